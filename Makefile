@@ -1,0 +1,42 @@
+# Two commands for a new user: `make run` and `make test`. Both install missing Debian packages.
+CORES    := $(shell nproc)
+BUILD    ?= build
+CMAKE_GEN = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++-12 -DCMAKE_C_COMPILER=gcc-12
+
+ifeq ($(SANITIZE),1)
+BUILD := build-san
+CMAKE_GEN += -DKV_SANITIZE=address
+else ifeq ($(SANITIZE),thread)
+BUILD := build-tsan
+CMAKE_GEN += -DKV_SANITIZE=thread
+endif
+
+.PHONY: setup configure build test run bench fuzz format
+
+setup:
+	@bash tools/setup/install-packages.sh
+
+configure: setup
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_GEN); fi
+
+build: configure
+	cmake --build $(BUILD) -j$(CORES)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(CORES)
+
+run: build
+	cmake --build $(BUILD) --target kv_run
+
+bench: configure
+	cmake --build $(BUILD) -j$(CORES) --target kv_bench_run
+
+fuzz: setup
+	@if [ ! -f build-fuzz/build.ninja ]; then \
+	    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	          -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKV_FUZZ=ON; fi
+	cmake --build build-fuzz -j$(CORES) --target kv_fuzz
+
+format:
+	@git diff --name-only --diff-filter=ACMR HEAD -- '*.cpp' '*.h' | xargs -r clang-format -i
+	@git ls-files --others --exclude-standard -- '*.cpp' '*.h' | xargs -r clang-format -i
