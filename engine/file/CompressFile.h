@@ -54,6 +54,9 @@ public:
     FILE* m_pPackStream = nullptr;        // owned; open while the file is
 
 private:
+    // The plain CInitObject::initialize stays out of reach: a compressed file is only ever
+    // initialised with its pack and entry.
+    using CInitObject::initialize;
     void releaseBlocks();
 
     int32_t m_nPackedSize = 0;  // the entry's packed size: no block may reach past it
