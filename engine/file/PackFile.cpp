@@ -232,7 +232,8 @@ CError CPackFile::extractEntry(CPackEntry* pEntry, const char* szFolder) {
     while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
     std::string target = folder.empty() ? std::string() : folder + "\\";
     target += pEntry->m_szName;
-    if (!platform::fs::IsInside(folder.empty() ? "." : folder.c_str(), target.c_str()))
+    // The name is taken relative to the folder: it must stay strictly below it.
+    if (!platform::fs::IsInside(folder.empty() ? "." : folder.c_str(), pEntry->m_szName))
         return CError(1, 0, "CPackFile::extractEntry - entry name leaves the folder\n");
 
     // The folder itself and every folder of the entry name below it; existing ones are no error.
