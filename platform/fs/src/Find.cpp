@@ -99,11 +99,10 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::string pattern = path.parts.back();
+    const std::string pattern = path.parts.back() == "*.*" ? std::string("*") : path.parts.back();
     path.parts.pop_back();
     const bool bAtRoot = path.parts.empty();
     if (!platform::fs::detail::MatchCase(path)) return INVALID_HANDLE_VALUE;
-    if (pattern == "*.*") pattern = "*";
     const std::string folder = platform::fs::detail::ToNativeString(path);
 
     DIR* dir = ::opendir(folder.c_str());
