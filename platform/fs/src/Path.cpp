@@ -64,11 +64,15 @@ CReported& Reported() {
 }
 
 void ReportAmbiguous(const std::string& folder, std::string_view name) {
-    const std::string key = folder + "/" + std::string(name);
+    // One report per folder and name, whatever case the name is asked in.
+    std::string key = folder + "/";
+    for (char c : name) key += AsciiLower(c);
     CReported& reported = Reported();
     std::lock_guard<std::mutex> lock(reported.m_lock);
-    if (reported.m_paths.insert(key).second)
-        std::fprintf(stderr, "platform: \"%s\" matches several names that differ only in case\n", key.c_str());
+    if (reported.m_paths.insert(key).second) {
+        std::fprintf(stderr, "platform: \"%s/%.*s\" matches several names that differ only in case\n",
+                     folder.c_str(), static_cast<int>(name.size()), name.data());
+    }
 }
 
 bool Exists(const std::string& native) {
