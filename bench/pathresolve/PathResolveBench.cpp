@@ -23,7 +23,8 @@ platform::testing::TempInstallTree& Tree() {
     static const bool s_bFilled = [] {
         for (int i = 0; i < 50; ++i) {
             const std::string n = std::to_string(i);
-            if (!s_tree.WriteFile("Data/file" + n + ".lua", "x") || !s_tree.WriteFile("Data/Maps/map" + n + ".kmp", "x") ||
+            if (!s_tree.WriteFile("Data/file" + n + ".lua", "x") ||
+                !s_tree.WriteFile("Data/Maps/map" + n + ".kmp", "x") ||
                 !s_tree.WriteFile("Data/Maps/Level01/part" + n + ".dat", "x"))
                 return false;
         }
@@ -51,8 +52,12 @@ void OpenAndClose(benchmark::State& state, const char* path) {
     }
 }
 
-void BM_OpenExactCase(benchmark::State& state) { OpenAndClose(state, "Data\\Maps\\Level01\\terrain.dat"); }
-void BM_OpenMixedCase(benchmark::State& state) { OpenAndClose(state, "data\\maps\\LEVEL01\\Terrain.DAT"); }
+void BM_OpenExactCase(benchmark::State& state) {
+    OpenAndClose(state, "Data\\Maps\\Level01\\terrain.dat");
+}
+void BM_OpenMixedCase(benchmark::State& state) {
+    OpenAndClose(state, "data\\maps\\LEVEL01\\Terrain.DAT");
+}
 
 // Both opens in each iteration; the time reported is the mixed-case one, and "ratio" is its total
 // over the exact-case total, so the figure holds even when the machine's speed drifts.

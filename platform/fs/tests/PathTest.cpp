@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cstdlib>
+#include <string>
 
 #include <ctime>
 
