@@ -20,11 +20,21 @@ namespace platform::fs {
 namespace detail {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsMapped(char cDrive) { return cDrive == 'Z' || cDrive == 'C'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsMapped(char cDrive) {
+    return cDrive == 'Z' || cDrive == 'C';
+}
 
 bool Fail(DWORD dwError) {
     SetLastError(dwError);
@@ -64,11 +74,15 @@ CReported& Reported() {
 }
 
 void ReportAmbiguous(const std::string& folder, std::string_view name) {
-    const std::string key = folder + "/" + std::string(name);
+    // One report per folder and name, whatever case the name is asked in.
+    std::string key = folder + "/";
+    for (char c : name) key += AsciiLower(c);
     CReported& reported = Reported();
     std::lock_guard<std::mutex> lock(reported.m_lock);
-    if (reported.m_paths.insert(key).second)
-        std::fprintf(stderr, "platform: \"%s\" matches several names that differ only in case\n", key.c_str());
+    if (reported.m_paths.insert(key).second) {
+        std::fprintf(stderr, "platform: \"%s/%.*s\" matches several names that differ only in case\n",
+                     folder.c_str(), static_cast<int>(name.size()), name.data());
+    }
 }
 
 bool Exists(const std::string& native) {
@@ -85,7 +99,8 @@ public:
     enum class Result { kFolderMissing, kListed };
 
     // Copies into names every entry of folder that equals name ignoring case.
-    Result FindIgnoringCase(const std::string& folder, std::string_view name, std::vector<std::string>& names) {
+    Result FindIgnoringCase(const std::string& folder, std::string_view name,
+                            std::vector<std::string>& names) {
         names.clear();
         struct stat st;
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Result::kFolderMissing;
@@ -133,7 +148,8 @@ private:
         }
     };
 
-    static void Collect(const std::vector<std::string>& all, std::string_view name, std::vector<std::string>& out) {
+    static void Collect(const std::vector<std::string>& all, std::string_view name,
+                        std::vector<std::string>& out) {
         for (const std::string& entry : all)
             if (EqualsIgnoreCase(entry, name)) out.push_back(entry);
     }
@@ -193,7 +209,8 @@ bool Parse(std::string_view win, WinPath& out) {
         if (!IsMapped(result.cDrive)) return Fail(ERROR_PATH_NOT_FOUND);
         rest = win.substr(2);
         // "C:name" is relative to the current folder when that is on C:, else to C:'s root.
-        if ((rest.empty() || !IsSeparator(rest[0])) && result.cDrive == base.cDrive) result.parts = base.parts;
+        if ((rest.empty() || !IsSeparator(rest[0])) && result.cDrive == base.cDrive)
+            result.parts = base.parts;
     } else if (IsSeparator(win[0])) {
         result.cDrive = base.cDrive;
     } else {
@@ -260,25 +277,39 @@ bool ResolveToNative(const char* win, std::string& native) {
 
 DWORD ErrorFromErrno(int err) {
     switch (err) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EROFS: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
         case EMFILE:
-        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EXDEV: return 17;  // ERROR_NOT_SAME_DEVICE
-        case EBUSY: return ERROR_SHARING_VIOLATION;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
-        default: return ERROR_ACCESS_DENIED;
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EXDEV:
+            return 17;  // ERROR_NOT_SAME_DEVICE
+        case EBUSY:
+            return ERROR_SHARING_VIOLATION;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_ACCESS_DENIED;
     }
 }
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cstdlib>
+#include <string>
 
 #include <ctime>
 
@@ -148,10 +148,16 @@ TEST_F(PlatformPathOnDisk, NamesDifferingOnlyInCaseAreAnError) {
     Write("Maps/LEVEL.map", "upper");
     std::string native = "untouched";
     SetLastError(0);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::fs::Resolve("Maps\\Level.map", native));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
     EXPECT_EQ(native, "untouched");
     EXPECT_EQ(kv_fopen("maps\\Level.MAP", "rb"), nullptr);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    // Reported once, however often it is asked for.
+    const std::size_t first = log.find("several names");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("several names", first + 1), std::string::npos) << log;
     // The exact spelling is not ambiguous.
     FILE* f = kv_fopen("Maps\\LEVEL.map", "rb");
     ASSERT_NE(f, nullptr);
