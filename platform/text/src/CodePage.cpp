@@ -12,7 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -76,13 +76,13 @@ thread_local CIconvCache t_iconv;
 // another inside the dynamic loader. One descriptor per converter, opened once and never used or
 // closed, keeps the modules loaded for the life of the process.
 void PinConverter(const CCodePageInfo& cp, bool bToWide) {
-    static std::mutex s_mutex;
-    static std::set<std::pair<UINT, bool>> s_pinned;
-    std::lock_guard lock(s_mutex);
-    if (!s_pinned.emplace(cp.nCodePage, bToWide).second)
-        return;
-    // Deliberately leaked: closing it would allow the unload this is here to prevent.
-    (void)(bToWide ? iconv_open("UTF-16LE", cp.szIconvName) : iconv_open(cp.szIconvName, "UTF-16LE"));
+    // Never destroyed and never closed: closing would allow the unload this is here to prevent.
+    static std::mutex* s_pMutex = new std::mutex;
+    static auto* s_pPinned = new std::map<std::pair<UINT, bool>, iconv_t>;
+    std::lock_guard lock(*s_pMutex);
+    const std::pair<UINT, bool> key(cp.nCodePage, bToWide);
+    if (s_pPinned->count(key) == 0)
+        s_pPinned->emplace(key, bToWide ? iconv_open("UTF-16LE", cp.szIconvName) : iconv_open(cp.szIconvName, "UTF-16LE"));
 }
 
 // Writes into the caller's buffer without ever passing its size, or only counts when the size is
