@@ -105,6 +105,10 @@ public:
         ++m_nCount;
         return true;
     }
+    void Reset() {
+        m_nCount = 0;
+        m_bOverflow = false;
+    }
     bool Overflowed() const { return m_bOverflow; }
     int Count() const { return m_nCount; }
 
@@ -167,6 +171,45 @@ bool IsUnassignedC1Byte(const CCodePageInfo& cp, unsigned char b) {
     return iconv(cd, &pIn, &nInLeft, &pOut, &nOutLeft) == kIconvFailed;
 }
 
+// Double-byte text one character at a time, cut by the code page's own lead and trail ranges.
+// Used once a bad byte is seen: glibc's CP949 converter may report a bad pair only after it has
+// stepped past it (A2 E8), so its error position cannot be trusted for these code pages.
+EStatus DecodeDoubleByteSlowly(const CCodePageInfo& cp, bool bStrict, const char* pSrc, std::size_t nSrc,
+                               CWideSink& sink) {
+    const iconv_t cd = t_iconv.Get(cp, true);
+    if (cd == kNoDescriptor)
+        return EStatus::kFailed;
+    std::size_t i = 0;
+    while (i < nSrc) {
+        const auto b = static_cast<unsigned char>(pSrc[i]);
+        std::size_t nLen = platform::text::IsLeadByte(cp, b) ? 2 : 1;
+        bool bGood = true;
+        if (nLen == 2 && (i + 1 >= nSrc || !platform::text::IsTrailByte(cp, static_cast<unsigned char>(pSrc[i + 1])))) {
+            nLen = 1;  // a lone lead byte: the next byte is read on its own
+            bGood = false;
+        }
+        char buf[16];
+        char* pOut = buf;
+        if (bGood) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char* pIn = const_cast<char*>(pSrc + i);
+            std::size_t nInLeft = nLen;
+            std::size_t nOutLeft = sizeof buf;
+            bGood = iconv(cd, &pIn, &nInLeft, &pOut, &nOutLeft) != kIconvFailed && nInLeft == 0;
+        }
+        if (!bGood) {
+            if (bStrict)
+                return EStatus::kInvalid;
+            if (!sink.Put(u'?'))
+                return EStatus::kOverflow;
+        } else if (!EmitWide(buf, pOut, sink)) {
+            return EStatus::kOverflow;
+        }
+        i += nLen;
+    }
+    return EStatus::kOk;
+}
+
 EStatus Decode(const CCodePageInfo& cp, bool bStrict, const char* pSrc, std::size_t nSrc, CWideSink& sink) {
     const iconv_t cd = t_iconv.Get(cp, true);
     if (cd == kNoDescriptor)
@@ -185,27 +228,25 @@ EStatus Decode(const CCodePageInfo& cp, bool bStrict, const char* pSrc, std::siz
             continue;
         if (nErr != EILSEQ && nErr != EINVAL)
             return EStatus::kFailed;
+        if (cp.bDoubleByte) {
+            sink.Reset();  // start again from the first byte; the good part comes out the same
+            return DecodeDoubleByteSlowly(cp, bStrict, pSrc, nSrc, sink);
+        }
         // pIn stands on a byte that starts no valid character (EINVAL: one cut off by the end).
         if (!FlushPending(cd, sink, EmitWide))
             return EStatus::kOverflow;
+        if (nInLeft == 0)
+            return EStatus::kFailed;  // the converter stepped past the bad byte; never seen here
         const auto b = static_cast<unsigned char>(*pIn);
-        std::size_t nSkip = 1;
         WCHAR wReplacement = cp.bUtf8 ? kReplacementChar : u'?';
-        if (IsSingleByteWithC1(cp) && b >= 0x80 && b <= 0x9F) {
+        if (IsSingleByteWithC1(cp) && b >= 0x80 && b <= 0x9F)
             wReplacement = b;
-        } else {
-            if (bStrict)
-                return EStatus::kInvalid;
-            // A lead byte with a proper trail is one unknown character; with anything else the
-            // next byte is read on its own, so a quote or a zero after a stray lead byte survives.
-            const bool bPair = cp.bDoubleByte && nInLeft >= 2 && platform::text::IsLeadByte(cp, b) &&
-                               platform::text::IsTrailByte(cp, static_cast<unsigned char>(pIn[1]));
-            nSkip = bPair ? 2 : 1;
-        }
+        else if (bStrict)
+            return EStatus::kInvalid;
         if (!sink.Put(wReplacement))
             return EStatus::kOverflow;
-        pIn += nSkip;
-        nInLeft -= nSkip;
+        ++pIn;
+        --nInLeft;
     }
     return FlushPending(cd, sink, EmitWide) ? EStatus::kOk : EStatus::kOverflow;
 }
@@ -240,6 +281,8 @@ EStatus Encode(const CCodePageInfo& cp, bool bStrict, const WCHAR* pSrc, std::si
         if (!FlushPending(cd, sink, EmitBytes))
             return EStatus::kOverflow;
         const std::size_t nIndex = static_cast<std::size_t>(pIn - units.data()) / 2;
+        if (nIndex >= nSrc)
+            return EStatus::kFailed;  // the converter stepped past the bad unit; never seen here
         const WCHAR w = pSrc[nIndex];
         const bool bPair = IsHighSurrogate(w) && nIndex + 1 < nSrc && IsLowSurrogate(pSrc[nIndex + 1]);
         const bool bLoneSurrogate = (IsHighSurrogate(w) || IsLowSurrogate(w)) && !bPair;

@@ -129,6 +129,8 @@ TEST(PlatformCodePage, BadBytesFailOrBecomeTheDefaultCharacter) {
         {"949 lead byte before a bracket", 949, "\xB9[x", u"?[x"},
         {"949 lead byte before a zero", 949, std::string("\xB9\0", 2), std::u16string(u"?\0", 2)},
         {"949 byte 0xFF", 949, "\xFF" "a", u"?a"},
+        {"949 unknown pair at the end", 949, "x\xA2\xE8", u"x?"},
+        {"949 unknown pair inside", 949, "x\xA2\xE8y\xB0\xA1", u"x?y\uAC00"},
         {"932 lead byte at the end", 932, "\x82", u"?"},
         {"UTF-8 cut sequence", 65001, "\xC3(", u"\uFFFD("},
         {"UTF-8 encoded surrogate", 65001, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
