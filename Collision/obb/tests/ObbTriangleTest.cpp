@@ -39,12 +39,12 @@ TEST(ObbTriangle, EdgePlanesHoldTheTriangle) {
     std::vector<TestTriangle> tris = MakeCube();
     const std::vector<TestTriangle> sphere = MakeSphere();
     tris.insert(tris.end(), sphere.begin(), sphere.end());
-    CTestRandom random(16);
+    CTestRandom rng(16);
     for (int i = 0; i < 200; ++i) {
         TestTriangle t{};
         for (double* p : {t.p1, t.p2, t.p3})
             for (int k = 0; k < 3; ++k)
-                p[k] = random.Uniform(-1, 1);
+                p[k] = rng.Uniform(-1, 1);
         tris.push_back(t);
     }
     CObbTreeModel model;

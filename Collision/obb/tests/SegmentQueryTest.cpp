@@ -167,12 +167,12 @@ TEST(SegmentQuery, AgreesWithLinearScanOnATurnedSphere) {
     BuildModel(model, MakeSphere());
     ASSERT_EQ(model.GetTriangleCount(), 510);
     const CMatrix4 world = TurnedWorld(3.0f);
-    CTestRandom random(20000);
+    CTestRandom rng(20000);
     int nHits = 0;
     for (int i = 0; i < 10000; ++i) {
         // Ends in a cube around the placed sphere (radius 3 around (10, -4, 7)), some inside it.
         auto point = [&] {
-            return CVector3(float(random.Uniform(5, 15)), float(random.Uniform(-9, 1)), float(random.Uniform(2, 12)));
+            return CVector3(float(rng.Uniform(5, 15)), float(rng.Uniform(-9, 1)), float(rng.Uniform(2, 12)));
         };
         const CVector3 start = point();
         const CVector3 end = point();
