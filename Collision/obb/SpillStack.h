@@ -30,7 +30,7 @@ public:
     [[nodiscard]] bool HasSpilled() const { return !m_Spill.empty(); }
 
 private:
-    T m_Inline[N];
+    T m_Inline[N] = {};
     std::size_t m_nInline = 0;
     std::vector<T> m_Spill;
 };
