@@ -302,3 +302,44 @@ TEST(PlatformCodePage, ConvertsOnManyThreadsAtOnce) {
         th.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
+
+TEST(PlatformCodePage, EveryCharacterConvertsBack) {
+    // Every single byte and every lead + trail pair that decodes must encode again without the
+    // default character and decode to the same text. 949 and 1252 also give the same bytes back;
+    // 932 has duplicate codes (a few symbols exist twice), which come back as their first code.
+    struct Case {
+        UINT nCodePage;
+        bool bSameBytes;
+    };
+    const Case cases[] = {{949, true}, {932, false}, {936, false}, {950, false}, {1252, true}};
+    for (const Case& c : cases) {
+        int nChecked = 0;
+        for (int a = 0; a < 256; ++a) {
+            for (int b = -1; b < 256; ++b) {
+                if (b >= 0 && !IsDBCSLeadByteEx(c.nCodePage, static_cast<BYTE>(a)))
+                    continue;
+                const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
+                const int nIn = b < 0 ? 1 : 2;
+                WCHAR wide[4];
+                const int nWide = MultiByteToWideChar(c.nCodePage, MB_ERR_INVALID_CHARS, in, nIn, wide, 4);
+                if (nWide <= 0)
+                    continue;
+                ++nChecked;
+                char out[8];
+                BOOL bUsed = FALSE;
+                const int nOut = WideCharToMultiByte(c.nCodePage, 0, wide, nWide, out, 8, nullptr, &bUsed);
+                WCHAR again[4];
+                const int nAgain = nOut > 0 ? MultiByteToWideChar(c.nCodePage, MB_ERR_INVALID_CHARS, out, nOut, again, 4) : 0;
+                ASSERT_FALSE(bUsed) << c.nCodePage << " " << a << " " << b;
+                ASSERT_EQ(std::u16string(again, static_cast<std::size_t>(nAgain)),
+                          std::u16string(wide, static_cast<std::size_t>(nWide)))
+                    << c.nCodePage << " " << a << " " << b;
+                if (c.bSameBytes) {
+                    ASSERT_EQ(std::string(out, static_cast<std::size_t>(nOut)), std::string(in, static_cast<std::size_t>(nIn)))
+                        << c.nCodePage << " " << a << " " << b;
+                }
+            }
+        }
+        EXPECT_GT(nChecked, c.nCodePage == 1252 ? 255 : 9000) << c.nCodePage;
+    }
+}
