@@ -297,7 +297,9 @@ TEST(ObbBuild, JacobiMatchesKnownEigenvalues) {
     EXPECT_EQ(R[0][1], 1.0);
 
     const double bad[3][3] = {{NAN, 1, 0}, {1, 2, 0}, {0, 0, 1}};
+    testing::internal::CaptureStderr();
     EXPECT_EQ(JacobiEigen(bad, V, d), 50) << "never converges";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "eigen: too many iterations in Jacobi transform (50).\n");
 }
 
 TEST(ObbBuild, CubeBoxesHoldTheirTrianglesAndCompose) {
