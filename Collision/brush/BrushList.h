@@ -12,8 +12,7 @@ public:
     // The position of p, or -1 when p is not in the list.
     [[nodiscard]] int IndexOf(const T* p) const {
         for (std::size_t i = 0; i < m_Items.size(); ++i)
-            if (m_Items[i].get() == p)
-                return static_cast<int>(i);
+            if (m_Items[i].get() == p) return static_cast<int>(i);
         return -1;
     }
     void Clear() { m_Items.clear(); }
@@ -31,8 +30,7 @@ private:
 // or its object is already in the list.
 template <class T>
 bool AddUniqueToList(CBrushList<T>& list, std::unique_ptr<T>& p) {
-    if (!p || list.IndexOf(p.get()) >= 0)
-        return false;
+    if (!p || list.IndexOf(p.get()) >= 0) return false;
     list.m_Items.push_back(std::move(p));
     return true;
 }

@@ -30,11 +30,12 @@ void CBrushPlane::SetFromTriangle(const CVector3& p0, const CVector3& p1, const 
 
 bool CBrushPlane::Read(FILE* file) {
     unsigned char bytes[kRecordBytes];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
-        return false;
+    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
     auto word = [&](int nOffset) {
-        return static_cast<std::uint32_t>(bytes[nOffset]) | static_cast<std::uint32_t>(bytes[nOffset + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes[nOffset + 2]) << 16 | static_cast<std::uint32_t>(bytes[nOffset + 3]) << 24;
+        return static_cast<std::uint32_t>(bytes[nOffset]) |
+               static_cast<std::uint32_t>(bytes[nOffset + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[nOffset + 2]) << 16 |
+               static_cast<std::uint32_t>(bytes[nOffset + 3]) << 24;
     };
     auto real = [&](int nOffset) { return std::bit_cast<float>(word(nOffset)); };
     m_nAxisType = std::bit_cast<std::int32_t>(word(0));

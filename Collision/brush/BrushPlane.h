@@ -13,10 +13,10 @@ public:
     static constexpr int kAxisZ = 5;
     static constexpr int kRecordBytes = 32;  // one plane record in a brush record
 
-    int m_nId = -1;           // -1 unless a builder numbers its planes
-    CVector3 m_vNormal;       // points out of the brush
-    CVector3 m_vPoint;        // a point on the plane
-    CVector3 m_vSpare[2];     // copied with the plane, not used by the brushes
+    int m_nId = -1;            // -1 unless a builder numbers its planes
+    CVector3 m_vNormal;        // points out of the brush
+    CVector3 m_vPoint;         // a point on the plane
+    CVector3 m_vSpare[2];      // copied with the plane, not used by the brushes
     float m_fDistance = 0.0f;  // normal . point; p is outside when normal . p - distance > 0
     int m_nAxisType = kAxisNone;
 

@@ -14,8 +14,7 @@ constexpr float kEdgeTolerance = 2.0f;
 
 bool ReadWord(FILE* file, std::uint32_t& out) {
     unsigned char b[4];
-    if (std::fread(b, 1, sizeof b, file) != sizeof b)
-        return false;
+    if (std::fread(b, 1, sizeof b, file) != sizeof b) return false;
     out = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
     return true;
@@ -23,8 +22,7 @@ bool ReadWord(FILE* file, std::uint32_t& out) {
 
 bool ReadInt(FILE* file, int& out) {
     std::uint32_t w;
-    if (!ReadWord(file, w))
-        return false;
+    if (!ReadWord(file, w)) return false;
     out = std::bit_cast<std::int32_t>(w);
     return true;
 }
@@ -32,8 +30,7 @@ bool ReadInt(FILE* file, int& out) {
 bool ReadVector(FILE* file, CVector3& out) {
     std::uint32_t w[3];
     for (std::uint32_t& x : w)
-        if (!ReadWord(file, x))
-            return false;
+        if (!ReadWord(file, x)) return false;
     out = CVector3(std::bit_cast<float>(w[0]), std::bit_cast<float>(w[1]), std::bit_cast<float>(w[2]));
     return true;
 }
@@ -41,11 +38,9 @@ bool ReadVector(FILE* file, CVector3& out) {
 // Bytes from the position to the end, or -1 when the stream cannot seek.
 long BytesLeft(FILE* file) {
     const long nHere = std::ftell(file);
-    if (nHere < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
+    if (nHere < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
     const long nEnd = std::ftell(file);
-    if (std::fseek(file, nHere, SEEK_SET) != 0 || nEnd < nHere)
-        return -1;
+    if (std::fseek(file, nHere, SEEK_SET) != 0 || nEnd < nHere) return -1;
     return nEnd - nHere;
 }
 
@@ -56,8 +51,7 @@ CVector3 Transformed(const CMatrix4& m, const CVector3& p) {
 
 bool IsAxial(const CVector3& n) {
     for (float c : {n.x, n.y, n.z})
-        if (std::fabs(std::fabs(c) - 1.0f) < 0.001f)
-            return true;
+        if (std::fabs(std::fabs(c) - 1.0f) < 0.001f) return true;
     return false;
 }
 
@@ -91,20 +85,20 @@ bool CBspBrush::Load(FILE* file, bool bBuildFaces) {
     int nKind = 0;
     CVector3 vMin, vMax;
     int nPlanes = 0;
-    if (!ReadInt(file, nKind) || !ReadVector(file, vMin) || !ReadVector(file, vMax) || !ReadInt(file, nPlanes))
+    if (!ReadInt(file, nKind) || !ReadVector(file, vMin) || !ReadVector(file, vMax) ||
+        !ReadInt(file, nPlanes))
         return false;
-    if (nPlanes < 0)
-        return false;
+    if (nPlanes < 0) return false;
     const long nLeft = BytesLeft(file);
-    if (nLeft >= 0 && static_cast<unsigned long>(nPlanes) > static_cast<unsigned long>(nLeft) / CBrushPlane::kRecordBytes)
+    if (nLeft >= 0 &&
+        static_cast<unsigned long>(nPlanes) > static_cast<unsigned long>(nLeft) / CBrushPlane::kRecordBytes)
         return false;
     // Read whole before anything changes, so a record cut short leaves the brush as it was. A
     // stream that cannot seek grows the list only as far as its bytes go.
     std::vector<std::unique_ptr<CBrushPlane>> planes;
     for (int i = 0; i < nPlanes; ++i) {
         auto pPlane = std::make_unique<CBrushPlane>();
-        if (!pPlane->Read(file))
-            return false;
+        if (!pPlane->Read(file)) return false;
         planes.push_back(std::move(pPlane));
     }
 
@@ -112,8 +106,7 @@ bool CBspBrush::Load(FILE* file, bool bBuildFaces) {
     m_nKind = nKind;
     m_vMin = vMin;
     m_vMax = vMax;
-    for (std::unique_ptr<CBrushPlane>& pPlane : planes)
-        (void)AddUniqueToList(m_Planes, pPlane);
+    for (std::unique_ptr<CBrushPlane>& pPlane : planes) (void)AddUniqueToList(m_Planes, pPlane);
     if (!bBuildFaces) {
         auto pBlank = std::make_unique<CBrushFace>();
         (void)AddUniqueToList(m_Faces, pBlank);
@@ -134,8 +127,7 @@ bool CBspBrush::Load(FILE* file, bool bBuildFaces) {
 void CBspBrush::ClipFaces() {
     for (const auto& pClipper : m_Faces) {
         CBrushPlane* pPlane = pClipper->m_pPlane;
-        if (pPlane == nullptr)
-            continue;
+        if (pPlane == nullptr) continue;
         pPlane->Flip();
         for (const auto& pFace : m_Faces)
             if (pFace.get() != pClipper.get() && pFace->m_pWinding)
@@ -149,8 +141,7 @@ void CBspBrush::CalcBounds() {
     CVector3 hi(-kBoundsStart, -kBoundsStart, -kBoundsStart);
     for (const auto& pFace : m_Faces)
         if (pFace->m_pWinding)
-            for (const CVector3& p : pFace->m_pWinding->m_Points)
-                Extend(lo, hi, p);
+            for (const CVector3& p : pFace->m_pWinding->m_Points) Extend(lo, hi, p);
     m_vMin = lo.Subtract(CVector3(1, 1, 1));
     m_vMax = hi.Add(CVector3(1, 1, 1));
 }
@@ -168,13 +159,11 @@ bool CBspBrush::Copy(const CBspBrush& source) {
         auto pCopy = std::make_unique<CBrushFace>();
         for (int i = 0; i < 2; ++i) {
             pCopy->m_nCode[i] = pFace->m_nCode[i];
-            for (int k = 0; k < 4; ++k)
-                pCopy->m_fTexAxis[i][k] = pFace->m_fTexAxis[i][k];
+            for (int k = 0; k < 4; ++k) pCopy->m_fTexAxis[i][k] = pFace->m_fTexAxis[i][k];
         }
         const int nPlane = source.m_Planes.IndexOf(pFace->m_pPlane);
         pCopy->m_pPlane = nPlane >= 0 ? m_Planes.At(nPlane) : nullptr;
-        if (pFace->m_pWinding)
-            pCopy->m_pWinding = std::make_unique<CWinding>(*pFace->m_pWinding);
+        if (pFace->m_pWinding) pCopy->m_pWinding = std::make_unique<CWinding>(*pFace->m_pWinding);
         (void)AddUniqueToList(m_Faces, pCopy);
     }
     return true;
@@ -183,8 +172,7 @@ bool CBspBrush::Copy(const CBspBrush& source) {
 void CBspBrush::BuildFromMesh(CMatrix4 world) {
     for (const auto& pFace : m_Faces)
         if (pFace->m_pWinding)
-            for (CVector3& p : pFace->m_pWinding->m_Points)
-                p = Transformed(world, p);
+            for (CVector3& p : pFace->m_pWinding->m_Points) p = Transformed(world, p);
     for (const auto& pPlane : m_Planes) {
         pPlane->m_vNormal = world.TransformNormal(pPlane->m_vNormal).Normalize();
         pPlane->m_vPoint = Transformed(world, pPlane->m_vPoint);
@@ -200,8 +188,7 @@ void CBspBrush::BuildFromMesh(CMatrix4 world) {
 bool CBspBrush::Build() {
     m_Edges.clear();
     for (const auto& pFace : m_Faces) {
-        if (!pFace->m_pWinding || pFace->m_pPlane == nullptr)
-            continue;
+        if (!pFace->m_pWinding || pFace->m_pPlane == nullptr) continue;
         const std::vector<CVector3>& pts = pFace->m_pWinding->m_Points;
         const std::size_t n = pts.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -225,19 +212,16 @@ bool CBspBrush::Build() {
             m_Edges.push_back(std::move(pEdge));
         }
     }
-    if (m_Edges.empty())
-        return false;
+    if (m_Edges.empty()) return false;
     for (const auto& pEdge : m_Edges)
-        if (pEdge->m_pFirstFace == nullptr || pEdge->m_pSecondFace == nullptr)
-            return false;
+        if (pEdge->m_pFirstFace == nullptr || pEdge->m_pSecondFace == nullptr) return false;
     for (const auto& pEdge : m_Edges) {
         const CVector3& n1 = pEdge->m_pFirstFace->m_pPlane->m_vNormal;
         const CVector3& n2 = pEdge->m_pSecondFace->m_pPlane->m_vNormal;
         const float c = n1.Dot(n2);
         // Faces meeting at more than about 90 degrees between their normals; two axial faces at a
         // right angle need none.
-        if (!(c <= 0.01f && ((!IsAxial(n1) && !IsAxial(n2)) || std::fabs(c) >= 0.01f)))
-            continue;
+        if (!(c <= 0.01f && ((!IsAxial(n1) && !IsAxial(n2)) || std::fabs(c) >= 0.01f))) continue;
         auto pBevel = std::make_unique<CBrushPlane>();
         pBevel->m_vNormal = n1.Add(n2).Scale(0.5f).Normalize();
         pBevel->m_vPoint = pEdge->m_vA;
@@ -255,15 +239,13 @@ void CBspBrush::BuildNodes() {
         auto pPolygon = std::make_unique<CBrushFacePolygon>();
         for (int i = 0; i < 2; ++i) {
             pPolygon->m_nCode[i] = pFace->m_nCode[i];
-            for (int k = 0; k < 4; ++k)
-                pPolygon->m_fTexAxis[i][k] = pFace->m_fTexAxis[i][k];
+            for (int k = 0; k < 4; ++k) pPolygon->m_fTexAxis[i][k] = pFace->m_fTexAxis[i][k];
         }
-        if (pFace->m_pPlane != nullptr)
-            pPolygon->m_Plane = *pFace->m_pPlane;
+        if (pFace->m_pPlane != nullptr) pPolygon->m_Plane = *pFace->m_pPlane;
         CVector3 lo(kBoundsStart, kBoundsStart, kBoundsStart);
         CVector3 hi(-kBoundsStart, -kBoundsStart, -kBoundsStart);
         if (pFace->m_pWinding) {
-            const float (&ax)[2][4] = pFace->m_fTexAxis;
+            const float(&ax)[2][4] = pFace->m_fTexAxis;
             for (const CVector3& p : pFace->m_pWinding->m_Points) {
                 const float u = p.x * ax[0][0] + p.y * ax[0][1] + p.z * ax[0][2] + ax[0][3];
                 const float v = p.x * ax[1][0] + p.y * ax[1][1] + p.z * ax[1][2] + ax[1][3];

@@ -17,7 +17,7 @@
 
 class CBspBrush {
 public:
-    static constexpr int kKindHull = -1;  // an ordinary, solid collision hull
+    static constexpr int kKindHull = -1;    // an ordinary, solid collision hull
     static constexpr int kKindVolume0 = 1;  // volume hulls: not solid for movement
     static constexpr int kKindVolume1 = 2;
     static constexpr int kHeaderBytes = 32;  // kind, min, max and plane count of a record

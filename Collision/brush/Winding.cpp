@@ -11,7 +11,9 @@ enum class ESide { Front, Back, On };
 // Half the side of a base winding: the square reaches far beyond any level before it is clipped.
 constexpr float kBaseHalfSize = 9000.0f;
 
-float Component(const CVector3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+float Component(const CVector3& v, int i) {
+    return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
 
 }  // namespace
 
@@ -51,11 +53,9 @@ bool ClipWinding(CWinding& winding, const CBrushPlane& plane, bool bKeepOn, bool
         nFront += sides[i] == ESide::Front;
         nBack += sides[i] == ESide::Back;
     }
-    if (nFront > 0 && nBack == 0)
-        return true;
+    if (nFront > 0 && nBack == 0) return true;
     if (nFront == 0) {
-        if (!(bKeepOn && nBack == 0))
-            winding.m_Points.clear();
+        if (!(bKeepOn && nBack == 0)) winding.m_Points.clear();
         return true;
     }
     std::vector<CVector3> out;
@@ -66,11 +66,9 @@ bool ClipWinding(CWinding& winding, const CBrushPlane& plane, bool bKeepOn, bool
             out.push_back(p1);
             continue;
         }
-        if (sides[i] == ESide::Front)
-            out.push_back(p1);
+        if (sides[i] == ESide::Front) out.push_back(p1);
         const std::size_t j = (i + 1) % n;
-        if (sides[j] == ESide::On || sides[j] == sides[i])
-            continue;
+        if (sides[j] == ESide::On || sides[j] == sides[i]) continue;
         const CVector3& p2 = in[j];
         const float t = dists[i] / (dists[i] - dists[j]);
         float mid[3];
@@ -89,8 +87,7 @@ bool ClipWinding(CWinding& winding, const CBrushPlane& plane, bool bKeepOn, bool
     const bool bFits = out.size() <= static_cast<std::size_t>(CWinding::kMaxPoints);
     winding.m_Points = std::move(out);
     if (!bFits && (pbWarned == nullptr || !*pbWarned)) {
-        if (pbWarned != nullptr)
-            *pbWarned = true;
+        if (pbWarned != nullptr) *pbWarned = true;
         MessageBoxA(nullptr, "ClipWinding: points exceeded estimate", "BSP error", MB_OK | MB_ICONWARNING);
     }
     return bFits;

@@ -11,8 +11,8 @@ struct ObbBox {
     // The same placement in model space; the scene tree's sphere descent reads the centre.
     double m_ModelRotation[3][3] = {};
     double m_ModelCentre[3] = {};
-    double m_Extents[3] = {};  // half extents along the box's own axes
-    ObbBox* m_pFirst = nullptr;   // both children null at a leaf
+    double m_Extents[3] = {};    // half extents along the box's own axes
+    ObbBox* m_pFirst = nullptr;  // both children null at a leaf
     ObbBox* m_pSecond = nullptr;
     ObbTriangle* m_pTriangle = nullptr;  // leaves only
 

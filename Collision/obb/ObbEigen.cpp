@@ -30,13 +30,13 @@ int JacobiEigen(const double in[3][3], double v[3][3], double d[3]) {
     }
     for (int sweep = 1; sweep <= kMaxSweeps; ++sweep) {
         const double sm = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
-        if (sm == 0.0)
-            return sweep;
+        if (sm == 0.0) return sweep;
         const double tresh = sweep < 4 ? 0.2 * sm / 9.0 : 0.0;
         for (int p = 0; p < 2; ++p) {
             for (int q = p + 1; q < 3; ++q) {
                 const double g = 100.0 * std::fabs(a[p][q]);
-                if (sweep > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
+                if (sweep > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) &&
+                    std::fabs(d[q]) + g == std::fabs(d[q])) {
                     a[p][q] = 0.0;
                 } else if (std::fabs(a[p][q]) > tresh) {
                     double h = d[q] - d[p];
@@ -46,8 +46,7 @@ int JacobiEigen(const double in[3][3], double v[3][3], double d[3]) {
                     } else {
                         const double theta = 0.5 * h / a[p][q];
                         t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
-                        if (theta < 0.0)
-                            t = -t;
+                        if (theta < 0.0) t = -t;
                     }
                     const double c = 1.0 / std::sqrt(1.0 + t * t);
                     const double s = t * c;
@@ -58,14 +57,10 @@ int JacobiEigen(const double in[3][3], double v[3][3], double d[3]) {
                     d[p] -= h;
                     d[q] += h;
                     a[p][q] = 0.0;
-                    for (int j = 0; j < p; ++j)
-                        Rotate(a, j, p, j, q, s, tau);
-                    for (int j = p + 1; j < q; ++j)
-                        Rotate(a, p, j, j, q, s, tau);
-                    for (int j = q + 1; j < 3; ++j)
-                        Rotate(a, p, j, q, j, s, tau);
-                    for (int j = 0; j < 3; ++j)
-                        Rotate(v, j, p, j, q, s, tau);
+                    for (int j = 0; j < p; ++j) Rotate(a, j, p, j, q, s, tau);
+                    for (int j = p + 1; j < q; ++j) Rotate(a, p, j, j, q, s, tau);
+                    for (int j = q + 1; j < 3; ++j) Rotate(a, p, j, q, j, s, tau);
+                    for (int j = 0; j < 3; ++j) Rotate(v, j, p, j, q, s, tau);
                 }
             }
         }
@@ -83,10 +78,8 @@ int EigenAndSort(double rotation[3][3], const double c[3][3]) {
     double values[3];
     const int nSweeps = JacobiEigen(c, rotation, values);
     int nLargest = 0;
-    if (values[1] > values[nLargest])
-        nLargest = 1;
-    if (values[2] > values[nLargest])
-        nLargest = 2;
+    if (values[1] > values[nLargest]) nLargest = 1;
+    if (values[2] > values[nLargest]) nLargest = 2;
     if (nLargest != 0) {
         for (int r = 0; r < 3; ++r) {
             const double t = rotation[r][0];

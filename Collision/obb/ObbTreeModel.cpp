@@ -27,15 +27,13 @@ struct GroupSums {
         dArea += m.m_dArea;
         for (int i = 0; i < 3; ++i) {
             Am[i] += m.m_dArea * m.m_Centroid[i];
-            for (int j = 0; j < 3; ++j)
-                S[i][j] += m.m_Sums[i][j];
+            for (int j = 0; j < 3; ++j) S[i][j] += m.m_Sums[i][j];
         }
     }
     void MeanAndCovariance(double mean[3], double c[3][3]) const {
         for (int i = 0; i < 3; ++i) {
             mean[i] = Am[i] / dArea;
-            for (int j = 0; j < 3; ++j)
-                c[i][j] = S[i][j] - Am[i] * Am[j] / dArea;
+            for (int j = 0; j < 3; ++j) c[i][j] = S[i][j] - Am[i] * Am[j] / dArea;
         }
     }
 };
@@ -46,7 +44,9 @@ struct SplitItem {
     int nCount;
 };
 
-inline double Dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline double Dot3(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 inline void Cross3(double out[3], const double a[3], const double b[3]) {
     const double r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -69,10 +69,8 @@ inline void ExtendBounds(double lo[3], double hi[3], const double R[3][3], const
     double q[3];
     MTxV(q, R, p);
     for (int i = 0; i < 3; ++i) {
-        if (q[i] < lo[i])
-            lo[i] = q[i];
-        if (q[i] > hi[i])
-            hi[i] = q[i];
+        if (q[i] < lo[i]) lo[i] = q[i];
+        if (q[i] > hi[i]) hi[i] = q[i];
     }
 }
 
@@ -141,14 +139,11 @@ int CObbTreeModel::AddTri(const double p1[3], const double p2[3], const double p
         nResult = kOutOfSequence;
     }
     if (m_nTris == m_nTriCapacity) {
-        if (m_nTriCapacity > INT_MAX / 2)
-            return kOutOfMemory;
+        if (m_nTriCapacity > INT_MAX / 2) return kOutOfMemory;
         const int nCapacity = m_nTriCapacity == 0 ? 1 : m_nTriCapacity * 2;
         std::unique_ptr<ObbTriangle[]> pGrown = NewArray<ObbTriangle>(static_cast<std::size_t>(nCapacity));
-        if (!pGrown)
-            return kOutOfMemory;
-        for (int i = 0; i < m_nTris; ++i)
-            pGrown[i] = m_pTris[i];
+        if (!pGrown) return kOutOfMemory;
+        for (int i = 0; i < m_nTris; ++i) pGrown[i] = m_pTris[i];
         m_pTris = std::move(pGrown);
         m_nTriCapacity = nCapacity;
     }
@@ -158,25 +153,21 @@ int CObbTreeModel::AddTri(const double p1[3], const double p2[3], const double p
 }
 
 int CObbTreeModel::EndModel() {
-    if (m_nTris == 0)
-        return kEmptyModel;
+    if (m_nTris == 0) return kEmptyModel;
     const int nResult = BuildHierarchy();
-    if (nResult == kOk)
-        m_nBuildState = kStateProcessed;
+    if (nResult == kOk) m_nBuildState = kStateProcessed;
     return nResult;
 }
 
 int CObbTreeModel::BuildHierarchy() {
-    if (m_nTris > INT_MAX / 2)
-        return kOutOfMemory;
+    if (m_nTris > INT_MAX / 2) return kOutOfMemory;
     const int n = m_nTris;
     const int nBoxes = 2 * n;
     // Built aside and swapped in at the end, so a failed build leaves any earlier tree intact.
     std::unique_ptr<ObbBox[]> pBoxes = NewArray<ObbBox>(static_cast<std::size_t>(nBoxes));
     std::unique_ptr<ObbMoment[]> pMoments = NewArray<ObbMoment>(static_cast<std::size_t>(n));
     std::unique_ptr<int[]> pList = NewArray<int>(static_cast<std::size_t>(n));
-    if (!pBoxes || !pMoments || !pList)
-        return kOutOfMemory;
+    if (!pBoxes || !pMoments || !pList) return kOutOfMemory;
 
     for (int i = 0; i < n; ++i) {
         const ObbTriangle& tri = m_pTris[i];
@@ -187,29 +178,26 @@ int CObbTreeModel::BuildHierarchy() {
     GiveZeroAreasStandIn(pMoments.get(), n);
 
     GroupSums all;
-    for (int i = 0; i < n; ++i)
-        all.Add(pMoments[i]);
+    for (int i = 0; i < n; ++i) all.Add(pMoments[i]);
     ObbBox& root = pBoxes[0];
     double c[3][3];
     all.MeanAndCovariance(root.m_Position, c);
     (void)EigenAndSort(root.m_Rotation, c);
 
     int nNextBox = 1;
-    if (!SplitRecurse(pBoxes.get(), pList.get(), n, pMoments.get(), nNextBox))
-        return kOutOfMemory;
-    if (!SetModelSpaceTransforms(&root, root.m_Rotation, root.m_Position))
-        return kOutOfMemory;
+    if (!SplitRecurse(pBoxes.get(), pList.get(), n, pMoments.get(), nNextBox)) return kOutOfMemory;
+    if (!SetModelSpaceTransforms(&root, root.m_Rotation, root.m_Position)) return kOutOfMemory;
     m_pBoxes = std::move(pBoxes);
     m_nBoxes = nBoxes;
     return kOk;
 }
 
-bool CObbTreeModel::SplitRecurse(ObbBox* pBoxes, int* pList, int nList, const ObbMoment* pMoments, int& nNextBox) {
+bool CObbTreeModel::SplitRecurse(ObbBox* pBoxes, int* pList, int nList, const ObbMoment* pMoments,
+                                 int& nNextBox) {
     // Depth first, first child before second, as a recursive descent would go; a box never has
     // more pending siblings than its depth, so nList + 1 entries always suffice.
     std::unique_ptr<SplitItem[]> pStack = NewArray<SplitItem>(static_cast<std::size_t>(nList) + 1);
-    if (!pStack)
-        return false;
+    if (!pStack) return false;
     const int nFirstBox = 0;
     int nTop = 0;
     pStack[nTop++] = {nFirstBox, 0, nList};
@@ -252,8 +240,7 @@ bool CObbTreeModel::SplitRecurse(ObbBox* pBoxes, int* pList, int nList, const Ob
             n1 = n / 2;
             g1 = GroupSums();
             g2 = GroupSums();
-            for (int i = 0; i < n; ++i)
-                (i < n1 ? g1 : g2).Add(pMoments[list[i]]);
+            for (int i = 0; i < n; ++i) (i < n1 ? g1 : g2).Add(pMoments[list[i]]);
         }
         SetCentreAndExtents(box, lo, hi);
 
@@ -275,8 +262,7 @@ bool CObbTreeModel::SplitRecurse(ObbBox* pBoxes, int* pList, int nList, const Ob
                 std::memcpy(child.m_Rotation, kObbIdentity, sizeof child.m_Rotation);
         }
         for (int k = 1; k >= 0; --k)
-            if (groups[k].nCount > 1)
-                pStack[nTop++] = groups[k];
+            if (groups[k].nCount > 1) pStack[nTop++] = groups[k];
     }
 
     // Every box now holds its model-space placement. Make each child's relative to its parent;
@@ -284,8 +270,7 @@ bool CObbTreeModel::SplitRecurse(ObbBox* pBoxes, int* pList, int nList, const Ob
     // children while the box itself still holds model-space values.
     for (int i = nNextBox - 1; i >= nFirstBox; --i) {
         const ObbBox& parent = pBoxes[i];
-        if (parent.IsLeaf())
-            continue;
+        if (parent.IsLeaf()) continue;
         for (ObbBox* pChild : {parent.m_pFirst, parent.m_pSecond}) {
             MTxM(pChild->m_Rotation, parent.m_Rotation, pChild->m_Rotation);
             double d[3];
@@ -312,20 +297,19 @@ void CObbTreeModel::MakeLeaf(ObbBox& box, ObbTriangle& tri) const {
     double first[3] = {1, 0, 0};
     const double dLongest = std::sqrt(Dot3(pLongest, pLongest));
     if (dLongest > 0.0)
-        for (int i = 0; i < 3; ++i)
-            first[i] = pLongest[i] / dLongest;
+        for (int i = 0; i < 3; ++i) first[i] = pLongest[i] / dLongest;
     double third[3];
     Cross3(third, e12, e23);
     double dThird = std::sqrt(Dot3(third, third));
     if (!(dThird > 0.0)) {
         // All corners on one line: any axis across the first still gives the flat box that holds
         // the triangle, where normalising the zero cross product would give NaN axes.
-        const double other[3] = {std::fabs(first[0]) < 0.5 ? 1.0 : 0.0, std::fabs(first[0]) < 0.5 ? 0.0 : 1.0, 0.0};
+        const double other[3] = {std::fabs(first[0]) < 0.5 ? 1.0 : 0.0, std::fabs(first[0]) < 0.5 ? 0.0 : 1.0,
+                                 0.0};
         Cross3(third, first, other);
         dThird = std::sqrt(Dot3(third, third));
     }
-    for (int i = 0; i < 3; ++i)
-        third[i] /= dThird;
+    for (int i = 0; i < 3; ++i) third[i] /= dThird;
     double second[3];
     Cross3(second, third, first);
     for (int r = 0; r < 3; ++r) {
@@ -335,8 +319,7 @@ void CObbTreeModel::MakeLeaf(ObbBox& box, ObbTriangle& tri) const {
     }
     double lo[3], hi[3];
     MTxV(lo, box.m_Rotation, tri.m_P1);
-    for (int i = 0; i < 3; ++i)
-        hi[i] = lo[i];
+    for (int i = 0; i < 3; ++i) hi[i] = lo[i];
     ExtendBounds(lo, hi, box.m_Rotation, tri.m_P2);
     ExtendBounds(lo, hi, box.m_Rotation, tri.m_P3);
     SetCentreAndExtents(box, lo, hi);
@@ -349,17 +332,16 @@ bool CObbTreeModel::SetModelSpaceTransforms(ObbBox* pBox, const double R[3][3], 
     std::memcpy(pBox->m_ModelRotation, R, sizeof pBox->m_ModelRotation);
     std::memcpy(pBox->m_ModelCentre, T, sizeof pBox->m_ModelCentre);
     std::unique_ptr<ObbBox*[]> pStack = NewArray<ObbBox*>(static_cast<std::size_t>(m_nTris) + 1);
-    if (!pStack)
-        return false;
+    if (!pStack) return false;
     int nTop = 0;
     pStack[nTop++] = pBox;
     while (nTop > 0) {
         const ObbBox* pParent = pStack[--nTop];
-        if (pParent->IsLeaf())
-            continue;
+        if (pParent->IsLeaf()) continue;
         for (ObbBox* pChild : {pParent->m_pSecond, pParent->m_pFirst}) {
             MxM(pChild->m_ModelRotation, pParent->m_ModelRotation, pChild->m_Rotation);
-            MxVpV(pChild->m_ModelCentre, pParent->m_ModelRotation, pChild->m_Position, pParent->m_ModelCentre);
+            MxVpV(pChild->m_ModelCentre, pParent->m_ModelRotation, pChild->m_Position,
+                  pParent->m_ModelCentre);
             pStack[nTop++] = pChild;
         }
     }

@@ -37,7 +37,9 @@ public:
     // was added; 1 (state unchanged, no boxes) when memory runs out.
     [[nodiscard]] int EndModel();
 
-    [[nodiscard]] const ObbBox* GetBoxes() const { return m_pBoxes.get(); }  // root first; null before a build
+    [[nodiscard]] const ObbBox* GetBoxes() const {
+        return m_pBoxes.get();
+    }                                                           // root first; null before a build
     [[nodiscard]] int GetBoxCount() const { return m_nBoxes; }  // allocated: twice the triangle count
     [[nodiscard]] const ObbTriangle* GetTriangles() const { return m_pTris.get(); }
     [[nodiscard]] int GetTriangleCount() const { return m_nTris; }
@@ -52,7 +54,8 @@ private:
     // nList triangles of pList, and every box below it, taking children from pBoxes[nNextBox] on.
     // Leaves each box's placement relative to its parent. Permutes pList. Returns false when its
     // work stack cannot be allocated.
-    [[nodiscard]] bool SplitRecurse(ObbBox* pBoxes, int* pList, int nList, const ObbMoment* pMoments, int& nNextBox);
+    [[nodiscard]] bool SplitRecurse(ObbBox* pBoxes, int* pList, int nList, const ObbMoment* pMoments,
+                                    int& nNextBox);
     void MakeLeaf(ObbBox& box, ObbTriangle& tri) const;
     // Stores R and T as pBox's model-space placement and composes every box below it from the
     // relative placements. Returns false when its work stack cannot be allocated.

@@ -5,17 +5,13 @@ namespace {
 // One slab side: narrows [t0, t1]; false when the segment lies wholly outside it.
 bool Clip(float fDenominator, float fNumerator, float& t0, float& t1) {
     if (fDenominator > 0.0f) {
-        if (fNumerator > fDenominator * t1)
-            return false;
-        if (fNumerator > fDenominator * t0)
-            t0 = fNumerator / fDenominator;
+        if (fNumerator > fDenominator * t1) return false;
+        if (fNumerator > fDenominator * t0) t0 = fNumerator / fDenominator;
         return true;
     }
     if (fDenominator < 0.0f) {
-        if (fNumerator > fDenominator * t0)
-            return false;
-        if (fNumerator > fDenominator * t1)
-            t1 = fNumerator / fDenominator;
+        if (fNumerator > fDenominator * t0) return false;
+        if (fNumerator > fDenominator * t1) t1 = fNumerator / fDenominator;
         return true;
     }
     return !(fNumerator > 0.0f);

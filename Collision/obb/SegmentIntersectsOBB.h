@@ -7,5 +7,6 @@
 // count the crossing points inside the segment, the entry point first: 2 when it passes through,
 // 1 (the entry or the exit) when one end is inside, 0 when the segment lies wholly inside the box,
 // so a shot fired from inside a box still registers.
-[[nodiscard]] bool SegmentIntersectsOBB(const CVector3& start, const CVector3& direction, const CVector3& centre,
-                                        const float axes[3][3], CVector3 extents, int& count, CVector3 points[2]);
+[[nodiscard]] bool SegmentIntersectsOBB(const CVector3& start, const CVector3& direction,
+                                        const CVector3& centre, const float axes[3][3], CVector3 extents,
+                                        int& count, CVector3 points[2]);

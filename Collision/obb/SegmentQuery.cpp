@@ -22,7 +22,9 @@ constexpr std::size_t kInlineFrames = 64;
 // Relative slack of the box test (see SegmentMeetsBox).
 constexpr float kBoxSlack = 1e-5f;
 
-inline CVector3 ToVector(const CVector4& v) { return {v.x, v.y, v.z}; }
+inline CVector3 ToVector(const CVector4& v) {
+    return {v.x, v.y, v.z};
+}
 
 }  // namespace
 
@@ -44,40 +46,34 @@ bool SegmentMeetsBox(const double R[3][3], const double T[3], const double e[3],
     float hd[3];
     for (int i = 0; i < 3; ++i) {
         hd[i] = std::fabs(h.Dot(a[i]));
-        if (std::fabs(m.Dot(a[i])) > hd[i] + ex[i] + fSlackM)
-            return false;
+        if (std::fabs(m.Dot(a[i])) > hd[i] + ex[i] + fSlackM) return false;
     }
     const CVector3 c = h.Cross(m);
     const float fSlackC = kBoxSlack * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
-    if (std::fabs(c.Dot(a[0])) > ex[1] * hd[2] + ex[2] * hd[1] + fSlackC)
-        return false;
-    if (std::fabs(c.Dot(a[1])) > ex[0] * hd[2] + ex[2] * hd[0] + fSlackC)
-        return false;
-    if (std::fabs(c.Dot(a[2])) > ex[0] * hd[1] + ex[1] * hd[0] + fSlackC)
-        return false;
+    if (std::fabs(c.Dot(a[0])) > ex[1] * hd[2] + ex[2] * hd[1] + fSlackC) return false;
+    if (std::fabs(c.Dot(a[1])) > ex[0] * hd[2] + ex[2] * hd[0] + fSlackC) return false;
+    if (std::fabs(c.Dot(a[2])) > ex[0] * hd[1] + ex[1] * hd[0] + fSlackC) return false;
     return true;
 }
 
-bool SegmentCrossesTriangle(const ObbTriangle& tri, const CVector3& start, const CVector3& end, CVector3& point) {
+bool SegmentCrossesTriangle(const ObbTriangle& tri, const CVector3& start, const CVector3& end,
+                            CVector3& point) {
     const float d0 = tri.m_Plane.DistanceToPoint(start);
     const float d1 = tri.m_Plane.DistanceToPoint(end);
     // Strictly across: an end on the plane is no crossing, which also keeps a hit at the current
     // end of a shortened segment from being found twice.
-    if (!((d0 > 0.0f && d1 < 0.0f) || (d0 < 0.0f && d1 > 0.0f)))
-        return false;
+    if (!((d0 > 0.0f && d1 < 0.0f) || (d0 < 0.0f && d1 > 0.0f))) return false;
     const float t = d0 / (d0 - d1);
     const CVector3 p = start.Add(end.Subtract(start).Scale(t));
     for (const CPlane& edge : tri.m_EdgePlanes)
-        if (!(edge.DistanceToPoint(p) >= 0.0f))
-            return false;
+        if (!(edge.DistanceToPoint(p) >= 0.0f)) return false;
     point = p;
     return true;
 }
 
-bool SegmentQuery(const CMatrix4& world, const CObbTreeModel& model, const CVector3& start, const CVector3& end,
-                  CVector3& hit, int& nTriangleId) {
-    if (!model.IsProcessed() || model.GetBoxes() == nullptr)
-        return false;
+bool SegmentQuery(const CMatrix4& world, const CObbTreeModel& model, const CVector3& start,
+                  const CVector3& end, CVector3& hit, int& nTriangleId) {
+    if (!model.IsProcessed() || model.GetBoxes() == nullptr) return false;
     nTriangleId = -1;
     const CMatrix4 toModel = world.InverseAffine();
     const CVector3 s = ToVector(toModel.Transform(start));
@@ -93,8 +89,7 @@ bool SegmentQuery(const CMatrix4& world, const CObbTreeModel& model, const CVect
     stack.Push(frame);
     while (stack.Pop(frame)) {
         const ObbBox& box = *frame.pBox;
-        if (!SegmentMeetsBox(frame.R, frame.T, box.m_Extents, s, e.Subtract(s)))
-            continue;
+        if (!SegmentMeetsBox(frame.R, frame.T, box.m_Extents, s, e.Subtract(s))) continue;
         if (!box.IsLeaf()) {
             // The second child is searched first: the first goes underneath it on the stack.
             for (const ObbBox* pChild : {box.m_pFirst, box.m_pSecond}) {
@@ -113,8 +108,7 @@ bool SegmentQuery(const CMatrix4& world, const CObbTreeModel& model, const CVect
             nTriangleId = box.m_pTriangle->m_nId;
         }
     }
-    if (nTriangleId == -1)
-        return false;
+    if (nTriangleId == -1) return false;
     hit = ToVector(world.Transform(modelHit));
     return true;
 }

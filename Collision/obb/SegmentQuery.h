@@ -23,5 +23,5 @@
 // with axes the columns of R, centre T and half extents e (separating axes; touching counts). Done
 // in single precision, with a slack of 1e-5 relative to the magnitudes compared, so rounding never
 // rejects a box the segment touches; a miss by less than that slack may still count as meeting.
-[[nodiscard]] bool SegmentMeetsBox(const double R[3][3], const double T[3], const double e[3], const CVector3& start,
-                                   const CVector3& direction);
+[[nodiscard]] bool SegmentMeetsBox(const double R[3][3], const double T[3], const double e[3],
+                                   const CVector3& start, const CVector3& direction);

@@ -21,8 +21,7 @@ public:
             m_Spill.pop_back();
             return true;
         }
-        if (m_nInline == 0)
-            return false;
+        if (m_nInline == 0) return false;
         out = m_Inline[--m_nInline];
         return true;
     }

@@ -101,15 +101,13 @@ int RunBruteForce(const Fixture& f) {
 }
 
 void BM_SegmentQuery(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunTree(Data()));
+    for (auto _ : state) benchmark::DoNotOptimize(RunTree(Data()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSegments);
 }
 BENCHMARK(BM_SegmentQuery)->Unit(benchmark::kMillisecond);
 
 void BM_BruteForce(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunBruteForce(Data()));
+    for (auto _ : state) benchmark::DoNotOptimize(RunBruteForce(Data()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSegments);
 }
 BENCHMARK(BM_BruteForce)->Unit(benchmark::kMillisecond);

@@ -24,10 +24,8 @@ bool MakeFolders(const std::string& native) {
     for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
         const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
         const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0)
-            return false;
-        if (slash == std::string::npos)
-            return true;
+        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
+        if (slash == std::string::npos) return true;
     }
 }
 
@@ -95,8 +93,7 @@ int main(int argc, char** argv) {
         FILE* f = kv_fopen(path.c_str(), "wb");
         if (!f || std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), f) != seed.bytes.size()) {
             std::fprintf(stderr, "fuzz_brush_reader_seeds: cannot write %s\n", path.c_str());
-            if (f)
-                std::fclose(f);
+            if (f) std::fclose(f);
             return 1;
         }
         std::fclose(f);

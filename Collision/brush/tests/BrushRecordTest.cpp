@@ -54,8 +54,9 @@ TEST(BrushRecord, CutAtEveryByteIsRefused) {
 TEST(BrushRecord, BadPlaneCountsAreRefused) {
     const BrushRecord wedge = formats::MakeWedgeBrush(4, 3);
     CBrushFiles files;
-    for (std::int32_t nCount : {-1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                                static_cast<std::int32_t>(wedge.planes.size() + 1)}) {
+    for (std::int32_t nCount :
+         {-1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+          static_cast<std::int32_t>(wedge.planes.size() + 1)}) {
         std::vector<std::uint8_t> bytes;
         formats::AppendBrushRecord(bytes, wedge, nCount);
         CBspBrush brush;
@@ -96,12 +97,9 @@ TEST(BrushRecord, OddNumbersLoadAndPlaceWithoutHarm) {
         float fValue;
     };
     const Case cases[] = {
-        {"NaN distance", kPlane2 + 4, kNan},
-        {"infinite distance", kPlane2 + 4, kInf},
-        {"NaN normal", kPlane2 + 8, kNan},
-        {"infinite normal", kPlane2 + 12, -kInf},
-        {"huge point", kPlane2 + 20, 3e38f},
-        {"NaN box", 4, kNan},
+        {"NaN distance", kPlane2 + 4, kNan}, {"infinite distance", kPlane2 + 4, kInf},
+        {"NaN normal", kPlane2 + 8, kNan},   {"infinite normal", kPlane2 + 12, -kInf},
+        {"huge point", kPlane2 + 20, 3e38f}, {"NaN box", 4, kNan},
     };
     platform::testing::MessageBoxRecorder boxes;
     CBrushFiles files;

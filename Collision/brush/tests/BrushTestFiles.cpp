@@ -7,7 +7,8 @@
 
 namespace {
 
-std::string WriteTemp(const platform::testing::TempInstallTree& tree, int n, const std::vector<std::uint8_t>& bytes) {
+std::string WriteTemp(const platform::testing::TempInstallTree& tree, int n,
+                      const std::vector<std::uint8_t>& bytes) {
     const std::string name = "StaticMesh/brush" + std::to_string(n) + ".bin";
     EXPECT_TRUE(tree.WriteFile(name, std::string(bytes.begin(), bytes.end())));
     return tree.WindowsRoot() + "\\StaticMesh\\brush" + std::to_string(n) + ".bin";
@@ -15,12 +16,12 @@ std::string WriteTemp(const platform::testing::TempInstallTree& tree, int n, con
 
 }  // namespace
 
-bool CBrushFiles::Load(const std::vector<std::uint8_t>& bytes, CBspBrush& brush, bool bBuildFaces, long* pnLeft) {
+bool CBrushFiles::Load(const std::vector<std::uint8_t>& bytes, CBspBrush& brush, bool bBuildFaces,
+                       long* pnLeft) {
     const std::string path = WriteTemp(m_Tree, m_nFiles++, bytes);
     FILE* file = kv_fopen(path.c_str(), "rb");
     EXPECT_NE(file, nullptr) << path;
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     const bool bOk = brush.Load(file, bBuildFaces);
     if (pnLeft != nullptr) {
         const long nHere = std::ftell(file);
@@ -34,12 +35,10 @@ int CBrushFiles::LoadAll(const std::vector<std::uint8_t>& bytes, std::vector<CBs
     const std::string path = WriteTemp(m_Tree, m_nFiles++, bytes);
     FILE* file = kv_fopen(path.c_str(), "rb");
     EXPECT_NE(file, nullptr) << path;
-    if (file == nullptr)
-        return 0;
+    if (file == nullptr) return 0;
     int n = 0;
     for (CBspBrush& brush : brushes) {
-        if (!brush.Load(file, true))
-            break;
+        if (!brush.Load(file, true)) break;
         ++n;
     }
     std::fclose(file);

@@ -13,7 +13,8 @@ namespace {
 using formats::BrushRecord;
 
 bool Near(const CVector3& a, const CVector3& b, float fTolerance = 1e-3f) {
-    return std::fabs(a.x - b.x) <= fTolerance && std::fabs(a.y - b.y) <= fTolerance && std::fabs(a.z - b.z) <= fTolerance;
+    return std::fabs(a.x - b.x) <= fTolerance && std::fabs(a.y - b.y) <= fTolerance &&
+           std::fabs(a.z - b.z) <= fTolerance;
 }
 
 int CountBevels(const CBspBrush& brush) {
@@ -52,8 +53,7 @@ TEST(BspBrush, BoxLoadsSquareFacesAndDropsTheFileBox) {
         ASSERT_EQ(face.m_pWinding->GetCount(), 4) << "face " << k;
         // The four corners of the cube's side: two coordinates +-2, the face's own one fixed.
         for (const CVector3& p : face.m_pWinding->m_Points)
-            for (float c : {p.x, p.y, p.z})
-                EXPECT_FLOAT_EQ(std::fabs(c), 2.0f) << "face " << k;
+            for (float c : {p.x, p.y, p.z}) EXPECT_FLOAT_EQ(std::fabs(c), 2.0f) << "face " << k;
     }
     EXPECT_TRUE(Near(brush.m_vMin, {-3, -3, -3}, 0)) << "grown by 1; the file said 7";
     EXPECT_TRUE(Near(brush.m_vMax, {3, 3, 3}, 0));
@@ -63,8 +63,8 @@ TEST(BspBrush, BoxLoadsSquareFacesAndDropsTheFileBox) {
 TEST(BspBrush, WithoutFacesKeepsTheFileBoxAndOneBlankFace) {
     CBrushFiles files;
     CBspBrush brush;
-    ASSERT_TRUE(files.Load(RecordBytes(formats::MakeBoxBrush({-2, -2, -2}, {2, 2, 2}, {7, 7, 7}, {8, 8, 8})), brush,
-                           false));
+    ASSERT_TRUE(files.Load(RecordBytes(formats::MakeBoxBrush({-2, -2, -2}, {2, 2, 2}, {7, 7, 7}, {8, 8, 8})),
+                           brush, false));
     EXPECT_EQ(brush.m_Planes.Count(), 6);
     ASSERT_EQ(brush.m_Faces.Count(), 1);
     EXPECT_EQ(brush.m_Faces.At(0)->m_pPlane, nullptr);
@@ -97,7 +97,8 @@ TEST(BspBrush, BevelsOnlyAlongSharpEdges) {
     ASSERT_EQ(wedge.m_Planes.Count(), 7);
     // Both bevels lie between the slope (r, r, 0) and an axial face (0, -1, 0) or (-1, 0, 0).
     const float r = 1.0f / std::sqrt(2.0f);
-    const CVector3 floorBevel = CVector3(r, r - 1, 0).Normalize(), backBevel = CVector3(r - 1, r, 0).Normalize();
+    const CVector3 floorBevel = CVector3(r, r - 1, 0).Normalize(),
+                   backBevel = CVector3(r - 1, r, 0).Normalize();
     for (int k = 5; k < 7; ++k) {
         const CBrushPlane& bevel = *wedge.m_Planes.At(k);
         EXPECT_TRUE(Near(bevel.m_vNormal, floorBevel, 1e-5f) || Near(bevel.m_vNormal, backBevel, 1e-5f)) << k;
@@ -140,8 +141,7 @@ TEST(BspBrush, OpenBrushGetsNoBevelsAndStaysUsable) {
     EXPECT_EQ(CountBevels(brush), 0);
     brush.BuildNodes();
     ASSERT_EQ(brush.m_Polygons.size(), 4u);
-    for (const auto& pPolygon : brush.m_Polygons)
-        EXPECT_GE(pPolygon->m_Points.size(), 3u);
+    for (const auto& pPolygon : brush.m_Polygons) EXPECT_GE(pPolygon->m_Points.size(), 3u);
 }
 
 TEST(BspBrush, QuarterTurnPutsTheBoxBackInOrder) {
@@ -159,8 +159,7 @@ TEST(BspBrush, QuarterTurnPutsTheBoxBackInOrder) {
     EXPECT_TRUE(Near(placed.m_vMin, {-11, 9, -31})) << placed.m_vMin.x << " " << placed.m_vMin.y;
     EXPECT_TRUE(Near(placed.m_vMax, {31, 31, 31})) << placed.m_vMax.x << " " << placed.m_vMax.y;
     ExpectClosedHull(placed, "placed box");
-    for (const auto& pPlane : placed.m_Planes)
-        EXPECT_NEAR(pPlane->m_vNormal.LengthSq(), 1.0f, 1e-5f);
+    for (const auto& pPlane : placed.m_Planes) EXPECT_NEAR(pPlane->m_vNormal.LengthSq(), 1.0f, 1e-5f);
     EXPECT_TRUE(placed.Build());
     placed.SnapNormals();
     for (const auto& pPlane : placed.m_Planes)
@@ -244,8 +243,7 @@ TEST(BspBrush, PrismCapsKeepAllTheirPointsWithOneWarning) {
         ASSERT_EQ(prism.m_Faces.Count(), 132);
         EXPECT_EQ(prism.m_Faces.At(0)->m_pWinding->GetCount(), 130);
         EXPECT_EQ(prism.m_Faces.At(1)->m_pWinding->GetCount(), 130);
-        for (int k = 2; k < 132; ++k)
-            EXPECT_EQ(prism.m_Faces.At(k)->m_pWinding->GetCount(), 4) << k;
+        for (int k = 2; k < 132; ++k) EXPECT_EQ(prism.m_Faces.At(k)->m_pWinding->GetCount(), 4) << k;
         EXPECT_TRUE(prism.m_bClipWarned);
         EXPECT_NEAR(prism.m_vMax.z, 21.0f, 1e-4f);
     }

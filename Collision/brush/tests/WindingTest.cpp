@@ -39,15 +39,31 @@ TEST(ClipWinding, Table) {
         {"all on, no keep", Square(), Plane({0, 0, -1}, 0), false, {}},
         {"front and on", Square(), Plane({-1, 0, 0}, -1), false, Square().m_Points},
         {"back and on", Square(), Plane({1, 0, 0}, 1), true, {}},
-        {"crossing, normal +1", Square(), Plane({1, 0, 0}, 0.25f), true,
+        {"crossing, normal +1",
+         Square(),
+         Plane({1, 0, 0}, 0.25f),
+         true,
          {{0.25f, -1, 0}, {1, -1, 0}, {1, 1, 0}, {0.25f, 1, 0}}},
-        {"crossing, normal -1", Square(), Plane({-1, 0, 0}, 0.25f), true,
+        {"crossing, normal -1",
+         Square(),
+         Plane({-1, 0, 0}, 0.25f),
+         true,
          {{-1, -1, 0}, {-0.25f, -1, 0}, {-0.25f, 1, 0}, {-1, 1, 0}}},
-        {"crossing, normal +1 on y", Square(), Plane({0, 1, 0}, -0.5f), true,
+        {"crossing, normal +1 on y",
+         Square(),
+         Plane({0, 1, 0}, -0.5f),
+         true,
          {{1, -0.5f, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -0.5f, 0}}},
-        {"on points make no crossing", CWinding{{{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}}, Plane({1, 0, 0}, 0),
-         true, {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}}},
-        {"corner cut off", Square(), Plane({-0.6f, -0.8f, 0}, 0.5f), true, {{-1, -1, 0}, {0.5f, -1, 0}, {-1, 0.125f, 0}}},
+        {"on points make no crossing",
+         CWinding{{{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}},
+         Plane({1, 0, 0}, 0),
+         true,
+         {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"corner cut off",
+         Square(),
+         Plane({-0.6f, -0.8f, 0}, 0.5f),
+         true,
+         {{-1, -1, 0}, {0.5f, -1, 0}, {-1, 0.125f, 0}}},
     };
     platform::testing::MessageBoxRecorder boxes;
     for (const Case& c : cases) {
@@ -95,7 +111,8 @@ TEST(BaseWindingForPlane, SquaresOnThePlane) {
     CWinding w;
     w.BaseWindingForPlane(Plane({0, 0, 1}, 5));
     // z major: up (1, 0, 0), right = up x normal = (0, -1, 0).
-    const std::vector<CVector3> expect = {{9000, 9000, 5}, {9000, -9000, 5}, {-9000, -9000, 5}, {-9000, 9000, 5}};
+    const std::vector<CVector3> expect = {
+        {9000, 9000, 5}, {9000, -9000, 5}, {-9000, -9000, 5}, {-9000, 9000, 5}};
     ASSERT_EQ(w.GetCount(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(w.m_Points[i].x, expect[i].x) << i;
@@ -107,7 +124,6 @@ TEST(BaseWindingForPlane, SquaresOnThePlane) {
                                  Plane({0.6f, 0.0f, 0.8f}, -1), Plane({0, 0, 0}, 0)}) {
         w.BaseWindingForPlane(p);
         ASSERT_EQ(w.GetCount(), 4);
-        for (const CVector3& q : w.m_Points)
-            EXPECT_NEAR(q.Dot(p.m_vNormal), p.m_fDistance, 0.01f);
+        for (const CVector3& q : w.m_Points) EXPECT_NEAR(q.Dot(p.m_vNormal), p.m_fDistance, 0.01f);
     }
 }

@@ -24,26 +24,22 @@ std::vector<Placement> ComposePlacements(const CObbTreeModel& model) {
     Placement root{pRoot, {}, {}};
     for (int i = 0; i < 3; ++i) {
         root.T[i] = pRoot->m_Position[i];
-        for (int j = 0; j < 3; ++j)
-            root.R[i][j] = pRoot->m_Rotation[i][j];
+        for (int j = 0; j < 3; ++j) root.R[i][j] = pRoot->m_Rotation[i][j];
     }
     std::vector<Placement> pending{root};
     while (!pending.empty()) {
         const Placement p = pending.back();
         pending.pop_back();
         out.push_back(p);
-        if (p.pBox->IsLeaf())
-            continue;
+        if (p.pBox->IsLeaf()) continue;
         for (const ObbBox* pChild : {p.pBox->m_pFirst, p.pBox->m_pSecond}) {
             Placement c{pChild, {}, {}};
             for (int i = 0; i < 3; ++i) {
                 c.T[i] = p.T[i];
-                for (int k = 0; k < 3; ++k)
-                    c.T[i] += p.R[i][k] * pChild->m_Position[k];
+                for (int k = 0; k < 3; ++k) c.T[i] += p.R[i][k] * pChild->m_Position[k];
                 for (int j = 0; j < 3; ++j) {
                     c.R[i][j] = 0;
-                    for (int k = 0; k < 3; ++k)
-                        c.R[i][j] += p.R[i][k] * pChild->m_Rotation[k][j];
+                    for (int k = 0; k < 3; ++k) c.R[i][j] += p.R[i][k] * pChild->m_Rotation[k][j];
                 }
             }
             pending.push_back(c);
@@ -70,10 +66,8 @@ void CollectLeaves(const ObbBox* pBox, std::vector<const ObbTriangle*>& out) {
 bool BoxHolds(const double R[3][3], const double T[3], const double e[3], const double p[3]) {
     for (int axis = 0; axis < 3; ++axis) {
         double d = 0;
-        for (int i = 0; i < 3; ++i)
-            d += (p[i] - T[i]) * R[i][axis];
-        if (std::fabs(d) > e[axis] + 1e-9)
-            return false;
+        for (int i = 0; i < 3; ++i) d += (p[i] - T[i]) * R[i][axis];
+        if (std::fabs(d) > e[axis] + 1e-9) return false;
     }
     return true;
 }
@@ -86,7 +80,9 @@ void ExpectOrthonormal(const double R[3][3], const char* szWhat) {
         }
 }
 
-double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double Length(const double v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 }  // namespace
 
@@ -108,8 +104,7 @@ TEST(ObbBuild, OneTriangleIsARootLeafAlongItsLongestEdge) {
         const ObbBox& root = model.GetBoxes()[0];
         ASSERT_TRUE(root.IsLeaf()) << c.szWhat;
         ASSERT_EQ(root.m_pTriangle, &model.GetTriangles()[0]) << c.szWhat;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(root.m_Rotation[i][0], c.longest[i], 1e-12) << c.szWhat;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(root.m_Rotation[i][0], c.longest[i], 1e-12) << c.szWhat;
         ExpectOrthonormal(root.m_Rotation, c.szWhat);
         EXPECT_NEAR(root.m_Extents[2], 0.0, 1e-12) << c.szWhat << ": flat across the triangle";
         for (const double* p : {c.tri.p1, c.tri.p2, c.tri.p3})
@@ -180,8 +175,7 @@ TEST(ObbBuild, ZeroAreasTakeTheSmallestNonZeroArea) {
     };
     for (const auto& c : cases) {
         std::vector<ObbMoment> moments(c.areas.size());
-        for (std::size_t i = 0; i < moments.size(); ++i)
-            moments[i].m_dArea = c.areas[i];
+        for (std::size_t i = 0; i < moments.size(); ++i) moments[i].m_dArea = c.areas[i];
         GiveZeroAreasStandIn(moments.data(), static_cast<int>(moments.size()));
         for (std::size_t i = 0; i < moments.size(); ++i)
             EXPECT_EQ(moments[i].m_dArea, c.expect[i]) << c.szWhat << " #" << i;
@@ -201,7 +195,9 @@ TEST(ObbBuild, DegenerateTrianglesGetValidBoxes) {
         std::vector<TestTriangle> tris;
     } cases[] = {
         {"a line among good triangles",
-         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0}, {{3, 3, 3}, {4, 4, 4}, {5, 5, 5}, 1}, {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, 2}}},
+         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0},
+          {{3, 3, 3}, {4, 4, 4}, {5, 5, 5}, 1},
+          {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, 2}}},
         {"only lines", {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, 0}, {{0, 1, 0}, {0, 2, 0}, {0, 3, 0}, 1}}},
         {"a point", {{{2, 2, 2}, {2, 2, 2}, {2, 2, 2}, 0}}},
         {"two equal corners", {{{1, 0, 0}, {1, 0, 0}, {0, 3, 0}, 0}, {{9, 9, 9}, {8, 9, 9}, {9, 8, 9}, 1}}},
@@ -233,8 +229,7 @@ TEST(ObbBuild, StateCodes) {
     EXPECT_EQ(model.GetBuildState(), CObbTreeModel::kStateBegun);
     EXPECT_EQ(model.GetBoxes(), nullptr);
 
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(model.AddTri(a, b, c, i), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(model.AddTri(a, b, c, i), 0);
     EXPECT_EQ(model.GetTriangleCount(), 5);
     EXPECT_EQ(model.EndModel(), 0);
     EXPECT_EQ(model.GetBuildState(), CObbTreeModel::kStateProcessed);
@@ -264,13 +259,13 @@ TEST(ObbBuild, JacobiMatchesKnownEigenvalues) {
     const double Q[3][3] = {
         {c + t * axis[0] * axis[0], t * axis[0] * axis[1] - s * axis[2], t * axis[0] * axis[2] + s * axis[1]},
         {t * axis[0] * axis[1] + s * axis[2], c + t * axis[1] * axis[1], t * axis[1] * axis[2] - s * axis[0]},
-        {t * axis[0] * axis[2] - s * axis[1], t * axis[1] * axis[2] + s * axis[0], c + t * axis[2] * axis[2]}};
+        {t * axis[0] * axis[2] - s * axis[1], t * axis[1] * axis[2] + s * axis[0],
+         c + t * axis[2] * axis[2]}};
     double A[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             A[i][j] = 0;
-            for (int k = 0; k < 3; ++k)
-                A[i][j] += Q[i][k] * lambda[k] * Q[j][k];
+            for (int k = 0; k < 3; ++k) A[i][j] += Q[i][k] * lambda[k] * Q[j][k];
         }
     double V[3][3], d[3];
     const int nSweeps = JacobiEigen(A, V, d);
@@ -278,8 +273,7 @@ TEST(ObbBuild, JacobiMatchesKnownEigenvalues) {
     EXPECT_LE(nSweeps, 10);
     std::multiset<double> got(d, d + 3);
     auto it = got.begin();
-    for (double l : lambda)
-        EXPECT_NEAR(*it++, l, 1e-9);
+    for (double l : lambda) EXPECT_NEAR(*it++, l, 1e-9);
     for (int k = 0; k < 3; ++k)  // A v = d v for each column
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(A[i][0] * V[0][k] + A[i][1] * V[1][k] + A[i][2] * V[2][k], d[k] * V[i][k], 1e-9);
@@ -299,7 +293,8 @@ TEST(ObbBuild, JacobiMatchesKnownEigenvalues) {
     const double bad[3][3] = {{NAN, 1, 0}, {1, 2, 0}, {0, 0, 1}};
     testing::internal::CaptureStderr();
     EXPECT_EQ(JacobiEigen(bad, V, d), 50) << "never converges";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "eigen: too many iterations in Jacobi transform (50).\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "eigen: too many iterations in Jacobi transform (50).\n");
 }
 
 TEST(ObbBuild, CubeBoxesHoldTheirTrianglesAndCompose) {
@@ -313,16 +308,14 @@ TEST(ObbBuild, CubeBoxesHoldTheirTrianglesAndCompose) {
         ExpectOrthonormal(box.m_Rotation, "relative rotation");
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(box.m_ModelCentre[i], p.T[i], 1e-12);
-            for (int j = 0; j < 3; ++j)
-                EXPECT_NEAR(box.m_ModelRotation[i][j], p.R[i][j], 1e-12);
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(box.m_ModelRotation[i][j], p.R[i][j], 1e-12);
         }
         std::vector<const ObbTriangle*> below;
         CollectLeaves(&box, below);
         for (const ObbTriangle* t : below)
             for (const double* q : {t->m_P1, t->m_P2, t->m_P3})
                 EXPECT_TRUE(BoxHolds(p.R, p.T, box.m_Extents, q)) << "triangle " << t->m_nId;
-        if (box.IsLeaf())
-            ids.insert(box.m_pTriangle->m_nId);
+        if (box.IsLeaf()) ids.insert(box.m_pTriangle->m_nId);
     }
     EXPECT_EQ(ids.size(), 12u);
     const ObbBox& root = model.GetBoxes()[0];
@@ -340,7 +333,8 @@ TEST(ObbBuild, GeometricChainBuildsADeepTree) {
     CObbTreeModel model;
     BuildModel(model, tris);
     int nDepth = 0;
-    for (const ObbBox* p = &model.GetBoxes()[0]; !p->IsLeaf(); p = p->m_pFirst->IsLeaf() ? p->m_pSecond : p->m_pFirst)
+    for (const ObbBox* p = &model.GetBoxes()[0]; !p->IsLeaf();
+         p = p->m_pFirst->IsLeaf() ? p->m_pSecond : p->m_pFirst)
         ++nDepth;
     EXPECT_EQ(nDepth, kCount - 1);
 }

@@ -79,8 +79,7 @@ std::vector<TestTriangle> MakeSphere(int nStacks, int nSlices) {
 
 void BuildModel(CObbTreeModel& model, const std::vector<TestTriangle>& tris) {
     (void)model.BeginModel();
-    for (const TestTriangle& t : tris)
-        ASSERT_EQ(model.AddTri(t.p1, t.p2, t.p3, t.nId), 0);
+    for (const TestTriangle& t : tris) ASSERT_EQ(model.AddTri(t.p1, t.p2, t.p3, t.nId), 0);
     ASSERT_EQ(model.EndModel(), 0);
 }
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-CVector3 V(const double p[3]) { return {float(p[0]), float(p[1]), float(p[2])}; }
+CVector3 V(const double p[3]) {
+    return {float(p[0]), float(p[1]), float(p[2])};
+}
 
 }  // namespace
 
@@ -43,14 +45,12 @@ TEST(ObbTriangle, EdgePlanesHoldTheTriangle) {
     for (int i = 0; i < 200; ++i) {
         TestTriangle t{};
         for (double* p : {t.p1, t.p2, t.p3})
-            for (int k = 0; k < 3; ++k)
-                p[k] = rng.Uniform(-1, 1);
+            for (int k = 0; k < 3; ++k) p[k] = rng.Uniform(-1, 1);
         tris.push_back(t);
     }
     CObbTreeModel model;
     (void)model.BeginModel();
-    for (const TestTriangle& t : tris)
-        ASSERT_EQ(model.AddTri(t.p1, t.p2, t.p3, t.nId), 0);
+    for (const TestTriangle& t : tris) ASSERT_EQ(model.AddTri(t.p1, t.p2, t.p3, t.nId), 0);
     ASSERT_EQ(model.GetTriangleCount(), static_cast<int>(tris.size()));
     for (int i = 0; i < model.GetTriangleCount(); ++i) {
         const ObbTriangle& t = model.GetTriangles()[i];
@@ -58,20 +58,17 @@ TEST(ObbTriangle, EdgePlanesHoldTheTriangle) {
         const CVector3 centroid = corners[0].Add(corners[1]).Add(corners[2]).Scale(1.0f / 3.0f);
         const CVector3 n(t.m_Plane.a, t.m_Plane.b, t.m_Plane.c);
         EXPECT_NEAR(n.Dot(n), 1.0f, 1e-5) << i;
-        for (const CVector3& c : corners)
-            EXPECT_NEAR(t.m_Plane.DistanceToPoint(c), 0.0f, 1e-4) << i;
+        for (const CVector3& c : corners) EXPECT_NEAR(t.m_Plane.DistanceToPoint(c), 0.0f, 1e-4) << i;
         for (int k = 0; k < 3; ++k) {
             const CPlane& e = t.m_EdgePlanes[k];
             EXPECT_NEAR(e.a * n.x + e.b * n.y + e.c * n.z, 0.0f, 1e-5) << i << ": perpendicular";
-            for (const CVector3& c : corners)
-                EXPECT_GE(e.DistanceToPoint(c), -1e-5f) << i << " edge " << k;
+            for (const CVector3& c : corners) EXPECT_GE(e.DistanceToPoint(c), -1e-5f) << i << " edge " << k;
             EXPECT_GT(e.DistanceToPoint(centroid), 0.0f) << i << " edge " << k;
         }
         // Edge k runs through corners k+1 and k+2 (p2-p3, p3-p1, p1-p2).
         for (int k = 0; k < 3; ++k)
             for (int j : {(k + 1) % 3, (k + 2) % 3})
-                EXPECT_NEAR(t.m_EdgePlanes[k].DistanceToPoint(corners[j]), 0.0f, 1e-5f)
-                    << i << " edge " << k;
+                EXPECT_NEAR(t.m_EdgePlanes[k].DistanceToPoint(corners[j]), 0.0f, 1e-5f) << i << " edge " << k;
     }
 }
 

@@ -40,7 +40,8 @@ TEST(SegmentIntersectsOBB, TurnedBoxTable) {
         const CVector3 end = world(k.to.x, k.to.y, k.to.z);
         int nCount = -1;
         CVector3 points[2] = {{99, 99, 99}, {99, 99, 99}};
-        EXPECT_EQ(SegmentIntersectsOBB(start, end.Subtract(start), centre, axes, extents, nCount, points), k.bHit)
+        EXPECT_EQ(SegmentIntersectsOBB(start, end.Subtract(start), centre, axes, extents, nCount, points),
+                  k.bHit)
             << k.szWhat;
         EXPECT_EQ(nCount, k.nCount) << k.szWhat;
         for (int i = 0; i < k.nCount && i < 2; ++i) {

@@ -19,8 +19,7 @@ CMatrix4 TurnedWorld(float fScale) {
     CMatrix4 world;
     world.SetRotationAxis(CVector3(0.3f, 1.0f, -0.5f), 0.9f);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            world.m[r][c] *= fScale;
+        for (int c = 0; c < 3; ++c) world.m[r][c] *= fScale;
     world.m[3][0] = 10;
     world.m[3][1] = -4;
     world.m[3][2] = 7;
@@ -41,8 +40,7 @@ bool LinearScan(const CMatrix4& world, const CObbTreeModel& model, const CVector
             nId = model.GetTriangles()[i].m_nId;
         }
     }
-    if (nId == -1)
-        return false;
+    if (nId == -1) return false;
     hit = Apply(world, e);
     return true;
 }
@@ -60,7 +58,12 @@ TEST(SegmentQuery, TwoQuadsTable) {
     const Case cases[] = {
         {"ends on the near plane", {0.3f, 0.2f, -1}, {0.3f, 0.2f, 0}, false, {-1}, {}},
         {"starts on the near plane", {0.3f, 0.2f, 0}, {0.3f, 0.2f, 1}, false, {-1}, {}},
-        {"starts on the near plane, reaches the far one", {0.3f, 0.2f, 0}, {0.3f, 0.2f, 3}, true, {3, 4}, {0.3f, 0.2f, 2}},
+        {"starts on the near plane, reaches the far one",
+         {0.3f, 0.2f, 0},
+         {0.3f, 0.2f, 3},
+         true,
+         {3, 4},
+         {0.3f, 0.2f, 2}},
         {"through both from below", {0.3f, 0.2f, -1}, {0.3f, 0.2f, 3}, true, {1}, {0.3f, 0.2f, 0}},
         {"through both from above", {-0.5f, 0.6f, 5}, {-0.5f, 0.6f, -5}, true, {4}, {-0.5f, 0.6f, 2}},
         {"slanted through both", {-0.9f, -0.9f, -1}, {0.9f, 0.6f, 3}, true, {1, 2}, {-0.45f, -0.525f, 0}},
@@ -81,8 +84,7 @@ TEST(SegmentQuery, TwoQuadsTable) {
             EXPECT_EQ(SegmentQuery(identity, model, c.start, c.end, hit, nId), c.bHit)
                 << c.szWhat << (bFarFirst ? " (far quad added first)" : "");
             bool bExpectedId = false;
-            for (int id : c.ids)
-                bExpectedId = bExpectedId || id == nId;
+            for (int id : c.ids) bExpectedId = bExpectedId || id == nId;
             EXPECT_TRUE(bExpectedId) << c.szWhat << ": id " << nId;
             if (c.bHit) {
                 EXPECT_NEAR(hit.x, c.hit.x, 1e-5) << c.szWhat;
@@ -153,7 +155,8 @@ TEST(SegmentQuery, CubeIdsAreFacePlusNodeTimes20000) {
             from[(axis + 2) % 3] = to[(axis + 2) % 3] = inPlane;
             CVector3 hit;
             int nId = -7;
-            ASSERT_TRUE(SegmentQuery(CMatrix4(), model, {from[0], from[1], from[2]}, {to[0], to[1], to[2]}, hit, nId))
+            ASSERT_TRUE(
+                SegmentQuery(CMatrix4(), model, {from[0], from[1], from[2]}, {to[0], to[1], to[2]}, hit, nId))
                 << "node " << node << " face " << face;
             EXPECT_EQ(nId, face + 20000 * node);
             const float got[3] = {hit.x, hit.y, hit.z};
@@ -182,8 +185,7 @@ TEST(SegmentQuery, AgreesWithLinearScanOnATurnedSphere) {
         const bool bScan = LinearScan(world, model, start, end, scanHit, nScanId);
         ASSERT_EQ(bTree, bScan) << "segment " << i;
         ASSERT_EQ(nTreeId, nScanId) << "segment " << i;
-        if (!bTree)
-            continue;
+        if (!bTree) continue;
         ++nHits;
         EXPECT_NEAR(treeHit.x, scanHit.x, 1e-4) << "segment " << i;
         EXPECT_NEAR(treeHit.y, scanHit.y, 1e-4) << "segment " << i;
@@ -209,7 +211,8 @@ TEST(SegmentQuery, ChainTrees) {
     CObbTreeModel model;
     BuildModel(model, chain(20, 1.0));
     for (int k = 0; k < 20; ++k) {
-        const float fX = static_cast<float>(std::ldexp(1.1, k)), fY = static_cast<float>(std::ldexp(0.001, k));
+        const float fX = static_cast<float>(std::ldexp(1.1, k)),
+                    fY = static_cast<float>(std::ldexp(0.001, k));
         ASSERT_TRUE(SegmentQuery(identity, model, {fX, fY, 1}, {fX, fY, -1}, hit, nId)) << k;
         EXPECT_EQ(nId, k);
         EXPECT_EQ(hit.z, 0.0f);

@@ -7,11 +7,9 @@ TEST(SpillStack, StaysLastInFirstOutAcrossTheSpill) {
     int n = -1;
     EXPECT_FALSE(stack.Pop(n));
     EXPECT_EQ(n, -1);
-    for (int i = 0; i < 3; ++i)
-        stack.Push(i);
+    for (int i = 0; i < 3; ++i) stack.Push(i);
     EXPECT_FALSE(stack.HasSpilled());
-    for (int i = 3; i < 8; ++i)
-        stack.Push(i);
+    for (int i = 3; i < 8; ++i) stack.Push(i);
     EXPECT_TRUE(stack.HasSpilled());
     EXPECT_EQ(stack.Size(), 8u);
     // Pop into the inline part, then push again: the new entries must still come out first.

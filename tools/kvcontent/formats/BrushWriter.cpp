@@ -9,15 +9,17 @@ namespace formats {
 namespace {
 
 void PutWord(std::vector<std::uint8_t>& out, std::uint32_t w) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
 }
 
-void PutInt(std::vector<std::uint8_t>& out, std::int32_t n) { PutWord(out, std::bit_cast<std::uint32_t>(n)); }
-void PutFloat(std::vector<std::uint8_t>& out, float f) { PutWord(out, std::bit_cast<std::uint32_t>(f)); }
+void PutInt(std::vector<std::uint8_t>& out, std::int32_t n) {
+    PutWord(out, std::bit_cast<std::uint32_t>(n));
+}
+void PutFloat(std::vector<std::uint8_t>& out, float f) {
+    PutWord(out, std::bit_cast<std::uint32_t>(f));
+}
 void PutVec(std::vector<std::uint8_t>& out, const Vec3& v) {
-    for (float f : v)
-        PutFloat(out, f);
+    for (float f : v) PutFloat(out, f);
 }
 
 }  // namespace
