@@ -1,5 +1,6 @@
 // connect: a non-blocking connect reports 10035 and is remembered until select or the pump sees
 // its end; a blocking one is run non-blocking under a time limit so it cannot hang its thread.
+#include <kv/base/Config.h>
 #include <kv/winsock/AsyncSelect.h>
 #include <kv/winsock/WinSock.h>
 
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,13 +20,10 @@ namespace {
 constexpr DWORD kDefaultConnectMs = 10000;
 constinit std::atomic<DWORD> s_dwTestTimeoutMs{0};
 
-// KV_TCP_CONNECT_S in whole seconds; anything unreadable keeps the default.
+// KV_TCP_CONNECT_S in whole seconds; anything unusable keeps the default.
 DWORD SettingTimeoutMs() {
-    const char* szValue = std::getenv("KV_TCP_CONNECT_S");
-    if (!szValue || !*szValue) return kDefaultConnectMs;
-    char* pEnd = nullptr;
-    const long nSeconds = std::strtol(szValue, &pEnd, 10);
-    if (*pEnd != '\0' || nSeconds <= 0 || nSeconds > 600) return kDefaultConnectMs;
+    const int nSeconds = platform::GetSettingInt("KV_TCP_CONNECT_S", static_cast<int>(kDefaultConnectMs / 1000));
+    if (nSeconds <= 0 || nSeconds > 600) return kDefaultConnectMs;
     return static_cast<DWORD>(nSeconds) * 1000;
 }
 
