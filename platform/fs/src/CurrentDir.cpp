@@ -15,13 +15,14 @@ namespace {
 // Empty until the thread sets one: then it stands in the directory the process started in.
 thread_local std::string t_strDirectory;
 
+// Never destroyed, so paths still resolve in other objects' destructors at exit.
 const std::string& StartDirectory() {
-    static const std::string s_strStart = [] {
+    static const std::string* s_pStart = [] {
         char buffer[4096];
-        if (!::getcwd(buffer, sizeof buffer)) return std::string("Z:\\");
-        return platform::fs::NativeToWindows(buffer);
+        if (!::getcwd(buffer, sizeof buffer)) return new std::string("Z:\\");
+        return new std::string(platform::fs::NativeToWindows(buffer));
     }();
-    return s_strStart;
+    return *s_pStart;
 }
 
 }  // namespace

@@ -50,13 +50,21 @@ bool AppendComponents(std::string_view rest, std::vector<std::string>& parts) {
 }
 
 // Ambiguous names are logged once per path, so a game asking every frame does not flood stderr.
-std::mutex s_reportedLock;
-std::set<std::string> s_reported;
+// Never destroyed, so a lookup from another object's destructor at exit stays safe.
+struct CReported {
+    std::mutex m_lock;
+    std::set<std::string> m_paths;
+};
+CReported& Reported() {
+    static CReported* s_pReported = new CReported;
+    return *s_pReported;
+}
 
 void ReportAmbiguous(const std::string& folder, std::string_view name) {
     const std::string key = folder + "/" + std::string(name);
-    std::lock_guard<std::mutex> lock(s_reportedLock);
-    if (s_reported.insert(key).second)
+    CReported& reported = Reported();
+    std::lock_guard<std::mutex> lock(reported.m_lock);
+    if (reported.m_paths.insert(key).second)
         std::fprintf(stderr, "platform: \"%s\" matches several names that differ only in case\n", key.c_str());
 }
 

@@ -160,7 +160,7 @@ bool WriteWhole(const std::string& native, const std::string& bytes) {
 
 DWORD CopyString(std::string_view text, char* buffer, DWORD nSize) {
     const std::size_t n = std::min<std::size_t>(text.size(), nSize - 1);
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return static_cast<DWORD>(n);
 }
