@@ -22,6 +22,8 @@ constexpr ModeSize kKnownSizes[] = {
 };
 
 bool IsKnownSize(DWORD cx, DWORD cy) {
+    if (cx == 0 || cy == 0)
+        return false;
     for (const ModeSize& m : kKnownSizes)
         if (m.cx == cx && m.cy == cy)
             return true;
