@@ -13,6 +13,7 @@ namespace {
 // loading thread and DirectInput readers may look while the main thread writes.
 struct InputState {
     std::array<std::atomic<bool>, 256> keys{};
+    std::array<std::atomic<bool>, 256> scanKeys{};
     std::array<std::atomic<bool>, 4> buttons{};
     std::atomic<int64_t> totalX{0}, totalY{0}, totalWheel{0};
     std::atomic<bool> focused{false};
@@ -38,6 +39,8 @@ void SetAsyncKey(BYTE vk, bool down) {
     UpdateGeneric(s, VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
     UpdateGeneric(s, VK_MENU, VK_LMENU, VK_RMENU);
 }
+
+void SetScanKey(BYTE index, bool down) { State().scanKeys[index].store(down); }
 
 void SetMouseButton(int nButton, bool down) {
     static constexpr BYTE kVk[4] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1};
@@ -90,3 +93,9 @@ bool platform::input::IsMouseButtonDown(int nButton) {
 bool platform::input::HasFocus() { return platform::wm::State().focused.load(); }
 
 uint32_t platform::input::GetFocusLossCount() { return platform::wm::State().focusLosses.load(); }
+
+bool platform::input::IsScanKeyDown(int nIndex) {
+    if (nIndex < 0 || nIndex > 255)
+        return false;
+    return platform::wm::State().scanKeys[static_cast<std::size_t>(nIndex)].load();
+}

@@ -102,6 +102,7 @@ void OnKey(WindowSystem& sys, const SDL_KeyboardEvent& e, DWORD time) {
         return;
     const bool down = e.type == SDL_KEYDOWN;
     SetAsyncKey(key.vk, down);
+    SetScanKey(static_cast<BYTE>((key.scan & 0x7F) | (key.extended ? 0x80 : 0)), down);
     Window* w = TargetLocked(sys, e.windowID);
     if (!w)
         return;

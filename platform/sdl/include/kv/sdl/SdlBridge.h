@@ -32,6 +32,8 @@ struct MouseTotals {
 [[nodiscard]] MouseTotals ReadMouseTotals();
 // Button 0 left, 1 right, 2 middle, 3 the first extra button.
 [[nodiscard]] bool IsMouseButtonDown(int nButton);
+// A key by its keyboard-device index (set-1 scan code, + 0x80 for the extended keys).
+[[nodiscard]] bool IsScanKeyDown(int nIndex);
 // Whether one of the layer's windows has the keyboard focus, and how often the focus was lost.
 [[nodiscard]] bool HasFocus();
 [[nodiscard]] uint32_t GetFocusLossCount();
