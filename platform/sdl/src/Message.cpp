@@ -116,7 +116,12 @@ std::shared_ptr<Queue> CurrentQueue() {
     if (!t_queue.q) {
         auto q = std::make_shared<Queue>();
         q->owner = std::this_thread::get_id();
-        t_queue.q = std::move(q);
+        t_queue.q = q;
+        if (sdl::IsMainThread()) {
+            WindowSystem& sys = WindowSystem::Get();
+            std::lock_guard<std::mutex> lock(sys.m_lock);
+            sys.m_mainQueue = std::move(q);
+        }
     }
     return t_queue.q;
 }
@@ -133,8 +138,14 @@ void RunSentLocked(Queue& q, std::unique_lock<std::mutex>& lock) {
         q.sent.pop_front();
         const Window* w = sys.FindLocked(sm->hwnd);
         const WNDPROC proc = w && !w->destroying ? w->proc : nullptr;
+        void (*fn)(void*) = sm->fn;
         lock.unlock();
-        const LRESULT r = proc ? proc(sm->hwnd, sm->msg, sm->wParam, sm->lParam) : 0;
+        LRESULT r = 0;
+        if (fn) {
+            fn(sm->ctx);
+            r = 1;  // tells RunOnMainThread that it ran
+        } else if (proc)
+            r = proc(sm->hwnd, sm->msg, sm->wParam, sm->lParam);
         lock.lock();
         sm->result = r;
         sm->done = true;
@@ -166,6 +177,49 @@ LRESULT CallWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             proc = w->proc;
     }
     return proc ? proc(hWnd, msg, wParam, lParam) : 0;
+}
+
+void SendAndWaitLocked(Queue& target, SentMessage& sm, std::unique_lock<std::mutex>& lock) {
+    Queue& me = *sm.from;
+    target.sent.push_back(&sm);
+    target.cv.notify_all();
+#if defined(KV_VALIDATE)
+    const auto start = std::chrono::steady_clock::now();
+    bool reported = false;
+#endif
+    while (!sm.done) {
+        if (!me.sent.empty()) {
+            RunSentLocked(me, lock);  // a reply may need us: run what is sent to this thread
+            continue;
+        }
+        me.cv.wait_for(lock, kWaitSlice);
+#if defined(KV_VALIDATE)
+        if (!reported && !sm.done && std::chrono::steady_clock::now() - start > kSendWatchdog) {
+            reported = true;
+            std::fprintf(stderr, "SendMessageA: message 0x%X to window %p blocked for more than 5 s\n", sm.msg,
+                         static_cast<void*>(sm.hwnd));
+        }
+#endif
+    }
+}
+
+bool RunOnMainThread(void (*fn)(void*), void* ctx) {
+    if (sdl::IsMainThread()) {
+        fn(ctx);
+        return true;
+    }
+    const std::shared_ptr<Queue> me = CurrentQueue();
+    WindowSystem& sys = WindowSystem::Get();
+    std::unique_lock<std::mutex> lock(sys.m_lock);
+    const std::shared_ptr<Queue> target = sys.m_mainQueue;
+    if (!target || !target->alive || target->leftLoop)
+        return false;
+    SentMessage sm;
+    sm.from = me.get();
+    sm.fn = fn;
+    sm.ctx = ctx;
+    SendAndWaitLocked(*target, sm, lock);
+    return sm.result != 0;
 }
 
 DWORD MessageTime() { return sdl::IsMainThread() && SDL_WasInit(SDL_INIT_TIMER | SDL_INIT_VIDEO) ? SDL_GetTicks() : 0; }
@@ -281,26 +335,7 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     sm.wParam = wParam;
     sm.lParam = lParam;
     sm.from = me.get();
-    w->queue->sent.push_back(&sm);
-    w->queue->cv.notify_all();
-#if defined(KV_VALIDATE)
-    const auto start = std::chrono::steady_clock::now();
-    bool reported = false;
-#endif
-    while (!sm.done) {
-        if (!me->sent.empty()) {
-            RunSentLocked(*me, lock);  // a reply may need us: run what is sent to this thread
-            continue;
-        }
-        me->cv.wait_for(lock, kWaitSlice);
-#if defined(KV_VALIDATE)
-        if (!reported && !sm.done && std::chrono::steady_clock::now() - start > kSendWatchdog) {
-            reported = true;
-            std::fprintf(stderr, "SendMessageA: message 0x%X to window %p blocked for more than 5 s\n", Msg,
-                         static_cast<void*>(hWnd));
-        }
-#endif
-    }
+    SendAndWaitLocked(*w->queue, sm, lock);
     return sm.result;
 }
 

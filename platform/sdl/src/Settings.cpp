@@ -1,10 +1,7 @@
 #include "Settings.h"
 
-#include <cstdlib>
+#include <kv/base/Config.h>
 
 namespace platform::wm {
-const char* GetLayerSetting(const char* szName, const char* szDefault) {
-    const char* v = std::getenv(szName);
-    return v && *v ? v : szDefault;
-}
+const char* GetLayerSetting(const char* szName, const char* szDefault) { return platform::GetSetting(szName, szDefault); }
 }  // namespace platform::wm

@@ -28,6 +28,8 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     Queue* from = nullptr;
+    void (*fn)(void*) = nullptr;  // set: run fn(ctx) on the owner thread instead of a WndProc
+    void* ctx = nullptr;
 };
 
 struct Queue {
@@ -78,6 +80,7 @@ public:
     uintptr_t m_nNextHandle = 0x10;
     ATOM m_nNextAtom = 0xC000;
     HWND m_focus = nullptr;
+    std::shared_ptr<Queue> m_mainQueue;  // the queue of the thread that drives SDL
 
     Window* FindLocked(HWND hWnd);
     // The main thread's first top-level window, which takes SDL_QUIT and the display changes.
@@ -95,6 +98,12 @@ void PostLocked(Queue& q, const MSG& msg);
 void RunSentLocked(Queue& q, std::unique_lock<std::mutex>& lock);
 // Completes every send to hWnd (or every send of q, hWnd NULL) with 0. Lock held.
 void ReleaseSendersLocked(Queue& q, HWND hWnd);
+// Queues sm for target's thread and waits until it has run or was released; runs what other
+// threads send to the caller meanwhile. Lock held on entry and exit.
+void SendAndWaitLocked(Queue& target, SentMessage& sm, std::unique_lock<std::mutex>& lock);
+// Runs fn(ctx) on the main thread, waiting for it; false when the main thread has no queue or
+// ended. The main thread itself just calls fn.
+[[nodiscard]] bool RunOnMainThread(void (*fn)(void*), void* ctx);
 // Calls the window's WndProc on the calling thread; 0 for an invalid window.
 LRESULT CallWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
