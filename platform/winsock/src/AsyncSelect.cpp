@@ -1,4 +1,4 @@
-// WSAAsyncSelect: the registration and the notification rules the message pump applies each round.
+// The WSAAsyncSelect registry and the notification rules the message pump applies each round.
 #include <kv/winsock/AsyncSelect.h>
 #include <kv/winsock/WinSock.h>
 
@@ -12,16 +12,17 @@
 
 namespace ws = platform::winsock;
 
-int winsock::WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, long lEvent) {
-    if (s < 0) return ws::Fail(WSAENOTSOCK);
-    if (lEvent != 0 && !hWnd) return ws::Fail(WSAEINVAL);
+int platform::winsock::RegisterAsyncSelect(int s, HWND hWnd, UINT wMsg, long lEvent) {
+    using namespace ::winsock;
+    if (s < 0) return Fail(WSAENOTSOCK);
+    if (lEvent != 0 && !hWnd) return Fail(WSAEINVAL);
     const int nFlags = ::fcntl(s, F_GETFL);
-    if (nFlags < 0) return ws::FailFromErrno();
-    if (!(nFlags & O_NONBLOCK) && ::fcntl(s, F_SETFL, nFlags | O_NONBLOCK) != 0) return ws::FailFromErrno();
+    if (nFlags < 0) return FailFromErrno();
+    if (!(nFlags & O_NONBLOCK) && ::fcntl(s, F_SETFL, nFlags | O_NONBLOCK) != 0) return FailFromErrno();
     sockaddr_in peer{};
     socklen_t nLen = sizeof peer;
     const bool bConnected = ::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &nLen) == 0;
-    if (!ws::SetAsyncSelect(s, hWnd, wMsg, lEvent, bConnected)) return ws::Fail(WSAENOBUFS);
+    if (!SetAsyncSelect(s, hWnd, wMsg, lEvent, bConnected)) return Fail(WSAENOBUFS);
     return 0;
 }
 

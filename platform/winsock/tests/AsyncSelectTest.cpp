@@ -62,7 +62,7 @@ TEST(WinSockAsyncSelect, ConnectReadAndCloseFollowTheWindowsRules) {
     ASSERT_TRUE(server.IsListening());
     const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(kEvents, 49);
-    ASSERT_EQ(winsock::WSAAsyncSelect(s, kWindow, kMsg, kEvents), 0);
+    ASSERT_EQ(platform::winsock::RegisterAsyncSelect(s, kWindow, kMsg, kEvents), 0);
     const winsock::sockaddr_in to = LoopbackAddress(server.Port());
     EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);
@@ -110,7 +110,7 @@ TEST(WinSockAsyncSelect, ConnectReadAndCloseFollowTheWindowsRules) {
 TEST(WinSockAsyncSelect, RefusedConnectIsOneFdConnectWithTheError) {
     const uint16_t nPort = platform::testing::FindClosedTcpPort();
     const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(winsock::WSAAsyncSelect(s, kWindow, kMsg, kEvents), 0);
+    ASSERT_EQ(platform::winsock::RegisterAsyncSelect(s, kWindow, kMsg, kEvents), 0);
     const winsock::sockaddr_in to = LoopbackAddress(nPort);
     EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);

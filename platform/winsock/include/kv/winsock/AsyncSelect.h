@@ -8,6 +8,11 @@ namespace platform::winsock {
 
 using PostNotificationFn = void (*)(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, void* pContext);
 
+// The registry half of WSAAsyncSelect, without the pump: makes s non-blocking and registers or
+// (lEvent 0) cancels it. 0 or SOCKET_ERROR. WSAAsyncSelect (library kv_winsock_async) also has
+// the message pump poll the registry and post the notifications with PostMessageA.
+int RegisterAsyncSelect(int s, HWND hWnd, UINT wMsg, long lEvent);
+
 // One zero-timeout poll of every socket registered with WSAAsyncSelect; calls post for each
 // notification that is due, in registration order. Returns the number of notifications.
 int PollAsyncSelect(PostNotificationFn post, void* pContext);
