@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -71,4 +72,29 @@ TEST(WriteLog, NullFileAndNullFormat) {
     WriteLogF(out.File(), szNoFormat);
     EXPECT_EQ(out.Text(), "[2006/5/20::08/04/05/07]  -> SYSERR: log() received a NULL format.\n")
         << "the null-file call left the re-entry flag clear";
+}
+
+TEST(WriteLog, LinesFromTwoThreadsAreWholeOrAbsent) {
+    CMemoryStream out;
+    ASSERT_NE(out.File(), nullptr);
+    auto writer = [&out](char c) {
+        for (int i = 0; i < 200; ++i) WriteLogF(out.File(), "%c%c%c%c", c, c, c, c);
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    const std::string text = out.Text();
+    size_t nLines = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = text.substr(start, end - start);
+        ASSERT_EQ(line.size(), 26u + 3u + 4u) << line;
+        const std::string body = line.substr(29);
+        EXPECT_TRUE(body == "aaaa" || body == "bbbb") << line;
+        ++nLines;
+        start = end + 1;
+    }
+    EXPECT_GT(nLines, 0u);
 }

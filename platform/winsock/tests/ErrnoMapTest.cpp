@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 TEST(WinSockErrors, ErrnoTableGivesTheWindowsNumbers) {
     struct Case { int nErrno; int nWsa; };
@@ -35,4 +36,16 @@ TEST(WinSockErrors, LastErrorBelongsToEachThreadAndCleanupNeedsAStartup) {
     EXPECT_EQ(winsock::WSACleanup(), 0);
     EXPECT_EQ(winsock::WSACleanup(), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSANOTINITIALISED);
+}
+
+TEST(WinSockErrors, EachThreadKeepsItsOwnLastError) {
+    winsock::WSASetLastError(winsock::WSAECONNRESET);
+    int nOther = -1;
+    std::thread t([&nOther] {
+        nOther = winsock::WSAGetLastError();
+        winsock::WSASetLastError(winsock::WSAEWOULDBLOCK);
+    });
+    t.join();
+    EXPECT_EQ(nOther, 0);
+    EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAECONNRESET);
 }
