@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,6 +44,14 @@ SYSTEMTIME At(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s, WORD ms) {
     return st;
 }
 
+// WriteLog with a null format, the way a caller's va_list reaches it.
+void WriteWithoutFormat(FILE* pFile, ...) {
+    va_list args;
+    va_start(args, pFile);
+    WriteLog(pFile, nullptr, args);
+    va_end(args);
+}
+
 }  // namespace
 
 TEST(WriteLog, PrefixIsCutOrPaddedToTwentySixCharacters) {
@@ -68,8 +77,7 @@ TEST(WriteLog, NullFileAndNullFormat) {
     WriteLogF(nullptr, "Invalid Packet : (%s)", "x");  // writes nowhere
     CMemoryStream out;
     ASSERT_NE(out.File(), nullptr);
-    const char* szNoFormat = nullptr;
-    WriteLogF(out.File(), szNoFormat);
+    WriteWithoutFormat(out.File());
     EXPECT_EQ(out.Text(), "[2006/5/20::08/04/05/07]  -> SYSERR: log() received a NULL format.\n")
         << "the null-file call left the re-entry flag clear";
 }
