@@ -31,7 +31,9 @@ std::string platform::fs::GetThreadDirectory() {
     return t_strDirectory.empty() ? StartDirectory() : t_strDirectory;
 }
 
-void platform::fs::SetThreadDirectory(std::string winPath) { t_strDirectory = std::move(winPath); }
+void platform::fs::SetThreadDirectory(std::string winPath) {
+    t_strDirectory = std::move(winPath);
+}
 
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, char* lpBuffer) {
     const std::string current = platform::fs::GetThreadDirectory();
@@ -47,7 +49,8 @@ BOOL SetCurrentDirectoryA(const char* lpPathName) {
         return FALSE;
     }
     platform::fs::detail::WinPath path;
-    if (!platform::fs::detail::Parse(lpPathName, path) || !platform::fs::detail::MatchCase(path)) return FALSE;
+    if (!platform::fs::detail::Parse(lpPathName, path) || !platform::fs::detail::MatchCase(path))
+        return FALSE;
     struct stat st;
     if (::stat(platform::fs::detail::ToNativeString(path).c_str(), &st) != 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : platform::fs::detail::ErrorFromErrno(errno));
