@@ -16,7 +16,9 @@
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // '*' any run, '?' one character, letters ignoring case. Iterative with one backtrack point,
 // so a pattern of many stars cannot take exponential time.
@@ -41,10 +43,10 @@ bool MatchesWildcard(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
-FILETIME ToFileTime(const timespec& ts) {
+FILETIME ToFileTime(int64_t nSeconds, int64_t nNanoseconds) {
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
-    const uint64_t ticks = static_cast<uint64_t>(ts.tv_sec + kSecondsFrom1601To1970) * 10000000ULL +
-                           static_cast<uint64_t>(ts.tv_nsec / 100);
+    const uint64_t ticks = static_cast<uint64_t>(nSeconds + kSecondsFrom1601To1970) * 10000000ULL +
+                           static_cast<uint64_t>(nNanoseconds / 100);
     return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -68,9 +70,9 @@ bool FillEntry(const std::string& folder, const char* name, WIN32_FIND_DATAA& da
     data = WIN32_FIND_DATAA{};
     data.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if ((st.st_mode & S_IWUSR) == 0) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
-    data.ftLastWriteTime = ToFileTime(st.st_mtim);
+    data.ftLastWriteTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     data.ftCreationTime = data.ftLastWriteTime;
-    data.ftLastAccessTime = ToFileTime(st.st_atim);
+    data.ftLastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
@@ -99,11 +101,10 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::string pattern = path.parts.back();
+    const std::string pattern = path.parts.back() == "*.*" ? std::string("*") : path.parts.back();
     path.parts.pop_back();
     const bool bAtRoot = path.parts.empty();
     if (!platform::fs::detail::MatchCase(path)) return INVALID_HANDLE_VALUE;
-    if (pattern == "*.*") pattern = "*";
     const std::string folder = platform::fs::detail::ToNativeString(path);
 
     DIR* dir = ::opendir(folder.c_str());

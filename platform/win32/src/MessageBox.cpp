@@ -14,13 +14,20 @@ std::atomic<platform::MessageBoxHandler> s_override{nullptr};    // seam: Messag
 std::atomic<platform::MessageBoxHandler> s_sdlHandler{nullptr};  // set by the window layer
 std::mutex s_stderrMutex;  // keeps the lines of two boxes from different threads apart
 
-int RecordHandler(HWND, const char*, const char*, UINT) { return IDOK; }
-
-int StderrHandler(HWND, const char* szText, const char* szCaption, UINT uType) {
-    const int nAnswer = platform::DefaultMessageBoxButton(uType);
+void PrintBox(const char* szText, const char* szCaption) {
     std::lock_guard lock(s_stderrMutex);
     std::fprintf(stderr, "[message box] %s: %s\n", szCaption, szText);
-    return nAnswer;
+}
+
+// Tests: answered at once; still printed, so a box nobody expected shows in the test's log.
+int RecordHandler(HWND, const char* szText, const char* szCaption, UINT) {
+    PrintBox(szText, szCaption);
+    return IDOK;
+}
+
+int StderrHandler(HWND, const char* szText, const char* szCaption, UINT uType) {
+    PrintBox(szText, szCaption);
+    return platform::DefaultMessageBoxButton(uType);
 }
 
 platform::MessageBoxHandler ChosenHandler() {

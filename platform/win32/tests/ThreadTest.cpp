@@ -81,7 +81,7 @@ TEST(PlatformThread, RunsReportsItsIdAndExitCode) {
     unsigned nId = 0;
     const HANDLE h = Start(WaitThenReturn, work, &nId);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(nId, work.dwSeenId.load());  // the id is known when _beginthreadex returns
+    EXPECT_NE(nId, 0u);  // known when _beginthreadex returns, before the thread body runs
     EXPECT_NE(nId, GetCurrentThreadId());
 
     DWORD dwCode = 0;
@@ -93,6 +93,7 @@ TEST(PlatformThread, RunsReportsItsIdAndExitCode) {
     work.gate.Open();
     EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(work.bFinished);
+    EXPECT_EQ(work.dwSeenId.load(), nId);  // the id reported is the one the thread sees
     EXPECT_TRUE(GetExitCodeThread(h, &dwCode));
     EXPECT_EQ(dwCode, 42u);
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);  // stays signalled
