@@ -32,13 +32,11 @@ const std::vector<float>& Inputs() {
 }
 
 void RunFast(const std::vector<float>& in, std::vector<float>& out) {
-    for (std::size_t i = 0; i < in.size(); ++i)
-        out[i] = FastInvSqrt(in[i]);
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = FastInvSqrt(in[i]);
 }
 
 void RunLibrary(const std::vector<float>& in, std::vector<float>& out) {
-    for (std::size_t i = 0; i < in.size(); ++i)
-        out[i] = 1.0f / std::sqrt(in[i]);
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = 1.0f / std::sqrt(in[i]);
 }
 
 void BM_FastInvSqrt(benchmark::State& state) {
@@ -81,9 +79,8 @@ void BM_FastOverLibraryRatio(benchmark::State& state) {
         fast += t1 - t0;
         library += t2 - t1;
     }
-    state.counters["ratio"] = library.count() > 0
-                                  ? static_cast<double>(fast.count()) / static_cast<double>(library.count())
-                                  : 0.0;
+    state.counters["ratio"] =
+        library.count() > 0 ? static_cast<double>(fast.count()) / static_cast<double>(library.count()) : 0.0;
 }
 BENCHMARK(BM_FastOverLibraryRatio);
 

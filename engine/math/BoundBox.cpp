@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-float CBoundBox::GetDiagonalLength() const { return FloatSqrt(max.Subtract(min).LengthSq()); }
+float CBoundBox::GetDiagonalLength() const {
+    return FloatSqrt(max.Subtract(min).LengthSq());
+}
 
 CVector3 CBoundBox::GetBottomCenter() const {
     return {(min.x + max.x) * 0.5f, min.y, (min.z + max.z) * 0.5f};
@@ -14,10 +16,8 @@ bool CBoundBox::ContainsPoint(float x, float y, float z) const {
 }
 
 bool CBoundBox::Intersects(const CBoundBox& box) const {
-    if (min.x > box.max.x || min.y > box.max.y || min.z > box.max.z)
-        return false;
-    if (max.x < box.min.x || max.y < box.min.y || max.z < box.min.z)
-        return false;
+    if (min.x > box.max.x || min.y > box.max.y || min.z > box.max.z) return false;
+    if (max.x < box.min.x || max.y < box.min.y || max.z < box.min.z) return false;
     return true;
 }
 
@@ -36,8 +36,7 @@ bool CBoundBox::IntersectsSphere(const CSphere& sphere) const {
 }
 
 bool CBoundBox::IntersectsSegment(float x0, float y0, float z0, float x1, float y1, float z1) const {
-    if (ContainsPoint(x0, y0, z0) || ContainsPoint(x1, y1, z1))
-        return true;
+    if (ContainsPoint(x0, y0, z0) || ContainsPoint(x1, y1, z1)) return true;
 
     const CVector3 p0(x0, y0, z0);
     const CVector3 vDir = CVector3(x1, y1, z1).Subtract(p0);
@@ -53,20 +52,13 @@ bool CBoundBox::IntersectsSegment(float x0, float y0, float z0, float x1, float 
         const float fCos = std::clamp(s.Dot(vDir) / (fSLength * fDirLength), -1.0f, 1.0f);
         e = fSLength * FloatSin(std::acos(fCos));
     }
-    if (e > GetDiagonalLength())
-        return false;
+    if (e > GetDiagonalLength()) return false;
 
-    if (x0 > max.x && x1 > max.x)
-        return false;
-    if (y0 > max.y && y1 > max.y)
-        return false;
-    if (z0 > max.z && z1 > max.z)
-        return false;
-    if (x0 < min.x && x1 < min.x)
-        return false;
-    if (y0 < min.y && y1 < min.y)
-        return false;
-    if (z0 < min.z && z1 < min.z)
-        return false;
+    if (x0 > max.x && x1 > max.x) return false;
+    if (y0 > max.y && y1 > max.y) return false;
+    if (z0 > max.z && z1 > max.z) return false;
+    if (x0 < min.x && x1 < min.x) return false;
+    if (y0 < min.y && y1 < min.y) return false;
+    if (z0 < min.z && z1 < min.z) return false;
     return true;
 }

@@ -8,11 +8,9 @@ namespace {
 float Minor3(const float (&m)[4][4], int r, int c) {
     float s[3][3];
     for (int i = 0, si = 0; i < 4; ++i) {
-        if (i == r)
-            continue;
+        if (i == r) continue;
         for (int j = 0, sj = 0; j < 4; ++j) {
-            if (j == c)
-                continue;
+            if (j == c) continue;
             s[si][sj++] = m[i][j];
         }
         ++si;
@@ -24,14 +22,17 @@ float Minor3(const float (&m)[4][4], int r, int c) {
 
 }  // namespace
 
-CMatrix4::CMatrix4() { SetIdentity(); }
+CMatrix4::CMatrix4() {
+    SetIdentity();
+}
 
-CMatrix4 CMatrix4::Identity() { return CMatrix4(); }
+CMatrix4 CMatrix4::Identity() {
+    return CMatrix4();
+}
 
 int CMatrix4::SetIdentity() {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m[r][c] = r == c ? 1.0f : 0.0f;
+        for (int c = 0; c < 4; ++c) m[r][c] = r == c ? 1.0f : 0.0f;
     return 0;
 }
 
@@ -44,7 +45,8 @@ CMatrix4 CMatrix4::Multiply(const CMatrix4& N) const {
     CMatrix4 out;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            out.m[i][j] = m[i][0] * N.m[0][j] + m[i][1] * N.m[1][j] + m[i][2] * N.m[2][j] + m[i][3] * N.m[3][j];
+            out.m[i][j] =
+                m[i][0] * N.m[0][j] + m[i][1] * N.m[1][j] + m[i][2] * N.m[2][j] + m[i][3] * N.m[3][j];
     return out;
 }
 
@@ -72,8 +74,7 @@ void CMatrix4::SetRotationEuler(const CVector3& vRadians) {
 void CMatrix4::SetRotationAxis(const CVector3& vAxis, float fRadians) {
     CVector3 v = vAxis;
     const float fLength = FloatSqrt(vAxis.LengthSq());
-    if (fLength >= 1e-6f)
-        v = CVector3(vAxis.x / fLength, vAxis.y / fLength, vAxis.z / fLength);
+    if (fLength >= 1e-6f) v = CVector3(vAxis.x / fLength, vAxis.y / fLength, vAxis.z / fLength);
     const float c = FloatCos(fRadians), s = FloatSin(fRadians), t = 1.0f - c;
     m[0][0] = c + t * v.x * v.x;
     m[0][1] = t * v.x * v.y - s * v.z;
@@ -117,13 +118,10 @@ CMatrix4 CMatrix4::Inverse() const {
         }
     // Expansion along row 0: det = sum of m[0][k] * cofactor(0, k) = m[0][k] * adj[k][0].
     float fDet = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        fDet += m[0][k] * adj.m[k][0];
-    if (fDet == 0.0f)
-        fDet = 1.0f;
+    for (int k = 0; k < 4; ++k) fDet += m[0][k] * adj.m[k][0];
+    if (fDet == 0.0f) fDet = 1.0f;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            adj.m[i][j] /= fDet;
+        for (int j = 0; j < 4; ++j) adj.m[i][j] /= fDet;
     return adj;
 }
 
@@ -143,8 +141,7 @@ CMatrix4 CMatrix4::InverseAffine() const {
 
     CMatrix4 out;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            out.m[i][j] = inv[i][j] / fDet;
+        for (int j = 0; j < 3; ++j) out.m[i][j] = inv[i][j] / fDet;
         out.m[i][3] = 0.0f;
     }
     for (int j = 0; j < 3; ++j)
@@ -154,8 +151,7 @@ CMatrix4 CMatrix4::InverseAffine() const {
 }
 
 CVector3 CMatrix4::TransformNormal(const CVector3& v) const {
-    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
-            v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
             v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
 }
 
@@ -168,12 +164,10 @@ CVector4 CMatrix4::Transform(const CVector3& v) const {
 
 void CMatrix4::SetPerspectiveFov(float fFov, float fAspect, float fNear, float fFar) {
     const float fSin = FloatSin(fFov * 0.5f);
-    if (std::fabs(fFar - fNear) < 0.01f || std::fabs(fSin) < 0.001f)
-        return;
+    if (std::fabs(fFar - fNear) < 0.01f || std::fabs(fSin) < 0.001f) return;
     const float fCot = FloatCos(fFov * 0.5f) / fSin;
     const float fQ = fFar / (fFar - fNear);
-    for (auto& row : m)
-        CVector4::Clear(row);
+    for (auto& row : m) CVector4::Clear(row);
     m[0][0] = fCot * fAspect;
     m[1][1] = fCot;
     m[2][2] = fQ;
@@ -186,8 +180,7 @@ void CMatrix4::SetLookAt(const CVector3& vEye, const CVector3& vAt, const CVecto
     // Exact square roots here: the view basis must be orthonormal to float precision.
     CVector3 z = vAt.Subtract(vEye);
     float fLength = std::sqrt(z.LengthSq());
-    if (fLength < 1e-6f)
-        return;
+    if (fLength < 1e-6f) return;
     z = CVector3(z.x / fLength, z.y / fLength, z.z / fLength);
 
     CVector3 y = vUp.Subtract(z.Scale(z.Dot(vUp)));
@@ -198,8 +191,7 @@ void CMatrix4::SetLookAt(const CVector3& vEye, const CVector3& vAt, const CVecto
         if (fLength < 1e-6f) {
             y = CVector3(0.0f, 0.0f, 1.0f).Subtract(z.Scale(z.z));
             fLength = std::sqrt(y.LengthSq());
-            if (fLength < 1e-6f)
-                return;
+            if (fLength < 1e-6f) return;
         }
     }
     y = CVector3(y.x / fLength, y.y / fLength, y.z / fLength);
@@ -222,8 +214,7 @@ void CMatrix4::SetLookAt(const CVector3& vEye, const CVector3& vAt, const CVecto
 
 void CMatrix4::SetOrthoOffCenter(float fLeft, float fBottom, float fRight, float fTop, float fNear,
                                  float fFar) {
-    for (auto& row : m)
-        CVector4::Clear(row);
+    for (auto& row : m) CVector4::Clear(row);
     m[0][0] = 2.0f / (fRight - fLeft);
     m[1][1] = 2.0f / (fTop - fBottom);
     m[2][2] = 1.0f / (fFar - fNear);

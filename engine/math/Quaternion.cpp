@@ -3,13 +3,13 @@
 #include <cmath>
 
 CQuaternion CQuaternion::Multiply(const CQuaternion& q) const {
-    return {w * q.x + x * q.w + y * q.z - z * q.y,
-            w * q.y - x * q.z + y * q.w + z * q.x,
-            w * q.z + x * q.y - y * q.x + z * q.w,
-            w * q.w - x * q.x - y * q.y - z * q.z};
+    return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y - x * q.z + y * q.w + z * q.x,
+            w * q.z + x * q.y - y * q.x + z * q.w, w * q.w - x * q.x - y * q.y - z * q.z};
 }
 
-void CQuaternion::MultiplyInPlace(const CQuaternion& q) { *this = Multiply(q); }
+void CQuaternion::MultiplyInPlace(const CQuaternion& q) {
+    *this = Multiply(q);
+}
 
 void CQuaternion::SetRotationEuler(const CVector3& vRadians) {
     const float sx = FloatSin(vRadians.x * 0.5f), cx = FloatCos(vRadians.x * 0.5f);
@@ -24,8 +24,7 @@ void CQuaternion::SetRotationEuler(const CVector3& vRadians) {
 void CQuaternion::SetRotationAxis(const CVector3& vAxis, float fRadians) {
     CVector3 vUnit = vAxis;
     const float fLength = FloatSqrt(vAxis.LengthSq());
-    if (fLength >= 1e-6f)
-        vUnit = CVector3(vAxis.x / fLength, vAxis.y / fLength, vAxis.z / fLength);
+    if (fLength >= 1e-6f) vUnit = CVector3(vAxis.x / fLength, vAxis.y / fLength, vAxis.z / fLength);
     const float s = FloatSin(fRadians * 0.5f);
     x = vUnit.x * s;
     y = vUnit.y * s;
@@ -44,8 +43,7 @@ CQuaternion CQuaternion::Slerp(const CQuaternion& q, float t) const {
         k0 = FloatSin((1.0f - t) * fTheta) / fSinTheta;
         k1 = FloatSin(t * fTheta) / fSinTheta;
     }
-    if (d < 0.0f)
-        k1 = -k1;  // q and -q are the same rotation: blend towards the nearer of the two
+    if (d < 0.0f) k1 = -k1;  // q and -q are the same rotation: blend towards the nearer of the two
     return {k0 * x + k1 * q.x, k0 * y + k1 * q.y, k0 * z + k1 * q.z, k0 * w + k1 * q.w};
 }
 

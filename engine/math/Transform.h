@@ -8,9 +8,9 @@
 
 class CTransform {
 public:
-    CMatrix4 world;                      // identity until a setter runs
-    CVector3 position;                   // (0, 0, 0)
-    CVector3 rotation;                   // degrees about x, y, z; (0, 0, 0)
+    CMatrix4 world;     // identity until a setter runs
+    CVector3 position;  // (0, 0, 0)
+    CVector3 rotation;  // degrees about x, y, z; (0, 0, 0)
     CVector3 scale{1.0f, 1.0f, 1.0f};
 
     CTransform() = default;

@@ -29,8 +29,7 @@ public:
     CVector3 Scale(float s) const { return {x * s, y * s, z * s}; }
     // this / s, or (0, 0, 0) when |s| < 1e-6 so a near-zero divisor never yields infinities.
     CVector3 Divide(float s) const {
-        if (std::fabs(s) < 1e-6f)
-            return {};
+        if (std::fabs(s) < 1e-6f) return {};
         return {x / s, y / s, z / s};
     }
     CVector3 Negate() const { return {-x, -y, -z}; }
@@ -48,8 +47,7 @@ public:
     // The unit vector; a vector shorter than 1e-6 comes back unchanged (zero stays zero).
     CVector3 Normalize() const {
         const float fLength = FloatSqrt(x * x + y * y + z * z);
-        if (fLength < 1e-6f)
-            return *this;
+        if (fLength < 1e-6f) return *this;
         return {x / fLength, y / fLength, z / fLength};
     }
     // this = v; returns a copy of the new value.

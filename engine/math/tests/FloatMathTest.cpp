@@ -16,16 +16,16 @@ float InvSqrtByExponentStep(float x) {
     const std::uint32_t nBits = std::bit_cast<std::uint32_t>(x);
     float y = std::bit_cast<float>((0xBE6EB508u - nBits) >> 1);
     const float h = std::bit_cast<float>(nBits - 0x800000u);
-    for (int i = 0; i < 3; ++i)
-        y = y * (1.5f - h * y * y);
+    for (int i = 0; i < 3; ++i) y = y * (1.5f - h * y * y);
     return y;
 }
 
 }  // namespace
 
 TEST(FloatMath, SqrtOfZeroIsExactlyZero) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(FloatSqrt(0.0f)), 0u);  // +0, not a NaN or -0 from the trick
-    EXPECT_EQ(FloatSqrt(-0.0f), 0.0f);
+    // +0 for both zeros: the answer is fixed before the bit trick, which would keep the sign.
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(FloatSqrt(0.0f)), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(FloatSqrt(-0.0f)), 0u);
 }
 
 TEST(FloatMath, SqrtOfSquaresToFloatPrecision) {
@@ -58,7 +58,8 @@ TEST(FloatMath, FastInvSqrtMatchesExponentStepForNormalInputs) {
     int nMismatches = 0;
     for (std::uint32_t nBits = 0x01000000u; nBits < 0x7F800000u; nBits += 4093u) {
         const float x = std::bit_cast<float>(nBits);
-        if (std::bit_cast<std::uint32_t>(FastInvSqrt(x)) != std::bit_cast<std::uint32_t>(InvSqrtByExponentStep(x)))
+        if (std::bit_cast<std::uint32_t>(FastInvSqrt(x)) !=
+            std::bit_cast<std::uint32_t>(InvSqrtByExponentStep(x)))
             ++nMismatches;
     }
     EXPECT_EQ(nMismatches, 0);

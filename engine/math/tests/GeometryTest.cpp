@@ -35,7 +35,9 @@ CVector3 PointOutside(const CPlane& plane, const CVector3& p, float fOutside) {
     return p.Subtract(CVector3(plane.a, plane.b, plane.c).Scale(fMove));
 }
 
-CVector3 Normal(const CPlane& p) { return {p.a, p.b, p.c}; }
+CVector3 Normal(const CPlane& p) {
+    return {p.a, p.b, p.c};
+}
 
 const char* const kPlaneNames[] = {"near", "far", "left", "right", "bottom", "top"};
 
@@ -56,6 +58,21 @@ TEST(Frustum, PlanesAreNormalisedAndPointInwards) {
     EXPECT_FALSE(f.ContainsPoint(kEye.Add(dir.Scale(1000))));
     EXPECT_FALSE(f.ContainsPoint(InsidePoint().Add(CVector3(0, 100, 0))));
     EXPECT_TRUE(f.ContainsPoint(InsidePoint()));
+}
+
+TEST(Frustum, DepthLimitsFollowFromWBeingDepthPlusOne) {
+    // The near cut is w + z >= 0 and the far cut w - z >= 0 with w = z + 1 (m33 = 1): with near 1
+    // and far 200 they lie at view depths of about 0.0025 and 399, not at 1 and 200.
+    const CFrustum f = MakeFrustum(kEye, kAt);
+    const CVector3 dir = kAt.Subtract(kEye).Normalize();
+    struct Case {
+        float fDepth;
+        bool bInside;
+    };
+    const Case cases[] = {{-0.2f, false}, {0.5f, true},   {1.0f, true},
+                          {200.0f, true}, {300.0f, true}, {399.5f, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(f.ContainsPoint(kEye.Add(dir.Scale(c.fDepth))), c.bInside) << "depth " << c.fDepth;
 }
 
 TEST(Frustum, PointToleranceIsOneTenthOutsideEveryPlane) {
@@ -123,8 +140,7 @@ TEST(Frustum, BoxTestUsesTheCornerFarthestAlongEachNormal) {
         {"box wholly above", {c.Add({-1, 100, -1}), c.Add({1, 110, 1})}, false},
         {"box wholly behind the eye", {kEye.Add({-1, -1, -30}), kEye.Add({1, 1, -20})}, false},
     };
-    for (const Case& k : cases)
-        EXPECT_EQ(f.ContainsBox(k.box), k.bInside) << k.szWhat;
+    for (const Case& k : cases) EXPECT_EQ(f.ContainsBox(k.box), k.bInside) << k.szWhat;
 }
 
 TEST(BoundBox, SegmentTestIsConservativeNotExact) {
@@ -194,9 +210,9 @@ TEST(BoundBox, BoundariesCount) {
 
     EXPECT_TRUE(box.IntersectsSphere(CSphere(CVector3(5, 1, 1), 3.0f)));  // touching
     EXPECT_FALSE(box.IntersectsSphere(CSphere(CVector3(5, 1, 1), 2.99f)));
-    EXPECT_TRUE(box.IntersectsSphere(CSphere(CVector3(5, 8, 1), 5.0f)));    // edge at distance 5
+    EXPECT_TRUE(box.IntersectsSphere(CSphere(CVector3(5, 8, 1), 5.0f)));  // edge at distance 5
     EXPECT_FALSE(box.IntersectsSphere(CSphere(CVector3(5, 8, 1), 4.99f)));
-    EXPECT_TRUE(box.IntersectsSphere(CSphere(CVector3(1, 1, 1), 0.0f)));    // centre inside
+    EXPECT_TRUE(box.IntersectsSphere(CSphere(CVector3(1, 1, 1), 0.0f)));  // centre inside
 
     EXPECT_NEAR(box.GetDiagonalLength(), std::sqrt(56.0f), 1e-5f);
     const CVector3 bottom = box.GetBottomCenter();

@@ -20,36 +20,37 @@ inline Mat3 Mul(const Mat3& a, const Mat3& b) {
     Mat3 r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                r[i][j] += a[i][k] * b[k][j];
+            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
     return r;
 }
 
 // Right-handed rotations for column vectors (v' = R v).
-inline Mat3 RotX(double a) { return {{{1, 0, 0}, {0, std::cos(a), -std::sin(a)}, {0, std::sin(a), std::cos(a)}}}; }
-inline Mat3 RotY(double a) { return {{{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}}}; }
-inline Mat3 RotZ(double a) { return {{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}}; }
+inline Mat3 RotX(double a) {
+    return {{{1, 0, 0}, {0, std::cos(a), -std::sin(a)}, {0, std::sin(a), std::cos(a)}}};
+}
+inline Mat3 RotY(double a) {
+    return {{{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}}};
+}
+inline Mat3 RotZ(double a) {
+    return {{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}};
+}
 
 // Rodrigues: R = cI + s[k]x + (1 - c) k k^T for a unit axis k, column-vector form.
 inline Mat3 RotAxis(Vec3 k, double a) {
     const double n = std::sqrt(k[0] * k[0] + k[1] * k[1] + k[2] * k[2]);
-    for (double& v : k)
-        v /= n;
+    for (double& v : k) v /= n;
     const double c = std::cos(a), s = std::sin(a);
     const Mat3 cross{{{0, -k[2], k[1]}, {k[2], 0, -k[0]}, {-k[1], k[0], 0}}};
     Mat3 r{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = (i == j ? c : 0.0) + s * cross[i][j] + (1 - c) * k[i] * k[j];
+        for (int j = 0; j < 3; ++j) r[i][j] = (i == j ? c : 0.0) + s * cross[i][j] + (1 - c) * k[i] * k[j];
     return r;
 }
 
 // Hamilton product in vector form: (w1 w2 - v1.v2, w1 v2 + w2 v1 + v1 x v2).
 inline Quat QMul(const Quat& p, const Quat& q) {
-    return {p.w * q.w - (p.x * q.x + p.y * q.y + p.z * q.z),
-            p.w * q.x + q.w * p.x + (p.y * q.z - p.z * q.y),
-            p.w * q.y + q.w * p.y + (p.z * q.x - p.x * q.z),
-            p.w * q.z + q.w * p.z + (p.x * q.y - p.y * q.x)};
+    return {p.w * q.w - (p.x * q.x + p.y * q.y + p.z * q.z), p.w * q.x + q.w * p.x + (p.y * q.z - p.z * q.y),
+            p.w * q.y + q.w * p.y + (p.z * q.x - p.x * q.z), p.w * q.z + q.w * p.z + (p.x * q.y - p.y * q.x)};
 }
 
 inline Quat QAxis(double ax, double ay, double az, double a) {
@@ -73,8 +74,7 @@ inline Mat3 QuatToMat(const Quat& q) {
 inline Mat4 ToDouble(const CMatrix4& m) {
     Mat4 r{};
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[i][j] = m.m[i][j];
+        for (int j = 0; j < 4; ++j) r[i][j] = m.m[i][j];
     return r;
 }
 
@@ -82,8 +82,7 @@ inline Mat4 Mul(const Mat4& a, const Mat4& b) {
     Mat4 r{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r[i][j] += a[i][k] * b[k][j];
+            for (int k = 0; k < 4; ++k) r[i][j] += a[i][k] * b[k][j];
     return r;
 }
 
@@ -98,8 +97,7 @@ double Det(const std::array<std::array<double, N>, N>& a) {
             std::array<std::array<double, N - 1>, N - 1> sub{};
             for (std::size_t i = 1; i < N; ++i)
                 for (std::size_t j = 0, sj = 0; j < N; ++j)
-                    if (j != c)
-                        sub[i - 1][sj++] = a[i][j];
+                    if (j != c) sub[i - 1][sj++] = a[i][j];
             d += ((c % 2 == 0) ? 1.0 : -1.0) * a[0][c] * Det(sub);
         }
         return d;
@@ -113,11 +111,9 @@ inline Mat4 Adjugate(const Mat4& a) {
         for (std::size_t j = 0; j < 4; ++j) {
             std::array<std::array<double, 3>, 3> sub{};
             for (std::size_t si = 0, ri = 0; ri < 4; ++ri) {
-                if (ri == i)
-                    continue;
+                if (ri == i) continue;
                 for (std::size_t sj = 0, rj = 0; rj < 4; ++rj)
-                    if (rj != j)
-                        sub[si][sj++] = a[ri][rj];
+                    if (rj != j) sub[si][sj++] = a[ri][rj];
                 ++si;
             }
             r[j][i] = (((i + j) % 2 == 0) ? 1.0 : -1.0) * Det(sub);

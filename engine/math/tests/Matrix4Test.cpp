@@ -9,29 +9,26 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A matrix full of distinct values, to see which elements an operation leaves alone.
 CMatrix4 Sentinel() {
     CMatrix4 s;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            s.m[r][c] = 100.0f + 10.0f * r + c;
+        for (int c = 0; c < 4; ++c) s.m[r][c] = 100.0f + 10.0f * r + c;
     return s;
 }
 
-bool SameBits(const CMatrix4& a, const CMatrix4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+bool SameBits(const CMatrix4& a, const CMatrix4& b) {
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+}
 
 void Expect3x3Near(const CMatrix4& m, const mathref::Mat3& r, double tol, const std::string& what) {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(m.m[i][j], r[i][j], tol) << what << " element " << i << j;
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], r[i][j], tol) << what << " element " << i << j;
 }
 
 void Expect4x4Near(const CMatrix4& m, const mathref::Mat4& r, double tol, const std::string& what) {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(m.m[i][j], r[i][j], tol) << what << " element " << i << j;
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i][j], r[i][j], tol) << what << " element " << i << j;
 }
 
 void ExpectIdentity(const mathref::Mat4& r, double tol, const std::string& what) {
@@ -52,8 +49,7 @@ void ExpectSentinelEdges(const CMatrix4& m, const std::string& what) {
 mathref::Mat3 Block3(const CMatrix4& m) {
     mathref::Mat3 r{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = m.m[i][j];
+        for (int j = 0; j < 3; ++j) r[i][j] = m.m[i][j];
     return r;
 }
 
@@ -64,7 +60,8 @@ CMatrix4 FromRows(const float (&v)[4][4]) {
 }
 
 const float kAngles[][3] = {
-    {0.4f, 0, 0}, {0, 0.4f, 0}, {0, 0, 0.4f}, {0.3f, -0.7f, 1.1f}, {2.5f, 0.4f, -3.0f}, {-1.2f, 1.5707964f, 0.2f},
+    {0.4f, 0, 0},        {0, 0.4f, 0},        {0, 0, 0.4f},
+    {0.3f, -0.7f, 1.1f}, {2.5f, 0.4f, -3.0f}, {-1.2f, 1.5707964f, 0.2f},
 };
 
 }  // namespace
@@ -84,7 +81,8 @@ TEST(Matrix4, EulerIsXTimesYTimesZForColumnVectorsStoredAsIs) {
         m.SetRotationEuler(CVector3(a[0], a[1], a[2]));
         const mathref::Mat3 r =
             mathref::Mul(mathref::Mul(mathref::RotX(a[0]), mathref::RotY(a[1])), mathref::RotZ(a[2]));
-        const std::string what = "euler " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]);
+        const std::string what =
+            "euler " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]);
         Expect3x3Near(m, r, 1e-6, what);
         for (int k = 0; k < 3; ++k) {  // the whole matrix is written
             EXPECT_EQ(m.m[3][k], 0.0f) << what;
@@ -100,7 +98,10 @@ TEST(Matrix4, AxisRotationKeepsRowAndColumnThree) {
         float fAngle;
     };
     const Case cases[] = {
-        {{1, 0, 0}, 0.5f}, {{0, 3, 0}, -1.0f}, {{1, 2, 3}, 2.2f}, {{-0.2f, 0.1f, 5}, 3.0f},
+        {{1, 0, 0}, 0.5f},
+        {{0, 3, 0}, -1.0f},
+        {{1, 2, 3}, 2.2f},
+        {{-0.2f, 0.1f, 5}, 3.0f},
     };
     for (const Case& c : cases) {
         CMatrix4 m = Sentinel();
@@ -133,14 +134,15 @@ TEST(Matrix4, AxisShorterThanOneMillionthIsUsedUnscaled) {
 }
 
 TEST(Matrix4, QuaternionMatrixRotatesAsTheQuaternionAndKeepsRowThree) {
-    const float axes[][4] = {{1, 0, 0, 0.7f}, {0, 1, 0, -2.0f}, {1, -2, 0.5f, 1.3f}, {0.3f, 0.3f, 0.9f, 3.0f}};
+    const float axes[][4] = {
+        {1, 0, 0, 0.7f}, {0, 1, 0, -2.0f}, {1, -2, 0.5f, 1.3f}, {0.3f, 0.3f, 0.9f, 3.0f}};
     for (const auto& a : axes) {
         CQuaternion q;
         q.SetRotationAxis(CVector3(a[0], a[1], a[2]), a[3]);
         CMatrix4 m = Sentinel();
         m.SetRotationQuaternion(q);
-        const std::string what = "quaternion axis " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
-                                 std::to_string(a[2]);
+        const std::string what = "quaternion axis " + std::to_string(a[0]) + " " + std::to_string(a[1]) +
+                                 " " + std::to_string(a[2]);
         Expect3x3Near(m, mathref::QuatToMat({q.w, q.x, q.y, q.z}), 1e-6, what);
         ExpectSentinelEdges(m, what);
         // The same rotation as the axis form.
@@ -181,8 +183,7 @@ TEST(Matrix4, TransposeAndAssign) {
     m.Transpose();
     const CMatrix4 s = Sentinel();
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(m.m[r][c], s.m[c][r]);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], s.m[c][r]);
     CMatrix4 t;
     const CMatrix4 copy = t.Assign(s);
     EXPECT_TRUE(SameBits(t, s));
@@ -216,15 +217,13 @@ TEST(Matrix4, InverseOfSingularMatrixIsItsAdjugate) {
         const CMatrix4 inv = m.Inverse();
         Expect4x4Near(inv, mathref::Adjugate(md), 1e-4, c.szWhat);
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                EXPECT_TRUE(std::isfinite(inv.m[i][j])) << c.szWhat;
+            for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(inv.m[i][j])) << c.szWhat;
     }
     // The rank-3 case really has a non-zero adjugate, so the comparison above is not 0 == 0.
     const mathref::Mat4 adj = mathref::Adjugate(mathref::ToDouble(FromRows(cases[0].v)));
     double fSum = 0;
     for (const auto& row : adj)
-        for (double e : row)
-            fSum += std::fabs(e);
+        for (double e : row) fSum += std::fabs(e);
     EXPECT_GT(fSum, 1.0);
 }
 
@@ -253,8 +252,10 @@ TEST(Matrix4, InverseAffineUndoesRotationNonUniformScaleAndTranslation) {
         M.m[3][2] = c.move[2];
         const CMatrix4 inv = M.InverseAffine();
         const std::string what = "scale " + std::to_string(c.scale[0]) + " " + std::to_string(c.scale[1]);
-        ExpectIdentity(mathref::Mul(mathref::ToDouble(inv), mathref::ToDouble(M)), c.tol, what + " inverse * M");
-        ExpectIdentity(mathref::Mul(mathref::ToDouble(M), mathref::ToDouble(inv)), c.tol, what + " M * inverse");
+        ExpectIdentity(mathref::Mul(mathref::ToDouble(inv), mathref::ToDouble(M)), c.tol,
+                       what + " inverse * M");
+        ExpectIdentity(mathref::Mul(mathref::ToDouble(M), mathref::ToDouble(inv)), c.tol,
+                       what + " M * inverse");
         EXPECT_EQ(inv.m[0][3], 0.0f);
         EXPECT_EQ(inv.m[1][3], 0.0f);
         EXPECT_EQ(inv.m[2][3], 0.0f);
@@ -338,7 +339,8 @@ TEST(Matrix4, LookAtBuildsAnOrthonormalViewWithTwoFallBacks) {
         const mathref::Mat3 b = Block3(m);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                EXPECT_NEAR(b[i][0] * b[j][0] + b[i][1] * b[j][1] + b[i][2] * b[j][2], i == j ? 1.0 : 0.0, 1e-6)
+                EXPECT_NEAR(b[i][0] * b[j][0] + b[i][1] * b[j][1] + b[i][2] * b[j][2], i == j ? 1.0 : 0.0,
+                            1e-6)
                     << c.szWhat;
         EXPECT_NEAR(mathref::Det(b), 1.0, 1e-6) << c.szWhat;
         EXPECT_EQ(m.m[0][3], 0.0f) << c.szWhat;

@@ -15,7 +15,9 @@ void ExpectQuatNear(const CQuaternion& q, const mathref::Quat& r, double tol, co
     EXPECT_NEAR(q.w, r.w, tol) << szWhat;
 }
 
-mathref::Quat ToRef(const CQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
+mathref::Quat ToRef(const CQuaternion& q) {
+    return {q.w, q.x, q.y, q.z};
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ TEST(Quaternion, DefaultIsIdentity) {
 TEST(Quaternion, EulerIsZThenYThenXProduct) {
     // qz (x) qy (x) qx: the x rotation is applied first.
     const float angles[][3] = {
-        {0.3f, 0, 0}, {0, -0.7f, 0}, {0, 0, 1.1f}, {0.3f, -0.7f, 1.1f}, {2.5f, 0.4f, -3.0f}, {-1.2f, 1.5f, 0.2f},
+        {0.3f, 0, 0},        {0, -0.7f, 0},       {0, 0, 1.1f},
+        {0.3f, -0.7f, 1.1f}, {2.5f, 0.4f, -3.0f}, {-1.2f, 1.5f, 0.2f},
     };
     for (const auto& a : angles) {
         CQuaternion q;
@@ -35,8 +38,10 @@ TEST(Quaternion, EulerIsZThenYThenXProduct) {
         const mathref::Quat qx = mathref::QAxis(1, 0, 0, a[0]);
         const mathref::Quat qy = mathref::QAxis(0, 1, 0, a[1]);
         const mathref::Quat qz = mathref::QAxis(0, 0, 1, a[2]);
-        ExpectQuatNear(q, mathref::QMul(mathref::QMul(qz, qy), qx), 1e-6,
-                       ("euler " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2])).c_str());
+        ExpectQuatNear(
+            q, mathref::QMul(mathref::QMul(qz, qy), qx), 1e-6,
+            ("euler " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]))
+                .c_str());
     }
 }
 

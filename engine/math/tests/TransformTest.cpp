@@ -5,8 +5,7 @@
 TEST(Transform, StartsAsIdentityWithUnitScale) {
     const CTransform t;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(t.world.m[r][c], r == c ? 1.0f : 0.0f);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(t.world.m[r][c], r == c ? 1.0f : 0.0f);
     EXPECT_EQ(t.scale.x, 1.0f);
     EXPECT_EQ(t.scale.y, 1.0f);
     EXPECT_EQ(t.scale.z, 1.0f);
@@ -56,8 +55,7 @@ TEST(Transform, EverySetterRebuildsFromAllThreeValues) {
     orders[2].SetPosition(1, 2, 3);
     for (const CTransform& t : orders) {
         for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c)
-                EXPECT_FLOAT_EQ(t.world.m[r][c], 2 * R.m[r][c]) << r << c;
+            for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(t.world.m[r][c], 2 * R.m[r][c]) << r << c;
             EXPECT_EQ(t.world.m[r][3], 0.0f);
         }
         EXPECT_EQ(t.world.m[3][0], 1.0f);

@@ -54,7 +54,7 @@ TEST(Vector3, DivideByLessThanOneMillionthGivesZero) {
     };
     const CVector3 v(2, -4, 8);
     const Case cases[] = {
-        {5e-7f, {0, 0, 0}},       {-5e-7f, {0, 0, 0}}, {0.0f, {0, 0, 0}},
+        {5e-7f, {0, 0, 0}},           {-5e-7f, {0, 0, 0}},  {0.0f, {0, 0, 0}},
         {2e-6f, {1e6f, -2e6f, 4e6f}}, {-2.0f, {-1, 2, -4}}, {0.5f, {4, -8, 16}},
     };
     for (const Case& c : cases) {
