@@ -56,7 +56,10 @@ void WriteWithoutFormat(FILE* pFile, ...) {
 
 TEST(WriteLog, PrefixIsCutOrPaddedToTwentySixCharacters) {
     platform::testing::FakeClock clock;
-    struct Case { SYSTEMTIME at; const char* szExpect; };
+    struct Case {
+        SYSTEMTIME at;
+        const char* szExpect;
+    };
     const Case cases[] = {
         {At(2006, 5, 20, 8, 4, 5, 7), "[2006/5/20::08/04/05/07]  -> id 42\n"},
         {At(2006, 12, 20, 8, 4, 5, 123), "[2006/12/20::08/04/05/123]-> id 42\n"},
