@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstdio>
 
 namespace platform::wm {
 void ApplyCursorState();      // Cursor.cpp: brings SDL in line with ShowCursor/SetCursor
@@ -240,6 +241,10 @@ bool platform::sdl::EnsureStarted() {
         std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
         return false;
     }
+    // Keeps the GL library loaded for the life of the process: every window carries OpenGL, and
+    // unloading it with the last window would drop what the driver allocated.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        std::fprintf(stderr, "SDL could not load OpenGL: %s\n", SDL_GetError());
     platform::wm::s_started.store(true);
     platform::wm::InstallSdlMessageBox();
     platform::wm::ApplyCursorState();
