@@ -436,3 +436,5 @@ int platform::sdl::CountPendingSends(HWND hWnd) {
         n += sm->hwnd == hWnd ? 1 : 0;
     return n;
 }
+
+bool platform::sdl::RunOnMainThread(void (*fn)(void*), void* ctx) { return platform::wm::RunOnMainThread(fn, ctx); }

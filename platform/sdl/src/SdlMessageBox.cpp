@@ -94,3 +94,7 @@ int SdlMessageBox(HWND hWnd, const char* szText, const char* szCaption, UINT uTy
 void InstallSdlMessageBox() { platform::SetSdlMessageBoxHandler(&SdlMessageBox); }
 
 }  // namespace platform::wm
+
+int platform::sdl::ShowSdlMessageBox(HWND hWnd, const char* szText, const char* szCaption, UINT uType) {
+    return platform::wm::SdlMessageBox(hWnd, szText, szCaption, uType);
+}
