@@ -1,6 +1,7 @@
 // CRenderer on a scripted IDirect3D8 built from adapter tables (devices come from the recording
 // backend): the device list, mode selection, creation and its fall-backs, the frame loop, device
 // loss, pausing, the message table, the statistics text and the projection to the screen.
+#include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 #include <kv/testing/FakeClock.h>
 #include <kv/testing/MessageBoxRecorder.h>
@@ -112,12 +113,18 @@ class CTestApp : public CRenderer {
 public:
     HRESULT OnResetDevice() override { return Note("OnResetDevice"); }
     HRESULT OnLostDevice() override { return Note("OnLostDevice"); }
+    // How many device Resets the recording backend saw so far.
+    size_t Resets() {
+        const platform::d3d::CCallLog* pLog = m_pd3dDevice ? platform::d3d::GetCallLog(m_pd3dDevice) : nullptr;
+        return pLog ? pLog->CountCalls("Reset") : 0;
+    }
     HRESULT OnCreateDeviceObjects() override { return Note("OnCreateDeviceObjects"); }
     HRESULT OnDestroyDeviceObjects() override { return Note("OnDestroyDeviceObjects"); }
     HRESULT OnUpdateFrame() override { return Note("OnUpdateFrame"); }
     HRESULT OnRenderFrame() override { return Note("OnRenderFrame"); }
     HRESULT Note(const char* s) {
         m_calls.emplace_back(s);
+        m_resetsAtCall.push_back(Resets());
         return 0;
     }
     size_t Count(const char* s) const {
@@ -127,6 +134,7 @@ public:
         return n;
     }
     std::vector<std::string> m_calls;
+    std::vector<size_t> m_resetsAtCall;  // device Resets seen when each hook ran
 };
 
 // Builds a renderer over the tables; Create runs unless bCreate is false (then only the list).
@@ -372,8 +380,10 @@ TEST_F(RendererTest, LostDeviceSkipsFramesThenResetsInOrder) {
     EXPECT_EQ(m_app.RunFrame(), 0);
     EXPECT_TRUE(m_app.m_calls.empty());  // nothing drawn while lost
     platform::d3d::RestoreLostDevice(m_app.m_pd3dDevice);
+    m_app.m_resetsAtCall.clear();
     EXPECT_EQ(m_app.RunFrame(), 0);
     EXPECT_EQ(m_app.m_calls, (std::vector<std::string>{"OnLostDevice", "OnResetDevice"}));
+    EXPECT_EQ(m_app.m_resetsAtCall, (std::vector<size_t>{0, 1}));  // the device Reset ran between them
     EXPECT_EQ(m_app.m_pd3dDevice->TestCooperativeLevel(), D3D_OK);
     m_clock.AdvanceMs(20);
     EXPECT_EQ(m_app.RunFrame(), 0);
