@@ -20,7 +20,9 @@ namespace {
 
 constexpr UINT kSide = 512;
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
 
 // A window and a gl device for one benchmark run.
 class CBenchDevice {
@@ -31,8 +33,8 @@ public:
         wc.lpfnWndProc = &PlainProc;
         wc.lpszClassName = "KvUploadBench";
         (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvUploadBench", "bench", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                 nullptr);
+        m_hWnd = CreateWindowExA(0, "KvUploadBench", "bench", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                 nullptr, nullptr);
         m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = pp.BackBufferHeight = 64;
@@ -41,26 +43,22 @@ public:
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
         if (m_hWnd && m_pD3D)
-            (void)m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_pDev);
+            (void)m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                       &m_pDev);
         m_bytes.resize(static_cast<size_t>(kSide) * kSide * 4);
-        for (size_t i = 0; i < m_bytes.size(); ++i)
-            m_bytes[i] = static_cast<BYTE>(i * 31u + (i >> 11));
+        for (size_t i = 0; i < m_bytes.size(); ++i) m_bytes[i] = static_cast<BYTE>(i * 31u + (i >> 11));
     }
     ~CBenchDevice() {
-        if (m_pDev)
-            m_pDev->Release();
-        if (m_pD3D)
-            m_pD3D->Release();
-        if (m_hWnd)
-            DestroyWindow(m_hWnd);
+        if (m_pDev) m_pDev->Release();
+        if (m_pD3D) m_pD3D->Release();
+        if (m_hWnd) DestroyWindow(m_hWnd);
         UnregisterClassA("KvUploadBench", nullptr);
     }
     [[nodiscard]] bool Ok() const { return m_pDev != nullptr; }
 
     void DevicePath() {
         IDirect3DTexture8* t = nullptr;
-        if (FAILED(m_pDev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
-            return;
+        if (FAILED(m_pDev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t))) return;
         D3DLOCKED_RECT lr{};
         if (SUCCEEDED(t->LockRect(0, &lr, nullptr, 0))) {
             for (UINT y = 0; y < kSide; ++y)
@@ -78,7 +76,8 @@ public:
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_bytes.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     m_bytes.data());
         glFinish();
         glDeleteTextures(1, &name);
     }
@@ -96,8 +95,7 @@ void BM_DeviceTextureUpload(benchmark::State& state) {
         state.SkipWithError("no gl device");
         return;
     }
-    for (auto _ : state)
-        dev.DevicePath();
+    for (auto _ : state) dev.DevicePath();
 }
 BENCHMARK(BM_DeviceTextureUpload)->Unit(benchmark::kMillisecond);
 
@@ -107,8 +105,7 @@ void BM_RawTexImage(benchmark::State& state) {
         state.SkipWithError("no gl device");
         return;
     }
-    for (auto _ : state)
-        dev.RawPath();
+    for (auto _ : state) dev.RawPath();
 }
 BENCHMARK(BM_RawTexImage)->Unit(benchmark::kMillisecond);
 
@@ -130,7 +127,8 @@ void BM_DeviceOverRawRatio(benchmark::State& state) {
         device += t1 - t0;
         raw += t2 - t1;
     }
-    state.counters["ratio"] = raw.count() > 0 ? static_cast<double>(device.count()) / static_cast<double>(raw.count()) : 0.0;
+    state.counters["ratio"] =
+        raw.count() > 0 ? static_cast<double>(device.count()) / static_cast<double>(raw.count()) : 0.0;
 }
 BENCHMARK(BM_DeviceOverRawRatio)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,7 @@ class CModeInfo {
 public:
     UINT m_nWidth = 0, m_nHeight = 0;
     D3DFORMAT m_Format = D3DFMT_UNKNOWN;
-    DWORD m_dwBehavior = 0;                  // D3DCREATE vertex-processing flags
+    DWORD m_dwBehavior = 0;  // D3DCREATE vertex-processing flags
     D3DFORMAT m_DepthStencilFormat = D3DFMT_UNKNOWN;
 };
 
@@ -16,7 +16,7 @@ public:
     static constexpr UINT kMaxModes = 150;
     D3DDEVTYPE m_DeviceType = D3DDEVTYPE_HAL;
     D3DCAPS8 m_d3dCaps{};
-    const char* m_szDesc = "";               // "HAL" or "REF"
+    const char* m_szDesc = "";  // "HAL" or "REF"
     bool m_bCanDoWindowed = false;
     UINT m_dwNumModes = 0;
     CModeInfo m_Modes[kMaxModes];

@@ -17,8 +17,7 @@ constexpr const char* kSection = "D3DMode";
 void IniPath(char (&path)[512]) {
     char module[512] = {};
     GetModuleFileNameA(nullptr, module, sizeof module);
-    if (char* slash = std::strrchr(module, '\\'))
-        *slash = '\0';
+    if (char* slash = std::strrchr(module, '\\')) *slash = '\0';
     std::snprintf(path, sizeof path, "%s\\Engine.ini", module);
 }
 

@@ -36,37 +36,36 @@ double FrameTimer(int nCommand) {
     }
     const double fTenth = c.bUsePerfCounter ? c.fFrequency / 10.0 : 0.1;
     switch (nCommand) {
-    case 0:
-        c.fBase = t;
-        c.fStop = 0.0;
-        c.bStopped = false;
-        c.fLastElapsed = t;
-        return 0.0;
-    case 1:
-        if (c.bStopped)
-            c.fBase += t - c.fStop;
-        c.fStop = 0.0;
-        c.bStopped = false;
-        c.fLastElapsed = t;
-        return 0.0;
-    case 2:
-        c.fStop = t;
-        c.fLastElapsed = t;
-        c.bStopped = true;
-        return 0.0;
-    case 3:
-        c.fStop += fTenth;
-        return 0.0;
-    case 4:
-        return t / c.fFrequency;
-    case 5:
-        return (t - c.fBase) / c.fFrequency;
-    case 6: {
-        const double e = (t - c.fLastElapsed) / c.fFrequency;
-        c.fLastElapsed = t;
-        return e;
-    }
-    default:
-        return -1.0;
+        case 0:
+            c.fBase = t;
+            c.fStop = 0.0;
+            c.bStopped = false;
+            c.fLastElapsed = t;
+            return 0.0;
+        case 1:
+            if (c.bStopped) c.fBase += t - c.fStop;
+            c.fStop = 0.0;
+            c.bStopped = false;
+            c.fLastElapsed = t;
+            return 0.0;
+        case 2:
+            c.fStop = t;
+            c.fLastElapsed = t;
+            c.bStopped = true;
+            return 0.0;
+        case 3:
+            c.fStop += fTenth;
+            return 0.0;
+        case 4:
+            return t / c.fFrequency;
+        case 5:
+            return (t - c.fBase) / c.fFrequency;
+        case 6: {
+            const double e = (t - c.fLastElapsed) / c.fFrequency;
+            c.fLastElapsed = t;
+            return e;
+        }
+        default:
+            return -1.0;
     }
 }

@@ -124,6 +124,6 @@ private:
     void DescribeDevice(const CAdapterInfo& adapter, const CDeviceInfo& device, DWORD dwBehavior);
 
     Direct3DFactory m_pfnCreateD3D = nullptr;
-    DWORD m_dwFrames = 0;       // frames since the last statistics line
+    DWORD m_dwFrames = 0;        // frames since the last statistics line
     double m_fLastReport = 0.0;  // FrameTimer(4) of the last statistics line
 };

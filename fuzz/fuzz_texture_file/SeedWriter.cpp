@@ -16,10 +16,8 @@ bool MakeFolders(const std::string& native) {
     for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
         const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
         const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0)
-            return false;
-        if (slash == std::string::npos)
-            return true;
+        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
+        if (slash == std::string::npos) return true;
     }
 }
 
@@ -48,8 +46,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint32_t> px(8 * 8);
-    for (size_t i = 0; i < px.size(); ++i)
-        px[i] = 0x80000000u | static_cast<uint32_t>(i * 0x050A0F);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0x80000000u | static_cast<uint32_t>(i * 0x050A0F);
     std::vector<uint32_t> palette(16, 0x336699);
     std::vector<uint8_t> indices(64, 3);
     const std::pair<const char*, std::string> seeds[] = {
@@ -70,8 +67,7 @@ int main(int argc, char** argv) {
         FILE* f = kv_fopen(path.c_str(), "wb");
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
             std::fprintf(stderr, "fuzz_texture_file_seeds: cannot write %s\n", path.c_str());
-            if (f)
-                std::fclose(f);
+            if (f) std::fclose(f);
             return 1;
         }
         std::fclose(f);

@@ -16,8 +16,7 @@ std::string ReadFile(const std::string& winPath) {
     if (FILE* f = kv_fopen(winPath.c_str(), "rb")) {
         char buf[512];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
         std::fclose(f);
     }
     return s;
@@ -26,7 +25,13 @@ std::string ReadFile(const std::string& winPath) {
 }  // namespace
 
 TEST(DisplaySettings, ReadsDefaultsAndClamps) {
-    struct Case { const char* szWhat; const char* szIni; int w, h, color, depth; float gamma; int full; };
+    struct Case {
+        const char* szWhat;
+        const char* szIni;
+        int w, h, color, depth;
+        float gamma;
+        int full;
+    };
     const Case cases[] = {
         {"missing file", nullptr, 1024, 768, 16, 24, 1.0f, 1},
         {"empty section", "[D3DMode]\r\n", 1024, 768, 16, 24, 1.0f, 1},
@@ -68,7 +73,8 @@ TEST(DisplaySettings, WritesKeysInOrderWithTheirFormats) {
     s.m_nFullscreen = 0;
     EXPECT_EQ(SaveDisplaySettings(&s), 0);
     EXPECT_EQ(ReadFile(tree.WindowsRoot() + "\\System\\Engine.ini"),
-              "[D3DMode]\r\nWidth=800\r\nHeight=600\r\nColorBit=32\r\nDepthBit=16\r\nGamma=1.250000\r\nFullscreen=0\r\n");
+              "[D3DMode]\r\nWidth=800\r\nHeight=600\r\nColorBit=32\r\nDepthBit=16\r\nGamma=1."
+              "250000\r\nFullscreen=0\r\n");
     CDisplaySettings back;
     EXPECT_EQ(LoadDisplaySettings(&back), 0);
     EXPECT_EQ(back.m_nWidth, 800);

@@ -24,8 +24,8 @@ namespace {
 struct CFakeAdapter {
     D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
     std::vector<D3DDISPLAYMODE> modes;
-    bool bHal = true;                 // CheckDeviceType answers for HAL
-    bool bRef = true;                 // ... and for REF
+    bool bHal = true;  // CheckDeviceType answers for HAL
+    bool bRef = true;  // ... and for REF
     DWORD halCaps2 = D3DCAPS2_CANRENDERWINDOWED;
     DWORD halDevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
     std::vector<D3DFORMAT> depth{D3DFMT_D16, D3DFMT_D24X8};
@@ -34,7 +34,7 @@ struct CFakeAdapter {
 };
 
 std::vector<D3DDISPLAYMODE> StandardModes() {
-    return {{640, 480, 60, D3DFMT_X8R8G8B8}, {640, 480, 75, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_R5G6B5},
+    return {{640, 480, 60, D3DFMT_X8R8G8B8}, {640, 480, 75, D3DFMT_X8R8G8B8},  {800, 600, 60, D3DFMT_R5G6B5},
             {320, 240, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5},
             {800, 600, 60, D3DFMT_X8R8G8B8}, {1024, 300, 60, D3DFMT_X8R8G8B8}};
 }
@@ -68,15 +68,16 @@ public:
         const CFakeAdapter& ad = m_adapters.at(a);
         return (t == D3DDEVTYPE_HAL ? ad.bHal : ad.bRef) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE, D3DFORMAT f) override {
-        if (!(usage & D3DUSAGE_DEPTHSTENCIL))
-            return D3D_OK;
+    HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
+                              D3DFORMAT f) override {
+        if (!(usage & D3DUSAGE_DEPTHSTENCIL)) return D3D_OK;
         for (D3DFORMAT d : m_adapters.at(a).depth)
-            if (d == f)
-                return D3D_OK;
+            if (d == f) return D3D_OK;
         return D3DERR_NOTAVAILABLE;
     }
-    HRESULT CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override { return D3D_OK; }
+    HRESULT CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override {
+        return D3D_OK;
+    }
     HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS8* p) override {
         std::memset(p, 0, sizeof *p);
         p->DeviceType = t;
@@ -89,8 +90,7 @@ public:
                          IDirect3DDevice8** ppDevice) override {
         m_created.push_back(t);
         m_behaviours.push_back(behaviour);
-        if (t == D3DDEVTYPE_HAL && m_adapters.at(a).bHalCreateFails)
-            return D3DERR_NOTAVAILABLE;
+        if (t == D3DDEVTYPE_HAL && m_adapters.at(a).bHalCreateFails) return D3DERR_NOTAVAILABLE;
         return m_pRecord->CreateDevice(0, D3DDEVTYPE_HAL, hFocus, behaviour, pp, ppDevice);
     }
 
@@ -115,7 +115,8 @@ public:
     HRESULT OnLostDevice() override { return Note("OnLostDevice"); }
     // How many device Resets the recording backend saw so far.
     size_t Resets() {
-        const platform::d3d::CCallLog* pLog = m_pd3dDevice ? platform::d3d::GetCallLog(m_pd3dDevice) : nullptr;
+        const platform::d3d::CCallLog* pLog =
+            m_pd3dDevice ? platform::d3d::GetCallLog(m_pd3dDevice) : nullptr;
         return pLog ? pLog->CountCalls("Reset") : 0;
     }
     HRESULT OnCreateDeviceObjects() override { return Note("OnCreateDeviceObjects"); }
@@ -129,8 +130,7 @@ public:
     }
     size_t Count(const char* s) const {
         size_t n = 0;
-        for (const std::string& c : m_calls)
-            n += c == s;
+        for (const std::string& c : m_calls) n += c == s;
         return n;
     }
     std::vector<std::string> m_calls;
@@ -149,8 +149,7 @@ protected:
     }
     void TearDown() override {
         m_app.ReleaseDevice();
-        if (m_pScript)
-            m_pScript->Release();
+        if (m_pScript) m_pScript->Release();
     }
     platform::testing::MessageBoxRecorder m_boxes;
     platform::testing::FakeClock m_clock{1000000000ull};
@@ -170,8 +169,11 @@ TEST_F(RendererTest, DeviceListKeepsLargeDistinctModesSorted) {
     EXPECT_EQ(m_app.m_Adapters[0].m_dwNumDevices, 2u);  // HAL and REF
     EXPECT_EQ(hal.m_DeviceType, D3DDEVTYPE_HAL);
     // 320 × 240 and 1024 × 300 are dropped, the 75 Hz twin merges; R5G6B5 (23) sorts before X8R8G8B8 (22).
-    const UINT want[][3] = {{640, 480, D3DFMT_R5G6B5}, {800, 600, D3DFMT_R5G6B5},   {640, 480, D3DFMT_X8R8G8B8},
-                            {800, 600, D3DFMT_X8R8G8B8}, {1024, 768, D3DFMT_X8R8G8B8}};
+    const UINT want[][3] = {{640, 480, D3DFMT_R5G6B5},
+                            {800, 600, D3DFMT_R5G6B5},
+                            {640, 480, D3DFMT_X8R8G8B8},
+                            {800, 600, D3DFMT_X8R8G8B8},
+                            {1024, 768, D3DFMT_X8R8G8B8}};
     ASSERT_EQ(hal.m_dwNumModes, 5u);
     for (UINT i = 0; i < 5; ++i) {
         EXPECT_EQ(hal.m_Modes[i].m_nWidth, want[i][0]) << i;
@@ -222,8 +224,8 @@ TEST_F(RendererTest, DeviceListFallBacksAndFailures) {
     pure.description = std::string(120, 'x');
     const Case cases[] = {
         {"D16 only lowers the minimum for good", d16, 0, nullptr, 0, 16, D3DDEVTYPE_HAL},
-        {"no HAL gives the reference device", noHal, 0, "No hardware-accelerated Direct3D devices\nwere found.",
-         MB_ICONWARNING, 24, D3DDEVTYPE_REF},
+        {"no HAL gives the reference device", noHal, 0,
+         "No hardware-accelerated Direct3D devices\nwere found.", MB_ICONWARNING, 24, D3DDEVTYPE_REF},
         {"no windowed device", noWindow, static_cast<HRESULT>(0x82000004u),
          "This sample cannot run in a desktop\nwindow", MB_ICONERROR, 24, D3DDEVTYPE_HAL},
         {"pure device and a long description", pure, 0, nullptr, 0, 24, D3DDEVTYPE_HAL},
@@ -242,8 +244,8 @@ TEST_F(RendererTest, DeviceListFallBacksAndFailures) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text.rfind(c.szBoxStart, 0), 0u) << boxes[0].text;
             EXPECT_EQ(boxes[0].uType, c.uBoxType);
-            const char* szTail =
-                c.uBoxType == MB_ICONWARNING ? "Switching to the reference rasterizer" : "This sample will now exit.";
+            const char* szTail = c.uBoxType == MB_ICONWARNING ? "Switching to the reference rasterizer"
+                                                              : "This sample will now exit.";
             EXPECT_NE(boxes[0].text.find(szTail), std::string::npos);
         } else {
             EXPECT_TRUE(boxes.empty());
@@ -287,9 +289,13 @@ TEST_F(RendererTest, SelectModeFallsBackToTheLastModeOfTheSizeThenModeZero) {
     Script({a});
     ASSERT_EQ(m_app.Create(nullptr, nullptr), 0);
     CDeviceInfo& hal = m_app.m_Adapters[0].m_Devices[0];
-    struct Case { UINT w, h; int bits; UINT mode; };
+    struct Case {
+        UINT w, h;
+        int bits;
+        UINT mode;
+    };
     const Case cases[] = {
-        {800, 600, 32, 3}, {800, 600, 16, 1}, {800, 600, 24, 3},  // no R8G8B8: the last 800 × 600
+        {800, 600, 32, 3},  {800, 600, 16, 1},   {800, 600, 24, 3},  // no R8G8B8: the last 800 × 600
         {1024, 768, 16, 4}, {1600, 1200, 32, 0}, {640, 480, 8, 2},
     };
     for (const Case& c : cases) {
@@ -366,7 +372,8 @@ TEST_F(RendererTest, RunFrameSkipsZeroTimeAndWritesStatistics) {
     m_pScript->m_adapters[0].desktop.Format = D3DFMT_A8R8G8B8;  // anything else reads as 16
     m_clock.AdvanceMs(1500);
     EXPECT_EQ(m_app.RunFrame(), 0);
-    EXPECT_NE(std::string(m_app.m_strFrameStats).find("x16) (D24X8)"), std::string::npos) << m_app.m_strFrameStats;
+    EXPECT_NE(std::string(m_app.m_strFrameStats).find("x16) (D24X8)"), std::string::npos)
+        << m_app.m_strFrameStats;
 }
 
 TEST_F(RendererTest, LostDeviceSkipsFramesThenResetsInOrder) {
@@ -404,7 +411,14 @@ TEST_F(RendererTest, HandleMessageTable) {
     Script({a});
     ASSERT_EQ(m_app.Create(nullptr, nullptr), 0);
     MINMAXINFO mmi{};
-    struct Case { const char* szWhat; bool bWindowed; UINT msg; WPARAM wp; LPARAM lp; LRESULT result; };
+    struct Case {
+        const char* szWhat;
+        bool bWindowed;
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+        LRESULT result;
+    };
     const Case cases[] = {
         {"min track size", true, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi), 0},
         {"sys size, full screen", false, WM_SYSCOMMAND, SC_SIZE, 0, 1},

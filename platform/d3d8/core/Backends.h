@@ -10,10 +10,12 @@ enum class EBackend { Gl, Record };
 [[nodiscard]] D3DDISPLAYMODE DesktopModeFor(EBackend backend);
 
 // pp has been checked. D3DERR_NOTAVAILABLE when the backend cannot make its device.
-[[nodiscard]] HRESULT CreateRecordDevice(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRESENT_PARAMETERS& pp,
-                                         const D3DDISPLAYMODE& desktop, IDirect3DDevice8** ppDevice);
-[[nodiscard]] HRESULT CreateGlDevice(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRESENT_PARAMETERS& pp,
-                                     const D3DDISPLAYMODE& desktop, IDirect3DDevice8** ppDevice);
+[[nodiscard]] HRESULT CreateRecordDevice(UINT adapter, HWND hFocus, DWORD behaviour,
+                                         const D3DPRESENT_PARAMETERS& pp, const D3DDISPLAYMODE& desktop,
+                                         IDirect3DDevice8** ppDevice);
+[[nodiscard]] HRESULT CreateGlDevice(UINT adapter, HWND hFocus, DWORD behaviour,
+                                     const D3DPRESENT_PARAMETERS& pp, const D3DDISPLAYMODE& desktop,
+                                     IDirect3DDevice8** ppDevice);
 [[nodiscard]] D3DDISPLAYMODE GlDesktopMode();
 
 }  // namespace platform::d3d

@@ -16,12 +16,12 @@ struct CDrawCall {
     const char* szMethod;
     D3DPRIMITIVETYPE type;
     UINT nPrimitives;
-    UINT nVertices;             // vertices the primitives use (non-indexed) or the vertex range (indexed)
-    const BYTE* pVertices;      // UP draws: the caller's data, first vertex used
+    UINT nVertices;         // vertices the primitives use (non-indexed) or the vertex range (indexed)
+    const BYTE* pVertices;  // UP draws: the caller's data, first vertex used
     UINT nStride;
     CVertexBuffer8* pVertexBuffer;  // buffer draws
-    UINT nStartVertex;          // buffer draws: first vertex (already includes the base of SetIndices)
-    const void* pIndices;       // indexed UP draws
+    UINT nStartVertex;              // buffer draws: first vertex (already includes the base of SetIndices)
+    const void* pIndices;           // indexed UP draws
     CIndexBuffer8* pIndexBuffer;
     D3DFORMAT indexFormat;
     UINT nStartIndex;
@@ -40,7 +40,8 @@ public:
     HRESULT TestCooperativeLevel() override;
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT GetDisplayMode(D3DDISPLAYMODE* pMode) override;
-    HRESULT GetCreationParameters(UINT* pAdapter, D3DDEVTYPE* pType, HWND* pFocus, DWORD* pBehaviour) override;
+    HRESULT GetCreationParameters(UINT* pAdapter, D3DDEVTYPE* pType, HWND* pFocus,
+                                  DWORD* pBehaviour) override;
     HRESULT SetCursorProperties(UINT, UINT, IDirect3DSurface8*) override { return D3D_OK; }
     void SetCursorPosition(int, int, DWORD) override {}
     BOOL ShowCursor(BOOL bShow) override;
@@ -49,14 +50,16 @@ public:
     HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** pp) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                           IDirect3DTexture8** pp) override;
-    HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer8** pp) override;
+    HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                               IDirect3DVertexBuffer8** pp) override;
     HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                               IDirect3DIndexBuffer8** pp) override;
     HRESULT CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** pp) override;
     HRESULT GetRenderTarget(IDirect3DSurface8** pp) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                  DWORD Stencil) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
     HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
@@ -75,7 +78,8 @@ public:
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE Type, UINT StartVertex, UINT PrimitiveCount) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, UINT MinIndex, UINT NumVertices, UINT StartIndex,
                                  UINT PrimitiveCount) override;
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE Type, UINT PrimitiveCount, const void* pData, UINT Stride) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE Type, UINT PrimitiveCount, const void* pData,
+                            UINT Stride) override;
     HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVertexIndex, UINT NumVertexIndices,
                                    UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
                                    const void* pVertexData, UINT Stride) override;
@@ -88,7 +92,10 @@ public:
     [[nodiscard]] CCallLog* Log() { return m_pLog.get(); }
     [[nodiscard]] CResourceAudit Audit();
     [[nodiscard]] const std::shared_ptr<CDeviceShared>& Shared() const { return m_shared; }
-    virtual size_t BackendFlushUploads(size_t nBudget) { (void)nBudget; return 0; }
+    virtual size_t BackendFlushUploads(size_t nBudget) {
+        (void)nBudget;
+        return 0;
+    }
     // 0xAARRGGBB, top row first, of the back buffer.
     virtual bool BackendReadBackBuffer(std::vector<uint32_t>& argb, UINT& w, UINT& h) = 0;
 
@@ -116,10 +123,10 @@ protected:
     IDirect3DBaseTexture8* m_apTextures[kD3DMaxStages] = {};  // each holds a reference
     CVertexBuffer8* m_pStream = nullptr;                      // holds a reference
     UINT m_nStreamStride = 0;
-    CIndexBuffer8* m_pIndices = nullptr;                      // holds a reference
+    CIndexBuffer8* m_pIndices = nullptr;  // holds a reference
     UINT m_nBaseVertex = 0;
-    CSurface8* m_pBackBuffer = nullptr;                       // the device's own reference
-    std::atomic<int> m_nLost{0};                              // 0 ok, 1 lost, 2 not reset
+    CSurface8* m_pBackBuffer = nullptr;  // the device's own reference
+    std::atomic<int> m_nLost{0};         // 0 ok, 1 lost, 2 not reset
     bool m_bInScene = false;
     int m_nCursorShown = 0;
 

@@ -19,8 +19,7 @@ DWORD ReadHexFile(const char* szPath) {  // "0x1234\n" from sysfs, 0 when absent
     DWORD v = 0;
     if (FILE* f = std::fopen(szPath, "r")) {
         unsigned int n = 0;
-        if (std::fscanf(f, "%x", &n) == 1)
-            v = n;
+        if (std::fscanf(f, "%x", &n) == 1) v = n;
         std::fclose(f);
     }
     return v;
@@ -40,8 +39,7 @@ public:
     UINT GetAdapterCount() override { return 1; }
 
     HRESULT GetAdapterIdentifier(UINT Adapter, DWORD, D3DADAPTER_IDENTIFIER8* p) override {
-        if (Adapter != 0 || !p)
-            return D3DERR_INVALIDCALL;
+        if (Adapter != 0 || !p) return D3DERR_INVALIDCALL;
         std::memset(p, 0, sizeof *p);
         CopyText(p->Driver, m_backend == EBackend::Gl ? "kv_d3d8 OpenGL 2.1" : "kv_d3d8 recording device");
         CopyText(p->Description, m_backend == EBackend::Gl ? "OpenGL device" : "Recording device");
@@ -52,36 +50,33 @@ public:
         return D3D_OK;
     }
 
-    UINT GetAdapterModeCount(UINT Adapter) override { return Adapter == 0 ? static_cast<UINT>(m_modes.size()) : 0; }
+    UINT GetAdapterModeCount(UINT Adapter) override {
+        return Adapter == 0 ? static_cast<UINT>(m_modes.size()) : 0;
+    }
 
     HRESULT EnumAdapterModes(UINT Adapter, UINT Mode, D3DDISPLAYMODE* p) override {
-        if (Adapter != 0 || Mode >= m_modes.size() || !p)
-            return D3DERR_INVALIDCALL;
+        if (Adapter != 0 || Mode >= m_modes.size() || !p) return D3DERR_INVALIDCALL;
         *p = m_modes[Mode];
         return D3D_OK;
     }
 
     HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* p) override {
-        if (Adapter != 0 || !p)
-            return D3DERR_INVALIDCALL;
+        if (Adapter != 0 || !p) return D3DERR_INVALIDCALL;
         *p = m_desktop;
         return D3D_OK;
     }
 
     HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE Type, D3DFORMAT Display, D3DFORMAT Back, BOOL) override {
-        if (Adapter != 0)
-            return D3DERR_INVALIDCALL;
-        if (Type != D3DDEVTYPE_HAL || !IsDisplayFormat(Display))
-            return D3DERR_NOTAVAILABLE;
-        return Back == Display || Back == D3DFMT_A8R8G8B8 || Back == D3DFMT_UNKNOWN ? D3D_OK : D3DERR_NOTAVAILABLE;
+        if (Adapter != 0) return D3DERR_INVALIDCALL;
+        if (Type != D3DDEVTYPE_HAL || !IsDisplayFormat(Display)) return D3DERR_NOTAVAILABLE;
+        return Back == Display || Back == D3DFMT_A8R8G8B8 || Back == D3DFMT_UNKNOWN ? D3D_OK
+                                                                                    : D3DERR_NOTAVAILABLE;
     }
 
-    HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE Type, D3DFORMAT Display, DWORD Usage, D3DRESOURCETYPE RType,
-                              D3DFORMAT Check) override {
-        if (Adapter != 0)
-            return D3DERR_INVALIDCALL;
-        if (Type != D3DDEVTYPE_HAL || !IsDisplayFormat(Display))
-            return D3DERR_NOTAVAILABLE;
+    HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE Type, D3DFORMAT Display, DWORD Usage,
+                              D3DRESOURCETYPE RType, D3DFORMAT Check) override {
+        if (Adapter != 0) return D3DERR_INVALIDCALL;
+        if (Type != D3DDEVTYPE_HAL || !IsDisplayFormat(Display)) return D3DERR_NOTAVAILABLE;
         if (Usage & D3DUSAGE_DEPTHSTENCIL)
             return RType == D3DRTYPE_SURFACE && IsOfferedDepthFormat(Check) ? D3D_OK : D3DERR_NOTAVAILABLE;
         if (RType == D3DRTYPE_TEXTURE || RType == D3DRTYPE_SURFACE)
@@ -89,36 +84,32 @@ public:
         return D3DERR_NOTAVAILABLE;
     }
 
-    HRESULT CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE Type, D3DFORMAT Display, D3DFORMAT, D3DFORMAT Depth) override {
-        if (Adapter != 0)
-            return D3DERR_INVALIDCALL;
-        return Type == D3DDEVTYPE_HAL && IsDisplayFormat(Display) && IsOfferedDepthFormat(Depth) ? D3D_OK
-                                                                                                 : D3DERR_NOTAVAILABLE;
+    HRESULT CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE Type, D3DFORMAT Display, D3DFORMAT,
+                                   D3DFORMAT Depth) override {
+        if (Adapter != 0) return D3DERR_INVALIDCALL;
+        return Type == D3DDEVTYPE_HAL && IsDisplayFormat(Display) && IsOfferedDepthFormat(Depth)
+                   ? D3D_OK
+                   : D3DERR_NOTAVAILABLE;
     }
 
     HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE Type, D3DCAPS8* p) override {
-        if (Adapter != 0 || !p)
-            return D3DERR_INVALIDCALL;
-        if (Type != D3DDEVTYPE_HAL)
-            return D3DERR_NOTAVAILABLE;  // the layer offers no reference rasteriser
+        if (Adapter != 0 || !p) return D3DERR_INVALIDCALL;
+        if (Type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;  // the layer offers no reference rasteriser
         FillCaps(*p);
         return D3D_OK;
     }
 
-    HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE Type, HWND hFocus, DWORD Behaviour, D3DPRESENT_PARAMETERS* pp,
-                         IDirect3DDevice8** ppDevice) override {
-        if (!ppDevice)
-            return D3DERR_INVALIDCALL;
+    HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE Type, HWND hFocus, DWORD Behaviour,
+                         D3DPRESENT_PARAMETERS* pp, IDirect3DDevice8** ppDevice) override {
+        if (!ppDevice) return D3DERR_INVALIDCALL;
         *ppDevice = nullptr;
         if (Adapter != 0 || !pp || pp->BackBufferCount > 1 ||
             (pp->EnableAutoDepthStencil && !IsOfferedDepthFormat(pp->AutoDepthStencilFormat)))
             return D3DERR_INVALIDCALL;
-        if (Type != D3DDEVTYPE_HAL)
-            return D3DERR_NOTAVAILABLE;
+        if (Type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
         D3DPRESENT_PARAMETERS params = *pp;
         if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
-            if (!params.Windowed)
-                return D3DERR_INVALIDCALL;
+            if (!params.Windowed) return D3DERR_INVALIDCALL;
             params.BackBufferWidth = params.BackBufferWidth ? params.BackBufferWidth : 640;
             params.BackBufferHeight = params.BackBufferHeight ? params.BackBufferHeight : 480;
         }
@@ -126,8 +117,7 @@ public:
         const HRESULT hr = m_backend == EBackend::Gl
                                ? CreateGlDevice(Adapter, hWindow, Behaviour, params, m_desktop, ppDevice)
                                : CreateRecordDevice(Adapter, hWindow, Behaviour, params, m_desktop, ppDevice);
-        if (SUCCEEDED(hr))
-            *pp = params;
+        if (SUCCEEDED(hr)) *pp = params;
         return hr;
     }
 
@@ -143,20 +133,18 @@ D3DDISPLAYMODE DesktopModeFor(EBackend backend) {
     return backend == EBackend::Gl ? GlDesktopMode() : D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
 }
 
-void SetBackendForTests(const char* szBackend) { s_backendForTests.store(szBackend); }
+void SetBackendForTests(const char* szBackend) {
+    s_backendForTests.store(szBackend);
+}
 
 }  // namespace platform::d3d
 
 IDirect3D8* Direct3DCreate8(UINT SDKVersion) {
     using namespace platform::d3d;
-    if (SDKVersion != D3D_SDK_VERSION)
-        return nullptr;
+    if (SDKVersion != D3D_SDK_VERSION) return nullptr;
     const char* szBackend = s_backendForTests.load();
-    if (!szBackend)
-        szBackend = platform::GetSetting("KV_D3D_BACKEND", "gl");
-    if (std::strcmp(szBackend, "gl") == 0)
-        return new CDirect3D8(EBackend::Gl);
-    if (std::strcmp(szBackend, "record") == 0)
-        return new CDirect3D8(EBackend::Record);
+    if (!szBackend) szBackend = platform::GetSetting("KV_D3D_BACKEND", "gl");
+    if (std::strcmp(szBackend, "gl") == 0) return new CDirect3D8(EBackend::Gl);
+    if (std::strcmp(szBackend, "record") == 0) return new CDirect3D8(EBackend::Record);
     return nullptr;
 }

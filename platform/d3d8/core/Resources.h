@@ -20,11 +20,11 @@ enum class EGpuKind { Texture, Buffer };
 // Shared between a device and every resource it made.
 class CDeviceShared {
 public:
-    std::mutex m_mutex;                       // guards everything below except the atomics
-    std::vector<CResourceBase*> m_live;        // every resource not yet destroyed
+    std::mutex m_mutex;                  // guards everything below except the atomics
+    std::vector<CResourceBase*> m_live;  // every resource not yet destroyed
     std::vector<std::pair<EGpuKind, uint32_t>> m_pendingDeletes;  // GL names freed off the device thread
-    IDirect3DDevice8* m_pDevice = nullptr;     // cleared when the device is destroyed
-    ThreadRole m_deviceThread;                 // the thread that created the device
+    IDirect3DDevice8* m_pDevice = nullptr;                        // cleared when the device is destroyed
+    ThreadRole m_deviceThread;                                    // the thread that created the device
     std::atomic<bool> m_bValidate{true};
 
     void Register(CResourceBase* p);
@@ -46,9 +46,9 @@ public:
     [[nodiscard]] virtual size_t CpuBytes() const = 0;
     HRESULT GetDeviceRef(IDirect3DDevice8** pp);
 
-    std::mutex m_dataMutex;          // held while the CPU copy is read for upload or a lock changes
-    uint32_t m_nGpuName = 0;         // device thread only
-    uint64_t m_nGpuVersion = 0;      // device thread only: the CPU version the GPU copy holds
+    std::mutex m_dataMutex;      // held while the CPU copy is read for upload or a lock changes
+    uint32_t m_nGpuName = 0;     // device thread only
+    uint64_t m_nGpuVersion = 0;  // device thread only: the CPU version the GPU copy holds
 
 protected:
     std::shared_ptr<CDeviceShared> m_shared;
@@ -67,16 +67,24 @@ struct CTextureLevel {
 
 class CTexture8 final : public CComObject<IDirect3DTexture8>, public CResourceBase {
 public:
-    CTexture8(std::shared_ptr<CDeviceShared> shared, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
-              D3DPOOL pool);
+    CTexture8(std::shared_ptr<CDeviceShared> shared, UINT w, UINT h, UINT levels, DWORD usage,
+              D3DFORMAT format, D3DPOOL pool);
     ~CTexture8() override;
 
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
-    DWORD SetPriority(DWORD n) override { const DWORD o = m_nPriority; m_nPriority = n; return o; }
+    DWORD SetPriority(DWORD n) override {
+        const DWORD o = m_nPriority;
+        m_nPriority = n;
+        return o;
+    }
     DWORD GetPriority() override { return m_nPriority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD SetLOD(DWORD n) override { const DWORD o = m_nLod; m_nLod = n; return o; }
+    DWORD SetLOD(DWORD n) override {
+        const DWORD o = m_nLod;
+        m_nLod = n;
+        return o;
+    }
     DWORD GetLOD() override { return m_nLod; }
     DWORD GetLevelCount() override { return static_cast<DWORD>(m_levels.size()); }
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -109,7 +117,10 @@ public:
     HRESULT UnlockRect() override;
 
     [[nodiscard]] bool IsBackBuffer() const { return m_bBackBuffer; }
-    void SetBackBufferSize(UINT w, UINT h) { m_nWidth = w; m_nHeight = h; }
+    void SetBackBufferSize(UINT w, UINT h) {
+        m_nWidth = w;
+        m_nHeight = h;
+    }
     // 0xAARRGGBB pixels, top row first.
     [[nodiscard]] bool ReadArgb(std::vector<uint32_t>& argb, UINT& w, UINT& h);
 
@@ -145,7 +156,11 @@ public:
     CVertexBuffer8(std::shared_ptr<CDeviceShared> shared, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~CVertexBuffer8() override;
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
-    DWORD SetPriority(DWORD n) override { const DWORD o = m_nPriority; m_nPriority = n; return o; }
+    DWORD SetPriority(DWORD n) override {
+        const DWORD o = m_nPriority;
+        m_nPriority = n;
+        return o;
+    }
     DWORD GetPriority() override { return m_nPriority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
@@ -159,10 +174,15 @@ private:
 
 class CIndexBuffer8 final : public CComObject<IDirect3DIndexBuffer8>, public CBufferBase {
 public:
-    CIndexBuffer8(std::shared_ptr<CDeviceShared> shared, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    CIndexBuffer8(std::shared_ptr<CDeviceShared> shared, UINT length, DWORD usage, D3DFORMAT format,
+                  D3DPOOL pool);
     ~CIndexBuffer8() override;
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
-    DWORD SetPriority(DWORD n) override { const DWORD o = m_nPriority; m_nPriority = n; return o; }
+    DWORD SetPriority(DWORD n) override {
+        const DWORD o = m_nPriority;
+        m_nPriority = n;
+        return o;
+    }
     DWORD GetPriority() override { return m_nPriority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }

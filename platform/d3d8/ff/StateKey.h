@@ -19,12 +19,12 @@ struct CStageKey {
 };
 
 struct CStateKey {
-    uint8_t rhw;           // pre-transformed vertices
+    uint8_t rhw;  // pre-transformed vertices
     uint8_t hasDiffuse;
-    uint8_t texCount;      // vertex texture sets
-    uint8_t lit;           // LIGHTING on for untransformed vertices
-    uint8_t alphaFunc;     // 0 when the alpha test is off, else D3DCMP_*
-    uint8_t stageCount;    // stages before the first COLOROP DISABLE
+    uint8_t texCount;    // vertex texture sets
+    uint8_t lit;         // LIGHTING on for untransformed vertices
+    uint8_t alphaFunc;   // 0 when the alpha test is off, else D3DCMP_*
+    uint8_t stageCount;  // stages before the first COLOROP DISABLE
     uint8_t pad[2];
     CStageKey stages[kFfStages];
 
@@ -35,8 +35,7 @@ struct CStateKeyHash {
     size_t operator()(const CStateKey& k) const noexcept {
         const auto* p = reinterpret_cast<const unsigned char*>(&k);
         uint64_t h = 1469598103934665603ull;  // FNV-1a
-        for (size_t i = 0; i < sizeof k; ++i)
-            h = (h ^ p[i]) * 1099511628211ull;
+        for (size_t i = 0; i < sizeof k; ++i) h = (h ^ p[i]) * 1099511628211ull;
         return static_cast<size_t>(h);
     }
 };

@@ -25,7 +25,8 @@ namespace {
 
 constexpr size_t kDefaultFlushBudget = 4u << 20;  // bytes uploaded ahead of first use per BeginScene
 
-void GLAPIENTRY OnGlDebug(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*) {
+void GLAPIENTRY OnGlDebug(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                          const void*) {
     if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) {
         char text[512];
         std::snprintf(text, sizeof text, "GL error: %s", message);
@@ -35,32 +36,52 @@ void GLAPIENTRY OnGlDebug(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
 
 GLenum BlendFactor(DWORD b, bool bSource) {
     switch (b) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    // BOTHSRCALPHA: source SRCALPHA and destination INVSRCALPHA; BOTHINVSRCALPHA the reverse.
-    case D3DBLEND_BOTHSRCALPHA: return bSource ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_BOTHINVSRCALPHA: return bSource ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-    default: return bSource ? GL_ONE : GL_ZERO;
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_ONE:
+            return GL_ONE;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case D3DBLEND_SRCALPHASAT:
+            return GL_SRC_ALPHA_SATURATE;
+        // BOTHSRCALPHA: source SRCALPHA and destination INVSRCALPHA; BOTHINVSRCALPHA the reverse.
+        case D3DBLEND_BOTHSRCALPHA:
+            return bSource ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_BOTHINVSRCALPHA:
+            return bSource ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+        default:
+            return bSource ? GL_ONE : GL_ZERO;
     }
 }
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
     switch (t) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLE_FAN;
+        case D3DPT_POINTLIST:
+            return GL_POINTS;
+        case D3DPT_LINELIST:
+            return GL_LINES;
+        case D3DPT_LINESTRIP:
+            return GL_LINE_STRIP;
+        case D3DPT_TRIANGLELIST:
+            return GL_TRIANGLES;
+        case D3DPT_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        default:
+            return GL_TRIANGLE_FAN;
     }
 }
 
@@ -68,12 +89,13 @@ D3DMATRIX Mul(const D3DMATRIX& a, const D3DMATRIX& b) {
     D3DMATRIX r{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
     return r;
 }
 
-float Channel(D3DCOLOR c, int shift) { return static_cast<float>((c >> shift) & 0xFF) / 255.0f; }
+float Channel(D3DCOLOR c, int shift) {
+    return static_cast<float>((c >> shift) & 0xFF) / 255.0f;
+}
 
 struct CProgram {
     GLuint program = 0;
@@ -83,8 +105,8 @@ struct CProgram {
 
 class CGlDevice final : public CDeviceFront {
 public:
-    CGlDevice(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRESENT_PARAMETERS& pp, const D3DDISPLAYMODE& desktop,
-              SDL_Window* pWindow, SDL_GLContext context)
+    CGlDevice(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRESENT_PARAMETERS& pp,
+              const D3DDISPLAYMODE& desktop, SDL_Window* pWindow, SDL_GLContext context)
         : CDeviceFront(adapter, hFocus, behaviour, pp, desktop), m_pWindow(pWindow), m_context(context) {
         if (m_shared->m_bValidate && SDL_GL_ExtensionSupported("GL_KHR_debug")) {
             glEnable(GL_DEBUG_OUTPUT);
@@ -111,8 +133,7 @@ public:
             }
         }
         DeletePending();
-        for (auto& [key, prog] : m_programs)
-            glDeleteProgram(prog.program);
+        for (auto& [key, prog] : m_programs) glDeleteProgram(prog.program);
         glDeleteBuffers(1, &m_streamVbo);
         glDeleteBuffers(1, &m_streamIbo);
         DestroyBackBuffer();
@@ -121,30 +142,26 @@ public:
     }
 
     bool BackendReadBackBuffer(std::vector<uint32_t>& argb, UINT& w, UINT& h) override {
-        if (!OnDeviceThread("ReadSurfacePixels"))
-            return false;
+        if (!OnDeviceThread("ReadSurfacePixels")) return false;
         w = m_pp.BackBufferWidth;
         h = m_pp.BackBufferHeight;
         argb.resize(static_cast<size_t>(w) * h);
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         // Row 0 of the FBO is the top row of the D3D target, so the rows come out in order.
-        glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     argb.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
         return true;
     }
 
     size_t BackendFlushUploads(size_t nBudget) override {
-        if (!OnDeviceThread("FlushUploads"))
-            return 0;
+        if (!OnDeviceThread("FlushUploads")) return 0;
         DeletePending();
         size_t nDone = 0;
         std::lock_guard<std::mutex> lock(m_shared->m_mutex);
         for (CResourceBase* p : m_shared->m_live) {
-            if (nDone >= nBudget)
-                break;
-            if (p->m_nGpuVersion == p->Version())
-                continue;
+            if (nDone >= nBudget) break;
+            if (p->m_nGpuVersion == p->Version()) continue;
             if (auto* t = dynamic_cast<CTexture8*>(p))
                 nDone += UploadTexture(*t);
             else if (auto* b = dynamic_cast<CBufferBase*>(p))
@@ -183,27 +200,24 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
-            if (CTexture8* t = AsTexture(m_apTextures[i]))
-                UploadTexture(*t);
-        for (DWORD i = 0; i < kD3DMaxStages; ++i)
-            abTexture[i] = BindTexture(i);
+            if (CTexture8* t = AsTexture(m_apTextures[i])) UploadTexture(*t);
+        for (DWORD i = 0; i < kD3DMaxStages; ++i) abTexture[i] = BindTexture(i);
         const CStateKey key = BuildStateKey(m_state, abTexture);
         const CProgram* prog = ProgramFor(key);
-        if (!prog)
-            return;
+        if (!prog) return;
         glUseProgram(prog->program);
         ApplyRenderState();
         SetUniforms(*prog);
 
         CFvfLayout layout;
-        if (!DecodeFvf(m_state.fvf, layout))
-            return;
+        if (!DecodeFvf(m_state.fvf, layout)) return;
         // Vertex data: the caller's bytes go through the stream buffer; buffers upload lazily.
         const BYTE* base = nullptr;
         if (d.pVertices) {
             const UINT nFirst = d.pIndices ? d.nMinIndex : 0;
             glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(d.nStride) * (nFirst + d.nVertices)),
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(static_cast<size_t>(d.nStride) * (nFirst + d.nVertices)),
                          d.pVertices, GL_STREAM_DRAW);
         } else {
             UploadBuffer(*d.pVertexBuffer);
@@ -214,8 +228,10 @@ protected:
         const GLenum mode = PrimitiveMode(d.type);
         if (d.pIndices) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
-            const size_t nIdxBytes = static_cast<size_t>(d.nIndices) * (d.indexFormat == D3DFMT_INDEX16 ? 2 : 4);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nIdxBytes), d.pIndices, GL_STREAM_DRAW);
+            const size_t nIdxBytes =
+                static_cast<size_t>(d.nIndices) * (d.indexFormat == D3DFMT_INDEX16 ? 2 : 4);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nIdxBytes), d.pIndices,
+                         GL_STREAM_DRAW);
             glDrawElements(mode, static_cast<GLsizei>(d.nIndices),
                            d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
         } else if (d.pIndexBuffer) {
@@ -229,13 +245,13 @@ protected:
             glDrawArrays(mode, 0, static_cast<GLsizei>(d.nVertices));
         }
         for (GLint a : m_enabledAttribs)
-            if (a >= 0)
-                glDisableVertexAttribArray(static_cast<GLuint>(a));
+            if (a >= 0) glDisableVertexAttribArray(static_cast<GLuint>(a));
         m_enabledAttribs.clear();
     }
 
     void BackendPresent() override {
-        const GLint w = static_cast<GLint>(m_pp.BackBufferWidth), h = static_cast<GLint>(m_pp.BackBufferHeight);
+        const GLint w = static_cast<GLint>(m_pp.BackBufferWidth),
+                    h = static_cast<GLint>(m_pp.BackBufferHeight);
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(m_pWindow, &ww, &wh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
@@ -251,14 +267,14 @@ protected:
         CreateBackBuffer();
         // Default-pool contents are gone; managed resources upload again at first use.
         std::lock_guard<std::mutex> lock(m_shared->m_mutex);
-        for (CResourceBase* p : m_shared->m_live)
-            p->m_nGpuVersion = 0;
+        for (CResourceBase* p : m_shared->m_live) p->m_nGpuVersion = 0;
         m_bStateDirty = true;
     }
 
 private:
     void CreateBackBuffer() {
-        const GLsizei w = static_cast<GLsizei>(m_pp.BackBufferWidth), h = static_cast<GLsizei>(m_pp.BackBufferHeight);
+        const GLsizei w = static_cast<GLsizei>(m_pp.BackBufferWidth),
+                      h = static_cast<GLsizei>(m_pp.BackBufferHeight);
         glGenTextures(1, &m_colorTex);
         glBindTexture(GL_TEXTURE_2D, m_colorTex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -290,13 +306,11 @@ private:
     }
 
     void DeleteGpu(EGpuKind kind, uint32_t name) {
-        if (name == 0)
-            return;
+        if (name == 0) return;
         if (kind == EGpuKind::Texture) {
             glDeleteTextures(1, &name);
             for (GLuint& b : m_boundTex)
-                if (b == name)
-                    b = 0;
+                if (b == name) b = 0;
         } else {
             glDeleteBuffers(1, &name);
         }
@@ -308,20 +322,17 @@ private:
             std::lock_guard<std::mutex> lock(m_shared->m_mutex);
             pending.swap(m_shared->m_pendingDeletes);
         }
-        for (const auto& [kind, name] : pending)
-            DeleteGpu(kind, name);
+        for (const auto& [kind, name] : pending) DeleteGpu(kind, name);
     }
 
     // Uploads every level when the CPU copy changed and nothing holds a lock; returns the bytes.
     size_t UploadTexture(CTexture8& t) {
         std::lock_guard<std::mutex> lock(t.m_dataMutex);
         const uint64_t v = t.Version();
-        if (t.m_nGpuName != 0 && t.m_nGpuVersion == v)
-            return 0;
+        if (t.m_nGpuName != 0 && t.m_nGpuVersion == v) return 0;
         if (t.OutstandingLocks() > 0 && t.m_nGpuName != 0)
             return 0;  // being written on another thread: draw the previous contents
-        if (t.m_nGpuName == 0)
-            glGenTextures(1, &t.m_nGpuName);
+        if (t.m_nGpuName == 0) glGenTextures(1, &t.m_nGpuName);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t.m_nGpuName);
         m_boundTex[0] = t.m_nGpuName;
@@ -333,7 +344,8 @@ private:
             if (!DecodeToArgb(t.Format(), l.data.data(), l.nPitch, l.nWidth, l.nHeight, m_scratch.data()))
                 return 0;
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(l.nWidth),
-                         static_cast<GLsizei>(l.nHeight), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_scratch.data());
+                         static_cast<GLsizei>(l.nHeight), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         m_scratch.data());
             nBytes += l.data.size();
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -345,10 +357,8 @@ private:
     size_t UploadBuffer(CBufferBase& b) {
         std::lock_guard<std::mutex> lock(b.m_dataMutex);
         const uint64_t v = b.Version();
-        if (b.m_nGpuName != 0 && b.m_nGpuVersion == v)
-            return 0;
-        if (b.m_nGpuName == 0)
-            glGenBuffers(1, &b.m_nGpuName);
+        if (b.m_nGpuName != 0 && b.m_nGpuVersion == v) return 0;
+        if (b.m_nGpuName == 0) glGenBuffers(1, &b.m_nGpuName);
         glBindBuffer(GL_ARRAY_BUFFER, b.m_nGpuName);
         glBufferData(GL_ARRAY_BUFFER, b.Length(), b.Data(),
                      b.Pool() == D3DPOOL_MANAGED ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
@@ -359,14 +369,15 @@ private:
     // Binds stage i's texture with its sampler state; false when the stage has none.
     bool BindTexture(DWORD i) {
         CTexture8* t = AsTexture(m_apTextures[i]);
-        if (!t || i >= static_cast<DWORD>(kFfStages) || t->m_nGpuName == 0)
-            return false;
+        if (!t || i >= static_cast<DWORD>(kFfStages) || t->m_nGpuName == 0) return false;
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, t->m_nGpuName);
         m_boundTex[i] = t->m_nGpuName;
         const DWORD* s = m_state.tss[i];
         auto wrap = [](DWORD a) {
-            return a == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
+            return a == D3DTADDRESS_CLAMP    ? GL_CLAMP_TO_EDGE
+                   : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT
+                                             : GL_REPEAT;
         };
         const bool bMag = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR, bMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
         GLint minFilter = bMin ? GL_LINEAR : GL_NEAREST;
@@ -382,8 +393,7 @@ private:
     }
 
     const CProgram* ProgramFor(const CStateKey& key) {
-        if (auto it = m_programs.find(key); it != m_programs.end())
-            return &it->second;
+        if (auto it = m_programs.find(key); it != m_programs.end()) return &it->second;
         const std::string vs = GenerateVertexShader(key), fs = GenerateFragmentShader(key);
         auto compile = [](GLenum type, const std::string& src) {
             const GLuint sh = glCreateShader(type);
@@ -427,8 +437,7 @@ private:
             const std::string n = std::to_string(i);
             prog.aTex[i] = glGetAttribLocation(prog.program, ("a_tex" + n).c_str());
             const GLint s = glGetUniformLocation(prog.program, ("u_tex" + n).c_str());
-            if (s >= 0)
-                glUniform1i(s, i);
+            if (s >= 0) glUniform1i(s, i);
         }
         return &m_programs.emplace(key, prog).first->second;
     }
@@ -439,8 +448,8 @@ private:
                    static_cast<GLsizei>(vp.Height));
         glDepthRange(vp.MinZ, vp.MaxZ);
         if (p.uViewport >= 0)
-            glUniform4f(p.uViewport, static_cast<float>(vp.X), static_cast<float>(vp.Y), static_cast<float>(vp.Width),
-                        static_cast<float>(vp.Height));
+            glUniform4f(p.uViewport, static_cast<float>(vp.X), static_cast<float>(vp.Y),
+                        static_cast<float>(vp.Width), static_cast<float>(vp.Height));
         if (p.uWvp >= 0) {
             const D3DMATRIX m = Mul(Mul(m_state.world, m_state.view), m_state.projection);
             glUniformMatrix4fv(p.uWvp, 1, GL_FALSE, &m.m[0][0]);
@@ -448,13 +457,13 @@ private:
         const DWORD tf = m_state.rs[D3DRS_TEXTUREFACTOR];
         if (p.uTFactor >= 0)
             glUniform4f(p.uTFactor, Channel(tf, 16), Channel(tf, 8), Channel(tf, 0), Channel(tf, 24));
-        if (p.uAlphaRef >= 0)
-            glUniform1f(p.uAlphaRef, static_cast<float>(m_state.rs[D3DRS_ALPHAREF] & 0xFF));
+        if (p.uAlphaRef >= 0) glUniform1f(p.uAlphaRef, static_cast<float>(m_state.rs[D3DRS_ALPHAREF] & 0xFF));
         if (p.uLitColor >= 0) {
             const D3DMATERIAL8& mt = m_state.material;
             const DWORD amb = m_state.rs[D3DRS_AMBIENT];
             glUniform3f(p.uLitColor, mt.Emissive.r + mt.Ambient.r * Channel(amb, 16),
-                        mt.Emissive.g + mt.Ambient.g * Channel(amb, 8), mt.Emissive.b + mt.Ambient.b * Channel(amb, 0));
+                        mt.Emissive.g + mt.Ambient.g * Channel(amb, 8),
+                        mt.Emissive.b + mt.Ambient.b * Channel(amb, 0));
         }
     }
 
@@ -471,7 +480,7 @@ private:
         }
         if (rs[D3DRS_ZENABLE]) {
             glEnable(GL_DEPTH_TEST);
-            static const GLenum kFunc[] = {GL_LEQUAL, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+            static const GLenum kFunc[] = {GL_LEQUAL,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
             glDepthFunc(kFunc[rs[D3DRS_ZFUNC] <= 8 ? rs[D3DRS_ZFUNC] : 0]);
         } else {
@@ -496,10 +505,10 @@ private:
 
     void BindAttributes(const CProgram& p, const CFvfLayout& l, UINT nStride, const BYTE* base) {
         auto enable = [&](GLint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
-            if (loc < 0)
-                return;
+            if (loc < 0) return;
             glEnableVertexAttribArray(static_cast<GLuint>(loc));
-            glVertexAttribPointer(static_cast<GLuint>(loc), n, type, norm, static_cast<GLsizei>(nStride), base + offset);
+            glVertexAttribPointer(static_cast<GLuint>(loc), n, type, norm, static_cast<GLsizei>(nStride),
+                                  base + offset);
             m_enabledAttribs.push_back(loc);
         };
         enable(p.aPos, l.bRhw ? 4 : 3, GL_FLOAT, GL_FALSE, 0);
@@ -523,8 +532,8 @@ private:
 
 D3DDISPLAYMODE GlDesktopMode() {
     SDL_DisplayMode m{};
-    if (platform::sdl::IsMainThread() && platform::sdl::EnsureStarted() && SDL_GetDesktopDisplayMode(0, &m) == 0 &&
-        m.w > 0 && m.h > 0)
+    if (platform::sdl::IsMainThread() && platform::sdl::EnsureStarted() &&
+        SDL_GetDesktopDisplayMode(0, &m) == 0 && m.w > 0 && m.h > 0)
         return D3DDISPLAYMODE{static_cast<UINT>(m.w), static_cast<UINT>(m.h),
                               static_cast<UINT>(m.refresh_rate > 0 ? m.refresh_rate : 60), D3DFMT_X8R8G8B8};
     return D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
@@ -548,7 +557,8 @@ HRESULT CreateGlDevice(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRES
         std::fprintf(stderr, "d3d8: no GL context: %s\n", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
     }
-    if (SDL_GL_MakeCurrent(pWindow, context) != 0 || !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")) {
+    if (SDL_GL_MakeCurrent(pWindow, context) != 0 ||
+        !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")) {
         std::fprintf(stderr, "d3d8: GL context without framebuffer objects\n");
         SDL_GL_DeleteContext(context);
         return D3DERR_NOTAVAILABLE;

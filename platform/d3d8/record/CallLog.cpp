@@ -6,15 +6,13 @@ namespace platform::d3d {
 
 size_t CCallLog::DrawsOfType(D3DPRIMITIVETYPE type) const {
     size_t n = 0;
-    for (const CDrawRecord& d : m_draws)
-        n += d.type == type ? 1 : 0;
+    for (const CDrawRecord& d : m_draws) n += d.type == type ? 1 : 0;
     return n;
 }
 
 size_t CCallLog::CountCalls(const char* szMethod) const {
     size_t n = 0;
-    for (const CCallRecord& c : m_calls)
-        n += std::strcmp(c.szMethod, szMethod) == 0 ? 1 : 0;
+    for (const CCallRecord& c : m_calls) n += std::strcmp(c.szMethod, szMethod) == 0 ? 1 : 0;
     return n;
 }
 

@@ -27,11 +27,10 @@ public:
 
 protected:
     void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float) override {
-        if (!(flags & D3DCLEAR_TARGET))
-            return;
+        if (!(flags & D3DCLEAR_TARGET)) return;
         for (LONG y = r.top; y < r.bottom; ++y)
-            std::fill_n(m_pixels.begin() + static_cast<ptrdiff_t>(y) * m_pp.BackBufferWidth + r.left, r.right - r.left,
-                        color);
+            std::fill_n(m_pixels.begin() + static_cast<ptrdiff_t>(y) * m_pp.BackBufferWidth + r.left,
+                        r.right - r.left, color);
     }
     void BackendDraw(const CDrawCall&) override {}
     void BackendPresent() override {}

@@ -8,20 +8,18 @@ using namespace platform::d3d;
 
 TEST(D3DFormats, EveryUncompressedFormatKeepsWhatItCanStore) {
     // One pixel per row of the table: what goes in, what must come back out.
-    struct Case { D3DFORMAT f; uint32_t in; uint32_t out; };
+    struct Case {
+        D3DFORMAT f;
+        uint32_t in;
+        uint32_t out;
+    };
     const Case cases[] = {
-        {D3DFMT_A8R8G8B8, 0x80112233u, 0x80112233u},
-        {D3DFMT_X8R8G8B8, 0x00112233u, 0xFF112233u},
-        {D3DFMT_R8G8B8, 0x12345678u, 0xFF345678u},
-        {D3DFMT_R5G6B5, 0xFFFF0000u, 0xFFFF0000u},
-        {D3DFMT_R5G6B5, 0xFF00FF00u, 0xFF00FF00u},
-        {D3DFMT_X1R5G5B5, 0x000000FFu, 0xFF0000FFu},
-        {D3DFMT_A1R5G5B5, 0x7FFFFFFFu, 0x00FFFFFFu},
-        {D3DFMT_A1R5G5B5, 0x80FF0000u, 0xFFFF0000u},
-        {D3DFMT_A4R4G4B4, 0x8844CCFFu, 0x8844CCFFu},
-        {D3DFMT_X4R4G4B4, 0x1144CCFFu, 0xFF44CCFFu},
-        {D3DFMT_L8, 0xFF808080u, 0xFF808080u},
-        {D3DFMT_A8L8, 0x40FFFFFFu, 0x40FFFFFFu},
+        {D3DFMT_A8R8G8B8, 0x80112233u, 0x80112233u}, {D3DFMT_X8R8G8B8, 0x00112233u, 0xFF112233u},
+        {D3DFMT_R8G8B8, 0x12345678u, 0xFF345678u},   {D3DFMT_R5G6B5, 0xFFFF0000u, 0xFFFF0000u},
+        {D3DFMT_R5G6B5, 0xFF00FF00u, 0xFF00FF00u},   {D3DFMT_X1R5G5B5, 0x000000FFu, 0xFF0000FFu},
+        {D3DFMT_A1R5G5B5, 0x7FFFFFFFu, 0x00FFFFFFu}, {D3DFMT_A1R5G5B5, 0x80FF0000u, 0xFFFF0000u},
+        {D3DFMT_A4R4G4B4, 0x8844CCFFu, 0x8844CCFFu}, {D3DFMT_X4R4G4B4, 0x1144CCFFu, 0xFF44CCFFu},
+        {D3DFMT_L8, 0xFF808080u, 0xFF808080u},       {D3DFMT_A8L8, 0x40FFFFFFu, 0x40FFFFFFu},
         {D3DFMT_A8, 0x7F123456u, 0x7F000000u},
     };
     for (const Case& c : cases) {
@@ -34,7 +32,12 @@ TEST(D3DFormats, EveryUncompressedFormatKeepsWhatItCanStore) {
 }
 
 TEST(D3DFormats, SizesOfLevels) {
-    struct Case { D3DFORMAT f; UINT w, h; UINT pitch; size_t bytes; };
+    struct Case {
+        D3DFORMAT f;
+        UINT w, h;
+        UINT pitch;
+        size_t bytes;
+    };
     const Case cases[] = {
         {D3DFMT_A8R8G8B8, 3, 2, 12, 24}, {D3DFMT_R8G8B8, 5, 1, 15, 15}, {D3DFMT_L8, 7, 3, 7, 21},
         {D3DFMT_DXT1, 1, 1, 8, 8},       {D3DFMT_DXT1, 8, 8, 16, 32},   {D3DFMT_DXT5, 6, 5, 32, 64},
@@ -64,17 +67,15 @@ TEST(D3DFormats, DxtBlocksDecode) {
     EXPECT_EQ(px[5], 0x00000000u);
     // DXT3: explicit 4-bit alpha 0x8 for every texel over a white colour block.
     BYTE dxt3[16];
-    for (int i = 0; i < 8; ++i)
-        dxt3[i] = 0x88;
+    for (int i = 0; i < 8; ++i) dxt3[i] = 0x88;
     const BYTE white[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
     std::copy(white, white + 8, dxt3 + 8);
     ASSERT_TRUE(DecodeToArgb(D3DFMT_DXT3, dxt3, 16, 4, 4, px));
     EXPECT_EQ(px[7], 0x88FFFFFFu);
     // DXT5: alpha endpoints 255 and 0 (eight-step ramp); index 1 everywhere gives alpha 0.
     BYTE dxt5[16] = {255, 0};
-    for (int i = 0; i < 6; ++i)
-        dxt5[2 + i] = 0;  // all indices 0 -> 255
-    dxt5[2] = 0x02;       // texel 0 gets index 2: (6*255 + 1*0) / 7 = 218
+    for (int i = 0; i < 6; ++i) dxt5[2 + i] = 0;  // all indices 0 -> 255
+    dxt5[2] = 0x02;                               // texel 0 gets index 2: (6*255 + 1*0) / 7 = 218
     std::copy(white, white + 8, dxt5 + 8);
     ASSERT_TRUE(DecodeToArgb(D3DFMT_DXT5, dxt5, 16, 4, 4, px));
     EXPECT_EQ(px[0] >> 24, 218u);

@@ -20,7 +20,9 @@ using namespace platform::d3d;
 
 namespace {
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
 
 constexpr UINT kSize = 16;
 
@@ -32,27 +34,27 @@ protected:
         wc.lpfnWndProc = &PlainProc;
         wc.lpszClassName = "KvD3DPixelTest";
         (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvD3DPixelTest", "pixels", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                 nullptr);
+        m_hWnd = CreateWindowExA(0, "KvD3DPixelTest", "pixels", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                 nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         SetBackendForTests("gl");
         m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize, m_hWnd);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                       D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &pp, &m_pDev),
+        ASSERT_EQ(
+            m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &pp, &m_pDev),
+            D3D_OK);
+        ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
                   D3D_OK);
-        ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
     }
     void TearDown() override {
         if (m_pDev) {
             SaveFrame();
             EXPECT_EQ(m_pDev->Release(), 0u);
         }
-        if (m_pD3D)
-            m_pD3D->Release();
-        if (m_hWnd)
-            DestroyWindow(m_hWnd);
+        if (m_pD3D) m_pD3D->Release();
+        if (m_hWnd) DestroyWindow(m_hWnd);
         UnregisterClassA("KvD3DPixelTest", nullptr);
         SetBackendForTests(nullptr);
         CValidatedTest::TearDown();
@@ -66,8 +68,8 @@ protected:
         const std::string native = (dir / (std::string(info->name()) + ".bmp")).string();
         IDirect3DSurface8* pBack = nullptr;
         ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(native).c_str(), D3DXIFF_BMP, pBack, nullptr,
-                                         nullptr),
+        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(native).c_str(), D3DXIFF_BMP, pBack,
+                                         nullptr, nullptr),
                   D3D_OK);
         pBack->Release();
     }
@@ -99,7 +101,8 @@ protected:
         EXPECT_EQ(m_pDev->CreateTexture(w, h, 1, 0, f, D3DPOOL_MANAGED, &t), D3D_OK);
         D3DLOCKED_RECT lr{};
         EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        EXPECT_TRUE(EncodeFromArgb(f, argb.data(), w, h, static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch)));
+        EXPECT_TRUE(
+            EncodeFromArgb(f, argb.data(), w, h, static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch)));
         EXPECT_EQ(t->UnlockRect(0), D3D_OK);
         return t;
     }
@@ -113,7 +116,8 @@ std::vector<uint32_t> Pattern() {
     std::vector<uint32_t> px(kSize * kSize);
     for (UINT y = 0; y < kSize; ++y)
         for (UINT x = 0; x < kSize; ++x)
-            px[y * kSize + x] = ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | 0x40;
+            px[y * kSize + x] =
+                ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | 0x40;
     return px;
 }
 
@@ -164,7 +168,7 @@ TEST_F(GlPixels, AlphaBlendingAndAlphaTest) {
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHAREF, 0x3F3F3F80u), D3D_OK);  // only the low byte counts
-    Quad(0, 8, 8, kSize, 0x80FFFF00u);     // alpha 0x80 is not greater: discarded
+    Quad(0, 8, 8, kSize, 0x80FFFF00u);      // alpha 0x80 is not greater: discarded
     Quad(8, 8, kSize, kSize, 0x81FFFF00u);  // 0x81 passes
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     const std::vector<uint32_t> px = Frame();
@@ -175,11 +179,16 @@ TEST_F(GlPixels, AlphaBlendingAndAlphaTest) {
 
 TEST_F(GlPixels, CullingFollowsTheScreenWindingAfterTheFlip) {
     // Clockwise on the screen (y down): left half; counter-clockwise: right half.
-    const CVertexRhw cw[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {8, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+    const CVertexRhw cw[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                              {8, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
                               {0, 16, 0.5f, 1, 0xFFFF0000, 0, 0}};
-    const CVertexRhw ccw[3] = {{8, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {8, 16, 0.5f, 1, 0xFF00FF00, 0, 0},
+    const CVertexRhw ccw[3] = {{8, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
+                               {8, 16, 0.5f, 1, 0xFF00FF00, 0, 0},
                                {16, 0, 0.5f, 1, 0xFF00FF00, 0, 0}};
-    struct Case { DWORD cull; bool bCwDrawn, bCcwDrawn; };
+    struct Case {
+        DWORD cull;
+        bool bCwDrawn, bCcwDrawn;
+    };
     const Case cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CW, false, true}, {D3DCULL_CCW, true, false}};
     for (const Case& c : cases) {
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
@@ -241,8 +250,13 @@ TEST_F(GlPixels, TextureFactorOnStageOneAndTransformedVertices) {
     ASSERT_EQ(m_pDev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), D3D_OK);
     // XYZ | DIFFUSE with WORLD × VIEW × PROJECTION: a world scale of 0.5 maps the quad
     // (-2..2) onto the right half's clip range, unlit.
-    struct CXyzColor { float x, y, z; DWORD c; };
-    const CXyzColor tri[4] = {{0, -2, 0.5f, 0xFF00FF00}, {2, -2, 0.5f, 0xFF00FF00}, {0, 2, 0.5f, 0xFF00FF00},
+    struct CXyzColor {
+        float x, y, z;
+        DWORD c;
+    };
+    const CXyzColor tri[4] = {{0, -2, 0.5f, 0xFF00FF00},
+                              {2, -2, 0.5f, 0xFF00FF00},
+                              {0, 2, 0.5f, 0xFF00FF00},
                               {2, 2, 0.5f, 0xFF00FF00}};
     D3DMATRIX world{};
     world.m[0][0] = world.m[1][1] = 0.5f;
@@ -281,8 +295,8 @@ TEST_F(GlPixels, SavedFrameDecodesToTheSamePixels) {
     D3DLOCKED_RECT lr{};
     ASSERT_EQ(pLoaded->LockRect(0, &lr, nullptr, 0), D3D_OK);
     std::vector<uint32_t> loaded(kSize * kSize);
-    ASSERT_TRUE(DecodeToArgb(D3DFMT_X8R8G8B8, static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch), kSize, kSize,
-                             loaded.data()));
+    ASSERT_TRUE(DecodeToArgb(D3DFMT_X8R8G8B8, static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch),
+                             kSize, kSize, loaded.data()));
     ASSERT_EQ(pLoaded->UnlockRect(0), D3D_OK);
     pLoaded->Release();
     std::filesystem::remove_all(tmpl);
@@ -299,17 +313,19 @@ TEST_F(GlPixels, ResourcesMadeOnALoadingThreadDrawInTheNextFrame) {
         ASSERT_EQ(m_pDev->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
         D3DLOCKED_RECT lr{};
         ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        ASSERT_TRUE(EncodeFromArgb(D3DFMT_A8R8G8B8, pattern.data(), kSize, kSize, static_cast<BYTE*>(lr.pBits),
-                                   static_cast<UINT>(lr.Pitch)));
+        ASSERT_TRUE(EncodeFromArgb(D3DFMT_A8R8G8B8, pattern.data(), kSize, kSize,
+                                   static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch)));
         ASSERT_EQ(t->UnlockRect(0), D3D_OK);
-        ASSERT_EQ(m_pDev->CreateVertexBuffer(4 * sizeof(CVertexRhw), D3DUSAGE_WRITEONLY, kFvfRhwTex1, D3DPOOL_MANAGED,
-                                             &vb),
+        ASSERT_EQ(m_pDev->CreateVertexBuffer(4 * sizeof(CVertexRhw), D3DUSAGE_WRITEONLY, kFvfRhwTex1,
+                                             D3DPOOL_MANAGED, &vb),
                   D3D_OK);
         BYTE* p = nullptr;
         ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
         const float e = kSize - 0.5f;
-        const CVertexRhw v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {e, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                 {-0.5f, e, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {e, e, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+        const CVertexRhw v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                 {e, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                 {-0.5f, e, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                 {e, e, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
         std::memcpy(p, v, sizeof v);
         ASSERT_EQ(vb->Unlock(), D3D_OK);
     });

@@ -21,15 +21,15 @@ protected:
         m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp = WindowedParams(32, 16);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_pDev),
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                       &m_pDev),
                   D3D_OK);
     }
     void TearDown() override {
         if (m_pDev) {
             EXPECT_EQ(m_pDev->Release(), 0u);
         }
-        if (m_pD3D)
-            m_pD3D->Release();
+        if (m_pD3D) m_pD3D->Release();
         SetBackendForTests(nullptr);
         CValidatedTest::TearDown();
     }
@@ -39,8 +39,10 @@ protected:
         return t;
     }
     void DrawQuad() {
-        const CVertexRhw v[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFF, 1, 0},
-                                 {0, 8, 0, 1, 0xFFFFFFFF, 0, 1}, {8, 8, 0, 1, 0xFFFFFFFF, 1, 1}};
+        const CVertexRhw v[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                                 {8, 0, 0, 1, 0xFFFFFFFF, 1, 0},
+                                 {0, 8, 0, 1, 0xFFFFFFFF, 0, 1},
+                                 {8, 8, 0, 1, 0xFFFFFFFF, 1, 1}};
         EXPECT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexRhw)), D3D_OK);
     }
     DWORD Rs(D3DRENDERSTATETYPE s) {
@@ -67,16 +69,20 @@ float AsFloat(DWORD d) {
 }  // namespace
 
 TEST_F(RecordDevice, StartsWithTheDirect3DDefaults) {
-    struct Case { D3DRENDERSTATETYPE s; DWORD v; };
+    struct Case {
+        D3DRENDERSTATETYPE s;
+        DWORD v;
+    };
     const Case rs[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},          {D3DRS_ZWRITEENABLE, TRUE},        {D3DRS_CULLMODE, D3DCULL_CCW},
-        {D3DRS_SRCBLEND, D3DBLEND_ONE},       {D3DRS_DESTBLEND, D3DBLEND_ZERO},  {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},      {D3DRS_ALPHABLENDENABLE, FALSE},   {D3DRS_LIGHTING, TRUE},
-        {D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu},   {D3DRS_FILLMODE, D3DFILL_SOLID},   {D3DRS_FOGENABLE, FALSE},
+        {D3DRS_ZENABLE, D3DZB_TRUE},      {D3DRS_ZWRITEENABLE, TRUE},
+        {D3DRS_CULLMODE, D3DCULL_CCW},    {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},  {D3DRS_ALPHABLENDENABLE, FALSE},
+        {D3DRS_LIGHTING, TRUE},           {D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu},
+        {D3DRS_FILLMODE, D3DFILL_SOLID},  {D3DRS_FOGENABLE, FALSE},
         {D3DRS_COLORWRITEENABLE, 0xF},
     };
-    for (const Case& c : rs)
-        EXPECT_EQ(Rs(c.s), c.v) << "render state " << c.s;
+    for (const Case& c : rs) EXPECT_EQ(Rs(c.s), c.v) << "render state " << c.s;
     EXPECT_EQ(AsFloat(Rs(D3DRS_FOGEND)), 1.0f);
     for (DWORD stage = 0; stage < 8; ++stage) {
         EXPECT_EQ(Tss(stage, D3DTSS_COLOROP), stage == 0 ? DWORD{D3DTOP_MODULATE} : DWORD{D3DTOP_DISABLE});
@@ -153,7 +159,8 @@ TEST_F(RecordDevice, LogAnswersStateAndTexturesAtEachDraw) {
 
 TEST_F(RecordDevice, InvalidCallsAreRefusedAndReported) {
     IDirect3DVertexBuffer8* pVb = nullptr;
-    ASSERT_EQ(m_pDev->CreateVertexBuffer(4 * sizeof(CVertexRhw), D3DUSAGE_WRITEONLY, kFvfRhwTex1, D3DPOOL_MANAGED, &pVb),
+    ASSERT_EQ(m_pDev->CreateVertexBuffer(4 * sizeof(CVertexRhw), D3DUSAGE_WRITEONLY, kFvfRhwTex1,
+                                         D3DPOOL_MANAGED, &pVb),
               D3D_OK);
     IDirect3DTexture8* pTex = MakeTexture();
     ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwTex1), D3D_OK);
@@ -163,12 +170,14 @@ TEST_F(RecordDevice, InvalidCallsAreRefusedAndReported) {
     BYTE* pBytes = nullptr;
     const RECT outside{2, 2, 5, 5};
 
-    struct Case { const char* szWhat; HRESULT hr; };
+    struct Case {
+        const char* szWhat;
+        HRESULT hr;
+    };
     const Case before[] = {
         {"draw outside a scene", m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(CVertexRhw))},
     };
-    for (const Case& c : before)
-        EXPECT_EQ(c.hr, D3DERR_INVALIDCALL) << c.szWhat;
+    for (const Case& c : before) EXPECT_EQ(c.hr, D3DERR_INVALIDCALL) << c.szWhat;
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     const Case cases[] = {
         {"draw range past the buffer", m_pDev->DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1)},
@@ -184,11 +193,11 @@ TEST_F(RecordDevice, InvalidCallsAreRefusedAndReported) {
         {"level past the chain", pTex->LockRect(3, &lr, nullptr, 0)},
         {"stencil clear", m_pDev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0)},
         {"vertex blending", m_pDev->SetRenderState(D3DRS_VERTEXBLEND, 1)},
-        {"texture larger than 8192", m_pDev->CreateTexture(8193, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr)},
+        {"texture larger than 8192",
+         m_pDev->CreateTexture(8193, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr)},
         {"present inside a scene", m_pDev->Present(nullptr, nullptr, nullptr, nullptr)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.hr, D3DERR_INVALIDCALL) << c.szWhat;
+    for (const Case& c : cases) EXPECT_EQ(c.hr, D3DERR_INVALIDCALL) << c.szWhat;
     // A buffer locked across a draw is refused too.
     ASSERT_EQ(pVb->Lock(0, 0, &pBytes, 0), D3D_OK);
     EXPECT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
@@ -196,7 +205,8 @@ TEST_F(RecordDevice, InvalidCallsAreRefusedAndReported) {
     EXPECT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
     // Indexed draws: an index outside the declared range is caught before any GPU sees it.
     const uint16_t idx[3] = {0, 1, 7};
-    EXPECT_EQ(m_pDev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, idx, D3DFMT_INDEX16, v, sizeof(CVertexRhw)),
+    EXPECT_EQ(m_pDev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, idx, D3DFMT_INDEX16, v,
+                                             sizeof(CVertexRhw)),
               D3DERR_INVALIDCALL);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     EXPECT_EQ(TakeReports().size(), std::size(before) + std::size(cases) + 2);
@@ -251,8 +261,7 @@ TEST_F(RecordDevice, ClearTouchesOnlyTheViewportAndTheRectangles) {
     for (UINT y = 0; y < h; ++y)
         for (UINT x = 0; x < w; ++x) {
             uint32_t want = 0xFF000000u;
-            if (x >= 4 && x < 12 && y >= 2 && y < 8)
-                want = (x >= 10 && y < 4) ? 0xFFAABBCCu : 0xFF112233u;
+            if (x >= 4 && x < 12 && y >= 2 && y < 8) want = (x >= 10 && y < 4) ? 0xFFAABBCCu : 0xFF112233u;
             ASSERT_EQ(px[y * w + x], want) << x << "," << y;
         }
 }
@@ -260,8 +269,8 @@ TEST_F(RecordDevice, ClearTouchesOnlyTheViewportAndTheRectangles) {
 TEST_F(RecordDevice, LostDeviceResetsOnlyWithoutDefaultPoolResources) {
     IDirect3DTexture8* pManaged = MakeTexture(D3DPOOL_MANAGED);
     IDirect3DVertexBuffer8* pDynamic = nullptr;
-    ASSERT_EQ(m_pDev->CreateVertexBuffer(256, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kFvfRhwTex1, D3DPOOL_DEFAULT,
-                                         &pDynamic),
+    ASSERT_EQ(m_pDev->CreateVertexBuffer(256, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kFvfRhwTex1,
+                                         D3DPOOL_DEFAULT, &pDynamic),
               D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
     ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2), D3D_OK);
@@ -312,7 +321,8 @@ TEST_F(RecordDevice, ResourcesFromALoadingThreadAndDrawsFromTheWrongThread) {
         ASSERT_EQ(pTex->LockRect(0, &lr, nullptr, 0), D3D_OK);
         static_cast<uint32_t*>(lr.pBits)[0] = 0xFF00FF00u;
         ASSERT_EQ(pTex->UnlockRect(0), D3D_OK);
-        ASSERT_EQ(m_pDev->CreateVertexBuffer(3 * sizeof(CVertexRhw), 0, kFvfRhwTex1, D3DPOOL_MANAGED, &pVb), D3D_OK);
+        ASSERT_EQ(m_pDev->CreateVertexBuffer(3 * sizeof(CVertexRhw), 0, kFvfRhwTex1, D3DPOOL_MANAGED, &pVb),
+                  D3D_OK);
         BYTE* p = nullptr;
         ASSERT_EQ(pVb->Lock(0, 0, &p, 0), D3D_OK);
         std::memset(p, 0, 3 * sizeof(CVertexRhw));

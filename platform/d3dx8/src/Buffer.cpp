@@ -17,8 +17,7 @@ private:
 }  // namespace
 
 HRESULT D3DXCreateBuffer(DWORD NumBytes, ID3DXBuffer** ppBuffer) {
-    if (!ppBuffer)
-        return D3DERR_INVALIDCALL;
+    if (!ppBuffer) return D3DERR_INVALIDCALL;
     *ppBuffer = new CD3DXBuffer(NumBytes);
     return D3D_OK;
 }

@@ -6,16 +6,16 @@
 
 #include <stb_image.h>
 
+#include <strings.h>
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
 namespace platform::d3dx {
 namespace {
 
 uint32_t ReadU32(const BYTE* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // DDS header fields (offsets from the start of the file, after the 4-byte magic).
@@ -31,19 +31,21 @@ D3DFORMAT DdsFormat(const BYTE* pf) {
     const bool bAlpha = (flags & kDdpfAlphaPixels) != 0;
     if (flags & kDdpfFourCc) {
         switch (fourCc) {
-        case MAKEFOURCC('D', 'X', 'T', '1'): return D3DFMT_DXT1;
-        case MAKEFOURCC('D', 'X', 'T', '3'): return D3DFMT_DXT3;
-        case MAKEFOURCC('D', 'X', 'T', '5'): return D3DFMT_DXT5;
-        default: return D3DFMT_UNKNOWN;
+            case MAKEFOURCC('D', 'X', 'T', '1'):
+                return D3DFMT_DXT1;
+            case MAKEFOURCC('D', 'X', 'T', '3'):
+                return D3DFMT_DXT3;
+            case MAKEFOURCC('D', 'X', 'T', '5'):
+                return D3DFMT_DXT5;
+            default:
+                return D3DFMT_UNKNOWN;
         }
     }
     if (flags & kDdpfRgb) {
         if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
             return bAlpha && a == 0xFF000000u ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-        if (bits == 24 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
-            return D3DFMT_R8G8B8;
-        if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F)
-            return D3DFMT_R5G6B5;
+        if (bits == 24 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return D3DFMT_R8G8B8;
+        if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) return D3DFMT_R5G6B5;
         if (bits == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F)
             return bAlpha && a == 0x8000 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
         if (bits == 16 && r == 0xF00 && g == 0xF0 && b == 0xF)
@@ -51,14 +53,11 @@ D3DFORMAT DdsFormat(const BYTE* pf) {
         return D3DFMT_UNKNOWN;
     }
     if (flags & kDdpfLuminance) {
-        if (bits == 8 && r == 0xFF && !bAlpha)
-            return D3DFMT_L8;
-        if (bits == 16 && r == 0xFF && bAlpha && a == 0xFF00)
-            return D3DFMT_A8L8;
+        if (bits == 8 && r == 0xFF && !bAlpha) return D3DFMT_L8;
+        if (bits == 16 && r == 0xFF && bAlpha && a == 0xFF00) return D3DFMT_A8L8;
         return D3DFMT_UNKNOWN;
     }
-    if ((flags & kDdpfAlpha) && bits == 8 && a == 0xFF)
-        return D3DFMT_A8;
+    if ((flags & kDdpfAlpha) && bits == 8 && a == 0xFF) return D3DFMT_A8;
     return D3DFMT_UNKNOWN;
 }
 
@@ -168,16 +167,13 @@ int ReadWithStb(const BYTE* p, size_t n, DWORD fileFormat, CImage& image, std::s
 }  // namespace
 
 int DecodeImageFile(const BYTE* p, size_t n, const char* szName, CImage& image, std::string& why) {
-    if (n >= 4 && std::memcmp(p, "DDS ", 4) == 0)
-        return ReadDds(p, n, image, why);
+    if (n >= 4 && std::memcmp(p, "DDS ", 4) == 0) return ReadDds(p, n, image, why);
     if (n >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
         return ReadWithStb(p, n, D3DXIFF_PNG, image, why);
     if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
         return ReadWithStb(p, n, D3DXIFF_JPG, image, why);
-    if (n >= 2 && p[0] == 'B' && p[1] == 'M')
-        return ReadWithStb(p, n, D3DXIFF_BMP, image, why);
-    if (HasExtension(szName, "tga"))
-        return ReadWithStb(p, n, D3DXIFF_TGA, image, why);
+    if (n >= 2 && p[0] == 'B' && p[1] == 'M') return ReadWithStb(p, n, D3DXIFF_BMP, image, why);
+    if (HasExtension(szName, "tga")) return ReadWithStb(p, n, D3DXIFF_TGA, image, why);
     why = "unknown image kind";
     return 0;
 }

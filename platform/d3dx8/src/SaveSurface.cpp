@@ -24,10 +24,10 @@ struct CFileCloser {
 
 }  // namespace
 
-HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, IDirect3DSurface8* pSrcSurface,
-                               const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect) {
-    if (!pDestFile || !pSrcSurface || DestFormat != D3DXIFF_BMP || pSrcPalette)
-        return D3DERR_INVALIDCALL;
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               IDirect3DSurface8* pSrcSurface, const PALETTEENTRY* pSrcPalette,
+                               const RECT* pSrcRect) {
+    if (!pDestFile || !pSrcSurface || DestFormat != D3DXIFF_BMP || pSrcPalette) return D3DERR_INVALIDCALL;
     std::vector<uint32_t> argb;
     UINT w = 0, h = 0;
     if (!platform::d3d::ReadSurfacePixels(pSrcSurface, argb, w, h) || w == 0 || h == 0)
@@ -62,7 +62,6 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat
         s.append(nStride - w * 3, '\0');
     }
     std::unique_ptr<FILE, CFileCloser> f(kv_fopen(pDestFile, "wb"));
-    if (!f || std::fwrite(s.data(), 1, s.size(), f.get()) != s.size())
-        return E_FAIL;
+    if (!f || std::fwrite(s.data(), 1, s.size(), f.get()) != s.size()) return E_FAIL;
     return std::fclose(f.release()) == 0 ? D3D_OK : E_FAIL;
 }

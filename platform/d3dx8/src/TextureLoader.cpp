@@ -26,14 +26,12 @@ struct CFileCloser {
 
 bool ReadWholeFile(const char* szPath, std::vector<BYTE>& bytes) {
     std::unique_ptr<FILE, CFileCloser> f(kv_fopen(szPath, "rb"));
-    if (!f)
-        return false;
+    if (!f) return false;
     bytes.clear();
     BYTE chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-        if (bytes.size() + n > kMaxFileBytes)
-            return false;
+        if (bytes.size() + n > kMaxFileBytes) return false;
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
     return !std::ferror(f.get());
@@ -70,22 +68,22 @@ void EncodeDxt(D3DFORMAT format, const std::vector<uint32_t>& argb, UINT w, UINT
                 stb_compress_dxt_block(out, rgba, 1, STB_DXT_HIGHQUAL);
             } else {  // DXT3: explicit 4-bit alpha, then the colour block
                 for (int i = 0; i < 8; ++i)
-                    out[i] = static_cast<BYTE>((rgba[(2 * i) * 4 + 3] >> 4) | (rgba[(2 * i + 1) * 4 + 3] & 0xF0));
+                    out[i] =
+                        static_cast<BYTE>((rgba[(2 * i) * 4 + 3] >> 4) | (rgba[(2 * i + 1) * 4 + 3] & 0xF0));
                 stb_compress_dxt_block(out + 8, rgba, 0, STB_DXT_HIGHQUAL);
             }
         }
 }
 
-HRESULT WriteLevel(IDirect3DTexture8* pTex, UINT nLevel, D3DFORMAT format, const std::vector<uint32_t>& argb, UINT w,
-                   UINT h) {
+HRESULT WriteLevel(IDirect3DTexture8* pTex, UINT nLevel, D3DFORMAT format, const std::vector<uint32_t>& argb,
+                   UINT w, UINT h) {
     D3DLOCKED_RECT lr{};
     HRESULT hr = pTex->LockRect(nLevel, &lr, nullptr, 0);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     if (platform::d3d::IsDxtFormat(format))
         EncodeDxt(format, argb, w, h, static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch));
     else if (!platform::d3d::EncodeFromArgb(format, argb.data(), w, h, static_cast<BYTE*>(lr.pBits),
-                                           static_cast<UINT>(lr.Pitch)))
+                                            static_cast<UINT>(lr.Pitch)))
         hr = D3DERR_INVALIDCALL;
     const HRESULT hrUnlock = pTex->UnlockRect(nLevel);
     return FAILED(hr) ? hr : hrUnlock;
@@ -94,11 +92,10 @@ HRESULT WriteLevel(IDirect3DTexture8* pTex, UINT nLevel, D3DFORMAT format, const
 }  // namespace
 
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
-                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD, DWORD,
-                                     D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
-                                     IDirect3DTexture8** ppTexture) {
-    if (!pDevice || !pSrcFile || !ppTexture || pPalette)
-        return D3DERR_INVALIDCALL;
+                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD,
+                                     DWORD, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                     PALETTEENTRY* pPalette, IDirect3DTexture8** ppTexture) {
+    if (!pDevice || !pSrcFile || !ppTexture || pPalette) return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
     std::vector<BYTE> bytes;
     if (!ReadWholeFile(pSrcFile, bytes))
@@ -109,24 +106,31 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
         return Refuse(pSrcFile, why.c_str());
     const platform::d3dx::CImageLevel& top = image.levels[0];
     if (pSrcInfo)
-        *pSrcInfo = D3DXIMAGE_INFO{top.nWidth, top.nHeight, 1, static_cast<UINT>(image.levels.size()), image.format,
-                                   D3DRTYPE_TEXTURE, static_cast<D3DXIMAGE_FILEFORMAT>(image.fileFormat)};
+        *pSrcInfo = D3DXIMAGE_INFO{top.nWidth,
+                                   top.nHeight,
+                                   1,
+                                   static_cast<UINT>(image.levels.size()),
+                                   image.format,
+                                   D3DRTYPE_TEXTURE,
+                                   static_cast<D3DXIMAGE_FILEFORMAT>(image.fileFormat)};
 
     const UINT w = (Width == 0 || Width == D3DX_DEFAULT) ? top.nWidth : Width;
     const UINT h = (Height == 0 || Height == D3DX_DEFAULT) ? top.nHeight : Height;
     const D3DFORMAT format =
         (Format == D3DFMT_UNKNOWN || static_cast<UINT>(Format) == D3DX_DEFAULT) ? image.format : Format;
-    if (w > platform::d3dx::kMaxImageSide || h > platform::d3dx::kMaxImageSide || !platform::d3d::IsTextureFormat(format))
+    if (w > platform::d3dx::kMaxImageSide || h > platform::d3dx::kMaxImageSide ||
+        !platform::d3d::IsTextureFormat(format))
         return D3DERR_INVALIDCALL;
     const UINT nChain = platform::d3d::FullChainLevels(w, h);
     const bool bDefaultLevels = MipLevels == 0 || MipLevels == D3DX_DEFAULT;
     const bool bSameShape = w == top.nWidth && h == top.nHeight && format == image.format && ColorKey == 0;
     // The file's own levels are used when they suffice; otherwise the chain is built here.
-    UINT nLevels = bDefaultLevels ? (image.levels.size() > 1 && bSameShape ? static_cast<UINT>(image.levels.size()) : nChain)
-                                  : std::min(MipLevels, nChain);
+    UINT nLevels =
+        bDefaultLevels
+            ? (image.levels.size() > 1 && bSameShape ? static_cast<UINT>(image.levels.size()) : nChain)
+            : std::min(MipLevels, nChain);
     HRESULT hr = pDevice->CreateTexture(w, h, nLevels, Usage, format, Pool, ppTexture);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     IDirect3DTexture8* pTex = *ppTexture;
     nLevels = pTex->GetLevelCount();
 
@@ -134,8 +138,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
     if (bSameShape) {
         for (; nCopied < nLevels && nCopied < image.levels.size(); ++nCopied) {
             D3DLOCKED_RECT lr{};
-            if (FAILED(hr = pTex->LockRect(nCopied, &lr, nullptr, 0)))
-                break;
+            if (FAILED(hr = pTex->LockRect(nCopied, &lr, nullptr, 0))) break;
             const auto& src = image.levels[nCopied];
             const UINT nRowBytes = platform::d3d::RowPitch(format, src.nWidth);
             for (UINT r = 0; r < platform::d3d::RowCount(format, src.nHeight); ++r)
@@ -147,12 +150,12 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
     if (SUCCEEDED(hr) && nCopied < nLevels) {
         // The ARGB path: decode the top level, key, resize, then halve for each further level.
         std::vector<uint32_t> src(static_cast<size_t>(top.nWidth) * top.nHeight);
-        if (!platform::d3d::DecodeToArgb(image.format, top.data.data(), top.nPitch, top.nWidth, top.nHeight, src.data()))
+        if (!platform::d3d::DecodeToArgb(image.format, top.data.data(), top.nPitch, top.nWidth, top.nHeight,
+                                         src.data()))
             hr = D3DERR_INVALIDCALL;
         if (ColorKey != 0)
             for (uint32_t& c : src)
-                if (c == ColorKey)
-                    c = 0;
+                if (c == ColorKey) c = 0;
         std::vector<uint32_t> level(static_cast<size_t>(w) * h);
         UINT lw = w, lh = h, pw = top.nWidth, ph = top.nHeight;
         for (UINT i = 0; SUCCEEDED(hr) && i < nLevels; ++i) {
@@ -163,8 +166,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
                 stbir_resize_uint8(reinterpret_cast<const unsigned char*>(src.data()), static_cast<int>(pw),
                                    static_cast<int>(ph), 0, reinterpret_cast<unsigned char*>(level.data()),
                                    static_cast<int>(lw), static_cast<int>(lh), 0, 4);
-            if (i >= nCopied)
-                hr = WriteLevel(pTex, i, format, level, lw, lh);
+            if (i >= nCopied) hr = WriteLevel(pTex, i, format, level, lw, lh);
             src.swap(level);
             pw = lw;
             ph = lh;
@@ -179,8 +181,9 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
     return hr;
 }
 
-HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile, IDirect3DTexture8** ppTexture) {
-    return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                        D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_BOX, 0, nullptr, nullptr,
-                                        ppTexture);
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
+                                   IDirect3DTexture8** ppTexture) {
+    return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
+                                        D3DX_FILTER_BOX, 0, nullptr, nullptr, ppTexture);
 }

@@ -26,7 +26,8 @@ protected:
         m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp = WindowedParams(8, 4);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_pDev),
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                       &m_pDev),
                   D3D_OK);
     }
     void TearDown() override {
@@ -34,8 +35,7 @@ protected:
             EXPECT_EQ(platform::d3d::AuditResources(m_pDev).nLive, 0);
             m_pDev->Release();
         }
-        if (m_pD3D)
-            m_pD3D->Release();
+        if (m_pD3D) m_pD3D->Release();
         platform::d3d::SetBackendForTests(nullptr);
         CValidatedTest::TearDown();
     }
@@ -65,13 +65,13 @@ protected:
 uint32_t Stored(D3DFORMAT f, uint32_t c) {
     BYTE b[4] = {};
     uint32_t out = 0;
-    if (!EncodeFromArgb(f, &c, 1, 1, b, 4) || !DecodeToArgb(f, b, 4, 1, 1, &out))
-        return 0xDEADBEEF;
+    if (!EncodeFromArgb(f, &c, 1, 1, b, 4) || !DecodeToArgb(f, b, 4, 1, 1, &out)) return 0xDEADBEEF;
     return out;
 }
 
 uint16_t To565(uint32_t c) {
-    return static_cast<uint16_t>((((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 | ((c & 0xFF) >> 3));
+    return static_cast<uint16_t>((((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 |
+                                 ((c & 0xFF) >> 3));
 }
 
 // A DXT level whose top texel row is colour a and the rest colour b, every block alike.
@@ -85,28 +85,27 @@ std::string DxtLevel(D3DFORMAT f, UINT w, UINT h, uint32_t a, uint32_t b) {
     uint8_t rows[4] = {0x00, 0x55, 0x55, 0x55};  // row 0 index 0, others index 1
     if (c0 <= c1) {  // keep the four-colour mode of DXT1 by swapping the end points
         std::swap(c0, c1);
-        for (uint8_t& r : rows)
-            r = static_cast<uint8_t>(r ^ 0x55);
+        for (uint8_t& r : rows) r = static_cast<uint8_t>(r ^ 0x55);
     }
     block.push_back(static_cast<char>(c0 & 0xFF));
     block.push_back(static_cast<char>(c0 >> 8));
     block.push_back(static_cast<char>(c1 & 0xFF));
     block.push_back(static_cast<char>(c1 >> 8));
-    for (uint8_t r : rows)
-        block.push_back(static_cast<char>(r));
+    for (uint8_t r : rows) block.push_back(static_cast<char>(r));
     std::string level;
     const UINT nBlocks = std::max(1u, (w + 3) / 4) * std::max(1u, (h + 3) / 4);
-    for (UINT i = 0; i < nBlocks; ++i)
-        level += block;
+    for (UINT i = 0; i < nBlocks; ++i) level += block;
     return level;
 }
 
 }  // namespace
 
 TEST_F(TextureLoader, DdsInEveryFormatWithItsMipChain) {
-    const uint32_t kTop = 0xFFFF0000u, kRest = 0xFF0000FFu, kMip1 = 0xFF00FF00u, kMip2 = 0xFFFFFFFFu, kMip3 = 0xFF000000u;
-    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
-                                 D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_DXT1,   D3DFMT_DXT3,     D3DFMT_DXT5};
+    const uint32_t kTop = 0xFFFF0000u, kRest = 0xFF0000FFu, kMip1 = 0xFF00FF00u, kMip2 = 0xFFFFFFFFu,
+                   kMip3 = 0xFF000000u;
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
+                                 D3DFMT_A4R4G4B4, D3DFMT_L8,       D3DFMT_A8L8,   D3DFMT_DXT1,
+                                 D3DFMT_DXT3,     D3DFMT_DXT5};
     for (D3DFORMAT f : formats) {
         SCOPED_TRACE(f);
         // 8 × 8 with levels 8, 4, 2, 1: level 0 has a red top row over blue, the others are flat.
@@ -115,11 +114,11 @@ TEST_F(TextureLoader, DdsInEveryFormatWithItsMipChain) {
         for (UINT i = 0, s = 8; s >= 1; ++i, s /= 2) {
             kvcontent::CDdsLevel l{s, s, {}};
             if (platform::d3d::IsDxtFormat(f)) {
-                l.bytes = i == 0 ? DxtLevel(f, s, s, kTop, kRest) : DxtLevel(f, s, s, flat[i - 1], flat[i - 1]);
+                l.bytes =
+                    i == 0 ? DxtLevel(f, s, s, kTop, kRest) : DxtLevel(f, s, s, flat[i - 1], flat[i - 1]);
             } else {
                 std::vector<uint32_t> px(s * s, i == 0 ? kRest : flat[i - 1]);
-                if (i == 0)
-                    std::fill_n(px.begin(), s, kTop);
+                if (i == 0) std::fill_n(px.begin(), s, kTop);
                 l.bytes.resize(platform::d3d::LevelBytes(f, s, s));
                 ASSERT_TRUE(EncodeFromArgb(f, px.data(), s, s, reinterpret_cast<BYTE*>(l.bytes.data()),
                                            platform::d3d::RowPitch(f, s)));
@@ -150,18 +149,20 @@ TEST_F(TextureLoader, DdsInEveryFormatWithItsMipChain) {
 TEST_F(TextureLoader, TgaBmpPngAndJpegThroughStb) {
     const UINT w = 5, h = 3;
     std::vector<uint32_t> px(w * h);
-    for (UINT i = 0; i < px.size(); ++i)
-        px[i] = 0x80000000u | (i * 0x0F0B07u & 0xFFFFFF);
+    for (UINT i = 0; i < px.size(); ++i) px[i] = 0x80000000u | (i * 0x0F0B07u & 0xFFFFFF);
     std::vector<uint32_t> opaque = px;
-    for (uint32_t& c : opaque)
-        c |= 0xFF000000u;
+    for (uint32_t& c : opaque) c |= 0xFF000000u;
 
-    struct Case { const char* szName; std::string bytes; D3DFORMAT format; const std::vector<uint32_t>* pWant; };
+    struct Case {
+        const char* szName;
+        std::string bytes;
+        D3DFORMAT format;
+        const std::vector<uint32_t>* pWant;
+    };
     std::vector<uint32_t> palette(256);
     std::vector<uint8_t> indices(w * h);
     std::vector<uint32_t> paletted(w * h);
-    for (UINT i = 0; i < 256; ++i)
-        palette[i] = (i * 0x010305u) & 0xFFFFFF;
+    for (UINT i = 0; i < 256; ++i) palette[i] = (i * 0x010305u) & 0xFFFFFF;
     for (UINT i = 0; i < w * h; ++i) {
         indices[i] = static_cast<uint8_t>(i * 17);
         paletted[i] = 0xFF000000u | palette[indices[i]];
@@ -182,9 +183,9 @@ TEST_F(TextureLoader, TgaBmpPngAndJpegThroughStb) {
         SCOPED_TRACE(c.szName);
         IDirect3DTexture8* t = nullptr;
         D3DXIMAGE_INFO info{};
-        ASSERT_EQ(D3DXCreateTextureFromFileExA(m_pDev, Put(c.szName, c.bytes).c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                               nullptr, &t),
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(m_pDev, Put(c.szName, c.bytes).c_str(), D3DX_DEFAULT,
+                                               D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                               D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &t),
                   D3D_OK);
         EXPECT_EQ(info.Width, w);
         EXPECT_EQ(info.Height, h);
@@ -198,7 +199,8 @@ TEST_F(TextureLoader, TgaBmpPngAndJpegThroughStb) {
     // JPEG is lossy: a flat colour comes back within a small tolerance.
     const std::vector<uint32_t> flat(16 * 16, 0xFF3080C0u);
     IDirect3DTexture8* t = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileA(m_pDev, Put("flat.jpg", kvcontent::WriteJpeg(16, 16, flat, 95)).c_str(), &t),
+    ASSERT_EQ(D3DXCreateTextureFromFileA(m_pDev,
+                                         Put("flat.jpg", kvcontent::WriteJpeg(16, 16, flat, 95)).c_str(), &t),
               D3D_OK);
     EXPECT_EQ(t->GetLevelCount(), 5u);  // no mips in the file: a full chain
     const uint32_t c = Texels(t, 0)[8 * 16 + 8];
@@ -215,8 +217,8 @@ TEST_F(TextureLoader, ExOptionsResizeConvertAndKey) {
     const std::string path = Put("keyed.png", kvcontent::WritePng(8, 8, px, true));
     IDirect3DTexture8* t = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileExA(m_pDev, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                           D3DFMT_DXT1, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                           nullptr, &t),
+                                           D3DFMT_DXT1, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                           nullptr, nullptr, &t),
               D3D_OK);
     D3DSURFACE_DESC d{};
     ASSERT_EQ(t->GetLevelDesc(0, &d), D3D_OK);
@@ -250,7 +252,11 @@ TEST_F(TextureLoader, DamagedFilesAreRefused) {
     std::string png = kvcontent::WritePng(4, 4, std::vector<uint32_t>(16, 0xFF000000u), false);
     std::string pngZero = png;
     std::memset(&pngZero[16], 0, 4);  // IHDR width 0
-    struct Case { const char* szWhat; const char* szName; std::string bytes; };
+    struct Case {
+        const char* szWhat;
+        const char* szName;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"empty file", "e.dds", ""},
         {"truncated header", "t.dds", good.substr(0, 100)},
@@ -259,7 +265,8 @@ TEST_F(TextureLoader, DamagedFilesAreRefused) {
         {"pixel-format size 0", "pf.dds", patched(76, 0)},
         {"width 0", "w0.dds", patched(16, 0)},
         {"height 9000", "h9.dds", patched(12, 9000)},
-        {"mip count past the chain", "m.dds", patched(8, 0x1007 | 0x20000).replace(28, 4, std::string("\x04\0\0\0", 4))},
+        {"mip count past the chain", "m.dds",
+         patched(8, 0x1007 | 0x20000).replace(28, 4, std::string("\x04\0\0\0", 4))},
         {"unknown FourCC", "f.dds", patched(80, 0x4).replace(84, 4, "ATI2")},
         {"cube map", "c.dds", patched(112, 0xFE00)},
         {"wrong magic, no extension to go by", "x.dat", "DDX " + good.substr(4)},
@@ -274,9 +281,11 @@ TEST_F(TextureLoader, DamagedFilesAreRefused) {
         EXPECT_EQ(t, nullptr) << c.szWhat;
     }
     IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(D3DXCreateTextureFromFileA(m_pDev, (m_tree.WindowsRoot() + "\\Texture\\missing.dds").c_str(), &t),
-              D3DXERR_INVALIDDATA);
-    ASSERT_EQ(D3DXCreateTextureFromFileA(m_pDev, Put("good.dds", good).c_str(), &t), D3D_OK);  // the base is sound
+    EXPECT_EQ(
+        D3DXCreateTextureFromFileA(m_pDev, (m_tree.WindowsRoot() + "\\Texture\\missing.dds").c_str(), &t),
+        D3DXERR_INVALIDDATA);
+    ASSERT_EQ(D3DXCreateTextureFromFileA(m_pDev, Put("good.dds", good).c_str(), &t),
+              D3D_OK);  // the base is sound
     t->Release();
 }
 

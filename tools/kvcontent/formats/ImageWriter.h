@@ -17,13 +17,15 @@ struct CDdsLevel {
 // A DDS file of D3DFORMAT nFormat (21 A8R8G8B8, 22 X8R8G8B8, 23 R5G6B5, 25 A1R5G5B5, 26 A4R4G4B4,
 // 50 L8, 51 A8L8, or the DXT1/3/5 FourCC values); the levels follow the header in order.
 [[nodiscard]] std::string WriteDds(uint32_t nFormat, const std::vector<CDdsLevel>& levels);
-[[nodiscard]] std::string WriteTga(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb, int nBits,
-                                   bool bTopOrigin, bool bRle);
+[[nodiscard]] std::string WriteTga(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb,
+                                   int nBits, bool bTopOrigin, bool bRle);
 [[nodiscard]] std::string WriteBmp24(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb);
 // 8-bit palette BMP: palette entries 0xRRGGBB, one index per pixel.
 [[nodiscard]] std::string WriteBmp8(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& palette,
                                     const std::vector<uint8_t>& indices);
-[[nodiscard]] std::string WritePng(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb, bool bAlpha);
-[[nodiscard]] std::string WriteJpeg(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb, int nQuality);
+[[nodiscard]] std::string WritePng(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb,
+                                   bool bAlpha);
+[[nodiscard]] std::string WriteJpeg(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb,
+                                    int nQuality);
 
 }  // namespace kvcontent

@@ -34,7 +34,7 @@ struct CDrawRecord {
 
 struct CCallRecord {
     const char* szMethod;
-    DWORD a, b, c;       // the call's first arguments as numbers (state, value, stage...)
+    DWORD a, b, c;        // the call's first arguments as numbers (state, value, stage...)
     size_t nDrawsBefore;  // draws logged before this call
 };
 
@@ -44,7 +44,8 @@ public:
     // k < DrawCount().
     [[nodiscard]] const CDrawRecord& Draw(size_t k) const { return m_draws.at(k); }
     [[nodiscard]] const CStateSnapshot& StateAtDraw(size_t k) const { return m_snapshots.at(k); }
-    [[nodiscard]] const std::array<const IDirect3DBaseTexture8*, kD3DMaxStages>& TexturesAtDraw(size_t k) const {
+    [[nodiscard]] const std::array<const IDirect3DBaseTexture8*, kD3DMaxStages>& TexturesAtDraw(
+        size_t k) const {
         return m_snapshots.at(k).textures;
     }
     [[nodiscard]] size_t DrawsOfType(D3DPRIMITIVETYPE type) const;
@@ -66,9 +67,9 @@ private:
 [[nodiscard]] CCallLog* GetMutableCallLog(IDirect3DDevice8* pDevice);
 
 struct CResourceAudit {
-    int nLive = 0;               // resources not yet destroyed
-    int nDefaultPoolAlive = 0;   // of those, in D3DPOOL_DEFAULT (these block Reset)
-    int nOutstandingLocks = 0;   // locks not yet matched by an unlock
+    int nLive = 0;              // resources not yet destroyed
+    int nDefaultPoolAlive = 0;  // of those, in D3DPOOL_DEFAULT (these block Reset)
+    int nOutstandingLocks = 0;  // locks not yet matched by an unlock
 };
 [[nodiscard]] CResourceAudit AuditResources(IDirect3DDevice8* pDevice);
 

@@ -32,7 +32,7 @@ namespace platform::d3d {
                                 uint32_t* pArgb);
 // Encodes ARGB pixels into an uncompressed format (rows nPitch bytes apart); luminance is the
 // Rec. 601 weighting. False for DXT and unknown formats.
-[[nodiscard]] bool EncodeFromArgb(D3DFORMAT format, const uint32_t* pArgb, UINT nWidth, UINT nHeight, BYTE* pDst,
-                                  UINT nPitch);
+[[nodiscard]] bool EncodeFromArgb(D3DFORMAT format, const uint32_t* pArgb, UINT nWidth, UINT nHeight,
+                                  BYTE* pDst, UINT nPitch);
 
 }  // namespace platform::d3d

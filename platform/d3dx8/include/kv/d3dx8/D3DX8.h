@@ -51,11 +51,13 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile, I
 // Filters are accepted; resampling is always a box-like filter. pSrcInfo receives the file's
 // description; pPalette must be null.
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
-                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
-                                     DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
-                                     PALETTEENTRY* pPalette, IDirect3DTexture8** ppTexture);
+                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                     DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                     D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                     IDirect3DTexture8** ppTexture);
 
 // Writes the whole surface as a 24-bit bottom-up BMP. Only D3DXIFF_BMP, no palette and no source
 // rectangle (or one that covers the surface) are accepted; D3DERR_INVALIDCALL otherwise.
-HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, IDirect3DSurface8* pSrcSurface,
-                               const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect);
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               IDirect3DSurface8* pSrcSurface, const PALETTEENTRY* pSrcPalette,
+                               const RECT* pSrcRect);
