@@ -218,6 +218,8 @@ TEST_F(RendererTest, DeviceListFallBacksAndFailures) {
     noWindow.modes = StandardModes();
     noWindow.halCaps2 = 0;
     noWindow.bRef = false;
+    CFakeAdapter small;
+    small.modes = {{320, 240, 60, D3DFMT_X8R8G8B8}, {640, 300, 60, D3DFMT_X8R8G8B8}};
     CFakeAdapter pure;
     pure.modes = StandardModes();
     pure.halDevCaps |= D3DDEVCAPS_PUREDEVICE;
@@ -229,6 +231,8 @@ TEST_F(RendererTest, DeviceListFallBacksAndFailures) {
         {"no windowed device", noWindow, static_cast<HRESULT>(0x82000004u),
          "This sample cannot run in a desktop\nwindow", MB_ICONERROR, 24, D3DDEVTYPE_HAL},
         {"pure device and a long description", pure, 0, nullptr, 0, 24, D3DDEVTYPE_HAL},
+        {"only modes under 640 x 400", small, static_cast<HRESULT>(0x82000003u),
+         "Could not find any compatible Direct3D\ndevices.", MB_ICONERROR, 24, D3DDEVTYPE_HAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);

@@ -348,3 +348,53 @@ TEST_F(GlPixels, ResourcesMadeOnALoadingThreadDrawInTheNextFrame) {
     EXPECT_EQ(FlushUploads(m_pDev, 1u << 20), 0u);
     EXPECT_EQ(AuditResources(m_pDev).nLive, 0);
 }
+
+TEST_F(GlPixels, AddressingFilteringAndPrimitiveTypes) {
+    IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 2, 1, {0xFF000000u, 0xFFFFFFFFu});
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+    ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
+    Quad(0, 0, kSize, 2, 0xFFFFFFFFu, 2.0f);  // WRAP, point: the two texels repeat
+    ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP), D3D_OK);
+    Quad(0, 2, kSize, 4, 0xFFFFFFFFu, 2.0f);  // CLAMP: the last texel holds
+    ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR), D3D_OK);
+    Quad(0, 4, kSize, 6, 0xFFFFFFFFu, 1.0f);  // LINEAR: a ramp between the texel centres
+    ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
+    const CVertexRhw line[2] = {{0, 8, 0.5f, 1, 0xFFFF0000u, 0, 0}, {16, 8, 0.5f, 1, 0xFFFF0000u, 0, 0}};
+    ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(CVertexRhw)), D3D_OK);
+    const CVertexRhw strip[3] = {{0, 9, 0.5f, 1, 0xFF0000FFu, 0, 0},
+                                 {8, 9, 0.5f, 1, 0xFF0000FFu, 0, 0},
+                                 {16, 9, 0.5f, 1, 0xFF0000FFu, 0, 0}};
+    ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(CVertexRhw)), D3D_OK);
+    const CVertexRhw fan[4] = {{-0.5f, 10.5f, 0.5f, 1, 0xFF00FF00u, 0, 0},
+                               {15.5f, 10.5f, 0.5f, 1, 0xFF00FF00u, 0, 0},
+                               {15.5f, 12.5f, 0.5f, 1, 0xFF00FF00u, 0, 0},
+                               {-0.5f, 12.5f, 0.5f, 1, 0xFF00FF00u, 0, 0}};
+    ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(CVertexRhw)), D3D_OK);
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    const CVertexRhw quad[4] = {{-0.5f, 13.5f, 0.5f, 1, 0xFFFFFF00u, 0, 0},
+                                {15.5f, 13.5f, 0.5f, 1, 0xFFFFFF00u, 0, 0},
+                                {15.5f, 15.5f, 0.5f, 1, 0xFFFFFF00u, 0, 0},
+                                {-0.5f, 15.5f, 0.5f, 1, 0xFFFFFF00u, 0, 0}};
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(m_pDev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, quad,
+                                             sizeof(CVertexRhw)),
+              D3D_OK);
+    ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    const std::vector<uint32_t> px = Frame();
+    for (UINT x = 0; x < kSize; ++x) {
+        EXPECT_EQ(px[0 * kSize + x], ((x / 4) & 1) ? 0xFFFFFFFFu : 0xFF000000u) << "wrap " << x;
+        EXPECT_EQ(px[2 * kSize + x], x >= 4 ? 0xFFFFFFFFu : 0xFF000000u) << "clamp " << x;
+        EXPECT_EQ(px[8 * kSize + x], 0xFFFF0000u) << "line list " << x;
+        EXPECT_EQ(px[9 * kSize + x], 0xFF0000FFu) << "line strip " << x;
+        EXPECT_EQ(px[11 * kSize + x], 0xFF00FF00u) << "fan " << x;
+        EXPECT_EQ(px[14 * kSize + x], 0xFFFFFF00u) << "indexed " << x;
+    }
+    // Linear: black up to the first texel centre, white after the second, a ramp between.
+    EXPECT_EQ(px[4 * kSize + 0] & 0xFF, 0u);
+    EXPECT_EQ(px[4 * kSize + 15] & 0xFF, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(px[4 * kSize + 7] & 0xFF), 112, 2);  // 0.4375 of the way
+    for (UINT x = 1; x < kSize; ++x) EXPECT_GE(px[4 * kSize + x] & 0xFF, px[4 * kSize + x - 1] & 0xFF) << x;
+    t->Release();
+}
