@@ -19,11 +19,6 @@ void Put32(std::string& s, uint32_t v) {
     Put16(s, v >> 16);
 }
 
-constexpr uint32_t FourCc(char a, char b, char c, char d) {
-    return static_cast<uint32_t>(a) | (static_cast<uint32_t>(b) << 8) | (static_cast<uint32_t>(c) << 16) |
-           (static_cast<uint32_t>(d) << 24);
-}
-
 struct CPixelFormat {
     uint32_t flags, fourCc, bits, r, g, b, a;
 };
