@@ -354,3 +354,58 @@ TEST_F(RecordDevice, ResourcesFromALoadingThreadAndDrawsFromTheWrongThread) {
     pTex->Release();
     pVb->Release();
 }
+
+TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndTwoDepthFormats) {
+    EXPECT_EQ(Direct3DCreate8(120), nullptr);  // only SDK version 220
+    SetBackendForTests("vulkan");
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);  // an unknown backend
+    SetBackendForTests("record");
+
+    EXPECT_EQ(m_pD3D->GetAdapterCount(), 1u);
+    D3DDISPLAYMODE desktop{}, first{};
+    ASSERT_EQ(m_pD3D->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    ASSERT_EQ(m_pD3D->EnumAdapterModes(0, 0, &first), D3D_OK);
+    EXPECT_EQ(first.Width, desktop.Width);  // the desktop mode leads the list
+    EXPECT_EQ(first.Format, desktop.Format);
+    bool bSeen640x16 = false;
+    for (UINT i = 0; i < m_pD3D->GetAdapterModeCount(0); ++i) {
+        D3DDISPLAYMODE m{};
+        ASSERT_EQ(m_pD3D->EnumAdapterModes(0, i, &m), D3D_OK);
+        bSeen640x16 |= m.Width == 640 && m.Height == 480 && m.Format == D3DFMT_R5G6B5;
+    }
+    EXPECT_TRUE(bSeen640x16);
+    EXPECT_EQ(m_pD3D->EnumAdapterModes(0, m_pD3D->GetAdapterModeCount(0), &first), D3DERR_INVALIDCALL);
+
+    struct Case {
+        D3DFORMAT depth;
+        HRESULT hr;
+    };
+    const Case depths[] = {{D3DFMT_D16, D3D_OK},
+                           {D3DFMT_D24X8, D3D_OK},
+                           {D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
+                           {D3DFMT_D32, D3DERR_NOTAVAILABLE},
+                           {D3DFMT_D15S1, D3DERR_NOTAVAILABLE}};
+    for (const Case& c : depths) {
+        EXPECT_EQ(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                            D3DRTYPE_SURFACE, c.depth),
+                  c.hr)
+            << c.depth;
+        EXPECT_EQ(
+            m_pD3D->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, c.depth),
+            c.hr)
+            << c.depth;
+    }
+    D3DCAPS8 caps{};
+    EXPECT_EQ(m_pD3D->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);  // HAL only
+    EXPECT_EQ(m_pD3D->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(m_pD3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE), D3D_OK);
+    ASSERT_EQ(m_pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
+    EXPECT_FALSE(caps.DevCaps & D3DDEVCAPS_PUREDEVICE);
+    EXPECT_FALSE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_NULLREFERENCE);
+    D3DPRESENT_PARAMETERS pp = WindowedParams(8, 8);
+    IDirect3DDevice8* pRef = nullptr;
+    EXPECT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_REF, nullptr, 0, &pp, &pRef), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(pRef, nullptr);
+}
