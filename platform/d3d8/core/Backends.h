@@ -17,5 +17,8 @@ enum class EBackend { Gl, Record };
                                      const D3DPRESENT_PARAMETERS& pp, const D3DDISPLAYMODE& desktop,
                                      IDirect3DDevice8** ppDevice);
 [[nodiscard]] D3DDISPLAYMODE GlDesktopMode();
+// GL_RENDERER and GL_VENDOR of a throw-away context, for the adapter identifier; false when no
+// context can be made (not the main thread, no video driver).
+[[nodiscard]] bool QueryGlStrings(char (&renderer)[512], char (&vendor)[512]);
 
 }  // namespace platform::d3d

@@ -44,6 +44,14 @@ public:
         CopyText(p->Driver, m_backend == EBackend::Gl ? "kv_d3d8 OpenGL 2.1" : "kv_d3d8 recording device");
         CopyText(p->Description, m_backend == EBackend::Gl ? "OpenGL device" : "Recording device");
         if (m_backend == EBackend::Gl) {
+            if (!m_bGlQueried) {  // asked once: it costs a context
+                m_bGlQueried = true;
+                m_bGlKnown = QueryGlStrings(m_szRenderer, m_szVendor);
+            }
+            if (m_bGlKnown) {
+                CopyText(p->Description, m_szRenderer);
+                CopyText(p->Driver, m_szVendor);
+            }
             p->VendorId = ReadHexFile("/sys/class/drm/card0/device/vendor");
             p->DeviceId = ReadHexFile("/sys/class/drm/card0/device/device");
         }
@@ -123,6 +131,8 @@ public:
 
 private:
     EBackend m_backend;
+    bool m_bGlQueried = false, m_bGlKnown = false;
+    char m_szRenderer[512] = {}, m_szVendor[512] = {};
     D3DDISPLAYMODE m_desktop;
     std::vector<D3DDISPLAYMODE> m_modes;
 };

@@ -539,6 +539,27 @@ D3DDISPLAYMODE GlDesktopMode() {
     return D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
 }
 
+bool QueryGlStrings(char (&renderer)[512], char (&vendor)[512]) {
+    if (!platform::sdl::IsMainThread() || !platform::sdl::EnsureStarted()) return false;
+    SDL_Window* pWindow = SDL_CreateWindow("kv-gl-query", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!pWindow) return false;
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_Window* pPreviousWindow = SDL_GL_GetCurrentWindow();
+    bool bOk = false;
+    if (SDL_GLContext context = SDL_GL_CreateContext(pWindow)) {
+        const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const auto* v = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+        std::snprintf(renderer, sizeof renderer, "%s", r ? r : "OpenGL device");
+        std::snprintf(vendor, sizeof vendor, "%s", v ? v : "");
+        bOk = r != nullptr;
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(pWindow);
+    if (previous)  // a device made earlier on this thread keeps its context current
+        SDL_GL_MakeCurrent(pPreviousWindow, previous);
+    return bOk;
+}
+
 HRESULT CreateGlDevice(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRESENT_PARAMETERS& pp,
                        const D3DDISPLAYMODE& desktop, IDirect3DDevice8** ppDevice) {
     const uint32_t id = platform::sdl::GetWindowId(hFocus);

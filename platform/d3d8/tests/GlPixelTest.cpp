@@ -398,3 +398,11 @@ TEST_F(GlPixels, AddressingFilteringAndPrimitiveTypes) {
     for (UINT x = 1; x < kSize; ++x) EXPECT_GE(px[4 * kSize + x] & 0xFF, px[4 * kSize + x - 1] & 0xFF) << x;
     t->Release();
 }
+
+TEST_F(GlPixels, AdapterNamesTheRendererAndTheContextStaysCurrent) {
+    D3DADAPTER_IDENTIFIER8 id{};
+    ASSERT_EQ(m_pD3D->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &id), D3D_OK);
+    EXPECT_NE(std::string(id.Description).find("llvmpipe"), std::string::npos) << id.Description;
+    ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);  // still drawing
+    EXPECT_EQ(Frame()[0], 0xFF336699u);
+}
