@@ -1,0 +1,18 @@
+#pragma once
+// Folder and file operations on Windows paths (relative to the calling thread's directory, matched
+// ignoring case). Each returns FALSE with the Windows last error on failure.
+#include <kv/fs/FileTypes.h>
+
+// Creates one folder (0755). ERROR_ALREADY_EXISTS when present, ERROR_PATH_NOT_FOUND when the
+// parent is missing. lpSecurityAttributes is accepted and ignored (pass nullptr).
+BOOL CreateDirectoryA(const char* lpPathName, void* lpSecurityAttributes);
+// Deletes a file (not a folder: ERROR_ACCESS_DENIED). ERROR_FILE_NOT_FOUND when missing.
+BOOL DeleteFileA(const char* lpFileName);
+// Deletes an empty folder. ERROR_DIR_NOT_EMPTY when it holds anything.
+BOOL RemoveDirectoryA(const char* lpPathName);
+// Renames or moves a file or folder. ERROR_ALREADY_EXISTS when the target exists (never replaced);
+// ERROR_NOT_SAME_DEVICE (17) across file systems.
+BOOL MoveFileA(const char* lpExistingFileName, const char* lpNewFileName);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE for a regular file, plus
+// FILE_ATTRIBUTE_READONLY when it is not writable; INVALID_FILE_ATTRIBUTES when missing.
+DWORD GetFileAttributesA(const char* lpFileName);

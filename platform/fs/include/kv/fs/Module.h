@@ -1,0 +1,14 @@
+#pragma once
+// The executable's own path in Windows form: "Z:\<native path with backslashes>".
+#include <kv/base/Win32Types.h>
+
+// hModule must be nullptr (the executable). Copies the path and returns its length. When nSize is
+// too small the copy is cut at nSize - 1, terminated, nSize is returned and the last error is
+// ERROR_INSUFFICIENT_BUFFER. 0 with the last error on failure.
+DWORD GetModuleFileNameA(HMODULE hModule, char* lpFilename, DWORD nSize);
+
+namespace platform::fs {
+// Makes GetModuleFileNameA report win (an absolute Windows path) instead of /proc/self/exe, for
+// tests that build a throw-away installation. nullptr restores the real path. Thread-safe.
+void SetModuleFileNameForTests(const char* win);
+}  // namespace platform::fs
