@@ -25,6 +25,15 @@ constexpr unsigned short _S_IFREG = 0x8000;
 constexpr unsigned short _S_IREAD = 0x0100;
 constexpr unsigned short _S_IWRITE = 0x0080;
 
+// The time fields of _stat. glibc's <sys/stat.h> (which gtest and others pull in) defines
+// st_atime, st_mtime and st_ctime as macros for st_atim.tv_sec and so on; our structure is laid
+// out so that the same spelling works whether or not that header was seen, and we define the same
+// macros, token for token, when it was not.
+struct KvStatTime {
+    time_t tv_sec;
+    long tv_nsec;
+};
+
 // File status with the Windows field names. Sizes are 64-bit so a large file never wraps.
 struct _stat {
     uint32_t st_dev;
@@ -35,9 +44,18 @@ struct _stat {
     int16_t st_gid;
     uint32_t st_rdev;
     int64_t st_size;
-    time_t st_atime;
-    time_t st_mtime;
-    time_t st_ctime;
+    KvStatTime st_atim;  // read as st_atime
+    KvStatTime st_mtim;  // read as st_mtime
+    KvStatTime st_ctim;  // read as st_ctime
 };
+#ifndef st_atime
+#define st_atime st_atim.tv_sec
+#endif
+#ifndef st_mtime
+#define st_mtime st_mtim.tv_sec
+#endif
+#ifndef st_ctime
+#define st_ctime st_ctim.tv_sec
+#endif
 // 0 and *buffer filled on success; -1 (buffer untouched) when the path does not exist.
 int _stat(const char* path, struct _stat* buffer);

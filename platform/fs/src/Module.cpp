@@ -1,0 +1,58 @@
+#include <kv/base/LastError.h>
+#include <kv/fs/Module.h>
+#include <kv/fs/Path.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The test seam: empty means "ask /proc/self/exe".
+std::mutex s_overrideLock;
+std::string s_strOverride;
+
+std::string ModulePath() {
+    {
+        std::lock_guard<std::mutex> lock(s_overrideLock);
+        if (!s_strOverride.empty()) return s_strOverride;
+    }
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    return platform::fs::NativeToWindows(std::string_view(buffer, static_cast<std::size_t>(n)));
+}
+
+}  // namespace
+
+void platform::fs::SetModuleFileNameForTests(const char* win) {
+    std::lock_guard<std::mutex> lock(s_overrideLock);
+    s_strOverride = win ? win : "";
+}
+
+DWORD GetModuleFileNameA(HMODULE hModule, char* lpFilename, DWORD nSize) {
+    if (hModule != nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);  // only the executable itself is known
+        return 0;
+    }
+    const std::string path = ModulePath();
+    if (path.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    if (!lpFilename || nSize == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() >= nSize) {
+        std::memcpy(lpFilename, path.data(), nSize - 1);
+        lpFilename[nSize - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    std::memcpy(lpFilename, path.c_str(), path.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(path.size());
+}
