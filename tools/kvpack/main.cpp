@@ -1,0 +1,12 @@
+#include "tools/kvpack/KvPack.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string out, err;
+    const int nStatus = kvpack::Run(args, out, err);
+    std::fputs(out.c_str(), stdout);
+    std::fputs(err.c_str(), stderr);
+    return nStatus;
+}
