@@ -6,28 +6,37 @@
 #include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
+#include <utime.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
 
 // A tree with enough neighbours in each folder that a listing costs what it would in a real install.
+// Removed again when the program ends.
 platform::testing::TempInstallTree& Tree() {
-    static platform::testing::TempInstallTree* s_tree = [] {
-        auto* tree = new platform::testing::TempInstallTree();
+    static platform::testing::TempInstallTree s_tree;
+    static const bool s_bFilled = [] {
         for (int i = 0; i < 50; ++i) {
             const std::string n = std::to_string(i);
-            if (!tree->WriteFile("Data/file" + n + ".lua", "x") || !tree->WriteFile("Data/Maps/map" + n + ".kmp", "x") ||
-                !tree->WriteFile("Data/Maps/Level01/part" + n + ".dat", "x"))
-                std::abort();
+            if (!s_tree.WriteFile("Data/file" + n + ".lua", "x") ||
+                !s_tree.WriteFile("Data/Maps/map" + n + ".kmp", "x") ||
+                !s_tree.WriteFile("Data/Maps/Level01/part" + n + ".dat", "x"))
+                return false;
         }
-        if (!tree->WriteFile("Data/Maps/Level01/terrain.dat", "terrain")) std::abort();
-        platform::fs::SetThreadDirectory(tree->WindowsRoot());
-        return tree;
+        if (!s_tree.WriteFile("Data/Maps/Level01/terrain.dat", "terrain")) return false;
+        // An installed game's folders are old; fresh ones are listed anew on every lookup.
+        const utimbuf anHourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};
+        for (const char* folder : {"", "Data", "Data/Maps", "Data/Maps/Level01"})
+            if (::utime(s_tree.NativePath(folder).c_str(), &anHourAgo) != 0) return false;
+        return true;
     }();
-    return *s_tree;
+    if (!s_bFilled) std::abort();
+    return s_tree;
 }
 
 void OpenAndClose(benchmark::State& state, const char* path) {
@@ -43,8 +52,12 @@ void OpenAndClose(benchmark::State& state, const char* path) {
     }
 }
 
-void BM_OpenExactCase(benchmark::State& state) { OpenAndClose(state, "Data\\Maps\\Level01\\terrain.dat"); }
-void BM_OpenMixedCase(benchmark::State& state) { OpenAndClose(state, "data\\maps\\LEVEL01\\Terrain.DAT"); }
+void BM_OpenExactCase(benchmark::State& state) {
+    OpenAndClose(state, "Data\\Maps\\Level01\\terrain.dat");
+}
+void BM_OpenMixedCase(benchmark::State& state) {
+    OpenAndClose(state, "data\\maps\\LEVEL01\\Terrain.DAT");
+}
 
 // Both opens in each iteration; the time reported is the mixed-case one, and "ratio" is its total
 // over the exact-case total, so the figure holds even when the machine's speed drifts.

@@ -60,21 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DWORD nSections = GetPrivateProfileStringA(nullptr, nullptr, "", buffer.data(), nSize, file);
     if (nSections >= nSize) std::abort();
     for (const std::string& section : SplitList(buffer.data(), nSections)) {
-        const DWORD nKeys = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), nSize, file);
+        const DWORD nKeys =
+            GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), nSize, file);
         if (nKeys >= nSize) std::abort();
         for (const std::string& key : SplitList(buffer.data(), nKeys)) {
             char small[8];
-            const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", small, sizeof small, file);
+            const DWORD n =
+                GetPrivateProfileStringA(section.c_str(), key.c_str(), "", small, sizeof small, file);
             if (n >= sizeof small || small[n] != '\0') std::abort();
             std::vector<char> value(size + 1);
-            GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value.data(), static_cast<DWORD>(value.size()), file);
+            const DWORD nFull = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value.data(),
+                                                         static_cast<DWORD>(value.size()), file);
+            // The whole value fits (it came from the file); the short read is its cut prefix.
+            if (nFull > size || nFull < n || std::memcmp(value.data(), small, n) != 0) std::abort();
             (void)GetPrivateProfileIntA(section.c_str(), key.c_str(), 0, file);
         }
     }
 
     if (!WritePrivateProfileStringA("Fuzz", "Key", "Value", file)) std::abort();
     char value[16];
-    if (GetPrivateProfileStringA("fuzz", "KEY", "", value, sizeof value, file) != 5 || std::strcmp(value, "Value") != 0)
+    if (GetPrivateProfileStringA("fuzz", "KEY", "", value, sizeof value, file) != 5 ||
+        std::strcmp(value, "Value") != 0)
         std::abort();
     return 0;
 }

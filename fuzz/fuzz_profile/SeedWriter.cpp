@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const CSeed seeds[] = {
-        {"engine_crlf.ini", "[Display]\r\nWidth=1024\r\nHeight = 768 \r\nGamma=1,0\r\n[Sound]\r\nVolume=7\r\n"},
+        {"engine_crlf.ini",
+         "[Display]\r\nWidth=1024\r\nHeight = 768 \r\nGamma=1,0\r\n[Sound]\r\nVolume=7\r\n"},
         {"lf_and_cr.ini", "[A]\nx=1\n[B]\ry=2\rz=\"quoted\"\r"},
         {"duplicates.ini", "[a]\nk=1\nK=2\n[A]\nk=3\n"},
         {"junk.ini", "no section=1\n[broken\nkey\n=value\n[ok]\nk='v'\n"},

@@ -11,4 +11,6 @@ int kv_rand() {
     return static_cast<int>((t_nState >> 16) & 0x7FFFu);
 }
 
-void kv_srand(unsigned int seed) { t_nState = seed; }
+void kv_srand(unsigned int seed) {
+    t_nState = seed;
+}

@@ -6,12 +6,14 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 void CopyPart(std::string_view part, char* out, std::size_t nCapacity) {
     if (!out) return;
     const std::size_t n = std::min(part.size(), nCapacity - 1);
-    std::memcpy(out, part.data(), n);
+    if (n > 0) std::memcpy(out, part.data(), n);
     out[n] = '\0';
 }
 

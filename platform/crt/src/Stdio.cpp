@@ -15,9 +15,15 @@ namespace {
 // errno for a path the layer refused before the disk was asked.
 void SetErrnoFromLastError() {
     switch (GetLastError()) {
-        case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
-        case ERROR_INVALID_NAME: errno = EINVAL; break;
-        default: errno = ENOENT; break;
+        case ERROR_FILENAME_EXCED_RANGE:
+            errno = ENAMETOOLONG;
+            break;
+        case ERROR_INVALID_NAME:
+            errno = EINVAL;
+            break;
+        default:
+            errno = ENOENT;
+            break;
     }
 }
 
@@ -67,10 +73,18 @@ int kv_remove(const char* path) {
 int kv_rename(const char* oldPath, const char* newPath) {
     if (MoveFileA(oldPath, newPath)) return 0;
     switch (GetLastError()) {
-        case ERROR_ALREADY_EXISTS: errno = EEXIST; break;
-        case ERROR_ACCESS_DENIED: errno = EACCES; break;
-        case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
-        default: errno = ENOENT; break;
+        case ERROR_ALREADY_EXISTS:
+            errno = EEXIST;
+            break;
+        case ERROR_ACCESS_DENIED:
+            errno = EACCES;
+            break;
+        case ERROR_NOT_SAME_DEVICE:
+            errno = EXDEV;
+            break;
+        default:
+            errno = ENOENT;
+            break;
     }
     return -1;
 }
@@ -78,9 +92,15 @@ int kv_rename(const char* oldPath, const char* newPath) {
 int _mkdir(const char* path) {
     if (CreateDirectoryA(path, nullptr)) return 0;
     switch (GetLastError()) {
-        case ERROR_ALREADY_EXISTS: errno = EEXIST; break;
-        case ERROR_ACCESS_DENIED: errno = EACCES; break;
-        default: errno = ENOENT; break;
+        case ERROR_ALREADY_EXISTS:
+            errno = EEXIST;
+            break;
+        case ERROR_ACCESS_DENIED:
+            errno = EACCES;
+            break;
+        default:
+            errno = ENOENT;
+            break;
     }
     return -1;
 }

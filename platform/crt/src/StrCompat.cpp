@@ -6,7 +6,9 @@
 #include <limits>
 
 namespace {
-int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+int AsciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
 }  // namespace
 
 int _strnicmp(const char* a, const char* b, size_t count) {
@@ -18,9 +20,13 @@ int _strnicmp(const char* a, const char* b, size_t count) {
     return 0;
 }
 
-int _stricmp(const char* a, const char* b) { return _strnicmp(a, b, std::numeric_limits<size_t>::max()); }
+int _stricmp(const char* a, const char* b) {
+    return _strnicmp(a, b, std::numeric_limits<size_t>::max());
+}
 
-int strcmpi(const char* a, const char* b) { return _stricmp(a, b); }
+int strcmpi(const char* a, const char* b) {
+    return _stricmp(a, b);
+}
 
 char* _strupr(char* str) {
     for (char* p = str; *p; ++p)

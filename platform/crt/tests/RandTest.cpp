@@ -53,7 +53,10 @@ TEST(PlatformRand, ThreadsDoNotDisturbEachOther) {
     // The test thread's own sequence continues where it was.
     kv_srand(5);
     const int nFirst = kv_rand();
-    std::thread([] { kv_srand(1); kv_rand(); }).join();
+    std::thread([] {
+        kv_srand(1);
+        kv_rand();
+    }).join();
     const int nSecond = kv_rand();
     EXPECT_EQ((std::vector<int>{nFirst, nSecond}), Draw(5, 2));
 }

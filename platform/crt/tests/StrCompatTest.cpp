@@ -9,7 +9,9 @@
 
 namespace {
 
-int Sign(int n) { return (n > 0) - (n < 0); }
+int Sign(int n) {
+    return (n > 0) - (n < 0);
+}
 
 TEST(PlatformStrCompat, ComparesIgnoringAsciiCaseOnly) {
     struct Case {
@@ -22,8 +24,8 @@ TEST(PlatformStrCompat, ComparesIgnoringAsciiCaseOnly) {
         {"abc", "abd", -1},
         {"abc", "ab", 1},
         {"", "", 0},
-        {"_", "a", -1},                     // '_' (0x5F) sorts before 'a', as lower-casing makes it
-        {"\xB9\xAE", "\xB9\xCE", -1},       // code-page bytes compare as unsigned and are not folded
+        {"_", "a", -1},                // '_' (0x5F) sorts before 'a', as lower-casing makes it
+        {"\xB9\xAE", "\xB9\xCE", -1},  // code-page bytes compare as unsigned and are not folded
         {"\xC0", "\xE0", -1},
     };
     for (const Case& c : cases) {

@@ -15,13 +15,14 @@ namespace {
 // Empty until the thread sets one: then it stands in the directory the process started in.
 thread_local std::string t_strDirectory;
 
+// Never destroyed, so paths still resolve in other objects' destructors at exit.
 const std::string& StartDirectory() {
-    static const std::string s_strStart = [] {
+    static const std::string* s_pStart = [] {
         char buffer[4096];
-        if (!::getcwd(buffer, sizeof buffer)) return std::string("Z:\\");
-        return platform::fs::NativeToWindows(buffer);
+        if (!::getcwd(buffer, sizeof buffer)) return new std::string("Z:\\");
+        return new std::string(platform::fs::NativeToWindows(buffer));
     }();
-    return s_strStart;
+    return *s_pStart;
 }
 
 }  // namespace
@@ -30,7 +31,9 @@ std::string platform::fs::GetThreadDirectory() {
     return t_strDirectory.empty() ? StartDirectory() : t_strDirectory;
 }
 
-void platform::fs::SetThreadDirectory(std::string winPath) { t_strDirectory = std::move(winPath); }
+void platform::fs::SetThreadDirectory(std::string winPath) {
+    t_strDirectory = std::move(winPath);
+}
 
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, char* lpBuffer) {
     const std::string current = platform::fs::GetThreadDirectory();
@@ -46,7 +49,8 @@ BOOL SetCurrentDirectoryA(const char* lpPathName) {
         return FALSE;
     }
     platform::fs::detail::WinPath path;
-    if (!platform::fs::detail::Parse(lpPathName, path) || !platform::fs::detail::MatchCase(path)) return FALSE;
+    if (!platform::fs::detail::Parse(lpPathName, path) || !platform::fs::detail::MatchCase(path))
+        return FALSE;
     struct stat st;
     if (::stat(platform::fs::detail::ToNativeString(path).c_str(), &st) != 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : platform::fs::detail::ErrorFromErrno(errno));

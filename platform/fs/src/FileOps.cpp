@@ -27,7 +27,8 @@ DWORD MissingError(const std::string& native) {
     const std::size_t slash = native.find_last_of('/');
     const std::string parent = (slash == 0 || slash == std::string::npos) ? "/" : native.substr(0, slash);
     struct stat st;
-    return (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND
+                                                                     : ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace

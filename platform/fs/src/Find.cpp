@@ -16,7 +16,9 @@
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // '*' any run, '?' one character, letters ignoring case. Iterative with one backtrack point,
 // so a pattern of many stars cannot take exponential time.
@@ -99,11 +101,10 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::string pattern = path.parts.back();
+    const std::string pattern = path.parts.back() == "*.*" ? std::string("*") : path.parts.back();
     path.parts.pop_back();
     const bool bAtRoot = path.parts.empty();
     if (!platform::fs::detail::MatchCase(path)) return INVALID_HANDLE_VALUE;
-    if (pattern == "*.*") pattern = "*";
     const std::string folder = platform::fs::detail::ToNativeString(path);
 
     DIR* dir = ::opendir(folder.c_str());

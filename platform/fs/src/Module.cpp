@@ -10,14 +10,22 @@
 
 namespace {
 
-// The test seam: empty means "ask /proc/self/exe".
-std::mutex s_overrideLock;
-std::string s_strOverride;
+// The test seam: empty means "ask /proc/self/exe". Never destroyed, so a test tree removed at
+// exit can still reset it.
+struct COverride {
+    std::mutex m_lock;
+    std::string m_strPath;
+};
+COverride& Override() {
+    static COverride* s_pOverride = new COverride;
+    return *s_pOverride;
+}
 
 std::string ModulePath() {
     {
-        std::lock_guard<std::mutex> lock(s_overrideLock);
-        if (!s_strOverride.empty()) return s_strOverride;
+        COverride& seam = Override();
+        std::lock_guard<std::mutex> lock(seam.m_lock);
+        if (!seam.m_strPath.empty()) return seam.m_strPath;
     }
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -28,8 +36,9 @@ std::string ModulePath() {
 }  // namespace
 
 void platform::fs::SetModuleFileNameForTests(const char* win) {
-    std::lock_guard<std::mutex> lock(s_overrideLock);
-    s_strOverride = win ? win : "";
+    COverride& seam = Override();
+    std::lock_guard<std::mutex> lock(seam.m_lock);
+    seam.m_strPath = win ? win : "";
 }
 
 DWORD GetModuleFileNameA(HMODULE hModule, char* lpFilename, DWORD nSize) {

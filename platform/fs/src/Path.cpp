@@ -7,21 +7,34 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace platform::fs {
 namespace detail {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsMapped(char cDrive) { return cDrive == 'Z' || cDrive == 'C'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsMapped(char cDrive) {
+    return cDrive == 'Z' || cDrive == 'C';
+}
 
 bool Fail(DWORD dwError) {
     SetLastError(dwError);
@@ -50,19 +63,105 @@ bool AppendComponents(std::string_view rest, std::vector<std::string>& parts) {
 }
 
 // Ambiguous names are logged once per path, so a game asking every frame does not flood stderr.
-std::mutex s_reportedLock;
-std::set<std::string> s_reported;
+// Never destroyed, so a lookup from another object's destructor at exit stays safe.
+struct CReported {
+    std::mutex m_lock;
+    std::set<std::string> m_paths;
+};
+CReported& Reported() {
+    static CReported* s_pReported = new CReported;
+    return *s_pReported;
+}
 
 void ReportAmbiguous(const std::string& folder, std::string_view name) {
-    const std::string key = folder + "/" + std::string(name);
-    std::lock_guard<std::mutex> lock(s_reportedLock);
-    if (s_reported.insert(key).second)
-        std::fprintf(stderr, "platform: \"%s\" matches several names that differ only in case\n", key.c_str());
+    // One report per folder and name, whatever case the name is asked in.
+    std::string key = folder + "/";
+    for (char c : name) key += AsciiLower(c);
+    CReported& reported = Reported();
+    std::lock_guard<std::mutex> lock(reported.m_lock);
+    if (reported.m_paths.insert(key).second) {
+        std::fprintf(stderr, "platform: \"%s/%.*s\" matches several names that differ only in case\n",
+                     folder.c_str(), static_cast<int>(name.size()), name.data());
+    }
 }
 
 bool Exists(const std::string& native) {
     struct stat st;
     return ::lstat(native.c_str(), &st) == 0;
+}
+
+// Folder listings kept for case-insensitive lookups. An entry is used only while the folder's
+// inode and modification time are unchanged, and only when that time was at least a second old
+// when the listing was read: file system clocks are coarse, so a file added in the same tick as
+// the listing would leave the time unchanged. Files made by tests or other programs are never missed.
+class CListingCache {
+public:
+    enum class Result { kFolderMissing, kListed };
+
+    // Copies into names every entry of folder that equals name ignoring case.
+    Result FindIgnoringCase(const std::string& folder, std::string_view name,
+                            std::vector<std::string>& names) {
+        names.clear();
+        struct stat st;
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Result::kFolderMissing;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto it = m_listings.find(folder);
+            if (it != m_listings.end() && it->second.IsCurrent(st)) {
+                Collect(it->second.m_names, name, names);
+                return Result::kListed;
+            }
+        }
+        timespec started{};
+        ::clock_gettime(CLOCK_REALTIME, &started);
+        CListing listing;
+        listing.m_nDevice = st.st_dev;
+        listing.m_nInode = st.st_ino;
+        listing.m_nSeconds = st.st_mtim.tv_sec;
+        listing.m_nNanoseconds = st.st_mtim.tv_nsec;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) return Result::kFolderMissing;
+        while (const dirent* entry = ::readdir(dir)) listing.m_names.emplace_back(entry->d_name);
+        ::closedir(dir);
+        Collect(listing.m_names, name, names);
+        if (started.tv_sec - st.st_mtim.tv_sec >= 2) {  // whole seconds apart: at least one second old
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_listings.size() >= kMaxFolders) m_listings.clear();
+            m_listings[folder] = std::move(listing);
+        }
+        return Result::kListed;
+    }
+
+private:
+    static constexpr std::size_t kMaxFolders = 4096;
+
+    struct CListing {
+        dev_t m_nDevice = 0;
+        ino_t m_nInode = 0;
+        time_t m_nSeconds = 0;
+        long m_nNanoseconds = 0;
+        std::vector<std::string> m_names;
+
+        bool IsCurrent(const struct stat& st) const {
+            return st.st_dev == m_nDevice && st.st_ino == m_nInode && st.st_mtim.tv_sec == m_nSeconds &&
+                   st.st_mtim.tv_nsec == m_nNanoseconds;
+        }
+    };
+
+    static void Collect(const std::vector<std::string>& all, std::string_view name,
+                        std::vector<std::string>& out) {
+        for (const std::string& entry : all)
+            if (EqualsIgnoreCase(entry, name)) out.push_back(entry);
+    }
+
+    std::mutex m_lock;
+    std::unordered_map<std::string, CListing> m_listings;
+};
+
+// Never destroyed, so lookups from other objects' destructors at exit stay safe.
+CListingCache& Listings() {
+    static CListingCache* s_pCache = new CListingCache;
+    return *s_pCache;
 }
 
 }  // namespace
@@ -110,7 +209,8 @@ bool Parse(std::string_view win, WinPath& out) {
         if (!IsMapped(result.cDrive)) return Fail(ERROR_PATH_NOT_FOUND);
         rest = win.substr(2);
         // "C:name" is relative to the current folder when that is on C:, else to C:'s root.
-        if ((rest.empty() || !IsSeparator(rest[0])) && result.cDrive == base.cDrive) result.parts = base.parts;
+        if ((rest.empty() || !IsSeparator(rest[0])) && result.cDrive == base.cDrive)
+            result.parts = base.parts;
     } else if (IsSeparator(win[0])) {
         result.cDrive = base.cDrive;
     } else {
@@ -151,22 +251,17 @@ bool MatchCase(WinPath& path) {
             folder = exact;
             continue;
         }
-        DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
-        if (!dir) return true;  // the folder is missing: the rest keeps the case given
-        std::string found;
-        int nMatches = 0;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (EqualsIgnoreCase(entry->d_name, part)) {
-                if (nMatches++ == 0) found = entry->d_name;
-            }
-        }
-        ::closedir(dir);
+        std::vector<std::string> matches;
+        if (Listings().FindIgnoringCase(folder.empty() ? "/" : folder, part, matches) ==
+            CListingCache::Result::kFolderMissing)
+            return true;  // the folder is missing: the rest keeps the case given
+        const std::size_t nMatches = matches.size();
         if (nMatches == 0) return true;  // a new name keeps its case, and so does everything below it
         if (nMatches > 1) {
             ReportAmbiguous(folder, part);
             return Fail(ERROR_INVALID_NAME);
         }
-        part = found;
+        part = matches[0];
         folder += "/" + part;
     }
     return true;
@@ -182,25 +277,39 @@ bool ResolveToNative(const char* win, std::string& native) {
 
 DWORD ErrorFromErrno(int err) {
     switch (err) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EROFS: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
         case EMFILE:
-        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EXDEV: return 17;  // ERROR_NOT_SAME_DEVICE
-        case EBUSY: return ERROR_SHARING_VIOLATION;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
-        default: return ERROR_ACCESS_DENIED;
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EXDEV:
+            return 17;  // ERROR_NOT_SAME_DEVICE
+        case EBUSY:
+            return ERROR_SHARING_VIOLATION;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_ACCESS_DENIED;
     }
 }
 

@@ -23,7 +23,9 @@ using platform::fs::detail::EqualsIgnoreCase;
 // file half rewritten and two writers never lose each other's change.
 std::mutex s_profileLock;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -77,7 +79,8 @@ struct CIniFile {
             m_lines.push_back(line);
         }
         for (std::size_t l = 0; l < m_lines.size(); ++l) {
-            std::string_view text(m_bytes.data() + m_lines[l].m_nBegin, m_lines[l].m_nTextEnd - m_lines[l].m_nBegin);
+            std::string_view text(m_bytes.data() + m_lines[l].m_nBegin,
+                                  m_lines[l].m_nTextEnd - m_lines[l].m_nBegin);
             text = text.substr(0, text.find('\0'));  // a NUL ends the line's text
             text = Trim(text);
             if (!text.empty() && text.front() == '[') {
@@ -160,7 +163,7 @@ bool WriteWhole(const std::string& native, const std::string& bytes) {
 
 DWORD CopyString(std::string_view text, char* buffer, DWORD nSize) {
     const std::size_t n = std::min<std::size_t>(text.size(), nSize - 1);
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return static_cast<DWORD>(n);
 }
@@ -223,7 +226,8 @@ DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName, con
     return CopyString(fallback, lpReturnedString, nSize);
 }
 
-UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDefault, const char* lpFileName) {
+UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDefault,
+                           const char* lpFileName) {
     if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
     char value[64];
     // A marker no value can hold tells "missing" from "present but empty".
@@ -235,7 +239,8 @@ UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDe
     bool bNegative = false;
     if (*p == '-' || *p == '+') bNegative = (*p++ == '-');
     uint32_t nResult = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) nResult = nResult * 10u + static_cast<uint32_t>(*p - '0');  // wraps like the 32-bit original
+    for (; *p >= '0' && *p <= '9'; ++p)
+        nResult = nResult * 10u + static_cast<uint32_t>(*p - '0');  // wraps like the 32-bit original
     return bNegative ? 0u - nResult : nResult;
 }
 
@@ -268,8 +273,9 @@ BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, co
         out += "\r\n";
     } else if (!lpKeyName) {
         const std::size_t from = file.m_lines[section->m_nHeaderLine].m_nBegin;
-        const std::size_t to = section->m_nEndLine < file.m_lines.size() ? file.m_lines[section->m_nEndLine].m_nBegin
-                                                                         : bytes.size();
+        const std::size_t to = section->m_nEndLine < file.m_lines.size()
+                                   ? file.m_lines[section->m_nEndLine].m_nBegin
+                                   : bytes.size();
         out = bytes.substr(0, from) + bytes.substr(to);
     } else if (const CKey* key = FindKey(*section, lpKeyName)) {
         const CLine& line = file.m_lines[key->m_nLine];

@@ -100,7 +100,8 @@ TEST_F(PlatformCurrentDir, ThreadsOpenTheSameRelativeNameInTheirOwnFolders) {
     second.join();
     EXPECT_EQ(nWrong.load(), 0);
     EXPECT_EQ(ProcessDirectory(), processBefore);
-    EXPECT_EQ(platform::fs::GetThreadDirectory(), m_tree.WindowsRoot()) << "the test thread's folder is its own";
+    EXPECT_EQ(platform::fs::GetThreadDirectory(), m_tree.WindowsRoot())
+        << "the test thread's folder is its own";
 }
 
 // What _beginthreadex relies on: the creator's folder handed to the new thread.

@@ -30,7 +30,8 @@ std::vector<std::string> ListNames(const char* pattern, DWORD* pError = nullptr)
 }
 
 TEST_F(PlatformFind, ListsMatchesSortedByNameIgnoringCase) {
-    for (const char* name : {"Data/b.pak", "Data/A.PAK", "Data/a2.pak", "Data/c.txt", "Data/readme", "Data/Sub/x.pak"})
+    for (const char* name :
+         {"Data/b.pak", "Data/A.PAK", "Data/a2.pak", "Data/c.txt", "Data/readme", "Data/Sub/x.pak"})
         Write(name, "x");
     using Names = std::vector<std::string>;
     struct Case {
@@ -87,7 +88,8 @@ TEST_F(PlatformFind, FillsAttributesAndSize) {
     EXPECT_EQ(data.nFileSizeLow, 1234u);
     EXPECT_EQ(data.nFileSizeHigh, 0u);
     // A time after 2000 (in 100 ns ticks since 1601) shows the epoch shift was applied.
-    const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
     EXPECT_GT(ticks, 125911584000000000ULL);
     EXPECT_TRUE(FindClose(h));
 }

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
+
+#include <ctime>
 
 namespace {
 
@@ -145,10 +148,16 @@ TEST_F(PlatformPathOnDisk, NamesDifferingOnlyInCaseAreAnError) {
     Write("Maps/LEVEL.map", "upper");
     std::string native = "untouched";
     SetLastError(0);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::fs::Resolve("Maps\\Level.map", native));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
     EXPECT_EQ(native, "untouched");
     EXPECT_EQ(kv_fopen("maps\\Level.MAP", "rb"), nullptr);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    // Reported once, however often it is asked for.
+    const std::size_t first = log.find("several names");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("several names", first + 1), std::string::npos) << log;
     // The exact spelling is not ambiguous.
     FILE* f = kv_fopen("Maps\\LEVEL.map", "rb");
     ASSERT_NE(f, nullptr);
@@ -163,6 +172,26 @@ TEST_F(PlatformPathOnDisk, FilesMadeBehindTheLayersBackAreFound) {
     Write("Sound/shot.wav", "riff");
     ASSERT_TRUE(platform::fs::Resolve("Sound\\Shot.WAV", native));
     EXPECT_EQ(native, m_tree.NativePath("Sound/shot.wav"));
+}
+
+// A folder whose time is old enough for its listing to be kept: a file added later (which moves
+// the folder's time) must still be found, and so must a second name that makes a lookup ambiguous.
+TEST_F(PlatformPathOnDisk, KeptListingsNeverHideLaterChanges) {
+    Write("Music/theme.ogg", "a");
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, m_tree.NativePath("Music").c_str(), anHourAgo, 0), 0);
+    std::string native;
+    ASSERT_TRUE(platform::fs::Resolve("MUSIC\\Battle.OGG", native));
+    EXPECT_EQ(native, m_tree.NativePath("Music/Battle.OGG"));
+    ASSERT_TRUE(platform::fs::Resolve("MUSIC\\Theme.OGG", native));
+    EXPECT_EQ(native, m_tree.NativePath("Music/theme.ogg"));
+
+    Write("Music/battle.ogg", "b");
+    ASSERT_TRUE(platform::fs::Resolve("MUSIC\\Battle.OGG", native));
+    EXPECT_EQ(native, m_tree.NativePath("Music/battle.ogg"));
+    Write("Music/THEME.ogg", "c");
+    EXPECT_FALSE(platform::fs::Resolve("MUSIC\\Theme.OGG", native));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
 }
 
 TEST_F(PlatformPathOnDisk, ParentOfAMissingFolderKeepsTheGivenCase) {

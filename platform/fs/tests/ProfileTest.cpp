@@ -100,7 +100,8 @@ TEST_F(PlatformProfile, CutsAtTheBufferSizeAndReturnsTheCopiedLength) {
     EXPECT_EQ(buffer[10], '#');
     EXPECT_EQ(GetPrivateProfileStringA("Display", "Width", "", buffer, 1, "System\\Engine.ini"), 0u);
     EXPECT_EQ(buffer[0], '\0');
-    EXPECT_EQ(GetPrivateProfileStringA("Display", "Missing", "default value", buffer, 4, "System\\Engine.ini"), 3u);
+    EXPECT_EQ(
+        GetPrivateProfileStringA("Display", "Missing", "default value", buffer, 4, "System\\Engine.ini"), 3u);
     EXPECT_STREQ(buffer, "def");
     EXPECT_EQ(GetPrivateProfileStringA("Display", "Width", "", buffer, 0, "System\\Engine.ini"), 0u);
 }
@@ -108,7 +109,8 @@ TEST_F(PlatformProfile, CutsAtTheBufferSizeAndReturnsTheCopiedLength) {
 TEST_F(PlatformProfile, CommaDecimalReadsAsOneWithTheCLocale) {
     Write("System/Engine.ini", Fixture());
     char buffer[32];
-    ASSERT_EQ(GetPrivateProfileStringA("Display", "Gamma", "", buffer, sizeof buffer, "System\\Engine.ini"), 3u);
+    ASSERT_EQ(GetPrivateProfileStringA("Display", "Gamma", "", buffer, sizeof buffer, "System\\Engine.ini"),
+              3u);
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     EXPECT_EQ(std::atof(buffer), 1.0);
 }

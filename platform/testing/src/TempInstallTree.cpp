@@ -14,13 +14,16 @@
 namespace platform::testing {
 namespace {
 
-constexpr const char* kFolders[] = {"System", "Data",      "Texture", "Sound",  "Music",
+constexpr const char* kFolders[] = {"System", "Data",       "Texture",   "Sound",  "Music",
                                     "Maps",   "StaticMesh", "Animation", "Script", "Shaders"};
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
 
 bool MakeParents(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1); slash != std::string::npos; slash = native.find('/', slash + 1)) {
+    for (std::size_t slash = native.find('/', 1); slash != std::string::npos;
+         slash = native.find('/', slash + 1)) {
         const std::string folder = native.substr(0, slash);
         if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
@@ -52,7 +55,9 @@ TempInstallTree::~TempInstallTree() {
     ::nftw(m_strNativeRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-std::string TempInstallTree::NativePath(const std::string& relative) const { return m_strNativeRoot + "/" + relative; }
+std::string TempInstallTree::NativePath(const std::string& relative) const {
+    return m_strNativeRoot + "/" + relative;
+}
 
 bool TempInstallTree::WriteFile(const std::string& relative, const std::string& bytes) const {
     const std::string native = NativePath(relative);

@@ -17,7 +17,8 @@ DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName, con
 
 // The value as a decimal number (leading blanks and a sign allowed, parsing stops at the first
 // non-digit; 0 when there is none), or nDefault when the key is missing.
-UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDefault, const char* lpFileName);
+UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDefault,
+                           const char* lpFileName);
 
 // Sets key=value in the section: replaces the first matching line in place (keeping that line's
 // own line end), or appends the key after the section's last entry, or appends the section at
