@@ -22,7 +22,7 @@ private:
 
 }  // namespace
 
-TEST(ComObject, LastReleaseFromAnyThreadDeletesOnce) {
+TEST(PlatformComObject, LastReleaseFromAnyThreadDeletesOnce) {
     std::atomic<int> nDeleted{0};
     IThing* pThing = new CThing(nDeleted);
     constexpr int kThreads = 8;
@@ -46,7 +46,7 @@ TEST(ComObject, LastReleaseFromAnyThreadDeletesOnce) {
     EXPECT_EQ(nDeleted.load(), 1);
 }
 
-TEST(HResult, SeverityDecidesSuccess) {
+TEST(PlatformHResult, SeverityDecidesSuccess) {
     struct Case {
         HRESULT hr;
         bool bSucceeded;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-TEST(Config, IniSettingsFollowTheWindowsRules) {
+TEST(PlatformConfig, IniSettingsFollowTheWindowsRules) {
     const std::string text =
         "; settings for this machine\r\n"
         "KV_ACP=1\r\n"  // outside any section: ignored
@@ -37,7 +37,7 @@ TEST(Config, IniSettingsFollowTheWindowsRules) {
     }
 }
 
-TEST(Config, EnvironmentComesFirstAndDefaultsPassThrough) {
+TEST(PlatformConfig, EnvironmentComesFirstAndDefaultsPassThrough) {
     // Every test runs with KV_MESSAGEBOX=record in its environment.
     EXPECT_STREQ(platform::GetSetting("KV_MESSAGEBOX", "sdl"), "record");
     const char* szDefault = "fallback";

@@ -25,7 +25,7 @@ struct CRoleGuard {
 
 }  // namespace
 
-TEST(ThreadRole, CallsFromAnotherThreadAreReported) {
+TEST(PlatformThreadRole, CallsFromAnotherThreadAreReported) {
     CRoleGuard guard;
     platform::ThreadRole role;  // owned by this thread
     KV_ASSERT_THREAD(role);
@@ -46,7 +46,7 @@ TEST(ThreadRole, CallsFromAnotherThreadAreReported) {
 #endif
 }
 
-TEST(ThreadRole, HandingTheRoleOverMovesTheCheck) {
+TEST(PlatformThreadRole, HandingTheRoleOverMovesTheCheck) {
     CRoleGuard guard;
     platform::ThreadRole role;
     std::thread other([&] {

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <map>
 #include <string>
+#include <utility>
 
 using platform::text::CCodePageInfo;
 
@@ -20,6 +23,8 @@ namespace {
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1));
 constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 constexpr char16_t kReplacementChar = 0xFFFD;
+
+void PinConverter(const CCodePageInfo& cp, bool bToWide);
 
 // One descriptor per code page and direction, per thread: an iconv_t carries conversion state
 // and must never be used by two threads at once. Closed when the thread ends.
@@ -41,6 +46,7 @@ public:
                 return m_slots[i].cd;
             }
         }
+        PinConverter(cp, bToWide);
         const iconv_t cd = bToWide ? iconv_open("UTF-16LE", cp.szIconvName) : iconv_open(cp.szIconvName, "UTF-16LE");
         if (cd == kNoDescriptor || m_nSlots == kMaxSlots) {
             if (cd != kNoDescriptor)
@@ -63,6 +69,21 @@ private:
 };
 
 thread_local CIconvCache t_iconv;
+
+// glibc loads each converter as a shared module and unloads it when its last descriptor closes.
+// Per-thread descriptors close when their thread ends, so without a pin every short-lived thread
+// would load and unload the modules again, and an unload on one thread can overlap a load on
+// another inside the dynamic loader. One descriptor per converter, opened once and never used or
+// closed, keeps the modules loaded for the life of the process.
+void PinConverter(const CCodePageInfo& cp, bool bToWide) {
+    // Never destroyed and never closed: closing would allow the unload this is here to prevent.
+    static std::mutex* s_pMutex = new std::mutex;
+    static auto* s_pPinned = new std::map<std::pair<UINT, bool>, iconv_t>;
+    std::lock_guard lock(*s_pMutex);
+    const std::pair<UINT, bool> key(cp.nCodePage, bToWide);
+    if (s_pPinned->count(key) == 0)
+        s_pPinned->emplace(key, bToWide ? iconv_open("UTF-16LE", cp.szIconvName) : iconv_open(cp.szIconvName, "UTF-16LE"));
+}
 
 // Writes into the caller's buffer without ever passing its size, or only counts when the size is
 // 0. Stops at the first unit that does not fit.

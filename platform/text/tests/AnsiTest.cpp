@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-TEST(Ansi, KoreanLiteralBecomesCp949Once) {
+TEST(PlatformAnsi, KoreanLiteralBecomesCp949Once) {
     const char* sz = platform::Ansi(u8"문자열이 없음");
     EXPECT_EQ(std::string(sz), "\xB9\xAE\xC0\xDA\xBF\xAD\xC0\xCC\x20\xBE\xF8\xC0\xBD");
     // The same text again, even from another buffer, gives the cached pointer.
@@ -16,7 +16,7 @@ TEST(Ansi, KoreanLiteralBecomesCp949Once) {
     EXPECT_STREQ(platform::Ansi(u8"caf\u00E9"), "caf?");  // CP949 has no é
 }
 
-TEST(Ansi, SameTextFromManyThreadsGivesOnePointer) {
+TEST(PlatformAnsi, SameTextFromManyThreadsGivesOnePointer) {
     std::vector<const char*> results(6, nullptr);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < results.size(); ++i)
@@ -27,7 +27,7 @@ TEST(Ansi, SameTextFromManyThreadsGivesOnePointer) {
         EXPECT_EQ(p, results[0]);
 }
 
-TEST(Ansi, Utf8EdgeConvertsStrictly) {
+TEST(PlatformAnsi, Utf8EdgeConvertsStrictly) {
     struct Case {
         const char* szWhat;
         std::string utf8;

@@ -88,7 +88,7 @@ const std::vector<RoundTrip>& RoundTrips() {
 
 }  // namespace
 
-TEST(CodePage, RoundTripsFromTable) {
+TEST(PlatformCodePage, RoundTripsFromTable) {
     for (const RoundTrip& c : RoundTrips()) {
         DWORD dwError = 0;
         EXPECT_EQ(HexWide(ToWide(c.nCodePage, MB_ERR_INVALID_CHARS, c.bytes, &dwError)), HexWide(c.wide))
@@ -104,7 +104,7 @@ TEST(CodePage, RoundTripsFromTable) {
     }
 }
 
-TEST(CodePage, MinusOneLengthIncludesTheTerminator) {
+TEST(PlatformCodePage, MinusOneLengthIncludesTheTerminator) {
     WCHAR wide[8];
     std::memset(wide, 0x55, sizeof wide);
     EXPECT_EQ(MultiByteToWideChar(949, 0, "\xB0\xA1z", -1, nullptr, 0), 3);
@@ -117,7 +117,7 @@ TEST(CodePage, MinusOneLengthIncludesTheTerminator) {
     EXPECT_EQ(std::string(bytes, 4), std::string("\xB0\xA1z\0", 4));
 }
 
-TEST(CodePage, BadBytesFailOrBecomeTheDefaultCharacter) {
+TEST(PlatformCodePage, BadBytesFailOrBecomeTheDefaultCharacter) {
     struct Case {
         const char* szWhat;
         UINT nCodePage;
@@ -142,7 +142,7 @@ TEST(CodePage, BadBytesFailOrBecomeTheDefaultCharacter) {
     }
 }
 
-TEST(CodePage, UnmappableAndLoneSurrogatesTowardsBytes) {
+TEST(PlatformCodePage, UnmappableAndLoneSurrogatesTowardsBytes) {
     struct Case {
         const char* szWhat;
         UINT nCodePage;
@@ -175,7 +175,7 @@ TEST(CodePage, UnmappableAndLoneSurrogatesTowardsBytes) {
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
 }
 
-TEST(CodePage, TooSmallBuffersFailWithoutWritingPastThem) {
+TEST(PlatformCodePage, TooSmallBuffersFailWithoutWritingPastThem) {
     WCHAR wide[4] = {0x5555, 0x5555, 0x5555, 0x5555};
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(949, 0, "\xB0\xA1\xB0\xA2", 4, wide, 1), 0);
@@ -196,7 +196,7 @@ TEST(CodePage, TooSmallBuffersFailWithoutWritingPastThem) {
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
-TEST(CodePage, BadArgumentsAreRefused) {
+TEST(PlatformCodePage, BadArgumentsAreRefused) {
     WCHAR wide[4];
     char bytes[4];
     BOOL bUsed = FALSE;
@@ -230,7 +230,7 @@ TEST(CodePage, BadArgumentsAreRefused) {
     }
 }
 
-TEST(CodePage, LeadBytesOfTheDoubleByteCodePages) {
+TEST(PlatformCodePage, LeadBytesOfTheDoubleByteCodePages) {
     struct Case {
         UINT nCodePage;
         BYTE b;
@@ -253,14 +253,14 @@ TEST(CodePage, LeadBytesOfTheDoubleByteCodePages) {
     EXPECT_EQ(IsDBCSLeadByte(0xB0), TRUE);
 }
 
-TEST(CodePage, StringLengths) {
+TEST(PlatformCodePage, StringLengths) {
     EXPECT_EQ(lstrlenA(nullptr), 0);
     EXPECT_EQ(lstrlenA("\xB0\xA1z"), 3);
     EXPECT_EQ(lstrlenW(nullptr), 0);
     EXPECT_EQ(lstrlenW(u"\uAC00z"), 2);
 }
 
-TEST(CodePage, Utf16FileBytes) {
+TEST(PlatformCodePage, Utf16FileBytes) {
     struct Case {
         const char* szWhat;
         std::string bytes;
@@ -283,7 +283,7 @@ TEST(CodePage, Utf16FileBytes) {
     EXPECT_FALSE(platform::ReadUtf16Le(nullptr, 2, text));
 }
 
-TEST(CodePage, ConvertsOnManyThreadsAtOnce) {
+TEST(PlatformCodePage, ConvertsOnManyThreadsAtOnce) {
     // Each thread keeps its own iconv descriptors; results must not bleed between threads.
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
@@ -301,4 +301,45 @@ TEST(CodePage, ConvertsOnManyThreadsAtOnce) {
     for (std::thread& th : threads)
         th.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+TEST(PlatformCodePage, EveryCharacterConvertsBack) {
+    // Every single byte and every lead + trail pair that decodes must encode again without the
+    // default character and decode to the same text. 949 and 1252 also give the same bytes back;
+    // 932 has duplicate codes (a few symbols exist twice), which come back as their first code.
+    struct Case {
+        UINT nCodePage;
+        bool bSameBytes;
+    };
+    const Case cases[] = {{949, true}, {932, false}, {936, false}, {950, false}, {1252, true}};
+    for (const Case& c : cases) {
+        int nChecked = 0;
+        for (int a = 0; a < 256; ++a) {
+            for (int b = -1; b < 256; ++b) {
+                if (b >= 0 && !IsDBCSLeadByteEx(c.nCodePage, static_cast<BYTE>(a)))
+                    continue;
+                const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
+                const int nIn = b < 0 ? 1 : 2;
+                WCHAR wide[4];
+                const int nWide = MultiByteToWideChar(c.nCodePage, MB_ERR_INVALID_CHARS, in, nIn, wide, 4);
+                if (nWide <= 0)
+                    continue;
+                ++nChecked;
+                char out[8];
+                BOOL bUsed = FALSE;
+                const int nOut = WideCharToMultiByte(c.nCodePage, 0, wide, nWide, out, 8, nullptr, &bUsed);
+                WCHAR again[4];
+                const int nAgain = nOut > 0 ? MultiByteToWideChar(c.nCodePage, MB_ERR_INVALID_CHARS, out, nOut, again, 4) : 0;
+                ASSERT_FALSE(bUsed) << c.nCodePage << " " << a << " " << b;
+                ASSERT_EQ(std::u16string(again, static_cast<std::size_t>(nAgain)),
+                          std::u16string(wide, static_cast<std::size_t>(nWide)))
+                    << c.nCodePage << " " << a << " " << b;
+                if (c.bSameBytes) {
+                    ASSERT_EQ(std::string(out, static_cast<std::size_t>(nOut)), std::string(in, static_cast<std::size_t>(nIn)))
+                        << c.nCodePage << " " << a << " " << b;
+                }
+            }
+        }
+        EXPECT_GT(nChecked, c.nCodePage == 1252 ? 255 : 9000) << c.nCodePage;
+    }
 }

@@ -26,7 +26,7 @@ public:
     void SetNs(uint64_t nNs);
     void SetMs(uint64_t nMs) { SetNs(nMs * 1000000u); }
     // Sets the wall time; only the date and time fields count (the weekday is recomputed).
-    // Years 1970-30827.
+    // Years 1970-2261.
     void SetWallTime(const SYSTEMTIME& st);
 
     uint64_t MonotonicNanoseconds() override;
@@ -36,7 +36,7 @@ public:
 
 private:
     std::atomic<uint64_t> m_nNs;
-    std::atomic<int64_t> m_nWallMs;  // milliseconds since 1970-01-01 00:00 UTC
+    std::atomic<int64_t> m_nWallNs;  // nanoseconds since 1970-01-01 00:00 UTC
 };
 
 }  // namespace platform::testing

@@ -25,8 +25,8 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
 void GetLocalTime(SYSTEMTIME* lpSystemTime);
 void GetSystemTime(SYSTEMTIME* lpSystemTime);
 
-// Sleeps at least dwMilliseconds (0 yields the processor). INFINITE is refused as a 0 sleep: no
-// caller means to hang for ever.
+// Sleeps at least dwMilliseconds (0 yields the processor to another thread). INFINITE is not
+// special: it sleeps for 49.7 days.
 void Sleep(DWORD dwMilliseconds);
 
 namespace platform {
