@@ -58,7 +58,8 @@ bool ReadBytes(const std::string& winPath, std::string& bytes) {
 }
 
 uint32_t GetLE32(const std::string& b, std::size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8) |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8) |
            (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16) |
            (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
 }

@@ -46,12 +46,12 @@ public:
     std::vector<uint8_t> m_rawBlock;     // the decompressed current block, B bytes
     std::vector<uint8_t> m_packedBlock;  // B + 12 bytes
     int32_t m_nCurrentBlock = -1;
-    int32_t m_nBlockCount = 0;            // raw size / B + 1
-    std::vector<int32_t> m_blockTable;    // block count + 1 positions relative to the first block
+    int32_t m_nBlockCount = 0;          // raw size / B + 1
+    std::vector<int32_t> m_blockTable;  // block count + 1 positions relative to the first block
     uint32_t m_nPosition = 0;
     uint32_t m_nSize = 0;
-    int32_t m_nOffset = 0;                // the entry's stored offset (first block + 1)
-    FILE* m_pPackStream = nullptr;        // owned; open while the file is
+    int32_t m_nOffset = 0;          // the entry's stored offset (first block + 1)
+    FILE* m_pPackStream = nullptr;  // owned; open while the file is
 
 private:
     // The plain CInitObject::initialize stays out of reach: a compressed file is only ever

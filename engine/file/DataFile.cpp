@@ -2,14 +2,18 @@
 
 CDataFile::~CDataFile() = default;
 
-CError CDataFile::finalize() { return CInitObject::finalize(); }
+CError CDataFile::finalize() {
+    return CInitObject::finalize();
+}
 
 CError CDataFile::attach(CDataManager* pManager) {
     m_pManager = pManager;
     return CInitObject::initialize();
 }
 
-int CDataFile::streamIsEof() const { return m_pStream ? std::feof(m_pStream) : 1; }
+int CDataFile::streamIsEof() const {
+    return m_pStream ? std::feof(m_pStream) : 1;
+}
 
 char* CDataFile::streamReadLine(char* szBuffer, int nSize) {
     if (!m_pStream || !szBuffer || nSize <= 0) return nullptr;

@@ -14,13 +14,18 @@ namespace {
 constexpr int kPackedSlack = 12;
 constexpr int kBlockHeaderSize = 8;
 
-CError DamagedBlock() { return CError(1, 0, "CDataManager::uncompressFile - damaged block\n"); }
+CError DamagedBlock() {
+    return CError(1, 0, "CDataManager::uncompressFile - damaged block\n");
+}
 
-bool IsBlockSizeValid(int nBlockSize) { return nBlockSize >= 1 && nBlockSize <= CPackFile::kMaxBlockSize; }
+bool IsBlockSizeValid(int nBlockSize) {
+    return nBlockSize >= 1 && nBlockSize <= CPackFile::kMaxBlockSize;
+}
 
 }  // namespace
 
-CError CDataManager::compressBlock(uint8_t* pDest, uint32_t* pDestLen, const uint8_t* pSource, uint32_t nSourceLen) {
+CError CDataManager::compressBlock(uint8_t* pDest, uint32_t* pDestLen, const uint8_t* pSource,
+                                   uint32_t nSourceLen) {
     uLongf nDestLen = *pDestLen;
     switch (compress2(pDest, &nDestLen, pSource, nSourceLen, Z_BEST_COMPRESSION)) {
         case Z_OK:
@@ -70,7 +75,8 @@ CError CDataManager::compressFile(FILE* pSource, FILE* pPack, int nBlockSize, in
     int64_t nTotal = 0;
     for (;;) {
         const std::size_t n = std::fread(raw.data(), 1, raw.size(), pSource);
-        if (std::ferror(pSource)) return CError(1, 0, "CDataManager::compressFile - couldn't read the source\n");
+        if (std::ferror(pSource))
+            return CError(1, 0, "CDataManager::compressFile - couldn't read the source\n");
         // The capacity is the raw length + 12 on purpose: every reader's packed buffer is B + 12.
         uint32_t p = static_cast<uint32_t>(n) + kPackedSlack;
         const CError result = compressBlock(packed.data(), &p, raw.data(), static_cast<uint32_t>(n));

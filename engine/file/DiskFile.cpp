@@ -28,15 +28,23 @@ CError CDiskFile::finalize() {
     return result;
 }
 
-int CDiskFile::seek(int nOffset, int nOrigin) { return m_pStream ? std::fseek(m_pStream, nOffset, nOrigin) : -1; }
+int CDiskFile::seek(int nOffset, int nOrigin) {
+    return m_pStream ? std::fseek(m_pStream, nOffset, nOrigin) : -1;
+}
 
-int CDiskFile::tell() { return m_pStream ? static_cast<int>(std::ftell(m_pStream)) : -1; }
+int CDiskFile::tell() {
+    return m_pStream ? static_cast<int>(std::ftell(m_pStream)) : -1;
+}
 
 int CDiskFile::read(int nCount, void* pBuffer) {
     if (!m_pStream || !pBuffer || nCount <= 0) return 0;
     return static_cast<int>(std::fread(pBuffer, 1, static_cast<std::size_t>(nCount), m_pStream));
 }
 
-int CDiskFile::isEof() { return streamIsEof(); }
+int CDiskFile::isEof() {
+    return streamIsEof();
+}
 
-char* CDiskFile::readLine(char* szBuffer, int nSize) { return streamReadLine(szBuffer, nSize); }
+char* CDiskFile::readLine(char* szBuffer, int nSize) {
+    return streamReadLine(szBuffer, nSize);
+}

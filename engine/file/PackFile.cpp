@@ -30,7 +30,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Entry names come from packs that arrive through the patch programs: a name that is absolute,
 // names a drive or climbs with ".." would be written outside the folder it is extracted to.
@@ -66,7 +68,9 @@ CError Damaged(const char* szWhere, const char* szReason) {
 
 }  // namespace
 
-CPackFile::~CPackFile() { freeEntries(); }
+CPackFile::~CPackFile() {
+    freeEntries();
+}
 
 CError CPackFile::initialize() {
     m_header = CPackHeader::Fresh();
@@ -151,15 +155,17 @@ CError CPackFile::readDirectory(FILE* pFile) {
         return Damaged(kWhere, "cannot read the directory size");
     const int64_t nS = static_cast<int32_t>(nRawS);
     if (nS < 0 || nS > nFileSize - 4 - CPackHeader::kSize)
-        return CError::Failure("CPackFile::readDirectory - damaged pack: directory size %lld points outside the file\n",
-                               static_cast<long long>(nS));
+        return CError::Failure(
+            "CPackFile::readDirectory - damaged pack: directory size %lld points outside the file\n",
+            static_cast<long long>(nS));
     const int64_t nD = nFileSize - 4 - nS;  // the bodies lie in [48, nD)
     const int32_t nCount = m_header.m_nEntryCount;
     if (nCount < 0)
         return CError::Failure("CPackFile::readDirectory - damaged pack: entry count %d\n", nCount);
     if (nCount > nS / kMinRecordSize)
-        return CError::Failure("CPackFile::readDirectory - damaged pack: %d entries cannot fit %lld directory bytes\n",
-                               nCount, static_cast<long long>(nS));
+        return CError::Failure(
+            "CPackFile::readDirectory - damaged pack: %d entries cannot fit %lld directory bytes\n", nCount,
+            static_cast<long long>(nS));
     const int nBlockSize = m_header.m_nBlockSize;
     if (nBlockSize < 1 || nBlockSize > kMaxBlockSize) return Damaged(kWhere, "block size outside 1..1 MiB");
 
@@ -171,7 +177,8 @@ CError CPackFile::readDirectory(FILE* pFile) {
     } catch (const std::bad_alloc&) {
         return CError(1, 0, "CPackFile::readDirectory - not enough memory\n");
     }
-    if (std::fseek(pFile, static_cast<long>(nD), SEEK_SET) != 0 || std::fread(dir.data(), 1, dir.size(), pFile) != dir.size())
+    if (std::fseek(pFile, static_cast<long>(nD), SEEK_SET) != 0 ||
+        std::fread(dir.data(), 1, dir.size(), pFile) != dir.size())
         return Damaged(kWhere, "cannot read the directory");
 
     std::size_t pos = 0;
@@ -187,8 +194,9 @@ CError CPackFile::readDirectory(FILE* pFile) {
         if (name.empty()) return Damaged(kWhere, "empty entry name");
         if (name.find('\0') != std::string_view::npos) return Damaged(kWhere, "entry name holds a NUL byte");
         if (!IsNameInsideFolder(name))
-            return CError::Failure("CPackFile::readDirectory - damaged pack: entry name %.*s leaves the folder\n",
-                                   static_cast<int>(name.size()), name.data());
+            return CError::Failure(
+                "CPackFile::readDirectory - damaged pack: entry name %.*s leaves the folder\n",
+                static_cast<int>(name.size()), name.data());
         pos += name.size() + 1;
         if (dir.size() - pos < 12) return Damaged(kWhere, "directory cut short");
         std::unique_ptr<CPackEntry> pEntry(new (std::nothrow) CPackEntry());
@@ -202,12 +210,14 @@ CError CPackFile::readDirectory(FILE* pFile) {
         const int64_t nStart = static_cast<int64_t>(pEntry->m_nOffset) - 1;
         if (pEntry->m_nOffset < 1 || nStart < CPackHeader::kSize || pEntry->m_nPackedSize < 0 ||
             pEntry->m_nRawSize < 0 || nStart + pEntry->m_nPackedSize > nD)
-            return CError::Failure("CPackFile::readDirectory - damaged pack: entry %s lies outside the bodies\n",
-                                   pEntry->m_szName);
+            return CError::Failure(
+                "CPackFile::readDirectory - damaged pack: entry %s lies outside the bodies\n",
+                pEntry->m_szName);
         const int64_t nBlocks = pEntry->m_nRawSize / nBlockSize + 1;
         if (nBlocks * kBlockHeaderSize > pEntry->m_nPackedSize)
-            return CError::Failure("CPackFile::readDirectory - damaged pack: entry %s has %lld blocks in %d bytes\n",
-                                   pEntry->m_szName, static_cast<long long>(nBlocks), pEntry->m_nPackedSize);
+            return CError::Failure(
+                "CPackFile::readDirectory - damaged pack: entry %s has %lld blocks in %d bytes\n",
+                pEntry->m_szName, static_cast<long long>(nBlocks), pEntry->m_nPackedSize);
         parsed.push_back(std::move(pEntry));
     }
 
@@ -232,7 +242,8 @@ CError CPackFile::extractEntry(CPackEntry* pEntry, const char* szFolder) {
     while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
     std::string target = folder.empty() ? std::string() : folder + "\\";
     target += pEntry->m_szName;
-    if (!platform::fs::IsInside(folder.empty() ? "." : folder.c_str(), target.c_str()))
+    // The name is taken relative to the folder: it must stay strictly below it.
+    if (!platform::fs::IsInside(folder.empty() ? "." : folder.c_str(), pEntry->m_szName))
         return CError(1, 0, "CPackFile::extractEntry - entry name leaves the folder\n");
 
     // The folder itself and every folder of the entry name below it; existing ones are no error.
@@ -252,8 +263,9 @@ CError CPackFile::extractEntry(CPackEntry* pEntry, const char* szFolder) {
     } else {
         result = CDataManager::uncompressFile(pIn, pOut, m_header.m_nBlockSize, pEntry->m_nPackedSize);
         if (result == CError::Success() && std::ftell(pOut) != pEntry->m_nRawSize)
-            result = CError::Failure("CPackFile::extractEntry - damaged pack: %s does not inflate to %d bytes\n",
-                                     pEntry->m_szName, pEntry->m_nRawSize);
+            result =
+                CError::Failure("CPackFile::extractEntry - damaged pack: %s does not inflate to %d bytes\n",
+                                pEntry->m_szName, pEntry->m_nRawSize);
     }
     if (pIn) std::fclose(pIn);
     if (std::fclose(pOut) != 0 && result == CError::Success())
@@ -266,9 +278,12 @@ CError CPackFile::extractEntry(CPackEntry* pEntry, const char* szFolder) {
 CError CPackFile::saveFileBody(FILE* pPack, CPackEntry* pEntry) {
     if (!pPack || !pEntry) return CError(1, 0, "CPackFile::saveFileBody - no pack or entry\n");
     FilePtr pSource(kv_fopen(pEntry->m_szSourcePath, "rb"));
-    if (!pSource) return CError::Failure("CPackFile::saveFileBody - couldn't open file %s", pEntry->m_szSourcePath);
-    CError result = CDataManager::compressFile(pSource.get(), pPack, m_header.m_nBlockSize, &pEntry->m_nPackedSize);
-    if (std::fseek(pSource.get(), 0, SEEK_END) != 0) return CError(1, 0, "CPackFile::saveFileBody - couldn't size the source\n");
+    if (!pSource)
+        return CError::Failure("CPackFile::saveFileBody - couldn't open file %s", pEntry->m_szSourcePath);
+    CError result =
+        CDataManager::compressFile(pSource.get(), pPack, m_header.m_nBlockSize, &pEntry->m_nPackedSize);
+    if (std::fseek(pSource.get(), 0, SEEK_END) != 0)
+        return CError(1, 0, "CPackFile::saveFileBody - couldn't size the source\n");
     const long nRaw = std::ftell(pSource.get());
     if (nRaw < 0 || nRaw > INT32_MAX) return CError(1, 0, "CPackFile::saveFileBody - source too large\n");
     pEntry->m_nRawSize = static_cast<int32_t>(nRaw);

@@ -51,7 +51,7 @@ public:
     CPackHeader m_header;
     CPackEntry* m_pFirstEntry = nullptr;  // directory order
     CPackEntry* m_pLastEntry = nullptr;
-    char m_szPath[kPathSize] = {};        // Windows path the pack was opened from
+    char m_szPath[kPathSize] = {};  // Windows path the pack was opened from
     // The mount list, maintained by CDataManager.
     CPackFile* m_pNextPack = nullptr;
     CPackFile* m_pPrevPack = nullptr;

@@ -6,7 +6,7 @@
 struct CPackHeader {
     static constexpr int kSize = 48;
     static constexpr const char* kMagic = "Pavok Pack File";  // compared ignoring case
-    static constexpr int kMagicSize = 16;                      // the text and one zero byte
+    static constexpr int kMagicSize = 16;                     // the text and one zero byte
 
     char m_szMagic[kMagicSize] = {};
     uint8_t m_reserved1[12] = {};  // zero; not read

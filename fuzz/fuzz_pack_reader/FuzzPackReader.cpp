@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     int nEntries = 0;
-    for (CPackEntry* pEntry = pack.m_pFirstEntry; pEntry && nEntries < kMaxEntries; pEntry = pEntry->m_pNext, ++nEntries) {
+    for (CPackEntry* pEntry = pack.m_pFirstEntry; pEntry && nEntries < kMaxEntries;
+         pEntry = pEntry->m_pNext, ++nEntries) {
         const std::string target = outFolder + "\\" + pEntry->m_szName;
         const bool bExtracted = pack.extractEntry(pEntry, outFolder.c_str()) == CError::Success();
         std::string extracted;
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool bReadable = file.initialize(nullptr, &pack, pEntry) == CError::Success();
         char buffer[4096];
         int n = 0;
-        while (bReadable && (n = file.read(sizeof buffer, buffer)) > 0) read.append(buffer, static_cast<std::size_t>(n));
+        while (bReadable && (n = file.read(sizeof buffer, buffer)) > 0)
+            read.append(buffer, static_cast<std::size_t>(n));
         if (n < 0) bReadable = false;
         (void)file.finalize();
 

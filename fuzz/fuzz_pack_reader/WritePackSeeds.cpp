@@ -34,7 +34,8 @@ std::string Noise(std::size_t n) {
 }
 
 void PutLE32(std::string& bytes, std::size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
 std::string LE32(int32_t v) {
@@ -92,7 +93,9 @@ int main(int argc, char** argv) {
         const char* szName;
         std::string bytes;
     };
-    const Source sources[] = {{"empty.txt", ""}, {"Effect.txt", Text(100)}, {"Shader\\Water.vsh", Text(33)},
+    const Source sources[] = {{"empty.txt", ""},
+                              {"Effect.txt", Text(100)},
+                              {"Shader\\Water.vsh", Text(33)},
                               {"noise.bin", Noise(70)}};
     std::vector<formats::PackSource> files;
     for (std::size_t i = 0; i < std::size(sources); ++i) {

@@ -32,8 +32,8 @@ bool ParseBlockSize(const std::string& text, int& nBlockSize, std::string& err) 
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (ec != std::errc() || end != text.data() + text.size() || n < 1) {
-        err += "kvpack: --block-size needs a whole number from 1 to " + std::to_string(formats::kMaxPackBlockSize) +
-               ", not \"" + text + "\"\n";
+        err += "kvpack: --block-size needs a whole number from 1 to " +
+               std::to_string(formats::kMaxPackBlockSize) + ", not \"" + text + "\"\n";
         return false;
     }
     if (n > formats::kMaxPackBlockSize) {
@@ -49,7 +49,8 @@ int List(const std::string& path, std::string& out, std::string& err) {
     std::error_code ec;
     const stdfs::path native = stdfs::absolute(path, ec);
     CPackFile pack;
-    const CError result = ec ? CError(1, 0, "bad path") : pack.open(platform::fs::NativeToWindows(native.string()).c_str());
+    const CError result =
+        ec ? CError(1, 0, "bad path") : pack.open(platform::fs::NativeToWindows(native.string()).c_str());
     if (result != CError::Success()) {
         err += "kvpack: " + path + ": " + Trimmed(result.m_szMessage) + "\n";
         return 1;
@@ -96,12 +97,14 @@ int Pack(const std::string& folderArg, const std::string& outArg, int nBlockSize
         err += "kvpack: cannot list " + folderArg + ": " + ec.message() + "\n";
         return 1;
     }
-    std::sort(files.begin(), files.end(),
-              [](const formats::PackSource& a, const formats::PackSource& b) { return a.entryName < b.entryName; });
+    std::sort(files.begin(), files.end(), [](const formats::PackSource& a, const formats::PackSource& b) {
+        return a.entryName < b.entryName;
+    });
 
     // Written beside the output and renamed at the end, so a failed run never leaves a half pack
     // under the output's name.
-    const CError result = formats::WritePack(platform::fs::NativeToWindows(temp.string()).c_str(), files, nBlockSize);
+    const CError result =
+        formats::WritePack(platform::fs::NativeToWindows(temp.string()).c_str(), files, nBlockSize);
     if (result != CError::Success()) {
         stdfs::remove(temp, ec);
         err += "kvpack: " + Trimmed(result.m_szMessage) + "\n";
@@ -111,11 +114,12 @@ int Pack(const std::string& folderArg, const std::string& outArg, int nBlockSize
     if (ec) {
         std::error_code ignored;
         stdfs::remove(temp, ignored);
-        err += "kvpack: cannot rename " + temp.string() + " to " + output.string() + ": " + ec.message() + "\n";
+        err +=
+            "kvpack: cannot rename " + temp.string() + " to " + output.string() + ": " + ec.message() + "\n";
         return 1;
     }
-    out += "kvpack: " + std::to_string(files.size()) + " files packed into " + output.string() + " (block size " +
-           std::to_string(nBlockSize) + ")\n";
+    out += "kvpack: " + std::to_string(files.size()) + " files packed into " + output.string() +
+           " (block size " + std::to_string(nBlockSize) + ")\n";
     return 0;
 }
 

@@ -129,7 +129,8 @@ TEST_F(CompressFileSmallBlocks, InitializeFailsOnAMissingPack) {
     CCompressFile file;
     const CError result = file.initialize(nullptr, &pack, pack.m_pFirstEntry);
     EXPECT_EQ(result.m_nCode, 1);
-    EXPECT_EQ(std::string(result.m_szMessage), "CCompressFile::initialize - couldn't open file " + m_packPath + "\n");
+    EXPECT_EQ(std::string(result.m_szMessage),
+              "CCompressFile::initialize - couldn't open file " + m_packPath + "\n");
     char buffer[4];
     EXPECT_EQ(file.read(4, buffer), 0);  // reads as empty
     EXPECT_EQ(file.finalize(), CError::Success());

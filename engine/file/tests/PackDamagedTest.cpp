@@ -96,39 +96,49 @@ TEST_F(PackDamaged, DamagedPacksAreRefusedWithTheirReason) {
     };
     const Case cases[] = {
         {"the good pack", [](const std::string& g) { return g; }, Stage::kAccepted, ""},
-        {"bad magic", [](const std::string& g) { return "Q" + g.substr(1); }, Stage::kOpen, "not a  pack file"},
-        {"zero-length file", [](const std::string&) { return std::string(); }, Stage::kOpen, "shorter than its header"},
+        {"bad magic", [](const std::string& g) { return "Q" + g.substr(1); }, Stage::kOpen,
+         "not a  pack file"},
+        {"zero-length file", [](const std::string&) { return std::string(); }, Stage::kOpen,
+         "shorter than its header"},
         {"B = 0", patch(32, 0), Stage::kOpen, "block size 0 outside"},
         {"B = 2^31 - 1", patch(32, 2147483647), Stage::kOpen, "block size 2147483647 outside"},
         {"negative count", patch(28, -1), Stage::kOpen, "entry count -1"},
         {"count beyond what S can hold", patch(28, 1000), Stage::kOpen, "cannot fit"},
-        {"S beyond the file", [](const std::string& g) {
+        {"S beyond the file",
+         [](const std::string& g) {
              std::string b = g;
              PutLE32(b, b.size() - 4, static_cast<int32_t>(b.size()));
              return b;
-         }, Stage::kOpen, "points outside the file"},
-        {"negative S", [](const std::string& g) {
+         },
+         Stage::kOpen, "points outside the file"},
+        {"negative S",
+         [](const std::string& g) {
              std::string b = g;
              PutLE32(b, b.size() - 4, -1);
              return b;
-         }, Stage::kOpen, "points outside the file"},
-        {"cut inside a block", [](const std::string& g) { return g.substr(0, 60); }, Stage::kOpen, "damaged pack"},
-        {"cut inside the directory", [](const std::string& g) { return g.substr(0, g.size() - 10); }, Stage::kOpen,
+         },
+         Stage::kOpen, "points outside the file"},
+        {"cut inside a block", [](const std::string& g) { return g.substr(0, 60); }, Stage::kOpen,
          "damaged pack"},
+        {"cut inside the directory", [](const std::string& g) { return g.substr(0, g.size() - 10); },
+         Stage::kOpen, "damaged pack"},
         // The longest name a record may hold; extracting it would pass the 259-character path limit.
         {"253-character name", directory(Record(std::string(253, 'n'), 49, P, kRaw)), Stage::kOpensOnly, ""},
         {"254-character name", directory(Record(std::string(254, 'n'), 49, P, kRaw)), Stage::kOpen,
          "without a line feed within 254"},
         {"300-character name", directory(Record(std::string(300, 'n'), 49, P, kRaw)), Stage::kOpen,
          "without a line feed within 254"},
-        {"empty name", directory(Record("", 49, P, kRaw) + "x"), Stage::kOpen, "empty entry name"},  // padded to 14 bytes
+        {"empty name", directory(Record("", 49, P, kRaw) + "x"), Stage::kOpen,
+         "empty entry name"},  // padded to 14 bytes
         {"NUL in a name", directory(Record(std::string("x\0y", 3), 49, P, kRaw)), Stage::kOpen, "NUL"},
-        {"..\\..\\evil.txt", directory(Record("..\\..\\evil.txt", 49, P, kRaw)), Stage::kOpen, "leaves the folder"},
+        {"..\\..\\evil.txt", directory(Record("..\\..\\evil.txt", 49, P, kRaw)), Stage::kOpen,
+         "leaves the folder"},
         {"C:\\evil.txt", directory(Record("C:\\evil.txt", 49, P, kRaw)), Stage::kOpen, "leaves the folder"},
         {"\\evil.txt", directory(Record("\\evil.txt", 49, P, kRaw)), Stage::kOpen, "leaves the folder"},
         {"a/../../evil.txt", directory(Record("a/../../evil.txt", 49, P, kRaw)), Stage::kOpen,
          "leaves the folder"},
-        {"offset inside the header", directory(Record("x.txt", 48, P, kRaw)), Stage::kOpen, "outside the bodies"},
+        {"offset inside the header", directory(Record("x.txt", 48, P, kRaw)), Stage::kOpen,
+         "outside the bodies"},
         {"negative offset", directory(Record("x.txt", -5, P, kRaw)), Stage::kOpen, "outside the bodies"},
         {"packed size into the directory", directory(Record("x.txt", 49, P + 1, kRaw)), Stage::kOpen,
          "outside the bodies"},
@@ -137,13 +147,15 @@ TEST_F(PackDamaged, DamagedPacksAreRefusedWithTheirReason) {
          "blocks in"},
         {"n > B", patch(48, kB + 1), Stage::kExtract, "damaged block"},
         {"p > B + 12", patch(52, kB + 13), Stage::kExtract, "damaged block"},
-        {"corrupted zlib stream", [](const std::string& g) {
+        {"corrupted zlib stream",
+         [](const std::string& g) {
              std::string b = g;
              b[48 + 8 + 3] = static_cast<char>(b[48 + 8 + 3] ^ 0x5A);
              return b;
-         }, Stage::kExtract, "damaged block"},
-        {"raw size one more than the blocks hold", directory(Record("x.txt", 49, P, kRaw + 1)), Stage::kExtract,
-         "does not inflate to 41 bytes"},
+         },
+         Stage::kExtract, "damaged block"},
+        {"raw size one more than the blocks hold", directory(Record("x.txt", 49, P, kRaw + 1)),
+         Stage::kExtract, "does not inflate to 41 bytes"},
     };
 
     const std::string outFolder = Win("System\\Out");
@@ -155,7 +167,8 @@ TEST_F(PackDamaged, DamagedPacksAreRefusedWithTheirReason) {
         const CError opened = pack.open(path.c_str());
         if (c.stage == Stage::kOpen) {
             EXPECT_EQ(opened.m_nCode, 1);
-            EXPECT_NE(std::string(opened.m_szMessage).find(c.szReason), std::string::npos) << opened.m_szMessage;
+            EXPECT_NE(std::string(opened.m_szMessage).find(c.szReason), std::string::npos)
+                << opened.m_szMessage;
             EXPECT_EQ(pack.m_pFirstEntry, nullptr) << "a refused pack contributes no entries";
             continue;
         }

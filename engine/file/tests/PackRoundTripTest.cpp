@@ -26,7 +26,8 @@ std::vector<SourceFile> SizeTable(int nBlockSize) {
     std::vector<SourceFile> files;
     for (std::size_t n : sizes) {
         files.push_back({"text_" + std::to_string(n) + ".txt", TextBytes(n)});
-        files.push_back({"Sub\\Deeper\\noise_" + std::to_string(n) + ".bin", NoiseBytes(n, static_cast<uint32_t>(n + 1))});
+        files.push_back({"Sub\\Deeper\\noise_" + std::to_string(n) + ".bin",
+                         NoiseBytes(n, static_cast<uint32_t>(n + 1))});
     }
     return files;
 }
@@ -73,14 +74,17 @@ TEST_P(PackRoundTrip, EveryEntryReadsBackByteIdentical) {
         int64_t nPacked = 0;
         for (std::size_t k = 0; k < nBlocks; ++k) {
             const int32_t n = GetLE32(packBytes, at), p = GetLE32(packBytes, at + 4);
-            EXPECT_EQ(n, k + 1 < nBlocks ? B : static_cast<int32_t>(file.bytes.size() % static_cast<std::size_t>(B)));
+            EXPECT_EQ(n, k + 1 < nBlocks
+                             ? B
+                             : static_cast<int32_t>(file.bytes.size() % static_cast<std::size_t>(B)));
             EXPECT_LE(p, B + 12);
             nPacked += p + 8;
             at += static_cast<std::size_t>(p) + 8;
         }
         EXPECT_EQ(nPacked, pEntry->m_nPackedSize);
         if (file.bytes.empty()) {
-            EXPECT_EQ(GetLE32(packBytes, static_cast<std::size_t>(pEntry->m_nOffset) - 1 + 4), 8);  // zlib's empty stream
+            EXPECT_EQ(GetLE32(packBytes, static_cast<std::size_t>(pEntry->m_nOffset) - 1 + 4),
+                      8);  // zlib's empty stream
             EXPECT_EQ(pEntry->m_nPackedSize, 16);
         }
 
@@ -99,7 +103,8 @@ TEST_P(PackRoundTrip, EveryEntryReadsBackByteIdentical) {
         std::string read;
         char piece[77];
         int nGot = 0;
-        while ((nGot = reader.read(sizeof piece, piece)) > 0) read.append(piece, static_cast<std::size_t>(nGot));
+        while ((nGot = reader.read(sizeof piece, piece)) > 0)
+            read.append(piece, static_cast<std::size_t>(nGot));
         EXPECT_EQ(nGot, 0);
         EXPECT_TRUE(read == file.bytes);
         EXPECT_EQ(reader.tell(), static_cast<int>(file.bytes.size()));

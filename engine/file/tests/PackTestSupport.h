@@ -28,7 +28,9 @@ inline bool ReadBytes(const std::string& winPath, std::string& bytes) {
     return true;
 }
 
-inline bool Exists(const std::string& winPath) { return _access(winPath.c_str(), 0) == 0; }
+inline bool Exists(const std::string& winPath) {
+    return _access(winPath.c_str(), 0) == 0;
+}
 
 // Text compresses well; the xorshift bytes do not compress at all.
 inline std::string TextBytes(std::size_t n) {

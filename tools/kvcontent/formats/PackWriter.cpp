@@ -15,8 +15,8 @@ constexpr std::size_t kMaxNameLength = 253;
 
 bool PutLE32(FILE* pFile, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
-    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                          static_cast<uint8_t>(u >> 24)};
+    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
     return std::fwrite(b, 1, 4, pFile) == 4;
 }
 
@@ -68,9 +68,11 @@ CError WriteAll(FILE* pPack, const std::vector<PackSource>& files, int nBlockSiz
 CError WritePack(const char* szPackPath, const std::vector<PackSource>& files, int nBlockSize) {
     if (nBlockSize < 1 || nBlockSize > kMaxPackBlockSize)
         return CError::Failure("WritePack - block size %d outside 1..%d\n", nBlockSize, kMaxPackBlockSize);
-    if (files.size() > static_cast<std::size_t>(INT32_MAX)) return CError(1, 0, "WritePack - too many files\n");
+    if (files.size() > static_cast<std::size_t>(INT32_MAX))
+        return CError(1, 0, "WritePack - too many files\n");
     FILE* pPack = szPackPath ? kv_fopen(szPackPath, "wb") : nullptr;
-    if (!pPack) return CError::Failure("WritePack - couldn't create %s\n", szPackPath ? szPackPath : "(null)");
+    if (!pPack)
+        return CError::Failure("WritePack - couldn't create %s\n", szPackPath ? szPackPath : "(null)");
     CError result = WriteAll(pPack, files, nBlockSize);
     if (std::fclose(pPack) != 0 && result == CError::Success())
         result = CError(1, 0, "WritePack - couldn't finish writing the pack\n");

@@ -101,16 +101,26 @@ TEST_F(KvPack, RefusesBadCommandLinesAndDamagedPacks) {
         const char* szMessage;
     };
     const Case cases[] = {
-        {"block size 16384", {"--block-size", "16384", Native("Data/One"), Native("Data/o.fpk")}, 2,
+        {"block size 16384",
+         {"--block-size", "16384", Native("Data/One"), Native("Data/o.fpk")},
+         2,
          "above 16383"},
-        {"block size 0", {"--block-size", "0", Native("Data/One"), Native("Data/o.fpk")}, 2, "from 1 to 16383"},
-        {"block size not a number", {"--block-size", "8k", Native("Data/One"), Native("Data/o.fpk")}, 2,
+        {"block size 0",
+         {"--block-size", "0", Native("Data/One"), Native("Data/o.fpk")},
+         2,
+         "from 1 to 16383"},
+        {"block size not a number",
+         {"--block-size", "8k", Native("Data/One"), Native("Data/o.fpk")},
+         2,
          "from 1 to 16383"},
         {"no output", {Native("Data/One")}, 2, "usage"},
         {"unknown option", {"--fast", Native("Data/One"), Native("Data/o.fpk")}, 2, "unknown option"},
         {"missing folder", {Native("Data/None"), Native("Data/o.fpk")}, 1, "is not a folder"},
         {"list a missing pack", {"--list", Native("Data/none.fpk")}, 1, "couldn't open input file"},
-        {"list a file that is not a pack", {"--list", Native("Data/One/x.txt")}, 1, "shorter than its header"},
+        {"list a file that is not a pack",
+         {"--list", Native("Data/One/x.txt")},
+         1,
+         "shorter than its header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);

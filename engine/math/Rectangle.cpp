@@ -1,0 +1,3 @@
+#include "engine/math/Rectangle.h"
+
+CRectangle::~CRectangle() = default;

@@ -1,0 +1,24 @@
+#pragma once
+// A placement: position, Euler rotation in degrees and scale, with the world matrix built from
+// them. Every setter rebuilds world = R * S with the position in row 3, where R is
+// CMatrix4::SetRotationEuler of the rotation in radians and S the diagonal scale: a point is
+// rotated first and then scaled along the world axes.
+#include "engine/math/Matrix4.h"
+#include "engine/math/Vector3.h"
+
+class CTransform {
+public:
+    CMatrix4 world;     // identity until a setter runs
+    CVector3 position;  // (0, 0, 0)
+    CVector3 rotation;  // degrees about x, y, z; (0, 0, 0)
+    CVector3 scale{1.0f, 1.0f, 1.0f};
+
+    CTransform() = default;
+
+    void SetPosition(float x, float y, float z);
+    void SetRotation(float x, float y, float z);  // degrees
+    void SetScale(float x, float y, float z);
+
+private:
+    void RebuildWorld();
+};
