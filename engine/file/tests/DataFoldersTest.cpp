@@ -15,9 +15,9 @@ TEST_F(DataFolders, TableComesFromTheExecutablesPath) {
     Install();
     const std::string root = m_tree.WindowsRoot();
     ASSERT_EQ(root.rfind("Z:\\", 0), 0u) << root;
-    const char* suffixes[kDataFolderCount] = {"\\",      "\\System\\", "\\Texture\\",    "\\Music\\",
-                                              "\\Sound\\", "\\Maps\\",   "\\StaticMesh\\", "\\Data\\",
-                                              "\\Animation\\", "\\Script\\", "\\Shaders\\"};
+    const char* suffixes[kDataFolderCount] = {
+        "\\",       "\\System\\",    "\\Texture\\", "\\Music\\",  "\\Sound\\", "\\Maps\\", "\\StaticMesh\\",
+        "\\Data\\", "\\Animation\\", "\\Script\\",  "\\Shaders\\"};
     for (int i = 0; i < kDataFolderCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(GetDataFolder(i), nullptr);
@@ -75,8 +75,7 @@ TEST_F(DataFolders, OverlongRootsAreRefusedWithoutTouchingTheTable) {
         {"a folder name of 127 characters", "Z:\\" + c127 + "\\System\\Korvane.exe", 1},
         // A root of 250 characters: the executable's path fits, root + "\StaticMesh\" does not.
         {"a root too long for the folders", "Z:\\" + c127 + "\\" + std::string(119, 'd') + "\\S\\K.exe", 0},
-        {"a module path beyond 259 characters",
-         "Z:\\" + c127 + "\\" + c127 + "\\System\\Korvane.exe", 0},
+        {"a module path beyond 259 characters", "Z:\\" + c127 + "\\" + c127 + "\\System\\Korvane.exe", 0},
         {"no folder at all", "Korvane.exe", 0},
     };
     for (const Case& c : cases) {
