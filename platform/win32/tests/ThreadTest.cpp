@@ -114,8 +114,7 @@ TEST(PlatformThread, ClosingTheHandleLeavesTheThreadRunning) {
     EXPECT_FALSE(GetExitCodeThread(h, &dwCode));
 
     work.gate.Open();
-    while (!work.bFinished)
-        std::this_thread::yield();
+    while (!work.bFinished) std::this_thread::yield();
 }
 
 TEST(PlatformThread, EndThreadUnwindsAndSetsTheCode) {
