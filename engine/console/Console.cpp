@@ -42,7 +42,8 @@ CConsole::~CConsole() {
 int CConsole::Create(CRenderer* pRenderer, int nWidth, int nHeight) {
     SetCurrentDataFolder(kTextureFolder);  // the toolkit loads the skins from there
     CRectangle rcDialog(0, 0, nWidth, nHeight);
-    if (CGUIDialog::Create("Console", kStyleCloseButton, &rcDialog, nullptr, kDialogId, pRenderer) == 0) return -1;
+    if (CGUIDialog::Create("Console", kStyleCloseButton, &rcDialog, nullptr, kDialogId, pRenderer) == 0)
+        return -1;
 
     CRectangle rcList(3, 30, nWidth - 3, nHeight - 29);
     (void)m_TextList.Create("", kListStyle, &rcList, this, 0, pRenderer);
@@ -54,7 +55,8 @@ int CConsole::Create(CRenderer* pRenderer, int nWidth, int nHeight) {
     SetState(kStateHidden);
     int nScreenWidth = 0;
     int nScreenHeight = 0;
-    if (GetBackBufferSize(pRenderer, nScreenWidth, nScreenHeight)) (void)CenterOnScreen(this, nScreenWidth, nScreenHeight);
+    if (GetBackBufferSize(pRenderer, nScreenWidth, nScreenHeight))
+        (void)CenterOnScreen(this, nScreenWidth, nScreenHeight);
 
     // A console made again starts a new log: the old file is closed without a closing line.
     SetCurrentDataFolder(kSystemFolder);
@@ -68,13 +70,14 @@ void CConsole::WriteStampedLine(const char* szWhat) {
     GetLocalTime(&st);
     // The minute stands before the hour in every stamp of this file; readers of old logs rely on
     // the order, so it stays.
-    std::fprintf(m_pLogFile.get(), "[System ]  %d/%d/%d %d:%d:%d : %s\n", st.wDay, st.wMonth, st.wYear, st.wMinute,
-                 st.wHour, st.wSecond, szWhat);
+    std::fprintf(m_pLogFile.get(), "[System ]  %d/%d/%d %d:%d:%d : %s\n", st.wDay, st.wMonth, st.wYear,
+                 st.wMinute, st.wHour, st.wSecond, szWhat);
     std::fflush(m_pLogFile.get());
 }
 
 int CConsole::AddLine(const char* szText, bool bToFile) {
-    if (szText == nullptr || strnlen(szText, kMaxLineLength + 1) > static_cast<std::size_t>(kMaxLineLength)) return 0;
+    if (szText == nullptr || strnlen(szText, kMaxLineLength + 1) > static_cast<std::size_t>(kMaxLineLength))
+        return 0;
     (void)m_TextList.AddString(szText);
     m_TextList.ScrollTo(CGUIListBox::kScrollToLast);
     if (!bToFile || !m_pLogFile) return 0;
@@ -82,8 +85,8 @@ int CConsole::AddLine(const char* szText, bool bToFile) {
     char szSaved[kCurrentDirectorySize] = {};
     const DWORD nSaved = GetCurrentDirectoryA(sizeof szSaved, szSaved);
     SetCurrentDataFolder(kSystemFolder);
-    const bool bWritten = std::fputs(szText, m_pLogFile.get()) != EOF && std::fputs("\n", m_pLogFile.get()) != EOF &&
-                          std::fflush(m_pLogFile.get()) == 0;
+    const bool bWritten = std::fputs(szText, m_pLogFile.get()) != EOF &&
+                          std::fputs("\n", m_pLogFile.get()) != EOF && std::fflush(m_pLogFile.get()) == 0;
     if (nSaved > 0 && nSaved < sizeof szSaved) (void)SetCurrentDirectoryA(szSaved);
     return bWritten ? 1 : 0;
 }

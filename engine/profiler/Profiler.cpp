@@ -57,17 +57,25 @@ void CProfiler::Reset() {
     s_nResetTick = platform::ReadProfilerTicks();
 }
 
-void CProfiler::CountFrame() { ++s_nFrameCount; }
+void CProfiler::CountFrame() {
+    ++s_nFrameCount;
+}
 
-int CProfiler::GetFrameCount() { return s_nFrameCount; }
+int CProfiler::GetFrameCount() {
+    return s_nFrameCount;
+}
 
 float CProfiler::GetTimeSinceReset() {
     return static_cast<float>(platform::ReadProfilerTicks() - s_nResetTick) / GetFrequency();
 }
 
-CProfilerNode* CProfiler::GetRoot() { return &s_root; }
+CProfilerNode* CProfiler::GetRoot() {
+    return &s_root;
+}
 
-CProfilerNode* CProfiler::GetCurrent() { return s_pCurrent; }
+CProfilerNode* CProfiler::GetCurrent() {
+    return s_pCurrent;
+}
 
 float CProfiler::GetFrequency() {
     if (s_fFrequency < 0.0f) {

@@ -2,9 +2,12 @@
 
 #include "engine/profiler/ProfilerNode.h"
 
-CProfilerIterator::CProfilerIterator(CProfilerNode* pNode) : m_pParent(pNode), m_pCurrentChild(pNode->GetChild()) {}
+CProfilerIterator::CProfilerIterator(CProfilerNode* pNode)
+    : m_pParent(pNode), m_pCurrentChild(pNode->GetChild()) {}
 
-void CProfilerIterator::GoFirst() { m_pCurrentChild = m_pParent->GetChild(); }
+void CProfilerIterator::GoFirst() {
+    m_pCurrentChild = m_pParent->GetChild();
+}
 
 void CProfilerIterator::GoNext() {
     if (m_pCurrentChild != nullptr) m_pCurrentChild = m_pCurrentChild->GetSibling();

@@ -10,7 +10,8 @@ class CProfilerNode {
 public:
     // szName is kept as a pointer and compared by pointer: two equal texts in different places
     // are two sections.
-    CProfilerNode(const char* szName, CProfilerNode* pParent) noexcept : m_szName(szName), m_pParent(pParent) {}
+    CProfilerNode(const char* szName, CProfilerNode* pParent) noexcept
+        : m_szName(szName), m_pParent(pParent) {}
     ~CProfilerNode();
     CProfilerNode(const CProfilerNode&) = delete;
     CProfilerNode& operator=(const CProfilerNode&) = delete;

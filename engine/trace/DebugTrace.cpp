@@ -21,7 +21,7 @@ struct SharedSocket {
 };
 SharedSocket s_shared;
 
-std::atomic<int> s_nPortOverride{0};                                   // seam for tests
+std::atomic<int> s_nPortOverride{0};                                     // seam for tests
 std::atomic<const CDebugTrace::SocketCalls*> s_pCallsOverride{nullptr};  // seam for tests
 
 winsock::SOCKET AcquireShared() {
@@ -57,7 +57,8 @@ int CDebugTrace::Open() {
     m_bStarted = true;
 
     m_pCalls = s_pCallsOverride.load(std::memory_order_acquire);
-    const winsock::SOCKET s = m_pCalls != nullptr ? m_pCalls->pfnSocket(AF_INET, SOCK_DGRAM, 0) : AcquireShared();
+    const winsock::SOCKET s =
+        m_pCalls != nullptr ? m_pCalls->pfnSocket(AF_INET, SOCK_DGRAM, 0) : AcquireShared();
     if (s == winsock::INVALID_SOCKET) return 0;  // stays not ready: every trace is skipped
     m_socket = s;
 
@@ -104,7 +105,9 @@ void CDebugTrace::TraceV(const char* szFormat, va_list args) {
         (void)winsock::sendto(m_socket, buffer, nLength, 0, pTo, static_cast<int>(sizeof to));
 }
 
-void CDebugTrace::SetPortForTests(int nPort) { s_nPortOverride.store(nPort, std::memory_order_relaxed); }
+void CDebugTrace::SetPortForTests(int nPort) {
+    s_nPortOverride.store(nPort, std::memory_order_relaxed);
+}
 
 void CDebugTrace::SetSocketCallsForTests(const SocketCalls* pCalls) {
     s_pCallsOverride.store(pCalls, std::memory_order_release);

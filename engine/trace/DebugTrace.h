@@ -43,7 +43,8 @@ public:
     // install and remove it while no sender opened with it is in use.
     struct SocketCalls {
         winsock::SOCKET (*pfnSocket)(int af, int type, int protocol);
-        int (*pfnSendTo)(winsock::SOCKET s, const char* buf, int len, int flags, const winsock::sockaddr* to, int tolen);
+        int (*pfnSendTo)(winsock::SOCKET s, const char* buf, int len, int flags, const winsock::sockaddr* to,
+                         int tolen);
         int (*pfnCloseSocket)(winsock::SOCKET s);
     };
     static void SetSocketCallsForTests(const SocketCalls* pCalls);

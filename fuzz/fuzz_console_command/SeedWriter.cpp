@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     }
     int nIndex = 0;
     for (const ConsoleCommandCase& c : ConsoleCommandTable()) {
-        const std::string path = platform::fs::NativeToWindows(folder + "/command" + std::to_string(nIndex++) + ".txt");
+        const std::string path =
+            platform::fs::NativeToWindows(folder + "/command" + std::to_string(nIndex++) + ".txt");
         FILE* f = kv_fopen(path.c_str(), "wb");
         if (!f || std::fwrite(c.text.data(), 1, c.text.size(), f) != c.text.size()) {
             std::fprintf(stderr, "fuzz_console_command_seeds: cannot write %s\n", path.c_str());

@@ -7,9 +7,9 @@
 struct ConsoleCommandCase {
     const char* szWhat;
     std::string text;
-    bool bStartsLoad;      // the "/map" steps run
-    std::string mapName;   // g_szMapName afterwards when they run
-    bool bLogsRefusal;     // one log line, nothing cleared, no load
+    bool bStartsLoad;     // the "/map" steps run
+    std::string mapName;  // g_szMapName afterwards when they run
+    bool bLogsRefusal;    // one log line, nothing cleared, no load
 };
 
 inline std::vector<ConsoleCommandCase> ConsoleCommandTable() {

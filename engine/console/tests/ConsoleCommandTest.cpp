@@ -30,7 +30,8 @@ TEST(ConsoleCommand, SplitsTheCommandAndAtMostFourWords) {
         ParseConsoleCommand(c.szText, command);
         EXPECT_STREQ(command.szCommand, c.szCommand);
         ASSERT_EQ(command.nArgs, static_cast<int>(c.args.size()));
-        for (int i = 0; i < command.nArgs; ++i) EXPECT_EQ(command.szArgs[i], c.args[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < command.nArgs; ++i)
+            EXPECT_EQ(command.szArgs[i], c.args[static_cast<std::size_t>(i)]);
         for (int i = command.nArgs; i < CConsoleCommand::kMaxArgs; ++i) EXPECT_STREQ(command.szArgs[i], "");
     }
 
@@ -48,8 +49,8 @@ TEST(ConsoleCommand, MapNamesThatCouldLeaveTheMapsFolderAreRefused) {
         bool bSafe;
     };
     const Case cases[] = {
-        {"Desert", true},     {"", true},          {"...", true},     {"a..b", true},   {"\xC1\xF6\xB5\xB5", true},
-        {"..", false},        {"a\\b", false},     {"a/b", false},    {"C:", false},    {"..\\x", false},
+        {"Desert", true},     {"", true},      {"...", true},  {"a..b", true}, {"\xC1\xF6\xB5\xB5", true},
+        {"..", false},        {"a\\b", false}, {"a/b", false}, {"C:", false},  {"..\\x", false},
         {"\\Windows", false}, {"x:y", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeMapName(c.szName), c.bSafe) << c.szName;

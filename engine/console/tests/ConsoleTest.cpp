@@ -1,8 +1,8 @@
 #include "engine/console/Console.h"
 #include "engine/console/tests/ConsoleCommandTable.h"
 #include "engine/console/tests/fakes/ConsoleFakes.h"
-#include "engine/file/DataFolders.h"
 #include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
 #include "game/loading/LoadingThread.h"
 #include "ui/toolkit/LevelPanel.h"
 
@@ -79,7 +79,9 @@ public:
     void Disable() { m_nEnabled = 0; }
 };
 
-int KeyDown(CConsole& console, int nKey) { return console.MsgProc(WM_KEYDOWN, static_cast<WPARAM>(nKey), 0); }
+int KeyDown(CConsole& console, int nKey) {
+    return console.MsgProc(WM_KEYDOWN, static_cast<WPARAM>(nKey), 0);
+}
 
 }  // namespace
 
@@ -200,8 +202,9 @@ TEST_F(ConsoleFixture, WithoutLogFileLinesAreOnlyShown) {
 
 TEST_F(ConsoleFixture, CommandTable) {
     auto pConsole = MakeConsole();
-    const std::vector<std::string> loadSteps = {"ClearGameData", "CharData::Clear", "", "StartLoadingThread",
-                                                "hide LevelPanel", "hide RoomLobby", "hide RoomSetting"};
+    const std::vector<std::string> loadSteps = {"ClearGameData",      "CharData::Clear", "",
+                                                "StartLoadingThread", "hide LevelPanel", "hide RoomLobby",
+                                                "hide RoomSetting"};
     for (const ConsoleCommandCase& c : ConsoleCommandTable()) {
         SCOPED_TRACE(c.szWhat);
         fakes::Reset();
@@ -256,8 +259,8 @@ TEST_F(ConsoleFixture, HistoryTable) {
     for (const char* sz : {"1", "2", "3", "4", "5", "6"}) pConsole->PushHistory(sz);
     EXPECT_STREQ(pConsole->GetHistory(0), "6");
     EXPECT_STREQ(pConsole->GetHistory(4), "2");  // "1" was dropped
-    for (const Step& s : {Step{VK_DOWN, "6", 4}, Step{VK_DOWN, "2", 3}, Step{VK_UP, "3", 4}, Step{VK_UP, "2", 0},
-                          Step{VK_UP, "6", 1}}) {
+    for (const Step& s : {Step{VK_DOWN, "6", 4}, Step{VK_DOWN, "2", 3}, Step{VK_UP, "3", 4},
+                          Step{VK_UP, "2", 0}, Step{VK_UP, "6", 1}}) {
         KeyDown(*pConsole, s.nKey);
         EXPECT_EQ(fakes::EditText(), s.szShown);
         EXPECT_EQ(pConsole->GetHistoryIndex(), s.nIndexAfter);

@@ -58,17 +58,25 @@ TEST(Profiler, TreeFollowsTheNestingOfNamePointers) {
     platform::testing::FakeClock clock;
     Case cases[] = {
         {"equal texts in two objects are two sections",
-         {{'B', 0}, {'T', 1}, {'E', 0}, {'B', 1}, {'T', 2}, {'E', 0}}, "x(1,2000)x(1,1000)", {"x", "x", ""}},
+         {{'B', 0}, {'T', 1}, {'E', 0}, {'B', 1}, {'T', 2}, {'E', 0}},
+         "x(1,2000)x(1,1000)",
+         {"x", "x", ""}},
         {"one section under two parents has two nodes",
          {{'B', 0}, {'B', 2}, {'T', 1}, {'E', 0}, {'E', 0}, {'B', 1}, {'B', 2}, {'T', 3}, {'E', 0}, {'E', 0}},
-         "Q(1,3000)[S(1,3000)]P(1,1000)[S(1,1000)]", {"P", "Q", "S"}},
+         "Q(1,3000)[S(1,3000)]P(1,1000)[S(1,1000)]",
+         {"P", "Q", "S"}},
         {"a Begin of the current section counts a call and times only the outer pair",
-         {{'B', 0}, {'T', 1}, {'B', 0}, {'T', 2}, {'E', 0}, {'T', 4}, {'E', 0}}, "A(2,7000)", {"A", "", ""}},
+         {{'B', 0}, {'T', 1}, {'B', 0}, {'T', 2}, {'E', 0}, {'T', 4}, {'E', 0}},
+         "A(2,7000)",
+         {"A", "", ""}},
         {"the same name below another section is a new node",
-         {{'B', 0}, {'B', 1}, {'B', 0}, {'T', 1}, {'E', 0}, {'E', 0}, {'E', 0}}, "A(1,1000)[B(1,1000)[A(1,1000)]]",
+         {{'B', 0}, {'B', 1}, {'B', 0}, {'T', 1}, {'E', 0}, {'E', 0}, {'E', 0}},
+         "A(1,1000)[B(1,1000)[A(1,1000)]]",
          {"A", "B", ""}},
         {"calls of one section in a row add up",
-         {{'B', 0}, {'T', 1}, {'E', 0}, {'B', 0}, {'T', 2}, {'E', 0}}, "A(2,3000)", {"A", "", ""}},
+         {{'B', 0}, {'T', 1}, {'E', 0}, {'B', 0}, {'T', 2}, {'E', 0}},
+         "A(2,3000)",
+         {"A", "", ""}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.szWhat);
@@ -187,7 +195,8 @@ TEST(Profiler, StrayEndAtTheRootKeepsTheRootCurrent) {
 }
 
 TEST(Profiler, SectionFromAnotherThreadIsReported) {
-    platform::SetThreadRoleFailureHandler([](const char*, const char*, int) { s_nThreadFailures.fetch_add(1); });
+    platform::SetThreadRoleFailureHandler(
+        [](const char*, const char*, int) { s_nThreadFailures.fetch_add(1); });
     static const char kWorker[] = "Worker";
     std::thread worker([] {
         CProfiler::Begin(kWorker);
@@ -198,7 +207,8 @@ TEST(Profiler, SectionFromAnotherThreadIsReported) {
     EXPECT_EQ(s_nThreadFailures.load(), 2);
 
     s_nThreadFailures = 0;
-    platform::SetThreadRoleFailureHandler([](const char*, const char*, int) { s_nThreadFailures.fetch_add(1); });
+    platform::SetThreadRoleFailureHandler(
+        [](const char*, const char*, int) { s_nThreadFailures.fetch_add(1); });
     CProfiler::Begin(kWorker);  // the main thread is fine
     CProfiler::End();
     platform::SetThreadRoleFailureHandler(nullptr);

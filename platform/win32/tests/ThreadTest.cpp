@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -81,7 +82,11 @@ TEST(PlatformThread, RunsReportsItsIdAndExitCode) {
     unsigned nId = 0;
     const HANDLE h = Start(WaitThenReturn, work, &nId);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(nId, work.dwSeenId.load());  // the id is known when _beginthreadex returns
+    EXPECT_NE(nId, 0u);  // the id is known when _beginthreadex returns
+    // The thread function may not have run yet: wait (bounded) until it has seen its own id.
+    for (int i = 0; i < 5000 && work.dwSeenId.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(nId, work.dwSeenId.load());
     EXPECT_NE(nId, GetCurrentThreadId());
 
     DWORD dwCode = 0;

@@ -41,7 +41,9 @@ CRoomLobbyDlg* g_pRoomLobbyDlg = &s_roomLobby;
 CRoomSettingPanel* g_pRoomSettingPanel = &s_roomSetting;
 char g_szMapName[kMapNameSize] = {};
 
-console_fakes::Recorder& console_fakes::Record() { return s_record; }
+console_fakes::Recorder& console_fakes::Record() {
+    return s_record;
+}
 
 void console_fakes::Reset() {
     s_record = Recorder{};
@@ -54,18 +56,30 @@ void console_fakes::Reset() {
     s_record.steps.clear();
 }
 
-std::deque<std::string> console_fakes::ListLines() { return s_listLines; }
-std::string console_fakes::EditText() { return s_editText; }
-void console_fakes::SetEditText(const std::string& text) { s_editText = text; }
+std::deque<std::string> console_fakes::ListLines() {
+    return s_listLines;
+}
+std::string console_fakes::EditText() {
+    return s_editText;
+}
+void console_fakes::SetEditText(const std::string& text) {
+    s_editText = text;
+}
 
 // Game and soldiers.
-void ClearGameData() { s_record.steps.push_back("ClearGameData"); }
-void CharData::Clear() { s_record.steps.push_back("CharData::Clear"); }
+void ClearGameData() {
+    s_record.steps.push_back("ClearGameData");
+}
+void CharData::Clear() {
+    s_record.steps.push_back("CharData::Clear");
+}
 int16_t PrepareLoadingScreen(void*) {
     s_record.steps.push_back(std::string("PrepareLoadingScreen ") + g_szMapName);
     return 1;
 }
-void StartLoadingThread(void*) { s_record.steps.push_back("StartLoadingThread"); }
+void StartLoadingThread(void*) {
+    s_record.steps.push_back("StartLoadingThread");
+}
 
 bool GetBackBufferSize(const CRenderer*, int& nWidth, int& nHeight) {
     if (!s_record.bHasBackBuffer) return false;
@@ -76,11 +90,21 @@ bool GetBackBufferSize(const CRenderer*, int& nWidth, int& nHeight) {
 
 // The window base.
 CGUIWindow::CGUIWindow() = default;
-CGUIWindow::~CGUIWindow() { s_rects.erase(this); }
-int CGUIWindow::MsgProc(UINT, WPARAM, LPARAM) { return m_nEnabled == 0 || m_nState == kStateHidden ? 1 : 0; }
-int CGUIWindow::IsEnabled() { return m_nEnabled; }
-int CGUIWindow::IsFocused() { return m_nFocused; }
-int CGUIWindow::IsVisible() { return m_nState == kStateShown ? 1 : 0; }
+CGUIWindow::~CGUIWindow() {
+    s_rects.erase(this);
+}
+int CGUIWindow::MsgProc(UINT, WPARAM, LPARAM) {
+    return m_nEnabled == 0 || m_nState == kStateHidden ? 1 : 0;
+}
+int CGUIWindow::IsEnabled() {
+    return m_nEnabled;
+}
+int CGUIWindow::IsFocused() {
+    return m_nFocused;
+}
+int CGUIWindow::IsVisible() {
+    return m_nState == kStateShown ? 1 : 0;
+}
 int CGUIWindow::SetFocus(bool bFocus) {
     m_nFocused = bFocus ? 1 : 0;
     return m_nFocused;
@@ -149,7 +173,9 @@ void CGUIEditBox::SetMaxLength(int nLength) {
 void CGUIEditBox::GetEditText(char* szBuffer) {
     std::snprintf(szBuffer, kMaxTextLength + 1, "%s", s_editText.c_str());
 }
-void CGUIEditBox::SetEditText(const char* szText) { s_editText = szText; }
+void CGUIEditBox::SetEditText(const char* szText) {
+    s_editText = szText;
+}
 
 CLevelPanel::CLevelPanel() = default;
 CLevelPanel::~CLevelPanel() = default;

@@ -20,10 +20,10 @@ struct Recorder {
     std::vector<std::string> creations;
     int nAddString = 0;
     int nScrollToLast = 0;
-    int nMaxLength = -1;               // the edit box's last SetMaxLength
-    bool bDialogCreateFails = false;   // CGUIDialog::Create returns 0
-    int nDialogMsgResult = 0;          // what CGUIDialog::MsgProc returns
-    int nDialogMessages = 0;           // messages that reached CGUIDialog::MsgProc
+    int nMaxLength = -1;              // the edit box's last SetMaxLength
+    bool bDialogCreateFails = false;  // CGUIDialog::Create returns 0
+    int nDialogMsgResult = 0;         // what CGUIDialog::MsgProc returns
+    int nDialogMessages = 0;          // messages that reached CGUIDialog::MsgProc
     bool bHasBackBuffer = true;
     int nBackBufferWidth = 1024;
     int nBackBufferHeight = 768;
