@@ -44,7 +44,10 @@ void ReleaseShared() {
 
 }  // namespace
 
+CDebugTrace::~CDebugTrace() { Close(); }
+
 int CDebugTrace::Open() {
+    Close();  // opening again first gives back what the last Open took
     m_address = {};
     m_bReady.store(false, std::memory_order_release);
     m_socket = 0;

@@ -17,13 +17,13 @@ public:
     static constexpr int kMaxText = 4095;  // characters of one trace; longer texts are cut
 
     CDebugTrace() = default;
-    ~CDebugTrace() = default;  // Close is explicit: the per-file sender below calls it at exit
+    ~CDebugTrace();  // closes
     CDebugTrace(const CDebugTrace&) = delete;
     CDebugTrace& operator=(const CDebugTrace&) = delete;
 
     // Starts Windows Sockets and takes the process's trace socket (one descriptor shared by the
-    // senders of every source file). 8 when the sender is ready; WSAStartup's error, or 0 when no
-    // socket could be made, otherwise. Safe before main.
+    // senders of every source file); an open sender is closed first. 8 when the sender is ready;
+    // WSAStartup's error, or 0 when no socket could be made, otherwise. Safe before main.
     [[nodiscard]] int Open();
     // Gives the socket back (the last sender closes it) and balances Open's WSAStartup.
     void Close();
