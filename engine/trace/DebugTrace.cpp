@@ -44,7 +44,9 @@ void ReleaseShared() {
 
 }  // namespace
 
-CDebugTrace::~CDebugTrace() { Close(); }
+CDebugTrace::~CDebugTrace() {
+    Close();
+}
 
 int CDebugTrace::Open() {
     Close();  // opening again first gives back what the last Open took
