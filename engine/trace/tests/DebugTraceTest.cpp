@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <optional>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,13 @@ void SecondFileTrace(const char* szText);
 namespace {
 
 using platform::testing::CTestUdpSocket;
+
+// Open descriptors of this process.
+std::size_t CountDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
 
 std::string Prefix(DWORD nThreadId) {
     char sz[16];
@@ -200,4 +208,27 @@ TEST(DebugTrace, SendersShareOneSocketAndKeepTheirOwnReadyFlag) {
     ASSERT_TRUE(listener.ReceiveDatagram(second));
     EXPECT_EQ(first, Prefix(GetCurrentThreadId()) + "extra");
     EXPECT_EQ(second, Prefix(GetCurrentThreadId()) + "file sender");
+}
+
+TEST(DebugTrace, ManySendersHoldNoMoreDescriptors) {
+    ASSERT_TRUE(g_DebugTraceSender.m_trace.IsReady());  // the shared socket exists already
+    const std::size_t nBefore = CountDescriptors();
+    std::vector<std::unique_ptr<CDebugTrace>> senders;
+    for (int i = 0; i < 50; ++i) {
+        senders.push_back(std::make_unique<CDebugTrace>());
+        ASSERT_EQ(senders.back()->Open(), 8);
+        ASSERT_EQ(senders.back()->Open(), 8);  // opening again takes no second share
+    }
+    EXPECT_EQ(CountDescriptors(), nBefore);
+    senders.clear();  // destroyed without Close: each gives its share back
+    EXPECT_EQ(CountDescriptors(), nBefore);
+    EXPECT_TRUE(g_DebugTraceSender.m_trace.IsReady());
+
+    CTestUdpSocket listener;
+    ASSERT_TRUE(listener.IsOpen());
+    AimedAt aim(listener.Port());
+    DebugTrace("shared");
+    std::string datagram;
+    ASSERT_TRUE(listener.ReceiveDatagram(datagram));
+    EXPECT_EQ(datagram, Prefix(GetCurrentThreadId()) + "shared");
 }
