@@ -62,7 +62,8 @@ long long ScanWithMemchr(std::string& copy) {
         std::memcpy(copy.data(), s.data() + off, n);  // the same copy a receive makes
         const char* p = copy.data();
         const char* end = p + n;
-        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) !=
+               nullptr) {
             ++nLines;
             ++p;
         }

@@ -16,20 +16,21 @@ constexpr UINT kCodePages[] = {949, 932, 1252, CP_UTF8};
 constexpr unsigned char kCanary = 0xA5;
 
 void Check(bool bCondition) {
-    if (!bCondition)
-        std::abort();
+    if (!bCondition) std::abort();
 }
 
 // Converts and re-decodes: text that converted once must survive the way back unchanged.
 void CheckWayBack(UINT cp, const WCHAR* pWide, int nWide) {
     std::vector<char> bytes(static_cast<std::size_t>(nWide) * 4 + 4);
     BOOL bUsed = FALSE;
-    const int nBytes = WideCharToMultiByte(cp, 0, pWide, nWide, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                           cp == CP_UTF8 ? nullptr : &bUsed);
+    const int nBytes = WideCharToMultiByte(cp, 0, pWide, nWide, bytes.data(), static_cast<int>(bytes.size()),
+                                           nullptr, cp == CP_UTF8 ? nullptr : &bUsed);
     Check(nBytes > 0 && !bUsed);
     std::vector<WCHAR> again(static_cast<std::size_t>(nWide) + 1);
-    const int nAgain = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), nBytes, again.data(), nWide + 1);
-    Check(nAgain == nWide && std::memcmp(again.data(), pWide, static_cast<std::size_t>(nWide) * sizeof(WCHAR)) == 0);
+    const int nAgain =
+        MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), nBytes, again.data(), nWide + 1);
+    Check(nAgain == nWide &&
+          std::memcmp(again.data(), pWide, static_cast<std::size_t>(nWide) * sizeof(WCHAR)) == 0);
 }
 
 void BytesToWide(UINT cp, bool bStrict, int nOffer, const char* pData, int nData) {
@@ -51,14 +52,12 @@ void BytesToWide(UINT cp, bool bStrict, int nOffer, const char* pData, int nData
         return;
     }
     Check(n == nNeeded);
-    if (bStrict)
-        CheckWayBack(cp, wide.data(), n);
+    if (bStrict) CheckWayBack(cp, wide.data(), n);
 }
 
 void WideToBytes(UINT cp, bool bStrict, int nOffer, const uint8_t* pData, std::size_t nData) {
     const int nWide = static_cast<int>(nData / 2);
-    if (nWide == 0)
-        return;
+    if (nWide == 0) return;
     std::vector<WCHAR> wide(static_cast<std::size_t>(nWide));
     for (int i = 0; i < nWide; ++i)
         wide[static_cast<std::size_t>(i)] = static_cast<WCHAR>(pData[2 * i] | (pData[2 * i + 1] << 8));
@@ -87,8 +86,7 @@ void WideToBytes(UINT cp, bool bStrict, int nOffer, const uint8_t* pData, std::s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3 || size > 1u << 16)
-        return 0;
+    if (size < 3 || size > 1u << 16) return 0;
     const UINT cp = kCodePages[data[0] & 3];
     const bool bToBytes = (data[0] & 4) != 0;
     const bool bStrict = (data[0] & 8) != 0;

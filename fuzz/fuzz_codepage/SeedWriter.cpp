@@ -20,28 +20,28 @@ struct CText {
 // Creates the native folder and its missing parents.
 bool MakeFolders(const std::string& native) {
     for (std::size_t nSlash = native.find('/', 1);; nSlash = native.find('/', nSlash + 1)) {
-        const std::string win = platform::fs::NativeToWindows(nSlash == std::string::npos ? native : native.substr(0, nSlash));
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0)
-            return false;
-        if (nSlash == std::string::npos)
-            return true;
+        const std::string win =
+            platform::fs::NativeToWindows(nSlash == std::string::npos ? native : native.substr(0, nSlash));
+        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
+        if (nSlash == std::string::npos) return true;
     }
 }
 
 bool WriteSeed(const std::string& folder, int nNumber, const std::string& bytes) {
     const std::string path = platform::fs::NativeToWindows(folder + "/seed-" + std::to_string(nNumber));
     FILE* f = kv_fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     const bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && bOk;
 }
 
 std::string Encode(UINT cp, const std::u16string& text) {
-    const int n = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
     if (n > 0)
-        WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+        WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                            nullptr);
     return out;
 }
 
@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
             }
         }
         // Damaged: the text cut one byte short (a lead byte left alone), and a lone high surrogate.
-        bOk &= WriteSeed(folder, nSeed++, std::string{static_cast<char>(t.nIndex), 0} + bytes.substr(0, bytes.size() - 1));
-        bOk &= WriteSeed(folder, nSeed++, std::string{static_cast<char>(t.nIndex | 4), 0} + units + "\x3D\xD8");
+        bOk &= WriteSeed(folder, nSeed++,
+                         std::string{static_cast<char>(t.nIndex), 0} + bytes.substr(0, bytes.size() - 1));
+        bOk &=
+            WriteSeed(folder, nSeed++, std::string{static_cast<char>(t.nIndex | 4), 0} + units + "\x3D\xD8");
     }
     if (!bOk) {
         std::fprintf(stderr, "fuzz_codepage_seeds: cannot write the seeds into %s\n", folder.c_str());

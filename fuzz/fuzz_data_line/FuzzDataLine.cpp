@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto buffer = std::make_unique<Buffer>();
     for (size_t i = 0; i <= bytes.size(); ++i) {
         const int n = ReadDataLine(pFile, buffer->sz, data[0]);
-        if (n > 0 && (n >= kDataLineBytes || std::strlen(buffer->sz) > static_cast<size_t>(n))) __builtin_trap();
+        if (n > 0 && (n >= kDataLineBytes || std::strlen(buffer->sz) > static_cast<size_t>(n)))
+            __builtin_trap();
         if (n < 0 || std::feof(pFile)) break;
     }
     std::fclose(pFile);

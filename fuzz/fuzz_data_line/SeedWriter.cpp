@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     if (!MakeFolders(folder)) return 1;
-    struct Seed { const char* szName; std::string bytes; };
+    struct Seed {
+        const char* szName;
+        std::string bytes;
+    };
     // Byte 0 is the key (0 reads plain text); the rest is the file.
     auto keyed = [](const std::string& text, unsigned char key) {
         static const char kHex[] = "0123456789ABCDEF";

@@ -12,7 +12,8 @@ namespace {
 
 class CFuzzClient : public CTcpClient {
 public:
-    CFuzzClient(const uint8_t* pData, size_t nSize, size_t nChunk) : m_pData(pData), m_nSize(nSize), m_nChunk(nChunk) {}
+    CFuzzClient(const uint8_t* pData, size_t nSize, size_t nChunk)
+        : m_pData(pData), m_nSize(nSize), m_nChunk(nChunk) {}
 
     bool HasMore() const { return m_nOffset < m_nSize; }
 
@@ -32,11 +33,21 @@ public:
             float fValue = 0;
             int64_t n64 = 0;
             switch (i % 5) {
-                case 0: p = packet.ReadInt(p, nValue); break;
-                case 1: p = packet.ReadString(p, szSmall); break;
-                case 2: p = packet.ReadUnsigned(p, nUnsigned); break;
-                case 3: p = packet.ReadFloat(p, fValue); break;
-                default: p = packet.ReadInt64(p, n64); break;
+                case 0:
+                    p = packet.ReadInt(p, nValue);
+                    break;
+                case 1:
+                    p = packet.ReadString(p, szSmall);
+                    break;
+                case 2:
+                    p = packet.ReadUnsigned(p, nUnsigned);
+                    break;
+                case 3:
+                    p = packet.ReadFloat(p, fValue);
+                    break;
+                default:
+                    p = packet.ReadInt64(p, n64);
+                    break;
             }
             (void)packet.IsEnd(p);
         }

@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     if (!MakeFolders(folder)) return 1;
-    struct Seed { const char* szName; std::string bytes; };
+    struct Seed {
+        const char* szName;
+        std::string bytes;
+    };
     const Seed seeds[] = {
         {"split_opcode", std::string(1, 4) + "1 29184 0\n"},
         {"short_lines", std::string(1, 63) + "12 3\r\n12 34\r\n"},
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
         {"seven_digits", std::string(1, 0) + "1234567\n"},
         {"long_tokens", std::string(1, 17) + std::string(40, '0') + " " + std::string(40, '3') + " x\n"},
         {"nul_inside", std::string(1, 5) + std::string("1 100 a\0b\n", 10)},
-        {"fields", std::string(1, 9) + "5 29456 0 name\x1Dwith\x1D" "blank 2.5000 -7 +8 4294967295 \n"},
+        {"fields", std::string(1, 9) + "5 29456 0 name\x1Dwith\x1D"
+                                       "blank 2.5000 -7 +8 4294967295 \n"},
         {"no_line_end", std::string(1, 63) + std::string(12400, 'x')},
     };
     for (const Seed& s : seeds)

@@ -24,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 bOk = reader->ReadInt32(n);
                 break;
             }
-            case 1: bOk = reader->ReadString(out.data(), nCapacity); break;
-            case 2: bOk = reader->ReadBytes(out.data(), nCapacity); break;
+            case 1:
+                bOk = reader->ReadString(out.data(), nCapacity);
+                break;
+            case 2:
+                bOk = reader->ReadBytes(out.data(), nCapacity);
+                break;
             default: {
                 int nRead = 0;
                 bOk = reader->ReadBytes(out.data(), nCapacity, &nRead) && nRead <= nCapacity;

@@ -34,10 +34,14 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     if (!MakeFolders(folder)) return 1;
-    struct Seed { const char* szName; std::string bytes; };
+    struct Seed {
+        const char* szName;
+        std::string bytes;
+    };
     // Byte 0 chooses the reads and their capacities; the rest is the payload.
     auto block = [](int n, const std::string& bytes) {
-        return std::string(1, static_cast<char>(n & 0xFF)) + std::string(1, static_cast<char>((n >> 8) & 0xFF)) + bytes;
+        return std::string(1, static_cast<char>(n & 0xFF)) +
+               std::string(1, static_cast<char>((n >> 8) & 0xFF)) + bytes;
     };
     const Seed seeds[] = {
         {"soldier_state", std::string(1, 0) + block(72, std::string(72, '\x11'))},

@@ -4,7 +4,9 @@ namespace {
 
 constexpr int kEnd = -1;
 
-int HexDigitValue(int c) { return c <= 0x40 ? c - '0' : c - 55; }
+int HexDigitValue(int c) {
+    return c <= 0x40 ? c - '0' : c - 55;
+}
 
 // The next stored character, or kEnd at the end of the file (keyed: on either digit).
 int ReadStored(FILE* pFile, BYTE byKey) {
@@ -16,7 +18,9 @@ int ReadStored(FILE* pFile, BYTE byKey) {
     return ((HexDigitValue(c1) * 16 + HexDigitValue(c2)) & 0xFF) ^ byKey;
 }
 
-bool IsBlank(int c) { return c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
+bool IsBlank(int c) {
+    return c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
 
 }  // namespace
 

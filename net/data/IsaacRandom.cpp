@@ -23,10 +23,18 @@ void Generate(IsaacContext& ctx) {
     for (int i = 0; i < kWords; ++i) {
         const uint32_t x = ctx.memory[i];
         switch (i & 3) {
-            case 0: ctx.a ^= ctx.a << 13; break;
-            case 1: ctx.a ^= ctx.a >> 6; break;
-            case 2: ctx.a ^= ctx.a << 2; break;
-            case 3: ctx.a ^= ctx.a >> 16; break;
+            case 0:
+                ctx.a ^= ctx.a << 13;
+                break;
+            case 1:
+                ctx.a ^= ctx.a >> 6;
+                break;
+            case 2:
+                ctx.a ^= ctx.a << 2;
+                break;
+            case 3:
+                ctx.a ^= ctx.a >> 16;
+                break;
         }
         ctx.a = ctx.memory[(i + 128) & 255] + ctx.a;
         const uint32_t y = ctx.memory[(x >> 2) & 255] + ctx.a + ctx.b;
@@ -37,16 +45,38 @@ void Generate(IsaacContext& ctx) {
 }
 
 void Mix(uint32_t (&v)[8]) {
-    uint32_t& a = v[0]; uint32_t& b = v[1]; uint32_t& c = v[2]; uint32_t& d = v[3];
-    uint32_t& e = v[4]; uint32_t& f = v[5]; uint32_t& g = v[6]; uint32_t& h = v[7];
-    a ^= b << 11; d += a; b += c;
-    b ^= c >> 2;  e += b; c += d;
-    c ^= d << 8;  f += c; d += e;
-    d ^= e >> 16; g += d; e += f;
-    e ^= f << 10; h += e; f += g;
-    f ^= g >> 4;  a += f; g += h;
-    g ^= h << 8;  b += g; h += a;
-    h ^= a >> 9;  c += h; a += b;
+    uint32_t& a = v[0];
+    uint32_t& b = v[1];
+    uint32_t& c = v[2];
+    uint32_t& d = v[3];
+    uint32_t& e = v[4];
+    uint32_t& f = v[5];
+    uint32_t& g = v[6];
+    uint32_t& h = v[7];
+    a ^= b << 11;
+    d += a;
+    b += c;
+    b ^= c >> 2;
+    e += b;
+    c += d;
+    c ^= d << 8;
+    f += c;
+    d += e;
+    d ^= e >> 16;
+    g += d;
+    e += f;
+    e ^= f << 10;
+    h += e;
+    f += g;
+    f ^= g >> 4;
+    a += f;
+    g += h;
+    g ^= h << 8;
+    b += g;
+    h += a;
+    h ^= a >> 9;
+    c += h;
+    a += b;
 }
 
 // The standard start: golden-ratio words mixed four times, two passes over the seed (the
@@ -96,4 +126,6 @@ int RandomRange(int nLo, int nHi) {
     return static_cast<int>(static_cast<uint32_t>(nLo) + IsaacRandom() % nSpan);
 }
 
-void ResetIsaacRandomForTests() { s_isaac = IsaacContext{}; }
+void ResetIsaacRandomForTests() {
+    s_isaac = IsaacContext{};
+}

@@ -15,8 +15,8 @@ void WriteLog(FILE* pFile, const char* szFormat, va_list args) {
     SYSTEMTIME st{};
     GetLocalTime(&st);
     char szPrefix[64];
-    std::snprintf(szPrefix, sizeof szPrefix, "[%u/%u/%u::%s%u/%s%u/%s%u/%s%u]  ", st.wYear, st.wMonth, st.wDay,
-                  st.wHour < 10 ? "0" : "", st.wHour, st.wMinute < 10 ? "0" : "", st.wMinute,
+    std::snprintf(szPrefix, sizeof szPrefix, "[%u/%u/%u::%s%u/%s%u/%s%u/%s%u]  ", st.wYear, st.wMonth,
+                  st.wDay, st.wHour < 10 ? "0" : "", st.wHour, st.wMinute < 10 ? "0" : "", st.wMinute,
                   st.wSecond < 10 ? "0" : "", st.wSecond, st.wMilliseconds < 10 ? "0" : "", st.wMilliseconds);
     std::fprintf(pFile, "%-26.26s-> ", szPrefix);
     if (szFormat)

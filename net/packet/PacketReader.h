@@ -17,7 +17,9 @@ public:
     // what keeps it inside the caller's buffer.
     [[nodiscard]] bool ReadString(char* szOut, int nCapacity);
     template <std::size_t N>
-    [[nodiscard]] bool ReadString(char (&szOut)[N]) { return ReadString(szOut, static_cast<int>(N)); }
+    [[nodiscard]] bool ReadString(char (&szOut)[N]) {
+        return ReadString(szOut, static_cast<int>(N));
+    }
     // A block's n bytes into pOut; fails as ReadString, and when n exceeds nCapacity. *pnRead,
     // when given, receives n.
     [[nodiscard]] bool ReadBytes(void* pOut, int nCapacity, int* pnRead = nullptr);

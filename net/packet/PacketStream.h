@@ -4,8 +4,8 @@
 // reused for every packet; nothing is allocated per packet.
 #include <kv/base/Win32Types.h>
 
-constexpr int kPacketStreamBytes = 64980;  // the largest payload a frame carries
-constexpr int kPacketBlockMaxBytes = 32767; // a block's length is an int16
+constexpr int kPacketStreamBytes = 64980;    // the largest payload a frame carries
+constexpr int kPacketBlockMaxBytes = 32767;  // a block's length is an int16
 
 class CPacketStream {
 public:

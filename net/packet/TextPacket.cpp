@@ -3,17 +3,19 @@
 #include <kv/text/CodePage.h>
 #include <kv/win32/Time.h>
 
+#include <locale.h>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 namespace {
 
-bool IsSeparator(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool IsSeparator(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 // The C locale for parsing floats, created once and never changed.
 locale_t CLocale() {
@@ -48,7 +50,9 @@ int CTextPacket::AppendField(char (&szLine)[kTextLineBytes], const char* szField
     return 0;
 }
 
-int CTextPacket::AppendNumberText(char (&szLine)[kTextLineBytes]) { return AppendField(szLine, m_szNumberText); }
+int CTextPacket::AppendNumberText(char (&szLine)[kTextLineBytes]) {
+    return AppendField(szLine, m_szNumberText);
+}
 
 int CTextPacket::Begin(char (&szLine)[kTextLineBytes], int nOpcode) {
     m_bRefused = false;
@@ -137,7 +141,9 @@ const char* CTextPacket::ReadToken(const char* pPos) {
     return pPos;
 }
 
-const char* CTextPacket::SkipHeader(const char* pPos) { return m_byMode == 1 ? pPos : ReadToken(pPos); }
+const char* CTextPacket::SkipHeader(const char* pPos) {
+    return m_byMode == 1 ? pPos : ReadToken(pPos);
+}
 
 const char* CTextPacket::ReadInt(const char* pPos, int& nOut) {
     pPos = ReadToken(pPos);
@@ -198,4 +204,6 @@ const char* CTextPacket::ReadString(const char* pPos, char* szOut, int nCapacity
     return pPos;
 }
 
-bool CTextPacket::IsEnd(const char* pPos) const { return pPos && *pPos && pPos[1] == '\n'; }
+bool CTextPacket::IsEnd(const char* pPos) const {
+    return pPos && *pPos && pPos[1] == '\n';
+}

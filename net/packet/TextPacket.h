@@ -17,10 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kTextLineBytes = 12288;      // one line with its NUL
-constexpr int kTextTokenBytes = 4096;      // a read token with its NUL; longer tokens are cut
+constexpr int kTextLineBytes = 12288;  // one line with its NUL
+constexpr int kTextTokenBytes = 4096;  // a read token with its NUL; longer tokens are cut
 constexpr int kTextNumberBytes = 257;
-constexpr char kTextBlankEscape = 0x1D;    // a blank inside a string field, on the wire
+constexpr char kTextBlankEscape = 0x1D;  // a blank inside a string field, on the wire
 
 class CTextPacket {
 public:
@@ -34,8 +34,8 @@ public:
     int AppendShort(char (&szLine)[kTextLineBytes], int16_t nValue);
     int AppendUInt(char (&szLine)[kTextLineBytes], unsigned int nValue);
     int AppendInt64(char (&szLine)[kTextLineBytes], int64_t nValue);
-    int AppendFloat(char (&szLine)[kTextLineBytes], float fValue);  // "%0.4f"; 0, -0 and NaN give "0"
-    int AppendChar(char (&szLine)[kTextLineBytes], char cValue);    // NUL appends nothing
+    int AppendFloat(char (&szLine)[kTextLineBytes], float fValue);         // "%0.4f"; 0, -0 and NaN give "0"
+    int AppendChar(char (&szLine)[kTextLineBytes], char cValue);           // NUL appends nothing
     int AppendString(char (&szLine)[kTextLineBytes], const char* szText);  // as it is; "" appends nothing
     // Mode 1 first escapes szText in place (blanks and characters 9 to 13 become 0x1D): the
     // caller's own text is changed, which is why it is not const.
@@ -62,9 +62,9 @@ public:
     // the blank at the position).
     [[nodiscard]] bool IsEnd(const char* pPos) const;
 
-    BYTE m_byMode = 0;                        // 1: no time stamp, blanks in strings escaped
+    BYTE m_byMode = 0;  // 1: no time stamp, blanks in strings escaped
     char m_szCharText[2] = {};
-    char m_szToken[kTextTokenBytes] = {};     // the last token read
+    char m_szToken[kTextTokenBytes] = {};        // the last token read
     char m_szNumberText[kTextNumberBytes] = {};  // the last number written
 
 private:

@@ -6,8 +6,8 @@
 class CLineRecord {
 public:
     char m_szText[kTextLineBytes] = {};
-    int m_nFirstValue = 0;   // the first number of the last incoming line's text
+    int m_nFirstValue = 0;  // the first number of the last incoming line's text
     int m_nReserved = 0;
-    int m_nResultValue = 0;  // where handlers read the line's first field
-    CTextPacket m_packet{1}; // no time stamp, blanks in strings escaped
+    int m_nResultValue = 0;   // where handlers read the line's first field
+    CTextPacket m_packet{1};  // no time stamp, blanks in strings escaped
 };

@@ -16,7 +16,9 @@ void CPacketSocket::OnConnected() {}
 void CPacketSocket::OnClosed() {}
 void CPacketSocket::OnSent() {}
 void CPacketSocket::OnPacket(const char*, int, int, int16_t, int16_t, int16_t, int32_t) {}
-int CPacketSocket::OnPeerControl(const char*, const winsock::sockaddr_in&) { return 0; }
+int CPacketSocket::OnPeerControl(const char*, const winsock::sockaddr_in&) {
+    return 0;
+}
 void CPacketSocket::OnSocketEvent(WPARAM, LPARAM) {}
 
 void CPacketSocket::ResetState() {
@@ -27,9 +29,13 @@ void CPacketSocket::ResetState() {
     m_nOwnIndex = -1;
 }
 
-bool CPacketSocket::CreateSocket(int nFamily, int nType, int nProtocol) { return Create(nFamily, nType, nProtocol); }
+bool CPacketSocket::CreateSocket(int nFamily, int nType, int nProtocol) {
+    return Create(nFamily, nType, nProtocol);
+}
 
-bool CPacketSocket::CanUse() const { return !m_bBroken && m_bAlive && m_nState != kSocketStateFailed; }
+bool CPacketSocket::CanUse() const {
+    return !m_bBroken && m_bAlive && m_nState != kSocketStateFailed;
+}
 
 int CPacketSocket::SendData(char* pBytes, int nLength) {
     if (m_bSending) return 0;
@@ -55,7 +61,8 @@ int CPacketSocket::SendString(char* szText) {
     return SendData(szText, static_cast<int>(std::strlen(szText)));
 }
 
-int CPacketSocket::SendFrameTo(winsock::SOCKET s, const char* pBytes, int nLength, const winsock::sockaddr_in& to) {
+int CPacketSocket::SendFrameTo(winsock::SOCKET s, const char* pBytes, int nLength,
+                               const winsock::sockaddr_in& to) {
     if (m_bSending) return 0;
     m_bSending = true;
     int nResult = -1;

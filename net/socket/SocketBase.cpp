@@ -45,9 +45,13 @@ bool CSocketBase::Connect(const char* szHost, short nPort) {
     return true;
 }
 
-int CSocketBase::EncodeOutgoing(char*, int, int) { return 0; }
+int CSocketBase::EncodeOutgoing(char*, int, int) {
+    return 0;
+}
 
-int CSocketBase::DecodeIncoming(char*, int, int) { return 0; }
+int CSocketBase::DecodeIncoming(char*, int, int) {
+    return 0;
+}
 
 const char* CSocketBase::GetLocalAddress() {
     CopyBounded(m_szAddressText, winsock::inet_ntoa(m_localAddress.sin_addr));
@@ -59,9 +63,13 @@ const char* CSocketBase::GetPeerAddress() {
     return m_szAddressText;
 }
 
-int CSocketBase::GetLocalPort() { return winsock::ntohs(m_localAddress.sin_port); }
+int CSocketBase::GetLocalPort() {
+    return winsock::ntohs(m_localAddress.sin_port);
+}
 
-int CSocketBase::GetPeerPort() { return winsock::ntohs(m_hostAddress.sin_port); }
+int CSocketBase::GetPeerPort() {
+    return winsock::ntohs(m_hostAddress.sin_port);
+}
 
 bool CSocketBase::Create(int nFamily, int nType, int nProtocol) {
     m_nFamily = nFamily;
@@ -121,7 +129,8 @@ bool CSocketBase::SetNonBlocking(winsock::SOCKET s, bool bOn) {
 bool CSocketBase::SetAsyncSelect(winsock::SOCKET s, HWND hWnd, UINT uMsg) {
     winsock::u_long nOff = 0;
     if (winsock::ioctlsocket(s, FIONBIO, &nOff) != 0 ||
-        winsock::WSAAsyncSelect(s, hWnd, uMsg, winsock::FD_READ | winsock::FD_CONNECT | winsock::FD_CLOSE) != 0) {
+        winsock::WSAAsyncSelect(s, hWnd, uMsg, winsock::FD_READ | winsock::FD_CONNECT | winsock::FD_CLOSE) !=
+            0) {
         m_nLastError = winsock::WSAGetLastError();
         return false;
     }
@@ -130,7 +139,8 @@ bool CSocketBase::SetAsyncSelect(winsock::SOCKET s, HWND hWnd, UINT uMsg) {
 }
 
 bool CSocketBase::SetReceiveBufferSize(winsock::SOCKET s, int nBytes) {
-    if (winsock::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&nBytes), sizeof nBytes) != 0) {
+    if (winsock::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&nBytes),
+                            sizeof nBytes) != 0) {
         m_nLastError = winsock::WSAGetLastError();
         return false;
     }
@@ -140,7 +150,8 @@ bool CSocketBase::SetReceiveBufferSize(winsock::SOCKET s, int nBytes) {
 int CSocketBase::SendTo(winsock::SOCKET s, const char* pBytes, int nLength, const winsock::sockaddr_in& to) {
     int n = 0;
     do {
-        n = winsock::sendto(s, pBytes, nLength, 0, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to);
+        n = winsock::sendto(s, pBytes, nLength, 0, reinterpret_cast<const winsock::sockaddr*>(&to),
+                            sizeof to);
     } while (n == 0 && nLength > 0);
     if (n < 1) {
         m_nLastError = winsock::WSAGetLastError();
@@ -152,8 +163,8 @@ int CSocketBase::SendTo(winsock::SOCKET s, const char* pBytes, int nLength, cons
 
 int CSocketBase::ReceiveFrom(char* pBuffer, int& nFromLength, winsock::sockaddr_in& from) {
     nFromLength = sizeof from;
-    const int n = winsock::recvfrom(m_socket, pBuffer, kReceiveFromBytes, 0, reinterpret_cast<winsock::sockaddr*>(&from),
-                                    &nFromLength);
+    const int n = winsock::recvfrom(m_socket, pBuffer, kReceiveFromBytes, 0,
+                                    reinterpret_cast<winsock::sockaddr*>(&from), &nFromLength);
     if (n < 1) {
         m_nLastError = winsock::WSAGetLastError();
     } else {
@@ -193,7 +204,9 @@ int CSocketBase::SendQueued() {
     return nSent;
 }
 
-int CSocketBase::FlushPendingSend() { return m_nPendingSend > 0 ? SendQueued() : 0; }
+int CSocketBase::FlushPendingSend() {
+    return m_nPendingSend > 0 ? SendQueued() : 0;
+}
 
 int CSocketBase::SendAll(char* pBytes, int nLength) {
     if (!pBytes) return -1;
@@ -225,7 +238,9 @@ int CSocketBase::SendAll(char* pBytes, int nLength) {
     return nSent;
 }
 
-int CSocketBase::ReceiveRaw(char* pBuffer, int nSize) { return winsock::recv(m_socket, pBuffer, nSize, 0); }
+int CSocketBase::ReceiveRaw(char* pBuffer, int nSize) {
+    return winsock::recv(m_socket, pBuffer, nSize, 0);
+}
 
 int CSocketBase::Receive(char* pBuffer, int nSize) {
     const int n = ReceiveRaw(pBuffer, nSize);

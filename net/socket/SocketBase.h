@@ -11,12 +11,12 @@
 
 #include <cstddef>
 
-constexpr int kLineBufferBytes = 12288;     // a partial received line with its NUL
+constexpr int kLineBufferBytes = 12288;  // a partial received line with its NUL
 constexpr int kHostTextBytes = 20;
-constexpr int kHostAddressCount = 10;       // addresses GetHostAddresses reports at most
+constexpr int kHostAddressCount = 10;  // addresses GetHostAddresses reports at most
 constexpr int kHostAddressTextBytes = 16;
-constexpr int kReceiveFromBytes = 64980;    // the largest datagram ReceiveFrom takes
-constexpr int kPendingSendBytes = 65536;    // unsent stream bytes kept for the next chance
+constexpr int kReceiveFromBytes = 64980;  // the largest datagram ReceiveFrom takes
+constexpr int kPendingSendBytes = 65536;  // unsent stream bytes kept for the next chance
 
 // The system's own error codes beside the WinSock ones.
 constexpr int kSocketErrorBadHeader = 14100;
@@ -106,15 +106,15 @@ public:
     // The player-visible text for a WinSock or system error code, in the ANSI code page.
     static const char* GetSocketErrorText(int nCode);
 
-    int m_nMode = 0;             // 0 blocking, 1 non-blocking, 2 notified by window messages
+    int m_nMode = 0;  // 0 blocking, 1 non-blocking, 2 notified by window messages
     int m_nFamily = 2;
     int m_nType = 1;
     int m_nProtocol = 0;
     int m_nLastError = 0;
-    bool m_bReceiving = false;   // re-entry guards, not locks
+    bool m_bReceiving = false;  // re-entry guards, not locks
     bool m_bSending = false;
     char m_szLineBuffer[kLineBufferBytes] = {};
-    int m_nLineLength = 0;       // bytes in m_szLineBuffer (received bytes may hold NULs)
+    int m_nLineLength = 0;  // bytes in m_szLineBuffer (received bytes may hold NULs)
     bool m_bAlive = true;
     winsock::SOCKET m_socket = winsock::INVALID_SOCKET;
     int m_nState = kSocketStateNone;

@@ -5,8 +5,12 @@
 
 namespace {
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool IsSeparator(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+bool IsSeparator(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 // Copies the token at p into out (cut to N-1 characters) and returns the position behind it.
 template <std::size_t N>
@@ -35,7 +39,9 @@ CTcpClient::CTcpClient() {
     m_lineRecords[1] = std::make_unique<CLineRecord>();
 }
 
-CTcpClient::~CTcpClient() { Close(); }
+CTcpClient::~CTcpClient() {
+    Close();
+}
 
 void CTcpClient::OnDisconnect() {}
 void CTcpClient::OnSendFlushed(int) {}
@@ -99,7 +105,8 @@ void CTcpClient::DeliverLine(const char* pLine, int nLength) {
     p = TakeToken(p, m_szLeading);
     p = SkipSeparators(p);
     const char* pRest = TakeToken(p, m_szOpcode);
-    OnPacket(pRest, static_cast<int>(std::strlen(pRest)), std::atoi(m_szOpcode), 0, 0, 0, ParseLeading(m_szLeading));
+    OnPacket(pRest, static_cast<int>(std::strlen(pRest)), std::atoi(m_szOpcode), 0, 0, 0,
+             ParseLeading(m_szLeading));
 }
 
 int CTcpClient::ReceiveLines() {
@@ -128,7 +135,8 @@ int CTcpClient::ReceiveLines() {
         pWrite[nGot] = '\0';
         m_nLineLength += nGot;
         nFree -= nGot;
-        if (std::memchr(pWrite, '\r', static_cast<size_t>(nGot)) || std::memchr(pWrite, '\n', static_cast<size_t>(nGot))) {
+        if (std::memchr(pWrite, '\r', static_cast<size_t>(nGot)) ||
+            std::memchr(pWrite, '\n', static_cast<size_t>(nGot))) {
             bLineEnd = true;
             break;
         }

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-constexpr int kLineWorkBytes = 12159;   // a received line is cut at 12158 characters
-constexpr int kLineTokenBytes = 32;     // leading number and opcode: 31 characters, longer cut
+constexpr int kLineWorkBytes = 12159;  // a received line is cut at 12158 characters
+constexpr int kLineTokenBytes = 32;    // leading number and opcode: 31 characters, longer cut
 
 class CTcpClient : public CPacketSocket {
 public:

@@ -78,7 +78,8 @@ TEST(DataLine, ReadsPlainAndKeyedTables) {
         {"keyed comment line", Keyed("*skip\nkeep\n"), kKey, {{4, "keep"}, {-1, ""}}},
     };
     for (const Case& c : cases) {
-        const std::vector<Read> got = ReadAll(tree, "t.bin", c.bytes, c.byKey, static_cast<int>(c.expect.size()));
+        const std::vector<Read> got =
+            ReadAll(tree, "t.bin", c.bytes, c.byKey, static_cast<int>(c.expect.size()));
         ASSERT_EQ(got.size(), c.expect.size()) << c.szWhat;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].nResult, c.expect[i].nResult) << c.szWhat << " call " << i;
@@ -94,6 +95,7 @@ TEST(DataLine, BadDigitsNeverLeaveTheBuffer) {
     const std::vector<Read> got = ReadAll(tree, "bad.bin", "zz7f!!ab0a" + Keyed("\n"), kKey, 2);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].nResult, 5);
-    EXPECT_EQ(got[0].text, std::string("\x18\xF4j\xA0" "A"));
+    EXPECT_EQ(got[0].text, std::string("\x18\xF4j\xA0"
+                                       "A"));
     EXPECT_EQ(got[1].nResult, -1);
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -42,11 +44,22 @@ SYSTEMTIME At(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s, WORD ms) {
     return st;
 }
 
+// WriteLog with a null format, the way a caller's va_list reaches it.
+void WriteWithoutFormat(FILE* pFile, ...) {
+    va_list args;
+    va_start(args, pFile);
+    WriteLog(pFile, nullptr, args);
+    va_end(args);
+}
+
 }  // namespace
 
 TEST(WriteLog, PrefixIsCutOrPaddedToTwentySixCharacters) {
     platform::testing::FakeClock clock;
-    struct Case { SYSTEMTIME at; const char* szExpect; };
+    struct Case {
+        SYSTEMTIME at;
+        const char* szExpect;
+    };
     const Case cases[] = {
         {At(2006, 5, 20, 8, 4, 5, 7), "[2006/5/20::08/04/05/07]  -> id 42\n"},
         {At(2006, 12, 20, 8, 4, 5, 123), "[2006/12/20::08/04/05/123]-> id 42\n"},
@@ -67,8 +80,32 @@ TEST(WriteLog, NullFileAndNullFormat) {
     WriteLogF(nullptr, "Invalid Packet : (%s)", "x");  // writes nowhere
     CMemoryStream out;
     ASSERT_NE(out.File(), nullptr);
-    const char* szNoFormat = nullptr;
-    WriteLogF(out.File(), szNoFormat);
+    WriteWithoutFormat(out.File());
     EXPECT_EQ(out.Text(), "[2006/5/20::08/04/05/07]  -> SYSERR: log() received a NULL format.\n")
         << "the null-file call left the re-entry flag clear";
+}
+
+TEST(WriteLog, LinesFromTwoThreadsAreWholeOrAbsent) {
+    CMemoryStream out;
+    ASSERT_NE(out.File(), nullptr);
+    auto writer = [&out](char c) {
+        for (int i = 0; i < 200; ++i) WriteLogF(out.File(), "%c%c%c%c", c, c, c, c);
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    const std::string text = out.Text();
+    size_t nLines = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = text.substr(start, end - start);
+        ASSERT_EQ(line.size(), 26u + 3u + 4u) << line;
+        const std::string body = line.substr(29);
+        EXPECT_TRUE(body == "aaaa" || body == "bbbb") << line;
+        ++nLines;
+        start = end + 1;
+    }
+    EXPECT_GT(nLines, 0u);
 }

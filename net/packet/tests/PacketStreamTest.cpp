@@ -11,7 +11,8 @@
 namespace {
 
 std::vector<BYTE> Block(int16_t nLength, std::vector<BYTE> bytes) {
-    bytes.insert(bytes.begin(), {static_cast<BYTE>(nLength & 0xFF), static_cast<BYTE>((nLength >> 8) & 0xFF)});
+    bytes.insert(bytes.begin(),
+                 {static_cast<BYTE>(nLength & 0xFF), static_cast<BYTE>((nLength >> 8) & 0xFF)});
     return bytes;
 }
 
@@ -42,7 +43,12 @@ TEST(PacketStream, SoldierStateBlockRoundTrip) {
 }
 
 TEST(PacketStream, ReaderRefusesBadBlocks) {
-    struct Case { const char* szWhat; std::vector<BYTE> payload; int nCapacity; bool bOk; };
+    struct Case {
+        const char* szWhat;
+        std::vector<BYTE> payload;
+        int nCapacity;
+        bool bOk;
+    };
     const Case cases[] = {
         {"good block", Block(3, {'a', 'b', 'c'}), 8, true},
         {"block exactly the capacity", Block(3, {'a', 'b', 'c'}), 3, true},
@@ -70,7 +76,10 @@ TEST(PacketStream, ReaderRefusesBadBlocks) {
 
 TEST(PacketStream, StringsNeedRoomForTheirNul) {
     const std::vector<BYTE> payload = Block(4, {'n', 'a', 'm', 'e'});
-    struct Case { int nCapacity; bool bOk; };
+    struct Case {
+        int nCapacity;
+        bool bOk;
+    };
     for (const Case c : {Case{5, true}, Case{4, false}}) {
         CPacketReader reader;
         ASSERT_TRUE(reader.Begin(payload.data(), static_cast<int>(payload.size())));
@@ -99,7 +108,12 @@ TEST(PacketStream, Int32IsLittleEndianAndBounded) {
 TEST(PacketStream, WriterRefusesBlocksThatDoNotFit) {
     auto writer = std::make_unique<CPacketWriter>();
     std::vector<BYTE> big(40000, 0x11);
-    struct Case { const char* szWhat; int nBefore; int nLength; bool bOk; };
+    struct Case {
+        const char* szWhat;
+        int nBefore;
+        int nLength;
+        bool bOk;
+    };
     const Case cases[] = {
         {"ends exactly at 64980", 64980 - 2 - 100, 100, true},
         {"ends one byte past 64980", 64980 - 2 - 100 + 1, 100, false},

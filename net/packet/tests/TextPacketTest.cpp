@@ -20,7 +20,8 @@ struct Line {
 };
 
 // Builds one request with the given appends; the text of the line afterwards.
-std::string Build(CTextPacket& packet, int nOpcode, const std::function<void(CTextPacket&, char (&)[kTextLineBytes])>& fields) {
+std::string Build(CTextPacket& packet, int nOpcode,
+                  const std::function<void(CTextPacket&, char (&)[kTextLineBytes])>& fields) {
     auto line = std::make_unique<Line>();
     EXPECT_EQ(packet.Begin(line->sz, nOpcode), 0);
     fields(packet, line->sz);
@@ -46,23 +47,31 @@ const AppendCase kAppendCases[] = {
     {"float 0", [](CTextPacket& p, auto& l) { p.AppendFloat(l, 0.0f); }, "29440 0 \n"},
     {"float -0", [](CTextPacket& p, auto& l) { p.AppendFloat(l, -0.0f); }, "29440 0 \n"},
     {"float NaN", [](CTextPacket& p, auto& l) { p.AppendFloat(l, std::nanf("")); }, "29440 0 \n"},
-    {"float rounds to four places", [](CTextPacket& p, auto& l) { p.AppendFloat(l, -1.23456f); }, "29440 -1.2346 \n"},
+    {"float rounds to four places", [](CTextPacket& p, auto& l) { p.AppendFloat(l, -1.23456f); },
+     "29440 -1.2346 \n"},
     {"empty string writes nothing", [](CTextPacket& p, auto& l) { p.AppendString(l, ""); }, "29440 \n"},
     {"string not escaped", [](CTextPacket& p, auto& l) { p.AppendString(l, "a b"); }, "29440 a b \n"},
     {"char", [](CTextPacket& p, auto& l) { p.AppendChar(l, 'Q'); }, "29440 Q \n"},
     {"NUL char writes nothing", [](CTextPacket& p, auto& l) { p.AppendChar(l, '\0'); }, "29440 \n"},
     {"room and password placeholder",
-     [](CTextPacket& p, auto& l) { p.AppendInt(l, 12); p.AppendString(l, "NULL"); }, "29440 12 NULL \n"},
+     [](CTextPacket& p, auto& l) {
+         p.AppendInt(l, 12);
+         p.AppendString(l, "NULL");
+     },
+     "29440 12 NULL \n"},
 };
 
 void ExpectAppendTable() {
     CTextPacket packet(1);
-    for (const AppendCase& c : kAppendCases) EXPECT_EQ(Build(packet, 29440, c.fields), c.szExpect) << c.szWhat;
+    for (const AppendCase& c : kAppendCases)
+        EXPECT_EQ(Build(packet, 29440, c.fields), c.szExpect) << c.szWhat;
 }
 
 }  // namespace
 
-TEST(TextPacket, AppendsWriteTheExactText) { ExpectAppendTable(); }
+TEST(TextPacket, AppendsWriteTheExactText) {
+    ExpectAppendTable();
+}
 
 TEST(TextPacket, AppendTextEscapesTheCallersCopy) {
     CTextPacket packet(1);
@@ -70,8 +79,14 @@ TEST(TextPacket, AppendTextEscapesTheCallersCopy) {
     char szText[] = "a b\tc";
     ASSERT_EQ(packet.Begin(line->sz, 1), 0);
     ASSERT_EQ(packet.AppendText(line->sz, szText), 0);
-    EXPECT_STREQ(line->sz, "1 a\x1D" "b\x1D" "c");
-    EXPECT_STREQ(szText, "a\x1D" "b\x1D" "c");
+    EXPECT_STREQ(line->sz,
+                 "1 a\x1D"
+                 "b\x1D"
+                 "c");
+    EXPECT_STREQ(szText,
+                 "a\x1D"
+                 "b\x1D"
+                 "c");
 
     CTextPacket raw(0);  // mode 0 takes strings as they are
     char szRaw[] = "a b";
@@ -96,9 +111,9 @@ TEST(TextPacket, AnAppendPastTheBufferRefusesTheWholeLine) {
     CTextPacket packet(1);
     auto line = std::make_unique<Line>();
     std::string big(kTextLineBytes - 13, 'x');
-    ASSERT_EQ(packet.Begin(line->sz, 29440), 0);            // "29440" = 5 characters
-    ASSERT_EQ(packet.AppendString(line->sz, big.c_str()), 0); // 5 + 1 + 12275 = 12281
-    EXPECT_EQ(packet.AppendInt(line->sz, 12345), 0);         // 12287 and the NUL: still fits
+    ASSERT_EQ(packet.Begin(line->sz, 29440), 0);               // "29440" = 5 characters
+    ASSERT_EQ(packet.AppendString(line->sz, big.c_str()), 0);  // 5 + 1 + 12275 = 12281
+    EXPECT_EQ(packet.AppendInt(line->sz, 12345), 0);           // 12287 and the NUL: still fits
     EXPECT_EQ(std::strlen(line->sz), static_cast<size_t>(kTextLineBytes - 1));
     EXPECT_EQ(packet.AppendInt(line->sz, 1), -1);
     EXPECT_STREQ(line->sz, "") << "a cut request must never be sent";
@@ -179,8 +194,10 @@ TEST(TextPacket, NumbersIgnoreTheProcessLocale) {
     // A comma-decimal locale of our own, compiled into a temporary folder.
     char szDir[] = "/tmp/kv-locale-XXXXXX";
     ASSERT_NE(mkdtemp(szDir), nullptr);
-    const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + szDir + "/de_DE.UTF-8 >/dev/null 2>&1";
-    const bool bBuilt = std::system(cmd.c_str()) == 0 || std::filesystem::exists(std::string(szDir) + "/de_DE.UTF-8/LC_NUMERIC");
+    const std::string cmd =
+        std::string("localedef -i de_DE -f UTF-8 ") + szDir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    const bool bBuilt = std::system(cmd.c_str()) == 0 ||
+                        std::filesystem::exists(std::string(szDir) + "/de_DE.UTF-8/LC_NUMERIC");
     setenv("LOCPATH", szDir, 1);
     const char* szSet = bBuilt ? std::setlocale(LC_NUMERIC, "de_DE.UTF-8") : nullptr;
     if (!szSet) {

@@ -73,7 +73,12 @@ std::string Hex(const char* sz) {
 }  // namespace
 
 TEST(SocketBase, SendAllTakesTheTextLengthAndEndsTheEncodedBytesWithNul) {
-    struct Case { const char* szWhat; int nLength; int nDropTail; const char* szWire; };
+    struct Case {
+        const char* szWhat;
+        int nLength;
+        int nDropTail;
+        const char* szWire;
+    };
     const Case cases[] = {
         {"length 0 means up to the NUL", 0, 0, "hello"},
         {"negative length too", -3, 0, "hello"},
@@ -101,7 +106,9 @@ TEST(SocketBase, BytesThatWouldBlockWaitInOrderInsteadOfBeingDropped) {
     auto s = std::make_unique<CXorSocket>();
     ASSERT_TRUE(s->Create(2, 1, 0));
     const int nSmall = 4096;
-    ASSERT_EQ(winsock::setsockopt(s->m_socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&nSmall), sizeof nSmall), 0);
+    ASSERT_EQ(winsock::setsockopt(s->m_socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&nSmall),
+                                  sizeof nSmall),
+              0);
     ASSERT_TRUE(s->Connect("127.0.0.1", static_cast<short>(server.Port())));
     EXPECT_EQ(s->m_nConnected, 1);
     CTestStream peer = server.Accept();

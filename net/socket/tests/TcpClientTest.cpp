@@ -40,7 +40,8 @@ public:
         for (int i = 0; i < n; ++i) p[i] ^= kServerKey;
         return n;
     }
-    void OnPacket(const char* pData, int nLength, int nOpcode, int16_t, int16_t, int16_t, int32_t nExtra) override {
+    void OnPacket(const char* pData, int nLength, int nOpcode, int16_t, int16_t, int16_t,
+                  int32_t nExtra) override {
         packets.push_back({std::string(pData, static_cast<size_t>(nLength)), nLength, nOpcode, nExtra});
     }
     void OnDisconnect() override { ++nDisconnects; }
@@ -104,13 +105,20 @@ TEST(TcpClient, ReceiveLinesSplitsTheStream) {
     const std::vector<Case> cases = {
         {"opcode split across receives", {"1 291", "84 0\n"}, {{" 0", 2, 29184, 1}}, ""},
         {"four characters are dropped, five kept", {"12 3\r\n12 34\r\n"}, {{"", 0, 34, 12}}, ""},
-        {"two lines and a partial one", {"1 100 a\n2 200 bb\n3 30"}, {{" a", 2, 100, 1}, {" bb", 3, 200, 2}}, "3 30"},
+        {"two lines and a partial one",
+         {"1 100 a\n2 200 bb\n3 30"},
+         {{" a", 2, 100, 1}, {" bb", 3, 200, 2}},
+         "3 30"},
         {"CR LF, LF CR and blank lines",
          {"1 100 a\r\n\n\r2 200 b\n\r\r\n\n3 300 c\n"},
-         {{" a", 2, 100, 1}, {" b", 2, 200, 2}, {" c", 2, 300, 3}}, ""},
+         {{" a", 2, 100, 1}, {" b", 2, 200, 2}, {" c", 2, 300, 3}},
+         ""},
         {"seven digits alone", {"1234567\n"}, {{"", 0, 0, 1234567}}, ""},
         {"non-numeric opcode", {"5 hello there\n"}, {{" there", 6, 0, 5}}, ""},
-        {"tokens longer than 31 characters are cut", {tokenTooLong + " " + opcodeTooLong + " x\n"}, {{" x", 2, 0, 0}}, ""},
+        {"tokens longer than 31 characters are cut",
+         {tokenTooLong + " " + opcodeTooLong + " x\n"},
+         {{" x", 2, 0, 0}},
+         ""},
         {"NUL inside the data ends the text", {std::string("1 100 a\0b\n", 10)}, {{" a", 2, 100, 1}}, ""},
         {"leading blanks and tabs", {" \t 9\t\t77 z\n"}, {{" z", 2, 77, 9}}, ""},
         {"one byte at a time", {"4", "2", " ", "1", "0", " ", "q", "\r", "\n"}, {{" q", 2, 10, 42}}, ""},

@@ -21,28 +21,25 @@ namespace {
 constexpr std::size_t kMaxIniBytes = 1u << 20;  // a settings file is a few lines; refuse anything huge
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
     return true;
 }
 
 std::string UpperCopy(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        c = UpperAscii(c);
+    for (char& c : out) c = UpperAscii(c);
     return out;
 }
 
@@ -55,16 +52,15 @@ void ForEachSettingsLine(std::string_view text, Fn fn) {
         std::string_view line = text.substr(0, nEnd);
         text.remove_prefix(nEnd == std::string_view::npos ? text.size() : nEnd + 1);
         line = Trim(line);
-        if (line.empty() || line.front() == ';' || line.front() == '#')
-            continue;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
             const std::size_t nClose = line.find(']');
-            bInSettings = nClose != std::string_view::npos && EqualsNoCase(Trim(line.substr(1, nClose - 1)), "Settings");
+            bInSettings = nClose != std::string_view::npos &&
+                          EqualsNoCase(Trim(line.substr(1, nClose - 1)), "Settings");
             continue;
         }
         const std::size_t nEq = line.find('=');
-        if (!bInSettings || nEq == std::string_view::npos)
-            continue;
+        if (!bInSettings || nEq == std::string_view::npos) continue;
         fn(Trim(line.substr(0, nEq)), Trim(line.substr(nEq + 1)));
     }
 }
@@ -73,12 +69,10 @@ void ForEachSettingsLine(std::string_view text, Fn fn) {
 std::string IniPathBesideExecutable() {
     char szExe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", szExe, sizeof szExe - 1);
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     std::string path(szExe, static_cast<std::size_t>(n));
     const std::size_t nSlash = path.rfind('/');
-    if (nSlash == std::string::npos)
-        return {};
+    if (nSlash == std::string::npos) return {};
     path.resize(nSlash + 1);
     path += "platform.ini";
     return path;
@@ -86,18 +80,14 @@ std::string IniPathBesideExecutable() {
 
 std::string ReadSmallFile(const std::string& path) {
     std::string bytes;
-    if (path.empty())
-        return bytes;
+    if (path.empty()) return bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
+    if (!f) return bytes;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < kMaxIniBytes)
-        bytes.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < kMaxIniBytes) bytes.append(buf, n);
     std::fclose(f);
-    if (bytes.size() > kMaxIniBytes)
-        bytes.clear();
+    if (bytes.size() > kMaxIniBytes) bytes.clear();
     return bytes;
 }
 
@@ -128,25 +118,21 @@ const CSettingsTable& Settings() {
 }  // namespace
 
 const char* platform::GetSetting(const char* szName, const char* szDefault) {
-    if (!szName)
-        return szDefault;
+    if (!szName) return szDefault;
     const CSettingsTable& table = Settings();
     if (auto it = table.m_env.find(std::string_view(szName)); it != table.m_env.end())
         return it->second.c_str();
-    if (auto it = table.m_ini.find(UpperCopy(szName)); it != table.m_ini.end())
-        return it->second.c_str();
+    if (auto it = table.m_ini.find(UpperCopy(szName)); it != table.m_ini.end()) return it->second.c_str();
     return szDefault;
 }
 
 int platform::GetSettingInt(const char* szName, int nDefault) {
     const char* szValue = GetSetting(szName, nullptr);
-    if (!szValue || !*szValue)
-        return nDefault;
+    if (!szValue || !*szValue) return nDefault;
     errno = 0;
     char* pEnd = nullptr;
     const long nValue = std::strtol(szValue, &pEnd, 10);
-    if (errno != 0 || *pEnd != '\0' || nValue < INT_MIN || nValue > INT_MAX)
-        return nDefault;
+    if (errno != 0 || *pEnd != '\0' || nValue < INT_MIN || nValue > INT_MAX) return nDefault;
     return static_cast<int>(nValue);
 }
 

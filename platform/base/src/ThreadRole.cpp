@@ -27,8 +27,7 @@ void platform::SetThreadRoleFailureHandler(ThreadRoleFailureHandler handler) {
 }
 
 bool platform::CheckThreadRole(const ThreadRole& role, const char* szExpr, const char* szFile, int nLine) {
-    if (role.IsCurrentThread() || !AreChecksOn())
-        return true;
+    if (role.IsCurrentThread() || !AreChecksOn()) return true;
     const ThreadRoleFailureHandler handler = s_failureHandler.load(std::memory_order_acquire);
     (handler ? handler : AbortOnWrongThread)(szExpr, szFile, nLine);
     return false;

@@ -39,8 +39,7 @@ TEST(PlatformComObject, LastReleaseFromAnyThreadDeletesOnce) {
             pThing->Release();
         });
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     EXPECT_EQ(nDeleted.load(), 0);
     EXPECT_EQ(pThing->Release(), 0u);
     EXPECT_EQ(nDeleted.load(), 1);

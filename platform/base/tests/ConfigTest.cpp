@@ -16,7 +16,7 @@ TEST(PlatformConfig, IniSettingsFollowTheWindowsRules) {
         "# KV_FULLSCREEN=1\n"
         "junk line without equals\n"
         "KV_EMPTY=\n"
-        "[Settings\n"   // no closing bracket: no longer in [Settings]
+        "[Settings\n"  // no closing bracket: no longer in [Settings]
         "KV_WEB_BROWSER=external\n"
         "[SETTINGS]\n"
         "KV_REVERB_WET=0.5";  // no final line end
@@ -26,8 +26,9 @@ TEST(PlatformConfig, IniSettingsFollowTheWindowsRules) {
         const char* szValue;
     };
     const Case cases[] = {
-        {"KV_ACP", true, "932"},       {"kv_Acp", true, "932"},        {"KV_DRIVE_C", false, ""},
-        {"KV_FULLSCREEN", false, ""},  {"KV_EMPTY", true, ""},         {"KV_WEB_BROWSER", false, ""},
+        {"KV_ACP", true, "932"},        {"kv_Acp", true, "932"},
+        {"KV_DRIVE_C", false, ""},      {"KV_FULLSCREEN", false, ""},
+        {"KV_EMPTY", true, ""},         {"KV_WEB_BROWSER", false, ""},
         {"KV_REVERB_WET", true, "0.5"}, {"junk line without equals", false, ""},
     };
     for (const Case& c : cases) {

@@ -55,27 +55,42 @@ int64_t FromSystemTime(const SYSTEMTIME& st) {
 
 }  // namespace
 
-FakeClock::FakeClock(uint64_t nStartNs) : m_nNs(nStartNs), m_nWallNs(DaysFromCivil(2026, 1, 1) * kMsPerDay * 1000000) {
+FakeClock::FakeClock(uint64_t nStartNs)
+    : m_nNs(nStartNs), m_nWallNs(DaysFromCivil(2026, 1, 1) * kMsPerDay * 1000000) {
     SetClockSourceForTests(this);
 }
 
-FakeClock::~FakeClock() { SetClockSourceForTests(nullptr); }
+FakeClock::~FakeClock() {
+    SetClockSourceForTests(nullptr);
+}
 
 void FakeClock::AdvanceNs(uint64_t nNs) {
     m_nNs.fetch_add(nNs);
     m_nWallNs.fetch_add(static_cast<int64_t>(nNs));
 }
 
-void FakeClock::SetNs(uint64_t nNs) { m_nNs.store(nNs); }
+void FakeClock::SetNs(uint64_t nNs) {
+    m_nNs.store(nNs);
+}
 
-void FakeClock::SetWallTime(const SYSTEMTIME& st) { m_nWallNs.store(FromSystemTime(st) * 1000000); }
+void FakeClock::SetWallTime(const SYSTEMTIME& st) {
+    m_nWallNs.store(FromSystemTime(st) * 1000000);
+}
 
-uint64_t FakeClock::MonotonicNanoseconds() { return m_nNs.load(); }
+uint64_t FakeClock::MonotonicNanoseconds() {
+    return m_nNs.load();
+}
 
-void FakeClock::LocalTime(SYSTEMTIME& st) { ToSystemTime(m_nWallNs.load() / 1000000, st); }
+void FakeClock::LocalTime(SYSTEMTIME& st) {
+    ToSystemTime(m_nWallNs.load() / 1000000, st);
+}
 
-void FakeClock::SystemTime(SYSTEMTIME& st) { ToSystemTime(m_nWallNs.load() / 1000000, st); }
+void FakeClock::SystemTime(SYSTEMTIME& st) {
+    ToSystemTime(m_nWallNs.load() / 1000000, st);
+}
 
-void FakeClock::Sleep(DWORD dwMilliseconds) { AdvanceMs(dwMilliseconds); }
+void FakeClock::Sleep(DWORD dwMilliseconds) {
+    AdvanceMs(dwMilliseconds);
+}
 
 }  // namespace platform::testing

@@ -1,15 +1,15 @@
 #include <kv/testing/LoopbackPeers.h>
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 
 namespace platform::testing {
 namespace {
@@ -58,7 +58,9 @@ int Listen(int nBacklog, uint16_t& nPort) {
 
 }  // namespace
 
-CTestStream::~CTestStream() { Close(); }
+CTestStream::~CTestStream() {
+    Close();
+}
 
 CTestStream& CTestStream::operator=(CTestStream&& other) noexcept {
     if (this != &other) {
@@ -78,7 +80,8 @@ bool CTestStream::SendBytes(std::string_view bytes, int timeoutMs) {
     std::size_t nSent = 0;
     while (nSent < bytes.size()) {
         if (m_fd < 0) return false;
-        const ssize_t n = ::send(m_fd, bytes.data() + nSent, bytes.size() - nSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(m_fd, bytes.data() + nSent, bytes.size() - nSent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             nSent += static_cast<std::size_t>(n);
             continue;
@@ -146,7 +149,9 @@ void CTestStream::Reset() {
     Close();
 }
 
-CTestTcpServer::CTestTcpServer() { m_fd = Listen(8, m_nPort); }
+CTestTcpServer::CTestTcpServer() {
+    m_fd = Listen(8, m_nPort);
+}
 
 CTestTcpServer::~CTestTcpServer() {
     if (m_fd >= 0) ::close(m_fd);
@@ -166,7 +171,8 @@ CUnansweredTcpPort::CUnansweredTcpPort() {
     for (int& fd : m_fillers) {
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) return;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)
+            return;
     }
     // The first filler completes at once; the queue counts as full after it.
     m_bReady = (WaitFor(m_fillers[0], POLLOUT, deadline) & POLLOUT) != 0;

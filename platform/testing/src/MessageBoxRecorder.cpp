@@ -36,8 +36,7 @@ void MessageBoxRecorder::SetAnswer(int nAnswer) {
 
 int MessageBoxRecorder::Handle(HWND, const char* szText, const char* szCaption, UINT uType) {
     MessageBoxRecorder* pSelf = s_pActive.load(std::memory_order_acquire);
-    if (!pSelf)
-        return IDOK;
+    if (!pSelf) return IDOK;
     std::lock_guard lock(pSelf->m_mutex);
     pSelf->m_entries.push_back(Entry{GetCurrentThreadId(), szCaption, szText, uType});
     return pSelf->m_nAnswer;

@@ -21,10 +21,8 @@ TEST(PlatformAnsi, SameTextFromManyThreadsGivesOnePointer) {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < results.size(); ++i)
         threads.emplace_back([&results, i] { results[i] = platform::Ansi(u8"맵 로딩 중"); });
-    for (std::thread& t : threads)
-        t.join();
-    for (const char* p : results)
-        EXPECT_EQ(p, results[0]);
+    for (std::thread& t : threads) t.join();
+    for (const char* p : results) EXPECT_EQ(p, results[0]);
 }
 
 TEST(PlatformAnsi, Utf8EdgeConvertsStrictly) {

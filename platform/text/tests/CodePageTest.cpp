@@ -38,10 +38,8 @@ std::string HexWide(const std::u16string& text) {
 std::u16string ToWide(UINT cp, DWORD flags, const std::string& bytes, DWORD* pError = nullptr) {
     SetLastError(0);
     const int n = MultiByteToWideChar(cp, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (pError)
-        *pError = GetLastError();
-    if (n <= 0)
-        return {};
+    if (pError) *pError = GetLastError();
+    if (n <= 0) return {};
     std::u16string out(static_cast<std::size_t>(n), u'\0');
     EXPECT_EQ(MultiByteToWideChar(cp, flags, bytes.data(), static_cast<int>(bytes.size()), out.data(), n), n);
     return out;
@@ -50,15 +48,13 @@ std::u16string ToWide(UINT cp, DWORD flags, const std::string& bytes, DWORD* pEr
 std::string ToBytes(UINT cp, DWORD flags, const std::u16string& text, BOOL* pUsedDefault = nullptr,
                     const char* szDefault = nullptr, DWORD* pError = nullptr) {
     SetLastError(0);
-    const int n = WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, szDefault,
-                                      pUsedDefault);
-    if (pError)
-        *pError = GetLastError();
-    if (n <= 0)
-        return {};
+    const int n = WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                      szDefault, pUsedDefault);
+    if (pError) *pError = GetLastError();
+    if (n <= 0) return {};
     std::string out(static_cast<std::size_t>(n), '\0');
-    EXPECT_EQ(WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), out.data(), n, szDefault,
-                                  pUsedDefault),
+    EXPECT_EQ(WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), out.data(), n,
+                                  szDefault, pUsedDefault),
               n);
     return out;
 }
@@ -72,16 +68,17 @@ struct RoundTrip {
 const std::vector<RoundTrip>& RoundTrips() {
     static const std::vector<RoundTrip> kCases = {
         {949, u"Aa 1~", "Aa 1~"},
-        {949, u"\uAC00\uAC01", "\xB0\xA1\xB0\xA2"},                      // two common syllables
+        {949, u"\uAC00\uAC01", "\xB0\xA1\xB0\xA2"},                              // two common syllables
         {949, u"\uB620\uBC29\uAC01\uD558", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF"},  // extended area, trail 0x63
-        {949, u"\uAC02", "\x81\x41"},                                     // trail byte in the letter range
-        {949, std::u16string(u"a\0b", 3), std::string("a\0b", 3)},        // a zero inside the length
-        {932, u"\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8", "\x93\xFA\x96\x7B\x8C\xEA\x83\x65\x83\x4C\x83\x58\x83\x67"},
+        {949, u"\uAC02", "\x81\x41"},                               // trail byte in the letter range
+        {949, std::u16string(u"a\0b", 3), std::string("a\0b", 3)},  // a zero inside the length
+        {932, u"\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8",
+         "\x93\xFA\x96\x7B\x8C\xEA\x83\x65\x83\x4C\x83\x58\x83\x67"},
         {932, u"\u8868\u30BD", "\x95\x5C\x83\x5C"},  // trail byte 0x5C, the path separator's value
         {932, u"\\~", "\\~"},
         {1252, u"caf\u00E9 \u20AC\u0152", "caf\xE9 \x80\x8C"},
         {1252, u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},  // the unassigned bytes
-        {65001, u"\uAC00\U0001F600", "\xEA\xB0\x80\xF0\x9F\x98\x80"},        // a surrogate pair
+        {65001, u"\uAC00\U0001F600", "\xEA\xB0\x80\xF0\x9F\x98\x80"},       // a surrogate pair
     };
     return kCases;
 }
@@ -94,7 +91,8 @@ TEST(PlatformCodePage, RoundTripsFromTable) {
         EXPECT_EQ(HexWide(ToWide(c.nCodePage, MB_ERR_INVALID_CHARS, c.bytes, &dwError)), HexWide(c.wide))
             << c.nCodePage << " " << Hex(c.bytes) << " error " << dwError;
         if (c.nCodePage == CP_UTF8) {
-            EXPECT_EQ(Hex(ToBytes(c.nCodePage, WC_ERR_INVALID_CHARS, c.wide)), Hex(c.bytes)) << HexWide(c.wide);
+            EXPECT_EQ(Hex(ToBytes(c.nCodePage, WC_ERR_INVALID_CHARS, c.wide)), Hex(c.bytes))
+                << HexWide(c.wide);
         } else {
             BOOL bUsedDefault = TRUE;
             EXPECT_EQ(Hex(ToBytes(c.nCodePage, 0, c.wide, &bUsedDefault)), Hex(c.bytes))
@@ -128,7 +126,12 @@ TEST(PlatformCodePage, BadBytesFailOrBecomeTheDefaultCharacter) {
         {"949 lead byte at the end", 949, "a\xB9", u"a?"},
         {"949 lead byte before a bracket", 949, "\xB9[x", u"?[x"},
         {"949 lead byte before a zero", 949, std::string("\xB9\0", 2), std::u16string(u"?\0", 2)},
-        {"949 byte 0xFF", 949, "\xFF" "a", u"?a"},
+        {"949 byte 0xFF", 949,
+         "\xFF"
+         "a",
+         u"?a"},
+        {"949 unknown pair at the end", 949, "x\xA2\xE8", u"x?"},
+        {"949 unknown pair inside", 949, "x\xA2\xE8y\xB0\xA1", u"x?y\uAC00"},
         {"932 lead byte at the end", 932, "\x82", u"?"},
         {"UTF-8 cut sequence", 65001, "\xC3(", u"\uFFFD("},
         {"UTF-8 encoded surrogate", 65001, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
@@ -171,7 +174,8 @@ TEST(PlatformCodePage, UnmappableAndLoneSurrogatesTowardsBytes) {
     EXPECT_EQ(Hex(ToBytes(CP_UTF8, 0, u"a\xD83D")), Hex("a\xEF\xBF\xBD"));
     // Half of a pair, cut by the length given.
     const std::u16string pair = u"\U0001F600";
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, pair.data(), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, pair.data(), 1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
 }
 
@@ -206,19 +210,26 @@ TEST(PlatformCodePage, BadArgumentsAreRefused) {
         DWORD dwError;
     };
     const Case cases[] = {
-        {"empty input", [&] { return MultiByteToWideChar(949, 0, "a", 0, wide, 4); }, ERROR_INVALID_PARAMETER},
-        {"length below -1", [&] { return MultiByteToWideChar(949, 0, "a", -2, wide, 4); }, ERROR_INVALID_PARAMETER},
-        {"null input", [&] { return MultiByteToWideChar(949, 0, nullptr, 1, wide, 4); }, ERROR_INVALID_PARAMETER},
+        {"empty input", [&] { return MultiByteToWideChar(949, 0, "a", 0, wide, 4); },
+         ERROR_INVALID_PARAMETER},
+        {"length below -1", [&] { return MultiByteToWideChar(949, 0, "a", -2, wide, 4); },
+         ERROR_INVALID_PARAMETER},
+        {"null input", [&] { return MultiByteToWideChar(949, 0, nullptr, 1, wide, 4); },
+         ERROR_INVALID_PARAMETER},
         {"null output with a size", [&] { return MultiByteToWideChar(949, 0, "a", 1, nullptr, 4); },
          ERROR_INVALID_PARAMETER},
-        {"unknown code page", [&] { return MultiByteToWideChar(1234, 0, "a", 1, wide, 4); }, ERROR_INVALID_PARAMETER},
-        {"unknown flag", [&] { return MultiByteToWideChar(949, 0x100, "a", 1, wide, 4); }, ERROR_INVALID_FLAGS},
+        {"unknown code page", [&] { return MultiByteToWideChar(1234, 0, "a", 1, wide, 4); },
+         ERROR_INVALID_PARAMETER},
+        {"unknown flag", [&] { return MultiByteToWideChar(949, 0x100, "a", 1, wide, 4); },
+         ERROR_INVALID_FLAGS},
         {"strict flag off UTF-8",
          [&] { return WideCharToMultiByte(949, WC_ERR_INVALID_CHARS, u"a", 1, bytes, 4, nullptr, nullptr); },
          ERROR_INVALID_FLAGS},
-        {"used-default flag with UTF-8", [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, bytes, 4, nullptr, &bUsed); },
+        {"used-default flag with UTF-8",
+         [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, bytes, 4, nullptr, &bUsed); },
          ERROR_INVALID_PARAMETER},
-        {"negative output size", [&] { return WideCharToMultiByte(949, 0, u"a", 1, bytes, -1, nullptr, nullptr); },
+        {"negative output size",
+         [&] { return WideCharToMultiByte(949, 0, u"a", 1, bytes, -1, nullptr, nullptr); },
          ERROR_INVALID_PARAMETER},
         {"empty wide input", [&] { return WideCharToMultiByte(949, 0, u"a", 0, bytes, 4, nullptr, nullptr); },
          ERROR_INVALID_PARAMETER},
@@ -237,10 +248,10 @@ TEST(PlatformCodePage, LeadBytesOfTheDoubleByteCodePages) {
         BOOL bLead;
     };
     const Case cases[] = {
-        {949, 0x41, FALSE}, {949, 0x80, FALSE}, {949, 0x81, TRUE},  {949, 0xB0, TRUE},  {949, 0xFE, TRUE},
-        {949, 0xFF, FALSE}, {932, 0x81, TRUE},  {932, 0x9F, TRUE},  {932, 0xA0, FALSE}, {932, 0xB1, FALSE},
-        {932, 0xE0, TRUE},  {932, 0xFD, FALSE}, {936, 0x81, TRUE},  {950, 0xA4, TRUE},  {1252, 0x81, FALSE},
-        {65001, 0xE0, FALSE},
+        {949, 0x41, FALSE}, {949, 0x80, FALSE}, {949, 0x81, TRUE},   {949, 0xB0, TRUE},
+        {949, 0xFE, TRUE},  {949, 0xFF, FALSE}, {932, 0x81, TRUE},   {932, 0x9F, TRUE},
+        {932, 0xA0, FALSE}, {932, 0xB1, FALSE}, {932, 0xE0, TRUE},   {932, 0xFD, FALSE},
+        {936, 0x81, TRUE},  {950, 0xA4, TRUE},  {1252, 0x81, FALSE}, {65001, 0xE0, FALSE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsDBCSLeadByteEx(c.nCodePage, c.b), c.bLead) << c.nCodePage << " " << int(c.b);
@@ -268,11 +279,18 @@ TEST(PlatformCodePage, Utf16FileBytes) {
         std::u16string text;
     };
     const Case cases[] = {
-        {"byte-order mark dropped", std::string("\xFF\xFE" "A\0\x00\xAC", 6), true, u"A\uAC00"},
+        {"byte-order mark dropped",
+         std::string("\xFF\xFE"
+                     "A\0\x00\xAC",
+                     6),
+         true, u"A\uAC00"},
         {"no mark", std::string("z\0", 2), true, u"z"},
         {"empty", "", true, u""},
         {"odd length", std::string("A\0B", 3), false, u"untouched"},
-        {"mark and half a unit", "\xFF\xFE" "A", false, u"untouched"},
+        {"mark and half a unit",
+         "\xFF\xFE"
+         "A",
+         false, u"untouched"},
     };
     for (const Case& c : cases) {
         std::u16string text = u"untouched";
@@ -298,8 +316,7 @@ TEST(PlatformCodePage, ConvertsOnManyThreadsAtOnce) {
             }
         });
     }
-    for (std::thread& th : threads)
-        th.join();
+    for (std::thread& th : threads) th.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
@@ -316,26 +333,27 @@ TEST(PlatformCodePage, EveryCharacterConvertsBack) {
         int nChecked = 0;
         for (int a = 0; a < 256; ++a) {
             for (int b = -1; b < 256; ++b) {
-                if (b >= 0 && !IsDBCSLeadByteEx(c.nCodePage, static_cast<BYTE>(a)))
-                    continue;
+                if (b >= 0 && !IsDBCSLeadByteEx(c.nCodePage, static_cast<BYTE>(a))) continue;
                 const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
                 const int nIn = b < 0 ? 1 : 2;
                 WCHAR wide[4];
                 const int nWide = MultiByteToWideChar(c.nCodePage, MB_ERR_INVALID_CHARS, in, nIn, wide, 4);
-                if (nWide <= 0)
-                    continue;
+                if (nWide <= 0) continue;
                 ++nChecked;
                 char out[8];
                 BOOL bUsed = FALSE;
                 const int nOut = WideCharToMultiByte(c.nCodePage, 0, wide, nWide, out, 8, nullptr, &bUsed);
                 WCHAR again[4];
-                const int nAgain = nOut > 0 ? MultiByteToWideChar(c.nCodePage, MB_ERR_INVALID_CHARS, out, nOut, again, 4) : 0;
+                const int nAgain =
+                    nOut > 0 ? MultiByteToWideChar(c.nCodePage, MB_ERR_INVALID_CHARS, out, nOut, again, 4)
+                             : 0;
                 ASSERT_FALSE(bUsed) << c.nCodePage << " " << a << " " << b;
                 ASSERT_EQ(std::u16string(again, static_cast<std::size_t>(nAgain)),
                           std::u16string(wide, static_cast<std::size_t>(nWide)))
                     << c.nCodePage << " " << a << " " << b;
                 if (c.bSameBytes) {
-                    ASSERT_EQ(std::string(out, static_cast<std::size_t>(nOut)), std::string(in, static_cast<std::size_t>(nIn)))
+                    ASSERT_EQ(std::string(out, static_cast<std::size_t>(nOut)),
+                              std::string(in, static_cast<std::size_t>(nIn)))
                         << c.nCodePage << " " << a << " " << b;
                 }
             }

@@ -20,16 +20,14 @@ public:
     platform::CKernelObject* Reference(HANDLE h) {
         std::lock_guard lock(m_mutex);
         auto it = m_objects.find(reinterpret_cast<uintptr_t>(h));
-        if (it == m_objects.end())
-            return nullptr;
+        if (it == m_objects.end()) return nullptr;
         it->second->AddRef();
         return it->second;
     }
     platform::CKernelObject* Remove(HANDLE h) {
         std::lock_guard lock(m_mutex);
         auto it = m_objects.find(reinterpret_cast<uintptr_t>(h));
-        if (it == m_objects.end())
-            return nullptr;
+        if (it == m_objects.end()) return nullptr;
         platform::CKernelObject* pObject = it->second;
         m_objects.erase(it);
         return pObject;
@@ -49,12 +47,13 @@ CHandleTable& Handles() {
 
 }  // namespace
 
-HANDLE platform::RegisterHandle(CKernelObject* pObject) { return pObject ? Handles().Add(pObject) : nullptr; }
+HANDLE platform::RegisterHandle(CKernelObject* pObject) {
+    return pObject ? Handles().Add(pObject) : nullptr;
+}
 
 platform::CKernelObject* platform::ReferenceHandle(HANDLE hObject) {
     CKernelObject* pObject = hObject ? Handles().Reference(hObject) : nullptr;
-    if (!pObject)
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!pObject) SetLastError(ERROR_INVALID_HANDLE);
     return pObject;
 }
 
@@ -70,8 +69,7 @@ BOOL CloseHandle(HANDLE hObject) {
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     platform::CKernelObject* pObject = platform::ReferenceHandle(hHandle);
-    if (!pObject)
-        return WAIT_FAILED;
+    if (!pObject) return WAIT_FAILED;
     const DWORD dwResult = pObject->Wait(dwMilliseconds);
     pObject->Release();
     return dwResult;

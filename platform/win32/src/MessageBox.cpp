@@ -14,22 +14,27 @@ std::atomic<platform::MessageBoxHandler> s_override{nullptr};    // seam: Messag
 std::atomic<platform::MessageBoxHandler> s_sdlHandler{nullptr};  // set by the window layer
 std::mutex s_stderrMutex;  // keeps the lines of two boxes from different threads apart
 
-int RecordHandler(HWND, const char*, const char*, UINT) { return IDOK; }
-
-int StderrHandler(HWND, const char* szText, const char* szCaption, UINT uType) {
-    const int nAnswer = platform::DefaultMessageBoxButton(uType);
+void PrintBox(const char* szText, const char* szCaption) {
     std::lock_guard lock(s_stderrMutex);
     std::fprintf(stderr, "[message box] %s: %s\n", szCaption, szText);
-    return nAnswer;
+}
+
+// Tests: answered at once; still printed, so a box nobody expected shows in the test's log.
+int RecordHandler(HWND, const char* szText, const char* szCaption, UINT) {
+    PrintBox(szText, szCaption);
+    return IDOK;
+}
+
+int StderrHandler(HWND, const char* szText, const char* szCaption, UINT uType) {
+    PrintBox(szText, szCaption);
+    return platform::DefaultMessageBoxButton(uType);
 }
 
 platform::MessageBoxHandler ChosenHandler() {
     const char* szChoice = platform::GetSetting("KV_MESSAGEBOX", "sdl");
-    if (std::strcmp(szChoice, "record") == 0)
-        return RecordHandler;
+    if (std::strcmp(szChoice, "record") == 0) return RecordHandler;
     if (std::strcmp(szChoice, "sdl") == 0) {
-        if (platform::MessageBoxHandler sdl = s_sdlHandler.load(std::memory_order_acquire))
-            return sdl;
+        if (platform::MessageBoxHandler sdl = s_sdlHandler.load(std::memory_order_acquire)) return sdl;
     }
     return StderrHandler;
 }
@@ -38,12 +43,13 @@ platform::MessageBoxHandler ChosenHandler() {
 
 int MessageBoxA(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType) {
     platform::MessageBoxHandler handler = s_override.load(std::memory_order_acquire);
-    if (!handler)
-        handler = ChosenHandler();
+    if (!handler) handler = ChosenHandler();
     return handler(hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType);
 }
 
-void platform::SetMessageBoxHandler(MessageBoxHandler handler) { s_override.store(handler, std::memory_order_release); }
+void platform::SetMessageBoxHandler(MessageBoxHandler handler) {
+    s_override.store(handler, std::memory_order_release);
+}
 
 void platform::SetSdlMessageBoxHandler(MessageBoxHandler handler) {
     s_sdlHandler.store(handler, std::memory_order_release);
@@ -52,12 +58,11 @@ void platform::SetSdlMessageBoxHandler(MessageBoxHandler handler) {
 int platform::DefaultMessageBoxButton(UINT uType) {
     // The buttons of each box type, left to right; MB_DEFBUTTONn picks one (past the last: the first).
     static constexpr int kButtons[][3] = {
-        {IDOK, 0, 0},             {IDOK, IDCANCEL, 0},       {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0},          {IDRETRY, IDCANCEL, 0},
+        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0},
     };
     const UINT uKind = uType & MB_TYPEMASK;
-    if (uKind >= sizeof kButtons / sizeof kButtons[0])
-        return IDOK;
+    if (uKind >= sizeof kButtons / sizeof kButtons[0]) return IDOK;
     const UINT uDefault = (uType & MB_DEFMASK) >> 8;
     const int nAnswer = uDefault < 3 ? kButtons[uKind][uDefault] : 0;
     return nAnswer != 0 ? nAnswer : kButtons[uKind][0];

@@ -34,13 +34,17 @@ BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* lpCriticalSection, 
     return TRUE;
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* lpCriticalSection) { MutexOf(lpCriticalSection).lock(); }
+void EnterCriticalSection(CRITICAL_SECTION* lpCriticalSection) {
+    MutexOf(lpCriticalSection).lock();
+}
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* lpCriticalSection) {
     return MutexOf(lpCriticalSection).try_lock() ? TRUE : FALSE;
 }
 
-void LeaveCriticalSection(CRITICAL_SECTION* lpCriticalSection) { MutexOf(lpCriticalSection).unlock(); }
+void LeaveCriticalSection(CRITICAL_SECTION* lpCriticalSection) {
+    MutexOf(lpCriticalSection).unlock();
+}
 
 void DeleteCriticalSection(CRITICAL_SECTION* lpCriticalSection) {
     MutexOf(lpCriticalSection).~recursive_mutex();

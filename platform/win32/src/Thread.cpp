@@ -28,7 +28,8 @@ public:
             m_cv.wait(lock, [this] { return m_bDone; });
             return WAIT_OBJECT_0;
         }
-        const bool bDone = m_cv.wait_for(lock, std::chrono::milliseconds(dwMilliseconds), [this] { return m_bDone; });
+        const bool bDone =
+            m_cv.wait_for(lock, std::chrono::milliseconds(dwMilliseconds), [this] { return m_bDone; });
         return bDone ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
     }
 
@@ -75,7 +76,7 @@ struct CStartInfo {
     std::string strDirectory;  // the creator's current directory
 };
 
-thread_local CThreadObject* t_pSelf = nullptr;  // set on threads started by _beginthreadex
+thread_local CThreadObject* t_pSelf = nullptr;                 // set on threads started by _beginthreadex
 thread_local int t_nForeignPriority = THREAD_PRIORITY_NORMAL;  // for threads started elsewhere
 
 // Signals the end and drops the thread's reference, also when _endthreadex unwinds the stack.
@@ -155,14 +156,12 @@ uintptr_t _beginthreadex(void*, unsigned, unsigned (*start_address)(void*), void
     info.release();  // the thread owns it now
     const HANDLE h = platform::RegisterHandle(pThread);
     const DWORD dwThreadId = pThread->WaitForThreadId();  // Windows reports the id at once
-    if (thrdaddr)
-        *thrdaddr = dwThreadId;
+    if (thrdaddr) *thrdaddr = dwThreadId;
     return reinterpret_cast<uintptr_t>(h);
 }
 
 void _endthreadex(unsigned retval) {
-    if (!t_pSelf)
-        return;
+    if (!t_pSelf) return;
     t_pSelf->m_nEndCode.store(retval);
     pthread_exit(nullptr);  // unwinds the stack, so CThreadEnd records the code and the end
 }
@@ -172,7 +171,9 @@ DWORD GetCurrentThreadId() {
     return t_dwId;
 }
 
-HANDLE GetCurrentThread() { return kCurrentThreadPseudoHandle; }
+HANDLE GetCurrentThread() {
+    return kCurrentThreadPseudoHandle;
+}
 
 BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
     if (!IsValidPriority(nPriority)) {
@@ -187,8 +188,7 @@ BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
         return TRUE;
     }
     CThreadObject* pThread = ReferenceThread(hThread);
-    if (!pThread)
-        return FALSE;
+    if (!pThread) return FALSE;
     pThread->m_nPriority.store(nPriority);
     pThread->Release();
     return TRUE;
@@ -198,8 +198,7 @@ int GetThreadPriority(HANDLE hThread) {
     if (hThread == kCurrentThreadPseudoHandle)
         return t_pSelf ? t_pSelf->m_nPriority.load() : t_nForeignPriority;
     CThreadObject* pThread = ReferenceThread(hThread);
-    if (!pThread)
-        return kThreadPriorityErrorReturn;
+    if (!pThread) return kThreadPriorityErrorReturn;
     const int n = pThread->m_nPriority.load();
     pThread->Release();
     return n;
@@ -211,8 +210,7 @@ BOOL GetExitCodeThread(HANDLE hThread, DWORD* lpExitCode) {
         return FALSE;
     }
     CThreadObject* pThread = ReferenceThread(hThread);
-    if (!pThread)
-        return FALSE;
+    if (!pThread) return FALSE;
     *lpExitCode = pThread->ExitCode();
     pThread->Release();
     return TRUE;

@@ -31,30 +31,35 @@ void FillSystemTime(const tm& t, long nNs, SYSTEMTIME& st) {
 
 }  // namespace
 
-DWORD timeGetTime() { return static_cast<DWORD>(MonotonicNs() / 1000000u); }  // truncation gives the wrap
+DWORD timeGetTime() {
+    return static_cast<DWORD>(MonotonicNs() / 1000000u);
+}  // truncation gives the wrap
 
-DWORD GetTickCount() { return timeGetTime(); }
+DWORD GetTickCount() {
+    return timeGetTime();
+}
 
-MMRESULT timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
-MMRESULT timeEndPeriod(UINT) { return TIMERR_NOERROR; }
+MMRESULT timeBeginPeriod(UINT) {
+    return TIMERR_NOERROR;
+}
+MMRESULT timeEndPeriod(UINT) {
+    return TIMERR_NOERROR;
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount) {
-    if (!lpPerformanceCount)
-        return FALSE;
+    if (!lpPerformanceCount) return FALSE;
     lpPerformanceCount->QuadPart = static_cast<LONGLONG>(MonotonicNs());
     return TRUE;
 }
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency) {
-    if (!lpFrequency)
-        return FALSE;
+    if (!lpFrequency) return FALSE;
     lpFrequency->QuadPart = 1000000000;
     return TRUE;
 }
 
 void GetLocalTime(SYSTEMTIME* lpSystemTime) {
-    if (!lpSystemTime)
-        return;
+    if (!lpSystemTime) return;
     if (platform::IClockSource* pSource = s_pClockSource.load(std::memory_order_acquire)) {
         pSource->LocalTime(*lpSystemTime);
         return;
@@ -67,8 +72,7 @@ void GetLocalTime(SYSTEMTIME* lpSystemTime) {
 }
 
 void GetSystemTime(SYSTEMTIME* lpSystemTime) {
-    if (!lpSystemTime)
-        return;
+    if (!lpSystemTime) return;
     if (platform::IClockSource* pSource = s_pClockSource.load(std::memory_order_acquire)) {
         pSource->SystemTime(*lpSystemTime);
         return;
@@ -89,11 +93,16 @@ void Sleep(DWORD dwMilliseconds) {
         sched_yield();
         return;
     }
-    timespec remaining{static_cast<time_t>(dwMilliseconds / 1000), static_cast<long>(dwMilliseconds % 1000) * 1000000L};
+    timespec remaining{static_cast<time_t>(dwMilliseconds / 1000),
+                       static_cast<long>(dwMilliseconds % 1000) * 1000000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
 }
 
-uint64_t platform::ReadProfilerTicks() { return MonotonicNs(); }
+uint64_t platform::ReadProfilerTicks() {
+    return MonotonicNs();
+}
 
-void platform::SetClockSourceForTests(IClockSource* pSource) { s_pClockSource.store(pSource, std::memory_order_release); }
+void platform::SetClockSourceForTests(IClockSource* pSource) {
+    s_pClockSource.store(pSource, std::memory_order_release);
+}

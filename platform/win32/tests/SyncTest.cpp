@@ -22,8 +22,7 @@ TEST(PlatformCriticalSection, ExcludesOtherThreadsAndLetsTheOwnerReenter) {
             }
         });
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     EXPECT_EQ(nCounter, 20000);
 
     EnterCriticalSection(&cs);
@@ -36,8 +35,7 @@ TEST(PlatformCriticalSection, ExcludesOtherThreadsAndLetsTheOwnerReenter) {
     LeaveCriticalSection(&cs);
     std::thread later([&] {
         bOtherGot = TryEnterCriticalSection(&cs);
-        if (bOtherGot)
-            LeaveCriticalSection(&cs);
+        if (bOtherGot) LeaveCriticalSection(&cs);
     });
     later.join();
     EXPECT_TRUE(bOtherGot);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -82,11 +81,7 @@ TEST(PlatformThread, RunsReportsItsIdAndExitCode) {
     unsigned nId = 0;
     const HANDLE h = Start(WaitThenReturn, work, &nId);
     ASSERT_NE(h, nullptr);
-    EXPECT_NE(nId, 0u);  // the id is known when _beginthreadex returns
-    // The thread function may not have run yet: wait (bounded) until it has seen its own id.
-    for (int i = 0; i < 5000 && work.dwSeenId.load() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(nId, work.dwSeenId.load());
+    EXPECT_NE(nId, 0u);  // known when _beginthreadex returns, before the thread body runs
     EXPECT_NE(nId, GetCurrentThreadId());
 
     DWORD dwCode = 0;
@@ -98,6 +93,7 @@ TEST(PlatformThread, RunsReportsItsIdAndExitCode) {
     work.gate.Open();
     EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(work.bFinished);
+    EXPECT_EQ(work.dwSeenId.load(), nId);  // the id reported is the one the thread sees
     EXPECT_TRUE(GetExitCodeThread(h, &dwCode));
     EXPECT_EQ(dwCode, 42u);
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);  // stays signalled
@@ -118,8 +114,7 @@ TEST(PlatformThread, ClosingTheHandleLeavesTheThreadRunning) {
     EXPECT_FALSE(GetExitCodeThread(h, &dwCode));
 
     work.gate.Open();
-    while (!work.bFinished)
-        std::this_thread::yield();
+    while (!work.bFinished) std::this_thread::yield();
 }
 
 TEST(PlatformThread, EndThreadUnwindsAndSetsTheCode) {

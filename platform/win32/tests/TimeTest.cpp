@@ -27,11 +27,10 @@ TEST(PlatformTime, MillisecondDifferencesSurviveThe32BitWrap) {
         uint64_t nStepMs;
     };
     const Case cases[] = {
-        {0xFFFFFFF0u, 0x20},          // crosses the wrap
-        {0xFFFFFFFFu, 1},             // lands exactly on 0
-        {0x1FFFFFFFEu, 5},            // the second wrap
-        {1000, 49},
-        {0xFFFF0000u, 0x10000},       // a step that ends exactly at 2^32
+        {0xFFFFFFF0u, 0x20},                          // crosses the wrap
+        {0xFFFFFFFFu, 1},                             // lands exactly on 0
+        {0x1FFFFFFFEu, 5},                            // the second wrap
+        {1000, 49},          {0xFFFF0000u, 0x10000},  // a step that ends exactly at 2^32
     };
     platform::testing::FakeClock clock;
     for (const Case& c : cases) {
@@ -45,7 +44,8 @@ TEST(PlatformTime, MillisecondDifferencesSurviveThe32BitWrap) {
         EXPECT_EQ(GetTickCount() - dwThen, static_cast<DWORD>(c.nStepMs)) << std::hex << c.nStartMs;
         LARGE_INTEGER qpcNow{};
         ASSERT_TRUE(QueryPerformanceCounter(&qpcNow));
-        EXPECT_EQ(qpcNow.QuadPart - qpcThen.QuadPart, static_cast<LONGLONG>(c.nStepMs * 1000000));  // no wrap here
+        EXPECT_EQ(qpcNow.QuadPart - qpcThen.QuadPart,
+                  static_cast<LONGLONG>(c.nStepMs * 1000000));  // no wrap here
         EXPECT_EQ(platform::ReadProfilerTicks(), static_cast<uint64_t>(qpcNow.QuadPart));
     }
 }

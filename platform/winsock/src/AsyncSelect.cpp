@@ -5,10 +5,10 @@
 #include "Internal.h"
 #include "SocketRegistry.h"
 
-#include <array>
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <array>
+#include <cerrno>
 
 namespace ws = platform::winsock;
 
@@ -32,7 +32,8 @@ int platform::winsock::PollAsyncSelect(PostNotificationFn post, void* pContext) 
     if (nEntries == 0) return 0;
     std::array<pollfd, kMaxTrackedSockets> polls;
     for (int i = 0; i < nEntries; ++i)
-        polls[static_cast<size_t>(i)] = pollfd{entries[static_cast<size_t>(i)].fd, POLLIN | POLLOUT | POLLRDHUP, 0};
+        polls[static_cast<size_t>(i)] =
+            pollfd{entries[static_cast<size_t>(i)].fd, POLLIN | POLLOUT | POLLRDHUP, 0};
     int n = 0;
     do {
         n = ::poll(polls.data(), static_cast<nfds_t>(nEntries), 0);
@@ -64,7 +65,8 @@ int platform::winsock::PollAsyncSelect(PostNotificationFn post, void* pContext) 
         if (e.connect != ConnectState::kConnected || e.bClosePosted) continue;
         if (re & POLLERR) {
             const int nError = TakeSocketError(e.fd);
-            if (TakeClosePermission(e.fd)) notify(e, ::winsock::FD_CLOSE, nError ? nError : ::winsock::WSAECONNRESET);
+            if (TakeClosePermission(e.fd))
+                notify(e, ::winsock::FD_CLOSE, nError ? nError : ::winsock::WSAECONNRESET);
             continue;
         }
         if (!(re & (POLLIN | POLLHUP | POLLRDHUP))) continue;

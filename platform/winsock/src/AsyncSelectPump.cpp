@@ -7,14 +7,19 @@
 
 namespace {
 
-void Post(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, void*) { (void)PostMessageA(hWnd, uMsg, wParam, lParam); }
+void Post(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, void*) {
+    (void)PostMessageA(hWnd, uMsg, wParam, lParam);
+}
 
-void SocketStep() { (void)platform::winsock::PollAsyncSelect(&Post, nullptr); }
+void SocketStep() {
+    (void)platform::winsock::PollAsyncSelect(&Post, nullptr);
+}
 
 }  // namespace
 
 int winsock::WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, long lEvent) {
     const int nResult = platform::winsock::RegisterAsyncSelect(s, hWnd, wMsg, lEvent);
-    if (nResult == 0 && lEvent != 0) platform::AddMessagePoller(&SocketStep);  // once; repeats are kept as one
+    if (nResult == 0 && lEvent != 0)
+        platform::AddMessagePoller(&SocketStep);  // once; repeats are kept as one
     return nResult;
 }

@@ -5,10 +5,10 @@
 #include "SocketRegistry.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 namespace ws = platform::winsock;
 
@@ -51,7 +51,8 @@ int winsock::ioctlsocket(SOCKET s, long cmd, u_long* argp) {
 
 int winsock::setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) {
     if (optlen < 0) return ws::Fail(WSAEFAULT);
-    if (::setsockopt(s, level, optname, optval, static_cast<socklen_t>(optlen)) != 0) return ws::FailFromErrno();
+    if (::setsockopt(s, level, optname, optval, static_cast<socklen_t>(optlen)) != 0)
+        return ws::FailFromErrno();
     return 0;
 }
 
@@ -80,8 +81,8 @@ int winsock::recv(SOCKET s, char* buf, int len, int flags) {
 
 int winsock::sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, int tolen) {
     if (len < 0 || tolen < 0) return ws::Fail(WSAEINVAL);
-    const ssize_t n = ::sendto(s, buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL, to,
-                               static_cast<socklen_t>(tolen));
+    const ssize_t n =
+        ::sendto(s, buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL, to, static_cast<socklen_t>(tolen));
     if (n < 0) return ws::FailFromErrno();
     return static_cast<int>(n);
 }
@@ -131,7 +132,15 @@ char* winsock::inet_ntoa(in_addr in) {
     return t_szDotted;
 }
 
-winsock::u_short winsock::htons(u_short hostshort) { return ::htons(hostshort); }
-winsock::u_short winsock::ntohs(u_short netshort) { return ::ntohs(netshort); }
-winsock::u_long winsock::htonl(u_long hostlong) { return ::htonl(hostlong); }
-winsock::u_long winsock::ntohl(u_long netlong) { return ::ntohl(netlong); }
+winsock::u_short winsock::htons(u_short hostshort) {
+    return ::htons(hostshort);
+}
+winsock::u_short winsock::ntohs(u_short netshort) {
+    return ::ntohs(netshort);
+}
+winsock::u_long winsock::htonl(u_long hostlong) {
+    return ::htonl(hostlong);
+}
+winsock::u_long winsock::ntohl(u_long netlong) {
+    return ::ntohl(netlong);
+}

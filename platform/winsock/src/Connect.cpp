@@ -7,11 +7,11 @@
 #include "Internal.h"
 #include "SocketRegistry.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
-#include <poll.h>
 
 namespace ws = platform::winsock;
 
@@ -22,7 +22,8 @@ constinit std::atomic<DWORD> s_dwTestTimeoutMs{0};
 
 // KV_TCP_CONNECT_S in whole seconds; anything unusable keeps the default.
 DWORD SettingTimeoutMs() {
-    const int nSeconds = platform::GetSettingInt("KV_TCP_CONNECT_S", static_cast<int>(kDefaultConnectMs / 1000));
+    const int nSeconds =
+        platform::GetSettingInt("KV_TCP_CONNECT_S", static_cast<int>(kDefaultConnectMs / 1000));
     if (nSeconds <= 0 || nSeconds > 600) return kDefaultConnectMs;
     return static_cast<DWORD>(nSeconds) * 1000;
 }

@@ -3,8 +3,8 @@
 
 #include "Internal.h"
 
-#include <cstring>
 #include <netdb.h>
+#include <cstring>
 
 namespace {
 

@@ -6,22 +6,32 @@
 #include "Internal.h"
 #include "SocketRegistry.h"
 
+#include <poll.h>
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <poll.h>
 
 namespace ws = platform::winsock;
 
-int winsock::select(int /*nfds*/, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout) {
+int winsock::select(int /*nfds*/, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
+                    const timeval* timeout) {
     std::array<pollfd, FD_SETSIZE> polls;
     int nPolls = 0;
     for (int fd = 0; fd < FD_SETSIZE; ++fd) {
         short events = 0;
         bool bAny = false;
-        if (readfds && FD_ISSET(fd, readfds)) { events |= POLLIN; bAny = true; }
-        if (writefds && FD_ISSET(fd, writefds)) { events |= POLLOUT; bAny = true; }
-        if (exceptfds && FD_ISSET(fd, exceptfds)) { events |= POLLPRI; bAny = true; }
+        if (readfds && FD_ISSET(fd, readfds)) {
+            events |= POLLIN;
+            bAny = true;
+        }
+        if (writefds && FD_ISSET(fd, writefds)) {
+            events |= POLLOUT;
+            bAny = true;
+        }
+        if (exceptfds && FD_ISSET(fd, exceptfds)) {
+            events |= POLLPRI;
+            bAny = true;
+        }
         if (bAny) polls[static_cast<size_t>(nPolls++)] = pollfd{fd, events, 0};
     }
 

@@ -12,13 +12,13 @@ enum class ConnectState : BYTE { kIdle, kPending, kConnected, kFailed };
 struct SocketEntry {
     int fd = -1;
     ConnectState connect = ConnectState::kIdle;
-    int nConnectError = 0;     // WinSock error of a failed connect
-    HWND hWnd = nullptr;       // WSAAsyncSelect target; null when not registered
+    int nConnectError = 0;  // WinSock error of a failed connect
+    HWND hWnd = nullptr;    // WSAAsyncSelect target; null when not registered
     UINT uMsg = 0;
     long lEvents = 0;
-    bool bReadEnabled = false; // an FD_READ may be posted
+    bool bReadEnabled = false;  // an FD_READ may be posted
     bool bConnectPosted = false;
-    bool bClosePosted = false; // FD_CLOSE went out; nothing more is posted
+    bool bClosePosted = false;  // FD_CLOSE went out; nothing more is posted
 };
 
 constexpr int kMaxTrackedSockets = 256;

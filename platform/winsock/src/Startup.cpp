@@ -21,7 +21,8 @@ int winsock::WSAStartup(WORD /*wVersionRequested*/, WSADATA* lpWSAData) {
         std::memset(lpWSAData, 0, sizeof *lpWSAData);
         lpWSAData->wVersion = MAKEWORD(2, 2);
         lpWSAData->wHighVersion = MAKEWORD(2, 2);
-        std::strncpy(lpWSAData->szDescription, "WinSock 2.2 on POSIX sockets", sizeof lpWSAData->szDescription - 1);
+        std::strncpy(lpWSAData->szDescription, "WinSock 2.2 on POSIX sockets",
+                     sizeof lpWSAData->szDescription - 1);
         std::strncpy(lpWSAData->szSystemStatus, "Running", sizeof lpWSAData->szSystemStatus - 1);
         lpWSAData->iMaxSockets = 0;
         lpWSAData->iMaxUdpDg = 0;

@@ -11,7 +11,9 @@
 
 namespace {
 
-LRESULT QuietProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+LRESULT QuietProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
 
 class CSocketWindow {
 public:
@@ -20,7 +22,8 @@ public:
         wc.lpfnWndProc = &QuietProc;
         wc.lpszClassName = "KvSocketTest";
         EXPECT_NE(RegisterClassA(&wc), 0);
-        m_hWnd = CreateWindowExA(0, "KvSocketTest", "sockets", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+        m_hWnd = CreateWindowExA(0, "KvSocketTest", "sockets", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                 nullptr, nullptr);
     }
     ~CSocketWindow() {
         if (m_hWnd) DestroyWindow(m_hWnd);
@@ -52,12 +55,14 @@ TEST(WinSockAsyncSelect, NotificationsArriveThroughPeekMessage) {
     ASSERT_TRUE(server.IsListening());
     const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(winsock::WSAAsyncSelect(s, window.Handle(), WM_AUTH_SOCKET,
-                                      winsock::FD_READ | winsock::FD_CONNECT | winsock::FD_CLOSE), 0);
+                                      winsock::FD_READ | winsock::FD_CONNECT | winsock::FD_CLOSE),
+              0);
     winsock::sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = winsock::htons(server.Port());
     to.sin_addr.s_addr = winsock::inet_addr("127.0.0.1");
-    EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to), winsock::SOCKET_ERROR);
+    EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to),
+              winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);
 
     std::vector<MSG> notes = window.Notifications();

@@ -64,7 +64,8 @@ TEST(WinSockAsyncSelect, ConnectReadAndCloseFollowTheWindowsRules) {
     ASSERT_EQ(kEvents, 49);
     ASSERT_EQ(platform::winsock::RegisterAsyncSelect(s, kWindow, kMsg, kEvents), 0);
     const winsock::sockaddr_in to = LoopbackAddress(server.Port());
-    EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to), winsock::SOCKET_ERROR);
+    EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to),
+              winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);
 
     std::vector<Note> notes = PumpUntilSomething();
@@ -112,7 +113,8 @@ TEST(WinSockAsyncSelect, RefusedConnectIsOneFdConnectWithTheError) {
     const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(platform::winsock::RegisterAsyncSelect(s, kWindow, kMsg, kEvents), 0);
     const winsock::sockaddr_in to = LoopbackAddress(nPort);
-    EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to), winsock::SOCKET_ERROR);
+    EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to),
+              winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);
     const std::vector<Note> notes = PumpUntilSomething();
     ASSERT_EQ(notes.size(), 1u);

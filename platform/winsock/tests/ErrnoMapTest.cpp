@@ -4,16 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 TEST(WinSockErrors, ErrnoTableGivesTheWindowsNumbers) {
-    struct Case { int nErrno; int nWsa; };
+    struct Case {
+        int nErrno;
+        int nWsa;
+    };
     const Case cases[] = {
         {0, 0},
-        {EWOULDBLOCK, 10035}, {EAGAIN, 10035}, {EINPROGRESS, 10035},
-        {EINTR, 10004},       {EACCES, 10013}, {EFAULT, 10014},       {EINVAL, 10022},
-        {EBADF, 10038},       {ENOTSOCK, 10038}, {EMSGSIZE, 10040},   {EADDRINUSE, 10048},
-        {ENETUNREACH, 10051}, {ECONNABORTED, 10053}, {ECONNRESET, 10054}, {EPIPE, 10054},
-        {ENOTCONN, 10057},    {ETIMEDOUT, 10060}, {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065},
+        {EWOULDBLOCK, 10035},
+        {EAGAIN, 10035},
+        {EINPROGRESS, 10035},
+        {EINTR, 10004},
+        {EACCES, 10013},
+        {EFAULT, 10014},
+        {EINVAL, 10022},
+        {EBADF, 10038},
+        {ENOTSOCK, 10038},
+        {EMSGSIZE, 10040},
+        {EADDRINUSE, 10048},
+        {ENETUNREACH, 10051},
+        {ECONNABORTED, 10053},
+        {ECONNRESET, 10054},
+        {EPIPE, 10054},
+        {ENOTCONN, 10057},
+        {ETIMEDOUT, 10060},
+        {ECONNREFUSED, 10061},
+        {EHOSTUNREACH, 10065},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::winsock::WsaErrorFromErrno(c.nErrno), c.nWsa) << "errno " << c.nErrno;
@@ -35,4 +53,16 @@ TEST(WinSockErrors, LastErrorBelongsToEachThreadAndCleanupNeedsAStartup) {
     EXPECT_EQ(winsock::WSACleanup(), 0);
     EXPECT_EQ(winsock::WSACleanup(), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSANOTINITIALISED);
+}
+
+TEST(WinSockErrors, EachThreadKeepsItsOwnLastError) {
+    winsock::WSASetLastError(winsock::WSAECONNRESET);
+    int nOther = -1;
+    std::thread t([&nOther] {
+        nOther = winsock::WSAGetLastError();
+        winsock::WSASetLastError(winsock::WSAEWOULDBLOCK);
+    });
+    t.join();
+    EXPECT_EQ(nOther, 0);
+    EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAECONNRESET);
 }

@@ -71,8 +71,12 @@ TEST(WinSockCalls, RefusedNonBlockingConnectShowsInTheExceptSet) {
 
     for (int nRound = 0; nRound < 2; ++nRound) {  // stays in the except set until closed
         winsock::fd_set r, w, e;
-        FD_ZERO(&r); FD_ZERO(&w); FD_ZERO(&e);
-        FD_SET(s, &r); FD_SET(s, &w); FD_SET(s, &e);
+        FD_ZERO(&r);
+        FD_ZERO(&w);
+        FD_ZERO(&e);
+        FD_SET(s, &r);
+        FD_SET(s, &w);
+        FD_SET(s, &e);
         winsock::timeval tv{2, 0};
         EXPECT_GE(winsock::select(0, &r, &w, &e, &tv), 1);
         EXPECT_TRUE(FD_ISSET(s, &e)) << "round " << nRound;
@@ -89,10 +93,16 @@ TEST(WinSockCalls, BlockingConnectResults) {
     ASSERT_TRUE(silent.IsReady());
     platform::winsock::SetConnectTimeoutForTests(300);
 
-    struct Case { const char* szWhat; uint16_t nPort; int nResult; int nError; };
+    struct Case {
+        const char* szWhat;
+        uint16_t nPort;
+        int nResult;
+        int nError;
+    };
     const Case cases[] = {
         {"listening server", server.Port(), 0, 0},
-        {"closed port", platform::testing::FindClosedTcpPort(), winsock::SOCKET_ERROR, winsock::WSAECONNREFUSED},
+        {"closed port", platform::testing::FindClosedTcpPort(), winsock::SOCKET_ERROR,
+         winsock::WSAECONNREFUSED},
         {"no answer within the limit", silent.Port(), winsock::SOCKET_ERROR, winsock::WSAETIMEDOUT},
     };
     for (const Case& c : cases) {
@@ -169,7 +179,8 @@ TEST(WinSockCalls, AddressTextsAndNames) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->h_addrtype, AF_INET);
     ASSERT_NE(h->h_addr_list[0], nullptr);
-    EXPECT_EQ(reinterpret_cast<const winsock::in_addr*>(h->h_addr_list[0])->s_addr, winsock::inet_addr("127.0.0.1"));
+    EXPECT_EQ(reinterpret_cast<const winsock::in_addr*>(h->h_addr_list[0])->s_addr,
+              winsock::inet_addr("127.0.0.1"));
     EXPECT_EQ(h->h_addr_list[1], nullptr);
 }
 

@@ -31,8 +31,7 @@ public:
     ULONG Release() override {
         // acq_rel: every write made through other references happens before the delete.
         const ULONG nLeft = m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (nLeft == 0)
-            delete this;
+        if (nLeft == 0) delete this;
         return nLeft;
     }
     // For tests and diagnostics only: another thread may change it at once.

@@ -17,8 +17,12 @@ constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 constexpr DWORD FACILITY_WIN32 = 7;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // severity 1 = failure; facility and code as the interface defines them (D3D uses 0x876).
 constexpr HRESULT MAKE_HRESULT(DWORD severity, DWORD facility, DWORD code) {
@@ -28,4 +32,6 @@ constexpr HRESULT MAKE_HRESULT(DWORD severity, DWORD facility, DWORD code) {
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD err) {
     return err == 0 ? S_OK : MAKE_HRESULT(1, FACILITY_WIN32, err);
 }
-constexpr DWORD HRESULT_CODE(HRESULT hr) { return static_cast<DWORD>(hr) & 0xFFFFu; }
+constexpr DWORD HRESULT_CODE(HRESULT hr) {
+    return static_cast<DWORD>(hr) & 0xFFFFu;
+}

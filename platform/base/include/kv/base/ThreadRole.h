@@ -16,7 +16,9 @@ public:
     }
     // Hands the role to the calling thread (an object made on one thread and then given to another
     // for good, such as a device created before the main loop's thread takes it over).
-    void BindToCurrentThread() noexcept { m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed); }
+    void BindToCurrentThread() noexcept {
+        m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
 
 private:
     std::atomic<std::thread::id> m_owner;

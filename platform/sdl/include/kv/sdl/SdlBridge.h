@@ -15,6 +15,13 @@ namespace platform::sdl {
 // able to grant that mode (the offscreen driver cannot); the request still stands.
 [[nodiscard]] int GetCursorDisplayCount();
 [[nodiscard]] bool IsRelativeMouseModeRequested();
+// Runs fn(ctx) on the main thread and waits for it: at once on the main thread, else as a sent
+// message that the main thread runs when it next reads its queue (the real message box goes
+// this way). False, with fn not run, when the main thread has no queue yet, has ended or has
+// left its message loop.
+[[nodiscard]] bool RunOnMainThread(void (*fn)(void*), void* ctx);
+// The message box handler of KV_MESSAGEBOX=sdl (installed by EnsureStarted).
+int ShowSdlMessageBox(HWND hWnd, const char* szText, const char* szCaption, UINT uType);
 // How many threads wait in SendMessageA on this window (for tests of the queue).
 [[nodiscard]] int CountPendingSends(HWND hWnd);
 // The SDL scancode of a key (side-specific for Shift, Ctrl and Alt), 0 when it has none.

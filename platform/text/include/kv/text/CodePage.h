@@ -34,7 +34,8 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, const char* lpMultiByteStr
 // lpDefaultChar (one byte, or null for '?') replaces characters the code page lacks, and
 // *lpUsedDefaultChar tells whether that happened; both must be null for CP_UTF8.
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, const WCHAR* lpWideCharStr, int cchWideChar,
-                        char* lpMultiByteStr, int cbMultiByte, const char* lpDefaultChar, BOOL* lpUsedDefaultChar);
+                        char* lpMultiByteStr, int cbMultiByte, const char* lpDefaultChar,
+                        BOOL* lpUsedDefaultChar);
 
 // TRUE when TestChar starts a two-byte character in the code page (949, 932, 936, 950; CP_ACP
 // allowed). Always FALSE for the single-byte code pages and UTF-8.

@@ -52,9 +52,15 @@ constexpr long FD_CONNECT = 0x10;
 constexpr long FD_CLOSE = 0x20;
 
 // lParam of a socket notification: the event in the low word, the WSA error in the high word.
-constexpr LPARAM WSAMAKESELECTREPLY(WORD event, WORD error) { return MAKELPARAM(event, error); }
-constexpr WORD WSAGETSELECTEVENT(LPARAM l) { return LOWORD(static_cast<uintptr_t>(l)); }
-constexpr WORD WSAGETSELECTERROR(LPARAM l) { return HIWORD(static_cast<uintptr_t>(l)); }
+constexpr LPARAM WSAMAKESELECTREPLY(WORD event, WORD error) {
+    return MAKELPARAM(event, error);
+}
+constexpr WORD WSAGETSELECTEVENT(LPARAM l) {
+    return LOWORD(static_cast<uintptr_t>(l));
+}
+constexpr WORD WSAGETSELECTERROR(LPARAM l) {
+    return HIWORD(static_cast<uintptr_t>(l));
+}
 
 // WinSock error numbers (WSAGetLastError).
 constexpr int WSAEINTR = 10004;
