@@ -21,7 +21,8 @@ constexpr int kFileSize = 64 * 1024;
 
 // Text-like bytes: words from a small vocabulary, as the content's lists and scripts are.
 std::string ContentBytes() {
-    static const char* const kWords[] = {"terrain ", "effect ", "0.25 ", "vehicle ", "m155 ", "\r\n", "tex1 "};
+    static const char* const kWords[] = {"terrain ", "effect ", "0.25 ", "vehicle ",
+                                         "m155 ",    "\r\n",    "tex1 "};
     std::string bytes;
     unsigned nState = 12345;
     while (bytes.size() < kFileSize) {
@@ -38,10 +39,12 @@ class CBenchInstall {
 public:
     CBenchInstall() {
         const std::string bytes = ContentBytes();
-        if (!m_tree.WriteFile("Data/Loose.bin", bytes) || !m_tree.WriteFile("Staging/Packed.bin", bytes)) Fail("files");
+        if (!m_tree.WriteFile("Data/Loose.bin", bytes) || !m_tree.WriteFile("Staging/Packed.bin", bytes))
+            Fail("files");
         const std::vector<formats::PackSource> sources = {
             {m_tree.WindowsRoot() + "\\Staging\\Packed.bin", "Packed.bin"}};
-        if (!formats::WritePack((m_tree.WindowsRoot() + "\\Data\\bench.fpk").c_str(), sources).isSuccess()) Fail("pack");
+        if (!formats::WritePack((m_tree.WindowsRoot() + "\\Data\\bench.fpk").c_str(), sources).isSuccess())
+            Fail("pack");
         if (SetupDataFolders() != 1) Fail("data folders");
     }
 
@@ -61,7 +64,8 @@ const CBenchInstall& Install() {
 void OpenReadClose(benchmark::State& state, const char* szName) {
     std::vector<char> buffer(kFileSize);
     CDataFile* pFile = OpenDataFile(szName);
-    if (pFile == nullptr || pFile->read(kFileSize, buffer.data()) != kFileSize) state.SkipWithError("read failed");
+    if (pFile == nullptr || pFile->read(kFileSize, buffer.data()) != kFileSize)
+        state.SkipWithError("read failed");
     benchmark::DoNotOptimize(buffer.data());
     CloseDataFile(pFile);
 }
@@ -98,7 +102,8 @@ void BM_PackedPerLoose(benchmark::State& state) {
         packed += t2 - t1;
     }
     if (loose.count() > 0)
-        state.counters["packed_per_loose"] = static_cast<double>(packed.count()) / static_cast<double>(loose.count());
+        state.counters["packed_per_loose"] =
+            static_cast<double>(packed.count()) / static_cast<double>(loose.count());
 }
 BENCHMARK(BM_PackedPerLoose);
 

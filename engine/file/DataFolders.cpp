@@ -30,13 +30,13 @@ namespace {
 using FolderEntry = char[kDataFolderSize];
 
 constexpr std::array<FolderEntry*, kDataFolderCount> kFolders = {
-    &g_szBaseDir, &g_szSystemDir, &g_szTextureDir,    &g_szMusicDir,     &g_szSoundDir, &g_szMapsDir,
-    &g_szStaticMeshDir, &g_szDataDir, &g_szAnimationDir, &g_szScriptDir, &g_szShadersDir};
+    &g_szBaseDir,       &g_szSystemDir, &g_szTextureDir,   &g_szMusicDir,  &g_szSoundDir,  &g_szMapsDir,
+    &g_szStaticMeshDir, &g_szDataDir,   &g_szAnimationDir, &g_szScriptDir, &g_szShadersDir};
 
 // What follows the root in entries 1 to 10; entry 0 gets a single backslash.
 constexpr std::array<const char*, kDataFolderCount> kSuffixes = {
-    "\\",         "\\System\\", "\\Texture\\",   "\\Music\\",  "\\Sound\\",  "\\Maps\\",
-    "\\StaticMesh\\", "\\Data\\", "\\Animation\\", "\\Script\\", "\\Shaders\\"};
+    "\\",       "\\System\\",    "\\Texture\\", "\\Music\\",  "\\Sound\\", "\\Maps\\", "\\StaticMesh\\",
+    "\\Data\\", "\\Animation\\", "\\Script\\",  "\\Shaders\\"};
 
 // The root from the executable's path: drop the file name and the folder it lies in, then join
 // the components again with single backslashes and no final one. False when a component is too
@@ -44,8 +44,8 @@ constexpr std::array<const char*, kDataFolderCount> kSuffixes = {
 bool RootFromModulePath(std::string_view modulePath, std::string& root) {
     const std::size_t nFileSlash = modulePath.rfind('\\');
     if (nFileSlash == std::string_view::npos) {
-        std::fprintf(stderr, "data folders: no installation folder in %.*s\n", static_cast<int>(modulePath.size()),
-                     modulePath.data());
+        std::fprintf(stderr, "data folders: no installation folder in %.*s\n",
+                     static_cast<int>(modulePath.size()), modulePath.data());
         return false;
     }
     std::string_view folder = modulePath.substr(0, nFileSlash + 1);
@@ -72,8 +72,8 @@ bool RootFromModulePath(std::string_view modulePath, std::string& root) {
         nStart = nEnd + 1;
     }
     if (joined.empty()) {
-        std::fprintf(stderr, "data folders: no installation folder in %.*s\n", static_cast<int>(modulePath.size()),
-                     modulePath.data());
+        std::fprintf(stderr, "data folders: no installation folder in %.*s\n",
+                     static_cast<int>(modulePath.size()), modulePath.data());
         return false;
     }
     root = joined;
@@ -95,7 +95,8 @@ int SetupDataFolders() {
     char szModule[kDataFolderSize] = {};
     const DWORD nLength = GetModuleFileNameA(nullptr, szModule, sizeof szModule);
     if (nLength == 0 || nLength >= sizeof szModule) {
-        std::fprintf(stderr, "data folders: the executable's path cannot be read or is longer than %zu characters\n",
+        std::fprintf(stderr,
+                     "data folders: the executable's path cannot be read or is longer than %zu characters\n",
                      kDataFolderSize - 1);
         return 0;
     }

@@ -45,7 +45,8 @@ CError CDataManager::initialize(const char* szBaseDir) {
     if (!result.isSuccess()) return result;
     if (std::strlen(szBaseDir) >= sizeof m_szBaseDir) {
         (void)CInitObject::finalize();
-        return CError::Failure("CDataManager::initialize - folder longer than %d characters\n", kPathSize - 1);
+        return CError::Failure("CDataManager::initialize - folder longer than %d characters\n",
+                               kPathSize - 1);
     }
     std::snprintf(m_szBaseDir, sizeof m_szBaseDir, "%s", szBaseDir);
     return mountAllPacks();
@@ -81,8 +82,8 @@ CError CDataManager::mountPack(const char* szFileName, const char* szFolder) {
     const char* szDir = szFolder != nullptr ? szFolder : m_szBaseDir;
     char szPath[kPathSize];
     if (std::snprintf(szPath, sizeof szPath, "%s%s", szDir, szFileName) >= static_cast<int>(sizeof szPath)) {
-        std::fprintf(stderr, "packs: %s%s skipped: the path is longer than %d characters\n", szDir, szFileName,
-                     kPathSize - 1);
+        std::fprintf(stderr, "packs: %s%s skipped: the path is longer than %d characters\n", szDir,
+                     szFileName, kPathSize - 1);
         return CError();
     }
     auto pPack = std::make_unique<CPackFile>();

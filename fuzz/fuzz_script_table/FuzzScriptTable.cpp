@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kHookEvery = 1000;       // instructions between hook calls
-constexpr int kBudgetHooks = 10000;    // ten million instructions per input
+constexpr int kHookEvery = 1000;     // instructions between hook calls
+constexpr int kBudgetHooks = 10000;  // ten million instructions per input
 constexpr std::size_t kFuzzMemory = std::size_t{64} << 20;
 
 int s_nHooks = 0;  // the harness runs one input at a time on one thread

@@ -12,12 +12,13 @@ namespace {
 using DataFolders = datafs_test::InstallFixture;
 
 TEST_F(DataFolders, TableComesFromTheExecutablesPath) {
+    WritePack("base.fpk", {{"Readme.txt", "packed"}});
     Install();
     const std::string root = m_tree.WindowsRoot();
     ASSERT_EQ(root.rfind("Z:\\", 0), 0u) << root;
-    const char* suffixes[kDataFolderCount] = {"\\",      "\\System\\", "\\Texture\\",    "\\Music\\",
-                                              "\\Sound\\", "\\Maps\\",   "\\StaticMesh\\", "\\Data\\",
-                                              "\\Animation\\", "\\Script\\", "\\Shaders\\"};
+    const char* suffixes[kDataFolderCount] = {
+        "\\",       "\\System\\",    "\\Texture\\", "\\Music\\",  "\\Sound\\", "\\Maps\\", "\\StaticMesh\\",
+        "\\Data\\", "\\Animation\\", "\\Script\\",  "\\Shaders\\"};
     for (int i = 0; i < kDataFolderCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(GetDataFolder(i), nullptr);
@@ -32,6 +33,10 @@ TEST_F(DataFolders, TableComesFromTheExecutablesPath) {
 
     // A second set-up finds the manager initialised: 0, and the packs stay mounted.
     EXPECT_EQ(SetupDataFolders(), 0);
+    EXPECT_EQ(MountedPacks(), std::vector<std::string>{"base.fpk"});
+    CDataFile* pFile = OpenDataFile("Readme.txt");
+    EXPECT_NE(pFile, nullptr);
+    CloseDataFile(pFile);
 }
 
 TEST_F(DataFolders, CurrentDataFolderBelongsToTheCallingThread) {
@@ -75,8 +80,7 @@ TEST_F(DataFolders, OverlongRootsAreRefusedWithoutTouchingTheTable) {
         {"a folder name of 127 characters", "Z:\\" + c127 + "\\System\\Korvane.exe", 1},
         // A root of 250 characters: the executable's path fits, root + "\StaticMesh\" does not.
         {"a root too long for the folders", "Z:\\" + c127 + "\\" + std::string(119, 'd') + "\\S\\K.exe", 0},
-        {"a module path beyond 259 characters",
-         "Z:\\" + c127 + "\\" + c127 + "\\System\\Korvane.exe", 0},
+        {"a module path beyond 259 characters", "Z:\\" + c127 + "\\" + c127 + "\\System\\Korvane.exe", 0},
         {"no folder at all", "Korvane.exe", 0},
     };
     for (const Case& c : cases) {

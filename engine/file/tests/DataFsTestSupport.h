@@ -26,7 +26,8 @@ inline std::string ReadAll(CDataFile* pFile) {
     std::string bytes;
     char buffer[4096];
     int n = 0;
-    while ((n = pFile->read(static_cast<int>(sizeof buffer), buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    while ((n = pFile->read(static_cast<int>(sizeof buffer), buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
     return n < 0 ? std::string() : bytes;
 }
 
@@ -58,7 +59,8 @@ protected:
     std::string Win(const std::string& relative) const { return m_tree.WindowsRoot() + "\\" + relative; }
 
     // Writes a pack at relative ("Sound/a.fpk") holding entries, through the pack writer.
-    void WritePack(const std::string& relative, const Entries& entries, int nBlockSize = formats::kDefaultPackBlockSize) {
+    void WritePack(const std::string& relative, const Entries& entries,
+                   int nBlockSize = formats::kDefaultPackBlockSize) {
         std::vector<formats::PackSource> sources;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::string staged = "Staging/" + std::to_string(m_nStaged++);

@@ -87,7 +87,8 @@ TEST_F(DataThreads, OpenersOfOneNameShareOneCopy) {
             nOpen.fetch_add(1);
             while (!bRelease.load()) std::this_thread::yield();
             std::string viaName;
-            if (ReadAll(pFile) != bytes || !ReadByName("Effect.txt", viaName) || viaName != bytes) nBad.fetch_add(1);
+            if (ReadAll(pFile) != bytes || !ReadByName("Effect.txt", viaName) || viaName != bytes)
+                nBad.fetch_add(1);
             CloseDataFile(pFile);
         };
         std::thread a(opener);

@@ -161,16 +161,17 @@ TEST_F(ScriptHost, LoadersInsideScriptsRefusePrecompiledChunks) {
     ASSERT_EQ(lua_gettop(g_pScriptState), 0);
     lua_pushlstring(g_pScriptState, precompiled.data(), precompiled.size());
     lua_setglobal(g_pScriptState, "blob");
-    EXPECT_STREQ(RunScriptString("f, why = loadstring(blob)\n"
-                                 "r = tostring(f) .. ' ' .. why\n"
-                                 "local done = false\n"
-                                 "g, why2 = load(function() if done then return nil end done = true return blob end)\n"
-                                 "r2 = tostring(g) .. ' ' .. why2\n"
-                                 "h = loadstring('ok = 1') h()\n"
-                                 "local parts = { 'ok2', ' = ', '2' }\n"
-                                 "local i = 0\n"
-                                 "load(function() i = i + 1 return parts[i] end)()\n"),
-                 "::PROCESS SUCCESS");
+    EXPECT_STREQ(
+        RunScriptString("f, why = loadstring(blob)\n"
+                        "r = tostring(f) .. ' ' .. why\n"
+                        "local done = false\n"
+                        "g, why2 = load(function() if done then return nil end done = true return blob end)\n"
+                        "r2 = tostring(g) .. ' ' .. why2\n"
+                        "h = loadstring('ok = 1') h()\n"
+                        "local parts = { 'ok2', ' = ', '2' }\n"
+                        "local i = 0\n"
+                        "load(function() i = i + 1 return parts[i] end)()\n"),
+        "::PROCESS SUCCESS");
     EXPECT_EQ(GetScriptString("r"), "nil precompiled chunks are refused");
     EXPECT_EQ(GetScriptString("r2"), "nil precompiled chunks are refused");
     EXPECT_EQ(GetScriptString("pwned"), kMissingCp949);

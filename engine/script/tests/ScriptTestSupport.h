@@ -15,8 +15,7 @@
 namespace script_test {
 
 // The missing-text "문자열이 없음" in CP949.
-inline const std::string kMissingCp949 =
-    "\xB9\xAE\xC0\xDA\xBF\xAD\xC0\xCC\x20\xBE\xF8\xC0\xBD";
+inline const std::string kMissingCp949 = "\xB9\xAE\xC0\xDA\xBF\xAD\xC0\xCC\x20\xBE\xF8\xC0\xBD";
 
 // A valid precompiled chunk of szSource, as string.dump would write it.
 inline std::string Precompile(const char* szSource) {

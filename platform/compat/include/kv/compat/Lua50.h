@@ -16,8 +16,7 @@
 #include <lua.hpp>
 
 static_assert(LUA_GLOBALSINDEX == -10002, "the 5.1 globals pseudo-index");
-static_assert(LUA_ERRRUN == 2 && LUA_ERRSYNTAX == 3 && LUA_ERRMEM == 4 && LUA_ERRERR == 5 &&
-                  LUA_ERRFILE == 6,
+static_assert(LUA_ERRRUN == 2 && LUA_ERRSYNTAX == 3 && LUA_ERRMEM == 4 && LUA_ERRERR == 5 && LUA_ERRFILE == 6,
               "the 5.1 status codes");
 
 // Loads `size` bytes as a chunk named `name` and runs it with no arguments; its results are
