@@ -33,11 +33,14 @@ function(kv_create_module_tests)
         get_property(libs GLOBAL PROPERTY KV_TEST_LIBS_${name})
         add_executable(${name}_tests ${sources})
         target_link_libraries(${name}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
+        # The environment reaches every discovered case through `cmake -E env`: gtest_discover_tests
+        # flattens its PROPERTIES, so a list-valued ENVIRONMENT would keep only its first variable.
+        set_target_properties(${name}_tests PROPERTIES
+            CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${KV_TEST_ENVIRONMENT}")
         gtest_discover_tests(${name}_tests
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 120
             PROPERTIES
-                ENVIRONMENT "${KV_TEST_ENVIRONMENT}"
                 TIMEOUT ${KV_TEST_TIMEOUT}
                 LABELS ${name})
     endforeach()

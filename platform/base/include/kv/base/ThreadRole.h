@@ -1,0 +1,41 @@
+#pragma once
+// One thread rule per subsystem: an object records the thread that created it (its role), and
+// KV_ASSERT_THREAD(role) checks that the caller is that thread. The check exists in builds with
+// KV_VALIDATE (every build except Release) and can be switched off at run time with KV_VALIDATE=0.
+#include <atomic>
+#include <thread>
+
+namespace platform {
+
+class ThreadRole {
+public:
+    ThreadRole() noexcept : m_owner(std::this_thread::get_id()) {}  // the creating thread owns it
+    // True when the calling thread is the owner.
+    [[nodiscard]] bool IsCurrentThread() const noexcept {
+        return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+    // Hands the role to the calling thread (an object made on one thread and then given to another
+    // for good, such as a device created before the main loop's thread takes it over).
+    void BindToCurrentThread() noexcept { m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::thread::id> m_owner;
+};
+
+// Called when a check fails, with the expression text and where it stands. The default prints to
+// stderr and aborts: a call from the wrong thread is a programmer error, not a runtime condition.
+using ThreadRoleFailureHandler = void (*)(const char* szExpr, const char* szFile, int nLine);
+// nullptr restores the default. Tests install a recorder to see a failure without dying.
+void SetThreadRoleFailureHandler(ThreadRoleFailureHandler handler);
+
+// Implementation of KV_ASSERT_THREAD: reports when the caller is not the role's thread and checks
+// are on. Returns true when the call is on the right thread (or checks are off).
+bool CheckThreadRole(const ThreadRole& role, const char* szExpr, const char* szFile, int nLine);
+
+}  // namespace platform
+
+#if defined(KV_VALIDATE) && KV_VALIDATE
+#define KV_ASSERT_THREAD(role) ((void)::platform::CheckThreadRole((role), #role, __FILE__, __LINE__))
+#else
+#define KV_ASSERT_THREAD(role) ((void)sizeof(role))
+#endif
