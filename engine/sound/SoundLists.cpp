@@ -144,7 +144,9 @@ CSoundData* LoadSoundData(const SoundDesc* pDesc) {
     auto find = [&]() -> CSoundData* {
         for (std::size_t i = 0; i < state.loaded.size(); ++i) {
             state.loaded[i]->m_nIndex = static_cast<int>(i);
-            if (std::strcmp(state.loaded[i]->m_szName, pDesc->m_szName) == 0) return state.loaded[i].get();
+            // Bounded: a caller's description may fill its name field without a terminator.
+            if (std::strncmp(state.loaded[i]->m_szName, pDesc->m_szName, sizeof pDesc->m_szName - 1) == 0)
+                return state.loaded[i].get();
         }
         return nullptr;
     };

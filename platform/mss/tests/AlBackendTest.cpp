@@ -186,6 +186,8 @@ TEST_F(LoopbackFixture, InitResetsAndBadWavesStaySilent) {
     const Rendered r = Render(2000);
     EXPECT_LT(r.Rms(0) + r.Rms(1), 1e-6);
     EXPECT_EQ(AIL_enumerate_filters(nullptr, nullptr, nullptr), 0);
+    AIL_set_digital_master_room_type(m_hDriver, 3);
+    EXPECT_EQ(AIL_digital_master_room_type(m_hDriver), 3) << "the room type is kept (mixed dry by default)";
 }
 
 TEST_F(LoopbackFixture, FreeingTheWaveStopsItsHandles) {
