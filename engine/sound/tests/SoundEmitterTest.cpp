@@ -1,6 +1,7 @@
 // Emitters against a moving camera, and the stereo rule they share with 3D starts.
 #include "SoundTestSupport.h"
 
+#include "engine/sound/SoundDebug.h"
 #include "engine/sound/SoundEmitter.h"
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundState.h"
@@ -109,4 +110,28 @@ TEST(StereoPan, SidesAndAnglesFollowTheViewingDirection) {
     }
     // Equal x with F.x = 0 counts as left: the sound is straight ahead or behind (a = 0 anyway).
     EXPECT_FALSE(IsSoundOnRight(0.0f, 100.0f, 0.0f, 30.0f));
+}
+
+TEST_F(SoundFixture, TheDebugViewDrawsSilentEmittersGreenAndPlayingOnesRed) {
+    Start(Hum());
+    CSoundEmitter* pNear = CreateSoundEmitter(3, 0, CVector3(0, 0, 10));
+    CSoundEmitter* pFar = CreateSoundEmitter(3, 0, CVector3(0, 0, 1000));
+    g_pSoundManager->Update(&m_camera);
+    ASSERT_GE(pNear->m_nHandle, 0);
+    ASSERT_EQ(pFar->m_nHandle, -1);
+    struct Circle { CVector3 vCentre; float fRadius; std::uint32_t nColour; };
+    std::vector<Circle> circles;
+    const int nVisited = ForEachSoundEmitterCircle(
+        [](void* p, const CVector3& c, float r, std::uint32_t colour) {
+            static_cast<std::vector<Circle>*>(p)->push_back({c, r, colour});
+        },
+        &circles);
+    EXPECT_EQ(nVisited, 2);
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_FLOAT_EQ(circles[0].fRadius, 30.0f) << "playing: a tenth of its radius";
+    EXPECT_EQ(circles[0].nColour, 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(circles[0].vCentre.z, 10.0f);
+    EXPECT_FLOAT_EQ(circles[1].fRadius, 50.0f);
+    EXPECT_EQ(circles[1].nColour, 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(circles[1].vCentre.z, 1000.0f);
 }
