@@ -23,7 +23,7 @@
 #include <mutex>
 #include <vector>
 
-struct _SAMPLE {
+struct MssSample {
     bool bInUse = false;
     ALuint source = 0;
     const void* pWave = nullptr;  // key of the attached buffer, null when none
@@ -37,7 +37,7 @@ struct _SAMPLE {
     std::array<std::intptr_t, 8> user{};
 };
 
-struct _DIG_DRIVER {
+struct MssDigitalDriver {
     ALCcontext* pContext = nullptr;
     std::int32_t nRoomType = 0;
     ALuint effect = 0;
@@ -64,8 +64,8 @@ struct BackendState {
     DeviceKind kind = DeviceKind::Default;
     ALCdevice* pDevice = nullptr;
     bool bLoopback = false;
-    std::unique_ptr<_DIG_DRIVER> driver;
-    std::array<_SAMPLE, kMaxSampleHandles> samples;
+    std::unique_ptr<MssDigitalDriver> driver;
+    std::array<MssSample, kMaxSampleHandles> samples;
     std::vector<WaveBuffer> buffers;
 };
 
@@ -74,7 +74,7 @@ BackendState s_state;
 
 bool IsValid(HSAMPLE h) {
     if (h == nullptr) return false;
-    const _SAMPLE* pFirst = s_state.samples.data();
+    const MssSample* pFirst = s_state.samples.data();
     return h >= pFirst && h < pFirst + s_state.samples.size() && h->bInUse;
 }
 
@@ -118,8 +118,8 @@ void LoadReverb(ALuint effect, const EFXEAXREVERBPROPERTIES& r) {
 }
 
 // Sends a source to the reverb slot only when the mix has a wet part.
-void ConnectSend(const _SAMPLE& s) {
-    const _DIG_DRIVER* pDriver = s_state.driver.get();
+void ConnectSend(const MssSample& s) {
+    const MssDigitalDriver* pDriver = s_state.driver.get();
     const bool bWet = pDriver != nullptr && pDriver->slot != 0 && pDriver->fWet > 0.0f;
     alSource3i(s.source, AL_AUXILIARY_SEND_FILTER, bWet ? static_cast<ALint>(pDriver->slot) : AL_EFFECTSLOT_NULL, 0,
                AL_FILTER_NULL);
@@ -127,19 +127,19 @@ void ConnectSend(const _SAMPLE& s) {
 
 // Pan p in 0..1 is a direction on the horizontal circle in front of the listener: 0 at the left
 // ear, 0.5 straight ahead, 1 at the right ear. Stereo waves are panned as well.
-void ApplyVolumePan(_SAMPLE& s) {
+void ApplyVolumePan(MssSample& s) {
     const float fTheta = (s.fPan - 0.5f) * 3.14159265358979f;
     alSourcef(s.source, AL_GAIN, s.fVolume);
     alSource3f(s.source, AL_POSITION, std::sin(fTheta), 0.0f, -std::cos(fTheta));
 }
 
-void ApplyRate(_SAMPLE& s) {
+void ApplyRate(MssSample& s) {
     if (s.nWaveRate <= 0 || s.nRate <= 0) return;
     alSourcef(s.source, AL_PITCH, static_cast<float>(s.nRate) / static_cast<float>(s.nWaveRate));
 }
 
 void DetachFromSamples(ALuint buffer) {
-    for (_SAMPLE& s : s_state.samples) {
+    for (MssSample& s : s_state.samples) {
         if (!s.bInUse || s.buffer != buffer) continue;
         alSourceStop(s.source);
         alSourcei(s.source, AL_BUFFER, 0);
@@ -198,17 +198,17 @@ const WaveBuffer* FindOrMakeBuffer(const void* pData, std::int32_t nSize) {
     return &s_state.buffers.back();
 }
 
-void ReleaseSample(_SAMPLE& s) {
+void ReleaseSample(MssSample& s) {
     alSourceStop(s.source);
     alSourcei(s.source, AL_BUFFER, 0);
     alDeleteSources(1, &s.source);
-    s = _SAMPLE{};
+    s = MssSample{};
 }
 
 void CloseDriverLocked() {
-    _DIG_DRIVER* pDriver = s_state.driver.get();
+    MssDigitalDriver* pDriver = s_state.driver.get();
     if (pDriver == nullptr) return;
-    for (_SAMPLE& s : s_state.samples)
+    for (MssSample& s : s_state.samples)
         if (s.bInUse) ReleaseSample(s);
     for (WaveBuffer& b : s_state.buffers) alDeleteBuffers(1, &b.buffer);
     s_state.buffers.clear();
@@ -273,7 +273,7 @@ HDIGDRIVER AIL_open_digital_driver(std::uint32_t nFrequency, std::int32_t, std::
         return nullptr;
     }
     alDistanceModel(AL_NONE);
-    s_state.driver = std::make_unique<_DIG_DRIVER>();
+    s_state.driver = std::make_unique<MssDigitalDriver>();
     s_state.driver->pContext = pContext;
     const char* szWet = platform::GetSetting("KV_REVERB_WET", "0");
     const float fWet = std::strtof(szWet, nullptr);
@@ -299,7 +299,7 @@ void AIL_set_digital_master_room_type(HDIGDRIVER hDriver, std::int32_t nRoomType
     LoadReverb(hDriver->effect, kRoomPresets[nRoomType]);
     alAuxiliaryEffectSloti(hDriver->slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(hDriver->effect));
     alAuxiliaryEffectSlotf(hDriver->slot, AL_EFFECTSLOT_GAIN, hDriver->fWet);
-    for (const _SAMPLE& s : s_state.samples)
+    for (const MssSample& s : s_state.samples)
         if (s.bInUse) ConnectSend(s);
 }
 
@@ -313,13 +313,13 @@ int AIL_enumerate_filters(HPROENUM*, HPROVIDER*, char**) { return 0; }
 HSAMPLE AIL_allocate_sample_handle(HDIGDRIVER hDriver) {
     std::lock_guard lock(s_state.mutex);
     if (hDriver == nullptr || hDriver != s_state.driver.get()) return nullptr;
-    for (_SAMPLE& s : s_state.samples) {
+    for (MssSample& s : s_state.samples) {
         if (s.bInUse) continue;
         (void)alGetError();
         ALuint source = 0;
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) return nullptr;
-        s = _SAMPLE{};
+        s = MssSample{};
         s.bInUse = true;
         s.source = source;
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -340,7 +340,7 @@ void AIL_release_sample_handle(HSAMPLE hSample) {
 void AIL_init_sample(HSAMPLE hSample) {
     std::lock_guard lock(s_state.mutex);
     if (!IsValid(hSample)) return;
-    _SAMPLE& s = *hSample;
+    MssSample& s = *hSample;
     alSourceStop(s.source);
     alSourceRewind(s.source);
     alSourcei(s.source, AL_BUFFER, 0);
@@ -360,7 +360,7 @@ void AIL_init_sample(HSAMPLE hSample) {
 int AIL_set_named_sample_file(HSAMPLE hSample, const char*, const void* pData, std::int32_t nSize, std::int32_t) {
     std::lock_guard lock(s_state.mutex);
     if (!IsValid(hSample) || pData == nullptr) return 0;
-    _SAMPLE& s = *hSample;
+    MssSample& s = *hSample;
     alSourceStop(s.source);
     alSourcei(s.source, AL_BUFFER, 0);
     s.buffer = 0;

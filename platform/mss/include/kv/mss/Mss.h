@@ -10,12 +10,12 @@
 
 #include <cstdint>
 
-struct _DIG_DRIVER;
-struct _SAMPLE;
-struct _STREAM;
-using HDIGDRIVER = _DIG_DRIVER*;
-using HSAMPLE = _SAMPLE*;
-using HSTREAM = _STREAM*;
+struct MssDigitalDriver;
+struct MssSample;
+struct MssStream;
+using HDIGDRIVER = MssDigitalDriver*;
+using HSAMPLE = MssSample*;
+using HSTREAM = MssStream*;
 using HPROVIDER = std::uint32_t;
 using HPROENUM = std::uint32_t;
 
