@@ -1,0 +1,440 @@
+// The per-thread queues: posting, cross-thread sending and the PeekMessageA order.
+#include "WindowSystem.h"
+
+#include <kv/base/LastError.h>
+#include <kv/sdl/SdlBridge.h>
+#include <kv/win32/Cursor.h>
+#include <kv/win32/Input.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+namespace platform::wm {
+namespace {
+
+// Ends with its thread: later sends to the thread's windows return 0 instead of waiting.
+struct QueueHolder {
+    std::shared_ptr<Queue> q;
+    ~QueueHolder() {
+        if (!q)
+            return;
+        WindowSystem& sys = WindowSystem::Get();
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        q->alive = false;
+        ReleaseSendersLocked(*q, nullptr);
+    }
+};
+thread_local QueueHolder t_queue;
+
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
+#if defined(KV_VALIDATE)
+constexpr auto kSendWatchdog = std::chrono::seconds(5);
+#endif
+
+// Pollers are few (the socket layer); a fixed table keeps PeekMessageA free of allocations.
+constexpr std::size_t kMaxPollers = 8;
+std::mutex s_pollerLock;
+std::array<std::atomic<MessagePoller>, kMaxPollers> s_pollers{};
+
+void RunPollers() {
+    for (auto& slot : s_pollers)
+        if (MessagePoller fn = slot.load(std::memory_order_acquire))
+            fn();
+}
+
+bool MatchesFilter(const MSG& m, HWND hWnd, UINT lo, UINT hi) {
+    if (hWnd == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
+        if (m.hwnd)
+            return false;
+    } else if (hWnd && m.hwnd != hWnd) {
+        return false;
+    }
+    return (lo == 0 && hi == 0) || (m.message >= lo && m.message <= hi);
+}
+
+void SetKey(BYTE* state, int vk, bool down) { state[vk & 0xFF] = down ? 0x80 : 0; }
+
+// Keeps the thread's key state in step with the key messages it reads, so TranslateMessage
+// sees Ctrl as it was when the key went down.
+void TrackKeyState(Queue& q, const MSG& m) {
+    const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+    const bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
+    if (!down && !up)
+        return;
+    SetKey(q.keyState, static_cast<int>(m.wParam), down);
+}
+
+bool TakeLocked(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove) {
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (!MatchesFilter(*it, hWnd, lo, hi))
+            continue;
+        *out = *it;
+        if (remove) {
+            q.posted.erase(it);
+            TrackKeyState(q, *out);
+        }
+        return true;
+    }
+    const bool threadFilter = !hWnd || hWnd == reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+    if (q.quitPosted && threadFilter && ((lo == 0 && hi == 0) || (WM_QUIT >= lo && WM_QUIT <= hi))) {
+        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, MessageTime(), {}};
+        if (remove) {
+            // The thread leaves its message loop: whoever waits on it, or sends to it before it
+            // pumps again, gets 0 rather than waiting for a loop that may never come back.
+            q.quitPosted = false;
+            q.leftLoop = true;
+            ReleaseSendersLocked(q, nullptr);
+        }
+        return true;
+    }
+    if ((lo == 0 && hi == 0) || (WM_PAINT >= lo && WM_PAINT <= hi)) {
+        for (auto& [id, w] : WindowSystem::Get().m_windows) {
+            if (w->queue.get() != &q || !w->paintPending || w->destroying || (hWnd && hWnd != w->hwnd))
+                continue;
+            *out = MSG{w->hwnd, WM_PAINT, 0, 0, MessageTime(), {}};
+            if (remove)
+                w->paintPending = false;  // one WM_PAINT per exposure, validated or not
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsBadFilterWindow(HWND hWnd) {
+    if (!hWnd || hWnd == reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
+        return false;
+    WindowSystem& sys = WindowSystem::Get();
+    std::lock_guard<std::mutex> lock(sys.m_lock);
+    return sys.FindLocked(hWnd) == nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Queue> CurrentQueue() {
+    if (!t_queue.q) {
+        auto q = std::make_shared<Queue>();
+        q->owner = std::this_thread::get_id();
+        t_queue.q = q;
+        if (sdl::IsMainThread()) {
+            WindowSystem& sys = WindowSystem::Get();
+            std::lock_guard<std::mutex> lock(sys.m_lock);
+            sys.m_mainQueue = std::move(q);
+        }
+    }
+    return t_queue.q;
+}
+
+void PostLocked(Queue& q, const MSG& msg) {
+    q.posted.push_back(msg);
+    q.cv.notify_all();
+}
+
+void RunSentLocked(Queue& q, std::unique_lock<std::mutex>& lock) {
+    WindowSystem& sys = WindowSystem::Get();
+    while (!q.sent.empty()) {
+        SentMessage* sm = q.sent.front();
+        q.sent.pop_front();
+        const Window* w = sys.FindLocked(sm->hwnd);
+        const WNDPROC proc = w && !w->destroying ? w->proc : nullptr;
+        void (*fn)(void*) = sm->fn;
+        lock.unlock();
+        LRESULT r = 0;
+        if (fn) {
+            fn(sm->ctx);
+            r = 1;  // tells RunOnMainThread that it ran
+        } else if (proc)
+            r = proc(sm->hwnd, sm->msg, sm->wParam, sm->lParam);
+        lock.lock();
+        sm->result = r;
+        sm->done = true;
+        sm->from->cv.notify_all();
+    }
+}
+
+void ReleaseSendersLocked(Queue& q, HWND hWnd) {
+    for (auto it = q.sent.begin(); it != q.sent.end();) {
+        SentMessage* sm = *it;
+        if (hWnd && sm->hwnd != hWnd) {
+            ++it;
+            continue;
+        }
+        sm->result = 0;
+        sm->done = true;
+        sm->from->cv.notify_all();
+        it = q.sent.erase(it);
+    }
+}
+
+LRESULT CallWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowSystem& sys = WindowSystem::Get();
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        const Window* w = sys.FindLocked(hWnd);
+        if (w)
+            proc = w->proc;
+    }
+    return proc ? proc(hWnd, msg, wParam, lParam) : 0;
+}
+
+void SendAndWaitLocked(Queue& target, SentMessage& sm, std::unique_lock<std::mutex>& lock) {
+    Queue& me = *sm.from;
+    target.sent.push_back(&sm);
+    target.cv.notify_all();
+#if defined(KV_VALIDATE)
+    const auto start = std::chrono::steady_clock::now();
+    bool reported = false;
+#endif
+    while (!sm.done) {
+        if (!me.sent.empty()) {
+            RunSentLocked(me, lock);  // a reply may need us: run what is sent to this thread
+            continue;
+        }
+        me.cv.wait_for(lock, kWaitSlice);
+#if defined(KV_VALIDATE)
+        if (!reported && !sm.done && std::chrono::steady_clock::now() - start > kSendWatchdog) {
+            reported = true;
+            std::fprintf(stderr, "SendMessageA: message 0x%X to window %p blocked for more than 5 s\n", sm.msg,
+                         static_cast<void*>(sm.hwnd));
+        }
+#endif
+    }
+}
+
+bool RunOnMainThread(void (*fn)(void*), void* ctx) {
+    if (sdl::IsMainThread()) {
+        fn(ctx);
+        return true;
+    }
+    const std::shared_ptr<Queue> me = CurrentQueue();
+    WindowSystem& sys = WindowSystem::Get();
+    std::unique_lock<std::mutex> lock(sys.m_lock);
+    const std::shared_ptr<Queue> target = sys.m_mainQueue;
+    if (!target || !target->alive || target->leftLoop)
+        return false;
+    SentMessage sm;
+    sm.from = me.get();
+    sm.fn = fn;
+    sm.ctx = ctx;
+    SendAndWaitLocked(*target, sm, lock);
+    return sm.result != 0;
+}
+
+DWORD MessageTime() { return sdl::IsMainThread() && SDL_WasInit(SDL_INIT_TIMER | SDL_INIT_VIDEO) ? SDL_GetTicks() : 0; }
+
+}  // namespace platform::wm
+
+using namespace platform::wm;
+
+BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    if (!lpMsg || IsBadFilterWindow(hWnd))
+        return FALSE;
+    const std::shared_ptr<Queue> q = CurrentQueue();
+    WindowSystem& sys = WindowSystem::Get();
+    {
+        std::unique_lock<std::mutex> lock(sys.m_lock);
+        q->leftLoop = false;
+        RunSentLocked(*q, lock);
+    }
+    if (platform::sdl::IsMainThread() && platform::sdl::EnsureStarted())
+        PumpSdlEvents();
+    RunPollers();
+    const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+    std::unique_lock<std::mutex> lock(sys.m_lock);
+    if (!TakeLocked(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove))
+        return FALSE;
+    const bool mouse = lpMsg->message == WM_MOUSEMOVE || lpMsg->message == WM_LBUTTONDOWN ||
+                       lpMsg->message == WM_RBUTTONDOWN || lpMsg->message == WM_MBUTTONDOWN;
+    if (remove && mouse && lpMsg->hwnd) {
+        // As on Windows, the window may set the cursor before it sees the mouse message.
+        const MSG m = *lpMsg;
+        lock.unlock();
+        constexpr WORD kHitClient = 1;
+        CallWindowProc(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
+                       MAKELPARAM(kHitClient, static_cast<WORD>(m.message)));
+    }
+    return TRUE;
+}
+
+BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    if (!lpMsg)
+        return -1;
+    if (IsBadFilterWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    const std::shared_ptr<Queue> q = CurrentQueue();
+    WindowSystem& sys = WindowSystem::Get();
+    for (;;) {
+        if (PeekMessageA(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE))
+            return lpMsg->message == WM_QUIT ? 0 : 1;
+        std::unique_lock<std::mutex> lock(sys.m_lock);
+        // The slice bounds the wait so SDL's events and the pollers are looked at regularly.
+        if (q->sent.empty() && q->posted.empty() && !q->quitPosted)
+            q->cv.wait_for(lock, kWaitSlice);
+    }
+}
+
+BOOL TranslateMessage(const MSG* lpMsg) {
+    if (!lpMsg)
+        return FALSE;
+    const UINT m = lpMsg->message;
+    if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_KEYUP && m != WM_SYSKEYUP)
+        return FALSE;
+    if (m != WM_KEYDOWN)
+        return TRUE;
+    const std::shared_ptr<Queue> q = CurrentQueue();
+    WindowSystem& sys = WindowSystem::Get();
+    std::lock_guard<std::mutex> lock(sys.m_lock);
+    const int vk = static_cast<int>(lpMsg->wParam);
+    WPARAM ch = 0;
+    switch (vk) {
+        case VK_BACK: ch = 8; break;
+        case VK_TAB: ch = 9; break;
+        case VK_RETURN: ch = 13; break;
+        case VK_ESCAPE: ch = 27; break;
+        default:
+            if (vk >= 'A' && vk <= 'Z' && (q->keyState[VK_CONTROL] & 0x80) && !(q->keyState[VK_MENU] & 0x80))
+                ch = static_cast<WPARAM>(vk - 'A' + 1);
+            break;
+    }
+    if (ch != 0) {
+        // In front, so the character comes before any later key message, as on Windows.
+        q->posted.push_front(MSG{lpMsg->hwnd, WM_CHAR, ch, lpMsg->lParam, lpMsg->time, lpMsg->pt});
+    }
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* lpMsg) {
+    if (!lpMsg || !lpMsg->hwnd)
+        return 0;
+    return CallWindowProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    WindowSystem& sys = WindowSystem::Get();
+    const std::shared_ptr<Queue> me = CurrentQueue();
+    std::unique_lock<std::mutex> lock(sys.m_lock);
+    Window* w = sys.FindLocked(hWnd);
+    if (!w || !w->queue || !w->queue->alive) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (w->queue == me) {
+        const WNDPROC proc = w->proc;
+        lock.unlock();
+        return proc(hWnd, Msg, wParam, lParam);
+    }
+    if (w->destroying || w->queue->leftLoop)
+        return 0;
+    SentMessage sm;
+    sm.hwnd = hWnd;
+    sm.msg = Msg;
+    sm.wParam = wParam;
+    sm.lParam = lParam;
+    sm.from = me.get();
+    SendAndWaitLocked(*w->queue, sm, lock);
+    return sm.result;
+}
+
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    WindowSystem& sys = WindowSystem::Get();
+    const MSG msg{hWnd, Msg, wParam, lParam, MessageTime(), {}};
+    if (!hWnd) {
+        const std::shared_ptr<Queue> q = CurrentQueue();
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        PostLocked(*q, msg);
+        return TRUE;
+    }
+    std::lock_guard<std::mutex> lock(sys.m_lock);
+    Window* w = sys.FindLocked(hWnd);
+    if (!w || w->destroying || !w->queue || !w->queue->alive) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    PostLocked(*w->queue, msg);
+    return TRUE;
+}
+
+void PostQuitMessage(int nExitCode) {
+    const std::shared_ptr<Queue> q = CurrentQueue();
+    WindowSystem& sys = WindowSystem::Get();
+    std::lock_guard<std::mutex> lock(sys.m_lock);
+    q->quitPosted = true;
+    q->quitCode = nExitCode;
+    q->cv.notify_all();
+}
+
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    (void)wParam;
+    (void)lParam;
+    switch (Msg) {
+        case WM_NCCREATE:
+            return TRUE;
+        case WM_CLOSE:
+            DestroyWindow(hWnd);
+            return 0;
+        case WM_SETCURSOR: {
+            constexpr WORD kHitClient = 1;
+            WindowSystem& sys = WindowSystem::Get();
+            HCURSOR cursor = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(sys.m_lock);
+                if (Window* w = sys.FindLocked(hWnd))
+                    cursor = w->cursor;
+            }
+            if (LOWORD(static_cast<uintptr_t>(lParam)) != kHitClient || !cursor)
+                return FALSE;
+            SetCursor(cursor);  // the class cursor, as on Windows
+            return TRUE;
+        }
+        case WM_PAINT: {
+            WindowSystem& sys = WindowSystem::Get();
+            std::lock_guard<std::mutex> lock(sys.m_lock);
+            if (Window* w = sys.FindLocked(hWnd))
+                w->paintPending = false;
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+void platform::AddMessagePoller(MessagePoller fn) {
+    if (!fn)
+        return;
+    std::lock_guard<std::mutex> lock(s_pollerLock);
+    for (auto& slot : s_pollers)
+        if (slot.load() == fn)
+            return;
+    for (auto& slot : s_pollers) {
+        if (!slot.load()) {
+            slot.store(fn, std::memory_order_release);
+            return;
+        }
+    }
+    std::fprintf(stderr, "AddMessagePoller: more than %zu pollers\n", kMaxPollers);
+}
+
+void platform::RemoveMessagePoller(MessagePoller fn) {
+    std::lock_guard<std::mutex> lock(s_pollerLock);
+    for (auto& slot : s_pollers)
+        if (slot.load() == fn)
+            slot.store(nullptr, std::memory_order_release);
+}
+
+int platform::sdl::CountPendingSends(HWND hWnd) {
+    WindowSystem& sys = WindowSystem::Get();
+    std::lock_guard<std::mutex> lock(sys.m_lock);
+    const Window* w = sys.FindLocked(hWnd);
+    if (!w || !w->queue)
+        return 0;
+    int n = 0;
+    for (const SentMessage* sm : w->queue->sent)
+        n += sm->hwnd == hWnd ? 1 : 0;
+    return n;
+}
+
+bool platform::sdl::RunOnMainThread(void (*fn)(void*), void* ctx) { return platform::wm::RunOnMainThread(fn, ctx); }

@@ -1,0 +1,115 @@
+#pragma once
+// Private state of the window layer: window classes, windows and the per-thread queues, all
+// guarded by one lock. A WndProc never runs while the lock is held.
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform::wm {
+
+struct Queue;
+
+// A message sent from another thread; it lives on the sender's stack until done is set.
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    Queue* from = nullptr;
+    void (*fn)(void*) = nullptr;  // set: run fn(ctx) on the owner thread instead of a WndProc
+    void* ctx = nullptr;
+};
+
+struct Queue {
+    std::thread::id owner;
+    bool alive = true;                 // false once the owner thread has ended
+    bool leftLoop = false;             // WM_QUIT was read and the thread has not pumped since
+    std::deque<MSG> posted;
+    std::deque<SentMessage*> sent;
+    std::condition_variable cv;        // posts, sends and replies for this thread
+    bool quitPosted = false;
+    int quitCode = 0;
+    BYTE keyState[256] = {};           // keys as of the last key message read (owner only)
+};
+
+struct WindowClass {
+    std::string name;
+    ATOM atom = 0;
+    WNDCLASSA wc{};
+    int nWindows = 0;
+};
+
+struct Window {
+    HWND hwnd = nullptr;
+    std::shared_ptr<Queue> queue;
+    WNDPROC proc = nullptr;
+    std::string className;
+    UINT classStyle = 0;
+    HCURSOR cursor = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG userData = 0;
+    HWND parent = nullptr;
+    SDL_Window* sdl = nullptr;
+    uint32_t sdlId = 0;
+    RECT rect{};       // client area in screen coordinates (in the parent's client area for children)
+    bool visible = false;
+    bool paintPending = false;
+    bool destroying = false;
+};
+
+class WindowSystem {
+public:
+    static WindowSystem& Get();
+
+    std::mutex m_lock;
+    std::map<uintptr_t, std::unique_ptr<Window>> m_windows;
+    std::vector<WindowClass> m_classes;
+    uintptr_t m_nNextHandle = 0x10;
+    ATOM m_nNextAtom = 0xC000;
+    HWND m_focus = nullptr;
+    std::shared_ptr<Queue> m_mainQueue;  // the queue of the thread that drives SDL
+
+    Window* FindLocked(HWND hWnd);
+    // The main thread's first top-level window, which takes SDL_QUIT and the display changes.
+    Window* MainWindowLocked();
+    Window* FindBySdlIdLocked(uint32_t id);
+    WindowClass* FindClassLocked(const char* name);
+};
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<Queue> CurrentQueue();
+// Appends a posted message and wakes the owner. Lock held.
+void PostLocked(Queue& q, const MSG& msg);
+// Runs the messages other threads sent to q's thread (which must be the caller). Lock held on
+// entry and exit; released around each WndProc.
+void RunSentLocked(Queue& q, std::unique_lock<std::mutex>& lock);
+// Completes every send to hWnd (or every send of q, hWnd NULL) with 0. Lock held.
+void ReleaseSendersLocked(Queue& q, HWND hWnd);
+// Queues sm for target's thread and waits until it has run or was released; runs what other
+// threads send to the caller meanwhile. Lock held on entry and exit.
+void SendAndWaitLocked(Queue& target, SentMessage& sm, std::unique_lock<std::mutex>& lock);
+// Runs fn(ctx) on the main thread, waiting for it; false when the main thread has no queue or
+// ended. The main thread itself just calls fn.
+[[nodiscard]] bool RunOnMainThread(void (*fn)(void*), void* ctx);
+// Calls the window's WndProc on the calling thread; 0 for an invalid window.
+LRESULT CallWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// SDL side (SdlPump.cpp): drains SDL's events into the queues. Main thread, SDL started.
+void PumpSdlEvents();
+// The time stamp for messages made by the layer itself.
+DWORD MessageTime();
+
+}  // namespace platform::wm

@@ -1,0 +1,153 @@
+#pragma once
+// The message queue, with the Windows message numbers. Each thread that owns a window or reads
+// messages has its own queue; every call here is thread-safe.
+//
+// PeekMessageA and GetMessageA take, in order: messages sent from other threads (their WndProc
+// runs right there), then the SDL events of the main thread translated into messages, then what
+// the registered pollers post (the sockets), then the oldest posted message, then WM_QUIT, then
+// WM_PAINT.
+#include <kv/base/Win32Types.h>
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_POWERBROADCAST = 0x0218;
+constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_ENTERMENULOOP = 0x0211;
+constexpr UINT WM_EXITMENULOOP = 0x0212;
+constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
+constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+
+// The client's own messages.
+constexpr UINT WM_LOG_MESSAGE = 0x08C6;       // wParam text (valid until handled), lParam channel
+constexpr UINT WM_UNIT_WEAPON_FIRE = 0x0BD2;  // wParam the unit, lParam the weapon row
+constexpr UINT WM_GAME_SOCKET = 0x0DAF;       // socket notification the client ignores
+constexpr UINT WM_AUTH_SOCKET = 0x0DB0;       // socket notification of the login connection
+
+// WM_SIZE wParam.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+constexpr WPARAM SIZE_MAXSHOW = 3;
+constexpr WPARAM SIZE_MAXHIDE = 4;
+
+// WM_SYSCOMMAND wParam (the low four bits are the system's own).
+constexpr WPARAM SC_SIZE = 0xF000;
+constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_KEYMENU = 0xF100;
+constexpr WPARAM SC_MONITORPOWER = 0xF170;
+
+// WM_NCHITTEST results.
+constexpr LRESULT HTCLIENT = 1;
+
+// WM_POWERBROADCAST wParam.
+constexpr WPARAM PBT_APMQUERYSUSPEND = 0x0000;
+constexpr WPARAM PBT_APMRESUMESUSPEND = 0x0007;
+
+// lParam of WM_GETMINMAXINFO.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
+// Mouse message wParam flags.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+
+constexpr int WHEEL_DELTA = 120;  // one notch; positive away from the user
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return static_cast<short>(HIWORD(wp)); }
+
+// PeekMessageA flags.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+constexpr UINT PM_NOYIELD = 0x0002;
+
+// TRUE with a message in *lpMsg, FALSE when none matches. hWnd NULL takes every message of the
+// thread; a window takes only its own. wMsgFilterMin = wMsgFilterMax = 0 takes every number.
+BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+// Waits for a message. 0 for WM_QUIT, -1 for an invalid window, else non-zero.
+BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+// For WM_KEYDOWN of Backspace, Tab, Enter and Esc, and of Ctrl+letter, posts the WM_CHAR that
+// SDL's text input does not deliver (8, 9, 13, 27, 1..26) in front of the queue. TRUE for key
+// messages.
+BOOL TranslateMessage(const MSG* lpMsg);
+// Runs the window's WndProc; 0 for messages without a window.
+LRESULT DispatchMessageA(const MSG* lpMsg);
+// On the owner's thread the WndProc runs at once. From another thread the call waits until the
+// owner has run it, so a pointer in wParam/lParam only has to stay valid until the call returns.
+// 0 at once for a null or destroyed window; 0 as well when the window is destroyed or its owner
+// thread ends while the caller waits. While waiting, the caller runs messages sent to itself.
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Queues the message for the window's owner thread and wakes it. hWnd NULL posts to the calling
+// thread's own queue. FALSE for a destroyed window.
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// WM_QUIT with this exit code arrives once the thread's posted messages are read.
+void PostQuitMessage(int nExitCode);
+// WM_CLOSE destroys the window; WM_NCCREATE gives TRUE; everything else 0.
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+namespace platform {
+// A poller runs inside PeekMessageA and GetMessageA of every thread, after the SDL events and
+// before the posted messages are read; it may post messages (the socket notifications). It must
+// not block. Adding the same function twice keeps one entry. Any thread may add or remove.
+using MessagePoller = void (*)();
+void AddMessagePoller(MessagePoller fn);
+void RemoveMessagePoller(MessagePoller fn);
+}  // namespace platform
