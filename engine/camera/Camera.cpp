@@ -8,14 +8,16 @@
 namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kHistory = 10;
-constexpr float kWheelOut = 5.0f;     // a notch toward the user
-constexpr float kWheelIn = 25.0f;     // a notch away from the user
+constexpr float kWheelOut = 5.0f;  // a notch toward the user
+constexpr float kWheelIn = 25.0f;  // a notch away from the user
 constexpr float kMaxDistance = 1000.0f;
 constexpr float kMinDistance = 1.0f;
-constexpr float kStill = 0.00001f;    // squared speeds below this count as no movement
+constexpr float kStill = 0.00001f;  // squared speeds below this count as no movement
 }  // namespace
 
-CCamera::~CCamera() { ReleaseInput(); }
+CCamera::~CCamera() {
+    ReleaseInput();
+}
 
 HRESULT CCamera::Create(HINSTANCE hInstance, HWND hWnd) {
     m_pInput = std::make_unique<CInputDevice>();
@@ -28,36 +30,46 @@ LRESULT CCamera::HandleMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
             m_nMouseX = LOWORD(static_cast<uintptr_t>(lParam));
             m_nMouseY = HIWORD(static_cast<uintptr_t>(lParam));
             break;
-        case WM_LBUTTONDOWN: m_bLeftButton = true; break;
-        case WM_LBUTTONUP: m_bLeftButton = false; break;
-        case WM_RBUTTONDOWN: m_bRightButton = true; break;
-        case WM_RBUTTONUP: m_bRightButton = false; break;
-        case WM_MBUTTONDOWN: m_bMiddleButton = true; break;
-        case WM_MBUTTONUP: m_bMiddleButton = false; break;
+        case WM_LBUTTONDOWN:
+            m_bLeftButton = true;
+            break;
+        case WM_LBUTTONUP:
+            m_bLeftButton = false;
+            break;
+        case WM_RBUTTONDOWN:
+            m_bRightButton = true;
+            break;
+        case WM_RBUTTONUP:
+            m_bRightButton = false;
+            break;
+        case WM_MBUTTONDOWN:
+            m_bMiddleButton = true;
+            break;
+        case WM_MBUTTONUP:
+            m_bMiddleButton = false;
+            break;
         case WM_MOUSEWHEEL:
             if (GET_WHEEL_DELTA_WPARAM(wParam) < 0)
                 m_fDistance = std::min(m_fDistance + kWheelOut, kMaxDistance);
             else
                 m_fDistance = std::max(m_fDistance - kWheelIn, kMinDistance);
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
 
 HRESULT CCamera::GetMouseState(DIMOUSESTATE* pState) {
-    if (!m_pInput)
-        return E_FAIL;
+    if (!m_pInput) return E_FAIL;
     return m_pInput->GetMouseState(pState);
 }
 
 HRESULT CCamera::UpdateMouseLook(CVector3* pOut, const void* pSkip) {
-    if (!m_pInput || !m_pInput->IsActive())
-        return E_FAIL;
+    if (!m_pInput || !m_pInput->IsActive()) return E_FAIL;
     DIMOUSESTATE state{};
     const HRESULT hr = m_pInput->GetMouseState(&state);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     for (int i = 0; i + 1 < kHistory; ++i) {
         m_nMouseHistory[i][0] = m_nMouseHistory[i + 1][0];
         m_nMouseHistory[i][1] = m_nMouseHistory[i + 1][1];
@@ -86,8 +98,7 @@ HRESULT CCamera::UpdateMouseLook(CVector3* pOut, const void* pSkip) {
         fYawDelta = 0.0f;
         fPitchDelta = 0.0f;
     }
-    if (!pSkip)
-        Orbit(fPitchDelta, fYawDelta, pOut);
+    if (!pSkip) Orbit(fPitchDelta, fYawDelta, pOut);
     return S_OK;
 }
 
@@ -134,8 +145,7 @@ int CCamera::MoveFreeFly(bool bForward, bool bBack, bool bLeft, bool bRight, boo
         w = w.Add(u.Scale(v));
         w.y = v * u.y;
     }
-    if (bDown)
-        w = w.Subtract(u.Scale(v));
+    if (bDown) w = w.Subtract(u.Scale(v));
 
     m_fAccelerationTime = std::clamp(m_fAccelerationTime, 0.05f, 1.0f);
     const float r = t / m_fAccelerationTime;
@@ -143,8 +153,7 @@ int CCamera::MoveFreeFly(bool bForward, bool bBack, bool bLeft, bool bRight, boo
         m_vVelocity = m_vVelocity.Add(w.Scale(2.0f * r));
         const float fWanted = std::sqrt(w.LengthSq());
         const float fSpeed = std::sqrt(m_vVelocity.LengthSq());
-        if (fSpeed > fWanted)
-            m_vVelocity = m_vVelocity.Scale(fWanted / fSpeed);
+        if (fSpeed > fWanted) m_vVelocity = m_vVelocity.Scale(fWanted / fSpeed);
     } else if (m_vVelocity.LengthSq() > kStill) {
         const float fSpeed = std::sqrt(m_vVelocity.LengthSq());
         const float fSlower = std::max(fSpeed - v * r, 0.0f);

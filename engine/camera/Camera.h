@@ -46,27 +46,27 @@ public:
     HRESULT ReleaseInput();
 
     std::unique_ptr<CInputDevice> m_pInput;
-    int m_nMode = 0;                      // 1: mouse look only while the right button is held
+    int m_nMode = 0;  // 1: mouse look only while the right button is held
     float m_fMoveSpeed = 100.0f;
-    float m_fDistance = 1.0f;             // orbit distance, changed by the wheel
-    float m_fFov = 1.0471976f;            // vertical, radians
+    float m_fDistance = 1.0f;   // orbit distance, changed by the wheel
+    float m_fFov = 1.0471976f;  // vertical, radians
     float m_fNear = 1.0f;
     float m_fFar = 5000.0f;
-    CVector3 m_vPosition;                 // orbit centre and the point free flight moves
+    CVector3 m_vPosition;  // orbit centre and the point free flight moves
     CVector3 m_vEye;
     CVector3 m_vTarget;
     CVector3 m_vUp{0.0f, 1.0f, 0.0f};
-    float m_fPitch = 0.0f;                // degrees
-    float m_fYaw = 0.0f;                  // degrees
+    float m_fPitch = 0.0f;  // degrees
+    float m_fYaw = 0.0f;    // degrees
     float m_fPitchSensitivity = 0.25f;
     float m_fYawSensitivity = 0.55f;
     float m_fSmoothing = 0.5f;
-    bool m_bInvert = false;               // false: vertical mouse motion is negated
-    bool m_bLowerViewZoom = true;         // the orbit closes in below a pitch of 10 degrees
+    bool m_bInvert = false;        // false: vertical mouse motion is negated
+    bool m_bLowerViewZoom = true;  // the orbit closes in below a pitch of 10 degrees
     float m_fMaxPitch = 80.0f;
     float m_fMinPitch = -60.0f;
     CVector3 m_vDirection{0.0f, 0.0f, -1.0f};
-    float m_fAccelerationTime = 0.25f;    // seconds to full free-flight speed
+    float m_fAccelerationTime = 0.25f;  // seconds to full free-flight speed
     CVector3 m_vVelocity;
     int m_nMouseX = 0;
     int m_nMouseY = 0;
@@ -79,5 +79,5 @@ public:
     float m_fRawDy = 0.0f;
     CMatrix4 m_matUnused1;
     CMatrix4 m_matUnused2;
-    int m_nMouseHistory[10][2] = {};      // the last ten (dx, dy) readings, newest last
+    int m_nMouseHistory[10][2] = {};  // the last ten (dx, dy) readings, newest last
 };

@@ -7,11 +7,12 @@
 
 // The world point under pixel (x, y) at view depth fDepth (the ray from the eye runs through
 // it); fFov is vertical, in radians. Returns pOut.
-CVector3* ComputePickRay(CVector3* pOut, float fFov, float fAspect, float x, float y, float fDepth, int nScreenWidth,
-                         int nScreenHeight, const CMatrix4& matView);
+CVector3* ComputePickRay(CVector3* pOut, float fFov, float fAspect, float x, float y, float fDepth,
+                         int nScreenWidth, int nScreenHeight, const CMatrix4& matView);
 
 // planes[0] the near plane through the eye, [1] the far plane, [2..5] left, right, bottom and
 // top through the rectangle's edges; all normals point inside, so a point inside has a positive
 // distance to all six. Always 1.
-int BuildScreenRectFrustum(float fFov, float fAspect, float fLeft, float fTop, float fWidth, float fHeight, float fFar,
-                           int nScreenWidth, int nScreenHeight, const CMatrix4& matView, CPlane planes[6]);
+int BuildScreenRectFrustum(float fFov, float fAspect, float fLeft, float fTop, float fWidth, float fHeight,
+                           float fFar, int nScreenWidth, int nScreenHeight, const CMatrix4& matView,
+                           CPlane planes[6]);

@@ -12,7 +12,9 @@
 
 namespace {
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
 
 // A focused window with a camera whose input device reads it.
 class CameraWindow {
@@ -22,8 +24,8 @@ public:
         wc.lpfnWndProc = &PlainProc;
         wc.lpszClassName = "KvCameraTest";
         EXPECT_NE(RegisterClassA(&wc), 0);
-        m_hWnd = CreateWindowExA(0, "KvCameraTest", "camera", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
-                                 nullptr, nullptr);
+        m_hWnd = CreateWindowExA(0, "KvCameraTest", "camera", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                                 nullptr, nullptr, nullptr);
         EXPECT_NE(m_hWnd, nullptr);
         m_pInjector = std::make_unique<platform::testing::SdlEventInjector>(m_hWnd);
         m_pInjector->Focus(true);
@@ -39,14 +41,12 @@ public:
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             m_camera.HandleMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-            if (msg.message != WM_CLOSE)
-                DispatchMessageA(&msg);
+            if (msg.message != WM_CLOSE) DispatchMessageA(&msg);
         }
     }
     // One frame: the motion reaches the layer, then the camera reads it.
     HRESULT Frame(int dx, int dy) {
-        if (dx || dy)
-            m_pInjector->MouseMove(10, 10, dx, dy);
+        if (dx || dy) m_pInjector->MouseMove(10, 10, dx, dy);
         Pump();
         return m_camera.UpdateMouseLook(nullptr, nullptr);
     }
@@ -70,7 +70,8 @@ TEST(Camera, SmoothingEasesASingleReadingInOverTheFollowingFrames) {
         w.m_camera.m_fSmoothing = c.fSmoothing;
         for (size_t i = 0; i < c.expect.size(); ++i) {
             ASSERT_EQ(w.Frame(i == 0 ? 100 : 0, 0), S_OK);
-            EXPECT_NEAR(w.m_camera.m_fSmoothedDx, c.expect[i], 1e-4) << "smoothing " << c.fSmoothing << " frame " << i;
+            EXPECT_NEAR(w.m_camera.m_fSmoothedDx, c.expect[i], 1e-4)
+                << "smoothing " << c.fSmoothing << " frame " << i;
         }
         EXPECT_EQ(w.m_camera.m_fRawDx, 0.0f);
     }
@@ -149,7 +150,9 @@ TEST(Camera, WheelChangesTheOrbitDistanceWithinItsLimits) {
         camera.m_fDistance = c.fStart;
         const int step = c.nNotches > 0 ? 1 : -1;
         for (int i = 0; i != c.nNotches; i += step)
-            EXPECT_EQ(camera.HandleMessage(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(step * 120)), 0), 0);
+            EXPECT_EQ(
+                camera.HandleMessage(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(step * 120)), 0),
+                0);
         EXPECT_EQ(camera.m_fDistance, c.fExpect) << c.szWhat;
     }
     CCamera camera;
@@ -162,7 +165,9 @@ TEST(Camera, WheelChangesTheOrbitDistanceWithinItsLimits) {
     EXPECT_FALSE(camera.m_bMiddleButton);
 }
 
-float Distance(const CVector3& a, const CVector3& b) { return std::sqrt(a.Subtract(b).LengthSq()); }
+float Distance(const CVector3& a, const CVector3& b) {
+    return std::sqrt(a.Subtract(b).LengthSq());
+}
 
 TEST(Camera, OrbitClampsPitchAndZoomsInBelowTenDegrees) {
     struct Case {
@@ -220,8 +225,7 @@ TEST(Camera, FreeFlightAcceleratesCapsAndSlowsDown) {
     EXPECT_NEAR(camera.m_vVelocity.z, 40.0f, 1e-4);
     EXPECT_EQ(camera.m_vVelocity.y, 0.0f);
     EXPECT_NEAR(camera.m_vPosition.z, 0.05f * 40.0f, 1e-4);
-    for (int i = 0; i < 10; ++i)
-        camera.MoveFreeFly(true, false, false, false, false, false, 0.05f);
+    for (int i = 0; i < 10; ++i) camera.MoveFreeFly(true, false, false, false, false, false, 0.05f);
     EXPECT_NEAR(camera.m_vVelocity.z, 100.0f, 1e-3) << "capped at the wanted speed";
 
     camera.MoveFreeFly(false, false, false, false, false, false, 0.1f);  // 100 * 0.1 / 0.25 = 40 less

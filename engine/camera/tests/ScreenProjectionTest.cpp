@@ -23,14 +23,16 @@ TEST(ScreenProjection, PickRayAtTheScreenCentreLiesOnTheViewAxis) {
     const CVector3 at(30.0f, 0.0f, 40.0f);
     const CMatrix4 view = View(eye, at);
     CVector3 p;
-    ASSERT_EQ(ComputePickRay(&p, kFov, kAspect, kWidth / 2.0f, kHeight / 2.0f, 25.0f, kWidth, kHeight, view), &p);
+    ASSERT_EQ(ComputePickRay(&p, kFov, kAspect, kWidth / 2.0f, kHeight / 2.0f, 25.0f, kWidth, kHeight, view),
+              &p);
     const CVector3 axis = at.Subtract(eye).Normalize();
     const CVector3 ray = p.Subtract(eye);
     EXPECT_NEAR(std::sqrt(ray.Cross(axis).LengthSq()), 0.0f, 1e-3);
     EXPECT_NEAR(ray.Dot(axis), 25.0f, 1e-3);
 
     CVector3 topLeft;
-    ComputePickRay(&topLeft, kFov, kAspect, 0.0f, 0.0f, 1.0f, kWidth, kHeight, View(CVector3(), CVector3(0, 0, 1)));
+    ComputePickRay(&topLeft, kFov, kAspect, 0.0f, 0.0f, 1.0f, kWidth, kHeight,
+                   View(CVector3(), CVector3(0, 0, 1)));
     EXPECT_NEAR(topLeft.x, -kAspect * std::tan(kFov / 2.0f), 1e-5);
     EXPECT_NEAR(topLeft.y, std::tan(kFov / 2.0f), 1e-5);
     EXPECT_NEAR(topLeft.z, 1.0f, 1e-5);
@@ -41,7 +43,9 @@ TEST(ScreenProjection, PointsInsideTheDraggedRectangleAreInsideAllSixPlanes) {
     const CMatrix4 view = View(eye, CVector3(20.0f, 2.0f, 50.0f));
     const float left = 300.0f, top = 200.0f, width = 200.0f, height = 150.0f, far = 500.0f;
     CPlane planes[6];
-    ASSERT_EQ(BuildScreenRectFrustum(kFov, kAspect, left, top, width, height, far, kWidth, kHeight, view, planes), 1);
+    ASSERT_EQ(
+        BuildScreenRectFrustum(kFov, kAspect, left, top, width, height, far, kWidth, kHeight, view, planes),
+        1);
 
     struct Case {
         const char* szWhat;
@@ -62,8 +66,7 @@ TEST(ScreenProjection, PointsInsideTheDraggedRectangleAreInsideAllSixPlanes) {
         CVector3 p;
         ComputePickRay(&p, kFov, kAspect, c.x, c.y, c.depth, kWidth, kHeight, view);
         bool inside = true;
-        for (const CPlane& plane : planes)
-            inside = inside && plane.DistanceToPoint(p) > 0.0f;
+        for (const CPlane& plane : planes) inside = inside && plane.DistanceToPoint(p) > 0.0f;
         EXPECT_EQ(inside, c.bInside) << c.szWhat;
     }
 }

@@ -17,7 +17,8 @@ const DIDATAFORMAT c_dfDIKeyboard{sizeof(DIDATAFORMAT), 16, 0, 256, 0, nullptr};
 namespace {
 
 LONG Clamp(int64_t v) {
-    return static_cast<LONG>(std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 class CDevice final : public IDirectInputDevice8A {
@@ -27,19 +28,15 @@ public:
     ULONG AddRef() override { return m_nRefs.fetch_add(1) + 1; }
     ULONG Release() override {
         const ULONG n = m_nRefs.fetch_sub(1) - 1;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
 
     HRESULT SetDataFormat(const DIDATAFORMAT* lpdf) override {
-        if (!lpdf)
-            return DIERR_INVALIDPARAM;
-        if (m_bAcquired)
-            return DIERR_ACQUIRED;
+        if (!lpdf) return DIERR_INVALIDPARAM;
+        if (m_bAcquired) return DIERR_ACQUIRED;
         const DWORD want = m_bMouse ? c_dfDIMouse.dwDataSize : c_dfDIKeyboard.dwDataSize;
-        if (lpdf->dwSize != sizeof(DIDATAFORMAT) || lpdf->dwDataSize != want)
-            return DIERR_INVALIDPARAM;
+        if (lpdf->dwSize != sizeof(DIDATAFORMAT) || lpdf->dwDataSize != want) return DIERR_INVALIDPARAM;
         m_nDataSize = want;
         return DI_OK;
     }
@@ -54,8 +51,7 @@ public:
     }
 
     HRESULT SetProperty(REFGUID rguidProp, const DIPROPHEADER* pdiph) override {
-        if (!(rguidProp == DIPROP_BUFFERSIZE))
-            return DIERR_UNSUPPORTED;
+        if (!(rguidProp == DIPROP_BUFFERSIZE)) return DIERR_UNSUPPORTED;
         if (!pdiph || pdiph->dwSize != sizeof(DIPROPDWORD) || pdiph->dwHeaderSize != sizeof(DIPROPHEADER) ||
             pdiph->dwHow != DIPH_DEVICE || pdiph->dwObj != 0)
             return DIERR_INVALIDPARAM;
@@ -65,12 +61,9 @@ public:
     }
 
     HRESULT Acquire() override {
-        if (m_nDataSize == 0)
-            return DIERR_INVALIDPARAM;
-        if (!platform::input::HasFocus())
-            return DIERR_OTHERAPPHASPRIO;
-        if (m_bAcquired)
-            return DI_NOEFFECT;
+        if (m_nDataSize == 0) return DIERR_INVALIDPARAM;
+        if (!platform::input::HasFocus()) return DIERR_OTHERAPPHASPRIO;
+        if (m_bAcquired) return DI_NOEFFECT;
         m_bAcquired = true;
         m_nFocusLosses = platform::input::GetFocusLossCount();
         m_last = platform::input::ReadMouseTotals();  // motion before the acquire is not ours
@@ -78,25 +71,21 @@ public:
     }
 
     HRESULT Unacquire() override {
-        if (!m_bAcquired)
-            return DI_NOEFFECT;
+        if (!m_bAcquired) return DI_NOEFFECT;
         m_bAcquired = false;
         return DI_OK;
     }
 
     HRESULT GetDeviceState(DWORD cbData, LPVOID lpvData) override {
-        if (!lpvData || m_nDataSize == 0 || cbData != m_nDataSize)
-            return DIERR_INVALIDPARAM;
-        if (!m_bAcquired)
-            return DIERR_NOTACQUIRED;
+        if (!lpvData || m_nDataSize == 0 || cbData != m_nDataSize) return DIERR_INVALIDPARAM;
+        if (!m_bAcquired) return DIERR_NOTACQUIRED;
         if (!platform::input::HasFocus() || platform::input::GetFocusLossCount() != m_nFocusLosses) {
             m_bAcquired = false;  // reported once; the next read says DIERR_NOTACQUIRED
             return DIERR_INPUTLOST;
         }
         if (!m_bMouse) {
             auto* keys = static_cast<BYTE*>(lpvData);
-            for (int i = 0; i < 256; ++i)
-                keys[i] = platform::input::IsScanKeyDown(i) ? 0x80 : 0;
+            for (int i = 0; i < 256; ++i) keys[i] = platform::input::IsScanKeyDown(i) ? 0x80 : 0;
             return DI_OK;
         }
         const platform::input::MouseTotals now = platform::input::ReadMouseTotals();
@@ -104,8 +93,7 @@ public:
         state.lX = Clamp(now.x - m_last.x);
         state.lY = Clamp(now.y - m_last.y);
         state.lZ = Clamp(now.wheel - m_last.wheel);
-        for (int i = 0; i < 4; ++i)
-            state.rgbButtons[i] = platform::input::IsMouseButtonDown(i) ? 0x80 : 0;
+        for (int i = 0; i < 4; ++i) state.rgbButtons[i] = platform::input::IsMouseButtonDown(i) ? 0x80 : 0;
         m_last = now;
         std::memcpy(lpvData, &state, sizeof state);
         return DI_OK;
@@ -126,16 +114,13 @@ public:
     ULONG AddRef() override { return m_nRefs.fetch_add(1) + 1; }
     ULONG Release() override {
         const ULONG n = m_nRefs.fetch_sub(1) - 1;
-        if (n == 0)
-            delete this;
+        if (n == 0) delete this;
         return n;
     }
     HRESULT CreateDevice(REFGUID rguid, IDirectInputDevice8A** out, void* pUnkOuter) override {
-        if (!out)
-            return DIERR_INVALIDPARAM;
+        if (!out) return DIERR_INVALIDPARAM;
         *out = nullptr;
-        if (pUnkOuter)
-            return DIERR_NOINTERFACE;
+        if (pUnkOuter) return DIERR_NOINTERFACE;
         if (rguid == GUID_SysMouse)
             *out = new CDevice(true);
         else if (rguid == GUID_SysKeyboard)
@@ -152,15 +137,11 @@ private:
 }  // namespace
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD dwVersion, REFIID riidltf, LPVOID* ppvOut, void* punkOuter) {
-    if (!ppvOut)
-        return DIERR_INVALIDPARAM;
+    if (!ppvOut) return DIERR_INVALIDPARAM;
     *ppvOut = nullptr;
-    if (dwVersion < DIRECTINPUT_VERSION)
-        return DIERR_OLDDIRECTINPUTVERSION;
-    if (dwVersion > DIRECTINPUT_VERSION)
-        return DIERR_BETADIRECTINPUTVERSION;
-    if (!(riidltf == IID_IDirectInput8A) || punkOuter)
-        return DIERR_NOINTERFACE;
+    if (dwVersion < DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
+    if (dwVersion > DIRECTINPUT_VERSION) return DIERR_BETADIRECTINPUTVERSION;
+    if (!(riidltf == IID_IDirectInput8A) || punkOuter) return DIERR_NOINTERFACE;
     *ppvOut = static_cast<IDirectInput8A*>(new CDirectInput);
     return DI_OK;
 }

@@ -15,16 +15,15 @@ struct DeviceSet {
     IDirectInput8* di = nullptr;
     IDirectInputDevice8* mouse = nullptr;
     ~DeviceSet() {
-        if (mouse)
-            mouse->Release();
-        if (di)
-            di->Release();
+        if (mouse) mouse->Release();
+        if (di) di->Release();
     }
 };
 
 void OpenMouse(HWND h, DeviceSet& set) {
-    ASSERT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&set.di), nullptr),
-              DI_OK);
+    ASSERT_EQ(
+        DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&set.di), nullptr),
+        DI_OK);
     ASSERT_EQ(set.di->CreateDevice(GUID_SysMouse, &set.mouse, nullptr), DI_OK);
     ASSERT_EQ(set.mouse->SetDataFormat(&c_dfDIMouse), DI_OK);
     ASSERT_EQ(set.mouse->SetCooperativeLevel(h, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND), DI_OK);
@@ -108,7 +107,8 @@ TEST(DirectInputMouse, KeyboardDeviceReportsHeldKeysByScanCode) {
     in.Focus(true);
     window.Pump();
     IDirectInput8* di = nullptr;
-    ASSERT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&di), nullptr), DI_OK);
+    ASSERT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&di), nullptr),
+              DI_OK);
     IDirectInputDevice8* kb = nullptr;
     ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &kb, nullptr), DI_OK);
     EXPECT_EQ(kb->SetDataFormat(&c_dfDIMouse), DIERR_INVALIDPARAM);
@@ -119,9 +119,9 @@ TEST(DirectInputMouse, KeyboardDeviceReportsHeldKeysByScanCode) {
     window.Pump();
     BYTE keys[256] = {};
     ASSERT_EQ(kb->GetDeviceState(sizeof keys, keys), DI_OK);
-    EXPECT_EQ(keys[42], 0x80);         // left Shift
+    EXPECT_EQ(keys[42], 0x80);           // left Shift
     EXPECT_EQ(keys[0x48 | 0x80], 0x80);  // Up, an extended key
-    EXPECT_EQ(keys[0x48], 0);          // keypad 8 shares the scan code but is not held
+    EXPECT_EQ(keys[0x48], 0);            // keypad 8 shares the scan code but is not held
     in.KeyUp(VK_UP);
     in.KeyUp(VK_LSHIFT);
     window.Pump();
@@ -131,13 +131,16 @@ TEST(DirectInputMouse, KeyboardDeviceReportsHeldKeysByScanCode) {
 
 TEST(DirectInputMouse, CreationRefusesWrongVersionsInterfacesAndDevices) {
     void* out = reinterpret_cast<void*>(uintptr_t{1});
-    EXPECT_EQ(DirectInput8Create(nullptr, 0x0700, IID_IDirectInput8A, &out, nullptr), DIERR_OLDDIRECTINPUTVERSION);
+    EXPECT_EQ(DirectInput8Create(nullptr, 0x0700, IID_IDirectInput8A, &out, nullptr),
+              DIERR_OLDDIRECTINPUTVERSION);
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(DirectInput8Create(nullptr, 0x0900, IID_IDirectInput8A, &out, nullptr), DIERR_BETADIRECTINPUTVERSION);
+    EXPECT_EQ(DirectInput8Create(nullptr, 0x0900, IID_IDirectInput8A, &out, nullptr),
+              DIERR_BETADIRECTINPUTVERSION);
     EXPECT_EQ(DirectInput8Create(nullptr, 0x0800, GUID_SysMouse, &out, nullptr), DIERR_NOINTERFACE);
     EXPECT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, nullptr, nullptr), DIERR_INVALIDPARAM);
     IDirectInput8* di = nullptr;
-    ASSERT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&di), nullptr), DI_OK);
+    ASSERT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&di), nullptr),
+              DI_OK);
     IDirectInputDevice8* dev = reinterpret_cast<IDirectInputDevice8*>(uintptr_t{1});
     EXPECT_EQ(di->CreateDevice(IID_IDirectInput8A, &dev, nullptr), DIERR_DEVICENOTREG);
     EXPECT_EQ(dev, nullptr);

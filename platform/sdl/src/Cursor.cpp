@@ -17,8 +17,16 @@ std::atomic<bool> s_relative{false};
 
 bool IsSystemCursor(uintptr_t id) {
     switch (id) {
-        case 32512: case 32513: case 32514: case 32515: case 32646: case 32648: case 32649: return true;
-        default: return false;
+        case 32512:
+        case 32513:
+        case 32514:
+        case 32515:
+        case 32646:
+        case 32648:
+        case 32649:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -27,8 +35,7 @@ bool IsSystemCursor(uintptr_t id) {
 // Main thread with SDL running: shows or hides the cursor and switches relative mode as the
 // counter and SetCursor ask. Elsewhere the state waits until SDL starts.
 void ApplyCursorState() {
-    if (!sdl::IsMainThread() || !SDL_WasInit(SDL_INIT_VIDEO))
-        return;
+    if (!sdl::IsMainThread() || !SDL_WasInit(SDL_INIT_VIDEO)) return;
     const bool hidden = s_displayCount.load() < 0;
     const bool shown = !hidden && s_cursor.load() != 0;
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
@@ -59,14 +66,12 @@ int ShowCursor(BOOL bShow) {
 
 HCURSOR SetCursor(HCURSOR hCursor) {
     const uintptr_t old = s_cursor.exchange(reinterpret_cast<uintptr_t>(hCursor));
-    if (old != reinterpret_cast<uintptr_t>(hCursor))
-        ApplyCursorState();
+    if (old != reinterpret_cast<uintptr_t>(hCursor)) ApplyCursorState();
     return reinterpret_cast<HCURSOR>(old);
 }
 
 BOOL ClipCursor(const RECT* lpRect) {
-    if (!platform::sdl::IsMainThread())
-        return FALSE;
+    if (!platform::sdl::IsMainThread()) return FALSE;
     WindowSystem& sys = WindowSystem::Get();
     SDL_Window* sdl = nullptr;
     RECT client{};
@@ -77,8 +82,7 @@ BOOL ClipCursor(const RECT* lpRect) {
             client = w->rect;
         }
     }
-    if (!sdl)
-        return lpRect ? FALSE : TRUE;
+    if (!sdl) return lpRect ? FALSE : TRUE;
     if (!lpRect) {
         SDL_SetWindowMouseRect(sdl, nullptr);
         SDL_SetWindowMouseGrab(sdl, SDL_FALSE);
@@ -92,8 +96,7 @@ BOOL ClipCursor(const RECT* lpRect) {
 }
 
 BOOL GetCursorPos(POINT* lpPoint) {
-    if (!lpPoint)
-        return FALSE;
+    if (!lpPoint) return FALSE;
     *lpPoint = GetCursorScreenPos();
     return TRUE;
 }
@@ -119,8 +122,7 @@ bool ClientOrigin(HWND hWnd, POINT& origin) {
 
 BOOL ScreenToClient(HWND hWnd, POINT* lpPoint) {
     POINT o{};
-    if (!lpPoint || !ClientOrigin(hWnd, o))
-        return FALSE;
+    if (!lpPoint || !ClientOrigin(hWnd, o)) return FALSE;
     lpPoint->x -= o.x;
     lpPoint->y -= o.y;
     return TRUE;
@@ -128,12 +130,15 @@ BOOL ScreenToClient(HWND hWnd, POINT* lpPoint) {
 
 BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
     POINT o{};
-    if (!lpPoint || !ClientOrigin(hWnd, o))
-        return FALSE;
+    if (!lpPoint || !ClientOrigin(hWnd, o)) return FALSE;
     lpPoint->x += o.x;
     lpPoint->y += o.y;
     return TRUE;
 }
 
-int platform::sdl::GetCursorDisplayCount() { return s_displayCount.load(); }
-bool platform::sdl::IsRelativeMouseModeRequested() { return s_relative.load(); }
+int platform::sdl::GetCursorDisplayCount() {
+    return s_displayCount.load();
+}
+bool platform::sdl::IsRelativeMouseModeRequested() {
+    return s_relative.load();
+}

@@ -15,18 +15,16 @@ struct ModeSize {
 };
 // Common monitor sizes; the modes SDL lists for the first display count as known too.
 constexpr ModeSize kKnownSizes[] = {
-    {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 768},  {1280, 800},
-    {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1400, 1050}, {1440, 900},  {1600, 900},
-    {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1080}, {2560, 1440}, {2560, 1600},
-    {3440, 1440}, {3840, 2160},
+    {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 768},
+    {1280, 800},  {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1400, 1050},
+    {1440, 900},  {1600, 900},  {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},
+    {2560, 1080}, {2560, 1440}, {2560, 1600}, {3440, 1440}, {3840, 2160},
 };
 
 bool IsKnownSize(DWORD cx, DWORD cy) {
-    if (cx == 0 || cy == 0)
-        return false;
+    if (cx == 0 || cy == 0) return false;
     for (const ModeSize& m : kKnownSizes)
-        if (m.cx == cx && m.cy == cy)
-            return true;
+        if (m.cx == cx && m.cy == cy) return true;
     if (platform::sdl::IsMainThread() && SDL_WasInit(SDL_INIT_VIDEO)) {
         const int n = SDL_GetNumDisplayModes(0);
         for (int i = 0; i < n; ++i) {
@@ -46,26 +44,19 @@ std::atomic<DWORD> s_stickyFlags{kStickyDefault};
 }  // namespace
 
 LONG ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
-    if (!lpDevMode)
-        return DISP_CHANGE_SUCCESSFUL;  // back to the start mode, which never changed
-    if ((dwFlags & ~(CDS_UPDATEREGISTRY | CDS_TEST | CDS_FULLSCREEN)) != 0)
-        return DISP_CHANGE_BADFLAGS;
+    if (!lpDevMode) return DISP_CHANGE_SUCCESSFUL;  // back to the start mode, which never changed
+    if ((dwFlags & ~(CDS_UPDATEREGISTRY | CDS_TEST | CDS_FULLSCREEN)) != 0) return DISP_CHANGE_BADFLAGS;
     const bool hasSize = (lpDevMode->dmFields & DM_PELSWIDTH) && (lpDevMode->dmFields & DM_PELSHEIGHT);
     const DWORD bits = (lpDevMode->dmFields & DM_BITSPERPEL) ? lpDevMode->dmBitsPerPel : 0;
-    if (bits != 0 && bits != 16 && bits != 32)
-        return DISP_CHANGE_BADMODE;
-    if (!hasSize)
-        return DISP_CHANGE_SUCCESSFUL;  // only the depth, which the layer always has
-    if (!IsKnownSize(lpDevMode->dmPelsWidth, lpDevMode->dmPelsHeight))
-        return DISP_CHANGE_BADMODE;
-    if (dwFlags & CDS_TEST)
-        return DISP_CHANGE_SUCCESSFUL;
+    if (bits != 0 && bits != 16 && bits != 32) return DISP_CHANGE_BADMODE;
+    if (!hasSize) return DISP_CHANGE_SUCCESSFUL;  // only the depth, which the layer always has
+    if (!IsKnownSize(lpDevMode->dmPelsWidth, lpDevMode->dmPelsHeight)) return DISP_CHANGE_BADMODE;
+    if (dwFlags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
     HWND main = nullptr;
     {
         platform::wm::WindowSystem& sys = platform::wm::WindowSystem::Get();
         std::lock_guard<std::mutex> lock(sys.m_lock);
-        if (platform::wm::Window* w = sys.MainWindowLocked())
-            main = w->hwnd;
+        if (platform::wm::Window* w = sys.MainWindowLocked()) main = w->hwnd;
     }
     if (main && platform::sdl::IsMainThread())
         SetWindowPos(main, nullptr, 0, 0, static_cast<int>(lpDevMode->dmPelsWidth),

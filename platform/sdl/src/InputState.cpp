@@ -40,12 +40,13 @@ void SetAsyncKey(BYTE vk, bool down) {
     UpdateGeneric(s, VK_MENU, VK_LMENU, VK_RMENU);
 }
 
-void SetScanKey(BYTE index, bool down) { State().scanKeys[index].store(down); }
+void SetScanKey(BYTE index, bool down) {
+    State().scanKeys[index].store(down);
+}
 
 void SetMouseButton(int nButton, bool down) {
     static constexpr BYTE kVk[4] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1};
-    if (nButton < 0 || nButton >= 4)
-        return;
+    if (nButton < 0 || nButton >= 4) return;
     InputState& s = State();
     s.buttons[static_cast<std::size_t>(nButton)].store(down);
     s.keys[kVk[nButton]].store(down);
@@ -56,12 +57,13 @@ void AddMouseMotion(int dx, int dy) {
     State().totalY.fetch_add(dy);
 }
 
-void AddMouseWheel(int delta) { State().totalWheel.fetch_add(delta); }
+void AddMouseWheel(int delta) {
+    State().totalWheel.fetch_add(delta);
+}
 
 void SetInputFocus(bool focused) {
     InputState& s = State();
-    if (s.focused.exchange(focused) && !focused)
-        s.focusLosses.fetch_add(1);
+    if (s.focused.exchange(focused) && !focused) s.focusLosses.fetch_add(1);
 }
 
 void SetCursorScreenPos(int x, int y) {
@@ -69,13 +71,14 @@ void SetCursorScreenPos(int x, int y) {
     State().cursorY.store(y);
 }
 
-POINT GetCursorScreenPos() { return POINT{State().cursorX.load(), State().cursorY.load()}; }
+POINT GetCursorScreenPos() {
+    return POINT{State().cursorX.load(), State().cursorY.load()};
+}
 
 }  // namespace platform::wm
 
 SHORT GetAsyncKeyState(int vKey) {
-    if (vKey < 0 || vKey > 255)
-        return 0;
+    if (vKey < 0 || vKey > 255) return 0;
     return platform::wm::State().keys[static_cast<std::size_t>(vKey)].load() ? static_cast<SHORT>(0x8000) : 0;
 }
 
@@ -85,17 +88,19 @@ platform::input::MouseTotals platform::input::ReadMouseTotals() {
 }
 
 bool platform::input::IsMouseButtonDown(int nButton) {
-    if (nButton < 0 || nButton >= 4)
-        return false;
+    if (nButton < 0 || nButton >= 4) return false;
     return platform::wm::State().buttons[static_cast<std::size_t>(nButton)].load();
 }
 
-bool platform::input::HasFocus() { return platform::wm::State().focused.load(); }
+bool platform::input::HasFocus() {
+    return platform::wm::State().focused.load();
+}
 
-uint32_t platform::input::GetFocusLossCount() { return platform::wm::State().focusLosses.load(); }
+uint32_t platform::input::GetFocusLossCount() {
+    return platform::wm::State().focusLosses.load();
+}
 
 bool platform::input::IsScanKeyDown(int nIndex) {
-    if (nIndex < 0 || nIndex > 255)
-        return false;
+    if (nIndex < 0 || nIndex > 255) return false;
     return platform::wm::State().scanKeys[static_cast<std::size_t>(nIndex)].load();
 }

@@ -18,8 +18,7 @@ namespace {
 struct QueueHolder {
     std::shared_ptr<Queue> q;
     ~QueueHolder() {
-        if (!q)
-            return;
+        if (!q) return;
         WindowSystem& sys = WindowSystem::Get();
         std::lock_guard<std::mutex> lock(sys.m_lock);
         q->alive = false;
@@ -40,36 +39,34 @@ std::array<std::atomic<MessagePoller>, kMaxPollers> s_pollers{};
 
 void RunPollers() {
     for (auto& slot : s_pollers)
-        if (MessagePoller fn = slot.load(std::memory_order_acquire))
-            fn();
+        if (MessagePoller fn = slot.load(std::memory_order_acquire)) fn();
 }
 
 bool MatchesFilter(const MSG& m, HWND hWnd, UINT lo, UINT hi) {
     if (hWnd == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
-        if (m.hwnd)
-            return false;
+        if (m.hwnd) return false;
     } else if (hWnd && m.hwnd != hWnd) {
         return false;
     }
     return (lo == 0 && hi == 0) || (m.message >= lo && m.message <= hi);
 }
 
-void SetKey(BYTE* state, int vk, bool down) { state[vk & 0xFF] = down ? 0x80 : 0; }
+void SetKey(BYTE* state, int vk, bool down) {
+    state[vk & 0xFF] = down ? 0x80 : 0;
+}
 
 // Keeps the thread's key state in step with the key messages it reads, so TranslateMessage
 // sees Ctrl as it was when the key went down.
 void TrackKeyState(Queue& q, const MSG& m) {
     const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
     const bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
-    if (!down && !up)
-        return;
+    if (!down && !up) return;
     SetKey(q.keyState, static_cast<int>(m.wParam), down);
 }
 
 bool TakeLocked(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove) {
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (!MatchesFilter(*it, hWnd, lo, hi))
-            continue;
+        if (!MatchesFilter(*it, hWnd, lo, hi)) continue;
         *out = *it;
         if (remove) {
             q.posted.erase(it);
@@ -94,8 +91,7 @@ bool TakeLocked(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove) {
             if (w->queue.get() != &q || !w->paintPending || w->destroying || (hWnd && hWnd != w->hwnd))
                 continue;
             *out = MSG{w->hwnd, WM_PAINT, 0, 0, MessageTime(), {}};
-            if (remove)
-                w->paintPending = false;  // one WM_PAINT per exposure, validated or not
+            if (remove) w->paintPending = false;  // one WM_PAINT per exposure, validated or not
             return true;
         }
     }
@@ -103,8 +99,7 @@ bool TakeLocked(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove) {
 }
 
 bool IsBadFilterWindow(HWND hWnd) {
-    if (!hWnd || hWnd == reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
-        return false;
+    if (!hWnd || hWnd == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) return false;
     WindowSystem& sys = WindowSystem::Get();
     std::lock_guard<std::mutex> lock(sys.m_lock);
     return sys.FindLocked(hWnd) == nullptr;
@@ -173,8 +168,7 @@ LRESULT CallWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     {
         std::lock_guard<std::mutex> lock(sys.m_lock);
         const Window* w = sys.FindLocked(hWnd);
-        if (w)
-            proc = w->proc;
+        if (w) proc = w->proc;
     }
     return proc ? proc(hWnd, msg, wParam, lParam) : 0;
 }
@@ -196,8 +190,8 @@ void SendAndWaitLocked(Queue& target, SentMessage& sm, std::unique_lock<std::mut
 #if defined(KV_VALIDATE)
         if (!reported && !sm.done && std::chrono::steady_clock::now() - start > kSendWatchdog) {
             reported = true;
-            std::fprintf(stderr, "SendMessageA: message 0x%X to window %p blocked for more than 5 s\n", sm.msg,
-                         static_cast<void*>(sm.hwnd));
+            std::fprintf(stderr, "SendMessageA: message 0x%X to window %p blocked for more than 5 s\n",
+                         sm.msg, static_cast<void*>(sm.hwnd));
         }
 #endif
     }
@@ -212,8 +206,7 @@ bool RunOnMainThread(void (*fn)(void*), void* ctx) {
     WindowSystem& sys = WindowSystem::Get();
     std::unique_lock<std::mutex> lock(sys.m_lock);
     const std::shared_ptr<Queue> target = sys.m_mainQueue;
-    if (!target || !target->alive || target->leftLoop)
-        return false;
+    if (!target || !target->alive || target->leftLoop) return false;
     SentMessage sm;
     sm.from = me.get();
     sm.fn = fn;
@@ -222,15 +215,16 @@ bool RunOnMainThread(void (*fn)(void*), void* ctx) {
     return sm.result != 0;
 }
 
-DWORD MessageTime() { return sdl::IsMainThread() && SDL_WasInit(SDL_INIT_TIMER | SDL_INIT_VIDEO) ? SDL_GetTicks() : 0; }
+DWORD MessageTime() {
+    return sdl::IsMainThread() && SDL_WasInit(SDL_INIT_TIMER | SDL_INIT_VIDEO) ? SDL_GetTicks() : 0;
+}
 
 }  // namespace platform::wm
 
 using namespace platform::wm;
 
 BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
-    if (!lpMsg || IsBadFilterWindow(hWnd))
-        return FALSE;
+    if (!lpMsg || IsBadFilterWindow(hWnd)) return FALSE;
     const std::shared_ptr<Queue> q = CurrentQueue();
     WindowSystem& sys = WindowSystem::Get();
     {
@@ -238,13 +232,11 @@ BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
         q->leftLoop = false;
         RunSentLocked(*q, lock);
     }
-    if (platform::sdl::IsMainThread() && platform::sdl::EnsureStarted())
-        PumpSdlEvents();
+    if (platform::sdl::IsMainThread() && platform::sdl::EnsureStarted()) PumpSdlEvents();
     RunPollers();
     const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
     std::unique_lock<std::mutex> lock(sys.m_lock);
-    if (!TakeLocked(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove))
-        return FALSE;
+    if (!TakeLocked(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return FALSE;
     const bool mouse = lpMsg->message == WM_MOUSEMOVE || lpMsg->message == WM_LBUTTONDOWN ||
                        lpMsg->message == WM_RBUTTONDOWN || lpMsg->message == WM_MBUTTONDOWN;
     if (remove && mouse && lpMsg->hwnd) {
@@ -259,8 +251,7 @@ BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
 }
 
 BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    if (!lpMsg)
-        return -1;
+    if (!lpMsg) return -1;
     if (IsBadFilterWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
@@ -272,29 +263,33 @@ BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
             return lpMsg->message == WM_QUIT ? 0 : 1;
         std::unique_lock<std::mutex> lock(sys.m_lock);
         // The slice bounds the wait so SDL's events and the pollers are looked at regularly.
-        if (q->sent.empty() && q->posted.empty() && !q->quitPosted)
-            q->cv.wait_for(lock, kWaitSlice);
+        if (q->sent.empty() && q->posted.empty() && !q->quitPosted) q->cv.wait_for(lock, kWaitSlice);
     }
 }
 
 BOOL TranslateMessage(const MSG* lpMsg) {
-    if (!lpMsg)
-        return FALSE;
+    if (!lpMsg) return FALSE;
     const UINT m = lpMsg->message;
-    if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_KEYUP && m != WM_SYSKEYUP)
-        return FALSE;
-    if (m != WM_KEYDOWN)
-        return TRUE;
+    if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_KEYUP && m != WM_SYSKEYUP) return FALSE;
+    if (m != WM_KEYDOWN) return TRUE;
     const std::shared_ptr<Queue> q = CurrentQueue();
     WindowSystem& sys = WindowSystem::Get();
     std::lock_guard<std::mutex> lock(sys.m_lock);
     const int vk = static_cast<int>(lpMsg->wParam);
     WPARAM ch = 0;
     switch (vk) {
-        case VK_BACK: ch = 8; break;
-        case VK_TAB: ch = 9; break;
-        case VK_RETURN: ch = 13; break;
-        case VK_ESCAPE: ch = 27; break;
+        case VK_BACK:
+            ch = 8;
+            break;
+        case VK_TAB:
+            ch = 9;
+            break;
+        case VK_RETURN:
+            ch = 13;
+            break;
+        case VK_ESCAPE:
+            ch = 27;
+            break;
         default:
             if (vk >= 'A' && vk <= 'Z' && (q->keyState[VK_CONTROL] & 0x80) && !(q->keyState[VK_MENU] & 0x80))
                 ch = static_cast<WPARAM>(vk - 'A' + 1);
@@ -308,8 +303,7 @@ BOOL TranslateMessage(const MSG* lpMsg) {
 }
 
 LRESULT DispatchMessageA(const MSG* lpMsg) {
-    if (!lpMsg || !lpMsg->hwnd)
-        return 0;
+    if (!lpMsg || !lpMsg->hwnd) return 0;
     return CallWindowProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
@@ -327,8 +321,7 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         lock.unlock();
         return proc(hWnd, Msg, wParam, lParam);
     }
-    if (w->destroying || w->queue->leftLoop)
-        return 0;
+    if (w->destroying || w->queue->leftLoop) return 0;
     SentMessage sm;
     sm.hwnd = hWnd;
     sm.msg = Msg;
@@ -382,19 +375,16 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             HCURSOR cursor = nullptr;
             {
                 std::lock_guard<std::mutex> lock(sys.m_lock);
-                if (Window* w = sys.FindLocked(hWnd))
-                    cursor = w->cursor;
+                if (Window* w = sys.FindLocked(hWnd)) cursor = w->cursor;
             }
-            if (LOWORD(static_cast<uintptr_t>(lParam)) != kHitClient || !cursor)
-                return FALSE;
+            if (LOWORD(static_cast<uintptr_t>(lParam)) != kHitClient || !cursor) return FALSE;
             SetCursor(cursor);  // the class cursor, as on Windows
             return TRUE;
         }
         case WM_PAINT: {
             WindowSystem& sys = WindowSystem::Get();
             std::lock_guard<std::mutex> lock(sys.m_lock);
-            if (Window* w = sys.FindLocked(hWnd))
-                w->paintPending = false;
+            if (Window* w = sys.FindLocked(hWnd)) w->paintPending = false;
             return 0;
         }
         default:
@@ -403,12 +393,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void platform::AddMessagePoller(MessagePoller fn) {
-    if (!fn)
-        return;
+    if (!fn) return;
     std::lock_guard<std::mutex> lock(s_pollerLock);
     for (auto& slot : s_pollers)
-        if (slot.load() == fn)
-            return;
+        if (slot.load() == fn) return;
     for (auto& slot : s_pollers) {
         if (!slot.load()) {
             slot.store(fn, std::memory_order_release);
@@ -421,20 +409,19 @@ void platform::AddMessagePoller(MessagePoller fn) {
 void platform::RemoveMessagePoller(MessagePoller fn) {
     std::lock_guard<std::mutex> lock(s_pollerLock);
     for (auto& slot : s_pollers)
-        if (slot.load() == fn)
-            slot.store(nullptr, std::memory_order_release);
+        if (slot.load() == fn) slot.store(nullptr, std::memory_order_release);
 }
 
 int platform::sdl::CountPendingSends(HWND hWnd) {
     WindowSystem& sys = WindowSystem::Get();
     std::lock_guard<std::mutex> lock(sys.m_lock);
     const Window* w = sys.FindLocked(hWnd);
-    if (!w || !w->queue)
-        return 0;
+    if (!w || !w->queue) return 0;
     int n = 0;
-    for (const SentMessage* sm : w->queue->sent)
-        n += sm->hwnd == hWnd ? 1 : 0;
+    for (const SentMessage* sm : w->queue->sent) n += sm->hwnd == hWnd ? 1 : 0;
     return n;
 }
 
-bool platform::sdl::RunOnMainThread(void (*fn)(void*), void* ctx) { return platform::wm::RunOnMainThread(fn, ctx); }
+bool platform::sdl::RunOnMainThread(void (*fn)(void*), void* ctx) {
+    return platform::wm::RunOnMainThread(fn, ctx);
+}

@@ -45,17 +45,28 @@ void ShowOnMainThread(void* p) {
     };
     Buttons b{};
     switch (req.type & MB_TYPEMASK) {
-        case MB_OKCANCEL: b = {2, {{0, IDOK, "OK"}, {0, IDCANCEL, "Cancel"}}}; break;
-        case MB_ABORTRETRYIGNORE: b = {3, {{0, IDABORT, "Abort"}, {0, IDRETRY, "Retry"}, {0, IDIGNORE, "Ignore"}}}; break;
-        case MB_YESNOCANCEL: b = {3, {{0, IDYES, "Yes"}, {0, IDNO, "No"}, {0, IDCANCEL, "Cancel"}}}; break;
-        case MB_YESNO: b = {2, {{0, IDYES, "Yes"}, {0, IDNO, "No"}}}; break;
-        case MB_RETRYCANCEL: b = {2, {{0, IDRETRY, "Retry"}, {0, IDCANCEL, "Cancel"}}}; break;
-        default: b = {1, {{0, IDOK, "OK"}}}; break;
+        case MB_OKCANCEL:
+            b = {2, {{0, IDOK, "OK"}, {0, IDCANCEL, "Cancel"}}};
+            break;
+        case MB_ABORTRETRYIGNORE:
+            b = {3, {{0, IDABORT, "Abort"}, {0, IDRETRY, "Retry"}, {0, IDIGNORE, "Ignore"}}};
+            break;
+        case MB_YESNOCANCEL:
+            b = {3, {{0, IDYES, "Yes"}, {0, IDNO, "No"}, {0, IDCANCEL, "Cancel"}}};
+            break;
+        case MB_YESNO:
+            b = {2, {{0, IDYES, "Yes"}, {0, IDNO, "No"}}};
+            break;
+        case MB_RETRYCANCEL:
+            b = {2, {{0, IDRETRY, "Retry"}, {0, IDCANCEL, "Cancel"}}};
+            break;
+        default:
+            b = {1, {{0, IDOK, "OK"}}};
+            break;
     }
     const int def = platform::DefaultMessageBoxButton(req.type);
     for (int i = 0; i < b.count; ++i)
-        if (b.data[i].buttonid == def)
-            b.data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (b.data[i].buttonid == def) b.data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
 
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     const UINT icon = req.type & MB_ICONMASK;
@@ -68,8 +79,7 @@ void ShowOnMainThread(void* p) {
     {
         WindowSystem& sys = WindowSystem::Get();
         std::lock_guard<std::mutex> lock(sys.m_lock);
-        if (const Window* w = sys.FindLocked(req.hwnd))
-            parent = w->sdl;
+        if (const Window* w = sys.FindLocked(req.hwnd)) parent = w->sdl;
     }
     const SDL_MessageBoxData data{flags, parent, caption.c_str(), text.c_str(), b.count, b.data, nullptr};
     int chosen = 0;
@@ -81,8 +91,7 @@ void ShowOnMainThread(void* p) {
 }
 
 int SdlMessageBox(HWND hWnd, const char* szText, const char* szCaption, UINT uType) {
-    if (IsHeadless())
-        return PrintBox(szText, szCaption, uType);
+    if (IsHeadless()) return PrintBox(szText, szCaption, uType);
     BoxRequest req{hWnd, szText, szCaption, uType, 0};
     if (!RunOnMainThread(&ShowOnMainThread, &req))
         return PrintBox(szText, szCaption, uType);  // the main thread no longer pumps
@@ -91,7 +100,9 @@ int SdlMessageBox(HWND hWnd, const char* szText, const char* szCaption, UINT uTy
 
 }  // namespace
 
-void InstallSdlMessageBox() { platform::SetSdlMessageBoxHandler(&SdlMessageBox); }
+void InstallSdlMessageBox() {
+    platform::SetSdlMessageBoxHandler(&SdlMessageBox);
+}
 
 }  // namespace platform::wm
 

@@ -8,13 +8,14 @@
 #include <kv/sdl/SdlBridge.h>
 #include <kv/win32/Input.h>
 
-#include <atomic>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <atomic>
+#include <cstdio>
 
 namespace platform::wm {
-void ApplyCursorState();       // Cursor.cpp: brings SDL in line with ShowCursor/SetCursor
-void InstallSdlMessageBox();   // SdlMessageBox.cpp
+void ApplyCursorState();      // Cursor.cpp: brings SDL in line with ShowCursor/SetCursor
+void InstallSdlMessageBox();  // SdlMessageBox.cpp
 }  // namespace platform::wm
 
 namespace platform::wm {
@@ -29,25 +30,18 @@ LPARAM PackPoint(int x, int y) {
 
 WPARAM MouseKeyFlags() {
     WPARAM mk = 0;
-    if (GetAsyncKeyState(VK_LBUTTON))
-        mk |= MK_LBUTTON;
-    if (GetAsyncKeyState(VK_RBUTTON))
-        mk |= MK_RBUTTON;
-    if (GetAsyncKeyState(VK_MBUTTON))
-        mk |= MK_MBUTTON;
-    if (GetAsyncKeyState(VK_SHIFT))
-        mk |= MK_SHIFT;
-    if (GetAsyncKeyState(VK_CONTROL))
-        mk |= MK_CONTROL;
+    if (GetAsyncKeyState(VK_LBUTTON)) mk |= MK_LBUTTON;
+    if (GetAsyncKeyState(VK_RBUTTON)) mk |= MK_RBUTTON;
+    if (GetAsyncKeyState(VK_MBUTTON)) mk |= MK_MBUTTON;
+    if (GetAsyncKeyState(VK_SHIFT)) mk |= MK_SHIFT;
+    if (GetAsyncKeyState(VK_CONTROL)) mk |= MK_CONTROL;
     return mk;
 }
 
 // Lock held. The window an event belongs to: its own, else the focused one, else the main one.
 Window* TargetLocked(WindowSystem& sys, uint32_t windowId) {
-    if (Window* w = sys.FindBySdlIdLocked(windowId))
-        return w;
-    if (Window* w = sys.FindLocked(sys.m_focus))
-        return w;
+    if (Window* w = sys.FindBySdlIdLocked(windowId)) return w;
+    if (Window* w = sys.FindLocked(sys.m_focus)) return w;
     return sys.MainWindowLocked();
 }
 
@@ -58,11 +52,12 @@ void Post(Window& w, UINT msg, WPARAM wp, LPARAM lp, DWORD time) {
 
 void OnWindowEvent(WindowSystem& sys, const SDL_WindowEvent& e, DWORD time) {
     Window* w = sys.FindBySdlIdLocked(e.windowID);
-    if (!w)
-        return;
+    if (!w) return;
     const LONG cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
     switch (e.event) {
-        case SDL_WINDOWEVENT_CLOSE: Post(*w, WM_CLOSE, 0, 0, time); break;
+        case SDL_WINDOWEVENT_CLOSE:
+            Post(*w, WM_CLOSE, 0, 0, time);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: {
             const HWND previous = sys.m_focus;
             sys.m_focus = w->hwnd;
@@ -71,66 +66,66 @@ void OnWindowEvent(WindowSystem& sys, const SDL_WindowEvent& e, DWORD time) {
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (sys.m_focus == w->hwnd)
-                sys.m_focus = nullptr;
+            if (sys.m_focus == w->hwnd) sys.m_focus = nullptr;
             SetInputFocus(sys.m_focus != nullptr);
             Post(*w, WM_KILLFOCUS, 0, 0, time);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-            if (e.data1 == cx && e.data2 == cy)
-                break;  // SDL reports one change twice
+            if (e.data1 == cx && e.data2 == cy) break;  // SDL reports one change twice
             w->rect.right = w->rect.left + e.data1;
             w->rect.bottom = w->rect.top + e.data2;
             Post(*w, WM_SIZE, SIZE_RESTORED, PackPoint(e.data1, e.data2), time);
             break;
-        case SDL_WINDOWEVENT_MINIMIZED: Post(*w, WM_SIZE, SIZE_MINIMIZED, 0, time); break;
-        case SDL_WINDOWEVENT_MAXIMIZED: Post(*w, WM_SIZE, SIZE_MAXIMIZED, PackPoint(cx, cy), time); break;
-        case SDL_WINDOWEVENT_RESTORED: Post(*w, WM_SIZE, SIZE_RESTORED, PackPoint(cx, cy), time); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            Post(*w, WM_SIZE, SIZE_MINIMIZED, 0, time);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            Post(*w, WM_SIZE, SIZE_MAXIMIZED, PackPoint(cx, cy), time);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            Post(*w, WM_SIZE, SIZE_RESTORED, PackPoint(cx, cy), time);
+            break;
         case SDL_WINDOWEVENT_MOVED:
             w->rect = RECT{e.data1, e.data2, e.data1 + cx, e.data2 + cy};
             Post(*w, WM_MOVE, 0, PackPoint(e.data1, e.data2), time);
             break;
-        case SDL_WINDOWEVENT_EXPOSED: w->paintPending = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            w->paintPending = true;
+            break;
+        default:
+            break;
     }
 }
 
 void OnKey(WindowSystem& sys, const SDL_KeyboardEvent& e, DWORD time) {
     KeyCode key{};
-    if (!LookupScancode(e.keysym.scancode, key))
-        return;
+    if (!LookupScancode(e.keysym.scancode, key)) return;
     const bool down = e.type == SDL_KEYDOWN;
     SetAsyncKey(key.vk, down);
     SetScanKey(static_cast<BYTE>((key.scan & 0x7F) | (key.extended ? 0x80 : 0)), down);
     Window* w = TargetLocked(sys, e.windowID);
-    if (!w)
-        return;
+    if (!w) return;
     const BYTE vk = GenericVk(key.vk);
     const bool alt = (e.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
     const bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0 && vk != VK_MENU;
     // Alt combinations and F10 go to the system-key messages, unless Ctrl is held (AltGr).
     const bool sys_key = (alt && !ctrl) || vk == VK_F10;
     uint32_t lp = 1u | (static_cast<uint32_t>(key.scan) << 16);
-    if (key.extended)
-        lp |= 1u << 24;
-    if (alt && !ctrl)
-        lp |= 1u << 29;
-    if (!down || e.repeat)
-        lp |= 1u << 30;
-    if (!down)
-        lp |= 1u << 31;
+    if (key.extended) lp |= 1u << 24;
+    if (alt && !ctrl) lp |= 1u << 29;
+    if (!down || e.repeat) lp |= 1u << 30;
+    if (!down) lp |= 1u << 31;
     const UINT msg = down ? (sys_key ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys_key ? WM_SYSKEYUP : WM_KEYUP);
     Post(*w, msg, vk, static_cast<LPARAM>(lp), time);
 }
 
 void OnText(WindowSystem& sys, const SDL_TextInputEvent& e, DWORD time) {
     Window* w = TargetLocked(sys, e.windowID);
-    if (!w)
-        return;
+    if (!w) return;
     std::string bytes;
     if (!Utf8ToCodePage(e.text, platform::CodePageOfLayout(GetKeyboardLayout(0)), bytes))
-        return;  // invalid UTF-8: the whole event is dropped
+        return;                 // invalid UTF-8: the whole event is dropped
     for (const char c : bytes)  // a double-byte character arrives as lead byte, then trail byte
         Post(*w, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1, time);
 }
@@ -138,10 +133,8 @@ void OnText(WindowSystem& sys, const SDL_TextInputEvent& e, DWORD time) {
 void OnMotion(WindowSystem& sys, const SDL_MouseMotionEvent& e, DWORD time) {
     AddMouseMotion(e.xrel, e.yrel);
     Window* w = sys.FindBySdlIdLocked(e.windowID);
-    if (!w)
-        w = sys.MainWindowLocked();
-    if (!w)
-        return;
+    if (!w) w = sys.MainWindowLocked();
+    if (!w) return;
     SetCursorScreenPos(w->rect.left + e.x, w->rect.top + e.y);
     Post(*w, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(e.x, e.y), time);
 }
@@ -150,38 +143,46 @@ void OnButton(WindowSystem& sys, const SDL_MouseButtonEvent& e, DWORD time) {
     int index = -1;
     UINT downMsg = 0;
     switch (e.button) {
-        case SDL_BUTTON_LEFT: index = 0; downMsg = WM_LBUTTONDOWN; break;
-        case SDL_BUTTON_RIGHT: index = 1; downMsg = WM_RBUTTONDOWN; break;
-        case SDL_BUTTON_MIDDLE: index = 2; downMsg = WM_MBUTTONDOWN; break;
-        case SDL_BUTTON_X1: index = 3; break;
-        default: return;
+        case SDL_BUTTON_LEFT:
+            index = 0;
+            downMsg = WM_LBUTTONDOWN;
+            break;
+        case SDL_BUTTON_RIGHT:
+            index = 1;
+            downMsg = WM_RBUTTONDOWN;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            index = 2;
+            downMsg = WM_MBUTTONDOWN;
+            break;
+        case SDL_BUTTON_X1:
+            index = 3;
+            break;
+        default:
+            return;
     }
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
     SetMouseButton(index, down);
     Window* w = sys.FindBySdlIdLocked(e.windowID);
-    if (!w || downMsg == 0)
-        return;
+    if (!w || downMsg == 0) return;
     SetCursorScreenPos(w->rect.left + e.x, w->rect.top + e.y);
     // DOWN, UP, DOWN+1, UP: the second press of a double click is ..DBLCLK for CS_DBLCLKS classes.
     UINT msg = down ? downMsg : downMsg + 1;
-    if (down && e.clicks >= 2 && e.clicks % 2 == 0 && (w->classStyle & CS_DBLCLKS))
-        msg = downMsg + 2;
+    if (down && e.clicks >= 2 && e.clicks % 2 == 0 && (w->classStyle & CS_DBLCLKS)) msg = downMsg + 2;
     Post(*w, msg, MouseKeyFlags(), PackPoint(e.x, e.y), time);
 }
 
 void OnWheel(WindowSystem& sys, const SDL_MouseWheelEvent& e, DWORD time) {
     int notches = e.y;
-    if (e.direction == SDL_MOUSEWHEEL_FLIPPED)
-        notches = -notches;
-    if (notches == 0)
-        return;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0) return;
     const int delta = notches * WHEEL_DELTA;
     AddMouseWheel(delta);
     Window* w = TargetLocked(sys, e.windowID);
-    if (!w)
-        return;
+    if (!w) return;
     const POINT pt = GetCursorScreenPos();
-    const WPARAM wp = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(delta)));
+    const WPARAM wp =
+        MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(delta)));
     Post(*w, WM_MOUSEWHEEL, wp, PackPoint(pt.x, pt.y), time);
 }
 
@@ -195,31 +196,43 @@ void PumpSdlEvents() {
         std::lock_guard<std::mutex> lock(sys.m_lock);
         switch (e.type) {
             case SDL_QUIT:
-                if (Window* w = sys.MainWindowLocked())
-                    Post(*w, WM_CLOSE, 0, 0, time);
+                if (Window* w = sys.MainWindowLocked()) Post(*w, WM_CLOSE, 0, 0, time);
                 break;
-            case SDL_WINDOWEVENT: OnWindowEvent(sys, e.window, time); break;
+            case SDL_WINDOWEVENT:
+                OnWindowEvent(sys, e.window, time);
+                break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: OnKey(sys, e.key, time); break;
-            case SDL_TEXTINPUT: OnText(sys, e.text, time); break;
-            case SDL_MOUSEMOTION: OnMotion(sys, e.motion, time); break;
+            case SDL_KEYUP:
+                OnKey(sys, e.key, time);
+                break;
+            case SDL_TEXTINPUT:
+                OnText(sys, e.text, time);
+                break;
+            case SDL_MOUSEMOTION:
+                OnMotion(sys, e.motion, time);
+                break;
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: OnButton(sys, e.button, time); break;
-            case SDL_MOUSEWHEEL: OnWheel(sys, e.wheel, time); break;
-            default: break;
+            case SDL_MOUSEBUTTONUP:
+                OnButton(sys, e.button, time);
+                break;
+            case SDL_MOUSEWHEEL:
+                OnWheel(sys, e.wheel, time);
+                break;
+            default:
+                break;
         }
     }
 }
 
 }  // namespace platform::wm
 
-bool platform::sdl::IsMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+bool platform::sdl::IsMainThread() {
+    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
 
 bool platform::sdl::EnsureStarted() {
-    if (platform::wm::s_started.load())
-        return true;
-    if (!IsMainThread())
-        return false;
+    if (platform::wm::s_started.load()) return true;
+    if (!IsMainThread()) return false;
     // Ctrl+C and a closed last window keep their ordinary meaning; the game sees WM_CLOSE itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -228,6 +241,10 @@ bool platform::sdl::EnsureStarted() {
         std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
         return false;
     }
+    // Keeps the GL library loaded for the life of the process: every window carries OpenGL, and
+    // unloading it with the last window would drop what the driver allocated.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        std::fprintf(stderr, "SDL could not load OpenGL: %s\n", SDL_GetError());
     platform::wm::s_started.store(true);
     platform::wm::InstallSdlMessageBox();
     platform::wm::ApplyCursorState();

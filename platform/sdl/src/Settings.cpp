@@ -3,5 +3,7 @@
 #include <kv/base/Config.h>
 
 namespace platform::wm {
-const char* GetLayerSetting(const char* szName, const char* szDefault) { return platform::GetSetting(szName, szDefault); }
+const char* GetLayerSetting(const char* szName, const char* szDefault) {
+    return platform::GetSetting(szName, szDefault);
+}
 }  // namespace platform::wm

@@ -2,11 +2,11 @@
 
 #include "Settings.h"
 
+#include <iconv.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iconv.h>
 
 namespace platform::wm {
 namespace {
@@ -14,12 +14,24 @@ namespace {
 // glibc's names of the code pages the layouts use.
 bool IconvName(UINT cp, char (&name)[16]) {
     switch (cp) {
-        case 949: std::snprintf(name, sizeof name, "CP949"); return true;
-        case 932: std::snprintf(name, sizeof name, "CP932"); return true;
-        case 936: std::snprintf(name, sizeof name, "GBK"); return true;
-        case 950: std::snprintf(name, sizeof name, "BIG5"); return true;
-        case 874: std::snprintf(name, sizeof name, "CP874"); return true;
-        case 65001: std::snprintf(name, sizeof name, "UTF-8"); return true;
+        case 949:
+            std::snprintf(name, sizeof name, "CP949");
+            return true;
+        case 932:
+            std::snprintf(name, sizeof name, "CP932");
+            return true;
+        case 936:
+            std::snprintf(name, sizeof name, "GBK");
+            return true;
+        case 950:
+            std::snprintf(name, sizeof name, "BIG5");
+            return true;
+        case 874:
+            std::snprintf(name, sizeof name, "CP874");
+            return true;
+        case 65001:
+            std::snprintf(name, sizeof name, "UTF-8");
+            return true;
         default:
             if (cp >= 1250 && cp <= 1258) {
                 std::snprintf(name, sizeof name, "CP%u", cp);
@@ -32,8 +44,7 @@ bool IconvName(UINT cp, char (&name)[16]) {
 // Length of the UTF-8 sequence at p, or 0 when it is malformed (overlong, surrogate, too large).
 std::size_t Utf8SequenceLength(const unsigned char* p) {
     const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
+    if (c < 0x80) return 1;
     std::size_t n = 0;
     uint32_t cp = 0;
     if ((c & 0xE0) == 0xC0) {
@@ -49,13 +60,11 @@ std::size_t Utf8SequenceLength(const unsigned char* p) {
         return 0;
     }
     for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
+        if ((p[i] & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (p[i] & 0x3F);
     }
     constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return n;
 }
 
@@ -63,8 +72,7 @@ class CIconv {
 public:
     CIconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~CIconv() {
-        if (IsOpen())
-            iconv_close(m_cd);
+        if (IsOpen()) iconv_close(m_cd);
     }
     CIconv(const CIconv&) = delete;
     CIconv& operator=(const CIconv&) = delete;
@@ -78,8 +86,7 @@ public:
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         if (iconv(m_cd, &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
             return false;
-        if (iconv(m_cd, nullptr, nullptr, &dst, &outLeft) == static_cast<std::size_t>(-1))
-            return false;
+        if (iconv(m_cd, nullptr, nullptr, &dst, &outLeft) == static_cast<std::size_t>(-1)) return false;
         out.append(buf, static_cast<std::size_t>(dst - buf));
         return true;
     }
@@ -93,19 +100,16 @@ private:
 bool Utf8ToCodePage(const char* utf8, UINT codePage, std::string& out) {
     out.clear();
     char name[16];
-    if (!utf8 || !IconvName(codePage, name))
-        return false;
+    if (!utf8 || !IconvName(codePage, name)) return false;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     const std::size_t len = std::strlen(utf8);
     for (std::size_t i = 0; i < len;) {
         const std::size_t n = Utf8SequenceLength(p + i);
-        if (n == 0 || i + n > len)
-            return false;
+        if (n == 0 || i + n > len) return false;
         i += n;
     }
     CIconv cv(name, "UTF-8");
-    if (!cv.IsOpen())
-        return false;
+    if (!cv.IsOpen()) return false;
     for (std::size_t i = 0; i < len;) {
         const std::size_t n = Utf8SequenceLength(p + i);
         (void)cv.Convert(utf8 + i, n, out);  // a character the code page lacks is dropped
@@ -116,11 +120,9 @@ bool Utf8ToCodePage(const char* utf8, UINT codePage, std::string& out) {
 
 void AnsiToUtf8(const char* ansi, std::string& out) {
     out.clear();
-    if (!ansi)
-        return;
+    if (!ansi) return;
     char name[16];
-    if (!IconvName(AnsiCodePage(), name))
-        std::snprintf(name, sizeof name, "CP949");
+    if (!IconvName(AnsiCodePage(), name)) std::snprintf(name, sizeof name, "CP949");
     CIconv cv("UTF-8", name);
     const std::size_t len = std::strlen(ansi);
     for (std::size_t i = 0; i < len;) {

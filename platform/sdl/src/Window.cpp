@@ -14,19 +14,17 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
 Uint32 SdlFlags(DWORD style, DWORD exStyle) {
-    Uint32 flags = SDL_WINDOW_OPENGL;  // the device is made on this window later; SDL cannot add it afterwards
-    if (style & WS_POPUP)
-        flags |= SDL_WINDOW_BORDERLESS;
+    Uint32 flags =
+        SDL_WINDOW_OPENGL;  // the device is made on this window later; SDL cannot add it afterwards
+    if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
     flags |= (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (exStyle & WS_EX_TOPMOST)
-        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     return flags;
 }
 
 // Queries SDL for the window's place after SDL may have moved it.
 void RefreshRect(Window& w) {
-    if (!w.sdl)
-        return;
+    if (!w.sdl) return;
     int x = 0, y = 0, cx = 0, cy = 0;
     SDL_GetWindowPosition(w.sdl, &x, &y);
     SDL_GetWindowSize(w.sdl, &cx, &cy);
@@ -61,7 +59,8 @@ CheckedWindow CheckOwner(HWND hWnd) {
 using namespace platform::wm;
 
 ATOM RegisterClassA(const WNDCLASSA* lpWndClass) {
-    if (!lpWndClass || !lpWndClass->lpfnWndProc || !lpWndClass->lpszClassName || !*lpWndClass->lpszClassName) {
+    if (!lpWndClass || !lpWndClass->lpfnWndProc || !lpWndClass->lpszClassName ||
+        !*lpWndClass->lpszClassName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -101,7 +100,8 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
 }
 
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
-                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                     LPVOID lpParam) {
     if (!platform::sdl::IsMainThread()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -126,14 +126,10 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         w->cursor = c->wc.hCursor;
         w->className = c->name;
     }
-    if (nWidth == CW_USEDEFAULT)
-        nWidth = kDefaultWidth;
-    if (nHeight == CW_USEDEFAULT)
-        nHeight = kDefaultHeight;
-    if (x == CW_USEDEFAULT)
-        x = 0;
-    if (y == CW_USEDEFAULT)
-        y = 0;
+    if (nWidth == CW_USEDEFAULT) nWidth = kDefaultWidth;
+    if (nHeight == CW_USEDEFAULT) nHeight = kDefaultHeight;
+    if (x == CW_USEDEFAULT) x = 0;
+    if (y == CW_USEDEFAULT) y = 0;
     nWidth = nWidth < 1 ? 1 : nWidth;
     nHeight = nHeight < 1 ? 1 : nHeight;
     w->queue = CurrentQueue();
@@ -165,33 +161,31 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         hwnd = reinterpret_cast<HWND>(sys.m_nNextHandle);
         sys.m_nNextHandle += 2;  // handles are never reused, so a stale one stays invalid
         w->hwnd = hwnd;
-        if (WindowClass* c = sys.FindClassLocked(lpClassName))
-            ++c->nWindows;
+        if (WindowClass* c = sys.FindClassLocked(lpClassName)) ++c->nWindows;
         sys.m_windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(w));
     }
-    CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
-                     lpWindowName, lpClassName, dwExStyle};
+    CREATESTRUCTA cs{
+        lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
+        lpWindowName, lpClassName, dwExStyle};
     const LPARAM lpCs = reinterpret_cast<LPARAM>(&cs);
     if (!CallWindowProc(hwnd, WM_NCCREATE, 0, lpCs) || CallWindowProc(hwnd, WM_CREATE, 0, lpCs) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
     }
-    if (dwStyle & WS_VISIBLE)
-        CallWindowProc(hwnd, WM_SHOWWINDOW, TRUE, 0);
-    CallWindowProc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(nWidth), static_cast<WORD>(nHeight)));
+    if (dwStyle & WS_VISIBLE) CallWindowProc(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    CallWindowProc(hwnd, WM_SIZE, SIZE_RESTORED,
+                   MAKELPARAM(static_cast<WORD>(nWidth), static_cast<WORD>(nHeight)));
     CallWindowProc(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     return hwnd;
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-    if (!CheckOwner(hWnd).ok)
-        return FALSE;
+    if (!CheckOwner(hWnd).ok) return FALSE;
     WindowSystem& sys = WindowSystem::Get();
     {
         std::lock_guard<std::mutex> lock(sys.m_lock);
         Window* w = sys.FindLocked(hWnd);
-        if (w->destroying)
-            return FALSE;  // called again from its own WM_DESTROY
+        if (w->destroying) return FALSE;  // called again from its own WM_DESTROY
         w->destroying = true;
     }
     // Children go first; each gets WM_DESTROY while it still exists.
@@ -199,32 +193,26 @@ BOOL DestroyWindow(HWND hWnd) {
     {
         std::lock_guard<std::mutex> lock(sys.m_lock);
         for (auto& [id, w] : sys.m_windows)
-            if (w->parent == hWnd && !w->destroying)
-                children.push_back(w->hwnd);
+            if (w->parent == hWnd && !w->destroying) children.push_back(w->hwnd);
     }
-    for (HWND c : children)
-        DestroyWindow(c);
+    for (HWND c : children) DestroyWindow(c);
     CallWindowProc(hWnd, WM_DESTROY, 0, 0);
     CallWindowProc(hWnd, WM_NCDESTROY, 0, 0);
     std::unique_ptr<Window> gone;
     {
         std::lock_guard<std::mutex> lock(sys.m_lock);
         const auto it = sys.m_windows.find(reinterpret_cast<uintptr_t>(hWnd));
-        if (it == sys.m_windows.end())
-            return FALSE;  // destroyed by its own WM_DESTROY handler
+        if (it == sys.m_windows.end()) return FALSE;  // destroyed by its own WM_DESTROY handler
         gone = std::move(it->second);
         sys.m_windows.erase(it);
-        if (WindowClass* c = sys.FindClassLocked(gone->className.c_str()))
-            --c->nWindows;
-        if (sys.m_focus == hWnd)
-            sys.m_focus = nullptr;
+        if (WindowClass* c = sys.FindClassLocked(gone->className.c_str())) --c->nWindows;
+        if (sys.m_focus == hWnd) sys.m_focus = nullptr;
         Queue& q = *gone->queue;
         ReleaseSendersLocked(q, hWnd);
         for (auto it2 = q.posted.begin(); it2 != q.posted.end();)
             it2 = it2->hwnd == hWnd ? q.posted.erase(it2) : it2 + 1;
     }
-    if (gone->sdl)
-        SDL_DestroyWindow(gone->sdl);
+    if (gone->sdl) SDL_DestroyWindow(gone->sdl);
     return TRUE;
 }
 
@@ -237,8 +225,7 @@ BOOL IsWindow(HWND hWnd) {
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     const CheckedWindow cw = CheckOwner(hWnd);
-    if (!cw.ok)
-        return FALSE;
+    if (!cw.ok) return FALSE;
     WindowSystem& sys = WindowSystem::Get();
     bool wasVisible = false;
     const bool show = nCmdShow != SW_HIDE;
@@ -251,23 +238,31 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     }
     if (cw.sdl) {
         switch (nCmdShow) {
-            case SW_HIDE: SDL_HideWindow(cw.sdl); break;
+            case SW_HIDE:
+                SDL_HideWindow(cw.sdl);
+                break;
             case SW_SHOWMINIMIZED:
             case SW_MINIMIZE:
-            case SW_SHOWMINNOACTIVE: SDL_MinimizeWindow(cw.sdl); break;
-            case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(cw.sdl); break;
-            case SW_RESTORE: SDL_RestoreWindow(cw.sdl); break;
-            default: SDL_ShowWindow(cw.sdl); break;
+            case SW_SHOWMINNOACTIVE:
+                SDL_MinimizeWindow(cw.sdl);
+                break;
+            case SW_SHOWMAXIMIZED:
+                SDL_MaximizeWindow(cw.sdl);
+                break;
+            case SW_RESTORE:
+                SDL_RestoreWindow(cw.sdl);
+                break;
+            default:
+                SDL_ShowWindow(cw.sdl);
+                break;
         }
     }
-    if (wasVisible != show)
-        CallWindowProc(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (wasVisible != show) CallWindowProc(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     return wasVisible ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND hWnd) {
-    if (!CheckOwner(hWnd).ok)
-        return FALSE;
+    if (!CheckOwner(hWnd).ok) return FALSE;
     WindowSystem& sys = WindowSystem::Get();
     bool paint = false;
     {
@@ -276,15 +271,13 @@ BOOL UpdateWindow(HWND hWnd) {
         paint = w->paintPending && w->visible;
         w->paintPending = false;
     }
-    if (paint)
-        CallWindowProc(hWnd, WM_PAINT, 0, 0);
+    if (paint) CallWindowProc(hWnd, WM_PAINT, 0, 0);
     return TRUE;
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
     const CheckedWindow cw = CheckOwner(hWnd);
-    if (!cw.ok)
-        return FALSE;
+    if (!cw.ok) return FALSE;
     WindowSystem& sys = WindowSystem::Get();
     RECT before{}, after{};
     {
@@ -303,14 +296,11 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             after.bottom = after.top + (cy < 1 ? 1 : cy);
         }
         w->rect = after;
-        if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_TOPMOST)
-            w->exStyle |= WS_EX_TOPMOST;
-        if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_NOTOPMOST)
-            w->exStyle &= ~WS_EX_TOPMOST;
+        if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+        if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
     }
     if (cw.sdl) {
-        if (!(uFlags & SWP_NOMOVE))
-            SDL_SetWindowPosition(cw.sdl, after.left, after.top);
+        if (!(uFlags & SWP_NOMOVE)) SDL_SetWindowPosition(cw.sdl, after.left, after.top);
         if (!(uFlags & SWP_NOSIZE))
             SDL_SetWindowSize(cw.sdl, after.right - after.left, after.bottom - after.top);
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_TOPMOST)
@@ -318,15 +308,14 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_NOTOPMOST)
             SDL_SetWindowAlwaysOnTop(cw.sdl, SDL_FALSE);
     }
-    if (uFlags & SWP_SHOWWINDOW)
-        ShowWindow(hWnd, SW_SHOW);
-    if (uFlags & SWP_HIDEWINDOW)
-        ShowWindow(hWnd, SW_HIDE);
+    if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOW);
+    if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     const LONG w = after.right - after.left, h = after.bottom - after.top;
     if (w != before.right - before.left || h != before.bottom - before.top)
         CallWindowProc(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(w), static_cast<WORD>(h)));
     if (after.left != before.left || after.top != before.top)
-        CallWindowProc(hWnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(after.left), static_cast<WORD>(after.top)));
+        CallWindowProc(hWnd, WM_MOVE, 0,
+                       MAKELPARAM(static_cast<WORD>(after.left), static_cast<WORD>(after.top)));
     return TRUE;
 }
 
@@ -339,17 +328,21 @@ LONG GetWindowLongA(HWND hWnd, int nIndex) {
         return 0;
     }
     switch (nIndex) {
-        case GWL_STYLE: return static_cast<LONG>(w->style);
-        case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-        case GWL_USERDATA: return w->userData;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+        case GWL_STYLE:
+            return static_cast<LONG>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(w->exStyle);
+        case GWL_USERDATA:
+            return w->userData;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
     }
 }
 
 LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
     const CheckedWindow cw = CheckOwner(hWnd);
-    if (!cw.ok)
-        return 0;
+    if (!cw.ok) return 0;
     WindowSystem& sys = WindowSystem::Get();
     LONG old = 0;
     DWORD newStyle = 0;
@@ -370,16 +363,19 @@ LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
                 old = w->userData;
                 w->userData = dwNewLong;
                 return old;
-            default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+            default:
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
         }
     }
-    if (cw.sdl)
-        SDL_SetWindowBordered(cw.sdl, (newStyle & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+    if (cw.sdl) SDL_SetWindowBordered(cw.sdl, (newStyle & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
     SetLastError(ERROR_SUCCESS);
     return old;
 }
 
-BOOL SetMenu(HWND hWnd, HMENU) { return IsWindow(hWnd); }
+BOOL SetMenu(HWND hWnd, HMENU) {
+    return IsWindow(hWnd);
+}
 
 DWORD GetClassLongA(HWND hWnd, int nIndex) {
     WindowSystem& sys = WindowSystem::Get();
@@ -390,9 +386,13 @@ DWORD GetClassLongA(HWND hWnd, int nIndex) {
         return 0;
     }
     switch (nIndex) {
-        case GCL_HCURSOR: return static_cast<DWORD>(reinterpret_cast<uintptr_t>(w->cursor));
-        case GCL_STYLE: return w->classStyle;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+        case GCL_HCURSOR:
+            return static_cast<DWORD>(reinterpret_cast<uintptr_t>(w->cursor));
+        case GCL_STYLE:
+            return w->classStyle;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
     }
 }
 
@@ -427,8 +427,12 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
     return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* lpRect, DWORD, BOOL) { return lpRect ? TRUE : FALSE; }
-BOOL AdjustWindowRectEx(RECT* lpRect, DWORD, BOOL, DWORD) { return lpRect ? TRUE : FALSE; }
+BOOL AdjustWindowRect(RECT* lpRect, DWORD, BOOL) {
+    return lpRect ? TRUE : FALSE;
+}
+BOOL AdjustWindowRectEx(RECT* lpRect, DWORD, BOOL, DWORD) {
+    return lpRect ? TRUE : FALSE;
+}
 
 uint32_t platform::sdl::GetWindowId(HWND hWnd) {
     WindowSystem& sys = WindowSystem::Get();

@@ -18,23 +18,19 @@ Window* WindowSystem::FindLocked(HWND hWnd) {
 
 Window* WindowSystem::MainWindowLocked() {
     for (auto& [id, w] : m_windows)
-        if (!w->parent && w->sdl && !w->destroying)
-            return w.get();
+        if (!w->parent && w->sdl && !w->destroying) return w.get();
     return nullptr;
 }
 
 Window* WindowSystem::FindBySdlIdLocked(uint32_t id) {
-    if (id == 0)
-        return nullptr;
+    if (id == 0) return nullptr;
     for (auto& [handle, w] : m_windows)
-        if (w->sdlId == id && !w->destroying)
-            return w.get();
+        if (w->sdlId == id && !w->destroying) return w.get();
     return nullptr;
 }
 
 WindowClass* WindowSystem::FindClassLocked(const char* name) {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     for (WindowClass& c : m_classes)
         if (strcasecmp(c.name.c_str(), name) == 0)  // class names ignore case, as on Windows
             return &c;

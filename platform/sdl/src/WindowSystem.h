@@ -34,14 +34,14 @@ struct SentMessage {
 
 struct Queue {
     std::thread::id owner;
-    bool alive = true;                 // false once the owner thread has ended
-    bool leftLoop = false;             // WM_QUIT was read and the thread has not pumped since
+    bool alive = true;      // false once the owner thread has ended
+    bool leftLoop = false;  // WM_QUIT was read and the thread has not pumped since
     std::deque<MSG> posted;
     std::deque<SentMessage*> sent;
-    std::condition_variable cv;        // posts, sends and replies for this thread
+    std::condition_variable cv;  // posts, sends and replies for this thread
     bool quitPosted = false;
     int quitCode = 0;
-    BYTE keyState[256] = {};           // keys as of the last key message read (owner only)
+    BYTE keyState[256] = {};  // keys as of the last key message read (owner only)
 };
 
 struct WindowClass {
@@ -64,7 +64,7 @@ struct Window {
     HWND parent = nullptr;
     SDL_Window* sdl = nullptr;
     uint32_t sdlId = 0;
-    RECT rect{};       // client area in screen coordinates (in the parent's client area for children)
+    RECT rect{};  // client area in screen coordinates (in the parent's client area for children)
     bool visible = false;
     bool paintPending = false;
     bool destroying = false;

@@ -12,14 +12,14 @@
 
 namespace {
 
-using platform::testing::SdlEventInjector;
 using kvtest::SeenMessage;
 using kvtest::TestWindow;
+using platform::testing::SdlEventInjector;
 
 struct Expect {
     UINT msg;
     WPARAM wParam;
-    uint32_t lpMask = 0;   // bits of lParam to compare
+    uint32_t lpMask = 0;  // bits of lParam to compare
     uint32_t lpValue = 0;
 };
 
@@ -48,7 +48,9 @@ std::string Describe(const std::vector<SeenMessage>& seen) {
 
 TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
     const Case cases[] = {
-        {"left Shift down, auto-repeat, up", 0, 0,
+        {"left Shift down, auto-repeat, up",
+         0,
+         0,
          [](SdlEventInjector& in) {
              in.KeyDown(VK_LSHIFT);
              in.KeyDown(VK_LSHIFT, true);
@@ -57,59 +59,104 @@ TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
          {{WM_KEYDOWN, VK_SHIFT, kScanBits | kRepeatBits, kShiftDownLp},
           {WM_KEYDOWN, VK_SHIFT, kScanBits | kRepeatBits, kShiftDownLp | (1u << 30)},
           {WM_KEYUP, VK_SHIFT, kScanBits | kRepeatBits, kShiftDownLp | kRepeatBits}}},
-        {"Alt+X gives the system-key messages", 0, 0,
+        {"Alt+X gives the system-key messages",
+         0,
+         0,
          [](SdlEventInjector& in) {
              in.KeyDown(VK_LMENU);
              in.KeyDown('X');
              in.KeyUp('X');
              in.KeyUp(VK_LMENU);
          },
-         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X', 1u << 29, 1u << 29}, {WM_SYSKEYUP, 'X'},
+         {{WM_SYSKEYDOWN, VK_MENU},
+          {WM_SYSKEYDOWN, 'X', 1u << 29, 1u << 29},
+          {WM_SYSKEYUP, 'X'},
           {WM_SYSKEYUP, VK_MENU}}},
-        {"Ctrl+V gives WM_CHAR 22", 0, 0,
+        {"Ctrl+V gives WM_CHAR 22",
+         0,
+         0,
          [](SdlEventInjector& in) {
              in.KeyDown(VK_LCONTROL);
              in.KeyDown('V');
              in.KeyUp('V');
              in.KeyUp(VK_LCONTROL);
          },
-         {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'V'}, {WM_CHAR, 22}, {WM_KEYUP, 'V'}, {WM_KEYUP, VK_CONTROL}}},
-        {"Backspace, Tab, Enter, Esc give 8, 9, 13, 27", 0, 0,
+         {{WM_KEYDOWN, VK_CONTROL},
+          {WM_KEYDOWN, 'V'},
+          {WM_CHAR, 22},
+          {WM_KEYUP, 'V'},
+          {WM_KEYUP, VK_CONTROL}}},
+        {"Backspace, Tab, Enter, Esc give 8, 9, 13, 27",
+         0,
+         0,
          [](SdlEventInjector& in) {
              for (int vk : {VK_BACK, VK_TAB, VK_RETURN, VK_ESCAPE}) {
                  in.KeyDown(vk);
                  in.KeyUp(vk);
              }
          },
-         {{WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8}, {WM_KEYUP, VK_BACK}, {WM_KEYDOWN, VK_TAB}, {WM_CHAR, 9},
-          {WM_KEYUP, VK_TAB}, {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}, {WM_KEYUP, VK_RETURN},
-          {WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}, {WM_KEYUP, VK_ESCAPE}}},
-        {"a plain letter makes no WM_CHAR of its own (text input does)", 0, 0,
+         {{WM_KEYDOWN, VK_BACK},
+          {WM_CHAR, 8},
+          {WM_KEYUP, VK_BACK},
+          {WM_KEYDOWN, VK_TAB},
+          {WM_CHAR, 9},
+          {WM_KEYUP, VK_TAB},
+          {WM_KEYDOWN, VK_RETURN},
+          {WM_CHAR, 13},
+          {WM_KEYUP, VK_RETURN},
+          {WM_KEYDOWN, VK_ESCAPE},
+          {WM_CHAR, 27},
+          {WM_KEYUP, VK_ESCAPE}}},
+        {"a plain letter makes no WM_CHAR of its own (text input does)",
+         0,
+         0,
          [](SdlEventInjector& in) {
              in.KeyDown('W');
              in.KeyUp('W');
          },
          {{WM_KEYDOWN, 'W', kScanBits, 0x11u << 16}, {WM_KEYUP, 'W'}}},
-        {"arrow keys carry the extended bit", 0, 0, [](SdlEventInjector& in) { in.KeyDown(VK_UP); },
+        {"arrow keys carry the extended bit",
+         0,
+         0,
+         [](SdlEventInjector& in) { in.KeyDown(VK_UP); },
          {{WM_KEYDOWN, VK_UP, kScanBits | (1u << 24), (0x48u << 16) | (1u << 24)}}},
-        {"Korean text under the Korean layout: lead byte, then trail byte", 0, 0x04120412,
+        {"Korean text under the Korean layout: lead byte, then trail byte",
+         0,
+         0x04120412,
          [](SdlEventInjector& in) { in.Text("\xEA\xB0\x80"); },
          {{WM_CHAR, 0xB0}, {WM_CHAR, 0xA1}}},
-        {"Korean text under the English layout: nothing", 0, 0x04090409,
-         [](SdlEventInjector& in) { in.Text("\xEA\xB0\x80"); }, {}},
-        {"ASCII text under the English layout", 0, 0x04090409, [](SdlEventInjector& in) { in.Text("ok"); },
+        {"Korean text under the English layout: nothing",
+         0,
+         0x04090409,
+         [](SdlEventInjector& in) { in.Text("\xEA\xB0\x80"); },
+         {}},
+        {"ASCII text under the English layout",
+         0,
+         0x04090409,
+         [](SdlEventInjector& in) { in.Text("ok"); },
          {{WM_CHAR, 'o'}, {WM_CHAR, 'k'}}},
-        {"invalid UTF-8 is dropped whole", 0, 0x04120412, [](SdlEventInjector& in) { in.Text("a\xC3(b"); }, {}},
+        {"invalid UTF-8 is dropped whole",
+         0,
+         0x04120412,
+         [](SdlEventInjector& in) { in.Text("a\xC3(b"); },
+         {}},
         {"a key outside the table gives nothing", 0, 0, [](SdlEventInjector& in) { in.UnknownKey(); }, {}},
-        {"double click with CS_DBLCLKS", CS_DBLCLKS, 0,
+        {"double click with CS_DBLCLKS",
+         CS_DBLCLKS,
+         0,
          [](SdlEventInjector& in) {
              in.MouseButton(0, true, 1);
              in.MouseButton(0, false, 1);
              in.MouseButton(0, true, 2);
              in.MouseButton(0, false, 2);
          },
-         {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDBLCLK, MK_LBUTTON}, {WM_LBUTTONUP, 0}}},
-        {"double click without CS_DBLCLKS", 0, 0,
+         {{WM_LBUTTONDOWN, MK_LBUTTON},
+          {WM_LBUTTONUP, 0},
+          {WM_LBUTTONDBLCLK, MK_LBUTTON},
+          {WM_LBUTTONUP, 0}}},
+        {"double click without CS_DBLCLKS",
+         0,
+         0,
          [](SdlEventInjector& in) {
              in.MouseButton(0, true, 1);
              in.MouseButton(0, false, 1);
@@ -117,7 +164,9 @@ TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
              in.MouseButton(0, false, 2);
          },
          {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}},
-        {"right and middle buttons", 0, 0,
+        {"right and middle buttons",
+         0,
+         0,
          [](SdlEventInjector& in) {
              in.MouseButton(1, true);
              in.MouseButton(1, false);
@@ -125,14 +174,24 @@ TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
              in.MouseButton(2, false);
          },
          {{WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}, {WM_MBUTTONDOWN, MK_MBUTTON}, {WM_MBUTTONUP, 0}}},
-        {"one wheel notch away from the user is +120", 0, 0, [](SdlEventInjector& in) { in.Wheel(1); },
+        {"one wheel notch away from the user is +120",
+         0,
+         0,
+         [](SdlEventInjector& in) { in.Wheel(1); },
          {{WM_MOUSEWHEEL, MAKEWPARAM(0, 120)}}},
-        {"one notch toward the user is -120", 0, 0, [](SdlEventInjector& in) { in.Wheel(-1); },
+        {"one notch toward the user is -120",
+         0,
+         0,
+         [](SdlEventInjector& in) { in.Wheel(-1); },
          {{WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120))}}},
-        {"mouse left of and above the window stays signed", 0, 0,
+        {"mouse left of and above the window stays signed",
+         0,
+         0,
          [](SdlEventInjector& in) { in.MouseMove(-5, -7, 0, 0); },
          {{WM_MOUSEMOVE, 0, 0xFFFFFFFFu, 0xFFF9FFFBu}}},
-        {"focus gained and lost", 0, 0,
+        {"focus gained and lost",
+         0,
+         0,
          [](SdlEventInjector& in) {
              in.Focus(true);
              in.Focus(false);
@@ -141,8 +200,7 @@ TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
         {"close", 0, 0, [](SdlEventInjector& in) { in.Close(); }, {{WM_CLOSE, 0}}},
     };
     for (const Case& c : cases) {
-        if (c.layout)
-            ActivateKeyboardLayout(reinterpret_cast<HKL>(c.layout), 0);
+        if (c.layout) ActivateKeyboardLayout(reinterpret_cast<HKL>(c.layout), 0);
         TestWindow window(c.classStyle);
         SdlEventInjector in(window.Handle());
         c.inject(in);

@@ -33,8 +33,7 @@ LRESULT LogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         s_sentBefore.push_back(s_sendsReturned.load());
         return static_cast<LRESULT>(l) + 100;
     }
-    if (m == WM_USER + 7)
-        s_procCalls.fetch_add(1);
+    if (m == WM_USER + 7) s_procCalls.fetch_add(1);
     return DefWindowProcA(h, m, w, l);
 }
 
@@ -43,14 +42,14 @@ HWND MakeLogWindow() {
     wc.lpfnWndProc = &LogProc;
     wc.lpszClassName = "KvLogWindow";
     EXPECT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "KvLogWindow", "log", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    HWND h =
+        CreateWindowExA(0, "KvLogWindow", "log", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(h, nullptr);
     return h;
 }
 
 void CloseLogWindow(HWND h) {
-    if (IsWindow(h))
-        DestroyWindow(h);
+    if (IsWindow(h)) DestroyWindow(h);
     UnregisterClassA("KvLogWindow", nullptr);
 }
 
@@ -74,8 +73,7 @@ TEST(WindowThreads, LogLinesFromAWorkerArriveInOrderAndTheWorkerWaitsForEach) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     MSG msg;
     while (!done && std::chrono::steady_clock::now() < deadline) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         std::this_thread::sleep_for(1ms);
     }
     worker.join();
@@ -152,8 +150,7 @@ TEST(WindowThreads, NullAndDestroyedWindowsTakeNothing) {
     worker.join();
     EXPECT_EQ(fromWorker, 0);
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        EXPECT_NE(msg.hwnd, h);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) EXPECT_NE(msg.hwnd, h);
     EXPECT_EQ(GetMessageA(&msg, h, 0, 0), -1);
     CloseLogWindow(h);
 }
@@ -166,8 +163,9 @@ TEST(WindowThreads, WorkerPostsToItsOwnQueueWithoutSdl) {
         EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
         EXPECT_EQ(msg.message, WM_USER + 2);
         EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-        EXPECT_EQ(CreateWindowExA(0, "KvLogWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr),
-                  nullptr);
+        EXPECT_EQ(
+            CreateWindowExA(0, "KvLogWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
     });
     worker.join();
 }
@@ -204,9 +202,8 @@ TEST(WindowThreads, WorkRunsOnTheMainThreadWhileTheWorkerWaits) {
 
     // A box asked for on a worker of a headless run is printed and answered with its default.
     int answer = 0;
-    std::thread boxer([&] {
-        answer = platform::sdl::ShowSdlMessageBox(h, "text", "caption", MB_YESNO | MB_DEFBUTTON2);
-    });
+    std::thread boxer(
+        [&] { answer = platform::sdl::ShowSdlMessageBox(h, "text", "caption", MB_YESNO | MB_DEFBUTTON2); });
     boxer.join();
     EXPECT_EQ(answer, IDNO);
 
@@ -223,8 +220,7 @@ TEST(WindowThreads, WorkRunsOnTheMainThreadWhileTheWorkerWaits) {
 // A poller runs inside PeekMessageA and can post what it finds, as the socket layer does.
 std::atomic<int> s_polls{0};
 void PostOnce() {
-    if (s_polls.fetch_add(1) == 0)
-        PostMessageA(nullptr, WM_AUTH_SOCKET, 7, 8);
+    if (s_polls.fetch_add(1) == 0) PostMessageA(nullptr, WM_AUTH_SOCKET, 7, 8);
 }
 
 TEST(WindowThreads, PollersRunInsidePeekMessageAndTheirPostsArriveTheSameCall) {

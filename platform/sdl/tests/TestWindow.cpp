@@ -23,16 +23,15 @@ TestWindow::TestWindow(UINT classStyle, const char* szClass) : m_szClass(szClass
     wc.lpszClassName = szClass;
     EXPECT_NE(RegisterClassA(&wc), 0);
     ClearSeen();
-    m_hWnd = CreateWindowExA(0, szClass, "test", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr, nullptr,
-                             nullptr);
+    m_hWnd = CreateWindowExA(0, szClass, "test", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                             nullptr, nullptr);
     EXPECT_NE(m_hWnd, nullptr);
     Pump();  // what SDL says about the new window itself
     ClearSeen();
 }
 
 TestWindow::~TestWindow() {
-    if (IsWindow(m_hWnd))
-        DestroyWindow(m_hWnd);
+    if (IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     UnregisterClassA(m_szClass, nullptr);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -50,16 +49,15 @@ void TestWindow::ClearSeen() {
 }
 
 bool TestWindow::IsInput(UINT m) {
-    return (m >= WM_KEYDOWN && m <= WM_SYSCHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) || m == WM_SETFOCUS ||
-           m == WM_KILLFOCUS || m == WM_CLOSE || m == WM_INPUTLANGCHANGE;
+    return (m >= WM_KEYDOWN && m <= WM_SYSCHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) ||
+           m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_CLOSE || m == WM_INPUTLANGCHANGE;
 }
 
 std::vector<SeenMessage> TestWindow::Pump() {
     std::vector<SeenMessage> out;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsInput(msg.message))
-            out.push_back({msg.message, msg.wParam, msg.lParam});
+        if (IsInput(msg.message)) out.push_back({msg.message, msg.wParam, msg.lParam});
         TranslateMessage(&msg);
         if (msg.message != WM_CLOSE)  // keep the window: DefWindowProcA would destroy it
             DispatchMessageA(&msg);

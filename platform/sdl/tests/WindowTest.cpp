@@ -34,8 +34,7 @@ LRESULT CreateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 LRESULT RefuseProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_CREATE)
-        return -1;
+    if (m == WM_CREATE) return -1;
     return DefWindowProcA(h, m, w, l);
 }
 
@@ -50,8 +49,8 @@ TEST(WindowClasses, WindowOfARegisteredClassSeesItsCreationMessages) {
     wc.lpszClassName = "kvcreate";
     EXPECT_EQ(RegisterClassA(&wc), 0) << "class names ignore case";
     s_create.clear();
-    HWND h = CreateWindowExA(0, "KvCreate", "Korvane", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 300,
-                             nullptr, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowExA(0, "KvCreate", "Korvane", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400,
+                             300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     ASSERT_GE(s_create.size(), 2u);
     EXPECT_EQ(s_create[0].msg, WM_NCCREATE);
@@ -103,10 +102,12 @@ TEST(WindowClasses, RefusedCreationAndUnknownClassGiveNull) {
     wc.lpfnWndProc = &RefuseProc;
     wc.lpszClassName = "KvRefuse";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    EXPECT_EQ(CreateWindowExA(0, "KvRefuse", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_TRUE(UnregisterClassA("KvRefuse", nullptr)) << "the refused window is gone";
-    EXPECT_EQ(CreateWindowExA(0, "KvNoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "KvRefuse", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
               nullptr);
+    EXPECT_TRUE(UnregisterClassA("KvRefuse", nullptr)) << "the refused window is gone";
+    EXPECT_EQ(
+        CreateWindowExA(0, "KvNoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     WNDCLASSA noProc{};
     noProc.lpszClassName = "KvNoProc";
     EXPECT_EQ(RegisterClassA(&noProc), 0);
@@ -155,10 +156,8 @@ TEST(WindowDisplay, KnownModesSizeTheWindowAndUnknownOnesAreBadModes) {
         LONG expect;
     };
     const Case cases[] = {
-        {1024, 768, 32, DISP_CHANGE_SUCCESSFUL},
-        {800, 600, 16, DISP_CHANGE_SUCCESSFUL},
-        {1000, 700, 32, DISP_CHANGE_BADMODE},
-        {1024, 768, 24, DISP_CHANGE_BADMODE},
+        {1024, 768, 32, DISP_CHANGE_SUCCESSFUL}, {800, 600, 16, DISP_CHANGE_SUCCESSFUL},
+        {1000, 700, 32, DISP_CHANGE_BADMODE},    {1024, 768, 24, DISP_CHANGE_BADMODE},
         {0, 0, 32, DISP_CHANGE_BADMODE},
     };
     for (const Case& c : cases) {
@@ -170,7 +169,8 @@ TEST(WindowDisplay, KnownModesSizeTheWindowAndUnknownOnesAreBadModes) {
         dm.dmBitsPerPel = c.bits;
         RECT before{};
         GetClientRect(window.Handle(), &before);
-        EXPECT_EQ(ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN), c.expect) << c.cx << "x" << c.cy << "x" << c.bits;
+        EXPECT_EQ(ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN), c.expect)
+            << c.cx << "x" << c.cy << "x" << c.bits;
         RECT after{};
         GetClientRect(window.Handle(), &after);
         if (c.expect == DISP_CHANGE_SUCCESSFUL) {
@@ -208,8 +208,7 @@ TEST(WindowPaint, ExposureGivesOneWmPaint) {
     in.Expose();
     window.Pump();
     int paints = 0;
-    for (const SeenMessage& m : window.Seen())
-        paints += m.msg == WM_PAINT ? 1 : 0;
+    for (const SeenMessage& m : window.Seen()) paints += m.msg == WM_PAINT ? 1 : 0;
     EXPECT_EQ(paints, 1);
 }
 

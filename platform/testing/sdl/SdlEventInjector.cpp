@@ -12,13 +12,20 @@ namespace {
 
 uint16_t ModOf(int vk) {
     switch (vk) {
-        case VK_LSHIFT: return KMOD_LSHIFT;
-        case VK_RSHIFT: return KMOD_RSHIFT;
-        case VK_LCONTROL: return KMOD_LCTRL;
-        case VK_RCONTROL: return KMOD_RCTRL;
-        case VK_LMENU: return KMOD_LALT;
-        case VK_RMENU: return KMOD_RALT;
-        default: return 0;
+        case VK_LSHIFT:
+            return KMOD_LSHIFT;
+        case VK_RSHIFT:
+            return KMOD_RSHIFT;
+        case VK_LCONTROL:
+            return KMOD_LCTRL;
+        case VK_RCONTROL:
+            return KMOD_RCTRL;
+        case VK_LMENU:
+            return KMOD_LALT;
+        case VK_RMENU:
+            return KMOD_RALT;
+        default:
+            return 0;
     }
 }
 
@@ -89,8 +96,7 @@ void SdlEventInjector::MouseMove(int x, int y, int dx, int dy) {
 
 void SdlEventInjector::MouseButton(int nButton, bool bDown, int nClicks) {
     static constexpr Uint8 kButton[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
-    if (nButton < 0 || nButton > 2)
-        return;
+    if (nButton < 0 || nButton > 2) return;
     const Uint8 b = kButton[nButton];
     m_nButtons = bDown ? (m_nButtons | SDL_BUTTON(b)) : (m_nButtons & ~SDL_BUTTON(b));
     SDL_Event e{};

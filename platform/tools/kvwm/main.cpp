@@ -17,35 +17,64 @@ namespace {
 
 const char* MessageName(UINT m) {
     switch (m) {
-        case WM_CREATE: return "WM_CREATE";
-        case WM_DESTROY: return "WM_DESTROY";
-        case WM_MOVE: return "WM_MOVE";
-        case WM_SIZE: return "WM_SIZE";
-        case WM_SETFOCUS: return "WM_SETFOCUS";
-        case WM_KILLFOCUS: return "WM_KILLFOCUS";
-        case WM_PAINT: return "WM_PAINT";
-        case WM_CLOSE: return "WM_CLOSE";
-        case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
-        case WM_SETCURSOR: return "WM_SETCURSOR";
-        case WM_INPUTLANGCHANGE: return "WM_INPUTLANGCHANGE";
-        case WM_NCCREATE: return "WM_NCCREATE";
-        case WM_NCDESTROY: return "WM_NCDESTROY";
-        case WM_KEYDOWN: return "WM_KEYDOWN";
-        case WM_KEYUP: return "WM_KEYUP";
-        case WM_CHAR: return "WM_CHAR";
-        case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
-        case WM_SYSKEYUP: return "WM_SYSKEYUP";
-        case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-        case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-        case WM_LBUTTONUP: return "WM_LBUTTONUP";
-        case WM_LBUTTONDBLCLK: return "WM_LBUTTONDBLCLK";
-        case WM_RBUTTONDOWN: return "WM_RBUTTONDOWN";
-        case WM_RBUTTONUP: return "WM_RBUTTONUP";
-        case WM_RBUTTONDBLCLK: return "WM_RBUTTONDBLCLK";
-        case WM_MBUTTONDOWN: return "WM_MBUTTONDOWN";
-        case WM_MBUTTONUP: return "WM_MBUTTONUP";
-        case WM_MOUSEWHEEL: return "WM_MOUSEWHEEL";
-        default: return nullptr;
+        case WM_CREATE:
+            return "WM_CREATE";
+        case WM_DESTROY:
+            return "WM_DESTROY";
+        case WM_MOVE:
+            return "WM_MOVE";
+        case WM_SIZE:
+            return "WM_SIZE";
+        case WM_SETFOCUS:
+            return "WM_SETFOCUS";
+        case WM_KILLFOCUS:
+            return "WM_KILLFOCUS";
+        case WM_PAINT:
+            return "WM_PAINT";
+        case WM_CLOSE:
+            return "WM_CLOSE";
+        case WM_SHOWWINDOW:
+            return "WM_SHOWWINDOW";
+        case WM_SETCURSOR:
+            return "WM_SETCURSOR";
+        case WM_INPUTLANGCHANGE:
+            return "WM_INPUTLANGCHANGE";
+        case WM_NCCREATE:
+            return "WM_NCCREATE";
+        case WM_NCDESTROY:
+            return "WM_NCDESTROY";
+        case WM_KEYDOWN:
+            return "WM_KEYDOWN";
+        case WM_KEYUP:
+            return "WM_KEYUP";
+        case WM_CHAR:
+            return "WM_CHAR";
+        case WM_SYSKEYDOWN:
+            return "WM_SYSKEYDOWN";
+        case WM_SYSKEYUP:
+            return "WM_SYSKEYUP";
+        case WM_MOUSEMOVE:
+            return "WM_MOUSEMOVE";
+        case WM_LBUTTONDOWN:
+            return "WM_LBUTTONDOWN";
+        case WM_LBUTTONUP:
+            return "WM_LBUTTONUP";
+        case WM_LBUTTONDBLCLK:
+            return "WM_LBUTTONDBLCLK";
+        case WM_RBUTTONDOWN:
+            return "WM_RBUTTONDOWN";
+        case WM_RBUTTONUP:
+            return "WM_RBUTTONUP";
+        case WM_RBUTTONDBLCLK:
+            return "WM_RBUTTONDBLCLK";
+        case WM_MBUTTONDOWN:
+            return "WM_MBUTTONDOWN";
+        case WM_MBUTTONUP:
+            return "WM_MBUTTONUP";
+        case WM_MOUSEWHEEL:
+            return "WM_MOUSEWHEEL";
+        default:
+            return nullptr;
     }
 }
 
@@ -63,12 +92,13 @@ void PrintMessage(UINT m, WPARAM w, LPARAM l) {
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
             std::printf("%-18s vk=0x%02zX scan=%u ext=%u alt=%u prev=%u up=%u repeat=%u\n", name,
-                        static_cast<size_t>(w), (lp >> 16) & 0xFF, (lp >> 24) & 1, (lp >> 29) & 1, (lp >> 30) & 1,
-                        (lp >> 31) & 1, lp & 0xFFFF);
+                        static_cast<size_t>(w), (lp >> 16) & 0xFF, (lp >> 24) & 1, (lp >> 29) & 1,
+                        (lp >> 30) & 1, (lp >> 31) & 1, lp & 0xFFFF);
             break;
         case WM_CHAR:
-            std::printf("%-18s 0x%02zX%s%c%s\n", name, static_cast<size_t>(w), w >= 0x20 && w < 0x7F ? " '" : "",
-                        w >= 0x20 && w < 0x7F ? static_cast<char>(w) : ' ', w >= 0x20 && w < 0x7F ? "'" : "");
+            std::printf("%-18s 0x%02zX%s%c%s\n", name, static_cast<size_t>(w),
+                        w >= 0x20 && w < 0x7F ? " '" : "", w >= 0x20 && w < 0x7F ? static_cast<char>(w) : ' ',
+                        w >= 0x20 && w < 0x7F ? "'" : "");
             break;
         case WM_MOUSEWHEEL:
             std::printf("%-18s delta=%d keys=0x%X x=%d y=%d\n", name, GET_WHEEL_DELTA_WPARAM(w), LOWORD(w),
@@ -92,11 +122,9 @@ LRESULT WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     PrintMessage(m, w, l);
     if (m == WM_KEYDOWN) {
         g_nEscapes = w == static_cast<WPARAM>(VK_ESCAPE) ? g_nEscapes + 1 : 0;
-        if (g_nEscapes == 2)
-            PostMessageA(h, WM_CLOSE, 0, 0);
+        if (g_nEscapes == 2) PostMessageA(h, WM_CLOSE, 0, 0);
     }
-    if (m == WM_DESTROY)
-        PostQuitMessage(0);
+    if (m == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcA(h, m, w, l);
 }
 
@@ -122,10 +150,10 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = &WndProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "kvwm";
-    if (!RegisterClassA(&wc))
-        return 1;
-    HWND h = CreateWindowExA(0, "kvwm", "kvwm: type and move the mouse (Esc twice quits)", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    if (!RegisterClassA(&wc)) return 1;
+    HWND h = CreateWindowExA(0, "kvwm", "kvwm: type and move the mouse (Esc twice quits)",
+                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
+                             nullptr, nullptr, nullptr, nullptr);
     if (!h) {
         std::fprintf(stderr, "kvwm: no window could be opened\n");
         return 1;
@@ -139,15 +167,16 @@ int main(int argc, char** argv) {
     for (;;) {
         // With a time limit the loop polls, so it can notice the limit; otherwise it sleeps in
         // GetMessageA like a dialog's loop.
-        const BOOL got = seconds > 0.0 ? PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) : GetMessageA(&msg, nullptr, 0, 0) >= 0;
+        const BOOL got = seconds > 0.0 ? PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)
+                                       : GetMessageA(&msg, nullptr, 0, 0) >= 0;
         if (got) {
-            if (msg.message == WM_QUIT)
-                break;
+            if (msg.message == WM_QUIT) break;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
             continue;
         }
-        if (!closing && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) {
+        if (!closing &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) {
             closing = true;
             DestroyWindow(h);
         }

@@ -14,8 +14,7 @@ struct GUID {
 };
 [[nodiscard]] constexpr bool operator==(const GUID& a, const GUID& b) {
     for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i])
-            return false;
+        if (a.Data4[i] != b.Data4[i]) return false;
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3;
 }
 using REFGUID = const GUID&;
@@ -66,8 +65,8 @@ extern const DIDATAFORMAT c_dfDIKeyboard;
 struct DIMOUSESTATE {
     LONG lX;
     LONG lY;
-    LONG lZ;               // wheel: 120 per notch, positive away from the user
-    BYTE rgbButtons[4];    // 0x80 while held: left, right, middle, first extra
+    LONG lZ;             // wheel: 120 per notch, positive away from the user
+    BYTE rgbButtons[4];  // 0x80 while held: left, right, middle, first extra
 };
 static_assert(sizeof(DIMOUSESTATE) == 16);
 
@@ -111,7 +110,8 @@ public:
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
     // GUID_SysMouse or GUID_SysKeyboard; DIERR_DEVICENOTREG for anything else.
-    virtual HRESULT CreateDevice(REFGUID rguid, IDirectInputDevice8A** lplpDirectInputDevice, void* pUnkOuter) = 0;
+    virtual HRESULT CreateDevice(REFGUID rguid, IDirectInputDevice8A** lplpDirectInputDevice,
+                                 void* pUnkOuter) = 0;
 
 protected:
     virtual ~IDirectInput8A() = default;

@@ -120,9 +120,9 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
 // OpenGL, because the device is created on it later. WM_NCCREATE and WM_CREATE reach the WndProc
 // before it returns; FALSE from WM_NCCREATE or -1 from WM_CREATE destroys the window and gives
 // NULL. A WS_CHILD window is a rectangle inside its parent. NULL when SDL cannot open a window.
-[[nodiscard]] HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
-                                   int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                                   LPVOID lpParam);
+[[nodiscard]] HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                                   int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                   HINSTANCE hInstance, LPVOID lpParam);
 // Sends WM_DESTROY and WM_NCDESTROY, closes the SDL window, drops the window's queued messages
 // and releases every thread blocked sending to it (with result 0). Owner thread only.
 BOOL DestroyWindow(HWND hWnd);

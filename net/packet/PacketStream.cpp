@@ -1,0 +1,3 @@
+#include "net/packet/PacketStream.h"
+
+CPacketStream::~CPacketStream() = default;
