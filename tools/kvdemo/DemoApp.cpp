@@ -284,10 +284,13 @@ bool CDemoSession::Start() {
     g_hMainWnd = m_hWnd;
     ShowWindow(m_hWnd, SW_SHOWNORMAL);
 
-    m_app.m_camera.m_vPosition = CVector3(0.0f, 0.0f, 0.0f);
-    m_app.m_camera.m_fDistance = 70.0f;
-    m_app.m_camera.SetEye(0.0f, 35.0f, -60.0f);
-    m_app.m_camera.SetTarget(0.0f, 0.0f, 0.0f);
+    // Orbit around a point above the origin, so the shapes sit below the row of quads; the mouse
+    // turns the camera while the right button is held (the left one plays sounds).
+    m_app.m_camera.m_nMode = 1;
+    m_app.m_camera.m_vPosition = CVector3(0.0f, 20.0f, 0.0f);
+    m_app.m_camera.m_fDistance = 75.0f;
+    m_app.m_camera.SetEye(0.0f, 47.0f, -70.0f);
+    m_app.m_camera.SetTarget(0.0f, 20.0f, 0.0f);
     (void)m_app.m_camera.Create(nullptr, m_hWnd);
     g_pCamera = &m_app.m_camera;
 
