@@ -226,8 +226,9 @@ EStatus Decode(const CCodePageInfo& cp, bool bStrict, const char* pSrc, std::siz
         }
         // pIn stands on a byte that starts no valid character (EINVAL: one cut off by the end).
         if (!FlushPending(cd, sink, EmitWide)) return EStatus::kOverflow;
-        if (nInLeft == 0)
-            return EStatus::kFailed;  // the converter stepped past the bad byte; never seen here
+        // A converter that stepped onto or past the end leaves nothing to look at (past it, the
+        // count has wrapped); never seen for these code pages, but *pIn must stay inside the text.
+        if (nInLeft == 0 || nInLeft > nSrc) return EStatus::kFailed;
         const auto b = static_cast<unsigned char>(*pIn);
         WCHAR wReplacement = cp.bUtf8 ? kReplacementChar : u'?';
         if (IsSingleByteWithC1(cp) && b >= 0x80 && b <= 0x9F)
