@@ -1,6 +1,7 @@
 // The airfoil table: row reading from text, the lookup, and reading the table file from the
 // Data folder. Everything runs once in the C locale and once under a comma-decimal locale.
 #include <gtest/gtest.h>
+#include <kv/fs/CurrentDir.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/file/DataFolders.h"
@@ -210,6 +212,33 @@ TEST(Airfoil, SameResultsUnderACommaDecimalLocale) {
     std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
     std::filesystem::remove_all(szDir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Airfoil, ReadingTheTableMovesOnlyTheCallingThreadToTheDataFolder) {
+    platform::testing::TempInstallTree tree;
+    platform::testing::MessageBoxRecorder recorder;
+    (void)SetupDataFolders();
+    std::string text;
+    ASSERT_TRUE(formats::WriteDemoAirfoilTable(text));
+    ASSERT_TRUE(tree.WriteFile("Data/NACA 0012 (symmetrical).afl", text));
+    SetCurrentDataFolder(0);
+    const std::string strRoot = platform::fs::GetThreadDirectory();
+    bool bRead = false;
+    std::size_t nRows = 0;
+    std::thread loader([&] {
+        CPhysicWorld world;
+        bRead = world.ReadAirfoilTable();
+        nRows = world.m_airfoil.size();
+    });
+    loader.join();
+    EXPECT_TRUE(bRead);
+    EXPECT_EQ(nRows, 361u);
+    EXPECT_EQ(platform::fs::GetThreadDirectory(), strRoot);
+    EXPECT_TRUE(recorder.Entries().empty());
 }
 
 }  // namespace
