@@ -1,0 +1,231 @@
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
+
+#include <cstring>
+
+namespace formats {
+
+namespace {
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) { PutU32(out, static_cast<std::uint32_t>(v)); }
+void PutF32(std::vector<std::uint8_t>& out, float f) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    PutU32(out, u);
+}
+void PutVec(std::vector<std::uint8_t>& out, const PhyVec3& v) {
+    for (float f : v) PutF32(out, f);
+}
+void PutMatrix(std::vector<std::uint8_t>& out, const PhyMatrix& m) {
+    for (float f : m) PutF32(out, f);
+}
+void PutName(std::vector<std::uint8_t>& out, const std::string& str, std::size_t nSize) {
+    for (std::size_t i = 0; i < nSize; ++i) out.push_back(i < str.size() ? static_cast<std::uint8_t>(str[i]) : 0);
+}
+std::int32_t CountOr(const std::optional<std::int32_t>& field, std::size_t nReal) {
+    return field ? *field : static_cast<std::int32_t>(nReal);
+}
+
+void PutOptionalName(std::vector<std::uint8_t>& out, const std::optional<std::string>& name) {
+    PutI32(out, name ? 1 : 0);
+    if (name) PutName(out, *name, 256);
+}
+
+}  // namespace
+
+int PhyVersionOf(const std::string& strVersionText) {
+    int nVersion = 0;
+    for (std::size_t i = 5; i < 8 && i < strVersionText.size() && strVersionText[i] >= '0' && strVersionText[i] <= '9'; ++i)
+        nVersion = nVersion * 10 + (strVersionText[i] - '0');
+    return nVersion;
+}
+
+void AppendPhyPartSet(std::vector<std::uint8_t>& out, const PhyPartSetRecord& set) {
+    PutI32(out, CountOr(set.nMeshCountField, set.meshes.size()));
+    PutI32(out, CountOr(set.nPartCountField, set.parts.size()));
+    PutI32(out, CountOr(set.nJointCountField, set.joints.size()));
+    for (const PhyMeshRecord& mesh : set.meshes) {
+        PutName(out, mesh.strName, 128);
+        PutI32(out, CountOr(mesh.nGeomCountField, mesh.geoms.size()));
+        for (const PhyGeomRecord& geom : mesh.geoms) {
+            PutName(out, geom.strName, 128);  // the name comes before the kind
+            PutI32(out, geom.nKind);
+            PutF32(out, geom.fRadius);
+            PutF32(out, geom.fLength);
+            PutVec(out, geom.size);
+            PutMatrix(out, geom.matrix);
+        }
+    }
+    for (const PhyPartRecord& part : set.parts) {
+        PutName(out, part.strName, 128);
+        PutI32(out, part.nValue);
+        PutVec(out, part.a);
+        PutVec(out, part.b);
+        PutVec(out, part.c);
+        PutMatrix(out, part.matrix);
+        PutName(out, part.strName2, 128);
+        PutI32(out, part.nValue2);
+        PutI32(out, part.nMesh);
+        PutI32(out, CountOr(part.nNoCollisionCountField, part.noCollision.size()));
+        for (std::int32_t n : part.noCollision) PutI32(out, n);
+    }
+    for (const PhyJointRecord& joint : set.joints) {
+        for (std::uint32_t n : joint.words) PutU32(out, n);
+        PutVec(out, joint.point1);
+        PutVec(out, joint.point2);
+        for (const PhyVec3& axis : joint.axes) PutVec(out, axis);
+        PutI32(out, joint.nPart1);
+        PutI32(out, joint.nPart2);
+    }
+}
+
+void AppendPhyInfo(std::vector<std::uint8_t>& out, const PhyInfoRecord& info) {
+    PutName(out, info.strVersionText, 8);
+    const int nVersion = PhyVersionOf(info.strVersionText);
+    for (int i = 0; i < kPhyValueCount; ++i) {
+        if (nVersion < 4 && (i == kPhyDragIndex || i == kPhyDragIndex + 1)) continue;
+        if (nVersion < 2 && i >= kPhyExtra2Index && i < kPhyExtra2Index + 6) continue;
+        PutF32(out, info.values[static_cast<std::size_t>(i)]);
+    }
+    PutI32(out, CountOr(info.nBodyCountField, info.bodies.size()));
+    for (const PhyBodyRecord& body : info.bodies) {
+        for (const PhyWeaponRecord& weapon : body.weapons) {
+            PutI32(out, CountOr(weapon.nMuzzleCountField, weapon.muzzles.size()));
+            for (const std::string& muzzle : weapon.muzzles) PutName(out, muzzle, 128);
+            PutI32(out, weapon.nHasRecoil);
+            if (weapon.nHasRecoil != 0) {
+                PutName(out, weapon.strRecoilNode, 256);
+                PutF32(out, weapon.fRecoilForce);
+            }
+            PutU32(out, weapon.nFireInterval);
+        }
+        for (const PhyAxisRecord& axis : body.axes) {
+            PutI32(out, CountOr(axis.nJointCountField, axis.joints.size()));
+            for (std::int32_t n : axis.joints) PutI32(out, n);
+            PutF32(out, axis.fTurnRate);
+        }
+        PutName(out, body.strName, 256);
+    }
+    PutI32(out, CountOr(info.nSeatCountField, info.seats.size()));
+    for (const PhySeatRecord& seat : info.seats) {
+        PutI32(out, seat.nControlsVehicle);
+        PutOptionalName(out, seat.firstNode);
+        PutOptionalName(out, seat.seatNode);
+        PutOptionalName(out, seat.weaponBody);
+        PutName(out, seat.strName, 256);
+    }
+    PutI32(out, CountOr(info.nLinkCountField, info.links.size()));
+    for (const PhyLinkRecord& link : info.links) {
+        PutName(out, link.strLinkName, 256);
+        PutI32(out, link.nLinkFlag);
+        PutName(out, link.strPartA, 256);
+        PutName(out, link.strNodeA, 256);
+        PutName(out, link.strPartB, 256);
+        PutName(out, link.strNodeB, 256);
+    }
+    if (nVersion >= 3) {
+        for (std::int32_t n : info.mountCounts) PutI32(out, n);
+    }
+}
+
+PhyPartSetRecord DemoCarPartSet() {
+    PhyPartSetRecord set;
+    PhyMeshRecord body{"CAR_Demo_Body_Mesh", {}, std::nullopt};
+    PhyGeomRecord capsule;
+    capsule.strName = "CAR_Demo_Body_Capsule";
+    capsule.nKind = 2;
+    capsule.fRadius = 0.8f;
+    capsule.fLength = 2.6f;
+    capsule.size = {1.6f, 1.2f, 4.2f};
+    body.geoms.push_back(capsule);
+    set.meshes.push_back(body);
+    PhyPartRecord bodyPart;
+    bodyPart.strName = "CAR_Demo_Body";
+    bodyPart.nMesh = 0;
+    bodyPart.matrix[13] = 1.0f;
+    set.parts.push_back(bodyPart);
+    struct Wheel {
+        const char* szName;
+        float x, z;
+        bool bSteered;
+    };
+    const Wheel wheels[] = {{"CAR_Demo_L_Wheel", -0.9f, 1.3f, true},
+                            {"CAR_Demo_R_Wheel", 0.9f, 1.3f, true},
+                            {"CAR_Demo_LB_Wheel", -0.9f, -1.3f, false},
+                            {"CAR_Demo_RB_Wheel", 0.9f, -1.3f, false}};
+    for (const Wheel& wheel : wheels) {
+        const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
+        PhyMeshRecord mesh{std::string(wheel.szName) + "_Mesh", {}, std::nullopt};
+        PhyGeomRecord sphere;
+        sphere.strName = std::string(wheel.szName) + "_Sphere";
+        sphere.nKind = 1;
+        sphere.fRadius = 0.4f;
+        mesh.geoms.push_back(sphere);
+        set.meshes.push_back(mesh);
+        PhyPartRecord part;
+        part.strName = wheel.szName;
+        part.nMesh = nMesh;
+        part.matrix[12] = wheel.x;
+        part.matrix[13] = 0.4f;
+        part.matrix[14] = wheel.z;
+        part.noCollision = {0};  // a wheel never collides with its own car body
+        const auto nPart = static_cast<std::int32_t>(set.parts.size());
+        set.parts.push_back(part);
+        PhyJointRecord joint;
+        joint.words[0] = 4;  // wheel joint with suspension
+        joint.words[1] = wheel.bSteered ? kDemoSteeredWheelWord : 0;
+        joint.point1 = {wheel.x, 0.4f, wheel.z};
+        joint.point2 = joint.point1;
+        joint.axes[0] = {0.0f, 1.0f, 0.0f};  // suspension and steering
+        joint.axes[1] = {1.0f, 0.0f, 0.0f};  // wheel spin
+        joint.nPart1 = 0;
+        joint.nPart2 = nPart;
+        set.joints.push_back(joint);
+    }
+    return set;
+}
+
+PhyInfoRecord DemoCarInfo() {
+    PhyInfoRecord info;
+    info.strVersionText = "PHYV0004";
+    info.values = {30.0f, 1.0f,   5.0f,  5.0f,  0.01f, 0.01f, 1000.0f, 0.01f, 0.01f, 0.001f,
+                   68.0f, 0.0f,   -0.3f, 0.0f,  0.02f, 0.5f,  30.0f,   10.0f, 3.0f,  3.0f,
+                   2.0f,  2.0f,   1.0f,  900.0f, 100.0f, 300.0f, 0.0f, 50.0f, 10.0f, 10.0f,
+                   60.0f, 0.0f,   0.0f,  0.0001f, 0.0001f, 8.0f, 0.83f, -0.125f};
+    PhyBodyRecord body;
+    body.strName = "CAR_Demo_Body";
+    body.weapons[0].muzzles = {"CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"};
+    body.weapons[0].nHasRecoil = 1;
+    body.weapons[0].strRecoilNode = "CAR_Demo_Gun";
+    body.weapons[0].fRecoilForce = 150.0f;
+    body.weapons[0].nFireInterval = 120;
+    info.bodies.push_back(body);
+    PhySeatRecord seat;
+    seat.nControlsVehicle = 1;
+    seat.firstNode = "None";
+    seat.seatNode = "CAR_Demo_Seat";
+    seat.weaponBody = "CAR_Demo_Body";
+    seat.strName = "Driver";
+    info.seats.push_back(seat);
+    PhyLinkRecord link;
+    link.strLinkName = "CAR_Demo_Gun_Link";
+    link.nLinkFlag = 1;
+    link.strPartA = "CAR_Demo_Body";
+    link.strNodeA = "CAR_Demo_Gun";
+    link.strPartB = "CAR_Demo_Body";
+    link.strNodeB = "CAR_Demo_Gun_Mount";
+    info.links.push_back(link);
+    return info;
+}
+
+bool WriteDemoCarPhy(std::string& bytes) {
+    std::vector<std::uint8_t> out;
+    AppendPhyPartSet(out, DemoCarPartSet());
+    AppendPhyInfo(out, DemoCarInfo());
+    bytes.assign(out.begin(), out.end());
+    return true;
+}
+
+}  // namespace formats

@@ -1,0 +1,42 @@
+// kvdump COMMAND FILE [ARG...]: prints a content file as the readers see it.
+//   kvdump phy FILE             part set and info block of a physics file
+//   kvdump afl FILE ANGLE...    airfoil table rows looked up at angles in degrees
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "tools/kvdump/KvDump.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: kvdump phy FILE\n"
+                 "       kvdump afl FILE ANGLE...\n");
+    return 2;
+}
+
+int RunAirfoil(int argc, char** argv) {
+    std::vector<float> angles;
+    for (int i = 3; i < argc; ++i) {
+        float f = 0.0f;
+        const char* pEnd = argv[i] + std::strlen(argv[i]);
+        const auto [pStop, ec] = std::from_chars(argv[i], pEnd, f);
+        if (ec != std::errc() || pStop != pEnd) {
+            std::fprintf(stderr, "kvdump: not an angle: %s\n", argv[i]);
+            return 2;
+        }
+        angles.push_back(f);
+    }
+    return kvdump::DumpAirfoil(argv[2], angles, stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    if (std::strcmp(argv[1], "phy") == 0 && argc == 3) return kvdump::DumpPhy(argv[2], stdout);
+    if (std::strcmp(argv[1], "afl") == 0) return RunAirfoil(argc, argv);
+    return Usage();
+}

@@ -1,0 +1,81 @@
+// kvdump on the demo car and the demo airfoil table, and on files it must refuse.
+#include <gtest/gtest.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/kvcontent/formats/AirfoilWriter.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
+#include "tools/kvdump/KvDump.h"
+
+namespace {
+
+// Runs fn with an in-memory output stream; returns what it printed.
+template <typename Fn>
+std::string Capture(int& nResult, Fn fn) {
+    char* pBuffer = nullptr;
+    std::size_t nSize = 0;
+    FILE* pOut = open_memstream(&pBuffer, &nSize);
+    nResult = fn(pOut);
+    std::fclose(pOut);
+    std::string text(pBuffer, nSize);
+    std::free(pBuffer);
+    return text;
+}
+
+TEST(KvDump, PhyShowsTheCarsPartsJointsBodySeatAndLink) {
+    platform::testing::TempInstallTree tree;
+    std::string bytes;
+    ASSERT_TRUE(formats::WriteDemoCarPhy(bytes));
+    ASSERT_TRUE(tree.WriteFile("Data/CAR_Demo.phy", bytes));
+    int nResult = -1;
+    const std::string path = tree.NativePath("Data/CAR_Demo.phy");
+    const std::string text = Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(path.c_str(), pOut); });
+    EXPECT_EQ(nResult, 0);
+    for (const char* szExpected :
+         {"part set: 5 meshes, 5 parts, 4 joints", "part 0 \"CAR_Demo_Body\" mesh 0", "part 1 \"CAR_Demo_L_Wheel\" mesh 1",
+          "kind 2 radius 0.8", "joint 0 kind 4", "parts 0 -> 1", "joint 3 kind 4", "info block: version 4",
+          "body 0 \"CAR_Demo_Body\"", "weapon 0 muzzles [\"CAR_Demo_Muzzle_L\" \"CAR_Demo_Muzzle_R\"] recoil \"CAR_Demo_Gun\"",
+          "weapon 1 muzzles []", "seat 0 \"Driver\" controls 1 first node \"\" seat node \"CAR_Demo_Seat\"",
+          "link 0 \"CAR_Demo_Gun_Link\" flag 1", "mount lists: floaters 0 actuators 0 seat mounts 0 engines 0"}) {
+        EXPECT_NE(text.find(szExpected), std::string::npos) << szExpected << "\n" << text;
+    }
+}
+
+TEST(KvDump, RefusedAndMissingFilesFail) {
+    platform::testing::TempInstallTree tree;
+    std::string bytes;
+    ASSERT_TRUE(formats::WriteDemoCarPhy(bytes));
+    ASSERT_TRUE(tree.WriteFile("Data/Cut.phy", bytes.substr(0, bytes.size() - 1)));
+    int nResult = -1;
+    const std::string cut = tree.NativePath("Data/Cut.phy");
+    testing::internal::CaptureStderr();
+    Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(cut.c_str(), pOut); });
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("info block refused"), std::string::npos);
+    EXPECT_EQ(nResult, 1);
+    const std::string missing = tree.NativePath("Data/None.phy");
+    testing::internal::CaptureStderr();
+    Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(missing.c_str(), pOut); });
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+    EXPECT_EQ(nResult, 1);
+}
+
+TEST(KvDump, AflPrintsTheRowCountAndTheLookedUpRows) {
+    platform::testing::TempInstallTree tree;
+    std::string text;
+    ASSERT_TRUE(formats::WriteDemoAirfoilTable(text));
+    ASSERT_TRUE(tree.WriteFile("Data/wing.afl", text));
+    const std::string path = tree.NativePath("Data/wing.afl");
+    int nResult = -1;
+    const std::string out =
+        Capture(nResult, [&](FILE* pOut) { return kvdump::DumpAirfoil(path.c_str(), {0.0f, 90.5f, 200.0f}, pOut); });
+    EXPECT_EQ(nResult, 0);
+    EXPECT_NE(out.find("rows: 361\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("angle 0: lift 0.000000 drag 0.008000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("angle 90.5: lift "), std::string::npos) << out;
+    EXPECT_NE(out.find("angle 200: none\n"), std::string::npos) << out;
+}
+
+}  // namespace
