@@ -16,6 +16,8 @@ void AddTableRows(std::vector<CContentRow>& rows);
 void AddTextureRows(std::vector<CContentRow>& rows);
 // Sound\sound.fpk and Data\extra.fpk: the sound lists and their waves.
 void AddSoundRows(std::vector<CContentRow>& rows);
+// Data\CAR_Demo.phy and Data\NACA 0012 (symmetrical).afl.
+void AddPhysicsRows(std::vector<CContentRow>& rows);
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -40,6 +40,10 @@ const char* RoleName(EContentRole eRole) {
             return "LoadTextureEx texture";
         case EContentRole::CubeTexture:
             return "cube texture";
+        case EContentRole::PhysicsFile:
+            return "physics file";
+        case EContentRole::AirfoilTable:
+            return "airfoil table";
     }
     return "file";
 }
@@ -75,6 +79,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddTableRows(rows);
     AddTextureRows(rows);
     AddSoundRows(rows);
+    AddPhysicsRows(rows);
     return rows;
 }
 
@@ -102,11 +107,13 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
                 break;
             case EContentRole::TextureEx:
             case EContentRole::CubeTexture:
+            case EContentRole::AirfoilTable:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;
             case EContentRole::Settings:
             case EContentRole::Texture:
+            case EContentRole::PhysicsFile:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

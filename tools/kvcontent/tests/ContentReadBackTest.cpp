@@ -7,6 +7,9 @@
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
+#include "physics/records/PhysicInfo.h"
+#include "physics/records/PhysicPartSet.h"
+#include "physics/world/PhysicWorld.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/Formats.h>
@@ -187,6 +190,35 @@ TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
                 EXPECT_LE(std::abs(nLast), fStep + 2.0);
             }
         }
+    }
+}
+
+// The demo car is read the way the map's unit loader will read it: through the data folders, the
+// part set first and the info block right behind it. The airfoil table answers over 0° to 180°.
+TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    SetCurrentDataFolder(kDataFolder);
+    CDataFile* pData = OpenDataFile("CAR_Demo.phy");
+    ASSERT_NE(pData, nullptr);
+    CloseDataFile(pData);
+    FILE* pFile = kv_fopen("CAR_Demo.phy", "rb");
+    ASSERT_NE(pFile, nullptr);
+    CPhysicPartSet parts;
+    CPhysicInfo info;
+    std::string strReason;
+    EXPECT_TRUE(parts.Read(pFile, strReason)) << strReason;
+    EXPECT_TRUE(info.Read(pFile, strReason)) << strReason;
+    std::fclose(pFile);
+    EXPECT_EQ(parts.m_nPartCount, 5);  // the body and four wheels
+    EXPECT_GE(parts.FindPart("car_demo_body"), 0);
+    EXPECT_EQ(info.m_nVersion, 4);
+
+    CPhysicWorld world;
+    ASSERT_TRUE(world.ReadAirfoilTable());
+    EXPECT_EQ(world.m_airfoil.size(), 361u);
+    for (float fAngle : {0.0f, 0.5f, 90.0f, 179.5f, 180.0f}) {
+        CVector3 row;
+        EXPECT_TRUE(world.LookupAirfoil(fAngle, row)) << fAngle;
     }
 }
 
