@@ -182,8 +182,11 @@ CError CCompressFile::finalize() {
     if (!m_copyNativePath.empty()) {
         // The path recorded when the copy was opened: a later change of directory can never
         // make this delete another file of the same name.
-        std::error_code ec;
-        std::filesystem::remove(m_copyNativePath, ec);
+        // A copy the manager shares between open files goes at the last of their closes.
+        if (!m_pManager || !m_pManager->releaseCopy(m_copyNativePath)) {
+            std::error_code ec;
+            std::filesystem::remove(m_copyNativePath, ec);
+        }
         m_copyNativePath.clear();
     }
     releaseBlocks();
