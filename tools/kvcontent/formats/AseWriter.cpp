@@ -219,8 +219,8 @@ AseSceneDesc MakeDemoBoxAse() {
     const int sides[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     for (int s = 0; s < 6; ++s) {
         const int id = s < 2 ? 1 : 0;
-        box.faces.push_back({sides[s][0], sides[s][1], sides[s][2], id});
-        box.faces.push_back({sides[s][0], sides[s][2], sides[s][3], id});
+        box.faces.push_back({sides[s][0], sides[s][2], sides[s][1], id});
+        box.faces.push_back({sides[s][0], sides[s][3], sides[s][2], id});
     }
     box.textureVertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (int s = 0; s < 6; ++s) {
