@@ -24,6 +24,37 @@ int CAseModel::Load(const char* szPath) {
     if (szPath == nullptr) return -1;
     AseReader reader;
     reader.path = szPath;
+    CDataFile* pDataFile = OpenDataFile(szPath);
+    if (pDataFile != nullptr) {
+        reader.dataFile = pDataFile;
+        if (pDataFile->seek(0, SEEK_END) == 0) reader.fileSize = pDataFile->tell();
+        (void)pDataFile->seek(0, SEEK_SET);
+        const int nResult = ParseAndAppend(reader);
+        CloseDataFile(pDataFile);
+        return nResult;
+    }
+    FILE* pStream = kv_fopen(szPath, "rt");
+    if (pStream == nullptr) return -1;
+    const int nResult = LoadStream(pStream, szPath);
+    std::fclose(pStream);
+    return nResult;
+}
+
+int CAseModel::LoadStream(FILE* pStream, const char* szName) {
+    if (pStream == nullptr) return -1;
+    AseReader reader;
+    reader.path = szName != nullptr ? szName : "";
+    reader.stream = pStream;
+    const long nStart = std::ftell(pStream);
+    if (nStart >= 0 && std::fseek(pStream, 0, SEEK_END) == 0) {
+        reader.fileSize = std::ftell(pStream) - nStart;
+        (void)std::fseek(pStream, nStart, SEEK_SET);
+    }
+    return ParseAndAppend(reader);
+}
+
+int CAseModel::ParseAndAppend(AseReader& reader) {
+    if (reader.fileSize < 0) reader.fileSize = 0;
     // Parsed into a fresh model first, so a refused file changes nothing of this one.
     CAseModel parsed;
     parsed.m_fFirstFrame = m_fFirstFrame;
@@ -31,25 +62,7 @@ int CAseModel::Load(const char* szPath) {
     parsed.m_fFrameSpeed = m_fFrameSpeed;
     parsed.m_fTicksPerFrame = m_fTicksPerFrame;
     reader.model = &parsed;
-
-    CDataFile* pDataFile = OpenDataFile(szPath);
-    FILE* pStream = nullptr;
-    if (pDataFile != nullptr) {
-        reader.dataFile = pDataFile;
-        if (pDataFile->seek(0, SEEK_END) == 0) reader.fileSize = pDataFile->tell();
-        (void)pDataFile->seek(0, SEEK_SET);
-    } else {
-        pStream = kv_fopen(szPath, "rt");
-        if (pStream == nullptr) return -1;
-        if (std::fseek(pStream, 0, SEEK_END) == 0) reader.fileSize = std::ftell(pStream);
-        std::rewind(pStream);
-        reader.stream = pStream;
-    }
-    if (reader.fileSize < 0) reader.fileSize = 0;
-    const int nResult = AseParseFile(reader);
-    if (pDataFile != nullptr) CloseDataFile(pDataFile);
-    if (pStream != nullptr) std::fclose(pStream);
-    if (nResult == kAseRefused) return -1;
+    if (AseParseFile(reader) == kAseRefused) return -1;
 
     parsed.m_fLastFrame =
         parsed.m_fFrameSpeed != 0.0f ? (parsed.m_fLastFrame - parsed.m_fFirstFrame) / parsed.m_fFrameSpeed : 0.0f;

@@ -1,10 +1,13 @@
 #pragma once
 // A 3D ASCII export read into plain records: materials, geometry objects and their nodes with key
 // tracks. Users load one as a temporary, convert it into their own binary-form classes and free it.
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "models/ase/AseRecords.h"
+
+struct AseReader;
 
 class CAseModel {
 public:
@@ -17,6 +20,8 @@ public:
     // opened or is malformed; a refused file leaves the model as it was and names the line and
     // reason on stderr. The data folders are asked first, then the path is opened directly.
     [[nodiscard]] int Load(const char* szPath);
+    // The same parse on a stream the caller opened in text mode (szName names it in messages).
+    [[nodiscard]] int LoadStream(FILE* pStream, const char* szName);
     void Free();
     // Groups faces by sub-material, sets each object's blending flag and moves blended objects
     // last. False when an object would get more than 100 material groups.
@@ -33,6 +38,10 @@ public:
     float m_fLastFrame = 0.0f;  // after loading: the animation length in seconds
     float m_fFrameSpeed = 0.0f;
     float m_fTicksPerFrame = 0.0f;
+
+private:
+    // Parses with the reader's stream into a fresh model, then appends it: 1, or -1 refused.
+    int ParseAndAppend(AseReader& reader);
 };
 
 // The sub-material that material id nId of a face stands for: a one-entry sub-material list
