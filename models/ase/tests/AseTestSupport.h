@@ -43,8 +43,12 @@ inline void ExpectSameModel(const CAseModel& a, const CAseModel& b) {
         EXPECT_STREQ(x.m_szParentName, y.m_szParentName);
         ASSERT_EQ(x.m_nVertexCount, y.m_nVertexCount);
         ASSERT_EQ(x.m_nFaceCount, y.m_nFaceCount);
-        EXPECT_EQ(0, std::memcmp(x.m_pVertices, y.m_pVertices, sizeof(MeshVertex) * x.m_nVertexCount));
-        EXPECT_EQ(0, std::memcmp(x.m_pFaces, y.m_pFaces, sizeof(MeshFace) * x.m_nFaceCount));
+        if (x.m_nVertexCount > 0) {
+            EXPECT_EQ(0, std::memcmp(x.m_pVertices, y.m_pVertices, sizeof(MeshVertex) * x.m_nVertexCount));
+        }
+        if (x.m_nFaceCount > 0) {
+            EXPECT_EQ(0, std::memcmp(x.m_pFaces, y.m_pFaces, sizeof(MeshFace) * x.m_nFaceCount));
+        }
         EXPECT_EQ(x.m_nMaterialRef, y.m_nMaterialRef);
         EXPECT_EQ(x.m_bAlphaBlended, y.m_bAlphaBlended);
         ASSERT_EQ(x.m_nGroupCount, y.m_nGroupCount);
