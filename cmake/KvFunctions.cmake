@@ -65,13 +65,15 @@ function(kv_add_benchmark name)
     add_dependencies(kv_bench ${name})
 endfunction()
 
-# kv_add_fuzz_target(<name> SOURCES files... [LIBS targets...] [CORPUS dir] [SEEDS program])
+# kv_add_fuzz_target(<name> SOURCES files... [LIBS targets...] [CORPUS dir] [SEEDS program] [CONTENT])
 # The sources define LLVMFuzzerTestOneInput. With KV_FUZZ (clang) the program is a libFuzzer
 # binary; otherwise it is linked with a corpus runner, and the ctest case <name>_corpus feeds it
 # every seed file. Seeds come from CORPUS (files our tools wrote) and, when SEEDS names a program
-# of the project, from that program, which writes its seeds into the folder it is given.
+# of the project, from that program, which writes its seeds into the folder it is given. CONTENT
+# adds every file of the demo installation that kvcontent writes, so the seeds follow the formats
+# as the generator makes them.
 function(kv_add_fuzz_target name)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "CORPUS;SEEDS" "SOURCES;LIBS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "CONTENT" "CORPUS;SEEDS" "SOURCES;LIBS")
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     if(KV_FUZZ)
@@ -92,11 +94,18 @@ function(kv_add_fuzz_target name)
             FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIMEOUT})
         list(APPEND dirs "${generated}")
     endif()
+    if(ARG_CONTENT)
+        set(content ${CMAKE_BINARY_DIR}/fuzz-seeds/${name}-content)
+        add_test(NAME ${name}_content COMMAND kvcontent ${content})
+        set_tests_properties(${name}_content PROPERTIES
+            FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIMEOUT})
+        list(APPEND dirs "${content}")
+    endif()
     if(NOT dirs)
-        message(FATAL_ERROR "kv_add_fuzz_target(${name}) needs CORPUS or SEEDS")
+        message(FATAL_ERROR "kv_add_fuzz_target(${name}) needs CORPUS, SEEDS or CONTENT")
     endif()
     kv_add_test_command(${name}_corpus COMMAND ${name} ${dirs})
-    if(ARG_SEEDS)
+    if(ARG_SEEDS OR ARG_CONTENT)
         set_tests_properties(${name}_corpus PROPERTIES FIXTURES_REQUIRED ${name}_seeds)
     endif()
 endfunction()

@@ -1,13 +1,14 @@
 # Writes the demo installation with kvcontent into DEMO, copies PROGRAM into DEMO/System as
 # NAME (a copy, not a link: the installation root is found from the executable's real path)
-# and starts it there with ARGS.
+# and starts it there with ARGS, followed by the words of the environment variable KV_RUN_ARGS
+# (for example KV_RUN_ARGS="--frames 60 --screenshot /tmp/shot.png" make run).
 file(REMOVE_RECURSE ${DEMO})
 execute_process(COMMAND ${BIN}/kvcontent ${DEMO} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "kvcontent could not write the demo installation (${rc})")
 endif()
 file(COPY_FILE ${BIN}/${PROGRAM} ${DEMO}/System/${NAME})
-separate_arguments(args UNIX_COMMAND "${ARGS}")
+separate_arguments(args UNIX_COMMAND "${ARGS} $ENV{KV_RUN_ARGS}")
 execute_process(COMMAND ${DEMO}/System/${NAME} ${args} WORKING_DIRECTORY ${DEMO}/System RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${NAME} ended with ${rc}")

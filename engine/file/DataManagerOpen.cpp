@@ -12,10 +12,8 @@
 #include <kv/fs/Path.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -35,9 +33,9 @@ bool IsLooseFile(const std::string& path) {
     return nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Through the platform layer, so its cached folder listings learn of the deletion at once.
 void RemoveNative(const std::string& native) {
-    std::error_code ignored;
-    std::filesystem::remove(native, ignored);
+    (void)DeleteFileA(platform::fs::NativeToWindows(native).c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 using DataFolders = datafs_test::InstallFixture;
 
 TEST_F(DataFolders, TableComesFromTheExecutablesPath) {
+    WritePack("base.fpk", {{"Readme.txt", "packed"}});
     Install();
     const std::string root = m_tree.WindowsRoot();
     ASSERT_EQ(root.rfind("Z:\\", 0), 0u) << root;
@@ -32,6 +33,10 @@ TEST_F(DataFolders, TableComesFromTheExecutablesPath) {
 
     // A second set-up finds the manager initialised: 0, and the packs stay mounted.
     EXPECT_EQ(SetupDataFolders(), 0);
+    EXPECT_EQ(MountedPacks(), std::vector<std::string>{"base.fpk"});
+    CDataFile* pFile = OpenDataFile("Readme.txt");
+    EXPECT_NE(pFile, nullptr);
+    CloseDataFile(pFile);
 }
 
 TEST_F(DataFolders, CurrentDataFolderBelongsToTheCallingThread) {

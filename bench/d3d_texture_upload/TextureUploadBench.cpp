@@ -1,0 +1,135 @@
+// The cost of the device's texture path (create a managed 512 × 512 A8R8G8B8 texture, fill it
+// through LockRect, upload it at the next BeginScene, release it) against the raw library doing
+// the same work (glTexImage2D of the same bytes into a fresh texture). The "ratio" counter is the
+// device's time divided by the raw time. Runs on llvmpipe under the offscreen video driver.
+#define GL_GLEXT_PROTOTYPES 1
+#include <benchmark/benchmark.h>
+
+#include <kv/d3d8/D3D8.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSide = 512;
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
+// A window and a gl device for one benchmark run.
+class CBenchDevice {
+public:
+    CBenchDevice() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed; a caller's choice wins
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &PlainProc;
+        wc.lpszClassName = "KvUploadBench";
+        (void)RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, "KvUploadBench", "bench", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                 nullptr, nullptr);
+        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = pp.BackBufferHeight = 64;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        if (m_hWnd && m_pD3D)
+            (void)m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                       &m_pDev);
+        m_bytes.resize(static_cast<size_t>(kSide) * kSide * 4);
+        for (size_t i = 0; i < m_bytes.size(); ++i) m_bytes[i] = static_cast<BYTE>(i * 31u + (i >> 11));
+    }
+    ~CBenchDevice() {
+        if (m_pDev) m_pDev->Release();
+        if (m_pD3D) m_pD3D->Release();
+        if (m_hWnd) DestroyWindow(m_hWnd);
+        UnregisterClassA("KvUploadBench", nullptr);
+    }
+    [[nodiscard]] bool Ok() const { return m_pDev != nullptr; }
+
+    void DevicePath() {
+        IDirect3DTexture8* t = nullptr;
+        if (FAILED(m_pDev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t))) return;
+        D3DLOCKED_RECT lr{};
+        if (SUCCEEDED(t->LockRect(0, &lr, nullptr, 0))) {
+            for (UINT y = 0; y < kSide; ++y)
+                std::memcpy(static_cast<BYTE*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch,
+                            m_bytes.data() + static_cast<size_t>(y) * kSide * 4, kSide * 4);
+            t->UnlockRect(0);
+        }
+        m_pDev->BeginScene();  // the upload happens here, on the device thread
+        m_pDev->EndScene();
+        glFinish();
+        t->Release();
+    }
+
+    void RawPath() {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     m_bytes.data());
+        glFinish();
+        glDeleteTextures(1, &name);
+    }
+
+private:
+    HWND m_hWnd = nullptr;
+    IDirect3D8* m_pD3D = nullptr;
+    IDirect3DDevice8* m_pDev = nullptr;
+    std::vector<BYTE> m_bytes;
+};
+
+void BM_DeviceTextureUpload(benchmark::State& state) {
+    CBenchDevice dev;
+    if (!dev.Ok()) {
+        state.SkipWithError("no gl device");
+        return;
+    }
+    for (auto _ : state) dev.DevicePath();
+}
+BENCHMARK(BM_DeviceTextureUpload)->Unit(benchmark::kMillisecond);
+
+void BM_RawTexImage(benchmark::State& state) {
+    CBenchDevice dev;
+    if (!dev.Ok()) {
+        state.SkipWithError("no gl device");
+        return;
+    }
+    for (auto _ : state) dev.RawPath();
+}
+BENCHMARK(BM_RawTexImage)->Unit(benchmark::kMillisecond);
+
+// Both paths back to back in each iteration, so the ratio compares like with like.
+void BM_DeviceOverRawRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    CBenchDevice dev;
+    if (!dev.Ok()) {
+        state.SkipWithError("no gl device");
+        return;
+    }
+    Clock::duration device{}, raw{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        dev.DevicePath();
+        const auto t1 = Clock::now();
+        dev.RawPath();
+        const auto t2 = Clock::now();
+        device += t1 - t0;
+        raw += t2 - t1;
+    }
+    state.counters["ratio"] =
+        raw.count() > 0 ? static_cast<double>(device.count()) / static_cast<double>(raw.count()) : 0.0;
+}
+BENCHMARK(BM_DeviceOverRawRatio)->Unit(benchmark::kMillisecond);
+
+}  // namespace

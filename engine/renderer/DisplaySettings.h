@@ -1,0 +1,25 @@
+#pragma once
+// The display settings of the Direct3D framework, kept in the "D3DMode" section of "\Engine.ini"
+// beside the executable. The entry function reads them at start and writes them back at exit.
+
+class CDisplaySettings {
+public:
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nColorBit = 0;    // 16, 24 or 32
+    int m_nDepthBit = 0;    // minimum depth-buffer bits
+    int m_nUnused = 0;      // always 0 in this client, not stored in the file
+    int m_nReserved = -1;   // neither read nor written here
+    float m_fGamma = 1.0f;  // kept and written back, not applied
+    int m_nFullscreen = 0;  // 0 windowed, 1 full screen
+};
+
+extern CDisplaySettings g_DisplaySettings;
+
+// Reads the file beside the executable; missing keys give 1024 × 768, 16-bit colour, 24-bit depth,
+// gamma 1.0 and full screen. ColorBit and DepthBit are clamped to 16..32; a non-zero Fullscreen
+// reads as 1. Always 0.
+int LoadDisplaySettings(CDisplaySettings* pSettings);
+// Writes Width, Height, ColorBit, DepthBit ("%d"), Gamma ("%f") and Fullscreen, in that order.
+// Always 0.
+int SaveDisplaySettings(CDisplaySettings* pSettings);

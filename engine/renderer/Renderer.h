@@ -1,0 +1,129 @@
+#pragma once
+// CRenderer owns Direct3D for the client: it builds the device list, creates the device for the
+// game window, runs one frame per call, survives device loss, switches display modes and shows
+// start-up and device errors. The application derives from it and fills the hooks. Main thread.
+#include <kv/d3d8/D3D8.h>
+#include <kv/win32/Window.h>
+
+#include "engine/math/Matrix4.h"
+#include "engine/renderer/DeviceInfo.h"
+#include "engine/renderer/DisplaySettings.h"
+
+class CCamera;
+
+// Error codes of the framework (shown by CRenderer::DisplayErrorMsg).
+constexpr HRESULT D3DAPPERR_NODIRECT3D = static_cast<HRESULT>(0x82000001u);
+constexpr HRESULT D3DAPPERR_NOWINDOW = static_cast<HRESULT>(0x82000002u);
+constexpr HRESULT D3DAPPERR_NOCOMPATIBLEDEVICES = static_cast<HRESULT>(0x82000003u);
+constexpr HRESULT D3DAPPERR_NOWINDOWABLEDEVICES = static_cast<HRESULT>(0x82000004u);
+constexpr HRESULT D3DAPPERR_NOHARDWAREDEVICE = static_cast<HRESULT>(0x82000005u);
+constexpr HRESULT D3DAPPERR_HALNOTCOMPATIBLE = static_cast<HRESULT>(0x82000006u);
+constexpr HRESULT D3DAPPERR_NOWINDOWEDHAL = static_cast<HRESULT>(0x82000007u);
+constexpr HRESULT D3DAPPERR_NODESKTOPHAL = static_cast<HRESULT>(0x82000008u);
+constexpr HRESULT D3DAPPERR_NOHALTHISMODE = static_cast<HRESULT>(0x82000009u);
+constexpr HRESULT D3DAPPERR_NONZEROREFCOUNT = static_cast<HRESULT>(0x8200000Au);
+constexpr HRESULT D3DAPPERR_MEDIANOTFOUND = static_cast<HRESULT>(0x8200000Bu);
+constexpr HRESULT D3DAPPERR_RESIZEFAILED = static_cast<HRESULT>(0x8200000Cu);
+constexpr HRESULT D3DAPPERR_NULLREFDEVICE = static_cast<HRESULT>(0x8200000Du);
+
+// DisplayErrorMsg kinds.
+constexpr int MSGERR_APPMUSTEXIT = 1;
+constexpr int MSGWARN_SWITCHEDTOREF = 2;
+
+class CRenderer {
+public:
+    static constexpr UINT kMaxAdapters = 10;
+
+    CRenderer();
+    CRenderer(const CRenderer&) = delete;
+    CRenderer& operator=(const CRenderer&) = delete;
+    // Calls ReleaseDevice.
+    virtual ~CRenderer();
+
+    // The hooks; each returns an HRESULT-style int, negative for failure. The base versions do
+    // nothing and return 0.
+    virtual HRESULT ApplyWindowStyle();
+    virtual HRESULT CheckDeviceCaps(D3DCAPS8* pCaps, DWORD dwBehavior, D3DFORMAT format);
+    virtual HRESULT OnInitApp();
+    virtual HRESULT OnCreateDeviceObjects();
+    virtual HRESULT OnResetDevice();
+    virtual HRESULT OnUpdateFrame();
+    virtual HRESULT OnRenderFrame();
+    virtual HRESULT OnLostDevice();
+    virtual HRESULT OnDestroyDeviceObjects();
+    virtual HRESULT OnExitApp();
+
+    // hInstance is not used; the window must exist. 0 on success; a failure is shown (kind 1).
+    virtual HRESULT Create(HINSTANCE hInstance, HWND hWnd);
+    // 0 or 1 (see the message table of the framework).
+    virtual LRESULT HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Nests; returns the pause count shared by every renderer.
+    virtual int Pause(bool bPause);
+    // View and projection from the camera, stored and set on the device.
+    virtual void SetupCamera(CCamera* pCamera);
+
+    // One frame: 0 when drawn or skipped (lost device, no elapsed time), else the failure.
+    HRESULT RunFrame();
+    // Switches to the settings' mode (0 sizes keep the current mode's) and writes back the mode
+    // actually set. 0, or E_FAIL when the reset failed.
+    HRESULT ApplyDisplaySettings(CDisplaySettings* pSettings);
+
+    HRESULT InitDevice();
+    HRESULT ResetDevice();
+    HRESULT ReleaseDevice();
+    HRESULT BuildDeviceList();
+    // The first depth format, in the framework's order, that the adapter offers with format.
+    [[nodiscard]] bool FindDepthStencilFormat(UINT nAdapter, D3DDEVTYPE type, D3DFORMAT format,
+                                              D3DFORMAT* pDepthStencilFormat);
+    void SelectMode(CDeviceInfo* pDevice, UINT nWidth, UINT nHeight, int nBits);
+    // Shows the code's text (kind 1 also closes the window) and returns the code.
+    HRESULT DisplayErrorMsg(HRESULT hr, int nKind);
+
+    // Where Create gets its Direct3D object; tests hand in a scripted one. nullptr: Direct3DCreate8.
+    using Direct3DFactory = IDirect3D8* (*)();
+    void SetDirect3DFactoryForTests(Direct3DFactory factory) { m_pfnCreateD3D = factory; }
+
+    CAdapterInfo m_Adapters[kMaxAdapters];
+    UINT m_dwNumAdapters = 0;
+    UINT m_dwAdapter = 0;
+    bool m_bWindowed = false;
+    bool m_bActive = false;
+    bool m_bReady = false;
+    bool m_bFrameMoving = true;
+    bool m_bSingleStep = false;
+    D3DPRESENT_PARAMETERS m_d3dpp{};
+    HWND m_hWnd = nullptr;
+    HWND m_hWndFocus = nullptr;
+    HMENU m_hMenu = nullptr;
+    IDirect3D8* m_pD3D = nullptr;
+    IDirect3DDevice8* m_pd3dDevice = nullptr;
+    D3DCAPS8 m_d3dCaps{};
+    D3DSURFACE_DESC m_d3dsdBackBuffer{};  // Width and Height: the screen size every drawer reads
+    DWORD m_dwCreateFlags = 0;
+    DWORD m_dwWindowStyle = 0;
+    RECT m_rcWindowBounds{};
+    RECT m_rcWindowClient{};
+    float m_fTime = 0.0f;
+    float m_fElapsedTime = 0.0f;
+    float m_fFPS = 0.0f;
+    char m_strDeviceStats[90] = {};
+    char m_strFrameStats[90] = {};
+    const char* m_strWindowTitle = "";
+    bool m_bUseDepthBuffer = true;
+    DWORD m_dwMinDepthBits = 24;
+    DWORD m_dwMinStencilBits = 0;
+    bool m_bShowCursorWhenFullscreen = false;
+    bool m_bClipCursorWhenFullscreen = false;
+    char m_strDebugText[100][256] = {};
+    CMatrix4 m_matView;
+    CMatrix4 m_matProj;
+    CMatrix4 m_matInvView;
+
+private:
+    void SetupCursor();
+    void DescribeDevice(const CAdapterInfo& adapter, const CDeviceInfo& device, DWORD dwBehavior);
+
+    Direct3DFactory m_pfnCreateD3D = nullptr;
+    DWORD m_dwFrames = 0;        // frames since the last statistics line
+    double m_fLastReport = 0.0;  // FrameTimer(4) of the last statistics line
+};

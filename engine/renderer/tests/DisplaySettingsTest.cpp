@@ -1,0 +1,84 @@
+// "\Engine.ini" beside the executable: defaults, clamps and the written form.
+#include <kv/testing/TempInstallTree.h>
+
+#include "engine/renderer/DisplaySettings.h"
+
+#include <gtest/gtest.h>
+
+#include <kv/crt/Stdio.h>
+
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::string& winPath) {
+    std::string s;
+    if (FILE* f = kv_fopen(winPath.c_str(), "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        std::fclose(f);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(DisplaySettings, ReadsDefaultsAndClamps) {
+    struct Case {
+        const char* szWhat;
+        const char* szIni;
+        int w, h, color, depth;
+        float gamma;
+        int full;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, 1024, 768, 16, 24, 1.0f, 1},
+        {"empty section", "[D3DMode]\r\n", 1024, 768, 16, 24, 1.0f, 1},
+        {"colour 8 rises to 16", "[D3DMode]\r\nColorBit=8\r\n", 1024, 768, 16, 24, 1.0f, 1},
+        {"colour 64 falls to 32", "[D3DMode]\r\nColorBit=64\r\n", 1024, 768, 32, 24, 1.0f, 1},
+        {"24 stays", "[D3DMode]\r\nColorBit=24\r\nDepthBit=24\r\n", 1024, 768, 24, 24, 1.0f, 1},
+        {"negative depth reads unsigned", "[D3DMode]\r\nDepthBit=-5\r\n", 1024, 768, 16, 32, 1.0f, 1},
+        {"gamma with a comma", "[D3DMode]\r\nGamma=1,0\r\n", 1024, 768, 16, 24, 1.0f, 1},
+        {"gamma with a point", "[D3DMode]\r\nGamma=0.5\r\n", 1024, 768, 16, 24, 0.5f, 1},
+        {"full screen 5 reads 1", "[D3DMode]\r\nFullscreen=5\r\n", 1024, 768, 16, 24, 1.0f, 1},
+        {"windowed", "[D3DMode]\r\nFullscreen=0\r\nWidth=800\r\nHeight=600\r\n", 800, 600, 16, 24, 1.0f, 0},
+        {"junk sizes read as 0", "[D3DMode]\r\nWidth=abc\r\nHeight=-3\r\n", 0, -3, 16, 24, 1.0f, 1},
+    };
+    for (const Case& c : cases) {
+        platform::testing::TempInstallTree tree;  // the executable is System\Korvane.exe
+        if (c.szIni) {
+            ASSERT_TRUE(tree.WriteFile("System/Engine.ini", c.szIni));
+        }
+        CDisplaySettings s;
+        EXPECT_EQ(LoadDisplaySettings(&s), 0);
+        EXPECT_EQ(s.m_nWidth, c.w) << c.szWhat;
+        EXPECT_EQ(s.m_nHeight, c.h) << c.szWhat;
+        EXPECT_EQ(s.m_nColorBit, c.color) << c.szWhat;
+        EXPECT_EQ(s.m_nDepthBit, c.depth) << c.szWhat;
+        EXPECT_FLOAT_EQ(s.m_fGamma, c.gamma) << c.szWhat;
+        EXPECT_EQ(s.m_nFullscreen, c.full) << c.szWhat;
+        EXPECT_EQ(s.m_nReserved, -1) << c.szWhat;  // never touched by the file
+    }
+}
+
+TEST(DisplaySettings, WritesKeysInOrderWithTheirFormats) {
+    platform::testing::TempInstallTree tree;
+    CDisplaySettings s;
+    s.m_nWidth = 800;
+    s.m_nHeight = 600;
+    s.m_nColorBit = 32;
+    s.m_nDepthBit = 16;
+    s.m_fGamma = 1.25f;
+    s.m_nFullscreen = 0;
+    EXPECT_EQ(SaveDisplaySettings(&s), 0);
+    EXPECT_EQ(ReadFile(tree.WindowsRoot() + "\\System\\Engine.ini"),
+              "[D3DMode]\r\nWidth=800\r\nHeight=600\r\nColorBit=32\r\nDepthBit=16\r\nGamma=1."
+              "250000\r\nFullscreen=0\r\n");
+    CDisplaySettings back;
+    EXPECT_EQ(LoadDisplaySettings(&back), 0);
+    EXPECT_EQ(back.m_nWidth, 800);
+    EXPECT_EQ(back.m_nDepthBit, 16);
+    EXPECT_FLOAT_EQ(back.m_fGamma, 1.25f);
+    EXPECT_EQ(back.m_nFullscreen, 0);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What the engine reads of the game application's own state. The game module defines these next
+// to the main loop, the option record and the loading screen; engine tests link the fake in
+// engine/services/fake instead.
+#include <kv/base/Win32Types.h>
+
+#include <atomic>
+
+class CCamera;
+
+extern HWND g_hMainWnd;          // the main window, receiver of WM_LOG_MESSAGE lines
+extern CCamera* g_pCamera;       // the one camera; null before start-up and after shut-down
+extern float g_fFrameTime;       // seconds of the last frame times the time scale; main thread
+extern bool g_bDebugKeys;        // developer switch: holding H freezes the sound emitters
+extern bool g_bShowSoundDebug;   // the frame draws the sound debug line and the emitters
+// Handle index of the loading-screen sound (-1 none). Started on the main thread and stopped by
+// the map's sound reader on the loading thread.
+extern std::atomic<int> g_nLoadingSoundHandle;
+
+// The SoundVolume and MusicVolume fields of the option record (0..1).
+[[nodiscard]] float GetOptionSoundVolume();
+[[nodiscard]] float GetOptionMusicVolume();

@@ -1,0 +1,31 @@
+// Definitions of the game's and the network handlers' globals for engine tests, fuzz targets and
+// benchmarks, with the option volumes settable.
+#include "engine/services/fake/GameGlobalsFake.h"
+
+#include "engine/services/GameGlobals.h"
+#include "engine/services/NetworkSoundHandles.h"
+
+HWND g_hMainWnd = nullptr;
+CCamera* g_pCamera = nullptr;
+float g_fFrameTime = 0.0f;
+bool g_bDebugKeys = false;
+bool g_bShowSoundDebug = false;
+std::atomic<int> g_nLoadingSoundHandle{-1};
+std::atomic<int> g_nTimedSoundHandle{-1};
+float g_fTimedSoundTime = 0.0f;
+std::atomic<int> g_nNetworkSoundHandles[kNetworkSoundHandleCount] = {-1, -1, -1};
+
+namespace {
+std::atomic<float> s_fSoundVolume{1.0f};
+std::atomic<float> s_fMusicVolume{1.0f};
+}  // namespace
+
+float GetOptionSoundVolume() { return s_fSoundVolume.load(); }
+float GetOptionMusicVolume() { return s_fMusicVolume.load(); }
+
+namespace fake {
+void SetOptionVolumes(float fSound, float fMusic) {
+    s_fSoundVolume.store(fSound);
+    s_fMusicVolume.store(fMusic);
+}
+}  // namespace fake

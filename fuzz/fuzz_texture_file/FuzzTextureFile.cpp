@@ -1,0 +1,20 @@
+// Every input is tried under a name without extension and as a TGA (the kind found by name).
+#include <kv/d3d8/Formats.h>
+#include <kv/d3dx8/ImageFile.h>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    for (const char* szName : {"fuzz.bin", "fuzz.tga"}) {
+        platform::d3dx::CImage image;
+        std::string why;
+        if (platform::d3dx::DecodeImageFile(data, size, szName, image, why)) {
+            // A decoded image must hold every byte its levels claim.
+            for (const platform::d3dx::CImageLevel& l : image.levels)
+                if (l.data.size() < platform::d3d::LevelBytes(image.format, l.nWidth, l.nHeight))
+                    __builtin_trap();
+        }
+    }
+    return 0;
+}

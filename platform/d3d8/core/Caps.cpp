@@ -1,0 +1,59 @@
+#include "core/Caps.h"
+
+#include <cstring>
+
+namespace platform::d3d {
+
+void FillCaps(D3DCAPS8& caps) {
+    std::memset(&caps, 0, sizeof caps);
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.Caps2 = D3DCAPS2_CANRENDERWINDOWED;
+    caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;  // no pure device: the front always shadows state
+    caps.PrimitiveMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
+    caps.ZCmpCaps = caps.AlphaCmpCaps = 0xFF;
+    caps.SrcBlendCaps = caps.DestBlendCaps = 0x1FFF;
+    caps.TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
+    caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                             D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_CLAMP;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = 8192;
+    caps.MaxTextureRepeat = 8192;
+    caps.MaxAnisotropy = 1;
+    caps.MaxVertexW = 1e10f;
+    caps.MaxTextureBlendStages = 8;
+    caps.MaxSimultaneousTextures = 8;
+    caps.MaxActiveLights = 8;
+    caps.MaxUserClipPlanes = 6;
+    caps.MaxVertexBlendMatrices = 4;
+    caps.MaxPointSize = 64.0f;
+    caps.MaxPrimitiveCount = 0xFFFFF;
+    caps.MaxVertexIndex = 0xFFFFFF;
+    caps.MaxStreams = 1;
+    caps.MaxStreamStride = 256;
+    // No shader translator yet: version 0 keeps every caller on its fixed-function path.
+    caps.VertexShaderVersion = 0;
+    caps.PixelShaderVersion = 0;
+}
+
+std::vector<D3DDISPLAYMODE> BuildModeList(const D3DDISPLAYMODE& desktop) {
+    static constexpr UINT kSizes[][2] = {{640, 480},  {800, 600},   {1024, 768}, {1152, 864},
+                                         {1280, 720}, {1280, 1024}, {1600, 900}, {1920, 1080}};
+    std::vector<D3DDISPLAYMODE> modes{desktop};
+    for (D3DFORMAT f : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
+        for (const auto& s : kSizes) {
+            if (s[0] == desktop.Width && s[1] == desktop.Height && f == desktop.Format) continue;
+            modes.push_back(D3DDISPLAYMODE{s[0], s[1], 60, f});
+        }
+    return modes;
+}
+
+bool IsDisplayFormat(D3DFORMAT f) {
+    return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5;
+}
+
+bool IsOfferedDepthFormat(D3DFORMAT f) {
+    return f == D3DFMT_D16 || f == D3DFMT_D24X8;
+}
+
+}  // namespace platform::d3d

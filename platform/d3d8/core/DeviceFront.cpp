@@ -1,0 +1,729 @@
+#include "core/DeviceFront.h"
+
+#include "core/Caps.h"
+#include "core/Fvf.h"
+
+#include <kv/base/Config.h>
+#include <kv/d3d8/Formats.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::d3d {
+namespace {
+
+DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return d;
+}
+
+D3DMATRIX Identity() {
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    return m;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+D3DMATRIX* TransformSlot(CDeviceState& s, D3DTRANSFORMSTATETYPE t) {
+    if (t == D3DTS_WORLD) return &s.world;
+    if (t == D3DTS_VIEW) return &s.view;
+    if (t == D3DTS_PROJECTION) return &s.projection;
+    if (t >= D3DTS_TEXTURE0 && t <= D3DTS_TEXTURE7) return &s.texture[t - D3DTS_TEXTURE0];
+    return nullptr;
+}
+
+bool IsPrimitiveType(D3DPRIMITIVETYPE t) {
+    return t >= D3DPT_POINTLIST && t <= D3DPT_TRIANGLEFAN;
+}
+
+}  // namespace
+
+void SetDefaultState(CDeviceState& s, bool bAutoDepth) {
+    std::memset(&s, 0, sizeof s);
+    DWORD* rs = s.rs;
+    rs[D3DRS_ZENABLE] = bAutoDepth ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    rs[D3DRS_ZWRITEENABLE] = TRUE;
+    rs[D3DRS_LASTPIXEL] = TRUE;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_FOGEND] = FloatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
+    rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_CLIPPING] = TRUE;
+    rs[D3DRS_LIGHTING] = TRUE;
+    rs[D3DRS_COLORVERTEX] = TRUE;
+    rs[D3DRS_LOCALVIEWER] = TRUE;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+    rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
+    rs[D3DRS_POINTSIZE_MAX] = FloatBits(64.0f);
+    rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
+    rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_PATCHSEGMENTS] = FloatBits(1.0f);
+    rs[D3DRS_COLORWRITEENABLE] = 0xF;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    rs[D3DRS_POSITIONORDER] = D3DORDER_CUBIC;
+    rs[D3DRS_NORMALORDER] = D3DORDER_LINEAR;
+    for (DWORD i = 0; i < kD3DMaxStages; ++i) {
+        DWORD* t = s.tss[i];
+        t[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        t[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        t[D3DTSS_ALPHAOP] = i == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        t[D3DTSS_TEXCOORDINDEX] = i;
+        t[D3DTSS_ADDRESSU] = t[D3DTSS_ADDRESSV] = t[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+        t[D3DTSS_MAGFILTER] = t[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        t[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+        t[D3DTSS_MAXANISOTROPY] = 1;
+        t[D3DTSS_COLORARG0] = t[D3DTSS_ALPHAARG0] = t[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+        s.texture[i] = Identity();
+    }
+    s.world = s.view = s.projection = Identity();
+    s.material = D3DMATERIAL8{};
+}
+
+CDeviceFront::CDeviceFront(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRESENT_PARAMETERS& pp,
+                           const D3DDISPLAYMODE& desktop)
+    : m_shared(std::make_shared<CDeviceShared>()),
+      m_nAdapter(adapter),
+      m_hFocus(hFocus),
+      m_nBehaviour(behaviour),
+      m_pp(pp),
+      m_desktop(desktop) {
+    if (m_pp.BackBufferFormat == D3DFMT_UNKNOWN) m_pp.BackBufferFormat = desktop.Format;
+    if (m_pp.BackBufferCount == 0) m_pp.BackBufferCount = 1;
+    m_shared->m_pDevice = this;
+    m_shared->m_bValidate = std::strcmp(GetSetting("KV_VALIDATE", "1"), "0") != 0;
+    m_pBackBuffer =
+        new CSurface8(m_shared, m_pp.BackBufferWidth, m_pp.BackBufferHeight, m_pp.BackBufferFormat, true);
+    ResetState();
+}
+
+CDeviceFront::~CDeviceFront() {
+    ReleaseBindings();
+    m_pBackBuffer->Release();
+    std::lock_guard<std::mutex> lock(m_shared->m_mutex);
+    m_shared->m_pDevice = nullptr;
+}
+
+void CDeviceFront::ResetState() {
+    SetDefaultState(m_state, m_pp.EnableAutoDepthStencil != 0);
+    m_state.viewport = D3DVIEWPORT8{0, 0, m_pp.BackBufferWidth, m_pp.BackBufferHeight, 0.0f, 1.0f};
+    m_state.fvf = 0;
+}
+
+void CDeviceFront::ReleaseBindings() {
+    for (IDirect3DBaseTexture8*& p : m_apTextures) {
+        if (p) p->Release();
+        p = nullptr;
+    }
+    if (m_pStream) m_pStream->Release();
+    if (m_pIndices) m_pIndices->Release();
+    m_pStream = nullptr;
+    m_pIndices = nullptr;
+    m_nStreamStride = m_nBaseVertex = 0;
+}
+
+bool CDeviceFront::OnDeviceThread(const char* szMethod) {
+    if (!m_shared->m_bValidate.load(std::memory_order_relaxed)) return true;
+    if (CheckThreadRole(m_shared->m_deviceThread, szMethod, __FILE__, __LINE__)) return true;
+    (void)Invalid("device call from a thread other than the device thread");
+    return false;
+}
+
+void CDeviceFront::LogCall(const char* szMethod, DWORD a, DWORD b, DWORD c) {
+    if (m_pLog) m_pLog->AppendCall(szMethod, a, b, c);
+}
+
+CResourceAudit CDeviceFront::Audit() {
+    CResourceAudit a;
+    std::lock_guard<std::mutex> lock(m_shared->m_mutex);
+    for (CResourceBase* p : m_shared->m_live) {
+        ++a.nLive;
+        a.nDefaultPoolAlive += p->Pool() == D3DPOOL_DEFAULT ? 1 : 0;
+        a.nOutstandingLocks += p->OutstandingLocks();
+    }
+    return a;
+}
+
+HRESULT CDeviceFront::TestCooperativeLevel() {
+    switch (m_nLost.load(std::memory_order_acquire)) {
+        case 1:
+            return D3DERR_DEVICELOST;
+        case 2:
+            return D3DERR_DEVICENOTRESET;
+        default:
+            return D3D_OK;
+    }
+}
+
+HRESULT CDeviceFront::GetDeviceCaps(D3DCAPS8* pCaps) {
+    if (!pCaps) return Invalid("GetDeviceCaps: null caps");
+    FillCaps(*pCaps);
+    pCaps->AdapterOrdinal = m_nAdapter;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetDisplayMode(D3DDISPLAYMODE* pMode) {
+    if (!pMode) return Invalid("GetDisplayMode: null mode");
+    *pMode = m_pp.Windowed
+                 ? m_desktop
+                 : D3DDISPLAYMODE{m_pp.BackBufferWidth, m_pp.BackBufferHeight, 60, m_pp.BackBufferFormat};
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetCreationParameters(UINT* pAdapter, D3DDEVTYPE* pType, HWND* pFocus,
+                                            DWORD* pBehaviour) {
+    if (pAdapter) *pAdapter = m_nAdapter;
+    if (pType) *pType = D3DDEVTYPE_HAL;
+    if (pFocus) *pFocus = m_hFocus;
+    if (pBehaviour) *pBehaviour = m_nBehaviour;
+    return D3D_OK;
+}
+
+BOOL CDeviceFront::ShowCursor(BOOL bShow) {
+    const BOOL bWas = m_nCursorShown > 0;
+    m_nCursorShown = bShow ? 1 : 0;
+    return bWas;
+}
+
+HRESULT CDeviceFront::Reset(D3DPRESENT_PARAMETERS* pp) {
+    if (!OnDeviceThread("Reset")) return D3DERR_INVALIDCALL;
+    LogCall("Reset");
+    if (!pp) return Invalid("Reset: null presentation parameters");
+    if (m_nLost.load(std::memory_order_acquire) == 1) return D3DERR_DEVICELOST;
+    if (pp->BackBufferCount > 1 ||
+        (pp->EnableAutoDepthStencil && !IsOfferedDepthFormat(pp->AutoDepthStencilFormat)))
+        return Invalid("Reset: more than one back buffer or an unsupported depth format");
+    if (Audit().nDefaultPoolAlive > 0) return Invalid("Reset: a default-pool resource is still alive");
+    const UINT w = pp->BackBufferWidth ? pp->BackBufferWidth : m_pp.BackBufferWidth;
+    const UINT h = pp->BackBufferHeight ? pp->BackBufferHeight : m_pp.BackBufferHeight;
+    m_pp = *pp;
+    m_pp.BackBufferWidth = w;
+    m_pp.BackBufferHeight = h;
+    if (m_pp.BackBufferFormat == D3DFMT_UNKNOWN) m_pp.BackBufferFormat = m_desktop.Format;
+    m_pp.BackBufferCount = 1;
+    *pp = m_pp;  // D3D writes the sizes it chose back
+    m_pBackBuffer->SetBackBufferSize(w, h);
+    ReleaseBindings();
+    ResetState();
+    m_bInScene = false;
+    m_nLost.store(0, std::memory_order_release);
+    BackendReset();
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::Present(const RECT* a, const RECT* b, HWND c, const void* d) {
+    if (!OnDeviceThread("Present")) return D3DERR_INVALIDCALL;
+    LogCall("Present");
+    if (a || b || c || d) return Invalid("Present: source, destination, window and region must be null");
+    if (m_bInScene) return Invalid("Present: called between BeginScene and EndScene");
+    if (m_nLost.load(std::memory_order_acquire) != 0) return D3DERR_DEVICELOST;
+    BackendPresent();
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** pp) {
+    if (!pp || BackBuffer != 0 || Type != D3DBACKBUFFER_TYPE_MONO)
+        return Invalid("GetBackBuffer: only back buffer 0 of the mono chain exists");
+    m_pBackBuffer->AddRef();
+    *pp = m_pBackBuffer;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetRenderTarget(IDirect3DSurface8** pp) {
+    return GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, pp);
+}
+
+HRESULT CDeviceFront::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DTexture8** pp) {
+    LogCall("CreateTexture", w, h, format);
+    if (!pp) return Invalid("CreateTexture: null out pointer");
+    *pp = nullptr;
+    if (w == 0 || h == 0 || w > 8192 || h > 8192) return Invalid("CreateTexture: size outside 1..8192");
+    if (!IsTextureFormat(format)) return Invalid("CreateTexture: unsupported format");
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+        return Invalid("CreateTexture: render-target textures are not offered by this device");
+    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
+        return Invalid("CreateTexture: unknown pool");
+    if (IsDxtFormat(format) && ((w | h) & 3) && !(w < 4 && h < 4))
+        return Invalid("CreateTexture: compressed size not a multiple of 4");
+    const UINT nChain = FullChainLevels(w, h);
+    if (levels > nChain) return Invalid("CreateTexture: more levels than the chain has");
+    *pp = new CTexture8(m_shared, w, h, levels ? levels : nChain, usage, format, pool);
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                         IDirect3DVertexBuffer8** pp) {
+    LogCall("CreateVertexBuffer", length, usage, pool);
+    if (!pp) return Invalid("CreateVertexBuffer: null out pointer");
+    *pp = nullptr;
+    CFvfLayout layout;
+    if (length == 0 || length > (256u << 20))
+        return Invalid("CreateVertexBuffer: length outside 1 byte..256 MB");
+    if (fvf != 0 && (!DecodeFvf(fvf, layout) || length < layout.nStride))
+        return Invalid("CreateVertexBuffer: bad FVF or shorter than one vertex");
+    *pp = new CVertexBuffer8(m_shared, length, usage, fvf, pool);
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DIndexBuffer8** pp) {
+    LogCall("CreateIndexBuffer", length, usage, pool);
+    if (!pp) return Invalid("CreateIndexBuffer: null out pointer");
+    *pp = nullptr;
+    if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)
+        return Invalid("CreateIndexBuffer: format must be INDEX16 or INDEX32");
+    if (length < (format == D3DFMT_INDEX16 ? 2u : 4u) || length > (256u << 20))
+        return Invalid("CreateIndexBuffer: length outside one index..256 MB");
+    *pp = new CIndexBuffer8(m_shared, length, usage, format, pool);
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::CreateImageSurface(UINT w, UINT h, D3DFORMAT format, IDirect3DSurface8** pp) {
+    if (!pp || w == 0 || h == 0 || w > 8192 || h > 8192 || !IsTextureFormat(format) || IsDxtFormat(format))
+        return Invalid("CreateImageSurface: bad size, format or out pointer");
+    *pp = new CSurface8(m_shared, w, h, format, false);
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::BeginScene() {
+    if (!OnDeviceThread("BeginScene")) return D3DERR_INVALIDCALL;
+    LogCall("BeginScene");
+    if (m_bInScene) return Invalid("BeginScene: already in a scene");
+    m_bInScene = true;
+    BackendBeginScene();
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::EndScene() {
+    if (!OnDeviceThread("EndScene")) return D3DERR_INVALIDCALL;
+    LogCall("EndScene");
+    if (!m_bInScene) return Invalid("EndScene: no scene begun");
+    m_bInScene = false;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD) {
+    if (!OnDeviceThread("Clear")) return D3DERR_INVALIDCALL;
+    LogCall("Clear", Flags, Color, Count);
+    if ((Count > 0) != (pRects != nullptr)) return Invalid("Clear: rectangle count and pointer disagree");
+    if (Flags == 0 || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return Invalid("Clear: no or unknown flags");
+    if ((Flags & D3DCLEAR_ZBUFFER) && !m_pp.EnableAutoDepthStencil)
+        return Invalid("Clear: z buffer cleared without a depth buffer");
+    if (Flags & D3DCLEAR_STENCIL) return Invalid("Clear: the depth formats offered have no stencil");
+    if (m_nLost.load(std::memory_order_acquire) != 0) return D3D_OK;
+    const D3DVIEWPORT8& vp = m_state.viewport;
+    const RECT view{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
+                    static_cast<LONG>(vp.Y + vp.Height)};
+    const float z = std::clamp(Z, 0.0f, 1.0f);
+    if (Count == 0) {
+        BackendClear(view, Flags, Color, z);
+        return D3D_OK;
+    }
+    for (DWORD i = 0; i < Count; ++i) {
+        const RECT r{std::max(view.left, pRects[i].x1), std::max(view.top, pRects[i].y1),
+                     std::min(view.right, pRects[i].x2), std::min(view.bottom, pRects[i].y2)};
+        if (r.right > r.left && r.bottom > r.top) BackendClear(r, Flags, Color, z);
+    }
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
+    if (!OnDeviceThread("SetTransform")) return D3DERR_INVALIDCALL;
+    LogCall("SetTransform", State);
+    D3DMATRIX* slot = TransformSlot(m_state, State);
+    if (!slot || !pMatrix) return Invalid("SetTransform: unknown transform or null matrix");
+    *slot = *pMatrix;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
+    D3DMATRIX* slot = TransformSlot(m_state, State);
+    if (!slot || !pMatrix) return Invalid("GetTransform: unknown transform or null matrix");
+    *pMatrix = *slot;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
+    if (!OnDeviceThread("MultiplyTransform")) return D3DERR_INVALIDCALL;
+    LogCall("MultiplyTransform", State);
+    D3DMATRIX* slot = TransformSlot(m_state, State);
+    if (!slot || !pMatrix) return Invalid("MultiplyTransform: unknown transform or null matrix");
+    *slot = Multiply(*pMatrix, *slot);
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetViewport(const D3DVIEWPORT8* pViewport) {
+    if (!OnDeviceThread("SetViewport")) return D3DERR_INVALIDCALL;
+    if (!pViewport) return Invalid("SetViewport: null viewport");
+    const D3DVIEWPORT8& v = *pViewport;
+    LogCall("SetViewport", v.X, v.Y, v.Width);
+    if (v.Width == 0 || v.Height == 0 || v.X > m_pp.BackBufferWidth || v.Width > m_pp.BackBufferWidth - v.X ||
+        v.Y > m_pp.BackBufferHeight || v.Height > m_pp.BackBufferHeight - v.Y || !(v.MinZ >= 0.0f) ||
+        !(v.MaxZ <= 1.0f) || v.MinZ > v.MaxZ)
+        return Invalid("SetViewport: rectangle outside the target or depth range outside 0..1");
+    m_state.viewport = v;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetViewport(D3DVIEWPORT8* pViewport) {
+    if (!pViewport) return Invalid("GetViewport: null viewport");
+    *pViewport = m_state.viewport;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetMaterial(const D3DMATERIAL8* pMaterial) {
+    if (!OnDeviceThread("SetMaterial")) return D3DERR_INVALIDCALL;
+    if (!pMaterial) return Invalid("SetMaterial: null material");
+    LogCall("SetMaterial");
+    m_state.material = *pMaterial;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetMaterial(D3DMATERIAL8* pMaterial) {
+    if (!pMaterial) return Invalid("GetMaterial: null material");
+    *pMaterial = m_state.material;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetLight(DWORD Index, const D3DLIGHT8* pLight) {
+    if (!OnDeviceThread("SetLight")) return D3DERR_INVALIDCALL;
+    LogCall("SetLight", Index);
+    if (!pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
+        return Invalid("SetLight: null light or unknown type");
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::LightEnable(DWORD Index, BOOL Enable) {
+    if (!OnDeviceThread("LightEnable")) return D3DERR_INVALIDCALL;
+    LogCall("LightEnable", Index, static_cast<DWORD>(Enable));
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
+    if (!OnDeviceThread("SetRenderState")) return D3DERR_INVALIDCALL;
+    LogCall("SetRenderState", State, Value);
+    if (State == 0 || State >= kD3DRenderStateCount) return Invalid("SetRenderState: unknown state");
+    if ((State == D3DRS_VERTEXBLEND && Value != D3DVBF_DISABLE) || (State == D3DRS_STENCILENABLE && Value) ||
+        (State == D3DRS_POINTSPRITEENABLE && Value))
+        return Invalid("SetRenderState: vertex blending, stencil and point sprites are not offered");
+    m_state.rs[State] = Value;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
+    if (State == 0 || State >= kD3DRenderStateCount || !pValue)
+        return Invalid("GetRenderState: unknown state or null value");
+    *pValue = m_state.rs[State];
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetTexture(DWORD Stage, IDirect3DBaseTexture8** pp) {
+    if (Stage >= kD3DMaxStages || !pp) return Invalid("GetTexture: stage 8 or more, or null out pointer");
+    *pp = m_apTextures[Stage];
+    if (*pp) (*pp)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
+    if (!OnDeviceThread("SetTexture")) return D3DERR_INVALIDCALL;
+    LogCall("SetTexture", Stage, static_cast<DWORD>(reinterpret_cast<uintptr_t>(pTexture)));
+    if (Stage >= kD3DMaxStages) return Invalid("SetTexture: stage 8 or more");
+    if (pTexture && !AsTexture(pTexture)) return Invalid("SetTexture: not a texture of this device");
+    if (pTexture) pTexture->AddRef();
+    if (m_apTextures[Stage]) m_apTextures[Stage]->Release();
+    m_apTextures[Stage] = pTexture;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
+    if (Stage >= kD3DMaxStages || Type == 0 || Type >= kD3DStageStateCount || !pValue)
+        return Invalid("GetTextureStageState: stage 8 or more, unknown state or null value");
+    *pValue = m_state.tss[Stage][Type];
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
+    if (!OnDeviceThread("SetTextureStageState")) return D3DERR_INVALIDCALL;
+    LogCall("SetTextureStageState", Stage, Type, Value);
+    if (Stage >= kD3DMaxStages || Type == 0 || Type >= kD3DStageStateCount)
+        return Invalid("SetTextureStageState: stage 8 or more, or unknown state");
+    if ((Type == D3DTSS_COLOROP || Type == D3DTSS_ALPHAOP) &&
+        (Value < D3DTOP_DISABLE || Value > D3DTOP_LERP || Value == D3DTOP_BUMPENVMAP ||
+         Value == D3DTOP_BUMPENVMAPLUMINANCE))
+        return Invalid("SetTextureStageState: unknown or bump-mapping operation");
+    m_state.tss[Stage][Type] = Value;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetVertexShader(DWORD Handle) {
+    if (!OnDeviceThread("SetVertexShader")) return D3DERR_INVALIDCALL;
+    LogCall("SetVertexShader", Handle);
+    CFvfLayout layout;
+    if (!DecodeFvf(Handle, layout)) return Invalid("SetVertexShader: not a vertex format this device draws");
+    m_state.fvf = Handle;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetVertexShader(DWORD* pHandle) {
+    if (!pHandle) return Invalid("GetVertexShader: null handle");
+    *pHandle = m_state.fvf;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) {
+    if (!OnDeviceThread("SetStreamSource")) return D3DERR_INVALIDCALL;
+    LogCall("SetStreamSource", StreamNumber, Stride);
+    auto* p = dynamic_cast<CVertexBuffer8*>(pStreamData);
+    if (StreamNumber != 0 || (pStreamData && !p) || (p && Stride == 0))
+        return Invalid("SetStreamSource: only stream 0, a buffer of this device and a stride");
+    if (p) p->AddRef();
+    if (m_pStream) m_pStream->Release();
+    m_pStream = p;
+    m_nStreamStride = Stride;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) {
+    if (!OnDeviceThread("SetIndices")) return D3DERR_INVALIDCALL;
+    LogCall("SetIndices", BaseVertexIndex);
+    auto* p = dynamic_cast<CIndexBuffer8*>(pIndexData);
+    if (pIndexData && !p) return Invalid("SetIndices: not an index buffer of this device");
+    if (p) p->AddRef();
+    if (m_pIndices) m_pIndices->Release();
+    m_pIndices = p;
+    m_nBaseVertex = BaseVertexIndex;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SubmitDraw(CDrawCall& draw) {
+    if (!m_bInScene) return Invalid("draw outside BeginScene/EndScene");
+    for (DWORD i = 0; i < kD3DMaxStages; ++i)
+        if (CTexture8* t = AsTexture(m_apTextures[i]); t && t->OutstandingLocks() > 0)
+            return Invalid("draw with a bound texture still locked");
+    if (m_nLost.load(std::memory_order_acquire) != 0)
+        return D3D_OK;  // a lost device draws nothing and says nothing, as D3D does
+    if (m_pLog) {
+        CStateSnapshot snap{m_state, {}};
+        for (DWORD i = 0; i < kD3DMaxStages; ++i) snap.textures[i] = m_apTextures[i];
+        m_pLog->AppendDraw(CDrawRecord{draw.szMethod, draw.type, draw.nPrimitives, draw.nVertices}, snap);
+    }
+    BackendDraw(draw);
+    return D3D_OK;
+}
+
+namespace {
+
+// Every index within [nMin, nMin + nCount): the GL side can then trust them.
+bool IndicesInRange(const void* pIndices, D3DFORMAT format, UINT nIndices, UINT nMin, UINT nCount) {
+    for (UINT i = 0; i < nIndices; ++i) {
+        UINT v;
+        if (format == D3DFMT_INDEX16) {
+            uint16_t s;
+            std::memcpy(&s, static_cast<const BYTE*>(pIndices) + i * 2, 2);
+            v = s;
+        } else {
+            std::memcpy(&v, static_cast<const BYTE*>(pIndices) + i * 4, 4);
+        }
+        if (v < nMin || v - nMin >= nCount) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+HRESULT CDeviceFront::DrawPrimitive(D3DPRIMITIVETYPE Type, UINT StartVertex, UINT PrimitiveCount) {
+    if (!OnDeviceThread("DrawPrimitive")) return D3DERR_INVALIDCALL;
+    CFvfLayout layout;
+    const UINT nVerts = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
+    if (nVerts == 0 || !DecodeFvf(m_state.fvf, layout))
+        return Invalid("DrawPrimitive: unknown type, no primitives or no vertex format");
+    if (!m_pStream || m_nStreamStride < layout.nStride)
+        return Invalid("DrawPrimitive: no stream source, or its stride is shorter than the vertex format");
+    const UINT nCapacity = m_pStream->Length() / m_nStreamStride;
+    if (StartVertex > nCapacity || nVerts > nCapacity - StartVertex)
+        return Invalid("DrawPrimitive: vertex range past the end of the buffer");
+    if (m_pStream->OutstandingLocks() > 0) return Invalid("DrawPrimitive: vertex buffer still locked");
+    CDrawCall d{"DrawPrimitive",
+                Type,
+                PrimitiveCount,
+                nVerts,
+                nullptr,
+                m_nStreamStride,
+                m_pStream,
+                StartVertex,
+                nullptr,
+                nullptr,
+                D3DFMT_UNKNOWN,
+                0,
+                0,
+                0};
+    return SubmitDraw(d);
+}
+
+HRESULT CDeviceFront::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, UINT MinIndex, UINT NumVertices,
+                                           UINT StartIndex, UINT PrimitiveCount) {
+    if (!OnDeviceThread("DrawIndexedPrimitive")) return D3DERR_INVALIDCALL;
+    CFvfLayout layout;
+    const UINT nIdx = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
+    if (nIdx == 0 || NumVertices == 0 || !DecodeFvf(m_state.fvf, layout))
+        return Invalid("DrawIndexedPrimitive: unknown type, no primitives or no vertex format");
+    if (!m_pStream || !m_pIndices || m_nStreamStride < layout.nStride)
+        return Invalid("DrawIndexedPrimitive: no stream source or index buffer");
+    const UINT nIdxSize = m_pIndices->Format() == D3DFMT_INDEX16 ? 2 : 4;
+    const UINT nIdxCapacity = m_pIndices->Length() / nIdxSize;
+    const UINT nVtxCapacity = m_pStream->Length() / m_nStreamStride;
+    if (StartIndex > nIdxCapacity || nIdx > nIdxCapacity - StartIndex)
+        return Invalid("DrawIndexedPrimitive: index range past the end of the index buffer");
+    if (m_nBaseVertex > nVtxCapacity || MinIndex > nVtxCapacity - m_nBaseVertex ||
+        NumVertices > nVtxCapacity - m_nBaseVertex - MinIndex)
+        return Invalid("DrawIndexedPrimitive: vertex range past the end of the vertex buffer");
+    if (m_pStream->OutstandingLocks() > 0 || m_pIndices->OutstandingLocks() > 0)
+        return Invalid("DrawIndexedPrimitive: a buffer is still locked");
+    if (!IndicesInRange(m_pIndices->Data() + static_cast<size_t>(StartIndex) * nIdxSize, m_pIndices->Format(),
+                        nIdx, MinIndex, NumVertices))
+        return Invalid("DrawIndexedPrimitive: an index outside MinIndex..MinIndex+NumVertices");
+    CDrawCall d{"DrawIndexedPrimitive", Type,       PrimitiveCount, NumVertices, nullptr,
+                m_nStreamStride,        m_pStream,  m_nBaseVertex,  nullptr,     m_pIndices,
+                m_pIndices->Format(),   StartIndex, nIdx,           MinIndex};
+    return SubmitDraw(d);
+}
+
+HRESULT CDeviceFront::DrawPrimitiveUP(D3DPRIMITIVETYPE Type, UINT PrimitiveCount, const void* pData,
+                                      UINT Stride) {
+    if (!OnDeviceThread("DrawPrimitiveUP")) return D3DERR_INVALIDCALL;
+    CFvfLayout layout;
+    const UINT nVerts = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
+    if (nVerts == 0 || !pData || !DecodeFvf(m_state.fvf, layout) || Stride < layout.nStride)
+        return Invalid(
+            "DrawPrimitiveUP: unknown type, no primitives, no data or a stride shorter than the format");
+    CDrawCall d{"DrawPrimitiveUP",
+                Type,
+                PrimitiveCount,
+                nVerts,
+                static_cast<const BYTE*>(pData),
+                Stride,
+                nullptr,
+                0,
+                nullptr,
+                nullptr,
+                D3DFMT_UNKNOWN,
+                0,
+                0,
+                0};
+    return SubmitDraw(d);
+}
+
+HRESULT CDeviceFront::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVertexIndex,
+                                             UINT NumVertexIndices, UINT PrimitiveCount,
+                                             const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                             const void* pVertexData, UINT Stride) {
+    if (!OnDeviceThread("DrawIndexedPrimitiveUP")) return D3DERR_INVALIDCALL;
+    CFvfLayout layout;
+    const UINT nIdx = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
+    if (nIdx == 0 || NumVertexIndices == 0 || !pIndexData || !pVertexData ||
+        !DecodeFvf(m_state.fvf, layout) || Stride < layout.nStride ||
+        (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32))
+        return Invalid("DrawIndexedPrimitiveUP: bad type, count, data, stride or index format");
+    if (!IndicesInRange(pIndexData, IndexDataFormat, nIdx, MinVertexIndex, NumVertexIndices))
+        return Invalid("DrawIndexedPrimitiveUP: an index outside the vertex range");
+    CDrawCall d{"DrawIndexedPrimitiveUP",
+                Type,
+                PrimitiveCount,
+                NumVertexIndices,
+                static_cast<const BYTE*>(pVertexData),
+                Stride,
+                nullptr,
+                0,
+                pIndexData,
+                nullptr,
+                IndexDataFormat,
+                0,
+                nIdx,
+                MinVertexIndex};
+    return SubmitDraw(d);
+}
+
+// ---- the layer's own helpers ----
+
+bool CSurface8::ReadArgb(std::vector<uint32_t>& argb, UINT& w, UINT& h) {
+    if (m_bBackBuffer) {
+        IDirect3DDevice8* pDevice = nullptr;
+        if (FAILED(GetDevice(&pDevice))) return false;
+        auto* pFront = dynamic_cast<CDeviceFront*>(pDevice);
+        const bool bOk = pFront && pFront->BackendReadBackBuffer(argb, w, h);
+        pDevice->Release();
+        return bOk;
+    }
+    if (m_pTexture) {
+        std::lock_guard<std::mutex> lock(m_pTexture->m_dataMutex);
+        const CTextureLevel& l = m_pTexture->Levels()[m_nLevel];
+        argb.resize(static_cast<size_t>(l.nWidth) * l.nHeight);
+        w = l.nWidth;
+        h = l.nHeight;
+        return DecodeToArgb(m_pTexture->Format(), l.data.data(), l.nPitch, l.nWidth, l.nHeight, argb.data());
+    }
+    argb.resize(static_cast<size_t>(m_nWidth) * m_nHeight);
+    w = m_nWidth;
+    h = m_nHeight;
+    return DecodeToArgb(m_format, m_data.data(), RowPitch(m_format, m_nWidth), m_nWidth, m_nHeight,
+                        argb.data());
+}
+
+bool ReadSurfacePixels(IDirect3DSurface8* pSurface, std::vector<uint32_t>& argb, UINT& nWidth,
+                       UINT& nHeight) {
+    auto* p = dynamic_cast<CSurface8*>(pSurface);
+    return p && p->ReadArgb(argb, nWidth, nHeight);
+}
+
+void SimulateDeviceLost(IDirect3DDevice8* pDevice) {
+    if (auto* p = dynamic_cast<CDeviceFront*>(pDevice)) p->SetLost(1);
+}
+
+void RestoreLostDevice(IDirect3DDevice8* pDevice) {
+    if (auto* p = dynamic_cast<CDeviceFront*>(pDevice); p && p->TestCooperativeLevel() == D3DERR_DEVICELOST)
+        p->SetLost(2);
+}
+
+size_t FlushUploads(IDirect3DDevice8* pDevice, size_t nBudgetBytes) {
+    auto* p = dynamic_cast<CDeviceFront*>(pDevice);
+    return p ? p->BackendFlushUploads(nBudgetBytes) : 0;
+}
+
+const CCallLog* GetCallLog(IDirect3DDevice8* pDevice) {
+    return GetMutableCallLog(pDevice);
+}
+
+CCallLog* GetMutableCallLog(IDirect3DDevice8* pDevice) {
+    auto* p = dynamic_cast<CDeviceFront*>(pDevice);
+    return p ? p->Log() : nullptr;
+}
+
+CResourceAudit AuditResources(IDirect3DDevice8* pDevice) {
+    auto* p = dynamic_cast<CDeviceFront*>(pDevice);
+    return p ? p->Audit() : CResourceAudit{};
+}
+
+}  // namespace platform::d3d

@@ -1,0 +1,76 @@
+#pragma once
+// What the recording backend keeps of a device's life, queried by meaning in tests: the state at
+// draw k, the textures bound at draw k, draws per primitive type, lock balance and the
+// default-pool audit. Textures are identified by their interface pointer (no reference held).
+#include <kv/d3d8/D3D8.h>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace platform::d3d {
+
+// Everything the device shadows that affects a draw.
+struct CDeviceState {
+    DWORD rs[kD3DRenderStateCount];
+    DWORD tss[kD3DMaxStages][kD3DStageStateCount];
+    D3DMATRIX world, view, projection, texture[kD3DMaxStages];
+    D3DVIEWPORT8 viewport;
+    D3DMATERIAL8 material;
+    DWORD fvf;
+};
+
+struct CStateSnapshot {
+    CDeviceState state;
+    std::array<const IDirect3DBaseTexture8*, kD3DMaxStages> textures;
+};
+
+struct CDrawRecord {
+    const char* szMethod;  // "DrawPrimitive", "DrawPrimitiveUP", ...
+    D3DPRIMITIVETYPE type;
+    UINT nPrimitives;
+    UINT nVertices;
+};
+
+struct CCallRecord {
+    const char* szMethod;
+    DWORD a, b, c;        // the call's first arguments as numbers (state, value, stage...)
+    size_t nDrawsBefore;  // draws logged before this call
+};
+
+class CCallLog {
+public:
+    [[nodiscard]] size_t DrawCount() const { return m_draws.size(); }
+    // k < DrawCount().
+    [[nodiscard]] const CDrawRecord& Draw(size_t k) const { return m_draws.at(k); }
+    [[nodiscard]] const CStateSnapshot& StateAtDraw(size_t k) const { return m_snapshots.at(k); }
+    [[nodiscard]] const std::array<const IDirect3DBaseTexture8*, kD3DMaxStages>& TexturesAtDraw(
+        size_t k) const {
+        return m_snapshots.at(k).textures;
+    }
+    [[nodiscard]] size_t DrawsOfType(D3DPRIMITIVETYPE type) const;
+    [[nodiscard]] size_t CountCalls(const char* szMethod) const;
+    [[nodiscard]] const std::vector<CCallRecord>& Calls() const { return m_calls; }
+    void Clear();
+
+    void AppendCall(const char* szMethod, DWORD a, DWORD b, DWORD c);
+    void AppendDraw(const CDrawRecord& draw, const CStateSnapshot& snapshot);
+
+private:
+    std::vector<CCallRecord> m_calls;
+    std::vector<CDrawRecord> m_draws;
+    std::vector<CStateSnapshot> m_snapshots;
+};
+
+// The log of a record-backend device; nullptr for other devices.
+[[nodiscard]] const CCallLog* GetCallLog(IDirect3DDevice8* pDevice);
+[[nodiscard]] CCallLog* GetMutableCallLog(IDirect3DDevice8* pDevice);
+
+struct CResourceAudit {
+    int nLive = 0;              // resources not yet destroyed
+    int nDefaultPoolAlive = 0;  // of those, in D3DPOOL_DEFAULT (these block Reset)
+    int nOutstandingLocks = 0;  // locks not yet matched by an unlock
+};
+[[nodiscard]] CResourceAudit AuditResources(IDirect3DDevice8* pDevice);
+
+}  // namespace platform::d3d

@@ -1,0 +1,184 @@
+#pragma once
+// The Direct3D 8 interfaces the client draws through, on our own device (OpenGL, or the recording
+// backend for tests). Methods keep the Windows names, arguments and HRESULTs.
+//
+// Threads: Direct3DCreate8, the IDirect3D8 queries and CreateDevice run on the thread that will
+// draw (the device thread). Resources may be created, locked, filled and released from any
+// thread (the device is always multithreaded); their GL objects are made lazily on the device
+// thread. Every other device method is device-thread only, checked when validation is on.
+// Invalid calls return D3DERR_INVALIDCALL and are reported once through the validation handler.
+#include <kv/base/ComObject.h>
+#include <kv/d3d8/D3D8Types.h>
+
+#include <cstdint>
+#include <vector>
+
+class IDirect3DDevice8;
+
+class IDirect3DResource8 : public platform::IUnknownLike {
+public:
+    virtual HRESULT GetDevice(
+        IDirect3DDevice8** ppDevice) = 0;  // added reference; D3DERR_INVALIDCALL after the device is gone
+    virtual DWORD SetPriority(DWORD nPriority) = 0;
+    virtual DWORD GetPriority() = 0;
+    virtual void PreLoad() = 0;
+    virtual D3DRESOURCETYPE GetType() = 0;
+};
+
+class IDirect3DSurface8 : public platform::IUnknownLike {
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice8** ppDevice) = 0;
+    virtual HRESULT GetDesc(D3DSURFACE_DESC* pDesc) = 0;
+    // pRect nullptr locks the whole surface. The pointer stays valid until UnlockRect.
+    virtual HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
+    virtual HRESULT UnlockRect() = 0;
+};
+
+class IDirect3DBaseTexture8 : public IDirect3DResource8 {
+public:
+    virtual DWORD SetLOD(DWORD LODNew) = 0;
+    virtual DWORD GetLOD() = 0;
+    virtual DWORD GetLevelCount() = 0;
+};
+
+class IDirect3DTexture8 : public IDirect3DBaseTexture8 {
+public:
+    virtual HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) = 0;
+    virtual HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) = 0;  // added reference
+    virtual HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
+    virtual HRESULT UnlockRect(UINT Level) = 0;
+    virtual HRESULT AddDirtyRect(const RECT* pDirtyRect) = 0;
+};
+
+class IDirect3DVertexBuffer8 : public IDirect3DResource8 {
+public:
+    // SizeToLock 0 with OffsetToLock 0 locks the whole buffer.
+    virtual HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) = 0;
+};
+
+class IDirect3DIndexBuffer8 : public IDirect3DResource8 {
+public:
+    virtual HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) = 0;
+};
+
+class IDirect3DDevice8 : public platform::IUnknownLike {
+public:
+    // D3D_OK, D3DERR_DEVICELOST while lost, D3DERR_DEVICENOTRESET once it may be reset.
+    virtual HRESULT TestCooperativeLevel() = 0;
+    virtual HRESULT GetDeviceCaps(D3DCAPS8* pCaps) = 0;
+    virtual HRESULT GetDisplayMode(D3DDISPLAYMODE* pMode) = 0;
+    virtual HRESULT GetCreationParameters(UINT* pAdapter, D3DDEVTYPE* pType, HWND* pFocus,
+                                          DWORD* pBehaviour) = 0;
+    // Cursor calls are accepted and change nothing visible.
+    virtual HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface8* pCursorBitmap) = 0;
+    virtual void SetCursorPosition(int X, int Y, DWORD Flags) = 0;
+    virtual BOOL ShowCursor(BOOL bShow) = 0;
+    // Fails with D3DERR_INVALIDCALL while a default-pool resource is alive. On success every render
+    // and stage state, transform, viewport and binding is back at its default.
+    virtual HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
+    // All four arguments must be null.
+    virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                            const void* pDirtyRegion) = 0;
+    virtual HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
+                                  IDirect3DSurface8** ppBackBuffer) = 0;
+    virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                  D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;
+    virtual HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                       IDirect3DVertexBuffer8** ppVertexBuffer) = 0;
+    virtual HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                      IDirect3DIndexBuffer8** ppIndexBuffer) = 0;
+    virtual HRESULT CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                       IDirect3DSurface8** ppSurface) = 0;
+    virtual HRESULT GetRenderTarget(
+        IDirect3DSurface8** ppRenderTarget) = 0;  // the back buffer, added reference
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    // Clears the viewport, cut to the rectangles when Count > 0.
+    virtual HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                          DWORD Stencil) = 0;
+    virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) = 0;
+    virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) = 0;
+    virtual HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) = 0;
+    virtual HRESULT SetViewport(const D3DVIEWPORT8* pViewport) = 0;
+    virtual HRESULT GetViewport(D3DVIEWPORT8* pViewport) = 0;
+    virtual HRESULT SetMaterial(const D3DMATERIAL8* pMaterial) = 0;
+    virtual HRESULT GetMaterial(D3DMATERIAL8* pMaterial) = 0;
+    virtual HRESULT SetLight(DWORD Index, const D3DLIGHT8* pLight) = 0;
+    virtual HRESULT LightEnable(DWORD Index, BOOL Enable) = 0;
+    virtual HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) = 0;
+    virtual HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
+    virtual HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) = 0;  // added reference
+    virtual HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) = 0;    // nullptr unbinds
+    virtual HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) = 0;
+    virtual HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) = 0;
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT MinIndex, UINT NumVertices,
+                                         UINT StartIndex, UINT PrimitiveCount) = 0;
+    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                                    const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) = 0;
+    virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,
+                                           UINT NumVertexIndices, UINT PrimitiveCount, const void* pIndexData,
+                                           D3DFORMAT IndexDataFormat, const void* pVertexStreamZeroData,
+                                           UINT VertexStreamZeroStride) = 0;
+    // Handle: an FVF code (shader handles come later).
+    virtual HRESULT SetVertexShader(DWORD Handle) = 0;
+    virtual HRESULT GetVertexShader(DWORD* pHandle) = 0;
+    virtual HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) = 0;
+};
+
+class IDirect3D8 : public platform::IUnknownLike {
+public:
+    virtual UINT GetAdapterCount() = 0;
+    virtual HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER8* pIdentifier) = 0;
+    virtual UINT GetAdapterModeCount(UINT Adapter) = 0;
+    virtual HRESULT EnumAdapterModes(UINT Adapter, UINT Mode, D3DDISPLAYMODE* pMode) = 0;
+    virtual HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;
+    virtual HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat,
+                                    D3DFORMAT BackBufferFormat, BOOL Windowed) = 0;
+    virtual HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
+                                      DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;
+    virtual HRESULT CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
+                                           D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) = 0;
+    virtual HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) = 0;
+    // D3DERR_NOTAVAILABLE when no context can be made on the focus window.
+    virtual HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                                 D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                 IDirect3DDevice8** ppReturnedDeviceInterface) = 0;
+};
+
+// Returns the backend named by the KV_D3D_BACKEND setting ("gl", the default, or "record"), or
+// nullptr when SDKVersion is not 220 or the backend is unknown. The caller owns one reference.
+[[nodiscard]] IDirect3D8* Direct3DCreate8(UINT SDKVersion);
+
+namespace platform::d3d {
+
+// Test hook: the device reports D3DERR_DEVICELOST until RestoreLostDevice (or, as when a
+// minimised full-screen window comes back, the next TestCooperativeLevel after restore) and then
+// D3DERR_DEVICENOTRESET until a successful Reset.
+void SimulateDeviceLost(IDirect3DDevice8* pDevice);
+void RestoreLostDevice(IDirect3DDevice8* pDevice);
+
+// Uploads up to nBudgetBytes of pending texture and buffer data to the GPU (device thread only;
+// BeginScene calls it with a default budget). Returns the bytes uploaded; 0 on the record backend.
+size_t FlushUploads(IDirect3DDevice8* pDevice, size_t nBudgetBytes);
+
+// Reports each invalid call once per distinct text: szWhat names the method and the rule. The
+// default handler writes one line to stderr; tests install one that fails the test.
+using ValidationHandler = void (*)(const char* szWhat);
+void SetValidationHandler(ValidationHandler handler);  // nullptr restores the default
+
+// The pixels of a surface as 0xAARRGGBB, top row first (back buffer, texture level, image
+// surface). Device thread for the back buffer. False when the surface cannot be read.
+[[nodiscard]] bool ReadSurfacePixels(IDirect3DSurface8* pSurface, std::vector<uint32_t>& argb, UINT& nWidth,
+                                     UINT& nHeight);
+
+// Chooses the backend for Direct3DCreate8 in this process ("gl" or "record"); nullptr goes back
+// to the KV_D3D_BACKEND setting. For tests that need both in one program.
+void SetBackendForTests(const char* szBackend);
+
+}  // namespace platform::d3d

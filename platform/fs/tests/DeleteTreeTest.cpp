@@ -1,0 +1,50 @@
+// The confined delete: trees go, links are removed as links, and nothing outside the folder is
+// reached by name or through a link.
+#include <kv/fs/CurrentDir.h>
+#include <kv/fs/DeleteTree.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fsys = std::filesystem;
+
+TEST(DeleteTree, RemovesTreesAndLinksButNothingOutside) {
+    platform::testing::TempInstallTree tree;
+    const std::string saved = platform::fs::GetThreadDirectory();
+    ASSERT_TRUE(tree.WriteFile("Sound/Common/a.wav", "a"));
+    ASSERT_TRUE(tree.WriteFile("Sound/Common/Deep/b.wav", "b"));
+    ASSERT_TRUE(tree.WriteFile("Sound/Effect.txt", "index 1"));
+    ASSERT_TRUE(tree.WriteFile("Outside/keep.wav", "k"));
+    ASSERT_TRUE(tree.WriteFile("Outside/Nested/keep2.wav", "k"));
+    fsys::create_directory_symlink(tree.NativePath("Outside"), tree.NativePath("Sound/Common/LinkOut"));
+    fsys::create_directory_symlink(tree.NativePath("Outside"), tree.NativePath("Sound/Vehicle"));
+    fsys::create_symlink(tree.NativePath("Outside/keep.wav"), tree.NativePath("Sound/Ambient.txt"));
+    fsys::create_directory_symlink(tree.NativePath("Outside"), tree.NativePath("Sound/Player"));
+    const std::string sound = tree.WindowsRoot() + "\\Sound";
+    platform::fs::SetThreadDirectory(sound);
+
+    struct Case { const char* szPath; bool bResult; const char* szGone; };
+    const Case cases[] = {
+        {"Common", true, "Sound/Common"},           // a tree holding a link out: the link goes, not its target
+        {"effect.TXT", true, "Sound/Effect.txt"},   // case ignored
+        {"Vehicle", true, "Sound/Vehicle"},         // a link to a folder: removed as a link
+        {"Ambient.txt", true, "Sound/Ambient.txt"},  // a link to a file
+        {"Weapons", true, nullptr},                 // nothing there: nothing left
+        {"..\\Outside", false, nullptr},            // outside by name
+        {"Player\\Nested", false, nullptr},         // outside through a linked folder on the way
+        {".", false, nullptr},                      // the folder itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szPath);
+        EXPECT_EQ(platform::fs::DeleteTreeInside(sound.c_str(), c.szPath), c.bResult);
+        if (c.szGone) {
+            EXPECT_FALSE(fsys::exists(fsys::symlink_status(tree.NativePath(c.szGone))));
+        }
+    }
+    EXPECT_TRUE(fsys::exists(tree.NativePath("Outside/keep.wav")));
+    EXPECT_TRUE(fsys::exists(tree.NativePath("Outside/Nested/keep2.wav")));
+    platform::fs::SetThreadDirectory(saved);
+}

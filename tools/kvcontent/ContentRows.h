@@ -1,0 +1,27 @@
+#pragma once
+// The groups of rows that BuildContentTree joins, one file each, so that every format's rows sit
+// beside the code that makes them.
+#include "tools/kvcontent/ContentTree.h"
+
+#include <string>
+#include <vector>
+
+namespace kvcontent {
+
+// System\Engine.ini.
+void AddSettingsRows(std::vector<CContentRow>& rows);
+// Data\textdata_eng.lua, textdata_kor.lua, texturedata_eng.lua, texturedata_kor.lua.
+void AddTableRows(std::vector<CContentRow>& rows);
+// The textures below Texture, packed and loose.
+void AddTextureRows(std::vector<CContentRow>& rows);
+// Sound\sound.fpk and Data\extra.fpk: the sound lists and their waves.
+void AddSoundRows(std::vector<CContentRow>& rows);
+
+// The texture ids the texture tables assign, with the file each names (relative to Texture).
+struct CTextureId {
+    std::string strId;
+    std::string strName;
+};
+std::vector<CTextureId> TextureIds();
+
+}  // namespace kvcontent

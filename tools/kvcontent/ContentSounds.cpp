@@ -1,0 +1,77 @@
+#include "tools/kvcontent/ContentSounds.h"
+
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/SoundListWriter.h"
+#include "tools/kvcontent/formats/WavWriter.h"
+
+namespace kvcontent {
+namespace {
+
+constexpr int kListCount = 5;
+constexpr const char* kListFiles[kListCount] = {"Effect.txt", "Weapons.txt", "Vehicle.txt", "Ambient.txt",
+                                                "extra.txt"};
+constexpr const char* kListTitles[kListCount] = {"Effect sounds", "Weapon sounds", "Vehicle sounds",
+                                                 "Ambient loops", "extra sounds"};
+
+bool MakeWave(const CWaveRow& item, std::string& bytes) {
+    // Half of full scale: loud enough to measure, far from clipping once pitched and mixed.
+    const std::vector<std::int16_t> samples =
+        formats::MakeTone(item.nRate, item.nChannels, item.ToneHz(), item.Frames(), 0.5);
+    const std::vector<std::uint8_t> wave =
+        item.nBits == 4 ? formats::WriteImaAdpcmWave(item.nRate, item.nChannels, samples)
+                        : formats::WritePcmWave(item.nRate, item.nChannels, item.nBits, samples);
+    if (wave.empty()) return false;
+    bytes.assign(wave.begin(), wave.end());
+    return true;
+}
+
+bool MakeList(int nList, std::string& bytes) {
+    std::vector<formats::SoundListEntry> entries;
+    for (const CWaveRow& item : WaveRows())
+        if (item.nList == nList) entries.push_back({item.nIndex, item.fRadius, item.szFolder, item.szWave});
+    return formats::WriteSoundList(kListTitles[nList], entries, bytes);
+}
+
+}  // namespace
+
+const std::vector<CWaveRow>& WaveRows() {
+    // Periods differ from wave to wave, so every entry has its own tone. Lengths lie between
+    // 0.1 and 0.5 s.
+    static const std::vector<CWaveRow> items = {
+        {0, 0, "Effect", "e00", 22050, 1, 16, 50, 90, 400.0f},    // 441 Hz, 0.2 s
+        {0, 1, "Effect", "e01", 22050, 1, 8, 45, 100, 400.0f},    // 490 Hz, 8-bit
+        {0, 2, "Effect", "e02", 22050, 1, 4, 40, 110, 400.0f},    // 551.25 Hz, IMA ADPCM
+        {0, 3, "Effect", "e03", 44100, 2, 16, 70, 126, 400.0f},   // 630 Hz, stereo, 0.2 s
+        {1, 0, "Weapons", "w00", 22050, 1, 16, 36, 80, 600.0f},   // 612.5 Hz
+        {1, 1, "Weapons", "w01", 22050, 1, 16, 32, 100, 600.0f},  // 689 Hz
+        {2, 0, "Vehicle", "v00", 22050, 1, 16, 100, 40, 800.0f},  // car start, 220.5 Hz
+        {2, 1, "Vehicle", "v01", 22050, 1, 16, 90, 40, 800.0f},   // car stop, 245 Hz
+        {2, 2, "Vehicle", "v02", 22050, 1, 16, 80, 50, 800.0f},   // car engine, 275.6 Hz
+        {2, 3, "Vehicle", "v03", 22050, 1, 16, 75, 60, 800.0f},   // car engine, 294 Hz
+        {3, 0, "Ambient", "a00", 22050, 1, 16, 120, 90, 300.0f},  // 183.75 Hz loop, 0.49 s
+        {4, 0, "Extra", "x00", 22050, 1, 16, 60, 80, 400.0f},     // 367.5 Hz
+    };
+    return items;
+}
+
+const char* SoundListFile(int nList) {
+    return nList >= 0 && nList < kListCount ? kListFiles[nList] : nullptr;
+}
+
+const char* SoundListFolder(int nList) {
+    return nList >= 0 && nList < kListCount ? (nList == 4 ? "Data" : "Sound") : nullptr;
+}
+
+void AddSoundRows(std::vector<CContentRow>& rows) {
+    for (int nList = 0; nList < kListCount; ++nList) {
+        const char* szPack = nList == 4 ? "extra.fpk" : "sound.fpk";
+        rows.push_back({SoundListFolder(nList), kListFiles[nList], szPack, EContentRole::SoundList,
+                        [nList](std::string& bytes) { return MakeList(nList, bytes); }});
+    }
+    for (const CWaveRow& item : WaveRows())
+        rows.push_back({SoundListFolder(item.nList), item.EntryName(),
+                        item.nList == 4 ? "extra.fpk" : "sound.fpk", EContentRole::Wave,
+                        [item](std::string& bytes) { return MakeWave(item, bytes); }});
+}
+
+}  // namespace kvcontent

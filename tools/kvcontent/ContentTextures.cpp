@@ -1,0 +1,188 @@
+#include "tools/kvcontent/ContentTextures.h"
+
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/ImageWriter.h"
+
+namespace kvcontent {
+namespace {
+
+constexpr uint32_t kDxt1 = 0x31545844;  // "DXT1"
+constexpr uint32_t kDxt5 = 0x35545844;  // "DXT5"
+
+// Colour channels on each format's grid: 0x00, 0xFF and, for R5G6B5, 5-bit 16 = 0x84 and 6-bit
+// 33 = 0x86; for A4R4G4B4 multiples of 0x11.
+const std::vector<CTextureRow> kTextures = {
+    {"tex1", "dxt1.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsDxt1, 0xFFFF0000u, kDxt1, 0},
+    {"tex2", "dxt5.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsDxt5, 0xFF00FF00u, kDxt5, 0},
+    {"tex3", "argb_mips.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+     0xFF2060C0u, 21, 0},
+    {"tex4", "r5g6b5.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsR5G6B5, 0xFF8486FFu, 23, 0},
+    {"tex5", "a4r4g4b4.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA4R4G4B4, 0xFF33CCFFu, 26,
+     0},
+    {"tex6", "tga24_bottom.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType2Bits24BottomUp,
+     0xFFFF00FFu, 22, 0},
+    {"tex7", "tga32_top.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType2Bits32TopDown,
+     0xFFFF8000u, 21, 0},
+    {"tex8", "tga_rle.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType10Rle, 0xFF8000FFu, 21,
+     0},
+    {"tex9", "bmp24.bmp", "texture.fpk", EContentRole::Texture, ETextureFile::Bmp24, 0xFF008080u, 22, 0},
+    {"tex10", "bmp8.bmp", "texture.fpk", EContentRole::Texture, ETextureFile::Bmp8Palette, 0xFF804000u, 22,
+     0},
+    {"tex11", "image.png", "texture.fpk", EContentRole::Texture, ETextureFile::Png, 0xFF80FF80u, 22, 0},
+    {"tex12", "photo.jpg", "texture.fpk", EContentRole::Texture, ETextureFile::Jpeg, 0xFF4080C0u, 22, 2},
+    {"tex13", "Sprite\\low_shadow.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+     0xFF404040u, 21, 0},
+    {"tex14", "loose_ex.tga", "", EContentRole::TextureEx, ETextureFile::TgaType2Bits32TopDown, 0xFFC0C0C0u,
+     21, 0},
+    {"tex15", "sky_cube.dds", "", EContentRole::CubeTexture, ETextureFile::DdsCube, 0xFFFF0000u, 21, 0},
+};
+
+constexpr uint32_t kCubeFaces[6] = {0xFFFF0000u, 0xFF00FFFFu, 0xFF00FF00u,
+                                    0xFFFF00FFu, 0xFF0000FFu, 0xFFFFFF00u};
+
+void Put16(std::string& s, uint32_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+uint32_t To565(uint32_t c) {
+    return ((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F);
+}
+uint32_t To4444(uint32_t c) {
+    return ((c >> 16) & 0xF000) | ((c >> 12) & 0x0F00) | ((c >> 8) & 0x00F0) | ((c >> 4) & 0x000F);
+}
+
+// A flat DXT colour block: both endpoints the colour, every index 0.
+std::string ColourBlock(uint32_t c) {
+    std::string s;
+    Put16(s, To565(c));
+    Put16(s, To565(c));
+    s.append(4, '\0');
+    return s;
+}
+
+// A flat DXT5 alpha block: both endpoints the alpha, every index 0.
+std::string AlphaBlock(uint32_t c) {
+    std::string s(8, '\0');
+    s[0] = s[1] = static_cast<char>(c >> 24);
+    return s;
+}
+
+CDdsLevel FlatLevel(uint32_t nFormat, uint32_t nSide, uint32_t c) {
+    CDdsLevel level;
+    level.nWidth = level.nHeight = nSide;
+    const uint32_t nBlocks = ((nSide + 3) / 4) * ((nSide + 3) / 4);
+    const uint32_t nPixels = nSide * nSide;
+    if (nFormat == kDxt1) {
+        for (uint32_t i = 0; i < nBlocks; ++i) level.bytes += ColourBlock(c);
+    } else if (nFormat == kDxt5) {
+        for (uint32_t i = 0; i < nBlocks; ++i) level.bytes += AlphaBlock(c) + ColourBlock(c);
+    } else if (nFormat == 23 || nFormat == 26) {
+        for (uint32_t i = 0; i < nPixels; ++i) Put16(level.bytes, nFormat == 23 ? To565(c) : To4444(c));
+    } else {  // A8R8G8B8
+        for (uint32_t i = 0; i < nPixels; ++i) {
+            Put16(level.bytes, c & 0xFFFF);
+            Put16(level.bytes, c >> 16);
+        }
+    }
+    return level;
+}
+
+std::string Dds(uint32_t nFormat, uint32_t c, bool bMips) {
+    std::vector<CDdsLevel> levels;
+    for (uint32_t nSide = kTextureSide; nSide >= 1; nSide /= 2) {
+        levels.push_back(FlatLevel(nFormat, nSide, c));
+        if (!bMips) break;
+    }
+    return WriteDds(nFormat, levels);
+}
+
+// Six A8R8G8B8 faces of one level each, in the order +X -X +Y -Y +Z -Z. The image writer makes the
+// header of a plain texture; the cube flags are set in it here.
+std::string CubeDds() {
+    CDdsLevel faces = FlatLevel(21, kTextureSide, kCubeFaces[0]);
+    for (unsigned nFace = 1; nFace < 6; ++nFace)
+        faces.bytes += FlatLevel(21, kTextureSide, kCubeFaces[nFace]).bytes;
+    std::string s = WriteDds(21, {faces});
+    constexpr std::size_t kCaps = 4 + 104, kCaps2 = 4 + 108;
+    constexpr uint32_t kCapsComplex = 0x8, kCaps2Cubemap = 0x200, kCaps2AllFaces = 0xFC00;
+    auto put32 = [&s](std::size_t nAt, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[nAt + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put32(kCaps, 0x1000 | kCapsComplex);
+    put32(kCaps2, kCaps2Cubemap | kCaps2AllFaces);
+    return s;
+}
+
+}  // namespace
+
+const std::vector<CTextureRow>& TextureRows() {
+    return kTextures;
+}
+
+uint32_t CubeFaceColour(unsigned nFace) {
+    return nFace < 6 ? kCubeFaces[nFace] : 0;
+}
+
+bool MakeTextureFile(const CTextureRow& item, std::string& bytes) {
+    const std::vector<uint32_t> pixels(static_cast<std::size_t>(kTextureSide) * kTextureSide, item.nColour);
+    switch (item.eFile) {
+        case ETextureFile::DdsDxt1:
+            bytes = Dds(kDxt1, item.nColour, false);
+            break;
+        case ETextureFile::DdsDxt5:
+            bytes = Dds(kDxt5, item.nColour, false);
+            break;
+        case ETextureFile::DdsA8R8G8B8Mips:
+            bytes = Dds(21, item.nColour, true);
+            break;
+        case ETextureFile::DdsR5G6B5:
+            bytes = Dds(23, item.nColour, false);
+            break;
+        case ETextureFile::DdsA4R4G4B4:
+            bytes = Dds(26, item.nColour, false);
+            break;
+        case ETextureFile::DdsCube:
+            bytes = CubeDds();
+            break;
+        case ETextureFile::TgaType2Bits24BottomUp:
+            bytes = WriteTga(kTextureSide, kTextureSide, pixels, 24, false, false);
+            break;
+        case ETextureFile::TgaType2Bits32TopDown:
+            bytes = WriteTga(kTextureSide, kTextureSide, pixels, 32, true, false);
+            break;
+        case ETextureFile::TgaType10Rle:
+            bytes = WriteTga(kTextureSide, kTextureSide, pixels, 32, false, true);
+            break;
+        case ETextureFile::Bmp24:
+            bytes = WriteBmp24(kTextureSide, kTextureSide, pixels);
+            break;
+        case ETextureFile::Bmp8Palette: {
+            // Index 1 holds the colour, so a reader that ignored the palette would show black.
+            const std::vector<uint8_t> indices(pixels.size(), 1);
+            bytes = WriteBmp8(kTextureSide, kTextureSide, {0x000000u, item.nColour & 0xFFFFFFu}, indices);
+            break;
+        }
+        case ETextureFile::Png:
+            bytes = WritePng(kTextureSide, kTextureSide, pixels, false);
+            break;
+        case ETextureFile::Jpeg:
+            bytes = WriteJpeg(kTextureSide, kTextureSide, pixels, 90);
+            break;
+    }
+    return !bytes.empty();
+}
+
+void AddTextureRows(std::vector<CContentRow>& rows) {
+    for (const CTextureRow& item : kTextures)
+        rows.push_back({"Texture", item.szName, item.szPack, item.eRole,
+                        [item](std::string& bytes) { return MakeTextureFile(item, bytes); }});
+}
+
+std::vector<CTextureId> TextureIds() {
+    std::vector<CTextureId> ids;
+    for (const CTextureRow& item : kTextures) ids.push_back({item.szId, item.szName});
+    return ids;
+}
+
+}  // namespace kvcontent

@@ -1,0 +1,51 @@
+#pragma once
+// The generated textures: one per file format and variant, each a flat colour that its format
+// stores exactly (the colours of the 16-bit and DXT textures are chosen on their formats' grids),
+// so a test can check the colour that comes back and a person sees which texture is which.
+#include "tools/kvcontent/ContentTree.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvcontent {
+
+enum class ETextureFile {
+    DdsDxt1,
+    DdsDxt5,
+    DdsA8R8G8B8Mips,  // A8R8G8B8 with a full mip chain
+    DdsR5G6B5,
+    DdsA4R4G4B4,
+    DdsCube,  // A8R8G8B8, six faces
+    TgaType2Bits24BottomUp,
+    TgaType2Bits32TopDown,
+    TgaType10Rle,
+    Bmp24,
+    Bmp8Palette,
+    Png,
+    Jpeg,
+};
+
+struct CTextureRow {
+    const char* szId;    // texture id in the texture tables
+    const char* szName;  // path below the Texture folder
+    const char* szPack;  // "" loose
+    EContentRole eRole;  // Texture, TextureEx or CubeTexture
+    ETextureFile eFile;
+    uint32_t nColour;     // 0xAARRGGBB; for the cube the colour of face 0
+    uint32_t nFormat;     // D3DFORMAT the loader gives: 21 A8R8G8B8, 22 X8R8G8B8, 23 R5G6B5 ...
+    unsigned nTolerance;  // allowed difference per channel after decoding (JPEG only)
+};
+
+inline constexpr unsigned kTextureSide = 64;
+
+// Every texture of the tree, in the order of the texture ids.
+const std::vector<CTextureRow>& TextureRows();
+
+// The colour of face nFace (0..5, +X -X +Y -Y +Z -Z) of the cube texture.
+uint32_t CubeFaceColour(unsigned nFace);
+
+// The file's bytes.
+[[nodiscard]] bool MakeTextureFile(const CTextureRow& item, std::string& bytes);
+
+}  // namespace kvcontent

@@ -1,0 +1,142 @@
+#include "tools/kvcontent/ContentTree.h"
+
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/ContentTexts.h"
+
+#include <kv/crt/StrCompat.h>
+
+#include <map>
+#include <set>
+
+namespace kvcontent {
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool IsBelow(const std::string& strPath, const std::string& strFolder) {
+    const std::string strPrefix = Upper(strFolder) + "\\";
+    return Upper(strPath).compare(0, strPrefix.size(), strPrefix) == 0;
+}
+
+const char* RoleName(EContentRole eRole) {
+    switch (eRole) {
+        case EContentRole::Settings:
+            return "settings";
+        case EContentRole::TextTable:
+            return "text table";
+        case EContentRole::TextureTable:
+            return "texture table";
+        case EContentRole::SoundList:
+            return "sound list";
+        case EContentRole::Wave:
+            return "wave";
+        case EContentRole::Texture:
+            return "texture";
+        case EContentRole::TextureEx:
+            return "LoadTextureEx texture";
+        case EContentRole::CubeTexture:
+            return "cube texture";
+    }
+    return "file";
+}
+
+bool Fail(const CContentRow& row, const std::string& strRule, std::string& strProblem) {
+    strProblem = row.Path() + (row.IsPacked() ? " (in " + row.PackPath() + ")" : std::string()) + ", " +
+                 RoleName(row.eRole) + ": " + strRule;
+    return false;
+}
+
+// The obsolete-folder texts of both tables, as the client would look them up.
+std::set<std::string> ObsoleteFolderNames() {
+    std::set<std::string> names;
+    for (const CTextRow& text : TextRows()) {
+        if (std::string(text.szId) != kObsoleteFolderTextId) continue;
+        names.insert(Upper(reinterpret_cast<const char*>(text.szEnglish)));
+        names.insert(Upper(reinterpret_cast<const char*>(text.szKorean)));
+    }
+    return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& DataFolderNames() {
+    static const std::vector<std::string> names = {"System",     "Texture", "Music",     "Sound",  "Maps",
+                                                   "StaticMesh", "Data",    "Animation", "Script", "Shaders"};
+    return names;
+}
+
+std::vector<CContentRow> BuildContentTree() {
+    std::vector<CContentRow> rows;
+    AddSettingsRows(rows);
+    AddTableRows(rows);
+    AddTextureRows(rows);
+    AddSoundRows(rows);
+    return rows;
+}
+
+bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProblem) {
+    const std::set<std::string> obsolete = ObsoleteFolderNames();
+    std::map<std::string, const CContentRow*> entries;  // upper-cased entry name -> first row
+    std::set<std::string> loose;                        // upper-cased loose paths
+    for (const CContentRow& row : rows) {
+        if (row.strFolder.empty() || row.strName.empty() || !row.make)
+            return Fail(row, "needs a folder, a name and a maker", strProblem);
+        if (row.strName.find('/') != std::string::npos || row.strName.find("..") != std::string::npos ||
+            row.strName.front() == '\\')
+            return Fail(row, "the name must be a relative path with backslashes", strProblem);
+        switch (row.eRole) {
+            case EContentRole::TextTable:
+            case EContentRole::TextureTable:
+                if (row.IsPacked())
+                    return Fail(row, "must be loose: the script host opens it itself", strProblem);
+                break;
+            case EContentRole::SoundList:
+            case EContentRole::Wave:
+                if (!row.IsPacked())
+                    return Fail(row, "must be packed: loose sound lists and folders are deleted at start",
+                                strProblem);
+                break;
+            case EContentRole::TextureEx:
+            case EContentRole::CubeTexture:
+                if (row.IsPacked())
+                    return Fail(row, "must be loose: its loader does not look in packs", strProblem);
+                break;
+            case EContentRole::Settings:
+            case EContentRole::Texture:
+                break;
+        }
+        if (Upper(row.strFolder) == "TEXTURE") {
+            for (const char* szCleaned : {"Sprite", "InGame", "Decal"})
+                if (!row.IsPacked() && IsBelow(row.strName, szCleaned))
+                    return Fail(
+                        row, std::string("must be packed: Texture\\") + szCleaned + " is deleted when loose",
+                        strProblem);
+            for (const std::string& strObsolete : obsolete)
+                if (IsBelow(row.strName, strObsolete))
+                    return Fail(row, "lies in the obsolete texture folder, which is deleted at start",
+                                strProblem);
+        }
+        if (row.IsPacked()) {
+            if (Upper(row.strPack) == "GG.FPK") return Fail(row, "no pack may be called gg.fpk", strProblem);
+            if (row.strPack.size() < 5 || Upper(row.strPack.substr(row.strPack.size() - 4)) != ".FPK" ||
+                row.strPack.find('\\') != std::string::npos)
+                return Fail(row, "a pack is a file name ending in .fpk", strProblem);
+            const auto [it, bNew] = entries.emplace(Upper(row.strName), &row);
+            if (!bNew)
+                return Fail(row,
+                            "shares its entry name with " + it->second->PackPath() +
+                                ": the first mounted pack "
+                                "would answer for both",
+                            strProblem);
+        } else if (!loose.insert(Upper(row.Path())).second) {
+            return Fail(row, "is written twice", strProblem);
+        }
+    }
+    return true;
+}
+
+}  // namespace kvcontent

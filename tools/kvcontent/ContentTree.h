@@ -1,0 +1,57 @@
+#pragma once
+// The table of the generated installation: one row per file, saying in which data folder it lies,
+// its name there, whether it is loose or an entry of a pack in that folder, what it is for, and
+// how its bytes are made. Every issue that reads a format adds its rows here.
+//
+// Where a file lies follows from how the client reads and cleans its folders; CheckContentTree
+// enforces it, so a row that breaks a rule fails every run and every test:
+// - the text and texture tables are loose (the script host opens them itself, never from a pack);
+// - sound lists and waves are packed (the sound start-up deletes loose lists and sound folders);
+// - cube textures and textures for LoadTextureEx are loose (those loaders do not look in packs);
+// - anything below Texture\Sprite, Texture\InGame or Texture\Decal is packed, and nothing lies
+//   below the folder named by the obsolete-folder text (the client deletes those folders);
+// - no pack is called "gg.fpk" (the client deletes it from Data);
+// - no two packed entries share a name, in any folder or pack: the pack search matches the entry
+//   name alone, so the first mounted pack would answer for both.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvcontent {
+
+enum class EContentRole {
+    Settings,      // System\Engine.ini
+    TextTable,     // Lua text tables
+    TextureTable,  // Lua texture-id tables
+    SoundList,     // sound-list text
+    Wave,          // a wave named by a sound list
+    Texture,       // loaded with LoadTexture (packed or loose)
+    TextureEx,     // loaded with LoadTextureEx: loose
+    CubeTexture,   // loaded with LoadCubeTexture: loose
+};
+
+struct CContentRow {
+    std::string strFolder;  // data folder below the root: "System", "Data", "Texture", "Sound"
+    std::string strName;    // path below that folder, with backslashes: "Sprite\low_shadow.dds"
+    std::string strPack;    // "" for a loose file; else the pack's file name in the same folder
+    EContentRole eRole = EContentRole::Settings;
+    // Makes the file's bytes; false when they cannot be made (a bug in the generator).
+    std::function<bool(std::string& bytes)> make;
+
+    bool IsPacked() const { return !strPack.empty(); }
+    // Folder\name: the file on disk, or where the entry lands when it is extracted.
+    std::string Path() const { return strFolder + "\\" + strName; }
+    // Folder\pack.
+    std::string PackPath() const { return strFolder + "\\" + strPack; }
+};
+
+// The data folders below the root, all of which the tree creates (empty ones too).
+const std::vector<std::string>& DataFolderNames();
+
+// The rows of the installation, in the order they are written.
+[[nodiscard]] std::vector<CContentRow> BuildContentTree();
+
+// Checks the placement rules above. Returns false with strProblem naming the row and the rule.
+[[nodiscard]] bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProblem);
+
+}  // namespace kvcontent

@@ -1,0 +1,214 @@
+#include "tools/kvcontent/formats/ImageWriter.h"
+
+#include <stb_image_write.h>
+
+#include <cstring>
+
+namespace kvcontent {
+namespace {
+
+void Put8(std::string& s, uint32_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+}
+void Put16(std::string& s, uint32_t v) {
+    Put8(s, v);
+    Put8(s, v >> 8);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v);
+    Put16(s, v >> 16);
+}
+
+struct CPixelFormat {
+    uint32_t flags, fourCc, bits, r, g, b, a;
+};
+
+CPixelFormat PixelFormatFor(uint32_t f) {
+    constexpr uint32_t kRgb = 0x40, kAlpha = 0x1, kFourCc = 0x4, kLum = 0x20000;
+    switch (f) {
+        case 21:
+            return {kRgb | kAlpha, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+        case 22:
+            return {kRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
+        case 23:
+            return {kRgb, 0, 16, 0xF800, 0x7E0, 0x1F, 0};
+        case 25:
+            return {kRgb | kAlpha, 0, 16, 0x7C00, 0x3E0, 0x1F, 0x8000};
+        case 26:
+            return {kRgb | kAlpha, 0, 16, 0xF00, 0xF0, 0xF, 0xF000};
+        case 50:
+            return {kLum, 0, 8, 0xFF, 0, 0, 0};
+        case 51:
+            return {kLum | kAlpha, 0, 16, 0xFF, 0, 0, 0xFF00};
+        default:
+            return {kFourCc, f, 0, 0, 0, 0, 0};
+    }
+}
+
+void WriteToString(void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& argb, bool bAlpha) {
+    std::vector<uint8_t> out;
+    out.reserve(argb.size() * (bAlpha ? 4 : 3));
+    for (uint32_t c : argb) {
+        out.push_back(static_cast<uint8_t>(c >> 16));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+        out.push_back(static_cast<uint8_t>(c));
+        if (bAlpha) out.push_back(static_cast<uint8_t>(c >> 24));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string WriteDds(uint32_t nFormat, const std::vector<CDdsLevel>& levels) {
+    std::string s = "DDS ";
+    const CDdsLevel& top = levels.at(0);
+    const CPixelFormat pf = PixelFormatFor(nFormat);
+    const bool bCompressed = pf.fourCc != 0;
+    Put32(s, 124);
+    Put32(s, 0x1 | 0x2 | 0x4 | 0x1000 | (levels.size() > 1 ? 0x20000 : 0) | (bCompressed ? 0x80000 : 0x8));
+    Put32(s, top.nHeight);
+    Put32(s, top.nWidth);
+    Put32(s, bCompressed ? static_cast<uint32_t>(top.bytes.size())
+                         : static_cast<uint32_t>(top.bytes.size() / top.nHeight));
+    Put32(s, 0);  // depth
+    Put32(s, static_cast<uint32_t>(levels.size()));
+    for (int i = 0; i < 11; ++i) Put32(s, 0);
+    Put32(s, 32);
+    Put32(s, pf.flags);
+    Put32(s, pf.fourCc);
+    Put32(s, pf.bits);
+    Put32(s, pf.r);
+    Put32(s, pf.g);
+    Put32(s, pf.b);
+    Put32(s, pf.a);
+    Put32(s, 0x1000 | (levels.size() > 1 ? 0x400008 : 0));  // caps: texture, mipmap, complex
+    for (int i = 0; i < 4; ++i) Put32(s, 0);
+    for (const CDdsLevel& l : levels) s += l.bytes;
+    return s;
+}
+
+std::string WriteTga(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, int nBits, bool bTopOrigin,
+                     bool bRle) {
+    std::string s;
+    Put8(s, 0);
+    Put8(s, 0);
+    Put8(s, bRle ? 10 : 2);
+    for (int i = 0; i < 5; ++i) Put8(s, 0);
+    Put16(s, 0);
+    Put16(s, 0);
+    Put16(s, w);
+    Put16(s, h);
+    Put8(s, static_cast<uint32_t>(nBits));
+    Put8(s, (nBits == 32 ? 8 : 0) | (bTopOrigin ? 0x20 : 0));
+    auto pixel = [&](std::string& out, uint32_t c) {
+        Put8(out, c);
+        Put8(out, c >> 8);
+        Put8(out, c >> 16);
+        if (nBits == 32) Put8(out, c >> 24);
+    };
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint32_t y = bTopOrigin ? row : h - 1 - row;
+        const uint32_t* line = argb.data() + static_cast<size_t>(y) * w;
+        if (!bRle) {
+            for (uint32_t x = 0; x < w; ++x) pixel(s, line[x]);
+            continue;
+        }
+        for (uint32_t x = 0; x < w;) {  // runs of equal pixels, raw packets otherwise (per row)
+            uint32_t n = 1;
+            while (x + n < w && n < 128 && line[x + n] == line[x]) ++n;
+            if (n > 1) {
+                Put8(s, 0x80 | (n - 1));
+                pixel(s, line[x]);
+            } else {
+                uint32_t m = 1;
+                while (x + m < w && m < 128 && line[x + m] != line[x + m - 1]) ++m;
+                Put8(s, m - 1);
+                for (uint32_t k = 0; k < m; ++k) pixel(s, line[x + k]);
+                n = m;
+            }
+            x += n;
+        }
+    }
+    return s;
+}
+
+namespace {
+
+std::string BmpHeader(uint32_t w, uint32_t h, uint32_t nBits, uint32_t nPaletteEntries,
+                      uint32_t nImageBytes) {
+    std::string s = "BM";
+    const uint32_t nOffset = 14 + 40 + nPaletteEntries * 4;
+    Put32(s, nOffset + nImageBytes);
+    Put32(s, 0);
+    Put32(s, nOffset);
+    Put32(s, 40);
+    Put32(s, w);
+    Put32(s, h);  // positive: bottom-up
+    Put16(s, 1);
+    Put16(s, nBits);
+    Put32(s, 0);
+    Put32(s, nImageBytes);
+    Put32(s, 2835);
+    Put32(s, 2835);
+    Put32(s, nPaletteEntries);
+    Put32(s, 0);
+    return s;
+}
+
+}  // namespace
+
+std::string WriteBmp24(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
+    const uint32_t nStride = (w * 3 + 3) & ~3u;
+    std::string s = BmpHeader(w, h, 24, 0, nStride * h);
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint32_t* line = argb.data() + static_cast<size_t>(h - 1 - row) * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            Put8(s, line[x]);
+            Put8(s, line[x] >> 8);
+            Put8(s, line[x] >> 16);
+        }
+        for (uint32_t p = w * 3; p < nStride; ++p) Put8(s, 0);
+    }
+    return s;
+}
+
+std::string WriteBmp8(uint32_t w, uint32_t h, const std::vector<uint32_t>& palette,
+                      const std::vector<uint8_t>& indices) {
+    const uint32_t nStride = (w + 3) & ~3u;
+    std::string s = BmpHeader(w, h, 8, static_cast<uint32_t>(palette.size()), nStride * h);
+    for (uint32_t c : palette) {
+        Put8(s, c);
+        Put8(s, c >> 8);
+        Put8(s, c >> 16);
+        Put8(s, 0);
+    }
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint8_t* line = indices.data() + static_cast<size_t>(h - 1 - row) * w;
+        for (uint32_t x = 0; x < w; ++x) Put8(s, line[x]);
+        for (uint32_t p = w; p < nStride; ++p) Put8(s, 0);
+    }
+    return s;
+}
+
+std::string WritePng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, bool bAlpha) {
+    std::string s;
+    const std::vector<uint8_t> rgba = ToRgba(argb, bAlpha);
+    const int n = bAlpha ? 4 : 3;
+    stbi_write_png_to_func(&WriteToString, &s, static_cast<int>(w), static_cast<int>(h), n, rgba.data(),
+                           static_cast<int>(w) * n);
+    return s;
+}
+
+std::string WriteJpeg(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, int nQuality) {
+    std::string s;
+    const std::vector<uint8_t> rgb = ToRgba(argb, false);
+    stbi_write_jpg_to_func(&WriteToString, &s, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
+                           nQuality);
+    return s;
+}
+
+}  // namespace kvcontent

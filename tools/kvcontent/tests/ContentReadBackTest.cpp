@@ -1,0 +1,193 @@
+// Every generated file read back by the engine's own readers, from the places the tree puts them:
+// the packs mounted by the data folders, each entry extracted by OpenDataFile.
+#include "tools/kvcontent/ContentSounds.h"
+#include "tools/kvcontent/ContentTextures.h"
+#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/formats/FileOutput.h"
+
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
+
+#include <kv/crt/Stdio.h>
+#include <kv/d3d8/Formats.h>
+#include <kv/d3dx8/ImageFile.h>
+#include <kv/mss/Wave.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::testing::TempInstallTree;
+constexpr int kTextureFolder = 2, kSoundFolder = 4, kDataFolder = 7;
+
+bool Near(uint32_t a, uint32_t b, unsigned nTolerance) {
+    for (int nShift = 0; nShift < 32; nShift += 8) {
+        const int d = static_cast<int>((a >> nShift) & 0xFF) - static_cast<int>((b >> nShift) & 0xFF);
+        if (static_cast<unsigned>(std::abs(d)) > nTolerance) return false;
+    }
+    return true;
+}
+
+// Opens szName in the calling thread's data folder as the loaders do and returns the bytes that a
+// loader opening the name itself would read (the loose file or the extracted copy); closing the
+// data file must remove an extracted copy again.
+bool ReadLikeALoader(const std::string& strName, bool bPacked, std::string& bytes) {
+    CDataFile* pFile = OpenDataFile(strName.c_str());
+    if (!pFile) return false;
+    const bool bRead = formats::ReadFileBytes(strName, bytes);
+    CloseDataFile(pFile);
+    EXPECT_EQ(_access(strName.c_str(), 0) == 0, !bPacked)
+        << strName << ": an extracted copy must go with its file";
+    return bRead;
+}
+
+// Rising zero crossings of channel 0: one per period of a pure tone that starts at zero. A
+// crossing counts only after the signal went well below zero, so coding noise around zero (IMA
+// ADPCM) adds none.
+int RisingCrossings(const std::vector<int16_t>& samples, int nChannels) {
+    int nCount = 0;
+    bool bArmed = false;
+    const auto nStep = static_cast<std::size_t>(nChannels);
+    for (std::size_t i = nStep; i < samples.size(); i += nStep) {
+        if (samples[i] < -1000) bArmed = true;
+        if (bArmed && samples[i - nStep] < 0 && samples[i] >= 0) {
+            ++nCount;
+            bArmed = false;
+        }
+    }
+    return nCount;
+}
+
+// One tree for the suite: the data manager mounts once per process.
+class ContentReadBack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pTree = new TempInstallTree();
+        std::string strError;
+        s_bWritten = kvcontent::WriteContentTree(s_pTree->WindowsRoot(), strError);
+        if (!s_bWritten) ADD_FAILURE() << strError;
+        s_bMounted = SetupDataFolders() == 1;
+    }
+    static void TearDownTestSuite() {
+        delete s_pTree;
+        s_pTree = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_bWritten);
+        ASSERT_TRUE(s_bMounted);
+    }
+
+    static TempInstallTree* s_pTree;
+    static bool s_bWritten, s_bMounted;
+};
+TempInstallTree* ContentReadBack::s_pTree = nullptr;
+bool ContentReadBack::s_bWritten = false;
+bool ContentReadBack::s_bMounted = false;
+
+TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
+    for (const kvcontent::CTextureRow& item : kvcontent::TextureRows()) {
+        SCOPED_TRACE(item.szName);
+        SetCurrentDataFolder(kTextureFolder);
+        std::string bytes;
+        ASSERT_TRUE(ReadLikeALoader(item.szName, item.szPack[0] != '\0', bytes));
+        platform::d3dx::CImage image;
+        std::string strWhy;
+        const int nDecoded = platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                             bytes.size(), item.szName, image, strWhy);
+        if (item.eRole == kvcontent::EContentRole::CubeTexture) {
+            // The flat loader refuses a cube; its six faces follow the 128-byte header.
+            EXPECT_EQ(nDecoded, 0);
+            EXPECT_NE(strWhy.find("cube"), std::string::npos) << strWhy;
+            const std::size_t nFace = std::size_t{kvcontent::kTextureSide} * kvcontent::kTextureSide * 4;
+            ASSERT_EQ(bytes.size(), 128 + 6 * nFace);
+            for (unsigned f = 0; f < 6; ++f) {
+                uint32_t nPixel = 0;
+                ASSERT_TRUE(platform::d3d::DecodeToArgb(
+                    D3DFMT_A8R8G8B8, reinterpret_cast<const BYTE*>(bytes.data()) + 128 + f * nFace, 4, 1, 1,
+                    &nPixel));
+                EXPECT_EQ(nPixel, kvcontent::CubeFaceColour(f)) << "face " << f;
+            }
+            continue;
+        }
+        ASSERT_EQ(nDecoded, 1) << strWhy;
+        EXPECT_EQ(static_cast<uint32_t>(image.format), item.nFormat);
+        ASSERT_FALSE(image.levels.empty());
+        if (item.eFile == kvcontent::ETextureFile::DdsA8R8G8B8Mips) {
+            EXPECT_EQ(image.levels.size(), 7u);
+        }
+        for (const platform::d3dx::CImageLevel& level : image.levels) {
+            std::vector<uint32_t> argb(static_cast<std::size_t>(level.nWidth) * level.nHeight);
+            ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch,
+                                                    level.nWidth, level.nHeight, argb.data()));
+            for (uint32_t nPixel : argb) {
+                ASSERT_TRUE(Near(nPixel, item.nColour, item.nTolerance))
+                    << std::hex << nPixel << " instead of " << item.nColour << " at level width " << std::dec
+                    << level.nWidth;
+            }
+        }
+        EXPECT_EQ(image.levels[0].nWidth, kvcontent::kTextureSide);
+        EXPECT_EQ(image.levels[0].nHeight, kvcontent::kTextureSide);
+    }
+}
+
+TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
+    for (int nList = 0; nList < 5; ++nList) {
+        SCOPED_TRACE(kvcontent::SoundListFile(nList));
+        SetCurrentDataFolder(nList == 4 ? kDataFolder : kSoundFolder);
+        CDataFile* pList = OpenDataFile(kvcontent::SoundListFile(nList));
+        ASSERT_NE(pList, nullptr);
+        std::string text;
+        char line[1024];
+        while (!IsDataFileEnd(pList) && ReadDataFileLine(line, sizeof line, pList)) text += line;
+        CloseDataFile(pList);
+        EXPECT_NE(_access(kvcontent::SoundListFile(nList), 0), 0) << "the list's extracted copy stays";
+
+        for (const kvcontent::CWaveRow& item : kvcontent::WaveRows()) {
+            if (item.nList != nList) continue;
+            SCOPED_TRACE(item.EntryName());
+            const std::string strBlock = "index " + std::to_string(item.nIndex) + "\r\n";
+            EXPECT_NE(text.find(strBlock), std::string::npos) << text;
+            EXPECT_NE(text.find("path " + std::string(item.szFolder) + " " + item.szWave + "\r\n"),
+                      std::string::npos)
+                << text;
+
+            std::string bytes;
+            ASSERT_TRUE(ReadLikeALoader(item.EntryName(), true, bytes));
+            platform::mss::WaveInfo info;
+            ASSERT_TRUE(platform::mss::ParseWave(bytes.data(), bytes.size(), info));
+            EXPECT_EQ(info.nSampleRate, item.nRate);
+            EXPECT_EQ(info.nChannels, item.nChannels);
+            EXPECT_EQ(info.nBitsPerSample, item.nBits);
+            std::vector<int16_t> samples;
+            if (item.nBits == 4) {
+                ASSERT_TRUE(platform::mss::DecodeImaAdpcm(info, samples));
+                EXPECT_GE(info.nFrameCount,
+                          static_cast<uint32_t>(item.Frames()));  // the last block is padded
+            } else {
+                EXPECT_EQ(info.nFrameCount, static_cast<uint32_t>(item.Frames()));
+                for (uint32_t i = 0; i < info.nFrameCount * static_cast<uint32_t>(info.nChannels); ++i)
+                    samples.push_back(item.nBits == 8 ? static_cast<int16_t>((info.pData[i] - 128) * 256)
+                                                      : static_cast<int16_t>(info.pData[2 * i] |
+                                                                             (info.pData[2 * i + 1] << 8)));
+            }
+            const int nCrossings = RisingCrossings(samples, item.nChannels);
+            EXPECT_NEAR(nCrossings, item.nPeriods, 1);
+            // A loop ends where it starts: the last sample lies one step below zero, so the wave
+            // runs on into its first sample (0) without a jump.
+            if (item.nBits == 16) {
+                const int nLast = samples[samples.size() - static_cast<std::size_t>(item.nChannels)];
+                const double fStep = 16384.0 * std::sin(2.0 * 3.141592653589793 / item.nPeriod);
+                EXPECT_LT(nLast, 0);
+                EXPECT_LE(std::abs(nLast), fStep + 2.0);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "tools/kvcontent/ContentTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvcontent::CContentRow;
+using kvcontent::EContentRole;
+
+CContentRow Row(const char* szFolder, const char* szName, const char* szPack, EContentRole eRole) {
+    return {szFolder, szName, szPack, eRole, [](std::string& bytes) {
+                bytes = "x";
+                return true;
+            }};
+}
+
+TEST(ContentTree, TheGeneratedTreeKeepsEveryPlacementRule) {
+    const std::vector<CContentRow> rows = kvcontent::BuildContentTree();
+    std::string strProblem;
+    EXPECT_TRUE(kvcontent::CheckContentTree(rows, strProblem)) << strProblem;
+    ASSERT_FALSE(rows.empty());
+    bool bSettings = false;
+    for (const CContentRow& row : rows)
+        if (row.Path() == "System\\Engine.ini" && !row.IsPacked()) bSettings = true;
+    EXPECT_TRUE(bSettings);
+}
+
+TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
+    struct Case {
+        const char* szWhat;
+        std::vector<CContentRow> rows;
+        const char* szRule;  // part of the problem text
+    };
+    const Case cases[] = {
+        {"packed text table",
+         {Row("Data", "textdata_eng.lua", "data.fpk", EContentRole::TextTable)},
+         "must be loose"},
+        {"packed texture table",
+         {Row("Data", "texturedata_eng.lua", "data.fpk", EContentRole::TextureTable)},
+         "must be loose"},
+        {"loose sound list", {Row("Sound", "Effect.txt", "", EContentRole::SoundList)}, "must be packed"},
+        {"loose wave", {Row("Sound", "Effect\\a.wav", "", EContentRole::Wave)}, "must be packed"},
+        {"packed cube texture",
+         {Row("Texture", "sky.dds", "tex.fpk", EContentRole::CubeTexture)},
+         "must be loose"},
+        {"packed LoadTextureEx texture",
+         {Row("Texture", "ex.tga", "tex.fpk", EContentRole::TextureEx)},
+         "must be loose"},
+        {"loose sprite",
+         {Row("Texture", "Sprite\\low_shadow.dds", "", EContentRole::Texture)},
+         "Texture\\Sprite"},
+        {"loose InGame texture",
+         {Row("Texture", "ingame\\hud.tga", "", EContentRole::Texture)},
+         "Texture\\InGame"},
+        {"loose decal", {Row("Texture", "Decal\\hole.tga", "", EContentRole::Texture)}, "Texture\\Decal"},
+        {"texture in the obsolete folder",
+         {Row("Texture", "OldTexture\\a.tga", "tex.fpk", EContentRole::Texture)},
+         "obsolete texture folder"},
+        {"pack called gg.fpk", {Row("Data", "a.txt", "GG.fpk", EContentRole::Settings)}, "gg.fpk"},
+        {"pack without .fpk", {Row("Data", "a.txt", "data.zip", EContentRole::Settings)}, "ending in .fpk"},
+        {"one entry name in two packs",
+         {Row("Sound", "Effect\\a.wav", "sound.fpk", EContentRole::Wave),
+          Row("Data", "effect\\A.WAV", "extra.fpk", EContentRole::Wave)},
+         "shares its entry name with Sound\\sound.fpk"},
+        {"one loose file twice",
+         {Row("Data", "a.lua", "", EContentRole::TextTable),
+          Row("data", "A.lua", "", EContentRole::TextTable)},
+         "written twice"},
+        {"path escaping its folder",
+         {Row("Data", "..\\x.lua", "", EContentRole::TextTable)},
+         "relative path"},
+        {"forward slash", {Row("Data", "a/x.lua", "", EContentRole::TextTable)}, "backslashes"},
+        {"row without maker", {{"Data", "a.lua", "", EContentRole::TextTable, {}}}, "maker"},
+    };
+    for (const Case& c : cases) {
+        std::string strProblem;
+        EXPECT_FALSE(kvcontent::CheckContentTree(c.rows, strProblem)) << c.szWhat;
+        EXPECT_NE(strProblem.find(c.szRule), std::string::npos) << c.szWhat << ": " << strProblem;
+    }
+    // The same rows placed right pass.
+    const std::vector<CContentRow> good = {
+        Row("Data", "textdata_eng.lua", "", EContentRole::TextTable),
+        Row("Sound", "Effect.txt", "sound.fpk", EContentRole::SoundList),
+        Row("Data", "extra.txt", "extra.fpk", EContentRole::SoundList),
+        Row("Texture", "sky.dds", "", EContentRole::CubeTexture),
+        Row("Texture", "Sprite\\low_shadow.dds", "tex.fpk", EContentRole::Texture),
+    };
+    std::string strProblem;
+    EXPECT_TRUE(kvcontent::CheckContentTree(good, strProblem)) << strProblem;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "tools/kvcontent/ContentTexts.h"
+#include "tools/kvcontent/ContentTree.h"
+#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/formats/FileOutput.h"
+
+#include "engine/file/PackFile.h"
+#include "engine/script/Script.h"
+
+#include <kv/fs/CurrentDir.h>
+#include <kv/fs/Path.h>
+#include <kv/fs/Profile.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using platform::testing::TempInstallTree;
+
+// Every file below a native folder: relative path -> bytes.
+std::map<std::string, std::string> ReadTree(const std::string& strNativeRoot) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : stdfs::recursive_directory_iterator(strNativeRoot)) {
+        if (!entry.is_regular_file()) continue;
+        std::string bytes;
+        const std::string strRelative = stdfs::relative(entry.path(), strNativeRoot).string();
+        EXPECT_TRUE(formats::ReadFileBytes(platform::fs::NativeToWindows(entry.path().string()), bytes))
+            << strRelative;
+        files[strRelative] = bytes;
+    }
+    return files;
+}
+
+class ContentWriter : public ::testing::Test {
+protected:
+    std::string Win(const std::string& relative) const { return m_tree.WindowsRoot() + "\\" + relative; }
+    std::string Native(const std::string& relative) const { return m_tree.NativePath(relative); }
+
+    TempInstallTree m_tree;
+};
+
+TEST_F(ContentWriter, TwoRunsGiveTheSameBytes) {
+    std::string strError;
+    int nFiles = 0;
+    ASSERT_TRUE(kvcontent::WriteContentTree(Win("one"), strError, &nFiles)) << strError;
+    ASSERT_TRUE(kvcontent::WriteContentTree(Win("two"), strError)) << strError;
+    const auto one = ReadTree(Native("one"));
+    const auto two = ReadTree(Native("two"));
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(static_cast<int>(one.size()), nFiles);
+    EXPECT_EQ(one, two);  // same names, same bytes
+
+    // A run over an existing tree replaces its own files with the same bytes and leaves the rest.
+    ASSERT_TRUE(m_tree.WriteFile("one/Data/mine.txt", "keep me"));
+    ASSERT_TRUE(m_tree.WriteFile("one/System/Engine.ini", "[D3DMode]\r\nWidth=1\r\n"));
+    ASSERT_TRUE(kvcontent::WriteContentTree(Win("one"), strError)) << strError;
+    auto again = ReadTree(Native("one"));
+    ASSERT_EQ(again.count("Data/mine.txt"), 1u);
+    EXPECT_EQ(again["Data/mine.txt"], "keep me");
+    again.erase("Data/mine.txt");
+    EXPECT_EQ(again, one);
+
+    // Every data folder exists, and the staging folder is gone.
+    for (const std::string& strFolder : kvcontent::DataFolderNames())
+        EXPECT_TRUE(stdfs::is_directory(Native("two/" + strFolder))) << strFolder;
+    EXPECT_FALSE(stdfs::exists(Native("two/~kvcontent.tmp")));
+}
+
+TEST_F(ContentWriter, EngineIniHoldsTheDemoDisplayMode) {
+    std::string strError;
+    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    const std::string strIni = Win("System\\Engine.ini");
+    const std::pair<const char*, const char*> expected[] = {{"Width", "1024"},  {"Height", "768"},
+                                                            {"ColorBit", "32"}, {"DepthBit", "24"},
+                                                            {"Gamma", "1,0"},   {"Fullscreen", "0"}};
+    for (const auto& [szKey, szValue] : expected) {
+        char buffer[64];
+        GetPrivateProfileStringA("D3DMode", szKey, "<missing>", buffer, sizeof buffer, strIni.c_str());
+        EXPECT_STREQ(buffer, szValue) << szKey;
+    }
+}
+
+TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
+    std::string strError;
+    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(SetCurrentDirectoryA(m_tree.WindowsRoot().c_str()));
+
+    ASSERT_TRUE(InitScript());
+    RunScriptFile("Data\\textdata_eng.lua");
+    EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_eng.lua\"");
+    RunScriptFile("Data\\texturedata_eng.lua");
+    EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_eng.lua\"");
+    EXPECT_EQ(GetScriptString("m155"), "[m155] Start");
+    for (const kvcontent::CTextRow& row : kvcontent::TextRows())
+        EXPECT_EQ(GetScriptString(row.szId), reinterpret_cast<const char*>(row.szEnglish)) << row.szId;
+
+    ASSERT_TRUE(InitScript());
+    RunScriptFile("Data\\textdata_kor.lua");
+    EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_kor.lua\"");
+    RunScriptFile("Data\\texturedata_kor.lua");
+    EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_kor.lua\"");
+    EXPECT_EQ(GetScriptString("m155"), "[m155] \xBD\xC3\xC0\xDB");  // "시작" in code page 949
+    for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
+        std::string expected;
+        ASSERT_TRUE(kvcontent::Utf8ToCodePage(949, reinterpret_cast<const char*>(row.szKorean), expected));
+        EXPECT_EQ(GetScriptString(row.szId), expected) << row.szId;
+    }
+}
+
+TEST_F(ContentWriter, EveryPackListsItsEntries) {
+    std::string strError;
+    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    std::map<std::string, std::vector<std::string>> expected;  // pack -> entry names
+    for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree())
+        if (row.IsPacked()) expected[row.PackPath()].push_back(row.strName);
+    for (const auto& [strPack, names] : expected) {
+        CPackFile pack;
+        ASSERT_EQ(pack.open(Win(strPack).c_str()), CError::Success()) << strPack;
+        EXPECT_EQ(pack.blockSize(), 8192) << strPack;
+        int nEntries = 0;
+        for (const CPackEntry* pEntry = pack.m_pFirstEntry; pEntry; pEntry = pEntry->m_pNext) ++nEntries;
+        EXPECT_EQ(nEntries, static_cast<int>(names.size())) << strPack;
+        for (const std::string& strName : names)
+            EXPECT_NE(pack.findEntry(strName.c_str()), nullptr) << strName;
+    }
+}
+
+TEST_F(ContentWriter, RefusesAFolderItCannotWrite) {
+    ASSERT_TRUE(m_tree.WriteFile("Data/afile", "not a folder"));
+    struct Case {
+        const char* szWhat;
+        std::string strArg;
+        std::string strNamed;  // the path the message must name
+    };
+    const Case cases[] = {
+        {"DIR is a file", Native("Data/afile"), Win("Data\\afile")},
+        {"DIR lies below a file", Native("Data/afile/tree"), Win("Data\\afile")},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(kvcontent::Run({c.strArg}, out, err), 1) << c.szWhat;
+        EXPECT_EQ(out, "") << c.szWhat;  // never a success report
+        EXPECT_NE(err.find(c.strNamed), std::string::npos) << c.szWhat << ": " << err;
+        EXPECT_NE(err.find("incomplete"), std::string::npos) << c.szWhat << ": " << err;
+    }
+    std::string out, err;
+    EXPECT_EQ(kvcontent::Run({}, out, err), 2);
+    EXPECT_NE(err.find("usage"), std::string::npos);
+    EXPECT_EQ(kvcontent::Run({"a", "b"}, out, err), 2);
+
+    err.clear();
+    ASSERT_EQ(kvcontent::Run({Native("fresh/tree")}, out, err), 0) << err;
+    EXPECT_NE(out.find("wrote"), std::string::npos);
+    EXPECT_TRUE(stdfs::is_regular_file(Native("fresh/tree/System/Engine.ini")));
+}
+
+}  // namespace

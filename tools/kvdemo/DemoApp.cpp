@@ -1,0 +1,409 @@
+#include "tools/kvdemo/DemoApp.h"
+
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
+#include "engine/file/PackFile.h"
+#include "engine/renderer/DisplaySettings.h"
+#include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/sound/SoundEmitter.h"
+#include "engine/sound/SoundLists.h"
+#include "engine/sound/SoundManager.h"
+#include "tools/kvcontent/ContentTexts.h"
+#include "tools/kvcontent/ContentTextures.h"
+#include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvcontent/formats/ImageWriter.h"
+
+#include <kv/base/LastError.h>
+#include <kv/crt/Stdio.h>
+#include <kv/d3dx8/D3DX8.h>
+#include <kv/fs/Path.h>
+#include <kv/text/Ansi.h>
+#include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kTextureFolder = 2;
+constexpr int kEffectList = 0, kAmbientList = 3, kEffectCount = 4;
+constexpr const char* kWindowClass = "KvDemo";
+constexpr DWORD kFvfScreen = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kFvfLine = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+constexpr D3DCOLOR kUntextured = 0xFF7F7F7Fu;
+
+struct CScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+struct CLineVertex {
+    float x, y, z;
+    D3DCOLOR diffuse;
+};
+
+// The session the window procedure forwards to; set while a session's window exists.
+std::atomic<CDemoApp*> s_pWindowApp{nullptr};
+
+LRESULT DemoWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (CDemoApp* pApp = s_pWindowApp.load()) {
+        pApp->m_camera.HandleMessage(hWnd, msg, wParam, lParam);
+        if (pApp->HandleMessage(hWnd, msg, wParam, lParam)) return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+// The text of an id as UTF-8 for the log (the tables hold code-page bytes).
+std::string ForLog(const std::string& ansi) {
+    std::string utf8;
+    return platform::AnsiToUtf8(ansi, utf8) ? utf8 : ansi;
+}
+
+}  // namespace
+
+CDemoApp::CDemoApp(FILE* pLog) : m_pLog(pLog) {
+    m_strWindowTitle = "";
+}
+
+CDemoApp::~CDemoApp() {
+    (void)OnDestroyDeviceObjects();
+}
+
+HRESULT CDemoApp::OnCreateDeviceObjects() {
+    LoadTextures();
+    return 0;
+}
+
+HRESULT CDemoApp::OnDestroyDeviceObjects() {
+    for (CDemoQuad& quad : m_quads)
+        if (quad.pTexture) {
+            quad.pTexture->Release();
+            quad.pTexture = nullptr;
+        }
+    return 0;
+}
+
+// Textures are loaded as the texture cache will load them: LoadTexture's files through the data
+// folder (a packed one is extracted for the loader and removed again), LoadTextureEx's straight
+// from disk. Cube textures need the cube loader, which the device does not offer yet: their quad
+// stays untextured.
+void CDemoApp::LoadTextures() {
+    m_quads.clear();
+    int nColumn = 0, nRow = 0;
+    for (const kvcontent::CTextureRow& item : kvcontent::TextureRows()) {
+        CDemoQuad quad;
+        quad.strId = item.szId;
+        quad.strName = GetScriptString(item.szId);
+        quad.nLeft = 24 + nColumn * (kQuadSide + 24);
+        quad.nTop = 24 + nRow * (kQuadSide + 24);
+        if (++nColumn == 8) {
+            nColumn = 0;
+            ++nRow;
+        }
+        SetCurrentDataFolder(kTextureFolder);
+        HRESULT hr = E_FAIL;
+        const char* szLoader = "LoadTexture";
+        if (item.eRole == kvcontent::EContentRole::CubeTexture) {
+            szLoader = "LoadCubeTexture";
+        } else if (item.eRole == kvcontent::EContentRole::TextureEx) {
+            szLoader = "LoadTextureEx";
+            hr = D3DXCreateTextureFromFileExA(m_pd3dDevice, quad.strName.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
+                                              D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                              D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr,
+                                              &quad.pTexture);
+        } else if (CDataFile* pFile = OpenDataFile(quad.strName.c_str())) {
+            hr = D3DXCreateTextureFromFileA(m_pd3dDevice, quad.strName.c_str(), &quad.pTexture);
+            CloseDataFile(pFile);
+        }
+        if (FAILED(hr)) quad.pTexture = nullptr;
+        std::fprintf(
+            m_pLog, "kvdemo: %s %s = \"%s\": %s\n", szLoader, quad.strId.c_str(), quad.strName.c_str(),
+            quad.pTexture                                        ? "loaded"
+            : item.eRole == kvcontent::EContentRole::CubeTexture ? "-1 (no cube loader yet), drawn untextured"
+                                                                 : "-1, drawn untextured");
+        m_quads.push_back(std::move(quad));
+    }
+}
+
+HRESULT CDemoApp::OnRenderFrame() {
+    if (!m_pd3dDevice) return E_FAIL;
+    CVector3 vIgnored;
+    (void)m_camera.UpdateMouseLook(&vIgnored, nullptr);  // no input device headless: the camera stays
+    SetupCamera(&m_camera);
+    m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101820u, 1.0f, 0);
+    if (FAILED(m_pd3dDevice->BeginScene())) return E_FAIL;
+    DrawDebugShapes();
+    DrawQuads();
+    m_pd3dDevice->EndScene();
+    if (g_pSoundManager) g_pSoundManager->Update(&m_camera);
+    ++m_nFramesDrawn;
+    return 0;
+}
+
+void CDemoApp::DrawQuads() {
+    IDirect3DDevice8* d = m_pd3dDevice;
+    d->SetRenderState(D3DRS_ZENABLE, FALSE);
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    d->SetVertexShader(kFvfScreen);
+    for (const CDemoQuad& quad : m_quads) {
+        // The texture's own colour where there is one, the vertex grey otherwise.
+        d->SetTexture(0, quad.pTexture);
+        d->SetTextureStageState(0, D3DTSS_COLOROP, quad.pTexture ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        const float x0 = static_cast<float>(quad.nLeft) - 0.5f, y0 = static_cast<float>(quad.nTop) - 0.5f;
+        const float x1 = x0 + kQuadSide, y1 = y0 + kQuadSide;
+        const CScreenVertex v[4] = {{x0, y0, 0.5f, 1.0f, kUntextured, 0, 0},
+                                    {x1, y0, 0.5f, 1.0f, kUntextured, 1, 0},
+                                    {x0, y1, 0.5f, 1.0f, kUntextured, 0, 1},
+                                    {x1, y1, 0.5f, 1.0f, kUntextured, 1, 1}};
+        d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CScreenVertex));
+    }
+    d->SetTexture(0, nullptr);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+}
+
+// A box around the origin, the three axes and a circle on the ground, in world space under the
+// orbiting camera.
+void CDemoApp::DrawDebugShapes() {
+    IDirect3DDevice8* d = m_pd3dDevice;
+    static_assert(sizeof(D3DMATRIX) == sizeof(CMatrix4::m));
+    D3DMATRIX world;
+    const CMatrix4 identity = CMatrix4::Identity();
+    std::memcpy(&world, identity.m, sizeof world);
+    d->SetTransform(D3DTS_WORLD, &world);
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetTexture(0, nullptr);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d->SetVertexShader(kFvfLine);
+
+    constexpr float s = 10.0f;
+    constexpr D3DCOLOR kBox = 0xFFFFFFFFu;
+    const float c[8][3] = {{-s, 0, -s},     {s, 0, -s},     {s, 0, s},     {-s, 0, s},
+                           {-s, 2 * s, -s}, {s, 2 * s, -s}, {s, 2 * s, s}, {-s, 2 * s, s}};
+    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    CLineVertex lines[24 + 6];
+    int n = 0;
+    for (const auto& e : edges) {
+        lines[n++] = {c[e[0]][0], c[e[0]][1], c[e[0]][2], kBox};
+        lines[n++] = {c[e[1]][0], c[e[1]][1], c[e[1]][2], kBox};
+    }
+    const float a = 25.0f;
+    lines[n++] = {0, 0, 0, 0xFFFF0000u};
+    lines[n++] = {a, 0, 0, 0xFFFF0000u};
+    lines[n++] = {0, 0, 0, 0xFF00FF00u};
+    lines[n++] = {0, a, 0, 0xFF00FF00u};
+    lines[n++] = {0, 0, 0, 0xFF0000FFu};
+    lines[n++] = {0, 0, a, 0xFF0000FFu};
+    d->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(n / 2), lines, sizeof(CLineVertex));
+
+    constexpr int kSegments = 48;
+    CLineVertex circle[kSegments + 1];
+    for (int i = 0; i <= kSegments; ++i) {
+        const float t = 6.2831853f * static_cast<float>(i) / kSegments;
+        circle[i] = {20.0f * std::cos(t), 0.0f, 20.0f * std::sin(t), 0xFFFFFF00u};
+    }
+    d->DrawPrimitiveUP(D3DPT_LINESTRIP, kSegments, circle, sizeof(CLineVertex));
+}
+
+LRESULT CDemoApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN) {
+        const int nIndex = m_nClicks++ % kEffectCount;
+        m_nLastClickSound = PlaySound2D(kEffectList, nIndex, false);
+        std::fprintf(m_pLog, "kvdemo: click plays Effect %d: handle %d\n", nIndex, m_nLastClickSound);
+        return 1;
+    }
+    return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
+}
+
+CDemoSession::CDemoSession(FILE* pLog) : m_pLog(pLog), m_app(pLog) {}
+
+CDemoSession::~CDemoSession() {
+    Shutdown();
+}
+
+bool CDemoSession::Start() {
+    // The display settings beside the executable (defaults when the file is missing).
+    LoadDisplaySettings(&g_DisplaySettings);
+    std::fprintf(m_pLog, "kvdemo: display %dx%d, %d-bit colour, %d-bit depth, %s\n",
+                 g_DisplaySettings.m_nWidth, g_DisplaySettings.m_nHeight, g_DisplaySettings.m_nColorBit,
+                 g_DisplaySettings.m_nDepthBit, g_DisplaySettings.m_nFullscreen ? "full screen" : "windowed");
+
+    (void)InitEngine();  // data folders, packs, script state; the root becomes the thread's folder
+    m_bKorean = platform::CodePageOfLayout(GetKeyboardLayout(0)) == 949;
+    std::fprintf(m_pLog, "kvdemo: installation %s\n", GetDataFolder(0));
+    // Mounting drops a damaged pack silently; say which packs answer and which do not.
+    for (const CPackFile* pPack = g_DataManager.m_pFirstPack; pPack; pPack = pPack->m_pNextPack) {
+        int nEntries = 0;
+        for (const CPackEntry* pEntry = pPack->m_pFirstEntry; pEntry; pEntry = pEntry->m_pNext) ++nEntries;
+        if (nEntries)
+            std::fprintf(m_pLog, "kvdemo: pack %s: %d entries\n", pPack->m_szPath, nEntries);
+        else
+            std::fprintf(m_pLog, "kvdemo: pack %s refused (damaged or empty): its files are missing\n",
+                         pPack->m_szPath);
+    }
+    SetCurrentDataFolder(0);
+    for (const char* szTable : {m_bKorean ? "Data\\textdata_kor.lua" : "Data\\textdata_eng.lua",
+                                m_bKorean ? "Data\\texturedata_kor.lua" : "Data\\texturedata_eng.lua"}) {
+        RunScriptFile(szTable);
+        std::fprintf(m_pLog, "kvdemo: %s\n", GetScriptStatus().c_str());
+    }
+    for (const kvcontent::CTextRow& row : kvcontent::TextRows())
+        std::fprintf(m_pLog, "kvdemo: %s = \"%s\"\n", row.szId, ForLog(GetScriptString(row.szId)).c_str());
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &DemoWndProc;
+    wc.lpszClassName = kWindowClass;
+    m_bClassRegistered = RegisterClassA(&wc) != 0;
+    s_pWindowApp.store(&m_app);
+    const int nWidth = g_DisplaySettings.m_nWidth > 0 ? g_DisplaySettings.m_nWidth : 1024;
+    const int nHeight = g_DisplaySettings.m_nHeight > 0 ? g_DisplaySettings.m_nHeight : 768;
+    m_hWnd = CreateWindowExA(0, kWindowClass, "Korvane engine demo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nWidth, nHeight, nullptr, nullptr, nullptr, nullptr);
+    if (!m_hWnd) {
+        std::fprintf(
+            m_pLog,
+            "kvdemo: cannot open a window (system error %u): no display? Set SDL_VIDEODRIVER=offscreen "
+            "to run without one\n",
+            static_cast<unsigned>(GetLastError()));
+        return false;
+    }
+    g_hMainWnd = m_hWnd;
+    ShowWindow(m_hWnd, SW_SHOWNORMAL);
+
+    // Orbit around a point above the origin, so the shapes sit below the row of quads; the mouse
+    // turns the camera while the right button is held (the left one plays sounds).
+    m_app.m_camera.m_nMode = 1;
+    m_app.m_camera.m_vPosition = CVector3(0.0f, 20.0f, 0.0f);
+    m_app.m_camera.m_fDistance = 75.0f;
+    m_app.m_camera.SetEye(0.0f, 47.0f, -70.0f);
+    m_app.m_camera.SetTarget(0.0f, 20.0f, 0.0f);
+    (void)m_app.m_camera.Create(nullptr, m_hWnd);
+    g_pCamera = &m_app.m_camera;
+
+    if (m_app.Create(nullptr, m_hWnd) != 0) {
+        std::fprintf(m_pLog, "kvdemo: the Direct3D device could not be made\n");
+        return false;
+    }
+
+    m_bSound = InitSound();
+    std::fprintf(m_pLog, "kvdemo: sound %s, %d waves loaded\n", g_pSoundManager ? "started" : "off",
+                 CountLoadedSamples());
+    m_pAmbient = CreateSoundEmitter(kAmbientList, 0, CVector3(0.0f, 0.0f, 0.0f));
+    std::fprintf(m_pLog, "kvdemo: Ambient 0 emitter %s\n", m_pAmbient ? "placed at the origin" : "missing");
+    return true;
+}
+
+bool CDemoSession::Run(int nFrames) {
+    const int nUntil = m_app.FramesDrawn() + nFrames;
+    // Frames are skipped while no time has passed; a bounded number of tries keeps a stuck clock
+    // from hanging a headless run.
+    for (long nTries = 0; nFrames == 0 || m_app.FramesDrawn() < nUntil; ++nTries) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return nFrames == 0;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (FAILED(m_app.RunFrame())) {
+            std::fprintf(m_pLog, "kvdemo: a frame failed\n");
+            return false;
+        }
+        if (nFrames != 0 && nTries > 1000000) return false;
+    }
+    return true;
+}
+
+bool CDemoSession::ReadBackBuffer(std::vector<uint32_t>& argb, UINT& nWidth, UINT& nHeight) const {
+    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice;
+    IDirect3DSurface8* pBack = nullptr;
+    if (!pDevice || FAILED(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) || !pBack)
+        return false;
+    const bool bRead = platform::d3d::ReadSurfacePixels(pBack, argb, nWidth, nHeight);
+    pBack->Release();
+    return bRead;
+}
+
+bool CDemoSession::SaveScreenshot(const std::string& strWinPath) const {
+    std::vector<uint32_t> argb;
+    UINT nWidth = 0, nHeight = 0;
+    std::string strError;
+    if (!ReadBackBuffer(argb, nWidth, nHeight)) {
+        std::fprintf(m_pLog, "kvdemo: the back buffer cannot be read\n");
+        return false;
+    }
+    const std::string png = kvcontent::WritePng(nWidth, nHeight, argb, false);
+    if (png.empty() || !formats::WriteFileBytes(strWinPath, png, strError)) {
+        std::fprintf(m_pLog, "kvdemo: screenshot not written: %s\n", strError.c_str());
+        return false;
+    }
+    std::fprintf(m_pLog, "kvdemo: screenshot %ux%u written to %s\n", nWidth, nHeight, strWinPath.c_str());
+    return true;
+}
+
+void CDemoSession::StopAmbient() {
+    if (m_pAmbient && g_pSoundManager) g_pSoundManager->ReleaseEmitter(m_pAmbient);
+    m_pAmbient = nullptr;
+}
+
+void CDemoSession::Shutdown() {
+    if (m_pAmbient && g_pSoundManager) g_pSoundManager->ReleaseEmitter(m_pAmbient);
+    m_pAmbient = nullptr;
+    if (m_bSound) ShutdownSound();
+    m_bSound = false;
+    (void)m_app.OnDestroyDeviceObjects();
+    (void)m_app.ReleaseDevice();
+    (void)m_app.m_camera.ReleaseInput();
+    if (g_pCamera == &m_app.m_camera) g_pCamera = nullptr;
+    if (m_hWnd) {
+        s_pWindowApp.store(nullptr);
+        DestroyWindow(m_hWnd);
+        if (g_hMainWnd == m_hWnd) g_hMainWnd = nullptr;
+        m_hWnd = nullptr;
+    }
+    if (m_bClassRegistered) (void)UnregisterClassA(kWindowClass, nullptr);
+    m_bClassRegistered = false;
+}
+
+int RunDemoProgram(const std::vector<std::string>& args, FILE* pLog) {
+    CDemoOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--frames" && i + 1 < args.size()) {
+            options.nFrames = std::atoi(args[++i].c_str());
+            if (options.nFrames <= 0) {
+                std::fprintf(pLog, "kvdemo: --frames needs a number above 0\n");
+                return 2;
+            }
+        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+            // Relative to where the program was started: the demo's own folder changes later.
+            std::error_code ec;
+            options.strScreenshot =
+                platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
+        } else {
+            std::fprintf(pLog, "usage: kvdemo [--frames N] [--screenshot FILE.png]\n");
+            return 2;
+        }
+    }
+    if (!options.strScreenshot.empty() && options.nFrames == 0) {
+        std::fprintf(pLog, "kvdemo: --screenshot needs --frames\n");
+        return 2;
+    }
+    CDemoSession session(pLog);
+    if (!session.Start()) return 1;
+    if (!session.Run(options.nFrames)) return options.nFrames == 0 ? 0 : 1;
+    if (!options.strScreenshot.empty() && !session.SaveScreenshot(options.strScreenshot)) return 1;
+    return 0;
+}
