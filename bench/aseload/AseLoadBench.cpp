@@ -24,7 +24,11 @@ formats::AseSceneDesc MakeScene() {
     formats::AseMaterialDesc material;
     material.name = "Terrain";
     for (int i = 0; i < 4; ++i)
-        material.subs.push_back({"Layer " + std::to_string(i) + (i == 3 ? " AB" : ""), "layer" + std::to_string(i) + ".tga", "", "", {}});
+        material.subs.push_back({"Layer " + std::to_string(i) + (i == 3 ? " AB" : ""),
+                                 "layer" + std::to_string(i) + ".tga",
+                                 "",
+                                 "",
+                                 {}});
     scene.materials = {material};
     formats::AseObjectDesc object;
     object.name = "Ground";
@@ -32,7 +36,8 @@ formats::AseSceneDesc MakeScene() {
     const int nSide = 101;  // 101 x 101 vertices make 20,000 faces
     for (int y = 0; y < nSide; ++y)
         for (int x = 0; x < nSide; ++x)
-            object.vertices.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7)});
+            object.vertices.push_back(
+                {static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7)});
     unsigned int seed = 12345u;
     for (int y = 0; y + 1 < nSide; ++y)
         for (int x = 0; x + 1 < nSide; ++x) {
@@ -82,7 +87,8 @@ void BM_AseLoad(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         CAseModel model;
-        if (model.Load(path.c_str()) != 1 || model.m_Objects.empty() || model.m_Objects[0]->m_nFaceCount != kFaces) {
+        if (model.Load(path.c_str()) != 1 || model.m_Objects.empty() ||
+            model.m_Objects[0]->m_nFaceCount != kFaces) {
             state.SkipWithError("load failed");
             return;
         }

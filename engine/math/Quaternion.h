@@ -23,7 +23,9 @@ public:
     // rotations fall back to the straight blend, where the arc formula would divide by ~0.
     CQuaternion Slerp(const CQuaternion& q, float t) const;
     // Slerp from a towards b by t, for callers that blend two values they hold.
-    static CQuaternion SlerpValues(float t, const CQuaternion& a, const CQuaternion& b) { return a.Slerp(b, t); }
+    static CQuaternion SlerpValues(float t, const CQuaternion& a, const CQuaternion& b) {
+        return a.Slerp(b, t);
+    }
     // this + t * (q - this), per component; not normalised.
     CQuaternion Lerp(const CQuaternion& q, float t) const;
 };

@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
     if (!MakeFolders(folder)) return 1;
     const std::vector<std::uint8_t> chain = Chain();
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {{"chain", chain}};
-    for (std::size_t cut : {std::size_t{100}, std::size_t{492}, std::size_t{916}, std::size_t{1100}, chain.size() - 3})
-        seeds.push_back({"cut_" + std::to_string(cut), std::vector<std::uint8_t>(chain.begin(), chain.begin() + static_cast<long>(cut))});
+    for (std::size_t cut :
+         {std::size_t{100}, std::size_t{492}, std::size_t{916}, std::size_t{1100}, chain.size() - 3})
+        seeds.push_back({"cut_" + std::to_string(cut),
+                         std::vector<std::uint8_t>(chain.begin(), chain.begin() + static_cast<long>(cut))});
     std::vector<std::uint8_t> unterminated = chain;
     std::memset(unterminated.data() + 4, 'x', 128);
     seeds.push_back({"unterminated", unterminated});

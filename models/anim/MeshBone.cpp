@@ -8,7 +8,9 @@
 
 namespace {
 
-bool ReadMatrix(CRecordReader& in, CMatrix4& out) { return in.Bytes(out.m, sizeof out.m); }
+bool ReadMatrix(CRecordReader& in, CMatrix4& out) {
+    return in.Bytes(out.m, sizeof out.m);
+}
 
 bool ReadVector(CRecordReader& in, CVector3& out) {
     return in.Value(out.x) && in.Value(out.y) && in.Value(out.z);
@@ -29,7 +31,8 @@ bool CMeshBone::Read(FILE* pFile) {
     if (!in.Value(bone.m_nChannel) || !in.Name(bone.m_szName, sizeof bone.m_szName) ||
         !in.Name(bone.m_szParentName, sizeof bone.m_szParentName) || !ReadMatrix(in, bone.m_Matrix) ||
         !ReadMatrix(in, bone.m_BindMatrix) || !ReadMatrix(in, bone.m_BindLocalMatrix) ||
-        !ReadVector(in, bone.m_vPosition) || !ReadQuaternion(in, bone.m_qRotation) || !ReadVector(in, bone.m_vScale))
+        !ReadVector(in, bone.m_vPosition) || !ReadQuaternion(in, bone.m_qRotation) ||
+        !ReadVector(in, bone.m_vScale))
         return false;
     bone.m_InverseBindMatrix = bone.m_BindMatrix.InverseAffine();
     // The hit volume and parent are not part of the record and stay as they were.
@@ -67,7 +70,8 @@ bool CMeshBone::FromAse(const AseNode* pNode) {
     pose.m_vRotationAxis = pNode->m_vRotationAxis;
     pose.m_fRotationAngle = pNode->m_fRotationAngle;
     pose.m_vScale = pNode->m_vScale;
-    if (FloatSqrt(pose.m_vRotationAxis.LengthSq()) < 0.00001f) pose.m_vRotationAxis = CVector3(1.0f, 0.0f, 0.0f);
+    if (FloatSqrt(pose.m_vRotationAxis.LengthSq()) < 0.00001f)
+        pose.m_vRotationAxis = CVector3(1.0f, 0.0f, 0.0f);
     m_BindLocalMatrix = AseNodeMatrix(pose);
     m_vPosition = pose.m_vPosition;
     m_qRotation.SetRotationAxis(pose.m_vRotationAxis, pose.m_fRotationAngle);
@@ -81,8 +85,9 @@ bool CMeshLink::Read(FILE* pFile) {
     if (pFile == nullptr) return false;
     CRecordReader in(pFile);
     CMeshLink link;
-    if (!in.Name(link.m_szName, sizeof link.m_szName) || !in.Name(link.m_szParentName, sizeof link.m_szParentName) ||
-        !ReadMatrix(in, link.m_Matrix) || !ReadMatrix(in, link.m_LocalMatrix) || !ReadVector(in, link.m_vPosition) ||
+    if (!in.Name(link.m_szName, sizeof link.m_szName) ||
+        !in.Name(link.m_szParentName, sizeof link.m_szParentName) || !ReadMatrix(in, link.m_Matrix) ||
+        !ReadMatrix(in, link.m_LocalMatrix) || !ReadVector(in, link.m_vPosition) ||
         !ReadQuaternion(in, link.m_qRotation) || !ReadVector(in, link.m_vScale))
         return false;
     link.m_nBoneIndex = m_nBoneIndex;

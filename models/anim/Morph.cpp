@@ -64,7 +64,8 @@ std::int16_t CMorphTargetSet::Read(FILE* pFile) {
 }
 
 std::int16_t CMorphTargetSet::PrepareVertices(const CMeshGeometry* pGeometry) {
-    if (pGeometry == nullptr || pGeometry->m_nVertexCount <= 0 || pGeometry->m_pVertices == nullptr) return -1;
+    if (pGeometry == nullptr || pGeometry->m_nVertexCount <= 0 || pGeometry->m_pVertices == nullptr)
+        return -1;
     if (m_pBaseVertices && m_nCachedVertexCount == pGeometry->m_nVertexCount) return 1;
     m_pBaseVertices = std::make_unique<MeshVertex[]>(static_cast<std::size_t>(pGeometry->m_nVertexCount));
     std::memcpy(m_pBaseVertices.get(), pGeometry->m_pVertices,
@@ -79,7 +80,8 @@ std::int16_t CMorphTargetSet::Apply(CMeshGeometry* pGeometry, const std::vector<
         if (PrepareVertices(pGeometry) != 1) return -1;
     }
     if (m_Targets.empty()) return 0;
-    std::memcpy(pGeometry->m_pVertices, m_pBaseVertices.get(), sizeof(MeshVertex) * static_cast<std::size_t>(m_nCachedVertexCount));
+    std::memcpy(pGeometry->m_pVertices, m_pBaseVertices.get(),
+                sizeof(MeshVertex) * static_cast<std::size_t>(m_nCachedVertexCount));
     for (std::size_t i = 0; i < m_Targets.size() && i < pWeights->size(); ++i) {
         const float w = (*pWeights)[i];
         if (!m_Targets[i] || !(w >= 0.00001f)) continue;
@@ -102,7 +104,8 @@ std::int16_t CNodeMorph::Read(FILE* pFile) {
     std::vector<std::unique_ptr<MorphTarget>> targets;
     char szName[64];
     std::int32_t nLevels = 0;
-    if (!ReadSet(in, targets) || !in.Name(szName, sizeof szName) || !in.Count(nLevels, sizeof(std::uint16_t), kNoLimit))
+    if (!ReadSet(in, targets) || !in.Name(szName, sizeof szName) ||
+        !in.Count(nLevels, sizeof(std::uint16_t), kNoLimit))
         return -1;
     std::vector<std::unique_ptr<CMorphTargetSet>> levels(static_cast<std::size_t>(nLevels));
     for (auto& level : levels) {
@@ -148,7 +151,8 @@ std::int16_t CMorphAnimation::Read(FILE* pFile) {
     float fLength = 0.0f;
     std::int32_t nKeys = 0;
     // A key takes at least its time and weight count.
-    if (!in.Value(nPlayMode) || !in.Name(szName, sizeof szName) || !in.Value(fLength) || !in.Count(nKeys, 8, 65535))
+    if (!in.Value(nPlayMode) || !in.Name(szName, sizeof szName) || !in.Value(fLength) ||
+        !in.Count(nKeys, 8, 65535))
         return -1;
     std::vector<std::unique_ptr<CMorphWeights>> keys(static_cast<std::size_t>(nKeys));
     for (auto& key : keys) {
@@ -162,9 +166,13 @@ std::int16_t CMorphAnimation::Read(FILE* pFile) {
     return 1;
 }
 
-int CMorphAnimation::FindPrevKey(float fTime) const { return FindPrev(m_Keys, fTime); }
+int CMorphAnimation::FindPrevKey(float fTime) const {
+    return FindPrev(m_Keys, fTime);
+}
 
-int CMorphAnimation::FindNextKey(float fTime) const { return FindNext(m_Keys, fTime); }
+int CMorphAnimation::FindNextKey(float fTime) const {
+    return FindNext(m_Keys, fTime);
+}
 
 CMorphWeights CMorphAnimation::Sample(float fTime) const {
     if (m_Keys.empty()) return {};

@@ -11,8 +11,9 @@ bool CNodeAnimation::Read(FILE* pFile) {
     CNodeAnimation read;
     std::int32_t nControllers = 0;
     // Each controller entry takes at least its one-byte absence flag.
-    if (!in.Value(read.m_nPlayMode) || !in.Name(read.m_szName, sizeof read.m_szName) || !in.Value(read.m_fLength) ||
-        !in.Value(read.m_fSpeed) || !in.Count(nControllers, 1, std::numeric_limits<std::int32_t>::max()))
+    if (!in.Value(read.m_nPlayMode) || !in.Name(read.m_szName, sizeof read.m_szName) ||
+        !in.Value(read.m_fLength) || !in.Value(read.m_fSpeed) ||
+        !in.Count(nControllers, 1, std::numeric_limits<std::int32_t>::max()))
         return false;
     read.m_Controllers.resize(static_cast<std::size_t>(nControllers));
     for (auto& controller : read.m_Controllers) {

@@ -33,7 +33,8 @@ CVector3 SampleVector(const std::vector<Key>& keys, float fTime) {
     if (p < 0) return {};
     const float f = Fraction(keys, p, n, fTime);
     if (f < 0.0f) return keys[static_cast<std::size_t>(p)].Value();
-    return CVector3::Lerp(f, keys[static_cast<std::size_t>(p)].Value(), keys[static_cast<std::size_t>(n)].Value());
+    return CVector3::Lerp(f, keys[static_cast<std::size_t>(p)].Value(),
+                          keys[static_cast<std::size_t>(n)].Value());
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ bool CNodeController::Read(FILE* pFile) {
     CRecordReader in(pFile);
     CNodeController read;
     if (!in.Name(read.m_szName, sizeof read.m_szName) || !in.Value(read.m_fLength) ||
-        !ReadTrack(in, read.m_PositionKeys) || !ReadTrack(in, read.m_RotationKeys) || !ReadTrack(in, read.m_ScaleKeys))
+        !ReadTrack(in, read.m_PositionKeys) || !ReadTrack(in, read.m_RotationKeys) ||
+        !ReadTrack(in, read.m_ScaleKeys))
         return false;
     *this = std::move(read);
     return true;
@@ -53,8 +55,10 @@ void CNodeController::CopyFrom(const CNodeController* pSource) {
     if (pSource == nullptr) return;
     std::memcpy(m_szName, pSource->m_szName, sizeof m_szName);
     m_fLength = pSource->m_fLength;
-    m_PositionKeys.insert(m_PositionKeys.end(), pSource->m_PositionKeys.begin(), pSource->m_PositionKeys.end());
-    m_RotationKeys.insert(m_RotationKeys.end(), pSource->m_RotationKeys.begin(), pSource->m_RotationKeys.end());
+    m_PositionKeys.insert(m_PositionKeys.end(), pSource->m_PositionKeys.begin(),
+                          pSource->m_PositionKeys.end());
+    m_RotationKeys.insert(m_RotationKeys.end(), pSource->m_RotationKeys.begin(),
+                          pSource->m_RotationKeys.end());
     m_ScaleKeys.insert(m_ScaleKeys.end(), pSource->m_ScaleKeys.begin(), pSource->m_ScaleKeys.end());
 }
 
@@ -88,9 +92,13 @@ void CNodeController::InitFromAse(const AseNode* pNode, int nFlag) {
     }
 }
 
-CVector3 CNodeController::GetPosition(float fTime) const { return SampleVector(m_PositionKeys, fTime); }
+CVector3 CNodeController::GetPosition(float fTime) const {
+    return SampleVector(m_PositionKeys, fTime);
+}
 
-CVector3 CNodeController::GetScale(float fTime) const { return SampleVector(m_ScaleKeys, fTime); }
+CVector3 CNodeController::GetScale(float fTime) const {
+    return SampleVector(m_ScaleKeys, fTime);
+}
 
 CQuaternion CNodeController::GetRotation(float fTime) const {
     const int p = FindPrevRotationKey(fTime);
@@ -102,9 +110,21 @@ CQuaternion CNodeController::GetRotation(float fTime) const {
                                     m_RotationKeys[static_cast<std::size_t>(n)].Value());
 }
 
-int CNodeController::FindPrevPositionKey(float fTime) const { return FindPrevKeyByTime(m_PositionKeys, fTime); }
-int CNodeController::FindNextPositionKey(float fTime) const { return FindNextKeyByTime(m_PositionKeys, fTime); }
-int CNodeController::FindPrevRotationKey(float fTime) const { return FindPrevKeyByTime(m_RotationKeys, fTime); }
-int CNodeController::FindNextRotationKey(float fTime) const { return FindNextKeyByTime(m_RotationKeys, fTime); }
-int CNodeController::FindPrevScaleKey(float fTime) const { return FindPrevKeyByTime(m_ScaleKeys, fTime); }
-int CNodeController::FindNextScaleKey(float fTime) const { return FindNextKeyByTime(m_ScaleKeys, fTime); }
+int CNodeController::FindPrevPositionKey(float fTime) const {
+    return FindPrevKeyByTime(m_PositionKeys, fTime);
+}
+int CNodeController::FindNextPositionKey(float fTime) const {
+    return FindNextKeyByTime(m_PositionKeys, fTime);
+}
+int CNodeController::FindPrevRotationKey(float fTime) const {
+    return FindPrevKeyByTime(m_RotationKeys, fTime);
+}
+int CNodeController::FindNextRotationKey(float fTime) const {
+    return FindNextKeyByTime(m_RotationKeys, fTime);
+}
+int CNodeController::FindPrevScaleKey(float fTime) const {
+    return FindPrevKeyByTime(m_ScaleKeys, fTime);
+}
+int CNodeController::FindNextScaleKey(float fTime) const {
+    return FindNextKeyByTime(m_ScaleKeys, fTime);
+}

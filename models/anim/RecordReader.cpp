@@ -31,7 +31,8 @@ bool CRecordReader::Name(char* szOut, std::size_t nSize) {
 bool CRecordReader::Count(std::int32_t& nOut, std::size_t nRecordSize, std::int32_t nMax) {
     if (!Value(nOut)) return false;
     if (nOut < 0 || nOut > nMax) return false;
-    if (m_nLeft != LONG_MAX && static_cast<unsigned long long>(nOut) * nRecordSize > static_cast<unsigned long long>(m_nLeft))
+    if (m_nLeft != LONG_MAX &&
+        static_cast<unsigned long long>(nOut) * nRecordSize > static_cast<unsigned long long>(m_nLeft))
         return false;
     return true;
 }

@@ -12,7 +12,9 @@
 
 CAseModel::CAseModel() = default;
 
-CAseModel::~CAseModel() { Free(); }
+CAseModel::~CAseModel() {
+    Free();
+}
 
 void CAseModel::Free() {
     m_Objects.clear();
@@ -64,8 +66,9 @@ int CAseModel::ParseAndAppend(AseReader& reader) {
     reader.model = &parsed;
     if (AseParseFile(reader) == kAseRefused) return -1;
 
-    parsed.m_fLastFrame =
-        parsed.m_fFrameSpeed != 0.0f ? (parsed.m_fLastFrame - parsed.m_fFirstFrame) / parsed.m_fFrameSpeed : 0.0f;
+    parsed.m_fLastFrame = parsed.m_fFrameSpeed != 0.0f
+                              ? (parsed.m_fLastFrame - parsed.m_fFirstFrame) / parsed.m_fFrameSpeed
+                              : 0.0f;
     parsed.m_fFirstFrame = 0.0f;
     parsed.m_fFrameSpeed = 1.0f;
     parsed.m_fTicksPerFrame = 1.0f;
@@ -105,14 +108,17 @@ bool CAseModel::SortFacesByMaterial(AseGeomObject* pObject, const AseMaterial* p
     std::vector<std::uint8_t> flags(static_cast<std::size_t>(nFaces), 0);
     for (int f = 0; f < nFaces; ++f) {
         const AseMaterial* pSub = AseChooseSubMaterial(pMaterial, pObject->m_pFaces[f].materialId);
-        flags[static_cast<std::size_t>(f)] = pSub != nullptr && pSub->m_szBitmap[0] != '\0' ? pSub->m_bAlphaBlendName : 0;
+        flags[static_cast<std::size_t>(f)] =
+            pSub != nullptr && pSub->m_szBitmap[0] != '\0' ? pSub->m_bAlphaBlendName : 0;
     }
     // The exporter's pairwise order: faces without blending first, each kind by material id.
     for (int a = 0; a < nFaces; ++a)
         for (int b = a + 1; b < nFaces; ++b) {
-            const std::uint8_t fa = flags[static_cast<std::size_t>(a)], fb = flags[static_cast<std::size_t>(b)];
-            const bool bSwap = (fa == fb && pObject->m_pFaces[b].materialId < pObject->m_pFaces[a].materialId) ||
-                               (fa != 0 && fb == 0);
+            const std::uint8_t fa = flags[static_cast<std::size_t>(a)],
+                               fb = flags[static_cast<std::size_t>(b)];
+            const bool bSwap =
+                (fa == fb && pObject->m_pFaces[b].materialId < pObject->m_pFaces[a].materialId) ||
+                (fa != 0 && fb == 0);
             if (!bSwap) continue;
             std::swap(pObject->m_pFaces[a], pObject->m_pFaces[b]);
             std::swap(flags[static_cast<std::size_t>(a)], flags[static_cast<std::size_t>(b)]);
@@ -177,7 +183,8 @@ bool CAseModel::ResolveMaterials() {
 void CAseModel::ComputeNormals() {
     for (auto& object : m_Objects) {
         AseGeomObject& o = *object;
-        for (int v = 0; v < o.m_nVertexCount; ++v) std::memset(o.m_pVertices[v].normal, 0, sizeof o.m_pVertices[v].normal);
+        for (int v = 0; v < o.m_nVertexCount; ++v)
+            std::memset(o.m_pVertices[v].normal, 0, sizeof o.m_pVertices[v].normal);
         if (o.m_nFaceCount > 0 && o.m_pFaceNormals == nullptr)
             o.m_pFaceNormals = new float[static_cast<std::size_t>(o.m_nFaceCount)][3]();
         auto position = [&o](int i) {

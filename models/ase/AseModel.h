@@ -32,7 +32,7 @@ public:
     void ComputeNormals();
 
     std::vector<std::unique_ptr<AseGeomObject>> m_Objects;
-    std::vector<std::unique_ptr<AseNode>> m_Nodes;  // entry i belongs to object i
+    std::vector<std::unique_ptr<AseNode>> m_Nodes;          // entry i belongs to object i
     std::vector<std::unique_ptr<AseMaterial>> m_Materials;  // by *MATERIAL number; may hold null
     float m_fFirstFrame = 0.0f;
     float m_fLastFrame = 0.0f;  // after loading: the animation length in seconds

@@ -14,19 +14,68 @@ namespace {
 
 // Keyword numbers the parse operations act on (positions in g_AseKeywords).
 enum : int {
-    kwScene = 2, kwFirstFrame = 4, kwLastFrame = 5, kwFrameSpeed = 6, kwTicksPerFrame = 7,
-    kwMaterialList = 10, kwMaterialCount = 11, kwMaterial = 12, kwMaterialName = 13,
-    kwNumSubMtls = 28, kwSubMaterial = 29, kwMapDiffuse = 30, kwMapReflect = 31, kwMapOpacity = 32,
-    kwBitmap = 37, kwHelperObject = 51, kwGeomObject = 52, kwNodeName = 53, kwNodeTm = 54,
-    kwTmRow0 = 58, kwTmRow1 = 59, kwTmRow2 = 60, kwTmRow3 = 61, kwTmPos = 62, kwTmRotAxis = 63,
-    kwTmRotAngle = 64, kwTmScale = 65, kwMesh = 68, kwNumVertex = 70, kwNumFaces = 71,
-    kwVertex = 73, kwFace = 75, kwNumTVertex = 76, kwTVert = 78, kwNumTVFaces = 79, kwTFace = 81,
-    kwFaceNormal = 89, kwVertexNormal = 90, kwMaterialRef = 94, kwNodeParent = 95,
-    kwTmAnimation = 96, kwBezierPosKey = 98, kwPosKey = 100, kwTcbPosKey = 102, kwPosSample = 104,
-    kwRotLinear = 105, kwRotKey = 106, kwRotTcb = 107, kwTcbRotKey = 108, kwRotTrack = 109,
-    kwRotSample = 110, kwBezierScaleKey = 112, kwScaleKey = 114, kwTcbScaleKey = 116,
-    kwScaleSample = 118, kwPhysique = 119, kwNumVertexAssignment = 120, kwBlendedRigid = 122,
-    kwNonBlendedRigid = 123, kwNumNode = 124, kwNode = 126, kwMappingChannel = 135,
+    kwScene = 2,
+    kwFirstFrame = 4,
+    kwLastFrame = 5,
+    kwFrameSpeed = 6,
+    kwTicksPerFrame = 7,
+    kwMaterialList = 10,
+    kwMaterialCount = 11,
+    kwMaterial = 12,
+    kwMaterialName = 13,
+    kwNumSubMtls = 28,
+    kwSubMaterial = 29,
+    kwMapDiffuse = 30,
+    kwMapReflect = 31,
+    kwMapOpacity = 32,
+    kwBitmap = 37,
+    kwHelperObject = 51,
+    kwGeomObject = 52,
+    kwNodeName = 53,
+    kwNodeTm = 54,
+    kwTmRow0 = 58,
+    kwTmRow1 = 59,
+    kwTmRow2 = 60,
+    kwTmRow3 = 61,
+    kwTmPos = 62,
+    kwTmRotAxis = 63,
+    kwTmRotAngle = 64,
+    kwTmScale = 65,
+    kwMesh = 68,
+    kwNumVertex = 70,
+    kwNumFaces = 71,
+    kwVertex = 73,
+    kwFace = 75,
+    kwNumTVertex = 76,
+    kwTVert = 78,
+    kwNumTVFaces = 79,
+    kwTFace = 81,
+    kwFaceNormal = 89,
+    kwVertexNormal = 90,
+    kwMaterialRef = 94,
+    kwNodeParent = 95,
+    kwTmAnimation = 96,
+    kwBezierPosKey = 98,
+    kwPosKey = 100,
+    kwTcbPosKey = 102,
+    kwPosSample = 104,
+    kwRotLinear = 105,
+    kwRotKey = 106,
+    kwRotTcb = 107,
+    kwTcbRotKey = 108,
+    kwRotTrack = 109,
+    kwRotSample = 110,
+    kwBezierScaleKey = 112,
+    kwScaleKey = 114,
+    kwTcbScaleKey = 116,
+    kwScaleSample = 118,
+    kwPhysique = 119,
+    kwNumVertexAssignment = 120,
+    kwBlendedRigid = 122,
+    kwNonBlendedRigid = 123,
+    kwNumNode = 124,
+    kwNode = 126,
+    kwMappingChannel = 135,
     kwMapLightmap = 136,
 };
 
@@ -57,7 +106,9 @@ bool CheckIndex(AseReader& reader, int nIndex, int nCount, const char* szWhat) {
 }
 
 // The common loop shape of a block: the result that ended it, or 0 for a line to act on.
-bool BlockEnded(int nResult) { return nResult == kAseBlockClosed || nResult == kAseEndOfFile; }
+bool BlockEnded(int nResult) {
+    return nResult == kAseBlockClosed || nResult == kAseEndOfFile;
+}
 
 // *MESH_NUMTVERTEX, *MESH_TVERT, *MESH_NUMTVFACES and *MESH_TFACE for one channel.
 bool ParseUvLine(AseReader& reader, AseGeomObject* pObject, int nChannel) {
@@ -66,7 +117,8 @@ bool ParseUvLine(AseReader& reader, AseGeomObject* pObject, int nChannel) {
         case kwNumTVertex: {
             const int nCount = AseToInt(AseWord(reader, 1));
             if (!CheckCount(reader, nCount, "texture vertex")) return false;
-            if (nCount > kAseMaxVertices) return AseFail(reader, "more texture vertices than 16-bit corners index"), false;
+            if (nCount > kAseMaxVertices)
+                return AseFail(reader, "more texture vertices than 16-bit corners index"), false;
             // The mesh's own channel appears only with texture vertices; a mapping channel always.
             if (nChannel == 0 && nCount < 1) return true;
             pObject->m_bChannelPresent[nChannel] = 1;
@@ -79,7 +131,8 @@ bool ParseUvLine(AseReader& reader, AseGeomObject* pObject, int nChannel) {
         }
         case kwTVert: {
             const int i = AseToInt(AseWord(reader, 1));
-            if (!CheckIndex(reader, i, channel.m_pCoordinates ? channel.m_nCount : 0, "texture vertex")) return false;
+            if (!CheckIndex(reader, i, channel.m_pCoordinates ? channel.m_nCount : 0, "texture vertex"))
+                return false;
             channel.m_pCoordinates[i][0] = AseToFloat(AseWord(reader, 2));
             channel.m_pCoordinates[i][1] = 1.0f - AseToFloat(AseWord(reader, 3));
             channel.m_pCoordinates[i][2] = AseToFloat(AseWord(reader, 4));
@@ -88,17 +141,22 @@ bool ParseUvLine(AseReader& reader, AseGeomObject* pObject, int nChannel) {
         case kwNumTVFaces: {
             const int nCount = AseToInt(AseWord(reader, 1));
             if (!CheckCount(reader, nCount, "texture face")) return false;
-            if (nCount != pObject->m_nFaceCount) return AseFail(reader, "texture-face count differs from the face count"), false;
+            if (nCount != pObject->m_nFaceCount)
+                return AseFail(reader, "texture-face count differs from the face count"), false;
             delete[] channel.m_pFaceCorners;
-            channel.m_pFaceCorners = nCount > 0 ? new std::uint16_t[static_cast<std::size_t>(nCount) * 3]() : nullptr;
+            channel.m_pFaceCorners =
+                nCount > 0 ? new std::uint16_t[static_cast<std::size_t>(nCount) * 3]() : nullptr;
             return true;
         }
         case kwTFace: {
             const int i = AseToInt(AseWord(reader, 1));
-            if (!CheckIndex(reader, i, channel.m_pFaceCorners ? pObject->m_nFaceCount : 0, "texture face")) return false;
+            if (!CheckIndex(reader, i, channel.m_pFaceCorners ? pObject->m_nFaceCount : 0, "texture face"))
+                return false;
             for (int k = 0; k < 3; ++k) {
                 const int nCorner = AseToInt(AseWord(reader, 2 + k));
-                if (!CheckIndex(reader, nCorner, channel.m_pCoordinates ? channel.m_nCount : 0, "texture vertex")) return false;
+                if (!CheckIndex(reader, nCorner, channel.m_pCoordinates ? channel.m_nCount : 0,
+                                "texture vertex"))
+                    return false;
                 channel.m_pFaceCorners[i * 3 + k] = static_cast<std::uint16_t>(nCorner);
             }
             return true;
@@ -124,13 +182,15 @@ int ParseMappingChannel(AseReader& reader, AseGeomObject* pObject) {
 bool ValidateObject(AseReader& reader, const AseGeomObject& object) {
     for (int f = 0; f < object.m_nFaceCount; ++f) {
         const MeshFace& face = object.m_pFaces[f];
-        if (face.a >= object.m_nVertexCount || face.b >= object.m_nVertexCount || face.c >= object.m_nVertexCount)
+        if (face.a >= object.m_nVertexCount || face.b >= object.m_nVertexCount ||
+            face.c >= object.m_nVertexCount)
             return AseFail(reader, "face corner outside the vertex list"), false;
     }
     for (int c = 0; c < 2; ++c) {
         if (object.m_bChannelPresent[c] == 0 || object.m_nFaceCount == 0) continue;
         const UvChannel& channel = object.m_Channels[c];
-        if (channel.m_pFaceCorners == nullptr) return AseFail(reader, "texture channel without texture faces"), false;
+        if (channel.m_pFaceCorners == nullptr)
+            return AseFail(reader, "texture channel without texture faces"), false;
         for (int k = 0; k < object.m_nFaceCount * 3; ++k)
             if (channel.m_pFaceCorners[k] >= channel.m_nCount)
                 return AseFail(reader, "texture face corner outside the texture vertices"), false;
@@ -158,7 +218,9 @@ void AseWarn(AseReader& reader, const char* szWhat) {
     std::fprintf(stderr, "%s(%d): %s\n", reader.path, reader.lineNumber, szWhat);
 }
 
-float AseWrapAngle(float fRadians) { return fRadians > 3.1415927f ? fRadians - 6.2831855f : fRadians; }
+float AseWrapAngle(float fRadians) {
+    return fRadians > 3.1415927f ? fRadians - 6.2831855f : fRadians;
+}
 
 float AseToFloat(const char* szText) {
     if (szText == nullptr) return 0.0f;
@@ -231,8 +293,9 @@ bool AsePushBlock(AseReader& reader) {
 }
 
 int AseReadLine(AseReader& reader) {
-    const char* pGot = reader.dataFile != nullptr ? ReadDataFileLine(reader.line, kAseLineSize - 1, reader.dataFile)
-                                                  : std::fgets(reader.line, kAseLineSize - 1, reader.stream);
+    const char* pGot = reader.dataFile != nullptr
+                           ? ReadDataFileLine(reader.line, kAseLineSize - 1, reader.dataFile)
+                           : std::fgets(reader.line, kAseLineSize - 1, reader.stream);
     if (pGot == nullptr) return reader.lastResult = kAseEndOfFile;
     ++reader.lineNumber;
     // A CR that ends the line goes, so CR LF exports read as LF ones on every opening path.
@@ -291,11 +354,20 @@ int AseParseScene(AseReader& reader) {
         if (nResult != kAseLineRead) continue;
         const float fValue = AseToFloat(AseWord(reader, 1));
         switch (reader.keyword) {
-            case kwFirstFrame: model.m_fFirstFrame = fValue; break;
-            case kwLastFrame: model.m_fLastFrame = fValue; break;
-            case kwFrameSpeed: model.m_fFrameSpeed = fValue; break;
-            case kwTicksPerFrame: model.m_fTicksPerFrame = fValue; break;
-            default: break;
+            case kwFirstFrame:
+                model.m_fFirstFrame = fValue;
+                break;
+            case kwLastFrame:
+                model.m_fLastFrame = fValue;
+                break;
+            case kwFrameSpeed:
+                model.m_fFrameSpeed = fValue;
+                break;
+            case kwTicksPerFrame:
+                model.m_fTicksPerFrame = fValue;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -338,7 +410,8 @@ int AseParseMaterial(AseReader& reader, AseMaterial* pMaterial) {
             case kwNumSubMtls: {
                 const int nCount = AseToInt(AseWord(reader, 1));
                 if (!CheckCount(reader, nCount, "sub-material")) return kAseRefused;
-                pMaterial->m_pSubs.reset(nCount > 0 ? new AseMaterial[static_cast<std::size_t>(nCount)] : nullptr);
+                pMaterial->m_pSubs.reset(nCount > 0 ? new AseMaterial[static_cast<std::size_t>(nCount)]
+                                                    : nullptr);
                 pMaterial->m_nSubCount = nCount;
                 break;
             }
@@ -388,14 +461,24 @@ int AseParseObject(AseReader& reader, int nObject) {
                 AseCopyName(pObject->m_szParentName, kAseNameSize, AseWord(reader, 1));
                 AseCopyName(pNode->m_szParentName, kAseNameSize, AseWord(reader, 1));
                 break;
-            case kwMaterialRef: pObject->m_nMaterialRef = AseToInt(AseWord(reader, 1)); break;
-            case kwNodeTm: nBlock = AseParseNodeTm(reader, pNode); break;
-            case kwMesh: nBlock = AseParseMesh(reader, pObject); break;
-            case kwTmAnimation:
-                nBlock = AseParseTmAnimation(reader, pNode, model.m_fFirstFrame, model.m_fFrameSpeed, model.m_fTicksPerFrame);
+            case kwMaterialRef:
+                pObject->m_nMaterialRef = AseToInt(AseWord(reader, 1));
                 break;
-            case kwPhysique: nBlock = AseParsePhysique(reader, pObject); break;
-            default: break;
+            case kwNodeTm:
+                nBlock = AseParseNodeTm(reader, pNode);
+                break;
+            case kwMesh:
+                nBlock = AseParseMesh(reader, pObject);
+                break;
+            case kwTmAnimation:
+                nBlock = AseParseTmAnimation(reader, pNode, model.m_fFirstFrame, model.m_fFrameSpeed,
+                                             model.m_fTicksPerFrame);
+                break;
+            case kwPhysique:
+                nBlock = AseParsePhysique(reader, pObject);
+                break;
+            default:
+                break;
         }
         if (nBlock == kAseRefused) return kAseRefused;
         if (nBlock == kAseEndOfFile) {
@@ -432,7 +515,8 @@ int AseParseNodeTm(AseReader& reader, AseNode* pNode) {
             pNode->m_fRotationAngle = AseWrapAngle(AseToFloat(AseWord(reader, 1)));
         }
     }
-    if (FloatSqrt(pNode->m_vRotationAxis.LengthSq()) < 0.00001f) pNode->m_vRotationAxis = CVector3(1.0f, 0.0f, 0.0f);
+    if (FloatSqrt(pNode->m_vRotationAxis.LengthSq()) < 0.00001f)
+        pNode->m_vRotationAxis = CVector3(1.0f, 0.0f, 0.0f);
     pNode->m_LocalMatrix = AseNodeMatrix(*pNode);
     return nResult;
 }
@@ -463,9 +547,11 @@ int AseParseMesh(AseReader& reader, AseGeomObject* pObject) {
             case kwNumVertex: {
                 const int nCount = AseToInt(AseWord(reader, 1));
                 if (!CheckCount(reader, nCount, "vertex")) return kAseRefused;
-                if (nCount > kAseMaxVertices) return AseFail(reader, "more vertices than 16-bit corners index");
+                if (nCount > kAseMaxVertices)
+                    return AseFail(reader, "more vertices than 16-bit corners index");
                 pObject->FreeVertices();
-                pObject->m_pVertices = nCount > 0 ? new MeshVertex[static_cast<std::size_t>(nCount)]() : nullptr;
+                pObject->m_pVertices =
+                    nCount > 0 ? new MeshVertex[static_cast<std::size_t>(nCount)]() : nullptr;
                 pObject->m_nVertexCount = nCount;
                 break;
             }
@@ -493,7 +579,8 @@ int AseParseMesh(AseReader& reader, AseGeomObject* pObject) {
                 int nCorners[3];
                 for (int k = 0; k < 3; ++k) {
                     nCorners[k] = AseToInt(AseWord(reader, 3 + 2 * k));
-                    if (!CheckIndex(reader, nCorners[k], pObject->m_nVertexCount, "vertex")) return kAseRefused;
+                    if (!CheckIndex(reader, nCorners[k], pObject->m_nVertexCount, "vertex"))
+                        return kAseRefused;
                 }
                 MeshFace& face = pObject->m_pFaces[i];
                 face.a = static_cast<std::uint16_t>(nCorners[0]);
@@ -558,8 +645,10 @@ int AseParseTmAnimation(AseReader& reader, AseNode* pNode, float fFirstFrame, fl
             running = CQuaternion();
             continue;
         }
-        const bool bPosition = kw == kwBezierPosKey || kw == kwPosKey || kw == kwTcbPosKey || kw == kwPosSample;
-        const bool bScale = kw == kwBezierScaleKey || kw == kwScaleKey || kw == kwTcbScaleKey || kw == kwScaleSample;
+        const bool bPosition =
+            kw == kwBezierPosKey || kw == kwPosKey || kw == kwTcbPosKey || kw == kwPosSample;
+        const bool bScale =
+            kw == kwBezierScaleKey || kw == kwScaleKey || kw == kwTcbScaleKey || kw == kwScaleSample;
         const bool bRotation = kw == kwRotKey || kw == kwTcbRotKey || kw == kwRotSample;
         if (!bPosition && !bScale && !bRotation) continue;
         if (fFrameSpeed == 0.0f || fTicksPerFrame == 0.0f)
@@ -624,7 +713,8 @@ int AseParsePhysique(AseReader& reader, AseGeomObject* pObject) {
             case kwNonBlendedRigid:
             case kwBlendedRigid: {
                 const int v = AseToInt(AseWord(reader, 1));
-                if (!CheckIndex(reader, v, pObject->m_pSkin ? pObject->m_nSkinCount : 0, "physique vertex")) return kAseRefused;
+                if (!CheckIndex(reader, v, pObject->m_pSkin ? pObject->m_nSkinCount : 0, "physique vertex"))
+                    return kAseRefused;
                 SkinVertex& vertex = pObject->m_pSkin[v];
                 std::memcpy(vertex.position, pObject->m_pVertices[v].position, sizeof vertex.position);
                 std::memcpy(vertex.normal, pObject->m_pVertices[v].normal, sizeof vertex.normal);
@@ -690,15 +780,20 @@ int AseParseFile(AseReader& reader) {
         if (nResult != kAseLineRead) continue;
         int nBlock = kAseBlockClosed;
         switch (reader.keyword) {
-            case kwScene: nBlock = AseParseScene(reader); break;
-            case kwMaterialList: nBlock = AseParseMaterialList(reader); break;
+            case kwScene:
+                nBlock = AseParseScene(reader);
+                break;
+            case kwMaterialList:
+                nBlock = AseParseMaterialList(reader);
+                break;
             case kwHelperObject:
             case kwGeomObject:
                 model.m_Objects.push_back(std::make_unique<AseGeomObject>());
                 model.m_Nodes.push_back(std::make_unique<AseNode>());
                 nBlock = AseParseObject(reader, static_cast<int>(model.m_Objects.size()) - 1);
                 break;
-            default: break;
+            default:
+                break;
         }
         if (nBlock == kAseRefused || reader.failed) return kAseRefused;
         if (nBlock == kAseEndOfFile) return kAseBlockClosed;

@@ -23,7 +23,7 @@ static_assert(sizeof(MeshFace) == 16);
 // A texture-coordinate channel. Arrays are owned unless m_nShared is non-zero.
 struct UvChannel {
     std::int32_t m_nShared = 0;
-    std::int32_t m_nCount = 0;         // number of UV vertices
+    std::int32_t m_nCount = 0;                // number of UV vertices
     std::uint16_t* m_pFaceCorners = nullptr;  // faceCount x 3
     float (*m_pCoordinates)[3] = nullptr;     // m_nCount x (u, v, w)
     std::uint16_t* m_pVertexMap = nullptr;    // m_nCount entries, or null

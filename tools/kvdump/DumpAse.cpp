@@ -13,13 +13,14 @@ namespace {
 
 void DumpMaterial(const AseMaterial& material, int nIndent, int nIndex, FILE* pOut) {
     std::fprintf(pOut, "%*smaterial %d \"%s\" bitmap \"%s\"%s%s\n", nIndent, "", nIndex, material.m_szName,
-                 material.m_szBitmap, material.m_bAlphaBlendName ? " AB" : "", material.m_bAlphaTestName ? " AT" : "");
+                 material.m_szBitmap, material.m_bAlphaBlendName ? " AB" : "",
+                 material.m_bAlphaTestName ? " AT" : "");
     for (int i = 0; i < material.m_nSubCount; ++i) DumpMaterial(material.m_pSubs[i], nIndent + 2, i, pOut);
 }
 
 void DumpVector(const char* szWhat, float t, const CVector3& v, FILE* pOut) {
-    std::fprintf(pOut, "    %s at %.4f: %.4f %.4f %.4f\n", szWhat, static_cast<double>(t), static_cast<double>(v.x),
-                 static_cast<double>(v.y), static_cast<double>(v.z));
+    std::fprintf(pOut, "    %s at %.4f: %.4f %.4f %.4f\n", szWhat, static_cast<double>(t),
+                 static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
 }
 
 void DumpNode(const AseNode& node, FILE* pOut) {
@@ -52,8 +53,8 @@ int DumpAse(const char* szPath, FILE* pOut) {
         std::fprintf(stderr, "kvdump: cannot read the export %s\n", szPath);
         return 1;
     }
-    std::fprintf(pOut, "export %s: %zu objects, %zu materials, length %.4f s\n", szPath, model.m_Objects.size(),
-                 model.m_Materials.size(), static_cast<double>(model.m_fLastFrame));
+    std::fprintf(pOut, "export %s: %zu objects, %zu materials, length %.4f s\n", szPath,
+                 model.m_Objects.size(), model.m_Materials.size(), static_cast<double>(model.m_fLastFrame));
     for (std::size_t i = 0; i < model.m_Materials.size(); ++i) {
         if (model.m_Materials[i])
             DumpMaterial(*model.m_Materials[i], 0, static_cast<int>(i), pOut);
@@ -63,7 +64,8 @@ int DumpAse(const char* szPath, FILE* pOut) {
     for (const auto& object : model.m_Objects)
         std::fprintf(pOut, "object \"%s\" parent \"%s\": %d vertices, %d faces, %d groups, material %d%s%s\n",
                      object->m_szName, object->m_szParentName, object->m_nVertexCount, object->m_nFaceCount,
-                     object->m_nGroupCount, object->m_nMaterialRef, object->m_bAlphaBlended ? ", alpha blended" : "",
+                     object->m_nGroupCount, object->m_nMaterialRef,
+                     object->m_bAlphaBlended ? ", alpha blended" : "",
                      object->m_pSkin != nullptr ? ", skinned" : "");
     for (const auto& node : model.m_Nodes) DumpNode(*node, pOut);
     return 0;

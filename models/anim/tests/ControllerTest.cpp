@@ -32,7 +32,8 @@ TEST(NodeController, SamplesLinearlyAndClampsAtTheEnds) {
     const CNodeController controller = ThreeKeys();
     const struct {
         float t, x;
-    } rows[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 5.0f}, {1.0f, 10.0f}, {1.5f, 15.0f}, {2.0f, 20.0f}, {5.0f, 20.0f}};
+    } rows[] = {{-1.0f, 0.0f}, {0.0f, 0.0f},  {0.5f, 5.0f}, {1.0f, 10.0f},
+                {1.5f, 15.0f}, {2.0f, 20.0f}, {5.0f, 20.0f}};
     for (const auto& row : rows) {
         EXPECT_FLOAT_EQ(controller.GetPosition(row.t).x, row.x) << row.t;
         EXPECT_FLOAT_EQ(controller.GetScale(row.t).y, row.x) << row.t;

@@ -21,9 +21,9 @@ void MakeGeometry(CMeshGeometry& geometry, int nVertices) {
 }
 
 std::unique_ptr<CMorphTargetSet> TwoTargets() {
-    formats::MorphTargetSetDesc desc = {std::vector<formats::MorphDeltaDesc>{{1, {0, 10, 0}, {0, 0, 1}}, {3, {5, 5, 5}, {}}},
-                                        std::nullopt,
-                                        std::vector<formats::MorphDeltaDesc>{{0, {0, 0, 4}, {}}}};
+    formats::MorphTargetSetDesc desc = {
+        std::vector<formats::MorphDeltaDesc>{{1, {0, 10, 0}, {0, 0, 1}}, {3, {5, 5, 5}, {}}}, std::nullopt,
+        std::vector<formats::MorphDeltaDesc>{{0, {0, 0, 4}, {}}}};
     std::vector<std::uint8_t> bytes;
     formats::AppendMorphTargetSet(bytes, desc);
     CRecordStream in(bytes);
@@ -88,7 +88,10 @@ TEST(MorphWeights, BlendIsEasedAndCoversTheLongerList) {
 }
 
 formats::MorphAnimationRecordDesc SampleAnimation() {
-    return {1, "smile", 2.0f, {{0.0f, {0.0f, 1.0f}}, {1.0f, {1.0f, 0.0f}}, {1.0f, {0.5f, 0.5f}}, {2.0f, {0.0f, 0.0f}}}};
+    return {1,
+            "smile",
+            2.0f,
+            {{0.0f, {0.0f, 1.0f}}, {1.0f, {1.0f, 0.0f}}, {1.0f, {0.5f, 0.5f}}, {2.0f, {0.0f, 0.0f}}}};
 }
 
 TEST(MorphAnimation, SamplesBetweenAndBeyondItsKeys) {
@@ -114,7 +117,8 @@ TEST(MorphRecords, EveryCutAndBadCountIsRefused) {
     formats::NodeMorphRecordDesc morph;
     morph.base = {std::vector<formats::MorphDeltaDesc>{{0, {1, 2, 3}, {}}}, std::nullopt};
     morph.name = "Face";
-    morph.levels = {std::nullopt, formats::MorphTargetSetDesc{std::vector<formats::MorphDeltaDesc>{{1, {}, {}}}}};
+    morph.levels = {std::nullopt,
+                    formats::MorphTargetSetDesc{std::vector<formats::MorphDeltaDesc>{{1, {}, {}}}}};
     std::vector<std::uint8_t> morphBytes;
     formats::AppendNodeMorphRecord(morphBytes, morph);
     {
@@ -130,13 +134,15 @@ TEST(MorphRecords, EveryCutAndBadCountIsRefused) {
     std::vector<std::uint8_t> animationBytes;
     formats::AppendMorphAnimationRecord(animationBytes, SampleAnimation());
     for (std::size_t cut = 0; cut < morphBytes.size(); ++cut) {
-        CRecordStream in(std::vector<std::uint8_t>(morphBytes.begin(), morphBytes.begin() + static_cast<long>(cut)));
+        CRecordStream in(
+            std::vector<std::uint8_t>(morphBytes.begin(), morphBytes.begin() + static_cast<long>(cut)));
         CNodeMorph read;
         EXPECT_EQ(read.Read(in.File()), -1) << cut;
         EXPECT_TRUE(read.m_Targets.empty()) << cut;
     }
     for (std::size_t cut = 0; cut < animationBytes.size(); ++cut) {
-        CRecordStream in(std::vector<std::uint8_t>(animationBytes.begin(), animationBytes.begin() + static_cast<long>(cut)));
+        CRecordStream in(std::vector<std::uint8_t>(animationBytes.begin(),
+                                                   animationBytes.begin() + static_cast<long>(cut)));
         CMorphAnimation read;
         EXPECT_EQ(read.Read(in.File()), -1) << cut;
         EXPECT_TRUE(read.m_Keys.empty()) << cut;

@@ -18,18 +18,27 @@ using ase_test::Replace;
 namespace {
 
 constexpr const char* kScene =
-    "*SCENE {\n\t*SCENE_FIRSTFRAME 0\n\t*SCENE_LASTFRAME 100\n\t*SCENE_FRAMESPEED 30\n\t*SCENE_TICKSPERFRAME 160\n}\n";
+    "*SCENE {\n\t*SCENE_FIRSTFRAME 0\n\t*SCENE_LASTFRAME 100\n\t*SCENE_FRAMESPEED 30\n\t*SCENE_TICKSPERFRAME "
+    "160\n}\n";
 
 // One triangle object with texture vertices, inside whatever text surrounds it.
 std::string Triangle(const std::string& extraMesh = "", const std::string& extraObject = "") {
-    return std::string("*GEOMOBJECT {\n\t*NODE_NAME \"Tri\"\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n") +
-           "\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t0 0 0\n\t\t\t*MESH_VERTEX 1\t1 0 0\n\t\t\t*MESH_VERTEX 2\t0 1 0\n\t\t}\n" +
-           "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 1\n\t\t}\n" +
-           "\t\t*MESH_NUMTVERTEX 3\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0 0.25 0\n\t\t\t*MESH_TVERT 1\t1 0 0\n\t\t\t*MESH_TVERT 2\t0 1 0\n\t\t}\n" +
-           "\t\t*MESH_NUMTVFACES 1\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 0\t0\t1\t2\n\t\t}\n" + extraMesh + "\t}\n" + extraObject + "}\n";
+    return std::string(
+               "*GEOMOBJECT {\n\t*NODE_NAME \"Tri\"\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES "
+               "1\n") +
+           "\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t0 0 0\n\t\t\t*MESH_VERTEX 1\t1 0 "
+           "0\n\t\t\t*MESH_VERTEX 2\t0 1 0\n\t\t}\n" +
+           "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING "
+           "1 \t*MESH_MTLID 1\n\t\t}\n" +
+           "\t\t*MESH_NUMTVERTEX 3\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0 0.25 0\n\t\t\t*MESH_TVERT "
+           "1\t1 0 0\n\t\t\t*MESH_TVERT 2\t0 1 0\n\t\t}\n" +
+           "\t\t*MESH_NUMTVFACES 1\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 0\t0\t1\t2\n\t\t}\n" +
+           extraMesh + "\t}\n" + extraObject + "}\n";
 }
 
-float Degrees(const RotationKey& key) { return 2.0f * std::acos(std::fmin(1.0f, std::fabs(key.w))) * 57.29578f; }
+float Degrees(const RotationKey& key) {
+    return 2.0f * std::acos(std::fmin(1.0f, std::fabs(key.w))) * 57.29578f;
+}
 
 TEST(AseReader, EdgeCasesOfTheFormat) {
     {  // a quoted name with blanks becomes one word with "_" for each blank; texture v is flipped
@@ -46,7 +55,8 @@ TEST(AseReader, EdgeCasesOfTheFormat) {
     {  // *MESH_NUMTVERTEX 0 leaves channel 0 absent; a mapping channel block makes channel 1 present
         CAseModel model;
         const std::string text =
-            "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 0\n*MESH_NUMFACES 0\n*MESH_NUMTVERTEX 0\n*MESH_MAPPINGCHANNEL 2 {\n"
+            "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 0\n*MESH_NUMFACES 0\n*MESH_NUMTVERTEX "
+            "0\n*MESH_MAPPINGCHANNEL 2 {\n"
             "*MESH_NUMTVERTEX 0\n}\n}\n}\n";
         ASSERT_EQ(LoadText(text, model), 1);
         EXPECT_EQ(model.m_Objects[0]->m_bChannelPresent[0], 0);
@@ -64,15 +74,20 @@ TEST(AseReader, EdgeCasesOfTheFormat) {
     }
     {  // an angle of 4.0 wraps to about -2.2832; a zero axis becomes x
         CAseModel model;
-        ASSERT_EQ(LoadText("*GEOMOBJECT {\n*NODE_TM {\n*TM_ROTAXIS 0 0 0\n*TM_ROTANGLE 4.0\n*TM_SCALE 1 1 1\n}\n}\n", model), 1);
+        ASSERT_EQ(
+            LoadText(
+                "*GEOMOBJECT {\n*NODE_TM {\n*TM_ROTAXIS 0 0 0\n*TM_ROTANGLE 4.0\n*TM_SCALE 1 1 1\n}\n}\n",
+                model),
+            1);
         EXPECT_NEAR(model.m_Nodes[0]->m_fRotationAngle, -2.2832f, 1e-4f);
         EXPECT_EQ(model.m_Nodes[0]->m_vRotationAxis.x, 1.0f);
         EXPECT_NEAR(model.m_Nodes[0]->m_LocalMatrix.m[1][1], std::cos(-2.2831853f), 1e-5f);
     }
     {  // tick 4800 at 30 frames a second and 160 ticks a frame is 1 s; the length is 3.333 s
         CAseModel model;
-        const std::string text = std::string(kScene) +
-                                 "*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n*CONTROL_POS_SAMPLE 4800 1 2 3\n}\n}\n}\n";
+        const std::string text =
+            std::string(kScene) +
+            "*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n*CONTROL_POS_SAMPLE 4800 1 2 3\n}\n}\n}\n";
         ASSERT_EQ(LoadText(text, model), 1);
         ASSERT_EQ(model.m_Nodes[0]->m_PositionKeys.size(), 1u);
         EXPECT_FLOAT_EQ(model.m_Nodes[0]->m_PositionKeys[0].time, 1.0f);
@@ -84,10 +99,12 @@ TEST(AseReader, EdgeCasesOfTheFormat) {
     }
     {  // samples accumulate (90 then 180 degrees), plain rotation keys do not; angles wrap
         CAseModel model;
-        const std::string text = std::string(kScene) +
-                                 "*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_ROT_TRACK {\n"
-                                 "*CONTROL_ROT_SAMPLE 0 0 0 1 1.5707964\n*CONTROL_ROT_SAMPLE 160 0 0 1 1.5707964\n}\n"
-                                 "*CONTROL_ROT_LINEAR {\n*CONTROL_ROT_KEY 0 0 0 1 1.5707964\n*CONTROL_ROT_KEY 160 0 0 1 1.5707964\n}\n}\n}\n";
+        const std::string text =
+            std::string(kScene) +
+            "*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_ROT_TRACK {\n"
+            "*CONTROL_ROT_SAMPLE 0 0 0 1 1.5707964\n*CONTROL_ROT_SAMPLE 160 0 0 1 1.5707964\n}\n"
+            "*CONTROL_ROT_LINEAR {\n*CONTROL_ROT_KEY 0 0 0 1 1.5707964\n*CONTROL_ROT_KEY 160 0 0 1 "
+            "1.5707964\n}\n}\n}\n";
         ASSERT_EQ(LoadText(text, model), 1);
         const auto& keys = model.m_Nodes[0]->m_RotationKeys;
         ASSERT_EQ(keys.size(), 4u);
@@ -140,7 +157,7 @@ TEST(AseReader, DemoBoxSortsFacesAndPutsTheBlendedQuadLast) {
         EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-4f);
         EXPECT_GT(n[0] * p[0] + n[1] * p[1] + n[2] * p[2], 0.0f);
     }
-    EXPECT_STREQ(model.m_Materials[1]->m_pSubs[1].m_szBitmap, "kv_glass.tga");
+    EXPECT_STREQ(model.m_Materials[1]->m_pSubs[1].m_szBitmap, "dxt5.dds");
 }
 
 TEST(AseReader, OneEntrySubMaterialListIsLookedThrough) {
@@ -185,8 +202,8 @@ TEST(AseReader, DemoBoneChainAppliesTheSkinRules) {
 }
 
 TEST(AseReader, CrLfExportsReadAsLfExports) {
-    const std::vector<formats::AseSceneDesc> scenes = {formats::MakeDemoBoxAse(), formats::MakeDemoBoneChainAse(),
-                                                       formats::MakeDemoAnimNodeAse()};
+    const std::vector<formats::AseSceneDesc> scenes = {
+        formats::MakeDemoBoxAse(), formats::MakeDemoBoneChainAse(), formats::MakeDemoAnimNodeAse()};
     for (const auto& scene : scenes) {
         const std::string text = formats::WriteAse(scene);
         CAseModel lf, crlf;
@@ -196,10 +213,12 @@ TEST(AseReader, CrLfExportsReadAsLfExports) {
     }
     // An unquoted bone name ending a line would otherwise carry the CR and match no bone.
     CAseModel model;
-    ASSERT_EQ(LoadText(ase_test::ToCrLf(Triangle("", "*PHYSIQUE {\n*PHYSIQUE_NUMVERTEXASSIGNMENT 3\n"
-                                                     "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 0 Bip01\n}\n")),
-                       model),
-              1);
+    ASSERT_EQ(
+        LoadText(ase_test::ToCrLf(Triangle("",
+                                           "*PHYSIQUE {\n*PHYSIQUE_NUMVERTEXASSIGNMENT 3\n"
+                                           "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE 0 Bip01\n}\n")),
+                 model),
+        1);
     EXPECT_STREQ(model.m_Objects[0]->m_pSkin[0].m_pInfluences[0].m_szBoneName, "Bip01");
 }
 
@@ -242,8 +261,9 @@ std::string Deep(int nLevels) {
 std::string ManyGroups(int nIds) {
     std::string faces;
     for (int i = 0; i < nIds; ++i)
-        faces += "*MESH_FACE " + std::to_string(i) + ": A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID " +
-                 std::to_string(i) + "\n";
+        faces += "*MESH_FACE " + std::to_string(i) +
+                 ": A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID " + std::to_string(i) +
+                 "\n";
     return "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*NUMSUBMTLS 2\n}\n}\n*GEOMOBJECT {\n*MESH {\n"
            "*MESH_NUMVERTEX 3\n*MESH_NUMFACES " +
            std::to_string(nIds) + "\n*MESH_FACE_LIST {\n" + faces + "}\n}\n*MATERIAL_REF 0\n}\n";
@@ -256,7 +276,8 @@ std::string Skin(const std::string& list, int nCount = 3) {
 
 TEST(AseReader, MalformedExportsAreRefusedAndLeaveTheModelUnchanged) {
     const std::string tri = Triangle();
-    const std::string mat = "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*NUMSUBMTLS 1\n*SUBMATERIAL 0 {\n}\n}\n}\n";
+    const std::string mat =
+        "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*NUMSUBMTLS 1\n*SUBMATERIAL 0 {\n}\n}\n}\n";
     const std::vector<RefusedCase> cases = {
         {"70000 vertices", Replace(tri, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 70000")},
         {"2147483647 vertices", Replace(tri, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 2147483647")},
@@ -285,7 +306,8 @@ TEST(AseReader, MalformedExportsAreRefusedAndLeaveTheModelUnchanged) {
               "*PHYSIQUE_VERTEXASSIGNMENT_NODELIST {\n*PHYSIQUE_VERTEXASSIGNMENT_NODE 0 0.5 \"A\"\n"
               "*PHYSIQUE_VERTEXASSIGNMENT_NODE 1 0.5 \"B\"\n}\n}\n")},
         {"influence count -1",
-         Skin("*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 0 {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE -1\n}\n")},
+         Skin(
+             "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 0 {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE -1\n}\n")},
         {"301 nested blocks", Deep(301)},
         {"101 material groups", ManyGroups(101)},
     };
@@ -302,14 +324,18 @@ TEST(AseReader, MalformedExportsAreRefusedAndLeaveTheModelUnchanged) {
     }
     {  // keys in a file without a scene block, read into a new model (a loaded one has frame speed 1)
         CAseModel model;
-        EXPECT_EQ(LoadText("*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n*CONTROL_POS_SAMPLE 0 1 2 3\n}\n}\n}\n", model), -1);
+        EXPECT_EQ(LoadText("*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n*CONTROL_POS_SAMPLE 0 1 2 "
+                           "3\n}\n}\n}\n",
+                           model),
+                  -1);
         EXPECT_TRUE(model.m_Objects.empty());
     }
     // The limits themselves load.
     CAseModel model;
     EXPECT_EQ(LoadText(Deep(297), model), 1);
     EXPECT_EQ(LoadText(ManyGroups(100), model), 1);
-    EXPECT_EQ(LoadText(Replace(tri, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 65536"), model), -1);  // beyond the file size
+    EXPECT_EQ(LoadText(Replace(tri, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 65536"), model),
+              -1);  // beyond the file size
 }
 
 TEST(AseReader, OverlongInputIsClippedNotRefused) {
@@ -317,7 +343,14 @@ TEST(AseReader, OverlongInputIsClippedNotRefused) {
         std::string line = "*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1";
         for (int i = 0; i < 22; ++i) line += " x";
         CAseModel model;
-        ASSERT_EQ(LoadText(Replace(Triangle(), "*MESH_FACE 0:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 1", line), model), 1);
+        ASSERT_EQ(
+            LoadText(
+                Replace(
+                    Triangle(),
+                    "*MESH_FACE 0:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 1",
+                    line),
+                model),
+            1);
         EXPECT_EQ(model.m_Objects[0]->m_pFaces[0].materialId, 1);
     }
     {  // a 200-character quoted path keeps 127 characters; a 300-character line reads in pieces
@@ -325,14 +358,19 @@ TEST(AseReader, OverlongInputIsClippedNotRefused) {
         formats::AseSceneDesc scene;
         scene.materials = {{"Long", path, "", "", {}}};
         CAseModel model;
-        ASSERT_EQ(LoadText(formats::WriteAse(scene) + "*COMMENT \"" + std::string(300, 'c') + "\"\n", model), 1);
+        ASSERT_EQ(LoadText(formats::WriteAse(scene) + "*COMMENT \"" + std::string(300, 'c') + "\"\n", model),
+                  1);
         EXPECT_EQ(std::string(model.m_Materials[0]->m_szBitmap), path.substr(0, 127));
     }
     {  // 1500 samples in one block: 1000 are kept
         std::string samples;
-        for (int i = 0; i < 1500; ++i) samples += "*CONTROL_POS_SAMPLE " + std::to_string(i * 160) + " 1 2 3\n";
+        for (int i = 0; i < 1500; ++i)
+            samples += "*CONTROL_POS_SAMPLE " + std::to_string(i * 160) + " 1 2 3\n";
         CAseModel model;
-        ASSERT_EQ(LoadText(std::string(kScene) + "*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n" + samples + "}\n}\n}\n", model), 1);
+        ASSERT_EQ(LoadText(std::string(kScene) + "*GEOMOBJECT {\n*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n" +
+                               samples + "}\n}\n}\n",
+                           model),
+                  1);
         EXPECT_EQ(model.m_Nodes[0]->m_PositionKeys.size(), 1000u);
     }
     {  // NUL bytes end the line's text early, nothing more

@@ -65,7 +65,8 @@ inline void ExpectSameModel(const CAseModel& a, const CAseModel& b) {
         for (int v = 0; v < x.m_nSkinCount; ++v) {
             ASSERT_EQ(x.m_pSkin[v].m_nInfluenceCount, y.m_pSkin[v].m_nInfluenceCount);
             for (int k = 0; k < x.m_pSkin[v].m_nInfluenceCount; ++k) {
-                EXPECT_STREQ(x.m_pSkin[v].m_pInfluences[k].m_szBoneName, y.m_pSkin[v].m_pInfluences[k].m_szBoneName);
+                EXPECT_STREQ(x.m_pSkin[v].m_pInfluences[k].m_szBoneName,
+                             y.m_pSkin[v].m_pInfluences[k].m_szBoneName);
                 EXPECT_EQ(x.m_pSkin[v].m_pInfluences[k].m_fWeight, y.m_pSkin[v].m_pInfluences[k].m_fWeight);
             }
         }
@@ -78,10 +79,12 @@ inline void ExpectSameModel(const CAseModel& a, const CAseModel& b) {
         ASSERT_EQ(n.m_RotationKeys.size(), m.m_RotationKeys.size());
         ASSERT_EQ(n.m_ScaleKeys.size(), m.m_ScaleKeys.size());
         if (!n.m_PositionKeys.empty()) {
-            EXPECT_EQ(0, std::memcmp(n.m_PositionKeys.data(), m.m_PositionKeys.data(), 16 * n.m_PositionKeys.size()));
+            EXPECT_EQ(0, std::memcmp(n.m_PositionKeys.data(), m.m_PositionKeys.data(),
+                                     16 * n.m_PositionKeys.size()));
         }
         if (!n.m_RotationKeys.empty()) {
-            EXPECT_EQ(0, std::memcmp(n.m_RotationKeys.data(), m.m_RotationKeys.data(), 20 * n.m_RotationKeys.size()));
+            EXPECT_EQ(0, std::memcmp(n.m_RotationKeys.data(), m.m_RotationKeys.data(),
+                                     20 * n.m_RotationKeys.size()));
         }
     }
 }

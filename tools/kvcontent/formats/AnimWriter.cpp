@@ -4,7 +4,9 @@
 
 namespace formats {
 
-Matrix16 IdentityMatrix16() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+Matrix16 IdentityMatrix16() {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
 
 void AppendI32(std::vector<std::uint8_t>& out, std::int32_t nValue) {
     const auto u = static_cast<std::uint32_t>(nValue);

@@ -13,9 +13,13 @@ void Line(std::string& out, int nIndent, const std::string& text) {
     out += '\n';
 }
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+std::string Quote(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
-std::string Vec(const AseVec3& v) { return AseNumber(v[0]) + "\t" + AseNumber(v[1]) + "\t" + AseNumber(v[2]); }
+std::string Vec(const AseVec3& v) {
+    return AseNumber(v[0]) + "\t" + AseNumber(v[1]) + "\t" + AseNumber(v[2]);
+}
 
 void WriteMaterial(std::string& out, int nIndent, const AseMaterialDesc& material) {
     Line(out, nIndent, "*MATERIAL_NAME " + Quote(material.name));
@@ -55,9 +59,10 @@ void WriteMesh(std::string& out, const AseObjectDesc& object) {
     Line(out, 2, "*MESH_FACE_LIST {");
     for (std::size_t i = 0; i < object.faces.size(); ++i) {
         const AseFaceDesc& f = object.faces[i];
-        Line(out, 3, "*MESH_FACE " + std::to_string(i) + ":    A: " + std::to_string(f.a) + " B: " + std::to_string(f.b) +
-                         " C: " + std::to_string(f.c) + " AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID " +
-                         std::to_string(f.materialId));
+        Line(out, 3,
+             "*MESH_FACE " + std::to_string(i) + ":    A: " + std::to_string(f.a) +
+                 " B: " + std::to_string(f.b) + " C: " + std::to_string(f.c) +
+                 " AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING 1 \t*MESH_MTLID " + std::to_string(f.materialId));
     }
     Line(out, 2, "}");
     if (!object.textureVertices.empty()) {
@@ -70,8 +75,9 @@ void WriteMesh(std::string& out, const AseObjectDesc& object) {
         Line(out, 2, "*MESH_TFACELIST {");
         for (std::size_t i = 0; i < object.textureFaces.size(); ++i) {
             const auto& t = object.textureFaces[i];
-            Line(out, 3, "*MESH_TFACE " + std::to_string(i) + "\t" + std::to_string(t[0]) + "\t" + std::to_string(t[1]) +
-                             "\t" + std::to_string(t[2]));
+            Line(out, 3,
+                 "*MESH_TFACE " + std::to_string(i) + "\t" + std::to_string(t[0]) + "\t" +
+                     std::to_string(t[1]) + "\t" + std::to_string(t[2]));
         }
         Line(out, 2, "}");
     } else {
@@ -93,14 +99,17 @@ void WriteAnimation(std::string& out, const AseObjectDesc& object) {
     if (!object.rotationTcbKeys.empty()) {
         Line(out, 2, "*CONTROL_ROT_TCB {");
         for (const auto& key : object.rotationTcbKeys)
-            Line(out, 3, "*CONTROL_TCB_ROT_KEY " + std::to_string(key.tick) + "\t" + Vec(key.axis) + "\t" +
-                             AseNumber(key.angle) + "\t25.0000\t25.0000\t25.0000\t0.0000\t0.0000");
+            Line(out, 3,
+                 "*CONTROL_TCB_ROT_KEY " + std::to_string(key.tick) + "\t" + Vec(key.axis) + "\t" +
+                     AseNumber(key.angle) + "\t25.0000\t25.0000\t25.0000\t0.0000\t0.0000");
         Line(out, 2, "}");
     }
     if (!object.scaleKeys.empty()) {
         Line(out, 2, "*CONTROL_SCALE_LINEAR {");
         for (const auto& key : object.scaleKeys)
-            Line(out, 3, "*CONTROL_SCALE_KEY " + std::to_string(key.tick) + "\t" + Vec(key.value) + "\t0.0000\t0.0000\t0.0000\t0.0000");
+            Line(out, 3,
+                 "*CONTROL_SCALE_KEY " + std::to_string(key.tick) + "\t" + Vec(key.value) +
+                     "\t0.0000\t0.0000\t0.0000\t0.0000");
         Line(out, 2, "}");
     }
     Line(out, 1, "}");
@@ -114,15 +123,18 @@ void WritePhysique(std::string& out, const AseObjectDesc& object) {
     for (std::size_t v = 0; v < object.physique.size(); ++v) {
         const AsePhysiqueDesc& p = object.physique[v];
         if (!p.blended) {
-            Line(out, 3, "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE " + std::to_string(v) + "\t" + Quote(p.rigidBone));
+            Line(out, 3,
+                 "*PHYSIQUE_VERTEXASSIGNMENT_NONBLENDED_RIGIDTYPE " + std::to_string(v) + "\t" +
+                     Quote(p.rigidBone));
             continue;
         }
         Line(out, 3, "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE " + std::to_string(v) + " {");
         Line(out, 4, "*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE " + std::to_string(p.nodes.size()));
         Line(out, 4, "*PHYSIQUE_VERTEXASSIGNMENT_NODELIST {");
         for (std::size_t k = 0; k < p.nodes.size(); ++k)
-            Line(out, 5, "*PHYSIQUE_VERTEXASSIGNMENT_NODE " + std::to_string(k) + "\t" + AseNumber(p.nodes[k].weight) +
-                             "\t" + Quote(p.nodes[k].bone));
+            Line(out, 5,
+                 "*PHYSIQUE_VERTEXASSIGNMENT_NODE " + std::to_string(k) + "\t" +
+                     AseNumber(p.nodes[k].weight) + "\t" + Quote(p.nodes[k].bone));
         Line(out, 4, "}");
         Line(out, 3, "}");
     }
@@ -135,7 +147,8 @@ void WritePhysique(std::string& out, const AseObjectDesc& object) {
 std::string AseNumber(float fValue) {
     char szBuffer[64];
     // to_chars ignores the process locale, unlike printf.
-    const auto result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, fValue, std::chars_format::fixed, 6);
+    const auto result =
+        std::to_chars(szBuffer, szBuffer + sizeof szBuffer, fValue, std::chars_format::fixed, 6);
     return std::string(szBuffer, result.ptr);
 }
 
@@ -168,7 +181,8 @@ std::string WriteAse(const AseSceneDesc& scene) {
         if (!object.parent.empty()) Line(out, 1, "*NODE_PARENT " + Quote(object.parent));
         Line(out, 1, "*NODE_TM {");
         Line(out, 2, "*NODE_NAME " + Quote(object.name));
-        for (int r = 0; r < 4; ++r) Line(out, 2, "*TM_ROW" + std::to_string(r) + " " + Vec(object.rows[static_cast<std::size_t>(r)]));
+        for (int r = 0; r < 4; ++r)
+            Line(out, 2, "*TM_ROW" + std::to_string(r) + " " + Vec(object.rows[static_cast<std::size_t>(r)]));
         Line(out, 2, "*TM_POS " + Vec(object.position));
         Line(out, 2, "*TM_ROTAXIS " + Vec(object.rotationAxis));
         Line(out, 2, "*TM_ROTANGLE " + AseNumber(object.rotationAngle));
@@ -199,8 +213,14 @@ AseObjectDesc Translated(const std::string& name, const std::string& parent, con
 
 AseSceneDesc MakeDemoBoxAse() {
     AseSceneDesc scene;
-    AseMaterialDesc glow{"Glow AB", "kv_glow.tga", "", "", {}};
-    AseMaterialDesc crate{"Crate", "", "", "", {{"Crate side", "kv_crate.tga", "", "", {}}, {"Crate glass AB", "kv_glass.tga", "", "", {}}}};
+    // The bitmaps name textures the content generator makes in Texture\.
+    AseMaterialDesc glow{"Glow AB", "tga32_top.tga", "", "", {}};
+    AseMaterialDesc crate{
+        "Crate",
+        "",
+        "",
+        "",
+        {{"Crate side", "dxt1.dds", "", "", {}}, {"Crate glass AB", "dxt5.dds", "", "", {}}}};
     scene.materials = {glow, crate};
 
     AseObjectDesc quad;
@@ -216,7 +236,8 @@ AseSceneDesc MakeDemoBoxAse() {
     for (int i = 0; i < 8; ++i)
         box.vertices.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f});
     // Six sides of two faces; the glass (id 1) sides come first in the file so the sort shows.
-    const int sides[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const int sides[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     for (int s = 0; s < 6; ++s) {
         const int id = s < 2 ? 1 : 0;
         box.faces.push_back({sides[s][0], sides[s][2], sides[s][1], id});
@@ -260,7 +281,8 @@ AseSceneDesc MakeDemoAnimNodeAse() {
     for (int frame = 0; frame <= 30; frame += 5)
         node.positionSamples.push_back({frame * 160, {static_cast<float>(frame) * 0.4f, 1.0f, 0.0f}});
     // A quarter turn about z in each half second.
-    node.rotationTcbKeys = {{0, {0, 0, 1}, 0.0f}, {2400, {0, 0, 1}, 1.5707964f}, {4800, {0, 0, 1}, 1.5707964f}};
+    node.rotationTcbKeys = {
+        {0, {0, 0, 1}, 0.0f}, {2400, {0, 0, 1}, 1.5707964f}, {4800, {0, 0, 1}, 1.5707964f}};
     node.scaleKeys = {{0, {1, 1, 1}}, {4800, {2, 2, 2}}};
     scene.objects.push_back(node);
     return scene;

@@ -31,8 +31,8 @@ struct AseInfluenceDesc {
 
 struct AsePhysiqueDesc {
     bool blended = false;
-    std::string rigidBone;                 // for a rigid vertex
-    std::vector<AseInfluenceDesc> nodes;   // for a blended vertex, as listed
+    std::string rigidBone;                // for a rigid vertex
+    std::vector<AseInfluenceDesc> nodes;  // for a blended vertex, as listed
 };
 
 struct AseVectorKeyDesc {
@@ -48,7 +48,7 @@ struct AseRotationKeyDesc {
 
 struct AseObjectDesc {
     std::string name;
-    std::string parent;  // empty: no *NODE_PARENT
+    std::string parent;   // empty: no *NODE_PARENT
     bool helper = false;  // *HELPEROBJECT instead of *GEOMOBJECT
     std::array<AseVec3, 4> rows{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
     AseVec3 position{};
@@ -58,13 +58,13 @@ struct AseObjectDesc {
     bool hasMesh = true;
     std::vector<AseVec3> vertices;
     std::vector<AseFaceDesc> faces;
-    std::vector<AseVec3> textureVertices;           // (u, v, w) as the export holds them
-    std::vector<std::array<int, 3>> textureFaces;   // one per face when texture vertices exist
-    int materialRef = -1;                           // -1: no *MATERIAL_REF
-    std::vector<AsePhysiqueDesc> physique;          // empty: no *PHYSIQUE block
-    std::vector<AseVectorKeyDesc> positionSamples;  // *CONTROL_POS_TRACK / *CONTROL_POS_SAMPLE
+    std::vector<AseVec3> textureVertices;             // (u, v, w) as the export holds them
+    std::vector<std::array<int, 3>> textureFaces;     // one per face when texture vertices exist
+    int materialRef = -1;                             // -1: no *MATERIAL_REF
+    std::vector<AsePhysiqueDesc> physique;            // empty: no *PHYSIQUE block
+    std::vector<AseVectorKeyDesc> positionSamples;    // *CONTROL_POS_TRACK / *CONTROL_POS_SAMPLE
     std::vector<AseRotationKeyDesc> rotationTcbKeys;  // *CONTROL_ROT_TCB / *CONTROL_TCB_ROT_KEY
-    std::vector<AseVectorKeyDesc> scaleKeys;        // *CONTROL_SCALE_LINEAR / *CONTROL_SCALE_KEY
+    std::vector<AseVectorKeyDesc> scaleKeys;          // *CONTROL_SCALE_LINEAR / *CONTROL_SCALE_KEY
 };
 
 struct AseSceneDesc {

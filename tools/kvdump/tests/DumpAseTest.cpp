@@ -25,7 +25,8 @@ std::string Dump(const std::string& path, int& nResult) {
 
 TEST(KvDumpAse, PrintsKeysAndSampledValues) {
     platform::testing::TempInstallTree tree;
-    ASSERT_TRUE(tree.WriteFile("StaticMesh/Effect/kv_anim_node.ase", formats::WriteAse(formats::MakeDemoAnimNodeAse())));
+    ASSERT_TRUE(tree.WriteFile("StaticMesh/Effect/kv_anim_node.ase",
+                               formats::WriteAse(formats::MakeDemoAnimNodeAse())));
     int nResult = -1;
     const std::string text = Dump(tree.NativePath("StaticMesh/Effect/kv_anim_node.ase"), nResult);
     EXPECT_EQ(nResult, 0);
@@ -34,7 +35,8 @@ TEST(KvDumpAse, PrintsKeysAndSampledValues) {
         << text;
     EXPECT_NE(text.find("position at 0.5000: 6.0000 1.0000 0.0000"), std::string::npos) << text;
     EXPECT_NE(text.find("scale at 1.0000: 2.0000 2.0000 2.0000"), std::string::npos) << text;
-    EXPECT_NE(text.find("object \"Spinner\" parent \"\": 0 vertices, 0 faces, 1 groups, material -1"), std::string::npos)
+    EXPECT_NE(text.find("object \"Spinner\" parent \"\": 0 vertices, 0 faces, 1 groups, material -1"),
+              std::string::npos)
         << text;
 }
 
@@ -44,9 +46,11 @@ TEST(KvDumpAse, MaterialsAndMissingFiles) {
     int nResult = -1;
     const std::string text = Dump(tree.NativePath("kv_box.ase"), nResult);
     EXPECT_EQ(nResult, 0);
-    EXPECT_NE(text.find("  material 1 \"Crate_glass_AB\" bitmap \"kv_glass.tga\" AB"), std::string::npos) << text;
-    EXPECT_NE(text.find("object \"Glow_quad\" parent \"\": 4 vertices, 2 faces, 1 groups, material 0, alpha blended"),
-              std::string::npos)
+    EXPECT_NE(text.find("  material 1 \"Crate_glass_AB\" bitmap \"dxt5.dds\" AB"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "object \"Glow_quad\" parent \"\": 4 vertices, 2 faces, 1 groups, material 0, alpha blended"),
+        std::string::npos)
         << text;
     Dump(tree.NativePath("missing.ase"), nResult);
     EXPECT_EQ(nResult, 1);
