@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/file/tests/DataFsTestSupport.h"
@@ -397,6 +398,34 @@ TEST(AseReader, WordsSplitAsTheExporterQuotesThem) {
     EXPECT_EQ(AseToFloat("abc"), 0.0f);
     EXPECT_EQ(AseToInt("12:"), 12);
     EXPECT_EQ(AseToInt("99999999999"), 2147483647);
+}
+
+}  // namespace
+
+namespace {
+
+// The loading thread and the main thread read exports at the same time: each load keeps its
+// parse state to itself, so both models equal their one-at-a-time copies.
+TEST(AseReader, TwoThreadsLoadAtOnce) {
+    platform::testing::TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("a.ase", formats::WriteAse(formats::MakeDemoBoxAse())));
+    ASSERT_TRUE(tree.WriteFile("b.ase", formats::WriteAse(formats::MakeDemoBoneChainAse())));
+    const std::string a = tree.WindowsRoot() + "\\a.ase";
+    const std::string b = tree.WindowsRoot() + "\\b.ase";
+    CAseModel expectA, expectB;
+    ASSERT_EQ(expectA.Load(a.c_str()), 1);
+    ASSERT_EQ(expectB.Load(b.c_str()), 1);
+    for (int round = 0; round < 20; ++round) {
+        CAseModel modelA, modelB;
+        int nResultB = 0;
+        std::thread other([&] { nResultB = modelB.Load(b.c_str()); });
+        const int nResultA = modelA.Load(a.c_str());
+        other.join();
+        ASSERT_EQ(nResultA, 1);
+        ASSERT_EQ(nResultB, 1);
+        ase_test::ExpectSameModel(modelA, expectA);
+        ase_test::ExpectSameModel(modelB, expectB);
+    }
 }
 
 }  // namespace
