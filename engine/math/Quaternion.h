@@ -22,6 +22,10 @@ public:
     // From this (t = 0) to q (t = 1) along the shorter arc; not normalised. Nearly equal
     // rotations fall back to the straight blend, where the arc formula would divide by ~0.
     CQuaternion Slerp(const CQuaternion& q, float t) const;
+    // Slerp from a towards b by t, for callers that blend two values they hold.
+    static CQuaternion SlerpValues(float t, const CQuaternion& a, const CQuaternion& b) {
+        return a.Slerp(b, t);
+    }
     // this + t * (q - this), per component; not normalised.
     CQuaternion Lerp(const CQuaternion& q, float t) const;
 };

@@ -1,11 +1,13 @@
 // kvdump COMMAND FILE [ARG...]: prints a content file as the readers see it.
 //   kvdump phy FILE             part set and info block of a physics file
 //   kvdump afl FILE ANGLE...    airfoil table rows looked up at angles in degrees
+//   kvdump ase FILE             objects, materials and sampled key tracks of a ".ase" export
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "tools/kvdump/DumpAse.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace {
@@ -13,7 +15,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: kvdump phy FILE\n"
-                 "       kvdump afl FILE ANGLE...\n");
+                 "       kvdump afl FILE ANGLE...\n"
+                 "       kvdump ase FILE\n");
     return 2;
 }
 
@@ -38,5 +41,6 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     if (std::strcmp(argv[1], "phy") == 0 && argc == 3) return kvdump::DumpPhy(argv[2], stdout);
     if (std::strcmp(argv[1], "afl") == 0) return RunAirfoil(argc, argv);
+    if (std::strcmp(argv[1], "ase") == 0 && argc == 3) return kvdump::DumpAse(argv[2], stdout);
     return Usage();
 }

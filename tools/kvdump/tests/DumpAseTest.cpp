@@ -1,0 +1,59 @@
+// kvdump ase on the demo animated node: its key counts and sampled values are printed.
+#include <kv/testing/TempInstallTree.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/kvcontent/formats/AseWriter.h"
+#include "tools/kvdump/DumpAse.h"
+
+namespace {
+
+std::string Dump(const std::string& path, int& nResult) {
+    char* pBuffer = nullptr;
+    std::size_t nSize = 0;
+    FILE* pOut = open_memstream(&pBuffer, &nSize);
+    nResult = kvdump::DumpAse(path.c_str(), pOut);
+    std::fclose(pOut);
+    std::string text(pBuffer, nSize);
+    std::free(pBuffer);
+    return text;
+}
+
+TEST(KvDumpAse, PrintsKeysAndSampledValues) {
+    platform::testing::TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("StaticMesh/Effect/kv_anim_node.ase",
+                               formats::WriteAse(formats::MakeDemoAnimNodeAse())));
+    int nResult = -1;
+    const std::string text = Dump(tree.NativePath("StaticMesh/Effect/kv_anim_node.ase"), nResult);
+    EXPECT_EQ(nResult, 0);
+    EXPECT_NE(text.find("node \"Spinner\" parent \"\" keys: 7 position, 3 rotation, 2 scale; length 1.0000"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("position at 0.5000: 6.0000 1.0000 0.0000"), std::string::npos) << text;
+    EXPECT_NE(text.find("scale at 1.0000: 2.0000 2.0000 2.0000"), std::string::npos) << text;
+    EXPECT_NE(text.find("object \"Spinner\" parent \"\": 0 vertices, 0 faces, 1 groups, material -1"),
+              std::string::npos)
+        << text;
+}
+
+TEST(KvDumpAse, MaterialsAndMissingFiles) {
+    platform::testing::TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("kv_box.ase", formats::WriteAse(formats::MakeDemoBoxAse())));
+    int nResult = -1;
+    const std::string text = Dump(tree.NativePath("kv_box.ase"), nResult);
+    EXPECT_EQ(nResult, 0);
+    EXPECT_NE(text.find("  material 1 \"Crate_glass_AB\" bitmap \"dxt5.dds\" AB"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "object \"Glow_quad\" parent \"\": 4 vertices, 2 faces, 1 groups, material 0, alpha blended"),
+        std::string::npos)
+        << text;
+    Dump(tree.NativePath("missing.ase"), nResult);
+    EXPECT_EQ(nResult, 1);
+}
+
+}  // namespace
