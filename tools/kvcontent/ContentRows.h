@@ -18,6 +18,8 @@ void AddTextureRows(std::vector<CContentRow>& rows);
 void AddSoundRows(std::vector<CContentRow>& rows);
 // Data\CAR_Demo.phy and Data\NACA 0012 (symmetrical).afl.
 void AddPhysicsRows(std::vector<CContentRow>& rows);
+// StaticMesh\Effect: the three demo exports, one of them packed.
+void AddModelRows(std::vector<CContentRow>& rows);
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -44,6 +44,8 @@ const char* RoleName(EContentRole eRole) {
             return "physics file";
         case EContentRole::AirfoilTable:
             return "airfoil table";
+        case EContentRole::AseExport:
+            return "ase export";
     }
     return "file";
 }
@@ -80,6 +82,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddTextureRows(rows);
     AddSoundRows(rows);
     AddPhysicsRows(rows);
+    AddModelRows(rows);
     return rows;
 }
 
@@ -114,6 +117,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::Settings:
             case EContentRole::Texture:
             case EContentRole::PhysicsFile:
+            case EContentRole::AseExport:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

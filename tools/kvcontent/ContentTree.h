@@ -31,6 +31,7 @@ enum class EContentRole {
     CubeTexture,   // loaded with LoadCubeTexture: loose
     PhysicsFile,   // a ".phy" part set and physics-info block, opened through the data folders
     AirfoilTable,  // the wings' lift and drag table: loose (read directly, never from a pack)
+    AseExport,     // a ".ase" export, opened through the data folders (packed or loose)
 };
 
 struct CContentRow {

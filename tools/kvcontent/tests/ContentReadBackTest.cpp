@@ -7,6 +7,7 @@
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
+#include "models/ase/AseModel.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
@@ -220,6 +221,24 @@ TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
         CVector3 row;
         EXPECT_TRUE(world.LookupAirfoil(fAngle, row)) << fAngle;
     }
+}
+
+// The three exports load through the data folders from StaticMesh, the packed box included, and
+// leave no extracted copy behind.
+TEST_F(ContentReadBack, DemoExportsLoadPackedAndLoose) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kStaticMeshFolder = 6;
+    SetCurrentDataFolder(kStaticMeshFolder);
+    const struct {
+        const char* szName;
+        std::size_t nObjects;
+    } exports[] = {{"Effect\\kv_box.ase", 2}, {"Effect\\kv_bone_chain.ase", 4}, {"Effect\\kv_anim_node.ase", 1}};
+    for (const auto& e : exports) {
+        CAseModel model;
+        EXPECT_EQ(model.Load(e.szName), 1) << e.szName;
+        EXPECT_EQ(model.m_Objects.size(), e.nObjects) << e.szName;
+    }
+    EXPECT_NE(_access("Effect\\kv_box.ase", 0), 0) << "the packed box's extracted copy must be gone";
 }
 
 }  // namespace
