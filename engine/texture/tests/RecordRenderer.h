@@ -32,9 +32,11 @@ private:
     static inline std::vector<std::string> s_reports;
 };
 
-class RecordRendererTest : public ::testing::Test {
+template <class Base>
+class RecordRendererFixture : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         CInvalidCalls::Take();
         platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
         platform::d3d::SetBackendForTests("record");
@@ -58,6 +60,7 @@ protected:
         (void)m_renderer.ReleaseDevice();
         platform::d3d::SetBackendForTests(nullptr);
         platform::d3d::SetValidationHandler(nullptr);
+        Base::TearDown();
     }
     IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice; }
     DWORD DeviceRenderState(D3DRENDERSTATETYPE state) {
@@ -70,5 +73,7 @@ protected:
     CRenderer m_renderer;
     platform::d3d::CCallLog* m_pLog = nullptr;
 };
+
+using RecordRendererTest = RecordRendererFixture<::testing::Test>;
 
 }  // namespace texture_test
