@@ -127,4 +127,14 @@ int CTextureManager::GetCount() {
     return static_cast<int>(m_entries.size());
 }
 
+bool CTextureManager::DescribeEntry(int nIndex, int& nPool, std::string& strName, std::string& strDirectory) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_entries.size()) return false;
+    const CTextureEntry& entry = *m_entries[static_cast<size_t>(nIndex)];
+    nPool = entry.m_nPool;
+    strName = entry.m_strName;
+    strDirectory = entry.m_strDirectory;
+    return true;
+}
+
 CTextureManager* CreateTextureManager() { return new (std::nothrow) CTextureManager(); }

@@ -52,6 +52,8 @@ public:
     // Removes every entry, last first.
     void Clear();
     [[nodiscard]] int GetCount();
+    // Copies what an entry records about its load; false for an index out of range.
+    [[nodiscard]] bool DescribeEntry(int nIndex, int& nPool, std::string& strName, std::string& strDirectory);
 
 private:
     // The shared steps of the three loaders; create returns the loaded texture or null.
