@@ -119,6 +119,13 @@ TEST_F(DeviceWrapper, EmptyWrappersAndNegativeIndicesNeverReachTheDevice) {
     EXPECT_EQ(m_renderer.SetLight(0, &light), D3D_OK);
     EXPECT_EQ(m_renderer.SetClipPlane(0, plane), D3D_OK);
     EXPECT_EQ(m_pLog->Calls().size(), nCalls + 3);
+    EXPECT_TRUE(CInvalidCalls::Take().empty());
+
+    // The device itself refuses a plane past 5, a null plane and pixel shaders it does not offer.
+    EXPECT_EQ(m_renderer.SetClipPlane(6, plane), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_renderer.SetClipPlane(5, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_renderer.SetPixelShader(1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(CInvalidCalls::Take().size(), 3u);
 }
 
 TEST_F(DeviceWrapper, ResourceWrappersOwnWhatTheyWereFilledWith) {
