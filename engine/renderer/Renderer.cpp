@@ -555,6 +555,8 @@ HRESULT CRenderer::ApplyDisplaySettings(CDisplaySettings* pSettings) {
 }
 
 HRESULT CRenderer::RunFrame() {
+    // The statistics describe the frame being drawn, so they start again before anything else.
+    ClearDrawStats();
     if (!m_bActive || !m_pd3dDevice)  // a WM_SIZE can mark a renderer without a device active
         return E_FAIL;
     HRESULT hr = m_pd3dDevice->TestCooperativeLevel();

@@ -5,11 +5,24 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/win32/Window.h>
 
+#include <cstdint>
+
 #include "engine/math/Matrix4.h"
 #include "engine/renderer/DeviceInfo.h"
 #include "engine/renderer/DisplaySettings.h"
 
 class CCamera;
+class CBaseTexture;
+class CTexture;
+class CSurface;
+class CVertexBuffer;
+class CIndexBuffer;
+
+// Rows of CRenderer::m_nDrawStats, one per draw wrapper.
+constexpr int DRAWSTATS_INDEXED = 0;
+constexpr int DRAWSTATS_PRIMITIVE = 1;
+constexpr int DRAWSTATS_INDEXED_UP = 2;
+constexpr int DRAWSTATS_PRIMITIVE_UP = 3;
 
 // Error codes of the framework (shown by CRenderer::DisplayErrorMsg).
 constexpr HRESULT D3DAPPERR_NODIRECT3D = static_cast<HRESULT>(0x82000001u);
@@ -79,6 +92,55 @@ public:
     // Shows the code's text (kind 1 also closes the window) and returns the code.
     HRESULT DisplayErrorMsg(HRESULT hr, int nKind);
 
+    // The device wrappers: every drawing call goes through these. None remembers what it passed,
+    // so a repeated value reaches the device again. Each returns the device's HRESULT; a call
+    // skipped by a lock returns 0; one that needs a resource wrapper and gets none returns E_FAIL
+    // without touching the device. Main thread, except the Create ones (any thread).
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    HRESULT Clear(DWORD dwCount, const D3DRECT* pRects, DWORD dwFlags, D3DCOLOR color, float fZ,
+                  DWORD dwStencil);
+    HRESULT CreateIndexBuffer(UINT nLength, DWORD dwUsage, D3DFORMAT format, D3DPOOL pool,
+                              CIndexBuffer* pBuffer);
+    HRESULT CreateTexture(UINT nWidth, UINT nHeight, UINT nLevels, DWORD dwUsage, D3DFORMAT format,
+                          D3DPOOL pool, CTexture* pTexture);
+    HRESULT CreateVertexBuffer(UINT nLength, DWORD dwUsage, DWORD dwFVF, D3DPOOL pool,
+                               CVertexBuffer* pBuffer);
+    // Each adds nPrimitives to its statistics row before calling the device.
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT nStartVertex, UINT nPrimitives);
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT nMinIndex, UINT nVertices, UINT nStartIndex,
+                                 UINT nPrimitives);
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT nPrimitives, const void* pVertices, UINT nStride);
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT nMinIndex, UINT nVertices, UINT nPrimitives,
+                                   const void* pIndices, D3DFORMAT indexFormat, const void* pVertices,
+                                   UINT nStride);
+    // Fills the wrapper with the back buffer (an added reference the wrapper owns).
+    HRESULT GetRenderTarget(CSurface* pSurface);
+    // A negative index is E_FAIL.
+    HRESULT LightEnable(int nIndex, BOOL bEnable);
+    HRESULT SetLight(int nIndex, const D3DLIGHT8* pLight);
+    HRESULT SetClipPlane(int nIndex, const float* pPlane);
+    HRESULT SetMaterial(const D3DMATERIAL8* pMaterial);
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const CMatrix4* pMatrix);
+    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const CMatrix4* pMatrix);
+    HRESULT SetViewport(const D3DVIEWPORT8* pViewport);
+    HRESULT SetIndices(CIndexBuffer* pBuffer, UINT nBaseVertex);
+    HRESULT SetStreamSource(UINT nStream, CVertexBuffer* pBuffer, UINT nStride);
+    // dwHandle: an FVF code for fixed-function vertex processing.
+    HRESULT SetVertexShader(DWORD dwHandle);
+    // Only 0 (fixed function) is offered.
+    HRESULT SetPixelShader(DWORD dwHandle);
+    // Skipped while m_nRenderStateLock is non-zero; under m_bMirror the cull mode's CW and CCW swap.
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD dwValue);
+    // Skipped while the stage's texture lock is non-zero; a null wrapper unbinds the stage.
+    HRESULT SetTexture(DWORD dwStage, CBaseTexture* pTexture);
+    // Skipped while the stage's stage-state lock is non-zero.
+    HRESULT SetTextureStageState(DWORD dwStage, D3DTEXTURESTAGESTATETYPE type, DWORD dwValue);
+    // Empties every debug text line; returns 0.
+    int ClearDebugText();
+    // Zeroes the four draw statistics rows (RunFrame does it at the start of every frame).
+    void ClearDrawStats();
+
     // Where Create gets its Direct3D object; tests hand in a scripted one. nullptr: Direct3DCreate8.
     using Direct3DFactory = IDirect3D8* (*)();
     void SetDirect3DFactoryForTests(Direct3DFactory factory) { m_pfnCreateD3D = factory; }
@@ -115,6 +177,14 @@ public:
     bool m_bShowCursorWhenFullscreen = false;
     bool m_bClipCursorWhenFullscreen = false;
     char m_strDebugText[100][256] = {};
+    // While set, the scene is drawn mirrored, so the cull mode's winding is swapped.
+    bool m_bMirror = false;
+    // Nesting counters: a pass that must keep its states increments them around foreign code.
+    int16_t m_nRenderStateLock = 0;
+    int16_t m_nTextureLock[8] = {};
+    int16_t m_nStageStateLock[8] = {};
+    // Primitives drawn this frame per wrapper (DRAWSTATS_*) and primitive type - 1.
+    int m_nDrawStats[4][6] = {};
     CMatrix4 m_matView;
     CMatrix4 m_matProj;
     CMatrix4 m_matInvView;
@@ -127,3 +197,7 @@ private:
     DWORD m_dwFrames = 0;        // frames since the last statistics line
     double m_fLastReport = 0.0;  // FrameTimer(4) of the last statistics line
 };
+
+// Formats like printf into debug line nLine (0..99, others are ignored), cut at 255 characters.
+void SetDebugText(CRenderer* pRenderer, int nLine, const char* szFormat, ...)
+    __attribute__((format(printf, 3, 4)));

@@ -493,6 +493,20 @@ HRESULT CDeviceFront::GetVertexShader(DWORD* pHandle) {
     return D3D_OK;
 }
 
+HRESULT CDeviceFront::SetPixelShader(DWORD Handle) {
+    if (!OnDeviceThread("SetPixelShader")) return D3DERR_INVALIDCALL;
+    LogCall("SetPixelShader", Handle);
+    if (Handle != 0) return Invalid("SetPixelShader: pixel shaders are not offered yet");
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetClipPlane(DWORD Index, const float* pPlane) {
+    if (!OnDeviceThread("SetClipPlane")) return D3DERR_INVALIDCALL;
+    LogCall("SetClipPlane", Index);
+    if (!pPlane || Index >= 6) return Invalid("SetClipPlane: null plane or index past 5");
+    return D3D_OK;
+}
+
 HRESULT CDeviceFront::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) {
     if (!OnDeviceThread("SetStreamSource")) return D3DERR_INVALIDCALL;
     LogCall("SetStreamSource", StreamNumber, Stride);

@@ -85,6 +85,8 @@ public:
                                    const void* pVertexData, UINT Stride) override;
     HRESULT SetVertexShader(DWORD Handle) override;
     HRESULT GetVertexShader(DWORD* pHandle) override;
+    HRESULT SetPixelShader(DWORD Handle) override;
+    HRESULT SetClipPlane(DWORD Index, const float* pPlane) override;
     HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
 

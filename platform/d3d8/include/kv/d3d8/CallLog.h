@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace platform::d3d {
@@ -57,6 +58,9 @@ public:
     void AppendDraw(const CDrawRecord& draw, const CStateSnapshot& snapshot);
 
 private:
+    // Resources are created on the loading thread while the main thread draws, so appends (and
+    // the counting queries) take this; the accessors returning references are for a quiet log.
+    mutable std::mutex m_mutex;
     std::vector<CCallRecord> m_calls;
     std::vector<CDrawRecord> m_draws;
     std::vector<CStateSnapshot> m_snapshots;

@@ -109,6 +109,8 @@ public:
     virtual HRESULT GetMaterial(D3DMATERIAL8* pMaterial) = 0;
     virtual HRESULT SetLight(DWORD Index, const D3DLIGHT8* pLight) = 0;
     virtual HRESULT LightEnable(DWORD Index, BOOL Enable) = 0;
+    // Plane (a, b, c, d) of Index 0..5; D3DERR_INVALIDCALL for a null plane or a larger index.
+    virtual HRESULT SetClipPlane(DWORD Index, const float* pPlane) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) = 0;
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
     virtual HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) = 0;  // added reference
@@ -127,6 +129,8 @@ public:
     // Handle: an FVF code (shader handles come later).
     virtual HRESULT SetVertexShader(DWORD Handle) = 0;
     virtual HRESULT GetVertexShader(DWORD* pHandle) = 0;
+    // Only 0 (fixed-function pixel processing) until pixel shaders are offered.
+    virtual HRESULT SetPixelShader(DWORD Handle) = 0;
     virtual HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) = 0;
     virtual HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) = 0;
 };

@@ -1,0 +1,79 @@
+#pragma once
+// A CRenderer on a recording device (8 x 4 back buffer) for tests of the wrappers and the
+// texture cache; invalid device calls are collected instead of printed.
+#include <kv/d3d8/CallLog.h>
+#include <kv/d3d8/D3D8.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/Renderer.h"
+
+namespace texture_test {
+
+class CInvalidCalls {
+public:
+    static void Handler(const char* szWhat) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_reports.emplace_back(szWhat);
+    }
+    static std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        std::vector<std::string> r;
+        r.swap(s_reports);
+        return r;
+    }
+
+private:
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::string> s_reports;
+};
+
+template <class Base>
+class RecordRendererFixture : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        CInvalidCalls::Take();
+        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
+        platform::d3d::SetBackendForTests("record");
+        m_renderer.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_renderer.m_pD3D, nullptr);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = 8;
+        pp.BackBufferHeight = 4;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                  &pp, &m_renderer.m_pd3dDevice),
+                  D3D_OK);
+        m_pLog = platform::d3d::GetMutableCallLog(m_renderer.m_pd3dDevice);
+        ASSERT_NE(m_pLog, nullptr);
+    }
+    void TearDown() override {
+        for (const std::string& s : CInvalidCalls::Take()) ADD_FAILURE() << "unexpected invalid device call: " << s;
+        (void)m_renderer.ReleaseDevice();
+        platform::d3d::SetBackendForTests(nullptr);
+        platform::d3d::SetValidationHandler(nullptr);
+        Base::TearDown();
+    }
+    IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice; }
+    DWORD DeviceRenderState(D3DRENDERSTATETYPE state) {
+        DWORD v = 0;
+        EXPECT_EQ(Dev()->GetRenderState(state, &v), D3D_OK);
+        return v;
+    }
+    size_t Calls(const char* szMethod) const { return m_pLog->CountCalls(szMethod); }
+
+    CRenderer m_renderer;
+    platform::d3d::CCallLog* m_pLog = nullptr;
+};
+
+using RecordRendererTest = RecordRendererFixture<::testing::Test>;
+
+}  // namespace texture_test
