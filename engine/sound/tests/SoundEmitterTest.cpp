@@ -1,7 +1,9 @@
 // Emitters against a moving camera, and the stereo rule they share with 3D starts.
 #include "SoundTestSupport.h"
 
+#include "engine/sound/DrawSoundEmitters.h"
 #include "engine/sound/SoundDebug.h"
+#include "engine/texture/tests/RecordRenderer.h"
 #include "engine/sound/SoundEmitter.h"
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundState.h"
@@ -134,4 +136,33 @@ TEST_F(SoundFixture, TheDebugViewDrawsSilentEmittersGreenAndPlayingOnesRed) {
     EXPECT_FLOAT_EQ(circles[1].fRadius, 50.0f);
     EXPECT_EQ(circles[1].nColour, 0xFF00FF00u);
     EXPECT_FLOAT_EQ(circles[1].vCentre.z, 1000.0f);
+}
+
+using SoundDrawTest = texture_test::RecordRendererFixture<SoundFixture>;
+
+TEST_F(SoundDrawTest, DrawSoundEmittersDrawsOneUnlitUntexturedCircleEachWhileSwitchedOn) {
+    Start(Hum());
+    ASSERT_NE(CreateSoundEmitter(3, 0, CVector3(0, 0, 10)), nullptr);
+    ASSERT_NE(CreateSoundEmitter(3, 0, CVector3(0, 0, 1000)), nullptr);
+    g_pSoundManager->Update(&m_camera);
+
+    g_bShowSoundDebug = false;
+    EXPECT_EQ(DrawSoundEmitters(&m_renderer), 0);
+    EXPECT_EQ(m_pLog->DrawCount(), 0u);
+
+    g_bShowSoundDebug = true;
+    ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+    EXPECT_EQ(DrawSoundEmitters(&m_renderer), 2);
+    ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
+    g_bShowSoundDebug = false;
+
+    ASSERT_EQ(m_pLog->DrawCount(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(m_pLog->Draw(k).type, D3DPT_LINESTRIP);
+        EXPECT_EQ(m_pLog->Draw(k).nVertices, 30u);
+        EXPECT_EQ(m_pLog->TexturesAtDraw(k)[0], nullptr);
+        EXPECT_EQ(m_pLog->TexturesAtDraw(k)[1], nullptr);
+    }
+    EXPECT_EQ(DeviceRenderState(D3DRS_LIGHTING), static_cast<DWORD>(FALSE));
 }
