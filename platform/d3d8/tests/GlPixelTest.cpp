@@ -1,5 +1,6 @@
 // Real pixels from the gl backend on llvmpipe (offscreen SDL): each case draws into a small back
-// buffer, reads it back and compares; the frame is left as a BMP in test-output/d3d8/ for review.
+// buffer, reads it back and compares; the frame is left as a BMP and a PNG in test-output/d3d8/ for
+// review.
 #include "D3DTestSupport.h"
 
 #include <kv/crt/Stdio.h>
@@ -9,6 +10,7 @@
 #include <kv/fs/Path.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +74,20 @@ protected:
                                          nullptr, nullptr),
                   D3D_OK);
         pBack->Release();
+        // The same frame as PNG, which any image viewer shows.
+        const std::vector<uint32_t> argb = Frame();
+        std::vector<unsigned char> rgba;
+        rgba.reserve(argb.size() * 4);
+        for (uint32_t p : argb) {
+            rgba.push_back(static_cast<unsigned char>(p >> 16));
+            rgba.push_back(static_cast<unsigned char>(p >> 8));
+            rgba.push_back(static_cast<unsigned char>(p));
+            rgba.push_back(static_cast<unsigned char>(p >> 24));
+        }
+        const std::string png = (dir / (std::string(info->name()) + ".png")).string();
+        EXPECT_NE(stbi_write_png(png.c_str(), static_cast<int>(kSize), static_cast<int>(argb.size() / kSize), 4,
+                                 rgba.data(), static_cast<int>(kSize * 4)),
+                  0);
     }
 
     std::vector<uint32_t> Frame() {
@@ -406,3 +422,4 @@ TEST_F(GlPixels, AdapterNamesTheRendererAndTheContextStaysCurrent) {
     ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);  // still drawing
     EXPECT_EQ(Frame()[0], 0xFF336699u);
 }
+
