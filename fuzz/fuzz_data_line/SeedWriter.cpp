@@ -1,31 +1,9 @@
 // Writes the seeds of fuzz_data_line (the plain and keyed files of the data-line tests) into the
 // folder given on the command line.
-#include <kv/crt/Stdio.h>
-#include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include <cstdio>
 #include <string>
-
-namespace {
-
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
-bool WriteSeed(const std::string& folder, const char* szName, const std::string& bytes) {
-    const std::string path = platform::fs::NativeToWindows(folder + "/" + szName);
-    FILE* f = kv_fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && bOk;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] != '/') {
@@ -33,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) return 1;
+    if (!platform::testing::MakeSeedFolder(folder)) return 1;
     struct Seed {
         const char* szName;
         std::string bytes;
@@ -61,7 +39,7 @@ int main(int argc, char** argv) {
         {"bad_digits", std::string(1, 0x6B) + "zz7f!!ab0a" + "61"},
     };
     for (const Seed& s : seeds)
-        if (!WriteSeed(folder, s.szName, s.bytes)) {
+        if (!platform::testing::WriteSeedFile(folder, s.szName, s.bytes)) {
             std::fprintf(stderr, "fuzz_data_line_seeds: cannot write %s\n", s.szName);
             return 1;
         }
