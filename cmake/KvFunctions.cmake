@@ -7,6 +7,9 @@ set(KV_TEST_ENVIRONMENT
     GALLIUM_DRIVER=llvmpipe
     ALSOFT_DRIVERS=null
     KV_MESSAGEBOX=record)
+if(KV_SANITIZE STREQUAL "thread")
+    list(APPEND KV_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
+endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
 
 # kv_add_module_tests(<module> SOURCES files... [LIBS targets...])
