@@ -2,6 +2,7 @@
 // table and the malformed texts the reader must stop on.
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include <cstdio>
 #include <string>
@@ -9,26 +10,13 @@
 
 #include "tools/kvcontent/formats/AirfoilWriter.h"
 
-namespace {
-
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] != '/') {
         std::fprintf(stderr, "usage: fuzz_airfoil_rows_seeds <absolute folder>\n");
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) {
+    if (!platform::testing::MakeSeedFolder(folder)) {
         std::fprintf(stderr, "fuzz_airfoil_rows_seeds: cannot create %s\n", folder.c_str());
         return 1;
     }

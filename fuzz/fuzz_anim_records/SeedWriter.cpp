@@ -2,6 +2,7 @@
 // link, a motion, a node morph and a morph animation in a row, cut and damaged variants.
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,15 +13,6 @@
 #include "tools/kvcontent/formats/AnimWriter.h"
 
 namespace {
-
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
 
 std::vector<std::uint8_t> Chain() {
     std::vector<std::uint8_t> out;
@@ -59,7 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) return 1;
+    if (!platform::testing::MakeSeedFolder(folder)) return 1;
     const std::vector<std::uint8_t> chain = Chain();
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {{"chain", chain}};
     for (std::size_t cut :

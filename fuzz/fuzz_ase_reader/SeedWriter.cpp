@@ -2,6 +2,7 @@
 // demo exports, their CR LF copies, and variants that the reader refuses or clips.
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include <cstdio>
 #include <string>
@@ -10,15 +11,6 @@
 #include "tools/kvcontent/formats/AseWriter.h"
 
 namespace {
-
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
 
 std::string CrLf(const std::string& text) {
     std::string out;
@@ -43,7 +35,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) return 1;
+    if (!platform::testing::MakeSeedFolder(folder)) return 1;
     const std::string box = formats::WriteAse(formats::MakeDemoBoxAse());
     const std::string chain = formats::WriteAse(formats::MakeDemoBoneChainAse());
     const std::string anim = formats::WriteAse(formats::MakeDemoAnimNodeAse());

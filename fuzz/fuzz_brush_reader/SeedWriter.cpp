@@ -2,6 +2,7 @@
 // a box, a wedge, the 130-sided prism, and damaged variants of them.
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include <cmath>
 #include <cstdint>
@@ -19,15 +20,6 @@ struct CSeed {
     std::string strName;
     std::vector<std::uint8_t> bytes;
 };
-
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
 
 std::vector<std::uint8_t> Bytes(const formats::BrushRecord& record) {
     std::vector<std::uint8_t> out;
@@ -54,7 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) {
+    if (!platform::testing::MakeSeedFolder(folder)) {
         std::fprintf(stderr, "fuzz_brush_reader_seeds: cannot create %s\n", folder.c_str());
         return 1;
     }

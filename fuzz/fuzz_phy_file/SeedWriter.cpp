@@ -2,6 +2,7 @@
 // its info block alone in every version, and damaged variants (cuts, bad counts and indices).
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include <climits>
 #include <cstdint>
@@ -18,15 +19,6 @@ struct CSeed {
     std::vector<std::uint8_t> bytes;
 };
 
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
 std::vector<std::uint8_t> Bytes(const formats::PhyPartSetRecord& set, const formats::PhyInfoRecord& info) {
     std::vector<std::uint8_t> out;
     formats::AppendPhyPartSet(out, set);
@@ -42,7 +34,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) {
+    if (!platform::testing::MakeSeedFolder(folder)) {
         std::fprintf(stderr, "fuzz_phy_file_seeds: cannot create %s\n", folder.c_str());
         return 1;
     }

@@ -1,6 +1,7 @@
 // Writes the seed INI files of fuzz_profile into the folder given on the command line.
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include <cstdio>
 #include <string>
@@ -12,15 +13,6 @@ struct CSeed {
     std::string bytes;
 };
 
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +21,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) {
+    if (!platform::testing::MakeSeedFolder(folder)) {
         std::fprintf(stderr, "fuzz_profile_seeds: cannot create %s\n", folder.c_str());
         return 1;
     }

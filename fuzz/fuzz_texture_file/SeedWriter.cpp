@@ -3,6 +3,7 @@
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/Formats.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/SeedFiles.h>
 
 #include "tools/kvcontent/formats/ImageWriter.h"
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-bool MakeFolders(const std::string& native) {
-    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        const std::string folder = slash == std::string::npos ? native : native.substr(0, slash);
-        const std::string win = platform::fs::NativeToWindows(folder);
-        if (_mkdir(win.c_str()) != 0 && _access(win.c_str(), 0) != 0) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
 
 std::string Dds(D3DFORMAT f, const std::vector<uint32_t>& px, UINT s) {
     std::vector<kvcontent::CDdsLevel> levels;
@@ -41,7 +33,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!MakeFolders(folder)) {
+    if (!platform::testing::MakeSeedFolder(folder)) {
         std::fprintf(stderr, "fuzz_texture_file_seeds: cannot create %s\n", folder.c_str());
         return 1;
     }
