@@ -57,8 +57,6 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
         k.ambientSrc = ColorSource(s, D3DRS_AMBIENTMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
         k.specularSrc = ColorSource(s, D3DRS_SPECULARMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
         k.emissiveSrc = ColorSource(s, D3DRS_EMISSIVEMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
-        k.normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != 0;
-        k.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
     }
     k.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
     if (rs[D3DRS_FOGENABLE]) {
@@ -110,11 +108,21 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
             st.texGen = B(tci >> 16);
             st.texCoordSet = st.texGen == 0 ? B(tci & 7) : 0;
             const DWORD ttff = t[D3DTSS_TEXTURETRANSFORMFLAGS];
-            st.transformCount = k.rhw ? 0 : B(ttff & 0xFF);  // screen vertices skip the transform
+            st.transformCount = B((ttff & 0xFF) > 4 ? 4 : (ttff & 0xFF));
+            st.matrix = !k.rhw && st.transformCount > 0;  // screen vertices skip the matrix
             st.projected = (ttff & D3DTTFF_PROJECTED) != 0;
             if (k.rhw) st.texGen = 0;  // no camera space to generate from
         }
     }
+    // The viewer's position matters to lit specular and to the reflection vector only; the
+    // normal's length to lighting and the normal-based coordinates.
+    bool bViewer = k.lighting && k.specularEnable, bNormal = k.lighting;
+    for (int i = 0; i < k.stageCount; ++i) {
+        bViewer = bViewer || k.stages[i].texGen == 3;
+        bNormal = bNormal || k.stages[i].texGen == 1 || k.stages[i].texGen == 3;
+    }
+    k.localViewer = bViewer && rs[D3DRS_LOCALVIEWER] != 0;
+    k.normalizeNormals = bNormal && k.hasNormal && rs[D3DRS_NORMALIZENORMALS] != 0;
     return k;
 }
 
@@ -180,7 +188,8 @@ std::string ColorOf(uint8_t src, const std::string& material) {
 std::string Lighting(const CStateKey& k) {
     std::string s = "    vec3 ambSum = u_globalAmbient.rgb;\n    vec3 difSum = vec3(0.0);\n"
                     "    vec3 speSum = vec3(0.0);\n";
-    const std::string view = k.localViewer ? "-normalize(ev)" : "vec3(0.0, 0.0, 1.0)";
+    // The vertex-to-eye vector; without a local viewer, straight back along camera z.
+    const std::string view = k.localViewer ? "-normalize(ev)" : "vec3(0.0, 0.0, -1.0)";
     for (int i = 0; i < k.lightCount; ++i) {
         const std::string n = N(i);
         s += "    {\n";
@@ -241,7 +250,7 @@ std::string GenerateVertexShader(const CStateKey& k) {
         if (!st.hasTexture) continue;
         bNormal = bNormal || st.texGen == 1 || st.texGen == 3;
         bEye = bEye || st.texGen == 2 || st.texGen == 3;
-        if (st.transformCount) s += Uniform(kUTexMat0 + i);
+        if (st.matrix) s += Uniform(kUTexMat0 + i);
     }
     s += Uniform(kUWvp) + Uniform(kUViewport);
     if (bEye) s += Uniform(kUWorldView);
@@ -318,12 +327,11 @@ std::string GenerateVertexShader(const CStateKey& k) {
                 t = PaddedSet(k, st.texCoordSet);
                 break;
         }
-        if (st.transformCount) {
+        if (st.matrix) {
             // COUNTn keeps the first n results of the row-vector product.
             static const char* const kKeep[5] = {"", "vec4(1.0, 0.0, 0.0, 0.0)", "vec4(1.0, 1.0, 0.0, 0.0)",
                                                  "vec4(1.0, 1.0, 1.0, 0.0)", "vec4(1.0)"};
-            const int nCount = st.transformCount > 4 ? 4 : st.transformCount;
-            s += "    v_tex" + n + " = (u_texMat" + n + " * " + t + ") * " + kKeep[nCount] + ";\n";
+            s += "    v_tex" + n + " = (u_texMat" + n + " * " + t + ") * " + kKeep[st.transformCount] + ";\n";
         } else {
             s += "    v_tex" + n + " = " + t + ";\n";
         }
@@ -421,7 +429,7 @@ std::string Sample(const CStageKey& st, int i) {
     std::string coord = "v_tex" + n + ".xy";
     if (st.projected && st.transformCount >= 2) {
         static const char* const kLast[5] = {"", "x", "y", "z", "w"};
-        coord = "(v_tex" + n + ".xy / v_tex" + n + "." + kLast[st.transformCount > 4 ? 4 : st.transformCount] + ")";
+        coord = "(v_tex" + n + ".xy / v_tex" + n + "." + kLast[st.transformCount] + ")";
     }
     return "texture2D(u_tex" + n + ", " + coord + ")";
 }

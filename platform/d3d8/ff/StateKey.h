@@ -35,9 +35,9 @@ struct CStageKey {
     uint8_t hasTexture;      // a texture is bound and sampled
     uint8_t texCoordSet;     // vertex set read when texGen is 0
     uint8_t texGen;          // TEXCOORDINDEX high word: 0 set, 1 normal, 2 position, 3 reflection
-    uint8_t transformCount;  // D3DTTFF_COUNTn of the stage's texture matrix; 0 for none
-    uint8_t projected;       // D3DTTFF_PROJECTED
-    uint8_t pad;
+    uint8_t transformCount;  // D3DTTFF_COUNTn, 0..4
+    uint8_t matrix;          // the stage's texture matrix applies (COUNTn on untransformed vertices)
+    uint8_t projected;       // D3DTTFF_PROJECTED: divided by component COUNTn
 };
 
 struct CStateKey {
