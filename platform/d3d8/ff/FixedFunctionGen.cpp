@@ -13,6 +13,14 @@ bool ReadsTexture(DWORD arg) {
     return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
 }
 
+// Whether an operation reads the stage's texture through its arguments a0, a1, a2 or itself.
+bool OpReadsTexture(DWORD op, DWORD a0, DWORD a1, DWORD a2) {
+    if (op == D3DTOP_DISABLE) return false;
+    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
+    return (op != D3DTOP_SELECTARG2 && ReadsTexture(a1)) || (op != D3DTOP_SELECTARG1 && ReadsTexture(a2)) ||
+           ((op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP) && ReadsTexture(a0));
+}
+
 uint8_t B(DWORD v) {
     return static_cast<uint8_t>(v);
 }
@@ -86,9 +94,9 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
         if (!bTex && ReadsTexture(t[D3DTSS_COLORARG1])) break;
         CStageKey& st = k.stages[i];
         k.stageCount = B(i + 1);
-        const bool bReadsTexture = ReadsTexture(t[D3DTSS_COLORARG0]) || ReadsTexture(t[D3DTSS_COLORARG2]) ||
-                                   ReadsTexture(t[D3DTSS_ALPHAARG0]) || ReadsTexture(t[D3DTSS_ALPHAARG1]) ||
-                                   ReadsTexture(t[D3DTSS_ALPHAARG2]);
+        const bool bReadsTexture =
+            OpReadsTexture(t[D3DTSS_COLOROP], t[D3DTSS_COLORARG0], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]) ||
+            OpReadsTexture(t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG0], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
         if (!bTex && bReadsTexture) {
             st.passThrough = 1;
             continue;

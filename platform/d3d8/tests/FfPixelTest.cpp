@@ -507,6 +507,20 @@ TEST_F(FfPixels, StagesWithoutATextureAreSkippedOrPassCurrent) {
     const CRgba m = Map(dif, fac, [](double x, double y) { return x * y; });
     const uint32_t e = Pack(CRgba{m.r, m.g, m.b, dif.a});
     EXPECT_TRUE(Near(At(px, 8, 8), e, 2)) << std::hex << At(px, 8, 8) << " " << e;
+
+    // An untextured later stage whose alpha is off does not read its (default) texture alpha
+    // argument: it runs.
+    Begin();
+    Rs(D3DRS_TEXTUREFACTOR, kFac);
+    Tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Tss(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    Tss(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    Tss(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Tss(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    Tss(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    ScreenQuad(0, 0, kSize, kSize, v);
+    px = End("AlphaOffStageRuns");
+    EXPECT_TRUE(Near(At(px, 8, 8), e, 2)) << std::hex << At(px, 8, 8) << " " << e;
 }
 
 // ---- texture coordinates ----
