@@ -767,10 +767,24 @@ TEST_F(FfPixels, DirectionalPointAndSpotLights) {
         D3DCOLOR ambient;
         CVec3 normal;
         bool bNormalize, bVertexColor;
+        D3DMATRIX world = Identity(), view = Identity();
     };
+    // World and view that cancel on the geometry: lights, given in world space, must still go
+    // through the view. A turn about x, and a shift along z.
+    const double a = 0.5;
+    D3DMATRIX turn = Identity(), unturn = Identity(), push = Identity(), pull = Identity();
+    turn.m[1][1] = turn.m[2][2] = unturn.m[1][1] = unturn.m[2][2] = static_cast<float>(std::cos(a));
+    turn.m[1][2] = unturn.m[2][1] = static_cast<float>(std::sin(a));
+    turn.m[2][1] = unturn.m[1][2] = static_cast<float>(-std::sin(a));
+    push.m[3][2] = 5;
+    pull.m[3][2] = -5;
+    D3DLIGHT8 pointFar = point;
+    pointFar.Position.z += 5;
     const CRow rows[] = {
         {"Directional", dir, white, 0, {0, 0, -1}, false, false},
+        {"DirectionalThroughTheView", dir, white, 0, {0, 0, -1}, false, false, turn, unturn},
         {"Point", point, white, 0, {0, 0, -1}, false, false},
+        {"PointThroughTheView", pointFar, white, 0, {0, 0, -1}, false, false, push, pull},
         {"PointOutOfRange", outOfRange, white, 0, {0, 0, -1}, false, false},
         {"Spot", spot, white, 0, {0, 0, -1}, false, false},
         {"AmbientAndEmissive", half, glow, 0xFF404040u, {0, 0, -1}, false, false},
@@ -784,6 +798,8 @@ TEST_F(FfPixels, DirectionalPointAndSpotLights) {
         Rs(D3DRS_AMBIENT, row.ambient);
         Rs(D3DRS_NORMALIZENORMALS, row.bNormalize);
         ASSERT_EQ(m_pDev->SetMaterial(&row.mat), D3D_OK);
+        Xf(D3DTS_WORLD, row.world);
+        Xf(D3DTS_VIEW, row.view);
         ASSERT_EQ(m_pDev->SetLight(3, &row.light), D3D_OK);  // any slot; only enabled ones count
         ASSERT_EQ(m_pDev->LightEnable(3, TRUE), D3D_OK);
         Tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -796,7 +812,16 @@ TEST_F(FfPixels, DirectionalPointAndSpotLights) {
         WorldQuad(D3DFVF_XYZ | D3DFVF_NORMAL | (row.bVertexColor ? D3DFVF_DIFFUSE : 0), v);
         const std::vector<uint32_t> px = End(row.szName);
         const CRgba vc = Unpack(kVertexColor);
-        const CRgba e = LitColor(row.light, row.mat, Unpack(row.ambient), CVec3{1, 1, 0.5}, row.normal, row.bNormalize,
+        // Camera space: the geometry is where it was; the light goes through the view.
+        D3DLIGHT8 cam = row.light;
+        const double pos[4] = {cam.Position.x, cam.Position.y, cam.Position.z, 1},
+                     dirw[4] = {cam.Direction.x, cam.Direction.y, cam.Direction.z, 0};
+        double pc[4], dc[4];
+        RowTimes(pos, row.view, pc);
+        RowTimes(dirw, row.view, dc);
+        cam.Position = D3DVECTOR{static_cast<float>(pc[0]), static_cast<float>(pc[1]), static_cast<float>(pc[2])};
+        cam.Direction = D3DVECTOR{static_cast<float>(dc[0]), static_cast<float>(dc[1]), static_cast<float>(dc[2])};
+        const CRgba e = LitColor(cam, row.mat, Unpack(row.ambient), CVec3{1, 1, 0.5}, row.normal, row.bNormalize,
                                  row.bVertexColor ? &vc : nullptr);
         EXPECT_TRUE(Near(At(px, 8, 8), Pack(e), 2)) << row.szName << std::hex << " got " << At(px, 8, 8) << " expected "
                                                     << Pack(e);
