@@ -782,7 +782,7 @@ TEST_F(FfPixels, DirectionalPointAndSpotLights) {
     pointFar.Position.z += 5;
     const CRow rows[] = {
         {"Directional", dir, white, 0, {0, 0, -1}, false, false},
-        {"DirectionalThroughTheView", dir, white, 0, {0, 0, -1}, false, false, turn, unturn},
+        {"DirectionalThroughTheView", dir, white, 0, {0, 0.6, -0.8}, false, false, turn, unturn},
         {"Point", point, white, 0, {0, 0, -1}, false, false},
         {"PointThroughTheView", pointFar, white, 0, {0, 0, -1}, false, false, push, pull},
         {"PointOutOfRange", outOfRange, white, 0, {0, 0, -1}, false, false},
