@@ -687,10 +687,6 @@ TEST_F(FfPixels, TextureTransformPadsLikeDirect3D) {
 
 namespace {
 
-struct CLightRef {
-    D3DLIGHT8 light;
-};
-
 // Direct3D's lit colour at one vertex (camera space = world space here), one light, material
 // mat, global ambient ga.
 CRgba LitColor(const D3DLIGHT8& l, const D3DMATERIAL8& mat, const CRgba& ga, const CVec3& p, const CVec3& nIn,
@@ -826,6 +822,59 @@ TEST_F(FfPixels, DirectionalPointAndSpotLights) {
         EXPECT_TRUE(Near(At(px, 8, 8), Pack(e), 2)) << row.szName << std::hex << " got " << At(px, 8, 8) << " expected "
                                                     << Pack(e);
         EXPECT_TRUE(Near(At(px, 0, 0), Pack(e), 2)) << row.szName;
+    }
+}
+
+TEST_F(FfPixels, MaterialColourSources) {
+    D3DMATERIAL8 mat{};
+    mat.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+    mat.Ambient = D3DCOLORVALUE{0.5f, 0.5f, 1.0f, 1};
+    mat.Emissive = D3DCOLORVALUE{0.1f, 0.0f, 0.0f, 1};
+    D3DLIGHT8 l = Light(D3DLIGHT_DIRECTIONAL, {0.5f, 0.5f, 0.5f, 1});
+    l.Direction = D3DVECTOR{0, 0, 1};  // N·L = 1
+    l.Ambient = D3DCOLORVALUE{0.2f, 0.1f, 0.0f, 0};
+    const D3DCOLOR kGlobal = 0xFF404040u, kVd = 0xFF40C080u, kVs = 0x00302010u;
+    struct CRow {
+        const char* szName;
+        BOOL colorVertex;
+        DWORD dif, amb, emi;
+    };
+    const CRow rows[] = {{"DiffuseFromColour1", TRUE, D3DMCS_COLOR1, D3DMCS_MATERIAL, D3DMCS_MATERIAL},
+                         {"ColorVertexOffUsesTheMaterial", FALSE, D3DMCS_COLOR1, D3DMCS_COLOR1, D3DMCS_COLOR2},
+                         {"AmbientFromColour1", TRUE, D3DMCS_MATERIAL, D3DMCS_COLOR1, D3DMCS_MATERIAL},
+                         {"EmissiveFromColour2", TRUE, D3DMCS_MATERIAL, D3DMCS_MATERIAL, D3DMCS_COLOR2},
+                         {"DiffuseFromColour2", TRUE, D3DMCS_COLOR2, D3DMCS_MATERIAL, D3DMCS_MATERIAL}};
+    for (const CRow& row : rows) {
+        Begin();
+        Rs(D3DRS_LIGHTING, TRUE);
+        Rs(D3DRS_AMBIENT, kGlobal);
+        Rs(D3DRS_COLORVERTEX, row.colorVertex);
+        Rs(D3DRS_DIFFUSEMATERIALSOURCE, row.dif);
+        Rs(D3DRS_AMBIENTMATERIALSOURCE, row.amb);
+        Rs(D3DRS_EMISSIVEMATERIALSOURCE, row.emi);
+        ASSERT_EQ(m_pDev->SetMaterial(&mat), D3D_OK);
+        ASSERT_EQ(m_pDev->SetLight(0, &l), D3D_OK);
+        ASSERT_EQ(m_pDev->LightEnable(0, TRUE), D3D_OK);
+        Tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        Tss(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        Tss(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        CVtx v;
+        v.diffuse = kVd;
+        v.specular = kVs;
+        WorldQuad(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, v);
+        const std::vector<uint32_t> px = End(row.szName);
+        auto pick = [&](DWORD src, const D3DCOLORVALUE& m) {
+            if (row.colorVertex && src == D3DMCS_COLOR1) return Unpack(kVd);
+            if (row.colorVertex && src == D3DMCS_COLOR2) return Unpack(kVs);
+            return CRgba{m.r, m.g, m.b, m.a};
+        };
+        const CRgba cd = pick(row.dif, mat.Diffuse), ca = pick(row.amb, mat.Ambient), ce = pick(row.emi, mat.Emissive);
+        const CRgba g = Unpack(kGlobal);
+        const CRgba e = Clamp(CRgba{ce.r + ca.r * (g.r + l.Ambient.r) + cd.r * l.Diffuse.r,
+                                    ce.g + ca.g * (g.g + l.Ambient.g) + cd.g * l.Diffuse.g,
+                                    ce.b + ca.b * (g.b + l.Ambient.b) + cd.b * l.Diffuse.b, cd.a});
+        EXPECT_TRUE(Near(At(px, 8, 8), Pack(e), 2)) << row.szName << std::hex << " got " << At(px, 8, 8) << " expected "
+                                                    << Pack(e);
     }
 }
 
