@@ -255,7 +255,7 @@ constexpr D3DCOLOR kSpec = 0x40406080u;  // specular
 constexpr D3DCOLOR kFac = 0xC0A05030u;   // TEXTUREFACTOR
 
 struct CStageInputs {
-    CRgba tex, dif, spec, fac, cur, temp;
+    CRgba tex, dif, specular, fac, cur, temp;
 };
 
 CRgba RefArg(DWORD arg, const CStageInputs& in) {
@@ -274,7 +274,7 @@ CRgba RefArg(DWORD arg, const CStageInputs& in) {
             v = in.fac;
             break;
         case D3DTA_SPECULAR:
-            v = in.spec;
+            v = in.specular;
             break;
         default:
             v = in.temp;
