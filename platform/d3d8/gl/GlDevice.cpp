@@ -6,6 +6,8 @@
 #include "core/DeviceFront.h"
 #include "core/Fvf.h"
 #include "ff/StateKey.h"
+#include "gl/GlBuffers.h"
+#include "gl/GlTargets.h"
 
 #include <kv/d3d8/Formats.h>
 #include <kv/sdl/SdlBridge.h>
@@ -100,7 +102,7 @@ float Channel(D3DCOLOR c, int shift) {
 struct CProgram {
     GLuint program = 0;
     GLint uWvp = -1, uViewport = -1, uLitColor = -1, uTFactor = -1, uAlphaRef = -1;
-    GLint aPos = -1, aDiffuse = -1, aTex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    CVertexInputs inputs;
 };
 
 class CGlDevice final : public CDeviceFront {
@@ -113,9 +115,7 @@ public:
             glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
             glDebugMessageCallback(&OnGlDebug, nullptr);
         }
-        m_enabledAttribs.reserve(16);
-        glGenBuffers(1, &m_streamVbo);
-        glGenBuffers(1, &m_streamIbo);
+        m_buffers.Create();
         CreateBackBuffer();
         ApplyFixedState();
     }
@@ -127,15 +127,14 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_shared->m_mutex);
             for (CResourceBase* p : m_shared->m_live) {
-                DeleteGpu(dynamic_cast<CTexture8*>(p) ? EGpuKind::Texture : EGpuKind::Buffer, p->m_nGpuName);
+                DeleteGpu(p->GpuKind(), p->m_nGpuName);
                 p->m_nGpuName = 0;
                 p->m_nGpuVersion = 0;
             }
         }
         DeletePending();
         for (auto& [key, prog] : m_programs) glDeleteProgram(prog.program);
-        glDeleteBuffers(1, &m_streamVbo);
-        glDeleteBuffers(1, &m_streamIbo);
+        m_buffers.Destroy();
         DestroyBackBuffer();
         SDL_GL_MakeCurrent(m_pWindow, nullptr);
         SDL_GL_DeleteContext(m_context);
@@ -145,12 +144,16 @@ public:
         if (!OnDeviceThread("ReadSurfacePixels")) return false;
         w = m_pp.BackBufferWidth;
         h = m_pp.BackBufferHeight;
-        argb.resize(static_cast<size_t>(w) * h);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        // Row 0 of the FBO is the top row of the D3D target, so the rows come out in order.
-        glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+        m_targets.Read(m_targets.BackColor(), w, h, argb);
+        return true;
+    }
+
+    bool BackendReadTarget(CTexture8& t, std::vector<uint32_t>& argb, UINT& w, UINT& h) override {
+        if (!OnDeviceThread("ReadSurfacePixels")) return false;
+        m_targets.EnsureColor(t);
+        w = t.Levels()[0].nWidth;
+        h = t.Levels()[0].nHeight;
+        m_targets.Read(t.m_nGpuName, w, h, argb);
         return true;
     }
 
@@ -165,19 +168,16 @@ public:
             if (auto* t = dynamic_cast<CTexture8*>(p))
                 nDone += UploadTexture(*t);
             else if (auto* b = dynamic_cast<CBufferBase*>(p))
-                nDone += UploadBuffer(*b);
+                nDone += m_buffers.Upload(*b);
         }
         return nDone;
     }
 
 protected:
-    void BackendBeginScene() override {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        (void)BackendFlushUploads(kDefaultFlushBudget);
-    }
+    void BackendBeginScene() override { (void)BackendFlushUploads(kDefaultFlushBudget); }
 
     void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float z) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         GLbitfield mask = 0;
@@ -197,7 +197,7 @@ protected:
     }
 
     void BackendDraw(const CDrawCall& d) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
             if (CTexture8* t = AsTexture(m_apTextures[i])) UploadTexture(*t);
@@ -211,42 +211,7 @@ protected:
 
         CFvfLayout layout;
         if (!DecodeFvf(m_state.fvf, layout)) return;
-        // Vertex data: the caller's bytes go through the stream buffer; buffers upload lazily.
-        const BYTE* base = nullptr;
-        if (d.pVertices) {
-            const UINT nFirst = d.pIndices ? d.nMinIndex : 0;
-            glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(static_cast<size_t>(d.nStride) * (nFirst + d.nVertices)),
-                         d.pVertices, GL_STREAM_DRAW);
-        } else {
-            UploadBuffer(*d.pVertexBuffer);
-            glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);
-            base = reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(d.nStartVertex) * d.nStride);
-        }
-        BindAttributes(*prog, layout, d.nStride, base);
-        const GLenum mode = PrimitiveMode(d.type);
-        if (d.pIndices) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
-            const size_t nIdxBytes =
-                static_cast<size_t>(d.nIndices) * (d.indexFormat == D3DFMT_INDEX16 ? 2 : 4);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nIdxBytes), d.pIndices,
-                         GL_STREAM_DRAW);
-            glDrawElements(mode, static_cast<GLsizei>(d.nIndices),
-                           d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
-        } else if (d.pIndexBuffer) {
-            UploadBuffer(*d.pIndexBuffer);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.pIndexBuffer->m_nGpuName);
-            const size_t nIdxSize = d.indexFormat == D3DFMT_INDEX16 ? 2 : 4;
-            glDrawElements(mode, static_cast<GLsizei>(d.nIndices),
-                           d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<uintptr_t>(d.nStartIndex * nIdxSize)));
-        } else {
-            glDrawArrays(mode, 0, static_cast<GLsizei>(d.nVertices));
-        }
-        for (GLint a : m_enabledAttribs)
-            if (a >= 0) glDisableVertexAttribArray(static_cast<GLuint>(a));
-        m_enabledAttribs.clear();
+        DrawVertices(*prog, layout, d);
     }
 
     void BackendPresent() override {
@@ -254,12 +219,11 @@ protected:
                     h = static_cast<GLint>(m_pp.BackBufferHeight);
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(m_pWindow, &ww, &wh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        (void)m_targets.Bind(*m_pBackBuffer, nullptr);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // The FBO holds the top row first; the window's row 0 is its bottom.
+        // Every target holds the top row first; the window's row 0 is its bottom.
         glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         SDL_GL_SwapWindow(m_pWindow);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     }
 
     void BackendReset() override {
@@ -273,31 +237,12 @@ protected:
 
 private:
     void CreateBackBuffer() {
-        const GLsizei w = static_cast<GLsizei>(m_pp.BackBufferWidth),
-                      h = static_cast<GLsizei>(m_pp.BackBufferHeight);
-        glGenTextures(1, &m_colorTex);
-        glBindTexture(GL_TEXTURE_2D, m_colorTex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-        glGenRenderbuffers(1, &m_depthRb);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_depthRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glGenFramebuffers(1, &m_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTex, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthRb);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        m_targets.CreateBackBuffer(m_pp.BackBufferWidth, m_pp.BackBufferHeight,
+                                   m_pp.EnableAutoDepthStencil ? m_pp.AutoDepthStencilFormat : D3DFMT_D24X8);
         m_boundTex.fill(0);
     }
 
-    void DestroyBackBuffer() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &m_fbo);
-        glDeleteRenderbuffers(1, &m_depthRb);
-        glDeleteTextures(1, &m_colorTex);
-        m_fbo = m_depthRb = m_colorTex = 0;
-    }
+    void DestroyBackBuffer() { m_targets.DestroyBackBuffer(); }
 
     void ApplyFixedState() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -307,7 +252,10 @@ private:
 
     void DeleteGpu(EGpuKind kind, uint32_t name) {
         if (name == 0) return;
-        if (kind == EGpuKind::Texture) {
+        m_targets.Forget(kind, name);
+        if (kind == EGpuKind::Renderbuffer) {
+            glDeleteRenderbuffers(1, &name);
+        } else if (kind == EGpuKind::Texture) {
             glDeleteTextures(1, &name);
             for (GLuint& b : m_boundTex)
                 if (b == name) b = 0;
@@ -327,6 +275,10 @@ private:
 
     // Uploads every level when the CPU copy changed and nothing holds a lock; returns the bytes.
     size_t UploadTexture(CTexture8& t) {
+        if (t.IsRenderTarget()) {  // drawn on the GPU, never uploaded
+            m_targets.EnsureColor(t);
+            return 0;
+        }
         std::lock_guard<std::mutex> lock(t.m_dataMutex);
         const uint64_t v = t.Version();
         if (t.m_nGpuName != 0 && t.m_nGpuVersion == v) return 0;
@@ -352,18 +304,6 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
         t.m_nGpuVersion = v;
         return nBytes;
-    }
-
-    size_t UploadBuffer(CBufferBase& b) {
-        std::lock_guard<std::mutex> lock(b.m_dataMutex);
-        const uint64_t v = b.Version();
-        if (b.m_nGpuName != 0 && b.m_nGpuVersion == v) return 0;
-        if (b.m_nGpuName == 0) glGenBuffers(1, &b.m_nGpuName);
-        glBindBuffer(GL_ARRAY_BUFFER, b.m_nGpuName);
-        glBufferData(GL_ARRAY_BUFFER, b.Length(), b.Data(),
-                     b.Pool() == D3DPOOL_MANAGED ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
-        b.m_nGpuVersion = v;
-        return b.Length();
     }
 
     // Binds stage i's texture with its sampler state; false when the stage has none.
@@ -430,12 +370,10 @@ private:
         prog.uLitColor = glGetUniformLocation(prog.program, "u_litColor");
         prog.uTFactor = glGetUniformLocation(prog.program, "u_tfactor");
         prog.uAlphaRef = glGetUniformLocation(prog.program, "u_alphaRef");
-        prog.aPos = glGetAttribLocation(prog.program, "a_pos");
-        prog.aDiffuse = glGetAttribLocation(prog.program, "a_diffuse");
+        prog.inputs = QueryVertexInputs(prog.program);
         glUseProgram(prog.program);
         for (int i = 0; i < 8; ++i) {
             const std::string n = std::to_string(i);
-            prog.aTex[i] = glGetAttribLocation(prog.program, ("a_tex" + n).c_str());
             const GLint s = glGetUniformLocation(prog.program, ("u_tex" + n).c_str());
             if (s >= 0) glUniform1i(s, i);
         }
@@ -503,28 +441,49 @@ private:
         m_bStateDirty = false;
     }
 
-    void BindAttributes(const CProgram& p, const CFvfLayout& l, UINT nStride, const BYTE* base) {
-        auto enable = [&](GLint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
-            if (loc < 0) return;
-            glEnableVertexAttribArray(static_cast<GLuint>(loc));
-            glVertexAttribPointer(static_cast<GLuint>(loc), n, type, norm, static_cast<GLsizei>(nStride),
-                                  base + offset);
-            m_enabledAttribs.push_back(loc);
-        };
-        enable(p.aPos, l.bRhw ? 4 : 3, GL_FLOAT, GL_FALSE, 0);
-        if (l.nDiffuse >= 0)
-            enable(p.aDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<size_t>(l.nDiffuse));
-        for (UINT i = 0; i < l.nTexCount; ++i)
-            enable(p.aTex[i], l.anTexSize[i], GL_FLOAT, GL_FALSE, static_cast<size_t>(l.anTexOffset[i]));
+    // Vertex and index data of a draw: user-pointer bytes through the streaming rings, buffers
+    // brought up to date first. The base vertex of SetIndices moves the attribute pointers, so no
+    // base-vertex draw call is needed.
+    void DrawVertices(const CProgram& prog, const CFvfLayout& layout, const CDrawCall& d) {
+        const GLenum mode = PrimitiveMode(d.type);
+        const bool bIndexed = d.pIndices || d.pIndexBuffer;
+        const GLenum indexType = d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        const size_t nIndexSize = d.indexFormat == D3DFMT_INDEX16 ? 2 : 4;
+        size_t nVertexBase = 0, nIndexOffset = 0;
+        if (d.pVertices) {
+            // Indexed: vertices 0 .. the largest index, as the caller's indices count from there.
+            const size_t nCount = bIndexed ? static_cast<size_t>(d.nMaxIndex) + 1 : d.nVertices;
+            nVertexBase = m_buffers.StreamVertices(d.pVertices, nCount * d.nStride);
+        } else {
+            (void)m_buffers.Upload(*d.pVertexBuffer);
+            glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);
+            nVertexBase = static_cast<size_t>(d.nStartVertex) * d.nStride;
+        }
+        if (d.pIndices) {
+            nIndexOffset = m_buffers.StreamIndices(d.pIndices, d.nIndices * nIndexSize);
+        } else if (d.pIndexBuffer) {
+            (void)m_buffers.Upload(*d.pIndexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.pIndexBuffer->m_nGpuName);
+            nIndexOffset = static_cast<size_t>(d.nStartIndex) * nIndexSize;
+        }
+        if (d.pIndexBuffer)
+            glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);  // the upload rebound it
+        m_buffers.BindAttributes(prog.inputs, layout, d.nStride, nVertexBase);
+        if (bIndexed)
+            glDrawRangeElements(mode, d.nMinIndex, d.nMaxIndex, static_cast<GLsizei>(d.nIndices), indexType,
+                                reinterpret_cast<const void*>(nIndexOffset));
+        else
+            glDrawArrays(mode, 0, static_cast<GLsizei>(d.nVertices));
+        m_buffers.DisableAttributes();
     }
 
     SDL_Window* m_pWindow;
     SDL_GLContext m_context;
-    GLuint m_fbo = 0, m_colorTex = 0, m_depthRb = 0, m_streamVbo = 0, m_streamIbo = 0;
+    CGlTargets m_targets;
+    CGlBuffers m_buffers;
     std::array<GLuint, kD3DMaxStages> m_boundTex{};
     std::unordered_map<CStateKey, CProgram, CStateKeyHash> m_programs;
-    std::vector<GLint> m_enabledAttribs;  // reserved once; never grows past 10
-    std::vector<uint32_t> m_scratch;      // upload conversion buffer, reused
+    std::vector<uint32_t> m_scratch;  // upload conversion buffer, reused
     bool m_bStateDirty = true;
 };
 
