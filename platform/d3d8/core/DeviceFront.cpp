@@ -630,6 +630,10 @@ HRESULT CDeviceFront::SubmitDraw(CDrawCall& draw) {
     for (DWORD i = 0; i < kD3DMaxStages; ++i)
         if (CTexture8* t = AsTexture(m_apTextures[i]); t && t->OutstandingLocks() > 0)
             return Invalid("draw with a bound texture still locked");
+    if (const CTexture8* pTarget = TargetTexture();
+        pTarget && m_shared->m_bValidate.load(std::memory_order_relaxed))
+        for (IDirect3DBaseTexture8* p : m_apTextures)
+            if (AsTexture(p) == pTarget) return Invalid("draw samples the texture it draws into");
     if (m_nLost.load(std::memory_order_acquire) != 0)
         return D3D_OK;  // a lost device draws nothing and says nothing, as D3D does
     if (m_pLog) {

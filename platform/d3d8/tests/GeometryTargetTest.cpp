@@ -393,7 +393,19 @@ TEST_F(GeometryRecord, RenderTargetReferencesAndViewport) {
               D3DERR_INVALIDCALL);
     EXPECT_EQ(m_pDev->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &pGotDepth),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(TakeReports().size(), 11u);
+    // Sampling the texture being drawn into has no defined result: refused.
+    ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwColor), D3D_OK);
+    ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
+    CVertexColor quad[4];
+    RectStrip(quad, 0, 0, 8, 4, 0xFFFFFFFFu);
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CVertexColor)),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_pDev->SetTexture(0, plain), D3D_OK);
+    EXPECT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CVertexColor)), D3D_OK);
+    ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
+    ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    EXPECT_EQ(TakeReports().size(), 12u);
     ASSERT_EQ(m_pDev->GetRenderTarget(&pGot), D3D_OK);  // the refusals changed nothing
     EXPECT_EQ(pGot, s);
     pGot->Release();
