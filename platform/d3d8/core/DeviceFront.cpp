@@ -44,11 +44,6 @@ bool IsPrimitiveType(D3DPRIMITIVETYPE t) {
     return t >= D3DPT_POINTLIST && t <= D3DPT_TRIANGLEFAN;
 }
 
-// Colour formats a render-target texture may have (all drawn as 8 bits per channel).
-bool IsTargetFormat(D3DFORMAT f) {
-    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
-}
-
 }  // namespace
 
 void SetDefaultState(CDeviceState& s, bool bAutoDepth) {
@@ -350,7 +345,7 @@ HRESULT CDeviceFront::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3
     if (!IsTextureFormat(format)) return Invalid("CreateTexture: unsupported format");
     if (usage & D3DUSAGE_DEPTHSTENCIL) return Invalid("CreateTexture: depth textures are not offered");
     if (usage & D3DUSAGE_RENDERTARGET) {
-        if (pool != D3DPOOL_DEFAULT || levels > 1 || !IsTargetFormat(format))
+        if (pool != D3DPOOL_DEFAULT || levels > 1 || !IsOfferedTargetFormat(format))
             return Invalid(
                 "CreateTexture: a render target is one level of a colour format in the default pool");
         *pp = new CTexture8(m_shared, w, h, 1, usage, format, pool, BackendKeepsTargetPixels());

@@ -331,6 +331,18 @@ TEST_F(GeometryRecord, UserPointerDrawsLeaveStreamAndIndicesUnset) {
 }
 
 TEST_F(GeometryRecord, RenderTargetReferencesAndViewport) {
+    struct CFormatCase {
+        D3DFORMAT f;
+        HRESULT hr;
+    };
+    for (const CFormatCase& c :
+         {CFormatCase{D3DFMT_A8R8G8B8, D3D_OK}, CFormatCase{D3DFMT_X8R8G8B8, D3D_OK},
+          CFormatCase{D3DFMT_R5G6B5, D3D_OK}, CFormatCase{D3DFMT_DXT1, D3DERR_NOTAVAILABLE},
+          CFormatCase{D3DFMT_L8, D3DERR_NOTAVAILABLE}})
+        EXPECT_EQ(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET,
+                                            D3DRTYPE_TEXTURE, c.f),
+                  c.hr)
+            << c.f;
     IDirect3DTexture8* t = Target(8, 4);
     IDirect3DSurface8* s = Level0(t);
     IDirect3DSurface8* pBack = nullptr;
