@@ -64,7 +64,7 @@ size_t CGlBuffers::Upload(CBufferBase& b) {
     std::lock_guard<std::mutex> lock(b.m_dataMutex);
     const uint64_t v = b.Version();
     if (b.m_nGpuName != 0 && b.m_nGpuVersion == v) return 0;
-    if (b.OutstandingLocks() > 0 && b.m_nGpuName != 0) return 0;  // being written: the next draw waits
+    if (b.OutstandingLocks() > 0) return 0;  // being written on another thread: a later upload takes it
     const GLenum usage = b.IsDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     const CDirtyRange dirty = b.TakeDirty();
     const bool bWhole = b.m_nGpuName == 0 || b.m_nGpuVersion == 0;  // new, or lost its contents at Reset

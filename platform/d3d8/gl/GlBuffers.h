@@ -45,7 +45,8 @@ public:
     void Create();
     void Destroy();
     // Brings the GL copy up to date with the CPU copy; returns the bytes sent. A buffer still
-    // locked is left for later (a draw of it is refused before it gets here).
+    // locked is left for later, so it may have no GL name yet (a draw of it is refused before it
+    // gets here, unless another thread locked it since).
     size_t Upload(CBufferBase& b);
     [[nodiscard]] size_t StreamVertices(const void* pData, size_t nBytes) {
         return m_vertices.Append(pData, nBytes);

@@ -456,6 +456,7 @@ private:
             nVertexBase = m_buffers.StreamVertices(d.pVertices, nCount * d.nStride);
         } else {
             (void)m_buffers.Upload(*d.pVertexBuffer);
+            if (d.pVertexBuffer->m_nGpuName == 0) return;  // locked meanwhile: nothing to read from
             glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);
             nVertexBase = static_cast<size_t>(d.nStartVertex) * d.nStride;
         }
@@ -463,6 +464,7 @@ private:
             nIndexOffset = m_buffers.StreamIndices(d.pIndices, d.nIndices * nIndexSize);
         } else if (d.pIndexBuffer) {
             (void)m_buffers.Upload(*d.pIndexBuffer);
+            if (d.pIndexBuffer->m_nGpuName == 0) return;
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.pIndexBuffer->m_nGpuName);
             nIndexOffset = static_cast<size_t>(d.nStartIndex) * nIndexSize;
         }
