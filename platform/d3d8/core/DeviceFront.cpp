@@ -7,6 +7,7 @@
 #include <kv/d3d8/Formats.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace platform::d3d {
@@ -764,6 +765,8 @@ HRESULT CDeviceFront::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVert
         !DecodeFvf(m_state.fvf, layout) || Stride < layout.nStride ||
         (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32))
         return Invalid("DrawIndexedPrimitiveUP: bad type, count, data, stride or index format");
+    if (NumVertexIndices > UINT_MAX - MinVertexIndex)
+        return Invalid("DrawIndexedPrimitiveUP: vertex range wraps around");
     if (!IndicesInRange(pIndexData, IndexDataFormat, nIdx, MinVertexIndex, NumVertexIndices))
         return Invalid("DrawIndexedPrimitiveUP: an index outside the vertex range");
     CDrawCall d{"DrawIndexedPrimitiveUP",
