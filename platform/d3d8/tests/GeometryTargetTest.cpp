@@ -923,3 +923,26 @@ TEST_F(GeometryPixels, SetRenderTargetResetsTheViewportForClears) {
     s->Release();
     rt->Release();
 }
+
+TEST_F(GeometryPixels, UserPointerDrawsLargerThanTheStreamingRing) {
+    // 5 MB of vertices in one draw, more than the ring holds: it grows, and the small draws after
+    // it start again at the front of a fresh store. Only the last triangle has an area.
+    std::vector<CVertexColor> big(262143, CVertexColor{0, 0, 0.5f, 1, 0xFFFF0000u});
+    big[big.size() - 3] = {-0.5f, -0.5f, 0.5f, 1, 0xFF00FF00u};
+    big[big.size() - 2] = {15.5f, -0.5f, 0.5f, 1, 0xFF00FF00u};
+    big[big.size() - 1] = {-0.5f, 15.5f, 0.5f, 1, 0xFF00FF00u};
+    ASSERT_GT(big.size() * sizeof(CVertexColor), 4u << 20);
+    ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwColor), D3D_OK);
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(big.size() / 3), big.data(),
+                                      sizeof(CVertexColor)),
+              D3D_OK);
+    for (UINT i = 0; i < 4; ++i)
+        Rect(12, static_cast<float>(i * 4), 16, static_cast<float>(i * 4 + 4), 0xFF0000FFu + i);
+    ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    const std::vector<uint32_t> px = Frame();
+    EXPECT_EQ(px[0], 0xFF00FF00u);
+    EXPECT_EQ(px[5 * kSize + 5], 0xFF00FF00u);
+    EXPECT_EQ(px[15 * kSize + 10], 0xFF000000u);
+    for (UINT i = 0; i < 4; ++i) EXPECT_EQ(px[(i * 4 + 1) * kSize + 13], 0xFF0000FFu + i) << i;
+}
