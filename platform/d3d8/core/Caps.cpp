@@ -56,4 +56,8 @@ bool IsOfferedDepthFormat(D3DFORMAT f) {
     return f == D3DFMT_D16 || f == D3DFMT_D24X8;
 }
 
+bool IsOfferedTargetFormat(D3DFORMAT f) {
+    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
+}
+
 }  // namespace platform::d3d

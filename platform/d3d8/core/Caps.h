@@ -11,5 +11,7 @@ void FillCaps(D3DCAPS8& caps);
 [[nodiscard]] std::vector<D3DDISPLAYMODE> BuildModeList(const D3DDISPLAYMODE& desktop);
 [[nodiscard]] bool IsDisplayFormat(D3DFORMAT f);
 [[nodiscard]] bool IsOfferedDepthFormat(D3DFORMAT f);  // D16 and D24X8
+// Colour formats of render-target textures (all drawn as 8 bits per channel).
+[[nodiscard]] bool IsOfferedTargetFormat(D3DFORMAT f);
 
 }  // namespace platform::d3d

@@ -8,6 +8,7 @@
 #include <kv/d3d8/Formats.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace platform::d3d {
@@ -116,11 +117,17 @@ CDeviceFront::CDeviceFront(UINT adapter, HWND hFocus, DWORD behaviour, const D3D
     m_shared->m_bValidate = std::strcmp(GetSetting("KV_VALIDATE", "1"), "0") != 0;
     m_pBackBuffer =
         new CSurface8(m_shared, m_pp.BackBufferWidth, m_pp.BackBufferHeight, m_pp.BackBufferFormat, true);
+    m_pAutoDepth =
+        new CDepthSurface8(m_shared, m_pp.BackBufferWidth, m_pp.BackBufferHeight,
+                           m_pp.EnableAutoDepthStencil ? m_pp.AutoDepthStencilFormat : D3DFMT_D24X8, true);
     ResetState();
+    ReleaseBindings();
 }
 
 CDeviceFront::~CDeviceFront() {
     ReleaseBindings();
+    BindTargets(nullptr, nullptr);
+    m_pAutoDepth->Release();
     m_pBackBuffer->Release();
     std::lock_guard<std::mutex> lock(m_shared->m_mutex);
     m_shared->m_pDevice = nullptr;
@@ -142,6 +149,31 @@ void CDeviceFront::ReleaseBindings() {
     m_pStream = nullptr;
     m_pIndices = nullptr;
     m_nStreamStride = m_nBaseVertex = 0;
+    BindTargets(m_pBackBuffer, m_pp.EnableAutoDepthStencil ? m_pAutoDepth : nullptr);
+}
+
+void CDeviceFront::BindTargets(CSurface8* pColor, CDepthSurface8* pDepth) {
+    if (pColor) pColor->AddRef();
+    if (pDepth) pDepth->AddRef();
+    if (m_pRenderTarget) m_pRenderTarget->Release();
+    if (m_pDepth) m_pDepth->Release();
+    m_pRenderTarget = pColor;
+    m_pDepth = pDepth;
+}
+
+void CDeviceFront::UnsetUserPointerSources(bool bIndices) {
+    if (m_pStream) m_pStream->Release();
+    m_pStream = nullptr;
+    m_nStreamStride = 0;
+    if (bIndices && m_pIndices) m_pIndices->Release();
+    if (bIndices) {
+        m_pIndices = nullptr;
+        m_nBaseVertex = 0;
+    }
+}
+
+CTexture8* CDeviceFront::TargetTexture() const {
+    return m_pRenderTarget ? m_pRenderTarget->Texture() : nullptr;
 }
 
 bool CDeviceFront::OnDeviceThread(const char* szMethod) {
@@ -215,7 +247,14 @@ HRESULT CDeviceFront::Reset(D3DPRESENT_PARAMETERS* pp) {
     if (pp->BackBufferCount > 1 ||
         (pp->EnableAutoDepthStencil && !IsOfferedDepthFormat(pp->AutoDepthStencilFormat)))
         return Invalid("Reset: more than one back buffer or an unsupported depth format");
-    if (Audit().nDefaultPoolAlive > 0) return Invalid("Reset: a default-pool resource is still alive");
+    // The device's own references go first: a failed Reset leaves the device waiting for another
+    // one, which would drop them anyway, so only the caller's references can block it.
+    ReleaseBindings();
+    if (Audit().nDefaultPoolAlive > 0) {
+        m_nLost.store(2, std::memory_order_release);
+        return Invalid(
+            "Reset: a default-pool resource (render target, depth surface, buffer) is still alive");
+    }
     const UINT w = pp->BackBufferWidth ? pp->BackBufferWidth : m_pp.BackBufferWidth;
     const UINT h = pp->BackBufferHeight ? pp->BackBufferHeight : m_pp.BackBufferHeight;
     m_pp = *pp;
@@ -225,6 +264,8 @@ HRESULT CDeviceFront::Reset(D3DPRESENT_PARAMETERS* pp) {
     m_pp.BackBufferCount = 1;
     *pp = m_pp;  // D3D writes the sizes it chose back
     m_pBackBuffer->SetBackBufferSize(w, h);
+    m_pAutoDepth->SetImplicitSize(w, h,
+                                  m_pp.EnableAutoDepthStencil ? m_pp.AutoDepthStencilFormat : D3DFMT_D24X8);
     ReleaseBindings();
     ResetState();
     m_bInScene = false;
@@ -252,7 +293,49 @@ HRESULT CDeviceFront::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, ID
 }
 
 HRESULT CDeviceFront::GetRenderTarget(IDirect3DSurface8** pp) {
-    return GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, pp);
+    if (!pp) return Invalid("GetRenderTarget: null out pointer");
+    m_pRenderTarget->AddRef();
+    *pp = m_pRenderTarget;
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetDepthStencilSurface(IDirect3DSurface8** pp) {
+    if (!pp) return Invalid("GetDepthStencilSurface: null out pointer");
+    *pp = m_pDepth;
+    if (!m_pDepth) return D3DERR_NOTFOUND;
+    m_pDepth->AddRef();
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                                IDirect3DSurface8** pp) {
+    LogCall("CreateDepthStencilSurface", w, h, format);
+    if (!pp) return Invalid("CreateDepthStencilSurface: null out pointer");
+    *pp = nullptr;
+    if (w == 0 || h == 0 || w > 8192 || h > 8192 || !IsOfferedDepthFormat(format) ||
+        ms != D3DMULTISAMPLE_NONE)
+        return Invalid("CreateDepthStencilSurface: size outside 1..8192, not D16 or D24X8, or multisampled");
+    *pp = new CDepthSurface8(m_shared, w, h, format, false);
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSurface8* pNewZStencil) {
+    if (!OnDeviceThread("SetRenderTarget")) return D3DERR_INVALIDCALL;
+    CSurface8* pColor = pRenderTarget ? dynamic_cast<CSurface8*>(pRenderTarget) : m_pRenderTarget;
+    const CTexture8* pTex = pColor ? pColor->Texture() : nullptr;
+    if (!pColor || !(pColor->IsBackBuffer() || (pTex && pTex->IsRenderTarget() && pColor->Level() == 0)))
+        return Invalid("SetRenderTarget: colour is neither the back buffer nor a render-target texture");
+    auto* pDepth = dynamic_cast<CDepthSurface8*>(pNewZStencil);
+    if (pNewZStencil && !pDepth) return Invalid("SetRenderTarget: not a depth surface of this device");
+    D3DSURFACE_DESC desc{};
+    if (FAILED(pColor->GetDesc(&desc))) return D3DERR_INVALIDCALL;
+    if (pDepth && (pDepth->Width() != desc.Width || pDepth->Height() != desc.Height))
+        return Invalid("SetRenderTarget: colour and depth differ in size");
+    // Logged only when accepted: the log's switch-back check reads these (1: the back buffer).
+    LogCall("SetRenderTarget", pColor->IsBackBuffer() ? 1u : 0u, pDepth ? 1u : 0u);
+    BindTargets(pColor, pDepth);
+    m_state.viewport = D3DVIEWPORT8{0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+    return D3D_OK;
 }
 
 HRESULT CDeviceFront::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -262,8 +345,14 @@ HRESULT CDeviceFront::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3
     *pp = nullptr;
     if (w == 0 || h == 0 || w > 8192 || h > 8192) return Invalid("CreateTexture: size outside 1..8192");
     if (!IsTextureFormat(format)) return Invalid("CreateTexture: unsupported format");
-    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
-        return Invalid("CreateTexture: render-target textures are not offered by this device");
+    if (usage & D3DUSAGE_DEPTHSTENCIL) return Invalid("CreateTexture: depth textures are not offered");
+    if (usage & D3DUSAGE_RENDERTARGET) {
+        if (pool != D3DPOOL_DEFAULT || levels > 1 || !IsOfferedTargetFormat(format))
+            return Invalid(
+                "CreateTexture: a render target is one level of a colour format in the default pool");
+        *pp = new CTexture8(m_shared, w, h, 1, usage, format, pool, BackendKeepsTargetPixels());
+        return D3D_OK;
+    }
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
         return Invalid("CreateTexture: unknown pool");
     if (IsDxtFormat(format) && ((w | h) & 3) && !(w < 4 && h < 4))
@@ -331,8 +420,8 @@ HRESULT CDeviceFront::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3D
     if ((Count > 0) != (pRects != nullptr)) return Invalid("Clear: rectangle count and pointer disagree");
     if (Flags == 0 || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return Invalid("Clear: no or unknown flags");
-    if ((Flags & D3DCLEAR_ZBUFFER) && !m_pp.EnableAutoDepthStencil)
-        return Invalid("Clear: z buffer cleared without a depth buffer");
+    if ((Flags & D3DCLEAR_ZBUFFER) && !m_pDepth)
+        return Invalid("Clear: z buffer cleared without a depth surface");
     if (Flags & D3DCLEAR_STENCIL) return Invalid("Clear: the depth formats offered have no stencil");
     if (m_nLost.load(std::memory_order_acquire) != 0) return D3D_OK;
     const D3DVIEWPORT8& vp = m_state.viewport;
@@ -543,11 +632,16 @@ HRESULT CDeviceFront::SubmitDraw(CDrawCall& draw) {
     for (DWORD i = 0; i < kD3DMaxStages; ++i)
         if (CTexture8* t = AsTexture(m_apTextures[i]); t && t->OutstandingLocks() > 0)
             return Invalid("draw with a bound texture still locked");
+    if (const CTexture8* pTarget = TargetTexture();
+        pTarget && m_shared->m_bValidate.load(std::memory_order_relaxed))
+        for (IDirect3DBaseTexture8* p : m_apTextures)
+            if (AsTexture(p) == pTarget) return Invalid("draw samples the texture it draws into");
     if (m_nLost.load(std::memory_order_acquire) != 0)
         return D3D_OK;  // a lost device draws nothing and says nothing, as D3D does
     if (m_pLog) {
         CStateSnapshot snap{m_state, {}};
         for (DWORD i = 0; i < kD3DMaxStages; ++i) snap.textures[i] = m_apTextures[i];
+        snap.pRenderTarget = m_pRenderTarget;
         m_pLog->AppendDraw(CDrawRecord{draw.szMethod, draw.type, draw.nPrimitives, draw.nVertices}, snap);
     }
     BackendDraw(draw);
@@ -612,8 +706,7 @@ HRESULT CDeviceFront::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, UINT MinIndex,
         return Invalid("DrawIndexedPrimitive: unknown type, no primitives or no vertex format");
     if (!m_pStream || !m_pIndices || m_nStreamStride < layout.nStride)
         return Invalid("DrawIndexedPrimitive: no stream source or index buffer");
-    const UINT nIdxSize = m_pIndices->Format() == D3DFMT_INDEX16 ? 2 : 4;
-    const UINT nIdxCapacity = m_pIndices->Length() / nIdxSize;
+    const UINT nIdxCapacity = m_pIndices->IndexCount();
     const UINT nVtxCapacity = m_pStream->Length() / m_nStreamStride;
     if (StartIndex > nIdxCapacity || nIdx > nIdxCapacity - StartIndex)
         return Invalid("DrawIndexedPrimitive: index range past the end of the index buffer");
@@ -622,12 +715,21 @@ HRESULT CDeviceFront::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, UINT MinIndex,
         return Invalid("DrawIndexedPrimitive: vertex range past the end of the vertex buffer");
     if (m_pStream->OutstandingLocks() > 0 || m_pIndices->OutstandingLocks() > 0)
         return Invalid("DrawIndexedPrimitive: a buffer is still locked");
-    if (!IndicesInRange(m_pIndices->Data() + static_cast<size_t>(StartIndex) * nIdxSize, m_pIndices->Format(),
-                        nIdx, MinIndex, NumVertices))
+    UINT nLo = 0, nHi = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_pIndices->m_dataMutex);
+        m_pIndices->IndexRange(StartIndex, nIdx, nLo, nHi);
+    }
+    // This one protects memory and holds in every build: each index, moved by the base vertex,
+    // names a vertex inside the stream.
+    if (nHi >= nVtxCapacity - m_nBaseVertex)
+        return Invalid("DrawIndexedPrimitive: an index points past the vertex buffer after the base vertex");
+    if (m_shared->m_bValidate.load(std::memory_order_relaxed) &&
+        (nLo < MinIndex || nHi - MinIndex >= NumVertices))
         return Invalid("DrawIndexedPrimitive: an index outside MinIndex..MinIndex+NumVertices");
     CDrawCall d{"DrawIndexedPrimitive", Type,       PrimitiveCount, NumVertices, nullptr,
                 m_nStreamStride,        m_pStream,  m_nBaseVertex,  nullptr,     m_pIndices,
-                m_pIndices->Format(),   StartIndex, nIdx,           MinIndex};
+                m_pIndices->Format(),   StartIndex, nIdx,           nLo,         nHi};
     return SubmitDraw(d);
 }
 
@@ -653,7 +755,9 @@ HRESULT CDeviceFront::DrawPrimitiveUP(D3DPRIMITIVETYPE Type, UINT PrimitiveCount
                 0,
                 0,
                 0};
-    return SubmitDraw(d);
+    const HRESULT hr = SubmitDraw(d);
+    if (SUCCEEDED(hr)) UnsetUserPointerSources(false);
+    return hr;
 }
 
 HRESULT CDeviceFront::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVertexIndex,
@@ -667,6 +771,8 @@ HRESULT CDeviceFront::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVert
         !DecodeFvf(m_state.fvf, layout) || Stride < layout.nStride ||
         (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32))
         return Invalid("DrawIndexedPrimitiveUP: bad type, count, data, stride or index format");
+    if (NumVertexIndices > UINT_MAX - MinVertexIndex)
+        return Invalid("DrawIndexedPrimitiveUP: vertex range wraps around");
     if (!IndicesInRange(pIndexData, IndexDataFormat, nIdx, MinVertexIndex, NumVertexIndices))
         return Invalid("DrawIndexedPrimitiveUP: an index outside the vertex range");
     CDrawCall d{"DrawIndexedPrimitiveUP",
@@ -682,8 +788,11 @@ HRESULT CDeviceFront::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVert
                 IndexDataFormat,
                 0,
                 nIdx,
-                MinVertexIndex};
-    return SubmitDraw(d);
+                MinVertexIndex,
+                MinVertexIndex + NumVertexIndices - 1};
+    const HRESULT hr = SubmitDraw(d);
+    if (SUCCEEDED(hr)) UnsetUserPointerSources(true);
+    return hr;
 }
 
 // ---- the layer's own helpers ----
@@ -694,6 +803,14 @@ bool CSurface8::ReadArgb(std::vector<uint32_t>& argb, UINT& w, UINT& h) {
         if (FAILED(GetDevice(&pDevice))) return false;
         auto* pFront = dynamic_cast<CDeviceFront*>(pDevice);
         const bool bOk = pFront && pFront->BackendReadBackBuffer(argb, w, h);
+        pDevice->Release();
+        return bOk;
+    }
+    if (m_pTexture && m_pTexture->IsRenderTarget()) {  // drawn by the device: read back through it
+        IDirect3DDevice8* pDevice = nullptr;
+        if (FAILED(GetDevice(&pDevice))) return false;
+        auto* pFront = dynamic_cast<CDeviceFront*>(pDevice);
+        const bool bOk = pFront && pFront->BackendReadTarget(*m_pTexture, argb, w, h);
         pDevice->Release();
         return bOk;
     }
@@ -725,6 +842,10 @@ void SimulateDeviceLost(IDirect3DDevice8* pDevice) {
 void RestoreLostDevice(IDirect3DDevice8* pDevice) {
     if (auto* p = dynamic_cast<CDeviceFront*>(pDevice); p && p->TestCooperativeLevel() == D3DERR_DEVICELOST)
         p->SetLost(2);
+}
+
+void SetDiagnosticChecks(IDirect3DDevice8* pDevice, bool bOn) {
+    if (auto* p = dynamic_cast<CDeviceFront*>(pDevice)) p->Shared()->m_bValidate.store(bOn);
 }
 
 size_t FlushUploads(IDirect3DDevice8* pDevice, size_t nBudgetBytes) {

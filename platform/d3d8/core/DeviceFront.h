@@ -3,6 +3,7 @@
 // defaults, the resource store with CPU copies, device loss and Reset's rules, and the call log
 // hook. A backend derives from it and draws, clears and presents in the Backend* hooks, which the
 // front calls only after the arguments passed every check.
+#include "core/DepthSurface.h"
 #include "core/Resources.h"
 
 #include <kv/d3d8/CallLog.h>
@@ -26,7 +27,8 @@ struct CDrawCall {
     D3DFORMAT indexFormat;
     UINT nStartIndex;
     UINT nIndices;
-    UINT nMinIndex;
+    UINT nMinIndex;      // indexed draws: the smallest and largest index the draw reads (before
+    UINT nMaxIndex = 0;  // the base vertex), for glDrawRangeElements
 };
 
 void SetDefaultState(CDeviceState& s, bool bAutoDepth);
@@ -56,6 +58,10 @@ public:
                               IDirect3DIndexBuffer8** pp) override;
     HRESULT CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** pp) override;
     HRESULT GetRenderTarget(IDirect3DSurface8** pp) override;
+    HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                      D3DMULTISAMPLE_TYPE MultiSample, IDirect3DSurface8** pp) override;
+    HRESULT SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSurface8* pNewZStencil) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** pp) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
@@ -100,6 +106,8 @@ public:
     }
     // 0xAARRGGBB, top row first, of the back buffer.
     virtual bool BackendReadBackBuffer(std::vector<uint32_t>& argb, UINT& w, UINT& h) = 0;
+    // The same for a render-target texture (device thread).
+    virtual bool BackendReadTarget(CTexture8& target, std::vector<uint32_t>& argb, UINT& w, UINT& h) = 0;
 
 protected:
     virtual void BackendBeginScene() {}
@@ -107,13 +115,17 @@ protected:
     virtual void BackendDraw(const CDrawCall& draw) = 0;
     virtual void BackendPresent() = 0;
     virtual void BackendReset() = 0;  // after the front has reset its state and the back-buffer size
+    // Whether render-target textures keep a CPU copy (the recording backend clears into it).
+    [[nodiscard]] virtual bool BackendKeepsTargetPixels() const { return false; }
 
     void EnableLog() { m_pLog = std::make_unique<CCallLog>(); }
     [[nodiscard]] bool OnDeviceThread(const char* szMethod);
     void LogCall(const char* szMethod, DWORD a = 0, DWORD b = 0, DWORD c = 0);
     HRESULT SubmitDraw(CDrawCall& draw);
     void ResetState();
-    void ReleaseBindings();
+    void ReleaseBindings();  // textures, streams, and the targets back to the back buffer and auto depth
+    // The texture drawn into, or nullptr while drawing into the back buffer.
+    [[nodiscard]] CTexture8* TargetTexture() const;
 
     std::shared_ptr<CDeviceShared> m_shared;
     UINT m_nAdapter;
@@ -127,12 +139,19 @@ protected:
     UINT m_nStreamStride = 0;
     CIndexBuffer8* m_pIndices = nullptr;  // holds a reference
     UINT m_nBaseVertex = 0;
-    CSurface8* m_pBackBuffer = nullptr;  // the device's own reference
-    std::atomic<int> m_nLost{0};         // 0 ok, 1 lost, 2 not reset
+    CSurface8* m_pBackBuffer = nullptr;      // the device's own reference
+    CDepthSurface8* m_pAutoDepth = nullptr;  // the device's own; bound only with EnableAutoDepthStencil
+    CSurface8* m_pRenderTarget = nullptr;    // holds a reference: the back buffer or a target texture's level
+    CDepthSurface8* m_pDepth = nullptr;      // holds a reference; nullptr draws without depth
+    std::atomic<int> m_nLost{0};             // 0 ok, 1 lost, 2 not reset
     bool m_bInScene = false;
     int m_nCursorShown = 0;
 
 private:
+    void BindTargets(CSurface8* pColor, CDepthSurface8* pDepth);
+    // Direct3D 8 leaves stream 0 (and after an indexed one, the indices) unset after a UP draw.
+    void UnsetUserPointerSources(bool bIndices);
+
     std::unique_ptr<CCallLog> m_pLog;
 };
 

@@ -87,8 +87,12 @@ public:
         if (Type != D3DDEVTYPE_HAL || !IsDisplayFormat(Display)) return D3DERR_NOTAVAILABLE;
         if (Usage & D3DUSAGE_DEPTHSTENCIL)
             return RType == D3DRTYPE_SURFACE && IsOfferedDepthFormat(Check) ? D3D_OK : D3DERR_NOTAVAILABLE;
+        if (Usage & D3DUSAGE_RENDERTARGET)
+            return (RType == D3DRTYPE_TEXTURE || RType == D3DRTYPE_SURFACE) && IsOfferedTargetFormat(Check)
+                       ? D3D_OK
+                       : D3DERR_NOTAVAILABLE;
         if (RType == D3DRTYPE_TEXTURE || RType == D3DRTYPE_SURFACE)
-            return IsTextureFormat(Check) && !(Usage & D3DUSAGE_RENDERTARGET) ? D3D_OK : D3DERR_NOTAVAILABLE;
+            return IsTextureFormat(Check) ? D3D_OK : D3DERR_NOTAVAILABLE;
         return D3DERR_NOTAVAILABLE;
     }
 

@@ -4,55 +4,49 @@ namespace platform::d3d {
 
 bool DecodeFvf(DWORD fvf, CFvfLayout& layout) {
     CFvfLayout l;
-    if (fvf & (D3DFVF_RESERVED0 | 0xFF000000u))  // stray bits above the coordinate sizes
-        return false;
-    UINT off = 0;
+    if (fvf & (D3DFVF_RESERVED0 | D3DFVF_RESERVED2)) return false;
+    UINT nBetas = 0;
     switch (fvf & D3DFVF_POSITION_MASK) {
         case D3DFVF_XYZ:
-            off = 12;
             break;
         case D3DFVF_XYZRHW:
-            off = 16;
             l.bRhw = true;
             break;
         case D3DFVF_XYZB1:
-            off = 16;
-            break;
         case D3DFVF_XYZB2:
-            off = 20;
-            break;
         case D3DFVF_XYZB3:
-            off = 24;
-            break;
         case D3DFVF_XYZB4:
-            off = 28;
-            break;
         case D3DFVF_XYZB5:
-            off = 32;
+            nBetas = ((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZB1) / 2 + 1;
             break;
         default:
             return false;
     }
-    if (fvf & D3DFVF_NORMAL) {
-        l.nNormal = static_cast<int>(off);
-        off += 12;
-    }
-    if (fvf & D3DFVF_PSIZE) off += 4;
-    if (fvf & D3DFVF_DIFFUSE) {
-        l.nDiffuse = static_cast<int>(off);
+    const bool bUbyte4 = (fvf & D3DFVF_LASTBETA_UBYTE4) != 0;
+    if (bUbyte4 && nBetas == 0) return false;
+    UINT off = l.bRhw ? 16 : 12;
+    l.nBlendWeights = nBetas - (bUbyte4 ? 1 : 0);
+    if (l.nBlendWeights > 0) l.nBlendWeight = static_cast<int>(off);
+    off += 4 * l.nBlendWeights;
+    if (bUbyte4) {
+        l.nBlendIndices = static_cast<int>(off);
         off += 4;
     }
-    if (fvf & D3DFVF_SPECULAR) {
-        l.nSpecular = static_cast<int>(off);
-        off += 4;
-    }
+    auto take = [&off](int& slot, UINT nBytes) {
+        slot = static_cast<int>(off);
+        off += nBytes;
+    };
+    if (fvf & D3DFVF_NORMAL) take(l.nNormal, 12);
+    if (fvf & D3DFVF_PSIZE) take(l.nPointSize, 4);
+    if (fvf & D3DFVF_DIFFUSE) take(l.nDiffuse, 4);
+    if (fvf & D3DFVF_SPECULAR) take(l.nSpecular, 4);
     l.nTexCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     if (l.nTexCount > 8) return false;
     for (UINT i = 0; i < l.nTexCount; ++i) {
+        // The two size bits of set i: 0 two floats, 1 three, 2 four, 3 one.
         static constexpr int kSizes[4] = {2, 3, 4, 1};
         l.anTexSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
-        l.anTexOffset[i] = static_cast<int>(off);
-        off += 4 * static_cast<UINT>(l.anTexSize[i]);
+        take(l.anTexOffset[i], 4 * static_cast<UINT>(l.anTexSize[i]));
     }
     l.nStride = off;
     layout = l;
@@ -60,7 +54,7 @@ bool DecodeFvf(DWORD fvf, CFvfLayout& layout) {
 }
 
 UINT VertexCountFor(D3DPRIMITIVETYPE type, UINT nPrims) {
-    if (nPrims == 0) return 0;
+    if (nPrims == 0 || nPrims > (1u << 28)) return 0;  // keeps nPrims × 3 far from wrapping
     switch (type) {
         case D3DPT_POINTLIST:
             return nPrims;

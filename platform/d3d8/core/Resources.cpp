@@ -3,7 +3,9 @@
 #include <kv/d3d8/Formats.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -72,14 +74,14 @@ HRESULT CResourceBase::GetDeviceRef(IDirect3DDevice8** pp) {
 // ---- textures ----
 
 CTexture8::CTexture8(std::shared_ptr<CDeviceShared> shared, UINT w, UINT h, UINT levels, DWORD usage,
-                     D3DFORMAT format, D3DPOOL pool)
+                     D3DFORMAT format, D3DPOOL pool, bool bCpuCopy)
     : CResourceBase(std::move(shared), pool, usage), m_format(format) {
     m_levels.resize(levels);
     for (CTextureLevel& l : m_levels) {
         l.nWidth = w;
         l.nHeight = h;
         l.nPitch = RowPitch(format, w);
-        l.data.assign(LevelBytes(format, w, h), 0);
+        if (bCpuCopy) l.data.assign(LevelBytes(format, w, h), 0);
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
@@ -100,9 +102,14 @@ HRESULT CTexture8::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
     if (!pDesc || Level >= m_levels.size())
         return Invalid("GetLevelDesc: level past the chain or null description");
     const CTextureLevel& l = m_levels[Level];
-    *pDesc = D3DSURFACE_DESC{
-        m_format, D3DRTYPE_SURFACE, m_nUsage, m_pool, static_cast<UINT>(l.data.size()), D3DMULTISAMPLE_NONE,
-        l.nWidth, l.nHeight};
+    *pDesc = D3DSURFACE_DESC{m_format,
+                             D3DRTYPE_SURFACE,
+                             m_nUsage,
+                             m_pool,
+                             static_cast<UINT>(LevelBytes(m_format, l.nWidth, l.nHeight)),
+                             D3DMULTISAMPLE_NONE,
+                             l.nWidth,
+                             l.nHeight};
     return D3D_OK;
 }
 
@@ -116,6 +123,7 @@ HRESULT CTexture8::GetSurfaceLevel(UINT Level, IDirect3DSurface8** pp) {
 HRESULT CTexture8::LockRect(UINT Level, D3DLOCKED_RECT* pLocked, const RECT* pRect, DWORD) {
     if (!pLocked || Level >= m_levels.size())
         return Invalid("LockRect: level past the chain or null out pointer");
+    if (IsRenderTarget()) return Invalid("LockRect: a render target is not lockable");
     std::lock_guard<std::mutex> lock(m_dataMutex);
     CTextureLevel& l = m_levels[Level];
     if (l.bLocked) return Invalid("LockRect: level already locked");
@@ -143,7 +151,8 @@ HRESULT CTexture8::LockRect(UINT Level, D3DLOCKED_RECT* pLocked, const RECT* pRe
 }
 
 HRESULT CTexture8::UnlockRect(UINT Level) {
-    if (Level >= m_levels.size()) return Invalid("UnlockRect: level past the chain");
+    if (Level >= m_levels.size() || IsRenderTarget())
+        return Invalid("UnlockRect: level past the chain or a render target");
     std::lock_guard<std::mutex> lock(m_dataMutex);
     CTextureLevel& l = m_levels[Level];
     if (!l.bLocked) return Invalid("UnlockRect: level not locked");
@@ -226,11 +235,22 @@ HRESULT CSurface8::UnlockRect() {
 
 // ---- buffers ----
 
-HRESULT CBufferBase::LockBytes(UINT nOffset, UINT nSize, BYTE** pp, DWORD) {
+HRESULT CBufferBase::LockBytes(UINT nOffset, UINT nSize, BYTE** pp, DWORD flags) {
     if (!pp) return Invalid("Lock: null out pointer");
-    if (nOffset > m_data.size() || nSize > m_data.size() - nOffset)
+    const UINT nLength = Length();
+    if (nOffset > nLength || nSize > nLength - nOffset)
         return Invalid("Lock: range past the end of the buffer");
+    if (nSize == 0) nSize = nLength - nOffset;
     std::lock_guard<std::mutex> lock(m_dataMutex);
+    const UINT nEnd = nOffset + nSize;
+    if (!(flags & D3DLOCK_READONLY) && nSize > 0) {
+        if (m_locked.nBegin == m_locked.nEnd) {
+            m_locked = CDirtyRange{nOffset, nEnd, (flags & D3DLOCK_DISCARD) != 0};
+        } else {
+            m_locked.nBegin = std::min(m_locked.nBegin, nOffset);
+            m_locked.nEnd = std::max(m_locked.nEnd, nEnd);
+        }
+    }
     m_nLocks.fetch_add(1, std::memory_order_acq_rel);
     *pp = m_data.data() + nOffset;
     return D3D_OK;
@@ -239,9 +259,26 @@ HRESULT CBufferBase::LockBytes(UINT nOffset, UINT nSize, BYTE** pp, DWORD) {
 HRESULT CBufferBase::UnlockBytes() {
     std::lock_guard<std::mutex> lock(m_dataMutex);
     if (m_nLocks.load(std::memory_order_acquire) <= 0) return Invalid("Unlock: buffer not locked");
-    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+    if (m_nLocks.load(std::memory_order_acquire) == 1 && m_locked.nBegin != m_locked.nEnd) {
+        // A DISCARD starts a new store, so what was written before it need not reach the GPU.
+        if (m_locked.bDiscard || m_dirty.nBegin == m_dirty.nEnd) {
+            m_dirty = m_locked;
+        } else {
+            m_dirty.nBegin = std::min(m_dirty.nBegin, m_locked.nBegin);
+            m_dirty.nEnd = std::max(m_dirty.nEnd, m_locked.nEnd);
+        }
+        OnUnlocked(m_locked.nBegin, m_locked.nEnd);
+        m_locked = CDirtyRange{};
+        m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+    }
     m_nLocks.fetch_sub(1, std::memory_order_acq_rel);
     return D3D_OK;
+}
+
+CDirtyRange CBufferBase::TakeDirty() {
+    const CDirtyRange d = m_dirty;
+    m_dirty = CDirtyRange{};
+    return d;
 }
 
 CVertexBuffer8::CVertexBuffer8(std::shared_ptr<CDeviceShared> shared, UINT length, DWORD usage, DWORD fvf,
@@ -263,7 +300,57 @@ HRESULT CVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
 CIndexBuffer8::CIndexBuffer8(std::shared_ptr<CDeviceShared> shared, UINT length, DWORD usage,
                              D3DFORMAT format, D3DPOOL pool)
     : CBufferBase(std::move(shared), length, usage, pool), m_format(format) {
+    const UINT nBlocks = (IndexCount() + kBlock - 1) / kBlock;
+    m_blockMin.assign(nBlocks, 0);
+    m_blockMax.assign(nBlocks, 0);
     m_shared->Register(this);
+}
+
+UINT CIndexBuffer8::IndexAt(UINT i) const {
+    if (m_format == D3DFMT_INDEX16) {
+        uint16_t v;
+        std::memcpy(&v, m_data.data() + static_cast<size_t>(i) * 2, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, m_data.data() + static_cast<size_t>(i) * 4, 4);
+    return v;
+}
+
+void CIndexBuffer8::OnUnlocked(UINT nBegin, UINT nEnd) {
+    const UINT nCount = IndexCount();
+    const UINT nFirstBlock = nBegin / IndexSize() / kBlock;
+    const UINT nLastIndex = std::min(nCount, (nEnd + IndexSize() - 1) / IndexSize());
+    for (UINT b = nFirstBlock; b * kBlock < nLastIndex; ++b) {
+        UINT lo = UINT_MAX, hi = 0;
+        for (UINT i = b * kBlock, e = std::min(nCount, (b + 1) * kBlock); i < e; ++i) {
+            const UINT v = IndexAt(i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        m_blockMin[b] = lo;
+        m_blockMax[b] = hi;
+    }
+}
+
+void CIndexBuffer8::IndexRange(UINT nStart, UINT nCount, UINT& nMin, UINT& nMax) const {
+    UINT lo = UINT_MAX, hi = 0;
+    const UINT nEnd = nStart + nCount;
+    UINT i = nStart;
+    for (; i < nEnd && i % kBlock != 0; ++i) {  // the head up to a block boundary
+        lo = std::min(lo, IndexAt(i));
+        hi = std::max(hi, IndexAt(i));
+    }
+    for (; i + kBlock <= nEnd; i += kBlock) {  // whole blocks
+        lo = std::min(lo, m_blockMin[i / kBlock]);
+        hi = std::max(hi, m_blockMax[i / kBlock]);
+    }
+    for (; i < nEnd; ++i) {  // the tail
+        lo = std::min(lo, IndexAt(i));
+        hi = std::max(hi, IndexAt(i));
+    }
+    nMin = nCount ? lo : 0;
+    nMax = hi;
 }
 CIndexBuffer8::~CIndexBuffer8() {
     m_shared->Unregister(this, EGpuKind::Buffer, m_nGpuName);

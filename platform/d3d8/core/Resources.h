@@ -15,7 +15,7 @@ namespace platform::d3d {
 
 class CResourceBase;
 
-enum class EGpuKind { Texture, Buffer };
+enum class EGpuKind { Texture, Buffer, Renderbuffer };
 
 // Shared between a device and every resource it made.
 class CDeviceShared {
@@ -44,6 +44,8 @@ public:
     [[nodiscard]] int OutstandingLocks() const { return m_nLocks.load(std::memory_order_acquire); }
     [[nodiscard]] uint64_t Version() const { return m_nVersion.load(std::memory_order_acquire); }
     [[nodiscard]] virtual size_t CpuBytes() const = 0;
+    // What kind of GL object m_nGpuName names.
+    [[nodiscard]] virtual EGpuKind GpuKind() const { return EGpuKind::Texture; }
     HRESULT GetDeviceRef(IDirect3DDevice8** pp);
 
     std::mutex m_dataMutex;      // held while the CPU copy is read for upload or a lock changes
@@ -65,10 +67,12 @@ struct CTextureLevel {
     bool bLocked = false;
 };
 
+// A render target (D3DUSAGE_RENDERTARGET) has one level and lives on the GPU; it keeps a CPU copy
+// only when bCpuCopy says so (the recording backend clears into it), and it cannot be locked.
 class CTexture8 final : public CComObject<IDirect3DTexture8>, public CResourceBase {
 public:
     CTexture8(std::shared_ptr<CDeviceShared> shared, UINT w, UINT h, UINT levels, DWORD usage,
-              D3DFORMAT format, D3DPOOL pool);
+              D3DFORMAT format, D3DPOOL pool, bool bCpuCopy = true);
     ~CTexture8() override;
 
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
@@ -95,8 +99,10 @@ public:
     size_t CpuBytes() const override;
 
     [[nodiscard]] D3DFORMAT Format() const { return m_format; }
+    [[nodiscard]] bool IsRenderTarget() const { return (m_nUsage & D3DUSAGE_RENDERTARGET) != 0; }
     // For the backend, under m_dataMutex.
     [[nodiscard]] const std::vector<CTextureLevel>& Levels() const { return m_levels; }
+    [[nodiscard]] std::vector<CTextureLevel>& MutableLevels() { return m_levels; }
 
 private:
     D3DFORMAT m_format;
@@ -117,6 +123,9 @@ public:
     HRESULT UnlockRect() override;
 
     [[nodiscard]] bool IsBackBuffer() const { return m_bBackBuffer; }
+    // The texture whose level this is, or nullptr for the back buffer and image surfaces.
+    [[nodiscard]] CTexture8* Texture() const { return m_pTexture; }
+    [[nodiscard]] UINT Level() const { return m_nLevel; }
     void SetBackBufferSize(UINT w, UINT h) {
         m_nWidth = w;
         m_nHeight = h;
@@ -135,20 +144,44 @@ private:
     std::vector<BYTE> m_data;
 };
 
-// Vertex and index buffers share everything but their description.
+// The bytes of a buffer written since its last upload.
+struct CDirtyRange {
+    UINT nBegin = 0, nEnd = 0;  // empty when nBegin == nEnd
+    bool bDiscard = false;      // a DISCARD lock came first: the GPU copy may be orphaned
+};
+
+// Vertex and index buffers share everything but their description. Every pool keeps the CPU copy
+// Lock hands out; the GPU copy follows it at the next upload, for the range the locks covered.
 class CBufferBase : public CResourceBase {
 public:
     CBufferBase(std::shared_ptr<CDeviceShared> shared, UINT length, DWORD usage, D3DPOOL pool)
         : CResourceBase(std::move(shared), pool, usage), m_data(length) {}
+    // nSize 0 locks from nOffset to the end. A range past the end is an invalid call. DISCARD
+    // says the caller rewrites what it draws next; NOOVERWRITE that it writes only bytes no
+    // pending draw reads. Locks may nest; the last Unlock publishes them.
     HRESULT LockBytes(UINT nOffset, UINT nSize, BYTE** pp, DWORD flags);
-    HRESULT UnlockBytes();
+    HRESULT UnlockBytes();  // D3DERR_INVALIDCALL without a lock
     size_t CpuBytes() const override { return m_data.size(); }
+    EGpuKind GpuKind() const override { return EGpuKind::Buffer; }
     [[nodiscard]] UINT Length() const { return static_cast<UINT>(m_data.size()); }
+    [[nodiscard]] bool IsDynamic() const { return (m_nUsage & D3DUSAGE_DYNAMIC) != 0; }
     // For the backend and draw checks, under m_dataMutex (or when no lock is outstanding).
     [[nodiscard]] const BYTE* Data() const { return m_data.data(); }
+    // For the backend, under m_dataMutex: what changed since the last call, which forgets it.
+    [[nodiscard]] CDirtyRange TakeDirty();
 
 protected:
+    // Under m_dataMutex, after the last Unlock of a series, for the bytes [nBegin, nEnd) it covered.
+    virtual void OnUnlocked(UINT nBegin, UINT nEnd) {
+        (void)nBegin;
+        (void)nEnd;
+    }
+
     std::vector<BYTE> m_data;
+
+private:
+    CDirtyRange m_locked;  // ranges of the locks not yet unlocked
+    CDirtyRange m_dirty;   // published and not yet uploaded
 };
 
 class CVertexBuffer8 final : public CComObject<IDirect3DVertexBuffer8>, public CBufferBase {
@@ -190,9 +223,22 @@ public:
     HRESULT Unlock() override { return UnlockBytes(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
     [[nodiscard]] D3DFORMAT Format() const { return m_format; }
+    [[nodiscard]] UINT IndexSize() const { return m_format == D3DFMT_INDEX16 ? 2u : 4u; }
+    [[nodiscard]] UINT IndexCount() const { return Length() / IndexSize(); }
+    // Smallest and largest of nCount indices from nStart, which the caller keeps inside the
+    // buffer. Under m_dataMutex. Costs two short scans and one look per block of indices: the
+    // extremes of each block are kept up to date at Unlock.
+    void IndexRange(UINT nStart, UINT nCount, UINT& nMin, UINT& nMax) const;
+
+protected:
+    void OnUnlocked(UINT nBegin, UINT nEnd) override;
 
 private:
+    static constexpr UINT kBlock = 256;  // indices per kept minimum and maximum
+    [[nodiscard]] UINT IndexAt(UINT i) const;
+
     D3DFORMAT m_format;
+    std::vector<UINT> m_blockMin, m_blockMax;  // zero-filled buffers start with every extreme 0
 };
 
 // Reports an invalid call through the validation handler (once per text) and returns

@@ -6,8 +6,10 @@
 #include "core/DeviceFront.h"
 #include "core/Fvf.h"
 #include "ff/StateKey.h"
+#include "gl/GlBuffers.h"
 #include "gl/GlFixedProgram.h"
 #include "gl/GlFixedState.h"
+#include "gl/GlTargets.h"
 
 #include <kv/d3d8/Formats.h>
 #include <kv/sdl/SdlBridge.h>
@@ -67,9 +69,7 @@ public:
             glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
             glDebugMessageCallback(&OnGlDebug, nullptr);
         }
-        m_enabledAttribs.reserve(16);
-        glGenBuffers(1, &m_streamVbo);
-        glGenBuffers(1, &m_streamIbo);
+        m_buffers.Create();
         CreateBackBuffer();
         ApplyFixedState();
     }
@@ -81,15 +81,14 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_shared->m_mutex);
             for (CResourceBase* p : m_shared->m_live) {
-                DeleteGpu(dynamic_cast<CTexture8*>(p) ? EGpuKind::Texture : EGpuKind::Buffer, p->m_nGpuName);
+                DeleteGpu(p->GpuKind(), p->m_nGpuName);
                 p->m_nGpuName = 0;
                 p->m_nGpuVersion = 0;
             }
         }
         DeletePending();
         m_programs.Clear();
-        glDeleteBuffers(1, &m_streamVbo);
-        glDeleteBuffers(1, &m_streamIbo);
+        m_buffers.Destroy();
         DestroyBackBuffer();
         SDL_GL_MakeCurrent(m_pWindow, nullptr);
         SDL_GL_DeleteContext(m_context);
@@ -99,12 +98,16 @@ public:
         if (!OnDeviceThread("ReadSurfacePixels")) return false;
         w = m_pp.BackBufferWidth;
         h = m_pp.BackBufferHeight;
-        argb.resize(static_cast<size_t>(w) * h);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        // Row 0 of the FBO is the top row of the D3D target, so the rows come out in order.
-        glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+        m_targets.Read(m_targets.BackColor(), w, h, argb);
+        return true;
+    }
+
+    bool BackendReadTarget(CTexture8& t, std::vector<uint32_t>& argb, UINT& w, UINT& h) override {
+        if (!OnDeviceThread("ReadSurfacePixels")) return false;
+        EnsureTargetColor(t);
+        w = t.Levels()[0].nWidth;
+        h = t.Levels()[0].nHeight;
+        m_targets.Read(t.m_nGpuName, w, h, argb);
         return true;
     }
 
@@ -119,19 +122,16 @@ public:
             if (auto* t = dynamic_cast<CTexture8*>(p))
                 nDone += UploadTexture(*t);
             else if (auto* b = dynamic_cast<CBufferBase*>(p))
-                nDone += UploadBuffer(*b);
+                nDone += m_buffers.Upload(*b);
         }
         return nDone;
     }
 
 protected:
-    void BackendBeginScene() override {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        (void)BackendFlushUploads(kDefaultFlushBudget);
-    }
+    void BackendBeginScene() override { (void)BackendFlushUploads(kDefaultFlushBudget); }
 
     void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float z) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         GLbitfield mask = 0;
@@ -151,7 +151,7 @@ protected:
     }
 
     void BackendDraw(const CDrawCall& d) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
             if (CTexture8* t = AsTexture(m_apTextures[i])) UploadTexture(*t);
@@ -165,42 +165,7 @@ protected:
 
         CFvfLayout layout;
         if (!DecodeFvf(m_state.fvf, layout)) return;
-        // Vertex data: the caller's bytes go through the stream buffer; buffers upload lazily.
-        const BYTE* base = nullptr;
-        if (d.pVertices) {
-            const UINT nFirst = d.pIndices ? d.nMinIndex : 0;
-            glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(static_cast<size_t>(d.nStride) * (nFirst + d.nVertices)),
-                         d.pVertices, GL_STREAM_DRAW);
-        } else {
-            UploadBuffer(*d.pVertexBuffer);
-            glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);
-            base = reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(d.nStartVertex) * d.nStride);
-        }
-        BindAttributes(*prog, layout, d.nStride, base);
-        const GLenum mode = PrimitiveMode(d.type);
-        if (d.pIndices) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
-            const size_t nIdxBytes =
-                static_cast<size_t>(d.nIndices) * (d.indexFormat == D3DFMT_INDEX16 ? 2 : 4);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nIdxBytes), d.pIndices,
-                         GL_STREAM_DRAW);
-            glDrawElements(mode, static_cast<GLsizei>(d.nIndices),
-                           d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
-        } else if (d.pIndexBuffer) {
-            UploadBuffer(*d.pIndexBuffer);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.pIndexBuffer->m_nGpuName);
-            const size_t nIdxSize = d.indexFormat == D3DFMT_INDEX16 ? 2 : 4;
-            glDrawElements(mode, static_cast<GLsizei>(d.nIndices),
-                           d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<uintptr_t>(d.nStartIndex * nIdxSize)));
-        } else {
-            glDrawArrays(mode, 0, static_cast<GLsizei>(d.nVertices));
-        }
-        for (GLint a : m_enabledAttribs)
-            if (a >= 0) glDisableVertexAttribArray(static_cast<GLuint>(a));
-        m_enabledAttribs.clear();
+        DrawVertices(InputsOf(*prog), layout, d);
     }
 
     void BackendPresent() override {
@@ -208,12 +173,11 @@ protected:
                     h = static_cast<GLint>(m_pp.BackBufferHeight);
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(m_pWindow, &ww, &wh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        (void)m_targets.Bind(*m_pBackBuffer, nullptr);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // The FBO holds the top row first; the window's row 0 is its bottom.
+        // Every target holds the top row first; the window's row 0 is its bottom.
         glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         SDL_GL_SwapWindow(m_pWindow);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     }
 
     void BackendReset() override {
@@ -227,30 +191,19 @@ protected:
 
 private:
     void CreateBackBuffer() {
-        const GLsizei w = static_cast<GLsizei>(m_pp.BackBufferWidth),
-                      h = static_cast<GLsizei>(m_pp.BackBufferHeight);
-        glGenTextures(1, &m_colorTex);
-        glBindTexture(GL_TEXTURE_2D, m_colorTex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-        glGenRenderbuffers(1, &m_depthRb);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_depthRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glGenFramebuffers(1, &m_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTex, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthRb);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        m_targets.CreateBackBuffer(m_pp.BackBufferWidth, m_pp.BackBufferHeight,
+                                   m_pp.EnableAutoDepthStencil ? m_pp.AutoDepthStencilFormat : D3DFMT_D24X8);
         m_boundTex.fill(0);
     }
 
-    void DestroyBackBuffer() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &m_fbo);
-        glDeleteRenderbuffers(1, &m_depthRb);
-        glDeleteTextures(1, &m_colorTex);
-        m_fbo = m_depthRb = m_colorTex = 0;
+    void DestroyBackBuffer() { m_targets.DestroyBackBuffer(); }
+
+    // A render target's GL texture, made on first use; it is bound on unit 0 for that, which the
+    // sampler cache must not trust afterwards.
+    void EnsureTargetColor(CTexture8& t) {
+        m_targets.EnsureColor(t);
+        m_fixed.InvalidateSamplers();
+        m_boundTex[0] = 0;
     }
 
     void ApplyFixedState() {
@@ -260,7 +213,10 @@ private:
 
     void DeleteGpu(EGpuKind kind, uint32_t name) {
         if (name == 0) return;
-        if (kind == EGpuKind::Texture) {
+        m_targets.Forget(kind, name);
+        if (kind == EGpuKind::Renderbuffer) {
+            glDeleteRenderbuffers(1, &name);
+        } else if (kind == EGpuKind::Texture) {
             glDeleteTextures(1, &name);
             m_fixed.InvalidateSamplers();  // the name may come back for another texture
             for (GLuint& b : m_boundTex)
@@ -281,6 +237,10 @@ private:
 
     // Uploads every level when the CPU copy changed and nothing holds a lock; returns the bytes.
     size_t UploadTexture(CTexture8& t) {
+        if (t.IsRenderTarget()) {  // drawn on the GPU, never uploaded
+            EnsureTargetColor(t);
+            return 0;
+        }
         std::lock_guard<std::mutex> lock(t.m_dataMutex);
         const uint64_t v = t.Version();
         if (t.m_nGpuName != 0 && t.m_nGpuVersion == v) return 0;
@@ -309,18 +269,6 @@ private:
         return nBytes;
     }
 
-    size_t UploadBuffer(CBufferBase& b) {
-        std::lock_guard<std::mutex> lock(b.m_dataMutex);
-        const uint64_t v = b.Version();
-        if (b.m_nGpuName != 0 && b.m_nGpuVersion == v) return 0;
-        if (b.m_nGpuName == 0) glGenBuffers(1, &b.m_nGpuName);
-        glBindBuffer(GL_ARRAY_BUFFER, b.m_nGpuName);
-        glBufferData(GL_ARRAY_BUFFER, b.Length(), b.Data(),
-                     b.Pool() == D3DPOOL_MANAGED ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
-        b.m_nGpuVersion = v;
-        return b.Length();
-    }
-
     // Binds stage i's texture with its sampler state; false when the stage has none.
     bool BindTexture(DWORD i) {
         CTexture8* t = AsTexture(m_apTextures[i]);
@@ -337,32 +285,64 @@ private:
         glDepthRange(vp.MinZ, vp.MaxZ);
     }
 
-    void BindAttributes(const CFfProgram& p, const CFvfLayout& l, UINT nStride, const BYTE* base) {
-        auto enable = [&](GLint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
-            if (loc < 0) return;
-            glEnableVertexAttribArray(static_cast<GLuint>(loc));
-            glVertexAttribPointer(static_cast<GLuint>(loc), n, type, norm, static_cast<GLsizei>(nStride),
-                                  base + offset);
-            m_enabledAttribs.push_back(loc);
-        };
-        enable(p.aPos, l.bRhw ? 4 : 3, GL_FLOAT, GL_FALSE, 0);
-        if (l.nNormal >= 0) enable(p.aNormal, 3, GL_FLOAT, GL_FALSE, static_cast<size_t>(l.nNormal));
-        if (l.nDiffuse >= 0)
-            enable(p.aDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<size_t>(l.nDiffuse));
-        if (l.nSpecular >= 0)
-            enable(p.aSpecular, 4, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<size_t>(l.nSpecular));
-        for (UINT i = 0; i < l.nTexCount; ++i)
-            enable(p.aTex[i], l.anTexSize[i], GL_FLOAT, GL_FALSE, static_cast<size_t>(l.anTexOffset[i]));
+    // The generated programs name their inputs as the vertex-format decoder expects; blend
+    // weights and point sizes are not read by the fixed function.
+    static CVertexInputs InputsOf(const CFfProgram& p) {
+        CVertexInputs in;
+        in.pos = p.aPos;
+        in.normal = p.aNormal;
+        in.diffuse = p.aDiffuse;
+        in.specular = p.aSpecular;
+        for (int i = 0; i < 8; ++i) in.tex[i] = p.aTex[i];
+        return in;
+    }
+
+    // Vertex and index data of a draw: user-pointer bytes through the streaming rings, buffers
+    // brought up to date first. The base vertex of SetIndices moves the attribute pointers, so no
+    // base-vertex draw call is needed.
+    void DrawVertices(const CVertexInputs& inputs, const CFvfLayout& layout, const CDrawCall& d) {
+        const GLenum mode = PrimitiveMode(d.type);
+        const bool bIndexed = d.pIndices || d.pIndexBuffer;
+        const GLenum indexType = d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        const size_t nIndexSize = d.indexFormat == D3DFMT_INDEX16 ? 2 : 4;
+        size_t nVertexBase = 0, nIndexOffset = 0;
+        if (d.pVertices) {
+            // Indexed: vertices 0 .. the largest index, as the caller's indices count from there.
+            const size_t nCount = bIndexed ? static_cast<size_t>(d.nMaxIndex) + 1 : d.nVertices;
+            nVertexBase = m_buffers.StreamVertices(d.pVertices, nCount * d.nStride);
+        } else {
+            (void)m_buffers.Upload(*d.pVertexBuffer);
+            if (d.pVertexBuffer->m_nGpuName == 0) return;  // locked meanwhile: nothing to read from
+            glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);
+            nVertexBase = static_cast<size_t>(d.nStartVertex) * d.nStride;
+        }
+        if (d.pIndices) {
+            nIndexOffset = m_buffers.StreamIndices(d.pIndices, d.nIndices * nIndexSize);
+        } else if (d.pIndexBuffer) {
+            (void)m_buffers.Upload(*d.pIndexBuffer);
+            if (d.pIndexBuffer->m_nGpuName == 0) return;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.pIndexBuffer->m_nGpuName);
+            nIndexOffset = static_cast<size_t>(d.nStartIndex) * nIndexSize;
+        }
+        if (d.pIndexBuffer)
+            glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);  // the upload rebound it
+        m_buffers.BindAttributes(inputs, layout, d.nStride, nVertexBase);
+        if (bIndexed)
+            glDrawRangeElements(mode, d.nMinIndex, d.nMaxIndex, static_cast<GLsizei>(d.nIndices), indexType,
+                                reinterpret_cast<const void*>(nIndexOffset));
+        else
+            glDrawArrays(mode, 0, static_cast<GLsizei>(d.nVertices));
+        m_buffers.DisableAttributes();
     }
 
     SDL_Window* m_pWindow;
     SDL_GLContext m_context;
-    GLuint m_fbo = 0, m_colorTex = 0, m_depthRb = 0, m_streamVbo = 0, m_streamIbo = 0;
+    CGlTargets m_targets;
+    CGlBuffers m_buffers;
     std::array<GLuint, kD3DMaxStages> m_boundTex{};
     CGlProgramCache m_programs;
     CGlFixedState m_fixed;
-    std::vector<GLint> m_enabledAttribs;  // reserved once; never grows past 10
-    std::vector<uint32_t> m_scratch;      // upload conversion buffer, reused
+    std::vector<uint32_t> m_scratch;  // upload conversion buffer, reused
 };
 
 }  // namespace

@@ -18,6 +18,23 @@ size_t CCallLog::CountCalls(const char* szMethod) const {
     return n;
 }
 
+bool CCallLog::TargetsRestoredBeforeEachPresent(size_t* pnPresent) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool bAway = false;
+    for (size_t i = 0; i < m_calls.size(); ++i) {
+        const CCallRecord& c = m_calls[i];
+        if (std::strcmp(c.szMethod, "SetRenderTarget") == 0) {
+            bAway = c.a == 0;  // the device logs 1 when the new colour target is the back buffer
+        } else if (std::strcmp(c.szMethod, "Reset") == 0) {
+            bAway = false;
+        } else if (std::strcmp(c.szMethod, "Present") == 0 && bAway) {
+            if (pnPresent) *pnPresent = i;
+            return false;
+        }
+    }
+    return true;
+}
+
 void CCallLog::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.clear();

@@ -409,3 +409,57 @@ TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndTwoDepthFormats) {
     EXPECT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_REF, nullptr, 0, &pp, &pRef), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(pRef, nullptr);
 }
+
+TEST_F(RecordDevice, EverySwitchAwayFromTheBackBufferReturnsBeforePresent) {
+    IDirect3DTexture8* pTarget = nullptr;
+    ASSERT_EQ(
+        m_pDev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &pTarget),
+        D3D_OK);
+    IDirect3DSurface8* pLevel = nullptr;
+    ASSERT_EQ(pTarget->GetSurfaceLevel(0, &pLevel), D3D_OK);
+    IDirect3DSurface8* pBack = nullptr;
+    ASSERT_EQ(m_pDev->GetRenderTarget(&pBack), D3D_OK);
+    IDirect3DSurface8* pDepth = nullptr;
+    ASSERT_EQ(m_pDev->GetDepthStencilSurface(&pDepth), D3D_OK);
+    auto frame = [&](bool bRestore, bool bRefusedRestore) {
+        ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+        ASSERT_EQ(m_pDev->SetRenderTarget(pLevel, nullptr), D3D_OK);
+        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwTex1), D3D_OK);
+        DrawQuad();
+        if (bRefusedRestore) {  // a colour surface offered as the depth surface: refused
+            EXPECT_EQ(m_pDev->SetRenderTarget(pBack, pLevel), D3DERR_INVALIDCALL);
+        }
+        if (bRestore) {
+            ASSERT_EQ(m_pDev->SetRenderTarget(pBack, pDepth), D3D_OK);
+        }
+        DrawQuad();
+        ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+        ASSERT_EQ(m_pDev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    CCallLog* pLog = GetMutableCallLog(m_pDev);
+    struct Case {
+        const char* szWhat;
+        bool bRestore, bRefusedRestore, bClean;
+    };
+    const Case cases[] = {{"restored", true, false, true},
+                          {"left on the target", false, false, false},
+                          {"only a refused switch back", false, true, false}};
+    for (const Case& c : cases) {
+        pLog->Clear();
+        frame(c.bRestore, c.bRefusedRestore);
+        size_t nPresent = 0;
+        EXPECT_EQ(pLog->TargetsRestoredBeforeEachPresent(&nPresent), c.bClean) << c.szWhat;
+        if (!c.bClean) {
+            EXPECT_STREQ(pLog->Calls()[nPresent].szMethod, "Present") << c.szWhat;
+            EXPECT_EQ(pLog->RenderTargetAtDraw(1), pLevel) << c.szWhat;
+        } else {
+            EXPECT_EQ(pLog->RenderTargetAtDraw(1), pBack) << c.szWhat;
+        }
+        ASSERT_EQ(m_pDev->SetRenderTarget(pBack, pDepth), D3D_OK);
+    }
+    EXPECT_EQ(TakeReports().size(), 1u);
+    pDepth->Release();
+    pBack->Release();
+    pLevel->Release();
+    pTarget->Release();
+}

@@ -31,6 +31,7 @@ struct CDeviceState {
 struct CStateSnapshot {
     CDeviceState state;
     std::array<const IDirect3DBaseTexture8*, kD3DMaxStages> textures;
+    const IDirect3DSurface8* pRenderTarget = nullptr;  // the surface drawn into (no reference held)
 };
 
 struct CDrawRecord {
@@ -56,7 +57,14 @@ public:
         size_t k) const {
         return m_snapshots.at(k).textures;
     }
+    [[nodiscard]] const IDirect3DSurface8* RenderTargetAtDraw(size_t k) const {
+        return m_snapshots.at(k).pRenderTarget;
+    }
     [[nodiscard]] size_t DrawsOfType(D3DPRIMITIVETYPE type) const;
+    // Whether every accepted SetRenderTarget that moved drawing off the back buffer was followed
+    // by one back to it (or by a Reset) before the next Present. When not, *pnPresent (if given)
+    // is the index in Calls() of the first Present reached with another target bound.
+    [[nodiscard]] bool TargetsRestoredBeforeEachPresent(size_t* pnPresent = nullptr) const;
     [[nodiscard]] size_t CountCalls(const char* szMethod) const;
     [[nodiscard]] const std::vector<CCallRecord>& Calls() const { return m_calls; }
     void Clear();

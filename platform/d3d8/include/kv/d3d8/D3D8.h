@@ -77,8 +77,10 @@ public:
     virtual HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface8* pCursorBitmap) = 0;
     virtual void SetCursorPosition(int X, int Y, DWORD Flags) = 0;
     virtual BOOL ShowCursor(BOOL bShow) = 0;
-    // Fails with D3DERR_INVALIDCALL while a default-pool resource is alive. On success every render
-    // and stage state, transform, viewport and binding is back at its default.
+    // Fails with D3DERR_INVALIDCALL while a default-pool resource (render targets and depth
+    // surfaces included) is alive, and the device then waits for a successful Reset
+    // (D3DERR_DEVICENOTRESET). On success every render and stage state, transform, viewport,
+    // binding and the render target are back at their defaults; managed resources stay.
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
     // All four arguments must be null.
     virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
@@ -93,11 +95,21 @@ public:
                                       IDirect3DIndexBuffer8** ppIndexBuffer) = 0;
     virtual HRESULT CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format,
                                        IDirect3DSurface8** ppSurface) = 0;
-    virtual HRESULT GetRenderTarget(
-        IDirect3DSurface8** ppRenderTarget) = 0;  // the back buffer, added reference
+    // The surface drawn into (the back buffer until SetRenderTarget), added reference.
+    virtual HRESULT GetRenderTarget(IDirect3DSurface8** ppRenderTarget) = 0;
+    // D16 or D24X8 without multisampling; a default-pool resource that blocks Reset while referenced.
+    virtual HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                              D3DMULTISAMPLE_TYPE MultiSample,
+                                              IDirect3DSurface8** ppSurface) = 0;
+    // pRenderTarget: the back buffer or level 0 of a D3DUSAGE_RENDERTARGET texture; nullptr keeps
+    // the current one. pNewZStencil nullptr draws without depth. Colour and depth of different
+    // sizes is an invalid call. The viewport becomes the whole target.
+    virtual HRESULT SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSurface8* pNewZStencil) = 0;
+    // The depth surface drawn with, added reference; D3DERR_NOTFOUND when drawing without depth.
+    virtual HRESULT GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
-    // Clears the viewport, cut to the rectangles when Count > 0.
+    // Clears the viewport of the current render target, cut to the rectangles when Count > 0.
     virtual HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
                           DWORD Stencil) = 0;
     virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) = 0;
@@ -170,6 +182,12 @@ void RestoreLostDevice(IDirect3DDevice8* pDevice);
 // Uploads up to nBudgetBytes of pending texture and buffer data to the GPU (device thread only;
 // BeginScene calls it with a default budget). Returns the bytes uploaded; 0 on the record backend.
 size_t FlushUploads(IDirect3DDevice8* pDevice, size_t nBudgetBytes);
+
+// Turns the diagnostic checks of one device on or off (the KV_VALIDATE setting chooses at
+// creation): device-thread assertions, declared index ranges, GL error reports. The checks that
+// protect memory (draw ranges against buffer sizes, indices against the vertex buffer, lock
+// ranges) hold either way.
+void SetDiagnosticChecks(IDirect3DDevice8* pDevice, bool bOn);
 
 // Reports each invalid call once per distinct text: szWhat names the method and the rule. The
 // default handler writes one line to stderr; tests install one that fails the test.

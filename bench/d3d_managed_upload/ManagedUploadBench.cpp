@@ -1,0 +1,140 @@
+// The cost of bringing a changed managed texture to the GPU: a 1024 × 1024 A8R8G8B8 texture is
+// locked and unlocked (which marks it changed) and uploaded by the device on the device thread,
+// against a plain memcpy of the same 4 MiB, the least any upload has to do. The "ratio" counter is
+// the upload's time divided by the memcpy's. Runs on llvmpipe under the offscreen video driver.
+#define GL_GLEXT_PROTOTYPES 1
+#include <benchmark/benchmark.h>
+
+#include <kv/d3d8/D3D8.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSide = 1024;
+constexpr size_t kBytes = static_cast<size_t>(kSide) * kSide * 4;
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
+// A window, a gl device and one filled managed texture for a benchmark run.
+class CBenchDevice {
+public:
+    CBenchDevice() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed; a caller's choice wins
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &PlainProc;
+        wc.lpszClassName = "KvManagedUploadBench";
+        (void)RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, "KvManagedUploadBench", "bench", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                 nullptr, nullptr);
+        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = pp.BackBufferHeight = 64;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        if (m_hWnd && m_pD3D)
+            (void)m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                       &m_pDev);
+        m_source.resize(kBytes);
+        m_copy.resize(kBytes);
+        for (size_t i = 0; i < kBytes; ++i) m_source[i] = static_cast<BYTE>(i * 31u + (i >> 12));
+        if (m_pDev && SUCCEEDED(m_pDev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                      &m_pTexture))) {
+            D3DLOCKED_RECT lr{};
+            if (SUCCEEDED(m_pTexture->LockRect(0, &lr, nullptr, 0))) {
+                for (UINT y = 0; y < kSide; ++y)
+                    std::memcpy(static_cast<BYTE*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch,
+                                m_source.data() + static_cast<size_t>(y) * kSide * 4, kSide * 4);
+                (void)m_pTexture->UnlockRect(0);
+            }
+        }
+    }
+    ~CBenchDevice() {
+        if (m_pTexture) m_pTexture->Release();
+        if (m_pDev) m_pDev->Release();
+        if (m_pD3D) m_pD3D->Release();
+        if (m_hWnd) DestroyWindow(m_hWnd);
+        UnregisterClassA("KvManagedUploadBench", nullptr);
+    }
+    [[nodiscard]] bool Ok() const { return m_pTexture != nullptr; }
+
+    // Marks the texture changed and lets the device upload it, as the first bind after a change does.
+    void DevicePath() {
+        D3DLOCKED_RECT lr{};
+        if (FAILED(m_pTexture->LockRect(0, &lr, nullptr, 0))) return;
+        (void)m_pTexture->UnlockRect(0);
+        benchmark::DoNotOptimize(platform::d3d::FlushUploads(m_pDev, kBytes * 2));
+        glFinish();
+    }
+
+    void RawPath() {
+        std::memcpy(m_copy.data(), m_source.data(), kBytes);
+        benchmark::DoNotOptimize(m_copy.data());
+        benchmark::ClobberMemory();
+    }
+
+private:
+    HWND m_hWnd = nullptr;
+    IDirect3D8* m_pD3D = nullptr;
+    IDirect3DDevice8* m_pDev = nullptr;
+    IDirect3DTexture8* m_pTexture = nullptr;
+    std::vector<BYTE> m_source, m_copy;
+};
+
+void BM_ManagedFirstBindUpload(benchmark::State& state) {
+    CBenchDevice dev;
+    if (!dev.Ok()) {
+        state.SkipWithError("no gl device");
+        return;
+    }
+    for (auto _ : state) dev.DevicePath();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+}
+BENCHMARK(BM_ManagedFirstBindUpload)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+    CBenchDevice dev;
+    if (!dev.Ok()) {
+        state.SkipWithError("no gl device");
+        return;
+    }
+    for (auto _ : state) dev.RawPath();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+}
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+
+// Both paths back to back in each iteration, so the ratio compares like with like.
+void BM_UploadOverMemcpyRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    CBenchDevice dev;
+    if (!dev.Ok()) {
+        state.SkipWithError("no gl device");
+        return;
+    }
+    Clock::duration upload{}, copy{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        dev.DevicePath();
+        const auto t1 = Clock::now();
+        dev.RawPath();
+        const auto t2 = Clock::now();
+        upload += t1 - t0;
+        copy += t2 - t1;
+    }
+    state.counters["ratio"] =
+        copy.count() > 0 ? static_cast<double>(upload.count()) / static_cast<double>(copy.count()) : 0.0;
+}
+BENCHMARK(BM_UploadOverMemcpyRatio)->Unit(benchmark::kMillisecond);
+
+}  // namespace

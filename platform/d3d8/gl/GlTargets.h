@@ -1,0 +1,43 @@
+#pragma once
+// Render targets of the GL backend: the back buffer (our own colour texture and depth renderbuffer,
+// presented with a flip), render-target textures and depth surfaces made at first use, and one
+// framebuffer object per (colour, depth) pair. Every target keeps memory row 0 as the top row, so a
+// target drawn into and sampled back, read back or saved needs no flip anywhere. Device thread only.
+#include "core/DepthSurface.h"
+#include "core/Resources.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::d3d {
+
+class CGlTargets {
+public:
+    void CreateBackBuffer(UINT w, UINT h, D3DFORMAT depthFormat);
+    void DestroyBackBuffer();  // drops every cached framebuffer too
+    [[nodiscard]] GLuint BackColor() const { return m_backColor; }
+
+    // Makes the GL texture of a render-target texture (one level, contents undefined until drawn).
+    void EnsureColor(CTexture8& t);
+    // Binds the framebuffer that draws into pColor (the back buffer or a target texture's level 0)
+    // with pDepth (nullptr: no depth). False, with an invalid-call report, when GL refuses the pair.
+    bool Bind(CSurface8& color, CDepthSurface8* pDepth);
+    // Reads a colour target as 0xAARRGGBB, top row first.
+    void Read(GLuint color, UINT w, UINT h, std::vector<uint32_t>& argb);
+    // Drops the framebuffers that use a texture or renderbuffer about to be deleted.
+    void Forget(EGpuKind kind, GLuint name);
+
+private:
+    struct CEntry {
+        GLuint color, depth, fbo;
+    };
+    [[nodiscard]] GLuint DepthName(CDepthSurface8& d);
+    [[nodiscard]] GLuint FramebufferFor(GLuint color, GLuint depth);
+
+    std::vector<CEntry> m_fbos;  // a handful: the back buffer and each pass's target
+    GLuint m_backColor = 0, m_backDepth = 0;
+};
+
+}  // namespace platform::d3d
