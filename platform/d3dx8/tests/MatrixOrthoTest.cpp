@@ -21,8 +21,11 @@ TEST(D3DXMatrix, OrthoLHMapsTheBoxOntoTheUnitDepthRange) {
         float w, h, zn, zf;
     };
     // Near plane 0 is what the shadow map passes; the others check the near-plane offset.
-    const Box boxes[] = {{2.0f, 2.0f, 0.0f, 1.0f}, {21.0f, 10.5f, 0.0f, 315.0f}, {4.0f, 8.0f, 1.0f, 11.0f},
-                         {640.0f, 480.0f, -5.0f, 5.0f}, {0.25f, 0.5f, 2.5f, 3.0f}};
+    const Box boxes[] = {{2.0f, 2.0f, 0.0f, 1.0f},
+                         {21.0f, 10.5f, 0.0f, 315.0f},
+                         {4.0f, 8.0f, 1.0f, 11.0f},
+                         {640.0f, 480.0f, -5.0f, 5.0f},
+                         {0.25f, 0.5f, 2.5f, 3.0f}};
     for (const Box& b : boxes) {
         SCOPED_TRACE(::testing::Message() << b.w << " x " << b.h << ", z " << b.zn << ".." << b.zf);
         D3DXMATRIX m;

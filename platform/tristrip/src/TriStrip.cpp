@@ -72,8 +72,8 @@ bool GenerateStrips(const uint16_t* pIndices, uint32_t nIndexCount, PrimitiveGro
     std::vector<uint32_t> strip(meshopt_stripifyBound(list.size()));
     strip.resize(meshopt_stripify(strip.data(), ordered.data(), ordered.size(), nVertices, 0));
 
-    const bool bStrip =
-        strip.size() < list.size() && StripTriangles(strip.data(), strip.size()) == ListTriangles(list.data(), list.size());
+    const bool bStrip = strip.size() < list.size() &&
+                        StripTriangles(strip.data(), strip.size()) == ListTriangles(list.data(), list.size());
     auto* pOut = new (std::nothrow) PrimitiveGroup[1];
     if (!pOut) return false;
     const bool bFilled = bStrip ? FillGroup(pOut[0], PT_STRIP, strip.data(), strip.size())

@@ -21,12 +21,15 @@ Tri Rotated(uint16_t a, uint16_t b, uint16_t c) {
     return t;
 }
 
-bool Draws(uint16_t a, uint16_t b, uint16_t c) { return a != b && b != c && c != a; }
+bool Draws(uint16_t a, uint16_t b, uint16_t c) {
+    return a != b && b != c && c != a;
+}
 
 std::vector<Tri> FromList(const std::vector<uint16_t>& list) {
     std::vector<Tri> out;
     for (size_t i = 0; i + 3 <= list.size(); i += 3)
-        if (Draws(list[i], list[i + 1], list[i + 2])) out.push_back(Rotated(list[i], list[i + 1], list[i + 2]));
+        if (Draws(list[i], list[i + 1], list[i + 2]))
+            out.push_back(Rotated(list[i], list[i + 1], list[i + 2]));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -101,7 +104,8 @@ TEST(TriStrip, GroupsDrawExactlyTheListsOrientedTriangles) {
         if (groups[0].type == PT_STRIP)
             EXPECT_LT(groups[0].indexCount, c.list.size());
         else
-            EXPECT_EQ(std::vector<uint16_t>(groups[0].indices, groups[0].indices + groups[0].indexCount), c.list);
+            EXPECT_EQ(std::vector<uint16_t>(groups[0].indices, groups[0].indices + groups[0].indexCount),
+                      c.list);
         DeleteStrips(groups);
     }
 }
