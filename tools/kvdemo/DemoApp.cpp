@@ -298,8 +298,8 @@ bool CDemoSession::Start() {
     if (!m_hWnd) {
         std::fprintf(
             m_pLog,
-            "kvdemo: cannot open a window (system error %u): no display? Set SDL_VIDEODRIVER=offscreen "
-            "to run without one\n",
+            "kvdemo: cannot open a window (system error %u): no display? The video system's reason is "
+            "on the line above; SDL_VIDEODRIVER=offscreen runs without a display\n",
             static_cast<unsigned>(GetLastError()));
         return false;
     }
