@@ -8,6 +8,7 @@
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/texture/TextureManager.h"
@@ -21,6 +22,7 @@
 #include <kv/mss/Mss.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,12 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
         ASSERT_TRUE(platform::mss::RenderLoopback(frames.data(), 8820));
         const kvcontent::CWaveRow& effect = kvcontent::WaveRows().front();
         EXPECT_NEAR(Frequency(frames, 200, 8000), effect.ToneHz() * 22394.0 / 22050.0, 1.0);
+
+        // A left click in the window plays the next Effect entry.
+        EXPECT_EQ(session.App().LastClickSound(), -1);
+        ASSERT_TRUE(PostMessageA(g_hMainWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0));
+        ASSERT_TRUE(session.Run(1));
+        EXPECT_GE(session.App().LastClickSound(), 0);
         session.Shutdown();
     }
     // Every extracted copy is gone and no loose list appeared: only the generator's files remain.
