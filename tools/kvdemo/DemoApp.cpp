@@ -18,7 +18,6 @@
 #include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
 #include <kv/crt/StrCompat.h>
-#include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/FileOps.h>
 #include <kv/fs/Find.h>
 #include <kv/fs/Module.h>
@@ -74,7 +73,7 @@ std::string ForLog(const std::string& ansi) {
     return platform::AnsiToUtf8(ansi, utf8) ? utf8 : ansi;
 }
 
-// "\\Engine.ini" beside the executable, where the display settings are read from.
+// "\Engine.ini" beside the executable, where the display settings are read from.
 bool IniPath(char (&szPath)[512]) {
     char szModule[512] = {};
     const DWORD nLength = GetModuleFileNameA(nullptr, szModule, sizeof szModule);
