@@ -35,7 +35,9 @@ std::string GenerateVertexShader(const CStateKey& k) {
     std::string s = "#version 120\nattribute vec4 a_pos;\nattribute vec4 a_diffuse;\n";
     for (int i = 0; i < k.texCount; ++i) s += "attribute vec4 a_tex" + std::to_string(i) + ";\n";
     s += "uniform mat4 u_wvp;\nuniform vec4 u_viewport;\nuniform vec3 u_litColor;\nvarying vec4 v_diffuse;\n";
-    for (int i = 0; i < k.stageCount; ++i) s += "varying vec2 v_tex" + std::to_string(i) + ";\n";
+    for (int i = 0; i < k.stageCount; ++i)
+        s += std::string(k.stages[i].cube ? "varying vec3" : "varying vec2") + " v_tex" + std::to_string(i) +
+             ";\n";
     s += "void main() {\n    vec4 c;\n";
     if (k.rhw) {
         // Screen x, y, z and 1/w back to D3D clip coordinates, relative to the viewport.
@@ -56,8 +58,11 @@ std::string GenerateVertexShader(const CStateKey& k) {
         s += "    v_diffuse = " + diffuse + ";\n";
     for (int i = 0; i < k.stageCount; ++i) {
         const int set = k.stages[i].texCoordIndex;
+        const char* szSwizzle = k.stages[i].cube ? ".xyz" : ".xy";
         s += "    v_tex" + std::to_string(i) + " = " +
-             (set < k.texCount ? "a_tex" + std::to_string(set) + ".xy" : std::string("vec2(0.0)")) + ";\n";
+             (set < k.texCount ? "a_tex" + std::to_string(set) + szSwizzle
+                               : std::string(k.stages[i].cube ? "vec3(0.0)" : "vec2(0.0)")) +
+             ";\n";
     }
     s += "}\n";
     return s;
@@ -145,8 +150,11 @@ std::string GenerateFragmentShader(const CStateKey& k) {
     std::string s =
         "#version 120\nuniform vec4 u_tfactor;\nuniform float u_alphaRef;\nvarying vec4 v_diffuse;\n";
     for (int i = 0; i < k.stageCount; ++i) {
-        s += "varying vec2 v_tex" + std::to_string(i) + ";\n";
-        if (k.stages[i].hasTexture) s += "uniform sampler2D u_tex" + std::to_string(i) + ";\n";
+        const bool bCube = k.stages[i].cube != 0;
+        s += std::string(bCube ? "varying vec3" : "varying vec2") + " v_tex" + std::to_string(i) + ";\n";
+        if (k.stages[i].hasTexture)
+            s += std::string(bCube ? "uniform samplerCube" : "uniform sampler2D") + " u_tex" +
+                 std::to_string(i) + ";\n";
     }
     s += "void main() {\n    vec4 cur = v_diffuse;\n";
     for (int i = 0; i < k.stageCount; ++i) {
@@ -159,7 +167,9 @@ std::string GenerateFragmentShader(const CStateKey& k) {
             (ReadsTexture(st.colorArg2) || ReadsTexture(st.alphaArg1) || ReadsTexture(st.alphaArg2)))
             continue;
         s += "    {\n";
-        if (st.hasTexture) s += "        vec4 tex" + n + " = texture2D(u_tex" + n + ", v_tex" + n + ");\n";
+        if (st.hasTexture)
+            s += "        vec4 tex" + n + (st.cube ? " = textureCube(u_tex" : " = texture2D(u_tex") + n +
+                 ", v_tex" + n + ");\n";
         s += "        vec3 rgb = (" +
              Op(st.colorOp, Arg(st.colorArg1, i, false), Arg(st.colorArg2, i, false), i) + ").rgb;\n";
         if (st.alphaOp == D3DTOP_DISABLE)

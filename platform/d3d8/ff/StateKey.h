@@ -16,6 +16,7 @@ struct CStageKey {
     uint8_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
     uint8_t texCoordIndex;  // vertex set read by this stage
     uint8_t hasTexture;
+    uint8_t cube;  // the bound texture is a cube: sampled with the stage's first three coordinates
 };
 
 struct CStateKey {

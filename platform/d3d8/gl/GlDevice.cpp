@@ -3,6 +3,7 @@
 // Every GL call happens here, on the device thread.
 #define GL_GLEXT_PROTOTYPES 1
 #include "core/Backends.h"
+#include "core/CubeTexture.h"
 #include "core/DeviceFront.h"
 #include "core/Fvf.h"
 #include "ff/StateKey.h"
@@ -127,7 +128,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_shared->m_mutex);
             for (CResourceBase* p : m_shared->m_live) {
-                DeleteGpu(dynamic_cast<CTexture8*>(p) ? EGpuKind::Texture : EGpuKind::Buffer, p->m_nGpuName);
+                const bool bTexture = dynamic_cast<CTexture8*>(p) || dynamic_cast<CCubeTexture8*>(p);
+                DeleteGpu(bTexture ? EGpuKind::Texture : EGpuKind::Buffer, p->m_nGpuName);
                 p->m_nGpuName = 0;
                 p->m_nGpuVersion = 0;
             }
@@ -164,6 +166,8 @@ public:
             if (p->m_nGpuVersion == p->Version()) continue;
             if (auto* t = dynamic_cast<CTexture8*>(p))
                 nDone += UploadTexture(*t);
+            else if (auto* c = dynamic_cast<CCubeTexture8*>(p))
+                nDone += UploadCubeTexture(*c);
             else if (auto* b = dynamic_cast<CBufferBase*>(p))
                 nDone += UploadBuffer(*b);
         }
@@ -200,9 +204,14 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
-            if (CTexture8* t = AsTexture(m_apTextures[i])) UploadTexture(*t);
+            if (CTexture8* t = AsTexture(m_apTextures[i]))
+                UploadTexture(*t);
+            else if (CCubeTexture8* c = AsCubeTexture(m_apTextures[i]))
+                UploadCubeTexture(*c);
         for (DWORD i = 0; i < kD3DMaxStages; ++i) abTexture[i] = BindTexture(i);
-        const CStateKey key = BuildStateKey(m_state, abTexture);
+        CStateKey key = BuildStateKey(m_state, abTexture);
+        for (int i = 0; i < key.stageCount; ++i)
+            key.stages[i].cube = abTexture[i] && AsCubeTexture(m_apTextures[i]) != nullptr;
         const CProgram* prog = ProgramFor(key);
         if (!prog) return;
         glUseProgram(prog->program);
@@ -330,8 +339,8 @@ private:
         std::lock_guard<std::mutex> lock(t.m_dataMutex);
         const uint64_t v = t.Version();
         if (t.m_nGpuName != 0 && t.m_nGpuVersion == v) return 0;
-        if (t.OutstandingLocks() > 0 && t.m_nGpuName != 0)
-            return 0;  // being written on another thread: draw the previous contents
+        if (t.OutstandingLocks() > 0)
+            return 0;  // being written on another thread: its bytes are not ours to read yet
         if (t.m_nGpuName == 0) glGenTextures(1, &t.m_nGpuName);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t.m_nGpuName);
@@ -354,10 +363,40 @@ private:
         return nBytes;
     }
 
+    // The six faces in GL's face order, which is D3D's; each face top row first, as D3D and GL
+    // pick the face and its texel for a direction the same way on that layout.
+    size_t UploadCubeTexture(CCubeTexture8& t) {
+        std::lock_guard<std::mutex> lock(t.m_dataMutex);
+        const uint64_t v = t.Version();
+        if (t.m_nGpuName != 0 && t.m_nGpuVersion == v) return 0;
+        if (t.OutstandingLocks() > 0) return 0;  // being written on another thread
+        if (t.m_nGpuName == 0) glGenTextures(1, &t.m_nGpuName);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, t.m_nGpuName);
+        size_t nBytes = 0;
+        for (UINT f = 0; f < kCubeFaces; ++f)
+            for (UINT i = 0; i < t.Levels(); ++i) {
+                const CTextureLevel& l = t.Level(f, i);
+                m_scratch.resize(static_cast<size_t>(l.nWidth) * l.nHeight);
+                if (!DecodeToArgb(t.Format(), l.data.data(), l.nPitch, l.nWidth, l.nHeight, m_scratch.data()))
+                    return 0;
+                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, static_cast<GLint>(i), GL_RGBA8,
+                             static_cast<GLsizei>(l.nWidth), static_cast<GLsizei>(l.nHeight), 0, GL_BGRA,
+                             GL_UNSIGNED_INT_8_8_8_8_REV, m_scratch.data());
+                nBytes += l.data.size();
+            }
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.Levels() - 1));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        t.m_nGpuVersion = v;
+        return nBytes;
+    }
+
     size_t UploadBuffer(CBufferBase& b) {
         std::lock_guard<std::mutex> lock(b.m_dataMutex);
         const uint64_t v = b.Version();
         if (b.m_nGpuName != 0 && b.m_nGpuVersion == v) return 0;
+        if (b.OutstandingLocks() > 0) return 0;  // being written on another thread
         if (b.m_nGpuName == 0) glGenBuffers(1, &b.m_nGpuName);
         glBindBuffer(GL_ARRAY_BUFFER, b.m_nGpuName);
         glBufferData(GL_ARRAY_BUFFER, b.Length(), b.Data(),
@@ -368,10 +407,12 @@ private:
 
     // Binds stage i's texture with its sampler state; false when the stage has none.
     bool BindTexture(DWORD i) {
-        CTexture8* t = AsTexture(m_apTextures[i]);
+        CResourceBase* t = AsTextureResource(m_apTextures[i]);
         if (!t || i >= static_cast<DWORD>(kFfStages) || t->m_nGpuName == 0) return false;
+        const bool bCube = AsCubeTexture(m_apTextures[i]) != nullptr;
+        const GLenum target = bCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, t->m_nGpuName);
+        glBindTexture(target, t->m_nGpuName);
         m_boundTex[i] = t->m_nGpuName;
         const DWORD* s = m_state.tss[i];
         auto wrap = [](DWORD a) {
@@ -385,10 +426,11 @@ private:
             minFilter = bMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         else if (s[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR)
             minFilter = bMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(s[D3DTSS_ADDRESSU]));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(s[D3DTSS_ADDRESSV]));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, bMag ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        // A cube's face coordinates never leave their face; its edges clamp.
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, bCube ? GL_CLAMP_TO_EDGE : wrap(s[D3DTSS_ADDRESSU]));
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, bCube ? GL_CLAMP_TO_EDGE : wrap(s[D3DTSS_ADDRESSV]));
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, bMag ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
         return true;
     }
 
