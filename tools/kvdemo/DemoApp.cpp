@@ -193,7 +193,7 @@ HRESULT CDemoApp::OnRenderFrame() {
 }
 
 // The row of quads in screen space, each showing its texture with point sampling, so the centre
-// pixel is the texture's own colour. The cube's quad looks along +X for every pixel.
+// pixel is the texture's own colour; the cube's quad shows its +X face in the middle.
 void CDemoApp::DrawQuads() {
     (void)SetRenderState(D3DRS_ZENABLE, FALSE);
     (void)SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -211,10 +211,12 @@ void CDemoApp::DrawQuads() {
         const float x0 = static_cast<float>(quad.nLeft) - 0.5f, y0 = static_cast<float>(quad.nTop) - 0.5f;
         const float x1 = x0 + kQuadSide, y1 = y0 + kQuadSide;
         if (quad.bCube) {
-            const CCubeVertex v[4] = {{x0, y0, 0.5f, 1.0f, kUntextured, 1.0f, 0.5f, -0.5f},
-                                      {x1, y0, 0.5f, 1.0f, kUntextured, 1.0f, 0.5f, 0.5f},
-                                      {x0, y1, 0.5f, 1.0f, kUntextured, 1.0f, -0.5f, -0.5f},
-                                      {x1, y1, 0.5f, 1.0f, kUntextured, 1.0f, -0.5f, 0.5f}};
+            // Looking into the cube along +X with a wide view: +X fills the middle, +Y and -Y
+            // show above and below it, -Z and +Z to the left and right.
+            const CCubeVertex v[4] = {{x0, y0, 0.5f, 1.0f, kUntextured, 1.0f, 2.0f, -2.0f},
+                                      {x1, y0, 0.5f, 1.0f, kUntextured, 1.0f, 2.0f, 2.0f},
+                                      {x0, y1, 0.5f, 1.0f, kUntextured, 1.0f, -2.0f, -2.0f},
+                                      {x1, y1, 0.5f, 1.0f, kUntextured, 1.0f, -2.0f, 2.0f}};
             (void)SetVertexShader(kFvfCube);
             (void)DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CCubeVertex));
         } else {

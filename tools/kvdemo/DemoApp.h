@@ -21,7 +21,7 @@ struct CDemoQuad {
     std::string strId;          // texture id ("tex3")
     std::string strName;        // its text in the texture table, the file below Texture
     const char* szLoader = "";  // "LoadTexture", "LoadTextureEx" or "LoadCubeTexture"
-    bool bCube = false;         // sampled with a direction into the cube's +X face
+    bool bCube = false;         // sampled with directions around the cube's +X axis
     int nTexture = -1;          // index in the demo's texture manager; -1: drawn untextured
     int nLeft = 0, nTop = 0;    // screen rectangle of kQuadSide pixels
 };

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -140,37 +141,49 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
         const std::vector<kvcontent::CTextureRow>& items = kvcontent::TextureRows();
         CTextureManager& textures = session.App().Textures();
         ASSERT_EQ(quads.size(), items.size());
+        auto pixelAt = [&](const CDemoQuad& quad, int nX, int nY) {
+            return argb[static_cast<std::size_t>(quad.nTop + nY) * nWidth +
+                        static_cast<std::size_t>(quad.nLeft + nX)];
+        };
         for (std::size_t i = 0; i < quads.size(); ++i) {
             SCOPED_TRACE(items[i].szName);
             const bool bCube = items[i].eRole == kvcontent::EContentRole::CubeTexture;
             EXPECT_STREQ(quads[i].szLoader, LoaderOf(items[i].eRole));
-            // Loaded by the table's name for the id, as the cache recorded it.
+            // Loaded by the table's name for the id, as the cache recorded it, as its kind, with
+            // the file's size and format.
             int nPool = 0;
             std::string strName, strDirectory;
+            ASSERT_TRUE(textures.DescribeEntry(quads[i].nTexture, nPool, strName, strDirectory));
+            EXPECT_EQ(strName, items[i].szName);
+            EXPECT_EQ(nPool, static_cast<int>(D3DPOOL_MANAGED));
+            CBaseTexture* pTexture = textures.GetTexture(quads[i].nTexture);
+            ASSERT_NE(pTexture, nullptr);
+            ASSERT_EQ(pTexture->m_nKind, bCube ? TEXTUREKIND_CUBE : TEXTUREKIND_PLAIN);
+            D3DSURFACE_DESC desc{};
+            ASSERT_EQ(bCube ? static_cast<CCubeTexture*>(pTexture)->GetLevelDesc(0, &desc)
+                            : static_cast<CTexture*>(pTexture)->GetLevelDesc(0, &desc),
+                      D3D_OK);
+            EXPECT_EQ(desc.Width, kvcontent::kTextureSide);
+            EXPECT_EQ(desc.Height, kvcontent::kTextureSide);
+            EXPECT_EQ(static_cast<uint32_t>(desc.Format), items[i].nFormat);
+
+            ASSERT_LE(static_cast<UINT>(quads[i].nLeft + CDemoApp::kQuadSide), nWidth);
+            ASSERT_LE(static_cast<UINT>(quads[i].nTop + CDemoApp::kQuadSide), nHeight);
+            constexpr int kMid = CDemoApp::kQuadSide / 2, kEdge = 6, kFar = CDemoApp::kQuadSide - 1 - kEdge;
+            const uint32_t nPixel = pixelAt(quads[i], kMid, kMid);
+            EXPECT_TRUE(Near(nPixel, items[i].nColour, items[i].nTolerance))
+                << std::hex << nPixel << " instead of " << items[i].nColour;
             if (bCube) {
-                // The device has no cube textures yet: the loader answers -1 and the quad stays grey.
-                EXPECT_EQ(quads[i].nTexture, -1);
-            } else {
-                ASSERT_TRUE(textures.DescribeEntry(quads[i].nTexture, nPool, strName, strDirectory));
-                EXPECT_EQ(strName, items[i].szName);
-                EXPECT_EQ(nPool, static_cast<int>(D3DPOOL_MANAGED));
-                CBaseTexture* pTexture = textures.GetTexture(quads[i].nTexture);
-                ASSERT_NE(pTexture, nullptr);
-                ASSERT_EQ(pTexture->m_nKind, TEXTUREKIND_PLAIN);
-                D3DSURFACE_DESC desc{};
-                ASSERT_EQ(static_cast<CTexture*>(pTexture)->GetLevelDesc(0, &desc), D3D_OK);
-                EXPECT_EQ(desc.Width, kvcontent::kTextureSide);
-                EXPECT_EQ(desc.Height, kvcontent::kTextureSide);
-                EXPECT_EQ(static_cast<uint32_t>(desc.Format), items[i].nFormat);
+                // Around the +X face: +Y above, -Y below, -Z on the left, +Z on the right.
+                const struct {
+                    int nX, nY;
+                    unsigned nFace;
+                } around[] = {{kMid, kEdge, 2}, {kMid, kFar, 3}, {kEdge, kMid, 5}, {kFar, kMid, 4}};
+                for (const auto& at : around)
+                    EXPECT_EQ(pixelAt(quads[i], at.nX, at.nY) & 0xFFFFFFu,
+                              kvcontent::CubeFaceColour(at.nFace) & 0xFFFFFFu)
+                        << "face " << at.nFace;
             }
-            const UINT x = static_cast<UINT>(quads[i].nLeft + CDemoApp::kQuadSide / 2);
-            const UINT y = static_cast<UINT>(quads[i].nTop + CDemoApp::kQuadSide / 2);
-            ASSERT_LT(x, nWidth);
-            ASSERT_LT(y, nHeight);
-            const uint32_t nPixel = argb[static_cast<std::size_t>(y) * nWidth + x];
-            const uint32_t nWant = bCube ? kUntexturedGrey : items[i].nColour;
-            EXPECT_TRUE(Near(nPixel, nWant, items[i].nTolerance))
-                << std::hex << nPixel << " instead of " << nWant;
         }
 
         // Effect 0: 441 Hz at 22050 Hz, started at 22050 × 65 / 64 = 22394 Hz.
@@ -222,6 +235,9 @@ struct CDamageCase {
     EDamage eDamage;
     const char* szName;
 };
+void PrintTo(const CDamageCase& c, std::ostream* pOut) {
+    *pOut << c.szName;
+}
 
 class DamagedTree : public DemoIntegration, public ::testing::WithParamInterface<CDamageCase> {
 protected:
@@ -239,8 +255,9 @@ protected:
                     << strError;
                 break;
             }
-            case EDamage::MissingTexture:
+            case EDamage::MissingTexture:  // both loose ones: the LoadTextureEx and the cube texture
                 ASSERT_TRUE(DeleteFileA((strRoot + "\\Texture\\loose_ex.tga").c_str()));
+                ASSERT_TRUE(DeleteFileA((strRoot + "\\Texture\\sky_cube.dds").c_str()));
                 break;
             case EDamage::MissingEngineIni:
                 ASSERT_TRUE(DeleteFileA((strRoot + "\\System\\Engine.ini").c_str()));
@@ -286,10 +303,8 @@ TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
         ASSERT_EQ(quads.size(), items.size());
         for (std::size_t i = 0; i < quads.size(); ++i) {
             SCOPED_TRACE(items[i].szName);
-            const bool bCube = items[i].eRole == kvcontent::EContentRole::CubeTexture;
-            const bool bLost =
-                bCube || (bPackRefused && items[i].szPack[0] != '\0') ||
-                (eDamage == EDamage::MissingTexture && std::string(items[i].szName) == "loose_ex.tga");
+            const bool bLost = (bPackRefused && items[i].szPack[0] != '\0') ||
+                               (eDamage == EDamage::MissingTexture && items[i].szPack[0] == '\0');
             EXPECT_EQ(quads[i].nTexture < 0, bLost);
             const std::string strLine = std::string(quads[i].szLoader) + " " + items[i].szId + " = \"" +
                                         items[i].szName + "\": " + (bLost ? "-1" : "texture");
