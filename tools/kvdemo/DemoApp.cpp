@@ -10,6 +10,7 @@
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/texture/DebugDraw.h"
+#include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -27,6 +28,7 @@
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -34,7 +36,7 @@
 namespace {
 
 constexpr int kTextureFolder = 2;
-constexpr int kEffectList = 0, kAmbientList = 3, kEffectCount = 4;
+constexpr int kEffectList = 0, kAmbientList = 3;
 constexpr const char* kWindowClass = "KvDemo";
 constexpr DWORD kFvfScreen = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kFvfCube = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0);
@@ -113,7 +115,11 @@ void ReportPacks(FILE* pLog) {
 
 }  // namespace
 
-CDemoApp::CDemoApp(FILE* pLog) : m_pLog(pLog) {
+CDemoApp::CDemoApp(FILE* pLog)
+    : m_pLog(pLog),
+      m_nEffects(static_cast<int>(
+          std::count_if(kvcontent::WaveRows().begin(), kvcontent::WaveRows().end(),
+                        [](const kvcontent::CWaveRow& wave) { return wave.nList == kEffectList; }))) {
     m_strWindowTitle = "";
 }
 
@@ -250,7 +256,8 @@ void CDemoApp::DrawDebugShapes() {
 
 LRESULT CDemoApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_LBUTTONDOWN) {
-        const int nIndex = m_nClicks++ % kEffectCount;
+        // The generated Effect entries in turn.
+        const int nIndex = m_nEffects > 0 ? m_nClicks++ % m_nEffects : 0;
         m_nLastClickSound = PlaySound2D(kEffectList, nIndex, false);
         std::fprintf(m_pLog, "kvdemo: click plays Effect %d: handle %d\n", nIndex, m_nLastClickSound);
         return 1;

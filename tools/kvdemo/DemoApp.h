@@ -58,6 +58,7 @@ private:
     CTextureManager m_textures;
     std::vector<CDemoQuad> m_quads;
     int m_nFramesDrawn = 0;
+    int m_nEffects;  // entries of the generated Effect list, played in turn by the clicks
     int m_nClicks = 0;
     int m_nLastClickSound = -1;
 };
