@@ -185,9 +185,11 @@ TEST(JpegWriter, FlatColoursComeBackWithin2) {
     }
 }
 
-TEST(JpegWriter, RefusesPixelsThatDoNotMatchTheSize) {
+TEST(JpegWriter, RefusesWhatItCannotEncode) {
     EXPECT_TRUE(kvcontent::WriteJpeg(4, 4, std::vector<uint32_t>(15, 0), 90).empty());
     EXPECT_TRUE(kvcontent::WriteJpeg(0, 4, {}, 90).empty());
+    // Wider than the encoder takes: its error comes back as an empty result, not an exit.
+    EXPECT_TRUE(kvcontent::WriteJpeg(70000, 1, std::vector<uint32_t>(70000, 0xFF102030u), 90).empty());
 }
 
 }  // namespace
