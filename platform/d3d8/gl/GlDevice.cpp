@@ -7,6 +7,8 @@
 #include "core/DeviceFront.h"
 #include "core/Fvf.h"
 #include "ff/StateKey.h"
+#include "gl/GlFixedProgram.h"
+#include "gl/GlFixedState.h"
 
 #include <kv/d3d8/Formats.h>
 #include <kv/sdl/SdlBridge.h>
@@ -35,40 +37,6 @@ void GLAPIENTRY OnGlDebug(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
     }
 }
 
-GLenum BlendFactor(DWORD b, bool bSource) {
-    switch (b) {
-        case D3DBLEND_ZERO:
-            return GL_ZERO;
-        case D3DBLEND_ONE:
-            return GL_ONE;
-        case D3DBLEND_SRCCOLOR:
-            return GL_SRC_COLOR;
-        case D3DBLEND_INVSRCCOLOR:
-            return GL_ONE_MINUS_SRC_COLOR;
-        case D3DBLEND_SRCALPHA:
-            return GL_SRC_ALPHA;
-        case D3DBLEND_INVSRCALPHA:
-            return GL_ONE_MINUS_SRC_ALPHA;
-        case D3DBLEND_DESTALPHA:
-            return GL_DST_ALPHA;
-        case D3DBLEND_INVDESTALPHA:
-            return GL_ONE_MINUS_DST_ALPHA;
-        case D3DBLEND_DESTCOLOR:
-            return GL_DST_COLOR;
-        case D3DBLEND_INVDESTCOLOR:
-            return GL_ONE_MINUS_DST_COLOR;
-        case D3DBLEND_SRCALPHASAT:
-            return GL_SRC_ALPHA_SATURATE;
-        // BOTHSRCALPHA: source SRCALPHA and destination INVSRCALPHA; BOTHINVSRCALPHA the reverse.
-        case D3DBLEND_BOTHSRCALPHA:
-            return bSource ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-        case D3DBLEND_BOTHINVSRCALPHA:
-            return bSource ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-        default:
-            return bSource ? GL_ONE : GL_ZERO;
-    }
-}
-
 GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
     switch (t) {
         case D3DPT_POINTLIST:
@@ -86,23 +54,9 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
     }
 }
 
-D3DMATRIX Mul(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
 float Channel(D3DCOLOR c, int shift) {
     return static_cast<float>((c >> shift) & 0xFF) / 255.0f;
 }
-
-struct CProgram {
-    GLuint program = 0;
-    GLint uWvp = -1, uViewport = -1, uLitColor = -1, uTFactor = -1, uAlphaRef = -1;
-    GLint aPos = -1, aDiffuse = -1, aTex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-};
 
 class CGlDevice final : public CDeviceFront {
 public:
@@ -135,7 +89,7 @@ public:
             }
         }
         DeletePending();
-        for (auto& [key, prog] : m_programs) glDeleteProgram(prog.program);
+        m_programs.Clear();
         glDeleteBuffers(1, &m_streamVbo);
         glDeleteBuffers(1, &m_streamIbo);
         DestroyBackBuffer();
@@ -197,7 +151,7 @@ protected:
         }
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
-        m_bStateDirty = true;  // masks were forced on for the clear
+        m_fixed.Invalidate();  // masks were forced on for the clear
     }
 
     void BackendDraw(const CDrawCall& d) override {
@@ -212,11 +166,11 @@ protected:
         CStateKey key = BuildStateKey(m_state, abTexture);
         for (int i = 0; i < key.stageCount; ++i)
             key.stages[i].cube = abTexture[i] && AsCubeTexture(m_apTextures[i]) != nullptr;
-        const CProgram* prog = ProgramFor(key);
+        CFfProgram* prog = m_programs.Get(key);
         if (!prog) return;
-        glUseProgram(prog->program);
-        ApplyRenderState();
-        SetUniforms(*prog);
+        m_programs.Use(*prog, m_state, key);
+        m_fixed.ApplyRenderState(m_state);
+        ApplyViewport();
 
         CFvfLayout layout;
         if (!DecodeFvf(m_state.fvf, layout)) return;
@@ -277,7 +231,7 @@ protected:
         // Default-pool contents are gone; managed resources upload again at first use.
         std::lock_guard<std::mutex> lock(m_shared->m_mutex);
         for (CResourceBase* p : m_shared->m_live) p->m_nGpuVersion = 0;
-        m_bStateDirty = true;
+        m_fixed.Invalidate();
     }
 
 private:
@@ -310,14 +264,14 @@ private:
 
     void ApplyFixedState() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glDisable(GL_DITHER);
-        m_bStateDirty = true;
+        m_fixed.Invalidate();
     }
 
     void DeleteGpu(EGpuKind kind, uint32_t name) {
         if (name == 0) return;
         if (kind == EGpuKind::Texture) {
             glDeleteTextures(1, &name);
+            m_fixed.InvalidateSamplers();  // the name may come back for another texture
             for (GLuint& b : m_boundTex)
                 if (b == name) b = 0;
         } else {
@@ -359,6 +313,7 @@ private:
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
+        m_fixed.InvalidateSamplers();  // unit 0 and this texture's levels changed under the sampler cache
         t.m_nGpuVersion = v;
         return nBytes;
     }
@@ -387,7 +342,7 @@ private:
             }
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.Levels() - 1));
-        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        m_fixed.InvalidateSamplers();  // unit 0 and this texture's levels changed under the sampler cache
         t.m_nGpuVersion = v;
         return nBytes;
     }
@@ -407,145 +362,33 @@ private:
 
     // Binds stage i's texture with its sampler state; false when the stage has none.
     bool BindTexture(DWORD i) {
-        CResourceBase* t = AsTextureResource(m_apTextures[i]);
-        if (!t || i >= static_cast<DWORD>(kFfStages) || t->m_nGpuName == 0) return false;
-        const bool bCube = AsCubeTexture(m_apTextures[i]) != nullptr;
-        const GLenum target = bCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(target, t->m_nGpuName);
+        if (i >= static_cast<DWORD>(kFfStages)) return false;
+        if (CCubeTexture8* c = AsCubeTexture(m_apTextures[i])) {
+            if (c->m_nGpuName == 0) return false;
+            // A direction never leaves the cube: face edges clamp whatever the stage's address modes.
+            DWORD tss[kD3DStageStateCount];
+            std::memcpy(tss, m_state.tss[i], sizeof tss);
+            tss[D3DTSS_ADDRESSU] = tss[D3DTSS_ADDRESSV] = tss[D3DTSS_ADDRESSW] = D3DTADDRESS_CLAMP;
+            m_fixed.BindSampled(i, GL_TEXTURE_CUBE_MAP, c->m_nGpuName, c->Levels(), tss);
+            m_boundTex[i] = c->m_nGpuName;
+            return true;
+        }
+        CTexture8* t = AsTexture(m_apTextures[i]);
+        if (!t || t->m_nGpuName == 0) return false;
+        m_fixed.BindSampled(i, GL_TEXTURE_2D, t->m_nGpuName, static_cast<UINT>(t->Levels().size()),
+                            m_state.tss[i]);
         m_boundTex[i] = t->m_nGpuName;
-        const DWORD* s = m_state.tss[i];
-        auto wrap = [](DWORD a) {
-            return a == D3DTADDRESS_CLAMP    ? GL_CLAMP_TO_EDGE
-                   : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT
-                                             : GL_REPEAT;
-        };
-        const bool bMag = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR, bMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
-        GLint minFilter = bMin ? GL_LINEAR : GL_NEAREST;
-        if (s[D3DTSS_MIPFILTER] == D3DTEXF_POINT)
-            minFilter = bMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (s[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR)
-            minFilter = bMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        // A cube's face coordinates never leave their face; its edges clamp.
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, bCube ? GL_CLAMP_TO_EDGE : wrap(s[D3DTSS_ADDRESSU]));
-        glTexParameteri(target, GL_TEXTURE_WRAP_T, bCube ? GL_CLAMP_TO_EDGE : wrap(s[D3DTSS_ADDRESSV]));
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, bMag ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
         return true;
     }
 
-    const CProgram* ProgramFor(const CStateKey& key) {
-        if (auto it = m_programs.find(key); it != m_programs.end()) return &it->second;
-        const std::string vs = GenerateVertexShader(key), fs = GenerateFragmentShader(key);
-        auto compile = [](GLenum type, const std::string& src) {
-            const GLuint sh = glCreateShader(type);
-            const char* p = src.c_str();
-            glShaderSource(sh, 1, &p, nullptr);
-            glCompileShader(sh);
-            GLint ok = 0;
-            glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-            if (!ok) {
-                char log[1024] = {};
-                glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-                std::fprintf(stderr, "d3d8: generated shader failed: %s\n%s\n", log, src.c_str());
-            }
-            return sh;
-        };
-        CProgram prog;
-        prog.program = glCreateProgram();
-        const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        glAttachShader(prog.program, v);
-        glAttachShader(prog.program, f);
-        glBindAttribLocation(prog.program, 0, "a_pos");
-        glLinkProgram(prog.program);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        glGetProgramiv(prog.program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(prog.program);
-            (void)Invalid("generated fixed-function program failed to link");
-            return nullptr;
-        }
-        prog.uWvp = glGetUniformLocation(prog.program, "u_wvp");
-        prog.uViewport = glGetUniformLocation(prog.program, "u_viewport");
-        prog.uLitColor = glGetUniformLocation(prog.program, "u_litColor");
-        prog.uTFactor = glGetUniformLocation(prog.program, "u_tfactor");
-        prog.uAlphaRef = glGetUniformLocation(prog.program, "u_alphaRef");
-        prog.aPos = glGetAttribLocation(prog.program, "a_pos");
-        prog.aDiffuse = glGetAttribLocation(prog.program, "a_diffuse");
-        glUseProgram(prog.program);
-        for (int i = 0; i < 8; ++i) {
-            const std::string n = std::to_string(i);
-            prog.aTex[i] = glGetAttribLocation(prog.program, ("a_tex" + n).c_str());
-            const GLint s = glGetUniformLocation(prog.program, ("u_tex" + n).c_str());
-            if (s >= 0) glUniform1i(s, i);
-        }
-        return &m_programs.emplace(key, prog).first->second;
-    }
-
-    void SetUniforms(const CProgram& p) {
+    void ApplyViewport() {
         const D3DVIEWPORT8& vp = m_state.viewport;
         glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
                    static_cast<GLsizei>(vp.Height));
         glDepthRange(vp.MinZ, vp.MaxZ);
-        if (p.uViewport >= 0)
-            glUniform4f(p.uViewport, static_cast<float>(vp.X), static_cast<float>(vp.Y),
-                        static_cast<float>(vp.Width), static_cast<float>(vp.Height));
-        if (p.uWvp >= 0) {
-            const D3DMATRIX m = Mul(Mul(m_state.world, m_state.view), m_state.projection);
-            glUniformMatrix4fv(p.uWvp, 1, GL_FALSE, &m.m[0][0]);
-        }
-        const DWORD tf = m_state.rs[D3DRS_TEXTUREFACTOR];
-        if (p.uTFactor >= 0)
-            glUniform4f(p.uTFactor, Channel(tf, 16), Channel(tf, 8), Channel(tf, 0), Channel(tf, 24));
-        if (p.uAlphaRef >= 0) glUniform1f(p.uAlphaRef, static_cast<float>(m_state.rs[D3DRS_ALPHAREF] & 0xFF));
-        if (p.uLitColor >= 0) {
-            const D3DMATERIAL8& mt = m_state.material;
-            const DWORD amb = m_state.rs[D3DRS_AMBIENT];
-            glUniform3f(p.uLitColor, mt.Emissive.r + mt.Ambient.r * Channel(amb, 16),
-                        mt.Emissive.g + mt.Ambient.g * Channel(amb, 8),
-                        mt.Emissive.b + mt.Ambient.b * Channel(amb, 0));
-        }
     }
 
-    void ApplyRenderState() {
-        const DWORD* rs = m_state.rs;
-        if (rs[D3DRS_ALPHABLENDENABLE]) {
-            glEnable(GL_BLEND);
-            DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
-            if (src == D3DBLEND_BOTHSRCALPHA || src == D3DBLEND_BOTHINVSRCALPHA)
-                dst = src;  // the BOTH factors set the destination too
-            glBlendFunc(BlendFactor(src, true), BlendFactor(dst, false));
-        } else {
-            glDisable(GL_BLEND);
-        }
-        if (rs[D3DRS_ZENABLE]) {
-            glEnable(GL_DEPTH_TEST);
-            static const GLenum kFunc[] = {GL_LEQUAL,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                           GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-            glDepthFunc(kFunc[rs[D3DRS_ZFUNC] <= 8 ? rs[D3DRS_ZFUNC] : 0]);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-        const DWORD cw = rs[D3DRS_COLORWRITEENABLE];
-        glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
-        // The y flip turns a face that is clockwise on the D3D screen counter-clockwise for GL.
-        if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
-        }
-        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                                                 : GL_FILL);
-        m_bStateDirty = false;
-    }
-
-    void BindAttributes(const CProgram& p, const CFvfLayout& l, UINT nStride, const BYTE* base) {
+    void BindAttributes(const CFfProgram& p, const CFvfLayout& l, UINT nStride, const BYTE* base) {
         auto enable = [&](GLint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
             if (loc < 0) return;
             glEnableVertexAttribArray(static_cast<GLuint>(loc));
@@ -554,8 +397,11 @@ private:
             m_enabledAttribs.push_back(loc);
         };
         enable(p.aPos, l.bRhw ? 4 : 3, GL_FLOAT, GL_FALSE, 0);
+        if (l.nNormal >= 0) enable(p.aNormal, 3, GL_FLOAT, GL_FALSE, static_cast<size_t>(l.nNormal));
         if (l.nDiffuse >= 0)
             enable(p.aDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<size_t>(l.nDiffuse));
+        if (l.nSpecular >= 0)
+            enable(p.aSpecular, 4, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<size_t>(l.nSpecular));
         for (UINT i = 0; i < l.nTexCount; ++i)
             enable(p.aTex[i], l.anTexSize[i], GL_FLOAT, GL_FALSE, static_cast<size_t>(l.anTexOffset[i]));
     }
@@ -564,10 +410,10 @@ private:
     SDL_GLContext m_context;
     GLuint m_fbo = 0, m_colorTex = 0, m_depthRb = 0, m_streamVbo = 0, m_streamIbo = 0;
     std::array<GLuint, kD3DMaxStages> m_boundTex{};
-    std::unordered_map<CStateKey, CProgram, CStateKeyHash> m_programs;
+    CGlProgramCache m_programs;
+    CGlFixedState m_fixed;
     std::vector<GLint> m_enabledAttribs;  // reserved once; never grows past 10
     std::vector<uint32_t> m_scratch;      // upload conversion buffer, reused
-    bool m_bStateDirty = true;
 };
 
 }  // namespace

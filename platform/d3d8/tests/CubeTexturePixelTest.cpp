@@ -11,6 +11,7 @@
 #include <kv/win32/Window.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -170,12 +171,22 @@ HRESULT FillFace(IDirect3DCubeTexture8* pCube, UINT nFace, const std::array<uint
     return pCube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(nFace), 0);
 }
 
-}  // namespace
+struct CVertexNormal {  // XYZ | NORMAL
+    float x, y, z, nx, ny, nz;
+};
+constexpr DWORD kFvfNormal = D3DFVF_XYZ | D3DFVF_NORMAL;
 
-TEST_F(GlCubePixels, SixFacesAreSampledWhereTheirDirectionsPoint) {
+std::array<uint32_t, 24> CubeColors() {
     std::array<uint32_t, 24> colors{};
     for (UINT f = 0; f < 6; ++f)
         for (UINT k = 0; k < 4; ++k) colors[f * 4 + k] = TexelColor(f, k);
+    return colors;
+}
+
+}  // namespace
+
+TEST_F(GlCubePixels, SixFacesAreSampledWhereTheirDirectionsPoint) {
+    std::array<uint32_t, 24> colors = CubeColors();
 
     // Made and filled on another thread, as the loading thread does: the GL object comes at first bind.
     IDirect3DCubeTexture8* pCube = nullptr;
@@ -198,6 +209,54 @@ TEST_F(GlCubePixels, SixFacesAreSampledWhereTheirDirectionsPoint) {
     ASSERT_EQ(FillFace(pCube, 2, colors), D3D_OK);
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     DrawCells();
+    ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    ExpectCells(Frame(), colors);
+
+    ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
+    EXPECT_EQ(pCube->Release(), 0u);
+}
+
+TEST_F(GlCubePixels, ReflectionVectorsPickTheFaceTheyPointAt) {
+    // Without a local viewer the eye looks along +z; a surface whose normal is the half vector of
+    // +z and a direction d reflects the view onto d, so each cell's normal aims it at one texel.
+    const std::array<uint32_t, 24> colors = CubeColors();
+    IDirect3DCubeTexture8* pCube = nullptr;
+    ASSERT_EQ(m_pDev->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pCube), D3D_OK);
+    for (UINT f = 0; f < 6; ++f) ASSERT_EQ(FillFace(pCube, f, colors), D3D_OK);
+
+    // Screen pixels straight through: x 0..W to -1..1, y 0..H to 1..-1.
+    D3DMATRIX projection{};
+    projection.m[0][0] = 2.0f / kWidth;
+    projection.m[1][1] = -2.0f / kHeight;
+    projection.m[2][2] = 1.0f;
+    projection.m[3][0] = -1.0f;
+    projection.m[3][1] = 1.0f;
+    projection.m[3][3] = 1.0f;
+    ASSERT_EQ(m_pDev->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_LOCALVIEWER, FALSE), D3D_OK);
+    ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR),
+              D3D_OK);
+    ASSERT_EQ(m_pDev->SetTexture(0, pCube), D3D_OK);
+    ASSERT_EQ(m_pDev->SetVertexShader(kFvfNormal), D3D_OK);
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    for (UINT f = 0; f < 6; ++f)
+        for (UINT k = 0; k < 4; ++k) {
+            auto d = DirectionTo(f, k % 2, k / 2);
+            const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            float n[3] = {-d[0] / len, -d[1] / len, 1.0f - d[2] / len};
+            const float nlen = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (float& c : n) c /= nlen;
+            const float x0 = static_cast<float>(f * kCell) - 0.5f, y0 = static_cast<float>(k * kCell) - 0.5f;
+            const float x1 = x0 + kCell, y1 = y0 + kCell;
+            const CVertexNormal v[4] = {{x0, y0, 0.5f, n[0], n[1], n[2]},
+                                        {x1, y0, 0.5f, n[0], n[1], n[2]},
+                                        {x0, y1, 0.5f, n[0], n[1], n[2]},
+                                        {x1, y1, 0.5f, n[0], n[1], n[2]}};
+            ASSERT_EQ(m_pDev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+            ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexNormal)), D3D_OK);
+        }
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     ExpectCells(Frame(), colors);
 

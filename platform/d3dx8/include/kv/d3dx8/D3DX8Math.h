@@ -5,6 +5,6 @@
 struct D3DXMATRIX : public D3DMATRIX {};
 
 // Left-handed orthographic projection for row vectors: x in -w/2..w/2 and y in -h/2..h/2 map to
-// -1..1, z in zn..zf maps to 0..1, w stays 1. zn == zf divides by zero as the original does
-// (the caller fits the box first). Returns pOut.
+// -1..1, z in zn..zf maps to 0..1, w stays 1. zn == zf divides by zero
+// (the caller fits the box first), as D3DX does. Returns pOut.
 D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* pOut, float w, float h, float zn, float zf);
