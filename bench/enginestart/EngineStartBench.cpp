@@ -1,8 +1,8 @@
 // What packing the textures costs the engine's start: mounting the data folders, running the
 // text and texture tables and reading and decoding every texture the tables name, on the
 // generated tree as it is (textures packed) against the same tree with the textures loose. The
-// counter packed_per_loose is the ratio of the two. Textures are decoded by the texture loader's
-// file reader; the device upload is the same for both layouts and left out.
+// counter packed_per_loose is the ratio of the two. Textures (the cube too) are decoded by the
+// texture loaders' file readers; the device upload is the same for both layouts and left out.
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/file/PackFile.h"
@@ -69,7 +69,6 @@ bool StartEngine(bool bPacked) {
     RunScriptFile("Data\\texturedata_eng.lua");
     SetCurrentDataFolder(kTextureFolder);
     for (const kvcontent::CTextureRow& texture : kvcontent::TextureRows()) {
-        if (texture.eRole == kvcontent::EContentRole::CubeTexture) continue;
         const std::string strName = GetScriptString(texture.szId);
         CDataFile* pFile = OpenDataFile(strName.c_str());
         std::string bytes;
@@ -77,9 +76,12 @@ bool StartEngine(bool bPacked) {
         CloseDataFile(pFile);
         platform::d3dx::CImage image;
         std::string strWhy;
-        if (!bRead || !platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()),
-                                                       bytes.size(), strName.c_str(), image, strWhy))
-            return false;
+        const auto* pBytes = reinterpret_cast<const BYTE*>(bytes.data());
+        const int nDecoded =
+            texture.eRole == kvcontent::EContentRole::CubeTexture
+                ? platform::d3dx::DecodeCubeImageFile(pBytes, bytes.size(), image, strWhy)
+                : platform::d3dx::DecodeImageFile(pBytes, bytes.size(), strName.c_str(), image, strWhy);
+        if (!bRead || nDecoded != 1) return false;
         benchmark::DoNotOptimize(image.levels.data());
     }
     return true;

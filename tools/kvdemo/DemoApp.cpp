@@ -9,6 +9,8 @@
 #include "engine/sound/SoundEmitter.h"
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/texture/DebugDraw.h"
+#include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -16,13 +18,17 @@
 
 #include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
-#include <kv/d3dx8/D3DX8.h>
+#include <kv/crt/StrCompat.h>
+#include <kv/fs/FileOps.h>
+#include <kv/fs/Find.h>
+#include <kv/fs/Module.h>
 #include <kv/fs/Path.h>
 #include <kv/text/Ansi.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -30,10 +36,10 @@
 namespace {
 
 constexpr int kTextureFolder = 2;
-constexpr int kEffectList = 0, kAmbientList = 3, kEffectCount = 4;
+constexpr int kEffectList = 0, kAmbientList = 3;
 constexpr const char* kWindowClass = "KvDemo";
 constexpr DWORD kFvfScreen = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-constexpr DWORD kFvfLine = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+constexpr DWORD kFvfCube = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0);
 constexpr D3DCOLOR kUntextured = 0xFF7F7F7Fu;
 
 struct CScreenVertex {
@@ -41,9 +47,11 @@ struct CScreenVertex {
     D3DCOLOR diffuse;
     float u, v;
 };
-struct CLineVertex {
-    float x, y, z;
+// Screen position and a direction into the cube (three texture coordinates).
+struct CCubeVertex {
+    float x, y, z, rhw;
     D3DCOLOR diffuse;
+    float dx, dy, dz;
 };
 
 // The session the window procedure forwards to; set while a session's window exists.
@@ -67,9 +75,51 @@ std::string ForLog(const std::string& ansi) {
     return platform::AnsiToUtf8(ansi, utf8) ? utf8 : ansi;
 }
 
+// "\Engine.ini" beside the executable, where the display settings are read from.
+bool IniPath(char (&szPath)[512]) {
+    char szModule[512] = {};
+    const DWORD nLength = GetModuleFileNameA(nullptr, szModule, sizeof szModule);
+    if (nLength == 0 || nLength >= sizeof szModule) return false;
+    if (char* pSlash = std::strrchr(szModule, '\\')) *pSlash = '\0';
+    return std::snprintf(szPath, sizeof szPath, "%s\\Engine.ini", szModule) < static_cast<int>(sizeof szPath);
+}
+
+// Every pack file of the data folders, mounted or not: the data manager leaves out a damaged pack
+// (its entries are then missing), so the log names those beside the ones that answer.
+void ReportPacks(FILE* pLog) {
+    for (int nFolder = 0; nFolder < kDataFolderCount; ++nFolder) {
+        const char* szFolder = GetDataFolder(nFolder);
+        if (!szFolder || !szFolder[0]) continue;
+        WIN32_FIND_DATAA found{};
+        HANDLE hFind = FindFirstFileA((std::string(szFolder) + "*.fpk").c_str(), &found);
+        if (hFind == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            const std::string strPath = std::string(szFolder) + found.cFileName;
+            const CPackFile* pMounted = g_DataManager.m_pFirstPack;
+            while (pMounted && _stricmp(pMounted->m_szPath, strPath.c_str()) != 0)
+                pMounted = pMounted->m_pNextPack;
+            int nEntries = 0;
+            for (const CPackEntry* pEntry = pMounted ? pMounted->m_pFirstEntry : nullptr; pEntry;
+                 pEntry = pEntry->m_pNext)
+                ++nEntries;
+            if (pMounted)
+                std::fprintf(pLog, "kvdemo: pack %s: %d entries\n", strPath.c_str(), nEntries);
+            else
+                std::fprintf(pLog, "kvdemo: pack %s refused (damaged): its entries are missing\n",
+                             strPath.c_str());
+        } while (FindNextFileA(hFind, &found));
+        FindClose(hFind);
+    }
+}
+
 }  // namespace
 
-CDemoApp::CDemoApp(FILE* pLog) : m_pLog(pLog) {
+CDemoApp::CDemoApp(FILE* pLog)
+    : m_pLog(pLog),
+      m_nEffects(static_cast<int>(
+          std::count_if(kvcontent::WaveRows().begin(), kvcontent::WaveRows().end(),
+                        [](const kvcontent::CWaveRow& wave) { return wave.nList == kEffectList; }))) {
     m_strWindowTitle = "";
 }
 
@@ -83,18 +133,15 @@ HRESULT CDemoApp::OnCreateDeviceObjects() {
 }
 
 HRESULT CDemoApp::OnDestroyDeviceObjects() {
-    for (CDemoQuad& quad : m_quads)
-        if (quad.pTexture) {
-            quad.pTexture->Release();
-            quad.pTexture = nullptr;
-        }
+    m_textures.Clear();
+    for (CDemoQuad& quad : m_quads) quad.nTexture = -1;
     return 0;
 }
 
-// Textures are loaded as the texture cache will load them: LoadTexture's files through the data
-// folder (a packed one is extracted for the loader and removed again), LoadTextureEx's straight
-// from disk. Cube textures need the cube loader, which the device does not offer yet: their quad
-// stays untextured.
+// Every texture through the texture cache's loader for its place: LoadTexture finds packed files
+// too (the data file is extracted for the load and removed again), LoadTextureEx and
+// LoadCubeTexture read the disk file only. Names come from the texture table by id, relative to
+// the Texture folder.
 void CDemoApp::LoadTextures() {
     m_quads.clear();
     int nColumn = 0, nRow = 0;
@@ -109,26 +156,29 @@ void CDemoApp::LoadTextures() {
             ++nRow;
         }
         SetCurrentDataFolder(kTextureFolder);
-        HRESULT hr = E_FAIL;
-        const char* szLoader = "LoadTexture";
-        if (item.eRole == kvcontent::EContentRole::CubeTexture) {
-            szLoader = "LoadCubeTexture";
-        } else if (item.eRole == kvcontent::EContentRole::TextureEx) {
-            szLoader = "LoadTextureEx";
-            hr = D3DXCreateTextureFromFileExA(m_pd3dDevice, quad.strName.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
-                                              D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                              D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr,
-                                              &quad.pTexture);
-        } else if (CDataFile* pFile = OpenDataFile(quad.strName.c_str())) {
-            hr = D3DXCreateTextureFromFileA(m_pd3dDevice, quad.strName.c_str(), &quad.pTexture);
-            CloseDataFile(pFile);
+        const char* szName = quad.strName.c_str();
+        switch (item.eRole) {
+            case kvcontent::EContentRole::CubeTexture:
+                quad.szLoader = "LoadCubeTexture";
+                quad.bCube = true;
+                quad.nTexture = m_textures.LoadCubeTexture(this, szName);
+                break;
+            case kvcontent::EContentRole::TextureEx:
+                quad.szLoader = "LoadTextureEx";
+                quad.nTexture = m_textures.LoadTextureEx(this, szName, -1, -1, 0, -1, D3DFMT_UNKNOWN,
+                                                         D3DPOOL_MANAGED, -1, -1);
+                break;
+            default:
+                quad.szLoader = "LoadTexture";
+                quad.nTexture = m_textures.LoadTexture(this, szName);
+                break;
         }
-        if (FAILED(hr)) quad.pTexture = nullptr;
-        std::fprintf(
-            m_pLog, "kvdemo: %s %s = \"%s\": %s\n", szLoader, quad.strId.c_str(), quad.strName.c_str(),
-            quad.pTexture                                        ? "loaded"
-            : item.eRole == kvcontent::EContentRole::CubeTexture ? "-1 (no cube loader yet), drawn untextured"
-                                                                 : "-1, drawn untextured");
+        if (quad.nTexture >= 0)
+            std::fprintf(m_pLog, "kvdemo: %s %s = \"%s\": texture %d\n", quad.szLoader, quad.strId.c_str(),
+                         szName, quad.nTexture);
+        else
+            std::fprintf(m_pLog, "kvdemo: %s %s = \"%s\": -1, its quad is drawn untextured\n", quad.szLoader,
+                         quad.strId.c_str(), szName);
         m_quads.push_back(std::move(quad));
     }
 }
@@ -138,90 +188,76 @@ HRESULT CDemoApp::OnRenderFrame() {
     CVector3 vIgnored;
     (void)m_camera.UpdateMouseLook(&vIgnored, nullptr);  // no input device headless: the camera stays
     SetupCamera(&m_camera);
-    m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101820u, 1.0f, 0);
-    if (FAILED(m_pd3dDevice->BeginScene())) return E_FAIL;
+    (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101820u, 1.0f, 0);
+    if (FAILED(BeginScene())) return E_FAIL;
     DrawDebugShapes();
     DrawQuads();
-    m_pd3dDevice->EndScene();
+    (void)EndScene();
     if (g_pSoundManager) g_pSoundManager->Update(&m_camera);
     ++m_nFramesDrawn;
     return 0;
 }
 
+// The row of quads in screen space, each showing its texture with point sampling, so the centre
+// pixel is the texture's own colour; the cube's quad shows its +X face in the middle.
 void CDemoApp::DrawQuads() {
-    IDirect3DDevice8* d = m_pd3dDevice;
-    d->SetRenderState(D3DRS_ZENABLE, FALSE);
-    d->SetRenderState(D3DRS_LIGHTING, FALSE);
-    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-    d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-    d->SetVertexShader(kFvfScreen);
+    (void)SetRenderState(D3DRS_ZENABLE, FALSE);
+    (void)SetRenderState(D3DRS_LIGHTING, FALSE);
+    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    (void)SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    (void)SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    (void)SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     for (const CDemoQuad& quad : m_quads) {
         // The texture's own colour where there is one, the vertex grey otherwise.
-        d->SetTexture(0, quad.pTexture);
-        d->SetTextureStageState(0, D3DTSS_COLOROP, quad.pTexture ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2);
-        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        CBaseTexture* pTexture = m_textures.GetTexture(quad.nTexture);
+        (void)SetTexture(0, pTexture);
+        (void)SetTextureStageState(0, D3DTSS_COLOROP, pTexture ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2);
         const float x0 = static_cast<float>(quad.nLeft) - 0.5f, y0 = static_cast<float>(quad.nTop) - 0.5f;
         const float x1 = x0 + kQuadSide, y1 = y0 + kQuadSide;
-        const CScreenVertex v[4] = {{x0, y0, 0.5f, 1.0f, kUntextured, 0, 0},
-                                    {x1, y0, 0.5f, 1.0f, kUntextured, 1, 0},
-                                    {x0, y1, 0.5f, 1.0f, kUntextured, 0, 1},
-                                    {x1, y1, 0.5f, 1.0f, kUntextured, 1, 1}};
-        d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CScreenVertex));
+        if (quad.bCube) {
+            // Looking into the cube along +X with a wide view: +X fills the middle, +Y and -Y
+            // show above and below it, -Z and +Z to the left and right.
+            const CCubeVertex v[4] = {{x0, y0, 0.5f, 1.0f, kUntextured, 1.0f, 2.0f, -2.0f},
+                                      {x1, y0, 0.5f, 1.0f, kUntextured, 1.0f, 2.0f, 2.0f},
+                                      {x0, y1, 0.5f, 1.0f, kUntextured, 1.0f, -2.0f, -2.0f},
+                                      {x1, y1, 0.5f, 1.0f, kUntextured, 1.0f, -2.0f, 2.0f}};
+            (void)SetVertexShader(kFvfCube);
+            (void)DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CCubeVertex));
+        } else {
+            const CScreenVertex v[4] = {{x0, y0, 0.5f, 1.0f, kUntextured, 0, 0},
+                                        {x1, y0, 0.5f, 1.0f, kUntextured, 1, 0},
+                                        {x0, y1, 0.5f, 1.0f, kUntextured, 0, 1},
+                                        {x1, y1, 0.5f, 1.0f, kUntextured, 1, 1}};
+            (void)SetVertexShader(kFvfScreen);
+            (void)DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CScreenVertex));
+        }
     }
-    d->SetTexture(0, nullptr);
-    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    (void)SetTexture(0, nullptr);
+    (void)SetRenderState(D3DRS_ZENABLE, TRUE);
 }
 
-// A box around the origin, the three axes and a circle on the ground, in world space under the
-// orbiting camera.
+// A box standing on the origin, the three axes from it and a circle facing the camera, in world
+// space under the orbiting camera, through the engine's debug shapes.
 void CDemoApp::DrawDebugShapes() {
-    IDirect3DDevice8* d = m_pd3dDevice;
-    static_assert(sizeof(D3DMATRIX) == sizeof(CMatrix4::m));
-    D3DMATRIX world;
     const CMatrix4 identity = CMatrix4::Identity();
-    std::memcpy(&world, identity.m, sizeof world);
-    d->SetTransform(D3DTS_WORLD, &world);
-    d->SetRenderState(D3DRS_LIGHTING, FALSE);
-    d->SetTexture(0, nullptr);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    d->SetVertexShader(kFvfLine);
-
-    constexpr float s = 10.0f;
-    constexpr D3DCOLOR kBox = 0xFFFFFFFFu;
-    const float c[8][3] = {{-s, 0, -s},     {s, 0, -s},     {s, 0, s},     {-s, 0, s},
-                           {-s, 2 * s, -s}, {s, 2 * s, -s}, {s, 2 * s, s}, {-s, 2 * s, s}};
-    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    CLineVertex lines[24 + 6];
-    int n = 0;
-    for (const auto& e : edges) {
-        lines[n++] = {c[e[0]][0], c[e[0]][1], c[e[0]][2], kBox};
-        lines[n++] = {c[e[1]][0], c[e[1]][1], c[e[1]][2], kBox};
-    }
-    const float a = 25.0f;
-    lines[n++] = {0, 0, 0, 0xFFFF0000u};
-    lines[n++] = {a, 0, 0, 0xFFFF0000u};
-    lines[n++] = {0, 0, 0, 0xFF00FF00u};
-    lines[n++] = {0, a, 0, 0xFF00FF00u};
-    lines[n++] = {0, 0, 0, 0xFF0000FFu};
-    lines[n++] = {0, 0, a, 0xFF0000FFu};
-    d->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(n / 2), lines, sizeof(CLineVertex));
-
-    constexpr int kSegments = 48;
-    CLineVertex circle[kSegments + 1];
-    for (int i = 0; i <= kSegments; ++i) {
-        const float t = 6.2831853f * static_cast<float>(i) / kSegments;
-        circle[i] = {20.0f * std::cos(t), 0.0f, 20.0f * std::sin(t), 0xFFFFFF00u};
-    }
-    d->DrawPrimitiveUP(D3DPT_LINESTRIP, kSegments, circle, sizeof(CLineVertex));
+    (void)SetTransform(D3DTS_WORLD, &identity);
+    (void)SetRenderState(D3DRS_LIGHTING, FALSE);
+    (void)SetRenderState(D3DRS_ZENABLE, TRUE);
+    // Untextured lines in their vertex colours; the circle leaves the stage as it finds it.
+    (void)SetTexture(0, nullptr);
+    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    (void)DrawDebugBox(this, CVector3(-10.0f, 0.0f, -10.0f), CVector3(10.0f, 20.0f, 10.0f), 0xFFFFFFFFu);
+    (void)DrawDebugAxes(this, 25.0f);
+    (void)DrawDebugCircle(this, CVector3(0.0f, 10.0f, 0.0f), 20.0f, 0xFFFFFF00u);
 }
 
 LRESULT CDemoApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_LBUTTONDOWN) {
-        const int nIndex = m_nClicks++ % kEffectCount;
+        // The generated Effect entries in turn.
+        const int nIndex = m_nEffects > 0 ? m_nClicks++ % m_nEffects : 0;
         m_nLastClickSound = PlaySound2D(kEffectList, nIndex, false);
         std::fprintf(m_pLog, "kvdemo: click plays Effect %d: handle %d\n", nIndex, m_nLastClickSound);
         return 1;
@@ -237,6 +273,9 @@ CDemoSession::~CDemoSession() {
 
 bool CDemoSession::Start() {
     // The display settings beside the executable (defaults when the file is missing).
+    char szIni[512] = {};
+    if (IniPath(szIni) && GetFileAttributesA(szIni) == INVALID_FILE_ATTRIBUTES)
+        std::fprintf(m_pLog, "kvdemo: \"%s\" is missing: the display defaults stand\n", szIni);
     LoadDisplaySettings(&g_DisplaySettings);
     std::fprintf(m_pLog, "kvdemo: display %dx%d, %d-bit colour, %d-bit depth, %s\n",
                  g_DisplaySettings.m_nWidth, g_DisplaySettings.m_nHeight, g_DisplaySettings.m_nColorBit,
@@ -245,16 +284,7 @@ bool CDemoSession::Start() {
     (void)InitEngine();  // data folders, packs, script state; the root becomes the thread's folder
     m_bKorean = platform::CodePageOfLayout(GetKeyboardLayout(0)) == 949;
     std::fprintf(m_pLog, "kvdemo: installation %s\n", GetDataFolder(0));
-    // Mounting drops a damaged pack silently; say which packs answer and which do not.
-    for (const CPackFile* pPack = g_DataManager.m_pFirstPack; pPack; pPack = pPack->m_pNextPack) {
-        int nEntries = 0;
-        for (const CPackEntry* pEntry = pPack->m_pFirstEntry; pEntry; pEntry = pEntry->m_pNext) ++nEntries;
-        if (nEntries)
-            std::fprintf(m_pLog, "kvdemo: pack %s: %d entries\n", pPack->m_szPath, nEntries);
-        else
-            std::fprintf(m_pLog, "kvdemo: pack %s refused (damaged or empty): its files are missing\n",
-                         pPack->m_szPath);
-    }
+    ReportPacks(m_pLog);
     SetCurrentDataFolder(0);
     for (const char* szTable : {m_bKorean ? "Data\\textdata_kor.lua" : "Data\\textdata_eng.lua",
                                 m_bKorean ? "Data\\texturedata_kor.lua" : "Data\\texturedata_eng.lua"}) {
@@ -276,21 +306,24 @@ bool CDemoSession::Start() {
     if (!m_hWnd) {
         std::fprintf(
             m_pLog,
-            "kvdemo: cannot open a window (system error %u): no display? Set SDL_VIDEODRIVER=offscreen "
-            "to run without one\n",
+            "kvdemo: cannot open a window (system error %u): no display? The video system's reason is "
+            "on the line above; SDL_VIDEODRIVER=offscreen runs without a display\n",
             static_cast<unsigned>(GetLastError()));
         return false;
     }
     g_hMainWnd = m_hWnd;
     ShowWindow(m_hWnd, SW_SHOWNORMAL);
 
-    // Orbit around a point above the origin, so the shapes sit below the row of quads; the mouse
-    // turns the camera while the right button is held (the left one plays sounds).
-    m_app.m_camera.m_nMode = 1;
-    m_app.m_camera.m_vPosition = CVector3(0.0f, 20.0f, 0.0f);
-    m_app.m_camera.m_fDistance = 75.0f;
-    m_app.m_camera.SetEye(0.0f, 47.0f, -70.0f);
-    m_app.m_camera.SetTarget(0.0f, 20.0f, 0.0f);
+    // Orbit around a point above the origin, seen from the front left and a little above, so the
+    // three axes show apart and the shapes sit below the row of quads; the mouse turns the camera
+    // while the right button is held (the left one plays sounds), the wheel changes the distance.
+    CCamera& camera = m_app.m_camera;
+    camera.m_nMode = 1;
+    camera.m_vPosition = CVector3(0.0f, 22.0f, 0.0f);
+    camera.m_fDistance = 80.0f;
+    camera.m_fPitch = 20.0f;
+    camera.m_fYaw = -30.0f;
+    camera.Orbit(0.0f, 0.0f, nullptr);
     (void)m_app.m_camera.Create(nullptr, m_hWnd);
     g_pCamera = &m_app.m_camera;
 

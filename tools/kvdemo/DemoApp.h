@@ -7,6 +7,7 @@
 // Main thread only; one session at a time (the engine's globals are process-wide).
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/TextureManager.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,10 +18,12 @@ class CSoundEmitter;
 
 // One quad of the texture row.
 struct CDemoQuad {
-    std::string strId;                      // texture id ("tex3")
-    std::string strName;                    // its text in the texture table, the file below Texture
-    IDirect3DTexture8* pTexture = nullptr;  // null: drawn untextured
-    int nLeft = 0, nTop = 0;                // screen rectangle of kQuadSide pixels
+    std::string strId;          // texture id ("tex3")
+    std::string strName;        // its text in the texture table, the file below Texture
+    const char* szLoader = "";  // "LoadTexture", "LoadTextureEx" or "LoadCubeTexture"
+    bool bCube = false;         // sampled with directions around the cube's +X axis
+    int nTexture = -1;          // index in the demo's texture manager; -1: drawn untextured
+    int nLeft = 0, nTop = 0;    // screen rectangle of kQuadSide pixels
 };
 
 class CDemoApp : public CRenderer {
@@ -37,6 +40,8 @@ public:
 
     // The quads in drawing order, with their load results.
     const std::vector<CDemoQuad>& Quads() const { return m_quads; }
+    // The textures the quads name, by the indices the quads hold.
+    CTextureManager& Textures() { return m_textures; }
     // Frames drawn so far.
     int FramesDrawn() const { return m_nFramesDrawn; }
     // Handle of the last click sound, -1 none or failed.
@@ -50,8 +55,10 @@ private:
     void DrawDebugShapes();
 
     FILE* m_pLog;
+    CTextureManager m_textures;
     std::vector<CDemoQuad> m_quads;
     int m_nFramesDrawn = 0;
+    int m_nEffects;  // entries of the generated Effect list, played in turn by the clicks
     int m_nClicks = 0;
     int m_nLastClickSound = -1;
 };

@@ -237,6 +237,10 @@ bool platform::sdl::EnsureStarted() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+    // Unasked, SDL falls back to its offscreen driver when no display answers, and a program
+    // would then run without anyone seeing it. So only drivers that show a window are tried
+    // unless SDL_VIDEODRIVER names one (SDL_VIDEODRIVER=offscreen is the headless run).
+    if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
         return false;

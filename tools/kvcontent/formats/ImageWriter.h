@@ -30,6 +30,8 @@ struct CDdsLevel {
                                     const std::vector<uint8_t>& indices);
 [[nodiscard]] std::string WritePng(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb,
                                    bool bAlpha);
+// Baseline JPEG through libjpeg-turbo at nQuality (1..100), no chroma subsampling, fixed
+// settings so equal pixels give equal bytes. Empty on failure.
 [[nodiscard]] std::string WriteJpeg(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb,
                                     int nQuality);
 

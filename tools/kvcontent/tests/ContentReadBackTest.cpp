@@ -105,17 +105,25 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
         const int nDecoded = platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()),
                                                              bytes.size(), item.szName, image, strWhy);
         if (item.eRole == kvcontent::EContentRole::CubeTexture) {
-            // The flat loader refuses a cube; its six faces follow the 128-byte header.
+            // The flat reader refuses a cube; the cube reader gives its six faces in order.
             EXPECT_EQ(nDecoded, 0);
             EXPECT_NE(strWhy.find("cube"), std::string::npos) << strWhy;
-            const std::size_t nFace = std::size_t{kvcontent::kTextureSide} * kvcontent::kTextureSide * 4;
-            ASSERT_EQ(bytes.size(), 128 + 6 * nFace);
+            platform::d3dx::CImage cube;
+            ASSERT_EQ(platform::d3dx::DecodeCubeImageFile(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                          bytes.size(), cube, strWhy),
+                      1)
+                << strWhy;
+            EXPECT_EQ(static_cast<uint32_t>(cube.format), item.nFormat);
+            ASSERT_EQ(cube.nFaces, 6u);
+            ASSERT_EQ(cube.levels.size(), 6u);  // one level a face
             for (unsigned f = 0; f < 6; ++f) {
-                uint32_t nPixel = 0;
-                ASSERT_TRUE(platform::d3d::DecodeToArgb(
-                    D3DFMT_A8R8G8B8, reinterpret_cast<const BYTE*>(bytes.data()) + 128 + f * nFace, 4, 1, 1,
-                    &nPixel));
-                EXPECT_EQ(nPixel, kvcontent::CubeFaceColour(f)) << "face " << f;
+                const platform::d3dx::CImageLevel& level = cube.levels[f];
+                EXPECT_EQ(level.nWidth, kvcontent::kTextureSide);
+                EXPECT_EQ(level.nHeight, kvcontent::kTextureSide);
+                std::vector<uint32_t> argb(std::size_t{level.nWidth} * level.nHeight);
+                ASSERT_TRUE(platform::d3d::DecodeToArgb(cube.format, level.data.data(), level.nPitch,
+                                                        level.nWidth, level.nHeight, argb.data()));
+                for (uint32_t nPixel : argb) ASSERT_EQ(nPixel, kvcontent::CubeFaceColour(f)) << "face " << f;
             }
             continue;
         }
@@ -232,7 +240,8 @@ TEST_F(ContentReadBack, DemoExportsLoadPackedAndLoose) {
     const struct {
         const char* szName;
         std::size_t nObjects;
-    } exports[] = {{"Effect\\kv_box.ase", 2}, {"Effect\\kv_bone_chain.ase", 4}, {"Effect\\kv_anim_node.ase", 1}};
+    } exports[] = {
+        {"Effect\\kv_box.ase", 2}, {"Effect\\kv_bone_chain.ase", 4}, {"Effect\\kv_anim_node.ase", 1}};
     for (const auto& e : exports) {
         CAseModel model;
         EXPECT_EQ(model.Load(e.szName), 1) << e.szName;

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,6 +111,85 @@ TEST(DdsWriter, PlainChainsStillDecode) {
         << strWhy;
     EXPECT_EQ(image.format, D3DFMT_A8R8G8B8);
     EXPECT_EQ(image.levels.size(), 4u);
+}
+
+// The markers of a JPEG file up to the scan: marker byte -> its segment (without the length).
+std::vector<std::pair<uint8_t, std::string>> JpegSegments(const std::string& jpg) {
+    std::vector<std::pair<uint8_t, std::string>> segments;
+    std::size_t n = 2;  // after SOI
+    while (n + 4 <= jpg.size() && static_cast<uint8_t>(jpg[n]) == 0xFF) {
+        const auto marker = static_cast<uint8_t>(jpg[n + 1]);
+        const std::size_t nLength =
+            (static_cast<uint8_t>(jpg[n + 2]) << 8) | static_cast<uint8_t>(jpg[n + 3]);
+        if (nLength < 2 || n + 2 + nLength > jpg.size()) break;
+        segments.emplace_back(marker, jpg.substr(n + 4, nLength - 2));
+        if (marker == 0xDA) break;  // start of scan: entropy-coded data follows
+        n += 2 + nLength;
+    }
+    return segments;
+}
+
+TEST(JpegWriter, BaselineQuality90WithoutChromaSubsamplingAndTheSameBytesEveryTime) {
+    std::vector<uint32_t> pixels(24 * 16);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x10307u);
+    const std::string jpg = kvcontent::WriteJpeg(24, 16, pixels, 90);
+    ASSERT_GT(jpg.size(), 4u);
+    EXPECT_EQ(jpg.compare(0, 2, "\xFF\xD8"), 0);
+    EXPECT_EQ(jpg.compare(jpg.size() - 2, 2, "\xFF\xD9"), 0);
+    EXPECT_EQ(kvcontent::WriteJpeg(24, 16, pixels, 90), jpg);
+
+    bool bFrame = false, bLuminanceTable = false;
+    for (const auto& [marker, body] : JpegSegments(jpg)) {
+        EXPECT_NE(marker, 0xC2) << "progressive";
+        if (marker == 0xC0) {  // baseline frame: precision, height, width, components
+            bFrame = true;
+            ASSERT_EQ(body.size(), 6u + 3 * 3);
+            EXPECT_EQ(static_cast<uint8_t>(body[5]), 3);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(static_cast<uint8_t>(body[7 + 3 * c]), 0x11) << "component " << c;
+        }
+        if (marker == 0xDB && !body.empty() && body[0] == 0) {
+            // Table 0 scaled to quality 90: the standard luminance DC step 16 becomes 3.
+            bLuminanceTable = true;
+            EXPECT_EQ(static_cast<uint8_t>(body[1]), 3);
+        }
+    }
+    EXPECT_TRUE(bFrame);
+    EXPECT_TRUE(bLuminanceTable);
+}
+
+TEST(JpegWriter, FlatColoursComeBackWithin2) {
+    for (uint32_t nColour :
+         {0xFF4080C0u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF123456u}) {
+        SCOPED_TRACE(nColour);
+        const std::vector<uint32_t> pixels(16 * 16, nColour);
+        const std::string jpg = kvcontent::WriteJpeg(16, 16, pixels, 90);
+        platform::d3dx::CImage image;
+        std::string strWhy;
+        ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(jpg.data()), jpg.size(),
+                                                  "f.jpg", image, strWhy),
+                  1)
+            << strWhy;
+        ASSERT_EQ(image.levels.size(), 1u);
+        const platform::d3dx::CImageLevel& level = image.levels[0];
+        std::vector<uint32_t> argb(std::size_t{level.nWidth} * level.nHeight);
+        ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, level.nWidth,
+                                                level.nHeight, argb.data()));
+        for (uint32_t nPixel : argb)
+            for (int nShift = 0; nShift < 24; nShift += 8) {
+                const int d = static_cast<int>((nPixel >> nShift) & 0xFF) -
+                              static_cast<int>((nColour >> nShift) & 0xFF);
+                ASSERT_LE(std::abs(d), 2) << std::hex << nPixel;
+            }
+    }
+}
+
+TEST(JpegWriter, RefusesWhatItCannotEncode) {
+    EXPECT_TRUE(kvcontent::WriteJpeg(4, 4, std::vector<uint32_t>(15, 0), 90).empty());
+    EXPECT_TRUE(kvcontent::WriteJpeg(0, 4, {}, 90).empty());
+    // Wider than the encoder takes: its error comes back as an empty result, not an exit.
+    EXPECT_TRUE(kvcontent::WriteJpeg(70000, 1, std::vector<uint32_t>(70000, 0xFF102030u), 90).empty());
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/texture/TextureManager.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentWriter.h"
@@ -20,13 +22,16 @@
 #include <kv/mss/Mss.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +78,19 @@ double Frequency(const std::vector<float>& frames, std::size_t nFrom, std::size_
     return nCrossings > 1 ? (nCrossings - 1) * 44100.0 / (fLast - fFirst) : 0.0;
 }
 
+constexpr uint32_t kUntexturedGrey = 0xFF7F7F7Fu;
+
+const char* LoaderOf(kvcontent::EContentRole eRole) {
+    switch (eRole) {
+        case kvcontent::EContentRole::CubeTexture:
+            return "LoadCubeTexture";
+        case kvcontent::EContentRole::TextureEx:
+            return "LoadTextureEx";
+        default:
+            return "LoadTexture";
+    }
+}
+
 std::string OutputPath(const char* szName) {
     std::error_code ec;
     const stdfs::path dir = stdfs::current_path() / "test-output" / "kvdemo";
@@ -83,6 +101,7 @@ std::string OutputPath(const char* szName) {
 class DemoIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
+        (void)g_DataManager.finalize();  // packs an earlier test in this process mounted
         std::string strError;
         ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
         platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Loopback);
@@ -120,19 +139,51 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
         EXPECT_TRUE(session.SaveScreenshot(OutputPath("integration.png")));
         const std::vector<CDemoQuad>& quads = session.App().Quads();
         const std::vector<kvcontent::CTextureRow>& items = kvcontent::TextureRows();
+        CTextureManager& textures = session.App().Textures();
         ASSERT_EQ(quads.size(), items.size());
+        auto pixelAt = [&](const CDemoQuad& quad, int nX, int nY) {
+            return argb[static_cast<std::size_t>(quad.nTop + nY) * nWidth +
+                        static_cast<std::size_t>(quad.nLeft + nX)];
+        };
         for (std::size_t i = 0; i < quads.size(); ++i) {
             SCOPED_TRACE(items[i].szName);
             const bool bCube = items[i].eRole == kvcontent::EContentRole::CubeTexture;
-            EXPECT_EQ(quads[i].pTexture != nullptr, !bCube);  // no cube loader yet
-            const UINT x = static_cast<UINT>(quads[i].nLeft + CDemoApp::kQuadSide / 2);
-            const UINT y = static_cast<UINT>(quads[i].nTop + CDemoApp::kQuadSide / 2);
-            ASSERT_LT(x, nWidth);
-            ASSERT_LT(y, nHeight);
-            const uint32_t nPixel = argb[static_cast<std::size_t>(y) * nWidth + x];
-            const uint32_t nWant = bCube ? 0xFF7F7F7Fu : items[i].nColour;
-            EXPECT_TRUE(Near(nPixel, nWant, items[i].nTolerance))
-                << std::hex << nPixel << " instead of " << nWant;
+            EXPECT_STREQ(quads[i].szLoader, LoaderOf(items[i].eRole));
+            // Loaded by the table's name for the id, as the cache recorded it, as its kind, with
+            // the file's size and format.
+            int nPool = 0;
+            std::string strName, strDirectory;
+            ASSERT_TRUE(textures.DescribeEntry(quads[i].nTexture, nPool, strName, strDirectory));
+            EXPECT_EQ(strName, items[i].szName);
+            EXPECT_EQ(nPool, static_cast<int>(D3DPOOL_MANAGED));
+            CBaseTexture* pTexture = textures.GetTexture(quads[i].nTexture);
+            ASSERT_NE(pTexture, nullptr);
+            ASSERT_EQ(pTexture->m_nKind, bCube ? TEXTUREKIND_CUBE : TEXTUREKIND_PLAIN);
+            D3DSURFACE_DESC desc{};
+            ASSERT_EQ(bCube ? static_cast<CCubeTexture*>(pTexture)->GetLevelDesc(0, &desc)
+                            : static_cast<CTexture*>(pTexture)->GetLevelDesc(0, &desc),
+                      D3D_OK);
+            EXPECT_EQ(desc.Width, kvcontent::kTextureSide);
+            EXPECT_EQ(desc.Height, kvcontent::kTextureSide);
+            EXPECT_EQ(static_cast<uint32_t>(desc.Format), items[i].nFormat);
+
+            ASSERT_LE(static_cast<UINT>(quads[i].nLeft + CDemoApp::kQuadSide), nWidth);
+            ASSERT_LE(static_cast<UINT>(quads[i].nTop + CDemoApp::kQuadSide), nHeight);
+            constexpr int kMid = CDemoApp::kQuadSide / 2, kEdge = 6, kFar = CDemoApp::kQuadSide - 1 - kEdge;
+            const uint32_t nPixel = pixelAt(quads[i], kMid, kMid);
+            EXPECT_TRUE(Near(nPixel, items[i].nColour, items[i].nTolerance))
+                << std::hex << nPixel << " instead of " << items[i].nColour;
+            if (bCube) {
+                // Around the +X face: +Y above, -Y below, -Z on the left, +Z on the right.
+                const struct {
+                    int nX, nY;
+                    unsigned nFace;
+                } around[] = {{kMid, kEdge, 2}, {kMid, kFar, 3}, {kEdge, kMid, 5}, {kFar, kMid, 4}};
+                for (const auto& at : around)
+                    EXPECT_EQ(pixelAt(quads[i], at.nX, at.nY) & 0xFFFFFFu,
+                              kvcontent::CubeFaceColour(at.nFace) & 0xFFFFFFu)
+                        << "face " << at.nFace;
+            }
         }
 
         // Effect 0: 441 Hz at 22050 Hz, started at 22050 × 65 / 64 = 22394 Hz.
@@ -144,36 +195,138 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
         ASSERT_TRUE(platform::mss::RenderLoopback(frames.data(), 8820));
         const kvcontent::CWaveRow& effect = kvcontent::WaveRows().front();
         EXPECT_NEAR(Frequency(frames, 200, 8000), effect.ToneHz() * 22394.0 / 22050.0, 1.0);
+
+        // A left click in the window plays the next Effect entry.
+        EXPECT_EQ(session.App().LastClickSound(), -1);
+        ASSERT_TRUE(PostMessageA(g_hMainWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0));
+        ASSERT_TRUE(session.Run(1));
+        EXPECT_GE(session.App().LastClickSound(), 0);
         session.Shutdown();
     }
     // Every extracted copy is gone and no loose list appeared: only the generator's files remain.
     EXPECT_EQ(ReadTree(m_tree.NativeRoot()), before);
 }
 
-TEST_F(DemoIntegration, ADamagedTreeLosesOnlyWhatIsDamaged) {
-    // The texture pack's trailer no longer matches its directory, Engine.ini and the loose
-    // LoadTextureEx file are gone.
-    std::string pack;
-    const std::string strPack = m_tree.WindowsRoot() + "\\Texture\\texture.fpk";
-    ASSERT_TRUE(formats::ReadFileBytes(strPack, pack));
-    pack[pack.size() - 1] = static_cast<char>(0x7F);
-    std::string strError;
-    ASSERT_TRUE(formats::WriteFileBytes(strPack, pack, strError)) << strError;
-    ASSERT_TRUE(DeleteFileA((m_tree.WindowsRoot() + "\\System\\Engine.ini").c_str()));
-    ASSERT_TRUE(DeleteFileA((m_tree.WindowsRoot() + "\\Texture\\loose_ex.tga").c_str()));
+// The demo's log, kept in memory.
+class CMemoryLog {
+public:
+    CMemoryLog() : m_pFile(open_memstream(&m_pText, &m_nSize)) {}
+    ~CMemoryLog() {
+        if (m_pFile) std::fclose(m_pFile);
+        std::free(m_pText);
+    }
+    CMemoryLog(const CMemoryLog&) = delete;
+    CMemoryLog& operator=(const CMemoryLog&) = delete;
+    FILE* File() const { return m_pFile; }
+    std::string Text() {
+        std::fflush(m_pFile);
+        return std::string(m_pText, m_nSize);
+    }
 
-    CDemoSession session(stderr);
-    ASSERT_TRUE(session.Start());
-    // The framework's defaults stand in for the missing file.
-    EXPECT_EQ(g_DisplaySettings.m_nWidth, 1024);
-    EXPECT_EQ(g_DisplaySettings.m_nHeight, 768);
-    EXPECT_EQ(g_DisplaySettings.m_nColorBit, 16);
-    EXPECT_EQ(g_DisplaySettings.m_nFullscreen, 1);
-    ASSERT_TRUE(session.Run(2));
-    for (const CDemoQuad& quad : session.App().Quads()) EXPECT_EQ(quad.pTexture, nullptr) << quad.strName;
-    // The sound packs are intact: their lists loaded.
-    EXPECT_EQ(CountLoadedSamples(), static_cast<int>(kvcontent::WaveRows().size()));
-    session.Shutdown();
+private:
+    char* m_pText = nullptr;
+    std::size_t m_nSize = 0;
+    FILE* m_pFile;
+};
+
+enum class EDamage { PackTrailer, MissingTexture, MissingEngineIni };
+
+struct CDamageCase {
+    EDamage eDamage;
+    const char* szName;
+};
+void PrintTo(const CDamageCase& c, std::ostream* pOut) {
+    *pOut << c.szName;
 }
+
+class DamagedTree : public DemoIntegration, public ::testing::WithParamInterface<CDamageCase> {
+protected:
+    // Applies the damage with the writer library's file calls.
+    void Damage(EDamage eDamage) {
+        const std::string strRoot = m_tree.WindowsRoot();
+        std::string strError;
+        switch (eDamage) {
+            case EDamage::PackTrailer: {
+                // The last byte of the trailer no longer matches the pack's directory.
+                std::string pack;
+                ASSERT_TRUE(formats::ReadFileBytes(strRoot + "\\Texture\\texture.fpk", pack));
+                pack.back() = static_cast<char>(pack.back() ^ 0x5A);
+                ASSERT_TRUE(formats::WriteFileBytes(strRoot + "\\Texture\\texture.fpk", pack, strError))
+                    << strError;
+                break;
+            }
+            case EDamage::MissingTexture:  // both loose ones: the LoadTextureEx and the cube texture
+                ASSERT_TRUE(DeleteFileA((strRoot + "\\Texture\\loose_ex.tga").c_str()));
+                ASSERT_TRUE(DeleteFileA((strRoot + "\\Texture\\sky_cube.dds").c_str()));
+                break;
+            case EDamage::MissingEngineIni:
+                ASSERT_TRUE(DeleteFileA((strRoot + "\\System\\Engine.ini").c_str()));
+                break;
+        }
+    }
+};
+
+TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
+    const EDamage eDamage = GetParam().eDamage;
+    Damage(eDamage);
+    const auto before = ReadTree(m_tree.NativeRoot());
+    CMemoryLog log;
+    ASSERT_NE(log.File(), nullptr);
+    {
+        CDemoSession session(log.File());
+        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(session.Run(2));
+        std::vector<uint32_t> argb;
+        UINT nWidth = 0, nHeight = 0;
+        ASSERT_TRUE(session.ReadBackBuffer(argb, nWidth, nHeight));
+        const std::string text = log.Text();
+
+        if (eDamage == EDamage::MissingEngineIni) {
+            // The framework's defaults stand in for the missing file.
+            EXPECT_EQ(g_DisplaySettings.m_nWidth, 1024);
+            EXPECT_EQ(g_DisplaySettings.m_nHeight, 768);
+            EXPECT_EQ(g_DisplaySettings.m_nColorBit, 16);
+            EXPECT_EQ(g_DisplaySettings.m_nDepthBit, 24);
+            EXPECT_EQ(g_DisplaySettings.m_nFullscreen, 1);
+            EXPECT_NE(text.find("\\System\\Engine.ini\" is missing"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(g_DisplaySettings.m_nColorBit, 32);
+            EXPECT_EQ(text.find("Engine.ini"), std::string::npos) << text;
+        }
+        const bool bPackRefused = eDamage == EDamage::PackTrailer;
+        EXPECT_EQ(text.find("texture.fpk refused") != std::string::npos, bPackRefused) << text;
+        EXPECT_NE(text.find("sound.fpk: "), std::string::npos) << text;
+        EXPECT_EQ(text.find("sound.fpk refused"), std::string::npos) << text;
+
+        const std::vector<kvcontent::CTextureRow>& items = kvcontent::TextureRows();
+        const std::vector<CDemoQuad>& quads = session.App().Quads();
+        ASSERT_EQ(quads.size(), items.size());
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            SCOPED_TRACE(items[i].szName);
+            const bool bLost = (bPackRefused && items[i].szPack[0] != '\0') ||
+                               (eDamage == EDamage::MissingTexture && items[i].szPack[0] == '\0');
+            EXPECT_EQ(quads[i].nTexture < 0, bLost);
+            const std::string strLine = std::string(quads[i].szLoader) + " " + items[i].szId + " = \"" +
+                                        items[i].szName + "\": " + (bLost ? "-1" : "texture");
+            EXPECT_NE(text.find(strLine), std::string::npos) << strLine << " in\n" << text;
+            const uint32_t nPixel =
+                argb[static_cast<std::size_t>(quads[i].nTop + CDemoApp::kQuadSide / 2) * nWidth +
+                     static_cast<std::size_t>(quads[i].nLeft + CDemoApp::kQuadSide / 2)];
+            const uint32_t nWant = bLost ? kUntexturedGrey : items[i].nColour;
+            EXPECT_TRUE(Near(nPixel, nWant, items[i].nTolerance))
+                << std::hex << nPixel << " instead of " << nWant;
+        }
+        // The sound packs are intact: their lists loaded.
+        EXPECT_EQ(CountLoadedSamples(), static_cast<int>(kvcontent::WaveRows().size()));
+        session.Shutdown();
+    }
+    EXPECT_EQ(ReadTree(m_tree.NativeRoot()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DamagedTree,
+                         ::testing::Values(CDamageCase{EDamage::PackTrailer, "PackTrailer"},
+                                           CDamageCase{EDamage::MissingTexture, "MissingTexture"},
+                                           CDamageCase{EDamage::MissingEngineIni, "MissingEngineIni"}),
+                         [](const ::testing::TestParamInfo<CDamageCase>& info) { return info.param.szName; });
 
 }  // namespace
