@@ -142,7 +142,7 @@ TEST_F(DataTableBadInput, CountsAndTextsBeyondTheirPlaces) {
     formats::ItemRow& car = table.rows[4][0];
     formats::AddVehicleBlocks(car, 300, {{"FA01", -1, 0, 1, 1, 1, 1}, {"FA01", 0, 1, 1, 2, 3, 4}});
     car.blocks[7][1] = "9";
-    car.blocks[6][8] = "ABC," + platform::Ansi(u8"가나");
+    car.blocks[6][8] = std::string("ABC,") + platform::Ansi(u8"가나");
     std::vector<std::string> lines = formats::ItemTableLines(table);
     // Two groups more than the six kinds.
     const std::size_t nEnd = LineIndex(lines, "[/COLUMNS]");
@@ -159,7 +159,8 @@ TEST_F(DataTableBadInput, CountsAndTextsBeyondTheirPlaces) {
     EXPECT_EQ(std::string(pCap->DisplayName).size(), 30u) << "cut before the lead byte that has no room";
     EXPECT_EQ(std::string(pCap->Name), std::string(31, 'N'));
     EXPECT_EQ(std::string(pCap->Code).size(), 31u);
-    EXPECT_EQ(std::string(pCap->Description), std::string(511, 'd'));
+    // The field keeps its first 511 characters, the blank after "=" among them, before it is trimmed.
+    EXPECT_EQ(std::string(pCap->Description), std::string(510, 'd'));
     EXPECT_EQ(pCap->PriceCount, 0);
     EXPECT_EQ(pCap->Prices[0], 0);
     EXPECT_EQ(pCap->GetWeapon(), nullptr);

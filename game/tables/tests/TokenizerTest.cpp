@@ -62,7 +62,9 @@ TEST(Tokenizer, SplitsAsTheDataLinesNeed) {
     for (const Case& c : cases) {
         const Split s = SplitText(c.szDelimiter, c.text);
         EXPECT_EQ(s.fields, c.fields) << c.szWhat;
-        if (!c.offsets.empty()) EXPECT_EQ(s.offsets, c.offsets) << c.szWhat;
+        if (!c.offsets.empty()) {
+            EXPECT_EQ(s.offsets, c.offsets) << c.szWhat;
+        }
         EXPECT_EQ(s.rest, c.rest) << c.szWhat;
     }
 }
