@@ -49,6 +49,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed LoadTextureEx texture",
          {Row("Texture", "ex.tga", "tex.fpk", EContentRole::TextureEx)},
          "must be loose"},
+        {"packed data table", {Row("Data", "items.bin", "data.fpk", EContentRole::DataTable)}, "must be loose"},
         {"loose sprite",
          {Row("Texture", "Sprite\\low_shadow.dds", "", EContentRole::Texture)},
          "Texture\\Sprite"},
