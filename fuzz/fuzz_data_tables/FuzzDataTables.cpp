@@ -20,8 +20,8 @@ int AnswerBox(HWND, const char*, const char*, UINT) {
 }
 
 uint32_t ReadLength(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void Load(const uint8_t* data, size_t size, int nKind) {
@@ -62,7 +62,8 @@ void CheckTables() {
                 Check(pVehicle->TagCount >= 0 && pVehicle->TagCount <= kVehicleTags);
                 for (const auto& tag : pVehicle->Tags) CheckText(tag);
                 for (int nSeat = -1; nSeat <= pVehicle->SeatCount; ++nSeat)
-                    for (int nSlot = -1; nSlot <= 2; ++nSlot) (void)g_ItemTable.GetSeatWeapon(pItem, nSeat, nSlot);
+                    for (int nSlot = -1; nSlot <= 2; ++nSlot)
+                        (void)g_ItemTable.GetSeatWeapon(pItem, nSeat, nSlot);
             }
         }
     }

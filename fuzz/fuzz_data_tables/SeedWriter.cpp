@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     formats::ItemTableText header = demo;
     header.strFirstLine = "<!-";
     formats::ItemTableText limits = demo;
-    formats::AddVehicleBlocks(limits.rows[4][1], 3, {{"FA01", 12, 0, 1, 1, 1, 1}, {"FA01", 0, 2, 1, 1, 1, 1}});
+    formats::AddVehicleBlocks(limits.rows[4][1], 3,
+                              {{"FA01", 12, 0, 1, 1, 1, 1}, {"FA01", 0, 2, 1, 1, 1, 1}});
     limits.rows[4][1].blocks[2][2] = "6";
     limits.rows[4][1].blocks[2][3] = "1,2,3,4,5,6";
     limits.rows[4][1].blocks[6][7] = "6";
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
         {"limits", fuzz_data_tables::Pack(Items(limits), Keyed(formats::WeaponDataLines(unknown)),
                                           Keyed(formats::BranchTableLines(sixth)))},
         {"cut_row", fuzz_data_tables::Pack(Items(cut), weapons, branches)},
-        {"cut_file", fuzz_data_tables::Pack(items.substr(0, items.size() / 2), weapons.substr(1), branches + "4")},
+        {"cut_file",
+         fuzz_data_tables::Pack(items.substr(0, items.size() / 2), weapons.substr(1), branches + "4")},
         {"empty", fuzz_data_tables::Pack("", "", "")},
     };
     for (const Seed& s : seeds)

@@ -37,7 +37,7 @@ void ApplySlotLine(BranchData& branch, int nLine, const char* szValue, const CIt
         branch.SlotDefault[nSlot] = szValue[0] == 'D' ? table.FindItem(szValue) : nullptr;
         return;
     }
-    char (&szTypes)[kSlotTypeBytes] = branch.SlotTypes[nSlot];
+    char(&szTypes)[kSlotTypeBytes] = branch.SlotTypes[nSlot];
     int nTypes = 0;
     list.Split(szValue);
     for (int i = 0; i < list.GetCount() && nTypes < kSlotTypeBytes - 1; ++i) {

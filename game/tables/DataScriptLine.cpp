@@ -2,12 +2,12 @@
 
 #include "game/tables/TextScan.h"
 
+#include <locale.h>
 #include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 namespace {
 

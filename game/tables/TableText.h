@@ -18,7 +18,8 @@ void CopyTableText(char (&szDest)[N], const char* szSource) {
         std::size_t i = 0;
         while (i < N - 1) {
             const std::size_t nChar =
-                IsDBCSLeadByteEx(949, static_cast<unsigned char>(szSource[i])) && szSource[i + 1] != '\0' ? 2 : 1;
+                IsDBCSLeadByteEx(949, static_cast<unsigned char>(szSource[i])) && szSource[i + 1] != '\0' ? 2
+                                                                                                          : 1;
             if (i + nChar > N - 1) break;
             i += nChar;
         }

@@ -4,9 +4,9 @@
 // a static or a stack object.
 #include <cstdint>
 
-constexpr int kTokenizerFields = 50;          // fields one split stores
-constexpr int kTokenizerFieldBytes = 512;     // a field of at most 511 characters and its NUL
-constexpr int kTokenizerDelimiterChars = 4;   // the longest delimiter
+constexpr int kTokenizerFields = 50;         // fields one split stores
+constexpr int kTokenizerFieldBytes = 512;    // a field of at most 511 characters and its NUL
+constexpr int kTokenizerDelimiterChars = 4;  // the longest delimiter
 
 class CTokenizer {
 public:

@@ -65,9 +65,8 @@ TEST_F(DataTableBadInput, DamagedStorageLoadsWhatComesBeforeTheDamage) {
         nLastRow = nRowStart * 2;
     }
     std::string lower = stored;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
-    });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c); });
     struct Case {
         const char* szWhat;
         std::string bytes;
@@ -80,9 +79,12 @@ TEST_F(DataTableBadInput, DamagedStorageLoadsWhatComesBeforeTheDamage) {
         {"an odd digit at the end", stored + "4", 1, kDemoCounts},
         {"the last line cut by the end of the file", stored.substr(0, stored.size() - 2), 1, kDemoCounts},
         {"half a digit pair missing at the end", stored.substr(0, stored.size() - 1), 1, kDemoCounts},
-        {"a row cut by the end of the file is dropped", stored.substr(0, nLastRow + 40), 1, {2, 2, 2, 4, 3, 2}},
-        {"non-hex digits inside a line", stored.substr(0, nLastRow + 40) + "ZZzz!!" + stored.substr(nLastRow + 40), 1,
-         kDemoCounts},
+        {"a row cut by the end of the file is dropped",
+         stored.substr(0, nLastRow + 40),
+         1,
+         {2, 2, 2, 4, 3, 2}},
+        {"non-hex digits inside a line",
+         stored.substr(0, nLastRow + 40) + "ZZzz!!" + stored.substr(nLastRow + 40), 1, kDemoCounts},
         {"an empty file", "", -1, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -146,7 +148,8 @@ TEST_F(DataTableBadInput, CountsAndTextsBeyondTheirPlaces) {
     std::vector<std::string> lines = formats::ItemTableLines(table);
     // Two groups more than the six kinds.
     const std::size_t nEnd = LineIndex(lines, "[/COLUMNS]");
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(nEnd), {"<G>", "X = S", "</G>", "<H>", "Y = S", "</H>"});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                 {"<G>", "X = S", "</G>", "<H>", "Y = S", "</H>"});
     ASSERT_EQ(LoadLines("items.bin", lines, kDataScriptItems), 1);
 
     EXPECT_EQ(g_ItemTable.GetColumnCount(0), 30);
@@ -195,7 +198,8 @@ TEST_F(DataTableBadInput, UnknownCodesAreSkipped) {
     const ItemData* pCarbine = g_ItemTable.FindItem("DB01");
     EXPECT_EQ(std::vector<int16_t>(pKnife->WeaponStats, pKnife->WeaponStats + 7), std::vector<int16_t>(7, 1))
         << "an unknown code's values never land on the item before it";
-    EXPECT_EQ(std::vector<int16_t>(pCarbine->WeaponStats, pCarbine->WeaponStats + 7), std::vector<int16_t>(7, 2));
+    EXPECT_EQ(std::vector<int16_t>(pCarbine->WeaponStats, pCarbine->WeaponStats + 7),
+              std::vector<int16_t>(7, 2));
     EXPECT_EQ(pCarbine->WeaponDataIndex, 1);
 
     formats::BranchTableText branches = formats::DemoBranches();

@@ -120,8 +120,8 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         int nIndex;
         bool bFound;
     };
-    const IfCode ifCodes[] = {{"DB01", 1, true},  {"DB01", 0, false}, {"DB01", 5, false}, {"DB01", -1, false},
-                              {"EK01", 1, true},  {"GB01", 1, false}, {"db01", 1, false}, {nullptr, 0, false}};
+    const IfCode ifCodes[] = {{"DB01", 1, true}, {"DB01", 0, false}, {"DB01", 5, false}, {"DB01", -1, false},
+                              {"EK01", 1, true}, {"GB01", 1, false}, {"db01", 1, false}, {nullptr, 0, false}};
     for (const IfCode& c : ifCodes)
         EXPECT_EQ(g_ItemTable.GetItemIfCode(c.szCode, c.nIndex) != nullptr, c.bFound)
             << (c.szCode ? c.szCode : "(null)") << " at " << c.nIndex;
@@ -131,10 +131,11 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         int nKind;
         bool bFound;
     };
-    const Index indexes[] = {{0, 3, true},   {4, 3, true},  {5, 3, false}, {-1, 3, false}, {0, 6, false},
-                             {0, -1, false}, {2, 0, true},  {3, 0, false}, {2, 5, true},   {3, 5, false}};
+    const Index indexes[] = {{0, 3, true},   {4, 3, true}, {5, 3, false}, {-1, 3, false}, {0, 6, false},
+                             {0, -1, false}, {2, 0, true}, {3, 0, false}, {2, 5, true},   {3, 5, false}};
     for (const Index& c : indexes)
-        EXPECT_EQ(g_ItemTable.GetItem(c.nIndex, c.nKind) != nullptr, c.bFound) << c.nIndex << " of " << c.nKind;
+        EXPECT_EQ(g_ItemTable.GetItem(c.nIndex, c.nKind) != nullptr, c.bFound)
+            << c.nIndex << " of " << c.nKind;
 
     const ItemData* pTank = g_ItemTable.FindItem("EK01");
     struct Seat {
@@ -143,9 +144,9 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         int nSlot;
         const char* szCode;  // null: no weapon
     };
-    const Seat seats[] = {{pTank, 0, 0, "FC01"},  {pTank, 0, 1, "FA01"},  {pTank, 1, 0, "FA01"},
-                          {pTank, 1, 1, nullptr}, {pTank, 2, 0, nullptr}, {pTank, 3, 0, nullptr},
-                          {pTank, -1, 0, nullptr}, {pTank, 0, 2, nullptr}, {pTank, 0, -1, nullptr},
+    const Seat seats[] = {{pTank, 0, 0, "FC01"},   {pTank, 0, 1, "FA01"},   {pTank, 1, 0, "FA01"},
+                          {pTank, 1, 1, nullptr},  {pTank, 2, 0, nullptr},  {pTank, 3, 0, nullptr},
+                          {pTank, -1, 0, nullptr}, {pTank, 0, 2, nullptr},  {pTank, 0, -1, nullptr},
                           {pRifle, 0, 0, nullptr}, {nullptr, 0, 0, nullptr}};
     for (const Seat& c : seats) {
         const ItemData* pWeapon = g_ItemTable.GetSeatWeapon(c.pVehicle, c.nSeat, c.nSlot);
@@ -164,7 +165,8 @@ TEST_F(ItemTables, RowsFillTheirFieldsByPosition) {
     const ItemData* pCarbine = g_ItemTable.FindItem("DB01");
     ASSERT_NE(pCarbine, nullptr);
     EXPECT_EQ(pCarbine->PriceCount, 3);
-    EXPECT_EQ(std::vector<int>(pCarbine->Prices, pCarbine->Prices + 5), (std::vector<int>{100, 200, 300, 0, 0}));
+    EXPECT_EQ(std::vector<int>(pCarbine->Prices, pCarbine->Prices + 5),
+              (std::vector<int>{100, 200, 300, 0, 0}));
     EXPECT_EQ(std::vector<int>(pCarbine->SecondPrices, pCarbine->SecondPrices + 5),
               (std::vector<int>{80, 200, 400, 0, 0}));
     // Block 5: '7' sets all three values of its line, '1,2,3' one each.
@@ -248,8 +250,9 @@ TEST_F(ItemTables, VariantsWithinAndBeyondTheLimits) {
     // Seat 12 and slot 2 are read over, not stored; the row and its other entries stay.
     g_ItemTable.Clear();
     ItemTableText seats = formats::DemoItemTable();
-    formats::AddVehicleBlocks(seats.rows[4][1], 3,
-                              {{"FA01", 12, 0, 1, 1, 1, 1}, {"FA01", 0, 2, 1, 1, 1, 1}, {"FC01", 11, 1, 5, 6, 7, 8}});
+    formats::AddVehicleBlocks(
+        seats.rows[4][1], 3,
+        {{"FA01", 12, 0, 1, 1, 1, 1}, {"FA01", 0, 2, 1, 1, 1, 1}, {"FC01", 11, 1, 5, 6, 7, 8}});
     // Six prices and six tags for five places.
     seats.rows[4][1].blocks[2][2] = "6";
     seats.rows[4][1].blocks[2][3] = "1,2,3,4,5,6";
@@ -272,7 +275,8 @@ TEST_F(ItemTables, VariantsWithinAndBeyondTheLimits) {
     // 1,001 rows of one kind: the first 1,000 are stored, the next kind is still read.
     g_ItemTable.Clear();
     ItemTableText many;
-    for (int i = 0; i < 1001; ++i) many.rows[0].push_back(formats::MakeItemRow("x", "n", "A" + std::to_string(i)));
+    for (int i = 0; i < 1001; ++i)
+        many.rows[0].push_back(formats::MakeItemRow("x", "n", "A" + std::to_string(i)));
     many.rows[1].push_back(formats::MakeItemRow("y", "m", "BA01"));
     ASSERT_EQ(LoadItems(many), 1);
     EXPECT_EQ(g_ItemTable.GetItemCount(0), 1000);

@@ -13,8 +13,8 @@ TEST(Rank, PointsGiveRanksAndRanksGiveNames) {
         int nPoints;
         int nRank;
     };
-    const Case cases[] = {{INT_MIN, 0}, {-1, 0},        {0, 0},         {2249, 0},     {2250, 1},
-                          {16649, 1},   {16650, 2},     {28307474, 15}, {28307475, 16}, {INT_MAX, 16}};
+    const Case cases[] = {{INT_MIN, 0}, {-1, 0},    {0, 0},         {2249, 0},      {2250, 1},
+                          {16649, 1},   {16650, 2}, {28307474, 15}, {28307475, 16}, {INT_MAX, 16}};
     for (const Case& c : cases) EXPECT_EQ(GetRankIndex(c.nPoints), c.nRank) << c.nPoints;
 
     EXPECT_STREQ(GetRankName(0), platform::Ansi(u8"이등병"));
@@ -34,7 +34,7 @@ TEST(Rank, PointsGiveRanksAndRanksGiveNames) {
 }
 
 TEST(NickName, AcceptsLettersDigitsAndHangulOnly) {
-    const std::string ga = platform::Ansi(u8"가");  // B0 A1
+    const std::string ga = platform::Ansi(u8"가");   // B0 A1
     const std::string hih = platform::Ansi(u8"힝");  // C8 FE, the last syllable of the range
     struct Case {
         std::string name;
@@ -50,11 +50,19 @@ TEST(NickName, AcceptsLettersDigitsAndHangulOnly) {
         {std::string(17, 'a'), -2},
         {"ab_cd", -4},
         {"ab cd", -4},
-        {"abc\xB0", -4},             // a lead byte with nothing after it
-        {"ab\xB0\x41" "cd", -4},     // a trail byte outside A1..FE
-        {"ab\xAF\xA1" "cd", -4},     // a lead byte below B0 (symbols)
-        {"ab\xC9\xA1" "cd", -4},     // a lead byte above C8 (rare characters)
-        {"ab\x80\x80" "cd", -4},
+        {"abc\xB0", -4},  // a lead byte with nothing after it
+        {"ab\xB0\x41"
+         "cd",
+         -4},  // a trail byte outside A1..FE
+        {"ab\xAF\xA1"
+         "cd",
+         -4},  // a lead byte below B0 (symbols)
+        {"ab\xC9\xA1"
+         "cd",
+         -4},  // a lead byte above C8 (rare characters)
+        {"ab\x80\x80"
+         "cd",
+         -4},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckNickName(c.name.c_str()), c.nResult) << c.name;
     EXPECT_EQ(CheckNickName(nullptr), -1);

@@ -159,7 +159,8 @@ TEST(TextScan, SkipsReadsAndTrims) {
         std::string text;
         std::string trimmed;
     };
-    const Trim trims[] = {{"  name  ", "name"}, {"    ", ""}, {"\tkeep\t", "\tkeep\t"}, {"a b", "a b"}, {"", ""}};
+    const Trim trims[] = {
+        {"  name  ", "name"}, {"    ", ""}, {"\tkeep\t", "\tkeep\t"}, {"a b", "a b"}, {"", ""}};
     for (const Trim& t : trims) {
         std::string buffer = t.text;
         EXPECT_EQ(std::string(TrimSpaces(buffer.data())), t.trimmed) << '"' << t.text << '"';
@@ -173,14 +174,22 @@ TEST(DataScriptLine, ClassifiesLinesByTheirStart) {
         EDataLine eKind;
     };
     const Case cases[] = {
-        {"<!--", EDataLine::RowOpen},      {"[/ITEMS]", EDataLine::SectionClose},
-        {"[ITEMS]", EDataLine::SectionOpen}, {"[", EDataLine::SectionOpen},
-        {"<!ITEM", EDataLine::RowOpen},    {"</B0>", EDataLine::BlockClose},
-        {"<B0>", EDataLine::BlockOpen},    {"<", EDataLine::BlockOpen},
-        {"//", EDataLine::RowEnd},         {"// note", EDataLine::RowEnd},
-        {"/</B1>", EDataLine::SlashLine},  {"/", EDataLine::SlashLine},
-        {"Name = x", EDataLine::KeyLine},  {"= x", EDataLine::KeyLine},
-        {"", EDataLine::Empty},            {nullptr, EDataLine::Empty},
+        {"<!--", EDataLine::RowOpen},
+        {"[/ITEMS]", EDataLine::SectionClose},
+        {"[ITEMS]", EDataLine::SectionOpen},
+        {"[", EDataLine::SectionOpen},
+        {"<!ITEM", EDataLine::RowOpen},
+        {"</B0>", EDataLine::BlockClose},
+        {"<B0>", EDataLine::BlockOpen},
+        {"<", EDataLine::BlockOpen},
+        {"//", EDataLine::RowEnd},
+        {"// note", EDataLine::RowEnd},
+        {"/</B1>", EDataLine::SlashLine},
+        {"/", EDataLine::SlashLine},
+        {"Name = x", EDataLine::KeyLine},
+        {"= x", EDataLine::KeyLine},
+        {"", EDataLine::Empty},
+        {nullptr, EDataLine::Empty},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassifyDataLine(c.szLine), c.eKind) << (c.szLine ? c.szLine : "(null)");
@@ -195,8 +204,14 @@ TEST(DataScriptLine, ConvertsValuesByTheRulesOfTheCRuntime) {
         const char* szValue;
         int n;
     };
-    const Int ints[] = {{"42", 42},    {"  -7x", -7},       {"+3", 3},         {"abc", 0},
-                        {"", 0},       {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"1,2", 1}};
+    const Int ints[] = {{"42", 42},
+                        {"  -7x", -7},
+                        {"+3", 3},
+                        {"abc", 0},
+                        {"", 0},
+                        {"99999999999", INT_MAX},
+                        {"-99999999999", INT_MIN},
+                        {"1,2", 1}};
     for (const Int& c : ints) EXPECT_EQ(ParseDataInt(c.szValue), c.n) << c.szValue;
     EXPECT_EQ(ParseDataInt(nullptr), 0);
 

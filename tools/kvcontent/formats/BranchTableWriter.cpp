@@ -34,7 +34,8 @@ std::vector<std::string> BranchTableLines(const BranchTableText& text) {
         lines.push_back("<INFO>");
         lines.push_back(KeyLine("Name", branch.strName));
         for (std::size_t i = 0; i < branch.values.size(); ++i)
-            lines.push_back(KeyLine((i % 2 == 0 ? "Number" : "Factor") + std::to_string(i / 2), branch.values[i]));
+            lines.push_back(
+                KeyLine((i % 2 == 0 ? "Number" : "Factor") + std::to_string(i / 2), branch.values[i]));
         lines.push_back("</INFO>");
         lines.push_back("<SLOTS>");
         for (std::size_t i = 0; i < branch.slots.size(); ++i)

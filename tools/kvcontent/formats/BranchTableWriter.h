@@ -8,9 +8,9 @@
 namespace formats {
 
 struct BranchRecord {
-    std::string strName;                // CP949 bytes
-    std::vector<std::string> values;    // lines 1 to 10 of block 0
-    std::vector<std::string> slots;     // block 1: even lines default codes, odd lines type lists
+    std::string strName;              // CP949 bytes
+    std::vector<std::string> values;  // lines 1 to 10 of block 0
+    std::vector<std::string> slots;   // block 1: even lines default codes, odd lines type lists
 };
 
 struct BranchTableText {

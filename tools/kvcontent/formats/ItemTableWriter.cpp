@@ -13,9 +13,9 @@ const std::vector<std::vector<std::string>>& BlockKeys() {
         {"ShopListed", "ShopNumber", "PriceCount", "Prices", "SecondPrices", "ShopValue1", "ShopValue2",
          "ShopValue3"},
         {"Extra1", "Extra2", "Extra3", "Extra4"},
-        {"Param0",   "Param1",   "Param2",   "MagazineSize", "SpareMagazines", "Param5",   "Param6",
-         "Factor0",  "Factor1",  "Factor2",  "Param10",      "Param11",        "Factor20", "Factor21",
-         "Factor22", "Factor23", "Factor24", "Factor25",     "Param18"},
+        {"Param0", "Param1", "Param2", "MagazineSize", "SpareMagazines", "Param5", "Param6", "Factor0",
+         "Factor1", "Factor2", "Param10", "Param11", "Factor20", "Factor21", "Factor22", "Factor23",
+         "Factor24", "Factor25", "Param18"},
         {"Triple0", "Triple1", "Triple2", "Triple3"},
         {"Value0", "Value1", "Switch0", "Switch1", "Switch2", "Switch3", "Value6", "TagCount", "Tags"},
         {"SeatCount", "SeatWeaponCount"},
@@ -68,8 +68,8 @@ std::string Ansi(const char8_t* szUtf8) {
     return platform::Ansi(szUtf8);
 }
 
-ItemRow Weapon(const char8_t* szDisplay, const std::string& strName, const std::string& strCode, int nMagazine,
-               int nSpare) {
+ItemRow Weapon(const char8_t* szDisplay, const std::string& strName, const std::string& strCode,
+               int nMagazine, int nSpare) {
     ItemRow row = MakeItemRow(Ansi(szDisplay), strName, strCode);
     AddWeaponBlocks(row, nMagazine, nSpare);
     return row;
@@ -77,7 +77,8 @@ ItemRow Weapon(const char8_t* szDisplay, const std::string& strName, const std::
 
 }  // namespace
 
-ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strName, const std::string& strCode) {
+ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strName,
+                    const std::string& strCode) {
     ItemRow row;
     row.blocks = {
         {strDisplayName, strName, strCode, "F", "0"},
@@ -90,8 +91,9 @@ ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strNam
 
 void AddWeaponBlocks(ItemRow& row, int nMagazineSize, int nSpareMagazines) {
     row.blocks.resize(4);
-    row.blocks.push_back({"10", "20", "30", std::to_string(nMagazineSize), std::to_string(nSpareMagazines), "5",
-                          "6", "0.5", "1.25", "2.5", "11", "12", "600", "10", "20", "30", "0.75", "1.5", "18"});
+    row.blocks.push_back({"10", "20", "30", std::to_string(nMagazineSize), std::to_string(nSpareMagazines),
+                          "5", "6", "0.5", "1.25", "2.5", "11", "12", "600", "10", "20", "30", "0.75", "1.5",
+                          "18"});
     row.blocks.push_back({"7", "1,2,3", "4,5,6", "9"});
 }
 
@@ -123,11 +125,12 @@ std::vector<std::string> ItemTableLines(const ItemTableText& table) {
 
 ItemTableText DemoItemTable() {
     ItemTableText table;
-    const std::vector<std::string> common = {"DisplayName", "Name",       "Code",         "HeadFlag",
+    const std::vector<std::string> common = {"DisplayName", "Name",        "Code",        "HeadFlag",
                                              "HeadNumber",  "Description", "ShopListed",  "ShopNumber",
-                                             "PriceCount",  "Prices",     "SecondPrices"};
+                                             "PriceCount",  "Prices",      "SecondPrices"};
     for (auto& columns : table.columns) columns = common;
-    for (int k : {3, 4, 5}) table.columns[k].insert(table.columns[k].end(), {"MagazineSize", "SpareMagazines"});
+    for (int k : {3, 4, 5})
+        table.columns[k].insert(table.columns[k].end(), {"MagazineSize", "SpareMagazines"});
     table.columns[4].insert(table.columns[4].end(), {"SeatCount", "SeatWeaponCount"});
 
     table.rows[0] = {MakeItemRow(Ansi(u8"01_전투모"), "01_CombatCap", "AA01"),
@@ -137,7 +140,8 @@ ItemTableText DemoItemTable() {
     table.rows[2] = {MakeItemRow(Ansi(u8"01_닉네임변경권"), "01_NameChange", "CA01"),
                      MakeItemRow(Ansi(u8"02_포인트부스터"), "02_PointBoost", "CB01")};
     // The carbine lists four prices but takes three.
-    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0), Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
+    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0),
+                     Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
                      Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
                      Weapon(u8"04_권총", "04_Pistol", "DG01", 12, 3)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
@@ -145,8 +149,8 @@ ItemTableText DemoItemTable() {
     ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");
     AddVehicleBlocks(car, 2, {});
     ItemRow tank = MakeItemRow(Ansi(u8"전차"), "Tank_Demo", "EK01");
-    AddVehicleBlocks(tank, 3,
-                     {{"FC01", 0, 0, 1, 2, 30, 40}, {"FA01", 0, 1, 3, 4, 50, 60}, {"FA01", 1, 0, 5, 6, 70, 80}});
+    AddVehicleBlocks(
+        tank, 3, {{"FC01", 0, 0, 1, 2, 30, 40}, {"FA01", 0, 1, 3, 4, 50, 60}, {"FA01", 1, 0, 5, 6, 70, 80}});
     ItemRow heli = MakeItemRow(Ansi(u8"헬기"), "Heli_Demo", "EL01");
     AddVehicleBlocks(heli, 4, {{"FI01", 0, 0, 7, 8, 90, 100}, {"FA01", 1, 1, 9, 10, 110, 120}});
     table.rows[4] = {car, tank, heli};

@@ -35,7 +35,7 @@ struct ItemTableText {
     std::string strFirstLine = "<!--";
     std::string strVersion = "4";
     std::array<std::vector<std::string>, 6> columns;  // column names of kinds A to F
-    std::array<std::vector<ItemRow>, 6> rows;          // rows of kinds A to F
+    std::array<std::vector<ItemRow>, 6> rows;         // rows of kinds A to F
 };
 
 // Blocks 0 to 3 of a row: the names and code, head flag "F" and number 0, one description line,

@@ -3,7 +3,8 @@
 namespace formats {
 
 std::vector<std::string> WeaponDataLines(const WeaponDataText& text) {
-    static const char* const kStatKeys[] = {"Power", "Accuracy", "Range", "Rate", "Recoil", "Weight", "Reload"};
+    static const char* const kStatKeys[] = {"Power",  "Accuracy", "Range", "Rate",
+                                            "Recoil", "Weight",   "Reload"};
     std::vector<std::string> lines = {text.strFirstLine, "[WEAPONDATA]"};
     for (const WeaponDataRecord& record : text.records) {
         lines.push_back("<WEAPON>");

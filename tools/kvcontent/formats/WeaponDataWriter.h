@@ -10,8 +10,8 @@ namespace formats {
 struct WeaponDataRecord {
     std::string strName;
     std::string strType;
-    std::string strCode;                // the item the values belong to
-    std::vector<std::string> stats;     // seven values in the file the client reads
+    std::string strCode;             // the item the values belong to
+    std::vector<std::string> stats;  // seven values in the file the client reads
 };
 
 struct WeaponDataText {
