@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 8;
     if (nItems > size) nItems = size;
     if (nWeapons > size - nItems) nWeapons = size - nItems;
+    // The branches point into the table: both start empty, as at the program's start.
     g_ItemTable.Clear();
+    std::memset(g_BranchData, 0, sizeof g_BranchData);
     Load(data, nItems, kDataScriptItems);
     Load(data + nItems, nWeapons, kDataScriptWeapons);
     Load(data + nItems + nWeapons, size - nItems - nWeapons, kDataScriptBranches);

@@ -20,7 +20,7 @@ struct BranchData {
     int32_t BranchInt[kBranchValues];
     float BranchFactor[kBranchValues];
     char BranchName[kItemTextBytes];
-    ItemData* SlotDefault[kBranchSlots];  // an item of the table, or null
+    ItemData* SlotDefault[kBranchSlots];  // an item of the table (valid until it is cleared), or null
     char SlotTypes[kBranchSlots][kSlotTypeBytes];
 };
 
