@@ -46,6 +46,8 @@ const char* RoleName(EContentRole eRole) {
             return "airfoil table";
         case EContentRole::AseExport:
             return "ase export";
+        case EContentRole::DataTable:
+            return "data table";
     }
     return "file";
 }
@@ -83,6 +85,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddSoundRows(rows);
     AddPhysicsRows(rows);
     AddModelRows(rows);
+    AddItemTableRows(rows);
     return rows;
 }
 
@@ -111,6 +114,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::TextureEx:
             case EContentRole::CubeTexture:
             case EContentRole::AirfoilTable:
+            case EContentRole::DataTable:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;

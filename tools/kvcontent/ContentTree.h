@@ -32,6 +32,7 @@ enum class EContentRole {
     PhysicsFile,   // a ".phy" part set and physics-info block, opened through the data folders
     AirfoilTable,  // the wings' lift and drag table: loose (read directly, never from a pack)
     AseExport,     // a ".ase" export, opened through the data folders (packed or loose)
+    DataTable,     // an enciphered data table: loose (its loader opens it directly)
 };
 
 struct CContentRow {

@@ -1,0 +1,314 @@
+// The item, weapon and branch tables on the generator's files and on variants built with the
+// writer library.
+#include "game/tables/BranchData.h"
+#include "game/tables/DataScriptFile.h"
+#include "game/tables/ItemTable.h"
+#include "game/tables/tests/TableFixture.h"
+#include "tools/kvcontent/formats/BranchTableWriter.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
+#include "tools/kvcontent/formats/WeaponDataWriter.h"
+
+#include "game/datakey/DataTableKey.h"
+
+#include <kv/text/Ansi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using formats::ItemRow;
+using formats::ItemTableText;
+
+class ItemTables : public CTableFixture {
+protected:
+    // The three generated tables, loaded in the start-up's order.
+    void LoadGenerated() {
+        ASSERT_EQ(LoadBytes("items.bin", GeneratedBytes("items.bin"), kDataScriptItems), 1);
+        ASSERT_EQ(LoadBytes("weapondata.bin", GeneratedBytes("weapondata.bin"), kDataScriptWeapons), 1);
+        ASSERT_EQ(LoadBytes("branch.bin", GeneratedBytes("branch.bin"), kDataScriptBranches), 1);
+    }
+    int LoadItems(const ItemTableText& table) {
+        return LoadLines("items.bin", formats::ItemTableLines(table), kDataScriptItems);
+    }
+};
+
+std::vector<int16_t> Triples(const int16_t (&a)[4]) {
+    return {a[0], a[1], a[2], a[3]};
+}
+
+ItemVehicleData& Vehicle(const char* szCode) {
+    ItemData* pItem = g_ItemTable.FindItem(szCode);
+    EXPECT_NE(pItem, nullptr) << szCode;
+    EXPECT_NE(pItem ? pItem->GetVehicle() : nullptr, nullptr) << szCode;
+    return *pItem->GetVehicle();
+}
+
+}  // namespace
+
+TEST_F(ItemTables, GeneratedTablesLoad) {
+    LoadGenerated();
+    EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
+    const int nCounts[kItemKinds] = {2, 2, 2, 4, 3, 3};
+    for (int k = 0; k < kItemKinds; ++k) {
+        EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
+        for (int i = 0; i < nCounts[k]; ++i) {
+            const ItemData* pItem = g_ItemTable.GetItem(i, k);
+            ASSERT_NE(pItem, nullptr);
+            EXPECT_EQ(pItem->Index, i);
+            EXPECT_EQ(pItem->Code[0], 'A' + k) << pItem->Code;
+            EXPECT_EQ(pItem->GetWeapon() != nullptr, k >= 3) << pItem->Code;
+            EXPECT_EQ(pItem->GetVehicle() != nullptr, k == 4) << pItem->Code;
+        }
+    }
+    EXPECT_EQ(g_ItemTable.GetColumnCount(0), 11);
+    EXPECT_EQ(g_ItemTable.GetColumnCount(4), 15);
+    EXPECT_STREQ(g_ItemTable.GetColumnName(4, 14), "SeatWeaponCount");
+    EXPECT_STREQ(g_ItemTable.GetColumnName(0, 0), "DisplayName");
+    EXPECT_EQ(g_ItemTable.GetColumnName(0, 11), nullptr);
+    EXPECT_EQ(g_ItemTable.GetColumnName(6, 0), nullptr);
+    EXPECT_TRUE(m_boxes.Entries().empty());
+
+    const ItemData* pCarbine = g_ItemTable.FindItem("DB01");
+    ASSERT_NE(pCarbine, nullptr);
+    EXPECT_STREQ(pCarbine->DisplayName, platform::Ansi(u8"02_카빈"));
+    EXPECT_STREQ(pCarbine->Name, "02_Carbine");
+    EXPECT_STREQ(pCarbine->Description, "Item DB01");
+    EXPECT_TRUE(pCarbine->ShopListed);
+    EXPECT_FALSE(pCarbine->HeadFlag);
+    EXPECT_EQ(pCarbine->GetWeapon()->MagazineSize, 30);
+    EXPECT_EQ(pCarbine->GetWeapon()->SpareMagazines, 4);
+    EXPECT_FLOAT_EQ(pCarbine->GetWeapon()->Factors[1], 1.25f);
+    EXPECT_FLOAT_EQ(pCarbine->GetWeapon()->Factors2[0], 600.0f);
+    EXPECT_EQ(pCarbine->GetWeapon()->Param18, 18);
+    EXPECT_EQ(pCarbine->Extra4, 40);
+}
+
+TEST_F(ItemTables, LookUpsCheckTheirArguments) {
+    // "D001" in the kind-0 section too: FindItem goes by the code's letter, so only the weapon
+    // list answers.
+    ItemTableText table = formats::DemoItemTable();
+    table.rows[0].push_back(formats::MakeItemRow("x", "Stray", "D001"));
+    table.rows[3].push_back(formats::MakeItemRow("x", "Rifle", "D001"));
+    formats::AddWeaponBlocks(table.rows[3].back(), 1, 1);
+    // The same name in kinds 1 and 4: a negative kind searches 0 to 5 in order.
+    table.rows[1].push_back(formats::MakeItemRow(platform::Ansi(u8"헬기"), "Twin", "BZ01"));
+    ASSERT_EQ(LoadItems(table), 1);
+
+    const ItemData* pRifle = g_ItemTable.FindItem("D001");
+    ASSERT_NE(pRifle, nullptr);
+    EXPECT_EQ(pRifle, g_ItemTable.GetItem(4, 3));
+    for (const char* szCode : {"d001", "G001", "D00", "D0011", "", "\xB0\xA1"})
+        EXPECT_EQ(g_ItemTable.FindItem(szCode), nullptr) << szCode;
+    EXPECT_EQ(g_ItemTable.FindItem(nullptr), nullptr);
+
+    const ItemData* pHeli = g_ItemTable.FindItemByName("heli_DEMO", -1);
+    ASSERT_NE(pHeli, nullptr) << "kind 4 is searched after kinds 0 to 3";
+    EXPECT_STREQ(pHeli->Code, "EL01");
+    EXPECT_EQ(g_ItemTable.FindItemByName("Heli_Demo", 4), pHeli);
+    EXPECT_EQ(g_ItemTable.FindItemByName("Heli_Demo", 3), nullptr);
+    EXPECT_EQ(g_ItemTable.FindItemByName("Heli_Demo", 6), nullptr);
+    EXPECT_EQ(g_ItemTable.FindItemByName(nullptr, -1), nullptr);
+    EXPECT_EQ(g_ItemTable.FindItemByDisplayName(platform::Ansi(u8"헬기"), -1), g_ItemTable.FindItem("BZ01"));
+    EXPECT_EQ(g_ItemTable.FindItemByDisplayName(platform::Ansi(u8"헬기"), 4), pHeli);
+    EXPECT_EQ(g_ItemTable.FindItemByDisplayName(platform::Ansi(u8"헬기"), 5), nullptr);
+
+    struct IfCode {
+        const char* szCode;
+        int nIndex;
+        bool bFound;
+    };
+    const IfCode ifCodes[] = {{"DB01", 1, true}, {"DB01", 0, false}, {"DB01", 5, false}, {"DB01", -1, false},
+                              {"EK01", 1, true}, {"GB01", 1, false}, {"db01", 1, false}, {nullptr, 0, false}};
+    for (const IfCode& c : ifCodes)
+        EXPECT_EQ(g_ItemTable.GetItemIfCode(c.szCode, c.nIndex) != nullptr, c.bFound)
+            << (c.szCode ? c.szCode : "(null)") << " at " << c.nIndex;
+
+    struct Index {
+        int nIndex;
+        int nKind;
+        bool bFound;
+    };
+    const Index indexes[] = {{0, 3, true},   {4, 3, true}, {5, 3, false}, {-1, 3, false}, {0, 6, false},
+                             {0, -1, false}, {2, 0, true}, {3, 0, false}, {2, 5, true},   {3, 5, false}};
+    for (const Index& c : indexes)
+        EXPECT_EQ(g_ItemTable.GetItem(c.nIndex, c.nKind) != nullptr, c.bFound)
+            << c.nIndex << " of " << c.nKind;
+
+    const ItemData* pTank = g_ItemTable.FindItem("EK01");
+    struct Seat {
+        const ItemData* pVehicle;
+        int nSeat;
+        int nSlot;
+        const char* szCode;  // null: no weapon
+    };
+    const Seat seats[] = {{pTank, 0, 0, "FC01"},   {pTank, 0, 1, "FA01"},   {pTank, 1, 0, "FA01"},
+                          {pTank, 1, 1, nullptr},  {pTank, 2, 0, nullptr},  {pTank, 3, 0, nullptr},
+                          {pTank, -1, 0, nullptr}, {pTank, 0, 2, nullptr},  {pTank, 0, -1, nullptr},
+                          {pRifle, 0, 0, nullptr}, {nullptr, 0, 0, nullptr}};
+    for (const Seat& c : seats) {
+        const ItemData* pWeapon = g_ItemTable.GetSeatWeapon(c.pVehicle, c.nSeat, c.nSlot);
+        if (c.szCode) {
+            ASSERT_NE(pWeapon, nullptr) << c.nSeat << "/" << c.nSlot;
+            EXPECT_STREQ(pWeapon->Code, c.szCode);
+        } else {
+            EXPECT_EQ(pWeapon, nullptr) << c.nSeat << "/" << c.nSlot;
+        }
+    }
+}
+
+TEST_F(ItemTables, RowsFillTheirFieldsByPosition) {
+    LoadGenerated();
+    // Three prices taken from a list of four; the second list has three.
+    const ItemData* pCarbine = g_ItemTable.FindItem("DB01");
+    ASSERT_NE(pCarbine, nullptr);
+    EXPECT_EQ(pCarbine->PriceCount, 3);
+    EXPECT_EQ(std::vector<int>(pCarbine->Prices, pCarbine->Prices + 5),
+              (std::vector<int>{100, 200, 300, 0, 0}));
+    EXPECT_EQ(std::vector<int>(pCarbine->SecondPrices, pCarbine->SecondPrices + 5),
+              (std::vector<int>{80, 200, 400, 0, 0}));
+    // Block 5: '7' sets all three values of its line, '1,2,3' one each.
+    const ItemWeaponData& weapon = *pCarbine->GetWeapon();
+    EXPECT_EQ(Triples(weapon.TripleA), (std::vector<int16_t>{7, 1, 4, 9}));
+    EXPECT_EQ(Triples(weapon.TripleB), (std::vector<int16_t>{7, 2, 5, 9}));
+    EXPECT_EQ(Triples(weapon.TripleC), (std::vector<int16_t>{7, 3, 6, 9}));
+
+    // The type letter decides the class: 'A' 1, 'K' 2, 'L' 3; FirstSeat is a running total.
+    struct Class {
+        const char* szCode;
+        int nClass;
+        int nSeats;
+        int nFirstSeat;
+    };
+    for (const Class& c : {Class{"EA01", 1, 2, 0}, Class{"EK01", 2, 3, 2}, Class{"EL01", 3, 4, 5}}) {
+        const ItemVehicleData& v = Vehicle(c.szCode);
+        EXPECT_EQ(v.VehicleClass, c.nClass) << c.szCode;
+        EXPECT_EQ(v.SeatCount, c.nSeats) << c.szCode;
+        EXPECT_EQ(v.FirstSeat, c.nFirstSeat) << c.szCode;
+    }
+    const ItemVehicleData& tank = Vehicle("EK01");
+    EXPECT_EQ(tank.SeatWeaponCount, 3);
+    const SeatWeapon& gun = tank.SeatWeapons[0][0];
+    EXPECT_TRUE(gun.Valid);
+    EXPECT_STREQ(gun.Code, "FC01");
+    EXPECT_EQ(gun.Seat, 0);
+    EXPECT_EQ(gun.Slot, 0);
+    EXPECT_EQ(gun.Value1, 1);
+    EXPECT_EQ(gun.Value2, 2);
+    EXPECT_EQ(gun.ValueA, 30);
+    EXPECT_EQ(gun.KeptValueA, 30);
+    EXPECT_EQ(gun.ValueB, 40);
+    EXPECT_EQ(gun.KeptValueB, 40);
+    EXPECT_TRUE(tank.SeatWeapons[1][0].Valid);
+    EXPECT_EQ(tank.SeatWeapons[1][0].Seat, 1);
+    EXPECT_FALSE(tank.SeatWeapons[1][1].Valid);
+    EXPECT_EQ(tank.VehicleValue0, 3);
+    EXPECT_EQ(tank.VehicleValue6, 9);
+    EXPECT_EQ(std::vector<bool>(tank.VehicleSwitches, tank.VehicleSwitches + 4),
+              (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(tank.TagCount, 2);
+    EXPECT_STREQ(tank.Tags[0], "AB");
+    EXPECT_STREQ(tank.Tags[1], "CD");
+    EXPECT_STREQ(tank.Tags[2], "");
+
+    // Weapon values reach the named items only.
+    EXPECT_EQ(pCarbine->WeaponDataIndex, pCarbine->Index);
+    EXPECT_EQ(std::vector<int16_t>(pCarbine->WeaponStats, pCarbine->WeaponStats + 7),
+              (std::vector<int16_t>{40, 70, 60, 80, 30, 35, 25}));
+    const ItemData* pCap = g_ItemTable.FindItem("AB01");
+    EXPECT_EQ(pCap->WeaponDataIndex, 0);
+    EXPECT_EQ(pCap->WeaponStats[0], 0);
+
+    // Branches: names, the alternating numbers and factors, slot defaults and type letters.
+    const BranchData& rifleman = g_BranchData[0];
+    EXPECT_STREQ(rifleman.BranchName, platform::Ansi(u8"소총병"));
+    EXPECT_EQ(rifleman.BranchInt[0], 10);
+    EXPECT_FLOAT_EQ(rifleman.BranchFactor[0], 1.1f);
+    EXPECT_EQ(rifleman.BranchInt[4], 14);
+    EXPECT_FLOAT_EQ(rifleman.BranchFactor[4], 1.5f);
+    EXPECT_STREQ(rifleman.SlotTypes[0], "BCG");
+    EXPECT_EQ(rifleman.SlotDefault[0], pCarbine);
+    EXPECT_EQ(rifleman.SlotDefault[1], g_ItemTable.FindItem("DG01"));
+    EXPECT_EQ(rifleman.SlotDefault[3], nullptr) << "a default that names no item leaves the slot empty";
+    EXPECT_STREQ(rifleman.SlotTypes[3], "");
+    EXPECT_STREQ(g_BranchData[4].BranchName, platform::Ansi(u8"기갑병"));
+    EXPECT_EQ(g_BranchData[1].SlotDefault[0], g_ItemTable.FindItem("DC01"));
+}
+
+TEST_F(ItemTables, VariantsWithinAndBeyondTheLimits) {
+    for (const char* szVersion : {"3", "5"}) {
+        g_ItemTable.Clear();
+        ItemTableText table = formats::DemoItemTable();
+        table.strVersion = szVersion;
+        ASSERT_EQ(LoadItems(table), 1) << szVersion;
+        EXPECT_EQ(g_ItemTable.GetFileVersion(), std::stoi(szVersion));
+        EXPECT_EQ(g_ItemTable.GetItemCount(4), 3);
+    }
+
+    // Seat 12 and slot 2 are read over, not stored; the row and its other entries stay.
+    g_ItemTable.Clear();
+    ItemTableText seats = formats::DemoItemTable();
+    formats::AddVehicleBlocks(
+        seats.rows[4][1], 3,
+        {{"FA01", 12, 0, 1, 1, 1, 1}, {"FA01", 0, 2, 1, 1, 1, 1}, {"FC01", 11, 1, 5, 6, 7, 8}});
+    // Six prices and six tags for five places.
+    seats.rows[4][1].blocks[2][2] = "6";
+    seats.rows[4][1].blocks[2][3] = "1,2,3,4,5,6";
+    seats.rows[4][1].blocks[6][7] = "6";
+    seats.rows[4][1].blocks[6][8] = "T1,T2,T3,T4,T5,T6";
+    ASSERT_EQ(LoadItems(seats), 1);
+    const ItemVehicleData& tank = Vehicle("EK01");
+    EXPECT_EQ(tank.SeatWeaponCount, 3);
+    EXPECT_TRUE(tank.SeatWeapons[11][1].Valid);
+    EXPECT_EQ(tank.SeatWeapons[11][1].Value2, 6);
+    EXPECT_FALSE(tank.SeatWeapons[0][0].Valid);
+    EXPECT_FALSE(tank.SeatWeapons[0][1].Valid);
+    EXPECT_EQ(tank.PriceCount, 5);
+    EXPECT_EQ(std::vector<int>(tank.Prices, tank.Prices + 5), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(tank.TagCount, 5);
+    EXPECT_STREQ(tank.Tags[4], "T5");
+    EXPECT_EQ(g_ItemTable.GetSeatWeapon(&tank, 11, 1), nullptr) << "seat 11 is beyond the tank's three seats";
+    EXPECT_NE(g_ItemTable.FindItem("EL01"), nullptr) << "the rows after it are read";
+
+    // 1,001 rows of one kind: the first 1,000 are stored, the next kind is still read.
+    g_ItemTable.Clear();
+    ItemTableText many;
+    for (int i = 0; i < 1001; ++i)
+        many.rows[0].push_back(formats::MakeItemRow("x", "n", "A" + std::to_string(i)));
+    many.rows[1].push_back(formats::MakeItemRow("y", "m", "BA01"));
+    ASSERT_EQ(LoadItems(many), 1);
+    EXPECT_EQ(g_ItemTable.GetItemCount(0), 1000);
+    EXPECT_NE(g_ItemTable.FindItem("A999"), nullptr);
+    EXPECT_EQ(g_ItemTable.FindItem("A1000"), nullptr);
+    EXPECT_EQ(g_ItemTable.GetItemCount(1), 1);
+
+    // A sixth branch is read over; the five stay as written.
+    g_ItemTable.Clear();
+    LoadGenerated();
+    formats::BranchTableText branches = formats::DemoBranches();
+    branches.branches.push_back(branches.branches[0]);
+    branches.branches.back().strName = "Sixth";
+    ASSERT_EQ(LoadLines("branch.bin", formats::BranchTableLines(branches), kDataScriptBranches), 1);
+    EXPECT_STREQ(g_BranchData[4].BranchName, platform::Ansi(u8"기갑병"));
+    EXPECT_STREQ(g_BranchData[0].BranchName, platform::Ansi(u8"소총병"));
+}
+
+TEST_F(ItemTables, RefusesAFileThatIsNoDataScript) {
+    ItemTableText table = formats::DemoItemTable();
+    table.strFirstLine = "<!-";
+    const std::string strPath = WriteKeyed("items.bin", formats::ItemTableLines(table));
+    EXPECT_EQ(LoadDataByScriptFile(strPath.c_str(), kDataScriptItems, kDataTableKey), -1);
+    const auto boxes = m_boxes.Entries();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "[LoadDataByScriptFile ]data(<!-)") << "the key is never shown";
+    EXPECT_EQ(boxes[0].caption, strPath);
+    EXPECT_EQ(g_ItemTable.GetItemCount(0), 0);
+    EXPECT_EQ(g_ItemTable.GetFileVersion(), 0);
+
+    EXPECT_EQ(LoadDataByScriptFile((m_tree.WindowsRoot() + "\\Data\\missing.bin").c_str(), kDataScriptItems,
+                                   kDataTableKey),
+              -1);
+    EXPECT_EQ(m_boxes.Entries().size(), 1u) << "a missing file shows no box";
+}

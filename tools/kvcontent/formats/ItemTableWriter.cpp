@@ -1,0 +1,164 @@
+#include "tools/kvcontent/formats/ItemTableWriter.h"
+
+#include <kv/text/Ansi.h>
+
+namespace formats {
+namespace {
+
+// Keys name the values for a reader of the file; the client goes by position.
+const std::vector<std::vector<std::string>>& BlockKeys() {
+    static const std::vector<std::vector<std::string>> keys = {
+        {"DisplayName", "Name", "Code", "HeadFlag", "HeadNumber"},
+        {"Description"},
+        {"ShopListed", "ShopNumber", "PriceCount", "Prices", "SecondPrices", "ShopValue1", "ShopValue2",
+         "ShopValue3"},
+        {"Extra1", "Extra2", "Extra3", "Extra4"},
+        {"Param0", "Param1", "Param2", "MagazineSize", "SpareMagazines", "Param5", "Param6", "Factor0",
+         "Factor1", "Factor2", "Param10", "Param11", "Factor20", "Factor21", "Factor22", "Factor23",
+         "Factor24", "Factor25", "Param18"},
+        {"Triple0", "Triple1", "Triple2", "Triple3"},
+        {"Value0", "Value1", "Switch0", "Switch1", "Switch2", "Switch3", "Value6", "TagCount", "Tags"},
+        {"SeatCount", "SeatWeaponCount"},
+    };
+    return keys;
+}
+
+std::string KeyOf(std::size_t nBlock, std::size_t nLine) {
+    const auto& keys = BlockKeys();
+    if (nBlock < keys.size()) {
+        const auto& block = keys[nBlock];
+        if (nLine < block.size()) return block[nLine];
+        if (!block.empty() && (nBlock == 0 || nBlock == 1 || nBlock == 2)) return block.back();
+    }
+    return "Value";
+}
+
+std::string KeyLine(const std::string& strKey, const std::string& strValue) {
+    return strValue.empty() ? strKey + " =" : strKey + " = " + strValue;
+}
+
+void AppendSeatWeapon(const ItemSeatWeapon& w, std::vector<std::string>& lines) {
+    lines.push_back("<WEAPON>");
+    lines.push_back(KeyLine("Code", w.strCode));
+    lines.push_back(KeyLine("Seat", std::to_string(w.nSeat)));
+    lines.push_back(KeyLine("Slot", std::to_string(w.nSlot)));
+    lines.push_back(KeyLine("Value1", std::to_string(w.nValue1)));
+    lines.push_back(KeyLine("Value2", std::to_string(w.nValue2)));
+    lines.push_back(KeyLine("ValueA", std::to_string(w.nValueA)));
+    lines.push_back(KeyLine("ValueB", std::to_string(w.nValueB)));
+    lines.push_back("</WEAPON>");
+}
+
+void AppendRow(const ItemRow& row, std::vector<std::string>& lines) {
+    lines.push_back("<!ITEM");
+    for (std::size_t b = 0; b < row.blocks.size(); ++b) {
+        const std::string strBlock = "B" + std::to_string(b);
+        lines.push_back("<" + strBlock + ">");
+        for (std::size_t n = 0; n < row.blocks[b].size(); ++n) {
+            lines.push_back(KeyLine(KeyOf(b, n), row.blocks[b][n]));
+            if (b == 7 && n == 1)
+                for (const ItemSeatWeapon& w : row.seatWeapons) AppendSeatWeapon(w, lines);
+        }
+        lines.push_back("</" + strBlock + ">");
+    }
+    if (row.bComplete) lines.push_back("//");
+}
+
+std::string Ansi(const char8_t* szUtf8) {
+    return platform::Ansi(szUtf8);
+}
+
+ItemRow Weapon(const char8_t* szDisplay, const std::string& strName, const std::string& strCode,
+               int nMagazine, int nSpare) {
+    ItemRow row = MakeItemRow(Ansi(szDisplay), strName, strCode);
+    AddWeaponBlocks(row, nMagazine, nSpare);
+    return row;
+}
+
+}  // namespace
+
+ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strName,
+                    const std::string& strCode) {
+    ItemRow row;
+    row.blocks = {
+        {strDisplayName, strName, strCode, "F", "0"},
+        {"Item " + strCode},
+        {"T", "1", "3", "100,250,500", "80,200,400", "0", "0", "0"},
+        {"1", "2", "3", "40"},
+    };
+    return row;
+}
+
+void AddWeaponBlocks(ItemRow& row, int nMagazineSize, int nSpareMagazines) {
+    row.blocks.resize(4);
+    row.blocks.push_back({"10", "20", "30", std::to_string(nMagazineSize), std::to_string(nSpareMagazines),
+                          "5", "6", "0.5", "1.25", "2.5", "11", "12", "600", "10", "20", "30", "0.75", "1.5",
+                          "18"});
+    row.blocks.push_back({"7", "1,2,3", "4,5,6", "9"});
+}
+
+void AddVehicleBlocks(ItemRow& row, int nSeatCount, const std::vector<ItemSeatWeapon>& seatWeapons) {
+    if (row.blocks.size() < 6) AddWeaponBlocks(row, 0, 0);
+    row.blocks.resize(6);
+    row.blocks.push_back({"3", "4", "1", "0", "1", "0", "9", "2", "AB,CD"});
+    row.blocks.push_back({std::to_string(nSeatCount), std::to_string(seatWeapons.size())});
+    row.seatWeapons = seatWeapons;
+}
+
+std::vector<std::string> ItemTableLines(const ItemTableText& table) {
+    std::vector<std::string> lines = {table.strFirstLine, "[COLUMNS]", "<HEADER>",
+                                      KeyLine(Ansi(u8"화일버젼"), table.strVersion), "</HEADER>"};
+    static const char* const kKindNames[] = {"A", "B", "C", "D", "E", "F"};
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+        lines.push_back(std::string("<") + kKindNames[k] + ">");
+        for (const std::string& strColumn : table.columns[k]) lines.push_back(KeyLine(strColumn, "S"));
+        lines.push_back(std::string("</") + kKindNames[k] + ">");
+    }
+    lines.push_back("[/COLUMNS]");
+    for (std::size_t k = 0; k < table.rows.size(); ++k) {
+        lines.push_back(std::string("[") + kKindNames[k] + "]");
+        for (const ItemRow& row : table.rows[k]) AppendRow(row, lines);
+        lines.push_back(std::string("[/") + kKindNames[k] + "]");
+    }
+    return lines;
+}
+
+ItemTableText DemoItemTable() {
+    ItemTableText table;
+    const std::vector<std::string> common = {"DisplayName", "Name",        "Code",        "HeadFlag",
+                                             "HeadNumber",  "Description", "ShopListed",  "ShopNumber",
+                                             "PriceCount",  "Prices",      "SecondPrices"};
+    for (auto& columns : table.columns) columns = common;
+    for (int k : {3, 4, 5})
+        table.columns[k].insert(table.columns[k].end(), {"MagazineSize", "SpareMagazines"});
+    table.columns[4].insert(table.columns[4].end(), {"SeatCount", "SeatWeaponCount"});
+
+    table.rows[0] = {MakeItemRow(Ansi(u8"01_전투모"), "01_CombatCap", "AA01"),
+                     MakeItemRow(Ansi(u8"02_방탄복"), "02_BodyArmor", "AB01")};
+    table.rows[1] = {MakeItemRow(Ansi(u8"01_구급상자"), "01_FirstAidKit", "BA01"),
+                     MakeItemRow(Ansi(u8"02_쌍안경"), "02_Binoculars", "BC01")};
+    table.rows[2] = {MakeItemRow(Ansi(u8"01_닉네임변경권"), "01_NameChange", "CA01"),
+                     MakeItemRow(Ansi(u8"02_포인트부스터"), "02_PointBoost", "CB01")};
+    // The carbine lists four prices but takes three.
+    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0),
+                     Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
+                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
+                     Weapon(u8"04_권총", "04_Pistol", "DG01", 12, 3)};
+    table.rows[3][1].blocks[2][3] = "100,200,300,400";
+
+    ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");
+    AddVehicleBlocks(car, 2, {});
+    ItemRow tank = MakeItemRow(Ansi(u8"전차"), "Tank_Demo", "EK01");
+    AddVehicleBlocks(
+        tank, 3, {{"FC01", 0, 0, 1, 2, 30, 40}, {"FA01", 0, 1, 3, 4, 50, 60}, {"FA01", 1, 0, 5, 6, 70, 80}});
+    ItemRow heli = MakeItemRow(Ansi(u8"헬기"), "Heli_Demo", "EL01");
+    AddVehicleBlocks(heli, 4, {{"FI01", 0, 0, 7, 8, 90, 100}, {"FA01", 1, 1, 9, 10, 110, 120}});
+    table.rows[4] = {car, tank, heli};
+
+    table.rows[5] = {Weapon(u8"01_기관총", "01_MachineGun", "FA01", 200, 2),
+                     Weapon(u8"02_전차포", "02_TankCannon", "FC01", 1, 40),
+                     Weapon(u8"03_공대공미사일", "03_AirMissile", "FI01", 2, 2)};
+    return table;
+}
+
+}  // namespace formats
