@@ -46,6 +46,10 @@ const char* RoleName(EContentRole eRole) {
             return "airfoil table";
         case EContentRole::AseExport:
             return "ase export";
+        case EContentRole::WordList:
+            return "word list";
+        case EContentRole::FileCodeTable:
+            return "file code table";
     }
     return "file";
 }
@@ -83,6 +87,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddSoundRows(rows);
     AddPhysicsRows(rows);
     AddModelRows(rows);
+    AddFileCodeRows(rows);
     return rows;
 }
 
@@ -111,6 +116,8 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::TextureEx:
             case EContentRole::CubeTexture:
             case EContentRole::AirfoilTable:
+            case EContentRole::WordList:
+            case EContentRole::FileCodeTable:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;
