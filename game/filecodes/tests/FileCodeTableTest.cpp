@@ -2,8 +2,9 @@
 #include "game/filecodes/FileCodeTable.h"
 
 #include "game/datakey/DataTableKey.h"
-#include "tools/kvcontent/ContentTree.h"
+#include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
+#include "tools/kvcontent/formats/FileOutput.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
 
 #include <kv/crt/Stdio.h>
@@ -40,18 +41,6 @@ protected:
         ASSERT_TRUE(formats::WriteKeyedLines(lines, kDataTableKey, stored));
         LoadBytes(stored);
     }
-    // Writes the generator's rows of these names into the tree.
-    void WriteGeneratorFiles(const std::vector<std::string>& names) {
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            for (const std::string& strName : names) {
-                if (row.strName != strName) continue;
-                std::string bytes;
-                ASSERT_TRUE(row.make(bytes)) << strName;
-                ASSERT_FALSE(row.IsPacked()) << strName;
-                ASSERT_TRUE(m_tree.WriteFile(row.strFolder + "/" + row.strName, bytes)) << strName;
-            }
-        }
-    }
     int Count(int nGroup) const { return m_table.GetGroup(nGroup)->GetCount(); }
 
     TempInstallTree m_tree;
@@ -59,12 +48,14 @@ protected:
 };
 
 TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
-    WriteGeneratorFiles({"FileCodes.bin", "Unifilterword", "CAR_Demo.phy"});
+    std::string strError;
+    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
     std::unique_ptr<FILE, FileCloser> pFile(kv_fopen(Win("Data\\FileCodes.bin").c_str(), "rb"));
     ASSERT_NE(pFile, nullptr);
     m_table.Load(pFile.get(), kDataTableKey);
-    for (int nGroup = 0; nGroup < kFileCodeGroupCount; ++nGroup)
-        EXPECT_EQ(Count(nGroup), nGroup == 7 ? 2 : 0) << nGroup;
+    EXPECT_EQ(Count(7), 2);
+    EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("Unifilterword")), nullptr);
+    EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("CAR_Demo.phy")), nullptr);
     ASSERT_TRUE(SetCurrentDirectoryA(Win("Data").c_str()));
     FileCodeEntry checked;
     EXPECT_TRUE(m_table.CheckFile(7, 0, "Unifilterword", "Unifilterword", &checked));
@@ -74,13 +65,9 @@ TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
     EXPECT_TRUE(m_table.CheckFile(7, 0, "CAR_Demo.phy", "CAR_Demo.phy"));
     EXPECT_FALSE(m_table.CheckFile(6, 0, "Unifilterword", "Unifilterword"));  // listed in group 7 only
 
+    // One byte of the list changes: the check must notice.
     std::string bytes;
-    {
-        std::unique_ptr<FILE, FileCloser> pList(kv_fopen("Unifilterword", "rb"));
-        ASSERT_NE(pList, nullptr);
-        char block[256];
-        for (std::size_t n; (n = std::fread(block, 1, sizeof block, pList.get())) > 0;) bytes.append(block, n);
-    }
+    ASSERT_TRUE(formats::ReadFileBytes("Unifilterword", bytes));
     ASSERT_GT(bytes.size(), 10u);
     bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
     ASSERT_TRUE(m_tree.WriteFile("Data/Unifilterword", bytes));
