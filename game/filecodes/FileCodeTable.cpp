@@ -73,8 +73,8 @@ struct LoadScratch {
 }  // namespace
 
 void CFileCodeTable::Load(FILE* pFile, BYTE byKey) {
-    Clear();
     if (pFile == nullptr) return;
+    Clear();
     auto pScratch = std::make_unique<LoadScratch>();
     char* szLine = pScratch->szLine;
     BlankFields& fields = pScratch->fields;

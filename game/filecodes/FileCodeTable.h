@@ -23,7 +23,8 @@ inline constexpr int kFileCodeGroupCount = 11;  // groups 0 to 10
 class CFileCodeTable {
 public:
     // Replaces the groups with the entries of an open "FileCodes.bin" (read from its current
-    // position to its end); byKey is the data tables' key. A null file only empties the groups.
+    // position to its end); byKey is the data tables' key. A null file (the start-up found none)
+    // changes nothing, so the groups of a table never loaded stay empty and every check fails.
     // Reading never fails as a whole: a group number outside 0-10 makes the entries under it
     // dropped, a group line with fewer than two fields or an entry line with fewer than three is
     // skipped, names are cut at 254 characters, and numbers wider than 32 bits keep their value

@@ -170,9 +170,10 @@ TEST_F(FileCodeTable, MissingOrDamagedListLeavesTheGroupsEmpty) {
     LoadLines({"Group 5", "</>", strEntry});
     ASSERT_TRUE(m_table.CheckFile(5, 0, "Cable.dat", "Cable.dat"));
 
-    m_table.Load(nullptr, kDataTableKey);  // the start-up found no file
-    for (int nGroup = 0; nGroup < kFileCodeGroupCount; ++nGroup) EXPECT_EQ(Count(nGroup), 0);
-    EXPECT_FALSE(m_table.CheckFile(5, 0, "Cable.dat", "Cable.dat"));
+    CFileCodeTable missing;
+    missing.Load(nullptr, kDataTableKey);  // the start-up found no file
+    for (int nGroup = 0; nGroup < kFileCodeGroupCount; ++nGroup) EXPECT_EQ(missing.GetGroup(nGroup)->GetCount(), 0);
+    EXPECT_FALSE(missing.CheckFile(5, 0, "Cable.dat", "Cable.dat"));
 
     std::string stored;
     ASSERT_TRUE(formats::WriteKeyedLines({"Group 5", "</>", strEntry}, kDataTableKey, stored));
