@@ -101,7 +101,9 @@ void CFileCodeTable::Load(FILE* pFile, BYTE byKey) {
         }
         if (fields.nCount < 3 || nGroup < 0) continue;
         entry = FileCodeEntry();
-        std::memcpy(entry.Name, TrimSpaces(fields.szField[0]), std::strlen(fields.szField[0]) + 1);
+        const char* szName = TrimSpaces(fields.szField[0]);
+        static_assert(kFieldSize <= kFileCodeNameSize, "a field always fits the entry's name");
+        std::memcpy(entry.Name, szName, std::strlen(szName) + 1);
         entry.NameCrc = ReadNumber(TrimSpaces(fields.szField[1]));
         entry.ContentCrc = ReadNumber(TrimSpaces(fields.szField[2]));
         m_Groups[nGroup].Append(entry);
