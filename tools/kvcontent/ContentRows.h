@@ -22,6 +22,11 @@ void AddPhysicsRows(std::vector<CContentRow>& rows);
 void AddModelRows(std::vector<CContentRow>& rows);
 // Data\items.bin, weapondata.bin and branch.bin, enciphered with the data-table key.
 void AddItemTableRows(std::vector<CContentRow>& rows);
+// Data\Unifilterword and Data\FileCodes.bin, which lists it and Data\CAR_Demo.phy in group 7.
+void AddFileCodeRows(std::vector<CContentRow>& rows);
+
+// The lines of Data\Unifilterword, its title line first.
+std::vector<std::u16string> WordListLines();
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -48,6 +48,10 @@ const char* RoleName(EContentRole eRole) {
             return "ase export";
         case EContentRole::DataTable:
             return "data table";
+        case EContentRole::WordList:
+            return "word list";
+        case EContentRole::FileCodeTable:
+            return "file code table";
     }
     return "file";
 }
@@ -86,6 +90,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddPhysicsRows(rows);
     AddModelRows(rows);
     AddItemTableRows(rows);
+    AddFileCodeRows(rows);
     return rows;
 }
 
@@ -115,6 +120,8 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::CubeTexture:
             case EContentRole::AirfoilTable:
             case EContentRole::DataTable:
+            case EContentRole::WordList:
+            case EContentRole::FileCodeTable:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;

@@ -1,0 +1,45 @@
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/FileCodesWriter.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
+#include "tools/kvcontent/formats/WordListWriter.h"
+
+#include "game/datakey/DataTableKey.h"
+#include "game/filecodes/Crc32.h"
+
+namespace kvcontent {
+namespace {
+
+constexpr int kWordListGroup = 7;  // the word list and the maps' physics files
+
+bool WriteDemoWordList(std::string& bytes) { return formats::WriteWordList(WordListLines(), bytes); }
+
+bool ListRow(const char* szName, const std::function<bool(std::string&)>& make, formats::FileCodeGroup& group) {
+    std::string bytes;
+    if (!make(bytes)) return false;
+    group.rows.push_back({szName, NameCrc32(szName), UpdateCrc32(0, bytes.data(), bytes.size())});
+    return true;
+}
+
+// The CRCs come from the same makers that write the listed files, so the list always matches the
+// tree it is written with.
+bool WriteDemoFileCodes(std::string& bytes) {
+    formats::FileCodeGroup group{kWordListGroup, {}};
+    if (!ListRow("Unifilterword", WriteDemoWordList, group) ||
+        !ListRow("CAR_Demo.phy", formats::WriteDemoCarPhy, group))
+        return false;
+    return formats::WriteFileCodes({group}, kDataTableKey, bytes);
+}
+
+}  // namespace
+
+std::vector<std::u16string> WordListLines() {
+    // The title line masks nothing; "very bad" holds a blank and never matches.
+    return {u"title", u"bad", u"worse", u"very bad", u"바보", u"멍청이"};
+}
+
+void AddFileCodeRows(std::vector<CContentRow>& rows) {
+    rows.push_back({"Data", "Unifilterword", "", EContentRole::WordList, WriteDemoWordList});
+    rows.push_back({"Data", "FileCodes.bin", "", EContentRole::FileCodeTable, WriteDemoFileCodes});
+}
+
+}  // namespace kvcontent
