@@ -20,6 +20,8 @@ void AddSoundRows(std::vector<CContentRow>& rows);
 void AddPhysicsRows(std::vector<CContentRow>& rows);
 // StaticMesh\Effect: the three demo exports, one of them packed.
 void AddModelRows(std::vector<CContentRow>& rows);
+// Data\textdataW_Jpn.txt: the Japanese text table as UTF-16 script text.
+void AddJapaneseRows(std::vector<CContentRow>& rows);
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

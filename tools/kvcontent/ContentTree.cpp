@@ -83,6 +83,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddSoundRows(rows);
     AddPhysicsRows(rows);
     AddModelRows(rows);
+    AddJapaneseRows(rows);
     return rows;
 }
 
