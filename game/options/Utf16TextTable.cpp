@@ -202,7 +202,10 @@ bool RunUtf16TextTable(const char* szPath) {
     std::string bytes(static_cast<std::size_t>(nSize), '\0');
     if (nSize > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
     file.reset();
+    return RunUtf16Text(bytes);
+}
 
+bool RunUtf16Text(std::string_view bytes) {
     // The first two bytes are the byte-order mark; an odd last byte is no character.
     if (bytes.size() < 4) return false;
     const std::size_t nUnits = (bytes.size() - 2) / 2;

@@ -19,6 +19,10 @@
 // 16 MiB, or holds nothing after the mark; the script's own failure is in the status text.
 [[nodiscard]] bool RunUtf16TextTable(const char* szPath);
 
+// The same for a table's bytes already read (the mark included). False when nothing follows the
+// mark.
+[[nodiscard]] bool RunUtf16Text(std::string_view bytes);
+
 // The mending: in quoted strings a double-byte character whose trail byte is a backslash gets
 // that byte escaped, and a zero byte becomes an escape; long bracket strings become quoted
 // strings with their line ends and every quote, backslash and control byte escaped (a leading
