@@ -18,6 +18,9 @@
 
 #include <kv/d3d8/CallLog.h>
 #include <kv/fs/FileOps.h>
+#include <kv/testing/SdlEventInjector.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
 #include <kv/d3d8/D3D8.h>
 #include <kv/win32/Input.h>
 
@@ -210,6 +213,54 @@ TEST_F(ApplyOptionTest, CameraFollowsInversionAndSmoothing) {
         EXPECT_FLOAT_EQ(camera.m_fSmoothing, c.fMouse);
         EXPECT_FLOAT_EQ(camera.m_fKeyboardSmoothing, c.fKeyboardAfter);
     }
+}
+
+TEST_F(ApplyOptionTest, MouseLookUsesTheAppliedInversionAndSmoothing) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); };
+    wc.lpszClassName = "KvOptionCamera";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND hWnd = CreateWindowExA(0, "KvOptionCamera", "camera", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    platform::testing::SdlEventInjector injector(hWnd);
+    injector.Focus(true);
+    CCamera camera;
+    auto pump = [&camera] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            camera.HandleMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            if (msg.message != WM_CLOSE) DispatchMessageA(&msg);
+        }
+    };
+    pump();
+    ASSERT_EQ(camera.Create(nullptr, hWnd), S_OK);
+    g_pCamera = &camera;
+
+    struct Case {
+        int16_t nInvert;
+        float fMouseSmoothing;
+        float fPitchSign;  // direction of the pitch change for a downward move; 0: none yet
+    };
+    // Without smoothing the move turns the camera at once, up or down as the inversion says; with
+    // full smoothing the newest reading has no weight, so the first frame does not turn.
+    const Case cases[] = {{0, 0.0f, 1.0f}, {1, 0.0f, -1.0f}, {0, 1.0f, 0.0f}};
+    for (const Case& c : cases) {
+        g_Option.m_nUseInvertMouse = c.nInvert;
+        g_Option.m_fMouseSmoothing = c.fMouseSmoothing;
+        EXPECT_EQ(ApplyOption(), 1);
+        for (auto& entry : camera.m_nMouseHistory) entry[0] = entry[1] = 0;
+        camera.m_fPitch = 0.0f;
+        injector.MouseMove(10, 10, 0, 20);
+        pump();
+        ASSERT_EQ(camera.UpdateMouseLook(nullptr, nullptr), S_OK);
+        if (c.fPitchSign == 0.0f) EXPECT_FLOAT_EQ(camera.m_fPitch, 0.0f) << c.nInvert << c.fMouseSmoothing;
+        else EXPECT_GT(camera.m_fPitch * c.fPitchSign, 0.0f) << c.nInvert << c.fMouseSmoothing;
+    }
+    g_pCamera = nullptr;
+    camera.ReleaseInput();
+    DestroyWindow(hWnd);
+    UnregisterClassA("KvOptionCamera", nullptr);
 }
 
 TEST_F(ApplyOptionTest, LanguageSwitchNeedsTheScreensAndARequest) {
