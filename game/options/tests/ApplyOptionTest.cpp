@@ -320,14 +320,10 @@ TEST_F(ApplyOptionTest, JapaneseReadsTheUtf16TableWithItsDoubleByteTexts) {
     for (const kvcontent::CJapaneseTextRow& row : kvcontent::JapaneseTextRows())
         EXPECT_EQ(GetScriptString(row.szId), CodePageText(932, row.szJapanese)) << row.szId;
 
-    // The table holds ソ (83 5C) inside a text and 表 (95 5C) just before a closing quote.
-    const std::string strSo = "\x83\x5C";
-    const std::string strHyo = "\x95\x5C";
-    const std::string strM158 = GetScriptString("m158");
+    // One text holds ソ (83 5C) inside and 表 (95 5C) just before its closing quote.
     const std::string strM159 = GetScriptString("m159");
-    EXPECT_NE(strM158.find(strSo), std::string::npos);
-    ASSERT_GE(strM159.size(), 2u);
-    EXPECT_EQ(strM159.substr(strM159.size() - 2), strHyo);
+    EXPECT_EQ(strM159, "[m159] \x83\x65\x83\x4E\x83\x58\x83\x60\x83\x83\x83\x5C\x81\x5B\x83\x58"
+                       "\x88\xEA\x97\x97\x95\x5C");
 }
 
 TEST_F(ApplyOptionTest, JapaneseWithoutItsTableKeepsTheOldTexts) {
