@@ -60,7 +60,10 @@ public:
     float m_fYaw = 0.0f;    // degrees
     float m_fPitchSensitivity = 0.25f;
     float m_fYawSensitivity = 0.55f;
-    float m_fSmoothing = 0.5f;
+    float m_fSmoothing = 0.5f;  // mouse smoothing: 0 takes the newest reading alone, 1 averages ten
+    // Keyboard smoothing from the options (0..0.8). The camera keeps it for the movement code of
+    // the local soldier; nothing here reads it.
+    float m_fKeyboardSmoothing = 0.5f;
     bool m_bInvert = false;        // false: vertical mouse motion is negated
     bool m_bLowerViewZoom = true;  // the orbit closes in below a pitch of 10 degrees
     float m_fMaxPitch = 80.0f;

@@ -91,6 +91,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddModelRows(rows);
     AddItemTableRows(rows);
     AddFileCodeRows(rows);
+    AddJapaneseRows(rows);
     return rows;
 }
 

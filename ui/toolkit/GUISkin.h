@@ -1,0 +1,17 @@
+#pragma once
+// The default skin of the toolkit, as far as the option code uses it: the owner of the three
+// interface fonts (bold, normal, headline). The toolkit defines it; tests link recording
+// stand-ins. Main thread only.
+#include <kv/base/Win32Types.h>
+
+class CRenderer;
+
+class CGUISkin {
+public:
+    // Makes the interface fonts anew for the code page of the current keyboard layout (the
+    // Japanese fonts for 932, the Korean ones otherwise), replacing the earlier ones. Returns 1.
+    int CreateFonts(CRenderer* pDevice, HWND hWnd);
+};
+
+// The one skin, alive for the whole run.
+extern CGUISkin g_GUISkin;

@@ -1,0 +1,10 @@
+#pragma once
+// The text input object, as far as the option code uses it: the code page in which it hands out
+// typed text. The toolkit defines the rest; tests link recording stand-ins. Main thread only.
+#include <cstdint>
+
+class CIMEInput {
+public:
+    // Code page of the active keyboard layout (949 Korean, 932 Japanese, 1252 English...).
+    uint16_t m_nCodePage = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The UI manager, as far as the option code uses it. The toolkit defines these; tests link
+// recording stand-ins. Main thread only.
+
+namespace UI {
+
+// Reloads the texture-id table of the current code page and every screen's textures and texts.
+// Called after a new text table has run.
+void LoadUITextures();
+
+}  // namespace UI
+
+// Set once every screen exists (after UI::CreateAllUI); until then a language switch waits.
+extern bool UiCreated;
