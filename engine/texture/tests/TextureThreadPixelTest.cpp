@@ -34,6 +34,7 @@ LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 constexpr UINT kSize = 16;
 constexpr int kTextureFolder = 2;
 constexpr int kFiles = 6, kMade = 6;
+constexpr UINT kMadeSide = 64;  // written texel by texel: long enough for frames to pass meanwhile
 
 struct CVertexRhw {  // XYZRHW | DIFFUSE | TEX1
     float x, y, z, rhw;
@@ -141,33 +142,60 @@ TEST_F(GlTextureThreads, MadeOnTheLoadingThreadDrawnInTheNextFrame) {
 
     CVertexBuffer vb;
     std::atomic<bool> bLoaderDone{false};
+    std::atomic<int> nFramesDrawn{0};
+    // Holds the loader, with its lock open and half its bytes written, until the main thread has
+    // begun a whole frame (and so looked for uploads) since.
+    auto waitForAFrame = [&nFramesDrawn] {
+        const int nSeen = nFramesDrawn.load();
+        while (nFramesDrawn.load() < nSeen + 2) std::this_thread::yield();
+    };
     std::thread loader([&] {
         platform::fs::SetThreadDirectory(folder);
+        while (nFramesDrawn.load() == 0) std::this_thread::yield();  // start while frames are drawn
         for (int i = 0; i < kMade; ++i) {
             auto pTexture = std::make_unique<CTexture>();
-            if (FAILED(
-                    m_renderer.CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture.get())))
+            if (FAILED(m_renderer.CreateTexture(kMadeSide, kMadeSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                pTexture.get())))
                 break;
+            // The device knows the texture while it is written here: an upload then would read
+            // bytes still being written.
             D3DLOCKED_RECT locked{};
             if (FAILED(pTexture->LockRect(0, &locked, nullptr, 0))) break;
-            for (int y = 0; y < 2; ++y)
-                for (int x = 0; x < 2; ++x)
+            for (UINT y = 0; y < kMadeSide; ++y) {
+                if (y == kMadeSide / 2) waitForAFrame();
+                for (UINT x = 0; x < kMadeSide; ++x)
                     reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
                         MadeColor(i);
+            }
             (void)pTexture->UnlockRect(0);
             (void)pManager->AddEntry(pTexture.release(), D3DPOOL_MANAGED,
                                      ("Made" + std::to_string(i)).c_str(), folder.c_str());
         }
+        // The buffer likewise: the quad, then more vertices with a frame in between.
         CVertexRhw quad[4];
         QuadVertices(0, 0, kSize / 2, kSize, quad);
+        constexpr UINT kVertices = 64;
         BYTE* p = nullptr;
-        if (SUCCEEDED(m_renderer.CreateVertexBuffer(sizeof quad, 0, kFvf, D3DPOOL_MANAGED, &vb)) &&
+        if (SUCCEEDED(m_renderer.CreateVertexBuffer(kVertices * sizeof(CVertexRhw), 0, kFvf, D3DPOOL_MANAGED,
+                                                    &vb)) &&
             SUCCEEDED(vb.Lock(0, 0, &p, 0))) {
-            std::memcpy(p, quad, sizeof quad);
+            for (UINT v = 0; v < kVertices; ++v) {
+                if (v == kVertices / 2) waitForAFrame();
+                std::memcpy(p + v * sizeof(CVertexRhw), &quad[v % 4], sizeof(CVertexRhw));
+            }
             (void)vb.Unlock();
         }
         bLoaderDone.store(true);
     });
+    // A failed check below returns early: let the loader start, finish and be joined first.
+    struct CJoinOnExit {
+        std::thread& thread;
+        std::atomic<int>& frames;
+        ~CJoinOnExit() {
+            frames.fetch_add(1000);  // no wait of the loader's outlasts this
+            if (thread.joinable()) thread.join();
+        }
+    } joinOnExit{loader, nFramesDrawn};
 
     // Meanwhile: load files into the same manager and draw every entry it holds, frame after frame.
     ASSERT_EQ(m_renderer.SetVertexShader(kFvf), D3D_OK);
@@ -187,6 +215,7 @@ TEST_F(GlTextureThreads, MadeOnTheLoadingThreadDrawnInTheNextFrame) {
         }
         ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
         ASSERT_EQ(Dev()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        nFramesDrawn.fetch_add(1);
     }
     loader.join();
     ASSERT_EQ(pManager->GetCount(), kFiles + kMade);
