@@ -2,6 +2,7 @@
 
 #include "core/Caps.h"
 #include "core/Fvf.h"
+#include "core/StateValues.h"
 
 #include <kv/base/Config.h>
 #include <kv/d3d8/Formats.h>
@@ -500,14 +501,23 @@ HRESULT CDeviceFront::GetMaterial(D3DMATERIAL8* pMaterial) {
 HRESULT CDeviceFront::SetLight(DWORD Index, const D3DLIGHT8* pLight) {
     if (!OnDeviceThread("SetLight")) return D3DERR_INVALIDCALL;
     LogCall("SetLight", Index);
-    if (!pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
-        return Invalid("SetLight: null light or unknown type");
+    if (!pLight || Index >= kD3DLightSlots) return Invalid("SetLight: null light or index past 31");
+    if (const char* szWhy = CheckLight(*pLight)) return Invalid(szWhy);
+    m_state.lights[Index] = *pLight;
     return D3D_OK;
 }
 
 HRESULT CDeviceFront::LightEnable(DWORD Index, BOOL Enable) {
     if (!OnDeviceThread("LightEnable")) return D3DERR_INVALIDCALL;
     LogCall("LightEnable", Index, static_cast<DWORD>(Enable));
+    if (Index >= kD3DLightSlots) return Invalid("LightEnable: index past 31");
+    const DWORD bit = 1u << Index;
+    if (Enable && !(m_state.lightEnabled & bit)) {
+        if (__builtin_popcount(m_state.lightEnabled) >= static_cast<int>(kD3DMaxActiveLights))
+            return Invalid("LightEnable: a ninth light enabled at once");
+        if (m_state.lights[Index].Type == 0) m_state.lights[Index] = DefaultLight();
+    }
+    m_state.lightEnabled = Enable ? (m_state.lightEnabled | bit) : (m_state.lightEnabled & ~bit);
     return D3D_OK;
 }
 
@@ -515,9 +525,7 @@ HRESULT CDeviceFront::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
     if (!OnDeviceThread("SetRenderState")) return D3DERR_INVALIDCALL;
     LogCall("SetRenderState", State, Value);
     if (State == 0 || State >= kD3DRenderStateCount) return Invalid("SetRenderState: unknown state");
-    if ((State == D3DRS_VERTEXBLEND && Value != D3DVBF_DISABLE) || (State == D3DRS_STENCILENABLE && Value) ||
-        (State == D3DRS_POINTSPRITEENABLE && Value))
-        return Invalid("SetRenderState: vertex blending, stencil and point sprites are not offered");
+    if (const char* szWhy = CheckRenderStateValue(State, Value)) return Invalid(szWhy);
     m_state.rs[State] = Value;
     return D3D_OK;
 }
@@ -559,10 +567,7 @@ HRESULT CDeviceFront::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE
     LogCall("SetTextureStageState", Stage, Type, Value);
     if (Stage >= kD3DMaxStages || Type == 0 || Type >= kD3DStageStateCount)
         return Invalid("SetTextureStageState: stage 8 or more, or unknown state");
-    if ((Type == D3DTSS_COLOROP || Type == D3DTSS_ALPHAOP) &&
-        (Value < D3DTOP_DISABLE || Value > D3DTOP_LERP || Value == D3DTOP_BUMPENVMAP ||
-         Value == D3DTOP_BUMPENVMAPLUMINANCE))
-        return Invalid("SetTextureStageState: unknown or bump-mapping operation");
+    if (const char* szWhy = CheckStageStateValue(Type, Value)) return Invalid(szWhy);
     m_state.tss[Stage][Type] = Value;
     return D3D_OK;
 }
@@ -592,7 +597,8 @@ HRESULT CDeviceFront::SetPixelShader(DWORD Handle) {
 HRESULT CDeviceFront::SetClipPlane(DWORD Index, const float* pPlane) {
     if (!OnDeviceThread("SetClipPlane")) return D3DERR_INVALIDCALL;
     LogCall("SetClipPlane", Index);
-    if (!pPlane || Index >= 6) return Invalid("SetClipPlane: null plane or index past 5");
+    if (!pPlane || Index >= kD3DMaxClipPlanes) return Invalid("SetClipPlane: null plane or index past 5");
+    std::memcpy(m_state.clipPlanes[Index], pPlane, sizeof m_state.clipPlanes[Index]);
     return D3D_OK;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The part of the device state that changes generated code. Values (matrices, colours, the alpha
-// reference) are uniforms and stay out of the key, so one program serves every value.
-#include "core/DeviceFront.h"
+// reference, light and material parameters, fog distances, clip planes) are uniforms and stay out
+// of the key, so one program serves every value. Every field is a byte and the key is zeroed before
+// it is filled, so two keys compare and hash by their bytes.
+#include <kv/d3d8/CallLog.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,20 +13,52 @@
 namespace platform::d3d {
 
 constexpr int kFfStages = 8;
+constexpr int kFfLights = 8;
+constexpr int kFfClipPlanes = 6;
+
+// Where a lit colour takes each material colour from.
+enum EFfColorSource : uint8_t { kFromMaterial = 0, kFromDiffuse = 1, kFromSpecular = 2 };
+
+// How the fog factor is found.
+enum EFfFog : uint8_t {
+    kFogNone = 0,
+    kFogVertex = 1,    // per vertex from the camera-space depth (or distance), interpolated
+    kFogTable = 2,     // per pixel from the interpolated depth
+    kFogSpecular = 3,  // the vertex's own specular alpha (pre-transformed vertices)
+};
 
 struct CStageKey {
-    uint8_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-    uint8_t texCoordIndex;  // vertex set read by this stage
-    uint8_t hasTexture;
+    uint8_t passThrough;  // no texture, and an argument other than COLORARG1 reads it: CURRENT passes
+    uint8_t colorOp, colorArg0, colorArg1, colorArg2;
+    uint8_t alphaOp, alphaArg0, alphaArg1, alphaArg2;
+    uint8_t resultTemp;      // RESULTARG TEMP
+    uint8_t hasTexture;      // a texture is bound and sampled
+    uint8_t texCoordSet;     // vertex set read when texGen is 0
+    uint8_t texGen;          // TEXCOORDINDEX high word: 0 set, 1 normal, 2 position, 3 reflection
+    uint8_t transformCount;  // D3DTTFF_COUNTn, 0..4
+    uint8_t matrix;          // the stage's texture matrix applies (COUNTn on untransformed vertices)
+    uint8_t projected;       // D3DTTFF_PROJECTED: divided by component COUNTn
 };
 
 struct CStateKey {
     uint8_t rhw;  // pre-transformed vertices
-    uint8_t hasDiffuse;
+    uint8_t hasNormal, hasDiffuse, hasSpecular;
     uint8_t texCount;    // vertex texture sets
-    uint8_t lit;         // LIGHTING on for untransformed vertices
-    uint8_t alphaFunc;   // 0 when the alpha test is off, else D3DCMP_*
-    uint8_t stageCount;  // stages before the first COLOROP DISABLE
+    uint8_t texSize[8];  // components of each set, 1..4
+    uint8_t lighting;    // LIGHTING on for untransformed vertices
+    uint8_t lightCount;  // enabled lights, in index order
+    uint8_t lightTypes[kFfLights];
+    uint8_t diffuseSrc, ambientSrc, specularSrc, emissiveSrc;  // EFfColorSource
+    uint8_t normalizeNormals;
+    uint8_t specularEnable;  // SPECULARENABLE: lit specular computed and added after the stages
+    uint8_t localViewer;
+    uint8_t fog;        // EFfFog
+    uint8_t fogMode;    // D3DFOG_LINEAR, EXP or EXP2 for kFogVertex and kFogTable
+    uint8_t fogRange;   // vertex fog by distance rather than depth
+    uint8_t fogUsesZ;   // table fog on device z: the projection is not W-friendly
+    uint8_t clipMask;   // CLIPPLANEENABLE bits 0-5
+    uint8_t alphaFunc;  // 0 when the alpha test is off, else D3DCMP_*
+    uint8_t stageCount;  // stages evaluated: before the first COLOROP DISABLE or texture-less skip
     uint8_t pad[2];
     CStageKey stages[kFfStages];
 
@@ -43,10 +77,9 @@ struct CStateKeyHash {
 // Builds the key of a draw; abTexture says which stages have a texture bound.
 [[nodiscard]] CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStages]);
 
-// GLSL 1.20 sources for a key. Attributes: a_pos, a_diffuse (BGRA bytes, normalised), a_tex0..7.
-// Uniforms: u_wvp (row-vector WORLD×VIEW×PROJECTION, uploaded untransposed), u_viewport
-// (x, y, width, height of the viewport in pixels), u_litColor (emissive + ambient of unlit-normal
-// lighting), u_tfactor, u_alphaRef (0..255), u_tex0..7.
+// GLSL 1.20 sources for a key. Attributes: a_pos, a_normal, a_diffuse and a_specular (BGRA bytes,
+// normalised), a_tex0..7. Uniform names and layouts are those of ff/FfUniforms.h; samplers are
+// u_tex0..7 on texture units 0..7.
 [[nodiscard]] std::string GenerateVertexShader(const CStateKey& key);
 [[nodiscard]] std::string GenerateFragmentShader(const CStateKey& key);
 

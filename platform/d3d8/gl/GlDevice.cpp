@@ -7,6 +7,8 @@
 #include "core/Fvf.h"
 #include "ff/StateKey.h"
 #include "gl/GlBuffers.h"
+#include "gl/GlFixedProgram.h"
+#include "gl/GlFixedState.h"
 #include "gl/GlTargets.h"
 
 #include <kv/d3d8/Formats.h>
@@ -16,6 +18,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -36,40 +39,6 @@ void GLAPIENTRY OnGlDebug(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
     }
 }
 
-GLenum BlendFactor(DWORD b, bool bSource) {
-    switch (b) {
-        case D3DBLEND_ZERO:
-            return GL_ZERO;
-        case D3DBLEND_ONE:
-            return GL_ONE;
-        case D3DBLEND_SRCCOLOR:
-            return GL_SRC_COLOR;
-        case D3DBLEND_INVSRCCOLOR:
-            return GL_ONE_MINUS_SRC_COLOR;
-        case D3DBLEND_SRCALPHA:
-            return GL_SRC_ALPHA;
-        case D3DBLEND_INVSRCALPHA:
-            return GL_ONE_MINUS_SRC_ALPHA;
-        case D3DBLEND_DESTALPHA:
-            return GL_DST_ALPHA;
-        case D3DBLEND_INVDESTALPHA:
-            return GL_ONE_MINUS_DST_ALPHA;
-        case D3DBLEND_DESTCOLOR:
-            return GL_DST_COLOR;
-        case D3DBLEND_INVDESTCOLOR:
-            return GL_ONE_MINUS_DST_COLOR;
-        case D3DBLEND_SRCALPHASAT:
-            return GL_SRC_ALPHA_SATURATE;
-        // BOTHSRCALPHA: source SRCALPHA and destination INVSRCALPHA; BOTHINVSRCALPHA the reverse.
-        case D3DBLEND_BOTHSRCALPHA:
-            return bSource ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-        case D3DBLEND_BOTHINVSRCALPHA:
-            return bSource ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-        default:
-            return bSource ? GL_ONE : GL_ZERO;
-    }
-}
-
 GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
     switch (t) {
         case D3DPT_POINTLIST:
@@ -87,23 +56,9 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
     }
 }
 
-D3DMATRIX Mul(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
 float Channel(D3DCOLOR c, int shift) {
     return static_cast<float>((c >> shift) & 0xFF) / 255.0f;
 }
-
-struct CProgram {
-    GLuint program = 0;
-    GLint uWvp = -1, uViewport = -1, uLitColor = -1, uTFactor = -1, uAlphaRef = -1;
-    CVertexInputs inputs;
-};
 
 class CGlDevice final : public CDeviceFront {
 public:
@@ -133,7 +88,7 @@ public:
             }
         }
         DeletePending();
-        for (auto& [key, prog] : m_programs) glDeleteProgram(prog.program);
+        m_programs.Clear();
         m_buffers.Destroy();
         DestroyBackBuffer();
         SDL_GL_MakeCurrent(m_pWindow, nullptr);
@@ -193,7 +148,7 @@ protected:
         }
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
-        m_bStateDirty = true;  // masks were forced on for the clear
+        m_fixed.Invalidate();  // masks were forced on for the clear
     }
 
     void BackendDraw(const CDrawCall& d) override {
@@ -201,13 +156,14 @@ protected:
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
             if (CTexture8* t = AsTexture(m_apTextures[i])) UploadTexture(*t);
+        if (m_targets.TakeTextureUnitsTouched()) m_fixed.InvalidateSamplers();  // a target texture was made
         for (DWORD i = 0; i < kD3DMaxStages; ++i) abTexture[i] = BindTexture(i);
         const CStateKey key = BuildStateKey(m_state, abTexture);
-        const CProgram* prog = ProgramFor(key);
+        CFfProgram* prog = m_programs.Get(key);
         if (!prog) return;
-        glUseProgram(prog->program);
-        ApplyRenderState();
-        SetUniforms(*prog);
+        m_programs.Use(*prog, m_state, key);
+        m_fixed.ApplyRenderState(m_state);
+        ApplyViewport();
 
         CFvfLayout layout;
         if (!DecodeFvf(m_state.fvf, layout)) return;
@@ -232,7 +188,7 @@ protected:
         // Default-pool contents are gone; managed resources upload again at first use.
         std::lock_guard<std::mutex> lock(m_shared->m_mutex);
         for (CResourceBase* p : m_shared->m_live) p->m_nGpuVersion = 0;
-        m_bStateDirty = true;
+        m_fixed.Invalidate();
     }
 
 private:
@@ -246,8 +202,7 @@ private:
 
     void ApplyFixedState() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glDisable(GL_DITHER);
-        m_bStateDirty = true;
+        m_fixed.Invalidate();
     }
 
     void DeleteGpu(EGpuKind kind, uint32_t name) {
@@ -257,6 +212,7 @@ private:
             glDeleteRenderbuffers(1, &name);
         } else if (kind == EGpuKind::Texture) {
             glDeleteTextures(1, &name);
+            m_fixed.InvalidateSamplers();  // the name may come back for another texture
             for (GLuint& b : m_boundTex)
                 if (b == name) b = 0;
         } else {
@@ -302,6 +258,7 @@ private:
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
+        m_fixed.InvalidateSamplers();  // unit 0 and this texture's levels changed under the sampler cache
         t.m_nGpuVersion = v;
         return nBytes;
     }
@@ -310,141 +267,23 @@ private:
     bool BindTexture(DWORD i) {
         CTexture8* t = AsTexture(m_apTextures[i]);
         if (!t || i >= static_cast<DWORD>(kFfStages) || t->m_nGpuName == 0) return false;
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, t->m_nGpuName);
+        m_fixed.BindSampled(i, GL_TEXTURE_2D, t->m_nGpuName, static_cast<UINT>(t->Levels().size()),
+                            m_state.tss[i]);
         m_boundTex[i] = t->m_nGpuName;
-        const DWORD* s = m_state.tss[i];
-        auto wrap = [](DWORD a) {
-            return a == D3DTADDRESS_CLAMP    ? GL_CLAMP_TO_EDGE
-                   : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT
-                                             : GL_REPEAT;
-        };
-        const bool bMag = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR, bMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
-        GLint minFilter = bMin ? GL_LINEAR : GL_NEAREST;
-        if (s[D3DTSS_MIPFILTER] == D3DTEXF_POINT)
-            minFilter = bMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (s[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR)
-            minFilter = bMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(s[D3DTSS_ADDRESSU]));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(s[D3DTSS_ADDRESSV]));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, bMag ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
         return true;
     }
 
-    const CProgram* ProgramFor(const CStateKey& key) {
-        if (auto it = m_programs.find(key); it != m_programs.end()) return &it->second;
-        const std::string vs = GenerateVertexShader(key), fs = GenerateFragmentShader(key);
-        auto compile = [](GLenum type, const std::string& src) {
-            const GLuint sh = glCreateShader(type);
-            const char* p = src.c_str();
-            glShaderSource(sh, 1, &p, nullptr);
-            glCompileShader(sh);
-            GLint ok = 0;
-            glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-            if (!ok) {
-                char log[1024] = {};
-                glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-                std::fprintf(stderr, "d3d8: generated shader failed: %s\n%s\n", log, src.c_str());
-            }
-            return sh;
-        };
-        CProgram prog;
-        prog.program = glCreateProgram();
-        const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        glAttachShader(prog.program, v);
-        glAttachShader(prog.program, f);
-        glBindAttribLocation(prog.program, 0, "a_pos");
-        glLinkProgram(prog.program);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        glGetProgramiv(prog.program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(prog.program);
-            (void)Invalid("generated fixed-function program failed to link");
-            return nullptr;
-        }
-        prog.uWvp = glGetUniformLocation(prog.program, "u_wvp");
-        prog.uViewport = glGetUniformLocation(prog.program, "u_viewport");
-        prog.uLitColor = glGetUniformLocation(prog.program, "u_litColor");
-        prog.uTFactor = glGetUniformLocation(prog.program, "u_tfactor");
-        prog.uAlphaRef = glGetUniformLocation(prog.program, "u_alphaRef");
-        prog.inputs = QueryVertexInputs(prog.program);
-        glUseProgram(prog.program);
-        for (int i = 0; i < 8; ++i) {
-            const std::string n = std::to_string(i);
-            const GLint s = glGetUniformLocation(prog.program, ("u_tex" + n).c_str());
-            if (s >= 0) glUniform1i(s, i);
-        }
-        return &m_programs.emplace(key, prog).first->second;
-    }
-
-    void SetUniforms(const CProgram& p) {
+    void ApplyViewport() {
         const D3DVIEWPORT8& vp = m_state.viewport;
         glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
                    static_cast<GLsizei>(vp.Height));
         glDepthRange(vp.MinZ, vp.MaxZ);
-        if (p.uViewport >= 0)
-            glUniform4f(p.uViewport, static_cast<float>(vp.X), static_cast<float>(vp.Y),
-                        static_cast<float>(vp.Width), static_cast<float>(vp.Height));
-        if (p.uWvp >= 0) {
-            const D3DMATRIX m = Mul(Mul(m_state.world, m_state.view), m_state.projection);
-            glUniformMatrix4fv(p.uWvp, 1, GL_FALSE, &m.m[0][0]);
-        }
-        const DWORD tf = m_state.rs[D3DRS_TEXTUREFACTOR];
-        if (p.uTFactor >= 0)
-            glUniform4f(p.uTFactor, Channel(tf, 16), Channel(tf, 8), Channel(tf, 0), Channel(tf, 24));
-        if (p.uAlphaRef >= 0) glUniform1f(p.uAlphaRef, static_cast<float>(m_state.rs[D3DRS_ALPHAREF] & 0xFF));
-        if (p.uLitColor >= 0) {
-            const D3DMATERIAL8& mt = m_state.material;
-            const DWORD amb = m_state.rs[D3DRS_AMBIENT];
-            glUniform3f(p.uLitColor, mt.Emissive.r + mt.Ambient.r * Channel(amb, 16),
-                        mt.Emissive.g + mt.Ambient.g * Channel(amb, 8),
-                        mt.Emissive.b + mt.Ambient.b * Channel(amb, 0));
-        }
-    }
-
-    void ApplyRenderState() {
-        const DWORD* rs = m_state.rs;
-        if (rs[D3DRS_ALPHABLENDENABLE]) {
-            glEnable(GL_BLEND);
-            DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
-            if (src == D3DBLEND_BOTHSRCALPHA || src == D3DBLEND_BOTHINVSRCALPHA)
-                dst = src;  // the BOTH factors set the destination too
-            glBlendFunc(BlendFactor(src, true), BlendFactor(dst, false));
-        } else {
-            glDisable(GL_BLEND);
-        }
-        if (rs[D3DRS_ZENABLE]) {
-            glEnable(GL_DEPTH_TEST);
-            static const GLenum kFunc[] = {GL_LEQUAL,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                           GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-            glDepthFunc(kFunc[rs[D3DRS_ZFUNC] <= 8 ? rs[D3DRS_ZFUNC] : 0]);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-        const DWORD cw = rs[D3DRS_COLORWRITEENABLE];
-        glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
-        // The y flip turns a face that is clockwise on the D3D screen counter-clockwise for GL.
-        if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
-        }
-        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                                                 : GL_FILL);
-        m_bStateDirty = false;
     }
 
     // Vertex and index data of a draw: user-pointer bytes through the streaming rings, buffers
     // brought up to date first. The base vertex of SetIndices moves the attribute pointers, so no
     // base-vertex draw call is needed.
-    void DrawVertices(const CProgram& prog, const CFvfLayout& layout, const CDrawCall& d) {
+    void DrawVertices(const CFfProgram& prog, const CFvfLayout& layout, const CDrawCall& d) {
         const GLenum mode = PrimitiveMode(d.type);
         const bool bIndexed = d.pIndices || d.pIndexBuffer;
         const GLenum indexType = d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
@@ -470,7 +309,13 @@ private:
         }
         if (d.pIndexBuffer)
             glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);  // the upload rebound it
-        m_buffers.BindAttributes(prog.inputs, layout, d.nStride, nVertexBase);
+        CVertexInputs inputs;
+        inputs.pos = prog.aPos;
+        inputs.normal = prog.aNormal;
+        inputs.diffuse = prog.aDiffuse;
+        inputs.specular = prog.aSpecular;
+        std::copy(std::begin(prog.aTex), std::end(prog.aTex), std::begin(inputs.tex));
+        m_buffers.BindAttributes(inputs, layout, d.nStride, nVertexBase);
         if (bIndexed)
             glDrawRangeElements(mode, d.nMinIndex, d.nMaxIndex, static_cast<GLsizei>(d.nIndices), indexType,
                                 reinterpret_cast<const void*>(nIndexOffset));
@@ -484,9 +329,9 @@ private:
     CGlTargets m_targets;
     CGlBuffers m_buffers;
     std::array<GLuint, kD3DMaxStages> m_boundTex{};
-    std::unordered_map<CStateKey, CProgram, CStateKeyHash> m_programs;
+    CGlProgramCache m_programs;
+    CGlFixedState m_fixed;
     std::vector<uint32_t> m_scratch;  // upload conversion buffer, reused
-    bool m_bStateDirty = true;
 };
 
 }  // namespace

@@ -11,6 +11,10 @@
 
 namespace platform::d3d {
 
+constexpr DWORD kD3DLightSlots = 32;       // light indices 0..31 can be set
+constexpr DWORD kD3DMaxActiveLights = 8;   // at most this many enabled at once
+constexpr DWORD kD3DMaxClipPlanes = 6;
+
 // Everything the device shadows that affects a draw.
 struct CDeviceState {
     DWORD rs[kD3DRenderStateCount];
@@ -19,6 +23,9 @@ struct CDeviceState {
     D3DVIEWPORT8 viewport;
     D3DMATERIAL8 material;
     DWORD fvf;
+    D3DLIGHT8 lights[kD3DLightSlots];  // as set; a slot enabled before any SetLight holds the default
+    DWORD lightEnabled;                // bit i: light i is on
+    float clipPlanes[kD3DMaxClipPlanes][4];  // world-space (a, b, c, d): inside where a·x+b·y+c·z+d >= 0
 };
 
 struct CStateSnapshot {

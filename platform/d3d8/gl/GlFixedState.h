@@ -1,0 +1,41 @@
+#pragma once
+// The GL side of the fixed-function state that is not generated code: blending, depth, culling,
+// fill mode, depth bias and colour writes from the render states, and each stage's sampler
+// (address modes, border colour, filters, LOD bias, MAXMIPLEVEL) from its stage states. Both keep
+// what they last set and touch GL only for what changed; Invalidate forgets it after someone else
+// changed GL state (a clear, a texture upload, a texture deleted).
+#include <kv/d3d8/CallLog.h>
+
+#include <GL/gl.h>
+
+namespace platform::d3d {
+
+class CGlFixedState {
+public:
+    CGlFixedState();
+    void Invalidate();
+    // A stage's unit forgets its texture: call when a GL texture is deleted or re-specified.
+    void InvalidateSamplers();
+
+    void ApplyRenderState(const CDeviceState& s);
+    // Binds texture `name` of `nLevels` levels on unit `stage` with the stage's sampler states.
+    void BindSampled(DWORD stage, GLenum target, GLuint name, UINT nLevels, const DWORD* tss);
+
+private:
+    struct CRender {
+        DWORD blend, src, dst, op, zenable, zfunc, zwrite, colorWrite, cull, fill, zbias, dither;
+    };
+    struct CSampler {
+        GLenum target;
+        GLuint name;
+        UINT levels;
+        DWORD addrU, addrV, border, mag, min, mip, bias, maxMip, aniso;
+    };
+    bool m_bRenderValid = false;
+    CRender m_render{};
+    CSampler m_samplers[kD3DMaxStages]{};
+    bool m_bAnisotropy = false;
+    float m_fMaxAnisotropy = 1.0f;
+};
+
+}  // namespace platform::d3d
