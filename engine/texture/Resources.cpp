@@ -67,9 +67,22 @@ HRESULT CTexture::GetLevelDesc(UINT nLevel, D3DSURFACE_DESC* pDesc) {
     return GetD3DTexture()->GetLevelDesc(nLevel, pDesc);
 }
 
+IDirect3DCubeTexture8* CCubeTexture::GetD3DCubeTexture() const {
+    // A cube wrapper is only ever filled with an IDirect3DCubeTexture8.
+    return static_cast<IDirect3DCubeTexture8*>(m_pTexture);
+}
+
 HRESULT CCubeTexture::CreateFromFile(CRenderer* pRenderer, const char* szName) {
     if (!pRenderer || !szName) return E_FAIL;
-    return E_NOTIMPL;
+    IDirect3DCubeTexture8* pTexture = nullptr;
+    const HRESULT hr = D3DXCreateCubeTextureFromFileA(pRenderer->m_pd3dDevice, szName, &pTexture);
+    if (SUCCEEDED(hr)) Attach(pTexture);
+    return hr;
+}
+
+HRESULT CCubeTexture::GetLevelDesc(UINT nLevel, D3DSURFACE_DESC* pDesc) {
+    if (!m_pTexture) return E_FAIL;
+    return GetD3DCubeTexture()->GetLevelDesc(nLevel, pDesc);
 }
 
 CSurface::~CSurface() { ReplaceHeld<IDirect3DSurface8>(m_pSurface, nullptr); }

@@ -60,9 +60,14 @@ class CCubeTexture : public CBaseTexture {
 public:
     CCubeTexture() : CBaseTexture(TEXTUREKIND_CUBE) {}
 
-    // Loads the disk file szName as a cube (packs are not searched). Until the device offers cube
-    // textures this fails with E_NOTIMPL and the wrapper stays empty.
+    // The held texture (always an IDirect3DCubeTexture8 for this kind), or null.
+    [[nodiscard]] IDirect3DCubeTexture8* GetD3DCubeTexture() const;
+
+    // Loads the disk file szName (a DDS cube map) relative to the calling thread's folder; packs
+    // are not searched. The loader's HRESULT; the wrapper stays empty on failure.
     [[nodiscard]] HRESULT CreateFromFile(CRenderer* pRenderer, const char* szName);
+    // The description of a level of the faces (E_FAIL for an empty wrapper).
+    [[nodiscard]] HRESULT GetLevelDesc(UINT nLevel, D3DSURFACE_DESC* pDesc);
 };
 
 class CSurface {

@@ -36,11 +36,11 @@ int CTextureManager::Load(const char* szName, const std::function<std::unique_pt
     std::unique_ptr<CBaseTexture> pTexture = create();
     if (!pTexture) return -1;
     int nPool = 1;
-    if (pTexture->m_nKind == TEXTUREKIND_PLAIN) {
-        D3DSURFACE_DESC desc{};
-        if (SUCCEEDED(static_cast<CTexture*>(pTexture.get())->GetLevelDesc(0, &desc)))
-            nPool = static_cast<int>(desc.Pool);
-    }
+    D3DSURFACE_DESC desc{};
+    const HRESULT hrDesc = pTexture->m_nKind == TEXTUREKIND_CUBE
+                               ? static_cast<CCubeTexture*>(pTexture.get())->GetLevelDesc(0, &desc)
+                               : static_cast<CTexture*>(pTexture.get())->GetLevelDesc(0, &desc);
+    if (SUCCEEDED(hrDesc)) nPool = static_cast<int>(desc.Pool);
     char szDirectory[260] = {};
     const DWORD nLength = GetCurrentDirectoryA(sizeof szDirectory, szDirectory);
     if (nLength == 0 || nLength >= sizeof szDirectory) szDirectory[0] = '\0';

@@ -1,4 +1,5 @@
-// Every input is tried under a name without extension and as a TGA (the kind found by name).
+// Every input is tried under a name without extension and as a TGA (the kind found by name), and
+// as a cube map.
 #include <kv/d3d8/Formats.h>
 #include <kv/d3dx8/ImageFile.h>
 
@@ -16,5 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     __builtin_trap();
         }
     }
+    // The cube reader: six faces of one chain each, every level whole.
+    platform::d3dx::CImage cube;
+    std::string why;
+    if (platform::d3dx::DecodeCubeImageFile(data, size, cube, why) &&
+        (cube.nFaces != 6 || cube.levels.size() % 6 != 0))
+        __builtin_trap();
+    for (const platform::d3dx::CImageLevel& l : cube.levels)
+        if (l.nWidth != l.nHeight ||
+            l.data.size() < platform::d3d::LevelBytes(cube.format, l.nWidth, l.nHeight))
+            __builtin_trap();
     return 0;
 }

@@ -1,5 +1,5 @@
-// Writes the seed images of fuzz_texture_file (our own writer's DDS, TGA, BMP, PNG and JPEG
-// files) into the folder given on the command line.
+// Writes the seed images of fuzz_texture_file (our own writer's DDS, cube DDS, TGA, BMP, PNG and
+// JPEG files) into the folder given on the command line.
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/Formats.h>
 #include <kv/fs/Path.h>
@@ -7,6 +7,7 @@
 
 #include "tools/kvcontent/formats/ImageWriter.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,6 +24,21 @@ std::string Dds(D3DFORMAT f, const std::vector<uint32_t>& px, UINT s) {
         levels.push_back(std::move(l));
     }
     return kvcontent::WriteDds(f, levels);
+}
+
+// A cube map: six faces of the same chain.
+std::string CubeDds(D3DFORMAT f, const std::vector<uint32_t>& px, UINT s) {
+    std::array<std::vector<kvcontent::CDdsLevel>, 6> faces;
+    for (auto& face : faces)
+        for (UINT w = s; w >= 1; w /= 2) {
+            kvcontent::CDdsLevel l{w, w, std::string(platform::d3d::LevelBytes(f, w, w), '\x5A')};
+            if (!platform::d3d::IsDxtFormat(f))
+                (void)platform::d3d::EncodeFromArgb(f, px.data(), w, w,
+                                                    reinterpret_cast<BYTE*>(l.bytes.data()),
+                                                    platform::d3d::RowPitch(f, w));
+            face.push_back(std::move(l));
+        }
+    return kvcontent::WriteCubeDds(f, faces);
 }
 
 }  // namespace
@@ -47,6 +63,8 @@ int main(int argc, char** argv) {
         {"l8.dds", Dds(D3DFMT_L8, px, 4)},
         {"dxt1.dds", Dds(D3DFMT_DXT1, px, 8)},
         {"dxt5.dds", Dds(D3DFMT_DXT5, px, 8)},
+        {"cube_argb.dds", CubeDds(D3DFMT_A8R8G8B8, px, 4)},
+        {"cube_dxt1.dds", CubeDds(D3DFMT_DXT1, px, 8)},
         {"rle32.tga", kvcontent::WriteTga(8, 8, px, 32, false, true)},
         {"top24.tga", kvcontent::WriteTga(8, 8, px, 24, true, false)},
         {"b24.bmp", kvcontent::WriteBmp24(8, 8, px)},

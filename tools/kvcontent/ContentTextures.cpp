@@ -3,6 +3,8 @@
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/ImageWriter.h"
 
+#include <array>
+
 namespace kvcontent {
 namespace {
 
@@ -97,21 +99,12 @@ std::string Dds(uint32_t nFormat, uint32_t c, bool bMips) {
     return WriteDds(nFormat, levels);
 }
 
-// Six A8R8G8B8 faces of one level each, in the order +X -X +Y -Y +Z -Z. The image writer makes the
-// header of a plain texture; the cube flags are set in it here.
+// Six A8R8G8B8 faces of one level each, in the order +X -X +Y -Y +Z -Z.
 std::string CubeDds() {
-    CDdsLevel faces = FlatLevel(21, kTextureSide, kCubeFaces[0]);
-    for (unsigned nFace = 1; nFace < 6; ++nFace)
-        faces.bytes += FlatLevel(21, kTextureSide, kCubeFaces[nFace]).bytes;
-    std::string s = WriteDds(21, {faces});
-    constexpr std::size_t kCaps = 4 + 104, kCaps2 = 4 + 108;
-    constexpr uint32_t kCapsComplex = 0x8, kCaps2Cubemap = 0x200, kCaps2AllFaces = 0xFC00;
-    auto put32 = [&s](std::size_t nAt, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s[nAt + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put32(kCaps, 0x1000 | kCapsComplex);
-    put32(kCaps2, kCaps2Cubemap | kCaps2AllFaces);
-    return s;
+    std::array<std::vector<CDdsLevel>, 6> faces;
+    for (unsigned nFace = 0; nFace < 6; ++nFace)
+        faces[nFace] = {FlatLevel(21, kTextureSide, kCubeFaces[nFace])};
+    return WriteCubeDds(21, faces);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <kv/base/HResult.h>
 #include <kv/fs/CurrentDir.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,7 +23,22 @@ using datafs_test::ExistsByName;
 
 constexpr int kTextureFolder = 2;
 
-std::string Bmp(uint32_t dwColor) { return kvcontent::WriteBmp24(2, 2, std::vector<uint32_t>(4, dwColor)); }
+std::string Bmp(uint32_t dwColor) {
+    return kvcontent::WriteBmp24(2, 2, std::vector<uint32_t>(4, dwColor));
+}
+
+// A 2 x 2 cube map, each face one colour.
+std::string CubeDds() {
+    std::array<std::vector<kvcontent::CDdsLevel>, 6> faces;
+    for (uint32_t f = 0; f < 6; ++f) {
+        const uint32_t c = 0xFF000000u | (f * 40) << 16;
+        std::string bytes;
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+        faces[f].push_back({2, 2, bytes});
+    }
+    return kvcontent::WriteCubeDds(D3DFMT_A8R8G8B8, faces);
+}
 
 TEST_F(TextureCache, SameNameInOtherCaseLoadsOnce) {
     ASSERT_TRUE(m_tree.WriteFile("Texture/Wall.bmp", Bmp(0xFF102030u)));
@@ -35,12 +51,12 @@ TEST_F(TextureCache, SameNameInOtherCaseLoadsOnce) {
     EXPECT_EQ(pManager->LoadTexture(&m_renderer, "Wall.bmp"), 0);
     const size_t nCreated = Calls("CreateTexture");
     EXPECT_EQ(pManager->LoadTexture(&m_renderer, "WALL.BMP"), 0);
-    EXPECT_EQ(pManager->LoadTextureEx(&m_renderer, "wall.bmp", -1, -1, 0, -1, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, -1,
-                                      -1),
+    EXPECT_EQ(pManager->LoadTextureEx(&m_renderer, "wall.bmp", -1, -1, 0, -1, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                      -1, -1),
               0);  // the name is the key, whatever the parameters
     EXPECT_EQ(Calls("CreateTexture"), nCreated);
-    EXPECT_EQ(pManager->LoadTextureEx(&m_renderer, "Floor.bmp", 4, 4, 0, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, -1,
-                                      -1),
+    EXPECT_EQ(pManager->LoadTextureEx(&m_renderer, "Floor.bmp", 4, 4, 0, 1, D3DFMT_A8R8G8B8,
+                                      D3DPOOL_SYSTEMMEM, -1, -1),
               1);
     EXPECT_EQ(pManager->GetCount(), 2);
     EXPECT_EQ(pManager->FindIndex("fLoOr.BmP"), 1);
@@ -94,19 +110,70 @@ TEST_F(TextureCache, RemovalClosesUpAndOutOfRangeIsNull) {
 }
 
 TEST_F(TextureCache, OnlyThePlainLoaderSeesPackedFiles) {
-    WritePack("Texture/textures.fpk", {{"Packed.bmp", Bmp(0xFF00FF00u)}});
+    WritePack("Texture/textures.fpk", {{"Packed.bmp", Bmp(0xFF00FF00u)}, {"PackedSky.dds", CubeDds()}});
+    ASSERT_TRUE(m_tree.WriteFile("Texture/LooseSky.dds", CubeDds()));  // the same bytes on disk
     Install();
     SetCurrentDataFolder(kTextureFolder);
     std::unique_ptr<CTextureManager> pManager(CreateTextureManager());
 
-    EXPECT_EQ(pManager->LoadTextureEx(&m_renderer, "Packed.bmp", -1, -1, 0, -1, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, -1,
-                                      -1),
+    EXPECT_EQ(pManager->LoadTextureEx(&m_renderer, "Packed.bmp", -1, -1, 0, -1, D3DFMT_UNKNOWN,
+                                      D3DPOOL_MANAGED, -1, -1),
               -1);
-    EXPECT_EQ(pManager->LoadCubeTexture(&m_renderer, "Packed.bmp"), -1);
+    EXPECT_EQ(pManager->LoadCubeTexture(&m_renderer, "PackedSky.dds"), -1);
+    EXPECT_FALSE(ExistsByName("PackedSky.dds"));  // never extracted
     EXPECT_EQ(pManager->GetCount(), 0);
     EXPECT_EQ(pManager->LoadTexture(&m_renderer, "Packed.bmp"), 0);
     EXPECT_FALSE(ExistsByName("Packed.bmp"));  // the extracted copy went with the load
     EXPECT_NE(pManager->GetTexture(0), nullptr);
+    // The packed cube's bytes are a good cube: loose, they load.
+    EXPECT_EQ(pManager->LoadCubeTexture(&m_renderer, "LooseSky.dds"), 1);
+    EXPECT_EQ(pManager->GetCount(), 2);
+}
+
+TEST_F(TextureCache, CubeTexturesLoadLooseAndShareTheNameKey) {
+    ASSERT_TRUE(m_tree.WriteFile("Texture/Sky.dds", CubeDds()));
+    ASSERT_TRUE(m_tree.WriteFile("Texture/Wall.bmp", Bmp(0xFF102030u)));
+    Install();
+    SetCurrentDataFolder(kTextureFolder);
+    std::unique_ptr<CTextureManager> pManager(CreateTextureManager());
+
+    ASSERT_EQ(pManager->LoadCubeTexture(&m_renderer, "Sky.dds"), 0);
+    CBaseTexture* pSky = pManager->GetTexture(0);
+    ASSERT_NE(pSky, nullptr);
+    EXPECT_EQ(pSky->m_nKind, TEXTUREKIND_CUBE);
+    ASSERT_NE(pSky->m_pTexture, nullptr);
+    EXPECT_EQ(pSky->m_pTexture->GetType(), D3DRTYPE_CUBETEXTURE);
+    int nPool = -1;
+    std::string name, directory;
+    ASSERT_TRUE(pManager->DescribeEntry(0, nPool, name, directory));
+    EXPECT_EQ(nPool, static_cast<int>(D3DPOOL_MANAGED));
+    EXPECT_EQ(directory, platform::fs::GetThreadDirectory());
+    D3DLOCKED_RECT locked{};
+    auto* pCube = static_cast<CCubeTexture*>(pSky)->GetD3DCubeTexture();
+    ASSERT_EQ(pCube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*static_cast<uint32_t*>(locked.pBits), 0xFFC80000u);  // face 5
+    ASSERT_EQ(pCube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0), D3D_OK);
+
+    // The name is the key whatever the loader: the cube comes back from the plain loader too.
+    const size_t nCubes = Calls("CreateCubeTexture");
+    EXPECT_EQ(pManager->LoadTexture(&m_renderer, "SKY.DDS"), 0);
+    EXPECT_EQ(pManager->LoadCubeTexture(&m_renderer, "sky.dds"), 0);
+    EXPECT_EQ(Calls("CreateCubeTexture"), nCubes);
+    // A flat image is no cube, and a missing file is nothing.
+    EXPECT_EQ(pManager->LoadCubeTexture(&m_renderer, "Wall.bmp"), -1);
+    EXPECT_EQ(pManager->LoadCubeTexture(&m_renderer, "Missing.dds"), -1);
+    EXPECT_EQ(pManager->GetCount(), 1);
+    // A cube binds like any texture.
+    EXPECT_EQ(m_renderer.SetTexture(1, pSky), D3D_OK);
+    IDirect3DBaseTexture8* pBound = nullptr;
+    ASSERT_EQ(Dev()->GetTexture(1, &pBound), D3D_OK);
+    EXPECT_EQ(pBound, pSky->m_pTexture);
+    if (pBound) pBound->Release();
+    ASSERT_EQ(m_renderer.SetTexture(1, nullptr), D3D_OK);
+    CCubeTexture empty;
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(empty.GetLevelDesc(0, &desc), E_FAIL);
+    EXPECT_EQ(empty.CreateFromFile(nullptr, "Sky.dds"), E_FAIL);
 }
 
 TEST_F(TextureCache, FilesThatAreNoTextureLeaveNoEntry) {
@@ -196,7 +263,8 @@ TEST_F(TextureCache, SecondThreadFillsTheManagerWhileTheMainThreadDraws) {
     }
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
     ASSERT_EQ(m_pLog->DrawCount(), 16u);
-    for (size_t k = 0; k < 16; ++k) EXPECT_EQ(m_pLog->TexturesAtDraw(k)[0], pManager->GetTexture(static_cast<int>(k))->m_pTexture);
+    for (size_t k = 0; k < 16; ++k)
+        EXPECT_EQ(m_pLog->TexturesAtDraw(k)[0], pManager->GetTexture(static_cast<int>(k))->m_pTexture);
     const int nMade = pManager->FindIndex("Made7");
     ASSERT_GE(nMade, 0);
     D3DLOCKED_RECT locked{};

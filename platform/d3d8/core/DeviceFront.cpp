@@ -1,6 +1,7 @@
 #include "core/DeviceFront.h"
 
 #include "core/Caps.h"
+#include "core/CubeTexture.h"
 #include "core/Fvf.h"
 #include "core/StateValues.h"
 
@@ -363,6 +364,25 @@ HRESULT CDeviceFront::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3
     return D3D_OK;
 }
 
+HRESULT CDeviceFront::CreateCubeTexture(UINT nEdge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DCubeTexture8** pp) {
+    LogCall("CreateCubeTexture", nEdge, levels, format);
+    if (!pp) return Invalid("CreateCubeTexture: null out pointer");
+    *pp = nullptr;
+    if (nEdge == 0 || nEdge > 8192) return Invalid("CreateCubeTexture: edge outside 1..8192");
+    if (!IsTextureFormat(format)) return Invalid("CreateCubeTexture: unsupported format");
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+        return Invalid("CreateCubeTexture: render-target cube textures are not offered by this device");
+    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
+        return Invalid("CreateCubeTexture: unknown pool");
+    if (IsDxtFormat(format) && (nEdge & 3) && nEdge >= 4)
+        return Invalid("CreateCubeTexture: compressed edge not a multiple of 4");
+    const UINT nChain = FullChainLevels(nEdge, nEdge);
+    if (levels > nChain) return Invalid("CreateCubeTexture: more levels than the chain has");
+    *pp = new CCubeTexture8(m_shared, nEdge, levels ? levels : nChain, usage, format, pool);
+    return D3D_OK;
+}
+
 HRESULT CDeviceFront::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                          IDirect3DVertexBuffer8** pp) {
     LogCall("CreateVertexBuffer", length, usage, pool);
@@ -548,7 +568,7 @@ HRESULT CDeviceFront::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
     if (!OnDeviceThread("SetTexture")) return D3DERR_INVALIDCALL;
     LogCall("SetTexture", Stage, static_cast<DWORD>(reinterpret_cast<uintptr_t>(pTexture)));
     if (Stage >= kD3DMaxStages) return Invalid("SetTexture: stage 8 or more");
-    if (pTexture && !AsTexture(pTexture)) return Invalid("SetTexture: not a texture of this device");
+    if (pTexture && !AsTextureResource(pTexture)) return Invalid("SetTexture: not a texture of this device");
     if (pTexture) pTexture->AddRef();
     if (m_apTextures[Stage]) m_apTextures[Stage]->Release();
     m_apTextures[Stage] = pTexture;
@@ -630,7 +650,7 @@ HRESULT CDeviceFront::SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVer
 HRESULT CDeviceFront::SubmitDraw(CDrawCall& draw) {
     if (!m_bInScene) return Invalid("draw outside BeginScene/EndScene");
     for (DWORD i = 0; i < kD3DMaxStages; ++i)
-        if (CTexture8* t = AsTexture(m_apTextures[i]); t && t->OutstandingLocks() > 0)
+        if (CResourceBase* t = AsTextureResource(m_apTextures[i]); t && t->OutstandingLocks() > 0)
             return Invalid("draw with a bound texture still locked");
     if (const CTexture8* pTarget = TargetTexture();
         pTarget && m_shared->m_bValidate.load(std::memory_order_relaxed))
@@ -831,6 +851,7 @@ bool CSurface8::ReadArgb(std::vector<uint32_t>& argb, UINT& w, UINT& h) {
 
 bool ReadSurfacePixels(IDirect3DSurface8* pSurface, std::vector<uint32_t>& argb, UINT& nWidth,
                        UINT& nHeight) {
+    if (auto* pFace = dynamic_cast<CCubeSurface8*>(pSurface)) return pFace->ReadArgb(argb, nWidth, nHeight);
     auto* p = dynamic_cast<CSurface8*>(pSurface);
     return p && p->ReadArgb(argb, nWidth, nHeight);
 }

@@ -434,6 +434,7 @@ std::string Op(uint8_t op, const std::string& a0, const std::string& a1, const s
 // Where stage i's texture is read; the projected form divides by the last kept component.
 std::string Sample(const CStageKey& st, int i) {
     const std::string n = N(i);
+    if (st.cube) return "textureCube(u_tex" + n + ", v_tex" + n + ".xyz)";  // a direction: never projected
     std::string coord = "v_tex" + n + ".xy";
     if (st.projected && st.transformCount >= 2) {
         static const char* const kLast[5] = {"", "x", "y", "z", "w"};
@@ -451,7 +452,8 @@ std::string GenerateFragmentShader(const CStateKey& k) {
     if (k.fog == kFogTable) s += Uniform(kUFog);
     s += Varyings(k);
     for (int i = 0; i < k.stageCount; ++i)
-        if (k.stages[i].hasTexture) s += "uniform sampler2D u_tex" + N(i) + ";\n";
+        if (k.stages[i].hasTexture)
+            s += std::string(k.stages[i].cube ? "uniform samplerCube" : "uniform sampler2D") + " u_tex" + N(i) + ";\n";
     s += "void main() {\n";
     for (int i = 0; i < kFfClipPlanes; ++i)
         if (k.clipMask & (1 << i)) s += "    if (v_clip" + N(i) + " < 0.0) discard;\n";

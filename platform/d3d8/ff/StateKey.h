@@ -38,6 +38,7 @@ struct CStageKey {
     uint8_t transformCount;  // D3DTTFF_COUNTn, 0..4
     uint8_t matrix;          // the stage's texture matrix applies (COUNTn on untransformed vertices)
     uint8_t projected;       // D3DTTFF_PROJECTED: divided by component COUNTn
+    uint8_t cube;            // the bound texture is a cube: sampled along the first three coordinates
 };
 
 struct CStateKey {

@@ -3,6 +3,7 @@
 // Every GL call happens here, on the device thread.
 #define GL_GLEXT_PROTOTYPES 1
 #include "core/Backends.h"
+#include "core/CubeTexture.h"
 #include "core/DeviceFront.h"
 #include "core/Fvf.h"
 #include "ff/StateKey.h"
@@ -122,6 +123,8 @@ public:
             if (p->m_nGpuVersion == p->Version()) continue;
             if (auto* t = dynamic_cast<CTexture8*>(p))
                 nDone += UploadTexture(*t);
+            else if (auto* c = dynamic_cast<CCubeTexture8*>(p))
+                nDone += UploadCubeTexture(*c);
             else if (auto* b = dynamic_cast<CBufferBase*>(p))
                 nDone += m_buffers.Upload(*b);
         }
@@ -155,10 +158,15 @@ protected:
         if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
-            if (CTexture8* t = AsTexture(m_apTextures[i])) UploadTexture(*t);
+            if (CTexture8* t = AsTexture(m_apTextures[i]))
+                UploadTexture(*t);
+            else if (CCubeTexture8* c = AsCubeTexture(m_apTextures[i]))
+                UploadCubeTexture(*c);
         if (m_targets.TakeTextureUnitsTouched()) m_fixed.InvalidateSamplers();  // a target texture was made
         for (DWORD i = 0; i < kD3DMaxStages; ++i) abTexture[i] = BindTexture(i);
-        const CStateKey key = BuildStateKey(m_state, abTexture);
+        CStateKey key = BuildStateKey(m_state, abTexture);
+        for (int i = 0; i < key.stageCount; ++i)
+            key.stages[i].cube = abTexture[i] && AsCubeTexture(m_apTextures[i]) != nullptr;
         CFfProgram* prog = m_programs.Get(key);
         if (!prog) return;
         m_programs.Use(*prog, m_state, key);
@@ -238,8 +246,8 @@ private:
         std::lock_guard<std::mutex> lock(t.m_dataMutex);
         const uint64_t v = t.Version();
         if (t.m_nGpuName != 0 && t.m_nGpuVersion == v) return 0;
-        if (t.OutstandingLocks() > 0 && t.m_nGpuName != 0)
-            return 0;  // being written on another thread: draw the previous contents
+        if (t.OutstandingLocks() > 0)
+            return 0;  // being written on another thread: its bytes are not ours to read yet
         if (t.m_nGpuName == 0) glGenTextures(1, &t.m_nGpuName);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t.m_nGpuName);
@@ -263,10 +271,50 @@ private:
         return nBytes;
     }
 
+    // The six faces in GL's face order, which is D3D's; each face top row first, as D3D and GL
+    // pick the face and its texel for a direction the same way on that layout.
+    size_t UploadCubeTexture(CCubeTexture8& t) {
+        std::lock_guard<std::mutex> lock(t.m_dataMutex);
+        const uint64_t v = t.Version();
+        if (t.m_nGpuName != 0 && t.m_nGpuVersion == v) return 0;
+        if (t.OutstandingLocks() > 0) return 0;  // being written on another thread
+        if (t.m_nGpuName == 0) glGenTextures(1, &t.m_nGpuName);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, t.m_nGpuName);
+        size_t nBytes = 0;
+        for (UINT f = 0; f < kCubeFaces; ++f)
+            for (UINT i = 0; i < t.Levels(); ++i) {
+                const CTextureLevel& l = t.Level(f, i);
+                m_scratch.resize(static_cast<size_t>(l.nWidth) * l.nHeight);
+                if (!DecodeToArgb(t.Format(), l.data.data(), l.nPitch, l.nWidth, l.nHeight, m_scratch.data()))
+                    return 0;
+                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, static_cast<GLint>(i), GL_RGBA8,
+                             static_cast<GLsizei>(l.nWidth), static_cast<GLsizei>(l.nHeight), 0, GL_BGRA,
+                             GL_UNSIGNED_INT_8_8_8_8_REV, m_scratch.data());
+                nBytes += l.data.size();
+            }
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.Levels() - 1));
+        m_fixed.InvalidateSamplers();  // unit 0 and this texture's levels changed under the sampler cache
+        t.m_nGpuVersion = v;
+        return nBytes;
+    }
+
     // Binds stage i's texture with its sampler state; false when the stage has none.
     bool BindTexture(DWORD i) {
+        if (i >= static_cast<DWORD>(kFfStages)) return false;
+        if (CCubeTexture8* c = AsCubeTexture(m_apTextures[i])) {
+            if (c->m_nGpuName == 0) return false;
+            // A direction never leaves the cube: face edges clamp whatever the stage's address modes.
+            DWORD tss[kD3DStageStateCount];
+            std::memcpy(tss, m_state.tss[i], sizeof tss);
+            tss[D3DTSS_ADDRESSU] = tss[D3DTSS_ADDRESSV] = tss[D3DTSS_ADDRESSW] = D3DTADDRESS_CLAMP;
+            m_fixed.BindSampled(i, GL_TEXTURE_CUBE_MAP, c->m_nGpuName, c->Levels(), tss);
+            m_boundTex[i] = c->m_nGpuName;
+            return true;
+        }
         CTexture8* t = AsTexture(m_apTextures[i]);
-        if (!t || i >= static_cast<DWORD>(kFfStages) || t->m_nGpuName == 0) return false;
+        if (!t || t->m_nGpuName == 0) return false;
         m_fixed.BindSampled(i, GL_TEXTURE_2D, t->m_nGpuName, static_cast<UINT>(t->Levels().size()),
                             m_state.tss[i]);
         m_boundTex[i] = t->m_nGpuName;

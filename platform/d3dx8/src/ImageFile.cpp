@@ -24,6 +24,7 @@ constexpr uint32_t kDdsdMipMapCount = 0x20000;
 constexpr uint32_t kDdpfAlphaPixels = 0x1, kDdpfAlpha = 0x2, kDdpfFourCc = 0x4, kDdpfRgb = 0x40,
                    kDdpfLuminance = 0x20000;
 constexpr uint32_t kDdsCaps2Cubemap = 0x200, kDdsCaps2Volume = 0x200000;
+constexpr uint32_t kDdsCaps2AllFaces = 0xFC00;  // +X, -X, +Y, -Y, +Z, -Z present
 
 D3DFORMAT DdsFormat(const BYTE* pf) {
     const uint32_t flags = ReadU32(pf + 4), fourCc = ReadU32(pf + 8), bits = ReadU32(pf + 12);
@@ -61,7 +62,9 @@ D3DFORMAT DdsFormat(const BYTE* pf) {
     return D3DFMT_UNKNOWN;
 }
 
-int ReadDds(const BYTE* p, size_t n, CImage& image, std::string& why) {
+// A flat texture, or with bCube a cube map with all six faces (stored face after face, each with
+// its whole mip chain).
+int ReadDds(const BYTE* p, size_t n, bool bCube, CImage& image, std::string& why) {
     if (n < kDdsHeaderEnd) {
         why = "DDS header truncated";
         return 0;
@@ -78,8 +81,20 @@ int ReadDds(const BYTE* p, size_t n, CImage& image, std::string& why) {
         why = "DDS size outside 1..8192";
         return 0;
     }
-    if (caps2 & (kDdsCaps2Cubemap | kDdsCaps2Volume)) {
-        why = "DDS cube or volume map where a flat texture is expected";
+    if (caps2 & kDdsCaps2Volume) {
+        why = "DDS volume map";
+        return 0;
+    }
+    if (!bCube && (caps2 & kDdsCaps2Cubemap)) {
+        why = "DDS cube map where a flat texture is expected";
+        return 0;
+    }
+    if (bCube && (!(caps2 & kDdsCaps2Cubemap) || (caps2 & kDdsCaps2AllFaces) != kDdsCaps2AllFaces)) {
+        why = "DDS is not a cube map with all six faces";
+        return 0;
+    }
+    if (bCube && width != height) {
+        why = "DDS cube faces are not square";
         return 0;
     }
     const D3DFORMAT format = DdsFormat(h + 72);
@@ -95,23 +110,26 @@ int ReadDds(const BYTE* p, size_t n, CImage& image, std::string& why) {
     CImage out;
     out.format = format;
     out.fileFormat = D3DXIFF_DDS;
+    out.nFaces = bCube ? 6 : 1;
     size_t offset = kDdsHeaderEnd;
-    UINT w = width, hh = height;
-    for (UINT i = 0; i < nLevels; ++i) {
-        const size_t nBytes = d3d::LevelBytes(format, w, hh);
-        if (nBytes > n - offset) {
-            why = "DDS data shorter than its levels";
-            return 0;
+    for (UINT nFace = 0; nFace < out.nFaces; ++nFace) {
+        UINT w = width, hh = height;
+        for (UINT i = 0; i < nLevels; ++i) {
+            const size_t nBytes = d3d::LevelBytes(format, w, hh);
+            if (nBytes > n - offset) {
+                why = "DDS data shorter than its levels";
+                return 0;
+            }
+            CImageLevel l;
+            l.nWidth = w;
+            l.nHeight = hh;
+            l.nPitch = d3d::RowPitch(format, w);
+            l.data.assign(p + offset, p + offset + nBytes);
+            out.levels.push_back(std::move(l));
+            offset += nBytes;
+            w = w > 1 ? w / 2 : 1;
+            hh = hh > 1 ? hh / 2 : 1;
         }
-        CImageLevel l;
-        l.nWidth = w;
-        l.nHeight = hh;
-        l.nPitch = d3d::RowPitch(format, w);
-        l.data.assign(p + offset, p + offset + nBytes);
-        out.levels.push_back(std::move(l));
-        offset += nBytes;
-        w = w > 1 ? w / 2 : 1;
-        hh = hh > 1 ? hh / 2 : 1;
     }
     image = std::move(out);
     return 1;
@@ -167,7 +185,7 @@ int ReadWithStb(const BYTE* p, size_t n, DWORD fileFormat, CImage& image, std::s
 }  // namespace
 
 int DecodeImageFile(const BYTE* p, size_t n, const char* szName, CImage& image, std::string& why) {
-    if (n >= 4 && std::memcmp(p, "DDS ", 4) == 0) return ReadDds(p, n, image, why);
+    if (n >= 4 && std::memcmp(p, "DDS ", 4) == 0) return ReadDds(p, n, false, image, why);
     if (n >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
         return ReadWithStb(p, n, D3DXIFF_PNG, image, why);
     if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
@@ -175,6 +193,12 @@ int DecodeImageFile(const BYTE* p, size_t n, const char* szName, CImage& image, 
     if (n >= 2 && p[0] == 'B' && p[1] == 'M') return ReadWithStb(p, n, D3DXIFF_BMP, image, why);
     if (HasExtension(szName, "tga")) return ReadWithStb(p, n, D3DXIFF_TGA, image, why);
     why = "unknown image kind";
+    return 0;
+}
+
+int DecodeCubeImageFile(const BYTE* p, size_t n, CImage& image, std::string& why) {
+    if (n >= 4 && std::memcmp(p, "DDS ", 4) == 0) return ReadDds(p, n, true, image, why);
+    why = "cube textures are read from DDS files only";
     return 0;
 }
 

@@ -61,21 +61,23 @@ std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& argb, bool bAlpha) {
     return out;
 }
 
-}  // namespace
+constexpr uint32_t kCapsComplex = 0x8, kCapsTexture = 0x1000, kCapsMipmap = 0x400000;
+constexpr uint32_t kCaps2Cubemap = 0x200, kCaps2AllFaces = 0xFC00;  // +X -X +Y -Y +Z -Z
 
-std::string WriteDds(uint32_t nFormat, const std::vector<CDdsLevel>& levels) {
+// The 128-byte header: magic, the 124-byte surface description with its pixel format and caps.
+std::string DdsHeader(uint32_t nFormat, const CDdsLevel& top, uint32_t nLevels, uint32_t nCaps,
+                      uint32_t nCaps2) {
     std::string s = "DDS ";
-    const CDdsLevel& top = levels.at(0);
     const CPixelFormat pf = PixelFormatFor(nFormat);
     const bool bCompressed = pf.fourCc != 0;
     Put32(s, 124);
-    Put32(s, 0x1 | 0x2 | 0x4 | 0x1000 | (levels.size() > 1 ? 0x20000 : 0) | (bCompressed ? 0x80000 : 0x8));
+    Put32(s, 0x1 | 0x2 | 0x4 | 0x1000 | (nLevels > 1 ? 0x20000 : 0) | (bCompressed ? 0x80000 : 0x8));
     Put32(s, top.nHeight);
     Put32(s, top.nWidth);
-    Put32(s, bCompressed ? static_cast<uint32_t>(top.bytes.size())
-                         : static_cast<uint32_t>(top.bytes.size() / top.nHeight));
+    Put32(s, bCompressed || top.nHeight == 0 ? static_cast<uint32_t>(top.bytes.size())
+                                             : static_cast<uint32_t>(top.bytes.size() / top.nHeight));
     Put32(s, 0);  // depth
-    Put32(s, static_cast<uint32_t>(levels.size()));
+    Put32(s, nLevels);
     for (int i = 0; i < 11; ++i) Put32(s, 0);
     Put32(s, 32);
     Put32(s, pf.flags);
@@ -85,9 +87,38 @@ std::string WriteDds(uint32_t nFormat, const std::vector<CDdsLevel>& levels) {
     Put32(s, pf.g);
     Put32(s, pf.b);
     Put32(s, pf.a);
-    Put32(s, 0x1000 | (levels.size() > 1 ? 0x400008 : 0));  // caps: texture, mipmap, complex
-    for (int i = 0; i < 4; ++i) Put32(s, 0);
+    Put32(s, nCaps);
+    Put32(s, nCaps2);
+    for (int i = 0; i < 3; ++i) Put32(s, 0);
+    return s;
+}
+
+}  // namespace
+
+std::string WriteDds(uint32_t nFormat, const std::vector<CDdsLevel>& levels) {
+    const auto nLevels = static_cast<uint32_t>(levels.size());
+    std::string s = DdsHeader(nFormat, levels.at(0), nLevels,
+                              kCapsTexture | (nLevels > 1 ? kCapsMipmap | kCapsComplex : 0), 0);
     for (const CDdsLevel& l : levels) s += l.bytes;
+    return s;
+}
+
+std::string WriteCubeDds(uint32_t nFormat, const std::array<std::vector<CDdsLevel>, 6>& faces) {
+    const std::vector<CDdsLevel>& first = faces[0];
+    if (first.empty() || first[0].nWidth != first[0].nHeight) return {};
+    for (const std::vector<CDdsLevel>& face : faces) {
+        if (face.size() != first.size()) return {};
+        for (std::size_t i = 0; i < face.size(); ++i)
+            if (face[i].nWidth != first[i].nWidth || face[i].nHeight != first[i].nHeight ||
+                face[i].bytes.size() != first[i].bytes.size())
+                return {};
+    }
+    const auto nLevels = static_cast<uint32_t>(first.size());
+    std::string s =
+        DdsHeader(nFormat, first[0], nLevels, kCapsTexture | kCapsComplex | (nLevels > 1 ? kCapsMipmap : 0),
+                  kCaps2Cubemap | kCaps2AllFaces);
+    for (const std::vector<CDdsLevel>& face : faces)
+        for (const CDdsLevel& l : face) s += l.bytes;
     return s;
 }
 

@@ -50,6 +50,19 @@ public:
     virtual HRESULT AddDirtyRect(const RECT* pDirtyRect) = 0;
 };
 
+// Six faces in D3DCUBEMAP_FACES order, each a square mip chain of EdgeLength; row 0 of a face is
+// its top row as seen from the centre of the cube looking along the face's axis.
+class IDirect3DCubeTexture8 : public IDirect3DBaseTexture8 {
+public:
+    virtual HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) = 0;
+    virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
+                                      IDirect3DSurface8** ppCubeMapSurface) = 0;  // added reference
+    virtual HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
+                             const RECT* pRect, DWORD Flags) = 0;
+    virtual HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) = 0;
+    virtual HRESULT AddDirtyRect(D3DCUBEMAP_FACES FaceType, const RECT* pDirtyRect) = 0;
+};
+
 class IDirect3DVertexBuffer8 : public IDirect3DResource8 {
 public:
     // SizeToLock 0 with OffsetToLock 0 locks the whole buffer.
@@ -89,6 +102,9 @@ public:
                                   IDirect3DSurface8** ppBackBuffer) = 0;
     virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
                                   D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;
+    // Levels 0 makes the full chain. Default and managed pools; no render-target cubes.
+    virtual HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                      D3DPOOL Pool, IDirect3DCubeTexture8** ppCubeTexture) = 0;
     virtual HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                        IDirect3DVertexBuffer8** ppVertexBuffer) = 0;
     virtual HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,

@@ -56,6 +56,13 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
                                      D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                      IDirect3DTexture8** ppTexture);
 
+// A managed cube texture from a DDS cube map with all six faces, in the file's format: the file's
+// own mip levels, or a full chain built by box filtering when the file has one level. The disk file
+// only. D3DXERR_INVALIDDATA (and one log line) for a missing or damaged file, a flat image, or a
+// cube with missing or non-square faces.
+HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
+                                       IDirect3DCubeTexture8** ppCubeTexture);
+
 // Writes the whole surface as a 24-bit bottom-up BMP. Only D3DXIFF_BMP, no palette and no source
 // rectangle (or one that covers the surface) are accepted; D3DERR_INVALIDCALL otherwise.
 HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,

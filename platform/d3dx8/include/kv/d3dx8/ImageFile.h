@@ -19,6 +19,7 @@ struct CImageLevel {
 struct CImage {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     DWORD fileFormat = 0;  // D3DXIMAGE_FILEFORMAT
+    UINT nFaces = 1;       // 6 for a cube map: levels then holds face after face, each a whole chain
     std::vector<CImageLevel> levels;
 };
 
@@ -26,5 +27,9 @@ struct CImage {
 // Returns 1 and fills image, or 0 with image untouched and szWhy naming the fault.
 [[nodiscard]] int DecodeImageFile(const BYTE* pBytes, size_t nSize, const char* szName, CImage& image,
                                   std::string& strWhy);
+
+// Decodes a cube map: a DDS file with all six faces, square, in a format the flat reader takes.
+// Returns 1 with image.nFaces 6, or 0 with image untouched and szWhy naming the fault.
+[[nodiscard]] int DecodeCubeImageFile(const BYTE* pBytes, size_t nSize, CImage& image, std::string& strWhy);
 
 }  // namespace platform::d3dx
