@@ -4,25 +4,10 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <string>
 
 namespace platform::d3d {
 
 static_assert(GL_ELEMENT_ARRAY_BUFFER == 0x8893, "the index ring's target in GlBuffers.h");
-
-CVertexInputs QueryVertexInputs(GLuint program) {
-    CVertexInputs in;
-    in.pos = glGetAttribLocation(program, "a_pos");
-    in.blendWeight = glGetAttribLocation(program, "a_blendWeight");
-    in.blendIndices = glGetAttribLocation(program, "a_blendIndices");
-    in.normal = glGetAttribLocation(program, "a_normal");
-    in.pointSize = glGetAttribLocation(program, "a_psize");
-    in.diffuse = glGetAttribLocation(program, "a_diffuse");
-    in.specular = glGetAttribLocation(program, "a_specular");
-    for (int i = 0; i < 8; ++i)
-        in.tex[i] = glGetAttribLocation(program, ("a_tex" + std::to_string(i)).c_str());
-    return in;
-}
 
 void CGlStreamRing::Create() {
     glGenBuffers(1, &m_name);

@@ -14,14 +14,12 @@
 namespace platform::d3d {
 
 // Attribute locations of a program for each element a flexible vertex format can carry; -1 when
-// the program does not read it. Names: a_pos, a_blendWeight, a_blendIndices, a_normal, a_psize,
-// a_diffuse, a_specular (BGRA bytes, normalised), a_tex0..7.
+// the program does not read it. Diffuse and specular are BGRA bytes, normalised.
 struct CVertexInputs {
     GLint pos = -1, blendWeight = -1, blendIndices = -1, normal = -1, pointSize = -1, diffuse = -1,
           specular = -1;
     GLint tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
-[[nodiscard]] CVertexInputs QueryVertexInputs(GLuint program);
 
 // One GL buffer written front to back; when the next block does not fit, the store is orphaned and
 // writing starts again at 0, so no pending draw's bytes are overwritten.

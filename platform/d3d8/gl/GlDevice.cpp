@@ -19,6 +19,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +106,7 @@ public:
 
     bool BackendReadTarget(CTexture8& t, std::vector<uint32_t>& argb, UINT& w, UINT& h) override {
         if (!OnDeviceThread("ReadSurfacePixels")) return false;
-        EnsureTargetColor(t);
+        m_targets.EnsureColor(t);
         w = t.Levels()[0].nWidth;
         h = t.Levels()[0].nHeight;
         m_targets.Read(t.m_nGpuName, w, h, argb);
@@ -161,6 +162,7 @@ protected:
                 UploadTexture(*t);
             else if (CCubeTexture8* c = AsCubeTexture(m_apTextures[i]))
                 UploadCubeTexture(*c);
+        if (m_targets.TakeTextureUnitsTouched()) m_fixed.InvalidateSamplers();  // a target texture was made
         for (DWORD i = 0; i < kD3DMaxStages; ++i) abTexture[i] = BindTexture(i);
         CStateKey key = BuildStateKey(m_state, abTexture);
         for (int i = 0; i < key.stageCount; ++i)
@@ -173,7 +175,7 @@ protected:
 
         CFvfLayout layout;
         if (!DecodeFvf(m_state.fvf, layout)) return;
-        DrawVertices(InputsOf(*prog), layout, d);
+        DrawVertices(*prog, layout, d);
     }
 
     void BackendPresent() override {
@@ -205,14 +207,6 @@ private:
     }
 
     void DestroyBackBuffer() { m_targets.DestroyBackBuffer(); }
-
-    // A render target's GL texture, made on first use; it is bound on unit 0 for that, which the
-    // sampler cache must not trust afterwards.
-    void EnsureTargetColor(CTexture8& t) {
-        m_targets.EnsureColor(t);
-        m_fixed.InvalidateSamplers();
-        m_boundTex[0] = 0;
-    }
 
     void ApplyFixedState() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -246,7 +240,7 @@ private:
     // Uploads every level when the CPU copy changed and nothing holds a lock; returns the bytes.
     size_t UploadTexture(CTexture8& t) {
         if (t.IsRenderTarget()) {  // drawn on the GPU, never uploaded
-            EnsureTargetColor(t);
+            m_targets.EnsureColor(t);
             return 0;
         }
         std::lock_guard<std::mutex> lock(t.m_dataMutex);
@@ -334,22 +328,10 @@ private:
         glDepthRange(vp.MinZ, vp.MaxZ);
     }
 
-    // The generated programs name their inputs as the vertex-format decoder expects; blend
-    // weights and point sizes are not read by the fixed function.
-    static CVertexInputs InputsOf(const CFfProgram& p) {
-        CVertexInputs in;
-        in.pos = p.aPos;
-        in.normal = p.aNormal;
-        in.diffuse = p.aDiffuse;
-        in.specular = p.aSpecular;
-        for (int i = 0; i < 8; ++i) in.tex[i] = p.aTex[i];
-        return in;
-    }
-
     // Vertex and index data of a draw: user-pointer bytes through the streaming rings, buffers
     // brought up to date first. The base vertex of SetIndices moves the attribute pointers, so no
     // base-vertex draw call is needed.
-    void DrawVertices(const CVertexInputs& inputs, const CFvfLayout& layout, const CDrawCall& d) {
+    void DrawVertices(const CFfProgram& prog, const CFvfLayout& layout, const CDrawCall& d) {
         const GLenum mode = PrimitiveMode(d.type);
         const bool bIndexed = d.pIndices || d.pIndexBuffer;
         const GLenum indexType = d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
@@ -375,6 +357,12 @@ private:
         }
         if (d.pIndexBuffer)
             glBindBuffer(GL_ARRAY_BUFFER, d.pVertexBuffer->m_nGpuName);  // the upload rebound it
+        CVertexInputs inputs;
+        inputs.pos = prog.aPos;
+        inputs.normal = prog.aNormal;
+        inputs.diffuse = prog.aDiffuse;
+        inputs.specular = prog.aSpecular;
+        std::copy(std::begin(prog.aTex), std::end(prog.aTex), std::begin(inputs.tex));
         m_buffers.BindAttributes(inputs, layout, d.nStride, nVertexBase);
         if (bIndexed)
             glDrawRangeElements(mode, d.nMinIndex, d.nMaxIndex, static_cast<GLsizei>(d.nIndices), indexType,

@@ -22,6 +22,7 @@ void CGlTargets::CreateBackBuffer(UINT w, UINT h, D3DFORMAT depthFormat) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
+    m_bUnitsTouched = true;
     glGenRenderbuffers(1, &m_backDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, m_backDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, DepthStorage(depthFormat), static_cast<GLsizei>(w),
@@ -52,6 +53,7 @@ void CGlTargets::EnsureColor(CTexture8& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     t.m_nGpuVersion = t.Version();
+    m_bUnitsTouched = true;
 }
 
 GLuint CGlTargets::DepthName(CDepthSurface8& d) {

@@ -21,6 +21,13 @@ public:
 
     // Makes the GL texture of a render-target texture (one level, contents undefined until drawn).
     void EnsureColor(CTexture8& t);
+    // Whether texture unit 0 was rebound since the last call (a target texture was made), so a
+    // cache of what each unit holds must forget it.
+    [[nodiscard]] bool TakeTextureUnitsTouched() {
+        const bool b = m_bUnitsTouched;
+        m_bUnitsTouched = false;
+        return b;
+    }
     // Binds the framebuffer that draws into pColor (the back buffer or a target texture's level 0)
     // with pDepth (nullptr: no depth). False, with an invalid-call report, when GL refuses the pair.
     bool Bind(CSurface8& color, CDepthSurface8* pDepth);
@@ -38,6 +45,7 @@ private:
 
     std::vector<CEntry> m_fbos;  // a handful: the back buffer and each pass's target
     GLuint m_backColor = 0, m_backDepth = 0;
+    bool m_bUnitsTouched = false;
 };
 
 }  // namespace platform::d3d
