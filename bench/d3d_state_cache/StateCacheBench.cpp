@@ -6,9 +6,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
-#include <kv/d3d8/D3D8.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
+#include "bench/d3d_texture_upload/BenchDevice.h"
 
 #include <GL/gl.h>
 
@@ -18,10 +16,6 @@
 namespace {
 
 constexpr int kDraws = 1000;
-
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
 
 struct CVertex {
     float x, y, z, rhw;
@@ -33,24 +27,7 @@ constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 class CBenchDevice {
 public:
     CBenchDevice() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed; a caller's choice wins
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvStateCacheBench";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvStateCacheBench", "bench", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        if (m_hWnd && m_pD3D &&
-            SUCCEEDED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                           &m_pDev)) &&
-            SUCCEEDED(m_pDev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pTex))) {
+        if (m_pDev && SUCCEEDED(m_pDev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pTex))) {
             D3DLOCKED_RECT lr{};
             if (SUCCEEDED(m_pTex->LockRect(0, &lr, nullptr, 0))) {
                 for (int y = 0; y < 4; ++y)
@@ -69,10 +46,6 @@ public:
     ~CBenchDevice() {
         if (m_pDev) m_pDev->SetTexture(0, nullptr);
         if (m_pTex) m_pTex->Release();
-        if (m_pDev) m_pDev->Release();
-        if (m_pD3D) m_pD3D->Release();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvStateCacheBench", nullptr);
     }
     [[nodiscard]] bool Ok() const { return m_pTex != nullptr; }
 
@@ -94,9 +67,8 @@ public:
     }
 
 private:
-    HWND m_hWnd = nullptr;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
+    d3dbench::CBenchWindowDevice m_window{"KvStateCacheBench"};  // first, so that it is released last
+    IDirect3DDevice8* m_pDev = m_window.Dev();
     IDirect3DTexture8* m_pTex = nullptr;
 };
 

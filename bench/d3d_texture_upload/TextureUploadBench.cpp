@@ -5,9 +5,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
-#include <kv/d3d8/D3D8.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
+#include "bench/d3d_texture_upload/BenchDevice.h"
 
 #include <GL/gl.h>
 
@@ -20,39 +18,12 @@ namespace {
 
 constexpr UINT kSide = 512;
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 // A window and a gl device for one benchmark run.
 class CBenchDevice {
 public:
     CBenchDevice() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed; a caller's choice wins
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvUploadBench";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvUploadBench", "bench", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        if (m_hWnd && m_pD3D)
-            (void)m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                       &m_pDev);
         m_bytes.resize(static_cast<size_t>(kSide) * kSide * 4);
         for (size_t i = 0; i < m_bytes.size(); ++i) m_bytes[i] = static_cast<BYTE>(i * 31u + (i >> 11));
-    }
-    ~CBenchDevice() {
-        if (m_pDev) m_pDev->Release();
-        if (m_pD3D) m_pD3D->Release();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvUploadBench", nullptr);
     }
     [[nodiscard]] bool Ok() const { return m_pDev != nullptr; }
 
@@ -83,9 +54,8 @@ public:
     }
 
 private:
-    HWND m_hWnd = nullptr;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
+    d3dbench::CBenchWindowDevice m_window{"KvUploadBench"};  // first, so that it is released last
+    IDirect3DDevice8* m_pDev = m_window.Dev();
     std::vector<BYTE> m_bytes;
 };
 

@@ -10,16 +10,9 @@ CCubeTexture8::CCubeTexture8(std::shared_ptr<CDeviceShared> shared, UINT nEdge, 
                              D3DFORMAT format, D3DPOOL pool)
     : CResourceBase(std::move(shared), pool, usage), m_format(format), m_nLevels(nLevels) {
     m_faces.resize(static_cast<size_t>(kCubeFaces) * nLevels);
-    for (UINT f = 0; f < kCubeFaces; ++f) {
-        UINT n = nEdge;
-        for (UINT l = 0; l < nLevels; ++l) {
-            CTextureLevel& level = m_faces[static_cast<size_t>(f) * nLevels + l];
-            level.nWidth = level.nHeight = n;
-            level.nPitch = RowPitch(format, n);
-            level.data.assign(LevelBytes(format, n, n), 0);
-            n = std::max(1u, n / 2);
-        }
-    }
+    for (UINT f = 0; f < kCubeFaces; ++f)
+        MakeLevelChain(m_faces.begin() + static_cast<std::ptrdiff_t>(f) * nLevels, nLevels, nEdge, nEdge, format,
+                       true);
     m_shared->Register(this);
 }
 
@@ -54,42 +47,15 @@ HRESULT CCubeTexture8::LockRect(D3DCUBEMAP_FACES Face, UINT Level, D3DLOCKED_REC
                                 DWORD) {
     if (!pLocked || Face >= kCubeFaces || Level >= m_nLevels)
         return Invalid("LockRect: cube face past 5, level past the chain or null out pointer");
-    std::lock_guard<std::mutex> lock(m_dataMutex);
-    CTextureLevel& l = m_faces[static_cast<size_t>(Face) * m_nLevels + Level];
-    if (l.bLocked) return Invalid("LockRect: cube face level already locked");
-    size_t nOffset = 0;
-    if (pRect) {
-        const RECT& r = *pRect;
-        if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
-            static_cast<UINT>(r.right) > l.nWidth || static_cast<UINT>(r.bottom) > l.nHeight)
-            return Invalid("LockRect: rectangle outside the cube face");
-        if (IsDxtFormat(m_format)) {
-            if ((r.left | r.top) & 3)
-                return Invalid("LockRect: compressed rectangle not on a block boundary");
-            nOffset = static_cast<size_t>(r.top / 4) * l.nPitch +
-                      static_cast<size_t>(r.left / 4) * (m_format == D3DFMT_DXT1 ? 8 : 16);
-        } else {
-            nOffset =
-                static_cast<size_t>(r.top) * l.nPitch + static_cast<size_t>(r.left) * BytesPerPixel(m_format);
-        }
-    }
-    l.bLocked = true;
-    m_nLocks.fetch_add(1, std::memory_order_acq_rel);
-    pLocked->Pitch = static_cast<INT>(l.nPitch);
-    pLocked->pBits = l.data.data() + nOffset;
-    return D3D_OK;
+    return LockLevel(m_faces[static_cast<size_t>(Face) * m_nLevels + Level], m_format, pRect, *pLocked,
+                     "LockRect: cube face level already locked", "LockRect: rectangle outside the cube face");
 }
 
 HRESULT CCubeTexture8::UnlockRect(D3DCUBEMAP_FACES Face, UINT Level) {
     if (Face >= kCubeFaces || Level >= m_nLevels)
         return Invalid("UnlockRect: cube face or level out of range");
-    std::lock_guard<std::mutex> lock(m_dataMutex);
-    CTextureLevel& l = m_faces[static_cast<size_t>(Face) * m_nLevels + Level];
-    if (!l.bLocked) return Invalid("UnlockRect: cube face level not locked");
-    l.bLocked = false;
-    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
-    m_nLocks.fetch_sub(1, std::memory_order_acq_rel);
-    return D3D_OK;
+    return UnlockLevel(m_faces[static_cast<size_t>(Face) * m_nLevels + Level],
+                       "UnlockRect: cube face level not locked");
 }
 
 HRESULT CCubeTexture8::AddDirtyRect(D3DCUBEMAP_FACES Face, const RECT*) {

@@ -15,19 +15,11 @@ public:
     ~CCubeTexture8() override;
 
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
-    DWORD SetPriority(DWORD n) override {
-        const DWORD o = m_nPriority;
-        m_nPriority = n;
-        return o;
-    }
+    DWORD SetPriority(DWORD n) override { return std::exchange(m_nPriority, n); }
     DWORD GetPriority() override { return m_nPriority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    DWORD SetLOD(DWORD n) override {
-        const DWORD o = m_nLod;
-        m_nLod = n;
-        return o;
-    }
+    DWORD SetLOD(DWORD n) override { return std::exchange(m_nLod, n); }
     DWORD GetLOD() override { return m_nLod; }
     DWORD GetLevelCount() override { return m_nLevels; }
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;

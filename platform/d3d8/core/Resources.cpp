@@ -71,13 +71,12 @@ HRESULT CResourceBase::GetDeviceRef(IDirect3DDevice8** pp) {
     return D3D_OK;
 }
 
-// ---- textures ----
+// ---- texture levels ----
 
-CTexture8::CTexture8(std::shared_ptr<CDeviceShared> shared, UINT w, UINT h, UINT levels, DWORD usage,
-                     D3DFORMAT format, D3DPOOL pool, bool bCpuCopy)
-    : CResourceBase(std::move(shared), pool, usage), m_format(format) {
-    m_levels.resize(levels);
-    for (CTextureLevel& l : m_levels) {
+void CResourceBase::MakeLevelChain(std::vector<CTextureLevel>::iterator first, UINT nLevels, UINT w, UINT h,
+                                   D3DFORMAT format, bool bCpuCopy) {
+    for (UINT i = 0; i < nLevels; ++i, ++first) {
+        CTextureLevel& l = *first;
         l.nWidth = w;
         l.nHeight = h;
         l.nPitch = RowPitch(format, w);
@@ -85,6 +84,50 @@ CTexture8::CTexture8(std::shared_ptr<CDeviceShared> shared, UINT w, UINT h, UINT
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
+}
+
+HRESULT CResourceBase::LockLevel(CTextureLevel& l, D3DFORMAT format, const RECT* pRect, D3DLOCKED_RECT& locked,
+                                 const char* szAlreadyLocked, const char* szOutside) {
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    if (l.bLocked) return Invalid(szAlreadyLocked);
+    size_t nOffset = 0;
+    if (pRect) {
+        const RECT& r = *pRect;
+        if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
+            static_cast<UINT>(r.right) > l.nWidth || static_cast<UINT>(r.bottom) > l.nHeight)
+            return Invalid(szOutside);
+        if (IsDxtFormat(format)) {
+            if ((r.left | r.top) & 3)
+                return Invalid("LockRect: compressed rectangle not on a block boundary");
+            nOffset = static_cast<size_t>(r.top / 4) * l.nPitch +
+                      static_cast<size_t>(r.left / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+        } else {
+            nOffset = static_cast<size_t>(r.top) * l.nPitch + static_cast<size_t>(r.left) * BytesPerPixel(format);
+        }
+    }
+    l.bLocked = true;
+    m_nLocks.fetch_add(1, std::memory_order_acq_rel);
+    locked.Pitch = static_cast<INT>(l.nPitch);
+    locked.pBits = l.data.data() + nOffset;
+    return D3D_OK;
+}
+
+HRESULT CResourceBase::UnlockLevel(CTextureLevel& l, const char* szNotLocked) {
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    if (!l.bLocked) return Invalid(szNotLocked);
+    l.bLocked = false;
+    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+    m_nLocks.fetch_sub(1, std::memory_order_acq_rel);
+    return D3D_OK;
+}
+
+// ---- textures ----
+
+CTexture8::CTexture8(std::shared_ptr<CDeviceShared> shared, UINT w, UINT h, UINT levels, DWORD usage,
+                     D3DFORMAT format, D3DPOOL pool, bool bCpuCopy)
+    : CResourceBase(std::move(shared), pool, usage), m_format(format) {
+    m_levels.resize(levels);
+    MakeLevelChain(m_levels.begin(), levels, w, h, format, bCpuCopy);
     m_shared->Register(this);
 }
 
@@ -124,42 +167,14 @@ HRESULT CTexture8::LockRect(UINT Level, D3DLOCKED_RECT* pLocked, const RECT* pRe
     if (!pLocked || Level >= m_levels.size())
         return Invalid("LockRect: level past the chain or null out pointer");
     if (IsRenderTarget()) return Invalid("LockRect: a render target is not lockable");
-    std::lock_guard<std::mutex> lock(m_dataMutex);
-    CTextureLevel& l = m_levels[Level];
-    if (l.bLocked) return Invalid("LockRect: level already locked");
-    size_t nOffset = 0;
-    if (pRect) {
-        const RECT& r = *pRect;
-        if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
-            static_cast<UINT>(r.right) > l.nWidth || static_cast<UINT>(r.bottom) > l.nHeight)
-            return Invalid("LockRect: rectangle outside the level");
-        if (IsDxtFormat(m_format)) {
-            if ((r.left | r.top) & 3)
-                return Invalid("LockRect: compressed rectangle not on a block boundary");
-            nOffset = static_cast<size_t>(r.top / 4) * l.nPitch +
-                      static_cast<size_t>(r.left / 4) * (m_format == D3DFMT_DXT1 ? 8 : 16);
-        } else {
-            nOffset =
-                static_cast<size_t>(r.top) * l.nPitch + static_cast<size_t>(r.left) * BytesPerPixel(m_format);
-        }
-    }
-    l.bLocked = true;
-    m_nLocks.fetch_add(1, std::memory_order_acq_rel);
-    pLocked->Pitch = static_cast<INT>(l.nPitch);
-    pLocked->pBits = l.data.data() + nOffset;
-    return D3D_OK;
+    return LockLevel(m_levels[Level], m_format, pRect, *pLocked, "LockRect: level already locked",
+                     "LockRect: rectangle outside the level");
 }
 
 HRESULT CTexture8::UnlockRect(UINT Level) {
     if (Level >= m_levels.size() || IsRenderTarget())
         return Invalid("UnlockRect: level past the chain or a render target");
-    std::lock_guard<std::mutex> lock(m_dataMutex);
-    CTextureLevel& l = m_levels[Level];
-    if (!l.bLocked) return Invalid("UnlockRect: level not locked");
-    l.bLocked = false;
-    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
-    m_nLocks.fetch_sub(1, std::memory_order_acq_rel);
-    return D3D_OK;
+    return UnlockLevel(m_levels[Level], "UnlockRect: level not locked");
 }
 
 HRESULT CTexture8::AddDirtyRect(const RECT*) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform::d3d {
@@ -32,6 +33,12 @@ public:
     void Unregister(CResourceBase* p, EGpuKind kind, uint32_t nGpuName);
 };
 
+struct CTextureLevel {
+    UINT nWidth = 0, nHeight = 0, nPitch = 0;
+    std::vector<BYTE> data;
+    bool bLocked = false;
+};
+
 class CResourceBase {
 public:
     CResourceBase(std::shared_ptr<CDeviceShared> shared, D3DPOOL pool, DWORD usage)
@@ -53,18 +60,24 @@ public:
     uint64_t m_nGpuVersion = 0;  // device thread only: the CPU version the GPU copy holds
 
 protected:
+    // Fills a mip chain's sizes and pitches, halving each side down to 1; with bCpuCopy each level
+    // gets zeroed CPU storage. Shared by the 2D texture and each face of the cube texture.
+    static void MakeLevelChain(std::vector<CTextureLevel>::iterator first, UINT nLevels, UINT w, UINT h,
+                               D3DFORMAT format, bool bCpuCopy);
+    // Locks one level of this resource under m_dataMutex: checks the rectangle (inside the level,
+    // on a block boundary for DXT), marks it locked and hands out its bits. szAlreadyLocked and
+    // szOutside are the invalid-call reports for those two faults.
+    HRESULT LockLevel(CTextureLevel& l, D3DFORMAT format, const RECT* pRect, D3DLOCKED_RECT& locked,
+                      const char* szAlreadyLocked, const char* szOutside);
+    // Unlocks a level locked by LockLevel and counts the write; szNotLocked reports one that is not.
+    HRESULT UnlockLevel(CTextureLevel& l, const char* szNotLocked);
+
     std::shared_ptr<CDeviceShared> m_shared;
     D3DPOOL m_pool;
     DWORD m_nUsage;
     std::atomic<int> m_nLocks{0};
     std::atomic<uint64_t> m_nVersion{1};  // bumped by each unlock that may have written
     DWORD m_nPriority = 0;
-};
-
-struct CTextureLevel {
-    UINT nWidth = 0, nHeight = 0, nPitch = 0;
-    std::vector<BYTE> data;
-    bool bLocked = false;
 };
 
 // A render target (D3DUSAGE_RENDERTARGET) has one level and lives on the GPU; it keeps a CPU copy
@@ -76,19 +89,11 @@ public:
     ~CTexture8() override;
 
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
-    DWORD SetPriority(DWORD n) override {
-        const DWORD o = m_nPriority;
-        m_nPriority = n;
-        return o;
-    }
+    DWORD SetPriority(DWORD n) override { return std::exchange(m_nPriority, n); }
     DWORD GetPriority() override { return m_nPriority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD SetLOD(DWORD n) override {
-        const DWORD o = m_nLod;
-        m_nLod = n;
-        return o;
-    }
+    DWORD SetLOD(DWORD n) override { return std::exchange(m_nLod, n); }
     DWORD GetLOD() override { return m_nLod; }
     DWORD GetLevelCount() override { return static_cast<DWORD>(m_levels.size()); }
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -189,11 +194,7 @@ public:
     CVertexBuffer8(std::shared_ptr<CDeviceShared> shared, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~CVertexBuffer8() override;
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
-    DWORD SetPriority(DWORD n) override {
-        const DWORD o = m_nPriority;
-        m_nPriority = n;
-        return o;
-    }
+    DWORD SetPriority(DWORD n) override { return std::exchange(m_nPriority, n); }
     DWORD GetPriority() override { return m_nPriority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
@@ -211,11 +212,7 @@ public:
                   D3DPOOL pool);
     ~CIndexBuffer8() override;
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return GetDeviceRef(ppDevice); }
-    DWORD SetPriority(DWORD n) override {
-        const DWORD o = m_nPriority;
-        m_nPriority = n;
-        return o;
-    }
+    DWORD SetPriority(DWORD n) override { return std::exchange(m_nPriority, n); }
     DWORD GetPriority() override { return m_nPriority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }

@@ -8,21 +8,6 @@
 namespace platform::d3d {
 namespace {
 
-constexpr int Floats(EFfUniformShape s) {
-    switch (s) {
-        case EFfUniformShape::Float:
-            return 1;
-        case EFfUniformShape::Vec3:
-            return 3;
-        case EFfUniformShape::Vec4:
-            return 4;
-        case EFfUniformShape::Mat3:
-            return 9;
-        default:
-            return 16;
-    }
-}
-
 struct CTable {
     std::array<CFfUniformInfo, kFfUniformCount> a;
     int nFloats;
@@ -61,7 +46,7 @@ constexpr CTable MakeTable() {
     int off = 0;
     for (CFfUniformInfo& u : t.a) {
         u.nOffset = off;
-        off += Floats(u.shape) * u.nCount;
+        off += FfShapeFloats(u.shape) * u.nCount;
     }
     t.nFloats = off;
     return t;

@@ -9,6 +9,22 @@ namespace platform::d3d {
 
 enum class EFfUniformShape : uint8_t { Float, Vec3, Vec4, Mat3, Mat4 };
 
+// Floats one element of a uniform of this shape holds.
+constexpr int FfShapeFloats(EFfUniformShape s) {
+    switch (s) {
+        case EFfUniformShape::Float:
+            return 1;
+        case EFfUniformShape::Vec3:
+            return 3;
+        case EFfUniformShape::Vec4:
+            return 4;
+        case EFfUniformShape::Mat3:
+            return 9;
+        default:
+            return 16;
+    }
+}
+
 enum EFfUniform : int {
     kUWvp,            // mat4: row-vector WORLD × VIEW × PROJECTION, uploaded untransposed
     kUWorld,          // mat4: WORLD, for the world-space clip planes

@@ -170,7 +170,7 @@ protected:
         CFfProgram* prog = m_programs.Get(key);
         if (!prog) return;
         m_programs.Use(*prog, m_state, key);
-        m_fixed.ApplyRenderState(m_state);
+        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()));
         ApplyViewport();
 
         CFvfLayout layout;
@@ -207,6 +207,13 @@ private:
     }
 
     void DestroyBackBuffer() { m_targets.DestroyBackBuffer(); }
+
+    // The format of the bound colour target: the back buffer's follows the present parameters
+    // (Reset may change it), a target texture's is its own.
+    [[nodiscard]] D3DFORMAT TargetFormat() const {
+        if (const CTexture8* t = m_pRenderTarget->Texture()) return t->Format();
+        return m_pp.BackBufferFormat;
+    }
 
     void ApplyFixedState() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

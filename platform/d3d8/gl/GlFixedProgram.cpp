@@ -13,21 +13,6 @@
 namespace platform::d3d {
 namespace {
 
-int Floats(EFfUniformShape s) {
-    switch (s) {
-        case EFfUniformShape::Float:
-            return 1;
-        case EFfUniformShape::Vec3:
-            return 3;
-        case EFfUniformShape::Vec4:
-            return 4;
-        case EFfUniformShape::Mat3:
-            return 9;
-        default:
-            return 16;
-    }
-}
-
 GLuint Compile(GLenum type, const std::string& src) {
     const GLuint sh = glCreateShader(type);
     const char* p = src.c_str();
@@ -120,7 +105,7 @@ void CGlProgramCache::Use(CFfProgram& p, const CDeviceState& s, const CStateKey&
     for (int u = 0; u < kFfUniformCount; ++u) {
         if (!p.abNeeded[u]) continue;
         const CFfUniformInfo& info = FfUniform(u);
-        const size_t nBytes = static_cast<size_t>(Floats(info.shape) * info.nCount) * sizeof(float);
+        const size_t nBytes = static_cast<size_t>(FfShapeFloats(info.shape) * info.nCount) * sizeof(float);
         float* pOld = p.values + info.nOffset;
         const float* pNew = m_values + info.nOffset;
         if (p.bUploaded && std::memcmp(pOld, pNew, nBytes) == 0) continue;

@@ -44,6 +44,23 @@ GLenum BlendFactor(DWORD b, bool bSource) {
     }
 }
 
+// The factor for a target without alpha, whose destination alpha reads as 1: DESTALPHA is ONE,
+// INVDESTALPHA is ZERO, and SRCALPHASAT's min(As, 1 - Ad) is 0 for colour (its alpha factor stays 1).
+// GL would read the alpha its storage keeps (the back buffer always has some), so the factor is
+// resolved here. Other factors are unchanged.
+GLenum OpaqueTargetFactor(DWORD b, bool bSource, bool bAlphaChannel) {
+    switch (b) {
+        case D3DBLEND_DESTALPHA:
+            return GL_ONE;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ZERO;
+        case D3DBLEND_SRCALPHASAT:
+            return bAlphaChannel ? GL_ONE : GL_ZERO;
+        default:
+            return BlendFactor(b, bSource);
+    }
+}
+
 GLenum BlendEquation(DWORD op) {
     switch (op) {
         case D3DBLENDOP_SUBTRACT:
@@ -109,11 +126,12 @@ void CGlFixedState::InvalidateSamplers() {
     for (CSampler& s : m_samplers) s = CSampler{};
 }
 
-void CGlFixedState::ApplyRenderState(const CDeviceState& s) {
+void CGlFixedState::ApplyRenderState(const CDeviceState& s, bool bTargetAlpha) {
     const DWORD* rs = s.rs;
     const CRender n{rs[D3DRS_ALPHABLENDENABLE] != 0,
                     rs[D3DRS_SRCBLEND],
                     rs[D3DRS_DESTBLEND],
+                    bTargetAlpha,
                     rs[D3DRS_BLENDOP],
                     rs[D3DRS_ZENABLE] != D3DZB_FALSE,
                     rs[D3DRS_ZFUNC],
@@ -126,11 +144,15 @@ void CGlFixedState::ApplyRenderState(const CDeviceState& s) {
     const bool bAll = !m_bRenderValid;
     CRender& o = m_render;
     if (bAll || n.blend != o.blend) Toggle(GL_BLEND, n.blend != 0);
-    if (bAll || n.src != o.src || n.dst != o.dst) {
+    if (bAll || n.src != o.src || n.dst != o.dst || n.dstAlpha != o.dstAlpha) {
         DWORD src = n.src, dst = n.dst;
         if (src == D3DBLEND_BOTHSRCALPHA || src == D3DBLEND_BOTHINVSRCALPHA)
             dst = src;  // a BOTH factor sets the destination too, whatever DESTBLEND says
-        glBlendFunc(BlendFactor(src, true), BlendFactor(dst, false));
+        if (n.dstAlpha)
+            glBlendFunc(BlendFactor(src, true), BlendFactor(dst, false));
+        else
+            glBlendFuncSeparate(OpaqueTargetFactor(src, true, false), OpaqueTargetFactor(dst, false, false),
+                                OpaqueTargetFactor(src, true, true), OpaqueTargetFactor(dst, false, true));
     }
     if (bAll || n.op != o.op) glBlendEquation(BlendEquation(n.op));
     if (bAll || n.zenable != o.zenable) Toggle(GL_DEPTH_TEST, n.zenable != 0);

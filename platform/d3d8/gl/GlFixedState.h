@@ -17,13 +17,15 @@ public:
     // A stage's unit forgets its texture: call when a GL texture is deleted or re-specified.
     void InvalidateSamplers();
 
-    void ApplyRenderState(const CDeviceState& s);
+    // bTargetAlpha: whether the bound colour target's format has an alpha channel. Without one,
+    // blending reads destination alpha as 1 whatever GL keeps in its storage.
+    void ApplyRenderState(const CDeviceState& s, bool bTargetAlpha);
     // Binds texture `name` of `nLevels` levels on unit `stage` with the stage's sampler states.
     void BindSampled(DWORD stage, GLenum target, GLuint name, UINT nLevels, const DWORD* tss);
 
 private:
     struct CRender {
-        DWORD blend, src, dst, op, zenable, zfunc, zwrite, colorWrite, cull, fill, zbias, dither;
+        DWORD blend, src, dst, dstAlpha, op, zenable, zfunc, zwrite, colorWrite, cull, fill, zbias, dither;
     };
     struct CSampler {
         GLenum target;

@@ -20,10 +20,6 @@ using namespace platform::d3d;
 
 namespace {
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 constexpr UINT kCell = 4;            // pixels per side of one sampled cell
 constexpr UINT kWidth = 6 * kCell;   // one column per face
 constexpr UINT kHeight = 4 * kCell;  // one row per texel of a 2 x 2 face
@@ -65,38 +61,19 @@ std::array<float, 3> DirectionTo(UINT nFace, UINT x, UINT y) {
     }
 }
 
-class GlCubePixels : public CValidatedTest {
+class GlCubePixels : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvD3DCubeTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvD3DCubeTest", "cube", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        SetBackendForTests("gl");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kWidth, kHeight, m_hWnd);
-        ASSERT_EQ(
-            m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                 D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &pp, &m_pDev),
-            D3D_OK);
+        CDeviceTest::SetUp();
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(
+            OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, "KvD3DCubeTest"));
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
                   D3D_OK);
     }
     void TearDown() override {
-        if (m_pDev) {
-            SaveFrame();
-            EXPECT_EQ(m_pDev->Release(), 0u);
-        }
-        if (m_pD3D) m_pD3D->Release();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvD3DCubeTest", nullptr);
-        SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        if (m_pDev) SaveFrame();
+        CDeviceTest::TearDown();
     }
 
     void SaveFrame() {
@@ -155,9 +132,6 @@ protected:
                     }
     }
 
-    HWND m_hWnd = nullptr;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
 };
 
 HRESULT FillFace(IDirect3DCubeTexture8* pCube, UINT nFace, const std::array<uint32_t, 24>& colors) {

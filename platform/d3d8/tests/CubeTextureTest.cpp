@@ -12,29 +12,14 @@ using namespace platform::d3d;
 
 namespace {
 
-class RecordCube : public CValidatedTest {
+class RecordCube : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        SetBackendForTests("record");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
+        CDeviceTest::SetUp();
         m_pp = WindowedParams(16, 16);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_pp,
-                                       &m_pDev),
-                  D3D_OK);
-    }
-    void TearDown() override {
-        if (m_pDev) {
-            EXPECT_EQ(m_pDev->Release(), 0u);
-        }
-        if (m_pD3D) m_pD3D->Release();
-        SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        OpenDevice("record", m_pp, D3DCREATE_HARDWARE_VERTEXPROCESSING);
     }
 
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
     D3DPRESENT_PARAMETERS m_pp{};
 };
 

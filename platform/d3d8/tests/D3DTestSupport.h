@@ -2,6 +2,8 @@
 // Shared set-up of the device tests: a device of the chosen backend on a small back buffer, and
 // a validation recorder that turns every unexpected invalid call into a test failure.
 #include <kv/d3d8/D3D8.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,58 @@ protected:
     }
     // The reports since the last call, for tests that provoke them on purpose.
     static std::vector<std::string> TakeReports() { return CValidationRecorder::Take(); }
+};
+
+inline LRESULT PlainWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
+// A validated fixture that owns a device: OpenDevice in SetUp (wrapped in ASSERT_NO_FATAL_FAILURE
+// when SetUp goes on using the device), and TearDown releases the device (expecting the last
+// reference), Direct3D and the window, then checks the reports. Fixtures that release their own
+// objects first override TearDown and call this one last.
+class CDeviceTest : public CValidatedTest {
+protected:
+    // Selects the backend, makes a 64 × 64 pop-up window of class szWindowClass first when one is
+    // named (pp.hDeviceWindow is set to it), then Direct3D and the device with the behaviour flags.
+    void OpenDevice(const char* szBackend, D3DPRESENT_PARAMETERS& pp, DWORD behaviour,
+                    const char* szWindowClass = nullptr) {
+        m_szWindowClass = szWindowClass;
+        if (szWindowClass) {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = &PlainWindowProc;
+            wc.lpszClassName = szWindowClass;
+            (void)RegisterClassA(&wc);
+            m_hWnd = CreateWindowExA(0, szWindowClass, szWindowClass, WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                     nullptr, nullptr);
+            ASSERT_NE(m_hWnd, nullptr);
+            pp.hDeviceWindow = m_hWnd;
+        }
+        platform::d3d::SetBackendForTests(szBackend);
+        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_pD3D, nullptr);
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, behaviour, &pp, &m_pDev), D3D_OK);
+    }
+    void TearDown() override {
+        if (m_pDev) {
+            EXPECT_EQ(m_pDev->Release(), 0u);
+        }
+        m_pDev = nullptr;
+        if (m_pD3D) m_pD3D->Release();
+        m_pD3D = nullptr;
+        if (m_hWnd) DestroyWindow(m_hWnd);
+        m_hWnd = nullptr;
+        if (m_szWindowClass) UnregisterClassA(m_szWindowClass, nullptr);
+        platform::d3d::SetBackendForTests(nullptr);
+        CValidatedTest::TearDown();
+    }
+
+    HWND m_hWnd = nullptr;
+    IDirect3D8* m_pD3D = nullptr;
+    IDirect3DDevice8* m_pDev = nullptr;
+
+private:
+    const char* m_szWindowClass = nullptr;
 };
 
 inline D3DPRESENT_PARAMETERS WindowedParams(UINT w, UINT h, HWND hWnd = nullptr) {

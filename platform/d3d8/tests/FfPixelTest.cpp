@@ -25,10 +25,6 @@ namespace {
 
 constexpr UINT kSize = 16;
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 // ---- colours as Direct3D computes them: 0..1 doubles ----
 
 struct CRgba {
@@ -107,44 +103,27 @@ DWORD Bits(float f) {
 
 constexpr DWORD kFvfRhw = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 
-class FfPixels : public CValidatedTest {
+class FfPixels : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvFfPixelTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvFfPixelTest", "ff", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                 nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        SetBackendForTests("gl");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize, m_hWnd);
+        CDeviceTest::SetUp();
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
         pp.BackBufferFormat = D3DFMT_A8R8G8B8;  // destination alpha is kept for the blend rows
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_pDev),
-                  D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING, "KvFfPixelTest"));
         std::error_code ec;
         m_dir = std::filesystem::current_path() / "test-output" / "d3d8" / "ff";
         std::filesystem::create_directories(m_dir, ec);
     }
     void TearDown() override {
-        if (m_pDev) {
+        if (m_pDev)
             for (IDirect3DTexture8* t : m_textures) t->Release();
-            EXPECT_EQ(m_pDev->Release(), 0u);
-        }
-        if (m_pD3D) m_pD3D->Release();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvFfPixelTest", nullptr);
-        SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        CDeviceTest::TearDown();
     }
 
     // A fresh frame: default states, the given clear colour, inside BeginScene.
-    void Begin(D3DCOLOR clear = 0xFF000000u) {
+    void Begin(D3DCOLOR clear = 0xFF000000u, D3DFORMAT backFormat = D3DFMT_A8R8G8B8) {
         D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize, m_hWnd);
-        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.BackBufferFormat = backFormat;
         for (DWORD i = 0; i < 8; ++i) ASSERT_EQ(m_pDev->SetTexture(i, nullptr), D3D_OK);
         ASSERT_EQ(m_pDev->Reset(&pp), D3D_OK);  // every render and stage state back to its default
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), D3D_OK);
@@ -236,9 +215,6 @@ protected:
         return Texture(1, 1, 1, [c](UINT, UINT, UINT) { return c; });
     }
 
-    HWND m_hWnd = nullptr;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
     std::vector<IDirect3DTexture8*> m_textures;
     std::filesystem::path m_dir;
 };
@@ -1047,6 +1023,41 @@ TEST_F(FfPixels, AllThirteenBlendFactors) {
                                           s.a * fs.a + d.a * fd.a});
             EXPECT_TRUE(Near(At(px, 8, 8), e, 2)) << name << std::hex << " got " << At(px, 8, 8) << " expected " << e;
         }
+    }
+}
+
+// A back buffer without alpha reads destination alpha as 1 in every factor, whatever alpha the
+// clear colour carried: DESTALPHA is one, INVDESTALPHA zero, SRCALPHASAT min(As, 0) = 0.
+TEST_F(FfPixels, DestinationAlphaIsOneOnAnX8R8G8B8BackBuffer) {
+    const D3DCOLOR kSrc = 0x60C08040u, kDst = 0xA0206090u;  // the clear's alpha 0xA0 must not count
+    const CRgba s = Unpack(kSrc), d = Unpack(kDst);
+    struct CRow {
+        DWORD src, dst;
+        double fs, fd;  // the colour factors with destination alpha 1
+    };
+    const CRow kRows[] = {
+        {D3DBLEND_ONE, D3DBLEND_DESTALPHA, 1, 1},     {D3DBLEND_ONE, D3DBLEND_INVDESTALPHA, 1, 0},
+        {D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 1, 0},    {D3DBLEND_INVDESTALPHA, D3DBLEND_ONE, 0, 1},
+        {D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, 0, 1},
+    };
+    for (const CRow& r : kRows) {
+        Begin(kDst, D3DFMT_X8R8G8B8);
+        Rs(D3DRS_ALPHABLENDENABLE, TRUE);
+        Rs(D3DRS_SRCBLEND, r.src);
+        Rs(D3DRS_DESTBLEND, r.dst);
+        Tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        Tss(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        Tss(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        CVtx v;
+        v.diffuse = kSrc;
+        ScreenQuad(0, 0, kSize, kSize, v);
+        const std::string name = "Src" + std::to_string(r.src) + "Dest" + std::to_string(r.dst);
+        const std::vector<uint32_t> px = End(name);
+        // Only colour is compared: the target keeps no alpha.
+        const uint32_t e =
+            Pack(CRgba{s.r * r.fs + d.r * r.fd, s.g * r.fs + d.g * r.fd, s.b * r.fs + d.b * r.fd, 1}) & 0xFFFFFFu;
+        const uint32_t got = At(px, 8, 8) & 0xFFFFFFu;
+        EXPECT_TRUE(Near(got, e, 2)) << name << std::hex << " got " << got << " expected " << e;
     }
 }
 

@@ -42,25 +42,12 @@ ULONG RefCount(IDirect3DSurface8* p) {
 
 // ---- the recording backend ----
 
-class GeometryRecord : public CValidatedTest {
+class GeometryRecord : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        SetBackendForTests("record");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
+        CDeviceTest::SetUp();
         D3DPRESENT_PARAMETERS pp = WindowedParams(32, 16);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                       &m_pDev),
-                  D3D_OK);
-    }
-    void TearDown() override {
-        if (m_pDev) {
-            EXPECT_EQ(m_pDev->Release(), 0u);
-        }
-        if (m_pD3D) m_pD3D->Release();
-        SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        OpenDevice("record", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING);
     }
     IDirect3DVertexBuffer8* Vertices(UINT nCount, DWORD usage = D3DUSAGE_WRITEONLY,
                                      D3DPOOL pool = D3DPOOL_MANAGED) {
@@ -99,8 +86,6 @@ protected:
         return vp;
     }
 
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
 };
 
 }  // namespace
@@ -519,30 +504,14 @@ TEST_F(GeometryRecord, ClearsReachTheTargetAndTheLogNamesIt) {
 
 namespace {
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 constexpr UINT kSize = 16;
 
-class GeometryPixels : public CValidatedTest {
+class GeometryPixels : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvD3DGeometryTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvD3DGeometryTest", "geometry", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        SetBackendForTests("gl");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize, m_hWnd);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                       &m_pDev),
-                  D3D_OK);
+        CDeviceTest::SetUp();
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
+        ASSERT_NO_FATAL_FAILURE(OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING, "KvD3DGeometryTest"));
         ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &m_pBack), D3D_OK);
         ASSERT_EQ(m_pDev->GetDepthStencilSurface(&m_pAutoDepth), D3D_OK);
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
@@ -556,13 +525,8 @@ protected:
             if (m_pSaved) m_pSaved->Release();
             m_pBack->Release();
             m_pAutoDepth->Release();
-            EXPECT_EQ(m_pDev->Release(), 0u);
         }
-        if (m_pD3D) m_pD3D->Release();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvD3DGeometryTest", nullptr);
-        SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        CDeviceTest::TearDown();
     }
 
     // Leaves the surface as test-output/d3d8/<test><suffix>.bmp.
@@ -650,9 +614,6 @@ protected:
         ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexColor)), D3D_OK);
     }
 
-    HWND m_hWnd = nullptr;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
     IDirect3DSurface8* m_pBack = nullptr;
     IDirect3DSurface8* m_pAutoDepth = nullptr;
     IDirect3DSurface8* m_pSaved = nullptr;

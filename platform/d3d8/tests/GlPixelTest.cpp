@@ -22,44 +22,21 @@ using namespace platform::d3d;
 
 namespace {
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 constexpr UINT kSize = 16;
 
-class GlPixels : public CValidatedTest {
+class GlPixels : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvD3DPixelTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvD3DPixelTest", "pixels", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        SetBackendForTests("gl");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize, m_hWnd);
-        ASSERT_EQ(
-            m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                 D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &pp, &m_pDev),
-            D3D_OK);
+        CDeviceTest::SetUp();
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
+        ASSERT_NO_FATAL_FAILURE(
+            OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, "KvD3DPixelTest"));
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
                   D3D_OK);
     }
     void TearDown() override {
-        if (m_pDev) {
-            SaveFrame();
-            EXPECT_EQ(m_pDev->Release(), 0u);
-        }
-        if (m_pD3D) m_pD3D->Release();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvD3DPixelTest", nullptr);
-        SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        if (m_pDev) SaveFrame();
+        CDeviceTest::TearDown();
     }
 
     void SaveFrame() {
@@ -123,9 +100,6 @@ protected:
         return t;
     }
 
-    HWND m_hWnd = nullptr;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
 };
 
 std::vector<uint32_t> Pattern() {

@@ -13,25 +13,12 @@ using namespace platform::d3d;
 
 namespace {
 
-class RecordDevice : public CValidatedTest {
+class RecordDevice : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        SetBackendForTests("record");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
+        CDeviceTest::SetUp();
         D3DPRESENT_PARAMETERS pp = WindowedParams(32, 16);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                       &m_pDev),
-                  D3D_OK);
-    }
-    void TearDown() override {
-        if (m_pDev) {
-            EXPECT_EQ(m_pDev->Release(), 0u);
-        }
-        if (m_pD3D) m_pD3D->Release();
-        SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        OpenDevice("record", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING);
     }
     IDirect3DTexture8* MakeTexture(D3DPOOL pool = D3DPOOL_MANAGED) {
         IDirect3DTexture8* t = nullptr;
@@ -56,8 +43,6 @@ protected:
         return v;
     }
 
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
 };
 
 float AsFloat(DWORD d) {
