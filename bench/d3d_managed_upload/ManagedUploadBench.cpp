@@ -9,8 +9,6 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -88,24 +86,12 @@ BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 
 // Both paths back to back in each iteration, so the ratio compares like with like.
 void BM_UploadOverMemcpyRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     CBenchDevice dev;
     if (!dev.Ok()) {
         state.SkipWithError("no gl device");
         return;
     }
-    Clock::duration upload{}, copy{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        dev.DevicePath();
-        const auto t1 = Clock::now();
-        dev.RawPath();
-        const auto t2 = Clock::now();
-        upload += t1 - t0;
-        copy += t2 - t1;
-    }
-    state.counters["ratio"] =
-        copy.count() > 0 ? static_cast<double>(upload.count()) / static_cast<double>(copy.count()) : 0.0;
+    d3dbench::RunRatio(state, [&] { dev.DevicePath(); }, [&] { dev.RawPath(); });
 }
 BENCHMARK(BM_UploadOverMemcpyRatio)->Unit(benchmark::kMillisecond);
 

@@ -10,9 +10,6 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
-#include <cstdlib>
-
 namespace {
 
 constexpr int kDraws = 1000;
@@ -94,24 +91,12 @@ BENCHMARK(BM_OneState)->Unit(benchmark::kMillisecond);
 
 // Both frames back to back in each iteration, so the ratio compares like with like.
 void BM_AlternatingOverOneStateRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     CBenchDevice dev;
     if (!dev.Ok()) {
         state.SkipWithError("no gl device");
         return;
     }
-    Clock::duration alternating{}, single{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        dev.Frame(true);
-        const auto t1 = Clock::now();
-        dev.Frame(false);
-        const auto t2 = Clock::now();
-        alternating += t1 - t0;
-        single += t2 - t1;
-    }
-    state.counters["ratio"] =
-        single.count() > 0 ? static_cast<double>(alternating.count()) / static_cast<double>(single.count()) : 0.0;
+    d3dbench::RunRatio(state, [&] { dev.Frame(true); }, [&] { dev.Frame(false); });
 }
 BENCHMARK(BM_AlternatingOverOneStateRatio)->Unit(benchmark::kMillisecond);
 

@@ -3,10 +3,13 @@
 // pop-up window of its own class, under the offscreen video driver unless the caller chose another
 // driver. Dev() is nullptr when any step failed; the destructor releases what was made, so an owner
 // releases its own resources first and declares this member before them.
+#include <benchmark/benchmark.h>
+
 #include <kv/d3d8/D3D8.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace d3dbench {
@@ -53,5 +56,25 @@ private:
     IDirect3D8* m_pD3D = nullptr;
     IDirect3DDevice8* m_pDev = nullptr;
 };
+
+// Runs measured() and baseline() back to back in each iteration, so the ratio compares like with
+// like, and reports measured's time over baseline's as the "ratio" counter.
+template <class FMeasured, class FBaseline>
+void RunRatio(benchmark::State& state, FMeasured&& measured, FBaseline&& baseline) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration tMeasured{}, tBaseline{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        measured();
+        const auto t1 = Clock::now();
+        baseline();
+        const auto t2 = Clock::now();
+        tMeasured += t1 - t0;
+        tBaseline += t2 - t1;
+    }
+    state.counters["ratio"] = tBaseline.count() > 0
+                                  ? static_cast<double>(tMeasured.count()) / static_cast<double>(tBaseline.count())
+                                  : 0.0;
+}
 
 }  // namespace d3dbench

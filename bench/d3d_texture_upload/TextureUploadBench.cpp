@@ -9,8 +9,6 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -81,24 +79,12 @@ BENCHMARK(BM_RawTexImage)->Unit(benchmark::kMillisecond);
 
 // Both paths back to back in each iteration, so the ratio compares like with like.
 void BM_DeviceOverRawRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     CBenchDevice dev;
     if (!dev.Ok()) {
         state.SkipWithError("no gl device");
         return;
     }
-    Clock::duration device{}, raw{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        dev.DevicePath();
-        const auto t1 = Clock::now();
-        dev.RawPath();
-        const auto t2 = Clock::now();
-        device += t1 - t0;
-        raw += t2 - t1;
-    }
-    state.counters["ratio"] =
-        raw.count() > 0 ? static_cast<double>(device.count()) / static_cast<double>(raw.count()) : 0.0;
+    d3dbench::RunRatio(state, [&] { dev.DevicePath(); }, [&] { dev.RawPath(); });
 }
 BENCHMARK(BM_DeviceOverRawRatio)->Unit(benchmark::kMillisecond);
 

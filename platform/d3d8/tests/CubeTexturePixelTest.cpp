@@ -72,22 +72,8 @@ protected:
                   D3D_OK);
     }
     void TearDown() override {
-        if (m_pDev) SaveFrame();
+        if (m_pDev) SaveBackBufferForReview();
         CDeviceTest::TearDown();
-    }
-
-    void SaveFrame() {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "d3d8";
-        std::filesystem::create_directories(dir, ec);
-        const std::string native = (dir / (std::string(info->name()) + ".bmp")).string();
-        IDirect3DSurface8* pBack = nullptr;
-        ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(native).c_str(), D3DXIFF_BMP, pBack,
-                                         nullptr, nullptr),
-                  D3D_OK);
-        pBack->Release();
     }
 
     std::vector<uint32_t> Frame() {

@@ -2,11 +2,14 @@
 // Shared set-up of the device tests: a device of the chosen backend on a small back buffer, and
 // a validation recorder that turns every unexpected invalid call into a test failure.
 #include <kv/d3d8/D3D8.h>
+#include <kv/d3dx8/D3DX8.h>
+#include <kv/fs/Path.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -89,6 +92,32 @@ protected:
         if (m_szWindowClass) UnregisterClassA(m_szWindowClass, nullptr);
         platform::d3d::SetBackendForTests(nullptr);
         CValidatedTest::TearDown();
+    }
+
+    // The folder the pixel tests leave their frames in for review, made if missing.
+    static std::filesystem::path ReviewDir() {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "d3d8";
+        std::filesystem::create_directories(dir, ec);
+        return dir;
+    }
+    // The current test's name with szSuffix, for the files it leaves in ReviewDir().
+    static std::string ReviewName(const char* szSuffix) {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + szSuffix;
+    }
+    // Leaves the surface as ReviewDir()/<test><szSuffix>.bmp.
+    static void SaveForReview(IDirect3DSurface8* pSurface, const char* szSuffix = "") {
+        const std::string native = (ReviewDir() / (ReviewName(szSuffix) + ".bmp")).string();
+        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(native).c_str(), D3DXIFF_BMP, pSurface,
+                                         nullptr, nullptr),
+                  D3D_OK);
+    }
+    // Leaves the back buffer as ReviewDir()/<test>.bmp.
+    void SaveBackBufferForReview() {
+        IDirect3DSurface8* pBack = nullptr;
+        ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+        SaveForReview(pBack);
+        pBack->Release();
     }
 
     HWND m_hWnd = nullptr;

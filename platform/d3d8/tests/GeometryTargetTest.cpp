@@ -521,7 +521,7 @@ protected:
     }
     void TearDown() override {
         if (m_pDev) {
-            Save(m_pSaved ? m_pSaved : m_pBack, "");
+            SaveForReview(m_pSaved ? m_pSaved : m_pBack);
             if (m_pSaved) m_pSaved->Release();
             m_pBack->Release();
             m_pAutoDepth->Release();
@@ -529,17 +529,6 @@ protected:
         CDeviceTest::TearDown();
     }
 
-    // Leaves the surface as test-output/d3d8/<test><suffix>.bmp.
-    void Save(IDirect3DSurface8* pSurface, const char* szSuffix) {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "d3d8";
-        std::filesystem::create_directories(dir, ec);
-        const std::string native = (dir / (std::string(info->name()) + szSuffix + ".bmp")).string();
-        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(native).c_str(), D3DXIFF_BMP, pSurface,
-                                         nullptr, nullptr),
-                  D3D_OK);
-    }
     // The surface TearDown saves instead of the back buffer (one reference is taken).
     void SaveAtEnd(IDirect3DSurface8* p) {
         p->AddRef();
@@ -824,7 +813,7 @@ TEST_F(GeometryPixels, TargetDrawnIntoAndSampledBackIsNotMirrored) {
     TexturedQuad(kSize, kSize);
     ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
-    Save(m_pBack, "-sampled");
+    SaveForReview(m_pBack, "-sampled");
     const std::vector<uint32_t> back = Frame();
     for (UINT y = 0; y < kSize; ++y)
         for (UINT x = 0; x < kSize; ++x)
@@ -880,7 +869,7 @@ TEST_F(GeometryPixels, SetRenderTargetResetsTheViewportForClears) {
     ASSERT_EQ(m_pDev->SetRenderTarget(m_pBack, m_pAutoDepth), D3D_OK);
     Clear(0xFF102030u);  // the whole back buffer
     EXPECT_EQ(Frame(), std::vector<uint32_t>(kSize * kSize, 0xFF102030u));
-    Save(s, "-target");
+    SaveForReview(s, "-target");
     s->Release();
     rt->Release();
 }

@@ -40,17 +40,7 @@ protected:
     }
 
     void SaveFrame() {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "d3d8";
-        std::filesystem::create_directories(dir, ec);
-        const std::string native = (dir / (std::string(info->name()) + ".bmp")).string();
-        IDirect3DSurface8* pBack = nullptr;
-        ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(native).c_str(), D3DXIFF_BMP, pBack,
-                                         nullptr, nullptr),
-                  D3D_OK);
-        pBack->Release();
+        ASSERT_NO_FATAL_FAILURE(SaveBackBufferForReview());
         // The same frame as PNG, which any image viewer shows.
         const std::vector<uint32_t> argb = Frame();
         std::vector<unsigned char> rgba;
@@ -61,7 +51,7 @@ protected:
             rgba.push_back(static_cast<unsigned char>(p));
             rgba.push_back(static_cast<unsigned char>(p >> 24));
         }
-        const std::string png = (dir / (std::string(info->name()) + ".png")).string();
+        const std::string png = (ReviewDir() / ReviewName(".png")).string();
         EXPECT_NE(stbi_write_png(png.c_str(), static_cast<int>(kSize), static_cast<int>(argb.size() / kSize), 4,
                                  rgba.data(), static_cast<int>(kSize * 4)),
                   0);

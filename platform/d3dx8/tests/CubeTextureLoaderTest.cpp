@@ -59,26 +59,18 @@ std::string WithCaps2(std::string file, uint32_t nCaps2, size_t nBytes = 0) {
     return file;
 }
 
-class CubeLoader : public CValidatedTest {
+class CubeLoader : public CDeviceTest {
 protected:
     void SetUp() override {
-        CValidatedTest::SetUp();
-        platform::d3d::SetBackendForTests("record");
-        m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_pD3D, nullptr);
+        CDeviceTest::SetUp();
         D3DPRESENT_PARAMETERS pp = WindowedParams(8, 4);
-        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                       &m_pDev),
-                  D3D_OK);
+        OpenDevice("record", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING);
     }
     void TearDown() override {
         if (m_pDev) {
             EXPECT_EQ(platform::d3d::AuditResources(m_pDev).nLive, 0);
-            m_pDev->Release();
         }
-        if (m_pD3D) m_pD3D->Release();
-        platform::d3d::SetBackendForTests(nullptr);
-        CValidatedTest::TearDown();
+        CDeviceTest::TearDown();
     }
     std::string Put(const std::string& name, const std::string& bytes) {
         EXPECT_TRUE(m_tree.WriteFile("Texture/" + name, bytes));
@@ -98,8 +90,6 @@ protected:
     }
 
     platform::testing::TempInstallTree m_tree;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pDev = nullptr;
 };
 
 TEST_F(CubeLoader, EveryFaceAndLevelLandsInPlace) {
