@@ -10,7 +10,6 @@
 
 #include <kv/testing/SeedFiles.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,16 +25,7 @@ std::string Items(const formats::ItemTableText& table) {
     return Keyed(formats::ItemTableLines(table));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] != '/') {
-        std::fprintf(stderr, "usage: fuzz_data_tables_seeds <absolute folder>\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
-    if (!platform::testing::MakeSeedFolder(folder)) return 1;
-
+bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     const formats::ItemTableText demo = formats::DemoItemTable();
     const std::string items = Items(demo);
     const std::string weapons = Keyed(formats::WeaponDataLines(formats::DemoWeaponData()));
@@ -60,11 +50,7 @@ int main(int argc, char** argv) {
     formats::WeaponDataText unknown = formats::DemoWeaponData();
     unknown.records[1].strCode = "DZ99";
 
-    struct Seed {
-        const char* szName;
-        std::string bytes;
-    };
-    const Seed seeds[] = {
+    seeds = {
         {"generated", fuzz_data_tables::Pack(items, weapons, branches)},
         {"version_5", fuzz_data_tables::Pack(Items(version5), weapons, branches)},
         {"bad_header", fuzz_data_tables::Pack(Items(header), weapons, branches)},
@@ -75,10 +61,11 @@ int main(int argc, char** argv) {
          fuzz_data_tables::Pack(items.substr(0, items.size() / 2), weapons.substr(1), branches + "4")},
         {"empty", fuzz_data_tables::Pack("", "", "")},
     };
-    for (const Seed& s : seeds)
-        if (!platform::testing::WriteSeedFile(folder, s.szName, s.bytes)) {
-            std::fprintf(stderr, "fuzz_data_tables_seeds: cannot write %s\n", s.szName);
-            return 1;
-        }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return platform::testing::RunSeedWriter(argc, argv, "fuzz_data_tables_seeds", MakeSeeds);
 }

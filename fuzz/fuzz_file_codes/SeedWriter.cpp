@@ -8,26 +8,16 @@
 
 #include <kv/testing/SeedFiles.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] != '/') {
-        std::fprintf(stderr, "usage: fuzz_file_codes_seeds <absolute folder>\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
-    if (!platform::testing::MakeSeedFolder(folder)) return 1;
-    struct Seed {
-        const char* szName;
-        std::string bytes;
-    };
-    std::vector<Seed> seeds;
+namespace {
+
+bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
         if (row.strName != "FileCodes.bin") continue;
         std::string bytes;
-        if (!row.make(bytes)) return 1;
+        if (!row.make(bytes)) return false;
         seeds.push_back({"generator", bytes});
     }
     auto keyed = [](const std::vector<std::string>& lines) {
@@ -37,7 +27,7 @@ int main(int argc, char** argv) {
     std::string twoGroups;
     if (!formats::WriteFileCodes({{5, {{"Cable.dat", 1, 2}, {"Init.dat", 3, 4}}}, {7, {{"CAR_Demo.phy", 5, 6}}}},
                                  kDataTableKey, twoGroups))
-        return 1;
+        return false;
     seeds.push_back({"two_groups", twoGroups});
     seeds.push_back({"wide_numbers", keyed({"Group 5", "</>", "Cable.dat 4294967295 1", "b -1 99999999999"})});
     seeds.push_back({"bad_groups", keyed({"Group 11", "</>", "a 1 1", "[/F]", "Group -1", "</>", "b 2", "[/F]",
@@ -48,10 +38,11 @@ int main(int argc, char** argv) {
     seeds.push_back({"many_fields", keyed({"Group 1", "</>", strFields + "end"})});
     seeds.push_back({"cut_line", twoGroups.substr(0, twoGroups.size() / 2 + 1)});
     seeds.push_back({"plain_text", "Group 5\n</>\nCable.dat 1 2\n"});
-    for (const Seed& s : seeds)
-        if (!platform::testing::WriteSeedFile(folder, s.szName, s.bytes)) {
-            std::fprintf(stderr, "fuzz_file_codes_seeds: cannot write %s\n", s.szName);
-            return 1;
-        }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return platform::testing::RunSeedWriter(argc, argv, "fuzz_file_codes_seeds", MakeSeeds);
 }

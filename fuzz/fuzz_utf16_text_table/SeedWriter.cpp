@@ -4,7 +4,6 @@
 
 #include <kv/testing/SeedFiles.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,22 +15,12 @@ std::string Utf16(const char8_t* szUtf8) {
     return bytes;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_utf16_text_table_seeds <folder>\n");
-        return 2;
-    }
-    if (!platform::testing::MakeSeedFolder(argv[1])) {
-        std::fprintf(stderr, "fuzz_utf16_text_table_seeds: cannot create %s\n", argv[1]);
-        return 1;
-    }
+bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     std::string strTable;
     if (!formats::WriteUtf16LuaTable("seed", {{"m155", reinterpret_cast<const char*>(u8"ソ表\"\\")}}, strTable))
-        return 1;
+        return false;
     const std::string strLong = Utf16(u8"m155 = [==[\r\nゾ]]ソ]==]\n--[[ ゾ]] ]]\nm1 = '表'\n");
-    const std::vector<std::pair<std::string, std::string>> seeds = {
+    seeds = {
         {"writer_table.txt", strTable},
         {"long_strings.txt", strLong},
         {"escapes.txt", Utf16(u8"m155 = \"\\ソ\\065\\\n表\"\n")},
@@ -45,11 +34,11 @@ int main(int argc, char** argv) {
         {"mark_only.txt", "\xFF\xFE"},
         {"empty.txt", ""},
     };
-    for (const auto& [strName, strBytes] : seeds) {
-        if (!platform::testing::WriteSeedFile(argv[1], strName.c_str(), strBytes)) {
-            std::fprintf(stderr, "fuzz_utf16_text_table_seeds: cannot write %s\n", strName.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return platform::testing::RunSeedWriter(argc, argv, "fuzz_utf16_text_table_seeds", MakeSeeds);
 }

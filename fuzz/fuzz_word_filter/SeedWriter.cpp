@@ -6,7 +6,6 @@
 #include <kv/testing/SeedFiles.h>
 #include <kv/text/Ansi.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,28 +23,16 @@ std::string Seed(const std::string& list, const std::vector<std::string>& texts)
     return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] != '/') {
-        std::fprintf(stderr, "usage: fuzz_word_filter_seeds <absolute folder>\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
-    if (!platform::testing::MakeSeedFolder(folder)) return 1;
+bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     std::string generator, small, joined;
     if (!formats::WriteWordList(kvcontent::WordListLines(), generator) ||
         !formats::WriteWordList({u"title", u"bad", u"worse"}, small) ||
         !formats::WriteWordList({u"t", u"very  bad", u"", std::u16string(100, u'q')}, joined))
-        return 1;
+        return false;
     const std::vector<std::string> texts = {
         "a bad day", "b a d", "abadbad", "title", "  hello   world ", std::string(93, 'x') + " a bad",
         platform::Ansi(u8"너는 바보야"), platform::Ansi(u8"바 보"), "ab\xB9", "\xB9\x20" "bad", std::string(70, 'q')};
-    struct File {
-        const char* szName;
-        std::string bytes;
-    };
-    const File files[] = {
+    seeds = {
         {"generator", Seed(generator, texts)},
         {"small", Seed(small, texts)},
         {"joined_and_long", Seed(joined, texts)},
@@ -54,10 +41,11 @@ int main(int argc, char** argv) {
         {"no_final_crlf", Seed(small.substr(0, small.size() - 4), texts)},
         {"cr_only", Seed(std::string("\xFF\xFE\r\0\r\0", 6), texts)},
     };
-    for (const File& f : files)
-        if (!platform::testing::WriteSeedFile(folder, f.szName, f.bytes)) {
-            std::fprintf(stderr, "fuzz_word_filter_seeds: cannot write %s\n", f.szName);
-            return 1;
-        }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return platform::testing::RunSeedWriter(argc, argv, "fuzz_word_filter_seeds", MakeSeeds);
 }

@@ -1,6 +1,8 @@
 #include "game/filecodes/FileCodeTable.h"
 
 #include "game/filecodes/Crc32.h"
+#include "game/tables/TextScan.h"
+#include "game/tables/Tokenizer.h"
 #include "net/data/DataLine.h"
 
 #include <cstring>
@@ -10,42 +12,15 @@ CFileCodeTable g_FileCodeTable;
 
 namespace {
 
-constexpr int kMaxFields = 50;
-constexpr int kFieldSize = 256;
-constexpr int kMaxFieldChars = kFieldSize - 2;  // 254: longer names are cut
+// The table's lines are split at blanks and tabs; a field keeps at most 254 characters (a longer
+// name is cut, and a longer number reads only its first 254 digits).
+constexpr int kMaxFieldChars = 254;
 
-// The blank splitter of the table's lines: fields end at a blank or a tab, two separators in a
-// row give an empty field, and a line that ends in a separator has no empty last field. Characters
-// of a field beyond its 254th are skipped up to the next separator.
-struct BlankFields {
-    int nCount = 0;
-    char szField[kMaxFields][kFieldSize];
-
-    void Split(const char* szText) {
-        nCount = 0;
-        const char* p = szText;
-        while (*p != '\0' && nCount < kMaxFields) {
-            char* szOut = szField[nCount];
-            int nLength = 0;
-            while (*p != '\0' && *p != ' ' && *p != '\t') {
-                if (nLength < kMaxFieldChars) szOut[nLength++] = *p;
-                ++p;
-            }
-            if (*p != '\0') ++p;  // the separator
-            szOut[nLength] = '\0';
-            ++nCount;
-        }
-    }
-};
-
-// Leading and trailing blanks (only the character 32) removed in place.
-char* TrimSpaces(char* szText) {
-    std::size_t nStart = 0;
-    while (szText[nStart] == ' ') ++nStart;
-    std::size_t nLength = std::strlen(szText + nStart);
-    std::memmove(szText, szText + nStart, nLength + 1);
-    while (nLength > 0 && szText[nLength - 1] == ' ') szText[--nLength] = '\0';
-    return szText;
+// Field i of the split line, trimmed and cut to 254 characters in place.
+char* GetCutField(CTokenizer& fields, int i) {
+    char* szField = fields.GetField(i);
+    if (std::strlen(szField) > static_cast<std::size_t>(kMaxFieldChars)) szField[kMaxFieldChars] = '\0';
+    return szField;
 }
 
 // A decimal whose digits accumulate modulo 2^32, so "4294967295" and "-1" give the same value:
@@ -66,7 +41,7 @@ bool StartsWith(const char* szText, const char* szPrefix) {
 // What one call of Load works with; kept off the stack because the buffers are large.
 struct LoadScratch {
     char szLine[kDataLineBytes];
-    BlankFields fields;
+    CTokenizer fields;
     FileCodeEntry entry;
 };
 
@@ -77,7 +52,10 @@ void CFileCodeTable::Load(FILE* pFile, BYTE byKey) {
     Clear();
     auto pScratch = std::make_unique<LoadScratch>();
     char* szLine = pScratch->szLine;
-    BlankFields& fields = pScratch->fields;
+    CTokenizer& fields = pScratch->fields;
+    // A tab matches the blank delimiter too; two separators in a row give an empty field, a line
+    // that ends in one has no empty last field.
+    (void)fields.SetDelimiter(" ");
     FileCodeEntry& entry = pScratch->entry;
     bool bGroupLine = true;
     int nGroup = 0;  // -1 while the entries under a bad group number are dropped
@@ -94,18 +72,18 @@ void CFileCodeTable::Load(FILE* pFile, BYTE byKey) {
         if (szLine[0] == '/') break;
         fields.Split(szLine);
         if (bGroupLine) {
-            if (fields.nCount < 2) continue;
-            const auto nNumber = static_cast<int32_t>(ReadNumber(TrimSpaces(fields.szField[1])));
+            if (fields.GetCount() < 2) continue;
+            const auto nNumber = static_cast<int32_t>(ReadNumber(GetCutField(fields, 1)));
             nGroup = (nNumber >= 0 && nNumber < kFileCodeGroupCount) ? nNumber : -1;
             continue;
         }
-        if (fields.nCount < 3 || nGroup < 0) continue;
+        if (fields.GetCount() < 3 || nGroup < 0) continue;
         entry = FileCodeEntry();
-        const char* szName = TrimSpaces(fields.szField[0]);
-        static_assert(kFieldSize <= kFileCodeNameSize, "a field always fits the entry's name");
+        const char* szName = GetCutField(fields, 0);
+        static_assert(kMaxFieldChars < kFileCodeNameSize, "a cut field always fits the entry's name");
         std::memcpy(entry.Name, szName, std::strlen(szName) + 1);
-        entry.NameCrc = ReadNumber(TrimSpaces(fields.szField[1]));
-        entry.ContentCrc = ReadNumber(TrimSpaces(fields.szField[2]));
+        entry.NameCrc = ReadNumber(GetCutField(fields, 1));
+        entry.ContentCrc = ReadNumber(GetCutField(fields, 2));
         m_Groups[nGroup].Append(entry);
     }
 }

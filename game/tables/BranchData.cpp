@@ -1,6 +1,7 @@
 #include "game/tables/BranchData.h"
 
 #include "game/tables/DataScriptLine.h"
+#include "game/tables/DataScriptReader.h"
 #include "game/tables/ItemTable.h"
 #include "game/tables/TableText.h"
 
@@ -12,8 +13,7 @@ BranchData g_BranchData[kBranches];
 namespace {
 
 struct CBranchScratch {
-    char szLine[kDataLineBytes];
-    CTokenizer keyLine;
+    CDataScriptReader reader;
     CTokenizer list;
 };
 
@@ -53,13 +53,12 @@ void ReadBranchData(FILE* pFile, BYTE byKey, const CItemTable& table, BranchData
     std::memset(branches, 0, sizeof branches);
     auto pScratch = std::make_unique<CBranchScratch>();
     CBranchScratch& s = *pScratch;
-    s.keyLine.SetDelimiter("=");
     s.list.SetDelimiter(",");
     int nBranch = 0;
     int nBlock = 0;
     int nLine = 0;
     for (;;) {
-        switch (ReadDataScriptLine(pFile, s.szLine, byKey)) {
+        switch (s.reader.Next(pFile, byKey)) {
             case EDataLine::End:
             case EDataLine::Empty:
                 return;
@@ -81,7 +80,7 @@ void ReadBranchData(FILE* pFile, BYTE byKey, const CItemTable& table, BranchData
             case EDataLine::KeyLine:
                 break;
         }
-        const char* szValue = GetDataLineValue(s.keyLine, s.szLine);
+        const char* szValue = s.reader.GetValue();
         if (nBranch < kBranches) {
             if (nBlock == 0)
                 ApplyInfoLine(branches[nBranch], nLine, szValue);

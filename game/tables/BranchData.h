@@ -20,7 +20,7 @@ struct BranchData {
     int32_t BranchInt[kBranchValues];
     float BranchFactor[kBranchValues];
     char BranchName[kItemTextBytes];
-    ItemData* SlotDefault[kBranchSlots];  // an item of the table (valid until it is cleared), or null
+    ItemData* SlotDefault[kBranchSlots];  // an item of the table, or null; emptied when the table is cleared
     char SlotTypes[kBranchSlots][kSlotTypeBytes];
 };
 
@@ -32,5 +32,6 @@ extern BranchData g_BranchData[kBranches];
 // lines 1 to 10 the numbers and factors alternately; block 1: even line 2k the default weapon of
 // slot k (a code beginning with "D" that the table has; otherwise the slot stays empty), odd line
 // 2k+1 the slot's type letters (the first character of each ","-element). A sixth branch and
-// slot lines beyond 16 are read but not stored.
+// slot lines beyond 16 are read but not stored. Only g_BranchData's defaults are emptied when the
+// table they point into is cleared; other arrays must not outlive the table's records.
 void ReadBranchData(FILE* pFile, BYTE byKey, const CItemTable& table, BranchData (&branches)[kBranches]);

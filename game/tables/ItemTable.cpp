@@ -1,5 +1,6 @@
 #include "game/tables/ItemTable.h"
 
+#include "game/tables/BranchData.h"
 #include "game/tables/DataScriptLine.h"
 #include "game/tables/TableText.h"
 
@@ -18,6 +19,23 @@ int KindOfCode(const char* szCode) {
     return szCode[0] - 'A';
 }
 
+// The branches hold their slot defaults as pointers into the table: before records are freed,
+// every default that is one of them is emptied, so a branch never points at a freed record.
+// Reading "branch.bin" again fills the slots from the new records.
+void ForgetSlotDefaults(const std::unique_ptr<CItemTable::ItemRecordPtr[]>& items, int nCount) {
+    for (BranchData& branch : g_BranchData) {
+        for (ItemData*& pDefault : branch.SlotDefault) {
+            if (!pDefault) continue;
+            for (int i = 0; i < nCount; ++i) {
+                if (items[i].get() == pDefault) {
+                    pDefault = nullptr;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void CItemTable::CRecordDeleter::operator()(ItemData* pItem) const noexcept {
@@ -34,10 +52,13 @@ CItemTable::CItemTable() {
     for (auto& items : m_Items) items = std::make_unique<ItemRecordPtr[]>(kMaxItemsPerKind);
 }
 
-CItemTable::~CItemTable() = default;
+CItemTable::~CItemTable() {
+    Clear();
+}
 
 void CItemTable::Clear() {
     for (int nKind = 0; nKind < kItemKinds; ++nKind) {
+        ForgetSlotDefaults(m_Items[nKind], m_nItemCount[nKind]);
         for (int i = 0; i < kMaxItemsPerKind; ++i) m_Items[nKind][i].reset();
         m_nItemCount[nKind] = 0;
     }

@@ -28,7 +28,8 @@ public:
     CItemTable& operator=(const CItemTable&) = delete;
 
     // Frees every record and zeroes the counts, the column names, the version and the running
-    // seat total.
+    // seat total. Branch slot defaults (g_BranchData) that are records of this table are emptied
+    // first, so none is left pointing at a freed record; the destructor clears too.
     void Clear();
 
     // The first pass over "items.bin" after its "<!--" line: the version line and the column

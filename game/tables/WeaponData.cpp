@@ -1,28 +1,18 @@
 #include "game/tables/WeaponData.h"
 
 #include "game/tables/DataScriptLine.h"
+#include "game/tables/DataScriptReader.h"
 #include "game/tables/ItemTable.h"
 
 #include <memory>
 
-namespace {
-
-struct CWeaponScratch {
-    char szLine[kDataLineBytes];
-    CTokenizer keyLine;
-};
-
-}  // namespace
-
 void ReadWeaponData(FILE* pFile, BYTE byKey, CItemTable& table) {
-    auto pScratch = std::make_unique<CWeaponScratch>();
-    CWeaponScratch& s = *pScratch;
-    s.keyLine.SetDelimiter("=");
+    auto pReader = std::make_unique<CDataScriptReader>();
     ItemData* pCurrent = nullptr;
     int nBlock = 0;
     int nLine = 0;
     for (;;) {
-        switch (ReadDataScriptLine(pFile, s.szLine, byKey)) {
+        switch (pReader->Next(pFile, byKey)) {
             case EDataLine::End:
             case EDataLine::Empty:
             case EDataLine::SectionClose:
@@ -43,7 +33,7 @@ void ReadWeaponData(FILE* pFile, BYTE byKey, CItemTable& table) {
             case EDataLine::KeyLine:
                 break;
         }
-        const char* szValue = GetDataLineValue(s.keyLine, s.szLine);
+        const char* szValue = pReader->GetValue();
         if (nBlock == 0 && nLine == 2) {
             // The record names its item here; an unknown code leaves no item current, so its
             // values are passed over.

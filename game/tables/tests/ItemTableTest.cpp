@@ -295,6 +295,31 @@ TEST_F(ItemTables, VariantsWithinAndBeyondTheLimits) {
     EXPECT_STREQ(g_BranchData[0].BranchName, platform::Ansi(u8"소총병"));
 }
 
+TEST_F(ItemTables, ClearingTheTableEmptiesTheBranchDefaults) {
+    LoadGenerated();
+    ASSERT_NE(g_BranchData[0].SlotDefault[0], nullptr);
+    const std::string strTypes = g_BranchData[0].SlotTypes[0];
+
+    // Another table going away leaves the defaults, which are not its records, as they are.
+    { CItemTable other; }
+    EXPECT_EQ(g_BranchData[0].SlotDefault[0], g_ItemTable.FindItem(g_BranchData[0].SlotDefault[0]->Code));
+
+    // Clearing frees the records the defaults pointed at: no slot may keep one. The rest of the
+    // branch stays.
+    g_ItemTable.Clear();
+    for (const BranchData& branch : g_BranchData)
+        for (const ItemData* pDefault : branch.SlotDefault) EXPECT_EQ(pDefault, nullptr);
+    EXPECT_STREQ(g_BranchData[0].BranchName, platform::Ansi(u8"소총병"));
+    EXPECT_EQ(g_BranchData[0].SlotTypes[0], strTypes);
+
+    // Reloading the items gives new records; the branches take them when they are read again.
+    ASSERT_EQ(LoadBytes("items.bin", GeneratedBytes("items.bin"), kDataScriptItems), 1);
+    EXPECT_EQ(g_BranchData[1].SlotDefault[0], nullptr);
+    ASSERT_EQ(LoadBytes("branch.bin", GeneratedBytes("branch.bin"), kDataScriptBranches), 1);
+    EXPECT_NE(g_BranchData[1].SlotDefault[0], nullptr);
+    EXPECT_EQ(g_BranchData[1].SlotDefault[0], g_ItemTable.FindItem("DC01"));
+}
+
 TEST_F(ItemTables, RefusesAFileThatIsNoDataScript) {
     ItemTableText table = formats::DemoItemTable();
     table.strFirstLine = "<!-";

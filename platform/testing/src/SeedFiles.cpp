@@ -24,4 +24,29 @@ bool WriteSeedFile(const std::string& native, const char* szName, const std::str
     return std::fclose(f) == 0 && bOk;
 }
 
+int RunSeedWriter(int argc, char** argv, const char* szProgram,
+                  const std::function<bool(std::vector<CSeedFile>&)>& makeSeeds) {
+    if (argc != 2 || argv[1][0] != '/') {
+        std::fprintf(stderr, "usage: %s <absolute folder>\n", szProgram);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    if (!MakeSeedFolder(folder)) {
+        std::fprintf(stderr, "%s: cannot create %s\n", szProgram, folder.c_str());
+        return 1;
+    }
+    std::vector<CSeedFile> seeds;
+    if (!makeSeeds(seeds)) {
+        std::fprintf(stderr, "%s: cannot make the seeds\n", szProgram);
+        return 1;
+    }
+    for (const CSeedFile& seed : seeds) {
+        if (!WriteSeedFile(folder, seed.strName.c_str(), seed.bytes)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", szProgram, seed.strName.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace platform::testing
