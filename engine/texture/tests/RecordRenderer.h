@@ -4,6 +4,8 @@
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 
+#include <kv/testing/ReportRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -14,23 +16,7 @@
 
 namespace texture_test {
 
-class CInvalidCalls {
-public:
-    static void Handler(const char* szWhat) {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        s_reports.emplace_back(szWhat);
-    }
-    static std::vector<std::string> Take() {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        std::vector<std::string> r;
-        r.swap(s_reports);
-        return r;
-    }
-
-private:
-    static inline std::mutex s_mutex;
-    static inline std::vector<std::string> s_reports;
-};
+using CInvalidCalls = platform::testing::CReportRecorder;
 
 template <class Base>
 class RecordRendererFixture : public Base {
@@ -49,14 +35,16 @@ protected:
         pp.BackBufferCount = 1;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                  &pp, &m_renderer.m_pd3dDevice),
-                  D3D_OK);
+        ASSERT_EQ(
+            m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                            &pp, &m_renderer.m_pd3dDevice),
+            D3D_OK);
         m_pLog = platform::d3d::GetMutableCallLog(m_renderer.m_pd3dDevice);
         ASSERT_NE(m_pLog, nullptr);
     }
     void TearDown() override {
-        for (const std::string& s : CInvalidCalls::Take()) ADD_FAILURE() << "unexpected invalid device call: " << s;
+        for (const std::string& s : CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
         (void)m_renderer.ReleaseDevice();
         platform::d3d::SetBackendForTests(nullptr);
         platform::d3d::SetValidationHandler(nullptr);

@@ -7,6 +7,8 @@
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
+#include <kv/testing/ReportRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,23 +18,7 @@
 
 namespace d3dtest {
 
-class CValidationRecorder {
-public:
-    static void Handler(const char* szWhat) {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        s_reports.emplace_back(szWhat);
-    }
-    static std::vector<std::string> Take() {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        std::vector<std::string> r;
-        r.swap(s_reports);
-        return r;
-    }
-
-private:
-    static inline std::mutex s_mutex;
-    static inline std::vector<std::string> s_reports;
-};
+using CValidationRecorder = platform::testing::CReportRecorder;
 
 // A fixture base: installs the recorder, fails the test for reports nobody took.
 class CValidatedTest : public ::testing::Test {
@@ -70,8 +56,8 @@ protected:
             wc.lpfnWndProc = &PlainWindowProc;
             wc.lpszClassName = szWindowClass;
             (void)RegisterClassA(&wc);
-            m_hWnd = CreateWindowExA(0, szWindowClass, szWindowClass, WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                     nullptr, nullptr);
+            m_hWnd = CreateWindowExA(0, szWindowClass, szWindowClass, WS_POPUP, 0, 0, 64, 64, nullptr,
+                                     nullptr, nullptr, nullptr);
             ASSERT_NE(m_hWnd, nullptr);
             pp.hDeviceWindow = m_hWnd;
         }
