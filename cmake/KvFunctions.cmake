@@ -112,3 +112,13 @@ function(kv_add_fuzz_target name)
         set_tests_properties(${name}_corpus PROPERTIES FIXTURES_REQUIRED ${name}_seeds)
     endif()
 endfunction()
+
+# kv_floor(<n>): the floor of the library (or libraries) this folder defines, from the floor table
+# of the house style. Libraries include headers only from lower floors, or from their own floor
+# without a cycle; the floor check reads the number recorded here.
+function(kv_floor n)
+    if(NOT n MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "kv_floor(${n}): the floor is a whole number")
+    endif()
+    set_property(DIRECTORY PROPERTY KV_FLOOR ${n})
+endfunction()
