@@ -174,6 +174,45 @@ void AppendMeshNode(std::vector<std::uint8_t>& out, const MeshNodeDesc& node,
     }
 }
 
+GeometryBlockDesc MakeQuadBlock(bool bChannel0, bool bChannel1, bool bSkinned) {
+    GeometryBlockDesc block;
+    for (int i = 0; i < 4; ++i) {
+        MeshVertexDesc v;
+        v.position = {static_cast<float>(i & 1), static_cast<float>(i >> 1), 0.5f * static_cast<float>(i)};
+        v.normal = {0.0f, 0.0f, 1.0f};
+        v.extra = {static_cast<std::uint8_t>(i), 0xAB, 0xCD, static_cast<std::uint8_t>(0xF0 + i)};
+        block.vertices.push_back(v);
+    }
+    block.faces = {{0, 1, 2, 7, 0, 'r', 9}, {2, 1, 3, 8, 1, -1, 0}};
+    block.faceNormals = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}};
+    if (bSkinned) {
+        for (int i = 0; i < 4; ++i) {
+            SkinVertexRecordDesc skin;
+            skin.kind = i == 3 ? 1 : 0;
+            skin.influences.push_back({"Bip01 Spine", 1.0f, 2, {1.0f, 2.0f, 3.0f}, {0.0f, 1.0f, 0.0f}});
+            if (i == 3)
+                skin.influences.push_back({"Bip01 Head", 0.25f, -1, {4.0f, 5.0f, 6.0f}, {1.0f, 0.0f, 0.0f}});
+            block.skin.push_back(skin);
+        }
+    }
+    if (bChannel0) {
+        UvChannelRecordDesc channel;
+        channel.corners = {{0, 1, 2}, {2, 1, 3}};
+        channel.coordinates = {
+            {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}};
+        block.channels[0] = channel;
+    }
+    if (bChannel1) {
+        UvChannelRecordDesc channel;
+        channel.corners = {{0, 1, 2}, {3, 4, 5}};
+        channel.coordinates = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f},
+                               {0.0f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f}};
+        block.channels[1] = channel;
+    }
+    block.groupFaceCounts = {1, 1};
+    return block;
+}
+
 bool MakeDrawGroups(GeometryBlockDesc& block, bool bLists) {
     for (int c = 0; c < 2; ++c) {
         if (!block.channels[c]) continue;

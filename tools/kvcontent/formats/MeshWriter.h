@@ -100,4 +100,10 @@ void AppendMeshNode(std::vector<std::uint8_t>& out, const MeshNodeDesc& node,
 // refuses the faces.
 [[nodiscard]] bool MakeDrawGroups(GeometryBlockDesc& block, bool bLists);
 
+// A quad of two faces (material ids 0 and 1, one group each) over four vertices whose trailing
+// bytes and face fields all differ, with channel 0 (four UV vertices), channel 1 (six, splitting
+// the shared corners) and rigid and blended skin vertices as asked. Draw groups are left to
+// MakeDrawGroups. Tests and fuzz seeds start from it.
+[[nodiscard]] GeometryBlockDesc MakeQuadBlock(bool bChannel0, bool bChannel1, bool bSkinned);
+
 }  // namespace formats
