@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
 #include "models/mesh/DrawVertexSet.h"
 #include "models/mesh/MeshGeometry.h"
 

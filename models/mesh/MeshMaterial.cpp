@@ -5,7 +5,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/TextureManager.h"
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
 #include "models/mesh/MeshGeometry.h"
 #include "models/mesh/RecordReader.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
 #include "models/mesh/RecordReader.h"
 
 namespace {
