@@ -1,12 +1,13 @@
 // Nodes built from exports: welding, channel splitting, the draw vertex set, and strips that draw
 // exactly the faces of their material group.
+#include <kv/crt/Rand.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -311,7 +312,7 @@ void LoadExport(const std::string& text, CAseModel& model) {
     std::fclose(pFile);
 }
 
-formats::AseSceneDesc RandomScene(std::mt19937& random) {
+formats::AseSceneDesc RandomScene() {
     formats::AseSceneDesc scene;
     scene.materials = {
         {"Multi",
@@ -322,22 +323,25 @@ formats::AseSceneDesc RandomScene(std::mt19937& random) {
     formats::AseObjectDesc object;
     object.name = "random";
     object.materialRef = 0;
-    const int nSide = 3 + static_cast<int>(random() % 6);
+    const int nSide = 3 + static_cast<int>(static_cast<unsigned>(kv_rand()) % 6);
     for (int y = 0; y < nSide; ++y)
         for (int x = 0; x < nSide; ++x)
-            object.vertices.push_back(
-                {static_cast<float>(x), static_cast<float>(y), static_cast<float>(random() % 3)});
+            object.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
+                                       static_cast<float>(static_cast<unsigned>(kv_rand()) % 3)});
     for (int u = 0; u < 4; ++u) object.textureVertices.push_back({0.25f * static_cast<float>(u), 0.5f, 0.0f});
-    const int nFaces = 1 + static_cast<int>(random() % 60);
+    const int nFaces = 1 + static_cast<int>(static_cast<unsigned>(kv_rand()) % 60);
     const auto nVertices = static_cast<unsigned>(object.vertices.size());
     for (int f = 0; f < nFaces; ++f) {
-        const int a = static_cast<int>(random() % nVertices);
+        const int a = static_cast<int>(static_cast<unsigned>(kv_rand()) % nVertices);
         // Mostly proper triangles, sometimes one that repeats a corner.
-        const int b = random() % 10 == 0 ? a : static_cast<int>(random() % nVertices);
-        const int c = static_cast<int>(random() % nVertices);
-        object.faces.push_back({a, b, c, static_cast<int>(random() % 3)});
-        object.textureFaces.push_back(
-            {static_cast<int>(random() % 4), static_cast<int>(random() % 4), static_cast<int>(random() % 4)});
+        const int b = static_cast<unsigned>(kv_rand()) % 10 == 0
+                          ? a
+                          : static_cast<int>(static_cast<unsigned>(kv_rand()) % nVertices);
+        const int c = static_cast<int>(static_cast<unsigned>(kv_rand()) % nVertices);
+        object.faces.push_back({a, b, c, static_cast<int>(static_cast<unsigned>(kv_rand()) % 3)});
+        object.textureFaces.push_back({static_cast<int>(static_cast<unsigned>(kv_rand()) % 4),
+                                       static_cast<int>(static_cast<unsigned>(kv_rand()) % 4),
+                                       static_cast<int>(static_cast<unsigned>(kv_rand()) % 4)});
     }
     scene.objects = {object};
     return scene;
@@ -353,11 +357,11 @@ TEST(MeshFromAse, StripsDrawExactlyTheGroupsFaces) {
             ExpectGroupsDrawTheirFaces(*object);
         }
     }
-    std::mt19937 random(25);
+    kv_srand(25);
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE(i);
         CAseModel model;
-        LoadExport(formats::WriteAse(RandomScene(random)), model);
+        LoadExport(formats::WriteAse(RandomScene()), model);
         ASSERT_EQ(model.m_Objects.size(), 1u);
         ExpectGroupsDrawTheirFaces(*model.m_Objects[0]);
     }
