@@ -132,7 +132,10 @@ inline void ExpectBlock(const formats::GeometryBlockDesc& d, const CMeshGeometry
                 const formats::PrimitiveGroupDesc& want = d.drawGroups[i][b][p];
                 EXPECT_EQ(primitive.type, want.type);
                 ASSERT_EQ(primitive.indexCount, want.indices.size());
-                EXPECT_EQ(0, std::memcmp(primitive.indices, want.indices.data(), 2 * want.indices.size()));
+                if (!want.indices.empty()) {
+                    EXPECT_EQ(0,
+                              std::memcmp(primitive.indices, want.indices.data(), 2 * want.indices.size()));
+                }
             }
         }
     }
