@@ -44,12 +44,14 @@ CLobbyConnection::CLobbyConnection() {
 CLobbyConnection::~CLobbyConnection() = default;
 
 bool CLobbyConnection::Open(const char* szHost, short nPort) {
+    closeHandled = 0;
     if (szHost != nullptr && szHost[0] != '\0' && nPort != 0) return CTcpClient::Open(szHost, nPort, true);
     if (session == nullptr) return false;
     return CTcpClient::Open(session->serverHost, session->serverPort, true);
 }
 
 void CLobbyConnection::Close() {
+    closeHandled = 1;
     m_bBroken = true;
     CTcpClient::Close();
     ResetState();
@@ -91,7 +93,8 @@ void CLobbyConnection::OnSendFlushed(int nBytes) {
 
 void CLobbyConnection::OnDisconnect() {
     // The socket layer reports a broken connection on every poll; the lobby comes down once.
-    if (session == nullptr || session->disconnectHandled) return;
+    if (session == nullptr || closeHandled || session->disconnectHandled) return;
+    closeHandled = 1;
     session->disconnectHandled = 1;
 
     SessionScreens::HideLobbyScreens();

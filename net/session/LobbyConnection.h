@@ -41,4 +41,8 @@ public:
 
     CClientSession* session = nullptr;
     BYTE connected = 0;
+    // Set while there is no opened connection whose loss is still to be reported: before the
+    // first Open, after Close and once OnDisconnect has run. The socket layer reports a broken
+    // connection on every poll, and a connection that was never opened has nothing to report.
+    BYTE closeHandled = 1;
 };

@@ -12,9 +12,11 @@ constexpr int kLoginClosingTextBytes = 256;
 constexpr int kServerTableSize = 100;
 constexpr int kServerTextBytes = 32;
 
+// Before any login: -1 in the account number, detail, flags and reconnect values, 0 in the
+// profile value, age and grade, empty texts and "NULL" as the login text.
 struct CLoginRecord {
     int accountNumber = -1;
-    int detail = 0;  // nothing sets it; shown in the "%s(%d)" login messages
+    int detail = -1;  // nothing sets it; shown in the "%s(%d)" login messages
     char accountId[kLoginAccountIdBytes] = {};
     char password[kLoginShortTextBytes] = {};
     char loginText[kLoginShortTextBytes] = "NULL";

@@ -37,7 +37,7 @@ TEST_F(AuthenticationTest, RefusalsByLoginMode) {
         int mode;
         std::vector<std::string> calls;
     };
-    const std::string detail = "(0)";
+    const std::string detail = "(-1)";  // nothing sets the detail value
     const Case cases[] = {
         {70101, 2, {"HideLogin", "Warning " + Text("m839")}},
         {70201, 1, {"HideLogin", "Warning " + Text("m9") + detail}},
@@ -290,6 +290,8 @@ TEST_F(LoopbackLoginTest, AMarkerPasswordNeverSurfaces) {
     // A refused second answer and a broken lobby connection add their own lines and boxes.
     ProcessAuthentication("72030");
     CClientSession session;
+    CTestTcpServer lobbyServer;
+    ASSERT_TRUE(session.lobby.Open("127.0.0.1", static_cast<short>(lobbyServer.Port())));
     session.lobby.m_byCloseReason = 2;
     session.lobby.OnDisconnect();
     m_pAuth->CheckAge();

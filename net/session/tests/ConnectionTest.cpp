@@ -106,6 +106,10 @@ TEST_F(ConnectionTest, PeerPayloadKeysFollowTheCommand) {
 }
 
 TEST_F(ConnectionTest, LobbyDisconnectRunsOnceWithTheCloseReasonText) {
+    m_pSession->lobby.OnDisconnect();  // never opened: nothing to report
+    EXPECT_TRUE(session_fakes::Calls().empty());
+    platform::testing::CTestTcpServer server;
+    ASSERT_TRUE(m_pSession->lobby.Open("127.0.0.1", static_cast<short>(server.Port())));
     m_pSession->lobby.m_byCloseReason = 3;
     m_pSession->lobby.m_nLastError = 10054;
     const std::string message =
@@ -126,6 +130,7 @@ TEST_F(ConnectionTest, LobbyDisconnectRunsOnceWithTheCloseReasonText) {
     CClientSession noticed;
     noticed.loginNoticeShown = 1;
     session_fakes::Reset();
+    ASSERT_TRUE(noticed.lobby.Open("127.0.0.1", static_cast<short>(server.Port())));
     noticed.lobby.OnDisconnect();
     EXPECT_TRUE(session_fakes::CallsStartingWith("MessageBox").empty());
 }
