@@ -108,6 +108,7 @@ void CClientSession::Reset() {
     bonusRate2 = 0.0f;
     serverHost[0] = '\0';
     serverPort = 0;
+    for (CMemberRecord& member : memberRecords) member = CMemberRecord{};
     lobby.Close();
     peers.Close();
     SessionScreens::ClearRoundClock();

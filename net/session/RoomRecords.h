@@ -68,7 +68,7 @@ struct CRoomPlayerSlot {
     int statA = 0;
     int statB = 1;
     int statC[8] = {};
-    int statKept = 0;  // no reset touches it
+    int statKept = 0;  // no reset touches it; the own slot keeps the player's point value here
     int statD = 0;
     int statE = 1;
     int exp = 0;

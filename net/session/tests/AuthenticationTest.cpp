@@ -5,6 +5,7 @@
 #include "net/keys/SessionKeys.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/LoginRecord.h"
+#include "net/session/PeerSession.h"
 #include "net/session/SessionEndpoints.h"
 #include "net/session/tests/SessionFixture.h"
 
@@ -295,6 +296,11 @@ TEST_F(LoopbackLoginTest, AMarkerPasswordNeverSurfaces) {
     session.lobby.m_byCloseReason = 2;
     session.lobby.OnDisconnect();
     m_pAuth->CheckAge();
+    // A confirm round traces, so the trace listener below is known to hear this process.
+    CPeerSession traced;
+    CPeerInfo member;
+    member.Set(7, 5, 3, 0);
+    (void)traced.ConfirmPeer(member, 1, 5, 0);
 
     auto contains = [&](const std::string& s) { return s.find(marker) != std::string::npos; };
     for (const std::string& line : ConsoleLines()) EXPECT_FALSE(contains(line)) << line;
@@ -307,7 +313,7 @@ TEST_F(LoopbackLoginTest, AMarkerPasswordNeverSurfaces) {
         ++nTraces;
         EXPECT_FALSE(contains(datagram)) << datagram;
     }
-    (void)nTraces;
+    EXPECT_GE(nTraces, 2);
     EXPECT_FALSE(ConsoleLines().empty());
     EXPECT_FALSE(LogLines().empty());
 }
