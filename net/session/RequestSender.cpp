@@ -7,6 +7,7 @@
 #include <kv/text/Ansi.h>
 #include <kv/win32/Time.h>
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,13 +87,29 @@ bool CRequestSender::SendPeerAddress() {
 
 namespace {
 
+// Builders share one line buffer and one payload writer: one may not start inside another.
+class CBuilderGuard {
+public:
+    explicit CBuilderGuard(CRequestSender& sender) : m_sender(sender) {
+        assert(!m_sender.building && "request builders must not be nested");
+        m_sender.building = true;
+    }
+    ~CBuilderGuard() { m_sender.building = false; }
+    CBuilderGuard(const CBuilderGuard&) = delete;
+    CBuilderGuard& operator=(const CBuilderGuard&) = delete;
+
+private:
+    CRequestSender& m_sender;
+};
+
 // One request line in the session's outgoing line record. Texts are copied into a bounded local
 // buffer before the escaping changes them; a text that is too long for its field or a line that
 // does not fit refuses the whole request.
 class CRequestLine {
 public:
     CRequestLine(CClientSession& session, int nOpcode)
-        : m_session(session), m_out(*session.lobby.m_lineRecords[1]) {
+        : m_session(session), m_out(*session.lobby.m_lineRecords[1]), m_guard(session.requests) {
+        KV_ASSERT_THREAD(session.thread);
         (void)m_out.m_packet.Begin(m_out.m_szText, nOpcode);
     }
     CRequestLine& Int(int n) {
@@ -138,6 +155,7 @@ public:
 private:
     CClientSession& m_session;
     CLineRecord& m_out;
+    CBuilderGuard m_guard;
     char m_szCopy[kTextLineBytes];
     bool m_bRefused = false;
 };
@@ -398,6 +416,7 @@ bool CRequestSender::ExitRoom() {
 // ---- binary packets ----
 
 bool CRequestSender::SendBlocks(int nCommand, std::initializer_list<std::pair<const void*, int>> blocks) {
+    CBuilderGuard guard(*this);
     CPacketWriter& w = *session->peers.m_pWriter;
     (void)w.Begin();
     for (const auto& [pBytes, nLength] : blocks)
@@ -435,6 +454,7 @@ bool CRequestSender::SendUnitUpdate(const UnitUpdateRecord& update) {
     WriteUnitWeapon(r, weapon);
     const int nWheels = UnitWheelCount(r.flags);
     const bool bPose = (r.flags & 1) != 0;
+    CBuilderGuard guard(*this);
     const bool bWeapon = (r.flags & 2) != 0;
     CPacketWriter& w = *session->peers.m_pWriter;
     (void)w.Begin();

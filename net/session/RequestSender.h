@@ -141,6 +141,7 @@ public:
     void UpdateRespawn(DWORD nSeconds);
 
     CClientSession* session = nullptr;
+    bool building = false;  // a builder is writing the shared line or payload (checked in debug builds)
 
 private:
     bool StartOfflineRoom(CRoomInfo& room);
