@@ -1004,6 +1004,11 @@ void RestoreLostDevice(IDirect3DDevice8* pDevice) {
         p->SetLost(2);
 }
 
+size_t LinkedProgramCount(IDirect3DDevice8* pDevice) {
+    auto* p = dynamic_cast<CDeviceFront*>(pDevice);
+    return p ? p->BackendProgramCount() : 0;
+}
+
 void SetReportedShaderVersions(IDirect3DDevice8* pDevice, DWORD nVertexVersion, DWORD nPixelVersion) {
     if (auto* p = dynamic_cast<CDeviceFront*>(pDevice)) p->SetShaderVersions(nVertexVersion, nPixelVersion);
 }

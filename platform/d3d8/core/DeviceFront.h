@@ -122,6 +122,7 @@ public:
         (void)nBudget;
         return 0;
     }
+    [[nodiscard]] virtual size_t BackendProgramCount() const { return 0; }
     // 0xAARRGGBB, top row first, of the back buffer.
     virtual bool BackendReadBackBuffer(std::vector<uint32_t>& argb, UINT& w, UINT& h) = 0;
     // The same for a render-target texture (device thread).

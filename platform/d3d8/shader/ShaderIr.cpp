@@ -183,6 +183,12 @@ bool CheckInstr(const CShaderIr& ir, const CShaderInstr& in, const CCheck& c) {
             }
         }
     }
+    // The matrix macros read src1 and the registers after it.
+    static const int kRows[] = {4, 3, 4, 3, 2};
+    if (in.op >= EShaderOp::M4x4 && in.op <= EShaderOp::M3x2 && !in.src[1].relative &&
+        in.src[1].index + kRows[static_cast<int>(in.op) - static_cast<int>(EShaderOp::M4x4)] >
+            RegisterCount(ir.version, in.src[1].type))
+        return c.Fail(in.line, "the matrix rows run past the last register");
     if (bPixel && ir.version != kPixelShader14 && in.op == EShaderOp::Cnd &&
         !(in.src[0].type == ERegType::Temp && in.src[0].index == 0 && in.src[0].swizzle == 0xFF &&
           in.src[0].mod == ESrcMod::None))

@@ -232,6 +232,9 @@ void SetValidationHandler(ValidationHandler handler);  // nullptr restores the d
 [[nodiscard]] bool ReadSurfacePixels(IDirect3DSurface8* pSurface, std::vector<uint32_t>& argb, UINT& nWidth,
                                      UINT& nHeight);
 
+// The GL programs a device holds (fixed-function and shader pairs); 0 on the record backend.
+[[nodiscard]] size_t LinkedProgramCount(IDirect3DDevice8* pDevice);
+
 // Test hook: the shader versions a device reports in its caps (and the highest it creates), in
 // place of the KV_REPORT_SHADERS setting; for example pixel shader 1.3 (0xFFFF0103).
 void SetReportedShaderVersions(IDirect3DDevice8* pDevice, DWORD nVertexVersion, DWORD nPixelVersion);
