@@ -63,7 +63,12 @@ public:
     [[nodiscard]] CFfProgram* Get(const CStateKey& key);
     // glUseProgram and the uniforms of this draw that differ from what the program holds.
     void Use(CFfProgram& p, const CDeviceState& s, const CStateKey& key);
-    [[nodiscard]] size_t Size() const { return m_programs.size() + m_shaderPrograms.size(); }
+    // Linked programs (a pair that failed to link is remembered, but holds none).
+    [[nodiscard]] size_t Size() const {
+        size_t n = m_programs.size();
+        for (const auto& [key, p] : m_shaderPrograms) n += p ? 1 : 0;
+        return n;
+    }
 
     // The program of a pair with at least one shader, linked on a miss; null when it does not
     // compile or link (logged once with its GLSL, and the draw refused).

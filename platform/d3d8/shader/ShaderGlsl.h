@@ -30,6 +30,9 @@ enum ESamplerKind : uint8_t { kSamplerNone = 0, kSampler2D = 1, kSamplerCube = 2
 // Bit i: the pixel shader samples stage i.
 [[nodiscard]] unsigned PixelShaderSamplerMask(const CShaderIr& ir);
 
+// The IR as readable text: version, definitions, one instruction a line with its source line.
+[[nodiscard]] std::string FormatShaderIr(const CShaderIr& ir);
+
 // A float as a GLSL literal that reads back to the same value, without the locale.
 [[nodiscard]] std::string GlslFloat(float f);
 
