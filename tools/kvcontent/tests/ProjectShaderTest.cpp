@@ -7,6 +7,7 @@
 #include <kv/d3d8/AsmParser.h>
 #include <kv/d3d8/Formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -206,6 +207,66 @@ TEST_F(ProjectShaderPixels, EveryPairThePassesDrawLinks) {
     }
     EXPECT_EQ(LinkedProgramCount(m_pDev) - nBefore, 13u);  // and no GL error was reported
     (void)Read(pTarget);
+}
+
+// 100 cycles of creating the 21 shaders, drawing with them and deleting them, one device Reset per
+// cycle: the GL programs of deleted shaders go, so their number stays bounded.
+TEST_F(ProjectShaderPixels, CreateDrawDeleteCyclesOfAllShadersKeepProgramsBounded) {
+    const auto texts = Texts();
+    size_t nMax = 0;
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        for (const auto& [name, text] : texts) (void)Shader(name);
+        for (int n = 0; n < 13; ++n) {
+            static const char* const kVs[13] = {"Shader\\Glare\\Glare.vsh",
+                                                "Shader\\Glare\\Glare.vsh",
+                                                "Shader\\Glare\\Glare.vsh",
+                                                "Shader\\Glare\\Glare.vsh",
+                                                "Shader\\Blur\\Blur.vsh",
+                                                "Shader\\Blur\\Blur_.vsh",
+                                                "Shader\\CameraImage\\CameraImage.vsh",
+                                                "Shader\\Sampler.vsh",
+                                                "Shader\\GausianFilter\\GausianFilter.vsh",
+                                                "Shader\\GausianFilter\\GausianFilter.vsh",
+                                                "Shader\\Dof_r.vsh",
+                                                "Shader\\Water.vsh",
+                                                "Shader\\Water.vsh"};
+            static const char* const kPs[13] = {"Shader\\Glare\\Glare.psh",
+                                                "Shader\\Glare\\Bloom.psh",
+                                                "Shader\\Glare\\Star.psh",
+                                                "Shader\\Glare\\AfterImage.psh",
+                                                "Shader\\Blur\\Blur.psh",
+                                                "Shader\\Blur\\Blur_.psh",
+                                                "Shader\\CameraImage\\CameraImage.psh",
+                                                "Shader\\Sampler.psh",
+                                                "Shader\\GausianFilter\\GausianFilter_s.psh",
+                                                "Shader\\GausianFilter\\GausianFilter_r.psh",
+                                                "Shader\\Dof_r.psh",
+                                                "Shader\\Water.psh",
+                                                "Shader\\InWater.psh"};
+            const float v[4][6] = {{-1, 1, 0.5f, 0, 0, 0},
+                                   {1, 1, 0.5f, 1, 0, 0},
+                                   {-1, -1, 0.5f, 0, 1, 0},
+                                   {1, -1, 0.5f, 1, 1, 0}};
+            ASSERT_EQ(m_pDev->SetVertexShader(Shader(kVs[n])), D3D_OK);
+            ASSERT_EQ(m_pDev->SetPixelShader(Shader(kPs[n])), D3D_OK);
+            ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+            ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]), D3D_OK) << kPs[n];
+            ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+        }
+        nMax = std::max(nMax, LinkedProgramCount(m_pDev));
+        for (const auto& [name, h] : m_handles)
+            ASSERT_EQ(name.compare(name.size() - 4, 4, ".vsh") == 0 ? m_pDev->DeleteVertexShader(h)
+                                                                    : m_pDev->DeletePixelShader(h),
+                      D3D_OK);
+        m_handles.clear();
+        D3DPRESENT_PARAMETERS pp = WindowedParams(16, 16);
+        ASSERT_EQ(m_pDev->Reset(&pp), D3D_OK) << "live shaders never block a Reset";
+        ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+        ASSERT_EQ(m_pDev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+        (void)FlushUploads(m_pDev, 0);  // what the next BeginScene does: the deleted pairs' programs go
+        EXPECT_EQ(LinkedProgramCount(m_pDev), 0u) << cycle;
+    }
+    EXPECT_LE(nMax, 13u);
 }
 
 // Bright pass stage one over a table of colours, one per column of a 16 x 16 scene.
