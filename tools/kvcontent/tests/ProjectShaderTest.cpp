@@ -299,6 +299,38 @@ TEST_F(ProjectShaderPixels, GlarePassGivesItsFormulaPerPixel) {
     }
 }
 
+// Bright pass stage two: the 16 x 16 glare image into a 4 x 4 target through the diagonal offsets
+// of half a full-size texel; with point sampling each pixel is the mean of the 2 x 2 texels around
+// its centre, c0 = (0, 0.25).
+TEST_F(ProjectShaderPixels, BloomStageTwoAveragesTheTexelsAroundEachCentre) {
+    std::vector<uint32_t> glare(16 * 16);
+    for (UINT y = 0; y < 16; ++y)
+        for (UINT x = 0; x < 16; ++x)
+            glare[y * 16 + x] = 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x ^ y) * 8);
+    IDirect3DTexture8* pGlare = Texture(16, 16, glare);
+    IDirect3DTexture8* pQ0 = Target(4, 4);
+    SetTarget(pQ0);
+    BindStages(pGlare, 0, 5);
+    const float a = 0.5f / 16, b = 0.5f / 16;
+    VsConst(0, a, b, 0, 0);
+    VsConst(1, -a, b, 0, 0);
+    VsConst(2, a, -b, 0, 0);
+    VsConst(3, -a, -b, 0, 0);
+    PsConst(0, 0, 0.25f, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(Pass("Shader\\Glare\\Glare.vsh", "Shader\\Glare\\Bloom.psh", 4));
+    const std::vector<uint32_t> px = Read(pQ0);
+    for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 0; x < 4; ++x)
+            for (int shift : {16, 8, 0}) {
+                float sum = 0;
+                for (UINT dy = 1; dy <= 2; ++dy)
+                    for (UINT dx = 1; dx <= 2; ++dx)
+                        sum += static_cast<float>(Channel(glare[(4 * y + dy) * 16 + 4 * x + dx], shift));
+                EXPECT_NEAR(Channel(px[y * 4 + x], shift), sum / 4, 1.01f)
+                    << x << "," << y << " shift " << shift;
+            }
+}
+
 struct CWeightCase {
     const char* szVs;
     const char* szPs;
