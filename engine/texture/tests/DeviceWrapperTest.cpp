@@ -213,6 +213,18 @@ TEST_F(DeviceWrapper, TargetWrappersSwitchAndReportTheTargets) {
     EXPECT_EQ(m_pLog->Calls().size(), nCalls);
 }
 
+TEST_F(DeviceWrapper, WrappersAfterReleaseDeviceFailWithoutACall) {
+    ASSERT_EQ(m_renderer.ReleaseDevice(), 0);
+    ASSERT_EQ(m_renderer.m_pd3dDevice, nullptr);
+    CSurface surface;
+    EXPECT_EQ(m_renderer.BeginScene(), E_FAIL);
+    EXPECT_EQ(m_renderer.SetRenderState(D3DRS_ZENABLE, 1), E_FAIL);
+    EXPECT_EQ(m_renderer.CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &surface), E_FAIL);
+    EXPECT_EQ(m_renderer.GetRenderTarget(&surface), E_FAIL);
+    EXPECT_EQ(m_renderer.SetRenderTarget(nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(surface.m_pSurface, nullptr);
+}
+
 TEST(DeviceWrapperWithoutDevice, EveryWrapperFailsWithoutACall) {
     CRenderer renderer;  // before InitDevice: no device
     CTexture texture;
