@@ -76,8 +76,7 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
     }
     k.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     k.clipMask = k.rhw ? 0 : B(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
-    k.alphaFunc =
-        rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS ? B(rs[D3DRS_ALPHAFUNC]) : 0;
+    k.alphaFunc = rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS ? B(rs[D3DRS_ALPHAFUNC]) : 0;
     for (int i = 0; i < kFfStages; ++i) {
         const DWORD* t = s.tss[i];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
@@ -184,9 +183,8 @@ std::string ColorOf(uint8_t src, const std::string& material) {
 // + diffuse × Σ diffuse·(N·L) + specular × Σ specular·(N·H)^power, each light scaled by its
 // attenuation and spot factor; colours clamped to 0..1.
 std::string Lighting(const CStateKey& k) {
-    std::string s =
-        "    vec3 ambSum = u_globalAmbient.rgb;\n    vec3 difSum = vec3(0.0);\n"
-        "    vec3 speSum = vec3(0.0);\n";
+    std::string s = "    vec3 ambSum = u_globalAmbient.rgb;\n    vec3 difSum = vec3(0.0);\n"
+                    "    vec3 speSum = vec3(0.0);\n";
     // The vertex-to-eye vector; without a local viewer, straight back along camera z.
     const std::string view = k.localViewer ? "-normalize(ev)" : "vec3(0.0, 0.0, -1.0)";
     for (int i = 0; i < k.lightCount; ++i) {
@@ -195,41 +193,28 @@ std::string Lighting(const CStateKey& k) {
         if (k.lightTypes[i] == D3DLIGHT_DIRECTIONAL) {
             s += "        vec3 L = -u_lightDir[" + n + "];\n        float att = 1.0;\n";
         } else {
-            s +=
-                "        vec3 d = u_lightPos[" + n +
-                "] - ev;\n        float dist = length(d);\n"
-                "        vec3 L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
-                "        vec4 ka = u_lightAtt[" +
-                n +
-                "];\n"
-                "        float att = dist <= ka.w ? 1.0 / max(ka.x + ka.y * dist + ka.z * dist * dist, 1e-6) "
-                ": 0.0;\n";
+            s += "        vec3 d = u_lightPos[" + n + "] - ev;\n        float dist = length(d);\n"
+                 "        vec3 L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
+                 "        vec4 ka = u_lightAtt[" + n + "];\n"
+                 "        float att = dist <= ka.w ? 1.0 / max(ka.x + ka.y * dist + ka.z * dist * dist, 1e-6) "
+                 ": 0.0;\n";
             if (k.lightTypes[i] == D3DLIGHT_SPOT)
-                s += "        vec3 sp = u_lightSpot[" + n +
-                     "];\n"
-                     "        float rho = dot(-L, u_lightDir[" +
-                     n +
-                     "]);\n"
-                     "        att *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow(clamp((rho - sp.y) / "
-                     "max(sp.x - "
+                s += "        vec3 sp = u_lightSpot[" + n + "];\n"
+                     "        float rho = dot(-L, u_lightDir[" + n + "]);\n"
+                     "        att *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow(clamp((rho - sp.y) / max(sp.x - "
                      "sp.y, 1e-6), 0.0, 1.0), sp.z));\n";
         }
         s += "        float nl = max(dot(N, L), 0.0);\n"
-             "        ambSum += att * u_lightAmbient[" +
-             n +
-             "].rgb;\n"
-             "        difSum += att * nl * u_lightDiffuse[" +
-             n + "].rgb;\n";
+             "        ambSum += att * u_lightAmbient[" + n + "].rgb;\n"
+             "        difSum += att * nl * u_lightDiffuse[" + n + "].rgb;\n";
         if (k.specularEnable)
-            s += "        if (nl > 0.0) {\n            vec3 H = normalize(" + view +
-                 " + L);\n"
-                 "            speSum += att * pow(max(dot(N, H), 0.0), u_matPower) * u_lightSpecular[" +
-                 n + "].rgb;\n        }\n";
+            s += "        if (nl > 0.0) {\n            vec3 H = normalize(" + view + " + L);\n"
+                 "            speSum += att * pow(max(dot(N, H), 0.0), u_matPower) * u_lightSpecular[" + n +
+                 "].rgb;\n        }\n";
         s += "    }\n";
     }
     const std::string cd = ColorOf(k.diffuseSrc, "u_matDiffuse"), ca = ColorOf(k.ambientSrc, "u_matAmbient"),
-                      cs = ColorOf(k.specularSrc, "u_matSpecular"),
-                      ce = ColorOf(k.emissiveSrc, "u_matEmissive");
+                      cs = ColorOf(k.specularSrc, "u_matSpecular"), ce = ColorOf(k.emissiveSrc, "u_matEmissive");
     s += "    v_diffuse = vec4(clamp(" + ce + ".rgb + " + ca + ".rgb * ambSum + " + cd +
          ".rgb * difSum, 0.0, 1.0), clamp(" + cd + ".a, 0.0, 1.0));\n";
     s += "    v_specular = vec4(clamp(" + cs + ".rgb * speSum, 0.0, 1.0), clamp(" + cs + ".a, 0.0, 1.0));\n";
@@ -289,23 +274,19 @@ std::string GenerateVertexShader(const CStateKey& k) {
         if (bEye) s += "    vec3 ev = (u_worldView * p).xyz;\n";
         if (bNormal) {
             if (k.hasNormal)
-                s += std::string("    vec3 N = ") +
-                     (k.normalizeNormals ? "normalize(u_normalMat * a_normal)" : "u_normalMat * a_normal") +
-                     ";\n";
+                s += std::string("    vec3 N = ") + (k.normalizeNormals ? "normalize(u_normalMat * a_normal)" : "u_normalMat * a_normal") + ";\n";
             else
                 s += "    vec3 N = vec3(0.0);\n";  // lit without normals: ambient and emissive only
         }
         if (k.clipMask) {
             s += "    vec4 wp = u_world * p;\n";
             for (int i = 0; i < kFfClipPlanes; ++i)
-                if (k.clipMask & (1 << i))
-                    s += "    v_clip" + N(i) + " = dot(u_clipPlane[" + N(i) + "], wp);\n";
+                if (k.clipMask & (1 << i)) s += "    v_clip" + N(i) + " = dot(u_clipPlane[" + N(i) + "], wp);\n";
         }
     }
     // Flip y (memory row 0 is the top), move Direct3D's integer pixel centres onto GL's
     // half-integer ones, and map depth 0..1 to -1..1. The one place the conventions meet.
-    s += "    gl_Position = vec4(c.x + c.w / u_viewport.z, -c.y + c.w / u_viewport.w, 2.0 * c.z - c.w, "
-         "c.w);\n";
+    s += "    gl_Position = vec4(c.x + c.w / u_viewport.z, -c.y + c.w / u_viewport.w, 2.0 * c.z - c.w, c.w);\n";
     if (k.lighting)
         s += Lighting(k);
     else
@@ -340,8 +321,7 @@ std::string GenerateVertexShader(const CStateKey& k) {
                 break;
             case 3:
                 // The eye-to-vertex vector reflected about the normal, in left-handed camera space.
-                t = k.localViewer ? "vec4(reflect(normalize(ev), N), 1.0)"
-                                  : "vec4(reflect(vec3(0.0, 0.0, 1.0), N), 1.0)";
+                t = k.localViewer ? "vec4(reflect(normalize(ev), N), 1.0)" : "vec4(reflect(vec3(0.0, 0.0, 1.0), N), 1.0)";
                 break;
             default:
                 t = PaddedSet(k, st.texCoordSet);
@@ -466,8 +446,7 @@ std::string GenerateFragmentShader(const CStateKey& k) {
     s += Varyings(k);
     for (int i = 0; i < k.stageCount; ++i)
         if (k.stages[i].hasTexture)
-            s += std::string(k.stages[i].cube ? "uniform samplerCube" : "uniform sampler2D") + " u_tex" +
-                 N(i) + ";\n";
+            s += std::string(k.stages[i].cube ? "uniform samplerCube" : "uniform sampler2D") + " u_tex" + N(i) + ";\n";
     s += "void main() {\n";
     for (int i = 0; i < kFfClipPlanes; ++i)
         if (k.clipMask & (1 << i)) s += "    if (v_clip" + N(i) + " < 0.0) discard;\n";
@@ -477,8 +456,7 @@ std::string GenerateFragmentShader(const CStateKey& k) {
         const CStageKey& st = k.stages[i];
         const std::string n = N(i);
         s += "    {\n";
-        s += "        vec4 tex" + n + " = " + (st.hasTexture ? Sample(st, i) : "vec4(0.0, 0.0, 0.0, 1.0)") +
-             ";\n";
+        s += "        vec4 tex" + n + " = " + (st.hasTexture ? Sample(st, i) : "vec4(0.0, 0.0, 0.0, 1.0)") + ";\n";
         s += "        vec4 r;\n        r.rgb = (" +
              Op(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i), Arg(st.colorArg2, i), i) + ").rgb;\n";
         if (st.colorOp == D3DTOP_DOTPRODUCT3)  // the dot product goes to every channel, alpha too
@@ -487,8 +465,7 @@ std::string GenerateFragmentShader(const CStateKey& k) {
             s += "        r.a = cur.a;\n";
         else
             s += "        r.a = (" +
-                 Op(st.alphaOp, Arg(st.alphaArg0, i), Arg(st.alphaArg1, i), Arg(st.alphaArg2, i), i) +
-                 ").a;\n";
+                 Op(st.alphaOp, Arg(st.alphaArg0, i), Arg(st.alphaArg1, i), Arg(st.alphaArg2, i), i) + ").a;\n";
         s += std::string("        ") + (st.resultTemp ? "temp" : "cur") + " = clamp(r, 0.0, 1.0);\n    }\n";
     }
     if (k.specularEnable) s += "    cur.rgb = clamp(cur.rgb + v_specular.rgb, 0.0, 1.0);\n";

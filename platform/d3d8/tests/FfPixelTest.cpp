@@ -32,8 +32,7 @@ struct CRgba {
 };
 
 CRgba Unpack(D3DCOLOR c) {
-    return CRgba{((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                 (c >> 24) / 255.0};
+    return CRgba{((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0};
 }
 
 uint32_t Pack(const CRgba& c) {
@@ -52,8 +51,7 @@ CRgba Clamp(const CRgba& c) {
 
 bool Near(uint32_t a, uint32_t b, int tol) {
     for (int s = 0; s < 32; s += 8)
-        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > tol)
-            return false;
+        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > tol) return false;
     return true;
 }
 
@@ -72,11 +70,7 @@ std::vector<float> Pack(DWORD fvf, const std::vector<CVtx>& vs, UINT& nStride) {
     std::vector<float> out;
     const bool bRhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     const DWORD sizeBits = (fvf >> 16) & 3;
-    const int nTex = (fvf & D3DFVF_TEXCOUNT_MASK) ? (sizeBits == 0   ? 2
-                                                     : sizeBits == 1 ? 3
-                                                     : sizeBits == 2 ? 4
-                                                                     : 1)
-                                                  : 0;
+    const int nTex = (fvf & D3DFVF_TEXCOUNT_MASK) ? (sizeBits == 0 ? 2 : sizeBits == 1 ? 3 : sizeBits == 2 ? 4 : 1) : 0;
     for (const CVtx& v : vs) {
         out.insert(out.end(), v.pos, v.pos + (bRhw ? 4 : 3));
         if (fvf & D3DFVF_NORMAL) out.insert(out.end(), v.normal, v.normal + 3);
@@ -148,8 +142,8 @@ protected:
         EXPECT_TRUE(ReadSurfacePixels(pBack, px, w, h));
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string file = (m_dir / (std::string(info->name()) + "_" + row + ".bmp")).string();
-        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(file).c_str(), D3DXIFF_BMP, pBack,
-                                         nullptr, nullptr),
+        EXPECT_EQ(D3DXSaveSurfaceToFileA(platform::fs::NativeToWindows(file).c_str(), D3DXIFF_BMP, pBack, nullptr,
+                                         nullptr),
                   D3D_OK);
         pBack->Release();
         return px;
@@ -199,8 +193,7 @@ protected:
     }
 
     // A managed A8R8G8B8 texture, each level filled by fill(level, x, y); kept until the test ends.
-    IDirect3DTexture8* Texture(UINT w, UINT h, UINT nLevels,
-                               const std::function<uint32_t(UINT, UINT, UINT)>& fill) {
+    IDirect3DTexture8* Texture(UINT w, UINT h, UINT nLevels, const std::function<uint32_t(UINT, UINT, UINT)>& fill) {
         IDirect3DTexture8* t = nullptr;
         EXPECT_EQ(m_pDev->CreateTexture(w, h, nLevels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
         for (UINT l = 0; l < nLevels; ++l) {
@@ -270,9 +263,7 @@ CRgba RefArg(DWORD arg, const CStageInputs& in) {
 
 // One operation of the Direct3D 8 stage table, per channel.
 CRgba RefOp(DWORD op, const CRgba& a0, const CRgba& a1, const CRgba& a2, const CStageInputs& in) {
-    auto lerp = [&](double s) {
-        return Map(a1, a2, [s](double x, double y) { return x * s + y * (1 - s); });
-    };
+    auto lerp = [&](double s) { return Map(a1, a2, [s](double x, double y) { return x * s + y * (1 - s); }); };
     switch (op) {
         case D3DTOP_SELECTARG1:
             return a1;
@@ -361,10 +352,10 @@ const COpRow kOpRows[] = {
      D3DTOP_SELECTARG1},
     {"ModulateColorAddAlpha", D3DTOP_MODULATECOLOR_ADDALPHA, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTA_TFACTOR,
      D3DTOP_SELECTARG1},
-    {"ModulateInvAlphaAddColor", D3DTOP_MODULATEINVALPHA_ADDCOLOR, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-     D3DTA_TFACTOR, D3DTOP_SELECTARG1},
-    {"ModulateInvColorAddAlpha", D3DTOP_MODULATEINVCOLOR_ADDALPHA, D3DTA_DIFFUSE, D3DTA_TEXTURE,
-     D3DTA_TFACTOR, D3DTOP_SELECTARG1},
+    {"ModulateInvAlphaAddColor", D3DTOP_MODULATEINVALPHA_ADDCOLOR, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR,
+     D3DTOP_SELECTARG1},
+    {"ModulateInvColorAddAlpha", D3DTOP_MODULATEINVCOLOR_ADDALPHA, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR,
+     D3DTOP_SELECTARG1},
     {"DotProduct3", D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_TFACTOR, D3DTOP_SELECTARG1},
     {"MultiplyAdd", D3DTOP_MULTIPLYADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTOP_MULTIPLYADD},
     {"Lerp", D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTOP_LERP},
@@ -375,10 +366,9 @@ const COpRow kOpRows[] = {
     {"ArgSpecular", D3DTOP_SELECTARG1, D3DTA_SPECULAR, 0, 0, D3DTOP_SELECTARG1},
     {"ArgTempStartsBlack", D3DTOP_SELECTARG1, D3DTA_TEMP, 0, 0, D3DTOP_SELECTARG1},
     {"ArgTextureComplement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0, 0, D3DTOP_SELECTARG1},
-    {"ArgTextureAlphaReplicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, 0, 0,
-     D3DTOP_SELECTARG1},
-    {"ArgTextureComplementAlphaReplicate", D3DTOP_SELECTARG1,
-     D3DTA_TEXTURE | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE, 0, 0, D3DTOP_SELECTARG1},
+    {"ArgTextureAlphaReplicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, 0, 0, D3DTOP_SELECTARG1},
+    {"ArgTextureComplementAlphaReplicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE,
+     0, 0, D3DTOP_SELECTARG1},
     {"ArgDiffuseComplement", D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, 0, 0, D3DTOP_SELECTARG1},
     {"ArgSpecularAlphaReplicate", D3DTOP_MODULATE, D3DTA_SPECULAR | D3DTA_ALPHAREPLICATE, D3DTA_TFACTOR, 0,
      D3DTOP_MODULATE},
@@ -390,8 +380,7 @@ const COpRow kOpRows[] = {
 
 TEST_F(FfPixels, EveryStageOperationAndArgument) {
     IDirect3DTexture8* t = Flat(kTex);
-    const CStageInputs in{Unpack(kTex), Unpack(kDif), Unpack(kSpec),
-                          Unpack(kFac), Unpack(kDif), CRgba{0, 0, 0, 0}};
+    const CStageInputs in{Unpack(kTex), Unpack(kDif), Unpack(kSpec), Unpack(kFac), Unpack(kDif), CRgba{0, 0, 0, 0}};
     for (const COpRow& row : kOpRows) {
         Begin();
         ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
@@ -412,10 +401,8 @@ TEST_F(FfPixels, EveryStageOperationAndArgument) {
         ScreenQuad(0, 0, kSize, kSize, v);
         const std::vector<uint32_t> px = End(row.szName);
 
-        const CRgba color =
-            RefOp(row.colorOp, RefArg(row.arg0, in), RefArg(row.arg1, in), RefArg(row.arg2, in), in);
-        CRgba alpha =
-            RefOp(row.alphaOp, RefArg(row.arg0, in), RefArg(alphaArg1, in), RefArg(row.arg2, in), in);
+        const CRgba color = RefOp(row.colorOp, RefArg(row.arg0, in), RefArg(row.arg1, in), RefArg(row.arg2, in), in);
+        CRgba alpha = RefOp(row.alphaOp, RefArg(row.arg0, in), RefArg(alphaArg1, in), RefArg(row.arg2, in), in);
         if (row.colorOp == D3DTOP_DOTPRODUCT3) alpha = color;  // the dot product fills alpha too
         const uint32_t expected = Pack(Clamp(CRgba{color.r, color.g, color.b, alpha.a}));
         EXPECT_TRUE(Near(At(px, 8, 8), expected, 2))
@@ -560,8 +547,7 @@ CVec3 Normalized(const CVec3& v) {
 
 // (x, y, z, w) · M for a Direct3D row-vector matrix.
 void RowTimes(const double in[4], const D3DMATRIX& m, double out[4]) {
-    for (int j = 0; j < 4; ++j)
-        out[j] = in[0] * m.m[0][j] + in[1] * m.m[1][j] + in[2] * m.m[2][j] + in[3] * m.m[3][j];
+    for (int j = 0; j < 4; ++j) out[j] = in[0] * m.m[0][j] + in[1] * m.m[1][j] + in[2] * m.m[2][j] + in[3] * m.m[3][j];
 }
 
 }  // namespace
@@ -580,9 +566,9 @@ TEST_F(FfPixels, TextureCoordinateGenerationInCameraSpace) {
     struct CRow {
         const char* szName;
         DWORD tci;
-        CVec3 normal;  // object space
+        CVec3 normal;       // object space
         bool bLocalViewer;
-        D3DMATRIX texm;  // picks (u, v) out of the generated vector
+        D3DMATRIX texm;     // picks (u, v) out of the generated vector
     };
     D3DMATRIX xyToUv{};  // u = 0.5 + 0.5 x, v = 0.5 + 0.5 y
     xyToUv.m[0][0] = xyToUv.m[1][1] = 0.5f;
@@ -669,13 +655,8 @@ TEST_F(FfPixels, TextureTransformPadsLikeDirect3D) {
         {"NoTransform", kXyzTex, {0.1f, 0.1f, 0, 0}, D3DTTFF_DISABLE, scroll, 0.1, 0.1},
         {"ScrollInThirdRow", kXyzTex, {0.1f, 0.1f, 0, 0}, D3DTTFF_COUNT2, scroll, 0.6, 0.35},
         // (u, v, w) with COUNT3 | PROJECTED: (u / w, v / w).
-        {"Projected",
-         kXyzTex | D3DFVF_TEXCOORDSIZE3(0),
-         {0.6f, 1.4f, 2.0f, 0},
-         D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
-         Identity(),
-         0.3,
-         0.7},
+        {"Projected", kXyzTex | D3DFVF_TEXCOORDSIZE3(0), {0.6f, 1.4f, 2.0f, 0}, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+         Identity(), 0.3, 0.7},
         {"Count1KeepsOnlyU", kXyzTex, {0.6f, 0.9f, 0, 0}, D3DTTFF_COUNT1, Identity(), 0.6, 0.0},
     };
     for (const CRow& row : rows) {
@@ -710,8 +691,7 @@ CRgba LitColor(const D3DLIGHT8& l, const D3DMATERIAL8& mat, const CRgba& ga, con
         const CVec3 d{l.Position.x - p.x, l.Position.y - p.y, l.Position.z - p.z};
         const double dist = std::sqrt(Dot(d, d));
         ldir = CVec3{d.x / dist, d.y / dist, d.z / dist};
-        att = dist > l.Range ? 0.0
-                             : 1.0 / (l.Attenuation0 + l.Attenuation1 * dist + l.Attenuation2 * dist * dist);
+        att = dist > l.Range ? 0.0 : 1.0 / (l.Attenuation0 + l.Attenuation1 * dist + l.Attenuation2 * dist * dist);
         if (l.Type == D3DLIGHT_SPOT) {
             const CVec3 sd = Normalized(CVec3{l.Direction.x, l.Direction.y, l.Direction.z});
             const double rho = -Dot(ldir, sd);
@@ -720,8 +700,7 @@ CRgba LitColor(const D3DLIGHT8& l, const D3DMATERIAL8& mat, const CRgba& ga, con
         }
     }
     const double nl = std::max(0.0, Dot(n, ldir));
-    const CRgba cd =
-        pVertexDiffuse ? *pVertexDiffuse : CRgba{mat.Diffuse.r, mat.Diffuse.g, mat.Diffuse.b, mat.Diffuse.a};
+    const CRgba cd = pVertexDiffuse ? *pVertexDiffuse : CRgba{mat.Diffuse.r, mat.Diffuse.g, mat.Diffuse.b, mat.Diffuse.a};
     const double k = att * spot;
     auto ch = [&](double e, double a, double g, double la, double d, double ld) {
         return e + a * (g + k * la) + d * k * nl * ld;
@@ -827,14 +806,12 @@ TEST_F(FfPixels, DirectionalPointAndSpotLights) {
         double pc[4], dc[4];
         RowTimes(pos, row.view, pc);
         RowTimes(dirw, row.view, dc);
-        cam.Position =
-            D3DVECTOR{static_cast<float>(pc[0]), static_cast<float>(pc[1]), static_cast<float>(pc[2])};
-        cam.Direction =
-            D3DVECTOR{static_cast<float>(dc[0]), static_cast<float>(dc[1]), static_cast<float>(dc[2])};
-        const CRgba e = LitColor(cam, row.mat, Unpack(row.ambient), CVec3{1, 1, 0.5}, row.normal,
-                                 row.bNormalize, row.bVertexColor ? &vc : nullptr);
-        EXPECT_TRUE(Near(At(px, 8, 8), Pack(e), 2))
-            << row.szName << std::hex << " got " << At(px, 8, 8) << " expected " << Pack(e);
+        cam.Position = D3DVECTOR{static_cast<float>(pc[0]), static_cast<float>(pc[1]), static_cast<float>(pc[2])};
+        cam.Direction = D3DVECTOR{static_cast<float>(dc[0]), static_cast<float>(dc[1]), static_cast<float>(dc[2])};
+        const CRgba e = LitColor(cam, row.mat, Unpack(row.ambient), CVec3{1, 1, 0.5}, row.normal, row.bNormalize,
+                                 row.bVertexColor ? &vc : nullptr);
+        EXPECT_TRUE(Near(At(px, 8, 8), Pack(e), 2)) << row.szName << std::hex << " got " << At(px, 8, 8) << " expected "
+                                                    << Pack(e);
         EXPECT_TRUE(Near(At(px, 0, 0), Pack(e), 2)) << row.szName;
     }
 }
@@ -853,12 +830,11 @@ TEST_F(FfPixels, MaterialColourSources) {
         BOOL colorVertex;
         DWORD dif, amb, emi;
     };
-    const CRow rows[] = {
-        {"DiffuseFromColour1", TRUE, D3DMCS_COLOR1, D3DMCS_MATERIAL, D3DMCS_MATERIAL},
-        {"ColorVertexOffUsesTheMaterial", FALSE, D3DMCS_COLOR1, D3DMCS_COLOR1, D3DMCS_COLOR2},
-        {"AmbientFromColour1", TRUE, D3DMCS_MATERIAL, D3DMCS_COLOR1, D3DMCS_MATERIAL},
-        {"EmissiveFromColour2", TRUE, D3DMCS_MATERIAL, D3DMCS_MATERIAL, D3DMCS_COLOR2},
-        {"DiffuseFromColour2", TRUE, D3DMCS_COLOR2, D3DMCS_MATERIAL, D3DMCS_MATERIAL}};
+    const CRow rows[] = {{"DiffuseFromColour1", TRUE, D3DMCS_COLOR1, D3DMCS_MATERIAL, D3DMCS_MATERIAL},
+                         {"ColorVertexOffUsesTheMaterial", FALSE, D3DMCS_COLOR1, D3DMCS_COLOR1, D3DMCS_COLOR2},
+                         {"AmbientFromColour1", TRUE, D3DMCS_MATERIAL, D3DMCS_COLOR1, D3DMCS_MATERIAL},
+                         {"EmissiveFromColour2", TRUE, D3DMCS_MATERIAL, D3DMCS_MATERIAL, D3DMCS_COLOR2},
+                         {"DiffuseFromColour2", TRUE, D3DMCS_COLOR2, D3DMCS_MATERIAL, D3DMCS_MATERIAL}};
     for (const CRow& row : rows) {
         Begin();
         Rs(D3DRS_LIGHTING, TRUE);
@@ -883,14 +859,13 @@ TEST_F(FfPixels, MaterialColourSources) {
             if (row.colorVertex && src == D3DMCS_COLOR2) return Unpack(kVs);
             return CRgba{m.r, m.g, m.b, m.a};
         };
-        const CRgba cd = pick(row.dif, mat.Diffuse), ca = pick(row.amb, mat.Ambient),
-                    ce = pick(row.emi, mat.Emissive);
+        const CRgba cd = pick(row.dif, mat.Diffuse), ca = pick(row.amb, mat.Ambient), ce = pick(row.emi, mat.Emissive);
         const CRgba g = Unpack(kGlobal);
         const CRgba e = Clamp(CRgba{ce.r + ca.r * (g.r + l.Ambient.r) + cd.r * l.Diffuse.r,
                                     ce.g + ca.g * (g.g + l.Ambient.g) + cd.g * l.Diffuse.g,
                                     ce.b + ca.b * (g.b + l.Ambient.b) + cd.b * l.Diffuse.b, cd.a});
-        EXPECT_TRUE(Near(At(px, 8, 8), Pack(e), 2))
-            << row.szName << std::hex << " got " << At(px, 8, 8) << " expected " << Pack(e);
+        EXPECT_TRUE(Near(At(px, 8, 8), Pack(e), 2)) << row.szName << std::hex << " got " << At(px, 8, 8) << " expected "
+                                                    << Pack(e);
     }
 }
 
@@ -973,8 +948,7 @@ TEST_F(FfPixels, VertexAndTableFogAtKnownDepths) {
         const CRgba c = Unpack(kColor), g = Unpack(kFog);
         const uint32_t e = Pack(CRgba{row.f * c.r + (1 - row.f) * g.r, row.f * c.g + (1 - row.f) * g.g,
                                       row.f * c.b + (1 - row.f) * g.b, 1});
-        EXPECT_TRUE(Near(At(px, 8, 8), e, 2))
-            << row.szName << std::hex << " got " << At(px, 8, 8) << " expected " << e;
+        EXPECT_TRUE(Near(At(px, 8, 8), e, 2)) << row.szName << std::hex << " got " << At(px, 8, 8) << " expected " << e;
     }
 }
 
@@ -1003,8 +977,7 @@ TEST_F(FfPixels, AlphaTestComparesTheLowByteOfTheReference) {
         }
         const std::vector<uint32_t> px = End(row.szName);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ((At(px, static_cast<UINT>(i * 5 + 2), 8) & 0xFFFFFF) != 0, row.abDrawn[i])
-                << row.szName << " " << i;
+            EXPECT_EQ((At(px, static_cast<UINT>(i * 5 + 2), 8) & 0xFFFFFF) != 0, row.abDrawn[i]) << row.szName << " " << i;
     }
 }
 
@@ -1061,10 +1034,9 @@ TEST_F(FfPixels, AllThirteenBlendFactors) {
             const std::vector<uint32_t> px = End(name);
             const bool bBoth = src == D3DBLEND_BOTHSRCALPHA || src == D3DBLEND_BOTHINVSRCALPHA;
             const CRgba fs = factor(src, true), fd = bBoth ? factor(src, false) : factor(dst, false);
-            const uint32_t e = Pack(CRgba{s.r * fs.r + d.r * fd.r, s.g * fs.g + d.g * fd.g,
-                                          s.b * fs.b + d.b * fd.b, s.a * fs.a + d.a * fd.a});
-            EXPECT_TRUE(Near(At(px, 8, 8), e, 2))
-                << name << std::hex << " got " << At(px, 8, 8) << " expected " << e;
+            const uint32_t e = Pack(CRgba{s.r * fs.r + d.r * fd.r, s.g * fs.g + d.g * fd.g, s.b * fs.b + d.b * fd.b,
+                                          s.a * fs.a + d.a * fd.a});
+            EXPECT_TRUE(Near(At(px, 8, 8), e, 2)) << name << std::hex << " got " << At(px, 8, 8) << " expected " << e;
         }
     }
 }
@@ -1079,8 +1051,8 @@ TEST_F(FfPixels, DestinationAlphaIsOneOnAnX8R8G8B8BackBuffer) {
         double fs, fd;  // the colour factors with destination alpha 1
     };
     const CRow kRows[] = {
-        {D3DBLEND_ONE, D3DBLEND_DESTALPHA, 1, 1},   {D3DBLEND_ONE, D3DBLEND_INVDESTALPHA, 1, 0},
-        {D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 1, 0},  {D3DBLEND_INVDESTALPHA, D3DBLEND_ONE, 0, 1},
+        {D3DBLEND_ONE, D3DBLEND_DESTALPHA, 1, 1},     {D3DBLEND_ONE, D3DBLEND_INVDESTALPHA, 1, 0},
+        {D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 1, 0},    {D3DBLEND_INVDESTALPHA, D3DBLEND_ONE, 0, 1},
         {D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, 0, 1},
     };
     for (const CRow& r : kRows) {
@@ -1098,8 +1070,7 @@ TEST_F(FfPixels, DestinationAlphaIsOneOnAnX8R8G8B8BackBuffer) {
         const std::vector<uint32_t> px = End(name);
         // Only colour is compared: the target keeps no alpha.
         const uint32_t e =
-            Pack(CRgba{s.r * r.fs + d.r * r.fd, s.g * r.fs + d.g * r.fd, s.b * r.fs + d.b * r.fd, 1}) &
-            0xFFFFFFu;
+            Pack(CRgba{s.r * r.fs + d.r * r.fd, s.g * r.fs + d.g * r.fd, s.b * r.fs + d.b * r.fd, 1}) & 0xFFFFFFu;
         const uint32_t got = At(px, 8, 8) & 0xFFFFFFu;
         EXPECT_TRUE(Near(got, e, 2)) << name << std::hex << " got " << got << " expected " << e;
     }
@@ -1154,8 +1125,7 @@ TEST_F(FfPixels, EveryAddressModeIncludingBorder) {
                 bool bOutU = false, bOutV = false;
                 const int tx = texel(-1 + (x + 0.5) / 4, bOutU), ty = texel(-1 + (y + 0.5) / 4, bOutV);
                 const uint32_t e = bOutU || bOutV ? row.border : texels[ty * 2 + tx];
-                ASSERT_EQ(At(px, x, y), e)
-                    << row.szName << " at " << x << "," << y << std::hex << " got " << At(px, x, y);
+                ASSERT_EQ(At(px, x, y), e) << row.szName << " at " << x << "," << y << std::hex << " got " << At(px, x, y);
             }
     }
 }
@@ -1240,9 +1210,7 @@ TEST_F(FfPixels, CullModesOnTransformedGeometry) {
         DWORD cull;
         bool bCw, bCcw;
     };
-    const CRow rows[] = {{"None", D3DCULL_NONE, true, true},
-                         {"Cw", D3DCULL_CW, false, true},
-                         {"Ccw", D3DCULL_CCW, true, false}};
+    const CRow rows[] = {{"None", D3DCULL_NONE, true, true}, {"Cw", D3DCULL_CW, false, true}, {"Ccw", D3DCULL_CCW, true, false}};
     for (const CRow& row : rows) {
         Begin();
         Rs(D3DRS_CULLMODE, row.cull);
@@ -1330,8 +1298,7 @@ TEST_F(FfPixels, PointThroughLookAtAndTheW1PerspectiveLandsOnItsPixel) {
     ASSERT_LT(std::fabs(sy - py), 0.4);
     ASSERT_TRUE(px >= 0 && px < static_cast<long>(kSize) && py >= 0 && py < static_cast<long>(kSize));
     // Dividing by the usual w = z_view instead would put the point elsewhere.
-    const long wrongX = std::lround((c[0] / v[2] + 1) * kSize / 2),
-               wrongY = std::lround((1 - c[1] / v[2]) * kSize / 2);
+    const long wrongX = std::lround((c[0] / v[2] + 1) * kSize / 2), wrongY = std::lround((1 - c[1] / v[2]) * kSize / 2);
     ASSERT_TRUE(wrongX != px || wrongY != py);
 
     Begin();
@@ -1348,9 +1315,7 @@ TEST_F(FfPixels, PointThroughLookAtAndTheW1PerspectiveLandsOnItsPixel) {
     const std::vector<uint32_t> img = End("Point");
     for (UINT yy = 0; yy < kSize; ++yy)
         for (UINT xx = 0; xx < kSize; ++xx)
-            EXPECT_EQ(At(img, xx, yy), (static_cast<long>(xx) == px && static_cast<long>(yy) == py)
-                                           ? 0xFFFFFFFFu
-                                           : 0xFF000000u)
+            EXPECT_EQ(At(img, xx, yy), (static_cast<long>(xx) == px && static_cast<long>(yy) == py) ? 0xFFFFFFFFu : 0xFF000000u)
                 << xx << "," << yy;
 }
 
@@ -1393,8 +1358,7 @@ TEST_F(FfPixels, BadStateValuesAreRefusedKeepThePreviousStateAndDrawCleanly) {
         {"address 6", [&] { return d->SetTextureStageState(0, D3DTSS_ADDRESSU, 6); }},
         {"filter 9", [&] { return d->SetTextureStageState(0, D3DTSS_MINFILTER, 9); }},
         {"transform count 5", [&] { return d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 5); }},
-        {"stage state 12",
-         [&] { return d->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(12), 0); }},
+        {"stage state 12", [&] { return d->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(12), 0); }},
         {"clip plane 6", [&] { return d->SetClipPlane(6, plane); }},
         {"light slot 32", [&] { return d->SetLight(32, &light); }},
         {"negative range", [&] { return d->SetLight(0, &negative); }},
