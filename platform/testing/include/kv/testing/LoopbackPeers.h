@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::testing {
 
@@ -85,10 +86,30 @@ private:
 // Two connected local stream sockets; false when the system refused.
 [[nodiscard]] bool MakeStreamPair(CTestStream& a, CTestStream& b);
 
-// A UDP socket bound to 127.0.0.1 with a port of the system's choice.
+// Holds descriptors open until every number below nFirstFree is taken, so the next socket the
+// process opens gets a number of at least nFirstFree (the system hands out the lowest free one).
+// Raises the soft descriptor limit when it is too low and the hard limit allows.
+class CDescriptorFiller {
+public:
+    explicit CDescriptorFiller(int nFirstFree);
+    ~CDescriptorFiller();  // closes them again
+    CDescriptorFiller(const CDescriptorFiller&) = delete;
+    CDescriptorFiller& operator=(const CDescriptorFiller&) = delete;
+
+    // False when the system ran out of descriptors first.
+    [[nodiscard]] bool IsFull() const { return m_bFull; }
+    [[nodiscard]] int HeldCount() const { return static_cast<int>(m_held.size()); }
+
+private:
+    std::vector<int> m_held;
+    bool m_bFull = false;
+};
+
+// A UDP socket bound to 127.0.0.1 (or another loopback address such as "127.0.0.2") with a port
+// of the system's choice.
 class CTestUdpSocket {
 public:
-    CTestUdpSocket();
+    explicit CTestUdpSocket(const char* szLoopbackAddress = "127.0.0.1");
     ~CTestUdpSocket();
     CTestUdpSocket(const CTestUdpSocket&) = delete;
     CTestUdpSocket& operator=(const CTestUdpSocket&) = delete;
@@ -97,6 +118,10 @@ public:
     [[nodiscard]] uint16_t Port() const { return m_nPort; }
     // One datagram, or false when none came within timeoutMs.
     [[nodiscard]] bool ReceiveDatagram(std::string& out, int timeoutMs = 2000);
+    // The same, also giving the sender's port (host byte order).
+    [[nodiscard]] bool ReceiveDatagram(std::string& out, uint16_t& nFromPort, int timeoutMs = 2000);
+    // Sends one datagram to 127.0.0.1 at nPort (host byte order); false when it did not go out whole.
+    [[nodiscard]] bool SendDatagram(std::string_view bytes, uint16_t nPort);
 
 private:
     int m_fd = -1;
