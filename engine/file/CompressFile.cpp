@@ -1,5 +1,6 @@
 #include "engine/file/CompressFile.h"
 
+#include "engine/file/BlockLayout.h"
 #include "engine/file/DataManager.h"
 #include "engine/file/LittleEndian.h"
 #include "engine/file/PackEntry.h"
@@ -127,10 +128,11 @@ CError CCompressFile::loadBlock(int nIndex) {
     if (std::fseek(m_pPackStream, static_cast<long>(nAt), SEEK_SET) != 0 || !ReadLE32(m_pPackStream, n) ||
         !ReadLE32(m_pPackStream, p))
         return DamagedBlock();
-    // Every block but the last holds exactly B bytes; the reads below rely on it.
-    const uint32_t nExpected = nIndex + 1 < m_nBlockCount ? static_cast<uint32_t>(m_nBlockSize)
-                                                          : m_nSize % static_cast<uint32_t>(m_nBlockSize);
-    if (n != nExpected || p > m_packedBlock.size() ||
+    // Every block but the last holds exactly B bytes, the last the rest of the entry; the reads
+    // below rely on it.
+    const bool bLast = nIndex + 1 == m_nBlockCount;
+    if (!IsBlockLengthValid(n, static_cast<uint32_t>(m_nBlockSize), bLast) ||
+        (bLast && n != m_nSize % static_cast<uint32_t>(m_nBlockSize)) || p > m_packedBlock.size() ||
         m_blockTable[static_cast<std::size_t>(nIndex)] + static_cast<int64_t>(p) + kBlockHeaderSize > m_nPackedSize)
         return DamagedBlock();
     if (std::fread(m_packedBlock.data(), 1, p, m_pPackStream) != p) return DamagedBlock();
