@@ -10,7 +10,9 @@
 namespace platform::tools {
 namespace {
 
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Replaces comments and the contents of string and character literals with blanks, keeping
 // every newline, so line numbers and token positions survive. Raw strings R"x(...)x" included.
@@ -34,18 +36,22 @@ std::string BlankCommentsAndLiterals(std::string_view in) {
             end = (end == std::string_view::npos) ? n : end + 2;
             blank(i, end);
             i = end;
-        } else if (c == 'R' && i + 1 < n && in[i + 1] == '"' && (i == 0 || !IsIdentChar(in[i - 1]) ||
-                                                                  in[i - 1] == 'u' || in[i - 1] == 'U' ||
-                                                                  in[i - 1] == 'L' || in[i - 1] == '8')) {
+        } else if (c == 'R' && i + 1 < n && in[i + 1] == '"' &&
+                   (i == 0 || !IsIdentChar(in[i - 1]) || in[i - 1] == 'u' || in[i - 1] == 'U' ||
+                    in[i - 1] == 'L' || in[i - 1] == '8')) {
             const std::size_t open = in.find('(', i + 2);
-            if (open == std::string_view::npos) { ++i; continue; }
+            if (open == std::string_view::npos) {
+                ++i;
+                continue;
+            }
             const std::string closer = ")" + std::string(in.substr(i + 2, open - i - 2)) + "\"";
             std::size_t end = in.find(closer, open + 1);
             end = (end == std::string_view::npos) ? n : end + closer.size();
             blank(i + 1, end);
             i = end;
-        } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(in[i - 1])) &&
-                                               i + 1 < n && std::isxdigit(static_cast<unsigned char>(in[i + 1]))))) {
+        } else if (c == '"' ||
+                   (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(in[i - 1])) &&
+                                   i + 1 < n && std::isxdigit(static_cast<unsigned char>(in[i + 1]))))) {
             // A quote between two hex digits is a digit separator (1'000), not a literal.
             std::size_t k = i + 1;
             while (k < n && in[k] != c && in[k] != '\n') k += (in[k] == '\\') ? 2 : 1;
@@ -78,16 +84,50 @@ Qualifier QualifierBefore(const std::string& s, std::size_t pos) {
     return Qualifier::kNone;
 }
 
+bool IsBlankOrLineEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The call's "(" may stand on a later line.
 bool IsCalled(const std::string& s, std::size_t end) {
-    while (end < s.size() && (s[end] == ' ' || s[end] == '\t')) ++end;
+    while (end < s.size() && IsBlankOrLineEnd(s[end])) ++end;
     return end < s.size() && s[end] == '(';
+}
+
+// "&name", "&::name" or "&std::name" taking the function's address: the name is banned as surely
+// as a call. A "&" after a name or a closing bracket is a binary "and" or a reference declarator,
+// so it does not count.
+bool IsAddressTaken(const std::string& s, std::size_t pos) {
+    std::size_t k = pos;
+    for (;;) {  // back over "::" and the qualifiers before it
+        std::size_t j = k;
+        while (j > 0 && IsBlankOrLineEnd(s[j - 1])) --j;
+        if (j < 2 || s[j - 1] != ':' || s[j - 2] != ':') break;
+        j -= 2;
+        while (j > 0 && IsBlankOrLineEnd(s[j - 1])) --j;
+        while (j > 0 && IsIdentChar(s[j - 1])) --j;
+        k = j;
+    }
+    while (k > 0 && IsBlankOrLineEnd(s[k - 1])) --k;
+    if (k == 0 || s[k - 1] != '&') return false;
+    --k;
+    if (k > 0 && s[k - 1] == '&') return false;  // "&&"
+    while (k > 0 && IsBlankOrLineEnd(s[k - 1])) --k;
+    if (k == 0) return true;
+    const char before = s[k - 1];
+    if (IsIdentChar(before)) {
+        std::size_t b = k;
+        while (b > 0 && IsIdentChar(s[b - 1])) --b;
+        return s.compare(b, k - b, "return") == 0;
+    }
+    return before != ')' && before != ']';
 }
 
 struct NameRule {
     const char* szName;
     BannedRule rule;
-    bool bMustBeCalled;   // only a call counts (the name alone may be a local variable)
-    bool bStdIsBanned;    // std::name is the same C function
+    bool bMustBeCalled;  // only a call counts (the name alone may be a local variable)
+    bool bStdIsBanned;   // std::name is the same C function
 };
 
 constexpr std::array kNameRules = {
@@ -126,7 +166,7 @@ struct HeaderRule {
 constexpr std::array kHeaderRules = {
     HeaderRule{"fcntl\\.h", BannedRule::kRawFile},
     HeaderRule{"sys/socket\\.h", BannedRule::kPosixSocket},
-    HeaderRule{"netinet/[^>]*", BannedRule::kPosixSocket},
+    HeaderRule{"netinet/[^>\"]*", BannedRule::kPosixSocket},
     HeaderRule{"arpa/inet\\.h", BannedRule::kPosixSocket},
     HeaderRule{"netdb\\.h", BannedRule::kPosixSocket},
     HeaderRule{"sys/select\\.h", BannedRule::kPosixSocket},
@@ -157,7 +197,10 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
     // must not count, so the line is taken from the blanked copy.
     const std::string code = BlankCommentsAndLiterals(text);
 
-    static const std::regex kInclude(R"(^[ \t]*#[ \t]*include[ \t]*<([^>]*)>)");
+    // The blanked copy says a line is a live include; the name is read from the raw text, where a
+    // quoted name ("sys/socket.h") still stands.
+    static const std::regex kInclude(R"re(^[ \t]*#[ \t]*include[ \t]*(<([^>]*)>|"))re");
+    static const std::regex kQuotedName(R"re(^[ \t]*#[ \t]*include[ \t]*"([^"]*)")re");
     std::size_t lineStart = 0;
     int nLine = 1;
     while (lineStart <= code.size()) {
@@ -166,10 +209,17 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
         const std::string line = code.substr(lineStart, lineEnd - lineStart);
         std::smatch m;
         if (std::regex_search(line, m, kInclude)) {
-            const std::string header = m[1].str();
+            std::string header = m[2].str();
+            std::string shown = "<" + header + ">";
+            if (m[1].str() == "\"") {
+                const std::string raw(text.substr(lineStart, lineEnd - lineStart));
+                std::smatch q;
+                header = std::regex_search(raw, q, kQuotedName) ? q[1].str() : std::string();
+                shown = "\"" + header + "\"";
+            }
             for (const HeaderRule& h : kHeaderRules) {
                 if (std::regex_match(header, std::regex(h.szPattern))) {
-                    found.push_back({std::string(file), nLine, h.rule, "<" + header + ">"});
+                    found.push_back({std::string(file), nLine, h.rule, shown});
                     break;
                 }
             }
@@ -190,10 +240,10 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
         const std::string_view word(code.data() + i, end - i);
         for (const NameRule& r : kNameRules) {
             if (word != r.szName) continue;
-            if (r.bMustBeCalled && !IsCalled(code, end)) break;
+            if (r.bMustBeCalled && !IsCalled(code, end) && !IsAddressTaken(code, i)) break;
             const Qualifier q = QualifierBefore(code, i);
-            const bool bBanned = q == Qualifier::kNone || q == Qualifier::kGlobal ||
-                                 (q == Qualifier::kStd && r.bStdIsBanned);
+            const bool bBanned =
+                q == Qualifier::kNone || q == Qualifier::kGlobal || (q == Qualifier::kStd && r.bStdIsBanned);
             if (bBanned) found.push_back({std::string(file), LineOf(code, i), r.rule, std::string(word)});
             break;
         }
@@ -205,7 +255,7 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
 }
 
 bool IsCheckedSource(const std::filesystem::path& path) {
-    static const std::array<std::string_view, 9> kExt = {".c", ".cc", ".cpp", ".cxx", ".h",
+    static const std::array<std::string_view, 9> kExt = {".c",  ".cc",  ".cpp", ".cxx", ".h",
                                                          ".hh", ".hpp", ".hxx", ".inl"};
     const std::string ext = path.extension().string();
     return std::find(kExt.begin(), kExt.end(), ext) != kExt.end();
