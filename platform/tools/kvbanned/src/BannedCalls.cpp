@@ -10,9 +10,7 @@
 namespace platform::tools {
 namespace {
 
-bool IsIdentChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Replaces comments and the contents of string and character literals with blanks, keeping
 // every newline, so line numbers and token positions survive. Raw strings R"x(...)x" included.
@@ -36,22 +34,18 @@ std::string BlankCommentsAndLiterals(std::string_view in) {
             end = (end == std::string_view::npos) ? n : end + 2;
             blank(i, end);
             i = end;
-        } else if (c == 'R' && i + 1 < n && in[i + 1] == '"' &&
-                   (i == 0 || !IsIdentChar(in[i - 1]) || in[i - 1] == 'u' || in[i - 1] == 'U' ||
-                    in[i - 1] == 'L' || in[i - 1] == '8')) {
+        } else if (c == 'R' && i + 1 < n && in[i + 1] == '"' && (i == 0 || !IsIdentChar(in[i - 1]) ||
+                                                                  in[i - 1] == 'u' || in[i - 1] == 'U' ||
+                                                                  in[i - 1] == 'L' || in[i - 1] == '8')) {
             const std::size_t open = in.find('(', i + 2);
-            if (open == std::string_view::npos) {
-                ++i;
-                continue;
-            }
+            if (open == std::string_view::npos) { ++i; continue; }
             const std::string closer = ")" + std::string(in.substr(i + 2, open - i - 2)) + "\"";
             std::size_t end = in.find(closer, open + 1);
             end = (end == std::string_view::npos) ? n : end + closer.size();
             blank(i + 1, end);
             i = end;
-        } else if (c == '"' ||
-                   (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(in[i - 1])) &&
-                                   i + 1 < n && std::isxdigit(static_cast<unsigned char>(in[i + 1]))))) {
+        } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(in[i - 1])) &&
+                                               i + 1 < n && std::isxdigit(static_cast<unsigned char>(in[i + 1]))))) {
             // A quote between two hex digits is a digit separator (1'000), not a literal.
             std::size_t k = i + 1;
             while (k < n && in[k] != c && in[k] != '\n') k += (in[k] == '\\') ? 2 : 1;
@@ -126,8 +120,8 @@ bool IsAddressTaken(const std::string& s, std::size_t pos) {
 struct NameRule {
     const char* szName;
     BannedRule rule;
-    bool bMustBeCalled;  // only a call counts (the name alone may be a local variable)
-    bool bStdIsBanned;   // std::name is the same C function
+    bool bMustBeCalled;   // only a call counts (the name alone may be a local variable)
+    bool bStdIsBanned;    // std::name is the same C function
 };
 
 constexpr std::array kNameRules = {
@@ -242,8 +236,8 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
             if (word != r.szName) continue;
             if (r.bMustBeCalled && !IsCalled(code, end) && !IsAddressTaken(code, i)) break;
             const Qualifier q = QualifierBefore(code, i);
-            const bool bBanned =
-                q == Qualifier::kNone || q == Qualifier::kGlobal || (q == Qualifier::kStd && r.bStdIsBanned);
+            const bool bBanned = q == Qualifier::kNone || q == Qualifier::kGlobal ||
+                                 (q == Qualifier::kStd && r.bStdIsBanned);
             if (bBanned) found.push_back({std::string(file), LineOf(code, i), r.rule, std::string(word)});
             break;
         }
@@ -255,7 +249,7 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
 }
 
 bool IsCheckedSource(const std::filesystem::path& path) {
-    static const std::array<std::string_view, 9> kExt = {".c",  ".cc",  ".cpp", ".cxx", ".h",
+    static const std::array<std::string_view, 9> kExt = {".c", ".cc", ".cpp", ".cxx", ".h",
                                                          ".hh", ".hpp", ".hxx", ".inl"};
     const std::string ext = path.extension().string();
     return std::find(kExt.begin(), kExt.end(), ext) != kExt.end();
