@@ -96,7 +96,8 @@ TEST(BannedCalls, PassesLayerCallsMembersCommentsAndLiterals) {
         "#include \"engine/net/Socket.h\"",
         "// #include \"sys/socket.h\"",
     };
-    for (const char* code : allowed) EXPECT_TRUE(FindBannedCalls("game/X.cpp", code).empty()) << code;
+    for (const char* code : allowed)
+        EXPECT_TRUE(FindBannedCalls("game/X.cpp", code).empty()) << code;
 }
 
 TEST(BannedCalls, ScanTreeSkipsPlatformAndBuildTrees) {
