@@ -123,6 +123,9 @@ CError CCompressFile::initialize(CDataManager* pManager, CPackFile* pPack, CPack
         if (nDistance > m_nPackedSize || std::fseek(m_pPackStream, static_cast<long>(p), SEEK_CUR) != 0)
             result = DamagedBlock();
     }
+    // The blocks fill the entry exactly, as extraction requires: a block past the last one the
+    // raw size asks for would be read there and ignored here.
+    if (result == CError::Success() && nDistance != m_nPackedSize) result = DamagedBlock();
     if (result == CError::Success()) {
         m_blockTable[static_cast<std::size_t>(m_nBlockCount)] = static_cast<int32_t>(nDistance);
         m_nSize = static_cast<uint32_t>(pEntry->m_nRawSize);

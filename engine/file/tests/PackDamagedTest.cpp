@@ -123,6 +123,7 @@ TEST_F(PackDamaged, DamagedPacksAreRefusedWithTheirReason) {
         // Inflates to the right 40 bytes, but the reader finds byte 16 in the second block.
         {"a short block before the last", reblocked({8, 16, 16}), Stage::kExtract, "damaged block"},
         {"a short block in the middle", reblocked({16, 8, 16}), Stage::kExtract, "damaged block"},
+        {"an empty block after the last", reblocked({16, 16, 8, 0}), Stage::kExtract, "damaged block"},
         {"bad magic", [](const std::string& g) { return "Q" + g.substr(1); }, Stage::kOpen,
          "not a  pack file"},
         {"zero-length file", [](const std::string&) { return std::string(); }, Stage::kOpen,
