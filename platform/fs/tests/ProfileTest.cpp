@@ -242,6 +242,9 @@ TEST_F(PlatformProfile, WritesNeverLoseOrExposeAFile) {
          ERROR_ACCESS_DENIED, 0, nullptr},
         {"a link that points at itself", [&] { ASSERT_EQ(::symlink("Engine.ini", ini.c_str()), 0); }, false,
          0, 0, nullptr},
+        // The kernel answers every read of this file at offset 0 with an I/O error.
+        {"a read that fails (a link to /proc/self/mem)",
+         [&] { ASSERT_EQ(::symlink("/proc/self/mem", ini.c_str()), 0); }, false, 0, 0, nullptr},
         {"a file its owner alone may not read",
          [&] {
              Write("System/Engine.ini", original);
