@@ -6,7 +6,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
-#include "models/anim/AnimKeys.h"
+#include "models/mesh/AnimKeys.h"
 
 struct AseNode;
 

@@ -7,7 +7,7 @@
 
 #include "engine/math/Matrix4.h"
 #include "engine/math/Vector3.h"
-#include "models/anim/AnimKeys.h"
+#include "models/mesh/AnimKeys.h"
 #include "models/mesh/MeshRecords.h"
 
 constexpr int kAseNameSize = 128;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
 
 namespace {

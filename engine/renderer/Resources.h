@@ -8,8 +8,7 @@
 class CRenderer;
 class CSurface;
 
-// Releases the held reference and keeps pNew instead. Inline: the device wrapper of CRenderer
-// fills these wrappers without linking this library.
+// Releases the held reference and keeps pNew instead.
 template <class T>
 void ReplaceHeld(T*& pHeld, T* pNew) {
     if (pHeld) pHeld->Release();

@@ -1,4 +1,4 @@
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 
 #include <kv/base/HResult.h>
 #include <kv/d3dx8/D3DX8.h>
