@@ -1,6 +1,6 @@
 #pragma once
-// Recording stand-ins for what the console calls in the UI toolkit, the game and the soldier
-// code. Test code only: the real subsystems define the same functions.
+// Recording stand-ins for what the console's dialog calls in the UI toolkit. Test code only: the
+// toolkit defines the same functions. The console's seams record through kv_services_fake.
 #include "engine/math/Rectangle.h"
 
 #include <deque>
@@ -12,10 +12,6 @@ class CRenderer;
 namespace console_fakes {
 
 struct Recorder {
-    // The "/map" steps in call order: "ClearGameData", "CharData::Clear",
-    // "PrepareLoadingScreen <g_szMapName at that moment>", "StartLoadingThread", and
-    // "hide LevelPanel", "hide RoomLobby", "hide RoomSetting" for SetState(0) on those windows.
-    std::vector<std::string> steps;
     // "Create <kind> '<text>' style=<hex> <l>,<t>,<r>,<b> parent=<console|none> id=<n>".
     std::vector<std::string> creations;
     int nAddString = 0;
@@ -29,11 +25,11 @@ struct Recorder {
     int nBackBufferHeight = 768;
 };
 
-// The one recorder; Reset empties it and g_szMapName.
+// The one recorder; Reset empties it, the list and the edit line.
 Recorder& Record();
 void Reset();
 
-// The lines a list box holds (the toolkit's rule: the last 100), oldest first.
+// Every line a list box was given, oldest first (the console keeps the last 100 itself).
 std::deque<std::string> ListLines();
 // The edit box's text.
 std::string EditText();

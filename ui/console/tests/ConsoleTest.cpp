@@ -1,10 +1,10 @@
-#include "engine/console/Console.h"
-#include "engine/console/tests/ConsoleCommandTable.h"
-#include "engine/console/tests/fakes/ConsoleFakes.h"
+#include "ui/console/Console.h"
+
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
-#include "game/loading/LoadingThread.h"
-#include "ui/toolkit/LevelPanel.h"
+#include "engine/services/LoadingThread.h"
+#include "engine/services/fake/ConsoleSeamsFake.h"
+#include "ui/console/tests/fakes/ConsoleFakes.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>
@@ -25,12 +25,13 @@ namespace {
 namespace fakes = console_fakes;
 
 // An installation with its data-folder table, a fake clock at 20 May 2006 08:04:05 and fresh
-// recording stand-ins.
+// recording stand-ins of the toolkit and of the console's seams.
 class ConsoleFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         m_strSavedDir = platform::fs::GetThreadDirectory();
         fakes::Reset();
+        fake::ResetConsoleSeams();
         ASSERT_EQ(SetupDataFolders(), 1);
         SYSTEMTIME st{};
         st.wYear = 2006;
@@ -139,24 +140,7 @@ TEST_F(ConsoleFixture, CenterOnScreenKeepsTheSize) {
     }
 }
 
-TEST_F(ConsoleFixture, RecreatingTruncatesTheLog) {
-    {
-        auto pConsole = MakeConsole();
-        EXPECT_NE(pConsole->AddLine("first run", true), 0);
-    }
-    m_clock.AdvanceMs(61 * 60 * 1000);  // 09:05:05
-    auto pConsole = MakeConsole();
-    EXPECT_NE(pConsole->AddLine("second run", true), 0);
-    pConsole.reset();
-    const std::vector<std::string> expect = {
-        "[System ]  20/5/2006 5:9:5 : Log file opened",
-        "second run",
-        "[System ]  20/5/2006 5:9:5 : Log file closed",
-    };
-    EXPECT_EQ(LogLines(), expect);
-}
-
-TEST_F(ConsoleFixture, AddLineShowsAndLogsWhatFits) {
+TEST_F(ConsoleFixture, AddLineShowsEveryKeptLineInTheList) {
     auto pConsole = MakeConsole();
     const std::string fits(511, 'a');
     const std::string tooLong(512, 'b');
@@ -167,65 +151,19 @@ TEST_F(ConsoleFixture, AddLineShowsAndLogsWhatFits) {
     EXPECT_EQ(fakes::ListLines(), (std::deque<std::string>{fits, "shown only"}));
     EXPECT_EQ(fakes::Record().nScrollToLast, 2);
 
-    // 150 lines: every one shown in turn, the list keeps the last 100.
+    // 150 lines: every one shown in turn, the console keeps the last 100.
     for (int i = 0; i < 150; ++i) (void)pConsole->AddLine(("line " + std::to_string(i)).c_str(), false);
-    const std::deque<std::string> lines = fakes::ListLines();
-    ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines.front(), "line 50");
-    EXPECT_EQ(lines.back(), "line 149");
+    ASSERT_EQ(pConsole->GetLineCount(), 100);
+    EXPECT_STREQ(pConsole->GetLine(0), "line 50");
+    EXPECT_STREQ(pConsole->GetLine(99), "line 149");
+    EXPECT_EQ(fakes::ListLines().back(), "line 149");
     EXPECT_EQ(fakes::Record().nAddString, 152);
     EXPECT_EQ(fakes::Record().nScrollToLast, 152);
 
-    // Writing leaves the caller's folder current.
-    SetCurrentDataFolder(7);
-    const std::string before = platform::fs::GetThreadDirectory();
-    EXPECT_NE(pConsole->AddLine("\xB0\xA1 code-page bytes", true), 0);
-    EXPECT_EQ(platform::fs::GetThreadDirectory(), before);
-
-    pConsole.reset();
-    const std::vector<std::string> log = LogLines();
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[1], fits);
-    EXPECT_EQ(log[2], "\xB0\xA1 code-page bytes");
-}
-
-TEST_F(ConsoleFixture, WithoutLogFileLinesAreOnlyShown) {
-    // A folder where the file should be makes the open fail.
-    ASSERT_EQ(_mkdir((m_tree.WindowsRoot() + "\\System\\Debug.txt").c_str()), 0);
-    {
-        auto pConsole = MakeConsole();
-        EXPECT_FALSE(pConsole->IsLogFileOpen());
-        EXPECT_EQ(pConsole->AddLine("shown", true), 0);
-        EXPECT_EQ(fakes::ListLines(), (std::deque<std::string>{"shown"}));
-    }  // no closing line, no crash
-}
-
-TEST_F(ConsoleFixture, CommandTable) {
-    auto pConsole = MakeConsole();
-    const std::vector<std::string> loadSteps = {"ClearGameData",      "CharData::Clear", "",
-                                                "StartLoadingThread", "hide LevelPanel", "hide RoomLobby",
-                                                "hide RoomSetting"};
-    for (const ConsoleCommandCase& c : ConsoleCommandTable()) {
-        SCOPED_TRACE(c.szWhat);
-        fakes::Reset();
-        std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Before");
-        const int nResult = pConsole->ExecuteCommand(c.text.c_str());
-        if (c.bStartsLoad) {
-            EXPECT_EQ(nResult, 0);
-            std::vector<std::string> expect = loadSteps;
-            expect[2] = "PrepareLoadingScreen " + c.mapName;  // the name is copied before this step
-            EXPECT_EQ(fakes::Record().steps, expect);
-            EXPECT_EQ(std::string(g_szMapName), c.mapName);
-        } else {
-            EXPECT_TRUE(fakes::Record().steps.empty());
-            EXPECT_EQ(std::string(g_szMapName), "Before");
-            EXPECT_EQ(nResult == 0, c.bLogsRefusal);  // 0 only after "/map"
-        }
-        EXPECT_EQ(fakes::ListLines().size(), c.bLogsRefusal ? 1u : 0u);
-    }
-    pConsole.reset();
-    // The four refusals went to the log file as well.
-    EXPECT_EQ(LogLines().size(), 2u + 4u);
+    // A refused "/map" name is shown as well.
+    EXPECT_EQ(pConsole->ExecuteCommand("/map ..\\x"), 0);
+    EXPECT_EQ(fakes::ListLines().back(), "/map refused the map name \"..\\x\"");
+    EXPECT_TRUE(fake::ConsoleSteps().empty());
 }
 
 TEST_F(ConsoleFixture, HistoryTable) {
@@ -303,21 +241,22 @@ TEST_F(ConsoleFixture, MsgProcTable) {
 
     // VK_RETURN focuses the edit line.
     EXPECT_EQ(KeyDown(*pConsole, VK_RETURN), 2);
-    EXPECT_TRUE(fakes::Record().steps.empty());
+    EXPECT_TRUE(fake::ConsoleSteps().empty());
 
     // VK_RETURN in the focused edit line runs the text and empties the line.
     fakes::SetEditText("/map Forest");
     EXPECT_EQ(KeyDown(*pConsole, VK_RETURN), 2);
     EXPECT_EQ(fakes::EditText(), "");
     EXPECT_EQ(std::string(g_szMapName), "Forest");
-    EXPECT_EQ(fakes::Record().steps.front(), "ClearGameData");
+    EXPECT_EQ(fake::ConsoleSteps().front(), "ClearGameData");
     EXPECT_EQ(fakes::ListLines().back(), "/map Forest");
     EXPECT_STREQ(pConsole->GetHistory(0), "/map Forest");
 
     // An empty edit line changes nothing.
     fakes::Reset();
+    fake::ResetConsoleSeams();
     EXPECT_EQ(KeyDown(*pConsole, VK_RETURN), 2);
-    EXPECT_TRUE(fakes::Record().steps.empty());
+    EXPECT_TRUE(fake::ConsoleSteps().empty());
     EXPECT_TRUE(fakes::ListLines().empty());
 
     // What the dialog consumes ends there.
@@ -325,7 +264,7 @@ TEST_F(ConsoleFixture, MsgProcTable) {
     fakes::SetEditText("/map Swamp");
     EXPECT_EQ(KeyDown(*pConsole, VK_RETURN), 2);
     EXPECT_EQ(fakes::EditText(), "/map Swamp");
-    EXPECT_TRUE(fakes::Record().steps.empty());
+    EXPECT_TRUE(fake::ConsoleSteps().empty());
 
     // Other results of the dialog pass through; VK_RETURN of an unfocused console is not
     // claimed.

@@ -1,17 +1,11 @@
-#include "engine/console/tests/fakes/ConsoleFakes.h"
+#include "ui/console/tests/fakes/ConsoleFakes.h"
 
-#include "engine/console/BackBufferSize.h"
-#include "game/loading/LoadingThread.h"
-#include "game/world/GameData.h"
-#include "soldier/chars/CharData.h"
+#include "ui/console/BackBufferSize.h"
 #include "ui/toolkit/GUIDialog.h"
 #include "ui/toolkit/GUIEditBox.h"
 #include "ui/toolkit/GUIListBox.h"
-#include "ui/toolkit/LevelPanel.h"
-#include "ui/toolkit/RoomScreens.h"
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 
 namespace {
@@ -21,9 +15,6 @@ console_fakes::Recorder s_record;
 std::map<const CGUIWindow*, CRectangle> s_rects;
 std::deque<std::string> s_listLines;
 std::string s_editText;
-
-CRoomLobbyDlg s_roomLobby;
-CRoomSettingPanel s_roomSetting;
 
 std::string Describe(const char* szKind, const char* szText, DWORD dwStyle, const CRectangle* pRect,
                      const CGUIWindow* pParent, int nId) {
@@ -36,11 +27,6 @@ std::string Describe(const char* szKind, const char* szText, DWORD dwStyle, cons
 
 }  // namespace
 
-CLevelPanel g_LevelPanel;
-CRoomLobbyDlg* g_pRoomLobbyDlg = &s_roomLobby;
-CRoomSettingPanel* g_pRoomSettingPanel = &s_roomSetting;
-char g_szMapName[kMapNameSize] = {};
-
 console_fakes::Recorder& console_fakes::Record() {
     return s_record;
 }
@@ -49,11 +35,6 @@ void console_fakes::Reset() {
     s_record = Recorder{};
     s_listLines.clear();
     s_editText.clear();
-    std::memset(g_szMapName, 0, sizeof g_szMapName);
-    g_LevelPanel.SetState(CGUIWindow::kStateShown);
-    s_roomLobby.SetState(CGUIWindow::kStateShown);
-    s_roomSetting.SetState(CGUIWindow::kStateShown);
-    s_record.steps.clear();
 }
 
 std::deque<std::string> console_fakes::ListLines() {
@@ -64,21 +45,6 @@ std::string console_fakes::EditText() {
 }
 void console_fakes::SetEditText(const std::string& text) {
     s_editText = text;
-}
-
-// Game and soldiers.
-void ClearGameData() {
-    s_record.steps.push_back("ClearGameData");
-}
-void CharData::Clear() {
-    s_record.steps.push_back("CharData::Clear");
-}
-int16_t PrepareLoadingScreen(void*) {
-    s_record.steps.push_back(std::string("PrepareLoadingScreen ") + g_szMapName);
-    return 1;
-}
-void StartLoadingThread(void*) {
-    s_record.steps.push_back("StartLoadingThread");
 }
 
 bool GetBackBufferSize(const CRenderer*, int& nWidth, int& nHeight) {
@@ -111,11 +77,6 @@ int CGUIWindow::SetFocus(bool bFocus) {
 }
 int CGUIWindow::SetState(int nState) {
     m_nState = nState;
-    if (nState == kStateHidden) {
-        if (this == &g_LevelPanel) s_record.steps.push_back("hide LevelPanel");
-        if (this == &s_roomLobby) s_record.steps.push_back("hide RoomLobby");
-        if (this == &s_roomSetting) s_record.steps.push_back("hide RoomSetting");
-    }
     return 1;
 }
 int CGUIWindow::GetRect(CRectangle* pRect) {
@@ -152,7 +113,6 @@ int CGUIListBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CG
 int CGUIListBox::AddString(const char* szText) {
     ++s_record.nAddString;
     s_listLines.emplace_back(szText);
-    if (s_listLines.size() > static_cast<std::size_t>(kMaxLines)) s_listLines.pop_front();
     return 1;
 }
 void CGUIListBox::ScrollTo(int nLine) {
@@ -176,10 +136,3 @@ void CGUIEditBox::GetEditText(char* szBuffer) {
 void CGUIEditBox::SetEditText(const char* szText) {
     s_editText = szText;
 }
-
-CLevelPanel::CLevelPanel() = default;
-CLevelPanel::~CLevelPanel() = default;
-CRoomLobbyDlg::CRoomLobbyDlg() = default;
-CRoomLobbyDlg::~CRoomLobbyDlg() = default;
-CRoomSettingPanel::CRoomSettingPanel() = default;
-CRoomSettingPanel::~CRoomSettingPanel() = default;

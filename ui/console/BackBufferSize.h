@@ -1,6 +1,6 @@
 #pragma once
-// The renderer's back-buffer size in pixels, which the console centres itself in. Defined with
-// the renderer; tests link a stand-in.
+// The renderer's back-buffer size in pixels, which the console's dialog centres itself in.
+// Defined with the renderer; tests link a stand-in.
 class CRenderer;
 
 // False (sizes untouched) for a null renderer.
