@@ -1,7 +1,11 @@
 # Helpers every module uses to declare its tests, benchmarks and fuzz targets.
 
+# The folder of the comma-decimal locale the test run builds once (platform/testing).
+set(KV_TEST_LOCALE_DIR ${CMAKE_BINARY_DIR}/test-locale)
+
 # The environment every test runs in, so a developer's desktop cannot change a result.
 set(KV_TEST_ENVIRONMENT
+    KV_TEST_LOCALE_DIR=${KV_TEST_LOCALE_DIR}
     SDL_VIDEODRIVER=offscreen
     LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe
@@ -49,7 +53,8 @@ function(kv_create_module_tests)
             DISCOVERY_TIMEOUT 120
             PROPERTIES
                 TIMEOUT ${KV_TEST_TIMEOUT}
-                LABELS ${name})
+                LABELS ${name}
+                FIXTURES_REQUIRED comma_decimal_locale)
     endforeach()
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "tools/kvdemo/DemoApp.h"
 
+#include <kv/testing/ImageWriter.h>
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/file/PackFile.h"
@@ -14,7 +15,6 @@
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/formats/FileOutput.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
 
 #include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>

@@ -20,6 +20,7 @@
 #include <kv/fs/FileOps.h>
 #include <kv/fs/Path.h>
 #include <kv/mss/Mss.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
@@ -45,7 +46,8 @@ std::map<std::string, std::string> ReadTree(const std::string& strNativeRoot) {
     for (const auto& entry : stdfs::recursive_directory_iterator(strNativeRoot)) {
         if (!entry.is_regular_file()) continue;
         std::string bytes;
-        EXPECT_TRUE(formats::ReadFileBytes(platform::fs::NativeToWindows(entry.path().string()), bytes));
+        EXPECT_TRUE(
+            platform::testing::ReadBytes(platform::fs::NativeToWindows(entry.path().string()), bytes));
         files[stdfs::relative(entry.path(), strNativeRoot).string()] = bytes;
     }
     return files;
@@ -249,7 +251,7 @@ protected:
             case EDamage::PackTrailer: {
                 // The last byte of the trailer no longer matches the pack's directory.
                 std::string pack;
-                ASSERT_TRUE(formats::ReadFileBytes(strRoot + "\\Texture\\texture.fpk", pack));
+                ASSERT_TRUE(platform::testing::ReadBytes(strRoot + "\\Texture\\texture.fpk", pack));
                 pack.back() = static_cast<char>(pack.back() ^ 0x5A);
                 ASSERT_TRUE(formats::WriteFileBytes(strRoot + "\\Texture\\texture.fpk", pack, strError))
                     << strError;

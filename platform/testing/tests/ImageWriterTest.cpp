@@ -1,5 +1,5 @@
 // The image writers against the engine's image reader and the file layouts the loaders expect.
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 #include <kv/d3d8/Formats.h>
 #include <kv/d3dx8/ImageFile.h>

@@ -1,4 +1,4 @@
-#include "tools/kvcontent/formats/PackWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include "engine/file/PackFile.h"
 

@@ -1,4 +1,4 @@
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 #include <stb_image_write.h>
 

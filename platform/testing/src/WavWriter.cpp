@@ -1,4 +1,4 @@
-#include "tools/kvcontent/formats/WavWriter.h"
+#include <kv/testing/WavWriter.h>
 
 #include <algorithm>
 #include <cmath>
