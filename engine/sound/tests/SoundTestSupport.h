@@ -11,6 +11,7 @@
 #include "engine/services/fake/GameGlobalsFake.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/testing/PackWriter.h"
+#include "engine/services/GameMessages.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>
