@@ -310,12 +310,11 @@ HRESULT CRenderer::ApplyWindowStyle() {
 }
 
 HRESULT CRenderer::Create(HINSTANCE, HWND hWnd) {
-    m_pD3D = m_pfnCreateD3D ? m_pfnCreateD3D() : Direct3DCreate8(D3D_SDK_VERSION);
+    m_pD3D.reset(m_pfnCreateD3D ? m_pfnCreateD3D() : Direct3DCreate8(D3D_SDK_VERSION));
     if (!m_pD3D) return DisplayErrorMsg(D3DAPPERR_NODIRECT3D, MSGERR_APPMUSTEXIT);
     HRESULT hr = BuildDeviceList();
     if (FAILED(hr)) {
-        m_pD3D->Release();
-        m_pD3D = nullptr;
+        m_pD3D.reset();
         return DisplayErrorMsg(hr, MSGERR_APPMUSTEXIT);
     }
     if (!m_hWnd) m_hWnd = hWnd;
@@ -325,10 +324,7 @@ HRESULT CRenderer::Create(HINSTANCE, HWND hWnd) {
     GetClientRect(m_hWnd, &m_rcWindowClient);
     FrameTimer(FRAMETIMER_START);
     if (FAILED(hr = OnInitApp()) || FAILED(hr = InitDevice())) {
-        if (m_pD3D) {
-            m_pD3D->Release();
-            m_pD3D = nullptr;
-        }
+        m_pD3D.reset();
         return DisplayErrorMsg(hr, MSGERR_APPMUSTEXIT);
     }
     m_bReady = true;
@@ -480,8 +476,10 @@ HRESULT CRenderer::InitDevice() {
     if (device.m_d3dCaps.PrimitiveMiscCaps & D3DPMISCCAPS_NULLREFERENCE)
         DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, 0);
 
+    IDirect3DDevice8* pDevice = nullptr;
     HRESULT hr = m_pD3D->CreateDevice(m_dwAdapter, device.m_DeviceType, m_hWndFocus,
-                                      mode.m_dwBehavior | D3DCREATE_MULTITHREADED, &m_d3dpp, &m_pd3dDevice);
+                                      mode.m_dwBehavior | D3DCREATE_MULTITHREADED, &m_d3dpp, &pDevice);
+    m_pd3dDevice.reset(SUCCEEDED(hr) ? pDevice : nullptr);
     if (SUCCEEDED(hr)) {
         if (m_bWindowed)
             SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_rcWindowBounds.left, m_rcWindowBounds.top,
@@ -502,8 +500,7 @@ HRESULT CRenderer::InitDevice() {
         }
         OnLostDevice();
         OnDestroyDeviceObjects();
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
+        m_pd3dDevice.reset();
     }
     if (device.m_DeviceType == D3DDEVTYPE_HAL) {
         // Fall back to the first reference device of adapter 0, when it has one.
@@ -548,10 +545,8 @@ HRESULT CRenderer::ReleaseDevice() {
     if (m_pd3dDevice) {
         OnLostDevice();
         OnDestroyDeviceObjects();
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
-        if (m_pD3D) m_pD3D->Release();
-        m_pD3D = nullptr;
+        m_pd3dDevice.reset();
+        m_pD3D.reset();
     }
     return OnExitApp();
 }

@@ -25,7 +25,7 @@ HRESULT CTexture::CreateFromFile(CRenderer* pRenderer, const char* szName) {
     // Opening first extracts a packed file beside the caller, so the loader finds it by name.
     CDataFile* pFile = OpenDataFile(szName);
     IDirect3DTexture8* pTexture = nullptr;
-    const HRESULT hr = D3DXCreateTextureFromFileA(pRenderer->m_pd3dDevice, szName, &pTexture);
+    const HRESULT hr = D3DXCreateTextureFromFileA(pRenderer->m_pd3dDevice.get(), szName, &pTexture);
     CloseDataFile(pFile);
     if (SUCCEEDED(hr)) Attach(pTexture);
     return hr;
@@ -37,9 +37,9 @@ HRESULT CTexture::CreateFromFileEx(CRenderer* pRenderer, const char* szName, int
     if (!pRenderer || !szName) return E_FAIL;
     IDirect3DTexture8* pTexture = nullptr;
     const HRESULT hr = D3DXCreateTextureFromFileExA(
-        pRenderer->m_pd3dDevice, szName, DefaultFor(nWidth), DefaultFor(nHeight), DefaultFor(nMipLevels), dwUsage,
-        format, pool, static_cast<DWORD>(DefaultFor(nFilter)), static_cast<DWORD>(DefaultFor(nMipFilter)), 0,
-        nullptr, nullptr, &pTexture);
+        pRenderer->m_pd3dDevice.get(), szName, DefaultFor(nWidth), DefaultFor(nHeight),
+        DefaultFor(nMipLevels), dwUsage, format, pool, static_cast<DWORD>(DefaultFor(nFilter)),
+        static_cast<DWORD>(DefaultFor(nMipFilter)), 0, nullptr, nullptr, &pTexture);
     if (SUCCEEDED(hr)) Attach(pTexture);
     return hr;
 }
@@ -75,7 +75,7 @@ IDirect3DCubeTexture8* CCubeTexture::GetD3DCubeTexture() const {
 HRESULT CCubeTexture::CreateFromFile(CRenderer* pRenderer, const char* szName) {
     if (!pRenderer || !szName) return E_FAIL;
     IDirect3DCubeTexture8* pTexture = nullptr;
-    const HRESULT hr = D3DXCreateCubeTextureFromFileA(pRenderer->m_pd3dDevice, szName, &pTexture);
+    const HRESULT hr = D3DXCreateCubeTextureFromFileA(pRenderer->m_pd3dDevice.get(), szName, &pTexture);
     if (SUCCEEDED(hr)) Attach(pTexture);
     return hr;
 }

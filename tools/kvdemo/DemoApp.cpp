@@ -361,7 +361,7 @@ bool CDemoSession::Run(int nFrames) {
 }
 
 bool CDemoSession::ReadBackBuffer(std::vector<uint32_t>& argb, UINT& nWidth, UINT& nHeight) const {
-    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice;
+    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
     IDirect3DSurface8* pBack = nullptr;
     if (!pDevice || FAILED(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) || !pBack)
         return false;

@@ -69,7 +69,7 @@ protected:
     // A device of the recording backend in the application object, offering nTextures stages.
     void CreateDevice(DWORD nTextures) {
         platform::d3d::SetBackendForTests("record");
-        m_app.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        m_app.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_app.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = 8;
@@ -78,9 +78,11 @@ protected:
         pp.BackBufferCount = 1;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
-        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                             &m_app.m_pd3dDevice),
+        IDirect3DDevice8* pDevice = nullptr;
+        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                             &pp, &pDevice),
                   D3D_OK);
+        m_app.m_pd3dDevice.reset(pDevice);
         ASSERT_EQ(m_app.m_pd3dDevice->GetDeviceCaps(&m_app.m_d3dCaps), D3D_OK);
         m_app.m_d3dCaps.MaxSimultaneousTextures = nTextures;
         options_fake::SetGameRenderer(&m_app);
@@ -168,7 +170,7 @@ TEST_F(ApplyOptionTest, MaxMipLevelOnEveryStageTheDeviceOffers) {
     for (const Case& c : cases) {
         CreateDevice(c.nTextures);
         ASSERT_FALSE(HasFatalFailure());
-        platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(m_app.m_pd3dDevice);
+        platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(m_app.m_pd3dDevice.get());
         ASSERT_NE(pLog, nullptr);
         pLog->Clear();
         g_Option.m_nTextureDetail = c.nTextureDetail;
