@@ -82,23 +82,30 @@ void CBspBrush::ClearAll() {
 }
 
 bool CBspBrush::Load(FILE* file, bool bBuildFaces) {
+    // A refused record leaves an empty brush, never the planes of an earlier load: the mesh
+    // reader keeps going with the next brush and must not collide with stale hulls.
+    auto refuse = [this] {
+        ClearAll();
+        m_nKind = kKindHull;
+        return false;
+    };
     int nKind = 0;
     CVector3 vMin, vMax;
     int nPlanes = 0;
     if (!ReadInt(file, nKind) || !ReadVector(file, vMin) || !ReadVector(file, vMax) ||
         !ReadInt(file, nPlanes))
-        return false;
-    if (nPlanes < 0) return false;
+        return refuse();
+    if (nPlanes < 0) return refuse();
     const long nLeft = BytesLeft(file);
     if (nLeft >= 0 &&
         static_cast<unsigned long>(nPlanes) > static_cast<unsigned long>(nLeft) / CBrushPlane::kRecordBytes)
-        return false;
-    // Read whole before anything changes, so a record cut short leaves the brush as it was. A
-    // stream that cannot seek grows the list only as far as its bytes go.
+        return refuse();
+    // Read whole before the brush is rebuilt. A stream that cannot seek grows the list only as
+    // far as its bytes go.
     std::vector<std::unique_ptr<CBrushPlane>> planes;
     for (int i = 0; i < nPlanes; ++i) {
         auto pPlane = std::make_unique<CBrushPlane>();
-        if (!pPlane->Read(file)) return false;
+        if (!pPlane->Read(file)) return refuse();
         planes.push_back(std::move(pPlane));
     }
 

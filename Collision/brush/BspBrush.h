@@ -34,8 +34,9 @@ public:
     // count n, n plane records of 32 bytes (little-endian). With bBuildFaces every plane gets a
     // face with its base winding, the faces are clipped against each other (ClipFaces) and the
     // box is recomputed from them (CalcBounds), replacing the file's box; without, the brush keeps
-    // the file's box and gets one blank face. False, with the brush untouched, when the record is
-    // cut short or n is negative or larger than the bytes left in the file.
+    // the file's box and gets one blank face. False, with the brush left empty as constructed
+    // (whatever an earlier load gave it), when the record is cut short or n is negative or
+    // larger than the bytes left in the file.
     [[nodiscard]] bool Load(FILE* file, bool bBuildFaces);
     // Clips every face's winding by the inside of every other face's plane, in list order, so each
     // face keeps the polygon of its plane inside all others. Windings of more than

@@ -49,6 +49,16 @@ bool IsNameInsideFolder(std::string_view name) {
     return true;
 }
 
+// Every part between separators must name something: a name ending in a separator, or holding
+// two in a row, names a folder or nothing, and extracting it would leave a folder where a later
+// open looks for the file.
+bool HasEmptyPart(std::string_view name) {
+    if (name.empty() || IsSeparator(name.back())) return true;
+    for (std::size_t i = 1; i < name.size(); ++i)
+        if (IsSeparator(name[i]) && IsSeparator(name[i - 1])) return true;
+    return false;
+}
+
 template <std::size_t N>
 bool CopyBounded(char (&dst)[N], std::string_view src) noexcept {
     const std::size_t n = std::min(src.size(), N - 1);
@@ -197,6 +207,9 @@ CError CPackFile::readDirectory(FILE* pFile) {
             return CError::Failure(
                 "CPackFile::readDirectory - damaged pack: entry name %.*s leaves the folder\n",
                 static_cast<int>(name.size()), name.data());
+        if (HasEmptyPart(name))
+            return CError::Failure("CPackFile::readDirectory - damaged pack: entry name %.*s names no file\n",
+                                   static_cast<int>(name.size()), name.data());
         pos += name.size() + 1;
         if (dir.size() - pos < 12) return Damaged(kWhere, "directory cut short");
         std::unique_ptr<CPackEntry> pEntry(new (std::nothrow) CPackEntry());
@@ -238,6 +251,8 @@ CError CPackFile::extractEntry(CPackEntry* pEntry, const char* szFolder) {
     if (!pEntry || !szFolder) return CError(1, 0, "CPackFile::extractEntry - no entry or folder\n");
     if (!IsNameInsideFolder(pEntry->m_szName))
         return CError(1, 0, "CPackFile::extractEntry - entry name leaves the folder\n");
+    if (HasEmptyPart(pEntry->m_szName))
+        return CError(1, 0, "CPackFile::extractEntry - entry name names no file\n");
     std::string folder(szFolder);
     while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
     std::string target = folder.empty() ? std::string() : folder + "\\";
@@ -247,13 +262,22 @@ CError CPackFile::extractEntry(CPackEntry* pEntry, const char* szFolder) {
         return CError(1, 0, "CPackFile::extractEntry - entry name leaves the folder\n");
 
     // The folder itself and every folder of the entry name below it; existing ones are no error.
+    // The ones made here are remembered: a failed extraction takes them away again.
+    std::vector<std::string> created;
     for (std::size_t i = folder.size(); i < target.size(); ++i) {
         if (!IsSeparator(target[i]) || i == 0) continue;
-        (void)CreateDirectoryA(target.substr(0, i).c_str(), nullptr);
+        std::string parent = target.substr(0, i);
+        if (CreateDirectoryA(parent.c_str(), nullptr)) created.push_back(std::move(parent));
     }
+    auto removeCreated = [&created] {
+        for (auto it = created.rbegin(); it != created.rend(); ++it) (void)RemoveDirectoryA(it->c_str());
+    };
 
     FILE* pOut = kv_fopen(target.c_str(), "wb");
-    if (!pOut) return CError(1, 0, "Couldn't open output file");
+    if (!pOut) {
+        removeCreated();
+        return CError(1, 0, "Couldn't open output file");
+    }
     FILE* pIn = kv_fopen(m_szPath, "rb");
     CError result;
     if (!pIn) {
@@ -271,7 +295,10 @@ CError CPackFile::extractEntry(CPackEntry* pEntry, const char* szFolder) {
     if (std::fclose(pOut) != 0 && result == CError::Success())
         result = CError(1, 0, "CPackFile::extractEntry - couldn't write output file\n");
     // A half copy would later be served as good data (a loose file wins over a packed one).
-    if (result != CError::Success()) (void)DeleteFileA(target.c_str());
+    if (result != CError::Success()) {
+        (void)DeleteFileA(target.c_str());
+        removeCreated();
+    }
     return result;
 }
 

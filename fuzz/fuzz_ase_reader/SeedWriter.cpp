@@ -41,7 +41,22 @@ int main(int argc, char** argv) {
     const std::string anim = formats::WriteAse(formats::MakeDemoAnimNodeAse());
     std::string deep = "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n";
     for (int i = 0; i < 301; ++i) deep += "*NUMSUBMTLS 1\n*SUBMATERIAL 0 {\n";
+    // Counts that each fit the file but together pass its memory budget, and map blocks after the
+    // diffuse one that must not replace its bitmap.
+    const std::string padding(30000, '\n');
+    std::string manyObjects = padding;
+    for (int i = 0; i < 500; ++i)
+        manyObjects += "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 25000\n}\n}\n";
+    const std::string subMaterials =
+        padding + "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*NUMSUBMTLS 25000\n}\n}\n";
+    formats::AseSceneDesc maps;
+    for (const char* szKeyword :
+         {"*MAP_BUMP", "*MAP_SPECULAR", "*MAP_SELFILLUM", "*MAP_SHINE", "*MAP_REFRACT"})
+        maps.materials.push_back({szKeyword, "diffuse.tga", "", "", {}, {{szKeyword, "other.tga"}}});
     const std::vector<std::pair<std::string, std::string>> seeds = {
+        {"many_huge_objects", manyObjects},
+        {"sub_materials_over_budget", subMaterials},
+        {"maps_after_diffuse", formats::WriteAse(maps)},
         {"box", box},
         {"bone_chain", chain},
         {"anim_node", anim},

@@ -9,6 +9,7 @@
 
 #include <kv/win32/MessageBox.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -58,6 +59,10 @@ void CheckTables() {
             (void)g_ItemTable.FindItemByName(pItem->Name, -1);
             (void)g_ItemTable.FindItemByDisplayName(pItem->DisplayName, k);
             (void)g_ItemTable.GetItemIfCode(pItem->Code, i);
+            if (const ItemWeaponData* pWeapon = pItem->GetWeapon()) {
+                for (float f : pWeapon->Factors) Check(!std::isnan(f));
+                for (float f : pWeapon->Factors2) Check(!std::isnan(f));
+            }
             if (const ItemVehicleData* pVehicle = pItem->GetVehicle()) {
                 Check(pVehicle->TagCount >= 0 && pVehicle->TagCount <= kVehicleTags);
                 for (const auto& tag : pVehicle->Tags) CheckText(tag);
@@ -72,6 +77,7 @@ void CheckTables() {
         for (const ItemData* pDefault : branch.SlotDefault)
             if (pDefault) Check(pDefault->Code[0] == 'D');
         for (const auto& types : branch.SlotTypes) CheckText(types);
+        for (float f : branch.BranchFactor) Check(!std::isnan(f));
     }
 }
 

@@ -47,6 +47,10 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     formats::BranchTableText sixth = formats::DemoBranches();
     sixth.branches.push_back(sixth.branches[0]);
     for (int i = 0; i < 4; ++i) sixth.branches[0].slots.push_back("DB01");
+    // Factors spelled as NaN: they must read as numbers a weapon or branch can use.
+    formats::BranchTableText nanFactors = formats::DemoBranches();
+    nanFactors.branches[0].values[1] = "nan";
+    nanFactors.branches[0].values[3] = "-NAN(1)";
     formats::WeaponDataText unknown = formats::DemoWeaponData();
     unknown.records[1].strCode = "DZ99";
 
@@ -59,6 +63,7 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
         {"cut_row", fuzz_data_tables::Pack(Items(cut), weapons, branches)},
         {"cut_file",
          fuzz_data_tables::Pack(items.substr(0, items.size() / 2), weapons.substr(1), branches + "4")},
+        {"nan_factors", fuzz_data_tables::Pack(items, weapons, Keyed(formats::BranchTableLines(nanFactors)))},
         {"empty", fuzz_data_tables::Pack("", "", "")},
     };
     return true;

@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CPackEntry* pEntry = pack.m_pFirstEntry; pEntry && nEntries < kMaxEntries;
          pEntry = pEntry->m_pNext, ++nEntries) {
         const std::string target = outFolder + "\\" + pEntry->m_szName;
+        const bool bFolderBefore = _access(outFolder.c_str(), 0) == 0;
         const bool bExtracted = pack.extractEntry(pEntry, outFolder.c_str()) == CError::Success();
+        // A failed extraction takes away the folders it made, so none can stand where a file goes.
+        if (!bExtracted && !bFolderBefore && _access(outFolder.c_str(), 0) == 0) __builtin_trap();
         std::string extracted;
         const bool bHasCopy = ReadFile(target, extracted);
         if (!bExtracted && bHasCopy) __builtin_trap();  // a failed extraction leaves no copy

@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
     emit("count_negative.fpk", patched(28, -1));
     emit("name_dotdot.fpk", WithRecord(single, "..\\..\\evil.txt", 49, P, 100));
     emit("name_drive.fpk", WithRecord(single, "C:\\evil.txt", 49, P, 100));
+    emit("name_ends_in_separator.fpk", WithRecord(single, "x\\", 49, P, 100));
+    emit("name_double_separator.fpk", WithRecord(single, "Sub\\\\x.txt", 49, P, 100));
+    emit("damaged_in_sub_folder.fpk", WithRecord(single, "Sub\\Deeper\\x.txt", 49, P, 101));
     emit("cut_in_block.fpk", single.substr(0, 60));
     emit("cut_in_directory.fpk", single.substr(0, single.size() - 10));
     emit("zero_length.fpk", std::string());

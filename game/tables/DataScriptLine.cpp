@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,6 +62,8 @@ int ParseDataInt(const char* szValue) {
 float ParseDataFloat(const char* szValue) {
     if (!szValue) return 0.0f;
     const double f = strtod_l(szValue, nullptr, CLocale());
+    // "nan" is a number to strtod; a factor must never become one, so it reads as no number.
+    if (std::isnan(f)) return 0.0f;
     if (f > FLT_MAX) return FLT_MAX;
     if (f < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(f);

@@ -42,7 +42,7 @@ const char* GetDataLineValue(CTokenizer& tokenizer, const char* szLine);
 // the number, no digits give 0, values beyond the int range stop at its limits.
 [[nodiscard]] int ParseDataInt(const char* szValue);
 // atof rules in the C locale whatever the process locale; values beyond the float range stop at
-// its largest finite value.
+// its largest finite value, and "nan" in any spelling reads as 0 like any other non-number.
 [[nodiscard]] float ParseDataFloat(const char* szValue);
 // A flag is true exactly when the value begins with "T".
 [[nodiscard]] bool IsDataFlag(const char* szValue);

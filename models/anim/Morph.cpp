@@ -76,6 +76,8 @@ std::int16_t CMorphTargetSet::PrepareVertices(const CMeshGeometry* pGeometry) {
 
 std::int16_t CMorphTargetSet::Apply(CMeshGeometry* pGeometry, const std::vector<float>* pWeights) {
     if (pGeometry == nullptr || pWeights == nullptr) return -1;
+    // A geometry without vertices has nothing to move; the kept base stays for the real one.
+    if (pGeometry->m_nVertexCount <= 0 || pGeometry->m_pVertices == nullptr) return 0;
     if (!m_pBaseVertices || m_nCachedVertexCount != pGeometry->m_nVertexCount) {
         if (PrepareVertices(pGeometry) != 1) return -1;
     }

@@ -32,8 +32,9 @@ public:
     // Keeps a copy of the geometry's vertices as the base every application starts from: 1, or
     // -1 for a null geometry or one without vertices.
     std::int16_t PrepareVertices(const CMeshGeometry* pGeometry);
-    // Restores the base and adds each weighted target: -1 for null arguments, 0 without targets,
-    // 1 otherwise. Deltas naming a vertex outside the geometry are skipped.
+    // Restores the base and adds each weighted target: -1 for null arguments, 0 without targets
+    // or for a geometry without vertices (nothing is changed then), 1 otherwise. Deltas naming a vertex
+    // outside the geometry are skipped.
     std::int16_t Apply(CMeshGeometry* pGeometry, const std::vector<float>* pWeights);
 
     std::vector<std::unique_ptr<MorphTarget>> m_Targets;  // entries may be null

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "engine/file/DataAccess.h"
@@ -57,6 +58,7 @@ int CAseModel::LoadStream(FILE* pStream, const char* szName) {
 
 int CAseModel::ParseAndAppend(AseReader& reader) {
     if (reader.fileSize < 0) reader.fileSize = 0;
+    reader.budgetLeft = static_cast<long long>(reader.fileSize) * kAseBudgetPerFileByte;
     // Parsed into a fresh model first, so a refused file changes nothing of this one.
     CAseModel parsed;
     parsed.m_fFirstFrame = m_fFirstFrame;
@@ -64,7 +66,38 @@ int CAseModel::ParseAndAppend(AseReader& reader) {
     parsed.m_fFrameSpeed = m_fFrameSpeed;
     parsed.m_fTicksPerFrame = m_fTicksPerFrame;
     reader.model = &parsed;
-    if (AseParseFile(reader) == kAseRefused) return -1;
+    // The budget keeps a file's arrays in proportion to it, but the machine may still run out:
+    // that refuses the file like any other fault instead of ending the process.
+    try {
+        if (!ParseAndPrepare(reader, parsed)) return -1;
+    } catch (const std::bad_alloc&) {
+        AseFail(reader, "not enough memory for the records of the file");
+        return -1;
+    }
+
+    // Appended: objects and nodes after the held ones; the file's materials take their numbers.
+    // Room is made first, so the moves below cannot fail half-way.
+    try {
+        m_Objects.reserve(m_Objects.size() + parsed.m_Objects.size());
+        m_Nodes.reserve(m_Nodes.size() + parsed.m_Nodes.size());
+        if (m_Materials.size() < parsed.m_Materials.size()) m_Materials.resize(parsed.m_Materials.size());
+    } catch (const std::bad_alloc&) {
+        AseFail(reader, "not enough memory for the records of the file");
+        return -1;
+    }
+    for (auto& object : parsed.m_Objects) m_Objects.push_back(std::move(object));
+    for (auto& node : parsed.m_Nodes) m_Nodes.push_back(std::move(node));
+    for (std::size_t i = 0; i < parsed.m_Materials.size(); ++i)
+        if (parsed.m_Materials[i]) m_Materials[i] = std::move(parsed.m_Materials[i]);
+    m_fFirstFrame = parsed.m_fFirstFrame;
+    m_fLastFrame = parsed.m_fLastFrame;
+    m_fFrameSpeed = parsed.m_fFrameSpeed;
+    m_fTicksPerFrame = parsed.m_fTicksPerFrame;
+    return 1;
+}
+
+bool CAseModel::ParseAndPrepare(AseReader& reader, CAseModel& parsed) {
+    if (AseParseFile(reader) == kAseRefused) return false;
 
     parsed.m_fLastFrame = parsed.m_fFrameSpeed != 0.0f
                               ? (parsed.m_fLastFrame - parsed.m_fFirstFrame) / parsed.m_fFrameSpeed
@@ -74,21 +107,10 @@ int CAseModel::ParseAndAppend(AseReader& reader) {
     parsed.m_fTicksPerFrame = 1.0f;
     if (!parsed.ResolveMaterials()) {
         AseFail(reader, "more than 100 material groups in an object");
-        return -1;
+        return false;
     }
     parsed.ComputeNormals();
-
-    // Appended: objects and nodes after the held ones; the file's materials take their numbers.
-    for (auto& object : parsed.m_Objects) m_Objects.push_back(std::move(object));
-    for (auto& node : parsed.m_Nodes) m_Nodes.push_back(std::move(node));
-    if (m_Materials.size() < parsed.m_Materials.size()) m_Materials.resize(parsed.m_Materials.size());
-    for (std::size_t i = 0; i < parsed.m_Materials.size(); ++i)
-        if (parsed.m_Materials[i]) m_Materials[i] = std::move(parsed.m_Materials[i]);
-    m_fFirstFrame = parsed.m_fFirstFrame;
-    m_fLastFrame = parsed.m_fLastFrame;
-    m_fFrameSpeed = parsed.m_fFrameSpeed;
-    m_fTicksPerFrame = parsed.m_fTicksPerFrame;
-    return 1;
+    return true;
 }
 
 const AseMaterial* AseChooseSubMaterial(const AseMaterial* pMaterial, int nId) {

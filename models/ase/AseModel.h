@@ -17,7 +17,8 @@ public:
     CAseModel& operator=(const CAseModel&) = delete;
 
     // 1 after a complete parse (appended to what the model holds), -1 when the file cannot be
-    // opened or is malformed; a refused file leaves the model as it was and names the line and
+    // opened, is malformed, declares more records than its size allows (kAseBudgetPerFileByte)
+    // or memory runs out; a refused file leaves the model as it was and names the line and
     // reason on stderr. The data folders are asked first, then the path is opened directly.
     [[nodiscard]] int Load(const char* szPath);
     // The same parse on a stream the caller opened in text mode (szName names it in messages).
@@ -40,8 +41,11 @@ public:
     float m_fTicksPerFrame = 0.0f;
 
 private:
-    // Parses with the reader's stream into a fresh model, then appends it: 1, or -1 refused.
+    // Parses with the reader's stream into a fresh model, then appends it: 1, or -1 refused
+    // (also when memory runs out).
     int ParseAndAppend(AseReader& reader);
+    // The parse and the steps after it into parsed; false when refused. May throw bad_alloc.
+    static bool ParseAndPrepare(AseReader& reader, CAseModel& parsed);
 };
 
 // The sub-material that material id nId of a face stands for: a one-entry sub-material list

@@ -84,14 +84,23 @@ CVector3 WordsVector(const AseReader& reader, int nFirst) {
             AseToFloat(AseWord(reader, nFirst + 2))};
 }
 
-// A count that sizes an array: refused when negative or larger than the file itself.
-bool CheckCount(AseReader& reader, int nCount, const char* szWhat) {
+// A count that sizes an array of nCount records of nBytesEach: refused when negative, larger
+// than the file itself, or more than the load's allocation budget has left.
+bool CheckCount(AseReader& reader, int nCount, const char* szWhat, std::size_t nBytesEach) {
+    char szReason[112];
     if (nCount < 0 || static_cast<long>(nCount) > reader.fileSize) {
-        char szReason[96];
         std::snprintf(szReason, sizeof szReason, "%s count %d out of range", szWhat, nCount);
         AseFail(reader, szReason);
         return false;
     }
+    const long long nBytes = static_cast<long long>(nCount) * static_cast<long long>(nBytesEach);
+    if (nBytes > reader.budgetLeft) {
+        std::snprintf(szReason, sizeof szReason, "%s count %d beyond the memory budget of the file", szWhat,
+                      nCount);
+        AseFail(reader, szReason);
+        return false;
+    }
+    reader.budgetLeft -= nBytes;
     return true;
 }
 
@@ -116,13 +125,16 @@ bool ParseUvLine(AseReader& reader, AseGeomObject* pObject, int nChannel) {
     switch (reader.keyword) {
         case kwNumTVertex: {
             const int nCount = AseToInt(AseWord(reader, 1));
-            if (!CheckCount(reader, nCount, "texture vertex")) return false;
+            if (!CheckCount(reader, nCount, "texture vertex", sizeof(float[3]))) return false;
             if (nCount > kAseMaxVertices)
                 return AseFail(reader, "more texture vertices than 16-bit corners index"), false;
             // The mesh's own channel appears only with texture vertices; a mapping channel always.
             if (nChannel == 0 && nCount < 1) return true;
             pObject->m_bChannelPresent[nChannel] = 1;
+            // Cleared before the new array, so a failed allocation leaves nothing to free twice.
             delete[] channel.m_pCoordinates;
+            channel.m_pCoordinates = nullptr;
+            channel.m_nCount = 0;
             delete[] channel.m_pVertexMap;
             channel.m_pVertexMap = nullptr;
             channel.m_pCoordinates = nCount > 0 ? new float[nCount][3]() : nullptr;
@@ -140,10 +152,11 @@ bool ParseUvLine(AseReader& reader, AseGeomObject* pObject, int nChannel) {
         }
         case kwNumTVFaces: {
             const int nCount = AseToInt(AseWord(reader, 1));
-            if (!CheckCount(reader, nCount, "texture face")) return false;
+            if (!CheckCount(reader, nCount, "texture face", 3 * sizeof(std::uint16_t))) return false;
             if (nCount != pObject->m_nFaceCount)
                 return AseFail(reader, "texture-face count differs from the face count"), false;
             delete[] channel.m_pFaceCorners;
+            channel.m_pFaceCorners = nullptr;
             channel.m_pFaceCorners =
                 nCount > 0 ? new std::uint16_t[static_cast<std::size_t>(nCount) * 3]() : nullptr;
             return true;
@@ -381,7 +394,8 @@ int AseParseMaterialList(AseReader& reader) {
         if (nResult != kAseLineRead) continue;
         if (reader.keyword == kwMaterialCount) {
             const int nCount = AseToInt(AseWord(reader, 1));
-            if (!CheckCount(reader, nCount, "material")) return kAseRefused;
+            if (!CheckCount(reader, nCount, "material", sizeof(std::unique_ptr<AseMaterial>)))
+                return kAseRefused;
             materials.resize(static_cast<std::size_t>(nCount));  // dropped entries are deleted
         } else if (reader.keyword == kwMaterial) {
             const int i = AseToInt(AseWord(reader, 1));
@@ -395,10 +409,14 @@ int AseParseMaterialList(AseReader& reader) {
 
 int AseParseMaterial(AseReader& reader, AseMaterial* pMaterial) {
     if (!AsePushBlock(reader)) return kAseRefused;
+    // Set inside a diffuse, reflection or light-map block: nMapDepth is the depth inside it, and
+    // the block is over once the depth falls below that. Any other map block (bump, specular,
+    // self-illumination, ...) is skipped whole, also when it follows a listed one.
     bool bMapTakesBitmap = false;
     int nMapDepth = 0;
     for (;;) {
         const int nResult = AseReadLine(reader);
+        if (bMapTakesBitmap && reader.depth < nMapDepth) bMapTakesBitmap = false;
         if (BlockEnded(nResult)) return nResult;
         if (nResult != kAseLineRead) continue;
         switch (reader.keyword) {
@@ -409,7 +427,7 @@ int AseParseMaterial(AseReader& reader, AseMaterial* pMaterial) {
                 break;
             case kwNumSubMtls: {
                 const int nCount = AseToInt(AseWord(reader, 1));
-                if (!CheckCount(reader, nCount, "sub-material")) return kAseRefused;
+                if (!CheckCount(reader, nCount, "sub-material", sizeof(AseMaterial))) return kAseRefused;
                 pMaterial->m_pSubs.reset(nCount > 0 ? new AseMaterial[static_cast<std::size_t>(nCount)]
                                                     : nullptr);
                 pMaterial->m_nSubCount = nCount;
@@ -546,7 +564,7 @@ int AseParseMesh(AseReader& reader, AseGeomObject* pObject) {
         switch (reader.keyword) {
             case kwNumVertex: {
                 const int nCount = AseToInt(AseWord(reader, 1));
-                if (!CheckCount(reader, nCount, "vertex")) return kAseRefused;
+                if (!CheckCount(reader, nCount, "vertex", sizeof(MeshVertex))) return kAseRefused;
                 if (nCount > kAseMaxVertices)
                     return AseFail(reader, "more vertices than 16-bit corners index");
                 pObject->FreeVertices();
@@ -557,7 +575,9 @@ int AseParseMesh(AseReader& reader, AseGeomObject* pObject) {
             }
             case kwNumFaces: {
                 const int nCount = AseToInt(AseWord(reader, 1));
-                if (!CheckCount(reader, nCount, "face")) return kAseRefused;
+                // Each face also gets a face normal, here or when the normals are computed.
+                if (!CheckCount(reader, nCount, "face", sizeof(MeshFace) + sizeof(float[3])))
+                    return kAseRefused;
                 pObject->FreeFaces();
                 pObject->m_pFaces = nCount > 0 ? new MeshFace[static_cast<std::size_t>(nCount)]() : nullptr;
                 pObject->m_nFaceCount = nCount;
@@ -691,6 +711,8 @@ int AseParsePhysique(AseReader& reader, AseGeomObject* pObject) {
     auto resetInfluences = [](SkinVertex& vertex, int nCount) {
         for (int k = 0; k < vertex.m_nInfluenceCount; ++k) delete[] vertex.m_pInfluences[k].m_szBoneName;
         delete[] vertex.m_pInfluences;
+        vertex.m_pInfluences = nullptr;
+        vertex.m_nInfluenceCount = 0;
         vertex.m_pInfluences = nCount > 0 ? new SkinInfluence[static_cast<std::size_t>(nCount)]() : nullptr;
         vertex.m_nInfluenceCount = nCount;
     };
@@ -701,10 +723,12 @@ int AseParsePhysique(AseReader& reader, AseGeomObject* pObject) {
         switch (reader.keyword) {
             case kwNumVertexAssignment: {
                 const int nCount = AseToInt(AseWord(reader, 1));
-                if (!CheckCount(reader, nCount, "physique vertex")) return kAseRefused;
+                if (!CheckCount(reader, nCount, "physique vertex", sizeof(SkinVertex))) return kAseRefused;
                 if (nCount != pObject->m_nVertexCount)
                     return AseFail(reader, "physique assignment count differs from the vertex count");
                 FreeSkin(pObject->m_pSkin, pObject->m_nSkinCount);
+                pObject->m_pSkin = nullptr;
+                pObject->m_nSkinCount = 0;
                 pObject->m_pSkin = nCount > 0 ? new SkinVertex[static_cast<std::size_t>(nCount)]() : nullptr;
                 pObject->m_nSkinCount = nCount;
                 pBlended = nullptr;
@@ -735,7 +759,7 @@ int AseParsePhysique(AseReader& reader, AseGeomObject* pObject) {
             case kwNumNode: {
                 if (pBlended == nullptr) return AseFail(reader, "influence count outside a blended vertex");
                 const int nCount = AseToInt(AseWord(reader, 1));
-                if (!CheckCount(reader, nCount, "influence")) return kAseRefused;
+                if (!CheckCount(reader, nCount, "influence", sizeof(SkinInfluence))) return kAseRefused;
                 resetInfluences(*pBlended, nCount);
                 nTaken = nProcessed = 0;
                 nAnnounced = nCount;

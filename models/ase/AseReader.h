@@ -18,6 +18,10 @@ constexpr int kAseMaxKeysPerBlock = 1000;
 constexpr int kAseMaxGroups = 100;
 // Corner indices are 16-bit.
 constexpr int kAseMaxVertices = 65536;
+// Bytes of records one load may allocate for each byte of the file. Every count that sizes an
+// array draws from this one budget, so a small file cannot declare gigabytes across many objects;
+// a real export needs well under a tenth of it.
+constexpr long long kAseBudgetPerFileByte = 64;
 
 // Results of AseReadLine and of the block operations.
 constexpr int kAseLineRead = 0;
@@ -43,6 +47,7 @@ struct AseReader {
     // Diagnostics and the limits that need the file's size.
     const char* path = "";
     long fileSize = 0;
+    long long budgetLeft = 0;  // bytes the counts may still allocate (kAseBudgetPerFileByte each)
     int lineNumber = 0;
     bool failed = false;
 };

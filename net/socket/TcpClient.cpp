@@ -69,7 +69,7 @@ void CTcpClient::Poll() {
             OnSendFlushed(nFlushed);
         }
     }
-    if (!m_bBroken && m_socket >= 0 && m_socket < FD_SETSIZE) {
+    if (!m_bBroken && m_socket != winsock::INVALID_SOCKET) {
         FD_ZERO(&m_readSet);
         FD_ZERO(&m_writeSet);
         FD_ZERO(&m_errorSet);

@@ -25,9 +25,10 @@ public:
     // non-blocking when bNonBlocking. False at the first failing step; the socket stays for the
     // caller to close.
     [[nodiscard]] bool Open(const char* szHost, short nPort, bool bNonBlocking);
-    // One check that never waits: sends queued bytes, then an error condition breaks the
-    // connection (close reason 4), readable data goes to ReceiveLines. OnDisconnect runs on every
-    // call while the connection is broken.
+    // One check that never waits: sends queued bytes, then an error condition (a failed connect)
+    // breaks the connection (close reason 4), a readable socket goes to ReceiveLines (a peer's
+    // orderly close or reset fails the receive: close reason 2). OnDisconnect runs on every call
+    // while the connection is broken.
     void Poll();
     // 1 when at least one line end arrived, 0 when nothing complete did (or a receive is already
     // running, or nothing was waiting), -1 when the connection failed: close reason 2 (receive

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Collision/brush/BspBrush.h"
@@ -32,19 +33,44 @@ void PatchFloat(std::vector<std::uint8_t>& bytes, std::size_t nOffset, float f) 
     std::memcpy(&bytes[nOffset], &f, sizeof f);  // little-endian host, as the writer
 }
 
+// A refused load leaves the brush empty as constructed, whether it was new or held an earlier
+// record with faces, edges and polygons (a brush reused by the mesh reader).
+void ExpectEmpty(const CBspBrush& brush, const std::string& what) {
+    EXPECT_EQ(brush.m_Planes.Count(), 0) << what;
+    EXPECT_EQ(brush.m_Faces.Count(), 0) << what;
+    EXPECT_TRUE(brush.m_Edges.empty()) << what;
+    EXPECT_TRUE(brush.m_Polygons.empty()) << what;
+    EXPECT_EQ(brush.m_nKind, CBspBrush::kKindHull) << what;
+    EXPECT_EQ(brush.m_vMin.x, 0.0f) << what;
+    EXPECT_EQ(brush.m_vMax.y, 0.0f) << what;
+}
+
+// A fresh brush, or one that has loaded and built a volume box first.
+void StartBrush(CBrushFiles& files, CBspBrush& brush, bool bReused) {
+    if (!bReused) return;
+    formats::BrushRecord earlier = formats::MakeBoxBrush({1, 1, 1}, {5, 5, 5}, {}, {});
+    earlier.nKind = CBspBrush::kKindVolume0;
+    ASSERT_TRUE(files.Load(RecordBytes(earlier), brush));
+    ASSERT_TRUE(brush.Build());
+    brush.BuildNodes();
+    ASSERT_FALSE(brush.m_Polygons.empty());
+    ASSERT_FALSE(brush.m_Edges.empty());
+}
+
 }  // namespace
 
 TEST(BrushRecord, CutAtEveryByteIsRefused) {
     const std::vector<std::uint8_t> full = RecordBytes(formats::MakeWedgeBrush(4, 3));
     CBrushFiles files;
-    for (std::size_t n = 0; n < full.size(); ++n) {
-        CBspBrush brush;
-        const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_FALSE(files.Load(cut, brush)) << n << " bytes";
-        EXPECT_EQ(brush.m_Planes.Count(), 0) << n << " bytes";
-        EXPECT_EQ(brush.m_Faces.Count(), 0) << n << " bytes";
-        EXPECT_EQ(brush.m_nKind, CBspBrush::kKindHull) << n << " bytes";
-    }
+    for (bool bReused : {false, true})
+        for (std::size_t n = 0; n < full.size(); ++n) {
+            const std::string what = std::to_string(n) + (bReused ? " bytes into a reused brush" : " bytes");
+            CBspBrush brush;
+            StartBrush(files, brush, bReused);
+            const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+            EXPECT_FALSE(files.Load(cut, brush)) << what;
+            ExpectEmpty(brush, what);
+        }
     CBspBrush brush;
     long nLeft = -1;
     EXPECT_TRUE(files.Load(full, brush, true, &nLeft));
@@ -54,15 +80,19 @@ TEST(BrushRecord, CutAtEveryByteIsRefused) {
 TEST(BrushRecord, BadPlaneCountsAreRefused) {
     const BrushRecord wedge = formats::MakeWedgeBrush(4, 3);
     CBrushFiles files;
-    for (std::int32_t nCount :
-         {-1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-          static_cast<std::int32_t>(wedge.planes.size() + 1)}) {
-        std::vector<std::uint8_t> bytes;
-        formats::AppendBrushRecord(bytes, wedge, nCount);
-        CBspBrush brush;
-        EXPECT_FALSE(files.Load(bytes, brush)) << nCount;
-        EXPECT_EQ(brush.m_Planes.Count(), 0) << nCount;
-    }
+    for (bool bReused : {false, true})
+        for (std::int32_t nCount :
+             {-1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+              static_cast<std::int32_t>(wedge.planes.size() + 1)}) {
+            const std::string what =
+                std::to_string(nCount) + (bReused ? " planes into a reused brush" : " planes");
+            std::vector<std::uint8_t> bytes;
+            formats::AppendBrushRecord(bytes, wedge, nCount);
+            CBspBrush brush;
+            StartBrush(files, brush, bReused);
+            EXPECT_FALSE(files.Load(bytes, brush)) << what;
+            ExpectEmpty(brush, what);
+        }
     // Fewer planes than the record holds: the rest is left for the next reader.
     std::vector<std::uint8_t> bytes;
     formats::AppendBrushRecord(bytes, wedge, 0);

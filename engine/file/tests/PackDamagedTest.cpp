@@ -137,6 +137,13 @@ TEST_F(PackDamaged, DamagedPacksAreRefusedWithTheirReason) {
         {"\\evil.txt", directory(Record("\\evil.txt", 49, P, kRaw)), Stage::kOpen, "leaves the folder"},
         {"a/../../evil.txt", directory(Record("a/../../evil.txt", 49, P, kRaw)), Stage::kOpen,
          "leaves the folder"},
+        {"name ending in a separator", directory(Record("Sub\\", 49, P, kRaw)), Stage::kOpen,
+         "names no file"},
+        {"two separators in a row", directory(Record("Sub\\\\x.txt", 49, P, kRaw)), Stage::kOpen,
+         "names no file"},
+        {"slash ending a name", directory(Record("Sub/x.txt/", 49, P, kRaw)), Stage::kOpen, "names no file"},
+        {"damaged entry in sub-folders", directory(Record("Sub\\Deeper\\x.txt", 49, P, kRaw + 1)),
+         Stage::kExtract, "does not inflate to 41 bytes"},
         {"offset inside the header", directory(Record("x.txt", 48, P, kRaw)), Stage::kOpen,
          "outside the bodies"},
         {"negative offset", directory(Record("x.txt", -5, P, kRaw)), Stage::kOpen, "outside the bodies"},
@@ -196,11 +203,13 @@ TEST_F(PackDamaged, DamagedPacksAreRefusedWithTheirReason) {
             EXPECT_NE(std::string(extracted.m_szMessage).find(c.szReason), std::string::npos)
                 << extracted.m_szMessage;
             EXPECT_FALSE(Exists(target)) << "no half copy may remain";
+            EXPECT_FALSE(Exists(outFolder)) << "the folders made for the entry go with it";
             EXPECT_TRUE(init.m_nCode == 1 || nRead == -1) << "a damaged entry must not read as data";
             EXPECT_LE(nRead, 0);
         }
         (void)reader.finalize();
         (void)DeleteFileA(target.c_str());
+        (void)RemoveDirectoryA(outFolder.c_str());  // each extraction starts without it
     }
     EXPECT_FALSE(Exists(Win("evil.txt")));
     EXPECT_FALSE(Exists(Win("System\\evil.txt")));
@@ -214,12 +223,20 @@ TEST_F(PackDamaged, ExtractionRefusesNamesOutsideTheFolder) {
     ASSERT_NE(pEntry, nullptr);
     const std::string outFolder = Win("System\\Out");
     // Entries made in memory skip the directory checks; extraction checks again.
-    for (const char* szName : {"..\\evil.txt", "Out2\\..\\..\\evil.txt", "Z:\\evil.txt", "\\evil.txt"}) {
-        SCOPED_TRACE(szName);
-        std::snprintf(pEntry->m_szName, sizeof pEntry->m_szName, "%s", szName);
+    struct Case {
+        const char* szName;
+        const char* szReason;
+    };
+    const Case cases[] = {
+        {"..\\evil.txt", "leaves the folder"}, {"Out2\\..\\..\\evil.txt", "leaves the folder"},
+        {"Z:\\evil.txt", "leaves the folder"}, {"\\evil.txt", "leaves the folder"},
+        {"evil\\", "names no file"},           {"Sub\\\\evil.txt", "names no file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::snprintf(pEntry->m_szName, sizeof pEntry->m_szName, "%s", c.szName);
         const CError result = pack.extractEntry(pEntry, outFolder.c_str());
         EXPECT_EQ(result.m_nCode, 1);
-        EXPECT_NE(std::string(result.m_szMessage).find("leaves the folder"), std::string::npos);
+        EXPECT_NE(std::string(result.m_szMessage).find(c.szReason), std::string::npos) << result.m_szMessage;
     }
     EXPECT_FALSE(Exists(Win("System\\evil.txt")));
     EXPECT_FALSE(Exists(Win("evil.txt")));

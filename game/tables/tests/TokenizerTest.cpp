@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,11 +216,20 @@ TEST(DataScriptLine, ConvertsValuesByTheRulesOfTheCRuntime) {
     for (const Int& c : ints) EXPECT_EQ(ParseDataInt(c.szValue), c.n) << c.szValue;
     EXPECT_EQ(ParseDataInt(nullptr), 0);
 
-    EXPECT_FLOAT_EQ(ParseDataFloat("1.25"), 1.25f);
-    EXPECT_FLOAT_EQ(ParseDataFloat(" -0.5e1 "), -5.0f);
-    EXPECT_FLOAT_EQ(ParseDataFloat("x"), 0.0f);
-    EXPECT_FLOAT_EQ(ParseDataFloat("1e300"), FLT_MAX) << "beyond the float range stops at its limit";
-    EXPECT_FLOAT_EQ(ParseDataFloat("-1e300"), -FLT_MAX);
+    struct Float {
+        const char* szValue;
+        float f;
+    };
+    // Beyond the float range stops at its limit; a NaN in any spelling is no number and reads as 0.
+    const Float floats[] = {
+        {"1.25", 1.25f},  {" -0.5e1 ", -5.0f},     {"x", 0.0f},   {"1e300", FLT_MAX}, {"-1e300", -FLT_MAX},
+        {"inf", FLT_MAX}, {"-Infinity", -FLT_MAX}, {"nan", 0.0f}, {"-NaN", 0.0f},     {" nan(0x7f)", 0.0f}};
+    for (const Float& c : floats) {
+        const float f = ParseDataFloat(c.szValue);
+        EXPECT_FALSE(std::isnan(f)) << c.szValue;
+        EXPECT_FLOAT_EQ(f, c.f) << c.szValue;
+    }
+    EXPECT_EQ(ParseDataFloat(nullptr), 0.0f);
 
     EXPECT_TRUE(IsDataFlag("T"));
     EXPECT_TRUE(IsDataFlag("True"));

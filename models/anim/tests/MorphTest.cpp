@@ -65,6 +65,29 @@ TEST(MorphTargetSet, AppliesFromTheBaseAndSkipsSmallWeightsAndStrayIndices) {
     EXPECT_EQ(empty.PrepareVertices(&none), -1);
 }
 
+TEST(MorphTargetSet, GeometryWithoutVerticesIsLeftAloneAndKeepsTheBase) {
+    std::unique_ptr<CMorphTargetSet> pSet = TwoTargets();
+    CMeshGeometry geometry;
+    MakeGeometry(geometry, 3);
+    ASSERT_EQ(pSet->PrepareVertices(&geometry), 1);
+    const std::vector<float> weights = {1.0f, 0.0f, 0.0f};
+
+    CMeshGeometry none;     // no vertices at all
+    CMeshGeometry counted;  // a count without an array
+    counted.m_nVertexCount = 3;
+    for (CMeshGeometry* pEmpty : {&none, &counted}) {
+        EXPECT_EQ(pSet->Apply(pEmpty, &weights), 0);
+        EXPECT_EQ(pSet->Apply(pEmpty, nullptr), -1) << "null weights stay an error";
+        EXPECT_EQ(pEmpty->m_pVertices, nullptr);
+    }
+    counted.m_nVertexCount = 0;
+    // The base kept from the real geometry still applies to it.
+    EXPECT_EQ(pSet->m_nCachedVertexCount, 3);
+    EXPECT_EQ(pSet->Apply(&geometry, &weights), 1);
+    EXPECT_EQ(geometry.m_pVertices[1].position[1], 10.0f);
+    EXPECT_EQ(geometry.m_pVertices[1].position[0], 1.0f);
+}
+
 TEST(MorphTargetSet, AbsentTargetCostsTwoBytes) {
     std::vector<std::uint8_t> bytes;
     formats::AppendMorphTargetSet(bytes, {std::nullopt, std::nullopt});

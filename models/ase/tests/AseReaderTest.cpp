@@ -1,8 +1,11 @@
 // The export reader: the edge cases of the format, the demo exports, line ends, opening paths and
 // malformed files that are refused or clipped.
 #include <gtest/gtest.h>
+#include <kv/testing/MemoryLimit.h>
+#include <kv/testing/TempInstallTree.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,48 @@ TEST(AseReader, EdgeCasesOfTheFormat) {
         EXPECT_NEAR(Degrees(keys[1]), 180.0f, 1e-3f);
         EXPECT_NEAR(Degrees(keys[2]), 90.0f, 1e-3f);
         EXPECT_NEAR(Degrees(keys[3]), 90.0f, 1e-3f);
+    }
+}
+
+TEST(AseReader, OnlyDiffuseReflectAndLightMapBlocksGiveTheBitmap) {
+    // Map blocks other than the three listed ones are skipped whole, wherever they stand.
+    for (const char* szKeyword :
+         {"*MAP_BUMP", "*MAP_SPECULAR", "*MAP_SELFILLUM", "*MAP_SHINE", "*MAP_SHINESTRENGTH", "*MAP_REFRACT",
+          "*MAP_AMBIENT", "*MAP_FILTERCOLOR", "*MAP_GENERIC", "*MAP_OPACITY"}) {
+        SCOPED_TRACE(szKeyword);
+        formats::AseMaterialDesc afterDiffuse{"Plain", "diffuse.tga", "", "", {}, {{szKeyword, "other.tga"}}};
+        formats::AseMaterialDesc afterReflect{"Shiny", "", "reflect.tga", "", {}, {{szKeyword, "other.tga"}}};
+        formats::AseMaterialDesc alone{"Bare", "", "", "", {}, {{szKeyword, "other.tga"}}};
+        formats::AseMaterialDesc parent{
+            "Multi", "", "", "", {afterDiffuse, alone}, {{szKeyword, "other.tga"}}};
+        formats::AseSceneDesc scene;
+        scene.materials = {afterDiffuse, afterReflect, parent};
+        CAseModel model;
+        ASSERT_EQ(LoadText(formats::WriteAse(scene), model), 1);
+        ASSERT_EQ(model.m_Materials.size(), 3u);
+        EXPECT_STREQ(model.m_Materials[0]->m_szBitmap, "diffuse.tga");
+        EXPECT_STREQ(model.m_Materials[1]->m_szBitmap, "reflect.tga");
+        EXPECT_STREQ(model.m_Materials[2]->m_szBitmap, "");
+        ASSERT_EQ(model.m_Materials[2]->m_nSubCount, 2);
+        EXPECT_STREQ(model.m_Materials[2]->m_pSubs[0].m_szBitmap, "diffuse.tga");
+        EXPECT_STREQ(model.m_Materials[2]->m_pSubs[1].m_szBitmap, "");
+    }
+    {  // a light-map block after a skipped one still gives its bitmap
+        formats::AseSceneDesc scene;
+        scene.materials = {
+            {"Lit", "diffuse.tga", "", "", {}, {{"*MAP_BUMP", "bump.tga"}, {"*MAP_LIGHTMAP", "light.tga"}}}};
+        CAseModel model;
+        ASSERT_EQ(LoadText(formats::WriteAse(scene), model), 1);
+        EXPECT_STREQ(model.m_Materials[0]->m_szBitmap, "light.tga");
+    }
+    {  // a bitmap in a map nested inside the diffuse block belongs to the diffuse block
+        CAseModel model;
+        ASSERT_EQ(LoadText("*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*MAP_DIFFUSE {\n"
+                           "*MAP_CLASS \"Mix\"\n*MAP_GENERIC {\n*BITMAP \"inner.tga\"\n}\n}\n"
+                           "*MAP_BUMP {\n*BITMAP \"bump.tga\"\n}\n}\n}\n",
+                           model),
+                  1);
+        EXPECT_STREQ(model.m_Materials[0]->m_szBitmap, "inner.tga");
     }
 }
 
@@ -275,6 +320,39 @@ std::string Skin(const std::string& list, int nCount = 3) {
                             "\n*PHYSIQUE_VERTEXASSIGNMENT_LIST {\n" + list + "}\n}\n");
 }
 
+// Comment lines that make a file about nBytes larger without adding records.
+std::string Padding(std::size_t nBytes) {
+    const std::string line = "*COMMENT \"" + std::string(100, 'p') + "\"\n";
+    std::string text;
+    while (text.size() < nBytes) text += line;
+    return text;
+}
+
+// nObjects objects that each declare nFaces faces (every count alone within the file's size).
+std::string HugeFaceCounts(int nObjects, int nFaces) {
+    std::string text = Padding(static_cast<std::size_t>(nFaces));
+    for (int i = 0; i < nObjects; ++i)
+        text += "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES " + std::to_string(nFaces) +
+                "\n}\n}\n";
+    return text;
+}
+
+std::string SubMaterials(int nCount, std::size_t nPadding) {
+    return Padding(nPadding) + "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*NUMSUBMTLS " +
+           std::to_string(nCount) + "\n}\n}\n";
+}
+
+// nVertices blended vertices that each announce nInfluences influences.
+std::string HugeInfluenceCounts(int nVertices, int nInfluences) {
+    std::string list;
+    for (int v = 0; v < nVertices; ++v)
+        list += "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE " + std::to_string(v) +
+                " {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE " + std::to_string(nInfluences) + "\n}\n";
+    return Padding(static_cast<std::size_t>(nInfluences)) + "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX " +
+           std::to_string(nVertices) + "\n}\n*PHYSIQUE {\n*PHYSIQUE_NUMVERTEXASSIGNMENT " +
+           std::to_string(nVertices) + "\n*PHYSIQUE_VERTEXASSIGNMENT_LIST {\n" + list + "}\n}\n}\n";
+}
+
 TEST(AseReader, MalformedExportsAreRefusedAndLeaveTheModelUnchanged) {
     const std::string tri = Triangle();
     const std::string mat =
@@ -311,6 +389,18 @@ TEST(AseReader, MalformedExportsAreRefusedAndLeaveTheModelUnchanged) {
              "*PHYSIQUE_VERTEXASSIGNMENT_BLENDED_RIGIDTYPE 0 {\n*PHYSIQUE_VERTEXASSIGNMENT_NUMNODE -1\n}\n")},
         {"301 nested blocks", Deep(301)},
         {"101 material groups", ManyGroups(101)},
+        // Counts that each fit the file but together would take gigabytes.
+        {"thousands of objects with huge face counts", HugeFaceCounts(3000, 200000)},
+        {"sub-material count beyond the budget", SubMaterials(40000, 64 * 1024)},
+        {"influence counts beyond the budget", HugeInfluenceCounts(200, 60000)},
+        {"texture vertices of many objects beyond the budget",
+         Padding(70000) +
+             [] {
+                 std::string objects;
+                 for (int i = 0; i < 400; ++i)
+                     objects += "*GEOMOBJECT {\n*MESH {\n*MESH_NUMTVERTEX 65536\n}\n}\n";
+                 return objects;
+             }()},
     };
     for (const RefusedCase& c : cases) {
         CAseModel model;
@@ -337,6 +427,28 @@ TEST(AseReader, MalformedExportsAreRefusedAndLeaveTheModelUnchanged) {
     EXPECT_EQ(LoadText(ManyGroups(100), model), 1);
     EXPECT_EQ(LoadText(Replace(tri, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 65536"), model),
               -1);  // beyond the file size
+    // Counts inside the budget load: a sub-material per eight bytes of file, and two objects that
+    // each declare as many faces as the file has bytes.
+    EXPECT_EQ(LoadText(SubMaterials(8 * 1024, 64 * 1024), model), 1);
+    EXPECT_EQ(LoadText(HugeFaceCounts(2, 60000), model), 1);
+}
+
+TEST(AseReaderDeathTest, RunningOutOfMemoryRefusesTheFile) {
+    if (!platform::testing::CanLimitAddressSpace()) GTEST_SKIP() << "no address-space cap in this build";
+    // Two objects of a million faces each: inside the budget of a two-megabyte file, but more than
+    // the child process is allowed to take.
+    platform::testing::TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("StaticMesh/big.ase", HugeFaceCounts(2, 1000000) + Padding(1000000)));
+    const std::string path = tree.WindowsRoot() + "\\StaticMesh\\big.ase";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!platform::testing::LimitAddressSpace(24u << 20)) std::_Exit(3);
+            CAseModel model;
+            const int nResult = model.Load(path.c_str());
+            std::_Exit(nResult == -1 && model.m_Objects.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "not enough memory");
 }
 
 TEST(AseReader, OverlongInputIsClippedNotRefused) {

@@ -201,23 +201,72 @@ TEST(TcpClient, LoopbackServerLinesInThreeSegments) {
 }
 
 TEST(TcpClient, PollReportsABrokenConnectionOnEveryCall) {
+    // An orderly close and a reset both show as readable and fail the receive (close reason 2),
+    // each with its own error; neither arrives through the error set.
+    struct Case {
+        const char* szWhat;
+        bool bReset;
+        int nError;
+    };
+    const Case cases[] = {{"peer closes", false, kSocketErrorClosedByPeer},
+                          {"peer resets (no lingering)", true, winsock::WSAECONNRESET}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        platform::testing::CTestTcpServer server;
+        ASSERT_TRUE(server.IsListening());
+        auto client = std::make_unique<CRecordingClient>();
+        ASSERT_TRUE(client->Open("127.0.0.1", static_cast<short>(server.Port()), true));
+        platform::testing::CTestStream peer = server.Accept();
+        ASSERT_TRUE(peer.IsOpen());
+        if (c.bReset)
+            peer.Reset();
+        else
+            peer.Close();
+        for (int i = 0; i < 400 && client->nDisconnects == 0; ++i) {
+            client->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(client->nDisconnects, 1);
+        EXPECT_EQ(client->m_byCloseReason, kCloseReasonReceiveFailed);
+        EXPECT_EQ(client->m_nLastError, c.nError);
+        client->Poll();
+        client->Poll();
+        EXPECT_EQ(client->nDisconnects, 3);
+    }
+}
+
+TEST(TcpClient, ConnectionAfterAThousandDescriptorsPollsLikeAnyOther) {
+    // Every number below 1024 is taken, so the client's socket gets a higher one.
+    platform::testing::CDescriptorFiller filler(1024);
+    if (!filler.IsFull()) GTEST_SKIP() << "the system gives fewer than 1024 descriptors";
     platform::testing::CTestTcpServer server;
     ASSERT_TRUE(server.IsListening());
     auto client = std::make_unique<CRecordingClient>();
     ASSERT_TRUE(client->Open("127.0.0.1", static_cast<short>(server.Port()), true));
+    EXPECT_GE(client->m_socket, 1024);
     platform::testing::CTestStream peer = server.Accept();
     ASSERT_TRUE(peer.IsOpen());
-    peer.Close();
+
+    ASSERT_TRUE(peer.SendBytes(Scramble("5 29184 ok\n", kServerKey)));
+    for (int i = 0; i < 400 && client->packets.empty() && client->nDisconnects == 0; ++i) {
+        client->Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(client->packets.size(), 1u);
+    EXPECT_EQ(client->packets[0].nOpcode, 29184);
+    EXPECT_EQ(client->packets[0].rest, " ok");
+    client->Poll();
+    EXPECT_EQ(client->nDisconnects, 0) << "an idle connection is not broken";
+    EXPECT_EQ(client->m_byCloseReason, 0);
+
+    peer.Reset();
     for (int i = 0; i < 400 && client->nDisconnects == 0; ++i) {
         client->Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(client->nDisconnects, 1);
+    EXPECT_EQ(client->nDisconnects, 1);
     EXPECT_EQ(client->m_byCloseReason, kCloseReasonReceiveFailed);
-    EXPECT_EQ(client->m_nLastError, kSocketErrorClosedByPeer);
-    client->Poll();
-    client->Poll();
-    EXPECT_EQ(client->nDisconnects, 3);
+    EXPECT_EQ(client->m_nLastError, winsock::WSAECONNRESET);
 }
 
 TEST(TcpClient, RefusedConnectShowsThroughPoll) {

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
@@ -182,6 +183,25 @@ CUnansweredTcpPort::~CUnansweredTcpPort() {
     for (int fd : m_fillers)
         if (fd >= 0) ::close(fd);
     if (m_listener >= 0) ::close(m_listener);
+}
+
+CDescriptorFiller::CDescriptorFiller(int nFirstFree) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < static_cast<rlim_t>(nFirstFree) + 64) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(nFirstFree) + 64);
+        (void)setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    while (!m_bFull) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        m_held.push_back(fd);
+        m_bFull = fd >= nFirstFree - 1;
+    }
+}
+
+CDescriptorFiller::~CDescriptorFiller() {
+    for (int fd : m_held) ::close(fd);
 }
 
 uint16_t FindClosedTcpPort() {

@@ -86,6 +86,95 @@ TEST(WinSockCalls, RefusedNonBlockingConnectShowsInTheExceptSet) {
     EXPECT_EQ(winsock::closesocket(s), 0);
 }
 
+TEST(WinSockCalls, ResetConnectionIsReadableAndItsRecvFailsWith10054) {
+    CTestTcpServer server;
+    ASSERT_TRUE(server.IsListening());
+    const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    const winsock::sockaddr_in to = LoopbackAddress(server.Port());
+    ASSERT_EQ(winsock::connect(s, AsAddress(to), sizeof to), 0);
+    CTestStream peer = server.Accept();
+    ASSERT_TRUE(peer.IsOpen());
+    peer.Reset();
+
+    winsock::fd_set r, e;
+    FD_ZERO(&r);
+    FD_ZERO(&e);
+    FD_SET(s, &r);
+    FD_SET(s, &e);
+    winsock::timeval tv{2, 0};
+    EXPECT_EQ(winsock::select(0, &r, nullptr, &e, &tv), 1);
+    EXPECT_TRUE(FD_ISSET(s, &r));
+    EXPECT_FALSE(FD_ISSET(s, &e)) << "the except set is for failed connects and urgent data";
+    char buf[4];
+    EXPECT_EQ(winsock::recv(s, buf, sizeof buf, 0), winsock::SOCKET_ERROR);
+    EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAECONNRESET);
+    EXPECT_EQ(winsock::closesocket(s), 0);
+}
+
+TEST(WinSockCalls, SetsHoldSocketsOfAnyNumber) {
+    platform::testing::CDescriptorFiller filler(1024);
+    if (!filler.IsFull()) GTEST_SKIP() << "the system gives fewer than 1024 descriptors";
+    CTestTcpServer server;
+    ASSERT_TRUE(server.IsListening());
+    const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(s, 1024);
+    const winsock::sockaddr_in to = LoopbackAddress(server.Port());
+    ASSERT_EQ(winsock::connect(s, AsAddress(to), sizeof to), 0);
+    CTestStream peer = server.Accept();
+    ASSERT_TRUE(peer.SendBytes("hi"));
+
+    winsock::fd_set r, w, e;
+    FD_ZERO(&r);
+    FD_ZERO(&w);
+    FD_ZERO(&e);
+    FD_SET(s, &r);
+    FD_SET(s, &w);
+    FD_SET(s, &e);
+    winsock::timeval tv{2, 0};
+    EXPECT_EQ(winsock::select(0, &r, &w, &e, &tv), 2);
+    EXPECT_TRUE(FD_ISSET(s, &r));
+    EXPECT_TRUE(FD_ISSET(s, &w));
+    EXPECT_FALSE(FD_ISSET(s, &e));
+    char buf[4] = {};
+    EXPECT_EQ(winsock::recv(s, buf, sizeof buf, 0), 2);
+    EXPECT_EQ(winsock::closesocket(s), 0);
+}
+
+TEST(WinSockCalls, SetsKeepTheWinSockRules) {
+    winsock::fd_set set;
+    FD_ZERO(&set);
+    EXPECT_EQ(set.fd_count, 0u);
+    FD_SET(5, &set);
+    FD_SET(5, &set);  // no duplicates
+    FD_SET(2000, &set);
+    FD_SET(7, &set);
+    EXPECT_EQ(set.fd_count, 3u);
+    FD_CLR(2000, &set);  // the rest keeps its order
+    ASSERT_EQ(set.fd_count, 2u);
+    EXPECT_EQ(set.fd_array[0], 5);
+    EXPECT_EQ(set.fd_array[1], 7);
+    EXPECT_TRUE(FD_ISSET(7, &set));
+    EXPECT_FALSE(FD_ISSET(2000, &set));
+    for (int i = 0; i < 100; ++i) FD_SET(100 + i, &set);  // a full set takes no more
+    EXPECT_EQ(set.fd_count, static_cast<unsigned>(FD_SETSIZE));
+    EXPECT_EQ(FD_SETSIZE, 64);
+
+    // A set holding something that is not an open socket makes select fail.
+    struct Case {
+        const char* szWhat;
+        winsock::SOCKET s;
+    };
+    const Case cases[] = {{"INVALID_SOCKET", winsock::INVALID_SOCKET}, {"a closed number", 999999}};
+    for (const Case& c : cases) {
+        winsock::fd_set r;
+        FD_ZERO(&r);
+        FD_SET(c.s, &r);
+        winsock::timeval tv{0, 0};
+        EXPECT_EQ(winsock::select(0, &r, nullptr, nullptr, &tv), winsock::SOCKET_ERROR) << c.szWhat;
+        EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAENOTSOCK) << c.szWhat;
+    }
+}
+
 TEST(WinSockCalls, BlockingConnectResults) {
     CTestTcpServer server;
     ASSERT_TRUE(server.IsListening());

@@ -37,6 +37,7 @@ void WriteMaterial(std::string& out, int nIndent, const AseMaterialDesc& materia
     map("*MAP_DIFFUSE", material.diffuseBitmap);
     map("*MAP_REFLECT", material.reflectBitmap);
     map("*MAP_OPACITY", material.opacityBitmap);
+    for (const auto& [keyword, bitmap] : material.otherMaps) map(keyword.c_str(), bitmap);
     if (!material.subs.empty()) {
         Line(out, nIndent, "*NUMSUBMTLS " + std::to_string(material.subs.size()));
         for (std::size_t i = 0; i < material.subs.size(); ++i) {

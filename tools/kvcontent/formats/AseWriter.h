@@ -5,6 +5,7 @@
 // content generator's effect models use it.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace formats {
@@ -17,6 +18,9 @@ struct AseMaterialDesc {
     std::string reflectBitmap;  // empty: no *MAP_REFLECT block
     std::string opacityBitmap;  // empty: no *MAP_OPACITY block
     std::vector<AseMaterialDesc> subs;
+    // Further map blocks written after the three above, each a keyword with its bitmap, as an
+    // exporter writes bump, specular or self-illumination maps: {"*MAP_BUMP", "bump.tga"}.
+    std::vector<std::pair<std::string, std::string>> otherMaps = {};
 };
 
 struct AseFaceDesc {

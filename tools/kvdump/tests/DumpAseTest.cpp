@@ -1,4 +1,4 @@
-// kvdump ase on the demo animated node: its key counts and sampled values are printed.
+// kvdump ase on the demo exports: key counts and sampled values, materials and their bitmaps.
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +54,17 @@ TEST(KvDumpAse, MaterialsAndMissingFiles) {
         << text;
     Dump(tree.NativePath("missing.ase"), nResult);
     EXPECT_EQ(nResult, 1);
+}
+
+TEST(KvDumpAse, BumpMapAfterTheDiffuseMapKeepsTheDiffuseBitmap) {
+    formats::AseSceneDesc scene;
+    scene.materials = {{"Wall", "wall_diffuse.tga", "", "", {}, {{"*MAP_BUMP", "wall_bump.tga"}}}};
+    platform::testing::TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("wall.ase", formats::WriteAse(scene)));
+    int nResult = -1;
+    const std::string text = Dump(tree.NativePath("wall.ase"), nResult);
+    EXPECT_EQ(nResult, 0);
+    EXPECT_NE(text.find("material 0 \"Wall\" bitmap \"wall_diffuse.tga\""), std::string::npos) << text;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::testing {
 
@@ -84,6 +85,25 @@ private:
 
 // Two connected local stream sockets; false when the system refused.
 [[nodiscard]] bool MakeStreamPair(CTestStream& a, CTestStream& b);
+
+// Holds descriptors open until every number below nFirstFree is taken, so the next socket the
+// process opens gets a number of at least nFirstFree (the system hands out the lowest free one).
+// Raises the soft descriptor limit when it is too low and the hard limit allows.
+class CDescriptorFiller {
+public:
+    explicit CDescriptorFiller(int nFirstFree);
+    ~CDescriptorFiller();  // closes them again
+    CDescriptorFiller(const CDescriptorFiller&) = delete;
+    CDescriptorFiller& operator=(const CDescriptorFiller&) = delete;
+
+    // False when the system ran out of descriptors first.
+    [[nodiscard]] bool IsFull() const { return m_bFull; }
+    [[nodiscard]] int HeldCount() const { return static_cast<int>(m_held.size()); }
+
+private:
+    std::vector<int> m_held;
+    bool m_bFull = false;
+};
 
 // A UDP socket bound to 127.0.0.1 with a port of the system's choice.
 class CTestUdpSocket {

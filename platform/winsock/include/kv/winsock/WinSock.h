@@ -6,9 +6,11 @@
 // Every call may run before main (the debug trace sender opens its socket from a static
 // initialiser): nothing here depends on another object having been constructed.
 //
-// The address records (sockaddr, sockaddr_in, in_addr, hostent), fd_set with FD_SET/FD_ISSET/
-// FD_ZERO/FD_CLR, timeval and the AF_/SOCK_/SOL_/SO_/IPPROTO_ numbers are the system's own; they
-// match the Windows ones in layout and meaning for IPv4.
+// The address records (sockaddr, sockaddr_in, in_addr, hostent), timeval and the AF_/SOCK_/
+// SOL_/SO_/IPPROTO_ numbers are the system's own; they match the Windows ones in layout and
+// meaning for IPv4. fd_set is the WinSock one: a count and an array of up to FD_SETSIZE (64)
+// sockets, so a socket of any descriptor number fits (the system's bit set stops at 1024, which a
+// busy process passes). FD_SET, FD_CLR, FD_ISSET and FD_ZERO replace the system's macros.
 #include <kv/base/Win32Types.h>
 
 #include <netdb.h>
@@ -23,10 +25,30 @@
 #undef htonl
 #undef ntohl
 
+// The system's bit-set macros go; the WinSock ones below take their names.
+#undef FD_SETSIZE
+#undef FD_SET
+#undef FD_CLR
+#undef FD_ISSET
+#undef FD_ZERO
+#define FD_SETSIZE 64
+
 namespace winsock {
 
 using SOCKET = int;
-using ::fd_set;
+
+struct fd_set {
+    unsigned int fd_count;
+    SOCKET fd_array[FD_SETSIZE];
+};
+
+// Appends s unless it is in the set already or the set is full.
+void FdSetAdd(SOCKET s, fd_set* set);
+// Removes s, keeping the order of the others.
+void FdSetRemove(SOCKET s, fd_set* set);
+// Non-zero when s is in the set.
+int FdIsSet(SOCKET s, const fd_set* set);
+
 using ::hostent;
 using ::in_addr;
 using ::sockaddr;
@@ -147,10 +169,12 @@ int recv(SOCKET s, char* buf, int len, int flags);
 int sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, int tolen);
 int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen);
 
-// nfds is ignored. Read ⇐ data or hang-up, write ⇐ room to send, except ⇐ an error condition or
-// a failed non-blocking connect (then WSAGetLastError gives the connect's error, for example
-// 10061 for a refused one). A null timeout waits without limit. Returns the number of set bits,
-// 0 on timeout, SOCKET_ERROR on failure. Only descriptors below FD_SETSIZE can be in a set.
+// nfds is ignored. As on Windows: read ⇐ data, an orderly close or a reset (the recv that follows
+// reports it: 0, or SOCKET_ERROR with 10054), write ⇐ room to send or a completed non-blocking
+// connect, except ⇐ urgent data or a failed non-blocking connect (then WSAGetLastError gives the
+// connect's error, for example 10061 for a refused one). Each set keeps only its ready sockets. A
+// null timeout waits without limit. Returns the number of ready entries over the three sets, 0 on
+// timeout, SOCKET_ERROR on failure (10038 when a set holds something that is not a socket).
 int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout);
 
 int gethostname(char* name, int namelen);
@@ -177,3 +201,8 @@ u_long ntohl(u_long netlong);
 int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, long lEvent);
 
 }  // namespace winsock
+
+#define FD_SET(fd, set) ::winsock::FdSetAdd((fd), (set))
+#define FD_CLR(fd, set) ::winsock::FdSetRemove((fd), (set))
+#define FD_ISSET(fd, set) ::winsock::FdIsSet((fd), (set))
+#define FD_ZERO(set) (static_cast<void>((set)->fd_count = 0))
