@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "models/anim/RecordReader.h"
 #include "models/ase/AseReader.h"
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
+#include "models/mesh/RecordReader.h"
 
 namespace {
 

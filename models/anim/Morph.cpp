@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "models/anim/RecordReader.h"
 #include "models/mesh/MeshGeometry.h"
+#include "models/mesh/RecordReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "models/anim/RecordReader.h"
+#include "models/mesh/RecordReader.h"
 
 bool CNodeAnimation::Read(FILE* pFile) {
     if (pFile == nullptr) return false;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "models/anim/RecordReader.h"
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
+#include "models/mesh/RecordReader.h"
 
 namespace {
+
+// Track keys are indexed with 16 bits.
+constexpr std::int32_t kMaxTrackKeys = 65535;
 
 template <typename Key>
 bool ReadTrack(CRecordReader& in, std::vector<Key>& keys) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
 
 struct AseReader;
 

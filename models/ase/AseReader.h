@@ -4,7 +4,7 @@
 // the same time.
 #include <cstdio>
 
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
 
 class CAseModel;
 class CDataFile;

@@ -50,5 +50,7 @@ struct SkinVertex {
 
 // Frees the influence names and arrays of nCount skin vertices, then the array itself.
 void FreeSkin(SkinVertex* pSkin, int nCount);
+// Deep copy of one skin vertex (influences with fresh names) into an empty copy.
+void CopySkinVertex(const SkinVertex& source, SkinVertex& copy);
 // A fresh heap copy of szName (new[]), or null for null.
 char* DuplicateName(const char* szName);

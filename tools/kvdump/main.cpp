@@ -2,12 +2,14 @@
 //   kvdump phy FILE             part set and info block of a physics file
 //   kvdump afl FILE ANGLE...    airfoil table rows looked up at angles in degrees
 //   kvdump ase FILE             objects, materials and sampled key tracks of a ".ase" export
+//   kvdump node FILE            the mesh nodes built from a ".ase" export, or one stored node
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tools/kvdump/DumpAse.h"
+#include "tools/kvdump/DumpNode.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace {
@@ -16,7 +18,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: kvdump phy FILE\n"
                  "       kvdump afl FILE ANGLE...\n"
-                 "       kvdump ase FILE\n");
+                 "       kvdump ase FILE\n"
+                 "       kvdump node FILE\n");
     return 2;
 }
 
@@ -42,5 +45,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "phy") == 0 && argc == 3) return kvdump::DumpPhy(argv[2], stdout);
     if (std::strcmp(argv[1], "afl") == 0) return RunAirfoil(argc, argv);
     if (std::strcmp(argv[1], "ase") == 0 && argc == 3) return kvdump::DumpAse(argv[2], stdout);
+    if (std::strcmp(argv[1], "node") == 0 && argc == 3) return kvdump::DumpNode(argv[2], stdout);
     return Usage();
 }

@@ -6,7 +6,7 @@
 
 #include "models/anim/MeshBone.h"
 #include "models/anim/tests/RecordStream.h"
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
 #include "tools/kvcontent/formats/AnimWriter.h"
 
 using anim_test::CRecordStream;

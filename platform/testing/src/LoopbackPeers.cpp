@@ -225,10 +225,16 @@ bool MakeStreamPair(CTestStream& a, CTestStream& b) {
     return true;
 }
 
-CTestUdpSocket::CTestUdpSocket() {
+CTestUdpSocket::CTestUdpSocket(const char* szLoopbackAddress) {
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) return;
     sockaddr_in a = Loopback(0);
+    if (szLoopbackAddress == nullptr || ::inet_pton(AF_INET, szLoopbackAddress, &a.sin_addr) != 1 ||
+        (ntohl(a.sin_addr.s_addr) >> 24) != 127) {
+        ::close(m_fd);  // test peers stay on this machine
+        m_fd = -1;
+        return;
+    }
     socklen_t nLen = sizeof a;
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &nLen) != 0) {
@@ -244,12 +250,29 @@ CTestUdpSocket::~CTestUdpSocket() {
 }
 
 bool CTestUdpSocket::ReceiveDatagram(std::string& out, int timeoutMs) {
+    uint16_t nFromPort = 0;
+    return ReceiveDatagram(out, nFromPort, timeoutMs);
+}
+
+bool CTestUdpSocket::ReceiveDatagram(std::string& out, uint16_t& nFromPort, int timeoutMs) {
     if (m_fd < 0 || !(WaitFor(m_fd, POLLIN, NowMs() + timeoutMs) & POLLIN)) return false;
-    char buf[65536];
-    const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
+    std::string buf(65536, '\0');
+    sockaddr_in from{};
+    socklen_t nLen = sizeof from;
+    const ssize_t n =
+        ::recvfrom(m_fd, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &nLen);
     if (n < 0) return false;
-    out.assign(buf, static_cast<std::size_t>(n));
+    out.assign(buf.data(), static_cast<std::size_t>(n));
+    nFromPort = ntohs(from.sin_port);
     return true;
+}
+
+bool CTestUdpSocket::SendDatagram(std::string_view bytes, uint16_t nPort) {
+    if (m_fd < 0) return false;
+    const sockaddr_in to = Loopback(nPort);
+    const ssize_t n =
+        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return n == static_cast<ssize_t>(bytes.size());
 }
 
 }  // namespace platform::testing

@@ -138,12 +138,27 @@ ItemTableText DemoItemTable() {
     table.rows[1] = {MakeItemRow(Ansi(u8"01_구급상자"), "01_FirstAidKit", "BA01"),
                      MakeItemRow(Ansi(u8"02_쌍안경"), "02_Binoculars", "BC01")};
     table.rows[2] = {MakeItemRow(Ansi(u8"01_닉네임변경권"), "01_NameChange", "CA01"),
-                     MakeItemRow(Ansi(u8"02_포인트부스터"), "02_PointBoost", "CB01")};
+                     MakeItemRow(Ansi(u8"02_포인트부스터"), "02_PointBoost", "CB01"),
+                     MakeItemRow(Ansi(u8"03_경험치부스터"), "03_ExpBoost", "CB03"),
+                     // The account's bonus items: CD raises the first bonus rate, CE the second.
+                     MakeItemRow(Ansi(u8"04_보너스A30"), "04_BonusA30", "CD01"),
+                     MakeItemRow(Ansi(u8"05_보너스A20"), "05_BonusA20", "CD02"),
+                     MakeItemRow(Ansi(u8"06_보너스B20"), "06_BonusB20", "CE01"),
+                     MakeItemRow(Ansi(u8"07_보너스B30"), "07_BonusB30", "CE02")};
     // The carbine lists four prices but takes three.
-    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0),
-                     Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
-                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
-                     Weapon(u8"04_권총", "04_Pistol", "DG01", 12, 3)};
+    table.rows[3] = {
+        Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0), Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
+        Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6), Weapon(u8"04_권총", "04_Pistol", "DG01", 12, 3),
+        // The built-in default equipment of the five branches.
+        Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 0, 0),
+        Weapon(u8"06_기본저격총", "06_DefaultMarksman", "DC02", 5, 4),
+        Weapon(u8"07_기본수류탄", "07_DefaultGrenade", "DF01", 1, 2),
+        Weapon(u8"08_기본권총", "08_DefaultPistol", "DG05", 12, 3),
+        Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
+        Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
+        Weapon(u8"11_기본기관단총", "11_DefaultSmg", "DN01", 30, 4),
+        Weapon(u8"12_기본산탄총", "12_DefaultShotgun", "DQ01", 8, 4),
+        Weapon(u8"13_기본소총", "13_DefaultRifle", "DR01", 30, 4)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
 
     ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");

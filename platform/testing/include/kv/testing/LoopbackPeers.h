@@ -105,10 +105,11 @@ private:
     bool m_bFull = false;
 };
 
-// A UDP socket bound to 127.0.0.1 with a port of the system's choice.
+// A UDP socket bound to 127.0.0.1 (or another loopback address such as "127.0.0.2") with a port
+// of the system's choice.
 class CTestUdpSocket {
 public:
-    CTestUdpSocket();
+    explicit CTestUdpSocket(const char* szLoopbackAddress = "127.0.0.1");
     ~CTestUdpSocket();
     CTestUdpSocket(const CTestUdpSocket&) = delete;
     CTestUdpSocket& operator=(const CTestUdpSocket&) = delete;
@@ -117,6 +118,10 @@ public:
     [[nodiscard]] uint16_t Port() const { return m_nPort; }
     // One datagram, or false when none came within timeoutMs.
     [[nodiscard]] bool ReceiveDatagram(std::string& out, int timeoutMs = 2000);
+    // The same, also giving the sender's port (host byte order).
+    [[nodiscard]] bool ReceiveDatagram(std::string& out, uint16_t& nFromPort, int timeoutMs = 2000);
+    // Sends one datagram to 127.0.0.1 at nPort (host byte order); false when it did not go out whole.
+    [[nodiscard]] bool SendDatagram(std::string_view bytes, uint16_t nPort);
 
 private:
     int m_fd = -1;

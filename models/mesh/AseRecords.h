@@ -1,6 +1,7 @@
 #pragma once
 // The plain records an ASCII 3D export is read into. Names and bitmap paths are the bytes of the
-// file (blanks inside quotes turned into "_"), always terminated inside their fields.
+// file (blanks inside quotes turned into "_"), always terminated inside their fields. They stand
+// with the mesh records, so mesh nodes are built from them below the export reader that fills them.
 #include <cstdint>
 #include <memory>
 #include <vector>

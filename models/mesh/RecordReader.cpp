@@ -1,4 +1,4 @@
-#include "models/anim/RecordReader.h"
+#include "models/mesh/RecordReader.h"
 
 #include <climits>
 #include <cstring>
@@ -26,6 +26,16 @@ bool CRecordReader::Bytes(void* pOut, std::size_t nSize) {
 bool CRecordReader::Name(char* szOut, std::size_t nSize) {
     if (!Bytes(szOut, nSize)) return false;
     return std::memchr(szOut, '\0', nSize) != nullptr;
+}
+
+bool CRecordReader::CutName(char* szOut, std::size_t nSize) {
+    if (nSize == 0 || !Bytes(szOut, nSize)) return false;
+    szOut[nSize - 1] = '\0';
+    return true;
+}
+
+bool CRecordReader::Holds(unsigned long long nBytes) const {
+    return m_nLeft == LONG_MAX || nBytes <= static_cast<unsigned long long>(m_nLeft);
 }
 
 bool CRecordReader::Count(std::int32_t& nOut, std::size_t nRecordSize, std::int32_t nMax) {

@@ -1,4 +1,4 @@
-#include "models/ase/AseRecords.h"
+#include "models/mesh/AseRecords.h"
 
 #include <cstring>
 

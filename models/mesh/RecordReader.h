@@ -20,6 +20,10 @@ public:
     }
     // A fixed name field that must hold its terminator inside its size.
     [[nodiscard]] bool Name(char* szOut, std::size_t nSize);
+    // A fixed name field; one without a terminator is cut to nSize - 1 bytes.
+    [[nodiscard]] bool CutName(char* szOut, std::size_t nSize);
+    // True when nBytes more bytes can still be in the stream.
+    [[nodiscard]] bool Holds(unsigned long long nBytes) const;
     // An int32 count of records of nRecordSize bytes each, at most nMax.
     [[nodiscard]] bool Count(std::int32_t& nOut, std::size_t nRecordSize, std::int32_t nMax);
 
@@ -27,6 +31,3 @@ private:
     FILE* m_pFile;
     long m_nLeft;  // bytes from the position to the end; unknown streams count as unbounded
 };
-
-// Track keys are indexed with 16 bits.
-constexpr std::int32_t kMaxTrackKeys = 65535;

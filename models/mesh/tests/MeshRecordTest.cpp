@@ -1,0 +1,355 @@
+// Stored mesh nodes, geometry blocks and materials: writer-made records read back field by field,
+// deep copies, shared ownership, and damaged records that must be refused whole.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "models/mesh/tests/MeshTestSupport.h"
+#include "tools/kvcontent/formats/AnimWriter.h"
+
+using mesh_test::CRecordStream;
+using mesh_test::ExpectBlock;
+using mesh_test::ExpectMaterial;
+using mesh_test::ExpectNode;
+using mesh_test::NodeBytes;
+using mesh_test::Quad;
+
+namespace {
+
+constexpr std::int32_t kTrailer = 0x5A5A5A5A;
+
+formats::GeometryBlockDesc Drawn(formats::GeometryBlockDesc block, bool bLists) {
+    EXPECT_TRUE(formats::MakeDrawGroups(block, bLists));
+    return block;
+}
+
+// A quad drawn as a fan and a strip in one batch, then a list in a second batch.
+formats::GeometryBlockDesc FanStripList() {
+    formats::GeometryBlockDesc block = Quad(false, false, false);
+    block.drawGroups = {{{{2, {0, 1, 2}}}}, {{{1, {2, 1, 3}}, {1, {}}}, {{0, {2, 1, 3}}}}};
+    return block;
+}
+
+struct NodeCase {
+    const char* name;
+    formats::MeshNodeDesc node;
+};
+
+std::vector<NodeCase> NodeCases() {
+    std::vector<NodeCase> cases;
+    cases.push_back({"empty", {"empty", "NULL", {}, {}, {}}});
+    formats::GeometryBlockDesc faceless = Quad(true, false, false);
+    faceless.faces.clear();
+    cases.push_back({"faceless", {"Bip01 Pelvis", "Bip01", faceless, mesh_test::TwoDeepMaterial(), {}}});
+    cases.push_back(
+        {"skinned_two_channels_strips",
+         {"body", "Bip01 Spine", Drawn(Quad(true, true, true), false), mesh_test::TwoDeepMaterial(), {}}});
+    cases.push_back({"unskinned_two_channels_lists",
+                     {"glass",
+                      "",
+                      Drawn(Quad(true, true, false), true),
+                      mesh_test::MaterialOf(1, "glass AB", "g.tga"),
+                      {}}});
+    cases.push_back({"fan_strip_list", {"fan", "NULL", FanStripList(), {}, {}}});
+    cases.push_back(
+        {"three_lods_one_absent",
+         {"tree",
+          "NULL",
+          Drawn(Quad(true, false, false), false),
+          mesh_test::MaterialOf(1, "bark", "bark.dds"),
+          {Drawn(Quad(false, false, false), false), std::nullopt, Drawn(Quad(true, false, false), true)}}});
+    return cases;
+}
+
+// What a node read from a case keeps after its source changes: everything, deeply.
+void Scribble(CMeshNode& node) {
+    std::memset(node.m_szName, 'z', 8);
+    if (node.m_pVertices != nullptr) node.m_pVertices[0].position[0] = 99.0f;
+    if (node.m_pSkin != nullptr) node.m_pSkin[0].m_pInfluences[0].m_szBoneName[0] = '#';
+    if (node.m_bChannelPresent[0] != 0) node.m_Channels[0].m_pCoordinates[0][0] = 99.0f;
+    if (node.m_pDrawGroups != nullptr && node.m_pDrawGroups[0].m_nBatchCount > 0 &&
+        node.m_pDrawGroups[0].m_pBatches[0].m_nPrimitiveCount > 0)
+        node.m_pDrawGroups[0].m_pBatches[0].m_pPrimitives[0].indices[0] ^= 1;
+    if (node.m_pMaterial && node.m_pMaterial->m_nSubMaterialCount > 0)
+        node.m_pMaterial->m_pSubMaterials[0].m_szName[0] = '#';
+    for (CMeshGeometry* pLod : node.m_Lods)
+        if (pLod != nullptr && pLod->m_pFaces != nullptr) pLod->m_pFaces[0].a = 3;
+}
+
+TEST(MeshNodeRecord, WriterMadeNodesReadBackFieldByFieldAndCopyDeeply) {
+    for (const NodeCase& c : NodeCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = NodeBytes(c.node);
+        const long nRecord = static_cast<long>(bytes.size());
+        formats::AppendI32(bytes, kTrailer);
+        CRecordStream in(bytes);
+        CMeshNode node;
+        ASSERT_TRUE(node.Read(in.File()));
+        EXPECT_EQ(in.Position(), nRecord);  // the next record follows at once
+        std::int32_t nNext = 0;
+        EXPECT_EQ(std::fread(&nNext, 4, 1, in.File()), 1u);
+        EXPECT_EQ(nNext, kTrailer);
+        ExpectNode(c.node, node);
+
+        CMeshNode copy;
+        ASSERT_TRUE(copy.CopyFrom(&node));
+        Scribble(node);
+        formats::MeshNodeDesc expected = c.node;
+        if (c.node.geometry.faces.empty())
+            expected.material = {};  // a faceless node's copy gets a default one
+        ExpectNode(expected, copy);
+    }
+}
+
+TEST(MeshNodeRecord, FixedSizesOfEmptyBlocksAbsentLevelsAndMaterials) {
+    {  // an empty block is its two counts, whichever is zero
+        for (const formats::GeometryBlockDesc& block : {formats::GeometryBlockDesc{}, [] {
+                                                            formats::GeometryBlockDesc b =
+                                                                Quad(true, false, false);
+                                                            b.faces.clear();
+                                                            return b;
+                                                        }()}) {
+            std::vector<std::uint8_t> bytes;
+            formats::AppendGeometryBlock(bytes, block);
+            formats::AppendI32(bytes, kTrailer);
+            CRecordStream in(bytes);
+            CMeshGeometry geometry;
+            ASSERT_TRUE(geometry.Read(in.File()));
+            EXPECT_EQ(in.Position(), 8);
+            EXPECT_EQ(geometry.m_nVertexCount, static_cast<std::int32_t>(block.vertices.size()));
+            EXPECT_EQ(geometry.m_pVertices, nullptr);
+        }
+    }
+    {  // an absent level costs its flag byte only and keeps later levels in place
+        formats::MeshNodeDesc present{
+            "n", "NULL", {}, {}, {Quad(false, false, false), Quad(false, false, false)}};
+        formats::MeshNodeDesc absent = present;
+        absent.lods.insert(absent.lods.begin() + 1, std::nullopt);
+        for (auto& lod : present.lods) lod = Drawn(*lod, false);
+        for (auto& lod : absent.lods)
+            if (lod) lod = Drawn(*lod, false);
+        EXPECT_EQ(NodeBytes(absent).size(), NodeBytes(present).size() + 1);
+        CRecordStream in(NodeBytes(absent));
+        CMeshNode node;
+        ASSERT_TRUE(node.Read(in.File()));
+        ASSERT_EQ(node.m_Lods.size(), 3u);
+        EXPECT_NE(node.m_Lods[0], nullptr);
+        EXPECT_EQ(node.m_Lods[1], nullptr);
+        ASSERT_NE(node.m_Lods[2], nullptr);
+        EXPECT_EQ(node.m_Lods[2]->m_nFaceCount, 2);
+    }
+    {  // a material is 305 bytes and each sub-material, at any depth, another record
+        std::vector<std::uint8_t> bytes;
+        formats::AppendMaterialRecord(bytes, mesh_test::TwoDeepMaterial());
+        formats::AppendI32(bytes, kTrailer);
+        CRecordStream in(bytes);
+        CMeshMaterial material;
+        ASSERT_EQ(material.Read(in.File()), 1);
+        EXPECT_EQ(in.Position(), 4 * 305);
+        ExpectMaterial(mesh_test::TwoDeepMaterial(), material);
+        EXPECT_EQ(material.m_nReflective, 1);
+        EXPECT_EQ(material.m_pSubMaterials[0].m_pSubMaterials[1].m_nSpecular, 1);
+        EXPECT_EQ(material.Read(nullptr), -1);
+    }
+}
+
+TEST(MeshNodeRecord, NamesWithoutTerminatorAreCutInsideTheirField) {
+    formats::MeshNodeDesc desc{
+        "node", "parent", Drawn(Quad(true, false, true), false), mesh_test::MaterialOf(1, "m", "t.dds"), {}};
+    std::vector<std::uint8_t> bytes = NodeBytes(desc);
+    std::memset(bytes.data(), 'N', 128);
+    std::memset(bytes.data() + 128, 'P', 128);
+    // The first bone name follows the vertices, face normals, faces, skin flag, kind and count.
+    const std::size_t nBone = 256 + 8 + 4 * 28 + 2 * 12 + 2 * 16 + 1 + 8;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + nBone)), "Bip01 Spine");
+    std::memset(bytes.data() + nBone, 'B', 128);
+    const std::size_t nMaterialName = bytes.size() - 4 - 305 + 1;
+    std::memset(bytes.data() + nMaterialName, 'M', 128);
+    std::memset(bytes.data() + nMaterialName + 132, 'T', 128);
+    CRecordStream in(bytes);
+    CMeshNode node;
+    ASSERT_TRUE(node.Read(in.File()));
+    EXPECT_EQ(std::string(node.m_szName), std::string(127, 'N'));
+    EXPECT_EQ(std::string(node.m_szParentName), std::string(127, 'P'));
+    EXPECT_EQ(std::string(node.m_pSkin[0].m_pInfluences[0].m_szBoneName), std::string(127, 'B'));
+    EXPECT_EQ(std::string(node.m_pMaterial->m_szName), std::string(127, 'M'));
+    EXPECT_EQ(std::string(node.m_pMaterial->m_szTextureName), std::string(127, 'T'));
+}
+
+// Destroying objects that reuse another one's arrays frees none of them (ASan reports a second free).
+TEST(MeshNodeRecord, SharedGeometryAndSharedLevelsAreNotFreedTwice) {
+    const formats::MeshNodeDesc desc{
+        "n", "NULL", Drawn(Quad(true, true, true), false), {}, {Drawn(Quad(false, false, false), false)}};
+    CRecordStream in(NodeBytes(desc));
+    CMeshNode source;
+    ASSERT_TRUE(source.Read(in.File()));
+    {
+        CMeshGeometry alias;
+        alias.m_bShared = 1;
+        alias.m_nVertexCount = source.m_nVertexCount;
+        alias.m_nFaceCount = source.m_nFaceCount;
+        alias.m_pVertices = source.m_pVertices;
+        alias.m_pFaces = source.m_pFaces;
+        alias.m_pFaceNormals = source.m_pFaceNormals;
+        alias.m_pSkin = source.m_pSkin;
+        alias.m_pGroupFaceCounts = source.m_pGroupFaceCounts;
+        alias.m_pDrawGroups = source.m_pDrawGroups;
+        alias.m_nGroupCount = source.m_nGroupCount;
+        for (int c = 0; c < 2; ++c) {
+            alias.m_Channels[c] = source.m_Channels[c];
+            alias.m_Channels[c].m_nShared = 1;
+        }
+        CMeshNode instance;
+        instance.m_bSharedLods = 1;
+        instance.m_Lods = source.m_Lods;
+        CMeshGeometry channelsOnly;  // owns its counts but borrows the channels
+        for (int c = 0; c < 2; ++c) {
+            channelsOnly.m_Channels[c] = source.m_Channels[c];
+            channelsOnly.m_Channels[c].m_nShared = 1;
+        }
+    }
+    ExpectNode(desc, source);  // still whole after the borrowers died
+}
+
+// Damaged records: each read fails and the node keeps what it held before.
+struct DamageCase {
+    const char* name;
+    std::function<void(formats::MeshNodeDesc&)> editDesc;
+    std::function<void(std::vector<std::uint8_t>&)> editBytes;
+};
+
+void PatchI32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t n) {
+    std::memcpy(bytes.data() + at, &n, 4);
+}
+
+formats::MeshNodeDesc DamageBase() {
+    return {"base", "NULL", Drawn(Quad(true, true, true), false), mesh_test::TwoDeepMaterial(), {}};
+}
+
+// Offsets inside DamageBase's bytes (four vertices, two faces).
+constexpr std::size_t kVertexCountAt = 256;
+constexpr std::size_t kFaceCountAt = 260;
+constexpr std::size_t kSkinAt = 264 + 4 * 28 + 2 * 12 + 2 * 16 + 1;
+
+std::vector<DamageCase> DamageCases() {
+    using Desc = formats::MeshNodeDesc;
+    using Bytes = std::vector<std::uint8_t>;
+    std::vector<DamageCase> cases;
+    for (std::int32_t n : {-1, 70000, 65537, INT_MAX})
+        cases.push_back({"vertex count", nullptr, [n](Bytes& b) { PatchI32(b, kVertexCountAt, n); }});
+    for (std::int32_t n : {-1, 3, INT_MAX})
+        cases.push_back({"face count", nullptr, [n](Bytes& b) { PatchI32(b, kFaceCountAt, n); }});
+    for (std::int32_t n : {-1, INT_MAX})
+        cases.push_back({"influence count", nullptr, [n](Bytes& b) { PatchI32(b, kSkinAt + 4, n); }});
+    cases.push_back({"face corner", [](Desc& d) { d.geometry.faces[1].c = 4; }, nullptr});
+    cases.push_back({"uv corner", [](Desc& d) { d.geometry.channels[0]->corners[0][1] = 4; }, nullptr});
+    cases.push_back(
+        {"channel-1 uv corner", [](Desc& d) { d.geometry.channels[1]->corners[1][2] = 6; }, nullptr});
+    cases.push_back({"channel-0 map", [](Desc& d) { d.geometry.channels[0]->vertexMap[2] = 4; }, nullptr});
+    cases.push_back(
+        {"channel-1 map into channel 0", [](Desc& d) { d.geometry.channels[1]->vertexMap[5] = 4; }, nullptr});
+    cases.push_back(
+        {"rigid with two influences",
+         [](Desc& d) { d.geometry.skin[0].influences.push_back(d.geometry.skin[0].influences[0]); },
+         nullptr});
+    cases.push_back(
+        {"rigid without influence", [](Desc& d) { d.geometry.skin[1].influences.clear(); }, nullptr});
+    cases.push_back({"negative group faces", [](Desc& d) { d.geometry.groupFaceCounts = {3, -1}; }, nullptr});
+    cases.push_back({"group faces past the faces",
+                     [](Desc& d) {
+                         d.geometry.groupFaceCounts = {2, 1};
+                     },
+                     nullptr});
+    cases.push_back({"group count past the groups written",
+                     [](Desc& d) {
+                         d.geometry.groupFaceCounts = {1, 1, 0};
+                     },
+                     [](Bytes& b) {
+                         // The third group's entry is missing from the draw groups: the bytes run out.
+                         b.resize(b.size() - 4 - 305 * 4 - 2);
+                     }});
+    cases.push_back({"strip index at the draw vertex count",
+                     [](Desc& d) {
+                         // Skinned, so the strips index the four channel-0 UV vertices.
+                         d.geometry.drawGroups[1][0][0].indices.back() = 4;
+                     },
+                     nullptr});
+    cases.push_back({"33 nested sub-materials",
+                     [](Desc& d) {
+                         formats::MaterialRecordDesc m = mesh_test::MaterialOf(1, "deepest");
+                         for (int i = 0; i < 33; ++i) m = mesh_test::MaterialOf(0, "level", "", {m});
+                         d.material = m;
+                     },
+                     nullptr});
+    cases.push_back(
+        {"sub-material count", nullptr, [](Bytes& b) { PatchI32(b, b.size() - 4 - 3 * 305 - 4, -1); }});
+    cases.push_back({"huge sub-material count", nullptr,
+                     [](Bytes& b) { PatchI32(b, b.size() - 4 - 3 * 305 - 4, INT_MAX); }});
+    cases.push_back({"level count", nullptr, [](Bytes& b) { PatchI32(b, b.size() - 4, -1); }});
+    cases.push_back({"huge level count", nullptr, [](Bytes& b) { PatchI32(b, b.size() - 4, INT_MAX); }});
+    return cases;
+}
+
+TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
+    const formats::MeshNodeDesc earlier{"earlier",
+                                        "NULL",
+                                        Drawn(Quad(true, false, false), true),
+                                        mesh_test::MaterialOf(1, "e", "e.dds"),
+                                        {std::nullopt}};
+    for (const DamageCase& c : DamageCases()) {
+        SCOPED_TRACE(c.name);
+        formats::MeshNodeDesc desc = DamageBase();
+        if (c.editDesc) c.editDesc(desc);
+        std::vector<std::uint8_t> bytes = NodeBytes(desc);
+        if (c.editBytes) c.editBytes(bytes);
+        CRecordStream good(NodeBytes(earlier));
+        CMeshNode node;
+        ASSERT_TRUE(node.Read(good.File()));
+        CRecordStream bad(bytes);
+        EXPECT_FALSE(node.Read(bad.File()));
+        ExpectNode(earlier, node);
+    }
+    // The undamaged base and a chain of exactly 32 nested sub-materials still read.
+    formats::MeshNodeDesc deep = DamageBase();
+    formats::MaterialRecordDesc m = mesh_test::MaterialOf(1, "deepest");
+    for (int i = 0; i < 32; ++i) m = mesh_test::MaterialOf(0, "level", "", {m});
+    deep.material = m;
+    for (const formats::MeshNodeDesc& desc : {DamageBase(), deep}) {
+        CRecordStream in(NodeBytes(desc));
+        CMeshNode node;
+        EXPECT_TRUE(node.Read(in.File()));
+    }
+}
+
+TEST(MeshNodeRecord, ARecordCutAtAnyFieldBoundaryIsRefused) {
+    formats::MeshNodeDesc desc = DamageBase();
+    desc.lods = {Drawn(Quad(true, false, false), false), std::nullopt,
+                 Drawn(Quad(false, false, false), true)};
+    std::vector<std::size_t> ends;
+    const std::vector<std::uint8_t> bytes = NodeBytes(desc, &ends);
+    ASSERT_GT(ends.size(), 50u);
+    ASSERT_EQ(ends.back(), bytes.size());
+    const formats::MeshNodeDesc earlier{"earlier", "NULL", {}, {}, {}};
+    for (std::size_t nCut : ends) {
+        if (nCut == bytes.size()) continue;
+        SCOPED_TRACE(nCut);
+        CRecordStream good(NodeBytes(earlier));
+        CMeshNode node;
+        ASSERT_TRUE(node.Read(good.File()));
+        CRecordStream cut(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nCut)));
+        EXPECT_FALSE(node.Read(cut.File()));
+        ExpectNode(earlier, node);
+    }
+    CMeshNode node;
+    EXPECT_FALSE(node.Read(nullptr));
+    EXPECT_FALSE(node.CopyFrom(nullptr));
+    CMeshGeometry geometry;
+    EXPECT_FALSE(geometry.Read(nullptr));
+    EXPECT_FALSE(geometry.CopyFrom(nullptr));
+}
+
+}  // namespace

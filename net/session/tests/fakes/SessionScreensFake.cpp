@@ -1,0 +1,95 @@
+#include "net/session/tests/fakes/SessionScreensFake.h"
+
+#include "net/services/SessionScreens.h"
+
+#include <cstdio>
+
+namespace session_fakes {
+namespace {
+
+struct State {
+    std::vector<std::string> calls;
+    int nBranch = 0;
+};
+
+State& Get() {
+    static State state;
+    return state;
+}
+
+}  // namespace
+
+std::vector<std::string>& Calls() {
+    return Get().calls;
+}
+
+std::vector<std::string> CallsStartingWith(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : Get().calls)
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+}
+
+void SetEquipGridBranch(int nBranch) {
+    Get().nBranch = nBranch;
+}
+
+void Reset() {
+    Get() = State{};
+}
+
+}  // namespace session_fakes
+
+using session_fakes::Calls;
+
+namespace SessionScreens {
+
+void ResetServers() {
+    Calls().push_back("ResetServers");
+}
+void AddServer(int nServerId, const char* szName, const char* szAddress, int16_t nLoad, int16_t nLimit,
+               int16_t nStatus) {
+    char sz[256];
+    std::snprintf(sz, sizeof sz, "AddServer %d %s %s %d %d %d", nServerId, szName, szAddress, nLoad, nLimit,
+                  nStatus);
+    Calls().push_back(sz);
+}
+void ShowServerList() {
+    Calls().push_back("ShowServerList");
+}
+void HideLogin() {
+    Calls().push_back("HideLogin");
+}
+void ShowWarning(const char* szText) {
+    Calls().push_back(std::string("Warning ") + szText);
+}
+void ShowChangeNick(const char* szText) {
+    Calls().push_back(std::string("ChangeNick ") + szText);
+}
+void ShowMessageBox(const char* szText) {
+    Calls().push_back(std::string("MessageBox ") + szText);
+}
+int ShowConfirm(const char* szText, const char* szTitle, UINT uFlags) {
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%x", uFlags);
+    Calls().push_back(std::string("Confirm ") + szText + "|" + szTitle + "|" + sz);
+    return 1;
+}
+void HideLobbyScreens() {
+    Calls().push_back("HideLobbyScreens");
+}
+void SetGoreSelection(int nIndex) {
+    Calls().push_back("Gore " + std::to_string(nIndex));
+}
+void ClearRoundClock() {
+    Calls().push_back("ClearRoundClock");
+}
+int GetEquipGridBranch() {
+    return session_fakes::Get().nBranch;
+}
+
+}  // namespace SessionScreens
+
+void AddSystemMessage(const char* szText) {
+    Calls().push_back(std::string("SystemMessage ") + szText);
+}

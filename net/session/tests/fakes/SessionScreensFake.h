@@ -1,0 +1,19 @@
+#pragma once
+// Records every call the session makes of the screens, in order, as short texts:
+// "ResetServers", "AddServer <id> <name> <address> <load> <limit> <status>", "ShowServerList",
+// "HideLogin", "Warning <text>", "ChangeNick <text>", "MessageBox <text>",
+// "Confirm <text>|<title>|<flags hex>", "HideLobbyScreens", "Gore <n>", "ClearRoundClock" and
+// "SystemMessage <text>".
+#include <string>
+#include <vector>
+
+namespace session_fakes {
+
+std::vector<std::string>& Calls();
+// The calls that begin with the prefix.
+std::vector<std::string> CallsStartingWith(const std::string& prefix);
+// The branch GetEquipGridBranch reports.
+void SetEquipGridBranch(int nBranch);
+void Reset();
+
+}  // namespace session_fakes
