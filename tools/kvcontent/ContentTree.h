@@ -11,6 +11,7 @@
 //   table are loose (those readers do not look in packs);
 // - anything below Texture\Sprite, Texture\InGame or Texture\Decal is packed, and nothing lies
 //   below the folder named by the obsolete-folder text (the client deletes those folders);
+// - shader files are loose below Data\Shader (the loaders assemble them from disk);
 // - no pack is called "gg.fpk" (the client deletes it from Data);
 // - no two packed entries share a name, in any folder or pack: the pack search matches the entry
 //   name alone, so the first mounted pack would answer for both.
@@ -21,20 +22,21 @@
 namespace kvcontent {
 
 enum class EContentRole {
-    Settings,      // System\Engine.ini
-    TextTable,     // Lua text tables
-    TextureTable,  // Lua texture-id tables
-    SoundList,     // sound-list text
-    Wave,          // a wave named by a sound list
-    Texture,       // loaded with LoadTexture (packed or loose)
-    TextureEx,     // loaded with LoadTextureEx: loose
-    CubeTexture,   // loaded with LoadCubeTexture: loose
-    PhysicsFile,   // a ".phy" part set and physics-info block, opened through the data folders
-    AirfoilTable,  // the wings' lift and drag table: loose (read directly, never from a pack)
-    AseExport,     // a ".ase" export, opened through the data folders (packed or loose)
-    DataTable,     // an enciphered data table: loose (its loader opens it directly)
-    WordList,      // the chat word list: loose (its CRC is checked on the file itself)
-    FileCodeTable, // "FileCodes.bin": loose (the start-up opens it directly)
+    Settings,       // System\Engine.ini
+    TextTable,      // Lua text tables
+    TextureTable,   // Lua texture-id tables
+    SoundList,      // sound-list text
+    Wave,           // a wave named by a sound list
+    Texture,        // loaded with LoadTexture (packed or loose)
+    TextureEx,      // loaded with LoadTextureEx: loose
+    CubeTexture,    // loaded with LoadCubeTexture: loose
+    PhysicsFile,    // a ".phy" part set and physics-info block, opened through the data folders
+    AirfoilTable,   // the wings' lift and drag table: loose (read directly, never from a pack)
+    AseExport,      // a ".ase" export, opened through the data folders (packed or loose)
+    DataTable,      // an enciphered data table: loose (its loader opens it directly)
+    WordList,       // the chat word list: loose (its CRC is checked on the file itself)
+    FileCodeTable,  // "FileCodes.bin": loose (the start-up opens it directly)
+    ShaderFile,     // vertex or pixel shader text: loose below Data\Shader (assembled from disk)
 };
 
 struct CContentRow {

@@ -52,7 +52,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed data table",
          {Row("Data", "items.bin", "data.fpk", EContentRole::DataTable)},
          "must be loose"},
-        {"packed word list", {Row("Data", "Unifilterword", "data.fpk", EContentRole::WordList)}, "must be loose"},
+        {"packed word list",
+         {Row("Data", "Unifilterword", "data.fpk", EContentRole::WordList)},
+         "must be loose"},
         {"packed file code table",
          {Row("Data", "FileCodes.bin", "data.fpk", EContentRole::FileCodeTable)},
          "must be loose"},
@@ -81,6 +83,15 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
          "relative path"},
         {"forward slash", {Row("Data", "a/x.lua", "", EContentRole::TextTable)}, "backslashes"},
         {"row without maker", {{"Data", "a.lua", "", EContentRole::TextTable, {}}}, "maker"},
+        {"packed shader",
+         {Row("Data", "Shader\\Water.vsh", "data.fpk", EContentRole::ShaderFile)},
+         "Data\\Shader"},
+        {"shader outside the shader folder",
+         {Row("Data", "Water.vsh", "", EContentRole::ShaderFile)},
+         "Data\\Shader"},
+        {"shader in the Shaders folder",
+         {Row("Shaders", "Shader\\Water.vsh", "", EContentRole::ShaderFile)},
+         "Data\\Shader"},
     };
     for (const Case& c : cases) {
         std::string strProblem;
@@ -94,6 +105,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Data", "extra.txt", "extra.fpk", EContentRole::SoundList),
         Row("Texture", "sky.dds", "", EContentRole::CubeTexture),
         Row("Texture", "Sprite\\low_shadow.dds", "tex.fpk", EContentRole::Texture),
+        Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };
     std::string strProblem;
     EXPECT_TRUE(kvcontent::CheckContentTree(good, strProblem)) << strProblem;
