@@ -195,12 +195,21 @@ TEST_F(GlReflection, QuadShowsTheFaceItsReflectionPointsAtAddedToItsBase) {
     ExpectNear(px[32 * kSize + 16], Expected(kFaces[5]), "left: -Z face");
     ExpectNear(px[32 * kSize + 48], Expected(kFaces[0]), "right: +X face");
 
-    // The reset takes the map off again: only the base colour remains.
+    // The reset takes the map off and modulates by the stage's own texture again: under a white
+    // texture only the base colour remains.
     ASSERT_EQ(ResetEnvironmentMapStage(&m_renderer, 1), 1);
+    CTexture white;
+    ASSERT_EQ(m_renderer.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(white.LockRect(0, &lr, nullptr, 0), D3D_OK);
+    *static_cast<std::uint32_t*>(lr.pBits) = 0xFFFFFFFFu;
+    ASSERT_EQ(white.UnlockRect(0), D3D_OK);
+    ASSERT_EQ(m_renderer.SetTexture(1, &white), D3D_OK);
     ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
     ASSERT_EQ(m_renderer.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(CVertex)), D3D_OK);
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
     ExpectNear(Frame()[32 * kSize + 48], kBase, "right after the reset");
+    ASSERT_EQ(m_renderer.SetTexture(1, nullptr), D3D_OK);
     // Leave the reflected frame for the reviewer.
     ASSERT_EQ(SetEnvironmentMapStage(&m_renderer, &opaque, 1), 1);
     ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
