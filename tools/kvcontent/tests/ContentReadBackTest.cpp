@@ -98,6 +98,39 @@ TempInstallTree* ContentReadBack::s_pTree = nullptr;
 bool ContentReadBack::s_bWritten = false;
 bool ContentReadBack::s_bMounted = false;
 
+TEST_F(ContentReadBack, SpecularCubeIsBlackButForOneSpot) {
+    SetCurrentDataFolder(kTextureFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader(kvcontent::kSpecularCubeName, false, bytes));
+    platform::d3dx::CImage cube;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeCubeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                                  cube, strWhy),
+              1)
+        << strWhy;
+    ASSERT_EQ(cube.nFaces, 6u);
+    ASSERT_EQ(cube.levels.size(), 6u);
+    unsigned nBright = 0;
+    for (unsigned f = 0; f < 6; ++f) {
+        const platform::d3dx::CImageLevel& level = cube.levels[f];
+        ASSERT_EQ(level.nWidth, kvcontent::kSpecularCubeSide);
+        std::vector<uint32_t> argb(std::size_t{level.nWidth} * level.nHeight);
+        ASSERT_TRUE(platform::d3d::DecodeToArgb(cube.format, level.data.data(), level.nPitch, level.nWidth,
+                                                level.nHeight, argb.data()));
+        for (unsigned y = 0; y < level.nHeight; ++y)
+            for (unsigned x = 0; x < level.nWidth; ++x) {
+                const uint32_t c = argb[y * level.nWidth + x];
+                EXPECT_EQ(c, kvcontent::SpecularCubePixel(f, x, y)) << f << " " << x << " " << y;
+                if (c == 0xFFFFFFFFu) {
+                    ++nBright;
+                } else {
+                    EXPECT_EQ(c, 0xFF000000u);
+                }
+            }
+    }
+    EXPECT_EQ(nBright, 4u) << "one spot of 2 x 2 texels";
+}
+
 TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
     for (const kvcontent::CTextureRow& item : kvcontent::TextureRows()) {
         SCOPED_TRACE(item.szName);
