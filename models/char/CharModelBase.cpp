@@ -15,6 +15,7 @@
 #include "models/char/CharMesh.h"
 #include "models/mesh/DrawPrimitiveGroup.h"
 #include "models/mesh/MeshMaterial.h"
+#include "models/renderstate/MeshTextureStages.h"
 
 namespace {
 
@@ -33,6 +34,19 @@ std::int64_t PackedIndexCount(const CMeshGeometry& geometry) {
                 n += group.m_pBatches[b].m_pPrimitives[p].indexCount;
     }
     return n;
+}
+
+// The reflection or specular stage a material adds over its own; true when it added one.
+bool SetExtraStage(CRenderer* pRenderer, const CMeshMaterial* pMaterial, const CMatrix4& world, int nStage) {
+    if (pMaterial->m_nReflective) {
+        (void)SetEnvironmentMapStage(pRenderer, pMaterial, nStage);
+        return true;
+    }
+    if (pMaterial->m_nSpecular) {
+        (void)SetSpecularCubeMapStage(pRenderer, &world, nStage);
+        return true;
+    }
+    return false;
 }
 
 void SetRow(CMatrix4& m, int r, float a, float b, float c, float d) {
@@ -394,6 +408,8 @@ int CCharModelBase::Render(CRenderer* pRenderer, int nPixelShader, int nPlacemen
     pRenderer->SetStreamSource(0, m_pVertexBuffer.get(), sizeof(BlendVertex));
     pRenderer->SetVertexShader(kBlendVertexFvf);
     pRenderer->SetIndices(m_pIndexBuffer.get(), 0);
+    // The pixel-shader path takes stage 1 for itself; this path leaves it to the extra stage.
+    constexpr int kExtraStage = 1;
     int nTriangles = 0;
     std::int64_t f = 0;
     std::int64_t x = 0;
@@ -414,7 +430,11 @@ int CCharModelBase::Render(CRenderer* pRenderer, int nPixelShader, int nPlacemen
             continue;
         }
         CMeshMaterial* pMaterial = instance->node != nullptr ? instance->node->m_pMaterial.get() : nullptr;
-        if (pMaterial != nullptr && pMaterial->m_bEnabled) pMaterial->Apply(pRenderer, 0);
+        bool bNodeStage = false;
+        if (pMaterial != nullptr && pMaterial->m_bEnabled) {
+            pMaterial->Apply(pRenderer, 0);
+            bNodeStage = SetExtraStage(pRenderer, pMaterial, m_WorldMatrix, kExtraStage);
+        }
         CMatrix4 transform = world;
         const CMeshNode* pNode = instance->node;
         if (pNode != nullptr && pNode->m_pBone != nullptr && pNode->m_nBoneIndex >= 0 &&
@@ -423,10 +443,12 @@ int CCharModelBase::Render(CRenderer* pRenderer, int nPixelShader, int nPlacemen
                             .Multiply(world);
         for (int gi = 0; g.m_pDrawGroups != nullptr && gi < g.m_nGroupCount; ++gi) {
             bool bTwice = false;
+            bool bSubStage = false;
             if (pMaterial != nullptr && !pMaterial->m_bEnabled) {
                 auto* pSub = const_cast<CMeshMaterial*>(ChooseGroupMaterial(pMaterial, g, gi));
                 if (pSub != nullptr && pSub->m_bEnabled) {
                     pSub->Apply(pRenderer, 0);
+                    bSubStage = SetExtraStage(pRenderer, pSub, m_WorldMatrix, kExtraStage);
                     bTwice = pSub->m_nAlphaBlendEnable != 0;
                 }
             }
@@ -448,7 +470,9 @@ int CCharModelBase::Render(CRenderer* pRenderer, int nPixelShader, int nPlacemen
                     }
                     x += primitive.indexCount;
                 }
+            if (bSubStage) (void)ResetEnvironmentMapStage(pRenderer, kExtraStage);
         }
+        if (bNodeStage) (void)ResetEnvironmentMapStage(pRenderer, kExtraStage);
         f += nCount;
     }
     pRenderer->SetRenderState(D3DRS_VERTEXBLEND, 0);

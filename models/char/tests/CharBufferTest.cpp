@@ -12,6 +12,7 @@
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/char/CharModelBase.h"
 #include "models/char/tests/CharTestSupport.h"
+#include "models/renderstate/SharedRenderStates.h"
 
 namespace {
 
@@ -303,6 +304,43 @@ TEST_F(CharBuffers, AlphaBlendedSubMaterialIsDrawnTwice) {
             EXPECT_EQ(m_pLog->StateAtDraw(1).state.rs[D3DRS_CULLMODE], static_cast<DWORD>(D3DCULL_CW));
         }
     }
+}
+
+TEST_F(CharBuffers, ReflectiveMaterialGetsStageOneAndItsReset) {
+    D3DCAPS8 caps{};
+    caps.MaxSimultaneousTextures = 2;
+    StoreDeviceCaps(&caps);
+    CTexture env;
+    ASSERT_EQ(m_renderer.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &env), D3D_OK);
+    SetEnvironmentMap(&env);
+    const struct {
+        const char* name;
+        bool reflective;
+    } rows[] = {{"Chrome (/R)", true}, {"Plain", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        formats::CharMeshDesc desc = formats::MakeTwoBoneArm(0.0f);
+        desc.nodes[0].material.enabled = 1;
+        desc.nodes[0].material.name = row.name;
+        auto mesh = MeshOf(desc);
+        CCharModelBase model(mesh.get(), &m_renderer, nullptr, 64, 256);
+        (void)model.SetNodeVisible(0, 1);
+        ASSERT_EQ(model.Update(), 1);
+        ASSERT_EQ(model.UpdateAllVertices(), 1);
+        EXPECT_EQ(RenderScene(model, 0), 24);
+        ASSERT_EQ(m_pLog->DrawCount(), 1u);
+        EXPECT_EQ(m_pLog->TexturesAtDraw(0)[1], row.reflective ? env.m_pTexture : nullptr);
+        EXPECT_EQ(m_pLog->StateAtDraw(0).state.tss[1][D3DTSS_TEXCOORDINDEX],
+                  row.reflective ? static_cast<DWORD>(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) : 1u);
+        // After the node the stage is back to plain modulation without texture.
+        IDirect3DBaseTexture8* pBound = nullptr;
+        ASSERT_EQ(Dev()->GetTexture(1, &pBound), D3D_OK);
+        EXPECT_EQ(pBound, nullptr);
+        if (pBound != nullptr) pBound->Release();
+    }
+    SetEnvironmentMap(nullptr);
+    D3DCAPS8 none{};
+    StoreDeviceCaps(&none);
 }
 
 }  // namespace
