@@ -52,9 +52,14 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed data table",
          {Row("Data", "items.bin", "data.fpk", EContentRole::DataTable)},
          "must be loose"},
-        {"packed word list", {Row("Data", "Unifilterword", "data.fpk", EContentRole::WordList)}, "must be loose"},
+        {"packed word list",
+         {Row("Data", "Unifilterword", "data.fpk", EContentRole::WordList)},
+         "must be loose"},
         {"packed file code table",
          {Row("Data", "FileCodes.bin", "data.fpk", EContentRole::FileCodeTable)},
+         "must be loose"},
+        {"packed character file",
+         {Row("Animation", "3rd_motion.chf", "anim.fpk", EContentRole::CharacterMesh)},
          "must be loose"},
         {"loose sprite",
          {Row("Texture", "Sprite\\low_shadow.dds", "", EContentRole::Texture)},
@@ -93,6 +98,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Sound", "Effect.txt", "sound.fpk", EContentRole::SoundList),
         Row("Data", "extra.txt", "extra.fpk", EContentRole::SoundList),
         Row("Texture", "sky.dds", "", EContentRole::CubeTexture),
+        Row("Animation", "3rd_motion.cvf", "", EContentRole::CharacterMesh),
         Row("Texture", "Sprite\\low_shadow.dds", "tex.fpk", EContentRole::Texture),
     };
     std::string strProblem;
