@@ -126,10 +126,18 @@ public:
     HRESULT SetViewport(const D3DVIEWPORT8* pViewport);
     HRESULT SetIndices(CIndexBuffer* pBuffer, UINT nBaseVertex);
     HRESULT SetStreamSource(UINT nStream, CVertexBuffer* pBuffer, UINT nStride);
-    // dwHandle: an FVF code for fixed-function vertex processing.
+    // dwHandle: an FVF code for fixed-function vertex processing, or a vertex shader handle.
     HRESULT SetVertexShader(DWORD dwHandle);
-    // Only 0 (fixed function) is offered.
+    // 0 (fixed function) or a pixel shader handle.
     HRESULT SetPixelShader(DWORD dwHandle);
+    // Plain forwards to the device's shader calls.
+    HRESULT CreatePixelShader(const DWORD* pFunction, DWORD* pHandle);
+    HRESULT CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                               DWORD dwUsage);
+    HRESULT DeletePixelShader(DWORD dwHandle);
+    HRESULT DeleteVertexShader(DWORD dwHandle);
+    HRESULT SetVertexShaderConstant(DWORD dwRegister, const void* pData, DWORD dwCount);
+    HRESULT SetPixelShaderConstant(DWORD dwRegister, const void* pData, DWORD dwCount);
     // Skipped while m_nRenderStateLock is non-zero; under m_bMirror the cull mode's CW and CCW swap.
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD dwValue);
     // Skipped while the stage's texture lock is non-zero; a null wrapper unbinds the stage.

@@ -31,8 +31,12 @@ const D3DMATRIX* AsD3D(const CMatrix4* pMatrix) {
 
 }  // namespace
 
-HRESULT CRenderer::BeginScene() { return m_pd3dDevice->BeginScene(); }
-HRESULT CRenderer::EndScene() { return m_pd3dDevice->EndScene(); }
+HRESULT CRenderer::BeginScene() {
+    return m_pd3dDevice->BeginScene();
+}
+HRESULT CRenderer::EndScene() {
+    return m_pd3dDevice->EndScene();
+}
 
 HRESULT CRenderer::Clear(DWORD dwCount, const D3DRECT* pRects, DWORD dwFlags, D3DCOLOR color, float fZ,
                          DWORD dwStencil) {
@@ -71,13 +75,14 @@ HRESULT CRenderer::DrawPrimitive(D3DPRIMITIVETYPE type, UINT nStartVertex, UINT 
     return m_pd3dDevice->DrawPrimitive(type, nStartVertex, nPrimitives);
 }
 
-HRESULT CRenderer::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT nMinIndex, UINT nVertices, UINT nStartIndex,
-                                        UINT nPrimitives) {
+HRESULT CRenderer::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT nMinIndex, UINT nVertices,
+                                        UINT nStartIndex, UINT nPrimitives) {
     Count(m_nDrawStats[DRAWSTATS_INDEXED], type, nPrimitives);
     return m_pd3dDevice->DrawIndexedPrimitive(type, nMinIndex, nVertices, nStartIndex, nPrimitives);
 }
 
-HRESULT CRenderer::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT nPrimitives, const void* pVertices, UINT nStride) {
+HRESULT CRenderer::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT nPrimitives, const void* pVertices,
+                                   UINT nStride) {
     Count(m_nDrawStats[DRAWSTATS_PRIMITIVE_UP], type, nPrimitives);
     return m_pd3dDevice->DrawPrimitiveUP(type, nPrimitives, pVertices, nStride);
 }
@@ -86,8 +91,8 @@ HRESULT CRenderer::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT nMinIndex,
                                           UINT nPrimitives, const void* pIndices, D3DFORMAT indexFormat,
                                           const void* pVertices, UINT nStride) {
     Count(m_nDrawStats[DRAWSTATS_INDEXED_UP], type, nPrimitives);
-    return m_pd3dDevice->DrawIndexedPrimitiveUP(type, nMinIndex, nVertices, nPrimitives, pIndices, indexFormat,
-                                                pVertices, nStride);
+    return m_pd3dDevice->DrawIndexedPrimitiveUP(type, nMinIndex, nVertices, nPrimitives, pIndices,
+                                                indexFormat, pVertices, nStride);
 }
 
 HRESULT CRenderer::GetRenderTarget(CSurface* pSurface) {
@@ -113,7 +118,9 @@ HRESULT CRenderer::SetClipPlane(int nIndex, const float* pPlane) {
     return m_pd3dDevice->SetClipPlane(static_cast<DWORD>(nIndex), pPlane);
 }
 
-HRESULT CRenderer::SetMaterial(const D3DMATERIAL8* pMaterial) { return m_pd3dDevice->SetMaterial(pMaterial); }
+HRESULT CRenderer::SetMaterial(const D3DMATERIAL8* pMaterial) {
+    return m_pd3dDevice->SetMaterial(pMaterial);
+}
 
 HRESULT CRenderer::SetTransform(D3DTRANSFORMSTATETYPE state, const CMatrix4* pMatrix) {
     return m_pd3dDevice->SetTransform(state, AsD3D(pMatrix));
@@ -123,7 +130,9 @@ HRESULT CRenderer::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const CMatrix4
     return m_pd3dDevice->MultiplyTransform(state, AsD3D(pMatrix));
 }
 
-HRESULT CRenderer::SetViewport(const D3DVIEWPORT8* pViewport) { return m_pd3dDevice->SetViewport(pViewport); }
+HRESULT CRenderer::SetViewport(const D3DVIEWPORT8* pViewport) {
+    return m_pd3dDevice->SetViewport(pViewport);
+}
 
 HRESULT CRenderer::SetIndices(CIndexBuffer* pBuffer, UINT nBaseVertex) {
     if (!pBuffer) return E_FAIL;
@@ -135,8 +144,32 @@ HRESULT CRenderer::SetStreamSource(UINT nStream, CVertexBuffer* pBuffer, UINT nS
     return m_pd3dDevice->SetStreamSource(nStream, pBuffer->m_pBuffer, nStride);
 }
 
-HRESULT CRenderer::SetVertexShader(DWORD dwHandle) { return m_pd3dDevice->SetVertexShader(dwHandle); }
-HRESULT CRenderer::SetPixelShader(DWORD dwHandle) { return m_pd3dDevice->SetPixelShader(dwHandle); }
+HRESULT CRenderer::SetVertexShader(DWORD dwHandle) {
+    return m_pd3dDevice->SetVertexShader(dwHandle);
+}
+HRESULT CRenderer::SetPixelShader(DWORD dwHandle) {
+    return m_pd3dDevice->SetPixelShader(dwHandle);
+}
+
+HRESULT CRenderer::CreatePixelShader(const DWORD* pFunction, DWORD* pHandle) {
+    return m_pd3dDevice->CreatePixelShader(pFunction, pHandle);
+}
+HRESULT CRenderer::CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                                      DWORD dwUsage) {
+    return m_pd3dDevice->CreateVertexShader(pDeclaration, pFunction, pHandle, dwUsage);
+}
+HRESULT CRenderer::DeletePixelShader(DWORD dwHandle) {
+    return m_pd3dDevice->DeletePixelShader(dwHandle);
+}
+HRESULT CRenderer::DeleteVertexShader(DWORD dwHandle) {
+    return m_pd3dDevice->DeleteVertexShader(dwHandle);
+}
+HRESULT CRenderer::SetVertexShaderConstant(DWORD dwRegister, const void* pData, DWORD dwCount) {
+    return m_pd3dDevice->SetVertexShaderConstant(dwRegister, pData, dwCount);
+}
+HRESULT CRenderer::SetPixelShaderConstant(DWORD dwRegister, const void* pData, DWORD dwCount) {
+    return m_pd3dDevice->SetPixelShaderConstant(dwRegister, pData, dwCount);
+}
 
 HRESULT CRenderer::SetRenderState(D3DRENDERSTATETYPE state, DWORD dwValue) {
     if (m_nRenderStateLock != 0) return 0;
@@ -164,7 +197,9 @@ int CRenderer::ClearDebugText() {
     return 0;
 }
 
-void CRenderer::ClearDrawStats() { std::memset(m_nDrawStats, 0, sizeof m_nDrawStats); }
+void CRenderer::ClearDrawStats() {
+    std::memset(m_nDrawStats, 0, sizeof m_nDrawStats);
+}
 
 void SetDebugText(CRenderer* pRenderer, int nLine, const char* szFormat, ...) {
     if (!pRenderer || !szFormat || nLine < 0 || nLine >= 100) return;

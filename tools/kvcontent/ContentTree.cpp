@@ -54,6 +54,8 @@ const char* RoleName(EContentRole eRole) {
             return "file code table";
         case EContentRole::CharacterMesh:
             return "character file";
+        case EContentRole::ShaderFile:
+            return "shader file";
     }
     return "file";
 }
@@ -95,6 +97,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddFileCodeRows(rows);
     AddJapaneseRows(rows);
     AddCharacterRows(rows);
+    AddShaderRows(rows);
     return rows;
 }
 
@@ -129,6 +132,12 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::CharacterMesh:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
+                break;
+            case EContentRole::ShaderFile:
+                // The loaders assemble the file from disk below the data folder, never from a pack.
+                if (row.IsPacked() || Upper(row.strFolder) != "DATA" || !IsBelow(row.strName, "Shader"))
+                    return Fail(row, "must be loose below Data\\Shader: it is assembled from disk",
+                                strProblem);
                 break;
             case EContentRole::Settings:
             case EContentRole::Texture:

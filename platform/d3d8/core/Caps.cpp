@@ -1,5 +1,7 @@
 #include "core/Caps.h"
 
+#include <kv/base/Config.h>
+
 #include <cstring>
 
 namespace platform::d3d {
@@ -31,9 +33,14 @@ void FillCaps(D3DCAPS8& caps) {
     caps.MaxVertexIndex = 0xFFFFFF;
     caps.MaxStreams = 1;
     caps.MaxStreamStride = 256;
-    // No shader translator yet: version 0 keeps every caller on its fixed-function path.
-    caps.VertexShaderVersion = 0;
-    caps.PixelShaderVersion = 0;
+    // Vertex shader 1.1 and pixel shader 1.4, translated to GLSL. KV_REPORT_SHADERS=0 reports the
+    // 0.0 tokens instead (and the device then creates no shader): a plain 0 would not do, as the
+    // tokens are negative as signed numbers and 0 would pass a signed "at least 1.1" test.
+    const bool bShaders = std::strcmp(GetSetting("KV_REPORT_SHADERS", "1"), "0") != 0;
+    caps.VertexShaderVersion = bShaders ? 0xFFFE0101u : 0xFFFE0000u;
+    caps.PixelShaderVersion = bShaders ? 0xFFFF0104u : 0xFFFF0000u;
+    caps.MaxVertexShaderConst = bShaders ? 96 : 0;
+    caps.MaxPixelShaderValue = bShaders ? 8.0f : 0.0f;
 }
 
 std::vector<D3DDISPLAYMODE> BuildModeList(const D3DDISPLAYMODE& desktop) {

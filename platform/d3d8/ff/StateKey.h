@@ -53,12 +53,12 @@ struct CStateKey {
     uint8_t normalizeNormals;
     uint8_t specularEnable;  // SPECULARENABLE: lit specular computed and added after the stages
     uint8_t localViewer;
-    uint8_t fog;        // EFfFog
-    uint8_t fogMode;    // D3DFOG_LINEAR, EXP or EXP2 for kFogVertex and kFogTable
-    uint8_t fogRange;   // vertex fog by distance rather than depth
-    uint8_t fogUsesZ;   // table fog on device z: the projection is not W-friendly
-    uint8_t clipMask;   // CLIPPLANEENABLE bits 0-5
-    uint8_t alphaFunc;  // 0 when the alpha test is off, else D3DCMP_*
+    uint8_t fog;         // EFfFog
+    uint8_t fogMode;     // D3DFOG_LINEAR, EXP or EXP2 for kFogVertex and kFogTable
+    uint8_t fogRange;    // vertex fog by distance rather than depth
+    uint8_t fogUsesZ;    // table fog on device z: the projection is not W-friendly
+    uint8_t clipMask;    // CLIPPLANEENABLE bits 0-5
+    uint8_t alphaFunc;   // 0 when the alpha test is off, else D3DCMP_*
     uint8_t stageCount;  // stages evaluated: before the first COLOROP DISABLE or texture-less skip
     uint8_t pad[2];
     CStageKey stages[kFfStages];
@@ -83,5 +83,17 @@ struct CStateKeyHash {
 // u_tex0..7 on texture units 0..7.
 [[nodiscard]] std::string GenerateVertexShader(const CStateKey& key);
 [[nodiscard]] std::string GenerateFragmentShader(const CStateKey& key);
+
+// Pieces the shader translators share with the fixed function, so both sides meet on the same
+// varyings and uniforms: a uniform's declaration, the clip-plane discards, the fragment uniforms
+// of fog and the alpha test, and the end of a fragment program (fog, alpha test and the write of
+// `cur`).
+[[nodiscard]] std::string FfUniformDeclaration(int u);
+[[nodiscard]] std::string FfClipDiscards(const CStateKey& key);
+[[nodiscard]] std::string FfFragmentUniforms(const CStateKey& key);
+[[nodiscard]] std::string FfFragmentEpilogue(const CStateKey& key);
+// The fixed-function vertex key under a pixel shader: stage operations drop out; the stages in
+// nCoordMask (bit i: stage i) keep their coordinate index, generation and transform.
+[[nodiscard]] CStateKey BuildPixelShaderVertexKey(const CDeviceState& s, unsigned nCoordMask);
 
 }  // namespace platform::d3d

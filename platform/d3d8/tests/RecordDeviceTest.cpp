@@ -42,7 +42,6 @@ protected:
         EXPECT_EQ(m_pDev->GetTextureStageState(stage, s, &v), D3D_OK);
         return v;
     }
-
 };
 
 float AsFloat(DWORD d) {
@@ -84,8 +83,10 @@ TEST_F(RecordDevice, StartsWithTheDirect3DDefaults) {
     EXPECT_EQ(vp.Height, 16u);
     D3DCAPS8 caps{};
     ASSERT_EQ(m_pDev->GetDeviceCaps(&caps), D3D_OK);
-    EXPECT_EQ(caps.VertexShaderVersion, 0u);  // no shader path may be taken yet
-    EXPECT_EQ(caps.PixelShaderVersion, 0u);
+    EXPECT_EQ(caps.VertexShaderVersion, 0xFFFE0101u);
+    EXPECT_EQ(caps.PixelShaderVersion, 0xFFFF0104u);
+    EXPECT_EQ(caps.MaxVertexShaderConst, 96u);
+    EXPECT_EQ(caps.MaxPixelShaderValue, 8.0f);
     EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
 }
 

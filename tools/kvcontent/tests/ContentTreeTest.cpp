@@ -86,6 +86,15 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
          "relative path"},
         {"forward slash", {Row("Data", "a/x.lua", "", EContentRole::TextTable)}, "backslashes"},
         {"row without maker", {{"Data", "a.lua", "", EContentRole::TextTable, {}}}, "maker"},
+        {"packed shader",
+         {Row("Data", "Shader\\Water.vsh", "data.fpk", EContentRole::ShaderFile)},
+         "Data\\Shader"},
+        {"shader outside the shader folder",
+         {Row("Data", "Water.vsh", "", EContentRole::ShaderFile)},
+         "Data\\Shader"},
+        {"shader in the Shaders folder",
+         {Row("Shaders", "Shader\\Water.vsh", "", EContentRole::ShaderFile)},
+         "Data\\Shader"},
     };
     for (const Case& c : cases) {
         std::string strProblem;
@@ -100,6 +109,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Texture", "sky.dds", "", EContentRole::CubeTexture),
         Row("Animation", "3rd_motion.cvf", "", EContentRole::CharacterMesh),
         Row("Texture", "Sprite\\low_shadow.dds", "tex.fpk", EContentRole::Texture),
+        Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };
     std::string strProblem;
     EXPECT_TRUE(kvcontent::CheckContentTree(good, strProblem)) << strProblem;

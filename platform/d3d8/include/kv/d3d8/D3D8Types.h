@@ -341,6 +341,27 @@ constexpr DWORD D3DTSS_TCI_CAMERASPACENORMAL = 0x00010000;
 constexpr DWORD D3DTSS_TCI_CAMERASPACEPOSITION = 0x00020000;
 constexpr DWORD D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x00030000;
 
+// ---- vertex shader declarations: DWORD tokens, the kind in the top three bits ----
+constexpr DWORD D3DVSD_TOKENTYPESHIFT = 29;
+constexpr DWORD D3DVSD_TOKEN_STREAM = 1;
+constexpr DWORD D3DVSD_TOKEN_STREAMDATA = 2;
+constexpr DWORD D3DVSD_TOKEN_END = 7;
+constexpr DWORD D3DVSD_DATATYPESHIFT = 16;
+constexpr DWORD D3DVSDT_FLOAT1 = 0;
+constexpr DWORD D3DVSDT_FLOAT2 = 1;
+constexpr DWORD D3DVSDT_FLOAT3 = 2;
+constexpr DWORD D3DVSDT_FLOAT4 = 3;
+constexpr DWORD D3DVSDT_D3DCOLOR = 4;  // four bytes B, G, R, A in memory, read as (R, G, B, A)
+constexpr DWORD D3DVSD_STREAM(DWORD nStream) {
+    return (D3DVSD_TOKEN_STREAM << D3DVSD_TOKENTYPESHIFT) | nStream;
+}
+constexpr DWORD D3DVSD_REG(DWORD nRegister, DWORD nType) {
+    return (D3DVSD_TOKEN_STREAMDATA << D3DVSD_TOKENTYPESHIFT) | (nType << D3DVSD_DATATYPESHIFT) | nRegister;
+}
+constexpr DWORD D3DVSD_END() {
+    return 0xFFFFFFFFu;
+}
+
 // ---- flexible vertex format ----
 constexpr DWORD D3DFVF_RESERVED0 = 0x001;
 constexpr DWORD D3DFVF_POSITION_MASK = 0x00E;
