@@ -350,7 +350,7 @@ int CCharMesh::ApplyMotion(const MotionChannel* pChannel, BonePose* pPoses) {
         CMeshBone& bone = *m_Bones[i];
         if (bone.m_nChannel != pChannel->number) continue;
         BonePose& pose = pPoses[i];
-        auto bind = [&]() {
+        auto takeBindPose = [&]() {
             pose.position = bone.m_vPosition;
             pose.rotation = bone.m_qRotation;
             pose.scale = bone.m_vScale;
@@ -362,13 +362,13 @@ int CCharMesh::ApplyMotion(const MotionChannel* pChannel, BonePose* pPoses) {
             return i < controllers.size() ? controllers[i].get() : nullptr;
         };
         if (pCurrent == nullptr || pCurrent->animation == nullptr) {
-            bind();
+            takeBindPose();
             continue;
         }
         if (!bFade) {
             const CNodeController* pController = slot(pCurrent);
             if (pController == nullptr) {
-                bind();
+                takeBindPose();
                 continue;
             }
             const float t = pChannel->time;
