@@ -322,7 +322,8 @@ HRESULT CDeviceFront::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format
     *pp = nullptr;
     if (w == 0 || h == 0 || w > 8192 || h > 8192 || !IsOfferedDepthFormat(format) ||
         ms != D3DMULTISAMPLE_NONE)
-        return Invalid("CreateDepthStencilSurface: size outside 1..8192, not D16 or D24X8, or multisampled");
+        return Invalid(
+            "CreateDepthStencilSurface: size outside 1..8192, a format not offered, or multisampled");
     *pp = new CDepthSurface8(m_shared, w, h, format, false);
     return D3D_OK;
 }
@@ -337,8 +338,9 @@ HRESULT CDeviceFront::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3
     if (pNewZStencil && !pDepth) return Invalid("SetRenderTarget: not a depth surface of this device");
     D3DSURFACE_DESC desc{};
     if (FAILED(pColor->GetDesc(&desc))) return D3DERR_INVALIDCALL;
-    if (pDepth && (pDepth->Width() != desc.Width || pDepth->Height() != desc.Height))
-        return Invalid("SetRenderTarget: colour and depth differ in size");
+    // Direct3D 8 needs the depth surface to cover the target; a larger one draws in its top-left part.
+    if (pDepth && (pDepth->Width() < desc.Width || pDepth->Height() < desc.Height))
+        return Invalid("SetRenderTarget: depth surface smaller than the colour target");
     // Logged only when accepted: the log's switch-back check reads these (1: the back buffer).
     LogCall("SetRenderTarget", pColor->IsBackBuffer() ? 1u : 0u, pDepth ? 1u : 0u);
     BindTargets(pColor, pDepth);
@@ -441,28 +443,31 @@ HRESULT CDeviceFront::EndScene() {
     return D3D_OK;
 }
 
-HRESULT CDeviceFront::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD) {
+HRESULT CDeviceFront::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                            DWORD Stencil) {
     if (!OnDeviceThread("Clear")) return D3DERR_INVALIDCALL;
     LogCall("Clear", Flags, Color, Count);
-    if ((Count > 0) != (pRects != nullptr)) return Invalid("Clear: rectangle count and pointer disagree");
+    if (Count == 0 && pRects != nullptr) return Invalid("Clear: rectangles given with a count of 0");
+    if (!pRects) Count = 0;  // Direct3D 8 clears the whole viewport for a null rectangle pointer
     if (Flags == 0 || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return Invalid("Clear: no or unknown flags");
-    if ((Flags & D3DCLEAR_ZBUFFER) && !m_pDepth)
-        return Invalid("Clear: z buffer cleared without a depth surface");
-    if (Flags & D3DCLEAR_STENCIL) return Invalid("Clear: the depth formats offered have no stencil");
+    if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_pDepth)
+        return Invalid("Clear: z buffer or stencil cleared without a depth surface");
+    if ((Flags & D3DCLEAR_STENCIL) && !HasStencil(m_pDepth->Format()))
+        return Invalid("Clear: stencil cleared on a depth surface without stencil");
     if (m_nLost.load(std::memory_order_acquire) != 0) return D3D_OK;
     const D3DVIEWPORT8& vp = m_state.viewport;
     const RECT view{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
                     static_cast<LONG>(vp.Y + vp.Height)};
     const float z = std::clamp(Z, 0.0f, 1.0f);
     if (Count == 0) {
-        BackendClear(view, Flags, Color, z);
+        BackendClear(view, Flags, Color, z, Stencil);
         return D3D_OK;
     }
     for (DWORD i = 0; i < Count; ++i) {
         const RECT r{std::max(view.left, pRects[i].x1), std::max(view.top, pRects[i].y1),
                      std::min(view.right, pRects[i].x2), std::min(view.bottom, pRects[i].y2)};
-        if (r.right > r.left && r.bottom > r.top) BackendClear(r, Flags, Color, z);
+        if (r.right > r.left && r.bottom > r.top) BackendClear(r, Flags, Color, z, Stencil);
     }
     return D3D_OK;
 }
@@ -497,9 +502,12 @@ HRESULT CDeviceFront::SetViewport(const D3DVIEWPORT8* pViewport) {
     if (!pViewport) return Invalid("SetViewport: null viewport");
     const D3DVIEWPORT8& v = *pViewport;
     LogCall("SetViewport", v.X, v.Y, v.Width);
-    if (v.Width == 0 || v.Height == 0 || v.X > m_pp.BackBufferWidth || v.Width > m_pp.BackBufferWidth - v.X ||
-        v.Y > m_pp.BackBufferHeight || v.Height > m_pp.BackBufferHeight - v.Y || !(v.MinZ >= 0.0f) ||
-        !(v.MaxZ <= 1.0f) || v.MinZ > v.MaxZ)
+    // Checked against the target being drawn into, which need not be the back buffer's size.
+    D3DSURFACE_DESC target{};
+    if (FAILED(m_pRenderTarget->GetDesc(&target))) return D3DERR_INVALIDCALL;
+    if (v.Width == 0 || v.Height == 0 || v.X > target.Width || v.Width > target.Width - v.X ||
+        v.Y > target.Height || v.Height > target.Height - v.Y || !(v.MinZ >= 0.0f) || !(v.MaxZ <= 1.0f) ||
+        v.MinZ > v.MaxZ)
         return Invalid("SetViewport: rectangle outside the target or depth range outside 0..1");
     m_state.viewport = v;
     return D3D_OK;

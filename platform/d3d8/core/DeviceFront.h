@@ -130,7 +130,7 @@ public:
 
 protected:
     virtual void BackendBeginScene() {}
-    virtual void BackendClear(const RECT& rect, DWORD flags, D3DCOLOR color, float z) = 0;
+    virtual void BackendClear(const RECT& rect, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void BackendDraw(const CDrawCall& draw) = 0;
     virtual void BackendPresent() = 0;
     virtual void BackendReset() = 0;  // after the front has reset its state and the back-buffer size

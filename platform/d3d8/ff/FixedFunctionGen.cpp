@@ -13,14 +13,6 @@ bool ReadsTexture(DWORD arg) {
     return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
 }
 
-// Whether an operation reads the stage's texture through its arguments a0, a1, a2 or itself.
-bool OpReadsTexture(DWORD op, DWORD a0, DWORD a1, DWORD a2) {
-    if (op == D3DTOP_DISABLE) return false;
-    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
-    return (op != D3DTOP_SELECTARG2 && ReadsTexture(a1)) || (op != D3DTOP_SELECTARG1 && ReadsTexture(a2)) ||
-           ((op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP) && ReadsTexture(a0));
-}
-
 uint8_t B(DWORD v) {
     return static_cast<uint8_t>(v);
 }
@@ -82,6 +74,7 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
             k.fog = kFogSpecular;
         }
     }
+    k.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     k.clipMask = k.rhw ? 0 : B(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
     k.alphaFunc =
         rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS ? B(rs[D3DRS_ALPHAFUNC]) : 0;
@@ -90,19 +83,11 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
         const bool bTex = abTexture[i];
         // A stage without a texture whose first colour argument is the texture ends the cascade
-        // there (the rule Direct3D documents); one that reads the texture elsewhere passes the
-        // current colour through (what drivers do). Either way an untextured quad shows its colour.
+        // there (the rule Direct3D documents), so an untextured quad shows its colour. Any other
+        // stage runs its colour and alpha operations apart, an unbound texture reading (0, 0, 0, 1).
         if (!bTex && ReadsTexture(t[D3DTSS_COLORARG1])) break;
         CStageKey& st = k.stages[i];
         k.stageCount = B(i + 1);
-        const bool bReadsTexture =
-            OpReadsTexture(t[D3DTSS_COLOROP], t[D3DTSS_COLORARG0], t[D3DTSS_COLORARG1],
-                           t[D3DTSS_COLORARG2]) ||
-            OpReadsTexture(t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG0], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
-        if (!bTex && bReadsTexture) {
-            st.passThrough = 1;
-            continue;
-        }
         st.colorOp = B(t[D3DTSS_COLOROP]);
         st.colorArg0 = B(t[D3DTSS_COLORARG0]);
         st.colorArg1 = B(t[D3DTSS_COLORARG1]);
@@ -160,8 +145,11 @@ std::string Uniform(int u) {
     return s + ";\n";
 }
 
+// Flat shading carries the colours in GL's own colour varyings, the ones its flat shade model
+// takes from the first vertex; smooth shading in our own.
 std::string Varyings(const CStateKey& k) {
-    std::string s = "varying vec4 v_diffuse;\nvarying vec4 v_specular;\nvarying float v_fog;\n";
+    std::string s = k.flatShade ? "varying float v_fog;\n"
+                                : "varying vec4 v_diffuse;\nvarying vec4 v_specular;\nvarying float v_fog;\n";
     for (int i = 0; i < k.stageCount; ++i)
         if (k.stages[i].hasTexture) s += "varying vec4 v_tex" + N(i) + ";\n";
     for (int i = 0; i < kFfClipPlanes; ++i)
@@ -288,6 +276,7 @@ std::string GenerateVertexShader(const CStateKey& k) {
     }
     s += Varyings(k);
     s += "void main() {\n    vec4 c;\n";
+    if (k.flatShade) s += "    vec4 v_diffuse;\n    vec4 v_specular;\n";
     s += std::string("    vec4 diffuseIn = ") + (k.hasDiffuse ? "a_diffuse.bgra" : "vec4(1.0)") + ";\n";
     s += std::string("    vec4 specularIn = ") + (k.hasSpecular ? "a_specular.bgra" : "vec4(0.0)") + ";\n";
     if (k.rhw) {
@@ -323,7 +312,8 @@ std::string GenerateVertexShader(const CStateKey& k) {
         s += "    v_diffuse = diffuseIn;\n    v_specular = specularIn;\n";
     switch (k.fog) {
         case kFogVertex:
-            s += "    v_fog = clamp(" + FogFactor(k.fogMode, k.fogRange ? "length(ev)" : "ev.z") +
+            // Direct3D measures the absolute eye depth (or, with range fog, the distance).
+            s += "    v_fog = clamp(" + FogFactor(k.fogMode, k.fogRange ? "length(ev)" : "abs(ev.z)") +
                  ", 0.0, 1.0);\n";
             break;
         case kFogTable:
@@ -366,6 +356,7 @@ std::string GenerateVertexShader(const CStateKey& k) {
             s += "    v_tex" + n + " = " + t + ";\n";
         }
     }
+    if (k.flatShade) s += "    gl_FrontColor = v_diffuse;\n    gl_FrontSecondaryColor = v_specular;\n";
     s += "}\n";
     return s;
 }
@@ -479,13 +470,13 @@ std::string GenerateFragmentShader(const CStateKey& k) {
                  N(i) + ";\n";
     s += "void main() {\n";
     s += FfClipDiscards(k);
+    if (k.flatShade) s += "    vec4 v_diffuse = gl_Color;\n    vec4 v_specular = gl_SecondaryColor;\n";
     s += "    vec4 cur = v_diffuse;\n    vec4 temp = vec4(0.0);\n";
     for (int i = 0; i < k.stageCount; ++i) {
         const CStageKey& st = k.stages[i];
-        if (st.passThrough) continue;
         const std::string n = N(i);
         s += "    {\n";
-        if (st.hasTexture) s += "        vec4 tex" + n + " = " + Sample(st, i) + ";\n";
+        s += "        vec4 tex" + n + " = " + (st.hasTexture ? Sample(st, i) : "vec4(0.0, 0.0, 0.0, 1.0)") + ";\n";
         s += "        vec4 r;\n        r.rgb = (" +
              Op(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i), Arg(st.colorArg2, i), i) + ").rgb;\n";
         if (st.colorOp == D3DTOP_DOTPRODUCT3)  // the dot product goes to every channel, alpha too

@@ -138,8 +138,9 @@ public:
 protected:
     void BackendBeginScene() override { (void)BackendFlushUploads(kDefaultFlushBudget); }
 
-    void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float z) override {
+    void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
         if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
+        (void)m_targets.TakeStateTouched();  // the clear below forgets the fixed state anyway
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         GLbitfield mask = 0;
@@ -153,19 +154,27 @@ protected:
             glClearDepth(z);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
+        if (flags & D3DCLEAR_STENCIL) {
+            glStencilMask(0xFF);
+            glClearStencil(static_cast<GLint>(stencil & 0xFF));
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
         m_fixed.Invalidate();  // masks were forced on for the clear
     }
 
     void BackendDraw(const CDrawCall& d) override {
-        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
             if (CTexture8* t = AsTexture(m_apTextures[i]))
                 UploadTexture(*t);
             else if (CCubeTexture8* c = AsCubeTexture(m_apTextures[i]))
                 UploadCubeTexture(*c);
+        // The target after the uploads: a target texture made for sampling binds its own
+        // framebuffer to clear it.
+        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
+        if (m_targets.TakeStateTouched()) m_fixed.Invalidate();                 // a new target was cleared
         if (m_targets.TakeTextureUnitsTouched()) m_fixed.InvalidateSamplers();  // a target texture was made
         for (DWORD i = 0; i < kD3DMaxStages; ++i) abTexture[i] = BindTexture(i);
         ForgetDeletedShaders();
@@ -179,7 +188,7 @@ protected:
         CFfProgram* prog = m_programs.Get(key);
         if (!prog) return;
         m_programs.Use(*prog, m_state, key);
-        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()));
+        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()), key.rhw != 0);
         ApplyViewport();
 
         CFvfLayout layout;
@@ -359,6 +368,9 @@ private:
             for (int i = 0; i < key.ff.stageCount; ++i)
                 key.ff.stages[i].cube = abTexture[i] && AsCubeTexture(m_apTextures[i]) != nullptr;
         }
+        // Shader pairs pass colours in our own varyings, so flat shading (GL's colour varyings)
+        // does not reach them: they shade smoothly.
+        key.ff.flatShade = 0;
         if (d.pVertexShader) {
             CStateKey& k = key.ff;
             const CStateKey fresh{};
@@ -385,7 +397,7 @@ private:
         CFfProgram* prog = m_programs.GetShader(key, d.pVertexShader.get(), d.pPixelShader.get());
         if (!prog) return;
         m_programs.UseShader(*prog, m_state, key.ff);
-        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()));
+        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()), key.ff.rhw != 0);
         ApplyViewport();
         if (d.pVertexShader) {
             DrawVertices(*prog, nullptr, &d.pVertexShader->decl, d);

@@ -341,7 +341,7 @@ TEST_F(RecordDevice, ResourcesFromALoadingThreadAndDrawsFromTheWrongThread) {
     pVb->Release();
 }
 
-TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndTwoDepthFormats) {
+TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndItsDepthFormats) {
     EXPECT_EQ(Direct3DCreate8(120), nullptr);  // only SDK version 220
     SetBackendForTests("vulkan");
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);  // an unknown backend
@@ -368,9 +368,11 @@ TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndTwoDepthFormats) {
     };
     const Case depths[] = {{D3DFMT_D16, D3D_OK},
                            {D3DFMT_D24X8, D3D_OK},
-                           {D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
-                           {D3DFMT_D32, D3DERR_NOTAVAILABLE},
-                           {D3DFMT_D15S1, D3DERR_NOTAVAILABLE}};
+                           {D3DFMT_D24S8, D3D_OK},
+                           {D3DFMT_D32, D3D_OK},
+                           {D3DFMT_D15S1, D3D_OK},
+                           {D3DFMT_D24X4S4, D3D_OK},
+                           {D3DFMT_X8R8G8B8, D3DERR_NOTAVAILABLE}};
     for (const Case& c : depths) {
         EXPECT_EQ(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
                                             D3DRTYPE_SURFACE, c.depth),
