@@ -9,6 +9,7 @@
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "models/ase/AseModel.h"
+#include "models/char/CharMesh.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
@@ -334,6 +335,42 @@ TEST_F(ContentReadBack, DemoExportsLoadPackedAndLoose) {
         EXPECT_EQ(model.m_Objects.size(), e.nObjects) << e.szName;
     }
     EXPECT_NE(_access("Effect\\kv_box.ase", 0), 0) << "the packed box's extracted copy must be gone";
+}
+
+// The character files open as plain files in Animation, as the character loader opens them: both
+// meshes load, the hit volumes fit the soldier, and the textures their materials name are there.
+TEST_F(ContentReadBack, CharacterFilesLoadFromAnimation) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kAnimationFolder = 8;
+    SetCurrentDataFolder(kAnimationFolder);
+    const struct {
+        const char* szName;
+        const char* szBone;
+    } meshes[] = {{"3rd_motion.chf", "Bip01_Head"}, {"1st_motion01.chf", "Bone_m134_gun"}};
+    for (const auto& m : meshes) {
+        SCOPED_TRACE(m.szName);
+        FILE* pFile = kv_fopen(m.szName, "rb");
+        ASSERT_NE(pFile, nullptr);
+        CCharMesh mesh;
+        EXPECT_EQ(mesh.Load(pFile), 1);
+        std::fclose(pFile);
+        EXPECT_GE(mesh.FindBone(m.szBone), 0);
+        if (std::string(m.szName) == "3rd_motion.chf") {
+            FILE* pVolumes = kv_fopen("3rd_motion.cvf", "rb");
+            ASSERT_NE(pVolumes, nullptr);
+            EXPECT_EQ(mesh.LoadHitVolumes(pVolumes), 1);
+            std::fclose(pVolumes);
+            EXPECT_FLOAT_EQ(
+                mesh.m_Bones[static_cast<std::size_t>(mesh.FindBone("Bip01_Head"))]->m_vHitExtents.z, 0.13f);
+        }
+        SetCurrentDataFolder(kTextureFolder);
+        for (const auto& node : mesh.m_Nodes) {
+            std::string bytes;
+            EXPECT_TRUE(ReadLikeALoader(node->m_pMaterial->m_szTextureName, false, bytes))
+                << node->m_pMaterial->m_szTextureName;
+        }
+        SetCurrentDataFolder(kAnimationFolder);
+    }
 }
 
 // Each shader file lies loose below Data\Shader and assembles from there by its forward-slash
