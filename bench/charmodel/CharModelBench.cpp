@@ -24,7 +24,7 @@ constexpr int kModels = 32;
 void BM_CharModelFrame(benchmark::State& state) {
     platform::d3d::SetBackendForTests("record");
     CRenderer renderer;
-    renderer.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = 8;
     pp.BackBufferHeight = 4;
@@ -32,12 +32,14 @@ void BM_CharModelFrame(benchmark::State& state) {
     pp.BackBufferCount = 1;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.Windowed = TRUE;
+    IDirect3DDevice8* pCreated = nullptr;
     if (renderer.m_pD3D == nullptr ||
         renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &renderer.m_pd3dDevice) != D3D_OK) {
+                                      &pCreated) != D3D_OK) {
         state.SkipWithError("no recording device");
         return;
     }
+    renderer.m_pd3dDevice.reset(pCreated);
     std::vector<std::uint8_t> bytes = formats::CharMeshBytes(formats::MakeThirdPersonChar());
     FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
     CCharMesh mesh;

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "engine/renderer/Renderer.h"
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "models/char/CharMesh.h"
 #include "models/mesh/DrawPrimitiveGroup.h"
 #include "models/mesh/MeshMaterial.h"

@@ -1,6 +1,6 @@
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 namespace kvcontent {
 

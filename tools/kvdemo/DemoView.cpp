@@ -16,7 +16,7 @@
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
 #include "tools/kvcontent/formats/FileOutput.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/char/CharModelBase.h"
 #include "models/char/tests/CharTestSupport.h"

@@ -44,7 +44,7 @@ protected:
                                  nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_renderer.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = kSize;
@@ -54,10 +54,11 @@ protected:
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.hDeviceWindow = m_hWnd;
         pp.Windowed = TRUE;
-        ASSERT_EQ(
-            m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                            &pp, &m_renderer.m_pd3dDevice),
-            D3D_OK);
+        IDirect3DDevice8* pCreated = nullptr;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
+                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
+                  D3D_OK);
+        m_renderer.m_pd3dDevice.reset(pCreated);
     }
     void TearDown() override {
         for (const std::string& s : CInvalidCalls::Take())
