@@ -1,0 +1,36 @@
+#pragma once
+// The terrain's files: the height file (no header; per patch in list order, rows of patches along
+// z, (quadsZ + 1) x (quadsX + 1) little-endian float32 heights, x fastest), the raw int32 quad
+// maps (material and property codes, one per quad of the whole terrain, rows along z), and the
+// decoration mesh file (exactly one mesh-node record).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/kvcontent/formats/MeshWriter.h"
+
+namespace formats {
+
+struct TerrainGridDesc {
+    int patchesZ = 1, patchesX = 1;
+    int quadsZ = 16, quadsX = 16;
+    float quadSize = 8.0f;
+};
+
+// The height file of grid, each height sampled from fHeight(world x, world z) at its grid point,
+// so both patches of a shared edge store the same value.
+[[nodiscard]] std::string WriteHeightFile(const TerrainGridDesc& grid,
+                                          const std::function<float(float x, float z)>& fHeight);
+// A height file from raw float values as they are (for damaged and odd inputs).
+[[nodiscard]] std::string WriteHeightValues(const std::vector<float>& values);
+// A material or property map: the codes as little-endian int32, in the given order.
+[[nodiscard]] std::string WriteQuadMap(const std::vector<std::int32_t>& codes);
+// A ".dmf" decoration mesh: the one node's record alone.
+[[nodiscard]] std::string WriteDmf(const MeshNodeDesc& node);
+
+// Smooth hills around a flat square in the middle of a terrain of the given extent: 0 inside the
+// square, rising in soft bumps outside it. Tests and the content generator share it.
+[[nodiscard]] float HillsAroundFlatSquare(float x, float z, float fWidth, float fDepth);
+
+}  // namespace formats
