@@ -189,7 +189,10 @@ int CTerrain::Render(CRenderer* pRenderer, int nVertexShader, int nPixelShader) 
                                     static_cast<UINT>(n) * static_cast<UINT>(PatchVertexCount()));
         nTotal += RenderPatch(pRenderer, *patches[n], static_cast<int>(n));
     }
-    (void)pRenderer->SetIndices(nullptr, 0);
+    // The renderer refuses a null wrapper; an empty one unbinds, so the device lets go of the
+    // default-pool buffer before a reset.
+    CIndexBuffer unbound;
+    (void)pRenderer->SetIndices(&unbound, 0);
     if (nPixelShader >= 0) (void)pRenderer->SetPixelShader(0);
     return nTotal;
 }
