@@ -1,6 +1,7 @@
 #include "tools/kvcontent/formats/TerrainWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -50,6 +51,47 @@ std::string WriteDmf(const MeshNodeDesc& node) {
     std::vector<std::uint8_t> bytes;
     AppendMeshNode(bytes, node);
     return std::string(bytes.begin(), bytes.end());
+}
+
+MeshNodeDesc MakeCrossedQuadsNode(const char* szTexture, float fHalfWidth, float fHeight) {
+    MeshNodeDesc node;
+    node.name = "grass";
+    GeometryBlockDesc& block = node.geometry;
+    const float w = fHalfWidth, h = fHeight;
+    // Quad A along x, quad B along y; the stored third axis is up.
+    const std::array<float, 3> corners[8] = {{-w, 0, 0}, {w, 0, 0}, {w, 0, h}, {-w, 0, h},
+                                             {0, -w, 0}, {0, w, 0}, {0, w, h}, {0, -w, h}};
+    UvChannelRecordDesc channel;
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 8; ++i) {
+        MeshVertexDesc v;
+        v.position = corners[i];
+        block.vertices.push_back(v);
+        channel.coordinates.push_back({uv[i % 4][0], uv[i % 4][1], 0.0f});
+    }
+    for (std::uint16_t q = 0; q < 2; ++q) {
+        const std::uint16_t b = static_cast<std::uint16_t>(4 * q);
+        for (const std::array<std::uint16_t, 3> tri :
+             {std::array<std::uint16_t, 3>{b, static_cast<std::uint16_t>(b + 1),
+                                           static_cast<std::uint16_t>(b + 2)},
+              std::array<std::uint16_t, 3>{b, static_cast<std::uint16_t>(b + 2),
+                                           static_cast<std::uint16_t>(b + 3)}}) {
+            MeshFaceDesc face;
+            face.a = tri[0];
+            face.b = tri[1];
+            face.c = tri[2];
+            block.faces.push_back(face);
+            channel.corners.push_back(tri);
+        }
+    }
+    block.channels[0] = channel;
+    block.groupFaceCounts = {static_cast<std::int32_t>(block.faces.size())};
+    if (!MakeDrawGroups(block, true)) return {};
+    node.material.enabled = 1;
+    node.material.name = "grass (AT)";
+    node.material.textureName = szTexture ? szTexture : "";
+    node.material.states = {0, 1, 5, 0x3F, 6, 5, 1, 1, 1};  // alpha test on, no culling
+    return node;
 }
 
 float HillsAroundFlatSquare(float x, float z, float fWidth, float fDepth) {

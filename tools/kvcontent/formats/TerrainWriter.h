@@ -29,6 +29,11 @@ struct TerrainGridDesc {
 // A ".dmf" decoration mesh: the one node's record alone.
 [[nodiscard]] std::string WriteDmf(const MeshNodeDesc& node);
 
+// A decoration node: two upright quads crossed at the origin (half width fHalfWidth, height
+// fHeight; stored positions have the up axis third), channel 0 spanning each quad once, one
+// list group, and an enabled alpha-tested material with szTexture. Empty name on failure.
+[[nodiscard]] MeshNodeDesc MakeCrossedQuadsNode(const char* szTexture, float fHalfWidth, float fHeight);
+
 // Smooth hills around a flat square in the middle of a terrain of the given extent: 0 inside the
 // square, rising in soft bumps outside it. Tests and the content generator share it.
 [[nodiscard]] float HillsAroundFlatSquare(float x, float z, float fWidth, float fDepth);
