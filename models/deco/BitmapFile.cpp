@@ -45,16 +45,23 @@ bool CBitmapFile::Load(const char* szPath) {
     if (!szPath) return Fail("no file name");
     std::unique_ptr<FILE, FileCloser> file(kv_fopen(szPath, "rb"));
     if (!file) return Fail("the file cannot be opened");
-    std::fseek(file.get(), 0, SEEK_END);
-    const long nFileSize = std::ftell(file.get());
-    std::fseek(file.get(), 0, SEEK_SET);
+    return Read(file.get());
+}
+
+bool CBitmapFile::Read(FILE* pFile) {
+    pixels.reset();
+    m_szFailure = "";
+    if (!pFile) return Fail("no file");
+    std::fseek(pFile, 0, SEEK_END);
+    const long nFileSize = std::ftell(pFile);
+    std::fseek(pFile, 0, SEEK_SET);
     std::uint8_t header[14];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+    if (std::fread(header, 1, sizeof header, pFile) != sizeof header)
         return Fail("the file header is cut");
     if (header[0] != 'B' || header[1] != 'M') return Fail("the magic is not \"BM\"");
     const std::uint32_t nPixelOffset = U32(header + 10);
     std::uint8_t info[40];
-    if (std::fread(info, 1, sizeof info, file.get()) != sizeof info)
+    if (std::fread(info, 1, sizeof info, pFile) != sizeof info)
         return Fail("the information header is cut");
     if (U32(info) == 12) return Fail("the old 12-byte header is not read");
     width = static_cast<std::int32_t>(U32(info + 4));
@@ -65,7 +72,7 @@ bool CBitmapFile::Load(const char* szPath) {
     if (nCompression != 0 && nCompression != 3) return Fail("the pixels are compressed");
     if (nCompression == 3 && bitsPerPixel == 16) {
         std::uint8_t maskBytes[12];
-        if (std::fread(maskBytes, 1, sizeof maskBytes, file.get()) != sizeof maskBytes)
+        if (std::fread(maskBytes, 1, sizeof maskBytes, pFile) != sizeof maskBytes)
             return Fail("the colour masks are cut");
         for (int i = 0; i < 3; ++i) masks[i] = U32(maskBytes + 4 * i);
     }
@@ -81,12 +88,12 @@ bool CBitmapFile::Load(const char* szPath) {
     const std::int64_t nSize = nHeaderImageSize != 0 ? static_cast<std::int64_t>(nHeaderImageSize) : nRows;
     if (nSize < nRows) return Fail("the image size is smaller than its padded rows");
     if (nSize > static_cast<std::int64_t>(nFileSize) - nPixelOffset) return Fail("the pixel data is cut");
-    if (std::fseek(file.get(), static_cast<long>(nPixelOffset), SEEK_SET) != 0)
+    if (std::fseek(pFile, static_cast<long>(nPixelOffset), SEEK_SET) != 0)
         return Fail("the pixel offset lies outside the file");
     imageSize = static_cast<std::int32_t>(nSize);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(nSize)]);
     if (!bytes) return Fail("no memory for the pixels");
-    if (std::fread(bytes.get(), 1, static_cast<std::size_t>(nSize), file.get()) !=
+    if (std::fread(bytes.get(), 1, static_cast<std::size_t>(nSize), pFile) !=
         static_cast<std::size_t>(nSize))
         return Fail("the pixel data is cut");
     pixels = std::move(bytes);

@@ -2,6 +2,7 @@
 // A minimal reader of uncompressed bitmap files (8, 24 or 32 bits a pixel), for density maps.
 // Rows stay as stored: row 0 is the first row in the file (the bottom row of a bottom-up image).
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 class CBitmapFile {
@@ -18,6 +19,8 @@ public:
     // image), a pixel offset outside the file, an image size below the padded rows, bits a pixel
     // other than 8, 24 or 32, and pixel data cut short.
     [[nodiscard]] bool Load(const char* szPath);
+    // Load on an open stream, read from its start (the caller closes it).
+    [[nodiscard]] bool Read(FILE* pFile);
     // Why the last Load failed; "" after a success or before any load. A string constant.
     const char* FailureReason() const { return m_szFailure; }
     // Bytes a stored row takes: width x bytes a pixel, padded to a multiple of 4.

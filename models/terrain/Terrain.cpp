@@ -103,37 +103,42 @@ bool CTerrain::ReadHeightFile(const char* szPath) {
         std::fprintf(stderr, "terrain: height file %s: not found\n", szPath);
         return false;
     }
+    // One byte beyond the grid tells a longer file from an exact one.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(PatchVertexCount()) * patches.size() * 4 + 1);
+    const int nRead = pFile->read(static_cast<int>(bytes.size()), bytes.data());
+    CloseDataFile(pFile);
+    return ReadHeightBytes(bytes.data(), nRead < 0 ? 0 : static_cast<std::size_t>(nRead), szPath);
+}
+
+bool CTerrain::ReadHeightBytes(const unsigned char* pBytes, std::size_t nSize, const char* szName) {
+    if (patches.empty() || linked || (!pBytes && nSize > 0)) return false;
+    if (!szName) szName = "";
     const std::size_t nPerPatch = static_cast<std::size_t>(PatchVertexCount());
     const std::size_t nCount = nPerPatch * patches.size();
-    std::vector<unsigned char> bytes(nCount * 4);
-    const int nRead = pFile->read(static_cast<int>(bytes.size()), bytes.data());
-    unsigned char extra = 0;
-    const bool bLonger = nRead == static_cast<int>(bytes.size()) && pFile->read(1, &extra) > 0;
-    CloseDataFile(pFile);
-    if (nRead != static_cast<int>(bytes.size())) {
-        std::fprintf(stderr, "terrain: height file %s: %d bytes, the grid needs %zu\n", szPath,
-                     nRead < 0 ? 0 : nRead, bytes.size());
+    if (nSize < nCount * 4) {
+        std::fprintf(stderr, "terrain: height file %s: %zu bytes, the grid needs %zu\n", szName, nSize,
+                     nCount * 4);
         return false;
     }
     std::vector<float> values(nCount);
     for (std::size_t i = 0; i < nCount; ++i) {
-        const unsigned char* p = &bytes[i * 4];
+        const unsigned char* p = pBytes + i * 4;
         const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                 (static_cast<std::uint32_t>(p[2]) << 16) |
                                 (static_cast<std::uint32_t>(p[3]) << 24);
         std::memcpy(&values[i], &u, 4);
         if (!std::isfinite(values[i])) {
-            std::fprintf(stderr, "terrain: height file %s: height %zu is not a finite number\n", szPath, i);
+            std::fprintf(stderr, "terrain: height file %s: height %zu is not a finite number\n", szName, i);
             return false;
         }
     }
-    if (bLonger)
-        std::fprintf(stderr, "terrain: height file %s: bytes after the last height ignored\n", szPath);
+    if (nSize > nCount * 4)
+        std::fprintf(stderr, "terrain: height file %s: bytes after the last height ignored\n", szName);
     for (std::size_t n = 0; n < patches.size(); ++n)
         std::copy(values.begin() + static_cast<long>(n * nPerPatch),
                   values.begin() + static_cast<long>((n + 1) * nPerPatch), patches[n]->heights.get());
     if (vertexBuffer && !FillVertexBuffer())
-        std::fprintf(stderr, "terrain: height file %s: the vertex buffer could not be locked\n", szPath);
+        std::fprintf(stderr, "terrain: height file %s: the vertex buffer could not be locked\n", szName);
     BuildAllCells();
     return true;
 }

@@ -7,6 +7,7 @@
 // Threads: built, read and given its collision meshes on the loading thread; Update and Render on
 // the main thread once loading is done. The vertex buffer is managed and survives device loss; the
 // index buffer is dynamic in the default pool and goes with ReleaseBuffers.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     // file is missing, shorter than the grid or holds a value that is not finite. Bytes after the
     // last height are ignored (a line on stderr).
     [[nodiscard]] bool ReadHeightFile(const char* szPath);
+    // ReadHeightFile on the file's bytes; szName names it in the messages.
+    [[nodiscard]] bool ReadHeightBytes(const unsigned char* pBytes, std::size_t nSize, const char* szName);
     // Makes this a drawn-only copy of pSource placed by pWorld: it shares the heights, planes,
     // maps, textures and buffers (without owning them) and has its own cells, linked among
     // themselves, with boxes transformed by the world matrix. pSource must outlive the copy.

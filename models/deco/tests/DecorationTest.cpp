@@ -17,7 +17,6 @@
 #include "models/deco/Decoration.h"
 #include "models/mesh/MeshNode.h"
 #include "models/terrain/tests/TerrainTestSupport.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
 
 namespace {
 
@@ -134,25 +133,8 @@ TEST(DecorationSampling, PixelsAverageTheirBytes) {
     EXPECT_FLOAT_EQ(SampleBitmap(0, 2, 0.0f, 0.0f, pixels.data(), 3), 0.0f);
 }
 
-// A 64 x 64 24-bit bitmap: a white disc on black, top row first as the writer takes it.
-std::string DiscBitmap() {
-    std::vector<std::uint32_t> argb(64 * 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const int dx = x - 32, dy = y - 32;
-            argb[static_cast<std::size_t>(y * 64 + x)] =
-                dx * dx + dy * dy < 16 * 16 ? 0xFFFFFFFFu : 0xFF000000u;
-        }
-    return kvcontent::WriteBmp24(64, 64, argb);
-}
-
-void PutU32(std::string& s, std::size_t at, std::uint32_t u) {
-    for (int i = 0; i < 4; ++i)
-        s[at + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
 TEST_F(Decoration, DensityMapFollowsTheBitmapAndDamagedOnesAreRefused) {
-    const std::string good = DiscBitmap();
+    const std::string good = formats::WriteDiscBmp(64);
     WriteMapFile("good.bmp", good);
     CBitmapFile bitmap;
     ASSERT_TRUE(bitmap.Load("Maps\\good.bmp")) << bitmap.FailureReason();
@@ -169,30 +151,13 @@ TEST_F(Decoration, DensityMapFollowsTheBitmapAndDamagedOnesAreRefused) {
         EXPECT_FLOAT_EQ(deco.GroupAt(0, 0)->samples[0].density, 0.0f);
         EXPECT_EQ(deco.GroupAt(0, 0)->samples[0].instanceCount, 0);
     }
-    const std::uint32_t nStride = 192;
     struct Case {
-        const char* what;
+        std::string what;
         std::string bytes;
     };
     std::vector<Case> cases;
-    auto variant = [&](const char* what, auto change) {
-        std::string s = good;
-        change(s);
-        cases.push_back({what, s});
-    };
-    variant("magic BA", [](std::string& s) { s[1] = 'A'; });
-    variant("header size 12", [](std::string& s) { PutU32(s, 14, 12); });
-    variant("compression 1", [](std::string& s) { PutU32(s, 30, 1); });
-    variant("16 bits a pixel", [](std::string& s) { s[28] = 16; });
-    variant("width 0", [](std::string& s) { PutU32(s, 18, 0); });
-    variant("negative height", [](std::string& s) { PutU32(s, 22, static_cast<std::uint32_t>(-64)); });
-    variant("width above 8192", [](std::string& s) { PutU32(s, 18, 8193); });
-    variant("image size one row short", [&](std::string& s) { PutU32(s, 34, nStride * 63); });
-    variant("pixel offset past the end",
-            [](std::string& s) { PutU32(s, 10, static_cast<std::uint32_t>(s.size() + 1)); });
-    variant("cut pixel data", [](std::string& s) { s.resize(s.size() - 1); });
-    variant("cut header", [](std::string& s) { s.resize(30); });
-    variant("empty", [](std::string& s) { s.clear(); });
+    for (auto& [name, bytes] : formats::DamagedBmpVariants(good)) cases.push_back({name, bytes});
+    ASSERT_EQ(cases.size(), 12u);
     for (const Case& c : cases) {
         WriteMapFile("bad.bmp", c.bytes);
         CBitmapFile refused;

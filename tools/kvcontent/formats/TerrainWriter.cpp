@@ -1,5 +1,7 @@
 #include "tools/kvcontent/formats/TerrainWriter.h"
 
+#include "tools/kvcontent/formats/ImageWriter.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -92,6 +94,52 @@ MeshNodeDesc MakeCrossedQuadsNode(const char* szTexture, float fHalfWidth, float
     node.material.textureName = szTexture ? szTexture : "";
     node.material.states = {0, 1, 5, 0x3F, 6, 5, 1, 1, 1};  // alpha test on, no culling
     return node;
+}
+
+std::string WriteDiscBmp(std::uint32_t nSide) {
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(nSide) * nSide);
+    const int c = static_cast<int>(nSide / 2), r = static_cast<int>(nSide / 4);
+    for (int y = 0; y < static_cast<int>(nSide); ++y)
+        for (int x = 0; x < static_cast<int>(nSide); ++x)
+            argb[static_cast<std::size_t>(y) * nSide + static_cast<std::size_t>(x)] =
+                (x - c) * (x - c) + (y - c) * (y - c) < r * r ? 0xFFFFFFFFu : 0xFF000000u;
+    return kvcontent::WriteBmp24(nSide, nSide, argb);
+}
+
+std::vector<std::pair<std::string, std::string>> DamagedBmpVariants(const std::string& good) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto put = [](std::string& s, std::size_t at, std::uint32_t u) {
+        for (std::size_t i = 0; i < 4 && at + i < s.size(); ++i)
+            s[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    };
+    auto field = [&](std::size_t at) {
+        std::uint32_t u = 0;
+        for (std::size_t i = 0; i < 4 && at + i < good.size(); ++i)
+            u |= static_cast<std::uint32_t>(static_cast<unsigned char>(good[at + i])) << (8 * i);
+        return u;
+    };
+    const std::uint32_t nWidth = field(18), nHeight = field(22), nBits = field(28) & 0xFFFF;
+    const std::uint32_t nStride = (nWidth * (nBits / 8) + 3) / 4 * 4;
+    auto variant = [&](const char* szName, auto change) {
+        std::string s = good;
+        change(s);
+        out.emplace_back(szName, s);
+    };
+    variant("magic_ba", [](std::string& s) { s[1] = 'A'; });
+    variant("header_size_12", [&](std::string& s) { put(s, 14, 12); });
+    variant("compression_1", [&](std::string& s) { put(s, 30, 1); });
+    variant("bits_16", [](std::string& s) { s[28] = 16; });
+    variant("width_0", [&](std::string& s) { put(s, 18, 0); });
+    variant("height_negative", [&](std::string& s) {
+        put(s, 22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(nHeight)));
+    });
+    variant("width_8193", [&](std::string& s) { put(s, 18, 8193); });
+    variant("image_size_row_short", [&](std::string& s) { put(s, 34, nStride * (nHeight - 1)); });
+    variant("offset_past_end", [&](std::string& s) { put(s, 10, static_cast<std::uint32_t>(s.size() + 1)); });
+    variant("pixels_cut", [](std::string& s) { s.resize(s.size() - 1); });
+    variant("header_cut", [](std::string& s) { s.resize(30); });
+    variant("empty", [](std::string& s) { s.clear(); });
+    return out;
 }
 
 float HillsAroundFlatSquare(float x, float z, float fWidth, float fDepth) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/kvcontent/formats/MeshWriter.h"
@@ -33,6 +34,14 @@ struct TerrainGridDesc {
 // fHeight; stored positions have the up axis third), channel 0 spanning each quad once, one
 // list group, and an enabled alpha-tested material with szTexture. Empty name on failure.
 [[nodiscard]] MeshNodeDesc MakeCrossedQuadsNode(const char* szTexture, float fHalfWidth, float fHeight);
+
+// A square 24-bit density bitmap: a white disc (radius a quarter of the side) on black.
+[[nodiscard]] std::string WriteDiscBmp(std::uint32_t nSide);
+// Damaged copies of a 24-bit bitmap as the density reader must refuse them, each with its name:
+// magic "BA", header size 12, compression 1, 16 bits a pixel, width 0, negative height, width
+// above 8192, an image size one row short, a pixel offset past the end, cut pixel data, a cut
+// header and an empty file.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> DamagedBmpVariants(const std::string& good);
 
 // Smooth hills around a flat square in the middle of a terrain of the given extent: 0 inside the
 // square, rising in soft bumps outside it. Tests and the content generator share it.
