@@ -3,12 +3,14 @@
 //   kvdump afl FILE ANGLE...    airfoil table rows looked up at angles in degrees
 //   kvdump ase FILE             objects, materials and sampled key tracks of a ".ase" export
 //   kvdump node FILE            the mesh nodes built from a ".ase" export, or one stored node
+//   kvdump bmp FILE             a density bitmap's header and whether the reader accepts it
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tools/kvdump/DumpAse.h"
+#include "tools/kvdump/DumpBmp.h"
 #include "tools/kvdump/DumpNode.h"
 #include "tools/kvdump/KvDump.h"
 
@@ -19,7 +21,8 @@ int Usage() {
                  "usage: kvdump phy FILE\n"
                  "       kvdump afl FILE ANGLE...\n"
                  "       kvdump ase FILE\n"
-                 "       kvdump node FILE\n");
+                 "       kvdump node FILE\n"
+                 "       kvdump bmp FILE\n");
     return 2;
 }
 
@@ -46,5 +49,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "afl") == 0) return RunAirfoil(argc, argv);
     if (std::strcmp(argv[1], "ase") == 0 && argc == 3) return kvdump::DumpAse(argv[2], stdout);
     if (std::strcmp(argv[1], "node") == 0 && argc == 3) return kvdump::DumpNode(argv[2], stdout);
+    if (std::strcmp(argv[1], "bmp") == 0 && argc == 3) return kvdump::DumpBmp(argv[2], stdout);
     return Usage();
 }
