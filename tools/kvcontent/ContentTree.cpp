@@ -52,6 +52,10 @@ const char* RoleName(EContentRole eRole) {
             return "word list";
         case EContentRole::FileCodeTable:
             return "file code table";
+        case EContentRole::DecorationMesh:
+            return "decoration mesh";
+        case EContentRole::DensityBitmap:
+            return "density bitmap";
     }
     return "file";
 }
@@ -123,6 +127,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::DataTable:
             case EContentRole::WordList:
             case EContentRole::FileCodeTable:
+            case EContentRole::DensityBitmap:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;
@@ -130,6 +135,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::Texture:
             case EContentRole::PhysicsFile:
             case EContentRole::AseExport:
+            case EContentRole::DecorationMesh:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

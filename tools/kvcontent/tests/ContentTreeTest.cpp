@@ -52,9 +52,14 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed data table",
          {Row("Data", "items.bin", "data.fpk", EContentRole::DataTable)},
          "must be loose"},
-        {"packed word list", {Row("Data", "Unifilterword", "data.fpk", EContentRole::WordList)}, "must be loose"},
+        {"packed word list",
+         {Row("Data", "Unifilterword", "data.fpk", EContentRole::WordList)},
+         "must be loose"},
         {"packed file code table",
          {Row("Data", "FileCodes.bin", "data.fpk", EContentRole::FileCodeTable)},
+         "must be loose"},
+        {"packed density bitmap",
+         {Row("Maps", "kv_grass.bmp", "kv_deco.fpk", EContentRole::DensityBitmap)},
          "must be loose"},
         {"loose sprite",
          {Row("Texture", "Sprite\\low_shadow.dds", "", EContentRole::Texture)},
@@ -94,6 +99,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Data", "extra.txt", "extra.fpk", EContentRole::SoundList),
         Row("Texture", "sky.dds", "", EContentRole::CubeTexture),
         Row("Texture", "Sprite\\low_shadow.dds", "tex.fpk", EContentRole::Texture),
+        Row("Maps", "kv_grass.bmp", "", EContentRole::DensityBitmap),
+        Row("Maps", "kv_grass.dmf", "kv_deco.fpk", EContentRole::DecorationMesh),
+        Row("Maps", "loose.dmf", "", EContentRole::DecorationMesh),
     };
     std::string strProblem;
     EXPECT_TRUE(kvcontent::CheckContentTree(good, strProblem)) << strProblem;
