@@ -95,11 +95,15 @@ public:
     // The device wrappers: every drawing call goes through these. None remembers what it passed,
     // so a repeated value reaches the device again. Each returns the device's HRESULT; a call
     // skipped by a lock returns 0; one that needs a resource wrapper and gets none returns E_FAIL
-    // without touching the device. Main thread, except the Create ones (any thread).
+    // without touching the device, and so does every wrapper while there is no device (before
+    // InitDevice, after ReleaseDevice). Main thread, except the Create ones (any thread).
     HRESULT BeginScene();
     HRESULT EndScene();
     HRESULT Clear(DWORD dwCount, const D3DRECT* pRects, DWORD dwFlags, D3DCOLOR color, float fZ,
                   DWORD dwStencil);
+    // Fills the wrapper with a new depth surface (empty when the device refuses it).
+    HRESULT CreateDepthStencilSurface(UINT nWidth, UINT nHeight, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, CSurface* pSurface);
     HRESULT CreateIndexBuffer(UINT nLength, DWORD dwUsage, D3DFORMAT format, D3DPOOL pool,
                               CIndexBuffer* pBuffer);
     HRESULT CreateTexture(UINT nWidth, UINT nHeight, UINT nLevels, DWORD dwUsage, D3DFORMAT format,
@@ -114,8 +118,14 @@ public:
     HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT nMinIndex, UINT nVertices, UINT nPrimitives,
                                    const void* pIndices, D3DFORMAT indexFormat, const void* pVertices,
                                    UINT nStride);
-    // Fills the wrapper with the back buffer (an added reference the wrapper owns).
+    // Fills the wrapper with the current colour target (an added reference the wrapper owns).
     HRESULT GetRenderTarget(CSurface* pSurface);
+    // Fills the wrapper with the current depth surface; empty, with the device's D3DERR_NOTFOUND,
+    // while drawing without one.
+    HRESULT GetDepthStencilSurface(CSurface* pSurface);
+    // Either wrapper may be null: a null target keeps the current colour target, a null depth
+    // draws without depth. Empty wrappers pass NULL the same way.
+    HRESULT SetRenderTarget(CSurface* pTarget, CSurface* pDepth);
     // A negative index is E_FAIL.
     HRESULT LightEnable(int nIndex, BOOL bEnable);
     HRESULT SetLight(int nIndex, const D3DLIGHT8* pLight);
@@ -126,10 +136,18 @@ public:
     HRESULT SetViewport(const D3DVIEWPORT8* pViewport);
     HRESULT SetIndices(CIndexBuffer* pBuffer, UINT nBaseVertex);
     HRESULT SetStreamSource(UINT nStream, CVertexBuffer* pBuffer, UINT nStride);
-    // dwHandle: an FVF code for fixed-function vertex processing.
+    // dwHandle: an FVF code for fixed-function vertex processing, or a vertex shader handle.
     HRESULT SetVertexShader(DWORD dwHandle);
-    // Only 0 (fixed function) is offered.
+    // 0 (fixed function) or a pixel shader handle.
     HRESULT SetPixelShader(DWORD dwHandle);
+    // Plain forwards to the device's shader calls.
+    HRESULT CreatePixelShader(const DWORD* pFunction, DWORD* pHandle);
+    HRESULT CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                               DWORD dwUsage);
+    HRESULT DeletePixelShader(DWORD dwHandle);
+    HRESULT DeleteVertexShader(DWORD dwHandle);
+    HRESULT SetVertexShaderConstant(DWORD dwRegister, const void* pData, DWORD dwCount);
+    HRESULT SetPixelShaderConstant(DWORD dwRegister, const void* pData, DWORD dwCount);
     // Skipped while m_nRenderStateLock is non-zero; under m_bMirror the cull mode's CW and CCW swap.
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD dwValue);
     // Skipped while the stage's texture lock is non-zero; a null wrapper unbinds the stage.

@@ -27,6 +27,8 @@ void AddFileCodeRows(std::vector<CContentRow>& rows);
 
 // The lines of Data\Unifilterword, its title line first.
 std::vector<std::u16string> WordListLines();
+// Data\Shader: the shader texts, loose.
+void AddShaderRows(std::vector<CContentRow>& rows);
 // Data\textdataW_Jpn.txt: the Japanese text table as UTF-16 script text.
 void AddJapaneseRows(std::vector<CContentRow>& rows);
 

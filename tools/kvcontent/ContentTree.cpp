@@ -52,6 +52,8 @@ const char* RoleName(EContentRole eRole) {
             return "word list";
         case EContentRole::FileCodeTable:
             return "file code table";
+        case EContentRole::ShaderFile:
+            return "shader file";
         case EContentRole::DecorationMesh:
             return "decoration mesh";
         case EContentRole::DensityBitmap:
@@ -96,6 +98,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddItemTableRows(rows);
     AddFileCodeRows(rows);
     AddJapaneseRows(rows);
+    AddShaderRows(rows);
     return rows;
 }
 
@@ -130,6 +133,12 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::DensityBitmap:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
+                break;
+            case EContentRole::ShaderFile:
+                // The loaders assemble the file from disk below the data folder, never from a pack.
+                if (row.IsPacked() || Upper(row.strFolder) != "DATA" || !IsBelow(row.strName, "Shader"))
+                    return Fail(row, "must be loose below Data\\Shader: it is assembled from disk",
+                                strProblem);
                 break;
             case EContentRole::Settings:
             case EContentRole::Texture:

@@ -12,6 +12,7 @@
 //   bitmaps;
 // - anything below Texture\Sprite, Texture\InGame or Texture\Decal is packed, and nothing lies
 //   below the folder named by the obsolete-folder text (the client deletes those folders);
+// - shader files are loose below Data\Shader (the loaders assemble them from disk);
 // - no pack is called "gg.fpk" (the client deletes it from Data);
 // - no two packed entries share a name, in any folder or pack: the pack search matches the entry
 //   name alone, so the first mounted pack would answer for both.
@@ -36,6 +37,7 @@ enum class EContentRole {
     DataTable,       // an enciphered data table: loose (its loader opens it directly)
     WordList,        // the chat word list: loose (its CRC is checked on the file itself)
     FileCodeTable,   // "FileCodes.bin": loose (the start-up opens it directly)
+    ShaderFile,      // vertex or pixel shader text: loose below Data\Shader (assembled from disk)
     DecorationMesh,  // a ".dmf" decoration node, opened through the data folders (packed or loose)
     DensityBitmap,   // a decoration's density bitmap: loose (read from disk, never from a pack)
 };

@@ -1,6 +1,7 @@
 // CRenderer on a scripted IDirect3D8 built from adapter tables (devices come from the recording
 // backend): the device list, mode selection, creation and its fall-backs, the frame loop, device
 // loss, pausing, the message table, the statistics text and the projection to the screen.
+#include <kv/d3d8/AsmParser.h>
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 #include <kv/testing/FakeClock.h>
@@ -509,4 +510,37 @@ TEST_F(RendererTest, CameraMatricesReachTheDeviceAndProjectTheAxisToTheCentre) {
     const CVector3 behind(10 - 2, 5 + 1, -20 - 20);
     WorldToScreen(&out, &m_app, behind);
     EXPECT_LE(out.w, 0.0f);
+}
+
+TEST_F(RendererTest, ShaderWrappersReachTheDeviceAndReturnItsResults) {
+    CFakeAdapter a;
+    a.modes = StandardModes();
+    Script({a});
+    ASSERT_EQ(m_app.Create(nullptr, nullptr), 0);
+    auto function = [](const std::string& text) {
+        platform::d3d::AsmParser parser("wrapper", text.data(), text.size());
+        platform::d3d::CShaderIr ir;
+        EXPECT_TRUE(parser.Parse(ir)) << parser.Error();
+        return platform::d3d::SerializeShaderIr(ir);
+    };
+    const std::vector<DWORD> vs = function("vs.1.1\nm4x4 oPos, v0, c0\n");
+    const std::vector<DWORD> ps = function("ps.1.4\nmov r0, c1\n");
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
+    DWORD hVs = 0, hPs = 0;
+    ASSERT_EQ(m_app.CreateVertexShader(decl, vs.data(), &hVs, 0), D3D_OK);
+    ASSERT_EQ(m_app.CreatePixelShader(ps.data(), &hPs), D3D_OK);
+    EXPECT_EQ(m_app.SetVertexShader(hVs), D3D_OK);
+    EXPECT_EQ(m_app.SetPixelShader(hPs), D3D_OK);
+    const float c[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    EXPECT_EQ(m_app.SetVertexShaderConstant(3, c, 1), D3D_OK);
+    EXPECT_EQ(m_app.SetPixelShaderConstant(1, c, 1), D3D_OK);
+    EXPECT_EQ(m_app.SetPixelShaderConstant(7, c, 2), D3DERR_INVALIDCALL);  // past c7: the device's answer
+    const platform::d3d::CCallLog* pLog = platform::d3d::GetCallLog(m_app.m_pd3dDevice);
+    ASSERT_NE(pLog, nullptr);
+    EXPECT_EQ(pLog->CountCalls("SetVertexShaderConstant"), 1u);
+    EXPECT_EQ(pLog->CountCalls("SetPixelShaderConstant"), 2u);
+    EXPECT_EQ(m_app.SetPixelShader(0), D3D_OK);
+    EXPECT_EQ(m_app.DeletePixelShader(hPs), D3D_OK);
+    EXPECT_EQ(m_app.DeleteVertexShader(hVs), D3D_OK);
+    EXPECT_EQ(m_app.DeleteVertexShader(hVs), D3DERR_INVALIDCALL);
 }

@@ -4,6 +4,7 @@
 #include <kv/base/HResult.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/texture/Resources.h"
@@ -166,6 +167,114 @@ TEST_F(DeviceWrapper, ResourceWrappersOwnWhatTheyWereFilledWith) {
     EXPECT_EQ(platform::d3d::AuditResources(Dev()).nLive, 0);
 }
 
+TEST_F(DeviceWrapper, TargetWrappersSwitchAndReportTheTargets) {
+    CTexture target;
+    CSurface color, depth, back, got;
+    ASSERT_EQ(
+        m_renderer.CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    ASSERT_EQ(target.GetSurfaceLevel(0, &color), D3D_OK);
+    ASSERT_EQ(m_renderer.CreateDepthStencilSurface(16, 8, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    ASSERT_NE(depth.m_pSurface, nullptr);
+    ASSERT_EQ(m_renderer.GetRenderTarget(&back), D3D_OK);
+
+    // The back buffer of this renderer draws without depth.
+    got.Attach(back.m_pSurface);
+    got.m_pSurface->AddRef();
+    EXPECT_EQ(m_renderer.GetDepthStencilSurface(&got), D3DERR_NOTFOUND);
+    EXPECT_EQ(got.m_pSurface, nullptr) << "a failed query empties the wrapper";
+    (void)CInvalidCalls::Take();
+
+    ASSERT_EQ(m_renderer.SetRenderTarget(&color, &depth), D3D_OK);
+    ASSERT_EQ(m_renderer.GetRenderTarget(&got), D3D_OK);
+    EXPECT_EQ(got.m_pSurface, color.m_pSurface);
+    ASSERT_EQ(m_renderer.GetDepthStencilSurface(&got), D3D_OK);
+    EXPECT_EQ(got.m_pSurface, depth.m_pSurface);
+
+    // A null target keeps the colour target; a null depth leaves the target without depth.
+    ASSERT_EQ(m_renderer.SetRenderTarget(nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(m_renderer.GetRenderTarget(&got), D3D_OK);
+    EXPECT_EQ(got.m_pSurface, color.m_pSurface);
+    EXPECT_EQ(m_renderer.GetDepthStencilSurface(&got), D3DERR_NOTFOUND);
+    (void)CInvalidCalls::Take();
+
+    ASSERT_EQ(m_renderer.SetRenderTarget(&back, nullptr), D3D_OK);
+    EXPECT_EQ(m_pLog->CountCalls("SetRenderTarget"), 3u);
+
+    // Refused by the device: the wrapper stays empty.
+    CSurface refused;
+    EXPECT_EQ(m_renderer.CreateDepthStencilSurface(0, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &refused),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(refused.m_pSurface, nullptr);
+    EXPECT_EQ(CInvalidCalls::Take().size(), 1u);
+    const size_t nCalls = m_pLog->Calls().size();
+    EXPECT_EQ(m_renderer.CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, nullptr), E_FAIL);
+    EXPECT_EQ(m_renderer.GetDepthStencilSurface(nullptr), E_FAIL);
+    EXPECT_EQ(m_pLog->Calls().size(), nCalls);
+}
+
+TEST_F(DeviceWrapper, WrappersAfterReleaseDeviceFailWithoutACall) {
+    ASSERT_EQ(m_renderer.ReleaseDevice(), 0);
+    ASSERT_EQ(m_renderer.m_pd3dDevice, nullptr);
+    CSurface surface;
+    EXPECT_EQ(m_renderer.BeginScene(), E_FAIL);
+    EXPECT_EQ(m_renderer.SetRenderState(D3DRS_ZENABLE, 1), E_FAIL);
+    EXPECT_EQ(m_renderer.CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &surface), E_FAIL);
+    EXPECT_EQ(m_renderer.GetRenderTarget(&surface), E_FAIL);
+    EXPECT_EQ(m_renderer.SetRenderTarget(nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(surface.m_pSurface, nullptr);
+}
+
+TEST(DeviceWrapperWithoutDevice, EveryWrapperFailsWithoutACall) {
+    CRenderer renderer;  // before InitDevice: no device
+    CTexture texture;
+    CSurface surface;
+    CVertexBuffer vb;
+    CIndexBuffer ib;
+    CMatrix4 m;
+    D3DVIEWPORT8 viewport{0, 0, 8, 8, 0.0f, 1.0f};
+    D3DMATERIAL8 material{};
+    D3DLIGHT8 light{};
+    const float plane[4] = {0, 1, 0, 0};
+    const float vertices[12] = {};
+    const uint16_t indices[3] = {0, 1, 2};
+    const HRESULT results[] = {
+        renderer.BeginScene(),
+        renderer.EndScene(),
+        renderer.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0),
+        renderer.CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &surface),
+        renderer.CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib),
+        renderer.CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+        renderer.CreateVertexBuffer(48, 0, 66, D3DPOOL_MANAGED, &vb),
+        renderer.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1),
+        renderer.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1),
+        renderer.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 16),
+        renderer.DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, vertices, 16),
+        renderer.GetDepthStencilSurface(&surface),
+        renderer.GetRenderTarget(&surface),
+        renderer.SetRenderTarget(&surface, &surface),
+        renderer.LightEnable(0, TRUE),
+        renderer.SetLight(0, &light),
+        renderer.SetClipPlane(0, plane),
+        renderer.SetMaterial(&material),
+        renderer.SetTransform(D3DTS_WORLD, &m),
+        renderer.MultiplyTransform(D3DTS_WORLD, &m),
+        renderer.SetViewport(&viewport),
+        renderer.SetIndices(&ib, 0),
+        renderer.SetStreamSource(0, &vb, 16),
+        renderer.SetVertexShader(66),
+        renderer.SetPixelShader(0),
+        renderer.SetRenderState(D3DRS_ZENABLE, 1),
+        renderer.SetTexture(0, &texture),
+        renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
+    };
+    for (size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(results[i], E_FAIL) << "wrapper " << i;
+    EXPECT_EQ(surface.m_pSurface, nullptr);
+    EXPECT_EQ(texture.m_pTexture, nullptr);
+    // The draws still count toward the frame's statistics.
+    EXPECT_EQ(renderer.m_nDrawStats[DRAWSTATS_PRIMITIVE_UP][D3DPT_TRIANGLELIST - 1], 1);
+}
+
 TEST_F(DeviceWrapper, DrawStatisticsCountEveryCallAndRestartEachFrame) {
     const float vertices[64 * 4] = {};
     ASSERT_EQ(m_renderer.SetVertexShader(66), D3D_OK);
@@ -175,8 +284,8 @@ TEST_F(DeviceWrapper, DrawStatisticsCountEveryCallAndRestartEachFrame) {
     EXPECT_NE(m_renderer.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 20, nullptr, 16), D3D_OK);
     EXPECT_FALSE(CInvalidCalls::Take().empty());
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    EXPECT_EQ(m_renderer.DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
-                                                16),
+    EXPECT_EQ(m_renderer.DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, indices, D3DFMT_INDEX16,
+                                                vertices, 16),
               D3D_OK);
     (void)m_renderer.DrawPrimitive(D3DPT_LINELIST, 0, 7);  // no stream bound: refused, counted
     (void)m_renderer.DrawIndexedPrimitive(D3DPT_TRIANGLEFAN, 0, 3, 0, 5);

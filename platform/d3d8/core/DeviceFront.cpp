@@ -2,6 +2,7 @@
 
 #include "core/Caps.h"
 #include "core/CubeTexture.h"
+#include "core/Declaration.h"
 #include "core/Fvf.h"
 #include "core/StateValues.h"
 
@@ -116,6 +117,10 @@ CDeviceFront::CDeviceFront(UINT adapter, HWND hFocus, DWORD behaviour, const D3D
     if (m_pp.BackBufferCount == 0) m_pp.BackBufferCount = 1;
     m_shared->m_pDevice = this;
     m_shared->m_bValidate = std::strcmp(GetSetting("KV_VALIDATE", "1"), "0") != 0;
+    D3DCAPS8 caps;
+    FillCaps(caps);
+    m_nReportVertex = caps.VertexShaderVersion;
+    m_nReportPixel = caps.PixelShaderVersion;
     m_pBackBuffer =
         new CSurface8(m_shared, m_pp.BackBufferWidth, m_pp.BackBufferHeight, m_pp.BackBufferFormat, true);
     m_pAutoDepth =
@@ -214,6 +219,8 @@ HRESULT CDeviceFront::GetDeviceCaps(D3DCAPS8* pCaps) {
     if (!pCaps) return Invalid("GetDeviceCaps: null caps");
     FillCaps(*pCaps);
     pCaps->AdapterOrdinal = m_nAdapter;
+    pCaps->VertexShaderVersion = m_nReportVertex.load();
+    pCaps->PixelShaderVersion = m_nReportPixel.load();
     return D3D_OK;
 }
 
@@ -315,7 +322,8 @@ HRESULT CDeviceFront::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format
     *pp = nullptr;
     if (w == 0 || h == 0 || w > 8192 || h > 8192 || !IsOfferedDepthFormat(format) ||
         ms != D3DMULTISAMPLE_NONE)
-        return Invalid("CreateDepthStencilSurface: size outside 1..8192, not D16 or D24X8, or multisampled");
+        return Invalid(
+            "CreateDepthStencilSurface: size outside 1..8192, a format not offered, or multisampled");
     *pp = new CDepthSurface8(m_shared, w, h, format, false);
     return D3D_OK;
 }
@@ -330,8 +338,9 @@ HRESULT CDeviceFront::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3
     if (pNewZStencil && !pDepth) return Invalid("SetRenderTarget: not a depth surface of this device");
     D3DSURFACE_DESC desc{};
     if (FAILED(pColor->GetDesc(&desc))) return D3DERR_INVALIDCALL;
-    if (pDepth && (pDepth->Width() != desc.Width || pDepth->Height() != desc.Height))
-        return Invalid("SetRenderTarget: colour and depth differ in size");
+    // Direct3D 8 needs the depth surface to cover the target; a larger one draws in its top-left part.
+    if (pDepth && (pDepth->Width() < desc.Width || pDepth->Height() < desc.Height))
+        return Invalid("SetRenderTarget: depth surface smaller than the colour target");
     // Logged only when accepted: the log's switch-back check reads these (1: the back buffer).
     LogCall("SetRenderTarget", pColor->IsBackBuffer() ? 1u : 0u, pDepth ? 1u : 0u);
     BindTargets(pColor, pDepth);
@@ -434,28 +443,31 @@ HRESULT CDeviceFront::EndScene() {
     return D3D_OK;
 }
 
-HRESULT CDeviceFront::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD) {
+HRESULT CDeviceFront::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                            DWORD Stencil) {
     if (!OnDeviceThread("Clear")) return D3DERR_INVALIDCALL;
     LogCall("Clear", Flags, Color, Count);
-    if ((Count > 0) != (pRects != nullptr)) return Invalid("Clear: rectangle count and pointer disagree");
+    if (Count == 0 && pRects != nullptr) return Invalid("Clear: rectangles given with a count of 0");
+    if (!pRects) Count = 0;  // Direct3D 8 clears the whole viewport for a null rectangle pointer
     if (Flags == 0 || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return Invalid("Clear: no or unknown flags");
-    if ((Flags & D3DCLEAR_ZBUFFER) && !m_pDepth)
-        return Invalid("Clear: z buffer cleared without a depth surface");
-    if (Flags & D3DCLEAR_STENCIL) return Invalid("Clear: the depth formats offered have no stencil");
+    if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_pDepth)
+        return Invalid("Clear: z buffer or stencil cleared without a depth surface");
+    if ((Flags & D3DCLEAR_STENCIL) && !HasStencil(m_pDepth->Format()))
+        return Invalid("Clear: stencil cleared on a depth surface without stencil");
     if (m_nLost.load(std::memory_order_acquire) != 0) return D3D_OK;
     const D3DVIEWPORT8& vp = m_state.viewport;
     const RECT view{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
                     static_cast<LONG>(vp.Y + vp.Height)};
     const float z = std::clamp(Z, 0.0f, 1.0f);
     if (Count == 0) {
-        BackendClear(view, Flags, Color, z);
+        BackendClear(view, Flags, Color, z, Stencil);
         return D3D_OK;
     }
     for (DWORD i = 0; i < Count; ++i) {
         const RECT r{std::max(view.left, pRects[i].x1), std::max(view.top, pRects[i].y1),
                      std::min(view.right, pRects[i].x2), std::min(view.bottom, pRects[i].y2)};
-        if (r.right > r.left && r.bottom > r.top) BackendClear(r, Flags, Color, z);
+        if (r.right > r.left && r.bottom > r.top) BackendClear(r, Flags, Color, z, Stencil);
     }
     return D3D_OK;
 }
@@ -490,9 +502,12 @@ HRESULT CDeviceFront::SetViewport(const D3DVIEWPORT8* pViewport) {
     if (!pViewport) return Invalid("SetViewport: null viewport");
     const D3DVIEWPORT8& v = *pViewport;
     LogCall("SetViewport", v.X, v.Y, v.Width);
-    if (v.Width == 0 || v.Height == 0 || v.X > m_pp.BackBufferWidth || v.Width > m_pp.BackBufferWidth - v.X ||
-        v.Y > m_pp.BackBufferHeight || v.Height > m_pp.BackBufferHeight - v.Y || !(v.MinZ >= 0.0f) ||
-        !(v.MaxZ <= 1.0f) || v.MinZ > v.MaxZ)
+    // Checked against the target being drawn into, which need not be the back buffer's size.
+    D3DSURFACE_DESC target{};
+    if (FAILED(m_pRenderTarget->GetDesc(&target))) return D3DERR_INVALIDCALL;
+    if (v.Width == 0 || v.Height == 0 || v.X > target.Width || v.Width > target.Width - v.X ||
+        v.Y > target.Height || v.Height > target.Height - v.Y || !(v.MinZ >= 0.0f) || !(v.MaxZ <= 1.0f) ||
+        v.MinZ > v.MaxZ)
         return Invalid("SetViewport: rectangle outside the target or depth range outside 0..1");
     m_state.viewport = v;
     return D3D_OK;
@@ -596,8 +611,13 @@ HRESULT CDeviceFront::SetVertexShader(DWORD Handle) {
     if (!OnDeviceThread("SetVertexShader")) return D3DERR_INVALIDCALL;
     LogCall("SetVertexShader", Handle);
     CFvfLayout layout;
-    if (!DecodeFvf(Handle, layout)) return Invalid("SetVertexShader: not a vertex format this device draws");
+    const bool bValid =
+        IsVertexShaderHandle(Handle) ? m_shaders.Find(Handle, false) != nullptr : DecodeFvf(Handle, layout);
+    // An invalid value leaves nothing bound that could draw, rather than the previous program.
     m_state.fvf = Handle;
+    m_state.vertexShaderInvalid = bValid ? 0 : 1;
+    if (!bValid)
+        return Invalid("SetVertexShader: neither a vertex format this device draws nor a live vertex shader");
     return D3D_OK;
 }
 
@@ -610,7 +630,97 @@ HRESULT CDeviceFront::GetVertexShader(DWORD* pHandle) {
 HRESULT CDeviceFront::SetPixelShader(DWORD Handle) {
     if (!OnDeviceThread("SetPixelShader")) return D3DERR_INVALIDCALL;
     LogCall("SetPixelShader", Handle);
-    if (Handle != 0) return Invalid("SetPixelShader: pixel shaders are not offered yet");
+    const bool bValid = Handle == 0 || m_shaders.Find(Handle, true) != nullptr;
+    m_state.pixelShader = Handle;
+    m_state.pixelShaderInvalid = bValid ? 0 : 1;
+    if (!bValid) return Invalid("SetPixelShader: neither 0 nor a live pixel shader");
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::GetPixelShader(DWORD* pHandle) {
+    if (!pHandle) return Invalid("GetPixelShader: null handle");
+    *pHandle = m_state.pixelShader;
+    return D3D_OK;
+}
+
+namespace {
+
+// The version number (major.minor in the low 16 bits) of a token.
+DWORD VersionNumber(DWORD token) {
+    return token & 0xFFFF;
+}
+
+}  // namespace
+
+HRESULT CDeviceFront::CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                                         DWORD Usage) {
+    LogCall("CreateVertexShader", Usage);
+    if (!pHandle) return Invalid("CreateVertexShader: null handle");
+    *pHandle = 0xFFFFFFFFu;
+    CShaderObject object;
+    if (!pDeclaration || !ParseDeclaration(pDeclaration, object.decl))
+        return Invalid(
+            "CreateVertexShader: a declaration without END within 64 tokens, a stream other than 0, "
+            "a register above v15 or declared twice, or an unknown type");
+    if (!pFunction || Usage != 0) return Invalid("CreateVertexShader: no function or a usage other than 0");
+    // The buffer's size is not passed: the reader stops at the length its header gives.
+    if (!DeserializeShaderIr(pFunction, kMaxShaderIrBytes + 16, object.ir) ||
+        !IsVertexVersion(object.ir.version))
+        return Invalid("CreateVertexShader: not a vertex shader function (magic, length or end token)");
+    const DWORD nReported = m_nReportVertex.load();
+    if (!IsVertexVersion(nReported) || VersionNumber(object.ir.version) > VersionNumber(nReported))
+        return Invalid("CreateVertexShader: vertex shaders of this version are not offered");
+    *pHandle = m_shaders.Add(std::move(object));
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::CreatePixelShader(const DWORD* pFunction, DWORD* pHandle) {
+    LogCall("CreatePixelShader");
+    if (!pHandle) return Invalid("CreatePixelShader: null handle");
+    *pHandle = 0xFFFFFFFFu;
+    CShaderObject object;
+    object.bPixel = true;
+    if (!pFunction || !DeserializeShaderIr(pFunction, kMaxShaderIrBytes + 16, object.ir) ||
+        !IsPixelVersion(object.ir.version))
+        return Invalid("CreatePixelShader: not a pixel shader function (magic, length or end token)");
+    const DWORD nReported = m_nReportPixel.load();
+    if (!IsPixelVersion(nReported) || VersionNumber(object.ir.version) > VersionNumber(nReported))
+        return Invalid("CreatePixelShader: pixel shaders of this version are not offered");
+    *pHandle = m_shaders.Add(std::move(object));
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::DeleteVertexShader(DWORD Handle) {
+    LogCall("DeleteVertexShader", Handle);
+    if (!IsVertexShaderHandle(Handle) || !m_shaders.Remove(Handle, false))
+        return Invalid("DeleteVertexShader: not a live vertex shader");
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::DeletePixelShader(DWORD Handle) {
+    LogCall("DeletePixelShader", Handle);
+    if (!m_shaders.Remove(Handle, true)) return Invalid("DeletePixelShader: not a live pixel shader");
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetVertexShaderConstant(DWORD Register, const void* pConstantData,
+                                              DWORD ConstantCount) {
+    if (!OnDeviceThread("SetVertexShaderConstant")) return D3DERR_INVALIDCALL;
+    LogCall("SetVertexShaderConstant", Register, ConstantCount);
+    if ((!pConstantData && ConstantCount) || Register > kD3DVertexShaderConstants ||
+        ConstantCount > kD3DVertexShaderConstants - Register)
+        return Invalid("SetVertexShaderConstant: null data or registers past c95");
+    if (ConstantCount) std::memcpy(m_state.vsConstants[Register], pConstantData, ConstantCount * 16u);
+    return D3D_OK;
+}
+
+HRESULT CDeviceFront::SetPixelShaderConstant(DWORD Register, const void* pConstantData, DWORD ConstantCount) {
+    if (!OnDeviceThread("SetPixelShaderConstant")) return D3DERR_INVALIDCALL;
+    LogCall("SetPixelShaderConstant", Register, ConstantCount);
+    if ((!pConstantData && ConstantCount) || Register > kD3DPixelShaderConstants ||
+        ConstantCount > kD3DPixelShaderConstants - Register)
+        return Invalid("SetPixelShaderConstant: null data or registers past c7");
+    if (ConstantCount) std::memcpy(m_state.psConstants[Register], pConstantData, ConstantCount * 16u);
     return D3D_OK;
 }
 
@@ -688,18 +798,42 @@ bool IndicesInRange(const void* pIndices, D3DFORMAT format, UINT nIndices, UINT 
 
 }  // namespace
 
+namespace {
+
+// Vertices of a buffer a draw may read: the last one needs nReadSize bytes from its start.
+UINT VertexCapacity(UINT nLength, UINT nStride, UINT nReadSize) {
+    if (nStride == 0 || nLength < nReadSize) return 0;
+    return (nLength - nReadSize) / nStride + 1;
+}
+
+}  // namespace
+
+const char* CDeviceFront::BindDrawSides(CDrawCall& d, UINT* pnMinStride) {
+    if (m_state.vertexShaderInvalid) return "draw refused: the last SetVertexShader value was invalid";
+    if (m_state.pixelShaderInvalid) return "draw refused: the last SetPixelShader value was invalid";
+    if (IsVertexShaderHandle(m_state.fvf)) {
+        d.pVertexShader = m_shaders.Find(m_state.fvf, false);
+        if (!d.pVertexShader) return "draw refused: the bound vertex shader was deleted";
+        d.nReadSize = d.pVertexShader->decl.nSize;
+        // The declaration may span more than the stride: the streamed copy is padded with zeros.
+        *pnMinStride = 1;
+    } else {
+        CFvfLayout layout;
+        if (!DecodeFvf(m_state.fvf, layout)) return "no vertex format";
+        d.nReadSize = layout.nStride;
+        *pnMinStride = layout.nStride;
+    }
+    if (m_state.pixelShader != 0) {
+        d.pPixelShader = m_shaders.Find(m_state.pixelShader, true);
+        if (!d.pPixelShader) return "draw refused: the bound pixel shader was deleted";
+    }
+    return nullptr;
+}
+
 HRESULT CDeviceFront::DrawPrimitive(D3DPRIMITIVETYPE Type, UINT StartVertex, UINT PrimitiveCount) {
     if (!OnDeviceThread("DrawPrimitive")) return D3DERR_INVALIDCALL;
-    CFvfLayout layout;
     const UINT nVerts = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
-    if (nVerts == 0 || !DecodeFvf(m_state.fvf, layout))
-        return Invalid("DrawPrimitive: unknown type, no primitives or no vertex format");
-    if (!m_pStream || m_nStreamStride < layout.nStride)
-        return Invalid("DrawPrimitive: no stream source, or its stride is shorter than the vertex format");
-    const UINT nCapacity = m_pStream->Length() / m_nStreamStride;
-    if (StartVertex > nCapacity || nVerts > nCapacity - StartVertex)
-        return Invalid("DrawPrimitive: vertex range past the end of the buffer");
-    if (m_pStream->OutstandingLocks() > 0) return Invalid("DrawPrimitive: vertex buffer still locked");
+    if (nVerts == 0) return Invalid("DrawPrimitive: unknown type or no primitives");
     CDrawCall d{"DrawPrimitive",
                 Type,
                 PrimitiveCount,
@@ -714,20 +848,31 @@ HRESULT CDeviceFront::DrawPrimitive(D3DPRIMITIVETYPE Type, UINT StartVertex, UIN
                 0,
                 0,
                 0};
+    UINT nMinStride = 0;
+    if (const char* szWhy = BindDrawSides(d, &nMinStride)) return Invalid(szWhy);
+    if (!m_pStream || m_nStreamStride < nMinStride)
+        return Invalid("DrawPrimitive: no stream source, or its stride is shorter than the vertex format");
+    const UINT nCapacity = VertexCapacity(m_pStream->Length(), m_nStreamStride, d.nReadSize);
+    if (StartVertex > nCapacity || nVerts > nCapacity - StartVertex)
+        return Invalid("DrawPrimitive: vertex range past the end of the buffer");
+    if (m_pStream->OutstandingLocks() > 0) return Invalid("DrawPrimitive: vertex buffer still locked");
     return SubmitDraw(d);
 }
 
 HRESULT CDeviceFront::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, UINT MinIndex, UINT NumVertices,
                                            UINT StartIndex, UINT PrimitiveCount) {
     if (!OnDeviceThread("DrawIndexedPrimitive")) return D3DERR_INVALIDCALL;
-    CFvfLayout layout;
     const UINT nIdx = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
-    if (nIdx == 0 || NumVertices == 0 || !DecodeFvf(m_state.fvf, layout))
-        return Invalid("DrawIndexedPrimitive: unknown type, no primitives or no vertex format");
-    if (!m_pStream || !m_pIndices || m_nStreamStride < layout.nStride)
+    if (nIdx == 0 || NumVertices == 0) return Invalid("DrawIndexedPrimitive: unknown type or no primitives");
+    CDrawCall d{"DrawIndexedPrimitive", Type,       PrimitiveCount, NumVertices, nullptr,
+                m_nStreamStride,        m_pStream,  m_nBaseVertex,  nullptr,     m_pIndices,
+                D3DFMT_UNKNOWN,         StartIndex, nIdx,           0,           0};
+    UINT nMinStride = 0;
+    if (const char* szWhy = BindDrawSides(d, &nMinStride)) return Invalid(szWhy);
+    if (!m_pStream || !m_pIndices || m_nStreamStride < nMinStride)
         return Invalid("DrawIndexedPrimitive: no stream source or index buffer");
     const UINT nIdxCapacity = m_pIndices->IndexCount();
-    const UINT nVtxCapacity = m_pStream->Length() / m_nStreamStride;
+    const UINT nVtxCapacity = VertexCapacity(m_pStream->Length(), m_nStreamStride, d.nReadSize);
     if (StartIndex > nIdxCapacity || nIdx > nIdxCapacity - StartIndex)
         return Invalid("DrawIndexedPrimitive: index range past the end of the index buffer");
     if (m_nBaseVertex > nVtxCapacity || MinIndex > nVtxCapacity - m_nBaseVertex ||
@@ -747,20 +892,17 @@ HRESULT CDeviceFront::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, UINT MinIndex,
     if (m_shared->m_bValidate.load(std::memory_order_relaxed) &&
         (nLo < MinIndex || nHi - MinIndex >= NumVertices))
         return Invalid("DrawIndexedPrimitive: an index outside MinIndex..MinIndex+NumVertices");
-    CDrawCall d{"DrawIndexedPrimitive", Type,       PrimitiveCount, NumVertices, nullptr,
-                m_nStreamStride,        m_pStream,  m_nBaseVertex,  nullptr,     m_pIndices,
-                m_pIndices->Format(),   StartIndex, nIdx,           nLo,         nHi};
+    d.indexFormat = m_pIndices->Format();
+    d.nMinIndex = nLo;
+    d.nMaxIndex = nHi;
     return SubmitDraw(d);
 }
 
 HRESULT CDeviceFront::DrawPrimitiveUP(D3DPRIMITIVETYPE Type, UINT PrimitiveCount, const void* pData,
                                       UINT Stride) {
     if (!OnDeviceThread("DrawPrimitiveUP")) return D3DERR_INVALIDCALL;
-    CFvfLayout layout;
     const UINT nVerts = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
-    if (nVerts == 0 || !pData || !DecodeFvf(m_state.fvf, layout) || Stride < layout.nStride)
-        return Invalid(
-            "DrawPrimitiveUP: unknown type, no primitives, no data or a stride shorter than the format");
+    if (nVerts == 0 || !pData) return Invalid("DrawPrimitiveUP: unknown type, no primitives or no data");
     CDrawCall d{"DrawPrimitiveUP",
                 Type,
                 PrimitiveCount,
@@ -775,6 +917,9 @@ HRESULT CDeviceFront::DrawPrimitiveUP(D3DPRIMITIVETYPE Type, UINT PrimitiveCount
                 0,
                 0,
                 0};
+    UINT nMinStride = 0;
+    if (const char* szWhy = BindDrawSides(d, &nMinStride)) return Invalid(szWhy);
+    if (Stride < nMinStride) return Invalid("DrawPrimitiveUP: a stride shorter than the format");
     const HRESULT hr = SubmitDraw(d);
     if (SUCCEEDED(hr)) UnsetUserPointerSources(false);
     return hr;
@@ -785,16 +930,12 @@ HRESULT CDeviceFront::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVert
                                              const void* pIndexData, D3DFORMAT IndexDataFormat,
                                              const void* pVertexData, UINT Stride) {
     if (!OnDeviceThread("DrawIndexedPrimitiveUP")) return D3DERR_INVALIDCALL;
-    CFvfLayout layout;
     const UINT nIdx = IsPrimitiveType(Type) ? VertexCountFor(Type, PrimitiveCount) : 0;
     if (nIdx == 0 || NumVertexIndices == 0 || !pIndexData || !pVertexData ||
-        !DecodeFvf(m_state.fvf, layout) || Stride < layout.nStride ||
         (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32))
         return Invalid("DrawIndexedPrimitiveUP: bad type, count, data, stride or index format");
     if (NumVertexIndices > UINT_MAX - MinVertexIndex)
         return Invalid("DrawIndexedPrimitiveUP: vertex range wraps around");
-    if (!IndicesInRange(pIndexData, IndexDataFormat, nIdx, MinVertexIndex, NumVertexIndices))
-        return Invalid("DrawIndexedPrimitiveUP: an index outside the vertex range");
     CDrawCall d{"DrawIndexedPrimitiveUP",
                 Type,
                 PrimitiveCount,
@@ -810,6 +951,12 @@ HRESULT CDeviceFront::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE Type, UINT MinVert
                 nIdx,
                 MinVertexIndex,
                 MinVertexIndex + NumVertexIndices - 1};
+    UINT nMinStride = 0;
+    if (const char* szWhy = BindDrawSides(d, &nMinStride)) return Invalid(szWhy);
+    if (Stride < nMinStride)
+        return Invalid("DrawIndexedPrimitiveUP: bad type, count, data, stride or index format");
+    if (!IndicesInRange(pIndexData, IndexDataFormat, nIdx, MinVertexIndex, NumVertexIndices))
+        return Invalid("DrawIndexedPrimitiveUP: an index outside the vertex range");
     const HRESULT hr = SubmitDraw(d);
     if (SUCCEEDED(hr)) UnsetUserPointerSources(true);
     return hr;
@@ -863,6 +1010,15 @@ void SimulateDeviceLost(IDirect3DDevice8* pDevice) {
 void RestoreLostDevice(IDirect3DDevice8* pDevice) {
     if (auto* p = dynamic_cast<CDeviceFront*>(pDevice); p && p->TestCooperativeLevel() == D3DERR_DEVICELOST)
         p->SetLost(2);
+}
+
+size_t LinkedProgramCount(IDirect3DDevice8* pDevice) {
+    auto* p = dynamic_cast<CDeviceFront*>(pDevice);
+    return p ? p->BackendProgramCount() : 0;
+}
+
+void SetReportedShaderVersions(IDirect3DDevice8* pDevice, DWORD nVertexVersion, DWORD nPixelVersion) {
+    if (auto* p = dynamic_cast<CDeviceFront*>(pDevice)) p->SetShaderVersions(nVertexVersion, nPixelVersion);
 }
 
 void SetDiagnosticChecks(IDirect3DDevice8* pDevice, bool bOn) {

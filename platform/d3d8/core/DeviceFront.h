@@ -5,6 +5,7 @@
 // front calls only after the arguments passed every check.
 #include "core/DepthSurface.h"
 #include "core/Resources.h"
+#include "core/ShaderTable.h"
 
 #include <kv/d3d8/CallLog.h>
 
@@ -29,6 +30,9 @@ struct CDrawCall {
     UINT nIndices;
     UINT nMinIndex;      // indexed draws: the smallest and largest index the draw reads (before
     UINT nMaxIndex = 0;  // the base vertex), for glDrawRangeElements
+    UINT nReadSize = 0;  // bytes one vertex reads from its start: the FVF stride or the declaration's size
+    std::shared_ptr<const CShaderObject> pVertexShader = nullptr;  // null: the FVF in the state
+    std::shared_ptr<const CShaderObject> pPixelShader = nullptr;   // null: the texture stages
 };
 
 void SetDefaultState(CDeviceState& s, bool bAutoDepth);
@@ -94,11 +98,23 @@ public:
     HRESULT SetVertexShader(DWORD Handle) override;
     HRESULT GetVertexShader(DWORD* pHandle) override;
     HRESULT SetPixelShader(DWORD Handle) override;
+    HRESULT GetPixelShader(DWORD* pHandle) override;
+    HRESULT CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                               DWORD Usage) override;
+    HRESULT CreatePixelShader(const DWORD* pFunction, DWORD* pHandle) override;
+    HRESULT DeleteVertexShader(DWORD Handle) override;
+    HRESULT DeletePixelShader(DWORD Handle) override;
+    HRESULT SetVertexShaderConstant(DWORD Register, const void* pConstantData, DWORD ConstantCount) override;
+    HRESULT SetPixelShaderConstant(DWORD Register, const void* pConstantData, DWORD ConstantCount) override;
     HRESULT SetClipPlane(DWORD Index, const float* pPlane) override;
     HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
 
     void SetLost(int nLost) { m_nLost.store(nLost, std::memory_order_release); }
+    void SetShaderVersions(DWORD nVertex, DWORD nPixel) {
+        m_nReportVertex.store(nVertex);
+        m_nReportPixel.store(nPixel);
+    }
     [[nodiscard]] CCallLog* Log() { return m_pLog.get(); }
     [[nodiscard]] CResourceAudit Audit();
     [[nodiscard]] const std::shared_ptr<CDeviceShared>& Shared() const { return m_shared; }
@@ -106,6 +122,7 @@ public:
         (void)nBudget;
         return 0;
     }
+    [[nodiscard]] virtual size_t BackendProgramCount() const { return 0; }
     // 0xAARRGGBB, top row first, of the back buffer.
     virtual bool BackendReadBackBuffer(std::vector<uint32_t>& argb, UINT& w, UINT& h) = 0;
     // The same for a render-target texture (device thread).
@@ -113,7 +130,7 @@ public:
 
 protected:
     virtual void BackendBeginScene() {}
-    virtual void BackendClear(const RECT& rect, DWORD flags, D3DCOLOR color, float z) = 0;
+    virtual void BackendClear(const RECT& rect, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void BackendDraw(const CDrawCall& draw) = 0;
     virtual void BackendPresent() = 0;
     virtual void BackendReset() = 0;  // after the front has reset its state and the back-buffer size
@@ -124,6 +141,9 @@ protected:
     [[nodiscard]] bool OnDeviceThread(const char* szMethod);
     void LogCall(const char* szMethod, DWORD a = 0, DWORD b = 0, DWORD c = 0);
     HRESULT SubmitDraw(CDrawCall& draw);
+    // The vertex and pixel sides of the next draw: sets draw.nReadSize and the shader objects, and
+    // *pnMinStride to the least stride the vertex side accepts. Null when they can draw, else why not.
+    [[nodiscard]] const char* BindDrawSides(CDrawCall& draw, UINT* pnMinStride);
     void ResetState();
     void ReleaseBindings();  // textures, streams, and the targets back to the back buffer and auto depth
     // The texture drawn into, or nullptr while drawing into the back buffer.
@@ -146,6 +166,9 @@ protected:
     CSurface8* m_pRenderTarget = nullptr;    // holds a reference: the back buffer or a target texture's level
     CDepthSurface8* m_pDepth = nullptr;      // holds a reference; nullptr draws without depth
     std::atomic<int> m_nLost{0};             // 0 ok, 1 lost, 2 not reset
+    CShaderTable m_shaders;
+    std::atomic<DWORD> m_nReportVertex;  // shader versions in the caps, and the highest created
+    std::atomic<DWORD> m_nReportPixel;
     bool m_bInScene = false;
     int m_nCursorShown = 0;
 

@@ -13,14 +13,6 @@ bool ReadsTexture(DWORD arg) {
     return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
 }
 
-// Whether an operation reads the stage's texture through its arguments a0, a1, a2 or itself.
-bool OpReadsTexture(DWORD op, DWORD a0, DWORD a1, DWORD a2) {
-    if (op == D3DTOP_DISABLE) return false;
-    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
-    return (op != D3DTOP_SELECTARG2 && ReadsTexture(a1)) || (op != D3DTOP_SELECTARG1 && ReadsTexture(a2)) ||
-           ((op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP) && ReadsTexture(a0));
-}
-
 uint8_t B(DWORD v) {
     return static_cast<uint8_t>(v);
 }
@@ -82,25 +74,20 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
             k.fog = kFogSpecular;
         }
     }
+    k.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     k.clipMask = k.rhw ? 0 : B(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
-    k.alphaFunc = rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS ? B(rs[D3DRS_ALPHAFUNC]) : 0;
+    k.alphaFunc =
+        rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS ? B(rs[D3DRS_ALPHAFUNC]) : 0;
     for (int i = 0; i < kFfStages; ++i) {
         const DWORD* t = s.tss[i];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
         const bool bTex = abTexture[i];
         // A stage without a texture whose first colour argument is the texture ends the cascade
-        // there (the rule Direct3D documents); one that reads the texture elsewhere passes the
-        // current colour through (what drivers do). Either way an untextured quad shows its colour.
+        // there (the rule Direct3D documents), so an untextured quad shows its colour. Any other
+        // stage runs its colour and alpha operations apart, an unbound texture reading (0, 0, 0, 1).
         if (!bTex && ReadsTexture(t[D3DTSS_COLORARG1])) break;
         CStageKey& st = k.stages[i];
         k.stageCount = B(i + 1);
-        const bool bReadsTexture =
-            OpReadsTexture(t[D3DTSS_COLOROP], t[D3DTSS_COLORARG0], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]) ||
-            OpReadsTexture(t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG0], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
-        if (!bTex && bReadsTexture) {
-            st.passThrough = 1;
-            continue;
-        }
         st.colorOp = B(t[D3DTSS_COLOROP]);
         st.colorArg0 = B(t[D3DTSS_COLORARG0]);
         st.colorArg1 = B(t[D3DTSS_COLORARG1]);
@@ -158,8 +145,11 @@ std::string Uniform(int u) {
     return s + ";\n";
 }
 
+// Flat shading carries the colours in GL's own colour varyings, the ones its flat shade model
+// takes from the first vertex; smooth shading in our own.
 std::string Varyings(const CStateKey& k) {
-    std::string s = "varying vec4 v_diffuse;\nvarying vec4 v_specular;\nvarying float v_fog;\n";
+    std::string s = k.flatShade ? "varying float v_fog;\n"
+                                : "varying vec4 v_diffuse;\nvarying vec4 v_specular;\nvarying float v_fog;\n";
     for (int i = 0; i < k.stageCount; ++i)
         if (k.stages[i].hasTexture) s += "varying vec4 v_tex" + N(i) + ";\n";
     for (int i = 0; i < kFfClipPlanes; ++i)
@@ -194,8 +184,9 @@ std::string ColorOf(uint8_t src, const std::string& material) {
 // + diffuse × Σ diffuse·(N·L) + specular × Σ specular·(N·H)^power, each light scaled by its
 // attenuation and spot factor; colours clamped to 0..1.
 std::string Lighting(const CStateKey& k) {
-    std::string s = "    vec3 ambSum = u_globalAmbient.rgb;\n    vec3 difSum = vec3(0.0);\n"
-                    "    vec3 speSum = vec3(0.0);\n";
+    std::string s =
+        "    vec3 ambSum = u_globalAmbient.rgb;\n    vec3 difSum = vec3(0.0);\n"
+        "    vec3 speSum = vec3(0.0);\n";
     // The vertex-to-eye vector; without a local viewer, straight back along camera z.
     const std::string view = k.localViewer ? "-normalize(ev)" : "vec3(0.0, 0.0, -1.0)";
     for (int i = 0; i < k.lightCount; ++i) {
@@ -204,28 +195,41 @@ std::string Lighting(const CStateKey& k) {
         if (k.lightTypes[i] == D3DLIGHT_DIRECTIONAL) {
             s += "        vec3 L = -u_lightDir[" + n + "];\n        float att = 1.0;\n";
         } else {
-            s += "        vec3 d = u_lightPos[" + n + "] - ev;\n        float dist = length(d);\n"
-                 "        vec3 L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
-                 "        vec4 ka = u_lightAtt[" + n + "];\n"
-                 "        float att = dist <= ka.w ? 1.0 / max(ka.x + ka.y * dist + ka.z * dist * dist, 1e-6) "
-                 ": 0.0;\n";
+            s +=
+                "        vec3 d = u_lightPos[" + n +
+                "] - ev;\n        float dist = length(d);\n"
+                "        vec3 L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
+                "        vec4 ka = u_lightAtt[" +
+                n +
+                "];\n"
+                "        float att = dist <= ka.w ? 1.0 / max(ka.x + ka.y * dist + ka.z * dist * dist, 1e-6) "
+                ": 0.0;\n";
             if (k.lightTypes[i] == D3DLIGHT_SPOT)
-                s += "        vec3 sp = u_lightSpot[" + n + "];\n"
-                     "        float rho = dot(-L, u_lightDir[" + n + "]);\n"
-                     "        att *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow(clamp((rho - sp.y) / max(sp.x - "
+                s += "        vec3 sp = u_lightSpot[" + n +
+                     "];\n"
+                     "        float rho = dot(-L, u_lightDir[" +
+                     n +
+                     "]);\n"
+                     "        att *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow(clamp((rho - sp.y) / "
+                     "max(sp.x - "
                      "sp.y, 1e-6), 0.0, 1.0), sp.z));\n";
         }
         s += "        float nl = max(dot(N, L), 0.0);\n"
-             "        ambSum += att * u_lightAmbient[" + n + "].rgb;\n"
-             "        difSum += att * nl * u_lightDiffuse[" + n + "].rgb;\n";
+             "        ambSum += att * u_lightAmbient[" +
+             n +
+             "].rgb;\n"
+             "        difSum += att * nl * u_lightDiffuse[" +
+             n + "].rgb;\n";
         if (k.specularEnable)
-            s += "        if (nl > 0.0) {\n            vec3 H = normalize(" + view + " + L);\n"
-                 "            speSum += att * pow(max(dot(N, H), 0.0), u_matPower) * u_lightSpecular[" + n +
-                 "].rgb;\n        }\n";
+            s += "        if (nl > 0.0) {\n            vec3 H = normalize(" + view +
+                 " + L);\n"
+                 "            speSum += att * pow(max(dot(N, H), 0.0), u_matPower) * u_lightSpecular[" +
+                 n + "].rgb;\n        }\n";
         s += "    }\n";
     }
     const std::string cd = ColorOf(k.diffuseSrc, "u_matDiffuse"), ca = ColorOf(k.ambientSrc, "u_matAmbient"),
-                      cs = ColorOf(k.specularSrc, "u_matSpecular"), ce = ColorOf(k.emissiveSrc, "u_matEmissive");
+                      cs = ColorOf(k.specularSrc, "u_matSpecular"),
+                      ce = ColorOf(k.emissiveSrc, "u_matEmissive");
     s += "    v_diffuse = vec4(clamp(" + ce + ".rgb + " + ca + ".rgb * ambSum + " + cd +
          ".rgb * difSum, 0.0, 1.0), clamp(" + cd + ".a, 0.0, 1.0));\n";
     s += "    v_specular = vec4(clamp(" + cs + ".rgb * speSum, 0.0, 1.0), clamp(" + cs + ".a, 0.0, 1.0));\n";
@@ -272,6 +276,7 @@ std::string GenerateVertexShader(const CStateKey& k) {
     }
     s += Varyings(k);
     s += "void main() {\n    vec4 c;\n";
+    if (k.flatShade) s += "    vec4 v_diffuse;\n    vec4 v_specular;\n";
     s += std::string("    vec4 diffuseIn = ") + (k.hasDiffuse ? "a_diffuse.bgra" : "vec4(1.0)") + ";\n";
     s += std::string("    vec4 specularIn = ") + (k.hasSpecular ? "a_specular.bgra" : "vec4(0.0)") + ";\n";
     if (k.rhw) {
@@ -284,26 +289,32 @@ std::string GenerateVertexShader(const CStateKey& k) {
         if (bEye) s += "    vec3 ev = (u_worldView * p).xyz;\n";
         if (bNormal) {
             if (k.hasNormal)
-                s += std::string("    vec3 N = ") + (k.normalizeNormals ? "normalize(u_normalMat * a_normal)" : "u_normalMat * a_normal") + ";\n";
+                s += std::string("    vec3 N = ") +
+                     (k.normalizeNormals ? "normalize(u_normalMat * a_normal)" : "u_normalMat * a_normal") +
+                     ";\n";
             else
                 s += "    vec3 N = vec3(0.0);\n";  // lit without normals: ambient and emissive only
         }
         if (k.clipMask) {
             s += "    vec4 wp = u_world * p;\n";
             for (int i = 0; i < kFfClipPlanes; ++i)
-                if (k.clipMask & (1 << i)) s += "    v_clip" + N(i) + " = dot(u_clipPlane[" + N(i) + "], wp);\n";
+                if (k.clipMask & (1 << i))
+                    s += "    v_clip" + N(i) + " = dot(u_clipPlane[" + N(i) + "], wp);\n";
         }
     }
     // Flip y (memory row 0 is the top), move Direct3D's integer pixel centres onto GL's
     // half-integer ones, and map depth 0..1 to -1..1. The one place the conventions meet.
-    s += "    gl_Position = vec4(c.x + c.w / u_viewport.z, -c.y + c.w / u_viewport.w, 2.0 * c.z - c.w, c.w);\n";
+    s += "    gl_Position = vec4(c.x + c.w / u_viewport.z, -c.y + c.w / u_viewport.w, 2.0 * c.z - c.w, "
+         "c.w);\n";
     if (k.lighting)
         s += Lighting(k);
     else
         s += "    v_diffuse = diffuseIn;\n    v_specular = specularIn;\n";
     switch (k.fog) {
         case kFogVertex:
-            s += "    v_fog = clamp(" + FogFactor(k.fogMode, k.fogRange ? "length(ev)" : "ev.z") + ", 0.0, 1.0);\n";
+            // Direct3D measures the absolute eye depth (or, with range fog, the distance).
+            s += "    v_fog = clamp(" + FogFactor(k.fogMode, k.fogRange ? "length(ev)" : "abs(ev.z)") +
+                 ", 0.0, 1.0);\n";
             break;
         case kFogTable:
             s += k.fogUsesZ ? "    v_fog = c.z / c.w;\n" : "    v_fog = c.w;\n";
@@ -329,7 +340,8 @@ std::string GenerateVertexShader(const CStateKey& k) {
                 break;
             case 3:
                 // The eye-to-vertex vector reflected about the normal, in left-handed camera space.
-                t = k.localViewer ? "vec4(reflect(normalize(ev), N), 1.0)" : "vec4(reflect(vec3(0.0, 0.0, 1.0), N), 1.0)";
+                t = k.localViewer ? "vec4(reflect(normalize(ev), N), 1.0)"
+                                  : "vec4(reflect(vec3(0.0, 0.0, 1.0), N), 1.0)";
                 break;
             default:
                 t = PaddedSet(k, st.texCoordSet);
@@ -344,6 +356,7 @@ std::string GenerateVertexShader(const CStateKey& k) {
             s += "    v_tex" + n + " = " + t + ";\n";
         }
     }
+    if (k.flatShade) s += "    gl_FrontColor = v_diffuse;\n    gl_FrontSecondaryColor = v_specular;\n";
     s += "}\n";
     return s;
 }
@@ -453,17 +466,17 @@ std::string GenerateFragmentShader(const CStateKey& k) {
     s += Varyings(k);
     for (int i = 0; i < k.stageCount; ++i)
         if (k.stages[i].hasTexture)
-            s += std::string(k.stages[i].cube ? "uniform samplerCube" : "uniform sampler2D") + " u_tex" + N(i) + ";\n";
+            s += std::string(k.stages[i].cube ? "uniform samplerCube" : "uniform sampler2D") + " u_tex" +
+                 N(i) + ";\n";
     s += "void main() {\n";
-    for (int i = 0; i < kFfClipPlanes; ++i)
-        if (k.clipMask & (1 << i)) s += "    if (v_clip" + N(i) + " < 0.0) discard;\n";
+    s += FfClipDiscards(k);
+    if (k.flatShade) s += "    vec4 v_diffuse = gl_Color;\n    vec4 v_specular = gl_SecondaryColor;\n";
     s += "    vec4 cur = v_diffuse;\n    vec4 temp = vec4(0.0);\n";
     for (int i = 0; i < k.stageCount; ++i) {
         const CStageKey& st = k.stages[i];
-        if (st.passThrough) continue;
         const std::string n = N(i);
         s += "    {\n";
-        if (st.hasTexture) s += "        vec4 tex" + n + " = " + Sample(st, i) + ";\n";
+        s += "        vec4 tex" + n + " = " + (st.hasTexture ? Sample(st, i) : "vec4(0.0, 0.0, 0.0, 1.0)") + ";\n";
         s += "        vec4 r;\n        r.rgb = (" +
              Op(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i), Arg(st.colorArg2, i), i) + ").rgb;\n";
         if (st.colorOp == D3DTOP_DOTPRODUCT3)  // the dot product goes to every channel, alpha too
@@ -472,10 +485,28 @@ std::string GenerateFragmentShader(const CStateKey& k) {
             s += "        r.a = cur.a;\n";
         else
             s += "        r.a = (" +
-                 Op(st.alphaOp, Arg(st.alphaArg0, i), Arg(st.alphaArg1, i), Arg(st.alphaArg2, i), i) + ").a;\n";
+                 Op(st.alphaOp, Arg(st.alphaArg0, i), Arg(st.alphaArg1, i), Arg(st.alphaArg2, i), i) +
+                 ").a;\n";
         s += std::string("        ") + (st.resultTemp ? "temp" : "cur") + " = clamp(r, 0.0, 1.0);\n    }\n";
     }
     if (k.specularEnable) s += "    cur.rgb = clamp(cur.rgb + v_specular.rgb, 0.0, 1.0);\n";
+    s += FfFragmentEpilogue(k);
+    return s;
+}
+
+std::string FfUniformDeclaration(int u) {
+    return Uniform(u);
+}
+
+std::string FfClipDiscards(const CStateKey& k) {
+    std::string s;
+    for (int i = 0; i < kFfClipPlanes; ++i)
+        if (k.clipMask & (1 << i)) s += "    if (v_clip" + N(i) + " < 0.0) discard;\n";
+    return s;
+}
+
+std::string FfFragmentEpilogue(const CStateKey& k) {
+    std::string s;
     if (k.fog == kFogTable)
         s += "    float f = clamp(" + FogFactor(k.fogMode, "v_fog") + ", 0.0, 1.0);\n";
     else if (k.fog != kFogNone)
@@ -491,6 +522,44 @@ std::string GenerateFragmentShader(const CStateKey& k) {
     }
     s += "    gl_FragColor = cur;\n}\n";
     return s;
+}
+
+std::string FfFragmentUniforms(const CStateKey& k) {
+    std::string s;
+    if (k.alphaFunc) s += Uniform(kUAlphaRef);
+    if (k.fog != kFogNone) s += Uniform(kUFogColor);
+    if (k.fog == kFogTable) s += Uniform(kUFog);
+    return s;
+}
+
+CStateKey BuildPixelShaderVertexKey(const CDeviceState& s, unsigned nCoordMask) {
+    bool abAll[kD3DMaxStages];
+    for (bool& b : abAll) b = true;
+    CDeviceState copy = s;
+    // Each stage whose coordinates the pixel shader reads keeps its coordinate index, generation
+    // and transform; what the stages would compute is the pixel shader's business.
+    for (DWORD i = 0; i < kD3DMaxStages; ++i) {
+        copy.tss[i][D3DTSS_COLOROP] = (nCoordMask >> i) ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        copy.tss[i][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        copy.tss[i][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+        copy.tss[i][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        copy.tss[i][D3DTSS_RESULTARG] = D3DTA_CURRENT;
+    }
+    CStateKey k = BuildStateKey(copy, abAll);
+    for (int i = 0; i < k.stageCount; ++i) {
+        CStageKey& st = k.stages[i];
+        const bool bRead = (nCoordMask >> i) & 1u;
+        st.colorOp = st.colorArg0 = st.colorArg1 = st.colorArg2 = 0;
+        st.alphaOp = st.alphaArg0 = st.alphaArg1 = st.alphaArg2 = 0;
+        st.resultTemp = 0;
+        st.cube = 0;
+        if (!bRead) {
+            const CStageKey none{};
+            st = none;
+        }
+    }
+    k.specularEnable = 0;
+    return k;
 }
 
 }  // namespace platform::d3d

@@ -28,11 +28,10 @@ enum EFfFog : uint8_t {
 };
 
 struct CStageKey {
-    uint8_t passThrough;  // no texture, and an argument other than COLORARG1 reads it: CURRENT passes
     uint8_t colorOp, colorArg0, colorArg1, colorArg2;
     uint8_t alphaOp, alphaArg0, alphaArg1, alphaArg2;
     uint8_t resultTemp;      // RESULTARG TEMP
-    uint8_t hasTexture;      // a texture is bound and sampled
+    uint8_t hasTexture;      // a texture is bound and sampled; without one the stage reads (0, 0, 0, 1)
     uint8_t texCoordSet;     // vertex set read when texGen is 0
     uint8_t texGen;          // TEXCOORDINDEX high word: 0 set, 1 normal, 2 position, 3 reflection
     uint8_t transformCount;  // D3DTTFF_COUNTn, 0..4
@@ -53,14 +52,15 @@ struct CStateKey {
     uint8_t normalizeNormals;
     uint8_t specularEnable;  // SPECULARENABLE: lit specular computed and added after the stages
     uint8_t localViewer;
-    uint8_t fog;        // EFfFog
-    uint8_t fogMode;    // D3DFOG_LINEAR, EXP or EXP2 for kFogVertex and kFogTable
-    uint8_t fogRange;   // vertex fog by distance rather than depth
-    uint8_t fogUsesZ;   // table fog on device z: the projection is not W-friendly
-    uint8_t clipMask;   // CLIPPLANEENABLE bits 0-5
-    uint8_t alphaFunc;  // 0 when the alpha test is off, else D3DCMP_*
+    uint8_t fog;         // EFfFog
+    uint8_t fogMode;     // D3DFOG_LINEAR, EXP or EXP2 for kFogVertex and kFogTable
+    uint8_t fogRange;    // vertex fog by distance rather than by the absolute eye depth
+    uint8_t fogUsesZ;    // table fog on device z: the projection is not W-friendly
+    uint8_t clipMask;    // CLIPPLANEENABLE bits 0-5
+    uint8_t alphaFunc;   // 0 when the alpha test is off, else D3DCMP_*
     uint8_t stageCount;  // stages evaluated: before the first COLOROP DISABLE or texture-less skip
-    uint8_t pad[2];
+    uint8_t flatShade;   // SHADEMODE FLAT: each primitive takes its first vertex's colours
+    uint8_t pad[1];
     CStageKey stages[kFfStages];
 
     bool operator==(const CStateKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
@@ -83,5 +83,17 @@ struct CStateKeyHash {
 // u_tex0..7 on texture units 0..7.
 [[nodiscard]] std::string GenerateVertexShader(const CStateKey& key);
 [[nodiscard]] std::string GenerateFragmentShader(const CStateKey& key);
+
+// Pieces the shader translators share with the fixed function, so both sides meet on the same
+// varyings and uniforms: a uniform's declaration, the clip-plane discards, the fragment uniforms
+// of fog and the alpha test, and the end of a fragment program (fog, alpha test and the write of
+// `cur`).
+[[nodiscard]] std::string FfUniformDeclaration(int u);
+[[nodiscard]] std::string FfClipDiscards(const CStateKey& key);
+[[nodiscard]] std::string FfFragmentUniforms(const CStateKey& key);
+[[nodiscard]] std::string FfFragmentEpilogue(const CStateKey& key);
+// The fixed-function vertex key under a pixel shader: stage operations drop out; the stages in
+// nCoordMask (bit i: stage i) keep their coordinate index, generation and transform.
+[[nodiscard]] CStateKey BuildPixelShaderVertexKey(const CDeviceState& s, unsigned nCoordMask);
 
 }  // namespace platform::d3d

@@ -92,6 +92,23 @@ void CGlBuffers::BindAttributes(const CVertexInputs& in, const CFvfLayout& l, UI
         enable(in.tex[i], l.anTexOffset[i], l.anTexSize[i], GL_FLOAT, GL_FALSE);
 }
 
+void CGlBuffers::BindDeclaration(const GLint aV[16], const CVertexDecl& decl, UINT nStride,
+                                 size_t nBaseOffset) {
+    for (int i = 0; i < decl.nElements; ++i) {
+        const CVertexElement& e = decl.elements[i];
+        const GLint loc = aV[e.reg];
+        if (loc < 0 || m_nEnabled == m_enabled.size()) continue;
+        glEnableVertexAttribArray(static_cast<GLuint>(loc));
+        // Missing components read 0 and w reads 1, as GL fills them; colours are BGRA bytes.
+        const bool bColor = e.type == D3DVSDT_D3DCOLOR;
+        glVertexAttribPointer(static_cast<GLuint>(loc), DeclTypeComponents(e.type),
+                              bColor ? GL_UNSIGNED_BYTE : GL_FLOAT, bColor ? GL_TRUE : GL_FALSE,
+                              static_cast<GLsizei>(nStride),
+                              reinterpret_cast<const void*>(nBaseOffset + e.offset));
+        m_enabled[m_nEnabled++] = loc;
+    }
+}
+
 void CGlBuffers::DisableAttributes() {
     for (size_t i = 0; i < m_nEnabled; ++i) glDisableVertexAttribArray(static_cast<GLuint>(m_enabled[i]));
     m_nEnabled = 0;

@@ -3,6 +3,7 @@
 // change (the whole store the first time, then the range the locks covered, on a fresh store after
 // a DISCARD), the streaming rings behind the UP draws, and the vertex attributes of a flexible
 // vertex format. Device thread only.
+#include "core/Declaration.h"
 #include "core/Fvf.h"
 #include "core/Resources.h"
 
@@ -54,6 +55,8 @@ public:
     }
     // Points the program's inputs at the vertices from nBaseOffset of the bound GL_ARRAY_BUFFER.
     void BindAttributes(const CVertexInputs& in, const CFvfLayout& l, UINT nStride, size_t nBaseOffset);
+    // The same for a vertex shader's declaration: aV[r] is the location of input register r.
+    void BindDeclaration(const GLint aV[16], const CVertexDecl& decl, UINT nStride, size_t nBaseOffset);
     void DisableAttributes();
 
 private:

@@ -11,6 +11,7 @@
 #include "gl/GlFixedProgram.h"
 #include "gl/GlFixedState.h"
 #include "gl/GlTargets.h"
+#include "shader/ShaderGlsl.h"
 
 #include <kv/d3d8/Formats.h>
 #include <kv/sdl/SdlBridge.h>
@@ -113,9 +114,12 @@ public:
         return true;
     }
 
+    size_t BackendProgramCount() const override { return m_programs.Size(); }
+
     size_t BackendFlushUploads(size_t nBudget) override {
         if (!OnDeviceThread("FlushUploads")) return 0;
         DeletePending();
+        ForgetDeletedShaders();
         size_t nDone = 0;
         std::lock_guard<std::mutex> lock(m_shared->m_mutex);
         for (CResourceBase* p : m_shared->m_live) {
@@ -134,8 +138,9 @@ public:
 protected:
     void BackendBeginScene() override { (void)BackendFlushUploads(kDefaultFlushBudget); }
 
-    void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float z) override {
+    void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
         if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
+        (void)m_targets.TakeStateTouched();  // the clear below forgets the fixed state anyway
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         GLbitfield mask = 0;
@@ -149,33 +154,46 @@ protected:
             glClearDepth(z);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
+        if (flags & D3DCLEAR_STENCIL) {
+            glStencilMask(0xFF);
+            glClearStencil(static_cast<GLint>(stencil & 0xFF));
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
         m_fixed.Invalidate();  // masks were forced on for the clear
     }
 
     void BackendDraw(const CDrawCall& d) override {
-        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
         bool abTexture[kD3DMaxStages] = {};
         for (DWORD i = 0; i < kD3DMaxStages; ++i)  // uploads first: they use texture unit 0
             if (CTexture8* t = AsTexture(m_apTextures[i]))
                 UploadTexture(*t);
             else if (CCubeTexture8* c = AsCubeTexture(m_apTextures[i]))
                 UploadCubeTexture(*c);
+        // The target after the uploads: a target texture made for sampling binds its own
+        // framebuffer to clear it.
+        if (!m_targets.Bind(*m_pRenderTarget, m_pDepth)) return;
+        if (m_targets.TakeStateTouched()) m_fixed.Invalidate();                 // a new target was cleared
         if (m_targets.TakeTextureUnitsTouched()) m_fixed.InvalidateSamplers();  // a target texture was made
         for (DWORD i = 0; i < kD3DMaxStages; ++i) abTexture[i] = BindTexture(i);
+        ForgetDeletedShaders();
+        if (d.pVertexShader || d.pPixelShader) {
+            DrawWithShaders(d, abTexture);
+            return;
+        }
         CStateKey key = BuildStateKey(m_state, abTexture);
         for (int i = 0; i < key.stageCount; ++i)
             key.stages[i].cube = abTexture[i] && AsCubeTexture(m_apTextures[i]) != nullptr;
         CFfProgram* prog = m_programs.Get(key);
         if (!prog) return;
         m_programs.Use(*prog, m_state, key);
-        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()));
+        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()), key.rhw != 0);
         ApplyViewport();
 
         CFvfLayout layout;
         if (!DecodeFvf(m_state.fvf, layout)) return;
-        DrawVertices(*prog, layout, d);
+        DrawVertices(*prog, &layout, nullptr, d);
     }
 
     void BackendPresent() override {
@@ -328,6 +346,67 @@ private:
         return true;
     }
 
+    // Programs made with shaders deleted since the last draw go; their handles never come back.
+    void ForgetDeletedShaders() {
+        for (const auto& [handle, bPixel] : m_shaders.TakeRemoved()) m_programs.ForgetShader(handle, bPixel);
+    }
+
+    // A draw with a shader on either side. The key keeps only what the fixed-function side still
+    // decides, so states a shader replaces add no program.
+    void DrawWithShaders(const CDrawCall& d, const bool abTexture[kD3DMaxStages]) {
+        CProgramKey key;
+        std::memset(&key, 0, sizeof key);
+        if (d.pPixelShader) {
+            key.ff = BuildPixelShaderVertexKey(m_state, PixelShaderCoordMask(d.pPixelShader->ir));
+            const unsigned nSampled = PixelShaderSamplerMask(d.pPixelShader->ir);
+            for (DWORD i = 0; i < 8; ++i)
+                if ((nSampled & (1u << i)) && abTexture[i])
+                    key.samplers[i] = AsCubeTexture(m_apTextures[i]) ? kSamplerCube : kSampler2D;
+            key.ps = d.pPixelShader->handle;
+        } else {
+            key.ff = BuildStateKey(m_state, abTexture);
+            for (int i = 0; i < key.ff.stageCount; ++i)
+                key.ff.stages[i].cube = abTexture[i] && AsCubeTexture(m_apTextures[i]) != nullptr;
+        }
+        // Shader pairs pass colours in our own varyings, so flat shading (GL's colour varyings)
+        // does not reach them: they shade smoothly.
+        key.ff.flatShade = 0;
+        if (d.pVertexShader) {
+            CStateKey& k = key.ff;
+            const CStateKey fresh{};
+            k.rhw = k.hasNormal = k.hasDiffuse = k.hasSpecular = k.texCount = 0;
+            std::memcpy(k.texSize, fresh.texSize, sizeof k.texSize);
+            k.lighting = k.lightCount = 0;
+            std::memcpy(k.lightTypes, fresh.lightTypes, sizeof k.lightTypes);
+            k.diffuseSrc = k.ambientSrc = k.specularSrc = k.emissiveSrc = 0;
+            k.normalizeNormals = k.specularEnable = k.localViewer = k.fogRange = 0;
+            for (CStageKey& st : k.stages)
+                st.texCoordSet = st.texGen = st.transformCount = st.matrix = st.projected = 0;
+            // The fog factor is the shader's oFog unless table fog works from the depth.
+            const DWORD* rs = m_state.rs;
+            if (!rs[D3DRS_FOGENABLE]) {
+                k.fog = kFogNone;
+                k.fogMode = 0;
+            } else if (rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE) {
+                k.fog = kFogVertex;
+                k.fogMode = 0;
+            }
+            k.clipMask = static_cast<uint8_t>(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
+            key.vs = d.pVertexShader->handle;
+        }
+        CFfProgram* prog = m_programs.GetShader(key, d.pVertexShader.get(), d.pPixelShader.get());
+        if (!prog) return;
+        m_programs.UseShader(*prog, m_state, key.ff);
+        m_fixed.ApplyRenderState(m_state, HasAlpha(TargetFormat()), key.ff.rhw != 0);
+        ApplyViewport();
+        if (d.pVertexShader) {
+            DrawVertices(*prog, nullptr, &d.pVertexShader->decl, d);
+        } else {
+            CFvfLayout layout;
+            if (DecodeFvf(m_state.fvf, layout)) DrawVertices(*prog, &layout, nullptr, d);
+        }
+    }
+
     void ApplyViewport() {
         const D3DVIEWPORT8& vp = m_state.viewport;
         glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
@@ -338,7 +417,8 @@ private:
     // Vertex and index data of a draw: user-pointer bytes through the streaming rings, buffers
     // brought up to date first. The base vertex of SetIndices moves the attribute pointers, so no
     // base-vertex draw call is needed.
-    void DrawVertices(const CFfProgram& prog, const CFvfLayout& layout, const CDrawCall& d) {
+    void DrawVertices(const CFfProgram& prog, const CFvfLayout* pLayout, const CVertexDecl* pDecl,
+                      const CDrawCall& d) {
         const GLenum mode = PrimitiveMode(d.type);
         const bool bIndexed = d.pIndices || d.pIndexBuffer;
         const GLenum indexType = d.indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
@@ -347,7 +427,16 @@ private:
         if (d.pVertices) {
             // Indexed: vertices 0 .. the largest index, as the caller's indices count from there.
             const size_t nCount = bIndexed ? static_cast<size_t>(d.nMaxIndex) + 1 : d.nVertices;
-            nVertexBase = m_buffers.StreamVertices(d.pVertices, nCount * d.nStride);
+            const size_t nBytes = nCount * d.nStride;
+            if (d.nReadSize > d.nStride) {
+                // A declaration wider than the stride reads past the caller's last vertex: exactly
+                // the caller's bytes are copied, and the rest reads zeros.
+                m_padded.assign(d.pVertices, d.pVertices + nBytes);
+                m_padded.resize(nBytes + (d.nReadSize - d.nStride), 0);
+                nVertexBase = m_buffers.StreamVertices(m_padded.data(), m_padded.size());
+            } else {
+                nVertexBase = m_buffers.StreamVertices(d.pVertices, nBytes);
+            }
         } else {
             (void)m_buffers.Upload(*d.pVertexBuffer);
             if (d.pVertexBuffer->m_nGpuName == 0) return;  // locked meanwhile: nothing to read from
@@ -370,7 +459,10 @@ private:
         inputs.diffuse = prog.aDiffuse;
         inputs.specular = prog.aSpecular;
         std::copy(std::begin(prog.aTex), std::end(prog.aTex), std::begin(inputs.tex));
-        m_buffers.BindAttributes(inputs, layout, d.nStride, nVertexBase);
+        if (pDecl)
+            m_buffers.BindDeclaration(prog.aV, *pDecl, d.nStride, nVertexBase);
+        else
+            m_buffers.BindAttributes(inputs, *pLayout, d.nStride, nVertexBase);
         if (bIndexed)
             glDrawRangeElements(mode, d.nMinIndex, d.nMaxIndex, static_cast<GLsizei>(d.nIndices), indexType,
                                 reinterpret_cast<const void*>(nIndexOffset));
@@ -387,6 +479,7 @@ private:
     CGlProgramCache m_programs;
     CGlFixedState m_fixed;
     std::vector<uint32_t> m_scratch;  // upload conversion buffer, reused
+    std::vector<BYTE> m_padded;       // user vertices padded for a declaration wider than the stride
 };
 
 }  // namespace

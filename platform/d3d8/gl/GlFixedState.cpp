@@ -5,6 +5,9 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include "core/Caps.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace platform::d3d {
@@ -111,9 +114,29 @@ void Toggle(GLenum cap, bool bOn) {
 
 }  // namespace
 
+DWORD CGlFixedState::PointSize(const DWORD* rs) const {
+    // POINTSIZE held between POINTSIZE_MIN and POINTSIZE_MAX, and never past what the device draws.
+    const float fMax = std::min(AsFloat(rs[D3DRS_POINTSIZE_MAX]), m_fMaxPointSize);
+    float f = AsFloat(rs[D3DRS_POINTSIZE]);
+    f = std::max(f, AsFloat(rs[D3DRS_POINTSIZE_MIN]));
+    f = std::min(f, fMax);
+    if (!(f >= 1.0f)) f = 1.0f;  // also a NaN: GL draws nothing below one pixel
+    DWORD d;
+    std::memcpy(&d, &f, sizeof d);
+    return d;
+}
+
 CGlFixedState::CGlFixedState() {
     m_bAnisotropy = SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") == SDL_TRUE;
     if (m_bAnisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_fMaxAnisotropy);
+    m_bDepthClamp = SDL_GL_ExtensionSupported("GL_ARB_depth_clamp") == SDL_TRUE;
+    // Direct3D's flat shading takes the first vertex of a primitive; GL's default is the last.
+    if (SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex") ||
+        SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex"))
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    m_fMaxPointSize = std::min(range[1], kMaxPointSize);
     Invalidate();
 }
 
@@ -126,7 +149,7 @@ void CGlFixedState::InvalidateSamplers() {
     for (CSampler& s : m_samplers) s = CSampler{};
 }
 
-void CGlFixedState::ApplyRenderState(const CDeviceState& s, bool bTargetAlpha) {
+void CGlFixedState::ApplyRenderState(const CDeviceState& s, bool bTargetAlpha, bool bPreTransformed) {
     const DWORD* rs = s.rs;
     const CRender n{rs[D3DRS_ALPHABLENDENABLE] != 0,
                     rs[D3DRS_SRCBLEND],
@@ -140,7 +163,10 @@ void CGlFixedState::ApplyRenderState(const CDeviceState& s, bool bTargetAlpha) {
                     rs[D3DRS_CULLMODE],
                     rs[D3DRS_FILLMODE],
                     rs[D3DRS_ZBIAS],
-                    rs[D3DRS_DITHERENABLE] != 0};
+                    rs[D3DRS_DITHERENABLE] != 0,
+                    rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT,
+                    PointSize(rs),
+                    bPreTransformed && m_bDepthClamp};
     const bool bAll = !m_bRenderValid;
     CRender& o = m_render;
     if (bAll || n.blend != o.blend) Toggle(GL_BLEND, n.blend != 0);
@@ -188,6 +214,13 @@ void CGlFixedState::ApplyRenderState(const CDeviceState& s, bool bTargetAlpha) {
         glPolygonOffset(0.0f, -static_cast<float>(n.zbias));
     }
     if (bAll || n.dither != o.dither) Toggle(GL_DITHER, n.dither != 0);
+    if (bAll || n.flat != o.flat) glShadeModel(n.flat ? GL_FLAT : GL_SMOOTH);
+    if (bAll || n.pointSize != o.pointSize) glPointSize(AsFloat(n.pointSize));
+    // Pre-transformed vertices are not clipped at near and far: their depth is clamped, as on
+    // Direct3D 8 hardware without D3DPMISCCAPS_CLIPTLVERTS.
+    if (bAll || n.depthClamp != o.depthClamp) {
+        if (m_bDepthClamp) Toggle(GL_DEPTH_CLAMP, n.depthClamp != 0);
+    }
     m_render = n;
     m_bRenderValid = true;
 }
@@ -213,7 +246,8 @@ void CGlFixedState::BindSampled(DWORD stage, GLenum target, GLuint name, UINT nL
         glBindTexture(target, name);
         // Another unit holding the same texture no longer knows its parameters.
         for (DWORD j = 0; j < kD3DMaxStages; ++j)
-            if (j != stage && m_samplers[j].name == name && m_samplers[j].target == target) m_samplers[j] = CSampler{};
+            if (j != stage && m_samplers[j].name == name && m_samplers[j].target == target)
+                m_samplers[j] = CSampler{};
     }
     // Parameters live in the texture object: a texture new to this unit gets them all, since
     // another stage may have left different ones in it.
@@ -251,7 +285,8 @@ void CGlFixedState::BindSampled(DWORD stage, GLenum target, GLuint name, UINT nL
     if (bAll || n.maxMip != o.maxMip) {
         // MAXMIPLEVEL names the largest level used, which is GL's base level, kept inside the chain.
         const UINT nLast = nLevels > 0 ? nLevels - 1 : 0;
-        glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(n.maxMip < nLast ? n.maxMip : nLast));
+        glTexParameteri(target, GL_TEXTURE_BASE_LEVEL,
+                        static_cast<GLint>(n.maxMip < nLast ? n.maxMip : nLast));
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(nLast));
     }
     o = n;

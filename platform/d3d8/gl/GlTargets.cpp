@@ -3,13 +3,39 @@
 
 #include <GL/glext.h>
 
+#include "core/Caps.h"
+
 #include <algorithm>
 
 namespace platform::d3d {
 namespace {
 
 GLenum DepthStorage(D3DFORMAT f) {
-    return f == D3DFMT_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+    switch (f) {
+        case D3DFMT_D16:
+            return GL_DEPTH_COMPONENT16;
+        case D3DFMT_D32:
+            return GL_DEPTH_COMPONENT32;
+        case D3DFMT_D24S8:
+        case D3DFMT_D15S1:
+        case D3DFMT_D24X4S4:
+            return GL_DEPTH24_STENCIL8;  // GL's one depth-and-stencil storage
+        default:
+            return GL_DEPTH_COMPONENT24;
+    }
+}
+
+// A new target holds what Direct3D promises rather than what GL memory held: depth 1.0, stencil
+// 0 and colour 0 (transparent black). The bound framebuffer is left bound.
+void ClearNew(GLbitfield mask) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(mask);
 }
 
 }  // namespace
@@ -27,6 +53,12 @@ void CGlTargets::CreateBackBuffer(UINT w, UINT h, D3DFORMAT depthFormat) {
     glBindRenderbuffer(GL_RENDERBUFFER, m_backDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, DepthStorage(depthFormat), static_cast<GLsizei>(w),
                           static_cast<GLsizei>(h));
+    m_bBackStencil = HasStencil(depthFormat);
+    ClearDepthStorage(m_backDepth, depthFormat);
+    if (const GLuint fbo = FramebufferFor(m_backColor, 0, false)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        ClearNew(GL_COLOR_BUFFER_BIT);
+    }
 }
 
 void CGlTargets::DestroyBackBuffer() {
@@ -54,6 +86,15 @@ void CGlTargets::EnsureColor(CTexture8& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     t.m_nGpuVersion = t.Version();
     m_bUnitsTouched = true;
+    if (const GLuint fbo = FramebufferFor(t.m_nGpuName, 0, false)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        ClearNew(GL_COLOR_BUFFER_BIT);
+    }
+    m_bStateTouched = true;
+}
+
+GLbitfield CGlTargets::DepthMask(D3DFORMAT f) {
+    return GL_DEPTH_BUFFER_BIT | (HasStencil(f) ? GL_STENCIL_BUFFER_BIT : 0);
 }
 
 GLuint CGlTargets::DepthName(CDepthSurface8& d) {
@@ -63,18 +104,23 @@ GLuint CGlTargets::DepthName(CDepthSurface8& d) {
         glBindRenderbuffer(GL_RENDERBUFFER, d.m_nGpuName);
         glRenderbufferStorage(GL_RENDERBUFFER, DepthStorage(d.Format()), static_cast<GLsizei>(d.Width()),
                               static_cast<GLsizei>(d.Height()));
+        ClearDepthStorage(d.m_nGpuName, d.Format());
     }
     return d.m_nGpuName;
 }
 
-GLuint CGlTargets::FramebufferFor(GLuint color, GLuint depth) {
+GLuint CGlTargets::FramebufferFor(GLuint color, GLuint depth, bool bStencil) {
+    if (depth == m_backDepth) bStencil = m_bBackStencil;
     for (const CEntry& e : m_fbos)
         if (e.color == color && e.depth == depth) return e.fbo;
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    if (depth != 0) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (depth != 0)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                  bStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &fbo);
@@ -90,7 +136,8 @@ bool CGlTargets::Bind(CSurface8& color, CDepthSurface8* pDepth) {
         EnsureColor(*t);
         colorName = t->m_nGpuName;
     }
-    const GLuint fbo = FramebufferFor(colorName, pDepth ? DepthName(*pDepth) : 0);
+    const GLuint depthName = pDepth ? DepthName(*pDepth) : 0;
+    const GLuint fbo = FramebufferFor(colorName, depthName, pDepth && HasStencil(pDepth->Format()));
     if (fbo == 0) {
         (void)Invalid("SetRenderTarget: GL refuses this colour and depth pair");
         return false;
@@ -99,9 +146,26 @@ bool CGlTargets::Bind(CSurface8& color, CDepthSurface8* pDepth) {
     return true;
 }
 
+void CGlTargets::ClearDepthStorage(GLuint depth, D3DFORMAT f) {
+    // A framebuffer of the depth storage alone, so the whole surface is cleared whatever target
+    // it is later paired with.
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              HasStencil(f) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, depth);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) ClearNew(DepthMask(f));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    m_bStateTouched = true;
+}
+
 void CGlTargets::Read(GLuint color, UINT w, UINT h, std::vector<uint32_t>& argb) {
     argb.assign(static_cast<size_t>(w) * h, 0u);
-    const GLuint fbo = FramebufferFor(color, 0);
+    const GLuint fbo = FramebufferFor(color, 0, false);
     if (fbo == 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -39,7 +39,7 @@ public:
 protected:
     bool BackendKeepsTargetPixels() const override { return true; }
 
-    void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float) override {
+    void BackendClear(const RECT& r, DWORD flags, D3DCOLOR color, float, DWORD) override {
         if (!(flags & D3DCLEAR_TARGET)) return;
         if (CTexture8* t = TargetTexture()) {
             std::lock_guard<std::mutex> lock(t->m_dataMutex);

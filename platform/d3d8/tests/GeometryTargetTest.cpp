@@ -85,7 +85,6 @@ protected:
         EXPECT_EQ(m_pDev->GetViewport(&vp), D3D_OK);
         return vp;
     }
-
 };
 
 }  // namespace
@@ -370,12 +369,19 @@ TEST_F(GeometryRecord, RenderTargetReferencesAndViewport) {
     EXPECT_EQ(pGotDepth, nullptr);
     EXPECT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 
-    // Refused: sizes that differ, colour that is no target, depth that is no depth surface.
+    // A depth surface larger than the target covers it: accepted.
+    ASSERT_EQ(m_pDev->SetRenderTarget(s, pDepth), D3D_OK);
+    ASSERT_EQ(m_pDev->GetDepthStencilSurface(&pGotDepth), D3D_OK);
+    EXPECT_EQ(pGotDepth, pDepth);
+    pGotDepth->Release();
+    ASSERT_EQ(m_pDev->SetRenderTarget(nullptr, nullptr), D3D_OK);
+
+    // Refused: a depth surface smaller than the target, colour that is no target, depth that is
+    // no depth surface.
     IDirect3DTexture8* plain = nullptr;
     ASSERT_EQ(m_pDev->CreateTexture(8, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain), D3D_OK);
     IDirect3DSurface8* pPlain = Level0(plain);
     EXPECT_EQ(m_pDev->SetRenderTarget(pBack, pTargetDepth), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_pDev->SetRenderTarget(s, pDepth), D3DERR_INVALIDCALL);
     EXPECT_EQ(m_pDev->SetRenderTarget(pPlain, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(m_pDev->SetRenderTarget(s, pPlain), D3DERR_INVALIDCALL);
     D3DLOCKED_RECT lr{};
@@ -388,7 +394,7 @@ TEST_F(GeometryRecord, RenderTargetReferencesAndViewport) {
               D3DERR_INVALIDCALL);
     EXPECT_EQ(m_pDev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_DXT1, D3DPOOL_DEFAULT, &pBad),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_pDev->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &pGotDepth),
+    EXPECT_EQ(m_pDev->CreateDepthStencilSurface(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, &pGotDepth),
               D3DERR_INVALIDCALL);
     // Sampling the texture being drawn into has no defined result: refused.
     ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwColor), D3D_OK);
@@ -402,7 +408,7 @@ TEST_F(GeometryRecord, RenderTargetReferencesAndViewport) {
     EXPECT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CVertexColor)), D3D_OK);
     ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
-    EXPECT_EQ(TakeReports().size(), 12u);
+    EXPECT_EQ(TakeReports().size(), 11u);
     ASSERT_EQ(m_pDev->GetRenderTarget(&pGot), D3D_OK);  // the refusals changed nothing
     EXPECT_EQ(pGot, s);
     pGot->Release();
@@ -511,7 +517,8 @@ protected:
     void SetUp() override {
         CDeviceTest::SetUp();
         D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
-        ASSERT_NO_FATAL_FAILURE(OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING, "KvD3DGeometryTest"));
+        ASSERT_NO_FATAL_FAILURE(
+            OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING, "KvD3DGeometryTest"));
         ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &m_pBack), D3D_OK);
         ASSERT_EQ(m_pDev->GetDepthStencilSurface(&m_pAutoDepth), D3D_OK);
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
@@ -865,7 +872,8 @@ TEST_F(GeometryPixels, SetRenderTargetResetsTheViewportForClears) {
     ASSERT_EQ(m_pDev->SetRenderTarget(s, nullptr), D3D_OK);
     Clear(0xFF804020u);  // the whole target, not the corner of the old viewport
     EXPECT_EQ(Pixels(s, 8), std::vector<uint32_t>(64, 0xFF804020u));
-    ASSERT_EQ(m_pDev->SetViewport(&corner), D3D_OK);
+    const D3DVIEWPORT8 targetCorner{4, 4, 4, 4, 0.0f, 1.0f};
+    ASSERT_EQ(m_pDev->SetViewport(&targetCorner), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderTarget(m_pBack, m_pAutoDepth), D3D_OK);
     Clear(0xFF102030u);  // the whole back buffer
     EXPECT_EQ(Frame(), std::vector<uint32_t>(kSize * kSize, 0xFF102030u));

@@ -42,7 +42,6 @@ protected:
         EXPECT_EQ(m_pDev->GetTextureStageState(stage, s, &v), D3D_OK);
         return v;
     }
-
 };
 
 float AsFloat(DWORD d) {
@@ -84,8 +83,10 @@ TEST_F(RecordDevice, StartsWithTheDirect3DDefaults) {
     EXPECT_EQ(vp.Height, 16u);
     D3DCAPS8 caps{};
     ASSERT_EQ(m_pDev->GetDeviceCaps(&caps), D3D_OK);
-    EXPECT_EQ(caps.VertexShaderVersion, 0u);  // no shader path may be taken yet
-    EXPECT_EQ(caps.PixelShaderVersion, 0u);
+    EXPECT_EQ(caps.VertexShaderVersion, 0xFFFE0101u);
+    EXPECT_EQ(caps.PixelShaderVersion, 0xFFFF0104u);
+    EXPECT_EQ(caps.MaxVertexShaderConst, 96u);
+    EXPECT_EQ(caps.MaxPixelShaderValue, 8.0f);
     EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
 }
 
@@ -340,7 +341,7 @@ TEST_F(RecordDevice, ResourcesFromALoadingThreadAndDrawsFromTheWrongThread) {
     pVb->Release();
 }
 
-TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndTwoDepthFormats) {
+TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndItsDepthFormats) {
     EXPECT_EQ(Direct3DCreate8(120), nullptr);  // only SDK version 220
     SetBackendForTests("vulkan");
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);  // an unknown backend
@@ -367,9 +368,11 @@ TEST_F(RecordDevice, TheOneAdapterReportsHalModesAndTwoDepthFormats) {
     };
     const Case depths[] = {{D3DFMT_D16, D3D_OK},
                            {D3DFMT_D24X8, D3D_OK},
-                           {D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
-                           {D3DFMT_D32, D3DERR_NOTAVAILABLE},
-                           {D3DFMT_D15S1, D3DERR_NOTAVAILABLE}};
+                           {D3DFMT_D24S8, D3D_OK},
+                           {D3DFMT_D32, D3D_OK},
+                           {D3DFMT_D15S1, D3D_OK},
+                           {D3DFMT_D24X4S4, D3D_OK},
+                           {D3DFMT_X8R8G8B8, D3DERR_NOTAVAILABLE}};
     for (const Case& c : depths) {
         EXPECT_EQ(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
                                             D3DRTYPE_SURFACE, c.depth),

@@ -4,6 +4,8 @@
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/d3dx8/ImageFile.h>
 
+#include "ImageCompleteness.h"
+
 #include <stb_image.h>
 
 #include <strings.h>
@@ -190,8 +192,10 @@ int DecodeImageFile(const BYTE* p, size_t n, const char* szName, CImage& image, 
         return ReadWithStb(p, n, D3DXIFF_PNG, image, why);
     if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
         return ReadWithStb(p, n, D3DXIFF_JPG, image, why);
-    if (n >= 2 && p[0] == 'B' && p[1] == 'M') return ReadWithStb(p, n, D3DXIFF_BMP, image, why);
-    if (HasExtension(szName, "tga")) return ReadWithStb(p, n, D3DXIFF_TGA, image, why);
+    if (n >= 2 && p[0] == 'B' && p[1] == 'M')
+        return BmpIsComplete(p, n, why) ? ReadWithStb(p, n, D3DXIFF_BMP, image, why) : 0;
+    if (HasExtension(szName, "tga"))
+        return TgaIsComplete(p, n, why) ? ReadWithStb(p, n, D3DXIFF_TGA, image, why) : 0;
     why = "unknown image kind";
     return 0;
 }

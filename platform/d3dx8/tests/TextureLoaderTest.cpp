@@ -279,6 +279,41 @@ TEST_F(TextureLoader, DamagedFilesAreRefused) {
     t->Release();
 }
 
+TEST_F(TextureLoader, CutShortTgaAndBmpAreRefused) {
+    // Runs of equal pixels and stretches of different ones, so the RLE files hold both packet kinds.
+    const UINT w = 16, h = 12;
+    std::vector<uint32_t> px(w * h);
+    for (UINT i = 0; i < px.size(); ++i) px[i] = (i / 5) % 2 ? 0xFF204060u : 0x80000000u | (i * 0x0F0B07u);
+    std::vector<uint32_t> palette(256);
+    for (UINT i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    std::vector<uint8_t> indices(w * h);
+    for (UINT i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i);
+    struct Format {
+        const char* szName;
+        std::string bytes;
+    };
+    const Format formats[] = {
+        {"t24.tga", kvcontent::WriteTga(w, h, px, 24, false, false)},
+        {"t32.tga", kvcontent::WriteTga(w, h, px, 32, true, false)},
+        {"r24.tga", kvcontent::WriteTga(w, h, px, 24, false, true)},
+        {"r32.tga", kvcontent::WriteTga(w, h, px, 32, true, true)},
+        {"b24.bmp", kvcontent::WriteBmp24(w, h, px)},
+        {"b8.bmp", kvcontent::WriteBmp8(w, h, palette, indices)},
+    };
+    for (const Format& f : formats) {
+        IDirect3DTexture8* t = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileA(m_pDev, Put(f.szName, f.bytes).c_str(), &t), D3D_OK) << f.szName;
+        t->Release();
+        for (size_t nCut : {size_t{20}, f.bytes.size() / 2, f.bytes.size() - 1}) {
+            t = reinterpret_cast<IDirect3DTexture8*>(&m_tree);  // must be cleared
+            EXPECT_EQ(D3DXCreateTextureFromFileA(m_pDev, Put(f.szName, f.bytes.substr(0, nCut)).c_str(), &t),
+                      D3DXERR_INVALIDDATA)
+                << f.szName << " cut at " << nCut << " of " << f.bytes.size();
+            EXPECT_EQ(t, nullptr);
+        }
+    }
+}
+
 TEST_F(TextureLoader, SavedSurfaceReadsBackAsTheSamePixels) {
     ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
     const D3DRECT r{2, 1, 5, 3};

@@ -1,6 +1,9 @@
-// The sample interface on OpenAL Soft: one AL source per handle, one AL buffer per wave in memory
-// shared by every handle that plays it, pan as a listener-relative position on the horizontal
-// circle, and an optional reverb slot for the room type. Every entry point takes s_state.mutex.
+// The sample interface on OpenAL Soft: two AL sources per handle, one AL buffer per wave channel
+// in memory shared by every handle that plays it, and an optional reverb slot for the room type.
+// A mono wave plays on the first source, panned as a listener-relative position on the horizontal
+// circle; a stereo wave keeps its channels, left on the first source at the left ear and right on
+// the second at the right ear, started together, with pan as a balance between them. Every entry point takes
+// s_state.mutex.
 #include <kv/base/Config.h>
 #include <kv/crt/Stdio.h>
 #include <kv/mss/Mss.h>
@@ -26,8 +29,10 @@
 struct MssSample {
     bool bInUse = false;
     ALuint source = 0;
+    ALuint source2 = 0;           // the right channel of a stereo wave; idle for mono
     const void* pWave = nullptr;  // key of the attached buffer, null when none
     ALuint buffer = 0;
+    bool bStereo = false;
     int nWaveRate = 0;
     std::uint32_t nFrames = 0;
     int nRate = 0;
@@ -54,7 +59,8 @@ constexpr int kOutputRate = 44100;
 struct WaveBuffer {
     const void* pKey = nullptr;
     std::int32_t nSize = 0;
-    ALuint buffer = 0;
+    ALuint buffer = 0;   // the mono wave, or the left channel of a stereo one
+    ALuint buffer2 = 0;  // the right channel of a stereo wave, 0 for mono
     int nRate = 0;
     std::uint32_t nFrames = 0;
 };
@@ -72,6 +78,28 @@ struct BackendState {
 // The process has one audio device, as it has one window; this is the seam that owns it.
 BackendState s_state;
 
+// The sources a sample plays on: the first alone for mono, both for stereo.
+ALsizei Sources(const MssSample& s, ALuint (&ids)[2]) {
+    ids[0] = s.source;
+    ids[1] = s.source2;
+    return s.bStereo ? 2 : 1;
+}
+
+void StopAll(const MssSample& s) {
+    const ALuint ids[2] = {s.source, s.source2};
+    alSourceStopv(2, ids);
+}
+
+void SetEachi(const MssSample& s, ALenum param, ALint v) {
+    alSourcei(s.source, param, v);
+    alSourcei(s.source2, param, v);
+}
+
+void SetEachf(const MssSample& s, ALenum param, ALfloat v) {
+    alSourcef(s.source, param, v);
+    alSourcef(s.source2, param, v);
+}
+
 bool IsValid(HSAMPLE h) {
     if (h == nullptr) return false;
     const MssSample* pFirst = s_state.samples.data();
@@ -79,15 +107,15 @@ bool IsValid(HSAMPLE h) {
 }
 
 const EFXEAXREVERBPROPERTIES kRoomPresets[] = {
-    EFX_REVERB_PRESET_GENERIC,       EFX_REVERB_PRESET_PADDEDCELL,  EFX_REVERB_PRESET_ROOM,
-    EFX_REVERB_PRESET_BATHROOM,      EFX_REVERB_PRESET_LIVINGROOM,  EFX_REVERB_PRESET_STONEROOM,
-    EFX_REVERB_PRESET_AUDITORIUM,    EFX_REVERB_PRESET_CONCERTHALL, EFX_REVERB_PRESET_CAVE,
-    EFX_REVERB_PRESET_ARENA,         EFX_REVERB_PRESET_HANGAR,      EFX_REVERB_PRESET_CARPETEDHALLWAY,
-    EFX_REVERB_PRESET_HALLWAY,       EFX_REVERB_PRESET_STONECORRIDOR, EFX_REVERB_PRESET_ALLEY,
-    EFX_REVERB_PRESET_FOREST,        EFX_REVERB_PRESET_CITY,        EFX_REVERB_PRESET_MOUNTAINS,
-    EFX_REVERB_PRESET_QUARRY,        EFX_REVERB_PRESET_PLAIN,       EFX_REVERB_PRESET_PARKINGLOT,
-    EFX_REVERB_PRESET_SEWERPIPE,     EFX_REVERB_PRESET_UNDERWATER,  EFX_REVERB_PRESET_DRUGGED,
-    EFX_REVERB_PRESET_DIZZY,         EFX_REVERB_PRESET_PSYCHOTIC,
+    EFX_REVERB_PRESET_GENERIC,    EFX_REVERB_PRESET_PADDEDCELL,    EFX_REVERB_PRESET_ROOM,
+    EFX_REVERB_PRESET_BATHROOM,   EFX_REVERB_PRESET_LIVINGROOM,    EFX_REVERB_PRESET_STONEROOM,
+    EFX_REVERB_PRESET_AUDITORIUM, EFX_REVERB_PRESET_CONCERTHALL,   EFX_REVERB_PRESET_CAVE,
+    EFX_REVERB_PRESET_ARENA,      EFX_REVERB_PRESET_HANGAR,        EFX_REVERB_PRESET_CARPETEDHALLWAY,
+    EFX_REVERB_PRESET_HALLWAY,    EFX_REVERB_PRESET_STONECORRIDOR, EFX_REVERB_PRESET_ALLEY,
+    EFX_REVERB_PRESET_FOREST,     EFX_REVERB_PRESET_CITY,          EFX_REVERB_PRESET_MOUNTAINS,
+    EFX_REVERB_PRESET_QUARRY,     EFX_REVERB_PRESET_PLAIN,         EFX_REVERB_PRESET_PARKINGLOT,
+    EFX_REVERB_PRESET_SEWERPIPE,  EFX_REVERB_PRESET_UNDERWATER,    EFX_REVERB_PRESET_DRUGGED,
+    EFX_REVERB_PRESET_DIZZY,      EFX_REVERB_PRESET_PSYCHOTIC,
 };
 
 void LoadReverb(ALuint effect, const EFXEAXREVERBPROPERTIES& r) {
@@ -121,13 +149,23 @@ void LoadReverb(ALuint effect, const EFXEAXREVERBPROPERTIES& r) {
 void ConnectSend(const MssSample& s) {
     const MssDigitalDriver* pDriver = s_state.driver.get();
     const bool bWet = pDriver != nullptr && pDriver->slot != 0 && pDriver->fWet > 0.0f;
-    alSource3i(s.source, AL_AUXILIARY_SEND_FILTER, bWet ? static_cast<ALint>(pDriver->slot) : AL_EFFECTSLOT_NULL, 0,
-               AL_FILTER_NULL);
+    for (ALuint source : {s.source, s.source2})
+        alSource3i(source, AL_AUXILIARY_SEND_FILTER,
+                   bWet ? static_cast<ALint>(pDriver->slot) : AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
 }
 
-// Pan p in 0..1 is a direction on the horizontal circle in front of the listener: 0 at the left
-// ear, 0.5 straight ahead, 1 at the right ear. Stereo waves are panned as well.
+// Mono: pan p in 0..1 is a direction on the horizontal circle in front of the listener, 0 at the
+// left ear, 0.5 straight ahead, 1 at the right ear. Stereo: each channel stays at its own ear and
+// pan is a balance, both at full level at 0.5, the right fading out towards 0 and the left
+// towards 1.
 void ApplyVolumePan(MssSample& s) {
+    if (s.bStereo) {
+        alSourcef(s.source, AL_GAIN, s.fVolume * std::min(1.0f, 2.0f * (1.0f - s.fPan)));
+        alSourcef(s.source2, AL_GAIN, s.fVolume * std::min(1.0f, 2.0f * s.fPan));
+        alSource3f(s.source, AL_POSITION, -1.0f, 0.0f, 0.0f);
+        alSource3f(s.source2, AL_POSITION, 1.0f, 0.0f, 0.0f);
+        return;
+    }
     const float fTheta = (s.fPan - 0.5f) * 3.14159265358979f;
     alSourcef(s.source, AL_GAIN, s.fVolume);
     alSource3f(s.source, AL_POSITION, std::sin(fTheta), 0.0f, -std::cos(fTheta));
@@ -135,15 +173,16 @@ void ApplyVolumePan(MssSample& s) {
 
 void ApplyRate(MssSample& s) {
     if (s.nWaveRate <= 0 || s.nRate <= 0) return;
-    alSourcef(s.source, AL_PITCH, static_cast<float>(s.nRate) / static_cast<float>(s.nWaveRate));
+    SetEachf(s, AL_PITCH, static_cast<float>(s.nRate) / static_cast<float>(s.nWaveRate));
 }
 
 void DetachFromSamples(ALuint buffer) {
     for (MssSample& s : s_state.samples) {
         if (!s.bInUse || s.buffer != buffer) continue;
-        alSourceStop(s.source);
-        alSourcei(s.source, AL_BUFFER, 0);
+        StopAll(s);
+        SetEachi(s, AL_BUFFER, 0);
         s.buffer = 0;
+        s.bStereo = false;
         s.pWave = nullptr;
         s.nWaveRate = 0;
         s.nFrames = 0;
@@ -154,14 +193,39 @@ void DetachFromSamples(ALuint buffer) {
 void DropBuffer(std::vector<WaveBuffer>::iterator it) {
     DetachFromSamples(it->buffer);
     alDeleteBuffers(1, &it->buffer);
+    if (it->buffer2 != 0) alDeleteBuffers(1, &it->buffer2);
     s_state.buffers.erase(it);
 }
 
-// The buffer format of the samples handed to the library: 8 or 16-bit PCM as stored, IMA ADPCM
-// after decoding to 16 bits.
-ALenum AlFormat(const platform::mss::WaveInfo& w) {
-    if (w.nFormatTag == platform::mss::kWaveFormatPcm && w.nBitsPerSample == 8) return w.nChannels == 1 ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
-    return w.nChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+// The mono buffer format of the samples handed to the library: 8 or 16-bit PCM as stored, IMA
+// ADPCM after decoding to 16 bits.
+ALenum AlMonoFormat(const platform::mss::WaveInfo& w) {
+    return w.nFormatTag == platform::mss::kWaveFormatPcm && w.nBitsPerSample == 8 ? AL_FORMAT_MONO8
+                                                                                  : AL_FORMAT_MONO16;
+}
+
+// One channel of interleaved stereo frames of nSampleBytes each.
+std::vector<std::uint8_t> Channel(const std::uint8_t* p, std::size_t nFrames, std::size_t nSampleBytes,
+                                  int nChannel) {
+    std::vector<std::uint8_t> out(nFrames * nSampleBytes);
+    for (std::size_t i = 0; i < nFrames; ++i)
+        std::memcpy(&out[i * nSampleBytes], p + (2 * i + static_cast<std::size_t>(nChannel)) * nSampleBytes,
+                    nSampleBytes);
+    return out;
+}
+
+// Makes an AL buffer of nBytes mono samples; 0 on failure.
+ALuint MakeBuffer(ALenum format, const void* pSamples, std::size_t nBytes, int nRate) {
+    (void)alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(buffer, format, pSamples, static_cast<ALsizei>(nBytes), nRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    return buffer;
 }
 
 // The buffer of the wave at pData, made on first use. Null when the bytes are no playable wave.
@@ -177,31 +241,42 @@ const WaveBuffer* FindOrMakeBuffer(const void* pData, std::int32_t nSize) {
     // IMA ADPCM is decoded here rather than by the library: its own decoder (1.19) puts a wrong
     // value at the first frame of every block, an audible click 44 times a second.
     std::vector<std::int16_t> decoded;
-    const void* pSamples = info.pData;
-    ALsizei nBytes = static_cast<ALsizei>(info.nDataSize);
+    const auto* pSamples = static_cast<const std::uint8_t*>(static_cast<const void*>(info.pData));
+    std::size_t nBytes = info.nDataSize;
     if (info.nFormatTag == platform::mss::kWaveFormatImaAdpcm) {
         if (!platform::mss::DecodeImaAdpcm(info, decoded)) return nullptr;
-        pSamples = decoded.data();
-        nBytes = static_cast<ALsizei>(decoded.size() * sizeof(std::int16_t));
+        pSamples = reinterpret_cast<const std::uint8_t*>(decoded.data());
+        nBytes = decoded.size() * sizeof(std::int16_t);
     }
+    const ALenum format = AlMonoFormat(info);
+    const std::size_t nSampleBytes = format == AL_FORMAT_MONO8 ? 1 : 2;
 
-    (void)alGetError();
-    WaveBuffer made{pData, nSize, 0, info.nSampleRate, info.nFrameCount};
-    alGenBuffers(1, &made.buffer);
-    if (alGetError() != AL_NO_ERROR) return nullptr;
-    alBufferData(made.buffer, AlFormat(info), pSamples, nBytes, info.nSampleRate);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &made.buffer);
-        return nullptr;
+    WaveBuffer made{pData, nSize, 0, 0, info.nSampleRate, info.nFrameCount};
+    if (info.nChannels == 1) {
+        made.buffer =
+            MakeBuffer(format, pSamples, std::min(nBytes, std::size_t{info.nFrameCount} * nSampleBytes),
+                       info.nSampleRate);
+        if (made.buffer == 0) return nullptr;
+    } else {
+        const std::size_t nFrames = std::min<std::size_t>(info.nFrameCount, nBytes / (2 * nSampleBytes));
+        const std::vector<std::uint8_t> left = Channel(pSamples, nFrames, nSampleBytes, 0);
+        const std::vector<std::uint8_t> right = Channel(pSamples, nFrames, nSampleBytes, 1);
+        made.buffer = MakeBuffer(format, left.data(), left.size(), info.nSampleRate);
+        made.buffer2 = made.buffer ? MakeBuffer(format, right.data(), right.size(), info.nSampleRate) : 0;
+        if (made.buffer2 == 0) {
+            if (made.buffer) alDeleteBuffers(1, &made.buffer);
+            return nullptr;
+        }
     }
     s_state.buffers.push_back(made);
     return &s_state.buffers.back();
 }
 
 void ReleaseSample(MssSample& s) {
-    alSourceStop(s.source);
-    alSourcei(s.source, AL_BUFFER, 0);
+    StopAll(s);
+    SetEachi(s, AL_BUFFER, 0);
     alDeleteSources(1, &s.source);
+    alDeleteSources(1, &s.source2);
     s = MssSample{};
 }
 
@@ -210,7 +285,10 @@ void CloseDriverLocked() {
     if (pDriver == nullptr) return;
     for (MssSample& s : s_state.samples)
         if (s.bInUse) ReleaseSample(s);
-    for (WaveBuffer& b : s_state.buffers) alDeleteBuffers(1, &b.buffer);
+    for (WaveBuffer& b : s_state.buffers) {
+        alDeleteBuffers(1, &b.buffer);
+        if (b.buffer2 != 0) alDeleteBuffers(1, &b.buffer2);
+    }
     s_state.buffers.clear();
     if (pDriver->slot != 0) alDeleteAuxiliaryEffectSlots(1, &pDriver->slot);
     if (pDriver->effect != 0) alDeleteEffects(1, &pDriver->effect);
@@ -232,17 +310,17 @@ int AIL_startup() {
     std::lock_guard lock(s_state.mutex);
     if (s_state.pDevice != nullptr) return 1;
     switch (s_state.kind) {
-    case DeviceKind::None:
-        break;
-    case DeviceKind::Loopback:
-        if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-            s_state.pDevice = alcLoopbackOpenDeviceSOFT(nullptr);
-            s_state.bLoopback = s_state.pDevice != nullptr;
-        }
-        break;
-    case DeviceKind::Default:
-        s_state.pDevice = alcOpenDevice(nullptr);
-        break;
+        case DeviceKind::None:
+            break;
+        case DeviceKind::Loopback:
+            if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+                s_state.pDevice = alcLoopbackOpenDeviceSOFT(nullptr);
+                s_state.bLoopback = s_state.pDevice != nullptr;
+            }
+            break;
+        case DeviceKind::Default:
+            s_state.pDevice = alcOpenDevice(nullptr);
+            break;
     }
     return 1;
 }
@@ -252,16 +330,26 @@ void AIL_shutdown() {
     ShutdownLocked();
 }
 
-char* AIL_set_redist_directory(const char*) { return nullptr; }
+char* AIL_set_redist_directory(const char*) {
+    return nullptr;
+}
 
 HDIGDRIVER AIL_open_digital_driver(std::uint32_t nFrequency, std::int32_t, std::int32_t, std::uint32_t) {
     std::lock_guard lock(s_state.mutex);
     if (s_state.pDevice == nullptr || s_state.driver != nullptr) return nullptr;
-    const ALCint nRate = nFrequency > 0 && nFrequency <= 192000 ? static_cast<ALCint>(nFrequency) : kOutputRate;
+    const ALCint nRate =
+        nFrequency > 0 && nFrequency <= 192000 ? static_cast<ALCint>(nFrequency) : kOutputRate;
     ALCcontext* pContext = nullptr;
     if (s_state.bLoopback) {
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                ALC_FREQUENCY, kOutputRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                ALC_STEREO_SOFT,
+                                ALC_FORMAT_TYPE_SOFT,
+                                ALC_FLOAT_SOFT,
+                                ALC_FREQUENCY,
+                                kOutputRate,
+                                ALC_HRTF_SOFT,
+                                ALC_FALSE,
+                                0};
         pContext = alcCreateContext(s_state.pDevice, attrs);
     } else {
         const ALCint attrs[] = {ALC_FREQUENCY, nRate, 0};
@@ -308,7 +396,9 @@ std::int32_t AIL_digital_master_room_type(HDIGDRIVER hDriver) {
     return hDriver != nullptr && hDriver == s_state.driver.get() ? hDriver->nRoomType : 0;
 }
 
-int AIL_enumerate_filters(HPROENUM*, HPROVIDER*, char**) { return 0; }
+int AIL_enumerate_filters(HPROENUM*, HPROVIDER*, char**) {
+    return 0;
+}
 
 HSAMPLE AIL_allocate_sample_handle(HDIGDRIVER hDriver) {
     std::lock_guard lock(s_state.mutex);
@@ -316,15 +406,18 @@ HSAMPLE AIL_allocate_sample_handle(HDIGDRIVER hDriver) {
     for (MssSample& s : s_state.samples) {
         if (s.bInUse) continue;
         (void)alGetError();
-        ALuint source = 0;
-        alGenSources(1, &source);
+        ALuint sources[2] = {0, 0};
+        alGenSources(2, sources);
         if (alGetError() != AL_NO_ERROR) return nullptr;
         s = MssSample{};
         s.bInUse = true;
-        s.source = source;
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-        alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
+        s.source = sources[0];
+        s.source2 = sources[1];
+        for (ALuint source : sources) {
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+            alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
+        }
         ApplyVolumePan(s);
         ConnectSend(s);
         return &s;
@@ -341,13 +434,15 @@ void AIL_init_sample(HSAMPLE hSample) {
     std::lock_guard lock(s_state.mutex);
     if (!IsValid(hSample)) return;
     MssSample& s = *hSample;
-    alSourceStop(s.source);
-    alSourceRewind(s.source);
-    alSourcei(s.source, AL_BUFFER, 0);
-    alSourcei(s.source, AL_LOOPING, AL_FALSE);
-    alSourcef(s.source, AL_PITCH, 1.0f);
+    StopAll(s);
+    ALuint ids[2] = {s.source, s.source2};
+    alSourceRewindv(2, ids);
+    SetEachi(s, AL_BUFFER, 0);
+    SetEachi(s, AL_LOOPING, AL_FALSE);
+    SetEachf(s, AL_PITCH, 1.0f);
     s.pWave = nullptr;
     s.buffer = 0;
+    s.bStereo = false;
     s.nWaveRate = 0;
     s.nFrames = 0;
     s.nRate = 0;
@@ -357,31 +452,37 @@ void AIL_init_sample(HSAMPLE hSample) {
     ApplyVolumePan(s);
 }
 
-int AIL_set_named_sample_file(HSAMPLE hSample, const char*, const void* pData, std::int32_t nSize, std::int32_t) {
+int AIL_set_named_sample_file(HSAMPLE hSample, const char*, const void* pData, std::int32_t nSize,
+                              std::int32_t) {
     std::lock_guard lock(s_state.mutex);
     if (!IsValid(hSample) || pData == nullptr) return 0;
     MssSample& s = *hSample;
-    alSourceStop(s.source);
-    alSourcei(s.source, AL_BUFFER, 0);
+    StopAll(s);
+    SetEachi(s, AL_BUFFER, 0);
     s.buffer = 0;
+    s.bStereo = false;
     s.pWave = nullptr;
     const WaveBuffer* pBuffer = FindOrMakeBuffer(pData, nSize);
     if (pBuffer == nullptr) return 0;
     alSourcei(s.source, AL_BUFFER, static_cast<ALint>(pBuffer->buffer));
+    alSourcei(s.source2, AL_BUFFER, static_cast<ALint>(pBuffer->buffer2));
     s.pWave = pData;
     s.buffer = pBuffer->buffer;
+    s.bStereo = pBuffer->buffer2 != 0;
+    ApplyVolumePan(s);
     s.nWaveRate = pBuffer->nRate;
     s.nFrames = pBuffer->nFrames;
     s.nRate = pBuffer->nRate;
-    alSourcef(s.source, AL_PITCH, 1.0f);
+    SetEachf(s, AL_PITCH, 1.0f);
     return 1;
 }
 
 void AIL_start_sample(HSAMPLE hSample) {
     std::lock_guard lock(s_state.mutex);
     if (!IsValid(hSample) || hSample->buffer == 0) return;
-    alSourcei(hSample->source, AL_LOOPING, hSample->nLoopCount == 0 ? AL_TRUE : AL_FALSE);
-    alSourcePlay(hSample->source);
+    SetEachi(*hSample, AL_LOOPING, hSample->nLoopCount == 0 ? AL_TRUE : AL_FALSE);
+    ALuint ids[2];
+    alSourcePlayv(Sources(*hSample, ids), ids);  // both channels start on the same mixer frame
 }
 
 void AIL_stop_sample(HSAMPLE hSample) {
@@ -389,7 +490,8 @@ void AIL_stop_sample(HSAMPLE hSample) {
     if (!IsValid(hSample)) return;
     ALint nState = 0;
     alGetSourcei(hSample->source, AL_SOURCE_STATE, &nState);
-    if (nState == AL_PLAYING) alSourcePause(hSample->source);
+    ALuint ids[2];
+    if (nState == AL_PLAYING) alSourcePausev(Sources(*hSample, ids), ids);
 }
 
 void AIL_resume_sample(HSAMPLE hSample) {
@@ -397,12 +499,13 @@ void AIL_resume_sample(HSAMPLE hSample) {
     if (!IsValid(hSample)) return;
     ALint nState = 0;
     alGetSourcei(hSample->source, AL_SOURCE_STATE, &nState);
-    if (nState == AL_PAUSED) alSourcePlay(hSample->source);
+    ALuint ids[2];
+    if (nState == AL_PAUSED) alSourcePlayv(Sources(*hSample, ids), ids);
 }
 
 void AIL_end_sample(HSAMPLE hSample) {
     std::lock_guard lock(s_state.mutex);
-    if (IsValid(hSample)) alSourceStop(hSample->source);
+    if (IsValid(hSample)) StopAll(*hSample);
 }
 
 std::uint32_t AIL_sample_status(HSAMPLE hSample) {
@@ -420,7 +523,7 @@ void AIL_set_sample_loop_count(HSAMPLE hSample, std::int32_t nCount) {
     std::lock_guard lock(s_state.mutex);
     if (!IsValid(hSample)) return;
     hSample->nLoopCount = nCount < 0 ? 1 : nCount;
-    alSourcei(hSample->source, AL_LOOPING, hSample->nLoopCount == 0 ? AL_TRUE : AL_FALSE);
+    SetEachi(*hSample, AL_LOOPING, hSample->nLoopCount == 0 ? AL_TRUE : AL_FALSE);
 }
 
 std::int32_t AIL_sample_loop_count(HSAMPLE hSample) {
@@ -468,7 +571,8 @@ void AIL_sample_ms_position(HSAMPLE hSample, std::int32_t* pTotal, std::int32_t*
         ALint nOffset = 0;
         alGetSourcei(hSample->source, AL_SAMPLE_OFFSET, &nOffset);
         // A wave played to its end reports its whole length, as the position it stopped at.
-        nCurrent = nState == AL_STOPPED ? nTotal : static_cast<std::int32_t>(std::int64_t{nOffset} * 1000 / nRate);
+        nCurrent =
+            nState == AL_STOPPED ? nTotal : static_cast<std::int32_t>(std::int64_t{nOffset} * 1000 / nRate);
     }
     if (pTotal != nullptr) *pTotal = nTotal;
     if (pCurrent != nullptr) *pCurrent = nCurrent;
@@ -505,8 +609,8 @@ void* AIL_file_read(const char* szFileName, void* pDest) {
         return nullptr;
     }
     void* pMemory = pDest != nullptr ? pDest : AIL_mem_alloc_lock(static_cast<std::uint32_t>(nSize));
-    const bool bRead = pMemory != nullptr &&
-                       std::fread(pMemory, 1, static_cast<std::size_t>(nSize), pFile) == static_cast<std::size_t>(nSize);
+    const bool bRead = pMemory != nullptr && std::fread(pMemory, 1, static_cast<std::size_t>(nSize), pFile) ==
+                                                 static_cast<std::size_t>(nSize);
     std::fclose(pFile);
     if (!bRead) {
         if (pDest == nullptr) AIL_mem_free_lock(pMemory);

@@ -55,21 +55,23 @@ bool ParseFormat(const std::uint8_t* p, std::uint32_t nSize, WaveInfo& info) {
 }
 
 const int kImaStep[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,    31,
-    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,   130,   143,
-    157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,   544,   598,   658,
-    724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,
-    3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487, 12635, 13899,
-    15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int kImaIndexStep[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 }  // namespace
 
 bool DecodeImaAdpcm(const WaveInfo& info, std::vector<std::int16_t>& out) {
-    if (info.nFormatTag != kWaveFormatImaAdpcm || info.pData == nullptr || info.nChannels < 1 || info.nChannels > 2 ||
-        info.nBlockAlign <= 4 * info.nChannels || info.nSamplesPerBlock < 1)
+    if (info.nFormatTag != kWaveFormatImaAdpcm || info.pData == nullptr || info.nChannels < 1 ||
+        info.nChannels > 2 || info.nBlockAlign <= 4 * info.nChannels || info.nSamplesPerBlock < 1)
         return false;
     const std::size_t nChannels = static_cast<std::size_t>(info.nChannels);
     const std::size_t nBlockAlign = static_cast<std::size_t>(info.nBlockAlign);
@@ -106,6 +108,7 @@ bool DecodeImaAdpcm(const WaveInfo& info, std::vector<std::int16_t>& out) {
             }
         }
     }
+    decoded.resize(static_cast<std::size_t>(info.nFrameCount) * nChannels);  // the fact chunk's length
     out = std::move(decoded);
     return true;
 }
@@ -121,6 +124,7 @@ bool ParseWave(const void* pBytes, std::size_t nSize, WaveInfo& info) {
 
     WaveInfo parsed;
     bool bFormat = false;
+    std::uint32_t nFact = 0;  // the frame count of a compressed wave's "fact" chunk, 0 when none
     const std::uint8_t* pData = nullptr;
     std::uint32_t nDataSize = 0;
     std::size_t nPos = 12;
@@ -132,6 +136,8 @@ bool ParseWave(const void* pBytes, std::size_t nSize, WaveInfo& info) {
         if (std::memcmp(pChunk, "fmt ", 4) == 0) {
             if (bFormat || !ParseFormat(pBody, nChunk, parsed)) return false;
             bFormat = true;
+        } else if (std::memcmp(pChunk, "fact", 4) == 0 && nChunk >= 4) {
+            nFact = ReadU32(pBody);
         } else if (std::memcmp(pChunk, "data", 4) == 0) {
             if (pData != nullptr) return false;
             pData = pBody;
@@ -147,11 +153,15 @@ bool ParseWave(const void* pBytes, std::size_t nSize, WaveInfo& info) {
     const std::uint32_t nBlocks = nDataSize / static_cast<std::uint32_t>(parsed.nBlockAlign);
     if (nBlocks == 0) return false;
     // Frame counts above what a 32-bit count holds are refused rather than wrapped.
-    const std::uint64_t nFrames = static_cast<std::uint64_t>(nBlocks) * static_cast<std::uint64_t>(parsed.nSamplesPerBlock);
+    const std::uint64_t nFrames =
+        static_cast<std::uint64_t>(nBlocks) * static_cast<std::uint64_t>(parsed.nSamplesPerBlock);
     if (nFrames > 0x7FFFFFFFu) return false;
     parsed.pData = pData;
     parsed.nDataSize = nBlocks * static_cast<std::uint32_t>(parsed.nBlockAlign);
     parsed.nFrameCount = static_cast<std::uint32_t>(nFrames);
+    // The last ADPCM block is padded to its full size; the fact chunk says where the sound ends.
+    if (parsed.nFormatTag == kWaveFormatImaAdpcm && nFact > 0 && nFact < parsed.nFrameCount)
+        parsed.nFrameCount = nFact;
     info = parsed;
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/kvcontent/formats/WavWriter.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -52,7 +54,8 @@ struct Rendered {
     double Rms(int nChannel, std::size_t nFrom = 0, std::size_t nTo = SIZE_MAX) const {
         nTo = std::min(nTo, frames.size() / 2);
         double sum = 0;
-        for (std::size_t i = nFrom; i < nTo; ++i) sum += double(frames[2 * i + nChannel]) * frames[2 * i + nChannel];
+        for (std::size_t i = nFrom; i < nTo; ++i)
+            sum += double(frames[2 * i + nChannel]) * frames[2 * i + nChannel];
         return nTo > nFrom ? std::sqrt(sum / double(nTo - nFrom)) : 0.0;
     }
 };
@@ -79,19 +82,52 @@ protected:
         HSAMPLE h = AIL_allocate_sample_handle(m_hDriver);
         EXPECT_NE(h, nullptr);
         AIL_init_sample(h);
-        EXPECT_EQ(AIL_set_named_sample_file(h, "tone.wav", wave.data(), static_cast<std::int32_t>(wave.size()), 0), 1);
+        EXPECT_EQ(
+            AIL_set_named_sample_file(h, "tone.wav", wave.data(), static_cast<std::int32_t>(wave.size()), 0),
+            1);
         return h;
     }
     HDIGDRIVER m_hDriver = nullptr;
 };
 
-double Db(double a, double b) { return 20.0 * std::log10(std::max(a, 1e-12) / std::max(b, 1e-12)); }
+double Db(double a, double b) {
+    return 20.0 * std::log10(std::max(a, 1e-12) / std::max(b, 1e-12));
+}
+
+// The amplitude of the fHz component of one channel (Goertzel over frames nFrom..end).
+double ToneLevel(const Rendered& r, int nChannel, double fHz, std::size_t nFrom) {
+    const std::size_t nFrames = r.frames.size() / 2;
+    const double w = 2.0 * std::numbers::pi * fHz / 44100.0, k = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = nFrom; i < nFrames; ++i) {
+        const double s0 = r.frames[2 * i + static_cast<std::size_t>(nChannel)] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double fPower = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return 2.0 * std::sqrt(std::max(fPower, 0.0)) / static_cast<double>(nFrames - nFrom);
+}
+
+// Interleaved stereo: 500 Hz on the left, 1500 Hz on the right, each at amplitude 0.4.
+std::vector<std::int16_t> TwoTones(int nRate, int nFrames) {
+    const std::vector<std::int16_t> left = formats::MakeTone(nRate, 1, 500.0, nFrames, 0.4);
+    const std::vector<std::int16_t> right = formats::MakeTone(nRate, 1, 1500.0, nFrames, 0.4);
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < nFrames; ++i) {
+        out.push_back(left[static_cast<std::size_t>(i)]);
+        out.push_back(right[static_cast<std::size_t>(i)]);
+    }
+    return out;
+}
 
 }  // namespace
 
 TEST_F(LoopbackFixture, PanLawPutsTheToneOnTheNamedSide) {
     const Bytes wave = ToneWave(22050, 1000.0, 22050);
-    struct Case { float fPan; double fMinLeftOverRight, fMaxLeftOverRight; };
+    struct Case {
+        float fPan;
+        double fMinLeftOverRight, fMaxLeftOverRight;
+    };
     const Case cases[] = {{0.0f, 30.0, 1e9}, {1.0f, -1e9, -30.0}, {0.5f, -0.5, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fPan);
@@ -103,6 +139,56 @@ TEST_F(LoopbackFixture, PanLawPutsTheToneOnTheNamedSide) {
         EXPECT_GT(std::max(r.Rms(0, 2000), r.Rms(1, 2000)), 0.05) << "nothing was mixed";
         EXPECT_GE(fDb, c.fMinLeftOverRight);
         EXPECT_LE(fDb, c.fMaxLeftOverRight);
+        AIL_release_sample_handle(h);
+    }
+}
+
+TEST_F(LoopbackFixture, StereoWavesKeepTheirChannelsAndPanAsABalance) {
+    const std::vector<std::int16_t> tones = TwoTones(22050, 22050);
+    struct Case {
+        const char* szWhat;
+        Bytes wave;
+        float fPan;
+        double fLeftGain, fRightGain;  // of each channel's own tone, relative to full level
+    };
+    const Case cases[] = {
+        {"PCM 16, centre", formats::WritePcmWave(22050, 2, 16, tones), 0.5f, 1.0, 1.0},
+        {"PCM 8, centre", formats::WritePcmWave(22050, 2, 8, tones), 0.5f, 1.0, 1.0},
+        {"IMA ADPCM, centre", formats::WriteImaAdpcmWave(22050, 2, tones), 0.5f, 1.0, 1.0},
+        {"PCM 16, balance left", formats::WritePcmWave(22050, 2, 16, tones), 0.25f, 1.0, 0.5},
+        {"PCM 16, balance right", formats::WritePcmWave(22050, 2, 16, tones), 1.0f, 0.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        HSAMPLE h = Prepared(c.wave);
+        AIL_set_sample_volume_pan(h, 1.0f, c.fPan);
+        AIL_start_sample(h);
+        const Rendered r = Render(8820);
+        const double fLeft = ToneLevel(r, 0, 500.0, 1000), fRight = ToneLevel(r, 1, 1500.0, 1000);
+        EXPECT_NEAR(fLeft, 0.4 * c.fLeftGain, 0.04);
+        EXPECT_NEAR(fRight, 0.4 * c.fRightGain, 0.04);
+        // Neither channel carries the other's tone: they were not mixed into one point.
+        EXPECT_LT(ToneLevel(r, 0, 1500.0, 1000), 0.01);
+        EXPECT_LT(ToneLevel(r, 1, 500.0, 1000), 0.01);
+        AIL_release_sample_handle(h);
+    }
+}
+
+TEST_F(LoopbackFixture, AdpcmSamplesEndAtTheFileSampleCount) {
+    // 600 frames at 22050 Hz fill two blocks of 505: the second is padded to 1010 frames.
+    for (int nChannels : {1, 2}) {
+        SCOPED_TRACE(nChannels);
+        const std::vector<std::int16_t> tone = formats::MakeTone(22050, nChannels, 700.0, 600, 0.5);
+        const Bytes wave = formats::WriteImaAdpcmWave(22050, nChannels, tone);
+        HSAMPLE h = Prepared(wave);
+        std::int32_t nTotal = 0, nCurrent = 0;
+        AIL_sample_ms_position(h, &nTotal, &nCurrent);
+        EXPECT_EQ(nTotal, 600 * 1000 / 22050);
+        AIL_start_sample(h);
+        // 1300 output frames are 650 of the wave's: past its 600, well short of the padded 1010.
+        const Rendered r = Render(1300);
+        EXPECT_EQ(AIL_sample_status(h), static_cast<std::uint32_t>(SMP_DONE));
+        EXPECT_GT(r.Rms(0, 100, 1100), 0.1) << "the sample played";
         AIL_release_sample_handle(h);
     }
 }
@@ -131,7 +217,10 @@ TEST_F(LoopbackFixture, LoopCountZeroRepeatsAndOneEndsDone) {
 
 TEST_F(LoopbackFixture, MillisecondPositionFollowsRenderedFrames) {
     const Bytes wave = ToneWave(22050, 500.0, 22050);  // one second
-    struct Case { int nRate; int nFrames; };
+    struct Case {
+        int nRate;
+        int nFrames;
+    };
     const Case cases[] = {{22050, 4410}, {22050, 22050}, {44100, 11025}, {11025, 8820}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nRate);
@@ -151,10 +240,12 @@ TEST_F(LoopbackFixture, MillisecondPositionFollowsRenderedFrames) {
 
 TEST_F(LoopbackFixture, HandsOutSixtyThreeHandlesWithTheirOwnState) {
     std::vector<HSAMPLE> handles;
-    for (HSAMPLE h = AIL_allocate_sample_handle(m_hDriver); h != nullptr; h = AIL_allocate_sample_handle(m_hDriver))
+    for (HSAMPLE h = AIL_allocate_sample_handle(m_hDriver); h != nullptr;
+         h = AIL_allocate_sample_handle(m_hDriver))
         handles.push_back(h);
     ASSERT_EQ(handles.size(), 63u);
-    for (std::size_t i = 0; i < handles.size(); ++i) AIL_set_sample_user_data(handles[i], 0, static_cast<std::intptr_t>(i));
+    for (std::size_t i = 0; i < handles.size(); ++i)
+        AIL_set_sample_user_data(handles[i], 0, static_cast<std::intptr_t>(i));
     for (std::size_t i = 0; i < handles.size(); ++i) {
         EXPECT_EQ(AIL_sample_user_data(handles[i], 0), static_cast<std::intptr_t>(i));
         EXPECT_EQ(AIL_sample_status(handles[i]), SMP_DONE);
@@ -179,7 +270,8 @@ TEST_F(LoopbackFixture, InitResetsAndBadWavesStaySilent) {
 
     Bytes bad = wave;
     bad[20] = 0x55;  // format tag
-    EXPECT_EQ(AIL_set_named_sample_file(h, "bad.wav", bad.data(), static_cast<std::int32_t>(bad.size()), 0), 0);
+    EXPECT_EQ(AIL_set_named_sample_file(h, "bad.wav", bad.data(), static_cast<std::int32_t>(bad.size()), 0),
+              0);
     EXPECT_EQ(AIL_set_named_sample_file(h, "cut.wav", wave.data(), 30, 0), 0);
     AIL_start_sample(h);
     EXPECT_EQ(AIL_sample_status(h), SMP_DONE);

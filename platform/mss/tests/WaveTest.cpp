@@ -44,7 +44,8 @@ Bytes Chunk(const char* tag, const Bytes& body, std::uint32_t nClaimed = 0xFFFFF
     return b;
 }
 
-Bytes Fmt(unsigned tag, unsigned channels, std::uint32_t rate, unsigned blockAlign, unsigned bits, int extra = -1) {
+Bytes Fmt(unsigned tag, unsigned channels, std::uint32_t rate, unsigned blockAlign, unsigned bits,
+          int extra = -1) {
     Bytes b;
     Put16(b, tag);
     Put16(b, channels);
@@ -82,7 +83,7 @@ TEST(Wave, ReadsTheFormatsTheContentUses) {
         int nChannels, nRate, nBits, nSamplesPerBlock;
         std::uint32_t nFrames, nDataSize;
     };
-    const Bytes adpcmBlock(36, 0x11);     // one mono block of 65 frames
+    const Bytes adpcmBlock(36, 0x11);       // one mono block of 65 frames
     const Bytes adpcmStereo(72 * 2, 0x22);  // two stereo blocks of 65 frames
     const Case cases[] = {
         {"PCM 16 mono", Riff({Chunk("fmt ", kPcm16Mono), Chunk("data", kTenBytes)}), 1, 22050, 16, 1, 5, 10},
@@ -128,8 +129,18 @@ TEST(Wave, RefusesDamagedFiles) {
         {"truncated header", Prefix(good, 11)},
         {"truncated in the data chunk", Prefix(good, good.size() - 4)},
         {"RIFF size past the file", Riff({fmt, data}, 8)},
-        {"not RIFF", [&] { Bytes b = good; b[0] = 'X'; return b; }()},
-        {"not WAVE", [&] { Bytes b = good; b[8] = 'X'; return b; }()},
+        {"not RIFF",
+         [&] {
+             Bytes b = good;
+             b[0] = 'X';
+             return b;
+         }()},
+        {"not WAVE",
+         [&] {
+             Bytes b = good;
+             b[8] = 'X';
+             return b;
+         }()},
         {"data size past the end", Riff({fmt, Chunk("data", kTenBytes, 0x7FFFFFF0)})},
         {"fmt size past the end", Riff({Chunk("fmt ", kPcm16Mono, 0xFFFFFFF0)})},
         {"missing fmt", Riff({data})},
@@ -143,11 +154,16 @@ TEST(Wave, RefusesDamagedFiles) {
         {"24-bit PCM", Riff({Chunk("fmt ", Fmt(1, 1, 22050, 3, 24)), data})},
         {"unknown format tag (MS ADPCM)", Riff({Chunk("fmt ", Fmt(2, 1, 22050, 256, 4, 500)), data})},
         {"extensible format", Riff({Chunk("fmt ", Fmt(0xFFFE, 1, 22050, 2, 16)), data})},
-        {"ADPCM block of odd size", Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 35, 4)), Chunk("data", Bytes(70, 0))})},
-        {"ADPCM block only a header", Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 4, 4)), Chunk("data", Bytes(8, 0))})},
-        {"ADPCM zero block alignment", Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 0, 4)), Chunk("data", Bytes(8, 0))})},
-        {"ADPCM frames per block disagree", Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 36, 4, 64)), Chunk("data", Bytes(36, 0))})},
-        {"ADPCM data shorter than a block", Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 36, 4, 65)), Chunk("data", Bytes(35, 0))})},
+        {"ADPCM block of odd size",
+         Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 35, 4)), Chunk("data", Bytes(70, 0))})},
+        {"ADPCM block only a header",
+         Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 4, 4)), Chunk("data", Bytes(8, 0))})},
+        {"ADPCM zero block alignment",
+         Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 0, 4)), Chunk("data", Bytes(8, 0))})},
+        {"ADPCM frames per block disagree",
+         Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 36, 4, 64)), Chunk("data", Bytes(36, 0))})},
+        {"ADPCM data shorter than a block",
+         Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 36, 4, 65)), Chunk("data", Bytes(35, 0))})},
         {"no whole frame of data", Riff({fmt, Chunk("data", Bytes(1, 0))})},
         {"two fmt chunks", Riff({fmt, fmt, data})},
     };
@@ -163,7 +179,8 @@ TEST(Wave, RefusesDamagedFiles) {
 TEST(Wave, DecodesImaAdpcmBlocksChannelByChannel) {
     // One stereo block of 9 frames: both headers, then 4 bytes of codes for the left channel and
     // 4 for the right. The right header's step index (200) is held at 88.
-    const Bytes block = {0xE8, 0x03, 0, 0,  0x08, 0x80, 200, 0,  0x07, 0x8F, 0x34, 0xC2,  0x77, 0x00, 0x88, 0x00};
+    const Bytes block = {0xE8, 0x03, 0,    0,    0x08, 0x80, 200,  0,
+                         0x07, 0x8F, 0x34, 0xC2, 0x77, 0x00, 0x88, 0x00};
     const Bytes wave = Riff({Chunk("fmt ", Fmt(0x11, 2, 22050, 16, 4, 9)), Chunk("data", block)});
     platform::mss::WaveInfo info;
     ASSERT_TRUE(platform::mss::ParseWave(wave.data(), wave.size(), info));
@@ -184,4 +201,40 @@ TEST(Wave, DecodesImaAdpcmBlocksChannelByChannel) {
     std::vector<std::int16_t> untouched = {7};
     EXPECT_FALSE(platform::mss::DecodeImaAdpcm(pcm, untouched));
     EXPECT_EQ(untouched.size(), 1u);
+}
+
+TEST(Wave, AFactChunkShortensOnlyAnAdpcmWave) {
+    // Two mono blocks of 9 frames: 18 frames of data.
+    const Bytes fmt = Chunk("fmt ", Fmt(0x11, 1, 22050, 8, 4, 9));
+    const Bytes data = Chunk("data", Bytes(16, 0x11));
+    auto fact = [](std::uint32_t n) {
+        Bytes b;
+        Put32(b, n);
+        return Chunk("fact", b);
+    };
+    struct Case {
+        const char* szWhat;
+        Bytes wave;
+        std::uint32_t nFrames;
+    };
+    const Case cases[] = {
+        {"fact inside the last block", Riff({fmt, fact(11), data}), 11},
+        {"fact after the data chunk", Riff({fmt, data, fact(10)}), 10},
+        {"fact of every frame", Riff({fmt, fact(18), data}), 18},
+        {"fact past the data: the data's count", Riff({fmt, fact(40), data}), 18},
+        {"fact of 0: ignored", Riff({fmt, fact(0), data}), 18},
+        {"no fact", Riff({fmt, data}), 18},
+        {"PCM ignores fact", Riff({Chunk("fmt ", kPcm16Mono), fact(2), Chunk("data", kTenBytes)}), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        platform::mss::WaveInfo info;
+        ASSERT_TRUE(platform::mss::ParseWave(c.wave.data(), c.wave.size(), info));
+        EXPECT_EQ(info.nFrameCount, c.nFrames);
+        std::vector<std::int16_t> samples;
+        if (info.nFormatTag == platform::mss::kWaveFormatImaAdpcm) {
+            ASSERT_TRUE(platform::mss::DecodeImaAdpcm(info, samples));
+            EXPECT_EQ(samples.size(), c.nFrames);
+        }
+    }
 }

@@ -9,12 +9,12 @@ namespace formats {
 namespace {
 
 const int kImaStep[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,    31,
-    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,   130,   143,
-    157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,   544,   598,   658,
-    724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,
-    3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487, 12635, 13899,
-    15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int kImaIndexStep[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 void PutU16(std::vector<std::uint8_t>& out, unsigned v) {
@@ -37,16 +37,25 @@ void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& byt
     for (const std::uint8_t b : bytes) out.push_back(b);
 }
 
-// RIFF header, a fmt chunk with the given body and the data chunk.
-std::vector<std::uint8_t> Assemble(const std::vector<std::uint8_t>& format, const std::vector<std::uint8_t>& data) {
+// RIFF header, a fmt chunk with the given body, a fact chunk of nFactFrames when that is not
+// negative (compressed waves carry one: the frame count their padded blocks do not show) and the
+// data chunk.
+std::vector<std::uint8_t> Assemble(const std::vector<std::uint8_t>& format,
+                                   const std::vector<std::uint8_t>& data, std::int64_t nFactFrames = -1) {
     std::vector<std::uint8_t> out;
     const std::uint32_t nPad = data.size() & 1u;
+    const std::size_t nFact = nFactFrames >= 0 ? 12 : 0;
     PutTag(out, "RIFF");
-    PutU32(out, static_cast<std::uint32_t>(4 + 8 + format.size() + 8 + data.size() + nPad));
+    PutU32(out, static_cast<std::uint32_t>(4 + 8 + format.size() + nFact + 8 + data.size() + nPad));
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
     PutU32(out, static_cast<std::uint32_t>(format.size()));
     Append(out, format);
+    if (nFactFrames >= 0) {
+        PutTag(out, "fact");
+        PutU32(out, 4);
+        PutU32(out, static_cast<std::uint32_t>(nFactFrames));
+    }
     PutTag(out, "data");
     PutU32(out, static_cast<std::uint32_t>(data.size()));
     Append(out, data);
@@ -55,7 +64,8 @@ std::vector<std::uint8_t> Assemble(const std::vector<std::uint8_t>& format, cons
 }
 
 bool ValidShape(int nRate, int nChannels, std::size_t nSamples) {
-    return nRate > 0 && (nChannels == 1 || nChannels == 2) && nSamples % static_cast<std::size_t>(nChannels) == 0;
+    return nRate > 0 && (nChannels == 1 || nChannels == 2) &&
+           nSamples % static_cast<std::size_t>(nChannels) == 0;
 }
 
 // One channel's IMA ADPCM coder state.
@@ -108,7 +118,8 @@ std::vector<std::int16_t> MakeTone(int nRate, int nChannels, double fHz, int nFr
     return samples;
 }
 
-std::vector<std::uint8_t> WritePcmWave(int nRate, int nChannels, int nBits, std::span<const std::int16_t> samples) {
+std::vector<std::uint8_t> WritePcmWave(int nRate, int nChannels, int nBits,
+                                       std::span<const std::int16_t> samples) {
     if (!ValidShape(nRate, nChannels, samples.size()) || (nBits != 8 && nBits != 16)) return {};
     const unsigned nBlockAlign = static_cast<unsigned>(nChannels * nBits / 8);
     std::vector<std::uint8_t> format;
@@ -131,7 +142,8 @@ std::vector<std::uint8_t> WritePcmWave(int nRate, int nChannels, int nBits, std:
 
 std::vector<std::uint8_t> WriteImaAdpcmWave(int nRate, int nChannels, std::span<const std::int16_t> samples,
                                             int nSamplesPerBlock) {
-    if (!ValidShape(nRate, nChannels, samples.size()) || nSamplesPerBlock < 9 || (nSamplesPerBlock - 1) % 8 != 0)
+    if (!ValidShape(nRate, nChannels, samples.size()) || nSamplesPerBlock < 9 ||
+        (nSamplesPerBlock - 1) % 8 != 0)
         return {};
     const std::size_t nChannelCount = static_cast<std::size_t>(nChannels);
     const std::size_t nFrames = samples.size() / nChannelCount;
@@ -172,7 +184,7 @@ std::vector<std::uint8_t> WriteImaAdpcmWave(int nRate, int nChannels, std::span<
             }
         }
     }
-    return Assemble(format, data);
+    return Assemble(format, data, static_cast<std::int64_t>(nFrames));
 }
 
 }  // namespace formats

@@ -1,5 +1,6 @@
 // Every generated file read back by the engine's own readers, from the places the tree puts them:
 // the packs mounted by the data folders, each entry extracted by OpenDataFile.
+#include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentWriter.h"
@@ -16,6 +17,8 @@
 
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/Formats.h>
+#include <kv/d3d8/ShaderIr.h>
+#include <kv/d3dx8/D3DX8.h>
 #include <kv/d3dx8/ImageFile.h>
 #include <kv/mss/Wave.h>
 #include <kv/testing/TempInstallTree.h>
@@ -279,6 +282,30 @@ TEST_F(ContentReadBack, GrassDecorationMeshPackedAndDensityBitmapLoose) {
     EXPECT_FLOAT_EQ(SampleBitmap(64, 64, 0.0f, 0.0f, bitmap.pixels.get(), 3), 0.0f);  // black around it
     SetCurrentDataFolder(kTextureFolder);
     EXPECT_EQ(_access("kv_grass.dds", 0), 0) << "the grass texture is a loose texture row";
+}
+
+// Each shader file lies loose below Data\Shader and assembles from there by its forward-slash
+// name, as the loaders open and assemble it.
+TEST_F(ContentReadBack, EveryShaderFileAssemblesFromTheDataFolder) {
+    SetCurrentDataFolder(kDataFolder);
+    const std::vector<kvcontent::CShaderFile> files = kvcontent::ShaderFiles();
+    ASSERT_EQ(files.size(), 21u);
+    for (const kvcontent::CShaderFile& f : files) {
+        std::string bytes;
+        ASSERT_TRUE(ReadLikeALoader(f.szName, false, bytes)) << f.szName;
+        EXPECT_EQ(bytes, f.Text()) << f.szName;
+        std::string slashed = f.szName;
+        for (char& ch : slashed)
+            if (ch == '\\') ch = '/';
+        ID3DXBuffer* pCode = nullptr;
+        ASSERT_EQ(D3DXAssembleShaderFromFileA(slashed.c_str(), 0, nullptr, &pCode, nullptr), D3D_OK)
+            << slashed;
+        const auto* words = static_cast<const DWORD*>(pCode->GetBufferPointer());
+        const bool bVertex = slashed.size() > 4 && slashed.compare(slashed.size() - 4, 4, ".vsh") == 0;
+        EXPECT_EQ(words[0], bVertex ? platform::d3d::kVertexShader11 : platform::d3d::kPixelShader14)
+            << slashed;
+        pCode->Release();
+    }
 }
 
 }  // namespace

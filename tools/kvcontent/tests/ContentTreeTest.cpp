@@ -86,6 +86,15 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
          "relative path"},
         {"forward slash", {Row("Data", "a/x.lua", "", EContentRole::TextTable)}, "backslashes"},
         {"row without maker", {{"Data", "a.lua", "", EContentRole::TextTable, {}}}, "maker"},
+        {"packed shader",
+         {Row("Data", "Shader\\Water.vsh", "data.fpk", EContentRole::ShaderFile)},
+         "Data\\Shader"},
+        {"shader outside the shader folder",
+         {Row("Data", "Water.vsh", "", EContentRole::ShaderFile)},
+         "Data\\Shader"},
+        {"shader in the Shaders folder",
+         {Row("Shaders", "Shader\\Water.vsh", "", EContentRole::ShaderFile)},
+         "Data\\Shader"},
     };
     for (const Case& c : cases) {
         std::string strProblem;
@@ -102,6 +111,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Maps", "kv_grass.bmp", "", EContentRole::DensityBitmap),
         Row("Maps", "kv_grass.dmf", "kv_deco.fpk", EContentRole::DecorationMesh),
         Row("Maps", "loose.dmf", "", EContentRole::DecorationMesh),
+        Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };
     std::string strProblem;
     EXPECT_TRUE(kvcontent::CheckContentTree(good, strProblem)) << strProblem;

@@ -6,14 +6,17 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace platform::d3d {
 
-constexpr DWORD kD3DLightSlots = 32;       // light indices 0..31 can be set
-constexpr DWORD kD3DMaxActiveLights = 8;   // at most this many enabled at once
+constexpr DWORD kD3DLightSlots = 32;      // light indices 0..31 can be set
+constexpr DWORD kD3DMaxActiveLights = 8;  // at most this many enabled at once
 constexpr DWORD kD3DMaxClipPlanes = 6;
+constexpr DWORD kD3DVertexShaderConstants = 96;
+constexpr DWORD kD3DPixelShaderConstants = 8;
 
 // Everything the device shadows that affects a draw.
 struct CDeviceState {
@@ -23,9 +26,14 @@ struct CDeviceState {
     D3DVIEWPORT8 viewport;
     D3DMATERIAL8 material;
     DWORD fvf;
-    D3DLIGHT8 lights[kD3DLightSlots];  // as set; a slot enabled before any SetLight holds the default
-    DWORD lightEnabled;                // bit i: light i is on
+    D3DLIGHT8 lights[kD3DLightSlots];        // as set; a slot enabled before any SetLight holds the default
+    DWORD lightEnabled;                      // bit i: light i is on
     float clipPlanes[kD3DMaxClipPlanes][4];  // world-space (a, b, c, d): inside where a·x+b·y+c·z+d >= 0
+    DWORD pixelShader;                       // 0 or a pixel shader handle (fvf holds a vertex shader handle)
+    uint8_t vertexShaderInvalid;             // an invalid SetVertexShader value: draws are refused
+    uint8_t pixelShaderInvalid;
+    float vsConstants[kD3DVertexShaderConstants][4];
+    float psConstants[kD3DPixelShaderConstants][4];
 };
 
 struct CStateSnapshot {
@@ -59,6 +67,17 @@ public:
     }
     [[nodiscard]] const IDirect3DSurface8* RenderTargetAtDraw(size_t k) const {
         return m_snapshots.at(k).pRenderTarget;
+    }
+    // The vertex side (FVF code or vertex shader handle) and pixel side (0 or a handle) of draw k.
+    [[nodiscard]] std::array<DWORD, 2> ShadersAtDraw(size_t k) const {
+        return {m_snapshots.at(k).state.fvf, m_snapshots.at(k).state.pixelShader};
+    }
+    // Register r's four floats as set when draw k ran.
+    [[nodiscard]] const float* VertexConstantAtDraw(size_t k, DWORD r) const {
+        return m_snapshots.at(k).state.vsConstants[r];
+    }
+    [[nodiscard]] const float* PixelConstantAtDraw(size_t k, DWORD r) const {
+        return m_snapshots.at(k).state.psConstants[r];
     }
     [[nodiscard]] size_t DrawsOfType(D3DPRIMITIVETYPE type) const;
     // Whether every accepted SetRenderTarget that moved drawing off the back buffer was followed

@@ -154,11 +154,28 @@ public:
                                            UINT NumVertexIndices, UINT PrimitiveCount, const void* pIndexData,
                                            D3DFORMAT IndexDataFormat, const void* pVertexStreamZeroData,
                                            UINT VertexStreamZeroStride) = 0;
-    // Handle: an FVF code (shader handles come later).
+    // Handle: an FVF code, or a vertex shader handle (bit 0 set, which FVF codes never have). Any
+    // other value, a deleted handle or a pixel handle is D3DERR_INVALIDCALL and leaves the binding
+    // invalid: draws are refused until a valid value is set (deleting the bound shader does the same).
     virtual HRESULT SetVertexShader(DWORD Handle) = 0;
     virtual HRESULT GetVertexShader(DWORD* pHandle) = 0;
-    // Only 0 (fixed-function pixel processing) until pixel shaders are offered.
+    // 0 for fixed-function pixel processing, or a live pixel shader handle; as SetVertexShader else.
     virtual HRESULT SetPixelShader(DWORD Handle) = 0;
+    virtual HRESULT GetPixelShader(DWORD* pHandle) = 0;
+    // Any thread: they check the declaration and the function buffer of D3DXAssembleShaderFromFileA
+    // and store them; GL programs are made on the device thread at the first draw. Usage must be 0.
+    // A refused Create writes 0xFFFFFFFF; handles are never reused while the device lives.
+    virtual HRESULT CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                                       DWORD Usage) = 0;
+    virtual HRESULT CreatePixelShader(const DWORD* pFunction, DWORD* pHandle) = 0;
+    virtual HRESULT DeleteVertexShader(DWORD Handle) = 0;
+    virtual HRESULT DeletePixelShader(DWORD Handle) = 0;
+    // Registers c0..c95 (vertex) or c0..c7 (pixel), four floats each; a range past the last register
+    // is refused whole. Constants belong to the device and survive shader switches.
+    virtual HRESULT SetVertexShaderConstant(DWORD Register, const void* pConstantData,
+                                            DWORD ConstantCount) = 0;
+    virtual HRESULT SetPixelShaderConstant(DWORD Register, const void* pConstantData,
+                                           DWORD ConstantCount) = 0;
     virtual HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) = 0;
     virtual HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) = 0;
 };
@@ -214,6 +231,13 @@ void SetValidationHandler(ValidationHandler handler);  // nullptr restores the d
 // surface). Device thread for the back buffer. False when the surface cannot be read.
 [[nodiscard]] bool ReadSurfacePixels(IDirect3DSurface8* pSurface, std::vector<uint32_t>& argb, UINT& nWidth,
                                      UINT& nHeight);
+
+// The GL programs a device holds (fixed-function and shader pairs); 0 on the record backend.
+[[nodiscard]] size_t LinkedProgramCount(IDirect3DDevice8* pDevice);
+
+// Test hook: the shader versions a device reports in its caps (and the highest it creates), in
+// place of the KV_REPORT_SHADERS setting; for example pixel shader 1.3 (0xFFFF0103).
+void SetReportedShaderVersions(IDirect3DDevice8* pDevice, DWORD nVertexVersion, DWORD nPixelVersion);
 
 // Chooses the backend for Direct3DCreate8 in this process ("gl" or "record"); nullptr goes back
 // to the KV_D3D_BACKEND setting. For tests that need both in one program.

@@ -38,7 +38,16 @@ public:
     virtual void* GetBufferPointer() = 0;
     virtual DWORD GetBufferSize() = 0;
 };
+using LPD3DXBUFFER = ID3DXBuffer*;
 HRESULT D3DXCreateBuffer(DWORD NumBytes, ID3DXBuffer** ppBuffer);
+
+// Assembles vs.1.1 or ps.1.1-1.4 text read through kv_fopen (the calling thread's folder, either
+// slash, any case). Flags must be 0 and ppConstants null (D3DERR_INVALIDCALL otherwise). Success
+// gives the function buffer CreateVertexShader and CreatePixelShader take. Faulty text gives
+// D3DXERR_INVALIDDATA, no code and, when asked for, "file(line): error: text" in
+// *ppCompilationErrors (logged as well); a missing or unreadable file gives E_FAIL with its path.
+HRESULT D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, DWORD Flags, LPD3DXBUFFER* ppConstants,
+                                    LPD3DXBUFFER* ppCompiledShader, LPD3DXBUFFER* ppCompilationErrors);
 
 // A managed texture with the file's size, format and levels (a full chain for files without mips).
 // D3DXERR_INVALIDDATA (and one log line) for files that are missing, truncated, of an unknown

@@ -11,15 +11,15 @@ constexpr std::uint16_t kWaveFormatPcm = 0x0001;
 constexpr std::uint16_t kWaveFormatImaAdpcm = 0x0011;
 
 struct WaveInfo {
-    std::uint16_t nFormatTag = 0;     // kWaveFormatPcm or kWaveFormatImaAdpcm
-    int nChannels = 0;                // 1 or 2
-    int nSampleRate = 0;              // 1 .. 384000
-    int nBitsPerSample = 0;           // 8 or 16 for PCM, 4 for IMA ADPCM
-    int nBlockAlign = 0;              // bytes per frame (PCM) or per block (ADPCM)
-    int nSamplesPerBlock = 1;         // frames per block: 1 for PCM
+    std::uint16_t nFormatTag = 0;         // kWaveFormatPcm or kWaveFormatImaAdpcm
+    int nChannels = 0;                    // 1 or 2
+    int nSampleRate = 0;                  // 1 .. 384000
+    int nBitsPerSample = 0;               // 8 or 16 for PCM, 4 for IMA ADPCM
+    int nBlockAlign = 0;                  // bytes per frame (PCM) or per block (ADPCM)
+    int nSamplesPerBlock = 1;             // frames per block: 1 for PCM
     const std::uint8_t* pData = nullptr;  // the sample bytes inside the wave, whole blocks only
-    std::uint32_t nDataSize = 0;      // a multiple of nBlockAlign, never 0
-    std::uint32_t nFrameCount = 0;    // frames the data holds
+    std::uint32_t nDataSize = 0;          // a multiple of nBlockAlign, never 0
+    std::uint32_t nFrameCount = 0;  // frames the wave plays: the data's, or fewer by an ADPCM "fact" chunk
 };
 
 // Fills info and returns true for a playable wave: "RIFF" size "WAVE", a "fmt " chunk of at least

@@ -1,0 +1,3 @@
+#include "x.vsh"
+vs.1.1
+mov oPos, v0

@@ -1,0 +1,3 @@
+vs.1.1
+def c0, 1e39, 0, 0, 0
+mov oPos, c0

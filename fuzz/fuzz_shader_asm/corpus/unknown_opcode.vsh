@@ -1,0 +1,3 @@
+vs.1.1
+mov oPos, v0
+foo r0, v0
