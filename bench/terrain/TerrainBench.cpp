@@ -40,14 +40,14 @@ void BM_SegmentWalk(benchmark::State& state) {
     }
     const CTerrainPatch& patch = *terrain.patches[3];
     const TerrainCell& cell = *patch.CellAt(0, 1);
-    std::mt19937 random(10000);
+    std::mt19937 engine(10000);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<CVector3> ends;
     for (int i = 0; i < 10000; ++i) {
-        ends.emplace_back(cell.minX - 40 + 208 * unit(random), 30 + 30 * unit(random),
-                          cell.minZ - 40 + 208 * unit(random));
-        ends.emplace_back(cell.minX - 40 + 208 * unit(random), -10 + 20 * unit(random),
-                          cell.minZ - 40 + 208 * unit(random));
+        ends.emplace_back(cell.minX - 40 + 208 * unit(engine), 30 + 30 * unit(engine),
+                          cell.minZ - 40 + 208 * unit(engine));
+        ends.emplace_back(cell.minX - 40 + 208 * unit(engine), -10 + 20 * unit(engine),
+                          cell.minZ - 40 + 208 * unit(engine));
     }
     double fWalk = 0.0, fBrute = 0.0;
     int nHits = 0;

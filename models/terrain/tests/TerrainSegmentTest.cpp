@@ -145,17 +145,17 @@ bool BruteForce(const CTerrain& terrain, const CTerrainPatch& patch, const Terra
 
 TEST_F(TerrainSegment, WalkAgreesWithEveryTriangleTestedOnRandomSegments) {
     Build(m_terrain, terrain_test::TestGrid(), &terrain_test::TestHills);
-    std::mt19937 random(28);
+    std::mt19937 engine(28);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int nHits = 0;
     for (int n = 0; n < 1000; ++n) {
         const int nPatch = n % 4;
         const CTerrainPatch& patch = *m_terrain.patches[static_cast<std::size_t>(nPatch)];
         const TerrainCell& cell = *patch.CellAt((n / 4) % 2, (n / 8) % 2);
-        auto around = [&](float lo, float hi) { return lo - 40.0f + (hi - lo + 80.0f) * unit(random); };
-        const CVector3 start(around(cell.minX, cell.maxX), 30.0f + 30.0f * unit(random),
+        auto around = [&](float lo, float hi) { return lo - 40.0f + (hi - lo + 80.0f) * unit(engine); };
+        const CVector3 start(around(cell.minX, cell.maxX), 30.0f + 30.0f * unit(engine),
                              around(cell.minZ, cell.maxZ));
-        const CVector3 end(around(cell.minX, cell.maxX), -10.0f + 20.0f * unit(random),
+        const CVector3 end(around(cell.minX, cell.maxX), -10.0f + 20.0f * unit(engine),
                            around(cell.minZ, cell.maxZ));
         CVector3 walked, brute;
         int nRow = 0, nColumn = 0, nTriangle = 0, nBruteId = -1;
