@@ -17,7 +17,7 @@ setup:
 	@bash tools/setup/install-packages.sh
 
 configure: setup
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) $(CMAKE_GEN); fi
+	@if [ ! -f $(BUILD)/build.ninja ]; then echo "setup: configuring $(BUILD)"; cmake -S . -B $(BUILD) $(CMAKE_GEN); fi
 
 build: configure
 	cmake --build $(BUILD) -j$(CORES)

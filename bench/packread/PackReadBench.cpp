@@ -1,6 +1,7 @@
 // Reading a 4 MiB pack entry through CCompressFile, against zlib inflating the same blocks from
 // memory. The counter "ratio" is CCompressFile's time over raw zlib's: the cost of the file
-// reads, the seeks and the block cache on top of the inflate itself.
+// reads, the seeks and the block cache on top of the inflate itself. "throughput_ratio" is its
+// inverse, CCompressFile's throughput as a share of raw zlib's; the goal is 0.9 or more.
 #include "engine/file/CompressFile.h"
 #include "engine/file/PackFile.h"
 #include "tools/kvcontent/formats/PackWriter.h"
@@ -122,6 +123,7 @@ void BM_PackEntryRead(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kEntrySize));
     if (fRawSeconds > 0) state.counters["ratio"] = fFileSeconds / fRawSeconds;
+    if (fFileSeconds > 0) state.counters["throughput_ratio"] = fRawSeconds / fFileSeconds;
     (void)pack.finalize();
 }
 

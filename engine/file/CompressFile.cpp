@@ -1,5 +1,6 @@
 #include "engine/file/CompressFile.h"
 
+#include "engine/file/BlockLayout.h"
 #include "engine/file/DataManager.h"
 #include "engine/file/LittleEndian.h"
 #include "engine/file/PackEntry.h"
@@ -14,19 +15,39 @@
 #include <new>
 #include <system_error>
 
+#include <zlib.h>
+
 namespace {
 
 constexpr int kPackedSlack = 12;
 constexpr int kBlockHeaderSize = 8;
+constexpr std::size_t kStreamBufferSize = 64 * 1024;
 
 CError DamagedBlock() { return CError(1, 0, "CCompressFile::loadBlock - damaged block\n"); }
 
 }  // namespace
 
+// A zlib stream kept for the file's life; inflateReset before each block costs no allocation,
+// where uncompress sets up and frees a stream and its window every time.
+struct CCompressFile::CInflater {
+    z_stream stream{};
+    bool bReady = false;
+};
+
+void CCompressFile::CInflaterDeleter::operator()(CInflater* pInflater) const {
+    if (pInflater->bReady) inflateEnd(&pInflater->stream);
+    delete pInflater;
+}
+
 CCompressFile::~CCompressFile() {
     closeStream();
+    closePackStream();
+}
+
+void CCompressFile::closePackStream() {
     if (m_pPackStream) std::fclose(m_pPackStream);
     m_pPackStream = nullptr;
+    m_nStreamAt = -1;
 }
 
 void CCompressFile::releaseBlocks() {
@@ -39,8 +60,7 @@ void CCompressFile::releaseBlocks() {
 CError CCompressFile::initialize(CDataManager* pManager, CPackFile* pPack, CPackEntry* pEntry) {
     releaseBlocks();
     closeStream();
-    if (m_pPackStream) std::fclose(m_pPackStream);
-    m_pPackStream = nullptr;
+    closePackStream();
     m_nBlockSize = m_nBlockCount = m_nOffset = m_nPackedSize = 0;
     m_nPosition = m_nSize = 0;
     m_copyNativePath.clear();
@@ -80,6 +100,13 @@ CError CCompressFile::initialize(CDataManager* pManager, CPackFile* pPack, CPack
         releaseBlocks();
         return CError::Failure("CCompressFile::initialize - couldn't open file %s\n", pPack->m_szPath);
     }
+    // Blocks are read in order: a buffer of several blocks turns most block reads into copies.
+    try {
+        m_streamBuffer.resize(kStreamBufferSize);
+        (void)std::setvbuf(m_pPackStream, m_streamBuffer.data(), _IOFBF, m_streamBuffer.size());
+    } catch (const std::bad_alloc&) {
+        // the stream's own buffer serves
+    }
 
     result = CError();
     if (std::fseek(m_pPackStream, static_cast<long>(m_nOffset) - 1, SEEK_SET) != 0) result = DamagedBlock();
@@ -96,6 +123,9 @@ CError CCompressFile::initialize(CDataManager* pManager, CPackFile* pPack, CPack
         if (nDistance > m_nPackedSize || std::fseek(m_pPackStream, static_cast<long>(p), SEEK_CUR) != 0)
             result = DamagedBlock();
     }
+    // The blocks fill the entry exactly, as extraction requires: a block past the last one the
+    // raw size asks for would be read there and ignored here.
+    if (result == CError::Success() && nDistance != m_nPackedSize) result = DamagedBlock();
     if (result == CError::Success()) {
         m_blockTable[static_cast<std::size_t>(m_nBlockCount)] = static_cast<int32_t>(nDistance);
         m_nSize = static_cast<uint32_t>(pEntry->m_nRawSize);
@@ -119,26 +149,58 @@ CError CCompressFile::openCopy(const char* szCopyPath) {
 
 CError CCompressFile::loadBlock(int nIndex) {
     if (nIndex == m_nCurrentBlock && nIndex >= 0) return CError();
+    m_nCurrentBlock = -1;  // the raw buffer is overwritten below, whatever the outcome
+    if (m_rawBlock.size() < static_cast<std::size_t>(std::max(m_nBlockSize, 0))) return DamagedBlock();
+    const CError result = inflateBlock(nIndex, m_rawBlock.data());
+    if (result == CError::Success()) m_nCurrentBlock = nIndex;
+    return result;
+}
+
+CError CCompressFile::inflateBlock(int nIndex, uint8_t* pDest) {
     if (nIndex < 0 || nIndex >= m_nBlockCount || !m_pPackStream ||
         m_blockTable.size() != static_cast<std::size_t>(m_nBlockCount) + 1)
         return DamagedBlock();
     const int64_t nAt = static_cast<int64_t>(m_nOffset) - 1 + m_blockTable[static_cast<std::size_t>(nIndex)];
-    uint32_t n = 0, p = 0;
-    if (std::fseek(m_pPackStream, static_cast<long>(nAt), SEEK_SET) != 0 || !ReadLE32(m_pPackStream, n) ||
-        !ReadLE32(m_pPackStream, p))
+    // Reading the blocks in order needs no seek: the stream already stands at the next one.
+    if (nAt != m_nStreamAt && std::fseek(m_pPackStream, static_cast<long>(nAt), SEEK_SET) != 0) {
+        m_nStreamAt = -1;
         return DamagedBlock();
-    // Every block but the last holds exactly B bytes; the reads below rely on it.
-    const uint32_t nExpected = nIndex + 1 < m_nBlockCount ? static_cast<uint32_t>(m_nBlockSize)
-                                                          : m_nSize % static_cast<uint32_t>(m_nBlockSize);
-    if (n != nExpected || p > m_packedBlock.size() ||
+    }
+    m_nStreamAt = -1;  // until the whole block is read
+    uint32_t n = 0, p = 0;
+    if (!ReadLE32(m_pPackStream, n) || !ReadLE32(m_pPackStream, p)) return DamagedBlock();
+    // Every block but the last holds exactly B bytes, the last the rest of the entry; the reads
+    // rely on it.
+    const bool bLast = nIndex + 1 == m_nBlockCount;
+    if (!IsBlockLengthValid(n, static_cast<uint32_t>(m_nBlockSize), bLast) ||
+        (bLast && n != m_nSize % static_cast<uint32_t>(m_nBlockSize)) || p > m_packedBlock.size() ||
         m_blockTable[static_cast<std::size_t>(nIndex)] + static_cast<int64_t>(p) + kBlockHeaderSize > m_nPackedSize)
         return DamagedBlock();
     if (std::fread(m_packedBlock.data(), 1, p, m_pPackStream) != p) return DamagedBlock();
-    m_nCurrentBlock = -1;  // the raw buffer is overwritten below, whatever the outcome
-    uint32_t nProduced = n;
-    const CError result = CDataManager::uncompressBlock(m_rawBlock.data(), &nProduced, m_packedBlock.data(), p);
-    if (result != CError::Success() || nProduced != n) return DamagedBlock();
-    m_nCurrentBlock = nIndex;
+    m_nStreamAt = nAt + kBlockHeaderSize + p;
+
+    if (!m_pInflater) {
+        try {
+            m_pInflater.reset(new CInflater);
+        } catch (const std::bad_alloc&) {
+            return CError(1, 0, "CCompressFile::loadBlock - not enough memory\n");
+        }
+    }
+    z_stream& z = m_pInflater->stream;
+    if (!m_pInflater->bReady) {
+        if (inflateInit(&z) != Z_OK) return CError(1, 0, "CCompressFile::loadBlock - not enough memory\n");
+        m_pInflater->bReady = true;
+    } else if (inflateReset(&z) != Z_OK) {
+        return DamagedBlock();
+    }
+    // The same acceptance as uncompress: one complete zlib stream that inflates to exactly n bytes.
+    uint8_t spare = 0;
+    z.next_in = m_packedBlock.data();
+    z.avail_in = p;
+    z.next_out = n > 0 ? pDest : &spare;
+    z.avail_out = n;
+    const int nResult = inflate(&z, Z_FINISH);
+    if (nResult != Z_STREAM_END || z.total_out != n) return DamagedBlock();
     return CError();
 }
 
@@ -149,9 +211,15 @@ int CCompressFile::read(int nCount, void* pBuffer) {
     const uint64_t nB = static_cast<uint64_t>(m_nBlockSize);
     auto* pOut = static_cast<uint8_t*>(pBuffer);
     for (uint64_t k = nBegin / nB; k <= (nEnd - 1) / nB; ++k) {
-        if (loadBlock(static_cast<int>(k)) != CError::Success()) return -1;
         const uint64_t nFrom = std::max(nBegin, k * nB);
         const uint64_t nTo = std::min(nEnd, (k + 1) * nB);
+        // A whole block the caller wants goes straight into its buffer, without the copy.
+        const bool bWhole = nFrom == k * nB && (nTo == (k + 1) * nB || nTo == m_nSize);
+        if (bWhole && static_cast<int>(k) != m_nCurrentBlock) {
+            if (inflateBlock(static_cast<int>(k), pOut + (nFrom - nBegin)) != CError::Success()) return -1;
+            continue;
+        }
+        if (loadBlock(static_cast<int>(k)) != CError::Success()) return -1;
         std::memcpy(pOut + (nFrom - nBegin), m_rawBlock.data() + (nFrom - k * nB), static_cast<std::size_t>(nTo - nFrom));
     }
     m_nPosition = static_cast<uint32_t>(nEnd);
@@ -190,7 +258,6 @@ CError CCompressFile::finalize() {
         m_copyNativePath.clear();
     }
     releaseBlocks();
-    if (m_pPackStream) std::fclose(m_pPackStream);
-    m_pPackStream = nullptr;
+    closePackStream();
     return CDataFile::finalize();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,24 @@ public:
     FILE* m_pPackStream = nullptr;  // owned; open while the file is
 
 private:
+    // One zlib stream reset for every block, so a block costs no allocation (CompressFile.cpp).
+    struct CInflater;
+    struct CInflaterDeleter {
+        void operator()(CInflater* pInflater) const;
+    };
+
     // The plain CInitObject::initialize stays out of reach: a compressed file is only ever
     // initialised with its pack and entry.
     using CInitObject::initialize;
     void releaseBlocks();
+    void closePackStream();
+    // Reads block nIndex from the pack and inflates it into pDest (room for its raw length),
+    // with loadBlock's checks; the cached raw block is left alone.
+    [[nodiscard]] CError inflateBlock(int nIndex, uint8_t* pDest);
 
     int32_t m_nPackedSize = 0;  // the entry's packed size: no block may reach past it
     std::string m_copyNativePath;
+    std::unique_ptr<CInflater, CInflaterDeleter> m_pInflater;
+    std::vector<char> m_streamBuffer;  // the pack stream's buffer: a few blocks per read call
+    int64_t m_nStreamAt = -1;          // where the pack stream stands in the file, -1 unknown
 };

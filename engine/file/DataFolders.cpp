@@ -121,7 +121,18 @@ int SetupDataFolders() {
 
 void SetCurrentDataFolder(int nIndex) {
     const char* szFolder = GetDataFolder(nIndex);
-    if (szFolder == nullptr || szFolder[0] == '\0') return;
+    if (szFolder == nullptr) {
+        // Staying in the previous folder would read another folder's file of the same name. The
+        // thread moves below a folder that does not exist, so every relative open fails (and
+        // extraction cannot create it) until a valid folder is chosen.
+        std::fprintf(stderr,
+                     "data folders: no data folder %d (0-%d); relative opens fail until one is chosen\n",
+                     nIndex, kDataFolderCount - 1);
+        const std::string root = g_szBaseDir[0] != '\0' ? g_szBaseDir : "Z:\\";
+        platform::fs::SetThreadDirectory(root + "(no data folder " + std::to_string(nIndex) + ")\\-");
+        return;
+    }
+    if (szFolder[0] == '\0') return;
     if (!SetCurrentDirectoryA(szFolder)) std::fprintf(stderr, "data folders: cannot enter %s\n", szFolder);
 }
 

@@ -36,8 +36,10 @@ extern char g_szShadersDir[kDataFolderSize];
 // 127 characters or a folder would not fit its 260 characters.
 [[nodiscard]] int SetupDataFolders();
 
-// Makes data folder nIndex the calling thread's folder. An index outside 0-10, or a table not
-// yet built, changes nothing.
+// Makes data folder nIndex the calling thread's folder. A table not yet built changes nothing.
+// An index outside 0-10 is refused with a line on stderr naming it, and leaves the thread in a
+// folder that does not exist: the next relative open fails instead of reading a file of the same
+// name from whatever folder was current before.
 void SetCurrentDataFolder(int nIndex);
 
 // Start-up of the engine: SetupDataFolders, then InitScript. Returns true; the two steps report

@@ -1,4 +1,5 @@
 // The block and file codec of the packs: zlib streams of at most B raw bytes each.
+#include "engine/file/BlockLayout.h"
 #include "engine/file/DataManager.h"
 #include "engine/file/LittleEndian.h"
 #include "engine/file/PackFile.h"
@@ -108,6 +109,9 @@ CError CDataManager::uncompressFile(FILE* pPack, FILE* pTarget, int nBlockSize, 
         if (!ReadLE32(pPack, n) || !ReadLE32(pPack, p)) return DamagedBlock();
         nConsumed += static_cast<int64_t>(p) + kBlockHeaderSize;
         if (n > static_cast<uint32_t>(nBlockSize) || p > packed.size() || nConsumed > nPackedTotal)
+            return DamagedBlock();
+        // The block whose body ends the entry is its last.
+        if (!IsBlockLengthValid(n, static_cast<uint32_t>(nBlockSize), nConsumed == nPackedTotal))
             return DamagedBlock();
         if (std::fread(packed.data(), 1, p, pPack) != p) return DamagedBlock();
         uint32_t nProduced = n;

@@ -37,7 +37,8 @@ ETokenResult ReadNumber(FILE* pFile, float& f) {
 
 }  // namespace
 
-int ReadAirfoilRows(FILE* pFile, const char* szName, std::vector<CVector3>& rows) {
+int ReadAirfoilRows(FILE* pFile, const char* szName, std::vector<CVector3>& rows, bool* pComplete) {
+    if (pComplete != nullptr) *pComplete = false;
     if (pFile == nullptr) return 0;
     int nRows = 0;
     for (;;) {
@@ -45,7 +46,10 @@ int ReadAirfoilRows(FILE* pFile, const char* szName, std::vector<CVector3>& rows
         int nRead = 0;
         ETokenResult result = ETokenResult::kNumber;
         while (nRead < 4 && (result = ReadNumber(pFile, values[nRead])) == ETokenResult::kNumber) ++nRead;
-        if (nRead == 0 && result == ETokenResult::kEnd) break;
+        if (nRead == 0 && result == ETokenResult::kEnd) {
+            if (pComplete != nullptr) *pComplete = true;
+            break;
+        }
         if (nRead < 4) {
             std::fprintf(stderr, "%s: row %d does not hold four numbers; reading stopped\n",
                          szName != nullptr ? szName : "airfoil table", nRows + 1);

@@ -6,6 +6,7 @@
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/sound/SoundData.h"
 #include "engine/sound/SoundEmitter.h"
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundManager.h"
@@ -34,6 +35,26 @@
 #include <filesystem>
 
 namespace {
+
+// Names each wave of the sound lists that could not be loaded (a damaged pack entry, a missing
+// file) and returns how many did load: a sound that exists but stays silent is no loaded wave.
+int ReportUnloadedWaves(FILE* pLog) {
+    constexpr int kListCount = 5;  // Effect, Weapons, Vehicle, Ambient, extra
+    std::vector<const CSoundData*> seen;
+    int nLoaded = 0;
+    for (int nList = 0; nList < kListCount; ++nList) {
+        for (int nIndex = 0; nIndex < GetSoundListSize(nList); ++nIndex) {
+            const CSoundData* pSound = GetSoundListEntry(nList, nIndex);
+            if (pSound == nullptr || std::find(seen.begin(), seen.end(), pSound) != seen.end()) continue;
+            seen.push_back(pSound);
+            if (pSound->m_pWave != nullptr)
+                ++nLoaded;
+            else
+                std::fprintf(pLog, "kvdemo: sound entry %s could not be loaded\n", pSound->m_szName);
+        }
+    }
+    return nLoaded;
+}
 
 constexpr int kTextureFolder = 2;
 constexpr int kEffectList = 0, kAmbientList = 3;
@@ -334,7 +355,7 @@ bool CDemoSession::Start() {
 
     m_bSound = InitSound();
     std::fprintf(m_pLog, "kvdemo: sound %s, %d waves loaded\n", g_pSoundManager ? "started" : "off",
-                 CountLoadedSamples());
+                 ReportUnloadedWaves(m_pLog));
     m_pAmbient = CreateSoundEmitter(kAmbientList, 0, CVector3(0.0f, 0.0f, 0.0f));
     std::fprintf(m_pLog, "kvdemo: Ambient 0 emitter %s\n", m_pAmbient ? "placed at the origin" : "missing");
     return true;

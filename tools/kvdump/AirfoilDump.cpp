@@ -19,10 +19,19 @@ int DumpAirfoil(const char* szPath, const std::vector<float>& angles, FILE* pOut
         return 1;
     }
     std::vector<CVector3> rows;
-    ReadAirfoilRows(pFile, szPath, rows);
+    bool bComplete = false;
+    ReadAirfoilRows(pFile, szPath, rows, &bComplete);
     std::fclose(pFile);
     std::fprintf(pOut, "rows: %zu\n", rows.size());
-    if (rows.empty()) return 1;
+    // The reader named the refused row on stderr; a developer checking a file must not see success.
+    if (!bComplete) {
+        std::fprintf(stderr, "kvdump: %s is damaged: reading stopped after %zu rows\n", szPath, rows.size());
+        return 1;
+    }
+    if (rows.empty()) {
+        std::fprintf(stderr, "kvdump: %s holds no row\n", szPath);
+        return 1;
+    }
     for (float fAngle : angles) {
         CVector3 row;
         if (LookupAirfoilRow(rows, fAngle, row))

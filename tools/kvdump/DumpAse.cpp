@@ -53,6 +53,12 @@ int DumpAse(const char* szPath, FILE* pOut) {
         std::fprintf(stderr, "kvdump: cannot read the export %s\n", szPath);
         return 1;
     }
+    // The reader takes any bytes and keeps what it recognises: an empty file, noise or plain
+    // text loads as nothing, which is no export.
+    if (model.m_Objects.empty() && model.m_Materials.empty() && model.m_Nodes.empty()) {
+        std::fprintf(stderr, "kvdump: %s holds no object, material or node: not an export\n", szPath);
+        return 1;
+    }
     std::fprintf(pOut, "export %s: %zu objects, %zu materials, length %.4f s\n", szPath,
                  model.m_Objects.size(), model.m_Materials.size(), static_cast<double>(model.m_fLastFrame));
     for (std::size_t i = 0; i < model.m_Materials.size(); ++i) {

@@ -48,6 +48,11 @@ bool ParseBlockSize(const std::string& text, int& nBlockSize, std::string& err) 
 int List(const std::string& path, std::string& out, std::string& err) {
     std::error_code ec;
     const stdfs::path native = stdfs::absolute(path, ec);
+    std::error_code ignored;
+    if (!ec && stdfs::is_directory(native, ignored)) {
+        err += "kvpack: " + path + " is a folder, not a pack; pack it with: kvpack " + path + " <out.fpk>\n";
+        return 1;
+    }
     CPackFile pack;
     const CError result =
         ec ? CError(1, 0, "bad path") : pack.open(platform::fs::NativeToWindows(native.string()).c_str());
@@ -84,6 +89,11 @@ int Pack(const std::string& folderArg, const std::string& outArg, int nBlockSize
 
     std::vector<formats::PackSource> files;
     for (stdfs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // A link may lead outside the folder (or loop); only what lies inside it is packed.
+        if (it->is_symlink(ec)) {
+            err += "kvpack: warning: skipped the symbolic link " + it->path().string() + "\n";
+            continue;
+        }
         if (!it->is_regular_file(ec) || it->path() == output || it->path() == temp) continue;
         std::string name = it->path().lexically_relative(folder).string();
         if (name.find('\\') != std::string::npos) {
@@ -126,6 +136,10 @@ int Pack(const std::string& folderArg, const std::string& outArg, int nBlockSize
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out += kUsage;
+        return 0;
+    }
     if (args.size() == 2 && args[0] == "--list") return List(args[1], out, err);
     int nBlockSize = formats::kDefaultPackBlockSize;
     std::vector<std::string> positional;

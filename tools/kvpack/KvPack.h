@@ -2,6 +2,8 @@
 // kvpack: makes ".fpk" packs from a folder and lists them.
 //   kvpack [--block-size N] <folder> <out.fpk>   packs every file under folder, sorted by name
 //   kvpack --list <pack>                         prints the block size and the directory
+//   kvpack --help                                prints the usage
+// Symbolic links in the folder are skipped with a warning: a pack holds only what lies inside it.
 // Paths are native (this is a developer's tool); entry names are stored relative to the folder,
 // with backslashes.
 #include <string>

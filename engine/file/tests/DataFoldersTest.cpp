@@ -3,7 +3,11 @@
 
 #include <kv/fs/Module.h>
 
+#include <kv/crt/Stdio.h>
+#include <kv/fs/FileOps.h>
+
 #include <atomic>
+#include <climits>
 #include <string>
 #include <thread>
 
@@ -57,13 +61,38 @@ TEST_F(DataFolders, CurrentDataFolderBelongsToTheCallingThread) {
     EXPECT_EQ(platform::fs::GetThreadDirectory(), root + "\\Texture");
     EXPECT_EQ(otherDir, root);
 
-    for (int nBad : {-1, 11, 1000}) {
-        SCOPED_TRACE(nBad);
-        SetCurrentDataFolder(nBad);
-        EXPECT_EQ(platform::fs::GetThreadDirectory(), root + "\\Texture");
-    }
     SetCurrentDataFolder(10);
     EXPECT_EQ(platform::fs::GetThreadDirectory(), root + "\\Shaders");
+}
+
+// A bad number must not leave the thread reading the previous folder's file of the same name:
+// the loose file and the packed entry both stay out of reach until a valid folder is chosen.
+TEST_F(DataFolders, ABadFolderNumberIsRefusedAndOpensNothing) {
+    WritePack("base.fpk", {{"Packed.txt", "packed"}});
+    Install();
+    ASSERT_TRUE(m_tree.WriteFile("Texture/Loose.txt", "loose"));
+    for (int nBad : {-1, 11, 1000, INT32_MIN}) {
+        SCOPED_TRACE(nBad);
+        SetCurrentDataFolder(2);
+        CDataFile* pBefore = OpenDataFile("Loose.txt");
+        ASSERT_NE(pBefore, nullptr) << "the loose file is found from its own folder";
+        CloseDataFile(pBefore);
+
+        testing::internal::CaptureStderr();
+        SetCurrentDataFolder(nBad);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("no data folder " + std::to_string(nBad)), std::string::npos) << message;
+        EXPECT_NE(platform::fs::GetThreadDirectory(), Win("Texture"));
+        EXPECT_EQ(OpenDataFile("Loose.txt"), nullptr);
+        EXPECT_EQ(OpenDataFile("Packed.txt"), nullptr) << "a packed entry is not extracted either";
+        EXPECT_EQ(_access("Loose.txt", 0), -1);
+    }
+    // Nothing was created for the bad folder, and a valid number works again.
+    EXPECT_EQ(GetFileAttributesA(Win("(no data folder -1)").c_str()), INVALID_FILE_ATTRIBUTES);
+    SetCurrentDataFolder(0);
+    CDataFile* pFile = OpenDataFile("Packed.txt");
+    EXPECT_NE(pFile, nullptr);
+    CloseDataFile(pFile);
 }
 
 TEST_F(DataFolders, OverlongRootsAreRefusedWithoutTouchingTheTable) {

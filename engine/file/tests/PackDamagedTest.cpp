@@ -1,4 +1,5 @@
 #include "engine/file/CompressFile.h"
+#include "engine/file/DataManager.h"
 #include "engine/file/PackFile.h"
 #include "engine/file/tests/PackTestSupport.h"
 #include "tools/kvcontent/formats/PackWriter.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace packtest;
 
@@ -94,8 +96,34 @@ TEST_F(PackDamaged, DamagedPacksAreRefusedWithTheirReason) {
     auto directory = [](std::string record) {
         return [record](const std::string& good) { return WithDirectory(good, record); };
     };
+    // The same 40 bytes cut into blocks of the given raw lengths, each a good zlib stream.
+    auto reblocked = [](std::vector<uint32_t> lengths) {
+        return [lengths](const std::string& good) {
+            const std::string raw = TextBytes(kRaw);
+            std::string body;
+            std::size_t nAt = 0;
+            for (uint32_t n : lengths) {
+                uint8_t packed[kB + 12];
+                uint32_t p = sizeof packed;
+                if (CDataManager::compressBlock(packed, &p,
+                                                reinterpret_cast<const uint8_t*>(raw.data() + nAt),
+                                                n) != CError::Success())
+                    return std::string();
+                body += LE32(static_cast<int32_t>(n)) + LE32(static_cast<int32_t>(p));
+                body.append(reinterpret_cast<const char*>(packed), p);
+                nAt += n;
+            }
+            const std::string directory = Record("x.txt", 49, static_cast<int32_t>(body.size()), kRaw);
+            return good.substr(0, 48) + body + directory + LE32(static_cast<int32_t>(directory.size()));
+        };
+    };
     const Case cases[] = {
         {"the good pack", [](const std::string& g) { return g; }, Stage::kAccepted, ""},
+        {"the good layout built again", reblocked({16, 16, 8}), Stage::kAccepted, ""},
+        // Inflates to the right 40 bytes, but the reader finds byte 16 in the second block.
+        {"a short block before the last", reblocked({8, 16, 16}), Stage::kExtract, "damaged block"},
+        {"a short block in the middle", reblocked({16, 8, 16}), Stage::kExtract, "damaged block"},
+        {"an empty block after the last", reblocked({16, 16, 8, 0}), Stage::kExtract, "damaged block"},
         {"bad magic", [](const std::string& g) { return "Q" + g.substr(1); }, Stage::kOpen,
          "not a  pack file"},
         {"zero-length file", [](const std::string&) { return std::string(); }, Stage::kOpen,

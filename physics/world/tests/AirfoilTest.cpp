@@ -21,7 +21,8 @@
 
 namespace {
 
-std::vector<CVector3> RowsOf(const std::string& text, std::string* pStderr = nullptr) {
+std::vector<CVector3> RowsOf(const std::string& text, std::string* pStderr = nullptr,
+                             bool* pComplete = nullptr) {
     std::vector<CVector3> rows;
     // fmemopen refuses a zero size: an empty text is one byte with that byte already read.
     std::vector<char> buffer(text.begin(), text.end());
@@ -31,7 +32,7 @@ std::vector<CVector3> RowsOf(const std::string& text, std::string* pStderr = nul
     if (pFile == nullptr) return rows;
     if (text.empty()) (void)std::fgetc(pFile);
     testing::internal::CaptureStderr();
-    const int nRows = ReadAirfoilRows(pFile, "test.afl", rows);
+    const int nRows = ReadAirfoilRows(pFile, "test.afl", rows, pComplete);
     const std::string strErr = testing::internal::GetCapturedStderr();
     if (pStderr != nullptr) *pStderr = strErr;
     std::fclose(pFile);
@@ -71,8 +72,10 @@ void CheckRowReading() {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         std::string strErr;
-        const std::vector<CVector3> rows = RowsOf(c.text, &strErr);
+        bool bComplete = c.nStopRow != 0;  // the opposite of the answer expected
+        const std::vector<CVector3> rows = RowsOf(c.text, &strErr, &bComplete);
         EXPECT_EQ(rows.size(), c.nRows);
+        EXPECT_EQ(bComplete, c.nStopRow == 0) << "a refused row makes the reading incomplete";
         if (c.nStopRow == 0) {
             EXPECT_EQ(strErr, "");
         } else {
@@ -87,7 +90,8 @@ void CheckRowReading() {
 }
 
 void CheckLookup() {
-    const std::vector<CVector3> rows = {{-10, -1, 0.2f}, {0, 0, 0.01f}, {10, 1, 0.1f}, {10, 5, 5}, {20, 2, 0.2f}};
+    const std::vector<CVector3> rows = {
+        {-10, -1, 0.2f}, {0, 0, 0.01f}, {10, 1, 0.1f}, {10, 5, 5}, {20, 2, 0.2f}};
     const CVector3 kUntouched(99, 98, 97);
     struct Case {
         const char* szName;
@@ -179,7 +183,8 @@ void CheckTableFile() {
 
 void CheckWriterText() {
     // "%f" in the C locale: six decimals and a point.
-    EXPECT_EQ(formats::AirfoilTableText({{-180, 0.5f, 1.25f, 0}}), "-180.000000 0.500000 1.250000 0.000000\n");
+    EXPECT_EQ(formats::AirfoilTableText({{-180, 0.5f, 1.25f, 0}}),
+              "-180.000000 0.500000 1.250000 0.000000\n");
 }
 
 void RunAll() {
@@ -189,13 +194,16 @@ void RunAll() {
     CheckWriterText();
 }
 
-TEST(Airfoil, RowsLookupAndTableFile) { RunAll(); }
+TEST(Airfoil, RowsLookupAndTableFile) {
+    RunAll();
+}
 
 TEST(Airfoil, SameResultsUnderACommaDecimalLocale) {
     // A comma-decimal locale of our own, compiled into a temporary folder.
     char szDir[] = "/tmp/kv-locale-XXXXXX";
     ASSERT_NE(mkdtemp(szDir), nullptr);
-    const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + szDir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    const std::string cmd =
+        std::string("localedef -i de_DE -f UTF-8 ") + szDir + "/de_DE.UTF-8 >/dev/null 2>&1";
     const bool bBuilt = std::system(cmd.c_str()) == 0 ||
                         std::filesystem::exists(std::string(szDir) + "/de_DE.UTF-8/LC_NUMERIC");
     setenv("LOCPATH", szDir, 1);

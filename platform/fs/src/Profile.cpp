@@ -3,6 +3,7 @@
 
 #include "PathInternal.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,27 +121,90 @@ const CKey* FindKey(const CSection& section, std::string_view name) {
     return nullptr;
 }
 
-// Reads the whole file; a missing file reads as empty (false).
-bool ReadWhole(const std::string& native, std::string& bytes) {
-    std::FILE* f = std::fopen(native.c_str(), "rb");
-    if (!f) return false;
+// Why a file could not be read whole; the last error is set for kFailed.
+enum class EReadResult { kRead, kMissing, kFailed };
+
+// Reads the whole file. Only a file that does not exist (ENOENT) is kMissing; one that exists but
+// cannot be opened or read to its end (permission, I/O error, a folder, a short read) is kFailed,
+// so a writer never mistakes a player's file it cannot see for an empty one.
+EReadResult ReadWhole(const std::string& native, std::string& bytes, struct stat& info) {
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return EReadResult::kMissing;
+        SetLastError(platform::fs::detail::ErrorFromErrno(errno));
+        return EReadResult::kFailed;
+    }
+    auto fail = [&](DWORD nError) {
+        ::close(fd);
+        bytes.clear();
+        SetLastError(nError);
+        return EReadResult::kFailed;
+    };
+    if (::fstat(fd, &info) != 0) return fail(platform::fs::detail::ErrorFromErrno(errno));
+    if (!S_ISREG(info.st_mode)) return fail(ERROR_ACCESS_DENIED);
     char chunk[16384];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    std::fclose(f);
-    return true;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(platform::fs::detail::ErrorFromErrno(errno));
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    // Fewer bytes than the file holds: the rest could not be read, and writing would drop it.
+    if (static_cast<off_t>(bytes.size()) < info.st_size) return fail(ERROR_READ_FAULT);
+    ::close(fd);
+    return EReadResult::kRead;
 }
 
-// Writes through a temporary file in the same folder and renames it over the old one, so a crash
-// or a full disk never leaves a half-written INI behind.
-bool WriteWhole(const std::string& native, const std::string& bytes) {
-    std::string temp = native + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+// The file a write must replace: native itself, or the last target of the symbolic links it is
+// reached through (which need not exist yet). False with the last error for a loop or an
+// unreadable link.
+bool FollowLinks(const std::string& native, std::string& target) {
+    target = native;
+    for (int nHops = 0; nHops < 40; ++nHops) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno == ENOENT) return true;
+            SetLastError(platform::fs::detail::ErrorFromErrno(errno));
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) return true;
+        char link[4096];
+        const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
+        if (n < 0 || n >= static_cast<ssize_t>(sizeof link)) {
+            SetLastError(n < 0 ? platform::fs::detail::ErrorFromErrno(errno) : ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        std::string next(link, static_cast<std::size_t>(n));
+        if (next.empty() || next.front() != '/') {
+            const std::size_t slash = target.rfind('/');
+            next = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+        }
+        target = std::move(next);
+    }
+    SetLastError(platform::fs::detail::ErrorFromErrno(ELOOP));
+    return false;
+}
+
+// Writes through a temporary file beside the target and renames it over the old one, so a crash
+// or a full disk never leaves a half-written INI behind. The new file keeps the old one's mode
+// and owner; a file written for the first time gets 0644 less the umask.
+bool WriteWhole(const std::string& target, const std::string& bytes, const struct stat* pOld) {
+    std::string temp;
+    int fd = -1;
+    for (int nTry = 0; fd < 0 && nTry < 100; ++nTry) {
+        temp = target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(nTry);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : platform::fs::detail::ErrorFromErrno(errno));
         return false;
     }
-    ::fchmod(fd, 0644);
+    if (pOld) {
+        if (::geteuid() == 0) (void)!::fchown(fd, pOld->st_uid, pOld->st_gid);
+        (void)::fchmod(fd, pOld->st_mode & 07777);
+    }
     std::size_t nDone = 0;
     while (nDone < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
@@ -153,7 +217,7 @@ bool WriteWhole(const std::string& native, const std::string& bytes) {
         }
         nDone += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), native.c_str()) != 0) {
+    if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
         SetLastError(platform::fs::detail::ErrorFromErrno(errno));
         ::unlink(temp.c_str());
         return false;
@@ -191,8 +255,10 @@ DWORD CopyList(const std::vector<std::string_view>& names, char* buffer, DWORD n
     return nSize - 2;
 }
 
+// For reads: a file that cannot be read gives the defaults, as a missing one does.
 void LoadFile(const std::string& native, CIniFile& file) {
-    ReadWhole(native, file.m_bytes);
+    struct stat info {};
+    if (ReadWhole(native, file.m_bytes, info) != EReadResult::kRead) file.m_bytes.clear();
     file.Parse();
 }
 
@@ -253,8 +319,14 @@ BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, co
     std::string native;
     std::lock_guard<std::mutex> lock(s_profileLock);
     if (!platform::fs::detail::ResolveToNative(lpFileName, native)) return FALSE;
+    // Through a symbolic link the link's target is rewritten and the link stays.
+    std::string target;
+    if (!FollowLinks(native, target)) return FALSE;
     CIniFile file;
-    LoadFile(native, file);
+    struct stat old {};
+    const EReadResult read = ReadWhole(target, file.m_bytes, old);
+    if (read == EReadResult::kFailed) return FALSE;  // the file stays as it is
+    file.Parse();
     const std::string& bytes = file.m_bytes;
     const std::string_view value = lpString ? std::string_view(lpString) : std::string_view();
     std::string out;
@@ -299,5 +371,5 @@ BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, co
         out += "\r\n";
         out += bytes.substr(after.m_nEnd);
     }
-    return WriteWhole(native, out) ? TRUE : FALSE;
+    return WriteWhole(target, out, read == EReadResult::kRead ? &old : nullptr) ? TRUE : FALSE;
 }

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -185,6 +190,111 @@ TEST_F(PlatformProfile, AppendsAfterALastLineWithoutLineEnd) {
     Write("System/Other.ini", "[A]\rx=1");
     EXPECT_TRUE(WritePrivateProfileStringA("B", "y", "2", "System\\Other.ini"));
     EXPECT_EQ(ReadNative("System/Other.ini"), "[A]\rx=1\r\n[B]\r\ny=2\r\n");
+}
+
+// A write reads the whole file first: what it cannot read it must not replace, and what it
+// replaces keeps the file's mode and, through a link, the link.
+TEST_F(PlatformProfile, WritesNeverLoseOrExposeAFile) {
+    const std::string original = "[A]\r\nx=1\r\n";
+    const std::string updated = "[A]\r\nx=1\r\ny=2\r\n";
+    const mode_t nUmask = ::umask(022);
+    ::umask(nUmask);
+    struct Case {
+        const char* szWhat;
+        std::function<void()> prepare;  // makes System/Engine.ini and what stands around it
+        bool bWritten;
+        DWORD nError;             // the last error of a refused write (0: any)
+        mode_t nMode;             // of the file written, 0 to skip
+        const char* szFileAfter;  // native path relative to the tree that must hold the result
+    };
+    const std::string ini = m_tree.NativePath("System/Engine.ini");
+    const Case cases[] = {
+        {"missing file is created", [] {}, true, 0, 0644 & ~nUmask, "System/Engine.ini"},
+        {"0600 file stays 0600",
+         [&] {
+             Write("System/Engine.ini", original);
+             ::chmod(ini.c_str(), 0600);
+         },
+         true, 0, 0600, "System/Engine.ini"},
+        {"0640 file stays 0640",
+         [&] {
+             Write("System/Engine.ini", original);
+             ::chmod(ini.c_str(), 0640);
+         },
+         true, 0, 0640, "System/Engine.ini"},
+        {"a link's target is updated and the link kept",
+         [&] {
+             Write("Data/Real/Engine.ini", original);
+             ASSERT_EQ(::symlink("../Data/Real/Engine.ini", ini.c_str()), 0);
+         },
+         true, 0, 0644, "Data/Real/Engine.ini"},
+        {"a link to a link to a 0600 file",
+         [&] {
+             Write("Data/Real/Engine.ini", original);
+             ::chmod(m_tree.NativePath("Data/Real/Engine.ini").c_str(), 0600);
+             ASSERT_EQ(::symlink(m_tree.NativePath("Data/Real/Engine.ini").c_str(),
+                                 m_tree.NativePath("Data/Hop.ini").c_str()),
+                       0);
+             ASSERT_EQ(::symlink("../Data/Hop.ini", ini.c_str()), 0);
+         },
+         true, 0, 0600, "Data/Real/Engine.ini"},
+        {"a folder where the file should be", [&] { ASSERT_EQ(::mkdir(ini.c_str(), 0755), 0); }, false,
+         ERROR_ACCESS_DENIED, 0, nullptr},
+        {"a link that points at itself", [&] { ASSERT_EQ(::symlink("Engine.ini", ini.c_str()), 0); }, false,
+         0, 0, nullptr},
+        // The kernel answers every read of this file at offset 0 with an I/O error.
+        {"a read that fails (a link to /proc/self/mem)",
+         [&] { ASSERT_EQ(::symlink("/proc/self/mem", ini.c_str()), 0); }, false, 0, 0, nullptr},
+        {"a file its owner alone may not read",
+         [&] {
+             Write("System/Engine.ini", original);
+             ::chmod(ini.c_str(), 0200);
+         },
+         false, ERROR_ACCESS_DENIED, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        std::filesystem::remove_all(m_tree.NativePath("System"));
+        std::filesystem::remove_all(m_tree.NativePath("Data"));
+        std::filesystem::create_directories(m_tree.NativePath("System"));
+        c.prepare();
+        // Root reads any file whatever its mode: the unreadable case needs another user.
+        if (std::string(c.szWhat) == "a file its owner alone may not read" && ::geteuid() == 0) continue;
+        struct stat before {};
+        const bool bExisted = ::lstat(ini.c_str(), &before) == 0;
+        SetLastError(0);
+        const BOOL bResult = WritePrivateProfileStringA("A", "y", "2", "System\\Engine.ini");
+        if (!c.bWritten) {
+            EXPECT_FALSE(bResult);
+            if (c.nError != 0) {
+                EXPECT_EQ(GetLastError(), c.nError);
+            }
+            EXPECT_NE(GetLastError(), 0u);
+            struct stat after {};
+            ASSERT_EQ(::lstat(ini.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the file on disk is untouched";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            if (S_ISREG(after.st_mode)) {
+                ::chmod(ini.c_str(), 0600);
+                EXPECT_EQ(ReadNative("System/Engine.ini"), original);
+            }
+        } else {
+            EXPECT_TRUE(bResult);
+            EXPECT_EQ(ReadNative(c.szFileAfter), bExisted ? updated : "[A]\r\ny=2\r\n");
+            struct stat written {};
+            ASSERT_EQ(::stat(m_tree.NativePath(c.szFileAfter).c_str(), &written), 0);
+            EXPECT_EQ(written.st_mode & 07777, c.nMode);
+            struct stat link {};
+            ASSERT_EQ(::lstat(ini.c_str(), &link), 0);
+            EXPECT_EQ(S_ISLNK(link.st_mode), S_ISLNK(before.st_mode)) << "a link stays a link";
+        }
+        // No temporary file is left beside the INI or its target.
+        for (const char* szFolder : {"System", "Data/Real", "Data"}) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(m_tree.NativePath(szFolder), ec))
+                EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+        }
+    }
 }
 
 TEST_F(PlatformProfile, WriteIntoAMissingFolderFails) {

@@ -8,6 +8,7 @@
 #include <kv/win32/Window.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,7 +140,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
+            // A value that is no positive number would mean no limit, and a scripted run would hang.
+            const char* szValue = argv[++i];
+            char* pEnd = nullptr;
+            seconds = std::strtod(szValue, &pEnd);
+            if (pEnd == szValue || *pEnd != '\0' || !std::isfinite(seconds) || seconds <= 0.0) {
+                std::fprintf(stderr,
+                             "kvwm: --seconds needs a positive number, not \"%s\"\n"
+                             "usage: kvwm [--layout 00000412] [--seconds N]\n",
+                             szValue);
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "usage: kvwm [--layout 00000412] [--seconds N]\n");
             return 2;

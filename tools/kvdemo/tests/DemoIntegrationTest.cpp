@@ -6,6 +6,7 @@
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
+#include "engine/file/PackFile.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
@@ -229,7 +230,7 @@ private:
     FILE* m_pFile;
 };
 
-enum class EDamage { PackTrailer, MissingTexture, MissingEngineIni };
+enum class EDamage { PackTrailer, MissingTexture, MissingEngineIni, SoundEntry };
 
 struct CDamageCase {
     EDamage eDamage;
@@ -262,8 +263,28 @@ protected:
             case EDamage::MissingEngineIni:
                 ASSERT_TRUE(DeleteFileA((strRoot + "\\System\\Engine.ini").c_str()));
                 break;
+            case EDamage::SoundEntry: {
+                // One wave's first zlib stream is corrupted; the pack and its other entries stay good.
+                const std::string strPack = strRoot + "\\Sound\\sound.fpk";
+                std::string pack;
+                ASSERT_TRUE(formats::ReadFileBytes(strPack, pack));
+                CPackFile reader;
+                ASSERT_TRUE(reader.open(strPack.c_str()).isSuccess());
+                const CPackEntry* pWave = reader.m_pFirstEntry;
+                while (pWave != nullptr && std::string(pWave->m_szName).find(".wav") == std::string::npos)
+                    pWave = pWave->m_pNext;
+                ASSERT_NE(pWave, nullptr);
+                m_strDamagedWave = pWave->m_szName;
+                const std::size_t nAt = static_cast<std::size_t>(pWave->m_nOffset) - 1 + 8 + 4;
+                (void)reader.finalize();
+                pack[nAt] = static_cast<char>(pack[nAt] ^ 0x5A);
+                ASSERT_TRUE(formats::WriteFileBytes(strPack, pack, strError)) << strError;
+                break;
+            }
         }
     }
+
+    std::string m_strDamagedWave;  // the pack entry SoundEntry damages
 };
 
 TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
@@ -316,8 +337,18 @@ TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
             EXPECT_TRUE(Near(nPixel, nWant, items[i].nTolerance))
                 << std::hex << nPixel << " instead of " << nWant;
         }
-        // The sound packs are intact: their lists loaded.
+        // Every list entry made its sound; only a damaged wave is named, and not counted as loaded.
         EXPECT_EQ(CountLoadedSamples(), static_cast<int>(kvcontent::WaveRows().size()));
+        const bool bWaveLost = eDamage == EDamage::SoundEntry;
+        const int nLoaded = static_cast<int>(kvcontent::WaveRows().size()) - (bWaveLost ? 1 : 0);
+        EXPECT_NE(text.find(", " + std::to_string(nLoaded) + " waves loaded\n"), std::string::npos) << text;
+        if (bWaveLost) {
+            EXPECT_NE(text.find("kvdemo: sound entry " + m_strDamagedWave + " could not be loaded\n"),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_EQ(text.find("could not be loaded"), std::string::npos) << text;
+        }
         session.Shutdown();
     }
     EXPECT_EQ(ReadTree(m_tree.NativeRoot()), before);
@@ -326,7 +357,8 @@ TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
 INSTANTIATE_TEST_SUITE_P(Demo, DamagedTree,
                          ::testing::Values(CDamageCase{EDamage::PackTrailer, "PackTrailer"},
                                            CDamageCase{EDamage::MissingTexture, "MissingTexture"},
-                                           CDamageCase{EDamage::MissingEngineIni, "MissingEngineIni"}),
+                                           CDamageCase{EDamage::MissingEngineIni, "MissingEngineIni"},
+                                           CDamageCase{EDamage::SoundEntry, "SoundEntry"}),
                          [](const ::testing::TestParamInfo<CDamageCase>& info) { return info.param.szName; });
 
 }  // namespace

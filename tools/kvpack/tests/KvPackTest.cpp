@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,32 @@ TEST_F(KvPack, WritesTheHandWorkedHeaderAndDirectory) {
     EXPECT_EQ(bytes.substr(bytes.size() - expectedTail.size()), expectedTail);
 }
 
+// A link in the packed folder may lead anywhere on the machine: it is skipped and named, and the
+// pack holds only what lies inside the folder.
+TEST_F(KvPack, SkipsSymbolicLinksAndNamesThem) {
+    ASSERT_TRUE(m_tree.WriteFile("Data/Inside/keep.txt", "keep"));
+    ASSERT_TRUE(m_tree.WriteFile("System/secret.txt", "outside"));
+    ASSERT_TRUE(m_tree.WriteFile("System/Folder/deep.txt", "outside too"));
+    std::error_code ec;
+    std::filesystem::create_symlink(Native("System/secret.txt"), Native("Data/Inside/secret.txt"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::create_directory_symlink(Native("System/Folder"), Native("Data/Inside/Folder"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    ASSERT_EQ(Run({Native("Data/Inside"), Native("Data/inside.fpk")}), 0) << m_err;
+    EXPECT_NE(m_err.find("skipped the symbolic link " + Native("Data/Inside/secret.txt")), std::string::npos)
+        << m_err;
+    EXPECT_NE(m_err.find("skipped the symbolic link " + Native("Data/Inside/Folder")), std::string::npos)
+        << m_err;
+    EXPECT_NE(m_out.find("1 files packed"), std::string::npos) << m_out;
+
+    CPackFile pack;
+    ASSERT_EQ(pack.open(Win("Data\\inside.fpk").c_str()), CError::Success());
+    EXPECT_NE(pack.findEntry("keep.txt"), nullptr);
+    EXPECT_EQ(pack.findEntry("secret.txt"), nullptr);
+    EXPECT_EQ(pack.findEntry("Folder\\deep.txt"), nullptr);
+}
+
 TEST_F(KvPack, RefusesBadCommandLinesAndDamagedPacks) {
     ASSERT_TRUE(m_tree.WriteFile("Data/One/x.txt", "x"));
     struct Case {
@@ -121,6 +148,7 @@ TEST_F(KvPack, RefusesBadCommandLinesAndDamagedPacks) {
          {"--list", Native("Data/One/x.txt")},
          1,
          "shorter than its header"},
+        {"list a folder", {"--list", Native("Data/One")}, 1, "is a folder, not a pack"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);
@@ -130,6 +158,11 @@ TEST_F(KvPack, RefusesBadCommandLinesAndDamagedPacks) {
     EXPECT_FALSE(Exists(Win("Data\\o.fpk")));
     EXPECT_FALSE(Exists(Win("Data\\o.fpk.tmp")));
     EXPECT_EQ(Run({"--block-size", "16383", Native("Data/One"), Native("Data/o.fpk")}), 0) << m_err;
+    for (const char* szHelp : {"--help", "-h"}) {
+        EXPECT_EQ(Run({szHelp}), 0) << szHelp;
+        EXPECT_NE(m_out.find("usage: kvpack"), std::string::npos) << m_out;
+        EXPECT_TRUE(m_err.empty()) << m_err;
+    }
 }
 
 }  // namespace

@@ -78,9 +78,43 @@ Qualifier QualifierBefore(const std::string& s, std::size_t pos) {
     return Qualifier::kNone;
 }
 
+bool IsBlankOrLineEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The call's "(" may stand on a later line.
 bool IsCalled(const std::string& s, std::size_t end) {
-    while (end < s.size() && (s[end] == ' ' || s[end] == '\t')) ++end;
+    while (end < s.size() && IsBlankOrLineEnd(s[end])) ++end;
     return end < s.size() && s[end] == '(';
+}
+
+// "&name", "&::name" or "&std::name" taking the function's address: the name is banned as surely
+// as a call. A "&" after a name or a closing bracket is a binary "and" or a reference declarator,
+// so it does not count.
+bool IsAddressTaken(const std::string& s, std::size_t pos) {
+    std::size_t k = pos;
+    for (;;) {  // back over "::" and the qualifiers before it
+        std::size_t j = k;
+        while (j > 0 && IsBlankOrLineEnd(s[j - 1])) --j;
+        if (j < 2 || s[j - 1] != ':' || s[j - 2] != ':') break;
+        j -= 2;
+        while (j > 0 && IsBlankOrLineEnd(s[j - 1])) --j;
+        while (j > 0 && IsIdentChar(s[j - 1])) --j;
+        k = j;
+    }
+    while (k > 0 && IsBlankOrLineEnd(s[k - 1])) --k;
+    if (k == 0 || s[k - 1] != '&') return false;
+    --k;
+    if (k > 0 && s[k - 1] == '&') return false;  // "&&"
+    while (k > 0 && IsBlankOrLineEnd(s[k - 1])) --k;
+    if (k == 0) return true;
+    const char before = s[k - 1];
+    if (IsIdentChar(before)) {
+        std::size_t b = k;
+        while (b > 0 && IsIdentChar(s[b - 1])) --b;
+        return s.compare(b, k - b, "return") == 0;
+    }
+    return before != ')' && before != ']';
 }
 
 struct NameRule {
@@ -126,7 +160,7 @@ struct HeaderRule {
 constexpr std::array kHeaderRules = {
     HeaderRule{"fcntl\\.h", BannedRule::kRawFile},
     HeaderRule{"sys/socket\\.h", BannedRule::kPosixSocket},
-    HeaderRule{"netinet/[^>]*", BannedRule::kPosixSocket},
+    HeaderRule{"netinet/[^>\"]*", BannedRule::kPosixSocket},
     HeaderRule{"arpa/inet\\.h", BannedRule::kPosixSocket},
     HeaderRule{"netdb\\.h", BannedRule::kPosixSocket},
     HeaderRule{"sys/select\\.h", BannedRule::kPosixSocket},
@@ -157,7 +191,10 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
     // must not count, so the line is taken from the blanked copy.
     const std::string code = BlankCommentsAndLiterals(text);
 
-    static const std::regex kInclude(R"(^[ \t]*#[ \t]*include[ \t]*<([^>]*)>)");
+    // The blanked copy says a line is a live include; the name is read from the raw text, where a
+    // quoted name ("sys/socket.h") still stands.
+    static const std::regex kInclude(R"re(^[ \t]*#[ \t]*include[ \t]*(<([^>]*)>|"))re");
+    static const std::regex kQuotedName(R"re(^[ \t]*#[ \t]*include[ \t]*"([^"]*)")re");
     std::size_t lineStart = 0;
     int nLine = 1;
     while (lineStart <= code.size()) {
@@ -166,10 +203,17 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
         const std::string line = code.substr(lineStart, lineEnd - lineStart);
         std::smatch m;
         if (std::regex_search(line, m, kInclude)) {
-            const std::string header = m[1].str();
+            std::string header = m[2].str();
+            std::string shown = "<" + header + ">";
+            if (m[1].str() == "\"") {
+                const std::string raw(text.substr(lineStart, lineEnd - lineStart));
+                std::smatch q;
+                header = std::regex_search(raw, q, kQuotedName) ? q[1].str() : std::string();
+                shown = "\"" + header + "\"";
+            }
             for (const HeaderRule& h : kHeaderRules) {
                 if (std::regex_match(header, std::regex(h.szPattern))) {
-                    found.push_back({std::string(file), nLine, h.rule, "<" + header + ">"});
+                    found.push_back({std::string(file), nLine, h.rule, shown});
                     break;
                 }
             }
@@ -190,7 +234,7 @@ std::vector<BannedCall> FindBannedCalls(std::string_view file, std::string_view 
         const std::string_view word(code.data() + i, end - i);
         for (const NameRule& r : kNameRules) {
             if (word != r.szName) continue;
-            if (r.bMustBeCalled && !IsCalled(code, end)) break;
+            if (r.bMustBeCalled && !IsCalled(code, end) && !IsAddressTaken(code, i)) break;
             const Qualifier q = QualifierBefore(code, i);
             const bool bBanned = q == Qualifier::kNone || q == Qualifier::kGlobal ||
                                  (q == Qualifier::kStd && r.bStdIsBanned);

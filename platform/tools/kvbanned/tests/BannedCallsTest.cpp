@@ -57,6 +57,12 @@ TEST(BannedCalls, ReportsEachBannedFormWithItsLine) {
         {"getsockopt", "getsockopt(s, 1, 2, &v, &l);", 1, BannedRule::kPosixSocket},
         {"getaddrinfo", "getaddrinfo(h, 0, 0, &r);", 1, BannedRule::kPosixSocket},
         {"gethostbyname", "gethostbyname(h);", 1, BannedRule::kPosixSocket},
+        {"call with its ( on the next line", "int x;\nFILE* f = fopen\n    (\"a\", \"rb\");", 2,
+         BannedRule::kRawFile},
+        {"address taken", "auto* pOpen = &fopen;", 1, BannedRule::kRawFile},
+        {"qualified address taken", "Use(1, & std::rand);", 1, BannedRule::kCRandom},
+        {"quoted socket header", "#include \"sys/socket.h\"", 1, BannedRule::kPosixSocket},
+        {"quoted netinet header", "# include \"netinet/tcp.h\"", 1, BannedRule::kPosixSocket},
     };
     for (const Case& c : cases) {
         const auto calls = FindBannedCalls("game/X.cpp", c.szCode);
@@ -85,6 +91,10 @@ TEST(BannedCalls, PassesLayerCallsMembersCommentsAndLiterals) {
         "int n = 1'000; int m = select_mode(n);",
         "#include <cstdio>\n#include <kv/crt/Stdio.h>",
         "void SelectMode(int); void Poll();",
+        "int& random = Pick(); bool b = x & rand_ok;",
+        "bool b = bReady && random;",
+        "#include \"engine/net/Socket.h\"",
+        "// #include \"sys/socket.h\"",
     };
     for (const char* code : allowed)
         EXPECT_TRUE(FindBannedCalls("game/X.cpp", code).empty()) << code;

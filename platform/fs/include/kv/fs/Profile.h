@@ -24,6 +24,10 @@ UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDe
 // own line end), or appends the key after the section's last entry, or appends the section at
 // the end; new lines end with CR LF and every other line stays byte for byte. Creates the file.
 // lpString nullptr deletes the key; lpKeyName nullptr deletes the whole section.
-// FALSE with the last error when the file cannot be written.
+// The file is read whole first: one that exists but cannot be opened or read to its end makes
+// the call fail and stays untouched (only a missing file counts as empty). The rewrite keeps the
+// file's mode and owner (a new file gets 0644 less the umask); through a symbolic link the link's
+// target is rewritten and the link stays.
+// FALSE with the last error when the file cannot be read or written.
 BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpString,
                                 const char* lpFileName);
