@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <kv/testing/ImageWriter.h>
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/services/GameGlobals.h"
@@ -16,7 +17,6 @@
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
 #include "tools/kvcontent/formats/FileOutput.h"
-#include <kv/testing/ImageWriter.h>
 
 namespace {
 
@@ -26,6 +26,29 @@ constexpr const char* kViewWindowClass = "KvDemoView";
 constexpr int kViewVertexCapacity = 4096, kViewIndexCapacity = 16384;
 
 std::atomic<CViewApp*> s_pViewApp{nullptr};
+
+// The point light above and beside the soldier, and the ground it casts onto.
+const CVector3 kShadowLight(2.0f, 8.0f, 1.5f);
+constexpr const char* kBlobTexture = "Sprite\\low_shadow.dds";
+constexpr int kShadowTargetSize = 256;
+constexpr int kShadowQuality = 1;
+constexpr float kGroundHalf = 3.0f;
+constexpr DWORD kGroundColour = 0xFF6A7A5Au;
+
+struct CGroundVertex {
+    float x, y, z;
+    DWORD diffuse;
+};
+
+// The ground at height fY, where the model's feet are.
+void DrawGroundQuad(CRenderer* pRenderer, float fY) {
+    const CGroundVertex quad[4] = {{-kGroundHalf, fY, -kGroundHalf, kGroundColour},
+                                   {-kGroundHalf, fY, kGroundHalf, kGroundColour},
+                                   {kGroundHalf, fY, -kGroundHalf, kGroundColour},
+                                   {kGroundHalf, fY, kGroundHalf, kGroundColour}};
+    (void)pRenderer->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    (void)pRenderer->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CGroundVertex));
+}
 
 LRESULT ViewWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE) {
@@ -76,6 +99,12 @@ HRESULT CViewApp::OnCreateDeviceObjects() {
         std::fclose(pVolumes);
     }
     SetCurrentDataFolder(kTextureFolder);
+    (void)m_shadow.Create(this, kShadowTargetSize, kShadowTargetSize);
+    (void)m_shadow.SetQuality(kShadowQuality);
+    m_pBlob = std::make_unique<CBlobShadow>();
+    (void)m_pBlob->LoadTexture(this, kBlobTexture);
+    if (m_pBlob->GetTexture() == nullptr)
+        std::fprintf(m_pLog, "kvdemo: the blob shadow %s could not be loaded\n", kBlobTexture);
     m_pModel = std::make_unique<CCharModelBase>(m_pMesh.get(), this, &m_textures, kViewVertexCapacity,
                                                 kViewIndexCapacity);
     for (std::size_t i = 0; i < m_pModel->m_NodeInstances.size(); ++i)
@@ -87,24 +116,29 @@ HRESULT CViewApp::OnCreateDeviceObjects() {
                  m_pMesh->m_Bones.size(), m_pMesh->m_Nodes.size(), m_pModel->m_Channels.size());
     for (std::size_t i = 0; i < m_pMesh->m_Motions.size() && i < 9; ++i)
         std::fprintf(m_pLog, " %zu \"%s\"", i + 1, m_pMesh->m_Motions[i]->m_szName);
-    std::fprintf(m_pLog, "\n");
+    std::fprintf(m_pLog, "; B switches the shadow\n");
+    SetBlobShadow(m_bBlob);
     return 0;
 }
 
 HRESULT CViewApp::OnLostDevice() {
     if (m_pModel != nullptr) (void)m_pModel->ReleaseBuffers();
+    (void)m_shadow.ReleaseTargets();
     return CRenderer::OnLostDevice();
 }
 
 HRESULT CViewApp::OnResetDevice() {
     const HRESULT hr = CRenderer::OnResetDevice();
     if (m_pModel != nullptr && m_pModel->m_pVertexBuffer == nullptr) (void)m_pModel->CreateBuffers(this);
+    if (m_shadow.m_nWidth > 0 && m_shadow.GetMainTarget() == nullptr) (void)m_shadow.RestoreTargets(this);
     return hr;
 }
 
 HRESULT CViewApp::OnDestroyDeviceObjects() {
     m_pModel.reset();
     m_pMesh.reset();
+    m_pBlob.reset();
+    (void)m_shadow.ReleaseTargets();
     m_textures.Clear();
     return 0;
 }
@@ -116,7 +150,65 @@ bool CViewApp::SwitchMotion(int nMotion) {
     return true;
 }
 
+void CViewApp::SetBlobShadow(bool bBlob) {
+    m_bBlob = bBlob;
+    if (m_bBlob)
+        std::fprintf(m_pLog, "kvdemo: shadow: blob %s\n", kBlobTexture);
+    else
+        std::fprintf(m_pLog, "kvdemo: shadow: shadow map from the point light, %d texels\n",
+                     CShadowMap::kQualitySize[m_shadow.GetQuality()]);
+}
+
+bool CViewApp::DrawShadowedGround() {
+    CBoundBox box;
+    if (m_pModel->CalcBoundingBox(&box) != 1) return false;
+    const CMatrix4 identity = CMatrix4::Identity();
+    if (!m_bBlob) {
+        // The soldier seen from the light, white on black, softened into the quality target.
+        if (m_shadow.BeginFromPoint(this, kShadowLight, identity, box) != 1) return false;
+        (void)SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+        (void)SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        (void)m_pModel->Render(this, -1, 0);
+        if (m_shadow.EndFromPoint(this) != 1) return false;
+    } else if (m_pBlob == nullptr || m_pBlob->Begin(this, kShadowLight, identity, box) != 1) {
+        return false;
+    }
+    (void)SetTransform(D3DTS_WORLD, &identity);
+    (void)SetRenderState(D3DRS_LIGHTING, FALSE);
+    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    (void)SetRenderState(D3DRS_ZENABLE, TRUE);
+    (void)SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    (void)SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    (void)SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    (void)SetTexture(0, nullptr);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    DrawGroundQuad(this, box.min.y);
+    // The ground again, black through the shadow texture's alpha.
+    const int nStage = m_bBlob ? m_pBlob->SetReceiverStage(this) : m_shadow.SetReceiverStage(this);
+    if (nStage != 1) return false;
+    (void)SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000u);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    (void)SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    (void)SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawGroundQuad(this, box.min.y);
+    (void)m_shadow.ResetShadowStage(this);
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    return true;
+}
+
 LRESULT CViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KEYDOWN && (wParam == 'B' || wParam == 'b')) {
+        SetBlobShadow(!m_bBlob);
+        return 1;
+    }
     if (msg == WM_KEYDOWN && wParam >= '1' && wParam <= '9') {
         (void)SwitchMotion(static_cast<int>(wParam - '1'));
         return 1;
@@ -138,6 +230,11 @@ HRESULT CViewApp::OnRenderFrame() {
     (void)m_pModel->UpdateVertices(0);
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF304050u, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
+    if (!DrawShadowedGround()) {
+        (void)EndScene();
+        std::fprintf(m_pLog, "kvdemo: the %s could not be drawn\n", m_bBlob ? "blob shadow" : "shadow map");
+        return E_FAIL;
+    }
     (void)SetRenderState(D3DRS_LIGHTING, FALSE);
     (void)SetRenderState(D3DRS_ZENABLE, TRUE);
     (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -174,25 +271,30 @@ HRESULT CViewApp::OnRenderFrame() {
 int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     std::string strFile, strScreenshot, strMotion;
     int nFrames = 0;
+    bool bBlob = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--view" && i + 1 < args.size()) {
             strFile = args[++i];
         } else if (args[i] == "--frames" && i + 1 < args.size()) {
             nFrames = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--blob") {
+            bBlob = true;
         } else if (args[i] == "--motion" && i + 1 < args.size()) {
             strMotion = args[++i];
         } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
             std::error_code ec;
             strScreenshot = platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
         } else {
-            std::fprintf(
-                pLog, "usage: kvdemo --view FILE.chf [--motion NAME] [--frames N] [--screenshot FILE.png]\n");
+            std::fprintf(pLog,
+                         "usage: kvdemo --view FILE.chf [--motion NAME] [--blob] [--frames N] [--screenshot "
+                         "FILE.png]\n");
             return 2;
         }
     }
     if (strFile.empty() || nFrames < 0 || (!strScreenshot.empty() && nFrames == 0)) {
-        std::fprintf(pLog,
-                     "usage: kvdemo --view FILE.chf [--motion NAME] [--frames N] [--screenshot FILE.png]\n");
+        std::fprintf(
+            pLog,
+            "usage: kvdemo --view FILE.chf [--motion NAME] [--blob] [--frames N] [--screenshot FILE.png]\n");
         return 2;
     }
     LoadDisplaySettings(&g_DisplaySettings);
@@ -230,6 +332,7 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             std::fprintf(pLog, "kvdemo: the device or the model could not be made\n");
             nStatus = 1;
         }
+        if (nStatus == 0 && bBlob) app.SetBlobShadow(true);
         if (nStatus == 0 && !strMotion.empty()) {
             const int nMotion = app.Model()->FindMotion(strMotion.c_str());
             if (!app.SwitchMotion(nMotion))

@@ -1,7 +1,8 @@
 #pragma once
 // The demo's view mode: one character model of a ".chf" from the installation, its first motion on
 // every channel, turned by the mouse-orbited camera; the number keys switch motions with a 0.25 s
-// fade, and the bones' hit boxes are drawn with the debug box. Main thread only.
+// fade, and the bones' hit boxes are drawn with the debug box. A ground quad under the model
+// receives its shadow from a point light: the shadow map, or the blob after 'B'. Main thread only.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/TextureManager.h"
+#include "models/shadow/BlobShadow.h"
+#include "models/shadow/ShadowMap.h"
 
 class CCharMesh;
 class CCharModelBase;
@@ -31,6 +34,9 @@ public:
 
     // Starts motion nMotion on every channel with the fade; false for an invalid index.
     bool SwitchMotion(int nMotion);
+    // Switches between the shadow map and the blob shadow; logs which one is shown.
+    void SetBlobShadow(bool bBlob);
+    [[nodiscard]] bool IsBlobShadow() const { return m_bBlob; }
     CCharModelBase* Model() { return m_pModel.get(); }
     int FramesDrawn() const { return m_nFramesDrawn; }
 
@@ -43,7 +49,15 @@ private:
     std::unique_ptr<CCharMesh> m_pMesh;
     std::unique_ptr<CCharModelBase> m_pModel;
     int m_nFramesDrawn = 0;
+    CShadowMap m_shadow;
+    std::unique_ptr<CBlobShadow> m_pBlob;
+    bool m_bBlob = false;
+
+    // The shadow pass and the ground quad under the model with the shadow on it; false when a
+    // shadow call fails.
+    bool DrawShadowedGround();
 };
 
-// kvdemo --view FILE [--frames N] [--screenshot FILE.png] [--motion NAME]: the exit status.
+// kvdemo --view FILE [--frames N] [--screenshot FILE.png] [--motion NAME] [--blob]: the exit
+// status.
 int RunViewProgram(const std::vector<std::string>& args, FILE* pLog);

@@ -1,25 +1,39 @@
 # A new user's first look at a character: the view mode on a freshly generated installation, run
 # offscreen for a few frames with "run" chosen, must load the soldier and its hit volumes, fade
-# into the motion and end with 0. It runs from a copy in WORK, which is removed again.
+# into the motion, draw the ground with the soldier's shadow map under it (and, with --blob, the
+# blob shadow), write the screenshot and end with 0; a failed shadow call fails the frame and so
+# the run. It runs from a copy in WORK, which is removed again.
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CONTENT} ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "kvcontent failed (${rc}):\n${err}")
 endif()
 file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
-            ${WORK}/System/kvdemo --view Animation/3rd_motion.chf --motion run --frames 5
-    WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
-file(REMOVE_RECURSE ${WORK})
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "kvdemo --view ended with ${rc}:\n${err}")
-endif()
-foreach(wanted "hit volumes Animation\\3rd_motion.cvf: 1" "14 bones, 2 nodes, 2 channels" "2 \"run\""
-               "fading into \"run\"")
-    string(FIND "${err}" "${wanted}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "kvdemo --view did not say \"${wanted}\":\n${err}")
+function(run_view shot wanted)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+                ${WORK}/System/kvdemo --view Animation/3rd_motion.chf --motion run --frames 5
+                --screenshot ${WORK}/${shot} ${ARGN}
+        WORKING_DIRECTORY ${WORK}/System
+        RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+    if(NOT rc EQUAL 0)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "kvdemo --view ${ARGN} ended with ${rc}:\n${err}")
     endif()
-endforeach()
+    file(SIZE ${WORK}/${shot} size)
+    if(size LESS 1000)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "kvdemo --view ${ARGN} wrote no screenshot:\n${err}")
+    endif()
+    foreach(line IN LISTS wanted)
+        string(FIND "${err}" "${line}" at)
+        if(at EQUAL -1)
+            file(REMOVE_RECURSE ${WORK})
+            message(FATAL_ERROR "kvdemo --view ${ARGN} did not say \"${line}\":\n${err}")
+        endif()
+    endforeach()
+endfunction()
+
+run_view(map.png "hit volumes Animation\\3rd_motion.cvf: 1;14 bones, 2 nodes, 2 channels;2 \"run\";fading into \"run\";shadow: shadow map from the point light, 256 texels;screenshot written")
+run_view(blob.png "shadow: blob Sprite\\low_shadow.dds;screenshot written" --blob)
+file(REMOVE_RECURSE ${WORK})
