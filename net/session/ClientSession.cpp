@@ -165,6 +165,10 @@ bool CClientSession::UpdateTimers(DWORD nNow) {
         (void)requests.SendPeerAddress();
         t.lastAddress = nNow;
     }
+    if (offlineMode != 0 && nNow != t.lastRespawn) {
+        requests.UpdateRespawn(nNow);
+        t.lastRespawn = nNow;
+    }
     if (nNow - t.lastHourMessage > kHourSeconds) {
         AddSystemMessage(Ansi(u8"1시간이 경과했습니다"));
         t.lastHourMessage = nNow;

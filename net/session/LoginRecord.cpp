@@ -1,6 +1,8 @@
 #include "net/session/LoginRecord.h"
 
+#include "engine/trace/DebugTrace.h"
 #include "net/session/NetProgramState.h"
+#include "net/session/RoomSlots.h"
 #include "net/session/SessionEndpoints.h"
 
 #include <kv/base/Config.h>
@@ -38,6 +40,14 @@ void ReadSessionEndpoints() {
     g_SessionEndpoints.authPort = PortSetting("KV_AUTH_PORT", 5330);
     g_SessionEndpoints.lobbyPort = PortSetting("KV_LOBBY_PORT", 5340);
     g_SessionEndpoints.peerPort = PortSetting("KV_PEER_PORT", 5350);
+    const char* szBase = platform::GetSetting("KV_GUILDMARK_BASE", "");
+    g_SessionEndpoints.guildMarkBase[0] = '\0';
+    if (IsMarkBaseUsable(szBase)) {
+        std::snprintf(g_SessionEndpoints.guildMarkBase, sizeof g_SessionEndpoints.guildMarkBase, "%s",
+                      szBase);
+    } else if (szBase != nullptr && *szBase != '\0') {
+        DebugTrace("KV_GUILDMARK_BASE is neither http:// nor https://: no guild-mark pictures are fetched");
+    }
 }
 
 bool StartWinSockOnce() {

@@ -64,5 +64,9 @@ public:
 using CPacketHandlerTable = CHandlerTable<ServerPacketHandler>;
 using CPacketHandlerEntry = CPacketHandlerTable::CEntry;
 
-// The table of server packets and peer payloads the session dispatches.
-class CServerPacketTable : public CPacketHandlerTable {};
+// The table of server packets and peer payloads the session dispatches. Construction registers
+// every known packet in its fixed order (the handlers' library, kv_net_handlers, defines it).
+class CServerPacketTable : public CPacketHandlerTable {
+public:
+    CServerPacketTable();
+};

@@ -1,11 +1,18 @@
 #include "net/session/RequestSender.h"
 
 #include "net/keys/SessionKeys.h"
+#include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
 
+#include <kv/text/Ansi.h>
 #include <kv/win32/Time.h>
 
+#include <cassert>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+
+using platform::Ansi;
 
 CRequestSender::~CRequestSender() = default;
 
@@ -74,4 +81,406 @@ bool CRequestSender::SendPeerAddress() {
     const int n = peers.SendToPeers(payload, sizeof payload, 0x2100, peers.m_nOwnId, peers.m_nRoom,
                                     peers.m_nOwnIndex, &host, 2);
     return n == static_cast<int>(sizeof payload) + 56;
+}
+
+// ---- text requests ----
+
+namespace {
+
+// Builders share one line buffer and one payload writer: one may not start inside another.
+class CBuilderGuard {
+public:
+    explicit CBuilderGuard(CRequestSender& sender) : m_sender(sender) {
+        assert(!m_sender.building && "request builders must not be nested");
+        m_sender.building = true;
+    }
+    ~CBuilderGuard() { m_sender.building = false; }
+    CBuilderGuard(const CBuilderGuard&) = delete;
+    CBuilderGuard& operator=(const CBuilderGuard&) = delete;
+
+private:
+    CRequestSender& m_sender;
+};
+
+// One request line in the session's outgoing line record. Texts are copied into a bounded local
+// buffer before the escaping changes them; a text that is too long for its field or a line that
+// does not fit refuses the whole request.
+class CRequestLine {
+public:
+    CRequestLine(CClientSession& session, int nOpcode)
+        : m_session(session), m_out(*session.lobby.m_lineRecords[1]), m_guard(session.requests) {
+        KV_ASSERT_THREAD(session.thread);
+        (void)m_out.m_packet.Begin(m_out.m_szText, nOpcode);
+    }
+    CRequestLine& Int(int n) {
+        if (m_out.m_packet.AppendInt(m_out.m_szText, n) != 0) m_bRefused = true;
+        return *this;
+    }
+    CRequestLine& Short(int16_t n) { return Int(n); }
+    CRequestLine& UInt(unsigned n) {
+        if (m_out.m_packet.AppendUInt(m_out.m_szText, n) != 0) m_bRefused = true;
+        return *this;
+    }
+    CRequestLine& Int64(int64_t n) {
+        if (m_out.m_packet.AppendInt64(m_out.m_szText, n) != 0) m_bRefused = true;
+        return *this;
+    }
+    CRequestLine& Float(float f) {
+        if (m_out.m_packet.AppendFloat(m_out.m_szText, f) != 0) m_bRefused = true;
+        return *this;
+    }
+    CRequestLine& Char(char c) {
+        if (m_out.m_packet.AppendChar(m_out.m_szText, c) != 0) m_bRefused = true;
+        return *this;
+    }
+    // The text as it is (an empty one writes no field).
+    CRequestLine& Text(const char* sz) {
+        const char* p = sz != nullptr ? sz : "";
+        const std::size_t n = strnlen(p, sizeof m_szCopy);
+        if (n >= sizeof m_szCopy) {
+            m_bRefused = true;
+            return *this;
+        }
+        std::memcpy(m_szCopy, p, n + 1);
+        if (m_out.m_packet.AppendText(m_out.m_szText, m_szCopy) != 0) m_bRefused = true;
+        return *this;
+    }
+    // "NULL" for a missing or empty text.
+    CRequestLine& TextOrNull(const char* sz) { return Text(sz != nullptr && *sz != '\0' ? sz : "NULL"); }
+    bool Send() {
+        if (m_bRefused || m_out.m_packet.End(m_out.m_szText) != 0) return false;
+        return m_session.SendText(m_out.m_szText, static_cast<int>(std::strlen(m_out.m_szText)));
+    }
+
+private:
+    CClientSession& m_session;
+    CLineRecord& m_out;
+    CBuilderGuard m_guard;
+    char m_szCopy[kTextLineBytes];
+    bool m_bRefused = false;
+};
+
+// Under the request limit (a missing text counts as empty).
+bool FitsLimit(const char* sz) {
+    return sz == nullptr || strnlen(sz, kRequestTextLimit) < static_cast<std::size_t>(kRequestTextLimit);
+}
+
+bool FitsItemCode(const char* sz) {
+    return sz == nullptr || strnlen(sz, kItemCodeLimit + 1) <= static_cast<std::size_t>(kItemCodeLimit);
+}
+
+}  // namespace
+
+bool CRequestSender::SendQuit(int nReason) {
+    if (session == nullptr) return false;
+    return CRequestLine(*session, 0x6000).Int(nReason).Send();
+}
+
+bool CRequestSender::SendLogin(int a, int b, const char* szAccount, const char* szNickname, int16_t c,
+                               int16_t d, int16_t e, int16_t f, int g, int h, int l, const char* szExtra,
+                               int64_t nValue64) {
+    if (session == nullptr) return false;
+    if (!FitsLimit(szAccount) || !FitsLimit(szNickname) || !FitsLimit(szExtra)) return false;
+    std::snprintf(session->ownSlot.profile.account, sizeof session->ownSlot.profile.account, "%s",
+                  szAccount != nullptr ? szAccount : "");
+    const bool bExtra = szExtra != nullptr && std::strlen(szExtra) >= 2;
+    return CRequestLine(*session, 0x6200)
+        .Int(a)
+        .Int(b)
+        .Text(szAccount)
+        .Text(szNickname)
+        .Short(c)
+        .Short(d)
+        .Short(e)
+        .Short(f)
+        .Int(g)
+        .Int(h)
+        .Int(l)
+        .Text(bExtra ? szExtra : "NULL")
+        .Int64(nValue64)
+        .Text(kLoginToken)
+        .Send();
+}
+
+bool CRequestSender::SendEnterChannel(int nChannel) {
+    if (session == nullptr) return false;
+    return CRequestLine(*session, 0x7001).Int(nChannel).Send();
+}
+
+bool CRequestSender::RequestUserList(int nPage) {
+    if (session == nullptr) return false;
+    return CRequestLine(*session, 0x7100).Int(nPage).Send();
+}
+
+bool CRequestSender::RequestRoomList(int nPage, int nFilterA, int nFilterB) {
+    if (session == nullptr) return false;
+    return CRequestLine(*session, 0x7200).Int(nPage).Int(nFilterA & 0xFF).Int(nFilterB & 0xFF).Send();
+}
+
+bool CRequestSender::SendJoinRoom(int nRoomNumber, const char* szPassword) {
+    if (session == nullptr || !FitsLimit(szPassword)) return false;
+    return CRequestLine(*session, 0x7310).Int(nRoomNumber).TextOrNull(szPassword).Send();
+}
+
+bool CRequestSender::SendQuickJoin() {
+    if (session == nullptr) return false;
+    return CRequestLine(*session, 0x7320).Send();
+}
+
+bool CRequestSender::SendRoomEntry(int nEnter, int nRoomNumber, const char* szPassword) {
+    if (session == nullptr || !FitsLimit(szPassword)) return false;
+    return CRequestLine(*session, 0x7330).Int(nEnter & 0xFF).Int(nRoomNumber).TextOrNull(szPassword).Send();
+}
+
+bool CRequestSender::SendKickPlayer(int nSlot) {
+    if (session == nullptr) return false;
+    return CRequestLine(*session, 0x7341).Int(nSlot).Send();
+}
+
+bool CRequestSender::SendInvite(const char* szName, const char* szText) {
+    if (session == nullptr || szName == nullptr || szText == nullptr || *szName == '\0' || *szText == '\0')
+        return false;
+    if (!FitsLimit(szName) || !FitsLimit(szText)) return false;
+    return CRequestLine(*session, 0x7350).Text(szName).Text(szText).Send();
+}
+
+bool CRequestSender::SendChat(int nKind, const char* szWhisperName, const char* szMessage) {
+    if (session == nullptr || szMessage == nullptr || *szMessage == '\0' || !FitsLimit(szMessage))
+        return false;
+    const bool bName =
+        szWhisperName != nullptr && *szWhisperName != '\0' &&
+        strnlen(szWhisperName, kWhisperNameLimit + 1) <= static_cast<std::size_t>(kWhisperNameLimit);
+    return CRequestLine(*session, 0x7400)
+        .Int(nKind)
+        .Int(nKind == 6 ? -1 : 0)
+        .Text(bName ? szWhisperName : "NULL")
+        .Text(szMessage)
+        .Send();
+}
+
+bool CRequestSender::SendRequest7450(int a, int b, int c, int d, int e, const char* szText) {
+    if (session == nullptr || !FitsLimit(szText)) return false;
+    return CRequestLine(*session, 0x7450).Int(a).Int(b).Int(c).Int(d).Int(e).TextOrNull(szText).Send();
+}
+
+bool CRequestSender::SendUnitState(int nUnitIndex, const UnitStateRecord* pState) {
+    if (session == nullptr || pState == nullptr) return false;
+    // The marker byte and the wheel bytes up to the first 0, which ends the text.
+    char szWheels[1 + kUnitWheelTextBytes + 1] = {64};
+    int n = 1;
+    for (BYTE w : pState->wheels) {
+        if (w == 0) break;
+        szWheels[n++] = static_cast<char>(w);
+    }
+    szWheels[n] = '\0';
+    CRequestLine line(*session, 0x7511);
+    line.Int(nUnitIndex);
+    for (float v : pState->position) line.Float(v);
+    for (float v : pState->orientation) line.Float(v);
+    line.Text(szWheels);
+    for (int16_t v : pState->turretYaw) line.Short(v);
+    for (int16_t v : pState->turretPitch) line.Short(v);
+    return line.Send();
+}
+
+bool CRequestSender::SendEquipItem(int nAction, int nBranch, char cKindLetter, int nSlot,
+                                   const char* szItemCode, int nValue) {
+    if (session == nullptr || (nAction != 0 && nAction != 1) || !FitsLimit(szItemCode)) return false;
+    return CRequestLine(*session, 0x7512)
+        .Int(nAction)
+        .Int(nBranch)
+        .Char(cKindLetter)
+        .Int(nSlot)
+        .Text(szItemCode)
+        .Int(nValue)
+        .Send();
+}
+
+bool CRequestSender::SendBombEvent(const BombEventRecord* pEvent) {
+    if (session == nullptr || pEvent == nullptr) return false;
+    CRequestLine line(*session, 0x7520);
+    line.Int(pEvent->ownerSlot)
+        .Int(pEvent->action)
+        .Int(pEvent->explosiveKind)
+        .Int(pEvent->weaponSlot)
+        .Int(pEvent->number);
+    for (float v : pEvent->position) line.Float(v);
+    for (float v : pEvent->further) line.Float(v);
+    return line.Send();
+}
+
+bool CRequestSender::RequestScoreBoard() {
+    if (session == nullptr) return false;
+    return CRequestLine(*session, 0x7550).Send();
+}
+
+bool CRequestSender::SendBuyItem(const char* szItemCode, int nCount, int nKind, int a, int b) {
+    if (session == nullptr || !FitsItemCode(szItemCode)) return false;
+    return CRequestLine(*session, 0x7600).Int(nKind).Text(szItemCode).Int(nCount).Int(a).Int(b).Send();
+}
+
+bool CRequestSender::SendItemAction(int nKind, const char* szItemCode, int a, unsigned b, int c,
+                                    const ItemListEntry* pEntry) {
+    if (session == nullptr || !FitsItemCode(szItemCode)) return false;
+    CRequestLine line(*session, 0x7700);
+    line.Int(nKind);
+    switch (nKind) {
+        case 1210:
+            line.Int(a).Text(szItemCode);
+            break;
+        case 1211:
+            break;
+        case 1212:
+            if (c == -1) return false;
+            line.UInt(b).Int(a).Int(c).Text(szItemCode);
+            break;
+        case 1213: {
+            if (pEntry == nullptr || !FitsLimit(pEntry->name)) return false;
+            const char cFirst = szItemCode != nullptr ? szItemCode[0] : '\0';
+            line.Text(pEntry->name)
+                .Int(pEntry->number)
+                .Int(pEntry->number)
+                .UInt(pEntry->count)
+                .Int(cFirst - 'A')
+                .Int(pEntry->lastValue);
+            break;
+        }
+        case 1214:
+            if (c == -1) return false;
+            line.UInt(b).Int(c);
+            break;
+        case 1215:
+            if (c == -1) return false;
+            line.UInt(b).Int(c).Text(szItemCode);
+            break;
+        default:
+            break;
+    }
+    return line.Send();
+}
+
+bool CRequestSender::SendItemRequest(int nKind, int a, int b, int c, int d, const char* szText1,
+                                     const char* szText2) {
+    if (session == nullptr || !FitsLimit(szText1) || !FitsLimit(szText2)) return false;
+    if (nKind != 1110 && nKind != 1111 && nKind != 1113) return false;
+    CRequestLine line(*session, 0x7800);
+    line.Int(nKind);
+    if (nKind == 1110) line.Int(a).Int(b).Int(c).Int(d).Text(szText1);
+    if (nKind == 1111) line.Int(a).Int(b).Text(szText1).Text(szText2);
+    return line.Send();
+}
+
+bool CRequestSender::SendDialogText(const char* szText) {
+    if (session == nullptr || !FitsLimit(szText)) return false;
+    return CRequestLine(*session, 0x8100).Text(szText).Send();
+}
+
+bool CRequestSender::SendCreateRoom(CRoomInfo& room, bool bOffline) {
+    if (session == nullptr) return false;
+    if (bOffline) return StartOfflineRoom(room);
+    if (!FitsLimit(room.title) || !FitsLimit(room.password)) return false;
+    if (room.title[0] == '\0')
+        std::snprintf(room.title, sizeof room.title, "%s", Ansi(u8"불타는 전장속으로!"));
+    int nLocked = 0;
+    const char* szPassword = "NULL";
+    if (room.locked != 0) {
+        // A room locked without a real password (the dialog stores "0") is created open.
+        if (std::strcmp(room.password, "0") == 0) {
+            room.locked = 0;
+        } else {
+            nLocked = room.locked;
+            szPassword = room.password;
+        }
+    }
+    CRequestLine line(*session, 0x7300);
+    line.TextOrNull(room.title)
+        .Int(nLocked)
+        .TextOrNull(szPassword)
+        .Int(room.value3)
+        .Int(room.mapIndex)
+        .Int(room.optionB)
+        .Int(room.optionFlag)
+        .Int(room.optionC);
+    if (&session->room != &room) session->room = room;
+    return line.Send();
+}
+
+bool CRequestSender::ExitRoom() {
+    if (session == nullptr) return false;
+    if (session->offlineMode != 0) return LeaveOfflineRoom();
+    const int nUnit = RoomServices::GetLocalRiddenUnit();
+    if (nUnit >= 0) Physic::SendUnitState(nUnit);
+    return CRequestLine(*session, 0x7340).Send();
+}
+
+// ---- binary packets ----
+
+bool CRequestSender::SendBlocks(int nCommand, std::initializer_list<std::pair<const void*, int>> blocks) {
+    CBuilderGuard guard(*this);
+    CPacketWriter& w = *session->peers.m_pWriter;
+    (void)w.Begin();
+    for (const auto& [pBytes, nLength] : blocks)
+        if (!w.Write(pBytes, nLength)) return false;
+    w.Finish();
+    return session->SendBinary(reinterpret_cast<char*>(w.m_buffer), w.m_nPosition, nCommand, 2);
+}
+
+bool CRequestSender::SendMove(const CharStateRecord& state, float fDirX, float fDirY, float fDirZ) {
+    if (session == nullptr || state.mode == 3) return false;
+    CharStateRecord r = state;
+    r.slotIndex = static_cast<int16_t>(session->ownSlot.slotIndex);
+    ViewAngles(fDirX, fDirY, fDirZ, r.elevation, r.heading);
+    r.marker = kCharStateMarker;
+    BYTE bytes[kCharStateBytes];
+    WriteCharState(r, bytes);
+    return SendBlocks(0x3100, {{bytes, kCharStateBytes}});
+}
+
+bool CRequestSender::SendUnitUpdate(const UnitUpdateRecord& update) {
+    if (session == nullptr) return false;
+    UnitUpdateRecord r = update;
+    r.slotIndex = static_cast<int16_t>(session->ownSlot.slotIndex);
+    r.clock = static_cast<uint32_t>(timeGetTime());
+    BYTE head[kUnitHeadBytes];
+    BYTE pose[kUnitPoseBytes];
+    BYTE drive[kUnitDriveBytes];
+    BYTE weapon[kUnitWeaponBytes];
+    WriteUnitHead(r, head);
+    WriteUnitPose(r, pose);
+    const float fDrive = std::fabs(r.drive) < 0.00001f ? 0.0f : r.drive;
+    uint32_t nDriveBits = 0;
+    std::memcpy(&nDriveBits, &fDrive, sizeof nDriveBits);
+    for (int i = 0; i < kUnitDriveBytes; ++i) drive[i] = static_cast<BYTE>((nDriveBits >> (8 * i)) & 0xFF);
+    WriteUnitWeapon(r, weapon);
+    const int nWheels = UnitWheelCount(r.flags);
+    const bool bPose = (r.flags & 1) != 0;
+    CBuilderGuard guard(*this);
+    const bool bWeapon = (r.flags & 2) != 0;
+    CPacketWriter& w = *session->peers.m_pWriter;
+    (void)w.Begin();
+    bool bOk = w.Write(head, kUnitHeadBytes);
+    if (bOk && bPose) bOk = w.Write(pose, kUnitPoseBytes);
+    if (bOk && nWheels > 0) bOk = w.Write(drive, kUnitDriveBytes) && w.Write(r.wheels, nWheels);
+    if (bOk && bWeapon) bOk = w.Write(weapon, kUnitWeaponBytes);
+    if (!bOk) return false;
+    w.Finish();
+    return session->SendBinary(reinterpret_cast<char*>(w.m_buffer), w.m_nPosition, 0x3201, 2);
+}
+
+bool CRequestSender::SendWeaponFire(const ShotRecord& shot) {
+    if (session == nullptr) return false;
+    ShotRecord r = shot;
+    r.slotIndex = static_cast<int16_t>(session->ownSlot.slotIndex);
+    BYTE bytes[kShotBytes];
+    WriteShot(r, bytes);
+    return SendBlocks(0x3400, {{bytes, kShotBytes}});
+}
+
+bool CRequestSender::SendGameEvent(const GameEventRecord& event) {
+    if (session == nullptr) return false;
+    GameEventRecord r = event;
+    r.slotIndex = session->ownSlot.slotIndex;
+    BYTE bytes[kGameEventBytes];
+    WriteGameEvent(r, bytes);
+    return SendBlocks(0x3401, {{bytes, kGameEventBytes}});
 }

@@ -10,6 +10,10 @@ struct CSessionEndpoints {
     short authPort = 5330;
     short lobbyPort = 5340;
     short peerPort = 5350;
+    // KV_GUILDMARK_BASE: the guild-mark picture storage (empty: addresses are built, nothing is
+    // downloaded). A value not beginning "http://" or "https://" is taken as empty, with one
+    // trace line.
+    char guildMarkBase[256] = {};
 };
 
 extern CSessionEndpoints g_SessionEndpoints;

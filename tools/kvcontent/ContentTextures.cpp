@@ -4,6 +4,8 @@
 #include "tools/kvcontent/formats/ImageWriter.h"
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace kvcontent {
 namespace {
@@ -33,7 +35,7 @@ const std::vector<CTextureRow> kTextures = {
     {"tex11", "image.png", "texture.fpk", EContentRole::Texture, ETextureFile::Png, 0xFF80FF80u, 22, 0},
     {"tex12", "photo.jpg", "texture.fpk", EContentRole::Texture, ETextureFile::Jpeg, 0xFF4080C0u, 22, 2},
     {"tex13", "Sprite\\low_shadow.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-     0xFF404040u, 21, 0},
+     0xFF404040u, 21, 0, ETexturePicture::SoftBlob},
     {"tex14", "loose_ex.tga", "", EContentRole::TextureEx, ETextureFile::TgaType2Bits32TopDown, 0xFFC0C0C0u,
      21, 0},
     {"tex15", "sky_cube.dds", "", EContentRole::CubeTexture, ETextureFile::DdsCube, 0xFFFF0000u, 21, 0},
@@ -99,6 +101,38 @@ std::string Dds(uint32_t nFormat, uint32_t c, bool bMips) {
     return WriteDds(nFormat, levels);
 }
 
+// An A8R8G8B8 chain whose every level shows the row's picture at its own size.
+std::string PictureDds(const CTextureRow& item) {
+    std::vector<CDdsLevel> levels;
+    for (uint32_t nSide = kTextureSide; nSide >= 1; nSide /= 2) {
+        CDdsLevel level;
+        level.nWidth = level.nHeight = nSide;
+        for (uint32_t y = 0; y < nSide; ++y)
+            for (uint32_t x = 0; x < nSide; ++x) {
+                const uint32_t c = TextureTexel(item, nSide, x, y);
+                Put16(level.bytes, c & 0xFFFF);
+                Put16(level.bytes, c >> 16);
+            }
+        levels.push_back(std::move(level));
+    }
+    return WriteDds(21, levels);
+}
+
+// Opaque out to this fraction of the half side, transparent from kBlobRim on.
+constexpr double kBlobCore = 0.35;
+constexpr double kBlobRim = 0.9;
+
+uint32_t BlobTexel(uint32_t nColour, unsigned nSide, unsigned x, unsigned y) {
+    if (nSide >= 4 && (x == 0 || y == 0 || x + 1 == nSide || y + 1 == nSide)) return 0;
+    const double fHalf = nSide / 2.0;
+    const double dx = (x + 0.5 - fHalf) / fHalf, dy = (y + 0.5 - fHalf) / fHalf;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    double t = (kBlobRim - r) / (kBlobRim - kBlobCore);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const auto nAlpha = static_cast<uint32_t>(std::lround(255.0 * t * t * (3.0 - 2.0 * t)));
+    return nAlpha == 0 ? 0 : (nAlpha << 24) | (nColour & 0xFFFFFFu);
+}
+
 // Six A8R8G8B8 faces of one level each, in the order +X -X +Y -Y +Z -Z.
 std::string CubeDds() {
     std::array<std::vector<CDdsLevel>, 6> faces;
@@ -111,6 +145,11 @@ std::string CubeDds() {
 
 const std::vector<CTextureRow>& TextureRows() {
     return kTextures;
+}
+
+uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y) {
+    if (item.ePicture == ETexturePicture::SoftBlob) return BlobTexel(item.nColour, nSide, x, y);
+    return item.nColour;
 }
 
 uint32_t CubeFaceColour(unsigned nFace) {
@@ -127,7 +166,7 @@ bool MakeTextureFile(const CTextureRow& item, std::string& bytes) {
             bytes = Dds(kDxt5, item.nColour, false);
             break;
         case ETextureFile::DdsA8R8G8B8Mips:
-            bytes = Dds(21, item.nColour, true);
+            bytes = item.ePicture == ETexturePicture::Flat ? Dds(21, item.nColour, true) : PictureDds(item);
             break;
         case ETextureFile::DdsR5G6B5:
             bytes = Dds(23, item.nColour, false);

@@ -26,6 +26,11 @@ enum class ETextureFile {
     Jpeg,
 };
 
+// What the texels show. Flat: every texel the row's colour. SoftBlob: a round blob of the row's
+// colour whose alpha falls from opaque in the middle to 0 at the rim, with every border texel 0
+// (for a projected shadow under clamped addressing); only with DdsA8R8G8B8Mips.
+enum class ETexturePicture { Flat, SoftBlob };
+
 struct CTextureRow {
     const char* szId;    // texture id in the texture tables
     const char* szName;  // path below the Texture folder
@@ -35,6 +40,7 @@ struct CTextureRow {
     uint32_t nColour;     // 0xAARRGGBB; for the cube the colour of face 0
     uint32_t nFormat;     // D3DFORMAT the loader gives: 21 A8R8G8B8, 22 X8R8G8B8, 23 R5G6B5 ...
     unsigned nTolerance;  // allowed difference per channel after decoding (JPEG only)
+    ETexturePicture ePicture = ETexturePicture::Flat;
 };
 
 inline constexpr unsigned kTextureSide = 64;
@@ -44,6 +50,9 @@ const std::vector<CTextureRow>& TextureRows();
 
 // The colour of face nFace (0..5, +X -X +Y -Y +Z -Z) of the cube texture.
 uint32_t CubeFaceColour(unsigned nFace);
+
+// Texel (x, y) of a level nSide texels wide, as 0xAARRGGBB (the picture at that level).
+[[nodiscard]] uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y);
 
 // The file's bytes.
 [[nodiscard]] bool MakeTextureFile(const CTextureRow& item, std::string& bytes);

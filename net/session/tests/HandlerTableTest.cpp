@@ -32,16 +32,18 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         g_seen = Seen{};
+        m_nBase = m_session.serverPackets.count;  // behind the rows the session registers itself
         ASSERT_TRUE(m_session.serverPackets.Add(0x7310, 1, &Record<0>));
         ASSERT_TRUE(m_session.serverPackets.Add(0x3100, 1, &Record<1>));
         ASSERT_TRUE(m_session.serverPackets.Add(0x7310, 1, &Record<2>));
     }
     CClientSession m_session;
+    int m_nBase = 0;
 };
 
 TEST_F(HandlerTableTest, RowsKeepTheirOrderAndTheTableItsSize) {
-    EXPECT_EQ(m_session.serverPackets.Find(0x7310), 0);
-    EXPECT_EQ(m_session.serverPackets.Find(0x3100), 1);
+    EXPECT_EQ(m_session.serverPackets.Find(0x7310), m_nBase);
+    EXPECT_EQ(m_session.serverPackets.Find(0x3100), m_nBase + 1);
     EXPECT_EQ(m_session.serverPackets.Find(0x4202), -1);
     CPacketHandlerTable table;
     for (int i = 0; i < kHandlerTableRows; ++i) ASSERT_TRUE(table.Add(i, 1, &Record<0>)) << i;

@@ -44,6 +44,7 @@ std::string Xor(std::string bytes, unsigned char byKey) {
 void SessionFixture::SetUp() {
     m_strSavedDir = platform::fs::GetThreadDirectory();
     session_fakes::Reset();
+    room_fakes::Reset();
     console_fakes::Reset();
     ASSERT_EQ(SetupDataFolders(), 1);
     m_pConsole = std::make_unique<CConsole>();

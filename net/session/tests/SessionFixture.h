@@ -3,6 +3,7 @@
 // script state, a created console writing "Debug.txt", a fake clock, recording screens and every
 // global of the session back at its start value.
 #include "net/session/ClientSession.h"
+#include "net/session/tests/fakes/RoomServicesFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/testing/FakeClock.h>

@@ -140,15 +140,64 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
             std::vector<uint32_t> argb(static_cast<std::size_t>(level.nWidth) * level.nHeight);
             ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch,
                                                     level.nWidth, level.nHeight, argb.data()));
-            for (uint32_t nPixel : argb) {
-                ASSERT_TRUE(Near(nPixel, item.nColour, item.nTolerance))
-                    << std::hex << nPixel << " instead of " << item.nColour << " at level width " << std::dec
-                    << level.nWidth;
-            }
+            for (uint32_t y = 0; y < level.nHeight; ++y)
+                for (uint32_t x = 0; x < level.nWidth; ++x) {
+                    const uint32_t nPixel = argb[static_cast<std::size_t>(y) * level.nWidth + x];
+                    const uint32_t nWant = kvcontent::TextureTexel(item, level.nWidth, x, y);
+                    ASSERT_TRUE(Near(nPixel, nWant, item.nTolerance))
+                        << std::hex << nPixel << " instead of " << nWant << " at level width " << std::dec
+                        << level.nWidth << " (" << x << ", " << y << ")";
+                }
         }
         EXPECT_EQ(image.levels[0].nWidth, kvcontent::kTextureSide);
         EXPECT_EQ(image.levels[0].nHeight, kvcontent::kTextureSide);
     }
+}
+
+// The low-detail shadow is projected with clamped addressing: its border must be empty so the
+// blob does not smear out, and it must fade so the shadow has a soft rim.
+TEST_F(ContentReadBack, LowShadowIsASoftRoundBlobWithAnEmptyBorder) {
+    SetCurrentDataFolder(kTextureFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader("Sprite\\low_shadow.dds", true, bytes));
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              "low_shadow.dds", image, strWhy),
+              1)
+        << strWhy;
+    const platform::d3dx::CImageLevel& level = image.levels.at(0);
+    const uint32_t n = level.nWidth;
+    ASSERT_EQ(n, 64u);
+    std::vector<uint32_t> argb(std::size_t{n} * n);
+    ASSERT_TRUE(
+        platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, n, n, argb.data()));
+    auto at = [&](uint32_t x, uint32_t y) { return argb[std::size_t{y} * n + x]; };
+    EXPECT_EQ(at(n / 2, n / 2), 0xFF404040u);
+    EXPECT_EQ(at(n / 2 - 1, n / 2 - 1), 0xFF404040u);
+    for (uint32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(at(i, 0), 0u) << i;
+        ASSERT_EQ(at(i, n - 1), 0u) << i;
+        ASSERT_EQ(at(0, i), 0u) << i;
+        ASSERT_EQ(at(n - 1, i), 0u) << i;
+    }
+    // Round and fading: the same alpha in mirrored and transposed places, never rising outwards,
+    // and partly transparent somewhere between the middle and the rim.
+    int nSoft = 0;
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t x = 0; x < n; ++x) {
+            const uint32_t a = at(x, y) >> 24;
+            ASSERT_EQ(a, at(n - 1 - x, y) >> 24);
+            ASSERT_EQ(a, at(y, x) >> 24);
+            if (x >= n / 2 && x + 1 < n) {
+                ASSERT_GE(a, at(x + 1, y) >> 24) << x << ", " << y;
+            }
+            if (a > 0 && a < 255) {
+                ++nSoft;
+                EXPECT_EQ(at(x, y) & 0xFFFFFFu, 0x404040u);
+            }
+        }
+    EXPECT_GT(nSoft, static_cast<int>(n));
 }
 
 TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {

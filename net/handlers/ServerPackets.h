@@ -1,0 +1,10 @@
+#pragma once
+// The handlers the server-packet table registers. Each takes the session, the payload and its
+// length and the four values of the delivering connection (see ServerPacketHandler); the result
+// goes back to the connection and is not used. Main thread only.
+
+class CClientSession;
+
+// A known opcode whose packet is ignored.
+int DoNothing(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+              int nSenderIndex, int nExtra);

@@ -1,0 +1,65 @@
+#pragma once
+// What the request sender and the room slot operations ask of higher modules: the guild-mark
+// download, the lobby and in-game screens around the offline training room, the map name list,
+// the local soldier and its ridden unit, the camera, the screen damage effects and the music.
+// The owners of those modules define these; the network tests link recording fakes.
+//
+// Main thread only.
+#include <kv/base/Win32Types.h>
+
+struct CPlayerProfile;
+
+// Fetches the picture at the profile's markUrl into the texture folder and stores the loaded
+// texture in markTexture. Waits for the download.
+void DownloadClanMark(CPlayerProfile* pProfile);
+
+namespace RoomServices {
+
+// CBaseDlg::SetStateImmediate(0) on the room lobby, the room settings panel and the options
+// screen: the offline room is about to load.
+void HideRoomScreensImmediate();
+// Runs one frame of the renderer (g_pGameApp->RunFrame) so that screen changes are drawn.
+void RunOneFrame();
+// The level panel (CGUIWindow::SetState 0).
+void HideLevelPanel();
+// Leaving the offline room: frees the equipment grid's preview and hides the grid, the spawn
+// map, the room password dialog, the game result, game ready and score board windows, the slide
+// notice, the room lobby and the room settings panel; shows the room list and the user list;
+// resets the settings panel's selection; hides the slide notice and shows the room list again.
+void RestoreLobbyScreens();
+// Frees the equipment grid's preview and hides the equipment grid and the spawn map.
+void HideEquipGridAndSpawnMap();
+// The HUD's respawn countdown.
+void SetRespawnCountdown(int nSeconds);
+// The spawn area chosen on the spawn map; negative while none is.
+int GetChosenSpawnArea();
+// The name of the map at the index in the map name list; null when the entry has none.
+const char* GetMapName(int nMapIndex);
+
+// The unit the local soldier rides when the soldier and that unit exist; -1 otherwise.
+int GetLocalRiddenUnit();
+// The local soldier's respawn state: negative while it waits to respawn.
+int GetLocalRespawnState();
+void SetLocalRespawnState(int nState);
+// Spawns soldier 0 at the spawn point of the control point's area (CharData::SpawnChar).
+void SpawnLocalSoldier(int nArea, int nPoint);
+// The number of spawn points of the control point; -1 when there is no such control point.
+int GetSpawnPointCount(int nArea);
+
+// Stops the screen damage effects, clears the zoom flag and sets the field of view back to 60.
+void StopScreenEffects();
+// Clears the camera's view-kick value and the local view offset.
+void ClearViewKick();
+// Stops each of the four looping warning sounds that plays and marks it stopped; when the music
+// state is not -1 the music timer becomes 3.0; the music state becomes -1; screen damage effect 2
+// is triggered with flag 1 and four of its values zeroed.
+void ResetRespawnSoundsAndEffects();
+// ClearCameraShake.
+void ClearCameraShake();
+
+}  // namespace RoomServices
+
+namespace Physic {
+// Sends the state of the unit the local player rides (request 0x7511).
+void SendUnitState(int nUnit);
+}  // namespace Physic

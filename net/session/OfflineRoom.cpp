@@ -1,0 +1,88 @@
+// The offline training room: requests that would need the server are carried out on the spot.
+#include "engine/console/Console.h"
+#include "game/tables/ItemData.h"
+#include "game/world/GameData.h"
+#include "net/services/RoomServices.h"
+#include "net/services/SessionScreens.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RequestSender.h"
+#include "net/session/RoomSlots.h"
+#include "soldier/chars/CharData.h"
+
+#include <kv/crt/Rand.h>
+#include <kv/win32/Time.h>
+
+#include <cstdio>
+
+bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
+    CClientSession& s = *session;
+    s.offlineMode = 1;
+    s.SetRoom(999, 0, 0);
+
+    CRoomPlayerSlot& slot = g_RoomSlots[0];
+    slot = s.ownSlot;
+    slot.slotIndex = 0;
+    slot.ready = 0;
+    slot.team = s.room.playerLimit / 2 < 1 ? 1 : 0;
+    slot.joinTime = static_cast<int>(timeGetTime());
+    slot.ready = 1;
+    slot.peer.Set(s.peers.m_nOwnId, 999, 0, slot.team);
+    s.ownSlot.slotIndex = 0;
+    (void)s.peers.AddPeer(0, &slot.peer);
+    // The own guild values came with the copy; the mark picture is fetched for the slot.
+    FetchSlotMark(slot.profile);
+
+    RoomServices::HideRoomScreensImmediate();
+    RoomServices::RunOneFrame();  // the hidden screens are drawn before the map loads
+
+    s.room.mapIndex = room.mapIndex;
+    char szCommand[kTextLineBytes];
+    const char* szName = RoomServices::GetMapName(room.mapIndex);
+    std::snprintf(szCommand, sizeof szCommand, "/map %s", szName != nullptr ? szName : "");
+    RoomServices::HideLevelPanel();
+    if (g_pConsole != nullptr) (void)g_pConsole->ExecuteCommand(szCommand);
+    return true;
+}
+
+bool CRequestSender::LeaveOfflineRoom() {
+    RoomServices::RestoreLobbyScreens();
+    RoomServices::StopScreenEffects();
+    RoomServices::ClearCameraShake();
+    ClearGameData();
+    CharData::Clear();
+    session->offlineMode = 0;
+    return true;
+}
+
+void CRequestSender::UpdateRespawn(DWORD nSeconds) {
+    if (session == nullptr) return;
+    const int r = static_cast<int>(nSeconds % 11);
+    RoomServices::SetRespawnCountdown(10 - r);
+    const int nArea = RoomServices::GetChosenSpawnArea();
+    if (RoomServices::GetLocalRespawnState() >= 0 || r != 10 || nArea < 0) return;
+    const int nPoints = RoomServices::GetSpawnPointCount(nArea);
+    if (nPoints <= 0) return;  // nowhere to spawn: the soldier keeps waiting
+    RoomServices::ClearViewKick();
+    const int nPoint = kv_rand() % nPoints;
+
+    const int nBranch = SessionScreens::GetEquipGridBranch();
+    int nWeapon = 0;
+    if (nBranch >= 0 && nBranch < kEquipBranches) {
+        for (const CEquipSlot& e : session->equipment[nBranch]) {
+            if (e.used && e.item != nullptr && e.item->Code[0] == 'D' && e.item->GetWeapon() != nullptr) {
+                nWeapon = e.item->Index;
+                break;
+            }
+        }
+    }
+    CRoomPlayerSlot& slot = g_RoomSlots[0];
+    slot.roundStats.branch = nBranch;
+    slot.roundStats.weapon = nWeapon;
+    slot.roundStats.health = 1000;
+
+    RoomServices::ResetRespawnSoundsAndEffects();
+    RoomServices::ClearCameraShake();
+    RoomServices::SpawnLocalSoldier(nArea, nPoint);
+    RoomServices::SetLocalRespawnState(0);
+    RoomServices::HideEquipGridAndSpawnMap();
+}

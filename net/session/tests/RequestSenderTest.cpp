@@ -1,0 +1,387 @@
+// The request lines and binary packets of the request sender, with the exact bytes the lobby
+// server and the room's members receive.
+#include "game/tables/ItemData.h"
+#include "game/tables/ItemTable.h"
+#include "net/keys/SessionKeys.h"
+#include "net/session/NetProgramState.h"
+#include "net/session/RoomSlots.h"
+#include "net/session/tests/PeerTestSupport.h"
+#include "net/session/tests/SessionFixture.h"
+
+#include "engine/console/tests/fakes/ConsoleFakes.h"
+
+#include <kv/crt/Rand.h>
+#include <kv/testing/LoopbackPeers.h>
+#include <kv/text/Ansi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using platform::testing::CTestStream;
+using platform::testing::CTestTcpServer;
+using platform::testing::CTestUdpSocket;
+
+namespace {
+
+// The recorded screen calls without the options screen's gore selection, which the lobby
+// connection sets when it comes up.
+std::vector<std::string> Calls() {
+    std::vector<std::string> out;
+    for (const std::string& c : session_fakes::Calls())
+        if (c.rfind("Gore ", 0) != 0) out.push_back(c);
+    return out;
+}
+
+// The lobby server is a loopback stream; what it receives is unscrambled with the client key.
+class RequestSenderTest : public SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        ASSERT_TRUE(m_server.IsListening());
+        ASSERT_TRUE(m_session.lobby.Open("127.0.0.1", static_cast<short>(m_server.Port())));
+        m_lobby = m_server.Accept();
+        ASSERT_TRUE(m_lobby.IsOpen());
+    }
+    // The next n bytes that reached the server.
+    std::string Sent(std::size_t n) { return Xor(m_lobby.ReceiveBytes(n, 2000), kClientKey); }
+    // Whatever else reached the server (waits briefly).
+    std::string Rest(int timeoutMs = 30) { return Xor(m_lobby.ReceiveBytes(65536, timeoutMs), kClientKey); }
+
+    CRequestSender& R() { return m_session.requests; }
+    void ExpectLine(const std::string& line) {
+        EXPECT_EQ(Sent(line.size()), line);
+        EXPECT_EQ(Rest(5), "");
+    }
+
+    CTestTcpServer m_server;
+    CTestStream m_lobby;
+    CClientSession m_session;
+};
+
+std::string Login() {
+    return std::string(" ") + kLoginToken + " \n";
+}
+
+TEST_F(RequestSenderTest, GoldenLines) {
+    UnitStateRecord unit;
+    unit.position[0] = 1.5f;
+    unit.position[2] = -2.0f;
+    unit.orientation[3] = 1.0f;
+    const BYTE wheels[] = {9, 32, 0, 200};
+    std::memcpy(unit.wheels, wheels, sizeof wheels);
+    unit.turretYaw[0] = 360;
+    unit.turretPitch[0] = -720;
+    UnitStateRecord flat;  // the first wheel is 0: the marker alone
+    flat.wheels[1] = 77;
+    BombEventRecord bomb{2, 0, 2, 4, 0, {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 300.0f}};
+    const ItemListEntry entry{"my item", 17, 3u, 9};
+
+    struct Case {
+        const char* name;
+        std::function<bool()> send;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"quit", [&] { return R().SendQuit(3); }, "24576 3 \n"},
+        {"login before authentication",
+         [&] { return R().SendLogin(-1, -1, "", "", 0, 0, 0, -1, -1, 0, 0, "NULL", -1); },
+         "25088 -1 -1 0 0 0 -1 -1 0 0 NULL -1" + Login()},
+        {"login with an extra text of one character",
+         [&] { return R().SendLogin(7, 2, "acc one", "Nick", 1, 2, 3, 4, 5, 6, 7, "x", 123456789012LL); },
+         "25088 7 2 acc\x1Done Nick 1 2 3 4 5 6 7 NULL 123456789012" + Login()},
+        {"enter channel", [&] { return R().SendEnterChannel(2); }, "28673 2 \n"},
+        {"user list", [&] { return R().RequestUserList(1); }, "28928 1 \n"},
+        {"room list filters' low bytes", [&] { return R().RequestRoomList(2, 0x1FF, -1); },
+         "29184 2 255 255 \n"},
+        {"join without a password", [&] { return R().SendJoinRoom(12, ""); }, "29456 12 NULL \n"},
+        {"join with a password", [&] { return R().SendJoinRoom(12, "pw 1"); },
+         "29456 12 pw\x1D"
+         "1 \n"},
+        {"quick join", [&] { return R().SendQuickJoin(); }, "29472 \n"},
+        {"room entry", [&] { return R().SendRoomEntry(0x101, 7, nullptr); }, "29488 1 7 NULL \n"},
+        {"exit online, riding nothing", [&] { return R().ExitRoom(); }, "29504 \n"},
+        {"kick", [&] { return R().SendKickPlayer(5); }, "29505 5 \n"},
+        {"invite", [&] { return R().SendInvite("bob", "come"); }, "29520 bob come \n"},
+        {"whisper", [&] { return R().SendChat(6, "bob", "me >> hi"); }, "29696 6 -1 bob me\x1D>>\x1Dhi \n"},
+        {"chat without a name", [&] { return R().SendChat(1, "", "x"); }, "29696 1 0 NULL x \n"},
+        {"whisper name of 12", [&] { return R().SendChat(6, "abcdefghijkl", "x"); },
+         "29696 6 -1 abcdefghijkl x \n"},
+        {"whisper name of 13", [&] { return R().SendChat(6, "abcdefghijklm", "x"); }, "29696 6 -1 NULL x \n"},
+        {"member query answer", [&] { return R().SendRequest7450(1, 1, 1, 42, -1, nullptr); },
+         "29776 1 1 1 42 -1 NULL \n"},
+        {"unit state: blanks escaped, the field cut at wheel 0", [&] { return R().SendUnitState(3, &unit); },
+         "29969 3 1.5000 0 -2.0000 0 0 0 1.0000 @\x1D\x1D 360 0 0 0 -720 0 0 0 \n"},
+        {"unit state: first wheel 0", [&] { return R().SendUnitState(0, &flat); },
+         "29969 0 0 0 0 0 0 0 0 @ 0 0 0 0 0 0 0 0 \n"},
+        {"equip", [&] { return R().SendEquipItem(1, 2, 'D', 3, "DA02", -1); }, "29970 1 2 D 3 DA02 -1 \n"},
+        {"bomb", [&] { return R().SendBombEvent(&bomb); },
+         "29984 2 0 2 4 0 1.0000 2.0000 3.0000 0 0 300.0000 \n"},
+        {"score board", [&] { return R().RequestScoreBoard(); }, "30032 \n"},
+        {"buy", [&] { return R().SendBuyItem("BA01", 1, 3, 7, 0); }, "30208 3 BA01 1 7 0 \n"},
+        {"item 1210", [&] { return R().SendItemAction(1210, "BA01", 5, 0, 0, nullptr); },
+         "30464 1210 5 BA01 \n"},
+        {"item 1211", [&] { return R().SendItemAction(1211, "BA01", 5, 0, 0, nullptr); }, "30464 1211 \n"},
+        {"item 1212", [&] { return R().SendItemAction(1212, "BA01", 5, 4000000000u, 2, nullptr); },
+         "30464 1212 4000000000 5 2 BA01 \n"},
+        {"item 1213 from a list entry", [&] { return R().SendItemAction(1213, "CB01", 0, 0, -1, &entry); },
+         "30464 1213 my\x1Ditem 17 17 3 2 9 \n"},
+        {"item 1214", [&] { return R().SendItemAction(1214, nullptr, 0, 7, 1, nullptr); },
+         "30464 1214 7 1 \n"},
+        {"item 1215", [&] { return R().SendItemAction(1215, "BA01", 0, 7, 1, nullptr); },
+         "30464 1215 7 1 BA01 \n"},
+        {"item, another kind", [&] { return R().SendItemAction(1299, "BA01", 1, 2, 3, nullptr); },
+         "30464 1299 \n"},
+        {"item request 1110", [&] { return R().SendItemRequest(1110, 1, 2, 3, 4, "t1", "t2"); },
+         "30720 1110 1 2 3 4 t1 \n"},
+        {"item request 1111", [&] { return R().SendItemRequest(1111, 1, 2, 3, 4, "t1", "t2"); },
+         "30720 1111 1 2 t1 t2 \n"},
+        {"item request 1113", [&] { return R().SendItemRequest(1113, 1, 2, 3, 4, "t1", "t2"); },
+         "30720 1113 \n"},
+        {"code text", [&] { return R().SendDialogText("CODE-1"); }, "33024 CODE-1 \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.send());
+        EXPECT_EQ(Sent(c.line.size()), c.line);
+        EXPECT_EQ(Rest(5), "");  // one line, ended once
+    }
+}
+
+TEST_F(RequestSenderTest, CallersTextsStayAsTheyWere) {
+    char szAccount[] = "acc one";
+    char szPassword[] = "p w";
+    ASSERT_TRUE(R().SendLogin(1, 2, szAccount, "n n", 0, 0, 0, 0, 0, 0, 0, "e e", 0));
+    ASSERT_TRUE(R().SendJoinRoom(3, szPassword));
+    EXPECT_STREQ(szAccount, "acc one");
+    EXPECT_STREQ(szPassword, "p w");
+    EXPECT_STREQ(m_session.ownSlot.profile.account, "acc one");
+    EXPECT_EQ(Sent(15), "25088 1 2 acc\x1Do");
+}
+
+TEST_F(RequestSenderTest, LimitsRefuseAndSendNothing) {
+    const std::string s100(100, 'p');
+    const std::string s99(99, 'p');
+    CRoomInfo room;
+    std::snprintf(room.title, sizeof room.title, "%s", s100.c_str());
+    struct Case {
+        const char* name;
+        std::function<bool()> send;
+    };
+    const Case cases[] = {
+        {"password of 100", [&] { return R().SendJoinRoom(12, s100.c_str()); }},
+        {"entry password of 100", [&] { return R().SendRoomEntry(1, 12, s100.c_str()); }},
+        {"title of 100", [&] { return R().SendCreateRoom(room, false); }},
+        {"account of 100",
+         [&] { return R().SendLogin(1, 1, s100.c_str(), "n", 0, 0, 0, 0, 0, 0, 0, "NULL", 0); }},
+        {"empty chat", [&] { return R().SendChat(1, "bob", ""); }},
+        {"chat of 100", [&] { return R().SendChat(1, "bob", s100.c_str()); }},
+        {"invite without a name", [&] { return R().SendInvite("", "come"); }},
+        {"buy code of 5", [&] { return R().SendBuyItem("BA012", 1, 3, 7, 0); }},
+        {"item code of 5", [&] { return R().SendItemAction(1210, "BA012", 1, 0, 0, nullptr); }},
+        {"item 1212 with c -1", [&] { return R().SendItemAction(1212, "BA01", 1, 2, -1, nullptr); }},
+        {"item 1214 with c -1", [&] { return R().SendItemAction(1214, "BA01", 1, 2, -1, nullptr); }},
+        {"item 1215 with c -1", [&] { return R().SendItemAction(1215, "BA01", 1, 2, -1, nullptr); }},
+        {"item 1213 without an entry", [&] { return R().SendItemAction(1213, "BA01", 1, 2, 3, nullptr); }},
+        {"item request 1112", [&] { return R().SendItemRequest(1112, 1, 2, 3, 4, "a", "b"); }},
+        {"equip action 2", [&] { return R().SendEquipItem(2, 0, 'D', 0, "DA02", -1); }},
+        {"unit state without a record", [&] { return R().SendUnitState(1, nullptr); }},
+        {"bomb without a record", [&] { return R().SendBombEvent(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.send());
+    }
+    EXPECT_EQ(Rest(200), "");
+    EXPECT_EQ(m_session.tcpBytesSent, 0);
+    // Just under the limit goes out.
+    EXPECT_TRUE(R().SendChat(1, "", s99.c_str()));
+    ExpectLine("29696 1 0 NULL " + s99 + " \n");
+}
+
+TEST_F(RequestSenderTest, CreateRoomOnline) {
+    const std::string title = platform::Ansi(u8"불타는 전장속으로!");
+    std::string wire = title;
+    for (char& c : wire)
+        if (c == ' ') c = '\x1D';
+
+    CRoomInfo room;
+    room.locked = 1;
+    std::snprintf(room.password, sizeof room.password, "0");
+    room.value3 = 16;
+    room.mapIndex = 4;
+    room.optionB = 2;
+    room.optionFlag = 1;
+    room.optionC = 9;
+    ASSERT_TRUE(R().SendCreateRoom(room, false));
+    ExpectLine("29440 " + wire + " 0 NULL 16 4 2 1 9 \n");
+    EXPECT_EQ(std::string(room.title), title);  // the default stands in the record itself
+    EXPECT_EQ(room.locked, 0);
+    EXPECT_EQ(std::string(m_session.room.title), title);
+    EXPECT_EQ(m_session.room.mapIndex, 4);
+    EXPECT_EQ(m_session.room.value3, 16);
+
+    CRoomInfo locked;
+    std::snprintf(locked.title, sizeof locked.title, "my room");
+    locked.locked = 1;
+    std::snprintf(locked.password, sizeof locked.password, "se cret");
+    ASSERT_TRUE(R().SendCreateRoom(locked, false));
+    ExpectLine(
+        "29440 my\x1Droom 1 se\x1D"
+        "cret 0 0 0 0 0 \n");
+    EXPECT_STREQ(locked.password, "se cret");
+    EXPECT_EQ(locked.locked, 1);
+
+    CRoomInfo open;
+    std::snprintf(open.title, sizeof open.title, "t");
+    std::snprintf(open.password, sizeof open.password, "ignored");
+    ASSERT_TRUE(R().SendCreateRoom(open, false));
+    ExpectLine("29440 t 0 NULL 0 0 0 0 0 \n");
+}
+
+TEST_F(RequestSenderTest, ExitOnlineSendsTheRiddenUnitFirst) {
+    room_fakes::Get().riddenUnit = 6;
+    ASSERT_TRUE(R().ExitRoom());
+    EXPECT_EQ(Calls(), std::vector<std::string>{"SendUnitState 6"});
+    ExpectLine("29504 \n");
+}
+
+TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
+    for (int limit : {16, 1}) {
+        SCOPED_TRACE(limit);
+        session_fakes::Reset();
+        console_fakes::Reset();
+        ResetAllSlots(nullptr);
+        m_session.peers.ClearPeers();
+        m_session.peers.m_nTableSize = 40;
+        m_session.peers.m_nOwnId = 11;
+        m_session.room.playerLimit = limit;
+        m_session.ownSlot.profile.guildMarkId = 6;
+        std::snprintf(m_session.ownSlot.profile.nickname, sizeof m_session.ownSlot.profile.nickname, "me");
+        room_fakes::Get().mapNames[3] = "Harbor";
+        std::size_t nStepsAtFrame = 99;
+        room_fakes::Get().onRunFrame = [&] { nStepsAtFrame = console_fakes::Record().steps.size(); };
+
+        CRoomInfo room;
+        room.mapIndex = 3;
+        ASSERT_TRUE(R().SendCreateRoom(room, true));
+        EXPECT_EQ(m_session.offlineMode, 1);
+        EXPECT_EQ(m_session.ownSlot.roomNumber, 999);
+        EXPECT_EQ(m_session.ownSlot.slotIndex, 0);
+        const CRoomPlayerSlot& slot = g_RoomSlots[0];
+        EXPECT_EQ(slot.slotIndex, 0);
+        EXPECT_EQ(slot.ready, 1);
+        EXPECT_EQ(slot.team, limit == 1 ? 1 : 0);
+        EXPECT_STREQ(slot.profile.nickname, "me");
+        EXPECT_EQ(slot.peer.playerId, 11);
+        EXPECT_EQ(slot.peer.roomNumber, 999);
+        EXPECT_EQ(m_session.peers.GetPeer(0), &slot.peer);
+        EXPECT_EQ(m_session.room.mapIndex, 3);
+        // The screens go, one frame is drawn, the level panel goes, then the map loads.
+        EXPECT_EQ(Calls(),
+                  (std::vector<std::string>{"HideRoomScreensImmediate", "RunOneFrame", "HideLevelPanel"}));
+        EXPECT_EQ(nStepsAtFrame, 0u);
+        const auto& steps = console_fakes::Record().steps;
+        EXPECT_NE(std::find(steps.begin(), steps.end(), "PrepareLoadingScreen Harbor"), steps.end());
+        EXPECT_EQ(std::string(slot.profile.markUrl).find("/Data01/"), 0u);  // mark 6, no usable base
+        EXPECT_EQ(Rest(), "");
+        m_session.offlineMode = 0;
+    }
+}
+
+TEST_F(RequestSenderTest, OfflineExitRestoresTheLobby) {
+    m_session.offlineMode = 1;
+    ASSERT_TRUE(R().ExitRoom());
+    EXPECT_EQ(m_session.offlineMode, 0);
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"RestoreLobbyScreens", "StopScreenEffects", "ClearCameraShake"}));
+    const auto& steps = console_fakes::Record().steps;
+    EXPECT_EQ(steps, (std::vector<std::string>{"ClearGameData", "CharData::Clear"}));
+    EXPECT_EQ(Rest(), "");
+}
+
+class RespawnTest : public SessionFixture {
+protected:
+    CClientSession m_session;
+};
+
+TEST_F(RespawnTest, CountdownAndTheRespawnAtSecondTen) {
+    // Branch 2 holds an owned item that is no default weapon, an empty slot, then DB01 and DA02:
+    // DB01 is the weapon the soldier respawns with.
+    session_fakes::SetEquipGridBranch(2);
+    m_session.ParseItemList("BA01-1-5", -1);
+    m_session.ParseEquipment("I0,^,DB01,DA02", 2);
+    const ItemData* pWeapon = g_ItemTable.FindItem("DB01");
+    ASSERT_NE(pWeapon, nullptr);
+    ASSERT_NE(pWeapon->GetWeapon(), nullptr);
+    ASSERT_EQ(m_session.equipment[2][0].item, g_ItemTable.FindItem("BA01"));
+    const int nWeapon = pWeapon->Index;
+    ASSERT_NE(nWeapon, g_ItemTable.FindItem("DA02")->Index);
+
+    auto& fake = room_fakes::Get();
+    fake.respawnState = -1;
+    fake.chosenArea = 1;
+    fake.spawnPoints[1] = 5;
+
+    // Second 20: only the countdown.
+    m_session.requests.UpdateRespawn(20);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Countdown 1"});
+
+    session_fakes::Reset();
+    session_fakes::SetEquipGridBranch(2);
+    kv_srand(7);
+    const int nPoint = kv_rand() % 5;
+    kv_srand(7);
+    m_session.requests.UpdateRespawn(21);
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Countdown 0", "ClearViewKick", "ResetRespawnSoundsAndEffects",
+                                        "ClearCameraShake", "SpawnLocalSoldier 1 " + std::to_string(nPoint),
+                                        "RespawnState 0", "HideEquipGridAndSpawnMap"}));
+    EXPECT_EQ(g_RoomSlots[0].roundStats.branch, 2);
+    EXPECT_EQ(g_RoomSlots[0].roundStats.weapon, nWeapon);
+    EXPECT_EQ(g_RoomSlots[0].roundStats.health, 1000);
+}
+
+TEST_F(RespawnTest, NothingSpawnsWithoutAPlace) {
+    struct Case {
+        const char* name;
+        int state, area, points;
+        unsigned seconds;
+    };
+    const Case cases[] = {
+        {"an area without spawn points", -1, 1, 0, 21},
+        {"an area that is no control point", -1, 4, -1, 21},
+        {"no area chosen", -1, -1, 5, 21},
+        {"not waiting", 0, 1, 5, 21},
+        {"second 31 is not r 10", -1, 1, 5, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_fakes::Reset();
+        room_fakes::Reset();
+        room_fakes::Get().respawnState = c.state;
+        room_fakes::Get().chosenArea = c.area;
+        if (c.points >= 0) room_fakes::Get().spawnPoints[c.area] = c.points;
+        m_session.requests.UpdateRespawn(c.seconds);
+        EXPECT_EQ(session_fakes::CallsStartingWith("SpawnLocalSoldier").size(), 0u);
+        EXPECT_EQ(room_fakes::Get().respawnState, c.state);
+        EXPECT_EQ(session_fakes::CallsStartingWith("Countdown").size(), 1u);
+    }
+}
+
+TEST_F(RespawnTest, TimersRunTheRespawnOnlyOffline) {
+    m_session.peers.joined = 1;
+    m_session.ownSlot.slotIndex = -1;
+    (void)m_session.UpdateTimers(3);
+    EXPECT_TRUE(session_fakes::CallsStartingWith("Countdown").empty());
+    m_session.offlineMode = 1;
+    (void)m_session.UpdateTimers(4);
+    (void)m_session.UpdateTimers(4);
+    (void)m_session.UpdateTimers(5);
+    EXPECT_EQ(session_fakes::CallsStartingWith("Countdown"),
+              (std::vector<std::string>{"Countdown 6", "Countdown 5"}));
+}
+
+}  // namespace
