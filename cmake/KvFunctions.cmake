@@ -1,7 +1,11 @@
 # Helpers every module uses to declare its tests, benchmarks and fuzz targets.
 
+# The folder of the comma-decimal locale the test run builds once (platform/testing).
+set(KV_TEST_LOCALE_DIR ${CMAKE_BINARY_DIR}/test-locale)
+
 # The environment every test runs in, so a developer's desktop cannot change a result.
 set(KV_TEST_ENVIRONMENT
+    KV_TEST_LOCALE_DIR=${KV_TEST_LOCALE_DIR}
     SDL_VIDEODRIVER=offscreen
     LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe
@@ -26,6 +30,10 @@ function(kv_add_module_tests module)
     set_property(GLOBAL APPEND PROPERTY KV_TEST_MODULES ${name})
     set_property(GLOBAL APPEND PROPERTY KV_TEST_SOURCES_${name} ${sources})
     set_property(GLOBAL APPEND PROPERTY KV_TEST_LIBS_${name} ${ARG_LIBS})
+    # The floor check holds the libraries a folder's tests link to that folder's floor.
+    foreach(lib IN LISTS ARG_LIBS)
+        set_property(GLOBAL APPEND PROPERTY KV_FLOOR_TEST_LINKS "${CMAKE_CURRENT_SOURCE_DIR}|${lib}")
+    endforeach()
 endfunction()
 
 function(kv_create_module_tests)
@@ -45,7 +53,8 @@ function(kv_create_module_tests)
             DISCOVERY_TIMEOUT 120
             PROPERTIES
                 TIMEOUT ${KV_TEST_TIMEOUT}
-                LABELS ${name})
+                LABELS ${name}
+                FIXTURES_REQUIRED comma_decimal_locale)
     endforeach()
 endfunction()
 
@@ -114,11 +123,73 @@ function(kv_add_fuzz_target name)
 endfunction()
 
 # kv_floor(<n>): the floor of the library (or libraries) this folder defines, from the floor table
-# of the house style. Libraries include headers only from lower floors, or from their own floor
-# without a cycle; the floor check reads the number recorded here.
+# of the house style (tools/, bench/ and fuzz/ stand on 11, above every product library). Libraries
+# include headers only from lower floors, or from their own floor without a cycle; the floor check
+# (ctest floor_check) reads the number recorded here, and fails for a folder that defines libraries
+# without calling kv_floor.
 function(kv_floor n)
     if(NOT n MATCHES "^[0-9]+$")
         message(FATAL_ERROR "kv_floor(${n}): the floor is a whole number")
     endif()
     set_property(DIRECTORY PROPERTY KV_FLOOR ${n})
+endfunction()
+
+# kv_write_floor_manifest(<file>): called once, last, by the root CMakeLists.txt. Writes every folder
+# that defines libraries with its floor ("-" when it has none) and its libraries, each library's
+# links, and the links of each folder's tests, for the floor check (platform/tools/kvfloors).
+function(kv_write_floor_manifest file)
+    set(lines "")
+    set(pending ${PROJECT_SOURCE_DIR})
+    while(pending)
+        list(POP_FRONT pending dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND pending ${subdirs})
+        get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        set(libs "")
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$")
+                list(APPEND libs ${target})
+            endif()
+        endforeach()
+        if(NOT libs)
+            continue()
+        endif()
+        get_property(floor DIRECTORY ${dir} PROPERTY KV_FLOOR)
+        if(floor STREQUAL "")
+            set(floor "-")
+        endif()
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+        string(JOIN ";" joined ${libs})
+        string(APPEND lines "folder\t${rel}\t${floor}\t${joined}\n")
+        foreach(lib IN LISTS libs)
+            get_target_property(type ${lib} TYPE)
+            set(deps "")
+            if(NOT type STREQUAL "INTERFACE_LIBRARY")
+                get_target_property(direct ${lib} LINK_LIBRARIES)
+                if(direct)
+                    list(APPEND deps ${direct})
+                endif()
+            endif()
+            get_target_property(interface ${lib} INTERFACE_LINK_LIBRARIES)
+            if(interface)
+                list(APPEND deps ${interface})
+            endif()
+            foreach(dep IN LISTS deps)
+                string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+                if(TARGET ${dep})
+                    string(APPEND lines "link\t${lib}\t${dep}\n")
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
+    get_property(testlinks GLOBAL PROPERTY KV_FLOOR_TEST_LINKS)
+    foreach(entry IN LISTS testlinks)
+        string(REPLACE "|" ";" parts "${entry}")
+        list(GET parts 0 dir)
+        list(GET parts 1 lib)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+        string(APPEND lines "testlink\t${rel}\t${lib}\n")
+    endforeach()
+    file(GENERATE OUTPUT ${file} CONTENT "${lines}")
 endfunction()

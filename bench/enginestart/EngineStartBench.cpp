@@ -14,6 +14,7 @@
 #include <kv/d3dx8/ImageFile.h>
 #include <kv/fs/FileOps.h>
 #include <kv/fs/Module.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
@@ -72,7 +73,7 @@ bool StartEngine(bool bPacked) {
         const std::string strName = GetScriptString(texture.szId);
         CDataFile* pFile = OpenDataFile(strName.c_str());
         std::string bytes;
-        const bool bRead = pFile && formats::ReadFileBytes(strName, bytes);
+        const bool bRead = pFile && platform::testing::ReadBytes(strName, bytes);
         CloseDataFile(pFile);
         platform::d3dx::CImage image;
         std::string strWhy;

@@ -3,7 +3,7 @@
 // about; the counter packed_per_loose is the ratio of the two.
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
-#include "tools/kvcontent/formats/PackWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include <kv/testing/TempInstallTree.h>
 

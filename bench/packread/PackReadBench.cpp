@@ -4,9 +4,10 @@
 // inverse, CCompressFile's throughput as a share of raw zlib's; the goal is 0.9 or more.
 #include "engine/file/CompressFile.h"
 #include "engine/file/PackFile.h"
-#include "tools/kvcontent/formats/PackWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include <kv/crt/Stdio.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
@@ -41,22 +42,8 @@ std::string MakeContent() {
     return s;
 }
 
-bool WriteBytes(const std::string& winPath, const std::string& bytes) {
-    FILE* pFile = kv_fopen(winPath.c_str(), "wb");
-    if (!pFile) return false;
-    const bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-    return std::fclose(pFile) == 0 && bOk;
-}
-
-bool ReadBytes(const std::string& winPath, std::string& bytes) {
-    FILE* pFile = kv_fopen(winPath.c_str(), "rb");
-    if (!pFile) return false;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) bytes.append(buffer, n);
-    std::fclose(pFile);
-    return true;
-}
+using platform::testing::ReadBytes;
+using platform::testing::WriteBytes;
 
 uint32_t GetLE32(const std::string& b, std::size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |

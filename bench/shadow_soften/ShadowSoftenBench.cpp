@@ -8,7 +8,7 @@
 
 #include "bench/d3d_texture_upload/BenchDevice.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "models/shadow/ShadowMap.h"
 
 #include <cmath>
@@ -39,8 +39,8 @@ std::vector<float> Caster() {
 
 // A renderer over the bench device; the device stays the bench window's to release.
 struct CBenchRenderer {
-    explicit CBenchRenderer(IDirect3DDevice8* pDevice) { renderer.m_pd3dDevice = pDevice; }
-    ~CBenchRenderer() { renderer.m_pd3dDevice = nullptr; }
+    explicit CBenchRenderer(IDirect3DDevice8* pDevice) { renderer.m_pd3dDevice.reset(pDevice); }
+    ~CBenchRenderer() { (void)renderer.m_pd3dDevice.release(); }
     CBenchRenderer(const CBenchRenderer&) = delete;
     CBenchRenderer& operator=(const CBenchRenderer&) = delete;
     CRenderer renderer;

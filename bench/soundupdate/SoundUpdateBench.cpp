@@ -2,6 +2,7 @@
 // "frame_fraction" is the update's time over a 60 Hz frame (16.7 ms). "ratio" is its time over
 // the bare sample-layer calls the playing emitters need each frame (volume with pan and rate for
 // 63 handles): the cost of the distance tests, the stereo rule and the lock on top of the layer.
+#include <kv/testing/WavWriter.h>
 #include "engine/camera/Camera.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -9,8 +10,7 @@
 #include "engine/sound/SoundEmitter.h"
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundManager.h"
-#include "tools/kvcontent/formats/PackWriter.h"
-#include "tools/kvcontent/formats/WavWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include <kv/mss/Mss.h>
 #include <kv/testing/TempInstallTree.h>

@@ -7,11 +7,11 @@
 #include "engine/file/PackFile.h"
 
 #include <kv/crt/Stdio.h>
+#include <kv/fs/FileOps.h>
 #include <kv/fs/Path.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <system_error>
 
@@ -251,10 +251,8 @@ CError CCompressFile::finalize() {
         // The path recorded when the copy was opened: a later change of directory can never
         // make this delete another file of the same name.
         // A copy the manager shares between open files goes at the last of their closes.
-        if (!m_pManager || !m_pManager->releaseCopy(m_copyNativePath)) {
-            std::error_code ec;
-            std::filesystem::remove(m_copyNativePath, ec);
-        }
+        if (!m_pManager || !m_pManager->releaseCopy(m_copyNativePath))
+            (void)DeleteFileA(platform::fs::NativeToWindows(m_copyNativePath).c_str());  // gone already: fine
         m_copyNativePath.clear();
     }
     releaseBlocks();

@@ -55,6 +55,131 @@ int CompareModes(const void* a, const void* b) {
     return 0;
 }
 
+// The steps of CRenderer::BuildDeviceList: the adapter's modes and formats, then per device type
+// the vertex processing and depth format each format gets, then the modes of the confirmed
+// formats.
+constexpr UINT kMaxListModes = 100;
+constexpr UINT kMaxFormats = 20;
+
+// An adapter's distinct modes of at least 640 x 400 (refresh rate 0, sorted by CompareModes) and
+// its formats, the desktop's first. Modes and formats beyond the lists' room are dropped.
+struct CModeList {
+    D3DDISPLAYMODE modes[kMaxListModes];
+    UINT nModes = 0;
+    D3DFORMAT formats[kMaxFormats];
+    UINT nFormats = 0;
+};
+
+// Per format of a CModeList: whether the device takes it, with which behaviour and depth format.
+struct CFormatChoice {
+    bool abConfirmed[kMaxFormats] = {};
+    DWORD adwBehavior[kMaxFormats] = {};
+    D3DFORMAT aDepth[kMaxFormats] = {};
+};
+
+// What the hardware device offered on any adapter, for the warning when the reference device is
+// chosen.
+struct CHalSupport {
+    bool bExists = false;
+    bool bWindowedCompatible = false;
+    bool bDesktopCompatible = false;
+    bool bSampleCompatible = false;
+};
+
+void ListAdapterModes(IDirect3D8& d3d, UINT nAdapter, D3DFORMAT desktopFormat, CModeList& list) {
+    list.formats[0] = desktopFormat;
+    list.nFormats = 1;
+    const UINT nAdapterModes = d3d.GetAdapterModeCount(nAdapter);
+    for (UINT i = 0; i < nAdapterModes; ++i) {
+        D3DDISPLAYMODE mode{};
+        if (FAILED(d3d.EnumAdapterModes(nAdapter, i, &mode)) || mode.Width < 640 || mode.Height < 400)
+            continue;
+        bool bKnown = false;
+        for (UINT m = 0; m < list.nModes && !bKnown; ++m)
+            bKnown = list.modes[m].Width == mode.Width && list.modes[m].Height == mode.Height &&
+                     list.modes[m].Format == mode.Format;
+        if (!bKnown && list.nModes < kMaxListModes) {  // modes beyond the list's room are dropped
+            mode.RefreshRate = 0;
+            list.modes[list.nModes++] = mode;
+        }
+        bool bKnownFormat = false;
+        for (UINT f = 0; f < list.nFormats && !bKnownFormat; ++f)
+            bKnownFormat = list.formats[f] == mode.Format;
+        if (!bKnownFormat && list.nFormats < kMaxFormats) list.formats[list.nFormats++] = mode.Format;
+    }
+    std::qsort(list.modes, list.nModes, sizeof list.modes[0], &CompareModes);
+}
+
+// The first vertex processing, from the most capable the caps allow down to software, that the
+// renderer's CheckDeviceCaps accepts for the format; false when it accepts none.
+bool ChooseBehavior(CRenderer& renderer, D3DCAPS8& caps, D3DFORMAT format, DWORD& dwBehavior) {
+    const DWORD devCaps = caps.DevCaps;
+    DWORD tries[4];
+    UINT nTries = 0;
+    if (devCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
+        if (devCaps & D3DDEVCAPS_PUREDEVICE)
+            tries[nTries++] = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
+        tries[nTries++] = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+        tries[nTries++] = D3DCREATE_MIXED_VERTEXPROCESSING;
+    }
+    tries[nTries++] = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    for (UINT k = 0; k < nTries; ++k) {
+        if (SUCCEEDED(renderer.CheckDeviceCaps(&caps, tries[k], format))) {
+            dwBehavior = tries[k];
+            return true;
+        }
+    }
+    return false;
+}
+
+// The depth format of a confirmed format; without one at the wanted depth bits the renderer
+// lowers them to 16 for good (later formats, devices and adapters too) and tries again.
+bool ChooseDepthFormat(CRenderer& renderer, UINT nAdapter, D3DDEVTYPE type, D3DFORMAT format,
+                       D3DFORMAT& depth) {
+    if (renderer.FindDepthStencilFormat(nAdapter, type, format, &depth)) return true;
+    renderer.m_dwMinDepthBits = 16;
+    return renderer.FindDepthStencilFormat(nAdapter, type, format, &depth);
+}
+
+void ConfirmFormats(CRenderer& renderer, UINT nAdapter, CDeviceInfo& device, const CModeList& list,
+                    CFormatChoice& choice, CHalSupport& hal) {
+    const D3DDEVTYPE type = device.m_DeviceType;
+    for (UINT f = 0; f < list.nFormats; ++f) {
+        if (FAILED(renderer.m_pD3D->CheckDeviceType(nAdapter, type, list.formats[f], list.formats[f], FALSE)))
+            continue;
+        if (type == D3DDEVTYPE_HAL) {
+            hal.bExists = true;
+            if (device.m_d3dCaps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) {
+                hal.bWindowedCompatible = true;
+                if (f == 0) hal.bDesktopCompatible = true;
+            }
+        }
+        choice.abConfirmed[f] =
+            ChooseBehavior(renderer, device.m_d3dCaps, list.formats[f], choice.adwBehavior[f]);
+        if (choice.abConfirmed[f] && renderer.m_bUseDepthBuffer)
+            choice.abConfirmed[f] =
+                ChooseDepthFormat(renderer, nAdapter, type, list.formats[f], choice.aDepth[f]);
+    }
+}
+
+// The modes of the confirmed formats join the device's list, in the mode list's order.
+void AddConfirmedModes(const CModeList& list, const CFormatChoice& choice, CDeviceInfo& device,
+                       CHalSupport& hal) {
+    for (UINT m = 0; m < list.nModes; ++m)
+        for (UINT f = 0; f < list.nFormats; ++f) {
+            if (list.modes[m].Format != list.formats[f] || !choice.abConfirmed[f]) continue;
+            if (device.m_dwNumModes < CDeviceInfo::kMaxModes) {  // the rest are dropped
+                CModeInfo& mi = device.m_Modes[device.m_dwNumModes++];
+                mi.m_nWidth = list.modes[m].Width;
+                mi.m_nHeight = list.modes[m].Height;
+                mi.m_Format = list.modes[m].Format;
+                mi.m_dwBehavior = choice.adwBehavior[f];
+                mi.m_DepthStencilFormat = choice.aDepth[f];
+                if (device.m_DeviceType == D3DDEVTYPE_HAL) hal.bSampleCompatible = true;
+            }
+        }
+}
+
 const char* ErrorText(HRESULT hr) {
     switch (static_cast<uint32_t>(hr)) {
         case 0x82000001u:
@@ -185,12 +310,11 @@ HRESULT CRenderer::ApplyWindowStyle() {
 }
 
 HRESULT CRenderer::Create(HINSTANCE, HWND hWnd) {
-    m_pD3D = m_pfnCreateD3D ? m_pfnCreateD3D() : Direct3DCreate8(D3D_SDK_VERSION);
+    m_pD3D.reset(m_pfnCreateD3D ? m_pfnCreateD3D() : Direct3DCreate8(D3D_SDK_VERSION));
     if (!m_pD3D) return DisplayErrorMsg(D3DAPPERR_NODIRECT3D, MSGERR_APPMUSTEXIT);
     HRESULT hr = BuildDeviceList();
     if (FAILED(hr)) {
-        m_pD3D->Release();
-        m_pD3D = nullptr;
+        m_pD3D.reset();
         return DisplayErrorMsg(hr, MSGERR_APPMUSTEXIT);
     }
     if (!m_hWnd) m_hWnd = hWnd;
@@ -200,10 +324,7 @@ HRESULT CRenderer::Create(HINSTANCE, HWND hWnd) {
     GetClientRect(m_hWnd, &m_rcWindowClient);
     FrameTimer(FRAMETIMER_START);
     if (FAILED(hr = OnInitApp()) || FAILED(hr = InitDevice())) {
-        if (m_pD3D) {
-            m_pD3D->Release();
-            m_pD3D = nullptr;
-        }
+        m_pD3D.reset();
         return DisplayErrorMsg(hr, MSGERR_APPMUSTEXIT);
     }
     m_bReady = true;
@@ -249,9 +370,7 @@ void CRenderer::SelectMode(CDeviceInfo* pDevice, UINT nWidth, UINT nHeight, int 
 HRESULT CRenderer::BuildDeviceList() {
     static constexpr D3DDEVTYPE kTypes[] = {D3DDEVTYPE_HAL, D3DDEVTYPE_REF};
     static constexpr const char* kTypeNames[] = {"HAL", "REF"};
-    constexpr UINT kMaxListModes = 100, kMaxFormats = 20;
-    bool bHalExists = false, bHalIsWindowedCompatible = false, bHalIsDesktopCompatible = false,
-         bHalIsSampleCompatible = false;
+    CHalSupport hal;
     const UINT nAdapters = m_pD3D->GetAdapterCount();
     m_dwNumAdapters = 0;
     for (UINT a = 0; a < nAdapters && m_dwNumAdapters < kMaxAdapters; ++a) {
@@ -259,29 +378,8 @@ HRESULT CRenderer::BuildDeviceList() {
         adapter = CAdapterInfo{};
         m_pD3D->GetAdapterIdentifier(a, D3DENUM_NO_WHQL_LEVEL, &adapter.m_d3dAdapterIdentifier);
         m_pD3D->GetAdapterDisplayMode(a, &adapter.m_d3ddmDesktop);
-
-        D3DDISPLAYMODE modes[kMaxListModes];
-        D3DFORMAT formats[kMaxFormats];
-        UINT nModes = 0, nFormats = 1;
-        formats[0] = adapter.m_d3ddmDesktop.Format;
-        const UINT nAdapterModes = m_pD3D->GetAdapterModeCount(a);
-        for (UINT i = 0; i < nAdapterModes; ++i) {
-            D3DDISPLAYMODE mode{};
-            if (FAILED(m_pD3D->EnumAdapterModes(a, i, &mode)) || mode.Width < 640 || mode.Height < 400)
-                continue;
-            bool bKnown = false;
-            for (UINT m = 0; m < nModes && !bKnown; ++m)
-                bKnown = modes[m].Width == mode.Width && modes[m].Height == mode.Height &&
-                         modes[m].Format == mode.Format;
-            if (!bKnown && nModes < kMaxListModes) {  // modes beyond the list's room are dropped
-                mode.RefreshRate = 0;
-                modes[nModes++] = mode;
-            }
-            bool bKnownFormat = false;
-            for (UINT f = 0; f < nFormats && !bKnownFormat; ++f) bKnownFormat = formats[f] == mode.Format;
-            if (!bKnownFormat && nFormats < kMaxFormats) formats[nFormats++] = mode.Format;
-        }
-        std::qsort(modes, nModes, sizeof modes[0], &CompareModes);
+        CModeList list;
+        ListAdapterModes(*m_pD3D, a, adapter.m_d3ddmDesktop.Format, list);
 
         for (UINT t = 0; t < 2 && adapter.m_dwNumDevices < CAdapterInfo::kMaxDevices; ++t) {
             CDeviceInfo& device = adapter.m_Devices[adapter.m_dwNumDevices];
@@ -289,57 +387,11 @@ HRESULT CRenderer::BuildDeviceList() {
             device.m_DeviceType = kTypes[t];
             m_pD3D->GetDeviceCaps(a, kTypes[t], &device.m_d3dCaps);
             device.m_szDesc = kTypeNames[t];
-            bool abConfirmed[kMaxFormats] = {};
-            DWORD adwBehavior[kMaxFormats] = {};
-            D3DFORMAT aDepth[kMaxFormats] = {};
-            for (UINT f = 0; f < nFormats; ++f) {
-                if (FAILED(m_pD3D->CheckDeviceType(a, kTypes[t], formats[f], formats[f], FALSE))) continue;
-                if (kTypes[t] == D3DDEVTYPE_HAL) {
-                    bHalExists = true;
-                    if (device.m_d3dCaps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) {
-                        bHalIsWindowedCompatible = true;
-                        if (f == 0) bHalIsDesktopCompatible = true;
-                    }
-                }
-                const DWORD devCaps = device.m_d3dCaps.DevCaps;
-                DWORD tries[4];
-                UINT nTries = 0;
-                if (devCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
-                    if (devCaps & D3DDEVCAPS_PUREDEVICE)
-                        tries[nTries++] = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
-                    tries[nTries++] = D3DCREATE_HARDWARE_VERTEXPROCESSING;
-                    tries[nTries++] = D3DCREATE_MIXED_VERTEXPROCESSING;
-                }
-                tries[nTries++] = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-                for (UINT k = 0; k < nTries && !abConfirmed[f]; ++k) {
-                    if (SUCCEEDED(CheckDeviceCaps(&device.m_d3dCaps, tries[k], formats[f]))) {
-                        abConfirmed[f] = true;
-                        adwBehavior[f] = tries[k];
-                    }
-                }
-                if (abConfirmed[f] && m_bUseDepthBuffer) {
-                    if (!FindDepthStencilFormat(a, kTypes[t], formats[f], &aDepth[f])) {
-                        m_dwMinDepthBits = 16;  // for good: later formats, devices and adapters too
-                        if (!FindDepthStencilFormat(a, kTypes[t], formats[f], &aDepth[f]))
-                            abConfirmed[f] = false;
-                    }
-                }
-            }
-            for (UINT m = 0; m < nModes; ++m)
-                for (UINT f = 0; f < nFormats; ++f) {
-                    if (modes[m].Format != formats[f] || !abConfirmed[f]) continue;
-                    if (device.m_dwNumModes < CDeviceInfo::kMaxModes) {  // the rest are dropped
-                        CModeInfo& mi = device.m_Modes[device.m_dwNumModes++];
-                        mi.m_nWidth = modes[m].Width;
-                        mi.m_nHeight = modes[m].Height;
-                        mi.m_Format = modes[m].Format;
-                        mi.m_dwBehavior = adwBehavior[f];
-                        mi.m_DepthStencilFormat = aDepth[f];
-                        if (kTypes[t] == D3DDEVTYPE_HAL) bHalIsSampleCompatible = true;
-                    }
-                }
+            CFormatChoice choice;
+            ConfirmFormats(*this, a, device, list, choice, hal);
+            AddConfirmedModes(list, choice, device, hal);
             SelectMode(&device, 640, 480, 16);
-            if (abConfirmed[0] && (device.m_d3dCaps.Caps2 & D3DCAPS2_CANRENDERWINDOWED)) {
+            if (choice.abConfirmed[0] && (device.m_d3dCaps.Caps2 & D3DCAPS2_CANRENDERWINDOWED)) {
                 device.m_bCanDoWindowed = true;
                 device.m_bWindowed = true;
             }
@@ -357,13 +409,13 @@ HRESULT CRenderer::BuildDeviceList() {
             m_bWindowed = true;
             if (device.m_DeviceType == D3DDEVTYPE_REF) {
                 HRESULT hr = D3DAPPERR_NOHALTHISMODE;
-                if (!bHalExists)
+                if (!hal.bExists)
                     hr = D3DAPPERR_NOHARDWAREDEVICE;
-                else if (!bHalIsSampleCompatible)
+                else if (!hal.bSampleCompatible)
                     hr = D3DAPPERR_HALNOTCOMPATIBLE;
-                else if (!bHalIsWindowedCompatible)
+                else if (!hal.bWindowedCompatible)
                     hr = D3DAPPERR_NOWINDOWEDHAL;
-                else if (!bHalIsDesktopCompatible)
+                else if (!hal.bDesktopCompatible)
                     hr = D3DAPPERR_NODESKTOPHAL;
                 DisplayErrorMsg(hr, MSGWARN_SWITCHEDTOREF);
             }
@@ -424,8 +476,10 @@ HRESULT CRenderer::InitDevice() {
     if (device.m_d3dCaps.PrimitiveMiscCaps & D3DPMISCCAPS_NULLREFERENCE)
         DisplayErrorMsg(D3DAPPERR_NULLREFDEVICE, 0);
 
+    IDirect3DDevice8* pDevice = nullptr;
     HRESULT hr = m_pD3D->CreateDevice(m_dwAdapter, device.m_DeviceType, m_hWndFocus,
-                                      mode.m_dwBehavior | D3DCREATE_MULTITHREADED, &m_d3dpp, &m_pd3dDevice);
+                                      mode.m_dwBehavior | D3DCREATE_MULTITHREADED, &m_d3dpp, &pDevice);
+    m_pd3dDevice.reset(SUCCEEDED(hr) ? pDevice : nullptr);
     if (SUCCEEDED(hr)) {
         if (m_bWindowed)
             SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_rcWindowBounds.left, m_rcWindowBounds.top,
@@ -446,8 +500,7 @@ HRESULT CRenderer::InitDevice() {
         }
         OnLostDevice();
         OnDestroyDeviceObjects();
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
+        m_pd3dDevice.reset();
     }
     if (device.m_DeviceType == D3DDEVTYPE_HAL) {
         // Fall back to the first reference device of adapter 0, when it has one.
@@ -492,10 +545,8 @@ HRESULT CRenderer::ReleaseDevice() {
     if (m_pd3dDevice) {
         OnLostDevice();
         OnDestroyDeviceObjects();
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
-        if (m_pD3D) m_pD3D->Release();
-        m_pD3D = nullptr;
+        m_pd3dDevice.reset();
+        m_pD3D.reset();
     }
     return OnExitApp();
 }

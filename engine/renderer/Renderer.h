@@ -10,6 +10,7 @@
 #include "engine/math/Matrix4.h"
 #include "engine/renderer/DeviceInfo.h"
 #include "engine/renderer/DisplaySettings.h"
+#include "engine/renderer/ReleasePtr.h"
 
 class CCamera;
 class CBaseTexture;
@@ -175,8 +176,8 @@ public:
     HWND m_hWnd = nullptr;
     HWND m_hWndFocus = nullptr;
     HMENU m_hMenu = nullptr;
-    IDirect3D8* m_pD3D = nullptr;
-    IDirect3DDevice8* m_pd3dDevice = nullptr;
+    CReleasePtr<IDirect3D8> m_pD3D;              // released after the device (declared first)
+    CReleasePtr<IDirect3DDevice8> m_pd3dDevice;  // null without a device
     D3DCAPS8 m_d3dCaps{};
     D3DSURFACE_DESC m_d3dsdBackBuffer{};  // Width and Height: the screen size every drawer reads
     DWORD m_dwCreateFlags = 0;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/renderer/Renderer.h"
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "engine/sound/SoundDebug.h"
 
-#include "engine/sound/SoundState.h"
+#include "engine/sound/SoundManager.h"
 
 int ForEachSoundEmitterCircle(SoundEmitterCircleFn fn, void* pContext) {
-    SoundState& state = GetSoundState();
+    if (g_pSoundManager == nullptr) return 0;
+    SoundState& state = g_pSoundManager->m_State;
     std::lock_guard lock(state.lock);
     int nVisited = 0;
     for (const std::unique_ptr<CSoundEmitter>& p : state.emitters) {

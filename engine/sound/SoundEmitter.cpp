@@ -2,7 +2,6 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/sound/SoundState.h"
 #include "engine/sound/StereoPan.h"
 
 #include <kv/mss/Mss.h>
@@ -25,7 +24,7 @@ CSoundEmitter::CSoundEmitter(const SoundDesc& desc, CSoundManager* pManager, con
 
 void CSoundEmitter::Update(const CCamera* pCamera) {
     if (m_pManager == nullptr || pCamera == nullptr) return;
-    std::lock_guard lock(GetSoundState().lock);
+    std::lock_guard lock(m_pManager->m_State.lock);
     const CVector3& vEye = pCamera->m_vEye;
     const CVector3 vDelta = vEye.Subtract(m_vPosition);
     const float fDistance = std::sqrt(vDelta.LengthSq());

@@ -40,8 +40,15 @@ std::string_view NextWord(const char*& szText) {
 
 HWND LogWindow() { return g_pSoundManager != nullptr ? g_pSoundManager->m_hWnd : nullptr; }
 
+// The manager's sound state, or null without a manager (nothing is loaded or listed then).
+SoundState* ManagerState() {
+    return g_pSoundManager != nullptr ? &g_pSoundManager->m_State : nullptr;
+}
+
 void SetEntry(int nList, int nIndex, CSoundData* pSound) {
-    SoundState& state = GetSoundState();
+    SoundState* pState = ManagerState();
+    if (pState == nullptr) return;
+    SoundState& state = *pState;
     std::lock_guard lock(state.lock);
     std::vector<CSoundData*>& list = state.lists[static_cast<std::size_t>(nList)];
     if (static_cast<std::size_t>(nIndex) >= list.size()) list.resize(static_cast<std::size_t>(nIndex) + 1, nullptr);
@@ -57,8 +64,9 @@ void HandleIndex(SoundListReader& reader, const char* szValue) {
         return;
     }
     reader.m_nIndex = static_cast<int>(nValue);
-    if (reader.m_nIndex < 0) return;
-    SoundState& state = GetSoundState();
+    SoundState* pState = ManagerState();
+    if (reader.m_nIndex < 0 || pState == nullptr) return;
+    SoundState& state = *pState;
     std::lock_guard lock(state.lock);
     std::vector<CSoundData*>& list = state.lists[static_cast<std::size_t>(reader.m_nList)];
     if (list.size() < static_cast<std::size_t>(reader.m_nIndex) + 1)
@@ -70,8 +78,8 @@ void HandleRadius(SoundListReader& reader, const char* szValue) {
     const float fRadius = std::strtof(szValue, &szEnd);
     if (szEnd == szValue) return;
     reader.m_fRadius = fRadius;
-    if (reader.m_pCurrent != nullptr) {
-        std::lock_guard lock(GetSoundState().lock);
+    if (reader.m_pCurrent != nullptr && ManagerState() != nullptr) {
+        std::lock_guard lock(ManagerState()->lock);
         reader.m_pCurrent->m_fRadius = fRadius;
     }
 }
@@ -140,7 +148,7 @@ void LoadSoundList(int nList) {
 
 CSoundData* LoadSoundData(const SoundDesc* pDesc) {
     if (g_pSoundManager == nullptr || pDesc == nullptr) return nullptr;
-    SoundState& state = GetSoundState();
+    SoundState& state = g_pSoundManager->m_State;
     auto find = [&]() -> CSoundData* {
         for (std::size_t i = 0; i < state.loaded.size(); ++i) {
             state.loaded[i]->m_nIndex = static_cast<int>(i);
@@ -165,22 +173,24 @@ CSoundData* LoadSoundData(const SoundDesc* pDesc) {
 
 int CountLoadedSamples() {
     if (g_pSoundManager == nullptr) return 0;
-    SoundState& state = GetSoundState();
+    SoundState& state = g_pSoundManager->m_State;
     std::lock_guard lock(state.lock);
     return static_cast<int>(state.loaded.size());
 }
 
 CSoundData* GetSoundListEntry(int nList, int nIndex) {
-    if (nList < 0 || nList >= kSoundListCount || nIndex < 0) return nullptr;
-    SoundState& state = GetSoundState();
+    SoundState* pState = ManagerState();
+    if (nList < 0 || nList >= kSoundListCount || nIndex < 0 || pState == nullptr) return nullptr;
+    SoundState& state = *pState;
     std::lock_guard lock(state.lock);
     const std::vector<CSoundData*>& list = state.lists[static_cast<std::size_t>(nList)];
     return static_cast<std::size_t>(nIndex) < list.size() ? list[static_cast<std::size_t>(nIndex)] : nullptr;
 }
 
 int GetSoundListSize(int nList) {
-    if (nList < 0 || nList >= kSoundListCount) return 0;
-    SoundState& state = GetSoundState();
+    SoundState* pState = ManagerState();
+    if (nList < 0 || nList >= kSoundListCount || pState == nullptr) return 0;
+    SoundState& state = *pState;
     std::lock_guard lock(state.lock);
     return static_cast<int>(state.lists[static_cast<std::size_t>(nList)].size());
 }
@@ -189,7 +199,7 @@ CSoundEmitter* CreateSoundEmitter(int nList, int nIndex, const CVector3& vPositi
     if (g_pSoundManager == nullptr || nList < 0 || nList > 3) return nullptr;
     SoundDesc desc;
     {
-        std::lock_guard lock(GetSoundState().lock);
+        std::lock_guard lock(g_pSoundManager->m_State.lock);
         const CSoundData* pEntry = GetSoundListEntry(nList, nIndex);
         if (pEntry == nullptr) return nullptr;
         desc = *pEntry;

@@ -42,10 +42,10 @@ CSoundData* LoadSoundData(const SoundDesc* pDesc);
 // The number of loaded sounds (0 without a sound manager).
 [[nodiscard]] int CountLoadedSamples();
 
-// Entry nIndex of list nList, or null for an index outside the list, an empty entry or a list
-// outside 0-4.
+// Entry nIndex of list nList, or null for an index outside the list, an empty entry, a list
+// outside 0-4 or no sound manager.
 [[nodiscard]] CSoundData* GetSoundListEntry(int nList, int nIndex);
-// The number of entries of list nList (0 outside 0-4).
+// The number of entries of list nList (0 outside 0-4 or without a sound manager).
 [[nodiscard]] int GetSoundListSize(int nList);
 
 // An emitter of the manager with the description of entry nIndex of list nList (0-3 only) and no

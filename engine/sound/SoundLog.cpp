@@ -1,5 +1,7 @@
 #include "engine/sound/SoundLog.h"
 
+#include "engine/services/GameMessages.h"
+
 #include <kv/win32/Message.h>
 
 #include <cstdarg>

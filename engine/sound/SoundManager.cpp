@@ -37,7 +37,7 @@ CSoundManager::~CSoundManager() = default;
 void CSoundManager::OpenDriver(int nRate, int nBits, int nChannels) {
     int nCount = 0;
     {
-        std::lock_guard lock(GetSoundState().lock);
+        std::lock_guard lock(m_State.lock);
         m_bMusicEnabled = true;
         m_nRate = nRate;
         m_nBits = nBits;
@@ -53,7 +53,7 @@ void CSoundManager::OpenDriver(int nRate, int nBits, int nChannels) {
         m_nHandleCount = nCount;
     }
     SoundLog(m_hWnd, "Maxium Sound Source :%d", nCount);
-    std::lock_guard lock(GetSoundState().lock);
+    std::lock_guard lock(m_State.lock);
     AIL_set_digital_master_room_type(m_hDriver, 3);
     HPROENUM next = HPROENUM_FIRST;
     HPROVIDER provider = 0;
@@ -67,13 +67,13 @@ HSAMPLE CSoundManager::GetSample(int nHandle) const {
 }
 
 const CSoundData* CSoundManager::FindSample(int nSample) const {
-    const SoundState& state = GetSoundState();
+    const SoundState& state = m_State;
     if (nSample < 0 || static_cast<std::size_t>(nSample) >= state.loaded.size()) return nullptr;
     return state.loaded[static_cast<std::size_t>(nSample)].get();
 }
 
 int CSoundManager::FindStealableHandle() {
-    std::lock_guard lock(GetSoundState().lock);
+    std::lock_guard lock(m_State.lock);
     int nBest = -1;
     std::int32_t nBestKey = 0;
     for (int i = 0; i < m_nHandleCount; ++i) {
@@ -129,7 +129,7 @@ void CSoundManager::StartSample3D(const CVector3& vPosition, int nHandle, const 
 }
 
 int CSoundManager::Play2D_Sound(int nSample, bool bLoop) {
-    std::lock_guard lock(GetSoundState().lock);
+    std::lock_guard lock(m_State.lock);
     if (!m_bEnabled || nSample == -1) return -1;
     const CSoundData* pSample = FindSample(nSample);
     if (pSample == nullptr) return -1;
@@ -140,7 +140,7 @@ int CSoundManager::Play2D_Sound(int nSample, bool bLoop) {
 }
 
 int CSoundManager::PlayOnce3D(int nSample, const CVector3& vPosition, bool bLoop) {
-    std::lock_guard lock(GetSoundState().lock);
+    std::lock_guard lock(m_State.lock);
     if (!m_bEnabled || nSample == -1) return -1;
     const CSoundData* pSample = FindSample(nSample);
     if (pSample == nullptr) return -1;
@@ -152,8 +152,8 @@ int CSoundManager::PlayOnce3D(int nSample, const CVector3& vPosition, bool bLoop
 
 int CSoundManager::PlayLoop3D(const char* szName, const CVector3& vPosition, bool bLoop) {
     if (szName == nullptr || szName[0] == '\0') return -1;
-    std::lock_guard lock(GetSoundState().lock);
-    const SoundState& state = GetSoundState();
+    std::lock_guard lock(m_State.lock);
+    const SoundState& state = m_State;
     const auto it = std::find_if(state.loaded.begin(), state.loaded.end(),
                                  [&](const std::unique_ptr<CSoundData>& p) { return std::strcmp(p->m_szName, szName) == 0; });
     if (it == state.loaded.end()) return -1;
@@ -161,12 +161,12 @@ int CSoundManager::PlayLoop3D(const char* szName, const CVector3& vPosition, boo
 }
 
 void CSoundManager::StopSample(int nHandle) {
-    std::lock_guard lock(GetSoundState().lock);
+    std::lock_guard lock(m_State.lock);
     if (HSAMPLE h = GetSample(nHandle)) AIL_end_sample(h);
 }
 
 int CSoundManager::CountActiveSamples() {
-    std::lock_guard lock(GetSoundState().lock);
+    std::lock_guard lock(m_State.lock);
     int nActive = 0;
     for (int i = 0; i < m_nHandleCount; ++i)
         if (AIL_sample_status(m_hSamples[static_cast<std::size_t>(i)]) != SMP_DONE) ++nActive;
@@ -175,7 +175,7 @@ int CSoundManager::CountActiveSamples() {
 }
 
 void CSoundManager::Update(CCamera* pCamera) {
-    SoundState& state = GetSoundState();
+    SoundState& state = m_State;
     std::lock_guard lock(state.lock);
     m_pCamera = pCamera;
     (void)CountActiveSamples();
@@ -193,7 +193,7 @@ void CSoundManager::Update(CCamera* pCamera) {
 }
 
 void CSoundManager::StopAll() {
-    SoundState& state = GetSoundState();
+    SoundState& state = m_State;
     std::lock_guard lock(state.lock);
     for (int i = 0; i < m_nHandleCount; ++i) AIL_end_sample(m_hSamples[static_cast<std::size_t>(i)]);
     if (m_hMusicStream != nullptr) {
@@ -220,7 +220,7 @@ void CSoundManager::SelectThemeMusic(int) { SetCurrentDataFolder(kMusicFolder); 
 CSoundEmitter* CSoundManager::CreateEmitter(const SoundDesc& desc, const CVector3& vPosition, bool bFixedRate) {
     auto pEmitter = std::make_unique<CSoundEmitter>(desc, this, vPosition, bFixedRate);
     CSoundEmitter* pRaw = pEmitter.get();
-    SoundState& state = GetSoundState();
+    SoundState& state = m_State;
     std::lock_guard lock(state.lock);
     state.emitters.push_back(std::move(pEmitter));
     return pRaw;
@@ -228,7 +228,7 @@ CSoundEmitter* CSoundManager::CreateEmitter(const SoundDesc& desc, const CVector
 
 void CSoundManager::ReleaseEmitter(CSoundEmitter* pEmitter) {
     if (pEmitter == nullptr) return;
-    SoundState& state = GetSoundState();
+    SoundState& state = m_State;
     std::lock_guard lock(state.lock);
     if (pEmitter->m_nHandle >= 0) StopSample(pEmitter->m_nHandle);
     pEmitter->m_nHandle = -1;
@@ -258,7 +258,7 @@ void ShutdownSound() {
     if (pManager == nullptr) return;
     pManager->StopAll();
     {
-        SoundState& state = GetSoundState();
+        SoundState& state = pManager->m_State;
         std::lock_guard lock(state.lock);
         for (int i = 0; i < pManager->m_nHandleCount; ++i) {
             AIL_release_sample_handle(pManager->m_hSamples[static_cast<std::size_t>(i)]);
@@ -280,7 +280,7 @@ void ShutdownSound() {
 int PlaySound2D(int nList, int nIndex, bool bLoop) {
     CSoundManager* pManager = g_pSoundManager;
     if (pManager == nullptr || nList < 0 || nList >= kSoundListCount) return -1;
-    SoundState& state = GetSoundState();
+    SoundState& state = pManager->m_State;
     std::lock_guard lock(state.lock);
     const std::vector<CSoundData*>& list = state.lists[static_cast<std::size_t>(nList)];
     if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= list.size()) return -1;
@@ -292,7 +292,7 @@ int PlaySound2D(int nList, int nIndex, bool bLoop) {
 int PlaySound3D(int nList, int nIndex, const CVector3& vPosition, bool bLoop) {
     CSoundManager* pManager = g_pSoundManager;
     if (pManager == nullptr || nList < 0 || nList >= kSoundListCount) return -1;
-    SoundState& state = GetSoundState();
+    SoundState& state = pManager->m_State;
     std::lock_guard lock(state.lock);
     const std::vector<CSoundData*>& list = state.lists[static_cast<std::size_t>(nList)];
     if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= list.size()) return -1;

@@ -4,9 +4,10 @@
 // g_pSoundManager and the free functions at the end.
 //
 // Threads: the main thread updates; the loading thread may play, stop, select the theme, create
-// emitters and load sounds at the same time. Every operation takes the sound lock (SoundState.h).
+// emitters and load sounds at the same time. Every operation takes the sound lock (m_State).
 #include "engine/math/Vector3.h"
 #include "engine/sound/SoundDesc.h"
+#include "engine/sound/SoundState.h"
 
 #include <kv/base/Win32Types.h>
 #include <kv/mss/Mss.h>
@@ -75,6 +76,9 @@ public:
     HDIGDRIVER m_hDriver = nullptr;
     HSTREAM m_hMusicStream = nullptr;
     std::array<HSAMPLE, kMaxSampleHandles> m_hSamples{};
+    // The loaded samples, lists, emitters and vehicle sounds with their lock; they go with the
+    // manager, so nothing of the sound code outlives ShutdownSound.
+    SoundState m_State;
 
     static CSoundManager* s_pInstance;
 

@@ -1,8 +1,10 @@
 #pragma once
 // The containers the sound code shares between the main thread and the loading thread, and the
 // one lock that guards them: the sample-handle table of the manager, the loaded-sample list, the
-// five sound lists, the emitter list and the vehicle-sound list. The lock is recursive because a
-// manager update runs the emitters, which start samples. Never send a log line while holding it.
+// five sound lists, the emitter list and the vehicle-sound list. The sound manager holds the one
+// state (CSoundManager::m_State); the free functions reach it through g_pSoundManager. The lock is
+// recursive because a manager update runs the emitters, which start samples. Never send a log
+// line while holding it.
 #include "engine/sound/SoundData.h"
 #include "engine/sound/SoundEmitter.h"
 
@@ -24,6 +26,3 @@ struct SoundState {
     std::vector<std::unique_ptr<CSoundEmitter>> emitters;              // made by CreateEmitter
     std::vector<VehicleSoundPtr> vehicleSounds;                        // deleted by StopAll
 };
-
-// The one state of the process's sound code.
-SoundState& GetSoundState();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 
 class CRenderer;
 

@@ -1,9 +1,10 @@
 // Writes the seed corpus of fuzz_pack_reader into the folder given: sound packs made by the pack
 // writer, and the same packs damaged in each way a reader must refuse.
-#include "tools/kvcontent/formats/PackWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <cstdint>
@@ -50,22 +51,8 @@ int32_t GetLE32(const std::string& bytes, std::size_t at) {
     return static_cast<int32_t>(v);
 }
 
-bool WriteBytes(const std::string& winPath, const std::string& bytes) {
-    FILE* pFile = kv_fopen(winPath.c_str(), "wb");
-    if (!pFile) return false;
-    const bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-    return std::fclose(pFile) == 0 && bOk;
-}
-
-bool ReadBytes(const std::string& winPath, std::string& bytes) {
-    FILE* pFile = kv_fopen(winPath.c_str(), "rb");
-    if (!pFile) return false;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) bytes.append(buffer, n);
-    std::fclose(pFile);
-    return true;
-}
+using platform::testing::ReadBytes;
+using platform::testing::WriteBytes;
 
 // The pack with its directory replaced by one record (S fixed up).
 std::string WithRecord(const std::string& pack, const std::string& name, int32_t nOffset, int32_t nPacked,

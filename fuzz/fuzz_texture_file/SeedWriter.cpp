@@ -5,7 +5,7 @@
 #include <kv/fs/Path.h>
 #include <kv/testing/SeedFiles.h>
 
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 #include <array>
 #include <cstdio>

@@ -1,9 +1,10 @@
 // Writes the seed corpus of fuzz_wave_file into the folder given: one wave of each format the
 // wave writer makes, and copies with a cut tail and a damaged chunk size.
-#include "tools/kvcontent/formats/WavWriter.h"
+#include <kv/testing/WavWriter.h>
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +15,8 @@
 namespace {
 
 bool WriteBytes(const std::string& winPath, const std::vector<std::uint8_t>& bytes) {
-    FILE* pFile = kv_fopen(winPath.c_str(), "wb");
-    if (!pFile) return false;
-    const bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-    return std::fclose(pFile) == 0 && bOk;
+    return platform::testing::WriteBytes(winPath,
+                                         {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace

@@ -7,5 +7,6 @@
 #error "link kv_data_key: it defines the data-table key"
 #endif
 
+// The key only obscures the shipped tables from casual editing; it is no secret and guards nothing.
 constexpr BYTE kDataTableKey = static_cast<BYTE>(KV_DATA_TABLE_KEY);
 static_assert(KV_DATA_TABLE_KEY >= 1 && KV_DATA_TABLE_KEY <= 255, "the key is one non-zero byte");

@@ -2,15 +2,16 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/file/DataFolders.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
-#include "game/app/GameApp.h"
 #include "game/options/GameOption.h"
 #include "game/options/Utf16TextTable.h"
-#include "ui/toolkit/GUI.h"
-#include "ui/toolkit/GUISkin.h"
-#include "ui/toolkit/IMEInput.h"
-#include "ui/toolkit/UIManager.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
+#include "game/services/GameRenderer.h"
+#include "game/services/IMEInput.h"
+#include "game/services/UIManager.h"
 
 #include <kv/win32/Input.h>
 
@@ -35,7 +36,7 @@ constexpr Language kLanguages[] = {
 void SwitchLanguage(const Language& language) {
     // The layout belongs to this process only; the desktop's own layout is left alone.
     if (HKL hkl = LoadKeyboardLayoutA(language.szLayout, KLF_ACTIVATE)) (void)ActivateKeyboardLayout(hkl, KLF_REORDER);
-    g_GUISkin.CreateFonts(g_pGameApp, g_hMainWnd);
+    g_GUISkin.CreateFonts(GetGameRenderer(), g_hMainWnd);
     if (CIMEInput* pIme = GUI::GetIME())
         pIme->m_nCodePage = static_cast<uint16_t>(GUI::GetCodePageFromLayout(language.nLanguageId));
     SetCurrentDataFolder(0);
@@ -67,12 +68,13 @@ int ApplyOption() {
     }
 
     if (o.m_nTextureDetail >= 0 && o.m_nTextureDetail <= 2) o.m_nTextureMipSkip = 2 - o.m_nTextureDetail;
-    if (g_pGameApp && g_pGameApp->m_pd3dDevice) {
+    CRenderer* pRenderer = GetGameRenderer();
+    if (pRenderer && pRenderer->m_pd3dDevice) {
         // The renderer keeps stage locks for the eight stages Direct3D 8 has at most.
-        const DWORD nStages = std::min<DWORD>(g_pGameApp->m_d3dCaps.MaxSimultaneousTextures, kD3DMaxStages);
+        const DWORD nStages = std::min<DWORD>(pRenderer->m_d3dCaps.MaxSimultaneousTextures, kD3DMaxStages);
         for (DWORD nStage = 0; nStage < nStages; ++nStage)
-            (void)g_pGameApp->SetTextureStageState(nStage, D3DTSS_MAXMIPLEVEL,
-                                                   static_cast<DWORD>(o.m_nTextureMipSkip));
+            (void)pRenderer->SetTextureStageState(nStage, D3DTSS_MAXMIPLEVEL,
+                                                  static_cast<DWORD>(o.m_nTextureMipSkip));
     }
 
     if (o.m_fKeyboardSmoothing > 0.8f) o.m_fKeyboardSmoothing = 0.8f;

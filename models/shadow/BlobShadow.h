@@ -9,7 +9,7 @@
 #include "engine/math/Frustum.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Vector3.h"
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 
 class CRenderer;
 

@@ -1,6 +1,6 @@
 #include "net/session/AuthConnection.h"
 
-#include "engine/console/Console.h"
+#include "ui/console/Console.h"
 #include "game/options/GameOption.h"
 #include "net/data/IsaacRandom.h"
 #include "net/keys/SessionKeys.h"

@@ -1,6 +1,6 @@
 #include "net/session/GamePeerSession.h"
 
-#include "engine/console/Console.h"
+#include "ui/console/Console.h"
 #include "engine/script/Script.h"
 #include "net/keys/SessionKeys.h"
 #include "net/session/ClientSession.h"

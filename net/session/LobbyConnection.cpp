@@ -1,16 +1,17 @@
 #include "net/session/LobbyConnection.h"
 
-#include "engine/console/Console.h"
+#include "ui/console/Console.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "game/options/GameOption.h"
-#include "game/world/GameData.h"
+#include "engine/services/GameData.h"
+#include "engine/services/GameMessages.h"
 #include "net/keys/SessionKeys.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
-#include "soldier/chars/CharData.h"
+#include "engine/services/CharData.h"
 
 #include <kv/text/Ansi.h>
 #include <kv/win32/Message.h>

@@ -1,13 +1,13 @@
 // The offline training room: requests that would need the server are carried out on the spot.
-#include "engine/console/Console.h"
+#include "ui/console/Console.h"
 #include "game/tables/ItemData.h"
-#include "game/world/GameData.h"
+#include "engine/services/GameData.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RequestSender.h"
 #include "net/session/RoomSlots.h"
-#include "soldier/chars/CharData.h"
+#include "engine/services/CharData.h"
 
 #include <kv/crt/Rand.h>
 #include <kv/win32/Time.h>

@@ -107,46 +107,7 @@ bool CPhysicInfo::Read(FILE* pFile, std::string& strReason) {
         return false;
     }
     strReason.clear();
-    m_nVersion = read.m_nVersion;
-    m_fSuspensionSpring = read.m_fSuspensionSpring;
-    m_fSuspensionDamping = read.m_fSuspensionDamping;
-    m_fContactMu = read.m_fContactMu;
-    m_fContactMu2 = read.m_fContactMu2;
-    m_fContactSlip1 = read.m_fContactSlip1;
-    m_fContactSlip2 = read.m_fContactSlip2;
-    m_fContactSpring = read.m_fContactSpring;
-    m_fContactDamping = read.m_fContactDamping;
-    m_fContactBounce = read.m_fContactBounce;
-    m_fContactBounceVelocity = read.m_fContactBounceVelocity;
-    m_fMassScale = read.m_fMassScale;
-    std::memcpy(m_vCenterOfMassOffset, read.m_vCenterOfMassOffset, sizeof m_vCenterOfMassOffset);
-    m_fAirDrag = read.m_fAirDrag;
-    m_fWaterDrag = read.m_fWaterDrag;
-    m_fMaxThrottle = read.m_fMaxThrottle;
-    m_fMaxReverse = read.m_fMaxReverse;
-    m_fThrottleRate = read.m_fThrottleRate;
-    m_fThrottleReturn = read.m_fThrottleReturn;
-    m_fSteerRate = read.m_fSteerRate;
-    m_fSteerReturn = read.m_fSteerReturn;
-    m_fExtraScalar1 = read.m_fExtraScalar1;
-    m_fExtraScalar2 = read.m_fExtraScalar2;
-    std::memcpy(m_vExtraVector1, read.m_vExtraVector1, sizeof m_vExtraVector1);
-    m_fExtraScalar3 = read.m_fExtraScalar3;
-    m_fExtraScalar4 = read.m_fExtraScalar4;
-    m_fExtraScalar5 = read.m_fExtraScalar5;
-    std::memcpy(m_vExtraVector2, read.m_vExtraVector2, sizeof m_vExtraVector2);
-    m_fKindScalar1 = read.m_fKindScalar1;
-    m_fKindScalar2 = read.m_fKindScalar2;
-    m_fKindScalar3 = read.m_fKindScalar3;
-    m_fKindScalar4 = read.m_fKindScalar4;
-    m_fKindScalar5 = read.m_fKindScalar5;
-    m_bodies = std::move(read.m_bodies);
-    m_seats = std::move(read.m_seats);
-    m_links = std::move(read.m_links);
-    m_pFloaterList = std::move(read.m_pFloaterList);
-    m_pActuatorList = std::move(read.m_pActuatorList);
-    m_pSeatMountList = std::move(read.m_pSeatMountList);
-    m_pEngineList = std::move(read.m_pEngineList);
+    *this = std::move(read);
     return true;
 }
 

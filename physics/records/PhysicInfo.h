@@ -17,6 +17,9 @@ public:
     CPhysicInfo();
     CPhysicInfo(const CPhysicInfo&) = delete;
     CPhysicInfo& operator=(const CPhysicInfo&) = delete;
+    // Read commits a parsed block with one move, so every member, a later one too, goes along.
+    CPhysicInfo(CPhysicInfo&&) noexcept = default;
+    CPhysicInfo& operator=(CPhysicInfo&&) noexcept = default;
 
     // Reads the block from an open binary stream positioned just after the part set and leaves
     // the stream just after the block. The version is the number at byte 5 of the 8-byte

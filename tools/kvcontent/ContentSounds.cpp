@@ -1,8 +1,8 @@
 #include "tools/kvcontent/ContentSounds.h"
 
+#include <kv/testing/WavWriter.h>
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/SoundListWriter.h"
-#include "tools/kvcontent/formats/WavWriter.h"
 
 namespace kvcontent {
 namespace {

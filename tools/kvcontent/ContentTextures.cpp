@@ -1,7 +1,7 @@
 #include "tools/kvcontent/ContentTextures.h"
 
+#include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/ContentRows.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
 
 #include <array>
 #include <cmath>

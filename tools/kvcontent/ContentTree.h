@@ -1,7 +1,7 @@
 #pragma once
 // The table of the generated installation: one row per file, saying in which data folder it lies,
 // its name there, whether it is loose or an entry of a pack in that folder, what it is for, and
-// how its bytes are made. Every issue that reads a format adds its rows here.
+// how its bytes are made. A reader of a new file format adds the rows of its files here.
 //
 // Where a file lies follows from how the client reads and cleans its folders; CheckContentTree
 // enforces it, so a row that breaks a rule fails every run and every test:

@@ -1,8 +1,8 @@
 #include "tools/kvcontent/ContentWriter.h"
 
+#include "engine/testing/PackWriter.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/formats/FileOutput.h"
-#include "tools/kvcontent/formats/PackWriter.h"
 
 #include <kv/fs/FileOps.h>
 #include <kv/fs/Path.h>

@@ -1,5 +1,6 @@
 #include "tools/kvdemo/DemoApp.h"
 
+#include <kv/testing/ImageWriter.h>
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/file/PackFile.h"
@@ -15,7 +16,6 @@
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/formats/FileOutput.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
 
 #include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
@@ -382,7 +382,7 @@ bool CDemoSession::Run(int nFrames) {
 }
 
 bool CDemoSession::ReadBackBuffer(std::vector<uint32_t>& argb, UINT& nWidth, UINT& nHeight) const {
-    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice;
+    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
     IDirect3DSurface8* pBack = nullptr;
     if (!pDevice || FAILED(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) || !pBack)
         return false;

@@ -1,7 +1,7 @@
 #include "tools/kvpack/KvPack.h"
 
 #include "engine/file/PackFile.h"
-#include "tools/kvcontent/formats/PackWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include <kv/fs/Path.h>
 

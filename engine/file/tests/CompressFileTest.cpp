@@ -2,7 +2,7 @@
 #include "engine/file/DataManager.h"
 #include "engine/file/PackFile.h"
 #include "engine/file/tests/PackTestSupport.h"
-#include "tools/kvcontent/formats/PackWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include <kv/fs/CurrentDir.h>
 #include <kv/testing/TempInstallTree.h>

@@ -4,7 +4,7 @@
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/file/PackFile.h"
-#include "tools/kvcontent/formats/PackWriter.h"
+#include "engine/testing/PackWriter.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>

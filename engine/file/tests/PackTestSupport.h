@@ -2,6 +2,7 @@
 // Small helpers for the pack tests: files as byte strings on Windows paths, deterministic
 // content, and the pack layout's little-endian fields.
 #include <kv/crt/Stdio.h>
+#include <kv/testing/FileBytes.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -9,24 +10,8 @@
 
 namespace packtest {
 
-inline bool WriteBytes(const std::string& winPath, const std::string& bytes) {
-    FILE* pFile = kv_fopen(winPath.c_str(), "wb");
-    if (!pFile) return false;
-    const bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-    return std::fclose(pFile) == 0 && bOk;
-}
-
-// False when the file cannot be opened.
-inline bool ReadBytes(const std::string& winPath, std::string& bytes) {
-    FILE* pFile = kv_fopen(winPath.c_str(), "rb");
-    if (!pFile) return false;
-    bytes.clear();
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) bytes.append(buffer, n);
-    std::fclose(pFile);
-    return true;
-}
+using platform::testing::ReadBytes;
+using platform::testing::WriteBytes;
 
 inline bool Exists(const std::string& winPath) {
     return _access(winPath.c_str(), 0) == 0;

@@ -1,4 +1,5 @@
 // "\Engine.ini" beside the executable: defaults, clamps and the written form.
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include "engine/renderer/DisplaySettings.h"
@@ -13,12 +14,7 @@ namespace {
 
 std::string ReadFile(const std::string& winPath) {
     std::string s;
-    if (FILE* f = kv_fopen(winPath.c_str(), "rb")) {
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-    }
+    (void)platform::testing::ReadBytes(winPath, s);  // a missing file reads as empty
     return s;
 }
 

@@ -117,7 +117,7 @@ public:
     // How many device Resets the recording backend saw so far.
     size_t Resets() {
         const platform::d3d::CCallLog* pLog =
-            m_pd3dDevice ? platform::d3d::GetCallLog(m_pd3dDevice) : nullptr;
+            m_pd3dDevice ? platform::d3d::GetCallLog(m_pd3dDevice.get()) : nullptr;
         return pLog ? pLog->CountCalls("Reset") : 0;
     }
     HRESULT OnCreateDeviceObjects() override { return Note("OnCreateDeviceObjects"); }
@@ -387,11 +387,11 @@ TEST_F(RendererTest, LostDeviceSkipsFramesThenResetsInOrder) {
     Script({a});
     ASSERT_EQ(m_app.Create(nullptr, nullptr), 0);
     m_app.m_calls.clear();
-    platform::d3d::SimulateDeviceLost(m_app.m_pd3dDevice);
+    platform::d3d::SimulateDeviceLost(m_app.m_pd3dDevice.get());
     m_clock.AdvanceMs(20);
     EXPECT_EQ(m_app.RunFrame(), 0);
     EXPECT_TRUE(m_app.m_calls.empty());  // nothing drawn while lost
-    platform::d3d::RestoreLostDevice(m_app.m_pd3dDevice);
+    platform::d3d::RestoreLostDevice(m_app.m_pd3dDevice.get());
     m_app.m_resetsAtCall.clear();
     EXPECT_EQ(m_app.RunFrame(), 0);
     EXPECT_EQ(m_app.m_calls, (std::vector<std::string>{"OnLostDevice", "OnResetDevice"}));
@@ -403,8 +403,8 @@ TEST_F(RendererTest, LostDeviceSkipsFramesThenResetsInOrder) {
     // A default-pool buffer kept across the loss makes the reset fail, and RunFrame says so.
     IDirect3DVertexBuffer8* pVb = nullptr;
     ASSERT_EQ(m_app.m_pd3dDevice->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &pVb), D3D_OK);
-    platform::d3d::SimulateDeviceLost(m_app.m_pd3dDevice);
-    platform::d3d::RestoreLostDevice(m_app.m_pd3dDevice);
+    platform::d3d::SimulateDeviceLost(m_app.m_pd3dDevice.get());
+    platform::d3d::RestoreLostDevice(m_app.m_pd3dDevice.get());
     EXPECT_EQ(m_app.RunFrame(), D3DERR_INVALIDCALL);
     pVb->Release();
     EXPECT_EQ(m_app.RunFrame(), 0);
@@ -535,7 +535,7 @@ TEST_F(RendererTest, ShaderWrappersReachTheDeviceAndReturnItsResults) {
     EXPECT_EQ(m_app.SetVertexShaderConstant(3, c, 1), D3D_OK);
     EXPECT_EQ(m_app.SetPixelShaderConstant(1, c, 1), D3D_OK);
     EXPECT_EQ(m_app.SetPixelShaderConstant(7, c, 2), D3DERR_INVALIDCALL);  // past c7: the device's answer
-    const platform::d3d::CCallLog* pLog = platform::d3d::GetCallLog(m_app.m_pd3dDevice);
+    const platform::d3d::CCallLog* pLog = platform::d3d::GetCallLog(m_app.m_pd3dDevice.get());
     ASSERT_NE(pLog, nullptr);
     EXPECT_EQ(pLog->CountCalls("SetVertexShaderConstant"), 1u);
     EXPECT_EQ(pLog->CountCalls("SetPixelShaderConstant"), 2u);

@@ -72,8 +72,8 @@ TEST_F(SoundFixture, ReleaseEmitterEndsAndDeletesIt) {
     HSAMPLE h = g_pSoundManager->GetSample(pGone->m_nHandle);
     g_pSoundManager->ReleaseEmitter(pGone);  // freed here: a leak would show under the address sanitizer
     EXPECT_EQ(AIL_sample_status(h), SMP_DONE);
-    ASSERT_EQ(GetSoundState().emitters.size(), 1u);
-    EXPECT_EQ(GetSoundState().emitters[0].get(), pKept);
+    ASSERT_EQ(g_pSoundManager->m_State.emitters.size(), 1u);
+    EXPECT_EQ(g_pSoundManager->m_State.emitters[0].get(), pKept);
     g_pSoundManager->ReleaseEmitter(nullptr);
     EXPECT_EQ(CreateSoundEmitter(3, 1, CVector3()), nullptr) << "index outside the list";
     EXPECT_EQ(CreateSoundEmitter(5, 0, CVector3()), nullptr);

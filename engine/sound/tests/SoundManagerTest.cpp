@@ -132,7 +132,7 @@ TEST_F(SoundFixture, StopAllEndsTheKeptHandlesAndEmittersButKeepsTheSounds) {
     g_pSoundManager->StopAll();
     for (std::atomic<int>* p : kept) EXPECT_EQ(p->load(), -1);
     EXPECT_EQ(g_pSoundManager->CountActiveSamples(), 0);
-    EXPECT_TRUE(GetSoundState().emitters.empty());
+    EXPECT_TRUE(g_pSoundManager->m_State.emitters.empty());
     EXPECT_EQ(CountLoadedSamples(), 2);
     EXPECT_EQ(GetSoundListSize(0), 2);
     EXPECT_GE(PlaySound2D(0, 0, false), 0) << "lists and samples still play";

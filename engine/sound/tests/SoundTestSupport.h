@@ -2,6 +2,7 @@
 // An installation whose Sound and Data packs hold the test's lists and waves (made by the wave
 // and pack writers), the sound manager started on it, a window that collects log lines, and
 // measurements of loopback renderings.
+#include <kv/testing/WavWriter.h>
 #include "engine/camera/Camera.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -9,8 +10,8 @@
 #include "engine/services/NetworkSoundHandles.h"
 #include "engine/services/fake/GameGlobalsFake.h"
 #include "engine/sound/SoundManager.h"
-#include "tools/kvcontent/formats/PackWriter.h"
-#include "tools/kvcontent/formats/WavWriter.h"
+#include "engine/testing/PackWriter.h"
+#include "engine/services/GameMessages.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>

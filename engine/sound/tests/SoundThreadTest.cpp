@@ -40,5 +40,5 @@ TEST_F(SoundFixture, LoadingThreadCallsOverlapTheMainThreadsUpdate) {
     loader.join();
     EXPECT_GT(nPlayed.load(), 0);
     EXPECT_EQ(CountLoadedSamples(), 3) << "the same name loads once whichever thread asks";
-    EXPECT_EQ(GetSoundState().emitters.size(), 150u);
+    EXPECT_EQ(g_pSoundManager->m_State.emitters.size(), 150u);
 }

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/texture/DebugDraw.h"
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
 
 namespace {

@@ -26,7 +26,7 @@ protected:
         CInvalidCalls::Take();
         platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
         platform::d3d::SetBackendForTests("record");
-        m_renderer.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_renderer.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = 8;
@@ -35,11 +35,12 @@ protected:
         pp.BackBufferCount = 1;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
-        ASSERT_EQ(
-            m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                            &pp, &m_renderer.m_pd3dDevice),
-            D3D_OK);
-        m_pLog = platform::d3d::GetMutableCallLog(m_renderer.m_pd3dDevice);
+        IDirect3DDevice8* pDevice = nullptr;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
+                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
+                  D3D_OK);
+        m_renderer.m_pd3dDevice.reset(pDevice);
+        m_pLog = platform::d3d::GetMutableCallLog(m_renderer.m_pd3dDevice.get());
         ASSERT_NE(m_pLog, nullptr);
     }
     void TearDown() override {
@@ -50,7 +51,7 @@ protected:
         platform::d3d::SetValidationHandler(nullptr);
         Base::TearDown();
     }
-    IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice; }
+    IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice.get(); }
     DWORD DeviceRenderState(D3DRENDERSTATETYPE state) {
         DWORD v = 0;
         EXPECT_EQ(Dev()->GetRenderState(state, &v), D3D_OK);

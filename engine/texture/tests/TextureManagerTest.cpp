@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <kv/testing/ImageWriter.h>
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/texture/TextureManager.h"
 #include "engine/texture/tests/RecordRenderer.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <kv/testing/ImageWriter.h>
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/texture/TextureManager.h"
 #include "engine/texture/tests/RecordRenderer.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ protected:
                                  nullptr, nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_renderer.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = kSize;
@@ -82,11 +82,12 @@ protected:
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.hDeviceWindow = m_hWnd;
         pp.Windowed = TRUE;
-        ASSERT_EQ(
-            m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                            D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
-                                            &pp, &m_renderer.m_pd3dDevice),
-            D3D_OK);
+        IDirect3DDevice8* pDevice = nullptr;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(
+                      0, D3DDEVTYPE_HAL, m_hWnd,
+                      D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &pp, &pDevice),
+                  D3D_OK);
+        m_renderer.m_pd3dDevice.reset(pDevice);
     }
     void TearDown() override {
         if (m_renderer.m_pd3dDevice) SaveFrame();
@@ -124,7 +125,7 @@ protected:
         return px;
     }
 
-    IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice; }
+    IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice.get(); }
 
     CRenderer m_renderer;
     HWND m_hWnd = nullptr;

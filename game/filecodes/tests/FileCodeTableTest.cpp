@@ -9,6 +9,7 @@
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
 
     // One byte of the list changes: the check must notice.
     std::string bytes;
-    ASSERT_TRUE(formats::ReadFileBytes("Unifilterword", bytes));
+    ASSERT_TRUE(platform::testing::ReadBytes("Unifilterword", bytes));
     ASSERT_GT(bytes.size(), 10u);
     bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
     ASSERT_TRUE(m_tree.WriteFile("Data/Unifilterword", bytes));

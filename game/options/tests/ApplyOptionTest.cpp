@@ -4,17 +4,18 @@
 #include "game/options/ApplyOption.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
-#include "game/app/GameApp.h"
 #include "game/options/GameOption.h"
 #include "game/options/tests/OptionTestTree.h"
 #include "game/options/tests/fakes/OptionSeamFakes.h"
+#include "game/services/GameRenderer.h"
+#include "game/services/IMEInput.h"
+#include "game/services/UIManager.h"
 #include "tools/kvcontent/ContentJapanese.h"
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentWriter.h"
-#include "ui/toolkit/IMEInput.h"
-#include "ui/toolkit/UIManager.h"
 
 #include <kv/d3d8/CallLog.h>
 #include <kv/fs/FileOps.h>
@@ -51,7 +52,7 @@ protected:
         m_nSavedLayout = CurrentLayout();
         options_fake::Reset(&m_ime);
         g_pCamera = nullptr;
-        g_pGameApp = nullptr;
+        options_fake::SetGameRenderer(nullptr);
         g_hMainWnd = reinterpret_cast<HWND>(uintptr_t{0x4D41});
     }
     void TearDown() override {
@@ -59,7 +60,7 @@ protected:
         platform::d3d::SetBackendForTests(nullptr);
         options_fake::Reset(nullptr);
         g_pCamera = nullptr;
-        g_pGameApp = nullptr;
+        options_fake::SetGameRenderer(nullptr);
         g_hMainWnd = nullptr;
         (void)ActivateKeyboardLayout(Layout(m_nSavedLayout), 0);
         OptionTreeTest::TearDown();
@@ -68,7 +69,7 @@ protected:
     // A device of the recording backend in the application object, offering nTextures stages.
     void CreateDevice(DWORD nTextures) {
         platform::d3d::SetBackendForTests("record");
-        m_app.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        m_app.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_app.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = 8;
@@ -77,12 +78,14 @@ protected:
         pp.BackBufferCount = 1;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
-        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                             &m_app.m_pd3dDevice),
+        IDirect3DDevice8* pDevice = nullptr;
+        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                             &pp, &pDevice),
                   D3D_OK);
+        m_app.m_pd3dDevice.reset(pDevice);
         ASSERT_EQ(m_app.m_pd3dDevice->GetDeviceCaps(&m_app.m_d3dCaps), D3D_OK);
         m_app.m_d3dCaps.MaxSimultaneousTextures = nTextures;
-        g_pGameApp = &m_app;
+        options_fake::SetGameRenderer(&m_app);
     }
 
     // The generated installation below the tree's root, with a fresh script state.
@@ -107,13 +110,13 @@ protected:
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0].strWhat, "CreateFonts");
         EXPECT_EQ(calls[0].nLayout, nLayout);  // the fonts follow the new layout
-        EXPECT_EQ(calls[0].pDevice, static_cast<const void*>(g_pGameApp));
+        EXPECT_EQ(calls[0].pDevice, static_cast<const void*>(GetGameRenderer()));
         EXPECT_EQ(calls[0].hWnd, g_hMainWnd);
         EXPECT_EQ(calls[1].strWhat, "LoadUITextures");
         EXPECT_EQ(CurrentLayout(), nLayout);
     }
 
-    CGameApp m_app;
+    CRenderer m_app;  // the application object as the option code sees it
     CIMEInput m_ime;
     uintptr_t m_nSavedLayout = 0;
 };
@@ -167,7 +170,7 @@ TEST_F(ApplyOptionTest, MaxMipLevelOnEveryStageTheDeviceOffers) {
     for (const Case& c : cases) {
         CreateDevice(c.nTextures);
         ASSERT_FALSE(HasFatalFailure());
-        platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(m_app.m_pd3dDevice);
+        platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(m_app.m_pd3dDevice.get());
         ASSERT_NE(pLog, nullptr);
         pLog->Clear();
         g_Option.m_nTextureDetail = c.nTextureDetail;
@@ -190,7 +193,7 @@ TEST_F(ApplyOptionTest, MaxMipLevelOnEveryStageTheDeviceOffers) {
             EXPECT_EQ(dwLevel, s < nStages ? c.nLevel : 0u) << "stage " << s << " of " << c.nTextures;
         }
         (void)m_app.ReleaseDevice();
-        g_pGameApp = nullptr;
+        options_fake::SetGameRenderer(nullptr);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tools/kvcontent/formats/FileOutput.h"
 
 #include <kv/fs/Profile.h>
+#include <kv/testing/FileBytes.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     bool WriteIni(const std::string& strText) { return m_tree.WriteFile("System/Korvane.ini", strText); }
     std::string ReadIni() const {
         std::string bytes;
-        EXPECT_TRUE(formats::ReadFileBytes(Win("System\\Korvane.ini"), bytes));
+        EXPECT_TRUE(platform::testing::ReadBytes(Win("System\\Korvane.ini"), bytes));
         return bytes;
     }
 };

@@ -17,7 +17,7 @@
 #include "models/ase/AseModel.h"
 #include "models/mesh/MeshMaterial.h"
 #include "models/mesh/MeshNode.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 namespace {
 

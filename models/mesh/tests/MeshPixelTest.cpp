@@ -27,7 +27,7 @@
 #include "models/mesh/DrawVertexSet.h"
 #include "models/mesh/MeshNode.h"
 #include "tools/kvcontent/formats/AseWriter.h"
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 namespace {
 
@@ -71,7 +71,7 @@ protected:
                                  nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_renderer.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = kSize;
@@ -83,10 +83,11 @@ protected:
         pp.Windowed = TRUE;
         pp.EnableAutoDepthStencil = TRUE;
         pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-        ASSERT_EQ(
-            m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                            &pp, &m_renderer.m_pd3dDevice),
-            D3D_OK);
+        IDirect3DDevice8* pDevice = nullptr;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                  &pp, &pDevice),
+                  D3D_OK);
+        m_renderer.m_pd3dDevice.reset(pDevice);
     }
     void TearDown() override {
         if (m_renderer.m_pd3dDevice) SaveFrame();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/file/tests/DataFsTestSupport.h"
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/shadow/BlobShadow.h"
 #include "models/shadow/ShadowMap.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/shadow/ShadowMap.h"
 #include "models/shadow/ShadowProjection.h"

@@ -15,7 +15,7 @@
 
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/texture/Resources.h"
+#include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/shadow/BlobShadow.h"
 #include "models/shadow/ShadowMap.h"
@@ -54,7 +54,7 @@ protected:
                                  nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_renderer.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = kSize;
@@ -66,10 +66,11 @@ protected:
         pp.Windowed = TRUE;
         pp.EnableAutoDepthStencil = TRUE;
         pp.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(
-            m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                            &pp, &m_renderer.m_pd3dDevice),
-            D3D_OK);
+        IDirect3DDevice8* pDevice = nullptr;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                  &pp, &pDevice),
+                  D3D_OK);
+        m_renderer.m_pd3dDevice.reset(pDevice);
         m_camera.SetLookAt(CVector3(0.0f, 9.0f, -6.0f), CVector3(0.0f, 0.0f, 0.0f),
                            CVector3(0.0f, 1.0f, 0.0f));
         m_projection.SetPerspectiveFov(0.9f, 1.0f, 1.0f, 100.0f);
@@ -85,7 +86,7 @@ protected:
         InstallFixture::TearDown();
     }
 
-    IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice; }
+    IDirect3DDevice8* Dev() { return m_renderer.m_pd3dDevice.get(); }
 
     static std::filesystem::path OutputDir() {
         std::error_code ec;

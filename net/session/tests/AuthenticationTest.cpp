@@ -1,6 +1,7 @@
 // The authentication result: refusals by login mode, the server list, the reconnect, and a whole
 // login against loopback servers, with a marker password that must never surface.
-#include "engine/console/tests/fakes/ConsoleFakes.h"
+#include "engine/services/fake/ConsoleSeamsFake.h"
+#include "ui/console/tests/fakes/ConsoleFakes.h"
 #include "engine/trace/DebugTrace.h"
 #include "net/keys/SessionKeys.h"
 #include "net/session/AuthConnection.h"
@@ -278,7 +279,7 @@ TEST_F(LoopbackLoginTest, LoginFillsTheServerListAndTheLobbySaysHelloOnce) {
         g_pClientSession->lobby.Poll();
         Sleep(1);
     }
-    EXPECT_EQ(std::count(console_fakes::Record().steps.begin(), console_fakes::Record().steps.end(),
+    EXPECT_EQ(std::count(fake::ConsoleSteps().begin(), fake::ConsoleSteps().end(),
                          "ClearGameData"),
               1);
     EXPECT_EQ(session_fakes::CallsStartingWith("MessageBox").size(), 1u);

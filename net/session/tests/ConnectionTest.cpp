@@ -1,6 +1,7 @@
 // The three connections: the peer session's sender check and join result, the lobby connection's
 // one-time disconnect, and the authentication connection's events, login line and age check.
-#include "engine/console/tests/fakes/ConsoleFakes.h"
+#include "engine/services/fake/ConsoleSeamsFake.h"
+#include "ui/console/tests/fakes/ConsoleFakes.h"
 #include "game/options/GameOption.h"
 #include "net/keys/SessionKeys.h"
 #include "net/session/AuthConnection.h"
@@ -60,6 +61,7 @@ TEST_F(ConnectionTest, PeerPacketsMustComeFromThePlayerInTheClaimedSlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         console_fakes::Reset();
+        fake::ResetConsoleSeams();
         g_nDispatched = 0;
         m_pSession->peers.OnPacket("abc", 3, 0x3100, c.senderId, 3, c.senderIndex, 0);
         EXPECT_EQ(g_nDispatched, c.dispatched ? 1 : 0);
@@ -122,8 +124,8 @@ TEST_F(ConnectionTest, LobbyDisconnectRunsOnceWithTheCloseReasonText) {
     EXPECT_EQ(session_fakes::CallsStartingWith("MessageBox"),
               std::vector<std::string>{"MessageBox " + message});
     EXPECT_EQ(session_fakes::CallsStartingWith("HideLobbyScreens").size(), 1u);
-    EXPECT_EQ(Count(console_fakes::Record().steps, "ClearGameData"), 1);
-    EXPECT_EQ(Count(console_fakes::Record().steps, "CharData::Clear"), 1);
+    EXPECT_EQ(Count(fake::ConsoleSteps(), "ClearGameData"), 1);
+    EXPECT_EQ(Count(fake::ConsoleSteps(), "CharData::Clear"), 1);
     EXPECT_EQ(g_RoomSlots[4].profile.playerId, -1);
     EXPECT_EQ(g_RoomListRows[2].roomNumber, -1);
 

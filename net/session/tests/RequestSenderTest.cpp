@@ -8,7 +8,8 @@
 #include "net/session/tests/PeerTestSupport.h"
 #include "net/session/tests/SessionFixture.h"
 
-#include "engine/console/tests/fakes/ConsoleFakes.h"
+#include "engine/services/fake/ConsoleSeamsFake.h"
+#include "ui/console/tests/fakes/ConsoleFakes.h"
 
 #include <kv/crt/Rand.h>
 #include <kv/testing/LoopbackPeers.h>
@@ -253,6 +254,7 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
         SCOPED_TRACE(limit);
         session_fakes::Reset();
         console_fakes::Reset();
+        fake::ResetConsoleSeams();
         ResetAllSlots(nullptr);
         m_session.peers.ClearPeers();
         m_session.peers.m_nTableSize = 40;
@@ -262,7 +264,7 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
         std::snprintf(m_session.ownSlot.profile.nickname, sizeof m_session.ownSlot.profile.nickname, "me");
         room_fakes::Get().mapNames[3] = "Harbor";
         std::size_t nStepsAtFrame = 99;
-        room_fakes::Get().onRunFrame = [&] { nStepsAtFrame = console_fakes::Record().steps.size(); };
+        room_fakes::Get().onRunFrame = [&] { nStepsAtFrame = fake::ConsoleSteps().size(); };
 
         CRoomInfo room;
         room.mapIndex = 3;
@@ -283,7 +285,7 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
         EXPECT_EQ(Calls(),
                   (std::vector<std::string>{"HideRoomScreensImmediate", "RunOneFrame", "HideLevelPanel"}));
         EXPECT_EQ(nStepsAtFrame, 0u);
-        const auto& steps = console_fakes::Record().steps;
+        const auto& steps = fake::ConsoleSteps();
         EXPECT_NE(std::find(steps.begin(), steps.end(), "PrepareLoadingScreen Harbor"), steps.end());
         EXPECT_EQ(std::string(slot.profile.markUrl).find("/Data01/"), 0u);  // mark 6, no usable base
         EXPECT_EQ(Rest(), "");
@@ -297,7 +299,7 @@ TEST_F(RequestSenderTest, OfflineExitRestoresTheLobby) {
     EXPECT_EQ(m_session.offlineMode, 0);
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"RestoreLobbyScreens", "StopScreenEffects", "ClearCameraShake"}));
-    const auto& steps = console_fakes::Record().steps;
+    const auto& steps = fake::ConsoleSteps();
     EXPECT_EQ(steps, (std::vector<std::string>{"ClearGameData", "CharData::Clear"}));
     EXPECT_EQ(Rest(), "");
 }

@@ -1,7 +1,8 @@
 #include "net/session/tests/SessionFixture.h"
 
-#include "engine/console/Console.h"
-#include "engine/console/tests/fakes/ConsoleFakes.h"
+#include "ui/console/Console.h"
+#include "engine/services/fake/ConsoleSeamsFake.h"
+#include "ui/console/tests/fakes/ConsoleFakes.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/script/Script.h"
@@ -46,6 +47,7 @@ void SessionFixture::SetUp() {
     session_fakes::Reset();
     room_fakes::Reset();
     console_fakes::Reset();
+    fake::ResetConsoleSeams();
     ASSERT_EQ(SetupDataFolders(), 1);
     m_pConsole = std::make_unique<CConsole>();
     ASSERT_EQ(m_pConsole->Create(nullptr, 500, 500), 1);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/Console.h"
+#include "ui/console/Console.h"
 
 class SessionFixture : public ::testing::Test {
 protected:

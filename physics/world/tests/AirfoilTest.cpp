@@ -2,6 +2,7 @@
 // Data folder. Everything runs once in the C locale and once under a comma-decimal locale.
 #include <gtest/gtest.h>
 #include <kv/fs/CurrentDir.h>
+#include <kv/testing/CommaDecimalLocale.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
 
@@ -199,27 +200,13 @@ TEST(Airfoil, RowsLookupAndTableFile) {
 }
 
 TEST(Airfoil, SameResultsUnderACommaDecimalLocale) {
-    // A comma-decimal locale of our own, compiled into a temporary folder.
-    char szDir[] = "/tmp/kv-locale-XXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
-    const std::string cmd =
-        std::string("localedef -i de_DE -f UTF-8 ") + szDir + "/de_DE.UTF-8 >/dev/null 2>&1";
-    const bool bBuilt = std::system(cmd.c_str()) == 0 ||
-                        std::filesystem::exists(std::string(szDir) + "/de_DE.UTF-8/LC_NUMERIC");
-    setenv("LOCPATH", szDir, 1);
-    const char* szSet = bBuilt ? std::setlocale(LC_NUMERIC, "de_DE.UTF-8") : nullptr;
-    if (szSet == nullptr) {
-        unsetenv("LOCPATH");
-        std::filesystem::remove_all(szDir);
+    const platform::testing::CCommaDecimalLocale locale;
+    if (!locale.IsActive())
         GTEST_SKIP() << "no comma-decimal locale could be built here (localedef and the locale sources)";
-    }
     char szCheck[16];
     std::snprintf(szCheck, sizeof szCheck, "%.1f", 2.5);
     EXPECT_STREQ(szCheck, "2,5") << "the locale is active";
     RunAll();
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
-    std::filesystem::remove_all(szDir);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/testing/TempInstallTree.h>
 
-#include "tools/kvcontent/formats/ImageWriter.h"
+#include <kv/testing/ImageWriter.h>
 
 #include <array>
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/kvcontent/formats/WavWriter.h"
+#include <kv/testing/WavWriter.h>
 
 #include <cmath>
 #include <cstdint>

@@ -26,8 +26,11 @@ std::vector<int> s_sentBefore;
 std::atomic<int> s_sendsReturned{0};
 std::atomic<int> s_procCalls{0};
 
+// A message of the application's range carrying a text, as the client's log lines do.
+constexpr UINT kLogLine = WM_USER + 0x04C6;
+
 LRESULT LogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_LOG_MESSAGE) {
+    if (m == kLogLine) {
         std::lock_guard<std::mutex> lock(s_logLock);
         s_lines.emplace_back(reinterpret_cast<const char*>(w));
         s_sentBefore.push_back(s_sendsReturned.load());
@@ -65,7 +68,7 @@ TEST(WindowThreads, LogLinesFromAWorkerArriveInOrderAndTheWorkerWaitsForEach) {
             // The text lives on the worker's stack: valid only while the send waits.
             char line[32];
             std::snprintf(line, sizeof line, "line %d", i);
-            results.push_back(SendMessageA(h, WM_LOG_MESSAGE, reinterpret_cast<WPARAM>(line), 0x8C7 + i));
+            results.push_back(SendMessageA(h, kLogLine, reinterpret_cast<WPARAM>(line), 0x8C7 + i));
             s_sendsReturned.fetch_add(1);
         }
         done = true;
@@ -218,9 +221,10 @@ TEST(WindowThreads, WorkRunsOnTheMainThreadWhileTheWorkerWaits) {
 }
 
 // A poller runs inside PeekMessageA and can post what it finds, as the socket layer does.
+constexpr UINT kSocketNote = WM_USER + 0x09B0;  // a socket notification of the application's range
 std::atomic<int> s_polls{0};
 void PostOnce() {
-    if (s_polls.fetch_add(1) == 0) PostMessageA(nullptr, WM_AUTH_SOCKET, 7, 8);
+    if (s_polls.fetch_add(1) == 0) PostMessageA(nullptr, kSocketNote, 7, 8);
 }
 
 TEST(WindowThreads, PollersRunInsidePeekMessageAndTheirPostsArriveTheSameCall) {
@@ -230,7 +234,7 @@ TEST(WindowThreads, PollersRunInsidePeekMessageAndTheirPostsArriveTheSameCall) {
     MSG msg{};
     bool seen = false;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        seen = seen || (msg.message == WM_AUTH_SOCKET && msg.wParam == 7u && msg.lParam == 8);
+        seen = seen || (msg.message == kSocketNote && msg.wParam == 7u && msg.lParam == 8);
     EXPECT_TRUE(seen);
     platform::RemoveMessagePoller(&PostOnce);
     const int polls = s_polls.load();

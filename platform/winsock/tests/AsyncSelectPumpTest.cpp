@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr UINT kSocketNote = WM_USER + 0x09B0;  // the notification message the test registers
+
 LRESULT QuietProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
@@ -36,7 +38,7 @@ public:
         std::vector<MSG> out;
         for (int i = 0; i < 200 && out.empty(); ++i) {
             MSG msg;
-            while (PeekMessageA(&msg, m_hWnd, WM_AUTH_SOCKET, WM_AUTH_SOCKET, PM_REMOVE)) out.push_back(msg);
+            while (PeekMessageA(&msg, m_hWnd, kSocketNote, kSocketNote, PM_REMOVE)) out.push_back(msg);
             if (out.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return out;
@@ -54,7 +56,7 @@ TEST(WinSockAsyncSelect, NotificationsArriveThroughPeekMessage) {
     platform::testing::CTestTcpServer server;
     ASSERT_TRUE(server.IsListening());
     const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(winsock::WSAAsyncSelect(s, window.Handle(), WM_AUTH_SOCKET,
+    ASSERT_EQ(winsock::WSAAsyncSelect(s, window.Handle(), kSocketNote,
                                       winsock::FD_READ | winsock::FD_CONNECT | winsock::FD_CLOSE),
               0);
     winsock::sockaddr_in to{};

@@ -69,17 +69,4 @@ bool WriteFileBytes(const std::string& strPath, std::string_view bytes, std::str
     return true;
 }
 
-bool ReadFileBytes(const std::string& strPath, std::string& bytes) {
-    FILE* pFile = kv_fopen(strPath.c_str(), "rb");
-    if (!pFile) return false;
-    std::string read;
-    char buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) read.append(buffer, n);
-    const bool bOk = !std::ferror(pFile);
-    std::fclose(pFile);
-    if (bOk) bytes = std::move(read);
-    return bOk;
-}
-
 }  // namespace formats

@@ -19,7 +19,4 @@ namespace formats {
 // looks complete.
 [[nodiscard]] bool WriteFileBytes(const std::string& strPath, std::string_view bytes, std::string& strError);
 
-// Reads the whole file; false when it cannot be opened or read.
-[[nodiscard]] bool ReadFileBytes(const std::string& strPath, std::string& bytes);
-
 }  // namespace formats

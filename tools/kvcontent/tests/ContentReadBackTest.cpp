@@ -19,6 +19,7 @@
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/d3dx8/ImageFile.h>
 #include <kv/mss/Wave.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ bool Near(uint32_t a, uint32_t b, unsigned nTolerance) {
 bool ReadLikeALoader(const std::string& strName, bool bPacked, std::string& bytes) {
     CDataFile* pFile = OpenDataFile(strName.c_str());
     if (!pFile) return false;
-    const bool bRead = formats::ReadFileBytes(strName, bytes);
+    const bool bRead = platform::testing::ReadBytes(strName, bytes);
     CloseDataFile(pFile);
     EXPECT_EQ(_access(strName.c_str(), 0) == 0, !bPacked)
         << strName << ": an extracted copy must go with its file";

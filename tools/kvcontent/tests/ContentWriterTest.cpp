@@ -9,6 +9,7 @@
 #include <kv/fs/CurrentDir.h>
 #include <kv/fs/Path.h>
 #include <kv/fs/Profile.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ std::map<std::string, std::string> ReadTree(const std::string& strNativeRoot) {
         if (!entry.is_regular_file()) continue;
         std::string bytes;
         const std::string strRelative = stdfs::relative(entry.path(), strNativeRoot).string();
-        EXPECT_TRUE(formats::ReadFileBytes(platform::fs::NativeToWindows(entry.path().string()), bytes))
+        EXPECT_TRUE(platform::testing::ReadBytes(platform::fs::NativeToWindows(entry.path().string()), bytes))
             << strRelative;
         files[strRelative] = bytes;
     }

@@ -6,6 +6,7 @@
 
 #include <kv/fs/CurrentDir.h>
 #include <kv/fs/Profile.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST(FileOutput, ReportsThePathAndTheSystemError) {
     ASSERT_TRUE(formats::CreateFolderTree(strRoot + "\\A\\B\\C\\", strError)) << strError;
     ASSERT_TRUE(formats::WriteFileBytes(strRoot + "\\A\\B\\C\\f.bin", std::string("\0\1", 2), strError));
     std::string bytes;
-    ASSERT_TRUE(formats::ReadFileBytes(strRoot + "\\a\\b\\c\\F.BIN", bytes));
+    ASSERT_TRUE(platform::testing::ReadBytes(strRoot + "\\a\\b\\c\\F.BIN", bytes));
     EXPECT_EQ(bytes, std::string("\0\1", 2));
 }
 

@@ -21,6 +21,7 @@
 #include <kv/fs/FileOps.h>
 #include <kv/fs/Path.h>
 #include <kv/mss/Mss.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
@@ -46,7 +47,8 @@ std::map<std::string, std::string> ReadTree(const std::string& strNativeRoot) {
     for (const auto& entry : stdfs::recursive_directory_iterator(strNativeRoot)) {
         if (!entry.is_regular_file()) continue;
         std::string bytes;
-        EXPECT_TRUE(formats::ReadFileBytes(platform::fs::NativeToWindows(entry.path().string()), bytes));
+        EXPECT_TRUE(
+            platform::testing::ReadBytes(platform::fs::NativeToWindows(entry.path().string()), bytes));
         files[stdfs::relative(entry.path(), strNativeRoot).string()] = bytes;
     }
     return files;
@@ -250,7 +252,7 @@ protected:
             case EDamage::PackTrailer: {
                 // The last byte of the trailer no longer matches the pack's directory.
                 std::string pack;
-                ASSERT_TRUE(formats::ReadFileBytes(strRoot + "\\Texture\\texture.fpk", pack));
+                ASSERT_TRUE(platform::testing::ReadBytes(strRoot + "\\Texture\\texture.fpk", pack));
                 pack.back() = static_cast<char>(pack.back() ^ 0x5A);
                 ASSERT_TRUE(formats::WriteFileBytes(strRoot + "\\Texture\\texture.fpk", pack, strError))
                     << strError;
@@ -267,7 +269,7 @@ protected:
                 // One wave's first zlib stream is corrupted; the pack and its other entries stay good.
                 const std::string strPack = strRoot + "\\Sound\\sound.fpk";
                 std::string pack;
-                ASSERT_TRUE(formats::ReadFileBytes(strPack, pack));
+                ASSERT_TRUE(platform::testing::ReadBytes(strPack, pack));
                 CPackFile reader;
                 ASSERT_TRUE(reader.open(strPack.c_str()).isSuccess());
                 const CPackEntry* pWave = reader.m_pFirstEntry;

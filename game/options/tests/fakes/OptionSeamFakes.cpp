@@ -1,21 +1,21 @@
-// Definitions of the toolkit seams and of the application object pointer for the option tests.
+// Definitions of the toolkit seams and of the application object's renderer for the option tests.
 #include "game/options/tests/fakes/OptionSeamFakes.h"
 
-#include "game/app/GameApp.h"
-#include "ui/toolkit/GUI.h"
-#include "ui/toolkit/GUISkin.h"
-#include "ui/toolkit/IMEInput.h"
-#include "ui/toolkit/UIManager.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
+#include "game/services/GameRenderer.h"
+#include "game/services/IMEInput.h"
+#include "game/services/UIManager.h"
 
 #include <kv/win32/Input.h>
 
-CGameApp* g_pGameApp = nullptr;
 CGUISkin g_GUISkin;
 bool UiCreated = false;
 
 namespace {
 std::vector<options_fake::CUiCall> s_calls;  // main thread only, like the toolkit itself
 CIMEInput* s_pIme = nullptr;
+CRenderer* s_pRenderer = nullptr;
 
 uintptr_t CurrentLayout() {
     return reinterpret_cast<uintptr_t>(GetKeyboardLayout(0));
@@ -25,6 +25,14 @@ uintptr_t CurrentLayout() {
 int CGUISkin::CreateFonts(CRenderer* pDevice, HWND hWnd) {
     s_calls.push_back({"CreateFonts", CurrentLayout(), pDevice, hWnd});
     return 1;
+}
+
+CRenderer* GetGameRenderer() {
+    return s_pRenderer;
+}
+
+void options_fake::SetGameRenderer(CRenderer* pRenderer) {
+    s_pRenderer = pRenderer;
 }
 
 CIMEInput* GUI::GetIME() {

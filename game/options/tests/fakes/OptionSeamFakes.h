@@ -7,6 +7,7 @@
 #include <vector>
 
 class CIMEInput;
+class CRenderer;
 
 namespace options_fake {
 
@@ -21,5 +22,7 @@ struct CUiCall {
 const std::vector<CUiCall>& Calls();
 // Forgets the calls, clears UiCreated and makes GUI::GetIME return pIme (may be null).
 void Reset(CIMEInput* pIme);
+// What GetGameRenderer returns (may be null).
+void SetGameRenderer(CRenderer* pRenderer);
 
 }  // namespace options_fake

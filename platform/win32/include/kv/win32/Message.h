@@ -68,12 +68,6 @@ constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
-// The client's own messages.
-constexpr UINT WM_LOG_MESSAGE = 0x08C6;       // wParam text (valid until handled), lParam channel
-constexpr UINT WM_UNIT_WEAPON_FIRE = 0x0BD2;  // wParam the unit, lParam the weapon row
-constexpr UINT WM_GAME_SOCKET = 0x0DAF;       // socket notification the client ignores
-constexpr UINT WM_AUTH_SOCKET = 0x0DB0;       // socket notification of the login connection
-
 // WM_SIZE wParam.
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;

@@ -1,0 +1,6 @@
+#pragma once
+// The bar at the bottom of the lobby screens, as far as the debug console's "/map" command uses
+// it. The lobby screens define this; tests link a recording stand-in. Main thread only.
+
+// Hides the level panel (g_LevelPanel, a static window object).
+void HideLevelPanel();

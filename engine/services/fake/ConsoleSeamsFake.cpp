@@ -1,0 +1,49 @@
+// Recording definitions of the debug console's seams for engine tests and fuzz targets. Tests run
+// them on one thread, as the console itself.
+#include "engine/services/fake/ConsoleSeamsFake.h"
+
+#include "engine/services/CharData.h"
+#include "engine/services/GameData.h"
+#include "engine/services/LevelPanel.h"
+#include "engine/services/LoadingThread.h"
+#include "engine/services/RoomScreens.h"
+
+#include <cstring>
+
+namespace {
+std::vector<std::string> s_steps;
+}  // namespace
+
+char g_szMapName[kMapNameSize] = {};
+
+std::vector<std::string>& fake::ConsoleSteps() {
+    return s_steps;
+}
+
+void fake::ResetConsoleSeams() {
+    s_steps.clear();
+    std::memset(g_szMapName, 0, sizeof g_szMapName);
+}
+
+void ClearGameData() {
+    s_steps.push_back("ClearGameData");
+}
+void CharData::Clear() {
+    s_steps.push_back("CharData::Clear");
+}
+int16_t PrepareLoadingScreen(void*) {
+    s_steps.push_back(std::string("PrepareLoadingScreen ") + g_szMapName);
+    return 1;
+}
+void StartLoadingThread(void*) {
+    s_steps.push_back("StartLoadingThread");
+}
+void HideLevelPanel() {
+    s_steps.push_back("hide LevelPanel");
+}
+void HideRoomLobby() {
+    s_steps.push_back("hide RoomLobby");
+}
+void HideRoomSettingPanel() {
+    s_steps.push_back("hide RoomSetting");
+}

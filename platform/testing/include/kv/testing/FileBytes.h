@@ -1,0 +1,17 @@
+#pragma once
+// Whole files as bytes for tests, fuzz seeds and benchmarks, through the platform's file calls:
+// every path is a Windows path (relative to the calling thread's folder or absolute).
+#include <string>
+#include <string_view>
+
+namespace platform::testing {
+
+// Writes bytes to winPath, replacing the file; its folder must exist. False when the file cannot
+// be created, or a byte cannot be written or flushed.
+[[nodiscard]] bool WriteBytes(const std::string& winPath, std::string_view bytes);
+
+// Reads the whole file into bytes. False, with bytes untouched, when the file cannot be opened
+// or read.
+[[nodiscard]] bool ReadBytes(const std::string& winPath, std::string& bytes);
+
+}  // namespace platform::testing

@@ -1,0 +1,45 @@
+#pragma once
+// The in-game debug console as the player sees it: a dialog of the UI toolkit with a list that
+// shows the log lines the console keeps (the last 100) and an edit line that takes commands. The
+// log, the log file, the history and the "/map" command are the engine half, CConsoleCore; every
+// log line the window procedure formats arrives in AddLine. The one instance is g_pConsole. Main
+// thread only.
+#include "engine/console/ConsoleCore.h"
+#include "ui/toolkit/GUIDialog.h"
+#include "ui/toolkit/GUIEditBox.h"
+#include "ui/toolkit/GUIListBox.h"
+
+class CRenderer;
+
+class CConsole : public CGUIDialog, public CConsoleCore {
+public:
+    static constexpr int kDialogId = 7777;
+
+    CConsole();
+    ~CConsole() override;
+
+    // Builds the dialog, its list and edit line (width x height, hidden, centred on the back
+    // buffer) and opens the log file (CConsoleCore::OpenLogFile). The System folder is the
+    // calling thread's folder afterwards. 1, or -1 when the dialog cannot be created. A log file
+    // that cannot be opened is no failure: lines are then only shown. Needs the data-folder table.
+    [[nodiscard]] int Create(CRenderer* pRenderer, int nWidth, int nHeight);
+    // The console's keys (VK_NUMPAD5 hides it, VK_RETURN focuses and runs the edit line, VK_UP and
+    // VK_DOWN walk the history), then the dialog's handling. 0, 1 or 2 (consumed).
+    int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Centres the console in width x height, its size unchanged. 1, or -1 for a null console.
+    static int CenterOnScreen(CConsole* pConsole, int nWidth, int nHeight);
+
+protected:
+    // Appends the kept line to the list and scrolls to it.
+    void ShowLine(const char* szText) override;
+
+private:
+    void RecallHistoryLine(int nStep);
+
+    CGUIEditBox m_EditLine;
+    CGUIListBox m_TextList;
+};
+
+// The console of the running client; null before the entry function makes it.
+extern CConsole* g_pConsole;

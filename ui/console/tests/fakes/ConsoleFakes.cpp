@@ -1,0 +1,138 @@
+#include "ui/console/tests/fakes/ConsoleFakes.h"
+
+#include "ui/console/BackBufferSize.h"
+#include "ui/toolkit/GUIDialog.h"
+#include "ui/toolkit/GUIEditBox.h"
+#include "ui/toolkit/GUIListBox.h"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+console_fakes::Recorder s_record;
+// Per-window state the toolkit would keep in its objects. Tests run on one thread.
+std::map<const CGUIWindow*, CRectangle> s_rects;
+std::deque<std::string> s_listLines;
+std::string s_editText;
+
+std::string Describe(const char* szKind, const char* szText, DWORD dwStyle, const CRectangle* pRect,
+                     const CGUIWindow* pParent, int nId) {
+    char sz[256];
+    std::snprintf(sz, sizeof sz, "Create %s '%s' style=%lX %d,%d,%d,%d parent=%s id=%d", szKind, szText,
+                  static_cast<unsigned long>(dwStyle), pRect->left, pRect->top, pRect->right, pRect->bottom,
+                  pParent != nullptr ? "console" : "none", nId);
+    return sz;
+}
+
+}  // namespace
+
+console_fakes::Recorder& console_fakes::Record() {
+    return s_record;
+}
+
+void console_fakes::Reset() {
+    s_record = Recorder{};
+    s_listLines.clear();
+    s_editText.clear();
+}
+
+std::deque<std::string> console_fakes::ListLines() {
+    return s_listLines;
+}
+std::string console_fakes::EditText() {
+    return s_editText;
+}
+void console_fakes::SetEditText(const std::string& text) {
+    s_editText = text;
+}
+
+bool GetBackBufferSize(const CRenderer*, int& nWidth, int& nHeight) {
+    if (!s_record.bHasBackBuffer) return false;
+    nWidth = s_record.nBackBufferWidth;
+    nHeight = s_record.nBackBufferHeight;
+    return true;
+}
+
+// The window base.
+CGUIWindow::CGUIWindow() = default;
+CGUIWindow::~CGUIWindow() {
+    s_rects.erase(this);
+}
+int CGUIWindow::MsgProc(UINT, WPARAM, LPARAM) {
+    return m_nEnabled == 0 || m_nState == kStateHidden ? 1 : 0;
+}
+int CGUIWindow::IsEnabled() {
+    return m_nEnabled;
+}
+int CGUIWindow::IsFocused() {
+    return m_nFocused;
+}
+int CGUIWindow::IsVisible() {
+    return m_nState == kStateShown ? 1 : 0;
+}
+int CGUIWindow::SetFocus(bool bFocus) {
+    m_nFocused = bFocus ? 1 : 0;
+    return m_nFocused;
+}
+int CGUIWindow::SetState(int nState) {
+    m_nState = nState;
+    return 1;
+}
+int CGUIWindow::GetRect(CRectangle* pRect) {
+    *pRect = s_rects[this];
+    return 1;
+}
+int CGUIWindow::SetRect(CRectangle* pRect) {
+    s_rects[this] = *pRect;
+    return 1;
+}
+
+CGUIDialog::CGUIDialog() = default;
+CGUIDialog::~CGUIDialog() = default;
+int CGUIDialog::Create(const char* szCaption, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
+                       CRenderer*) {
+    s_record.creations.push_back(Describe("dialog", szCaption, dwStyle, pRect, pParent, nId));
+    if (s_record.bDialogCreateFails) return 0;
+    s_rects[this] = *pRect;
+    return 1;
+}
+int CGUIDialog::MsgProc(UINT, WPARAM, LPARAM) {
+    ++s_record.nDialogMessages;
+    return s_record.nDialogMsgResult;
+}
+
+CGUIListBox::CGUIListBox() = default;
+CGUIListBox::~CGUIListBox() = default;
+int CGUIListBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
+                        CRenderer*) {
+    s_record.creations.push_back(Describe("list", szText, dwStyle, pRect, pParent, nId));
+    s_rects[this] = *pRect;
+    return 1;
+}
+int CGUIListBox::AddString(const char* szText) {
+    ++s_record.nAddString;
+    s_listLines.emplace_back(szText);
+    return 1;
+}
+void CGUIListBox::ScrollTo(int nLine) {
+    if (nLine == kScrollToLast) ++s_record.nScrollToLast;
+}
+
+CGUIEditBox::CGUIEditBox() = default;
+CGUIEditBox::~CGUIEditBox() = default;
+int CGUIEditBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
+                        CRenderer*) {
+    s_record.creations.push_back(Describe("edit", szText, dwStyle, pRect, pParent, nId));
+    s_rects[this] = *pRect;
+    return 1;
+}
+void CGUIEditBox::SetMaxLength(int nLength) {
+    if (nLength <= kMaxTextLength) s_record.nMaxLength = nLength;
+}
+void CGUIEditBox::GetEditText(char* szBuffer) {
+    std::snprintf(szBuffer, kMaxTextLength + 1, "%s", s_editText.c_str());
+}
+void CGUIEditBox::SetEditText(const char* szText) {
+    s_editText = szText;
+}
