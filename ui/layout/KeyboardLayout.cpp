@@ -1,5 +1,5 @@
 // The two tables that turn a keyboard layout into the code page of the texts typed with it.
-#include "ui/toolkit/GUI.h"
+#include "game/services/GUI.h"
 
 BYTE GUI::GetCharsetFromLayout(int nLayout) {
     const unsigned nLanguage = static_cast<unsigned>(nLayout) & 0xFFFFu;

@@ -1,4 +1,4 @@
-#include "ui/toolkit/GUI.h"
+#include "game/services/GUI.h"
 
 #include <gtest/gtest.h>
 
