@@ -185,6 +185,15 @@ void CBspBrush::BuildFromMesh(CMatrix4 world) {
         pPlane->m_vPoint = Transformed(world, pPlane->m_vPoint);
         pPlane->m_fDistance = pPlane->m_vNormal.Dot(pPlane->m_vPoint);
     }
+    // Two transformed corners only bound a hull turned by a multiple of 90 degrees; placed objects
+    // turn by any angle, so the box comes from the moved polygons whenever there are some.
+    bool bHasPoints = false;
+    for (const auto& pFace : m_Faces)
+        if (pFace->m_pWinding && !pFace->m_pWinding->m_Points.empty()) bHasPoints = true;
+    if (bHasPoints) {
+        CalcBounds();
+        return;
+    }
     m_vMin = Transformed(world, m_vMin);
     m_vMax = Transformed(world, m_vMax);
     if (m_vMin.x > m_vMax.x) std::swap(m_vMin.x, m_vMax.x);

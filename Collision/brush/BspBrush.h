@@ -49,9 +49,9 @@ public:
     // copied. Returns true.
     bool Copy(const CBspBrush& source);
     // Moves the brush into world space: winding points and plane points by the full matrix, normals
-    // by its 3 x 3 part, renormalised, distances recomputed; min and max transformed and put back
-    // in order per axis. Only a box made of two corners: a hull turned by other than 90 degrees
-    // gets a box that does not cover it (the planes and polygons are exact).
+    // by its 3 x 3 part, renormalised, distances recomputed. The box is rebuilt around the moved
+    // winding points (as CalcBounds, grown by 1), so it covers the hull at any turn; a brush
+    // without winding points gets its two corners transformed and put back in order per axis.
     void BuildFromMesh(CMatrix4 world);
     // Rebuilds the edge list and adds a bevel plane along every sharp outward edge, so a swept
     // body cannot catch on it. False, without bevels, when there are no edges or an edge has only

@@ -25,6 +25,10 @@ void AddItemTableRows(std::vector<CContentRow>& rows);
 // Data\Unifilterword and Data\FileCodes.bin, which lists it and Data\CAR_Demo.phy in group 7.
 void AddFileCodeRows(std::vector<CContentRow>& rows);
 
+// Animation\3rd_motion.chf, 1st_motion01.chf and 3rd_motion.cvf, and their textures loose in
+// Texture with their team variants.
+void AddCharacterRows(std::vector<CContentRow>& rows);
+
 // The lines of Data\Unifilterword, its title line first.
 std::vector<std::u16string> WordListLines();
 // Data\Shader: the shader texts, loose.

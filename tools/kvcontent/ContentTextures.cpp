@@ -143,6 +143,27 @@ std::string CubeDds() {
 
 }  // namespace
 
+uint32_t SpecularCubePixel(unsigned nFace, unsigned x, unsigned y) {
+    // The spot: the middle 2 x 2 texels of +Z, white; everything else black.
+    const bool bSpot = nFace == kSpecularSpotFace && x >= 1 && x <= 2 && y >= 1 && y <= 2;
+    return bSpot ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
+std::string SpecularCubeDds() {
+    std::array<std::vector<CDdsLevel>, 6> faces;
+    for (unsigned nFace = 0; nFace < 6; ++nFace) {
+        CDdsLevel level;
+        level.nWidth = level.nHeight = kSpecularCubeSide;
+        for (unsigned y = 0; y < kSpecularCubeSide; ++y)
+            for (unsigned x = 0; x < kSpecularCubeSide; ++x) {
+                const uint32_t c = SpecularCubePixel(nFace, x, y);
+                for (int b = 0; b < 4; ++b) level.bytes.push_back(static_cast<char>((c >> (8 * b)) & 0xFFu));
+            }
+        faces[nFace] = {level};
+    }
+    return WriteCubeDds(21, faces);
+}
+
 const std::vector<CTextureRow>& TextureRows() {
     return kTextures;
 }
@@ -209,6 +230,12 @@ void AddTextureRows(std::vector<CContentRow>& rows) {
     for (const CTextureRow& item : kTextures)
         rows.push_back({"Texture", item.szName, item.szPack, item.eRole,
                         [item](std::string& bytes) { return MakeTextureFile(item, bytes); }});
+    // The specular highlight map every reflective mesh shares; not a flat colour, so not a row of
+    // the table above.
+    rows.push_back({"Texture", kSpecularCubeName, "", EContentRole::CubeTexture, [](std::string& bytes) {
+                        bytes = SpecularCubeDds();
+                        return !bytes.empty();
+                    }});
 }
 
 std::vector<CTextureId> TextureIds() {

@@ -57,4 +57,13 @@ uint32_t CubeFaceColour(unsigned nFace);
 // The file's bytes.
 [[nodiscard]] bool MakeTextureFile(const CTextureRow& item, std::string& bytes);
 
+// "Texture\CubeSpecular.dds": a loose A8R8G8B8 cube map of 4 x 4 texels a face, black except a
+// white spot of 2 x 2 texels in the middle of one face, so a specular highlight is easy to see.
+inline constexpr const char* kSpecularCubeName = "CubeSpecular.dds";
+inline constexpr unsigned kSpecularCubeSide = 4;
+inline constexpr unsigned kSpecularSpotFace = 4;  // +Z
+// Texel (x, y) of face nFace (+X -X +Y -Y +Z -Z), 0xAARRGGBB.
+[[nodiscard]] uint32_t SpecularCubePixel(unsigned nFace, unsigned x, unsigned y);
+[[nodiscard]] std::string SpecularCubeDds();
+
 }  // namespace kvcontent

@@ -52,6 +52,8 @@ const char* RoleName(EContentRole eRole) {
             return "word list";
         case EContentRole::FileCodeTable:
             return "file code table";
+        case EContentRole::CharacterMesh:
+            return "character file";
         case EContentRole::ShaderFile:
             return "shader file";
     }
@@ -94,6 +96,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddItemTableRows(rows);
     AddFileCodeRows(rows);
     AddJapaneseRows(rows);
+    AddCharacterRows(rows);
     AddShaderRows(rows);
     return rows;
 }
@@ -126,6 +129,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::DataTable:
             case EContentRole::WordList:
             case EContentRole::FileCodeTable:
+            case EContentRole::CharacterMesh:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;

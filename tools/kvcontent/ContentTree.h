@@ -7,8 +7,8 @@
 // enforces it, so a row that breaks a rule fails every run and every test:
 // - the text and texture tables are loose (the script host opens them itself, never from a pack);
 // - sound lists and waves are packed (the sound start-up deletes loose lists and sound folders);
-// - cube textures, textures for LoadTextureEx, the airfoil table, the word list and the file code
-//   table are loose (those readers do not look in packs);
+// - cube textures, textures for LoadTextureEx, the airfoil table, the word list, the file code
+//   table and the character files are loose (those readers do not look in packs);
 // - anything below Texture\Sprite, Texture\InGame or Texture\Decal is packed, and nothing lies
 //   below the folder named by the obsolete-folder text (the client deletes those folders);
 // - shader files are loose below Data\Shader (the loaders assemble them from disk);
@@ -36,6 +36,7 @@ enum class EContentRole {
     DataTable,      // an enciphered data table: loose (its loader opens it directly)
     WordList,       // the chat word list: loose (its CRC is checked on the file itself)
     FileCodeTable,  // "FileCodes.bin": loose (the start-up opens it directly)
+    CharacterMesh,  // a ".chf" character mesh or ".cvf" hit-volume file: loose (opened as plain files)
     ShaderFile,     // vertex or pixel shader text: loose below Data\Shader (assembled from disk)
 };
 

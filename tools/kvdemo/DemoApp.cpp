@@ -447,7 +447,9 @@ int RunDemoProgram(const std::vector<std::string>& args, FILE* pLog) {
             options.strScreenshot =
                 platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
         } else {
-            std::fprintf(pLog, "usage: kvdemo [--frames N] [--screenshot FILE.png]\n");
+            std::fprintf(pLog,
+                         "usage: kvdemo [--frames N] [--screenshot FILE.png]\n       kvdemo --view FILE.chf "
+                         "[--motion NAME] [--frames N] [--screenshot FILE.png]\n");
             return 2;
         }
     }

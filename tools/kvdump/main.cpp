@@ -3,12 +3,15 @@
 //   kvdump afl FILE ANGLE...    airfoil table rows looked up at angles in degrees
 //   kvdump ase FILE             objects, materials and sampled key tracks of a ".ase" export
 //   kvdump node FILE            the mesh nodes built from a ".ase" export, or one stored node
+//   kvdump chf FILE             bones, nodes, motions, links, morph slots and hit boxes of a character
+//   kvdump cvf FILE             the entries of a hit-volume file
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tools/kvdump/DumpAse.h"
+#include "tools/kvdump/DumpChar.h"
 #include "tools/kvdump/DumpNode.h"
 #include "tools/kvdump/KvDump.h"
 
@@ -19,7 +22,9 @@ int Usage() {
                  "usage: kvdump phy FILE\n"
                  "       kvdump afl FILE ANGLE...\n"
                  "       kvdump ase FILE\n"
-                 "       kvdump node FILE\n");
+                 "       kvdump node FILE\n"
+                 "       kvdump chf FILE\n"
+                 "       kvdump cvf FILE\n");
     return 2;
 }
 
@@ -46,5 +51,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "afl") == 0) return RunAirfoil(argc, argv);
     if (std::strcmp(argv[1], "ase") == 0 && argc == 3) return kvdump::DumpAse(argv[2], stdout);
     if (std::strcmp(argv[1], "node") == 0 && argc == 3) return kvdump::DumpNode(argv[2], stdout);
+    if (std::strcmp(argv[1], "chf") == 0 && argc == 3) return kvdump::DumpChf(argv[2], stdout);
+    if (std::strcmp(argv[1], "cvf") == 0 && argc == 3) return kvdump::DumpCvf(argv[2], stdout);
     return Usage();
 }

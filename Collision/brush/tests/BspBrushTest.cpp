@@ -167,6 +167,28 @@ TEST(BspBrush, QuarterTurnPutsTheBoxBackInOrder) {
             EXPECT_TRUE(c == 0.0f || std::fabs(c) > 0.99f) << "rounding residue snapped to 0";
 }
 
+// A placed object turns by any angle: the box must still hold every moved polygon point, which
+// two transformed corners do not at 30 degrees.
+TEST(BspBrush, AnyTurnKeepsEveryPointInTheBox) {
+    CBrushFiles files;
+    CBspBrush mesh;
+    ASSERT_TRUE(files.Load(RecordBytes(formats::MakeBoxBrush({-10, -20, -30}, {10, 20, 30}, {}, {})), mesh));
+    for (float fDegrees : {30.0f, 45.0f, 117.0f}) {
+        CMatrix4 world;
+        world.SetRotationAxis(CVector3(0.3f, 1, 0.2f), fDegrees * 0.017453292f);
+        world.m[3][0] = 5;
+        CBspBrush placed;
+        ASSERT_TRUE(placed.Copy(mesh));
+        placed.BuildFromMesh(world);
+        for (const auto& pFace : placed.m_Faces)
+            for (const CVector3& p : pFace->m_pWinding->m_Points) {
+                EXPECT_TRUE(p.x >= placed.m_vMin.x && p.y >= placed.m_vMin.y && p.z >= placed.m_vMin.z &&
+                            p.x <= placed.m_vMax.x && p.y <= placed.m_vMax.y && p.z <= placed.m_vMax.z)
+                    << fDegrees << " degrees: " << p.x << " " << p.y << " " << p.z;
+            }
+    }
+}
+
 TEST(BspBrush, CopyPointsFacesAtItsOwnPlanes) {
     CBrushFiles files;
     CBspBrush mesh;

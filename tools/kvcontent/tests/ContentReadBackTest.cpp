@@ -9,6 +9,7 @@
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "models/ase/AseModel.h"
+#include "models/char/CharMesh.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
@@ -97,6 +98,39 @@ protected:
 TempInstallTree* ContentReadBack::s_pTree = nullptr;
 bool ContentReadBack::s_bWritten = false;
 bool ContentReadBack::s_bMounted = false;
+
+TEST_F(ContentReadBack, SpecularCubeIsBlackButForOneSpot) {
+    SetCurrentDataFolder(kTextureFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader(kvcontent::kSpecularCubeName, false, bytes));
+    platform::d3dx::CImage cube;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeCubeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                                  cube, strWhy),
+              1)
+        << strWhy;
+    ASSERT_EQ(cube.nFaces, 6u);
+    ASSERT_EQ(cube.levels.size(), 6u);
+    unsigned nBright = 0;
+    for (unsigned f = 0; f < 6; ++f) {
+        const platform::d3dx::CImageLevel& level = cube.levels[f];
+        ASSERT_EQ(level.nWidth, kvcontent::kSpecularCubeSide);
+        std::vector<uint32_t> argb(std::size_t{level.nWidth} * level.nHeight);
+        ASSERT_TRUE(platform::d3d::DecodeToArgb(cube.format, level.data.data(), level.nPitch, level.nWidth,
+                                                level.nHeight, argb.data()));
+        for (unsigned y = 0; y < level.nHeight; ++y)
+            for (unsigned x = 0; x < level.nWidth; ++x) {
+                const uint32_t c = argb[y * level.nWidth + x];
+                EXPECT_EQ(c, kvcontent::SpecularCubePixel(f, x, y)) << f << " " << x << " " << y;
+                if (c == 0xFFFFFFFFu) {
+                    ++nBright;
+                } else {
+                    EXPECT_EQ(c, 0xFF000000u);
+                }
+            }
+    }
+    EXPECT_EQ(nBright, 4u) << "one spot of 2 x 2 texels";
+}
 
 TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
     for (const kvcontent::CTextureRow& item : kvcontent::TextureRows()) {
@@ -301,6 +335,42 @@ TEST_F(ContentReadBack, DemoExportsLoadPackedAndLoose) {
         EXPECT_EQ(model.m_Objects.size(), e.nObjects) << e.szName;
     }
     EXPECT_NE(_access("Effect\\kv_box.ase", 0), 0) << "the packed box's extracted copy must be gone";
+}
+
+// The character files open as plain files in Animation, as the character loader opens them: both
+// meshes load, the hit volumes fit the soldier, and the textures their materials name are there.
+TEST_F(ContentReadBack, CharacterFilesLoadFromAnimation) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kAnimationFolder = 8;
+    SetCurrentDataFolder(kAnimationFolder);
+    const struct {
+        const char* szName;
+        const char* szBone;
+    } meshes[] = {{"3rd_motion.chf", "Bip01_Head"}, {"1st_motion01.chf", "Bone_m134_gun"}};
+    for (const auto& m : meshes) {
+        SCOPED_TRACE(m.szName);
+        FILE* pFile = kv_fopen(m.szName, "rb");
+        ASSERT_NE(pFile, nullptr);
+        CCharMesh mesh;
+        EXPECT_EQ(mesh.Load(pFile), 1);
+        std::fclose(pFile);
+        EXPECT_GE(mesh.FindBone(m.szBone), 0);
+        if (std::string(m.szName) == "3rd_motion.chf") {
+            FILE* pVolumes = kv_fopen("3rd_motion.cvf", "rb");
+            ASSERT_NE(pVolumes, nullptr);
+            EXPECT_EQ(mesh.LoadHitVolumes(pVolumes), 1);
+            std::fclose(pVolumes);
+            EXPECT_FLOAT_EQ(
+                mesh.m_Bones[static_cast<std::size_t>(mesh.FindBone("Bip01_Head"))]->m_vHitExtents.z, 0.13f);
+        }
+        SetCurrentDataFolder(kTextureFolder);
+        for (const auto& node : mesh.m_Nodes) {
+            std::string bytes;
+            EXPECT_TRUE(ReadLikeALoader(node->m_pMaterial->m_szTextureName, false, bytes))
+                << node->m_pMaterial->m_szTextureName;
+        }
+        SetCurrentDataFolder(kAnimationFolder);
+    }
 }
 
 // Each shader file lies loose below Data\Shader and assembles from there by its forward-slash

@@ -58,6 +58,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed file code table",
          {Row("Data", "FileCodes.bin", "data.fpk", EContentRole::FileCodeTable)},
          "must be loose"},
+        {"packed character file",
+         {Row("Animation", "3rd_motion.chf", "anim.fpk", EContentRole::CharacterMesh)},
+         "must be loose"},
         {"loose sprite",
          {Row("Texture", "Sprite\\low_shadow.dds", "", EContentRole::Texture)},
          "Texture\\Sprite"},
@@ -104,6 +107,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Sound", "Effect.txt", "sound.fpk", EContentRole::SoundList),
         Row("Data", "extra.txt", "extra.fpk", EContentRole::SoundList),
         Row("Texture", "sky.dds", "", EContentRole::CubeTexture),
+        Row("Animation", "3rd_motion.cvf", "", EContentRole::CharacterMesh),
         Row("Texture", "Sprite\\low_shadow.dds", "tex.fpk", EContentRole::Texture),
         Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };

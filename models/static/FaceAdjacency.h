@@ -1,0 +1,17 @@
+#pragma once
+// Which face lies across each edge of each face of a mesh: entry [f][e] is the face sharing edge e
+// of face f (edge 0 joins corners a and b, edge 1 b and c, edge 2 c and a), or -1. The decal code
+// walks it to spread a decal over neighbouring faces.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CFaceAdjacency {
+public:
+    explicit CFaceAdjacency(int nFaceCount)
+        : m_Neighbours(static_cast<std::size_t>(nFaceCount), {-1, -1, -1}) {}
+
+    [[nodiscard]] int GetFaceCount() const { return static_cast<int>(m_Neighbours.size()); }
+
+    std::vector<std::array<std::int32_t, 3>> m_Neighbours;  // one entry per face
+};

@@ -1,0 +1,56 @@
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+#include <kv/testing/ImageWriter.h>
+
+namespace kvcontent {
+
+namespace {
+
+std::string ToString(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A 4 x 4 A8R8G8B8 texture, light and dark checks of one colour, so a drawn body shows its faces.
+std::string CheckedDds(std::uint32_t dwArgb) {
+    CDdsLevel level;
+    level.nWidth = 4;
+    level.nHeight = 4;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t c = ((i + i / 4) & 1) ? dwArgb : ((dwArgb >> 1) & 0x7F7F7F) | 0xFF000000u;
+        for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+    }
+    return WriteDds(21, {level});
+}
+
+}  // namespace
+
+void AddCharacterRows(std::vector<CContentRow>& rows) {
+    // Loose in Animation: the character loader opens them as plain files.
+    rows.push_back({"Animation", "3rd_motion.chf", "", EContentRole::CharacterMesh, [](std::string& bytes) {
+                        bytes = ToString(formats::CharMeshBytes(formats::MakeThirdPersonChar()));
+                        return true;
+                    }});
+    rows.push_back({"Animation", "1st_motion01.chf", "", EContentRole::CharacterMesh, [](std::string& bytes) {
+                        bytes = ToString(formats::CharMeshBytes(formats::MakeFirstPersonChar()));
+                        return true;
+                    }});
+    rows.push_back({"Animation", "3rd_motion.cvf", "", EContentRole::CharacterMesh, [](std::string& bytes) {
+                        bytes = ToString(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()));
+                        return true;
+                    }});
+    // The team variants carry the letter the team rules swap: blue, green and purple soldiers,
+    // yellow, green and dark arms.
+    const struct {
+        const char* szName;
+        std::uint32_t dwArgb;
+    } textures[] = {{"kv_soldier_b.dds", 0xFF3050C0u}, {"kv_soldier_g.dds", 0xFF30A040u},
+                    {"kv_soldier_p.dds", 0xFF9040B0u}, {"kv_arms_Y.dds", 0xFFD0C040u},
+                    {"kv_arms_G.dds", 0xFF50A050u},    {"kv_arms_D.dds", 0xFF505050u}};
+    for (const auto& texture : textures)
+        rows.push_back({"Texture", texture.szName, "", EContentRole::Texture, [texture](std::string& bytes) {
+                            bytes = CheckedDds(texture.dwArgb);
+                            return !bytes.empty();
+                        }});
+}
+
+}  // namespace kvcontent

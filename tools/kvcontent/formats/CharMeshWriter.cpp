@@ -1,0 +1,405 @@
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace formats {
+
+namespace {
+
+void AppendI16(std::vector<std::uint8_t>& out, std::int16_t nValue) {
+    const auto u = static_cast<std::uint16_t>(nValue);
+    out.push_back(static_cast<std::uint8_t>(u));
+    out.push_back(static_cast<std::uint8_t>(u >> 8));
+}
+
+void Mark(std::vector<std::size_t>* pEnds, const std::vector<std::uint8_t>& out) {
+    if (pEnds != nullptr) pEnds->push_back(out.size());
+}
+
+struct BoneSpec {
+    const char* name;
+    const char* parent;
+    int channel;
+    Float3 offset;  // from the parent, mesh axes (z up)
+};
+
+// Bones with translation-only bind poses; returns their world positions.
+std::vector<Float3> AddBones(CharMeshDesc& mesh, const std::vector<BoneSpec>& specs) {
+    std::vector<Float3> world;
+    for (const BoneSpec& spec : specs) {
+        Float3 base{};
+        for (std::size_t i = 0; i < mesh.bones.size(); ++i)
+            if (mesh.bones[i].name == spec.parent) base = world[i];
+        const Float3 at{base[0] + spec.offset[0], base[1] + spec.offset[1], base[2] + spec.offset[2]};
+        BoneRecordDesc bone;
+        bone.channel = spec.channel;
+        bone.name = spec.name;
+        bone.parentName = spec.parent;
+        bone.bindMatrix = TranslationMatrix16(at[0], at[1], at[2]);
+        bone.matrix = bone.bindMatrix;
+        bone.bindLocalMatrix = TranslationMatrix16(spec.offset[0], spec.offset[1], spec.offset[2]);
+        bone.position = spec.offset;
+        mesh.bones.push_back(bone);
+        world.push_back(at);
+    }
+    return world;
+}
+
+int BoneIndex(const CharMeshDesc& mesh, const std::string& name) {
+    for (std::size_t i = 0; i < mesh.bones.size(); ++i)
+        if (mesh.bones[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+// A box of eight vertices and twelve faces per limb, from a bone towards its end, with the far
+// ring blended half and half with the child bone when one is named.
+void AddLimb(GeometryBlockDesc& block, const CharMeshDesc& mesh, const std::vector<Float3>& world,
+             const std::string& bone, const std::string& child, Float3 end, float fHalf) {
+    const int b = BoneIndex(mesh, bone);
+    const int c = child.empty() ? -1 : BoneIndex(mesh, child);
+    const Float3 from = world[static_cast<std::size_t>(b)];
+    const auto nBase = static_cast<std::uint16_t>(block.vertices.size());
+    // The limb's long axis picks the two axes its rings spread along.
+    const Float3 d{end[0] - from[0], end[1] - from[1], end[2] - from[2]};
+    const bool bAlongZ = std::fabs(d[2]) >= std::fabs(d[0]);
+    for (int ring = 0; ring < 2; ++ring) {
+        const Float3 centre = ring == 0 ? from : end;
+        for (int k = 0; k < 4; ++k) {
+            const float a = (k & 1) ? fHalf : -fHalf;
+            const float e = (k & 2) ? fHalf : -fHalf;
+            MeshVertexDesc v;
+            v.position = bAlongZ ? Float3{centre[0] + a, centre[1] + e, centre[2]}
+                                 : Float3{centre[0], centre[1] + e, centre[2] + a};
+            v.normal = bAlongZ ? Float3{a, e, 0} : Float3{0, e, a};
+            block.vertices.push_back(v);
+            auto local = [&](int nBone) {
+                const Float3& o = world[static_cast<std::size_t>(nBone)];
+                return Float3{v.position[0] - o[0], v.position[1] - o[1], v.position[2] - o[2]};
+            };
+            SkinVertexRecordDesc skin;
+            if (ring == 1 && c >= 0) {
+                skin.kind = 1;
+                skin.influences.push_back({bone, 0.5f, b, local(b), v.normal});
+                skin.influences.push_back({child, 0.5f, c, local(c), v.normal});
+            } else {
+                skin.kind = 0;
+                skin.influences.push_back({bone, 1.0f, b, local(b), v.normal});
+            }
+            block.skin.push_back(skin);
+        }
+    }
+    static const std::uint16_t kFaces[12][3] = {{0, 1, 5}, {0, 5, 4}, {1, 3, 7}, {1, 7, 5},
+                                                {3, 2, 6}, {3, 6, 7}, {2, 0, 4}, {2, 4, 6},
+                                                {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
+    for (const auto& f : kFaces) {
+        MeshFaceDesc face;
+        face.a = static_cast<std::uint16_t>(nBase + f[0]);
+        face.b = static_cast<std::uint16_t>(nBase + f[1]);
+        face.c = static_cast<std::uint16_t>(nBase + f[2]);
+        face.materialId = 0;
+        block.faces.push_back(face);
+        block.faceNormals.push_back({0, 0, 1});
+    }
+}
+
+// Channel 0 with one UV vertex per vertex, one material group, and the draw groups.
+void FinishBlock(GeometryBlockDesc& block) {
+    UvChannelRecordDesc channel;
+    for (const MeshFaceDesc& face : block.faces) channel.corners.push_back({face.a, face.b, face.c});
+    for (std::size_t i = 0; i < block.vertices.size(); ++i)
+        channel.coordinates.push_back(
+            {block.vertices[i].position[0] * 0.5f, block.vertices[i].position[2] * 0.5f, 0});
+    block.channels[0] = channel;
+    block.groupFaceCounts = {static_cast<std::int32_t>(block.faces.size())};
+    (void)MakeDrawGroups(block, true);
+}
+
+MaterialRecordDesc TexturedMaterial(const std::string& name, const std::string& texture) {
+    MaterialRecordDesc material;
+    material.enabled = 1;
+    material.name = name;
+    material.textureName = texture;
+    return material;
+}
+
+// A rigid box node hanging from a bone, in the mesh's bind-pose space.
+MeshNodeDesc RigidBox(const std::string& name, const std::string& parent, Float3 centre, Float3 half,
+                      const MaterialRecordDesc& material) {
+    MeshNodeDesc node;
+    node.name = name;
+    node.parentName = parent;
+    GeometryBlockDesc& block = node.geometry;
+    for (int k = 0; k < 8; ++k) {
+        MeshVertexDesc v;
+        v.position = {centre[0] + ((k & 1) ? half[0] : -half[0]), centre[1] + ((k & 2) ? half[1] : -half[1]),
+                      centre[2] + ((k & 4) ? half[2] : -half[2])};
+        v.normal = {(k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f};
+        block.vertices.push_back(v);
+    }
+    static const std::uint16_t kFaces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
+                                                {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
+                                                {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    for (const auto& f : kFaces) {
+        block.faces.push_back({f[0], f[1], f[2], 0, 0, -1, 0});
+        block.faceNormals.push_back({0, 0, 1});
+    }
+    FinishBlock(block);
+    node.material = material;
+    return node;
+}
+
+ControllerRecordDesc Swing(const std::string& bone, Float3 axis, float fAngle, float fLength) {
+    ControllerRecordDesc controller;
+    controller.name = bone;
+    controller.length = fLength;
+    controller.rotations = {{AxisRotation(axis, 0.0f), 0.0f},
+                            {AxisRotation(axis, fAngle), fLength * 0.5f},
+                            {AxisRotation(axis, 0.0f), fLength}};
+    return controller;
+}
+
+}  // namespace
+
+Matrix16 TranslationMatrix16(float x, float y, float z) {
+    Matrix16 m = IdentityMatrix16();
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    return m;
+}
+
+Float4 AxisRotation(Float3 axis, float fRadians) {
+    const float s = std::sin(fRadians * 0.5f);
+    return {axis[0] * s, axis[1] * s, axis[2] * s, std::cos(fRadians * 0.5f)};
+}
+
+std::vector<std::uint8_t> CharMeshBytes(const CharMeshDesc& mesh, std::vector<std::size_t>* pRecordEnds) {
+    std::vector<std::uint8_t> out;
+    AppendFixedName(out, mesh.version, 15);
+    Mark(pRecordEnds, out);
+    AppendI32(out, static_cast<std::int32_t>(mesh.bones.size()));
+    Mark(pRecordEnds, out);
+    for (const BoneRecordDesc& bone : mesh.bones) AppendBoneRecord(out, bone), Mark(pRecordEnds, out);
+    AppendI32(out, static_cast<std::int32_t>(mesh.nodes.size()));
+    Mark(pRecordEnds, out);
+    for (const MeshNodeDesc& node : mesh.nodes) AppendMeshNode(out, node), Mark(pRecordEnds, out);
+    AppendI32(out, static_cast<std::int32_t>(mesh.motions.size()));
+    Mark(pRecordEnds, out);
+    for (const MotionRecordDesc& motion : mesh.motions)
+        AppendMotionRecord(out, motion), Mark(pRecordEnds, out);
+    AppendI32(out, mesh.channelCount);
+    Mark(pRecordEnds, out);
+    AppendI32(out, static_cast<std::int32_t>(mesh.links.size()));
+    Mark(pRecordEnds, out);
+    for (const LinkRecordDesc& link : mesh.links) AppendLinkRecord(out, link), Mark(pRecordEnds, out);
+    AppendI32(out, static_cast<std::int32_t>(mesh.morphSlots.size()));
+    Mark(pRecordEnds, out);
+    for (const auto& slot : mesh.morphSlots) {
+        AppendI16(out, slot ? 1 : 0);
+        if (slot) AppendNodeMorphRecord(out, *slot);
+        Mark(pRecordEnds, out);
+    }
+    AppendI32(out, static_cast<std::int32_t>(mesh.morphAnimations.size()));
+    Mark(pRecordEnds, out);
+    for (const MorphAnimationRecordDesc& animation : mesh.morphAnimations)
+        AppendMorphAnimationRecord(out, animation), Mark(pRecordEnds, out);
+    return out;
+}
+
+std::vector<std::uint8_t> HitVolumeBytes(const std::vector<HitVolumeDesc>& entries) {
+    std::vector<std::uint8_t> out;
+    AppendI32(out, static_cast<std::int32_t>(entries.size()));
+    for (const HitVolumeDesc& entry : entries) {
+        AppendFixedName(out, entry.bone, 128);
+        for (float f : entry.matrix) AppendF32(out, f);
+        for (float f : entry.extents) AppendF32(out, f);
+    }
+    return out;
+}
+
+CharMeshDesc MakeThirdPersonChar(const std::string& texture) {
+    CharMeshDesc mesh;
+    mesh.channelCount = 1;
+    const std::vector<Float3> world =
+        AddBones(mesh, {{"Bip01_Pelvis", "", 0, {0, 0, 1.0f}},
+                        {"Bip01_Spine1", "Bip01_Pelvis", 1, {0, 0, 0.15f}},
+                        {"Bip01_Spine2", "Bip01_Spine1", 1, {0, 0, 0.2f}},
+                        {"Bip01_Neck", "Bip01_Spine2", 1, {0, 0, 0.25f}},
+                        {"Bip01_Head", "Bip01_Neck", 1, {0, 0, 0.1f}},
+                        {"Bip01_L_Thigh", "Bip01_Pelvis", 0, {0.12f, 0, -0.05f}},
+                        {"Bip01_L_Calf", "Bip01_L_Thigh", 0, {0, 0, -0.45f}},
+                        {"Bip01_R_Thigh", "Bip01_Pelvis", 0, {-0.12f, 0, -0.05f}},
+                        {"Bip01_R_Calf", "Bip01_R_Thigh", 0, {0, 0, -0.45f}},
+                        {"Bip01_L_UpperArm", "Bip01_Spine2", 1, {0.2f, 0, 0.2f}},
+                        {"Bip01_L_Forearm", "Bip01_L_UpperArm", 1, {0.28f, 0, 0}},
+                        {"Bip01_R_UpperArm", "Bip01_Spine2", 1, {-0.2f, 0, 0.2f}},
+                        {"Bip01_R_Forearm", "Bip01_R_UpperArm", 1, {-0.28f, 0, 0}},
+                        {"Bip01_R_Hand", "Bip01_R_Forearm", 1, {-0.25f, 0, 0}}});
+    auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
+    auto plus = [](Float3 p, Float3 d) { return Float3{p[0] + d[0], p[1] + d[1], p[2] + d[2]}; };
+    MeshNodeDesc body;
+    body.name = "Body";
+    body.parentName = "NULL";
+    GeometryBlockDesc& block = body.geometry;
+    AddLimb(block, mesh, world, "Bip01_Pelvis", "Bip01_Spine1", at("Bip01_Spine1"), 0.14f);
+    AddLimb(block, mesh, world, "Bip01_Spine1", "Bip01_Spine2", at("Bip01_Spine2"), 0.15f);
+    AddLimb(block, mesh, world, "Bip01_Spine2", "Bip01_Neck", at("Bip01_Neck"), 0.16f);
+    AddLimb(block, mesh, world, "Bip01_Neck", "", at("Bip01_Head"), 0.05f);
+    AddLimb(block, mesh, world, "Bip01_Head", "", plus(at("Bip01_Head"), {0, 0, 0.22f}), 0.1f);
+    AddLimb(block, mesh, world, "Bip01_L_Thigh", "Bip01_L_Calf", at("Bip01_L_Calf"), 0.07f);
+    AddLimb(block, mesh, world, "Bip01_L_Calf", "", plus(at("Bip01_L_Calf"), {0, 0, -0.45f}), 0.06f);
+    AddLimb(block, mesh, world, "Bip01_R_Thigh", "Bip01_R_Calf", at("Bip01_R_Calf"), 0.07f);
+    AddLimb(block, mesh, world, "Bip01_R_Calf", "", plus(at("Bip01_R_Calf"), {0, 0, -0.45f}), 0.06f);
+    AddLimb(block, mesh, world, "Bip01_L_UpperArm", "Bip01_L_Forearm", at("Bip01_L_Forearm"), 0.05f);
+    AddLimb(block, mesh, world, "Bip01_L_Forearm", "", plus(at("Bip01_L_Forearm"), {0.26f, 0, 0}), 0.045f);
+    AddLimb(block, mesh, world, "Bip01_R_UpperArm", "Bip01_R_Forearm", at("Bip01_R_Forearm"), 0.05f);
+    AddLimb(block, mesh, world, "Bip01_R_Forearm", "Bip01_R_Hand", at("Bip01_R_Hand"), 0.045f);
+    AddLimb(block, mesh, world, "Bip01_R_Hand", "", plus(at("Bip01_R_Hand"), {-0.08f, 0, 0}), 0.04f);
+    FinishBlock(block);
+    body.material = TexturedMaterial("Soldier", texture);
+    mesh.nodes.push_back(body);
+    const Float3 hand = at("Bip01_R_Hand");
+    mesh.nodes.push_back(RigidBox("Weapon", "Bip01_R_Hand", plus(hand, {-0.05f, 0.25f, 0}),
+                                  {0.03f, 0.3f, 0.05f}, TexturedMaterial("Weapon", texture)));
+
+    const float kPi = 3.14159265f;
+    MotionRecordDesc idle;
+    idle.name = "idle";
+    idle.length = 2.0f;
+    for (const BoneRecordDesc& bone : mesh.bones)
+        idle.controllers.push_back(
+            Swing(bone.name, {1, 0, 0}, bone.name == "Bip01_Spine1" ? 0.05f : 0.0f, 2.0f));
+    idle.values = {};
+    MotionRecordDesc run;
+    run.name = "run";
+    run.length = 0.8f;
+    run.values = {0.2f, 0.6f};  // the footsteps
+    // Out of bone order and without the head: the loader puts them in bone order by name.
+    for (const char* bone : {"Bip01_R_Thigh", "Bip01_L_Thigh", "Bip01_R_Calf", "Bip01_L_Calf", "Bip01_Spine1",
+                             "Bip01_L_UpperArm", "Bip01_R_UpperArm", "Bip01_Pelvis"}) {
+        const std::string name = bone;
+        const float fSide = name.find("_L_") != std::string::npos ? 1.0f : -1.0f;
+        float fAngle = 0.0f;
+        if (name.find("Thigh") != std::string::npos) fAngle = 0.7f * fSide;
+        if (name.find("Calf") != std::string::npos) fAngle = -0.6f;
+        if (name.find("UpperArm") != std::string::npos) fAngle = -0.5f * fSide;
+        if (name == "Bip01_Spine1") fAngle = 0.15f;
+        ControllerRecordDesc controller = Swing(name, {1, 0, 0}, fAngle, 0.8f);
+        // Legs swing forth and back: the half-way key goes the other way from the start and end.
+        controller.rotations = {{AxisRotation({1, 0, 0}, fAngle), 0.0f},
+                                {AxisRotation({1, 0, 0}, -fAngle), 0.4f},
+                                {AxisRotation({1, 0, 0}, fAngle), 0.8f}};
+        if (name == "Bip01_Pelvis") {
+            controller.rotations.clear();
+            controller.positions = {{{0, 0, 1.0f}, 0.0f},
+                                    {{0, 0, 1.04f}, 0.2f},
+                                    {{0, 0, 1.0f}, 0.4f},
+                                    {{0, 0, 1.04f}, 0.6f},
+                                    {{0, 0, 1.0f}, 0.8f}};
+        }
+        run.controllers.push_back(controller);
+    }
+    MotionRecordDesc fire;
+    fire.name = "fire";
+    fire.playMode = 1;
+    fire.length = 0.3f;
+    fire.values = {0.05f};
+    fire.controllers.push_back(Swing("Bip01_R_UpperArm", {0, 1, 0}, -0.3f, 0.3f));
+    fire.controllers.push_back(Swing("Bip01_R_Forearm", {0, 1, 0}, 0.2f, 0.3f));
+    mesh.motions = {idle, run, fire};
+    (void)kPi;
+
+    LinkRecordDesc flame;
+    flame.name = "NODE_gun_flame";
+    flame.parentName = "Bip01_R_Hand";
+    flame.localMatrix = TranslationMatrix16(-0.05f, 0.55f, 0);
+    LinkRecordDesc shell = flame;
+    shell.name = "NODE_gun_out";
+    shell.localMatrix = TranslationMatrix16(0.0f, 0.2f, 0.05f);
+    mesh.links = {flame, shell};
+
+    NodeMorphRecordDesc morph;
+    morph.name = "Body";
+    morph.base = {std::vector<MorphDeltaDesc>{{32, {0, 0, 0.02f}, {}}, {33, {0, 0, 0.02f}, {}}}};
+    mesh.morphSlots = {std::nullopt, morph};
+    MorphAnimationRecordDesc blink;
+    blink.name = "breathe";
+    blink.length = 1.0f;
+    blink.keys = {{0.0f, {0.0f}}, {0.5f, {1.0f}}, {1.0f, {0.0f}}};
+    mesh.morphAnimations = {blink};
+    return mesh;
+}
+
+CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
+    CharMeshDesc mesh;
+    mesh.channelCount = 0;
+    const std::vector<Float3> world = AddBones(mesh, {{"Bone_root", "", 0, {0, 0, 0}},
+                                                      {"Bone_L_arm", "Bone_root", 0, {0.15f, 0, -0.1f}},
+                                                      {"Bone_L_hand", "Bone_L_arm", 0, {0, 0.35f, 0}},
+                                                      {"Bone_R_arm", "Bone_root", 0, {-0.15f, 0, -0.1f}},
+                                                      {"Bone_R_hand", "Bone_R_arm", 0, {0, 0.3f, 0}},
+                                                      {"Bone_m134_gun", "Bone_root", 0, {0, 0.4f, -0.15f}}});
+    auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
+    MeshNodeDesc arms;
+    arms.name = "Arms";
+    arms.parentName = "NULL";
+    AddLimb(arms.geometry, mesh, world, "Bone_L_arm", "Bone_L_hand", at("Bone_L_hand"), 0.04f);
+    AddLimb(arms.geometry, mesh, world, "Bone_R_arm", "Bone_R_hand", at("Bone_R_hand"), 0.04f);
+    FinishBlock(arms.geometry);
+    arms.material = TexturedMaterial("Arms", texture);
+    mesh.nodes.push_back(arms);
+    const Float3 gun = at("Bone_m134_gun");
+    mesh.nodes.push_back(
+        RigidBox("Gun", "Bone_m134_gun", gun, {0.04f, 0.3f, 0.05f}, TexturedMaterial("Gun", texture)));
+    MotionRecordDesc idle;
+    idle.name = "idle";
+    idle.length = 1.0f;
+    for (const BoneRecordDesc& bone : mesh.bones)
+        idle.controllers.push_back(Swing(bone.name, {0, 0, 1}, 0.02f, 1.0f));
+    MotionRecordDesc fire;
+    fire.name = "fire";
+    fire.playMode = 1;
+    fire.length = 0.2f;
+    fire.controllers.push_back(Swing("Bone_m134_gun", {1, 0, 0}, 0.1f, 0.2f));
+    mesh.motions = {idle, fire};
+    LinkRecordDesc flame;
+    flame.name = "NODE_gun_flame";
+    flame.parentName = "Bone_m134_gun";
+    flame.localMatrix = TranslationMatrix16(0, 0.32f, 0);
+    mesh.links = {flame};
+    return mesh;
+}
+
+std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes() {
+    HitVolumeDesc head{"Bip01_Head", TranslationMatrix16(0, 0, 0.11f), {0.11f, 0.11f, 0.13f}};
+    HitVolumeDesc tail{"Bip01_Tail", TranslationMatrix16(0, 0, 0), {1, 1, 1}};
+    HitVolumeDesc spine{"Bip01_Spine1", TranslationMatrix16(0, 0, 0.1f), {0.17f, 0.12f, 0.12f}};
+    return {head, tail, spine};
+}
+
+CharMeshDesc MakeTwoBoneArm(float fAngle) {
+    CharMeshDesc mesh;
+    const std::vector<Float3> world =
+        AddBones(mesh, {{"Upper", "", 0, {0, 0, 0}}, {"Lower", "Upper", 0, {1.0f, 0, 0}}});
+    MeshNodeDesc arm;
+    arm.name = "Arm";
+    arm.parentName = "NULL";
+    AddLimb(arm.geometry, mesh, world, "Upper", "Lower", world[1], 0.15f);
+    AddLimb(arm.geometry, mesh, world, "Lower", "", {2.0f, 0, 0}, 0.15f);
+    FinishBlock(arm.geometry);
+    arm.material.enabled = 0;
+    mesh.nodes.push_back(arm);
+    MotionRecordDesc bend;
+    bend.name = "bend";
+    bend.length = 1.0f;
+    ControllerRecordDesc lower;
+    lower.name = "Lower";
+    lower.length = 1.0f;
+    lower.rotations = {{AxisRotation({0, 0, 1}, 0.0f), 0.0f}, {AxisRotation({0, 0, 1}, fAngle), 1.0f}};
+    bend.controllers = {std::nullopt, lower};
+    mesh.motions = {bend};
+    return mesh;
+}
+
+}  // namespace formats

@@ -1,0 +1,59 @@
+#pragma once
+// Writes character mesh files (".chf": version text, bones, nodes, motions, channel count, links,
+// morph slots, morph animations) and hit-volume files (".cvf"), little-endian; and the generated
+// characters the content tree, tests, fuzz seeds, benchmarks and the demo use.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/kvcontent/formats/AnimWriter.h"
+#include "tools/kvcontent/formats/MeshWriter.h"
+
+namespace formats {
+
+struct CharMeshDesc {
+    std::string version = "V.e.r.0.0.0.1.";  // written into 15 bytes with its terminator
+    std::vector<BoneRecordDesc> bones;
+    std::vector<MeshNodeDesc> nodes;
+    std::vector<MotionRecordDesc> motions;
+    std::int32_t channelCount = 0;  // channels minus one
+    std::vector<LinkRecordDesc> links;
+    std::vector<std::optional<NodeMorphRecordDesc>> morphSlots;  // nullopt: flag 0
+    std::vector<MorphAnimationRecordDesc> morphAnimations;
+};
+
+struct HitVolumeDesc {
+    std::string bone;
+    Matrix16 matrix = IdentityMatrix16();
+    Float3 extents{};
+};
+
+// The whole file. When pRecordEnds is given, the offset after the version text, every count and
+// every record is appended to it, so tests can cut the file at each record.
+[[nodiscard]] std::vector<std::uint8_t> CharMeshBytes(const CharMeshDesc& mesh,
+                                                      std::vector<std::size_t>* pRecordEnds = nullptr);
+[[nodiscard]] std::vector<std::uint8_t> HitVolumeBytes(const std::vector<HitVolumeDesc>& entries);
+
+Matrix16 TranslationMatrix16(float x, float y, float z);
+// A rotation of fRadians about a unit axis, as a stored quaternion (x, y, z, w).
+Float4 AxisRotation(Float3 axis, float fRadians);
+
+// The third-person soldier: pelvis, spine, neck and head bones with legs and arms, lower body on
+// channel 0 and upper body on channel 1; a skinned body with blended joints and a rigid weapon on
+// the right hand; "idle" and "run" (looping, footstep events; "run" animates fewer bones in
+// another order) and "fire" (once); the muzzle and shell links; one empty and one present morph
+// slot with a morph animation. Textured with szTexture.
+[[nodiscard]] CharMeshDesc MakeThirdPersonChar(const std::string& texture = "kv_soldier_b.dds");
+// The first-person arms with a weapon on "Bone_m134_gun".
+[[nodiscard]] CharMeshDesc MakeFirstPersonChar(const std::string& texture = "kv_arms_Y.dds");
+// Boxes for the soldier's head and spine, and one entry for a bone the soldier lacks.
+[[nodiscard]] std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes();
+
+// A two-bone chain along x ("Upper" at the origin, "Lower" at x = 1 on channel 0) skinned by a
+// strip of quads, the far half on "Lower" and the joint row blended; one motion "bend" whose
+// "Lower" bone turns fAngle radians about z over one second. For pixel and skinning tests.
+[[nodiscard]] CharMeshDesc MakeTwoBoneArm(float fAngle);
+
+}  // namespace formats

@@ -1,0 +1,83 @@
+// kvdump chf and cvf on the generated soldier and its hit volumes, and on files they refuse.
+#include <kv/testing/TempInstallTree.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvdump/DumpChar.h"
+
+namespace {
+
+std::string Dump(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
+    char* pBuffer = nullptr;
+    std::size_t nSize = 0;
+    FILE* pOut = open_memstream(&pBuffer, &nSize);
+    nResult = pDump(path.c_str(), pOut);
+    std::fclose(pOut);
+    std::string text(pBuffer, nSize);
+    std::free(pBuffer);
+    return text;
+}
+
+std::string Bytes(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+void ExpectLines(const std::string& text, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
+}
+
+TEST(KvDumpChar, TheSoldierAndItsHitVolumes) {
+    platform::testing::TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("Animation/3rd_motion.chf",
+                               Bytes(formats::CharMeshBytes(formats::MakeThirdPersonChar()))));
+    ASSERT_TRUE(tree.WriteFile("Animation/3rd_motion.cvf",
+                               Bytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()))));
+    int nResult = -1;
+    std::string text = Dump(&kvdump::DumpChf, tree.NativePath("Animation/3rd_motion.chf"), nResult);
+    EXPECT_EQ(nResult, 0);
+    ExpectLines(text, {
+                          "2 channels",
+                          "14 bones",
+                          "  bone 0 \"Bip01_Pelvis\" channel 0 parent none",
+                          "  bone 4 \"Bip01_Head\" channel 1 parent \"Bip01_Neck\"",
+                          "  node \"Body\" skinned, 112 vertices, 168 faces, 0 levels, morphed",
+                          "  node \"Weapon\" on bone \"Bip01_R_Hand\", 8 vertices, 12 faces, 0 levels",
+                          "  motion \"run\" loop length 0.8 speed 1, 8 bones animated, events: 0.2 0.6",
+                          "  motion \"fire\" once length 0.3 speed 1, 2 bones animated, events: 0.05",
+                          "  link \"NODE_gun_flame\" bone 13 \"Bip01_R_Hand\"",
+                          "  slot 0 empty",
+                          "  slot 1 \"Body\", 1 targets",
+                      });
+    EXPECT_NE(text.find("  \"Bip01_Head\" centre (0, 0, 0.11)"), std::string::npos) << text;
+
+    text = Dump(&kvdump::DumpCvf, tree.NativePath("Animation/3rd_motion.cvf"), nResult);
+    EXPECT_EQ(nResult, 0);
+    ExpectLines(text, {"3 entries", "  \"Bip01_Tail\" centre (0, 0, 0) half extents (1, 1, 1)",
+                       "  \"Bip01_Head\" centre (0, 0, 0.11) half extents (0.11, 0.11, 0.13)"});
+}
+
+TEST(KvDumpChar, RefusedFiles) {
+    platform::testing::TempInstallTree tree;
+    formats::CharMeshDesc newer = formats::MakeFirstPersonChar();
+    newer.version = "V.e.r.0.0.0.2.";
+    ASSERT_TRUE(tree.WriteFile("Animation/newer.chf", Bytes(formats::CharMeshBytes(newer))));
+    std::string cut = Bytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()));
+    cut.resize(cut.size() - 1);
+    ASSERT_TRUE(tree.WriteFile("Animation/cut.cvf", cut));
+    int nResult = 0;
+    (void)Dump(&kvdump::DumpChf, tree.NativePath("Animation/missing.chf"), nResult);
+    EXPECT_EQ(nResult, 1);
+    (void)Dump(&kvdump::DumpChf, tree.NativePath("Animation/newer.chf"), nResult);
+    EXPECT_EQ(nResult, 1);
+    (void)Dump(&kvdump::DumpCvf, tree.NativePath("Animation/cut.cvf"), nResult);
+    EXPECT_EQ(nResult, 1);
+}
+
+}  // namespace
