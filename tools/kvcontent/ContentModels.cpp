@@ -1,24 +1,52 @@
+#include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/AseWriter.h"
+#include "tools/kvcontent/formats/TerrainWriter.h"
 
 namespace kvcontent {
 
 void AddModelRows(std::vector<CContentRow>& rows) {
     // The box lies in a pack and the other two loose, so the export reader is seen taking both
     // roads through the data folders.
-    rows.push_back({"StaticMesh", "Effect\\kv_box.ase", "effect.fpk", EContentRole::AseExport,
-                    [](std::string& bytes) {
-                        bytes = formats::WriteAse(formats::MakeDemoBoxAse());
+    rows.push_back(
+        {"StaticMesh", "Effect\\kv_box.ase", "effect.fpk", EContentRole::AseExport, [](std::string& bytes) {
+             bytes = formats::WriteAse(formats::MakeDemoBoxAse());
+             return !bytes.empty();
+         }});
+    rows.push_back(
+        {"StaticMesh", "Effect\\kv_bone_chain.ase", "", EContentRole::AseExport, [](std::string& bytes) {
+             bytes = formats::WriteAse(formats::MakeDemoBoneChainAse());
+             return !bytes.empty();
+         }});
+    rows.push_back(
+        {"StaticMesh", "Effect\\kv_anim_node.ase", "", EContentRole::AseExport, [](std::string& bytes) {
+             bytes = formats::WriteAse(formats::MakeDemoAnimNodeAse());
+             return !bytes.empty();
+         }});
+    // The grass decoration lies in the Maps folder itself, where the decoration reader looks, so any
+    // map's decoration list can name it. Its mesh is packed; its density bitmap must be loose,
+    // because it is read from disk.
+    rows.push_back(
+        {"Maps", "kv_grass.dmf", "kv_deco.fpk", EContentRole::DecorationMesh, [](std::string& bytes) {
+             const formats::MeshNodeDesc node = formats::MakeCrossedQuadsNode("kv_grass.dds", 4.0f, 6.0f);
+             bytes = node.name.empty() ? std::string() : formats::WriteDmf(node);
+             return !bytes.empty();
+         }});
+    rows.push_back({"Maps", "kv_grass.bmp", "", EContentRole::DensityBitmap, [](std::string& bytes) {
+                        bytes = formats::WriteDiscBmp(64);
                         return !bytes.empty();
                     }});
-    rows.push_back({"StaticMesh", "Effect\\kv_bone_chain.ase", "", EContentRole::AseExport,
-                    [](std::string& bytes) {
-                        bytes = formats::WriteAse(formats::MakeDemoBoneChainAse());
-                        return !bytes.empty();
-                    }});
-    rows.push_back({"StaticMesh", "Effect\\kv_anim_node.ase", "", EContentRole::AseExport,
-                    [](std::string& bytes) {
-                        bytes = formats::WriteAse(formats::MakeDemoAnimNodeAse());
+    // The grass texture: green blades, with a transparent border the alpha test cuts away.
+    rows.push_back({"Texture", "kv_grass.dds", "", EContentRole::Texture, [](std::string& bytes) {
+                        std::string texels;
+                        for (int y = 0; y < 8; ++y)
+                            for (int x = 0; x < 8; ++x) {
+                                const bool bBlade = x > 0 && x < 7 && y > 0;
+                                const std::uint32_t argb = bBlade ? 0xFF3C9A32u : 0x00000000u;
+                                for (int k = 0; k < 4; ++k)
+                                    texels.push_back(static_cast<char>((argb >> (8 * k)) & 0xFF));
+                            }
+                        bytes = kvcontent::WriteDds(21, {{8, 8, texels}});
                         return !bytes.empty();
                     }});
 }

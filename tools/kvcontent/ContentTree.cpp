@@ -56,6 +56,10 @@ const char* RoleName(EContentRole eRole) {
             return "character file";
         case EContentRole::ShaderFile:
             return "shader file";
+        case EContentRole::DecorationMesh:
+            return "decoration mesh";
+        case EContentRole::DensityBitmap:
+            return "density bitmap";
     }
     return "file";
 }
@@ -130,6 +134,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::WordList:
             case EContentRole::FileCodeTable:
             case EContentRole::CharacterMesh:
+            case EContentRole::DensityBitmap:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;
@@ -143,6 +148,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::Texture:
             case EContentRole::PhysicsFile:
             case EContentRole::AseExport:
+            case EContentRole::DecorationMesh:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

@@ -8,7 +8,8 @@
 // - the text and texture tables are loose (the script host opens them itself, never from a pack);
 // - sound lists and waves are packed (the sound start-up deletes loose lists and sound folders);
 // - cube textures, textures for LoadTextureEx, the airfoil table, the word list, the file code
-//   table and the character files are loose (those readers do not look in packs);
+//   table and the character files are loose (those readers do not look in packs), and so are the
+//   decorations' density bitmaps;
 // - anything below Texture\Sprite, Texture\InGame or Texture\Decal is packed, and nothing lies
 //   below the folder named by the obsolete-folder text (the client deletes those folders);
 // - shader files are loose below Data\Shader (the loaders assemble them from disk);
@@ -22,22 +23,24 @@
 namespace kvcontent {
 
 enum class EContentRole {
-    Settings,       // System\Engine.ini
-    TextTable,      // Lua text tables
-    TextureTable,   // Lua texture-id tables
-    SoundList,      // sound-list text
-    Wave,           // a wave named by a sound list
-    Texture,        // loaded with LoadTexture (packed or loose)
-    TextureEx,      // loaded with LoadTextureEx: loose
-    CubeTexture,    // loaded with LoadCubeTexture: loose
-    PhysicsFile,    // a ".phy" part set and physics-info block, opened through the data folders
-    AirfoilTable,   // the wings' lift and drag table: loose (read directly, never from a pack)
-    AseExport,      // a ".ase" export, opened through the data folders (packed or loose)
-    DataTable,      // an enciphered data table: loose (its loader opens it directly)
-    WordList,       // the chat word list: loose (its CRC is checked on the file itself)
-    FileCodeTable,  // "FileCodes.bin": loose (the start-up opens it directly)
-    CharacterMesh,  // a ".chf" character mesh or ".cvf" hit-volume file: loose (opened as plain files)
-    ShaderFile,     // vertex or pixel shader text: loose below Data\Shader (assembled from disk)
+    Settings,        // System\Engine.ini
+    TextTable,       // Lua text tables
+    TextureTable,    // Lua texture-id tables
+    SoundList,       // sound-list text
+    Wave,            // a wave named by a sound list
+    Texture,         // loaded with LoadTexture (packed or loose)
+    TextureEx,       // loaded with LoadTextureEx: loose
+    CubeTexture,     // loaded with LoadCubeTexture: loose
+    PhysicsFile,     // a ".phy" part set and physics-info block, opened through the data folders
+    AirfoilTable,    // the wings' lift and drag table: loose (read directly, never from a pack)
+    AseExport,       // a ".ase" export, opened through the data folders (packed or loose)
+    DataTable,       // an enciphered data table: loose (its loader opens it directly)
+    WordList,        // the chat word list: loose (its CRC is checked on the file itself)
+    FileCodeTable,   // "FileCodes.bin": loose (the start-up opens it directly)
+    CharacterMesh,   // a ".chf" character mesh or ".cvf" hit-volume file: loose (opened as plain files)
+    ShaderFile,      // vertex or pixel shader text: loose below Data\Shader (assembled from disk)
+    DecorationMesh,  // a ".dmf" decoration node, opened through the data folders (packed or loose)
+    DensityBitmap,   // a decoration's density bitmap: loose (read from disk, never from a pack)
 };
 
 struct CContentRow {

@@ -5,12 +5,14 @@
 //   kvdump node FILE            the mesh nodes built from a ".ase" export, or one stored node
 //   kvdump chf FILE             bones, nodes, motions, links, morph slots and hit boxes of a character
 //   kvdump cvf FILE             the entries of a hit-volume file
+//   kvdump bmp FILE             a density bitmap's header and whether the reader accepts it
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tools/kvdump/DumpAse.h"
+#include "tools/kvdump/DumpBmp.h"
 #include "tools/kvdump/DumpChar.h"
 #include "tools/kvdump/DumpNode.h"
 #include "tools/kvdump/KvDump.h"
@@ -24,7 +26,8 @@ int Usage() {
                  "       kvdump ase FILE\n"
                  "       kvdump node FILE\n"
                  "       kvdump chf FILE\n"
-                 "       kvdump cvf FILE\n");
+                 "       kvdump cvf FILE\n"
+                 "       kvdump bmp FILE\n");
     return 2;
 }
 
@@ -53,5 +56,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "node") == 0 && argc == 3) return kvdump::DumpNode(argv[2], stdout);
     if (std::strcmp(argv[1], "chf") == 0 && argc == 3) return kvdump::DumpChf(argv[2], stdout);
     if (std::strcmp(argv[1], "cvf") == 0 && argc == 3) return kvdump::DumpCvf(argv[2], stdout);
+    if (std::strcmp(argv[1], "bmp") == 0 && argc == 3) return kvdump::DumpBmp(argv[2], stdout);
     return Usage();
 }

@@ -10,6 +10,8 @@
 #include "engine/file/DataFolders.h"
 #include "models/ase/AseModel.h"
 #include "models/char/CharMesh.h"
+#include "models/deco/BitmapFile.h"
+#include "models/mesh/MeshNode.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
@@ -371,6 +373,35 @@ TEST_F(ContentReadBack, CharacterFilesLoadFromAnimation) {
         }
         SetCurrentDataFolder(kAnimationFolder);
     }
+}
+
+TEST_F(ContentReadBack, GrassDecorationMeshPackedAndDensityBitmapLoose) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kMapsFolder = 5;
+    SetCurrentDataFolder(kMapsFolder);
+    EXPECT_NE(_access("kv_grass.dmf", 0), 0) << "the mesh lies in a pack";
+    CDataFile* pFile = OpenDataFile("kv_grass.dmf");
+    ASSERT_NE(pFile, nullptr);
+    CMeshNode node;
+    EXPECT_TRUE(node.Read(pFile->m_pStream));
+    EXPECT_EQ(std::fgetc(pFile->m_pStream), EOF) << "one node and nothing else";
+    CloseDataFile(pFile);
+    EXPECT_EQ(node.m_nFaceCount, 4);
+    EXPECT_EQ(node.m_nVertexCount, 8);
+    ASSERT_NE(node.m_pMaterial, nullptr);
+    EXPECT_EQ(node.m_pMaterial->m_bEnabled, 1);
+    EXPECT_NE(std::string(node.m_pMaterial->m_szName).find("AT"), std::string::npos);
+    EXPECT_EQ(node.m_pMaterial->m_nAlphaTestEnable, 1);
+    EXPECT_EQ(std::string(node.m_pMaterial->m_szTextureName), "kv_grass.dds");
+    CBitmapFile bitmap;
+    ASSERT_TRUE(bitmap.Load("kv_grass.bmp")) << bitmap.FailureReason();
+    EXPECT_EQ(bitmap.width, 64);
+    EXPECT_EQ(bitmap.height, 64);
+    EXPECT_EQ(bitmap.bitsPerPixel, 24);
+    EXPECT_FLOAT_EQ(SampleBitmap(64, 64, 0.5f, 0.5f, bitmap.pixels.get(), 3), 1.0f);  // the disc
+    EXPECT_FLOAT_EQ(SampleBitmap(64, 64, 0.0f, 0.0f, bitmap.pixels.get(), 3), 0.0f);  // black around it
+    SetCurrentDataFolder(kTextureFolder);
+    EXPECT_EQ(_access("kv_grass.dds", 0), 0) << "the grass texture is a loose texture row";
 }
 
 // Each shader file lies loose below Data\Shader and assembles from there by its forward-slash

@@ -61,6 +61,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed character file",
          {Row("Animation", "3rd_motion.chf", "anim.fpk", EContentRole::CharacterMesh)},
          "must be loose"},
+        {"packed density bitmap",
+         {Row("Maps", "kv_grass.bmp", "kv_deco.fpk", EContentRole::DensityBitmap)},
+         "must be loose"},
         {"loose sprite",
          {Row("Texture", "Sprite\\low_shadow.dds", "", EContentRole::Texture)},
          "Texture\\Sprite"},
@@ -109,6 +112,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Texture", "sky.dds", "", EContentRole::CubeTexture),
         Row("Animation", "3rd_motion.cvf", "", EContentRole::CharacterMesh),
         Row("Texture", "Sprite\\low_shadow.dds", "tex.fpk", EContentRole::Texture),
+        Row("Maps", "kv_grass.bmp", "", EContentRole::DensityBitmap),
+        Row("Maps", "kv_grass.dmf", "kv_deco.fpk", EContentRole::DecorationMesh),
+        Row("Maps", "loose.dmf", "", EContentRole::DecorationMesh),
         Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };
     std::string strProblem;
