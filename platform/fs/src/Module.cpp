@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -64,4 +65,16 @@ DWORD GetModuleFileNameA(HMODULE hModule, char* lpFilename, DWORD nSize) {
     std::memcpy(lpFilename, path.c_str(), path.size() + 1);
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(path.size());
+}
+
+bool platform::fs::GetInstallationRoot(std::string& win) {
+    std::string path = ModulePath();
+    std::size_t nSlash = path.rfind('\\');
+    if (path.empty() || nSlash == std::string::npos) return false;
+    path.resize(nSlash);
+    nSlash = path.rfind('\\');
+    if (nSlash != std::string::npos && nSlash > 2 && strcasecmp(path.c_str() + nSlash + 1, "System") == 0)
+        path.resize(nSlash);
+    win = path;
+    return true;
 }

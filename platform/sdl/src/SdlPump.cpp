@@ -189,6 +189,7 @@ void OnWheel(WindowSystem& sys, const SDL_MouseWheelEvent& e, DWORD time) {
 }  // namespace
 
 void PumpSdlEvents() {
+    AnswerRaiseRequests();
     WindowSystem& sys = WindowSystem::Get();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -78,6 +78,7 @@ ATOM RegisterClassA(const WNDCLASSA* lpWndClass) {
     c.wc.lpszClassName = nullptr;  // the caller's string need not outlive the call
     c.wc.lpszMenuName = nullptr;
     sys.m_classes.push_back(std::move(c));
+    ClaimInstanceLocked(sys.m_classes.back());
     return sys.m_classes.back().atom;
 }
 
@@ -95,6 +96,7 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
         SetLastError(kClassHasWindows);
         return FALSE;
     }
+    ReleaseInstanceLocked(*c);
     sys.m_classes.erase(sys.m_classes.begin() + (c - sys.m_classes.data()));
     return TRUE;
 }
@@ -144,6 +146,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
             SetLastError(kCannotCreateWindow);
             return nullptr;
         }
+        w->title = lpWindowName ? lpWindowName : "";
         std::string title;
         AnsiToUtf8(lpWindowName ? lpWindowName : "", title);
         w->sdl = SDL_CreateWindow(title.c_str(), x, y, nWidth, nHeight, SdlFlags(dwStyle, dwExStyle));
@@ -224,6 +227,7 @@ BOOL IsWindow(HWND hWnd) {
 }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    if (platform::wm::SendRaiseToProxy(hWnd)) return TRUE;
     const CheckedWindow cw = CheckOwner(hWnd);
     if (!cw.ok) return FALSE;
     WindowSystem& sys = WindowSystem::Get();
@@ -276,6 +280,7 @@ BOOL UpdateWindow(HWND hWnd) {
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    if (platform::wm::SendRaiseToProxy(hWnd)) return TRUE;
     const CheckedWindow cw = CheckOwner(hWnd);
     if (!cw.ok) return FALSE;
     WindowSystem& sys = WindowSystem::Get();

@@ -49,6 +49,8 @@ struct WindowClass {
     ATOM atom = 0;
     WNDCLASSA wc{};
     int nWindows = 0;
+    int instanceLock = -1;    // the single-instance lock file of this class, held (or -1)
+    int instanceListen = -1;  // the socket later instances send "raise" to (or -1)
 };
 
 struct Window {
@@ -56,6 +58,7 @@ struct Window {
     std::shared_ptr<Queue> queue;
     WNDPROC proc = nullptr;
     std::string className;
+    std::string title;  // as created (FindWindowA compares it)
     UINT classStyle = 0;
     HCURSOR cursor = nullptr;
     DWORD style = 0;
@@ -87,6 +90,9 @@ public:
     Window* MainWindowLocked();
     Window* FindBySdlIdLocked(uint32_t id);
     WindowClass* FindClassLocked(const char* name);
+    // Proxies of windows of other processes (FindWindowA): handle -> socket path.
+    std::map<uintptr_t, std::string> m_proxies;
+    void (*m_pfnRaiseObserver)(HWND) = nullptr;
 };
 
 // The calling thread's queue, made on first use.
@@ -109,6 +115,15 @@ LRESULT CallWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // SDL side (SdlPump.cpp): drains SDL's events into the queues. Main thread, SDL started.
 void PumpSdlEvents();
+// Single instance (SingleInstance.cpp). Claim takes the class's lock file and opens its raise
+// socket when no other process holds them; Release gives them back. Lock held for both.
+void ClaimInstanceLocked(WindowClass& c);
+void ReleaseInstanceLocked(WindowClass& c);
+// Answers waiting raise requests: peers of the same user that send exactly "raise" raise the
+// class's windows; anything else is closed unread. Main thread, lock not held.
+void AnswerRaiseRequests();
+// True when hWnd is a proxy (the raise was sent, or the other client has gone).
+[[nodiscard]] bool SendRaiseToProxy(HWND hWnd);
 // The time stamp for messages made by the layer itself.
 DWORD MessageTime();
 

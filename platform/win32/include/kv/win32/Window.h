@@ -148,3 +148,17 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 // The rectangle is left as it is: the window's size is its client area's size.
 BOOL AdjustWindowRect(RECT* lpRect, DWORD dwStyle, BOOL bMenu);
 BOOL AdjustWindowRectEx(RECT* lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
+
+// Single instance across processes. The first process to register a class holds its lock in the
+// runtime folder and listens on a socket beside it. FindWindowA finds a window of this process by
+// class (and title, when given), or else returns a proxy for the holder of another process, NULL
+// when there is none. ShowWindow, SetWindowPos and SetForegroundWindow on a proxy ask that
+// process to raise its window.
+[[nodiscard]] HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+BOOL SetForegroundWindow(HWND hWnd);
+
+namespace platform {
+// Called on the main thread with each window a raise request from another process raised
+// (nullptr: none). The client logs it.
+void SetRaiseObserver(void (*pfnObserver)(HWND));
+}  // namespace platform

@@ -1,0 +1,111 @@
+// One running program per window class: a second process finds the first through the lock in the
+// runtime folder and asks it to raise its window. The second process is a forked child that
+// touches neither SDL nor the parent's windows.
+#include "TestWindow.h"
+
+#include <kv/win32/Message.h>
+#include <kv/win32/RuntimeFolder.h>
+#include <kv/win32/Window.h>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+int g_nRaised = 0;
+void CountRaise(HWND) {
+    ++g_nRaised;
+}
+
+// Runs fn in a forked child and returns its exit code (fn's result), or -1.
+template <typename F>
+int InChild(F fn) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(fn());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Pumps the parent's queue until a raise was seen or a second passed.
+void PumpForRaise(kvtest::TestWindow& window) {
+    for (int i = 0; i < 100 && g_nRaised == 0; ++i) {
+        window.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szTemplate[] = "/tmp/kv-runtime-XXXXXX";
+        ASSERT_NE(::mkdtemp(szTemplate), nullptr);
+        m_strFolder = szTemplate;
+        platform::SetRuntimeFolderForTests(m_strFolder.c_str());
+        g_nRaised = 0;
+        platform::SetRaiseObserver(&CountRaise);
+    }
+    void TearDown() override {
+        platform::SetRaiseObserver(nullptr);
+        platform::SetRuntimeFolderForTests(nullptr);
+        ASSERT_EQ(std::system(("rm -rf '" + m_strFolder + "'").c_str()), 0);
+    }
+    std::string m_strFolder;
+};
+
+TEST_F(SingleInstanceTest, ASecondProcessFindsTheFirstAndRaisesIt) {
+    // Nobody holds the class yet: the child finds nothing.
+    EXPECT_EQ(InChild([] { return FindWindowA("KvSingle", "KvSingle") == nullptr ? 0 : 1; }), 0);
+
+    // The second process starts before the first registers, so it shares none of its state.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        char c = 0;
+        if (::read(fds[0], &c, 1) != 1) ::_exit(4);
+        HWND h = FindWindowA("KvSingle", "KvSingle");
+        if (!h) ::_exit(2);
+        ::_exit(ShowWindow(h, SW_RESTORE) && SetForegroundWindow(h) ? 0 : 3);
+    }
+    kvtest::TestWindow window(0, "KvSingle");
+    ASSERT_NE(window.Handle(), nullptr);
+    EXPECT_EQ(FindWindowA("KvSingle", nullptr), window.Handle());  // our own window
+    EXPECT_EQ(FindWindowA("KvSingle", "another title"), nullptr);
+    ASSERT_EQ(::write(fds[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    PumpForRaise(window);
+    EXPECT_GE(g_nRaised, 1);
+}
+
+TEST_F(SingleInstanceTest, OnlyTheRaiseWordRaises) {
+    kvtest::TestWindow window(0, "KvSingle");
+    const std::string sock = platform::RuntimeFilePath("KvSingle", ".window.sock");
+    for (const char* szWord : {"", "rais", "raise!", "RAISE", "hello world"}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << szWord;
+        ASSERT_EQ(::send(fd, szWord, std::strlen(szWord), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(std::strlen(szWord)));
+        ::close(fd);
+        for (int i = 0; i < 5; ++i) window.Pump();
+        EXPECT_EQ(g_nRaised, 0) << szWord;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The process list from /proc and the guarded process calls. A process may be opened only when
+// it runs as the same user and its executable lies inside this installation.
+#include <kv/base/LastError.h>
+#include <kv/fs/Module.h>
+#include <kv/fs/Path.h>
+
+#include <kv/win32/Process.h>
+#include <stdio.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct CProcessInfo {
+    DWORD pid = 0;
+    DWORD parent = 0;
+    DWORD threads = 0;
+    std::string exe;  // file name only
+};
+
+std::string ReadLink(const std::string& path) {
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string ReadSmallFile(const std::string& path) {
+    FILE* file = ::fopen(path.c_str(), "re");
+    if (!file) return std::string();
+    char buffer[4096];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    std::fclose(file);
+    return std::string(buffer, n);
+}
+
+// Parent and thread count from /proc/<pid>/stat; the command name may hold blanks and ')'.
+void ReadStat(CProcessInfo& info) {
+    const std::string stat = ReadSmallFile("/proc/" + std::to_string(info.pid) + "/stat");
+    const std::size_t nClose = stat.rfind(')');
+    if (nClose == std::string::npos) return;
+    std::vector<std::string> fields;
+    std::size_t i = nClose + 2;
+    while (i < stat.size() && fields.size() < 18) {
+        const std::size_t nEnd = stat.find(' ', i);
+        fields.push_back(stat.substr(i, nEnd == std::string::npos ? std::string::npos : nEnd - i));
+        if (nEnd == std::string::npos) break;
+        i = nEnd + 1;
+    }
+    if (fields.size() > 17) {
+        info.parent = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
+        info.threads = static_cast<DWORD>(std::strtoul(fields[17].c_str(), nullptr, 10));
+    }
+}
+
+// The executable's name: from /proc/<pid>/exe where we may read it, else the command name.
+std::string ExeName(DWORD pid) {
+    std::string exe = ReadLink("/proc/" + std::to_string(pid) + "/exe");
+    const std::string deleted = " (deleted)";
+    if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+        exe.resize(exe.size() - deleted.size());
+    if (!exe.empty()) return exe.substr(exe.rfind('/') + 1);
+    std::string comm = ReadSmallFile("/proc/" + std::to_string(pid) + "/comm");
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    return comm;
+}
+
+class CSnapshot final : public platform::CKernelObject {
+public:
+    DWORD Wait(DWORD) override { return WAIT_FAILED; }  // a list is never signalled
+
+    std::vector<CProcessInfo> m_processes;
+    std::size_t m_nNext = 0;
+    std::mutex m_mutex;
+
+private:
+    ~CSnapshot() override = default;
+};
+
+class CProcessObject final : public platform::CKernelObject {
+public:
+    CProcessObject(DWORD pid, unsigned long long startTime) : m_pid(pid), m_startTime(startTime) {}
+
+    bool Running() const;
+    DWORD Wait(DWORD dwMilliseconds) override {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            if (!Running()) return WAIT_OBJECT_0;
+            if (dwMilliseconds != INFINITE &&
+                std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(dwMilliseconds))
+                return WAIT_TIMEOUT;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    const DWORD m_pid;
+    const unsigned long long m_startTime;  // tells the process from a later one with its number
+    std::mutex m_mutex;
+    DWORD m_dwExitCode = 0;
+
+private:
+    ~CProcessObject() override = default;
+};
+
+// Field 22 of /proc/<pid>/stat, 0 when the process is gone. A zombie counts as gone.
+unsigned long long StartTime(DWORD pid, bool* pbZombie = nullptr) {
+    const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nClose = stat.rfind(')');
+    if (nClose == std::string::npos || nClose + 2 >= stat.size()) return 0;
+    if (pbZombie) *pbZombie = stat[nClose + 2] == 'Z' || stat[nClose + 2] == 'X';
+    std::size_t i = nClose + 2;
+    for (int nField = 3; nField < 22; ++nField) {
+        i = stat.find(' ', i);
+        if (i == std::string::npos) return 0;
+        ++i;
+    }
+    return std::strtoull(stat.c_str() + i, nullptr, 10);
+}
+
+bool CProcessObject::Running() const {
+    bool bZombie = false;
+    const unsigned long long nStart = StartTime(m_pid, &bZombie);
+    if (nStart == 0 || nStart != m_startTime || bZombie) return false;
+    // Our own child that has ended stays a zombie until reaped; reap it so it counts as gone.
+    int status = 0;
+    return ::waitpid(static_cast<pid_t>(m_pid), &status, WNOHANG) <= 0;
+}
+
+bool NextEntry(HANDLE hSnapshot, PROCESSENTRY32* lppe, bool bFirst) {
+    platform::CKernelObject* pObject = platform::ReferenceHandle(hSnapshot);
+    if (!pObject) return false;
+    auto* pSnapshot = dynamic_cast<CSnapshot*>(pObject);
+    bool bFound = false;
+    if (!pSnapshot) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    } else if (!lppe || lppe->dwSize < sizeof(PROCESSENTRY32)) {
+        SetLastError(ERROR_BAD_LENGTH);
+    } else {
+        std::lock_guard lock(pSnapshot->m_mutex);
+        if (bFirst) pSnapshot->m_nNext = 0;
+        if (pSnapshot->m_nNext >= pSnapshot->m_processes.size()) {
+            SetLastError(ERROR_NO_MORE_FILES);
+        } else {
+            const CProcessInfo& info = pSnapshot->m_processes[pSnapshot->m_nNext++];
+            std::memset(reinterpret_cast<char*>(lppe) + sizeof(DWORD), 0,
+                        sizeof(PROCESSENTRY32) - sizeof(DWORD));
+            lppe->cntUsage = 1;
+            lppe->th32ProcessID = info.pid;
+            lppe->cntThreads = info.threads;
+            lppe->th32ParentProcessID = info.parent;
+            lppe->pcPriClassBase = 8;
+            std::snprintf(lppe->szExeFile, sizeof lppe->szExeFile, "%s", info.exe.c_str());
+            bFound = true;
+        }
+    }
+    pObject->Release();
+    return bFound;
+}
+
+// /proc gives the executable's resolved path; compare it with the resolved installation root.
+bool ExeInsideInstallation(const std::string& exe) {
+    std::string root;
+    std::string nativeRoot;
+    if (exe.empty() || !platform::fs::GetInstallationRoot(root) || !platform::fs::Resolve(root, nativeRoot))
+        return false;
+    char* szReal = ::realpath(nativeRoot.c_str(), nullptr);
+    if (!szReal) return false;
+    std::string real(szReal);
+    std::free(szReal);
+    if (real != "/") real += '/';
+    return exe.size() > real.size() && exe.compare(0, real.size(), real) == 0;
+}
+
+}  // namespace
+
+HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD) {
+    if ((dwFlags & TH32CS_SNAPPROCESS) == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto* pSnapshot = new CSnapshot;
+    if (DIR* dir = ::opendir("/proc")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            char* szEnd = nullptr;
+            const unsigned long nPid = std::strtoul(entry->d_name, &szEnd, 10);
+            if (nPid == 0 || *szEnd != '\0' || nPid > 0xFFFFFFFFul) continue;
+            CProcessInfo info;
+            info.pid = static_cast<DWORD>(nPid);
+            info.exe = ExeName(info.pid);
+            if (info.exe.empty()) continue;  // ended while we looked
+            ReadStat(info);
+            pSnapshot->m_processes.push_back(std::move(info));
+        }
+        ::closedir(dir);
+    }
+    return platform::RegisterHandle(pSnapshot);
+}
+
+BOOL Process32First(HANDLE hSnapshot, PROCESSENTRY32* lppe) {
+    return NextEntry(hSnapshot, lppe, true);
+}
+BOOL Process32Next(HANDLE hSnapshot, PROCESSENTRY32* lppe) {
+    return NextEntry(hSnapshot, lppe, false);
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
+    const std::string procDir = "/proc/" + std::to_string(dwProcessId);
+    struct stat st {};
+    const unsigned long long nStart = dwProcessId ? StartTime(dwProcessId) : 0;
+    if (nStart == 0 || ::stat(procDir.c_str(), &st) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (st.st_uid != ::getuid() || !ExeInsideInstallation(ReadLink(procDir + "/exe"))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return platform::RegisterHandle(new CProcessObject(dwProcessId, nStart));
+}
+
+BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
+    platform::CKernelObject* pObject = platform::ReferenceHandle(hProcess);
+    if (!pObject) return FALSE;
+    auto* pProcess = dynamic_cast<CProcessObject*>(pObject);
+    BOOL bResult = FALSE;
+    if (!pProcess) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    } else {
+        {
+            std::lock_guard lock(pProcess->m_mutex);
+            pProcess->m_dwExitCode = uExitCode;
+        }
+        if (pProcess->Running()) {
+            ::kill(static_cast<pid_t>(pProcess->m_pid), SIGTERM);
+            if (pProcess->Wait(2000) == WAIT_TIMEOUT) {
+                ::kill(static_cast<pid_t>(pProcess->m_pid), SIGKILL);
+                pProcess->Wait(2000);
+            }
+        }
+        bResult = TRUE;
+    }
+    pObject->Release();
+    return bResult;
+}
+
+BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
+    platform::CKernelObject* pObject = platform::ReferenceHandle(hProcess);
+    if (!pObject) return FALSE;
+    auto* pProcess = dynamic_cast<CProcessObject*>(pObject);
+    BOOL bResult = FALSE;
+    if (!pProcess || !lpExitCode) {
+        SetLastError(pProcess ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    } else {
+        std::lock_guard lock(pProcess->m_mutex);
+        *lpExitCode = pProcess->Running() ? STILL_ACTIVE : pProcess->m_dwExitCode;
+        bResult = TRUE;
+    }
+    pObject->Release();
+    return bResult;
+}

@@ -1,0 +1,151 @@
+// The process list and the guarded end of processes, on real child processes run from a copy of
+// sleep(1) named like the updater, inside and outside a throw-away installation.
+#include <kv/base/LastError.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Process.h>
+#include <kv/win32/Shell.h>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sys/types.h>
+#include <string>
+
+namespace {
+
+bool CopyExecutable(const std::string& from, const std::string& to) {
+    return std::system(("cp '" + from + "' '" + to + "' && chmod 755 '" + to + "'").c_str()) == 0;
+}
+
+pid_t Spawn(const std::string& exe) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(exe.c_str(), exe.c_str(), "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Waits (bounded) until /proc shows the child running its new executable.
+bool WaitForExe(pid_t pid, const std::string& exe) {
+    for (int i = 0; i < 400; ++i) {
+        char buffer[4096];
+        const ssize_t n =
+            ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buffer, sizeof buffer);
+        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)).find(exe) != std::string::npos)
+            return true;
+        ::usleep(5000);
+    }
+    return false;
+}
+
+bool ListHas(DWORD pid, const char* szExe) {
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    bool bFound = false;
+    for (BOOL b = Process32First(hSnap, &entry); b; b = Process32Next(hSnap, &entry))
+        if (entry.th32ProcessID == pid) bFound = std::string(entry.szExeFile) == szExe;
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    CloseHandle(hSnap);
+    return bFound;
+}
+
+bool Alive(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == 0;
+}
+
+TEST(ProcessTest, AnUpdaterInsideTheInstallationIsListedAndEndedOneOutsideIsNot) {
+    platform::testing::TempInstallTree tree;
+    char szOutside[] = "/tmp/kv-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(szOutside), nullptr);
+    const std::string inside = tree.NativePath("KVUpdater.exe");
+    const std::string outside = std::string(szOutside) + "/KVUpdater.exe";
+    ASSERT_TRUE(CopyExecutable("/bin/sleep", inside));
+    ASSERT_TRUE(CopyExecutable("/bin/sleep", outside));
+    const pid_t pidInside = Spawn(inside);
+    const pid_t pidOutside = Spawn(outside);
+    ASSERT_TRUE(WaitForExe(pidInside, inside));
+    ASSERT_TRUE(WaitForExe(pidOutside, outside));
+
+    EXPECT_TRUE(ListHas(static_cast<DWORD>(pidInside), "KVUpdater.exe"));
+    EXPECT_TRUE(ListHas(static_cast<DWORD>(pidOutside), "KVUpdater.exe"));
+
+    SetLastError(0);
+    EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pidOutside)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 1), nullptr);  // another user's, or outside
+
+    HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(pidInside));
+    ASSERT_NE(h, nullptr);
+    DWORD dwCode = 0;
+    EXPECT_TRUE(GetExitCodeProcess(h, &dwCode));
+    EXPECT_EQ(dwCode, STILL_ACTIVE);
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateProcess(h, 7));
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeProcess(h, &dwCode));
+    EXPECT_EQ(dwCode, 7u);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_TRUE(Alive(pidOutside));
+
+    ::kill(pidOutside, SIGKILL);
+    int status = 0;
+    ::waitpid(pidOutside, &status, 0);
+    ::waitpid(pidInside, &status, WNOHANG);
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(szOutside) + "'").c_str()), 0);
+}
+
+TEST(ProcessTest, SnapshotArgumentsAreChecked) {
+    SetLastError(0);
+    EXPECT_EQ(CreateToolhelp32Snapshot(0, 0), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    EXPECT_FALSE(Process32First(hSnap, &entry));  // dwSize not set
+    EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
+    entry.dwSize = sizeof entry;
+    ASSERT_TRUE(Process32First(hSnap, &entry));  // this test program at least
+    EXPECT_TRUE(CloseHandle(hSnap));
+    EXPECT_FALSE(Process32Next(hSnap, &entry));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// FO_DELETE inside the installation only, with a decoy beside every target.
+TEST(ShellTest, DeleteRemovesNamedTreesInsideTheInstallationOnly) {
+    platform::testing::TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("Old/a/b.txt", "x"));
+    ASSERT_TRUE(tree.WriteFile("Old/c.txt", "x"));
+    ASSERT_TRUE(tree.WriteFile("Keep/d.txt", "x"));
+    ASSERT_TRUE(tree.WriteFile("System/gone.dll", "x"));
+    const std::string root = tree.WindowsRoot();
+
+    const std::string list =
+        root + "\\OLD" + '\0' + root + "\\System\\gone.dll" + '\0' + root + "\\missing" + '\0';
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = list.c_str();  // std::string adds the list's closing '\0'
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    EXPECT_EQ(SHFileOperationA(&op), 0);
+    struct stat st {};
+    EXPECT_NE(::stat(tree.NativePath("Old").c_str(), &st), 0);
+    EXPECT_NE(::stat(tree.NativePath("System/gone.dll").c_str(), &st), 0);
+    EXPECT_EQ(::stat(tree.NativePath("Keep/d.txt").c_str(), &st), 0);
+
+    const std::string refused[] = {root, root + "\\..", root + "\\Keep\\..\\..\\x", "Z:\\tmp", "", "Z:\\"};
+    for (const std::string& name : refused) {
+        const std::string one = name + '\0';
+        op.pFrom = one.c_str();
+        EXPECT_NE(SHFileOperationA(&op), 0) << name;
+        EXPECT_EQ(::stat(tree.NativePath("Keep/d.txt").c_str(), &st), 0) << name;
+    }
+    op.wFunc = FO_COPY;
+    EXPECT_EQ(SHFileOperationA(&op), static_cast<int>(ERROR_INVALID_FUNCTION));
+}
+
+}  // namespace
