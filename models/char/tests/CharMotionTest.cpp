@@ -29,17 +29,17 @@ formats::CharMeshDesc TwoChannels() {
     formats::CharMeshDesc desc;
     desc.channelCount = 1;
     desc.bones = {Bone("A", "", 0, {0, 0, 0}, {0, 0, 0}), Bone("B", "", 1, {0, 0, 0}, {0, 0, 0})};
-    for (const MotionSpec& spec : kMotions) {
+    for (const MotionSpec& entry : kMotions) {
         formats::MotionRecordDesc motion;
-        motion.name = spec.name;
-        motion.playMode = spec.playMode;
+        motion.name = entry.name;
+        motion.playMode = entry.playMode;
         motion.length = 1.0f;
-        motion.values = {spec.event};
+        motion.values = {entry.event};
         for (const char* bone : {"A", "B"}) {
             formats::ControllerRecordDesc controller;
             controller.name = bone;
             controller.length = 1.0f;
-            controller.positions = {{{spec.start, 0, 0}, 0.0f}, {{spec.start + 10.0f, 0, 0}, 1.0f}};
+            controller.positions = {{{entry.start, 0, 0}, 0.0f}, {{entry.start + 10.0f, 0, 0}, 1.0f}};
             motion.controllers.push_back(controller);
         }
         desc.motions.push_back(motion);

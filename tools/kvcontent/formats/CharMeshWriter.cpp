@@ -27,19 +27,19 @@ struct BoneSpec {
 // Bones with translation-only bind poses; returns their world positions.
 std::vector<Float3> AddBones(CharMeshDesc& mesh, const std::vector<BoneSpec>& specs) {
     std::vector<Float3> world;
-    for (const BoneSpec& spec : specs) {
+    for (const BoneSpec& entry : specs) {
         Float3 base{};
         for (std::size_t i = 0; i < mesh.bones.size(); ++i)
-            if (mesh.bones[i].name == spec.parent) base = world[i];
-        const Float3 at{base[0] + spec.offset[0], base[1] + spec.offset[1], base[2] + spec.offset[2]};
+            if (mesh.bones[i].name == entry.parent) base = world[i];
+        const Float3 at{base[0] + entry.offset[0], base[1] + entry.offset[1], base[2] + entry.offset[2]};
         BoneRecordDesc bone;
-        bone.channel = spec.channel;
-        bone.name = spec.name;
-        bone.parentName = spec.parent;
+        bone.channel = entry.channel;
+        bone.name = entry.name;
+        bone.parentName = entry.parent;
         bone.bindMatrix = TranslationMatrix16(at[0], at[1], at[2]);
         bone.matrix = bone.bindMatrix;
-        bone.bindLocalMatrix = TranslationMatrix16(spec.offset[0], spec.offset[1], spec.offset[2]);
-        bone.position = spec.offset;
+        bone.bindLocalMatrix = TranslationMatrix16(entry.offset[0], entry.offset[1], entry.offset[2]);
+        bone.position = entry.offset;
         mesh.bones.push_back(bone);
         world.push_back(at);
     }
