@@ -41,10 +41,6 @@ int GetLocalRiddenUnit();
 // The local soldier's respawn state: negative while it waits to respawn.
 int GetLocalRespawnState();
 void SetLocalRespawnState(int nState);
-// Spawns soldier 0 at the spawn point of the control point's area (CharData::SpawnChar).
-void SpawnLocalSoldier(int nArea, int nPoint);
-// The number of spawn points of the control point; -1 when there is no such control point.
-int GetSpawnPointCount(int nArea);
 
 // Stops the screen damage effects, clears the zoom flag and sets the field of view back to 60.
 void StopScreenEffects();

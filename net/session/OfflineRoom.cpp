@@ -1,13 +1,14 @@
 // The offline training room: requests that would need the server are carried out on the spot.
-#include "ui/console/Console.h"
-#include "game/tables/ItemData.h"
+#include "engine/services/CharData.h"
 #include "engine/services/GameData.h"
+#include "game/leveldata/LevelData.h"
+#include "game/tables/ItemData.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RequestSender.h"
 #include "net/session/RoomSlots.h"
-#include "engine/services/CharData.h"
+#include "ui/console/Console.h"
 
 #include <kv/crt/Rand.h>
 #include <kv/win32/Time.h>
@@ -60,7 +61,9 @@ void CRequestSender::UpdateRespawn(DWORD nSeconds) {
     RoomServices::SetRespawnCountdown(10 - r);
     const int nArea = RoomServices::GetChosenSpawnArea();
     if (RoomServices::GetLocalRespawnState() >= 0 || r != 10 || nArea < 0) return;
-    const int nPoints = RoomServices::GetSpawnPointCount(nArea);
+    if (nArea >= static_cast<int>(LevelData::ControlPoints.size())) return;  // no such area
+    const std::vector<PlayerSpawn*>& spawns = LevelData::ControlPoints[static_cast<size_t>(nArea)].spawns;
+    const int nPoints = static_cast<int>(spawns.size());
     if (nPoints <= 0) return;  // nowhere to spawn: the soldier keeps waiting
     RoomServices::ClearViewKick();
     const int nPoint = kv_rand() % nPoints;
@@ -82,7 +85,7 @@ void CRequestSender::UpdateRespawn(DWORD nSeconds) {
 
     RoomServices::ResetRespawnSoundsAndEffects();
     RoomServices::ClearCameraShake();
-    RoomServices::SpawnLocalSoldier(nArea, nPoint);
+    CharData::SpawnChar(0, spawns[static_cast<size_t>(nPoint)]);
     RoomServices::SetLocalRespawnState(0);
     RoomServices::HideEquipGridAndSpawnMap();
 }

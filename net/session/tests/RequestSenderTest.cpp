@@ -325,7 +325,7 @@ TEST_F(RespawnTest, CountdownAndTheRespawnAtSecondTen) {
     auto& fake = room_fakes::Get();
     fake.respawnState = -1;
     fake.chosenArea = 1;
-    fake.spawnPoints[1] = 5;
+    room_fakes::SetSpawnPoints(1, 5);
 
     // Second 20: only the countdown.
     m_session.requests.UpdateRespawn(20);
@@ -339,7 +339,7 @@ TEST_F(RespawnTest, CountdownAndTheRespawnAtSecondTen) {
     m_session.requests.UpdateRespawn(21);
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"Countdown 0", "ClearViewKick", "ResetRespawnSoundsAndEffects",
-                                        "ClearCameraShake", "SpawnLocalSoldier 1 " + std::to_string(nPoint),
+                                        "ClearCameraShake", "SpawnChar 0 " + std::to_string(100 + nPoint),
                                         "RespawnState 0", "HideEquipGridAndSpawnMap"}));
     EXPECT_EQ(g_RoomSlots[0].roundStats.branch, 2);
     EXPECT_EQ(g_RoomSlots[0].roundStats.weapon, nWeapon);
@@ -365,9 +365,9 @@ TEST_F(RespawnTest, NothingSpawnsWithoutAPlace) {
         room_fakes::Reset();
         room_fakes::Get().respawnState = c.state;
         room_fakes::Get().chosenArea = c.area;
-        if (c.points >= 0) room_fakes::Get().spawnPoints[c.area] = c.points;
+        if (c.points >= 0) room_fakes::SetSpawnPoints(c.area, c.points);
         m_session.requests.UpdateRespawn(c.seconds);
-        EXPECT_EQ(session_fakes::CallsStartingWith("SpawnLocalSoldier").size(), 0u);
+        EXPECT_EQ(session_fakes::CallsStartingWith("SpawnChar").size(), 0u);
         EXPECT_EQ(room_fakes::Get().respawnState, c.state);
         EXPECT_EQ(session_fakes::CallsStartingWith("Countdown").size(), 1u);
     }

@@ -1,5 +1,7 @@
 #include "net/session/tests/fakes/RoomServicesFake.h"
 
+#include "engine/services/CharData.h"
+#include "game/leveldata/LevelData.h"
 #include "net/services/RoomServices.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
@@ -13,6 +15,21 @@ State& Get() {
 
 void Reset() {
     Get() = State{};
+    LevelData::ControlPoints.clear();
+}
+
+void SetSpawnPoints(int nArea, int nCount) {
+    if (nArea < 0) return;  // a negative area is never a control point
+    auto& points = LevelData::ControlPoints;
+    if (static_cast<int>(points.size()) <= nArea) points.resize(static_cast<size_t>(nArea) + 1);
+    ControlPoint& cp = points[static_cast<size_t>(nArea)];
+    cp.spawns.clear();
+    for (int i = 0; i < nCount; ++i) {
+        auto spawn = std::make_unique<PlayerSpawn>();
+        spawn->id = nArea * 100 + i;
+        cp.spawns.push_back(spawn.get());
+        Get().spawns.push_back(std::move(spawn));
+    }
 }
 
 }  // namespace room_fakes
@@ -68,14 +85,6 @@ void SetLocalRespawnState(int nState) {
     room_fakes::Get().respawnState = nState;
     Record("RespawnState " + std::to_string(nState));
 }
-void SpawnLocalSoldier(int nArea, int nPoint) {
-    Record("SpawnLocalSoldier " + std::to_string(nArea) + " " + std::to_string(nPoint));
-}
-int GetSpawnPointCount(int nArea) {
-    const auto& points = room_fakes::Get().spawnPoints;
-    const auto it = points.find(nArea);
-    return it != points.end() ? it->second : -1;
-}
 void StopScreenEffects() {
     Record("StopScreenEffects");
 }
@@ -90,6 +99,14 @@ void ClearCameraShake() {
 }
 
 }  // namespace RoomServices
+
+// The level loader defines the list in the game; the network tests fill it through SetSpawnPoints.
+std::vector<ControlPoint> LevelData::ControlPoints;
+
+void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
+    Record("SpawnChar " + std::to_string(nSlot) + " " +
+           (pSpawn != nullptr ? std::to_string(pSpawn->id) : "(null)"));
+}
 
 namespace Physic {
 void SendUnitState(int nUnit) {

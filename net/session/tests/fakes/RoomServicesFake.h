@@ -2,12 +2,16 @@
 // Recording stand-ins for the room services: every call goes into session_fakes::Calls() as a
 // short text ("DownloadClanMark <url>", "HideRoomScreensImmediate", "RunOneFrame",
 // "HideLevelPanel", "RestoreLobbyScreens", "HideEquipGridAndSpawnMap", "Countdown <n>",
-// "SpawnLocalSoldier <area> <point>", "RespawnState <n>", "StopScreenEffects", "ClearViewKick",
+// "SpawnChar <slot> <spawn id>", "RespawnState <n>", "StopScreenEffects", "ClearViewKick",
 // "ResetRespawnSoundsAndEffects", "ClearCameraShake", "SendUnitState <unit>"); the values the
 // code reads come from the state below.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+struct PlayerSpawn;
 
 namespace room_fakes {
 
@@ -15,12 +19,15 @@ struct State {
     int riddenUnit = -1;
     int respawnState = 0;
     int chosenArea = -1;
-    std::map<int, int> spawnPoints;  // area -> count; a missing area has no control point
+    std::vector<std::unique_ptr<PlayerSpawn>> spawns;  // owned here, linked from the control points
     std::map<int, std::string> mapNames;
     std::function<void()> onRunFrame;  // runs inside RunOneFrame
 };
 
 State& Get();
+// Forgets the state and empties LevelData::ControlPoints.
 void Reset();
+// Makes control point nArea (growing the list to it) with nCount spawns of ids nArea * 100 + i.
+void SetSpawnPoints(int nArea, int nCount);
 
 }  // namespace room_fakes
