@@ -108,6 +108,7 @@ public:
     CGamePeerSession peers;
     CRequestSender requests;
     CServerPacketTable serverPackets;
+    CGameCommandTable gameCommands;
 
     CRoomInfo room;
     BYTE equipmentIsDefault[kEquipBranches][kEquipSlots] = {};
