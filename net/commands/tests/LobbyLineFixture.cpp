@@ -2,6 +2,14 @@
 
 #include "net/keys/SessionKeys.h"
 
+HandlerSetInstaller::HandlerSetInstaller(const CPacketHandlerSet* pSet) {
+    g_NetProgramState.handlers = pSet;
+}
+
+HandlerSetInstaller::~HandlerSetInstaller() {
+    g_NetProgramState.handlers = nullptr;
+}
+
 void LobbyLineFixture::SetUp() {
     SessionFixture::SetUp();
     ASSERT_TRUE(m_server.IsListening());

@@ -16,6 +16,7 @@ State& Get() {
 void Reset() {
     Get() = State{};
     LevelData::ControlPoints.clear();
+    g_bLevelLoaded = false;
 }
 
 void SetSpawnPoints(int nArea, int nCount) {
@@ -102,6 +103,7 @@ void ClearCameraShake() {
 
 // The level loader defines the list in the game; the network tests fill it through SetSpawnPoints.
 std::vector<ControlPoint> LevelData::ControlPoints;
+std::atomic<bool> g_bLevelLoaded{false};
 
 void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
     Record("SpawnChar " + std::to_string(nSlot) + " " +

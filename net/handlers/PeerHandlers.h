@@ -1,0 +1,20 @@
+#pragma once
+// The handlers of the binary payloads the room's members (and the server's UDP host) send. Each
+// takes the session, the payload and its length and the frame's sender id, room and sender slot
+// index (see ServerPacketHandler); the result is not used. Main thread only.
+class CClientSession;
+
+// 0x2100: the own socket's public and private addresses as the host saw them (two 16-byte
+// blocks) into the own slot's peer record.
+int HandleAddressInfo(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                      int nSenderIndex, int nExtra);
+// 0x3000: a member's keep-alive; its slot's natFlag follows whether the member's two reported
+// addresses differ. Only for the own room and a sender slot of 0..31.
+int HandlePeerAlive(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+// 0x3402: one block of at most 48 bytes, kept in the session and not used further.
+int HandlePeerBlock(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+// 0x3600: a number and a text, read and dropped.
+int HandlePeerEcho(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                   int nSenderIndex, int nExtra);

@@ -1,0 +1,81 @@
+#include "net/handlers/tests/fakes/LobbyScreensFake.h"
+
+#include "engine/renderer/Renderer.h"
+#include "game/services/GameRenderer.h"
+#include "net/services/LobbyScreens.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using session_fakes::Calls;
+
+int g_ChannelType = -1;
+
+namespace lobby_fakes {
+
+CRenderer& Renderer() {
+    static CRenderer renderer;
+    return renderer;
+}
+
+void Reset() {
+    std::memset(Renderer().m_strDebugText, 0, sizeof Renderer().m_strDebugText);
+    g_ChannelType = -1;
+}
+
+}  // namespace lobby_fakes
+
+CRenderer* GetGameRenderer() {
+    return &lobby_fakes::Renderer();
+}
+
+namespace UI {
+
+void AddChatLine(const char* szText, int r, int g, int b, int) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "ChatLine %d %d %d ", r, g, b);
+    Calls().push_back(sz + std::string(szText));
+}
+void AddWhisperName(const char* szName) {
+    Calls().push_back(std::string("Whisper ") + szName);
+}
+
+}  // namespace UI
+
+namespace LobbyScreens {
+
+void AddRoomListChat(const char* szText) {
+    Calls().push_back(std::string("RoomListChat ") + szText);
+}
+void ShowAnnouncement(const char* szTitle, const char* szText) {
+    Calls().push_back(std::string("Announce ") + szTitle + "|" + szText);
+}
+void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
+    Calls().push_back(std::string("PrizeNotice ") + szServer + "|" + szNickname + "|" + szPrize + "|" +
+                      std::to_string(nValue));
+}
+void SetGameTimer(int nSeconds, int nMinutes, int nHours) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "GameTimer %d %d %d", nSeconds, nMinutes, nHours);
+    Calls().push_back(sz);
+}
+void ClearGameTimer() {
+    Calls().push_back("ClearGameTimer");
+}
+void SetSendStateInterval(float fSeconds) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "SendInterval %.2f", fSeconds);
+    Calls().push_back(sz);
+}
+void SetSlotHighlight(int nSlot, int nValue) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "Highlight %d %d", nSlot, nValue);
+    Calls().push_back(sz);
+}
+void ShowRoomLobbyAfterGame() {
+    Calls().push_back("RoomLobbyAfterGame");
+}
+
+}  // namespace LobbyScreens

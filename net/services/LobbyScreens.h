@@ -1,0 +1,49 @@
+#pragma once
+// What the lobby handlers ask of the screens above them: the chat lists, the whisper partners,
+// the announcement and notice windows, the server list, room list and user list screens, the
+// game timer panel and the soldiers' state send period. The screens define these; the network
+// tests link recording fakes.
+//
+// Main thread only. Texts are code-page bytes; none of them may ever carry a password.
+#include <kv/base/Win32Types.h>
+
+namespace UI {
+
+// Adds a chat line to the HUD chat in game, else to the room lobby chat when it is visible,
+// else to the room list chat.
+void AddChatLine(const char* szText, int r, int g, int b, int nFlag);
+// Records a whisper partner.
+void AddWhisperName(const char* szName);
+
+}  // namespace UI
+
+namespace LobbyScreens {
+
+// CRoomListDlg's chat list box: AddString, then ScrollTo(-2).
+void AddRoomListChat(const char* szText);
+// CAnnounceDlg: the title and the text, shown and focused.
+void ShowAnnouncement(const char* szTitle, const char* szText);
+// CNoticeWnd: the prize announcement's server name, nickname, prize name and value, shown.
+void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue);
+// CGameTimerPanel: switched on with the play time, or its seconds, minutes and hours cleared.
+void SetGameTimer(int nSeconds, int nMinutes, int nHours);
+void ClearGameTimer();
+// The soldiers' state send period in seconds (g_fSendStateInterval).
+void SetSendStateInterval(float fSeconds);
+
+}  // namespace LobbyScreens
+
+// The channel type chosen on the server list (1, 2 or 3; -1 before a choice).
+extern int g_ChannelType;
+
+namespace LobbyScreens {
+
+// CRoomLobbyDlg::SetSlotHighlight: a player slot of the room lobby highlighted as ready or not.
+void SetSlotHighlight(int nSlot, int nValue);
+// The round is over for good: the room password box, the result window, the score board and
+// the sliding notice hidden; the room lobby and the settings panel shown and the room list and
+// user list hidden; the ready banner hidden; the panel's selection reset; the further lobby
+// dialog hidden; the level panel shown; g_bZoomed cleared and g_fFieldOfView back to 60.
+void ShowRoomLobbyAfterGame();
+
+}  // namespace LobbyScreens
