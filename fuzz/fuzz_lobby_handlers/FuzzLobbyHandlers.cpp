@@ -1,10 +1,13 @@
 // Input: byte 0 picks one of the lobby opcodes the handlers know (the rows of the handler set
 // from 0x6000 up), byte 1 the session's room and list state, the rest is the line after the
-// opcode (cut at a NUL). The line goes through DispatchPacket as a lobby line.
+// opcode (cut at a NUL). The line goes through DispatchPacket as a lobby line. The clock is a
+// fake one, so the login's joins of a silent host do not wait.
 #include "net/handlers/HandlerSet.h"
 #include "net/session/ClientSession.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
+
+#include <kv/testing/FakeClock.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize < 2) return 0;
+    static platform::testing::FakeClock clock;
     const CPacketHandlerSet& set = NetPacketHandlers();
     std::vector<int> opcodes;
     for (int i = 0; i < set.serverPacketCount; ++i)

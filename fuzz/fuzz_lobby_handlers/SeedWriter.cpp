@@ -6,7 +6,7 @@
 namespace {
 
 // Byte 0 picks the opcode by its place among the handler set's lobby rows: 0x6011, 0x6100,
-// 0x7001, 0x6300, 0x6400, 0x7100, 0x7110, 0x7200, 0x7210, 0x7400, 0x7530, 0x9900.
+// 0x6200, 0x7001, 0x6300, 0x6400, 0x7100, 0x7110, 0x7200, 0x7210, 0x7400, 0x7530, 0x9900.
 std::string Seed(int nRow, int nState, const std::string& line) {
     return std::string(1, static_cast<char>(nRow)) + std::string(1, static_cast<char>(nState)) + line;
 }
@@ -21,22 +21,28 @@ int main(int argc, char** argv) {
     return platform::testing::RunSeedWriter(argc, argv, "fuzz_lobby_handlers_seeds", [](auto& seeds) {
         seeds.push_back({"player_info", Seed(0, 0, "1 42 1 some\x1Dtext 9 ")});
         seeds.push_back({"hello", Seed(1, 0, "1 ")});
-        seeds.push_back({"channel", Seed(2, 0, "0 2 ")});
-        seeds.push_back({"prize", Seed(3, 0, "830 1 one my\x1Dnick ")});
-        seeds.push_back({"ping", Seed(4, 0x21, "99000 7322 ")});
+        seeds.push_back({"login_refused", Seed(2, 0, "92050 0 ")});
         seeds.push_back(
-            {"users", Seed(5, 4, "2 2 23 1 1001 alice 0 g 5 6 1 2 3 35 2 1002 bob 0 g 5 6 1 2 3 ")});
-        seeds.push_back({"user_info", Seed(6, 2, "1 2 1 12 1 1001 erin 4 g 5 6 1 2 3 ")});
+            {"login", Seed(2, 0,
+                           "1 acc 5 1234 77 Nick 0 guild 1 2 11 1 4 1 500 0 0 123456789012 8 9 2 1 3 4 5 "
+                           "T,F,T,T I1,DB01 NULL NULL NULL NULL BA01-1-5-06123118-0-1-0-0-0,CD01-1-1 0 "
+                           "20061231 ")});
+        seeds.push_back({"channel", Seed(3, 0, "0 2 ")});
+        seeds.push_back({"prize", Seed(4, 0, "830 1 one my\x1Dnick ")});
+        seeds.push_back({"ping", Seed(5, 0x21, "99000 7322 ")});
         seeds.push_back(
-            {"rooms", Seed(7, 1, "3 0 1 40 " + Room("a") + "41 " + Room("b", 9) + "31 32 42 " + Room("c"))});
-        seeds.push_back({"room_update", Seed(8, 0, "9 1 " + Room("renamed", 5) + "1 2 ")});
-        seeds.push_back({"room_update_inside", Seed(8, 0x20, "0 new\x1Dtitle 1 secret 24 ")});
-        seeds.push_back({"chat", Seed(9, 0, "1 5 mate 4 6 NULL mate\x1D>>\x1Dhello ")});
-        seeds.push_back({"whisper", Seed(9, 0, "1 5 me 6 6 mate " + std::string(600, 'x') + " ")});
+            {"users", Seed(6, 4, "2 2 23 1 1001 alice 0 g 5 6 1 2 3 35 2 1002 bob 0 g 5 6 1 2 3 ")});
+        seeds.push_back({"user_info", Seed(7, 2, "1 2 1 12 1 1001 erin 4 g 5 6 1 2 3 ")});
         seeds.push_back(
-            {"command", Seed(10, 0, "1 7 4 2 150 0 1 0 0 0 0 0 0 0 0 1 2 3 4 1.5 0 0 0 0 0 0 0 DA02 ")});
-        seeds.push_back({"game_start", Seed(10, 0, "1 7 4 1 4 0 0 2 0 0 0 0 0 0 0 ")});
-        seeds.push_back({"check", Seed(11, 0, "4294967295 ")});
+            {"rooms", Seed(8, 1, "3 0 1 40 " + Room("a") + "41 " + Room("b", 9) + "31 32 42 " + Room("c"))});
+        seeds.push_back({"room_update", Seed(9, 0, "9 1 " + Room("renamed", 5) + "1 2 ")});
+        seeds.push_back({"room_update_inside", Seed(9, 0x20, "0 new\x1Dtitle 1 secret 24 ")});
+        seeds.push_back({"chat", Seed(10, 0, "1 5 mate 4 6 NULL mate\x1D>>\x1Dhello ")});
+        seeds.push_back({"whisper", Seed(10, 0, "1 5 me 6 6 mate " + std::string(600, 'x') + " ")});
+        seeds.push_back(
+            {"command", Seed(11, 0, "1 7 4 2 150 0 1 0 0 0 0 0 0 0 0 1 2 3 4 1.5 0 0 0 0 0 0 0 DA02 ")});
+        seeds.push_back({"game_start", Seed(11, 0, "1 7 4 1 4 0 0 2 0 0 0 0 0 0 0 ")});
+        seeds.push_back({"check", Seed(12, 0, "4294967295 ")});
         return true;
     });
 }

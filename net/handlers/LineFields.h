@@ -42,6 +42,13 @@ public:
     void Text(char (&szOut)[N]) {
         Text(szOut, static_cast<int>(N));
     }
+    // Nothing but blanks and control characters 9 to 13 is left: every further read is empty.
+    [[nodiscard]] bool AtEnd() const {
+        if (m_pos == nullptr) return true;
+        const char* p = m_pos;
+        while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
+        return *p == '\0';
+    }
     // The length of the last token read (before any cut).
     [[nodiscard]] std::size_t LastTokenLength() const;
     [[nodiscard]] const char* Position() const { return m_pos; }

@@ -60,7 +60,7 @@ int HandleUserList(CClientSession* pSession, const char*, int, int, int, int, in
     pSession->userListPage = nPage;
     for (CRoomPlayerSlot& row : g_UserListRows) ResetSlot(row);
     // The count comes from the server; the loop ends with the line all the same.
-    for (int k = 0; k < nCount && in.Position() != nullptr; ++k) {
+    for (int k = 0; k < nCount && !in.AtEnd(); ++k) {
         const int nIndex = in.Int();
         const int64_t nRow = static_cast<int64_t>(nIndex) - 10 * static_cast<int64_t>(nPage);
         CRoomPlayerSlot scratch;  // a user whose row lies off the page is read and dropped
@@ -99,7 +99,7 @@ int HandleRoomList(CClientSession* pSession, const char*, int, int, int, int, in
     const int nPage = in.Int();
     pSession->roomListPage = nPage;
     const int nOrderFlag = in.Int();
-    for (int k = 0; k < nCount && in.Position() != nullptr; ++k) {
+    for (int k = 0; k < nCount && !in.AtEnd(); ++k) {
         const int nNumber = in.Int();
         int64_t nRow = 0;
         if (pSession->roomListOrdered != 0)

@@ -10,6 +10,10 @@ struct GameCommand;
 
 int HandleHello(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                 int nSenderIndex, int nExtra);
+// The login answer. Joins the room host (up to 11 tries of about a second each while it stays
+// silent) before the account's lists are read.
+int HandleLogin(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                int nSenderIndex, int nExtra);
 int HandleChannel(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                   int nSenderIndex, int nExtra);
 int HandlePing(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,

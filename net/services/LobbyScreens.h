@@ -47,3 +47,10 @@ void SetSlotHighlight(int nSlot, int nValue);
 void ShowRoomLobbyAfterGame();
 
 }  // namespace LobbyScreens
+
+namespace LobbyScreens {
+
+// Logged in: the server list screen hidden, the room list and user list screens shown.
+void ShowLobbyLists();
+
+}  // namespace LobbyScreens

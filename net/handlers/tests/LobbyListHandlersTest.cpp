@@ -42,6 +42,16 @@ TEST_F(LobbyListHandlersTest, UserPageRowsFollowTheIndexAndThePage) {
         EXPECT_STRNE(row.profile.nickname, "off page") << "index 35 lies off page 2";
 }
 
+TEST_F(LobbyListHandlersTest, HugeCountsStopAtTheEndOfTheLine) {
+    Deliver(0x7100, "2147483647 0 3 " + User(3, "only"));
+    EXPECT_STREQ(g_UserListRows[3].profile.nickname, "only");
+    Deliver(0x7200, "2147483647 0 0 5 " + Room("lone"));
+    EXPECT_STREQ(g_RoomListRows[5].title, "lone");
+    m_session.roomListOrdered = 1;  // rows counted back from the count: all off the page
+    Deliver(0x7200, "2147483647 0 1 5 " + Room("lone"));
+    for (const CRoomInfo& row : g_RoomListRows) EXPECT_EQ(row.roomNumber, -1);
+}
+
 TEST_F(LobbyListHandlersTest, UserInfoChangesOneRowOfTheShownPage) {
     m_session.userListPage = 1;
     Deliver(0x7100, "1 1 12 " + User(12, "carol"));

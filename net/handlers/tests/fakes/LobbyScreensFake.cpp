@@ -79,3 +79,11 @@ void ShowRoomLobbyAfterGame() {
 }
 
 }  // namespace LobbyScreens
+
+namespace LobbyScreens {
+
+void ShowLobbyLists() {
+    Calls().push_back("ShowLobbyLists");
+}
+
+}  // namespace LobbyScreens

@@ -3,8 +3,8 @@
 // session_fakes::Calls() as a short text: "ChatLine <r> <g> <b> <text>", "Whisper <name>",
 // "RoomListChat <text>", "Announce <title>|<text>", "PrizeNotice <server>|<nick>|<prize>|<value>",
 // "GameTimer <s> <m> <h>", "ClearGameTimer", "SendInterval <seconds>", "Highlight <slot> <value>",
-// "RoomLobbyAfterGame". GetGameRenderer() gives a renderer without a device whose debug lines the
-// tests read.
+// "RoomLobbyAfterGame", "ShowLobbyLists". GetGameRenderer() gives a renderer without a device whose debug
+// lines the tests read.
 class CRenderer;
 
 namespace lobby_fakes {
