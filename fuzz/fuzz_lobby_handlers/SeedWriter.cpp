@@ -6,7 +6,8 @@
 namespace {
 
 // Byte 0 picks the opcode by its place among the handler set's lobby rows: 0x6011, 0x6100,
-// 0x6200, 0x7001, 0x6300, 0x6400, 0x7100, 0x7110, 0x7200, 0x7210, 0x7400, 0x7530, 0x9900.
+// 0x6200, 0x7001, 0x6300, 0x6400, 0x7100, 0x7110, 0x7200, 0x7210, 0x7400, 0x7530, 0x9900,
+// 0x7300, 0x7310, 0x7320, 0x7360, 0x7330, 0x7340, 0x7341, 0x7350, 0x7500, 0x7501.
 std::string Seed(int nRow, int nState, const std::string& line) {
     return std::string(1, static_cast<char>(nRow)) + std::string(1, static_cast<char>(nState)) + line;
 }
@@ -42,6 +43,21 @@ int main(int argc, char** argv) {
         seeds.push_back(
             {"command", Seed(11, 0, "1 7 4 2 150 0 1 0 0 0 0 0 0 0 0 1 2 3 4 1.5 0 0 0 0 0 0 0 DA02 ")});
         seeds.push_back({"game_start", Seed(11, 0, "1 7 4 1 4 0 0 2 0 0 0 0 0 0 0 ")});
+        const std::string block = "3 12 7 2 0 Title 0 16 0 2 1 2 0 0 4 1 0 0 0 5 red blue ";
+        const std::string member =
+            "100 205 5 1 0 5 1 2 1000 alice 4 1 2 0 0 3 0 0 0 0 900 -1 -1 167772161 5350 "
+            "3232235521 6000 ";
+        seeds.push_back({"create", Seed(13, 0, "1 " + block)});
+        seeds.push_back({"join_running", Seed(14, 0, "1 " + block)});
+        seeds.push_back({"join_bad_slot", Seed(14, 0, "1 45 12 7 1 0 T 0 16 0 2 1 2 0 0 4 1 0 0 0 -1 ")});
+        seeds.push_back({"quick_join", Seed(15, 0, "94120 ")});
+        seeds.push_back({"clan_quick_join", Seed(16, 0, "94130 ")});
+        seeds.push_back({"observe", Seed(17, 0, "1 1 " + block)});
+        seeds.push_back({"exit_other", Seed(18, 0x20, "1 200 0 0 3 0 0 ")});
+        seeds.push_back({"kick", Seed(19, 0x20, "1 0 ")});
+        seeds.push_back({"invitation", Seed(20, 0, "1 0 1 2 88 host 0 -1 -1 guild 0 0 100 note 12 pass ")});
+        seeds.push_back({"members", Seed(21, 0x20, "3 " + member + member + "1 2 32 ")});
+        seeds.push_back({"observer", Seed(22, 0x20, "1 1 3 300 167772161 5350 3232235521 6000 ")});
         seeds.push_back({"check", Seed(12, 0, "4294967295 ")});
         return true;
     });

@@ -42,3 +42,27 @@ int HandleChat(CClientSession* pSession, const char* pData, int nLength, int nSe
                int nSenderIndex, int nExtra);
 int HandleGameCommand(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                       int nSenderIndex, int nExtra);
+
+// Room membership: create, join, quick join, clan quick join, observing, leaving, kicks,
+// invitations, the member list and observers. A room block whose own slot index lies outside
+// the slots (0..39) fails the answer like a refusal: the session stays outside the room.
+int HandleCreateRoom(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                     int nSenderIndex, int nExtra);
+int HandleJoinRoom(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                   int nSenderIndex, int nExtra);
+int HandleQuickJoin(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+int HandleClanQuickJoin(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                        int nSenderIndex, int nExtra);
+int HandleRoomEntry(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+int HandleExitRoom(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                   int nSenderIndex, int nExtra);
+int HandleKickPlayer(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                     int nSenderIndex, int nExtra);
+int HandleInvitation(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                     int nSenderIndex, int nExtra);
+int HandleRoomMembers(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                      int nSenderIndex, int nExtra);
+int HandleObserver(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                   int nSenderIndex, int nExtra);

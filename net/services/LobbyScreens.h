@@ -54,3 +54,56 @@ namespace LobbyScreens {
 void ShowLobbyLists();
 
 }  // namespace LobbyScreens
+
+namespace LobbyScreens {
+
+// Showing the room: the room password box hidden (unless bKeepPasswordBox), the room lobby and
+// the settings panel shown, the lobby layout 0, the panel's selection reset, slot 0 selected,
+// the room list and user list hidden, the panel given the room's kind, map and rules, and the
+// lobby layout set to the own team.
+void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, int nOwnTeam,
+              bool bKeepPasswordBox);
+// CRoomLobbyDlg::SetMasterMode and CRoomSettingPanel::EnableMasterControls.
+void SetMasterMode(bool bMaster);
+void HidePasswordBox();
+// The room list and user list screens shown.
+void ShowRoomAndUserLists();
+// The room lobby screen's join state value back to 0.
+void ResetRoomLobbyState();
+// The HUD with its in-game flag, shown.
+void ShowHud(bool bInGame);
+// Leaving a room as an observer: the level panel shown; the screen damage effect's values
+// cleared and its effects 4, 2 and 5 stopped; the room password box, result window, ready
+// banner, score board and sliding notice hidden; the room lobby and the panel hidden and the
+// room list and user list shown; the panel's selection reset.
+void LeaveRoomAsObserver();
+// Leaving a room as a player: a further lobby dialog hidden; the equipment preview freed and the
+// equipment grid and spawn map hidden; the room password box, result window, ready banner,
+// score board, sliding notice and help pages hidden; the options page of game settings disabled;
+// the room lobby and panel hidden, the room list and user list shown, the panel's selection
+// reset, the level panel shown; the screen damage effect's values cleared; g_bZoomed cleared
+// and g_fFieldOfView back to 60.
+void LeaveRoomAsPlayer();
+// The players the room lobby shows.
+int ShownPlayerCount();
+// A coloured line in the room lobby's chat.
+void AddRoomLobbyChat(const char* szText, int r, int g, int b);
+// True while the invitation box, the room creation screen, the training screen and the
+// equipment grid are all hidden.
+bool CanShowInvitation();
+// The invitation box: title, its kind's controls, the room number and password (kept for the
+// join; never shown), the text; shown and focused.
+void ShowInvitation(const char* szTitle, int nKind, int nRoomNumber, const char* szPassword,
+                    const char* szText);
+
+}  // namespace LobbyScreens
+
+namespace GameServices {
+
+// CMineManager::Clear and CMineManager::RemoveByOwner.
+void ClearMines();
+void RemoveMinesOfOwner(int nSlot);
+// Deletes the soldier of a room slot (an observer watching it drops it).
+void DeleteSoldier(int nSlot);
+
+}  // namespace GameServices

@@ -109,6 +109,7 @@ public:
     int slowPingCount = 0;
     int channelType = -1;
     BYTE observer = 0;       // in the room as an observer
+    BYTE roundRunning = 0;   // set by the round start command, cleared on leaving the room
     BYTE premiumFlag = 0;    // the login answer's PC-room privilege
     int channelRequest = 0;  // negative: no channel request after the login
     BYTE hasLoginError = 0;

@@ -104,6 +104,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m776", u8"[m776] The round is over.", u8"[m776] 라운드가 끝났습니다."},
         {"m777", u8"[m777] The game is over.", u8"[m777] 게임이 끝났습니다."},
         {"m778", u8"[m778] Waiting for players.", u8"[m778] 플레이어를 기다리는 중입니다."},
+        {"m875", u8"[m875] Room invitation", u8"[m875] 방 초대"},
         {"m884", u8"[m884] The account is suspended.", u8"[m884] 정지된 계정입니다."},
         {"m885", u8"[m885] The account is under review.", u8"[m885] 검토 중인 계정입니다."},
         {"m886", u8"[m886] The account has no access to this server.",

@@ -20,7 +20,10 @@ CRenderer& Renderer() {
     return renderer;
 }
 
+State& Get();
+
 void Reset() {
+    Get() = State{};
     std::memset(Renderer().m_strDebugText, 0, sizeof Renderer().m_strDebugText);
     g_ChannelType = -1;
 }
@@ -87,3 +90,75 @@ void ShowLobbyLists() {
 }
 
 }  // namespace LobbyScreens
+
+namespace lobby_fakes {
+
+State& Get() {
+    static State state;
+    return state;
+}
+
+}  // namespace lobby_fakes
+
+namespace LobbyScreens {
+
+void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, int nOwnTeam,
+              bool bKeepPasswordBox) {
+    char sz[96];
+    std::snprintf(sz, sizeof sz, "ShowRoom %d %d %d %d %d team %d%s", nRoomKind, nMapIndex, nRuleA, nRuleB,
+                  nRuleC, nOwnTeam, bKeepPasswordBox ? " keep" : "");
+    Calls().push_back(sz);
+}
+void SetMasterMode(bool bMaster) {
+    Calls().push_back(std::string("MasterMode ") + (bMaster ? "1" : "0"));
+}
+void HidePasswordBox() {
+    Calls().push_back("HidePasswordBox");
+}
+void ShowRoomAndUserLists() {
+    Calls().push_back("ShowRoomAndUserLists");
+}
+void ResetRoomLobbyState() {
+    Calls().push_back("ResetRoomLobbyState");
+}
+void ShowHud(bool bInGame) {
+    Calls().push_back(std::string("ShowHud ") + (bInGame ? "1" : "0"));
+}
+void LeaveRoomAsObserver() {
+    Calls().push_back("LeaveRoomAsObserver");
+}
+void LeaveRoomAsPlayer() {
+    Calls().push_back("LeaveRoomAsPlayer");
+}
+int ShownPlayerCount() {
+    return lobby_fakes::Get().shownPlayers;
+}
+void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "RoomLobbyChat %d %d %d ", r, g, b);
+    Calls().push_back(sz + std::string(szText));
+}
+bool CanShowInvitation() {
+    return lobby_fakes::Get().invitationAllowed;
+}
+void ShowInvitation(const char* szTitle, int nKind, int nRoomNumber, const char*, const char* szText) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, " %d %d|", nKind, nRoomNumber);
+    Calls().push_back(std::string("Invitation ") + szTitle + sz + szText);  // the password is never shown
+}
+
+}  // namespace LobbyScreens
+
+namespace GameServices {
+
+void ClearMines() {
+    Calls().push_back("ClearMines");
+}
+void RemoveMinesOfOwner(int nSlot) {
+    Calls().push_back("RemoveMines " + std::to_string(nSlot));
+}
+void DeleteSoldier(int nSlot) {
+    Calls().push_back("DeleteSoldier " + std::to_string(nSlot));
+}
+
+}  // namespace GameServices

@@ -3,14 +3,24 @@
 // session_fakes::Calls() as a short text: "ChatLine <r> <g> <b> <text>", "Whisper <name>",
 // "RoomListChat <text>", "Announce <title>|<text>", "PrizeNotice <server>|<nick>|<prize>|<value>",
 // "GameTimer <s> <m> <h>", "ClearGameTimer", "SendInterval <seconds>", "Highlight <slot> <value>",
-// "RoomLobbyAfterGame", "ShowLobbyLists". GetGameRenderer() gives a renderer without a device whose debug
+// "RoomLobbyAfterGame", "ShowLobbyLists", "ShowRoom <kind> <map> <rules> team <t>[ keep]",
+// "MasterMode <0|1>", "HidePasswordBox", "ShowRoomAndUserLists", "ResetRoomLobbyState",
+// "ShowHud <flag>", "LeaveRoomAsObserver", "LeaveRoomAsPlayer", "RoomLobbyChat <r> <g> <b> <text>",
+// "Invitation <title> <kind> <room>|<text>", "ClearMines", "RemoveMines <slot>",
+// "DeleteSoldier <slot>". GetGameRenderer() gives a renderer without a device whose debug
 // lines the tests read.
 class CRenderer;
 
 namespace lobby_fakes {
 
+struct State {
+    int shownPlayers = 0;
+    bool invitationAllowed = true;
+};
+
 CRenderer& Renderer();
-// The debug lines emptied and g_ChannelType back to -1.
+State& Get();
+// The debug lines emptied, the state back to its start and g_ChannelType back to -1.
 void Reset();
 
 }  // namespace lobby_fakes
