@@ -1,9 +1,10 @@
 // Input: byte 0 picks one of the peer commands the handlers know (the rows of the handler set
 // below 0x6000) and whether the level counts as loaded, bytes 1 to 6 the sender id, room and
 // slot index (16 bits each, little-endian), the rest is the payload. It goes through
-// DispatchPacket as a peer payload.
+// DispatchPacket as a peer payload, against recording soldiers in most slots.
 #include "game/leveldata/LevelData.h"
 #include "net/handlers/HandlerSet.h"
+#include "net/handlers/tests/fakes/LobbyScreensFake.h"
 #include "net/session/ClientSession.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     auto session = std::make_unique<CClientSession>();
     g_NetProgramState.handlers = nullptr;
     session->SetRoom(value(3), 1, 0);
+    for (int i = 0; i < 32; ++i) lobby_fakes::Get().soldiers[i] = i % 3 != 2;  // most slots have a soldier
+    lobby_fakes::Get().applied.clear();
     const int r = session->requests.DispatchPacket(reinterpret_cast<const char*>(pData + 7),
                                                    static_cast<int>(nSize - 7), nCommand, value(1), value(3),
                                                    value(5), 0, kDeliveryPeer);

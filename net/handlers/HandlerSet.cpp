@@ -39,6 +39,7 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7350, &HandleInvitation},     //
     {0x7500, &HandleRoomMembers},    //
     {0x7501, &HandleObserver},       //
+    {0x3100, &HandleCharState},      //
 };
 
 constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,

@@ -12,6 +12,12 @@ int HandleAddressInfo(CClientSession* pSession, const char* pData, int nLength, 
 // addresses differ. Only for the own room and a sender slot of 0..31.
 int HandlePeerAlive(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                     int nSenderIndex, int nExtra);
+// 0x3100: a member's soldier state, only with the level loaded. Dropped for the own slot, a slot
+// outside 0..31 or other than the frame's sender slot, a slot without soldier, and a position
+// that is the missing-position marker or not finite. Otherwise the slot's latency class and
+// lastStateTime follow the gap since the last state and the soldier takes the state.
+int HandleCharState(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
 // 0x3402: one block of at most 48 bytes, kept in the session and not used further.
 int HandlePeerBlock(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                     int nSenderIndex, int nExtra);

@@ -162,3 +162,14 @@ void DeleteSoldier(int nSlot) {
 }
 
 }  // namespace GameServices
+
+namespace CharData {
+
+bool HasChar(int nSlot) {
+    return nSlot >= 0 && nSlot < 32 && lobby_fakes::Get().soldiers[nSlot];
+}
+void ApplyNetState(int nSlot, const NetCharState& state, float fSmoothTime) {
+    lobby_fakes::Get().applied.push_back({nSlot, state, fSmoothTime});
+}
+
+}  // namespace CharData

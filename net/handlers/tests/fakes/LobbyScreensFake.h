@@ -9,12 +9,24 @@
 // "Invitation <title> <kind> <room>|<text>", "ClearMines", "RemoveMines <slot>",
 // "DeleteSoldier <slot>". GetGameRenderer() gives a renderer without a device whose debug
 // lines the tests read.
+#include "engine/services/CharData.h"
+
+#include <vector>
+
 class CRenderer;
 
 namespace lobby_fakes {
 
+struct AppliedState {
+    int slot;
+    NetCharState state;
+    float smoothTime;
+};
+
 struct State {
     int shownPlayers = 0;
+    bool soldiers[32] = {};             // the slots CharData::HasChar reports
+    std::vector<AppliedState> applied;  // CharData::ApplyNetState calls
     bool invitationAllowed = true;
 };
 
