@@ -1,0 +1,55 @@
+#pragma once
+// An HTTP/1.1 server on 127.0.0.1 for tests of downloads: each path answers with a reply the test
+// sets; any other path gets 404. One connection at a time, each closed after its answer. A
+// stalling reply sends its headers and part of its body, then nothing until the server goes away,
+// so the client's own limits must end the transfer. The destructor stops the server thread.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace platform::testing {
+
+struct CHttpReply {
+    int nStatus = 200;
+    std::string strHeaders;  // extra header lines, each ending in "\r\n"
+    std::string strBody;
+    bool bStall = false;     // announce strBody and 1000 bytes more, send strBody, then hang
+    bool bNoLength = false;  // no Content-Length: the body ends when the connection closes
+};
+
+class LoopbackHttpServer {
+public:
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    [[nodiscard]] bool IsListening() const { return m_fd >= 0; }
+    [[nodiscard]] uint16_t Port() const { return m_nPort; }
+    // "http://127.0.0.1:<port>" followed by path (which starts with '/').
+    [[nodiscard]] std::string Url(std::string_view path) const;
+
+    // Sets the reply for a request path (the part of the request line before any '?').
+    void Serve(const std::string& path, CHttpReply reply);
+    // Every request path seen, in order, query included.
+    [[nodiscard]] std::vector<std::string> Requests() const;
+
+private:
+    void Run();
+    void Answer(int fd);
+
+    int m_fd = -1;
+    uint16_t m_nPort = 0;
+    std::atomic<bool> m_bStop{false};
+    mutable std::mutex m_lock;
+    std::map<std::string, CHttpReply> m_replies;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+}  // namespace platform::testing
