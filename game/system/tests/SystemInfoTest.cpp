@@ -18,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -65,8 +63,9 @@ protected:
         platform::SetTotalPhysicalMemoryForTests(MegabytesAsBytes(nMb));
     }
     std::string ReadSystemInfoFile() const {
-        std::ifstream in(m_tree.NativePath("System/SystemInfo.txt"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string bytes;
+        EXPECT_TRUE(platform::testing::ReadBytes(Win("System\\SystemInfo.txt"), bytes));
+        return bytes;
     }
 
     CRenderer m_renderer;
