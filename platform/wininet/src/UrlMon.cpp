@@ -18,6 +18,8 @@
 namespace {
 
 std::atomic<uint32_t> s_nTotalLimitMsForTests{0};
+std::mutex s_caLock;
+std::string s_strCaFileForTests;  // guarded by s_caLock; empty: the system's store
 
 // libcurl wants its global set-up once per process, before the first easy handle.
 bool EnsureCurl() {
@@ -137,6 +139,11 @@ HRESULT URLDownloadToFileA(void*, LPCSTR szURL, LPCSTR szFileName, DWORD, void*)
                                     static_cast<curl_off_t>(platform::kMaxDownloadBytes)) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_WRITEDATA, &part) == CURLE_OK;
+    {
+        std::lock_guard lock(s_caLock);
+        if (!s_strCaFileForTests.empty())
+            bSet = bSet && curl_easy_setopt(h, CURLOPT_CAINFO, s_strCaFileForTests.c_str()) == CURLE_OK;
+    }
     if (!bSet) return INET_E_DOWNLOAD_FAILURE;
     if (curl_easy_perform(h) != CURLE_OK) return INET_E_DOWNLOAD_FAILURE;
     long nStatus = 0;
@@ -147,4 +154,9 @@ HRESULT URLDownloadToFileA(void*, LPCSTR szURL, LPCSTR szFileName, DWORD, void*)
 
 void platform::SetDownloadTotalLimitMsForTests(uint32_t nMilliseconds) {
     s_nTotalLimitMsForTests.store(nMilliseconds, std::memory_order_relaxed);
+}
+
+void platform::SetDownloadCaFileForTests(const char* szNativePath) {
+    std::lock_guard lock(s_caLock);
+    s_strCaFileForTests = szNativePath ? szNativePath : "";
 }

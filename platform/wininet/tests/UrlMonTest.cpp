@@ -143,3 +143,38 @@ TEST_F(UrlMonTest, AStalledServerEndsWithTheTotalLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// https against a loopback server whose certificate is its own: trusted only when the test names
+// it, refused against the system's store.
+class UrlMonHttpsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(m_server.CaFile().empty()) << "TLS set-up failed"; }
+    void TearDown() override { platform::SetDownloadCaFileForTests(nullptr); }
+    std::string Target(const char* name) const { return m_tree.WindowsRoot() + "\\Texture\\" + name; }
+
+    TempInstallTree m_tree;
+    LoopbackHttpServer m_server{LoopbackHttpServer::Transport::Https};
+};
+
+TEST_F(UrlMonHttpsTest, ATrustedCertificateDownloads) {
+    m_server.Serve("/s/77.jpg", {200, "", "secure picture"});
+    platform::SetDownloadCaFileForTests(m_server.CaFile().c_str());
+    ASSERT_EQ(m_server.Url("/s/77.jpg").rfind("https://", 0), 0u);
+    ASSERT_EQ(
+        URLDownloadToFileA(nullptr, m_server.Url("/s/77.jpg").c_str(), Target("77.jpg").c_str(), 0, nullptr),
+        S_OK);
+    EXPECT_EQ(ReadAll(m_tree.NativePath("Texture/77.jpg")), "secure picture");
+}
+
+TEST_F(UrlMonHttpsTest, ACertificateNobodyVouchesForIsRefused) {
+    m_server.Serve("/s/77.jpg", {200, "", "secure picture"});
+    EXPECT_EQ(
+        URLDownloadToFileA(nullptr, m_server.Url("/s/77.jpg").c_str(), Target("77.jpg").c_str(), 0, nullptr),
+        INET_E_DOWNLOAD_FAILURE);
+    EXPECT_TRUE(FilesIn(m_tree.NativePath("Texture")).empty());
+    EXPECT_TRUE(m_server.Requests().empty()) << "nothing is asked of a server that did not prove itself";
+}
+
+}  // namespace

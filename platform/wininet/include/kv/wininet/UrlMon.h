@@ -31,4 +31,8 @@ constexpr uint64_t kMaxDownloadBytes = 1024u * 1024u;
 // setting. For tests of servers that never finish.
 void SetDownloadTotalLimitMsForTests(uint32_t nMilliseconds);
 
+// Makes later https downloads trust the certificates of the PEM file at szNativePath instead of
+// the system's store; null or empty returns to the store. For tests against a loopback server.
+void SetDownloadCaFileForTests(const char* szNativePath);
+
 }  // namespace platform
