@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -162,7 +163,15 @@ UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
 BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes) {
     std::string native;
-    if (!platform::fs::Resolve(lpDirectoryName ? lpDirectoryName : ".", native)) return FALSE;
+    const char* szPath = lpDirectoryName ? lpDirectoryName : ".";
+    if (!platform::fs::Resolve(szPath, native)) return FALSE;
+    // A drive root always exists on Windows; here a mapped drive's folder may not have been made
+    // yet, and then its space is that of the nearest folder above it.
+    const std::size_t nLength = std::strlen(szPath);
+    const bool bDriveRoot = nLength >= 2 && nLength <= 3 && szPath[1] == ':' &&
+                            (nLength == 2 || szPath[2] == '\\' || szPath[2] == '/');
+    while (bDriveRoot && native.size() > 1 && ::access(native.c_str(), F_OK) != 0)
+        native.erase(std::max<std::size_t>(native.rfind('/'), 1));
     uint64_t nTotal = 0, nFree = 0, nAvailable = 0;
     if (!platform::GetSystemProbe().DiskSpace(native, nTotal, nFree, nAvailable)) {
         SetLastError(ERROR_PATH_NOT_FOUND);

@@ -8,7 +8,9 @@
 #include <kv/win32/SysInfo.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -245,6 +247,21 @@ TEST(SystemProbe, CpuIdAndCounterComeFromTheProbe) {
     uint64_t n = 100;
     probe.readTsc = [&] { return n += 50; };
     EXPECT_EQ(platform::ReadTimeStampCounter(), 150u);
+}
+
+TEST(SystemProbe, ADriveRootAnswersBeforeItsFolderExists) {
+    char szTemplate[] = "/tmp/kv-drive-XXXXXX";
+    ASSERT_NE(mkdtemp(szTemplate), nullptr);
+    const std::string missing = std::string(szTemplate) + "/not/made/yet";
+    ASSERT_EQ(::setenv("KV_DRIVE_C", missing.c_str(), 1), 0);
+    ULARGE_INTEGER total{};
+    EXPECT_TRUE(GetDiskFreeSpaceExA("C:\\", nullptr, &total, nullptr));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_TRUE(GetDiskFreeSpaceExA("C:", nullptr, &total, nullptr));
+    EXPECT_FALSE(GetDiskFreeSpaceExA("C:\\Program Files", nullptr, &total, nullptr)) << "a missing folder";
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    ::unsetenv("KV_DRIVE_C");
+    ::rmdir(szTemplate);
 }
 
 TEST(SystemProbe, TheMachinesOwnProbeAnswers) {
