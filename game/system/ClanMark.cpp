@@ -27,11 +27,13 @@ bool ClanMarkPath(const CPlayerProfile& profile, std::string& path) {
     return true;
 }
 
-// Makes each missing folder of kClanMarkFolder; true when the folder exists afterwards.
+// Makes each missing folder of kClanMarkFolder, from the drive's own folder down; true when the
+// folder exists afterwards.
 bool EnsureClanMarkFolder() {
     const std::string folder = kClanMarkFolder;
-    for (std::size_t i = folder.find('\\', 3);; i = folder.find('\\', i + 1)) {
-        const std::string part = folder.substr(0, i);
+    for (std::size_t i = folder.find('\\');; i = folder.find('\\', i + 1)) {
+        // "C:\" first: the drive map's folder itself may not be made yet.
+        const std::string part = i == std::string::npos ? folder : folder.substr(0, i + 1);
         (void)CreateDirectoryA(part.c_str(), nullptr);  // an existing folder is fine
         if (i == std::string::npos) break;
     }

@@ -37,8 +37,7 @@ protected:
     void SetUp() override {
         texture_test::RecordRendererTest::SetUp();
         ASSERT_TRUE(m_server.IsListening());
-        m_driveC = fs::path(m_tree.NativeRoot()) / "drive_c";
-        fs::create_directories(m_driveC);
+        m_driveC = fs::path(m_tree.NativeRoot()) / "drive_c";  // not made: the download makes it
         ASSERT_EQ(::setenv("KV_DRIVE_C", m_driveC.c_str(), 1), 0);
         m_folder = m_driveC / "Program Files" / "Qelvix" / "Korvane" / "Texture";
         options_fake::SetGameRenderer(&m_renderer);
@@ -74,7 +73,7 @@ protected:
 TEST_F(ClanMarkTest, APictureIsStoredUnderItsNameAndBecomesTheProfilesTexture) {
     m_server.Serve("/GuildMark/12/3/77.jpg", {200, "", SmallJpeg()});
     SetUrl(m_server.Url("/GuildMark/12/3/77.jpg"));
-    ASSERT_FALSE(fs::exists(m_folder)) << "the folder is made when missing";
+    ASSERT_FALSE(fs::exists(m_driveC)) << "the drive's folder and the mark folder are made when missing";
     DownloadClanMark(&m_profile);
     EXPECT_EQ(FolderFiles(), std::set<std::string>{"77.jpg"});
     ASSERT_EQ(m_marks.GetCount(), 1);

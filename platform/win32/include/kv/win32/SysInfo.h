@@ -107,7 +107,7 @@ using PULARGE_INTEGER = ULARGE_INTEGER*;
 
 // Space on the disk that holds the folder (a Windows path, kv/fs/Path.h; null: the current
 // folder's). Each output may be null. FALSE with the path's error, or ERROR_PATH_NOT_FOUND when
-// the disk cannot be asked (a missing folder). A drive root ("C:\\") always answers: when the
+// the disk cannot be asked (a missing folder). A drive root ("C:\") always answers: when the
 // drive map's folder is not made yet, the nearest folder above it is asked.
 BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes);
