@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -247,6 +248,23 @@ TEST_F(SystemReportTest, WithoutAMainWindowNothingIsSentButTheLinesAreKept) {
     EXPECT_EQ(g_ReportLines.size(), 6u + 9u);
     AddReportLine(nullptr);
     EXPECT_EQ(g_ReportLines.back(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemReportOnThisMachine, TheRealProbeGivesAFullReport) {
+    g_ReportLines.clear();
+    g_hMainWnd = nullptr;
+    SendSystemReport();  // measures the clock for one real second
+    ASSERT_GE(g_ReportLines.size(), 6u + 1u + 9u);
+    int nMhz = 0;
+    ASSERT_EQ(std::sscanf(g_ReportLines[0].c_str(), "CPU Speed: %d MHz", &nMhz), 1) << g_ReportLines[0];
+    EXPECT_GT(nMhz, 100);
+    EXPECT_EQ(g_ReportLines[1].size(), std::string("CPU Detected: ").size() + 12) << "a 12-character vendor";
+    EXPECT_EQ(g_ReportLines.back().find(" free Kbytes of virtual memory."), g_ReportLines.back().size() - 31);
+    g_ReportLines.clear();
 }
 
 }  // namespace
