@@ -1,13 +1,14 @@
 // Input: byte 0 picks one of the peer commands the handlers know (the rows of the handler set
-// below 0x6000) and whether the level counts as loaded, bytes 1 to 6 the sender id, room and
-// slot index (16 bits each, little-endian), the rest is the payload. It goes through
-// DispatchPacket as a peer payload, against recording soldiers in most slots.
+// below 0x6000) and whether the level (and a physics world) counts as loaded, bytes 1 to 6 the sender id,
+// room and slot index (16 bits each, little-endian), the rest is the payload. It goes through DispatchPacket
+// as a peer payload, against recording soldiers in most slots.
 #include "game/leveldata/LevelData.h"
 #include "net/handlers/HandlerSet.h"
 #include "net/handlers/tests/fakes/LobbyScreensFake.h"
 #include "net/session/ClientSession.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
+#include "physics/world/PhysicWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (commands.empty()) return 0;
     const int nCommand = commands[(pData[0] & 0x7F) % commands.size()];
     g_bLevelLoaded = (pData[0] & 0x80) != 0;
+    static CPhysicWorld world;
+    g_pPhysicWorld = g_bLevelLoaded ? &world : nullptr;
     auto value = [&](size_t i) { return static_cast<int16_t>(pData[i] | (pData[i + 1] << 8)); };
 
     g_NetProgramState.handlers = &set;
@@ -36,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
                                                    value(5), 0, kDeliveryPeer);
     ResetAllSlots(nullptr);
     g_bLevelLoaded = false;
+    g_pPhysicWorld = nullptr;
     return r == 123456789 ? 1 : 0;
 }

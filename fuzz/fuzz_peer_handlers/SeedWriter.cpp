@@ -7,7 +7,7 @@
 namespace {
 
 // Byte 0 picks the command by its place among the handler set's peer rows: 0x2100, 0x3000,
-// 0x3402, 0x3600, 0x3100; bit 7 loads the level.
+// 0x3402, 0x3600, 0x3100, 0x3400; bit 7 loads the level.
 std::string Seed(int nRow, int nRoom, int nIndex, const std::string& payload) {
     auto le = [](int v) {
         return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
@@ -42,6 +42,13 @@ int main(int argc, char** argv) {
         std::memcpy(&lost[28], nan, 4);
         seeds.push_back({"char_state_no_position", Seed(4 | 0x80, 1, 4, Block(lost))});
         seeds.push_back({"char_state_cut", Seed(4 | 0x80, 1, 4, Block(state.substr(0, 40)))});
+        std::string shot(36, '\0');
+        shot[0] = 2;
+        shot[2] = 1;
+        shot[4] = 1;
+        shot[34] = 7;
+        seeds.push_back({"shot", Seed(5 | 0x80, 1, 2, Block(shot))});
+        seeds.push_back({"shot_other_sender", Seed(5 | 0x80, 1, 3, Block(shot))});
         return true;
     });
 }

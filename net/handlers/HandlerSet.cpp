@@ -40,6 +40,7 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7500, &HandleRoomMembers},    //
     {0x7501, &HandleObserver},       //
     {0x3100, &HandleCharState},      //
+    {0x3400, &HandleFireShot},       //
 };
 
 constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,

@@ -2,9 +2,11 @@
 
 #include "engine/services/CharData.h"
 #include "game/leveldata/LevelData.h"
+#include "game/tables/ItemTable.h"
 #include "net/packet/PacketReader.h"
 #include "net/session/ClientSession.h"
 #include "net/session/PeerRecords.h"
+#include "physics/world/PhysicWorld.h"
 
 #include <kv/win32/Time.h>
 
@@ -42,6 +44,8 @@ struct CLatency {
     float smoothTime;
     BYTE latencyClass;
 };
+constexpr int kWeaponItemKind = 3;  // the 'D' list
+
 constexpr CLatency kLatencies[] = {{150, 0.15f, 0}, {320, 0.3f, 1}, {1000, 0.5f, 2}};
 
 }  // namespace
@@ -100,6 +104,30 @@ int HandleCharState(CClientSession* pSession, const char* pData, int nLength, in
     state.spareMagazines = r.ammoRatio[0];
     state.rounds = r.ammoRatio[1];
     CharData::ApplyNetState(nSlot, state, fSmoothTime);
+    return 0;
+}
+
+int HandleFireShot(CClientSession* pSession, const char* pData, int nLength, int, int, int nSenderIndex,
+                   int) {
+    if (pSession == nullptr || !g_bLevelLoaded || g_pPhysicWorld == nullptr) return 0;
+    CPacketReader& in = *pSession->peers.m_pReader;
+    (void)in.Begin(pData, nLength);
+    BYTE shot[kShotBytes] = {};
+    int nRead = 0;
+    const bool bRead = in.ReadBytes(shot, sizeof shot, &nRead) && nRead == kShotBytes;
+    in.Finish();
+    if (!bRead) return 0;
+    const int nShooter = shot[0] | (shot[1] << 8);
+    const int nWeapon = shot[2] | (shot[3] << 8);
+    const auto nValidity = static_cast<int16_t>(shot[4] | (shot[5] << 8));
+    const auto nShotValue = static_cast<int16_t>(shot[34] | (shot[35] << 8));
+    if (nValidity != 1 || nShooter >= kRoomSlots || nShooter != nSenderIndex ||
+        nShooter == pSession->ownSlot.slotIndex)
+        return 0;
+    if (nWeapon >= g_ItemTable.GetItemCount(kWeaponItemKind)) return 0;
+    if (!CharData::HasChar(nShooter)) return 0;
+    std::memcpy(pSession->lastShot, shot, sizeof shot);
+    CharData::FireWeapon(nShooter, nShotValue, 0, 1);
     return 0;
 }
 

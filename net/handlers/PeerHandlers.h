@@ -18,6 +18,12 @@ int HandlePeerAlive(CClientSession* pSession, const char* pData, int nLength, in
 // lastStateTime follow the gap since the last state and the soldier takes the state.
 int HandleCharState(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                     int nSenderIndex, int nExtra);
+// 0x3400: a member's shot, only with the level loaded and the physics world present. Fired for
+// the shooter's soldier when the validity is 1, the shooter is the frame's sender and not the own
+// slot, and the weapon index lies within the item table's weapon list; the record is then kept
+// in the session (lastShot) for the firing code.
+int HandleFireShot(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                   int nSenderIndex, int nExtra);
 // 0x3402: one block of at most 48 bytes, kept in the session and not used further.
 int HandlePeerBlock(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                     int nSenderIndex, int nExtra);

@@ -1,9 +1,11 @@
 // A member's soldier state: who may move which soldier, the latency classes and what reaches the
 // soldier.
 #include "game/leveldata/LevelData.h"
+#include "game/tables/ItemTable.h"
 #include "net/handlers/tests/HandlerFixture.h"
 #include "net/session/PeerRecords.h"
 #include "net/session/RoomRecords.h"
+#include "physics/world/PhysicWorld.h"
 
 #include <cmath>
 #include <cstring>
@@ -149,6 +151,71 @@ TEST_F(CharStateTest, CutAndOverlongBlocksAreRefused) {
                                                 6, 2, 0, kDeliveryPeer);
     }
     EXPECT_TRUE(Applied().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class FireShotTest : public CharStateTest {
+protected:
+    void SetUp() override {
+        CharStateTest::SetUp();
+        g_pPhysicWorld = &m_world;
+        session_fakes::Calls().clear();
+    }
+    // The 36-byte shot record as one block from the member in nSenderIndex.
+    void Shoot(int nShooter, int nWeapon, int nValidity, int nShot, int nSenderIndex) {
+        std::string record(kShotBytes, '\0');
+        auto put = [&](int at, int v) {
+            record[at] = static_cast<char>(v & 0xFF);
+            record[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+        };
+        put(0, nShooter);
+        put(2, nWeapon);
+        put(4, nValidity);
+        put(34, nShot);
+        record[20] = 'q';  // a byte of the firing code's own
+        const std::string payload = std::string{static_cast<char>(kShotBytes), 0} + record;
+        (void)m_session.requests.DispatchPacket(payload.data(), static_cast<int>(payload.size()), 0x3400, 20,
+                                                6, nSenderIndex, 0, kDeliveryPeer);
+    }
+    CPhysicWorld m_world;
+};
+
+TEST_F(FireShotTest, OnlyAValidShotOfTheSendersOwnSoldierFires) {
+    const int nWeapons = g_ItemTable.GetItemCount(3);
+    ASSERT_GT(nWeapons, 1);
+    struct Case {
+        const char* name;
+        int shooter, weapon, validity, sender;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"valid", 2, 1, 1, 2, true},
+        {"validity 0", 2, 1, 0, 2, false},
+        {"another member's soldier", 3, 1, 1, 2, false},
+        {"own slot", 0, 1, 1, 0, false},
+        {"slot 32", 32, 1, 1, 32, false},
+        {"weapon past the list", 2, nWeapons, 1, 2, false},
+        {"no soldier", 9, 1, 1, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_fakes::Calls().clear();
+        std::memset(m_session.lastShot, 0, sizeof m_session.lastShot);
+        Shoot(c.shooter, c.weapon, c.validity, -7, c.sender);
+        if (c.fires) {
+            EXPECT_EQ(Calls(), (std::vector<std::string>{"FireWeapon 2 -7 0 1"}));
+            EXPECT_EQ(m_session.lastShot[20], 'q');
+        } else {
+            EXPECT_TRUE(Calls().empty());
+            EXPECT_EQ(m_session.lastShot[20], 0);
+        }
+    }
+    g_pPhysicWorld = nullptr;  // without the world nothing fires
+    Shoot(2, 1, 1, -7, 2);
+    EXPECT_TRUE(Calls().empty());
 }
 
 }  // namespace

@@ -173,3 +173,13 @@ void ApplyNetState(int nSlot, const NetCharState& state, float fSmoothTime) {
 }
 
 }  // namespace CharData
+
+namespace CharData {
+
+void FireWeapon(int nSlot, int nShotValue, int nValue0, int nValue1) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "FireWeapon %d %d %d %d", nSlot, nShotValue, nValue0, nValue1);
+    Calls().push_back(sz);
+}
+
+}  // namespace CharData
