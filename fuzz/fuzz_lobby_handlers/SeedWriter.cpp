@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
         seeds.push_back({"invitation", Seed(20, 0, "1 0 1 2 88 host 0 -1 -1 guild 0 0 100 note 12 pass ")});
         seeds.push_back({"members", Seed(21, 0x20, "3 " + member + member + "1 2 32 ")});
         seeds.push_back({"observer", Seed(22, 0x20, "1 1 3 300 167772161 5350 3232235521 6000 ")});
+        seeds.push_back({"round_start", Seed(11, 0x20, "1 7 4 1 5 0 0 1 4 6 0 0 0 0 0 ")});
+        seeds.push_back({"round_end", Seed(11, 0x20, "1 7 4 1 6 0 0 1 0 0 0 0 0 0 0 ")});
+        seeds.push_back({"game_over", Seed(11, 0x20, "1 7 4 1 9 0 0 0 0 0 0 0 0 0 0 ")});
         seeds.push_back({"check", Seed(12, 0, "4294967295 ")});
         return true;
     });

@@ -107,3 +107,32 @@ void RemoveMinesOfOwner(int nSlot);
 void DeleteSoldier(int nSlot);
 
 }  // namespace GameServices
+
+namespace LobbyScreens {
+
+// The ready banner: hidden, or shown as a win or a loss.
+void HideReadyBanner();
+void ShowReadyBanner(bool bWin);
+// The team roster hidden and its state cleared.
+void HideTeamRoster();
+// The round result window: the winning team and the start time; shown and focused when bShow.
+void SetRoundResult(int nWinningTeam, DWORD nTime, bool bShow);
+
+}  // namespace LobbyScreens
+
+namespace GameServices {
+
+// ResetGameRound: the round's state back to its start.
+void ResetGameRound();
+// The local soldier's looping sound and the four looping game sounds stopped.
+void StopLoopingSounds();
+// The round is lost or won for the local soldier: a win plays its gesture 3; a loss kills it
+// (dead, pitch 0, its ragdoll taken from the physics world and posed from its bones; without a
+// ragdoll it plays its death animation).
+void EndRoundForLocalSoldier(bool bWin);
+// The living soldier of a room slot dies at the round's end: in mode 0 or 5 one of three random
+// death animations on both channels (blend 0.15 s), in modes 1, 2 and 3 animations 155, 156 and
+// 160; then sub-state 0, action state 3 (dead), mode 0 and pitch 0.
+void KillSoldierAtRoundEnd(int nSlot);
+
+}  // namespace GameServices

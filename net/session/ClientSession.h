@@ -110,6 +110,7 @@ public:
     int channelType = -1;
     BYTE observer = 0;       // in the room as an observer
     BYTE roundRunning = 0;   // set by the round start command, cleared on leaving the room
+    BYTE roundOver = 0;      // the round-end command came; the next round start clears it
     BYTE premiumFlag = 0;    // the login answer's PC-room privilege
     int channelRequest = 0;  // negative: no channel request after the login
     BYTE hasLoginError = 0;

@@ -1,8 +1,10 @@
 // Chat routing, the relayed command path and the room-level game start and end.
 #include "engine/services/fake/ConsoleSeamsFake.h"
 #include "game/leveldata/LevelData.h"
+#include "game/tables/ItemTable.h"
 #include "net/commands/GameCommand.h"
 #include "net/handlers/tests/HandlerFixture.h"
+#include "net/services/LobbyScreens.h"
 #include "net/session/RoomRecords.h"
 #include "physics/world/PhysicWorld.h"
 
@@ -210,6 +212,105 @@ TEST_F(ChatHandlersTest, GameOverRestoresTheLobbyAndTheRules) {
         EXPECT_EQ(room.ruleC, 0);
         EXPECT_EQ(room.mode, 4);
         EXPECT_EQ(room.mapIndex, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class RoundCommandTest : public ChatHandlersTest {
+protected:
+    void SetUp() override {
+        ChatHandlersTest::SetUp();
+        g_bLevelLoaded = true;
+        g_ChannelType = 1;
+        m_session.room.playerLimit = 16;
+        m_session.ownSlot.profile.playerId = 77;
+        g_RoomSlots[0].sideTeam = 0;
+        g_RoomSlots[1].sideTeam = 0;
+        g_RoomSlots[9].sideTeam = 1;
+        for (int i : {0, 1, 9}) lobby_fakes::Get().soldiers[i] = true;
+        // Branch 0's equipment: its first weapon is DA02.
+        for (CEquipSlot& slot : m_session.equipment[0]) slot = CEquipSlot{};
+        m_session.equipment[0][2].used = 1;
+        m_session.equipment[0][2].item = g_ItemTable.FindItem("DA02");
+        ASSERT_NE(m_session.equipment[0][2].item, nullptr);
+        session_fakes::Calls().clear();
+    }
+    // Control point nArea owned by the team, with nSpawns spawns of ids nArea * 100 + i.
+    static void Point(int nArea, int nTeam, int nSpawns) {
+        room_fakes::SetSpawnPoints(nArea, nSpawns);
+        LevelData::ControlPoints[static_cast<std::size_t>(nArea)].team = nTeam;
+    }
+};
+
+TEST_F(RoundCommandTest, RoundStartSendsTheRespawnAtTheOwnTeamsPoint) {
+    Point(0, 1, 2);
+    Point(1, 0, 3);
+    Deliver(0x7530, Relayed(1, 1, 5));
+    const std::string sent = Sent();
+    const int nWeapon = g_ItemTable.FindItem("DA02")->Index;
+    bool bGolden = false;
+    for (int id : {100, 101, 102})
+        bGolden |= sent == "30000 0 4 2 150 0 0 " + std::to_string(id) + " 0 " + std::to_string(nWeapon) +
+                               " 0 0 0 0 0 \n";
+    EXPECT_TRUE(bGolden) << sent;
+    const std::vector<std::string> calls = Calls();
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"HideEquipGridAndSpawnMap", "ResetGameRound", "HideReadyBanner",
+                                        "HideTeamRoster"}));
+    EXPECT_EQ(calls.back(), "ShowHud 0");
+    EXPECT_EQ(room_fakes::Get().chosenArea, 1);  // the own side's point is chosen at the end
+}
+
+TEST_F(RoundCommandTest, RoundStartWithoutLinkedSpawnsSendsNothing) {
+    Point(0, 0, 0);
+    Deliver(0x7530, Relayed(1, 1, 5));
+    EXPECT_EQ(Sent(10), "");
+    g_bLevelLoaded = false;
+    Point(0, 0, 3);
+    session_fakes::Calls().clear();
+    Deliver(0x7530, Relayed(1, 1, 5));
+    EXPECT_EQ(Sent(10), "");
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(RoundCommandTest, RoundStartOutsideTheObjectiveChannelClosesTheRound) {
+    g_ChannelType = 2;
+    Deliver(0x7530, Relayed(1, 1, 5, "1 4 6 0 0 0 0 0 "));
+    EXPECT_EQ(m_session.room.teamStats[8], 4);
+    EXPECT_EQ(m_session.room.teamStats[9], 6);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("RoundResult 1 ", 0), 0u);
+    EXPECT_NE(calls[0].find(" shown"), std::string::npos);
+    EXPECT_EQ(calls[1], "StopLoopingSounds");
+    EXPECT_EQ(Sent(10), "");
+}
+
+TEST_F(RoundCommandTest, RoundEndWinsOrLosesAndTheLosersDie) {
+    struct Case {
+        int winner;
+        std::string local, banner;
+        std::vector<std::string> killed;
+    };
+    const Case cases[] = {{0, "LocalSoldier win", "ReadyBanner win", {"KillSoldier 9"}},
+                          {1, "LocalSoldier loss", "ReadyBanner loss", {"KillSoldier 1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.winner);
+        session_fakes::Calls().clear();
+        Deliver(0x7530, Relayed(1, 1, 6, std::to_string(c.winner) + " 0 0 0 0 0 0 0 "));
+        EXPECT_EQ(m_session.roundOver, 1);
+        std::vector<std::string> calls = Calls();
+        ASSERT_EQ(calls.size(), 5u + c.killed.size()) << ::testing::PrintToString(calls);
+        EXPECT_EQ(calls[0], "HideEquipGridAndSpawnMap");
+        EXPECT_EQ(calls[1].rfind("RoundResult " + std::to_string(c.winner) + " ", 0), 0u);
+        EXPECT_EQ(calls[2], "StopLoopingSounds");
+        EXPECT_EQ(calls[3], c.local);
+        EXPECT_EQ(calls[4], c.banner);
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + 5, calls.end()), c.killed);
     }
 }
 

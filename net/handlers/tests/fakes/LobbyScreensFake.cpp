@@ -183,3 +183,40 @@ void FireWeapon(int nSlot, int nShotValue, int nValue0, int nValue1) {
 }
 
 }  // namespace CharData
+
+namespace LobbyScreens {
+
+void HideReadyBanner() {
+    Calls().push_back("HideReadyBanner");
+}
+void ShowReadyBanner(bool bWin) {
+    Calls().push_back(std::string("ReadyBanner ") + (bWin ? "win" : "loss"));
+}
+void HideTeamRoster() {
+    Calls().push_back("HideTeamRoster");
+}
+void SetRoundResult(int nWinningTeam, DWORD nTime, bool bShow) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "RoundResult %d %u%s", nWinningTeam, static_cast<unsigned>(nTime),
+                  bShow ? " shown" : "");
+    Calls().push_back(sz);
+}
+
+}  // namespace LobbyScreens
+
+namespace GameServices {
+
+void ResetGameRound() {
+    Calls().push_back("ResetGameRound");
+}
+void StopLoopingSounds() {
+    Calls().push_back("StopLoopingSounds");
+}
+void EndRoundForLocalSoldier(bool bWin) {
+    Calls().push_back(std::string("LocalSoldier ") + (bWin ? "win" : "loss"));
+}
+void KillSoldierAtRoundEnd(int nSlot) {
+    Calls().push_back("KillSoldier " + std::to_string(nSlot));
+}
+
+}  // namespace GameServices

@@ -7,8 +7,10 @@
 // "MasterMode <0|1>", "HidePasswordBox", "ShowRoomAndUserLists", "ResetRoomLobbyState",
 // "ShowHud <flag>", "LeaveRoomAsObserver", "LeaveRoomAsPlayer", "RoomLobbyChat <r> <g> <b> <text>",
 // "Invitation <title> <kind> <room>|<text>", "ClearMines", "RemoveMines <slot>",
-// "DeleteSoldier <slot>", "FireWeapon <slot> <shot> <a> <b>". GetGameRenderer() gives a renderer without a
-// device whose debug lines the tests read.
+// "DeleteSoldier <slot>", "FireWeapon <slot> <shot> <a> <b>", "HideReadyBanner",
+// "ReadyBanner <win|loss>", "HideTeamRoster", "RoundResult <team> <time>[ shown]", "ResetGameRound",
+// "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>". GetGameRenderer() gives a renderer
+// without a device whose debug lines the tests read.
 #include "engine/services/CharData.h"
 
 #include <vector>

@@ -71,6 +71,9 @@ void SetRespawnCountdown(int nSeconds) {
 int GetChosenSpawnArea() {
     return room_fakes::Get().chosenArea;
 }
+void SetChosenSpawnArea(int nArea) {
+    room_fakes::Get().chosenArea = nArea;
+}
 const char* GetMapName(int nMapIndex) {
     const auto& names = room_fakes::Get().mapNames;
     const auto it = names.find(nMapIndex);
