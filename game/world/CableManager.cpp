@@ -9,6 +9,8 @@
 
 CCableManager* g_pCableManager = nullptr;
 
+static_assert(kCableFVF == (D3DFVF_XYZ | D3DFVF_DIFFUSE));
+
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;

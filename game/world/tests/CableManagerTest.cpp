@@ -126,6 +126,29 @@ TEST_F(CableManagerTest, BuildSagsTheMiddleAndSwaysUpOrDownByParity) {
     EXPECT_TRUE(Near(a.swing, {0, 0, -100}));
     EXPECT_TRUE(Near(m.m_Cables[2]->swing, {0, 0, 100}));
     EXPECT_EQ(m.m_nMaxPoints, 12);
+    // In the wind, cables with the same ends but opposite sway axes move opposite ways from the
+    // sag they share: the middle point (point 2 of 5) of the first lies below it, of the third above.
+    CCableManager twins;
+    kv_srand(1);
+    twins.Add(MakeCable({0, 10, 0}, {100, 10, 0}, 5, 0.1f));  // 41: down
+    twins.Add(MakeCable({0, 10, 0}, {100, 10, 0}, 5, 0.1f));  // 18467: down
+    twins.Add(MakeCable({0, 10, 0}, {100, 10, 0}, 5, 0.1f));  // 6334: up
+    twins.Build();
+    ASSERT_EQ(twins.RestoreDeviceObjects(&m_renderer), 0);
+    auto* pBuffer = new CCapturingBuffer(kCableVertexCapacity * sizeof(CableVertex));
+    twins.m_pVertexBuffer->Attach(pBuffer);
+    CMatrix4 view, projection;
+    view.SetLookAt({50, 0, -200}, {50, 0, 0}, {0, 1, 0});
+    projection.SetPerspectiveFov(1.5f, 1.0f, 1.0f, 1000.0f);
+    CFrustum frustum;
+    frustum.Build(view, projection);
+    twins.Update(0.1f, {}, kViewDir, frustum, {});
+    const float fSag = 10.0f - 0.5f * 10.0f;  // the curve's middle: half way to the control point
+    const float fDown = (pBuffer->Vertex(4).y + pBuffer->Vertex(5).y) * 0.5f - fSag;
+    const float fUp = (pBuffer->Vertex(24).y + pBuffer->Vertex(25).y) * 0.5f - fSag;
+    EXPECT_LT(fDown, -0.01f);
+    EXPECT_GT(fUp, 0.01f);
+    EXPECT_NEAR(fDown, -fUp, 1e-3f);
     // A zero-length cable gets no direction, so no swing, and no NaN.
     CCableManager zero;
     zero.Add(MakeCable({5, 5, 5}, {5, 5, 5}, 3, 1.0f));
