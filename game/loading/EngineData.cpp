@@ -6,6 +6,7 @@
 #include "game/loading/EngineDataServices.h"
 #include "game/loading/ReplaceTextureLetter.h"
 #include "game/services/GameRenderer.h"
+#include "game/system/SystemReport.h"
 #include "models/char/CharMesh.h"
 
 #include <kv/crt/Stdio.h>

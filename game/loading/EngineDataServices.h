@@ -1,11 +1,9 @@
 #pragma once
-// What the engine-data load asks of the modules it starts: the system report, the game-wide
-// managers, and the render passes' shadows, effect pools and post-processing targets, plus the
-// client's quit path. Their owners define these; the engine-data tests link recording fakes.
-// Called on the loading thread.
+// What the engine-data load asks of the modules it starts: the game-wide managers, and the render
+// passes' shadows, effect pools and post-processing targets. Their owners define these; the
+// engine-data tests link recording fakes (and one of the system report, game/system). Called on
+// the loading thread.
 
-// Sends the system report lines to the log.
-void SendSystemReport();
 // Creates the game-wide managers (shots, placed explosives, lights, decals, ammunition). 1.
 int CreateGameManagers();
 // The blob shadows, the effect pools and the post-processing targets.

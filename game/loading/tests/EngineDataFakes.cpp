@@ -2,12 +2,14 @@
 
 #include "game/loading/EngineData.h"
 #include "game/loading/EngineDataServices.h"
+#include "game/system/SystemReport.h"
 
 std::vector<std::string>& engine_data_fake::Calls() {
     static std::vector<std::string> calls;  // test-only recorder, main thread
     return calls;
 }
 
+// The real report measures the processor clock for a second; the tests only see that it was asked.
 void SendSystemReport() {
     engine_data_fake::Calls().push_back("SendSystemReport");
 }
