@@ -260,6 +260,17 @@ int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen);
 // through select (write set on success, except set on failure) or FD_CONNECT.
 int connect(SOCKET s, const sockaddr* name, int namelen);
 
+// Binds s to an address; 10048 when it is taken, 10049 when it is not the machine's.
+int bind(SOCKET s, const sockaddr* name, int namelen);
+// Listens on a bound stream socket; 10022 when s was never bound, 10045 for a datagram socket.
+// A backlog of SOMAXCONN asks for the system's largest queue.
+int listen(SOCKET s, int backlog);
+// The next connection, as a new socket with the blocking mode of s (a non-blocking s without a
+// waiting connection fails with 10035), and the peer's address when addr is given (10014 when
+// *addrlen is under 16). A listening socket shows in select's read set while a connection
+// waits. WSAAsyncSelect registrations are not carried over and FD_ACCEPT is not posted.
+SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen);
+
 // Sends never raise SIGPIPE; a reset or closed peer gives SOCKET_ERROR with 10054.
 int send(SOCKET s, const char* buf, int len, int flags);
 // Bytes read, 0 when the peer closed, SOCKET_ERROR otherwise (10035 when nothing is waiting on a
