@@ -142,12 +142,15 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
         return;
     }
     if (nOpcode != kOpAuthLogin) return;
+    // Mode, account and password lead. The client writes an empty text field as nothing at all,
+    // so the five fields behind them (login text, nickname, profile value, age, closing text)
+    // may be fewer; none of them is used here, only their number is bounded.
     int nMode = 0;
-    std::string strName, strPassword, strLoginText, strNickname, strClosing;
-    int nProfile = 0, nAge = 0;
-    if (!in.Int(nMode) || !in.Text(strName) || !in.Text(strPassword) || !in.Text(strLoginText) ||
-        !in.Text(strNickname) || !in.Int(nProfile) || !in.Int(nAge) || !in.Text(strClosing) || !in.AtEnd())
-        return;  // a malformed login gets no answer
+    std::string strName, strPassword, strRest;
+    if (!in.Int(nMode) || !in.Text(strName) || !in.Text(strPassword)) return;  // no answer
+    for (int i = 0; i < 5 && !in.AtEnd(); ++i)
+        if (!in.Text(strRest)) return;
+    if (!in.AtEnd()) return;
     if (nMode != 0 && nMode != 1) {
         Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
         return;

@@ -132,11 +132,19 @@ TEST_F(ServerFlow, AuthenticationAnswersAndOneTimeToken) {
     m_clock.AdvanceMs(10 * 60 * 1000 + 1);
     EXPECT_EQ(ResultOf(Authenticate("alice", strLater)), "70201");
 
-    // A malformed login gets no answer and the server goes on serving.
+    // Empty texts travel as nothing at all, so the fields behind the password may be fewer.
     CWireClient auth(m_server, AuthPort());
     (void)auth.NextOf(0x1200);
-    auth.Send("4352 0 alice");
-    EXPECT_TRUE(auth.Quiet());
+    auth.Send("4352 0 alice pw-alice NULL 0 0");
+    EXPECT_EQ(ResultOf(auth.NextOf(0x1100)), "1");
+    // A malformed login gets no answer and the server goes on serving.
+    for (const char* szLine :
+         {"4352 0 alice", "4352 x alice pw-alice", "4352 0 alice pw-alice a b c d e f"}) {
+        auth.Send(szLine);
+        EXPECT_TRUE(auth.Quiet()) << szLine;
+    }
+    auth.Send("4352 0 bob pw-bob");
+    EXPECT_EQ(ResultOf(auth.NextOf(0x1100)), "1");
     EXPECT_EQ(m_authTranscripts.find("pw-alice"), std::string::npos);
 }
 
