@@ -4,6 +4,7 @@
 #include "net/keys/SessionKeys.h"
 #include "tools/kvserver/LineCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kvserver {
