@@ -451,3 +451,19 @@ TEST_F(ServerFlow, EndlessLineClosesOnlyItsConnection) {
     ASSERT_EQ(ping.size(), 4u);
     EXPECT_EQ(ping[2], "1234");
 }
+
+TEST_F(ServerFlow, ConnectionsBeyondSixtyFourAreClosedAtOnce) {
+    std::vector<std::unique_ptr<CWireClient>> clients;
+    for (int i = 0; i < kvserver::kMaxConnections; ++i) {
+        clients.push_back(std::make_unique<CWireClient>(m_server, AuthPort()));
+        ASSERT_EQ(ResultOf(clients.back()->NextOf(0x1200)), "1") << i;
+    }
+    CWireClient extra(m_server, AuthPort());
+    EXPECT_TRUE(extra.WaitClosed());
+    EXPECT_EQ(extra.Transcript(), "");
+    // One leaves, and the next is served again.
+    clients.front()->Close();
+    for (int i = 0; i < 5; ++i) m_server.Step(1);
+    CWireClient next(m_server, AuthPort());
+    EXPECT_EQ(ResultOf(next.NextOf(0x1200)), "1");
+}
