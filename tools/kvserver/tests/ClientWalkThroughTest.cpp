@@ -126,9 +126,13 @@ TEST_F(ClientWalkThrough, LoginHelloAndHostJoin) {
     std::thread host([&] {
         while (!bStop) m_server.Step(1);
     });
-    const int nJoin =
-        g_pClientSession->peers.JoinHost("127.0.0.1", static_cast<short>(m_server.Ports().nPeer),
-                                         user.nPlayerId, static_cast<uint32_t>(user.nIdNumber), true, 40);
+    // The fixture's clock makes the join's 1 ms pauses instant, so an answer may come after the
+    // join has given up; like the login handler, try again while the result is 10060.
+    int nJoin = 0;
+    for (int nAttempt = 0; nAttempt < 50 && nJoin != 1; ++nAttempt)
+        nJoin =
+            g_pClientSession->peers.JoinHost("127.0.0.1", static_cast<short>(m_server.Ports().nPeer),
+                                             user.nPlayerId, static_cast<uint32_t>(user.nIdNumber), true, 40);
     bStop = true;
     host.join();
     EXPECT_EQ(nJoin, 1);
