@@ -356,55 +356,51 @@ SmfDesc MakeDemoFlagPoleSmf() {
 
 AseSceneDesc MakeDemoSkyAse() {
     AseSceneDesc scene;
+    // One object over a two-part material: the box in the sky part, the band in the blended one.
     AseMaterialDesc sky;
     sky.name = "sky";
-    sky.diffuseBitmap = "kv_sky.dds";
+    AseMaterialDesc gradient;
+    gradient.name = "sky";
+    gradient.diffuseBitmap = "kv_sky.dds";
     AseMaterialDesc clouds;
     clouds.name = "clouds (AB)";
     clouds.diffuseBitmap = "kv_sky.dds";
-    scene.materials = {sky, clouds};
-    // World triangles facing inwards, written in the export's axes (up third).
-    auto addObject = [&scene](const std::string& name, const std::vector<TexturedTriangle>& triangles,
-                              int nMaterial) {
-        AseObjectDesc object;
-        object.name = name;
-        object.materialRef = nMaterial;
-        for (const TexturedTriangle& t : triangles) {
-            const int nBase = static_cast<int>(object.vertices.size());
-            for (int j = 0; j < 3; ++j) {
-                object.vertices.push_back({t.corners[j][0], t.corners[j][2], t.corners[j][1]});
-                object.textureVertices.push_back({t.uv[j][0], 1.0f - t.uv[j][1], 0.0f});
-            }
-            // Stored order a, c, b, as every stored mesh (see StoreWorldTriangles).
-            object.faces.push_back({nBase, nBase + 2, nBase + 1, 0});
-            object.textureFaces.push_back({nBase, nBase + 2, nBase + 1});
+    sky.subs = {gradient, clouds};
+    scene.materials = {sky};
+    AseObjectDesc object;
+    object.name = "sky";
+    object.materialRef = 0;
+    // World triangles written in the export's axes (up third), in the stored corner order a, c, b.
+    auto add = [&object](const TexturedTriangle& t) {
+        const int nBase = static_cast<int>(object.vertices.size());
+        for (int j = 0; j < 3; ++j) {
+            object.vertices.push_back({t.corners[j][0], t.corners[j][2], t.corners[j][1]});
+            object.textureVertices.push_back({t.uv[j][0], 1.0f - t.uv[j][1], 0.0f});
         }
-        scene.objects.push_back(object);
+        object.faces.push_back({nBase, nBase + 2, nBase + 1, t.materialId});
+        object.textureFaces.push_back({nBase, nBase + 2, nBase + 1});
     };
     const float s = 1000.0f;
-    std::vector<TexturedTriangle> box;
     for (const WorldTriangle& w : BoxTriangles({-s, -s, -s}, {s, s, s})) {
         TexturedTriangle t;
         t.corners = {w[0], w[2], w[1]};                                                 // turned inwards
         for (int j = 0; j < 3; ++j) t.uv[j] = {0.5f, (s - t.corners[j][1]) / (2 * s)};  // top of the map up
-        box.push_back(t);
+        add(t);
     }
-    addObject("sky", box, 0);
-    // The cloud band: four inward quads around the camera, high up.
-    std::vector<TexturedTriangle> band;
+    // The cloud band: four quads around the camera, high up, facing the inside.
     const float r = 900.0f, y0 = 150.0f, y1 = 400.0f;
     const Vec3 corners[4] = {{-r, 0, -r}, {r, 0, -r}, {r, 0, r}, {-r, 0, r}};
     for (int i = 0; i < 4; ++i) {
         const Vec3& p = corners[i];
         const Vec3& q = corners[(i + 1) % 4];
         const Vec3 a{p[0], y0, p[2]}, b{q[0], y0, q[2]}, c{q[0], y1, q[2]}, d{p[0], y1, p[2]};
-        TexturedTriangle t1{{{a, b, c}}, {{{0, 0.25f}, {1, 0.25f}, {1, 0}}}};
-        TexturedTriangle t2{{{a, c, d}}, {{{0, 0.25f}, {1, 0}, {0, 0}}}};
-        // Facing the inside: outward from a point beyond the band turns them towards the centre.
-        band.push_back(Outward(t1, {p[0] * 4 + q[0] * 4, (y0 + y1) / 2, p[2] * 4 + q[2] * 4}));
-        band.push_back(Outward(t2, {p[0] * 4 + q[0] * 4, (y0 + y1) / 2, p[2] * 4 + q[2] * 4}));
+        const Vec3 beyond{(p[0] + q[0]) * 4, (y0 + y1) / 2, (p[2] + q[2]) * 4};
+        TexturedTriangle t1{{{a, b, c}}, {{{0, 0.25f}, {1, 0.25f}, {1, 0}}}, 1};
+        TexturedTriangle t2{{{a, c, d}}, {{{0, 0.25f}, {1, 0}, {0, 0}}}, 1};
+        add(Outward(t1, beyond));
+        add(Outward(t2, beyond));
     }
-    addObject("clouds", band, 1);
+    scene.objects.push_back(object);
     return scene;
 }
 
