@@ -2,6 +2,7 @@
 // with its own buffer on the recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "models/static/StandardMesh.h"
 #include "models/static/StandardMeshObject.h"
 #include "models/static/StaticObjectRenderer.h"
+#include "models/static/tests/EdgeHashAdjacency.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
 
 namespace {
@@ -155,6 +157,28 @@ TEST_F(SkyBox, OwnBufferDrawsTheBlendedGroupTwiceAndSurvivesAReset) {
     }
     CStandardMeshObject unbuilt(&mesh, &m_renderer);
     EXPECT_EQ(unbuilt.Render(&m_renderer, -1, -1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The search and the edge hash give the same table on a grid (used by the adjacency benchmark).
+TEST(StandardMeshAse, TheAdjacencySearchAgreesWithAnEdgeHash) {
+    const std::vector<MeshFace> faces = static_test::GridFaces(20);
+    CStandardMesh mesh;
+    auto pNode = std::make_unique<CMeshNode>();
+    pNode->m_nFaceCount = static_cast<std::int32_t>(faces.size());
+    pNode->m_pFaces = new MeshFace[faces.size()];
+    std::copy(faces.begin(), faces.end(), pNode->m_pFaces);
+    mesh.m_Lods.push_back(std::move(pNode));
+    ASSERT_EQ(mesh.BuildFaceAdjacency(), 1);
+    const CFaceAdjacency hashed =
+        static_test::EdgeHashAdjacency(faces.data(), static_cast<int>(faces.size()));
+    EXPECT_EQ(mesh.m_pAdjacency->m_Neighbours, hashed.m_Neighbours);
+    // Inner faces have three neighbours, the corner face one or two.
+    EXPECT_EQ(std::count(hashed.m_Neighbours[0].begin(), hashed.m_Neighbours[0].end(), -1), 2);
+    EXPECT_EQ(std::count(hashed.m_Neighbours[43].begin(), hashed.m_Neighbours[43].end(), -1), 0);
 }
 
 }  // namespace
