@@ -106,7 +106,6 @@ void BM_OpaquePassOverDirectDrawsRatio(benchmark::State& state) {
             nStart += p->m_nIndexCount;
         }
         (void)renderer.Unlock();
-        renderer.ReserveAlphaItems();
         const CVector3 colour(0.5f, 0.5f, 0.5f);
         Clock::duration ours{}, direct{};
         for (auto _ : state) {

@@ -88,6 +88,29 @@ int DrawItem(CRenderer* pRenderer, CIndexBuffer* pIndices, const CStaticDrawItem
     return nDrawn;
 }
 
+// A standard item: the light-map stages with its object's light map, else the default; its light
+// map goes on stage 1 only when it differs from the one bound. Returns the item's option stage.
+int SetStandardStages(CRenderer* pRenderer, const CStaticDrawItem& item, CBaseTexture*& pBound) {
+    CBaseTexture* pLightMap = static_cast<const CStandardMeshObject*>(item.m_pObject)->m_pLightMap;
+    if (pLightMap != nullptr)
+        SetLightMapStages(pRenderer);
+    else
+        SetDefaultStages(pRenderer);
+    if (pLightMap != pBound) {
+        (void)pRenderer->SetTexture(1, pLightMap);
+        pBound = pLightMap;
+    }
+    return pLightMap != nullptr ? 2 : 1;
+}
+
+// A tree item: no light map, so a bound one is taken off stage 1 with the default stages back.
+void ClearLightMap(CRenderer* pRenderer, CBaseTexture*& pBound) {
+    if (pBound == nullptr) return;
+    SetDefaultStages(pRenderer);
+    (void)pRenderer->SetTexture(1, nullptr);
+    pBound = nullptr;
+}
+
 }  // namespace
 
 void CStaticObjectRenderer::ReserveAlphaItems() {
@@ -123,11 +146,7 @@ int CStaticObjectRenderer::Render(CRenderer* pRenderer, const CVector3* pColour,
                     m_AlphaItems.push_back({&item, 0.0f});
                     continue;
                 }
-                if (pBoundLightMap != nullptr) {
-                    SetDefaultStages(pRenderer);
-                    (void)pRenderer->SetTexture(1, nullptr);
-                    pBoundLightMap = nullptr;
-                }
+                ClearLightMap(pRenderer, pBoundLightMap);
                 nDrawn += DrawItem(pRenderer, m_pIndexBuffer.get(), item, 1, false);
                 // The option stage's reset leaves stage 1 empty, as tracked.
                 continue;
@@ -136,16 +155,7 @@ int CStaticObjectRenderer::Render(CRenderer* pRenderer, const CVector3* pColour,
                 m_AlphaItems.push_back({&item, 0.0f});
                 continue;
             }
-            CBaseTexture* pLightMap = static_cast<const CStandardMeshObject*>(item.m_pObject)->m_pLightMap;
-            if (pLightMap != nullptr)
-                SetLightMapStages(pRenderer);
-            else
-                SetDefaultStages(pRenderer);
-            if (pLightMap != pBoundLightMap) {
-                (void)pRenderer->SetTexture(1, pLightMap);
-                pBoundLightMap = pLightMap;
-            }
-            const int nOptionStage = pLightMap != nullptr ? 2 : 1;
+            const int nOptionStage = SetStandardStages(pRenderer, item, pBoundLightMap);
             nDrawn += DrawItem(pRenderer, m_pIndexBuffer.get(), item, nOptionStage, false);
             if (nOptionStage == 1 && HasOptionStage(item.m_pMaterial)) pBoundLightMap = nullptr;
         }
@@ -199,11 +209,7 @@ int CStaticObjectRenderer::RenderAlpha(CRenderer* pRenderer, const CVector3* pCo
         if (item.m_pMaterial != nullptr) (void)pRenderer->SetTexture(0, item.m_pMaterial->m_pTexture);
         int nOptionStage = 1;
         if (item.m_nKind == 1) {
-            if (pBoundLightMap != nullptr) {
-                SetDefaultStages(pRenderer);
-                (void)pRenderer->SetTexture(1, nullptr);
-                pBoundLightMap = nullptr;
-            }
+            ClearLightMap(pRenderer, pBoundLightMap);
             const float fDistance = static_cast<const CTreeMeshObject*>(item.m_pObject)->m_fCameraDistance;
             const float fFade =
                 fDistance <= kTreeFadeStart
@@ -213,17 +219,8 @@ int CStaticObjectRenderer::RenderAlpha(CRenderer* pRenderer, const CVector3* pCo
                                             PackTextureFactor((1.0f - fFade) * 255.0f, colour));
             (void)pRenderer->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
         } else {
-            CBaseTexture* pLightMap = static_cast<const CStandardMeshObject*>(item.m_pObject)->m_pLightMap;
-            if (pLightMap != nullptr)
-                SetLightMapStages(pRenderer);
-            else
-                SetDefaultStages(pRenderer);
-            if (pLightMap != pBoundLightMap) {
-                (void)pRenderer->SetTexture(1, pLightMap);
-                pBoundLightMap = pLightMap;
-            }
+            nOptionStage = SetStandardStages(pRenderer, item, pBoundLightMap);
             (void)pRenderer->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-            nOptionStage = pLightMap != nullptr ? 2 : 1;
         }
         nDrawn += DrawItem(pRenderer, m_pIndexBuffer.get(), item, nOptionStage, true);
         if (nOptionStage == 1 && HasOptionStage(item.m_pMaterial)) pBoundLightMap = nullptr;

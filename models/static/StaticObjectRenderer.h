@@ -77,7 +77,8 @@ public:
     // Locks both buffers whole. E_FAIL, with both pointers null, when either buffer is missing;
     // the first failing lock's code (nothing stays locked); 0.
     [[nodiscard]] HRESULT Lock(BYTE** ppVertices, BYTE** ppIndices);
-    // Unlocks the vertex buffer, then the index buffer; the first failing code, or 0.
+    // Unlocks the vertex buffer, then the index buffer, and sizes the alpha list for every item
+    // registered so far; the first failing code, or 0.
     HRESULT Unlock();
     // Files a new item under the first batch whose material is pMaterial, or, both being non-null,
     // has the same texture, alpha blend, alpha test and reflective flag (other states are not
@@ -87,7 +88,7 @@ public:
                               int nBaseVertex, int nVertexCount, int nKind, CStaticObject* pObject);
     // Releases both buffers and deletes every item and batch (map unload).
     void Release();
-    // Sizes the alpha list for every item once the buffers are filled, so no pass allocates.
+    // Sizes the alpha list for every registered item, so no pass allocates (Unlock calls it).
     void ReserveAlphaItems();
 
     // The opaque pass: draws every visible item whose material does not blend, batch by batch

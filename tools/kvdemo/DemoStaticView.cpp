@@ -116,7 +116,6 @@ bool CStaticViewApp::FillShared() {
         (void)pStandard->FillBuffers(0, pV, 0, pI, &m_renderer, 0);
     }
     (void)m_renderer.Unlock();
-    m_renderer.ReserveAlphaItems();
     std::size_t nItems = 0;
     for (const auto& pBatch : m_renderer.m_Batches) nItems += pBatch->m_Items.size();
     std::fprintf(m_pLog, "kvdemo: %s: \"%s\", %d vertices, %d indices, %zu batches, %zu items\n",

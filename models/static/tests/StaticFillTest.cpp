@@ -159,6 +159,17 @@ TEST(StaticFill, ALevelFillsStandardObjectsThenTreesWithListOffsets) {
             kinds.push_back(pItem->m_nKind);
             EXPECT_EQ(pItem->m_nVertexCount, pItem->m_nKind == 0 ? nV : 24);
         }
+    // Standard objects fill the front of the buffers, trees what follows.
+    for (const auto& pBatch : renderer.m_Batches)
+        for (const auto& pItem : pBatch->m_Items) {
+            if (pItem->m_nKind == 0) {
+                EXPECT_LT(pItem->m_nStartIndex, nI);
+                EXPECT_EQ(pItem->m_nBaseVertex, 0);
+            } else {
+                EXPECT_GE(pItem->m_nStartIndex, nI);
+                EXPECT_GE(pItem->m_nBaseVertex, nV);
+            }
+        }
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 0), 2);  // the crate's two material groups
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 1), 3);  // trunk and two crowns
     ExpectItemBounds(renderer, out);

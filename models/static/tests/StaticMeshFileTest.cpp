@@ -1,11 +1,13 @@
 // Tree and standard mesh files: written by our writer, read back, and refused when damaged.
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/win32/MessageBox.h>
+#include <kv/win32/Thread.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "models/anim/tests/RecordStream.h"
@@ -135,6 +137,28 @@ TEST(StaticMeshFile, AWrongVersionTextIsRefusedWithTheBox) {
         EXPECT_TRUE(standard.m_Lods.empty());
         EXPECT_TRUE(tree.m_SolidNodes.empty());
     }
+}
+
+// The loading thread reads the meshes: its box is shown (and recorded) from that thread.
+TEST(StaticMeshFile, TheVersionBoxComesFromTheLoadingThread) {
+    platform::testing::MessageBoxRecorder boxes;
+    formats::TmfDesc tmf = formats::MakeDemoPineTmf();
+    tmf.version[5] = '9';
+    const std::string bytes = formats::WriteTmf(tmf);
+    int nResult = 0;
+    DWORD dwLoader = 0;
+    std::thread loader([&] {
+        dwLoader = GetCurrentThreadId();
+        CTreeMesh tree;
+        nResult = LoadTmf(tree, bytes);
+    });
+    loader.join();
+    EXPECT_EQ(nResult, -1);
+    const auto entries = boxes.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "Invalid TreeMesh file version.");
+    EXPECT_EQ(entries[0].dwThreadId, dwLoader);
+    EXPECT_NE(dwLoader, GetCurrentThreadId());
 }
 
 // Cut at every field boundary (and one byte into each field): refused, empty, no box.

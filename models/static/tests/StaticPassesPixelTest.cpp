@@ -222,7 +222,6 @@ TEST_F(GlStaticPasses, LightMappedCratePaneInFrontAndAFadingTree) {
     ASSERT_EQ(pane.FillBuffers(crate.m_nVertexCount, pV, crate.m_nIndexCount, pI, &m_shared, 1), 1);
     ASSERT_EQ(tree.FillBuffers(nV, pV, nI, pI, &m_shared), 1);
     ASSERT_EQ(m_shared.Unlock(), 0);
-    m_shared.ReserveAlphaItems();
 
     // What the scene passes do around the static passes: identity transforms, the light set-up
     // (a white ambient and a half-transparent material, so lit vertices carry alpha 0.5).

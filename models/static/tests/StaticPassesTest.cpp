@@ -71,7 +71,9 @@ protected:
             nStart += p->m_nSolidIndexCount + p->m_nPassIndexCount;
         }
         ASSERT_EQ(m_Renderer.Unlock(), 0);
-        m_Renderer.ReserveAlphaItems();
+        std::size_t nItems = 0;
+        for (const auto& pBatch : m_Renderer.m_Batches) nItems += pBatch->m_Items.size();
+        ASSERT_GE(m_Renderer.m_AlphaItems.capacity(), nItems) << "sized when the buffers are filled";
     }
     int Opaque() {
         EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
@@ -111,6 +113,7 @@ TEST_F(StaticPasses, TreesFadeBetween3500And5000) {
         {4250.0f, 1, 0, 3, 127}, {5000.0f, 1, 0, 3, 0},
         {5000.5f, 1, 0, 0, 0},   {100.0f, 0, 0, 0, 0},
     };
+    const std::size_t nCapacity = m_Renderer.m_AlphaItems.capacity();
     for (const Row& row : rows) {
         pine.m_fCameraDistance = row.fDistance;
         pine.m_nVisible = row.nVisible;
@@ -133,6 +136,7 @@ TEST_F(StaticPasses, TreesFadeBetween3500And5000) {
             EXPECT_EQ(state.rs[D3DRS_ZWRITEENABLE], 0u);
         }
         EXPECT_TRUE(m_Renderer.m_AlphaItems.empty());
+        EXPECT_EQ(m_Renderer.m_AlphaItems.capacity(), nCapacity) << "no pass allocates";
     }
 }
 
