@@ -2,6 +2,7 @@
 
 #include "net/handlers/LobbyHandlers.h"
 #include "net/handlers/PeerHandlers.h"
+#include "net/handlers/ScoreHandlers.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
 
@@ -41,6 +42,9 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7501, &HandleObserver},       //
     {0x3100, &HandleCharState},      //
     {0x3400, &HandleFireShot},       //
+    {0x7531, &HandleCountdown},      //
+    {0x7550, &HandleScoreBoard},     //
+    {0x7560, &HandleGameResult},     //
 };
 
 constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,

@@ -136,3 +136,13 @@ void EndRoundForLocalSoldier(bool bWin);
 void KillSoldierAtRoundEnd(int nSlot);
 
 }  // namespace GameServices
+
+namespace LobbyScreens {
+
+// CScoreBoardWnd::SetState(5), focused: it shows the room's team values and the slots' scores.
+void ShowScoreBoard();
+// CGameResultWnd::SetState(5), focused: the window keeps the time it opened, the winner flag and
+// that a round result opened it.
+void ShowGameResult(DWORD nTime, bool bWinner);
+
+}  // namespace LobbyScreens

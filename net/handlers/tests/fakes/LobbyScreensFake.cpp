@@ -220,3 +220,17 @@ void KillSoldierAtRoundEnd(int nSlot) {
 }
 
 }  // namespace GameServices
+
+namespace LobbyScreens {
+
+void ShowScoreBoard() {
+    Calls().push_back("ShowScoreBoard");
+}
+void ShowGameResult(DWORD nTime, bool bWinner) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "GameResult %u %s", static_cast<unsigned>(nTime),
+                  bWinner ? "winner" : "loser");
+    Calls().push_back(sz);
+}
+
+}  // namespace LobbyScreens

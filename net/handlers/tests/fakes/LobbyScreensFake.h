@@ -9,7 +9,8 @@
 // "Invitation <title> <kind> <room>|<text>", "ClearMines", "RemoveMines <slot>",
 // "DeleteSoldier <slot>", "FireWeapon <slot> <shot> <a> <b>", "HideReadyBanner",
 // "ReadyBanner <win|loss>", "HideTeamRoster", "RoundResult <team> <time>[ shown]", "ResetGameRound",
-// "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>". GetGameRenderer() gives a renderer
+// "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>", "ShowScoreBoard",
+// "GameResult <time> <winner|loser>". GetGameRenderer() gives a renderer
 // without a device whose debug lines the tests read.
 #include "engine/services/CharData.h"
 
