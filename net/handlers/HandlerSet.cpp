@@ -1,5 +1,6 @@
 #include "net/handlers/HandlerSet.h"
 
+#include "net/handlers/AccountHandlers.h"
 #include "net/handlers/LobbyHandlers.h"
 #include "net/handlers/PeerHandlers.h"
 #include "net/handlers/ScoreHandlers.h"
@@ -45,6 +46,8 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7531, &HandleCountdown},      //
     {0x7550, &HandleScoreBoard},     //
     {0x7560, &HandleGameResult},     //
+    {0x8100, &HandleCodeResult},     //
+    {0x8200, &HandlePromotion},      //
 };
 
 constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,

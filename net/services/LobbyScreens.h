@@ -144,5 +144,7 @@ void ShowScoreBoard();
 // CGameResultWnd::SetState(5), focused: the window keeps the time it opened, the winner flag and
 // that a round result opened it.
 void ShowGameResult(DWORD nTime, bool bWinner);
+// CTimedMessageBox: the title and the text, shown and focused; it closes by itself.
+void ShowTimedMessage(const char* szTitle, const char* szText);
 
 }  // namespace LobbyScreens

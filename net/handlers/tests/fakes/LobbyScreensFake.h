@@ -10,7 +10,7 @@
 // "DeleteSoldier <slot>", "FireWeapon <slot> <shot> <a> <b>", "HideReadyBanner",
 // "ReadyBanner <win|loss>", "HideTeamRoster", "RoundResult <team> <time>[ shown]", "ResetGameRound",
 // "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>", "ShowScoreBoard",
-// "GameResult <time> <winner|loser>". GetGameRenderer() gives a renderer
+// "GameResult <time> <winner|loser>", "TimedMessage <title>|<text>". GetGameRenderer() gives a renderer
 // without a device whose debug lines the tests read.
 #include "engine/services/CharData.h"
 
