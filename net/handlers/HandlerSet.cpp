@@ -1,6 +1,7 @@
 #include "net/handlers/HandlerSet.h"
 
 #include "net/handlers/AccountHandlers.h"
+#include "net/handlers/ItemList.h"
 #include "net/handlers/LobbyHandlers.h"
 #include "net/handlers/PeerHandlers.h"
 #include "net/handlers/ScoreHandlers.h"
@@ -48,6 +49,7 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7560, &HandleGameResult},     //
     {0x8100, &HandleCodeResult},     //
     {0x8200, &HandlePromotion},      //
+    {0x7700, &HandleItemList},       //
 };
 
 constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,

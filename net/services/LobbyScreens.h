@@ -146,5 +146,8 @@ void ShowScoreBoard();
 void ShowGameResult(DWORD nTime, bool bWinner);
 // CTimedMessageBox: the title and the text, shown and focused; it closes by itself.
 void ShowTimedMessage(const char* szTitle, const char* szText);
+// CItemListDlg: the selected row of the item list (-1 for none), and the selection cleared.
+int ItemListSelection();
+void ClearItemListSelection();
 
 }  // namespace LobbyScreens

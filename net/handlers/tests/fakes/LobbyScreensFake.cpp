@@ -237,4 +237,12 @@ void ShowTimedMessage(const char* szTitle, const char* szText) {
     Calls().push_back(std::string("TimedMessage ") + szTitle + "|" + szText);
 }
 
+int ItemListSelection() {
+    return lobby_fakes::Get().itemListSelection;
+}
+void ClearItemListSelection() {
+    lobby_fakes::Get().itemListSelection = -1;
+    Calls().push_back("ClearItemListSelection");
+}
+
 }  // namespace LobbyScreens
