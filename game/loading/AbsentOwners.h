@@ -22,6 +22,7 @@ class CTreeMesh;
 class CTreeMeshObject;
 class CSceneHirerachyTree;
 class CCableManager;
+struct SpriteVertex;
 
 // The placed-explosives manager and the ammunition inventory, declared beside their classes by
 // their owners; null while none exists.
@@ -78,6 +79,8 @@ void Delete(CTreeMesh* p);
 void Delete(CTreeMeshObject* p);
 void Delete(CSceneHirerachyTree* p);
 void Delete(CCableManager* p);
+// The lights' glow sprite buffer (an array of SpriteVertex).
+void Delete(SpriteVertex* p);
 
 // UI texture by text id through the window manager (GUI::LoadTexture, GUI::GetTexture); null
 // when missing.

@@ -90,6 +90,10 @@ CCableManager* absent_fake::NewCableManager(int nId) {
     return MakeTagged<CCableManager>("CableManager", nId);
 }
 
+SpriteVertex* absent_fake::NewSpriteVertices(int nId) {
+    return MakeTagged<SpriteVertex>("SpriteVertices", nId);
+}
+
 void absent_fake::SetEngineJob(std::function<int()> job) {
     std::lock_guard<std::mutex> lock(s_lock);
     s_engineJob = std::move(job);
@@ -225,6 +229,9 @@ void Delete(CSceneHirerachyTree* p) {
     DeleteTagged(p);
 }
 void Delete(CCableManager* p) {
+    DeleteTagged(p);
+}
+void Delete(SpriteVertex* p) {
     DeleteTagged(p);
 }
 

@@ -17,6 +17,7 @@ class CTreeMesh;
 class CTreeMeshObject;
 class CSceneHirerachyTree;
 class CCableManager;
+struct SpriteVertex;
 
 namespace absent_fake {
 
@@ -34,6 +35,7 @@ CTreeMesh* NewTreeMesh(int nId);
 CTreeMeshObject* NewTreeMeshObject(int nId);
 CSceneHirerachyTree* NewSceneTree(int nId);
 CCableManager* NewCableManager(int nId);
+SpriteVertex* NewSpriteVertices(int nId);
 
 // The loading jobs. Each runs the function set here (on the loading thread) after recording its
 // call; without one, LoadEngineData sets g_bEngineDataLoaded and both return 1.
