@@ -1,8 +1,8 @@
 #pragma once
 // Calls the loading screen, the game managers, the level clear and the round reset make into
 // owners that are not in this tree yet (the input method and web page window, the shot manager,
-// placed explosives, lights, decals, ammunition, prefab meshes, the standard and tree meshes, the
-// scene tree, cables, water, rain, flare, effects, HUD, options page, physics glue and soldiers).
+// lights, decals, prefab meshes, the standard and tree meshes, the scene tree, water, rain, flare,
+// effects, HUD, options page, physics glue and soldiers).
 // The owners define them when they land; until then the client links the absent-subsystem
 // definitions and tests link recording stand-ins. Main thread unless a line says otherwise.
 #include <cstdio>
@@ -11,23 +11,15 @@ class CBaseTexture;
 class CRenderer;
 class CTextureManager;
 class CShotManager;
-class CMineManager;
 class CAttenuationLights;
 class CDecalManager;
-class CAmmoInventory;
 class CPrefabMesh;
 class CStandardMesh;
 class CStandardMeshObject;
 class CTreeMesh;
 class CTreeMeshObject;
 class CSceneHirerachyTree;
-class CCableManager;
 struct SpriteVertex;
-
-// The placed-explosives manager and the ammunition inventory, declared beside their classes by
-// their owners; null while none exists.
-extern CMineManager* g_pMineManager;
-extern CAmmoInventory* g_pAmmoInventory;
 
 // The level name the level loader keeps (the map being loaded); emptied for a new loading screen.
 extern char g_szLevelName[];
@@ -39,30 +31,21 @@ void SwitchImeOff();
 void HideWebBrowser();
 
 // Game-wide managers, each created and made ready as the game managers need it: the shot manager
-// loaded with the renderer and the general texture manager, the placed-explosives manager
-// initialised with that texture manager, the attenuation lights' and the decals' textures loaded,
-// the ammunition inventory built from the item table. Null when it cannot be made.
+// loaded with the renderer and the general texture manager, the attenuation lights' and the
+// decals' textures loaded. Null when it cannot be made.
 CShotManager* CreateShotManager(CRenderer* pRenderer, CTextureManager* pTextures);
-CMineManager* CreateMineManager(CTextureManager* pTextures);
 CAttenuationLights* CreateAttenuationLights();
 CDecalManager* CreateDecalManager();
-CAmmoInventory* CreateAmmoInventory();
 // Device lost and device reset of each manager; deletion through its destructor. Never null.
 void InvalidateDeviceObjects(CShotManager* p);
 void RestoreDeviceObjects(CShotManager* p);
-void InvalidateDeviceObjects(CMineManager* p);
-void RestoreDeviceObjects(CMineManager* p);
 void InvalidateDeviceObjects(CAttenuationLights* p);
 void RestoreDeviceObjects(CAttenuationLights* p);
 void InvalidateDeviceObjects(CDecalManager* p);
 void RestoreDeviceObjects(CDecalManager* p);
 void Delete(CShotManager* p);
-void Delete(CMineManager* p);
 void Delete(CAttenuationLights* p);
 void Delete(CDecalManager* p);
-void Delete(CAmmoInventory* p);
-// CMineManager::Clear: removes every placed explosive.
-void ClearMines(CMineManager* p);
 
 // A prefab mesh loaded from an open file (CPrefabMesh::Load with the renderer and the texture
 // manager; textures relative to the current folder), or null when it does not load. Its vertex
@@ -78,7 +61,6 @@ void Delete(CStandardMeshObject* p);
 void Delete(CTreeMesh* p);
 void Delete(CTreeMeshObject* p);
 void Delete(CSceneHirerachyTree* p);
-void Delete(CCableManager* p);
 // The lights' glow sprite buffer (an array of SpriteVertex).
 void Delete(SpriteVertex* p);
 

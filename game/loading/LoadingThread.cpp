@@ -14,7 +14,6 @@
 
 char g_szMapName[kMapNameSize] = {};
 std::atomic<std::uint8_t> g_bLoadingDone{1};
-std::atomic<std::int16_t> g_bEngineDataLoaded{0};
 HANDLE g_hLoadingThread = nullptr;
 unsigned g_nLoadingThreadId = 0;
 
@@ -71,7 +70,8 @@ void ShowLoadFailure() {
 }  // namespace
 
 LoadingThreadHooks DefaultLoadingThreadHooks() {
-    return LoadingThreadHooks{&StartWithRuntime, &ExitRoomOfSession, &ReenterRoomOfSession};
+    return LoadingThreadHooks{&StartWithRuntime, &LoadEngineData, &ReadLevelData, &ExitRoomOfSession,
+                              &ReenterRoomOfSession};
 }
 
 LoadingThreadHooks& GetLoadingThreadHooks() {
@@ -81,9 +81,9 @@ LoadingThreadHooks& GetLoadingThreadHooks() {
 unsigned LoadingThreadProc(void*) {
     std::int16_t nResult = 1;
     if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0)
-        (void)LoadEngineData();
+        (void)s_hooks.loadEngineData();
     else
-        nResult = ReadLevelData(g_szMapName);
+        nResult = s_hooks.readLevelData(g_szMapName);
     // A failed map is only recorded: boxes and requests belong to the main thread.
     s_loader.nLoadResult.store(nResult, std::memory_order_relaxed);
     g_bLoadingDone.store(1, std::memory_order_release);

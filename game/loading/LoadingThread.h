@@ -6,6 +6,7 @@
 // collects it once it has ended. The declarations the console uses are in
 // engine/services/LoadingThread.h.
 #include "engine/services/LoadingThread.h"
+#include "game/loading/EngineData.h"
 
 #include <kv/base/Win32Types.h>
 
@@ -15,18 +16,15 @@
 // 0 while a loader runs, 1 when none does. Stored with release order by the loader at its end,
 // so a main thread that reads 1 (acquire) sees everything the job did.
 extern std::atomic<std::uint8_t> g_bLoadingDone;
-// Set by the engine-data load at its end; chooses the next loader's job (0: the engine data).
-extern std::atomic<std::int16_t> g_bEngineDataLoaded;
 // The loader's handle and thread id: null and 0 when no loader is known. Main thread only.
 extern HANDLE g_hLoadingThread;
 extern unsigned g_nLoadingThreadId;
 
-// The two jobs, defined by the engine-data loader and the level loader. Loading thread.
-int16_t LoadEngineData();
+// The level loader's job, defined with the map readers. Loading thread.
 int16_t ReadLevelData(const char* szMapName);
 
-// The thread function: runs the job g_bEngineDataLoaded chooses, keeps a map load's result for
-// the main thread and sets g_bLoadingDone. Returns 0.
+// The thread function: runs the job g_bEngineDataLoaded chooses (0: LoadEngineData), keeps a map load's
+// result for the main thread and sets g_bLoadingDone. Returns 0.
 unsigned LoadingThreadProc(void* pUnused);
 
 // True once the main thread has asked the running map load to stop. The level loader checks it
@@ -44,14 +42,17 @@ void ProcessLoadingThread();
 // map. Nothing when no loader is known. For ClearGameData and the shut-down. Main thread.
 void StopLoadingThread();
 
-// How the loader leaves a room after a failed map load and how its thread is started; tests
-// replace them. Main thread.
+// How the loader's thread is started, its two jobs, and how a failed map load leaves the room;
+// tests replace them. Set on the main thread while no loader runs.
 struct LoadingThreadHooks {
     // Starts fn(arg) on a new thread, stores its id and returns its handle, or 0 on failure.
     uintptr_t (*startThread)(unsigned (*fn)(void*), void* arg, unsigned* pId);
+    int16_t (*loadEngineData)();
+    int16_t (*readLevelData)(const char* szMapName);
     void (*exitRoom)();
     void (*reenterRoom)(int nRoomNumber);
 };
-// The hooks in use; DefaultLoadingThreadHooks() gives _beginthreadex and the session's requests.
+// The hooks in use; DefaultLoadingThreadHooks() gives _beginthreadex, LoadEngineData,
+// ReadLevelData and the session's requests.
 LoadingThreadHooks& GetLoadingThreadHooks();
 [[nodiscard]] LoadingThreadHooks DefaultLoadingThreadHooks();

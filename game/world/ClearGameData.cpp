@@ -10,7 +10,9 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/LoadingThread.h"
+#include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
+#include "game/world/MineManager.h"
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "models/static/StaticObjectRenderer.h"
@@ -60,7 +62,7 @@ void ReleaseLevelPointers() {
     DeleteAbsent(g_pSkyBoxMesh);
     DeleteAbsent(g_pSkyBox);
     DeleteAbsent(g_pSceneTree);
-    DeleteAbsent(g_pCableManager);
+    DeletePlain(g_pCableManager);
 }
 
 void EmptyContainers() {
@@ -123,7 +125,7 @@ void ClearGameData() {
     Absent::ReleaseRain();
     Absent::ReleaseFlare();
     EmptyFromLast(g_Ladders, [](LadderInfo* p) { delete p; });
-    if (g_pMineManager != nullptr) Absent::ClearMines(g_pMineManager);
+    if (g_pMineManager != nullptr) g_pMineManager->Clear();
     Absent::ResetSessionState();
     if (g_pGameApp != nullptr) (void)g_pGameApp->ClearDebugText();
     Absent::ClearHudLists();

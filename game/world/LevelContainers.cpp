@@ -16,7 +16,6 @@ CPhysicWorld* g_pPhysicWorld = nullptr;
 CStandardMesh* g_pSkyBoxMesh = nullptr;
 CStandardMeshObject* g_pSkyBox = nullptr;
 CSceneHirerachyTree* g_pSceneTree = nullptr;
-CCableManager* g_pCableManager = nullptr;
 CStaticObjectRenderer* g_pStaticObjectRenderer = nullptr;
 SpriteVertex* g_LightGlowVertices = nullptr;
 

@@ -11,7 +11,6 @@
 
 #include <vector>
 
-class CCableManager;
 class CDecoration;
 class CPhysicWorld;
 class CSceneHirerachyTree;
@@ -40,14 +39,13 @@ inline constexpr int kTerrainLinkCount = 8;
 inline constexpr int kLightGlowVertexCount = 3000;
 
 // Level pointers, each null while no level is loaded. g_pTextureManager is the loading screen's
-// (game/loading/LoadingScreen.h).
+// (game/loading/LoadingScreen.h), g_pCableManager the cables' (game/world/CableManager.h).
 extern CTerrain* g_pTerrain;
 extern CTerrain* g_pTerrainLinks[kTerrainLinkCount];  // linked copies around the playable terrain
 extern CPhysicWorld* g_pPhysicWorld;
 extern CStandardMesh* g_pSkyBoxMesh;
 extern CStandardMeshObject* g_pSkyBox;
 extern CSceneHirerachyTree* g_pSceneTree;
-extern CCableManager* g_pCableManager;
 extern CStaticObjectRenderer* g_pStaticObjectRenderer;
 extern SpriteVertex* g_LightGlowVertices;  // kLightGlowVertexCount glow sprite vertices
 

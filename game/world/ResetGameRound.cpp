@@ -2,6 +2,7 @@
 
 #include "game/leveldata/LevelData.h"
 #include "game/loading/AbsentOwners.h"
+#include "game/world/MineManager.h"
 
 #include <cstddef>
 
@@ -22,7 +23,7 @@ std::int16_t ResetGameRound() {
     }
     Absent::ResetAllUnits();
     Absent::ResetSoldiers();
-    if (g_pMineManager != nullptr) Absent::ClearMines(g_pMineManager);
+    if (g_pMineManager != nullptr) g_pMineManager->Clear();
     g_nBombTime = kBombTimeSeconds;
     return 1;
 }

@@ -82,6 +82,8 @@ private:
 inline void ResetLoader() {
     StopLoadingThread();
     GetLoadingThreadHooks() = DefaultLoadingThreadHooks();
+    GetLoadingThreadHooks().loadEngineData = &absent_fake::FakeLoadEngineData;
+    GetLoadingThreadHooks().readLevelData = &absent_fake::FakeReadLevelData;
     g_bEngineDataLoaded.store(0);
     g_szStatusText[0] = '\0';
     absent_fake::Reset();

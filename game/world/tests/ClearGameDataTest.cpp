@@ -5,7 +5,9 @@
 #include "game/leveldata/LevelData.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadingScreen.h"
+#include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
+#include "game/world/MineManager.h"
 #include "game/world/tests/WorldTestSupport.h"
 #include "models/deco/Decoration.h"
 #include "models/static/StaticObjectRenderer.h"
@@ -73,7 +75,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_pSkyBoxMesh = absent_fake::NewStandardMesh(90);
     g_pSkyBox = absent_fake::NewStandardMeshObject(91);
     g_pSceneTree = absent_fake::NewSceneTree(1);
-    g_pCableManager = absent_fake::NewCableManager(1);
+    g_pCableManager = new CCableManager;
     g_pStaticObjectRenderer = new CStaticObjectRenderer;
     g_LightGlowVertices = absent_fake::NewSpriteVertices(1);
     for (int i = 1; i <= 2; ++i) {
@@ -96,7 +98,10 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
         g_Ladders.push_back(pLadder);
     }
     g_VisibleOccluders.push_back(g_Occlusions[0]);
-    g_pMineManager = Absent::CreateMineManager(nullptr);
+    g_pMineManager = new CMineManager(nullptr);
+    PlacedExplosive explosive;
+    explosive.owner = 3;
+    ASSERT_EQ(g_pMineManager->Add(explosive), 1);
     g_ControlPointStates.assign(3, ControlPointState{});
     g_ControlPointStates[2].values[0] = 5;
     g_vFogColor = CVector3(0.5f, 0.25f, 0.125f);
@@ -107,15 +112,12 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     ClearGameData();
 
     std::vector<std::string> expected = {
-        "ResetDamageEffect",       "Delete StandardMesh 90",      "Delete StandardMeshObject 91",
-        "Delete SceneTree 1",      "Delete CableManager 1",       "Delete StandardMesh 2",
-        "Delete StandardMesh 1",   "Delete StandardMeshObject 2", "Delete StandardMeshObject 1",
-        "Delete TreeMesh 2",       "Delete TreeMesh 1",           "Delete TreeMeshObject 2",
-        "Delete TreeMeshObject 1", "Delete SpriteVertices 1"};
-    for (std::size_t i = 1; i < kRoundResets.size(); ++i) {
-        if (kRoundResets[i] == "ResetSessionState") expected.push_back("ClearMines");
-        expected.push_back(kRoundResets[i]);
-    }
+        "ResetDamageEffect",           "Delete StandardMesh 90",      "Delete StandardMeshObject 91",
+        "Delete SceneTree 1",          "Delete StandardMesh 2",       "Delete StandardMesh 1",
+        "Delete StandardMeshObject 2", "Delete StandardMeshObject 1", "Delete TreeMesh 2",
+        "Delete TreeMesh 1",           "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1",
+        "Delete SpriteVertices 1"};
+    expected.insert(expected.end(), kRoundResets.begin() + 1, kRoundResets.end());
     EXPECT_EQ(absent_fake::Calls(), expected);
     ExpectLevelEmpty();
     // Kept: the control-point states, the environment and the soldiers (the callers clear those).
@@ -125,7 +127,9 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "CharData::Clear"), -1);
     EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "ResetSoldiers"), -1);
 
-    Absent::Delete(g_pMineManager);
+    EXPECT_EQ(g_pMineManager->Count(), 0);  // the placed explosives went with the level
+    EXPECT_EQ(g_pCableManager, nullptr);
+    delete g_pMineManager;
     g_pMineManager = nullptr;
     g_ControlPointStates.clear();
     EXPECT_EQ(absent_fake::LiveObjects(), 0);

@@ -2,6 +2,7 @@
 // units, soldiers, explosives and the bomb countdown are reset.
 #include "game/leveldata/LevelData.h"
 #include "game/loading/AbsentOwners.h"
+#include "game/world/MineManager.h"
 #include "game/world/ResetGameRound.h"
 #include "game/world/tests/WorldTestSupport.h"
 
@@ -40,7 +41,10 @@ TEST_F(WorldFixture, ControlPointsGetTheirLoadedTeamBackAndTheStatesRestart) {
         g_ControlPointStates[i].highlightTimer = 9;
         g_ControlPointStates[i].index = 99;
     }
-    g_pMineManager = Absent::CreateMineManager(nullptr);
+    g_pMineManager = new CMineManager(nullptr);
+    PlacedExplosive explosive;
+    explosive.owner = 3;
+    ASSERT_EQ(g_pMineManager->Add(explosive), 1);
     g_nBombTime = 3;
     absent_fake::Reset();
 
@@ -55,11 +59,12 @@ TEST_F(WorldFixture, ControlPointsGetTheirLoadedTeamBackAndTheStatesRestart) {
         EXPECT_EQ(g_ControlPointStates[i].highlightTimer, 0);
         EXPECT_EQ(g_ControlPointStates[i].index, static_cast<int>(i));
     }
-    EXPECT_EQ(absent_fake::Calls(), (std::vector<std::string>{"ResetViewForRound", "ResetAllUnits",
-                                                              "ResetSoldiers", "ClearMines"}));
+    EXPECT_EQ(absent_fake::Calls(),
+              (std::vector<std::string>{"ResetViewForRound", "ResetAllUnits", "ResetSoldiers"}));
+    EXPECT_EQ(g_pMineManager->Count(), 0);
     EXPECT_EQ(g_nBombTime, kBombTimeSeconds);
 
-    Absent::Delete(g_pMineManager);
+    delete g_pMineManager;
     g_pMineManager = nullptr;
     FreeControlPoints();
 }

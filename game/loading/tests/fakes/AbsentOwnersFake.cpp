@@ -8,8 +8,6 @@
 #include <mutex>
 
 CGameApp* g_pGameApp = nullptr;
-CMineManager* g_pMineManager = nullptr;
-CAmmoInventory* g_pAmmoInventory = nullptr;
 char g_szLevelName[256] = {};
 
 namespace {
@@ -86,9 +84,6 @@ CTreeMeshObject* absent_fake::NewTreeMeshObject(int nId) {
 CSceneHirerachyTree* absent_fake::NewSceneTree(int nId) {
     return MakeTagged<CSceneHirerachyTree>("SceneTree", nId);
 }
-CCableManager* absent_fake::NewCableManager(int nId) {
-    return MakeTagged<CCableManager>("CableManager", nId);
-}
 
 SpriteVertex* absent_fake::NewSpriteVertices(int nId) {
     return MakeTagged<SpriteVertex>("SpriteVertices", nId);
@@ -103,7 +98,7 @@ void absent_fake::SetLevelJob(std::function<int(const char*)> job) {
     s_levelJob = std::move(job);
 }
 
-int16_t LoadEngineData() {
+int16_t absent_fake::FakeLoadEngineData() {
     Record("LoadEngineData");
     std::function<int()> job;
     {
@@ -115,7 +110,7 @@ int16_t LoadEngineData() {
     return static_cast<int16_t>(nResult);
 }
 
-int16_t ReadLevelData(const char* szMapName) {
+int16_t absent_fake::FakeReadLevelData(const char* szMapName) {
     Record(std::string("ReadLevelData ") + szMapName);
     std::function<int(const char*)> job;
     {
@@ -123,6 +118,11 @@ int16_t ReadLevelData(const char* szMapName) {
         job = s_levelJob;
     }
     return static_cast<int16_t>(job ? job(szMapName) : 1);
+}
+
+// The level loader is not in the tree yet: the loader's default job needs a definition.
+int16_t ReadLevelData(const char* szMapName) {
+    return absent_fake::FakeReadLevelData(szMapName);
 }
 
 namespace Absent {
@@ -138,10 +138,6 @@ CShotManager* CreateShotManager(CRenderer*, CTextureManager*) {
     Record("Create ShotManager");
     return MakeTagged<CShotManager>("ShotManager", 0);
 }
-CMineManager* CreateMineManager(CTextureManager*) {
-    Record("Create MineManager");
-    return MakeTagged<CMineManager>("MineManager", 0);
-}
 CAttenuationLights* CreateAttenuationLights() {
     Record("Create AttenuationLights");
     return MakeTagged<CAttenuationLights>("AttenuationLights", 0);
@@ -150,20 +146,10 @@ CDecalManager* CreateDecalManager() {
     Record("Create DecalManager");
     return MakeTagged<CDecalManager>("DecalManager", 0);
 }
-CAmmoInventory* CreateAmmoInventory() {
-    Record("Create AmmoInventory");
-    return MakeTagged<CAmmoInventory>("AmmoInventory", 0);
-}
 void InvalidateDeviceObjects(CShotManager* p) {
     Record("Invalidate " + KindOf(p));
 }
 void RestoreDeviceObjects(CShotManager* p) {
-    Record("Restore " + KindOf(p));
-}
-void InvalidateDeviceObjects(CMineManager* p) {
-    Record("Invalidate " + KindOf(p));
-}
-void RestoreDeviceObjects(CMineManager* p) {
     Record("Restore " + KindOf(p));
 }
 void InvalidateDeviceObjects(CAttenuationLights* p) {
@@ -181,20 +167,11 @@ void RestoreDeviceObjects(CDecalManager* p) {
 void Delete(CShotManager* p) {
     DeleteTagged(p);
 }
-void Delete(CMineManager* p) {
-    DeleteTagged(p);
-}
 void Delete(CAttenuationLights* p) {
     DeleteTagged(p);
 }
 void Delete(CDecalManager* p) {
     DeleteTagged(p);
-}
-void Delete(CAmmoInventory* p) {
-    DeleteTagged(p);
-}
-void ClearMines(CMineManager*) {
-    Record("ClearMines");
 }
 
 CPrefabMesh* LoadPrefab(FILE* pFile, CRenderer*, CTextureManager*) {
@@ -226,9 +203,6 @@ void Delete(CTreeMeshObject* p) {
     DeleteTagged(p);
 }
 void Delete(CSceneHirerachyTree* p) {
-    DeleteTagged(p);
-}
-void Delete(CCableManager* p) {
     DeleteTagged(p);
 }
 void Delete(SpriteVertex* p) {

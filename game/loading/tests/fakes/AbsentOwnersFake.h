@@ -1,7 +1,7 @@
 #pragma once
 // Recording stand-ins for the owners the loading and world code call but that are not in this
 // tree, and for the two loading jobs. Every call is recorded as a short text in call order:
-// "Delete <kind> <id>", "Invalidate <kind>", "Restore <kind>", "LoadPrefab <id>", "ClearMines",
+// "Delete <kind> <id>", "Invalidate <kind>", "Restore <kind>", "LoadPrefab <id>",
 // the reset calls by their names ("ReleaseWater", ...), "LoadEngineData", "ReadLevelData <map>".
 // Objects handed out are tagged heap objects of this file: deleting one twice, or one it did not
 // make, is caught by the sanitizers. Thread-safe.
@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-class CMineManager;
 class CStandardMesh;
 class CStandardMeshObject;
 class CTreeMesh;
 class CTreeMeshObject;
 class CSceneHirerachyTree;
-class CCableManager;
 struct SpriteVertex;
 
 namespace absent_fake {
@@ -34,11 +32,13 @@ CStandardMeshObject* NewStandardMeshObject(int nId);
 CTreeMesh* NewTreeMesh(int nId);
 CTreeMeshObject* NewTreeMeshObject(int nId);
 CSceneHirerachyTree* NewSceneTree(int nId);
-CCableManager* NewCableManager(int nId);
 SpriteVertex* NewSpriteVertices(int nId);
 
-// The loading jobs. Each runs the function set here (on the loading thread) after recording its
-// call; without one, LoadEngineData sets g_bEngineDataLoaded and both return 1.
+// The loading jobs, which ResetLoader installs in the loader's hooks. Each records its call, then
+// runs the function set here (on the loading thread); without one, both return 1. The engine-data
+// job sets g_bEngineDataLoaded at its end, as the real one does.
+int16_t FakeLoadEngineData();
+int16_t FakeReadLevelData(const char* szMapName);
 void SetEngineJob(std::function<int()> job);
 void SetLevelJob(std::function<int(const char*)> job);
 

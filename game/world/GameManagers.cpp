@@ -1,4 +1,4 @@
-#include "game/loading/GameManagers.h"
+#include "game/world/GameManagers.h"
 
 #include "engine/file/DataFolders.h"
 #include "engine/sound/SoundManager.h"
@@ -7,6 +7,9 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadingThread.h"
+#include "game/tables/ItemTable.h"
+#include "game/world/AmmoInventory.h"
+#include "game/world/MineManager.h"
 
 #include <kv/crt/Stdio.h>
 
@@ -78,10 +81,12 @@ int CreateGameManagers() {
     CRenderer* pRenderer = g_pGameApp;
     CTextureManager* pTextures = Absent::GetGeneralTextureManager();
     g_pShotManager = Absent::CreateShotManager(pRenderer, pTextures);
-    g_pMineManager = Absent::CreateMineManager(pTextures);
+    g_pMineManager = new CMineManager(&g_ItemTable);
+    (void)g_pMineManager->Load(pRenderer, pTextures);
     g_pAttenuationLights = Absent::CreateAttenuationLights();
     g_pDecalManager = Absent::CreateDecalManager();
-    g_pAmmoInventory = Absent::CreateAmmoInventory();
+    g_pAmmoInventory = new CAmmoInventory;
+    (void)g_pAmmoInventory->Build(g_ItemTable);  // -1 without weapons: the inventory stays empty
     LoadFlags(pRenderer, pTextures);
     LoadHudTextures(pRenderer, pTextures);
     for (int i = 0; i < kLobbyMenuRegionCount; ++i) {
@@ -94,7 +99,7 @@ int CreateGameManagers() {
 
 int InvalidateGameManagers() {
     if (g_pAttenuationLights != nullptr) Absent::InvalidateDeviceObjects(g_pAttenuationLights);
-    if (g_pMineManager != nullptr) Absent::InvalidateDeviceObjects(g_pMineManager);
+    if (g_pMineManager != nullptr) (void)g_pMineManager->InvalidateDeviceObjects();
     if (g_pDecalManager != nullptr) Absent::InvalidateDeviceObjects(g_pDecalManager);
     if (g_pShotManager != nullptr) Absent::InvalidateDeviceObjects(g_pShotManager);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
@@ -104,7 +109,7 @@ int InvalidateGameManagers() {
 
 int RestoreGameManagers() {
     if (g_pAttenuationLights != nullptr) Absent::RestoreDeviceObjects(g_pAttenuationLights);
-    if (g_pMineManager != nullptr) Absent::RestoreDeviceObjects(g_pMineManager);
+    if (g_pMineManager != nullptr) (void)g_pMineManager->RestoreDeviceObjects(g_pGameApp);
     if (g_pDecalManager != nullptr) Absent::RestoreDeviceObjects(g_pDecalManager);
     if (g_pShotManager != nullptr) Absent::RestoreDeviceObjects(g_pShotManager);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
@@ -119,14 +124,19 @@ void DeleteAndForget(T*& p) {
     Absent::Delete(p);
     p = nullptr;
 }
+template <typename T>
+void DeletePlain(T*& p) {
+    delete p;
+    p = nullptr;
+}
 }  // namespace
 
 int ReleaseGameManagers() {
     DeleteAndForget(g_pShotManager);
-    DeleteAndForget(g_pMineManager);
+    DeletePlain(g_pMineManager);
     DeleteAndForget(g_pAttenuationLights);
     DeleteAndForget(g_pDecalManager);
-    DeleteAndForget(g_pAmmoInventory);
+    DeletePlain(g_pAmmoInventory);
     for (CPrefabMesh*& pFlag : g_pFlagPrefabs) DeleteAndForget(pFlag);
     return 1;
 }
