@@ -12,7 +12,6 @@ std::vector<LadderInfo*> g_Ladders;
 
 CTerrain* g_pTerrain = nullptr;
 CTerrain* g_pTerrainLinks[kTerrainLinkCount] = {};
-CPhysicWorld* g_pPhysicWorld = nullptr;
 CStandardMesh* g_pSkyBoxMesh = nullptr;
 CStandardMeshObject* g_pSkyBox = nullptr;
 CSceneHirerachyTree* g_pSceneTree = nullptr;

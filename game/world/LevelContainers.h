@@ -12,7 +12,6 @@
 #include <vector>
 
 class CDecoration;
-class CPhysicWorld;
 class CSceneHirerachyTree;
 class CStandardMesh;
 class CStandardMeshObject;
@@ -39,10 +38,10 @@ inline constexpr int kTerrainLinkCount = 8;
 inline constexpr int kLightGlowVertexCount = 3000;
 
 // Level pointers, each null while no level is loaded. g_pTextureManager is the loading screen's
-// (game/loading/LoadingScreen.h), g_pCableManager the cables' (game/world/CableManager.h).
+// (game/loading/LoadingScreen.h), g_pCableManager the cables' (game/world/CableManager.h),
+// g_pPhysicWorld the physics world's (physics/world/PhysicWorld.h).
 extern CTerrain* g_pTerrain;
 extern CTerrain* g_pTerrainLinks[kTerrainLinkCount];  // linked copies around the playable terrain
-extern CPhysicWorld* g_pPhysicWorld;
 extern CStandardMesh* g_pSkyBoxMesh;
 extern CStandardMeshObject* g_pSkyBox;
 extern CSceneHirerachyTree* g_pSceneTree;

@@ -16,6 +16,7 @@ State& Get() {
 void Reset() {
     LevelData::ControlPoints.clear();
     Get() = State{};
+    g_bLevelLoaded.store(0);
 }
 
 void SetSpawnPoints(int nArea, int nCount) {
@@ -72,6 +73,9 @@ void SetRespawnCountdown(int nSeconds) {
 }
 int GetChosenSpawnArea() {
     return room_fakes::Get().chosenArea;
+}
+void SetChosenSpawnArea(int nArea) {
+    room_fakes::Get().chosenArea = nArea;
 }
 const char* GetMapName(int nMapIndex) {
     const auto& names = room_fakes::Get().mapNames;
