@@ -16,6 +16,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m1", u8"[m1] Could not return to your room's server.",
          u8"[m1] 방이 있던 서버로 돌아가지 못했습니다."},
         {"m2", u8"[m2] Reconnect", u8"[m2] 재접속"},
+        {"m409", u8"[m409] Loading the map failed.", u8"[m409] 맵을 불러오지 못했습니다."},
         {"m7", u8"[m7] This account is blocked", u8"[m7] 접속이 제한된 계정입니다"},
         {"m8", u8"[m8] The server is full.", u8"[m8] 서버가 가득 찼습니다."},
         {"m9", u8"[m9] Wrong account or password", u8"[m9] 계정 또는 비밀번호가 틀립니다"},
