@@ -27,7 +27,8 @@ int FindByName(const std::vector<std::unique_ptr<T>>& list, const char* szName) 
 }
 
 bool Refuse(FILE* pFile, const char* szReason) {
-    std::fprintf(stderr, "part mesh file damaged at byte %ld: %s\n", pFile ? std::ftell(pFile) : -1L, szReason);
+    std::fprintf(stderr, "part mesh file damaged at byte %ld: %s\n", pFile ? std::ftell(pFile) : -1L,
+                 szReason);
     return false;
 }
 
@@ -184,7 +185,8 @@ int CPartMesh::BuildFromAse(const CAseModel* pModel, const char* szName, CRender
         const char* szNodeName = object.m_szName;
         int nLevel = 0;
         const char* szRest = nullptr;
-        if (std::strstr(object.m_szName, "LOD") != nullptr && ParsePartLodName(object.m_szName, nLevel, szRest)) {
+        if (std::strstr(object.m_szName, "LOD") != nullptr &&
+            ParsePartLodName(object.m_szName, nLevel, szRest)) {
             if (nLevel > 0) {
                 const int nBase = fresh.FindNode(szRest);
                 if (nBase < 0) continue;  // a level must follow its base object in the export
@@ -210,7 +212,8 @@ int CPartMesh::BuildFromAse(const CAseModel* pModel, const char* szName, CRender
         }
         LoadNodeTextures(*node, pRenderer, pTextures);
         // An animated object hangs from the bone made from its own node.
-        if (AseObjectHasKeys(&model, i)) AseCopyName(node->m_szParentName, sizeof node->m_szParentName, node->m_szName);
+        if (AseObjectHasKeys(&model, i))
+            AseCopyName(node->m_szParentName, sizeof node->m_szParentName, node->m_szName);
         (void)fresh.ResolveNodeSkinBones(node.get());
         fresh.m_Nodes.push_back(std::move(node));
     }
@@ -319,9 +322,9 @@ int CPartMesh::ApplyAnimation(const MotionChannel* pState) {
     const CNodeAnimation* pAnimation = pState->current != nullptr ? pState->current->animation : nullptr;
     for (std::size_t i = 0; i < m_Bones.size(); ++i) {
         CMeshBone& bone = *m_Bones[i];
-        const CNodeController* pController =
-            pAnimation != nullptr && i < pAnimation->m_Controllers.size() ? pAnimation->m_Controllers[i].get()
-                                                                          : nullptr;
+        const CNodeController* pController = pAnimation != nullptr && i < pAnimation->m_Controllers.size()
+                                                 ? pAnimation->m_Controllers[i].get()
+                                                 : nullptr;
         if (pController == nullptr) {
             bone.m_Matrix = bone.m_BindLocalMatrix;
             continue;
@@ -347,7 +350,8 @@ int CPartMesh::ApplyAnimation(const MotionChannel* pState) {
 
 void CPartMesh::UpdateBoneMatrices() {
     for (const auto& bone : m_Bones)
-        if (bone->m_pParent != nullptr) CMatrix4::Multiply(bone->m_Matrix, bone->m_Matrix, bone->m_pParent->m_Matrix);
+        if (bone->m_pParent != nullptr)
+            CMatrix4::Multiply(bone->m_Matrix, bone->m_Matrix, bone->m_pParent->m_Matrix);
 }
 
 int CPartMesh::FindBone(const char* szName) const {

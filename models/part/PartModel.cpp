@@ -11,7 +11,8 @@
 namespace {
 
 // Rotor blades that list every seat: the seat view never shows them.
-constexpr const char* kSeatViewHidden[] = {"Seat[0,1,2,3]_BH_Fprofel_rot01", "Seat[0,1,2,3]_BH_Fprofel_rot02"};
+constexpr const char* kSeatViewHidden[] = {"Seat[0,1,2,3]_BH_Fprofel_rot01",
+                                           "Seat[0,1,2,3]_BH_Fprofel_rot02"};
 
 bool IsSkinned(const CMeshGeometry* pGeometry) {
     return pGeometry != nullptr && pGeometry->m_pSkin != nullptr && pGeometry->m_nVertexCount > 0;
@@ -212,10 +213,10 @@ int CPartModel::UpdateSkin() {
                 const std::int32_t b = influence.m_nBoneIndex;
                 if (b < 0 || static_cast<std::size_t>(b) >= nBones) continue;
                 const CMatrix4& m = m_BoneMatrices[static_cast<std::size_t>(b)];
-                const CVector4 p =
-                    m.Transform(CVector3(influence.position[0], influence.position[1], influence.position[2]));
-                const CVector3 normal =
-                    m.TransformNormal(CVector3(influence.normal[0], influence.normal[1], influence.normal[2]));
+                const CVector4 p = m.Transform(
+                    CVector3(influence.position[0], influence.position[1], influence.position[2]));
+                const CVector3 normal = m.TransformNormal(
+                    CVector3(influence.normal[0], influence.normal[1], influence.normal[2]));
                 if (skin.m_nKind == 0) {
                     vPos = CVector3(p.x, p.y, p.z);
                     vNormal = normal;
@@ -248,7 +249,8 @@ std::int16_t CPartModel::SetLodLevel(std::int16_t nLevel) {
             continue;
         }
         int nEntry = std::min<int>(nLevel, static_cast<int>(instance->levels.size()) - 1);
-        while (nEntry >= 0 && instance->levels[static_cast<std::size_t>(nEntry)]->geometry == nullptr) --nEntry;
+        while (nEntry >= 0 && instance->levels[static_cast<std::size_t>(nEntry)]->geometry == nullptr)
+            --nEntry;
         instance->currentGeometry =
             nEntry < 0 ? instance->geometry : instance->levels[static_cast<std::size_t>(nEntry)]->geometry;
     }

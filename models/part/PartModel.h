@@ -67,7 +67,7 @@ public:
     // Selects every node's level-of-detail geometry (negative: its own). The level, or 0 when it
     // was already selected. No buffer is written.
     std::int16_t SetLodLevel(std::int16_t nLevel);
-    int SetNodeVisible(std::int16_t nNode, std::int16_t nFlag);  // 1, or -1 for an invalid node
+    int SetNodeVisible(std::int16_t nNode, std::int16_t nFlag);           // 1, or -1 for an invalid node
     [[nodiscard]] std::int16_t GetNodeVisible(std::int16_t nNode) const;  // the flag, or -1
     std::int16_t SetShadowNodeVisible(std::int16_t nNode, std::int16_t nFlag);  // 1, or -1
     [[nodiscard]] std::int16_t GetShadowNodeVisible(std::int16_t nNode) const;  // the flag, or -1

@@ -39,8 +39,8 @@ std::int64_t PackedIndexCount(const CMeshGeometry& geometry) {
 // Writes the packed vertices of one geometry from nPosition on, stopping before nLimit; the
 // positions and normals come from pSkinned (a model's skinned copy) when given. Returns how many
 // were written.
-std::int32_t WriteVertices(BlendVertex* pOut, std::int64_t nPosition, std::int64_t nLimit, const CMeshGeometry& g,
-                           const PartSkinnedVertex* pSkinned) {
+std::int32_t WriteVertices(BlendVertex* pOut, std::int64_t nPosition, std::int64_t nLimit,
+                           const CMeshGeometry& g, const PartSkinnedVertex* pSkinned) {
     const std::int32_t nCount = PackedVertexCount(g);
     const bool bChannel0 = g.m_bChannelPresent[0] != 0;
     std::int32_t k = 0;
@@ -195,7 +195,8 @@ int CPartModelBatch::UpdateVertices(std::int16_t nFlags) {
     if (m_pVertexBuffer == nullptr || m_pIndexBuffer == nullptr) return -1;
     const bool bFull = (static_cast<std::uint16_t>(nFlags) & 0x8000u) != 0;
     BYTE* pBytes = nullptr;
-    if (FAILED(m_pVertexBuffer->Lock(0, 0, &pBytes, bFull ? D3DLOCK_DISCARD : 0)) || pBytes == nullptr) return -1;
+    if (FAILED(m_pVertexBuffer->Lock(0, 0, &pBytes, bFull ? D3DLOCK_DISCARD : 0)) || pBytes == nullptr)
+        return -1;
     auto* pOut = reinterpret_cast<BlendVertex*>(pBytes);
     const std::int64_t nVertexLimit = m_nVertexCapacity;
     const std::int64_t nVertexEnd = nVertexLimit + std::max(0, m_nSpareVertices);
@@ -218,7 +219,8 @@ int CPartModelBatch::UpdateVertices(std::int16_t nFlags) {
             if (bFull || pSkinned != nullptr) {
                 const std::int32_t nWritten = WriteVertices(pOut, nPosition, nVertexLimit, g, pSkinned);
                 // A node cut short, or one past what 16-bit indices reach, is left undrawn.
-                if (bFull && (nWritten < nCount || nPosition + nCount > kIndexableVertices)) m_CutNodes[e][n] = 1;
+                if (bFull && (nWritten < nCount || nPosition + nCount > kIndexableVertices))
+                    m_CutNodes[e][n] = 1;
             }
             nPosition += nCount;
         }
@@ -357,7 +359,8 @@ int CPartModelBatch::Render(CRenderer* pRenderer, int nPixelShader) {
             // buffers or read another node's vertices.
             const bool bCut = e >= m_CutNodes.size() || n >= m_CutNodes[e].size() || m_CutNodes[e][n] != 0;
             if (bCut && !m_bReportedCut) {
-                std::fprintf(stderr, "part model batch: node \"%s\" does not fit the buffers and is not drawn\n",
+                std::fprintf(stderr,
+                             "part model batch: node \"%s\" does not fit the buffers and is not drawn\n",
                              instance.node != nullptr ? instance.node->m_szName : "");
                 m_bReportedCut = true;
             }
@@ -382,7 +385,8 @@ int CPartModelBatch::Render(CRenderer* pRenderer, int nPixelShader) {
                         record.firstVertex = static_cast<std::int32_t>(f);
                         record.vertexCount = nCount;
                         record.startIndex = static_cast<std::int32_t>(x);
-                        record.triangleCount = static_cast<std::int32_t>(PrimitiveGroupDrawCount(primitive, type));
+                        record.triangleCount =
+                            static_cast<std::int32_t>(PrimitiveGroupDrawCount(primitive, type));
                         record.primitive = &primitive;
                         m_Records.push_back(record);
                         x += primitive.indexCount;
@@ -445,7 +449,8 @@ int CPartModelBatch::RenderShadowPoint(CRenderer* pRenderer) {
     pRenderer->SetTexture(0, nullptr);
     pRenderer->SetTexture(1, nullptr);
     pRenderer->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    const std::int64_t nVertexEnd = static_cast<std::int64_t>(m_nVertexCapacity) + std::max(0, m_nSpareVertices);
+    const std::int64_t nVertexEnd =
+        static_cast<std::int64_t>(m_nVertexCapacity) + std::max(0, m_nSpareVertices);
     const std::int64_t nIndexEnd = static_cast<std::int64_t>(m_nIndexCapacity) + std::max(0, m_nSpareIndices);
     std::int64_t f = m_nVertexCapacity;
     std::int64_t x = m_nIndexCapacity;
@@ -460,7 +465,8 @@ int CPartModelBatch::RenderShadowPoint(CRenderer* pRenderer) {
             const std::int32_t nCount = PackedVertexCount(node);
             const std::int64_t nIndices = PackedIndexCount(node);
             // A shadow node the spare room could not hold in full is not drawn.
-            const bool bFits = f + nCount <= nVertexEnd && x + nIndices <= nIndexEnd && f + nCount <= kIndexableVertices;
+            const bool bFits =
+                f + nCount <= nVertexEnd && x + nIndices <= nIndexEnd && f + nCount <= kIndexableVertices;
             if (entry->animate && bFits) {
                 const CMatrix4 world = NodeWorld(model, node);
                 pRenderer->SetTransform(D3DTS_WORLD, &world);

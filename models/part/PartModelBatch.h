@@ -36,8 +36,8 @@ public:
     // Ties the child's bone to the parent's bone (or, for the parent bone name "None", to the
     // parent's world matrix). Both models must be in the batch and both names found; the child
     // bone is then overridden. 1 when added, else -1.
-    int AddAttachment(CPartModel* pChild, const char* szChildBone, CPartModel* pParent, const char* szParentBone,
-                      int nPositionOnly);
+    int AddAttachment(CPartModel* pChild, const char* szChildBone, CPartModel* pParent,
+                      const char* szParentBone, int nPositionOnly);
     // The vertices and indices of every node instance of every entry, shown or not, at its current
     // level; shadow nodes are not counted.
     void CountGeometry(int* pVertices, int* pIndices) const;

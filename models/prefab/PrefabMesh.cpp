@@ -102,7 +102,7 @@ bool PrefabObjectIsBone(const CAseModel* pModel, std::size_t nObject) {
         szName = pModel->m_Objects[static_cast<std::size_t>(nParent)]->m_szParentName;
     }
     names.push_back({});
-    return AseHasAnimatedObject(pModel, reinterpret_cast<const char (*)[128]>(names.data()), names.size());
+    return AseHasAnimatedObject(pModel, reinterpret_cast<const char(*)[128]>(names.data()), names.size());
 }
 
 CPrefabMesh::CPrefabMesh() = default;
@@ -133,7 +133,8 @@ int CPrefabMesh::Load(FILE* pFile, CRenderer* pRenderer, CTextureManager* pTextu
     std::int32_t nCount = 0;
     {
         CRecordReader in(pFile);
-        if (!in.Count(nCount, 1, std::numeric_limits<std::int32_t>::max())) return Refuse(pFile, "node count"), -1;
+        if (!in.Count(nCount, 1, std::numeric_limits<std::int32_t>::max()))
+            return Refuse(pFile, "node count"), -1;
     }
     for (std::int32_t i = 0; i < nCount; ++i) {
         auto node = std::make_unique<CMeshNode>();
@@ -158,10 +159,12 @@ int CPrefabMesh::Load(FILE* pFile, CRenderer* pRenderer, CTextureManager* pTextu
     CRecordReader in(pFile);
     float sphere[4] = {};
     float clock[3] = {};
-    if (!in.Bytes(sphere, sizeof sphere) || !in.Bytes(clock, sizeof clock)) return Refuse(pFile, "sphere and clock"), -1;
+    if (!in.Bytes(sphere, sizeof sphere) || !in.Bytes(clock, sizeof clock))
+        return Refuse(pFile, "sphere and clock"), -1;
     for (const auto& node : fresh.m_Nodes) {
         bool bFit = InfluencesFit(node.get(), fresh.m_Bones.size());
-        for (const CMeshGeometry* pLod : node->m_Lods) bFit = bFit && InfluencesFit(pLod, fresh.m_Bones.size());
+        for (const CMeshGeometry* pLod : node->m_Lods)
+            bFit = bFit && InfluencesFit(pLod, fresh.m_Bones.size());
         if (!bFit) return Refuse(pFile, "skin influence names no bone of the file"), -1;
     }
     if (TotalVertices(fresh.m_Nodes) > kPrefabMaxVertices)
@@ -187,7 +190,8 @@ int CPrefabMesh::BuildFromAse(const CAseModel* pModel, CRenderer* pRenderer, CTe
         AseGeomObject& object = *model.m_Objects[i];
         if (object.m_nFaceCount <= 0) continue;
         const AseMaterial* pMaterial = nullptr;
-        if (object.m_nMaterialRef >= 0 && static_cast<std::size_t>(object.m_nMaterialRef) < model.m_Materials.size())
+        if (object.m_nMaterialRef >= 0 &&
+            static_cast<std::size_t>(object.m_nMaterialRef) < model.m_Materials.size())
             pMaterial = model.m_Materials[static_cast<std::size_t>(object.m_nMaterialRef)].get();
         // Prefab nodes carry one texture channel: the mapping channel is left out of the build
         // (and handed back to the export afterwards, which stays as it was).
@@ -262,9 +266,12 @@ void CPrefabMesh::UpdateNodeSkin(CMeshGeometry* pGeometry) {
             SkinInfluence& influence = skin.m_pInfluences[k];
             influence.m_nBoneIndex = FindBone(influence.m_szBoneName);
             if (influence.m_nBoneIndex < 0) continue;
-            const CMatrix4 inverse = m_Bones[static_cast<std::size_t>(influence.m_nBoneIndex)]->m_BindMatrix.InverseAffine();
-            const CVector4 p = inverse.Transform(CVector3(vertex.position[0], vertex.position[1], vertex.position[2]));
-            const CVector3 n = inverse.TransformNormal(CVector3(vertex.normal[0], vertex.normal[1], vertex.normal[2]));
+            const CMatrix4 inverse =
+                m_Bones[static_cast<std::size_t>(influence.m_nBoneIndex)]->m_BindMatrix.InverseAffine();
+            const CVector4 p =
+                inverse.Transform(CVector3(vertex.position[0], vertex.position[1], vertex.position[2]));
+            const CVector3 n =
+                inverse.TransformNormal(CVector3(vertex.normal[0], vertex.normal[1], vertex.normal[2]));
             influence.position[0] = p.x;
             influence.position[1] = p.y;
             influence.position[2] = p.z;
@@ -310,15 +317,18 @@ int CPrefabMesh::Animate() {
     for (std::size_t i = 0; i < m_Bones.size(); ++i) {
         CMeshBone& bone = *m_Bones[i];
         const CNodeController* pController = i < m_Controllers.size() ? m_Controllers[i].get() : nullptr;
-        if (pController == nullptr || (pController->m_PositionKeys.empty() && pController->m_RotationKeys.empty() &&
-                                       pController->m_ScaleKeys.empty())) {
+        if (pController == nullptr ||
+            (pController->m_PositionKeys.empty() && pController->m_RotationKeys.empty() &&
+             pController->m_ScaleKeys.empty())) {
             bone.m_Matrix = bone.m_BindLocalMatrix;
             continue;
         }
-        const CVector3 vPos = pController->m_PositionKeys.empty() ? bone.m_vPosition : pController->GetPosition(m_fTime);
+        const CVector3 vPos =
+            pController->m_PositionKeys.empty() ? bone.m_vPosition : pController->GetPosition(m_fTime);
         const CQuaternion qRot =
             pController->m_RotationKeys.empty() ? bone.m_qRotation : pController->GetRotation(m_fTime);
-        const CVector3 vScale = pController->m_ScaleKeys.empty() ? bone.m_vScale : pController->GetScale(m_fTime);
+        const CVector3 vScale =
+            pController->m_ScaleKeys.empty() ? bone.m_vScale : pController->GetScale(m_fTime);
         CMatrix4 matrix = CMatrix4::Identity();
         matrix.SetRotationQuaternion(qRot);
         const float s[3] = {vScale.x, vScale.y, vScale.z};
@@ -330,7 +340,8 @@ int CPrefabMesh::Animate() {
         bone.m_Matrix = matrix;
     }
     for (const auto& bone : m_Bones)
-        if (bone->m_pParent != nullptr) CMatrix4::Multiply(bone->m_Matrix, bone->m_Matrix, bone->m_pParent->m_Matrix);
+        if (bone->m_pParent != nullptr)
+            CMatrix4::Multiply(bone->m_Matrix, bone->m_Matrix, bone->m_pParent->m_Matrix);
     (void)SkinVertices();
     return 1;
 }
@@ -349,8 +360,10 @@ int CPrefabMesh::SkinVertices() {
                 const std::int32_t b = influence.m_nBoneIndex;
                 if (b < 0 || static_cast<std::size_t>(b) >= nBones) continue;
                 const CMatrix4& m = m_Bones[static_cast<std::size_t>(b)]->m_Matrix;
-                const CVector4 p = m.Transform(CVector3(influence.position[0], influence.position[1], influence.position[2]));
-                const CVector3 n = m.TransformNormal(CVector3(influence.normal[0], influence.normal[1], influence.normal[2]));
+                const CVector4 p = m.Transform(
+                    CVector3(influence.position[0], influence.position[1], influence.position[2]));
+                const CVector3 n = m.TransformNormal(
+                    CVector3(influence.normal[0], influence.normal[1], influence.normal[2]));
                 if (skin.m_nKind == 0) {
                     vPos = CVector3(p.x, p.y, p.z);
                     vNormal = n;
@@ -390,8 +403,8 @@ int CPrefabMesh::CreateBuffers(CRenderer* pRenderer) {
     constexpr DWORD kUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
     if (FAILED(pRenderer->CreateVertexBuffer(static_cast<UINT>(nVertices * sizeof(BlendVertex)), kUsage,
                                              kBlendVertexFvf, D3DPOOL_DEFAULT, pVertices.get())) ||
-        FAILED(pRenderer->CreateIndexBuffer(static_cast<UINT>(nIndices * 2), kUsage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                            pIndices.get())))
+        FAILED(pRenderer->CreateIndexBuffer(static_cast<UINT>(nIndices * 2), kUsage, D3DFMT_INDEX16,
+                                            D3DPOOL_DEFAULT, pIndices.get())))
         return -1;
     m_pVertexBuffer = std::move(pVertices);
     m_pIndexBuffer = std::move(pIndices);
@@ -499,8 +512,8 @@ int CPrefabMesh::Render(CRenderer* pRenderer) {
                     const PrimitiveGroup& primitive = group.m_pBatches[b].m_pPrimitives[p];
                     D3DPRIMITIVETYPE type{};
                     const int nDrawn = static_cast<int>(PrimitiveGroupDrawCount(primitive, type));
-                    (void)DrawPrimitiveGroup(pRenderer, primitive, static_cast<UINT>(nFirst), static_cast<UINT>(nCount),
-                                             static_cast<UINT>(nStart));
+                    (void)DrawPrimitiveGroup(pRenderer, primitive, static_cast<UINT>(nFirst),
+                                             static_cast<UINT>(nCount), static_cast<UINT>(nStart));
                     nTriangles += nDrawn;
                     if (bBlend) {
                         pRenderer->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);

@@ -73,7 +73,7 @@ public:
     std::vector<std::unique_ptr<CMeshBone>> m_Bones;  // parents stand before their children
     std::vector<std::unique_ptr<CMeshNode>> m_Nodes;
     std::vector<std::unique_ptr<CNodeController>> m_Controllers;  // controller i animates bone i
-    CSphere m_BoundingSphere;  // centre with y and z exchanged
+    CSphere m_BoundingSphere;                                     // centre with y and z exchanged
     std::unique_ptr<CVertexBuffer> m_pVertexBuffer;
     std::unique_ptr<CIndexBuffer> m_pIndexBuffer;
 

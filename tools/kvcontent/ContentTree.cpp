@@ -60,6 +60,10 @@ const char* RoleName(EContentRole eRole) {
             return "decoration mesh";
         case EContentRole::DensityBitmap:
             return "density bitmap";
+        case EContentRole::PartMesh:
+            return "part mesh";
+        case EContentRole::PrefabMesh:
+            return "prefab";
     }
     return "file";
 }
@@ -102,6 +106,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddJapaneseRows(rows);
     AddCharacterRows(rows);
     AddShaderRows(rows);
+    AddVehiclePartRows(rows);
     return rows;
 }
 
@@ -135,6 +140,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::FileCodeTable:
             case EContentRole::CharacterMesh:
             case EContentRole::DensityBitmap:
+            case EContentRole::PrefabMesh:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;
@@ -149,6 +155,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::PhysicsFile:
             case EContentRole::AseExport:
             case EContentRole::DecorationMesh:
+            case EContentRole::PartMesh:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

@@ -61,7 +61,8 @@ protected:
         texture_test::RecordRendererTest::TearDown();
     }
     std::vector<BlendVertex> Read(CPartModelBatch& batch) {
-        std::vector<BlendVertex> out(static_cast<std::size_t>(batch.m_nVertexCapacity + batch.m_nSpareVertices));
+        std::vector<BlendVertex> out(
+            static_cast<std::size_t>(batch.m_nVertexCapacity + batch.m_nSpareVertices));
         BYTE* p = nullptr;
         EXPECT_EQ(batch.m_pVertexBuffer->Lock(0, 0, &p, D3DLOCK_READONLY), D3D_OK);
         if (p != nullptr) std::memcpy(out.data(), p, out.size() * sizeof(BlendVertex));
@@ -69,7 +70,8 @@ protected:
         return out;
     }
     std::vector<std::uint16_t> ReadIndices(CPartModelBatch& batch) {
-        std::vector<std::uint16_t> out(static_cast<std::size_t>(batch.m_nIndexCapacity + batch.m_nSpareIndices));
+        std::vector<std::uint16_t> out(
+            static_cast<std::size_t>(batch.m_nIndexCapacity + batch.m_nSpareIndices));
         BYTE* p = nullptr;
         EXPECT_EQ(batch.m_pIndexBuffer->Lock(0, 0, &p, D3DLOCK_READONLY), D3D_OK);
         if (p != nullptr) std::memcpy(out.data(), p, out.size() * 2);
@@ -199,11 +201,13 @@ TEST_F(PartBatch, PrimitiveGroupsAreDrawnByTheirTypeAndBlendedOnesLast) {
         const CMeshNode& g = *mesh->m_Nodes[0];
         for (int p = 0; p < g.m_pDrawGroups[0].m_pBatches[0].m_nPrimitiveCount; ++p) {
             D3DPRIMITIVETYPE type{};
-            n += static_cast<int>(PrimitiveGroupDrawCount(g.m_pDrawGroups[0].m_pBatches[0].m_pPrimitives[p], type));
+            n += static_cast<int>(
+                PrimitiveGroupDrawCount(g.m_pDrawGroups[0].m_pBatches[0].m_pPrimitives[p], type));
         }
         return n;
     }();
-    const std::size_t nGlassGroups = static_cast<std::size_t>(mesh->m_Nodes[0]->m_pDrawGroups[0].m_pBatches[0].m_nPrimitiveCount);
+    const std::size_t nGlassGroups =
+        static_cast<std::size_t>(mesh->m_Nodes[0]->m_pDrawGroups[0].m_pBatches[0].m_nPrimitiveCount);
     EXPECT_EQ(RenderScene(batch), 2 + 3 + 3 + 2 * nGlassTriangles);
     ASSERT_EQ(m_pLog->DrawCount(), 3 + 2 * nGlassGroups);
     // The opaque node's three groups come first, each by its own type.
@@ -213,7 +217,8 @@ TEST_F(PartBatch, PrimitiveGroupsAreDrawnByTheirTypeAndBlendedOnesLast) {
     EXPECT_EQ(m_pLog->Draw(1).nPrimitives, 3u);
     EXPECT_EQ(m_pLog->Draw(2).type, D3DPT_TRIANGLEFAN);
     EXPECT_EQ(m_pLog->Draw(2).nPrimitives, 3u);
-    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(m_pLog->StateAtDraw(k).state.rs[D3DRS_ZWRITEENABLE], 1u) << k;
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(m_pLog->StateAtDraw(k).state.rs[D3DRS_ZWRITEENABLE], 1u) << k;
     // Each blended group twice: depth writes off for both, counter-clockwise culling the second time.
     for (std::size_t k = 3; k < m_pLog->DrawCount(); k += 2) {
         EXPECT_EQ(m_pLog->StateAtDraw(k).state.rs[D3DRS_ZWRITEENABLE], 0u) << k;
@@ -309,7 +314,8 @@ TEST_F(PartBatch, ModelsOfOneSkinnedMeshAreWrittenWithTheirOwnPoses) {
     ASSERT_EQ(batch.UpdateVertices(0), 1);
     const auto vertices = Read(batch);
     const int nCount = mesh->m_Nodes[0]->m_Channels[0].m_nCount;
-    const float x0 = mesh->m_Nodes[0]->m_pVertices[mesh->m_Nodes[0]->m_Channels[0].m_pVertexMap[0]].position[0];
+    const float x0 =
+        mesh->m_Nodes[0]->m_pVertices[mesh->m_Nodes[0]->m_Channels[0].m_pVertexMap[0]].position[0];
     EXPECT_NEAR(vertices[0].position[0], x0 - 3.0f, 1e-5f);
     EXPECT_NEAR(vertices[static_cast<std::size_t>(nCount)].position[0], x0 + 3.0f, 1e-5f);
 }
@@ -340,8 +346,8 @@ TEST_F(PartBatch, ShadowNodesSitPastTheCapacitiesAndDrawAlone) {
     batch.m_nIndexCapacity = nIndices;
     ASSERT_EQ(batch.CreateBuffers(&m_renderer), 1);
     const auto vertices = Read(batch);
-    EXPECT_TRUE(At(vertices[8], -0.5f, -0.5f, -0.5f));   // shadow 0 right after the capacity
-    EXPECT_TRUE(At(vertices[16], 0.5f, -0.5f, -0.5f));   // shadow 1 after it
+    EXPECT_TRUE(At(vertices[8], -0.5f, -0.5f, -0.5f));  // shadow 0 right after the capacity
+    EXPECT_TRUE(At(vertices[16], 0.5f, -0.5f, -0.5f));  // shadow 1 after it
     const auto indices = ReadIndices(batch);
     EXPECT_EQ(indices[static_cast<std::size_t>(nIndices)], 8u);  // list indices from the capacity on
     EXPECT_EQ(indices[static_cast<std::size_t>(nIndices) + 36], 16u);

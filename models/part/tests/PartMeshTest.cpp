@@ -43,7 +43,8 @@ TEST(PartMesh, GeneratedBodyFindsEveryNodeThePhysicsFileNames) {
     EXPECT_EQ(mesh->FindNodeContaining("muzzle"), -1);
     std::vector<int> found{99};
     EXPECT_EQ(mesh->FindBonesContaining("Muzzle", found), 1);
-    EXPECT_EQ(found, (std::vector<int>{mesh->FindBone("CAR_Demo_Muzzle_L"), mesh->FindBone("CAR_Demo_Muzzle_R")}));
+    EXPECT_EQ(found,
+              (std::vector<int>{mesh->FindBone("CAR_Demo_Muzzle_L"), mesh->FindBone("CAR_Demo_Muzzle_R")}));
     EXPECT_EQ(mesh->FindBonesContaining("muzzle", found), -1);
     EXPECT_TRUE(found.empty());
     // Bone parents by name; the hull's level, the glass material and the events.
@@ -156,8 +157,10 @@ TEST(PartMesh, DamagedFilesAreRefused) {
     ASSERT_EQ(ends.back(), good.size());
     // Cut at every record, and in the middle of each record.
     for (std::size_t i = 1; i < ends.size(); ++i) {
-        ExpectRefused({good.begin(), good.begin() + static_cast<long>(ends[i] - 1)}, "cut before " + std::to_string(i));
-        ExpectRefused({good.begin(), good.begin() + static_cast<long>(ends[i - 1])}, "cut after " + std::to_string(i - 1));
+        ExpectRefused({good.begin(), good.begin() + static_cast<long>(ends[i] - 1)},
+                      "cut before " + std::to_string(i));
+        ExpectRefused({good.begin(), good.begin() + static_cast<long>(ends[i - 1])},
+                      "cut after " + std::to_string(i - 1));
     }
     // Counts of -1 and 2147483647 at the bone, node and shadow node counts.
     const std::size_t nBoneCount = ends[1];
@@ -196,7 +199,10 @@ TEST(PartMesh, LevelOfDetailNamesFromExports) {
         {"LOD1 and LOD2", {Quad("Body"), Quad("LOD2_Body"), Quad("LOD1_Body")}, {"Body"}, {1, 1}},
         {"LOD0 takes the rest as its name", {Quad("LOD0_Body")}, {"Body"}, {}},
         {"a negative level too", {Quad("LOD-3_Body")}, {"Body"}, {}},
-        {"a level above 255 is a plain name", {Quad("Body"), Quad("LOD300_Body")}, {"Body", "LOD300_Body"}, {}},
+        {"a level above 255 is a plain name",
+         {Quad("Body"), Quad("LOD300_Body")},
+         {"Body", "LOD300_Body"},
+         {}},
         {"no number", {Quad("Body"), Quad("LODx_Body")}, {"Body", "LODx_Body"}, {}},
         {"no underscore", {Quad("Body"), Quad("LOD1Body")}, {"Body", "LOD1Body"}, {}},
         {"nothing after the underscore", {Quad("Body"), Quad("LOD1_")}, {"Body", "LOD1_"}, {}},
@@ -223,9 +229,9 @@ TEST(PartMesh, BoneSelectionFromExports) {
     keyed.positionSamples = {{0, {0, 0, 0}}, {4800, {0, 0, 1}}};
     formats::AseObjectDesc skinned = Quad("Skinned", "Helper");
     for (int v = 0; v < 4; ++v) skinned.physique.push_back({false, "Helper", {}});
-    const auto mesh = MeshOfAse(Scene({Helper("Helper"), keyed, Quad("UnderHelper", "helper"),
-                                       Quad("UnderKeyed", "Keyed"), Quad("UnderPlain", "UnderKeyed"),
-                                       Quad("Orphan", "Missing"), skinned, Quad("Root")}));
+    const auto mesh = MeshOfAse(
+        Scene({Helper("Helper"), keyed, Quad("UnderHelper", "helper"), Quad("UnderKeyed", "Keyed"),
+               Quad("UnderPlain", "UnderKeyed"), Quad("Orphan", "Missing"), skinned, Quad("Root")}));
     std::vector<std::string> bones;
     for (const auto& bone : mesh->m_Bones) bones.emplace_back(bone->m_szName);
     // A helper always; a keyed object always; an unanimated, unskinned object only under a helper
@@ -254,20 +260,27 @@ TEST(PartMesh, AseHasAnimatedObjectWalksTheNames) {
     formats::AseObjectDesc keyed = Quad("Keyed");
     keyed.scaleKeys = {{0, {1, 1, 1}}};
     CAseModel model;
-    ASSERT_EQ(ase_test::LoadText(formats::WriteAse(Scene({Quad("Plain"), keyed, Helper("Marker")})), model), 1);
+    ASSERT_EQ(ase_test::LoadText(formats::WriteAse(Scene({Quad("Plain"), keyed, Helper("Marker")})), model),
+              1);
     struct Case {
         std::vector<std::string> names;
         bool bExpected;
     };
     const Case cases[] = {
-        {{"Plain", ""}, false}, {{"keyed", ""}, true},         {{"MARKER", ""}, true},
-        {{"Plain", "Keyed", ""}, true}, {{"Missing", "Keyed", ""}, false}, {{"", "Keyed"}, false},
+        {{"Plain", ""}, false},
+        {{"keyed", ""}, true},
+        {{"MARKER", ""}, true},
+        {{"Plain", "Keyed", ""}, true},
+        {{"Missing", "Keyed", ""}, false},
+        {{"", "Keyed"}, false},
     };
     for (const Case& c : cases) {
         std::vector<std::array<char, 128>> names(c.names.size());
-        for (std::size_t i = 0; i < c.names.size(); ++i) std::strncpy(names[i].data(), c.names[i].c_str(), 127);
-        EXPECT_EQ(AseHasAnimatedObject(&model, reinterpret_cast<const char (*)[128]>(names.data()), names.size()),
-                  c.bExpected)
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            std::strncpy(names[i].data(), c.names[i].c_str(), 127);
+        EXPECT_EQ(
+            AseHasAnimatedObject(&model, reinterpret_cast<const char(*)[128]>(names.data()), names.size()),
+            c.bExpected)
             << testing::PrintToString(c.names);
     }
     EXPECT_TRUE(AseListHasName(&model, "marker"));
@@ -306,7 +319,8 @@ TEST(PartMesh, RotorExportResolvesSkinAndParentsIgnoringCase) {
     ASSERT_GE(nBlades, 0);
     const CMeshNode& blades = *mesh->m_Nodes[static_cast<std::size_t>(nBlades)];
     ASSERT_NE(blades.m_pSkin, nullptr);
-    for (int v = 0; v < blades.m_nVertexCount; ++v) EXPECT_EQ(blades.m_pSkin[v].m_pInfluences[0].m_nBoneIndex, nHub);
+    for (int v = 0; v < blades.m_nVertexCount; ++v)
+        EXPECT_EQ(blades.m_pSkin[v].m_pInfluences[0].m_nBoneIndex, nHub);
     ASSERT_EQ(blades.m_Lods.size(), 1u);
     ASSERT_NE(blades.m_Lods[0], nullptr);
     ASSERT_NE(blades.m_Lods[0]->m_pSkin, nullptr);

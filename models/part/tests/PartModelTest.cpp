@@ -46,9 +46,12 @@ TEST(PartModel, SeatListsParseOnlyWellFormedNumbers) {
 formats::PartMeshDesc SeatMesh() {
     formats::PartMeshDesc desc;
     desc.name = "Heli";
-    desc.nodes = {Box("Seat[0,1,2,3]_BH_Fprofel_rot01", 0), Box("Seat[0,1,2,3]_BH_Fprofel_rot02", 1),
-                  Box("Seat[2]_Panel", 2),   Box("Seat[0,1,2,3]_Frame", 3),
-                  Box("Seat[25]_Far", 4),    Box("Plain", 5)};
+    desc.nodes = {Box("Seat[0,1,2,3]_BH_Fprofel_rot01", 0),
+                  Box("Seat[0,1,2,3]_BH_Fprofel_rot02", 1),
+                  Box("Seat[2]_Panel", 2),
+                  Box("Seat[0,1,2,3]_Frame", 3),
+                  Box("Seat[25]_Far", 4),
+                  Box("Plain", 5)};
     return desc;
 }
 

@@ -53,7 +53,8 @@ int DrawnTriangles(const CMeshGeometry& g) {
         for (int b = 0; b < g.m_pDrawGroups[gi].m_nBatchCount; ++b)
             for (int p = 0; p < g.m_pDrawGroups[gi].m_pBatches[b].m_nPrimitiveCount; ++p) {
                 const PrimitiveGroup& group = g.m_pDrawGroups[gi].m_pBatches[b].m_pPrimitives[p];
-                n += group.type == 0 ? static_cast<int>(group.indexCount / 3) : static_cast<int>(group.indexCount) - 2;
+                n += group.type == 0 ? static_cast<int>(group.indexCount / 3)
+                                     : static_cast<int>(group.indexCount) - 2;
             }
     return n;
 }
@@ -135,7 +136,8 @@ TEST(PrefabFile, DamagedFilesAreRefused) {
     const std::vector<std::uint8_t> good = formats::PrefabBytes(flag, &ends);
     ASSERT_EQ(ends.back(), good.size());
     for (std::size_t i = 1; i < ends.size(); ++i)
-        ExpectRefused({good.begin(), good.begin() + static_cast<long>(ends[i] - 1)}, "cut in record " + std::to_string(i));
+        ExpectRefused({good.begin(), good.begin() + static_cast<long>(ends[i] - 1)},
+                      "cut in record " + std::to_string(i));
     const std::size_t nNodeCount = ends[0];
     const std::size_t nBoneCount = ends[1 + flag.nodes.size()];
     for (const std::size_t nAt : {nNodeCount, nBoneCount})
@@ -207,7 +209,8 @@ TEST(PrefabPose, RotationOnlyControllerKeepsBindPositionAndScale) {
     EXPECT_FLOAT_EQ(m.m[3][1], 2.0f);
     EXPECT_FLOAT_EQ(m.m[3][2], 3.0f);
     for (int r = 0; r < 3; ++r)
-        EXPECT_NEAR(std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]), 2.0f, 1e-5f);
+        EXPECT_NEAR(std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]), 2.0f,
+                    1e-5f);
     EXPECT_NEAR(m.m[0][0], 0.0f, 1e-5f);  // a quarter turn at half time
     // A controller without keys gives the bind-local matrix.
     EXPECT_FLOAT_EQ(prefab.m_Bones[1]->m_Matrix.m[3][0], 9.0f);
@@ -328,10 +331,11 @@ TEST(PrefabExport, MappingChannelIsDropped) {
     const std::size_t nList = text.find("*MESH_TFACELIST {");
     ASSERT_NE(nList, std::string::npos);
     const std::size_t nEnd = text.find("}\n", nList) + 2;
-    text.insert(nEnd,
-                "*MESH_MAPPINGCHANNEL 2 {\n*MESH_NUMTVERTEX 3\n*MESH_TVERTLIST {\n*MESH_TVERT 0\t0.0\t0.0\t0.0\n"
-                "*MESH_TVERT 1\t0.5\t0.0\t0.0\n*MESH_TVERT 2\t0.5\t0.5\t0.0\n}\n*MESH_NUMTVFACES 2\n"
-                "*MESH_TFACELIST {\n*MESH_TFACE 0\t0\t1\t2\n*MESH_TFACE 1\t0\t2\t1\n}\n}\n");
+    text.insert(
+        nEnd,
+        "*MESH_MAPPINGCHANNEL 2 {\n*MESH_NUMTVERTEX 3\n*MESH_TVERTLIST {\n*MESH_TVERT 0\t0.0\t0.0\t0.0\n"
+        "*MESH_TVERT 1\t0.5\t0.0\t0.0\n*MESH_TVERT 2\t0.5\t0.5\t0.0\n}\n*MESH_NUMTVFACES 2\n"
+        "*MESH_TFACELIST {\n*MESH_TFACE 0\t0\t1\t2\n*MESH_TFACE 1\t0\t2\t1\n}\n}\n");
     CAseModel model;
     ASSERT_EQ(ase_test::LoadText(text, model), 1);
     ASSERT_EQ(model.m_Objects[0]->m_bChannelPresent[1], 1);
@@ -363,7 +367,9 @@ TEST(PrefabExport, BoneSelection) {
         {"under an animated grandparent",
          {keyed, Quad("Arm", "Plain"), Quad("Plain", "Keyed"), Quad("Hand", "Arm")},
          {"Keyed", "Arm", "Plain"}},
-        {"a static chain without animated ancestor", {Quad("Root"), Quad("Arm", "Root"), Quad("Hand", "Arm")}, {}},
+        {"a static chain without animated ancestor",
+         {Quad("Root"), Quad("Arm", "Root"), Quad("Hand", "Arm")},
+         {}},
         {"a skinned parent is none", {Helper("Marker"), skinned, Quad("Child", "SkinnedParent")}, {"Marker"}},
         {"a cycle of parent names ends", {Quad("A", "B"), Quad("B", "A"), Quad("C", "A")}, {}},
         {"a cycle through a marker", {Quad("A", "M"), Helper("M", "A"), Quad("C", "A")}, {"A", "M"}},

@@ -31,7 +31,8 @@ MeshNodeDesc BoxNode(const std::string& name, const std::string& parent, Float3 
     return node;
 }
 
-BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent, Float3 local, Float3 world) {
+BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent, Float3 local,
+                              Float3 world) {
     BoneRecordDesc bone;
     bone.name = name;
     bone.parentName = parent;
@@ -48,9 +49,12 @@ void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t
     for (const MeshVertexDesc& v : block.vertices) {
         SkinVertexRecordDesc skin;
         skin.kind = 0;
-        skin.influences.push_back({bone, 1.0f, nBone,
-                                   {v.position[0] - origin[0], v.position[1] - origin[1], v.position[2] - origin[2]},
-                                   v.normal});
+        skin.influences.push_back(
+            {bone,
+             1.0f,
+             nBone,
+             {v.position[0] - origin[0], v.position[1] - origin[1], v.position[2] - origin[2]},
+             v.normal});
         block.skin.push_back(skin);
     }
 }
@@ -90,8 +94,9 @@ GeometryBlockDesc MakeBoxBlock(Float3 centre, Float3 half, bool bLists) {
         v.normal = {(k & 1) ? 0.577f : -0.577f, (k & 2) ? 0.577f : -0.577f, (k & 4) ? 0.577f : -0.577f};
         block.vertices.push_back(v);
     }
-    static const std::uint16_t kFaces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                                {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    static const std::uint16_t kFaces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
+                                                {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
+                                                {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
     for (const auto& f : kFaces) {
         block.faces.push_back({f[0], f[1], f[2], 0, 0, -1, 0});
         block.faceNormals.push_back({0, 0, 1});
@@ -144,12 +149,17 @@ std::vector<std::uint8_t> PrefabBytes(const PrefabDesc& prefab, std::vector<std:
 PartMeshDesc MakeDemoCarBody() {
     PartMeshDesc mesh;
     mesh.name = "CAR_Demo_Body";
-    const Float3 wheels[4] = {{-0.9f, 0.4f, 1.3f}, {0.9f, 0.4f, 1.3f}, {-0.9f, 0.4f, -1.3f}, {0.9f, 0.4f, -1.3f}};
-    for (int i = 0; i < 4; ++i) mesh.bones.push_back(TranslatedBone(kDemoCarWheelBones[i], "", wheels[i], wheels[i]));
+    const Float3 wheels[4] = {
+        {-0.9f, 0.4f, 1.3f}, {0.9f, 0.4f, 1.3f}, {-0.9f, 0.4f, -1.3f}, {0.9f, 0.4f, -1.3f}};
+    for (int i = 0; i < 4; ++i)
+        mesh.bones.push_back(TranslatedBone(kDemoCarWheelBones[i], "", wheels[i], wheels[i]));
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Gun_Mount", "", {0, 1.3f, 0.2f}, {0, 1.3f, 0.2f}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Gun", "CAR_Demo_Gun_Mount", {0, 0.15f, 0}, {0, 1.45f, 0.2f}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Muzzle_L", "CAR_Demo_Gun", {-0.1f, 0, 0.8f}, {-0.1f, 1.45f, 1.0f}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}));
+    mesh.bones.push_back(
+        TranslatedBone("CAR_Demo_Gun", "CAR_Demo_Gun_Mount", {0, 0.15f, 0}, {0, 1.45f, 0.2f}));
+    mesh.bones.push_back(
+        TranslatedBone("CAR_Demo_Muzzle_L", "CAR_Demo_Gun", {-0.1f, 0, 0.8f}, {-0.1f, 1.45f, 1.0f}));
+    mesh.bones.push_back(
+        TranslatedBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}));
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Seat", "", {0, 0.9f, -0.2f}, {0, 0.9f, -0.2f}));
 
     const MaterialRecordDesc paint = Textured("CarPaint", "kv_car_demo.dds");
@@ -161,12 +171,14 @@ PartMeshDesc MakeDemoCarBody() {
     mesh.nodes.push_back(BoxNode("CAR_Demo_Glass", "NULL", {0, 1.2f, -0.2f}, {0.7f, 0.15f, 0.6f}, glass));
     mesh.nodes.push_back(BoxNode("Seat[0]_Dash", "NULL", {0, 1.0f, 0.6f}, {0.6f, 0.05f, 0.1f}, paint));
     mesh.nodes.push_back(BoxNode("Seat[0,1]_Mirror", "NULL", {0, 1.4f, 0.4f}, {0.1f, 0.05f, 0.02f}, paint));
-    mesh.nodes.push_back(BoxNode("CAR_Demo_Seat", "CAR_Demo_Seat", {0, 0.9f, -0.2f}, {0.3f, 0.1f, 0.3f}, paint));
-    mesh.nodes.push_back(BoxNode("CAR_Demo_Gun", "CAR_Demo_Gun", {0, 1.45f, 0.6f}, {0.05f, 0.05f, 0.4f}, paint));
+    mesh.nodes.push_back(
+        BoxNode("CAR_Demo_Seat", "CAR_Demo_Seat", {0, 0.9f, -0.2f}, {0.3f, 0.1f, 0.3f}, paint));
+    mesh.nodes.push_back(
+        BoxNode("CAR_Demo_Gun", "CAR_Demo_Gun", {0, 1.45f, 0.6f}, {0.05f, 0.05f, 0.4f}, paint));
     mesh.nodes.push_back(
         BoxNode("CAR_Demo_Gun_Mount", "CAR_Demo_Gun_Mount", {0, 1.3f, 0.2f}, {0.15f, 0.1f, 0.15f}, paint));
-    mesh.nodes.push_back(
-        BoxNode("CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_L", {-0.1f, 1.45f, 1.0f}, {0.02f, 0.02f, 0.02f}, paint));
+    mesh.nodes.push_back(BoxNode("CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_L", {-0.1f, 1.45f, 1.0f},
+                                 {0.02f, 0.02f, 0.02f}, paint));
     mesh.nodes.push_back(
         BoxNode("CAR_Demo_Muzzle_R", "CAR_Demo_Muzzle_R", {0.1f, 1.45f, 1.0f}, {0.02f, 0.02f, 0.02f}, paint));
     MeshNodeDesc shadow = BoxNode("CAR_Demo_Body_SHADOW", "NULL", {0, 0.7f, 0}, {0.9f, 0.4f, 2.0f}, {});
@@ -213,8 +225,10 @@ PartMeshDesc MakeDemoCarCockpit() {
     mesh.bones.push_back(TranslatedBone("Steer", "", {0, 1.1f, 0.5f}, {0, 1.1f, 0.5f}));
     const MaterialRecordDesc paint = Textured("Cockpit", "kv_car_demo.dds");
     mesh.nodes.push_back(BoxNode("Seat[0]_Dash", "NULL", {0, 1.0f, 0.7f}, {0.7f, 0.1f, 0.15f}, paint));
-    mesh.nodes.push_back(BoxNode("Seat[0]_SteeringWheel", "Steer", {0, 1.1f, 0.5f}, {0.2f, 0.2f, 0.02f}, paint));
-    mesh.nodes.push_back(BoxNode("Seat[0,1]_RoofFrame", "NULL", {0, 1.5f, 0.3f}, {0.8f, 0.03f, 0.03f}, paint));
+    mesh.nodes.push_back(
+        BoxNode("Seat[0]_SteeringWheel", "Steer", {0, 1.1f, 0.5f}, {0.2f, 0.2f, 0.02f}, paint));
+    mesh.nodes.push_back(
+        BoxNode("Seat[0,1]_RoofFrame", "NULL", {0, 1.5f, 0.3f}, {0.8f, 0.03f, 0.03f}, paint));
     mesh.animation.name = "1st_CAR_Demo_Idle";
     mesh.animation.controllers.assign(1, std::nullopt);
     return mesh;
@@ -240,8 +254,9 @@ AseSceneDesc MakeDemoRotorAse() {
         object.name = name;
         object.parent = "Rotor_Hub";
         object.materialRef = 0;
-        object.vertices = {{-fHalfLength, 1.95f, -0.1f}, {fHalfLength, 1.95f, -0.1f}, {fHalfLength, 1.95f, 0.1f},
-                           {-fHalfLength, 1.95f, 0.1f},  {-0.1f, 1.95f, -fHalfLength}, {0.1f, 1.95f, -fHalfLength},
+        object.vertices = {{-fHalfLength, 1.95f, -0.1f}, {fHalfLength, 1.95f, -0.1f},
+                           {fHalfLength, 1.95f, 0.1f},   {-fHalfLength, 1.95f, 0.1f},
+                           {-0.1f, 1.95f, -fHalfLength}, {0.1f, 1.95f, -fHalfLength},
                            {0.1f, 1.95f, fHalfLength},   {-0.1f, 1.95f, fHalfLength}};
         object.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}, {4, 5, 6, 0}, {4, 6, 7, 0}};
         object.textureVertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -318,16 +333,19 @@ PrefabDesc MakeDemoFlag(int nTeam) {
             const int b = std::min(c, 2);
             SkinVertexRecordDesc skin;
             skin.kind = 0;
-            skin.influences.push_back({kBones[b], 1.0f, b,
-                                       {v.position[0] - world[b][0], v.position[1] - world[b][1],
-                                        v.position[2] - world[b][2]},
-                                       v.normal});
+            skin.influences.push_back(
+                {kBones[b],
+                 1.0f,
+                 b,
+                 {v.position[0] - world[b][0], v.position[1] - world[b][1], v.position[2] - world[b][2]},
+                 v.normal});
             block.skin.push_back(skin);
         }
     for (std::uint16_t c = 0; c < 3; ++c) {
         const auto a = static_cast<std::uint16_t>(2 * c);
-        const std::uint16_t quad[2][3] = {{a, static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 3)},
-                                          {a, static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 1)}};
+        const std::uint16_t quad[2][3] = {
+            {a, static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 3)},
+            {a, static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 1)}};
         for (const auto& f : quad) {
             block.faces.push_back({f[0], f[1], f[2], 0, 0, -1, 0});
             block.faces.push_back({f[0], f[2], f[1], 0, 0, -1, 0});
@@ -349,7 +367,8 @@ PrefabDesc MakeDemoFlag(int nTeam) {
     float fMaxSq = 0.0f;
     for (const MeshNodeDesc& node : flag.nodes)
         for (const MeshVertexDesc& v : node.geometry.vertices) {
-            const float dx = v.position[0] - mean[0], dy = v.position[1] - mean[1], dz = v.position[2] - mean[2];
+            const float dx = v.position[0] - mean[0], dy = v.position[1] - mean[1],
+                        dz = v.position[2] - mean[2];
             fMaxSq = std::max(fMaxSq, dx * dx + dy * dy + dz * dz);
         }
     flag.sphere = {mean[0], mean[2], mean[1], std::sqrt(fMaxSq)};

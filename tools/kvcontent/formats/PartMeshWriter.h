@@ -45,8 +45,8 @@ struct PrefabDesc {
 [[nodiscard]] GeometryBlockDesc MakeBoxBlock(Float3 centre, Float3 half, bool bLists = false);
 
 // The wheel mount bones of the demo car body, front left, front right, back left, back right.
-inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel", "CAR_Demo_LB_Wheel",
-                                                       "CAR_Demo_RB_Wheel"};
+inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel",
+                                                      "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
 
 // "CAR_Demo_Body.pkf", y up: bones for the four wheel mounts, the gun mount, the gun (recoiling)
 // with its two muzzles and the seat; a textured hull with one level of detail; a glass node in an

@@ -61,6 +61,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed character file",
          {Row("Animation", "3rd_motion.chf", "anim.fpk", EContentRole::CharacterMesh)},
          "must be loose"},
+        {"packed prefab",
+         {Row("StaticMesh", "Flag\\Flag_0.prf", "mesh.fpk", EContentRole::PrefabMesh)},
+         "must be loose"},
         {"packed density bitmap",
          {Row("Maps", "kv_grass.bmp", "kv_deco.fpk", EContentRole::DensityBitmap)},
          "must be loose"},
@@ -115,6 +118,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Maps", "kv_grass.bmp", "", EContentRole::DensityBitmap),
         Row("Maps", "kv_grass.dmf", "kv_deco.fpk", EContentRole::DecorationMesh),
         Row("Maps", "loose.dmf", "", EContentRole::DecorationMesh),
+        Row("StaticMesh", "Vehicle\\CAR_Demo_Body.pkf", "vehicle.fpk", EContentRole::PartMesh),
+        Row("StaticMesh", "Vehicle\\CAR_Demo_Wheel.pkf", "", EContentRole::PartMesh),
+        Row("StaticMesh", "Flag\\Flag_0.prf", "", EContentRole::PrefabMesh),
         Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };
     std::string strProblem;
