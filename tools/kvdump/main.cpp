@@ -6,6 +6,8 @@
 //   kvdump chf FILE             bones, nodes, motions, links, morph slots and hit boxes of a character
 //   kvdump cvf FILE             the entries of a hit-volume file
 //   kvdump bmp FILE             a density bitmap's header and whether the reader accepts it
+//   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
+//   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "tools/kvdump/DumpBmp.h"
 #include "tools/kvdump/DumpChar.h"
 #include "tools/kvdump/DumpNode.h"
+#include "tools/kvdump/DumpPart.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace {
@@ -27,7 +30,9 @@ int Usage() {
                  "       kvdump node FILE\n"
                  "       kvdump chf FILE\n"
                  "       kvdump cvf FILE\n"
-                 "       kvdump bmp FILE\n");
+                 "       kvdump bmp FILE\n"
+                 "       kvdump pkf FILE\n"
+                 "       kvdump prf FILE\n");
     return 2;
 }
 
@@ -57,5 +62,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "chf") == 0 && argc == 3) return kvdump::DumpChf(argv[2], stdout);
     if (std::strcmp(argv[1], "cvf") == 0 && argc == 3) return kvdump::DumpCvf(argv[2], stdout);
     if (std::strcmp(argv[1], "bmp") == 0 && argc == 3) return kvdump::DumpBmp(argv[2], stdout);
+    if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);
+    if (std::strcmp(argv[1], "prf") == 0 && argc == 3) return kvdump::DumpPrf(argv[2], stdout);
     return Usage();
 }
