@@ -480,3 +480,41 @@ TEST_F(PartBatch, LevelOfDetailAndAnimationFlagsThroughTheBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A derived model that turns fog on around its draws, as a tank's tracks change their states.
+class CHookedModel : public CPartModel {
+public:
+    using CPartModel::CPartModel;
+    void BeginRender(CRenderer* pRenderer) override {
+        ++m_nBegun;
+        (void)pRenderer->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    }
+    void EndRender(CRenderer* pRenderer) override {
+        ++m_nEnded;
+        (void)pRenderer->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    }
+    int m_nBegun = 0;
+    int m_nEnded = 0;
+};
+
+TEST_F(PartBatch, RenderHooksWrapEveryDrawOfTheModel) {
+    auto mesh = MeshOf(formats::MakeDemoCarWheel());
+    CHookedModel hooked(mesh.get());
+    CPartModel plain(mesh.get());
+    CPartModelBatch batch(nullptr, 100, 300);
+    (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(&plain)), 1);
+    (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(&hooked)), 1);
+    ASSERT_EQ(batch.CreateBuffers(&m_renderer), 1);
+    EXPECT_GT(RenderScene(batch), 0);
+    const std::size_t nPerModel = m_pLog->DrawCount() / 2;
+    ASSERT_GT(nPerModel, 0u);
+    EXPECT_EQ(hooked.m_nBegun, static_cast<int>(nPerModel));
+    EXPECT_EQ(hooked.m_nEnded, hooked.m_nBegun);
+    for (std::size_t k = 0; k < m_pLog->DrawCount(); ++k)
+        EXPECT_EQ(m_pLog->StateAtDraw(k).state.rs[D3DRS_FOGENABLE], k < nPerModel ? 0u : 1u) << k;
+    EXPECT_EQ(DeviceRenderState(D3DRS_FOGENABLE), 0u);
+}
+
+}  // namespace
