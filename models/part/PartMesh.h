@@ -2,8 +2,10 @@
 // The shared mesh of one part of a vehicle (a body, a wheel, a turret, a rotor, a cockpit): bones,
 // drawable nodes with their materials and levels of detail, shadow nodes, one animation and a
 // segment-test tree over the drawable triangles. Read from a part mesh file or built from an
-// export on the loading thread, kept by the unit loader and read by every part model of it; the
-// models never write into it, so several models of one mesh may be posed in any order.
+// export on the loading thread, kept by the unit loader and read by every part model of it. A
+// model's Animate uses the mesh's bone matrices as scratch and copies the pose out before it
+// returns; the skinned vertices live in the models, so several models of one mesh may be posed and
+// written in any order on the main thread.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
