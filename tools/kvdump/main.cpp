@@ -6,6 +6,8 @@
 //   kvdump chf FILE             bones, nodes, motions, links, morph slots and hit boxes of a character
 //   kvdump cvf FILE             the entries of a hit-volume file
 //   kvdump bmp FILE             a density bitmap's header and whether the reader accepts it
+//   kvdump smf FILE             a standard mesh: levels of detail, hulls, box, helpers, adjacency, ids
+//   kvdump tmf FILE             a tree mesh: solid and pass-through nodes and the same tail
 //   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
 //   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
 #include <charconv>
@@ -18,6 +20,7 @@
 #include "tools/kvdump/DumpChar.h"
 #include "tools/kvdump/DumpNode.h"
 #include "tools/kvdump/DumpPart.h"
+#include "tools/kvdump/DumpStatic.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace {
@@ -31,6 +34,8 @@ int Usage() {
                  "       kvdump chf FILE\n"
                  "       kvdump cvf FILE\n"
                  "       kvdump bmp FILE\n"
+                 "       kvdump smf FILE\n"
+                 "       kvdump tmf FILE\n"
                  "       kvdump pkf FILE\n"
                  "       kvdump prf FILE\n");
     return 2;
@@ -62,6 +67,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "chf") == 0 && argc == 3) return kvdump::DumpChf(argv[2], stdout);
     if (std::strcmp(argv[1], "cvf") == 0 && argc == 3) return kvdump::DumpCvf(argv[2], stdout);
     if (std::strcmp(argv[1], "bmp") == 0 && argc == 3) return kvdump::DumpBmp(argv[2], stdout);
+    if (std::strcmp(argv[1], "smf") == 0 && argc == 3) return kvdump::DumpSmf(argv[2], stdout);
+    if (std::strcmp(argv[1], "tmf") == 0 && argc == 3) return kvdump::DumpTmf(argv[2], stdout);
     if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);
     if (std::strcmp(argv[1], "prf") == 0 && argc == 3) return kvdump::DumpPrf(argv[2], stdout);
     return Usage();
