@@ -1,5 +1,4 @@
 #include "game/app/GameApp.h"
-#include "ui/console/BackBufferSize.h"
 
 #include <kv/win32/MessageBox.h>
 
@@ -32,11 +31,4 @@ HRESULT CGameApp::OnRenderFrame() {
 
 HRESULT CGameApp::OnExitApp() {
     return 0;
-}
-
-bool GetBackBufferSize(const CRenderer* pRenderer, int& nWidth, int& nHeight) {
-    if (pRenderer == nullptr) return false;
-    nWidth = static_cast<int>(pRenderer->m_d3dsdBackBuffer.Width);
-    nHeight = static_cast<int>(pRenderer->m_d3dsdBackBuffer.Height);
-    return true;
 }
