@@ -48,6 +48,9 @@ const std::vector<CTextRow>& TextRows() {
         {"m212_3", u8"[m212_3] Slot", u8"[m212_3] 자리"},
         {"m839", u8"[m839] The login server refused the connection.",
          u8"[m839] 로그인 서버가 연결을 거부했습니다."},
+        {"m732", u8"[m732] The item data belongs to another version. Run the updater and start again.",
+         u8"[m732] 아이템 데이터의 버전이 다릅니다. 업데이트를 실행한 뒤 다시 시작하십시오."},
+        {"m417", u8"[m417] Notice", u8"[m417] 알림"},
         // A folder name, used as such: the same in both tables.
         {"m410", u8"OldTexture", u8"OldTexture"},
     };
