@@ -141,7 +141,7 @@ LRESULT PostMan(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     if (msg == WM_LOG_MESSAGE) HandleLogLine(wParam, lParam);
     if (msg == WM_UNIT_WEAPON_FIRE)
-        (void)OnUnitWeaponFire(reinterpret_cast<void*>(wParam), static_cast<int>(lParam));
+        (void)OnUnitWeaponFire(reinterpret_cast<CPhysicUnit*>(wParam), static_cast<int>(lParam));
 
     if (msg <= WM_KEYUP) {
         switch (msg) {
@@ -194,8 +194,7 @@ LRESULT PostMan(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
-int OnUnitWeaponFire(void* pUnitPointer, int nWeaponRow) {
-    CPhysicUnit* pUnit = static_cast<CPhysicUnit*>(pUnitPointer);
+int OnUnitWeaponFire(CPhysicUnit* pUnit, int nWeaponRow) {
     if (pUnit == nullptr) return 1;
     const int nSeat = Physic::GetLocalSeat(pUnit);
     if (nSeat == -1) return 1;

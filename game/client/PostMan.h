@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+class CPhysicUnit;
+
 // The log channels of WM_LOG_MESSAGE (lParam).
 constexpr LPARAM kLogGVoice = 0x8C7;
 constexpr LPARAM kLogSystem = 0x8C8;
@@ -36,7 +38,7 @@ LRESULT PostMan(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // True once g_fIdleTime reaches 180 seconds.
 [[nodiscard]] bool IsIdleTimeout();
 // Fires the weapon row of the unit at the seat the local player holds; 1.
-int OnUnitWeaponFire(void* pUnit, int nWeaponRow);
+int OnUnitWeaponFire(CPhysicUnit* pUnit, int nWeaponRow);
 void OnMouseMove(WPARAM wParam, LPARAM lParam);
 void OnLButtonUp(WPARAM wParam, LPARAM lParam);
 void OnRButtonDown(WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 std::vector<std::string> g_SystemMessageLines;
+std::vector<std::string> g_MapNames;
 CCameraPoint g_CameraPoint;
 CMarkerState g_MarkerState;
 

@@ -12,6 +12,10 @@ constexpr int kSystemMessageWidth = 900;
 // and removes it after five seconds.
 extern std::vector<std::string> g_SystemMessageLines;
 
+// The names of the maps, filled at start-up (BuildMapNameList) and read by the room screens and
+// the room handlers; empty until then.
+extern std::vector<std::string> g_MapNames;
+
 // The camera point the physics glue sets for the ridden unit and the client update reads.
 struct CCameraPoint {
     int32_t x = 0, y = 0, z = 0;

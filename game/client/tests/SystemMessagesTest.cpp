@@ -93,6 +93,7 @@ TEST(SystemMessageGlobals, StartInTheirInitialStates) {
     EXPECT_EQ(g_MarkerState.vFrom[0], 0.0f);
     EXPECT_EQ(g_MarkerState.nFlag, 0);
     EXPECT_EQ(g_CameraPoint.x, 0);
+    EXPECT_TRUE(g_MapNames.empty());
 }
 
 }  // namespace
