@@ -41,7 +41,9 @@ int16_t MainLoop() {
         DispatchMessageA(&g_LoopMessage);
         return 0;
     }
-    if (g_pGameApp) {
+    // A minimised window makes the renderer inactive, and a frame of an inactive renderer fails:
+    // that is no reason to end the game, so nothing is drawn until the window comes back.
+    if (g_pGameApp && g_pGameApp->m_bActive) {
         if (FAILED(g_pGameApp->RunFrame())) (void)SendMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
         g_fFrameTime = g_pGameApp->m_fElapsedTime * g_fTimeScale;
     }

@@ -101,6 +101,19 @@ TEST_F(MainLoopTest, AFailingFrameClosesTheWindowAndTheNextPassEnds) {
     EXPECT_EQ(MainLoop(), 1);
 }
 
+TEST_F(MainLoopTest, AMinimisedWindowDrawsNothingAndDoesNotEndTheGame) {
+    (void)m_app.HandleMessage(m_window.Get(), WM_SIZE, SIZE_MINIMIZED, 0);
+    ASSERT_FALSE(m_app.m_bActive);
+    m_clock.AdvanceMs(16);
+    EXPECT_EQ(MainLoop(), 0);
+    EXPECT_EQ(g_bQuit, 0);
+    EXPECT_EQ(m_app.m_nFrames, 0);
+    (void)m_app.HandleMessage(m_window.Get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 240));
+    m_clock.AdvanceMs(16);
+    EXPECT_EQ(MainLoop(), 0);
+    EXPECT_EQ(m_app.m_nFrames, 1);
+}
+
 TEST_F(MainLoopTest, AQuitMessageEndsTheLoop) {
     PostQuitMessage(0);
     EXPECT_EQ(MainLoop(), 0);
