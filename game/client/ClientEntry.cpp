@@ -290,8 +290,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
     if (FAILED(g_pGameApp->Create(hInstance, g_hMainWnd))) return Fail(state);  // the renderer showed its box
     if (g_Option.m_nAutoSetUp) {
         SetCurrentDataFolder(kSystemFolder);
-        GatherSystemInfo();
-        ApplyDefaultGraphicOptions();
+        (void)GatherSystemInfo(g_pGameApp);
+        (void)ApplyDefaultGraphicOptions();
     }
     ClientLog("renderer created");
 

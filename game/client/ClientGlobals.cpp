@@ -2,6 +2,7 @@
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
 #include "game/options/GameOption.h"
+#include "game/services/ClanMarkTextures.h"
 #include "game/services/GameRenderer.h"
 
 HWND g_hMainWnd = nullptr;
@@ -22,4 +23,8 @@ float GetOptionMusicVolume() {
 
 CRenderer* GetGameRenderer() {
     return g_pGameApp;
+}
+
+CTextureManager* GetClanMarkTextureManager() {
+    return g_pGameApp ? g_pGameApp->m_pClanMarkManager : nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <kv/base/Config.h>
 #include <kv/d3d8/Formats.h>
+#include <kv/win32/SystemProbe.h>
 
 #include <atomic>
 #include <cstdio>
@@ -15,14 +16,11 @@ namespace {
 
 std::atomic<const char*> s_backendForTests{nullptr};  // a seam for tests; read on the device thread
 
-DWORD ReadHexFile(const char* szPath) {  // "0x1234\n" from sysfs, 0 when absent
-    DWORD v = 0;
-    if (FILE* f = std::fopen(szPath, "r")) {
-        unsigned int n = 0;
-        if (std::fscanf(f, "%x", &n) == 1) v = n;
-        std::fclose(f);
-    }
-    return v;
+DWORD ReadHexFile(const char* szPath) {  // "0x1234\n" from sysfs through the system probe, 0 when absent
+    std::string text;
+    if (!GetSystemProbe().ReadSystemFile(szPath, text)) return 0;
+    unsigned int n = 0;
+    return std::sscanf(text.c_str(), "%x", &n) == 1 ? n : 0;
 }
 
 template <size_t N>
@@ -52,9 +50,11 @@ public:
                 CopyText(p->Description, m_szRenderer);
                 CopyText(p->Driver, m_szVendor);
             }
-            p->VendorId = ReadHexFile("/sys/class/drm/card0/device/vendor");
-            p->DeviceId = ReadHexFile("/sys/class/drm/card0/device/device");
         }
+        // Both backends name the machine's first card, so code that scores the adapter can be
+        // tested on the recording device with a described machine.
+        p->VendorId = ReadHexFile("/sys/class/drm/card0/device/vendor");
+        p->DeviceId = ReadHexFile("/sys/class/drm/card0/device/device");
         return D3D_OK;
     }
 
