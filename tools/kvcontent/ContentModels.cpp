@@ -23,6 +23,24 @@ void AddModelRows(std::vector<CContentRow>& rows) {
              bytes = formats::WriteAse(formats::MakeDemoAnimNodeAse());
              return !bytes.empty();
          }});
+    // The placed explosives' models, packed beside the box: a flat mine, a curved claymore-sized
+    // block, the C4 brick and the explosive pack, each over a texture the generator makes.
+    struct Explosive {
+        const char* szFile;
+        const char* szName;
+        float fHalfWidth, fHalfDepth, fHeight;
+    };
+    static const Explosive kExplosives[] = {{"Effect\\Land_Mine.ase", "Land_Mine", 1.5f, 1.5f, 0.5f},
+                                            {"Effect\\Claymore.ase", "Claymore", 1.2f, 0.4f, 1.0f},
+                                            {"Effect\\C4.ase", "C4", 1.0f, 0.6f, 0.4f},
+                                            {"Effect\\NVAExpack.ase", "NVAExpack", 1.4f, 0.8f, 0.8f}};
+    for (const Explosive& e : kExplosives)
+        rows.push_back(
+            {"StaticMesh", e.szFile, "effect.fpk", EContentRole::AseExport, [e](std::string& bytes) {
+                 bytes = formats::WriteAse(
+                     formats::MakeExplosiveAse(e.szName, e.fHalfWidth, e.fHalfDepth, e.fHeight, "dxt1.dds"));
+                 return !bytes.empty();
+             }});
     // The grass decoration lies in the Maps folder itself, where the decoration reader looks, so any
     // map's decoration list can name it. Its mesh is packed; its density bitmap must be loose,
     // because it is read from disk.

@@ -289,4 +289,27 @@ AseSceneDesc MakeDemoAnimNodeAse() {
     return scene;
 }
 
+AseSceneDesc MakeExplosiveAse(const std::string& name, float fHalfWidth, float fHalfDepth, float fHeight,
+                              const std::string& bitmap) {
+    AseSceneDesc scene;
+    scene.materials = {{name + " skin", bitmap, "", "", {}}};
+    AseObjectDesc box;
+    box.name = name;
+    for (int i = 0; i < 8; ++i)
+        box.vertices.push_back({(i & 1) ? fHalfWidth : -fHalfWidth, (i & 2) ? fHeight : 0.0f,
+                                (i & 4) ? fHalfDepth : -fHalfDepth});
+    const int sides[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    box.textureVertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const auto& side : sides) {
+        box.faces.push_back({side[0], side[2], side[1], 0});
+        box.faces.push_back({side[0], side[3], side[2], 0});
+        box.textureFaces.push_back({0, 1, 2});
+        box.textureFaces.push_back({0, 2, 3});
+    }
+    box.materialRef = 0;
+    scene.objects = {box};
+    return scene;
+}
+
 }  // namespace formats

@@ -93,5 +93,10 @@ AseSceneDesc MakeDemoBoneChainAse();
 // "kv_anim_node.ase": one faceless node with position samples, TCB rotation keys and scale keys;
 // frame speed 30, 160 ticks per frame.
 AseSceneDesc MakeDemoAnimNodeAse();
+// The placed explosives' models ("Land_Mine.ase", "Claymore.ase", "C4.ase", "NVAExpack.ase"): one
+// box standing on the ground plane (y from 0 to the height), half as wide as given on x and z,
+// with one bitmapped material named after the object.
+AseSceneDesc MakeExplosiveAse(const std::string& name, float fHalfWidth, float fHalfDepth, float fHeight,
+                              const std::string& bitmap);
 
 }  // namespace formats

@@ -75,6 +75,11 @@ ItemRow Weapon(const char8_t* szDisplay, const std::string& strName, const std::
     return row;
 }
 
+void SetBlast(ItemRow& row, int nRadius, const std::vector<std::string>& tableLines) {
+    row.blocks[4][18] = std::to_string(nRadius);
+    row.blocks[5] = tableLines;
+}
+
 }  // namespace
 
 ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strName,
@@ -158,8 +163,14 @@ ItemTableText DemoItemTable() {
         Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
         Weapon(u8"11_기본기관단총", "11_DefaultSmg", "DN01", 30, 4),
         Weapon(u8"12_기본산탄총", "12_DefaultShotgun", "DQ01", 8, 4),
-        Weapon(u8"13_기본소총", "13_DefaultRifle", "DR01", 30, 4)};
+        Weapon(u8"13_기본소총", "13_DefaultRifle", "DR01", 30, 4), Weapon(u8"14_C4", "14_C4", "DP04", 1, 1)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
+    // The explosives' blasts: radius (Param18) and the twelve-entry damage table, line n giving
+    // entries n, 4 + n and 8 + n. Soldiers take entries 0, 4 and 8 by class; a vehicle takes entry
+    // column + 4 x armour class: the demo car (column 3, class 1) entry 7, the tank (class 2)
+    // entry 11, and the helicopter (class 3) none.
+    SetBlast(table.rows[3][9], 200, {"800,600,400", "0,0,0", "0,0,0", "900,700,500"});
+    SetBlast(table.rows[3][13], 300, {"1000,800,600", "0,0,0", "0,0,0", "1200,950,750"});
 
     ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");
     AddVehicleBlocks(car, 2, {});

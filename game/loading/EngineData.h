@@ -1,0 +1,33 @@
+#pragma once
+// The data every map shares, loaded once per run on the loading thread before the first map: the
+// soldiers' character meshes with their motions, textures and hit volumes, then the game managers,
+// shadows, effect pools and post-processing targets. The main thread reads the meshes only after
+// g_bEngineDataLoaded is set; from then on all four exist until the program ends.
+#include <atomic>
+#include <cstdint>
+
+class CCharMesh;
+class CTextureManager;
+
+// 0 while the common data load (start-up clears it before it starts the loading thread), 1 after.
+extern std::atomic<int16_t> g_bEngineDataLoaded;
+// Per team (0, 1): the third-person mesh with its motions and the first-person mesh.
+extern CCharMesh* g_pThirdPersonMesh[2];
+extern CCharMesh* g_pFirstPersonMesh[2];
+// The character textures.
+extern CTextureManager* g_pCharTextureManager;
+// The index of the bone "Bip01_Head" in the third-person mesh; -1 until found.
+extern int g_nHeadBone;
+
+// Clears the flag, sends the system report, loads the character meshes, creates the game
+// managers, the shadows, the effect pools and the post-processing targets, and sets the flag.
+// 1. When a character file cannot be read the client quits instead: -1, the flag stays 0 and
+// nothing after the meshes is created. Loading thread.
+int16_t LoadEngineData();
+// Loads the four character meshes loose from the Animation folder (files opened read-only),
+// their textures from the Texture folder and the hit volumes. 1. A file that cannot be opened or
+// read shows one box naming it, frees whatever meshes were made (all four stay null), posts the
+// main window's close message and returns -1.
+int16_t ReadCharMotions();
+// Frees the four meshes and the texture manager; g_nHeadBone back to -1. At exit (and in tests).
+void FreeCharMeshes();

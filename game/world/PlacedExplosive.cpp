@@ -1,0 +1,5 @@
+#include "game/world/PlacedExplosive.h"
+
+void PlacedExplosive::CopyFrom(const PlacedExplosive& source) {
+    *this = source;
+}
