@@ -15,6 +15,7 @@
 #include "game/client/PostMan.h"
 #include "game/datakey/DataTableKey.h"
 #include "game/filecodes/FileCodeTable.h"
+#include "game/loading/EngineData.h"
 #include "game/loading/GameManagers.h"
 #include "game/options/ApplyOption.h"
 #include "game/options/GameOption.h"

@@ -2,6 +2,7 @@
 
 #include "engine/services/LoadingThread.h"
 #include "game/app/GameKeys.h"
+#include "game/loading/EngineDataServices.h"
 #include "game/loading/GameManagers.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
@@ -39,7 +40,6 @@ int client_fakes::GlyphWidth(const char* p) {
 CGUISkin g_GUISkin;
 bool UiCreated = false;
 char g_szMapName[kMapNameSize] = {};
-std::atomic<int16_t> g_bEngineDataLoaded{0};
 
 void GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
@@ -85,6 +85,10 @@ int16_t PrepareLoadingScreen(void*) {
 }
 void StartLoadingThread(void*) {
     s_state.calls.emplace_back("StartLoadingThread");
+}
+int CreateGameManagers() {
+    s_state.calls.emplace_back("CreateGameManagers");
+    return 1;
 }
 void ReleaseGameManagers() {
     s_state.calls.emplace_back("ReleaseGameManagers");
