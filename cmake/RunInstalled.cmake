@@ -1,7 +1,8 @@
 # Writes the demo installation with kvcontent into DEMO, copies PROGRAM into DEMO/System as
 # NAME (a copy, not a link: the installation root is found from the executable's real path)
 # and starts it there with ARGS, followed by the words of the environment variable KV_RUN_ARGS
-# (for example KV_RUN_ARGS="--frames 60 --screenshot /tmp/shot.png" make run).
+# (for example KV_RUN_ARGS="--frames 60 --screenshot /tmp/shot.png" make run). Given LAUNCHER and
+# SERVER, the program is started through the launcher beside the local test servers.
 file(REMOVE_RECURSE ${DEMO})
 execute_process(COMMAND ${BIN}/kvcontent ${DEMO} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -9,7 +10,13 @@ if(NOT rc EQUAL 0)
 endif()
 file(COPY_FILE ${BIN}/${PROGRAM} ${DEMO}/System/${NAME})
 separate_arguments(args UNIX_COMMAND "${ARGS} $ENV{KV_RUN_ARGS}")
-execute_process(COMMAND ${DEMO}/System/${NAME} ${args} WORKING_DIRECTORY ${DEMO}/System RESULT_VARIABLE rc)
+# With LAUNCHER (tools/kvrun/kvrun.sh) and SERVER (kvserver) the local test servers run beside
+# the program, which finds them through its settings.
+set(launch)
+if(DEFINED LAUNCHER)
+    set(launch bash ${LAUNCHER} ${SERVER})
+endif()
+execute_process(COMMAND ${launch} ${DEMO}/System/${NAME} ${args} WORKING_DIRECTORY ${DEMO}/System RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${NAME} ended with ${rc}")
 endif()

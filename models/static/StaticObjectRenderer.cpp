@@ -63,6 +63,8 @@ HRESULT CStaticObjectRenderer::Unlock() {
     if (FAILED(hrVertices)) hrFirst = hrVertices;
     const HRESULT hrIndices = m_pIndexBuffer ? m_pIndexBuffer->Unlock() : E_FAIL;
     if (FAILED(hrIndices) && hrFirst == 0) hrFirst = hrIndices;
+    // The items are all registered once the buffers are filled: from here on no pass allocates.
+    ReserveAlphaItems();
     return hrFirst;
 }
 

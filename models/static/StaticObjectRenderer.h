@@ -15,6 +15,7 @@
 class CMeshMaterial;
 class CRenderer;
 class CStaticObject;
+class CVector3;
 struct DrawBatch;
 
 // The shared buffer's vertex: world position and normal, the material's texture coordinate and
@@ -50,6 +51,10 @@ public:
     std::vector<std::unique_ptr<CStaticDrawItem>> m_Items;
 };
 
+// Tree objects fade out between these distances from the camera.
+constexpr float kTreeFadeStart = 3500.0f;
+constexpr float kTreeFadeEnd = 5000.0f;
+
 // A blended item of the current frame, sorted by its key.
 struct CStaticAlphaEntry {
     CStaticDrawItem* m_pItem = nullptr;
@@ -72,7 +77,8 @@ public:
     // Locks both buffers whole. E_FAIL, with both pointers null, when either buffer is missing;
     // the first failing lock's code (nothing stays locked); 0.
     [[nodiscard]] HRESULT Lock(BYTE** ppVertices, BYTE** ppIndices);
-    // Unlocks the vertex buffer, then the index buffer; the first failing code, or 0.
+    // Unlocks the vertex buffer, then the index buffer, and sizes the alpha list for every item
+    // registered so far; the first failing code, or 0.
     HRESULT Unlock();
     // Files a new item under the first batch whose material is pMaterial, or, both being non-null,
     // has the same texture, alpha blend, alpha test and reflective flag (other states are not
@@ -82,6 +88,22 @@ public:
                               int nBaseVertex, int nVertexCount, int nKind, CStaticObject* pObject);
     // Releases both buffers and deletes every item and batch (map unload).
     void Release();
+    // Sizes the alpha list for every registered item, so no pass allocates (Unlock calls it).
+    void ReserveAlphaItems();
+
+    // The opaque pass: draws every visible item whose material does not blend, batch by batch
+    // (each material applied once), with the light map of a standard object on stage 1, and
+    // collects the blended items and the trees between 3500 and 5000 units for the alpha pass.
+    // pColour is the level's ambient colour; -1 selects no shader (the static vertex format).
+    // Returns the primitives drawn; 0 without buffers.
+    int Render(CRenderer* pRenderer, const CVector3* pColour, int nVertexShader, int nPixelShader);
+    // Keys the collected items by their distance along the horizontal view direction (0 for a
+    // camera inside an item's sphere) and sorts them farthest first. Returns their number.
+    int SortAlphaObjects(const CVector3* pCameraPosition, const CVector3* pViewDirection);
+    // The alpha pass: draws the collected items in their order, each primitive group twice (back
+    // faces first), trees faded by their distance, and empties the list. Sets and resets its
+    // blend, test, z-write and cull states also when nothing is drawn. Returns the primitives drawn.
+    int RenderAlpha(CRenderer* pRenderer, const CVector3* pColour, int nVertexShader, int nPixelShader);
 
     DWORD m_dwVertexFormat = kStaticVertexFormat;
     std::int32_t m_nVertexStride = sizeof(StaticVertex);

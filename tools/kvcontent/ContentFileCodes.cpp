@@ -9,11 +9,15 @@
 namespace kvcontent {
 namespace {
 
-constexpr int kWordListGroup = 7;  // the word list and the maps' physics files
+constexpr int kWordListGroup = 7;      // the word list and the maps' physics files
+constexpr int kStandardMeshGroup = 6;  // the standard meshes the level loader checks
 
-bool WriteDemoWordList(std::string& bytes) { return formats::WriteWordList(WordListLines(), bytes); }
+bool WriteDemoWordList(std::string& bytes) {
+    return formats::WriteWordList(WordListLines(), bytes);
+}
 
-bool ListRow(const char* szName, const std::function<bool(std::string&)>& make, formats::FileCodeGroup& group) {
+bool ListRow(const char* szName, const std::function<bool(std::string&)>& make,
+             formats::FileCodeGroup& group) {
     std::string bytes;
     if (!make(bytes)) return false;
     group.rows.push_back({szName, NameCrc32(szName), UpdateCrc32(0, bytes.data(), bytes.size())});
@@ -23,11 +27,21 @@ bool ListRow(const char* szName, const std::function<bool(std::string&)>& make, 
 // The CRCs come from the same makers that write the listed files, so the list always matches the
 // tree it is written with.
 bool WriteDemoFileCodes(std::string& bytes) {
+    formats::FileCodeGroup meshes{kStandardMeshGroup, {}};
+    for (const std::string& model : DemoStandardMeshNames()) {
+        // Named as the level loader passes the name, with the maker of the tree's row.
+        const std::string name = "StandardMesh\\" + model + ".smf";
+        const auto make = [&model](std::string& meshBytes) {
+            meshBytes = WriteDemoStandardMesh(model.c_str());
+            return !meshBytes.empty();
+        };
+        if (!ListRow(name.c_str(), make, meshes)) return false;
+    }
     formats::FileCodeGroup group{kWordListGroup, {}};
     if (!ListRow("Unifilterword", WriteDemoWordList, group) ||
         !ListRow("CAR_Demo.phy", formats::WriteDemoCarPhy, group))
         return false;
-    return formats::WriteFileCodes({group}, kDataTableKey, bytes);
+    return formats::WriteFileCodes({meshes, group}, kDataTableKey, bytes);
 }
 
 }  // namespace

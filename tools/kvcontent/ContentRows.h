@@ -29,6 +29,16 @@ void AddFileCodeRows(std::vector<CContentRow>& rows);
 // Texture with their team variants.
 void AddCharacterRows(std::vector<CContentRow>& rows);
 
+// StaticMesh\StandardMesh, TreeMesh and SkyBox: the demo's standard meshes (the crate packed),
+// the pine, the demo map's sky box, and their textures loose in Texture.
+void AddStaticMeshRows(std::vector<CContentRow>& rows);
+// The bytes of a demo standard mesh by its model name ("kv_crate", ...); empty for another name.
+std::string WriteDemoStandardMesh(const char* szModel);
+// The model names of the demo standard meshes, as the level loader passes them.
+std::vector<std::string> DemoStandardMeshNames();
+// The demo map: the first of the map list, whose name also names its sky box.
+constexpr const char* kDemoMapName = "Montana";
+
 // The lines of Data\Unifilterword, its title line first.
 std::vector<std::u16string> WordListLines();
 // Data\Shader: the shader texts, loose.

@@ -60,6 +60,10 @@ const char* RoleName(EContentRole eRole) {
             return "decoration mesh";
         case EContentRole::DensityBitmap:
             return "density bitmap";
+        case EContentRole::StandardMesh:
+            return "standard mesh";
+        case EContentRole::TreeMesh:
+            return "tree mesh";
     }
     return "file";
 }
@@ -97,6 +101,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddSoundRows(rows);
     AddPhysicsRows(rows);
     AddModelRows(rows);
+    AddStaticMeshRows(rows);
     AddItemTableRows(rows);
     AddFileCodeRows(rows);
     AddJapaneseRows(rows);
@@ -149,6 +154,8 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::PhysicsFile:
             case EContentRole::AseExport:
             case EContentRole::DecorationMesh:
+            case EContentRole::StandardMesh:
+            case EContentRole::TreeMesh:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

@@ -41,6 +41,8 @@ enum class EContentRole {
     ShaderFile,      // vertex or pixel shader text: loose below Data\Shader (assembled from disk)
     DecorationMesh,  // a ".dmf" decoration node, opened through the data folders (packed or loose)
     DensityBitmap,   // a decoration's density bitmap: loose (read from disk, never from a pack)
+    StandardMesh,    // a ".smf" standard mesh, opened through the data folders (packed or loose)
+    TreeMesh,        // a ".tmf" tree mesh, opened through the data folders (packed or loose)
 };
 
 struct CContentRow {

@@ -17,6 +17,7 @@
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
 #include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvdemo/DemoStaticView.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ constexpr const char* kViewWindowClass = "KvDemoView";
 // A soldier's vertices and indices fit these with room to spare.
 constexpr int kViewVertexCapacity = 4096, kViewIndexCapacity = 16384;
 
-std::atomic<CViewApp*> s_pViewApp{nullptr};
+std::atomic<CRenderer*> s_pViewApp{nullptr};
+std::atomic<CCamera*> s_pViewCamera{nullptr};
 
 // The point light above and beside the soldier, and the ground it casts onto.
 const CVector3 kShadowLight(2.0f, 8.0f, 1.5f);
@@ -55,10 +57,9 @@ LRESULT ViewWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         PostQuitMessage(0);
         return 0;
     }
-    if (CViewApp* pApp = s_pViewApp.load()) {
-        pApp->m_camera.HandleMessage(hWnd, msg, wParam, lParam);
+    if (CCamera* pCamera = s_pViewCamera.load()) pCamera->HandleMessage(hWnd, msg, wParam, lParam);
+    if (CRenderer* pApp = s_pViewApp.load())
         if (pApp->HandleMessage(hWnd, msg, wParam, lParam)) return 0;
-    }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
@@ -268,48 +269,43 @@ HRESULT CViewApp::OnRenderFrame() {
     return 0;
 }
 
-int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
-    std::string strFile, strScreenshot, strMotion;
+namespace {
+
+struct ViewOptions {
     int nFrames = 0;
-    bool bBlob = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--view" && i + 1 < args.size()) {
-            strFile = args[++i];
-        } else if (args[i] == "--frames" && i + 1 < args.size()) {
-            nFrames = std::atoi(args[++i].c_str());
-        } else if (args[i] == "--blob") {
-            bBlob = true;
-        } else if (args[i] == "--motion" && i + 1 < args.size()) {
-            strMotion = args[++i];
-        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
-            std::error_code ec;
-            strScreenshot = platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
-        } else {
-            std::fprintf(pLog,
-                         "usage: kvdemo --view FILE.chf [--motion NAME] [--blob] [--frames N] [--screenshot "
-                         "FILE.png]\n");
-            return 2;
-        }
+    std::string strScreenshot;  // Windows path, empty for none
+};
+
+// Saves the back buffer as a PNG; false when it cannot be read or written.
+bool WriteScreenshot(CRenderer& app, const std::string& strScreenshot) {
+    std::vector<uint32_t> argb;
+    UINT w = 0, h = 0;
+    IDirect3DSurface8* pBack = nullptr;
+    std::string strError;
+    bool bWritten = false;
+    if (app.m_pd3dDevice && SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
+        pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, argb, w, h)) {
+        const std::string png = kvcontent::WritePng(w, h, argb, false);
+        bWritten = !png.empty() && formats::WriteFileBytes(strScreenshot, png, strError);
     }
-    if (strFile.empty() || nFrames < 0 || (!strScreenshot.empty() && nFrames == 0)) {
-        std::fprintf(
-            pLog,
-            "usage: kvdemo --view FILE.chf [--motion NAME] [--blob] [--frames N] [--screenshot FILE.png]\n");
-        return 2;
-    }
-    LoadDisplaySettings(&g_DisplaySettings);
-    (void)InitEngine();
-    CViewApp app(pLog, strFile);
+    if (pBack) pBack->Release();
+    return bWritten;
+}
+
+// The view window around app: created, given the device (Create), prepared by ready (false
+// stops), run for the asked frames (or until closed), screenshot, and torn down. The exit status.
+template <class App, class Ready>
+int RunViewWindow(App& app, const ViewOptions& options, const char* szTitle, FILE* pLog, Ready ready) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = &ViewWndProc;
     wc.lpszClassName = kViewWindowClass;
     const bool bRegistered = RegisterClassA(&wc) != 0;
     s_pViewApp.store(&app);
+    s_pViewCamera.store(&app.m_camera);
     const int nWidth = g_DisplaySettings.m_nWidth > 0 ? g_DisplaySettings.m_nWidth : 1024;
     const int nHeight = g_DisplaySettings.m_nHeight > 0 ? g_DisplaySettings.m_nHeight : 768;
-    HWND hWnd =
-        CreateWindowExA(0, kViewWindowClass, "Korvane character view", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                        CW_USEDEFAULT, nWidth, nHeight, nullptr, nullptr, nullptr, nullptr);
+    HWND hWnd = CreateWindowExA(0, kViewWindowClass, szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nWidth, nHeight, nullptr, nullptr, nullptr, nullptr);
     int nStatus = 0;
     if (hWnd == nullptr) {
         std::fprintf(
@@ -318,27 +314,13 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     } else {
         g_hMainWnd = hWnd;
         ShowWindow(hWnd, SW_SHOWNORMAL);
-        // Orbit around the soldier's middle; the right button turns, the wheel moves closer.
         CCamera& camera = app.m_camera;
         camera.m_nMode = 1;
-        camera.m_vPosition = CVector3(0.0f, 1.0f, 0.0f);
-        camera.m_fDistance = 4.0f;
-        camera.m_fPitch = 10.0f;
-        camera.m_fYaw = -30.0f;
-        camera.Orbit(0.0f, 0.0f, nullptr);
         (void)camera.Create(nullptr, hWnd);
         g_pCamera = &camera;
-        if (app.Create(nullptr, hWnd) != 0 || app.Model() == nullptr) {
-            std::fprintf(pLog, "kvdemo: the device or the model could not be made\n");
-            nStatus = 1;
-        }
-        if (nStatus == 0 && bBlob) app.SetBlobShadow(true);
-        if (nStatus == 0 && !strMotion.empty()) {
-            const int nMotion = app.Model()->FindMotion(strMotion.c_str());
-            if (!app.SwitchMotion(nMotion))
-                std::fprintf(pLog, "kvdemo: no motion \"%s\"\n", strMotion.c_str());
-        }
-        for (long nTries = 0; nStatus == 0 && (nFrames == 0 || app.FramesDrawn() < nFrames); ++nTries) {
+        if (app.Create(nullptr, hWnd) != 0 || !ready()) nStatus = 1;
+        for (long nTries = 0; nStatus == 0 && (options.nFrames == 0 || app.FramesDrawn() < options.nFrames);
+             ++nTries) {
             MSG msg;
             bool bQuit = false;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -351,22 +333,10 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
                 std::fprintf(pLog, "kvdemo: a frame failed\n");
                 nStatus = 1;
             }
-            if (nFrames != 0 && nTries > 1000000) nStatus = 1;
+            if (options.nFrames != 0 && nTries > 1000000) nStatus = 1;
         }
-        if (nStatus == 0 && !strScreenshot.empty()) {
-            std::vector<uint32_t> argb;
-            UINT w = 0, h = 0;
-            IDirect3DSurface8* pBack = nullptr;
-            std::string strError;
-            if (app.m_pd3dDevice &&
-                SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
-                pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, argb, w, h)) {
-                const std::string png = kvcontent::WritePng(w, h, argb, false);
-                if (png.empty() || !formats::WriteFileBytes(strScreenshot, png, strError)) nStatus = 1;
-            } else {
-                nStatus = 1;
-            }
-            if (pBack) pBack->Release();
+        if (nStatus == 0 && !options.strScreenshot.empty()) {
+            if (!WriteScreenshot(app, options.strScreenshot)) nStatus = 1;
             std::fprintf(pLog, "kvdemo: screenshot %s\n", nStatus == 0 ? "written" : "not written");
         }
     }
@@ -374,11 +344,89 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     (void)app.ReleaseDevice();
     (void)app.m_camera.ReleaseInput();
     if (g_pCamera == &app.m_camera) g_pCamera = nullptr;
+    s_pViewApp.store(nullptr);
+    s_pViewCamera.store(nullptr);
     if (hWnd != nullptr) {
-        s_pViewApp.store(nullptr);
         DestroyWindow(hWnd);
         if (g_hMainWnd == hWnd) g_hMainWnd = nullptr;
     }
     if (bRegistered) (void)UnregisterClassA(kViewWindowClass, nullptr);
     return nStatus;
+}
+
+constexpr const char* kViewUsage =
+    "usage: kvdemo --view FILE [--motion NAME] [--blob] [--frames N] [--screenshot FILE.png]\n"
+    "       FILE: a \".chf\" below Animation, a \".smf\" or \".tmf\" below StaticMesh, or an\n"
+    "       export below StaticMesh/SkyBox\n";
+
+}  // namespace
+
+int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
+    std::string strFile, strMotion;
+    ViewOptions options;
+    bool bBlob = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--view" && i + 1 < args.size()) {
+            strFile = args[++i];
+        } else if (args[i] == "--frames" && i + 1 < args.size()) {
+            options.nFrames = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--blob") {
+            bBlob = true;
+        } else if (args[i] == "--motion" && i + 1 < args.size()) {
+            strMotion = args[++i];
+        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+            std::error_code ec;
+            options.strScreenshot =
+                platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
+        } else {
+            std::fprintf(pLog, "%s", kViewUsage);
+            return 2;
+        }
+    }
+    if (strFile.empty() || options.nFrames < 0 || (!options.strScreenshot.empty() && options.nFrames == 0)) {
+        std::fprintf(pLog, "%s", kViewUsage);
+        return 2;
+    }
+    LoadDisplaySettings(&g_DisplaySettings);
+    (void)InitEngine();
+    if (CStaticViewApp::Shows(strFile)) {
+        CStaticViewApp app(pLog, strFile);
+        return RunViewWindow(app, options, "Korvane static mesh view", pLog, [&app, pLog] {
+            if (!app.IsLoaded()) {
+                std::fprintf(pLog, "kvdemo: the device or the mesh could not be made\n");
+                return false;
+            }
+            // Orbit around the mesh from a little above; the right button turns, the wheel moves.
+            CCamera& camera = app.m_camera;
+            camera.m_nMode = 1;
+            camera.m_vPosition = app.Centre();
+            camera.m_fDistance = app.Size() * 1.6f;
+            camera.m_fPitch = 15.0f;
+            camera.m_fYaw = -35.0f;
+            camera.Orbit(0.0f, 0.0f, nullptr);
+            return true;
+        });
+    }
+    CViewApp app(pLog, strFile);
+    // Orbit around the soldier's middle; the right button turns, the wheel moves closer.
+    CCamera& camera = app.m_camera;
+    camera.m_nMode = 1;
+    camera.m_vPosition = CVector3(0.0f, 1.0f, 0.0f);
+    camera.m_fDistance = 4.0f;
+    camera.m_fPitch = 10.0f;
+    camera.m_fYaw = -30.0f;
+    camera.Orbit(0.0f, 0.0f, nullptr);
+    return RunViewWindow(app, options, "Korvane character view", pLog, [&app, &strMotion, bBlob, pLog] {
+        if (app.Model() == nullptr) {
+            std::fprintf(pLog, "kvdemo: the device or the model could not be made\n");
+            return false;
+        }
+        if (bBlob) app.SetBlobShadow(true);
+        if (!strMotion.empty()) {
+            const int nMotion = app.Model()->FindMotion(strMotion.c_str());
+            if (!app.SwitchMotion(nMotion))
+                std::fprintf(pLog, "kvdemo: no motion \"%s\"\n", strMotion.c_str());
+        }
+        return true;
+    });
 }

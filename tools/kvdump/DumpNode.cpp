@@ -95,6 +95,14 @@ void Dump(const CMeshNode& node, FILE* pOut) {
     }
 }
 
+}  // namespace
+
+void DumpMeshNode(const CMeshNode& node, FILE* pOut) {
+    Dump(node, pOut);
+}
+
+namespace {
+
 bool IsExport(const std::string& path) {
     if (path.size() < 4) return false;
     std::string extension = path.substr(path.size() - 4);

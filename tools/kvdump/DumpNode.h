@@ -2,6 +2,8 @@
 // "kvdump node FILE": mesh nodes as the mesh classes hold them.
 #include <cstdio>
 
+class CMeshNode;
+
 namespace kvdump {
 
 // A ".ase" export gives one node per object, built as the loaders build them (welded, channels
@@ -12,5 +14,7 @@ namespace kvdump {
 // path relative to the current folder or a native absolute path. Returns 0, or 1 with a line on
 // stderr when the file cannot be read or a node cannot be made from it.
 int DumpNode(const char* szPath, FILE* pOut);
+// One node as "kvdump node" prints it, for the dumps of files that hold nodes.
+void DumpMeshNode(const CMeshNode& node, FILE* pOut);
 
 }  // namespace kvdump

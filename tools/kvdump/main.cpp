@@ -6,6 +6,8 @@
 //   kvdump chf FILE             bones, nodes, motions, links, morph slots and hit boxes of a character
 //   kvdump cvf FILE             the entries of a hit-volume file
 //   kvdump bmp FILE             a density bitmap's header and whether the reader accepts it
+//   kvdump smf FILE             a standard mesh: levels of detail, hulls, box, helpers, adjacency, ids
+//   kvdump tmf FILE             a tree mesh: solid and pass-through nodes and the same tail
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "tools/kvdump/DumpBmp.h"
 #include "tools/kvdump/DumpChar.h"
 #include "tools/kvdump/DumpNode.h"
+#include "tools/kvdump/DumpStatic.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace {
@@ -27,7 +30,9 @@ int Usage() {
                  "       kvdump node FILE\n"
                  "       kvdump chf FILE\n"
                  "       kvdump cvf FILE\n"
-                 "       kvdump bmp FILE\n");
+                 "       kvdump bmp FILE\n"
+                 "       kvdump smf FILE\n"
+                 "       kvdump tmf FILE\n");
     return 2;
 }
 
@@ -57,5 +62,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "chf") == 0 && argc == 3) return kvdump::DumpChf(argv[2], stdout);
     if (std::strcmp(argv[1], "cvf") == 0 && argc == 3) return kvdump::DumpCvf(argv[2], stdout);
     if (std::strcmp(argv[1], "bmp") == 0 && argc == 3) return kvdump::DumpBmp(argv[2], stdout);
+    if (std::strcmp(argv[1], "smf") == 0 && argc == 3) return kvdump::DumpSmf(argv[2], stdout);
+    if (std::strcmp(argv[1], "tmf") == 0 && argc == 3) return kvdump::DumpTmf(argv[2], stdout);
     return Usage();
 }

@@ -1,12 +1,10 @@
 // The WSAAsyncSelect registry and the notification rules the message pump applies each round.
-#include <kv/winsock/AsyncSelect.h>
-#include <kv/winsock/WinSock.h>
-
 #include "Internal.h"
+
+#include <kv/winsock/AsyncSelect.h>
+
 #include "SocketRegistry.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <array>
 #include <cerrno>
 
@@ -19,9 +17,9 @@ int platform::winsock::RegisterAsyncSelect(int s, HWND hWnd, UINT wMsg, long lEv
     const int nFlags = ::fcntl(s, F_GETFL);
     if (nFlags < 0) return FailFromErrno();
     if (!(nFlags & O_NONBLOCK) && ::fcntl(s, F_SETFL, nFlags | O_NONBLOCK) != 0) return FailFromErrno();
-    sockaddr_in peer{};
+    ::sockaddr_storage peer{};
     socklen_t nLen = sizeof peer;
-    const bool bConnected = ::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &nLen) == 0;
+    const bool bConnected = ::getpeername(s, reinterpret_cast<::sockaddr*>(&peer), &nLen) == 0;
     if (!SetAsyncSelect(s, hWnd, wMsg, lEvent, bConnected)) return Fail(WSAENOBUFS);
     return 0;
 }
@@ -72,7 +70,7 @@ int platform::winsock::PollAsyncSelect(PostNotificationFn post, void* pContext) 
         if (!(re & (POLLIN | POLLHUP | POLLRDHUP))) continue;
         // Data before the close: FD_CLOSE only once every byte has been read.
         char c = 0;
-        const ssize_t nPeek = ::recv(e.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        const ssize_t nPeek = ::recv(e.fd, &c, 1, posix::kMsgPeek | posix::kMsgDontWait);
         if (nPeek > 0) {
             if (TakeReadPermission(e.fd)) notify(e, ::winsock::FD_READ, 0);
         } else if (nPeek == 0) {

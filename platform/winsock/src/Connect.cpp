@@ -1,14 +1,13 @@
 // connect: a non-blocking connect reports 10035 and is remembered until select or the pump sees
 // its end; a blocking one is run non-blocking under a time limit so it cannot hang its thread.
+#include "Translate.h"
+
 #include <kv/base/Config.h>
 #include <kv/winsock/AsyncSelect.h>
-#include <kv/winsock/WinSock.h>
 
 #include "Internal.h"
 #include "SocketRegistry.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -63,12 +62,15 @@ void platform::winsock::SetConnectTimeoutForTests(DWORD dwMilliseconds) {
 }
 
 int winsock::connect(SOCKET s, const sockaddr* name, int namelen) {
-    if (!name || namelen < 0) return ws::Fail(WSAEFAULT);
+    ::sockaddr_in address{};
+    if (const int nError = ws::ToPosixAddress(name, namelen, address); nError != 0) return ws::Fail(nError);
+    const auto* pAddress = reinterpret_cast<const ::sockaddr*>(&address);
+    constexpr auto nAddress = static_cast<socklen_t>(sizeof address);
     const int nFlags = ::fcntl(s, F_GETFL);
     if (nFlags < 0) return ws::FailFromErrno();
 
     if (nFlags & O_NONBLOCK) {
-        if (::connect(s, name, static_cast<socklen_t>(namelen)) == 0) {
+        if (::connect(s, pAddress, nAddress) == 0) {
             ws::NoteConnectResult(s, 0);
             return 0;
         }
@@ -89,7 +91,7 @@ int winsock::connect(SOCKET s, const sockaddr* name, int namelen) {
 
     if (::fcntl(s, F_SETFL, nFlags | O_NONBLOCK) != 0) return ws::FailFromErrno();
     int nResult = 0;
-    if (::connect(s, name, static_cast<socklen_t>(namelen)) != 0) {
+    if (::connect(s, pAddress, nAddress) != 0) {
         if (errno == EINPROGRESS || errno == EINTR)
             nResult = WaitForConnect(s, ConnectTimeoutMs());
         else

@@ -1,9 +1,7 @@
-#include <kv/winsock/AsyncSelect.h>
-#include <kv/winsock/WinSock.h>
-
 #include "Internal.h"
 
-#include <sys/socket.h>
+#include <kv/winsock/AsyncSelect.h>
+
 #include <cerrno>
 
 namespace {
@@ -114,6 +112,7 @@ int platform::winsock::Fail(int nWsaError) {
 int platform::winsock::TakeSocketError(int fd) {
     int nError = 0;
     socklen_t nLen = sizeof nError;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &nError, &nLen) != 0) return WsaErrorFromErrno(errno);
+    if (::getsockopt(fd, posix::kSolSocket, posix::kSoError, &nError, &nLen) != 0)
+        return WsaErrorFromErrno(errno);
     return WsaErrorFromErrno(nError);
 }

@@ -1,5 +1,8 @@
 #pragma once
-// Helpers shared by the layer's sources.
+// Helpers shared by the layer's sources. The system's socket headers come first (Posix.h), so
+// WinSock's numbers are the ones that stand in every source of the layer.
+#include "Posix.h"
+
 #include <kv/winsock/WinSock.h>
 
 namespace platform::winsock {

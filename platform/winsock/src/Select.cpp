@@ -3,12 +3,10 @@
 // layer remembers pending connects and keeps reporting a failed one, with its error, until the
 // socket is closed. An error on an established connection (a reset) is left in the socket: it
 // shows as readable and the next recv reports it, as on Windows.
-#include <kv/winsock/WinSock.h>
-
 #include "Internal.h"
+
 #include "SocketRegistry.h"
 
-#include <poll.h>
 #include <array>
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,3 @@
-#include <kv/winsock/WinSock.h>
-
 #include "Internal.h"
 
 #include <atomic>

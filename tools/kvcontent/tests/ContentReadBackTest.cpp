@@ -8,13 +8,18 @@
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
+#include "game/datakey/DataTableKey.h"
+#include "game/filecodes/FileCodeTable.h"
 #include "models/ase/AseModel.h"
 #include "models/char/CharMesh.h"
 #include "models/deco/BitmapFile.h"
 #include "models/mesh/MeshNode.h"
+#include "models/static/StandardMesh.h"
+#include "models/static/TreeMesh.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
+#include "tools/kvcontent/ContentRows.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/Formats.h>
@@ -402,6 +407,67 @@ TEST_F(ContentReadBack, GrassDecorationMeshPackedAndDensityBitmapLoose) {
     EXPECT_FLOAT_EQ(SampleBitmap(64, 64, 0.0f, 0.0f, bitmap.pixels.get(), 3), 0.0f);  // black around it
     SetCurrentDataFolder(kTextureFolder);
     EXPECT_EQ(_access("kv_grass.dds", 0), 0) << "the grass texture is a loose texture row";
+}
+
+// The static meshes load from StaticMesh, the crate from its pack and the others loose; every
+// texture their materials name is a loose texture row; the demo map's sky box builds from its
+// export; and the level loader's check of a standard mesh passes on the extracted copy only.
+TEST_F(ContentReadBack, StaticMeshesLoadAndTheCratePassesItsCheckWhileExtracted) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kStaticMeshFolder = 6;
+    SetCurrentDataFolder(kDataFolder);
+    CFileCodeTable codes;
+    {
+        FILE* pCodes = kv_fopen("FileCodes.bin", "rb");
+        ASSERT_NE(pCodes, nullptr);
+        codes.Load(pCodes, kDataTableKey);
+        std::fclose(pCodes);
+    }
+    EXPECT_EQ(codes.GetGroup(6)->GetCount(), static_cast<int>(kvcontent::DemoStandardMeshNames().size()));
+    std::vector<std::string> textures;
+    auto collect = [&textures](const CMeshNode& node) {
+        const CMeshMaterial& m = *node.m_pMaterial;
+        if (m.m_szTextureName[0] != '\0') textures.push_back(m.m_szTextureName);
+        for (int i = 0; i < m.m_nSubMaterialCount; ++i)
+            if (m.m_pSubMaterials[i].m_szTextureName[0] != '\0')
+                textures.push_back(m.m_pSubMaterials[i].m_szTextureName);
+    };
+    SetCurrentDataFolder(kStaticMeshFolder);
+    const char* szCrate = "StandardMesh\\kv_crate.smf";
+    EXPECT_NE(_access(szCrate, 0), 0) << "the crate lies in a pack";
+    EXPECT_FALSE(codes.CheckFile(6, 0, szCrate, szCrate)) << "no extracted copy, nothing to check";
+    for (const std::string& model : kvcontent::DemoStandardMeshNames()) {
+        const std::string name = "StandardMesh\\" + model + ".smf";
+        SCOPED_TRACE(name);
+        CDataFile* pFile = OpenDataFile(name.c_str());
+        ASSERT_NE(pFile, nullptr);
+        CStandardMesh mesh;
+        EXPECT_EQ(mesh.Load(pFile->m_pStream, nullptr, nullptr, 0), 1);
+        EXPECT_TRUE(codes.CheckFile(6, 0, name.c_str(), name.c_str()));
+        CloseDataFile(pFile);
+        EXPECT_EQ(std::string(mesh.m_szName), model);
+        for (const auto& pNode : mesh.m_Lods) collect(*pNode);
+    }
+    EXPECT_NE(_access(szCrate, 0), 0) << "the extracted copy must be gone";
+    EXPECT_FALSE(codes.CheckFile(6, 0, szCrate, szCrate));
+    CDataFile* pPine = OpenDataFile("TreeMesh\\kv_pine.tmf");
+    ASSERT_NE(pPine, nullptr);
+    CTreeMesh pine;
+    EXPECT_EQ(pine.Load(pPine->m_pStream, nullptr, nullptr, 0), 1);
+    CloseDataFile(pPine);
+    EXPECT_EQ(pine.m_SolidNodes.size(), 1u);
+    EXPECT_EQ(pine.m_PassThroughNodes.size(), 2u);
+    for (const auto& pNode : pine.m_SolidNodes) collect(*pNode);
+    for (const auto& pNode : pine.m_PassThroughNodes) collect(*pNode);
+    CAseModel sky;
+    ASSERT_EQ(sky.Load((std::string("SkyBox\\") + kvcontent::kDemoMapName + ".ase").c_str()), 1);
+    CStandardMesh skyMesh;
+    ASSERT_EQ(skyMesh.BuildFromAse(&sky, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(skyMesh.m_Lods.size(), 1u);
+    collect(*skyMesh.m_Lods[0]);
+    SetCurrentDataFolder(kTextureFolder);
+    EXPECT_GE(textures.size(), 9u);
+    for (const std::string& texture : textures) EXPECT_EQ(_access(texture.c_str(), 0), 0) << texture;
 }
 
 // Each shader file lies loose below Data\Shader and assembles from there by its forward-slash

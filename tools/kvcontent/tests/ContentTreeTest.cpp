@@ -115,6 +115,10 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Maps", "kv_grass.bmp", "", EContentRole::DensityBitmap),
         Row("Maps", "kv_grass.dmf", "kv_deco.fpk", EContentRole::DecorationMesh),
         Row("Maps", "loose.dmf", "", EContentRole::DecorationMesh),
+        Row("StaticMesh", "StandardMesh\\kv_crate.smf", "kv_crate.fpk", EContentRole::StandardMesh),
+        Row("StaticMesh", "StandardMesh\\kv_pane.smf", "", EContentRole::StandardMesh),
+        Row("StaticMesh", "TreeMesh\\kv_pine.tmf", "", EContentRole::TreeMesh),
+        Row("StaticMesh", "TreeMesh\\kv_fir.tmf", "trees.fpk", EContentRole::TreeMesh),
         Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };
     std::string strProblem;

@@ -34,6 +34,31 @@ function(run_view shot wanted)
     endforeach()
 endfunction()
 
+# The static meshes and the sky box: one placed tree through both passes, the packed crate, and
+# the demo map's sky box drawn from its own buffer.
+function(run_static file shot wanted)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+                ${WORK}/System/kvdemo --view ${file} --frames 3 --screenshot ${WORK}/${shot}
+        WORKING_DIRECTORY ${WORK}/System
+        RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+    file(SIZE ${WORK}/${shot} size)
+    if(NOT rc EQUAL 0 OR size LESS 1000)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "kvdemo --view ${file} ended with ${rc} or wrote no screenshot:\n${err}")
+    endif()
+    foreach(line IN LISTS wanted)
+        string(FIND "${err}" "${line}" at)
+        if(at EQUAL -1)
+            file(REMOVE_RECURSE ${WORK})
+            message(FATAL_ERROR "kvdemo --view ${file} did not say \"${line}\":\n${err}")
+        endif()
+    endforeach()
+endfunction()
+
+run_static(StaticMesh/TreeMesh/kv_pine.tmf pine.png "\"kv_pine\", 48 vertices, 48 indices, 2 batches, 3 items;screenshot written")
+run_static(StaticMesh/StandardMesh/kv_crate.smf crate.png "\"kv_crate\", 36 vertices;screenshot written")
+run_static(StaticMesh/SkyBox/Montana.ase sky.png "sky box SkyBox\\Montana.ase: 1 levels of detail;screenshot written")
 run_view(map.png "hit volumes Animation\\3rd_motion.cvf: 1;14 bones, 2 nodes, 2 channels;2 \"run\";fading into \"run\";shadow: shadow map from the point light, 256 texels;screenshot written")
 run_view(blob.png "shadow: blob Sprite\\low_shadow.dds;screenshot written" --blob)
 file(REMOVE_RECURSE ${WORK})

@@ -1,0 +1,35 @@
+// The local servers' line handling: the input's first byte picks the connection (even: a fresh
+// authentication connection, odd: alice's logged-in lobby connection, seated as room master),
+// the rest arrives as the client's scrambled bytes. Whatever comes, users and rooms must stay
+// consistent and every answer must be one line.
+#include "tools/kvserver/ScriptedCore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, std::size_t nSize) {
+    if (nSize == 0) return 0;
+    kvserver::CScriptedCore scripted;
+    if (!scripted.Prepare()) std::abort();
+    const bool bLobby = (pData[0] & 1) != 0;
+    int nConnection = 2;
+    if (!bLobby) {
+        nConnection = 9;
+        scripted.Core().OnConnected(nConnection, kvserver::ConnectionKind::kAuth, 0x0100007Fu);
+    }
+    scripted.lines.clear();
+    scripted.Feed(nConnection, std::string(reinterpret_cast<const char*>(pData + 1), nSize - 1));
+    scripted.Core().Tick();
+    const std::string fault = scripted.CheckConsistency();
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+    for (const auto& [n, line] : scripted.lines)
+        if (line.empty() || line.find('\n') != line.size() - 1 || line.find("pw-") != std::string::npos)
+            std::abort();
+    return 0;
+}

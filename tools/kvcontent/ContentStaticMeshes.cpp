@@ -1,0 +1,124 @@
+#include <kv/testing/ImageWriter.h>
+
+#include <functional>
+
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/StaticMeshWriter.h"
+
+namespace kvcontent {
+namespace {
+
+using Pixel = std::function<std::uint32_t(int x, int y)>;
+
+std::vector<std::uint32_t> Pixels(int nSide, const Pixel& pixel) {
+    std::vector<std::uint32_t> argb;
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x) argb.push_back(pixel(x, y));
+    return argb;
+}
+
+std::string Dds(int nSide, const Pixel& pixel) {
+    std::string texels;
+    for (std::uint32_t argb : Pixels(nSide, pixel))
+        for (int k = 0; k < 4; ++k) texels.push_back(static_cast<char>((argb >> (8 * k)) & 0xFF));
+    return WriteDds(21, {{static_cast<std::uint32_t>(nSide), static_cast<std::uint32_t>(nSide), texels}});
+}
+
+std::string Tga(int nSide, const Pixel& pixel) {
+    return WriteTga(static_cast<std::uint32_t>(nSide), static_cast<std::uint32_t>(nSide),
+                    Pixels(nSide, pixel), 32, true, false);
+}
+
+void AddTexture(std::vector<CContentRow>& rows, const char* szName, std::function<std::string()> make) {
+    rows.push_back({"Texture", szName, "", EContentRole::Texture, [make](std::string& bytes) {
+                        bytes = make();
+                        return !bytes.empty();
+                    }});
+}
+
+}  // namespace
+
+std::string WriteDemoStandardMesh(const char* szModel) {
+    const std::string model = szModel;
+    if (model == "kv_crate") return formats::WriteSmf(formats::MakeDemoCrateSmf());
+    if (model == "kv_pane") return formats::WriteSmf(formats::MakeDemoPaneSmf());
+    if (model == "kv_ladder") return formats::WriteSmf(formats::MakeDemoLadderSmf());
+    if (model == "kv_bomb") return formats::WriteSmf(formats::MakeDemoBombSmf());
+    if (model == "flag_pole") return formats::WriteSmf(formats::MakeDemoFlagPoleSmf());
+    return {};
+}
+
+std::vector<std::string> DemoStandardMeshNames() {
+    return {"kv_crate", "kv_pane", "kv_ladder", "kv_bomb", "flag_pole"};
+}
+
+void AddStaticMeshRows(std::vector<CContentRow>& rows) {
+    for (const std::string& model : DemoStandardMeshNames()) {
+        // The crate lies in a pack of its own, the others loose, so both roads are taken.
+        const bool bPacked = model == "kv_crate";
+        rows.push_back({"StaticMesh", "StandardMesh\\" + model + ".smf", bPacked ? "kv_crate.fpk" : "",
+                        EContentRole::StandardMesh, [model](std::string& bytes) {
+                            bytes = WriteDemoStandardMesh(model.c_str());
+                            return !bytes.empty();
+                        }});
+    }
+    rows.push_back(
+        {"StaticMesh", "TreeMesh\\kv_pine.tmf", "", EContentRole::TreeMesh, [](std::string& bytes) {
+             bytes = formats::WriteTmf(formats::MakeDemoPineTmf());
+             return !bytes.empty();
+         }});
+    // The terrain step finds a map's sky box by the map's name.
+    rows.push_back({"StaticMesh", std::string("SkyBox\\") + kDemoMapName + ".ase", "",
+                    EContentRole::AseExport, [](std::string& bytes) {
+                        bytes = formats::WriteAse(formats::MakeDemoSkyAse());
+                        return !bytes.empty();
+                    }});
+    AddTexture(rows, "kv_crate.dds", [] {
+        // Planks: light wood with darker seams every fourth row and a frame.
+        return Dds(16, [](int x, int y) {
+            const bool bSeam = y % 4 == 0 || x == 0 || x == 15 || y == 15;
+            return bSeam ? 0xFF6B4A22u : 0xFFC08A4Au;
+        });
+    });
+    AddTexture(rows, "kv_pane.tga", [] {
+        // Half-transparent blue glass with an opaque frame.
+        return Tga(8, [](int x, int y) {
+            const bool bFrame = x == 0 || y == 0 || x == 7 || y == 7;
+            return bFrame ? 0xFF404850u : 0x8060A0E0u;
+        });
+    });
+    AddTexture(rows, "kv_pine_leaf.tga", [] {
+        // A green triangle of needles on a transparent ground, point up.
+        return Tga(16, [](int x, int y) {
+            const int nHalf = y / 2;
+            const bool bNeedles = x >= 8 - nHalf && x <= 7 + nHalf;
+            return bNeedles ? ((x + y) % 3 == 0 ? 0xFF1E5A28u : 0xFF2E7A38u) : 0x00000000u;
+        });
+    });
+    AddTexture(rows, "kv_pine_bark.tga", [] {
+        return Tga(8, [](int x, int /*y*/) { return x % 3 == 0 ? 0xFF3A2614u : 0xFF5C3F22u; });
+    });
+    AddTexture(rows, "kv_sky.dds", [] {
+        // Deep blue at the top to pale at the horizon; the alpha gives the cloud band its veil.
+        return Dds(16, [](int x, int y) {
+            const std::uint32_t b = 0xC0u + static_cast<std::uint32_t>(y) * 3u;
+            const std::uint32_t g = 0x60u + static_cast<std::uint32_t>(y) * 8u;
+            const std::uint32_t r = 0x30u + static_cast<std::uint32_t>(y) * 8u;
+            const bool bCloud = y < 4 && (x / 3 + y) % 2 == 0;
+            const std::uint32_t rgb = bCloud ? 0xF0F0F0u : (r << 16 | g << 8 | b);
+            return 0x80000000u | rgb;
+        });
+    });
+    AddTexture(rows, "kv_ladder.dds", [] {
+        return Dds(8,
+                   [](int x, int y) { return (x == 0 || x == 7 || y % 2 == 0) ? 0xFF8A8A8Au : 0xFF303030u; });
+    });
+    AddTexture(rows, "kv_bomb.dds", [] {
+        return Dds(8, [](int x, int y) { return ((x + y) / 2) % 2 == 0 ? 0xFFE0C020u : 0xFF202020u; });
+    });
+    AddTexture(rows, "kv_flag_pole.dds", [] {
+        return Dds(8, [](int /*x*/, int y) { return y % 4 == 0 ? 0xFFD0D0D0u : 0xFFA0A0A8u; });
+    });
+}
+
+}  // namespace kvcontent

@@ -1,0 +1,87 @@
+#pragma once
+// Writes tree meshes (".tmf") and standard meshes (".smf"): the 15-byte version text, then for a
+// standard mesh the int32 fileValue and its level-of-detail nodes, for a tree mesh its name, box,
+// solid nodes and pass-through nodes; both end with the static tail. Also makes the demo
+// installation's meshes and the sky box export, which tests, fuzz seeds and the content
+// generator share.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/kvcontent/formats/AseWriter.h"
+#include "tools/kvcontent/formats/MeshWriter.h"
+#include "tools/kvcontent/formats/StaticTailWriter.h"
+
+namespace formats {
+
+// The version text both kinds open with, with its terminator.
+using StaticVersion = std::array<char, 15>;
+[[nodiscard]] StaticVersion StaticMeshVersion();
+
+struct SmfDesc {
+    StaticVersion version = StaticMeshVersion();
+    std::int32_t fileValue = 128;
+    std::vector<MeshNodeDesc> lods;  // level 0 first
+    StaticTailDesc tail;
+};
+
+struct TmfDesc {
+    StaticVersion version = StaticMeshVersion();
+    std::string name;  // repeated by the tail, whose value the reader keeps
+    Vec3 boxMin{};
+    Vec3 boxMax{};
+    std::vector<MeshNodeDesc> solid;
+    std::vector<MeshNodeDesc> passThrough;
+    StaticTailDesc tail;
+};
+
+// The file bytes. With pFieldEnds, the offset after every field (each node and tail field
+// counting as one) is appended, so tests can cut the file at each boundary.
+[[nodiscard]] std::string WriteSmf(const SmfDesc& smf, std::vector<std::size_t>* pFieldEnds = nullptr);
+[[nodiscard]] std::string WriteTmf(const TmfDesc& tmf, std::vector<std::size_t>* pFieldEnds = nullptr);
+
+// A triangle with a texture coordinate pair per corner, in world axes.
+struct TexturedTriangle {
+    WorldTriangle corners;
+    std::array<std::array<float, 2>, 3> uv{};
+    std::int32_t materialId = 0;
+    std::int16_t flag = -1;
+};
+
+// A node of separate corners per triangle (so each face keeps its own normal), channel 0 from the
+// corners' coordinates, faces grouped by material id in ascending order (the triangles must come
+// in that order) and list draw groups. Empty name on failure.
+[[nodiscard]] MeshNodeDesc MakeTexturedNode(const std::string& name,
+                                            const std::vector<TexturedTriangle>& triangles,
+                                            const MaterialRecordDesc& material);
+// The neighbour table of the triangles as the decal code walks it: for each face and edge the
+// first other face that shares the edge's two corner positions, or -1.
+[[nodiscard]] std::vector<std::array<std::int32_t, 3>> TriangleAdjacency(
+    const std::vector<WorldTriangle>& triangles);
+// The twelve triangles of the box lo..hi with each side's texture spanning it once.
+[[nodiscard]] std::vector<TexturedTriangle> TexturedBox(const Vec3& lo, const Vec3& hi);
+// An enabled material over szTexture with the nine states in their stored order.
+[[nodiscard]] MaterialRecordDesc TextureMaterial(const std::string& name, const std::string& texture,
+                                                 const std::array<std::int32_t, 9>& states = {0, 0, 5, 0, 6,
+                                                                                              5, 1, 1, 2});
+
+// The demo meshes. The crate: a textured box whose +z side takes a "(/R)" sub-material, a second
+// LOD node, a box hull, the helper "Dummy_top" and the adjacency of its 12 faces.
+[[nodiscard]] SmfDesc MakeDemoCrateSmf();
+// An alpha-blended glass pane, drawn from both sides.
+[[nodiscard]] SmfDesc MakeDemoPaneSmf();
+// A pine: one solid trunk node (a triangular prism whose top cap face carries the flag "f") and
+// two pass-through crowns of crossed quads with an alpha-tested texture.
+[[nodiscard]] TmfDesc MakeDemoPineTmf();
+// The ladder: two volume hulls and the helpers "Bone_lad_Up" and then "Bone_lad_01".
+[[nodiscard]] SmfDesc MakeDemoLadderSmf();
+// The bomb site's box.
+[[nodiscard]] SmfDesc MakeDemoBombSmf();
+// The control points' flag pole.
+[[nodiscard]] SmfDesc MakeDemoFlagPoleSmf();
+// The sky box: an inward-facing box with the sky gradient and a cloud band in an "AB" material.
+[[nodiscard]] AseSceneDesc MakeDemoSkyAse();
+
+}  // namespace formats

@@ -1,0 +1,33 @@
+#include "tools/kvserver/Accounts.h"
+
+#include <random>
+
+namespace {
+
+// The default items of slots 0 to 3 of each branch; the other four slots are empty ('^').
+constexpr const char* kDefaultEquipment[5] = {
+    "DA02,DB01,DF01,DR01,^,^,^,^", "DA02,DB01,DF01,DQ01,^,^,^,^", "DA02,DB01,DG05,DN01,^,^,^,^",
+    "DA02,DB01,DC02,DN01,^,^,^,^", "DA02,DB01,DJ01,DL01,^,^,^,^",
+};
+
+}  // namespace
+
+kvserver::Account kvserver::MakeAccount(std::string strName, std::string strPassword, std::string strNickname,
+                                        int nNumber) {
+    Account a;
+    a.strName = std::move(strName);
+    a.strPassword = std::move(strPassword);
+    a.strNickname = std::move(strNickname);
+    a.nNumber = nNumber;
+    for (int i = 0; i < 5; ++i) a.equipment[static_cast<std::size_t>(i)] = kDefaultEquipment[i];
+    return a;
+}
+
+std::string kvserver::RandomPassword() {
+    static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string out;
+    for (int i = 0; i < 12; ++i) out += kAlphabet[pick(device)];
+    return out;
+}

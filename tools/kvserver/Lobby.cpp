@@ -1,0 +1,304 @@
+// The lobby's session requests: hello, login, channel, ping, the user and room pages, and chat.
+#include "tools/kvserver/ServerCore.h"
+
+#include "net/keys/SessionKeys.h"
+#include "tools/kvserver/LineCodec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kvserver {
+namespace {
+
+constexpr int kOpHello = 0x6100;
+constexpr int kOpLogin = 0x6200;
+constexpr int kOpPing = 0x6400;
+constexpr int kOpChannel = 0x7001;
+constexpr int kOpUserList = 0x7100;
+constexpr int kOpRoomList = 0x7200;
+constexpr int kOpCreateRoom = 0x7300;
+constexpr int kOpJoinRoom = 0x7310;
+constexpr int kOpQuickJoin = 0x7320;
+constexpr int kOpExitRoom = 0x7340;
+constexpr int kOpKick = 0x7341;
+constexpr int kOpChat = 0x7400;
+constexpr int kOpGameCommand = 0x7530;
+
+constexpr int kHelloRefused = 90020;
+constexpr int kLoginNotAuthenticated = 91010;
+constexpr int kLoginTwice = 91020;
+constexpr int kNoSuchWhisperTarget = 95040;
+
+constexpr DWORD kLoginWindowMs = 60 * 1000;
+constexpr int kUsersPerPage = 10;
+constexpr int kRoomsPerPage = 8;
+constexpr int kMaxUsers = 64;
+
+}  // namespace
+
+void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const std::string& line) {
+    if (nOpcode == kOpHello) {
+        OnHello(nConnection, c, line);
+        return;
+    }
+    if (!c.bHello) return;  // nothing before the hello
+    if (nOpcode == kOpLogin) {
+        OnLogin(nConnection, c, line);
+        return;
+    }
+    if (c.nUser < 0) return;  // every other request needs a logged-in user
+    const int nUser = c.nUser;
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    CLineReader in(line);
+    switch (nOpcode) {
+        case kOpChannel: {
+            int nChannel = 0;
+            if (!in.Int(nChannel) || !in.AtEnd()) return;
+            if (nChannel < 1 || nChannel > 3 || u.nRoom >= 0) {
+                Send(nConnection, nOpcode, CLineWriter(Now(), kOpChannel).Int(2).Finish());
+                return;
+            }
+            u.nChannel = nChannel;
+            Send(nConnection, nOpcode, CLineWriter(Now(), kOpChannel).Int(1).Int(nChannel).Finish());
+            return;
+        }
+        case kOpPing: {
+            int64_t nStamp = 0;
+            if (!in.Int64(nStamp) || nStamp < 0 || nStamp > UINT32_MAX || !in.AtEnd()) return;
+            const uint32_t nSeconds = (Now() - u.dwLoginMs) / 1000;
+            Send(nConnection, nOpcode,
+                 CLineWriter(Now(), kOpPing).UInt(static_cast<uint32_t>(nStamp)).Int(nSeconds).Finish());
+            return;
+        }
+        case kOpUserList:
+            OnUserList(nUser, line);
+            return;
+        case kOpRoomList:
+            OnRoomList(nUser, line);
+            return;
+        case kOpCreateRoom:
+            OnCreateRoom(nUser, line);
+            return;
+        case kOpJoinRoom:
+        case kOpQuickJoin:
+            OnJoinRoom(nUser, nOpcode, line);
+            return;
+        case kOpExitRoom:
+            if (in.AtEnd()) LeaveRoom(nUser, false);
+            return;
+        case kOpKick: {
+            int nSlot = 0;
+            if (!in.Int(nSlot) || !in.AtEnd() || nSlot < 0 || nSlot >= kRoomSlots) return;
+            Room* pRoom = RoomOf(u);
+            if (pRoom == nullptr || pRoom->nMaster != u.nSlot || nSlot == u.nSlot)
+                return;  // the master's only
+            const int nKicked = pRoom->slots[static_cast<std::size_t>(nSlot)].nUser;
+            if (nKicked < 0) return;
+            SendToUser(nKicked, CLineWriter(Now(), kOpKick).Int(1).Int(nSlot).Finish());
+            LeaveRoom(nKicked, true);
+            return;
+        }
+        case kOpChat:
+            OnChat(nUser, line);
+            return;
+        case kOpGameCommand:
+            OnGameCommand(nUser, line);
+            return;
+        default:
+            return;  // not served by the local server (see README.md)
+    }
+}
+
+void CServerCore::OnHello(int nConnection, Connection& c, const std::string& line) {
+    CLineReader in(line);
+    std::string strToken;
+    int nOne = 0;
+    if (c.bHello || !in.Text(strToken) || !in.Int(nOne) || !in.AtEnd() || strToken != kHelloToken ||
+        nOne != 1) {
+        Send(nConnection, kOpHello, CLineWriter(Now(), kOpHello).Int(kHelloRefused).Finish());
+        m_output.CloseConnection(nConnection);
+        return;
+    }
+    c.bHello = true;
+    Send(nConnection, kOpHello, CLineWriter(Now(), kOpHello).Int(1).Finish());
+}
+
+void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& line) {
+    CLineReader in(line);
+    int nA = 0, nB = 0, nC = 0, nD = 0, nE = 0, nF = 0, nG = 0, nH = 0, nL = 0;
+    int64_t nValue64 = 0;
+    std::string strAccount, strNickname, strExtra, strToken;
+    const bool bRead = in.Int(nA) && in.Int(nB) && in.Text(strAccount) && in.Text(strNickname) &&
+                       in.Int(nC) && in.Int(nD) && in.Int(nE) && in.Int(nF) && in.Int(nG) && in.Int(nH) &&
+                       in.Int(nL) && in.Text(strExtra) && in.Int64(nValue64) && in.Text(strToken) &&
+                       in.AtEnd();
+    auto refuse = [&](int nCode) {
+        Send(nConnection, kOpLogin, CLineWriter(Now(), kOpLogin).Int(nCode).Int(0).Finish());
+        m_output.CloseConnection(nConnection);
+    };
+    if (!bRead || strToken != kLoginToken) {
+        refuse(kLoginNotAuthenticated);
+        return;
+    }
+    if (c.nUser >= 0) {
+        refuse(kLoginTwice);
+        return;
+    }
+    // An authentication of this server, from this address, for this account number, within the
+    // last minute, each used once.
+    const uint32_t dwNow = Now();
+    Ticket* pTicket = nullptr;
+    for (Ticket& t : m_tickets) {
+        if (t.bLobbyUsed || t.nAddress != c.nAddress || dwNow - t.dwAuthMs > kLoginWindowMs) continue;
+        const Account& a = m_accounts[static_cast<std::size_t>(t.nAccount)];
+        if (a.nNumber == nA && a.strName == strAccount) pTicket = &t;
+    }
+    if (pTicket == nullptr) {
+        refuse(kLoginNotAuthenticated);
+        return;
+    }
+    for (const LobbyUser& other : m_users)
+        if (other.nConnection >= 0 && other.nAccount == pTicket->nAccount) {
+            refuse(kLoginTwice);
+            return;
+        }
+    int nUser = -1;
+    for (std::size_t i = 0; i < m_users.size(); ++i)
+        if (m_users[i].nConnection < 0) nUser = static_cast<int>(i);
+    if (nUser < 0) {
+        if (static_cast<int>(m_users.size()) >= kMaxUsers) {
+            refuse(kLoginNotAuthenticated);
+            return;
+        }
+        m_users.emplace_back();
+        nUser = static_cast<int>(m_users.size()) - 1;
+    }
+    pTicket->bLobbyUsed = true;
+    const Account& a = m_accounts[static_cast<std::size_t>(pTicket->nAccount)];
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    u = LobbyUser{};
+    u.nConnection = nConnection;
+    u.nAccount = pTicket->nAccount;
+    u.nAddress = c.nAddress;
+    u.dwLoginMs = dwNow;
+    u.nPlayerId = m_nNextPlayerId;
+    m_nNextPlayerId = static_cast<int16_t>(m_nNextPlayerId >= 32000 ? 1 : m_nNextPlayerId + 1);
+    u.nIdNumber = m_nNextIdNumber++;
+    c.nUser = nUser;
+
+    CLineWriter w(Now(), kOpLogin);
+    w.Int(1).Text(a.strName).Int(0).Int(u.nIdNumber).Int(u.nPlayerId);
+    w.Text(a.strNickname).Int(0).Text("").Int(0).Int(0);
+    w.Int(0).Int(0);                                                        // premium kind and flag
+    w.Int(0).Int(0).Int(a.nExp).Int(0).Int(0).Int(a.nRidoz).Int(0).Int(0);  // statD..statI
+    w.Int(0).Int(0).Int(0).Int(0).Int(0);                                   // statA, statB, three statC
+    w.Text("");                                                             // the equipment-set text
+    for (const std::string& s : a.equipment) w.Text(s);
+    w.Text(a.strInventory);
+    Send(nConnection, kOpLogin, w.Finish());
+}
+
+void CServerCore::OnUserList(int nUser, const std::string& line) {
+    CLineReader in(line);
+    int nPage = 0;
+    if (!in.Int(nPage) || !in.AtEnd() || nPage < 0 || nPage > kMaxUsers / kUsersPerPage) return;
+    const LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
+    std::vector<int> listed;
+    for (std::size_t i = 0; i < m_users.size(); ++i)
+        if (m_users[i].nConnection >= 0 && m_users[i].nChannel == me.nChannel)
+            listed.push_back(static_cast<int>(i));
+    const int nFirst = nPage * kUsersPerPage;
+    const int nCount = std::max(0, std::min(kUsersPerPage, static_cast<int>(listed.size()) - nFirst));
+    CLineWriter w(Now(), kOpUserList);
+    w.Int(nCount).Int(nPage);
+    for (int k = 0; k < nCount; ++k) {
+        const LobbyUser& u = m_users[static_cast<std::size_t>(listed[static_cast<std::size_t>(nFirst + k)])];
+        const Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
+        w.Int(nFirst + k).Int(u.nIdNumber).Int(u.nPlayerId).Text(a.strNickname).Int(0).Text("").Int(0).Int(0);
+        w.Int(0).Int(0).Int(a.nExp);
+    }
+    Send(me.nConnection, kOpUserList, w.Finish());
+}
+
+void CServerCore::OnRoomList(int nUser, const std::string& line) {
+    CLineReader in(line);
+    int nPage = 0, nFilterA = 0, nFilterB = 0;
+    if (!in.Int(nPage) || !in.Int(nFilterA) || !in.Int(nFilterB) || !in.AtEnd() || nPage < 0 || nPage > 124)
+        return;
+    const LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
+    // Outside ordered mode the client puts room number n into row n - 8 x page, so a page
+    // lists the rooms numbered from 8 x page on.
+    std::vector<const Room*> listed;
+    for (const Room& r : m_rooms)
+        if (r.nNumber >= nPage * kRoomsPerPage && r.nNumber < (nPage + 1) * kRoomsPerPage &&
+            r.nChannel == me.nChannel)
+            listed.push_back(&r);
+    CLineWriter w(Now(), kOpRoomList);
+    w.Int(static_cast<int>(listed.size())).Int(nPage).Int(0);
+    for (const Room* r : listed) {
+        w.Int(r->nNumber);
+        WriteRoomFields(w, *r);
+    }
+    Send(me.nConnection, kOpRoomList, w.Finish());
+}
+
+void CServerCore::OnChat(int nUser, const std::string& line) {
+    CLineReader in(line);
+    int nKind = 0, nTarget = 0;
+    std::string strTargetName, strMessage;
+    if (!in.Int(nKind) || !in.Int(nTarget) || !in.Text(strTargetName) || !in.Text(strMessage) ||
+        !in.AtEnd() || strMessage.empty())
+        return;
+    const LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
+    const Account& mine = m_accounts[static_cast<std::size_t>(me.nAccount)];
+    auto chatLine = [&](int nTargetId, const std::string& strTargetNick) {
+        return CLineWriter(Now(), kOpChat)
+            .Int(1)
+            .Int(me.nPlayerId)
+            .Text(mine.strNickname)
+            .Int(nKind)
+            .Int(nTargetId)
+            .Text(strTargetNick)
+            .Text(strMessage)
+            .Finish();
+    };
+    switch (nKind) {
+        case 3: {  // lobby: the channel's users outside rooms
+            const std::string out = chatLine(0, "");
+            for (std::size_t i = 0; i < m_users.size(); ++i)
+                if (m_users[i].nConnection >= 0 && m_users[i].nChannel == me.nChannel && m_users[i].nRoom < 0)
+                    SendToUser(static_cast<int>(i), out);
+            return;
+        }
+        case 4:
+        case 8:
+        case 5: {  // the room, or the sender's team in it
+            const Room* pRoom = RoomOf(me);
+            if (pRoom == nullptr) return;
+            const int nTeam = pRoom->slots[static_cast<std::size_t>(me.nSlot)].nTeam;
+            const std::string out = chatLine(0, "");
+            for (const RoomSlot& s : pRoom->slots)
+                if (s.nUser >= 0 && (nKind != 5 || s.nTeam == nTeam)) SendToUser(s.nUser, out);
+            return;
+        }
+        case 6: {  // whisper: the named user and back to the sender
+            for (std::size_t i = 0; i < m_users.size(); ++i) {
+                const LobbyUser& u = m_users[i];
+                if (u.nConnection < 0 ||
+                    m_accounts[static_cast<std::size_t>(u.nAccount)].strNickname != strTargetName)
+                    continue;
+                const std::string out = chatLine(u.nPlayerId, strTargetName);
+                SendToUser(static_cast<int>(i), out);
+                if (static_cast<int>(i) != nUser) SendToUser(nUser, out);
+                return;
+            }
+            SendToUser(nUser,
+                       CLineWriter(Now(), kOpChat).Int(kNoSuchWhisperTarget).Text(strTargetName).Finish());
+            return;
+        }
+        default:
+            return;  // system lines and announcements come from the server only
+    }
+}
+
+}  // namespace kvserver

@@ -1,0 +1,442 @@
+// Rooms: creating, joining and leaving them, their member lists and lobby rows, the relayed
+// in-game commands with the values only the server decides, and the game start and round clock.
+#include "tools/kvserver/ServerCore.h"
+
+#include "tools/kvserver/LineCodec.h"
+
+namespace kvserver {
+namespace {
+
+constexpr int kOpRoomUpdate = 0x7210;
+constexpr int kOpCreateRoom = 0x7300;
+constexpr int kOpJoinRoom = 0x7310;
+constexpr int kOpQuickJoin = 0x7320;
+constexpr int kOpExitRoom = 0x7340;
+constexpr int kOpMembers = 0x7500;
+constexpr int kOpGameCommand = 0x7530;
+constexpr int kOpRoundTimes = 0x7540;
+
+constexpr int kJoinNoRoom = 94030;
+constexpr int kJoinFull = 94060;
+constexpr int kJoinWrongPassword = 94100;
+constexpr int kJoinRunning = 94110;
+constexpr int kCreateRefused = 92010;
+
+constexpr int kMaxRooms = 500;
+constexpr int kChangeOpenedOrChanged = 1;
+constexpr int kChangeClosed = 2;
+
+constexpr int kCmdReady = 50;
+constexpr int kCmdSlotClick = 56;
+constexpr int kCmdHit = 103;
+constexpr int kCmdObjectHit = 104;
+constexpr int kCmdRegen = 150;
+constexpr int kCmdKilled = 152;
+constexpr int kCmdGameGo = 403;
+constexpr int kCmdDamage = 500;
+constexpr int kRoomStart = 1;
+constexpr int kRoomGameOver = 9;
+
+// One in-game command record in its wire order.
+struct Command {
+    int iSlot = 0, iRoom = 0, iType = 0, iCommand = 0, bFlag = 0, bExtended = 0;
+    int iReserve[8] = {};
+    int iExtra[4] = {};
+    float fExtra[8] = {};
+    std::string szText;
+};
+
+bool ReadCommand(CLineReader& in, Command& c) {
+    if (!in.Int(c.iSlot) || !in.Int(c.iRoom) || !in.Int(c.iType) || !in.Int(c.iCommand) || !in.Int(c.bFlag) ||
+        !in.Int(c.bExtended))
+        return false;
+    for (int& n : c.iReserve)
+        if (!in.Int(n)) return false;
+    if (c.bExtended != 0) {
+        for (int& n : c.iExtra)
+            if (!in.Int(n)) return false;
+        for (float& f : c.fExtra)
+            if (!in.Float(f)) return false;
+        if (!in.Text(c.szText) || c.szText.size() >= 32) return false;
+    }
+    return in.AtEnd();
+}
+
+std::string CommandLine(uint32_t nStamp, const Command& c) {
+    CLineWriter w(nStamp, kOpGameCommand);
+    w.Int(1)
+        .Int(c.iSlot)
+        .Int(c.iRoom)
+        .Int(c.iType)
+        .Int(c.iCommand)
+        .Int(c.bFlag == 1 ? 1 : 0)
+        .Int(c.bExtended == 1 ? 1 : 0);
+    for (int n : c.iReserve) w.Int(n);
+    if (c.bExtended == 1) {
+        for (int n : c.iExtra) w.Int(n);
+        for (float f : c.fExtra) w.Float(f);
+        w.Text(c.szText);
+    }
+    return w.Finish();
+}
+
+int TeamOfSlot(const Room& room, int nSlot) {
+    return nSlot < room.nLimit / 2 ? 0 : 1;
+}
+
+}  // namespace
+
+Room* CServerCore::RoomOf(const LobbyUser& user) {
+    if (user.nRoom < 0 || user.nSlot < 0 || user.nSlot >= kRoomSlots) return nullptr;
+    for (Room& r : m_rooms)
+        if (r.nNumber == user.nRoom) return &r;
+    return nullptr;
+}
+
+void CServerCore::WriteRoomFields(CLineWriter& w, const Room& r) const {
+    w.Int(0)
+        .Int(r.nState)
+        .Int(r.nMaster)
+        .Text(r.strTitle)
+        .Int(r.bLocked ? 1 : 0)
+        .Int(r.nLimit)
+        .Int(r.nPlayerChoice);
+    w.Int(r.nMapIndex)
+        .Int(r.nRuleA)
+        .Int(r.nRuleB)
+        .Int(r.nRuleC)
+        .Int(r.nKind)
+        .Int(r.nMode)
+        .Int(0)
+        .Int(r.nOptionB);
+    w.Int(r.nOptionFlag).Int(r.nOptionC).Text("0");
+}
+
+void CServerCore::SendRoomBlock(int nUser, int nOpcode, const Room& r) {
+    const LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    CLineWriter w(Now(), nOpcode);
+    w.Int(1).Int(u.nSlot).Int(r.nNumber);
+    WriteRoomFields(w, r);
+    Send(u.nConnection, nOpcode, w.Finish());
+}
+
+void CServerCore::SendRoomWide(const Room& room, const std::string& line) {
+    for (const RoomSlot& s : room.slots)
+        if (s.nUser >= 0) SendToUser(s.nUser, line);
+}
+
+void CServerCore::SendMembers(const Room& room) {
+    int nCount = 0;
+    for (const RoomSlot& s : room.slots) nCount += s.nUser >= 0 ? 1 : 0;
+    CLineWriter w(Now(), kOpMembers);
+    w.Int(nCount);
+    for (int i = 0; i < kRoomSlots; ++i) {
+        const RoomSlot& s = room.slots[static_cast<std::size_t>(i)];
+        if (s.nUser < 0) continue;
+        const LobbyUser& u = m_users[static_cast<std::size_t>(s.nUser)];
+        const Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
+        w.Int(u.nIdNumber).Int(u.nPlayerId).Int(i).Int(s.bReady ? 1 : 0).Int(s.nTeam).Int(s.nWeapon).Int(0);
+        w.Int(s.nBranch).Int(s.nHealth).Text(a.strNickname).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+        w.Int(0).Int(0).Int(0).Int(a.nExp).Int(-1).Int(-1);
+        // Addresses as the peer record keeps them: the address and the port in network order.
+        w.UInt(u.publicUdp.nAddress).Int(static_cast<int16_t>(u.publicUdp.nPort));
+        w.UInt(u.privateUdp.nAddress).Int(static_cast<int16_t>(u.privateUdp.nPort));
+    }
+    SendRoomWide(room, w.Finish());
+}
+
+void CServerCore::SendRoomUpdate(const Room& room, int nChangeKind) {
+    CLineWriter w(Now(), kOpRoomUpdate);
+    w.Int(room.nNumber).Int(nChangeKind);
+    if (nChangeKind != kChangeClosed) WriteRoomFields(w, room);
+    const std::string out = w.Finish();
+    for (std::size_t i = 0; i < m_users.size(); ++i) {
+        const LobbyUser& u = m_users[i];
+        if (u.nConnection >= 0 && u.nRoom < 0 && u.nChannel == room.nChannel)
+            SendToUser(static_cast<int>(i), out);
+    }
+}
+
+void CServerCore::OnCreateRoom(int nUser, const std::string& line) {
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    CLineReader in(line);
+    Room r;
+    int nLocked = 0;
+    if (!in.Text(r.strTitle) || !in.Int(nLocked) || !in.Text(r.strPassword) || !in.Int(r.nPlayerChoice) ||
+        !in.Int(r.nMapIndex) || !in.Int(r.nOptionB) || !in.Int(r.nOptionFlag) || !in.Int(r.nOptionC) ||
+        !in.AtEnd())
+        return;
+    Room* pFree = nullptr;
+    int nNumber = -1;
+    for (int n = 0; n < kMaxRooms && nNumber < 0; ++n)
+        if (FindRoom(n) == nullptr) nNumber = n;
+    for (Room& slot : m_rooms)
+        if (slot.nNumber < 0) pFree = &slot;
+    if (u.nRoom >= 0 || nNumber < 0 || u.nChannel == 0) {
+        Send(u.nConnection, kOpCreateRoom, CLineWriter(Now(), kOpCreateRoom).Int(kCreateRefused).Finish());
+        return;
+    }
+    if (pFree == nullptr) pFree = &m_rooms.emplace_back();
+    r.nNumber = nNumber;
+    r.bLocked = nLocked != 0 && !r.strPassword.empty();
+    if (!r.bLocked) r.strPassword.clear();
+    r.nLimit = r.nPlayerChoice >= 2 && r.nPlayerChoice <= kRoomSlots ? r.nPlayerChoice : 16;
+    r.nChannel = u.nChannel;
+    r.nMaster = 0;
+    *pFree = r;
+    JoinSlot(nUser, *pFree, 0, kOpCreateRoom);
+}
+
+void CServerCore::OnJoinRoom(int nUser, int nOpcode, const std::string& line) {
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    CLineReader in(line);
+    int nNumber = -1;
+    std::string strPassword;
+    if (nOpcode == kOpJoinRoom && (!in.Int(nNumber) || !in.Text(strPassword))) return;
+    if (!in.AtEnd()) return;
+    auto refuse = [&](int nCode) {
+        Send(u.nConnection, nOpcode, CLineWriter(Now(), nOpcode).Int(nCode).Finish());
+    };
+    if (u.nRoom >= 0) {
+        refuse(kJoinNoRoom);
+        return;
+    }
+    Room* pRoom = nullptr;
+    if (nOpcode == kOpQuickJoin) {
+        for (Room& r : m_rooms) {
+            int nTaken = 0;
+            for (const RoomSlot& s : r.slots) nTaken += s.nUser >= 0 ? 1 : 0;
+            if (r.nNumber >= 0 && r.nChannel == u.nChannel && !r.bLocked && r.nState == 1 &&
+                nTaken < r.nLimit) {
+                pRoom = &r;
+                break;
+            }
+        }
+        if (pRoom == nullptr) {
+            refuse(kJoinNoRoom);
+            return;
+        }
+    } else {
+        for (Room& r : m_rooms)
+            if (r.nNumber == nNumber && nNumber >= 0 && r.nChannel == u.nChannel) pRoom = &r;
+        if (pRoom == nullptr) {
+            refuse(kJoinNoRoom);
+            return;
+        }
+        if (pRoom->nState == 2) {
+            refuse(kJoinRunning);
+            return;
+        }
+        if (pRoom->bLocked && pRoom->strPassword != strPassword) {
+            refuse(kJoinWrongPassword);
+            return;
+        }
+    }
+    int nSlot = -1;
+    for (int i = 0; i < pRoom->nLimit && nSlot < 0; ++i)
+        if (pRoom->slots[static_cast<std::size_t>(i)].nUser < 0) nSlot = i;
+    if (nSlot < 0) {
+        refuse(kJoinFull);
+        return;
+    }
+    // The quick join answers with its result; the room itself comes as the join answer.
+    if (nOpcode == kOpQuickJoin) Send(u.nConnection, nOpcode, CLineWriter(Now(), nOpcode).Int(1).Finish());
+    JoinSlot(nUser, *pRoom, nSlot, kOpJoinRoom);
+}
+
+void CServerCore::JoinSlot(int nUser, Room& room, int nSlot, int nOpcode) {
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    RoomSlot& s = room.slots[static_cast<std::size_t>(nSlot)];
+    s = RoomSlot{};
+    s.nUser = nUser;
+    s.nTeam = TeamOfSlot(room, nSlot);
+    u.nRoom = room.nNumber;
+    u.nSlot = nSlot;
+    SendRoomBlock(nUser, nOpcode, room);
+    SendMembers(room);
+    SendRoomUpdate(room, kChangeOpenedOrChanged);
+}
+
+void CServerCore::LeaveRoom(int nUser, bool /*bKicked*/) {
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    Room* pRoom = RoomOf(u);
+    if (pRoom == nullptr) return;
+    Room& room = *pRoom;
+    const int nSlot = u.nSlot;
+    room.slots[static_cast<std::size_t>(nSlot)] = RoomSlot{};
+    if (room.nMaster == nSlot) {
+        room.nMaster = -1;
+        for (int i = 0; i < kRoomSlots && room.nMaster < 0; ++i)
+            if (room.slots[static_cast<std::size_t>(i)].nUser >= 0) room.nMaster = i;
+    }
+    const Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
+    const std::string out = CLineWriter(Now(), kOpExitRoom)
+                                .Int(1)
+                                .Int(u.nPlayerId)
+                                .Int(nSlot)
+                                .Int(0)
+                                .Int(room.nMaster)
+                                .Int(a.nExp)
+                                .Int(a.nRidoz)
+                                .Finish();
+    SendToUser(nUser, out);
+    SendRoomWide(room, out);
+    u.nRoom = -1;
+    u.nSlot = -1;
+    if (room.nMaster < 0) {
+        SendRoomUpdate(room, kChangeClosed);
+        room = Room{};
+        return;
+    }
+    SendRoomUpdate(room, kChangeOpenedOrChanged);
+}
+
+void CServerCore::OnGameCommand(int nUser, const std::string& line) {
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    CLineReader in(line);
+    Command c;
+    if (!ReadCommand(in, c)) return;
+    Room* pRoom = RoomOf(u);
+    // A record speaks only for its sender's own slot and room.
+    if (pRoom == nullptr || c.iSlot != u.nSlot || c.iRoom != u.nRoom) return;
+    Room& room = *pRoom;
+    if (c.iType == 1) {
+        if (u.nSlot != room.nMaster) return;
+        if (c.iCommand == kRoomStart && room.nState == 1) {
+            for (int i = 0; i < kRoomSlots; ++i) {
+                const RoomSlot& s = room.slots[static_cast<std::size_t>(i)];
+                if (s.nUser >= 0 && i != room.nMaster && !s.bReady) return;  // someone is not ready
+            }
+            StartGame(room);
+        } else if (c.iCommand == kRoomGameOver && room.nState == 2) {
+            Command over;
+            over.iSlot = room.nMaster;
+            over.iRoom = room.nNumber;
+            over.iType = 1;
+            over.iCommand = kRoomGameOver;
+            room.nState = 1;
+            room.dwGoAtMs = 0;
+            room.dwNextClockMs = 0;
+            SendRoomWide(room, CommandLine(Now(), over));
+            SendRoomUpdate(room, kChangeOpenedOrChanged);
+        }
+        return;
+    }
+    if (c.iType != 2) return;
+    if ((c.iCommand == kCmdHit || c.iCommand == kCmdObjectHit) && c.iReserve[2] != u.nSlot)
+        return;  // own hits only
+    RoomSlot& own = room.slots[static_cast<std::size_t>(u.nSlot)];
+    int nVictim = -1;
+    switch (c.iCommand) {
+        case kCmdReady:
+            own.bReady = c.iReserve[0] != 0;
+            break;
+        case kCmdSlotClick: {
+            const int nTeam = c.iReserve[0] == 1 ? 1 : 0;
+            int nFree = -1;
+            for (int i = 0; i < room.nLimit && nFree < 0; ++i)
+                if (room.slots[static_cast<std::size_t>(i)].nUser < 0 && TeamOfSlot(room, i) == nTeam)
+                    nFree = i;
+            if (nFree < 0) return;
+            RoomSlot moved = own;
+            moved.nTeam = nTeam;
+            own = RoomSlot{};
+            room.slots[static_cast<std::size_t>(nFree)] = moved;
+            if (room.nMaster == u.nSlot) room.nMaster = nFree;
+            u.nSlot = nFree;
+            c.iReserve[1] = nFree;
+            c.iReserve[2] = room.nMaster;
+            break;
+        }
+        case kCmdRegen:
+            own.nHealth = 1000;
+            own.nBranch = c.iReserve[1];
+            own.nWeapon = c.iReserve[2];
+            break;
+        case kCmdHit:
+        case kCmdDamage: {
+            nVictim = c.iCommand == kCmdHit ? c.iReserve[1] : u.nSlot;
+            if (c.iCommand == kCmdDamage && c.iReserve[0] != 1)
+                return;  // unit damage: relayed as it is below
+            if (nVictim < 0 || nVictim >= kRoomSlots ||
+                room.slots[static_cast<std::size_t>(nVictim)].nUser < 0)
+                return;
+            RoomSlot& victim = room.slots[static_cast<std::size_t>(nVictim)];
+            if (victim.nHealth <= 0) return;
+            const int nDamage = std::min(victim.nHealth, m_settings.nDamagePerHit);
+            victim.nHealth -= nDamage;
+            c.bExtended = 1;
+            c.iExtra[2] = victim.nHealth;
+            c.iReserve[5] = nDamage;
+            c.iReserve[6] = victim.nHealth;
+            break;
+        }
+        default:
+            break;
+    }
+    c.iSlot = u.nSlot;
+    SendRoomWide(room, CommandLine(Now(), c));
+    if (nVictim >= 0 && room.slots[static_cast<std::size_t>(nVictim)].nHealth == 0) {
+        Command killed;
+        killed.iSlot = u.nSlot;
+        killed.iRoom = room.nNumber;
+        killed.iType = 2;
+        killed.iCommand = kCmdKilled;
+        killed.bExtended = 1;
+        killed.iReserve[1] = nVictim;
+        killed.iReserve[2] = u.nSlot;
+        killed.iReserve[5] = c.iCommand == kCmdHit ? c.iReserve[5] : 0;
+        killed.szText = c.szText;
+        SendRoomWide(room, CommandLine(Now(), killed));
+    }
+}
+
+void CServerCore::StartGame(Room& room) {
+    room.nState = 2;
+    Command start;
+    start.iSlot = room.nMaster;
+    start.iRoom = room.nNumber;
+    start.iType = 1;
+    start.iCommand = 4;
+    start.iReserve[0] = room.nMapIndex;
+    for (RoomSlot& s : room.slots) s.nHealth = 1000;
+    SendRoomWide(room, CommandLine(Now(), start));
+    room.dwGoAtMs = Now() + m_settings.dwGameGoDelayMs;
+    if (room.dwGoAtMs == 0) room.dwGoAtMs = 1;
+    SendRoomUpdate(room, kChangeOpenedOrChanged);
+}
+
+void CServerCore::Tick() {
+    const uint32_t dwNow = Now();
+    for (Room& room : m_rooms) {
+        if (room.nNumber < 0 || room.nState != 2) continue;
+        if (room.dwGoAtMs != 0 && static_cast<int32_t>(dwNow - room.dwGoAtMs) >= 0) {
+            room.dwGoAtMs = 0;
+            Command go;
+            go.iSlot = room.nMaster;
+            go.iRoom = room.nNumber;
+            go.iType = 2;
+            go.iCommand = kCmdGameGo;
+            go.iReserve[0] = room.nMode;
+            go.iReserve[2] = 0;  // the first half of the slots attacks
+            go.iReserve[3] = 1;  // the second half defends
+            SendRoomWide(room, CommandLine(dwNow, go));
+            room.dwRoundStartMs = dwNow;
+            room.dwNextClockMs = dwNow + 1000;
+        }
+        if (room.dwNextClockMs != 0 && static_cast<int32_t>(dwNow - room.dwNextClockMs) >= 0) {
+            room.dwNextClockMs += 1000;
+            SendRoomWide(room, CLineWriter(dwNow, kOpRoundTimes)
+                                   .UInt(dwNow - room.dwRoundStartMs)
+                                   .Int(0)
+                                   .Int(0)
+                                   .Int(0)
+                                   .Int(0)
+                                   .Int(0)
+                                   .Int(0)
+                                   .Finish());
+        }
+    }
+}
+
+}  // namespace kvserver

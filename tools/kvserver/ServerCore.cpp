@@ -1,0 +1,211 @@
+// The core's connections, the dispatch of lines by connection kind, and the authentication server.
+#include "tools/kvserver/ServerCore.h"
+
+#include "net/keys/SessionKeys.h"
+#include "tools/kvserver/LineCodec.h"
+
+#include <kv/win32/Time.h>
+
+#include <cstdio>
+#include <random>
+
+namespace kvserver {
+namespace {
+
+constexpr int kOpInvite = 0x1200;
+constexpr int kOpAuthLogin = 0x1100;
+constexpr int kOpNickname = 0x1101;
+
+constexpr DWORD kTokenLifeMs = 10 * 60 * 1000;
+constexpr int kLocalServerId = 21;
+
+constexpr int kAuthWrongLogin = 70201;  // "wrong account or password"
+constexpr int kAuthLoggedIn = 73030;    // "already logged in"
+
+// Compares without stopping at the first difference, so the time taken says nothing about
+// where a guess went wrong.
+bool SameSecret(const std::string& a, const std::string& b) {
+    unsigned nDiff = a.size() == b.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        nDiff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(i < b.size() ? b[i] : 0);
+    return nDiff == 0;
+}
+
+std::string NewToken() {
+    std::random_device device;
+    char sz[17];
+    std::snprintf(sz, sizeof sz, "%08x%08x", device(), device());
+    return sz;
+}
+
+}  // namespace
+
+CServerCore::CServerCore(IServerOutput& output, ServerSettings settings)
+    : m_output(output), m_settings(std::move(settings)) {}
+
+uint32_t CServerCore::Now() const {
+    return timeGetTime();
+}
+
+bool CServerCore::AddAccount(Account account) {
+    if (account.strName.empty() || account.strName.size() >= kMaxTextChars || account.strPassword.empty() ||
+        account.strPassword.size() >= kMaxTextChars || account.strNickname.size() >= kMaxTextChars)
+        return false;
+    for (const Account& a : m_accounts)
+        if (a.strName == account.strName || a.nNumber == account.nNumber) return false;
+    m_accounts.push_back(std::move(account));
+    return true;
+}
+
+void CServerCore::OnConnected(int nConnection, ConnectionKind kind, uint32_t nAddress) {
+    Connection c;
+    c.kind = kind;
+    c.nAddress = nAddress;
+    m_connections[nConnection] = c;
+    if (kind == ConnectionKind::kAuth)
+        Send(nConnection, kOpInvite, CLineWriter(Now(), kOpInvite).Int(1).Finish());
+}
+
+void CServerCore::OnLine(int nConnection, const std::string& line) {
+    const auto it = m_connections.find(nConnection);
+    if (it == m_connections.end()) return;
+    CLineReader in(line);
+    int nOpcode = 0;
+    if (!in.Int(nOpcode)) return;  // garbage (a wrong key gives no number): dropped
+    const std::string rest = line.substr(line.find_first_not_of(" \t\r\n\v\f"));
+    const std::size_t nAfter = rest.find_first_of(" \t\r\n\v\f");
+    const std::string fields = nAfter == std::string::npos ? std::string() : rest.substr(nAfter);
+    if (it->second.kind == ConnectionKind::kAuth)
+        OnAuthLine(nConnection, it->second, nOpcode, fields);
+    else
+        OnLobbyLine(nConnection, it->second, nOpcode, fields);
+}
+
+void CServerCore::OnClosed(int nConnection) {
+    const auto it = m_connections.find(nConnection);
+    if (it == m_connections.end()) return;
+    const int nUser = it->second.nUser;
+    m_connections.erase(it);
+    if (nUser < 0) return;
+    LeaveRoom(nUser, false);
+    m_users[static_cast<std::size_t>(nUser)] = LobbyUser{};
+}
+
+void CServerCore::Send(int nConnection, int nOpcodeAnswered, const std::string& line) {
+    const auto it = m_replaced.find(nOpcodeAnswered);
+    if (it != m_replaced.end()) {
+        const std::string replaced = it->second;
+        m_replaced.erase(it);
+        m_output.SendLine(nConnection, replaced);
+        return;
+    }
+    m_output.SendLine(nConnection, line);
+}
+
+void CServerCore::SendToUser(int nUser, const std::string& line) {
+    if (nUser < 0 || nUser >= static_cast<int>(m_users.size())) return;
+    const int nConnection = m_users[static_cast<std::size_t>(nUser)].nConnection;
+    if (nConnection >= 0) m_output.SendLine(nConnection, line);
+}
+
+std::optional<int> CServerCore::Authenticate(const std::string& strName, const std::string& strPassword) {
+    const uint32_t dwNow = Now();
+    for (std::size_t i = 0; i < m_accounts.size(); ++i) {
+        if (m_accounts[i].strName != strName) continue;
+        if (SameSecret(m_accounts[i].strPassword, strPassword)) return static_cast<int>(i);
+        // The one-time token of an earlier success stands in for the password once, for ten minutes.
+        for (Ticket& t : m_tickets) {
+            if (t.nAccount != static_cast<int>(i) || t.bTokenUsed || dwNow - t.dwAuthMs > kTokenLifeMs)
+                continue;
+            if (SameSecret(t.strToken, strPassword)) {
+                t.bTokenUsed = true;
+                return static_cast<int>(i);
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line) {
+    CLineReader in(line);
+    if (nOpcode == kOpNickname) {
+        std::string strNickname;
+        if (!in.Text(strNickname) || strNickname.empty() || !in.AtEnd()) return;
+        // Only for the account this connection last authenticated.
+        for (auto it = m_tickets.rbegin(); it != m_tickets.rend(); ++it) {
+            if (it->nAddress != c.nAddress || it->nAccount < 0) continue;
+            m_accounts[static_cast<std::size_t>(it->nAccount)].strNickname = strNickname;
+            Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(1).Finish());
+            return;
+        }
+        return;
+    }
+    if (nOpcode != kOpAuthLogin) return;
+    // Mode, account and password lead. The client writes an empty text field as nothing at all,
+    // so the five fields behind them (login text, nickname, profile value, age, closing text)
+    // may be fewer; none of them is used here, only their number is bounded.
+    int nMode = 0;
+    std::string strName, strPassword, strRest;
+    if (!in.Int(nMode) || !in.Text(strName) || !in.Text(strPassword)) return;  // no answer
+    for (int i = 0; i < 5 && !in.AtEnd(); ++i)
+        if (!in.Text(strRest)) return;
+    if (!in.AtEnd()) return;
+    if (nMode != 0 && nMode != 1) {
+        Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
+        return;
+    }
+    const std::optional<int> nAccount = Authenticate(strName, strPassword);
+    if (!nAccount) {
+        Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
+        return;
+    }
+    for (const LobbyUser& u : m_users)
+        if (u.nConnection >= 0 && u.nAccount == *nAccount) {
+            Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthLoggedIn).Finish());
+            return;
+        }
+    const Account& a = m_accounts[static_cast<std::size_t>(*nAccount)];
+    Ticket t;
+    t.nAccount = *nAccount;
+    t.nAddress = c.nAddress;
+    t.dwAuthMs = Now();
+    t.strToken = NewToken();
+    m_tickets.push_back(t);
+    if (m_tickets.size() > 256) m_tickets.erase(m_tickets.begin());
+
+    char szAddress[16];
+    const auto* b = reinterpret_cast<const unsigned char*>(&m_settings.lobby.nAddress);
+    std::snprintf(szAddress, sizeof szAddress, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    CLineWriter w(Now(), kOpAuthLogin);
+    w.Int(1)
+        .Int(a.nNumber)
+        .Int(0)
+        .Text(a.strName)
+        .Text(t.strToken)
+        .Text(a.strNickname)
+        .Int(0)
+        .Int(a.nAge)
+        .Int(a.nGrade);
+    w.Int(1).Int(kLocalServerId).Text(m_settings.strLobbyName).Text(szAddress).Int(0).Int(100).Int(0);
+    Send(nConnection, kOpAuthLogin, w.Finish());
+}
+
+const Room* CServerCore::FindRoom(int nNumber) const {
+    for (const Room& r : m_rooms)
+        if (r.nNumber == nNumber && nNumber >= 0) return &r;
+    return nullptr;
+}
+
+const LobbyUser* CServerCore::UserOf(int nConnection) const {
+    const auto it = m_connections.find(nConnection);
+    if (it == m_connections.end() || it->second.nUser < 0) return nullptr;
+    return &m_users[static_cast<std::size_t>(it->second.nUser)];
+}
+
+const Account* CServerCore::AccountOf(const LobbyUser& user) const {
+    if (user.nAccount < 0 || user.nAccount >= static_cast<int>(m_accounts.size())) return nullptr;
+    return &m_accounts[static_cast<std::size_t>(user.nAccount)];
+}
+
+}  // namespace kvserver

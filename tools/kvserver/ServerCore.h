@@ -1,0 +1,117 @@
+#pragma once
+// The local test servers without their sockets: the authentication server, the lobby and the
+// room host as one state machine fed with lines, closes and datagrams, and answering through an
+// output it is given. Single-threaded: the caller steps it on one thread. Every line and datagram
+// is checked before it changes anything; a line acts only for its own connection's user, slot
+// and room, a datagram counts only from the member's registered address with its own ids.
+#include "tools/kvserver/ServerRecords.h"
+
+#include <kv/base/Win32Types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvserver {
+
+// Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
+class IServerOutput {
+public:
+    virtual ~IServerOutput() = default;
+    // One server line with its line end, not yet scrambled.
+    virtual void SendLine(int nConnection, const std::string& line) = 0;
+    virtual void CloseConnection(int nConnection) = 0;
+    virtual void SendDatagram(const Endpoint& to, const std::vector<uint8_t>& bytes) = 0;
+};
+
+struct ServerSettings {
+    int nDamagePerHit = 250;       // health taken by each reported hit (103) and damage report (500)
+    DWORD dwGameGoDelayMs = 3000;  // from the game start (command 4) to DO_GAME_GO
+    Endpoint lobby;                // the lobby's address and TCP port, as the server list gives it
+    std::string strLobbyName = "Local";
+};
+
+enum class ConnectionKind { kAuth, kLobby };
+
+class CServerCore {
+public:
+    CServerCore(IServerOutput& output, ServerSettings settings);
+
+    // Accounts. False when the name is taken, empty, or name, password or nickname would not fit
+    // a request field.
+    [[nodiscard]] bool AddAccount(Account account);
+
+    void OnConnected(int nConnection, ConnectionKind kind, uint32_t nAddress);
+    void OnLine(int nConnection, const std::string& line);
+    // The connection is gone (closed by either side): its user leaves its room and the lobby.
+    void OnClosed(int nConnection);
+    void OnDatagram(const Endpoint& from, const uint8_t* pBytes, int nLength);
+    // Timers: DO_GAME_GO after the start delay and the round clock once a second.
+    void Tick();
+
+    // Test hooks.
+    // The next answer to request nOpcode is this line (with its end) instead of the server's own.
+    void ReplaceAnswer(int nOpcode, std::string line) { m_replaced[nOpcode] = std::move(line); }
+    [[nodiscard]] ServerSettings& Settings() { return m_settings; }
+    [[nodiscard]] const std::vector<LobbyUser>& Users() const { return m_users; }
+    [[nodiscard]] const std::vector<Room>& Rooms() const { return m_rooms; }
+    [[nodiscard]] const Room* FindRoom(int nNumber) const;
+    // The user logged in on a lobby connection; null when none.
+    [[nodiscard]] const LobbyUser* UserOf(int nConnection) const;
+    [[nodiscard]] const Account* AccountOf(const LobbyUser& user) const;
+
+private:
+    struct Connection {
+        ConnectionKind kind = ConnectionKind::kAuth;
+        uint32_t nAddress = 0;
+        bool bHello = false;
+        int nUser = -1;
+    };
+
+    // Authentication.
+    void OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
+    [[nodiscard]] std::optional<int> Authenticate(const std::string& strName, const std::string& strPassword);
+    // Lobby.
+    void OnLobbyLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
+    void OnHello(int nConnection, Connection& c, const std::string& line);
+    void OnLogin(int nConnection, Connection& c, const std::string& line);
+    void OnUserList(int nUser, const std::string& line);
+    void OnRoomList(int nUser, const std::string& line);
+    void OnCreateRoom(int nUser, const std::string& line);
+    void OnJoinRoom(int nUser, int nOpcode, const std::string& line);
+    void OnChat(int nUser, const std::string& line);
+    void OnGameCommand(int nUser, const std::string& line);
+    // Rooms.
+    [[nodiscard]] Room* RoomOf(const LobbyUser& user);
+    void JoinSlot(int nUser, Room& room, int nSlot, int nOpcode);
+    void LeaveRoom(int nUser, bool bKicked);
+    void SendRoomBlock(int nUser, int nOpcode, const Room& room);
+    void SendMembers(const Room& room);
+    void SendRoomUpdate(const Room& room, int nChangeKind);
+    void SendRoomWide(const Room& room, const std::string& line);
+    void WriteRoomFields(class CLineWriter& w, const Room& room) const;
+    void StartGame(Room& room);
+    // Room host.
+    void OnHostJoin(const Endpoint& from, const struct FrameHeader& h);
+    void OnHostData(const Endpoint& from, const struct FrameHeader& h, const uint8_t* pBytes, int nLength);
+
+    void Send(int nConnection, int nOpcodeAnswered, const std::string& line);
+    void SendToUser(int nUser, const std::string& line);
+    [[nodiscard]] uint32_t Now() const;
+
+    IServerOutput& m_output;
+    ServerSettings m_settings;
+    std::vector<Account> m_accounts;
+    std::vector<Ticket> m_tickets;
+    std::vector<LobbyUser> m_users;  // entries with nConnection -1 are free
+    std::vector<Room> m_rooms;       // entries with nNumber -1 are free
+    std::map<int, Connection> m_connections;
+    std::map<int, std::string> m_replaced;
+    int16_t m_nNextPlayerId = 1;
+    int m_nNextIdNumber = 100001;
+    uint32_t m_nTokenCounter = 0;
+};
+
+}  // namespace kvserver

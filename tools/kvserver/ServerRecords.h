@@ -1,0 +1,88 @@
+#pragma once
+// What the local test servers keep in memory: accounts, the authentications waiting for their
+// lobby login, the logged-in users and the rooms with their slots.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kvserver {
+
+constexpr int kRoomSlots = 32;
+
+// An IPv4 address and port, both in network order.
+struct Endpoint {
+    uint32_t nAddress = 0;
+    uint16_t nPort = 0;
+    bool operator==(const Endpoint&) const = default;
+};
+
+struct Account {
+    std::string strName;
+    std::string strPassword;  // compared in constant time; never logged or sent
+    std::string strNickname;  // code-page bytes, as the client sends them
+    int nNumber = 0;
+    int nGrade = 1;
+    int nAge = 20;
+    int nExp = 0;
+    int64_t nRidoz = 0;
+    // One equipment text per soldier branch and the inventory text, as the login answer carries them.
+    std::array<std::string, 5> equipment;
+    std::string strInventory;
+};
+
+// A successful authentication: what the lobby login and the token re-login check.
+struct Ticket {
+    int nAccount = -1;        // index into the accounts
+    uint32_t nAddress = 0;    // the authenticated connection's IPv4 address (network order)
+    uint32_t dwAuthMs = 0;    // when it succeeded
+    std::string strToken;     // the one-time password the answer carried
+    bool bLobbyUsed = false;  // a lobby login took it
+    bool bTokenUsed = false;  // a re-login with the token took it
+};
+
+struct LobbyUser {
+    int nConnection = -1;
+    int nAccount = -1;
+    int16_t nPlayerId = 0;
+    int nIdNumber = 0;
+    uint32_t nAddress = 0;  // the TCP peer's address (network order)
+    uint32_t dwLoginMs = 0;
+    int nChannel = 0;
+    int nRoom = -1;
+    int nSlot = -1;
+    bool bUdpJoined = false;
+    Endpoint publicUdp;   // where its datagrams come from
+    Endpoint privateUdp;  // what it reports of itself in 0x2100
+};
+
+struct RoomSlot {
+    int nUser = -1;  // index into the users; -1 empty
+    bool bReady = false;
+    int nTeam = 0;
+    int nHealth = 1000;
+    int nBranch = 0;
+    int nWeapon = 0;
+};
+
+struct Room {
+    int nNumber = -1;  // -1: free entry
+    std::string strTitle;
+    bool bLocked = false;
+    std::string strPassword;
+    int nPlayerChoice = 0;
+    int nLimit = 16;
+    int nMapIndex = 0;
+    int nMode = 0;
+    int nRuleA = 0, nRuleB = 0, nRuleC = 0;
+    int nKind = 0;
+    int nOptionB = 0, nOptionFlag = 0, nOptionC = 0;
+    int nMaster = -1;
+    int nState = 1;  // 1 waiting, 2 game running
+    int nChannel = 0;
+    std::array<RoomSlot, kRoomSlots> slots;
+    uint32_t dwGoAtMs = 0;       // when DO_GAME_GO is due (0: none)
+    uint32_t dwNextClockMs = 0;  // when the next round clock goes out (0: none)
+    uint32_t dwRoundStartMs = 0;
+};
+
+}  // namespace kvserver

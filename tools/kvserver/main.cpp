@@ -1,0 +1,83 @@
+// kvserver: the local authentication, lobby and room host servers on 127.0.0.1, for tests and
+// for trying the client on one machine. Prints "kvserver auth=<port> lobby=<port> peer=<port>"
+// once it listens, then serves until SIGINT or SIGTERM.
+//
+//   kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--demo]
+//
+// Ports default to 0 (the system picks). --demo adds the accounts "demo1" and "demo2" with
+// passwords made up at start and prints each once; no password is built in.
+#include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/LocalServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+volatile std::sig_atomic_t s_bStop = 0;
+
+void OnSignal(int) {
+    s_bStop = 1;
+}
+
+bool ReadPort(const char* sz, uint16_t& nOut) {
+    char* pEnd = nullptr;
+    const long n = std::strtol(sz, &pEnd, 10);
+    if (pEnd == sz || *pEnd != '\0' || n < 0 || n > 65535) return false;
+    nOut = static_cast<uint16_t>(n);
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--demo]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kvserver::ServerPorts ports;
+    bool bDemo = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* sz = argv[i];
+        uint16_t* pPort = std::strcmp(sz, "--auth-port") == 0    ? &ports.nAuth
+                          : std::strcmp(sz, "--lobby-port") == 0 ? &ports.nLobby
+                          : std::strcmp(sz, "--peer-port") == 0  ? &ports.nPeer
+                                                                 : nullptr;
+        if (pPort != nullptr) {
+            if (i + 1 >= argc || !ReadPort(argv[i + 1], *pPort)) return Usage();
+            ++i;
+        } else if (std::strcmp(sz, "--demo") == 0) {
+            bDemo = true;
+        } else {
+            return Usage();
+        }
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    kvserver::CLocalServer server;
+    int nError = 0;
+    if (!server.Start("127.0.0.1", ports, &nError)) {
+        std::fprintf(stderr, "kvserver: cannot listen (WinSock error %d)\n", nError);
+        return 1;
+    }
+    const kvserver::ServerPorts used = server.Ports();
+    std::printf("kvserver auth=%u lobby=%u peer=%u\n", used.nAuth, used.nLobby, used.nPeer);
+    if (bDemo) {
+        for (int i = 1; i <= 2; ++i) {
+            const std::string strName = "demo" + std::to_string(i);
+            const std::string strPassword = kvserver::RandomPassword();
+            if (!server.Core().AddAccount(
+                    kvserver::MakeAccount(strName, strPassword, "Demo" + std::to_string(i), i)))
+                return 1;
+            std::printf("demo login: %s %s\n", strName.c_str(), strPassword.c_str());
+        }
+    }
+    std::fflush(stdout);
+    while (!s_bStop) server.Step(100);
+    std::printf("kvserver stopped\n");
+    return 0;
+}

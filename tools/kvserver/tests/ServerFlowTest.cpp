@@ -1,0 +1,469 @@
+// The servers over their sockets, driven by bare clients that send the lines the client sends:
+// authentication, lobby login, rooms, chat, relayed commands, the game start and the room host.
+#include "net/keys/SessionKeys.h"
+#include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/FrameCodec.h"
+#include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/WireClient.h"
+
+#include <kv/testing/FakeClock.h>
+#include <kv/testing/LoopbackPeers.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using kvserver::testing::CWireClient;
+using kvserver::testing::Tokens;
+
+namespace {
+
+const std::string kHello = std::string("24832 ") + kHelloToken + " 1";
+
+// The result code of a server line ("stamp opcode result ...").
+std::string ResultOf(const std::string& line) {
+    const std::vector<std::string> t = Tokens(line);
+    return t.size() >= 3 ? t[2] : "";
+}
+
+class ServerFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int nError = 0;
+        ASSERT_TRUE(m_server.Start("127.0.0.1", {}, &nError)) << nError;
+        int nNumber = 11;
+        for (const char* sz : {"alice", "bob", "carol"}) {
+            std::string strNick(sz);
+            strNick[0] = static_cast<char>(strNick[0] - 32);
+            ASSERT_TRUE(m_server.Core().AddAccount(
+                kvserver::MakeAccount(sz, std::string("pw-") + sz, strNick, nNumber++)));
+        }
+    }
+
+    uint16_t AuthPort() const { return m_server.Ports().nAuth; }
+    uint16_t LobbyPort() const { return m_server.Ports().nLobby; }
+
+    // The 0x1100 answer to a login with these values.
+    std::string Authenticate(const std::string& strName, const std::string& strPassword, int nMode = 0) {
+        CWireClient auth(m_server, AuthPort());
+        EXPECT_EQ(ResultOf(auth.NextOf(0x1200)), "1");
+        auth.Send("4352 " + std::to_string(nMode) + " " + strName + " " + strPassword +
+                  " NULL Nick 0 20 NULL");
+        const std::string answer = auth.NextOf(0x1100);
+        m_authTranscripts += auth.Transcript();
+        return answer;
+    }
+
+    std::string LoginLine(const std::string& strName, int nNumber) {
+        return "25088 " + std::to_string(nNumber) + " -1 " + strName + " Nick 0 0 0 -1 -1 0 0 NULL -1 " +
+               kLoginToken;
+    }
+
+    // Authenticated, logged in and in channel 1.
+    std::unique_ptr<CWireClient> EnterLobby(const std::string& strName, int nNumber) {
+        const std::string answer = Authenticate(strName, "pw-" + strName);
+        EXPECT_EQ(ResultOf(answer), "1");
+        auto lobby = std::make_unique<CWireClient>(m_server, LobbyPort());
+        lobby->Send(kHello);
+        EXPECT_EQ(ResultOf(lobby->NextOf(0x6100)), "1");
+        lobby->Send(LoginLine(strName, nNumber));
+        EXPECT_EQ(ResultOf(lobby->NextOf(0x6200)), "1");
+        lobby->Send("28673 1");
+        EXPECT_EQ(ResultOf(lobby->NextOf(0x7001)), "1");
+        return lobby;
+    }
+
+    platform::testing::FakeClock m_clock{1000000000ull};
+    kvserver::CLocalServer m_server;
+    std::string m_authTranscripts;
+};
+
+// The fields of a relayed command line after the result: slot, room, type, command, flag,
+// extended, reserves 0 to 7, then the extended part.
+std::vector<std::string> CommandFields(const std::string& line) {
+    std::vector<std::string> t = Tokens(line);
+    if (t.size() < 3) return {};
+    return std::vector<std::string>(t.begin() + 3, t.end());
+}
+
+std::string Command(int nSlot, int nRoom, int nType, int nCommand, std::vector<int> reserves = {}) {
+    reserves.resize(8, 0);
+    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " " +
+                    std::to_string(nType) + " " + std::to_string(nCommand) + " 0 0";
+    for (int n : reserves) s += " " + std::to_string(n);
+    return s;
+}
+
+std::string Hit(int nSlot, int nRoom, int nVictim, int nAttacker) {
+    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " 2 103 0 1 1 " +
+                    std::to_string(nVictim) + " " + std::to_string(nAttacker) + " 0 0 0 0 0";
+    s += " 0 0 0 0";          // iExtra0..3
+    s += " 0 0 0 0 0 0 0 0";  // fExtra0..7
+    return s + " DA02";
+}
+
+}  // namespace
+
+TEST_F(ServerFlow, AuthenticationAnswersAndOneTimeToken) {
+    EXPECT_EQ(ResultOf(Authenticate("alice", "wrong")), "70201");
+    EXPECT_EQ(ResultOf(Authenticate("nobody", "pw-alice")), "70201");
+    EXPECT_EQ(ResultOf(Authenticate("alice", "pw-alice", 2)), "70201");
+
+    const std::vector<std::string> t = Tokens(Authenticate("alice", "pw-alice"));
+    // result, number, flags, account, token, nickname, profile, age, grade, count, one server.
+    ASSERT_EQ(t.size(), 18u);
+    EXPECT_EQ(t[2], "1");
+    EXPECT_EQ(t[3], "11");
+    EXPECT_EQ(t[5], "alice");
+    const std::string strToken = t[6];
+    EXPECT_NE(strToken, "pw-alice");
+    EXPECT_EQ(t[7], "Alice");
+    EXPECT_EQ(t[11], "1");
+    EXPECT_EQ((std::vector<std::string>(t.begin() + 12, t.end())),
+              (std::vector<std::string>{"21", "Local", "127.0.0.1", "0", "100", "0"}));
+
+    // The token stands in for the password once.
+    EXPECT_EQ(ResultOf(Authenticate("alice", strToken)), "1");
+    EXPECT_EQ(ResultOf(Authenticate("alice", strToken)), "70201");
+    // Ten minutes on, an unused token is worth nothing.
+    const std::string strLater = Tokens(Authenticate("alice", "pw-alice"))[6];
+    m_clock.AdvanceMs(10 * 60 * 1000 + 1);
+    EXPECT_EQ(ResultOf(Authenticate("alice", strLater)), "70201");
+
+    // Empty texts travel as nothing at all, so the fields behind the password may be fewer.
+    CWireClient auth(m_server, AuthPort());
+    (void)auth.NextOf(0x1200);
+    auth.Send("4352 0 alice pw-alice NULL 0 0");
+    EXPECT_EQ(ResultOf(auth.NextOf(0x1100)), "1");
+    // A malformed login gets no answer and the server goes on serving.
+    for (const char* szLine :
+         {"4352 0 alice", "4352 x alice pw-alice", "4352 0 alice pw-alice a b c d e f"}) {
+        auth.Send(szLine);
+        EXPECT_TRUE(auth.Quiet()) << szLine;
+    }
+    auth.Send("4352 0 bob pw-bob");
+    EXPECT_EQ(ResultOf(auth.NextOf(0x1100)), "1");
+    EXPECT_EQ(m_authTranscripts.find("pw-alice"), std::string::npos);
+}
+
+TEST_F(ServerFlow, LobbyLoginRefusals) {
+    struct Case {
+        const char* szWhat;
+        bool bAuthenticate;
+        uint64_t nWaitMs;
+        std::string strHello;
+        int nNumber;
+        const char* szHelloResult;
+        const char* szLoginResult;  // null: no login is tried
+    } const cases[] = {
+        {"wrong hello token", true, 0, "24832 WRONG-TOKEN 1", 11, "90020", nullptr},
+        {"login without authentication", false, 0, kHello, 11, "1", "91010"},
+        {"login after a minute", true, 60001, kHello, 11, "1", "91010"},
+        {"another account's number", true, 0, kHello, 12, "1", "91010"},
+    };
+    for (const Case& c : cases) {
+        if (c.bAuthenticate) {
+            ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1") << c.szWhat;
+        }
+        m_clock.AdvanceMs(c.nWaitMs);
+        CWireClient lobby(m_server, LobbyPort());
+        lobby.Send(c.strHello);
+        EXPECT_EQ(ResultOf(lobby.NextOf(0x6100)), c.szHelloResult) << c.szWhat;
+        if (c.szLoginResult != nullptr) {
+            lobby.Send(LoginLine("alice", c.nNumber));
+            EXPECT_EQ(ResultOf(lobby.NextOf(0x6200)), c.szLoginResult) << c.szWhat;
+        }
+        EXPECT_TRUE(lobby.WaitClosed()) << c.szWhat;
+        EXPECT_TRUE(m_server.Core().Users().empty() || m_server.Core().Users()[0].nConnection < 0)
+            << c.szWhat;
+        m_clock.AdvanceMs(61000);  // no authentication carries over to the next case
+    }
+
+    // One authentication gives one login; a second login, on either connection, is refused.
+    ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1");
+    CWireClient first(m_server, LobbyPort());
+    first.Send(kHello);
+    (void)first.NextOf(0x6100);
+    first.Send("25088 11 -1 alice Nick 0 0 0 -1 -1 0 0 NULL -1 WRONGTK");
+    EXPECT_EQ(ResultOf(first.NextOf(0x6200)), "91010");  // a wrong login token
+    ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1");
+    CWireClient second(m_server, LobbyPort());
+    second.Send(kHello);
+    (void)second.NextOf(0x6100);
+    second.Send(LoginLine("alice", 11));
+    const std::vector<std::string> t = Tokens(second.NextOf(0x6200));
+    ASSERT_EQ(t.size(), 34u);
+    EXPECT_EQ(t[2], "1");
+    EXPECT_EQ(t[3], "alice");
+    EXPECT_EQ(t[7], "Alice");
+    EXPECT_EQ(t[28], "DA02,DB01,DF01,DR01,^,^,^,^");  // branch 0's default items
+    second.Send(LoginLine("alice", 11));
+    EXPECT_EQ(ResultOf(second.NextOf(0x6200)), "91020");
+    EXPECT_TRUE(second.WaitClosed());
+}
+
+TEST_F(ServerFlow, RoomsMembersChatAndLeaving) {
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    auto carol = EnterLobby("carol", 13);
+
+    // A locked room: its creator gets the room block and the member list, the lobby the new row.
+    alice->Send("29440 Fight\x1DNight 1 secret 8 2 0 0 0");
+    const std::vector<std::string> block = Tokens(alice->NextOf(0x7300));
+    ASSERT_GT(block.size(), 10u);
+    EXPECT_EQ(block[2], "1");
+    EXPECT_EQ(block[3], "0");  // own slot
+    EXPECT_EQ(block[4], "0");  // room number
+    EXPECT_EQ(block[8], "Fight\x1DNight");
+    EXPECT_EQ(block[9], "1");  // locked
+    EXPECT_EQ(Tokens(alice->NextOf(0x7500))[2], "1");
+    const std::vector<std::string> row = Tokens(bob->NextOf(0x7210));
+    ASSERT_GT(row.size(), 8u);
+    EXPECT_EQ(row[2], "0");
+    EXPECT_EQ(row[3], "1");
+    bob->Send("29184 0 0 0");
+    const std::vector<std::string> page = Tokens(bob->NextOf(0x7200));
+    ASSERT_GT(page.size(), 6u);
+    EXPECT_EQ(page[2], "1");  // one room
+    EXPECT_EQ(page[5], "0");  // its number
+
+    bob->Send("29456 0 wrong");
+    EXPECT_EQ(ResultOf(bob->NextOf(0x7310)), "94100");
+    bob->Send("29456 7 NULL");
+    EXPECT_EQ(ResultOf(bob->NextOf(0x7310)), "94030");
+    bob->Send("29456 0 secret");
+    EXPECT_EQ(Tokens(bob->NextOf(0x7310))[3], "1");  // bob sits in slot 1
+    for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_EQ(Tokens(c->NextOf(0x7500))[2], "2");
+
+    // Chat by kind.
+    carol->Send("29696 3 0 NULL hello\x1Dlobby");
+    EXPECT_EQ(Tokens(carol->NextOf(0x7400))[8], "hello\x1Dlobby");
+    EXPECT_TRUE(alice->Quiet());  // room members are not in the lobby chat
+    bob->Send("29696 4 0 NULL in\x1Droom");
+    for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_EQ(Tokens(c->NextOf(0x7400))[8], "in\x1Droom");
+    EXPECT_TRUE(carol->Quiet());
+    alice->Send("29696 6 -1 Carol psst");
+    EXPECT_EQ(Tokens(carol->NextOf(0x7400))[8], "psst");
+    EXPECT_EQ(Tokens(alice->NextOf(0x7400))[8], "psst");
+    alice->Send("29696 6 -1 Nobody psst");
+    const std::vector<std::string> unknown = Tokens(alice->NextOf(0x7400));
+    EXPECT_EQ(unknown[2], "95040");
+    EXPECT_EQ(unknown[3], "Nobody");
+
+    // The master leaves: both get the exit line with bob as the new master.
+    alice->Send("29504");
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> exit = Tokens(c->NextOf(0x7340));
+        ASSERT_EQ(exit.size(), 9u);
+        EXPECT_EQ(exit[4], "0");  // the leaver's slot
+        EXPECT_EQ(exit[6], "1");  // the new master
+    }
+    // The last member drops its connection: the room closes for the lobby.
+    (void)carol->Quiet();
+    bob->Close();
+    std::vector<std::string> closed;
+    for (int i = 0; i < 5 && (closed.size() < 4 || closed[3] != "2"); ++i)
+        closed = Tokens(carol->NextOf(0x7210));
+    ASSERT_GE(closed.size(), 4u);
+    EXPECT_EQ(closed[3], "2");
+    EXPECT_EQ(m_server.Core().FindRoom(0), nullptr);
+}
+
+TEST_F(ServerFlow, GameStartHitsAndRefusals) {
+    m_server.Core().Settings().dwGameGoDelayMs = 3000;
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    auto carol = EnterLobby("carol", 13);
+    alice->Send("29440 Open 0 NULL 8 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+
+    // Start before bob is ready: nothing.
+    alice->Send(Command(0, 0, 1, 1));
+    EXPECT_TRUE(bob->Quiet());
+    // Refused records: another slot, another room, a hit reported for someone else.
+    bob->Send(Command(0, 0, 2, 50, {1}));
+    bob->Send(Command(1, 3, 2, 50, {1}));
+    bob->Send(Hit(1, 0, 0, 0));
+    (void)alice->Quiet();
+    EXPECT_EQ(alice->Transcript().find(" 30000 "), std::string::npos) << alice->Transcript();
+
+    bob->Send(Command(1, 0, 2, 50, {1}));
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(f.size(), 7u);
+        EXPECT_EQ(f[0], "1");   // slot
+        EXPECT_EQ(f[3], "50");  // ready
+        EXPECT_EQ(f[6], "1");
+    }
+    alice->Send(Command(0, 0, 1, 1));
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(f.size(), 7u);
+        EXPECT_EQ(f[2], "1");
+        EXPECT_EQ(f[3], "4");
+        EXPECT_EQ(f[6], "2");  // the map index
+    }
+    // A running game takes no one.
+    carol->Send("29456 0 NULL");
+    EXPECT_EQ(ResultOf(carol->NextOf(0x7310)), "94110");
+
+    m_clock.AdvanceMs(3000);
+    for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "403");
+    m_clock.AdvanceMs(1000);
+    EXPECT_EQ(ResultOf(alice->NextOf(0x7540)), "1000");
+
+    // Hits: the server decides the health; at 0 both learn of the kill.
+    m_server.Core().Settings().nDamagePerHit = 400;
+    for (const char* szHealth : {"600", "200", "0"}) {
+        alice->Send(Hit(0, 0, 1, 0));
+        for (CWireClient* c : {alice.get(), bob.get()}) {
+            const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+            ASSERT_GE(f.size(), 18u);
+            EXPECT_EQ(f[3], "103");
+            EXPECT_EQ(f[16], szHealth);  // iExtra2
+            EXPECT_EQ(f[12], szHealth);  // iReserve6
+        }
+    }
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(f.size(), 9u);
+        EXPECT_EQ(f[3], "152");
+        EXPECT_EQ(f[7], "1");  // victim
+        EXPECT_EQ(f[8], "0");  // attacker
+    }
+    // A dead soldier takes no more hits until it respawns.
+    alice->Send(Hit(0, 0, 1, 0));
+    EXPECT_TRUE(bob->Quiet());
+}
+
+TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    auto carol = EnterLobby("carol", 13);
+    alice->Send("29440 Open 0 NULL 8 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    carol->Send("29440 Other 0 NULL 8 2 0 0 0");
+    (void)carol->NextOf(0x7300);
+
+    const kvserver::LobbyUser* pUsers[3] = {};
+    for (const kvserver::LobbyUser& u : m_server.Core().Users()) {
+        const kvserver::Account* a = m_server.Core().AccountOf(u);
+        if (a != nullptr) pUsers[a->nNumber - 11] = &u;
+    }
+    ASSERT_TRUE(pUsers[0] && pUsers[1] && pUsers[2]);
+    platform::testing::CTestUdpSocket udp[3];
+    const uint16_t nHost = m_server.Ports().nPeer;
+    auto receive = [&](int i, std::string& out) {
+        for (int k = 0; k < 200; ++k) {
+            m_server.Step(1);
+            if (udp[i].ReceiveDatagram(out, 1)) return true;
+        }
+        return false;
+    };
+    auto frameBytes = [](const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); };
+
+    // Joins: the right id number gets the answer with it; a wrong one gets nothing.
+    for (int i = 0; i < 3; ++i) {
+        kvserver::FrameHeader join;
+        join.nType = kvserver::kFrameJoin;
+        join.byFlag = 1;
+        join.nSenderId = pUsers[i]->nPlayerId;
+        join.nValue = static_cast<uint32_t>(pUsers[i]->nIdNumber) + 7u;
+        ASSERT_TRUE(udp[i].SendDatagram(frameBytes(kvserver::BuildControlFrame(join)), nHost));
+        std::string answer;
+        EXPECT_FALSE(receive(i, answer));
+        join.nValue = static_cast<uint32_t>(pUsers[i]->nIdNumber);
+        ASSERT_TRUE(udp[i].SendDatagram(frameBytes(kvserver::BuildControlFrame(join)), nHost));
+        ASSERT_TRUE(receive(i, answer));
+        kvserver::FrameHeader h;
+        ASSERT_TRUE(kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(answer.data()), 14, h));
+        EXPECT_EQ(h.nValue, static_cast<uint32_t>(pUsers[i]->nIdNumber));
+    }
+
+    // 0x2100: the member's private address in, both addresses back under the server's key.
+    uint8_t block[16];
+    kvserver::WriteAddressBlock({0x0A00000Au, 0x3412}, block);
+    (void)XorBytes(reinterpret_cast<char*>(block), 16, kClientKey);
+    kvserver::FrameHeader own;
+    own.nType = kvserver::kFrameData;
+    own.nSenderId = pUsers[0]->nPlayerId;
+    own.nRoom = 0;
+    own.nCommand = 0x2100;
+    ASSERT_TRUE(udp[0].SendDatagram(frameBytes(kvserver::BuildDataFrame(own, block, 16)), nHost));
+    std::string answer;
+    ASSERT_TRUE(receive(0, answer));
+    ASSERT_EQ(answer.size(), 28u + 32u);
+    (void)XorBytes(answer.data() + 28, 32, kServerKey);
+    kvserver::AddressBlock pub, priv;
+    ASSERT_TRUE(kvserver::ReadAddressBlock(reinterpret_cast<const uint8_t*>(answer.data()) + 28, 16, pub));
+    ASSERT_TRUE(kvserver::ReadAddressBlock(reinterpret_cast<const uint8_t*>(answer.data()) + 44, 16, priv));
+    EXPECT_EQ(winsock::ntohs(pub.nPort), udp[0].Port());
+    EXPECT_EQ(priv.nAddress, 0x0A00000Au);
+    EXPECT_EQ(priv.nPort, 0x3412);
+
+    // A relay reaches the member of the same room with the relay mode set.
+    const uint8_t payload[4] = {1, 2, 3, 4};
+    kvserver::FrameHeader relay;
+    relay.nType = kvserver::kFrameData;
+    relay.nSenderId = pUsers[0]->nPlayerId;
+    relay.nRoom = 0;
+    relay.nSenderIndex = 0;
+    relay.nCommand = 0x3100;
+    relay.byRelayFlag = 1;
+    relay.nTargetId = pUsers[1]->nPlayerId;
+    relay.nTargetRoom = 0;
+    relay.nTargetIndex = 1;
+    ASSERT_TRUE(udp[0].SendDatagram(frameBytes(kvserver::BuildDataFrame(relay, payload, 4)), nHost));
+    std::string relayed;
+    ASSERT_TRUE(receive(1, relayed));
+    ASSERT_EQ(relayed.size(), 32u);
+    EXPECT_EQ(relayed[20], 1);
+    EXPECT_EQ(relayed[21], 1);
+
+    // Refused: a stranger's socket, a forged sender id, a relay into another room.
+    platform::testing::CTestUdpSocket stranger;
+    ASSERT_TRUE(stranger.SendDatagram(frameBytes(kvserver::BuildDataFrame(relay, payload, 4)), nHost));
+    kvserver::FrameHeader forged = relay;
+    forged.nSenderId = pUsers[2]->nPlayerId;
+    ASSERT_TRUE(udp[0].SendDatagram(frameBytes(kvserver::BuildDataFrame(forged, payload, 4)), nHost));
+    kvserver::FrameHeader across = relay;
+    across.nTargetId = pUsers[2]->nPlayerId;
+    across.nTargetRoom = 1;
+    across.nTargetIndex = 0;
+    ASSERT_TRUE(udp[0].SendDatagram(frameBytes(kvserver::BuildDataFrame(across, payload, 4)), nHost));
+    EXPECT_FALSE(receive(1, relayed));
+    EXPECT_FALSE(receive(2, relayed));
+}
+
+TEST_F(ServerFlow, EndlessLineClosesOnlyItsConnection) {
+    auto alice = EnterLobby("alice", 11);
+    CWireClient flood(m_server, LobbyPort());
+    flood.SendRaw(std::string(kvserver::kMaxLineBytes, 'x'));
+    EXPECT_TRUE(flood.WaitClosed());
+    alice->Send("25600 1234");
+    const std::vector<std::string> ping = Tokens(alice->NextOf(0x6400));
+    ASSERT_EQ(ping.size(), 4u);
+    EXPECT_EQ(ping[2], "1234");
+}
+
+TEST_F(ServerFlow, ConnectionsBeyondSixtyFourAreClosedAtOnce) {
+    std::vector<std::unique_ptr<CWireClient>> clients;
+    for (int i = 0; i < kvserver::kMaxConnections; ++i) {
+        clients.push_back(std::make_unique<CWireClient>(m_server, AuthPort()));
+        ASSERT_EQ(ResultOf(clients.back()->NextOf(0x1200)), "1") << i;
+    }
+    CWireClient extra(m_server, AuthPort());
+    EXPECT_TRUE(extra.WaitClosed());
+    EXPECT_EQ(extra.Transcript(), "");
+    // One leaves, and the next is served again.
+    clients.front()->Close();
+    for (int i = 0; i < 5; ++i) m_server.Step(1);
+    CWireClient next(m_server, AuthPort());
+    EXPECT_EQ(ResultOf(next.NextOf(0x1200)), "1");
+}

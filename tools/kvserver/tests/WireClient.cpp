@@ -1,0 +1,115 @@
+#include "tools/kvserver/tests/WireClient.h"
+
+#include "net/keys/SessionKeys.h"
+
+#include <kv/win32/Time.h>
+
+#include <sstream>
+
+namespace kvserver::testing {
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    std::string t;
+    while (in >> t) out.push_back(t);
+    return out;
+}
+
+CWireClient::CWireClient(CLocalServer& server, uint16_t nPort) : m_server(server) {
+    m_s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    winsock::sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = winsock::htons(nPort);
+    a.sin_addr.s_addr = winsock::htonl(INADDR_LOOPBACK);
+    // The listener's queue takes the connection before the server accepts it.
+    if (winsock::connect(m_s, reinterpret_cast<const winsock::sockaddr*>(&a), sizeof a) != 0) {
+        (void)winsock::closesocket(m_s);
+        m_s = winsock::INVALID_SOCKET;
+        return;
+    }
+    winsock::u_long nOn = 1;
+    (void)winsock::ioctlsocket(m_s, FIONBIO, &nOn);
+    m_server.Step(0);
+}
+
+CWireClient::~CWireClient() {
+    Close();
+}
+
+void CWireClient::Close() {
+    if (m_s != winsock::INVALID_SOCKET) (void)winsock::closesocket(m_s);
+    m_s = winsock::INVALID_SOCKET;
+}
+
+void CWireClient::SendRaw(const std::string& bytes) {
+    std::size_t nSent = 0;
+    for (int nTry = 0; nTry < 1000 && nSent < bytes.size() && IsOpen(); ++nTry) {
+        const int n = winsock::send(m_s, bytes.data() + nSent, static_cast<int>(bytes.size() - nSent), 0);
+        if (n > 0) nSent += static_cast<std::size_t>(n);
+        m_server.Step(0);
+    }
+    m_server.Step(1);
+}
+
+void CWireClient::Send(const std::string& text) {
+    std::string line = text + " \n";
+    (void)XorBytes(line.data(), static_cast<int>(line.size()), kClientKey);
+    SendRaw(line);
+}
+
+bool CWireClient::Pump() {
+    m_server.Step(1);
+    if (!IsOpen() || m_bEnded) return false;
+    char buf[8192];
+    for (;;) {
+        const int n = winsock::recv(m_s, buf, sizeof buf, 0);
+        if (n > 0) {
+            std::string bytes(buf, static_cast<std::size_t>(n));
+            (void)XorBytes(bytes.data(), n, kServerKey);
+            m_pending += bytes;
+            m_transcript += bytes;
+            continue;
+        }
+        if (n == 0 || winsock::WSAGetLastError() != winsock::WSAEWOULDBLOCK) m_bEnded = true;
+        return !m_bEnded;
+    }
+}
+
+std::string CWireClient::Next() {
+    const DWORD dwStart = timeGetTime();
+    for (int nRound = 0; nRound < 2000; ++nRound) {
+        const std::size_t nEnd = m_pending.find('\n');
+        if (nEnd != std::string::npos) {
+            std::string line = m_pending.substr(0, nEnd);
+            m_pending.erase(0, nEnd + 1);
+            return line;
+        }
+        if (!Pump() && m_pending.find('\n') == std::string::npos) return "";
+        (void)dwStart;
+    }
+    return "";
+}
+
+std::string CWireClient::NextOf(int nOpcode) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string line = Next();
+        if (line.empty()) return "";
+        const std::vector<std::string> t = Tokens(line);
+        if (t.size() >= 2 && t[1] == std::to_string(nOpcode)) return line;
+    }
+    return "";
+}
+
+bool CWireClient::Quiet() {
+    m_pending.clear();
+    for (int i = 0; i < 5; ++i) (void)Pump();
+    return m_pending.empty();
+}
+
+bool CWireClient::WaitClosed() {
+    for (int i = 0; i < 2000 && !m_bEnded; ++i) (void)Pump();
+    return m_bEnded;
+}
+
+}  // namespace kvserver::testing

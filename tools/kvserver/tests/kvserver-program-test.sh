@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# kvserver-program-test.sh KVSERVER: two copies on system-chosen ports run side by side, each
+# prints its port line and two demo logins with passwords of its own, refuses bad arguments, and
+# stops cleanly on SIGTERM. Exits 1 when a check fails.
+set -uo pipefail
+kvserver="$1"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+for n in 1 2; do
+    "$kvserver" --demo >"$work/out$n" 2>"$work/err$n" &
+    pids+=($!)
+done
+# Both print their lines at once; wait up to 5 s for them.
+for _ in $(seq 50); do
+    [ "$(grep -c '^demo login' "$work/out1" 2>/dev/null)" = 2 ] &&
+        [ "$(grep -c '^demo login' "$work/out2" 2>/dev/null)" = 2 ] && break
+    sleep 0.1
+done
+for n in 1 2; do
+    head -1 "$work/out$n" | grep -Eq '^kvserver auth=[1-9][0-9]* lobby=[1-9][0-9]* peer=[1-9][0-9]*$' ||
+        fail "copy $n: port line: $(head -1 "$work/out$n")"
+    [ "$(grep -Ec '^demo login: demo[12] [A-Za-z0-9]{12}$' "$work/out$n")" = 2 ] || fail "copy $n: demo logins"
+done
+[ "$(head -1 "$work/out1")" != "$(head -1 "$work/out2")" ] || fail "both copies report the same ports"
+[ "$(grep '^demo login: demo1' "$work/out1")" != "$(grep '^demo login: demo1' "$work/out2")" ] ||
+    fail "both copies made the same password"
+
+for n in 1 2; do
+    kill -TERM "${pids[$((n - 1))]}"
+    wait "${pids[$((n - 1))]}"
+    status=$?
+    [ $status -eq 0 ] || fail "copy $n: exit $status after SIGTERM"
+    tail -1 "$work/out$n" | grep -q '^kvserver stopped$' || fail "copy $n: no stop line"
+    [ -s "$work/err$n" ] && fail "copy $n: wrote to stderr: $(cat "$work/err$n")"
+done
+pids=()
+
+# Arguments it must refuse: status 2 and the usage on stderr.
+for args in "--bogus" "--auth-port" "--auth-port 70000" "--lobby-port x"; do
+    # shellcheck disable=SC2086
+    timeout 5 "$kvserver" $args >"$work/out" 2>"$work/err"
+    status=$?
+    [ $status -eq 2 ] || fail "'$args': exit $status, expected 2"
+    grep -q '^usage: kvserver' "$work/err" || fail "'$args': no usage line"
+done
+
+[ $failures -eq 0 ] || exit 1
+echo "kvserver program: all checks passed"
