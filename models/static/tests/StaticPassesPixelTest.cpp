@@ -42,9 +42,6 @@ constexpr std::uint32_t kLightMap = 0xFF80C0FFu;
 constexpr std::uint32_t kBark = 0xFF806040u;
 // The level's ambient colour, which the passes turn into the texture factor.
 const CVector3 kColour(0.75f, 0.5f, 1.0f);
-// The trunk's stage 1 multiplies by a texture that no tree binds; this layer reads it as opaque
-// black, so the faded trunk darkens what lies behind it by its alpha.
-constexpr float kUnboundStage[3] = {0.0f, 0.0f, 0.0f};
 
 // An upright quad from (x0, y0) to (x1, y1) at depth z, its texture spanning it once.
 std::vector<formats::TexturedTriangle> Quad(float x0, float y0, float x1, float y1, float z) {
@@ -269,8 +266,11 @@ TEST_F(GlStaticPasses, LightMappedCratePaneInFrontAndAFadingTree) {
     for (int c = 0; c < 3; ++c) {
         overCrate[c] = 0.5f * paneColour[c] + 0.5f * crateColour[c];
         overBackground[c] = 0.5f * paneColour[c] + 0.5f;
-        // The tree at 4,000 units: alpha 1 - 500 / 1500 = 2/3 over the white background.
-        trunk[c] = 2.0f / 3.0f * kUnboundStage[c] + 1.0f / 3.0f;
+        // The tree at 4,000 units: alpha 1 - 500 / 1500 = 2/3 over the white background. Its stage 1
+        // multiplies by a light map that no tree binds, so the stage passes the lit bark through:
+        // the white ambient light x bark x 2.
+        const float bark = std::min(1.0f, Channel(kBark, 16 - 8 * c) * 2);
+        trunk[c] = 2.0f / 3.0f * bark + 1.0f / 3.0f;
     }
     ExpectColour(At(px, -0.25f, 0.0f), overCrate, "pane over crate");
     ExpectColour(At(px, 0.25f, 0.0f), overBackground, "pane over background");

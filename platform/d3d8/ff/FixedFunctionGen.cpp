@@ -13,6 +13,27 @@ bool ReadsTexture(DWORD arg) {
     return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
 }
 
+// Whether an operation reads the stage's texture through one of the arguments it uses, or on its
+// own (the texture-alpha blends).
+bool OpReadsTexture(uint8_t op, uint8_t a0, uint8_t a1, uint8_t a2) {
+    switch (op) {
+        case D3DTOP_DISABLE:
+            return false;
+        case D3DTOP_SELECTARG1:
+            return ReadsTexture(a1);
+        case D3DTOP_SELECTARG2:
+            return ReadsTexture(a2);
+        case D3DTOP_BLENDTEXTUREALPHA:
+        case D3DTOP_BLENDTEXTUREALPHAPM:
+            return true;
+        case D3DTOP_MULTIPLYADD:
+        case D3DTOP_LERP:
+            return ReadsTexture(a0) || ReadsTexture(a1) || ReadsTexture(a2);
+        default:
+            return ReadsTexture(a1) || ReadsTexture(a2);
+    }
+}
+
 uint8_t B(DWORD v) {
     return static_cast<uint8_t>(v);
 }
@@ -83,8 +104,10 @@ CStateKey BuildStateKey(const CDeviceState& s, const bool abTexture[kD3DMaxStage
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
         const bool bTex = abTexture[i];
         // A stage without a texture whose first colour argument is the texture ends the cascade
-        // there (the rule Direct3D documents), so an untextured quad shows its colour. Any other
-        // stage runs its colour and alpha operations apart, an unbound texture reading (0, 0, 0, 1).
+        // there (the rule Direct3D documents), so an untextured quad shows its colour. In any other
+        // stage, colour and alpha apart, an operation that reads the missing texture passes the
+        // current value through (what drivers do), so a light-map stage left without its map keeps
+        // the lit colour instead of turning it black.
         if (!bTex && ReadsTexture(t[D3DTSS_COLORARG1])) break;
         CStageKey& st = k.stages[i];
         k.stageCount = B(i + 1);
@@ -477,11 +500,20 @@ std::string GenerateFragmentShader(const CStateKey& k) {
         const std::string n = N(i);
         s += "    {\n";
         s += "        vec4 tex" + n + " = " + (st.hasTexture ? Sample(st, i) : "vec4(0.0, 0.0, 0.0, 1.0)") + ";\n";
-        s += "        vec4 r;\n        r.rgb = (" +
-             Op(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i), Arg(st.colorArg2, i), i) + ").rgb;\n";
-        if (st.colorOp == D3DTOP_DOTPRODUCT3)  // the dot product goes to every channel, alpha too
+        const bool bColorPasses =
+            !st.hasTexture && OpReadsTexture(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
+        const bool bAlphaPasses =
+            !st.hasTexture && OpReadsTexture(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2);
+        s += "        vec4 r;\n";
+        if (bColorPasses)
+            s += "        r.rgb = cur.rgb;\n";
+        else
+            s += "        r.rgb = (" +
+                 Op(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i), Arg(st.colorArg2, i), i) +
+                 ").rgb;\n";
+        if (st.colorOp == D3DTOP_DOTPRODUCT3 && !bColorPasses)  // the dot product goes to every channel
             s += "        r.a = r.r;\n";
-        else if (st.alphaOp == D3DTOP_DISABLE)
+        else if (st.alphaOp == D3DTOP_DISABLE || bAlphaPasses)
             s += "        r.a = cur.a;\n";
         else
             s += "        r.a = (" +

@@ -31,7 +31,7 @@ struct CStageKey {
     uint8_t colorOp, colorArg0, colorArg1, colorArg2;
     uint8_t alphaOp, alphaArg0, alphaArg1, alphaArg2;
     uint8_t resultTemp;      // RESULTARG TEMP
-    uint8_t hasTexture;      // a texture is bound and sampled; without one the stage reads (0, 0, 0, 1)
+    uint8_t hasTexture;      // a texture is bound and sampled; without one an operation reading it passes the current value
     uint8_t texCoordSet;     // vertex set read when texGen is 0
     uint8_t texGen;          // TEXCOORDINDEX high word: 0 set, 1 normal, 2 position, 3 reflection
     uint8_t transformCount;  // D3DTTFF_COUNTn, 0..4

@@ -452,7 +452,7 @@ TEST_F(FfPixels, LaterStagesReadCurrentAndTemp) {
     EXPECT_TRUE(Near(At(px, 8, 8), e, 2)) << std::hex << At(px, 8, 8) << " " << e;
 }
 
-TEST_F(FfPixels, StagesWithoutATextureAreSkippedOrReadOpaqueBlack) {
+TEST_F(FfPixels, StagesWithoutATextureAreSkippedOrPassTheCurrentValue) {
     const CRgba dif = Unpack(kDif), fac = Unpack(kFac);
     CVtx v;
     v.diffuse = kDif;
@@ -467,11 +467,11 @@ TEST_F(FfPixels, StagesWithoutATextureAreSkippedOrReadOpaqueBlack) {
     std::vector<uint32_t> px = End("Arg1Texture");
     EXPECT_TRUE(Near(At(px, 8, 8), kDif, 1)) << std::hex << At(px, 8, 8);
 
-    // The texture only in COLORARG2: it reads (0, 0, 0, 1), the stage's alpha operation runs on
-    // its own, and stage 1 still runs.
+    // The texture only in COLORARG2: the colour passes through as if the stage were not there,
+    // the stage's alpha operation runs on its own, and stage 1 still runs.
     Begin();
     Rs(D3DRS_TEXTUREFACTOR, kFac);
-    Tss(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    Tss(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     Tss(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     Tss(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
     Tss(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
@@ -487,7 +487,7 @@ TEST_F(FfPixels, StagesWithoutATextureAreSkippedOrReadOpaqueBlack) {
     const CRgba m = Map(dif, fac, [](double x, double y) { return x * y; });
     EXPECT_TRUE(Near(At(px, 8, 8), Pack(m), 2)) << std::hex << At(px, 8, 8) << " " << Pack(m);
 
-    // Colour from the diffuse, alpha from the unbound texture: the alpha is the texture's 1.
+    // Colour from the diffuse, alpha from the unbound texture: the alpha passes the diffuse's.
     Begin();
     Tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Tss(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -495,8 +495,7 @@ TEST_F(FfPixels, StagesWithoutATextureAreSkippedOrReadOpaqueBlack) {
     Tss(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     ScreenQuad(0, 0, kSize, kSize, v);
     px = End("AlphaFromUnboundTexture");
-    const uint32_t opaque = (kDif & 0x00FFFFFFu) | 0xFF000000u;
-    EXPECT_TRUE(Near(At(px, 8, 8), opaque, 1)) << std::hex << At(px, 8, 8);
+    EXPECT_TRUE(Near(At(px, 8, 8), kDif, 1)) << std::hex << At(px, 8, 8);
     const uint32_t e = Pack(CRgba{m.r, m.g, m.b, dif.a});
 
     // An untextured later stage whose alpha is off does not read its (default) texture alpha
