@@ -4,6 +4,7 @@
 // read on the main thread only.
 #include "engine/math/Transform.h"
 
+#include <atomic>
 #include <vector>
 
 struct PlayerSpawn {
@@ -25,6 +26,10 @@ struct ControlPoint {
     std::vector<PlayerSpawn*> spawns;  // not owned: the level's player spawn list owns them
     int index = -1;                    // the number at the end of the name
 };
+
+// Set by the loading thread once the level is complete; the main thread treats the level as
+// present only while it is set.
+extern std::atomic<bool> g_bLevelLoaded;
 
 namespace LevelData {
 

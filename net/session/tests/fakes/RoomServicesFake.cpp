@@ -16,6 +16,7 @@ State& Get() {
 void Reset() {
     Get() = State{};
     LevelData::ControlPoints.clear();
+    g_bLevelLoaded = false;
 }
 
 void SetSpawnPoints(int nArea, int nCount) {
@@ -70,6 +71,9 @@ void SetRespawnCountdown(int nSeconds) {
 int GetChosenSpawnArea() {
     return room_fakes::Get().chosenArea;
 }
+void SetChosenSpawnArea(int nArea) {
+    room_fakes::Get().chosenArea = nArea;
+}
 const char* GetMapName(int nMapIndex) {
     const auto& names = room_fakes::Get().mapNames;
     const auto it = names.find(nMapIndex);
@@ -102,6 +106,7 @@ void ClearCameraShake() {
 
 // The level loader defines the list in the game; the network tests fill it through SetSpawnPoints.
 std::vector<ControlPoint> LevelData::ControlPoints;
+std::atomic<bool> g_bLevelLoaded{false};
 
 void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
     Record("SpawnChar " + std::to_string(nSlot) + " " +
