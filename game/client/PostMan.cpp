@@ -7,7 +7,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameKeys.h"
 #include "game/client/MainLoop.h"
-#include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/LevelData.h"
 #include "game/loading/GameManagers.h"
 #include "game/services/GUI.h"
 #include "game/services/IMEInput.h"

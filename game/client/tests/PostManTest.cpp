@@ -7,7 +7,7 @@
 #include "game/client/MainLoop.h"
 #include "game/client/tests/ClientTestWindow.h"
 #include "game/client/tests/fakes/ClientSeamFakes.h"
-#include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/LevelData.h"
 #include "soldier/chars/SoldierList.h"
 #include "ui/console/Console.h"
 #include "ui/console/tests/fakes/ConsoleFakes.h"
@@ -68,7 +68,7 @@ protected:
         g_fIdleTime = 0.0f;
         g_IdleMouse = CIdleMouse{};
         g_fViewDistance = 0.0f;
-        g_bLevelLoaded.store(0);
+        g_bLevelLoaded.store(false);
         g_pLocalChar = nullptr;
         g_bQuit = 0;
     }
@@ -76,7 +76,7 @@ protected:
         g_pCamera = nullptr;
         g_pGameApp = nullptr;
         g_pConsole = nullptr;
-        g_bLevelLoaded.store(0);
+        g_bLevelLoaded.store(false);
         g_bQuit = 0;
     }
     static LRESULT Log(const char* szText, LPARAM nChannel) {
@@ -200,7 +200,7 @@ TEST_F(PostManTest, TheWheelMovesTheViewDistanceInALevelWithoutASoldier) {
         {4990.0f, -120, 5015.0f}, {5000.0f, -120, 5000.0f}, {25.0f, 120, 25.0f},
         {30.0f, 120, 5.0f},       {100.0f, 0, 75.0f},
     };
-    g_bLevelLoaded.store(1);
+    g_bLevelLoaded.store(true);
     for (const CRow& row : rows) {
         g_fViewDistance = row.fStart;
         (void)PostMan(nullptr, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(row.nDelta)) << 16,
@@ -209,7 +209,7 @@ TEST_F(PostManTest, TheWheelMovesTheViewDistanceInALevelWithoutASoldier) {
         EXPECT_FLOAT_EQ(camera.m_fDistance, row.fExpected);
     }
     // Without a level the wheel changes nothing.
-    g_bLevelLoaded.store(0);
+    g_bLevelLoaded.store(false);
     g_fViewDistance = 100.0f;
     (void)PostMan(nullptr, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(-120)) << 16, 0);
     EXPECT_FLOAT_EQ(g_fViewDistance, 100.0f);
