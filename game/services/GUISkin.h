@@ -4,6 +4,7 @@
 // stand-ins. Main thread only.
 #include <kv/base/Win32Types.h>
 
+class CGUIFont;
 class CRenderer;
 
 class CGUISkin {
@@ -11,6 +12,8 @@ public:
     // Makes the interface fonts anew for the code page of the current keyboard layout (the
     // Japanese fonts for 932, the Korean ones otherwise), replacing the earlier ones. Returns 1.
     int CreateFonts(CRenderer* pDevice, HWND hWnd);
+    // The headline font, which the system message lines use; null before CreateFonts made it.
+    [[nodiscard]] CGUIFont* GetHeadlineFont() const;
 };
 
 // The one skin, alive for the whole run.

@@ -7,4 +7,6 @@ class CIMEInput {
 public:
     // Code page of the active keyboard layout (949 Korean, 932 Japanese, 1252 English...).
     uint16_t m_nCodePage = 0;
+    // Set while an edit field has the input focus (a key-down then clicks).
+    bool m_bActiveEdit = false;
 };

@@ -7,6 +7,10 @@ namespace UI {
 // Reloads the texture-id table of the current code page and every screen's textures and texts.
 // Called after a new text table has run.
 void LoadUITextures();
+// Creates every screen and then sets UiCreated.
+void CreateAllUI();
+// Deletes every screen.
+void DestroyAllUI();
 
 }  // namespace UI
 

@@ -37,7 +37,8 @@ const CRoomPlayerSlot* OwnSlot(const CClientSession& session) {
 // The first control point owned by the team; -1 when none is.
 int FirstControlPointOf(int nTeam) {
     for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i)
-        if (LevelData::ControlPoints[i].team == nTeam) return static_cast<int>(i);
+        if (LevelData::ControlPoints[i] != nullptr && LevelData::ControlPoints[i]->team == nTeam)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -45,7 +46,9 @@ int FirstControlPointOf(int nTeam) {
 // set and its first weapon. Nothing is sent without a point or with no (or too many) spawns.
 void SendRespawn(CClientSession& session, int nArea) {
     if (nArea < 0 || nArea >= static_cast<int>(LevelData::ControlPoints.size())) return;
-    const auto& spawns = LevelData::ControlPoints[static_cast<std::size_t>(nArea)].spawns;
+    const ControlPoint* pPoint = LevelData::ControlPoints[static_cast<std::size_t>(nArea)];
+    if (pPoint == nullptr) return;
+    const auto& spawns = pPoint->spawns;
     const int nSpawns = static_cast<int>(spawns.size());
     if (nSpawns < 1 || nSpawns > kMaxLinkedSpawns) return;
     const PlayerSpawn* pSpawn = spawns[static_cast<std::size_t>(kv_rand() % nSpawns)];

@@ -64,6 +64,10 @@ const char* RoleName(EContentRole eRole) {
             return "standard mesh";
         case EContentRole::TreeMesh:
             return "tree mesh";
+        case EContentRole::PartMesh:
+            return "part mesh";
+        case EContentRole::PrefabMesh:
+            return "prefab";
     }
     return "file";
 }
@@ -107,6 +111,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddJapaneseRows(rows);
     AddCharacterRows(rows);
     AddShaderRows(rows);
+    AddVehiclePartRows(rows);
     return rows;
 }
 
@@ -140,6 +145,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::FileCodeTable:
             case EContentRole::CharacterMesh:
             case EContentRole::DensityBitmap:
+            case EContentRole::PrefabMesh:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;
@@ -156,6 +162,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::DecorationMesh:
             case EContentRole::StandardMesh:
             case EContentRole::TreeMesh:
+            case EContentRole::PartMesh:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

@@ -241,7 +241,7 @@ protected:
     // Control point nArea owned by the team, with nSpawns spawns of ids nArea * 100 + i.
     static void Point(int nArea, int nTeam, int nSpawns) {
         room_fakes::SetSpawnPoints(nArea, nSpawns);
-        LevelData::ControlPoints[static_cast<std::size_t>(nArea)].team = nTeam;
+        LevelData::ControlPoints[static_cast<std::size_t>(nArea)]->team = nTeam;
     }
 };
 

@@ -22,6 +22,7 @@ namespace platform::wm {
 namespace {
 
 std::atomic<bool> s_started{false};
+std::atomic<bool> s_quitOnSignals{false};  // QuitOnTerminateSignals, read once at start
 
 LPARAM PackPoint(int x, int y) {
     // Signed 16-bit each, so GET_X_LPARAM gives back positions left of or above the window.
@@ -227,6 +228,10 @@ void PumpSdlEvents() {
 
 }  // namespace platform::wm
 
+void platform::QuitOnTerminateSignals() {
+    platform::wm::s_quitOnSignals.store(true);
+}
+
 bool platform::sdl::IsMainThread() {
     return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
 }
@@ -234,8 +239,9 @@ bool platform::sdl::IsMainThread() {
 bool platform::sdl::EnsureStarted() {
     if (platform::wm::s_started.load()) return true;
     if (!IsMainThread()) return false;
-    // Ctrl+C and a closed last window keep their ordinary meaning; the game sees WM_CLOSE itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Ctrl+C and a closed last window keep their ordinary meaning unless the program asked for
+    // them as a quit (SDL then posts SDL_QUIT, which becomes WM_CLOSE); the game sees WM_CLOSE itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, platform::wm::s_quitOnSignals.load() ? "0" : "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
     // Unasked, SDL falls back to its offscreen driver when no display answers, and a program

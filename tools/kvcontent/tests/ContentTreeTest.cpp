@@ -61,6 +61,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"packed character file",
          {Row("Animation", "3rd_motion.chf", "anim.fpk", EContentRole::CharacterMesh)},
          "must be loose"},
+        {"packed prefab",
+         {Row("StaticMesh", "Flag\\Flag_0.prf", "mesh.fpk", EContentRole::PrefabMesh)},
+         "must be loose"},
         {"packed density bitmap",
          {Row("Maps", "kv_grass.bmp", "kv_deco.fpk", EContentRole::DensityBitmap)},
          "must be loose"},
@@ -119,6 +122,9 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("StaticMesh", "StandardMesh\\kv_pane.smf", "", EContentRole::StandardMesh),
         Row("StaticMesh", "TreeMesh\\kv_pine.tmf", "", EContentRole::TreeMesh),
         Row("StaticMesh", "TreeMesh\\kv_fir.tmf", "trees.fpk", EContentRole::TreeMesh),
+        Row("StaticMesh", "Vehicle\\CAR_Demo_Body.pkf", "vehicle.fpk", EContentRole::PartMesh),
+        Row("StaticMesh", "Vehicle\\CAR_Demo_Wheel.pkf", "", EContentRole::PartMesh),
+        Row("StaticMesh", "Flag\\Flag_0.prf", "", EContentRole::PrefabMesh),
         Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
     };
     std::string strProblem;

@@ -161,4 +161,8 @@ namespace platform {
 // Called on the main thread with each window a raise request from another process raised
 // (nullptr: none). The client logs it.
 void SetRaiseObserver(void (*pfnObserver)(HWND));
+// Asks the window layer, before its first window, to turn SIGINT and SIGTERM into WM_CLOSE for
+// the main window, so a program ended from a terminal or by its supervisor shuts down in order.
+// Without it those signals keep their ordinary meaning (the default for tools and tests).
+void QuitOnTerminateSignals();
 }  // namespace platform

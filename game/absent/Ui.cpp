@@ -1,0 +1,100 @@
+// ui/toolkit and the UI manager are not built yet: no window manager, no skin fonts, no screens,
+// no dialog windows. Every call creates nothing and answers "none". Delete this file when the
+// toolkit lands.
+#include "game/absent/AbsentLog.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
+#include "game/services/UIManager.h"
+#include "ui/toolkit/GUIDialog.h"
+#include "ui/toolkit/GUIEditBox.h"
+#include "ui/toolkit/GUIFont.h"
+#include "ui/toolkit/GUIListBox.h"
+#include "ui/toolkit/WindowManager.h"
+
+CGUISkin g_GUISkin;
+bool UiCreated = false;
+
+void GUI::Initialize(CRenderer*, HWND) {
+    absent::LogMissing("UI window manager not built yet");
+}
+void GUI::Shutdown() {}
+int GUI::MsgProc(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+CIMEInput* GUI::GetIME() {
+    return nullptr;
+}
+
+int CGUISkin::CreateFonts(CRenderer*, HWND) {
+    return 1;
+}
+CGUIFont* CGUISkin::GetHeadlineFont() const {
+    return nullptr;
+}
+int CGUIFont::GetBreakIndex(const char*, int) const {
+    return -1;
+}
+
+void UI::LoadUITextures() {}
+void UI::CreateAllUI() {
+    absent::LogMissing("screen set not built yet: no screens created");
+}
+void UI::DestroyAllUI() {}
+
+CGUIWindow::CGUIWindow() = default;
+CGUIWindow::~CGUIWindow() = default;
+int CGUIWindow::MsgProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+int CGUIWindow::IsEnabled() {
+    return m_nEnabled;
+}
+int CGUIWindow::IsFocused() {
+    return m_nFocused;
+}
+int CGUIWindow::IsVisible() {
+    return 0;
+}
+int CGUIWindow::SetFocus(bool) {
+    return 0;
+}
+int CGUIWindow::SetState(int) {
+    return 1;
+}
+int CGUIWindow::GetRect(CRectangle*) {
+    return 0;
+}
+int CGUIWindow::SetRect(CRectangle*) {
+    return 0;
+}
+
+CGUIDialog::CGUIDialog() = default;
+CGUIDialog::~CGUIDialog() = default;
+int CGUIDialog::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    absent::LogMissing("debug console window not built yet");
+    return 0;
+}
+int CGUIDialog::MsgProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+CGUIListBox::CGUIListBox() = default;
+CGUIListBox::~CGUIListBox() = default;
+int CGUIListBox::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    return 0;
+}
+int CGUIListBox::AddString(const char*) {
+    return 0;
+}
+void CGUIListBox::ScrollTo(int) {}
+
+CGUIEditBox::CGUIEditBox() = default;
+CGUIEditBox::~CGUIEditBox() = default;
+int CGUIEditBox::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    return 0;
+}
+void CGUIEditBox::SetMaxLength(int) {}
+void CGUIEditBox::GetEditText(char* szBuffer) {
+    if (szBuffer) szBuffer[0] = '\0';
+}
+void CGUIEditBox::SetEditText(const char*) {}

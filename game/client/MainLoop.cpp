@@ -1,0 +1,56 @@
+#include "game/client/MainLoop.h"
+
+#include "engine/profiler/ProfilerScope.h"
+#include "engine/services/GameGlobals.h"
+#include "game/app/GameApp.h"
+#include "net/services/RoomServices.h"
+#include "net/session/ClientSession.h"
+
+#include <kv/win32/Message.h>
+#include <kv/win32/Time.h>
+
+int16_t g_bQuit = 0;
+float g_fTimeScale = 1.0f;
+
+namespace {
+
+MSG g_LoopMessage;  // the loop's one message record, reused by every pass
+
+void PumpSession() {
+    CProfilerScope section("Process Network Packet");
+    g_pClientSession->lobby.Poll();
+    g_pClientSession->peers.ReceiveAll();
+    const float fTime = g_pGameApp ? g_pGameApp->m_fTime : 0.0f;
+    (void)g_pClientSession->UpdateTimers(static_cast<DWORD>(fTime));
+}
+
+}  // namespace
+
+int16_t MainLoop() {
+    CProfilerScope section("MainLoop");
+    if (g_bQuit) return 1;
+    if (g_pClientSession) PumpSession();
+    if (PeekMessageA(&g_LoopMessage, nullptr, 0, 0, PM_REMOVE)) {
+        // WM_QUIT belongs to no window and so never reaches the window procedure: the loop itself
+        // turns it into the quit flag.
+        if (g_LoopMessage.message == WM_QUIT) {
+            g_bQuit = 1;
+            return 0;
+        }
+        TranslateMessage(&g_LoopMessage);
+        DispatchMessageA(&g_LoopMessage);
+        return 0;
+    }
+    // A minimised window makes the renderer inactive, and a frame of an inactive renderer fails:
+    // that is no reason to end the game, so nothing is drawn until the window comes back.
+    if (g_pGameApp && g_pGameApp->m_bActive) {
+        if (FAILED(g_pGameApp->RunFrame())) (void)SendMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+        g_fFrameTime = g_pGameApp->m_fElapsedTime * g_fTimeScale;
+    }
+    Sleep(1);
+    return 0;
+}
+
+void RoomServices::RunOneFrame() {
+    if (g_pGameApp) (void)g_pGameApp->RunFrame();
+}

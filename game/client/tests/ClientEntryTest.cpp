@@ -1,0 +1,276 @@
+// WinMain in-process on a generated installation, with the absent subsystems the program links.
+#include "game/client/ClientEntry.h"
+
+#include "engine/services/GameGlobals.h"
+#include "game/app/GameApp.h"
+#include "game/client/MainLoop.h"
+#include "game/datakey/DataTableKey.h"
+#include "game/services/UIManager.h"
+#include "net/session/LoginRecord.h"
+#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
+#include "tools/kvcontent/formats/KeyedLineWriter.h"
+#include "ui/console/Console.h"
+
+#include <kv/app/WinMain.h>
+#include <kv/testing/MessageBoxRecorder.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Display.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/RuntimeFolder.h>
+#include <kv/win32/Window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::testing::MessageBoxRecorder;
+
+IDirect3D8* NoDirect3D() {
+    return nullptr;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t nStart = 0;
+    for (std::size_t n = text.find('\n'); n != std::string::npos; n = text.find('\n', nStart = n + 1))
+        lines.push_back(text.substr(nStart, n - nStart)), nStart = n + 1;
+    return lines;
+}
+
+// Where each wanted piece appears in the log, in order; -1 for a piece that is missing or out of order.
+bool InOrder(const std::string& log, const std::vector<std::string>& pieces) {
+    std::size_t nAt = 0;
+    for (const std::string& piece : pieces) {
+        nAt = log.find(piece, nAt);
+        if (nAt == std::string::npos) return false;
+        nAt += piece.size();
+    }
+    return true;
+}
+
+class ClientEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A runtime folder of this process alone: parallel test programs keep their locks apart.
+        char szTemplate[] = "/tmp/kv-client-rt-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_strRuntime = szTemplate;
+        platform::SetRuntimeFolderForTests(m_strRuntime.c_str());
+        std::string strError;
+        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        m_stickyBefore.cbSize = sizeof m_stickyBefore;
+        ASSERT_TRUE(SystemParametersInfoA(SPI_GETSTICKYKEYS, sizeof m_stickyBefore, &m_stickyBefore, 0));
+        g_bQuit = 0;
+        g_nLoginMode = -7;
+    }
+    void TearDown() override {
+        SetClientDirect3DFactoryForTests(nullptr);
+        platform::SetRuntimeFolderForTests(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_strRuntime, ec);
+        g_bQuit = 0;
+    }
+
+    // Runs WinMain and returns its result; the log it wrote lands in m_strLog.
+    int Run(const char* szCommandLine, bool bQuitAtOnce = true) {
+        g_bQuit = 0;
+        if (bQuitAtOnce) PostQuitMessage(0);  // the first pass of the loop ends it
+        std::string line = szCommandLine;
+        ::testing::internal::CaptureStderr();
+        const int nResult = WinMain(nullptr, nullptr, line.data(), 10);
+        m_strLog = ::testing::internal::GetCapturedStderr();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        return nResult;
+    }
+
+    // Nothing of the run is left behind: no objects, no window, the class free, sticky keys back.
+    void ExpectNothingLeft() {
+        EXPECT_EQ(g_pGameApp, nullptr);
+        EXPECT_EQ(g_pCamera, nullptr);
+        EXPECT_EQ(g_pConsole, nullptr);
+        EXPECT_EQ(g_hMainWnd, nullptr);
+        EXPECT_EQ(FindWindowA("Korvane", nullptr), nullptr);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &DefWindowProcA;
+        wc.lpszClassName = "Korvane";
+        EXPECT_NE(RegisterClassA(&wc), 0) << "the class is still registered";
+        (void)UnregisterClassA("Korvane", nullptr);
+        STICKYKEYS after{};
+        after.cbSize = sizeof after;
+        ASSERT_TRUE(SystemParametersInfoA(SPI_GETSTICKYKEYS, sizeof after, &after, 0));
+        EXPECT_EQ(after.dwFlags, m_stickyBefore.dwFlags);
+    }
+
+    void WriteItemTableOfVersion(const char* szVersion) {
+        formats::ItemTableText table = formats::DemoItemTable();
+        table.strVersion = szVersion;
+        std::string bytes;
+        ASSERT_TRUE(formats::WriteKeyedLines(formats::ItemTableLines(table), kDataTableKey, bytes));
+        ASSERT_TRUE(m_tree.WriteFile("Data/items.bin", bytes));
+    }
+
+    platform::testing::TempInstallTree m_tree;
+    std::string m_strRuntime;
+    std::string m_strLog;
+    STICKYKEYS m_stickyBefore{};
+};
+
+TEST_F(ClientEntryTest, TheLoginModeComesFromTheCommandLineAndAnEmptyOneShutsDown) {
+    MessageBoxRecorder boxes;
+    std::filesystem::remove(m_tree.NativePath("System/Korvane.ini"));
+    EXPECT_EQ(Run("", false), 0);
+    EXPECT_EQ(g_nLoginMode, -7);  // never read
+    EXPECT_TRUE(InOrder(m_strLog, {"shut-down: options written", "shut-down: display settings written",
+                                   "shut-down: window closed"}))
+        << m_strLog;
+    EXPECT_TRUE(std::filesystem::exists(m_tree.NativePath("System/Korvane.ini")));
+    ExpectNothingLeft();
+
+    const std::string strDigits600(600, '9');
+    struct CRow {
+        std::string strLine;
+        int nMode;
+    };
+    const CRow rows[] = {{"1", 1}, {"1\tx y", 1}, {" 1", 0}, {"abc", 0}, {"-1", -1}, {strDigits600, 0}};
+    for (const CRow& row : rows) {
+        EXPECT_EQ(Run(row.strLine.c_str()), 0) << row.strLine;
+        EXPECT_EQ(g_nLoginMode, row.nMode) << row.strLine;
+        if (row.strLine.size() >= 5) {
+            EXPECT_EQ(m_strLog.find(row.strLine), std::string::npos) << "the command line was logged";
+        }
+        ExpectNothingLeft();
+    }
+    EXPECT_TRUE(boxes.Entries().empty());
+}
+
+TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewritesTheSettings) {
+    MessageBoxRecorder boxes;
+    std::filesystem::remove(m_tree.NativePath("System/Korvane.ini"));
+    std::filesystem::remove(m_tree.NativePath("System/Engine.ini"));
+    std::thread closer([] {
+        HWND hWnd = nullptr;
+        for (int i = 0; i < 3000 && hWnd == nullptr; ++i) {
+            hWnd = FindWindowA("Korvane", "Korvane");
+            if (!hWnd) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (hWnd) (void)PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    });
+    const int nResult = Run("1", false);
+    closer.join();
+    EXPECT_EQ(nResult, 0);
+    EXPECT_TRUE(InOrder(
+        m_strLog,
+        {"main window opened", "data tables loaded", "renderer created", "sound started", "login mode 1",
+         "start-up done: main loop running", "main loop ended", "shut-down: game objects released",
+         "shut-down: options written", "shut-down: screens, console, renderer, camera and sound released",
+         "shut-down: display settings written", "shut-down: sticky keys restored",
+         "shut-down: window closed"}))
+        << m_strLog;
+    EXPECT_TRUE(std::filesystem::exists(m_tree.NativePath("System/Korvane.ini")));
+    EXPECT_TRUE(std::filesystem::exists(m_tree.NativePath("System/Engine.ini")));
+    EXPECT_TRUE(boxes.Entries().empty());
+    ExpectNothingLeft();
+}
+
+TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissingAndNoScreenExists) {
+    ASSERT_EQ(Run("0 0"), 0);
+    EXPECT_TRUE(
+        InOrder(m_strLog, {"UI window manager not built yet", "debug console window not built yet",
+                           "screen set not built yet: no screens created", "loading thread not built yet"}))
+        << m_strLog;
+    EXPECT_FALSE(UiCreated);
+    // Every line carries the System tag and a stamp.
+    for (const std::string& line : Lines(m_strLog)) {
+        if (line.find("not built yet") != std::string::npos) {
+            EXPECT_EQ(line.rfind("[System ]  ", 0), 0u) << line;
+        }
+    }
+}
+
+TEST_F(ClientEntryTest, AFailingStepEndsStartUpWithItsBoxAndReleasesWhatExists) {
+    struct CRow {
+        const char* szCase;
+        std::function<void(const platform::testing::TempInstallTree&)> prepare;
+        std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
+        const char* szLastStep;                                  // the last step that ran
+    };
+    const std::vector<CRow> rows = {
+        {"word filter",
+         [](const platform::testing::TempInstallTree& tree) {
+             std::filesystem::remove(tree.NativePath("Data/Unifilterword"));
+         },
+         {{"Message", "Unifilterword"}},
+         "main window opened"},
+        {"items.bin damaged",
+         [](const platform::testing::TempInstallTree& tree) {
+             ASSERT_TRUE(tree.WriteFile("Data/items.bin", "not a table\n"));
+         },
+         {{"items.bin", "[LoadDataByScriptFile ]data("}, {"Message", "items.bin"}},
+         "main window opened"},
+        {"items.bin missing",
+         [](const platform::testing::TempInstallTree& tree) {
+             std::filesystem::remove(tree.NativePath("Data/items.bin"));
+         },
+         {{"Message", "items.bin"}},
+         "main window opened"},
+        {"renderer",
+         [](const platform::testing::TempInstallTree&) { SetClientDirect3DFactoryForTests(&NoDirect3D); },
+         {},
+         "main window opened"},
+    };
+    for (const CRow& row : rows) {
+        std::string strError;
+        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        row.prepare(m_tree);
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(Run("1"), -1) << row.szCase;
+        SetClientDirect3DFactoryForTests(nullptr);
+        const auto entries = boxes.Entries();
+        if (row.boxes.empty()) {
+            EXPECT_FALSE(entries.empty()) << row.szCase << ": the renderer shows its own box";
+        } else {
+            ASSERT_EQ(entries.size(), row.boxes.size()) << row.szCase;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                EXPECT_EQ(entries[i].caption, row.boxes[i].first) << row.szCase;
+                EXPECT_EQ(entries[i].text.rfind(row.boxes[i].second, 0), 0u)
+                    << row.szCase << ": " << entries[i].text;
+            }
+        }
+        EXPECT_NE(m_strLog.find(row.szLastStep), std::string::npos) << row.szCase;
+        EXPECT_EQ(m_strLog.find("login mode"), std::string::npos) << row.szCase;
+        EXPECT_EQ(m_strLog.find("not built yet"), std::string::npos)
+            << row.szCase << ": nothing after the failure";
+        EXPECT_NE(m_strLog.find("shut-down: window closed"), std::string::npos) << row.szCase;
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(ClientEntryTest, AnItemTableOfAnotherVersionEndsStartUpBeforeTheCamera) {
+    for (const char* szVersion : {"3", "5"}) {
+        WriteItemTableOfVersion(szVersion);
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(Run("1"), -1) << szVersion;
+        const auto entries = boxes.Entries();
+        ASSERT_EQ(entries.size(), 1u) << szVersion;
+        EXPECT_NE(entries[0].text.find("m732"), std::string::npos) << entries[0].text;
+        EXPECT_NE(entries[0].caption.find("m417"), std::string::npos) << entries[0].caption;
+        EXPECT_EQ(m_strLog.find("renderer created"), std::string::npos);
+        EXPECT_EQ(m_strLog.find("shut-down: options written"), std::string::npos)
+            << "options were never read";
+        ExpectNothingLeft();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#!/bin/bash
+# Runs the client program headless on an installation kvcontent writes, as a user would start it:
+#   ProgramRun.sh PROGRAM KVCONTENT WORK MODE
+# MODE sigterm: the start-up log appears, SIGTERM ends the program with 0 and the shut-down lines
+#               in order.
+# MODE second:  a second start on the same installation exits 0 before touching the engine, and the
+#               first logs the raise.
+# MODE updater: with the updater's mutex held, a "KVUpdater.exe" run from the installation is ended
+#               and one outside it is left alone.
+set -u
+program=$1 content=$2 work=$3 mode=$4
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+    cleanup
+    exit 1
+}
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do
+        pkill -KILL -P "$p" 2>/dev/null  # the lock holder's sleep
+        kill -KILL "$p" 2>/dev/null
+    done
+}
+trap cleanup EXIT
+
+# Waits up to 60 s for a text in a log while the process runs.
+wait_for() {
+    local text=$1 log=$2 pid=$3
+    for _ in $(seq 600); do
+        grep -q -- "$text" "$log" 2>/dev/null && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Each line in order, each after the one before.
+lines_in_order() {
+    local log=$1 at=0 n
+    shift
+    for text in "$@"; do
+        n=$(grep -n -F -- "$text" "$log" | head -1 | cut -d: -f1)
+        [ -n "$n" ] && [ "$n" -gt "$at" ] || { echo "missing or out of order: $text" >&2; return 1; }
+        at=$n
+    done
+}
+
+rm -rf "$work"
+mkdir -p "$work/rt" && chmod 700 "$work/rt"
+"$content" "$work/tree" >/dev/null || fail "kvcontent could not write the installation"
+cp "$program" "$work/tree/System/Korvane.exe" || fail "copy"
+export KV_RUNTIME_DIR="$work/rt" SDL_VIDEODRIVER=offscreen
+cd "$work/tree/System" || fail "no System folder"
+
+if [ "$mode" = updater ]; then
+    cp "$(command -v sleep)" "$work/tree/System/KVUpdater.exe" && cp "$(command -v sleep)" "$work/KVUpdater.exe" ||
+        fail "copy of the stand-in updater"
+    # Their output goes nowhere: the test's runner waits for every holder of its pipes.
+    "$work/tree/System/KVUpdater.exe" 120 >/dev/null 2>&1 & inside=$!
+    "$work/KVUpdater.exe" 120 >/dev/null 2>&1 & outside=$!
+    flock "$work/rt/KV_UPDATER.lock" sleep 120 >/dev/null 2>&1 & holder=$!
+    pids+=("$inside" "$outside" "$holder")
+    sleep 0.3
+fi
+
+./Korvane.exe 0 0 2>"$work/first.log" &
+first=$!
+pids+=("$first")
+wait_for "start-up done: main loop running" "$work/first.log" "$first" || fail "the start-up did not finish"
+
+case "$mode" in
+second)
+    timeout 60 ./Korvane.exe 0 0 2>"$work/second.log"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second start ended with $rc"
+    ! grep -q "main window opened" "$work/second.log" || fail "the second start brought up the engine"
+    wait_for "another start of the client raised this window" "$work/first.log" "$first" ||
+        fail "the first client did not log the raise"
+    ;;
+updater)
+    for _ in $(seq 100); do kill -0 "$inside" 2>/dev/null || break; sleep 0.1; done
+    ! kill -0 "$inside" 2>/dev/null || fail "the updater inside the installation still runs"
+    kill -0 "$outside" 2>/dev/null || fail "the updater outside the installation was ended"
+    ;;
+esac
+
+kill -TERM "$first"
+wait "$first"
+rc=$?
+[ "$rc" -eq 0 ] || fail "SIGTERM ended the client with $rc"
+lines_in_order "$work/first.log" "main window opened" "renderer created" "login mode 0" \
+    "start-up done: main loop running" "main loop ended" "shut-down: options written" \
+    "shut-down: screens, console, renderer, camera and sound released" "shut-down: display settings written" \
+    "shut-down: sticky keys restored" "shut-down: window closed" || fail "the log lines"
+[ -f "$work/tree/System/Korvane.ini" ] || fail "the options were not written"
+echo "ok: $mode"

@@ -1,0 +1,126 @@
+#include "game/client/tests/fakes/ClientSeamFakes.h"
+
+#include "engine/services/LoadingThread.h"
+#include "game/app/GameKeys.h"
+#include "game/loading/EngineDataServices.h"
+#include "game/loading/GameManagers.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
+#include "game/services/UIManager.h"
+#include "net/services/RoomServices.h"
+#include "physics/world/UnitWeapon.h"
+#include "ui/toolkit/GUIFont.h"
+#include "ui/toolkit/WindowManager.h"
+
+#include <cstdio>
+
+namespace {
+client_fakes::CState s_state;
+CGUIFont s_font;
+
+void Record(const char* szName, long long nValue) {
+    char sz[96];
+    std::snprintf(sz, sizeof sz, "%s 0x%llX", szName, nValue);
+    s_state.calls.emplace_back(sz);
+}
+}  // namespace
+
+client_fakes::CState& client_fakes::State() {
+    return s_state;
+}
+void client_fakes::Reset() {
+    s_state = CState{};
+}
+
+int client_fakes::GlyphWidth(const char* p) {
+    if (*p == '#') return 1000;
+    return (static_cast<unsigned char>(*p) & 0x80) ? 20 : 10;
+}
+
+CGUISkin g_GUISkin;
+bool UiCreated = false;
+char g_szMapName[kMapNameSize] = {};
+
+void GUI::Initialize(CRenderer*, HWND) {
+    s_state.calls.emplace_back("GUI::Initialize");
+}
+void GUI::Shutdown() {
+    s_state.calls.emplace_back("GUI::Shutdown");
+}
+int GUI::MsgProc(HWND, UINT msg, WPARAM, LPARAM) {
+    Record("GUI::MsgProc", msg);
+    return s_state.nGuiAnswer;
+}
+CIMEInput* GUI::GetIME() {
+    return s_state.pIme;
+}
+
+int CGUISkin::CreateFonts(CRenderer*, HWND) {
+    return 1;
+}
+CGUIFont* CGUISkin::GetHeadlineFont() const {
+    return s_state.bFont ? &s_font : nullptr;
+}
+int CGUIFont::GetBreakIndex(const char* szText, int nLimit) const {
+    int nWidth = 0;
+    for (const char* p = szText; *p;) {
+        if (*p == '\n') return static_cast<int>(p - szText);
+        nWidth += client_fakes::GlyphWidth(p);
+        if (nWidth > nLimit) return static_cast<int>(p - szText);
+        p += ((static_cast<unsigned char>(*p) & 0x80) && p[1]) ? 2 : 1;
+    }
+    return -1;
+}
+
+void UI::LoadUITextures() {}
+void UI::CreateAllUI() {
+    s_state.calls.emplace_back("UI::CreateAllUI");
+}
+void UI::DestroyAllUI() {
+    s_state.calls.emplace_back("UI::DestroyAllUI");
+}
+
+int16_t PrepareLoadingScreen(void*) {
+    return 1;
+}
+void StartLoadingThread(void*) {
+    s_state.calls.emplace_back("StartLoadingThread");
+}
+int CreateGameManagers() {
+    s_state.calls.emplace_back("CreateGameManagers");
+    return 1;
+}
+void ReleaseGameManagers() {
+    s_state.calls.emplace_back("ReleaseGameManagers");
+}
+void BuildMapNameList() {
+    s_state.calls.emplace_back("BuildMapNameList");
+}
+int LobbyMenuHoverTest(WPARAM, LPARAM lParam) {
+    Record("LobbyMenuHoverTest", lParam);
+    return 0;
+}
+const char* RoomServices::GetMapName(int) {
+    return nullptr;
+}
+
+int Physic::GetLocalSeat(CPhysicUnit*) {
+    return s_state.nLocalSeat;
+}
+bool Physic::GetSeatWeaponMuzzles(CPhysicUnit*, int, int, int* pnBytes, uint16_t* pnCounter) {
+    if (!s_state.bWeaponEntry) return false;
+    *pnBytes = s_state.nMuzzleBytes;
+    *pnCounter = s_state.nShotCounter;
+    return true;
+}
+void Physic::FireUnitWeapon(CPhysicUnit*, int nSeat, int nRow, int nMuzzle, int nShooter, int) {
+    s_state.fires.push_back({nSeat, nRow, nMuzzle, nShooter});
+}
+void Physic::SendUnitState(int) {}
+
+void OnKeyDown(WPARAM nKey, LPARAM) {
+    Record("OnKeyDown", static_cast<long long>(nKey));
+}
+void OnKeyUp(WPARAM nKey) {
+    Record("OnKeyUp", static_cast<long long>(nKey));
+}

@@ -1,0 +1,47 @@
+#include <kv/app/WinMain.h>
+
+#include <cstring>
+
+namespace {
+
+bool NeedsQuotes(const char* szArg) {
+    return szArg[0] == '\0' || std::strpbrk(szArg, " \t\"") != nullptr;
+}
+
+void AppendQuoted(std::string& line, const char* szArg) {
+    line += '"';
+    std::size_t nBackslashes = 0;
+    for (const char* p = szArg; *p; ++p) {
+        if (*p == '\\') {
+            ++nBackslashes;
+            continue;
+        }
+        if (*p == '"') {
+            // Backslashes before a quote are escapes: double them, then escape the quote.
+            line.append(nBackslashes * 2 + 1, '\\');
+            line += '"';
+        } else {
+            line.append(nBackslashes, '\\');
+            line += *p;
+        }
+        nBackslashes = 0;
+    }
+    // The closing quote follows: trailing backslashes are doubled so it is not escaped.
+    line.append(nBackslashes * 2, '\\');
+    line += '"';
+}
+
+}  // namespace
+
+std::string platform::app::BuildCommandLine(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr) break;
+        if (i > 1) line += ' ';
+        if (NeedsQuotes(argv[i]))
+            AppendQuoted(line, argv[i]);
+        else
+            line += argv[i];
+    }
+    return line;
+}
