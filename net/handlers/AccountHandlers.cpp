@@ -30,6 +30,13 @@ constexpr CodeText kCodeTexts[] = {
 };
 constexpr int kDbError = -4;
 
+// The equipment answer's refusals; any other result (0 included) shows "m620" and a warning box.
+struct EquipText {
+    int result;
+    const char* id;
+};
+constexpr EquipText kEquipTexts[] = {{97010, "m41"}, {97080, "m42"}, {97090, "m619"}};
+
 // A reader's text, read into its own buffer first: the session's readers copy into the session.
 std::unique_ptr<char[]> ReadLongText(CLineFields& fields) {
     auto p = std::make_unique<char[]>(kTextLineBytes);
@@ -89,5 +96,28 @@ int HandlePromotion(CClientSession* pSession, const char*, int, int, int, int, i
     }
     session.ownSlot.exp = nPoints;
     LobbyScreens::ShowTimedMessage(Ansi(u8"축하합니다!"), szText);
+    return 0;
+}
+
+int HandleEquipResult(CClientSession* pSession, const char*, int, int, int, int, int) {
+    CClientSession& session = *pSession;
+    CLineFields fields(session);
+    const int r = fields.Result();
+    if (r == 0 || r == 1) {
+        const int nBranch = fields.Int();
+        char szText[kEquipTextBytes];
+        fields.Text(szText);
+        // A branch outside the five changes no text (the reader refuses it).
+        session.ParseEquipment(szText, nBranch);
+    }
+    if (r == 1) return 0;
+    const char* szId = nullptr;
+    for (const EquipText& e : kEquipTexts)
+        if (e.result == r) szId = e.id;
+    const std::string text = GetScriptString(szId != nullptr ? szId : "m620");
+    SessionScreens::ShowMessageBox(text.c_str());
+    if (szId == nullptr)
+        (void)SessionScreens::ShowConfirm(text.c_str(), GetScriptString("m43").c_str(),
+                                          MB_OK | MB_ICONWARNING);
     return 0;
 }

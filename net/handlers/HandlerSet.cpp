@@ -50,6 +50,7 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x8100, &HandleCodeResult},     //
     {0x8200, &HandlePromotion},      //
     {0x7700, &HandleItemList},       //
+    {0x7512, &HandleEquipResult},    //
 };
 
 constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,

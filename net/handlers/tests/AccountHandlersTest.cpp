@@ -89,4 +89,29 @@ TEST_F(AccountHandlersTest, PromotionTextsAreCp949) {
     }
 }
 
+TEST_F(AccountHandlersTest, EquipResultTextsAndBranchText) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> calls;
+    };
+    const std::string failed = T("m620");
+    const Case cases[] = {
+        {"1 2 I1,DB01 ", {}},
+        {"97010 ", {"MessageBox " + T("m41")}},
+        {"97080 ", {"MessageBox " + T("m42")}},
+        {"97090 ", {"MessageBox " + T("m619")}},
+        {"0 3 I2 ", {"MessageBox " + failed, "Confirm " + failed + "|" + T("m43") + "|30"}},
+        {"-9 ", {"MessageBox " + failed, "Confirm " + failed + "|" + T("m43") + "|30"}},
+        {"1 7 I9 ", {}},  // a branch outside 0..4 changes no text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        session_fakes::Calls().clear();
+        Deliver(0x7512, c.line);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+    EXPECT_STREQ(m_session.equipmentText[2], "I1,DB01");
+    EXPECT_STREQ(m_session.equipmentText[3], "I2");  // result 0 also carries the text
+}
+
 }  // namespace
