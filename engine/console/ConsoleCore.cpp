@@ -88,15 +88,22 @@ int CConsoleCore::ExecuteCommand(const char* szText) {
         (void)AddLine(szLine, true);
         return 0;
     }
+    // While a loader runs the name waits for it: clearing the level now would free what the
+    // loader is filling.
+    if (QueueMapLoad(szName)) return 0;
+    LoadMap(szName);
+    return 0;
+}
+
+void CConsoleCore::LoadMap(const char* szName) {
     ClearGameData();
     CharData::Clear();
-    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", szName);  // the parser already cut it to fit
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", szName);
     (void)PrepareLoadingScreen(nullptr);
     StartLoadingThread(nullptr);
     HideLevelPanel();
     HideRoomLobby();
     HideRoomSettingPanel();
-    return 0;
 }
 
 void CConsoleCore::PushHistory(const char* szText) {

@@ -35,7 +35,13 @@ public:
     // Runs a command line. 0 after "/map" (whatever its name), otherwise the comparison of the
     // first word with "/map" (non-zero). "/map" with a refused name logs one line and does
     // nothing else.
+    // A "/map" with an accepted name while a loader runs is only queued (QueueMapLoad); the loader
+    // then runs it through LoadMap once it has ended.
     int ExecuteCommand(const char* szText);
+    // Loads a map in full: clears the level and the soldiers, stores the name in g_szMapName (cut
+    // to fit), prepares the loading screen, starts the loading thread and hides the lobby's
+    // panels. The name must have passed IsSafeMapName and no loader may run. Main thread.
+    static void LoadMap(const char* szName);
     // Makes the text the newest of the five remembered commands; the next recall shows it.
     void PushHistory(const char* szText);
     // The remembered command to show for a step back (+1, VK_UP) or forward (-1, VK_DOWN), moving

@@ -5,14 +5,19 @@
 #include <kv/base/Win32Types.h>
 
 #include <atomic>
+#include <cstddef>
 
 class CCamera;
 
-extern HWND g_hMainWnd;          // the main window, receiver of WM_LOG_MESSAGE lines
-extern CCamera* g_pCamera;       // the one camera; null before start-up and after shut-down
-extern float g_fFrameTime;       // seconds of the last frame times the time scale; main thread
-extern bool g_bDebugKeys;        // developer switch: holding H freezes the sound emitters
-extern bool g_bShowSoundDebug;   // the frame draws the sound debug line and the emitters
+extern HWND g_hMainWnd;         // the main window, receiver of WM_LOG_MESSAGE lines
+extern CCamera* g_pCamera;      // the one camera; null before start-up and after shut-down
+extern float g_fFrameTime;      // seconds of the last frame times the time scale; main thread
+extern bool g_bDebugKeys;       // developer switch: holding H freezes the sound emitters
+extern bool g_bShowSoundDebug;  // the frame draws the sound debug line and the emitters
+inline constexpr std::size_t kStatusTextSize = 2048;
+// The last log line, shown on the loading screen; emptied when a loading thread has ended. Main
+// thread only: the loading thread's lines reach it through the window procedure.
+extern char g_szStatusText[kStatusTextSize];
 // Handle index of the loading-screen sound (-1 none). Started on the main thread and stopped by
 // the map's sound reader on the loading thread.
 extern std::atomic<int> g_nLoadingSoundHandle;

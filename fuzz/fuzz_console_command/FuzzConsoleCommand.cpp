@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool bLoadStarted = !steps.empty();
     // A load starts exactly for "/map" with a name that stays inside the Maps folder.
     if (bLoadStarted != (nResult == 0 && IsSafeMapName(command.szArgs[0]))) std::abort();
-    if (bLoadStarted && (steps.size() != 7 || !IsSafeMapName(g_szMapName))) std::abort();
+    // No loader runs here: the name is offered to the queue first, then loaded in seven steps.
+    if (bLoadStarted &&
+        (steps.size() != 8 || steps[0].rfind("QueueMapLoad ", 0) != 0 || !IsSafeMapName(g_szMapName)))
+        std::abort();
     if (!bLoadStarted && g_szMapName[0] != '\0') std::abort();
     return 0;
 }

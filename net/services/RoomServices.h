@@ -31,8 +31,10 @@ void RestoreLobbyScreens();
 void HideEquipGridAndSpawnMap();
 // The HUD's respawn countdown.
 void SetRespawnCountdown(int nSeconds);
-// The spawn area chosen on the spawn map; negative while none is.
+// The spawn area chosen on the spawn map (a position in LevelData::ControlPoints); negative
+// while none is.
 int GetChosenSpawnArea();
+void SetChosenSpawnArea(int nArea);
 // The name of the map at the index in the map name list; null when the entry has none.
 const char* GetMapName(int nMapIndex);
 

@@ -104,6 +104,11 @@ void CClientSession::Reset() {
     offlineMode = 0;
     noPeer = 0;
     joinAttempts = 0;
+    slowPingCount = 0;
+    observer = 0;
+    premiumFlag = 0;
+    hasLoginError = 0;
+    lastErrorText[0] = '\0';
     bonusRate1 = 0.0f;
     bonusRate2 = 0.0f;
     serverHost[0] = '\0';

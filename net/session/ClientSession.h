@@ -103,11 +103,28 @@ public:
     int channelKind = 0;
     BYTE offlineMode = 0;
     BYTE noPeer = 0;  // the own-address packet is not sent
+    int userListPage = 0;
+    int roomListPage = 0;
+    BYTE roomListOrdered = 0;  // the room list screen shows rooms in answer order
+    int slowPingCount = 0;
+    int channelType = -1;
+    BYTE observer = 0;       // in the room as an observer
+    BYTE roundRunning = 0;   // set by the round start command, cleared on leaving the room
+    BYTE roundOver = 0;      // the round-end command came; the next round start clears it
+    BYTE premiumFlag = 0;    // the login answer's PC-room privilege
+    int channelRequest = 0;  // negative: no channel request after the login
+    BYTE hasLoginError = 0;
+    char lastErrorText[kLoginNoticeBytes] = {};
+    // What the peer handlers keep of the last shot, game event and spare block a member sent.
+    BYTE lastShot[kShotBytes] = {};
+    BYTE lastGameEvent[kGameEventBytes] = {};
+    BYTE lastPeerBlock[kGameEventBytes] = {};
 
     CLobbyConnection lobby;
     CGamePeerSession peers;
     CRequestSender requests;
     CServerPacketTable serverPackets;
+    CGameCommandTable gameCommands;
 
     CRoomInfo room;
     BYTE equipmentIsDefault[kEquipBranches][kEquipSlots] = {};

@@ -3,6 +3,8 @@
 // the session timers last ran, and whether WinSock has been started. Main thread only.
 #include <kv/base/Win32Types.h>
 
+struct CPacketHandlerSet;
+
 struct CNetProgramState {
     DWORD lastHeartbeat = 0;
     DWORD lastPing = 0;
@@ -12,6 +14,9 @@ struct CNetProgramState {
     DWORD lastThreeHourMessage = 0;
     DWORD lastTenHourMessage = 0;
     bool bWinSockStarted = false;
+    // The handler functions every new session's tables register (set once at start by the
+    // program; null: only the ignored opcodes and reserved commands are known).
+    const CPacketHandlerSet* handlers = nullptr;
 };
 
 extern CNetProgramState g_NetProgramState;

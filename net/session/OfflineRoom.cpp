@@ -62,7 +62,9 @@ void CRequestSender::UpdateRespawn(DWORD nSeconds) {
     const int nArea = RoomServices::GetChosenSpawnArea();
     if (RoomServices::GetLocalRespawnState() >= 0 || r != 10 || nArea < 0) return;
     if (nArea >= static_cast<int>(LevelData::ControlPoints.size())) return;  // no such area
-    const std::vector<PlayerSpawn*>& spawns = LevelData::ControlPoints[static_cast<size_t>(nArea)].spawns;
+    const ControlPoint* pPoint = LevelData::ControlPoints[static_cast<size_t>(nArea)];
+    if (pPoint == nullptr) return;
+    const std::vector<PlayerSpawn*>& spawns = pPoint->spawns;
     const int nPoints = static_cast<int>(spawns.size());
     if (nPoints <= 0) return;  // nowhere to spawn: the soldier keeps waiting
     RoomServices::ClearViewKick();

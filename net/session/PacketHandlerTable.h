@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CClientSession;
+struct GameCommand;
 
 constexpr int kHandlerTableRows = 250;
 
@@ -64,9 +65,49 @@ public:
 using CPacketHandlerTable = CHandlerTable<ServerPacketHandler>;
 using CPacketHandlerEntry = CPacketHandlerTable::CEntry;
 
+// An in-game command handler: the session, the room number, the sender's user id and slot (16
+// bits each), the command record and the number that leads the relayed line (0 offline).
+using GameCommandHandler = int (*)(CClientSession* pSession, int nRoom, int16_t nSenderId,
+                                   int16_t nSenderSlot, GameCommand* pCommand, int nLineNumber);
+
+// The handler functions the tables take their rows from. The handlers live above the session
+// (they act on soldiers, units and screens), so the program hands them down once at start
+// (g_NetProgramState.handlers, see InstallPacketHandlers in net/handlers) before it makes a
+// session. A packet or command with no function here is not registered and so is dropped.
+struct CServerPacketBinding {
+    int opcode = 0;
+    ServerPacketHandler handler = nullptr;
+};
+struct CGameCommandBinding {
+    int command = 0;
+    GameCommandHandler handler = nullptr;
+};
+struct CPacketHandlerSet {
+    const CServerPacketBinding* serverPackets = nullptr;
+    int serverPacketCount = 0;
+    const CGameCommandBinding* gameCommands = nullptr;
+    int gameCommandCount = 0;
+};
+
+// The handler of the opcode (or command id) in the set; null when the set has none.
+[[nodiscard]] ServerPacketHandler FindServerPacketHandler(const CPacketHandlerSet* pSet, int nOpcode);
+[[nodiscard]] GameCommandHandler FindGameCommandHandler(const CPacketHandlerSet* pSet, int nCommand);
+
 // The table of server packets and peer payloads the session dispatches. Construction registers
-// every known packet in its fixed order (the handlers' library, kv_net_handlers, defines it).
+// every known packet in its fixed order, each with its function from the installed handler set;
+// the four ignored opcodes always get DoNothing.
 class CServerPacketTable : public CPacketHandlerTable {
 public:
     CServerPacketTable();
+    explicit CServerPacketTable(const CPacketHandlerSet* pSet);
+};
+
+// The table of in-game commands the server relays, the same rows and lookup with the command
+// handler's signature. Construction registers every known command id in its fixed order with
+// its function from the installed set; the reserved ids always get DoNothingCommand.
+class CGameCommandTable : public CHandlerTable<GameCommandHandler> {
+public:
+    CGameCommandTable();
+    explicit CGameCommandTable(const CPacketHandlerSet* pSet);
+    ~CGameCommandTable() override;
 };

@@ -14,6 +14,7 @@
 
 class CClientSession;
 struct CRoomInfo;
+struct GameCommand;
 
 // Texts a request carries are shorter than this; a longer one refuses the request.
 constexpr int kRequestTextLimit = 100;
@@ -113,6 +114,11 @@ public:
     // 0x7800: kinds 1110, 1111 and 1113 only.
     bool SendItemRequest(int nKind, int a, int b, int c, int d, const char* szText1, const char* szText2);
     bool SendDialogText(const char* szText);  // 0x8100
+    // 0x7530: the in-game command record (see net/commands/GameCommand.h, where it is defined;
+    // callers link kv_net_commands). Refused (false, nothing sent) without a record, with iRoom
+    // or iSlot -1, iType or iCommand 0, or a szText of 32 characters or more; otherwise the
+    // result of SendText.
+    bool SendGameCommand(const GameCommand* pCommand);
 
     // Binary packets to the room's members; true when the session took the payload.
     // 0x3100: the record with the sender's slot, the view direction's elevation and heading and

@@ -32,3 +32,5 @@ bool CPhysicWorld::ReadAirfoilTable() {
 bool CPhysicWorld::LookupAirfoil(float fAngle, CVector3& out) const {
     return LookupAirfoilRow(m_airfoil, fAngle, out);
 }
+
+CPhysicWorld* g_pPhysicWorld = nullptr;

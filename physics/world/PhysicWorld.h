@@ -20,3 +20,6 @@ public:
 
     std::vector<CVector3> m_airfoil;  // (angle, lift coefficient, drag coefficient), file order
 };
+
+// The world of the loaded map; null while none is built.
+extern CPhysicWorld* g_pPhysicWorld;

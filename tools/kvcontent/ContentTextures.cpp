@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
+#include <string>
 #include <utility>
 
 namespace kvcontent {
@@ -164,8 +166,72 @@ std::string SpecularCubeDds() {
     return WriteCubeDds(21, faces);
 }
 
+namespace {
+
+// The loading screen's pictures: "<prefix><group><image>.dds" and the "_d" forms of the second
+// game mode, for every map group the rooms name.
+constexpr const char* kLoadingImagePrefix = "Loading\\load_";
+constexpr int kMapGroups[] = {0, 3, 4, 5, 12, 14};
+constexpr int kLoadingImagesPerGroup = 4;
+
+// The HUD's textures that load by file name through the general texture manager.
+constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
+                                     "UI\\Temp\\RightMark.dds",
+                                     "UI\\Temp\\LeftMark.dds",
+                                     "UI\\Temp\\number.dds",
+                                     "UI\\Temp\\char_num_sec.dds",
+                                     "UI\\Temp\\num_arrow.dds",
+                                     "UI\\Temp\\arrow_a.dds",
+                                     "UI\\Temp\\arrow_b.dds",
+                                     "UI\\Temp\\arrow_c.dds",
+                                     "UI\\lockon.dds",
+                                     "t_bomb.dds"};
+
+// The HUD's textures by id (tex22 to tex26).
+const std::vector<CTextureRow> kHudIdTextures = {
+    {"tex22", "UI\\Hud\\hud_gauge.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF20A020u,
+     21, 0},
+    {"tex23", "UI\\Hud\\hud_radar.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF2080A0u,
+     21, 0},
+    {"tex24", "UI\\Hud\\hud_ammo.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFFA08020u,
+     21, 0},
+    {"tex25", "UI\\Hud\\hud_health.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+     0xFFA02020u, 21, 0},
+    {"tex26", "UI\\Hud\\hud_kills.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF8020A0u,
+     21, 0},
+};
+
+std::vector<CTextureRow> BuildGameTextureRows() {
+    // The names of the generated rows live as long as the rows (function statics below).
+    static std::deque<std::string> s_names;
+    std::vector<CTextureRow> rows = kHudIdTextures;
+    for (const char* szName : kHudFiles)
+        rows.push_back(
+            {nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF606060u, 21, 0});
+    for (int nGroup : kMapGroups)
+        for (int i = 1; i <= kLoadingImagesPerGroup; ++i)
+            for (const char* szForm : {"", "_d"}) {
+                s_names.push_back(std::string(kLoadingImagePrefix) + std::to_string(nGroup) +
+                                  std::to_string(i) + szForm + ".dds");
+                // A colour per group and picture, so a person sees which one is shown.
+                const uint32_t nColour = 0xFF000000u | (static_cast<uint32_t>(nGroup * 16) << 16) |
+                                         (static_cast<uint32_t>(i * 60) << 8) |
+                                         (szForm[0] != '\0' ? 0xC0u : 0x40u);
+                rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
+                                ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0});
+            }
+    return rows;
+}
+
+}  // namespace
+
 const std::vector<CTextureRow>& TextureRows() {
     return kTextures;
+}
+
+const std::vector<CTextureRow>& GameTextureRows() {
+    static const std::vector<CTextureRow> rows = BuildGameTextureRows();  // thread-safe first build
+    return rows;
 }
 
 uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y) {
@@ -227,9 +293,10 @@ bool MakeTextureFile(const CTextureRow& item, std::string& bytes) {
 }
 
 void AddTextureRows(std::vector<CContentRow>& rows) {
-    for (const CTextureRow& item : kTextures)
-        rows.push_back({"Texture", item.szName, item.szPack, item.eRole,
-                        [item](std::string& bytes) { return MakeTextureFile(item, bytes); }});
+    for (const auto* pList : {&TextureRows(), &GameTextureRows()})
+        for (const CTextureRow& item : *pList)
+            rows.push_back({"Texture", item.szName, item.szPack, item.eRole,
+                            [item](std::string& bytes) { return MakeTextureFile(item, bytes); }});
     // The specular highlight map every reflective mesh shares; not a flat colour, so not a row of
     // the table above.
     rows.push_back({"Texture", kSpecularCubeName, "", EContentRole::CubeTexture, [](std::string& bytes) {
@@ -240,7 +307,11 @@ void AddTextureRows(std::vector<CContentRow>& rows) {
 
 std::vector<CTextureId> TextureIds() {
     std::vector<CTextureId> ids;
-    for (const CTextureRow& item : kTextures) ids.push_back({item.szId, item.szName});
+    for (const auto* pList : {&TextureRows(), &GameTextureRows()})
+        for (const CTextureRow& item : *pList)
+            if (item.szId != nullptr) ids.push_back({item.szId, item.szName});
+    ids.push_back(
+        {"tex27", kLoadingImagePrefix});  // a name prefix: the loading screen adds group and picture
     return ids;
 }
 

@@ -32,7 +32,7 @@ enum class ETextureFile {
 enum class ETexturePicture { Flat, SoftBlob };
 
 struct CTextureRow {
-    const char* szId;    // texture id in the texture tables
+    const char* szId;    // texture id in the texture tables; null for a file loaded by name
     const char* szName;  // path below the Texture folder
     const char* szPack;  // "" loose
     EContentRole eRole;  // Texture, TextureEx or CubeTexture
@@ -45,8 +45,12 @@ struct CTextureRow {
 
 inline constexpr unsigned kTextureSide = 64;
 
-// Every texture of the tree, in the order of the texture ids.
+// The format textures, one per file format and variant, in the order of their texture ids.
 const std::vector<CTextureRow>& TextureRows();
+// The game's own textures: the HUD's (ids "tex22" to "tex26", and by file name) and the loading
+// screen's pictures of every map group ("tex27" names their prefix). Rows without an id have a
+// null szId.
+const std::vector<CTextureRow>& GameTextureRows();
 
 // The colour of face nFace (0..5, +X -X +Y -Y +Z -Z) of the cube texture.
 uint32_t CubeFaceColour(unsigned nFace);

@@ -168,8 +168,13 @@ TEST_F(ConsoleCoreFixture, WithoutLogFileLinesAreOnlyShown) {
 
 TEST_F(ConsoleCoreFixture, CommandTable) {
     auto pConsole = MakeConsole();
-    const std::vector<std::string> loadSteps = {"ClearGameData",      "CharData::Clear", "",
-                                                "StartLoadingThread", "hide LevelPanel", "hide RoomLobby",
+    const std::vector<std::string> loadSteps = {"",
+                                                "ClearGameData",
+                                                "CharData::Clear",
+                                                "",
+                                                "StartLoadingThread",
+                                                "hide LevelPanel",
+                                                "hide RoomLobby",
                                                 "hide RoomSetting"};
     for (const ConsoleCommandCase& c : ConsoleCommandTable()) {
         SCOPED_TRACE(c.szWhat);
@@ -180,9 +185,18 @@ TEST_F(ConsoleCoreFixture, CommandTable) {
         if (c.bStartsLoad) {
             EXPECT_EQ(nResult, 0);
             std::vector<std::string> expect = loadSteps;
-            expect[2] = "PrepareLoadingScreen " + c.mapName;  // the name is copied before this step
+            expect[0] = "QueueMapLoad " + c.mapName;          // asked first: no loader runs here
+            expect[3] = "PrepareLoadingScreen " + c.mapName;  // the name is copied before this step
             EXPECT_EQ(fake::ConsoleSteps(), expect);
             EXPECT_EQ(std::string(g_szMapName), c.mapName);
+
+            // While a loader runs the accepted name is only queued: nothing is cleared or started.
+            fake::ResetConsoleSeams();
+            fake::SetLoaderRuns(true);
+            std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Before");
+            EXPECT_EQ(pConsole->ExecuteCommand(c.text.c_str()), 0);
+            EXPECT_EQ(fake::ConsoleSteps(), (std::vector<std::string>{"QueueMapLoad " + c.mapName}));
+            EXPECT_EQ(std::string(g_szMapName), "Before");
         } else {
             EXPECT_TRUE(fake::ConsoleSteps().empty());
             EXPECT_EQ(std::string(g_szMapName), "Before");

@@ -12,6 +12,7 @@
 
 namespace {
 std::vector<std::string> s_steps;
+bool s_bLoaderRuns = false;
 }  // namespace
 
 char g_szMapName[kMapNameSize] = {};
@@ -22,6 +23,7 @@ std::vector<std::string>& fake::ConsoleSteps() {
 
 void fake::ResetConsoleSeams() {
     s_steps.clear();
+    s_bLoaderRuns = false;
     std::memset(g_szMapName, 0, sizeof g_szMapName);
 }
 
@@ -37,6 +39,13 @@ int16_t PrepareLoadingScreen(void*) {
 }
 void StartLoadingThread(void*) {
     s_steps.push_back("StartLoadingThread");
+}
+bool QueueMapLoad(const char* szName) {
+    s_steps.push_back(std::string("QueueMapLoad ") + szName);
+    return s_bLoaderRuns;
+}
+void fake::SetLoaderRuns(bool bRuns) {
+    s_bLoaderRuns = bRuns;
 }
 void HideLevelPanel() {
     s_steps.push_back("hide LevelPanel");

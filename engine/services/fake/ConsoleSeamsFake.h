@@ -7,10 +7,12 @@
 namespace fake {
 
 // The seam calls since the last reset, in call order: "ClearGameData", "CharData::Clear",
-// "PrepareLoadingScreen <g_szMapName at that moment>", "StartLoadingThread", "hide LevelPanel",
-// "hide RoomLobby", "hide RoomSetting".
+// "QueueMapLoad <name>", "PrepareLoadingScreen <g_szMapName at that moment>",
+// "StartLoadingThread", "hide LevelPanel", "hide RoomLobby", "hide RoomSetting".
 std::vector<std::string>& ConsoleSteps();
-// Forgets the calls and empties g_szMapName.
+// Forgets the calls, empties g_szMapName and makes QueueMapLoad answer false.
 void ResetConsoleSeams();
+// What QueueMapLoad answers: true as while a loader runs (the name is then only queued).
+void SetLoaderRuns(bool bRuns);
 
 }  // namespace fake

@@ -10,6 +10,7 @@ CCamera* g_pCamera = nullptr;
 float g_fFrameTime = 0.0f;
 bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
+char g_szStatusText[kStatusTextSize] = {};
 std::atomic<int> g_nLoadingSoundHandle{-1};
 std::atomic<int> g_nTimedSoundHandle{-1};
 float g_fTimedSoundTime = 0.0f;
@@ -20,8 +21,12 @@ std::atomic<float> s_fSoundVolume{1.0f};
 std::atomic<float> s_fMusicVolume{1.0f};
 }  // namespace
 
-float GetOptionSoundVolume() { return s_fSoundVolume.load(); }
-float GetOptionMusicVolume() { return s_fMusicVolume.load(); }
+float GetOptionSoundVolume() {
+    return s_fSoundVolume.load();
+}
+float GetOptionMusicVolume() {
+    return s_fMusicVolume.load();
+}
 
 namespace fake {
 void SetOptionVolumes(float fSound, float fMusic) {

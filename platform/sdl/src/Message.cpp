@@ -4,8 +4,10 @@
 #include <kv/base/LastError.h>
 #include <kv/sdl/SdlBridge.h>
 #include <kv/win32/Cursor.h>
+#include <kv/win32/Handle.h>
 #include <kv/win32/Input.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -390,6 +392,94 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         default:
             return 0;
     }
+}
+
+namespace {
+
+DWORD WakeBitsOf(UINT message) {
+    if (message >= WM_KEYDOWN && message <= 0x0109) return QS_KEY;
+    if (message == WM_MOUSEMOVE) return QS_MOUSEMOVE;
+    if (message >= WM_LBUTTONDOWN && message <= WM_MOUSEWHEEL) return QS_MOUSEBUTTON;
+    if (message == WM_TIMER) return QS_TIMER;
+    if (message == WM_PAINT) return QS_PAINT | QS_POSTMESSAGE;
+    return QS_POSTMESSAGE;
+}
+
+bool HasWakeInputLocked(const Queue& q, DWORD dwWakeMask) {
+    for (const MSG& m : q.posted)
+        if (WakeBitsOf(m.message) & dwWakeMask) return true;
+    if (q.quitPosted && (dwWakeMask & QS_POSTMESSAGE)) return true;
+    if (dwWakeMask & QS_PAINT)
+        for (const auto& [id, w] : WindowSystem::Get().m_windows)
+            if (w->queue.get() == &q && w->paintPending && !w->destroying) return true;
+    return false;
+}
+
+// The first signalled handle's result, or WAIT_TIMEOUT when the wait must go on. With bAll the
+// handles are tested in order and each test of an object that a wait takes (a mutex) takes it.
+DWORD TestHandles(platform::CKernelObject* const* objects, DWORD nCount, bool bAll) {
+    if (nCount == 0) return WAIT_TIMEOUT;
+    for (DWORD i = 0; i < nCount; ++i) {
+        const DWORD r = objects[i]->Wait(0);
+        if (bAll) {
+            if (r == WAIT_TIMEOUT) return WAIT_TIMEOUT;
+            continue;
+        }
+        if (r == WAIT_OBJECT_0) return WAIT_OBJECT_0 + i;
+        if (r == WAIT_ABANDONED) return WAIT_ABANDONED + i;
+    }
+    return bAll ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask) {
+    if (nCount > MAXIMUM_WAIT_OBJECTS || (nCount > 0 && !pHandles)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::array<platform::CKernelObject*, MAXIMUM_WAIT_OBJECTS> objects{};
+    const auto releaseAll = [&] {
+        for (platform::CKernelObject* p : objects)
+            if (p) p->Release();
+    };
+    for (DWORD i = 0; i < nCount; ++i) {
+        objects[i] = platform::ReferenceHandle(pHandles[i]);
+        if (!objects[i]) {
+            releaseAll();
+            return WAIT_FAILED;  // ReferenceHandle set ERROR_INVALID_HANDLE
+        }
+    }
+    const std::shared_ptr<Queue> q = CurrentQueue();
+    WindowSystem& sys = WindowSystem::Get();
+    const auto start = std::chrono::steady_clock::now();
+    // A thread's end does not wake the queue, so the wait looks at the handles every slice.
+    constexpr auto kHandleSlice = std::chrono::milliseconds(1);
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(sys.m_lock);
+            RunSentLocked(*q, lock);
+            if (HasWakeInputLocked(*q, dwWakeMask)) {
+                result = WAIT_OBJECT_0 + nCount;
+                break;
+            }
+        }
+        result = TestHandles(objects.data(), nCount, fWaitAll != FALSE);
+        if (result != WAIT_TIMEOUT) break;
+        auto slice = std::chrono::steady_clock::duration(kHandleSlice);
+        if (dwMilliseconds != INFINITE) {
+            const auto left =
+                start + std::chrono::milliseconds(dwMilliseconds) - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) break;
+            slice = std::min(slice, left);
+        }
+        std::unique_lock<std::mutex> lock(sys.m_lock);
+        if (q->sent.empty()) q->cv.wait_for(lock, slice);
+    }
+    releaseAll();
+    return result;
 }
 
 void platform::AddMessagePoller(MessagePoller fn) {

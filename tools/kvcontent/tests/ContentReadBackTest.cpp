@@ -1,5 +1,6 @@
 // Every generated file read back by the engine's own readers, from the places the tree puts them:
 // the packs mounted by the data folders, each entry extracted by OpenDataFile.
+#include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -139,8 +141,31 @@ TEST_F(ContentReadBack, SpecularCubeIsBlackButForOneSpot) {
     EXPECT_EQ(nBright, 4u) << "one spot of 2 x 2 texels";
 }
 
+TEST(ContentTextureIds, TheLoadingImagePrefixNamesAPictureForEveryMapGroupAndForm) {
+    std::string strPrefix;
+    std::vector<std::string> ids;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) {
+        ids.push_back(id.strId);
+        if (id.strId == "tex27") strPrefix = id.strName;
+    }
+    for (const char* szId : {"tex22", "tex23", "tex24", "tex25", "tex26", "tex27"})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), szId), ids.end()) << szId;
+    ASSERT_FALSE(strPrefix.empty());
+    std::vector<std::string> names;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) names.push_back(row.szName);
+    for (int nGroup : {0, 3, 4, 5, 12, 14})
+        for (int i = 1; i <= 4; ++i)
+            for (const char* szForm : {"", "_d"}) {
+                const std::string name =
+                    strPrefix + std::to_string(nGroup) + std::to_string(i) + szForm + ".dds";
+                EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+            }
+}
+
 TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
-    for (const kvcontent::CTextureRow& item : kvcontent::TextureRows()) {
+    std::vector<kvcontent::CTextureRow> rows = kvcontent::TextureRows();
+    rows.insert(rows.end(), kvcontent::GameTextureRows().begin(), kvcontent::GameTextureRows().end());
+    for (const kvcontent::CTextureRow& item : rows) {
         SCOPED_TRACE(item.szName);
         SetCurrentDataFolder(kTextureFolder);
         std::string bytes;

@@ -75,8 +75,10 @@ TEST(KvServerLines, ReaderChecksEveryField) {
         EXPECT_EQ(in.AtEnd(), c.bEnd) << c.szLine;
     }
     // Texts of 100 characters or more are refused, as the client refuses to send them.
-    CLineReader ok(std::string(99, 'x'));
-    CLineReader tooLong(std::string(100, 'x'));
+    // The reader keeps a view of its line, so both lines outlive the readers.
+    const std::string strLongest(99, 'x'), strTooLong(100, 'x');
+    CLineReader ok(strLongest);
+    CLineReader tooLong(strTooLong);
     std::string text;
     EXPECT_TRUE(ok.Text(text));
     EXPECT_FALSE(tooLong.Text(text));

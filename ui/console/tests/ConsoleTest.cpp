@@ -248,9 +248,21 @@ TEST_F(ConsoleFixture, MsgProcTable) {
     EXPECT_EQ(KeyDown(*pConsole, VK_RETURN), 2);
     EXPECT_EQ(fakes::EditText(), "");
     EXPECT_EQ(std::string(g_szMapName), "Forest");
-    EXPECT_EQ(fake::ConsoleSteps().front(), "ClearGameData");
+    ASSERT_GE(fake::ConsoleSteps().size(), 2u);
+    EXPECT_EQ(fake::ConsoleSteps()[0], "QueueMapLoad Forest");  // no loader runs: loaded at once
+    EXPECT_EQ(fake::ConsoleSteps()[1], "ClearGameData");
     EXPECT_EQ(fakes::ListLines().back(), "/map Forest");
     EXPECT_STREQ(pConsole->GetHistory(0), "/map Forest");
+
+    // While a loader runs the typed map is only queued.
+    fake::ResetConsoleSeams();
+    fake::SetLoaderRuns(true);
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Forest");
+    fakes::SetEditText("/map Desert");
+    EXPECT_EQ(KeyDown(*pConsole, VK_RETURN), 2);
+    EXPECT_EQ(fake::ConsoleSteps(), (std::vector<std::string>{"QueueMapLoad Desert"}));
+    EXPECT_EQ(std::string(g_szMapName), "Forest");
+    fake::SetLoaderRuns(false);
 
     // An empty edit line changes nothing.
     fakes::Reset();

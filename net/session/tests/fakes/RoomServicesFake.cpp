@@ -14,15 +14,19 @@ State& Get() {
 }
 
 void Reset() {
-    Get() = State{};
     LevelData::ControlPoints.clear();
+    Get() = State{};
+    g_bLevelLoaded.store(0);
 }
 
 void SetSpawnPoints(int nArea, int nCount) {
     if (nArea < 0) return;  // a negative area is never a control point
     auto& points = LevelData::ControlPoints;
-    if (static_cast<int>(points.size()) <= nArea) points.resize(static_cast<size_t>(nArea) + 1);
-    ControlPoint& cp = points[static_cast<size_t>(nArea)];
+    while (static_cast<int>(points.size()) <= nArea) {
+        Get().points.push_back(std::make_unique<ControlPoint>());
+        points.push_back(Get().points.back().get());
+    }
+    ControlPoint& cp = *points[static_cast<size_t>(nArea)];
     cp.spawns.clear();
     for (int i = 0; i < nCount; ++i) {
         auto spawn = std::make_unique<PlayerSpawn>();
@@ -70,6 +74,9 @@ void SetRespawnCountdown(int nSeconds) {
 int GetChosenSpawnArea() {
     return room_fakes::Get().chosenArea;
 }
+void SetChosenSpawnArea(int nArea) {
+    room_fakes::Get().chosenArea = nArea;
+}
 const char* GetMapName(int nMapIndex) {
     const auto& names = room_fakes::Get().mapNames;
     const auto it = names.find(nMapIndex);
@@ -99,9 +106,6 @@ void ClearCameraShake() {
 }
 
 }  // namespace RoomServices
-
-// The level loader defines the list in the game; the network tests fill it through SetSpawnPoints.
-std::vector<ControlPoint> LevelData::ControlPoints;
 
 void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
     Record("SpawnChar " + std::to_string(nSlot) + " " +

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+struct ControlPoint;
 struct PlayerSpawn;
 
 namespace room_fakes {
@@ -19,7 +20,8 @@ struct State {
     int riddenUnit = -1;
     int respawnState = 0;
     int chosenArea = -1;
-    std::vector<std::unique_ptr<PlayerSpawn>> spawns;  // owned here, linked from the control points
+    std::vector<std::unique_ptr<PlayerSpawn>> spawns;   // owned here, linked from the control points
+    std::vector<std::unique_ptr<ControlPoint>> points;  // owned here, listed in LevelData::ControlPoints
     std::map<int, std::string> mapNames;
     std::function<void()> onRunFrame;  // runs inside RunOneFrame
 };

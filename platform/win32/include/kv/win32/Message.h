@@ -139,6 +139,35 @@ void PostQuitMessage(int nExitCode);
 // WM_CLOSE destroys the window; WM_NCCREATE gives TRUE; everything else 0.
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
+// MsgWaitForMultipleObjects wake masks: which queued input ends the wait.
+constexpr DWORD QS_KEY = 0x0001;
+constexpr DWORD QS_MOUSEMOVE = 0x0002;
+constexpr DWORD QS_MOUSEBUTTON = 0x0004;
+constexpr DWORD QS_POSTMESSAGE = 0x0008;
+constexpr DWORD QS_TIMER = 0x0010;
+constexpr DWORD QS_PAINT = 0x0020;
+constexpr DWORD QS_SENDMESSAGE = 0x0040;
+constexpr DWORD QS_HOTKEY = 0x0080;
+constexpr DWORD QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
+constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY;
+constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
+constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
+
+// Waits for the handles (kv/win32/Handle.h: one of them signalled, or all when fWaitAll) or for
+// input of dwWakeMask in the calling thread's queue, at most dwMilliseconds (INFINITE: no
+// limit). WAIT_OBJECT_0 + i for the first signalled handle i (WAIT_OBJECT_0 when all are, with
+// fWaitAll), WAIT_OBJECT_0 + nCount when a posted message matching the mask is queued (posted
+// messages count for QS_POSTMESSAGE and for the key and mouse bits of their own kind, WM_QUIT and
+// WM_PAINT for QS_POSTMESSAGE and QS_PAINT), WAIT_TIMEOUT, or WAIT_FAILED with
+// ERROR_INVALID_HANDLE (a handle that is not live) or ERROR_INVALID_PARAMETER (nCount above
+// MAXIMUM_WAIT_OBJECTS, or handles null with nCount above 0). Messages other threads send to this
+// thread are run while it waits, whatever the mask, so a thread waiting for a worker that is
+// itself blocked in SendMessageA to this thread never deadlocks; QS_SENDMESSAGE alone therefore
+// never ends the wait. The SDL events of the main thread are not read here.
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask);
+
 namespace platform {
 // A poller runs inside PeekMessageA and GetMessageA of every thread, after the SDL events and
 // before the posted messages are read; it may post messages (the socket notifications). It must

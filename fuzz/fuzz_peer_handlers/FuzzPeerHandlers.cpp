@@ -1,0 +1,44 @@
+// Input: byte 0 picks one of the peer commands the handlers know (the rows of the handler set
+// below 0x6000) and whether the level (and a physics world) counts as loaded, bytes 1 to 6 the sender id,
+// room and slot index (16 bits each, little-endian), the rest is the payload. It goes through DispatchPacket
+// as a peer payload, against recording soldiers in most slots.
+#include "game/leveldata/LevelData.h"
+#include "net/handlers/HandlerSet.h"
+#include "net/handlers/tests/fakes/LobbyScreensFake.h"
+#include "net/session/ClientSession.h"
+#include "net/session/NetProgramState.h"
+#include "net/session/PacketHandlerTable.h"
+#include "physics/world/PhysicWorld.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    if (nSize < 7) return 0;
+    const CPacketHandlerSet& set = NetPacketHandlers();
+    std::vector<int> commands;
+    for (int i = 0; i < set.serverPacketCount; ++i)
+        if (set.serverPackets[i].opcode < 0x6000) commands.push_back(set.serverPackets[i].opcode);
+    if (commands.empty()) return 0;
+    const int nCommand = commands[(pData[0] & 0x7F) % commands.size()];
+    g_bLevelLoaded = (pData[0] & 0x80) != 0;
+    static CPhysicWorld world;
+    g_pPhysicWorld = g_bLevelLoaded ? &world : nullptr;
+    auto value = [&](size_t i) { return static_cast<int16_t>(pData[i] | (pData[i + 1] << 8)); };
+
+    g_NetProgramState.handlers = &set;
+    auto session = std::make_unique<CClientSession>();
+    g_NetProgramState.handlers = nullptr;
+    session->SetRoom(value(3), 1, 0);
+    for (int i = 0; i < 32; ++i) lobby_fakes::Get().soldiers[i] = i % 3 != 2;  // most slots have a soldier
+    lobby_fakes::Get().applied.clear();
+    const int r = session->requests.DispatchPacket(reinterpret_cast<const char*>(pData + 7),
+                                                   static_cast<int>(nSize - 7), nCommand, value(1), value(3),
+                                                   value(5), 0, kDeliveryPeer);
+    ResetAllSlots(nullptr);
+    g_bLevelLoaded = false;
+    g_pPhysicWorld = nullptr;
+    return r == 123456789 ? 1 : 0;
+}

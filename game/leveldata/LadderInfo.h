@@ -1,0 +1,16 @@
+#pragma once
+// A climbable ladder: the top and bottom frames taken from the ladder mesh's bones, its collision
+// nodes and the placed object it belongs to. Made by the level loader, read by soldier movement.
+#include "engine/math/Matrix4.h"
+
+#include <vector>
+
+class CMeshNode;
+class CStandardMeshObject;
+
+struct LadderInfo {
+    CMatrix4 top;                            // identity until found; row-vector convention, scale removed
+    CMatrix4 bottom;                         // identity until found
+    std::vector<CMeshNode*> nodes;           // not owned: the nodes of the object's mesh
+    CStandardMeshObject* pObject = nullptr;  // not owned: a placed object of the level
+};

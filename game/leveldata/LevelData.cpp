@@ -1,0 +1,13 @@
+// The lists of level records. Static storage: at exit only the vectors' storage goes; the records
+// themselves are freed by ClearGameData.
+#include "game/leveldata/LevelData.h"
+
+std::vector<PlayerSpawn*> g_PlayerSpawns;
+std::vector<ControlPoint*> LevelData::ControlPoints;
+std::vector<ControlPoint*> g_ControlPointDefaults;
+std::vector<ObjectSpawn*> g_ObjectSpawns;
+std::vector<ControlPointState> g_ControlPointStates;
+std::vector<BombSite*> g_BombSites;
+int g_nBombTime = kBombTimeSeconds;
+std::atomic<std::int16_t> g_bLevelLoaded{0};
+std::atomic<std::int16_t> g_bLevelLoading{0};

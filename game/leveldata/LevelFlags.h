@@ -1,0 +1,11 @@
+#pragma once
+// Whether a level is loaded or loading. The loading thread stores with release order, the main
+// thread loads with acquire order: a main thread that sees g_bLevelLoaded set also sees every
+// container the loader filled, and it touches no level object while g_bLevelLoading is set.
+#include <atomic>
+#include <cstdint>
+
+// 1 once a level is completely loaded; cleared when a load starts and by ClearGameData.
+extern std::atomic<std::int16_t> g_bLevelLoaded;
+// 1 while the level loader runs.
+extern std::atomic<std::int16_t> g_bLevelLoading;

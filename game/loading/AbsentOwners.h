@@ -1,0 +1,101 @@
+#pragma once
+// Calls the loading screen, the game managers, the level clear and the round reset make into
+// owners that are not in this tree yet (the input method and web page window, the shot manager,
+// lights, decals, prefab meshes, the standard and tree meshes, the scene tree, water, rain, flare,
+// effects, HUD, options page, physics glue and soldiers).
+// The owners define them when they land; until then the client links the absent-subsystem
+// definitions and tests link recording stand-ins. Main thread unless a line says otherwise.
+#include <cstdio>
+
+class CBaseTexture;
+class CRenderer;
+class CTextureManager;
+class CShotManager;
+class CAttenuationLights;
+class CDecalManager;
+class CPrefabMesh;
+class CStandardMesh;
+class CStandardMeshObject;
+class CTreeMesh;
+class CTreeMeshObject;
+class CSceneHirerachyTree;
+struct SpriteVertex;
+
+// The level name the level loader keeps (the map being loaded); emptied for a new loading screen.
+extern char g_szLevelName[];
+
+namespace Absent {
+
+// Input method off; the embedded web page window hidden when shown (CWebBrowserWnd::Hide).
+void SwitchImeOff();
+void HideWebBrowser();
+
+// Game-wide managers, each created and made ready as the game managers need it: the shot manager
+// loaded with the renderer and the general texture manager, the attenuation lights' and the
+// decals' textures loaded. Null when it cannot be made.
+CShotManager* CreateShotManager(CRenderer* pRenderer, CTextureManager* pTextures);
+CAttenuationLights* CreateAttenuationLights();
+CDecalManager* CreateDecalManager();
+// Device lost and device reset of each manager; deletion through its destructor. Never null.
+void InvalidateDeviceObjects(CShotManager* p);
+void RestoreDeviceObjects(CShotManager* p);
+void InvalidateDeviceObjects(CAttenuationLights* p);
+void RestoreDeviceObjects(CAttenuationLights* p);
+void InvalidateDeviceObjects(CDecalManager* p);
+void RestoreDeviceObjects(CDecalManager* p);
+void Delete(CShotManager* p);
+void Delete(CAttenuationLights* p);
+void Delete(CDecalManager* p);
+
+// A prefab mesh loaded from an open file (CPrefabMesh::Load with the renderer and the texture
+// manager; textures relative to the current folder), or null when it does not load. Its vertex
+// buffers go with a device loss and come back with the reset.
+CPrefabMesh* LoadPrefab(FILE* pFile, CRenderer* pRenderer, CTextureManager* pTextures);
+void ReleaseBuffers(CPrefabMesh* p);
+void CreateBuffers(CPrefabMesh* p, CRenderer* pRenderer);
+void Delete(CPrefabMesh* p);
+
+// Level objects whose classes are not in this tree yet, deleted through their destructors.
+void Delete(CStandardMesh* p);
+void Delete(CStandardMeshObject* p);
+void Delete(CTreeMesh* p);
+void Delete(CTreeMeshObject* p);
+void Delete(CSceneHirerachyTree* p);
+// The lights' glow sprite buffer (an array of SpriteVertex).
+void Delete(SpriteVertex* p);
+
+// UI texture by text id through the window manager (GUI::LoadTexture, GUI::GetTexture); null
+// when missing.
+CBaseTexture* LoadUiTexture(CRenderer* pRenderer, const char* szTextureId);
+// The application object's general texture manager, through which the game-wide textures load;
+// null before the device objects exist.
+CTextureManager* GetGeneralTextureManager();
+
+// The round values of other owners that a level clear resets: the screen damage effect marked to
+// reset itself; bomb message, lock-on (target -1, progress 0, flag clear, second target -1), HUD
+// mode 2 and first-start flag 1; the options screen's in-game page (COptionDlg::DisableControls);
+// water (ReleaseWater), rain (ReleaseRain), flare (ReleaseFlare); the ridden unit, the
+// post-processing flag and the chosen spawn point; the HUD lists and chat focus; the respawn and
+// bomb-message values; every pooled effect (ClearEffects).
+void ResetDamageEffect();
+void ResetRoundValues();
+void DisableOptionControls();
+void ReleaseWater();
+void ReleaseRain();
+void ReleaseFlare();
+void ResetSessionState();
+void ClearHudLists();
+void ResetRespawnValues();
+void ClearEffects();
+
+// The round reset's parts: scope zoom off, field of view 60 and no own-team control point; every
+// unit back to its spawn (Physic::ResetAllUnits); every soldier deleted, the local soldier null and
+// 32 empty soldier slots.
+void ResetViewForRound();
+void ResetAllUnits();
+void ResetSoldiers();
+
+// The training screen's list of map names gains one (at most 127 characters).
+void AddTrainingMapName(const char* szName);
+
+}  // namespace Absent

@@ -1,0 +1,233 @@
+// The loader's state machine: one loader at a time, the job chosen by the engine-data flag, the
+// main thread collecting an ended loader, a queued map, and a failed map load reported and left
+// on the main thread.
+#include "engine/console/ConsoleCore.h"
+#include "engine/renderer/DisplaySettings.h"
+#include "engine/script/Script.h"
+#include "engine/services/GameData.h"
+#include "game/loading/tests/LoadingTestSupport.h"
+#include "net/session/ClientSession.h"
+
+#include <kv/testing/MessageBoxRecorder.h>
+#include <kv/win32/MessageBox.h>
+#include <kv/win32/Thread.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+// The level clear as the loader's tests see it: it records whether a loader was still known.
+void ClearGameData() {
+    absent_fake::RecordCall(g_hLoadingThread != nullptr ? "ClearGameData with a loader" : "ClearGameData");
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using loading_test::LogWindow;
+
+// A thread starter that starts nothing: the test runs the thread function itself.
+struct StartRecord {
+    int nStarts = 0;
+    unsigned (*fn)(void*) = nullptr;
+};
+StartRecord s_started;
+uintptr_t RecordStart(unsigned (*fn)(void*), void*, unsigned* pId) {
+    ++s_started.nStarts;
+    s_started.fn = fn;
+    *pId = 77;
+    return 0x5150;  // no handle of the layer: waits on it fail at once
+}
+
+class LoaderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loading_test::ResetLoader();
+        s_started = StartRecord{};
+        g_DisplaySettings.m_nWidth = 1024;
+        g_DisplaySettings.m_nHeight = 768;
+        g_DisplaySettings.m_nColorBit = 32;
+    }
+    void TearDown() override { loading_test::ResetLoader(); }
+
+    // Pumps and runs the main loop's loader pass until no loader is known (at most 20 s).
+    static void RunMainLoopUntilCollected() {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        MSG msg;
+        while (g_hLoadingThread != nullptr && std::chrono::steady_clock::now() < deadline) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            ProcessLoadingThread();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(g_hLoadingThread, nullptr) << "the loader did not end";
+    }
+};
+
+TEST_F(LoaderFixture, AStartClearsTheDoneFlagAndTheJobsEndIsCollectedByTheMainLoop) {
+    GetLoadingThreadHooks().startThread = &RecordStart;
+    for (const char* szJob : {"LoadEngineData", "ReadLevelData Forest"}) {
+        SCOPED_TRACE(szJob);
+        absent_fake::Reset();
+        std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Forest");
+        std::snprintf(g_szStatusText, sizeof g_szStatusText, "%s", "ReadTerrain done");
+        StartLoadingThread(nullptr);
+        EXPECT_EQ(g_bLoadingDone.load(), 0);
+        EXPECT_EQ(g_hLoadingThread, reinterpret_cast<HANDLE>(0x5150));
+        EXPECT_EQ(g_nLoadingThreadId, 77u);
+
+        ProcessLoadingThread();  // still running: nothing is collected
+        EXPECT_NE(g_hLoadingThread, nullptr);
+        EXPECT_EQ(std::string(g_szStatusText), "ReadTerrain done");
+
+        ASSERT_NE(s_started.fn, nullptr);
+        EXPECT_EQ(s_started.fn(nullptr), 0u);  // the thread's body, run here
+        EXPECT_EQ(g_bLoadingDone.load(), 1);
+        EXPECT_EQ(absent_fake::Calls(), (std::vector<std::string>{szJob}));  // chosen by the engine-data flag
+
+        ProcessLoadingThread();
+        EXPECT_EQ(g_hLoadingThread, nullptr);
+        EXPECT_EQ(g_nLoadingThreadId, 0u);
+        EXPECT_EQ(g_szStatusText[0], '\0');
+    }
+    EXPECT_EQ(s_started.nStarts, 2);
+}
+
+TEST_F(LoaderFixture, AStartWhileALoaderIsKnownStartsNoSecondOne) {
+    GetLoadingThreadHooks().startThread = &RecordStart;
+    StartLoadingThread(nullptr);
+    ASSERT_EQ(s_started.nStarts, 1);
+    (void)s_started.fn(nullptr);  // the loader has ended but was not collected yet
+
+    StartLoadingThread(nullptr);
+    EXPECT_EQ(s_started.nStarts, 1);
+    EXPECT_EQ(g_hLoadingThread, nullptr);
+    EXPECT_EQ(g_bLoadingDone.load(), 1);
+}
+
+TEST_F(LoaderFixture, AMapIsQueuedOnlyWhileALoaderIsKnownAndTheLatestNameLoadsAfterIt) {
+    LogWindow window;
+    GetLoadingThreadHooks().startThread = &RecordStart;
+    EXPECT_FALSE(QueueMapLoad("Alpha"));  // nothing runs: the caller loads at once
+
+    g_bEngineDataLoaded.store(1);
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Alpha");
+    StartLoadingThread(nullptr);
+    EXPECT_FALSE(IsLoadStopRequested());
+    EXPECT_TRUE(QueueMapLoad("Bravo"));
+    EXPECT_TRUE(IsLoadStopRequested());  // a map load is asked to stop
+    EXPECT_TRUE(QueueMapLoad("Charlie"));
+    (void)s_started.fn(nullptr);
+
+    absent_fake::Reset();
+    ProcessLoadingThread();
+    // The old loader was collected before the queued load cleared anything.
+    EXPECT_EQ(absent_fake::Calls(),
+              (std::vector<std::string>{"ClearGameData", "CharData::Clear", "SwitchImeOff", "HideWebBrowser",
+                                        "hide LevelPanel", "hide RoomLobby", "hide RoomSetting"}));
+    EXPECT_EQ(std::string(g_szMapName), "Charlie");
+    EXPECT_EQ(s_started.nStarts, 2);
+    EXPECT_FALSE(IsLoadStopRequested());
+    (void)s_started.fn(nullptr);
+    ProcessLoadingThread();
+}
+
+TEST_F(LoaderFixture, TheEngineDataLoadIsNeverAskedToStop) {
+    GetLoadingThreadHooks().startThread = &RecordStart;
+    StartLoadingThread(nullptr);  // g_bEngineDataLoaded is 0: the engine data
+    EXPECT_TRUE(QueueMapLoad("Forest"));
+    EXPECT_FALSE(IsLoadStopRequested());
+    (void)s_started.fn(nullptr);
+    ProcessLoadingThread();
+    EXPECT_EQ(std::string(g_szMapName), "Forest");  // the queued map loads afterwards
+    (void)s_started.fn(nullptr);
+    ProcessLoadingThread();
+}
+
+struct RoomCalls {
+    std::vector<std::string> calls;
+    std::vector<DWORD> threads;
+};
+RoomCalls s_room;
+void RecordExit() {
+    s_room.calls.push_back("ExitRoom");
+    s_room.threads.push_back(GetCurrentThreadId());
+}
+void RecordReenter(int nRoom) {
+    s_room.calls.push_back("SendRoomEntry 0 " + std::to_string(nRoom) + " no password");
+    s_room.threads.push_back(GetCurrentThreadId());
+}
+
+TEST_F(LoaderFixture, AFailedMapLoadIsReportedAndTheRoomLeftOnTheMainThread) {
+    LogWindow window;
+    platform::testing::MessageBoxRecorder boxes;
+    GetLoadingThreadHooks().exitRoom = &RecordExit;
+    GetLoadingThreadHooks().reenterRoom = &RecordReenter;
+    const DWORD nMainThread = GetCurrentThreadId();
+    struct Case {
+        const char* szWhat;
+        bool bSession;
+        int nSeat;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"player seat", true, 5, {"ExitRoom"}},
+        {"spectator seat", true, 40, {"SendRoomEntry 0 12 no password"}},
+        {"first spectator seat", true, 32, {"SendRoomEntry 0 12 no password"}},
+        {"no session", false, 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        boxes.Clear();
+        s_room = RoomCalls{};
+        auto pSession = std::make_unique<CClientSession>();
+        pSession->ownSlot.slotIndex = c.nSeat;
+        pSession->ownSlot.roomNumber = 12;
+        g_pClientSession = c.bSession ? pSession.get() : nullptr;
+        g_bEngineDataLoaded.store(1);
+        DWORD nJobThread = 0;
+        absent_fake::SetLevelJob([&](const char*) {
+            nJobThread = GetCurrentThreadId();
+            return -1;
+        });
+        std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Broken");
+        StartLoadingThread(nullptr);
+        RunMainLoopUntilCollected();
+        g_pClientSession = nullptr;
+
+        EXPECT_NE(nJobThread, nMainThread);
+        const auto entries = boxes.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].dwThreadId, nMainThread);
+        EXPECT_EQ(entries[0].text, GetScriptString("m409"));
+        EXPECT_EQ(entries[0].caption, GetScriptString("m2"));
+        EXPECT_NE(entries[0].uType & MB_ICONWARNING, 0u);
+        EXPECT_EQ(s_room.calls, c.calls);
+        for (DWORD nThread : s_room.threads) EXPECT_EQ(nThread, nMainThread);
+    }
+}
+
+TEST_F(LoaderFixture, AStoppedMapLoadShowsNothing) {
+    LogWindow window;
+    platform::testing::MessageBoxRecorder boxes;
+    GetLoadingThreadHooks().exitRoom = &RecordExit;
+    s_room = RoomCalls{};
+    g_bEngineDataLoaded.store(1);
+    std::atomic<bool> bStarted{false};
+    absent_fake::SetLevelJob([&](const char*) {
+        bStarted = true;
+        while (!IsLoadStopRequested()) std::this_thread::sleep_for(1ms);
+        return -1;
+    });
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Slow");
+    StartLoadingThread(nullptr);
+    while (!bStarted) std::this_thread::sleep_for(1ms);
+    StopLoadingThread();
+    EXPECT_EQ(g_hLoadingThread, nullptr);
+    ProcessLoadingThread();
+    EXPECT_TRUE(boxes.Entries().empty());
+    EXPECT_TRUE(s_room.calls.empty());
+}
+
+}  // namespace

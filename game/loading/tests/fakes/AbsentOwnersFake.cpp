@@ -1,0 +1,263 @@
+#include "game/loading/tests/fakes/AbsentOwnersFake.h"
+
+#include "game/app/GameApp.h"
+#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingThread.h"
+
+#include <cstdio>
+#include <mutex>
+
+CGameApp* g_pGameApp = nullptr;
+char g_szLevelName[256] = {};
+
+namespace {
+
+struct Tagged {
+    std::string kind;
+    int nId;
+};
+
+std::mutex s_lock;
+std::vector<std::string> s_calls;
+std::atomic<int> s_nLive{0};
+std::function<int()> s_engineJob;
+std::function<int(const char*)> s_levelJob;
+
+void Record(const std::string& call) {
+    std::lock_guard<std::mutex> lock(s_lock);
+    s_calls.push_back(call);
+}
+
+template <typename T>
+T* MakeTagged(const char* szKind, int nId) {
+    s_nLive.fetch_add(1);
+    return reinterpret_cast<T*>(new Tagged{szKind, nId});
+}
+
+template <typename T>
+void DeleteTagged(T* p) {
+    auto* pTagged = reinterpret_cast<Tagged*>(p);
+    Record("Delete " + pTagged->kind + " " + std::to_string(pTagged->nId));
+    delete pTagged;
+    s_nLive.fetch_sub(1);
+}
+
+template <typename T>
+const std::string& KindOf(T* p) {
+    return reinterpret_cast<Tagged*>(p)->kind;
+}
+
+}  // namespace
+
+void absent_fake::RecordCall(const std::string& call) {
+    Record(call);
+}
+
+std::vector<std::string> absent_fake::Calls() {
+    std::lock_guard<std::mutex> lock(s_lock);
+    return s_calls;
+}
+
+void absent_fake::Reset() {
+    std::lock_guard<std::mutex> lock(s_lock);
+    s_calls.clear();
+    s_engineJob = nullptr;
+    s_levelJob = nullptr;
+}
+
+int absent_fake::LiveObjects() {
+    return s_nLive.load();
+}
+
+CStandardMesh* absent_fake::NewStandardMesh(int nId) {
+    return MakeTagged<CStandardMesh>("StandardMesh", nId);
+}
+CStandardMeshObject* absent_fake::NewStandardMeshObject(int nId) {
+    return MakeTagged<CStandardMeshObject>("StandardMeshObject", nId);
+}
+CTreeMesh* absent_fake::NewTreeMesh(int nId) {
+    return MakeTagged<CTreeMesh>("TreeMesh", nId);
+}
+CTreeMeshObject* absent_fake::NewTreeMeshObject(int nId) {
+    return MakeTagged<CTreeMeshObject>("TreeMeshObject", nId);
+}
+CSceneHirerachyTree* absent_fake::NewSceneTree(int nId) {
+    return MakeTagged<CSceneHirerachyTree>("SceneTree", nId);
+}
+
+SpriteVertex* absent_fake::NewSpriteVertices(int nId) {
+    return MakeTagged<SpriteVertex>("SpriteVertices", nId);
+}
+
+void absent_fake::SetEngineJob(std::function<int()> job) {
+    std::lock_guard<std::mutex> lock(s_lock);
+    s_engineJob = std::move(job);
+}
+void absent_fake::SetLevelJob(std::function<int(const char*)> job) {
+    std::lock_guard<std::mutex> lock(s_lock);
+    s_levelJob = std::move(job);
+}
+
+int16_t absent_fake::FakeLoadEngineData() {
+    Record("LoadEngineData");
+    std::function<int()> job;
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        job = s_engineJob;
+    }
+    const int nResult = job ? job() : 1;
+    g_bEngineDataLoaded.store(1, std::memory_order_release);
+    return static_cast<int16_t>(nResult);
+}
+
+int16_t absent_fake::FakeReadLevelData(const char* szMapName) {
+    Record(std::string("ReadLevelData ") + szMapName);
+    std::function<int(const char*)> job;
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        job = s_levelJob;
+    }
+    return static_cast<int16_t>(job ? job(szMapName) : 1);
+}
+
+// The level loader is not in the tree yet: the loader's default job needs a definition.
+int16_t ReadLevelData(const char* szMapName) {
+    return absent_fake::FakeReadLevelData(szMapName);
+}
+
+namespace Absent {
+
+void SwitchImeOff() {
+    Record("SwitchImeOff");
+}
+void HideWebBrowser() {
+    Record("HideWebBrowser");
+}
+
+CShotManager* CreateShotManager(CRenderer*, CTextureManager*) {
+    Record("Create ShotManager");
+    return MakeTagged<CShotManager>("ShotManager", 0);
+}
+CAttenuationLights* CreateAttenuationLights() {
+    Record("Create AttenuationLights");
+    return MakeTagged<CAttenuationLights>("AttenuationLights", 0);
+}
+CDecalManager* CreateDecalManager() {
+    Record("Create DecalManager");
+    return MakeTagged<CDecalManager>("DecalManager", 0);
+}
+void InvalidateDeviceObjects(CShotManager* p) {
+    Record("Invalidate " + KindOf(p));
+}
+void RestoreDeviceObjects(CShotManager* p) {
+    Record("Restore " + KindOf(p));
+}
+void InvalidateDeviceObjects(CAttenuationLights* p) {
+    Record("Invalidate " + KindOf(p));
+}
+void RestoreDeviceObjects(CAttenuationLights* p) {
+    Record("Restore " + KindOf(p));
+}
+void InvalidateDeviceObjects(CDecalManager* p) {
+    Record("Invalidate " + KindOf(p));
+}
+void RestoreDeviceObjects(CDecalManager* p) {
+    Record("Restore " + KindOf(p));
+}
+void Delete(CShotManager* p) {
+    DeleteTagged(p);
+}
+void Delete(CAttenuationLights* p) {
+    DeleteTagged(p);
+}
+void Delete(CDecalManager* p) {
+    DeleteTagged(p);
+}
+
+CPrefabMesh* LoadPrefab(FILE* pFile, CRenderer*, CTextureManager*) {
+    // The first byte of the file names the flag, so a test sees which file was read.
+    const int c = std::fgetc(pFile);
+    Record("LoadPrefab " + std::to_string(c));
+    return MakeTagged<CPrefabMesh>("Flag", c);
+}
+void ReleaseBuffers(CPrefabMesh* p) {
+    Record("Invalidate Flag " + std::to_string(reinterpret_cast<Tagged*>(p)->nId));
+}
+void CreateBuffers(CPrefabMesh* p, CRenderer*) {
+    Record("Restore Flag " + std::to_string(reinterpret_cast<Tagged*>(p)->nId));
+}
+void Delete(CPrefabMesh* p) {
+    DeleteTagged(p);
+}
+
+void Delete(CStandardMesh* p) {
+    DeleteTagged(p);
+}
+void Delete(CStandardMeshObject* p) {
+    DeleteTagged(p);
+}
+void Delete(CTreeMesh* p) {
+    DeleteTagged(p);
+}
+void Delete(CTreeMeshObject* p) {
+    DeleteTagged(p);
+}
+void Delete(CSceneHirerachyTree* p) {
+    DeleteTagged(p);
+}
+void Delete(SpriteVertex* p) {
+    DeleteTagged(p);
+}
+
+CBaseTexture* LoadUiTexture(CRenderer*, const char* szTextureId) {
+    Record(std::string("LoadUiTexture ") + szTextureId);
+    return nullptr;
+}
+CTextureManager* GetGeneralTextureManager() {
+    return nullptr;
+}
+
+void ResetDamageEffect() {
+    Record("ResetDamageEffect");
+}
+void ResetRoundValues() {
+    Record("ResetRoundValues");
+}
+void DisableOptionControls() {
+    Record("DisableOptionControls");
+}
+void ReleaseWater() {
+    Record("ReleaseWater");
+}
+void ReleaseRain() {
+    Record("ReleaseRain");
+}
+void ReleaseFlare() {
+    Record("ReleaseFlare");
+}
+void ResetSessionState() {
+    Record("ResetSessionState");
+}
+void ClearHudLists() {
+    Record("ClearHudLists");
+}
+void ResetRespawnValues() {
+    Record("ResetRespawnValues");
+}
+void ClearEffects() {
+    Record("ClearEffects");
+}
+void ResetViewForRound() {
+    Record("ResetViewForRound");
+}
+void ResetAllUnits() {
+    Record("ResetAllUnits");
+}
+void ResetSoldiers() {
+    Record("ResetSoldiers");
+}
+void AddTrainingMapName(const char* szName) {
+    Record(std::string("AddTrainingMapName ") + szName);
+}
+
+}  // namespace Absent

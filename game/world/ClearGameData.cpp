@@ -1,0 +1,137 @@
+// Releasing a level: the loader is stopped and waited for first, then every level object goes in
+// a fixed order (the models before the objects placed from them, so no placed object's destructor
+// may use its model), and the round values of the other owners are reset.
+#include "engine/renderer/DisplaySettings.h"
+#include "engine/services/GameData.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/texture/TextureManager.h"
+#include "game/app/GameApp.h"
+#include "game/leveldata/LevelData.h"
+#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingScreen.h"
+#include "game/loading/LoadingThread.h"
+#include "game/world/CableManager.h"
+#include "game/world/LevelContainers.h"
+#include "game/world/MineManager.h"
+#include "models/deco/Decoration.h"
+#include "models/renderstate/SharedRenderStates.h"
+#include "models/static/StaticObjectRenderer.h"
+#include "models/terrain/Terrain.h"
+#include "physics/world/PhysicWorld.h"
+
+#include <kv/win32/Display.h>
+
+namespace {
+
+// Deletes a level object through its owner's operation and forgets it; null is skipped.
+template <typename T>
+void DeleteAbsent(T*& p) {
+    if (p == nullptr) return;
+    Absent::Delete(p);
+    p = nullptr;
+}
+
+template <typename T>
+void DeletePlain(T*& p) {
+    delete p;
+    p = nullptr;
+}
+
+void ReleaseTerrain(CTerrain*& p) {
+    if (p == nullptr) return;
+    p->Release();
+    DeletePlain(p);
+}
+
+// Empties a container from its last element to its first, releasing each with fnRelease before
+// it is removed.
+template <typename T, typename F>
+void EmptyFromLast(std::vector<T*>& items, F fnRelease) {
+    while (!items.empty()) {
+        T* p = items.back();
+        if (p != nullptr) fnRelease(p);
+        items.pop_back();
+    }
+}
+
+void ReleaseLevelPointers() {
+    DeletePlain(g_pTextureManager);
+    ReleaseTerrain(g_pTerrain);
+    for (CTerrain*& pLink : g_pTerrainLinks) ReleaseTerrain(pLink);
+    DeletePlain(g_pPhysicWorld);
+    DeleteAbsent(g_pSkyBoxMesh);
+    DeleteAbsent(g_pSkyBox);
+    DeleteAbsent(g_pSceneTree);
+    DeletePlain(g_pCableManager);
+}
+
+void EmptyContainers() {
+    const auto plain = [](auto* p) { delete p; };
+    const auto absent = [](auto* p) { Absent::Delete(p); };
+    EmptyFromLast(g_Occlusions, plain);
+    g_VisibleOccluders.clear();
+    EmptyFromLast(g_Lights, plain);
+    EmptyFromLast(g_Decorations, [](CDecoration* p) {
+        p->Release();
+        delete p;
+    });
+    EmptyFromLast(g_StandardMeshes, absent);
+    EmptyFromLast(g_StandardMeshObjects, absent);
+    EmptyFromLast(g_TreeMeshes, absent);
+    EmptyFromLast(g_TreeMeshObjects, absent);
+    EmptyFromLast(LevelData::ControlPoints, plain);
+    EmptyFromLast(g_ControlPointDefaults, plain);
+    EmptyFromLast(g_PlayerSpawns, plain);
+    EmptyFromLast(g_ObjectSpawns, plain);
+}
+
+void SwitchDisplayBack() {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    mode.dmPelsWidth = static_cast<DWORD>(g_DisplaySettings.m_nWidth);
+    mode.dmPelsHeight = static_cast<DWORD>(g_DisplaySettings.m_nHeight);
+    mode.dmBitsPerPel = static_cast<DWORD>(g_DisplaySettings.m_nColorBit);
+    (void)ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+    if (g_pGameApp != nullptr) (void)g_pGameApp->ApplyDisplaySettings(&g_DisplaySettings);
+}
+
+}  // namespace
+
+void ClearGameData() {
+    // A loader still filling the containers would be left holding freed objects.
+    StopLoadingThread();
+
+    Absent::ResetDamageEffect();
+    g_bLevelLoaded.store(0, std::memory_order_release);
+    if (g_pSoundManager != nullptr) g_pSoundManager->StopAll();  // frees every emitter, the beeps too
+
+    ReleaseLevelPointers();
+    EmptyContainers();
+
+    if (g_pStaticObjectRenderer != nullptr) g_pStaticObjectRenderer->Release();
+    DeletePlain(g_pStaticObjectRenderer);
+    DeleteAbsent(g_LightGlowVertices);
+    EmptyFromLast(g_BombSites, [](BombSite* p) {
+        p->pBeep = nullptr;  // gone with the sound stop above: never freed twice
+        delete p;
+    });
+
+    g_nBombTime = kBombTimeSeconds;
+    for (CBaseTexture*& pImage : g_pLoadingImages) pImage = nullptr;
+    Absent::ResetRoundValues();
+    Absent::DisableOptionControls();
+    Absent::ReleaseWater();
+    Absent::ReleaseRain();
+    Absent::ReleaseFlare();
+    EmptyFromLast(g_Ladders, [](LadderInfo* p) { delete p; });
+    if (g_pMineManager != nullptr) g_pMineManager->Clear();
+    Absent::ResetSessionState();
+    if (g_pGameApp != nullptr) (void)g_pGameApp->ClearDebugText();
+    Absent::ClearHudLists();
+    Absent::ResetRespawnValues();
+    SetEnvironmentMap(nullptr);
+    SetSpecularCubeMap(nullptr);
+    SwitchDisplayBack();
+    Absent::ClearEffects();
+}

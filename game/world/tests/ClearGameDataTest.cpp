@@ -1,0 +1,194 @@
+// Releasing a level: everything the level loader can make goes, in order, and only the values
+// meant to survive a clear do.
+#include "engine/services/GameData.h"
+#include "engine/texture/TextureManager.h"
+#include "game/leveldata/LevelData.h"
+#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingScreen.h"
+#include "game/world/CableManager.h"
+#include "game/world/LevelContainers.h"
+#include "game/world/MineManager.h"
+#include "game/world/tests/WorldTestSupport.h"
+#include "models/deco/Decoration.h"
+#include "models/static/StaticObjectRenderer.h"
+#include "models/terrain/Terrain.h"
+#include "physics/world/PhysicWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using world_test::WorldFixture;
+
+// The calls a clear makes whatever is loaded: the round values of the other owners.
+const std::vector<std::string> kRoundResets = {
+    "ResetDamageEffect", "ResetRoundValues",  "DisableOptionControls", "ReleaseWater",       "ReleaseRain",
+    "ReleaseFlare",      "ResetSessionState", "ClearHudLists",         "ResetRespawnValues", "ClearEffects"};
+
+void ExpectLevelEmpty() {
+    EXPECT_TRUE(g_Occlusions.empty());
+    EXPECT_TRUE(g_VisibleOccluders.empty());
+    EXPECT_TRUE(g_Lights.empty());
+    EXPECT_TRUE(g_Decorations.empty());
+    EXPECT_TRUE(g_StandardMeshes.empty());
+    EXPECT_TRUE(g_StandardMeshObjects.empty());
+    EXPECT_TRUE(g_TreeMeshes.empty());
+    EXPECT_TRUE(g_TreeMeshObjects.empty());
+    EXPECT_TRUE(LevelData::ControlPoints.empty());
+    EXPECT_TRUE(g_ControlPointDefaults.empty());
+    EXPECT_TRUE(g_PlayerSpawns.empty());
+    EXPECT_TRUE(g_ObjectSpawns.empty());
+    EXPECT_TRUE(g_BombSites.empty());
+    EXPECT_TRUE(g_Ladders.empty());
+    EXPECT_EQ(g_pTextureManager, nullptr);
+    EXPECT_EQ(g_pTerrain, nullptr);
+    for (CTerrain* p : g_pTerrainLinks) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(g_pPhysicWorld, nullptr);
+    EXPECT_EQ(g_pSkyBoxMesh, nullptr);
+    EXPECT_EQ(g_pSkyBox, nullptr);
+    EXPECT_EQ(g_pSceneTree, nullptr);
+    EXPECT_EQ(g_pCableManager, nullptr);
+    EXPECT_EQ(g_pStaticObjectRenderer, nullptr);
+    EXPECT_EQ(g_LightGlowVertices, nullptr);
+    for (CBaseTexture* p : g_pLoadingImages) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(g_bLevelLoaded.load(), 0);
+    EXPECT_EQ(g_nBombTime, kBombTimeSeconds);
+}
+
+TEST_F(WorldFixture, ClearingNothingTwiceOnlyResetsTheRoundValues) {
+    for (int i = 0; i < 2; ++i) {
+        absent_fake::Reset();
+        g_nBombTime = 17;
+        ClearGameData();
+        EXPECT_EQ(absent_fake::Calls(), kRoundResets) << "call " << i;
+        ExpectLevelEmpty();
+    }
+}
+
+TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSurvives) {
+    // Every record kind and pointer, two of each list so the release order shows.
+    g_pTextureManager = CreateTextureManager();
+    g_pTerrain = new CTerrain;
+    g_pTerrainLinks[0] = new CTerrain;
+    g_pTerrainLinks[7] = new CTerrain;
+    g_pPhysicWorld = new CPhysicWorld;
+    g_pSkyBoxMesh = absent_fake::NewStandardMesh(90);
+    g_pSkyBox = absent_fake::NewStandardMeshObject(91);
+    g_pSceneTree = absent_fake::NewSceneTree(1);
+    g_pCableManager = new CCableManager;
+    g_pStaticObjectRenderer = new CStaticObjectRenderer;
+    g_LightGlowVertices = absent_fake::NewSpriteVertices(1);
+    for (int i = 1; i <= 2; ++i) {
+        g_Occlusions.push_back(new Occlusion);
+        g_Lights.push_back(new Light);
+        g_Decorations.push_back(new CDecoration(nullptr, nullptr, 1));
+        g_StandardMeshes.push_back(absent_fake::NewStandardMesh(i));
+        g_StandardMeshObjects.push_back(absent_fake::NewStandardMeshObject(i));
+        g_TreeMeshes.push_back(absent_fake::NewTreeMesh(i));
+        g_TreeMeshObjects.push_back(absent_fake::NewTreeMeshObject(i));
+        g_PlayerSpawns.push_back(new PlayerSpawn);
+        auto* pPoint = new ControlPoint;
+        pPoint->spawns.push_back(g_PlayerSpawns.back());
+        LevelData::ControlPoints.push_back(pPoint);
+        g_ControlPointDefaults.push_back(new ControlPoint);
+        g_ObjectSpawns.push_back(new ObjectSpawn);
+        g_BombSites.push_back(new BombSite);
+        auto* pLadder = new LadderInfo;
+        pLadder->nodes.resize(2);
+        g_Ladders.push_back(pLadder);
+    }
+    g_VisibleOccluders.push_back(g_Occlusions[0]);
+    g_pMineManager = new CMineManager(nullptr);
+    PlacedExplosive explosive;
+    explosive.owner = 3;
+    ASSERT_EQ(g_pMineManager->Add(explosive), 1);
+    g_ControlPointStates.assign(3, ControlPointState{});
+    g_ControlPointStates[2].values[0] = 5;
+    g_vFogColor = CVector3(0.5f, 0.25f, 0.125f);
+    g_bLevelLoaded.store(1);
+    g_nBombTime = 12;
+    absent_fake::Reset();
+
+    ClearGameData();
+
+    std::vector<std::string> expected = {
+        "ResetDamageEffect",           "Delete StandardMesh 90",      "Delete StandardMeshObject 91",
+        "Delete SceneTree 1",          "Delete StandardMesh 2",       "Delete StandardMesh 1",
+        "Delete StandardMeshObject 2", "Delete StandardMeshObject 1", "Delete TreeMesh 2",
+        "Delete TreeMesh 1",           "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1",
+        "Delete SpriteVertices 1"};
+    expected.insert(expected.end(), kRoundResets.begin() + 1, kRoundResets.end());
+    EXPECT_EQ(absent_fake::Calls(), expected);
+    ExpectLevelEmpty();
+    // Kept: the control-point states, the environment and the soldiers (the callers clear those).
+    ASSERT_EQ(g_ControlPointStates.size(), 3u);
+    EXPECT_EQ(g_ControlPointStates[2].values[0], 5);
+    EXPECT_FLOAT_EQ(g_vFogColor.y, 0.25f);
+    EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "CharData::Clear"), -1);
+    EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "ResetSoldiers"), -1);
+
+    EXPECT_EQ(g_pMineManager->Count(), 0);  // the placed explosives went with the level
+    EXPECT_EQ(g_pCableManager, nullptr);
+    delete g_pMineManager;
+    g_pMineManager = nullptr;
+    g_ControlPointStates.clear();
+    EXPECT_EQ(absent_fake::LiveObjects(), 0);
+}
+
+TEST_F(WorldFixture, TheEnvironmentStartsAtItsDocumentedValues) {
+    struct Case {
+        const char* szName;
+        const CVector3& v;
+        CVector3 expected;
+    };
+    const Case cases[] = {
+        {"global ambient", g_vGlobalAmbient, {0, 0, 0}},
+        {"ambient", g_vAmbient, {0, 0, 0}},
+        {"diffuse", g_vDiffuse, {0, 0, 0}},
+        {"specular", g_vSpecular, {0, 0, 0}},
+        {"light direction", g_vLightDirection, {0, 0, 0}},
+        {"look-at", g_vCameraLookAt, {0, 0, 0}},
+        {"shallow water", g_vWaterShallowColor, {1, 1, 1}},
+        {"map min", g_vMapMin, {0, 0, 0}},
+        {"deep water", g_vWaterDeepColor, {0.0f, 0.078431375f, 0.14117648f}},
+        {"map max", g_vMapMax, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(c.v.x, c.expected.x) << c.szName;
+        EXPECT_FLOAT_EQ(c.v.y, c.expected.y) << c.szName;
+        EXPECT_FLOAT_EQ(c.v.z, c.expected.z) << c.szName;
+    }
+    EXPECT_FLOAT_EQ(g_vWaterDeepColor.y, 20.0f / 255.0f);
+    EXPECT_FLOAT_EQ(g_vWaterDeepColor.z, 36.0f / 255.0f);
+}
+
+TEST(LevelRecords, StartWithTheirDefaults) {
+    const Light light;
+    EXPECT_EQ(light.type, Light::kSpot);
+    EXPECT_FLOAT_EQ(light.multiplier, 1.0f);
+    EXPECT_FLOAT_EQ(light.color[2], 1.0f);
+    EXPECT_FLOAT_EQ(light.falloff0, 300.0f);
+    EXPECT_FLOAT_EQ(light.falloff1, 600.0f);
+    EXPECT_FLOAT_EQ(light.theta, 30.0f);
+    EXPECT_FLOAT_EQ(light.phi, 45.0f);
+    EXPECT_EQ(light.drawable, 0);
+    const ObjectSpawn spawn;
+    EXPECT_FLOAT_EQ(spawn.delayMin, 10.0f);
+    EXPECT_FLOAT_EQ(spawn.delayMax, 20.0f);
+    EXPECT_FLOAT_EQ(spawn.radius, 300.0f);
+    const ControlPoint point;
+    EXPECT_EQ(point.team, -1);
+    EXPECT_EQ(point.index, -1);
+    EXPECT_FLOAT_EQ(point.time, 10.0f);
+    const BombSite site;
+    EXPECT_EQ(site.value, 100);
+    EXPECT_FLOAT_EQ(site.time, 10.0f);
+    const PlayerSpawn player;
+    EXPECT_EQ(player.id, -1);
+    const LadderInfo ladder;
+    EXPECT_FLOAT_EQ(ladder.top.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(ladder.bottom.m[3][3], 1.0f);
+    EXPECT_FLOAT_EQ(ladder.bottom.m[3][0], 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The handlers of the binary payloads the room's members (and the server's UDP host) send. Each
+// takes the session, the payload and its length and the frame's sender id, room and sender slot
+// index (see ServerPacketHandler); the result is not used. Main thread only.
+class CClientSession;
+
+// 0x2100: the own socket's public and private addresses as the host saw them (two 16-byte
+// blocks) into the own slot's peer record.
+int HandleAddressInfo(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                      int nSenderIndex, int nExtra);
+// 0x3000: a member's keep-alive; its slot's natFlag follows whether the member's two reported
+// addresses differ. Only for the own room and a sender slot of 0..31.
+int HandlePeerAlive(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+// 0x3100: a member's soldier state, only with the level loaded. Dropped for the own slot, a slot
+// outside 0..31 or other than the frame's sender slot, a slot without soldier, and a position
+// that is the missing-position marker or not finite. Otherwise the slot's latency class and
+// lastStateTime follow the gap since the last state and the soldier takes the state.
+int HandleCharState(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+// 0x3400: a member's shot, only with the level loaded and the physics world present. Fired for
+// the shooter's soldier when the validity is 1, the shooter is the frame's sender and not the own
+// slot, and the weapon index lies within the item table's weapon list; the record is then kept
+// in the session (lastShot) for the firing code.
+int HandleFireShot(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                   int nSenderIndex, int nExtra);
+// 0x3402: one block of at most 48 bytes, kept in the session and not used further.
+int HandlePeerBlock(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+// 0x3600: a number and a text, read and dropped.
+int HandlePeerEcho(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                   int nSenderIndex, int nExtra);

@@ -1,0 +1,184 @@
+// The hello and the answers of the lobby session: channel, ping, notices and information lines.
+#include "engine/renderer/Renderer.h"
+#include "engine/script/Script.h"
+#include "game/leveldata/LevelData.h"
+#include "game/services/GameRenderer.h"
+#include "net/handlers/LineFields.h"
+#include "net/handlers/LobbyHandlers.h"
+#include "net/services/LobbyScreens.h"
+#include "net/services/SessionScreens.h"
+#include "net/session/LoginRecord.h"
+#include "physics/world/PhysicWorld.h"
+#include "ui/console/Console.h"
+
+#include <kv/text/Ansi.h>
+#include <kv/win32/Time.h>
+
+#include <cstdio>
+
+using platform::Ansi;
+
+namespace {
+
+constexpr DWORD kFirstSlowPingMs = 2000;
+constexpr DWORD kSlowPingMs = 800;
+constexpr int kSlowPingsBeforeSlowerStates = 5;
+constexpr float kSlowStateInterval = 0.3f;
+
+void WarnAndNote(const char* szId) {
+    const std::string text = GetScriptString(szId);
+    SessionScreens::ShowWarning(text.c_str());
+    AddSystemMessage(text.c_str());
+}
+
+}  // namespace
+
+int HandleHello(CClientSession* pSession, const char*, int, int, int, int, int) {
+    if (pSession == nullptr) return 0;
+    CLineFields in(*pSession);
+    switch (in.Result()) {
+        case 1: {
+            // The login values as the authentication step left them, one meaning per position
+            // that the lobby server reads the same way.
+            const CLoginRecord& r = g_LoginRecord;
+            (void)pSession->requests.SendLogin(r.accountNumber, r.detail, r.accountId, r.nickname,
+                                               r.profileValue, r.age, pSession->accountGrade, r.accountFlags,
+                                               r.reconnectServerId, r.grade, g_nLoginMode, r.loginText,
+                                               r.reconnectKey);
+            break;
+        }
+        case 90010:
+            WarnAndNote("m753");
+            break;
+        case 90030:
+            WarnAndNote("m754");
+            break;
+        case 90020:
+            WarnAndNote("m5");
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int HandleChannel(CClientSession* pSession, const char*, int, int, int, int, int) {
+    if (pSession == nullptr) return 0;
+    CLineFields in(*pSession);
+    const int nResult = in.Result();
+    int nType = -1;
+    if (nResult == 0 || nResult == 1) {
+        const char* pBefore = in.Position();
+        nType = in.Int();
+        if (in.LastTokenLength() == 0 || pBefore == nullptr) nType = -1;  // the type is missing
+    }
+    if (nType == -1) {
+        SetDebugText(GetGameRenderer(), 10, "%s", Ansi(u8"채널변경하는데 에러가 발생했습니다"));
+        return 0;
+    }
+    g_ChannelType = nType;
+    pSession->channelType = nType;
+    return 0;
+}
+
+int HandlePing(CClientSession* pSession, const char*, int, int, int, int, int) {
+    if (pSession == nullptr) return 0;
+    CLineFields in(*pSession);
+    const unsigned nStamp = in.UInt();
+    const int nPlaySeconds = in.Int();
+    const DWORD nRoundTrip = timeGetTime() - nStamp;
+    pSession->pingMs = static_cast<int>(nRoundTrip);
+    const int nRoomNumber = pSession->ownSlot.roomNumber;
+    if (nRoomNumber >= 0 && nRoomNumber <= 499 && g_bLevelLoaded && g_pPhysicWorld != nullptr) {
+        const DWORD nLimit = pSession->slowPingCount == 0 ? kFirstSlowPingMs : kSlowPingMs;
+        if (nRoundTrip > nLimit) {
+            ++pSession->slowPingCount;
+            if (pSession->slowPingCount > kSlowPingsBeforeSlowerStates)
+                LobbyScreens::SetSendStateInterval(kSlowStateInterval);
+        }
+    }
+    if (nPlaySeconds < 0)
+        LobbyScreens::ClearGameTimer();
+    else
+        LobbyScreens::SetGameTimer(nPlaySeconds, nPlaySeconds / 60 % 60, nPlaySeconds / 3600);
+    return 0;
+}
+
+int HandleServerNotice(CClientSession* pSession, const char*, int, int, int, int, int) {
+    if (pSession == nullptr) return 0;
+    CLineFields in(*pSession);
+    const int nKind = in.Result();
+    const int nValue = in.Int();
+    if (nKind == 765) {
+        if (nValue < 5433 || nValue > 5441) return 0;
+        char szId[16];
+        std::snprintf(szId, sizeof szId, "m%d", 764 + (nValue - 5433));
+        AddSystemMessage(GetScriptString(szId).c_str());
+    } else if (nKind == 810) {
+        AddSystemMessage(GetScriptString("m744").c_str());
+    } else if (nKind == 820) {
+        AddSystemMessage(GetScriptString("m745").c_str());
+    } else if (nKind == 830) {
+        char szServer[kProfileTextBytes];
+        char szNickname[kProfileTextBytes];
+        in.Text(szServer);
+        in.Text(szNickname);
+        // Only the three known prizes are announced; another value names nothing.
+        const char* szPrize = nullptr;
+        switch (nValue) {
+            case 0:
+                szPrize = Ansi(u8"헤드셋");
+                break;
+            case 1:
+                szPrize = Ansi(u8"디지털카메라");
+                break;
+            case 2:
+                szPrize = Ansi(u8"PMP");
+                break;
+            default:
+                return 0;
+        }
+        char szWho[2 * kProfileTextBytes + 64];
+        char szWhat[128];
+        char szLine[sizeof szWho + sizeof szWhat + 2];
+        std::snprintf(szWho, sizeof szWho, Ansi(u8"%s서버에 접속중인 %s님이"), szServer, szNickname);
+        std::snprintf(szWhat, sizeof szWhat, Ansi(u8"%s경품에 당첨되었습니다."), szPrize);
+        std::snprintf(szLine, sizeof szLine, "%s %s", szWho, szWhat);
+        AddSystemMessage(szLine);
+        LobbyScreens::ShowPrizeNotice(szServer, szNickname, szPrize, nValue);
+    }
+    return 0;
+}
+
+int HandlePlayerInfo(CClientSession* pSession, const char*, int, int, int, int, int) {
+    if (pSession == nullptr) return 0;
+    SetDebugText(GetGameRenderer(), 6, "%s", Ansi(u8"언팩으로 Player Info 받습니다."));
+    CLineFields in(*pSession);
+    const int nResult = in.Result();
+    char szLine[1024];
+    if (nResult == 1) {
+        const int nNumber = in.Int();
+        const int nFlag = in.Int();
+        char szText[kProfileTextBytes];
+        in.Text(szText);
+        const int nSessionNumber = in.Int();
+        if (nFlag == 1)
+            std::snprintf(szLine, sizeof szLine, "%s : %s[%d], %s[%s], Session[%d]",
+                          GetScriptString("m748").c_str(), GetScriptString("m749").c_str(), nNumber,
+                          GetScriptString("m750").c_str(), szText, nSessionNumber);
+        else
+            std::snprintf(szLine, sizeof szLine, "%s : %s[%d], Session[%d]", GetScriptString("m748").c_str(),
+                          GetScriptString("m749").c_str(), nNumber, nSessionNumber);
+    } else {
+        std::snprintf(szLine, sizeof szLine, "%s", GetScriptString(nResult == -1 ? "m751" : "m752").c_str());
+    }
+    if (g_pConsole != nullptr) (void)g_pConsole->AddLine(szLine, true);
+    return 0;
+}
+
+int HandleServerCheck(CClientSession* pSession, const char*, int, int, int, int, int) {
+    if (pSession == nullptr) return 0;
+    CLineFields in(*pSession);
+    (void)in.UInt();  // the server's check number; nothing depends on it
+    return 0;
+}

@@ -1,0 +1,222 @@
+#include "net/handlers/tests/fakes/LobbyScreensFake.h"
+
+#include "engine/renderer/Renderer.h"
+#include "game/services/GameRenderer.h"
+#include "net/services/LobbyScreens.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using session_fakes::Calls;
+
+int g_ChannelType = -1;
+
+namespace lobby_fakes {
+
+CRenderer& Renderer() {
+    static CRenderer renderer;
+    return renderer;
+}
+
+State& Get();
+
+void Reset() {
+    Get() = State{};
+    std::memset(Renderer().m_strDebugText, 0, sizeof Renderer().m_strDebugText);
+    g_ChannelType = -1;
+}
+
+}  // namespace lobby_fakes
+
+CRenderer* GetGameRenderer() {
+    return &lobby_fakes::Renderer();
+}
+
+namespace UI {
+
+void AddChatLine(const char* szText, int r, int g, int b, int) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "ChatLine %d %d %d ", r, g, b);
+    Calls().push_back(sz + std::string(szText));
+}
+void AddWhisperName(const char* szName) {
+    Calls().push_back(std::string("Whisper ") + szName);
+}
+
+}  // namespace UI
+
+namespace LobbyScreens {
+
+void AddRoomListChat(const char* szText) {
+    Calls().push_back(std::string("RoomListChat ") + szText);
+}
+void ShowAnnouncement(const char* szTitle, const char* szText) {
+    Calls().push_back(std::string("Announce ") + szTitle + "|" + szText);
+}
+void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
+    Calls().push_back(std::string("PrizeNotice ") + szServer + "|" + szNickname + "|" + szPrize + "|" +
+                      std::to_string(nValue));
+}
+void SetGameTimer(int nSeconds, int nMinutes, int nHours) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "GameTimer %d %d %d", nSeconds, nMinutes, nHours);
+    Calls().push_back(sz);
+}
+void ClearGameTimer() {
+    Calls().push_back("ClearGameTimer");
+}
+void SetSendStateInterval(float fSeconds) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "SendInterval %.2f", fSeconds);
+    Calls().push_back(sz);
+}
+void SetSlotHighlight(int nSlot, int nValue) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "Highlight %d %d", nSlot, nValue);
+    Calls().push_back(sz);
+}
+void ShowRoomLobbyAfterGame() {
+    Calls().push_back("RoomLobbyAfterGame");
+}
+
+}  // namespace LobbyScreens
+
+namespace LobbyScreens {
+
+void ShowLobbyLists() {
+    Calls().push_back("ShowLobbyLists");
+}
+
+}  // namespace LobbyScreens
+
+namespace lobby_fakes {
+
+State& Get() {
+    static State state;
+    return state;
+}
+
+}  // namespace lobby_fakes
+
+namespace LobbyScreens {
+
+void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, int nOwnTeam,
+              bool bKeepPasswordBox) {
+    char sz[96];
+    std::snprintf(sz, sizeof sz, "ShowRoom %d %d %d %d %d team %d%s", nRoomKind, nMapIndex, nRuleA, nRuleB,
+                  nRuleC, nOwnTeam, bKeepPasswordBox ? " keep" : "");
+    Calls().push_back(sz);
+}
+void SetMasterMode(bool bMaster) {
+    Calls().push_back(std::string("MasterMode ") + (bMaster ? "1" : "0"));
+}
+void HidePasswordBox() {
+    Calls().push_back("HidePasswordBox");
+}
+void ShowRoomAndUserLists() {
+    Calls().push_back("ShowRoomAndUserLists");
+}
+void ResetRoomLobbyState() {
+    Calls().push_back("ResetRoomLobbyState");
+}
+void ShowHud(bool bInGame) {
+    Calls().push_back(std::string("ShowHud ") + (bInGame ? "1" : "0"));
+}
+void LeaveRoomAsObserver() {
+    Calls().push_back("LeaveRoomAsObserver");
+}
+void LeaveRoomAsPlayer() {
+    Calls().push_back("LeaveRoomAsPlayer");
+}
+int ShownPlayerCount() {
+    return lobby_fakes::Get().shownPlayers;
+}
+void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "RoomLobbyChat %d %d %d ", r, g, b);
+    Calls().push_back(sz + std::string(szText));
+}
+bool CanShowInvitation() {
+    return lobby_fakes::Get().invitationAllowed;
+}
+void ShowInvitation(const char* szTitle, int nKind, int nRoomNumber, const char*, const char* szText) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, " %d %d|", nKind, nRoomNumber);
+    Calls().push_back(std::string("Invitation ") + szTitle + sz + szText);  // the password is never shown
+}
+
+}  // namespace LobbyScreens
+
+namespace GameServices {
+
+void ClearMines() {
+    Calls().push_back("ClearMines");
+}
+void RemoveMinesOfOwner(int nSlot) {
+    Calls().push_back("RemoveMines " + std::to_string(nSlot));
+}
+void DeleteSoldier(int nSlot) {
+    Calls().push_back("DeleteSoldier " + std::to_string(nSlot));
+}
+
+}  // namespace GameServices
+
+namespace CharData {
+
+bool HasChar(int nSlot) {
+    return nSlot >= 0 && nSlot < 32 && lobby_fakes::Get().soldiers[nSlot];
+}
+void ApplyNetState(int nSlot, const NetCharState& state, float fSmoothTime) {
+    lobby_fakes::Get().applied.push_back({nSlot, state, fSmoothTime});
+}
+
+}  // namespace CharData
+
+namespace CharData {
+
+void FireWeapon(int nSlot, int nShotValue, int nValue0, int nValue1) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "FireWeapon %d %d %d %d", nSlot, nShotValue, nValue0, nValue1);
+    Calls().push_back(sz);
+}
+
+}  // namespace CharData
+
+namespace LobbyScreens {
+
+void HideReadyBanner() {
+    Calls().push_back("HideReadyBanner");
+}
+void ShowReadyBanner(bool bWin) {
+    Calls().push_back(std::string("ReadyBanner ") + (bWin ? "win" : "loss"));
+}
+void HideTeamRoster() {
+    Calls().push_back("HideTeamRoster");
+}
+void SetRoundResult(int nWinningTeam, DWORD nTime, bool bShow) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "RoundResult %d %u%s", nWinningTeam, static_cast<unsigned>(nTime),
+                  bShow ? " shown" : "");
+    Calls().push_back(sz);
+}
+
+}  // namespace LobbyScreens
+
+namespace GameServices {
+
+void ResetGameRound() {
+    Calls().push_back("ResetGameRound");
+}
+void StopLoopingSounds() {
+    Calls().push_back("StopLoopingSounds");
+}
+void EndRoundForLocalSoldier(bool bWin) {
+    Calls().push_back(std::string("LocalSoldier ") + (bWin ? "win" : "loss"));
+}
+void KillSoldierAtRoundEnd(int nSlot) {
+    Calls().push_back("KillSoldier " + std::to_string(nSlot));
+}
+
+}  // namespace GameServices

@@ -1,0 +1,40 @@
+#pragma once
+// Recording stand-ins for the lobby screens the handlers call. Every call goes into
+// session_fakes::Calls() as a short text: "ChatLine <r> <g> <b> <text>", "Whisper <name>",
+// "RoomListChat <text>", "Announce <title>|<text>", "PrizeNotice <server>|<nick>|<prize>|<value>",
+// "GameTimer <s> <m> <h>", "ClearGameTimer", "SendInterval <seconds>", "Highlight <slot> <value>",
+// "RoomLobbyAfterGame", "ShowLobbyLists", "ShowRoom <kind> <map> <rules> team <t>[ keep]",
+// "MasterMode <0|1>", "HidePasswordBox", "ShowRoomAndUserLists", "ResetRoomLobbyState",
+// "ShowHud <flag>", "LeaveRoomAsObserver", "LeaveRoomAsPlayer", "RoomLobbyChat <r> <g> <b> <text>",
+// "Invitation <title> <kind> <room>|<text>", "ClearMines", "RemoveMines <slot>",
+// "DeleteSoldier <slot>", "FireWeapon <slot> <shot> <a> <b>", "HideReadyBanner",
+// "ReadyBanner <win|loss>", "HideTeamRoster", "RoundResult <team> <time>[ shown]", "ResetGameRound",
+// "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>". GetGameRenderer() gives a renderer
+// without a device whose debug lines the tests read.
+#include "engine/services/CharData.h"
+
+#include <vector>
+
+class CRenderer;
+
+namespace lobby_fakes {
+
+struct AppliedState {
+    int slot;
+    NetCharState state;
+    float smoothTime;
+};
+
+struct State {
+    int shownPlayers = 0;
+    bool soldiers[32] = {};             // the slots CharData::HasChar reports
+    std::vector<AppliedState> applied;  // CharData::ApplyNetState calls
+    bool invitationAllowed = true;
+};
+
+CRenderer& Renderer();
+State& Get();
+// The debug lines emptied, the state back to its start and g_ChannelType back to -1.
+void Reset();
+
+}  // namespace lobby_fakes
