@@ -43,6 +43,8 @@ enum class EContentRole {
     DensityBitmap,   // a decoration's density bitmap: loose (read from disk, never from a pack)
     StandardMesh,    // a ".smf" standard mesh, opened through the data folders (packed or loose)
     TreeMesh,        // a ".tmf" tree mesh, opened through the data folders (packed or loose)
+    TerrainHeights,  // a map's terrain heights: loose in Maps (read with the map's own files)
+    QuadMap,         // a map's material or property map of one code per quad: loose in Maps
 };
 
 struct CContentRow {
