@@ -52,6 +52,8 @@ std::vector<std::u16string> WordListLines();
 void AddShaderRows(std::vector<CContentRow>& rows);
 // Data\textdataW_Jpn.txt: the Japanese text table as UTF-16 script text.
 void AddJapaneseRows(std::vector<CContentRow>& rows);
+// The demo car's part meshes, the rotor export, the flags and their textures.
+void AddVehiclePartRows(std::vector<CContentRow>& rows);
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -64,6 +64,10 @@ const char* RoleName(EContentRole eRole) {
             return "standard mesh";
         case EContentRole::TreeMesh:
             return "tree mesh";
+        case EContentRole::PartMesh:
+            return "part mesh";
+        case EContentRole::PrefabMesh:
+            return "prefab";
         case EContentRole::TerrainHeights:
             return "terrain heights";
         case EContentRole::QuadMap:
@@ -112,6 +116,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddJapaneseRows(rows);
     AddCharacterRows(rows);
     AddShaderRows(rows);
+    AddVehiclePartRows(rows);
     return rows;
 }
 
@@ -145,6 +150,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::FileCodeTable:
             case EContentRole::CharacterMesh:
             case EContentRole::DensityBitmap:
+            case EContentRole::PrefabMesh:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
                 break;
@@ -167,6 +173,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::DecorationMesh:
             case EContentRole::StandardMesh:
             case EContentRole::TreeMesh:
+            case EContentRole::PartMesh:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

@@ -9,7 +9,7 @@
 // - sound lists and waves are packed (the sound start-up deletes loose lists and sound folders);
 // - cube textures, textures for LoadTextureEx, the airfoil table, the word list, the file code
 //   table and the character files are loose (those readers do not look in packs), and so are the
-//   decorations' density bitmaps;
+//   decorations' density bitmaps, and the prefab files;
 // - anything below Texture\Sprite, Texture\InGame or Texture\Decal is packed, and nothing lies
 //   below the folder named by the obsolete-folder text (the client deletes those folders);
 // - shader files are loose below Data\Shader (the loaders assemble them from disk);
@@ -43,6 +43,8 @@ enum class EContentRole {
     DensityBitmap,   // a decoration's density bitmap: loose (read from disk, never from a pack)
     StandardMesh,    // a ".smf" standard mesh, opened through the data folders (packed or loose)
     TreeMesh,        // a ".tmf" tree mesh, opened through the data folders (packed or loose)
+    PartMesh,        // a vehicle part mesh ("pkf"), opened through the data folders (packed or loose)
+    PrefabMesh,      // a prefab (".prf"): loose (the flag loader opens it as a plain file)
     TerrainHeights,  // a map's terrain heights: loose in Maps (read with the map's own files)
     QuadMap,         // a map's material or property map of one code per quad: loose in Maps
 };

@@ -1,11 +1,16 @@
 #include "tools/kvdemo/DemoApp.h"
+#include "tools/kvdemo/DemoPartView.h"
 #include "tools/kvdemo/DemoView.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& arg : args)
-        if (arg == "--view") return RunViewProgram(args, stderr);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--view") continue;
+        // Vehicle parts and prefabs have their own view; every other file goes to the model view.
+        if (i + 1 < args.size() && IsPartViewFile(args[i + 1])) return RunPartViewProgram(args, stderr);
+        return RunViewProgram(args, stderr);
+    }
     return RunDemoProgram(args, stderr);
 }

@@ -8,6 +8,8 @@
 //   kvdump bmp FILE             a density bitmap's header and whether the reader accepts it
 //   kvdump smf FILE             a standard mesh: levels of detail, hulls, box, helpers, adjacency, ids
 //   kvdump tmf FILE             a tree mesh: solid and pass-through nodes and the same tail
+//   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
+//   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "tools/kvdump/DumpBmp.h"
 #include "tools/kvdump/DumpChar.h"
 #include "tools/kvdump/DumpNode.h"
+#include "tools/kvdump/DumpPart.h"
 #include "tools/kvdump/DumpStatic.h"
 #include "tools/kvdump/KvDump.h"
 
@@ -32,7 +35,9 @@ int Usage() {
                  "       kvdump cvf FILE\n"
                  "       kvdump bmp FILE\n"
                  "       kvdump smf FILE\n"
-                 "       kvdump tmf FILE\n");
+                 "       kvdump tmf FILE\n"
+                 "       kvdump pkf FILE\n"
+                 "       kvdump prf FILE\n");
     return 2;
 }
 
@@ -64,5 +69,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "bmp") == 0 && argc == 3) return kvdump::DumpBmp(argv[2], stdout);
     if (std::strcmp(argv[1], "smf") == 0 && argc == 3) return kvdump::DumpSmf(argv[2], stdout);
     if (std::strcmp(argv[1], "tmf") == 0 && argc == 3) return kvdump::DumpTmf(argv[2], stdout);
+    if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);
+    if (std::strcmp(argv[1], "prf") == 0 && argc == 3) return kvdump::DumpPrf(argv[2], stdout);
     return Usage();
 }

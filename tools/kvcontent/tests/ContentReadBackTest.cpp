@@ -15,6 +15,8 @@
 #include "models/char/CharMesh.h"
 #include "models/deco/BitmapFile.h"
 #include "models/mesh/MeshNode.h"
+#include "models/part/PartMesh.h"
+#include "models/prefab/PrefabMesh.h"
 #include "models/static/StandardMesh.h"
 #include "models/static/TreeMesh.h"
 #include "models/terrain/Terrain.h"
@@ -368,6 +370,55 @@ TEST_F(ContentReadBack, DemoExportsLoadPackedAndLoose) {
         EXPECT_EQ(model.m_Objects.size(), e.nObjects) << e.szName;
     }
     EXPECT_NE(_access("Effect\\kv_box.ase", 0), 0) << "the packed box's extracted copy must be gone";
+}
+
+// The vehicle parts load from StaticMesh as the unit loader finds them ("Vehicle\<part>" as a part
+// mesh through the data folders, the rotor as an export), the flags open as plain files, and the
+// textures their materials name lie loose in Texture.
+TEST_F(ContentReadBack, VehiclePartsAndFlagsLoadFromStaticMesh) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kStaticMeshFolder = 6;
+    SetCurrentDataFolder(kStaticMeshFolder);
+    const struct {
+        const char* szName;
+        const char* szNode;
+    } parts[] = {{"Vehicle\\CAR_Demo_Body.pkf", "CAR_Demo_Muzzle_R"},
+                 {"Vehicle\\CAR_Demo_Wheel.pkf", "CAR_Demo_Wheel_Tyre"},
+                 {"Vehicle\\1st_CAR_Demo_Body.pkf", "Seat[0]_Dash"}};
+    std::vector<std::string> textures;
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.szName);
+        CDataFile* pFile = OpenDataFile(p.szName);
+        ASSERT_NE(pFile, nullptr);
+        CPartMesh mesh;
+        EXPECT_EQ(mesh.Load(pFile->m_pStream, nullptr, nullptr), 1);
+        EXPECT_EQ(std::fgetc(pFile->m_pStream), EOF) << "the animation ends the file";
+        CloseDataFile(pFile);
+        EXPECT_GE(mesh.FindNode(p.szNode), 0);
+        for (const auto& node : mesh.m_Nodes)
+            if (node->m_pMaterial != nullptr && node->m_pMaterial->m_szTextureName[0] != '\0')
+                textures.emplace_back(node->m_pMaterial->m_szTextureName);
+    }
+    CAseModel rotor;
+    ASSERT_EQ(rotor.Load("Vehicle\\kv_rotor.ase"), 1);
+    CPartMesh rotorMesh;
+    ASSERT_EQ(rotorMesh.BuildFromAse(&rotor, "kv_rotor", nullptr, nullptr), 1);
+    EXPECT_GE(rotorMesh.FindNode("Seat[0,1,2,3]_BH_Fprofel_rot01"), 0);
+    for (int nTeam = 0; nTeam < 3; ++nTeam) {
+        const std::string name = "Flag\\Flag_" + std::to_string(nTeam) + ".prf";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(_access(name.c_str(), 0), 0) << "flags are loose";
+        FILE* pFile = kv_fopen(name.c_str(), "rb");
+        ASSERT_NE(pFile, nullptr);
+        CPrefabMesh flag;
+        EXPECT_EQ(flag.Load(pFile, nullptr, nullptr), 1);
+        EXPECT_EQ(std::fgetc(pFile), EOF);
+        std::fclose(pFile);
+        EXPECT_EQ(flag.m_fLength, 2.0f);
+        textures.emplace_back(flag.m_Nodes[0]->m_pMaterial->m_szTextureName);
+    }
+    SetCurrentDataFolder(kTextureFolder);
+    for (const std::string& texture : textures) EXPECT_EQ(_access(texture.c_str(), 0), 0) << texture;
 }
 
 // The character files open as plain files in Animation, as the character loader opens them: both

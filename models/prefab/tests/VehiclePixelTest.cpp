@@ -1,0 +1,212 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL): the demo car's body with its four wheels
+// attached through a part model batch, seen from below, before and after the front left wheel's
+// bone is turned by SetBoneMatrix: the turned tyre reaches past its square footprint, the others
+// stay. And the flag prefab at 0 s and 0.5 s: its cloth swings away from the far end of its rest
+// place. The frames are left in test-output/vehicle/ for review.
+#include <kv/d3d8/D3D8.h>
+#include <kv/d3dx8/D3DX8.h>
+#include <kv/fs/Path.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordRenderer.h"
+#include "models/anim/tests/RecordStream.h"
+#include "models/part/PartMesh.h"
+#include "models/part/PartModel.h"
+#include "models/part/PartModelBatch.h"
+#include "models/prefab/PrefabMesh.h"
+#include "tools/kvcontent/formats/PartMeshWriter.h"
+
+namespace {
+
+using texture_test::CInvalidCalls;
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
+constexpr UINT kSize = 96;
+
+class GlVehicle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        CInvalidCalls::Take();
+        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &PlainProc;
+        wc.lpszClassName = "KvVehiclePixelTest";
+        (void)RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, "KvVehiclePixelTest", "vehicle", WS_POPUP, 0, 0, kSize, kSize, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        platform::d3d::SetBackendForTests("gl");
+        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
+        ASSERT_NE(m_renderer.m_pD3D, nullptr);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = kSize;
+        pp.BackBufferHeight = kSize;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.hDeviceWindow = m_hWnd;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        IDirect3DDevice8* pCreated = nullptr;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
+                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
+                  D3D_OK);
+        m_renderer.m_pd3dDevice.reset(pCreated);
+    }
+    void TearDown() override {
+        for (const std::string& s : CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        (void)m_renderer.ReleaseDevice();
+        if (m_hWnd) DestroyWindow(m_hWnd);
+        UnregisterClassA("KvVehiclePixelTest", nullptr);
+        platform::d3d::SetBackendForTests(nullptr);
+        platform::d3d::SetValidationHandler(nullptr);
+    }
+
+    // An orthographic view from eye towards at, 8 units across.
+    void BeginFrame(CVector3 eye, CVector3 at, CVector3 up) {
+        CMatrix4 view;
+        view.SetLookAt(eye, at, up);
+        CMatrix4 projection;
+        projection.SetOrthoOffCenter(-4.0f, -4.0f, 4.0f, 4.0f, 1.0f, 40.0f);
+        m_toClip = view.Multiply(projection);
+        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
+                  D3D_OK);
+        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+        (void)m_renderer.SetTransform(D3DTS_VIEW, &view);
+        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &projection);
+        (void)m_renderer.SetRenderState(D3DRS_LIGHTING, FALSE);
+    }
+
+    // Ends the scene, saves the frame as name.bmp and returns its pixels.
+    std::vector<std::uint32_t> EndFrame(const char* szName) {
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        std::vector<std::uint32_t> px;
+        IDirect3DSurface8* pBack = nullptr;
+        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "vehicle";
+        std::filesystem::create_directories(dir, ec);
+        EXPECT_EQ(D3DXSaveSurfaceToFileA(
+                      platform::fs::NativeToWindows((dir / (std::string(szName) + ".bmp")).string()).c_str(),
+                      D3DXIFF_BMP, pBack, nullptr, nullptr),
+                  D3D_OK);
+        if (pBack) pBack->Release();
+        return px;
+    }
+
+    bool Covered(const std::vector<std::uint32_t>& frame, CVector3 p) const {
+        const CVector4 clip = m_toClip.Transform(p);
+        const int px = static_cast<int>((clip.x + 1.0f) * 0.5f * kSize);
+        const int py = static_cast<int>((1.0f - clip.y) * 0.5f * kSize);
+        if (px < 0 || py < 0 || px >= static_cast<int>(kSize) || py >= static_cast<int>(kSize)) return false;
+        return (frame.at(static_cast<std::size_t>(py) * kSize + static_cast<std::size_t>(px)) & 0xFFFFFFu) !=
+               0;
+    }
+
+    CRenderer m_renderer;
+    HWND m_hWnd = nullptr;
+    CMatrix4 m_toClip;
+};
+
+std::unique_ptr<CPartMesh> LoadPart(const formats::PartMeshDesc& desc) {
+    auto mesh = std::make_unique<CPartMesh>();
+    anim_test::CRecordStream stream(formats::PartMeshBytes(desc));
+    EXPECT_EQ(mesh->Load(stream.File(), nullptr, nullptr), 1);
+    return mesh;
+}
+
+TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
+    auto bodyMesh = LoadPart(formats::MakeDemoCarBody());
+    auto wheelMesh = LoadPart(formats::MakeDemoCarWheel());
+    CPartModel body(bodyMesh.get());
+    std::vector<std::unique_ptr<CPartModel>> wheels;
+    CPartModelBatch batch(&m_renderer, 10000, 20000);
+    (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(&body)), 1);
+    for (const char* szMount : formats::kDemoCarWheelBones) {
+        wheels.push_back(std::make_unique<CPartModel>(wheelMesh.get()));
+        (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(wheels.back().get())), 1);
+        ASSERT_EQ(batch.AddAttachment(wheels.back().get(), "Wheel", &body, szMount, 1), 1);
+    }
+    int nVertices = 0;
+    int nIndices = 0;
+    batch.CountGeometry(&nVertices, &nIndices);
+    batch.m_nVertexCapacity = nVertices + 1000;
+    batch.m_nIndexCapacity = nIndices + 1000;
+    ASSERT_EQ(batch.CreateBuffers(&m_renderer), 1);
+    auto frame = [&](const char* szName) {
+        batch.UpdateModels();
+        EXPECT_EQ(batch.UpdateVertices(0), 1);
+        // From below, looking up, so the hull hides no wheel.
+        BeginFrame(CVector3(0, -10, 0), CVector3(0, 0, 0), CVector3(0, 0, 1));
+        EXPECT_GT(batch.Render(&m_renderer, -1), 0);
+        return EndFrame(szName);
+    };
+    const std::vector<std::uint32_t> straight = frame("car_wheels_straight");
+    // The front left wheel turned by 45 degrees about its axle, as the physics turns it.
+    CMatrix4 turn = CMatrix4::Identity();
+    const float c = std::cos(0.785398f), s = std::sin(0.785398f);
+    turn.m[1][1] = c;
+    turn.m[1][2] = s;
+    turn.m[2][1] = -s;
+    turn.m[2][2] = c;
+    ASSERT_EQ(wheels[0]->SetBoneMatrix(0, turn), 1);
+    const std::vector<std::uint32_t> turned = frame("car_wheel_turned");
+    ASSERT_EQ(straight.size(), static_cast<std::size_t>(kSize * kSize));
+    // Both show the hull and every wheel's centre.
+    for (const CVector3& p : {CVector3(0, 0, 0), CVector3(-0.95f, 0, 1.3f), CVector3(0.95f, 0, 1.3f),
+                              CVector3(-0.95f, 0, -1.3f)}) {
+        EXPECT_TRUE(Covered(straight, p)) << p.x << " " << p.z;
+        EXPECT_TRUE(Covered(turned, p)) << p.x << " " << p.z;
+    }
+    // The turned tyre's corners reach 0.57 from its axle, the square one's 0.4; the hull ends at
+    // z = 2 and the wheel stands at z = 1.3 outside it (x = -0.95).
+    EXPECT_TRUE(Covered(turned, CVector3(-0.95f, 0, 1.82f)));
+    EXPECT_FALSE(Covered(straight, CVector3(-0.95f, 0, 1.82f)));
+    // The other front wheel is the same in both.
+    EXPECT_FALSE(Covered(straight, CVector3(0.95f, 0, 1.82f)));
+    EXPECT_FALSE(Covered(turned, CVector3(0.95f, 0, 1.82f)));
+}
+
+TEST_F(GlVehicle, FlagClothWavesBetweenFrames) {
+    CPrefabMesh flag;
+    anim_test::CRecordStream stream(formats::PrefabBytes(formats::MakeDemoFlag(1)));
+    ASSERT_EQ(flag.Load(stream.File(), &m_renderer, nullptr), 1);
+    auto frame = [&](const char* szName) {
+        EXPECT_EQ(flag.Animate(), 1);
+        EXPECT_EQ(flag.UpdateVertices(0), 1);
+        // From the front: the cloth stands in the drawn x-y plane, its pole at x = 0.
+        BeginFrame(CVector3(0.75f, 2.0f, -10.0f), CVector3(0.75f, 2.0f, 0.0f), CVector3(0, 1, 0));
+        EXPECT_GT(flag.Render(&m_renderer), 0);
+        return EndFrame(szName);
+    };
+    const std::vector<std::uint32_t> rest = frame("flag_0s");
+    ASSERT_EQ(flag.AdvanceTime(0.5f), 1);
+    const std::vector<std::uint32_t> waved = frame("flag_0_5s");
+    // The pole and the cloth near it in both; the far end of the cloth swings in towards the pole.
+    EXPECT_TRUE(Covered(rest, CVector3(0.0f, 1.0f, 0.0f)));
+    EXPECT_TRUE(Covered(waved, CVector3(0.0f, 1.0f, 0.0f)));
+    EXPECT_TRUE(Covered(rest, CVector3(0.25f, 2.6f, 0.0f)));
+    EXPECT_TRUE(Covered(waved, CVector3(0.25f, 2.6f, 0.0f)));
+    EXPECT_TRUE(Covered(rest, CVector3(1.4f, 2.6f, 0.0f)));
+    EXPECT_FALSE(Covered(waved, CVector3(1.4f, 2.6f, 0.0f)));
+}
+
+}  // namespace

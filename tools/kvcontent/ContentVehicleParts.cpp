@@ -1,0 +1,74 @@
+#include <kv/testing/ImageWriter.h>
+
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/AseWriter.h"
+#include "tools/kvcontent/formats/PartMeshWriter.h"
+
+namespace kvcontent {
+
+namespace {
+
+std::string ToString(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// An 8 x 8 A8R8G8B8 texture: the colour with a darker stripe along u and one along v, so a turned
+// or waving part shows which way it faces.
+std::string StripedDds(std::uint32_t dwArgb) {
+    CDdsLevel level;
+    level.nWidth = 8;
+    level.nHeight = 8;
+    const std::uint32_t dwDark = ((dwArgb >> 1) & 0x7F7F7Fu) | 0xFF000000u;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint32_t c = (x == 1 || y == 5) ? dwDark : dwArgb;
+            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+        }
+    return WriteDds(21, {level});
+}
+
+}  // namespace
+
+void AddVehiclePartRows(std::vector<CContentRow>& rows) {
+    // The unit loader looks for "Vehicle\<part>" in the static-mesh folder, first as a part mesh,
+    // then as an export: the car's parts are part meshes, the rotor only an export.
+    const struct {
+        const char* szName;
+        formats::PartMeshDesc (*make)();
+    } parts[] = {{"Vehicle\\CAR_Demo_Body.pkf", formats::MakeDemoCarBody},
+                 {"Vehicle\\CAR_Demo_Wheel.pkf", formats::MakeDemoCarWheel},
+                 {"Vehicle\\1st_CAR_Demo_Body.pkf", formats::MakeDemoCarCockpit}};
+    for (const auto& part : parts)
+        rows.push_back({"StaticMesh", part.szName, "", EContentRole::PartMesh, [part](std::string& bytes) {
+                            bytes = ToString(formats::PartMeshBytes(part.make()));
+                            return !bytes.empty();
+                        }});
+    rows.push_back(
+        {"StaticMesh", "Vehicle\\kv_rotor.ase", "", EContentRole::AseExport, [](std::string& bytes) {
+             bytes = formats::WriteAse(formats::MakeDemoRotorAse());
+             return !bytes.empty();
+         }});
+    // Flags: loose, because the game's set-up opens them directly.
+    for (int nTeam = 0; nTeam < 3; ++nTeam)
+        rows.push_back({"StaticMesh", "Flag\\Flag_" + std::to_string(nTeam) + ".prf", "",
+                        EContentRole::PrefabMesh, [nTeam](std::string& bytes) {
+                            bytes = ToString(formats::PrefabBytes(formats::MakeDemoFlag(nTeam)));
+                            return !bytes.empty();
+                        }});
+    const struct {
+        std::string name;
+        std::uint32_t dwArgb;
+    } textures[] = {{"kv_car_demo.dds", 0xFFC08030u},
+                    {"kv_car_glass.dds", 0x8060A0C0u},
+                    {"kv_car_wheel.dds", 0xFF404040u},
+                    {"kv_flag_0.dds", formats::DemoFlagColour(0)},
+                    {"kv_flag_1.dds", formats::DemoFlagColour(1)},
+                    {"kv_flag_2.dds", formats::DemoFlagColour(2)}};
+    for (const auto& texture : textures)
+        rows.push_back({"Texture", texture.name, "", EContentRole::Texture, [texture](std::string& bytes) {
+                            bytes = StripedDds(texture.dwArgb);
+                            return !bytes.empty();
+                        }});
+}
+
+}  // namespace kvcontent

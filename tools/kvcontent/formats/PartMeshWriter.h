@@ -1,0 +1,74 @@
+#pragma once
+// Writes part mesh files ("pkf": version text, part name, bones, drawable nodes, shadow nodes, one
+// animation) and prefab files (".prf": version text, nodes, bones, controllers, bounding sphere,
+// clock), little-endian; and the generated vehicle parts and flags the content tree, tests, fuzz
+// seeds, benchmarks and the demo use.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/kvcontent/formats/AnimWriter.h"
+#include "tools/kvcontent/formats/AseWriter.h"
+#include "tools/kvcontent/formats/MeshWriter.h"
+
+namespace formats {
+
+struct PartMeshDesc {
+    std::string version = "V.e.r.0.0.0.1.";  // written into 15 bytes with its terminator
+    std::string name;                        // written into 128 bytes
+    std::vector<BoneRecordDesc> bones;
+    std::vector<MeshNodeDesc> nodes;
+    std::vector<MeshNodeDesc> shadowNodes;
+    MotionRecordDesc animation;
+};
+
+struct PrefabDesc {
+    std::string version = "V.e.r.0.0.0.1.";
+    std::vector<MeshNodeDesc> nodes;
+    std::vector<BoneRecordDesc> bones;
+    std::vector<ControllerRecordDesc> controllers;  // one per bone, in bone order
+    Float4 sphere{};                                // centre (y and z exchanged) and radius
+    float time = 0.0f, speed = 1.0f, length = 0.0f;
+};
+
+// The whole file. When pRecordEnds is given, the offset after the version text, every count and
+// every record is appended to it, so tests can cut the file at each record.
+[[nodiscard]] std::vector<std::uint8_t> PartMeshBytes(const PartMeshDesc& mesh,
+                                                      std::vector<std::size_t>* pRecordEnds = nullptr);
+[[nodiscard]] std::vector<std::uint8_t> PrefabBytes(const PrefabDesc& prefab,
+                                                    std::vector<std::size_t>* pRecordEnds = nullptr);
+
+// A box of eight vertices and twelve faces as listed triangles, channel 0 with one UV vertex per
+// vertex, one material group and its draw groups (bLists: one list; else strips).
+[[nodiscard]] GeometryBlockDesc MakeBoxBlock(Float3 centre, Float3 half, bool bLists = false);
+
+// The wheel mount bones of the demo car body, front left, front right, back left, back right.
+inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel",
+                                                      "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
+
+// "CAR_Demo_Body.pkf", y up: bones for the four wheel mounts, the gun mount, the gun (recoiling)
+// with its two muzzles and the seat; a textured hull with one level of detail; a glass node in an
+// "AB" material; seat-view nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the car's
+// physics file names ("CAR_Demo_Seat", "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L",
+// "CAR_Demo_Muzzle_R"), each hanging from its bone; an untextured shadow box; and a play-once
+// recoil animation whose event times are the gun's scale key times after the first.
+[[nodiscard]] PartMeshDesc MakeDemoCarBody();
+// "CAR_Demo_Wheel.pkf": bone "Wheel" at the origin and a tyre skinned rigidly to it, with a
+// lighter hub plate on one side so a turn shows.
+[[nodiscard]] PartMeshDesc MakeDemoCarWheel();
+// "1st_CAR_Demo_Body.pkf": the cockpit: a dashboard for seat 0, a steering wheel on bone "Steer",
+// and a roof frame for seats 0 and 1.
+[[nodiscard]] PartMeshDesc MakeDemoCarCockpit();
+// "kv_rotor.ase": a keyed hub helper, blades in "Seat[0,1,2,3]_BH_Fprofel_rot01" skinned to the
+// hub, a "LOD1_" level after it, a "Node_Nodification" object with three scale keys, and a
+// shadow box.
+[[nodiscard]] AseSceneDesc MakeDemoRotorAse();
+// "Flag_<n>.prf" (n 0 neutral, 1 and 2 the teams), z up: a pole and a cloth skinned on a chain of
+// three bones that waves in a 2 s loop, textured "kv_flag_<n>.dds".
+[[nodiscard]] PrefabDesc MakeDemoFlag(int nTeam);
+// The colour of the flag texture of a team (0xAARRGGBB).
+[[nodiscard]] std::uint32_t DemoFlagColour(int nTeam);
+
+}  // namespace formats
