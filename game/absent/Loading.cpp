@@ -14,6 +14,10 @@ int16_t PrepareLoadingScreen(void*) {
 void StartLoadingThread(void*) {
     absent::LogMissing("loading thread not built yet");
 }
+// No loader ever runs, so a "/map" is never only queued.
+bool QueueMapLoad(const char*) {
+    return false;
+}
 int CreateGameManagers() {
     return 1;
 }

@@ -2,6 +2,8 @@
 // The window procedure of the main window: idle time, routing to the window manager, the camera
 // and the renderer, the log lines, the vehicle weapons, the login connection's socket events, the
 // quit messages, focus, keys and mouse. Main thread (other threads log with SendMessageA).
+#include "engine/services/GameGlobals.h"
+
 #include <kv/base/Win32Types.h>
 
 #include <cstddef>
@@ -19,12 +21,9 @@ constexpr LPARAM kLogError = 0x8CF;
 constexpr LPARAM kLogSilent = 0x8D1;  // no line anywhere
 
 constexpr std::size_t kLogTextMax = 1024;  // longer texts are dropped
-constexpr std::size_t kStatusTextSize = 2048;
 
 // Seconds without keyboard or mouse input; the client update adds the frame time.
 extern float g_fIdleTime;
-// The last formatted log line ("Blank" at start); the loading screen shows it. Code-page bytes.
-extern char g_szStatusText[kStatusTextSize];
 // The position of the last mouse move that reset the idle time; unset until the first move.
 struct CIdleMouse {
     int x = 0, y = 0;

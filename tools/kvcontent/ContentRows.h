@@ -39,6 +39,13 @@ std::vector<std::string> DemoStandardMeshNames();
 // The demo map: the first of the map list, whose name also names its sky box.
 constexpr const char* kDemoMapName = "Montana";
 
+// Maps\kv_ground: the flat walk and physics test ground's heights, material map and property map,
+// loose, for a grid of kTestGround* (the scenes give the grid, as a map's "Init.dat" would).
+void AddTestGroundRows(std::vector<CContentRow>& rows);
+constexpr int kTestGroundPatches = 4;  // patches along each side
+constexpr int kTestGroundQuads = 32;   // quads along each side of a patch
+constexpr float kTestGroundQuadSize = 16.0f;
+
 // The lines of Data\Unifilterword, its title line first.
 std::vector<std::u16string> WordListLines();
 // Data\Shader: the shader texts, loose.

@@ -45,11 +45,16 @@ std::string WriteDemoStandardMesh(const char* szModel) {
     if (model == "kv_ladder") return formats::WriteSmf(formats::MakeDemoLadderSmf());
     if (model == "kv_bomb") return formats::WriteSmf(formats::MakeDemoBombSmf());
     if (model == "flag_pole") return formats::WriteSmf(formats::MakeDemoFlagPoleSmf());
+    if (model == "kv_wall") return formats::WriteSmf(formats::MakeDemoWallSmf());
+    if (model == "kv_step10") return formats::WriteSmf(formats::MakeDemoStepSmf());
+    if (model == "kv_ramp45") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp45", 45));
+    if (model == "kv_ramp55") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp55", 55));
     return {};
 }
 
 std::vector<std::string> DemoStandardMeshNames() {
-    return {"kv_crate", "kv_pane", "kv_ladder", "kv_bomb", "flag_pole"};
+    return {"kv_crate", "kv_pane",   "kv_ladder", "kv_bomb",  "flag_pole",
+            "kv_wall",  "kv_step10", "kv_ramp45", "kv_ramp55"};
 }
 
 void AddStaticMeshRows(std::vector<CContentRow>& rows) {

@@ -68,6 +68,10 @@ const char* RoleName(EContentRole eRole) {
             return "part mesh";
         case EContentRole::PrefabMesh:
             return "prefab";
+        case EContentRole::TerrainHeights:
+            return "terrain heights";
+        case EContentRole::QuadMap:
+            return "quad map";
     }
     return "file";
 }
@@ -106,6 +110,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddPhysicsRows(rows);
     AddModelRows(rows);
     AddStaticMeshRows(rows);
+    AddTestGroundRows(rows);
     AddItemTableRows(rows);
     AddFileCodeRows(rows);
     AddJapaneseRows(rows);
@@ -148,6 +153,12 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::PrefabMesh:
                 if (row.IsPacked())
                     return Fail(row, "must be loose: its loader does not look in packs", strProblem);
+                break;
+            case EContentRole::TerrainHeights:
+            case EContentRole::QuadMap:
+                if (row.IsPacked() || Upper(row.strFolder) != "MAPS")
+                    return Fail(row, "must be loose in Maps: it is read with the map's own files",
+                                strProblem);
                 break;
             case EContentRole::ShaderFile:
                 // The loaders assemble the file from disk below the data folder, never from a pack.

@@ -45,6 +45,8 @@ enum class EContentRole {
     TreeMesh,        // a ".tmf" tree mesh, opened through the data folders (packed or loose)
     PartMesh,        // a vehicle part mesh ("pkf"), opened through the data folders (packed or loose)
     PrefabMesh,      // a prefab (".prf"): loose (the flag loader opens it as a plain file)
+    TerrainHeights,  // a map's terrain heights: loose in Maps (read with the map's own files)
+    QuadMap,         // a map's material or property map of one code per quad: loose in Maps
 };
 
 struct CContentRow {

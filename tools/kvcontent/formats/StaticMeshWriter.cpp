@@ -354,6 +354,52 @@ SmfDesc MakeDemoFlagPoleSmf() {
     return BoxSmf("flag_pole", "kv_flag_pole.dds", {-0.3f, 0, -0.3f}, {0.3f, 24, 0.3f});
 }
 
+SmfDesc MakeDemoWallSmf() {
+    return BoxSmf("kv_wall", "kv_crate.dds", {-2, 0, -24}, {2, 40, 24});
+}
+
+SmfDesc MakeDemoStepSmf() {
+    return BoxSmf("kv_step10", "kv_crate.dds", {-16, 0, -16}, {16, 10, 16});
+}
+
+SmfDesc MakeDemoRampSmf(const std::string& name, float fDegrees) {
+    // Rises along +x from the ground at x = 0 to fHeight at x = fLength, 32 wide, then drops
+    // straight down at the back.
+    const float fLength = 32.0f;
+    const double a = static_cast<double>(fDegrees) * 3.14159265358979323846 / 180.0;
+    const float fHeight = static_cast<float>(fLength * std::tan(a));
+    const float w = 16.0f;
+    const Vec3 b0{0, 0, -w}, b1{0, 0, w}, b2{fLength, 0, -w}, b3{fLength, 0, w};
+    const Vec3 t2{fLength, fHeight, -w}, t3{fLength, fHeight, w};
+    const Vec3 centre{fLength * 2 / 3, fHeight / 3, 0};
+    const std::array<std::array<float, 2>, 3> uv{{{0, 0}, {1, 0}, {0, 1}}};
+    std::vector<TexturedTriangle> tris;
+    for (const WorldTriangle& c : std::vector<WorldTriangle>{{{b0, b1, t3}},
+                                                             {{b0, t3, t2}},  // slope
+                                                             {{b0, b2, b3}},
+                                                             {{b0, b3, b1}},  // floor
+                                                             {{b2, t2, t3}},
+                                                             {{b2, t3, b3}},  // back
+                                                             {{b0, t2, b2}},
+                                                             {{b1, b3, t3}}})  // sides
+        tris.push_back(Outward({c, uv}, centre));
+    SmfDesc smf;
+    smf.lods.push_back(MakeTexturedNode(name, tris, TextureMaterial(name, "kv_crate.dds")));
+    smf.tail.kind = 0;
+    smf.tail.name = name;
+    BrushRecord hull;
+    hull.min = {0, 0, -w};
+    hull.max = {fLength, fHeight, w};
+    hull.planes = {
+        MakeBrushPlane({0, -1, 0}, {0, 0, 0}), MakeBrushPlane({1, 0, 0}, {fLength, 0, 0}),
+        MakeBrushPlane({static_cast<float>(-std::sin(a)), static_cast<float>(std::cos(a)), 0}, {0, 0, 0}),
+        MakeBrushPlane({0, 0, -1}, {0, 0, -w}), MakeBrushPlane({0, 0, 1}, {0, 0, w})};
+    smf.tail.hulls = {hull};
+    smf.tail.boxMin = hull.min;
+    smf.tail.boxMax = hull.max;
+    return smf;
+}
+
 AseSceneDesc MakeDemoSkyAse() {
     AseSceneDesc scene;
     // One object over a two-part material: the box in the sky part, the band in the blended one.

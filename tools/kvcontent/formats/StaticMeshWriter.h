@@ -81,6 +81,11 @@ struct TexturedTriangle {
 [[nodiscard]] SmfDesc MakeDemoBombSmf();
 // The control points' flag pole.
 [[nodiscard]] SmfDesc MakeDemoFlagPoleSmf();
+// The walk-test ground's obstacles: a wall 40 high, a flat ledge 10 high and ramps rising along
+// +x at the given slope, each with its hull.
+[[nodiscard]] SmfDesc MakeDemoWallSmf();
+[[nodiscard]] SmfDesc MakeDemoStepSmf();
+[[nodiscard]] SmfDesc MakeDemoRampSmf(const std::string& name, float fDegrees);
 // The sky box: an inward-facing box with the sky gradient and a cloud band in an "AB" material.
 [[nodiscard]] AseSceneDesc MakeDemoSkyAse();
 

@@ -19,6 +19,7 @@
 #include "models/prefab/PrefabMesh.h"
 #include "models/static/StandardMesh.h"
 #include "models/static/TreeMesh.h"
+#include "models/terrain/Terrain.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
@@ -483,6 +484,41 @@ TEST_F(ContentReadBack, GrassDecorationMeshPackedAndDensityBitmapLoose) {
     EXPECT_FLOAT_EQ(SampleBitmap(64, 64, 0.0f, 0.0f, bitmap.pixels.get(), 3), 0.0f);  // black around it
     SetCurrentDataFolder(kTextureFolder);
     EXPECT_EQ(_access("kv_grass.dds", 0), 0) << "the grass texture is a loose texture row";
+}
+
+// The test ground reads back through the terrain's reader on its grid: flat everywhere, and both
+// quad maps hold one zero code per quad.
+TEST_F(ContentReadBack, TestGroundHeightsAndQuadMapsReadLoose) {
+    constexpr int kMapsFolder = 5;
+    SetCurrentDataFolder(kMapsFolder);
+    EXPECT_EQ(_access("kv_ground\\height.raw", 0), 0) << "loose";
+    CTerrain ground;
+    ASSERT_TRUE(ground.Create(nullptr, nullptr, kvcontent::kTestGroundPatches, kvcontent::kTestGroundPatches,
+                              kvcontent::kTestGroundQuads, kvcontent::kTestGroundQuads,
+                              kvcontent::kTestGroundQuadSize, 16));
+    ASSERT_TRUE(ground.ReadHeightFile("kv_ground\\height.raw"));
+    const float fSide =
+        kvcontent::kTestGroundPatches * kvcontent::kTestGroundQuads * kvcontent::kTestGroundQuadSize;
+    EXPECT_EQ(fSide, 2048.0f);
+    for (const float f : {0.0f, 100.5f, 1024.0f, 2047.0f}) {
+        float h = -1;
+        ASSERT_TRUE(ground.GetHeight(&h, f, fSide - 1 - f));
+        EXPECT_EQ(h, 0.0f);
+    }
+    const int nQuads = kvcontent::kTestGroundPatches * kvcontent::kTestGroundQuads;
+    for (const char* szName : {"kv_ground\\material.raw", "kv_ground\\property.raw"}) {
+        CDataFile* pFile = OpenDataFile(szName);
+        ASSERT_NE(pFile, nullptr) << szName;
+        long nBytes = 0;
+        bool bAllZero = true;
+        for (int c = std::fgetc(pFile->m_pStream); c != EOF; c = std::fgetc(pFile->m_pStream)) {
+            ++nBytes;
+            bAllZero = bAllZero && c == 0;
+        }
+        CloseDataFile(pFile);
+        EXPECT_EQ(nBytes, static_cast<long>(nQuads) * nQuads * 4) << szName;
+        EXPECT_TRUE(bAllZero) << szName;
+    }
 }
 
 // The static meshes load from StaticMesh, the crate from its pack and the others loose; every

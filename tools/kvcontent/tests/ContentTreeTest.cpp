@@ -98,6 +98,12 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"shader outside the shader folder",
          {Row("Data", "Water.vsh", "", EContentRole::ShaderFile)},
          "Data\\Shader"},
+        {"packed terrain heights",
+         {Row("Maps", "kv_ground\\height.raw", "maps.fpk", EContentRole::TerrainHeights)},
+         "must be loose in Maps"},
+        {"quad map outside Maps",
+         {Row("Data", "kv_ground\\material.raw", "", EContentRole::QuadMap)},
+         "must be loose in Maps"},
         {"shader in the Shaders folder",
          {Row("Shaders", "Shader\\Water.vsh", "", EContentRole::ShaderFile)},
          "Data\\Shader"},
@@ -126,6 +132,8 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("StaticMesh", "Vehicle\\CAR_Demo_Wheel.pkf", "", EContentRole::PartMesh),
         Row("StaticMesh", "Flag\\Flag_0.prf", "", EContentRole::PrefabMesh),
         Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
+        Row("Maps", "kv_ground\\height.raw", "", EContentRole::TerrainHeights),
+        Row("Maps", "kv_ground\\property.raw", "", EContentRole::QuadMap),
     };
     std::string strProblem;
     EXPECT_TRUE(kvcontent::CheckContentTree(good, strProblem)) << strProblem;

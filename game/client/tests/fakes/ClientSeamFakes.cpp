@@ -86,6 +86,9 @@ int16_t PrepareLoadingScreen(void*) {
 void StartLoadingThread(void*) {
     s_state.calls.emplace_back("StartLoadingThread");
 }
+bool QueueMapLoad(const char*) {
+    return false;
+}
 int CreateGameManagers() {
     s_state.calls.emplace_back("CreateGameManagers");
     return 1;
