@@ -7,7 +7,8 @@ namespace {
 
 // Byte 0 picks the opcode by its place among the handler set's lobby rows: 0x6011, 0x6100,
 // 0x6200, 0x7001, 0x6300, 0x6400, 0x7100, 0x7110, 0x7200, 0x7210, 0x7400, 0x7530, 0x9900,
-// 0x7300, 0x7310, 0x7320, 0x7360, 0x7330, 0x7340, 0x7341, 0x7350, 0x7500, 0x7501.
+// 0x7300, 0x7310, 0x7320, 0x7360, 0x7330, 0x7340, 0x7341, 0x7350, 0x7500, 0x7501, 0x7531, 0x7550,
+// 0x7560, 0x8100, 0x8200, 0x7700.
 std::string Seed(int nRow, int nState, const std::string& line) {
     return std::string(1, static_cast<char>(nRow)) + std::string(1, static_cast<char>(nState)) + line;
 }
@@ -58,6 +59,16 @@ int main(int argc, char** argv) {
         seeds.push_back({"invitation", Seed(20, 0, "1 0 1 2 88 host 0 -1 -1 guild 0 0 100 note 12 pass ")});
         seeds.push_back({"members", Seed(21, 0x20, "3 " + member + member + "1 2 32 ")});
         seeds.push_back({"observer", Seed(22, 0x20, "1 1 3 300 167772161 5350 3232235521 6000 ")});
+        seeds.push_back({"countdown", Seed(23, 0x20, "1 20 ")});
+        seeds.push_back({"score_board", Seed(24, 0x20, "1 2 3 40 50 2 5 11 12 13 14 15 77 1 1 1 1 1 ")});
+        seeds.push_back(
+            {"game_result",
+             Seed(25, 0x20, "1 1 2 10 11 12 13 14 15 2 40 1 1 1 1 1 1 1 5 1 2 3 4 9000000000 6 777 5 ")});
+        seeds.push_back({"code_result", Seed(26, 0, "0 2 A1,B2 T,T ")});
+        seeds.push_back({"promotion", Seed(27, 0, "0 0 5 20000 300 ")});
+        seeds.push_back(
+            {"item_list", Seed(28, 0, "1 1210 2 2 11 0 label11 AA01 3 1 250 12 1 label12 AA02 3 0 10 ")});
+        seeds.push_back({"item_taken_back", Seed(28, 0, "1 1214 2 0 6 ")});
         seeds.push_back({"round_start", Seed(11, 0x20, "1 7 4 1 5 0 0 1 4 6 0 0 0 0 0 ")});
         seeds.push_back({"round_end", Seed(11, 0x20, "1 7 4 1 6 0 0 1 0 0 0 0 0 0 0 ")});
         seeds.push_back({"game_over", Seed(11, 0x20, "1 7 4 1 9 0 0 0 0 0 0 0 0 0 0 ")});

@@ -1,7 +1,10 @@
 #include "net/handlers/HandlerSet.h"
 
+#include "net/handlers/AccountHandlers.h"
+#include "net/handlers/ItemList.h"
 #include "net/handlers/LobbyHandlers.h"
 #include "net/handlers/PeerHandlers.h"
+#include "net/handlers/ScoreHandlers.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
 
@@ -41,6 +44,13 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7501, &HandleObserver},       //
     {0x3100, &HandleCharState},      //
     {0x3400, &HandleFireShot},       //
+    {0x7531, &HandleCountdown},      //
+    {0x7550, &HandleScoreBoard},     //
+    {0x7560, &HandleGameResult},     //
+    {0x8100, &HandleCodeResult},     //
+    {0x8200, &HandlePromotion},      //
+    {0x7700, &HandleItemList},       //
+    {0x7512, &HandleEquipResult},    //
 };
 
 constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,

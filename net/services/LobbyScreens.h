@@ -136,3 +136,18 @@ void EndRoundForLocalSoldier(bool bWin);
 void KillSoldierAtRoundEnd(int nSlot);
 
 }  // namespace GameServices
+
+namespace LobbyScreens {
+
+// CScoreBoardWnd::SetState(5), focused: it shows the room's team values and the slots' scores.
+void ShowScoreBoard();
+// CGameResultWnd::SetState(5), focused: the window keeps the time it opened, the winner flag and
+// that a round result opened it.
+void ShowGameResult(DWORD nTime, bool bWinner);
+// CTimedMessageBox: the title and the text, shown and focused; it closes by itself.
+void ShowTimedMessage(const char* szTitle, const char* szText);
+// CItemListDlg: the selected row of the item list (-1 for none), and the selection cleared.
+int ItemListSelection();
+void ClearItemListSelection();
+
+}  // namespace LobbyScreens

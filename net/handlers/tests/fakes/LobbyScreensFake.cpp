@@ -220,3 +220,29 @@ void KillSoldierAtRoundEnd(int nSlot) {
 }
 
 }  // namespace GameServices
+
+namespace LobbyScreens {
+
+void ShowScoreBoard() {
+    Calls().push_back("ShowScoreBoard");
+}
+void ShowGameResult(DWORD nTime, bool bWinner) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "GameResult %u %s", static_cast<unsigned>(nTime),
+                  bWinner ? "winner" : "loser");
+    Calls().push_back(sz);
+}
+
+void ShowTimedMessage(const char* szTitle, const char* szText) {
+    Calls().push_back(std::string("TimedMessage ") + szTitle + "|" + szText);
+}
+
+int ItemListSelection() {
+    return lobby_fakes::Get().itemListSelection;
+}
+void ClearItemListSelection() {
+    lobby_fakes::Get().itemListSelection = -1;
+    Calls().push_back("ClearItemListSelection");
+}
+
+}  // namespace LobbyScreens

@@ -9,7 +9,9 @@
 // "Invitation <title> <kind> <room>|<text>", "ClearMines", "RemoveMines <slot>",
 // "DeleteSoldier <slot>", "FireWeapon <slot> <shot> <a> <b>", "HideReadyBanner",
 // "ReadyBanner <win|loss>", "HideTeamRoster", "RoundResult <team> <time>[ shown]", "ResetGameRound",
-// "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>". GetGameRenderer() gives a renderer
+// "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>", "ShowScoreBoard",
+// "GameResult <time> <winner|loser>", "TimedMessage <title>|<text>",
+// "ClearItemListSelection". GetGameRenderer() gives a renderer
 // without a device whose debug lines the tests read.
 #include "engine/services/CharData.h"
 
@@ -30,6 +32,7 @@ struct State {
     bool soldiers[32] = {};             // the slots CharData::HasChar reports
     std::vector<AppliedState> applied;  // CharData::ApplyNetState calls
     bool invitationAllowed = true;
+    int itemListSelection = -1;  // the item list screen's selected row
 };
 
 CRenderer& Renderer();
