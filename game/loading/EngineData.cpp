@@ -4,6 +4,7 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
 #include "game/loading/EngineDataServices.h"
+#include "game/loading/LoadTimer.h"
 #include "game/loading/ReplaceTextureLetter.h"
 #include "game/services/GameRenderer.h"
 #include "game/system/SystemReport.h"
@@ -115,8 +116,12 @@ int16_t ReadCharMotions() {
 int16_t LoadEngineData() {
     g_bEngineDataLoaded = 0;
     SendSystemReport();
-    if (ReadCharMotions() != 1) return -1;
+    g_EngineLoadTimer.Start("ReadCharBuffer");
+    const int16_t nMotions = ReadCharMotions();
+    g_EngineLoadTimer.Stop();
+    if (nMotions != 1) return -1;
     CreateGameManagers();
+    g_EngineLoadTimer.Report("ReadEngineData");
     InitBlobShadows();
     InitEffects();
     PostProcess::CreateTargets();

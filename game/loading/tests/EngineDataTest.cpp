@@ -5,6 +5,7 @@
 #include "engine/file/DataManager.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/loading/EngineData.h"
+#include "game/loading/LoadTimer.h"
 #include "game/loading/ReplaceTextureLetter.h"
 #include "game/loading/tests/EngineDataFakes.h"
 #include "game/options/tests/fakes/OptionSeamFakes.h"
@@ -105,6 +106,8 @@ TEST_F(EngineDataTest, LoadsTheFourMeshesWithTheirTeamLettersAndSetsTheFlagOnce)
               (std::vector<std::string>{"SendSystemReport", "CreateGameManagers", "InitBlobShadows",
                                         "InitEffects", "PostProcess::CreateTargets"}));
     EXPECT_TRUE(m_boxes.Entries().empty());
+    // The character read was measured and the report after the managers logged and forgot it.
+    EXPECT_TRUE(g_EngineLoadTimer.Entries().empty());
     EXPECT_GE(g_nHeadBone, 0);
     EXPECT_EQ(g_nHeadBone, g_pThirdPersonMesh[0]->FindBone("Bip01_Head"));
     ASSERT_NE(g_pCharTextureManager, nullptr);
@@ -180,8 +183,13 @@ TEST_F(EngineDataTest, AMissingOrDamagedFileStopsWithOneBoxAndTheQuit) {
         EXPECT_EQ(boxes.back().text, c.szBox);
         EXPECT_EQ(boxes.back().caption, "Error");
         EXPECT_TRUE(TakeCloseMessage()) << c.szFile;
-        // Nothing past the meshes was started.
+        // Nothing past the meshes was started; the failed read is measured but not reported.
         EXPECT_EQ(engine_data_fake::Calls(), std::vector<std::string>{"SendSystemReport"}) << c.szFile;
+        ASSERT_EQ(g_EngineLoadTimer.Entries().size(), 1u) << c.szFile;
+        EXPECT_EQ(
+            std::string(g_EngineLoadTimer.Entries()[0]->text).rfind("[DataLoading ReadCharBuffer] : ", 0),
+            0u);
+        g_EngineLoadTimer.Report("ReadEngineData");
         ASSERT_TRUE(m_tree.WriteFile(c.szFile, saved));
     }
 }
