@@ -1,4 +1,5 @@
 #include "models/char/CharMesh.h"
+#include "models/mesh/SkinChecks.h"
 
 #include <kv/crt/StrCompat.h>
 #include <kv/win32/MessageBox.h>
@@ -12,31 +13,10 @@
 
 namespace {
 
-template <typename T>
-int FindByName(const std::vector<std::unique_ptr<T>>& list, const char* szName) {
-    if (szName == nullptr) return -1;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] != nullptr && _stricmp(list[i]->m_szName, szName) == 0) return static_cast<int>(i);
-    return -1;
-}
-
 bool Refuse(FILE* pFile, const char* szReason) {
     std::fprintf(stderr, "character mesh file damaged at byte %ld: %s\n", pFile ? std::ftell(pFile) : -1L,
                  szReason);
     return false;
-}
-
-// Every stored influence must name a bone of the file or none (-1).
-bool InfluencesFit(const CMeshGeometry* pGeometry, std::size_t nBones) {
-    if (pGeometry == nullptr || pGeometry->m_pSkin == nullptr) return true;
-    for (int v = 0; v < pGeometry->m_nVertexCount; ++v) {
-        const SkinVertex& skin = pGeometry->m_pSkin[v];
-        for (int k = 0; k < skin.m_nInfluenceCount; ++k) {
-            const std::int32_t b = skin.m_pInfluences[k].m_nBoneIndex;
-            if (b != -1 && (b < 0 || static_cast<std::size_t>(b) >= nBones)) return false;
-        }
-    }
-    return true;
 }
 
 template <typename T, typename ReadFn>
@@ -123,12 +103,9 @@ int CCharMesh::Load(FILE* pFile) {
     if (!ReadList(pFile, in, fresh.m_MorphAnimations, 1, "morph animations",
                   [&](CMorphAnimation& animation) { return animation.Read(pFile) == 1; }))
         return -1;
-    for (const auto& node : fresh.m_Nodes) {
-        bool bFit = InfluencesFit(node.get(), fresh.m_Bones.size());
-        for (const CMeshGeometry* pLod : node->m_Lods)
-            bFit = bFit && InfluencesFit(pLod, fresh.m_Bones.size());
-        if (!bFit) return Refuse(pFile, "skin influence names no bone of the file"), -1;
-    }
+    for (const auto& node : fresh.m_Nodes)
+        if (!NodeInfluencesFit(*node, fresh.m_Bones.size()))
+            return Refuse(pFile, "skin influence names no bone of the file"), -1;
     fresh.ResolveLinks();
     fresh.CalcBoundingSphere();
     fresh.CalcDefaultHitVolumes();
@@ -207,16 +184,16 @@ int CCharMesh::LoadTextures(CRenderer* pRenderer, CTextureManager* pTextures) {
 }
 
 int CCharMesh::FindBone(const char* szName) const {
-    return FindByName(m_Bones, szName);
+    return FindRecordByName(m_Bones, szName);
 }
 int CCharMesh::FindNode(const char* szName) const {
-    return FindByName(m_Nodes, szName);
+    return FindRecordByName(m_Nodes, szName);
 }
 int CCharMesh::FindLink(const char* szName) const {
-    return FindByName(m_Links, szName);
+    return FindRecordByName(m_Links, szName);
 }
 int CCharMesh::FindMorph(const char* szName) const {
-    return FindByName(m_Morphs, szName);
+    return FindRecordByName(m_Morphs, szName);
 }
 
 void CCharMesh::ResolveLinks() {

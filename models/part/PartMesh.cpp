@@ -1,4 +1,5 @@
 #include "models/part/PartMesh.h"
+#include "models/mesh/SkinChecks.h"
 
 #include <kv/crt/StrCompat.h>
 #include <kv/win32/MessageBox.h>
@@ -18,38 +19,10 @@
 
 namespace {
 
-template <typename T>
-int FindByName(const std::vector<std::unique_ptr<T>>& list, const char* szName) {
-    if (szName == nullptr) return -1;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] != nullptr && _stricmp(list[i]->m_szName, szName) == 0) return static_cast<int>(i);
-    return -1;
-}
-
 bool Refuse(FILE* pFile, const char* szReason) {
     std::fprintf(stderr, "part mesh file damaged at byte %ld: %s\n", pFile ? std::ftell(pFile) : -1L,
                  szReason);
     return false;
-}
-
-// Every stored influence must name a bone of the file or none (-1).
-bool InfluencesFit(const CMeshGeometry* pGeometry, std::size_t nBones) {
-    if (pGeometry == nullptr || pGeometry->m_pSkin == nullptr) return true;
-    for (int v = 0; v < pGeometry->m_nVertexCount; ++v) {
-        const SkinVertex& skin = pGeometry->m_pSkin[v];
-        for (int k = 0; k < skin.m_nInfluenceCount; ++k) {
-            const std::int32_t b = skin.m_pInfluences[k].m_nBoneIndex;
-            if (b != -1 && (b < 0 || static_cast<std::size_t>(b) >= nBones)) return false;
-        }
-    }
-    return true;
-}
-
-bool NodeInfluencesFit(const CMeshNode& node, std::size_t nBones) {
-    if (!InfluencesFit(&node, nBones)) return false;
-    for (const CMeshGeometry* pLod : node.m_Lods)
-        if (!InfluencesFit(pLod, nBones)) return false;
-    return true;
 }
 
 // A list of records behind an int32 count; a fresh reader per count, so the bytes left are
@@ -355,13 +328,13 @@ void CPartMesh::UpdateBoneMatrices() {
 }
 
 int CPartMesh::FindBone(const char* szName) const {
-    return FindByName(m_Bones, szName);
+    return FindRecordByName(m_Bones, szName);
 }
 int CPartMesh::FindNode(const char* szName) const {
-    return FindByName(m_Nodes, szName);
+    return FindRecordByName(m_Nodes, szName);
 }
 int CPartMesh::FindShadowNode(const char* szName) const {
-    return FindByName(m_ShadowNodes, szName);
+    return FindRecordByName(m_ShadowNodes, szName);
 }
 
 int CPartMesh::FindNodeContaining(const char* szText) const {

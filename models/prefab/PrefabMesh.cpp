@@ -1,4 +1,5 @@
 #include "models/prefab/PrefabMesh.h"
+#include "models/mesh/SkinChecks.h"
 
 #include <kv/crt/StrCompat.h>
 #include <kv/win32/MessageBox.h>
@@ -45,18 +46,6 @@ std::int64_t TotalIndices(const std::vector<std::unique_ptr<CMeshNode>>& nodes) 
                 for (int p = 0; p < batch.m_nPrimitiveCount; ++p) n += batch.m_pPrimitives[p].indexCount;
             }
     return n;
-}
-
-bool InfluencesFit(const CMeshGeometry* pGeometry, std::size_t nBones) {
-    if (pGeometry == nullptr || pGeometry->m_pSkin == nullptr) return true;
-    for (int v = 0; v < pGeometry->m_nVertexCount; ++v) {
-        const SkinVertex& skin = pGeometry->m_pSkin[v];
-        for (int k = 0; k < skin.m_nInfluenceCount; ++k) {
-            const std::int32_t b = skin.m_pInfluences[k].m_nBoneIndex;
-            if (b != -1 && (b < 0 || static_cast<std::size_t>(b) >= nBones)) return false;
-        }
-    }
-    return true;
 }
 
 int FindObject(const CAseModel& model, const char* szName) {
@@ -161,12 +150,9 @@ int CPrefabMesh::Load(FILE* pFile, CRenderer* pRenderer, CTextureManager* pTextu
     float clock[3] = {};
     if (!in.Bytes(sphere, sizeof sphere) || !in.Bytes(clock, sizeof clock))
         return Refuse(pFile, "sphere and clock"), -1;
-    for (const auto& node : fresh.m_Nodes) {
-        bool bFit = InfluencesFit(node.get(), fresh.m_Bones.size());
-        for (const CMeshGeometry* pLod : node->m_Lods)
-            bFit = bFit && InfluencesFit(pLod, fresh.m_Bones.size());
-        if (!bFit) return Refuse(pFile, "skin influence names no bone of the file"), -1;
-    }
+    for (const auto& node : fresh.m_Nodes)
+        if (!NodeInfluencesFit(*node, fresh.m_Bones.size()))
+            return Refuse(pFile, "skin influence names no bone of the file"), -1;
     if (TotalVertices(fresh.m_Nodes) > kPrefabMaxVertices)
         return Refuse(pFile, "more vertices than 16-bit indices reach"), -1;
     fresh.m_BoundingSphere = CSphere(CVector3(sphere[0], sphere[1], sphere[2]), sphere[3]);
