@@ -1,6 +1,7 @@
 // The lobby's user list and room list pages and their single-row updates.
 #include "net/handlers/LineFields.h"
 #include "net/handlers/LobbyHandlers.h"
+#include "net/handlers/RoomFields.h"
 #include "net/session/RoomSlots.h"
 
 namespace {
@@ -18,28 +19,6 @@ void ReadUser(CLineFields& in, CRoomPlayerSlot& row) {
     p.iconA = in.Short();
     p.iconB = in.Short();
     row.exp = in.Int();
-}
-
-// The room fields of 0x7200 and 0x7210 after the room number, in their order.
-void ReadRoomAfterNumber(CLineFields& in, CRoomInfo& room) {
-    room.roomValue = in.Int();
-    room.roomState = in.Int();
-    room.masterSlot = in.Int();
-    in.Text(room.title);
-    room.locked = in.Int() == 1 ? 1 : 0;
-    room.playerLimit = in.Int();
-    room.roomExtra = in.Int();
-    room.mapIndex = in.Int();
-    room.ruleA = in.Int();
-    room.ruleB = in.Int();
-    room.ruleC = in.Int();
-    room.roomKind = in.Int();
-    room.mode = in.Int();
-    room.roomFlag = in.Int() != 0 ? 1 : 0;
-    room.optionB = in.Int();
-    room.optionFlag = in.Int() == 1 ? 1 : 0;
-    room.optionC = in.Int();
-    room.clanMatchId = in.Int64();
 }
 
 void ReadRoomMarks(CLineFields& in, CRoomInfo& room) {

@@ -5,6 +5,7 @@
 #include "engine/sound/SoundManager.h"
 #include "net/handlers/LineFields.h"
 #include "net/handlers/LobbyHandlers.h"
+#include "net/handlers/RoomFields.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
@@ -40,24 +41,8 @@ bool ReadRoomBlock(CLineFields& in, CClientSession& session) {
         return false;
     }
     CRoomInfo& room = session.room;
-    session.SetRoom(nRoomNumber, nOwnIndex, in.Int());
-    room.roomState = in.Int();
-    room.masterSlot = in.Int();
-    in.Text(room.title);
-    room.locked = in.Int() == 1 ? 1 : 0;
-    room.playerLimit = in.Int();
-    room.roomExtra = in.Int();
-    room.mapIndex = in.Int();
-    room.ruleA = in.Int();
-    room.ruleB = in.Int();
-    room.ruleC = in.Int();
-    room.roomKind = in.Int();
-    room.mode = in.Int();
-    room.roomFlag = in.Int() != 0 ? 1 : 0;
-    room.optionB = in.Int();
-    room.optionFlag = in.Int() == 1 ? 1 : 0;
-    room.optionC = in.Int();
-    room.clanMatchId = in.Int64();
+    session.SetRoom(nRoomNumber, nOwnIndex, 0);
+    ReadRoomAfterNumber(in, room);  // the room value first, then the rest of the block
     if (room.clanMatchId > 0) {
         in.Text(room.clanNames[0]);
         in.Text(room.clanNames[1]);
