@@ -14,8 +14,6 @@ float g_fTimeScale = 1.0f;
 
 namespace {
 
-MSG g_LoopMessage;  // the loop's one message record, reused by every pass
-
 void PumpSession() {
     CProfilerScope section("Process Network Packet");
     g_pClientSession->lobby.Poll();
@@ -30,15 +28,16 @@ int16_t MainLoop() {
     CProfilerScope section("MainLoop");
     if (g_bQuit) return 1;
     if (g_pClientSession) PumpSession();
-    if (PeekMessageA(&g_LoopMessage, nullptr, 0, 0, PM_REMOVE)) {
+    MSG msg{};
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         // WM_QUIT belongs to no window and so never reaches the window procedure: the loop itself
         // turns it into the quit flag.
-        if (g_LoopMessage.message == WM_QUIT) {
+        if (msg.message == WM_QUIT) {
             g_bQuit = 1;
             return 0;
         }
-        TranslateMessage(&g_LoopMessage);
-        DispatchMessageA(&g_LoopMessage);
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
         return 0;
     }
     // A minimised window makes the renderer inactive, and a frame of an inactive renderer fails:
