@@ -20,9 +20,11 @@
 #include "net/session/tests/SessionFixture.h"
 #include "physics/world/PhysicWorld.h"
 #include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/WireClient.h"
 
+#include <kv/testing/LoopbackPeers.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Time.h>
 #include <kv/win32/Window.h>
@@ -134,7 +136,8 @@ protected:
         int nError = 0;
         ASSERT_TRUE(m_server.Start("127.0.0.1", {}, &nError)) << nError;
         m_server.Core().Settings().dwGameGoDelayMs = 500;
-        ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("walker", "Walk3rSecret", "Walker", 31)));
+        ASSERT_TRUE(
+            m_server.Core().AddAccount(kvserver::MakeAccount("walker", "Walk3rSecret", "Walker", 31)));
         ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("alice", "pw-alice", "Alice", 11)));
         ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("bob", "pw-bob", "Bob", 12)));
         g_SessionEndpoints = CSessionEndpoints{};
@@ -225,6 +228,70 @@ protected:
         return p;
     }
 
+    // The server's record of the user of this account; null when it is not logged in.
+    const kvserver::LobbyUser* UserNamed(const std::string& strName) {
+        for (const kvserver::LobbyUser& u : m_server.Core().Users()) {
+            const kvserver::Account* pAccount = u.nConnection >= 0 ? m_server.Core().AccountOf(u) : nullptr;
+            if (pAccount != nullptr && pAccount->strName == strName) return &u;
+        }
+        return nullptr;
+    }
+
+    // The partner's peer socket joins the room host and reports its own address, as a client's
+    // login and address timer do.
+    void PartnerJoinsHost(const std::string& strName, platform::testing::CTestUdpSocket& udp) {
+        const kvserver::LobbyUser* pUser = UserNamed(strName);
+        ASSERT_NE(pUser, nullptr);
+        kvserver::FrameHeader join;
+        join.nType = kvserver::kFrameJoin;
+        join.byFlag = 1;
+        join.nSenderId = pUser->nPlayerId;
+        join.nValue = static_cast<uint32_t>(pUser->nIdNumber);
+        const std::vector<uint8_t> joinBytes = kvserver::BuildControlFrame(join);
+        ASSERT_TRUE(
+            udp.SendDatagram(std::string(joinBytes.begin(), joinBytes.end()), m_server.Ports().nPeer));
+        std::string answer;
+        ASSERT_TRUE(Pump([&] { return udp.ReceiveDatagram(answer, 0); }));
+        uint8_t block[16];
+        kvserver::WriteAddressBlock({winsock::htonl(0x7F000001u), winsock::htons(udp.Port())}, block);
+        (void)XorBytes(reinterpret_cast<char*>(block), sizeof block, kClientKey);
+        kvserver::FrameHeader own;
+        own.nType = kvserver::kFrameData;
+        own.nSenderId = pUser->nPlayerId;
+        own.nRoom = -1;
+        own.nSenderIndex = -1;
+        own.nCommand = 0x2100;
+        const std::vector<uint8_t> ownBytes = kvserver::BuildDataFrame(own, block, sizeof block);
+        ASSERT_TRUE(udp.SendDatagram(std::string(ownBytes.begin(), ownBytes.end()), m_server.Ports().nPeer));
+        ASSERT_TRUE(Pump([&] { return udp.ReceiveDatagram(answer, 0); }));
+    }
+
+    // After EnterLobby: the client and Alice in Alice's locked room "Den" (password "secret"),
+    // which the client joined with the password.
+    void MeetInDen() {
+        m_pAlice = &Partner("alice", 11);
+        ASSERT_NO_FATAL_FAILURE(PartnerJoinsHost("alice", m_aliceUdp));
+        m_pAlice->Send("29440 Den 1 secret 8 2 0 0 0");
+        const std::vector<std::string> created = Tokens(m_pAlice->NextOf(0x7300));
+        ASSERT_GE(created.size(), 5u);
+        ASSERT_EQ(created[2], "1");
+        m_nDen = std::stoi(created[4]);
+        ASSERT_TRUE(Session().requests.SendJoinRoom(m_nDen, "secret"));
+        ASSERT_TRUE(
+            Pump([&] { return Session().ownSlot.roomNumber == m_nDen && g_RoomSlots[0].slotIndex == 0; }));
+        ASSERT_EQ(MemberListOf(*m_pAlice, 2).size(), 3u + 2u * 27u);
+    }
+
+    // The next member list of this many members that the partner gets (empty after 2 s).
+    static std::vector<std::string> MemberListOf(CWireClient& partner, int nCount) {
+        for (;;) {
+            const std::string line = partner.NextOf(0x7500);
+            if (line.empty()) return {};
+            std::vector<std::string> t = Tokens(line);
+            if (t.size() >= 3 && t[2] == std::to_string(nCount)) return t;
+        }
+    }
+
     // The server's record of the client's user.
     const kvserver::LobbyUser* ServerUser() const {
         kvserver::CServerCore& core = const_cast<kvserver::CLocalServer&>(m_server).Core();
@@ -241,6 +308,9 @@ protected:
     std::unique_ptr<ServingClock> m_pServing;
     std::unique_ptr<CAuthConnection> m_pAuth;
     std::vector<std::unique_ptr<CWireClient>> m_partners;
+    CWireClient* m_pAlice = nullptr;
+    platform::testing::CTestUdpSocket m_aliceUdp;
+    int m_nDen = -1;
 };
 
 TEST_F(ClientRoomWalkThrough, LoginJoinsTheHostAndLearnsItsOwnAddresses) {
@@ -270,6 +340,165 @@ TEST_F(ClientRoomWalkThrough, LoginJoinsTheHostAndLearnsItsOwnAddresses) {
     EXPECT_EQ(priv.sin_port, Session().peers.m_localAddress.sin_port);
     ASSERT_NE(ServerUser(), nullptr);
     EXPECT_EQ(ServerUser()->publicUdp.nPort, static_cast<uint16_t>(pub.sin_port));
+}
+
+TEST_F(ClientRoomWalkThrough, PagesALockedRoomAndTheMemberList) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    CWireClient& alice = Partner("alice", 11);
+    ASSERT_NO_FATAL_FAILURE(PartnerJoinsHost("alice", m_aliceUdp));
+
+    // The user page: both players of the channel, each in the row of its list index.
+    ASSERT_TRUE(Session().requests.RequestUserList(0));
+    auto userRow = [](const char* szNick) -> const CRoomPlayerSlot* {
+        for (const CRoomPlayerSlot& row : g_UserListRows)
+            if (std::strcmp(row.profile.nickname, szNick) == 0) return &row;
+        return nullptr;
+    };
+    ASSERT_TRUE(Pump([&] { return userRow("Alice") != nullptr && userRow("Walker") != nullptr; }));
+    EXPECT_EQ(userRow("Alice")->profile.playerId, UserNamed("alice")->nPlayerId);
+    EXPECT_EQ(userRow("Walker")->profile.idNumber, UserNamed("walker")->nIdNumber);
+
+    // Alice opens a locked room; the client in the lobby sees it come through 0x7210 ...
+    alice.Send("29440 Den 1 secret 8 2 0 0 0");
+    const std::vector<std::string> created = Tokens(alice.NextOf(0x7300));
+    ASSERT_GE(created.size(), 5u);
+    ASSERT_EQ(created[2], "1");
+    const int nDen = std::stoi(created[4]);
+    ASSERT_LT(nDen, kRoomListRows);  // on the first page
+    const CRoomInfo& row = g_RoomListRows[nDen];
+    ASSERT_TRUE(Pump([&] { return row.roomNumber == nDen; }));
+    EXPECT_STREQ(row.title, "Den");
+    EXPECT_EQ(row.locked, 1);
+    EXPECT_EQ(row.masterSlot, 0);
+    EXPECT_EQ(row.mapIndex, 2);
+    EXPECT_EQ(row.playerLimit, 8);
+    // ... and in the room page it asks for, which holds nothing else.
+    ResetRoomInfo(g_RoomListRows[nDen]);
+    ASSERT_TRUE(Session().requests.RequestRoomList(0, 0, 0));
+    ASSERT_TRUE(Pump([&] { return row.roomNumber == nDen; }));
+    EXPECT_STREQ(row.title, "Den");
+    EXPECT_EQ(row.locked, 1);
+    EXPECT_EQ(std::count_if(std::begin(g_RoomListRows), std::end(g_RoomListRows),
+                            [](const CRoomInfo& r) { return r.roomNumber >= 0; }),
+              1);
+
+    // A wrong password: the refusal box, and the client stays outside the room.
+    session_fakes::Calls().clear();
+    ASSERT_TRUE(Session().requests.SendJoinRoom(nDen, "guess"));
+    ASSERT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("MessageBox").empty(); }));
+    EXPECT_EQ(session_fakes::CallsStartingWith("MessageBox"),
+              (std::vector<std::string>{"MessageBox " + Text("m15")}));
+    EXPECT_EQ(Session().ownSlot.roomNumber, -1);
+    EXPECT_EQ(UserNamed("walker")->nRoom, -1);
+
+    // The right one: the client sits in the room the server gave it, Alice is master, and both
+    // get the member list with the other's addresses.
+    ASSERT_TRUE(Session().requests.SendJoinRoom(nDen, "secret"));
+    ASSERT_TRUE(Pump([&] { return Session().ownSlot.roomNumber == nDen && g_RoomSlots[0].slotIndex == 0; }));
+    const kvserver::LobbyUser& walker = *UserNamed("walker");
+    EXPECT_EQ(walker.nRoom, nDen);
+    EXPECT_EQ(Session().ownSlot.slotIndex, walker.nSlot);
+    EXPECT_EQ(Session().room.masterSlot, 0);
+    EXPECT_STREQ(Session().room.title, "Den");
+    const CRoomPlayerSlot& aliceSlot = g_RoomSlots[0];
+    EXPECT_STREQ(aliceSlot.profile.nickname, "Alice");
+    EXPECT_EQ(aliceSlot.profile.playerId, UserNamed("alice")->nPlayerId);
+    EXPECT_EQ(winsock::ntohl(aliceSlot.peer.publicAddress.sin_addr.s_addr), 0x7F000001u);
+    EXPECT_EQ(winsock::ntohs(aliceSlot.peer.publicAddress.sin_port), m_aliceUdp.Port());
+    EXPECT_EQ(winsock::ntohs(aliceSlot.peer.privateAddress.sin_port), m_aliceUdp.Port());
+    EXPECT_TRUE(Session().peers.IsPeer(aliceSlot.profile.playerId, 0));
+
+    const std::vector<std::string> members = MemberListOf(alice, 2);
+    // Per member 27 fields; the client's entry is the second, its addresses its last four.
+    ASSERT_EQ(members.size(), 3u + 2u * 27u);
+    const std::vector<std::string> mine(members.begin() + 3 + 27, members.end());
+    EXPECT_EQ(mine[9], "Walker");
+    EXPECT_EQ(mine[23], "2130706433");
+    EXPECT_EQ(static_cast<uint16_t>(std::stoi(mine[24])),
+              winsock::ntohs(Session().peers.m_localAddress.sin_port));
+}
+
+TEST_F(ClientRoomWalkThrough, ChatReachesTheRightClients) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    CWireClient& bob = Partner("bob", 12);
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    CWireClient& alice = *m_pAlice;
+    session_fakes::Calls().clear();
+    // The chat lines a partner has received so far (after the server has served a while).
+    auto heardChats = [&](CWireClient& partner) {
+        PumpAWhile();
+        (void)partner.Quiet();
+        int n = 0;
+        std::size_t nStart = 0;
+        const std::string& all = partner.Transcript();
+        for (std::size_t nEnd = all.find('\n'); nEnd != std::string::npos; nEnd = all.find('\n', nStart)) {
+            const std::vector<std::string> t = Tokens(all.substr(nStart, nEnd - nStart));
+            n += t.size() >= 2 && t[1] == "29696" ? 1 : 0;
+            nStart = nEnd + 1;
+        }
+        return n;
+    };
+    const int nBobHeard = heardChats(bob);
+    auto chatCalls = [] {
+        std::vector<std::string> out;
+        for (const std::string& c : session_fakes::Calls())
+            if (c.rfind("ChatLine", 0) == 0 || c.rfind("RoomListChat", 0) == 0 || c.rfind("Whisper", 0) == 0)
+                out.push_back(c);
+        return out;
+    };
+
+    // Room chat: both members, the sender too; the lobby hears nothing.
+    ASSERT_TRUE(Session().requests.SendChat(4, "", "Walker     >> hi room"));
+    ASSERT_TRUE(Pump([&] { return !chatCalls().empty(); }));
+    EXPECT_EQ(chatCalls(), (std::vector<std::string>{"ChatLine 255 255 255 Walker     >> hi room"}));
+    std::vector<std::string> heard = Tokens(alice.NextOf(0x7400));
+    ASSERT_GE(heard.size(), 9u);
+    EXPECT_EQ(heard[4], "Walker");
+    EXPECT_EQ(heard[5], "4");
+    EXPECT_EQ(heardChats(bob), nBobHeard);
+
+    // Lobby chat from Bob reaches the lobby only: the two in the room hear nothing of it.
+    bob.Send(
+        "29696 3 0 NULL Bob\x1D>>\x1D"
+        "lobby");
+    (void)bob.NextOf(0x7400);
+    PumpAWhile();
+    EXPECT_EQ(chatCalls().size(), 1u);
+
+    // Team chat (the client and Alice share team 0): Alice gets it, Bob does not.
+    ASSERT_TRUE(Session().requests.SendChat(5, "", "Walker     >> team"));
+    heard = Tokens(alice.NextOf(0x7400));
+    ASSERT_GE(heard.size(), 6u);
+    EXPECT_EQ(heard[5], "5");
+    EXPECT_EQ(heardChats(bob), nBobHeard + 1);  // only its own lobby line
+
+    // A whisper reaches the named player and comes back to the sender, who sees it sent.
+    session_fakes::Calls().clear();
+    ASSERT_TRUE(Session().requests.SendChat(6, "Bob", "Walker     >> psst"));
+    heard = Tokens(bob.NextOf(0x7400));
+    ASSERT_GE(heard.size(), 9u);
+    EXPECT_EQ(heard[5], "6");
+    EXPECT_EQ(heard[7], "Bob");
+    ASSERT_TRUE(Pump([&] { return !chatCalls().empty(); }));
+    EXPECT_EQ(chatCalls(), (std::vector<std::string>{"ChatLine 255 178 0 Bob" + Text("m25")}));
+    const int nAliceHeard = heardChats(alice);
+
+    // Bob whispers back: the client shows it and remembers the name to answer.
+    session_fakes::Calls().clear();
+    bob.Send(
+        "29696 6 -1 Walker Bob\x1D>>\x1D"
+        "back");
+    (void)bob.NextOf(0x7400);
+    ASSERT_TRUE(Pump([&] { return chatCalls().size() >= 2; }));
+    EXPECT_EQ(chatCalls(), (std::vector<std::string>{"ChatLine 64 255 64 Bob >> back", "Whisper Bob"}));
+
+    // Nobody of that nickname: 95040, shown as such.
+    session_fakes::Calls().clear();
+    ASSERT_TRUE(Session().requests.SendChat(6, "Nobody", "Walker     >> hello?"));
+    ASSERT_TRUE(Pump([&] { return !chatCalls().empty(); }));
+    EXPECT_EQ(chatCalls(), (std::vector<std::string>{"ChatLine 255 64 64 Nobody" + Text("m27")}));
+    EXPECT_EQ(heardChats(alice), nAliceHeard);
+    EXPECT_EQ(heardChats(bob), nBobHeard + 3);  // its lobby line, the whisper and its own whisper back
 }
 
 }  // namespace
