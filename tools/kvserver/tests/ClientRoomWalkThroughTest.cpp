@@ -61,11 +61,17 @@ int RecordCommand(CClientSession*, int nRoom, int16_t, int16_t nSenderSlot, Game
 constexpr CGameCommandBinding kWatchedCommands[] = {
     {50, &RecordCommand}, {103, &RecordCommand}, {152, &RecordCommand}, {403, &RecordCommand}};
 
-[[maybe_unused]] std::vector<GameCommand> SeenOf(int nCommand) {
+std::vector<GameCommand> SeenOf(int nCommand) {
     std::vector<GameCommand> out;
     for (const SeenCommand& s : g_seenCommands)
         if (s.command.iCommand == nCommand) out.push_back(s.command);
     return out;
+}
+
+// The "/map" command ran: the loading screen is prepared and the loading thread started.
+bool MapLoadStarted() {
+    const std::vector<std::string>& steps = fake::ConsoleSteps();
+    return std::find(steps.begin(), steps.end(), "StartLoadingThread") != steps.end();
 }
 
 // The client's waits sleep on this clock: each pause moves the fake time on and lets the server
@@ -106,7 +112,7 @@ std::string ResultOf(const std::string& line) {
 
 // A relayed command line's fields behind the result: slot, room, type, command, flag, extended,
 // reserves 0 to 7, then the extended part.
-[[maybe_unused]] std::vector<std::string> CommandFields(const std::string& line) {
+std::vector<std::string> CommandFields(const std::string& line) {
     const std::vector<std::string> t = Tokens(line);
     return t.size() < 3 ? std::vector<std::string>{} : std::vector<std::string>(t.begin() + 3, t.end());
 }
@@ -282,6 +288,44 @@ protected:
         ASSERT_EQ(MemberListOf(*m_pAlice, 2).size(), 3u + 2u * 27u);
     }
 
+    // The client's in-game command, as the room lobby and the game code send it.
+    bool SendCommand(int nCommand, std::vector<int> reserves, const char* szText = nullptr) {
+        GameCommand c;
+        c.iSlot = Session().ownSlot.slotIndex;
+        c.iRoom = Session().ownSlot.roomNumber;
+        c.iType = kGameCommandInGame;
+        c.iCommand = nCommand;
+        c.bFlag = 1;
+        for (std::size_t i = 0; i < reserves.size() && i < 8; ++i) c.iReserve[i] = reserves[i];
+        if (szText != nullptr) {
+            c.bExtended = 1;
+            std::snprintf(c.szText, sizeof c.szText, "%s", szText);
+        }
+        return Session().requests.SendGameCommand(&c);
+    }
+    // Alice, the master, asks the server to start the game (type 1, id 1).
+    void AliceStarts() { m_pAlice->Send("30000 0 " + std::to_string(m_nDen) + " 1 1 0 0 0 0 0 0 0 0 0 0"); }
+    // The client marks itself ready, Alice starts, the map of index 2 ("Harbour") loads.
+    void StartTheGame() {
+        room_fakes::Get().mapNames[2] = "Harbour";
+        ASSERT_TRUE(SendCommand(50, {1}));
+        ASSERT_TRUE(Pump([] { return !SeenOf(50).empty(); }));
+        AliceStarts();
+        ASSERT_TRUE(Pump([] { return MapLoadStarted(); }));
+        // The loading thread is not run here: the world counts as loaded from now on.
+        g_pPhysicWorld = &m_world;
+        g_bLevelLoaded = true;
+    }
+    // The fields after the result of the next relayed command with this id the partner gets.
+    static std::vector<std::string> CommandOf(CWireClient& partner, int nCommand) {
+        for (;;) {
+            const std::string line = partner.NextOf(0x7530);
+            if (line.empty()) return {};
+            std::vector<std::string> f = CommandFields(line);
+            if (f.size() >= 4 && f[3] == std::to_string(nCommand)) return f;
+        }
+    }
+
     // The next member list of this many members that the partner gets (empty after 2 s).
     static std::vector<std::string> MemberListOf(CWireClient& partner, int nCount) {
         for (;;) {
@@ -311,6 +355,7 @@ protected:
     CWireClient* m_pAlice = nullptr;
     platform::testing::CTestUdpSocket m_aliceUdp;
     int m_nDen = -1;
+    CPhysicWorld m_world;
 };
 
 TEST_F(ClientRoomWalkThrough, LoginJoinsTheHostAndLearnsItsOwnAddresses) {
@@ -499,6 +544,169 @@ TEST_F(ClientRoomWalkThrough, ChatReachesTheRightClients) {
     EXPECT_EQ(chatCalls(), (std::vector<std::string>{"ChatLine 255 64 64 Nobody" + Text("m27")}));
     EXPECT_EQ(heardChats(alice), nAliceHeard);
     EXPECT_EQ(heardChats(bob), nBobHeard + 3);  // its lobby line, the whisper and its own whisper back
+}
+
+TEST_F(ClientRoomWalkThrough, ReadyStartLoadsTheMapAndTheRoundRuns) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    CWireClient& alice = *m_pAlice;
+    room_fakes::Get().mapNames[2] = "Harbour";
+    const int nOwn = Session().ownSlot.slotIndex;
+    const kvserver::Room& den = *m_server.Core().FindRoom(m_nDen);
+
+    // A start while the client is not ready is not taken.
+    AliceStarts();
+    PumpAWhile();
+    EXPECT_EQ(den.nState, 1);
+    EXPECT_TRUE(fake::ConsoleSteps().empty());
+
+    // Ready (50) comes back to the client and reaches Alice, both with the client's slot.
+    ASSERT_TRUE(SendCommand(50, {1}));
+    ASSERT_TRUE(Pump([] { return !SeenOf(50).empty(); }));
+    EXPECT_EQ(SeenOf(50)[0].iSlot, nOwn);
+    EXPECT_EQ(SeenOf(50)[0].iReserve[0], 1);
+    EXPECT_EQ(g_seenCommands[0].nRoom, m_nDen);
+    const std::vector<std::string> ready = CommandOf(alice, 50);
+    ASSERT_GE(ready.size(), 7u);
+    EXPECT_EQ(ready[0], std::to_string(nOwn));
+    EXPECT_EQ(ready[6], "1");
+    EXPECT_TRUE(den.slots[static_cast<std::size_t>(nOwn)].bReady);
+
+    // The start: command 4 with the map on both; the client loads "Harbour" through "/map".
+    AliceStarts();
+    ASSERT_TRUE(Pump([] { return MapLoadStarted(); }));
+    const std::vector<std::string>& steps = fake::ConsoleSteps();
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "PrepareLoadingScreen Harbour"), steps.end());
+    EXPECT_EQ(Session().room.mapIndex, 2);
+    EXPECT_EQ(g_RoomSlots[0].ready, 1);  // the master
+    EXPECT_EQ(g_RoomSlots[nOwn].ready, 0);
+    const std::vector<std::string> start = CommandOf(alice, 4);
+    ASSERT_GE(start.size(), 7u);
+    EXPECT_EQ(start[2], "1");  // type 1
+    EXPECT_EQ(start[6], "2");  // the map index
+    EXPECT_EQ(den.nState, 2);
+
+    // DO_GAME_GO after the server's delay, then the round clock once a second.
+    g_pPhysicWorld = &m_world;
+    g_bLevelLoaded = true;
+    m_clock.AdvanceMs(499);
+    PumpAWhile();
+    EXPECT_TRUE(SeenOf(403).empty());
+    m_clock.AdvanceMs(1);
+    ASSERT_TRUE(Pump([] { return !SeenOf(403).empty(); }));
+    EXPECT_EQ(SeenOf(403)[0].iReserve[2], 0);
+    EXPECT_EQ(SeenOf(403)[0].iReserve[3], 1);
+    EXPECT_FALSE(CommandOf(alice, 403).empty());
+    m_clock.AdvanceMs(1000);
+    const std::vector<std::string> clock = Tokens(alice.NextOf(0x7540));
+    ASSERT_GE(clock.size(), 3u);
+    EXPECT_EQ(clock[2], "1000");
+}
+
+TEST_F(ClientRoomWalkThrough, HitsCarryTheServersHealthAndTheLastOneKills) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    CWireClient& alice = *m_pAlice;
+    const int nOwn = Session().ownSlot.slotIndex;
+    const kvserver::Room& den = *m_server.Core().FindRoom(m_nDen);
+
+    // The client hits Alice (slot 0): the relayed hit carries the health the server keeps.
+    ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, "DA02"));
+    ASSERT_TRUE(Pump([] { return !SeenOf(103).empty(); }));
+    GameCommand hit = SeenOf(103)[0];
+    EXPECT_EQ(hit.iSlot, nOwn);
+    EXPECT_EQ(hit.iReserve[5], 250);
+    EXPECT_EQ(hit.iReserve[6], 750);
+    EXPECT_EQ(hit.iExtra[2], 750);
+    EXPECT_STREQ(hit.szText, "DA02");
+    std::vector<std::string> heard = CommandOf(alice, 103);
+    ASSERT_GE(heard.size(), 14u);
+    EXPECT_EQ(heard[11], "250");
+    EXPECT_EQ(heard[12], "750");
+
+    // A hit that names Alice as the attacker is not the client's to report.
+    ASSERT_TRUE(SendCommand(103, {1, nOwn, 0}, "DA02"));
+    PumpAWhile();
+    EXPECT_EQ(SeenOf(103).size(), 1u);
+    EXPECT_EQ(den.slots[static_cast<std::size_t>(nOwn)].nHealth, 1000);
+
+    // Three more: the last brings her to 0 and the death (152) goes to both.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, "DA02"));
+    ASSERT_TRUE(Pump([] { return !SeenOf(152).empty(); }));
+    EXPECT_EQ(SeenOf(103).size(), 4u);
+    EXPECT_EQ(SeenOf(103).back().iReserve[6], 0);
+    const GameCommand killed = SeenOf(152)[0];
+    EXPECT_EQ(killed.iReserve[1], 0);
+    EXPECT_EQ(killed.iReserve[2], nOwn);
+    EXPECT_STREQ(killed.szText, "DA02");
+    heard = CommandOf(alice, 152);
+    ASSERT_GE(heard.size(), 9u);
+    EXPECT_EQ(heard[7], "0");
+    EXPECT_EQ(heard[8], std::to_string(nOwn));
+    EXPECT_EQ(den.slots[0].nHealth, 0);
+    // A dead soldier takes no more hits.
+    ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, "DA02"));
+    PumpAWhile();
+    EXPECT_EQ(SeenOf(103).size(), 4u);
+}
+
+TEST_F(ClientRoomWalkThrough, TheMasterLeavesAndTheLastLeaverClosesTheRoom) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    CWireClient& alice = *m_pAlice;
+    const int nOwn = Session().ownSlot.slotIndex;
+    const int16_t nAliceId = UserNamed("alice")->nPlayerId;
+
+    // Alice, the master, leaves: both get 0x7340 and the master passes to the client.
+    session_fakes::Calls().clear();
+    alice.Send("29504");
+    std::vector<std::string> left = Tokens(alice.NextOf(0x7340));
+    ASSERT_GE(left.size(), 7u);
+    EXPECT_EQ(left[3], std::to_string(nAliceId));
+    EXPECT_EQ(left[6], std::to_string(nOwn));
+    ASSERT_TRUE(Pump([] { return g_RoomSlots[0].slotIndex < 0; }));
+    EXPECT_EQ(Session().room.masterSlot, nOwn);
+    EXPECT_EQ(Session().ownSlot.roomNumber, m_nDen);
+    EXPECT_EQ(session_fakes::CallsStartingWith("MasterMode"), (std::vector<std::string>{"MasterMode 1"}));
+    EXPECT_FALSE(Session().peers.IsPeer(nAliceId, 0));
+    ASSERT_NE(m_server.Core().FindRoom(m_nDen), nullptr);
+    EXPECT_EQ(m_server.Core().FindRoom(m_nDen)->nMaster, nOwn);
+
+    // The client, the last member, leaves: it is back in the lobby, and Alice's lobby list
+    // hears that the room closed.
+    ASSERT_TRUE(Session().requests.ExitRoom());
+    ASSERT_TRUE(Pump([&] { return Session().ownSlot.roomNumber == -1; }));
+    EXPECT_EQ(session_fakes::CallsStartingWith("LeaveRoomAsPlayer").size(), 1u);
+    EXPECT_EQ(m_server.Core().FindRoom(m_nDen), nullptr);
+    for (;;) {
+        const std::vector<std::string> update = Tokens(alice.NextOf(0x7210));
+        ASSERT_GE(update.size(), 4u);
+        if (update[3] == "2") {
+            EXPECT_EQ(update[2], std::to_string(m_nDen));
+            break;
+        }
+    }
+}
+
+TEST_F(ClientRoomWalkThrough, ADroppedConnectionLeavesTheRoomAndItsRowGoes) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    const CRoomInfo& row = g_RoomListRows[m_nDen];
+
+    // The client leaves; in the lobby it keeps the room's row up to date.
+    ASSERT_TRUE(Session().requests.ExitRoom());
+    ASSERT_TRUE(Pump([&] { return Session().ownSlot.roomNumber == -1; }));
+    ASSERT_TRUE(Session().requests.RequestRoomList(0, 0, 0));
+    ASSERT_TRUE(Pump([&] { return row.roomNumber == m_nDen; }));
+    EXPECT_STREQ(row.title, "Den");
+
+    // Alice's connection drops: she leaves as if she had asked to, the room closes and its row
+    // goes from the client's list.
+    m_pAlice->Close();
+    ASSERT_TRUE(Pump([&] { return row.roomNumber == -1; }));
+    EXPECT_EQ(m_server.Core().FindRoom(m_nDen), nullptr);
+    EXPECT_EQ(UserNamed("alice"), nullptr);
 }
 
 }  // namespace
