@@ -15,6 +15,7 @@
 #include "net/session/LoginRecord.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
+#include "net/session/PeerRecords.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/SessionEndpoints.h"
 #include "net/session/tests/SessionFixture.h"
@@ -66,6 +67,35 @@ std::vector<GameCommand> SeenOf(int nCommand) {
     for (const SeenCommand& s : g_seenCommands)
         if (s.command.iCommand == nCommand) out.push_back(s.command);
     return out;
+}
+
+// A soldier state as a member sends it in 0x3100: one block of the 72-byte record, scrambled
+// with the client key.
+std::string StatePayload(int nSlot, float fX) {
+    CharStateRecord r;
+    r.slotIndex = static_cast<int16_t>(nSlot);
+    r.position[0] = fX;
+    BYTE bytes[kCharStateBytes];
+    WriteCharState(r, bytes);
+    std::string payload = {static_cast<char>(kCharStateBytes), 0};
+    payload.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    for (char& c : payload) c = static_cast<char>(c ^ static_cast<char>(kClientKey));
+    return payload;
+}
+
+// The soldier state of a 0x3100 frame a partner received; false for anything else.
+bool ReadStateFrame(const std::string& frame, kvserver::FrameHeader& h, CharStateRecord& r) {
+    if (!kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int>(frame.size()),
+                              h) ||
+        h.nType != kvserver::kFrameData || h.nCommand != 0x3100 || frame.size() != 28u + 2u + kCharStateBytes)
+        return false;
+    std::string payload = frame.substr(28);
+    for (char& c : payload) c = static_cast<char>(c ^ static_cast<char>(kClientKey));
+    if (payload[0] != static_cast<char>(kCharStateBytes) || payload[1] != 0) return false;
+    BYTE bytes[kCharStateBytes];
+    std::memcpy(bytes, payload.data() + 2, sizeof bytes);
+    ReadCharState(bytes, r);
+    return true;
 }
 
 // The "/map" command ran: the loading screen is prepared and the loading thread started.
@@ -324,6 +354,18 @@ protected:
             std::vector<std::string> f = CommandFields(line);
             if (f.size() >= 4 && f[3] == std::to_string(nCommand)) return f;
         }
+    }
+
+    // The client's soldier moves: its state goes to the room's members (0x3100).
+    bool SendMove(float fX) {
+        CharStateRecord state;
+        state.position[0] = fX;
+        return Session().requests.SendMove(state, 0.0f, 0.0f, 1.0f);
+    }
+    // The next datagram on the partner's peer socket, stepping the server meanwhile; its source
+    // port in nFrom.
+    bool PartnerReceives(platform::testing::CTestUdpSocket& udp, std::string& out, uint16_t& nFrom) {
+        return Pump([&] { return udp.ReceiveDatagram(out, nFrom, 0); });
     }
 
     // The next member list of this many members that the partner gets (empty after 2 s).
@@ -707,6 +749,132 @@ TEST_F(ClientRoomWalkThrough, ADroppedConnectionLeavesTheRoomAndItsRowGoes) {
     ASSERT_TRUE(Pump([&] { return row.roomNumber == -1; }));
     EXPECT_EQ(m_server.Core().FindRoom(m_nDen), nullptr);
     EXPECT_EQ(UserNamed("alice"), nullptr);
+}
+
+TEST_F(ClientRoomWalkThrough, MembersConfirmEachOtherAndExchangeStatesDirectly) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    lobby_fakes::Get().soldiers[0] = true;  // Alice's soldier stands in the world
+    const int nOwn = Session().ownSlot.slotIndex;
+    const int16_t nOwnId = Session().peers.m_nOwnId;
+    const int16_t nAliceId = UserNamed("alice")->nPlayerId;
+
+    // The first move asks Alice to confirm, at both addresses the member list gave.
+    ASSERT_TRUE(SendMove(1.0f));
+    std::string datagram;
+    uint16_t nFrom = 0;
+    kvserver::FrameHeader h;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(PartnerReceives(m_aliceUdp, datagram, nFrom));
+        ASSERT_TRUE(kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(datagram.data()),
+                                         static_cast<int>(datagram.size()), h));
+        EXPECT_EQ(h.nType, kvserver::kFrameConfirm);
+        EXPECT_EQ(h.byFlag, 1);
+        EXPECT_EQ(h.nSenderId, nOwnId);
+        EXPECT_EQ(h.nSenderIndex, nOwn);
+    }
+    const uint16_t nClientPort = nFrom;
+    EXPECT_EQ(nClientPort, winsock::ntohs(Session().peers.m_localAddress.sin_port));
+
+    // Alice confirms from her socket: from now on the client sends to her directly.
+    kvserver::FrameHeader confirm;
+    confirm.nType = kvserver::kFrameConfirm;
+    confirm.nSenderId = nAliceId;
+    confirm.nRoom = static_cast<int16_t>(m_nDen);
+    confirm.nSenderIndex = 0;
+    const std::vector<uint8_t> confirmBytes = kvserver::BuildControlFrame(confirm);
+    ASSERT_TRUE(m_aliceUdp.SendDatagram(std::string(confirmBytes.begin(), confirmBytes.end()), nClientPort));
+    ASSERT_TRUE(
+        Pump([&] { return Session().peers.GetPeer(0) != nullptr && Session().peers.GetPeer(0)->answered; }));
+    EXPECT_EQ(Session().peers.GetPeer(0)->state, kPeerDirect);
+
+    ASSERT_TRUE(SendMove(2.5f));
+    CharStateRecord r;
+    ASSERT_TRUE(PartnerReceives(m_aliceUdp, datagram, nFrom));
+    ASSERT_TRUE(ReadStateFrame(datagram, h, r));
+    EXPECT_EQ(nFrom, nClientPort);  // not through the host
+    EXPECT_EQ(h.byRelayFlag, 0);
+    EXPECT_EQ(h.nSenderId, nOwnId);
+    EXPECT_EQ(r.slotIndex, nOwn);
+    EXPECT_FLOAT_EQ(r.position[0], 2.5f);
+
+    // Alice's state straight from her socket moves her soldier on the client.
+    kvserver::FrameHeader data;
+    data.nType = kvserver::kFrameData;
+    data.nSenderId = nAliceId;
+    data.nRoom = static_cast<int16_t>(m_nDen);
+    data.nSenderIndex = 0;
+    data.nCommand = 0x3100;
+    const std::string state = StatePayload(0, 42.0f);
+    const std::vector<uint8_t> dataBytes = kvserver::BuildDataFrame(
+        data, reinterpret_cast<const uint8_t*>(state.data()), static_cast<int>(state.size()));
+    ASSERT_TRUE(m_aliceUdp.SendDatagram(std::string(dataBytes.begin(), dataBytes.end()), nClientPort));
+    auto& applied = lobby_fakes::Get().applied;
+    ASSERT_TRUE(Pump([&] { return !applied.empty(); }));
+    EXPECT_EQ(applied[0].slot, 0);
+    EXPECT_FLOAT_EQ(applied[0].state.position[0], 42.0f);
+}
+
+TEST_F(ClientRoomWalkThrough, BlockedDirectTrafficGoesThroughTheHost) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    lobby_fakes::Get().soldiers[0] = true;
+    const int nOwn = Session().ownSlot.slotIndex;
+    const int16_t nOwnId = Session().peers.m_nOwnId;
+    const int16_t nAliceId = UserNamed("alice")->nPlayerId;
+    const uint16_t nHostPort = m_server.Ports().nPeer;
+
+    // Direct traffic is blocked: Alice's socket drops every confirm request. After its rounds of
+    // asking the client gives up on the direct way.
+    std::string datagram;
+    uint16_t nFrom = 0;
+    for (int nRound = 0; nRound <= kConfirmRounds && Session().peers.GetPeer(0)->state != kPeerRelayed;
+         ++nRound) {
+        ASSERT_TRUE(SendMove(1.0f));
+        while (m_aliceUdp.ReceiveDatagram(datagram, nFrom, 5)) {
+        }
+        m_clock.AdvanceMs(kConfirmRoundMs);
+    }
+    ASSERT_EQ(Session().peers.GetPeer(0)->state, kPeerRelayed);
+
+    // The next state goes to the host with the relay bytes, and the host hands it to Alice.
+    ASSERT_TRUE(SendMove(3.5f));
+    kvserver::FrameHeader h;
+    CharStateRecord r;
+    bool bState = false;
+    while (!bState && PartnerReceives(m_aliceUdp, datagram, nFrom)) bState = ReadStateFrame(datagram, h, r);
+    ASSERT_TRUE(bState);
+    EXPECT_EQ(nFrom, nHostPort);
+    EXPECT_EQ(h.byRelayFlag, 1);
+    EXPECT_EQ(h.byRelayMode, 1);
+    EXPECT_EQ(h.nTargetId, nAliceId);
+    EXPECT_EQ(h.nTargetRoom, m_nDen);
+    EXPECT_EQ(h.nTargetIndex, 0);
+    EXPECT_EQ(h.nSenderId, nOwnId);
+    EXPECT_EQ(r.slotIndex, nOwn);
+    EXPECT_FLOAT_EQ(r.position[0], 3.5f);
+
+    // Alice's state the same way back: through the host it moves her soldier on the client.
+    kvserver::FrameHeader data;
+    data.nType = kvserver::kFrameData;
+    data.nSenderId = nAliceId;
+    data.nRoom = static_cast<int16_t>(m_nDen);
+    data.nSenderIndex = 0;
+    data.nCommand = 0x3100;
+    data.byRelayFlag = 1;
+    data.nTargetId = nOwnId;
+    data.nTargetRoom = static_cast<int16_t>(m_nDen);
+    data.nTargetIndex = static_cast<int16_t>(nOwn);
+    const std::string state = StatePayload(0, 24.0f);
+    const std::vector<uint8_t> dataBytes = kvserver::BuildDataFrame(
+        data, reinterpret_cast<const uint8_t*>(state.data()), static_cast<int>(state.size()));
+    ASSERT_TRUE(m_aliceUdp.SendDatagram(std::string(dataBytes.begin(), dataBytes.end()), nHostPort));
+    auto& applied = lobby_fakes::Get().applied;
+    ASSERT_TRUE(Pump([&] { return !applied.empty(); }));
+    EXPECT_EQ(applied[0].slot, 0);
+    EXPECT_FLOAT_EQ(applied[0].state.position[0], 24.0f);
 }
 
 }  // namespace
