@@ -228,7 +228,7 @@ protected:
     // The login screen, the server list and the lobby: authentication with the typed password,
     // a session on the listed server, whose hello, login (with the room host's join) and channel
     // request the handlers drive.
-    void EnterLobby() {
+    void EnterLobby(bool bWithoutNickname = false) {
         m_pAuth = std::make_unique<CAuthConnection>();
         g_pAuthConnection = m_pAuth.get();
         std::snprintf(m_pAuth->typedId, sizeof m_pAuth->typedId, "%s", "walker");
@@ -236,6 +236,7 @@ protected:
         ASSERT_TRUE(m_pAuth->Open("127.0.0.1", static_cast<short>(m_server.Ports().nAuth), m_hWnd));
         ASSERT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("ShowServerList").empty(); }));
         ASSERT_GE(g_ServerCount, 1);
+        if (bWithoutNickname) g_LoginRecord.nickname[0] = '\0';  // an account yet to choose one
 
         g_pClientSession = new CClientSession();
         ASSERT_TRUE(Session().SetServer(g_ServerTable[0].address, static_cast<short>(m_server.Ports().nLobby),
@@ -427,6 +428,15 @@ TEST_F(ClientRoomWalkThrough, LoginJoinsTheHostAndLearnsItsOwnAddresses) {
     EXPECT_EQ(priv.sin_port, Session().peers.m_localAddress.sin_port);
     ASSERT_NE(ServerUser(), nullptr);
     EXPECT_EQ(ServerUser()->publicUdp.nPort, static_cast<uint16_t>(pub.sin_port));
+}
+
+// An empty nickname travels as "NULL" in the lobby login, so the fields behind it keep their
+// places and the server takes the login.
+TEST_F(ClientRoomWalkThrough, LoginWithoutANickname) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby(true));
+    ASSERT_NE(ServerUser(), nullptr);
+    EXPECT_EQ(Session().ownSlot.profile.playerId, ServerUser()->nPlayerId);
+    EXPECT_TRUE(session_fakes::CallsStartingWith("Warning").empty());
 }
 
 TEST_F(ClientRoomWalkThrough, PagesALockedRoomAndTheMemberList) {
