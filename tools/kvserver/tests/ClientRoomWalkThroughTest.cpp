@@ -518,6 +518,24 @@ TEST_F(ClientRoomWalkThrough, PagesALockedRoomAndTheMemberList) {
 TEST_F(ClientRoomWalkThrough, ChatReachesTheRightClients) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
     CWireClient& bob = Partner("bob", 12);
+    // Lobby chat between the two in the lobby: the client shows it in the room list's chat, and
+    // its own line reaches Bob.
+    bob.Send(
+        "29696 3 0 NULL Bob\x1D>>\x1D"
+        "hello");
+    ASSERT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("RoomListChat").empty(); }));
+    EXPECT_EQ(session_fakes::CallsStartingWith("RoomListChat"),
+              (std::vector<std::string>{"RoomListChat Bob >> hello"}));
+    ASSERT_TRUE(Session().requests.SendChat(3, "", "Walker     >> hi all"));
+    for (;;) {
+        const std::vector<std::string> t = Tokens(bob.NextOf(0x7400));
+        ASSERT_GE(t.size(), 9u);
+        if (t[4] == "Walker") {
+            EXPECT_EQ(t[5], "3");
+            break;
+        }
+    }
+
     ASSERT_NO_FATAL_FAILURE(MeetInDen());
     CWireClient& alice = *m_pAlice;
     session_fakes::Calls().clear();
