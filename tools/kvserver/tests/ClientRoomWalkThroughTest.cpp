@@ -380,14 +380,7 @@ protected:
     }
 
     // The server's record of the client's user.
-    const kvserver::LobbyUser* ServerUser() const {
-        kvserver::CServerCore& core = const_cast<kvserver::CLocalServer&>(m_server).Core();
-        for (const kvserver::LobbyUser& u : core.Users()) {
-            const kvserver::Account* pAccount = u.nConnection >= 0 ? core.AccountOf(u) : nullptr;
-            if (pAccount != nullptr && pAccount->strName == "walker") return &u;
-        }
-        return nullptr;
-    }
+    const kvserver::LobbyUser* ServerUser() { return UserNamed("walker"); }
 
     HWND m_hWnd = nullptr;
     CPacketHandlerSet m_set;
