@@ -291,6 +291,8 @@ void CPhysicUnit::CreateBodies() {
                         break;
                 }
                 if (geom == nullptr) continue;
+                // Contacts name the inner geom, so it leads back to the part as well.
+                dGeomSetData(geom, &part);
                 dGeomTransformSetGeom(transform, geom);
                 inner[static_cast<std::size_t>(s)] = geom;
                 dMatrix3 R;
