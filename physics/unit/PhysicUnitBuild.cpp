@@ -43,6 +43,24 @@ float JointFloat(const CPhysicJointInfo& joint, int nWord) {
     return f;
 }
 
+// Attaches with both bodies briefly unturned: attaching measures the joint's default axes
+// relative to the bodies, and turned bodies can make those defaults parallel, which the library
+// refuses. The real axes and anchor are set afterwards, on the restored poses.
+void AttachUnturned(dJointID joint, dBodyID b1, dBodyID b2) {
+    dMatrix3 saved[2];
+    dBodyID bodies[2] = {b1, b2};
+    dMatrix3 identity;
+    dRSetIdentity(identity);
+    for (int i = 0; i < 2; ++i)
+        if (bodies[i] != nullptr) {
+            std::memcpy(saved[i], dBodyGetRotation(bodies[i]), sizeof(dMatrix3));
+            dBodySetRotation(bodies[i], identity);
+        }
+    dJointAttach(joint, b1, b2);
+    for (int i = 0; i < 2; ++i)
+        if (bodies[i] != nullptr) dBodySetRotation(bodies[i], saved[i]);
+}
+
 CMatrix4 ToMatrix(const float* pf) {
     CMatrix4 m;
     std::memcpy(m.m, pf, sizeof m.m);
@@ -380,7 +398,7 @@ void CPhysicUnit::CreateJoints() {
         switch (info.m_nWord[0]) {
             case 3: {
                 dJointID j = dJointCreateHinge(g_odeWorld, nullptr);
-                dJointAttach(j, child, parent);
+                AttachUnturned(j, child, parent);
                 dJointSetHingeAnchor(j, anchor.x, anchor.y, anchor.z);
                 dJointSetHingeAxis(j, axes[0].x, axes[0].y, axes[0].z);
                 if (info.m_nWord[2] != 0) {
@@ -398,11 +416,11 @@ void CPhysicUnit::CreateJoints() {
             }
             case 4: {
                 dJointID j = dJointCreateHinge2(g_odeWorld, nullptr);
-                dJointAttach(j, parent, child);
-                dJointSetHinge2Anchor(j, anchor.x, anchor.y, anchor.z);
+                AttachUnturned(j, parent, child);
                 const dVector3 axis1 = {axes[2].x, axes[2].y, axes[2].z, 0.0};
                 const dVector3 axis2 = {axes[0].x, axes[0].y, axes[0].z, 0.0};
                 dJointSetHinge2Axes(j, axis1, axis2);
+                dJointSetHinge2Anchor(j, anchor.x, anchor.y, anchor.z);
                 dJointSetHinge2Param(j, dParamSuspensionERP, kF01);
                 dJointSetHinge2Param(j, dParamSuspensionCFM, 2.0);
                 dJointSetHinge2Param(j, dParamVel, 0.0);
@@ -419,7 +437,7 @@ void CPhysicUnit::CreateJoints() {
             case 5:
                 if (info.m_nWord[2] == 2) {
                     dJointID j = dJointCreateUniversal(g_odeWorld, nullptr);
-                    dJointAttach(j, child, parent);
+                    AttachUnturned(j, child, parent);
                     dJointSetUniversalAnchor(j, anchor.x, anchor.y, anchor.z);
                     dJointSetUniversalAxis1(j, axes[2].x, axes[2].y, axes[2].z);
                     dJointSetUniversalAxis2(j, axes[1].x, axes[1].y, axes[1].z);
@@ -436,10 +454,10 @@ void CPhysicUnit::CreateJoints() {
                     pJoint->Joint = j;
                 } else {
                     dJointID ball = dJointCreateBall(g_odeWorld, nullptr);
-                    dJointAttach(ball, child, parent);
+                    AttachUnturned(ball, child, parent);
                     dJointSetBallAnchor(ball, anchor.x, anchor.y, anchor.z);
                     dJointID motor = dJointCreateAMotor(g_odeWorld, nullptr);
-                    dJointAttach(motor, child, parent);
+                    AttachUnturned(motor, child, parent);
                     dJointSetAMotorMode(motor, dAMotorEuler);
                     dJointSetAMotorAxis(motor, 0, 1, axes[0].x, axes[0].y, axes[0].z);
                     dJointSetAMotorAxis(motor, 2, parent != nullptr ? 2 : 0, axes[1].x, axes[1].y, axes[1].z);

@@ -36,7 +36,7 @@ inline formats::PhyInfoRecord PlainInfo() {
     formats::PhyInfoRecord info = formats::DemoCarInfo();
     info.bodies.clear();
     info.links.clear();
-    info.values[12] = 0.0f;  // no centre-of-mass offset
+    info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset
     return info;
 }
 
