@@ -3,6 +3,7 @@
 // writer's records, loading them through an in-memory stream, and a world without a device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
+#include "models/static/StaticObject.h"
 #include "models/terrain/TerrainCell.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
@@ -144,22 +146,31 @@ inline void RecordJoint(void* pContext, const dContact& contact, dBodyID b1, dBo
     static_cast<std::vector<MadeJoint>*>(pContext)->push_back({contact, b1, b2});
 }
 
-// A flat ground box (top at y = 0 in rigid-body units) held by a terrain cell that is item 0 of a
-// scene tree, which becomes g_pSceneTree while the ground lives.
+// A flat ground box (top at y = 0 in rigid-body units, turned by fTilt about z) that is item 0
+// of a scene tree, which becomes g_pSceneTree while the ground lives: a terrain cell, or with
+// bMesh a placed standard mesh (collided outside the terrain pass).
 class BoxGround {
 public:
-    explicit BoxGround(float fHalfSize = 100.0f, float fTilt = 0.0f) {
-        m_cell.odeSpace = dSimpleSpaceCreate(nullptr);
-        m_cell.odeGeom = dCreateBox(m_cell.odeSpace, 2.0 * fHalfSize, 2.0, 2.0 * fHalfSize);
-        dGeomSetPosition(m_cell.odeGeom, 0.0, -1.0, 0.0);
-        if (fTilt != 0.0f) {
-            dMatrix3 R;
-            dRFromAxisAndAngle(R, 0.0, 0.0, 1.0, fTilt);
-            dGeomSetRotation(m_cell.odeGeom, R);
-        }
+    explicit BoxGround(float fHalfSize = 100.0f, float fTilt = 0.0f, bool bMesh = false) : m_object(nullptr) {
+        dSpaceID space = dSimpleSpaceCreate(nullptr);
+        dGeomID box = dCreateBox(space, 2.0 * fHalfSize, 2.0, 2.0 * fHalfSize);
+        dMatrix3 R;
+        dRFromAxisAndAngle(R, 0.0, 0.0, 1.0, fTilt);
+        dGeomSetRotation(box, R);
+        // The box's top face passes through the origin.
+        dGeomSetPosition(box, std::sin(fTilt), -std::cos(fTilt), 0.0);
         auto pItem = std::make_unique<CSceneItem>();
-        pItem->kind = CSceneItem::kKindTerrainCell;
-        pItem->owner = &m_cell;
+        if (bMesh) {
+            m_object.m_OdeSpace = space;
+            m_object.m_OdeGeom = box;
+            pItem->kind = CSceneItem::kKindStandardMesh;
+            pItem->owner = &m_object;
+        } else {
+            m_cell.odeSpace = space;
+            m_cell.odeGeom = box;
+            pItem->kind = CSceneItem::kKindTerrainCell;
+            pItem->owner = &m_cell;
+        }
         m_tree.m_Items.push_back(std::move(pItem));
         m_pPrevious = g_pSceneTree;
         g_pSceneTree = &m_tree;
@@ -167,6 +178,10 @@ public:
     ~BoxGround() {
         g_pSceneTree = m_pPrevious;
         m_cell.FreeCollision();
+        if (m_object.m_OdeGeom != nullptr) dGeomDestroy(m_object.m_OdeGeom);
+        if (m_object.m_OdeSpace != nullptr) dSpaceDestroy(m_object.m_OdeSpace);
+        m_object.m_OdeGeom = nullptr;
+        m_object.m_OdeSpace = nullptr;
     }
     BoxGround(const BoxGround&) = delete;
     BoxGround& operator=(const BoxGround&) = delete;
@@ -176,11 +191,13 @@ public:
         for (CPhysicUnit* pUnit : world.m_units) {
             pUnit->ClearNearItems();
             for (auto& pPart : pUnit->Parts)
-                for (int s = 0; s < pPart->GetShapeCount(); ++s) pPart->AddNearItem(s, 2, 0);
+                for (int s = 0; s < pPart->GetShapeCount(); ++s)
+                    pPart->AddNearItem(s, m_tree.m_Items[0]->kind, 0);
         }
     }
 
     TerrainCell m_cell;
+    CStaticObject m_object;
     CSceneHirerachyTree m_tree;
 
 private:

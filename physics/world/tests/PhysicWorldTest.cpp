@@ -147,12 +147,12 @@ TEST_F(PhysicWorldTest, LevelContactsAreRecordedFromTheUnitsSideInGameUnits) {
 }
 
 TEST_F(PhysicWorldTest, AWallGetsTheWallSurface) {
-    BoxGround wall(100.0f, static_cast<float>(M_PI / 2.0));  // the ground turned upright at x = 0
+    BoxGround wall(100.0f, static_cast<float>(M_PI / 2.0));  // the ground turned upright
     CTestUnit* pUnit = AddBox(-2.0f, 5.0f);
     ASSERT_NE(pUnit, nullptr);
-    // Box centre 1.01 left of the wall face at x = -1... place it touching the face.
+    // The wall's face is the plane x = 0, facing -x: the box's side 0.01 into it.
     const dReal* p = dBodyGetPosition(pUnit->Parts[0]->Body);
-    dBodySetPosition(pUnit->Parts[0]->Body, -1.0 - 1.0 + 0.01, p[1], p[2]);
+    dBodySetPosition(pUnit->Parts[0]->Body, -1.0 + 0.01, p[1], p[2]);
     pUnit->EnableBodies(true);
     pUnit->CountEnabledBodies();
     wall.FillNearItems(*m_pWorld);
@@ -360,6 +360,107 @@ TEST(PhysicWorldMaps, TwoMapsInARowBothMakeContacts) {
         pGround.reset();
         pWorld.reset();
         EXPECT_EQ(g_odeWorld, nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace unit_test;
+
+// A demo car standing on the ground box (its wheels just touching), its wheel surfaces recorded.
+class WheelSurfaces : public PhysicWorldTest {
+protected:
+    CTestUnit* AddCar(int nKind) {
+        std::string bytes;
+        EXPECT_TRUE(formats::WriteDemoCarPhy(bytes));
+        CTestUnit* pCar = AddUnit(bytes, nKind);
+        if (pCar == nullptr) return nullptr;
+        PhysicPose pose;
+        pose.position[1] = -0.002f / 0.05f;  // wheels 0.002 into the ground
+        pCar->PlaceAt(pose);
+        pCar->EnableBodies(true);
+        pCar->CountEnabledBodies();
+        return pCar;
+    }
+    // The recorded joints of wheel bodies.
+    std::vector<MadeJoint> WheelJoints(const CTestUnit& car) const {
+        std::vector<MadeJoint> out;
+        for (const MadeJoint& j : m_joints)
+            for (std::size_t i = 1; i < car.Parts.size(); ++i)
+                if (j.b1 == car.Parts[i]->Body || j.b2 == car.Parts[i]->Body) out.push_back(j);
+        return out;
+    }
+};
+
+TEST_F(WheelSurfaces, SlipFollowsTheWheelsSpinAndItsAxisLeadsTheFriction) {
+    BoxGround ground;
+    CTestUnit* pCar = AddCar(kUnitCar);
+    ASSERT_NE(pCar, nullptr);
+    // Spin the left front wheel about its axle: its joint's second angle rate.
+    dBodySetAngularVel(pCar->Parts[1]->Body, 3.0, 0.0, 0.0);
+    ground.FillNearItems(*m_pWorld);
+    (void)m_pWorld->Step();
+    const std::vector<MadeJoint> joints = WheelJoints(*pCar);
+    ASSERT_EQ(joints.size(), 4u);  // one contact per wheel
+    for (const MadeJoint& j : joints) {
+        const dSurfaceParameters& s = j.contact.surface;
+        EXPECT_EQ(s.mode, dContactMu2 | dContactFDir1 | dContactBounce | dContactSoftERP | dContactSoftCFM |
+                              dContactSlip1 | dContactSlip2 | dContactApprox1);
+        EXPECT_EQ(s.mu, 5.0);
+        EXPECT_EQ(s.mu2, 5.0);
+        EXPECT_EQ(s.slip1, static_cast<double>(0.01f));
+        EXPECT_EQ(s.bounce, static_cast<double>(0.01f));
+        // The wheel's local z axis in the world: the wheels stand unturned, so (0, 0, 1).
+        EXPECT_NEAR(j.contact.fdir1[2], 1.0, 1e-6);
+        // The spun wheel: slip2 grew with |rate| x the unit's slip2 (0.01).
+        if (j.b1 == pCar->Parts[1]->Body || j.b2 == pCar->Parts[1]->Body)
+            EXPECT_NEAR(s.slip2, 3.0 * static_cast<double>(0.01f) + static_cast<double>(0.01f), 1e-3);
+        else
+            EXPECT_NEAR(s.slip2, static_cast<double>(0.01f), 1e-4);
+    }
+    // The wheel contacts carry no impact.
+    for (const CPhysicContact& c : pCar->Contacts) EXPECT_EQ(c.ImpactSpeed, 0.0f);
+}
+
+TEST_F(WheelSurfaces, ATankSlipsAlongAsItSlipsAcross) {
+    BoxGround ground;
+    CTestUnit* pTank = AddCar(kUnitTank);
+    ASSERT_NE(pTank, nullptr);
+    dBodySetAngularVel(pTank->Parts[2]->Body, 5.0, 0.0, 0.0);
+    ground.FillNearItems(*m_pWorld);
+    (void)m_pWorld->Step();
+    const std::vector<MadeJoint> joints = WheelJoints(*pTank);
+    ASSERT_FALSE(joints.empty());
+    for (const MadeJoint& j : joints) EXPECT_EQ(j.contact.surface.slip1, j.contact.surface.slip2);
+}
+
+TEST_F(WheelSurfaces, ASlopeSteeperThanTheLimitIsSlippery) {
+    for (const float fDegrees : {30.0f, 70.0f}) {
+        SCOPED_TRACE(fDegrees);
+        m_joints.clear();
+        const float fTilt = fDegrees * static_cast<float>(M_PI) / 180.0f;
+        BoxGround slope(100.0f, fTilt, true);
+        // A lone wheel part (role 1) resting on the slope at the origin.
+        formats::PhyPartSetRecord set = OnePartSet({SphereShape(0.04f)}, 0.01f, 0.0f, 0.0f, 0.0f);
+        set.parts[0].strName = "T_L_Wheel";
+        CTestUnit* pWheel = AddUnit(PhyBytes(set, PlainInfo()));
+        ASSERT_NE(pWheel, nullptr);
+        // On the slope's surface through the origin, 0.002 deep along its normal.
+        const double n[3] = {-std::sin(fTilt), std::cos(fTilt), 0.0};
+        dBodySetPosition(pWheel->Parts[0]->Body, n[0] * 0.038, n[1] * 0.038, 0.0);
+        pWheel->EnableBodies(true);
+        pWheel->CountEnabledBodies();
+        slope.FillNearItems(*m_pWorld);
+        (void)m_pWorld->Step();
+        ASSERT_FALSE(m_joints.empty());
+        const bool bSlippery = fDegrees > 60.0f;
+        for (const MadeJoint& j : m_joints) {
+            EXPECT_EQ(j.contact.surface.mu, bSlippery ? 0.1 : 5.0);
+            EXPECT_EQ(j.contact.surface.slip1, bSlippery ? 0.01 : static_cast<double>(0.01f));
+        }
+        for (CPhysicUnit* pUnit : m_pWorld->m_units) pUnit->Destroyed = true;
     }
 }
 
