@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "engine/renderer/Renderer.h"
 #include "models/part/PartMesh.h"
 #include "physics/world/PhysicWorld.h"
 
@@ -274,7 +275,11 @@ void CPhysicUnit::SetLodLevel(int nLevel) {
 
 int CPhysicUnit::RenderModels(CRenderer* pRenderer, int nPass) {
     if (!ModelBatch || pRenderer == nullptr) return 0;
-    return ModelBatch->Render(pRenderer, nPass);
+    // Unit models draw with stage 0 modulating times two; the stage is put back afterwards.
+    pRenderer->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    const int nResult = ModelBatch->Render(pRenderer, nPass);
+    pRenderer->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    return nResult;
 }
 
 const void* CPhysicUnit::FindSeatNode(const char* szNode, int* pnPart, const CPhysicBodyInfo* pBody) const {

@@ -88,6 +88,17 @@ TEST_F(UnitModels, TwoCarsShareMeshesReadOnceFromAReadOnlyTree) {
     pFirst->SetViewMode(1, -1);
     pFirst->SetViewMode(2, -1);
     EXPECT_EQ(pFirst->ModelBatch->FindModel(pFirst->Parts[0]->ThirdPersonModel.get())->visible, 1);
+    // Drawing doubles stage 0's colour and puts it back.
+    (void)pFirst->ModelBatch->CreateBuffers(&m_renderer);
+    pFirst->UpdateModel();
+    const std::size_t nBefore = Calls("SetTextureStageState");
+    ASSERT_EQ(Dev()->BeginScene(), D3D_OK);
+    EXPECT_GT(pFirst->RenderModels(&m_renderer, -1), 0);
+    EXPECT_EQ(Dev()->EndScene(), D3D_OK);
+    EXPECT_GE(Calls("SetTextureStageState"), nBefore + 2);
+    DWORD dwColourOp = 0;
+    EXPECT_EQ(Dev()->GetTextureStageState(0, D3DTSS_COLOROP, &dwColourOp), D3D_OK);
+    EXPECT_EQ(dwColourOp, static_cast<DWORD>(D3DTOP_MODULATE));
 }
 
 TEST_F(UnitModels, ModelsAreDrawnWhereTheBodiesAre) {
