@@ -282,7 +282,8 @@ int CPhysicUnit::RenderModels(CRenderer* pRenderer, int nPass) {
     return nResult;
 }
 
-const void* CPhysicUnit::FindSeatNode(const char* szNode, int* pnPart, const CPhysicBodyInfo* pBody) const {
+const CMeshNode* CPhysicUnit::FindSeatNode(const char* szNode, int* pnPart,
+                                           const CPhysicBodyInfo* pBody) const {
     int nFirst = -1;
     int nFirstNode = -1;
     std::vector<int> found;

@@ -27,6 +27,7 @@
 #include "physics/unit/PhysicUnitSeat.h"
 #include "physics/world/PhysicContact.h"
 
+class CMeshNode;
 class CPartModel;
 class CPhysicBodyInfo;
 class CPhysicWorld;
@@ -145,7 +146,7 @@ public:
     int RenderModels(CRenderer* pRenderer, int nPass);
     // The first node named szNode in a part's third-person model (see the body rule); null when
     // no part has it.
-    const void* FindSeatNode(const char* szNode, int* pnPart, const CPhysicBodyInfo* pBody) const;
+    const CMeshNode* FindSeatNode(const char* szNode, int* pnPart, const CPhysicBodyInfo* pBody) const;
     bool CollectNodeMatrices(const char* szText, std::vector<CMatrix4>& out, int nPart) const;
 
     std::vector<CPhysicContact> StepContacts;  // the frame list: emptied once per frame

@@ -9,6 +9,7 @@
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/texture/tests/RecordRenderer.h"
+#include "models/mesh/MeshNode.h"
 #include "models/part/PartMesh.h"
 #include "physics/unit/tests/UnitTestSupport.h"
 #include "tools/kvcontent/formats/AseWriter.h"
@@ -99,6 +100,28 @@ TEST_F(UnitModels, TwoCarsShareMeshesReadOnceFromAReadOnlyTree) {
     DWORD dwColourOp = 0;
     EXPECT_EQ(Dev()->GetTextureStageState(0, D3DTSS_COLOROP, &dwColourOp), D3D_OK);
     EXPECT_EQ(dwColourOp, static_cast<DWORD>(D3DTOP_MODULATE));
+}
+
+TEST_F(UnitModels, SeatNodesAndNodeMatricesAreFoundInTheThirdPersonModels) {
+    CTestUnit* pCar = AddUnit(m_strCar);
+    ASSERT_NE(pCar, nullptr);
+    int nPart = -1;
+    const CMeshNode* pNode = pCar->FindSeatNode("CAR_Demo_Gun", &nPart, pCar->GetSeatBody(0));
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(nPart, 0);
+    EXPECT_STREQ(pNode->m_szName, "CAR_Demo_Gun");
+    EXPECT_NE(pCar->FindSeatNode("CAR_Demo_Wheel_Tyre", &nPart, nullptr), nullptr);
+    EXPECT_EQ(nPart, 1);  // the first wheel that has it
+    EXPECT_EQ(pCar->FindSeatNode("NoSuchNode", &nPart, nullptr), nullptr);
+    std::vector<CMatrix4> matrices;
+    pCar->RecordPartStates();
+    pCar->RecordPartStates();
+    pCar->InterpolatePartMatrices(1.0f);
+    pCar->UpdateModel();
+    EXPECT_TRUE(pCar->CollectNodeMatrices("CAR_Demo_Muzzle", matrices, -1));
+    EXPECT_EQ(matrices.size(), 2u);
+    EXPECT_FALSE(pCar->CollectNodeMatrices("CAR_Demo_Muzzle", matrices, 1));
+    EXPECT_TRUE(matrices.empty());
 }
 
 TEST_F(UnitModels, ModelsAreDrawnWhereTheBodiesAre) {
