@@ -76,6 +76,12 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
          }},
         {"mass_zero", [](auto& s, auto&, float, float) { s.parts[0].nValue = 0; }},
         {"shape_kind_unknown", [](auto& s, auto&, float, float) { s.meshes[0].geoms[0].nKind = 9; }},
+        {"shape_far_out", [](auto& s, auto&, float, float) { s.meshes[0].geoms[0].matrix[12] = 1e30f; }},
+        {"rest_not_rotation", [](auto& s, auto&, float, float) { s.parts[1].matrix[0] = 0.0f; }},
+        {"info_nan", [](auto&, auto& i, float n, float) { i.values[12] = n; }},
+        {"info_no_softness", [](auto&, auto& i, float, float) { i.values[0] = i.values[1] = 0.0f; }},
+        {"joint_without_first_part", [](auto& s, auto&, float, float) { s.joints[1].nPart1 = -1; }},
+        {"joint_without_second_part", [](auto& s, auto&, float, float) { s.joints[2].nPart2 = -1; }},
     };
     for (const Variant& v : variants) {
         formats::PhyPartSetRecord set = car;

@@ -28,6 +28,28 @@ bool IsFinite(const float* pf, int n) {
     return true;
 }
 
+// Sizes, places and masses past these overflow the library's mass and inertia sums.
+constexpr float kMaxExtent = 1.0e5f;
+constexpr float kMaxMass = 1.0e9f;
+
+bool IsWithin(const float* pf, int n, float fLimit) {
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(pf[i]) <= fLimit)) return false;
+    return true;
+}
+
+// The 3 x 3 part of a row-major 4 x 4 matrix is a rotation: unit rows at right angles (within a
+// hundredth, what an exporter's rounding leaves).
+bool IsRotation(const float* m) {
+    for (int r = 0; r < 3; ++r)
+        for (int k = r; k < 3; ++k) {
+            const float fDot =
+                m[r * 4] * m[k * 4] + m[r * 4 + 1] * m[k * 4 + 1] + m[r * 4 + 2] * m[k * 4 + 2];
+            if (std::fabs(fDot - (r == k ? 1.0f : 0.0f)) > 0.01f) return false;
+        }
+    return true;
+}
+
 float LengthOf(const float* v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
@@ -87,6 +109,11 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
                 szWhat = "a size that is not finite";
             else if (!IsFinite(geom.m_fMatrix, 16))
                 szWhat = "a matrix that is not finite";
+            else if (!IsWithin(&geom.m_fRadius, 1, kMaxExtent) || !IsWithin(&geom.m_fLength, 1, kMaxExtent) ||
+                     !IsWithin(geom.m_fSize, 3, kMaxExtent) || !IsWithin(geom.m_fMatrix + 12, 3, kMaxExtent))
+                szWhat = "a size or place too large";
+            else if (!IsRotation(geom.m_fMatrix))
+                szWhat = "a matrix whose rotation is not a rotation";
             else if (geom.m_nKind != 4 && !(geom.m_fRadius > 0.0f))
                 szWhat = "a radius not above 0";
             else if ((geom.m_nKind == 2 || geom.m_nKind == 3) && geom.m_fLength < 0.0f)
@@ -105,8 +132,15 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
         const CPhysicPartInfo& part = set.m_parts[p];
         float fMass = 0.0f;
         std::memcpy(&fMass, &part.m_nValue, sizeof fMass);
-        if (!IsFinite(part.m_fMatrix, 16) || !std::isfinite(fMass)) {
-            std::snprintf(szText, sizeof szText, "part %zu: a rest matrix or mass that is not finite", p);
+        const char* szWhat = nullptr;
+        if (!IsFinite(part.m_fMatrix, 16) || !std::isfinite(fMass))
+            szWhat = "a rest matrix or mass that is not finite";
+        else if (!IsWithin(part.m_fMatrix + 12, 3, kMaxExtent) || !IsWithin(&fMass, 1, kMaxMass))
+            szWhat = "a rest place or mass too large";
+        else if (!IsRotation(part.m_fMatrix))
+            szWhat = "a rest matrix whose rotation is not a rotation";
+        if (szWhat != nullptr) {
+            std::snprintf(szText, sizeof szText, "part %zu: %s", p, szWhat);
             strReason = szText;
             return false;
         }
@@ -125,6 +159,8 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
             szWhat = "an anchor or axis that is not finite";
         else if (!IsFinite(fLimits, 5))
             szWhat = "a limit that is not finite";
+        else if (!IsWithin(joint.m_fPoint1, 3, kMaxExtent))
+            szWhat = "an anchor too far out";
         else if (nKind == 3 && LengthOf(a0) < 1e-6f)
             szWhat = "a zero axis";
         else if (nKind == 4 && (LengthOf(a0) < 1e-6f || LengthOf(a2) < 1e-6f || AreParallel(a0, a2)))
@@ -166,6 +202,41 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
     return true;
 }
 
+// The info block's values that reach the library: finite, the centre-of-mass offset within the
+// extent, and each spring with its damper giving a softness (h k + d above 0).
+bool CheckInfo(const CPhysicInfo& info, float fStep, std::string& strReason) {
+    const float values[] = {info.m_fSuspensionSpring,
+                            info.m_fSuspensionDamping,
+                            info.m_fContactMu,
+                            info.m_fContactMu2,
+                            info.m_fContactSlip1,
+                            info.m_fContactSlip2,
+                            info.m_fContactSpring,
+                            info.m_fContactDamping,
+                            info.m_fContactBounce,
+                            info.m_fContactBounceVelocity,
+                            info.m_fMassScale,
+                            info.m_vCenterOfMassOffset[0],
+                            info.m_vCenterOfMassOffset[1],
+                            info.m_vCenterOfMassOffset[2],
+                            info.m_fAirDrag,
+                            info.m_fWaterDrag};
+    if (!IsFinite(values, static_cast<int>(std::size(values)))) {
+        strReason = "info block: a tuning value that is not finite";
+        return false;
+    }
+    if (!IsWithin(info.m_vCenterOfMassOffset, 3, kMaxExtent)) {
+        strReason = "info block: a centre-of-mass offset too far out";
+        return false;
+    }
+    if (!(fStep * info.m_fSuspensionSpring + info.m_fSuspensionDamping > 0.0f) ||
+        !(fStep * info.m_fContactSpring + info.m_fContactDamping > 0.0f)) {
+        strReason = "info block: a spring and damper that give no softness";
+        return false;
+    }
+    return true;
+}
+
 int RoleOf(const char* szName, int nKind) {
     const char* szRest = std::strchr(szName, '_');
     if (szRest == nullptr) return kRoleNone;
@@ -191,6 +262,7 @@ bool CPhysicUnit::Load(FILE* pFile, std::string& strReason) {
     auto pInfo = std::make_unique<CPhysicInfo>();
     if (!pInfo->Read(pFile, strReason)) return false;
     if (!CheckSet(*pSet, strReason)) return false;
+    if (!CheckInfo(*pInfo, World != nullptr ? World->m_fStepSize : 0.01f, strReason)) return false;
     if (pInfo->m_seats.size() > static_cast<std::size_t>(kMaxSeats) && World != nullptr)
         PhysicLog(World->m_hWnd, "%zu seat records, the seats past %d are never used", pInfo->m_seats.size(),
                   kMaxSeats);
@@ -342,7 +414,11 @@ void CPhysicUnit::CreateBodies() {
             com.m[3][1] = static_cast<float>(c[1]);
             com.m[3][2] = static_cast<float>(c[2]);
             StoreMatrix(info.m_fUnitMatrix[0], com);
-            if (total.mass > 0.0) dMassTranslate(&total, -c[0], -c[1], -c[2]);
+            if (total.mass > 0.0) {
+                dMassTranslate(&total, -c[0], -c[1], -c[2]);
+                // The library takes a body mass only with its centre exactly at the origin.
+                total.c[0] = total.c[1] = total.c[2] = 0.0;
+            }
             for (dGeomID transform : part.Transforms) dGeomSetBody(transform, part.Body);
             const CMatrix4 initial = com.Multiply(rest);
             StoreMatrix(info.m_fUnitMatrix[1], initial);
@@ -395,6 +471,9 @@ void CPhysicUnit::CreateJoints() {
         const float l = JointFloat(info, 5);
         const float h = JointFloat(info, 6);
         const float m = JointFloat(info, 7);
+        // A record without a first part joins nothing; a hinge-2 also needs its second part,
+        // which the library takes as its first body.
+        if (child == nullptr || (info.m_nWord[0] == 4 && parent == nullptr)) continue;
         switch (info.m_nWord[0]) {
             case 3: {
                 dJointID j = dJointCreateHinge(g_odeWorld, nullptr);

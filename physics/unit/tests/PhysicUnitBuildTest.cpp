@@ -329,6 +329,15 @@ TEST_F(UnitBuild, ContentTheLibraryCannotTakeIsRefusedWithItsReason) {
     formats::PhyPartSetRecord parallel = JointSet(Words(4, 0));
     parallel.joints[0].axes[2] = {1.0f, 0.0f, 0.0f};
     cases.push_back({"parallel hinge-2 axes", parallel, "parallel"});
+    formats::PhyPartSetRecord far = OnePartSet({BoxShape(2, 2, 2)});
+    far.meshes[0].geoms[0].matrix[12] = 1e30f;
+    cases.push_back({"shape placed too far", far, "too large"});
+    formats::PhyPartSetRecord skew = OnePartSet({BoxShape(2, 2, 2)});
+    skew.meshes[0].geoms[0].matrix[1] = 0.5f;
+    cases.push_back({"shape matrix not a rotation", skew, "not a rotation"});
+    formats::PhyPartSetRecord flat = OnePartSet({BoxShape(2, 2, 2)});
+    flat.parts[0].matrix[0] = 0.0f;
+    cases.push_back({"rest matrix not a rotation", flat, "not a rotation"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         CTestUnit unit(m_pWorld.get(), kUnitCar);
@@ -340,6 +349,46 @@ TEST_F(UnitBuild, ContentTheLibraryCannotTakeIsRefusedWithItsReason) {
     }
     CTestUnit unit(m_pWorld.get(), kUnitCar);
     EXPECT_FALSE(unit.Load(nullptr));
+    // Info values that reach the library.
+    struct InfoCase {
+        int nIndex;
+        float fValue;
+        const char* szReason;
+    };
+    const InfoCase infoCases[] = {{12, kNaN, "not finite"},
+                                  {2, kInf, "not finite"},
+                                  {11, 1e30f, "too far out"},
+                                  {6, 0.0f, "no softness"}};
+    for (const InfoCase& c : infoCases) {
+        SCOPED_TRACE(c.nIndex);
+        formats::PhyInfoRecord info = PlainInfo();
+        info.values[static_cast<std::size_t>(c.nIndex)] = c.fValue;
+        if (c.nIndex == 6) info.values[7] = 0.0f;  // contact spring and damper both 0
+        CTestUnit other(m_pWorld.get(), kUnitCar);
+        std::string strReason;
+        EXPECT_FALSE(LoadBytes(other, PhyBytes(OnePartSet({BoxShape(2, 2, 2)}), info), strReason));
+        EXPECT_NE(strReason.find(c.szReason), std::string::npos) << strReason;
+    }
+}
+
+TEST_F(UnitBuild, JointsWithoutTheirPartsJoinNothing) {
+    formats::PhyPartSetRecord noFirst = JointSet(Words(4, 0));
+    noFirst.joints[0].nPart1 = -1;
+    formats::PhyPartSetRecord noSecond = JointSet(Words(4, 0));
+    noSecond.joints[0].nPart2 = -1;
+    formats::PhyPartSetRecord hingeAlone = JointSet(Words(3, 0));
+    hingeAlone.joints[0].nPart2 = -1;
+    for (const auto* pSet : {&noFirst, &noSecond}) {
+        CTestUnit* pUnit = AddUnit(PhyBytes(*pSet, PlainInfo()));
+        ASSERT_NE(pUnit, nullptr);
+        EXPECT_EQ(pUnit->Joints[0]->Joint, nullptr);
+    }
+    // A hinge with only its first part turns that part about a point of the world.
+    CTestUnit* pUnit = AddUnit(PhyBytes(hingeAlone, PlainInfo()));
+    ASSERT_NE(pUnit, nullptr);
+    ASSERT_NE(pUnit->Joints[0]->Joint, nullptr);
+    EXPECT_EQ(dJointGetBody(pUnit->Joints[0]->Joint, 1), nullptr);
+    for (int i = 0; i < 10; ++i) (void)m_pWorld->Step();
 }
 
 TEST_F(UnitBuild, OddButSafeContentIsBuilt) {
