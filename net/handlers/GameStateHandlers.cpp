@@ -133,8 +133,9 @@ bool RespawnDue(CClientSession& session, int nCountdown, DWORD nNow) {
         if (bSmallRoom && bManyPlayers) ShopScreens::HideLobbyDialog();
         return true;
     }
-    // A chosen spawn point and no wait: the respawn follows the round clock's countdown.
-    return (nNow - state.lastRoundClockTime) / 1000 > static_cast<DWORD>(nCountdown);
+    // A chosen spawn point and no wait: the respawn follows the round clock's countdown, measured
+    // from the clock before this one (the first clock after joining has none).
+    return state.roundClockSeen && (nNow - state.lastRoundClockTime) / 1000 > static_cast<DWORD>(nCountdown);
 }
 
 void Respawn(CClientSession& session, int nCountdown) {
@@ -142,6 +143,7 @@ void Respawn(CClientSession& session, int nCountdown) {
     const DWORD nNow = timeGetTime();
     const bool bDue = RespawnDue(session, nCountdown, nNow);
     state.lastRoundClockTime = nNow;
+    state.roundClockSeen = true;
     const CRoomPlayerSlot* pOwn = OwnSlot(session);
     const int nTeam = pOwn != nullptr ? pOwn->team : 2;
     if (RoomServices::GetChosenSpawnArea() < 0)

@@ -30,8 +30,9 @@ struct CGameStateRecords {
     int unitHealth[kUnitHealthRows] = {};
 
     // The respawn timing: timeGetTime of the last round clock and of the local soldier's death
-    // (deathTimeSet while one is remembered; a respawn request starts the wait again).
+    // (each only while its flag is set; a respawn request starts the wait again).
     DWORD lastRoundClockTime = 0;
+    bool roundClockSeen = false;
     DWORD deathTime = 0;
     bool deathTimeSet = false;
 

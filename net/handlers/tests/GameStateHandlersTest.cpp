@@ -3,6 +3,7 @@
 #include "game/leveldata/LevelData.h"
 #include "game/tables/ItemTable.h"
 #include "net/handlers/tests/HandlerFixture.h"
+#include "net/keys/SessionKeys.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/RoomSlots.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
@@ -12,8 +13,10 @@
 #include <kv/testing/FakeClock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -243,27 +246,22 @@ TEST_F(RoundClockRespawnTest, DeadSoldierRespawnsAfterTheRoomsWait) {
         m_session.room.roomKind = c.roomKind;
         lobby_fakes::Get().shownPlayers = c.shownPlayers;
         m_session.gameState = CGameStateRecords{};
-        std::string sent;
-        {
-            // Just before the millisecond clock wraps: the wait is an unsigned difference.
-            FakeClock clock;
-            clock.SetMs(0xFFFFFFFFull - 2000);
-            Deliver(0x7540, Clock(0, 0));
-            clock.AdvanceMs(c.wait - 1);
-            Deliver(0x7540, Clock(0, 0));
-            EXPECT_EQ(Sent(5), "");
-            session_fakes::Calls().clear();
-            clock.AdvanceMs(1);
-            Deliver(0x7540, Clock(0, 0));
-            sent = Sent();
-        }
-        EXPECT_EQ(sent, Regen(c.area));
+        // Just before the millisecond clock wraps: the wait is an unsigned difference.
+        m_clock.SetMs(0xFFFFFFFFull - 2000);
+        Deliver(0x7540, Clock(0, 0));
+        m_clock.AdvanceMs(c.wait - 1);
+        Deliver(0x7540, Clock(0, 0));
+        EXPECT_EQ(Sent(5), "");
+        session_fakes::Calls().clear();
+        m_clock.AdvanceMs(1);
+        Deliver(0x7540, Clock(0, 0));
+        EXPECT_EQ(Sent(), Regen(c.area));
         EXPECT_EQ(Has("HideLobbyDialog"), c.hidesDialog);
     }
 }
 
 TEST_F(RoundClockRespawnTest, NoRespawnForObserversOrTheLiving) {
-    FakeClock clock;
+    FakeClock& clock = m_clock;
     m_session.observer = 1;
     Deliver(0x7540, Clock(0, 0));
     clock.AdvanceMs(20000);
@@ -288,7 +286,7 @@ TEST_F(RoundClockRespawnTest, NoRespawnForObserversOrTheLiving) {
 TEST_F(RoundClockRespawnTest, ChosenPointRespawnsWithTheRoundClock) {
     room_fakes::Get().respawnState = 0;
     room_fakes::Get().chosenArea = 1;
-    FakeClock clock;
+    FakeClock& clock = m_clock;
     Deliver(0x7540, Clock(10000, 0));  // countdown 0
     clock.AdvanceMs(500);
     Deliver(0x7540, Clock(10500, 0));
@@ -372,6 +370,54 @@ TEST_F(GameStateHandlersTest, MissionBombAtItsSites) {
     g_bLevelLoaded = false;
     Deliver(0x7520, Bomb(5, 0, 2, 31));
     EXPECT_TRUE(Calls().empty());
+}
+
+// A scripted lobby server sends a game's lines over the real lobby connection; the connection's
+// poll splits, unscrambles and dispatches them in order.
+TEST_F(GameStateHandlersTest, ScriptedLobbyServerDrivesTheGame) {
+    lobby_fakes::Get().soldiers[5] = true;
+    g_RoomSlots[3].sideTeam = 0;
+    m_session.room.clanMatchId = -1;
+    const std::string lines = "1 29968 " + Snapshot(2) + "\n" +          // 0x7510
+                              "2 30016 " + Clock(22000, 0) + "\n" +      // 0x7540
+                              "3 30017 0 1 5 150 -1 -1 0 \n" +           // 0x7541
+                              "4 30001 1 15 \n" +                        // 0x7531
+                              "5 30032 1 2 3 40 50 1 5 1 2 3 4 5 \n" +   // 0x7550
+                              "6 30048 1 3 2 10 11 12 13 14 15 0 3 \n";  // 0x7560
+    ASSERT_TRUE(m_lobby.SendBytes(Xor(lines, kServerKey)));
+    auto finished = [] {
+        for (const std::string& c : Calls())
+            if (c.rfind("GameResult ", 0) == 0) return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && !finished(); ++i) {
+        m_session.lobby.Poll();
+        if (!finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::vector<std::string> expected = {
+        "HudValue 55",
+        "UnitSnapshot 1",
+        "SeatSoldier 5 1 0",
+        "SlotWeapon 5 4 2",
+        "Countdown 10",
+        "SoldierSound 5 77",
+        "ChatLine 255 64 64 " + T("m31"),
+        "ChatLine 153 204 255 " + T("m32") + " 15 !",
+        "ShowScoreBoard",
+        "MasterMode 1",  // the own slot 3 is the new master
+    };
+    // Each expected call, in this order, among everything the lines did.
+    const std::vector<std::string> calls = Calls();
+    auto at = calls.begin();
+    for (const std::string& e : expected) {
+        at = std::find(at, calls.end(), e);
+        ASSERT_NE(at, calls.end()) << e;
+    }
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(calls.back(), "StopLoopingSounds");
+    EXPECT_EQ(g_RoomSlots[5].roundStats.scoreA, 5);
+    EXPECT_EQ(m_session.room.teamStats[8], 3);  // the result's TeamWinLose A
+    EXPECT_EQ(m_session.room.masterSlot, 3);
 }
 
 }  // namespace
