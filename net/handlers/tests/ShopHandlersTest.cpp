@@ -183,6 +183,9 @@ TEST_F(ShopHandlersTest, ExpiredItemsAreNamed) {
     Deliver(0x7900, "0 " + texts + "1 DA02 ");
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(m_session.gameState.expiredCount, 1);
+    // A new session forgets them.
+    m_session.Reset();
+    EXPECT_EQ(m_session.gameState.expiredCount, 0);
 }
 
 TEST_F(ShopHandlersTest, MemberQuestions) {
