@@ -28,7 +28,8 @@ int UnitCount();
 bool ApplyUnitSnapshot(int nUnit, const UnitSnapshot& snapshot);
 // The soldier of the room slot rides the unit: when the unit exists and has a driver seat the
 // soldier gets the unit and the seat, mode 3 and synchronisation counter 0, the unit's seat entry
-// (seats below 11) records the slot, and a rider of seat 0 starts the engine sound.
+// records the slot (only for seats 0 to 10: the unit and the seat come from the server), and a
+// rider of seat 0 starts the engine sound.
 void SeatSoldierOnUnit(int nSlot, int nUnit, int nSeat);
 // The soldier of the room slot takes the slot's weapon: a riding soldier restarts its current
 // weapon's animations on both channels; any other takes the weapon's animations and fields and
