@@ -28,7 +28,6 @@ constexpr int kScoreA = 6;  // room.teamStats: TeamScore A and B, TeamWinLose A 
 constexpr int kWinLoseA = 8;
 constexpr int kControlValues = 18;
 constexpr float kControlScale = 512.0f;
-constexpr int kTurretSeats = 4;
 
 constexpr int kBombLay = 0;
 constexpr int kBombExplode = 1;
