@@ -19,8 +19,7 @@
 // <a> <b>", "RemoveMine <serial>", "HudValue <v>", "HudSecondValue <v>", "HudBomb <s>",
 // "HudMessage <r> <g> <b> <text>", "HideLobbyDialog", "ShopResultControls", "ShopItemView",
 // "ShopTab <n>", "ShowMessageBox" and "ChangeNickAnswered <text>" (or "-" for the kept text).
-// GetGameRenderer() gives a renderer
-// without a device whose debug lines the tests read.
+// Renderer() is the application object of GetGameRenderer(), whose debug lines the tests read.
 #include "engine/services/CharData.h"
 #include "net/services/GameStateServices.h"
 
