@@ -6,6 +6,7 @@
 #include "net/packet/TextPacket.h"
 #include "net/session/AccountRecords.h"
 #include "net/session/GamePeerSession.h"
+#include "net/session/GameStateRecords.h"
 #include "net/session/LobbyConnection.h"
 #include "net/session/PacketHandlerTable.h"
 #include "net/session/RequestSender.h"
@@ -119,6 +120,8 @@ public:
     BYTE lastShot[kShotBytes] = {};
     BYTE lastGameEvent[kGameEventBytes] = {};
     BYTE lastPeerBlock[kGameEventBytes] = {};
+    // The game-state and account notices' records (bomb events, unit health, expired codes).
+    CGameStateRecords gameState;
 
     CLobbyConnection lobby;
     CGamePeerSession peers;
