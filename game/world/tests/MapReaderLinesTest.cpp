@@ -59,8 +59,10 @@ TEST(MapTemplates, RecordsStartAtTheirNameLineWithTheirDefaults) {
 TEST(MapTemplates, AnOverLongNameMakesNoRecordAndTheSpawnFieldsFillTheLastOne) {
     Owned<PlayerSpawn> spawns;
     const std::string longName(200, 'n');
-    CTextLineSource source("PlayerSpawn.Name A\nPlayerSpawn.Name " + longName +
-                           "\nPlayerSpawn.ControlPointName CP-1\nPlayerSpawn.Id 7\nPlayerSpawn.Euler 0/90/0\n");
+    // The source reads the text in place, so the text outlives it.
+    const std::string text = "PlayerSpawn.Name A\nPlayerSpawn.Name " + longName +
+                             "\nPlayerSpawn.ControlPointName CP-1\nPlayerSpawn.Id 7\nPlayerSpawn.Euler 0/90/0\n";
+    CTextLineSource source(text);
     ReadPlayerSpawnLines(source, spawns.items);
     ASSERT_EQ(spawns.items.size(), 1u);
     EXPECT_STREQ(spawns.items[0]->name, "A");
@@ -177,8 +179,9 @@ TEST(MapLights, TypeWordsAndTheColourOfTheCurrentLight) {
 TEST(MapSounds, EntriesBeginAtTheirPathLine) {
     std::vector<AmbientSoundDesc> entries;
     const std::string path300(300, 'p');
-    CTextLineSource source("Sound.Radius 5\nSound.Path Ambient\\a00.wav\nSound.Radius 250\nSound.Position 1/2/3\n"
-                           "Sound.Path " + path300 + "\nSound.Path Ambient\\a00.wav\n");
+    const std::string text = "Sound.Radius 5\nSound.Path Ambient\\a00.wav\nSound.Radius 250\nSound.Position 1/2/3\n"
+                             "Sound.Path " + path300 + "\nSound.Path Ambient\\a00.wav\n";
+    CTextLineSource source(text);
     ReadSoundLines(source, entries);
     ASSERT_EQ(entries.size(), 2u);  // the 300-character path is not stored
     EXPECT_STREQ(entries[0].path, "Ambient\\a00.wav");
