@@ -11,11 +11,16 @@
 #include "game/world/SimpleReaders.h"
 #include "game/world/TemplateReaders.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/sound/SoundLists.h"
+#include "engine/sound/SoundManager.h"
+#include "game/world/SoundReader.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
 #include "tools/kvcontent/formats/TerrainWriter.h"
 
+#include <kv/mss/Mss.h>
 #include <kv/testing/ImageWriter.h>
 
 #include <cstring>
@@ -456,6 +461,61 @@ TEST_F(MapReaders, ALadderNeedsTwoVolumesAndItsBonesInOrder) {
         }
         level_test::ReleaseLevel();
     }
+}
+
+}  // namespace
+
+namespace {
+
+class MapSoundReader : public MapReaders {
+protected:
+    void SetUp() override {
+        MapReaders::SetUp();
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Loopback);
+        ASSERT_TRUE(InitSound());
+        ASSERT_NE(g_pSoundManager, nullptr);
+    }
+    void TearDown() override {
+        ShutdownSound();
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Default);
+        MapReaders::TearDown();
+    }
+    std::size_t Emitters() const { return g_pSoundManager->m_State.emitters.size(); }
+};
+
+TEST_F(MapSoundReader, OnePathTwiceLoadsOnceAndAFailingWaveLeavesTheOthersPlaying) {
+    LogWindow window;
+    Write("Maps/Snd/Sound.dat",
+          "Sound.Radius 9\nSound.Path Ambient\\a00.wav\nSound.Position 1/2/3\nSound.Radius 250\n"
+          "Sound.Path Ambient\\none.wav\nSound.Path Ambient\\a00.wav\nSound.Position 4/5/6\n");
+    const int nLoaded = CountLoadedSamples();
+    Use("Snd");
+    EXPECT_EQ(ReadSound("Snd"), 1);
+    EXPECT_EQ(Emitters(), 2u);
+    EXPECT_FLOAT_EQ(g_pSoundManager->m_State.emitters[0]->m_fRadius, 250.0f);
+    EXPECT_FLOAT_EQ(g_pSoundManager->m_State.emitters[1]->m_vPosition.z, 6.0f);
+    EXPECT_TRUE(g_pSoundManager->m_State.emitters[0]->m_bFixedRate);
+    // a00 was loaded already by the ambient list and is not loaded again; the wave that could not
+    // be read keeps its empty entry.
+    EXPECT_EQ(CountLoadedSamples(), nLoaded + 1);
+    const std::vector<loading_test::LogLine> lines = LogWindow::Seen();
+    const auto it = std::find_if(lines.begin(), lines.end(),
+                                 [](const loading_test::LogLine& l) { return l.text == "DataLoad::ReadSound Error"; });
+    ASSERT_NE(it, lines.end());
+    EXPECT_EQ(it->channel, 0x8CB);  // the Game channel
+}
+
+TEST_F(MapSoundReader, WithoutASessionNoThemeButTheFileIsStillRead) {
+    Write("Maps/Snd2/Sound.dat", "Sound.Path Ambient\\a00.wav\n");
+    g_nLoadingSoundHandle = PlaySound2D(3, 0, true);
+    Use("Snd2");
+    EXPECT_EQ(ReadSound("Snd2"), 1);
+    EXPECT_EQ(g_nLoadingSoundHandle.load(), -1);  // the loading screen's loop ended
+    EXPECT_EQ(Emitters(), 1u);
+    EXPECT_FALSE(g_pSoundManager->m_bMusicEnabled);
+    Use("NoSoundFile");
+    EXPECT_EQ(ReadSound("NoSoundFile"), 1);
+    EXPECT_EQ(Emitters(), 1u);
 }
 
 }  // namespace
