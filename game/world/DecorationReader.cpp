@@ -42,7 +42,7 @@ void CreateKind(DecorationState& s, int nDensity) {
     s.pCurrent = g_Decorations.back();
 }
 
-constexpr std::array<MapKey<DecorationState>, 7> kDecorationKeys{{
+constexpr MapKey<DecorationState> kDecorationKeys[] = {
     {"Decoration.Name",
      [](DecorationState& s, const MapLine& line) {
          char szName[kMapFieldSize] = {};
@@ -81,7 +81,7 @@ constexpr std::array<MapKey<DecorationState>, 7> kDecorationKeys{{
      [](DecorationState& s, const MapLine& line) {
          if (s.pCurrent) (void)line.Float(s.pCurrent->swayLimit);
      }},
-}};
+};
 
 // The mean of the two triangle normals of the terrain quad, not renormalised; false outside.
 bool QuadNormal(const CTerrain& terrain, int nRow, int nColumn, CVector3& vOut) {

@@ -138,7 +138,7 @@ void OnTreeTransform(ObjectState& state, const MapLine& line) {
     if (!state.bFailed && state.pTree) (line.*Set)(state.pTree->m_Transform);
 }
 
-constexpr std::array<MapKey<ObjectState>, 8> kObjectKeys{{
+constexpr MapKey<ObjectState> kObjectKeys[] = {
     {"StandardMesh.Name", &OnStandardName},
     {"TreeMesh.Name", &OnTreeName},
     {"StandardMesh.Position", &OnStandardTransform<&MapLine::Position>},
@@ -147,7 +147,7 @@ constexpr std::array<MapKey<ObjectState>, 8> kObjectKeys{{
     {"TreeMesh.Position", &OnTreeTransform<&MapLine::Position>},
     {"TreeMesh.Rotate", &OnTreeTransform<&MapLine::Rotation>},
     {"TreeMesh.Scale", &OnTreeTransform<&MapLine::Scale>},
-}};
+};
 
 bool NameContains(const CStandardMeshObject* pObject, const char* szText) {
     return pObject->m_pStandardMesh != nullptr && std::strstr(pObject->m_pStandardMesh->m_szName, szText) != nullptr;

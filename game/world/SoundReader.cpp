@@ -18,34 +18,6 @@ constexpr int kMapsFolder = 5;
 constexpr int kSoundFolder = 4;
 constexpr int kAmbientList = 3;
 
-struct AmbientReadState {
-    std::vector<AmbientSoundDesc>* pList;
-    bool bCurrent = false;  // the last entry of the list is the current one
-    AmbientSoundDesc* Current() { return bCurrent ? &pList->back() : nullptr; }
-};
-
-template <void (MapLine::*Set)(CTransform&) const>
-void OnSoundTransform(AmbientReadState& s, const MapLine& line) {
-    if (AmbientSoundDesc* p = s.Current()) (line.*Set)(p->transform);
-}
-
-constexpr std::array<MapKey<AmbientReadState>, 5> kSoundKeys{{
-    {"Sound.Path",
-     [](AmbientReadState& s, const MapLine& line) {
-         AmbientSoundDesc entry;
-         if (!line.Word(entry.path) && line.HasWord()) return;  // too long: the line is ignored
-         s.pList->push_back(entry);
-         s.bCurrent = true;
-     }},
-    {"Sound.Radius",
-     [](AmbientReadState& s, const MapLine& line) {
-         if (AmbientSoundDesc* p = s.Current()) (void)line.Float(p->radius);
-     }},
-    {"Sound.Position", &OnSoundTransform<&MapLine::Position>},
-    {"Sound.Euler", &OnSoundTransform<&MapLine::Rotation>},
-    {"Sound.Scale", &OnSoundTransform<&MapLine::Scale>},
-}};
-
 // Loads the wave once per file name; false when it cannot be played.
 bool AddAmbientSound(const SoundDesc& desc) {
     const CSoundData* pSound = LoadSoundData(&desc);
@@ -53,21 +25,6 @@ bool AddAmbientSound(const SoundDesc& desc) {
 }
 
 }  // namespace
-
-MapTheme MapThemeOf(int nMapNumber) {
-    switch (nMapNumber) {
-        case 0: case 3: case 5: case 6: case 12: case 13: case 14: return {4, 2};
-        case 1: case 10: return {6, 4};
-        case 2: return {2, 3};
-        case 4: case 7: case 8: case 9: case 11: return {2, 1};
-        default: return {2, -1};
-    }
-}
-
-void ReadSoundLines(IMapLineSource& source, std::vector<AmbientSoundDesc>& entries) {
-    AmbientReadState state{&entries};
-    ReadMapLines<AmbientReadState>(source, "Sound.dat", kSoundKeys, state);
-}
 
 int16_t ReadSound(const char* /*szMapName*/) {
     const int nLoading = g_nLoadingSoundHandle.exchange(-1);
