@@ -16,6 +16,7 @@
 #include "game/world/DecorationReader.h"
 #include "game/world/LevelContainers.h"
 #include "game/world/LevelLoadOwners.h"
+#include "game/world/LevelTextures.h"
 #include "game/world/MapFileSyntax.h"
 #include "game/world/ObjectReader.h"
 #include "game/world/PhysicDataReader.h"
@@ -37,14 +38,6 @@
 #include <memory>
 
 std::atomic<std::uint32_t> g_nLevelLoadPauseMs{5000};
-
-CBaseTexture* g_pMapNameTexture = nullptr;
-CBaseTexture* g_pOmniGlowTexture = nullptr;
-CBaseTexture* g_pSpotGlowTexture = nullptr;
-CBaseTexture* g_pScopeTexture = nullptr;
-CBaseTexture* g_pStingerScopeTexture = nullptr;
-CBaseTexture* g_pPanzerScopeTexture = nullptr;
-CBaseTexture* g_pRpgScopeTexture = nullptr;
 
 namespace {
 

@@ -5,22 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
-class CBaseTexture;
-
 // Milliseconds the loader pauses before it reads (so the loading screen settles): 5000 by
 // default. A test on the real clock sets 0; on a fake clock the pause costs no time. The pause
 // is slept in short slices that watch the stop request.
 extern std::atomic<std::uint32_t> g_nLevelLoadPauseMs;
-
-// The level's shared textures, owned by the level texture manager; null until loaded, reset by
-// ClearGameData. Main thread reads them once g_bLevelLoaded is set.
-extern CBaseTexture* g_pMapNameTexture;
-extern CBaseTexture* g_pOmniGlowTexture;
-extern CBaseTexture* g_pSpotGlowTexture;
-extern CBaseTexture* g_pScopeTexture;
-extern CBaseTexture* g_pStingerScopeTexture;
-extern CBaseTexture* g_pPanzerScopeTexture;
-extern CBaseTexture* g_pRpgScopeTexture;
 
 // Inserts every terrain cell (of the terrain and its linked copies; a cell below the water
 // surface is raised to it first), standard-mesh object and tree object into a new g_pSceneTree

@@ -18,7 +18,6 @@ float g_fWaterStage2ScrollY = -0.65f;
 float g_fWaterTextureScale = 1.0f;
 float g_fFogNear = 0.0f;
 float g_fFogFar = 0.0f;
-CBaseTexture* g_pMinimapTexture = nullptr;
 
 namespace {
 

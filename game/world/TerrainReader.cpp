@@ -12,6 +12,7 @@
 #include "game/services/GameRenderer.h"
 #include "game/world/LevelContainers.h"
 #include "game/world/LevelLoadOwners.h"
+#include "game/world/LevelTextures.h"
 #include "models/ase/AseModel.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "models/static/StandardMesh.h"

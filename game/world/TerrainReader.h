@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-class CBaseTexture;
-
 // Values the water and the fog passes read; they keep the last map's values until a later
 // "Init.dat" sets them again.
 extern std::int16_t g_bWaterEnable;  // 1 at start
@@ -21,7 +19,6 @@ extern float g_fWaterStage2ScrollY;
 extern float g_fWaterTextureScale;
 extern float g_fFogNear;
 extern float g_fFogFar;
-extern CBaseTexture* g_pMinimapTexture;  // "Minimap.dds" of the map; owned by the level textures
 
 // Grid limits checked before anything is made.
 inline constexpr int kMaxTerrainPatches = 64;  // patches along a side

@@ -19,6 +19,7 @@
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
 #include "game/world/LevelReader.h"
+#include "game/world/LevelTextures.h"
 #include "game/world/TerrainReader.h"
 #include "game/world/tests/fakes/LevelLoadOwnersFake.h"
 #include "models/deco/Decoration.h"
