@@ -96,7 +96,8 @@ void BM_SyntaxPerRead(benchmark::State& state) {
         syntax += t2 - t1;
     }
     if (read.count() > 0)
-        state.counters["syntax_per_read"] = static_cast<double>(syntax.count()) / static_cast<double>(read.count());
+        state.counters["syntax_per_read"] =
+            static_cast<double>(syntax.count()) / static_cast<double>(read.count());
     state.SetItemsProcessed(state.iterations() * kEntries * 3);
 }
 BENCHMARK(BM_SyntaxPerRead)->Unit(benchmark::kMillisecond);

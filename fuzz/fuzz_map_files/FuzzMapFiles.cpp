@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckField(desc.file);
         CheckField(desc.materialMap);
         CheckField(desc.propertyMap);
-        if (desc.IsComplete() && (desc.colPatch > kMaxTerrainPatches || desc.row > kMaxTerrainQuads)) __builtin_trap();
+        if (desc.IsComplete() && (desc.colPatch > kMaxTerrainPatches || desc.row > kMaxTerrainQuads))
+            __builtin_trap();
     }
     {
         std::vector<ControlPoint*> points;
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CTextLineSource source(text);
         ReadCableLines(source, manager);
         for (const auto& pCable : manager.m_Cables)
-            if (pCable->pointCount < kMinCableSegments || pCable->pointCount > kMaxCableSegments) __builtin_trap();
+            if (pCable->pointCount < kMinCableSegments || pCable->pointCount > kMaxCableSegments)
+                __builtin_trap();
     }
     {
         std::vector<Light*> lights;

@@ -121,8 +121,9 @@ void ClearGameData() {
     g_nBombTime = kBombTimeSeconds;
     for (CBaseTexture*& pImage : g_pLoadingImages) pImage = nullptr;
     // The level's shared textures went with its texture manager.
-    for (CBaseTexture** pp : {&g_pMapNameTexture, &g_pOmniGlowTexture, &g_pSpotGlowTexture, &g_pScopeTexture,
-                              &g_pStingerScopeTexture, &g_pPanzerScopeTexture, &g_pRpgScopeTexture, &g_pMinimapTexture})
+    for (CBaseTexture** pp :
+         {&g_pMapNameTexture, &g_pOmniGlowTexture, &g_pSpotGlowTexture, &g_pScopeTexture,
+          &g_pStingerScopeTexture, &g_pPanzerScopeTexture, &g_pRpgScopeTexture, &g_pMinimapTexture})
         *pp = nullptr;
     Absent::ResetRoundValues();
     Absent::DisableOptionControls();

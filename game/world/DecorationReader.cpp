@@ -109,7 +109,8 @@ int16_t ReadDecoration() {
     ReadMapLines<DecorationState>(source, "Deco.dat", kDecorationKeys, state);
     pFile.reset();
     SetCurrentDataFolder(kTextureFolder);
-    for (CDecoration* pDecoration : g_Decorations) (void)pDecoration->LoadTextures(GetGameRenderer(), g_pTextureManager);
+    for (CDecoration* pDecoration : g_Decorations)
+        (void)pDecoration->LoadTextures(GetGameRenderer(), g_pTextureManager);
     return 1;
 }
 
@@ -129,8 +130,9 @@ int16_t CalcDecorationColor() {
                 const CVector3& P = sample.position;
                 bool bHit = false;
                 if (g_pSceneTree != nullptr) {
-                    g_pSceneTree->RayTrace(CVector3(P.x + L.x * 2000.0f, P.y + L.y * 2000.0f, P.z + L.z * 2000.0f),
-                                           CVector3(P.x, P.y + 0.5f, P.z), CSceneHirerachyTree::kRayTriangle);
+                    g_pSceneTree->RayTrace(
+                        CVector3(P.x + L.x * 2000.0f, P.y + L.y * 2000.0f, P.z + L.z * 2000.0f),
+                        CVector3(P.x, P.y + 0.5f, P.z), CSceneHirerachyTree::kRayTriangle);
                     bHit = g_pSceneTree->m_bHit;
                 }
                 CVector3 n;

@@ -98,8 +98,10 @@ void LoadLevelTextures() {
     // From the map's own folder, whatever folder the last reader left current.
     SetCurrentDataFolder(kMapsFolder);
     char szPath[512];
-    g_pMapNameTexture = MapFilePath(szPath, sizeof szPath, "MapName.dds") ? LoadLevelTexture(szPath) : nullptr;
-    if (g_LightGlowVertices == nullptr) g_LightGlowVertices = Absent::NewSpriteVertices(kLightGlowVertexCount);
+    g_pMapNameTexture =
+        MapFilePath(szPath, sizeof szPath, "MapName.dds") ? LoadLevelTexture(szPath) : nullptr;
+    if (g_LightGlowVertices == nullptr)
+        g_LightGlowVertices = Absent::NewSpriteVertices(kLightGlowVertexCount);
     SetCurrentDataFolder(kTextureFolder);
     g_pOmniGlowTexture = LoadLevelTexture("Sprite\\omni_light.dds");
     g_pSpotGlowTexture = LoadLevelTexture("Sprite\\spot_light.dds");
@@ -129,7 +131,8 @@ void InsertTerrainCells(CSceneHirerachyTree& tree, CTerrain* pTerrain, const CTe
 // Normalises the first three rows (the scale is removed; the translation row stays).
 void NormaliseAxes(CMatrix4& m) {
     for (int r = 0; r < 3; ++r) {
-        const float fLength = std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]);
+        const float fLength =
+            std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]);
         if (fLength < 1e-6f) continue;
         for (int c = 0; c < 3; ++c) m.m[r][c] /= fLength;
     }
@@ -160,7 +163,8 @@ int FindLadders() {
         auto pLadder = std::make_unique<LadderInfo>();
         pLadder->pObject = pObject;
         for (const auto& pBrush : pMesh->m_Brushes)
-            if (pBrush && (pBrush->m_nKind == CBspBrush::kKindVolume0 || pBrush->m_nKind == CBspBrush::kKindVolume1))
+            if (pBrush &&
+                (pBrush->m_nKind == CBspBrush::kKindVolume0 || pBrush->m_nKind == CBspBrush::kKindVolume1))
                 pLadder->nodes.push_back(pBrush.get());
         if (pLadder->nodes.size() != 2) continue;
         const CMeshBone* pUp = nullptr;

@@ -118,7 +118,8 @@ bool MapLine::Word(char* szOut, std::size_t nSize) const {
     while (p[n] != '\0' && !IsBlank(p[n])) ++n;
     if (n == 0 || nSize == 0) return false;
     if (n >= nSize) {
-        LoadingLog("%s: the value of %s is longer than %zu characters, line ignored", szFile, szKey, nSize - 1);
+        LoadingLog("%s: the value of %s is longer than %zu characters, line ignored", szFile, szKey,
+                   nSize - 1);
         return false;
     }
     std::memcpy(szOut, p, n);

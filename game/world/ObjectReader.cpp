@@ -150,7 +150,8 @@ constexpr MapKey<ObjectState> kObjectKeys[] = {
 };
 
 bool NameContains(const CStandardMeshObject* pObject, const char* szText) {
-    return pObject->m_pStandardMesh != nullptr && std::strstr(pObject->m_pStandardMesh->m_szName, szText) != nullptr;
+    return pObject->m_pStandardMesh != nullptr &&
+           std::strstr(pObject->m_pStandardMesh->m_szName, szText) != nullptr;
 }
 
 void FindControlDevice() {
@@ -164,7 +165,8 @@ void FindControlDevice() {
             g_ControlDevice.position[2] = p.z;
             g_ControlDevice.state[0] = 0;
             g_ControlDevice.state[1] = 0;
-            const CVector3 vPoint(pHelper->m_Matrix.m[3][0], pHelper->m_Matrix.m[3][1], pHelper->m_Matrix.m[3][2]);
+            const CVector3 vPoint(pHelper->m_Matrix.m[3][0], pHelper->m_Matrix.m[3][1],
+                                  pHelper->m_Matrix.m[3][2]);
             const CVector4 vRay = pObject->m_Transform.world.Transform(vPoint);
             g_ControlDevice.rayPoint[0] = vRay.x;
             g_ControlDevice.rayPoint[1] = vRay.y;
@@ -279,13 +281,15 @@ void BuildSharedGeometry() {
     }
     const float fAmbient = (g_vAmbient.x + g_vAmbient.y + g_vAmbient.z) * 0.33333334f * 1.35f;
     const float fDiffuse = (g_vDiffuse.x + g_vDiffuse.y + g_vDiffuse.z) * 0.33333334f * 1.35f;
-    const CVector3 vAmbient(g_vGlobalAmbient.x * fAmbient, g_vGlobalAmbient.y * fAmbient, g_vGlobalAmbient.z * fAmbient);
-    const CVector3 vDiffuse(g_vGlobalAmbient.x * fDiffuse, g_vGlobalAmbient.y * fDiffuse, g_vGlobalAmbient.z * fDiffuse);
+    const CVector3 vAmbient(g_vGlobalAmbient.x * fAmbient, g_vGlobalAmbient.y * fAmbient,
+                            g_vGlobalAmbient.z * fAmbient);
+    const CVector3 vDiffuse(g_vGlobalAmbient.x * fDiffuse, g_vGlobalAmbient.y * fDiffuse,
+                            g_vGlobalAmbient.z * fDiffuse);
     if (g_StandardMeshObjects.empty() && g_TreeMeshObjects.empty()) return;
 
     g_pStaticObjectRenderer = new CStaticObjectRenderer();
-    (void)g_pStaticObjectRenderer->Create(GetGameRenderer(), kStaticVertexFormat, sizeof(StaticVertex), nVertexTotal,
-                                          2, nIndexTotal);
+    (void)g_pStaticObjectRenderer->Create(GetGameRenderer(), kStaticVertexFormat, sizeof(StaticVertex),
+                                          nVertexTotal, 2, nIndexTotal);
     BYTE* pVertexBytes = nullptr;
     BYTE* pIndexBytes = nullptr;
     if (g_pStaticObjectRenderer->Lock(&pVertexBytes, &pIndexBytes) != 0) {
@@ -299,14 +303,16 @@ void BuildSharedGeometry() {
     int nObject = 0;
     for (CStandardMeshObject* pObject : g_StandardMeshObjects) {
         (void)pObject->CalcLighting(&g_vLightDirection, &vAmbient, &vDiffuse, &g_vSpecular);
-        if (pObject->FillBuffers(nBaseVertex, pVertices, nStartIndex, pIndices, g_pStaticObjectRenderer, nObject++) > 0) {
+        if (pObject->FillBuffers(nBaseVertex, pVertices, nStartIndex, pIndices, g_pStaticObjectRenderer,
+                                 nObject++) > 0) {
             nBaseVertex += pObject->m_nVertexCount;
             nStartIndex += pObject->m_nIndexCount;
         }
     }
     for (CTreeMeshObject* pObject : g_TreeMeshObjects) {
         (void)pObject->CalcLighting(&g_vLightDirection, &vAmbient, &vDiffuse, &g_vSpecular);
-        if (pObject->FillBuffers(nBaseVertex, pVertices, nStartIndex, pIndices, g_pStaticObjectRenderer) > 0) {
+        if (pObject->FillBuffers(nBaseVertex, pVertices, nStartIndex, pIndices, g_pStaticObjectRenderer) >
+            0) {
             nBaseVertex += pObject->m_nSolidVertexCount + pObject->m_nPassVertexCount;
             nStartIndex += pObject->m_nSolidIndexCount + pObject->m_nPassIndexCount;
         }

@@ -25,8 +25,9 @@ struct KindText {
     int nKind;
 };
 constexpr KindText kKindTexts[] = {
-    {"FIXED_", kUnitKindFixed}, {"MOTORCYCLE_", kUnitKindMotorcycle}, {"CAR_", kUnitKindCar},
-    {"TANK_", kUnitKindTank},   {"BOAT_", kUnitKindBoat},             {"HEL_", kUnitKindHelicopter},
+    {"FIXED_", kUnitKindFixed},       {"MOTORCYCLE_", kUnitKindMotorcycle},
+    {"CAR_", kUnitKindCar},           {"TANK_", kUnitKindTank},
+    {"BOAT_", kUnitKindBoat},         {"HEL_", kUnitKindHelicopter},
     {"AIRPLANE_", kUnitKindAirplane},
 };
 
@@ -45,7 +46,8 @@ int PhysicUnitKindOf(const char* szTarget) {
 
 float VehicleWeaponRate(const ItemWeaponData& weapon) {
     const float fRate = weapon.Factors2[0];
-    if (!std::isfinite(fRate) || !std::isfinite(weapon.Factors2[2]) || !std::isfinite(weapon.Factors2[3])) return 0.0f;
+    if (!std::isfinite(fRate) || !std::isfinite(weapon.Factors2[2]) || !std::isfinite(weapon.Factors2[3]))
+        return 0.0f;
     // Beyond +-1000 the integer divisor is 0 as well; checked first so the conversion stays in range.
     if (std::fabs(fRate) >= 1001.0f) return 0.0f;
     const int nRate = static_cast<int>(fRate);
@@ -76,7 +78,8 @@ int16_t ReadPhysicData() {
         }
         if (!g_FileCodeTable.CheckFile(kPhysicsFileGroup, 0, szFile, szFile)) return -1;
         if (PhysicUnitKindOf(pSpawn->target) == kUnitKindNone) continue;
-        LoadingLogTo(kLoadingLogPhysics, "%s: spawn %zu skipped, no physics unit is built", pSpawn->target, i);
+        LoadingLogTo(kLoadingLogPhysics, "%s: spawn %zu skipped, no physics unit is built", pSpawn->target,
+                     i);
     }
     LoadingLogTo(kLoadingLogPhysics, "read ragdoll skipped, no physics unit is built");
     LoadingLogTo(kLoadingLogPhysics, "read fragment skipped, no physics unit is built");

@@ -6,9 +6,9 @@
 #include "game/world/CableManager.h"
 #include "game/world/SimpleReaders.h"
 
+#include <strings.h>
 #include <array>
 #include <memory>
-#include <strings.h>
 
 namespace {
 
@@ -178,7 +178,8 @@ void ReadCableLines(IMapLineSource& source, CCableManager& manager) {
     for (std::size_t i = 0; i < state.cables.size(); ++i) {
         const int nSegments = state.segments[i];
         if (nSegments < kMinCableSegments || nSegments > kMaxCableSegments) {
-            LoadingLog("Cable.dat: cable %zu has %d segments (2 to 999 can be drawn), not stored", i + 1, nSegments);
+            LoadingLog("Cable.dat: cable %zu has %d segments (2 to 999 can be drawn), not stored", i + 1,
+                       nSegments);
             continue;
         }
         state.cables[i]->pointCount = static_cast<int16_t>(nSegments);
@@ -190,4 +191,3 @@ void ReadLightLines(IMapLineSource& source, std::vector<Light*>& lights) {
     LightState state{&lights};
     ReadMapLines<LightState>(source, "Light.dat", kLightKeys, state);
 }
-

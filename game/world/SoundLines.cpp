@@ -37,11 +37,27 @@ constexpr MapKey<AmbientReadState> kSoundKeys[] = {
 
 MapTheme MapThemeOf(int nMapNumber) {
     switch (nMapNumber) {
-        case 0: case 3: case 5: case 6: case 12: case 13: case 14: return {4, 2};
-        case 1: case 10: return {6, 4};
-        case 2: return {2, 3};
-        case 4: case 7: case 8: case 9: case 11: return {2, 1};
-        default: return {2, -1};
+        case 0:
+        case 3:
+        case 5:
+        case 6:
+        case 12:
+        case 13:
+        case 14:
+            return {4, 2};
+        case 1:
+        case 10:
+            return {6, 4};
+        case 2:
+            return {2, 3};
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 11:
+            return {2, 1};
+        default:
+            return {2, -1};
     }
 }
 
@@ -49,4 +65,3 @@ void ReadSoundLines(IMapLineSource& source, std::vector<AmbientSoundDesc>& entri
     AmbientReadState state{&entries};
     ReadMapLines<AmbientReadState>(source, "Sound.dat", kSoundKeys, state);
 }
-

@@ -51,7 +51,8 @@ CStandardMeshObject* PlaceStandardMeshObject(CStandardMesh* pMesh, const CTransf
     int nIndices = 0;
     (void)pObject->GetGeometrySize(&nVertices, &nIndices);
     if (nVertices > kMaxStaticObjectVertices) {
-        LoadingLog("%s: %d vertices are more than one object may have, not placed", pMesh->m_szName, nVertices);
+        LoadingLog("%s: %d vertices are more than one object may have, not placed", pMesh->m_szName,
+                   nVertices);
         return nullptr;
     }
     pObject->m_Transform.SetPosition(transform.position.x, transform.position.y, transform.position.z);

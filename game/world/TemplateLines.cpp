@@ -147,4 +147,3 @@ int ControlPointIndexOf(const char* szName) {
     if (n < INT32_MIN) return INT32_MIN;
     return static_cast<int>(n);
 }
-

@@ -43,8 +43,9 @@ bool SessionGameMode(int& nMode) {
 }  // namespace
 
 int16_t ReadControlPointTemplate() {
-    const ETemplateOpen eOpen = ReadTemplateFile(
-        "ControlPointTemplate.dat", [](IMapLineSource& source) { ReadControlPointLines(source, LevelData::ControlPoints); });
+    const ETemplateOpen eOpen = ReadTemplateFile("ControlPointTemplate.dat", [](IMapLineSource& source) {
+        ReadControlPointLines(source, LevelData::ControlPoints);
+    });
     if (eOpen != ETemplateOpen::Read) return -1;
 
     CStandardMesh* pFlagPole = FindStandardMesh("flag_pole");
@@ -73,7 +74,8 @@ int16_t ReadControlPointTemplate() {
                                         pPoint->transform.position.z);
         pDefault->transform.SetRotation(pPoint->transform.rotation.x, pPoint->transform.rotation.y,
                                         pPoint->transform.rotation.z);
-        pDefault->transform.SetScale(pPoint->transform.scale.x, pPoint->transform.scale.y, pPoint->transform.scale.z);
+        pDefault->transform.SetScale(pPoint->transform.scale.x, pPoint->transform.scale.y,
+                                     pPoint->transform.scale.z);
         g_ControlPointDefaults.push_back(pDefault);
     }
     SetCurrentDataFolder(kMapsFolder);
@@ -84,14 +86,15 @@ int16_t ReadPlayerSpawnTemplate() {
     int nMode = 0;
     const bool bDemolition = g_ChannelType == 1 && SessionGameMode(nMode) && nMode == 1;
     const char* szFile = bDemolition ? "PlayerSpawnTemplate_d.dat" : "PlayerSpawnTemplate.dat";
-    const ETemplateOpen eOpen =
-        ReadTemplateFile(szFile, [](IMapLineSource& source) { ReadPlayerSpawnLines(source, g_PlayerSpawns); });
+    const ETemplateOpen eOpen = ReadTemplateFile(
+        szFile, [](IMapLineSource& source) { ReadPlayerSpawnLines(source, g_PlayerSpawns); });
     return eOpen == ETemplateOpen::Read ? 1 : -1;
 }
 
 int16_t ReadObjectSpawnTemplate() {
-    const ETemplateOpen eOpen = ReadTemplateFile(
-        "ObjectSpawnTemplate.dat", [](IMapLineSource& source) { ReadObjectSpawnLines(source, g_ObjectSpawns); });
+    const ETemplateOpen eOpen = ReadTemplateFile("ObjectSpawnTemplate.dat", [](IMapLineSource& source) {
+        ReadObjectSpawnLines(source, g_ObjectSpawns);
+    });
     if (eOpen == ETemplateOpen::Missing) return 0;
     return eOpen == ETemplateOpen::Read ? 1 : -1;
 }
@@ -100,6 +103,7 @@ void LinkControlPointPlayerSpawn() {
     if (LevelData::ControlPoints.empty() || g_PlayerSpawns.empty()) return;
     for (ControlPoint* pPoint : LevelData::ControlPoints)
         for (PlayerSpawn* pSpawn : g_PlayerSpawns)
-            if (pSpawn->controlPointName[0] != '\0' && std::strcmp(pSpawn->controlPointName, pPoint->name) == 0)
+            if (pSpawn->controlPointName[0] != '\0' &&
+                std::strcmp(pSpawn->controlPointName, pPoint->name) == 0)
                 pPoint->spawns.push_back(pSpawn);
 }

@@ -5,9 +5,9 @@
 #include "game/world/TerrainReader.h"
 #include "models/renderstate/SharedRenderStates.h"
 
+#include <strings.h>
 #include <array>
 #include <cstring>
-#include <strings.h>
 
 std::int16_t g_bWaterEnable = 1;
 float g_fWaterHeightRatio = 0.35f;
@@ -94,7 +94,8 @@ constexpr MapKey<TerrainDesc> kInitKeys[] = {
     {"Camera.LookAt",
      [](TerrainDesc&, const MapLine& line) {
          BlankVector(line, g_vCameraLookAt);
-         if (g_pCamera != nullptr) g_pCamera->SetPosition(g_vCameraLookAt.x, g_vCameraLookAt.y, g_vCameraLookAt.z);
+         if (g_pCamera != nullptr)
+             g_pCamera->SetPosition(g_vCameraLookAt.x, g_vCameraLookAt.y, g_vCameraLookAt.z);
      }},
     {"Light.LightDirection",
      [](TerrainDesc&, const MapLine& line) {
@@ -122,7 +123,8 @@ constexpr MapKey<TerrainDesc> kInitKeys[] = {
     {"Water.Stage2ScrollDirectionX", &OnGlobalFloat<&g_fWaterStage2ScrollX>},
     {"Water.Stage2ScrollDirectionY", &OnGlobalFloat<&g_fWaterStage2ScrollY>},
     {"Water.WaterTextureScale", &OnGlobalFloat<&g_fWaterTextureScale>},
-    {"Water.ShallowColor", [](TerrainDesc&, const MapLine& line) { SlashVector(line, g_vWaterShallowColor); }},
+    {"Water.ShallowColor",
+     [](TerrainDesc&, const MapLine& line) { SlashVector(line, g_vWaterShallowColor); }},
     {"Water.DeepColor", [](TerrainDesc&, const MapLine& line) { SlashVector(line, g_vWaterDeepColor); }},
     {"Minimap.OffsetPos",
      [](TerrainDesc&, const MapLine& line) {
@@ -136,12 +138,11 @@ constexpr MapKey<TerrainDesc> kInitKeys[] = {
 }  // namespace
 
 bool TerrainDesc::IsComplete() const {
-    return (nSeen & kSeenAll) == kSeenAll && colPatch >= 1 && colPatch <= kMaxTerrainPatches && rowPatch >= 1 &&
-           rowPatch <= kMaxTerrainPatches && col >= 1 && col <= kMaxTerrainQuads && row >= 1 &&
-           row <= kMaxTerrainQuads && patchSize > 0.0f;
+    return (nSeen & kSeenAll) == kSeenAll && colPatch >= 1 && colPatch <= kMaxTerrainPatches &&
+           rowPatch >= 1 && rowPatch <= kMaxTerrainPatches && col >= 1 && col <= kMaxTerrainQuads &&
+           row >= 1 && row <= kMaxTerrainQuads && patchSize > 0.0f;
 }
 
 void ReadTerrainLines(IMapLineSource& source, TerrainDesc& desc) {
     ReadMapLines<TerrainDesc>(source, "Init.dat", kInitKeys, desc);
 }
-

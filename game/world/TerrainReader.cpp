@@ -19,11 +19,11 @@
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
 
+#include <strings.h>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -44,7 +44,8 @@ void ReadQuadMap(const char* szMapName, const char* szFile, std::int32_t* pCodes
     if (!pFile || pCodes == nullptr) return;
     std::vector<unsigned char> bytes(nQuads * 4, 0);
     const std::size_t nRead = std::fread(bytes.data(), 1, bytes.size(), pFile->m_pStream);
-    if (nRead < bytes.size()) LoadingLog("%s is %zu bytes short, the rest reads as 0", szPath, bytes.size() - nRead);
+    if (nRead < bytes.size())
+        LoadingLog("%s is %zu bytes short, the rest reads as 0", szPath, bytes.size() - nRead);
     for (std::size_t i = 0; i < nQuads; ++i)
         pCodes[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[4 * i]) |
                                               static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8 |
@@ -125,8 +126,10 @@ void SetFogStates() {
 void CreateTerrainLinks() {
     const CTerrain* pTerrain = g_pTerrain;
     if (pTerrain == nullptr) return;
-    const float X = static_cast<float>(pTerrain->quadsX) * static_cast<float>(pTerrain->patchesX) * pTerrain->quadSize;
-    const float Z = static_cast<float>(pTerrain->quadsZ) * static_cast<float>(pTerrain->patchesZ) * pTerrain->quadSize;
+    const float X =
+        static_cast<float>(pTerrain->quadsX) * static_cast<float>(pTerrain->patchesX) * pTerrain->quadSize;
+    const float Z =
+        static_cast<float>(pTerrain->quadsZ) * static_cast<float>(pTerrain->patchesZ) * pTerrain->quadSize;
     struct Placement {
         float sx, sz, tx, tz;
     };
@@ -176,16 +179,17 @@ int16_t ReadTerrain(const char* szMapName) {
         pFile.reset();
     }
     if (!desc.IsComplete()) {
-        LoadingLog("%s: the grid (1 to %d patches of 1 to %d quads a side, a positive patch size), the height "
-                   "scale and the three file names are required",
-                   szPath, kMaxTerrainPatches, kMaxTerrainQuads);
+        LoadingLog(
+            "%s: the grid (1 to %d patches of 1 to %d quads a side, a positive patch size), the height "
+            "scale and the three file names are required",
+            szPath, kMaxTerrainPatches, kMaxTerrainQuads);
         return -1;
     }
 
     g_pTerrain = new CTerrain();
     LoadingLog("Create Terrain");
-    if (!g_pTerrain->Create(GetGameRenderer(), g_pTextureManager, desc.colPatch, desc.rowPatch, desc.col, desc.row,
-                            desc.patchSize, kCellQuads) ||
+    if (!g_pTerrain->Create(GetGameRenderer(), g_pTextureManager, desc.colPatch, desc.rowPatch, desc.col,
+                            desc.row, desc.patchSize, kCellQuads) ||
         g_pTerrain->patches.empty()) {
         LoadingLog("%s: a terrain of this grid cannot be made", szPath);
         if (g_pTerrain->patches.empty()) return -1;
@@ -197,7 +201,8 @@ int16_t ReadTerrain(const char* szMapName) {
     (void)g_pTerrain->ReadHeightFile(szFile);
     LoadingLog("ReadHeightFile");
     const std::size_t nQuads = static_cast<std::size_t>(desc.row) * static_cast<std::size_t>(desc.col) *
-                               static_cast<std::size_t>(desc.rowPatch) * static_cast<std::size_t>(desc.colPatch);
+                               static_cast<std::size_t>(desc.rowPatch) *
+                               static_cast<std::size_t>(desc.colPatch);
     ReadQuadMap(szMapName, desc.materialMap, g_pTerrain->materialMap.get(), nQuads);
     ReadQuadMap(szMapName, desc.propertyMap, g_pTerrain->propertyMap.get(), nQuads);
 

@@ -54,15 +54,16 @@ std::vector<MapFileLine> InitLines() {
 }
 
 std::vector<MapFileLine> ControlPointLines() {
-    return {{"ControlPoint.Name", "CP-1"}, {"ControlPoint.Position", "256/0/256"}, {"ControlPoint.Team", "0"},
-            {"ControlPoint.Radius", "200"}, {"ControlPoint.Name", "CP-2"}, {"ControlPoint.Position", "768/0/768"},
-            {"ControlPoint.Team", "1"},     {"ControlPoint.Radius", "200"}};
+    return {{"ControlPoint.Name", "CP-1"}, {"ControlPoint.Position", "256/0/256"},
+            {"ControlPoint.Team", "0"},    {"ControlPoint.Radius", "200"},
+            {"ControlPoint.Name", "CP-2"}, {"ControlPoint.Position", "768/0/768"},
+            {"ControlPoint.Team", "1"},    {"ControlPoint.Radius", "200"}};
 }
 
 std::vector<MapFileLine> PlayerSpawnLines() {
-    return {{"PlayerSpawn.Name", "Spawn-A"},     {"PlayerSpawn.Position", "224/0/224"},
+    return {{"PlayerSpawn.Name", "Spawn-A"},          {"PlayerSpawn.Position", "224/0/224"},
             {"PlayerSpawn.ControlPointName", "CP-1"}, {"PlayerSpawn.Id", "0"},
-            {"PlayerSpawn.Name", "Spawn-B"},     {"PlayerSpawn.Position", "800/0/800"},
+            {"PlayerSpawn.Name", "Spawn-B"},          {"PlayerSpawn.Position", "800/0/800"},
             {"PlayerSpawn.ControlPointName", "CP-2"}, {"PlayerSpawn.Id", "1"}};
 }
 
@@ -80,33 +81,39 @@ std::vector<MapFileLine> ObjectSpawnLines(bool bFragment) {
 
 std::vector<MapFileLine> StaticObjectLines() {
     // Each name is the name the model's file stores, so every model is shared by name.
-    return {{"StandardMesh.Name", "kv_crate"},  {"StandardMesh.Position", "480/0/512"},
-            {"StandardMesh.Rotate", "0/30/0"},  {"StandardMesh.Name", "kv_ladder"},
+    return {{"StandardMesh.Name", "kv_crate"},      {"StandardMesh.Position", "480/0/512"},
+            {"StandardMesh.Rotate", "0/30/0"},      {"StandardMesh.Name", "kv_ladder"},
             {"StandardMesh.Position", "560/0/512"}, {"StandardMesh.Name", "kv_bomb"},
             {"StandardMesh.Position", "512/0/600"}, {"TreeMesh.Name", "kv_pine"},
             {"TreeMesh.Position", "400/0/640"},     {"TreeMesh.Scale", "1.5/1.5/1.5"}};
 }
 
 std::vector<MapFileLine> OcclusionLines() {
-    return {{"Occlusion.Name", "Wall-1"},
-            {"Occlusion.Width", "48"},
-            {"Occlusion.Height", "40"},
-            {"Occlusion.Position", "700/20/300"},
-            {"Occlusion.Euler", "0/90/0"},
-            {"Occlusion.Scale", "1/1/1"}};
+    return {{"Occlusion.Name", "Wall-1"},  {"Occlusion.Width", "48"},
+            {"Occlusion.Height", "40"},    {"Occlusion.Position", "700/20/300"},
+            {"Occlusion.Euler", "0/90/0"}, {"Occlusion.Scale", "1/1/1"}};
 }
 
 std::vector<MapFileLine> CableLines() {
-    return {{"Cable.Name", "Line-1"},        {"Cable.Start", "300/60/300"}, {"Cable.End", "700/60/700"},
-            {"Cable.Weight", "0.3"},         {"Cable.Thickness", "0.5"},    {"Cable.Segment", "10"}};
+    return {{"Cable.Name", "Line-1"}, {"Cable.Start", "300/60/300"}, {"Cable.End", "700/60/700"},
+            {"Cable.Weight", "0.3"},  {"Cable.Thickness", "0.5"},    {"Cable.Segment", "10"}};
 }
 
 std::vector<MapFileLine> LightLines() {
-    return {{"Light.Name", "Lamp-1"},        {"Light.Type", "Omni"},       {"Light.Position", "480/40/512"},
-            {"Light.Color", "1/0.9/0.7"},    {"Light.Falloff0", "200"},    {"Light.Falloff1", "400"},
-            {"Light.Drawable", "1"},         {"Light.Name", "Spot-1"},     {"Light.Type", "Spot"},
-            {"Light.Position", "560/60/512"}, {"Light.Euler", "90/0/0"},  {"Light.Theta", "25"},
-            {"Light.Phi", "40"},             {"Light.Drawable", "1"}};
+    return {{"Light.Name", "Lamp-1"},
+            {"Light.Type", "Omni"},
+            {"Light.Position", "480/40/512"},
+            {"Light.Color", "1/0.9/0.7"},
+            {"Light.Falloff0", "200"},
+            {"Light.Falloff1", "400"},
+            {"Light.Drawable", "1"},
+            {"Light.Name", "Spot-1"},
+            {"Light.Type", "Spot"},
+            {"Light.Position", "560/60/512"},
+            {"Light.Euler", "90/0/0"},
+            {"Light.Theta", "25"},
+            {"Light.Phi", "40"},
+            {"Light.Drawable", "1"}};
 }
 
 std::vector<MapFileLine> DecoLines() {
@@ -148,12 +155,14 @@ std::string Dds(std::uint32_t nSide, std::uint32_t (*pixel)(std::uint32_t x, std
 
 std::string EnvCube() {
     std::array<std::vector<CDdsLevel>, 6> faces;
-    const std::uint32_t colours[6] = {0xFF8098B0u, 0xFF8098B0u, 0xFFB0C8E0u, 0xFF506040u, 0xFF8098B0u, 0xFF8098B0u};
+    const std::uint32_t colours[6] = {0xFF8098B0u, 0xFF8098B0u, 0xFFB0C8E0u,
+                                      0xFF506040u, 0xFF8098B0u, 0xFF8098B0u};
     for (int nFace = 0; nFace < 6; ++nFace) {
         CDdsLevel level;
         level.nWidth = level.nHeight = 4;
         for (int i = 0; i < 16; ++i)
-            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((colours[nFace] >> (8 * k)) & 0xFF));
+            for (int k = 0; k < 4; ++k)
+                level.bytes.push_back(static_cast<char>((colours[nFace] >> (8 * k)) & 0xFF));
         faces[static_cast<std::size_t>(nFace)] = {level};
     }
     return WriteCubeDds(21, faces);
@@ -167,7 +176,8 @@ void AddMapRow(std::vector<CContentRow>& rows, const std::string& name, EContent
                     }});
 }
 
-void AddPackedTexture(std::vector<CContentRow>& rows, const char* szName, std::uint32_t (*pixel)(std::uint32_t, std::uint32_t)) {
+void AddPackedTexture(std::vector<CContentRow>& rows, const char* szName,
+                      std::uint32_t (*pixel)(std::uint32_t, std::uint32_t)) {
     rows.push_back({"Texture", szName, "kv_level.fpk", EContentRole::Texture, [pixel](std::string& bytes) {
                         bytes = Dds(16, pixel);
                         return !bytes.empty();
@@ -194,9 +204,16 @@ std::uint32_t Scope(std::uint32_t x, std::uint32_t y) {
 }  // namespace
 
 std::vector<std::string> DemoMapFiles() {
-    return {"Init.dat",         "ControlPointTemplate.dat", "PlayerSpawnTemplate.dat", "ObjectSpawnTemplate.dat",
-            "StaticObject.dat", "Occlusion.dat",            "Cable.dat",               "Light.dat",
-            "Deco.dat",         "Sound.dat"};
+    return {"Init.dat",
+            "ControlPointTemplate.dat",
+            "PlayerSpawnTemplate.dat",
+            "ObjectSpawnTemplate.dat",
+            "StaticObject.dat",
+            "Occlusion.dat",
+            "Cable.dat",
+            "Light.dat",
+            "Deco.dat",
+            "Sound.dat"};
 }
 
 std::vector<std::string> DemoMapCheckedFiles() {
@@ -218,7 +235,8 @@ void AddDemoMapRows(std::vector<CContentRow>& rows) {
     // The stone spawn needs its physics file; without it the map could not load.
     const bool bFragment = DemoMapHasFragmentSpawn(rows);
     for (const std::string& file : DemoMapFiles())
-        AddMapRow(rows, file, EContentRole::MapFile, [file, bFragment] { return MapFileText(file, bFragment); });
+        AddMapRow(rows, file, EContentRole::MapFile,
+                  [file, bFragment] { return MapFileText(file, bFragment); });
     AddMapRow(rows, "height.raw", EContentRole::TerrainHeights, [] {
         const float fSide = static_cast<float>(kDemoMapQuads) * kDemoMapQuadSize;
         return formats::WriteHeightFile(DemoGrid(), [fSide](float x, float z) {
@@ -232,36 +250,46 @@ void AddDemoMapRows(std::vector<CContentRow>& rows) {
         // A dead zone (bit 8) over the 3 x 3 quads of the far corner.
         std::vector<std::int32_t> codes(kDemoMapQuads * kDemoMapQuads, 0);
         for (int z = kDemoMapQuads - 3; z < kDemoMapQuads; ++z)
-            for (int x = kDemoMapQuads - 3; x < kDemoMapQuads; ++x) codes[static_cast<std::size_t>(z * kDemoMapQuads + x)] = 8;
+            for (int x = kDemoMapQuads - 3; x < kDemoMapQuads; ++x)
+                codes[static_cast<std::size_t>(z * kDemoMapQuads + x)] = 8;
         return formats::WriteQuadMap(codes);
     });
     AddMapRow(rows, "Textures\\Detail.dds", EContentRole::Texture, [] {
-        return Dds(16, [](std::uint32_t x, std::uint32_t y) { return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu; });
+        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
+            return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
+        });
     });
     AddMapRow(rows, "Textures\\Minimap.dds", EContentRole::Texture, [] {
-        return Dds(16, [](std::uint32_t x, std::uint32_t y) { return x > 12 && y > 12 ? 0xFFC04040u : 0xFF3C7A3Cu; });
+        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
+            return x > 12 && y > 12 ? 0xFFC04040u : 0xFF3C7A3Cu;
+        });
     });
     AddMapRow(rows, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
     AddMapRow(rows, "Textures\\tx00x00.dds", EContentRole::Texture, [] {
         // Grass with lighter tufts.
-        return Dds(32, [](std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u; });
+        return Dds(32, [](std::uint32_t x, std::uint32_t y) {
+            return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
+        });
     });
     AddMapRow(rows, "MapName.dds", EContentRole::Texture, [] {
-        return Dds(16, [](std::uint32_t x, std::uint32_t y) { return y > 5 && y < 10 && x % 3 != 2 ? 0xFFFFFFFFu : 0x00000000u; });
+        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
+            return y > 5 && y < 10 && x % 3 != 2 ? 0xFFFFFFFFu : 0x00000000u;
+        });
     });
 
     AddPackedTexture(rows, "Sprite\\omni_light.dds", &Glow);
     AddPackedTexture(rows, "Sprite\\spot_light.dds", &Glow);
-    for (const char* szScope :
-         {"InGame\\Scope.dds", "InGame\\Stinger_scope.dds", "InGame\\Panzer_scope.dds", "InGame\\Rpg-7_scope.dds"})
+    for (const char* szScope : {"InGame\\Scope.dds", "InGame\\Stinger_scope.dds", "InGame\\Panzer_scope.dds",
+                                "InGame\\Rpg-7_scope.dds"})
         AddPackedTexture(rows, szScope, &Scope);
-    rows.push_back({"Sound", "Common\\Effect\\KV_beep.wav", "kv_beep.fpk", EContentRole::Wave, [](std::string& bytes) {
-                        // A short 1 kHz beep.
-                        const std::vector<std::int16_t> samples = formats::MakeTone(22050, 1, 1000.0, 2205, 0.5);
-                        const std::vector<std::uint8_t> wave = formats::WritePcmWave(22050, 1, 16, samples);
-                        bytes.assign(wave.begin(), wave.end());
-                        return !bytes.empty();
-                    }});
+    rows.push_back(
+        {"Sound", "Common\\Effect\\KV_beep.wav", "kv_beep.fpk", EContentRole::Wave, [](std::string& bytes) {
+             // A short 1 kHz beep.
+             const std::vector<std::int16_t> samples = formats::MakeTone(22050, 1, 1000.0, 2205, 0.5);
+             const std::vector<std::uint8_t> wave = formats::WritePcmWave(22050, 1, 16, samples);
+             bytes.assign(wave.begin(), wave.end());
+             return !bytes.empty();
+         }});
 }
 
 }  // namespace kvcontent

@@ -67,9 +67,9 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     EXPECT_NE(g_pStaticObjectRenderer, nullptr);
     EXPECT_EQ(g_pCableManager, nullptr);  // no "Cable.dat"
     EXPECT_TRUE(g_Lights.empty());
-    EXPECT_EQ(level_fake::Calls(), (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare",
-                                                             "NewSpriteVertices 3000", "CharData::AllocHandle",
-                                                             "CDamageEffect::Trigger 4 1"}));
+    EXPECT_EQ(level_fake::Calls(),
+              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "NewSpriteVertices 3000",
+                                        "CharData::AllocHandle", "CDamageEffect::Trigger 4 1"}));
 
     const std::vector<std::string> log = LogWindow::Texts();
     const std::vector<std::string> order = {

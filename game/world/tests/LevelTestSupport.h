@@ -2,6 +2,7 @@
 // A generated installation with a recording device for the level loader's tests: the content tree,
 // the data folders, a level texture manager, the file-code table the test lists, a log window,
 // and the release of everything the readers made.
+#include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/file/DataManager.h"
@@ -10,12 +11,12 @@
 #include "game/datakey/DataTableKey.h"
 #include "game/filecodes/Crc32.h"
 #include "game/filecodes/FileCodeTable.h"
-#include "game/options/GameOption.h"
 #include "game/leveldata/LevelData.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadTimer.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/tests/LoadingTestSupport.h"
+#include "game/options/GameOption.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
 #include "game/world/LevelReader.h"
@@ -29,9 +30,8 @@
 #include "models/static/StaticObjectRenderer.h"
 #include "models/static/TreeMesh.h"
 #include "models/static/TreeMeshObject.h"
-#include "physics/world/PhysicWorld.h"
-#include "Collision/scene/SceneHirerachyTree.h"
 #include "models/terrain/Terrain.h"
+#include "physics/world/PhysicWorld.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
@@ -144,8 +144,8 @@ protected:
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
         IDirect3DDevice8* pDevice = nullptr;
-        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                             &pDevice),
+        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                             &pp, &pDevice),
                   D3D_OK);
         m_app.m_pd3dDevice.reset(pDevice);
         g_pGameApp = &m_app;
@@ -186,8 +186,8 @@ protected:
             m_groups[5].push_back(CodeRow(std::string(kvcontent::kDemoMapName) + "\\" + file,
                                           kvcontent::DemoMapFileText(file.c_str(), false)));
         for (const std::string& model : kvcontent::DemoStandardMeshNames())
-            m_groups[6].push_back(CodeRow("StandardMesh\\" + model + ".smf",
-                                          kvcontent::WriteDemoStandardMesh(model.c_str())));
+            m_groups[6].push_back(
+                CodeRow("StandardMesh\\" + model + ".smf", kvcontent::WriteDemoStandardMesh(model.c_str())));
         std::string car;
         ASSERT_TRUE(formats::WriteDemoCarPhy(car));
         m_groups[7].push_back(CodeRow("CAR_Demo.phy", car));
@@ -199,7 +199,8 @@ protected:
         std::string bytes;
         ASSERT_TRUE(formats::WriteFileCodes(groups, kDataTableKey, bytes));
         Write("System/codes.bin", bytes);
-        FILE* pFile = kv_fopen(platform::fs::NativeToWindows(s_pTree->NativePath("System/codes.bin")).c_str(), "rb");
+        FILE* pFile =
+            kv_fopen(platform::fs::NativeToWindows(s_pTree->NativePath("System/codes.bin")).c_str(), "rb");
         ASSERT_NE(pFile, nullptr);
         g_FileCodeTable.Load(pFile, kDataTableKey);
         std::fclose(pFile);

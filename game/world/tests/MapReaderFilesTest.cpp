@@ -3,18 +3,18 @@
 // flag poles, states and the demolition spawn file; cables; decoration brightness; the spawns'
 // physics files; the ladder search.
 #include "Collision/brush/BspBrush.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/sound/SoundLists.h"
+#include "engine/sound/SoundManager.h"
 #include "game/leveldata/ControlDevice.h"
-#include "models/anim/MeshBone.h"
 #include "game/world/DecorationReader.h"
 #include "game/world/ObjectReader.h"
 #include "game/world/PhysicDataReader.h"
 #include "game/world/SimpleReaders.h"
+#include "game/world/SoundReader.h"
 #include "game/world/TemplateReaders.h"
 #include "game/world/tests/LevelTestSupport.h"
-#include "engine/services/GameGlobals.h"
-#include "engine/sound/SoundLists.h"
-#include "engine/sound/SoundManager.h"
-#include "game/world/SoundReader.h"
+#include "models/anim/MeshBone.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
@@ -31,7 +31,8 @@ using level_test::IndexOf;
 using loading_test::LogWindow;
 
 std::string Init(int nPatchesZ, int nPatchesX, const std::string& extra = "") {
-    return "Terrain.ColPatch " + std::to_string(nPatchesZ) + "\nTerrain.RowPatch " + std::to_string(nPatchesX) +
+    return "Terrain.ColPatch " + std::to_string(nPatchesZ) + "\nTerrain.RowPatch " +
+           std::to_string(nPatchesX) +
            "\nTerrain.Col 16\nTerrain.Row 16\nTerrain.PatchSize 8\nTerrain.HeightScale 1\n"
            "Terrain.File h.raw\nTerrain.MaterialMap m.raw\nTerrain.PropertyMap p.raw\n" +
            extra;
@@ -152,9 +153,8 @@ TEST_F(MapReaders, AShortQuadMapReadsZerosAndALongOneIsCut) {
 }
 
 TEST_F(MapReaders, AnInitWithoutItsGridOrOutsideTheLimitsIsRejected) {
-    for (const std::string& init :
-         {std::string("Terrain.ColPatch 1\nTerrain.RowPatch 1\n"), Init(65, 1), Init(1, 1, "Terrain.Col 257\n"),
-          Init(1, 1, "Terrain.PatchSize 0\n")}) {
+    for (const std::string& init : {std::string("Terrain.ColPatch 1\nTerrain.RowPatch 1\n"), Init(65, 1),
+                                    Init(1, 1, "Terrain.Col 257\n"), Init(1, 1, "Terrain.PatchSize 0\n")}) {
         WriteTerrain("Bad", init);
         Use("Bad");
         EXPECT_EQ(ReadTerrain("Bad"), -1) << init;
@@ -168,9 +168,10 @@ TEST_F(MapReaders, AnInitWithoutItsGridOrOutsideTheLimitsIsRejected) {
 
 TEST_F(MapReaders, ModelsAreSharedByTheirStoredNameAndReadOnce) {
     LogWindow window;
-    WriteChecked("Objs", "StaticObject.dat",
-                 "StandardMesh.Position 1/1/1\nStandardMesh.Name kv_crate\nStandardMesh.Position 10/0/20\n"
-                 "StandardMesh.Name kv_crate\nTreeMesh.Name kv_pine\nTreeMesh.Name kv_pine\nTreeMesh.Scale 2/2/2\n");
+    WriteChecked(
+        "Objs", "StaticObject.dat",
+        "StandardMesh.Position 1/1/1\nStandardMesh.Name kv_crate\nStandardMesh.Position 10/0/20\n"
+        "StandardMesh.Name kv_crate\nTreeMesh.Name kv_pine\nTreeMesh.Name kv_pine\nTreeMesh.Scale 2/2/2\n");
     Use("Objs");
     ASSERT_EQ(ReadObject(), 1);
     ASSERT_EQ(g_StandardMeshes.size(), 1u);
@@ -259,10 +260,12 @@ TEST_F(MapReaders, BombSitesInGameMode0AndNothingWithoutASession) {
 
 TEST_F(MapReaders, LightMapsAreLookedForByTheTruncatedPositionTgaFirst) {
     LogWindow window;
-    WriteChecked("Lit", "StaticObject.dat", "StandardMesh.Name kv_crate\nStandardMesh.Position -0.5/0/12.9\n");
+    WriteChecked("Lit", "StaticObject.dat",
+                 "StandardMesh.Name kv_crate\nStandardMesh.Position -0.5/0/12.9\n");
     Use("Lit");
     ASSERT_EQ(ReadObject(), 1);
-    for (const std::string& line : LogWindow::Texts()) EXPECT_EQ(line.find("ObjectLightMap"), std::string::npos) << line;
+    for (const std::string& line : LogWindow::Texts())
+        EXPECT_EQ(line.find("ObjectLightMap"), std::string::npos) << line;
 
     level_test::ReleaseLevel();
     g_Option.m_nEnableLightmap = 1;
@@ -316,7 +319,8 @@ TEST_F(MapReaders, TheDemolitionSpawnFileOnlyInChannel1GameMode1) {
         int nMode;  // -1: no session
         const char* szName;
     };
-    for (const Case& c : {Case{1, 1, "demolition"}, Case{1, 0, "normal"}, Case{0, 1, "normal"}, Case{1, -1, "normal"}}) {
+    for (const Case& c :
+         {Case{1, 1, "demolition"}, Case{1, 0, "normal"}, Case{0, 1, "normal"}, Case{1, -1, "normal"}}) {
         g_ChannelType = c.nChannel;
         if (c.nMode >= 0)
             SetSession(c.nMode);
@@ -350,8 +354,9 @@ TEST_F(MapReaders, CablesMissingCommentsOnlyAndBuilt) {
 
 TEST_F(MapReaders, DecorationsAreLitUnlessSomethingStandsBetweenThemAndTheLight) {
     WriteTerrain("Deco", Init(1, 1));
-    Write("Maps/Deco/Deco.dat", "Decoration.FarClip 5\nDecoration.Name kv_grass\nDecoration.Density 2\n"
-                                "Decoration.FarClip 900\nDecoration.Density 3\n");
+    Write("Maps/Deco/Deco.dat",
+          "Decoration.FarClip 5\nDecoration.Name kv_grass\nDecoration.Density 2\n"
+          "Decoration.FarClip 900\nDecoration.Density 3\n");
     Use("Deco");
     ASSERT_EQ(ReadTerrain("Deco"), 1);
     Use("Deco");
@@ -445,14 +450,16 @@ TEST_F(MapReaders, ALadderNeedsTwoVolumesAndItsBonesInOrder) {
         pObject->m_Transform.SetScale(2.0f, 3.0f, 2.0f);
         pObject->m_Transform.SetPosition(5.0f, 0.0f, 6.0f);
         g_StandardMeshObjects.push_back(pObject);
-        EXPECT_EQ(FindLadders(), c.bLadder ? 1 : 0) << c.szName << " " << c.kinds.size() << " " << c.bones.size();
+        EXPECT_EQ(FindLadders(), c.bLadder ? 1 : 0)
+            << c.szName << " " << c.kinds.size() << " " << c.bones.size();
         if (c.bLadder) {
             ASSERT_EQ(g_Ladders.size(), 1u);
             const LadderInfo& ladder = *g_Ladders[0];
             EXPECT_EQ(ladder.nodes.size(), 2u);
             EXPECT_EQ(ladder.pObject, pObject);
             for (int r = 0; r < 3; ++r)
-                EXPECT_NEAR(ladder.top.m[r][0] * ladder.top.m[r][0] + ladder.top.m[r][1] * ladder.top.m[r][1] +
+                EXPECT_NEAR(ladder.top.m[r][0] * ladder.top.m[r][0] +
+                                ladder.top.m[r][1] * ladder.top.m[r][1] +
                                 ladder.top.m[r][2] * ladder.top.m[r][2],
                             1.0f, 1e-5f);
             EXPECT_FLOAT_EQ(ladder.top.m[3][1], 30.0f);  // 10 above, times the object's scale of 3
@@ -499,8 +506,9 @@ TEST_F(MapSoundReader, OnePathTwiceLoadsOnceAndAFailingWaveLeavesTheOthersPlayin
     // be read keeps its empty entry.
     EXPECT_EQ(CountLoadedSamples(), nLoaded + 1);
     const std::vector<loading_test::LogLine> lines = LogWindow::Seen();
-    const auto it = std::find_if(lines.begin(), lines.end(),
-                                 [](const loading_test::LogLine& l) { return l.text == "DataLoad::ReadSound Error"; });
+    const auto it = std::find_if(lines.begin(), lines.end(), [](const loading_test::LogLine& l) {
+        return l.text == "DataLoad::ReadSound Error";
+    });
     ASSERT_NE(it, lines.end());
     EXPECT_EQ(it->channel, 0x8CB);  // the Game channel
 }

@@ -60,8 +60,9 @@ TEST(MapTemplates, AnOverLongNameMakesNoRecordAndTheSpawnFieldsFillTheLastOne) {
     Owned<PlayerSpawn> spawns;
     const std::string longName(200, 'n');
     // The source reads the text in place, so the text outlives it.
-    const std::string text = "PlayerSpawn.Name A\nPlayerSpawn.Name " + longName +
-                             "\nPlayerSpawn.ControlPointName CP-1\nPlayerSpawn.Id 7\nPlayerSpawn.Euler 0/90/0\n";
+    const std::string text =
+        "PlayerSpawn.Name A\nPlayerSpawn.Name " + longName +
+        "\nPlayerSpawn.ControlPointName CP-1\nPlayerSpawn.Id 7\nPlayerSpawn.Euler 0/90/0\n";
     CTextLineSource source(text);
     ReadPlayerSpawnLines(source, spawns.items);
     ASSERT_EQ(spawns.items.size(), 1u);
@@ -88,8 +89,8 @@ TEST(MapTemplates, ControlPointIndexIsTheNumberAfterTheLastDash) {
         const char* szName;
         int nIndex;
     };
-    for (const Case& c : {Case{"CP-3", 3}, Case{"Base-A-12", 12}, Case{"Alpha", -1}, Case{"CP-x", 0}, Case{"CP-", 0},
-                          Case{"", -1}, Case{"CP-99999999999", 2147483647}})
+    for (const Case& c : {Case{"CP-3", 3}, Case{"Base-A-12", 12}, Case{"Alpha", -1}, Case{"CP-x", 0},
+                          Case{"CP-", 0}, Case{"", -1}, Case{"CP-99999999999", 2147483647}})
         EXPECT_EQ(ControlPointIndexOf(c.szName), c.nIndex) << c.szName;
 }
 
@@ -179,8 +180,10 @@ TEST(MapLights, TypeWordsAndTheColourOfTheCurrentLight) {
 TEST(MapSounds, EntriesBeginAtTheirPathLine) {
     std::vector<AmbientSoundDesc> entries;
     const std::string path300(300, 'p');
-    const std::string text = "Sound.Radius 5\nSound.Path Ambient\\a00.wav\nSound.Radius 250\nSound.Position 1/2/3\n"
-                             "Sound.Path " + path300 + "\nSound.Path Ambient\\a00.wav\n";
+    const std::string text =
+        "Sound.Radius 5\nSound.Path Ambient\\a00.wav\nSound.Radius 250\nSound.Position 1/2/3\n"
+        "Sound.Path " +
+        path300 + "\nSound.Path Ambient\\a00.wav\n";
     CTextLineSource source(text);
     ReadSoundLines(source, entries);
     ASSERT_EQ(entries.size(), 2u);  // the 300-character path is not stored
@@ -212,15 +215,17 @@ protected:
 
 TEST_F(InitValues, PatchSizeUsesTheGridValuesReadSoFarAndOffsetPosReplacesIt) {
     TerrainDesc desc;
-    CTextLineSource source("Terrain.ColPatch 2\nTerrain.RowPatch 4\nTerrain.PatchSize 8\nTerrain.Col 16\n"
-                           "Terrain.Row 16\n");
+    CTextLineSource source(
+        "Terrain.ColPatch 2\nTerrain.RowPatch 4\nTerrain.PatchSize 8\nTerrain.Col 16\n"
+        "Terrain.Row 16\n");
     ReadTerrainLines(source, desc);
     EXPECT_FLOAT_EQ(g_vMapMax.x, 0.0f);  // Row was not known yet
     EXPECT_EQ(desc.col, 16);
 
     TerrainDesc ordered;
-    CTextLineSource orderedSource("Minimap.OffsetPos 9/9/9/9/9/9\nTerrain.ColPatch 2\nTerrain.RowPatch 4\n"
-                                  "Terrain.Col 16\nTerrain.Row 32\nTerrain.PatchSize 8\n");
+    CTextLineSource orderedSource(
+        "Minimap.OffsetPos 9/9/9/9/9/9\nTerrain.ColPatch 2\nTerrain.RowPatch 4\n"
+        "Terrain.Col 16\nTerrain.Row 32\nTerrain.PatchSize 8\n");
     ReadTerrainLines(orderedSource, ordered);
     EXPECT_FLOAT_EQ(g_vMapMax.x, 32.0f * 4.0f * 8.0f);
     EXPECT_FLOAT_EQ(g_vMapMax.z, 16.0f * 2.0f * 8.0f);
@@ -294,8 +299,8 @@ TEST(MapPhysics, VehicleWeaponRateNeverDividesByZero) {
     };
     // 50 / (1000 / trunc(rate)) x 0.01
     for (const Case& c : {Case{100.0f, 50.0f / 10.0f * 0.01f}, Case{600.0f, 50.0f / 1.0f * 0.01f},
-                          Case{0.0f, 0.0f}, Case{0.5f, 0.0f}, Case{2000.0f, 0.0f}, Case{1000.9f, 50.0f * 0.01f},
-                          Case{std::numeric_limits<float>::infinity(), 0.0f}}) {
+                          Case{0.0f, 0.0f}, Case{0.5f, 0.0f}, Case{2000.0f, 0.0f},
+                          Case{1000.9f, 50.0f * 0.01f}, Case{std::numeric_limits<float>::infinity(), 0.0f}}) {
         w.Factors2[0] = c.fRate;
         EXPECT_FLOAT_EQ(VehicleWeaponRate(w), c.fExpected) << c.fRate;
     }

@@ -638,7 +638,8 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
     EXPECT_EQ(codes.GetGroup(7)->GetCount(), bFragment ? 3 : 2);
     const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", bFragment);
     for (const char* szModel : {"kv_crate", "kv_ladder", "kv_bomb"}) {
-        EXPECT_NE(objects.find(std::string("StandardMesh.Name ") + szModel + "\r\n"), std::string::npos) << szModel;
+        EXPECT_NE(objects.find(std::string("StandardMesh.Name ") + szModel + "\r\n"), std::string::npos)
+            << szModel;
         const auto names = kvcontent::DemoStandardMeshNames();
         EXPECT_NE(std::find(names.begin(), names.end(), szModel), names.end()) << szModel;
     }
