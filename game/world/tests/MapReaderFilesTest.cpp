@@ -14,7 +14,11 @@
 #include "game/world/SoundReader.h"
 #include "game/world/TemplateReaders.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "game/loading/EngineData.h"
 #include "models/anim/MeshBone.h"
+#include "models/char/CharMesh.h"
+#include "models/mesh/MeshMaterial.h"
+#include "models/mesh/MeshNode.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
@@ -524,6 +528,76 @@ TEST_F(MapSoundReader, WithoutASessionNoThemeButTheFileIsStillRead) {
     Use("NoSoundFile");
     EXPECT_EQ(ReadSound("NoSoundFile"), 1);
     EXPECT_EQ(Emitters(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A character mesh of one node whose material names szTexture.
+std::unique_ptr<CCharMesh> SkinMesh(const char* szTexture) {
+    auto pMesh = std::make_unique<CCharMesh>();
+    pMesh->m_Nodes.push_back(std::make_unique<CMeshNode>());
+    pMesh->m_Nodes.back()->m_pMaterial = std::make_unique<CMeshMaterial>();
+    std::snprintf(pMesh->m_Nodes.back()->m_pMaterial->m_szTextureName, kMaterialNameSize, "%s", szTexture);
+    return pMesh;
+}
+
+const char* TextureOf(const CCharMesh* pMesh) {
+    return pMesh->m_Nodes[0]->m_pMaterial->m_szTextureName;
+}
+
+TEST_F(MapReaders, SkinLettersFollowTheChannelAndTheGameMode) {
+    WriteChecked("Skin", "StaticObject.dat", "rem no objects\n");
+    struct Case {
+        int nChannel;
+        int nMode;
+        const char* expected[4];  // third-person 0, 1, first-person 0, 1
+    };
+    const Case cases[] = {
+        {0, -1, {"tp_b.dds", "tp_g.dds", "fp_Y.dds", "fp_G.dds"}},  // variant A in any other channel
+        {1, 0, {"tp_b.dds", "tp_g.dds", "fp_Y.dds", "fp_G.dds"}},   // bomb mode: variant A
+        {1, 1, {"tp_p.dds", "tp_p.dds", "fp_D.dds", "fp_D.dds"}},   // demolition: variant B
+        {1, 2, {"tp_p.dds", "tp_p.dds", "fp_D.dds", "fp_D.dds"}},   // other modes: unchanged
+    };
+    for (const Case& c : cases) {
+        // Each case starts from the meshes as variant B leaves them, except the first two.
+        const bool bFromB = c.nMode == 1;
+        auto tp0 = SkinMesh(bFromB ? "tp_b.dds" : "tp_p.dds");
+        auto tp1 = SkinMesh(bFromB ? "tp_g.dds" : "tp_p.dds");
+        auto fp0 = SkinMesh(bFromB ? "fp_Y.dds" : "fp_D.dds");
+        auto fp1 = SkinMesh(bFromB ? "fp_G.dds" : "fp_D.dds");
+        g_pThirdPersonMesh[0] = tp0.get();
+        g_pThirdPersonMesh[1] = tp1.get();
+        g_pFirstPersonMesh[0] = fp0.get();
+        g_pFirstPersonMesh[1] = fp1.get();
+        g_ChannelType = c.nChannel;
+        if (c.nMode >= 0)
+            SetSession(c.nMode);
+        else
+            g_pClientSession = nullptr;
+        Use("Skin");
+        EXPECT_EQ(ReadObject(), 1);
+        EXPECT_STREQ(TextureOf(tp0.get()), c.expected[0]) << c.nChannel << " " << c.nMode;
+        EXPECT_STREQ(TextureOf(tp1.get()), c.expected[1]) << c.nChannel << " " << c.nMode;
+        EXPECT_STREQ(TextureOf(fp0.get()), c.expected[2]) << c.nChannel << " " << c.nMode;
+        EXPECT_STREQ(TextureOf(fp1.get()), c.expected[3]) << c.nChannel << " " << c.nMode;
+        level_test::ReleaseLevel();
+    }
+    for (CCharMesh*& p : g_pThirdPersonMesh) p = nullptr;
+    for (CCharMesh*& p : g_pFirstPersonMesh) p = nullptr;
+}
+
+TEST_F(MapReaders, CellsBelowTheWaterAreRaisedToItsSurface) {
+    WriteTerrain("Wet", Init(1, 1, "Terrain.Repeat True\n"));
+    Use("Wet");
+    ASSERT_EQ(ReadTerrain("Wet"), 1);
+    g_bWaterEnable = 1;
+    level_fake::SetWaterHeight(true, 25.0f);
+    ASSERT_EQ(GenerateSceneHierachyTree(), 1);
+    EXPECT_FLOAT_EQ(g_pTerrain->PatchAt(0, 0)->CellAt(0, 0)->maxY, 25.0f);
+    EXPECT_FLOAT_EQ(g_pTerrainLinks[7]->PatchAt(0, 0)->CellAt(0, 0)->maxY, 25.0f);
+    EXPECT_FLOAT_EQ(g_pTerrain->PatchAt(0, 0)->CellAt(0, 0)->minY, 0.0f);
 }
 
 }  // namespace
