@@ -70,8 +70,10 @@ constexpr ReaderStep kReaderSteps[] = {
     {"ReadDecoration", &ReadDecoration},
 };
 
-// Ends a load that failed or was asked to stop: the level stays unloaded.
+// Ends a load that failed or was asked to stop: the level stays unloaded, and its step times are
+// not reported with the next load's.
 int16_t EndFailed() {
+    g_LevelLoadTimer.Clear();
     g_bLevelLoading.store(0, std::memory_order_release);
     return -1;
 }

@@ -41,6 +41,7 @@ TEST_F(LevelReader, WithoutInitDatTheFirstStepFailsWithItsBoxAndNothingElseIsRea
     EXPECT_EQ(g_bLevelLoaded.load(), 0);
     EXPECT_TRUE(LevelData::ControlPoints.empty());
     EXPECT_EQ(g_pTerrain, nullptr);
+    EXPECT_TRUE(g_LevelLoadTimer.Entries().empty());  // nothing of it in the next load's report
     const std::vector<std::string> log = LogWindow::Texts();
     EXPECT_NE(IndexOf(log, "failed_function"), -1);
     EXPECT_EQ(IndexOf(log, "ReadTerrain done"), -1);
