@@ -12,7 +12,6 @@ bool Absent::GetWaterHeight(float*) {
 void Absent::AllocCharacterHandles() {
     absent::LogMissing("soldier models not built yet");
 }
-void Absent::TriggerDamageEffect(int, int) {}
 SpriteVertex* Absent::NewSpriteVertices(int) {
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the level loader asks of owners that are not in this tree yet: the water, rain and sun
 // flare of the environment, the water surface's height, the soldiers' models of the occupied
-// slots and the screen damage effect. The owners define these when they land; until then the
+// slots. The owners define these when they land; until then the
 // client links the absent-subsystem definitions and tests link recording stand-ins. Loading
 // thread.
 namespace Absent {
@@ -14,8 +14,6 @@ void LoadFlare();
 [[nodiscard]] bool GetWaterHeight(float* pHeight);
 // The first-person models and the soldiers of the occupied room slots (CharData::AllocHandle).
 void AllocCharacterHandles();
-// Triggers the screen damage effect of a kind (CDamageEffect::Trigger).
-void TriggerDamageEffect(int nKind, int nFlag);
 
 }  // namespace Absent
 

@@ -27,6 +27,7 @@
 #include "models/static/StandardMesh.h"
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
+#include "render/effects/DamageEffect.h"
 
 #include <kv/win32/MessageBox.h>
 #include <kv/win32/Time.h>
@@ -251,7 +252,7 @@ int16_t ReadLevelData(const char* szMapName) {
     Absent::AllocCharacterHandles();
     g_LevelLoadTimer.Stop();
     LoadingLog("Alloc Character Handle end");
-    Absent::TriggerDamageEffect(4, 1);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_FADE, 1);
 
     g_bLevelLoaded.store(1, std::memory_order_release);
     g_bLevelLoading.store(0, std::memory_order_release);

@@ -3,6 +3,8 @@
 // done line, and the demo map with everything its files list.
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/win32/Time.h>
 
@@ -70,7 +72,9 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     EXPECT_TRUE(g_Lights.empty());
     EXPECT_EQ(level_fake::Calls(),
               (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "NewSpriteVertices 3000",
-                                        "CharData::AllocHandle", "CDamageEffect::Trigger 4 1"}));
+                                        "CharData::AllocHandle"}));
+    const std::vector<std::string>& effects = session_fakes::Calls();
+    EXPECT_NE(std::find(effects.begin(), effects.end(), "DamageEffect.Trigger 4 1"), effects.end());
 
     const std::vector<std::string> log = LogWindow::Texts();
     const std::vector<std::string> order = {

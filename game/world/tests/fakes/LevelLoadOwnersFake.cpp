@@ -54,9 +54,6 @@ bool Absent::GetWaterHeight(float* pHeight) {
 void Absent::AllocCharacterHandles() {
     Record("CharData::AllocHandle");
 }
-void Absent::TriggerDamageEffect(int nKind, int nFlag) {
-    Record("CDamageEffect::Trigger " + std::to_string(nKind) + " " + std::to_string(nFlag));
-}
 SpriteVertex* Absent::NewSpriteVertices(int nCount) {
     Record("NewSpriteVertices " + std::to_string(nCount));
     return nullptr;
