@@ -21,6 +21,7 @@
 
 #include <strings.h>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -108,19 +109,6 @@ void LoadSkyBox(const char* szMapName) {
     ase.Free();
 }
 
-void SetFogStates() {
-    CRenderer* pRenderer = GetGameRenderer();
-    if (pRenderer == nullptr) return;
-    const float fDensity = 0.0f;
-    DWORD dwDensity = 0;
-    std::memcpy(&dwDensity, &fDensity, sizeof dwDensity);
-    (void)pRenderer->SetRenderState(D3DRS_FOGDENSITY, dwDensity);
-    (void)pRenderer->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
-    (void)pRenderer->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
-    (void)pRenderer->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
-    (void)pRenderer->SetRenderState(D3DRS_FOGENABLE, TRUE);
-}
-
 }  // namespace
 
 void CreateTerrainLinks() {
@@ -163,6 +151,20 @@ void CreateTerrainLinks() {
                         if (pOther->neighbours[side] == nullptr) pOther->neighbours[side] = pCell;
                     }
                 }
+}
+
+std::atomic<bool> g_bLevelFogStatesDue{false};
+
+void ApplyLevelFogStates(CRenderer* pRenderer) {
+    if (pRenderer == nullptr || !g_bLevelFogStatesDue.exchange(false)) return;
+    const float fDensity = 0.0f;
+    DWORD dwDensity = 0;
+    std::memcpy(&dwDensity, &fDensity, sizeof dwDensity);
+    (void)pRenderer->SetRenderState(D3DRS_FOGDENSITY, dwDensity);
+    (void)pRenderer->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    (void)pRenderer->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    (void)pRenderer->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
+    (void)pRenderer->SetRenderState(D3DRS_FOGENABLE, TRUE);
 }
 
 int16_t ReadTerrain(const char* szMapName) {
@@ -216,7 +218,8 @@ int16_t ReadTerrain(const char* szMapName) {
     Absent::InitRain();
     Absent::LoadFlare();
     LoadingLog("Read Environment Done");
-    SetFogStates();
+    // Render states are the device thread's: the main thread sets them (ApplyLevelFogStates).
+    g_bLevelFogStatesDue.store(true);
     LoadingLog("Read Terrain Done");
     return 1;
 }

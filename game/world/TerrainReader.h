@@ -6,7 +6,10 @@
 // Maps folder current.
 #include "game/world/MapFileSyntax.h"
 
+#include <atomic>
 #include <cstdint>
+
+class CRenderer;
 
 // Values the water and the fog passes read; they keep the last map's values until a later
 // "Init.dat" sets them again.
@@ -46,6 +49,13 @@ struct TerrainDesc {
 // 1; -1 when the file fails its file-code check (group 5), cannot be opened, lacks a required
 // value or gives a grid outside the limits, or when the terrain cannot be made of it.
 [[nodiscard]] int16_t ReadTerrain(const char* szMapName);
+
+// Set by ReadTerrain: the level's fixed fog states (density 0, table mode none, vertex mode
+// linear, range fog off, fog on) are due. Render states belong to the device's thread, so the
+// main thread applies them with ApplyLevelFogStates once the level is handed over.
+extern std::atomic<bool> g_bLevelFogStatesDue;
+// Sets the fog states when they are due and clears the flag. Main thread.
+void ApplyLevelFogStates(CRenderer* pRenderer);
 
 // The key lines alone: the reader's values into desc, the environment values into their globals
 // (tests and fuzzing; nothing is built).

@@ -4,9 +4,10 @@
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
-#include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/win32/Time.h>
+
+#include <thread>
 
 namespace {
 
@@ -226,6 +227,67 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
         level_test::ReleaseLevel();
     }
     g_nLevelLoadPauseMs = 5000;
+}
+
+}  // namespace
+
+namespace {
+
+// The road of a "/map": the loader thread runs the real level loader on the demo map (the engine
+// data are not loaded here; the test sets their flag itself), the main thread handles its log
+// lines while it pumps, and the main loop's pass collects it. The map is the demo map without its
+// decorations: their light step casts rays through the scene tree, whose query opens a profiler
+// section, and the profiler accepts only the main thread.
+TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
+    LogWindow window;
+    for (const std::string& file : kvcontent::DemoMapFiles()) {
+        if (file == "Deco.dat") continue;
+        const std::string text = kvcontent::DemoMapFileText(file.c_str(), false);
+        const auto checked = kvcontent::DemoMapCheckedFiles();
+        if (std::find(checked.begin(), checked.end(), file) != checked.end())
+            WriteChecked("Threaded", file, text);
+        else
+            Write("Maps/Threaded/" + file, text);
+    }
+    for (const char* szRaw : {"height.raw", "material.raw", "property.raw"}) {
+        std::string bytes;
+        FILE* pFile = kv_fopen(
+            platform::fs::NativeToWindows(s_pTree->NativePath(std::string("Maps/Montana/") + szRaw)).c_str(),
+            "rb");
+        ASSERT_NE(pFile, nullptr) << szRaw;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;) bytes.append(buffer, n);
+        std::fclose(pFile);
+        Write(std::string("Maps/Threaded/") + szRaw, bytes);
+    }
+    loading_test::ResetLoader();
+    GetLoadingThreadHooks().readLevelData = &ReadLevelData;
+    g_bEngineDataLoaded.store(1);
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Threaded");
+    g_nLevelLoadPauseMs = 0;  // the real clock
+    StartLoadingThread(nullptr);
+    ASSERT_NE(g_hLoadingThread, nullptr);
+    const DWORD dwDeadline = timeGetTime() + 60000;
+    MSG msg;
+    while (g_hLoadingThread != nullptr && static_cast<int>(dwDeadline - timeGetTime()) > 0) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        ProcessLoadingThread();
+        Sleep(1);
+    }
+    g_nLevelLoadPauseMs = 5000;
+    ASSERT_EQ(g_hLoadingThread, nullptr) << "the loader did not end";
+    EXPECT_EQ(g_bLevelLoaded.load(), 1);
+    EXPECT_TRUE(m_boxes.Entries().empty());
+    EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
+    EXPECT_NE(g_pSceneTree, nullptr);
+    const std::vector<loading_test::LogLine> lines = LogWindow::Seen();
+    ASSERT_FALSE(lines.empty());
+    const auto done = std::find_if(lines.begin(), lines.end(), [](const loading_test::LogLine& l) {
+        return l.text == "=============LevelDataLoading done=============";
+    });
+    ASSERT_NE(done, lines.end());
+    EXPECT_EQ(done->handledOn, std::this_thread::get_id());  // every line went through this thread
+    loading_test::ResetLoader();
 }
 
 }  // namespace

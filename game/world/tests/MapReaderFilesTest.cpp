@@ -7,6 +7,7 @@
 #include "engine/sound/SoundLists.h"
 #include "engine/sound/SoundManager.h"
 #include "game/leveldata/ControlDevice.h"
+#include "game/loading/EngineData.h"
 #include "game/world/DecorationReader.h"
 #include "game/world/ObjectReader.h"
 #include "game/world/PhysicDataReader.h"
@@ -14,7 +15,6 @@
 #include "game/world/SoundReader.h"
 #include "game/world/TemplateReaders.h"
 #include "game/world/tests/LevelTestSupport.h"
-#include "game/loading/EngineData.h"
 #include "models/anim/MeshBone.h"
 #include "models/char/CharMesh.h"
 #include "models/mesh/MeshMaterial.h"
@@ -598,6 +598,25 @@ TEST_F(MapReaders, CellsBelowTheWaterAreRaisedToItsSurface) {
     EXPECT_FLOAT_EQ(g_pTerrain->PatchAt(0, 0)->CellAt(0, 0)->maxY, 25.0f);
     EXPECT_FLOAT_EQ(g_pTerrainLinks[7]->PatchAt(0, 0)->CellAt(0, 0)->maxY, 25.0f);
     EXPECT_FLOAT_EQ(g_pTerrain->PatchAt(0, 0)->CellAt(0, 0)->minY, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapReaders, TheFogStatesAreLeftToTheMainThread) {
+    WriteTerrain("Fog", Init(1, 1));
+    Use("Fog");
+    g_bLevelFogStatesDue = false;
+    ASSERT_EQ(ReadTerrain("Fog"), 1);
+    EXPECT_TRUE(g_bLevelFogStatesDue.load());
+    ApplyLevelFogStates(&m_app);
+    EXPECT_FALSE(g_bLevelFogStatesDue.load());
+    DWORD dwValue = 0;
+    ASSERT_EQ(m_app.m_pd3dDevice->GetRenderState(D3DRS_FOGENABLE, &dwValue), D3D_OK);
+    EXPECT_EQ(dwValue, static_cast<DWORD>(TRUE));
+    ASSERT_EQ(m_app.m_pd3dDevice->GetRenderState(D3DRS_FOGVERTEXMODE, &dwValue), D3D_OK);
+    EXPECT_EQ(dwValue, static_cast<DWORD>(D3DFOG_LINEAR));
 }
 
 }  // namespace
