@@ -627,3 +627,43 @@ TEST_F(ContentReadBack, EveryShaderFileAssemblesFromTheDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo map: its ten description files lie loose in Maps\Montana, every checked one passes the
+// check of group 5 as the readers pass its name, and "StaticObject.dat" names every model by the
+// name its file stores.
+TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kMapsFolder = 5;
+    SetCurrentDataFolder(kDataFolder);
+    CFileCodeTable codes;
+    {
+        FILE* pCodes = kv_fopen("FileCodes.bin", "rb");
+        ASSERT_NE(pCodes, nullptr);
+        codes.Load(pCodes, kDataTableKey);
+        std::fclose(pCodes);
+    }
+    SetCurrentDataFolder(kMapsFolder);
+    const std::string map = kvcontent::kDemoMapName;
+    for (const std::string& file : kvcontent::DemoMapFiles())
+        EXPECT_EQ(_access((map + "\\" + file).c_str(), 0), 0) << file << " is loose";
+    EXPECT_EQ(codes.GetGroup(5)->GetCount(), static_cast<int>(kvcontent::DemoMapCheckedFiles().size()));
+    for (const std::string& file : kvcontent::DemoMapCheckedFiles()) {
+        const std::string path = map + "\\" + file;
+        EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
+    }
+    // The demo map's group-7 entries: the car always, the stone once its file is in the tree.
+    const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
+    EXPECT_EQ(codes.GetGroup(7)->GetCount(), bFragment ? 3 : 2);
+    const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", bFragment);
+    for (const char* szModel : {"kv_crate", "kv_ladder", "kv_bomb"}) {
+        EXPECT_NE(objects.find(std::string("StandardMesh.Name ") + szModel + "\r\n"), std::string::npos)
+            << szModel;
+        const auto names = kvcontent::DemoStandardMeshNames();
+        EXPECT_NE(std::find(names.begin(), names.end(), szModel), names.end()) << szModel;
+    }
+    EXPECT_NE(objects.find("TreeMesh.Name kv_pine\r\n"), std::string::npos);
+}
+
+}  // namespace
