@@ -32,6 +32,7 @@ void RoomServices::SetRespawnCountdown(int) {}
 int RoomServices::GetChosenSpawnArea() {
     return -1;
 }
+void RoomServices::SetChosenSpawnArea(int) {}
 
 void HideLevelPanel() {}
 void HideRoomLobby() {}
