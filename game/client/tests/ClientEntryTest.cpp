@@ -10,10 +10,10 @@
 #include "game/services/UIManager.h"
 #include "net/handlers/HandlerSet.h"
 #include "net/handlers/ItemList.h"
-#include "net/handlers/LobbyHandlers.h"
+#include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/NetProgramState.h"
-#include "net/session/PacketHandlerTable.h"
+#include "net/session/RequestSender.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,11 +231,14 @@ TEST_F(ClientEntryTest, TheLoaderLoadsTheEngineDataAndTheShutDownWaitsForIt) {
     // it) takes the program's handlers: an item list line reaches the item list handler.
     EXPECT_EQ(g_ItemListEntries[3].listIndex, -1);
     EXPECT_EQ(g_NetProgramState.handlers, &NetPacketHandlers());
-    const CServerPacketTable table;
-    const int nRow = table.Find(0x7700);
-    ASSERT_GE(nRow, 0);
-    EXPECT_EQ(table.entries[nRow].handler, &HandleItemList);
-    EXPECT_EQ(table.entries[table.Find(0x6400)].handler, &HandlePing);
+    auto pSession = std::make_unique<CClientSession>();
+    const std::string strLine = "1 1210 1 1 5 3 label5 AA01 3 1 250 ";
+    (void)pSession->requests.DispatchPacket(strLine.data(), static_cast<int>(strLine.size()), 0x7700, 0, 0, 0,
+                                            0, kDeliveryLine);
+    EXPECT_EQ(g_ItemListEntries[3].entryId, 5u);
+    EXPECT_EQ(g_ItemListEntries[3].listIndex, 3);
+    EXPECT_STREQ(g_ItemListEntries[3].itemCode, "AA01");
+    ClearAccountEntryList();
 }
 
 TEST_F(ClientEntryTest, AFailingStepEndsStartUpWithItsBoxAndReleasesWhatExists) {
