@@ -2,6 +2,7 @@
 // Delete this file when the screens land.
 #include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
+#include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "screens/ingame/HudWnd.h"
@@ -24,7 +25,6 @@ int SessionScreens::GetEquipGridBranch() {
     return 0;
 }
 
-void RoomServices::HideRoomScreensImmediate() {}
 void RoomServices::HideLevelPanel() {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::HideEquipGridAndSpawnMap() {}
@@ -33,6 +33,16 @@ int RoomServices::GetChosenSpawnArea() {
     return -1;
 }
 void RoomServices::SetChosenSpawnArea(int) {}
+
+CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
+    return nullptr;
+}
+CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
+    return nullptr;
+}
+CBaseDlg* RoomDialogs::GetOptionDlg() {
+    return nullptr;
+}
 
 void HideLevelPanel() {}
 void HideRoomLobby() {}

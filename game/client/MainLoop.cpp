@@ -4,7 +4,6 @@
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
 #include "game/loading/LoadingThread.h"
-#include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
 
 #include <kv/win32/Message.h>
@@ -51,8 +50,4 @@ int16_t MainLoop() {
     }
     Sleep(1);
     return 0;
-}
-
-void RoomServices::RunOneFrame() {
-    if (g_pGameApp) (void)g_pGameApp->RunFrame();
 }
