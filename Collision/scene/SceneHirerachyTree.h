@@ -36,7 +36,7 @@ public:
     static constexpr int kRangeTriangles = 1;
 
     CSceneHirerachyTree();
-    ~CSceneHirerachyTree();
+    virtual ~CSceneHirerachyTree();  // the level deletes the tree by this type; tests derive from it
     CSceneHirerachyTree(const CSceneHirerachyTree&) = delete;
     CSceneHirerachyTree& operator=(const CSceneHirerachyTree&) = delete;
 

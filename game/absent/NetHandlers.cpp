@@ -1,5 +1,5 @@
-// net/handlers is not built yet: no network sound plays, so every handle stays -1. Delete this
-// file when the handlers land.
+// The handlers that play the network sounds are not built yet: no network sound plays, so every
+// handle stays -1. Delete this file when those handlers land.
 #include "engine/services/NetworkSoundHandles.h"
 
 std::atomic<int> g_nTimedSoundHandle{-1};

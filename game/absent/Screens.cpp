@@ -29,6 +29,7 @@ void RoomServices::SetRespawnCountdown(int) {}
 int RoomServices::GetChosenSpawnArea() {
     return -1;
 }
+void RoomServices::SetChosenSpawnArea(int) {}
 
 CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
     return nullptr;

@@ -1,6 +1,7 @@
-// soldier/ is not built yet: there are no soldiers, no local soldier and no character meshes.
-// Delete this file when the soldier list lands.
+// soldier/ is not built yet: there are no soldiers and no local soldier; of the soldier list only
+// the character meshes the engine data loaded exist. Delete this file when the soldier list lands.
 #include "engine/services/CharData.h"
+#include "game/loading/EngineData.h"
 #include "game/world/ExplosiveWorld.h"
 #include "net/services/RoomServices.h"
 #include "soldier/chars/ScopeZoom.h"
@@ -15,7 +16,9 @@ bool IsLocalChar(int) {
 }
 void ToggleScopeZoom(CChar*) {}
 void CharData::Clear() {}
-void CharData::Release() {}
+void CharData::Release() {
+    FreeCharMeshes();
+}
 void CharData::SpawnChar(int, const PlayerSpawn*) {}
 
 int RoomServices::GetLocalRiddenUnit() {

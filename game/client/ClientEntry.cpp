@@ -17,6 +17,7 @@
 #include "game/filecodes/FileCodeTable.h"
 #include "game/loading/EngineData.h"
 #include "game/loading/GameManagers.h"
+#include "game/loading/LoadingThread.h"
 #include "game/options/ApplyOption.h"
 #include "game/options/GameOption.h"
 #include "game/options/OptionFile.h"
@@ -26,6 +27,8 @@
 #include "game/tables/DataScriptFile.h"
 #include "game/tables/ItemTable.h"
 #include "game/wordfilter/WordFilter.h"
+#include "net/handlers/HandlerSet.h"
+#include "net/handlers/ItemList.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
 #include "render/effects/Effects.h"
@@ -82,6 +85,9 @@ void LogRaise(HWND) {
 }
 
 void ShutDown(CStartupState& state) {
+    // The loader shares the game's objects: it ends (a map load asked to stop, the engine data run
+    // to their end) before anything it could touch goes.
+    StopLoadingThread();
     if (state.bWorldStarted) {
         if (g_pClientSession) {
             g_pClientSession->Reset();
@@ -254,6 +260,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
     // 3, 4: the engine core and the text tables of the keyboard's language.
     g_hInstance = hInstance;
     (void)InitEngine();
+    // Sessions register the handler functions when they are made, so the set is in place first;
+    // the item list starts with every row free.
+    InstallPacketHandlers();
+    ClearAccountEntryList();
     const UINT nCodePage =
         GUI::GetCodePageFromLayout(static_cast<int>(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0))));
     const bool bKorean = nCodePage == 949;

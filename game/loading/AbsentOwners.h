@@ -1,10 +1,12 @@
 #pragma once
 // Calls the loading screen, the game managers, the level clear and the round reset make into
-// owners that are not in this tree yet (the input method and web page window, the shot manager,
-// lights, decals, prefab meshes, the standard and tree meshes, the scene tree, water, rain, flare,
-// effects, HUD, options page, physics glue and soldiers).
-// The owners define them when they land; until then the client links the absent-subsystem
-// definitions and tests link recording stand-ins. Main thread unless a line says otherwise.
+// other owners: the input method and web page window, the shot manager, lights, decals, prefab
+// meshes, the standard and tree meshes, the scene tree, water, rain, flare, effects, HUD, options
+// page, physics glue and soldiers.
+// The client links the owners' definitions where the owner is in the tree (prefabs, meshes, scene
+// tree, general textures: game/world/LevelModelOwners.cpp, GeneralTextures.cpp) and the
+// absent-subsystem definitions (game/absent) for the rest; tests link recording stand-ins. Main
+// thread unless a line says otherwise.
 #include <cstdio>
 
 class CBaseTexture;

@@ -5,8 +5,15 @@
 #include "game/app/GameApp.h"
 #include "game/client/MainLoop.h"
 #include "game/datakey/DataTableKey.h"
+#include "game/loading/EngineData.h"
+#include "game/loading/LoadingThread.h"
 #include "game/services/UIManager.h"
+#include "net/handlers/HandlerSet.h"
+#include "net/handlers/ItemList.h"
+#include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
+#include "net/session/NetProgramState.h"
+#include "net/session/RequestSender.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
@@ -26,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,10 +194,11 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
 
 TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissingAndNoScreenExists) {
     ASSERT_EQ(Run("0 0"), 0);
-    EXPECT_TRUE(
-        InOrder(m_strLog, {"UI window manager not built yet", "debug console window not built yet",
-                           "screen set not built yet: no screens created", "loading thread not built yet"}))
+    EXPECT_TRUE(InOrder(m_strLog, {"UI window manager not built yet", "debug console window not built yet",
+                                   "screen set not built yet: no screens created"}))
         << m_strLog;
+    EXPECT_EQ(m_strLog.find("loading thread not built yet"), std::string::npos)
+        << "the loader is the real one";
     EXPECT_FALSE(UiCreated);
     // Every line carries the System tag and a stamp.
     for (const std::string& line : Lines(m_strLog)) {
@@ -197,6 +206,39 @@ TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissingAndNoScreenExists) {
             EXPECT_EQ(line.rfind("[System ]  ", 0), 0u) << line;
         }
     }
+}
+
+TEST_F(ClientEntryTest, TheLoaderLoadsTheEngineDataAndTheShutDownWaitsForIt) {
+    // The loop ends at its first pass, while the engine data still load: the shut-down waits for
+    // the loader first, running the lines it sends meanwhile, and only then releases the objects.
+    MessageBoxRecorder boxes;
+    g_ItemListEntries[3].listIndex = 3;
+    g_NetProgramState.handlers = nullptr;
+    ASSERT_EQ(Run("0 0"), 0);
+    EXPECT_TRUE(InOrder(m_strLog, {"start-up done: main loop running", "CPU Detected",
+                                   "LoadTimer Report Start(ReadEngineData)", "[DataLoading ReadCharBuffer]",
+                                   "LoadTimer Report End(ReadEngineData)", "shut-down: game objects released",
+                                   "shut-down: window closed"}))
+        << m_strLog;
+    EXPECT_EQ(g_bEngineDataLoaded.load(), 1);
+    EXPECT_EQ(g_hLoadingThread, nullptr);
+    EXPECT_EQ(g_bLoadingDone.load(), 1);
+    EXPECT_EQ(g_pThirdPersonMesh[0], nullptr) << "the character meshes go with the soldier list";
+    EXPECT_TRUE(boxes.Entries().empty());
+    ExpectNothingLeft();
+
+    // The item list starts empty, and a session made after start-up (as the login screen makes
+    // it) takes the program's handlers: an item list line reaches the item list handler.
+    EXPECT_EQ(g_ItemListEntries[3].listIndex, -1);
+    EXPECT_EQ(g_NetProgramState.handlers, &NetPacketHandlers());
+    auto pSession = std::make_unique<CClientSession>();
+    const std::string strLine = "1 1210 1 1 5 3 label5 AA01 3 1 250 ";
+    (void)pSession->requests.DispatchPacket(strLine.data(), static_cast<int>(strLine.size()), 0x7700, 0, 0, 0,
+                                            0, kDeliveryLine);
+    EXPECT_EQ(g_ItemListEntries[3].entryId, 5u);
+    EXPECT_EQ(g_ItemListEntries[3].listIndex, 3);
+    EXPECT_STREQ(g_ItemListEntries[3].itemCode, "AA01");
+    ClearAccountEntryList();
 }
 
 TEST_F(ClientEntryTest, AFailingStepEndsStartUpWithItsBoxAndReleasesWhatExists) {

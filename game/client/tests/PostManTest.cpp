@@ -8,6 +8,8 @@
 #include "game/client/tests/ClientTestWindow.h"
 #include "game/client/tests/fakes/ClientSeamFakes.h"
 #include "game/leveldata/LevelData.h"
+#include "game/loading/EngineData.h"
+#include "game/world/GameManagers.h"
 #include "soldier/chars/SoldierList.h"
 #include "ui/console/Console.h"
 #include "ui/console/tests/fakes/ConsoleFakes.h"
@@ -166,12 +168,20 @@ TEST_F(PostManTest, TheWindowManagerConsumingAMessageStopsEverythingElse) {
 }
 
 TEST_F(PostManTest, TheMouseStepRunsOnlyAboveKeyUp) {
+    // The lobby menu's hover test is the mouse step's visible part: a region under (6, 5) becomes
+    // the hovered one only when the step runs.
+    const CRectangle savedRegion = g_LobbyMenuRects[0];
+    g_LobbyMenuRects[0] = CRectangle(0, 0, 100, 100);
+    g_bEngineDataLoaded.store(1);
+    g_nHoveredMenuRegion = -1;
     (void)PostMan(nullptr, WM_KEYDOWN, 'A', 0x00050006);
     (void)PostMan(nullptr, WM_KEYUP, 'A', 0x00050006);
-    for (const std::string& call : State().calls)
-        EXPECT_EQ(call.find("LobbyMenuHoverTest"), std::string::npos);
+    EXPECT_EQ(g_nHoveredMenuRegion, -1);
     (void)PostMan(nullptr, WM_MOUSEMOVE, 0, 0x00050006);
-    EXPECT_EQ(State().calls.back(), "LobbyMenuHoverTest 0x50006");
+    EXPECT_EQ(g_nHoveredMenuRegion, 0);
+    g_LobbyMenuRects[0] = savedRegion;
+    g_bEngineDataLoaded.store(0);
+    g_nHoveredMenuRegion = -1;
 }
 
 TEST_F(PostManTest, SocketMessagesAreTakenBeforeTheWindowManager) {

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Runs the client program headless on an installation kvcontent writes, as a user would start it:
 #   ProgramRun.sh PROGRAM KVCONTENT WORK MODE
-# MODE sigterm: the start-up log appears, SIGTERM ends the program with 0 and the shut-down lines
-#               in order.
+# MODE sigterm: the start-up log appears, the loading thread loads the engine data (with the
+#               system report), SIGTERM ends the program with 0 and the shut-down lines in order.
 # MODE second:  a second start on the same installation exits 0 before touching the engine, and the
 #               first logs the raise.
 # MODE updater: with the updater's mutex held, a "KVUpdater.exe" run from the installation is ended
@@ -71,6 +71,12 @@ pids+=("$first")
 wait_for "start-up done: main loop running" "$work/first.log" "$first" || fail "the start-up did not finish"
 
 case "$mode" in
+sigterm)
+    wait_for "LoadTimer Report End(ReadEngineData)" "$work/first.log" "$first" ||
+        fail "the loading thread did not load the engine data"
+    lines_in_order "$work/first.log" "start-up done: main loop running" "CPU Detected" \
+        "LoadTimer Report Start(ReadEngineData)" "LoadTimer Report End(ReadEngineData)" || fail "the loader's lines"
+    ;;
 second)
     timeout 60 ./Korvane.exe 0 0 2>"$work/second.log"
     rc=$?

@@ -453,6 +453,12 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     }
     const std::shared_ptr<Queue> q = CurrentQueue();
     WindowSystem& sys = WindowSystem::Get();
+    {
+        // Running sent messages is pumping again: a thread that left its loop on WM_QUIT and now
+        // waits here (a shut-down waiting for a worker) serves its senders instead of failing them.
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        q->leftLoop = false;
+    }
     const auto start = std::chrono::steady_clock::now();
     // A thread's end does not wake the queue, so the wait looks at the handles every slice.
     constexpr auto kHandleSlice = std::chrono::milliseconds(1);

@@ -83,6 +83,24 @@ TEST(MessageWait, AWorkerBlockedSendingToTheWaiterIsServedAndItsEndEndsTheWait) 
     EXPECT_TRUE(CloseHandle(hThread));
 }
 
+TEST(MessageWait, AThreadThatLeftItsLoopOnQuitServesItsSendersAgainWhileItWaits) {
+    // A shut-down: the loop removed WM_QUIT, and then the thread waits for a worker that sends.
+    LineWindow window;
+    PostQuitMessage(0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    // Once the wait has begun it serves senders; one that came before it still gets 0 at once.
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    SenderJob job{window.m_hWnd};
+    HANDLE hThread = Start(&SendOneLine, &job);
+    ASSERT_NE(hThread, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &hThread, FALSE, 20000, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(s_handled, (std::vector<std::string>{"loader line"}));
+    EXPECT_EQ(job.result, 1);
+    EXPECT_TRUE(CloseHandle(hThread));
+}
+
 TEST(MessageWait, ReportsWhichHandleEndedAndWithWaitAllOnlyWhenAllHave) {
     std::atomic<bool> first{false};
     std::atomic<bool> second{false};

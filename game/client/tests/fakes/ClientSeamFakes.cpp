@@ -1,9 +1,6 @@
 #include "game/client/tests/fakes/ClientSeamFakes.h"
 
-#include "engine/services/LoadingThread.h"
 #include "game/app/GameKeys.h"
-#include "game/loading/EngineDataServices.h"
-#include "game/loading/GameManagers.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
@@ -39,7 +36,6 @@ int client_fakes::GlyphWidth(const char* p) {
 
 CGUISkin g_GUISkin;
 bool UiCreated = false;
-char g_szMapName[kMapNameSize] = {};
 
 void GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
@@ -78,33 +74,6 @@ void UI::CreateAllUI() {
 }
 void UI::DestroyAllUI() {
     s_state.calls.emplace_back("UI::DestroyAllUI");
-}
-
-int16_t PrepareLoadingScreen(void*) {
-    return 1;
-}
-void StartLoadingThread(void*) {
-    s_state.calls.emplace_back("StartLoadingThread");
-}
-bool QueueMapLoad(const char*) {
-    return false;
-}
-int CreateGameManagers() {
-    s_state.calls.emplace_back("CreateGameManagers");
-    return 1;
-}
-void ReleaseGameManagers() {
-    s_state.calls.emplace_back("ReleaseGameManagers");
-}
-void BuildMapNameList() {
-    s_state.calls.emplace_back("BuildMapNameList");
-}
-int LobbyMenuHoverTest(WPARAM, LPARAM lParam) {
-    Record("LobbyMenuHoverTest", lParam);
-    return 0;
-}
-const char* RoomServices::GetMapName(int) {
-    return nullptr;
 }
 
 int Physic::GetLocalSeat(CPhysicUnit*) {

@@ -1,0 +1,32 @@
+// The shot manager, the attenuation lights, the decals, the light glow sprites, the screen damage
+// effect, water, rain, flare and the pooled effects are not built yet: none is made, so there is
+// nothing to restore, release or reset. Delete this file when render/ effects land.
+#include "game/loading/AbsentOwners.h"
+
+CShotManager* Absent::CreateShotManager(CRenderer*, CTextureManager*) {
+    return nullptr;
+}
+CAttenuationLights* Absent::CreateAttenuationLights() {
+    return nullptr;
+}
+CDecalManager* Absent::CreateDecalManager() {
+    return nullptr;
+}
+// Never reached: the game managers call these only for a manager that exists.
+void Absent::InvalidateDeviceObjects(CShotManager*) {}
+void Absent::RestoreDeviceObjects(CShotManager*) {}
+void Absent::InvalidateDeviceObjects(CAttenuationLights*) {}
+void Absent::RestoreDeviceObjects(CAttenuationLights*) {}
+void Absent::InvalidateDeviceObjects(CDecalManager*) {}
+void Absent::RestoreDeviceObjects(CDecalManager*) {}
+void Absent::Delete(CShotManager*) {}
+void Absent::Delete(CAttenuationLights*) {}
+void Absent::Delete(CDecalManager*) {}
+// Nothing allocates the glow sprites yet, so the pointer is always null here.
+void Absent::Delete(SpriteVertex*) {}
+
+void Absent::ResetDamageEffect() {}
+void Absent::ReleaseWater() {}
+void Absent::ReleaseRain() {}
+void Absent::ReleaseFlare() {}
+void Absent::ClearEffects() {}

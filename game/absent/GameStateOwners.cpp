@@ -1,0 +1,43 @@
+// The round's game-state lines (the unit snapshot, health, round clock and bomb lines) and the
+// shop's answers reach units, soldiers, explosions, the HUD and the shop screens, none of which is
+// built yet: there are no units or soldiers to update, nothing is shown and no explosion starts.
+#include "game/absent/AbsentLog.h"
+#include "net/services/GameStateServices.h"
+
+int GameServices::UnitCount() {
+    return 0;
+}
+bool GameServices::ApplyUnitSnapshot(int, const UnitSnapshot&) {
+    return false;
+}
+void GameServices::SeatSoldierOnUnit(int, int, int) {}
+void GameServices::ApplySlotWeapon(int, int, int) {}
+void GameServices::SetUnitHealth(int, int) {}
+int GameServices::LocalSoldierLife() {
+    return 0;
+}
+void GameServices::PlaySoundAtSoldier(int, int) {}
+void GameServices::StopLocalLoopSound() {}
+void GameServices::StartLocalLoopSound(int) {}
+bool GameServices::StartGroundExplosion(const float*, float, const float*) {
+    return false;
+}
+void GameServices::ShakeCameraByExplosion(const float*, float) {}
+bool GameServices::StartBigExplosion(const float*) {
+    return false;
+}
+void GameServices::AddMine(int, int, int, const float*, const float*, int16_t, float, float) {
+    absent::LogMissing("placed explosives from the server are not kept yet: no soldiers to place them");
+}
+
+void Hud::SetGameValue(int) {}
+void Hud::SetSecondGameValue(int) {}
+void Hud::SetBombSeconds(int) {}
+void Hud::AddMessageLine(const char*, int, int, int) {}
+
+void ShopScreens::HideLobbyDialog() {}
+void ShopScreens::ShowResultControls() {}
+void ShopScreens::ShowItemView() {}
+void ShopScreens::ResetToTab(int) {}
+void ShopScreens::ShowMessageBox() {}
+void ShopScreens::AnswerChangeNick(const char*) {}

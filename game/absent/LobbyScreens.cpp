@@ -1,0 +1,47 @@
+// The lobby screens the packet handlers fill are not built yet: no chat list, notice, room,
+// timer, result or item list screen exists, so nothing is shown, hidden or added, and no channel
+// has been chosen. Delete this file when the lobby screens land.
+#include "net/services/LobbyScreens.h"
+
+int g_ChannelType = -1;
+
+void UI::AddChatLine(const char*, int, int, int, int) {}
+void UI::AddWhisperName(const char*) {}
+
+void LobbyScreens::AddRoomListChat(const char*) {}
+void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
+void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int) {}
+void LobbyScreens::SetGameTimer(int, int, int) {}
+void LobbyScreens::ClearGameTimer() {}
+void LobbyScreens::SetSendStateInterval(float) {}
+void LobbyScreens::SetSlotHighlight(int, int) {}
+void LobbyScreens::ShowRoomLobbyAfterGame() {}
+void LobbyScreens::ShowLobbyLists() {}
+void LobbyScreens::ShowRoom(int, int, int, int, int, int, bool) {}
+void LobbyScreens::SetMasterMode(bool) {}
+void LobbyScreens::HidePasswordBox() {}
+void LobbyScreens::ShowRoomAndUserLists() {}
+void LobbyScreens::ResetRoomLobbyState() {}
+void LobbyScreens::ShowHud(bool) {}
+void LobbyScreens::LeaveRoomAsObserver() {}
+void LobbyScreens::LeaveRoomAsPlayer() {}
+int LobbyScreens::ShownPlayerCount() {
+    return 0;
+}
+void LobbyScreens::AddRoomLobbyChat(const char*, int, int, int) {}
+// No invitation box exists to show one in.
+bool LobbyScreens::CanShowInvitation() {
+    return false;
+}
+void LobbyScreens::ShowInvitation(const char*, int, int, const char*, const char*) {}
+void LobbyScreens::HideReadyBanner() {}
+void LobbyScreens::ShowReadyBanner(bool) {}
+void LobbyScreens::HideTeamRoster() {}
+void LobbyScreens::SetRoundResult(int, DWORD, bool) {}
+void LobbyScreens::ShowScoreBoard() {}
+void LobbyScreens::ShowGameResult(DWORD, bool) {}
+void LobbyScreens::ShowTimedMessage(const char*, const char*) {}
+int LobbyScreens::ItemListSelection() {
+    return -1;
+}
+void LobbyScreens::ClearItemListSelection() {}
