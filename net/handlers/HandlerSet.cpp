@@ -1,5 +1,6 @@
 #include "net/handlers/HandlerSet.h"
 
+#include "net/commands/GameCommandHandlers.h"
 #include "net/handlers/AccountHandlers.h"
 #include "net/handlers/ItemList.h"
 #include "net/handlers/LobbyHandlers.h"
@@ -53,8 +54,8 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7512, &HandleEquipResult},    //
 };
 
-constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,
-                                      0};
+const CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)),
+                                  GameCommandBindings(), GameCommandBindingCount()};
 
 }  // namespace
 

@@ -1,0 +1,1 @@
+#include "net/commands/tests/CommandFixture.h"
