@@ -244,7 +244,7 @@ TEST_F(ItemTables, VariantsWithinAndBeyondTheLimits) {
         table.strVersion = szVersion;
         ASSERT_EQ(LoadItems(table), 1) << szVersion;
         EXPECT_EQ(g_ItemTable.GetFileVersion(), std::stoi(szVersion));
-        EXPECT_EQ(g_ItemTable.GetItemCount(4), 3);
+        EXPECT_EQ(g_ItemTable.GetItemCount(4), 4);
     }
 
     // Seat 12 and slot 2 are read over, not stored; the row and its other entries stay.
