@@ -1,1 +1,0 @@
-#include "net/commands/tests/CommandFixture.h"
