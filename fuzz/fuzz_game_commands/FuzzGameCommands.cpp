@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         g_RoomSlots[i].sideTeam = g_RoomSlots[i].team;
     }
 
-    int r = session->requests.DispatchPacket(line.data(), static_cast<int>(line.size()), 0x7530, 0, 0, 0, 7000,
-                                             kDeliveryLine);
+    int r = session->requests.DispatchPacket(line.data(), static_cast<int>(line.size()), 0x7530, 0, 0, 0,
+                                             7000, kDeliveryLine);
 
     // The same record, as the training room would apply it.
     CTextPacket packet;

@@ -2,6 +2,7 @@
 // Delete this file when the render passes land.
 #include "game/loading/EngineDataServices.h"
 #include "net/services/RoomServices.h"
+#include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
 
@@ -15,3 +16,13 @@ void PostProcess::ReleaseTargets() {}
 
 void RoomServices::StopScreenEffects() {}
 void RoomServices::ResetRespawnSoundsAndEffects() {}
+
+void Effects::ShowHitDirection(const CVector3&) {}
+void Effects::TriggerDamage(int, int) {}
+void Effects::ClearDamageValues() {}
+void Effects::StartBlood(const CVector3&, const CVector3&) {}
+void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
+void Effects::SprayBloodDecals(const CVector3&, const CVector3&, float, int, int, int) {}
+void Effects::StartBigExplosion(const CVector3&, float) {}
+void Effects::StartSmallExplosion(const CVector3&) {}
+void Effects::StopUnitEffects(int) {}

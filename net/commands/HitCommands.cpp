@@ -129,7 +129,8 @@ void HitUnit(const GameCommand& c) {
     const CVector3 vCentre = box.min.Add(box.max).Scale(0.5f);
 
     const int nMax = VehicleMaxHealth(VehicleOf(nUnit));
-    if (nMax > 0) Physic::SetHealthFraction(nUnit, static_cast<float>(c.iExtra[2]) / static_cast<float>(nMax));
+    if (nMax > 0)
+        Physic::SetHealthFraction(nUnit, static_cast<float>(c.iExtra[2]) / static_cast<float>(nMax));
 
     const char cKind = pWeapon->Code[0];
     const char cType = pWeapon->Code[1];
@@ -173,7 +174,9 @@ void HitUnit(const GameCommand& c) {
 
 int HandleCmdSelectBranch(CClientSession*, int, int16_t, int16_t, GameCommand* pCommand, int) {
     if (pCommand == nullptr) return 0;
-    if (CRoomPlayerSlot* pSlot = PlayerSlot(pCommand->iSlot)) pSlot->roundStats.branch = pCommand->iReserve[0];
+    const int nBranch = pCommand->iReserve[0];
+    if (nBranch < 0 || nBranch >= kEquipBranches) return 0;  // branches 0 to 4 only
+    if (CRoomPlayerSlot* pSlot = PlayerSlot(pCommand->iSlot)) pSlot->roundStats.branch = nBranch;
     return 0;
 }
 
@@ -217,15 +220,16 @@ int HandleCmdUnitRepair(CClientSession*, int, int16_t, int16_t, GameCommand* pCo
     if (szUnit == nullptr) return 0;
     // A repair without a maximum would divide by zero: the fraction stays as it is.
     if (pCommand->iReserve[2] > 0)
-        Physic::SetHealthFraction(nUnit, static_cast<float>(pCommand->iReserve[1]) /
-                                             static_cast<float>(pCommand->iReserve[2]));
+        Physic::SetHealthFraction(
+            nUnit, static_cast<float>(pCommand->iReserve[1]) / static_cast<float>(pCommand->iReserve[2]));
     const float fFraction = Physic::GetHealthFraction(nUnit);
     char szText[256];
     char szLine[1200];
     std::snprintf(szLine, sizeof szLine, "%s %s(%d%s)%s", Nickname(pCommand->iSlot), szUnit,
                   static_cast<int>(fFraction * 100.0f), "%", Text("m51", szText));
     CommandScreens::AddHudMessage(szLine, 255, 255, 0);
-    if (nUnit == Physic::GetLocalPlayerUnit() && fFraction >= 0.3f) CommandGame::StopWarningLoop(kVehicleLowHealthLoop);
+    if (nUnit == Physic::GetLocalPlayerUnit() && fFraction >= 0.3f)
+        CommandGame::StopWarningLoop(kVehicleLowHealthLoop);
     return 0;
 }
 
@@ -237,7 +241,8 @@ int HandleCmdAmmoSupply(CClientSession* pSession, int, int16_t, int16_t, GameCom
     return 0;
 }
 
-int HandleCmdHit(CClientSession* pSession, int, int16_t, int16_t nSenderSlot, GameCommand* pCommand, int nLineNumber) {
+int HandleCmdHit(CClientSession* pSession, int, int16_t, int16_t nSenderSlot, GameCommand* pCommand,
+                 int nLineNumber) {
     if (pSession == nullptr || pCommand == nullptr || !IsWorldReady()) return 0;
     const GameCommand& c = *pCommand;
     const int nVictim = c.iReserve[1];
@@ -252,7 +257,8 @@ int HandleCmdHit(CClientSession* pSession, int, int16_t, int16_t nSenderSlot, Ga
 
     const int nViewer = Viewer(*pSession);
     const CVector3 vAt = ExtraVector(c, 0);
-    const bool bSameTeam = bSoldier && IsPlayerSlot(nViewer) && g_RoomSlots[nVictim].team == g_RoomSlots[nViewer].team;
+    const bool bSameTeam =
+        bSoldier && IsPlayerSlot(nViewer) && g_RoomSlots[nVictim].team == g_RoomSlots[nViewer].team;
     if ((!IsPlayerSlot(nViewer) || bSameTeam) && IsFinite(vAt)) CommandScreens::AddGameEvent(0, vAt);
 
     if (bSoldier)

@@ -4,8 +4,8 @@
 #include "engine/services/GameGlobals.h"
 #include "game/tables/ItemData.h"
 #include "net/commands/CommandSupport.h"
-#include "render/effects/CommandEffects.h"
 #include "net/services/CommandServices.h"
+#include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
 
 #include <kv/crt/Rand.h>

@@ -72,7 +72,8 @@ void AlightOnDeath(CClientSession& session, const CChar& soldier, bool bSendStat
     c.iReserve[1] = 0;
     int turret[Physic::kTurretValues] = {0, 1, 0, 1};
     int held[Physic::kTurretValues];
-    if (Physic::GetSeatTurret(nUnit, soldier.m_nSeat, held)) std::copy(held, held + Physic::kTurretValues, turret);
+    if (Physic::GetSeatTurret(nUnit, soldier.m_nSeat, held))
+        std::copy(held, held + Physic::kTurretValues, turret);
     for (int i = 0; i < Physic::kTurretValues; ++i) c.iReserve[2 + i] = turret[i];
     (void)session.requests.SendGameCommand(&c);
     Physic::SetLocallyRidden(nUnit, false);
@@ -82,7 +83,8 @@ void AlightOnDeath(CClientSession& session, const CChar& soldier, bool bSendStat
 // lent ragdoll's unit, or -1.
 int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
     const bool bLocal = CharData::GetLocalChar() == &soldier;
-    const bool bNear = CameraDistance(soldier.m_vPosition) < 1000.0f && !IsOccluded(soldier.m_vPosition, soldier.m_fRadius);
+    const bool bNear =
+        CameraDistance(soldier.m_vPosition) < 1000.0f && !IsOccluded(soldier.m_vPosition, soldier.m_fRadius);
     const bool bWatched = nSlot == OwnSlot(session) || nSlot == CharData::GetLocalCharIndex() || bNear;
     const bool bMayRagdoll =
         soldier.m_nRagdoll < 0 &&
@@ -138,7 +140,8 @@ void LocalDeathEffects(CClientSession& session, CChar& soldier, const CVector3& 
 }
 
 void LocalPlayerDied(CClientSession& session, CChar& soldier, bool bSendStateFirst) {
-    if (!CommandGame::IsWarningLoopPlaying(kSoldierLowHealthLoop)) CommandGame::StartWarningLoop(kSoldierLowHealthLoop);
+    if (!CommandGame::IsWarningLoopPlaying(kSoldierLowHealthLoop))
+        CommandGame::StartWarningLoop(kSoldierLowHealthLoop);
     soldier.StopLoopSound();
     AlightOnDeath(session, soldier, bSendStateFirst);
 }
@@ -191,7 +194,8 @@ void KilledSoldier(CClientSession& session, const GameCommand& c) {
     const ItemData* pWeapon = g_ItemTable.GetItemIfCode(c.szText, c.iReserve[5]);
     if (pWeapon == nullptr || !IsPlayerSlot(nVictim) || !IsPlayerSlot(nAttacker)) return;
     const int nOwn = OwnSlot(session);
-    if (g_ChannelType == 1 && session.room.roomKind == 1 && nAttacker == nOwn) ++session.ownSlot.roundStats.value5;
+    if (g_ChannelType == 1 && session.room.roomKind == 1 && nAttacker == nOwn)
+        ++session.ownSlot.roundStats.value5;
 
     CChar* pVictim = CharData::GetChar(nVictim);
     const CChar* pAttacker = CharData::GetChar(nAttacker);
@@ -205,8 +209,8 @@ void KilledSoldier(CClientSession& session, const GameCommand& c) {
     const int nRagdoll = Fall(session, *pVictim, nVictim);
     const CVector3 vImpulse = ExtraVector(c, 0);
     if (nRagdoll >= 0 && IsFinite(vImpulse)) {
-        const CVector3 vForce = ApplyDeathImpulse(pVictim->m_vPosition, pAttacker->m_vPosition, vImpulse, pWeapon,
-                                                  c.iReserve[6], c.iReserve[7]);
+        const CVector3 vForce = ApplyDeathImpulse(pVictim->m_vPosition, pAttacker->m_vPosition, vImpulse,
+                                                  pWeapon, c.iReserve[6], c.iReserve[7]);
         if (IsFinite(vForce)) Physic::AddForceToAllParts(nRagdoll, vForce);
     }
     if (CharData::GetLocalChar() == pVictim) {
@@ -219,7 +223,8 @@ void KilledSoldier(CClientSession& session, const GameCommand& c) {
     const char cKind = pWeapon->Code[0];
     if (cKind == 'D' || cKind == 'E') {
         const int nViewer = Viewer(session);
-        const bool bFriendly = IsPlayerSlot(nViewer) && g_RoomSlots[nAttacker].team == g_RoomSlots[nViewer].team;
+        const bool bFriendly =
+            IsPlayerSlot(nViewer) && g_RoomSlots[nAttacker].team == g_RoomSlots[nViewer].team;
         CommandScreens::AddKill(Nickname(nAttacker), pWeapon->Index, Nickname(nVictim), c.fExtra[3] == 99.0f,
                                 cKind == 'E', bFriendly);
     }
@@ -246,7 +251,8 @@ void DestroyedUnit(CClientSession& session, const GameCommand& c) {
     const char cKind = pWeapon->Code[0];
     if ((cKind == 'D' || cKind == 'E') && IsPlayerSlot(nAttacker)) {
         const int nViewer = Viewer(session);
-        const bool bFriendly = IsPlayerSlot(nViewer) && g_RoomSlots[nAttacker].team == g_RoomSlots[nViewer].team;
+        const bool bFriendly =
+            IsPlayerSlot(nViewer) && g_RoomSlots[nAttacker].team == g_RoomSlots[nViewer].team;
         CommandScreens::AddKill(Nickname(nAttacker), pWeapon->Index, szName, false, cKind == 'E', bFriendly);
     }
 }
@@ -337,7 +343,8 @@ int HandleCmdChangeWeapon(CClientSession* pSession, int, int16_t, int16_t, GameC
     return 0;
 }
 
-int HandleCmdBombState(CClientSession* pSession, int, int16_t, int16_t nSenderSlot, GameCommand* pCommand, int) {
+int HandleCmdBombState(CClientSession* pSession, int, int16_t, int16_t nSenderSlot, GameCommand* pCommand,
+                       int) {
     if (pSession == nullptr || pCommand == nullptr || !IsWorldReady()) return 0;
     const GameCommand& c = *pCommand;
     const CRoomInfo& room = pSession->room;
@@ -345,7 +352,8 @@ int HandleCmdBombState(CClientSession* pSession, int, int16_t, int16_t nSenderSl
     if (g_ChannelType == 1) {
         const int nSite = c.iReserve[0];
         if (room.roomKind != 0 || g_BombSites.empty() || !IsPlayerSlot(nSenderSlot)) return 0;
-        if (nSite < 0 || nSite >= static_cast<int>(g_BombSites.size()) || g_BombSites[nSite] == nullptr) return 0;
+        if (nSite < 0 || nSite >= static_cast<int>(g_BombSites.size()) || g_BombSites[nSite] == nullptr)
+            return 0;
         const int nSide = g_RoomSlots[nSenderSlot].sideTeam;
         if (nSide == 0) {
             CommandScreens::AddHudMessage(platform::Ansi(u8"폭탄을 설치 하였습니다."), 255, 255, 64);
@@ -424,7 +432,8 @@ int HandleCmdPlayerDie(CClientSession* pSession, int, int16_t, int16_t, GameComm
         const CVector3 d = ExtraVector(c, 0).Normalize();
         const float e = c.fExtra[3];
         if (nRagdoll >= 0 && nKind == 4 && IsFinite(d) && std::isfinite(e))
-            Physic::AddForceToAllParts(nRagdoll, {1.5f * e * d.x, 1.5f * e * d.y + e + 30.0f, 1.5f * e * d.z});
+            Physic::AddForceToAllParts(nRagdoll,
+                                       {1.5f * e * d.x, 1.5f * e * d.y + e + 30.0f, 1.5f * e * d.z});
     }
 
     char szText[256];
@@ -466,7 +475,11 @@ int HandleCmdPlayerDie(CClientSession* pSession, int, int16_t, int16_t, GameComm
     }
     if (nSlot == OwnSlot(*pSession)) return 0;
     char szLine[1200];
-    const char* szId = nKind == 1 ? "m62_1" : nKind == 2 ? "m63_1" : nKind == 4 ? "m65_1" : nKind == 5 ? "m64_1" : nullptr;
+    const char* szId = nKind == 1   ? "m62_1"
+                       : nKind == 2 ? "m63_1"
+                       : nKind == 4 ? "m65_1"
+                       : nKind == 5 ? "m64_1"
+                                    : nullptr;
     if (nKind == 0)
         std::snprintf(szLine, sizeof szLine, "%s %s", pSlot->profile.nickname, Text("m859", szText));
     else if (szId != nullptr)

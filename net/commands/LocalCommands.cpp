@@ -100,7 +100,8 @@ bool ApplyCommandLocally(CClientSession* pSession, GameCommand* pCommand) {
             c.iReserve[3] = 1;
             int turret[Physic::kTurretValues];
             const bool bTurret = Physic::GetSeatTurret(nUnit, 0, turret);
-            for (int i = 0; i < Physic::kTurretValues; ++i) c.iReserve[4 + i] = bTurret ? turret[i] : kNoTurret;
+            for (int i = 0; i < Physic::kTurretValues; ++i)
+                c.iReserve[4 + i] = bTurret ? turret[i] : kNoTurret;
             (void)Run(&HandleCmdRide, *pSession, c);
             return true;
         }

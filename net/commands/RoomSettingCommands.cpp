@@ -56,7 +56,8 @@ int HandleCmdTimeLimit(CClientSession* pSession, int, int16_t, int16_t, GameComm
     if (pSession == nullptr || pCommand == nullptr) return 0;
     const int nChoice = pCommand->iReserve[0];
     pSession->room.ruleC = nChoice;
-    const char* const kLines[] = {platform::Ansi(u8"3분"), platform::Ansi(u8"5분"), platform::Ansi(u8"6분"), platform::Ansi(u8"10분"), platform::Ansi(u8"15분")};
+    const char* const kLines[] = {platform::Ansi(u8"3분"), platform::Ansi(u8"5분"), platform::Ansi(u8"6분"),
+                                  platform::Ansi(u8"10분"), platform::Ansi(u8"15분")};
     CommandScreens::AddLobbyTimeLine(nChoice >= 0 && nChoice < 5 ? kLines[nChoice] : "");
     CommandScreens::SetPanelTime(nChoice);
     return 0;
@@ -82,7 +83,8 @@ int HandleCmdChangeSlot(CClientSession* pSession, int, int16_t, int16_t, GameCom
     // The mover may be a player or an observer; the new place is always a player slot, and the
     // master is a player slot or none (-1).
     CRoomPlayerSlot* pFrom = RoomSlotAt(nFrom);
-    if (pFrom == nullptr || !CommandSupport::IsPlayerSlot(nTo) || nMaster < -1 || nMaster >= kRoomSlots) return 0;
+    if (pFrom == nullptr || !CommandSupport::IsPlayerSlot(nTo) || nMaster < -1 || nMaster >= kRoomSlots)
+        return 0;
     CRoomInfo& room = pSession->room;
 
     CRoomPlayerSlot& to = g_RoomSlots[nTo];
@@ -98,7 +100,8 @@ int HandleCmdChangeSlot(CClientSession* pSession, int, int16_t, int16_t, GameCom
         CommandScreens::SetLobbyLayout(TeamOf(nTo, room.playerLimit));
     }
     const int nHighlight = bOwn ? CommandSupport::OwnSlot(*pSession) : nTo;
-    if (const CRoomPlayerSlot* pShown = RoomSlotAt(nHighlight)) LobbyScreens::SetSlotHighlight(nHighlight, pShown->ready);
+    if (const CRoomPlayerSlot* pShown = RoomSlotAt(nHighlight))
+        LobbyScreens::SetSlotHighlight(nHighlight, pShown->ready);
 
     to.slotIndex = nTo;
     to.team = TeamOf(nTo, room.playerLimit);

@@ -83,8 +83,8 @@ int HandleCmdDamage(CClientSession* pSession, int, int16_t, int16_t nSenderSlot,
     Physic::SetHealthFraction(nUnit, std::max(0.0f, Physic::GetHealthFraction(nUnit) - fLost));
     if (nUnit == Physic::GetLocalPlayerUnit()) {
         char szAfter[256];
-        std::snprintf(szLine, sizeof szLine, "%s%d%s%s", Text("m70", szText), static_cast<int>(fLost * 100.0f), "%",
-                      Text("m70_1", szAfter));
+        std::snprintf(szLine, sizeof szLine, "%s%d%s%s", Text("m70", szText),
+                      static_cast<int>(fLost * 100.0f), "%", Text("m70_1", szAfter));
         CommandScreens::AddHudMessage(szLine, 255, 255, 64);
     }
     return 0;

@@ -78,14 +78,16 @@ int HandleCmdRide(CClientSession* pSession, int, int16_t, int16_t, GameCommand* 
     // The server sends the unit's maximum; one of 0 or less keeps the fraction.
     Physic::SetHealth(nUnit, c.iReserve[2], c.iReserve[3]);
     if (c.iReserve[3] > 0)
-        Physic::SetHealthFraction(nUnit, static_cast<float>(c.iReserve[2]) / static_cast<float>(c.iReserve[3]));
+        Physic::SetHealthFraction(nUnit,
+                                  static_cast<float>(c.iReserve[2]) / static_cast<float>(c.iReserve[3]));
     if (nSeat == 0) Physic::StartEngineSound(c.iReserve[0], nUnit);
 
     CChar* pRider = CharData::GetChar(nRider);
     if (pRider == nullptr) return 0;
     if (CharData::GetLocalChar() == pRider) {
         if (IsLocalChar(nRider)) {
-            if (Physic::GetHealthFraction(nUnit) < 0.3f && !CommandGame::IsWarningLoopPlaying(kVehicleLowHealthLoop))
+            if (Physic::GetHealthFraction(nUnit) < 0.3f &&
+                !CommandGame::IsWarningLoopPlaying(kVehicleLowHealthLoop))
                 CommandGame::StartWarningLoop(kVehicleLowHealthLoop);
             if (IsSeat(nSeat)) SetTurret(nUnit, nSeat, &c.iReserve[4]);
             Physic::SetLocalSeat(nUnit, nSeat);
@@ -110,7 +112,8 @@ int HandleCmdRide(CClientSession* pSession, int, int16_t, int16_t, GameCommand* 
     return 0;
 }
 
-int HandleCmdChangeSeat(CClientSession* pSession, int, int16_t, int16_t, GameCommand* pCommand, int nLineNumber) {
+int HandleCmdChangeSeat(CClientSession* pSession, int, int16_t, int16_t, GameCommand* pCommand,
+                        int nLineNumber) {
     if (pSession == nullptr || pCommand == nullptr) return 0;
     const GameCommand& c = *pCommand;
     const int nUnit = RideableUnit(c);
@@ -156,14 +159,16 @@ int HandleCmdAlight(CClientSession* pSession, int, int16_t, int16_t, GameCommand
         if (IsLocalChar(nRider)) {
             Physic::SetLocallyRidden(nUnit, false);
             CBoundBox body;
-            if (Physic::GetBodyBounds(nUnit, &body)) pRider->m_fGroundHeight = (body.min.y + body.max.y) * 0.5f;
+            if (Physic::GetBodyBounds(nUnit, &body))
+                pRider->m_fGroundHeight = (body.min.y + body.max.y) * 0.5f;
             if (!bDead) {
                 pRider->m_bSeated = false;
                 CommandGame::StopWarningLoop(kVehicleLowHealthLoop);
             }
             Physic::AlightSoldier(nUnit, nRider);
             Physic::SetLocalSeat(nUnit, -1);
-            if (Physic::GetRiderCount(nUnit) > 0 && Physic::IsDrivenHere(nUnit)) Physic::EnableBodies(nUnit, false);
+            if (Physic::GetRiderCount(nUnit) > 0 && Physic::IsDrivenHere(nUnit))
+                Physic::EnableBodies(nUnit, false);
         } else if (!bDead) {
             pRider->m_bSeated = false;
             Physic::SetViewMode(nUnit, 1, -1);

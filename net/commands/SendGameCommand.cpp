@@ -31,7 +31,8 @@ bool IsSuppressedHit(const CClientSession& s, const GameCommand& c, const ItemDa
     const int nVictim = c.iReserve[1];
     if (g_ChannelType == 1 && s.room.roomKind == 1) return nVictim == nOwn;
     if (s.room.optionC == 1) {
-        const CRoomPlayerSlot* pVictim = nVictim >= 0 && nVictim < kRoomSlots ? &g_RoomSlots[nVictim] : nullptr;
+        const CRoomPlayerSlot* pVictim =
+            nVictim >= 0 && nVictim < kRoomSlots ? &g_RoomSlots[nVictim] : nullptr;
         const CRoomPlayerSlot* pOwn = RoomSlotAt(nOwn);
         return pVictim != nullptr && pOwn != nullptr && pVictim->team == pOwn->team;
     }

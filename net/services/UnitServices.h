@@ -14,8 +14,8 @@ struct ItemData;
 
 namespace Physic {
 
-constexpr int kUnitSeats = 11;     // seats 0 to 10; 0 is the driver's
-constexpr int kSeatEmpty = -100;   // rider value of an empty seat
+constexpr int kUnitSeats = 11;    // seats 0 to 10; 0 is the driver's
+constexpr int kSeatEmpty = -100;  // rider value of an empty seat
 constexpr int kTurretValues = 4;
 
 // Units of the world in order.

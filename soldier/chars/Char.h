@@ -29,7 +29,7 @@ public:
     int m_nBodyState = 0;   // 2 settled on the ground after dying
     bool m_bLanded = true;  // on the ground
     CVector3 m_vPosition;
-    CVector3 m_vChest;  // where the blood rays start
+    CVector3 m_vChest;        // where the blood rays start
     float m_fRadius = 40.0f;  // bounding sphere around m_vPosition
     CVector3 m_vKnockBack;    // velocity a hit adds
     CVector3 m_vFlinchAxis;
@@ -40,10 +40,10 @@ public:
     int m_nWeaponSlot = 0;
     int m_nPrevWeaponSlot = 0;
     int m_nLoopSound = -1;
-    int m_nRagdoll = -1;      // the physics unit lent as its ragdoll, -1 none
-    int m_nFirstFlag = 0;     // set when it takes a unit's seat
-    bool m_bSeated = false;   // the camera's seated state
-    bool m_bDeadView = false; // the camera looks at it as dead (view distance 100)
+    int m_nRagdoll = -1;       // the physics unit lent as its ragdoll, -1 none
+    int m_nFirstFlag = 0;      // set when it takes a unit's seat
+    bool m_bSeated = false;    // the camera's seated state
+    bool m_bDeadView = false;  // the camera looks at it as dead (view distance 100)
     float m_fGroundHeight = 0.0f;
 };
 

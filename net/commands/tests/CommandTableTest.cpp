@@ -20,17 +20,17 @@ TEST_F(CommandTableTest, TheTableHoldsTheThirtyThreeRowsInOrder) {
         GameCommandHandler handler;
     };
     const Row golden[] = {
-        {50, &HandleCmdReady},         {51, &HandleCmdMapSelect},      {52, &HandleCmdGameMode},
-        {53, &HandleCmdRoomOption},    {54, &HandleCmdTimeLimit},      {55, &HandleCmdKillLimit},
-        {56, &HandleCmdChangeSlot},    {57, &DoNothingCommand},        {58, &HandleCmdHold},
-        {100, &HandleCmdSelectBranch}, {101, &HandleCmdPlayerHealth},  {102, &HandleCmdUnitRepair},
-        {105, &HandleCmdAmmoSupply},   {103, &HandleCmdHit},           {104, &HandleCmdHit},
-        {150, &HandleCmdPlayerRegen},  {151, &HandleCmdUnitRegen},     {152, &HandleCmdPlayerDeath},
-        {153, &HandleCmdPlayerDeath},  {154, &HandleCmdPlayerDown},    {155, &HandleCmdChangeWeapon},
-        {156, &HandleCmdBombState},    {157, &HandleCmdPlayerDie},     {158, &HandleCmdUnitDestroyed},
-        {400, &DoNothingCommand},      {401, &DoNothingCommand},       {200, &HandleCmdRide},
-        {201, &HandleCmdChangeSeat},   {202, &HandleCmdAlight},        {203, &DoNothingCommand},
-        {300, &DoNothingCommand},      {403, &HandleCmdGameGo},        {500, &HandleCmdDamage},
+        {50, &HandleCmdReady},         {51, &HandleCmdMapSelect},     {52, &HandleCmdGameMode},
+        {53, &HandleCmdRoomOption},    {54, &HandleCmdTimeLimit},     {55, &HandleCmdKillLimit},
+        {56, &HandleCmdChangeSlot},    {57, &DoNothingCommand},       {58, &HandleCmdHold},
+        {100, &HandleCmdSelectBranch}, {101, &HandleCmdPlayerHealth}, {102, &HandleCmdUnitRepair},
+        {105, &HandleCmdAmmoSupply},   {103, &HandleCmdHit},          {104, &HandleCmdHit},
+        {150, &HandleCmdPlayerRegen},  {151, &HandleCmdUnitRegen},    {152, &HandleCmdPlayerDeath},
+        {153, &HandleCmdPlayerDeath},  {154, &HandleCmdPlayerDown},   {155, &HandleCmdChangeWeapon},
+        {156, &HandleCmdBombState},    {157, &HandleCmdPlayerDie},    {158, &HandleCmdUnitDestroyed},
+        {400, &DoNothingCommand},      {401, &DoNothingCommand},      {200, &HandleCmdRide},
+        {201, &HandleCmdChangeSeat},   {202, &HandleCmdAlight},       {203, &DoNothingCommand},
+        {300, &DoNothingCommand},      {403, &HandleCmdGameGo},       {500, &HandleCmdDamage},
     };
     const CGameCommandTable& table = m_session.gameCommands;
     ASSERT_EQ(table.count, 33);

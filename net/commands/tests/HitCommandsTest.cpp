@@ -224,6 +224,12 @@ TEST_F(HitCommandsTest, RepairsAndSupplies) {
     branch.iReserve[0] = 2;
     Dispatch(branch);
     EXPECT_EQ(g_RoomSlots[6].roundStats.branch, 2);
+    for (int nBranch : {-1, 5, 1 << 30}) {
+        branch.iReserve[0] = nBranch;
+        Dispatch(branch);
+        EXPECT_EQ(g_RoomSlots[6].roundStats.branch, 2);
+    }
+    branch.iReserve[0] = 1;
     branch.iSlot = 32;
     Dispatch(branch);
     Dispatch(supply);  // needs the level
@@ -246,24 +252,25 @@ TEST_F(HitCommandsTest, HitReactionByTheWeaponsLetters) {
     const CVector3 d{0.6f, 0.0f, 0.8f};
     const Case cases[] = {
         {"DB01", 0, 0, 0, 0, true, "Anim 0 210 -1", 0, 2, {180.0f, 0.0f, 240.0f}, true},
-        {"DI01", 0, 0, 5, 0, true, "", 5, 0, {}, true},                 // crouched: no stagger
+        {"DI01", 0, 0, 5, 0, true, "", 5, 0, {}, true},  // crouched: no stagger
         {"DI01", 0, 0, 0, 0, true, "Anim 0 210 -1", 0, 2, {300.0f, 0.0f, 400.0f}, true},
-        {"DC01", 0, 0, 0, 5, true, "", 0, 5, {}, true},                 // special pose
-        {"DR01", 0, 0, 0, 0, false, "", 0, 0, {}, true},                // in the air
+        {"DC01", 0, 0, 0, 5, true, "", 0, 5, {}, true},   // special pose
+        {"DR01", 0, 0, 0, 0, false, "", 0, 0, {}, true},  // in the air
         {"DJ01", 0, 0, 2, 0, false, "Anim 0 0 0 force", 0, 4, {150.0f, 0.0f, 200.0f}, true},
-        {"DN01", 0, 0, 3, 0, true, "", 3, 0, {}, true},                 // riding: no knock-down
-        {"DA01", 0, 0, 0, 0, true, "", 0, 0, {}, true},                 // a knife only kicks
-        {"DQ01", 0, 0, 0, 0, true, "", 0, 0, {}, true},                 // beyond O: only kicks
-        {"EK01", 0, 0, 0, 0, true, "Anim 0 210 -1", 0, 2, {4.2f, 7.0f, 5.6f}, false},   // FC01
-        {"EK01", 0, 1, 0, 0, true, "", 0, 0, {}, false},                // FA01: nothing
+        {"DN01", 0, 0, 3, 0, true, "", 3, 0, {}, true},  // riding: no knock-down
+        {"DA01", 0, 0, 0, 0, true, "", 0, 0, {}, true},  // a knife only kicks
+        {"DQ01", 0, 0, 0, 0, true, "", 0, 0, {}, true},  // beyond O: only kicks
+        {"EK01", 0, 0, 0, 0, true, "Anim 0 210 -1", 0, 2, {4.2f, 7.0f, 5.6f}, false},         // FC01
+        {"EK01", 0, 1, 0, 0, true, "", 0, 0, {}, false},                                      // FA01: nothing
         {"EL01", 0, 0, 2, 0, true, "Anim 0 0 0 force", 0, 4, {150.0f, 0.0f, 200.0f}, false},  // FI01
-        {"EM01", 0, 1, 1, 0, true, "", 1, 0, {}, false},                // FE01, prone: no stagger
+        {"EM01", 0, 1, 1, 0, true, "", 1, 0, {}, false},  // FE01, prone: no stagger
         {"EM01", 0, 1, 0, 0, true, "Anim 0 210 -1", 0, 2, {180.0f, 0.0f, 240.0f}, false},
-        {"EM01", 5, 0, 0, 0, true, "", 0, 0, {}, false},                // entry beyond the seats
-        {"EM01", 0, 2, 0, 0, true, "", 0, 0, {}, false},                // no group 2
+        {"EM01", 5, 0, 0, 0, true, "", 0, 0, {}, false},  // entry beyond the seats
+        {"EM01", 0, 2, 0, 0, true, "", 0, 0, {}, false},  // no group 2
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.code << " " << c.entry << "/" << c.group << " stance " << c.stance);
+        SCOPED_TRACE(testing::Message()
+                     << c.code << " " << c.entry << "/" << c.group << " stance " << c.stance);
         CChar soldier;
         soldier.m_nSlot = 0;
         soldier.m_nStance = c.stance;

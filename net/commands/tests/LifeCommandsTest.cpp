@@ -174,11 +174,13 @@ TEST_F(LifeCommandsTest, CapturePointsAndTheObjective) {
     take.iReserve[1] = 0;  // the own side (slot 3 is side 0)
     Dispatch(take);
     EXPECT_EQ(LevelData::ControlPoints[2]->team, 0);
-    EXPECT_EQ(Calls(), (Strings{"Flash 2", "Hud 153 204 255 2" + T("m59"), "Sound2D 66", "Event 1", "Music 3"}));
+    EXPECT_EQ(Calls(),
+              (Strings{"Flash 2", "Hud 153 204 255 2" + T("m59"), "Sound2D 66", "Event 1", "Music 3"}));
     ClearCalls();
     take.iReserve[1] = 1;
     Dispatch(take);
-    EXPECT_EQ(Calls(), (Strings{"Flash 2", "Hud 255 64 64 2" + T("m61"), "Sound2D 67", "Event 0", "Music 2"}));
+    EXPECT_EQ(Calls(),
+              (Strings{"Flash 2", "Hud 255 64 64 2" + T("m61"), "Sound2D 67", "Event 0", "Music 2"}));
     ClearCalls();
     take.iReserve[0] = 3;  // no such point
     Dispatch(take);

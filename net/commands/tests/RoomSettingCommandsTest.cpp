@@ -100,7 +100,8 @@ TEST_F(RoomSettingCommandsTest, SlotChangesOutsideTheRoomChangeNothing) {
     struct Case {
         int from, to, master;
     };
-    const Case cases[] = {{3, 32, 0}, {3, -1, 0}, {40, 5, 0}, {-1, 5, 0}, {3, 5, 32}, {3, 5, -2}, {3, 5, 1 << 30}};
+    const Case cases[] = {{3, 32, 0}, {3, -1, 0}, {40, 5, 0},     {-1, 5, 0},
+                          {3, 5, 32}, {3, 5, -2}, {3, 5, 1 << 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " " << c.to << " " << c.master);
         Dispatch(SlotClick(c.from, c.to, c.master));

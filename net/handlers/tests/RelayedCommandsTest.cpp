@@ -79,7 +79,8 @@ protected:
             ASSERT_GE(fields.size(), 15u);
             ASSERT_EQ(fields[0], "30000");
             fields.erase(fields.begin());
-            if (nField >= 0 && nField < static_cast<int>(fields.size())) fields[nField] = std::to_string(nValue);
+            if (nField >= 0 && nField < static_cast<int>(fields.size()))
+                fields[nField] = std::to_string(nValue);
             std::string relayed = "1 ";
             for (const std::string& f : fields) relayed += f + " ";
             m_line += 1000;
@@ -91,8 +92,8 @@ protected:
         std::copy(client.slots.begin(), client.slots.end(), std::begin(g_RoomSlots));
         std::copy(client.observers.begin(), client.observers.end(), std::begin(g_ObserverSlots));
         g_pClientSession = client.session;
-        (void)client.session->requests.DispatchPacket(text.data(), static_cast<int>(text.size()), 0x7530, 0, 0, 0,
-                                                      m_line, kDeliveryLine);
+        (void)client.session->requests.DispatchPacket(text.data(), static_cast<int>(text.size()), 0x7530, 0,
+                                                      0, 0, m_line, kDeliveryLine);
         g_pClientSession = &m_session;
         std::copy(std::begin(g_RoomSlots), std::end(g_RoomSlots), client.slots.begin());
         std::copy(std::begin(g_ObserverSlots), std::end(g_ObserverSlots), client.observers.begin());

@@ -27,7 +27,8 @@ std::string F(float f) {
 
 Unit* U(int nUnit) {
     auto& units = Get().units;
-    return nUnit >= 0 && nUnit < static_cast<int>(units.size()) ? &units[static_cast<size_t>(nUnit)] : nullptr;
+    return nUnit >= 0 && nUnit < static_cast<int>(units.size()) ? &units[static_cast<size_t>(nUnit)]
+                                                                : nullptr;
 }
 
 Seat* S(int nUnit, int nSeat) {
@@ -80,11 +81,12 @@ std::vector<std::string> Calls(const std::string& prefix) {
 using namespace command_fakes;
 
 void CChar::PlayAnimation(int nAnimation, float, int nChannel, bool bForce) {
-    Record("Anim " + std::to_string(m_nSlot) + " " + std::to_string(nAnimation) + " " + std::to_string(nChannel) +
-           (bForce ? " force" : ""));
+    Record("Anim " + std::to_string(m_nSlot) + " " + std::to_string(nAnimation) + " " +
+           std::to_string(nChannel) + (bForce ? " force" : ""));
 }
 void CChar::GetAnimation(int nWeaponSlot, int nChannel) {
-    Record("GetAnim " + std::to_string(m_nSlot) + " " + std::to_string(nWeaponSlot) + " " + std::to_string(nChannel));
+    Record("GetAnim " + std::to_string(m_nSlot) + " " + std::to_string(nWeaponSlot) + " " +
+           std::to_string(nChannel));
 }
 bool CChar::PoseRagdoll() {
     Record("PoseRagdoll " + std::to_string(m_nSlot));
@@ -132,8 +134,10 @@ void Effects::StartBlood(const CVector3&, const CVector3&) {
 void Effects::AddDecal(const CVector3&, const CVector3&, int nDecal, float) {
     Record("Decal " + std::to_string(nDecal));
 }
-void Effects::SprayBloodDecals(const CVector3&, const CVector3&, float, int nCount, int nExtra, int nSizeClass) {
-    Record("SprayBlood " + std::to_string(nCount) + " " + std::to_string(nExtra) + " " + std::to_string(nSizeClass));
+void Effects::SprayBloodDecals(const CVector3&, const CVector3&, float, int nCount, int nExtra,
+                               int nSizeClass) {
+    Record("SprayBlood " + std::to_string(nCount) + " " + std::to_string(nExtra) + " " +
+           std::to_string(nSizeClass));
 }
 void Effects::StartBigExplosion(const CVector3&, float fScale) {
     Record("BigExplosion " + F(fScale));

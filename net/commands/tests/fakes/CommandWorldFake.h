@@ -54,9 +54,9 @@ struct Unit {
 
 struct State {
     std::unique_ptr<CChar> chars[32];
-    int localChar = -1;   // the slot whose soldier GetLocalChar gives
-    int localIndex = -1;  // GetLocalCharIndex
-    int localPlayer = -1; // the slot IsLocalChar is true for
+    int localChar = -1;    // the slot whose soldier GetLocalChar gives
+    int localIndex = -1;   // GetLocalCharIndex
+    int localPlayer = -1;  // the slot IsLocalChar is true for
     bool allocated = true;
     int ragdollLimit = 4;
     int freeRagdolls = 32;
