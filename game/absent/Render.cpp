@@ -1,7 +1,6 @@
 // render/ is not built yet: no effects, blob shadows or post-processing chain are made or released.
 // Delete this file when the render passes land.
 #include "game/loading/EngineDataServices.h"
-#include "net/services/RoomServices.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
@@ -14,12 +13,6 @@ void ReleaseEffects() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 
-void RoomServices::StopScreenEffects() {}
-void RoomServices::ResetRespawnSoundsAndEffects() {}
-
-void Effects::ShowHitDirection(const CVector3&) {}
-void Effects::TriggerDamage(int, int) {}
-void Effects::ClearDamageValues() {}
 void Effects::StartBlood(const CVector3&, const CVector3&) {}
 void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
 void Effects::SprayBloodDecals(const CVector3&, const CVector3&, float, int, int, int) {}

@@ -3,6 +3,7 @@
 #include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
+#include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "screens/ingame/HudWnd.h"
@@ -25,13 +26,22 @@ int SessionScreens::GetEquipGridBranch() {
     return 0;
 }
 
-void RoomServices::HideRoomScreensImmediate() {}
 void RoomServices::HideLevelPanel() {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::HideEquipGridAndSpawnMap() {}
 void RoomServices::SetRespawnCountdown(int) {}
 int RoomServices::GetChosenSpawnArea() {
     return -1;
+}
+
+CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
+    return nullptr;
+}
+CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
+    return nullptr;
+}
+CBaseDlg* RoomDialogs::GetOptionDlg() {
+    return nullptr;
 }
 
 void HideLevelPanel() {}
@@ -72,7 +82,6 @@ void CommandGame::PlaySound3D(int, const CVector3&) {}
 void CommandGame::PlaySound2D(int) {}
 void CommandGame::PlayTableSound2D(int) {}
 void CommandGame::SetMusicState(int) {}
-void CommandGame::ClearZoom() {}
 float CommandGame::GetFogFar() {
     return 0.0f;
 }

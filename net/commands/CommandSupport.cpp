@@ -11,6 +11,7 @@
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "physics/world/PhysicWorld.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 #include "ui/console/Console.h"
 
@@ -91,6 +92,11 @@ void AddHitShakes() {
 }  // namespace CommandSupport
 
 namespace CommandSupport {
+
+void ShowHitDirection(const CVector3& vSoldier, const CVector3& vFrom) {
+    const CVector3 d = vFrom.Subtract(vSoldier);
+    if (IsFinite(d)) g_DamageEffect.ShowHitDirection(d.x, d.y, d.z);
+}
 
 void ReportDropped(int nCommand, int nSenderSlot) {
     if (g_pConsole == nullptr) return;

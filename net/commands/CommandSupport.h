@@ -40,6 +40,8 @@ namespace CommandSupport {
 // The two random view kicks of a hit (kinds 2 and 1, strength 0.3 to 0.45, amplitude 40 times the
 // strength with a random sign, time 0.1).
 void AddHitShakes();
+// CDamageEffect::ShowHitDirection with the direction from the soldier to where the hit came from.
+void ShowHitDirection(const CVector3& vSoldier, const CVector3& vFrom);
 // One console line for a command dropped because it names another member than its sender.
 void ReportDropped(int nCommand, int nSenderSlot);
 

@@ -14,6 +14,7 @@
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
 #include "render/effects/CommandEffects.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 
 #include <kv/crt/Rand.h>
@@ -82,7 +83,7 @@ void HitSoldier(CClientSession& session, const GameCommand& c, int nLineNumber) 
     SprayHitDecals(*pVictim, d);
 
     if (nVictim == OwnSlot(session)) {
-        Effects::ShowHitDirection(pAttacker->m_vPosition);
+        ShowHitDirection(pVictim->m_vPosition, pAttacker->m_vPosition);
         if (g_Option.m_nEnableGore != 0 && g_pCamera != nullptr) {
             const CVector3 vForward = g_pCamera->m_vTarget.Subtract(g_pCamera->m_vEye).Normalize();
             const CVector3 vAt = g_pCamera->m_vEye.Add(vForward.Scale(7.0f)).Subtract({0.0f, 7.0f, 0.0f});
@@ -135,7 +136,8 @@ void HitUnit(const GameCommand& c) {
     const char cKind = pWeapon->Code[0];
     const char cType = pWeapon->Code[1];
     if (nUnit == Physic::GetLocalPlayerUnit()) {
-        Effects::ShowHitDirection(pAttacker->m_vPosition);
+        if (const CChar* pLocal = CharData::GetLocalChar())
+            ShowHitDirection(pLocal->m_vPosition, pAttacker->m_vPosition);
         CommandScreens::AddGameEvent(2, pAttacker->m_vPosition);
         if (cKind == 'D' && cType == 'L') {
             CommandGame::PlaySound3D(196 + kv_rand() % 9, vCentre);
@@ -191,7 +193,7 @@ int HandleCmdPlayerHealth(CClientSession* pSession, int, int16_t, int16_t, GameC
     if (pCommand->iReserve[2] == 1) {
         pTarget->roundStats.health = nHealth;
         if (!bOwn) return 0;
-        Effects::TriggerDamage(1, 0);
+        g_DamageEffect.Trigger(DAMAGEEFFECT_BLOOD, 0);
         CommandScreens::AddHudMessage(Text("m833", szText), 255, 64, 64);
         CommandGame::PlaySound2D(81 + kv_rand() % 3);
         if (nHealth <= kLowHealth - 1 && !CommandGame::IsWarningLoopPlaying(kSoldierLowHealthLoop))

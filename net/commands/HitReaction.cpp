@@ -6,6 +6,7 @@
 #include "net/commands/CommandSupport.h"
 #include "net/services/CommandServices.h"
 #include "render/effects/CommandEffects.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 
 #include <kv/crt/Rand.h>
@@ -85,7 +86,7 @@ void ApplyHitReaction(CChar* pChar, const CVector3& d, const ItemData* pWeapon, 
         KnockDown(c, d);
     } else if (cType == 'O') {
         if (CommandSupport::IsFinite(vHitPosition) && CommandGame::IsInViewFrustum(vHitPosition)) {
-            Effects::TriggerDamage(0, 0);
+            g_DamageEffect.Trigger(DAMAGEEFFECT_FLASH, 0);
             CommandGame::PlaySound3D(143, vHitPosition);
         }
     } else if (CanStagger(c)) {

@@ -17,8 +17,11 @@
 #include "net/services/RoomServices.h"
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
+#include "net/session/WarningLoops.h"
 #include "render/effects/CommandEffects.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/ScopeZoom.h"
 
 #include <kv/crt/Rand.h>
 #include <kv/text/Ansi.h>
@@ -130,12 +133,13 @@ int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
 
 // What the own soldier's death does to the screen and the view.
 void LocalDeathEffects(CClientSession& session, CChar& soldier, const CVector3& vFrom) {
-    Effects::ShowHitDirection(vFrom);
-    Effects::TriggerDamage(3, 0);
-    if (g_Option.m_nEnableGore != 0) Effects::TriggerDamage(1, 0);
-    if (session.offlineMode == 0) Effects::TriggerDamage(2, 0);
-    Effects::ClearDamageValues();
-    CommandGame::ClearZoom();
+    ShowHitDirection(soldier.m_vPosition, vFrom);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_DEATHTIMER, 0);
+    if (g_Option.m_nEnableGore != 0) g_DamageEffect.Trigger(DAMAGEEFFECT_BLOOD, 0);
+    if (session.offlineMode == 0) g_DamageEffect.Trigger(DAMAGEEFFECT_BANDS, 0);
+    g_DamageEffect.ClearValues(4);
+    g_bZoomed = false;
+    g_fFieldOfView = 60.0f;
     soldier.m_bDeadView = true;
 }
 
@@ -289,7 +293,10 @@ int HandleCmdPlayerRegen(CClientSession* pSession, int, int16_t, int16_t, GameCo
     const PlayerSpawn* pSpawn = FindSpawn(nPoint);
     if (pSpawn == nullptr) return 0;  // no such spawn point on this level: nobody appears
     if (bOwn) {
-        RoomServices::ResetRespawnSoundsAndEffects();
+        StopWarningLoops();
+        RoomServices::ResetMusicState();
+        g_DamageEffect.Trigger(DAMAGEEFFECT_BANDS, 1);  // the bands go out
+        g_DamageEffect.ClearValues(4);
         RoomServices::ClearCameraShake();
     }
     CharData::SpawnChar(c.iSlot, pSpawn);

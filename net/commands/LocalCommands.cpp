@@ -11,6 +11,7 @@
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
 #include "render/effects/CommandEffects.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 
 using namespace CommandSupport;
@@ -39,7 +40,7 @@ bool StartOfflineRound(CClientSession& session) {
         RoomServices::HideEquipGridAndSpawnMap();
     } else {
         if (session.observer == 0) {
-            Effects::ClearDamageValues();
+            g_DamageEffect.ClearValues(2);
             LobbyScreens::HideTeamRoster();
             CommandScreens::ShowEquipForRound(bOneKind);
             LobbyScreens::ShowHud(true);

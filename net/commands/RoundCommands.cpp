@@ -12,6 +12,7 @@
 #include "net/session/ClientSession.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/CommandEffects.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 
 #include <kv/crt/Rand.h>
@@ -134,7 +135,7 @@ int HandleCmdGameGo(CClientSession* pSession, int, int16_t, int16_t, GameCommand
     if (CommandGame::IsEquipAtStart()) {
         CommandGame::ClearEquipAtStart();
         LobbyScreens::HideTeamRoster();
-        Effects::ClearDamageValues();
+        g_DamageEffect.ClearValues(2);
         CommandScreens::ShowEquipForRound(nKind == 1);
         LobbyScreens::ShowHud(true);
     } else {

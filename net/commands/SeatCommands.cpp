@@ -11,6 +11,7 @@
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/ScopeZoom.h"
 
 #include <cmath>
 
@@ -99,7 +100,8 @@ int HandleCmdRide(CClientSession* pSession, int, int16_t, int16_t, GameCommand* 
         const int nKind = Physic::GetUnitKind(nUnit);
         Physic::SetViewMode(nUnit, (nKind == 3 || nKind == 4) ? 2 : nKind == 8 ? 0 : 1, nSeat);
         CommandGame::ResetVehicleControl();
-        CommandGame::ClearZoom();
+        g_bZoomed = false;
+        g_fFieldOfView = 60.0f;
         pRider->m_nFirstFlag = 1;
         FaceUnit(nUnit);
     }

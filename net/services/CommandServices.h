@@ -61,8 +61,6 @@ void SetMusicState(int nState);
 void AddCameraShake(int nKind, float fStrength, float fRate, float fLifetime, float fDecay);
 // CAmmoInventory::Refill with flag 1 when the store exists.
 void RefillAmmo();
-// g_bZoomed cleared and g_fFieldOfView back to 60.
-void ClearZoom();
 // The fog's far distance (g_fFogFar) and whether a point lies in the view frustum (g_Frustum).
 [[nodiscard]] float GetFogFar();
 [[nodiscard]] bool IsInViewFrustum(const CVector3& vPoint);

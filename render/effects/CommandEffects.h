@@ -1,18 +1,12 @@
 #pragma once
-// The effects the in-game command handlers start: the screen damage effect (CDamageEffect), the
-// blood bursts (g_BloodEffects), decals (CDecalManager), the explosion pools and the units' flame
-// and dust. The render passes define these; until they land the client links the absent
-// definitions (game/absent) and tests link recording fakes. Main thread only.
+// The effects the in-game command handlers start: the blood bursts (g_BloodEffects), decals
+// (CDecalManager), the explosion pools and the units' flame and dust. The render passes define these; until
+// they land the client links the absent definitions (game/absent) and tests link recording fakes. Main thread
+// only.
 #include "engine/math/Vector3.h"
 
 namespace Effects {
 
-// CDamageEffect::ShowHitDirection: where the player was hit from.
-void ShowHitDirection(const CVector3& vFrom);
-// CDamageEffect::Trigger: screen damage effect nKind (0 to 5) with its flag.
-void TriggerDamage(int nKind, int nFlag);
-// Zeroes the damage effect's running values.
-void ClearDamageValues();
 // Starts the first idle blood burst of g_BloodEffects (none when all are busy).
 void StartBlood(const CVector3& vPosition, const CVector3& vDirection);
 // CDecalManager::AddDecal on a level surface: decal number 1 and 2 blood, 3 scorch.

@@ -48,7 +48,7 @@ TEST_F(HitCommandsTest, ToolDamageStartsTheLowHealthLoopAndAHealStopsIt) {
     EXPECT_EQ(Health(kOwn), 250);
     const Strings calls = Calls();
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0], "Damage 1 0");
+    EXPECT_EQ(calls[0], "DamageEffect.Trigger 1 0");
     EXPECT_EQ(calls[1], "Hud 255 64 64 " + T("m833"));
     EXPECT_EQ(calls[2].rfind("Sound2D 8", 0), 0u);
     EXPECT_EQ(calls[3], "StartLoop 129");
@@ -121,7 +121,7 @@ TEST_F(HitCommandsTest, ASoldierHitSetsTheServersHealthAndFlinches) {
     EXPECT_NEAR(victim.m_vFlinchAxis.z, -1.0f, 1e-6);  // hit along +x
     const Strings sounds = Calls("Sound3D");
     ASSERT_EQ(sounds.size(), 2u);  // pain and impact, no team hit (an enemy)
-    EXPECT_TRUE(Calls("Damage").empty());
+    EXPECT_TRUE(Calls("DamageEffect.Trigger").empty());
     EXPECT_EQ(m_session.lastHitLine, 9000);
 }
 
@@ -145,7 +145,7 @@ TEST_F(HitCommandsTest, TeamHitsCloseTogetherPlayOneSound) {
 TEST_F(HitCommandsTest, TheOwnSoldierHitShakesAndStaggers) {
     GameCommand hit = Hit(103, kOwn, 10, "DB01", 200);
     Dispatch(hit, 100);
-    EXPECT_EQ(Calls("HitDirection").size(), 1u);
+    EXPECT_EQ(Calls("DamageEffect.HitDirection").size(), 1u);
     EXPECT_EQ(Calls("Shake 2").size(), 1u);
     EXPECT_EQ(Calls("Shake 1").size(), 1u);
     EXPECT_EQ(Calls("StartLoop 129").size(), 1u);
@@ -297,7 +297,7 @@ TEST_F(HitCommandsTest, HitReactionByTheWeaponsLetters) {
     ApplyHitReaction(&soldier, d, g_ItemTable.FindItem("DO01"), 0, 0, {1.0f, 2.0f, 3.0f});
     ApplyHitReaction(&soldier, d, g_ItemTable.FindItem("DO01"), 0, 0,
                      {std::numeric_limits<float>::infinity(), 0.0f, 0.0f});
-    EXPECT_EQ(Calls(), (Strings{"FrustumTest", "FrustumTest", "Damage 0 0", "Sound3D 143"}));
+    EXPECT_EQ(Calls(), (Strings{"FrustumTest", "FrustumTest", "DamageEffect.Trigger 0 0", "Sound3D 143"}));
     g_pCamera = nullptr;
 }
 

@@ -69,8 +69,9 @@ TEST_F(LifeCommandsTest, RespawnSetsTheSlotAlwaysAndSpawnsOnlyOnALevel) {
     g_pPhysicWorld = &m_world;
     g_RoomSlots[kOwn].roundStats.health = 10;
     Dispatch(Regen(kOwn, 4, 0));
-    EXPECT_EQ(Calls(), (Strings{"ResetRespawnSoundsAndEffects", "ClearCameraShake", "SpawnChar 3 4",
-                                "RespawnState 0", "HideEquipGridAndSpawnMap"}));
+    EXPECT_EQ(Calls(),
+              (Strings{"ResetMusicState", "DamageEffect.Trigger 2 1", "DamageEffect.ClearValues 4",
+                       "ClearCameraShake", "SpawnChar 3 4", "RespawnState 0", "HideEquipGridAndSpawnMap"}));
 }
 
 TEST_F(LifeCommandsTest, RespawnPointsAndAreasOfTheRoomKind) {

@@ -123,8 +123,9 @@ TEST_F(RoundCommandsTest, ANewSoldierGetsTheEquipmentScreensFirst) {
     g_ChannelType = 2;
     command_fakes::Get().equipAtStart = true;
     Dispatch(GameGo(4, 0, 1));
-    EXPECT_EQ(Calls(), (Strings{"Sound2D 80", "HideGameReady", "QuickSelect 0", "ClearEquipAtStart",
-                                "HideTeamRoster", "ClearDamage", "ShowEquipForRound 0", "ShowHud 1"}));
+    EXPECT_EQ(Calls(),
+              (Strings{"Sound2D 80", "HideGameReady", "QuickSelect 0", "ClearEquipAtStart", "HideTeamRoster",
+                       "DamageEffect.ClearValues 2", "ShowEquipForRound 0", "ShowHud 1"}));
     EXPECT_EQ(Sent(), "");
 }
 

@@ -119,15 +119,6 @@ bool IsLocalChar(int nSlot) {
     return nSlot >= 0 && nSlot == Get().localPlayer;
 }
 
-void Effects::ShowHitDirection(const CVector3&) {
-    Record("HitDirection");
-}
-void Effects::TriggerDamage(int nKind, int nFlag) {
-    Record("Damage " + std::to_string(nKind) + " " + std::to_string(nFlag));
-}
-void Effects::ClearDamageValues() {
-    Record("ClearDamage");
-}
 void Effects::StartBlood(const CVector3&, const CVector3&) {
     Record("Blood");
 }
@@ -229,9 +220,6 @@ void CommandGame::AddCameraShake(int nKind, float fStrength, float fRate, float 
 }
 void CommandGame::RefillAmmo() {
     Record("RefillAmmo");
-}
-void CommandGame::ClearZoom() {
-    Record("ClearZoom");
 }
 float CommandGame::GetFogFar() {
     return Get().fogFar;
