@@ -227,6 +227,35 @@ TEST_F(LifeCommandsTest, DyingWithoutAKillerByKind) {
     EXPECT_EQ(Calls("ExplosionShake").size(), 1u);
 }
 
+TEST_F(LifeCommandsTest, ALocalPlayerWhoDiesRidingAlightsThroughTheRoom) {
+    command_fakes::AddUnits(2);
+    command_fakes::Get().units[1].seats[2].hasTurret = true;
+    command_fakes::Get().units[1].seats[2].turret[0] = 11;
+    command_fakes::Get().units[1].seats[2].turret[3] = 44;
+    CChar& me = command_fakes::AddChar(kOwn, {});
+    me.m_nSeat = 2;
+    command_fakes::AddChar(10, {50.0f, 0.0f, 0.0f});
+    command_fakes::Get().localChar = kOwn;
+    room_fakes::Get().riddenUnit = 1;
+    Dispatch(Kill(152, kOwn, 10, "DB01"));
+    EXPECT_EQ(Sent(), "30000 3 12 2 202 0 0 1 0 11 0 0 44 0 0 \n");
+    EXPECT_EQ(Calls("StartLoop"), (Strings{"StartLoop 129"}));
+    EXPECT_EQ(Calls("StopCharLoop"), (Strings{"StopCharLoop 3"}));
+    EXPECT_EQ(Calls("DamageEffect.Trigger"), (Strings{"DamageEffect.Trigger 3 0", "DamageEffect.Trigger 1 0",
+                                                      "DamageEffect.Trigger 2 0"}));
+    EXPECT_TRUE(me.m_bDeadView);
+
+    // Dying by the world sends the unit's state first; a seat without a turret sends 0 1 0 1.
+    command_fakes::AddChar(kOwn, {}).m_nSeat = 4;
+    ClearCalls();
+    GameCommand die = Cmd(157, kOwn);
+    die.iReserve[1] = 1;
+    Dispatch(die);
+    EXPECT_EQ(Sent(), "30000 3 12 2 202 0 0 1 0 0 1 0 1 0 0 \n");
+    EXPECT_EQ(Calls("SendUnitState"), (Strings{"SendUnitState 1"}));
+    EXPECT_EQ(Calls("Hud"), (Strings{"Hud 255 0 0 " + T("m62")}));
+}
+
 TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
     CCamera camera;
     g_pCamera = &camera;
