@@ -96,7 +96,7 @@ TEST_F(RequestSenderTest, GoldenLines) {
         {"quit", [&] { return R().SendQuit(3); }, "24576 3 \n"},
         {"login before authentication",
          [&] { return R().SendLogin(-1, -1, "", "", 0, 0, 0, -1, -1, 0, 0, "NULL", -1); },
-         "25088 -1 -1 0 0 0 -1 -1 0 0 NULL -1" + Login()},
+         "25088 -1 -1 NULL NULL 0 0 0 -1 -1 0 0 NULL -1" + Login()},
         {"login with an extra text of one character",
          [&] { return R().SendLogin(7, 2, "acc one", "Nick", 1, 2, 3, 4, 5, 6, 7, "x", 123456789012LL); },
          "25088 7 2 acc\x1Done Nick 1 2 3 4 5 6 7 NULL 123456789012" + Login()},
