@@ -17,6 +17,7 @@
 #include "net/services/RoomServices.h"
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
+#include "net/session/EquipGridSteps.h"
 #include "net/session/WarningLoops.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/DamageEffect.h"
@@ -302,7 +303,7 @@ int HandleCmdPlayerRegen(CClientSession* pSession, int, int16_t, int16_t, GameCo
     CharData::SpawnChar(c.iSlot, pSpawn);
     if (bOwn) {
         RoomServices::SetLocalRespawnState(0);
-        RoomServices::HideEquipGridAndSpawnMap();
+        CloseEquipGrid();
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "net/services/RoomServices.h"
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
+#include "net/session/EquipGridSteps.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
@@ -37,7 +38,7 @@ bool StartOfflineRound(CClientSession& session) {
     if (CharData::GetLocalChar() != nullptr) {
         ChooseSpawnArea(g_RoomSlots[0].team, false);
         CommandScreens::ClearSpawnMapValue();
-        RoomServices::HideEquipGridAndSpawnMap();
+        CloseEquipGrid();
     } else {
         if (session.observer == 0) {
             g_DamageEffect.ClearValues(2);

@@ -10,6 +10,7 @@
 #include "net/services/SessionScreens.h"
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
+#include "net/session/EquipGridSteps.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/DamageEffect.h"
@@ -46,7 +47,7 @@ void SendOwnRegen(CClientSession& session) {
     c.iType = kGameCommandInGame;
     c.iCommand = kRegenCommand;
     c.iReserve[0] = nPoint;
-    c.iReserve[1] = SessionScreens::GetEquipGridBranch();
+    c.iReserve[1] = CurrentEquipBranch();
     c.iReserve[2] = 1;
     (void)session.requests.SendGameCommand(&c);
 }
@@ -125,7 +126,7 @@ int HandleCmdGameGo(CClientSession* pSession, int, int16_t, int16_t, GameCommand
     if (CharData::GetLocalChar() != nullptr) {
         SendOwnRegen(s);
         CommandScreens::ClearSpawnMapValue();
-        RoomServices::HideEquipGridAndSpawnMap();
+        CloseEquipGrid();
         CommandScreens::ShowQuickSelect(false);
         return 0;
     }

@@ -69,9 +69,9 @@ TEST_F(LifeCommandsTest, RespawnSetsTheSlotAlwaysAndSpawnsOnlyOnALevel) {
     g_pPhysicWorld = &m_world;
     g_RoomSlots[kOwn].roundStats.health = 10;
     Dispatch(Regen(kOwn, 4, 0));
-    EXPECT_EQ(Calls(),
-              (Strings{"ResetMusicState", "DamageEffect.Trigger 2 1", "DamageEffect.ClearValues 4",
-                       "ClearCameraShake", "SpawnChar 3 4", "RespawnState 0", "HideEquipGridAndSpawnMap"}));
+    EXPECT_EQ(Calls(), (Strings{"ResetMusicState", "DamageEffect.Trigger 2 1", "DamageEffect.ClearValues 4",
+                                "ClearCameraShake", "SpawnChar 3 4", "RespawnState 0",
+                                "FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0"}));
 }
 
 TEST_F(LifeCommandsTest, RespawnPointsAndAreasOfTheRoomKind) {
@@ -241,8 +241,8 @@ TEST_F(LifeCommandsTest, ALocalPlayerWhoDiesRidingAlightsThroughTheRoom) {
     EXPECT_EQ(Sent(), "30000 3 12 2 202 0 0 1 0 11 0 0 44 0 0 \n");
     EXPECT_EQ(Calls("StartLoop"), (Strings{"StartLoop 129"}));
     EXPECT_EQ(Calls("StopCharLoop"), (Strings{"StopCharLoop 3"}));
-    EXPECT_EQ(Calls("DamageEffect.Trigger"), (Strings{"DamageEffect.Trigger 3 0", "DamageEffect.Trigger 1 0",
-                                                      "DamageEffect.Trigger 2 0"}));
+    EXPECT_EQ(Calls("DamageEffect.Trigger"),
+              (Strings{"DamageEffect.Trigger 3 0", "DamageEffect.Trigger 1 0", "DamageEffect.Trigger 2 0"}));
     EXPECT_TRUE(me.m_bDeadView);
 
     // Dying by the world sends the unit's state first; a seat without a turret sends 0 1 0 1.
