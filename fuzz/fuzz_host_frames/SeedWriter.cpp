@@ -1,9 +1,15 @@
-// Writes the seeds of fuzz_host_frames: the datagrams of the room host's tests (joins, an own
-// address, relays within and across rooms) from members and from a stranger.
+// Writes the seeds of fuzz_host_frames: every distinct datagram the room host received in the
+// walk-through (run here, recording, as "walk_<source>_<n>"), and hand-made ones the walk-through
+// does not send: a member's join from a stranger's endpoint, a relay the prepared room passes on,
+// relays across rooms and from strangers, frames of odd sizes.
 #include "tools/kvserver/FrameCodec.h"
+#include "tools/kvserver/tests/WalkRecording.h"
+#include "tools/kvserver/tests/WalkSeedFiles.h"
 
 #include <kv/testing/SeedFiles.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,10 +32,35 @@ kvserver::FrameHeader Data(int16_t nSender, int16_t nIndex, int16_t nCommand) {
     return h;
 }
 
+// The walk-through's datagrams, each once. The walk's first two players to log in get player
+// ids 1 and 2, as the target's prepared members do, so a frame with one of those sender ids comes
+// from that member's endpoint; any other frame comes from a stranger's.
+bool AddWalkSeeds(const char* szProgram, std::vector<platform::testing::CSeedFile>& seeds) {
+    kvserver::ReceivedTraffic traffic;
+    if (!kvserver::testing::RecordWalkThrough(szProgram, traffic)) return false;
+    std::set<std::string> seen;
+    for (const kvserver::ReceivedDatagram& d : traffic.datagrams) {
+        kvserver::FrameHeader h;
+        const bool bFrame = kvserver::ParseFrame(d.bytes.data(), static_cast<int>(d.bytes.size()), h);
+        const unsigned char bySource = bFrame && (h.nSenderId == 1 || h.nSenderId == 2)
+                                           ? static_cast<unsigned char>(h.nSenderId - 1)
+                                           : 2;
+        const std::string bytes = Record(bySource, d.bytes);
+        if (!seen.insert(bytes).second) continue;
+        seeds.push_back(
+            {"walk_" + std::string(bySource < 2 ? "member_" : "stranger_") + std::to_string(seen.size()),
+             bytes});
+    }
+    if (seen.empty()) std::fprintf(stderr, "%s: the room host received no datagrams\n", szProgram);
+    return !seen.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return platform::testing::RunSeedWriter(argc, argv, "fuzz_host_frames_seeds", [](auto& seeds) {
+    if (argc == 2) kvserver::testing::RemoveWalkSeeds(argv[1]);
+    return platform::testing::RunSeedWriter(argc, argv, "fuzz_host_frames_seeds", [&](auto& seeds) {
+        if (!AddWalkSeeds(argv[0], seeds)) return false;
         // The prepared users get player ids 1 (alice, slot 0) and 2 (bob, slot 1).
         kvserver::FrameHeader join;
         join.nType = kvserver::kFrameJoin;
@@ -38,9 +69,6 @@ int main(int argc, char** argv) {
         join.nValue = 100001;
         seeds.push_back({"join", Record(0, kvserver::BuildControlFrame(join)) +
                                      Record(2, kvserver::BuildControlFrame(join))});
-        const uint8_t address[16] = {2 ^ 0x4B, 0 ^ 0x4B, 0x12, 0x34, 10, 0, 0, 10};
-        seeds.push_back(
-            {"own_address", Record(0, kvserver::BuildDataFrame(Data(1, 0, 0x2100), address, 16))});
         kvserver::FrameHeader relay = Data(1, 0, 0x3100);
         relay.byRelayFlag = 1;
         relay.nTargetId = 2;

@@ -8,9 +8,13 @@ namespace {
 // Byte 0 picks the opcode by its place among the handler set's lobby rows: 0x6011, 0x6100,
 // 0x6200, 0x7001, 0x6300, 0x6400, 0x7100, 0x7110, 0x7200, 0x7210, 0x7400, 0x7530, 0x9900,
 // 0x7300, 0x7310, 0x7320, 0x7360, 0x7330, 0x7340, 0x7341, 0x7350, 0x7500, 0x7501, 0x7531, 0x7550,
-// 0x7560, 0x8100, 0x8200, 0x7700.
-std::string Seed(int nRow, int nState, const std::string& line) {
-    return std::string(1, static_cast<char>(nRow)) + std::string(1, static_cast<char>(nState)) + line;
+// 0x7560, 0x8100, 0x8200, 0x7700, 0x7512, 0x7510, 0x7540, 0x7541, 0x7520, 0x7600, 0x7800, 0x7900,
+// 0x7450; adding 38 times q to it sets up the game's world q (see FuzzLobbyHandlers.cpp).
+constexpr int kLobbyRows = 38;
+
+std::string Seed(int nRow, int nState, const std::string& line, int nWorld = 0) {
+    return std::string(1, static_cast<char>(nRow + kLobbyRows * nWorld)) +
+           std::string(1, static_cast<char>(nState)) + line;
 }
 
 std::string Room(const std::string& title, long long nClan = -1) {
@@ -73,6 +77,29 @@ int main(int argc, char** argv) {
         seeds.push_back({"round_end", Seed(11, 0x20, "1 7 4 1 6 0 0 1 0 0 0 0 0 0 0 ")});
         seeds.push_back({"game_over", Seed(11, 0x20, "1 7 4 1 9 0 0 0 0 0 0 0 0 0 0 ")});
         seeds.push_back({"check", Seed(12, 0, "4294967295 ")});
+        const std::string snapshot =
+            "1 2 0 1 55 2 5 9 10 11 2 4 650 1 0 40 1 1 1 1 1 1 1 1 1 1 300 167772161 5350 3232235521 6000 "
+            "2 1 800 1.5 2.5 3.5 0 0 0 1 @ABC 90 180 0 0 -45 10 0 0 9 900 0 0 0 0 0 0 1 @ 0 0 0 0 0 0 0 0 ";
+        seeds.push_back({"gdata_info", Seed(30, 0x20, snapshot, 4)});
+        seeds.push_back({"gdata_info_wrong_points", Seed(30, 0x20, snapshot, 3)});
+        seeds.push_back(
+            {"gdata_info_huge_players", Seed(30, 0x20, "1 2 0 1 7 1000000 5 1 2 3 4 5 6 7 8 ", 6)});
+        seeds.push_back({"round_clock", Seed(31, 0x20, "0 22000 0 2 3 40 50 9 ", 4)});
+        seeds.push_back({"bomb_timer", Seed(31, 0x20, "0 0 1500 2 3 40 50 9 ", 2)});
+        seeds.push_back({"health", Seed(32, 0x20,
+                                        "0 6 3 150 -1 -1 5 299 -1 -1 6 1 -1 -1 7 300 2 1 50 1 0 0 "
+                                        "8 1 0 0 4 10 20 30 40 ",
+                                        5)});
+        seeds.push_back({"bomb_lay", Seed(33, 0x20, "1 5 0 2 31 70000 1 2 3 0.5 0 -1 ", 1)});
+        seeds.push_back({"bomb_site", Seed(33, 0x20, "1 5 0 0 1 70000 1 2 3 0.5 0 -1 ", 2)});
+        seeds.push_back({"bomb_bad_site", Seed(33, 0x20, "1 5 2 0 5 0 1 2 3 0 0 0 ", 2)});
+        seeds.push_back({"shop", Seed(34, 0, "1 1112 0 3 7 X1,X2 50 ")});
+        seeds.push_back({"item_used", Seed(35, 0, "1110 1 4 I1,I2 T,T 0 98765 ")});
+        seeds.push_back({"item_rename", Seed(35, 0, "1111 1 CB01 I1 T newname ")});
+        seeds.push_back(
+            {"item_shop_records", Seed(35, 0, "1113 1 9 1 1 2 3 4 5 6 7 first 1 1 1 1 1 1 1 10 11 12 13 ")});
+        seeds.push_back({"expired", Seed(36, 0, "1 T,T,F B0 B1 B2 B3 B4 I7,I8 3 DA02 ZZ99 DB01 ")});
+        seeds.push_back({"member_query", Seed(37, 0, "1 3 2 ")});
         return true;
     });
 }

@@ -1,7 +1,7 @@
 // The local servers' line handling: the input's first byte picks the connection (even: a fresh
-// authentication connection, odd: alice's logged-in lobby connection, seated as room master),
-// the rest arrives as the client's scrambled bytes. Whatever comes, users and rooms must stay
-// consistent and every answer must be one line.
+// authentication connection; odd: a logged-in lobby connection, alice's, seated as room master in
+// slot 0, or with bit 1 set bob's, in slot 1), the rest arrives as the client's scrambled bytes. Whatever
+// comes, users and rooms must stay consistent and every answer must be one line.
 #include "tools/kvserver/ScriptedCore.h"
 
 #include <cstddef>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, std::size_t nSize) {
     kvserver::CScriptedCore scripted;
     if (!scripted.Prepare()) std::abort();
     const bool bLobby = (pData[0] & 1) != 0;
-    int nConnection = 2;
+    int nConnection = (pData[0] & 2) != 0 ? 4 : 2;
     if (!bLobby) {
         nConnection = 9;
         scripted.Core().OnConnected(nConnection, kvserver::ConnectionKind::kAuth, 0x0100007Fu);

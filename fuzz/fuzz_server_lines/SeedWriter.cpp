@@ -1,9 +1,18 @@
-// Writes the seeds of fuzz_server_lines: the requests of the server tests, scrambled as the
-// client sends them, on an authentication connection (first byte 0) and a lobby one (1).
+// Writes the seeds of fuzz_server_lines, scrambled as the client sends them, on an
+// authentication connection (first byte 0) or a lobby one (1 the master's, 3 the other member's):
+// every distinct line the clients of the walk-through sent (run here, recording, as
+// "walk_<connection>_<opcode>_<n>"), and hand-made requests the walk-through does not send (a new
+// nickname, ping, another channel, a kick, refusals, garbage, an endless line).
 #include "net/keys/SessionKeys.h"
+#include "tools/kvserver/LineCodec.h"
+#include "tools/kvserver/tests/WalkRecording.h"
+#include "tools/kvserver/tests/WalkSeedFiles.h"
 
 #include <kv/testing/SeedFiles.h>
 
+#include <cstdio>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,19 +25,46 @@ std::string Wire(unsigned char byConnection, const std::vector<std::string>& lin
     return out;
 }
 
+// The connections a recorded line is written for: its first byte and its seed name.
+struct Target {
+    char byConnection;
+    const char* szName;
+};
+const Target kAuthTarget[] = {{0, "auth"}};
+const Target kLobbyTargets[] = {{1, "master"}, {3, "member"}};
+
+// The walk-through's lines, each once, on the connection kind they came on. A lobby line goes to
+// both prepared members, so it meets the sender checks from the master's slot and the other's.
+bool AddWalkSeeds(const char* szProgram, std::vector<platform::testing::CSeedFile>& seeds) {
+    kvserver::ReceivedTraffic traffic;
+    if (!kvserver::testing::RecordWalkThrough(szProgram, traffic)) return false;
+    std::set<std::string> seen;
+    for (const kvserver::ReceivedLine& line : traffic.lines) {
+        const bool bLobby = line.kind == kvserver::ConnectionKind::kLobby;
+        const std::string strOpcode = line.text.substr(0, line.text.find(' '));
+        const std::string scrambled = kvserver::Scramble(line.text + "\n", kClientKey);
+        for (const Target& t :
+             bLobby ? std::span<const Target>(kLobbyTargets) : std::span<const Target>(kAuthTarget)) {
+            const std::string bytes = t.byConnection + scrambled;
+            if (!seen.insert(bytes).second) continue;
+            seeds.push_back(
+                {"walk_" + std::string(t.szName) + "_" + strOpcode + "_" + std::to_string(seen.size()),
+                 bytes});
+        }
+    }
+    if (seen.empty()) std::fprintf(stderr, "%s: the walk-through sent no lines\n", szProgram);
+    return !seen.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return platform::testing::RunSeedWriter(argc, argv, "fuzz_server_lines_seeds", [](auto& seeds) {
-        seeds.push_back({"auth_login", Wire(0, {"4352 0 alice pw-alice NULL Nick 0 20 NULL"})});
+    if (argc == 2) kvserver::testing::RemoveWalkSeeds(argv[1]);
+    return platform::testing::RunSeedWriter(argc, argv, "fuzz_server_lines_seeds", [&](auto& seeds) {
+        if (!AddWalkSeeds(argv[0], seeds)) return false;
         seeds.push_back({"auth_short", Wire(0, {"4352 0 alice pw-alice NULL 0 0", "4353 NewNick"})});
         seeds.push_back({"auth_garbage", std::string("\0\x13\x37garbage\r\n", 12)});
         seeds.push_back({"lobby_lists", Wire(1, {"28928 0", "29184 0 0 0", "25600 1234", "28673 2"})});
-        seeds.push_back(
-            {"lobby_second_login",
-             Wire(1, {std::string("25088 11 -1 alice N 0 0 0 -1 -1 0 0 NULL -1 ") + kLoginToken})});
-        seeds.push_back({"room_chat", Wire(1, {"29696 3 0 NULL hi", "29696 4 0 NULL x\x1Dy",
-                                               "29696 6 -1 Bob psst", "29696 6 -1 Nobody psst"})});
         seeds.push_back(
             {"room_commands",
              Wire(1, {"30000 0 0 2 50 0 0 1 0 0 0 0 0 0 0", "30000 0 0 1 1 0 0 0 0 0 0 0 0 0 0",

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-class CMeshNode;
+class CBspBrush;
 class CStandardMeshObject;
 
 struct LadderInfo {
     CMatrix4 top;                            // identity until found; row-vector convention, scale removed
     CMatrix4 bottom;                         // identity until found
-    std::vector<CMeshNode*> nodes;           // not owned: the nodes of the object's mesh
+    std::vector<const CBspBrush*> nodes;     // not owned: the climbing volumes of the object's mesh
     CStandardMeshObject* pObject = nullptr;  // not owned: a placed object of the level
 };

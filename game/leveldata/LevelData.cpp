@@ -9,5 +9,6 @@ std::vector<ObjectSpawn*> g_ObjectSpawns;
 std::vector<ControlPointState> g_ControlPointStates;
 std::vector<BombSite*> g_BombSites;
 int g_nBombTime = kBombTimeSeconds;
+ControlDevice g_ControlDevice;
 std::atomic<std::int16_t> g_bLevelLoaded{0};
 std::atomic<std::int16_t> g_bLevelLoading{0};

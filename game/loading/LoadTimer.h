@@ -23,6 +23,8 @@ public:
     // with the sum in seconds and "LoadTimer Report End(<name>)" to g_hMainWnd on the System
     // channel, then forgets the entries.
     void Report(const char* szName);
+    // Forgets the entries without a report: a load that stopped early leaves none for the next.
+    void Clear() { m_entries.clear(); }
 
     [[nodiscard]] const std::vector<std::unique_ptr<Entry>>& Entries() const { return m_entries; }
 

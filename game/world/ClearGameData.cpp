@@ -12,6 +12,7 @@
 #include "game/loading/LoadingThread.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
+#include "game/world/LevelTextures.h"
 #include "game/world/MineManager.h"
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
@@ -119,6 +120,11 @@ void ClearGameData() {
 
     g_nBombTime = kBombTimeSeconds;
     for (CBaseTexture*& pImage : g_pLoadingImages) pImage = nullptr;
+    // The level's shared textures went with its texture manager.
+    for (CBaseTexture** pp :
+         {&g_pMapNameTexture, &g_pOmniGlowTexture, &g_pSpotGlowTexture, &g_pScopeTexture,
+          &g_pStingerScopeTexture, &g_pPanzerScopeTexture, &g_pRpgScopeTexture, &g_pMinimapTexture})
+        *pp = nullptr;
     Absent::ResetRoundValues();
     Absent::DisableOptionControls();
     Absent::ReleaseWater();

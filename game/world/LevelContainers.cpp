@@ -14,7 +14,6 @@ CTerrain* g_pTerrain = nullptr;
 CTerrain* g_pTerrainLinks[kTerrainLinkCount] = {};
 CStandardMesh* g_pSkyBoxMesh = nullptr;
 CStandardMeshObject* g_pSkyBox = nullptr;
-CSceneHirerachyTree* g_pSceneTree = nullptr;
 CStaticObjectRenderer* g_pStaticObjectRenderer = nullptr;
 SpriteVertex* g_LightGlowVertices = nullptr;
 

@@ -11,7 +11,6 @@
 #include <kv/win32/MessageBox.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 using platform::Ansi;
@@ -37,13 +36,6 @@ struct EquipText {
 };
 constexpr EquipText kEquipTexts[] = {{97010, "m41"}, {97080, "m42"}, {97090, "m619"}};
 
-// A reader's text, read into its own buffer first: the session's readers copy into the session.
-std::unique_ptr<char[]> ReadLongText(CLineFields& fields) {
-    auto p = std::make_unique<char[]>(kTextLineBytes);
-    fields.Text(p.get(), kTextLineBytes);
-    return p;
-}
-
 }  // namespace
 
 int HandleCodeResult(CClientSession* pSession, const char*, int, int, int, int, int) {
@@ -58,10 +50,10 @@ int HandleCodeResult(CClientSession* pSession, const char*, int, int, int, int, 
         if (s == 0) {
             if (!fields.AtEnd()) session.ownSlot.ridoz = fields.Int64();
         } else if (s == 1 || s == 2) {
-            const auto pItems = ReadLongText(fields);
+            const auto pItems = fields.LongText();
             session.ParseItemList(pItems.get(), -1);
             if (s == 2) {
-                const auto pSlots = ReadLongText(fields);
+                const auto pSlots = fields.LongText();
                 session.ParseSlotFlags(pSlots.get());
             }
         }

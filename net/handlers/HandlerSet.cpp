@@ -2,10 +2,12 @@
 
 #include "net/commands/GameCommandHandlers.h"
 #include "net/handlers/AccountHandlers.h"
+#include "net/handlers/GameStateHandlers.h"
 #include "net/handlers/ItemList.h"
 #include "net/handlers/LobbyHandlers.h"
 #include "net/handlers/PeerHandlers.h"
 #include "net/handlers/ScoreHandlers.h"
+#include "net/handlers/ShopHandlers.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
 
@@ -52,6 +54,14 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x8200, &HandlePromotion},      //
     {0x7700, &HandleItemList},       //
     {0x7512, &HandleEquipResult},    //
+    {0x7510, &HandleGameDataInfo},   //
+    {0x7540, &HandleRoundTimes},     //
+    {0x7541, &HandleHealthState},    //
+    {0x7520, &HandleBomb},           //
+    {0x7600, &HandleShopResult},     //
+    {0x7800, &HandleItemResult},     //
+    {0x7900, &HandleItemExpired},    //
+    {0x7450, &HandleMemberQuery},    //
 };
 
 const CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)),

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class CLineFields {
 public:
@@ -37,10 +38,28 @@ public:
         m_pos = m_line.m_packet.ReadUnsigned(m_pos, n);
         return n;
     }
+    float Float() {
+        float f = 0.0f;
+        m_pos = m_line.m_packet.ReadFloat(m_pos, f);
+        return f;
+    }
+    // The next token's raw bytes (no unescaping), valid until the next read; its length is
+    // LastTokenLength().
+    const char* RawToken() {
+        m_pos = m_line.m_packet.ReadToken(m_pos);
+        return m_line.m_packet.m_szToken;
+    }
     void Text(char* szOut, int nCapacity) { m_pos = m_line.m_packet.ReadString(m_pos, szOut, nCapacity); }
     template <std::size_t N>
     void Text(char (&szOut)[N]) {
         Text(szOut, static_cast<int>(N));
+    }
+    // A text of up to a whole line, in its own buffer: the session's readers copy into the
+    // session's own buffers, so their input must not be one of those.
+    std::unique_ptr<char[]> LongText() {
+        auto p = std::make_unique<char[]>(kTextLineBytes);
+        Text(p.get(), kTextLineBytes);
+        return p;
     }
     // Nothing but blanks and control characters 9 to 13 is left: every further read is empty.
     [[nodiscard]] bool AtEnd() const {

@@ -37,45 +37,6 @@ const CRoomPlayerSlot* OwnSlot(const CClientSession& session) {
     return RoomSlotAt(session.ownSlot.slotIndex);
 }
 
-// The first control point owned by the team; -1 when none is.
-int FirstControlPointOf(int nTeam) {
-    for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i)
-        if (LevelData::ControlPoints[i] != nullptr && LevelData::ControlPoints[i]->team == nTeam)
-            return static_cast<int>(i);
-    return -1;
-}
-
-// The respawn command at a random spawn of the chosen control point, with the chosen equipment
-// set and its first weapon. Nothing is sent without a point or with no (or too many) spawns.
-void SendRespawn(CClientSession& session, int nArea) {
-    if (nArea < 0 || nArea >= static_cast<int>(LevelData::ControlPoints.size())) return;
-    const ControlPoint* pPoint = LevelData::ControlPoints[static_cast<std::size_t>(nArea)];
-    if (pPoint == nullptr) return;
-    const auto& spawns = pPoint->spawns;
-    const int nSpawns = static_cast<int>(spawns.size());
-    if (nSpawns < 1 || nSpawns > kMaxLinkedSpawns) return;
-    const PlayerSpawn* pSpawn = spawns[static_cast<std::size_t>(kv_rand() % nSpawns)];
-    if (pSpawn == nullptr) return;
-    const int nBranch = CurrentEquipBranch();
-    int nWeapon = 0;
-    if (nBranch >= 0 && nBranch < kEquipBranches)
-        for (const CEquipSlot& slot : session.equipment[nBranch])
-            if (slot.used != 0 && slot.item != nullptr && slot.item->Code[0] == 'D') {
-                nWeapon = slot.item->Index;
-                break;
-            }
-    GameCommand command;
-    command.iSenderId = session.ownSlot.profile.playerId;
-    command.iSlot = session.ownSlot.slotIndex;
-    command.iRoom = session.ownSlot.roomNumber;
-    command.iType = kGameCommandInGame;
-    command.iCommand = kRespawnCommand;
-    command.iReserve[0] = pSpawn->id;
-    command.iReserve[1] = nBranch;
-    command.iReserve[2] = nWeapon;
-    (void)session.requests.SendGameCommand(&command);
-}
-
 void StartRound(CClientSession& session, const GameCommand& command) {
     CRoomInfo& room = session.room;
     const CRoomPlayerSlot* pOwn = OwnSlot(session);
@@ -103,13 +64,13 @@ void StartRound(CClientSession& session, const GameCommand& command) {
         LobbyScreens::HideTeamRoster();
         const int nTeam = pOwn != nullptr ? pOwn->team : 2;
         if (RoomServices::GetChosenSpawnArea() < 0)
-            RoomServices::SetChosenSpawnArea(FirstControlPointOf(nTeam));
-        SendRespawn(session, RoomServices::GetChosenSpawnArea());
+            RoomServices::SetChosenSpawnArea(FirstControlPointOfTeam(nTeam));
+        SendOwnRespawn(session, RoomServices::GetChosenSpawnArea());
         const int nVoice = (nTeam == 0 ? 71 : 78) + kv_rand() % 2;
         (void)PlaySound2D(0, nVoice, false);
         LobbyScreens::ShowHud(room.roomKind == 1);
     }
-    RoomServices::SetChosenSpawnArea(FirstControlPointOf(nSideTeam));
+    RoomServices::SetChosenSpawnArea(FirstControlPointOfTeam(nSideTeam));
 }
 
 void EndRound(CClientSession& session, const GameCommand& command) {
@@ -191,4 +152,40 @@ void StartRoomGame(CClientSession* pSession, const GameCommand& command) {
         default:
             break;
     }
+}
+
+int FirstControlPointOfTeam(int nTeam) {
+    for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i)
+        if (LevelData::ControlPoints[i] != nullptr && LevelData::ControlPoints[i]->team == nTeam)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SendOwnRespawn(CClientSession& session, int nArea) {
+    if (nArea < 0 || nArea >= static_cast<int>(LevelData::ControlPoints.size())) return;
+    const ControlPoint* pPoint = LevelData::ControlPoints[static_cast<std::size_t>(nArea)];
+    if (pPoint == nullptr) return;
+    const auto& spawns = pPoint->spawns;
+    const int nSpawns = static_cast<int>(spawns.size());
+    if (nSpawns < 1 || nSpawns > kMaxLinkedSpawns) return;
+    const PlayerSpawn* pSpawn = spawns[static_cast<std::size_t>(kv_rand() % nSpawns)];
+    if (pSpawn == nullptr) return;
+    const int nBranch = CurrentEquipBranch();
+    int nWeapon = 0;
+    if (nBranch >= 0 && nBranch < kEquipBranches)
+        for (const CEquipSlot& slot : session.equipment[nBranch])
+            if (slot.used != 0 && slot.item != nullptr && slot.item->Code[0] == 'D') {
+                nWeapon = slot.item->Index;
+                break;
+            }
+    GameCommand command;
+    command.iSenderId = session.ownSlot.profile.playerId;
+    command.iSlot = session.ownSlot.slotIndex;
+    command.iRoom = session.ownSlot.roomNumber;
+    command.iType = kGameCommandInGame;
+    command.iCommand = kRespawnCommand;
+    command.iReserve[0] = pSpawn->id;
+    command.iReserve[1] = nBranch;
+    command.iReserve[2] = nWeapon;
+    (void)session.requests.SendGameCommand(&command);
 }

@@ -405,13 +405,8 @@ int HandleObserver(CClientSession* pSession, const char*, int, int, int, int, in
         const int16_t nPublicPort = in.Short();
         const unsigned nPrivate = in.UInt();
         const int16_t nPrivatePort = in.Short();
-        if (pSlot == nullptr) return 0;  // no such entry: read and skipped
-        pSlot->slotIndex = static_cast<int>(nIndex);
-        pSlot->peer.publicAddress.sin_addr.s_addr = winsock::htonl(nPublic);
-        pSlot->peer.publicAddress.sin_port = winsock::htons(static_cast<winsock::u_short>(nPublicPort));
-        pSlot->peer.privateAddress.sin_addr.s_addr = winsock::htonl(nPrivate);
-        pSlot->peer.privateAddress.sin_port = winsock::htons(static_cast<winsock::u_short>(nPrivatePort));
-        (void)SetPeerSlot(&session, nPlayerId, session.ownSlot.roomNumber, static_cast<int>(nIndex), 2);
+        // No such entry: read and skipped.
+        (void)RegisterObserver(session, nObserver, nPlayerId, nPublic, nPublicPort, nPrivate, nPrivatePort);
     } else if (pSlot != nullptr) {
         (void)ClearSlot(&session, static_cast<int>(nIndex));
     }

@@ -115,6 +115,7 @@ void CClientSession::Reset() {
     serverHost[0] = '\0';
     serverPort = 0;
     for (CMemberRecord& member : memberRecords) member = CMemberRecord{};
+    gameState = CGameStateRecords{};
     lobby.Close();
     peers.Close();
     SessionScreens::ClearRoundClock();

@@ -6,6 +6,7 @@
 #include "net/packet/TextPacket.h"
 #include "net/session/AccountRecords.h"
 #include "net/session/GamePeerSession.h"
+#include "net/session/GameStateRecords.h"
 #include "net/session/LobbyConnection.h"
 #include "net/session/PacketHandlerTable.h"
 #include "net/session/RequestSender.h"
@@ -119,11 +120,16 @@ public:
     BYTE lastShot[kShotBytes] = {};
     BYTE lastGameEvent[kGameEventBytes] = {};
     BYTE lastPeerBlock[kGameEventBytes] = {};
+<<<<<<< HEAD
     // The line number (the server's millisecond time) of the last soldier hit applied: team hits
     // closer together than two seconds play their sound once.
     int lastHitLine = 0;
     // How often a sent hit was noted as "skip"; every other time also reaches the console.
     int skipCount = 0;
+=======
+    // The game-state and account notices' records (bomb events, unit health, expired codes).
+    CGameStateRecords gameState;
+>>>>>>> main
 
     CLobbyConnection lobby;
     CGamePeerSession peers;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kWordListGroup = 7;      // the word list and the maps' physics files
 constexpr int kStandardMeshGroup = 6;  // the standard meshes the level loader checks
+constexpr int kMapFileGroup = 5;       // the map description files the level loader checks
 
 bool WriteDemoWordList(std::string& bytes) {
     return formats::WriteWordList(WordListLines(), bytes);
@@ -26,7 +27,18 @@ bool ListRow(const char* szName, const std::function<bool(std::string&)>& make,
 
 // The CRCs come from the same makers that write the listed files, so the list always matches the
 // tree it is written with.
-bool WriteDemoFileCodes(std::string& bytes) {
+bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, std::string& bytes) {
+    const bool bFragment = static_cast<bool>(makeFragment);
+    formats::FileCodeGroup maps{kMapFileGroup, {}};
+    for (const std::string& file : DemoMapCheckedFiles()) {
+        // "<map>\<file>": the readers check the path relative to the Maps folder.
+        const std::string name = std::string(kDemoMapName) + "\\" + file;
+        const auto make = [&file, bFragment](std::string& text) {
+            text = DemoMapFileText(file.c_str(), bFragment);
+            return !text.empty();
+        };
+        if (!ListRow(name.c_str(), make, maps)) return false;
+    }
     formats::FileCodeGroup meshes{kStandardMeshGroup, {}};
     for (const std::string& model : DemoStandardMeshNames()) {
         // Named as the level loader passes the name, with the maker of the tree's row.
@@ -41,7 +53,8 @@ bool WriteDemoFileCodes(std::string& bytes) {
     if (!ListRow("Unifilterword", WriteDemoWordList, group) ||
         !ListRow("CAR_Demo.phy", formats::WriteDemoCarPhy, group))
         return false;
-    return formats::WriteFileCodes({meshes, group}, kDataTableKey, bytes);
+    if (bFragment && !ListRow(kFragmentPhysicsFile, makeFragment, group)) return false;
+    return formats::WriteFileCodes({maps, meshes, group}, kDataTableKey, bytes);
 }
 
 }  // namespace
@@ -52,8 +65,13 @@ std::vector<std::u16string> WordListLines() {
 }
 
 void AddFileCodeRows(std::vector<CContentRow>& rows) {
+    // The stone's physics file is listed with the maker of its own row, once the tree holds it.
+    std::function<bool(std::string&)> makeFragment;
+    for (const CContentRow& row : rows)
+        if (row.strFolder == "Data" && row.strName == kFragmentPhysicsFile) makeFragment = row.make;
     rows.push_back({"Data", "Unifilterword", "", EContentRole::WordList, WriteDemoWordList});
-    rows.push_back({"Data", "FileCodes.bin", "", EContentRole::FileCodeTable, WriteDemoFileCodes});
+    rows.push_back({"Data", "FileCodes.bin", "", EContentRole::FileCodeTable,
+                    [makeFragment](std::string& bytes) { return WriteDemoFileCodes(makeFragment, bytes); }});
 }
 
 }  // namespace kvcontent

@@ -22,7 +22,9 @@ void AddPhysicsRows(std::vector<CContentRow>& rows);
 void AddModelRows(std::vector<CContentRow>& rows);
 // Data\items.bin, weapondata.bin and branch.bin, enciphered with the data-table key.
 void AddItemTableRows(std::vector<CContentRow>& rows);
-// Data\Unifilterword and Data\FileCodes.bin, which lists it and Data\CAR_Demo.phy in group 7.
+// Data\Unifilterword and Data\FileCodes.bin, which lists it, Data\CAR_Demo.phy (and the stone's
+// physics file when the tree holds it) in group 7, the demo standard meshes in group 6 and the
+// demo map's checked files in group 5. Called after the demo map's rows.
 void AddFileCodeRows(std::vector<CContentRow>& rows);
 
 // Animation\3rd_motion.chf, 1st_motion01.chf and 3rd_motion.cvf, and their textures loose in
@@ -45,6 +47,22 @@ void AddTestGroundRows(std::vector<CContentRow>& rows);
 constexpr int kTestGroundPatches = 4;  // patches along each side
 constexpr int kTestGroundQuads = 32;   // quads along each side of a patch
 constexpr float kTestGroundQuadSize = 16.0f;
+
+// Maps\Montana: the demo map's ten description files (loose), its terrain files and textures, and
+// in packs of their own the level's glow and scope textures (Texture\kv_level.fpk) and the bomb
+// beep (Sound\kv_beep.fpk). Called after every other row, since the stone spawn is listed only
+// when the tree holds its physics file.
+void AddDemoMapRows(std::vector<CContentRow>& rows);
+constexpr int kDemoMapQuads = 16;  // one patch of 16 x 16 quads
+constexpr float kDemoMapQuadSize = 64.0f;
+constexpr const char* kFragmentPhysicsFile = "Fragment_Stone.phy";
+// The description files in reading order, and those the level loader checks (file-code group 5).
+std::vector<std::string> DemoMapFiles();
+std::vector<std::string> DemoMapCheckedFiles();
+// The text of one description file ("Init.dat", ...); empty for another name.
+std::string DemoMapFileText(const char* szFile, bool bFragmentSpawn);
+// Whether the rows hold Data\Fragment_Stone.phy, which the stone spawn needs.
+bool DemoMapHasFragmentSpawn(const std::vector<CContentRow>& rows);
 
 // The lines of Data\Unifilterword, its title line first.
 std::vector<std::u16string> WordListLines();

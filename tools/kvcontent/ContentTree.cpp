@@ -72,6 +72,8 @@ const char* RoleName(EContentRole eRole) {
             return "terrain heights";
         case EContentRole::QuadMap:
             return "quad map";
+        case EContentRole::MapFile:
+            return "map file";
     }
     return "file";
 }
@@ -112,11 +114,12 @@ std::vector<CContentRow> BuildContentTree() {
     AddStaticMeshRows(rows);
     AddTestGroundRows(rows);
     AddItemTableRows(rows);
-    AddFileCodeRows(rows);
     AddJapaneseRows(rows);
     AddCharacterRows(rows);
     AddShaderRows(rows);
     AddVehiclePartRows(rows);
+    AddDemoMapRows(rows);
+    AddFileCodeRows(rows);
     return rows;
 }
 
@@ -156,6 +159,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
                 break;
             case EContentRole::TerrainHeights:
             case EContentRole::QuadMap:
+            case EContentRole::MapFile:
                 if (row.IsPacked() || Upper(row.strFolder) != "MAPS")
                     return Fail(row, "must be loose in Maps: it is read with the map's own files",
                                 strProblem);

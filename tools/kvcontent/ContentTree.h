@@ -10,6 +10,8 @@
 // - cube textures, textures for LoadTextureEx, the airfoil table, the word list, the file code
 //   table and the character files are loose (those readers do not look in packs), and so are the
 //   decorations' density bitmaps, and the prefab files;
+// - a map's description files and raw terrain files are loose in Maps (the file-code check reads
+//   "Init.dat" from disk before the reader opens it);
 // - anything below Texture\Sprite, Texture\InGame or Texture\Decal is packed, and nothing lies
 //   below the folder named by the obsolete-folder text (the client deletes those folders);
 // - shader files are loose below Data\Shader (the loaders assemble them from disk);
@@ -47,6 +49,7 @@ enum class EContentRole {
     PrefabMesh,      // a prefab (".prf"): loose (the flag loader opens it as a plain file)
     TerrainHeights,  // a map's terrain heights: loose in Maps (read with the map's own files)
     QuadMap,         // a map's material or property map of one code per quad: loose in Maps
+    MapFile,         // a map's description file (".dat"): loose in Maps (checked before it is opened)
 };
 
 struct CContentRow {

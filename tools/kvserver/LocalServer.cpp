@@ -161,7 +161,10 @@ void CLocalServer::Receive(int nConnection, Client& c) {
             return;
         }
         std::string line;
-        while (!c.bGone && !c.bCloseWhenSent && c.lines.Next(line)) m_core.OnLine(nConnection, line);
+        while (!c.bGone && !c.bCloseWhenSent && c.lines.Next(line)) {
+            if (m_pRecord != nullptr) m_pRecord->lines.push_back({c.kind, nConnection, line});
+            m_core.OnLine(nConnection, line);
+        }
     }
 }
 
@@ -185,7 +188,10 @@ void CLocalServer::ReceiveDatagrams() {
             winsock::recvfrom(m_peerSocket, reinterpret_cast<char*>(buf.data()), static_cast<int>(buf.size()),
                               0, reinterpret_cast<winsock::sockaddr*>(&from), &nFrom);
         if (n < 0) return;
-        m_core.OnDatagram(Endpoint{from.sin_addr.s_addr, from.sin_port}, buf.data(), n);
+        const Endpoint source{from.sin_addr.s_addr, from.sin_port};
+        if (m_pRecord != nullptr)
+            m_pRecord->datagrams.push_back({source, std::vector<uint8_t>(buf.begin(), buf.begin() + n)});
+        m_core.OnDatagram(source, buf.data(), n);
     }
 }
 

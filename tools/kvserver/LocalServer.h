@@ -4,6 +4,7 @@
 // Step serves whatever is pending and returns, so a test can drive client and servers in one
 // loop on one thread. At most 64 connections; more are closed as soon as they are accepted.
 #include "tools/kvserver/LineCodec.h"
+#include "tools/kvserver/ReceivedTraffic.h"
 #include "tools/kvserver/ServerCore.h"
 
 #include <kv/winsock/WinSock.h>
@@ -48,6 +49,9 @@ public:
     void PushLine(int nConnection, const std::string& line) { SendLine(nConnection, line); }
     void PushDatagram(const Endpoint& to, const std::vector<uint8_t>& bytes) { SendDatagram(to, bytes); }
     void Drop(int nConnection);
+    // Keeps every line and datagram received from now on in *pTraffic (null: keeps nothing). The
+    // record must outlive the server or be replaced first.
+    void RecordInto(ReceivedTraffic* pTraffic) { m_pRecord = pTraffic; }
 
 private:
     struct Client {
@@ -79,6 +83,7 @@ private:
     std::map<int, Client> m_clients;
     int m_nNextConnection = 1;
     bool m_bStarted = false;
+    ReceivedTraffic* m_pRecord = nullptr;
 };
 
 }  // namespace kvserver

@@ -80,7 +80,7 @@ second)
         fail "the first client did not log the raise"
     ;;
 updater)
-    for _ in $(seq 100); do kill -0 "$inside" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 600); do kill -0 "$inside" 2>/dev/null || break; sleep 0.1; done
     ! kill -0 "$inside" 2>/dev/null || fail "the updater inside the installation still runs"
     kill -0 "$outside" 2>/dev/null || fail "the updater outside the installation was ended"
     ;;

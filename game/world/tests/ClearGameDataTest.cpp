@@ -7,6 +7,7 @@
 #include "game/loading/LoadingScreen.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
+#include "game/world/LevelTextures.h"
 #include "game/world/MineManager.h"
 #include "game/world/tests/WorldTestSupport.h"
 #include "models/deco/Decoration.h"
@@ -51,6 +52,10 @@ void ExpectLevelEmpty() {
     EXPECT_EQ(g_pStaticObjectRenderer, nullptr);
     EXPECT_EQ(g_LightGlowVertices, nullptr);
     for (CBaseTexture* p : g_pLoadingImages) EXPECT_EQ(p, nullptr);
+    for (CBaseTexture* p :
+         {g_pMinimapTexture, g_pMapNameTexture, g_pOmniGlowTexture, g_pSpotGlowTexture, g_pScopeTexture,
+          g_pStingerScopeTexture, g_pPanzerScopeTexture, g_pRpgScopeTexture})
+        EXPECT_EQ(p, nullptr);
     EXPECT_EQ(g_bLevelLoaded.load(), 0);
     EXPECT_EQ(g_nBombTime, kBombTimeSeconds);
 }
@@ -78,6 +83,12 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_pCableManager = new CCableManager;
     g_pStaticObjectRenderer = new CStaticObjectRenderer;
     g_LightGlowVertices = absent_fake::NewSpriteVertices(1);
+    // The level's shared textures belong to its texture manager: only forgotten.
+    static CBaseTexture* const pOwnedByTheManager = reinterpret_cast<CBaseTexture*>(&g_pTextureManager);
+    for (CBaseTexture** pp :
+         {&g_pMinimapTexture, &g_pMapNameTexture, &g_pOmniGlowTexture, &g_pSpotGlowTexture, &g_pScopeTexture,
+          &g_pStingerScopeTexture, &g_pPanzerScopeTexture, &g_pRpgScopeTexture})
+        *pp = pOwnedByTheManager;
     for (int i = 1; i <= 2; ++i) {
         g_Occlusions.push_back(new Occlusion);
         g_Lights.push_back(new Light);

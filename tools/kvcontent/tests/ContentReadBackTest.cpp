@@ -6,6 +6,7 @@
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvcontent/formats/PartMeshWriter.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -343,6 +344,18 @@ TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
     EXPECT_EQ(parts.m_nPartCount, 5);  // the body and four wheels
     EXPECT_GE(parts.FindPart("car_demo_body"), 0);
     EXPECT_EQ(info.m_nVersion, 4);
+    // Every part's mesh name leads to a part mesh file of the StaticMesh folder, as the unit
+    // loader builds the name: "Vehicle\\<name>" with "pkf" for the last three characters.
+    SetCurrentDataFolder(6);
+    for (const CPhysicPartInfo& part : parts.m_parts) {
+        std::string name = std::string("Vehicle\\") + part.m_szName2;
+        ASSERT_GT(name.size(), 3u);
+        name.replace(name.size() - 3, 3, "pkf");
+        CDataFile* pMesh = OpenDataFile(name.c_str());
+        EXPECT_NE(pMesh, nullptr) << name;
+        CloseDataFile(pMesh);
+    }
+    SetCurrentDataFolder(kDataFolder);
 
     CPhysicWorld world;
     ASSERT_TRUE(world.ReadAirfoilTable());
@@ -404,6 +417,13 @@ TEST_F(ContentReadBack, VehiclePartsAndFlagsLoadFromStaticMesh) {
     CPartMesh rotorMesh;
     ASSERT_EQ(rotorMesh.BuildFromAse(&rotor, "kv_rotor", nullptr, nullptr), 1);
     EXPECT_GE(rotorMesh.FindNode("Seat[0,1,2,3]_BH_Fprofel_rot01"), 0);
+    // The car's info model: an export only, with the mount nodes the unit binds to.
+    EXPECT_NE(_access("Vehicle\\CAR_Demo_Body_Info.pkf", 0), 0);
+    CAseModel info;
+    ASSERT_EQ(info.Load("Vehicle\\CAR_Demo_Body_Info.ase"), 1);
+    CPartMesh infoMesh;
+    ASSERT_EQ(infoMesh.BuildFromAse(&info, "CAR_Demo_Body_Info", nullptr, nullptr), 1);
+    for (const char* szNode : formats::kDemoCarInfoNodes) EXPECT_GE(infoMesh.FindNode(szNode), 0) << szNode;
     for (int nTeam = 0; nTeam < 3; ++nTeam) {
         const std::string name = "Flag\\Flag_" + std::to_string(nTeam) + ".prf";
         SCOPED_TRACE(name);
@@ -604,6 +624,46 @@ TEST_F(ContentReadBack, EveryShaderFileAssemblesFromTheDataFolder) {
             << slashed;
         pCode->Release();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo map: its ten description files lie loose in Maps\Montana, every checked one passes the
+// check of group 5 as the readers pass its name, and "StaticObject.dat" names every model by the
+// name its file stores.
+TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    constexpr int kMapsFolder = 5;
+    SetCurrentDataFolder(kDataFolder);
+    CFileCodeTable codes;
+    {
+        FILE* pCodes = kv_fopen("FileCodes.bin", "rb");
+        ASSERT_NE(pCodes, nullptr);
+        codes.Load(pCodes, kDataTableKey);
+        std::fclose(pCodes);
+    }
+    SetCurrentDataFolder(kMapsFolder);
+    const std::string map = kvcontent::kDemoMapName;
+    for (const std::string& file : kvcontent::DemoMapFiles())
+        EXPECT_EQ(_access((map + "\\" + file).c_str(), 0), 0) << file << " is loose";
+    EXPECT_EQ(codes.GetGroup(5)->GetCount(), static_cast<int>(kvcontent::DemoMapCheckedFiles().size()));
+    for (const std::string& file : kvcontent::DemoMapCheckedFiles()) {
+        const std::string path = map + "\\" + file;
+        EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
+    }
+    // The demo map's group-7 entries: the car always, the stone once its file is in the tree.
+    const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
+    EXPECT_EQ(codes.GetGroup(7)->GetCount(), bFragment ? 3 : 2);
+    const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", bFragment);
+    for (const char* szModel : {"kv_crate", "kv_ladder", "kv_bomb"}) {
+        EXPECT_NE(objects.find(std::string("StandardMesh.Name ") + szModel + "\r\n"), std::string::npos)
+            << szModel;
+        const auto names = kvcontent::DemoStandardMeshNames();
+        EXPECT_NE(std::find(names.begin(), names.end(), szModel), names.end()) << szModel;
+    }
+    EXPECT_NE(objects.find("TreeMesh.Name kv_pine\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -104,6 +104,12 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"quad map outside Maps",
          {Row("Data", "kv_ground\\material.raw", "", EContentRole::QuadMap)},
          "must be loose in Maps"},
+        {"packed map file",
+         {Row("Maps", "Montana\\Init.dat", "maps.fpk", EContentRole::MapFile)},
+         "must be loose in Maps"},
+        {"map file outside Maps",
+         {Row("Data", "Montana\\Sound.dat", "", EContentRole::MapFile)},
+         "must be loose in Maps"},
         {"shader in the Shaders folder",
          {Row("Shaders", "Shader\\Water.vsh", "", EContentRole::ShaderFile)},
          "Data\\Shader"},
@@ -134,6 +140,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Data", "Shader\\Glare\\Glare.vsh", "", EContentRole::ShaderFile),
         Row("Maps", "kv_ground\\height.raw", "", EContentRole::TerrainHeights),
         Row("Maps", "kv_ground\\property.raw", "", EContentRole::QuadMap),
+        Row("Maps", "Montana\\Init.dat", "", EContentRole::MapFile),
     };
     std::string strProblem;
     EXPECT_TRUE(kvcontent::CheckContentTree(good, strProblem)) << strProblem;

@@ -23,6 +23,7 @@
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/WalkRecording.h"
 #include "tools/kvserver/tests/WireClient.h"
 
 #include <kv/testing/LoopbackPeers.h>
@@ -171,6 +172,7 @@ protected:
         ASSERT_NE(m_hWnd, nullptr);
         int nError = 0;
         ASSERT_TRUE(m_server.Start("127.0.0.1", {}, &nError)) << nError;
+        m_server.RecordInto(kvserver::testing::WalkRecording());
         m_server.Core().Settings().dwGameGoDelayMs = 500;
         ASSERT_TRUE(
             m_server.Core().AddAccount(kvserver::MakeAccount("walker", "Walk3rSecret", "Walker", 31)));

@@ -8,6 +8,7 @@
 #include "net/session/tests/SessionFixture.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/WalkRecording.h"
 
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
@@ -42,6 +43,7 @@ protected:
         ASSERT_NE(m_hWnd, nullptr);
         int nError = 0;
         ASSERT_TRUE(m_server.Start("127.0.0.1", {}, &nError)) << nError;
+        m_server.RecordInto(kvserver::testing::WalkRecording());
         ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("walker", m_strPassword, "Walker", 31)));
     }
     void TearDown() override {

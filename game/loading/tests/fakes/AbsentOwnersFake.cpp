@@ -8,7 +8,6 @@
 #include <mutex>
 
 CGameApp* g_pGameApp = nullptr;
-char g_szLevelName[256] = {};
 
 namespace {
 
@@ -118,11 +117,6 @@ int16_t absent_fake::FakeReadLevelData(const char* szMapName) {
         job = s_levelJob;
     }
     return static_cast<int16_t>(job ? job(szMapName) : 1);
-}
-
-// The level loader is not in the tree yet: the loader's default job needs a definition.
-int16_t ReadLevelData(const char* szMapName) {
-    return absent_fake::FakeReadLevelData(szMapName);
 }
 
 namespace Absent {

@@ -1,0 +1,28 @@
+#pragma once
+// What the level loader asks of owners that are not in this tree yet: the water, rain and sun
+// flare of the environment, the water surface's height, the soldiers' models of the occupied
+// slots. The owners define these when they land; until then the
+// client links the absent-subsystem definitions and tests link recording stand-ins. Loading
+// thread.
+namespace Absent {
+
+// The environment of a new terrain (InitWater, InitRain, LoadFlare).
+void InitWater();
+void InitRain();
+void LoadFlare();
+// The water surface's height; false when the map has no water surface.
+[[nodiscard]] bool GetWaterHeight(float* pHeight);
+// The first-person models and the soldiers of the occupied room slots (CharData::AllocHandle).
+void AllocCharacterHandles();
+
+}  // namespace Absent
+
+struct SpriteVertex;
+
+namespace Absent {
+
+// The lights' glow sprite buffer of nCount vertices; null when it cannot be made. Freed with
+// Absent::Delete (AbsentOwners.h).
+SpriteVertex* NewSpriteVertices(int nCount);
+
+}  // namespace Absent

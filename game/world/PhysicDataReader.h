@@ -1,0 +1,34 @@
+#pragma once
+// The physics units of a map: one unit per object spawn (vehicles and fixed mounts, each vehicle
+// with its explosion unit), the rag-doll and fragment pools, and the level's collision. The unit
+// kind comes from the spawn's physics file name. Loading thread.
+#include <cstdint>
+
+class CPhysicUnit;
+struct ItemWeaponData;
+
+// Unit kind numbers, chosen by the first text the physics file name contains.
+inline constexpr int kUnitKindNone = 0;
+inline constexpr int kUnitKindCar = 1;
+inline constexpr int kUnitKindTank = 2;
+inline constexpr int kUnitKindAirplane = 3;
+inline constexpr int kUnitKindHelicopter = 4;
+inline constexpr int kUnitKindBoat = 5;
+inline constexpr int kUnitKindMotorcycle = 6;
+inline constexpr int kUnitKindFixed = 8;
+
+// The kind of a spawn's target: "FIXED_", "MOTORCYCLE_", "CAR_", "TANK_", "BOAT_", "HEL_",
+// "AIRPLANE_" tested in this order; kUnitKindNone when it holds none.
+[[nodiscard]] int PhysicUnitKindOf(const char* szTarget);
+
+// The weapon rate a vehicle seat's weapon gets: min(max(Factors2[2] + Factors2[3], 0), 100) /
+// (1000 / trunc(Factors2[0])) x 0.01, the divisor an integer division. 0 when trunc(Factors2[0])
+// is 0 (a division by zero) or beyond +-1000 (the divisor would be 0), and for values that are not
+// finite.
+[[nodiscard]] float VehicleWeaponRate(const ItemWeaponData& weapon);
+// min(max(Factors2[3], 0), 100) x 0.01.
+[[nodiscard]] float VehicleWeaponFraction(const ItemWeaponData& weapon);
+
+// Creates g_pPhysicWorld and fills it from g_ObjectSpawns. 1; -1 when a spawn's physics file is
+// missing or fails its file-code check (group 7), or a pool's file is missing.
+[[nodiscard]] int16_t ReadPhysicData();

@@ -1,0 +1,293 @@
+// The level loader on generated map folders: the missing "Init.dat", the minimal map, a changed
+// checked file, the stop request, the pause on the fake clock, the log from the start line to the
+// done line, and the demo map with everything its files list.
+#include "game/loading/LoadingThread.h"
+#include "game/world/tests/LevelTestSupport.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+
+#include <kv/win32/Time.h>
+
+#include <thread>
+
+namespace {
+
+using level_test::IndexOf;
+using loading_test::LogWindow;
+
+constexpr const char* kMinimalInit =
+    "Terrain.ColPatch 1\r\nTerrain.RowPatch 1\r\nTerrain.Col 16\r\nTerrain.Row 16\r\nTerrain.PatchSize 32\r\n"
+    "Terrain.HeightScale 1\r\nTerrain.File height.raw\r\nTerrain.MaterialMap material.raw\r\n"
+    "Terrain.PropertyMap property.raw\r\n";
+constexpr const char* kMinimalPoints = "ControlPoint.Name CP-1\r\nControlPoint.Position 100/0/100\r\n";
+constexpr const char* kMinimalSpawns = "PlayerSpawn.Name S\r\nPlayerSpawn.ControlPointName CP-1\r\n";
+constexpr const char* kMinimalObjects = "StandardMesh.Name kv_crate\r\nStandardMesh.Position 200/0/200\r\n";
+
+class LevelReader : public level_test::LevelFixture {
+protected:
+    void WriteMinimalMap(const std::string& map) {
+        WriteChecked(map, "Init.dat", kMinimalInit);
+        WriteChecked(map, "ControlPointTemplate.dat", kMinimalPoints);
+        WriteChecked(map, "PlayerSpawnTemplate.dat", kMinimalSpawns);
+        WriteChecked(map, "StaticObject.dat", kMinimalObjects);
+    }
+};
+
+TEST_F(LevelReader, WithoutInitDatTheFirstStepFailsWithItsBoxAndNothingElseIsRead) {
+    LogWindow window;
+    platform::testing::FakeClock clock;
+    WriteChecked("NoInit", "ControlPointTemplate.dat", kMinimalPoints);
+    EXPECT_EQ(ReadLevelData("NoInit"), -1);
+    ASSERT_EQ(m_boxes.Entries().size(), 1u);
+    EXPECT_EQ(m_boxes.Entries()[0].text, "failed_function");
+    EXPECT_EQ(m_boxes.Entries()[0].caption, "ReadTerrain");
+    EXPECT_EQ(g_bLevelLoading.load(), 0);
+    EXPECT_EQ(g_bLevelLoaded.load(), 0);
+    EXPECT_TRUE(LevelData::ControlPoints.empty());
+    EXPECT_EQ(g_pTerrain, nullptr);
+    EXPECT_TRUE(g_LevelLoadTimer.Entries().empty());  // nothing of it in the next load's report
+    const std::vector<std::string> log = LogWindow::Texts();
+    EXPECT_NE(IndexOf(log, "failed_function"), -1);
+    EXPECT_EQ(IndexOf(log, "ReadTerrain done"), -1);
+}
+
+TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
+    LogWindow window;
+    platform::testing::FakeClock clock;
+    WriteMinimalMap("Minimal");
+    const DWORD dwStart = timeGetTime();
+    ASSERT_EQ(ReadLevelData("Minimal"), 1);
+    // The pause ran on the fake clock in full.
+    EXPECT_GE(timeGetTime() - dwStart, 5000u);
+    EXPECT_TRUE(m_boxes.Entries().empty());
+    EXPECT_EQ(g_bLevelLoaded.load(), 1);
+    EXPECT_EQ(g_bLevelLoading.load(), 0);
+    ASSERT_EQ(LevelData::ControlPoints.size(), 1u);
+    ASSERT_EQ(LevelData::ControlPoints[0]->spawns.size(), 1u);
+    // The flag pole first, then the crate; every object went into the tree and the shared buffer.
+    ASSERT_EQ(g_StandardMeshObjects.size(), 2u);
+    EXPECT_STREQ(g_StandardMeshObjects[0]->m_pStandardMesh->m_szName, "flag_pole");
+    EXPECT_STREQ(g_StandardMeshObjects[1]->m_pStandardMesh->m_szName, "kv_crate");
+    EXPECT_NE(g_pSceneTree, nullptr);
+    EXPECT_NE(g_pStaticObjectRenderer, nullptr);
+    EXPECT_EQ(g_pCableManager, nullptr);  // no "Cable.dat"
+    EXPECT_TRUE(g_Lights.empty());
+    EXPECT_EQ(level_fake::Calls(),
+              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "NewSpriteVertices 3000",
+                                        "CharData::AllocHandle"}));
+    const std::vector<std::string>& effects = session_fakes::Calls();
+    EXPECT_NE(std::find(effects.begin(), effects.end(), "DamageEffect.Trigger 4 1"), effects.end());
+
+    const std::vector<std::string> log = LogWindow::Texts();
+    const std::vector<std::string> order = {
+        "=============LevelDataLoading start=============",
+        "Minimal",
+        "Read Terrain Start",
+        "ReadTerrain done",
+        "ReadControlPointTemplate done",
+        "ReadPlayerSpawnTemplate done",
+        "ReadObjectSpawnTemplate done",
+        "ReadObject done",
+        "ReadOcclusion done",
+        "ReadCable done",
+        "ReadPhysicData done",
+        "ReadLight done",
+        "ReadDecoration done",
+        "GenerateSceneHierachyTree done",
+        "Read Ladder Info Data",
+        "ReadSound done",
+        "Alloc Character Handle start",
+        "Alloc Character Handle end",
+        "=============LevelDataLoading done=============",
+        "LoadTimer Report Start(ReadLevelData)",
+        "LoadTimer Report End(ReadLevelData)",
+    };
+    int nLast = -1;
+    for (const std::string& line : order) {
+        const int n = IndexOf(log, line);
+        EXPECT_GT(n, nLast) << line;
+        nLast = n;
+    }
+    EXPECT_NE(IndexOf(log, "[DataLoading ReadTerrain] : 0.000000 Sec"), -1);
+    EXPECT_NE(IndexOf(log, "[DataLoading CharData::AllocHandle] : 0.000000 Sec"), -1);
+}
+
+TEST_F(LevelReader, AChangedCheckedFileStopsTheLoadAtItsStep) {
+    WriteMinimalMap("Changed");
+    Write("Maps/Changed/StaticObject.dat", std::string(kMinimalObjects) + "rem changed\r\n");
+    g_nLevelLoadPauseMs = 0;
+    EXPECT_EQ(ReadLevelData("Changed"), -1);
+    g_nLevelLoadPauseMs = 5000;
+    ASSERT_EQ(m_boxes.Entries().size(), 1u);
+    EXPECT_EQ(m_boxes.Entries()[0].caption, "ReadObject");
+    EXPECT_EQ(g_bLevelLoaded.load(), 0);
+    // What the earlier steps made stays until the level is cleared.
+    EXPECT_NE(g_pTerrain, nullptr);
+    EXPECT_EQ(LevelData::ControlPoints.size(), 1u);
+}
+
+TEST_F(LevelReader, AMissingModelFileShowsItsPathAndFails) {
+    WriteMinimalMap("NoModel");
+    WriteChecked("NoModel", "StaticObject.dat", "StandardMesh.Name kv_nothing\r\n");
+    g_nLevelLoadPauseMs = 0;
+    EXPECT_EQ(ReadLevelData("NoModel"), -1);
+    g_nLevelLoadPauseMs = 5000;
+    ASSERT_EQ(m_boxes.Entries().size(), 2u);
+    EXPECT_EQ(m_boxes.Entries()[0].text, "StandardMesh\\kv_nothing.smf");
+    EXPECT_EQ(m_boxes.Entries()[0].caption, "ReadObject");
+    EXPECT_EQ(m_boxes.Entries()[1].caption, "ReadObject");
+    EXPECT_EQ(m_boxes.Entries()[1].text, "failed_function");
+}
+
+// A stop asked while the loader pauses ends the load at once, without a box.
+TEST_F(LevelReader, AStopRequestEndsTheLoadWithoutABox) {
+    struct Started {
+        unsigned (*fn)(void*) = nullptr;
+    };
+    static Started s_started;
+    loading_test::ResetLoader();
+    GetLoadingThreadHooks().startThread = [](unsigned (*fn)(void*), void*, unsigned* pId) -> uintptr_t {
+        s_started.fn = fn;
+        *pId = 1;
+        return 1;
+    };
+    GetLoadingThreadHooks().readLevelData = [](const char*) -> int16_t { return -1; };
+    g_bEngineDataLoaded.store(1);
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Minimal");
+    StartLoadingThread(nullptr);
+    ASSERT_TRUE(QueueMapLoad("Other"));
+    ASSERT_TRUE(IsLoadStopRequested());
+
+    LogWindow window;
+    WriteMinimalMap("Stopped");
+    platform::testing::FakeClock clock;
+    EXPECT_EQ(ReadLevelData("Stopped"), -1);
+    EXPECT_TRUE(m_boxes.Entries().empty());
+    EXPECT_EQ(g_bLevelLoading.load(), 0);
+    EXPECT_EQ(g_pTerrain, nullptr);
+    EXPECT_EQ(IndexOf(LogWindow::Texts(), "failed_function"), -1);
+
+    (void)s_started.fn(nullptr);
+    GetLoadingThreadHooks().startThread = nullptr;
+    loading_test::ResetLoader();
+}
+
+TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
+    platform::testing::FakeClock clock;
+    ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1);
+    EXPECT_TRUE(m_boxes.Entries().empty());
+    ASSERT_NE(g_pTerrain, nullptr);
+    for (CTerrain* pLink : g_pTerrainLinks) EXPECT_NE(pLink, nullptr);  // "Terrain.Repeat True"
+    EXPECT_EQ(g_bWaterEnable, 0);
+    EXPECT_FLOAT_EQ(g_vMapMax.x, 1024.0f);
+    ASSERT_EQ(LevelData::ControlPoints.size(), 2u);
+    EXPECT_EQ(LevelData::ControlPoints[1]->index, 2);
+    EXPECT_EQ(g_ControlPointDefaults.size(), 2u);
+    EXPECT_EQ(g_ControlPointStates.size(), 2u);
+    ASSERT_EQ(g_PlayerSpawns.size(), 2u);
+    EXPECT_EQ(LevelData::ControlPoints[1]->spawns, (std::vector<PlayerSpawn*>{g_PlayerSpawns[1]}));
+    ASSERT_GE(g_ObjectSpawns.size(), 1u);
+    EXPECT_STREQ(g_ObjectSpawns[0]->target, "CAR_Demo");
+    // Two flag poles, the crate, the ladder and the bomb; the pine.
+    EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
+    EXPECT_EQ(g_StandardMeshes.size(), 4u);
+    EXPECT_EQ(g_TreeMeshObjects.size(), 1u);
+    EXPECT_EQ(g_Ladders.size(), 1u);
+    EXPECT_EQ(g_Occlusions.size(), 1u);
+    ASSERT_NE(g_pCableManager, nullptr);
+    EXPECT_EQ(g_pCableManager->m_Cables.size(), 1u);
+    EXPECT_NE(g_pCableManager->m_pVertexBuffer, nullptr);
+    ASSERT_EQ(g_Lights.size(), 2u);
+    EXPECT_EQ(g_Lights[0]->type, Light::kOmni);
+    ASSERT_EQ(g_Decorations.size(), 1u);
+    EXPECT_NE(g_Decorations[0]->mesh, nullptr);
+    EXPECT_NE(g_pSkyBox, nullptr);
+    EXPECT_NE(g_pSceneTree, nullptr);
+    EXPECT_NE(g_pStaticObjectRenderer, nullptr);
+    EXPECT_NE(g_pPhysicWorld, nullptr);
+    EXPECT_NE(g_pMinimapTexture, nullptr);
+    EXPECT_NE(g_pMapNameTexture, nullptr);
+    EXPECT_NE(g_pTerrain->detailTexture, nullptr);
+    EXPECT_NE(g_pTerrain->PatchAt(0, 0)->texture, nullptr);
+    for (CBaseTexture* p : {g_pOmniGlowTexture, g_pSpotGlowTexture, g_pScopeTexture, g_pStingerScopeTexture,
+                            g_pPanzerScopeTexture, g_pRpgScopeTexture})
+        EXPECT_NE(p, nullptr);
+    // The dead-zone corner of the property map.
+    const CVector3 vCorner(1000.0f, 0.0f, 1000.0f);
+    EXPECT_EQ(g_pTerrain->GetPropertyAt(&vCorner), 8);
+    const CVector3 vMiddle(512.0f, 0.0f, 512.0f);
+    EXPECT_EQ(g_pTerrain->GetPropertyAt(&vMiddle), 0);
+}
+
+TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
+    g_nLevelLoadPauseMs = 0;
+    for (int nCycle = 0; nCycle < 3; ++nCycle) {
+        ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
+        EXPECT_EQ(g_StandardMeshObjects.size(), 5u) << nCycle;
+        EXPECT_EQ(g_ControlPointStates.size(), 2u) << nCycle;
+        level_test::ReleaseLevel();
+    }
+    g_nLevelLoadPauseMs = 5000;
+}
+
+}  // namespace
+
+namespace {
+
+// The road of a "/map": the loader thread runs the real level loader on the demo map (the engine
+// data are not loaded here; the test sets their flag itself), the main thread handles its log
+// lines while it pumps, and the main loop's pass collects it. The map is the demo map without its
+// decorations: their light step casts rays through the scene tree, whose query opens a profiler
+// section, and the profiler accepts only the main thread.
+TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
+    LogWindow window;
+    for (const std::string& file : kvcontent::DemoMapFiles()) {
+        if (file == "Deco.dat") continue;
+        const std::string text = kvcontent::DemoMapFileText(file.c_str(), false);
+        const auto checked = kvcontent::DemoMapCheckedFiles();
+        if (std::find(checked.begin(), checked.end(), file) != checked.end())
+            WriteChecked("Threaded", file, text);
+        else
+            Write("Maps/Threaded/" + file, text);
+    }
+    for (const char* szRaw : {"height.raw", "material.raw", "property.raw"}) {
+        std::string bytes;
+        FILE* pFile = kv_fopen(
+            platform::fs::NativeToWindows(s_pTree->NativePath(std::string("Maps/Montana/") + szRaw)).c_str(),
+            "rb");
+        ASSERT_NE(pFile, nullptr) << szRaw;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;) bytes.append(buffer, n);
+        std::fclose(pFile);
+        Write(std::string("Maps/Threaded/") + szRaw, bytes);
+    }
+    loading_test::ResetLoader();
+    GetLoadingThreadHooks().readLevelData = &ReadLevelData;
+    g_bEngineDataLoaded.store(1);
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Threaded");
+    g_nLevelLoadPauseMs = 0;  // the real clock
+    StartLoadingThread(nullptr);
+    ASSERT_NE(g_hLoadingThread, nullptr);
+    const DWORD dwDeadline = timeGetTime() + 60000;
+    MSG msg;
+    while (g_hLoadingThread != nullptr && static_cast<int>(dwDeadline - timeGetTime()) > 0) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        ProcessLoadingThread();
+        Sleep(1);
+    }
+    g_nLevelLoadPauseMs = 5000;
+    ASSERT_EQ(g_hLoadingThread, nullptr) << "the loader did not end";
+    EXPECT_EQ(g_bLevelLoaded.load(), 1);
+    EXPECT_TRUE(m_boxes.Entries().empty());
+    EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
+    EXPECT_NE(g_pSceneTree, nullptr);
+    const std::vector<loading_test::LogLine> lines = LogWindow::Seen();
+    ASSERT_FALSE(lines.empty());
+    const auto done = std::find_if(lines.begin(), lines.end(), [](const loading_test::LogLine& l) {
+        return l.text == "=============LevelDataLoading done=============";
+    });
+    ASSERT_NE(done, lines.end());
+    EXPECT_EQ(done->handledOn, std::this_thread::get_id());  // every line went through this thread
+    loading_test::ResetLoader();
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The demo map "Montana": the ten description files, the terrain's raw files, the map's textures,
+// and the level's shared glow and scope textures and the bomb beep in packs of their own. Models,
+// the sky box, the decoration, the car and the item table are placed by their own writers.
+#include <kv/testing/ImageWriter.h>
+#include <kv/testing/WavWriter.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/MapFileWriter.h"
+#include "tools/kvcontent/formats/TerrainWriter.h"
+
+namespace kvcontent {
+namespace {
+
+using formats::MapFileLine;
+
+const formats::TerrainGridDesc& DemoGrid() {
+    static const formats::TerrainGridDesc grid{1, 1, kDemoMapQuads, kDemoMapQuads, kDemoMapQuadSize};
+    return grid;
+}
+
+std::vector<MapFileLine> InitLines() {
+    // The grid keys come before PatchSize, and OffsetPos after it: both depend on the order.
+    return {{"", "Montana: the demo map, one patch of 16 x 16 quads of 64"},
+            {"Terrain.ColPatch", "1"},
+            {"Terrain.RowPatch", "1"},
+            {"Terrain.Col", "16"},
+            {"Terrain.Row", "16"},
+            {"Terrain.PatchSize", "64"},
+            {"Terrain.HeightScale", "1"},
+            {"Terrain.DevideSector", "4"},
+            {"Terrain.File", "height.raw"},
+            {"Terrain.MaterialMap", "material.raw"},
+            {"Terrain.PropertyMap", "property.raw"},
+            {"Terrain.Repeat", "True"},
+            {"Camera.Position", "512 400 -200"},
+            {"Camera.LookAt", "512 0 512"},
+            {"Light.LightDirection", "0.3 0.8 0.52"},
+            {"Light.GlobalAmbient", "1 1 1"},
+            {"Light.Ambient", "0.4 0.4 0.4"},
+            {"Light.Diffuse", "0.8 0.8 0.75"},
+            {"Light.Specular", "0.2 0.2 0.2"},
+            {"Shadow.ShadowAmbient", "0.5"},
+            {"Fog.NearDistance", "2000"},
+            {"Fog.FarDistance", "6000"},
+            {"Fog.Color", "0.62 0.7 0.78"},
+            {"Water.Enable", "False"},
+            {"Water.DeepColor", "0/0.08/0.14"},
+            {"Minimap.OffsetPos", "0/0/0/1024/0/1024"}};
+}
+
+std::vector<MapFileLine> ControlPointLines() {
+    return {{"ControlPoint.Name", "CP-1"}, {"ControlPoint.Position", "256/0/256"},
+            {"ControlPoint.Team", "0"},    {"ControlPoint.Radius", "200"},
+            {"ControlPoint.Name", "CP-2"}, {"ControlPoint.Position", "768/0/768"},
+            {"ControlPoint.Team", "1"},    {"ControlPoint.Radius", "200"}};
+}
+
+std::vector<MapFileLine> PlayerSpawnLines() {
+    return {{"PlayerSpawn.Name", "Spawn-A"},          {"PlayerSpawn.Position", "224/0/224"},
+            {"PlayerSpawn.ControlPointName", "CP-1"}, {"PlayerSpawn.Id", "0"},
+            {"PlayerSpawn.Name", "Spawn-B"},          {"PlayerSpawn.Position", "800/0/800"},
+            {"PlayerSpawn.ControlPointName", "CP-2"}, {"PlayerSpawn.Id", "1"}};
+}
+
+std::vector<MapFileLine> ObjectSpawnLines(bool bFragment) {
+    std::vector<MapFileLine> lines = {{"ObjectSpawn.Name", "Car-1"},
+                                      {"ObjectSpawn.Target", "CAR_Demo"},
+                                      {"ObjectSpawn.Position", "512/0/420"},
+                                      {"ObjectSpawn.Euler", "0/90/0"}};
+    if (bFragment)
+        lines.insert(lines.end(), {{"ObjectSpawn.Name", "Stone-1"},
+                                   {"ObjectSpawn.Target", "Fragment_Stone"},
+                                   {"ObjectSpawn.Position", "600/0/600"}});
+    return lines;
+}
+
+std::vector<MapFileLine> StaticObjectLines() {
+    // Each name is the name the model's file stores, so every model is shared by name.
+    return {{"StandardMesh.Name", "kv_crate"},      {"StandardMesh.Position", "480/0/512"},
+            {"StandardMesh.Rotate", "0/30/0"},      {"StandardMesh.Name", "kv_ladder"},
+            {"StandardMesh.Position", "560/0/512"}, {"StandardMesh.Name", "kv_bomb"},
+            {"StandardMesh.Position", "512/0/600"}, {"TreeMesh.Name", "kv_pine"},
+            {"TreeMesh.Position", "400/0/640"},     {"TreeMesh.Scale", "1.5/1.5/1.5"}};
+}
+
+std::vector<MapFileLine> OcclusionLines() {
+    return {{"Occlusion.Name", "Wall-1"},  {"Occlusion.Width", "48"},
+            {"Occlusion.Height", "40"},    {"Occlusion.Position", "700/20/300"},
+            {"Occlusion.Euler", "0/90/0"}, {"Occlusion.Scale", "1/1/1"}};
+}
+
+std::vector<MapFileLine> CableLines() {
+    return {{"Cable.Name", "Line-1"}, {"Cable.Start", "300/60/300"}, {"Cable.End", "700/60/700"},
+            {"Cable.Weight", "0.3"},  {"Cable.Thickness", "0.5"},    {"Cable.Segment", "10"}};
+}
+
+std::vector<MapFileLine> LightLines() {
+    return {{"Light.Name", "Lamp-1"},
+            {"Light.Type", "Omni"},
+            {"Light.Position", "480/40/512"},
+            {"Light.Color", "1/0.9/0.7"},
+            {"Light.Falloff0", "200"},
+            {"Light.Falloff1", "400"},
+            {"Light.Drawable", "1"},
+            {"Light.Name", "Spot-1"},
+            {"Light.Type", "Spot"},
+            {"Light.Position", "560/60/512"},
+            {"Light.Euler", "90/0/0"},
+            {"Light.Theta", "25"},
+            {"Light.Phi", "40"},
+            {"Light.Drawable", "1"}};
+}
+
+std::vector<MapFileLine> DecoLines() {
+    return {{"Decoration.Name", "kv_grass"},     {"Decoration.Density", "4"},
+            {"Decoration.FarClip", "1500"},      {"Decoration.MeshScale", "1"},
+            {"Decoration.EnableAnimation", "1"}, {"Decoration.AnimationSpeed", "20"},
+            {"Decoration.AnimationEnd", "10"}};
+}
+
+std::vector<MapFileLine> SoundLines() {
+    // Entry 0 of the ambient list, in Sound\sound.fpk.
+    return {{"Sound.Path", "Ambient\\a00.wav"}, {"Sound.Radius", "400"}, {"Sound.Position", "512/20/512"}};
+}
+
+std::string MapFileText(const std::string& file, bool bFragment) {
+    if (file == "Init.dat") return formats::WriteMapFile(InitLines());
+    if (file == "ControlPointTemplate.dat") return formats::WriteMapFile(ControlPointLines());
+    if (file == "PlayerSpawnTemplate.dat") return formats::WriteMapFile(PlayerSpawnLines());
+    if (file == "ObjectSpawnTemplate.dat") return formats::WriteMapFile(ObjectSpawnLines(bFragment));
+    if (file == "StaticObject.dat") return formats::WriteMapFile(StaticObjectLines());
+    if (file == "Occlusion.dat") return formats::WriteMapFile(OcclusionLines());
+    if (file == "Cable.dat") return formats::WriteMapFile(CableLines());
+    if (file == "Light.dat") return formats::WriteMapFile(LightLines());
+    if (file == "Deco.dat") return formats::WriteMapFile(DecoLines());
+    if (file == "Sound.dat") return formats::WriteMapFile(SoundLines());
+    return {};
+}
+
+std::string Dds(std::uint32_t nSide, std::uint32_t (*pixel)(std::uint32_t x, std::uint32_t y)) {
+    CDdsLevel level;
+    level.nWidth = level.nHeight = nSide;
+    for (std::uint32_t y = 0; y < nSide; ++y)
+        for (std::uint32_t x = 0; x < nSide; ++x) {
+            const std::uint32_t argb = pixel(x, y);
+            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((argb >> (8 * k)) & 0xFF));
+        }
+    return WriteDds(21, {level});
+}
+
+std::string EnvCube() {
+    std::array<std::vector<CDdsLevel>, 6> faces;
+    const std::uint32_t colours[6] = {0xFF8098B0u, 0xFF8098B0u, 0xFFB0C8E0u,
+                                      0xFF506040u, 0xFF8098B0u, 0xFF8098B0u};
+    for (int nFace = 0; nFace < 6; ++nFace) {
+        CDdsLevel level;
+        level.nWidth = level.nHeight = 4;
+        for (int i = 0; i < 16; ++i)
+            for (int k = 0; k < 4; ++k)
+                level.bytes.push_back(static_cast<char>((colours[nFace] >> (8 * k)) & 0xFF));
+        faces[static_cast<std::size_t>(nFace)] = {level};
+    }
+    return WriteCubeDds(21, faces);
+}
+
+void AddMapRow(std::vector<CContentRow>& rows, const std::string& name, EContentRole eRole,
+               std::function<std::string()> make) {
+    rows.push_back({"Maps", std::string(kDemoMapName) + "\\" + name, "", eRole, [make](std::string& bytes) {
+                        bytes = make();
+                        return !bytes.empty();
+                    }});
+}
+
+void AddPackedTexture(std::vector<CContentRow>& rows, const char* szName,
+                      std::uint32_t (*pixel)(std::uint32_t, std::uint32_t)) {
+    rows.push_back({"Texture", szName, "kv_level.fpk", EContentRole::Texture, [pixel](std::string& bytes) {
+                        bytes = Dds(16, pixel);
+                        return !bytes.empty();
+                    }});
+}
+
+// A soft round glow: white in the middle fading to transparent at the rim.
+std::uint32_t Glow(std::uint32_t x, std::uint32_t y) {
+    const int dx = static_cast<int>(x) * 2 - 15;
+    const int dy = static_cast<int>(y) * 2 - 15;
+    const int d2 = dx * dx + dy * dy;
+    const std::uint32_t a = d2 >= 225 ? 0u : static_cast<std::uint32_t>(255 - d2 * 255 / 225);
+    return a << 24 | 0xFFFFE0u;
+}
+
+// A scope: black outside a clear circle, with a cross hair.
+std::uint32_t Scope(std::uint32_t x, std::uint32_t y) {
+    const int dx = static_cast<int>(x) * 2 - 15;
+    const int dy = static_cast<int>(y) * 2 - 15;
+    if (x == 7 || y == 7) return 0xFF000000u;
+    return dx * dx + dy * dy >= 196 ? 0xFF000000u : 0x00000000u;
+}
+
+}  // namespace
+
+std::vector<std::string> DemoMapFiles() {
+    return {"Init.dat",
+            "ControlPointTemplate.dat",
+            "PlayerSpawnTemplate.dat",
+            "ObjectSpawnTemplate.dat",
+            "StaticObject.dat",
+            "Occlusion.dat",
+            "Cable.dat",
+            "Light.dat",
+            "Deco.dat",
+            "Sound.dat"};
+}
+
+std::vector<std::string> DemoMapCheckedFiles() {
+    return {"Init.dat", "ControlPointTemplate.dat", "PlayerSpawnTemplate.dat", "ObjectSpawnTemplate.dat",
+            "StaticObject.dat"};
+}
+
+std::string DemoMapFileText(const char* szFile, bool bFragmentSpawn) {
+    return MapFileText(szFile, bFragmentSpawn);
+}
+
+bool DemoMapHasFragmentSpawn(const std::vector<CContentRow>& rows) {
+    for (const CContentRow& row : rows)
+        if (row.strFolder == "Data" && row.strName == kFragmentPhysicsFile) return true;
+    return false;
+}
+
+void AddDemoMapRows(std::vector<CContentRow>& rows) {
+    // The stone spawn needs its physics file; without it the map could not load.
+    const bool bFragment = DemoMapHasFragmentSpawn(rows);
+    for (const std::string& file : DemoMapFiles())
+        AddMapRow(rows, file, EContentRole::MapFile,
+                  [file, bFragment] { return MapFileText(file, bFragment); });
+    AddMapRow(rows, "height.raw", EContentRole::TerrainHeights, [] {
+        const float fSide = static_cast<float>(kDemoMapQuads) * kDemoMapQuadSize;
+        return formats::WriteHeightFile(DemoGrid(), [fSide](float x, float z) {
+            return formats::HillsAroundFlatSquare(x, z, fSide, fSide);
+        });
+    });
+    AddMapRow(rows, "material.raw", EContentRole::QuadMap, [] {
+        return formats::WriteQuadMap(std::vector<std::int32_t>(kDemoMapQuads * kDemoMapQuads, 0));
+    });
+    AddMapRow(rows, "property.raw", EContentRole::QuadMap, [] {
+        // A dead zone (bit 8) over the 3 x 3 quads of the far corner.
+        std::vector<std::int32_t> codes(kDemoMapQuads * kDemoMapQuads, 0);
+        for (int z = kDemoMapQuads - 3; z < kDemoMapQuads; ++z)
+            for (int x = kDemoMapQuads - 3; x < kDemoMapQuads; ++x)
+                codes[static_cast<std::size_t>(z * kDemoMapQuads + x)] = 8;
+        return formats::WriteQuadMap(codes);
+    });
+    AddMapRow(rows, "Textures\\Detail.dds", EContentRole::Texture, [] {
+        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
+            return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
+        });
+    });
+    AddMapRow(rows, "Textures\\Minimap.dds", EContentRole::Texture, [] {
+        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
+            return x > 12 && y > 12 ? 0xFFC04040u : 0xFF3C7A3Cu;
+        });
+    });
+    AddMapRow(rows, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
+    AddMapRow(rows, "Textures\\tx00x00.dds", EContentRole::Texture, [] {
+        // Grass with lighter tufts.
+        return Dds(32, [](std::uint32_t x, std::uint32_t y) {
+            return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
+        });
+    });
+    AddMapRow(rows, "MapName.dds", EContentRole::Texture, [] {
+        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
+            return y > 5 && y < 10 && x % 3 != 2 ? 0xFFFFFFFFu : 0x00000000u;
+        });
+    });
+
+    AddPackedTexture(rows, "Sprite\\omni_light.dds", &Glow);
+    AddPackedTexture(rows, "Sprite\\spot_light.dds", &Glow);
+    for (const char* szScope : {"InGame\\Scope.dds", "InGame\\Stinger_scope.dds", "InGame\\Panzer_scope.dds",
+                                "InGame\\Rpg-7_scope.dds"})
+        AddPackedTexture(rows, szScope, &Scope);
+    rows.push_back(
+        {"Sound", "Common\\Effect\\KV_beep.wav", "kv_beep.fpk", EContentRole::Wave, [](std::string& bytes) {
+             // A short 1 kHz beep.
+             const std::vector<std::int16_t> samples = formats::MakeTone(22050, 1, 1000.0, 2205, 0.5);
+             const std::vector<std::uint8_t> wave = formats::WritePcmWave(22050, 1, 16, samples);
+             bytes.assign(wave.begin(), wave.end());
+             return !bytes.empty();
+         }});
+}
+
+}  // namespace kvcontent
