@@ -69,6 +69,10 @@ public:
     float m_fMaxPitch = 80.0f;
     float m_fMinPitch = -60.0f;
     CVector3 m_vDirection{0.0f, 0.0f, -1.0f};
+    // The view kick of a hit: a pitch offset in degrees that the soldier's camera adds and eases
+    // back, and the yaw in degrees it turns towards.
+    float m_fKickPitch = 0.0f;
+    float m_fKickYaw = 0.0f;
     float m_fAccelerationTime = 0.25f;  // seconds to full free-flight speed
     CVector3 m_vVelocity;
     int m_nMouseX = 0;

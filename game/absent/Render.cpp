@@ -1,6 +1,7 @@
 // render/ is not built yet: no effects, blob shadows or post-processing chain are made or released.
 // Delete this file when the render passes land.
 #include "game/loading/EngineDataServices.h"
+#include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
 
@@ -11,3 +12,10 @@ void ReleaseBlobShadows() {}
 void ReleaseEffects() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
+
+void Effects::StartBlood(const CVector3&, const CVector3&) {}
+void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
+void Effects::SprayBloodDecals(const CVector3&, const CVector3&, float, int, int, int) {}
+void Effects::StartBigExplosion(const CVector3&, float) {}
+void Effects::StartSmallExplosion(const CVector3&) {}
+void Effects::StopUnitEffects(int) {}

@@ -2,6 +2,7 @@
 // Delete this file when the screens land.
 #include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
+#include "net/services/CommandServices.h"
 #include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
@@ -54,3 +55,49 @@ CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
     return nullptr;
 }
 void CHudWnd::AddMessageLine(const char*, int, int, int, int) {}
+
+void CommandScreens::AddHudMessage(const char*, int, int, int) {}
+void CommandScreens::AddGameEvent(int, const CVector3&) {}
+void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
+void CommandScreens::SetLobbyLayout(int) {}
+void CommandScreens::SetLobbyHold(int) {}
+void CommandScreens::AddLobbyTimeLine(const char*) {}
+void CommandScreens::SetPanelMap(int) {}
+void CommandScreens::SetPanelMode(int) {}
+void CommandScreens::SetPanelRuleA(int) {}
+void CommandScreens::SetPanelTime(int) {}
+void CommandScreens::SetPanelKill(int) {}
+void CommandScreens::ClearSpawnMapValue() {}
+void CommandScreens::ShowEquipForRound(bool) {}
+void CommandScreens::ShowQuickSelect(bool) {}
+void CommandScreens::HideGameReadyForRound() {}
+void CommandScreens::ShowMessageBox(const char*, const char*) {}
+
+// Without the game screens there is no music, bomb or objective state and no view to turn.
+void CommandGame::StartWarningLoop(int) {}
+void CommandGame::StopWarningLoop(int) {}
+bool CommandGame::IsWarningLoopPlaying(int) {
+    return false;
+}
+void CommandGame::PlaySound3D(int, const CVector3&) {}
+void CommandGame::PlaySound2D(int) {}
+void CommandGame::PlayTableSound2D(int) {}
+void CommandGame::SetMusicState(int) {}
+float CommandGame::GetFogFar() {
+    return 0.0f;
+}
+bool CommandGame::IsInViewFrustum(const CVector3&) {
+    return false;
+}
+void CommandGame::SetViewYaw(float) {}
+void CommandGame::ResetVehicleControl() {}
+bool CommandGame::IsEquipAtStart() {
+    return false;
+}
+void CommandGame::ClearEquipAtStart() {}
+void CommandGame::ResetBombPlanting() {}
+int CommandGame::GetObjectiveNumber() {
+    return -1;
+}
+void CommandGame::SetObjectiveOwner(int) {}
+void CommandGame::FlashControlPoint(int) {}

@@ -4,6 +4,7 @@
 #include "game/loading/EngineData.h"
 #include "game/world/ExplosiveWorld.h"
 #include "net/services/RoomServices.h"
+#include "soldier/chars/Char.h"
 #include "soldier/chars/ScopeZoom.h"
 #include "soldier/chars/SoldierList.h"
 
@@ -29,3 +30,29 @@ int RoomServices::GetLocalRespawnState() {
 }
 void RoomServices::SetLocalRespawnState(int) {}
 void RoomServices::ClearViewKick() {}
+
+// No soldier exists, so the command handlers find none and change none.
+void CChar::PlayAnimation(int, float, int, bool) {}
+void CChar::GetAnimation(int, int) {}
+bool CChar::PoseRagdoll() {
+    return false;
+}
+void CChar::StopLoopSound() {
+    m_nLoopSound = -1;
+}
+CChar* CharData::GetChar(int) {
+    return nullptr;
+}
+CChar* CharData::GetLocalChar() {
+    return nullptr;
+}
+int CharData::GetLocalCharIndex() {
+    return -1;
+}
+bool CharData::IsHandleAllocated() {
+    return false;
+}
+int CharData::GetRagdollLimit() {
+    return 0;
+}
+void CharData::ShakeCameraByExplosion(const CVector3&) {}

@@ -1,5 +1,6 @@
 #include "net/handlers/HandlerSet.h"
 
+#include "net/commands/GameCommandHandlers.h"
 #include "net/handlers/AccountHandlers.h"
 #include "net/handlers/GameStateHandlers.h"
 #include "net/handlers/ItemList.h"
@@ -63,8 +64,8 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7450, &HandleMemberQuery},    //
 };
 
-constexpr CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)), nullptr,
-                                      0};
+const CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)),
+                                  GameCommandBindings(), GameCommandBindingCount()};
 
 }  // namespace
 

@@ -120,6 +120,11 @@ public:
     BYTE lastShot[kShotBytes] = {};
     BYTE lastGameEvent[kGameEventBytes] = {};
     BYTE lastPeerBlock[kGameEventBytes] = {};
+    // The line number (the server's millisecond time) of the last soldier hit applied: team hits
+    // closer together than two seconds play their sound once.
+    int lastHitLine = 0;
+    // How often a sent hit was noted as "skip"; every other time also reaches the console.
+    int skipCount = 0;
     // The game-state and account notices' records (bomb events, unit health, expired codes).
     CGameStateRecords gameState;
 

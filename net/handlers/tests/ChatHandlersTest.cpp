@@ -119,9 +119,13 @@ std::string Relayed(int nResult, int nType, int nCommand, const std::string& tai
 
 TEST_F(ChatHandlersTest, RelayedCommandsWaitForTheWorldExceptTheRespawn) {
     g_spied = Spied{};
+    // The spy takes the rows of these ids, registered or not.
     for (int id : {103, 150, 500, 101, 58}) {
-        if (m_session.gameCommands.Find(id) < 0) {
+        const int nRow = m_session.gameCommands.Find(id);
+        if (nRow < 0) {
             ASSERT_TRUE(m_session.gameCommands.Add(id, 1, &Spy));
+        } else {
+            m_session.gameCommands.entries[nRow].handler = &Spy;
         }
     }
     struct Case {

@@ -163,7 +163,12 @@ ItemTableText DemoItemTable() {
         Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
         Weapon(u8"11_기본기관단총", "11_DefaultSmg", "DN01", 30, 4),
         Weapon(u8"12_기본산탄총", "12_DefaultShotgun", "DQ01", 8, 4),
-        Weapon(u8"13_기본소총", "13_DefaultRifle", "DR01", 30, 4), Weapon(u8"14_C4", "14_C4", "DP04", 1, 1)};
+        Weapon(u8"13_기본소총", "13_DefaultRifle", "DR01", 30, 4), Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
+        // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
+        // heavy rifle (I) and a flash gun (O).
+        Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
+        Weapon(u8"16_대물저격총", "16_HeavyRifle", "DI01", 5, 3),
+        Weapon(u8"17_섬광총", "17_FlashGun", "DO01", 6, 3)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
     // The explosives' blasts: radius (Param18) and the twelve-entry damage table, line n giving
     // entries n, 4 + n and 8 + n. Soldiers take entries 0, 4 and 8 by class; a vehicle takes entry
@@ -179,11 +184,23 @@ ItemTableText DemoItemTable() {
         tank, 3, {{"FC01", 0, 0, 1, 2, 30, 40}, {"FA01", 0, 1, 3, 4, 50, 60}, {"FA01", 1, 0, 5, 6, 70, 80}});
     ItemRow heli = MakeItemRow(Ansi(u8"헬기"), "Heli_Demo", "EL01");
     AddVehicleBlocks(heli, 4, {{"FI01", 0, 0, 7, 8, 90, 100}, {"FA01", 1, 1, 9, 10, 110, 120}});
-    table.rows[4] = {car, tank, heli};
+    // A gun carrier whose seat weapons are the shells the hit rules name that the tank and the
+    // helicopter lack: B, E, F and K.
+    ItemRow carrier = MakeItemRow(Ansi(u8"자주포"), "Arty_Demo", "EM01");
+    AddVehicleBlocks(carrier, 2,
+                     {{"FB01", 0, 0, 1, 2, 10, 20},
+                      {"FE01", 0, 1, 3, 4, 30, 40},
+                      {"FF01", 1, 0, 5, 6, 50, 60},
+                      {"FK01", 1, 1, 7, 8, 70, 80}});
+    table.rows[4] = {car, tank, heli, carrier};
 
     table.rows[5] = {Weapon(u8"01_기관총", "01_MachineGun", "FA01", 200, 2),
                      Weapon(u8"02_전차포", "02_TankCannon", "FC01", 1, 40),
-                     Weapon(u8"03_공대공미사일", "03_AirMissile", "FI01", 2, 2)};
+                     Weapon(u8"03_공대공미사일", "03_AirMissile", "FI01", 2, 2),
+                     Weapon(u8"04_유탄", "04_Grenade", "FB01", 10, 2),
+                     Weapon(u8"05_소이탄", "05_Incendiary", "FE01", 4, 2),
+                     Weapon(u8"06_고폭탄", "06_HighExplosive", "FF01", 2, 4),
+                     Weapon(u8"07_대전차탄", "07_AntiTank", "FK01", 2, 4)};
     return table;
 }
 
