@@ -1,0 +1,1 @@
+#include "game/update/tests/UpdateTestSupport.h"
