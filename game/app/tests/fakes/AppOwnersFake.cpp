@@ -178,7 +178,9 @@ void Absent::ClearSceneOccluders() {
 void Absent::AddSceneOccluder(const CFrustum& occluder) {
     const CPlane& p = occluder.planes[0];
     char sz[96];
-    std::snprintf(sz, sizeof sz, "AddSceneOccluder %.2f %.2f %.2f %.2f", p.a, p.b, p.c, p.d);
+    // + 0.0f: a negative zero prints as 0.00.
+    std::snprintf(sz, sizeof sz, "AddSceneOccluder %.2f %.2f %.2f %.2f", p.a + 0.0f, p.b + 0.0f, p.c + 0.0f,
+                  p.d + 0.0f);
     Record(sz);
 }
 bool Absent::TraceScene(const CVector3&, const CVector3&, float* pfDistance) {
@@ -206,8 +208,8 @@ int Absent::ListShownWindows(int* pIds, int nMax) {
     return n;
 }
 void Absent::AddHudMessage(const char* szText, int nRed, int nGreen, int nBlue) {
-    Record(std::string("AddHudMessage ") + szText + " " + std::to_string(nRed) + " " + std::to_string(nGreen) +
-           " " + std::to_string(nBlue));
+    Record(std::string("AddHudMessage ") + szText + " " + std::to_string(nRed) + " " +
+           std::to_string(nGreen) + " " + std::to_string(nBlue));
 }
 void Absent::FlashHudWarning() {
     Record("FlashHudWarning");
@@ -278,7 +280,9 @@ bool Absent::IsLevelPanelShown() {
 }
 
 #define KV_RECORDING_CALL(ns, name) \
-    void ns::name() { Record(#name); }
+    void ns::name() {               \
+        Record(#name);              \
+    }
 KV_RECORDING_CALL(Render, RenderBackground)
 KV_RECORDING_CALL(Render, RenderScene)
 KV_RECORDING_CALL(Render, RenderCrossHair)
@@ -326,7 +330,9 @@ void Physic::UpdateCameraForPhysicUnit(CChar*) {
 }
 
 #define KV_RECORDING_CHAR_CALL(name) \
-    void Absent::name(CChar*) { Record(#name); }
+    void Absent::name(CChar*) {      \
+        Record(#name);               \
+    }
 KV_RECORDING_CHAR_CALL(ControlLocalChar)
 KV_RECORDING_CHAR_CALL(UpdateLocalCharCamera)
 KV_RECORDING_CHAR_CALL(SendCharState)
@@ -341,7 +347,9 @@ KV_RECORDING_CHAR_CALL(AlightSoldier)
 #undef KV_RECORDING_CHAR_CALL
 
 #define KV_RECORDING_VOID(name) \
-    void Absent::name() { Record(#name); }
+    void Absent::name() {       \
+        Record(#name);          \
+    }
 KV_RECORDING_VOID(RestoreLevelBuffers)
 KV_RECORDING_VOID(ReleaseLevelBuffers)
 KV_RECORDING_VOID(UpdateCharControls)
@@ -440,7 +448,8 @@ bool Absent::ChangeWeapon(CChar*, int nWeapon) {
     return s_settings.bChangeWeapon;
 }
 void Absent::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
-    Record("SetUnitViewMode " + std::to_string(nUnit) + " " + std::to_string(nMode) + " " + std::to_string(nSeat));
+    Record("SetUnitViewMode " + std::to_string(nUnit) + " " + std::to_string(nMode) + " " +
+           std::to_string(nSeat));
 }
 float Absent::GetUnitHeading(int nUnit) {
     const auto* p = UnitAt(nUnit);
