@@ -41,4 +41,6 @@ void UpdateTerrain(float fVisibleDistance);
 // textures, unit part models, cables, static mesh objects) and of the game managers.
 void RestoreLevelDeviceObjects(CRenderer* pRenderer);
 void InvalidateLevelDeviceObjects();
+// The placed-explosives manager's update, when it exists.
+void UpdatePlacedExplosives(float fFrameTime);
 }  // namespace AppLinks

@@ -20,7 +20,6 @@
 #include "game/tables/ItemTable.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
-#include "game/world/MineManager.h"
 #include "soldier/chars/SoldierList.h"
 
 #include <kv/win32/Input.h>
@@ -106,7 +105,8 @@ CVector3 BoxCentre(int nUnit) {
     return vMin.Add(vMax).Scale(0.5f);
 }
 
-bool SegmentCrossesBox(const CVector3& vStart, const CVector3& vEnd, const CVector3& vMin, const CVector3& vMax) {
+bool SegmentCrossesBox(const CVector3& vStart, const CVector3& vEnd, const CVector3& vMin,
+                       const CVector3& vMax) {
     float t0 = 0.0f, t1 = 1.0f;
     const float s[3] = {vStart.x, vStart.y, vStart.z};
     const float d[3] = {vEnd.x - vStart.x, vEnd.y - vStart.y, vEnd.z - vStart.z};
@@ -141,7 +141,8 @@ void UpdateLockOn(CharFields& own, bool bSeatMode, const char* szWeaponCode) {
             }
             const int nKind = Absent::GetUnitKind(nUnit);
             const int nDriverTeam = Absent::GetUnitDriverTeam(nUnit);
-            if (nDriverTeam >= 0 && nDriverTeam != own.team && (nKind == kUnitAirplane || nKind == kUnitHelicopter)) {
+            if (nDriverTeam >= 0 && nDriverTeam != own.team &&
+                (nKind == kUnitAirplane || nKind == kUnitHelicopter)) {
                 if (g_nLockOnTarget != nUnit) {
                     g_nLockOnTarget = nUnit;
                     g_fLockOnMeter = 0.0f;
@@ -186,7 +187,9 @@ void Update::UpdateOcclusion() {
         entries[i].frustum = BuildOccluderFrustum(*entries[i].pRecord, entries[i].fDistance, vCamera);
         const CFrustum& occluder = entries[i].frustum;
         entries.erase(std::remove_if(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end(),
-                                     [&](const OccluderEntry& later) { return HoldsAllCorners(occluder, *later.pRecord); }),
+                                     [&](const OccluderEntry& later) {
+                                         return HoldsAllCorners(occluder, *later.pRecord);
+                                     }),
                       entries.end());
         g_VisibleOccluders.push_back(entries[i].pRecord);
         g_OccluderFrustums.push_back(occluder);
@@ -243,7 +246,7 @@ void Update::UpdatePhysic() {
 void Update::UpdateGlbalObj() {
     CProfilerScope profile("Update::UpdateGlbalObj");
     Absent::UpdateShotDecalLights(g_fFrameTime);
-    if (g_pMineManager) g_pMineManager->Update(g_fFrameTime);
+    AppLinks::UpdatePlacedExplosives(g_fFrameTime);
 }
 
 void Update::UpdateEffect() {
@@ -303,13 +306,16 @@ int PickUnitOnScreen(const CVector3& vStart, const CVector3& vEnd, bool bSegment
     const int nCount = Absent::GetUnitCount();
     for (int nUnit = 0; nUnit < nCount; ++nUnit) {
         const int nKind = Absent::GetUnitKind(nUnit);
-        if (nUnit == nOwnUnit || nKind == kUnitExplosion || nKind == kUnitFragment || nKind == kUnitRagdoll) continue;
+        if (nUnit == nOwnUnit || nKind == kUnitExplosion || nKind == kUnitFragment || nKind == kUnitRagdoll)
+            continue;
         CVector3 vMin, vMax;
         if (!Absent::GetUnitBox(nUnit, &vMin, &vMax)) continue;
         const CVector3 vCentre = vMin.Add(vMax).Scale(0.5f);
-        if (bSegment ? !SegmentCrossesBox(vStart, vEnd, vMin, vMax) : !g_Frustum.ContainsPoint(vCentre)) continue;
+        if (bSegment ? !SegmentCrossesBox(vStart, vEnd, vMin, vMax) : !g_Frustum.ContainsPoint(vCentre))
+            continue;
         float fHit = 0.0f;
-        if (Absent::TraceScene(vStart, vEnd, &fHit) && fHit * fHit < vCentre.Subtract(vStart).LengthSq()) continue;
+        if (Absent::TraceScene(vStart, vEnd, &fHit) && fHit * fHit < vCentre.Subtract(vStart).LengthSq())
+            continue;
         CVector4 vScreen;
         (void)WorldToScreen(&vScreen, g_pGameApp, vCentre);
         const float dx = vScreen.x - fCentreX, dy = vScreen.y - fCentreY;
