@@ -2,6 +2,7 @@
 // cursor key.
 #include "game/update/tests/UpdateTestSupport.h"
 
+#include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Cursor.h>
 #include <kv/win32/Input.h>
 
@@ -12,9 +13,14 @@
 #include "game/app/GameAppGlobals.h"
 #include "game/app/GameKeys.h"
 #include "game/app/UpdatePasses.h"
+#include "game/datakey/DataTableKey.h"
+#include "game/tables/DataScriptFile.h"
+#include "game/tables/ItemTable.h"
 #include "game/update/ClientUpdate.h"
 #include "game/update/GameKeyActions.h"
 #include "soldier/chars/SoldierList.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
+#include "tools/kvcontent/formats/KeyedLineWriter.h"
 
 namespace {
 
@@ -221,6 +227,113 @@ TEST_F(GameKeysTest, PageDownTogglesTheCursorAndTheStatusLines) {
     OnKeyDown(VK_NEXT, 0);
     EXPECT_EQ(g_nCursorDisplayCount, 0);
     EXPECT_EQ(g_bShowStatus, 1);
+}
+
+class SelfKillTest : public GameKeysTest {
+protected:
+    void SetUp() override {
+        GameKeysTest::SetUp();
+        std::string bytes;
+        ASSERT_TRUE(formats::WriteKeyedLines(formats::ItemTableLines(formats::DemoItemTable()), kDataTableKey,
+                                             bytes));
+        ASSERT_TRUE(m_tree.WriteFile("Data/items.bin", bytes));
+        ASSERT_EQ(LoadDataByScriptFile((m_tree.WindowsRoot() + "\\Data\\items.bin").c_str(), kDataScriptItems,
+                                       kDataTableKey),
+                  1);
+        ASSERT_GT(g_ItemTable.GetItemCount(3), 0);
+        m_p->slot = 5;
+    }
+    platform::testing::TempInstallTree m_tree;
+};
+
+TEST_F(SelfKillTest, OfflineTheSoldierDiesAtOnceWithDecalSoundAndRagdoll) {
+    app_fake::Get().nTraceMaterial = 2;
+    app_fake::Get().bDecalManager = true;
+    OnKeyDown(VK_F4, 0);
+    const Calls calls = app_fake::Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].rfind("AddBloodDecal ", 0), 0u);
+    EXPECT_TRUE(calls[1] == "PlaySound3D 90" || calls[1] == "PlaySound3D 91" || calls[1] == "PlaySound3D 92")
+        << calls[1];
+    EXPECT_EQ(calls[2], "StartDeath");
+    EXPECT_EQ(calls[3], "ActivateRagDoll 5");
+    EXPECT_EQ(m_p->moveState, 3);
+    EXPECT_EQ(m_p->view, 1);
+    EXPECT_EQ(m_app.m_nCameraDistanceTransition, 0);
+
+    // A dead soldier dies no more; a surface of another material gets no decal.
+    app_fake::ClearCalls();
+    OnKeyDown(VK_F4, 0);
+    EXPECT_TRUE(app_fake::Calls().empty());
+    m_p->moveState = 0;
+    app_fake::Get().nTraceMaterial = 1;
+    OnKeyDown(VK_F4, 0);
+    EXPECT_TRUE(app_fake::CallsStartingWith("AddBloodDecal").empty());
+}
+
+TEST_F(SelfKillTest, InASessionTheServerDecides) {
+    app_fake::Get().bSession = true;
+    app_fake::Get().nLocalSlot = 3;  // a player's own seat
+    SetLevelLoaded(true);
+    OnKeyDown(VK_F4, 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"SendGameCommand 157 0 0"}));
+    EXPECT_EQ(m_p->moveState, 0);
+    // In a session without a level F4 does nothing.
+    app_fake::ClearCalls();
+    SetLevelLoaded(false);
+    OnKeyDown(VK_F4, 0);
+    EXPECT_TRUE(app_fake::Calls().empty());
+}
+
+TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
+    // Without a level: the quit dialog, unless a level is loading.
+    OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"ShowQuitDialog"}));
+    // With a level: the exit dialog's text by how the room was reached.
+    SetLevelLoaded(true);
+    const struct {
+        bool bSession;
+        int nRoom;
+        bool bFromList;
+        const char* szText;
+    } exits[] = {{false, 0, false, "ToggleExitDialog m230_2"},
+                 {true, 999, false, "ToggleExitDialog m230_1"},
+                 {true, 5, true, "ToggleExitDialog m230_1"},
+                 {true, 5, false, "ToggleExitDialog m230_2"}};
+    for (const auto& e : exits) {
+        app_fake::ClearCalls();
+        app_fake::Get().bSession = e.bSession;
+        app_fake::Get().nRoomNumber = e.nRoom;
+        app_fake::Get().bFromServerList = e.bFromList;
+        OnKeyDown(VK_ESCAPE, 0);
+        EXPECT_EQ(app_fake::Calls(), (Calls{e.szText}));
+    }
+    // V on foot narrows the camera into first person; Space does the same and jumps.
+    m_p->view = 1;
+    OnKeyDown('V', 0);
+    EXPECT_EQ(m_p->view, 0);
+    EXPECT_EQ(m_app.m_nCameraDistanceTransition, 1);
+    app_fake::ClearCalls();
+    OnKeyDown(VK_SPACE, 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"JumpOrStandUp"}));
+    // V riding cycles the view modes, 0 to 3, or 0 and 1 for a fixed unit.
+    app_fake::Settings::Unit car, fixed;
+    car.heading = 90.0f;
+    fixed.kind = 8;
+    app_fake::Get().units = {car, fixed};
+    m_p->riddenUnit = 0;
+    m_p->seat = 1;
+    app_fake::ClearCalls();
+    for (int i = 0; i < 4; ++i) OnKeyDown('V', 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),
+              (Calls{"SetUnitViewMode 0 1 1", "SetUnitViewMode 0 2 1", "SetUnitViewMode 0 3 1",
+                     "SetUnitViewMode 0 0 1"}));
+    EXPECT_EQ(app_fake::CallsStartingWith("SetUnitCameraAngles").back(), "SetUnitCameraAngles 30 270");
+    m_p->riddenUnit = 1;
+    app_fake::ClearCalls();
+    for (int i = 0; i < 3; ++i) OnKeyDown('V', 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),
+              (Calls{"SetUnitViewMode 1 1 1", "SetUnitViewMode 1 0 1", "SetUnitViewMode 1 1 1"}));
 }
 
 }  // namespace
