@@ -13,9 +13,6 @@ CChar* Absent::GetOwnChar() {
 CChar* Absent::GetCharInSlot(int) {
     return nullptr;
 }
-bool Absent::IsScopeZoomed() {
-    return false;
-}
 bool Absent::IsEditActive() {
     return false;
 }

@@ -1,7 +1,6 @@
 // render/ is not built yet: no effects, blob shadows or post-processing chain are made or released.
 // Delete this file when the render passes land.
 #include "game/loading/EngineDataServices.h"
-#include "net/services/RoomServices.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
 
@@ -12,6 +11,3 @@ void ReleaseBlobShadows() {}
 void ReleaseEffects() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
-
-void RoomServices::StopScreenEffects() {}
-void RoomServices::ResetRespawnSoundsAndEffects() {}

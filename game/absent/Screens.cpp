@@ -2,6 +2,7 @@
 // Delete this file when the screens land.
 #include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
+#include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "screens/ingame/HudWnd.h"
@@ -24,13 +25,22 @@ int SessionScreens::GetEquipGridBranch() {
     return 0;
 }
 
-void RoomServices::HideRoomScreensImmediate() {}
 void RoomServices::HideLevelPanel() {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::HideEquipGridAndSpawnMap() {}
 void RoomServices::SetRespawnCountdown(int) {}
 int RoomServices::GetChosenSpawnArea() {
     return -1;
+}
+
+CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
+    return nullptr;
+}
+CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
+    return nullptr;
+}
+CBaseDlg* RoomDialogs::GetOptionDlg() {
+    return nullptr;
 }
 
 void HideLevelPanel() {}

@@ -3,9 +3,12 @@
 #include "engine/services/CharData.h"
 #include "game/world/ExplosiveWorld.h"
 #include "net/services/RoomServices.h"
+#include "soldier/chars/ScopeZoom.h"
 #include "soldier/chars/SoldierList.h"
 
 CChar* g_pLocalChar = nullptr;
+bool g_bZoomed = false;
+float g_fFieldOfView = 60.0f;
 
 bool IsLocalChar(int) {
     return false;

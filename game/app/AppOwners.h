@@ -47,8 +47,6 @@ CharFields* GetCharFields(CChar* pChar);
 // The player's own soldier (null while spectating or before a spawn), and the soldier of a slot.
 CChar* GetOwnChar();
 CChar* GetCharInSlot(int nSlot);
-// Whether the scope is zoomed (g_bZoomed of the soldiers).
-bool IsScopeZoomed();
 // True while an input-method edit field is active.
 bool IsEditActive();
 

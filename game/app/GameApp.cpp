@@ -22,7 +22,6 @@
 
 float g_fStamina = 100.0f;
 std::int16_t g_bShowStatus = 1;
-float g_fFieldOfView = 60.0f;
 float g_fZoomFieldOfView = 20.0f;
 float g_fTerrainDetailFactor = 1.0f;
 CVector3 g_vCameraPosition;

@@ -3,7 +3,6 @@
 #include "engine/profiler/ProfilerScope.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
-#include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
 
 #include <kv/win32/Message.h>
@@ -48,8 +47,4 @@ int16_t MainLoop() {
     }
     Sleep(1);
     return 0;
-}
-
-void RoomServices::RunOneFrame() {
-    if (g_pGameApp) (void)g_pGameApp->RunFrame();
 }

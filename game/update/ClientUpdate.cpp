@@ -49,7 +49,7 @@ float FarPlaneFactor(int nWorldDetail) {
 }
 
 void StepFieldOfView(float fFrameTime) {
-    if (!Absent::IsScopeZoomed())
+    if (!g_bZoomed)
         g_fFieldOfView = std::min(60.0f, g_fFieldOfView + 360.0f * fFrameTime);
     else
         g_fFieldOfView = std::max(g_fZoomFieldOfView, g_fFieldOfView - 180.0f * fFrameTime);

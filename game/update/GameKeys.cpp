@@ -68,7 +68,7 @@ bool CountTap(int nKey) {
 
 void TrySprint() {
     CharFields* p = Absent::GetCharFields(g_pLocalChar);
-    if (p && !Absent::IsScopeZoomed() && p->stance == 0 && p->sprintTimer <= 0.0f && g_fStamina > 50.0f)
+    if (p && !g_bZoomed && p->stance == 0 && p->sprintTimer <= 0.0f && g_fStamina > 50.0f)
         p->sprint = true;
 }
 
@@ -276,7 +276,7 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
             if (!Absent::IsEditActive() && g_pLocalChar) Absent::ToggleProne(g_pLocalChar);
             return;
         case VK_SHIFT:
-            if (((nKeyData >> 16) & 0xFF) == kLeftShiftScanCode && g_pLocalChar && !Absent::IsScopeZoomed())
+            if (((nKeyData >> 16) & 0xFF) == kLeftShiftScanCode && g_pLocalChar && !g_bZoomed)
                 Absent::StartDodge(g_pLocalChar);
             return;
         case VK_NEXT: OnPageDown(); return;

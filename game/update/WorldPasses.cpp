@@ -276,7 +276,7 @@ void Update::UpdateCrossHair(CChar* pChar) {
             g_bShowCrosshair = false;
         else if (cType >= 'A' && cType <= 'W' && !std::strchr("PQRS", cType))
             g_bShowCrosshair = true;
-        bLockOnPossible = cType == 'K' && Absent::IsScopeZoomed();
+        bLockOnPossible = cType == 'K' && g_bZoomed;
     }
     if (pChar != Absent::GetOwnChar()) return;
     if (bLockOnPossible)

@@ -1,15 +1,18 @@
 #include "net/handlers/RoomGame.h"
 
+#include "engine/renderer/Renderer.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameData.h"
 #include "engine/sound/SoundManager.h"
 #include "game/leveldata/LevelData.h"
+#include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
 #include "net/commands/GameCommand.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
+#include "net/session/RoomDialogSteps.h"
 #include "net/session/RoomSlots.h"
 #include "ui/console/Console.h"
 
@@ -138,8 +141,8 @@ void StartGame(CClientSession& session, const GameCommand& command) {
         slot.ready = slot.slotIndex == nMaster ? 1 : 0;
         LobbyScreens::SetSlotHighlight(i, slot.ready);
     }
-    RoomServices::HideRoomScreensImmediate();
-    RoomServices::RunOneFrame();
+    HideRoomDialogsImmediate();
+    if (CRenderer* pRenderer = GetGameRenderer()) (void)pRenderer->RunFrame();
     const int nMap = command.iReserve[0];
     const char* szMap = RoomServices::GetMapName(nMap);
     char szCommand[300] = {};

@@ -1,14 +1,17 @@
 // Following the player into and out of rooms, and the room's members and observers.
+#include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameData.h"
 #include "engine/sound/SoundManager.h"
+#include "game/services/GameRenderer.h"
 #include "net/handlers/LineFields.h"
 #include "net/handlers/LobbyHandlers.h"
 #include "net/handlers/RoomFields.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
+#include "net/session/RoomDialogSteps.h"
 #include "net/session/RoomSlots.h"
 #include "ui/console/Console.h"
 
@@ -65,12 +68,12 @@ void ShowRoom(const CClientSession& session, bool bKeepPasswordBox) {
 // The room's game already runs: its map is loaded at once. A map index outside the list loads
 // nothing.
 void StartRunningGame(const CClientSession& session) {
-    RoomServices::HideRoomScreensImmediate();
+    HideRoomDialogsImmediate();
     const char* szMap = RoomServices::GetMapName(session.room.mapIndex);
     char szCommand[300] = {};
     if (szMap != nullptr) std::snprintf(szCommand, sizeof szCommand, "/map %s", szMap);
     RoomServices::HideLevelPanel();
-    RoomServices::RunOneFrame();
+    if (CRenderer* pRenderer = GetGameRenderer()) (void)pRenderer->RunFrame();
     if (szCommand[0] != '\0' && g_pConsole != nullptr) (void)g_pConsole->ExecuteCommand(szCommand);
 }
 

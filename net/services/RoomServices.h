@@ -1,7 +1,7 @@
 #pragma once
 // What the request sender and the room slot operations ask of higher modules: the guild-mark
 // download, the lobby and in-game screens around the offline training room, the map name list,
-// the local soldier and its ridden unit, the camera, the screen damage effects and the music.
+// the local soldier and its ridden unit, the camera and the music.
 // The owners of those modules define these; the network tests link recording fakes.
 //
 // Main thread only.
@@ -15,11 +15,6 @@ void DownloadClanMark(CPlayerProfile* pProfile);
 
 namespace RoomServices {
 
-// CBaseDlg::SetStateImmediate(0) on the room lobby, the room settings panel and the options
-// screen: the offline room is about to load.
-void HideRoomScreensImmediate();
-// Runs one frame of the renderer (g_pGameApp->RunFrame) so that screen changes are drawn.
-void RunOneFrame();
 // The level panel (CGUIWindow::SetState 0).
 void HideLevelPanel();
 // Leaving the offline room: frees the equipment grid's preview and hides the grid, the spawn
@@ -44,14 +39,10 @@ int GetLocalRiddenUnit();
 int GetLocalRespawnState();
 void SetLocalRespawnState(int nState);
 
-// Stops the screen damage effects, clears the zoom flag and sets the field of view back to 60.
-void StopScreenEffects();
 // Clears the camera's view-kick value and the local view offset.
 void ClearViewKick();
-// Stops each of the four looping warning sounds that plays and marks it stopped; when the music
-// state is not -1 the music timer becomes 3.0; the music state becomes -1; screen damage effect 2
-// is triggered with flag 1 and four of its values zeroed.
-void ResetRespawnSoundsAndEffects();
+// The background music's state back to none (-1); when it had one, the music timer becomes 3.0.
+void ResetMusicState();
 // ClearCameraShake.
 void ClearCameraShake();
 

@@ -1,13 +1,19 @@
 // The offline training room: requests that would need the server are carried out on the spot.
+#include "engine/renderer/Renderer.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameData.h"
 #include "game/leveldata/LevelData.h"
+#include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RequestSender.h"
+#include "net/session/RoomDialogSteps.h"
 #include "net/session/RoomSlots.h"
+#include "net/session/WarningLoops.h"
+#include "render/effects/DamageEffect.h"
+#include "soldier/chars/ScopeZoom.h"
 #include "ui/console/Console.h"
 
 #include <kv/crt/Rand.h>
@@ -33,8 +39,9 @@ bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
     // The own guild values came with the copy; the mark picture is fetched for the slot.
     FetchSlotMark(slot.profile);
 
-    RoomServices::HideRoomScreensImmediate();
-    RoomServices::RunOneFrame();  // the hidden screens are drawn before the map loads
+    HideRoomDialogsImmediate();
+    // The hidden screens are drawn before the map loads.
+    if (CRenderer* pRenderer = GetGameRenderer()) (void)pRenderer->RunFrame();
 
     s.room.mapIndex = room.mapIndex;
     char szCommand[kTextLineBytes];
@@ -47,7 +54,10 @@ bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
 
 bool CRequestSender::LeaveOfflineRoom() {
     RoomServices::RestoreLobbyScreens();
-    RoomServices::StopScreenEffects();
+    // The hit direction runs out by itself.
+    for (int nKind = DAMAGEEFFECT_FLASH; nKind <= DAMAGEEFFECT_INTRO; ++nKind) g_DamageEffect.Stop(nKind);
+    g_bZoomed = false;
+    g_fFieldOfView = 60.0f;
     RoomServices::ClearCameraShake();
     ClearGameData();
     CharData::Clear();
@@ -85,7 +95,10 @@ void CRequestSender::UpdateRespawn(DWORD nSeconds) {
     slot.roundStats.weapon = nWeapon;
     slot.roundStats.health = 1000;
 
-    RoomServices::ResetRespawnSoundsAndEffects();
+    StopWarningLoops();
+    RoomServices::ResetMusicState();
+    g_DamageEffect.Trigger(DAMAGEEFFECT_BANDS, 1);  // the bands go out
+    g_DamageEffect.ClearValues(4);
     RoomServices::ClearCameraShake();
     CharData::SpawnChar(0, spawns[static_cast<size_t>(nPoint)]);
     RoomServices::SetLocalRespawnState(0);

@@ -184,11 +184,13 @@ bool CRequestSender::SendLogin(int a, int b, const char* szAccount, const char* 
     std::snprintf(session->ownSlot.profile.account, sizeof session->ownSlot.profile.account, "%s",
                   szAccount != nullptr ? szAccount : "");
     const bool bExtra = szExtra != nullptr && std::strlen(szExtra) >= 2;
+    // An empty account or nickname goes as "NULL": written as nothing, it would shift every
+    // later field of the line onto the wrong meaning.
     return CRequestLine(*session, 0x6200)
         .Int(a)
         .Int(b)
-        .Text(szAccount)
-        .Text(szNickname)
+        .TextOrNull(szAccount)
+        .TextOrNull(szNickname)
         .Short(c)
         .Short(d)
         .Short(e)

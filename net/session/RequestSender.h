@@ -75,7 +75,8 @@ public:
     // sent for a text the server must always receive.
     bool SendQuit(int nReason);  // 0x6000
     // 0x6200 with the fixed login token; the account is also copied into the own slot's profile.
-    // Account, nickname and extra under 100 characters; an extra under 2 characters goes as NULL.
+    // Account, nickname and extra under 100 characters; an empty account or nickname and an
+    // extra under 2 characters go as NULL.
     bool SendLogin(int a, int b, const char* szAccount, const char* szNickname, int16_t c, int16_t d,
                    int16_t e, int16_t f, int g, int h, int l, const char* szExtra, int64_t nValue64);
     bool SendEnterChannel(int nChannel);                          // 0x7001

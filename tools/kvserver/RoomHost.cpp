@@ -53,9 +53,13 @@ void CServerCore::OnHostData(const Endpoint& from, const FrameHeader& h, const u
         AddressBlock privateAddress;
         if (!ReadAddressBlock(block, sizeof block, privateAddress)) return;
         pSender->privateUdp = Endpoint{privateAddress.nAddress, privateAddress.nPort};
-        uint8_t payload[32];
-        WriteAddressBlock(AddressBlock{pSender->publicUdp.nAddress, pSender->publicUdp.nPort}, payload);
-        WriteAddressBlock(privateAddress, payload + 16);
+        // Two blocks of the binary stream, each a little-endian 16-bit length and the 16 bytes:
+        // the client reads them with its packet reader.
+        uint8_t payload[2 * (2 + 16)] = {16, 0};
+        WriteAddressBlock(AddressBlock{pSender->publicUdp.nAddress, pSender->publicUdp.nPort}, payload + 2);
+        payload[18] = 16;
+        payload[19] = 0;
+        WriteAddressBlock(privateAddress, payload + 20);
         (void)XorBytes(reinterpret_cast<char*>(payload), sizeof payload, kServerKey);
         // Carries the member's own id, which its client takes without a slot check.
         FrameHeader answer;

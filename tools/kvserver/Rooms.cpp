@@ -4,6 +4,8 @@
 
 #include "tools/kvserver/LineCodec.h"
 
+#include <kv/winsock/WinSock.h>
+
 namespace kvserver {
 namespace {
 
@@ -138,9 +140,12 @@ void CServerCore::SendMembers(const Room& room) {
         w.Int(u.nIdNumber).Int(u.nPlayerId).Int(i).Int(s.bReady ? 1 : 0).Int(s.nTeam).Int(s.nWeapon).Int(0);
         w.Int(s.nBranch).Int(s.nHealth).Text(a.strNickname).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0);
         w.Int(0).Int(0).Int(0).Int(a.nExp).Int(-1).Int(-1);
-        // Addresses as the peer record keeps them: the address and the port in network order.
-        w.UInt(u.publicUdp.nAddress).Int(static_cast<int16_t>(u.publicUdp.nPort));
-        w.UInt(u.privateUdp.nAddress).Int(static_cast<int16_t>(u.privateUdp.nPort));
+        // Addresses as numbers in host order (127.0.0.1 is 2130706433): the client turns them
+        // back into network order for its peer record.
+        w.UInt(winsock::ntohl(u.publicUdp.nAddress))
+            .Int(static_cast<int16_t>(winsock::ntohs(u.publicUdp.nPort)));
+        w.UInt(winsock::ntohl(u.privateUdp.nAddress))
+            .Int(static_cast<int16_t>(winsock::ntohs(u.privateUdp.nPort)));
     }
     SendRoomWide(room, w.Finish());
 }

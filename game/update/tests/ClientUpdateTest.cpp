@@ -121,7 +121,7 @@ TEST_F(ClientUpdateTest, ZoomTakesTwoNinthsOfASecondInAndOneNinthOutAndTheSensit
     app_fake::SetOwnChar(pChar);
     g_Option.m_fMouseSensitive = 0.7f;
     g_fFrameTime = 1.0f / 90.0f;
-    app_fake::Get().bScopeZoomed = true;
+    g_bZoomed = true;
     int nFrames = 0;
     while (g_fFieldOfView > 20.0f && nFrames < 100) {
         Update::UpdateClient();
@@ -135,7 +135,7 @@ TEST_F(ClientUpdateTest, ZoomTakesTwoNinthsOfASecondInAndOneNinthOutAndTheSensit
     // The camera keeps 60 degrees once the view is set up.
     EXPECT_NEAR(m_camera.m_fFov, 1.0472f, 1e-5f);
 
-    app_fake::Get().bScopeZoomed = false;
+    g_bZoomed = false;
     nFrames = 0;
     while (g_fFieldOfView < 60.0f && nFrames < 100) {
         Update::UpdateClient();

@@ -25,6 +25,7 @@ void UpdateTest::SetUp() {
     g_pGameApp = &m_app;
     g_pLocalChar = nullptr;
     g_fFieldOfView = 60.0f;
+    g_bZoomed = false;
     g_fZoomFieldOfView = 20.0f;
     g_fStamina = 100.0f;
     g_bShowStatus = 1;

@@ -171,9 +171,10 @@ TEST_F(ChatHandlersTest, GameStartLoadsTheMapOfAValidIndex) {
     m_session.room.masterSlot = 1;
     g_RoomSlots[0].ready = 1;
     Deliver(0x7530, Relayed(1, 1, 4, "2 0 0 0 0 0 0 0 "));
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"Highlight 0 0", "Highlight 1 1", "Highlight 9 0",
-                                        "HideRoomScreensImmediate", "RunOneFrame", "HideLevelPanel"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "Highlight 0 0", "Highlight 1 1", "Highlight 9 0", "SetStateImmediate RoomLobby 0",
+                           "SetStateImmediate RoomSettingPanel 0", "SetStateImmediate OptionDlg 0",
+                           "RunFrame", "HideLevelPanel"}));
     EXPECT_EQ(g_RoomSlots[1].ready, 1);
     EXPECT_EQ(g_RoomSlots[0].ready, 0);
     EXPECT_EQ(m_session.room.mapIndex, 2);

@@ -1,5 +1,7 @@
 // The request lines and binary packets of the request sender, with the exact bytes the lobby
 // server and the room's members receive.
+#include "engine/services/NetworkSoundHandles.h"
+#include "engine/sound/SoundManager.h"
 #include "game/tables/ItemData.h"
 #include "game/tables/ItemTable.h"
 #include "net/keys/SessionKeys.h"
@@ -7,16 +9,21 @@
 #include "net/session/RoomSlots.h"
 #include "net/session/tests/PeerTestSupport.h"
 #include "net/session/tests/SessionFixture.h"
+#include "soldier/chars/ScopeZoom.h"
 
 #include "engine/services/fake/ConsoleSeamsFake.h"
 #include "ui/console/tests/fakes/ConsoleFakes.h"
 
 #include <kv/crt/Rand.h>
+#include <kv/mss/Mss.h>
 #include <kv/testing/LoopbackPeers.h>
+#include <kv/testing/WavWriter.h>
 #include <kv/text/Ansi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -89,7 +96,7 @@ TEST_F(RequestSenderTest, GoldenLines) {
         {"quit", [&] { return R().SendQuit(3); }, "24576 3 \n"},
         {"login before authentication",
          [&] { return R().SendLogin(-1, -1, "", "", 0, 0, 0, -1, -1, 0, 0, "NULL", -1); },
-         "25088 -1 -1 0 0 0 -1 -1 0 0 NULL -1" + Login()},
+         "25088 -1 -1 NULL NULL 0 0 0 -1 -1 0 0 NULL -1" + Login()},
         {"login with an extra text of one character",
          [&] { return R().SendLogin(7, 2, "acc one", "Nick", 1, 2, 3, 4, 5, 6, 7, "x", 123456789012LL); },
          "25088 7 2 acc\x1Done Nick 1 2 3 4 5 6 7 NULL 123456789012" + Login()},
@@ -281,9 +288,10 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
         EXPECT_EQ(slot.peer.roomNumber, 999);
         EXPECT_EQ(m_session.peers.GetPeer(0), &slot.peer);
         EXPECT_EQ(m_session.room.mapIndex, 3);
-        // The screens go, one frame is drawn, the level panel goes, then the map loads.
-        EXPECT_EQ(Calls(),
-                  (std::vector<std::string>{"HideRoomScreensImmediate", "RunOneFrame", "HideLevelPanel"}));
+        // The screens go at once, one frame is drawn, the level panel goes, then the map loads.
+        EXPECT_EQ(Calls(), (std::vector<std::string>{
+                               "SetStateImmediate RoomLobby 0", "SetStateImmediate RoomSettingPanel 0",
+                               "SetStateImmediate OptionDlg 0", "RunFrame", "HideLevelPanel"}));
         EXPECT_EQ(nStepsAtFrame, 0u);
         const auto& steps = fake::ConsoleSteps();
         EXPECT_NE(std::find(steps.begin(), steps.end(), "PrepareLoadingScreen Harbor"), steps.end());
@@ -295,10 +303,17 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
 
 TEST_F(RequestSenderTest, OfflineExitRestoresTheLobby) {
     m_session.offlineMode = 1;
+    g_bZoomed = true;
+    g_fFieldOfView = 20.0f;
     ASSERT_TRUE(R().ExitRoom());
     EXPECT_EQ(m_session.offlineMode, 0);
+    // The damage feedback stops but for the hit direction, which runs out by itself.
     EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"RestoreLobbyScreens", "StopScreenEffects", "ClearCameraShake"}));
+              (std::vector<std::string>{"RestoreLobbyScreens", "DamageEffect.Stop 0", "DamageEffect.Stop 1",
+                                        "DamageEffect.Stop 2", "DamageEffect.Stop 3", "DamageEffect.Stop 4",
+                                        "DamageEffect.Stop 5", "ClearCameraShake"}));
+    EXPECT_FALSE(g_bZoomed);
+    EXPECT_EQ(g_fFieldOfView, 60.0f);
     const auto& steps = fake::ConsoleSteps();
     EXPECT_EQ(steps, (std::vector<std::string>{"ClearGameData", "CharData::Clear"}));
     EXPECT_EQ(Rest(), "");
@@ -338,12 +353,80 @@ TEST_F(RespawnTest, CountdownAndTheRespawnAtSecondTen) {
     kv_srand(7);
     m_session.requests.UpdateRespawn(21);
     EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"Countdown 0", "ClearViewKick", "ResetRespawnSoundsAndEffects",
+              (std::vector<std::string>{"Countdown 0", "ClearViewKick", "ResetMusicState",
+                                        "DamageEffect.Trigger 2 1", "DamageEffect.ClearValues 4",
                                         "ClearCameraShake", "SpawnChar 0 " + std::to_string(100 + nPoint),
                                         "RespawnState 0", "HideEquipGridAndSpawnMap"}));
     EXPECT_EQ(g_RoomSlots[0].roundStats.branch, 2);
     EXPECT_EQ(g_RoomSlots[0].roundStats.weapon, nWeapon);
     EXPECT_EQ(g_RoomSlots[0].roundStats.health, 1000);
+}
+
+// The sound manager on the loopback device, with the four kept handles playing a looping tone
+// and one further handle playing the same tone that nobody keeps.
+class WarningLoopsTest : public RespawnTest {
+protected:
+    void SetUp() override {
+        RespawnTest::SetUp();
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Loopback);
+        m_pManager = new CSoundManager;
+        g_pSoundManager = m_pManager;
+        m_pManager->OpenDriver(44100, 16, 2);
+        ASSERT_GE(m_pManager->m_nHandleCount, 8);
+        m_wave = formats::WritePcmWave(22050, 1, 16, formats::MakeTone(22050, 1, 440.0, 2205, 0.5));
+        m_pWave = AIL_mem_alloc_lock(static_cast<std::uint32_t>(m_wave.size()));
+        ASSERT_NE(m_pWave, nullptr);
+        std::memcpy(m_pWave, m_wave.data(), m_wave.size());
+        for (int h : {2, 3, 5, 6, 7}) Loop(h);
+        g_nTimedSoundHandle = 2;
+        g_nNetworkSoundHandles[0] = 3;
+        g_nNetworkSoundHandles[1] = 5;
+        g_nNetworkSoundHandles[2] = 6;
+    }
+    void TearDown() override {
+        g_nTimedSoundHandle = -1;
+        for (std::atomic<int>& h : g_nNetworkSoundHandles) h = -1;
+        ShutdownSound();
+        if (m_pWave != nullptr) AIL_mem_free_lock(m_pWave);
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Default);
+        RespawnTest::TearDown();
+    }
+    void Loop(int nHandle) {
+        HSAMPLE h = m_pManager->GetSample(nHandle);
+        AIL_init_sample(h);
+        ASSERT_NE(
+            AIL_set_named_sample_file(h, "tone.wav", m_pWave, static_cast<std::int32_t>(m_wave.size()), 0),
+            0);
+        AIL_set_sample_loop_count(h, 0);
+        AIL_start_sample(h);
+        ASSERT_EQ(AIL_sample_status(h), SMP_PLAYING);
+    }
+    std::uint32_t Status(int nHandle) const { return AIL_sample_status(m_pManager->GetSample(nHandle)); }
+
+    CSoundManager* m_pManager = nullptr;  // owned by ShutdownSound
+    std::vector<std::uint8_t> m_wave;
+    void* m_pWave = nullptr;
+};
+
+TEST_F(WarningLoopsTest, TheRespawnEndsTheFourKeptLoopsAndNothingElse) {
+    room_fakes::Get().respawnState = -1;
+    room_fakes::Get().chosenArea = 0;
+    room_fakes::SetSpawnPoints(0, 1);
+    m_session.requests.UpdateRespawn(10);
+    ASSERT_EQ(session_fakes::CallsStartingWith("SpawnChar").size(), 1u);
+    for (int h : {2, 3, 5, 6}) EXPECT_EQ(Status(h), SMP_DONE) << "handle " << h;
+    EXPECT_EQ(Status(7), SMP_PLAYING);  // a sound nobody keeps plays on
+    EXPECT_EQ(g_nTimedSoundHandle.load(), -1);
+    for (const std::atomic<int>& h : g_nNetworkSoundHandles) EXPECT_EQ(h.load(), -1);
+}
+
+TEST_F(WarningLoopsTest, OnlyTheRespawnItselfStopsTheLoops) {
+    room_fakes::Get().respawnState = -1;
+    room_fakes::Get().chosenArea = 0;
+    room_fakes::SetSpawnPoints(0, 0);  // nowhere to spawn: the soldier keeps waiting
+    m_session.requests.UpdateRespawn(10);
+    for (int h : {2, 3, 5, 6, 7}) EXPECT_EQ(Status(h), SMP_PLAYING) << "handle " << h;
+    EXPECT_EQ(g_nNetworkSoundHandles[1].load(), 5);
 }
 
 TEST_F(RespawnTest, NothingSpawnsWithoutAPlace) {

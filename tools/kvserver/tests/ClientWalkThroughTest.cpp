@@ -1,6 +1,7 @@
-// The client's own classes against the local servers, as far as the client exists: the
-// authentication connection with its result handling, the lobby connection's hello, the login
-// request and the peer session's join of the room host.
+// The client's session classes alone (no packet handlers installed) against the local servers:
+// the authentication connection with its result handling, the lobby connection's hello, the
+// login request and the peer session's join of the room host. The walk through the lobby and a
+// room with the handlers is in ClientRoomWalkThroughTest.cpp.
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"

@@ -398,11 +398,14 @@ TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {
     ASSERT_TRUE(udp[0].SendDatagram(frameBytes(kvserver::BuildDataFrame(own, block, 16)), nHost));
     std::string answer;
     ASSERT_TRUE(receive(0, answer));
-    ASSERT_EQ(answer.size(), 28u + 32u);
-    (void)XorBytes(answer.data() + 28, 32, kServerKey);
+    // Two blocks of the binary stream: a little-endian length of 16 before each address.
+    ASSERT_EQ(answer.size(), 28u + 36u);
+    (void)XorBytes(answer.data() + 28, 36, kServerKey);
+    EXPECT_EQ(answer.substr(28, 2), std::string("\x10\0", 2));
+    EXPECT_EQ(answer.substr(46, 2), std::string("\x10\0", 2));
     kvserver::AddressBlock pub, priv;
-    ASSERT_TRUE(kvserver::ReadAddressBlock(reinterpret_cast<const uint8_t*>(answer.data()) + 28, 16, pub));
-    ASSERT_TRUE(kvserver::ReadAddressBlock(reinterpret_cast<const uint8_t*>(answer.data()) + 44, 16, priv));
+    ASSERT_TRUE(kvserver::ReadAddressBlock(reinterpret_cast<const uint8_t*>(answer.data()) + 30, 16, pub));
+    ASSERT_TRUE(kvserver::ReadAddressBlock(reinterpret_cast<const uint8_t*>(answer.data()) + 48, 16, priv));
     EXPECT_EQ(winsock::ntohs(pub.nPort), udp[0].Port());
     EXPECT_EQ(priv.nAddress, 0x0A00000Au);
     EXPECT_EQ(priv.nPort, 0x3412);

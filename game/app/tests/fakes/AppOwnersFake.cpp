@@ -100,9 +100,6 @@ CChar* Absent::GetCharInSlot(int nSlot) {
         if (p->fields.slot == nSlot) return reinterpret_cast<CChar*>(p.get());
     return nullptr;
 }
-bool Absent::IsScopeZoomed() {
-    return s_settings.bScopeZoomed;
-}
 bool Absent::IsEditActive() {
     return s_settings.bEditActive;
 }

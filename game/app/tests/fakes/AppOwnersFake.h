@@ -15,7 +15,6 @@ namespace app_fake {
 
 struct Settings {
     bool bEditActive = false;
-    bool bScopeZoomed = false;
     bool bSession = false;
     bool bSpectating = false;
     int nLocalSlot = 0;

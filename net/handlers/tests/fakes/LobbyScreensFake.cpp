@@ -1,8 +1,8 @@
 #include "net/handlers/tests/fakes/LobbyScreensFake.h"
 
 #include "engine/renderer/Renderer.h"
-#include "game/services/GameRenderer.h"
 #include "net/services/LobbyScreens.h"
+#include "net/session/tests/fakes/GameRendererFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <cstdio>
@@ -16,8 +16,7 @@ int g_ChannelType = -1;
 namespace lobby_fakes {
 
 CRenderer& Renderer() {
-    static CRenderer renderer;
-    return renderer;
+    return room_fakes::Renderer();
 }
 
 State& Get();
@@ -29,10 +28,6 @@ void Reset() {
 }
 
 }  // namespace lobby_fakes
-
-CRenderer* GetGameRenderer() {
-    return &lobby_fakes::Renderer();
-}
 
 namespace UI {
 

@@ -11,8 +11,8 @@
 // "ReadyBanner <win|loss>", "HideTeamRoster", "RoundResult <team> <time>[ shown]", "ResetGameRound",
 // "StopLoopingSounds", "LocalSoldier <win|loss>", "KillSoldier <slot>", "ShowScoreBoard",
 // "GameResult <time> <winner|loser>", "TimedMessage <title>|<text>",
-// "ClearItemListSelection". GetGameRenderer() gives a renderer
-// without a device whose debug lines the tests read.
+// "ClearItemListSelection". Renderer() is the application object of GetGameRenderer(), whose
+// debug lines the tests read.
 #include "engine/services/CharData.h"
 
 #include <vector>

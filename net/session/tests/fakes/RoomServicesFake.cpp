@@ -5,6 +5,7 @@
 #include "net/services/RoomServices.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
+#include "soldier/chars/ScopeZoom.h"
 
 namespace room_fakes {
 
@@ -17,6 +18,8 @@ void Reset() {
     LevelData::ControlPoints.clear();
     Get() = State{};
     g_bLevelLoaded.store(0);
+    g_bZoomed = false;
+    g_fFieldOfView = 60.0f;
 }
 
 void SetSpawnPoints(int nArea, int nCount) {
@@ -52,13 +55,6 @@ void DownloadClanMark(CPlayerProfile* pProfile) {
 
 namespace RoomServices {
 
-void HideRoomScreensImmediate() {
-    Record("HideRoomScreensImmediate");
-}
-void RunOneFrame() {
-    Record("RunOneFrame");
-    if (room_fakes::Get().onRunFrame) room_fakes::Get().onRunFrame();
-}
 void HideLevelPanel() {
     Record("HideLevelPanel");
 }
@@ -92,14 +88,11 @@ void SetLocalRespawnState(int nState) {
     room_fakes::Get().respawnState = nState;
     Record("RespawnState " + std::to_string(nState));
 }
-void StopScreenEffects() {
-    Record("StopScreenEffects");
-}
 void ClearViewKick() {
     Record("ClearViewKick");
 }
-void ResetRespawnSoundsAndEffects() {
-    Record("ResetRespawnSoundsAndEffects");
+void ResetMusicState() {
+    Record("ResetMusicState");
 }
 void ClearCameraShake() {
     Record("ClearCameraShake");

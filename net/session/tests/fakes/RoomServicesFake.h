@@ -1,10 +1,10 @@
 #pragma once
 // Recording stand-ins for the room services: every call goes into session_fakes::Calls() as a
-// short text ("DownloadClanMark <url>", "HideRoomScreensImmediate", "RunOneFrame",
-// "HideLevelPanel", "RestoreLobbyScreens", "HideEquipGridAndSpawnMap", "Countdown <n>",
-// "SpawnChar <slot> <spawn id>", "RespawnState <n>", "StopScreenEffects", "ClearViewKick",
-// "ResetRespawnSoundsAndEffects", "ClearCameraShake", "SendUnitState <unit>"); the values the
-// code reads come from the state below.
+// short text ("DownloadClanMark <url>", "HideLevelPanel", "RestoreLobbyScreens",
+// "HideEquipGridAndSpawnMap", "Countdown <n>", "SpawnChar <slot> <spawn id>", "RespawnState <n>",
+// "ClearViewKick", "ResetMusicState", "ClearCameraShake", "SendUnitState <unit>"); the values the
+// code reads come from the state below. The room screens, the damage feedback and the frame have
+// recorders of their own (RoomDialogsFake.cpp, DamageEffectFake.cpp, GameRendererFake.h).
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,7 +23,7 @@ struct State {
     std::vector<std::unique_ptr<PlayerSpawn>> spawns;   // owned here, linked from the control points
     std::vector<std::unique_ptr<ControlPoint>> points;  // owned here, listed in LevelData::ControlPoints
     std::map<int, std::string> mapNames;
-    std::function<void()> onRunFrame;  // runs inside RunOneFrame
+    std::function<void()> onRunFrame;  // runs inside each frame the fake renderer draws
 };
 
 State& Get();
