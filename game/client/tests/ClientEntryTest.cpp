@@ -13,6 +13,7 @@
 #include "ui/console/Console.h"
 
 #include <kv/app/WinMain.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Display.h>
@@ -26,9 +27,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,13 +287,10 @@ std::string FindJpeg(const std::string& strFolder) {
     return {};
 }
 
-// Width and height from a JPEG's frame header; false when there is none.
-bool JpegSize(const std::string& strPath, unsigned* pnWidth, unsigned* pnHeight) {
+// Width and height from the frame header of a JPEG (a Windows path); false when there is none.
+bool JpegSize(const std::string& strWinPath, unsigned* pnWidth, unsigned* pnHeight) {
     std::string bytes;
-    {
-        std::ifstream in(strPath, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (!platform::testing::ReadBytes(strWinPath, bytes)) return false;
     for (std::size_t n = 2; n + 9 < bytes.size();) {
         if (static_cast<unsigned char>(bytes[n]) != 0xFF) return false;
         const auto marker = static_cast<unsigned char>(bytes[n + 1]);
@@ -336,7 +332,8 @@ TEST_F(ClientEntryTest, PrintScreenWritesAJpegOfTheBackBufferIntoTheInstallation
     const std::string strJpeg = FindJpeg(strRoot);
     ASSERT_FALSE(strJpeg.empty()) << m_strLog;
     unsigned nWidth = 0, nHeight = 0;
-    ASSERT_TRUE(JpegSize(strJpeg, &nWidth, &nHeight));
+    const std::string strName = std::filesystem::path(strJpeg).filename().string();
+    ASSERT_TRUE(JpegSize(m_tree.WindowsRoot() + "\\" + strName, &nWidth, &nHeight));
     EXPECT_EQ(nWidth, static_cast<unsigned>(rcClient.right - rcClient.left));
     EXPECT_EQ(nHeight, static_cast<unsigned>(rcClient.bottom - rcClient.top));
     // The bitmap it came from is gone.
