@@ -2,10 +2,10 @@
 // Calls the application object, its update passes and the game keys make into owners that are not
 // in this tree yet: the render passes and post-processing, water and rain, the effects, the
 // soldiers and their cameras, the heads-up display and the screens, decorations and flag prefabs,
-// the physics glue, the request sender's game commands, the cables, camera shake and the game
-// managers. Each keeps the name its owner gives it; what has no name of its own stands in the
-// namespace Absent. The owners define them when they land; until then the client links the
-// absent-subsystem definitions (game/absent) and the tests link recording stand-ins. Main thread.
+// the physics glue's units and the request sender's game commands. Each keeps the name its owner gives it;
+// what has no name of its own stands in the namespace Absent. The owners define them when they land; until
+// then the client links the absent-subsystem definitions (game/absent) and the tests link recording
+// stand-ins. Main thread.
 #include "engine/math/Vector3.h"
 
 class CChar;
@@ -19,10 +19,10 @@ extern bool g_bWaterEnable;
 
 // The fields of a soldier (CChar) that the passes and the keys read and write.
 struct CharFields {
-    int view = 0;         // 0 first person, 1 third person
-    int stance = 0;       // 0 stand, 1 crouch, 2 prone, 3 riding, 4 and 5 the soldier's own
-    int actionState = 0;  //
-    int moveState = 0;    // 1 moving, 2 jumping, 3 dead, 5 dodge, 6 gesture
+    int view = 0;    // 0 first person, 1 third person
+    int stance = 0;  // 0 stand, 1 crouch, 2 prone, 3 riding, 4 and 5 the soldier's own
+    int actionState = 0;
+    int moveState = 0;  // 1 moving, 2 jumping, 3 dead, 5 dodge, 6 gesture
     int team = 0;
     int slot = 0;  // its slot in the soldier list (0..31)
     bool sprint = false;
@@ -30,8 +30,7 @@ struct CharFields {
     bool riding = false;  // the riding flag
     int riddenUnit = -1;  // physics unit index, -1 none
     int seat = -1;
-    int weapon = 0;            // item number of the weapon in hand
-    char weaponCode[8] = {};   // its code; the second letter picks the crosshair
+    int weapon = 0;  // item number (kind 3) of the weapon in hand
     CVector3 position;
     // The supply logic's three flags, timers, durations and countdowns.
     bool supplyFlag[3] = {};
@@ -50,7 +49,7 @@ CChar* GetCharInSlot(int nSlot);
 // True while an input-method edit field is active.
 bool IsEditActive();
 
-// The session (Part of the network subsystem): whether one exists, the local player's spectator
+// The session of the network code: whether one exists, the local player's spectator
 // flag, slot, team, the room's player limit, mode and number, the measured round trip.
 bool HasSession();
 bool IsSpectating();
@@ -64,7 +63,7 @@ int GetPingMilliseconds();
 // Sets the 32-bit field of the own user record that the stamina step keeps at 1.
 void MarkOwnUserRecord();
 // In-game command nCommand with its two parameters, and the leave command 202 with the four shot
-// values (Part of the in-game command record); both through CRequestSender::SendGameCommand.
+// values (the in-game command record); both through CRequestSender::SendGameCommand.
 void SendGameCommand(int nCommand, int nParam0, int nParam1);
 void SendLeaveCommand(int nUnit, const int values[4]);
 // The lock-on warning event 200 to one rider.
