@@ -5,6 +5,7 @@
 #include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
+#include "net/services/SpawnMapWnd.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/lobby/LobbyMenu.h"
 
@@ -21,13 +22,9 @@ int SessionScreens::ShowConfirm(const char*, const char*, UINT) {
 void SessionScreens::HideLobbyScreens() {}
 void SessionScreens::SetGoreSelection(int) {}
 void SessionScreens::ClearRoundClock() {}
-int SessionScreens::GetEquipGridBranch() {
-    return 0;
-}
 
 void RoomServices::HideLevelPanel() {}
 void RoomServices::RestoreLobbyScreens() {}
-void RoomServices::HideEquipGridAndSpawnMap() {}
 void RoomServices::SetRespawnCountdown(int) {}
 int RoomServices::GetChosenSpawnArea() {
     return -1;
@@ -50,6 +47,9 @@ void HideRoomSettingPanel() {}
 void OnLobbyMenuClick(WPARAM, LPARAM) {}
 
 CHudWnd* CHudWnd::GetInstance() {
+    return nullptr;
+}
+CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
     return nullptr;
 }
 void CHudWnd::AddMessageLine(const char*, int, int, int, int) {}

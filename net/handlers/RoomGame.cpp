@@ -10,8 +10,8 @@
 #include "net/commands/GameCommand.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
-#include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
+#include "net/session/EquipGridSteps.h"
 #include "net/session/RoomDialogSteps.h"
 #include "net/session/RoomSlots.h"
 #include "ui/console/Console.h"
@@ -56,7 +56,7 @@ void SendRespawn(CClientSession& session, int nArea) {
     if (nSpawns < 1 || nSpawns > kMaxLinkedSpawns) return;
     const PlayerSpawn* pSpawn = spawns[static_cast<std::size_t>(kv_rand() % nSpawns)];
     if (pSpawn == nullptr) return;
-    const int nBranch = SessionScreens::GetEquipGridBranch();
+    const int nBranch = CurrentEquipBranch();
     int nWeapon = 0;
     if (nBranch >= 0 && nBranch < kEquipBranches)
         for (const CEquipSlot& slot : session.equipment[nBranch])
@@ -95,7 +95,7 @@ void StartRound(CClientSession& session, const GameCommand& command) {
     if (bPlayer) session.observer = 0;
     room.teamStats[kTeamScoreA] = 0;
     room.teamStats[kTeamScoreA + 1] = 0;
-    RoomServices::HideEquipGridAndSpawnMap();
+    CloseEquipGrid();
     session.roundOver = 0;
     GameServices::ResetGameRound();
     LobbyScreens::HideReadyBanner();
@@ -114,7 +114,7 @@ void StartRound(CClientSession& session, const GameCommand& command) {
 
 void EndRound(CClientSession& session, const GameCommand& command) {
     const int nWinner = command.iReserve[0];
-    RoomServices::HideEquipGridAndSpawnMap();
+    CloseEquipGrid();
     session.roundOver = 1;
     LobbyScreens::SetRoundResult(nWinner, timeGetTime(), false);
     if (g_ChannelType == kObjectiveChannel && session.room.roomKind == 0) {

@@ -17,13 +17,11 @@ namespace RoomServices {
 
 // The level panel (CGUIWindow::SetState 0).
 void HideLevelPanel();
-// Leaving the offline room: frees the equipment grid's preview and hides the grid, the spawn
-// map, the room password dialog, the game result, game ready and score board windows, the slide
-// notice, the room lobby and the room settings panel; shows the room list and the user list;
-// resets the settings panel's selection; hides the slide notice and shows the room list again.
+// Leaving the offline room, once the equipment grid is closed: hides the room password dialog,
+// the game result, game ready and score board windows, the slide notice, the room lobby and the
+// room settings panel; shows the room list and the user list; resets the settings panel's
+// selection; hides the slide notice and shows the room list again.
 void RestoreLobbyScreens();
-// Frees the equipment grid's preview and hides the equipment grid and the spawn map.
-void HideEquipGridAndSpawnMap();
 // The HUD's respawn countdown.
 void SetRespawnCountdown(int nSeconds);
 // The spawn area chosen on the spawn map (a position in LevelData::ControlPoints); negative

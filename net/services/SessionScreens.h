@@ -34,8 +34,6 @@ void HideLobbyScreens();
 void SetGoreSelection(int nIndex);
 // CGameTimerPanel::GetInstance: clears the round clock's running value.
 void ClearRoundClock();
-// The branch selected in the equipment grid (0 to 4).
-int GetEquipGridBranch();
 
 }  // namespace SessionScreens
 

@@ -4,6 +4,7 @@
 #include "game/tables/ItemTable.h"
 #include "game/tables/Tokenizer.h"
 #include "net/services/SessionScreens.h"
+#include "net/session/EquipGridSteps.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/NetProgramState.h"
 
@@ -406,7 +407,7 @@ void CClientSession::InitDefaultEquipment() {
 
 int CClientSession::FindEquipSlotByCode(const char* szCode) const {
     if (szCode == nullptr) return -1;
-    const int b = SessionScreens::GetEquipGridBranch();
+    const int b = CurrentEquipBranch();
     if (b < 0 || b >= kEquipBranches) return -1;
     for (int s = 0; s < kEquipSlots; ++s) {
         const CEquipSlot& slot = equipment[b][s];

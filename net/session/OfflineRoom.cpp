@@ -6,8 +6,8 @@
 #include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
 #include "net/services/RoomServices.h"
-#include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
+#include "net/session/EquipGridSteps.h"
 #include "net/session/RequestSender.h"
 #include "net/session/RoomDialogSteps.h"
 #include "net/session/RoomSlots.h"
@@ -53,6 +53,7 @@ bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
 }
 
 bool CRequestSender::LeaveOfflineRoom() {
+    CloseEquipGrid();
     RoomServices::RestoreLobbyScreens();
     // The hit direction runs out by itself.
     for (int nKind = DAMAGEEFFECT_FLASH; nKind <= DAMAGEEFFECT_INTRO; ++nKind) g_DamageEffect.Stop(nKind);
@@ -80,7 +81,7 @@ void CRequestSender::UpdateRespawn(DWORD nSeconds) {
     RoomServices::ClearViewKick();
     const int nPoint = kv_rand() % nPoints;
 
-    const int nBranch = SessionScreens::GetEquipGridBranch();
+    const int nBranch = CurrentEquipBranch();
     int nWeapon = 0;
     if (nBranch >= 0 && nBranch < kEquipBranches) {
         for (const CEquipSlot& e : session->equipment[nBranch]) {
@@ -102,5 +103,5 @@ void CRequestSender::UpdateRespawn(DWORD nSeconds) {
     RoomServices::ClearCameraShake();
     CharData::SpawnChar(0, spawns[static_cast<size_t>(nPoint)]);
     RoomServices::SetLocalRespawnState(0);
-    RoomServices::HideEquipGridAndSpawnMap();
+    CloseEquipGrid();
 }

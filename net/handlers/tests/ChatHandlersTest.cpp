@@ -258,10 +258,11 @@ TEST_F(RoundCommandTest, RoundStartSendsTheRespawnAtTheOwnTeamsPoint) {
                                " 0 0 0 0 0 \n";
     EXPECT_TRUE(bGolden) << sent;
     const std::vector<std::string> calls = Calls();
-    ASSERT_GE(calls.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
-              (std::vector<std::string>{"HideEquipGridAndSpawnMap", "ResetGameRound", "HideReadyBanner",
-                                        "HideTeamRoster"}));
+    ASSERT_GE(calls.size(), 7u);
+    EXPECT_EQ(
+        std::vector<std::string>(calls.begin(), calls.begin() + 6),
+        (std::vector<std::string>{"FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0",
+                                  "ResetGameRound", "HideReadyBanner", "HideTeamRoster"}));
     EXPECT_EQ(calls.back(), "ShowHud 0");
     EXPECT_EQ(room_fakes::Get().chosenArea, 1);  // the own side's point is chosen at the end
 }
@@ -305,13 +306,15 @@ TEST_F(RoundCommandTest, RoundEndWinsOrLosesAndTheLosersDie) {
         Deliver(0x7530, Relayed(1, 1, 6, std::to_string(c.winner) + " 0 0 0 0 0 0 0 "));
         EXPECT_EQ(m_session.roundOver, 1);
         std::vector<std::string> calls = Calls();
-        ASSERT_EQ(calls.size(), 5u + c.killed.size()) << ::testing::PrintToString(calls);
-        EXPECT_EQ(calls[0], "HideEquipGridAndSpawnMap");
-        EXPECT_EQ(calls[1].rfind("RoundResult " + std::to_string(c.winner) + " ", 0), 0u);
-        EXPECT_EQ(calls[2], "StopLoopingSounds");
-        EXPECT_EQ(calls[3], c.local);
-        EXPECT_EQ(calls[4], c.banner);
-        EXPECT_EQ(std::vector<std::string>(calls.begin() + 5, calls.end()), c.killed);
+        ASSERT_EQ(calls.size(), 7u + c.killed.size()) << ::testing::PrintToString(calls);
+        EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+                  (std::vector<std::string>{"FreePreview EquipGrid", "SetState EquipGrid 0",
+                                            "SetState SpawnMapWnd 0"}));
+        EXPECT_EQ(calls[3].rfind("RoundResult " + std::to_string(c.winner) + " ", 0), 0u);
+        EXPECT_EQ(calls[4], "StopLoopingSounds");
+        EXPECT_EQ(calls[5], c.local);
+        EXPECT_EQ(calls[6], c.banner);
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + 7, calls.end()), c.killed);
     }
 }
 

@@ -161,6 +161,8 @@ TEST_F(ClientSessionTest, EquipmentFields) {
     EXPECT_EQ(m_session.FindEquipSlotByCode("DB01"), 0);
     session_fakes::SetEquipGridBranch(1);
     EXPECT_EQ(m_session.FindEquipSlotByCode("DB01"), -1);
+    session_fakes::SetEquipScreensPresent(false);  // no grid: the branch it starts on
+    EXPECT_EQ(m_session.FindEquipSlotByCode("DB01"), 0);
 }
 
 // Equipment that points at item records never keeps a record the next list frees or replaces

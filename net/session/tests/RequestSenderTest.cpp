@@ -5,6 +5,8 @@
 #include "game/tables/ItemData.h"
 #include "game/tables/ItemTable.h"
 #include "net/keys/SessionKeys.h"
+#include "net/services/EquipGrid.h"
+#include "net/services/SpawnMapWnd.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/RoomSlots.h"
 #include "net/session/tests/PeerTestSupport.h"
@@ -307,11 +309,13 @@ TEST_F(RequestSenderTest, OfflineExitRestoresTheLobby) {
     g_fFieldOfView = 20.0f;
     ASSERT_TRUE(R().ExitRoom());
     EXPECT_EQ(m_session.offlineMode, 0);
-    // The damage feedback stops but for the hit direction, which runs out by itself.
+    // The grid's preview goes before the grid and the spawn map are hidden, and both before the
+    // other screens. The damage feedback stops but for the hit direction, which runs out by itself.
     EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"RestoreLobbyScreens", "DamageEffect.Stop 0", "DamageEffect.Stop 1",
-                                        "DamageEffect.Stop 2", "DamageEffect.Stop 3", "DamageEffect.Stop 4",
-                                        "DamageEffect.Stop 5", "ClearCameraShake"}));
+              (std::vector<std::string>{
+                  "FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0",
+                  "RestoreLobbyScreens", "DamageEffect.Stop 0", "DamageEffect.Stop 1", "DamageEffect.Stop 2",
+                  "DamageEffect.Stop 3", "DamageEffect.Stop 4", "DamageEffect.Stop 5", "ClearCameraShake"}));
     EXPECT_FALSE(g_bZoomed);
     EXPECT_EQ(g_fFieldOfView, 60.0f);
     const auto& steps = fake::ConsoleSteps();
@@ -348,15 +352,23 @@ TEST_F(RespawnTest, CountdownAndTheRespawnAtSecondTen) {
 
     session_fakes::Reset();
     session_fakes::SetEquipGridBranch(2);
+    CEquipGrid* pGrid = CEquipGrid::GetInstance();
+    CSpawnMapWnd* pMap = CSpawnMapWnd::GetInstance();
+    ASSERT_NE(pGrid, nullptr);
+    ASSERT_NE(pMap, nullptr);
+    (void)pGrid->CGUIWindow::SetState(CGUIWindow::kStateShown);  // the death showed both
+    (void)pMap->CGUIWindow::SetState(CGUIWindow::kStateShown);
     kv_srand(7);
     const int nPoint = kv_rand() % 5;
     kv_srand(7);
     m_session.requests.UpdateRespawn(21);
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"Countdown 0", "ClearViewKick", "ResetMusicState",
-                                        "DamageEffect.Trigger 2 1", "DamageEffect.ClearValues 4",
-                                        "ClearCameraShake", "SpawnChar 0 " + std::to_string(100 + nPoint),
-                                        "RespawnState 0", "HideEquipGridAndSpawnMap"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "Countdown 0", "ClearViewKick", "ResetMusicState", "DamageEffect.Trigger 2 1",
+                           "DamageEffect.ClearValues 4", "ClearCameraShake",
+                           "SpawnChar 0 " + std::to_string(100 + nPoint), "RespawnState 0",
+                           "FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0"}));
+    EXPECT_EQ(pGrid->IsVisible(), 0);
+    EXPECT_EQ(pMap->IsVisible(), 0);
     EXPECT_EQ(g_RoomSlots[0].roundStats.branch, 2);
     EXPECT_EQ(g_RoomSlots[0].roundStats.weapon, nWeapon);
     EXPECT_EQ(g_RoomSlots[0].roundStats.health, 1000);
@@ -427,6 +439,22 @@ TEST_F(WarningLoopsTest, OnlyTheRespawnItselfStopsTheLoops) {
     m_session.requests.UpdateRespawn(10);
     for (int h : {2, 3, 5, 6, 7}) EXPECT_EQ(Status(h), SMP_PLAYING) << "handle " << h;
     EXPECT_EQ(g_nNetworkSoundHandles[1].load(), 5);
+}
+
+// Without the shop and in-game screens the soldier still comes back, with the branch the grid
+// starts on, and nothing is left to close.
+TEST_F(RespawnTest, TheRespawnNeedsNoEquipmentGrid) {
+    session_fakes::SetEquipScreensPresent(false);
+    session_fakes::SetEquipGridBranch(2);  // never read: there is no grid
+    m_session.ParseEquipment("DB01", 0);
+    room_fakes::Get().respawnState = -1;
+    room_fakes::Get().chosenArea = 0;
+    room_fakes::SetSpawnPoints(0, 1);
+    m_session.requests.UpdateRespawn(10);
+    EXPECT_EQ(session_fakes::CallsStartingWith("SpawnChar 0 0").size(), 1u);
+    EXPECT_EQ(Calls().back(), "RespawnState 0");
+    EXPECT_EQ(g_RoomSlots[0].roundStats.branch, 0);
+    EXPECT_EQ(g_RoomSlots[0].roundStats.weapon, g_ItemTable.FindItem("DB01")->Index);
 }
 
 TEST_F(RespawnTest, NothingSpawnsWithoutAPlace) {

@@ -61,9 +61,6 @@ void HideLevelPanel() {
 void RestoreLobbyScreens() {
     Record("RestoreLobbyScreens");
 }
-void HideEquipGridAndSpawnMap() {
-    Record("HideEquipGridAndSpawnMap");
-}
 void SetRespawnCountdown(int nSeconds) {
     Record("Countdown " + std::to_string(nSeconds));
 }

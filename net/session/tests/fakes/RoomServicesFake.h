@@ -1,10 +1,11 @@
 #pragma once
 // Recording stand-ins for the room services: every call goes into session_fakes::Calls() as a
-// short text ("DownloadClanMark <url>", "HideLevelPanel", "RestoreLobbyScreens",
-// "HideEquipGridAndSpawnMap", "Countdown <n>", "SpawnChar <slot> <spawn id>", "RespawnState <n>",
-// "ClearViewKick", "ResetMusicState", "ClearCameraShake", "SendUnitState <unit>"); the values the
-// code reads come from the state below. The room screens, the damage feedback and the frame have
-// recorders of their own (RoomDialogsFake.cpp, DamageEffectFake.cpp, GameRendererFake.h).
+// short text ("DownloadClanMark <url>", "HideLevelPanel", "RestoreLobbyScreens", "Countdown <n>",
+// "SpawnChar <slot> <spawn id>", "RespawnState <n>", "ClearViewKick", "ResetMusicState",
+// "ClearCameraShake", "SendUnitState <unit>"); the values the code reads come from the state below.
+// The room screens, the equipment grid with the spawn map, the damage feedback and the frame have
+// recorders of their own (RoomDialogsFake.cpp, EquipGridFake.cpp, DamageEffectFake.cpp,
+// GameRendererFake.h).
 #include <functional>
 #include <map>
 #include <memory>

@@ -10,6 +10,7 @@ namespace {
 struct State {
     std::vector<std::string> calls;
     int nBranch = 0;
+    bool bEquipScreens = true;
 };
 
 State& Get() {
@@ -32,6 +33,15 @@ std::vector<std::string> CallsStartingWith(const std::string& prefix) {
 
 void SetEquipGridBranch(int nBranch) {
     Get().nBranch = nBranch;
+}
+int EquipGridBranch() {
+    return Get().nBranch;
+}
+void SetEquipScreensPresent(bool bPresent) {
+    Get().bEquipScreens = bPresent;
+}
+bool EquipScreensPresent() {
+    return Get().bEquipScreens;
 }
 
 void Reset() {
@@ -83,9 +93,6 @@ void SetGoreSelection(int nIndex) {
 }
 void ClearRoundClock() {
     Calls().push_back("ClearRoundClock");
-}
-int GetEquipGridBranch() {
-    return session_fakes::Get().nBranch;
 }
 
 }  // namespace SessionScreens

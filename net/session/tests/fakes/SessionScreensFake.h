@@ -12,8 +12,12 @@ namespace session_fakes {
 std::vector<std::string>& Calls();
 // The calls that begin with the prefix.
 std::vector<std::string> CallsStartingWith(const std::string& prefix);
-// The branch GetEquipGridBranch reports.
+// The equipment grid and the spawn map (EquipGridFake.cpp): the grid's current branch, and
+// whether the two windows exist (they do after Reset).
 void SetEquipGridBranch(int nBranch);
+int EquipGridBranch();
+void SetEquipScreensPresent(bool bPresent);
+bool EquipScreensPresent();
 void Reset();
 
 }  // namespace session_fakes

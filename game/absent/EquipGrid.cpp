@@ -1,0 +1,13 @@
+// The shop screens are not built yet: there is no equipment grid, so nothing holds a preview
+// soldier or a chosen branch. Delete this file when the shop screens land.
+#include "net/services/EquipGrid.h"
+
+CEquipGrid* CEquipGrid::GetInstance() {
+    return nullptr;
+}
+int CEquipGrid::FreePreview() {
+    return 1;
+}
+int CEquipGrid::GetCurrentBranch() const {
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The equipment grid (g_EquipGrid), as far as the network code uses it: the branch the player
+// fights with, and the preview soldier that whoever hides the grid frees first. The shop screens
+// define it; until they land the client links the absent definition (game/absent), and the network
+// tests link a recording stand-in. Main thread only.
+#include "ui/toolkit/GUIWindow.h"
+
+class CEquipGrid : public CGUIWindow {
+public:
+    // The one grid, or null while it does not exist.
+    [[nodiscard]] static CEquipGrid* GetInstance();
+
+    // Deletes the three-dimensional preview soldier, if any; returns 1. The soldier exists only
+    // while the grid is shown, so hiding the grid (CGUIWindow::SetState 0) comes after this.
+    int FreePreview();
+    // The branch (0 to 4) whose slots the grid shows: the branch the player fights with, which the
+    // respawn request carries.
+    [[nodiscard]] int GetCurrentBranch() const;
+};
