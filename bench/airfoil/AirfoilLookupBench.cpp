@@ -16,14 +16,16 @@ namespace {
 
 constexpr std::size_t kAngles = 4099;
 
-CPhysicWorld MakeWorld() {
-    CPhysicWorld world;
-    for (const formats::AirfoilRow& row : formats::DemoAirfoilRows()) world.m_airfoil.emplace_back(row[0], row[1], row[2]);
-    return world;
+void FillWorld(CPhysicWorld& world) {
+    for (const formats::AirfoilRow& row : formats::DemoAirfoilRows())
+        world.m_airfoil.emplace_back(row[0], row[1], row[2]);
 }
 
 const CPhysicWorld& World() {
-    static const CPhysicWorld world = MakeWorld();  // built once, read only
+    // Built once, read only; the world owns rigid-body objects and is not copied.
+    static CPhysicWorld world;
+    static const bool bFilled = (FillWorld(world), true);
+    (void)bFilled;
     return world;
 }
 
@@ -55,7 +57,8 @@ float RunBinarySearch() {
     const std::vector<CVector3>& rows = World().m_airfoil;
     float fSum = 0.0f;
     for (float f : Angles()) {
-        auto it = std::upper_bound(rows.begin(), rows.end(), f, [](float a, const CVector3& r) { return a < r.x; });
+        auto it =
+            std::upper_bound(rows.begin(), rows.end(), f, [](float a, const CVector3& r) { return a < r.x; });
         if (it == rows.begin() || it == rows.end()) continue;
         const CVector3& lo = *(it - 1);
         const CVector3& hi = *it;

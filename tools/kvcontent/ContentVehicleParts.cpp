@@ -43,6 +43,12 @@ void AddVehiclePartRows(std::vector<CContentRow>& rows) {
                             bytes = ToString(formats::PartMeshBytes(part.make()));
                             return !bytes.empty();
                         }});
+    // The car's info model ("%s_Info" of its body mesh): export only, never drawn.
+    rows.push_back({"StaticMesh", "Vehicle\\CAR_Demo_Body_Info.ase", "", EContentRole::AseExport,
+                    [](std::string& bytes) {
+                        bytes = formats::WriteAse(formats::MakeDemoCarInfoAse());
+                        return !bytes.empty();
+                    }});
     rows.push_back(
         {"StaticMesh", "Vehicle\\kv_rotor.ase", "", EContentRole::AseExport, [](std::string& bytes) {
              bytes = formats::WriteAse(formats::MakeDemoRotorAse());

@@ -6,13 +6,28 @@
 #include <cstring>
 #include <string>
 
+#include <cmath>
+#include <memory>
+
+#include "Collision/scene/tests/SceneTestLevel.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
+#include "physics/unit/tests/UnitTestSupport.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace {
+
+// The body's centre of mass at rest, in game units (reviewed from the run: 1.068): the wheel
+// centres stand one radius (0.04 rigid-body units) up, the centre of mass is built 0.02 above
+// them (body origin 0.04 above, centre-of-mass offset 0.02 down), and the suspension sags by
+// about 0.0063 under the body's weight (0.05 x 15 over four springs of 30): 0.0534 / 0.05.
+constexpr float kDemoCarRestHeight = 1.068f;
+// From 20 units the car would hit the ground at 5.5 rigid-body units a second, more than its
+// wheels' radius (0.04) per 0.01 s step, and its wheels would pass through the ground between two
+// steps; 5 units is below that speed.
+constexpr float kDropHeight = 5.0f;
 
 TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
     platform::testing::TempInstallTree tree;
@@ -39,6 +54,7 @@ TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
     ASSERT_EQ(set.m_nJointCount, 4);
     EXPECT_EQ(set.FindPart("car_demo_body"), 0);
     EXPECT_EQ(set.m_meshes[0].m_geoms[0].m_nKind, 2);
+    EXPECT_STREQ(set.m_parts[0].m_szName2, "CAR_Demo_Body.ASE");
     const char* wheels[] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel", "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(wheels[i]);
@@ -47,11 +63,13 @@ TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
         const CPhysicPartInfo& wheel = set.m_parts[static_cast<std::size_t>(nPart)];
         ASSERT_NE(wheel.m_pMesh, nullptr);
         EXPECT_EQ(wheel.m_pMesh->m_geoms[0].m_nKind, 1);
+        EXPECT_STREQ(wheel.m_szName2, "CAR_Demo_Wheel.ASE");
         const CPhysicJointInfo& joint = set.m_joints[static_cast<std::size_t>(i)];
         EXPECT_EQ(joint.m_nWord[0], 4u);
-        EXPECT_EQ(joint.m_nWord[1], i < 2 ? formats::kDemoSteeredWheelWord : 0u);
-        EXPECT_EQ(joint.m_pPart1, &set.m_parts[0]);
-        EXPECT_EQ(joint.m_pPart2, &wheel);
+        // 0 steers: the front pair only.
+        EXPECT_EQ(joint.m_nWord[1], i < 2 ? 0u : 1u);
+        EXPECT_EQ(joint.m_pPart1, &wheel);
+        EXPECT_EQ(joint.m_pPart2, &set.m_parts[0]);
     }
     EXPECT_EQ(info.m_nVersion, 4);
     ASSERT_EQ(info.m_bodies.size(), 1u);
@@ -67,6 +85,89 @@ TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
     EXPECT_EQ(info.m_pFloaterList->Count() + info.m_pActuatorList->Count() + info.m_pSeatMountList->Count() +
                   info.m_pEngineList->Count(),
               0);
+}
+
+}  // namespace
+
+// The demo car dropped on the flat test ground: built from the demo tree, placed 20 units above
+// the ground, stepped 300 fixed steps with the ground's cells in every shape's near list. It must
+// come to rest upright on its four wheels at the height its shapes give.
+namespace {
+
+class DemoCarDrop : public unit_test::WorldFixture {
+protected:
+    void TearDown() override {
+        g_pSceneTree = nullptr;
+        m_tree.reset();
+        m_terrain.Release();  // the cells' meshes before the world closes the library
+        WorldFixture::TearDown();
+    }
+    CTerrain m_terrain;
+    std::unique_ptr<CSceneHirerachyTree> m_tree = std::make_unique<CSceneHirerachyTree>();
+};
+
+TEST_F(DemoCarDrop, RestsUprightOnFourWheels) {
+    dRandSetSeed(1);
+    platform::testing::TempInstallTree tree;
+    std::string bytes;
+    ASSERT_TRUE(formats::WriteDemoCarPhy(bytes));
+    ASSERT_TRUE(tree.WriteFile("Data/CAR_Demo.phy", bytes));
+    (void)SetupDataFolders();
+    const formats::TerrainGridDesc grid{1, 1, 32, 32, 16.0f};
+    scene_test::MakeTerrain(m_terrain, grid, [](float, float) { return 0.0f; });
+    m_terrain.CreateCollisionGeoms(m_pWorld->m_fScale);
+    scene_test::AddAllCells(*m_tree, m_terrain);
+    g_pSceneTree = m_tree.get();
+
+    SetCurrentDataFolder(7);
+    CDataFile* pFile = OpenDataFile("CAR_Demo.phy");
+    ASSERT_NE(pFile, nullptr);
+    auto pCar = std::make_unique<unit_test::CTestUnit>(m_pWorld.get(), kUnitCar);
+    std::string strReason;
+    const bool bLoaded = pCar->Load(pFile->m_pStream, strReason);
+    CloseDataFile(pFile);
+    ASSERT_TRUE(bLoaded) << strReason;
+    ASSERT_TRUE(pCar->Create());
+    ASSERT_TRUE(pCar->SetupJoints());
+    unit_test::CTestUnit* p = pCar.get();
+    ASSERT_TRUE(m_pWorld->AddUnit(pCar.release()));
+    PhysicPose pose;
+    pose.position[0] = 256.0f;
+    pose.position[1] = kDropHeight;
+    pose.position[2] = 256.0f;
+    pose.remember = true;
+    p->PlaceAt(pose);
+    p->EnableBodies(true);
+    p->CountEnabledBodies();
+    bool bWheelTouched[4] = {};
+    for (int i = 0; i < 300; ++i) {
+        for (auto& pPart : p->Parts)
+            for (int s = 0; s < pPart->GetShapeCount(); ++s) {
+                pPart->ClearNearItems(s);
+                for (std::size_t k = 0; k < m_tree->m_Items.size(); ++k)
+                    pPart->AddNearItem(s, m_tree->m_Items[k]->kind, static_cast<int>(k));
+            }
+        (void)m_pWorld->Step();
+        if (i >= 250)
+            for (int w = 0; w < 4; ++w)
+                if (!p->Parts[static_cast<std::size_t>(w + 1)]->PartContacts.empty()) bWheelTouched[w] = true;
+    }
+    for (int w = 0; w < 4; ++w) EXPECT_TRUE(bWheelTouched[w]) << "wheel " << w;
+    EXPECT_TRUE(p->Parts[0]->PartContacts.empty()) << "the body rests on its wheels";
+    for (auto& pPart : p->Parts) {
+        const dReal* pos = dBodyGetPosition(pPart->Body);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(std::isfinite(pos[i]));
+    }
+    // The body's up axis (its local x) within 2 degrees of the world's.
+    const dReal* R = dBodyGetRotation(p->Parts[0]->Body);
+    const double up = R[1 * 4 + 0];  // world y of the body's x axis
+    EXPECT_GT(up, std::cos(2.0 * M_PI / 180.0));
+    CVector3 vPos;
+    ASSERT_TRUE(p->GetBodyWorldPose(&vPos, nullptr));
+    EXPECT_NEAR(vPos.x / 0.05f, 256.0f, 0.5f);
+    EXPECT_NEAR(vPos.z / 0.05f, 256.0f, 0.5f);
+    // Reviewed height of the body's centre of mass, in game units.
+    EXPECT_NEAR(vPos.y / 0.05f, kDemoCarRestHeight, 0.5f) << vPos.y / 0.05f;
 }
 
 }  // namespace

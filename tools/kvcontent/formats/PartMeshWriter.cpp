@@ -234,6 +234,26 @@ PartMeshDesc MakeDemoCarCockpit() {
     return mesh;
 }
 
+AseSceneDesc MakeDemoCarInfoAse() {
+    AseSceneDesc scene;
+    scene.materials.push_back({"InfoPaint", "kv_car_demo.dds", "", "", {}});
+    const AseVec3 places[] = {{0, 0.8f, -1.6f}, {0, 0.5f, 1.5f}, {0, 0.5f, -1.5f}, {0, 1.1f, 0.5f}};
+    for (std::size_t i = 0; i < std::size(kDemoCarInfoNodes); ++i) {
+        AseObjectDesc node;
+        node.name = kDemoCarInfoNodes[i];
+        node.materialRef = 0;
+        const AseVec3& p = places[i];
+        node.rows[3] = p;
+        node.position = p;
+        node.vertices = {{p[0] - 0.02f, p[1], p[2]}, {p[0] + 0.02f, p[1], p[2]}, {p[0], p[1] + 0.02f, p[2]}};
+        node.faces = {{0, 1, 2, 0}};
+        node.textureVertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        node.textureFaces = {{0, 1, 2}};
+        scene.objects.push_back(node);
+    }
+    return scene;
+}
+
 AseSceneDesc MakeDemoRotorAse() {
     AseSceneDesc scene;
     scene.firstFrame = 0.0f;

@@ -61,6 +61,13 @@ inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_D
 // "1st_CAR_Demo_Body.pkf": the cockpit: a dashboard for seat 0, a steering wheel on bone "Steer",
 // and a roof frame for seats 0 and 1.
 [[nodiscard]] PartMeshDesc MakeDemoCarCockpit();
+// "CAR_Demo_Body_Info.ase", the car's info model: small named mount nodes (an engine at the rear,
+// front and rear floaters, a steering actuator) in the body mesh's frame, one material, no
+// animation. The unit binds its mount records to these names.
+[[nodiscard]] AseSceneDesc MakeDemoCarInfoAse();
+// The mount node names of the info model, in its object order.
+inline constexpr const char* kDemoCarInfoNodes[] = {"CAR_Demo_Engine", "CAR_Demo_Floater_Front",
+                                                    "CAR_Demo_Floater_Rear", "CAR_Demo_Steering"};
 // "kv_rotor.ase": a keyed hub helper, blades in "Seat[0,1,2,3]_BH_Fprofel_rot01" skinned to the
 // hub, a "LOD1_" level after it, a "Node_Nodification" object with three scale keys, and a
 // shadow box.

@@ -9,7 +9,9 @@ namespace {
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) { PutU32(out, static_cast<std::uint32_t>(v)); }
+void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) {
+    PutU32(out, static_cast<std::uint32_t>(v));
+}
 void PutF32(std::vector<std::uint8_t>& out, float f) {
     std::uint32_t u = 0;
     std::memcpy(&u, &f, sizeof u);
@@ -22,7 +24,13 @@ void PutMatrix(std::vector<std::uint8_t>& out, const PhyMatrix& m) {
     for (float f : m) PutF32(out, f);
 }
 void PutName(std::vector<std::uint8_t>& out, const std::string& str, std::size_t nSize) {
-    for (std::size_t i = 0; i < nSize; ++i) out.push_back(i < str.size() ? static_cast<std::uint8_t>(str[i]) : 0);
+    for (std::size_t i = 0; i < nSize; ++i)
+        out.push_back(i < str.size() ? static_cast<std::uint8_t>(str[i]) : 0);
+}
+std::uint32_t FloatBits(float f) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
 }
 std::int32_t CountOr(const std::optional<std::int32_t>& field, std::size_t nReal) {
     return field ? *field : static_cast<std::int32_t>(nReal);
@@ -37,7 +45,8 @@ void PutOptionalName(std::vector<std::uint8_t>& out, const std::optional<std::st
 
 int PhyVersionOf(const std::string& strVersionText) {
     int nVersion = 0;
-    for (std::size_t i = 5; i < 8 && i < strVersionText.size() && strVersionText[i] >= '0' && strVersionText[i] <= '9'; ++i)
+    for (std::size_t i = 5;
+         i < 8 && i < strVersionText.size() && strVersionText[i] >= '0' && strVersionText[i] <= '9'; ++i)
         nVersion = nVersion * 10 + (strVersionText[i] - '0');
     return nVersion;
 }
@@ -131,57 +140,73 @@ void AppendPhyInfo(std::vector<std::uint8_t>& out, const PhyInfoRecord& info) {
 }
 
 PhyPartSetRecord DemoCarPartSet() {
+    // Everything in rigid-body units, a tenth of the part meshes' units ("CAR_Demo_Body.pkf":
+    // hull half extents 0.085 x 0.035 x 0.2 around a centre 0.08 up; "CAR_Demo_Wheel.pkf": a
+    // tyre of radius 0.04, 0.03 wide). The car stands on y = 0 facing +z.
+    constexpr float kWheelRadius = 0.04f;
+    constexpr float kWheelX = 0.1f;
+    constexpr float kWheelZ = 0.13f;
     PhyPartSetRecord set;
     PhyMeshRecord body{"CAR_Demo_Body_Mesh", {}, std::nullopt};
     PhyGeomRecord capsule;
     capsule.strName = "CAR_Demo_Body_Capsule";
     capsule.nKind = 2;
-    capsule.fRadius = 0.8f;
-    capsule.fLength = 2.6f;
-    capsule.size = {1.6f, 1.2f, 4.2f};
+    capsule.fRadius = 0.035f;
+    capsule.fLength = 0.33f;
+    capsule.size = {0.17f, 0.07f, 0.4f};
+    // The capsule's own z axis along the body's forward axis (its local y): rows are the
+    // capsule's x, y and z in the body frame.
+    capsule.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     body.geoms.push_back(capsule);
     set.meshes.push_back(body);
     PhyPartRecord bodyPart;
     bodyPart.strName = "CAR_Demo_Body";
+    bodyPart.strName2 = "CAR_Demo_Body.ASE";
+    bodyPart.nValue = static_cast<std::int32_t>(FloatBits(kDemoCarBodyMass));
     bodyPart.nMesh = 0;
-    bodyPart.matrix[13] = 1.0f;
+    // The body's local x points up, its local y forward (and so its z to the car's right, +x).
+    bodyPart.matrix = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.08f, 0, 1};
     set.parts.push_back(bodyPart);
     struct Wheel {
         const char* szName;
         float x, z;
         bool bSteered;
     };
-    const Wheel wheels[] = {{"CAR_Demo_L_Wheel", -0.9f, 1.3f, true},
-                            {"CAR_Demo_R_Wheel", 0.9f, 1.3f, true},
-                            {"CAR_Demo_LB_Wheel", -0.9f, -1.3f, false},
-                            {"CAR_Demo_RB_Wheel", 0.9f, -1.3f, false}};
+    const Wheel wheels[] = {{"CAR_Demo_L_Wheel", -kWheelX, kWheelZ, true},
+                            {"CAR_Demo_R_Wheel", kWheelX, kWheelZ, true},
+                            {"CAR_Demo_LB_Wheel", -kWheelX, -kWheelZ, false},
+                            {"CAR_Demo_RB_Wheel", kWheelX, -kWheelZ, false}};
     for (const Wheel& wheel : wheels) {
         const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
         PhyMeshRecord mesh{std::string(wheel.szName) + "_Mesh", {}, std::nullopt};
         PhyGeomRecord sphere;
         sphere.strName = std::string(wheel.szName) + "_Sphere";
         sphere.nKind = 1;
-        sphere.fRadius = 0.4f;
+        sphere.fRadius = kWheelRadius;
         mesh.geoms.push_back(sphere);
         set.meshes.push_back(mesh);
         PhyPartRecord part;
         part.strName = wheel.szName;
+        part.strName2 = "CAR_Demo_Wheel.ASE";  // one wheel mesh for the four wheels
+        part.nValue = static_cast<std::int32_t>(FloatBits(kDemoCarWheelMass));
         part.nMesh = nMesh;
         part.matrix[12] = wheel.x;
-        part.matrix[13] = 0.4f;
+        part.matrix[13] = kWheelRadius;
         part.matrix[14] = wheel.z;
         part.noCollision = {0};  // a wheel never collides with its own car body
         const auto nPart = static_cast<std::int32_t>(set.parts.size());
         set.parts.push_back(part);
         PhyJointRecord joint;
         joint.words[0] = 4;  // wheel joint with suspension
-        joint.words[1] = wheel.bSteered ? kDemoSteeredWheelWord : 0;
-        joint.point1 = {wheel.x, 0.4f, wheel.z};
-        joint.point2 = joint.point1;
-        joint.axes[0] = {0.0f, 1.0f, 0.0f};  // suspension and steering
-        joint.axes[1] = {1.0f, 0.0f, 0.0f};  // wheel spin
-        joint.nPart1 = 0;
-        joint.nPart2 = nPart;
+        joint.words[1] = wheel.bSteered ? kDemoSteeredWheelWord : 1;
+        // In the wheel's rest frame: the anchor at its centre, the spin axis first, the forward
+        // axis second, the steering and suspension axis third.
+        joint.point1 = {0.0f, 0.0f, 0.0f};
+        joint.axes[0] = {1.0f, 0.0f, 0.0f};
+        joint.axes[1] = {0.0f, 0.0f, 1.0f};
+        joint.axes[2] = {0.0f, 1.0f, 0.0f};
+        joint.nPart1 = nPart;  // the wheel hangs from the body
+        joint.nPart2 = 0;
         set.joints.push_back(joint);
     }
     return set;
@@ -190,10 +215,11 @@ PhyPartSetRecord DemoCarPartSet() {
 PhyInfoRecord DemoCarInfo() {
     PhyInfoRecord info;
     info.strVersionText = "PHYV0004";
-    info.values = {30.0f, 1.0f,   5.0f,  5.0f,  0.01f, 0.01f, 1000.0f, 0.01f, 0.01f, 0.001f,
-                   68.0f, 0.0f,   -0.3f, 0.0f,  0.02f, 0.5f,  30.0f,   10.0f, 3.0f,  3.0f,
-                   2.0f,  2.0f,   1.0f,  900.0f, 100.0f, 300.0f, 0.0f, 50.0f, 10.0f, 10.0f,
-                   60.0f, 0.0f,   0.0f,  0.0001f, 0.0001f, 8.0f, 0.83f, -0.125f};
+    // The centre of mass sits 0.02 below the body's origin along its up axis (local x).
+    info.values = {30.0f, 1.0f,   5.0f, 5.0f,    0.01f,   0.01f,  1000.0f, 0.01f,  0.01f, 0.001f,
+                   68.0f, -0.02f, 0.0f, 0.0f,    0.02f,   0.5f,   30.0f,   10.0f,  3.0f,  3.0f,
+                   2.0f,  2.0f,   1.0f, 900.0f,  100.0f,  300.0f, 0.0f,    50.0f,  10.0f, 10.0f,
+                   60.0f, 0.0f,   0.0f, 0.0001f, 0.0001f, 8.0f,   0.83f,   -0.125f};
     PhyBodyRecord body;
     body.strName = "CAR_Demo_Body";
     body.weapons[0].muzzles = {"CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"};

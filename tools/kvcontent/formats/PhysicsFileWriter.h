@@ -115,12 +115,16 @@ int PhyVersionOf(const std::string& strVersionText);
 void AppendPhyPartSet(std::vector<std::uint8_t>& out, const PhyPartSetRecord& set);
 void AppendPhyInfo(std::vector<std::uint8_t>& out, const PhyInfoRecord& info);
 
-// The demo car: a capsule body and four sphere wheels on kind-4 joints, one weapon body, one
-// driving seat, one link, a version 4 block with empty mount lists.
+// The demo car: a capsule body and four sphere wheels, each hanging from the body on a kind-4
+// joint, drawn with "CAR_Demo_Body.ASE" and "CAR_Demo_Wheel.ASE" (found as part meshes); one
+// weapon body, one driving seat, one link, a version 4 block with empty mount lists.
 PhyPartSetRecord DemoCarPartSet();
 PhyInfoRecord DemoCarInfo();
-// Which value of a wheel joint's second word the demo car writes for its steered front wheels.
-inline constexpr std::uint32_t kDemoSteeredWheelWord = 1;
+// A wheel joint's second word: 0 means the wheel steers (the front pair; the rear pair gets 1).
+inline constexpr std::uint32_t kDemoSteeredWheelWord = 0;
+// The part masses (before the info block's mass factor, which is 1 at its mass scale of 68).
+inline constexpr float kDemoCarBodyMass = 0.05f;
+inline constexpr float kDemoCarWheelMass = 0.01f;
 // "Data\CAR_Demo.phy": the part set and info block above.
 bool WriteDemoCarPhy(std::string& bytes);
 

@@ -6,6 +6,7 @@
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvcontent/formats/PartMeshWriter.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -343,6 +344,18 @@ TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
     EXPECT_EQ(parts.m_nPartCount, 5);  // the body and four wheels
     EXPECT_GE(parts.FindPart("car_demo_body"), 0);
     EXPECT_EQ(info.m_nVersion, 4);
+    // Every part's mesh name leads to a part mesh file of the StaticMesh folder, as the unit
+    // loader builds the name: "Vehicle\\<name>" with "pkf" for the last three characters.
+    SetCurrentDataFolder(6);
+    for (const CPhysicPartInfo& part : parts.m_parts) {
+        std::string name = std::string("Vehicle\\") + part.m_szName2;
+        ASSERT_GT(name.size(), 3u);
+        name.replace(name.size() - 3, 3, "pkf");
+        CDataFile* pMesh = OpenDataFile(name.c_str());
+        EXPECT_NE(pMesh, nullptr) << name;
+        CloseDataFile(pMesh);
+    }
+    SetCurrentDataFolder(kDataFolder);
 
     CPhysicWorld world;
     ASSERT_TRUE(world.ReadAirfoilTable());
@@ -404,6 +417,13 @@ TEST_F(ContentReadBack, VehiclePartsAndFlagsLoadFromStaticMesh) {
     CPartMesh rotorMesh;
     ASSERT_EQ(rotorMesh.BuildFromAse(&rotor, "kv_rotor", nullptr, nullptr), 1);
     EXPECT_GE(rotorMesh.FindNode("Seat[0,1,2,3]_BH_Fprofel_rot01"), 0);
+    // The car's info model: an export only, with the mount nodes the unit binds to.
+    EXPECT_NE(_access("Vehicle\\CAR_Demo_Body_Info.pkf", 0), 0);
+    CAseModel info;
+    ASSERT_EQ(info.Load("Vehicle\\CAR_Demo_Body_Info.ase"), 1);
+    CPartMesh infoMesh;
+    ASSERT_EQ(infoMesh.BuildFromAse(&info, "CAR_Demo_Body_Info", nullptr, nullptr), 1);
+    for (const char* szNode : formats::kDemoCarInfoNodes) EXPECT_GE(infoMesh.FindNode(szNode), 0) << szNode;
     for (int nTeam = 0; nTeam < 3; ++nTeam) {
         const std::string name = "Flag\\Flag_" + std::to_string(nTeam) + ".prf";
         SCOPED_TRACE(name);

@@ -32,14 +32,18 @@ TEST(KvDump, PhyShowsTheCarsPartsJointsBodySeatAndLink) {
     ASSERT_TRUE(tree.WriteFile("Data/CAR_Demo.phy", bytes));
     int nResult = -1;
     const std::string path = tree.NativePath("Data/CAR_Demo.phy");
-    const std::string text = Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(path.c_str(), pOut); });
+    const std::string text =
+        Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(path.c_str(), pOut); });
     EXPECT_EQ(nResult, 0);
     for (const char* szExpected :
-         {"part set: 5 meshes, 5 parts, 4 joints", "part 0 \"CAR_Demo_Body\" mesh 0", "part 1 \"CAR_Demo_L_Wheel\" mesh 1",
-          "kind 2 radius 0.8", "joint 0 kind 4", "parts 0 -> 1", "joint 3 kind 4", "info block: version 4",
-          "body 0 \"CAR_Demo_Body\"", "weapon 0 muzzles [\"CAR_Demo_Muzzle_L\" \"CAR_Demo_Muzzle_R\"] recoil \"CAR_Demo_Gun\"",
+         {"part set: 5 meshes, 5 parts, 4 joints", "part 0 \"CAR_Demo_Body\" mesh 0",
+          "part 1 \"CAR_Demo_L_Wheel\" mesh 1", "kind 2 radius 0.035", "name2 \"CAR_Demo_Body.ASE\"",
+          "name2 \"CAR_Demo_Wheel.ASE\"", "joint 0 kind 4 words [0 ", "parts 1 -> 0",
+          "joint 3 kind 4 words [1 ", "parts 4 -> 0", "info block: version 4", "body 0 \"CAR_Demo_Body\"",
+          "weapon 0 muzzles [\"CAR_Demo_Muzzle_L\" \"CAR_Demo_Muzzle_R\"] recoil \"CAR_Demo_Gun\"",
           "weapon 1 muzzles []", "seat 0 \"Driver\" controls 1 first node \"\" seat node \"CAR_Demo_Seat\"",
-          "link 0 \"CAR_Demo_Gun_Link\" flag 1", "mount lists: floaters 0 actuators 0 seat mounts 0 engines 0"}) {
+          "link 0 \"CAR_Demo_Gun_Link\" flag 1",
+          "mount lists: floaters 0 actuators 0 seat mounts 0 engines 0"}) {
         EXPECT_NE(text.find(szExpected), std::string::npos) << szExpected << "\n" << text;
     }
 }
@@ -69,8 +73,9 @@ TEST(KvDump, AflPrintsTheRowCountAndTheLookedUpRows) {
     ASSERT_TRUE(tree.WriteFile("Data/wing.afl", text));
     const std::string path = tree.NativePath("Data/wing.afl");
     int nResult = -1;
-    const std::string out =
-        Capture(nResult, [&](FILE* pOut) { return kvdump::DumpAirfoil(path.c_str(), {0.0f, 90.5f, 200.0f}, pOut); });
+    const std::string out = Capture(nResult, [&](FILE* pOut) {
+        return kvdump::DumpAirfoil(path.c_str(), {0.0f, 90.5f, 200.0f}, pOut);
+    });
     EXPECT_EQ(nResult, 0);
     EXPECT_NE(out.find("rows: 361\n"), std::string::npos) << out;
     EXPECT_NE(out.find("angle 0: lift 0.000000 drag 0.008000\n"), std::string::npos) << out;

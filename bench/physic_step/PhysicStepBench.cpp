@@ -1,0 +1,138 @@
+// CPhysicWorld::Step carries the world's own bookkeeping (contact records from both sides, the
+// surface rules, gathering, recounting, recorded states) on top of what the rigid-body library
+// does anyway. The "ratio" counter is the time of 100 world steps over 100 steps of a bare loop
+// that collides the same geoms with the same ground cells and car pairs, makes plain contact
+// joints and quick-steps, timed back to back on the same 20 cars.
+#include <benchmark/benchmark.h>
+#include <ode/ode.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Collision/scene/tests/SceneTestLevel.h"
+#include "physics/unit/PhysicUnit.h"
+#include "physics/world/PhysicWorld.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCars = 20;
+constexpr int kSteps = 100;
+
+class CBenchCar : public CPhysicUnit {
+public:
+    explicit CBenchCar(CPhysicWorld* pWorld) : CPhysicUnit(pWorld) { Kind = kUnitCar; }
+    bool Create() override { return CreateParts(); }
+    bool ApplyControl(UnitControlInput) override { return false; }
+    bool Update() override { return false; }
+    bool StepDynamics() override { return false; }
+    int Render(CRenderer*, int) override { return 0; }
+    bool Fire(int) override { return false; }
+    bool AnimateWheels() override { return false; }
+    bool UpdateSuspension() override { return false; }
+    bool Respawn() override { return false; }
+};
+
+struct Scene {
+    Scene() {
+        world = std::make_unique<CPhysicWorld>();
+        world->m_fScale = 0.05f;
+        world->m_fPartScale = 0.1f;
+        world->m_fPartScale2 = 2.0f;
+        (void)world->Init(nullptr, nullptr);
+        MakeGround();
+        std::string bytes;
+        (void)formats::WriteDemoCarPhy(bytes);
+        for (int i = 0; i < kCars; ++i) {
+            auto pCar = std::make_unique<CBenchCar>(world.get());
+            FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
+            const bool bLoaded = pCar->Load(pFile);
+            std::fclose(pFile);
+            if (!bLoaded || !pCar->Create()) continue;
+            (void)pCar->SetupJoints();
+            PhysicPose pose;
+            pose.position[0] = 60.0f + 30.0f * static_cast<float>(i % 5);
+            pose.position[1] = 5.0f;
+            pose.position[2] = 60.0f + 30.0f * static_cast<float>(i / 5);
+            pCar->PlaceAt(pose);
+            pCar->EnableBodies(true);
+            for (auto& pPart : pCar->Parts)
+                for (int s = 0; s < pPart->GetShapeCount(); ++s)
+                    for (std::size_t k = 0; k < tree.m_Items.size(); ++k)
+                        pPart->AddNearItem(s, 2, static_cast<int>(k));
+            if (world->AddUnit(pCar.get())) (void)pCar.release();
+        }
+    }
+    ~Scene() {
+        g_pSceneTree = nullptr;
+        for (CPhysicUnit* pUnit : world->m_units) delete pUnit;
+        world->m_units.clear();
+        terrain.Release();
+        world.reset();
+    }
+    void MakeGround() {
+        formats::TerrainGridDesc grid{1, 1, 32, 32, 16.0f};
+        (void)terrain.Create(nullptr, nullptr, 1, 1, 32, 32, 16.0f, 16);
+        const std::string heights = formats::WriteHeightFile(grid, [](float, float) { return 0.0f; });
+        (void)terrain.ReadHeightBytes(reinterpret_cast<const unsigned char*>(heights.data()), heights.size(),
+                                      "h.raw");
+        terrain.CreateCollisionGeoms(0.05f);
+        scene_test::AddAllCells(tree, terrain);
+        g_pSceneTree = &tree;
+    }
+
+    static void BareCallback(void*, dGeomID o1, dGeomID o2) {
+        dContact contacts[20];
+        const int n = dCollide(o1, o2, 20, &contacts[0].geom, sizeof(dContact));
+        for (int i = 0; i < n; ++i) {
+            contacts[i].surface = g_ContactSurface;
+            dJointID j = dJointCreateContact(g_odeWorld, g_odeContactGroup, &contacts[i]);
+            dJointAttach(j, dGeomGetBody(o1), dGeomGetBody(o2));
+        }
+    }
+    void BareStep() {
+        for (std::size_t u = 0; u < world->m_units.size(); ++u) {
+            CPhysicUnit* pUnit = world->m_units[u];
+            for (auto& pPart : pUnit->Parts)
+                for (dGeomID geom : pPart->Transforms)
+                    for (const auto& pItem : tree.m_Items) {
+                        dSpaceID space = static_cast<TerrainCell*>(pItem->owner)->odeSpace;
+                        if (space != nullptr)
+                            dSpaceCollide2(geom, reinterpret_cast<dGeomID>(space), nullptr, &BareCallback);
+                    }
+            for (std::size_t v = u + 1; v < world->m_units.size(); ++v)
+                dSpaceCollide2(reinterpret_cast<dGeomID>(world->m_units[v]->Space),
+                               reinterpret_cast<dGeomID>(pUnit->Space), nullptr, &BareCallback);
+        }
+        dWorldQuickStep(g_odeWorld, 0.01);
+        dJointGroupEmpty(g_odeContactGroup);
+    }
+
+    std::unique_ptr<CPhysicWorld> world;
+    CTerrain terrain;
+    CSceneHirerachyTree tree;
+};
+
+void BM_WorldStepOverBareLoopRatio(benchmark::State& state) {
+    Scene scene;
+    Clock::duration ours{}, bare{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        for (int i = 0; i < kSteps; ++i) (void)scene.world->Step();
+        const Clock::time_point t1 = Clock::now();
+        for (int i = 0; i < kSteps; ++i) scene.BareStep();
+        const Clock::time_point t2 = Clock::now();
+        ours += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["ratio"] = static_cast<double>(ours.count()) / static_cast<double>(bare.count());
+    state.counters["cars"] = static_cast<double>(scene.world->GetUnitCount());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSteps);
+}
+BENCHMARK(BM_WorldStepOverBareLoopRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
