@@ -73,6 +73,10 @@ public:
     // back, and the yaw in degrees it turns towards.
     float m_fKickPitch = 0.0f;
     float m_fKickYaw = 0.0f;
+    // The view kick of a shot: degrees still to add to the recoil angle (the client update drains
+    // it at 360 degrees per second), and the recoil angle it has added so far.
+    float m_fViewKick = 0.0f;
+    float m_fRecoilAngle = 0.0f;
     float m_fAccelerationTime = 0.25f;  // seconds to full free-flight speed
     CVector3 m_vVelocity;
     int m_nMouseX = 0;

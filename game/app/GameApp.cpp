@@ -2,6 +2,61 @@
 
 #include <kv/win32/MessageBox.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/camera/Camera.h"
+#include "engine/file/DataFolders.h"
+#include "engine/profiler/ProfilerScope.h"
+#include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/TextureManager.h"
+#include "game/app/AppOwners.h"
+#include "game/app/BuildDate.h"
+#include "game/app/GameAppGlobals.h"
+#include "game/app/UpdatePasses.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/options/GameOption.h"
+#include "soldier/chars/SoldierList.h"
+
+float g_fStamina = 100.0f;
+std::int16_t g_bShowStatus = 1;
+float g_fZoomFieldOfView = 20.0f;
+float g_fTerrainDetailFactor = 1.0f;
+CVector3 g_vCameraPosition;
+CFrustum g_Frustum;
+
+namespace {
+
+constexpr int kTextureFolder = 2;
+constexpr int kRootFolder = 0;
+constexpr int kTextureStageCount = 8;
+constexpr float kUnderWaterFogEnd = 750.0f;
+constexpr D3DCOLOR kStatusRed = 0xFFFF0000u;
+constexpr D3DCOLOR kDebugGreen = 0xFF00FF00u;
+
+DWORD FloatBits(float f) {
+    DWORD dw = 0;
+    std::memcpy(&dw, &f, sizeof dw);
+    return dw;
+}
+
+D3DCOLOR ColorOf(const CVector3& v) {
+    auto channel = [](float f) { return static_cast<D3DCOLOR>(std::clamp(f * 255.0f, 0.0f, 255.0f)); };
+    return 0xFF000000u | channel(v.x) << 16 | channel(v.y) << 8 | channel(v.z);
+}
+
+bool IsLevelLoaded() {
+    return g_bLevelLoaded.load(std::memory_order_acquire) != 0;
+}
+
+bool IsLevelLoading() {
+    return g_bLevelLoading.load(std::memory_order_acquire) != 0;
+}
+
+}  // namespace
+
 CGameApp::~CGameApp() = default;
 
 HRESULT CGameApp::CheckDeviceCaps(D3DCAPS8*, DWORD, D3DFORMAT) {
@@ -12,8 +67,208 @@ HRESULT CGameApp::OnInitApp() {
     return 0;
 }
 
+HRESULT CGameApp::OnCreateDeviceObjects() {
+    if (m_pd3dDevice) (void)m_pd3dDevice->GetDeviceCaps(&m_d3dCaps);
+    delete m_pTextureManager;
+    delete m_pClanMarkManager;
+    m_pTextureManager = CreateTextureManager();
+    m_pClanMarkManager = CreateTextureManager();
+    SetCurrentDataFolder(kTextureFolder);
+    if (m_pClanMarkManager) (void)m_pClanMarkManager->LoadTexture(this, "Cland.jpg");
+    if (m_pTextureManager) {
+        const std::string strClanMark = GetScriptString("tex21");
+        m_pDefaultClanMarks[0] =
+            m_pTextureManager->GetTexture(m_pTextureManager->LoadTexture(this, strClanMark.c_str()));
+        m_pDefaultClanMarks[1] =
+            m_pTextureManager->GetTexture(m_pTextureManager->LoadTexture(this, "UI\\Temp\\Clan_1.dds"));
+        const std::string strPrefix = GetScriptString("tex28");
+        for (int i = 0; i < kUiTextureCount; ++i) {
+            char szName[300];
+            std::snprintf(szName, sizeof szName, "%s%d.dds", strPrefix.c_str(), i + 1);
+            m_pUiTextures[i] = m_pTextureManager->GetTexture(m_pTextureManager->LoadTexture(this, szName));
+        }
+    }
+    SetCurrentDataFolder(kRootFolder);
+    (void)SetRenderState(D3DRS_DITHERENABLE, FALSE);
+    (void)SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    SetDefaultStates();
+    return 0;
+}
+
+void CGameApp::SetDefaultStates() {
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    (void)SetMaterial(&material);
+    for (DWORD dwStage = 0; dwStage < 2; ++dwStage)
+        (void)SetTextureStageState(dwStage, D3DTSS_MIPMAPLODBIAS, FloatBits(-1.0f));
+    const DWORD dwMaxMip = static_cast<DWORD>(std::max(0, static_cast<int>(g_Option.m_nTextureMipSkip)));
+    for (DWORD dwStage = 0; dwStage < kTextureStageCount; ++dwStage)
+        (void)SetTextureStageState(dwStage, D3DTSS_MAXMIPLEVEL, dwMaxMip);
+}
+
+HRESULT CGameApp::OnResetDevice() {
+    SetDefaultStates();
+    (void)SetRenderState(D3DRS_FOGDENSITY, FloatBits(0.0f));
+    (void)SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    (void)SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    (void)SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
+    (void)SetRenderState(D3DRS_FOGENABLE, TRUE);
+    (void)SetRenderState(D3DRS_DITHERENABLE, FALSE);
+    (void)SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    Absent::RestoreSoldierBuffers();
+    AppLinks::RestoreLevelDeviceObjects(this);
+    Absent::RestoreRenderPasses();
+    Absent::RestoreEquipGridPreview();
+    return 0;
+}
+
+HRESULT CGameApp::OnLostDevice() {
+    Absent::ReleaseSoldierBuffers();
+    AppLinks::InvalidateLevelDeviceObjects();
+    Absent::InvalidateRenderPasses();
+    Absent::InvalidateEquipGrid();
+    return 0;
+}
+
+HRESULT CGameApp::OnDestroyDeviceObjects() {
+    delete m_pTextureManager;
+    delete m_pClanMarkManager;
+    m_pTextureManager = nullptr;
+    m_pClanMarkManager = nullptr;
+    std::fill(std::begin(m_pDefaultClanMarks), std::end(m_pDefaultClanMarks), nullptr);
+    std::fill(std::begin(m_pUiTextures), std::end(m_pUiTextures), nullptr);
+    return 0;
+}
+
 HRESULT CGameApp::OnUpdateFrame() {
     return 0;
+}
+
+HRESULT CGameApp::OnExitApp() {
+    return 0;
+}
+
+float CGameApp::ScaledFogEnd(float fFogFar, int nWorldDetail) {
+    if (nWorldDetail == 0) return fFogFar * 0.5f;
+    if (nWorldDetail == 1) return fFogFar * 0.75f;
+    return fFogFar;
+}
+
+void CGameApp::StepStamina(float fFrameTime, bool* pbSprint) {
+    if (g_fStamina > 100.0f) return;
+    if (pbSprint && *pbSprint) {
+        g_fStamina -= 15.0f * fFrameTime;
+        if (g_fStamina < 0.0f) {
+            g_fStamina = 0.0f;
+            *pbSprint = false;
+        }
+    } else {
+        g_fStamina += 10.0f * fFrameTime;
+    }
+    g_fStamina = std::min(g_fStamina, 100.0f);
+}
+
+void CGameApp::ApplyFog() {
+    if (Absent::IsCameraUnderWater()) {
+        m_dwClearColor = ColorOf(AppLinks::GetWaterDeepColor());
+        (void)SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+        (void)SetRenderState(D3DRS_FOGEND, FloatBits(kUnderWaterFogEnd));
+        (void)SetRenderState(D3DRS_FOGCOLOR, m_dwClearColor);
+        return;
+    }
+    (void)SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
+    (void)SetRenderState(D3DRS_FOGEND, FloatBits(ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
+    (void)SetRenderState(D3DRS_FOGCOLOR, ColorOf(AppLinks::GetFogColor()));
+}
+
+void CGameApp::DrawScene() {
+    if (!PostProcess::IsChainAvailable()) {
+        Render::RenderScene();
+        return;
+    }
+    const GameOption& o = g_Option;
+    if (o.m_nDepthOfField) PostProcess::UpdateFocus();
+    PostProcess::SaveBackBuffer();
+    PostProcess::RenderSceneTarget();
+    if (o.m_nAfterImage) {
+        PostProcess::RenderAfterImage();
+        if (o.m_nGlare) PostProcess::RenderGlare();
+        if (o.m_nStar) PostProcess::RenderStar();
+    } else if (o.m_nGlare) {
+        PostProcess::RenderGlare();
+        if (o.m_nStar) PostProcess::RenderStar();
+    } else if (o.m_nStar) {
+        PostProcess::RenderStar();
+    }
+    if (o.m_nAfterImage || o.m_nGlare || o.m_nStar) {
+        (void)SetPixelShader(0);
+        PostProcess::BeginCompose();
+        PostProcess::DrawSceneTarget();
+        if (o.m_nStar) PostProcess::DrawStar();
+        if (o.m_nAfterImage) PostProcess::DrawAfterImage();
+        if (o.m_nGlare) PostProcess::DrawGlare();
+        PostProcess::EndCompose();
+        PostProcess::CopyToSceneTarget();
+    }
+    // Each of these composes on its own over the scene target.
+    const struct {
+        int16_t nOn;
+        void (*pfnDraw)();
+    } passes[] = {{o.m_nDepthOfField, &PostProcess::DrawDepthOfField},
+                  {o.m_nCameraImage, &PostProcess::DrawCameraImage},
+                  {o.m_nBlur, &PostProcess::DrawBlur}};
+    for (const auto& pass : passes) {
+        if (!pass.nOn) continue;
+        (void)SetPixelShader(0);
+        PostProcess::BeginCompose();
+        pass.pfnDraw();
+        PostProcess::EndCompose();
+        PostProcess::CopyToSceneTarget();
+    }
+    PostProcess::RestoreBackBuffer();
+    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    PostProcess::DrawSceneTarget();
+    if (o.m_nDepthOfField) PostProcess::DrawFocusBar();
+    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
+    (void)SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+}
+
+void CGameApp::DrawStatus() {
+    if (!g_bShowStatus) return;
+    CProfilerScope profile("DrawStatus");
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    (void)SetRenderState(D3DRS_ZENABLE, FALSE);
+    Absent::BeginText();
+    if (Absent::IsLevelPanelShown() && AppLinks::IsEngineDataLoaded()) {
+        char szLine[256];
+        const int nPing = Absent::HasSession() ? Absent::GetPingMilliseconds() / 2 : 1000;
+        std::snprintf(szLine, sizeof szLine, "Last Build(%s %s) KVPoint :%d Ping :%d", kBuildDate, kBuildTime,
+                      static_cast<int>(HardwarePoint), nPing);
+        Absent::DrawText(360, 750, kStatusRed, szLine);
+    }
+    for (int i = 0; i < 100; ++i)
+        if (m_strDebugText[i][0] != '\0') Absent::DrawText(5, 35 + 15 * i, kDebugGreen, m_strDebugText[i]);
+    Absent::EndText();
+    (void)SetRenderState(D3DRS_ZENABLE, TRUE);
+}
+
+void CGameApp::DrawSystemMessageBand() {
+    if (!m_pSystemMessages || m_pSystemMessages->empty() || !Absent::HasMessageFont()) return;
+    const float w = static_cast<float>(m_d3dsdBackBuffer.Width) / 1024.0f;
+    const float fAlpha = m_fSystemMessageTime <= kMessageSolidSeconds
+                             ? 1.0f
+                             : std::max(0.0f, kMessageSeconds - m_fSystemMessageTime);
+    Absent::DrawSystemMessage(w * 15.0f, w * 70.0f, static_cast<float>(m_d3dsdBackBuffer.Width), fAlpha,
+                              m_pSystemMessages->front().c_str());
+    m_fSystemMessageTime += g_fFrameTime;
+    if (m_fSystemMessageTime > kMessageSeconds) {
+        m_pSystemMessages->erase(m_pSystemMessages->begin());
+        m_fSystemMessageTime = 0.0f;
+    }
 }
 
 HRESULT CGameApp::OnRenderFrame() {
@@ -21,14 +276,79 @@ HRESULT CGameApp::OnRenderFrame() {
     (void)Clear(0, nullptr, D3DCLEAR_TARGET, m_dwClearColor, 1.0f, 0);
     const HRESULT hrBegin = BeginScene();
     if (FAILED(hrBegin)) {
+        // A system box: it runs no frame of its own, so the failure code then ends the loop.
         MessageBoxA(m_hWnd, "BeginScene Failed!", "BeginScene Failed!", MB_OK);
         return hrBegin;
     }
+    Render::RenderBackground();
+    if (IsLevelLoading()) {
+        Render::RenderUI();
+        const HRESULT hrEnd = EndScene();
+        return FAILED(hrEnd) ? hrEnd : 0;
+    }
+    ApplyFog();
+    DrawScene();
+    Render::RenderCrossHair();
+    (void)SetTexture(0, nullptr);
+    Render::RenderControlPoints();
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    (void)SetRenderState(D3DRS_ZENABLE, FALSE);
+    Render::RenderEngageGauges();
+    Render::RenderUI();
+    (void)SetTexture(0, nullptr);
+    (void)SetTexture(1, nullptr);
+    DrawStatus();
+    DrawSystemMessageBand();
     const HRESULT hrEnd = EndScene();
     if (FAILED(hrEnd)) return hrEnd;
+    UpdateAfterFrame();
     return 0;
 }
 
-HRESULT CGameApp::OnExitApp() {
-    return 0;
+void CGameApp::UpdateAfterFrame() {
+    if (IsLevelLoaded()) {
+        Physic::Framemove();
+        if (IsLevelLoaded()) Update::UpdateCharControl();
+    }
+    Update::UpdateClient();
+    auto renderTarget = [this](void (*pfnRender)(), bool bAlphaAfter) {
+        if (FAILED(BeginScene())) return;
+        (void)SetRenderState(D3DRS_FOGENABLE, TRUE);
+        pfnRender();
+        (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
+        if (bAlphaAfter) (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        (void)EndScene();
+    };
+    if (g_bWaterEnable && Absent::HasWaterReflectionTarget() && Absent::IsWaterReflectionOn())
+        renderTarget(&Render::RenderWaterReflectionTarget, true);
+    if (Absent::IsRainReflectionOn()) renderTarget(&Render::RenderRainReflectionTarget, false);
+    Update::UpdateOcclusion();
+    if (IsLevelLoaded() && Absent::HasSceneTree()) Absent::SceneTreeFrustumTest(g_Frustum);
+    if (g_bWaterEnable && Absent::HasWaterRefractionTarget() && Absent::IsWaterReflectionOn())
+        renderTarget(&Render::RenderWaterRefractionTarget, true);
+    if (IsLevelLoaded()) {
+        {
+            CProfilerScope profile("UpdateTerrain");
+            AppLinks::UpdateTerrain(ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail) *
+                                    g_fTerrainDetailFactor);
+        }
+        Update::UpdateChar();
+        Update::UpdateCable();
+        UpdateDecorations();
+        Update::UpdatePhysic();
+        Update::UpdateGlbalObj();
+        Update::UpdateEffect();
+        Update::UpdateCrossHair(g_pLocalChar);
+        Physic::UpdateUnitSync();
+        Update::UpdateLight();
+        Update::UpdateSound();
+        Update::UpdateRain();
+        Update::UpdateFlag();
+        UpdateItemSoundRanges();
+        if (g_fStamina <= 100.0f && Absent::HasSession() && !Absent::IsSpectating())
+            Absent::MarkOwnUserRecord();
+        CharFields* pLocal = Absent::GetCharFields(g_pLocalChar);
+        StepStamina(g_fFrameTime, pLocal ? &pLocal->sprint : nullptr);
+    }
+    Update::UpdateBGM();
 }

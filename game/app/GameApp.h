@@ -6,13 +6,19 @@
 
 #include <kv/d3d8/D3D8.h>
 
+#include <string>
 #include <vector>
 
+class CBaseTexture;
 class CTextureManager;
 
 class CGameApp : public CRenderer {
 public:
     static constexpr D3DCOLOR kConstructionColor = 0xFFA0A0A0u;
+    static constexpr int kUiTextureCount = 4;
+    // A system message line is shown fully for this long, then fades out over the next second.
+    static constexpr float kMessageSolidSeconds = 4.0f;
+    static constexpr float kMessageSeconds = 5.0f;
 
     CGameApp() = default;
     ~CGameApp() override;
@@ -20,21 +26,53 @@ public:
     // Hooks in the framework's slot order.
     HRESULT CheckDeviceCaps(D3DCAPS8* pCaps, DWORD dwBehavior, D3DFORMAT format) override;  // accepts all: 0
     HRESULT OnInitApp() override;                                                           // 0
-    HRESULT OnUpdateFrame() override;                                                       // 0
-    // Clears the depth buffer and then the target to the clear colour and draws the scene (empty
-    // for now). A failed scene begin shows "BeginScene Failed!" and returns its code; a failed end
-    // returns its code.
+    // Makes the two texture managers, loads the default clan marks and the four UI textures (a
+    // texture that does not load stays null), then sets the default states. 0.
+    HRESULT OnCreateDeviceObjects() override;
+    // The texture-stage, material and fog states, then every device object of the soldiers, the
+    // level, the game managers, the render passes and the equipment grid's preview again. 0.
+    HRESULT OnResetDevice() override;
+    HRESULT OnUpdateFrame() override;  // 0
+    // Draws one frame and then runs the update passes in their fixed order. A failed scene begin
+    // shows "BeginScene Failed!" and returns its code; a failed end returns its code before any
+    // update runs. While a level loads only the background and the UI are drawn.
     HRESULT OnRenderFrame() override;
+    // The mirror of OnResetDevice: what the reset re-creates is released. 0.
+    HRESULT OnLostDevice() override;
+    // Deletes both texture managers. 0.
+    HRESULT OnDestroyDeviceObjects() override;
     HRESULT OnExitApp() override;  // 0
+
+    // The fog end for the level's fog end: x 0.5 for WorldDetail 0, x 0.75 for 1, else unchanged.
+    [[nodiscard]] static float ScaledFogEnd(float fFogFar, int nWorldDetail);
+    // The stamina step of one frame of fFrameTime seconds (see g_fStamina); clears *pbSprint when
+    // the gauge runs empty. pbSprint may be null (no soldier).
+    static void StepStamina(float fFrameTime, bool* pbSprint);
 
     // The frame's target clear colour: the construction colour until the camera is under water.
     D3DCOLOR m_dwClearColor = kConstructionColor;
     // Made with the device objects; all level and effect textures, and the clan-mark pictures.
     CTextureManager* m_pTextureManager = nullptr;
     CTextureManager* m_pClanMarkManager = nullptr;
+    // The two default clan marks and the four UI textures, owned by the general manager.
+    CBaseTexture* m_pDefaultClanMarks[2] = {};
+    CBaseTexture* m_pUiTextures[kUiTextureCount] = {};
     // -1 idle, 0 widening, 1 narrowing.
     int m_nCameraDistanceTransition = -1;
     std::vector<int> m_Values;
+    // The queue of system message lines the frame draws (set by the entry; null: none), and how
+    // long its first line has been shown.
+    std::vector<std::string>* m_pSystemMessages = nullptr;
+    float m_fSystemMessageTime = 0.0f;
+
+private:
+    void SetDefaultStates();
+    // Steps 4 to 9 of the drawing half, between the background and the end of the scene.
+    void ApplyFog();
+    void DrawScene();
+    void DrawStatus();
+    void DrawSystemMessageBand();
+    void UpdateAfterFrame();
 };
 
 // The one application object; null before start-up and after shut-down.

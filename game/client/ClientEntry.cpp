@@ -13,6 +13,7 @@
 #include "game/app/GameApp.h"
 #include "game/client/MainLoop.h"
 #include "game/client/PostMan.h"
+#include "game/client/SystemMessages.h"
 #include "game/datakey/DataTableKey.h"
 #include "game/filecodes/FileCodeTable.h"
 #include "game/loading/EngineData.h"
@@ -297,6 +298,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
 
     // 10: the application object, the renderer.
     g_pGameApp = new CGameApp();
+    g_pGameApp->m_pSystemMessages = &g_SystemMessageLines;
     if (g_pfnDirect3DFactory) g_pGameApp->SetDirect3DFactoryForTests(g_pfnDirect3DFactory);
     if (FAILED(g_pGameApp->Create(hInstance, g_hMainWnd))) return Fail(state);  // the renderer showed its box
     if (g_Option.m_nAutoSetUp) {

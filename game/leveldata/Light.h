@@ -16,6 +16,10 @@ struct Light {
     float falloff1 = 600.0f;
     float theta = 30.0f;
     float phi = 45.0f;
-    std::int32_t drawable = 0;  // 0 when the entry gives no value
+    std::int32_t drawable = 0;  // 0 when the entry gives no value; only the low 16 bits count
     std::int32_t extra = 0;
+    // Kept by the light pass: whether the camera sees the light, and the seconds left of its fade
+    // in or out (0.35 at a change of visibility).
+    std::int16_t visible = 0;
+    float fadeTimer = 0.0f;
 };

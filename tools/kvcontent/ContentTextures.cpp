@@ -171,6 +171,10 @@ namespace {
 // The loading screen's pictures: "<prefix><group><image>.dds" and the "_d" forms of the second
 // game mode, for every map group the rooms name.
 constexpr const char* kLoadingImagePrefix = "Loading\\load_";
+// The four UI textures of the application object: the prefix "tex28" names, then 1 to 4 and
+// ".dds".
+constexpr const char* kUiTexturePrefix = "UI\\Frame\\frame_";
+constexpr int kUiTextureCount = 4;
 constexpr int kMapGroups[] = {0, 3, 4, 5, 12, 14};
 constexpr int kLoadingImagesPerGroup = 4;
 
@@ -208,6 +212,19 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     for (const char* szName : kHudFiles)
         rows.push_back(
             {nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF606060u, 21, 0});
+    // The application object's: the two default clan marks, the clan-mark picture it loads by
+    // name, and its four UI textures.
+    rows.push_back({"tex21", "UI\\Clan\\clan_default.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0xFF3060C0u, 21, 0});
+    rows.push_back({nullptr, "UI\\Temp\\Clan_1.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFFC06030u, 21, 0});
+    rows.push_back({nullptr, "Cland.jpg", "", EContentRole::Texture, ETextureFile::Jpeg, 0xFF8040C0u, 22, 2});
+    for (int i = 1; i <= kUiTextureCount; ++i) {
+        s_names.push_back(std::string(kUiTexturePrefix) + std::to_string(i) + ".dds");
+        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
+                        ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21,
+                        0});
+    }
     for (int nGroup : kMapGroups)
         for (int i = 1; i <= kLoadingImagesPerGroup; ++i)
             for (const char* szForm : {"", "_d"}) {
@@ -311,7 +328,8 @@ std::vector<CTextureId> TextureIds() {
         for (const CTextureRow& item : *pList)
             if (item.szId != nullptr) ids.push_back({item.szId, item.szName});
     ids.push_back(
-        {"tex27", kLoadingImagePrefix});  // a name prefix: the loading screen adds group and picture
+        {"tex27", kLoadingImagePrefix});         // a name prefix: the loading screen adds group and picture
+    ids.push_back({"tex28", kUiTexturePrefix});  // a name prefix: the application object adds 1 to 4
     return ids;
 }
 

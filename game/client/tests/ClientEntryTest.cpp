@@ -20,9 +20,11 @@
 #include "ui/console/Console.h"
 
 #include <kv/app/WinMain.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Display.h>
+#include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/RuntimeFolder.h>
 #include <kv/win32/Window.h>
@@ -313,6 +315,75 @@ TEST_F(ClientEntryTest, AnItemTableOfAnotherVersionEndsStartUpBeforeTheCamera) {
             << "options were never read";
         ExpectNothingLeft();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first JPEG in the folder, or "" when there is none.
+std::string FindJpeg(const std::string& strFolder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(strFolder, ec))
+        if (entry.path().extension() == ".jpg") return entry.path().string();
+    return {};
+}
+
+// Width and height from the frame header of a JPEG (a Windows path); false when there is none.
+bool JpegSize(const std::string& strWinPath, unsigned* pnWidth, unsigned* pnHeight) {
+    std::string bytes;
+    if (!platform::testing::ReadBytes(strWinPath, bytes)) return false;
+    for (std::size_t n = 2; n + 9 < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[n]) != 0xFF) return false;
+        const auto marker = static_cast<unsigned char>(bytes[n + 1]);
+        const std::size_t nLength =
+            (static_cast<unsigned char>(bytes[n + 2]) << 8) | static_cast<unsigned char>(bytes[n + 3]);
+        if (marker == 0xC0) {
+            *pnHeight =
+                (static_cast<unsigned char>(bytes[n + 5]) << 8) | static_cast<unsigned char>(bytes[n + 6]);
+            *pnWidth =
+                (static_cast<unsigned char>(bytes[n + 7]) << 8) | static_cast<unsigned char>(bytes[n + 8]);
+            return true;
+        }
+        n += 2 + nLength;
+    }
+    return false;
+}
+
+TEST_F(ClientEntryTest, PrintScreenWritesAJpegOfTheBackBufferIntoTheInstallationRoot) {
+    MessageBoxRecorder boxes;
+    const std::string strRoot = m_tree.NativeRoot();
+    RECT rcClient{};
+    std::thread presser([&] {
+        HWND hWnd = nullptr;
+        for (int i = 0; i < 3000 && hWnd == nullptr; ++i) {
+            hWnd = FindWindowA("Korvane", "Korvane");
+            if (!hWnd) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!hWnd) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)GetClientRect(hWnd, &rcClient);
+        (void)PostMessageA(hWnd, WM_KEYUP, VK_SNAPSHOT, 0);
+        for (int i = 0; i < 1000 && FindJpeg(strRoot).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    });
+    const int nResult = Run("1", false);
+    presser.join();
+    EXPECT_EQ(nResult, 0);
+    const std::string strJpeg = FindJpeg(strRoot);
+    ASSERT_FALSE(strJpeg.empty()) << m_strLog;
+    unsigned nWidth = 0, nHeight = 0;
+    const std::string strName = std::filesystem::path(strJpeg).filename().string();
+    ASSERT_TRUE(JpegSize(m_tree.WindowsRoot() + "\\" + strName, &nWidth, &nHeight));
+    EXPECT_EQ(nWidth, static_cast<unsigned>(rcClient.right - rcClient.left));
+    EXPECT_EQ(nHeight, static_cast<unsigned>(rcClient.bottom - rcClient.top));
+    // The bitmap it came from is gone.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(strRoot, ec))
+        EXPECT_NE(entry.path().extension(), ".bmp") << entry.path();
+    EXPECT_TRUE(boxes.Entries().empty());
+    ExpectNothingLeft();
 }
 
 }  // namespace

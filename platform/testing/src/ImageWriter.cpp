@@ -1,13 +1,9 @@
+#include <kv/jpeg/JpegEncode.h>
 #include <kv/testing/ImageWriter.h>
 
 #include <stb_image_write.h>
 
-#include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t without including them
 
 namespace kvcontent {
 namespace {
@@ -239,73 +235,17 @@ std::string WritePng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, 
     return s;
 }
 
-namespace {
-
-// libjpeg reports a fatal error by calling error_exit, which must not return; it jumps back to
-// EncodeJpeg's setjmp, which frees the encoder. Nothing with a destructor lives between the two.
-struct CJpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void JpegErrorExit(j_common_ptr pInfo) {
-    std::longjmp(reinterpret_cast<CJpegError*>(pInfo->err)->jump, 1);
-}
-
-void JpegNoMessage(j_common_ptr) {}
-
-// Baseline JPEG, the given quality, every component sampled 1x1 (no chroma subsampling), the
-// integer DCT and the standard Huffman tables: the same pixels always give the same bytes.
-// pRgb holds nHeight rows of nWidth RGB triples. False on any encoder error.
-bool EncodeJpeg(uint32_t nWidth, uint32_t nHeight, const uint8_t* pRgb, int nQuality, unsigned char** ppOut,
-                unsigned long* pnSize) {
-    jpeg_compress_struct info;
-    CJpegError error;
-    std::memset(&info, 0, sizeof info);
-    info.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = &JpegErrorExit;
-    error.mgr.output_message = &JpegNoMessage;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, ppOut, pnSize);
-    info.image_width = nWidth;
-    info.image_height = nHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, nQuality, TRUE);
-    for (int c = 0; c < info.num_components; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
-    }
-    info.dct_method = JDCT_ISLOW;
-    info.optimize_coding = FALSE;
-    info.write_JFIF_header = TRUE;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pRgb + static_cast<std::size_t>(info.next_scanline) * nWidth * 3);
-        (void)jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
-}
-
-}  // namespace
-
 std::string WriteJpeg(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, int nQuality) {
     if (w == 0 || h == 0 || argb.size() != static_cast<std::size_t>(w) * h) return {};
     const std::vector<uint8_t> rgb = ToRgba(argb, false);
-    unsigned char* pOut = nullptr;
-    unsigned long nSize = 0;
-    std::string s;
-    if (EncodeJpeg(w, h, rgb.data(), nQuality, &pOut, &nSize) && pOut)
-        s.assign(reinterpret_cast<const char*>(pOut), nSize);
-    std::free(pOut);  // the memory destination allocates with malloc
-    return s;
+    platform::jpeg::CJpegSource source;
+    source.pPixels = rgb.data();
+    source.nWidth = w;
+    source.nHeight = h;
+    source.nStride = std::size_t{w} * 3;
+    std::vector<uint8_t> bytes;
+    if (!platform::jpeg::JpegEncodeToMemory(source, nQuality, &bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace kvcontent

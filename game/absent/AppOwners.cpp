@@ -1,0 +1,260 @@
+// The owners the application object, its update passes and the game keys call are not built yet
+// (render passes, water and rain, effects, soldiers and their cameras, HUD and screens, decorations
+// and flags, the physics glue's units, the in-game commands): nothing is drawn by them, no soldier,
+// unit, window or manager exists, no command is sent. Delete each part when its owner lands.
+#include "game/app/AppOwners.h"
+
+CharFields* Absent::GetCharFields(CChar*) {
+    return nullptr;
+}
+CChar* Absent::GetOwnChar() {
+    return nullptr;
+}
+CChar* Absent::GetCharInSlot(int) {
+    return nullptr;
+}
+bool Absent::IsEditActive() {
+    return false;
+}
+bool Absent::HasSession() {
+    return false;
+}
+bool Absent::IsSpectating() {
+    return false;
+}
+int Absent::GetLocalSlot() {
+    return 0;
+}
+int Absent::GetRoomPlayerLimit() {
+    return 0;
+}
+int Absent::GetRoomMode() {
+    return 0;
+}
+bool Absent::IsRoomCreator() {
+    return false;
+}
+bool Absent::IsSlotOccupied(int) {
+    return false;
+}
+int Absent::GetPingMilliseconds() {
+    return 2000;
+}
+void Absent::MarkOwnUserRecord() {}
+void Absent::SendGameCommand(int, int, int) {}
+void Absent::SendLeaveCommand(int, const int[4]) {}
+void Absent::SendLockOnEvent(int, int, int, int, const CVector3&) {}
+bool Absent::IsCameraUnderWater() {
+    return false;
+}
+bool Absent::HasWaterReflectionTarget() {
+    return false;
+}
+bool Absent::HasWaterRefractionTarget() {
+    return false;
+}
+bool Absent::IsWaterEnabled() {
+    return false;
+}
+bool Absent::IsWaterReflectionOn() {
+    return false;
+}
+bool Absent::IsRainReflectionOn() {
+    return false;
+}
+bool Absent::IsRainOn() {
+    return false;
+}
+bool Absent::HasSceneTree() {
+    return false;
+}
+void Absent::SceneTreeFrustumTest(const CFrustum&) {}
+void Absent::ClearSceneOccluders() {}
+void Absent::AddSceneOccluder(const CFrustum&) {}
+bool Absent::TraceScene(const CVector3&, const CVector3&, float*) {
+    return false;
+}
+void Absent::SetTerrainVisibility(const CPlane&, float) {}
+int Absent::GetTerrainProperty(const CVector3&) {
+    return 0;
+}
+bool Absent::GetTerrainHeightMirrored(float, float, float*) {
+    return false;
+}
+bool Absent::GetTerrainHeight(float, float, float*) {
+    return false;
+}
+int Absent::ListShownWindows(int*, int) {
+    return 0;
+}
+void Absent::AddHudMessage(const char*, int, int, int) {}
+void Absent::FlashHudWarning() {}
+int Absent::PlaySound2D(int, bool) {
+    return -1;
+}
+int Absent::PlaySound3D(int, const CVector3&) {
+    return -1;
+}
+bool Absent::IsSoundPlaying(int) {
+    return false;
+}
+void Absent::StopSound(int) {}
+bool Absent::HasSoundManager() {
+    return false;
+}
+void Absent::UpdateSoundListener() {}
+void Absent::MusicStep() {}
+void Absent::BeginText() {}
+void Absent::EndText() {}
+void Absent::DrawText(int, int, unsigned, const char*) {}
+bool Absent::HasMessageFont() {
+    return false;
+}
+void Absent::DrawSystemMessage(float, float, float, float, const char*) {}
+void Absent::RestoreSoldierBuffers() {}
+void Absent::ReleaseSoldierBuffers() {}
+void Absent::RestoreRenderPasses() {}
+void Absent::InvalidateRenderPasses() {}
+void Absent::RestoreEquipGridPreview() {}
+void Absent::InvalidateEquipGrid() {}
+void Absent::RestoreLevelBuffers() {}
+void Absent::ReleaseLevelBuffers() {}
+bool Absent::IsLevelPanelShown() {
+    return false;
+}
+void Absent::UpdateCharControls() {}
+void Absent::UpdateChars() {}
+void Absent::ControlLocalChar(CChar*) {}
+void Absent::UpdateLocalCharCamera(CChar*) {}
+void Absent::SendCharState(CChar*) {}
+void Absent::UpdateWatchedCharCamera(CChar*) {}
+void Absent::UpdateVehicleSupply(CChar*) {}
+bool Absent::SetLocalChar(int) {
+    return false;
+}
+void Absent::SelectWeaponSlot(CChar*, int) {}
+void Absent::StartReload(CChar*) {}
+void Absent::JumpOrStandUp(CChar*) {}
+void Absent::ToggleProne(CChar*) {}
+void Absent::StartDodge(CChar*) {}
+void Absent::StartGesture(CChar*, int) {}
+void Absent::StartDeath(CChar*) {}
+int Absent::GetUnitCount() {
+    return 0;
+}
+int Absent::GetUnitKind(int) {
+    return 0;
+}
+bool Absent::GetUnitBox(int, CVector3*, CVector3*) {
+    return false;
+}
+int Absent::GetUnitDriverTeam(int) {
+    return -1;
+}
+int Absent::GetUnitRiders(int, int*, int) {
+    return 0;
+}
+bool Absent::GetSeatWeaponCode(int, int, char*, int) {
+    return false;
+}
+void Absent::ShowQuitDialog() {}
+void Absent::ToggleExitDialog(const char*) {}
+int Absent::GetRoomNumber() {
+    return 0;
+}
+bool Absent::IsConnectedFromServerList() {
+    return false;
+}
+bool Absent::IsScoreBoardShown() {
+    return false;
+}
+void Absent::ShowScoreBoard() {}
+void Absent::HideScoreBoard() {}
+void Absent::RequestScoreBoard() {}
+bool Absent::IsEquipGridShown() {
+    return false;
+}
+void Absent::ToggleEquipGridAndSpawnMap() {}
+void Absent::HideEquipGridAndSpawnMap() {}
+bool Absent::IsQuickSelectShown() {
+    return false;
+}
+int Absent::GetChannelType() {
+    return 0;
+}
+int Absent::GetUserLevel() {
+    return 0;
+}
+bool Absent::ChangeWeapon(CChar*, int) {
+    return false;
+}
+void Absent::SetUnitViewMode(int, int, int) {}
+float Absent::GetUnitHeading(int) {
+    return 0.0f;
+}
+void Absent::SetUnitCameraAngles(float, float) {}
+void Absent::ApplyMotorcycleKick(int) {}
+int Absent::FindUnitInSight() {
+    return -1;
+}
+bool Absent::SetLocalSeat(int, int) {
+    return false;
+}
+void Absent::SetLocalRideUnit(int) {}
+void Absent::AlightSoldier(CChar*) {}
+void Absent::StartVehicleSound(int) {}
+void Absent::StopVehicleSound(int) {}
+bool Absent::TakeSeatShotValues(int, int, int[4]) {
+    return false;
+}
+int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
+    return -1;
+}
+bool Absent::HasDecalManager() {
+    return false;
+}
+void Absent::AddBloodDecal(int) {}
+void Absent::ActivateRagDoll(int) {}
+void Absent::UpdateShotDecalLights(float) {}
+void Absent::UpdateEffects() {}
+void Absent::CullDecorations() {}
+void Absent::UpdateRainEffects(float) {}
+void Absent::AnimateFlags(float) {}
+
+void Render::RenderBackground() {}
+void Render::RenderUI() {}
+void Render::RenderScene() {}
+void Render::RenderCrossHair() {}
+void Render::RenderControlPoints() {}
+void Render::RenderEngageGauges() {}
+void Render::RenderWaterReflectionTarget() {}
+void Render::RenderRainReflectionTarget() {}
+void Render::RenderWaterRefractionTarget() {}
+void Render::RenderScreenShotFrame() {}
+
+bool PostProcess::IsChainAvailable() {
+    return false;
+}
+void PostProcess::UpdateFocus() {}
+void PostProcess::SaveBackBuffer() {}
+void PostProcess::RenderSceneTarget() {}
+void PostProcess::RenderAfterImage() {}
+void PostProcess::RenderGlare() {}
+void PostProcess::RenderStar() {}
+void PostProcess::BeginCompose() {}
+void PostProcess::DrawSceneTarget() {}
+void PostProcess::DrawAfterImage() {}
+void PostProcess::DrawGlare() {}
+void PostProcess::DrawStar() {}
+void PostProcess::DrawDepthOfField() {}
+void PostProcess::DrawCameraImage() {}
+void PostProcess::DrawBlur() {}
+void PostProcess::EndCompose() {}
+void PostProcess::CopyToSceneTarget() {}
+void PostProcess::RestoreBackBuffer() {}
+void PostProcess::DrawFocusBar() {}
+
+void Physic::UpdateCameraForPhysicUnit(CChar*) {}
+void Physic::Framemove() {}
+void Physic::Update(float, const CFrustum&) {}
+void Physic::UpdateUnitSync() {}

@@ -1,0 +1,264 @@
+#pragma once
+// Calls the application object, its update passes and the game keys make into owners that are not
+// in this tree yet: the render passes and post-processing, water and rain, the effects, the
+// soldiers and their cameras, the heads-up display and the screens, decorations and flag prefabs,
+// the physics glue's units and the request sender's game commands. Each keeps the name its owner gives it;
+// what has no name of its own stands in the namespace Absent. The owners define them when they land; until
+// then the client links the absent-subsystem definitions (game/absent) and the tests link recording
+// stand-ins. Main thread.
+#include "engine/math/Vector3.h"
+
+#include <cstdint>
+
+class CChar;
+class CFrustum;
+class CPlane;
+
+// The level's fog and water switch, written by the terrain reader.
+extern float g_fFogNear;
+extern float g_fFogFar;
+extern std::int16_t g_bWaterEnable;  // nonzero: the map has water
+
+// The fields of a soldier (CChar) that the passes and the keys read and write.
+struct CharFields {
+    int view = 0;    // 0 first person, 1 third person
+    int stance = 0;  // 0 stand, 1 crouch, 2 prone, 3 riding, 4 and 5 the soldier's own
+    int actionState = 0;
+    int moveState = 0;  // 1 moving, 2 jumping, 3 dead, 5 dodge, 6 gesture
+    int team = 0;
+    int slot = 0;  // its slot in the soldier list (0..31)
+    bool sprint = false;
+    float sprintTimer = 0.0f;
+    bool riding = false;  // the riding flag
+    int riddenUnit = -1;  // physics unit index, -1 none
+    int seat = -1;
+    int weapon = 0;  // item number (kind 3) of the weapon in hand
+    CVector3 position;
+    // The supply logic's three flags, timers, durations and countdowns.
+    bool supplyFlag[3] = {};
+    float supplyTimer[3] = {};
+    float supplyDuration[3] = {5.0f, 5.0f, 5.0f};
+    float supplyCountdown[3] = {};
+};
+
+namespace Absent {
+
+// The fields of a soldier; null for null.
+CharFields* GetCharFields(CChar* pChar);
+// The player's own soldier (null while spectating or before a spawn), and the soldier of a slot.
+CChar* GetOwnChar();
+CChar* GetCharInSlot(int nSlot);
+// True while an input-method edit field is active.
+bool IsEditActive();
+
+// The session of the network code: whether one exists, the local player's spectator
+// flag, slot, team, the room's player limit, mode and number, the measured round trip.
+bool HasSession();
+bool IsSpectating();
+int GetLocalSlot();
+int GetRoomPlayerLimit();
+int GetRoomMode();
+bool IsRoomCreator();
+// True when slot nSlot holds a player.
+bool IsSlotOccupied(int nSlot);
+int GetPingMilliseconds();
+// Sets the 32-bit field of the own user record that the stamina step keeps at 1.
+void MarkOwnUserRecord();
+// In-game command nCommand with its two parameters, and the leave command 202 with the four shot
+// values (the in-game command record); both through CRequestSender::SendGameCommand.
+void SendGameCommand(int nCommand, int nParam0, int nParam1);
+void SendLeaveCommand(int nUnit, const int values[4]);
+// The lock-on warning event 200 to one rider.
+void SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3& vPosition);
+
+// Water and rain of the render passes; the option switches of the option record that the
+// reflections use.
+bool IsCameraUnderWater();
+bool HasWaterReflectionTarget();
+bool HasWaterRefractionTarget();
+bool IsWaterEnabled();
+bool IsWaterReflectionOn();
+bool IsRainReflectionOn();
+bool IsRainOn();
+// The scene tree's frustum test with the camera frustum, and its occluder list refilled.
+bool HasSceneTree();
+void SceneTreeFrustumTest(const CFrustum& frustum);
+void ClearSceneOccluders();
+void AddSceneOccluder(const CFrustum& occluder);
+// A scene trace from vStart to vEnd: true when geometry is hit, with the hit's distance from
+// vStart.
+bool TraceScene(const CVector3& vStart, const CVector3& vEnd, float* pfDistance);
+// The terrain's and decoration layers' visible plane and distance.
+void SetTerrainVisibility(const CPlane& plane, float fDistance);
+// The terrain under a point: its property flags and its height (mirrored back into the grid).
+int GetTerrainProperty(const CVector3& vPoint);
+bool GetTerrainHeightMirrored(float x, float z, float* pfHeight);
+
+// The window manager: the identifiers of the shown windows, in order; the count, at most nMax.
+int ListShownWindows(int* pIds, int nMax);
+// The heads-up display's message list and warning flash.
+void AddHudMessage(const char* szText, int nRed, int nGreen, int nBlue);
+void FlashHudWarning();
+// The sound manager: 2D and 3D samples of the effect list, their stop, and the music step.
+int PlaySound2D(int nIndex, bool bLoop);
+int PlaySound3D(int nIndex, const CVector3& vPosition);
+bool IsSoundPlaying(int nHandle);
+void StopSound(int nHandle);
+bool HasSoundManager();
+void UpdateSoundListener();
+void MusicStep();
+// Text output of the toolkit: the begin and end around the status lines, a line in a colour, the
+// message font's presence and the system message line centred in a band.
+void BeginText();
+void EndText();
+void DrawText(int x, int y, unsigned nColor, const char* szText);
+bool HasMessageFont();
+void DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText);
+// The device hooks' share of the soldiers (model buffers of every soldier and of the two
+// first-person models), of the render passes (water, rain, blob shadows, effect models and the
+// post-processing shaders and targets) and of the equipment grid's preview.
+void RestoreSoldierBuffers();
+void ReleaseSoldierBuffers();
+void RestoreRenderPasses();
+void InvalidateRenderPasses();
+void RestoreEquipGridPreview();
+void InvalidateEquipGrid();
+// The level's share of the device hooks that has no owner in the tree yet: the terrain's buffers
+// (and the decoration layers' terrain textures), the part models of every physics unit and the
+// static mesh objects' buffers.
+void RestoreLevelBuffers();
+void ReleaseLevelBuffers();
+// Whether the level panel of the lobby is shown.
+bool IsLevelPanelShown();
+
+// The soldiers' steps: the control step of every soldier slot that holds one (CChar::UpdateControl)
+// and the update of every soldier with its attached models (CChar::Update); the own soldier's
+// control with the free camera (ControlLocalChar), its control and camera (UpdateLocalCharCamera)
+// and state sending (SendCharState); the watching camera of a watched soldier; the supply logic
+// of a riding soldier (UpdateVehicleSupply); the soldier actions of the keys.
+void UpdateCharControls();
+void UpdateChars();
+void ControlLocalChar(CChar* pChar);
+void UpdateLocalCharCamera(CChar* pChar);
+void SendCharState(CChar* pChar);
+void UpdateWatchedCharCamera(CChar* pChar);
+void UpdateVehicleSupply(CChar* pChar);
+// CharData::SetLocalChar: the soldier of slot nSlot (-1: the free view) becomes the one in view;
+// false when the slot has no soldier to show.
+bool SetLocalChar(int nSlot);
+void SelectWeaponSlot(CChar* pChar, int nSlot);
+void StartReload(CChar* pChar);
+void JumpOrStandUp(CChar* pChar);
+void ToggleProne(CChar* pChar);
+void StartDodge(CChar* pChar);
+void StartGesture(CChar* pChar, int nGesture);
+void StartDeath(CChar* pChar);
+
+// The physics world's units as the passes see them: the count, the kind (0 to 10), the bounding
+// box, the team of the driver (-1 without one), the riders' slots, and the weapon code of a seat
+// (false when the seat has no weapon).
+int GetUnitCount();
+int GetUnitKind(int nUnit);
+bool GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax);
+int GetUnitDriverTeam(int nUnit);
+int GetUnitRiders(int nUnit, int* pSlots, int nMax);
+bool GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize);
+
+// What the game keys reach: the quit and exit dialogs, the room's number and how the session was
+// reached, the score board, the equipment grid with the spawn map, the quick-select panel, the
+// channel type of the server list, the user level of the login, weapon changes, the unit views,
+// the seat and ride of the local player, the vehicle sounds, a motorcycle's kick, the decals and
+// ragdolls of a self-kill.
+void ShowQuitDialog();
+void ToggleExitDialog(const char* szTextId);
+int GetRoomNumber();
+bool IsConnectedFromServerList();
+bool IsScoreBoardShown();
+void ShowScoreBoard();
+void HideScoreBoard();
+void RequestScoreBoard();
+bool IsEquipGridShown();
+void ToggleEquipGridAndSpawnMap();
+void HideEquipGridAndSpawnMap();
+bool IsQuickSelectShown();
+int GetChannelType();
+int GetUserLevel();
+bool ChangeWeapon(CChar* pChar, int nWeapon);
+void SetUnitViewMode(int nUnit, int nMode, int nSeat);
+float GetUnitHeading(int nUnit);
+void SetUnitCameraAngles(float fFirst, float fSecond);
+void ApplyMotorcycleKick(int nUnit);
+// Physic::FindUnitInSight: the unit in front of the local soldier, -1 none.
+int FindUnitInSight();
+bool SetLocalSeat(int nUnit, int nSeat);
+void SetLocalRideUnit(int nUnit);
+void AlightSoldier(CChar* pChar);
+void StartVehicleSound(int nUnit);
+void StopVehicleSound(int nUnit);
+// The shot counters and the values after them of the seat's two weapon rows; false when the seat
+// has no body record (its flag byte is cleared when it has one).
+bool TakeSeatShotValues(int nUnit, int nSeat, int values[4]);
+bool GetTerrainHeight(float x, float z, float* pfHeight);
+// A ray from vStart along vDirection over fLength: the material of the surface it hits, -1 none.
+int TraceRayMaterial(const CVector3& vStart, const CVector3& vDirection, float fLength);
+bool HasDecalManager();
+void AddBloodDecal(int nKind);
+void ActivateRagDoll(int nSlot);
+
+// The game-wide managers of the frame's global-object pass, in its order: shots, decals and the
+// attenuation lights, each updated when it exists.
+void UpdateShotDecalLights(float fFrameTime);
+// The effect manager's update (UpdateEffects).
+void UpdateEffects();
+// Every decoration layer culls its instances for the camera.
+void CullDecorations();
+// The falling and the screen rain, each when it exists.
+void UpdateRainEffects(float fFrameTime);
+// The three flag prefabs, each when it exists: time advanced, animated, vertices updated.
+void AnimateFlags(float fFrameTime);
+
+}  // namespace Absent
+
+namespace Render {
+void RenderBackground();
+void RenderUI();
+void RenderScene();
+void RenderCrossHair();
+void RenderControlPoints();
+void RenderEngageGauges();
+void RenderWaterReflectionTarget();
+void RenderRainReflectionTarget();
+void RenderWaterRefractionTarget();
+// One complete frame drawn for a screenshot, before the render target is read.
+void RenderScreenShotFrame();
+}  // namespace Render
+
+namespace PostProcess {
+bool IsChainAvailable();
+void UpdateFocus();
+void SaveBackBuffer();
+void RenderSceneTarget();
+void RenderAfterImage();
+void RenderGlare();
+void RenderStar();
+void BeginCompose();
+void DrawSceneTarget();
+void DrawAfterImage();
+void DrawGlare();
+void DrawStar();
+void DrawDepthOfField();
+void DrawCameraImage();
+void DrawBlur();
+void EndCompose();
+void CopyToSceneTarget();
+void RestoreBackBuffer();
+void DrawFocusBar();
+}  // namespace PostProcess
+
+namespace Physic {
+// The vehicle camera of a riding soldier.
+void UpdateCameraForPhysicUnit(CChar* pChar);
+void Framemove();
+void Update(float fFrameTime, const CFrustum& frustum);
+void UpdateUnitSync();
+}  // namespace Physic

@@ -1,0 +1,23 @@
+#pragma once
+// The application object's own game state that the frame function, the update passes and the
+// keys share. Main thread only.
+#include <cstdint>
+
+#include "engine/math/Frustum.h"
+#include "engine/math/Vector3.h"
+#include "soldier/chars/ScopeZoom.h"
+
+// The stamina gauge, 0 to 100 (starts full): refills at 10 per second, sprinting spends 15.
+extern float g_fStamina;
+// The status flag: while set, the frame draws its status lines; Page Down toggles it together
+// with the system cursor. Starts set.
+extern std::int16_t g_bShowStatus;
+
+// The client update's camera values besides the field of view (g_fFieldOfView, ScopeZoom.h): the
+// zoom target in degrees (20 at start, set by the scope zoom), the terrain detail factor (1.0, or 60 over the
+// field of view while a soldier is in view), the camera position remembered after the camera was
+// set up, and the camera frustum the client update builds at its end for every later pass.
+extern float g_fZoomFieldOfView;
+extern float g_fTerrainDetailFactor;
+extern CVector3 g_vCameraPosition;
+extern CFrustum g_Frustum;

@@ -1,0 +1,506 @@
+#include "game/app/tests/fakes/AppOwnersFake.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "soldier/chars/SoldierList.h"
+
+#include "engine/math/Frustum.h"
+#include "engine/math/Plane.h"
+
+CChar* g_pLocalChar = nullptr;
+
+namespace {
+
+struct CFakeChar {
+    CharFields fields;
+};
+
+app_fake::Settings s_settings;
+std::vector<std::string> s_calls;
+std::vector<std::unique_ptr<CFakeChar>> s_chars;
+CChar* s_pOwn = nullptr;
+std::set<int> s_playing;
+int s_nNextHandle = 0;
+
+void Record(std::string call) {
+    app_fake::Record(std::move(call));
+}
+
+CFakeChar* FakeOf(CChar* pChar) {
+    for (auto& p : s_chars)
+        if (reinterpret_cast<CChar*>(p.get()) == pChar) return p.get();
+    return nullptr;
+}
+
+}  // namespace
+
+namespace app_fake {
+
+Settings& Get() {
+    return s_settings;
+}
+std::vector<std::string> Calls() {
+    return s_calls;
+}
+std::vector<std::string> CallsStartingWith(const char* szPrefix) {
+    std::vector<std::string> out;
+    for (const std::string& call : s_calls)
+        if (call.rfind(szPrefix, 0) == 0) out.push_back(call);
+    return out;
+}
+void Record(std::string call) {
+    s_calls.push_back(std::move(call));
+}
+void ClearCalls() {
+    s_calls.clear();
+}
+void Reset() {
+    s_settings = Settings{};
+    s_calls.clear();
+    s_chars.clear();
+    s_pOwn = nullptr;
+    s_playing.clear();
+    s_nNextHandle = 0;
+    g_fFogNear = 0.0f;
+    g_fFogFar = 0.0f;
+    g_bWaterEnable = 0;
+}
+CChar* NewChar(int nSlot) {
+    s_chars.push_back(std::make_unique<CFakeChar>());
+    s_chars.back()->fields.slot = nSlot;
+    return reinterpret_cast<CChar*>(s_chars.back().get());
+}
+void SetOwnChar(CChar* pChar) {
+    s_pOwn = pChar;
+}
+CharFields* Fields(CChar* pChar) {
+    CFakeChar* p = FakeOf(pChar);
+    return p ? &p->fields : nullptr;
+}
+int PlayingSounds() {
+    return static_cast<int>(s_playing.size());
+}
+
+}  // namespace app_fake
+
+CharFields* Absent::GetCharFields(CChar* pChar) {
+    return app_fake::Fields(pChar);
+}
+CChar* Absent::GetOwnChar() {
+    return s_pOwn;
+}
+CChar* Absent::GetCharInSlot(int nSlot) {
+    for (auto& p : s_chars)
+        if (p->fields.slot == nSlot) return reinterpret_cast<CChar*>(p.get());
+    return nullptr;
+}
+bool Absent::IsEditActive() {
+    return s_settings.bEditActive;
+}
+bool Absent::HasSession() {
+    return s_settings.bSession;
+}
+bool Absent::IsSpectating() {
+    return s_settings.bSpectating;
+}
+int Absent::GetLocalSlot() {
+    return s_settings.nLocalSlot;
+}
+int Absent::GetRoomPlayerLimit() {
+    return s_settings.nPlayerLimit;
+}
+int Absent::GetRoomMode() {
+    return s_settings.nRoomMode;
+}
+bool Absent::IsRoomCreator() {
+    return s_settings.bRoomCreator;
+}
+bool Absent::IsSlotOccupied(int nSlot) {
+    return nSlot >= 0 && nSlot < 64 && s_settings.occupied[nSlot];
+}
+int Absent::GetPingMilliseconds() {
+    return s_settings.nPing;
+}
+void Absent::MarkOwnUserRecord() {
+    Record("MarkOwnUserRecord");
+}
+void Absent::SendGameCommand(int nCommand, int nParam0, int nParam1) {
+    Record("SendGameCommand " + std::to_string(nCommand) + " " + std::to_string(nParam0) + " " +
+           std::to_string(nParam1));
+}
+void Absent::SendLeaveCommand(int nUnit, const int values[4]) {
+    Record("SendLeaveCommand " + std::to_string(nUnit) + " " + std::to_string(values[0]) + " " +
+           std::to_string(values[1]) + " " + std::to_string(values[2]) + " " + std::to_string(values[3]));
+}
+void Absent::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3&) {
+    Record("SendLockOnEvent " + std::to_string(nRiderSlot) + " " + std::to_string(nMode) + " " +
+           std::to_string(nWeaponKind) + " " + std::to_string(nItem));
+}
+bool Absent::IsCameraUnderWater() {
+    return s_settings.bUnderWater;
+}
+bool Absent::HasWaterReflectionTarget() {
+    return s_settings.bWaterReflectionTarget;
+}
+bool Absent::HasWaterRefractionTarget() {
+    return s_settings.bWaterRefractionTarget;
+}
+bool Absent::IsWaterEnabled() {
+    return g_bWaterEnable;
+}
+bool Absent::IsWaterReflectionOn() {
+    return s_settings.bWaterReflectionOn;
+}
+bool Absent::IsRainReflectionOn() {
+    return s_settings.bRainReflectionOn;
+}
+bool Absent::IsRainOn() {
+    return s_settings.bRainOn;
+}
+bool Absent::HasSceneTree() {
+    return s_settings.bSceneTree;
+}
+void Absent::SceneTreeFrustumTest(const CFrustum&) {
+    Record("SceneTreeFrustumTest");
+}
+void Absent::ClearSceneOccluders() {
+    Record("ClearSceneOccluders");
+}
+void Absent::AddSceneOccluder(const CFrustum& occluder) {
+    const CPlane& p = occluder.planes[0];
+    char sz[96];
+    // + 0.0f: a negative zero prints as 0.00.
+    std::snprintf(sz, sizeof sz, "AddSceneOccluder %.2f %.2f %.2f %.2f", p.a + 0.0f, p.b + 0.0f, p.c + 0.0f,
+                  p.d + 0.0f);
+    Record(sz);
+}
+bool Absent::TraceScene(const CVector3&, const CVector3&, float* pfDistance) {
+    if (s_settings.fTraceHit < 0.0f) return false;
+    if (pfDistance) *pfDistance = s_settings.fTraceHit;
+    return true;
+}
+void Absent::SetTerrainVisibility(const CPlane&, float fDistance) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "SetTerrainVisibility %.1f", fDistance);
+    Record(sz);
+}
+int Absent::GetTerrainProperty(const CVector3&) {
+    return s_settings.nTerrainProperty;
+}
+bool Absent::GetTerrainHeightMirrored(float, float, float* pfHeight) {
+    if (!s_settings.bTerrain) return false;
+    *pfHeight = s_settings.fTerrainHeight;
+    return true;
+}
+int Absent::ListShownWindows(int* pIds, int nMax) {
+    int n = 0;
+    for (int nId : s_settings.shownWindows)
+        if (n < nMax) pIds[n++] = nId;
+    return n;
+}
+void Absent::AddHudMessage(const char* szText, int nRed, int nGreen, int nBlue) {
+    Record(std::string("AddHudMessage ") + szText + " " + std::to_string(nRed) + " " +
+           std::to_string(nGreen) + " " + std::to_string(nBlue));
+}
+void Absent::FlashHudWarning() {
+    Record("FlashHudWarning");
+}
+int Absent::PlaySound2D(int nIndex, bool bLoop) {
+    Record("PlaySound2D " + std::to_string(nIndex) + (bLoop ? " loop" : ""));
+    const int nHandle = s_nNextHandle++;
+    if (bLoop) s_playing.insert(nHandle);
+    return nHandle;
+}
+int Absent::PlaySound3D(int nIndex, const CVector3&) {
+    Record("PlaySound3D " + std::to_string(nIndex));
+    return s_nNextHandle++;
+}
+bool Absent::IsSoundPlaying(int nHandle) {
+    return s_playing.count(nHandle) != 0;
+}
+void Absent::StopSound(int nHandle) {
+    Record("StopSound");
+    s_playing.erase(nHandle);
+}
+bool Absent::HasSoundManager() {
+    return s_settings.bSoundManager;
+}
+void Absent::UpdateSoundListener() {
+    Record("UpdateSoundListener");
+}
+void Absent::MusicStep() {
+    Record("MusicStep");
+}
+void Absent::BeginText() {
+    Record("BeginText");
+}
+void Absent::EndText() {
+    Record("EndText");
+}
+void Absent::DrawText(int x, int y, unsigned, const char* szText) {
+    Record("DrawText " + std::to_string(x) + " " + std::to_string(y) + " " + szText);
+}
+bool Absent::HasMessageFont() {
+    return s_settings.bMessageFont;
+}
+void Absent::DrawSystemMessage(float fTop, float fBottom, float, float fAlpha, const char* szText) {
+    char sz[300];
+    std::snprintf(sz, sizeof sz, "DrawSystemMessage %.1f %.1f %.2f %s", fTop, fBottom, fAlpha, szText);
+    Record(sz);
+}
+void Absent::RestoreSoldierBuffers() {
+    Record("RestoreSoldierBuffers");
+}
+void Absent::ReleaseSoldierBuffers() {
+    Record("ReleaseSoldierBuffers");
+}
+void Absent::RestoreRenderPasses() {
+    Record("RestoreRenderPasses");
+}
+void Absent::InvalidateRenderPasses() {
+    Record("InvalidateRenderPasses");
+}
+void Absent::RestoreEquipGridPreview() {
+    Record("RestoreEquipGridPreview");
+}
+void Absent::InvalidateEquipGrid() {
+    Record("InvalidateEquipGrid");
+}
+bool Absent::IsLevelPanelShown() {
+    return s_settings.bLevelPanelShown;
+}
+
+#define KV_RECORDING_CALL(ns, name) \
+    void ns::name() {               \
+        Record(#name);              \
+    }
+KV_RECORDING_CALL(Render, RenderBackground)
+KV_RECORDING_CALL(Render, RenderScene)
+KV_RECORDING_CALL(Render, RenderCrossHair)
+KV_RECORDING_CALL(Render, RenderControlPoints)
+KV_RECORDING_CALL(Render, RenderEngageGauges)
+KV_RECORDING_CALL(Render, RenderWaterReflectionTarget)
+KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
+KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
+KV_RECORDING_CALL(Render, RenderScreenShotFrame)
+KV_RECORDING_CALL(PostProcess, UpdateFocus)
+KV_RECORDING_CALL(PostProcess, SaveBackBuffer)
+KV_RECORDING_CALL(PostProcess, RenderSceneTarget)
+KV_RECORDING_CALL(PostProcess, RenderAfterImage)
+KV_RECORDING_CALL(PostProcess, RenderGlare)
+KV_RECORDING_CALL(PostProcess, RenderStar)
+KV_RECORDING_CALL(PostProcess, BeginCompose)
+KV_RECORDING_CALL(PostProcess, DrawSceneTarget)
+KV_RECORDING_CALL(PostProcess, DrawAfterImage)
+KV_RECORDING_CALL(PostProcess, DrawGlare)
+KV_RECORDING_CALL(PostProcess, DrawStar)
+KV_RECORDING_CALL(PostProcess, DrawDepthOfField)
+KV_RECORDING_CALL(PostProcess, DrawCameraImage)
+KV_RECORDING_CALL(PostProcess, DrawBlur)
+KV_RECORDING_CALL(PostProcess, EndCompose)
+KV_RECORDING_CALL(PostProcess, CopyToSceneTarget)
+KV_RECORDING_CALL(PostProcess, RestoreBackBuffer)
+KV_RECORDING_CALL(PostProcess, DrawFocusBar)
+KV_RECORDING_CALL(Physic, Framemove)
+KV_RECORDING_CALL(Physic, UpdateUnitSync)
+#undef KV_RECORDING_CALL
+
+void Render::RenderUI() {
+    Record("RenderUI");
+    if (s_settings.onRenderUI) s_settings.onRenderUI();
+}
+bool PostProcess::IsChainAvailable() {
+    return s_settings.bChain;
+}
+void Physic::Update(float, const CFrustum&) {
+    Record("Physic::Update");
+}
+
+void Physic::UpdateCameraForPhysicUnit(CChar*) {
+    Record("UpdateCameraForPhysicUnit");
+}
+
+#define KV_RECORDING_CHAR_CALL(name) \
+    void Absent::name(CChar*) {      \
+        Record(#name);               \
+    }
+KV_RECORDING_CHAR_CALL(ControlLocalChar)
+KV_RECORDING_CHAR_CALL(UpdateLocalCharCamera)
+KV_RECORDING_CHAR_CALL(SendCharState)
+KV_RECORDING_CHAR_CALL(UpdateWatchedCharCamera)
+KV_RECORDING_CHAR_CALL(UpdateVehicleSupply)
+KV_RECORDING_CHAR_CALL(StartReload)
+KV_RECORDING_CHAR_CALL(JumpOrStandUp)
+KV_RECORDING_CHAR_CALL(ToggleProne)
+KV_RECORDING_CHAR_CALL(StartDodge)
+KV_RECORDING_CHAR_CALL(StartDeath)
+KV_RECORDING_CHAR_CALL(AlightSoldier)
+#undef KV_RECORDING_CHAR_CALL
+
+#define KV_RECORDING_VOID(name) \
+    void Absent::name() {       \
+        Record(#name);          \
+    }
+KV_RECORDING_VOID(RestoreLevelBuffers)
+KV_RECORDING_VOID(ReleaseLevelBuffers)
+KV_RECORDING_VOID(UpdateCharControls)
+KV_RECORDING_VOID(UpdateChars)
+KV_RECORDING_VOID(ShowQuitDialog)
+KV_RECORDING_VOID(ShowScoreBoard)
+KV_RECORDING_VOID(HideScoreBoard)
+KV_RECORDING_VOID(RequestScoreBoard)
+KV_RECORDING_VOID(ToggleEquipGridAndSpawnMap)
+KV_RECORDING_VOID(HideEquipGridAndSpawnMap)
+KV_RECORDING_VOID(UpdateEffects)
+KV_RECORDING_VOID(CullDecorations)
+#undef KV_RECORDING_VOID
+
+bool Absent::SetLocalChar(int nSlot) {
+    Record("SetLocalChar " + std::to_string(nSlot));
+    if (nSlot < 0) {
+        g_pLocalChar = nullptr;
+        return true;
+    }
+    CChar* pChar = Absent::GetCharInSlot(nSlot);
+    if (!pChar) return false;
+    g_pLocalChar = pChar;
+    return true;
+}
+void Absent::SelectWeaponSlot(CChar*, int nSlot) {
+    Record("SelectWeaponSlot " + std::to_string(nSlot));
+}
+void Absent::StartGesture(CChar*, int nGesture) {
+    Record("StartGesture " + std::to_string(nGesture));
+}
+int Absent::GetUnitCount() {
+    return static_cast<int>(s_settings.units.size());
+}
+namespace {
+const app_fake::Settings::Unit* UnitAt(int nUnit) {
+    if (nUnit < 0 || nUnit >= static_cast<int>(s_settings.units.size())) return nullptr;
+    return &s_settings.units[static_cast<std::size_t>(nUnit)];
+}
+}  // namespace
+int Absent::GetUnitKind(int nUnit) {
+    const auto* p = UnitAt(nUnit);
+    return p ? p->kind : 0;
+}
+bool Absent::GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax) {
+    const auto* p = UnitAt(nUnit);
+    if (!p) return false;
+    *pMin = p->vMin;
+    *pMax = p->vMax;
+    return true;
+}
+int Absent::GetUnitDriverTeam(int nUnit) {
+    const auto* p = UnitAt(nUnit);
+    return p ? p->driverTeam : -1;
+}
+int Absent::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
+    const auto* p = UnitAt(nUnit);
+    int n = 0;
+    if (p)
+        for (int nSlot : p->riders)
+            if (n < nMax) pSlots[n++] = nSlot;
+    return n;
+}
+bool Absent::GetSeatWeaponCode(int nUnit, int, char* szCode, int nSize) {
+    const auto* p = UnitAt(nUnit);
+    if (!p || p->seatWeapon.empty()) return false;
+    std::snprintf(szCode, static_cast<std::size_t>(nSize), "%s", p->seatWeapon.c_str());
+    return true;
+}
+void Absent::ToggleExitDialog(const char* szTextId) {
+    Record(std::string("ToggleExitDialog ") + szTextId);
+}
+int Absent::GetRoomNumber() {
+    return s_settings.nRoomNumber;
+}
+bool Absent::IsConnectedFromServerList() {
+    return s_settings.bFromServerList;
+}
+bool Absent::IsScoreBoardShown() {
+    return s_settings.bScoreBoardShown;
+}
+bool Absent::IsEquipGridShown() {
+    return s_settings.bEquipGridShown;
+}
+bool Absent::IsQuickSelectShown() {
+    return s_settings.bQuickSelect;
+}
+int Absent::GetChannelType() {
+    return s_settings.nChannelType;
+}
+int Absent::GetUserLevel() {
+    return s_settings.nUserLevel;
+}
+bool Absent::ChangeWeapon(CChar*, int nWeapon) {
+    Record("ChangeWeapon " + std::to_string(nWeapon));
+    return s_settings.bChangeWeapon;
+}
+void Absent::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
+    Record("SetUnitViewMode " + std::to_string(nUnit) + " " + std::to_string(nMode) + " " +
+           std::to_string(nSeat));
+}
+float Absent::GetUnitHeading(int nUnit) {
+    const auto* p = UnitAt(nUnit);
+    return p ? p->heading : 0.0f;
+}
+void Absent::SetUnitCameraAngles(float fFirst, float fSecond) {
+    char sz[80];
+    std::snprintf(sz, sizeof sz, "SetUnitCameraAngles %.0f %.0f", fFirst, fSecond);
+    Record(sz);
+}
+void Absent::ApplyMotorcycleKick(int nUnit) {
+    Record("ApplyMotorcycleKick " + std::to_string(nUnit));
+}
+int Absent::FindUnitInSight() {
+    return s_settings.nUnitInSight;
+}
+bool Absent::SetLocalSeat(int nUnit, int nSeat) {
+    Record("SetLocalSeat " + std::to_string(nUnit) + " " + std::to_string(nSeat));
+    return s_settings.bSetLocalSeat;
+}
+void Absent::SetLocalRideUnit(int nUnit) {
+    Record("SetLocalRideUnit " + std::to_string(nUnit));
+}
+void Absent::StartVehicleSound(int nUnit) {
+    Record("StartVehicleSound " + std::to_string(nUnit));
+}
+void Absent::StopVehicleSound(int nUnit) {
+    Record("StopVehicleSound " + std::to_string(nUnit));
+}
+bool Absent::TakeSeatShotValues(int, int, int values[4]) {
+    if (!s_settings.bSeatBody) return false;
+    for (int i = 0; i < 4; ++i) values[i] = s_settings.seatValues[i];
+    return true;
+}
+bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
+    if (!s_settings.bTerrain) return false;
+    *pfHeight = s_settings.fTerrainHeight;
+    return true;
+}
+int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
+    return s_settings.nTraceMaterial;
+}
+bool Absent::HasDecalManager() {
+    return s_settings.bDecalManager;
+}
+void Absent::AddBloodDecal(int nKind) {
+    Record("AddBloodDecal " + std::to_string(nKind));
+}
+void Absent::ActivateRagDoll(int nSlot) {
+    Record("ActivateRagDoll " + std::to_string(nSlot));
+}
+void Absent::UpdateShotDecalLights(float) {
+    Record("UpdateShotDecalLights");
+}
+void Absent::UpdateRainEffects(float) {
+    Record("UpdateRainEffects");
+}
+void Absent::AnimateFlags(float) {
+    Record("AnimateFlags");
+}

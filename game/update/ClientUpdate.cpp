@@ -1,0 +1,215 @@
+#include "game/update/ClientUpdate.h"
+
+#include <kv/win32/Cursor.h>
+#include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/camera/Camera.h"
+#include "engine/profiler/ProfilerScope.h"
+#include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
+#include "game/app/AppOwners.h"
+#include "game/app/GameApp.h"
+#include "game/app/GameAppGlobals.h"
+#include "game/app/UpdatePasses.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/options/GameOption.h"
+#include "game/world/CameraShake.h"
+#include "soldier/chars/SoldierList.h"
+
+// The idle time the window procedure keeps (reset by input, read by the idle check).
+extern float g_fIdleTime;
+
+MovementKeyState g_MovementKeys[kMovementKeyCount];
+int g_nCursorDisplayCount = 0;
+DeadZoneState g_DeadZone;
+
+namespace {
+
+constexpr int kMovementVirtualKeys[kMovementKeyCount] = {'W', 'S', 'A', 'D', 'E', 'C'};
+constexpr int kPlayWindows[] = {109, 5000, 5100, 5200, 5300, 5400, 40999};
+constexpr int kDeadZoneBit = 8;
+constexpr int kDeadZoneSeconds = 10;
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kDefaultFovRadians = 1.0472f;
+
+void ShowCursorIfHidden() {
+    if (g_nCursorDisplayCount == -1) g_nCursorDisplayCount = ShowCursor(TRUE);
+}
+
+void HideCursorIfShown() {
+    if (g_nCursorDisplayCount >= 0) g_nCursorDisplayCount = ShowCursor(FALSE);
+}
+
+float FarPlaneFactor(int nWorldDetail) {
+    return nWorldDetail == 0 ? 0.5f : nWorldDetail == 1 ? 0.75f : 1.0f;
+}
+
+void StepFieldOfView(float fFrameTime) {
+    if (!g_bZoomed)
+        g_fFieldOfView = std::min(60.0f, g_fFieldOfView + 360.0f * fFrameTime);
+    else
+        g_fFieldOfView = std::max(g_fZoomFieldOfView, g_fFieldOfView - 180.0f * fFrameTime);
+}
+
+void UpdateFreeCamera(CRenderer* pRenderer, float fElapsed) {
+    HideCursorIfShown();
+    const MovementKeyState* k = g_MovementKeys;
+    int nResult = g_pCamera->MoveFreeFly(k[kKeyW].held, k[kKeyS].held, k[kKeyA].held, k[kKeyD].held,
+                                         k[kKeyE].held, k[kKeyC].held, fElapsed);
+    g_pCamera->m_fDistance = 1.0f;
+    if (nResult >= 0) nResult = g_pCamera->UpdateMouseLook(nullptr, nullptr);
+    if (nResult < 0 && g_hMainWnd) (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+    pRenderer->SetupCamera(g_pCamera);
+    g_vCameraPosition = g_pCamera->m_vEye;
+    if (CChar* pOwn = Absent::GetOwnChar()) Absent::ControlLocalChar(pOwn);
+}
+
+void UpdateSoldierCamera(CRenderer* pRenderer) {
+    CChar* pOwn = Absent::GetOwnChar();
+    if (!pOwn) {
+        CharFields* pWatched = Absent::GetCharFields(g_pLocalChar);
+        if (pWatched && pWatched->stance == 3 && pWatched->moveState != 3)
+            Physic::UpdateCameraForPhysicUnit(g_pLocalChar);
+        else
+            Absent::UpdateWatchedCharCamera(g_pLocalChar);
+        UpdateSupplyTimers(g_pLocalChar);
+        g_vCameraPosition = g_pCamera->m_vEye;
+    } else {
+        HideCursorIfShown();
+        if (g_pCamera->m_fViewKick > 0.0f) {
+            const float fStep = std::min(g_pCamera->m_fViewKick, 360.0f * g_fFrameTime);
+            g_pCamera->m_fViewKick -= fStep;
+            g_pCamera->m_fRecoilAngle += fStep;
+        }
+        CharFields* pFields = Absent::GetCharFields(pOwn);
+        if (pFields && pFields->stance == 3 && pFields->moveState != 3) {
+            Physic::UpdateCameraForPhysicUnit(pOwn);
+            Absent::UpdateVehicleSupply(pOwn);
+        } else {
+            Absent::UpdateLocalCharCamera(pOwn);
+            Absent::SendCharState(pOwn);
+            g_vCameraPosition = g_pCamera->m_vEye;
+        }
+        Update::CheckDeadZone(pOwn);
+    }
+    StepFieldOfView(g_fFrameTime);
+    const float fRatio = g_fFieldOfView / 60.0f;
+    g_fTerrainDetailFactor = 1.0f / fRatio;
+    g_pCamera->m_fYawSensitivity = g_Option.m_fMouseSensitive * fRatio * 0.16f;
+    g_pCamera->m_fPitchSensitivity = fRatio * g_Option.m_fMouseSensitive * 0.25f;
+    g_pCamera->m_fFov = g_fFieldOfView * kDegreesToRadians;
+    (void)ApplyCameraShake(g_fFrameTime, g_pCamera);
+    pRenderer->SetupCamera(g_pCamera);
+    g_pCamera->m_fFov = kDefaultFovRadians;
+    g_pCamera->SetUp(0.0f, 1.0f, 0.0f);
+}
+
+}  // namespace
+
+int IsBlockingWindowOpen() {
+    int ids[64];
+    const int nCount = Absent::ListShownWindows(ids, 64);
+    for (int i = 0; i < nCount; ++i)
+        if (std::find(std::begin(kPlayWindows), std::end(kPlayWindows), ids[i]) == std::end(kPlayWindows))
+            return 1;
+    return -1;
+}
+
+void UpdateSupplyTimers(CChar* pChar) {
+    CharFields* p = Absent::GetCharFields(pChar);
+    if (!p) return;
+    constexpr float kCountdowns[3] = {0.0f, 20.0f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+        if (p->supplyFlag[i]) {
+            const float fStep = (i == 1 && p->stance == 3) ? g_fFrameTime * 0.75f : g_fFrameTime;
+            p->supplyTimer[i] += fStep;
+            if (p->supplyTimer[i] >= p->supplyDuration[i]) {
+                p->supplyFlag[i] = false;
+                p->supplyTimer[i] = 0.0f;
+                p->supplyCountdown[i] = kCountdowns[i];
+            }
+        }
+        if (p->supplyCountdown[i] > 0.0f)
+            p->supplyCountdown[i] = std::max(0.0f, p->supplyCountdown[i] - g_fFrameTime);
+    }
+}
+
+void Update::UpdateClient() {
+    CProfilerScope profile("Update::UpdateClient");
+    if (!AppLinks::IsEngineDataLoaded() || !g_pGameApp || !g_pCamera) return;
+    CRenderer* pRenderer = g_pGameApp;
+    const float fElapsed = pRenderer->m_fElapsedTime;
+    const bool bEdit = Absent::IsEditActive();
+    for (int i = 0; i < kMovementKeyCount; ++i) {
+        MovementKeyState& key = g_MovementKeys[i];
+        key.held = !bEdit && (GetAsyncKeyState(kMovementVirtualKeys[i]) & 0x8000) != 0;
+        if (key.tapCount > 0) {
+            key.tapTimer += fElapsed;
+            if (key.tapTimer > kDoubleTapSeconds) {
+                key.tapCount = 0;
+                key.tapTimer = 0.0f;
+            }
+        }
+    }
+    g_fIdleTime += fElapsed;
+    g_pCamera->m_fFar = g_fFogFar * FarPlaneFactor(g_Option.m_nWorldDetail);
+    g_fTerrainDetailFactor = 1.0f;
+    if (IsBlockingWindowOpen() == 1)
+        ShowCursorIfHidden();
+    else if (!g_pLocalChar)
+        UpdateFreeCamera(pRenderer, fElapsed);
+    else
+        UpdateSoldierCamera(pRenderer);
+    g_Frustum.Build(pRenderer->m_matView, pRenderer->m_matProj);
+}
+
+void Update::CheckDeadZone(CChar* pChar) {
+    CProfilerScope profile("Update::CheckDeadZone");
+    CharFields* p = Absent::GetCharFields(pChar);
+    if (!g_bLevelLoaded.load(std::memory_order_acquire) || !p || p->moveState == 3) return;
+    const int nProperty = Absent::GetTerrainProperty(p->position);
+    float fHeight = 0.0f;
+    const bool bHeight = Absent::GetTerrainHeightMirrored(p->position.x, p->position.z, &fHeight);
+    // Below the ground: the server is told when it starts and then once a second, not every frame.
+    const bool bBelow = bHeight && p->position.y < fHeight - 1.0f;
+    if (bBelow) {
+        g_DeadZone.sinceBelowCommand += g_fFrameTime;
+        if ((!g_DeadZone.below || g_DeadZone.sinceBelowCommand >= 1.0f) && Absent::HasSession()) {
+            Absent::SendGameCommand(157, 0, 5);
+            g_DeadZone.sinceBelowCommand = 0.0f;
+        }
+    }
+    g_DeadZone.below = bBelow;
+    if (!(nProperty & kDeadZoneBit)) {
+        g_DeadZone.seconds = 0;
+        g_DeadZone.timer = 0.0f;
+        if (g_DeadZone.loopSound != -1 && Absent::IsSoundPlaying(g_DeadZone.loopSound))
+            Absent::StopSound(g_DeadZone.loopSound);
+        g_DeadZone.loopSound = -1;
+        return;
+    }
+    if (g_DeadZone.seconds > kDeadZoneSeconds) return;
+    g_DeadZone.timer += g_fFrameTime;
+    while (g_DeadZone.timer >= 1.0f && g_DeadZone.seconds <= kDeadZoneSeconds) {
+        g_DeadZone.timer -= 1.0f;
+        if (g_DeadZone.seconds == 0) {
+            (void)Absent::PlaySound3D(151, p->position);
+            if (g_DeadZone.loopSound == -1 || !Absent::IsSoundPlaying(g_DeadZone.loopSound))
+                g_DeadZone.loopSound = Absent::PlaySound2D(128, true);
+            Absent::FlashHudWarning();
+        }
+        ++g_DeadZone.seconds;
+        if (g_DeadZone.seconds <= kDeadZoneSeconds) {
+            char szLine[256];
+            std::snprintf(szLine, sizeof szLine, "%s (%d%s)", GetScriptString("m408").c_str(),
+                          kDeadZoneSeconds + 1 - g_DeadZone.seconds, GetScriptString("m408_1").c_str());
+            Absent::AddHudMessage(szLine, 255, 64, 64);
+        } else if (Absent::HasSession()) {
+            Absent::SendGameCommand(157, 0, 5);
+        }
+    }
+}

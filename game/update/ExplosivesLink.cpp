@@ -1,0 +1,8 @@
+// The placed explosives' share of the global-object pass. Its own library: the client links the
+// manager once it links the game managers (until then game/absent answers for it).
+#include "game/app/UpdatePasses.h"
+#include "game/world/MineManager.h"
+
+void AppLinks::UpdatePlacedExplosives(float fFrameTime) {
+    if (g_pMineManager) g_pMineManager->Update(fFrameTime);
+}

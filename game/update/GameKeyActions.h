@@ -1,0 +1,16 @@
+#pragma once
+// The game keys' own state and the two actions of F and F4. Main thread only.
+#include <cstdint>
+
+// The view mode index the V key cycles for a ridden unit.
+extern int g_nVehicleViewMode;
+// The spectated team: 0 and 1 the two halves of the room's slots, 2 and 3 the free views of F3
+// and F4.
+extern std::int16_t g_nSpectatedTeam;
+
+// Leaves the ridden unit (refused 1000 units above the ground in an aircraft, with "m892"), or
+// boards the unit in sight; offline at once, in a session by command 202 or 200.
+void EnterOrLeaveVehicle();
+// Kills the local soldier: in a session command 157 (0, 0), offline at once with a blood decal,
+// a death sound and the ragdoll of its slot. Refused while riding ("m894").
+void SelfKill();

@@ -1,0 +1,412 @@
+// The game's fixed key map (OnKeyDown, OnKeyUp) with the vehicle and self-kill actions.
+#include "game/app/GameKeys.h"
+
+#include <kv/crt/Rand.h>
+#include <kv/win32/Cursor.h>
+#include <kv/win32/Input.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "engine/camera/Camera.h"
+#include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
+#include "game/app/AppOwners.h"
+#include "game/app/GameApp.h"
+#include "game/app/GameAppGlobals.h"
+#include "game/app/Screenshot.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/tables/ItemTable.h"
+#include "game/update/ClientUpdate.h"
+#include "game/update/GameKeyActions.h"
+#include "game/update/WorldPasses.h"
+#include "game/world/AmmoInventory.h"
+#include "soldier/chars/SoldierList.h"
+
+int g_nVehicleViewMode = 0;
+std::int16_t g_nSpectatedTeam = 0;
+
+namespace {
+
+constexpr int kUnitAirplane = 3;
+constexpr int kUnitHelicopter = 4;
+constexpr int kUnitMotorcycle = 6;
+constexpr int kUnitFixed = 8;
+constexpr int kLeftShiftScanCode = 42;
+constexpr int kSpectatorSlots = 32;
+
+bool IsLevelLoaded() {
+    return g_bLevelLoaded.load(std::memory_order_acquire) != 0;
+}
+
+int MovementKeyIndex(WPARAM nKey) {
+    switch (nKey) {
+        case 'W':
+            return kKeyW;
+        case 'S':
+            return kKeyS;
+        case 'A':
+            return kKeyA;
+        case 'D':
+            return kKeyD;
+        case 'E':
+            return kKeyE;
+        case 'C':
+            return kKeyC;
+        default:
+            return -1;
+    }
+}
+
+// Press and tap counting; true when this key-down completes a double tap.
+bool CountTap(int nKey) {
+    MovementKeyState& key = g_MovementKeys[nKey];
+    if (++key.pressCount != 1) return false;
+    if (key.tapCount == 1) {
+        key.tapCount = 0;
+        key.tapTimer = 0.0f;
+        return true;
+    }
+    key.tapTimer = 0.0f;
+    ++key.tapCount;
+    return false;
+}
+
+void TrySprint() {
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    if (p && !g_bZoomed && p->stance == 0 && p->sprintTimer <= 0.0f && g_fStamina > 50.0f) p->sprint = true;
+}
+
+void StartNarrowing(CharFields* p) {
+    if (g_pGameApp) g_pGameApp->m_nCameraDistanceTransition = 1;
+    p->view = 0;
+}
+
+void OnEscape() {
+    if (!IsLevelLoaded()) {
+        if (!g_bLevelLoading.load(std::memory_order_acquire)) Absent::ShowQuitDialog();
+        return;
+    }
+    if (Absent::IsSpectating() && g_pLocalChar) {
+        (void)Absent::SetLocalChar(-1);
+        return;
+    }
+    const bool bLeavesToList =
+        Absent::HasSession() && (Absent::GetRoomNumber() == 999 || Absent::IsConnectedFromServerList());
+    Absent::ToggleExitDialog(bLeavesToList ? "m230_1" : "m230_2");
+}
+
+void ToggleScoreBoard() {
+    if (Absent::IsScoreBoardShown()) {
+        Absent::HideScoreBoard();
+    } else {
+        Absent::RequestScoreBoard();
+        Absent::ShowScoreBoard();
+    }
+}
+
+void OnTab() {
+    if (!Absent::HasSession()) return;
+    const bool bLevel = IsLevelLoaded();
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    // The room creator's pass: never reached in a game, as no room ever marks its creator.
+    if (bLevel && !Absent::IsScoreBoardShown() && Absent::IsRoomCreator() && p) {
+        if (p->moveState == 3) {
+            Absent::ToggleEquipGridAndSpawnMap();
+        } else {
+            Absent::RequestScoreBoard();
+            if (Absent::IsEquipGridShown()) Absent::HideEquipGridAndSpawnMap();
+        }
+    }
+    if (!bLevel) return;
+    const int nMode = Absent::GetRoomMode();
+    if (nMode == 0 || nMode == 1) {
+        ToggleScoreBoard();
+    } else if (p) {
+        if (p->moveState == 3) {
+            Absent::ToggleEquipGridAndSpawnMap();
+        } else {
+            ToggleScoreBoard();
+            if (Absent::IsEquipGridShown()) Absent::HideEquipGridAndSpawnMap();
+        }
+    }
+}
+
+void OnDigit(WPARAM nKey) {
+    if (Absent::IsQuickSelectShown() || Absent::IsEditActive()) return;
+    int nSlot = nKey == '0' ? 9 : static_cast<int>(nKey - '1');
+    if (!Absent::IsSpectating()) {
+        if (nSlot <= 7 && g_pLocalChar) Absent::SelectWeaponSlot(g_pLocalChar, nSlot);
+        return;
+    }
+    if (GetAsyncKeyState(VK_SHIFT) & 0x8000) nSlot += 10;
+    const int nHalf = Absent::GetRoomPlayerLimit() / 2;
+    if (nSlot >= nHalf) return;
+    if (g_nSpectatedTeam == 0) (void)Absent::SetLocalChar(nSlot);
+    if (g_nSpectatedTeam == 1) (void)Absent::SetLocalChar(nHalf + nSlot);
+}
+
+void OnV() {
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    if (!p) return;
+    if (p->riddenUnit < 0) {
+        if (p->moveState != 3) StartNarrowing(p);
+        return;
+    }
+    const int nWrap = Absent::GetUnitKind(p->riddenUnit) == kUnitFixed ? 1 : 3;
+    g_nVehicleViewMode = g_nVehicleViewMode + 1 > nWrap ? 0 : g_nVehicleViewMode + 1;
+    Absent::SetUnitViewMode(p->riddenUnit, g_nVehicleViewMode, p->seat);
+    Absent::SetUnitCameraAngles(30.0f, Absent::GetUnitHeading(p->riddenUnit) + 180.0f);
+}
+
+void OnReload() {
+    if (Absent::IsEditActive()) return;
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    if (!p || (p->stance >= 3 && p->stance <= 5) || p->moveState == 3 || p->moveState == 5 ||
+        p->moveState == 6 || !g_pAmmoInventory)
+        return;
+    const ItemData* pItem = g_ItemTable.GetItem(p->weapon, 3);
+    AmmoData* pAmmo = g_pAmmoInventory->Get(static_cast<std::int16_t>(p->weapon));
+    const ItemWeaponData* pWeapon = pItem ? pItem->GetWeapon() : nullptr;
+    if (!pAmmo || !pWeapon || pAmmo->SpareMagazines < 1) return;
+    if (pAmmo->Rounds < pWeapon->MagazineSize)
+        Absent::StartReload(g_pLocalChar);
+    else
+        p->actionState = 0;
+}
+
+void OnF() {
+    if (Absent::GetChannelType() != 1) {
+        EnterOrLeaveVehicle();
+        return;
+    }
+    if (!Absent::HasSession() || Absent::GetRoomMode() != 0 || !IsLevelLoaded() || !g_pCamera) return;
+    const CVector3 vStart = g_pCamera->m_vEye;
+    const CVector3 vEnd = vStart.Add(g_pCamera->m_vTarget.Subtract(vStart).Normalize().Scale(10.0f));
+    const int nUnit = PickUnitOnScreen(vStart, vEnd, false);
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    if (p && p->riddenUnit < 0 && nUnit < 0) {
+        const int nWeapon = p->team == 0 ? 49 : 64;
+        if (Absent::ChangeWeapon(g_pLocalChar, nWeapon))
+            Absent::SendGameCommand(155, p->team == 0 ? 45 : 59, 0);
+    } else {
+        EnterOrLeaveVehicle();
+    }
+    // The room creator's extra boarding: never reached in a game, as no room marks its creator.
+    if (Absent::IsRoomCreator()) EnterOrLeaveVehicle();
+}
+
+// The next occupied slot of the half after the one in view; the free view when none follows.
+void ViewNextInHalf(int nTeam) {
+    const int nHalf = Absent::GetRoomPlayerLimit() / 2;
+    if (nHalf <= 0) {
+        (void)Absent::SetLocalChar(-1);
+        return;
+    }
+    const int nFirst = nTeam == 0 ? 0 : nHalf;
+    const CharFields* pInView = Absent::GetCharFields(g_pLocalChar);
+    const int nInView = pInView ? pInView->slot : -1;
+    const int nStart = nInView >= nFirst && nInView < nFirst + nHalf ? nInView + 1 : nFirst;
+    g_nSpectatedTeam = static_cast<std::int16_t>(nTeam);
+    for (int nSlot = nStart; nSlot < nFirst + nHalf; ++nSlot)
+        if (Absent::IsSlotOccupied(nSlot) && Absent::SetLocalChar(nSlot)) return;
+    (void)Absent::SetLocalChar(-1);
+}
+
+void OnF1F2(int nTeam) {
+    if (!Absent::IsSpectating() || !Absent::HasSession() || !IsLevelLoaded()) return;
+    const int nLocalSlot = Absent::GetLocalSlot();
+    if (nLocalSlot < kSpectatorSlots) {
+        const CharFields* pOwn = Absent::GetCharFields(Absent::GetOwnChar());
+        const int nOwnTeam = pOwn ? pOwn->team : (nLocalSlot < Absent::GetRoomPlayerLimit() / 2 ? 0 : 1);
+        if (nOwnTeam != nTeam) return;
+    }
+    ViewNextInHalf(nTeam);
+}
+
+void OnPageDown() {
+    if (g_bShowStatus && g_nCursorDisplayCount >= 0) {
+        g_nCursorDisplayCount = ShowCursor(FALSE);
+        g_bShowStatus = 0;
+    } else if (!g_bShowStatus && g_nCursorDisplayCount == -1) {
+        g_nCursorDisplayCount = ShowCursor(TRUE);
+        g_bShowStatus = 1;
+    }
+}
+
+}  // namespace
+
+void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
+    if (const int nMovement = MovementKeyIndex(nKey); nMovement >= 0) {
+        const bool bDoubleTap = CountTap(nMovement);
+        if (bDoubleTap && nMovement == kKeyW) TrySprint();
+        if (nMovement != kKeyC) return;  // C also toggles prone below
+    }
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    switch (nKey) {
+        case VK_ESCAPE:
+            OnEscape();
+            return;
+        case VK_TAB:
+            OnTab();
+            return;
+        case 'V':
+            OnV();
+            return;
+        case 'R':
+            OnReload();
+            return;
+        case 'F':
+            OnF();
+            return;
+        case VK_F1:
+            OnF1F2(0);
+            return;
+        case VK_F2:
+            OnF1F2(1);
+            return;
+        case VK_F3:
+            if (Absent::HasSession() && IsLevelLoaded() && Absent::GetUserLevel() > 4 &&
+                Absent::GetLocalSlot() >= kSpectatorSlots) {
+                (void)Absent::SetLocalChar(-1);
+                g_nSpectatedTeam = 2;
+            }
+            return;
+        case VK_F4:
+            if (Absent::HasSession() && !IsLevelLoaded()) return;
+            if (Absent::HasSession() && Absent::GetLocalSlot() >= kSpectatorSlots) {
+                if (Absent::GetUserLevel() > 4) {
+                    (void)Absent::SetLocalChar(-1);
+                    g_nSpectatedTeam = 3;
+                }
+                return;
+            }
+            SelfKill();
+            return;
+        case VK_SPACE:
+            if (!p) return;
+            if (p->stance != 3 && p->moveState != 3) {
+                StartNarrowing(p);
+                Absent::JumpOrStandUp(g_pLocalChar);
+            }
+            if (p->stance == 3 && p->riddenUnit >= 0 && Absent::GetUnitKind(p->riddenUnit) == kUnitMotorcycle)
+                Absent::ApplyMotorcycleKick(p->riddenUnit);
+            return;
+        case 'C':
+            if (!Absent::IsEditActive() && g_pLocalChar) Absent::ToggleProne(g_pLocalChar);
+            return;
+        case VK_SHIFT:
+            if (((nKeyData >> 16) & 0xFF) == kLeftShiftScanCode && g_pLocalChar && !g_bZoomed)
+                Absent::StartDodge(g_pLocalChar);
+            return;
+        case VK_NEXT:
+            OnPageDown();
+            return;
+        default:
+            break;
+    }
+    if (nKey >= '0' && nKey <= '9') {
+        OnDigit(nKey);
+        return;
+    }
+    static constexpr int kGestures[] = {0, 1, 2, 3, 4, 5, 8, 9};  // F5 to F12
+    if (nKey >= static_cast<WPARAM>(VK_F1 + 4) && nKey <= static_cast<WPARAM>(VK_F12) && g_pLocalChar)
+        Absent::StartGesture(g_pLocalChar, kGestures[nKey - (VK_F1 + 4)]);
+}
+
+void OnKeyUp(WPARAM nKey) {
+    if (nKey == static_cast<WPARAM>(VK_SNAPSHOT)) {
+        TakeScreenshot(g_pGameApp);
+        return;
+    }
+    if (const int nMovement = MovementKeyIndex(nKey); nMovement >= 0)
+        g_MovementKeys[nMovement].pressCount = 0;
+}
+
+void EnterOrLeaveVehicle() {
+    if (Absent::IsEditActive()) return;
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    if (p && p->riddenUnit >= 0) {
+        const int nUnit = p->riddenUnit;
+        const int nKind = Absent::GetUnitKind(nUnit);
+        if (nKind == kUnitAirplane || nKind == kUnitHelicopter) {
+            CVector3 vMin, vMax;
+            float fGround = 0.0f;
+            if (Absent::GetUnitBox(nUnit, &vMin, &vMax)) {
+                const CVector3 vCentre = vMin.Add(vMax).Scale(0.5f);
+                if (Absent::GetTerrainHeight(vCentre.x, vCentre.z, &fGround) &&
+                    vCentre.y - fGround > 1000.0f) {
+                    Absent::AddHudMessage(GetScriptString("m892").c_str(), 255, 64, 64);
+                    return;
+                }
+            }
+        }
+        if (p->stance != 3) return;
+        if (!Absent::HasSession()) {
+            Absent::StopVehicleSound(nUnit);
+            Absent::AlightSoldier(g_pLocalChar);
+            p->view = p->stance = p->actionState = p->moveState = 0;
+            Absent::SetUnitViewMode(nUnit, 1, -1);
+            (void)Absent::SetLocalSeat(nUnit, -1);
+            Absent::SetLocalRideUnit(-1);
+            p->riddenUnit = -1;
+            p->seat = -1;
+            p->riding = false;
+            return;
+        }
+        int values[4] = {0, 1, 0, 1};
+        if (!Absent::TakeSeatShotValues(nUnit, p->seat, values)) {
+            const int kNoBody[4] = {0, 1, 0, 1};
+            std::copy(std::begin(kNoBody), std::end(kNoBody), std::begin(values));
+        }
+        Absent::SendLeaveCommand(nUnit, values);
+        return;
+    }
+    if (!p || p->moveState == 3) return;
+    const int nUnit = Absent::FindUnitInSight();
+    if (nUnit < 0) return;
+    if (Absent::HasSession()) {
+        Absent::SendGameCommand(200, nUnit, 0);
+        return;
+    }
+    if (nUnit >= Absent::GetUnitCount() || !Absent::SetLocalSeat(nUnit, 0)) return;
+    const int nKind = Absent::GetUnitKind(nUnit);
+    g_nVehicleViewMode = nKind == kUnitAirplane || nKind == kUnitHelicopter ? 2 : 1;
+    Absent::SetLocalRideUnit(nUnit);
+    Absent::SetUnitViewMode(nUnit, g_nVehicleViewMode, 0);
+    p->riddenUnit = nUnit;
+    p->seat = 0;
+    p->stance = 3;
+    p->actionState = p->moveState = 0;
+    p->view = 1;
+    p->riding = true;
+    Absent::StartVehicleSound(nUnit);
+}
+
+void SelfKill() {
+    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    if (p && p->stance == 3) {
+        Absent::AddHudMessage(GetScriptString("m894").c_str(), 255, 0, 0);
+        return;
+    }
+    const int nWeapons = g_ItemTable.GetItemCount(3);
+    if (nWeapons <= 0 || !g_ItemTable.GetItem(kv_rand() % nWeapons, 3)) return;
+    if (Absent::HasSession()) {
+        Absent::SendGameCommand(157, 0, 0);
+        return;
+    }
+    if (!p || p->moveState == 3) return;
+    auto uniform = [] { return static_cast<float>(kv_rand()) / KV_RAND_MAX * 1.5f - 0.75f; };
+    const float fX = uniform();
+    const float fZ = uniform();
+    const CVector3 vDirection = CVector3(fX, -1.0f + uniform(), fZ).Normalize();
+    const int nMaterial = Absent::TraceRayMaterial(p->position, vDirection, 100.0f);
+    if ((nMaterial == 0 || nMaterial == 2) && Absent::HasDecalManager()) Absent::AddBloodDecal(kv_rand() % 3);
+    (void)Absent::PlaySound3D(90 + kv_rand() % 3, p->position);
+    if (g_pGameApp) g_pGameApp->m_nCameraDistanceTransition = 0;
+    p->moveState = 3;
+    p->view = 1;
+    Absent::StartDeath(g_pLocalChar);
+    Absent::ActivateRagDoll(p->slot);
+}

@@ -1,0 +1,339 @@
+// The game keys on recording owners: double taps, slots, spectating, vehicles, self-kill and the
+// cursor key.
+#include "game/update/tests/UpdateTestSupport.h"
+
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Cursor.h>
+#include <kv/win32/Input.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
+#include "game/app/GameAppGlobals.h"
+#include "game/app/GameKeys.h"
+#include "game/app/UpdatePasses.h"
+#include "game/datakey/DataTableKey.h"
+#include "game/tables/DataScriptFile.h"
+#include "game/tables/ItemTable.h"
+#include "game/update/ClientUpdate.h"
+#include "game/update/GameKeyActions.h"
+#include "soldier/chars/SoldierList.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
+#include "tools/kvcontent/formats/KeyedLineWriter.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class GameKeysTest : public UpdateTest {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        ASSERT_TRUE(InitScript());
+        (void)RunScriptString("m892 = 'Too high' m894 = 'Not while riding'");
+        m_pChar = app_fake::NewChar(0);
+        m_p = app_fake::Fields(m_pChar);
+        app_fake::SetOwnChar(m_pChar);
+        g_pLocalChar = m_pChar;
+    }
+    // Frames of fSeconds each through the client update, which runs the double-tap timers.
+    void Wait(float fSeconds, int nFrames) {
+        m_app.m_fElapsedTime = fSeconds / static_cast<float>(nFrames);
+        for (int i = 0; i < nFrames; ++i) Update::UpdateClient();
+    }
+    void Tap(WPARAM nKey) {
+        OnKeyDown(nKey, 0);
+        OnKeyUp(nKey);
+    }
+    CChar* m_pChar = nullptr;
+    CharFields* m_p = nullptr;
+};
+
+TEST_F(GameKeysTest, TwoTapsOfW0_3SecondsApartSprintAndSlowerOrHeldOnesDoNot) {
+    const struct {
+        const char* name;
+        float fGap;
+        bool bSprint;
+    } cases[] = {{"0.3 s apart", 0.3f, true}, {"0.4 s apart", 0.4f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_p->sprint = false;
+        for (MovementKeyState& key : g_MovementKeys) key = MovementKeyState{};
+        Tap('W');
+        Wait(c.fGap, 4);
+        Tap('W');
+        EXPECT_EQ(m_p->sprint, c.bSprint);
+    }
+    // Holding W repeats key-downs without a key-up: one tap only.
+    m_p->sprint = false;
+    for (MovementKeyState& key : g_MovementKeys) key = MovementKeyState{};
+    for (int i = 0; i < 10; ++i) OnKeyDown('W', 0);
+    EXPECT_FALSE(m_p->sprint);
+    OnKeyUp('W');
+    // Too little stamina, a zoomed scope or a crouch stop the sprint as well.
+    g_fStamina = 50.0f;
+    Tap('W');
+    EXPECT_FALSE(m_p->sprint);
+}
+
+TEST_F(GameKeysTest, DigitsSelectSlotsAndZeroIsSlotNine) {
+    for (WPARAM nKey : {'1', '8', '9', '0'}) OnKeyDown(nKey, 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SelectWeaponSlot"),
+              (Calls{"SelectWeaponSlot 0", "SelectWeaponSlot 7"}));
+    app_fake::ClearCalls();
+    app_fake::Get().bQuickSelect = true;
+    OnKeyDown('1', 0);
+    EXPECT_TRUE(app_fake::Calls().empty());
+}
+
+TEST_F(GameKeysTest, TheSpectatorDigitViewsTheSlotOfItsTeamsHalf) {
+    app_fake::Get().bSpectating = true;
+    app_fake::SetOwnChar(nullptr);
+    const struct {
+        const char* name;
+        int nLimit;
+        std::int16_t nTeam;
+        WPARAM nKey;
+        Calls expected;
+    } cases[] = {
+        {"team 0", 16, 0, '3', {"SetLocalChar 2"}},
+        {"team 1", 16, 1, '3', {"SetLocalChar 10"}},
+        {"digit 0 is slot 9, past a half of 8", 16, 0, '0', {}},
+        {"digit 0 in a half of 16", 32, 1, '0', {"SetLocalChar 25"}},
+        {"free view of F3", 16, 2, '3', {}},
+        {"a limit of 1 has no half", 1, 0, '1', {}},
+        {"a limit of 0", 0, 0, '1', {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_fake::ClearCalls();
+        app_fake::Get().nPlayerLimit = c.nLimit;
+        g_nSpectatedTeam = c.nTeam;
+        OnKeyDown(c.nKey, 0);
+        EXPECT_EQ(app_fake::CallsStartingWith("SetLocalChar"), c.expected);
+    }
+}
+
+TEST_F(GameKeysTest, F1AndF2ViewTheNextOccupiedSlotOfTheirHalfOrTheFreeView) {
+    SetLevelLoaded(true);
+    app_fake::SetOwnChar(nullptr);
+    app_fake::Get().bSession = true;
+    app_fake::Get().bSpectating = true;
+    app_fake::Get().nLocalSlot = 40;  // a spectator seat
+    app_fake::Get().nPlayerLimit = 8;
+    g_pLocalChar = nullptr;
+    // No occupied slot: the free view.
+    OnKeyDown(VK_F1, 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SetLocalChar"), (Calls{"SetLocalChar -1"}));
+    // Slots 1 and 3 of the first half, 6 of the second.
+    for (int nSlot : {1, 3, 6}) {
+        app_fake::Get().occupied[nSlot] = true;
+        (void)app_fake::NewChar(nSlot);
+    }
+    app_fake::ClearCalls();
+    OnKeyDown(VK_F1, 0);
+    OnKeyDown(VK_F1, 0);
+    OnKeyDown(VK_F1, 0);
+    OnKeyDown(VK_F2, 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SetLocalChar"),
+              (Calls{"SetLocalChar 1", "SetLocalChar 3", "SetLocalChar -1", "SetLocalChar 6"}));
+    EXPECT_EQ(g_nSpectatedTeam, 1);
+    // F3 and F4 give the free views only to a user level above 4.
+    OnKeyDown(VK_F3, 0);
+    EXPECT_EQ(g_nSpectatedTeam, 1);
+    app_fake::Get().nUserLevel = 5;
+    OnKeyDown(VK_F3, 0);
+    EXPECT_EQ(g_nSpectatedTeam, 2);
+    OnKeyDown(VK_F4, 0);
+    EXPECT_EQ(g_nSpectatedTeam, 3);
+    EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
+}
+
+class VehicleKeysTest : public GameKeysTest {
+protected:
+    void SetUp() override {
+        GameKeysTest::SetUp();
+        SetLevelLoaded(true);
+        app_fake::Settings::Unit heli;
+        heli.kind = 4;
+        heli.vMin = CVector3(-2.0f, 1000.0f - 2.0f, -2.0f);
+        heli.vMax = CVector3(2.0f, 1000.0f + 2.0f, 2.0f);
+        app_fake::Get().units = {heli};
+        app_fake::Get().nUnitInSight = 0;
+    }
+};
+
+TEST_F(VehicleKeysTest, OfflineRidingAndLeavingChangeTheSoldierAtOnce) {
+    OnKeyDown('F', 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"SetLocalSeat 0 0", "SetLocalRideUnit 0", "SetUnitViewMode 0 2 0",
+                                        "StartVehicleSound 0"}));
+    EXPECT_EQ(m_p->stance, 3);
+    EXPECT_EQ(m_p->riddenUnit, 0);
+    EXPECT_EQ(m_p->view, 1);
+    EXPECT_EQ(g_nVehicleViewMode, 2);
+
+    // At exactly 1000 units above the ground the soldier may leave.
+    app_fake::ClearCalls();
+    OnKeyDown('F', 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"StopVehicleSound 0", "AlightSoldier", "SetUnitViewMode 0 1 -1",
+                                        "SetLocalSeat 0 -1", "SetLocalRideUnit -1"}));
+    EXPECT_EQ(m_p->stance, 0);
+    EXPECT_EQ(m_p->riddenUnit, -1);
+}
+
+TEST_F(VehicleKeysTest, InASessionTheCommandsGoOutAndAHighAircraftKeepsItsRider) {
+    app_fake::Get().bSession = true;
+    OnKeyDown('F', 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SendGameCommand"), (Calls{"SendGameCommand 200 0 0"}));
+    EXPECT_EQ(m_p->stance, 0);
+
+    m_p->stance = 3;
+    m_p->riddenUnit = 0;
+    m_p->seat = 1;
+    app_fake::ClearCalls();
+    EnterOrLeaveVehicle();
+    EXPECT_EQ(app_fake::CallsStartingWith("SendLeaveCommand"), (Calls{"SendLeaveCommand 0 0 1 0 1"}));
+    app_fake::Get().bSeatBody = true;
+    app_fake::Get().seatValues[0] = 12;
+    app_fake::Get().seatValues[1] = 3;
+    app_fake::Get().seatValues[2] = 7;
+    app_fake::Get().seatValues[3] = 2;
+    app_fake::ClearCalls();
+    EnterOrLeaveVehicle();
+    EXPECT_EQ(app_fake::CallsStartingWith("SendLeaveCommand"), (Calls{"SendLeaveCommand 0 12 3 7 2"}));
+
+    // Half a unit higher the rider stays, with the warning in red.
+    app_fake::Get().units[0].vMin.y += 0.5f;
+    app_fake::Get().units[0].vMax.y += 0.5f;
+    app_fake::ClearCalls();
+    EnterOrLeaveVehicle();
+    EXPECT_EQ(app_fake::Calls(), (Calls{"AddHudMessage Too high 255 64 64"}));
+
+    // F4 while riding is refused as well.
+    app_fake::ClearCalls();
+    OnKeyDown(VK_F4, 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"AddHudMessage Not while riding 255 0 0"}));
+}
+
+TEST_F(GameKeysTest, PageDownTogglesTheCursorAndTheStatusLines) {
+    int n = ShowCursor(TRUE);
+    while (n > 0) n = ShowCursor(FALSE);
+    while (n < 0) n = ShowCursor(TRUE);
+    g_nCursorDisplayCount = 0;
+    OnKeyDown(VK_NEXT, 0);
+    EXPECT_EQ(g_nCursorDisplayCount, -1);
+    EXPECT_EQ(g_bShowStatus, 0);
+    OnKeyDown(VK_NEXT, 0);
+    EXPECT_EQ(g_nCursorDisplayCount, 0);
+    EXPECT_EQ(g_bShowStatus, 1);
+}
+
+class SelfKillTest : public GameKeysTest {
+protected:
+    void SetUp() override {
+        GameKeysTest::SetUp();
+        std::string bytes;
+        ASSERT_TRUE(formats::WriteKeyedLines(formats::ItemTableLines(formats::DemoItemTable()), kDataTableKey,
+                                             bytes));
+        ASSERT_TRUE(m_tree.WriteFile("Data/items.bin", bytes));
+        ASSERT_EQ(LoadDataByScriptFile((m_tree.WindowsRoot() + "\\Data\\items.bin").c_str(), kDataScriptItems,
+                                       kDataTableKey),
+                  1);
+        ASSERT_GT(g_ItemTable.GetItemCount(3), 0);
+        m_p->slot = 5;
+    }
+    platform::testing::TempInstallTree m_tree;
+};
+
+TEST_F(SelfKillTest, OfflineTheSoldierDiesAtOnceWithDecalSoundAndRagdoll) {
+    app_fake::Get().nTraceMaterial = 2;
+    app_fake::Get().bDecalManager = true;
+    OnKeyDown(VK_F4, 0);
+    const Calls calls = app_fake::Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].rfind("AddBloodDecal ", 0), 0u);
+    EXPECT_TRUE(calls[1] == "PlaySound3D 90" || calls[1] == "PlaySound3D 91" || calls[1] == "PlaySound3D 92")
+        << calls[1];
+    EXPECT_EQ(calls[2], "StartDeath");
+    EXPECT_EQ(calls[3], "ActivateRagDoll 5");
+    EXPECT_EQ(m_p->moveState, 3);
+    EXPECT_EQ(m_p->view, 1);
+    EXPECT_EQ(m_app.m_nCameraDistanceTransition, 0);
+
+    // A dead soldier dies no more; a surface of another material gets no decal.
+    app_fake::ClearCalls();
+    OnKeyDown(VK_F4, 0);
+    EXPECT_TRUE(app_fake::Calls().empty());
+    m_p->moveState = 0;
+    app_fake::Get().nTraceMaterial = 1;
+    OnKeyDown(VK_F4, 0);
+    EXPECT_TRUE(app_fake::CallsStartingWith("AddBloodDecal").empty());
+}
+
+TEST_F(SelfKillTest, InASessionTheServerDecides) {
+    app_fake::Get().bSession = true;
+    app_fake::Get().nLocalSlot = 3;  // a player's own seat
+    SetLevelLoaded(true);
+    OnKeyDown(VK_F4, 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"SendGameCommand 157 0 0"}));
+    EXPECT_EQ(m_p->moveState, 0);
+    // In a session without a level F4 does nothing.
+    app_fake::ClearCalls();
+    SetLevelLoaded(false);
+    OnKeyDown(VK_F4, 0);
+    EXPECT_TRUE(app_fake::Calls().empty());
+}
+
+TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
+    // Without a level: the quit dialog, unless a level is loading.
+    OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"ShowQuitDialog"}));
+    // With a level: the exit dialog's text by how the room was reached.
+    SetLevelLoaded(true);
+    const struct {
+        bool bSession;
+        int nRoom;
+        bool bFromList;
+        const char* szText;
+    } exits[] = {{false, 0, false, "ToggleExitDialog m230_2"},
+                 {true, 999, false, "ToggleExitDialog m230_1"},
+                 {true, 5, true, "ToggleExitDialog m230_1"},
+                 {true, 5, false, "ToggleExitDialog m230_2"}};
+    for (const auto& e : exits) {
+        app_fake::ClearCalls();
+        app_fake::Get().bSession = e.bSession;
+        app_fake::Get().nRoomNumber = e.nRoom;
+        app_fake::Get().bFromServerList = e.bFromList;
+        OnKeyDown(VK_ESCAPE, 0);
+        EXPECT_EQ(app_fake::Calls(), (Calls{e.szText}));
+    }
+    // V on foot narrows the camera into first person; Space does the same and jumps.
+    m_p->view = 1;
+    OnKeyDown('V', 0);
+    EXPECT_EQ(m_p->view, 0);
+    EXPECT_EQ(m_app.m_nCameraDistanceTransition, 1);
+    app_fake::ClearCalls();
+    OnKeyDown(VK_SPACE, 0);
+    EXPECT_EQ(app_fake::Calls(), (Calls{"JumpOrStandUp"}));
+    // V riding cycles the view modes, 0 to 3, or 0 and 1 for a fixed unit.
+    app_fake::Settings::Unit car, fixed;
+    car.heading = 90.0f;
+    fixed.kind = 8;
+    app_fake::Get().units = {car, fixed};
+    m_p->riddenUnit = 0;
+    m_p->seat = 1;
+    app_fake::ClearCalls();
+    for (int i = 0; i < 4; ++i) OnKeyDown('V', 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),
+              (Calls{"SetUnitViewMode 0 1 1", "SetUnitViewMode 0 2 1", "SetUnitViewMode 0 3 1",
+                     "SetUnitViewMode 0 0 1"}));
+    EXPECT_EQ(app_fake::CallsStartingWith("SetUnitCameraAngles").back(), "SetUnitCameraAngles 30 270");
+    m_p->riddenUnit = 1;
+    app_fake::ClearCalls();
+    for (int i = 0; i < 3; ++i) OnKeyDown('V', 0);
+    EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),
+              (Calls{"SetUnitViewMode 1 1 1", "SetUnitViewMode 1 0 1", "SetUnitViewMode 1 1 1"}));
+}
+
+}  // namespace
