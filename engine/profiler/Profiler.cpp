@@ -50,6 +50,10 @@ void CProfiler::End() {
     if (s_pCurrent->Leave()) s_pCurrent = s_pCurrent->GetParent();
 }
 
+bool CProfiler::IsProfilerThread() {
+    return s_mainThread.IsCurrentThread();
+}
+
 void CProfiler::Reset() {
     KV_ASSERT_THREAD(s_mainThread);
     s_root.ResetTimes();

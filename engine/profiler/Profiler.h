@@ -22,6 +22,9 @@ public:
     // Closes the innermost section. Begin and End must balance: a stray End at the root leaves
     // the current section at the root, and validating builds report it.
     static void End();
+    // True on the thread the profiler belongs to (the main thread). Code that other threads may
+    // also run (the scene queries the level loader makes) opens its sections only there.
+    [[nodiscard]] static bool IsProfilerThread();
     // Calls and times of every node to 0, the frame count to 0, the reset tick to now. The tree
     // keeps its shape.
     static void Reset();

@@ -214,3 +214,32 @@ TEST(Profiler, SectionFromAnotherThreadIsReported) {
     platform::SetThreadRoleFailureHandler(nullptr);
     EXPECT_EQ(s_nThreadFailures.load(), 0);
 }
+
+TEST(Profiler, AScopeOnAnotherThreadRunsUnprofiledAndLeavesTheTreeAlone) {
+    platform::SetThreadRoleFailureHandler(
+        [](const char*, const char*, int) { s_nThreadFailures.fetch_add(1); });
+    s_nThreadFailures = 0;
+    static const char kLoader[] = "LoaderQuery";
+    CProfilerNode* const pBefore = CProfiler::GetCurrent();
+    bool bRan = false;
+    std::thread worker([&] {
+        EXPECT_FALSE(CProfiler::IsProfilerThread());
+        CProfilerScope sample(kLoader);
+        bRan = true;
+    });
+    worker.join();
+    platform::SetThreadRoleFailureHandler(nullptr);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(s_nThreadFailures.load(), 0);
+    EXPECT_EQ(CProfiler::GetCurrent(), pBefore);
+    for (CProfilerNode* p = CProfiler::GetRoot()->GetChild(); p; p = p->GetSibling())
+        EXPECT_NE(p->GetName(), kLoader) << "no section was added for the other thread";
+
+    // On the main thread the same scope opens and closes its section.
+    EXPECT_TRUE(CProfiler::IsProfilerThread());
+    {
+        CProfilerScope sample(kLoader);
+        EXPECT_EQ(CProfiler::GetCurrent()->GetName(), kLoader);
+    }
+    EXPECT_EQ(CProfiler::GetCurrent(), pBefore);
+}

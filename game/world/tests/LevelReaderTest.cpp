@@ -235,13 +235,11 @@ namespace {
 
 // The road of a "/map": the loader thread runs the real level loader on the demo map (the engine
 // data are not loaded here; the test sets their flag itself), the main thread handles its log
-// lines while it pumps, and the main loop's pass collects it. The map is the demo map without its
-// decorations: their light step casts rays through the scene tree, whose query opens a profiler
-// section, and the profiler accepts only the main thread.
+// lines while it pumps, and the main loop's pass collects it. The decorations' light step casts
+// rays through the scene tree on the loader thread, where its queries run unprofiled.
 TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     LogWindow window;
     for (const std::string& file : kvcontent::DemoMapFiles()) {
-        if (file == "Deco.dat") continue;
         const std::string text = kvcontent::DemoMapFileText(file.c_str(), false);
         const auto checked = kvcontent::DemoMapCheckedFiles();
         if (std::find(checked.begin(), checked.end(), file) != checked.end())
@@ -280,6 +278,7 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     EXPECT_TRUE(m_boxes.Entries().empty());
     EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
     EXPECT_NE(g_pSceneTree, nullptr);
+    EXPECT_EQ(g_Decorations.size(), 1u);
     const std::vector<loading_test::LogLine> lines = LogWindow::Seen();
     ASSERT_FALSE(lines.empty());
     const auto done = std::find_if(lines.begin(), lines.end(), [](const loading_test::LogLine& l) {
