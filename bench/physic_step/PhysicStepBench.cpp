@@ -14,6 +14,7 @@
 
 #include "Collision/scene/tests/SceneTestLevel.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/tests/PlainUnit.h"
 #include "physics/world/PhysicWorld.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
@@ -22,20 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kCars = 20;
 constexpr int kSteps = 100;
-
-class CBenchCar : public CPhysicUnit {
-public:
-    explicit CBenchCar(CPhysicWorld* pWorld) : CPhysicUnit(pWorld) { Kind = kUnitCar; }
-    bool Create() override { return CreateParts(); }
-    bool ApplyControl(UnitControlInput) override { return false; }
-    bool Update() override { return false; }
-    bool StepDynamics() override { return false; }
-    int Render(CRenderer*, int) override { return 0; }
-    bool Fire(int) override { return false; }
-    bool AnimateWheels() override { return false; }
-    bool UpdateSuspension() override { return false; }
-    bool Respawn() override { return false; }
-};
 
 struct Scene {
     Scene() {
@@ -48,7 +35,7 @@ struct Scene {
         std::string bytes;
         (void)formats::WriteDemoCarPhy(bytes);
         for (int i = 0; i < kCars; ++i) {
-            auto pCar = std::make_unique<CBenchCar>(world.get());
+            auto pCar = std::make_unique<unit_test::CTestUnit>(world.get(), kUnitCar);
             FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
             const bool bLoaded = pCar->Load(pFile);
             std::fclose(pFile);

@@ -12,23 +12,10 @@
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "models/terrain/TerrainCell.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/tests/PlainUnit.h"
 #include "physics/world/PhysicWorld.h"
 
 namespace {
-
-class CFuzzUnit : public CPhysicUnit {
-public:
-    explicit CFuzzUnit(CPhysicWorld* pWorld) : CPhysicUnit(pWorld) { Kind = kUnitCar; }
-    bool Create() override { return CreateParts(); }
-    bool ApplyControl(UnitControlInput) override { return false; }
-    bool Update() override { return false; }
-    bool StepDynamics() override { return false; }
-    int Render(CRenderer*, int) override { return 0; }
-    bool Fire(int) override { return false; }
-    bool AnimateWheels() override { return false; }
-    bool UpdateSuspension() override { return false; }
-    bool Respawn() override { return false; }
-};
 
 void Stop(int nNumber, const char* szFormat, va_list args) {
     std::fprintf(stderr, "rigid-body library message %d: ", nNumber);
@@ -62,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pItem->owner = pCell.get();
     tree.m_Items.push_back(std::move(pItem));
     g_pSceneTree = &tree;
-    auto pUnit = std::make_unique<CFuzzUnit>(pWorld.get());
+    auto pUnit = std::make_unique<unit_test::CTestUnit>(pWorld.get(), kUnitCar);
     std::string strReason;
     if (pUnit->Load(pFile, strReason) && pUnit->Create()) {
         (void)pUnit->SetupJoints();
-        CFuzzUnit* p = pUnit.get();
+        unit_test::CTestUnit* p = pUnit.get();
         if (pWorld->AddUnit(pUnit.get())) (void)pUnit.release();
         PhysicPose pose;
         pose.position[1] = 20.0f;

@@ -14,25 +14,11 @@
 #include "models/static/StaticObject.h"
 #include "models/terrain/TerrainCell.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/tests/PlainUnit.h"
 #include "physics/world/PhysicWorld.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace unit_test {
-
-// The smallest kind: builds through CreateParts; the slots the motion code fills do nothing.
-class CTestUnit : public CPhysicUnit {
-public:
-    CTestUnit(CPhysicWorld* pWorld, int nKind) : CPhysicUnit(pWorld) { Kind = nKind; }
-    bool Create() override { return CreateParts(); }
-    bool ApplyControl(UnitControlInput) override { return false; }
-    bool Update() override { return false; }
-    bool StepDynamics() override { return false; }
-    int Render(CRenderer*, int) override { return 0; }
-    bool Fire(int) override { return false; }
-    bool AnimateWheels() override { return false; }
-    bool UpdateSuspension() override { return false; }
-    bool Respawn() override { return false; }
-};
 
 inline formats::PhyInfoRecord PlainInfo() {
     formats::PhyInfoRecord info = formats::DemoCarInfo();
