@@ -160,10 +160,10 @@ TEST_F(MountForces, AFlapMovesOnlyWithAnInputKind) {
         wing.m_kind = kInputForwardBack;
         wing.m_value[0] = fFlap;
         wing.ApplyForces(m_env);
-        // Turning the normal (-0.707, 0.707, 0) about the hinge (+z) by +45 degrees gives (0, 1, 0):
-        // attack 90; by -45 degrees (-1, 0, 0): attack 0, all drag.
+        // Turning the normal (-0.707, 0.707, 0) about the hinge (+z, right-handed) by +45 degrees
+        // gives (-1, 0, 0): attack 0, all drag; by -45 degrees (0, 1, 0): attack 90.
         const CVector3 flap =
-            fFlap > 0.0f ? CVector3(-1.5f * 0.25f, 1.0f * 0.25f, 0.0f) : CVector3(-0.1f * 0.25f, 0.0f, 0.0f);
+            fFlap > 0.0f ? CVector3(-0.1f * 0.25f, 0.0f, 0.0f) : CVector3(-1.5f * 0.25f, 1.0f * 0.25f, 0.0f);
         ExpectNear(Force(), CVector3(-0.4f, 0.25f, 0.0f).Add(flap), 1e-4f);
         ExpectNear(wing.m_force, Force(), 1e-5f);
     }

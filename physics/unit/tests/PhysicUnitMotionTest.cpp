@@ -435,7 +435,7 @@ TEST_F(UnitMotion, DampingCutsSpeedAndSpinToTheirMaximaAndUsesTheWaterPair) {
 
 class UnitWheels : public WorldFixture {
 protected:
-    CTestUnit* AddCar() { return AddUnit(PhyBytes(formats::DemoCarPartSet(), formats::DemoCarInfo())); }
+    CTestUnit* AddCar() { return AddUnit(PhyBytes(WheelsOnlyCarPartSet(), WheelsOnlyCarInfo())); }
 };
 
 TEST_F(UnitWheels, WheelsSpinByTheirRatioSteerWhenTheWordIsZeroAndHangByTheirCompression) {
@@ -495,7 +495,7 @@ TEST_F(UnitWheels, SuspensionMeasuresWhatTheWheelsWerePosedWith) {
 }
 
 TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
-    formats::PhyPartSetRecord set = formats::DemoCarPartSet();
+    formats::PhyPartSetRecord set = WheelsOnlyCarPartSet();
     const formats::PhyPartRecord wheel = set.parts[3];
     const formats::PhyJointRecord joint = set.joints[2];
     for (int i = 0; i < 16; ++i) {
@@ -507,7 +507,7 @@ TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
         set.parts.push_back(part);
         set.joints.push_back(j);
     }
-    CTestUnit* pCar = AddUnit(PhyBytes(set, formats::DemoCarInfo()));
+    CTestUnit* pCar = AddUnit(PhyBytes(set, WheelsOnlyCarInfo()));
     ASSERT_NE(pCar, nullptr);
     ASSERT_EQ(pCar->Parts.size(), 21u);
     const double fRestY = dBodyGetPosition(pCar->Parts[20]->Body)[1];
