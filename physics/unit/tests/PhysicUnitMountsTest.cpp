@@ -304,6 +304,47 @@ TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
     EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][1], std::sin(a), 1e-5f);
 }
 
+TEST_F(UnitMounts, TheUnitStepPushesWithItsThrusterAndFloatsOnlyWithWater) {
+    WriteInfoAse(formats::MakeDemoCarInfoAse());
+    std::vector<std::uint8_t> bytes;
+    formats::AppendPhyPartSet(bytes, formats::DemoCarPartSet());
+    formats::AppendPhyInfo(bytes, MountCarInfo());
+    CTestUnit* pCar = AddUnit(Bytes(bytes));
+    ASSERT_NE(pCar, nullptr);
+    dBodyID body = pCar->Parts[0]->Body;
+    const auto force = [&] {
+        return CVector3(static_cast<float>(dBodyGetForce(body)[0]),
+                        static_cast<float>(dBodyGetForce(body)[1]),
+                        static_cast<float>(dBodyGetForce(body)[2]));
+    };
+    // The car a whole unit below the default plane y = 0, at rest: without the water flag the
+    // sphere does nothing.
+    const dReal* p = dBodyGetPosition(body);
+    dBodySetPosition(body, p[0], p[1] - 1.0, p[2]);
+    ASSERT_EQ(m_pWorld->m_bHasWater, 0);
+    dBodySetForce(body, 0, 0, 0);
+    EXPECT_TRUE(pCar->StepDynamics());
+    EXPECT_EQ(force().y, 0.0f);
+    EXPECT_EQ(pCar->Info->m_pFloaterList->GetSubmergedRatio(), 0.0f);
+    // With water the sphere lifts the body by its whole volume.
+    m_pWorld->m_bHasWater = 1;
+    dBodySetForce(body, 0, 0, 0);
+    EXPECT_TRUE(pCar->StepDynamics());
+    const CBuoyancySphere& sphere = *pCar->Info->m_pFloaterList->Get(0);
+    EXPECT_NEAR(force().y, 15.0f * CBuoyancySphere::SubmergedVolume(0.05f, -1.0f) * 1.5f * 2.0f, 1e-5f);
+    EXPECT_NEAR(pCar->Info->m_pFloaterList->GetSubmergedRatio(), 4.0f / 3.0f, 1e-5f);
+    EXPECT_GT(sphere.m_fSubmerged, 0.0f);
+    // The thruster pushes along minus its frame's first row (the info node has the model's axes).
+    m_pWorld->m_bHasWater = 0;
+    pCar->Info->m_pEngineList->Get(0)->m_value = 2.0f;
+    dBodySetForce(body, 0, 0, 0);
+    EXPECT_TRUE(pCar->StepDynamics());
+    const dReal* R = dBodyGetRotation(body);
+    EXPECT_NEAR(force().x, -2.0f * static_cast<float>(R[0]), 1e-5f);
+    EXPECT_NEAR(force().y, -2.0f * static_cast<float>(R[4]), 1e-5f);
+    EXPECT_NEAR(force().z, -2.0f * static_cast<float>(R[8]), 1e-5f);
+}
+
 TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndDAndItsTurretAimsAndFires) {
     WriteInfoAse(formats::MakeDemoCarInfoAse());
     std::string car;
