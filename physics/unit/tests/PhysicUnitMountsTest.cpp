@@ -202,6 +202,12 @@ TEST_F(UnitMounts, NodesTheInfoModelLacksLeaveTheirRecordsUnbound) {
     formats::PhyInfoRecord info = MountCarInfo();
     info.animators[0].strSeat = "Nobody";
     info.animators[1].strPart = "CAR_Demo_Nothing";
+    // A drawn node's name binds the bone it hangs from.
+    formats::PhyNodeAnimatorRecord drawn = info.animators[1];
+    drawn.strSeat = "Driver";
+    drawn.strPart = "CAR_Demo_Body";
+    drawn.strNode = "CAR_Demo_SteeringWheel";
+    info.animators.push_back(drawn);
     formats::AppendPhyInfo(bytes, info);
     CTestUnit* pCar = AddUnit(Bytes(bytes));
     ASSERT_NE(pCar, nullptr);
@@ -216,6 +222,9 @@ TEST_F(UnitMounts, NodesTheInfoModelLacksLeaveTheirRecordsUnbound) {
     EXPECT_EQ(noPart.m_nSeat, 1);
     EXPECT_EQ(noPart.m_nPart, -1);
     EXPECT_EQ(noPart.m_pThirdPersonModel, nullptr);
+    const CUnitNodeAnimator& byNode = *pCar->Info->m_pSeatMountList->Get(2);
+    EXPECT_EQ(byNode.m_nThirdPersonNode, pCar->Parts[0]->ThirdPersonModel->m_pMesh->FindBone("Steer"));
+    EXPECT_EQ(byNode.m_nFirstPersonNode, -1);  // the cockpit names its wheel differently
     // An animator without a part still runs its value, posing nothing; a free-running one without
     // a seat counts as one of an empty seat and stays still.
     pCar->Seats[0].Rider = 2;
