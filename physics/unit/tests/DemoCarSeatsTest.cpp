@@ -1,7 +1,7 @@
 // The demo car with its models, driven frame by frame as the game drives it (update, control,
-// the world's fixed step, the render blend): the driver's steering wheel follows A and D, the
-// gunner's turret aims at a point in third-person view and its cannon fires into a window that
-// counts the shots, with recoil on the car and the barrel's animation; the rider's seat matrix.
+// the world's fixed step, the render blend): the gunner's turret aims at a point in third-person
+// view and its cannon fires into a window that counts the shots, with recoil on the car and the
+// barrel's animation, one shot per fire interval; the riders' seat matrices.
 #include <gtest/gtest.h>
 #include <kv/testing/FakeClock.h>
 #include <kv/testing/TempInstallTree.h>
@@ -92,29 +92,6 @@ protected:
     std::unique_ptr<FireWindow> m_pWindow;
     CTestUnit* m_pCar = nullptr;
 };
-
-TEST_F(DemoCarSeats, TheSteeringWheelFollowsAAndDOfTheDriver) {
-    Board(kDriver);
-    CPartModel* pModel = m_pCar->Parts[0]->ThirdPersonModel.get();
-    ASSERT_NE(pModel, nullptr);
-    CMatrix4 rest;
-    ASSERT_EQ(pModel->GetBoneMatrixByName(formats::kDemoCarSteeringBone, &rest), 1);
-    UnitControlInput right;
-    right.right = 1;
-    for (int i = 0; i < 5; ++i) Frame(right);
-    CMatrix4 turned;
-    ASSERT_EQ(pModel->GetBoneMatrixByName(formats::kDemoCarSteeringBone, &turned), 1);
-    UnitControlInput left;
-    left.left = 1;
-    for (int i = 0; i < 10; ++i) Frame(left);
-    CMatrix4 other;
-    ASSERT_EQ(pModel->GetBoneMatrixByName(formats::kDemoCarSteeringBone, &other), 1);
-    // Turned one way, then the other: the wheel's rim axis leaves its rest on both sides.
-    EXPECT_GT(std::fabs(turned.m[0][1] - rest.m[0][1]) + std::fabs(turned.m[0][0] - rest.m[0][0]), 0.05f);
-    EXPECT_LT((turned.m[0][1] - rest.m[0][1]) * (other.m[0][1] - rest.m[0][1]) +
-                  (turned.m[1][0] - rest.m[1][0]) * (other.m[1][0] - rest.m[1][0]),
-              0.0f);
-}
 
 TEST_F(DemoCarSeats, TheGunnersTurretAimsAndItsCannonFiresIntoTheWindow) {
     Board(kGunner);

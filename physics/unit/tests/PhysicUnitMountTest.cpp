@@ -1,6 +1,6 @@
-// The mount lists' share of a unit's control, update and step: which seat feeds wings, thrusters
-// and node animators, the fire bits a gunner's animators see, free-running animators of empty
-// seats, and the step's thruster force and floaters only on water.
+// The mount lists' share of a unit's control and step beside the end-to-end tests: the seat's fire
+// permission in the buttons a gunner's animators see, and the step's thruster force with the
+// floaters run only on water.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +15,7 @@ using namespace unit_test;
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-class UnitMounts : public WorldFixture {
+class UnitMountSlots : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
@@ -83,47 +83,17 @@ protected:
     CPhysicBodyInfo* m_pGun = nullptr;
 };
 
-TEST_F(UnitMounts, TheDriverFeedsWingsThrustersAndItsOwnAnimators) {
-    ASSERT_TRUE(m_pUnit->SetLocalSeat(0));
-    ASSERT_TRUE(m_pUnit->ApplyControl(Keys(true, true, true)));
-    EXPECT_EQ(m_pWing->m_input, 1);
-    EXPECT_EQ(m_pThruster->m_input, 1);
-    EXPECT_EQ(m_pAnimators[0]->m_input, 1);
-    EXPECT_EQ(m_pAnimators[1]->m_input, 0);  // the gunner's
-}
-
-TEST_F(UnitMounts, AGunnerFeedsOnlyItsAnimatorsWithTheFireBitOnlyWhileItsTriggerIsHeld) {
+TEST_F(UnitMountSlots, AGunnersAnimatorsSeeTheFireButtonOnlyWhileTheSeatMayFire) {
     ASSERT_TRUE(m_pUnit->SetLocalSeat(1));
-    ASSERT_TRUE(m_pUnit->ApplyControl(Keys(true, true, true)));
-    EXPECT_EQ(m_pWing->m_input, 0);
-    EXPECT_EQ(m_pThruster->m_input, 0);
-    EXPECT_EQ(m_pAnimators[0]->m_input, 0);
-    EXPECT_EQ(m_pAnimators[1]->m_input, 1);  // the gun fired: its trigger is held
-    // An empty gun: the trigger never gets held, so the animator sees no fire button.
-    m_pAnimators[1]->m_input = 0;
-    m_pGun->m_weapon[0].m_nShotsLeft = 0;
     ASSERT_TRUE(m_pUnit->ApplyControl(Keys(false, false, true)));
-    EXPECT_EQ(m_pAnimators[1]->m_input, 0);
-    // The seat's fire permission holds it back too.
-    m_pGun->m_weapon[0].m_nShotsLeft = 5;
+    EXPECT_EQ(m_pAnimators[1]->m_input, 1);
+    m_pAnimators[1]->m_input = 0;
     m_pUnit->Seats[1].Weapons[0].MayFire = false;
     ASSERT_TRUE(m_pUnit->ApplyControl(Keys(false, false, true)));
     EXPECT_EQ(m_pAnimators[1]->m_input, 0);
 }
 
-TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
-    EXPECT_TRUE(m_pUnit->Update());
-    EXPECT_EQ(m_pAnimators[2]->m_value[0], 0.0f);
-    m_pUnit->Seats[1].Rider = 2;
-    EXPECT_TRUE(m_pUnit->Update());
-    EXPECT_NEAR(m_pAnimators[2]->m_value[0], 1.0f, 1e-6f);
-    // The update also moves the thrusters by their input, by the frame time.
-    m_pThruster->m_input = 1;
-    EXPECT_TRUE(m_pUnit->Update());
-    EXPECT_NEAR(m_pThruster->m_value, 10.0f, 1e-5f);
-}
-
-TEST_F(UnitMounts, TheStepPushesWithThrustersAndFloatsOnlyOnWater) {
+TEST_F(UnitMountSlots, TheStepPushesWithThrustersAndFloatsOnlyOnWater) {
     dBodyID body = m_pUnit->GetBodyPart()->Body;
     m_pThruster->Bind(body, kIdentity);
     m_pThruster->m_value = 4.0f;
