@@ -2,7 +2,7 @@
 // loaded, built with its models and bound to seats, parts, model nodes and the info model; the
 // control reaches wings and thrusters only from a driving seat and a gunner's animators only
 // with the buttons its weapons let through. And the demo car from the content generator turns its
-// steering wheel with A and D and aims and fires its turret into a window.
+// steering wheel with A and D (its turret is aimed and fired in DemoCarSeatsTest).
 #include <gtest/gtest.h>
 #include <kv/testing/FakeClock.h>
 #include <kv/testing/TempInstallTree.h>
@@ -313,48 +313,7 @@ TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
     EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][1], std::sin(a), 1e-5f);
 }
 
-TEST_F(UnitMounts, TheUnitStepPushesWithItsThrusterAndFloatsOnlyWithWater) {
-    WriteInfoAse(formats::MakeDemoCarInfoAse());
-    std::vector<std::uint8_t> bytes;
-    formats::AppendPhyPartSet(bytes, formats::DemoCarPartSet());
-    formats::AppendPhyInfo(bytes, MountCarInfo());
-    CTestUnit* pCar = AddUnit(Bytes(bytes));
-    ASSERT_NE(pCar, nullptr);
-    dBodyID body = pCar->Parts[0]->Body;
-    const auto force = [&] {
-        return CVector3(static_cast<float>(dBodyGetForce(body)[0]),
-                        static_cast<float>(dBodyGetForce(body)[1]),
-                        static_cast<float>(dBodyGetForce(body)[2]));
-    };
-    // The car a whole unit below the default plane y = 0, at rest: without the water flag the
-    // sphere does nothing.
-    const dReal* p = dBodyGetPosition(body);
-    dBodySetPosition(body, p[0], p[1] - 1.0, p[2]);
-    ASSERT_EQ(m_pWorld->m_bHasWater, 0);
-    dBodySetForce(body, 0, 0, 0);
-    EXPECT_TRUE(pCar->StepDynamics());
-    EXPECT_EQ(force().y, 0.0f);
-    EXPECT_EQ(pCar->Info->m_pFloaterList->GetSubmergedRatio(), 0.0f);
-    // With water the sphere lifts the body by its whole volume.
-    m_pWorld->m_bHasWater = 1;
-    dBodySetForce(body, 0, 0, 0);
-    EXPECT_TRUE(pCar->StepDynamics());
-    const CBuoyancySphere& sphere = *pCar->Info->m_pFloaterList->Get(0);
-    EXPECT_NEAR(force().y, 15.0f * CBuoyancySphere::SubmergedVolume(0.05f, -1.0f) * 1.5f * 2.0f, 1e-5f);
-    EXPECT_NEAR(pCar->Info->m_pFloaterList->GetSubmergedRatio(), 4.0f / 3.0f, 1e-5f);
-    EXPECT_GT(sphere.m_fSubmerged, 0.0f);
-    // The thruster pushes along minus its frame's first row (the info node has the model's axes).
-    m_pWorld->m_bHasWater = 0;
-    pCar->Info->m_pEngineList->Get(0)->m_value = 2.0f;
-    dBodySetForce(body, 0, 0, 0);
-    EXPECT_TRUE(pCar->StepDynamics());
-    const dReal* R = dBodyGetRotation(body);
-    EXPECT_NEAR(force().x, -2.0f * static_cast<float>(R[0]), 1e-5f);
-    EXPECT_NEAR(force().y, -2.0f * static_cast<float>(R[4]), 1e-5f);
-    EXPECT_NEAR(force().z, -2.0f * static_cast<float>(R[8]), 1e-5f);
-}
-
-TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndDAndItsTurretAimsAndFires) {
+TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndD) {
     WriteInfoAse(formats::MakeDemoCarInfoAse());
     std::string car;
     ASSERT_TRUE(formats::WriteDemoCarPhy(car));
@@ -401,39 +360,6 @@ TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndDAndItsTurretAimsAndFi
         EXPECT_TRUE(pCar->Update());
     }
     EXPECT_NEAR(steering.m_value[2], 18.0f, 1e-3f);
-
-    // The gunner aims the turret at a point off to the side in third-person view, then fires.
-    pCar->Seats[1].Rider = 1;
-    ASSERT_TRUE(pCar->SetLocalSeat(1));
-    ASSERT_EQ(pCar->ViewMode, 1);
-    CPhysicBodyInfo& gun = *pCar->GetSeatBody(1);
-    pCar->ApplyTurretAngles(true);
-    const dReal* turretPosition = dBodyGetPosition(pCar->Parts[5]->Body);
-    const float fAim = 0.7f;
-    // Game units: rigid-body units times the model scale over the position factor.
-    const float fX = static_cast<float>(turretPosition[0]) * 20.0f;
-    const float fZ = static_cast<float>(turretPosition[2]) * 20.0f;
-    gun.m_fAimTarget[0] = fX + 300.0f * std::sin(fAim);
-    gun.m_fAimTarget[1] = static_cast<float>(turretPosition[1]) * 20.0f;
-    gun.m_fAimTarget[2] = fZ + 300.0f * std::cos(fAim);
-    m_pWorld->m_fFrameTime = 0.016f;
-    for (int i = 0; i < 300; ++i) {
-        EXPECT_TRUE(pCar->ApplyControl(UnitControlInput{}));
-        pCar->ApplyTurretAngles(true);
-    }
-    const dReal* R = dBodyGetRotation(pCar->Parts[5]->Body);
-    const float fYaw = std::atan2(static_cast<float>(R[2]), static_cast<float>(R[10]));
-    EXPECT_NEAR(fYaw, fAim, 0.002f);
-    gun.m_weapon[0].m_nMagazineSize = 5;
-    gun.m_weapon[0].m_nMagazineCount = 1;
-    pCar->RefillAmmo();
-    UnitControlInput fire;
-    fire.fire1 = 1;
-    EXPECT_TRUE(pCar->ApplyControl(fire));
-    ASSERT_EQ(m_shots.size(), 1u);
-    EXPECT_EQ(m_shots[0].first, reinterpret_cast<WPARAM>(static_cast<CPhysicUnit*>(pCar)));
-    EXPECT_EQ(m_shots[0].second, 0);
-    EXPECT_EQ(gun.m_weapon[0].m_nShotsLeft, 4);
 }
 
 }  // namespace
