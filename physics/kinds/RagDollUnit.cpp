@@ -3,9 +3,14 @@
 
 #include <kv/win32/Time.h>
 
+#include <cstdio>
+#include <memory>
+
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/DebugDraw.h"
 #include "physics/kinds/TransientLife.h"
+#include "physics/records/BuoyancySet.h"
+#include "physics/records/MountWorld.h"
 #include "physics/world/PhysicWorld.h"
 
 namespace {
@@ -18,6 +23,11 @@ constexpr double kFMax = static_cast<double>(0.001f);
 constexpr double kFudge = static_cast<double>(0.005f);
 constexpr double kBounceFirst = static_cast<double>(0.2f);
 constexpr double kBounce = static_cast<double>(0.1f);
+
+// The limb spheres: drag coefficient, and density factors of a sphere limb and a capsule limb.
+constexpr float kLimbSphereDrag = 0.34f;
+constexpr float kSphereLimbDensity = 3.6f;
+constexpr float kCapsuleLimbDensity = 5.4f;
 
 void SoftenHinge(dJointID j, double s, double e) {
     dJointSetHingeParam(j, dParamCFM, s);
@@ -126,6 +136,38 @@ int CRagDollUnit::Render(CRenderer* pRenderer, int) {
     return 1;
 }
 
-void CRagDollUnit::AddLimbSpheres() {}
+void CRagDollUnit::AddLimbSpheres() {
+    if (!Info || !Info->m_pFloaterList) return;
+    CBuoyancySet& set = *Info->m_pFloaterList;
+    auto add = [&](const CPhysicUnitPart& part, float fRadius, float fDensity, float z) {
+        auto pSphere = std::make_unique<CBuoyancySphere>(&set);
+        std::snprintf(pSphere->m_szBodyName, sizeof pSphere->m_szBodyName, "%s", part.PartInfo->m_szName);
+        pSphere->m_body = part.Body;
+        pSphere->SetRadius(fRadius);
+        pSphere->SetOffset(0.0f, 0.0f, z);
+        pSphere->m_fDrag = kLimbSphereDrag;
+        pSphere->m_fDensity = fDensity;
+        set.Add(std::move(pSphere));
+    };
+    for (auto& pPart : Parts) {
+        const CPhysicMeshInfo* pMesh = pPart->PartInfo != nullptr ? pPart->PartInfo->m_pMesh : nullptr;
+        if (pPart->Body == nullptr || pMesh == nullptr || pMesh->m_geoms.size() != 1) continue;
+        const CPhysicGeomInfo& geom = pMesh->m_geoms[0];
+        if (geom.m_nKind == 1) {
+            add(*pPart, geom.m_fRadius, kSphereLimbDensity, 0.0f);
+        } else if (geom.m_nKind == 2) {
+            add(*pPart, geom.m_fRadius, kCapsuleLimbDensity, -0.5f * geom.m_fLength);
+            add(*pPart, geom.m_fRadius, kCapsuleLimbDensity, 0.5f * geom.m_fLength);
+        }
+    }
+}
 
-void CRagDollUnit::UpdateLimbSpheres() {}
+void CRagDollUnit::UpdateLimbSpheres() {
+    if (!Info || !Info->m_pFloaterList || World == nullptr) return;
+    MountWorld world;
+    world.fScale = World->m_fScale;
+    world.fStepSize = World->m_fStepSize;
+    world.bHasWater = World->m_bHasWater != 0;
+    world.waterPlane = World->m_waterPlane;
+    Info->m_pFloaterList->UpdateAll(world);
+}
