@@ -180,8 +180,8 @@ TEST_F(RagDoll, APoolSmallerThanTheRoomAnswersNullPastItsEnd) {
     EXPECT_EQ(m_pWorld->ActivateRagDoll(31), nullptr);
     // Only the one activated is counted before the world's first step recounts them all.
     EXPECT_EQ(m_pWorld->CountActiveRagDolls(), 1);
-    StepOnce();
-    EXPECT_EQ(m_pWorld->CountActiveRagDolls(), 3);  // built awake
+    StepOnce();  // the two never activated fall asleep on their first step
+    EXPECT_EQ(m_pWorld->CountActiveRagDolls(), 1);
 }
 
 // The remaining-life value answers for the transient kinds only, once it is set.
