@@ -288,22 +288,25 @@ std::vector<Limb> RagDollLimbs() {
         p[1] += dy;
         return p;
     };
-    // Each limb ends a small gap short of its neighbours, so only joined limbs touch.
-    return {{"Bip01_Pelvis", 0.1f, 10.0f, at("Bip01_Pelvis", -0.08f, 0.0f), at("Bip01_Pelvis", 0.08f, 0.0f)},
-            {"Bip01_Spine2", 0.13f, 15.0f, at("Bip01_Spine1", 0.0f, 0.1f), at("Bip01_Neck", 0.0f, -0.16f)},
-            {"Bip01_Head", 0.11f, 5.0f, at("Bip01_Head", 0.0f, 0.06f), at("Bip01_Head", 0.0f, 0.06f)},
-            {"Bip01_L_Thigh", 0.07f, 7.0f, at("Bip01_L_Thigh", 0.0f, -0.1f), at("Bip01_L_Calf", 0.0f, 0.05f)},
-            {"Bip01_L_Calf", 0.06f, 4.0f, at("Bip01_L_Calf", 0.0f, -0.07f), at("Bip01_L_Calf", 0.0f, -0.39f)},
-            {"Bip01_R_Thigh", 0.07f, 7.0f, at("Bip01_R_Thigh", 0.0f, -0.1f), at("Bip01_R_Calf", 0.0f, 0.05f)},
-            {"Bip01_R_Calf", 0.06f, 4.0f, at("Bip01_R_Calf", 0.0f, -0.07f), at("Bip01_R_Calf", 0.0f, -0.39f)},
-            {"Bip01_L_UpperArm", 0.05f, 3.0f, at("Bip01_L_UpperArm", 0.1f, 0.0f),
-             at("Bip01_L_Forearm", -0.04f, 0.0f)},
-            {"Bip01_L_Forearm", 0.045f, 2.0f, at("Bip01_L_Forearm", 0.06f, 0.0f),
-             at("Bip01_L_Forearm", 0.24f, 0.0f)},
-            {"Bip01_R_UpperArm", 0.05f, 3.0f, at("Bip01_R_UpperArm", -0.1f, 0.0f),
-             at("Bip01_R_Forearm", 0.04f, 0.0f)},
-            {"Bip01_R_Forearm", 0.045f, 2.0f, at("Bip01_R_Forearm", -0.06f, 0.0f),
-             at("Bip01_R_Forearm", -0.24f, 0.0f)}};
+    // Each limb ends a small gap short of its neighbours, so only joined limbs touch. The masses
+    // (0.31 in all) let the limb spheres hold the body up in water: fully under, they carry about
+    // 7 against a weight of 4.7.
+    return {
+        {"Bip01_Pelvis", 0.1f, 0.05f, at("Bip01_Pelvis", -0.08f, 0.0f), at("Bip01_Pelvis", 0.08f, 0.0f)},
+        {"Bip01_Spine2", 0.13f, 0.075f, at("Bip01_Spine1", 0.0f, 0.1f), at("Bip01_Neck", 0.0f, -0.16f)},
+        {"Bip01_Head", 0.11f, 0.025f, at("Bip01_Head", 0.0f, 0.06f), at("Bip01_Head", 0.0f, 0.06f)},
+        {"Bip01_L_Thigh", 0.07f, 0.035f, at("Bip01_L_Thigh", 0.0f, -0.1f), at("Bip01_L_Calf", 0.0f, 0.05f)},
+        {"Bip01_L_Calf", 0.06f, 0.02f, at("Bip01_L_Calf", 0.0f, -0.07f), at("Bip01_L_Calf", 0.0f, -0.39f)},
+        {"Bip01_R_Thigh", 0.07f, 0.035f, at("Bip01_R_Thigh", 0.0f, -0.1f), at("Bip01_R_Calf", 0.0f, 0.05f)},
+        {"Bip01_R_Calf", 0.06f, 0.02f, at("Bip01_R_Calf", 0.0f, -0.07f), at("Bip01_R_Calf", 0.0f, -0.39f)},
+        {"Bip01_L_UpperArm", 0.05f, 0.015f, at("Bip01_L_UpperArm", 0.1f, 0.0f),
+         at("Bip01_L_Forearm", -0.04f, 0.0f)},
+        {"Bip01_L_Forearm", 0.045f, 0.01f, at("Bip01_L_Forearm", 0.06f, 0.0f),
+         at("Bip01_L_Forearm", 0.24f, 0.0f)},
+        {"Bip01_R_UpperArm", 0.05f, 0.015f, at("Bip01_R_UpperArm", -0.1f, 0.0f),
+         at("Bip01_R_Forearm", 0.04f, 0.0f)},
+        {"Bip01_R_Forearm", 0.045f, 0.01f, at("Bip01_R_Forearm", -0.06f, 0.0f),
+         at("Bip01_R_Forearm", -0.24f, 0.0f)}};
 }
 
 int LimbIndex(const std::vector<Limb>& limbs, const char* szBone) {
