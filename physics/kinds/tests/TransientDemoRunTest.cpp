@@ -102,10 +102,10 @@ TEST_F(TransientDemoRun, ARagdollDroppedIntoWaterFloatsOnItsLimbSpheres) {
     EXPECT_GT(dBodyGetPosition(pelvis)[1], -0.2);
     EXPECT_LT(dBodyGetPosition(pelvis)[1], 0.1);
     EXPECT_LT(fFastest, 0.5);
-    // Without water the same drop falls on and on.
-    m_pWorld->m_bHasWater = 0;
-    StepFor(1000);
-    EXPECT_LT(dBodyGetPosition(pelvis)[1], -1.0);
+    // Held by the spheres partly under the surface: neither dry (0) nor sunk (4/3).
+    const float fRatio = pRagDoll->Info->m_pFloaterList->GetSubmergedRatio();
+    EXPECT_GT(fRatio, 0.5f);
+    EXPECT_LT(fRatio, 1.2f);
 }
 
 TEST_F(TransientDemoRun, TheDemoCarsWreckFliesApartWithinBoundsAndParksAfterTenSeconds) {
