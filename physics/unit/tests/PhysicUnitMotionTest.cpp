@@ -433,9 +433,25 @@ TEST_F(UnitMotion, DampingCutsSpeedAndSpinToTheirMaximaAndUsesTheWaterPair) {
     m_pWorld->m_bHasWater = 0;
 }
 
+// The demo car's body and four wheels, without its turret.
+formats::PhyPartSetRecord WheelCarSet() {
+    formats::PhyPartSetRecord set = formats::DemoCarPartSet();
+    set.parts.resize(5);
+    set.joints.resize(4);
+    return set;
+}
+
+formats::PhyInfoRecord WheelCarInfo() {
+    formats::PhyInfoRecord info = formats::DemoCarInfo();
+    info.bodies.resize(1);
+    info.seats.resize(1);
+    info.animators.clear();
+    return info;
+}
+
 class UnitWheels : public WorldFixture {
 protected:
-    CTestUnit* AddCar() { return AddUnit(PhyBytes(formats::DemoCarPartSet(), formats::DemoCarInfo())); }
+    CTestUnit* AddCar() { return AddUnit(PhyBytes(WheelCarSet(), WheelCarInfo())); }
 };
 
 TEST_F(UnitWheels, WheelsSpinByTheirRatioSteerWhenTheWordIsZeroAndHangByTheirCompression) {
@@ -495,7 +511,7 @@ TEST_F(UnitWheels, SuspensionMeasuresWhatTheWheelsWerePosedWith) {
 }
 
 TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
-    formats::PhyPartSetRecord set = formats::DemoCarPartSet();
+    formats::PhyPartSetRecord set = WheelCarSet();
     const formats::PhyPartRecord wheel = set.parts[3];
     const formats::PhyJointRecord joint = set.joints[2];
     for (int i = 0; i < 16; ++i) {
@@ -507,7 +523,7 @@ TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
         set.parts.push_back(part);
         set.joints.push_back(j);
     }
-    CTestUnit* pCar = AddUnit(PhyBytes(set, formats::DemoCarInfo()));
+    CTestUnit* pCar = AddUnit(PhyBytes(set, WheelCarInfo()));
     ASSERT_NE(pCar, nullptr);
     ASSERT_EQ(pCar->Parts.size(), 21u);
     const double fRestY = dBodyGetPosition(pCar->Parts[20]->Body)[1];
