@@ -18,6 +18,9 @@ void AddTextureRows(std::vector<CContentRow>& rows);
 void AddSoundRows(std::vector<CContentRow>& rows);
 // Data\CAR_Demo.phy and Data\NACA 0012 (symmetrical).afl.
 void AddPhysicsRows(std::vector<CContentRow>& rows);
+// Data\FIXED_DemoGun.phy, MOTORCYCLE_DemoBike.phy and TANK_DemoTank.phy, the tank's track models
+// (StaticMesh\Vehicle\Tank_DemoTank_Track_L.pkf and _R.pkf) and their texture.
+void AddGroundUnitRows(std::vector<CContentRow>& rows);
 // StaticMesh\Effect: the three demo exports, one of them packed.
 void AddModelRows(std::vector<CContentRow>& rows);
 // Data\items.bin, weapondata.bin and branch.bin, enciphered with the data-table key.
