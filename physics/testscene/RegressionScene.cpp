@@ -152,7 +152,9 @@ CPhysicUnit* CRegressionScene::AddUnit(const char* szName, const CVector3& vPosi
     pose.position[0] = vPosition.x;
     pose.position[1] = vPosition.y;
     pose.position[2] = vPosition.z;
-    const double fHalf = fYaw / kRadToDeg * 0.5;
+    // The pose's matrix turns row vectors, so the heading ReportUnit gives comes out as fYaw with
+    // the angle negated here.
+    const double fHalf = -fYaw / kRadToDeg * 0.5;
     pose.rotation[1] = static_cast<float>(std::sin(fHalf));
     pose.rotation[3] = static_cast<float>(std::cos(fHalf));
     pose.remember = true;

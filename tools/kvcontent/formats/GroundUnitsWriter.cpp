@@ -184,19 +184,27 @@ PhyPartSetRecord DemoBikePartSet() {
     capsule.fLength = 0.16f;
     // The capsule's own z axis along the body's forward axis (its local y).
     capsule.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-    const std::int32_t nBody =
-        AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, 0.08f, Upright(0.0f, 0.09f, 0.0f));
-    const std::int32_t nFront = AddWheel(set, "MOTORCYCLE_DemoBike_F_Wheel", r, 0.01f, 0.0f, 0.12f);
-    const std::int32_t nRear = AddWheel(set, "MOTORCYCLE_DemoBike_B_Wheel", r, 0.01f, 0.0f, -0.12f);
-    // The front wheel's steering axis points down: a positive steering value turns it towards the
-    // side axis, the side the lean controller leans the bike to for the same value.
-    AddWheelJoint(set, nFront, nBody, true, -1.0f);
+    // The bike faces along its local -y (its local z is then its left side): the side its lean
+    // controller leans it to for a positive steering value, and the axis its kick turns the nose
+    // up about.
+    const PhyMatrix facing = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0.09f, 0, 1};
+    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass, facing);
+    const std::int32_t nFront =
+        AddWheel(set, "MOTORCYCLE_DemoBike_F_Wheel", r, kDemoBikeWheelMass, 0.0f, 0.12f);
+    const std::int32_t nRear =
+        AddWheel(set, "MOTORCYCLE_DemoBike_B_Wheel", r, kDemoBikeWheelMass, 0.0f, -0.12f);
+    // A positive steering value turns the front wheel to the left, as the car's.
+    AddWheelJoint(set, nFront, nBody, true);
     AddWheelJoint(set, nRear, nBody, false);
     return set;
 }
 
 PhyInfoRecord DemoBikeInfo() {
     PhyInfoRecord info = BaseInfo();
+    info.values[0] = 3000.0f;  // suspension spring and damper
+    info.values[1] = 100.0f;
+    info.values[6] = 1.0e5f;  // contact spring and damper
+    info.values[7] = 1.0f;
     info.values[33] = kDemoBikeLeanGain;
     info.values[34] = kDemoBikeLeanDamping;
     info.values[35] = kDemoBikeFullLeanSpeed;

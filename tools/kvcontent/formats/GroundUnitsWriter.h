@@ -1,7 +1,7 @@
 #pragma once
 // The demo ground units beside the demo car, in rigid-body units like it: every part's local x
-// points up, its local y forward and its local z to the side, and each unit stands on y = 0
-// facing +z.
+// points up, and each unit stands on y = 0 facing +z. The gun's and the tank's parts face their
+// local +y like the car's; the motorcycle faces its local -y (see DemoBikePartSet).
 // - "FIXED_DemoGun": a base, a turret on a yaw hinge and a cannon on a pitch hinge, one gunner
 //   seat whose weapon body turns the two hinges.
 // - "MOTORCYCLE_DemoBike": a body on a steered front wheel and a driven rear wheel, with its lean
@@ -26,9 +26,14 @@ PhyInfoRecord DemoBikeInfo();
 bool WriteDemoBikePhy(std::string& bytes);
 // The bike's wheel radius and lean values as written.
 inline constexpr float kDemoBikeWheelRadius = 0.05f;
-inline constexpr float kDemoBikeLeanGain = 0.004f;
-inline constexpr float kDemoBikeLeanDamping = 0.002f;
+inline constexpr float kDemoBikeLeanGain = 0.4f;
+inline constexpr float kDemoBikeLeanDamping = 0.2f;
 inline constexpr float kDemoBikeFullLeanSpeed = 0.5f;
+// The bike is heavy (a body of 8 and wheels of 1) so that its kick, a fixed push and turn, makes a
+// hop and not a spin; its springs, dampers and lean values are a light bike's times 100, which
+// leaves every motion but the kick and the wheel motors' reach as it was.
+inline constexpr float kDemoBikeBodyMass = 8.0f;
+inline constexpr float kDemoBikeWheelMass = 1.0f;
 
 PhyPartSetRecord DemoTankPartSet();
 PhyInfoRecord DemoTankInfo();
