@@ -152,9 +152,7 @@ CPhysicUnit* CRegressionScene::AddUnit(const char* szName, const CVector3& vPosi
     pose.position[0] = vPosition.x;
     pose.position[1] = vPosition.y;
     pose.position[2] = vPosition.z;
-    // The pose's matrix turns row vectors, so the heading ReportUnit gives comes out as fYaw with
-    // the angle negated here.
-    const double fHalf = -fYaw / kRadToDeg * 0.5;
+    const double fHalf = fYaw / kRadToDeg * 0.5;
     pose.rotation[1] = static_cast<float>(std::sin(fHalf));
     pose.rotation[3] = static_cast<float>(std::cos(fHalf));
     pose.remember = true;
@@ -162,6 +160,9 @@ CPhysicUnit* CRegressionScene::AddUnit(const char* szName, const CVector3& vPosi
     if (m_pRidden == nullptr && pUnit->GetNumRide() > 0) {
         pUnit->Seats[0].Rider = 0;
         (void)pUnit->SetLocalSeat(0);
+        // The rider looks from the seat, so the mouse turns the seat's weapon (in the third-person
+        // view the weapon turns towards the camera's aim point, which the scene does not have).
+        (void)pUnit->SetViewMode(0, 0);
     }
     pUnit->EnableBodies(true);
     pUnit->CountEnabledBodies();

@@ -54,9 +54,11 @@ void DescribeKindState(const CPhysicUnit& unit, char* szOut, std::size_t nSize) 
         std::snprintf(szOut + nUsed, nSize - nUsed, " tracks %.4f %.4f",
                       pTank->m_pTrackLeft ? pTank->m_pTrackLeft->m_fScrollOffset : 0.0f,
                       pTank->m_pTrackRight ? pTank->m_pTrackRight->m_fScrollOffset : 0.0f);
-    } else if (unit.Kind == kUnitFixed) {
-        std::snprintf(szOut + nUsed, nSize - nUsed, " turret %.3f", unit.GetSeatTurretYaw(0));
     }
+    const std::size_t nKind = std::strlen(szOut);
+    if (unit.GetSeatBody(0) != nullptr && nKind + 1 < nSize)
+        std::snprintf(szOut + nKind, nSize - nKind, " turret %.3f %.3f", unit.GetSeatTurretYaw(0),
+                      unit.GetSeatTurretPitch(0));
 }
 
 }  // namespace testscene

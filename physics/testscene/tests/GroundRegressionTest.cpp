@@ -54,12 +54,12 @@ TEST_F(GroundRegression, CarDrivesStraightAndRollsToRest) {
     Run(300, Keys(""), &checkpoints);
     EXPECT_LT(Report().fSpeed, 0.5f) << "nearly at rest";
     EXPECT_EQ(pCar->Throttle, 0.0f);
-    ExpectCheckpoints(checkpoints, {{512.00f, 1.07f, 513.19f, 0.03f},
-                                    {512.00f, 1.07f, 516.75f, 0.02f},
-                                    {512.00f, 1.07f, 522.70f, 0.03f},
-                                    {512.06f, 1.07f, 528.68f, 1.59f},
-                                    {512.16f, 1.07f, 532.25f, 1.48f},
-                                    {512.19f, 1.07f, 533.47f, 1.48f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 1.05f, 513.19f, -0.02f},
+                                    {512.00f, 1.05f, 516.75f, -0.03f},
+                                    {511.99f, 1.05f, 522.69f, -0.05f},
+                                    {511.99f, 1.05f, 528.63f, 0.00f},
+                                    {511.99f, 1.05f, 532.21f, 0.09f},
+                                    {512.00f, 1.05f, 533.43f, 0.10f}});
 }
 
 // W then W with A turns the car by more than 20 degrees away from its side axis (to the left as
@@ -81,11 +81,11 @@ TEST_F(GroundRegression, CarTurnsWithA) {
     EXPECT_LE(fWidest, 0.75 + 1e-3);
     EXPECT_GT(fWidest, 0.3) << "the wheels did steer";
     EXPECT_LT(Report().fTilt, 10.0f);
-    ExpectCheckpoints(checkpoints, {{512.00f, 1.07f, 513.19f, 0.03f},
-                                    {512.00f, 1.07f, 516.75f, 0.02f},
-                                    {512.00f, 1.07f, 522.70f, 0.03f},
-                                    {508.87f, 1.06f, 530.54f, -24.15f},
-                                    {500.09f, 1.08f, 536.12f, -61.38f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 1.05f, 513.19f, -0.02f},
+                                    {512.00f, 1.05f, 516.75f, -0.03f},
+                                    {511.99f, 1.05f, 522.69f, -0.05f},
+                                    {508.86f, 1.05f, 530.44f, -22.62f},
+                                    {500.38f, 1.06f, 536.59f, -55.96f}});
 }
 
 // Parked on the 10-degree ramp, facing up it, the car's held wheels keep it within 1 unit over
@@ -225,12 +225,14 @@ TEST_F(GroundRegression, TankDrivesStraightAndTurnsOnlyWithDrive) {
                                     {515.24f, 1.62f, 528.84f, 56.60f}});
 }
 
-// Hit forces of any size leave the fixed gun at its spawn pose.
-TEST_F(GroundRegression, FixedGunKeepsItsSpawnPose) {
+// Hit forces of any size leave the fixed gun at its spawn pose, while its turret turns with the
+// mouse.
+TEST_F(GroundRegression, FixedGunKeepsItsSpawnPoseWhileItsTurretTurns) {
     CPhysicUnit* pGun = Add("FIXED_DemoGun", kStartX, 0.0f, kStartZ);
     ASSERT_NE(pGun, nullptr);
     EXPECT_EQ(pGun->Kind, kUnitFixed);
     const testscene::UnitReport start = Report();
+    float fYaw = pGun->GetSeatTurretYaw(0);
     for (const float fForce : {1.0f, 1000.0f, 1.0e7f}) {
         for (int i = 0; i < 50; ++i) {
             (void)pGun->ApplyHitForce(kStartX + 1.0f, 2.0f, kStartZ, fForce, fForce * 0.5f, -fForce);
@@ -241,6 +243,8 @@ TEST_F(GroundRegression, FixedGunKeepsItsSpawnPose) {
         EXPECT_NEAR(now.position.y, start.position.y, 1e-3f) << fForce;
         EXPECT_NEAR(now.position.z, start.position.z, 1e-3f) << fForce;
         EXPECT_NEAR(now.fHeading, start.fHeading, 1e-3f) << fForce;
+        EXPECT_GT(std::fabs(pGun->GetSeatTurretYaw(0) - fYaw), 0.05f) << fForce;
+        fYaw = pGun->GetSeatTurretYaw(0);
     }
 }
 

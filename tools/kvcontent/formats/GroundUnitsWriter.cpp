@@ -245,7 +245,8 @@ PhyInfoRecord DemoTankInfo() {
     info.values[37] = -0.125f;  // outer-side factor
     const auto nTurretJoint = static_cast<std::int32_t>(2 * kDemoTankWheelsPerSide);
     info.bodies.push_back(TurretBody("DemoTank_Turret", nTurretJoint, nTurretJoint + 1, "DemoTank_Muzzle"));
-    info.seats.push_back(Seat("Driver", 1, "DemoTank_Seat", "DemoTank_Turret"));
+    info.seats.push_back(Seat("Driver", 1, "DemoTank_Seat", ""));
+    info.seats.push_back(Seat("Gunner", 0, "DemoTank_Gunner_Seat", "DemoTank_Turret"));
     return info;
 }
 
