@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "physics/kinds/CarUnit.h"
+#include "physics/kinds/ExplosionUnit.h"
 #include "physics/kinds/FixedUnit.h"
+#include "physics/kinds/FragmentUnit.h"
 #include "physics/kinds/MotorcycleUnit.h"
+#include "physics/kinds/RagDollUnit.h"
 #include "physics/kinds/TankUnit.h"
 
 namespace testscene {
@@ -24,6 +27,11 @@ struct KindRow {
 
 // In the order the map's unit loader tests the texts: the first match wins.
 constexpr KindRow kKindRows[] = {
+    // The pooled kinds, which the map loader makes by their role rather than by name: here by the
+    // start of their files' names.
+    {"Explosion_", &Make<CExplosionUnit>},
+    {"Fragment_", &Make<CFragmentUnit>},
+    {"RAG_", &Make<CRagDollUnit>},
     {"FIXED_", &Make<CFixedUnit>},
     {"MOTORCYCLE_", &Make<CMotorcycleUnit>},
     {"CAR_", &Make<CCarUnit>},

@@ -1,7 +1,8 @@
 #pragma once
 // The unit class a demo unit's name gives, as the map's unit loader chooses it: the first of
 // "FIXED_", "MOTORCYCLE_", "CAR_", "TANK_", "BOAT_", "HEL_" and "AIRPLANE_" that the name
-// contains. The scene picks the class itself, so it runs without the map loader.
+// contains, after "Explosion_", "Fragment_" and "RAG_" for the pooled kinds. The scene picks the
+// class itself, so it runs without the map loader.
 #include <cstddef>
 
 class CPhysicUnit;

@@ -40,14 +40,6 @@ PhyGeomRecord Capsule(const std::string& name, float fRadius, float fLength) {
     return geom;
 }
 
-PhyGeomRecord Box(const std::string& name, PhyVec3 size) {
-    PhyGeomRecord geom;
-    geom.strName = name;
-    geom.nKind = 4;
-    geom.size = size;
-    return geom;
-}
-
 // Appends a mesh of one geom and a part on it; returns the part's index.
 std::int32_t AddPart(PhyPartSetRecord& set, const std::string& name, const std::string& meshFile,
                      const PhyGeomRecord& geom, float fMass, const PhyMatrix& matrix) {
@@ -87,7 +79,7 @@ PartMeshDesc BoxMesh(const std::string& name, Float3 half, const std::string& te
 
 // Part meshes are drawn at ten times the rigid-body size.
 constexpr float kMeshScale = 10.0f;
-constexpr float kPieceHalf[3] = {0.02f, 0.01f, 0.02f};
+constexpr float kPieceRadius = 0.12f;
 
 }  // namespace
 
@@ -155,13 +147,12 @@ PhyPartSetRecord WreckPartSet(const DemoWreck& wreck) {
                       Sphere(prefix + part.strSuffix + "_Sphere", part.fRadius), 0.01f,
                       Translation(part.position[0], part.position[1], part.position[2]));
     }
-    // Loose pieces side by side just above the hull.
-    const float fPieceY = wreck.fHullHeight + wreck.fHullRadius + 0.03f;
+    // Loose pieces side by side just above the hull, round so that they roll on the ground.
+    const float fPieceY = wreck.fHullHeight + wreck.fHullRadius + kPieceRadius + 0.01f;
     for (int i = 0; i < wreck.nLoosePieces; ++i) {
         const std::string name = prefix + "_Piece" + std::to_string(i + 1);
-        const float x = -0.06f + 0.06f * static_cast<float>(i);
-        (void)AddPart(set, name, "kv_wreck_piece.ASE",
-                      Box(name + "_Box", {2 * kPieceHalf[0], 2 * kPieceHalf[1], 2 * kPieceHalf[2]}), 0.005f,
+        const float x = (2.0f * kPieceRadius + 0.01f) * static_cast<float>(i - 1);
+        (void)AddPart(set, name, "kv_wreck_piece.ASE", Sphere(name + "_Sphere", kPieceRadius), 0.005f,
                       Translation(x, fPieceY, 0.0f));
     }
     return set;
@@ -195,7 +186,7 @@ std::vector<std::pair<std::string, PartMeshDesc>> MakeSharedWreckMeshes() {
             {"kv_wreck_turret", BoxMesh("kv_wreck_turret", {0.4f, 0.3f, 0.4f}, "kv_car_demo.dds")},
             {"kv_wreck_piece",
              BoxMesh("kv_wreck_piece",
-                     {kPieceHalf[0] * kMeshScale, kPieceHalf[1] * kMeshScale, kPieceHalf[2] * kMeshScale},
+                     {kPieceRadius * kMeshScale, 0.5f * kPieceRadius * kMeshScale, kPieceRadius * kMeshScale},
                      "kv_car_demo.dds")}};
 }
 
