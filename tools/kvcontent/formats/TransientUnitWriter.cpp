@@ -147,13 +147,15 @@ PhyPartSetRecord WreckPartSet(const DemoWreck& wreck) {
                       Sphere(prefix + part.strSuffix + "_Sphere", part.fRadius), 0.01f,
                       Translation(part.position[0], part.position[1], part.position[2]));
     }
-    // Loose pieces side by side just above the hull, round so that they roll on the ground.
+    // Loose pieces side by side just above the hull's rear end, clear of turrets, round and large
+    // enough that the ground's broad phase catches them even when they fall fast.
     const float fPieceY = wreck.fHullHeight + wreck.fHullRadius + kPieceRadius + 0.01f;
+    const float fPieceZ = -0.5f * wreck.fHullLength;
     for (int i = 0; i < wreck.nLoosePieces; ++i) {
         const std::string name = prefix + "_Piece" + std::to_string(i + 1);
         const float x = (2.0f * kPieceRadius + 0.01f) * static_cast<float>(i - 1);
         (void)AddPart(set, name, "kv_wreck_piece.ASE", Sphere(name + "_Sphere", kPieceRadius), 0.005f,
-                      Translation(x, fPieceY, 0.0f));
+                      Translation(x, fPieceY, fPieceZ));
     }
     return set;
 }
