@@ -162,6 +162,24 @@ TEST_F(Detonate, AWreckWithoutAHullDoesNothing) {
     for (const auto& pPart : pWreck->Parts) EXPECT_TRUE(kinds_test::IsFiniteBody(pPart->Body));
 }
 
+// The push the in-game commands give fragments, wrecks and ragdolls: the same world force at the
+// centre of every part's body, with no turn.
+TEST_F(Detonate, AddForceToAllPartsPushesEveryBodyAtItsCentre) {
+    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    ASSERT_NE(pRagDoll, nullptr);
+    pRagDoll->AddForceToAllParts(3.0f, 10.0f, -4.0f);
+    pRagDoll->AddForceToAllParts(1.0f, 0.0f, 0.0f);
+    for (const auto& pPart : pRagDoll->Parts) {
+        SCOPED_TRACE(pPart->PartInfo->m_szName);
+        const dReal* f = dBodyGetForce(pPart->Body);
+        const dReal* t = dBodyGetTorque(pPart->Body);
+        EXPECT_DOUBLE_EQ(f[0], 4.0);
+        EXPECT_DOUBLE_EQ(f[1], 10.0);
+        EXPECT_DOUBLE_EQ(f[2], -4.0);
+        EXPECT_DOUBLE_EQ(t[0] * t[0] + t[1] * t[1] + t[2] * t[2], 0.0);
+    }
+}
+
 // A destroyed car's wreck starts at the car's last body matrix with its velocities; with the
 // no-wreck flag, or when the wreck is not an explosion, the wreck stays as it was.
 class DestroyWreck : public kinds_test::KindsWorld {
