@@ -575,4 +575,55 @@ TEST_F(TankTracks, OddPartSetsGetNoTracks) {
     pEmpty->UpdateModel();
 }
 
+// Zero and negative control and kind values: every ground kind builds, takes keys and steps on
+// the ground without a value that is not finite.
+TEST_F(GroundKinds, ZeroAndNegativeTuningRunsWithoutNaN) {
+    platform::testing::FakeClock clock(10000ull * 1000000u);
+    unit_test::BoxGround ground;
+    for (const float fSign : {0.0f, -1.0f}) {
+        SCOPED_TRACE(fSign);
+        auto tuned = [fSign](formats::PhyInfoRecord info) {
+            for (int i = 16; i <= 21; ++i) info.values[static_cast<std::size_t>(i)] *= fSign;
+            for (int i = 33; i <= 37; ++i) info.values[static_cast<std::size_t>(i)] *= fSign;
+            return info;
+        };
+        std::vector<CPhysicUnit*> units = {
+            Add<CCarUnit>(formats::DemoCarPartSet(), tuned(formats::DemoCarInfo())),
+            Add<CMotorcycleUnit>(formats::DemoBikePartSet(), tuned(formats::DemoBikeInfo())),
+            Add<CTankUnit>(formats::DemoTankPartSet(), tuned(formats::DemoTankInfo())),
+            Add<CFixedUnit>(formats::DemoGunPartSet(), tuned(formats::DemoGunInfo()))};
+        float x = fSign == 0.0f ? -30.0f : 30.0f;
+        for (CPhysicUnit* pUnit : units) {
+            ASSERT_NE(pUnit, nullptr);
+            PhysicPose pose;
+            pose.position[0] = x;
+            pose.position[1] = 1.0f;
+            pose.remember = true;
+            pUnit->PlaceAt(pose);
+            (void)pUnit->SetLocalSeat(0);
+            x += 15.0f;
+        }
+        ground.FillNearItems(*m_pWorld);
+        for (int i = 0; i < 100; ++i) {
+            for (CPhysicUnit* pUnit : units) {
+                (void)pUnit->ApplyControl(Keys(i < 50 ? "W" : "WA"));
+                (void)pUnit->Update();
+                (void)pUnit->StepDynamics();
+            }
+            (void)m_pWorld->Step();
+            m_pWorld->InterpolateAllPartMatrices(1.0f);
+            for (CPhysicUnit* pUnit : units) pUnit->UpdateModel();
+            clock.AdvanceMs(10);
+        }
+        for (CPhysicUnit* pUnit : units) {
+            EXPECT_TRUE(std::isfinite(pUnit->Throttle) && std::isfinite(pUnit->Steer));
+            for (const auto& pPart : pUnit->Parts) {
+                const dReal* p = dBodyGetPosition(pPart->Body);
+                EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+                    << pPart->PartInfo->m_szName;
+            }
+        }
+    }
+}
+
 }  // namespace
