@@ -56,7 +56,7 @@ int DriveUnit(const char* szRoot, const char* szUnit, const char* szScript, FILE
     // The folder table is built from where the client would lie: System below the root.
     platform::fs::SetModuleFileNameForTests((strRoot + "\\System\\Korvane.exe").c_str());
     if (SetupDataFolders() == 0) {
-        std::fprintf(stderr, "kvdump: %s is not an installation root\n", szRoot);
+        std::fprintf(stderr, "kvdump: the data folders of %s cannot be set up\n", szRoot);
         return 1;
     }
     testscene::CRegressionScene scene;
