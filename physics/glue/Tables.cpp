@@ -29,9 +29,9 @@ bool Physic::IsUnitOverturned(const CPhysicUnit* pUnit) {
     CQuaternion q;  // identity without a body part
     (void)pUnit->GetBodyPose(nullptr, &q);
     CMatrix4 rotation;
-    rotation.SetRotationQuaternion(q);
-    // The body's X axis in world space: the first row of the row-vector rotation.
-    const CVector3 vAxis = CVector3(rotation.m[0][0], rotation.m[0][1], rotation.m[0][2]).Normalize();
+    rotation.SetRotationQuaternion(q);  // column-vector form: world = rotation * local
+    // The body's X axis in world space: the first column.
+    const CVector3 vAxis = CVector3(rotation.m[0][0], rotation.m[1][0], rotation.m[2][0]).Normalize();
     const float fCos = std::clamp(-vAxis.y, -1.0f, 1.0f);
     return std::acos(fCos) < 1.5707964f;
 }
