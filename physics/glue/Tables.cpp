@@ -38,13 +38,12 @@ bool Physic::IsUnitOverturned(const CPhysicUnit* pUnit) {
 
 bool Physic::GetFirstEngine(const CPhysicUnit* pUnit, float* pValue, float* pLimit0, float* pLimit1) {
     if (pUnit == nullptr || !pUnit->Info || !pUnit->Info->m_pEngineList) return false;
-    const EngineList& engines = *pUnit->Info->m_pEngineList;
-    if (engines.Count() <= 0) return false;
-    // The list reader keeps no records yet; a list with records is refused when the file loads.
-    (void)pValue;
-    (void)pLimit0;
-    (void)pLimit1;
-    return false;
+    const CUnitThruster* pEngine = pUnit->Info->m_pEngineList->Get(0);
+    if (pEngine == nullptr) return false;
+    if (pValue != nullptr) *pValue = pEngine->m_value;
+    if (pLimit0 != nullptr) *pLimit0 = pEngine->m_min;
+    if (pLimit1 != nullptr) *pLimit1 = pEngine->m_max;
+    return true;
 }
 
 float Physic::GetUnitThrottle(const CPhysicUnit* pUnit) {

@@ -1,6 +1,7 @@
 // The glue's unit queries: throttle and its ratio per kind, the overturn test by tilt, the local
 // player's unit with and without a session, and the tables' size.
 #include <cmath>
+#include <memory>
 
 #include "physics/glue/Tables.h"
 #include "physics/glue/tests/GlueTestSupport.h"
@@ -36,6 +37,19 @@ TEST_F(GlueFixture, ThrottleAndItsRatioFollowTheKind) {
         float fOut = 99.0f;
         EXPECT_EQ(Physic::GetUnitThrottleRatio(pCar, &fOut), r.bRatio);
         EXPECT_FLOAT_EQ(fOut, r.fRatio);
+    }
+    // Aeroplanes and boats with an engine record: its value against the larger of its limits.
+    auto pEngine = std::make_unique<CUnitThruster>();
+    pEngine->m_value = -3.0f;
+    pEngine->m_min = -10.0f;
+    pEngine->m_max = 20.0f;
+    pCar->Info->m_pEngineList->m_thrusters.push_back(std::move(pEngine));
+    for (int nKind : {kUnitAirplane, kUnitBoat}) {
+        pCar->Kind = nKind;
+        EXPECT_FLOAT_EQ(Physic::GetUnitThrottle(pCar), -3.0f);
+        float fRatio = 0.0f;
+        EXPECT_TRUE(Physic::GetUnitThrottleRatio(pCar, &fRatio));
+        EXPECT_FLOAT_EQ(fRatio, 0.15f);
     }
     // Both limits 0: a ratio of 0, and still an answer.
     pCar->Kind = kUnitCar;
