@@ -68,23 +68,16 @@ inline formats::PartMeshDesc MarkedCarBody(bool bMarkers) {
     return mesh;
 }
 
-// The demo car's info with three seats: the driver on the gun body, a gunner on a second body
-// with two muzzles on row 0 and one on row 1, and a passenger without a body.
+// The demo car's info with three seats: the driver on the gun body, the gunner on the turret
+// body (two cannon muzzles on row 0 every 100 ms, one on row 1 every 500 ms), and a passenger
+// without a body.
 inline formats::PhyInfoRecord ThreeSeatInfo() {
     formats::PhyInfoRecord info = formats::DemoCarInfo();
-    formats::PhyBodyRecord turret = info.bodies[0];
-    turret.strName = "CAR_Demo_Turret";
-    turret.weapons[0].muzzles = {"CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"};
+    formats::PhyBodyRecord& turret = info.bodies.at(1);
     turret.weapons[0].nFireInterval = 100;
-    turret.weapons[1].muzzles = {"CAR_Demo_Muzzle_L"};
+    turret.weapons[1].muzzles = {"CAR_Demo_Cannon_Muzzle_L"};
     turret.weapons[1].nFireInterval = 500;
-    info.bodies.push_back(turret);
-    formats::PhySeatRecord gunner = info.seats[0];
-    gunner.nControlsVehicle = 0;
-    gunner.weaponBody = "CAR_Demo_Turret";
-    gunner.strName = "Gunner";
-    info.seats.push_back(gunner);
-    formats::PhySeatRecord passenger = info.seats[0];
+    formats::PhySeatRecord passenger = info.seats.at(0);
     passenger.nControlsVehicle = 0;
     passenger.weaponBody = "None";
     passenger.strName = "Passenger";
@@ -139,6 +132,8 @@ protected:
             m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body.pkf", bytes(MarkedCarBody(Markers()))));
         ASSERT_TRUE(
             m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Wheel.pkf", bytes(formats::MakeDemoCarWheel())));
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Turret.pkf", bytes(formats::MakeDemoCarTurret())));
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Cannon.pkf", bytes(formats::MakeDemoCarCannon())));
         ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/1st_CAR_Demo_Body.pkf",
                                      bytes(formats::MakeDemoCarCockpit())));
         ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body_Info.ase",

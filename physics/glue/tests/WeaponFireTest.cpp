@@ -239,8 +239,8 @@ TEST_F(RemoteFire, AHeldTriggerFiresAtTheRowsIntervalAlsoAcrossTheClocksWrap) {
     (void)Physic::ReplayRemoteFire();
     ASSERT_EQ(Shots(), 2u);
     // The counter picks the barrel: 1 then 2 -> muzzles 1 and 0.
-    EXPECT_TRUE(Near(glue_fake::Get().shots[0].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Muzzle_R")));
-    EXPECT_TRUE(Near(glue_fake::Get().shots[1].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Muzzle_L")));
+    EXPECT_TRUE(Near(glue_fake::Get().shots[0].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Cannon_Muzzle_R")));
+    EXPECT_TRUE(Near(glue_fake::Get().shots[1].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Cannon_Muzzle_L")));
     EXPECT_EQ(glue_fake::Get().shots[1].nShooterSlot, 5);
     // The clock wraps: the last shot lies in the future and is pulled back to now.
     clock.SetMs(0xFFFFFFF0u);
