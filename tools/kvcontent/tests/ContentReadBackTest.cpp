@@ -653,9 +653,15 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
         const std::string path = map + "\\" + file;
         EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
     }
-    // The demo map's group-7 entries: the car always, the stone once its file is in the tree.
+    // The demo map's group-7 entries: the word list and the car, the stone once its file is in
+    // the tree, and the other transient units' files (wrecks, ragdoll), each passing its check.
     const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
-    EXPECT_EQ(codes.GetGroup(7)->GetCount(), bFragment ? 3 : 2);
+    const auto transient = kvcontent::TransientPhysicsFiles();
+    EXPECT_EQ(codes.GetGroup(7)->GetCount(), (bFragment ? 3 : 2) + static_cast<int>(transient.size()) - 1);
+    SetCurrentDataFolder(kDataFolder);
+    for (const auto& [name, make] : transient)
+        EXPECT_TRUE(codes.CheckFile(7, 0, name.c_str(), name.c_str())) << name;
+    SetCurrentDataFolder(kMapsFolder);
     const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", bFragment);
     for (const char* szModel : {"kv_crate", "kv_ladder", "kv_bomb"}) {
         EXPECT_NE(objects.find(std::string("StandardMesh.Name ") + szModel + "\r\n"), std::string::npos)
