@@ -211,3 +211,16 @@ void Physic::StopEngineSound(int nSpawn) {
     CPhysicUnit* pSpawn = Unit(nSpawn);
     if (pSpawn != nullptr && pSpawn->VehicleSound != nullptr) pSpawn->VehicleSound->Stop();
 }
+
+int Physic::ActivateRagDoll(int nSlot) {
+    if (g_pPhysicWorld == nullptr) return -1;
+    return GetUnitIndex(g_pPhysicWorld->ActivateRagDoll(nSlot));
+}
+
+int Physic::CountActiveRagDolls() {
+    return g_pPhysicWorld != nullptr ? g_pPhysicWorld->CountActiveRagDolls() : 0;
+}
+
+void Physic::AddForceToAllParts(int nRagdoll, const CVector3& vForce) {
+    if (CPhysicUnit* p = Unit(nRagdoll)) p->AddForceToAllParts(vForce.x, vForce.y, vForce.z);
+}

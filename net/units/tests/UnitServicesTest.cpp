@@ -4,6 +4,8 @@
 #include "physics/glue/Tables.h"
 #include "physics/glue/VehicleSound.h"
 #include "physics/glue/tests/GlueTestSupport.h"
+#include "physics/kinds/RagDollUnit.h"
+#include "physics/kinds/tests/KindsTestSupport.h"
 #include "physics/records/PhysicBodyInfo.h"
 
 namespace {
@@ -100,6 +102,22 @@ TEST_F(UnitServices, GettingOutByIndexPlacesTheSlotsSoldier) {
     EXPECT_EQ(sound.m_pUnit, pCar);
     Physic::StopEngineSound(0);
     pCar->VehicleSound = nullptr;
+}
+
+TEST_F(UnitServices, RagdollsAreLentByIndex) {
+    EXPECT_EQ(Physic::ActivateRagDoll(0), -1) << "no ragdoll in the world";
+    ASSERT_NE(AddCar(), nullptr);
+    auto* pRagDoll = kinds_test::AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    ASSERT_NE(pRagDoll, nullptr);
+    EXPECT_EQ(Physic::CountActiveRagDolls(), 0);
+    EXPECT_EQ(Physic::ActivateRagDoll(0), 1);
+    EXPECT_EQ(Physic::CountActiveRagDolls(), 1);
+    EXPECT_EQ(Physic::ActivateRagDoll(1), -1) << "only one in the pool";
+    Physic::AddForceToAllParts(1, CVector3(0, 0, 0));
+    Physic::AddForceToAllParts(7, CVector3(1, 1, 1));  // no unit: nothing
+    g_pPhysicWorld = nullptr;
+    EXPECT_EQ(Physic::CountActiveRagDolls(), 0);
+    EXPECT_EQ(Physic::ActivateRagDoll(0), -1);
 }
 
 }  // namespace

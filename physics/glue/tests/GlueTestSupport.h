@@ -132,8 +132,10 @@ protected:
             m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body.pkf", bytes(MarkedCarBody(Markers()))));
         ASSERT_TRUE(
             m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Wheel.pkf", bytes(formats::MakeDemoCarWheel())));
-        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Turret.pkf", bytes(formats::MakeDemoCarTurret())));
-        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Cannon.pkf", bytes(formats::MakeDemoCarCannon())));
+        ASSERT_TRUE(
+            m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Turret.pkf", bytes(formats::MakeDemoCarTurret())));
+        ASSERT_TRUE(
+            m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Cannon.pkf", bytes(formats::MakeDemoCarCannon())));
         ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/1st_CAR_Demo_Body.pkf",
                                      bytes(formats::MakeDemoCarCockpit())));
         ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body_Info.ase",
