@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Collision/scene/tests/SceneTestLevel.h"
+#include "bench/physic_step/BareStepLoop.h"
 #include "physics/kinds/CarUnit.h"
 #include "physics/kinds/FixedUnit.h"
 #include "physics/kinds/MotorcycleUnit.h"
@@ -41,14 +41,7 @@ struct KindScene {
         world->m_fPartScale2 = 2.0f;
         (void)world->Init(nullptr, nullptr);
         world->m_fFrameTime = 0.01f;
-        formats::TerrainGridDesc grid{1, 1, 32, 32, 16.0f};
-        (void)terrain.Create(nullptr, nullptr, 1, 1, 32, 32, 16.0f, 16);
-        const std::string heights = formats::WriteHeightFile(grid, [](float, float) { return 0.0f; });
-        (void)terrain.ReadHeightBytes(reinterpret_cast<const unsigned char*>(heights.data()), heights.size(),
-                                      "h.raw");
-        terrain.CreateCollisionGeoms(0.05f);
-        scene_test::AddAllCells(tree, terrain);
-        g_pSceneTree = &tree;
+        bench_step::MakeFlatGround(terrain, tree);
         Add(std::make_unique<CCarUnit>(world.get()), Bytes(formats::DemoCarPartSet(), formats::DemoCarInfo()),
             100);
         Add(std::make_unique<CMotorcycleUnit>(world.get()),
@@ -97,32 +90,7 @@ struct KindScene {
         }
         (void)world->Step();
     }
-    static void BareCallback(void*, dGeomID o1, dGeomID o2) {
-        dContact contacts[20];
-        const int n = dCollide(o1, o2, 20, &contacts[0].geom, sizeof(dContact));
-        for (int i = 0; i < n; ++i) {
-            contacts[i].surface = g_ContactSurface;
-            dJointID j = dJointCreateContact(g_odeWorld, g_odeContactGroup, &contacts[i]);
-            dJointAttach(j, dGeomGetBody(o1), dGeomGetBody(o2));
-        }
-    }
-    void BareStep() {
-        for (std::size_t u = 0; u < world->m_units.size(); ++u) {
-            CPhysicUnit* pUnit = world->m_units[u];
-            for (auto& pPart : pUnit->Parts)
-                for (dGeomID geom : pPart->Transforms)
-                    for (const auto& pItem : tree.m_Items) {
-                        dSpaceID space = static_cast<TerrainCell*>(pItem->owner)->odeSpace;
-                        if (space != nullptr)
-                            dSpaceCollide2(geom, reinterpret_cast<dGeomID>(space), nullptr, &BareCallback);
-                    }
-            for (std::size_t v = u + 1; v < world->m_units.size(); ++v)
-                dSpaceCollide2(reinterpret_cast<dGeomID>(world->m_units[v]->Space),
-                               reinterpret_cast<dGeomID>(pUnit->Space), nullptr, &BareCallback);
-        }
-        dWorldQuickStep(g_odeWorld, 0.01);
-        dJointGroupEmpty(g_odeContactGroup);
-    }
+    void BareStep() { bench_step::BareStep(*world, tree); }
 
     std::unique_ptr<CPhysicWorld> world;
     CTerrain terrain;

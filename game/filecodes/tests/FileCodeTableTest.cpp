@@ -59,9 +59,11 @@ TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
     m_table.Load(pFile.get(), kDataTableKey);
     // The word list, the demo units' physics files, and the wrecks', stone's and ragdoll's.
     const auto transient = kvcontent::TransientPhysicsFiles();
-    EXPECT_GE(Count(7), 2 + static_cast<int>(transient.size()));
+    EXPECT_EQ(Count(7), 5 + static_cast<int>(transient.size()));
     EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("Unifilterword")), nullptr);
-    EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("CAR_Demo.phy")), nullptr);
+    for (const char* szPhy :
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy"})
+        EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32(szPhy)), nullptr) << szPhy;
     for (const auto& [name, make] : transient)
         EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32(name.c_str())), nullptr) << name;
     ASSERT_TRUE(SetCurrentDirectoryA(Win("Data").c_str()));
@@ -70,7 +72,9 @@ TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
     EXPECT_STREQ(checked.Name, "Unifilterword");
     EXPECT_EQ(checked.NameCrc, NameCrc32("Unifilterword"));
     EXPECT_EQ(checked.ContentCrc, FileCrc32("Unifilterword"));
-    EXPECT_TRUE(m_table.CheckFile(7, 0, "CAR_Demo.phy", "CAR_Demo.phy"));
+    for (const char* szPhy :
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy"})
+        EXPECT_TRUE(m_table.CheckFile(7, 0, szPhy, szPhy)) << szPhy;
     EXPECT_FALSE(m_table.CheckFile(6, 0, "Unifilterword", "Unifilterword"));  // listed in group 7 only
 
     // One byte of the list changes: the check must notice.
