@@ -265,7 +265,8 @@ PhyPartSetRecord DemoHeliPartSet() {
         skid.fRadius = kSkidRadius;
         skid.fLength = 0.3f;  // along the part's z axis, which is the heli's forward axis
         set.meshes.push_back({std::string(szName) + "_Mesh", {skid}, std::nullopt});
-        PhyPartRecord part = Part(szName, "HEL_DemoHeli_Skid.ASE", 0.01f, nMesh);
+        // Light skids: the lift carries the body's weight only.
+        PhyPartRecord part = Part(szName, "HEL_DemoHeli_Skid.ASE", 0.001f, nMesh);
         part.matrix[12] = x;
         part.matrix[13] = kSkidRadius;
         part.noCollision = {0};
