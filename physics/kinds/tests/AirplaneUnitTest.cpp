@@ -52,8 +52,8 @@ TEST_F(AirplaneLaws, ParkingBrakeHoldsUntilThrustOrSpeed) {
         float fThrust;
         float fSpeed;
         double dBrake;
-    } cases[] = {{0.0f, 0.0f, 6.0},   {0.0f, 15.9f, 6.0},  {0.0f, 16.5f, 0.2}, {0.0f, 200.0f, 0.2},
-                 {0.5f, 0.0f, 0.2},   {-0.5f, 0.0f, 0.2},  {0.5f, 30.0f, 0.2}};
+    } cases[] = {{0.0f, 0.0f, 6.0}, {0.0f, 15.9f, 6.0}, {0.0f, 16.5f, 0.2}, {0.0f, 200.0f, 0.2},
+                 {0.5f, 0.0f, 0.2}, {-0.5f, 0.0f, 0.2}, {0.5f, 30.0f, 0.2}};
     for (const auto& c : cases) {
         SetThrust(c.fThrust);
         SetSpeed(*m_pPlane, c.fSpeed);
@@ -82,7 +82,8 @@ TEST_F(AirplaneLaws, NoseWheelServoAndMainWheelsByTheSteerWord) {
     for (const float fSteer : {0.25f, 0.05f, -0.25f}) {
         m_pPlane->Steer = fSteer;
         ASSERT_TRUE(m_pPlane->StepDynamics());
-        const double e = std::clamp(static_cast<double>(fSteer) - dJointGetHinge2Angle1(wheels[0]), -0.1, 0.1);
+        const double e =
+            std::clamp(static_cast<double>(fSteer) - dJointGetHinge2Angle1(wheels[0]), -0.1, 0.1);
         const Hinge2Motors nose = ReadMotors(wheels[0]);
         EXPECT_NEAR(nose.vel, 20.0 * e, 1e-9);
         EXPECT_EQ(nose.fmax, 10.0);
@@ -106,8 +107,8 @@ TEST_F(AirplaneLaws, SteeringRampsClampsAndReturns) {
     const struct {
         UnitControlInput keys;
         float fExpect;
-    } steps[] = {{Keys(false, false, true, false), 0.1f},  {Keys(false, false, true, false), 0.2f},
-                 {Keys(false, false, true, false), 0.25f}, {Keys(false, false, true, false), 0.25f},
+    } steps[] = {{Keys(false, false, true, false), 0.1f},   {Keys(false, false, true, false), 0.2f},
+                 {Keys(false, false, true, false), 0.25f},  {Keys(false, false, true, false), 0.25f},
                  {Keys(false, false, false, false), 0.15f}, {Keys(false, false, false, false), 0.05f},
                  {Keys(false, false, false, false), 0.0f},  {Keys(false, false, false, true), -0.1f},
                  {Keys(false, false, true, true), 0.0f},    {Keys(false, false, false, true), -0.1f}};
@@ -186,7 +187,9 @@ protected:
         RecordRendererFixture<unit_test::WorldFixture>::TearDown();
     }
     void SetAnimationTime(float t) { m_pModel->m_pState->time = t; }
-    bool AnimatesForwards() const { return m_pModel->m_nReverse == 0 && m_pModel->m_pState->current != nullptr; }
+    bool AnimatesForwards() const {
+        return m_pModel->m_nReverse == 0 && m_pModel->m_pState->current != nullptr;
+    }
 
     platform::testing::TempInstallTree m_tree;
     CTerrain m_terrain;
@@ -292,10 +295,12 @@ TEST_F(AirplaneGear, WithoutGearAnimationOrBonesTheRulesRunWithoutEffect) {
     body.animation = {};
     body.animation.controllers.assign(body.bones.size(), std::nullopt);
     const std::vector<std::uint8_t> v = formats::PartMeshBytes(body);
-    ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/AIRPLANE_Bare_Body.pkf", std::string(v.begin(), v.end())));
+    ASSERT_TRUE(
+        m_tree.WriteFile("StaticMesh/Vehicle/AIRPLANE_Bare_Body.pkf", std::string(v.begin(), v.end())));
     formats::PhyPartSetRecord set = formats::DemoPlanePartSet();
     set.parts[0].strName2 = "AIRPLANE_Bare_Body.ASE";
-    CAirplaneUnit* pBare = AddKind<CAirplaneUnit>(*m_pWorld, unit_test::PhyBytes(set, formats::DemoPlaneInfo()));
+    CAirplaneUnit* pBare =
+        AddKind<CAirplaneUnit>(*m_pWorld, unit_test::PhyBytes(set, formats::DemoPlaneInfo()));
     ASSERT_NE(pBare, nullptr);
     ASSERT_NE(pBare->GetBodyPart()->ThirdPersonModel, nullptr);
     EXPECT_TRUE(pBare->m_GearBones.empty());

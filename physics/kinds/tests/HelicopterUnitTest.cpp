@@ -163,10 +163,12 @@ TEST_F(HelicopterLaws, SpaceInTheAirHoldsTheHoverAndZeroesMouseSteering) {
 TEST(HelicopterGroundEffect, FactorByHeight) {
     const struct {
         float fHeight, fExpect;
-    } cases[] = {{0.0f, 0.5625f}, {10.0f, 0.5625f}, {30.0f, 0.5625f}, {60.0f, 0.25f},
+    } cases[] = {{0.0f, 0.5625f},  {10.0f, 0.5625f},
+                 {30.0f, 0.5625f}, {60.0f, 0.25f},
                  {90.0f, 0.0625f}, {119.0f, (1.0f - 119.0f / 120.0f) * (1.0f - 119.0f / 120.0f)},
-                 {120.0f, 0.0f}, {1000.0f, 0.0f}};
-    for (const auto& c : cases) EXPECT_NEAR(CHelicopterUnit::GroundEffect(c.fHeight), c.fExpect, 1e-6) << c.fHeight;
+                 {120.0f, 0.0f},   {1000.0f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(CHelicopterUnit::GroundEffect(c.fHeight), c.fExpect, 1e-6) << c.fHeight;
 }
 
 TEST_F(HelicopterLaws, LiftBalancesGravityAtOneAndGrowsInGroundEffect) {
@@ -211,7 +213,7 @@ TEST_F(HelicopterLaws, ATiltedRotorPullsSidewaysTwiceAndRightsTheBodyPastFortyTw
         double dTilt;
         bool bHover;
         double dRighting;
-    } cases[] = {{0.5, false, 0.0}, {20.0, false, 0.0}, {20.0, true, 4.0}, {50.0, false, 8.0},
+    } cases[] = {{0.5, false, 0.0},  {20.0, false, 0.0},  {20.0, true, 4.0}, {50.0, false, 8.0},
                  {50.0, true, 12.0}, {70.0, false, 10.0}, {70.0, true, 14.0}};
     for (const auto& c : cases) {
         Tilt(c.dTilt);
@@ -350,7 +352,8 @@ TEST_F(HelicopterRotor, RotorBonesTurnAndTheBladesSwapForTheBlurAtPointSix) {
         const std::int16_t nSlow = c < 0.6f ? 1 : 0;
         for (const std::int16_t n : pHeli->m_RotorNodes) EXPECT_EQ(pModel->GetNodeVisible(n), nSlow) << c;
         for (const std::int16_t n : pHeli->m_BlurNodes) EXPECT_EQ(pModel->GetNodeVisible(n), 1 - nSlow) << c;
-        for (const std::int16_t n : pHeli->m_ShadowNodes) EXPECT_EQ(pModel->GetShadowNodeVisible(n), nSlow) << c;
+        for (const std::int16_t n : pHeli->m_ShadowNodes)
+            EXPECT_EQ(pModel->GetShadowNodeVisible(n), nSlow) << c;
     }
 }
 
@@ -365,7 +368,8 @@ TEST_F(HelicopterRotor, WithoutRotorNodesItStillFlies) {
     ASSERT_TRUE(WriteMesh("HEL_Bare_Body", bare));
     formats::PhyPartSetRecord set = formats::DemoHeliPartSet();
     set.parts[0].strName2 = "HEL_Bare_Body.ASE";
-    CHelicopterUnit* pHeli = AddKind<CHelicopterUnit>(*m_pWorld, unit_test::PhyBytes(set, formats::DemoHeliInfo()));
+    CHelicopterUnit* pHeli =
+        AddKind<CHelicopterUnit>(*m_pWorld, unit_test::PhyBytes(set, formats::DemoHeliInfo()));
     ASSERT_NE(pHeli, nullptr);
     ASSERT_NE(pHeli->GetBodyPart()->ThirdPersonModel, nullptr);
     EXPECT_TRUE(pHeli->m_RotorNodes.empty());

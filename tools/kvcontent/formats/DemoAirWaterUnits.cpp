@@ -252,9 +252,9 @@ PhyPartSetRecord DemoHeliPartSet() {
     constexpr float kSkidRadius = 0.01f;
     PhyPartSetRecord set;
     set.meshes.push_back(
-        {"HEL_DemoHeli_Body_Mesh", {ForwardCapsule("HEL_DemoHeli_Cabin", 0.04f, 0.3f)}, std::nullopt});
+        {"HEL_DemoHeli_Body_Mesh", {ForwardCapsule("HEL_DemoHeli_Cabin", 0.08f, 0.3f)}, std::nullopt});
     PhyPartRecord body = Part("HEL_DemoHeli_Body", "HEL_DemoHeli_Body.ASE", kDemoHeliBodyMass, 0);
-    body.matrix = BodyRest(0.08f);
+    body.matrix = BodyRest(0.11f);
     set.parts.push_back(body);
     for (const float x : {-0.06f, 0.06f}) {
         const char* szName = x < 0.0f ? "HEL_DemoHeli_L_Wheel" : "HEL_DemoHeli_R_Wheel";
@@ -265,8 +265,9 @@ PhyPartSetRecord DemoHeliPartSet() {
         skid.fRadius = kSkidRadius;
         skid.fLength = 0.3f;  // along the part's z axis, which is the heli's forward axis
         set.meshes.push_back({std::string(szName) + "_Mesh", {skid}, std::nullopt});
-        // Light skids: the lift carries the body's weight only.
-        PhyPartRecord part = Part(szName, "HEL_DemoHeli_Skid.ASE", 0.001f, nMesh);
+        // Light skids: the lift carries the body's weight only. The body is heavy and wide, so
+        // the rotor's damping torque (8 per radian per second) stays well inside one step.
+        PhyPartRecord part = Part(szName, "HEL_DemoHeli_Skid.ASE", 0.05f, nMesh);
         part.matrix[12] = x;
         part.matrix[13] = kSkidRadius;
         part.noCollision = {0};
@@ -290,24 +291,24 @@ bool WriteDemoHeliPhy(std::string& bytes) {
 PartMeshDesc MakeDemoHeliBody() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Body";
-    mesh.bones.push_back(Bone("Bone_Fprofel_rot01", {0, 0.8f, 0.6f}));
-    mesh.bones.push_back(Bone("Bone_Bprofel_rot01", {0, 0.8f, -1.2f}));
+    mesh.bones.push_back(Bone("Bone_Fprofel_rot01", {0, 1.0f, 0.6f}));
+    mesh.bones.push_back(Bone("Bone_Bprofel_rot01", {0, 1.0f, -1.2f}));
     mesh.bones.push_back(Bone("HEL_DemoHeli_Seat", {0, 0.1f, 0.4f}));
     const MaterialRecordDesc paint = Paint("HeliPaint", "kv_heli_demo.dds");
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Cabin", "NULL", {0, 0, 0}, {0.4f, 0.4f, 1.5f}, paint));
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Cabin", "NULL", {0, 0, 0}, {0.8f, 0.8f, 2.3f}, paint));
     mesh.nodes.push_back(
-        Box("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", {0, 0.8f, 0.6f}, {2.0f, 0.02f, 0.1f}, paint));
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", {0, 0.8f, -1.2f},
+        Box("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", {0, 1.0f, 0.6f}, {2.0f, 0.02f, 0.1f}, paint));
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", {0, 1.0f, -1.2f},
                              {2.0f, 0.02f, 0.1f}, paint));
     MaterialRecordDesc blur = Paint("HeliBlur_AB", "kv_heli_blur.dds");
     blur.states[0] = 1;  // alpha blending
     mesh.nodes.push_back(
-        Box("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", {0, 0.8f, 0.6f}, {2.0f, 0.01f, 2.0f}, blur));
+        Box("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", {0, 1.0f, 0.6f}, {2.0f, 0.01f, 2.0f}, blur));
     mesh.nodes.push_back(
-        Box("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", {0, 0.8f, -1.2f}, {2.0f, 0.01f, 2.0f}, blur));
-    mesh.shadowNodes.push_back(ShadowBox("HEL_DemoHeli_Body_SHADOW", {0, 0, 0}, {0.4f, 0.4f, 1.5f}));
-    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Fprofel_rot01", {0, 0.8f, 0.6f}, {2.0f, 0.02f, 0.1f}));
-    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Bprofel_rot01", {0, 0.8f, -1.2f}, {2.0f, 0.02f, 0.1f}));
+        Box("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", {0, 1.0f, -1.2f}, {2.0f, 0.01f, 2.0f}, blur));
+    mesh.shadowNodes.push_back(ShadowBox("HEL_DemoHeli_Body_SHADOW", {0, 0, 0}, {0.8f, 0.8f, 2.3f}));
+    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Fprofel_rot01", {0, 1.0f, 0.6f}, {2.0f, 0.02f, 0.1f}));
+    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Bprofel_rot01", {0, 1.0f, -1.2f}, {2.0f, 0.02f, 0.1f}));
     mesh.animation.name = "HEL_DemoHeli_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
     return mesh;
@@ -323,7 +324,7 @@ PartMeshDesc MakeDemoHeliSkid() {
 }
 
 AseSceneDesc MakeDemoHeliInfoAse() {
-    return InfoAse("kv_heli_demo.dds", {{"HEL_DemoHeli_Rotor", {0, 0.8f, 0}}});
+    return InfoAse("kv_heli_demo.dds", {{"HEL_DemoHeli_Rotor", {0, 1.0f, 0}}});
 }
 
 PhyPartSetRecord DemoBoatPartSet() {

@@ -44,7 +44,7 @@ AseSceneDesc MakeDemoBoatInfoAse();
 
 // The part masses before the info block's factor (1 at its mass scale of 68).
 inline constexpr float kDemoPlaneBodyMass = 0.1f;
-inline constexpr float kDemoHeliBodyMass = 0.5f;
+inline constexpr float kDemoHeliBodyMass = 30.0f;
 inline constexpr float kDemoBoatBodyMass = 0.1f;
 
 }  // namespace formats
