@@ -1,4 +1,5 @@
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 #include "tools/kvcontent/formats/WordListWriter.h"
@@ -54,6 +55,10 @@ bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, s
         !ListRow("CAR_Demo.phy", formats::WriteDemoCarPhy, group))
         return false;
     if (bFragment && !ListRow(kFragmentPhysicsFile, makeFragment, group)) return false;
+    if (!ListRow("AIRPLANE_DemoPlane.phy", formats::WriteDemoPlanePhy, group) ||
+        !ListRow("HEL_DemoHeli.phy", formats::WriteDemoHeliPhy, group) ||
+        !ListRow("BOAT_DemoBoat.phy", formats::WriteDemoBoatPhy, group))
+        return false;
     return formats::WriteFileCodes({maps, meshes, group}, kDataTableKey, bytes);
 }
 

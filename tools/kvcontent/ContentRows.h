@@ -72,6 +72,8 @@ void AddShaderRows(std::vector<CContentRow>& rows);
 void AddJapaneseRows(std::vector<CContentRow>& rows);
 // The demo car's part meshes, the rotor export, the flags and their textures.
 void AddVehiclePartRows(std::vector<CContentRow>& rows);
+// The demo aeroplane, helicopter and boat: physics files, part meshes and info models.
+void AddAirWaterUnitRows(std::vector<CContentRow>& rows);
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -118,6 +118,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddCharacterRows(rows);
     AddShaderRows(rows);
     AddVehiclePartRows(rows);
+    AddAirWaterUnitRows(rows);
     AddDemoMapRows(rows);
     AddFileCodeRows(rows);
     return rows;

@@ -18,6 +18,12 @@ PhyMatrix BodyRest(float y) {
     return {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, y, 0, 1};
 }
 
+// A point of the body mesh from the world's view of a unit at rest: across (+x), up, forward. The
+// mesh and the body share their frame, whose first axis is up and second forward.
+Float3 P(float fAcross, float fUp, float fForward) {
+    return {fUp, fForward, fAcross};
+}
+
 // A capsule whose own z axis lies along the body's forward axis (local y).
 PhyGeomRecord ForwardCapsule(const std::string& name, float fRadius, float fLength) {
     PhyGeomRecord capsule;
@@ -58,7 +64,12 @@ PhyInfoRecord BaseInfo(float fMax, float fMin, float fRate, float fReturn, float
     info.bodies.clear();
     info.links.clear();
     info.seats.clear();
+    info.animators.clear();
+    info.spheres.clear();
+    info.wings.clear();
+    info.thrusters.clear();
     info.values[11] = info.values[12] = info.values[13] = 0.0f;
+    info.values[kPhyDragIndex] = 0.0f;  // no drag of the base in the air: the kinds have their own
     info.values[16] = fMax;
     info.values[17] = fMin;
     info.values[18] = fRate;
@@ -66,6 +77,39 @@ PhyInfoRecord BaseInfo(float fMax, float fMin, float fRate, float fReturn, float
     info.values[20] = fSteer;
     info.values[21] = fSteerReturn;
     return info;
+}
+
+// A surface on the body at an info node; with a flap, the flap follows the input kind in velocity
+// mode, up to 20 degrees either way at fRate degrees per second (mouse: a tenth of a degree per
+// count), centring itself at the same rate.
+PhyWingRecord Surface(const std::string& body, const std::string& node, float fArea, float fFlapArea,
+                      std::int32_t nKind, float fRate) {
+    PhyWingRecord wing;
+    wing.strBody = body;
+    wing.strNode = node;
+    wing.fArea = fArea;
+    wing.fFlapArea = fFlapArea;
+    wing.controller.nKind = nKind;
+    wing.controller.nVelocityMode = 1;
+    wing.controller.min = {-20.0f, 0, 0};
+    wing.controller.max = {20.0f, 0, 0};
+    wing.controller.rate = {fRate, 0, 0};
+    wing.controller.rate2 = {std::fabs(fRate), 0, 0};
+    return wing;
+}
+
+PhyThrusterRecord Thruster(const std::string& body, const std::string& node, float fMax, float fRise,
+                           float fFall, bool bUnderwaterOnly) {
+    PhyThrusterRecord thruster;
+    thruster.strBody = body;
+    thruster.strNode = node;
+    thruster.fMin = 0.0f;
+    thruster.fMax = fMax;
+    thruster.fRise = fRise;
+    thruster.fFall = fFall;
+    thruster.nUnderwaterOnly = bUnderwaterOnly ? 1 : 0;
+    thruster.nKind = 1;  // W raises it, S cuts it
+    return thruster;
 }
 
 PhySeatRecord DriverSeat(const std::string& node) {
@@ -120,20 +164,48 @@ BoneRecordDesc Bone(const std::string& name, Float3 at) {
     return bone;
 }
 
-// Small marker triangles named for the unit's mount records, in the body mesh's frame.
-AseSceneDesc InfoAse(const std::string& texture, const std::vector<std::pair<std::string, AseVec3>>& nodes) {
+// A rotor hub: its third axis up (the body's first), so turning about it spins the blades flat.
+BoneRecordDesc RotorBone(const std::string& name, Float3 at) {
+    BoneRecordDesc bone = Bone(name, at);
+    const Matrix16 m = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, at[0], at[1], at[2], 1};
+    bone.rotation = {0.5f, 0.5f, 0.5f, 0.5f};  // x to y to z to x: a third of a turn about (1, 1, 1)
+    bone.bindLocalMatrix = m;
+    bone.bindMatrix = m;
+    bone.matrix = m;
+    return bone;
+}
+
+// A mount node of an info model: a helper whose axes (rows, body frame) and place (mesh units)
+// the unit binds a wing, thruster or sphere with.
+struct InfoNode {
+    std::string name;
+    Float3 at;
+    std::array<Float3, 3> axes;
+};
+
+// Axes of a thruster that pushes forward: it pushes along minus its first axis.
+constexpr std::array<Float3, 3> kPushForward = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+// Axes of a surface whose normal (third axis) is up, its flap turning about the span (second).
+constexpr std::array<Float3, 3> kLevelSurface = {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+// Axes of an upright fin: its normal across the body, its flap turning about up.
+constexpr std::array<Float3, 3> kUprightFin = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+// A wing's axes with its normal leaning back from up by 30 degrees: level flight meets the
+// surface at 60 degrees between normal and wind, where the table's lift falls as the angle grows,
+// so a sinking or nose-up aircraft gets more lift and a climbing one less.
+constexpr std::array<Float3, 3> kCruiseWing = {{{0.5f, 0.8660254f, 0}, {0, 0, 1}, {0.8660254f, -0.5f, 0}}};
+
+AseSceneDesc InfoAse(const std::string& texture, const std::vector<InfoNode>& nodes) {
     AseSceneDesc scene;
     scene.materials.push_back({"InfoPaint", texture, "", "", {}});
-    for (const auto& [name, p] : nodes) {
+    for (const InfoNode& info : nodes) {
         AseObjectDesc node;
-        node.name = name;
-        node.materialRef = 0;
-        node.rows[3] = p;
-        node.position = p;
-        node.vertices = {{p[0] - 0.02f, p[1], p[2]}, {p[0] + 0.02f, p[1], p[2]}, {p[0], p[1] + 0.02f, p[2]}};
-        node.faces = {{0, 1, 2, 0}};
-        node.textureVertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        node.textureFaces = {{0, 1, 2}};
+        node.name = info.name;
+        node.helper = true;
+        node.hasMesh = false;
+        for (int r = 0; r < 3; ++r)
+            node.rows[static_cast<std::size_t>(r)] = info.axes[static_cast<std::size_t>(r)];
+        node.rows[3] = info.at;
+        node.position = info.at;
         scene.objects.push_back(node);
     }
     return scene;
@@ -167,7 +239,8 @@ PhyPartSetRecord DemoPlanePartSet() {
         sphere.nKind = 1;
         sphere.fRadius = kPlaneWheelRadius;
         set.meshes.push_back({std::string(wheel.szName) + "_Mesh", {sphere}, std::nullopt});
-        PhyPartRecord part = Part(wheel.szName, "AIRPLANE_DemoPlane_Wheel.ASE", 0.01f, nMesh);
+        // Light wheels: the forces act on the body, whose centre of mass is then the unit's.
+        PhyPartRecord part = Part(wheel.szName, "AIRPLANE_DemoPlane_Wheel.ASE", 0.001f, nMesh);
         part.matrix[12] = wheel.x;
         part.matrix[13] = kPlaneWheelRadius;
         part.matrix[14] = wheel.z;
@@ -182,6 +255,16 @@ PhyPartSetRecord DemoPlanePartSet() {
 PhyInfoRecord DemoPlaneInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 1.0f, 1.0f);
     info.seats.push_back(DriverSeat("AIRPLANE_DemoPlane_Seat"));
+    // At the cruise speed (200) every surface meets the air at 60 degrees; the wings and the
+    // elevator together carry the weight there, and the engine's cruise setting equals the
+    // drag of the surfaces and the body.
+    const std::string body = "AIRPLANE_DemoPlane_Body";
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.0037f, 0.0005f, 3, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.0037f, 0.0005f, 3, -30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f, 0.0005f, 4, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f, 0.0005f, 2, 30.0f));
+    // A throttle lever: W opens it by 10 a second, S closes it, and it stays where it was left.
+    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f, 10.0f, 0.0f, false));
     return info;
 }
 
@@ -196,23 +279,23 @@ PartMeshDesc MakeDemoPlaneBody() {
     const struct {
         const char* szBone;
         Float3 at;
-    } legs[] = {{"Bone_Gear_Nose", {0, -0.4f, 2.2f}},
-                {"Bone_Gear_L", {-0.8f, -0.4f, -0.4f}},
-                {"Bone_Gear_R", {0.8f, -0.4f, -0.4f}}};
+    } legs[] = {{"Bone_Gear_Nose", P(0, -0.4f, 2.2f)},
+                {"Bone_Gear_L", P(-0.8f, -0.4f, -0.4f)},
+                {"Bone_Gear_R", P(0.8f, -0.4f, -0.4f)}};
     for (const auto& leg : legs) mesh.bones.push_back(Bone(leg.szBone, leg.at));
-    mesh.bones.push_back(Bone("AIRPLANE_DemoPlane_Seat", {0, 0.3f, 0.5f}));
-    const MaterialRecordDesc paint = Paint("PlanePaint", "kv_plane_demo.dds");
-    mesh.nodes.push_back(Box("AIRPLANE_DemoPlane_Fuselage", "NULL", {0, 0, 0}, {0.4f, 0.4f, 2.8f}, paint));
+    mesh.bones.push_back(Bone("AIRPLANE_DemoPlane_Seat", P(0, 0.3f, 0.5f)));
+    const MaterialRecordDesc paint = Paint("PlanePaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(Box("AIRPLANE_DemoPlane_Fuselage", "NULL", P(0, 0, 0), P(0.4f, 0.4f, 2.8f), paint));
     mesh.nodes.push_back(
-        Box("AIRPLANE_DemoPlane_Wings", "NULL", {0, 0.1f, 0.2f}, {3.5f, 0.05f, 0.6f}, paint));
+        Box("AIRPLANE_DemoPlane_Wings", "NULL", P(0, 0.1f, 0.2f), P(3.5f, 0.05f, 0.6f), paint));
     mesh.nodes.push_back(
-        Box("AIRPLANE_DemoPlane_Tail", "NULL", {0, 0.5f, -2.5f}, {0.05f, 0.5f, 0.3f}, paint));
+        Box("AIRPLANE_DemoPlane_Tail", "NULL", P(0, 0.5f, -2.5f), P(0.05f, 0.5f, 0.3f), paint));
     mesh.nodes.push_back(
-        Box("AIRPLANE_DemoPlane_Elevator", "NULL", {0, 0.1f, -2.6f}, {1.2f, 0.04f, 0.3f}, paint));
+        Box("AIRPLANE_DemoPlane_Elevator", "NULL", P(0, 0.1f, -2.6f), P(1.2f, 0.04f, 0.3f), paint));
     for (const auto& leg : legs)
         mesh.nodes.push_back(Box(std::string(leg.szBone) + "_Leg", leg.szBone,
-                                 {leg.at[0], leg.at[1] - 0.2f, leg.at[2]}, {0.04f, 0.2f, 0.04f}, paint));
-    mesh.shadowNodes.push_back(ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", {0, 0, 0}, {3.5f, 0.4f, 2.8f}));
+                                 {leg.at[0] - 0.2f, leg.at[1], leg.at[2]}, P(0.04f, 0.2f, 0.04f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", P(0, 0, 0), P(3.5f, 0.4f, 2.8f)));
     // The gear folds forward by a quarter turn about the wing's axis over one second, once.
     mesh.animation.playMode = 1;
     mesh.animation.name = "AIRPLANE_DemoPlane_Gear";
@@ -224,7 +307,7 @@ PartMeshDesc MakeDemoPlaneBody() {
         gear.name = legs[i].szBone;
         gear.length = 1.0f;
         gear.positions = {{legs[i].at, 0.0f}, {legs[i].at, 1.0f}};
-        gear.rotations = {{{0, 0, 0, 1}, 0.0f}, {{fHalf, 0, 0, fHalf}, 1.0f}};
+        gear.rotations = {{{0, 0, 0, 1}, 0.0f}, {{0, 0, fHalf, fHalf}, 1.0f}};  // about the across axis
         gear.scales = {{{1, 1, 1}, 0.0f}, {{1, 1, 1}, 1.0f}};
         mesh.animation.controllers[i] = gear;
     }
@@ -234,18 +317,20 @@ PartMeshDesc MakeDemoPlaneBody() {
 PartMeshDesc MakeDemoPlaneWheel() {
     PartMeshDesc mesh;
     mesh.name = "AIRPLANE_DemoPlane_Wheel";
-    mesh.nodes.push_back(Box("AIRPLANE_DemoPlane_Tyre", "NULL", {0, 0, 0}, {0.1f, 0.3f, 0.3f},
+    mesh.nodes.push_back(Box("AIRPLANE_DemoPlane_Tyre", "NULL", P(0, 0, 0), P(0.1f, 0.3f, 0.3f),
                              Paint("PlaneTyre", "kv_car_wheel.dds")));
     mesh.animation.name = "AIRPLANE_DemoPlane_Wheel_Idle";
     return mesh;
 }
 
 AseSceneDesc MakeDemoPlaneInfoAse() {
-    return InfoAse("kv_plane_demo.dds", {{"AIRPLANE_DemoPlane_Engine", {0, 0, 2.9f}},
-                                         {"AIRPLANE_DemoPlane_Wing_L", {-1.8f, 0.1f, 0.2f}},
-                                         {"AIRPLANE_DemoPlane_Wing_R", {1.8f, 0.1f, 0.2f}},
-                                         {"AIRPLANE_DemoPlane_Elevator", {0, 0.1f, -2.6f}},
-                                         {"AIRPLANE_DemoPlane_Rudder", {0, 0.5f, -2.5f}}});
+    // Every force acts at the height of the centre of mass, so none of them pitches the body by
+    // itself; the wings stand a little ahead of it to balance the elevator's lift behind.
+    return InfoAse("kv_car_demo.dds", {{"AIRPLANE_DemoPlane_Engine", P(0, 0, 2.9f), kPushForward},
+                                       {"AIRPLANE_DemoPlane_Wing_L", P(-1.8f, 0, 0.47f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Wing_R", P(1.8f, 0, 0.47f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Elevator", P(0, 0, -2.6f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Rudder", P(0, 0, -2.5f), kUprightFin}});
 }
 
 PhyPartSetRecord DemoHeliPartSet() {
@@ -291,24 +376,24 @@ bool WriteDemoHeliPhy(std::string& bytes) {
 PartMeshDesc MakeDemoHeliBody() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Body";
-    mesh.bones.push_back(Bone("Bone_Fprofel_rot01", {0, 1.0f, 0.6f}));
-    mesh.bones.push_back(Bone("Bone_Bprofel_rot01", {0, 1.0f, -1.2f}));
-    mesh.bones.push_back(Bone("HEL_DemoHeli_Seat", {0, 0.1f, 0.4f}));
-    const MaterialRecordDesc paint = Paint("HeliPaint", "kv_heli_demo.dds");
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Cabin", "NULL", {0, 0, 0}, {0.8f, 0.8f, 2.3f}, paint));
-    mesh.nodes.push_back(
-        Box("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", {0, 1.0f, 0.6f}, {2.0f, 0.02f, 0.1f}, paint));
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", {0, 1.0f, -1.2f},
-                             {2.0f, 0.02f, 0.1f}, paint));
-    MaterialRecordDesc blur = Paint("HeliBlur_AB", "kv_heli_blur.dds");
+    mesh.bones.push_back(RotorBone("Bone_Fprofel_rot01", P(0, 1.0f, 0.6f)));
+    mesh.bones.push_back(RotorBone("Bone_Bprofel_rot01", P(0, 1.0f, -1.2f)));
+    mesh.bones.push_back(Bone("HEL_DemoHeli_Seat", P(0, 0.1f, 0.4f)));
+    const MaterialRecordDesc paint = Paint("HeliPaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Cabin", "NULL", P(0, 0, 0), P(0.8f, 0.8f, 2.3f), paint));
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
+                             P(2.0f, 0.02f, 0.1f), paint));
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
+                             P(2.0f, 0.02f, 0.1f), paint));
+    MaterialRecordDesc blur = Paint("HeliBlur_AB", "kv_car_glass.dds");
     blur.states[0] = 1;  // alpha blending
-    mesh.nodes.push_back(
-        Box("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", {0, 1.0f, 0.6f}, {2.0f, 0.01f, 2.0f}, blur));
-    mesh.nodes.push_back(
-        Box("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", {0, 1.0f, -1.2f}, {2.0f, 0.01f, 2.0f}, blur));
-    mesh.shadowNodes.push_back(ShadowBox("HEL_DemoHeli_Body_SHADOW", {0, 0, 0}, {0.8f, 0.8f, 2.3f}));
-    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Fprofel_rot01", {0, 1.0f, 0.6f}, {2.0f, 0.02f, 0.1f}));
-    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Bprofel_rot01", {0, 1.0f, -1.2f}, {2.0f, 0.02f, 0.1f}));
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
+                             P(2.0f, 0.01f, 2.0f), blur));
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
+                             P(2.0f, 0.01f, 2.0f), blur));
+    mesh.shadowNodes.push_back(ShadowBox("HEL_DemoHeli_Body_SHADOW", P(0, 0, 0), P(0.8f, 0.8f, 2.3f)));
+    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Fprofel_rot01", P(0, 1.0f, 0.6f), P(2.0f, 0.02f, 0.1f)));
+    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Bprofel_rot01", P(0, 1.0f, -1.2f), P(2.0f, 0.02f, 0.1f)));
     mesh.animation.name = "HEL_DemoHeli_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
     return mesh;
@@ -317,14 +402,14 @@ PartMeshDesc MakeDemoHeliBody() {
 PartMeshDesc MakeDemoHeliSkid() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Skid";
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Skid", "NULL", {0, 0, 0}, {0.1f, 0.1f, 1.5f},
+    mesh.nodes.push_back(Box("HEL_DemoHeli_Skid", "NULL", P(0, 0, 0), P(0.1f, 0.1f, 1.5f),
                              Paint("HeliSkid", "kv_car_wheel.dds")));
     mesh.animation.name = "HEL_DemoHeli_Skid_Idle";
     return mesh;
 }
 
 AseSceneDesc MakeDemoHeliInfoAse() {
-    return InfoAse("kv_heli_demo.dds", {{"HEL_DemoHeli_Rotor", {0, 1.0f, 0}}});
+    return InfoAse("kv_car_demo.dds", {{"HEL_DemoHeli_Rotor", P(0, 1.0f, 0), kLevelSurface}});
 }
 
 PhyPartSetRecord DemoBoatPartSet() {
@@ -342,7 +427,22 @@ PhyPartSetRecord DemoBoatPartSet() {
 
 PhyInfoRecord DemoBoatInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 2.0f, 2.0f);
+    info.values[kPhyDragIndex + 1] = 0.5f;  // the base's drag in the water
     info.seats.push_back(DriverSeat("BOAT_DemoBoat_Seat"));
+    const std::string body = "BOAT_DemoBoat_Body";
+    // Four floaters carry the hull with their centres near the water line.
+    for (const char* szNode : {"BOAT_DemoBoat_Floater_FL", "BOAT_DemoBoat_Floater_FR",
+                               "BOAT_DemoBoat_Floater_BL", "BOAT_DemoBoat_Floater_BR"}) {
+        PhySphereRecord sphere;
+        sphere.strBody = body;
+        sphere.strNode = szNode;
+        sphere.fRadius = kDemoBoatFloaterRadius;
+        sphere.fDrag = 2.0f;
+        sphere.fDensity = 50.0f;
+        info.spheres.push_back(sphere);
+    }
+    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 3.0f, 3.0f, 3.0f, true));
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.001f, 0.001f, 2, 30.0f));
     return info;
 }
 
@@ -353,23 +453,24 @@ bool WriteDemoBoatPhy(std::string& bytes) {
 PartMeshDesc MakeDemoBoatBody() {
     PartMeshDesc mesh;
     mesh.name = "BOAT_DemoBoat_Body";
-    mesh.bones.push_back(Bone("BOAT_DemoBoat_Seat", {0, 0.3f, -0.5f}));
-    const MaterialRecordDesc paint = Paint("BoatPaint", "kv_boat_demo.dds");
-    mesh.nodes.push_back(Box("BOAT_DemoBoat_Hull", "NULL", {0, 0, 0}, {1.0f, 0.4f, 2.5f}, paint));
-    mesh.nodes.push_back(Box("BOAT_DemoBoat_Rudder", "NULL", {0, -0.5f, -2.4f}, {0.03f, 0.3f, 0.2f}, paint));
-    mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", {0, 0, 0}, {1.0f, 0.4f, 2.5f}));
+    mesh.bones.push_back(Bone("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f)));
+    const MaterialRecordDesc paint = Paint("BoatPaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(Box("BOAT_DemoBoat_Hull", "NULL", P(0, 0, 0), P(1.0f, 0.4f, 2.5f), paint));
+    mesh.nodes.push_back(
+        Box("BOAT_DemoBoat_Rudder", "NULL", P(0, -0.5f, -2.4f), P(0.03f, 0.3f, 0.2f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", P(0, 0, 0), P(1.0f, 0.4f, 2.5f)));
     mesh.animation.name = "BOAT_DemoBoat_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
     return mesh;
 }
 
 AseSceneDesc MakeDemoBoatInfoAse() {
-    return InfoAse("kv_boat_demo.dds", {{"BOAT_DemoBoat_Propeller", {0, -0.5f, -2.6f}},
-                                        {"BOAT_DemoBoat_Rudder", {0, -0.5f, -2.4f}},
-                                        {"BOAT_DemoBoat_Floater_FL", {-0.8f, -0.2f, 1.8f}},
-                                        {"BOAT_DemoBoat_Floater_FR", {0.8f, -0.2f, 1.8f}},
-                                        {"BOAT_DemoBoat_Floater_BL", {-0.8f, -0.2f, -1.8f}},
-                                        {"BOAT_DemoBoat_Floater_BR", {0.8f, -0.2f, -1.8f}}});
+    return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", P(0, -0.5f, -2.6f), kPushForward},
+                                       {"BOAT_DemoBoat_Rudder", P(0, -0.5f, -2.4f), kUprightFin},
+                                       {"BOAT_DemoBoat_Floater_FL", P(-0.7f, -0.2f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_FR", P(0.7f, -0.2f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BL", P(-0.7f, -0.2f, -1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BR", P(0.7f, -0.2f, -1.8f), kLevelSurface}});
 }
 
 }  // namespace formats

@@ -13,7 +13,8 @@
 namespace formats {
 
 // "AIRPLANE_DemoPlane": a capsule body, a steered nose wheel and two main wheels (steer word 1),
-// one driving seat.
+// one driving seat; two wings with ailerons (mouse x), an elevator (mouse y), a rudder (A and D)
+// and one engine on W and S, bound to the nodes of "AIRPLANE_DemoPlane_Body_Info.ase".
 PhyPartSetRecord DemoPlanePartSet();
 PhyInfoRecord DemoPlaneInfo();
 bool WriteDemoPlanePhy(std::string& bytes);
@@ -35,7 +36,8 @@ PartMeshDesc MakeDemoHeliBody();
 PartMeshDesc MakeDemoHeliSkid();
 AseSceneDesc MakeDemoHeliInfoAse();
 
-// "BOAT_DemoBoat": one box hull and one driving seat.
+// "BOAT_DemoBoat": one box hull and one driving seat, four buoyancy spheres, a propeller that
+// pushes only under water and a rudder on A and D.
 PhyPartSetRecord DemoBoatPartSet();
 PhyInfoRecord DemoBoatInfo();
 bool WriteDemoBoatPhy(std::string& bytes);
@@ -46,5 +48,6 @@ AseSceneDesc MakeDemoBoatInfoAse();
 inline constexpr float kDemoPlaneBodyMass = 0.1f;
 inline constexpr float kDemoHeliBodyMass = 30.0f;
 inline constexpr float kDemoBoatBodyMass = 0.1f;
+inline constexpr float kDemoBoatFloaterRadius = 0.05f;
 
 }  // namespace formats

@@ -653,9 +653,10 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
         const std::string path = map + "\\" + file;
         EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
     }
-    // The demo map's group-7 entries: the car always, the stone once its file is in the tree.
+    // The demo map's group-7 entries: the word list and the car always, the stone once its file is
+    // in the tree, and the aeroplane, helicopter and boat.
     const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
-    EXPECT_EQ(codes.GetGroup(7)->GetCount(), bFragment ? 3 : 2);
+    EXPECT_EQ(codes.GetGroup(7)->GetCount(), (bFragment ? 3 : 2) + 3);
     const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", bFragment);
     for (const char* szModel : {"kv_crate", "kv_ladder", "kv_bomb"}) {
         EXPECT_NE(objects.find(std::string("StandardMesh.Name ") + szModel + "\r\n"), std::string::npos)
