@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "physics/kinds/AirplaneUnit.h"
+#include "physics/kinds/BoatUnit.h"
 #include "physics/kinds/CarUnit.h"
 #include "physics/kinds/FixedUnit.h"
+#include "physics/kinds/HelicopterUnit.h"
 #include "physics/kinds/MotorcycleUnit.h"
 #include "physics/kinds/TankUnit.h"
 
@@ -28,9 +31,9 @@ constexpr KindRow kKindRows[] = {
     {"MOTORCYCLE_", &Make<CMotorcycleUnit>},
     {"CAR_", &Make<CCarUnit>},
     {"TANK_", &Make<CTankUnit>},
-    {"BOAT_", nullptr},
-    {"HEL_", nullptr},
-    {"AIRPLANE_", nullptr},
+    {"BOAT_", &Make<CBoatUnit>},
+    {"HEL_", &Make<CHelicopterUnit>},
+    {"AIRPLANE_", &Make<CAirplaneUnit>},
 };
 
 }  // namespace
@@ -54,6 +57,14 @@ void DescribeKindState(const CPhysicUnit& unit, char* szOut, std::size_t nSize) 
         std::snprintf(szOut + nUsed, nSize - nUsed, " tracks %.4f %.4f",
                       pTank->m_pTrackLeft ? pTank->m_pTrackLeft->m_fScrollOffset : 0.0f,
                       pTank->m_pTrackRight ? pTank->m_pTrackRight->m_fScrollOffset : 0.0f);
+    } else if (const auto* pPlane = dynamic_cast<const CAirplaneUnit*>(&unit); pPlane != nullptr) {
+        std::snprintf(szOut + nUsed, nSize - nUsed, " thrust %.3f gear %s", pPlane->GetFirstThrusterValue(),
+                      pPlane->m_bGearDown != 0 ? "down" : "up");
+    } else if (const auto* pHeli = dynamic_cast<const CHelicopterUnit*>(&unit); pHeli != nullptr) {
+        std::snprintf(szOut + nUsed, nSize - nUsed, " hover %d", pHeli->m_bHover);
+    } else if (unit.Kind == kUnitBoat && unit.Info && unit.Info->m_pFloaterList) {
+        std::snprintf(szOut + nUsed, nSize - nUsed, " submerged %.3f",
+                      unit.Info->m_pFloaterList->GetSubmergedRatio());
     } else if (unit.Kind == kUnitFixed) {
         std::snprintf(szOut + nUsed, nSize - nUsed, " turret %.3f", unit.GetSeatTurretYaw(0));
     }

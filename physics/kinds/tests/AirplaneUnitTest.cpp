@@ -69,11 +69,17 @@ TEST_F(AirplaneLaws, ParkingBrakeHoldsUntilThrustOrSpeed) {
 }
 
 TEST_F(AirplaneLaws, WithoutThrustersTheFirstThrusterReadsZero) {
-    ASSERT_FALSE(m_pPlane->Info->m_pEngineList && m_pPlane->Info->m_pEngineList->Count() > 0);
+    formats::PhyInfoRecord info = formats::DemoPlaneInfo();
+    info.thrusters.clear();
+    CAirplaneUnit* pBare =
+        AddKind<CAirplaneUnit>(*m_pWorld, unit_test::PhyBytes(formats::DemoPlanePartSet(), info));
+    ASSERT_NE(pBare, nullptr);
+    ASSERT_EQ(pBare->Info->m_pEngineList->Count(), 0);
+    EXPECT_EQ(pBare->GetFirstThrusterValue(), 0.0f);
+    ASSERT_TRUE(pBare->StepDynamics());
+    EXPECT_NEAR(ReadMotors(WheelJoints(*pBare)[0]).fmax2, 6.0, 1e-6);
+    // The demo aeroplane's engine starts closed: parked, it brakes too.
     EXPECT_EQ(m_pPlane->GetFirstThrusterValue(), 0.0f);
-    SetSpeed(*m_pPlane, 0.0f);
-    ASSERT_TRUE(m_pPlane->StepDynamics());
-    EXPECT_NEAR(ReadMotors(WheelJoints(*m_pPlane)[0]).fmax2, 6.0, 1e-6);
 }
 
 TEST_F(AirplaneLaws, NoseWheelServoAndMainWheelsByTheSteerWord) {
