@@ -27,12 +27,9 @@ struct KindRow {
 
 // In the order the map's unit loader tests the texts: the first match wins.
 constexpr KindRow kKindRows[] = {
-    {"FIXED_", &Make<CFixedUnit>},
-    {"MOTORCYCLE_", &Make<CMotorcycleUnit>},
-    {"CAR_", &Make<CCarUnit>},
-    {"TANK_", &Make<CTankUnit>},
-    {"BOAT_", &Make<CBoatUnit>},
-    {"HEL_", &Make<CHelicopterUnit>},
+    {"FIXED_", &Make<CFixedUnit>},       {"MOTORCYCLE_", &Make<CMotorcycleUnit>},
+    {"CAR_", &Make<CCarUnit>},           {"TANK_", &Make<CTankUnit>},
+    {"BOAT_", &Make<CBoatUnit>},         {"HEL_", &Make<CHelicopterUnit>},
     {"AIRPLANE_", &Make<CAirplaneUnit>},
 };
 

@@ -294,6 +294,7 @@ TEST_F(HelicopterLaws, HandsOffAtOneItHoldsItsHeight) {
         dBodySetPosition(pPart->Body, p[0], p[1] + dOffset, p[2]);
     }
     const double dStart = dBodyGetPosition(m_body)[1] / m_pWorld->m_fScale;
+    dRandSetSeed(1);
     m_pHeli->Throttle = 1.0f;
     for (int i = 0; i < 100; ++i) {
         m_pHeli->ApplyControl(Keys(false, false, false, false));

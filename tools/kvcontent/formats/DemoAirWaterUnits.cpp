@@ -437,7 +437,7 @@ PhyInfoRecord DemoBoatInfo() {
         sphere.strBody = body;
         sphere.strNode = szNode;
         sphere.fRadius = kDemoBoatFloaterRadius;
-        sphere.fDrag = 2.0f;
+        sphere.fDrag = 3000.0f;
         sphere.fDensity = 50.0f;
         info.spheres.push_back(sphere);
     }
