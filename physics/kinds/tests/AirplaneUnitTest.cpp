@@ -14,6 +14,7 @@
 #include "physics/kinds/AirplaneUnit.h"
 #include "physics/kinds/tests/AirWaterKindSupport.h"
 #include "physics/records/UnitThruster.h"
+#include "tools/kvcontent/formats/AirfoilWriter.h"
 #include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 
 namespace {
@@ -326,6 +327,133 @@ TEST_F(AirplaneLaws, WithoutABodyModelTheGearStaysAsItIs) {
     m_pPlane->UpdateModel();
     EXPECT_EQ(m_pPlane->m_bGearDown, 1);
     EXPECT_EQ(m_pPlane->GetGearAnimation(), CAirplaneUnit::GearAnimation::None);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kinds_test;
+
+// The mouse's vertical movement per frame that pulls the nose up.
+constexpr std::int32_t kDemoPlaneClimbMouse = 8;
+
+// The demo aeroplane with its models, info model and the demo airfoil table, over a flat terrain
+// 6400 units wide; it starts at (3200, fHeight, 500) heading +z.
+class AirplaneFlight : public texture_test::RecordRendererFixture<unit_test::WorldFixture> {
+protected:
+    void SetUp() override {
+        RecordRendererFixture<unit_test::WorldFixture>::SetUp();
+        m_pWorld->m_pApp = &m_renderer;
+        m_pWorld->m_fFrameTime = 0.01f;
+        for (const formats::AirfoilRow& row : formats::DemoAirfoilRows())
+            m_pWorld->m_airfoil.emplace_back(row[0], row[1], row[2]);
+        auto bytes = [](const formats::PartMeshDesc& desc) {
+            const std::vector<std::uint8_t> v = formats::PartMeshBytes(desc);
+            return std::string(v.begin(), v.end());
+        };
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/AIRPLANE_DemoPlane_Body.pkf",
+                                     bytes(formats::MakeDemoPlaneBody())));
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/AIRPLANE_DemoPlane_Wheel.pkf",
+                                     bytes(formats::MakeDemoPlaneWheel())));
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/AIRPLANE_DemoPlane_Body_Info.ase",
+                                     formats::WriteAse(formats::MakeDemoPlaneInfoAse())));
+        (void)SetupDataFolders();
+        ASSERT_TRUE(m_terrain.Create(nullptr, nullptr, 2, 2, 128, 128, 25.0f, 16));
+        m_pWorld->m_pTerrain = &m_terrain;
+        dRandSetSeed(1);
+        m_pPlane = AddKind<CAirplaneUnit>(*m_pWorld, PlaneBytes());
+        ASSERT_NE(m_pPlane, nullptr);
+        ASSERT_TRUE(m_pPlane->SetLocalSeat(0));
+    }
+    void TearDown() override {
+        m_pWorld->m_pTerrain = nullptr;
+        RecordRendererFixture<unit_test::WorldFixture>::TearDown();
+    }
+    // Every part moved by the same offset so the body is at (x, y, z) game units, moving at
+    // fSpeed (speed units) along +z.
+    void Launch(float x, float y, float z, float fSpeed) {
+        const dReal* p = dBodyGetPosition(m_pPlane->GetBodyPart()->Body);
+        const double d[3] = {x * m_pWorld->m_fScale - p[0], y * m_pWorld->m_fScale - p[1],
+                             z * m_pWorld->m_fScale - p[2]};
+        for (auto& pPart : m_pPlane->Parts) {
+            const dReal* q = dBodyGetPosition(pPart->Body);
+            dBodySetPosition(pPart->Body, q[0] + d[0], q[1] + d[1], q[2] + d[2]);
+            dBodySetLinearVel(pPart->Body, 0.0, 0.0, fSpeed / 3.0612245);
+        }
+    }
+    void Run(int nFrames, const UnitControlInput& input = {}) {
+        for (int i = 0; i < nFrames; ++i) {
+            m_pPlane->ApplyControl(input);
+            m_pPlane->Update();
+            m_pPlane->UpdateModel();
+            m_pPlane->StepDynamics();
+            m_pWorld->ClearFrameContacts();
+            if (m_pGround != nullptr) m_pGround->FillNearItems(*m_pWorld);
+            ASSERT_EQ(m_pWorld->Step(), 1);
+        }
+    }
+    double Height() const { return dBodyGetPosition(m_pPlane->GetBodyPart()->Body)[1] / m_pWorld->m_fScale; }
+    // Degrees of the body's forward axis (its local y) about up from +z.
+    double Heading() const {
+        const dReal* R = dBodyGetRotation(m_pPlane->GetBodyPart()->Body);
+        return std::atan2(R[1], R[9]) * 57.29578;
+    }
+    platform::testing::TempInstallTree m_tree;
+    CTerrain m_terrain;
+    CAirplaneUnit* m_pPlane = nullptr;
+    const unit_test::BoxGround* m_pGround = nullptr;
+};
+
+TEST_F(AirplaneFlight, OnThePadItHoldsStillAndFullThrustRollsItPastSixteen) {
+    const unit_test::BoxGround ground;
+    m_pGround = &ground;
+    const dBodyID body = m_pPlane->GetBodyPart()->Body;
+    Run(100);  // idle: it settles on its wheels
+    const dReal* p = dBodyGetPosition(body);
+    const double x0 = p[0], z0 = p[2];
+    Run(200);
+    p = dBodyGetPosition(body);
+    EXPECT_LT(std::hypot(p[0] - x0, p[2] - z0) / m_pWorld->m_fScale, 0.5) << "idle on the pad";
+    EXPECT_NEAR(ReadMotors(WheelJoints(*m_pPlane)[1]).fmax2, 6.0, 1e-6);
+    int nFrames = 0;
+    while (m_pPlane->GetSpeed() < 16.0f && nFrames < 500) {
+        Run(1, Keys(true, false, false, false));
+        ++nFrames;
+    }
+    EXPECT_LT(nFrames, 500) << "full thrust takes it past 16";
+    Run(1, Keys(true, false, false, false));
+    EXPECT_NEAR(ReadMotors(WheelJoints(*m_pPlane)[1]).fmax2, 0.2, 1e-6);
+    EXPECT_EQ(m_pPlane->m_bGearDown, 1) << "never raised on the ground";
+    m_pGround = nullptr;
+}
+
+TEST_F(AirplaneFlight, AtCruiseItFliesLevelHandsOffAndRaisesItsGear) {
+    ASSERT_EQ(m_pPlane->Info->m_pActuatorList->Count(), 4);
+    CUnitThruster& engine = *m_pPlane->Info->m_pEngineList->Get(0);
+    ASSERT_NE(engine.m_body, nullptr);
+    engine.m_value = formats::kDemoPlaneCruiseThrust;
+    Launch(3200.0f, 600.0f, 500.0f, 200.0f);
+    const double dStart = Height();
+    for (int n = 0; n < 3; ++n) {
+        Run(100);
+        EXPECT_NEAR(Height(), dStart, 30.0) << (n + 1) * 100;
+        EXPECT_NEAR(Heading(), 0.0, 10.0) << (n + 1) * 100;
+    }
+    EXPECT_EQ(m_pPlane->m_bGearDown, 0);
+    EXPECT_EQ(engine.m_value, formats::kDemoPlaneCruiseThrust) << "the throttle stays where it was left";
+}
+
+TEST_F(AirplaneFlight, PullingTheMouseBackRaisesTheElevatorAndItClimbs) {
+    m_pPlane->Info->m_pEngineList->Get(0)->m_value = formats::kDemoPlaneCruiseThrust;
+    Launch(3200.0f, 600.0f, 500.0f, 200.0f);
+    Run(50);
+    const double dLevel = Height();
+    UnitControlInput pull;
+    pull.mouseY = kDemoPlaneClimbMouse;
+    Run(50, pull);
+    Run(100);
+    EXPECT_GT(Height(), dLevel + 20.0);
 }
 
 }  // namespace

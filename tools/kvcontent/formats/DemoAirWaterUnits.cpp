@@ -193,6 +193,10 @@ constexpr std::array<Float3, 3> kUprightFin = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}
 // surface at 60 degrees between normal and wind, where the table's lift falls as the angle grows,
 // so a sinking or nose-up aircraft gets more lift and a climbing one less.
 constexpr std::array<Float3, 3> kCruiseWing = {{{0.5f, 0.8660254f, 0}, {0, 0, 1}, {0.8660254f, -0.5f, 0}}};
+// The elevator's axes: its normal leans back by 20 degrees only. Meeting the air at 70 degrees,
+// where the lift changes faster with the angle than at the wings' 60, it holds the nose level.
+constexpr std::array<Float3, 3> kTailSurface = {
+    {{0.34202f, 0.9396926f, 0}, {0, 0, 1}, {0.9396926f, -0.34202f, 0}}};
 
 AseSceneDesc InfoAse(const std::string& texture, const std::vector<InfoNode>& nodes) {
     AseSceneDesc scene;
@@ -259,9 +263,9 @@ PhyInfoRecord DemoPlaneInfo() {
     // elevator together carry the weight there, and the engine's cruise setting equals the
     // drag of the surfaces and the body.
     const std::string body = "AIRPLANE_DemoPlane_Body";
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.0037f, 0.0005f, 3, 30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.0037f, 0.0005f, 3, -30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f, 0.0005f, 4, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.00398f, 0.0005f, 3, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.00398f, 0.0005f, 3, -30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f, 0.0005f, 4, -30.0f));
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f, 0.0005f, 2, 30.0f));
     // A throttle lever: W opens it by 10 a second, S closes it, and it stays where it was left.
     info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f, 10.0f, 0.0f, false));
@@ -327,9 +331,9 @@ AseSceneDesc MakeDemoPlaneInfoAse() {
     // Every force acts at the height of the centre of mass, so none of them pitches the body by
     // itself; the wings stand a little ahead of it to balance the elevator's lift behind.
     return InfoAse("kv_car_demo.dds", {{"AIRPLANE_DemoPlane_Engine", P(0, 0, 2.9f), kPushForward},
-                                       {"AIRPLANE_DemoPlane_Wing_L", P(-1.8f, 0, 0.47f), kCruiseWing},
-                                       {"AIRPLANE_DemoPlane_Wing_R", P(1.8f, 0, 0.47f), kCruiseWing},
-                                       {"AIRPLANE_DemoPlane_Elevator", P(0, 0, -2.6f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Wing_L", P(-1.8f, 0, 0.447f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Wing_R", P(1.8f, 0, 0.447f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Elevator", P(0, 0, -2.6f), kTailSurface},
                                        {"AIRPLANE_DemoPlane_Rudder", P(0, 0, -2.5f), kUprightFin}});
 }
 

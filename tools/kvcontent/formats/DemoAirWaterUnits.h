@@ -48,6 +48,8 @@ AseSceneDesc MakeDemoBoatInfoAse();
 inline constexpr float kDemoPlaneBodyMass = 0.1f;
 inline constexpr float kDemoHeliBodyMass = 30.0f;
 inline constexpr float kDemoBoatBodyMass = 0.1f;
+// The demo aeroplane's engine value that holds its cruise speed of 200.
+inline constexpr float kDemoPlaneCruiseThrust = 10.45f;
 inline constexpr float kDemoBoatFloaterRadius = 0.05f;
 
 }  // namespace formats
