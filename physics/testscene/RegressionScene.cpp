@@ -160,6 +160,9 @@ CPhysicUnit* CRegressionScene::AddUnit(const char* szName, const CVector3& vPosi
     if (m_pRidden == nullptr && pUnit->GetNumRide() > 0) {
         pUnit->Seats[0].Rider = 0;
         (void)pUnit->SetLocalSeat(0);
+        // The rider looks from the seat, so the mouse turns the seat's weapon (in the third-person
+        // view the weapon turns towards the camera's aim point, which the scene does not have).
+        (void)pUnit->SetViewMode(0, 0);
     }
     pUnit->EnableBodies(true);
     pUnit->CountEnabledBodies();

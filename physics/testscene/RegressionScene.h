@@ -67,9 +67,10 @@ public:
     // tree. False, with the reason, when a file is missing or refused.
     [[nodiscard]] bool Open(std::string& strReason);
     // Reads "<szName>.phy" from the Data folder into the class its name gives, builds it, places
-    // it at vPosition (game units) turned fYaw degrees about up as its spawn pose, wakes it and
-    // adds it to the world; the local player rides seat 0 of the first unit added. Null, with the
-    // reason, when the file is missing, no class matches or the unit refuses its file.
+    // it at vPosition (game units) with the heading fYaw (degrees, as UnitReport gives it) as its spawn pose,
+    // wakes it and adds it to the world; the local player rides seat 0 of the first unit added, in the
+    // first-person view (the mouse turns that seat's weapon). Null, with the reason, when the file is
+    // missing, no class matches or the unit refuses its file.
     CPhysicUnit* AddUnit(const char* szName, const CVector3& vPosition, float fYaw, std::string& strReason);
     // One frame of 0.01 s: the ridden unit takes input (Space pressed anew kicks a motorcycle),
     // every unit updates and steps its dynamics, the near lists are refilled, the world steps,

@@ -62,9 +62,11 @@ void DescribeKindState(const CPhysicUnit& unit, char* szOut, std::size_t nSize) 
     } else if (unit.Kind == kUnitBoat && unit.Info && unit.Info->m_pFloaterList) {
         std::snprintf(szOut + nUsed, nSize - nUsed, " submerged %.3f",
                       unit.Info->m_pFloaterList->GetSubmergedRatio());
-    } else if (unit.Kind == kUnitFixed) {
-        std::snprintf(szOut + nUsed, nSize - nUsed, " turret %.3f", unit.GetSeatTurretYaw(0));
     }
+    const std::size_t nKind = std::strlen(szOut);
+    if (unit.GetSeatBody(0) != nullptr && nKind + 1 < nSize)
+        std::snprintf(szOut + nKind, nSize - nKind, " turret %.3f %.3f", unit.GetSeatTurretYaw(0),
+                      unit.GetSeatTurretPitch(0));
 }
 
 }  // namespace testscene
