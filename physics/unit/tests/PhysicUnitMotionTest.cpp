@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "physics/records/PhysicMath.h"
 #include "physics/unit/tests/UnitTestSupport.h"
 
 namespace {
@@ -435,7 +436,7 @@ TEST_F(UnitMotion, DampingCutsSpeedAndSpinToTheirMaximaAndUsesTheWaterPair) {
 
 class UnitWheels : public WorldFixture {
 protected:
-    CTestUnit* AddCar() { return AddUnit(PhyBytes(formats::DemoCarPartSet(), formats::DemoCarInfo())); }
+    CTestUnit* AddCar() { return AddUnit(PhyBytes(WheelsOnlyCarPartSet(), WheelsOnlyCarInfo())); }
 };
 
 TEST_F(UnitWheels, WheelsSpinByTheirRatioSteerWhenTheWordIsZeroAndHangByTheirCompression) {
@@ -495,7 +496,7 @@ TEST_F(UnitWheels, SuspensionMeasuresWhatTheWheelsWerePosedWith) {
 }
 
 TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
-    formats::PhyPartSetRecord set = formats::DemoCarPartSet();
+    formats::PhyPartSetRecord set = WheelsOnlyCarPartSet();
     const formats::PhyPartRecord wheel = set.parts[3];
     const formats::PhyJointRecord joint = set.joints[2];
     for (int i = 0; i < 16; ++i) {
@@ -507,7 +508,7 @@ TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
         set.parts.push_back(part);
         set.joints.push_back(j);
     }
-    CTestUnit* pCar = AddUnit(PhyBytes(set, formats::DemoCarInfo()));
+    CTestUnit* pCar = AddUnit(PhyBytes(set, WheelsOnlyCarInfo()));
     ASSERT_NE(pCar, nullptr);
     ASSERT_EQ(pCar->Parts.size(), 21u);
     const double fRestY = dBodyGetPosition(pCar->Parts[20]->Body)[1];
@@ -553,6 +554,51 @@ TEST_F(UnitMotion, PlacingWithoutRememberingKeepsTheSpawnPose) {
     EXPECT_EQ(pUnit->SpawnPosition.x, 40.0f);
     EXPECT_EQ(pUnit->SpawnRotation.y, 1.0f);
     EXPECT_NEAR(dBodyGetPosition(BodyOf(pUnit))[0], -0.5, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace unit_test;
+
+class UnitTurns : public WorldFixture {};
+
+// A quarter turn about y takes +z to +x: placing, the body, the blended render pose and its
+// matrix all turn the same way.
+TEST_F(UnitTurns, PlacedAndDrawnPosesTurnTheWayTheirQuaternionTurns) {
+    CTestUnit* pUnit =
+        AddUnit(PhyBytes(OnePartSet({BoxShape(1.0f, 2.0f, 3.0f)}, 10.0f, 0.0f, 5.0f, 0.0f), PlainInfo()));
+    ASSERT_NE(pUnit, nullptr);
+    PhysicPose pose;
+    pose.rotation[1] = std::sin(0.7853982f);
+    pose.rotation[3] = std::cos(0.7853982f);
+    pUnit->PlaceAt(pose);
+    dBodyID body = pUnit->GetBodyPart()->Body;
+    dVector3 z;
+    dBodyVectorToWorld(body, 0.0, 0.0, 1.0, z);
+    EXPECT_NEAR(z[0], 1.0, 1e-6);
+    EXPECT_NEAR(z[2], 0.0, 1e-6);
+    pUnit->RecordPartStates();
+    pUnit->RecordPartStates();
+    pUnit->InterpolatePartMatrices(0.5f);
+    CMatrix4 bodyMatrix;
+    BodyToMatrix(bodyMatrix, body);
+    const CMatrix4& render = pUnit->GetBodyPart()->RenderMatrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(render.m[r][c], bodyMatrix.m[r][c] * 2.0f, 1e-5f) << r << c;
+    // The part's +z drawn along +x.
+    const CVector3 drawn = render.TransformNormal(CVector3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(drawn.x, 2.0f, 1e-5f);
+    // Back to the spawn pose the same way.
+    pose.remember = true;
+    pUnit->PlaceAt(pose);
+    dMatrix3 identity;
+    dRSetIdentity(identity);
+    dBodySetRotation(body, identity);
+    pUnit->ReturnToSpawn();
+    dBodyVectorToWorld(body, 0.0, 0.0, 1.0, z);
+    EXPECT_NEAR(z[0], 1.0, 1e-6);
 }
 
 }  // namespace
