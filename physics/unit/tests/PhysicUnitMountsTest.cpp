@@ -2,7 +2,7 @@
 // loaded, built with its models and bound to seats, parts, model nodes and the info model; the
 // control reaches wings and thrusters only from a driving seat and a gunner's animators only
 // with the buttons its weapons let through. And the demo car from the content generator turns its
-// steering wheel with A and D and aims and fires its turret into a window.
+// steering wheel with A and D (its turret is aimed and fired in DemoCarSeatsTest).
 #include <gtest/gtest.h>
 #include <kv/testing/FakeClock.h>
 #include <kv/testing/TempInstallTree.h>
@@ -202,6 +202,12 @@ TEST_F(UnitMounts, NodesTheInfoModelLacksLeaveTheirRecordsUnbound) {
     formats::PhyInfoRecord info = MountCarInfo();
     info.animators[0].strSeat = "Nobody";
     info.animators[1].strPart = "CAR_Demo_Nothing";
+    // A drawn node's name binds the bone it hangs from.
+    formats::PhyNodeAnimatorRecord drawn = info.animators[1];
+    drawn.strSeat = "Driver";
+    drawn.strPart = "CAR_Demo_Body";
+    drawn.strNode = "CAR_Demo_SteeringWheel";
+    info.animators.push_back(drawn);
     formats::AppendPhyInfo(bytes, info);
     CTestUnit* pCar = AddUnit(Bytes(bytes));
     ASSERT_NE(pCar, nullptr);
@@ -216,6 +222,9 @@ TEST_F(UnitMounts, NodesTheInfoModelLacksLeaveTheirRecordsUnbound) {
     EXPECT_EQ(noPart.m_nSeat, 1);
     EXPECT_EQ(noPart.m_nPart, -1);
     EXPECT_EQ(noPart.m_pThirdPersonModel, nullptr);
+    const CUnitNodeAnimator& byNode = *pCar->Info->m_pSeatMountList->Get(2);
+    EXPECT_EQ(byNode.m_nThirdPersonNode, pCar->Parts[0]->ThirdPersonModel->m_pMesh->FindBone("Steer"));
+    EXPECT_EQ(byNode.m_nFirstPersonNode, -1);  // the cockpit names its wheel differently
     // An animator without a part still runs its value, posing nothing; a free-running one without
     // a seat counts as one of an empty seat and stays still.
     pCar->Seats[0].Rider = 2;
@@ -304,7 +313,7 @@ TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
     EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][1], std::sin(a), 1e-5f);
 }
 
-TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndDAndItsTurretAimsAndFires) {
+TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndD) {
     WriteInfoAse(formats::MakeDemoCarInfoAse());
     std::string car;
     ASSERT_TRUE(formats::WriteDemoCarPhy(car));
@@ -351,39 +360,6 @@ TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndDAndItsTurretAimsAndFi
         EXPECT_TRUE(pCar->Update());
     }
     EXPECT_NEAR(steering.m_value[2], 18.0f, 1e-3f);
-
-    // The gunner aims the turret at a point off to the side in third-person view, then fires.
-    pCar->Seats[1].Rider = 1;
-    ASSERT_TRUE(pCar->SetLocalSeat(1));
-    ASSERT_EQ(pCar->ViewMode, 1);
-    CPhysicBodyInfo& gun = *pCar->GetSeatBody(1);
-    pCar->ApplyTurretAngles(true);
-    const dReal* turretPosition = dBodyGetPosition(pCar->Parts[5]->Body);
-    const float fAim = 0.7f;
-    // Game units: rigid-body units times the model scale over the position factor.
-    const float fX = static_cast<float>(turretPosition[0]) * 20.0f;
-    const float fZ = static_cast<float>(turretPosition[2]) * 20.0f;
-    gun.m_fAimTarget[0] = fX + 300.0f * std::sin(fAim);
-    gun.m_fAimTarget[1] = static_cast<float>(turretPosition[1]) * 20.0f;
-    gun.m_fAimTarget[2] = fZ + 300.0f * std::cos(fAim);
-    m_pWorld->m_fFrameTime = 0.016f;
-    for (int i = 0; i < 300; ++i) {
-        EXPECT_TRUE(pCar->ApplyControl(UnitControlInput{}));
-        pCar->ApplyTurretAngles(true);
-    }
-    const dReal* R = dBodyGetRotation(pCar->Parts[5]->Body);
-    const float fYaw = std::atan2(static_cast<float>(R[2]), static_cast<float>(R[10]));
-    EXPECT_NEAR(fYaw, fAim, 0.002f);
-    gun.m_weapon[0].m_nMagazineSize = 5;
-    gun.m_weapon[0].m_nMagazineCount = 1;
-    pCar->RefillAmmo();
-    UnitControlInput fire;
-    fire.fire1 = 1;
-    EXPECT_TRUE(pCar->ApplyControl(fire));
-    ASSERT_EQ(m_shots.size(), 1u);
-    EXPECT_EQ(m_shots[0].first, reinterpret_cast<WPARAM>(static_cast<CPhysicUnit*>(pCar)));
-    EXPECT_EQ(m_shots[0].second, 0);
-    EXPECT_EQ(gun.m_weapon[0].m_nShotsLeft, 4);
 }
 
 }  // namespace
