@@ -265,7 +265,7 @@ PhyInfoRecord DemoPlaneInfo() {
     const std::string body = "AIRPLANE_DemoPlane_Body";
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.00398f, 0.0005f, 3, 30.0f));
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.00398f, 0.0005f, 3, -30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f, 0.0005f, 4, -30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f, 0.0005f, 4, 30.0f));
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f, 0.0005f, 2, 30.0f));
     // A throttle lever: W opens it by 10 a second, S closes it, and it stays where it was left.
     info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f, 10.0f, 0.0f, false));
