@@ -338,27 +338,45 @@ AseSceneDesc MakeDemoPlaneInfoAse() {
 }
 
 PhyPartSetRecord DemoHeliPartSet() {
-    constexpr float kSkidRadius = 0.01f;
+    constexpr float kFootRadius = 0.015f;
+    constexpr float kBodyHeight = 0.2f;
     PhyPartSetRecord set;
-    set.meshes.push_back(
-        {"HEL_DemoHeli_Body_Mesh", {ForwardCapsule("HEL_DemoHeli_Cabin", 0.08f, 0.3f)}, std::nullopt});
+    // The cabin stands on four feet of its own under the skids: the heavy body rests on the
+    // ground directly, which an iterative solver cannot do through joints to parts 600 times
+    // lighter.
+    PhyMeshRecord cabin{
+        "HEL_DemoHeli_Body_Mesh", {ForwardCapsule("HEL_DemoHeli_Cabin", 0.08f, 0.3f)}, std::nullopt};
+    for (const float fAcross : {-0.1f, 0.1f})
+        for (const float fForward : {-0.13f, 0.13f}) {
+            PhyGeomRecord foot;
+            foot.strName = "HEL_DemoHeli_Foot";
+            foot.nKind = 1;
+            foot.fRadius = kFootRadius;
+            foot.matrix[12] = kFootRadius - kBodyHeight;  // up: touching the ground at rest
+            foot.matrix[13] = fForward;
+            foot.matrix[14] = fAcross;
+            cabin.geoms.push_back(foot);
+        }
+    set.meshes.push_back(cabin);
     PhyPartRecord body = Part("HEL_DemoHeli_Body", "HEL_DemoHeli_Body.ASE", kDemoHeliBodyMass, 0);
-    body.matrix = BodyRest(0.11f);
+    body.matrix = BodyRest(kBodyHeight);
     set.parts.push_back(body);
-    for (const float x : {-0.06f, 0.06f}) {
-        const char* szName = x < 0.0f ? "HEL_DemoHeli_L_Wheel" : "HEL_DemoHeli_R_Wheel";
+    for (const float x : {-0.1f, 0.1f}) {
+        // Skids, not wheels, on held wheel joints, a little above the feet so that the ground
+        // meets the body.
+        const char* szName = x < 0.0f ? "HEL_DemoHeli_Skid_L" : "HEL_DemoHeli_Skid_R";
         const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
         PhyGeomRecord skid;
-        skid.strName = std::string(szName) + "_Skid";
+        skid.strName = std::string(szName) + "_Rail";
         skid.nKind = 2;
-        skid.fRadius = kSkidRadius;
-        skid.fLength = 0.3f;  // along the part's z axis, which is the heli's forward axis
+        skid.fRadius = 0.01f;
+        skid.fLength = 0.26f;  // along the part's z axis, which is the heli's forward axis
         set.meshes.push_back({std::string(szName) + "_Mesh", {skid}, std::nullopt});
         // Light skids: the lift carries the body's weight only. The body is heavy and wide, so
         // the rotor's damping torque (8 per radian per second) stays well inside one step.
-        PhyPartRecord part = Part(szName, "HEL_DemoHeli_Skid.ASE", 0.05f, nMesh);
+        PhyPartRecord part = Part(szName, "HEL_DemoHeli_Skid.ASE", 0.001f, nMesh);
         part.matrix[12] = x;
-        part.matrix[13] = kSkidRadius;
+        part.matrix[13] = 0.02f;
         part.noCollision = {0};
         const auto nPart = static_cast<std::int32_t>(set.parts.size());
         set.parts.push_back(part);
@@ -369,6 +387,10 @@ PhyPartSetRecord DemoHeliPartSet() {
 
 PhyInfoRecord DemoHeliInfo() {
     PhyInfoRecord info = BaseInfo(1.5f, 0.0f, 0.5f, 0.5f, 2.0f, 2.0f);
+    // The heavy body stands on stiff contacts: the car's springs would let it sink into the
+    // ground.
+    info.values[6] = 200000.0f;  // contact spring
+    info.values[7] = 200.0f;     // contact damper
     info.seats.push_back(DriverSeat("HEL_DemoHeli_Seat"));
     return info;
 }
