@@ -2,6 +2,7 @@
 // hover at collective 1.0, the hover hold on Space, and the body's place and heading every 100
 // frames against a table reviewed from a run (change it only in a commit that says why).
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "physics/kinds/HelicopterUnit.h"
@@ -62,6 +63,34 @@ TEST_F(AirWaterRegression, HelicopterHoversHandsOffAndHoldsOnSpace) {
     EXPECT_EQ(pHeli->m_bHover, 1);
     EXPECT_LT(Report().fTilt, 1.0f) << "no mouse steering reaches it";
     ExpectCheckpoints(checkpoints, {{512.00f, 203.96f, 512.00f, 0.00f}, {512.00f, 203.93f, 512.00f, 0.00f}});
+}
+
+// The helicopter's spin-up and climb repeat to the bit after another unit's run in between.
+TEST_F(AirWaterRegression, HelicopterRunsRepeatToTheBit) {
+    auto runHeli = [this]() {
+        std::vector<testscene::UnitReport> checkpoints;
+        m_pScene = std::make_unique<testscene::CRegressionScene>();
+        std::string strReason;
+        EXPECT_TRUE(m_pScene->Open(strReason)) << strReason;
+        (void)Add("HEL_DemoHeli", kStartX, kStartY, kStartZ);
+        Run(260, Keys(""), &checkpoints);
+        Run(240, Keys("WA"), &checkpoints);
+        return checkpoints;
+    };
+    const std::vector<testscene::UnitReport> first = runHeli();
+    m_pScene = std::make_unique<testscene::CRegressionScene>();
+    std::string strReason;
+    ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
+    (void)Add("CAR_Demo", kStartX, kStartY, kStartZ);
+    Run(200, Keys("WD"));
+    const std::vector<testscene::UnitReport> second = runHeli();
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_GT(first.back().position.y, first.front().position.y + 1.0f) << "W lifts it off";
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&first[i].position, &second[i].position, sizeof(CVector3)), 0) << i;
+        EXPECT_EQ(std::memcmp(&first[i].fHeading, &second[i].fHeading, sizeof(float)), 0) << i;
+    }
 }
 
 }  // namespace

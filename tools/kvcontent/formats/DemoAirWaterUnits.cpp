@@ -129,39 +129,15 @@ bool WritePhy(const PhyPartSetRecord& set, const PhyInfoRecord& info, std::strin
     return !bytes.empty();
 }
 
-MaterialRecordDesc Paint(const std::string& name, const std::string& texture) {
-    MaterialRecordDesc material;
-    material.enabled = 1;
-    material.name = name;
-    material.textureName = texture;
-    return material;
-}
-
-MeshNodeDesc Box(const std::string& name, const std::string& parent, Float3 centre, Float3 half,
-                 const MaterialRecordDesc& material) {
-    MeshNodeDesc node;
-    node.name = name;
-    node.parentName = parent;
-    node.geometry = MakeBoxBlock(centre, half);
-    node.material = material;
-    return node;
-}
-
 MeshNodeDesc ShadowBox(const std::string& name, Float3 centre, Float3 half) {
-    MeshNodeDesc shadow = Box(name, "NULL", centre, half, {});
+    MeshNodeDesc shadow = BoxNode(name, "NULL", centre, half, {});
     shadow.geometry.channels[0].reset();
     (void)MakeDrawGroups(shadow.geometry, false);
     return shadow;
 }
 
 BoneRecordDesc Bone(const std::string& name, Float3 at) {
-    BoneRecordDesc bone;
-    bone.name = name;
-    bone.position = at;
-    bone.bindLocalMatrix = TranslationMatrix16(at[0], at[1], at[2]);
-    bone.bindMatrix = bone.bindLocalMatrix;
-    bone.matrix = bone.bindMatrix;
-    return bone;
+    return TranslatedBone(name, "", at, at);
 }
 
 // A rotor hub: its third axis up (the body's first), so turning about it spins the blades flat.
@@ -288,17 +264,18 @@ PartMeshDesc MakeDemoPlaneBody() {
                 {"Bone_Gear_R", P(0.8f, -0.4f, -0.4f)}};
     for (const auto& leg : legs) mesh.bones.push_back(Bone(leg.szBone, leg.at));
     mesh.bones.push_back(Bone("AIRPLANE_DemoPlane_Seat", P(0, 0.3f, 0.5f)));
-    const MaterialRecordDesc paint = Paint("PlanePaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(Box("AIRPLANE_DemoPlane_Fuselage", "NULL", P(0, 0, 0), P(0.4f, 0.4f, 2.8f), paint));
+    const MaterialRecordDesc paint = Textured("PlanePaint", "kv_car_demo.dds");
     mesh.nodes.push_back(
-        Box("AIRPLANE_DemoPlane_Wings", "NULL", P(0, 0.1f, 0.2f), P(3.5f, 0.05f, 0.6f), paint));
+        BoxNode("AIRPLANE_DemoPlane_Fuselage", "NULL", P(0, 0, 0), P(0.4f, 0.4f, 2.8f), paint));
     mesh.nodes.push_back(
-        Box("AIRPLANE_DemoPlane_Tail", "NULL", P(0, 0.5f, -2.5f), P(0.05f, 0.5f, 0.3f), paint));
+        BoxNode("AIRPLANE_DemoPlane_Wings", "NULL", P(0, 0.1f, 0.2f), P(3.5f, 0.05f, 0.6f), paint));
     mesh.nodes.push_back(
-        Box("AIRPLANE_DemoPlane_Elevator", "NULL", P(0, 0.1f, -2.6f), P(1.2f, 0.04f, 0.3f), paint));
+        BoxNode("AIRPLANE_DemoPlane_Tail", "NULL", P(0, 0.5f, -2.5f), P(0.05f, 0.5f, 0.3f), paint));
+    mesh.nodes.push_back(
+        BoxNode("AIRPLANE_DemoPlane_Elevator", "NULL", P(0, 0.1f, -2.6f), P(1.2f, 0.04f, 0.3f), paint));
     for (const auto& leg : legs)
-        mesh.nodes.push_back(Box(std::string(leg.szBone) + "_Leg", leg.szBone,
-                                 {leg.at[0] - 0.2f, leg.at[1], leg.at[2]}, P(0.04f, 0.2f, 0.04f), paint));
+        mesh.nodes.push_back(BoxNode(std::string(leg.szBone) + "_Leg", leg.szBone,
+                                     {leg.at[0] - 0.2f, leg.at[1], leg.at[2]}, P(0.04f, 0.2f, 0.04f), paint));
     mesh.shadowNodes.push_back(ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", P(0, 0, 0), P(3.5f, 0.4f, 2.8f)));
     // The gear folds forward by a quarter turn about the wing's axis over one second, once.
     mesh.animation.playMode = 1;
@@ -321,8 +298,8 @@ PartMeshDesc MakeDemoPlaneBody() {
 PartMeshDesc MakeDemoPlaneWheel() {
     PartMeshDesc mesh;
     mesh.name = "AIRPLANE_DemoPlane_Wheel";
-    mesh.nodes.push_back(Box("AIRPLANE_DemoPlane_Tyre", "NULL", P(0, 0, 0), P(0.1f, 0.3f, 0.3f),
-                             Paint("PlaneTyre", "kv_car_wheel.dds")));
+    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", P(0, 0, 0), P(0.1f, 0.3f, 0.3f),
+                                 Textured("PlaneTyre", "kv_car_wheel.dds")));
     mesh.animation.name = "AIRPLANE_DemoPlane_Wheel_Idle";
     return mesh;
 }
@@ -405,18 +382,18 @@ PartMeshDesc MakeDemoHeliBody() {
     mesh.bones.push_back(RotorBone("Bone_Fprofel_rot01", P(0, 1.0f, 0.6f)));
     mesh.bones.push_back(RotorBone("Bone_Bprofel_rot01", P(0, 1.0f, -1.2f)));
     mesh.bones.push_back(Bone("HEL_DemoHeli_Seat", P(0, 0.1f, 0.4f)));
-    const MaterialRecordDesc paint = Paint("HeliPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Cabin", "NULL", P(0, 0, 0), P(0.8f, 0.8f, 2.3f), paint));
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
-                             P(2.0f, 0.02f, 0.1f), paint));
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
-                             P(2.0f, 0.02f, 0.1f), paint));
-    MaterialRecordDesc blur = Paint("HeliBlur_AB", "kv_car_glass.dds");
+    const MaterialRecordDesc paint = Textured("HeliPaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Cabin", "NULL", P(0, 0, 0), P(0.8f, 0.8f, 2.3f), paint));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
+                                 P(2.0f, 0.02f, 0.1f), paint));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
+                                 P(2.0f, 0.02f, 0.1f), paint));
+    MaterialRecordDesc blur = Textured("HeliBlur_AB", "kv_car_glass.dds");
     blur.states[0] = 1;  // alpha blending
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
-                             P(2.0f, 0.01f, 2.0f), blur));
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
-                             P(2.0f, 0.01f, 2.0f), blur));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
+                                 P(2.0f, 0.01f, 2.0f), blur));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
+                                 P(2.0f, 0.01f, 2.0f), blur));
     mesh.shadowNodes.push_back(ShadowBox("HEL_DemoHeli_Body_SHADOW", P(0, 0, 0), P(0.8f, 0.8f, 2.3f)));
     mesh.shadowNodes.push_back(ShadowBox("SHADOW_Fprofel_rot01", P(0, 1.0f, 0.6f), P(2.0f, 0.02f, 0.1f)));
     mesh.shadowNodes.push_back(ShadowBox("SHADOW_Bprofel_rot01", P(0, 1.0f, -1.2f), P(2.0f, 0.02f, 0.1f)));
@@ -428,8 +405,8 @@ PartMeshDesc MakeDemoHeliBody() {
 PartMeshDesc MakeDemoHeliSkid() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Skid";
-    mesh.nodes.push_back(Box("HEL_DemoHeli_Skid", "NULL", P(0, 0, 0), P(0.1f, 0.1f, 1.5f),
-                             Paint("HeliSkid", "kv_car_wheel.dds")));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Skid", "NULL", P(0, 0, 0), P(0.1f, 0.1f, 1.5f),
+                                 Textured("HeliSkid", "kv_car_wheel.dds")));
     mesh.animation.name = "HEL_DemoHeli_Skid_Idle";
     return mesh;
 }
@@ -480,10 +457,10 @@ PartMeshDesc MakeDemoBoatBody() {
     PartMeshDesc mesh;
     mesh.name = "BOAT_DemoBoat_Body";
     mesh.bones.push_back(Bone("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f)));
-    const MaterialRecordDesc paint = Paint("BoatPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(Box("BOAT_DemoBoat_Hull", "NULL", P(0, 0, 0), P(1.0f, 0.4f, 2.5f), paint));
+    const MaterialRecordDesc paint = Textured("BoatPaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(BoxNode("BOAT_DemoBoat_Hull", "NULL", P(0, 0, 0), P(1.0f, 0.4f, 2.5f), paint));
     mesh.nodes.push_back(
-        Box("BOAT_DemoBoat_Rudder", "NULL", P(0, -0.5f, -2.4f), P(0.03f, 0.3f, 0.2f), paint));
+        BoxNode("BOAT_DemoBoat_Rudder", "NULL", P(0, -0.5f, -2.4f), P(0.03f, 0.3f, 0.2f), paint));
     mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", P(0, 0, 0), P(1.0f, 0.4f, 2.5f)));
     mesh.animation.name = "BOAT_DemoBoat_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
