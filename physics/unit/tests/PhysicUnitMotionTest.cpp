@@ -101,6 +101,25 @@ TEST_F(UnitMotion, SmoothingBlendsPoseVelocityAndWheelsAndStops300MsAfterTheLast
     EXPECT_EQ(X(pUnit), fStill);
 }
 
+TEST_F(UnitMotion, TheWorldStepSmoothsRemoteUnitsButNotDestroyedOnes) {
+    CTestUnit* pRemote = AddBox();
+    CTestUnit* pWreck = AddBox();
+    ASSERT_NE(pRemote, nullptr);
+    ASSERT_NE(pWreck, nullptr);
+    for (CTestUnit* pUnit : {pRemote, pWreck}) {
+        pUnit->HasRemoteState = true;
+        pUnit->RemoteArrivalTime = timeGetTime();
+        pUnit->RemoteStateTime = 1000u;
+        pUnit->LastSmoothTime = 1000u - 290u;
+        pUnit->RemotePosition[0] = 29.0f;
+    }
+    pWreck->Destroy(true);
+    pWreck->HasRemoteState = true;
+    (void)m_pWorld->Step();
+    EXPECT_NEAR(X(pRemote), 1.0f, 1e-4f);
+    EXPECT_NEAR(X(pWreck), 0.0f, 1e-6f);
+}
+
 TEST_F(UnitMotion, OtherRidersTurretsFollowTheirTargetsButTheLocalSeatDoesNot) {
     formats::PhyInfoRecord info = PlainInfo();
     formats::PhyBodyRecord gun;

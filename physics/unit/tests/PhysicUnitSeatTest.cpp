@@ -368,6 +368,15 @@ TEST_F(UnitSeats, TheGunTurnsWithItsTurretAboutTheAnchors) {
     EXPECT_FALSE(m_pUnit->SetJointAngle(3, 0.3f, false));
 }
 
+TEST_F(UnitSeats, TheWorldStepPosesTheTurretsFromTheirAngles) {
+    m_pGun->m_axis[0].m_fAngle = 0.4f;
+    (void)m_pWorld->Step();
+    EXPECT_NEAR(std::fabs(TurretYaw(*m_pUnit)), 0.4f, 1e-3f);
+    // The recorded state, which rendering blends, already holds the posed turret.
+    const CQuaternion& q = m_pUnit->Parts[1]->RotationHistory[5];
+    EXPECT_NEAR(std::fabs(2.0f * std::atan2(q.y, q.w)), 0.4f, 1e-3f);
+}
+
 TEST_F(UnitSeats, SeatQueriesAnswerForTheLocalSeatAndNothingForASeatWithoutABody) {
     m_pGun->m_axis[0].m_fAngle = 0.5f;
     m_pGun->m_axis[0].m_fPreviousAngle = 0.2f;
