@@ -1,6 +1,6 @@
 // The unit kinds' per-step laws on top of the world step: one demo unit of each kind built
-// here (car, motorcycle, tank, fixed gun), driven with W and A, each frame the kinds' control,
-// update and step work and then the world step. The "ratio" counter is the time of 100 such
+// here (car, motorcycle, tank, fixed gun, helicopter, aeroplane, boat), driven with W and A, each frame the
+// kinds' control, update and step work and then the world step. The "ratio" counter is the time of 100 such
 // frames over 100 steps of a bare loop that collides the same geoms with the same ground cells
 // and unit pairs, makes plain contact joints and quick-steps.
 #include <benchmark/benchmark.h>
@@ -13,11 +13,16 @@
 #include <vector>
 
 #include "bench/physic_step/BareStepLoop.h"
+#include "Collision/scene/tests/SceneTestLevel.h"
+#include "physics/kinds/AirplaneUnit.h"
+#include "physics/kinds/BoatUnit.h"
 #include "physics/kinds/CarUnit.h"
 #include "physics/kinds/FixedUnit.h"
+#include "physics/kinds/HelicopterUnit.h"
 #include "physics/kinds/MotorcycleUnit.h"
 #include "physics/kinds/TankUnit.h"
 #include "physics/world/PhysicWorld.h"
+#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 #include "tools/kvcontent/formats/GroundUnitsWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
@@ -50,6 +55,12 @@ struct KindScene {
             Bytes(formats::DemoTankPartSet(), formats::DemoTankInfo()), 300);
         Add(std::make_unique<CFixedUnit>(world.get()),
             Bytes(formats::DemoGunPartSet(), formats::DemoGunInfo()), 400);
+        Add(std::make_unique<CHelicopterUnit>(world.get()),
+            Bytes(formats::DemoHeliPartSet(), formats::DemoHeliInfo()), 100, 350);
+        Add(std::make_unique<CAirplaneUnit>(world.get()),
+            Bytes(formats::DemoPlanePartSet(), formats::DemoPlaneInfo()), 250, 350);
+        Add(std::make_unique<CBoatUnit>(world.get()),
+            Bytes(formats::DemoBoatPartSet(), formats::DemoBoatInfo()), 400, 350);
     }
     ~KindScene() {
         g_pSceneTree = nullptr;
@@ -58,7 +69,7 @@ struct KindScene {
         terrain.Release();
         world.reset();
     }
-    void Add(std::unique_ptr<CPhysicUnit> pUnit, std::string bytes, float x) {
+    void Add(std::unique_ptr<CPhysicUnit> pUnit, std::string bytes, float x, float z = 100.0f) {
         FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
         const bool bLoaded = pUnit->Load(pFile);
         std::fclose(pFile);
@@ -67,7 +78,7 @@ struct KindScene {
         PhysicPose pose;
         pose.position[0] = x;
         pose.position[1] = 1.0f;
-        pose.position[2] = 100.0f;
+        pose.position[2] = z;
         pose.remember = true;
         pUnit->PlaceAt(pose);
         (void)pUnit->SetLocalSeat(0);

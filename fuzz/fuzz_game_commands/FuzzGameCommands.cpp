@@ -50,9 +50,9 @@ void BuildWorld() {
     room_fakes::Reset();
     session_fakes::Reset();
     command_fakes::AddUnits(3);
-    command_fakes::Get().units[1].name = "Tank_Demo";
+    command_fakes::Get().units[1].name = "TANK_DemoTank";
     command_fakes::Get().units[2].kind = 4;
-    command_fakes::Get().units[2].name = "Heli_Demo";
+    command_fakes::Get().units[2].name = "HEL_DemoHeli";
     for (int i = 0; i < 32; ++i) command_fakes::AddChar(i, {10.0f * i, 0.0f, 0.0f});
     command_fakes::Get().localChar = 3;
     command_fakes::Get().localPlayer = 3;

@@ -192,7 +192,8 @@ void CRegressionScene::FillNearItems() {
 
 void CRegressionScene::Frame(const UnitControlInput& input) {
     m_pWorld->m_fFrameTime = kFrameTime;
-    m_pWorld->ClearFrameContacts();
+    // The control and update see the contacts of the last frame's steps, as the game's unit pass
+    // sees those of the frame's physics pass; the list starts afresh before this frame's step.
     if (m_pRidden != nullptr) {
         const bool bJump = input.jump != 0;
         if (bJump && !m_bJumpHeld)
@@ -202,6 +203,7 @@ void CRegressionScene::Frame(const UnitControlInput& input) {
         (void)m_pRidden->ApplyControl(input);
     }
     for (CPhysicUnit* pUnit : m_pWorld->m_units) (void)pUnit->Update();
+    m_pWorld->ClearFrameContacts();
     for (CPhysicUnit* pUnit : m_pWorld->m_units) (void)pUnit->StepDynamics();
     FillNearItems();
     (void)m_pWorld->Step();

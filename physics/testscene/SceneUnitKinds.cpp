@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "physics/kinds/AirplaneUnit.h"
+#include "physics/kinds/BoatUnit.h"
 #include "physics/kinds/CarUnit.h"
 #include "physics/kinds/ExplosionUnit.h"
 #include "physics/kinds/FixedUnit.h"
 #include "physics/kinds/FragmentUnit.h"
+#include "physics/kinds/HelicopterUnit.h"
 #include "physics/kinds/MotorcycleUnit.h"
 #include "physics/kinds/RagDollUnit.h"
 #include "physics/kinds/TankUnit.h"
@@ -32,13 +35,10 @@ constexpr KindRow kKindRows[] = {
     {"Explosion_", &Make<CExplosionUnit>},
     {"Fragment_", &Make<CFragmentUnit>},
     {"RAG_", &Make<CRagDollUnit>},
-    {"FIXED_", &Make<CFixedUnit>},
-    {"MOTORCYCLE_", &Make<CMotorcycleUnit>},
-    {"CAR_", &Make<CCarUnit>},
-    {"TANK_", &Make<CTankUnit>},
-    {"BOAT_", nullptr},
-    {"HEL_", nullptr},
-    {"AIRPLANE_", nullptr},
+    {"FIXED_", &Make<CFixedUnit>},       {"MOTORCYCLE_", &Make<CMotorcycleUnit>},
+    {"CAR_", &Make<CCarUnit>},           {"TANK_", &Make<CTankUnit>},
+    {"BOAT_", &Make<CBoatUnit>},         {"HEL_", &Make<CHelicopterUnit>},
+    {"AIRPLANE_", &Make<CAirplaneUnit>},
 };
 
 }  // namespace
@@ -62,6 +62,14 @@ void DescribeKindState(const CPhysicUnit& unit, char* szOut, std::size_t nSize) 
         std::snprintf(szOut + nUsed, nSize - nUsed, " tracks %.4f %.4f",
                       pTank->m_pTrackLeft ? pTank->m_pTrackLeft->m_fScrollOffset : 0.0f,
                       pTank->m_pTrackRight ? pTank->m_pTrackRight->m_fScrollOffset : 0.0f);
+    } else if (const auto* pPlane = dynamic_cast<const CAirplaneUnit*>(&unit); pPlane != nullptr) {
+        std::snprintf(szOut + nUsed, nSize - nUsed, " thrust %.3f gear %s", pPlane->GetFirstThrusterValue(),
+                      pPlane->m_bGearDown != 0 ? "down" : "up");
+    } else if (const auto* pHeli = dynamic_cast<const CHelicopterUnit*>(&unit); pHeli != nullptr) {
+        std::snprintf(szOut + nUsed, nSize - nUsed, " hover %d", pHeli->m_bHover);
+    } else if (unit.Kind == kUnitBoat && unit.Info && unit.Info->m_pFloaterList) {
+        std::snprintf(szOut + nUsed, nSize - nUsed, " submerged %.3f",
+                      unit.Info->m_pFloaterList->GetSubmergedRatio());
     }
     const std::size_t nKind = std::strlen(szOut);
     if (unit.GetSeatBody(0) != nullptr && nKind + 1 < nSize)

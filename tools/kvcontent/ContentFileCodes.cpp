@@ -1,4 +1,5 @@
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
 #include "tools/kvcontent/formats/GroundUnitsWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
@@ -61,6 +62,10 @@ bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, s
     if (bFragment && !ListRow(kFragmentPhysicsFile, makeFragment, group)) return false;
     for (const auto& [name, make] : TransientPhysicsFiles())
         if (name != kFragmentPhysicsFile && !ListRow(name.c_str(), make, group)) return false;
+    if (!ListRow("AIRPLANE_DemoPlane.phy", formats::WriteDemoPlanePhy, group) ||
+        !ListRow("HEL_DemoHeli.phy", formats::WriteDemoHeliPhy, group) ||
+        !ListRow("BOAT_DemoBoat.phy", formats::WriteDemoBoatPhy, group))
+        return false;
     return formats::WriteFileCodes({maps, meshes, group}, kDataTableKey, bytes);
 }
 

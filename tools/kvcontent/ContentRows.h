@@ -98,6 +98,8 @@ void AddVehiclePartRows(std::vector<CContentRow>& rows);
 void AddTransientUnitRows(std::vector<CContentRow>& rows);
 // Those physics files' names with their makers (the file-code table lists them).
 std::vector<std::pair<std::string, std::function<bool(std::string&)>>> TransientPhysicsFiles();
+// The demo aeroplane, helicopter and boat: physics files, part meshes and info models.
+void AddAirWaterUnitRows(std::vector<CContentRow>& rows);
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

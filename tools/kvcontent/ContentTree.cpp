@@ -120,6 +120,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddShaderRows(rows);
     AddVehiclePartRows(rows);
     AddTransientUnitRows(rows);
+    AddAirWaterUnitRows(rows);
     AddDemoMapRows(rows);
     AddFileCodeRows(rows);
     return rows;

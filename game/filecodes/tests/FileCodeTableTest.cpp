@@ -59,10 +59,10 @@ TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
     m_table.Load(pFile.get(), kDataTableKey);
     // The word list, the demo units' physics files, and the wrecks', stone's and ragdoll's.
     const auto transient = kvcontent::TransientPhysicsFiles();
-    EXPECT_EQ(Count(7), 5 + static_cast<int>(transient.size()));
+    EXPECT_EQ(Count(7), 8 + static_cast<int>(transient.size()));
     EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("Unifilterword")), nullptr);
-    for (const char* szPhy :
-         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy"})
+    for (const char* szPhy : {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy",
+                              "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"})
         EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32(szPhy)), nullptr) << szPhy;
     for (const auto& [name, make] : transient)
         EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32(name.c_str())), nullptr) << name;

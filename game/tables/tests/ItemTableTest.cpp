@@ -104,12 +104,12 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         EXPECT_EQ(g_ItemTable.FindItem(szCode), nullptr) << szCode;
     EXPECT_EQ(g_ItemTable.FindItem(nullptr), nullptr);
 
-    const ItemData* pHeli = g_ItemTable.FindItemByName("heli_DEMO", -1);
+    const ItemData* pHeli = g_ItemTable.FindItemByName("hel_DEMOHELI", -1);
     ASSERT_NE(pHeli, nullptr) << "kind 4 is searched after kinds 0 to 3";
     EXPECT_STREQ(pHeli->Code, "EL01");
-    EXPECT_EQ(g_ItemTable.FindItemByName("Heli_Demo", 4), pHeli);
-    EXPECT_EQ(g_ItemTable.FindItemByName("Heli_Demo", 3), nullptr);
-    EXPECT_EQ(g_ItemTable.FindItemByName("Heli_Demo", 6), nullptr);
+    EXPECT_EQ(g_ItemTable.FindItemByName("HEL_DemoHeli", 4), pHeli);
+    EXPECT_EQ(g_ItemTable.FindItemByName("HEL_DemoHeli", 3), nullptr);
+    EXPECT_EQ(g_ItemTable.FindItemByName("HEL_DemoHeli", 6), nullptr);
     EXPECT_EQ(g_ItemTable.FindItemByName(nullptr, -1), nullptr);
     EXPECT_EQ(g_ItemTable.FindItemByDisplayName(platform::Ansi(u8"헬기"), -1), g_ItemTable.FindItem("BZ01"));
     EXPECT_EQ(g_ItemTable.FindItemByDisplayName(platform::Ansi(u8"헬기"), 4), pHeli);

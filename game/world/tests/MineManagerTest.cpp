@@ -246,8 +246,8 @@ TEST_F(MineManagerTest, VehicleDamageByColumnAndArmourClass) {
         {"car at three quarters", UnitAt(kRadiusMine * 0.75f, Vehicle("CAR_Demo")), kMineCarDamage / 2},
         {"car at the radius", UnitAt(kRadiusMine, Vehicle("CAR_Demo")), 0},
         {"car past the radius", UnitAt(kRadiusMine + 1.0f, Vehicle("CAR_Demo")), -1},
-        {"tank", UnitAt(0.0f, Vehicle("Tank_Demo")), kMineTankDamage},
-        {"helicopter: index past the table", UnitAt(0.0f, Vehicle("Heli_Demo")), -1},
+        {"tank", UnitAt(0.0f, Vehicle("TANK_DemoTank")), kMineTankDamage},
+        {"helicopter: index past the table", UnitAt(0.0f, Vehicle("HEL_DemoHeli")), -1},
         {"unit without item data", UnitAt(0.0f, nullptr), -1},
         {"ragdoll", UnitAt(0.0f, Vehicle("CAR_Demo"), kUnitKindRagdoll), -1},
     };

@@ -50,7 +50,7 @@ TEST_F(LocalCommandsTest, SentCommandsApplyAtOnceAndHitsAreIgnored) {
 
 TEST_F(LocalCommandsTest, TheOfflineStartResetsEveryUnit) {
     command_fakes::AddUnits(2);
-    command_fakes::Get().units[1].name = "Tank_Demo";
+    command_fakes::Get().units[1].name = "TANK_DemoTank";
     room_fakes::SetSpawnPoints(0, 2);
     room_fakes::SetSpawnPoints(1, 2);
     LevelData::ControlPoints[1]->team = g_RoomSlots[0].team;

@@ -179,10 +179,10 @@ ItemTableText DemoItemTable() {
 
     ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");
     AddVehicleBlocks(car, 2, {});
-    ItemRow tank = MakeItemRow(Ansi(u8"전차"), "Tank_Demo", "EK01");
+    ItemRow tank = MakeItemRow(Ansi(u8"전차"), "TANK_DemoTank", "EK01");
     AddVehicleBlocks(
         tank, 3, {{"FC01", 0, 0, 1, 2, 30, 40}, {"FA01", 0, 1, 3, 4, 50, 60}, {"FA01", 1, 0, 5, 6, 70, 80}});
-    ItemRow heli = MakeItemRow(Ansi(u8"헬기"), "Heli_Demo", "EL01");
+    ItemRow heli = MakeItemRow(Ansi(u8"헬기"), "HEL_DemoHeli", "EL01");
     AddVehicleBlocks(heli, 4, {{"FI01", 0, 0, 7, 8, 90, 100}, {"FA01", 1, 1, 9, 10, 110, 120}});
     // A gun carrier whose seat weapons are the shells the hit rules name that the tank and the
     // helicopter lack: B, E, F and K.

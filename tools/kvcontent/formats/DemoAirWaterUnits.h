@@ -1,0 +1,55 @@
+#pragma once
+// The demo aeroplane, helicopter and boat: their ".phy" part sets and info blocks and the part
+// meshes and info models they are drawn and bound with. Like the demo car, every body's local x
+// axis points up and its local y forward; rigid-body units are a tenth of the part meshes' units.
+#include <string>
+
+#include "tools/kvcontent/formats/AnimWriter.h"
+#include "tools/kvcontent/formats/AseWriter.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/PartMeshWriter.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
+
+namespace formats {
+
+// "AIRPLANE_DemoPlane": a capsule body, a steered nose wheel and two main wheels (steer word 1),
+// one driving seat; two wings with ailerons (mouse x), an elevator (mouse y), a rudder (A and D)
+// and one engine on W and S, bound to the nodes of "AIRPLANE_DemoPlane_Body_Info.ase".
+PhyPartSetRecord DemoPlanePartSet();
+PhyInfoRecord DemoPlaneInfo();
+bool WriteDemoPlanePhy(std::string& bytes);
+// "AIRPLANE_DemoPlane_Body.pkf": the fuselage with its gear legs on the bones "Bone_Gear_Nose",
+// "Bone_Gear_L" and "Bone_Gear_R", which the body's play-once animation folds up over 1 s.
+PartMeshDesc MakeDemoPlaneBody();
+PartMeshDesc MakeDemoPlaneWheel();
+AseSceneDesc MakeDemoPlaneInfoAse();
+
+// "HEL_DemoHeli": a capsule body and two skids on held wheel joints, one driving seat; the
+// collective limits 1.5 and 0, its rate and return rate 0.5 per second.
+PhyPartSetRecord DemoHeliPartSet();
+PhyInfoRecord DemoHeliInfo();
+bool WriteDemoHeliPhy(std::string& bytes);
+// "HEL_DemoHeli_Body.pkf": the cabin, the rotors "HEL_DemoHeli_Fprofel_rot01" and
+// "_Bprofel_rot01" with their blur discs "_rot02" on the bones "Bone_Fprofel_rot01" and
+// "Bone_Bprofel_rot01", and the rotor shadows "SHADOW_Fprofel_rot01" and "SHADOW_Bprofel_rot01".
+PartMeshDesc MakeDemoHeliBody();
+PartMeshDesc MakeDemoHeliSkid();
+AseSceneDesc MakeDemoHeliInfoAse();
+
+// "BOAT_DemoBoat": one box hull and one driving seat, four buoyancy spheres, a propeller that
+// pushes only under water and a rudder on A and D.
+PhyPartSetRecord DemoBoatPartSet();
+PhyInfoRecord DemoBoatInfo();
+bool WriteDemoBoatPhy(std::string& bytes);
+PartMeshDesc MakeDemoBoatBody();
+AseSceneDesc MakeDemoBoatInfoAse();
+
+// The part masses before the info block's factor (1 at its mass scale of 68).
+inline constexpr float kDemoPlaneBodyMass = 0.1f;
+inline constexpr float kDemoHeliBodyMass = 30.0f;
+inline constexpr float kDemoBoatBodyMass = 0.1f;
+// The demo aeroplane's engine value that holds its cruise speed of 200.
+inline constexpr float kDemoPlaneCruiseThrust = 10.45f;
+inline constexpr float kDemoBoatFloaterRadius = 0.05f;
+
+}  // namespace formats
