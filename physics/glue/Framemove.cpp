@@ -16,7 +16,11 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/sound/SoundManager.h"
 #include "game/options/GameOption.h"
+#include "physics/glue/Supply.h"
 #include "physics/glue/Tables.h"
+#include "physics/glue/UnitEffects.h"
+#include "physics/glue/VehicleSound.h"
+#include "physics/glue/WeaponFire.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
@@ -266,9 +270,10 @@ std::int16_t Physic::Update(float, const CFrustum* pFrustum) {
     CProfilerScope profile("Physic::Update");
     CPhysicWorld* pWorld = g_pPhysicWorld;
     if (pWorld == nullptr) return 0;
+    ReplayRemoteFire();
     CPhysicUnit* pLocal = GetLocalPlayerUnit();
     const GameGlue::MapLightSettings light = GameGlue::GetMapLightSettings();
-    const int n = std::min(pWorld->GetUnitCount(), kGlueUnitTables);
+    const int n = std::min(pWorld->GetUnitCount(), kUnitTableSize);
     for (int i = 0; i < n; ++i) {
         CPhysicUnit* pUnit = pWorld->GetUnit(i);
         if (pUnit->Kind == kUnitRagdoll) continue;
@@ -277,9 +282,11 @@ std::int16_t Physic::Update(float, const CFrustum* pFrustum) {
             const float fDiagonal = box.GetDiagonalLength();
             g_pSceneTree->RangeTest(Centre(box), IsAircraftUnit(pUnit) ? fDiagonal * 1.5f : fDiagonal * 0.5f,
                                     CSceneHirerachyTree::kRangeItems);
+            CheckSupplyPoints(g_pSceneTree->m_RangeResults);
         }
         pUnit->Update();
         pUnit->ApplyControl(ReadControls(*pUnit));
+        UpdateUnitEffects(pUnit);
 
         const CBoundBox box = UnitBox(*pUnit);
         if ((pFrustum != nullptr && !pFrustum->ContainsBox(box)) ||
@@ -303,6 +310,8 @@ std::int16_t Physic::ResetAllUnits() {
         pUnit->Respawn();
     }
     std::fill(g_UnitSyncOwner.begin(), g_UnitSyncOwner.end(), std::uint8_t{0});
+    for (int i = 0; i < pWorld->GetUnitCount(); ++i)
+        if (CVehicleSound* pSound = pWorld->GetUnit(i)->VehicleSound) pSound->Stop();
     g_pLocalRideUnit = nullptr;
     return 1;
 }

@@ -17,6 +17,7 @@
 #include "models/part/PartModelBatch.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "models/shadow/ShadowMap.h"
+#include "physics/glue/Riding.h"
 #include "physics/glue/Tables.h"
 #include "physics/glue/VehicleCamera.h"
 #include "physics/services/GlueFrame.h"
@@ -239,15 +240,17 @@ std::int16_t Physic::Render(CRenderer* pDevice) {
     CRenderer& device = *pDevice;
     const float fElapsed = device.m_fElapsedTime;
     if (std::isfinite(fElapsed) && fElapsed > 0.0f) g_fSeatKeyPollTime += fElapsed;
-    if (g_fSeatKeyPollTime >= kSeatKeyPollPeriod)
+    if (g_fSeatKeyPollTime >= kSeatKeyPollPeriod) {  // the number keys at most ten times a second
         g_fSeatKeyPollTime = std::fmod(g_fSeatKeyPollTime, kSeatKeyPollPeriod);
+        ChangeSeatByKey();
+    }
 
     CFrustum frustum;
     frustum.Build(device.m_matView, device.m_matProj);
     const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
     const GameGlue::MapLightSettings light = GameGlue::GetMapLightSettings();
     const int nMaxLights = static_cast<int>(GetMaxActiveLights());
-    const int n = std::min(pWorld->GetUnitCount(), kGlueUnitTables);
+    const int n = std::min(pWorld->GetUnitCount(), kUnitTableSize);
     for (int i = 0; i < n; ++i) {
         CPhysicUnit& unit = *pWorld->GetUnit(i);
         unit.SpawnTimer -= fElapsed;
@@ -302,7 +305,7 @@ std::int16_t Physic::RenderFirstPersonUnit(CRenderer* pDevice) {
         g_pLocalChar == nullptr)
         return 0;
     int i = -1;
-    for (int k = 0; k < std::min(pWorld->GetUnitCount(), kGlueUnitTables); ++k)
+    for (int k = 0; k < std::min(pWorld->GetUnitCount(), kUnitTableSize); ++k)
         if (pWorld->GetUnit(k) == pUnit) i = k;
     if (i < 0) return 0;
     CRenderer& device = *pDevice;

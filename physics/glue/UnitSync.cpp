@@ -9,7 +9,9 @@
 #include "engine/services/GameGlobals.h"
 #include "game/tables/ItemTable.h"
 #include "physics/glue/Tables.h"
+#include "physics/records/BuoyancySet.h"
 #include "physics/records/PhysicBodyInfo.h"
+#include "physics/records/PhysicInfo.h"
 #include "physics/records/RideSeatInfo.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
@@ -147,6 +149,12 @@ bool IsDrivenByTeamMate(const CPhysicUnit* pOther, int nOwnTeam) {
     return nSeat >= 0 && nOwnTeam >= 0 && SessionGlue::GetSlotTeam(pOther->Seats[nSeat].Rider) == nOwnTeam;
 }
 
+// A boat whose floaters are (almost) all dry. Without floaters it counts as dry too.
+bool IsOutOfWater(const CPhysicUnit& unit) {
+    const CBuoyancySet* pFloaters = unit.Info ? unit.Info->m_pFloaterList.get() : nullptr;
+    return pFloaters == nullptr || pFloaters->GetSubmergedRatio() < 0.01f;
+}
+
 // Advances a timer; true once per call when it has passed its period (the remainder is kept).
 bool PassTimer(float& fTimer, float fPeriod, float fElapsed) {
     if (std::isfinite(fElapsed) && fElapsed > 0.0f) fTimer += fElapsed;
@@ -270,7 +278,7 @@ bool Physic::SendUnitDamage(std::int32_t nUnit, std::int32_t nAmount) {
 std::int32_t Physic::UpdateUnitSync() {
     CPhysicWorld* pWorld = g_pPhysicWorld;
     if (pWorld == nullptr || !SessionGlue::HasSession()) return 0;
-    const int n = std::min(pWorld->GetUnitCount(), kGlueUnitTables);
+    const int n = std::min(pWorld->GetUnitCount(), kUnitTableSize);
     if (static_cast<int>(g_UnitSyncOwner.size()) < n) g_UnitSyncOwner.resize(static_cast<std::size_t>(n), 0);
     const int nOwn = SessionGlue::GetOwnSlot();
     const int nOwnTeam = SessionGlue::GetSlotTeam(nOwn);
@@ -346,6 +354,12 @@ std::int32_t Physic::UpdateUnitSync() {
     if (std::isfinite(fElapsed) && fElapsed > 0.0f) g_fUnitCollisionTime += fElapsed;
     if (g_fUnitCollisionTime < kCollisionPeriod) return 1;
     g_fUnitCollisionTime = std::fmod(g_fUnitCollisionTime, kCollisionPeriod);
+    for (int i = 0; i < n; ++i) {
+        CPhysicUnit* pUnit = pWorld->GetUnit(i);
+        if (pUnit->Kind == kUnitBoat && !pUnit->Destroyed && pUnit->GetRiderCount() == 0 &&
+            pUnit->GetControllerSlot() == nOwn && IsOutOfWater(*pUnit))
+            SendUnitDamage(i, 10);  // a boat lying on the beach
+    }
     int nChosen = -1;
     for (int i = 0; i < n; ++i) {
         CPhysicUnit* pUnit = pWorld->GetUnit(i);
