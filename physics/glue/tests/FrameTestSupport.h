@@ -4,6 +4,7 @@
 // control input they were handed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/camera/Camera.h"
@@ -28,8 +29,15 @@ public:
         ++nControls;
         return true;
     }
+    int Render(CRenderer* pRenderer, int) override {
+        ++nRenders;
+        if (onRender) onRender(pRenderer);
+        return 1;
+    }
     int nSteps = 0;
     int nControls = 0;
+    int nRenders = 0;
+    std::function<void(CRenderer*)> onRender;
     UnitControlInput lastInput;
 };
 
