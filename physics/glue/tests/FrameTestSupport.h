@@ -76,11 +76,12 @@ protected:
     // A one-part box unit of the kind, placed at (x, y, z) turned by q, its bodies disabled, and
     // appended to the world (with its sync byte, as the loader appends one).
     CNotingUnit* AddBox(int nKind, float x, float y, float z, float sx = 10.0f, float sy = 10.0f,
-                        float sz = 10.0f, const float (&q)[4] = kIdentity) {
+                        float sz = 10.0f, const float (&q)[4] = kIdentity,
+                        const formats::PhyInfoRecord& info = unit_test::PlainInfo()) {
         auto pUnit = std::make_unique<CNotingUnit>(m_pWorld.get(), nKind);
         std::string strReason;
-        const std::string bytes = unit_test::PhyBytes(
-            unit_test::OnePartSet({unit_test::BoxShape(sx, sy, sz)}), unit_test::PlainInfo());
+        const std::string bytes =
+            unit_test::PhyBytes(unit_test::OnePartSet({unit_test::BoxShape(sx, sy, sz)}), info);
         EXPECT_TRUE(unit_test::LoadBytes(*pUnit, bytes, strReason)) << strReason;
         EXPECT_TRUE(pUnit->Create());
         PhysicPose pose;
