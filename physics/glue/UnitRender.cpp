@@ -143,8 +143,9 @@ void SetFade(CRenderer& device, const CPhysicUnit& unit, const CVector3& vGlobal
     device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-    device.SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(ToByte(a), ToByte(vGlobalAmbient.x),
-                                                             ToByte(vGlobalAmbient.y), ToByte(vGlobalAmbient.z)));
+    device.SetRenderState(D3DRS_TEXTUREFACTOR,
+                          D3DCOLOR_ARGB(ToByte(a), ToByte(vGlobalAmbient.x), ToByte(vGlobalAmbient.y),
+                                        ToByte(vGlobalAmbient.z)));
 }
 
 // The unit pulses brighter twice a second while its respawn protection lasts.
@@ -214,7 +215,8 @@ void DrawNameTags(CRenderer& device, const CPhysicUnit& unit, int i, const CBoun
         const int nRider = unit.Seats[k].Rider;
         if (nRider < 0) continue;
         const DWORD colour = SessionGlue::GetSlotTeam(nRider) == nLocalTeam ? kWhiteName : kRedName;
-        GameGlue::DrawHeadlineText(screen.x, y, SessionGlue::GetSlotNickname(nRider), kNameFlags, fScale, colour);
+        GameGlue::DrawHeadlineText(screen.x, y, SessionGlue::GetSlotNickname(nRider), kNameFlags, fScale,
+                                   colour);
         y -= GameGlue::GetHeadlineFontHeight() * fScale;
         ++nLines;
     }
@@ -255,8 +257,8 @@ std::int16_t Physic::Render(CRenderer* pDevice) {
         CPhysicUnit& unit = *pWorld->GetUnit(i);
         unit.SpawnTimer -= fElapsed;
         if (unit.Health <= 0.0f || unit.Health >= 0.3f) g_UnitLowHealthBlink[i] = 0.0f;
-        if (unit.Destroyed || (&unit == g_pLocalRideUnit && IsSeenFromInside(unit)) || g_UnitVisible[i] == 0 ||
-            unit.Kind == kUnitRagdoll)
+        if (unit.Destroyed || (&unit == g_pLocalRideUnit && IsSeenFromInside(unit)) ||
+            g_UnitVisible[i] == 0 || unit.Kind == kUnitRagdoll)
             continue;
         const bool bTransient = unit.Kind == kUnitExplosion || unit.Kind == kUnitFragment;
         if (bTransient && unit.LifeValue < 0.00001f) continue;
@@ -264,14 +266,17 @@ std::int16_t Physic::Render(CRenderer* pDevice) {
         const CBoundBox box = UnitBox(unit);
         const CVector3 vCentre = box.min.Add(box.max).Scale(0.5f);
         if (!bTransient) {
-            const float d = frustum.planes[CFrustum::kNear].DistanceToPoint(vCentre) - box.GetDiagonalLength() * 0.5f;
+            const float d =
+                frustum.planes[CFrustum::kNear].DistanceToPoint(vCentre) - box.GetDiagonalLength() * 0.5f;
             unit.SetLodLevel(SelectLodLevel(d, g_fLodScale));
         }
         const float fEyeDistance = std::sqrt(vEye.Subtract(vCentre).LengthSq());
-        if (g_bRenderShadows != 0 && IsShadowInRange(fEyeDistance) > 0) DrawShadow(device, unit, box, vCentre, light);
+        if (g_bRenderShadows != 0 && IsShadowInRange(fEyeDistance) > 0)
+            DrawShadow(device, unit, box, vCentre, light);
 
         const CVector3& ga = light.vGlobalAmbient;
-        device.SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(255, ToByte(ga.x), ToByte(ga.y), ToByte(ga.z)));
+        device.SetRenderState(D3DRS_TEXTUREFACTOR,
+                              D3DCOLOR_ARGB(255, ToByte(ga.x), ToByte(ga.y), ToByte(ga.z)));
         SetSunLight(device, light, i);
         int nLights = 1;
         for (int k = 0; k < CPhysicUnit::kMaxSeats; ++k) {
@@ -301,7 +306,9 @@ std::int16_t Physic::RenderFirstPersonUnit(CRenderer* pDevice) {
     CProfilerScope profile("Physic::RenderFirstPersonUnit");
     CPhysicWorld* pWorld = g_pPhysicWorld;
     CPhysicUnit* pUnit = g_pLocalRideUnit;
-    if (pWorld == nullptr || pDevice == nullptr || pUnit == nullptr || g_nVehicleCameraMode > 0 ||
+    // Drawn here exactly when Physic::Render leaves it out: mode 0, and mode 1 in an aircraft
+    // (whose mode 1 is the first-person view).
+    if (pWorld == nullptr || pDevice == nullptr || pUnit == nullptr || !IsSeenFromInside(*pUnit) ||
         g_pLocalChar == nullptr)
         return 0;
     int i = -1;

@@ -24,7 +24,8 @@ namespace Physic {
 // Draws every visible unit of the world with the render pass's view. 1 after drawing, 0 without a
 // world or device.
 std::int16_t Render(CRenderer* pDevice);
-// Draws the ridden unit in the first-person view (camera mode 0). 1 when it was drawn.
+// Draws the ridden unit in the first-person view (camera mode 0, and mode 1 in an aircraft), which
+// Physic::Render leaves out. 1 when it was drawn.
 std::int16_t RenderFirstPersonUnit(CRenderer* pDevice);
 
 }  // namespace Physic
