@@ -29,22 +29,21 @@ bool Physic::IsUnitOverturned(const CPhysicUnit* pUnit) {
     CQuaternion q;  // identity without a body part
     (void)pUnit->GetBodyPose(nullptr, &q);
     CMatrix4 rotation;
-    rotation.SetRotationQuaternion(q);
-    // The body's X axis in world space: the first row of the row-vector rotation.
-    const CVector3 vAxis = CVector3(rotation.m[0][0], rotation.m[0][1], rotation.m[0][2]).Normalize();
+    rotation.SetRotationQuaternion(q);  // column-vector form: world = rotation * local
+    // The body's X axis in world space: the first column.
+    const CVector3 vAxis = CVector3(rotation.m[0][0], rotation.m[1][0], rotation.m[2][0]).Normalize();
     const float fCos = std::clamp(-vAxis.y, -1.0f, 1.0f);
     return std::acos(fCos) < 1.5707964f;
 }
 
 bool Physic::GetFirstEngine(const CPhysicUnit* pUnit, float* pValue, float* pLimit0, float* pLimit1) {
     if (pUnit == nullptr || !pUnit->Info || !pUnit->Info->m_pEngineList) return false;
-    const EngineList& engines = *pUnit->Info->m_pEngineList;
-    if (engines.Count() <= 0) return false;
-    // The list reader keeps no records yet; a list with records is refused when the file loads.
-    (void)pValue;
-    (void)pLimit0;
-    (void)pLimit1;
-    return false;
+    const CUnitThruster* pEngine = pUnit->Info->m_pEngineList->Get(0);
+    if (pEngine == nullptr) return false;
+    if (pValue != nullptr) *pValue = pEngine->m_value;
+    if (pLimit0 != nullptr) *pLimit0 = pEngine->m_min;
+    if (pLimit1 != nullptr) *pLimit1 = pEngine->m_max;
+    return true;
 }
 
 float Physic::GetUnitThrottle(const CPhysicUnit* pUnit) {
