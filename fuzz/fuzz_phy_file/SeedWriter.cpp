@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
         seeds.push_back({"car_v" + std::to_string(nVersion) + ".phy", Bytes(car, info)});
     }
     for (std::size_t nCut : {std::size_t{5}, std::size_t{200}, carBytes.size() / 2, carBytes.size() - 3}) {
-        seeds.push_back({"cut_" + std::to_string(nCut) + ".phy",
-                         std::vector<std::uint8_t>(carBytes.begin(), carBytes.begin() + static_cast<long>(nCut))});
+        seeds.push_back(
+            {"cut_" + std::to_string(nCut) + ".phy",
+             std::vector<std::uint8_t>(carBytes.begin(), carBytes.begin() + static_cast<long>(nCut))});
     }
     struct Damage {
         const char* szName;
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
         {"mesh_index_out", [](auto& s, auto&) { s.parts[2].nMesh = 5; }},
         {"joint_part_out", [](auto& s, auto&) { s.joints[3].nPart2 = 5; }},
         {"no_collision_index_out", [](auto& s, auto&) { s.parts[1].noCollision = {5}; }},
-        {"long_names", [](auto& s, auto& i) {
+        {"long_names",
+         [](auto& s, auto& i) {
              s.parts[0].strName = std::string(128, 'P');
              i.bodies[0].strName = std::string(256, 'B');
          }},
@@ -76,9 +78,10 @@ int main(int argc, char** argv) {
         {"link_count_past_end", [](auto&, auto& i) { i.nLinkCountField = 3; }},
         {"muzzle_count_max", [](auto&, auto& i) { i.bodies[0].weapons[0].nMuzzleCountField = INT32_MAX; }},
         {"axis_joint_count_past_end", [](auto&, auto& i) { i.bodies[0].axes[0].nJointCountField = 5000; }},
-        {"v3_floater", [](auto&, auto& i) {
+        {"v3_floater",
+         [](auto&, auto& i) {
              i.strVersionText = "PHYV0003";
-             i.mountCounts = {1, 0, 0, 0};
+             i.mountCountFields[0] = 1;
          }},
     };
     for (const Damage& damage : damages) {

@@ -6,6 +6,7 @@
 #include "models/part/PartModel.h"
 #include "physics/records/PhysicMath.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/PhysicUnitPose.h"
 #include "physics/world/PhysicWorld.h"
 
 namespace {
@@ -13,15 +14,6 @@ namespace {
 CMatrix4 ToMatrix(const float* pf) {
     CMatrix4 m;
     std::memcpy(m.m, pf, sizeof m.m);
-    return m;
-}
-
-CMatrix4 PoseMatrix(const CQuaternion& q, float x, float y, float z) {
-    CMatrix4 m = CMatrix4::Identity();
-    m.SetRotationQuaternion(q);
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
     return m;
 }
 
@@ -51,7 +43,7 @@ void CPhysicUnit::PlaceAt(const PhysicPose& pose) {
     const float fScale = World != nullptr ? World->m_fScale : 1.0f;
     const CQuaternion q(pose.rotation[0], pose.rotation[1], pose.rotation[2], pose.rotation[3]);
     const CMatrix4 P =
-        PoseMatrix(q, pose.position[0] * fScale, pose.position[1] * fScale, pose.position[2] * fScale);
+        PoseRows(q, pose.position[0] * fScale, pose.position[1] * fScale, pose.position[2] * fScale);
     for (auto& pPart : Parts) {
         if (pPart->Body == nullptr) continue;
         MatrixToBody(pPart->Body, ToMatrix(pPart->PartInfo->m_fUnitMatrix[1]).Multiply(P));
@@ -70,8 +62,8 @@ void CPhysicUnit::ReturnToSpawn() {
     CPhysicUnitPart* pBody = GetBodyPart();
     if (pBody == nullptr || pBody->Body == nullptr) return;
     const float fScale = World != nullptr ? World->m_fScale : 1.0f;
-    const CMatrix4 P = PoseMatrix(SpawnRotation, SpawnPosition.x * fScale, SpawnPosition.y * fScale,
-                                  SpawnPosition.z * fScale);
+    const CMatrix4 P =
+        PoseRows(SpawnRotation, SpawnPosition.x * fScale, SpawnPosition.y * fScale, SpawnPosition.z * fScale);
     MatrixToBody(pBody->Body, ToMatrix(pBody->PartInfo->m_fUnitMatrix[1]).Multiply(P));
     for (auto& pPart : Parts)
         if (pPart->Body != nullptr) StopBody(pPart->Body);
@@ -133,7 +125,7 @@ CMatrix4 CPhysicUnit::RenderMatrixOf(const CPhysicUnitPart& part, const CVector3
     const float fModelScale = World != nullptr ? World->m_fPartScale2 : 1.0f;
     const float fPositionFactor =
         World != nullptr && World->m_fPartScale != 0.0f ? World->m_fPartScale : 1.0f;
-    CMatrix4 m = PoseMatrix(rotation, position.x, position.y, position.z);
+    CMatrix4 m = PoseRows(rotation, position.x, position.y, position.z);
     // Place the part mesh, not the body: undo the centre of mass.
     CMatrix4 toMesh = CMatrix4::Identity();
     const float* com = part.PartInfo->m_fUnitMatrix[0];
@@ -362,6 +354,8 @@ int CPhysicUnit::GetMoveDirection() const {
     if (std::sqrt(v.LengthSq()) >= 0.000001f) v = v.Normalize();
     CQuaternion q;
     (void)GetBodyPose(nullptr, &q);
+    // The engine's column-vector matrix of the conjugate, applied to a row vector, turns by the
+    // body's own rotation: the nose axis in the world.
     q.w = -q.w;
     CMatrix4 R = CMatrix4::Identity();
     R.SetRotationQuaternion(q);

@@ -6,6 +6,7 @@
 #include "physics/records/PhysicMath.h"
 #include "physics/records/PhysicPartRecords.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/PhysicUnitPose.h"
 #include "physics/world/PhysicWorld.h"
 
 namespace {
@@ -123,12 +124,12 @@ bool CPhysicUnit::AnimateWheels() {
         CQuaternion q;
         q.SetRotationAxis(spinAxis, pPart->SpinAngle);
         if (pJoint->m_nWord[1] == 0) {
+            // Spun about its axle first, then steered: the steering turns the spinning wheel.
             CQuaternion steer;
             steer.SetRotationAxis(steerAxis, Steer);
-            q = q.Multiply(steer);
+            q = steer.Multiply(q);
         }
-        CMatrix4 T = CMatrix4::Identity();
-        T.SetRotationQuaternion(q);
+        const CMatrix4 T = RotationRows(q);
         // Compression is kept for the first wheels only; later wheels hang at rest.
         const float fCompression = nWheel < kMaxWheels ? WheelCompression[nWheel] : 0.0f;
         CMatrix4 S = CMatrix4::Identity();

@@ -9,6 +9,7 @@
 #include "physics/records/PhysicMath.h"
 #include "physics/records/PhysicPartRecords.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/PhysicUnitPose.h"
 #include "physics/world/PhysicWorld.h"
 
 namespace {
@@ -57,8 +58,7 @@ bool CPhysicUnit::SetJointAngle(int nPart, float fAngle, bool bUpdateRender) {
     const CPhysicJointInfo& info = *part.ChildJoint->JointInfo;
     CQuaternion q;
     q.SetRotationAxis(CVector3(info.m_fAxis[0][0], info.m_fAxis[0][1], info.m_fAxis[0][2]), fAngle);
-    CMatrix4 RT = CMatrix4::Identity();
-    RT.SetRotationQuaternion(q);
+    CMatrix4 RT = RotationRows(q);
     // Turn about the joint's anchor, not the part's centre of mass.
     const float* com = part.PartInfo->m_fUnitMatrix[0];
     const CVector3 ca(com[12] - info.m_fPoint1[0], com[13] - info.m_fPoint1[1], com[14] - info.m_fPoint1[2]);

@@ -11,6 +11,7 @@
 #include "physics/records/PhysicMath.h"
 #include "physics/records/PhysicPartRecords.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/PhysicUnitPose.h"
 #include "physics/world/PhysicWorld.h"
 
 namespace {
@@ -64,11 +65,8 @@ void CPhysicUnit::SeatWeaponControl(const CRideSeatInfo* pSeat, std::int32_t nTu
         if (ViewMode == 1) {
             if (joint.Child == nullptr || joint.Child->PartInfo == nullptr) continue;
             const CPhysicUnitPart& child = *joint.Child;
-            CMatrix4 pose = CMatrix4::Identity();
-            pose.SetRotationQuaternion(child.RenderRotation);
-            pose.m[3][0] = child.RenderPosition.x;
-            pose.m[3][1] = child.RenderPosition.y;
-            pose.m[3][2] = child.RenderPosition.z;
+            const CMatrix4 pose = PoseRows(child.RenderRotation, child.RenderPosition.x,
+                                           child.RenderPosition.y, child.RenderPosition.z);
             CMatrix4 com;
             std::memcpy(com.m, child.PartInfo->m_fUnitMatrix[0], sizeof com.m);
             const CMatrix4 toWorld = com.Inverse().Multiply(pose);

@@ -24,6 +24,8 @@ inline formats::PhyInfoRecord PlainInfo() {
     formats::PhyInfoRecord info = formats::DemoCarInfo();
     info.bodies.clear();
     info.links.clear();
+    info.seats.resize(1);  // the driver, without a weapon body
+    info.animators.clear();
     info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset
     return info;
 }
