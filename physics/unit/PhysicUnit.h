@@ -102,6 +102,9 @@ public:
     virtual bool UpdateSuspension();
     // Back to the spawn pose, third-person view, empty seats, full health, SpawnTimer 5.
     virtual bool Respawn();
+    // The records the world gathered for this unit in the step just collided (its step list);
+    // a kind that reacts to its own contacts overrides it. The base does nothing.
+    virtual void HandleContacts(const std::vector<CPhysicContact>& contacts);
 
     // Reads the part set and the info block from an open stream (left just after them). False,
     // with the reason, for a null stream, a block the readers refuse, or content the rigid-body

@@ -110,6 +110,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddTextureRows(rows);
     AddSoundRows(rows);
     AddPhysicsRows(rows);
+    AddGroundUnitRows(rows);
     AddModelRows(rows);
     AddStaticMeshRows(rows);
     AddTestGroundRows(rows);
