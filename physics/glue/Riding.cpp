@@ -38,7 +38,8 @@ bool FindExitPoint(const CPhysicUnit& unit, const char* szNode, CVector3& out) {
     if (unit.FindSeatNode(szNode, &nPart, nullptr) == nullptr || nPart < 0) return false;
     const CPhysicUnitPart& part = *unit.Parts[static_cast<std::size_t>(nPart)];
     CMatrix4 node;
-    if (part.ThirdPersonModel == nullptr || part.ThirdPersonModel->GetBoneMatrixByName(szNode, &node) != 1) return false;
+    if (part.ThirdPersonModel == nullptr || part.ThirdPersonModel->GetBoneMatrixByName(szNode, &node) != 1)
+        return false;
     const CMatrix4 world = node.Multiply(part.RenderMatrix);
     out = CVector3(world.m[3][0], world.m[3][1], world.m[3][2]);
     return true;

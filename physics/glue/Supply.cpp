@@ -43,7 +43,8 @@ std::int16_t Physic::CheckSupplyPoints(const std::vector<CSceneItem*>& rangeResu
     }
     const float fHealth = pUnit->Health;
     for (const CSceneItem* pItem : rangeResults) {
-        if (pItem == nullptr || pItem->kind != CSceneItem::kKindStandardMesh || pItem->owner == nullptr) continue;
+        if (pItem == nullptr || pItem->kind != CSceneItem::kKindStandardMesh || pItem->owner == nullptr)
+            continue;
         const auto* pObject = static_cast<const CStandardMeshObject*>(pItem->owner);
         if (pObject->m_pMesh == nullptr) continue;
         const char* szName = pObject->m_pMesh->m_szName;

@@ -8,12 +8,12 @@
 struct CSceneItem;
 
 // The supply state; the ride command clears the timers and flags and sets both periods to 5.
-extern float g_fAmmoSupplyTime;     // seconds toward the next refill (grows at half speed)
-extern float g_fRepairSupplyTime;   // seconds toward the next repair request
-extern float g_fAmmoSupplyPeriod;   // refill threshold
-extern float g_fRepairSupplyPeriod; // repair threshold
-extern bool g_bAtAmmoBase;          // the unit touched an ammunition point in the last check
-extern bool g_bAtRepairBase;        // the unit touched a repair point in the last check
+extern float g_fAmmoSupplyTime;      // seconds toward the next refill (grows at half speed)
+extern float g_fRepairSupplyTime;    // seconds toward the next repair request
+extern float g_fAmmoSupplyPeriod;    // refill threshold
+extern float g_fRepairSupplyPeriod;  // repair threshold
+extern bool g_bAtAmmoBase;           // the unit touched an ammunition point in the last check
+extern bool g_bAtRepairBase;         // the unit touched a repair point in the last check
 
 namespace Physic {
 

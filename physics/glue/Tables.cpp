@@ -13,6 +13,7 @@ CVector3 g_UnitDiffuseColour[kUnitTableSize];
 std::int16_t g_UnitVisible[kUnitTableSize] = {};
 std::vector<std::uint8_t> g_UnitSyncOwner;
 float g_fPhysicTimeAccumulator = 0.0f;
+CPhysicUnit* g_pLocalRideUnit = nullptr;
 
 bool IsAircraftUnit(const CPhysicUnit* pUnit) {
     return pUnit != nullptr && (pUnit->Kind == kUnitAirplane || pUnit->Kind == kUnitHelicopter);

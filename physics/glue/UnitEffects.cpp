@@ -14,6 +14,8 @@
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
 
+std::int16_t g_bLevelHasWater = 0;
+
 namespace {
 
 CVector3 Translation(const CMatrix4& m) {
@@ -42,9 +44,12 @@ void UpdateFire(CPhysicUnit& unit, CSoundEmitter* pExtra) {
                 const float d = 1.0f - 2.0f * unit.Health;
                 const float fOpacity = std::min(d + 0.3f, 1.0f);
                 const float fSize = std::min((d + 1.0f) * 0.5f, 1.0f);
-                if (unit.Kind == kUnitCar) EffectGlue::SetFlameScale(pFlame, fSize * 0.4f);
-                else if (unit.Kind == kUnitTank) EffectGlue::SetFlameScale(pFlame, fSize * 0.65f);
-                else if (unit.Kind == kUnitMotorcycle) EffectGlue::SetFlameScale(pFlame, fSize * 0.15f);
+                if (unit.Kind == kUnitCar)
+                    EffectGlue::SetFlameScale(pFlame, fSize * 0.4f);
+                else if (unit.Kind == kUnitTank)
+                    EffectGlue::SetFlameScale(pFlame, fSize * 0.65f);
+                else if (unit.Kind == kUnitMotorcycle)
+                    EffectGlue::SetFlameScale(pFlame, fSize * 0.15f);
                 EffectGlue::SetFlameOpacity(pFlame, fOpacity);
                 EffectGlue::SetFlamePosition(pFlame, p);
             }

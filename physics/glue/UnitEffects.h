@@ -9,7 +9,8 @@ namespace Physic {
 
 // FIXED units and units without a vehicle sound are left untouched; missing emitters, effects
 // and nodes skip only their own step. The rotor dust stands on the unit's world's terrain
-// (CPhysicWorld::m_pTerrain); outside the terrain grid, or without one, the dust stops. Allocates nothing beyond the short node lists.
+// (CPhysicWorld::m_pTerrain); outside the terrain grid, or without one, the dust stops. Allocates nothing
+// beyond the short node lists.
 void UpdateUnitEffects(CPhysicUnit* pUnit);
 
 }  // namespace Physic

@@ -59,7 +59,8 @@ void CVehicleSound::Start(CPhysicUnit* pUnit) {
     const CVector3 vCentre = BoxCentre(*pUnit);
     (void)PlaySound3D(kVehicleList, sounds.nStart, vCentre, false);
     for (int i = 0; i < kEngineEmitters; ++i)
-        if (sounds.nEngine[i] >= 0) m_pEngine[i] = CreateSoundEmitter(kVehicleList, sounds.nEngine[i], vCentre);
+        if (sounds.nEngine[i] >= 0)
+            m_pEngine[i] = CreateSoundEmitter(kVehicleList, sounds.nEngine[i], vCentre);
 }
 
 void CVehicleSound::Stop() {

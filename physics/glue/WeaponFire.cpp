@@ -35,13 +35,14 @@ CVector3 Translation(const CMatrix4& m) {
 
 // The named node's matrix on the part that holds it (preferring the body's parts), times that
 // part's render matrix.
-bool GetSeatNodeMatrix(const CPhysicUnit& unit, const char* szNode, const CPhysicBodyInfo* pBody, CMatrix4& out,
-                       int* pnPart) {
+bool GetSeatNodeMatrix(const CPhysicUnit& unit, const char* szNode, const CPhysicBodyInfo* pBody,
+                       CMatrix4& out, int* pnPart) {
     int nPart = -1;
     if (unit.FindSeatNode(szNode, &nPart, pBody) == nullptr || nPart < 0) return false;
     const CPhysicUnitPart& part = *unit.Parts[static_cast<std::size_t>(nPart)];
     CMatrix4 node;
-    if (part.ThirdPersonModel == nullptr || part.ThirdPersonModel->GetBoneMatrixByName(szNode, &node) != 1) return false;
+    if (part.ThirdPersonModel == nullptr || part.ThirdPersonModel->GetBoneMatrixByName(szNode, &node) != 1)
+        return false;
     out = node.Multiply(part.RenderMatrix);
     if (pnPart != nullptr) *pnPart = nPart;
     return true;
@@ -80,26 +81,98 @@ LetterEffects EffectsOf(char cLetter) {
     LetterEffects e;
     switch (cLetter) {
         case 'B':
-            e = {LetterEffects::Shake::LocalOnly, 0.08f, true, 80.0f, {0.05f, 0.0f, 0.0f}, 4, 0.15f, false, 0.15f, 200.0f, 1, 64, false};
+            e = {LetterEffects::Shake::LocalOnly,
+                 0.08f,
+                 true,
+                 80.0f,
+                 {0.05f, 0.0f, 0.0f},
+                 4,
+                 0.15f,
+                 false,
+                 0.15f,
+                 200.0f,
+                 1,
+                 64,
+                 false};
             break;
         case 'C':
         case 'D':
         case 'E':
-            e = {LetterEffects::Shake::LocalOnly, 0.1f, true, 80.0f, {0.05f, 0.0f, 0.0f}, 5, 0.5f, false, 0.15f, 200.0f, 1, 64, false};
+            e = {LetterEffects::Shake::LocalOnly,
+                 0.1f,
+                 true,
+                 80.0f,
+                 {0.05f, 0.0f, 0.0f},
+                 5,
+                 0.5f,
+                 false,
+                 0.15f,
+                 200.0f,
+                 1,
+                 64,
+                 false};
             break;
         case 'F':
         case 'G':
-            e = {LetterEffects::Shake::Always, 0.6f, false, 80.0f, {1.0f, 1.0f, 2.0f}, -1, 0.0f, true, 0.35f, 500.0f, 2, 10, false};
+            e = {LetterEffects::Shake::Always,
+                 0.6f,
+                 false,
+                 80.0f,
+                 {1.0f, 1.0f, 2.0f},
+                 -1,
+                 0.0f,
+                 true,
+                 0.35f,
+                 500.0f,
+                 2,
+                 10,
+                 false};
             break;
         case 'H':
-            e = {LetterEffects::Shake::LocalOnly, 0.1f, false, 40.0f, {0.75f, 1.0f, 2.0f}, -1, 0.0f, false, 0.0f, 0.0f, 0, 116, true};
+            e = {LetterEffects::Shake::LocalOnly,
+                 0.1f,
+                 false,
+                 40.0f,
+                 {0.75f, 1.0f, 2.0f},
+                 -1,
+                 0.0f,
+                 false,
+                 0.0f,
+                 0.0f,
+                 0,
+                 116,
+                 true};
             break;
         case 'I':
         case 'K':
-            e = {LetterEffects::Shake::Always, 0.4f, false, 80.0f, {0.75f, 1.0f, 2.0f}, -1, 0.0f, false, 0.0f, 0.0f, 0, 116, false};
+            e = {LetterEffects::Shake::Always,
+                 0.4f,
+                 false,
+                 80.0f,
+                 {0.75f, 1.0f, 2.0f},
+                 -1,
+                 0.0f,
+                 false,
+                 0.0f,
+                 0.0f,
+                 0,
+                 116,
+                 false};
             break;
         case 'J':
-            e = {LetterEffects::Shake::Always, 0.1f, false, 40.0f, {0.75f, 1.0f, 2.0f}, -1, 0.0f, false, 0.0f, 0.0f, 0, 116, false};
+            e = {LetterEffects::Shake::Always,
+                 0.1f,
+                 false,
+                 40.0f,
+                 {0.75f, 1.0f, 2.0f},
+                 -1,
+                 0.0f,
+                 false,
+                 0.0f,
+                 0.0f,
+                 0,
+                 116,
+                 false};
             break;
         default:
             break;
@@ -109,39 +182,12 @@ LetterEffects EffectsOf(char cLetter) {
 
 }  // namespace
 
-CPhysicBodyInfo* Physic::FindSeatBody(const CPhysicUnit* pUnit, int nSeat) {
-    if (pUnit == nullptr || !pUnit->Info) return nullptr;
-    const CRideSeatInfo* pSeat = pUnit->GetRideSeat(nSeat);
-    if (pSeat == nullptr || pSeat->m_szWeaponBody[0] == '\0') return nullptr;
-    return pUnit->Info->FindBodyInfo(pSeat->m_szWeaponBody);
-}
-
-const ItemData* Physic::GetSeatWeaponItem(const CPhysicUnit* pUnit, int nSeat, int nRow, SeatWeaponValues* pValues) {
-    if (pUnit == nullptr) return nullptr;
-    const ItemData* pVehicle = g_ItemTable.FindItemByName(pUnit->UnitName, 4);
-    if (pVehicle == nullptr) return nullptr;
-    const ItemData* pItem = g_ItemTable.GetSeatWeapon(pVehicle, nSeat, nRow);
-    const ItemWeaponData* pWeapon = pItem != nullptr ? pItem->GetWeapon() : nullptr;
-    if (pWeapon == nullptr) return nullptr;
-    if (pValues != nullptr) {
-        // The weapon part's columns: magazine size, then range and gravity value (Params2), the
-        // recoil (Factors[0]) and the projectile speed (Params3[0]).
-        pValues->cLetter = pItem->Code[0] != '\0' ? pItem->Code[1] : '\0';
-        pValues->nItem = pItem->Index;
-        pValues->nFullRounds = pWeapon->MagazineSize;
-        pValues->fSpeed = static_cast<float>(pWeapon->Params3[0]);
-        pValues->fGravity = static_cast<float>(pWeapon->Params2[1]);
-        pValues->fRecoil = pWeapon->Factors[0];
-        pValues->szCode = pItem->Code;
-    }
-    return pItem;
-}
-
 int Physic::GetLocalSeat(CPhysicUnit* pUnit) {
     return pUnit != nullptr ? pUnit->LocalSeat : -1;
 }
 
-bool Physic::GetSeatWeaponMuzzles(CPhysicUnit* pUnit, int nSeat, int nRow, int* pnMuzzleBytes, uint16_t* pnShotCounter) {
+bool Physic::GetSeatWeaponMuzzles(CPhysicUnit* pUnit, int nSeat, int nRow, int* pnMuzzleBytes,
+                                  uint16_t* pnShotCounter) {
     if (nRow < 0 || nRow > 1) return false;
     const CPhysicBodyInfo* pBody = FindSeatBody(pUnit, nSeat);
     if (pBody == nullptr) return false;
@@ -160,7 +206,8 @@ std::int16_t Physic::FireUnitWeapon(CPhysicUnit* pUnit, int nSeat, int nRow, int
     if (static_cast<std::size_t>(nMuzzle) >= weapon.m_muzzleNodes.size()) return -1;
     CMatrix4 M;
     int nPart = -1;
-    if (!GetSeatNodeMatrix(*pUnit, weapon.m_muzzleNodes[static_cast<std::size_t>(nMuzzle)].get(), pBody, M, &nPart))
+    if (!GetSeatNodeMatrix(*pUnit, weapon.m_muzzleNodes[static_cast<std::size_t>(nMuzzle)].get(), pBody, M,
+                           &nPart))
         return -1;
     SeatWeaponValues w;
     if (GetSeatWeaponItem(pUnit, nSeat, nRow, &w) == nullptr) return -1;
@@ -226,7 +273,9 @@ std::int16_t Physic::FireUnitWeapon(CPhysicUnit* pUnit, int nSeat, int nRow, int
             EffectGlue::FireMuzzleFlash(pFlash, e.nFlashKind, pos, dir);
     if (e.fShellSize > 0.0f && pShooter != nullptr && !ports.empty())
         if (CShellEjector* pEjector = CharGlue::GetShellEjector(pShooter)) {
-            const CMatrix4& port = ports[static_cast<std::size_t>(nMuzzle) < ports.size() ? static_cast<std::size_t>(nMuzzle) : 0];
+            const CMatrix4& port =
+                ports[static_cast<std::size_t>(nMuzzle) < ports.size() ? static_cast<std::size_t>(nMuzzle)
+                                                                       : 0];
             EffectGlue::ShellRecord shell;
             shell.vPosition = Translation(port);
             shell.vDirection = CVector3(port.m[0][0], port.m[0][1], port.m[0][2]);
@@ -259,7 +308,9 @@ std::int32_t Physic::ReplayRemoteFire() {
             for (int k = 0; k < 2; ++k) {
                 CBodyWeaponInfo& weapon = pBody->m_weapon[k];
                 if (weapon.m_nLastShotTime > now) weapon.m_nLastShotTime = now;
-                if ((pBody->m_nFired & (1u << k)) == 0 || now - weapon.m_nLastShotTime <= weapon.m_nFireInterval) continue;
+                if ((pBody->m_nFired & (1u << k)) == 0 ||
+                    now - weapon.m_nLastShotTime <= weapon.m_nFireInterval)
+                    continue;
                 weapon.m_nLastShotTime = now;
                 ++weapon.m_nShotsLeft;
                 const std::size_t n = weapon.m_muzzleNodes.size();

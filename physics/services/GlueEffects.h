@@ -19,7 +19,7 @@ class CShipShallowWaterEffect;
 class CTraceEffect;
 class CAfterBurnerEffect;
 
-// Set by the level loader when the level has water.
+// Set by the level loader when the level has water. Defined by the glue (UnitEffects.cpp).
 extern std::int16_t g_bLevelHasWater;
 
 namespace EffectGlue {
@@ -62,11 +62,13 @@ void SetDustLook(CDustWindEffect* pDust, float fScale, float fOpacity, bool bOnW
 
 // CShipShallowWaterEffect and CShipSplashWaterEffect.
 void StartShallowWater(CShipShallowWaterEffect* pWake, const CVector3& vPosition, const CVector3& vDirection);
-void SetShallowWaterEmitter(CShipShallowWaterEffect* pWake, const CVector3& vPosition, const CVector3& vDirection);
+void SetShallowWaterEmitter(CShipShallowWaterEffect* pWake, const CVector3& vPosition,
+                            const CVector3& vDirection);
 void StopShallowWater(CShipShallowWaterEffect* pWake);
 void SetShallowWater(CShipShallowWaterEffect* pWake, float fWaveSize, float fStrength);
 void StartSplashWater(CShipSplashWaterEffect* pSplash);
-void SetSplashWaterEmitter(CShipSplashWaterEffect* pSplash, const CVector3& vPosition, const CVector3& vDirection);
+void SetSplashWaterEmitter(CShipSplashWaterEffect* pSplash, const CVector3& vPosition,
+                           const CVector3& vDirection);
 void StopSplashWater(CShipSplashWaterEffect* pSplash);
 void SetSplashWaterStrength(CShipSplashWaterEffect* pSplash, float fStrength);
 

@@ -6,7 +6,7 @@
 class CPhysicUnit;
 
 // The unit the local player rides; null on foot. Set by the ride command, cleared by the alight
-// command and by Physic::ResetAllUnits.
+// command and by Physic::ResetAllUnits. Defined by the glue (physics/glue/Tables.cpp).
 extern CPhysicUnit* g_pLocalRideUnit;
 
 // Queues a camera shake impulse (strength taken as its absolute value): 1, or 0 for a kind

@@ -45,8 +45,8 @@ struct CrosshairLock {
 
 // One shot handed to the shot manager (its ShotEvent, as a vehicle weapon fills it).
 struct UnitShotRecord {
-    CVector3 vPosition;      // start and previous position
-    CVector3 vVelocity;      // units per second
+    CVector3 vPosition;          // start and previous position
+    CVector3 vVelocity;          // units per second
     float fGravityScale = 0.0f;  // the weapon's 16-bit shot factor x 0.001
     float fLife = 0.0f;          // seconds
     int nKind = 0;               // 0 a vehicle weapon

@@ -59,6 +59,8 @@ bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, s
         !ListRow("TANK_DemoTank.phy", formats::WriteDemoTankPhy, group))
         return false;
     if (bFragment && !ListRow(kFragmentPhysicsFile, makeFragment, group)) return false;
+    for (const auto& [name, make] : TransientPhysicsFiles())
+        if (name != kFragmentPhysicsFile && !ListRow(name.c_str(), make, group)) return false;
     return formats::WriteFileCodes({maps, meshes, group}, kDataTableKey, bytes);
 }
 

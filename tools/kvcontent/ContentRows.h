@@ -93,6 +93,11 @@ void AddShaderRows(std::vector<CContentRow>& rows);
 void AddJapaneseRows(std::vector<CContentRow>& rows);
 // The demo car's part meshes, the rotor export, the flags and their textures.
 void AddVehiclePartRows(std::vector<CContentRow>& rows);
+// Data\Explosion_<vehicle>.phy for every demo vehicle, Data\Fragment_Stone.phy and
+// Data\RAG_KV_TWIST.phy with the wrecks' and the stone's part meshes.
+void AddTransientUnitRows(std::vector<CContentRow>& rows);
+// Those physics files' names with their makers (the file-code table lists them).
+std::vector<std::pair<std::string, std::function<bool(std::string&)>>> TransientPhysicsFiles();
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -119,6 +119,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddCharacterRows(rows);
     AddShaderRows(rows);
     AddVehiclePartRows(rows);
+    AddTransientUnitRows(rows);
     AddDemoMapRows(rows);
     AddFileCodeRows(rows);
     return rows;

@@ -36,11 +36,11 @@ struct Marker {
     bool bNode;
 };
 inline const Marker kMarkers[] = {
-    {"Bone_Alight_Back", {0.0f, 0.5f, -3.0f}, true},   {"Bone_Alight_Front", {0.0f, 0.5f, 3.0f}, true},
-    {"Bone_BN_01", {0.3f, 1.0f, 1.5f}, false},         {"Bone_BN_02", {-0.3f, 1.0f, -1.5f}, false},
-    {"Gun_Out_0", {-0.2f, 1.45f, 0.3f}, false},        {"Gun_Out_1", {0.2f, 1.45f, 0.3f}, false},
-    {"Bone_EF_trail_L", {-0.8f, 0.2f, -2.0f}, false},  {"Bone_EF_trail_R", {0.8f, 0.2f, -2.0f}, false},
-    {"Bone_Trail_L", {-3.0f, 1.0f, 0.0f}, false},      {"Bone_Trail_R", {3.0f, 1.0f, 0.0f}, false},
+    {"Bone_Alight_Back", {0.0f, 0.5f, -3.0f}, true},     {"Bone_Alight_Front", {0.0f, 0.5f, 3.0f}, true},
+    {"Bone_BN_01", {0.3f, 1.0f, 1.5f}, false},           {"Bone_BN_02", {-0.3f, 1.0f, -1.5f}, false},
+    {"Gun_Out_0", {-0.2f, 1.45f, 0.3f}, false},          {"Gun_Out_1", {0.2f, 1.45f, 0.3f}, false},
+    {"Bone_EF_trail_L", {-0.8f, 0.2f, -2.0f}, false},    {"Bone_EF_trail_R", {0.8f, 0.2f, -2.0f}, false},
+    {"Bone_Trail_L", {-3.0f, 1.0f, 0.0f}, false},        {"Bone_Trail_R", {3.0f, 1.0f, 0.0f}, false},
     {"Bone_AfterBurner_L", {-0.4f, 0.8f, -2.2f}, false}, {"Bone_AfterBurner_R", {0.4f, 0.8f, -2.2f}, false},
 };
 
@@ -68,23 +68,16 @@ inline formats::PartMeshDesc MarkedCarBody(bool bMarkers) {
     return mesh;
 }
 
-// The demo car's info with three seats: the driver on the gun body, a gunner on a second body
-// with two muzzles on row 0 and one on row 1, and a passenger without a body.
+// The demo car's info with three seats: the driver on the gun body, the gunner on the turret
+// body (two cannon muzzles on row 0 every 100 ms, one on row 1 every 500 ms), and a passenger
+// without a body.
 inline formats::PhyInfoRecord ThreeSeatInfo() {
     formats::PhyInfoRecord info = formats::DemoCarInfo();
-    formats::PhyBodyRecord turret = info.bodies[0];
-    turret.strName = "CAR_Demo_Turret";
-    turret.weapons[0].muzzles = {"CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"};
+    formats::PhyBodyRecord& turret = info.bodies.at(1);
     turret.weapons[0].nFireInterval = 100;
-    turret.weapons[1].muzzles = {"CAR_Demo_Muzzle_L"};
+    turret.weapons[1].muzzles = {"CAR_Demo_Cannon_Muzzle_L"};
     turret.weapons[1].nFireInterval = 500;
-    info.bodies.push_back(turret);
-    formats::PhySeatRecord gunner = info.seats[0];
-    gunner.nControlsVehicle = 0;
-    gunner.weaponBody = "CAR_Demo_Turret";
-    gunner.strName = "Gunner";
-    info.seats.push_back(gunner);
-    formats::PhySeatRecord passenger = info.seats[0];
+    formats::PhySeatRecord passenger = info.seats.at(0);
     passenger.nControlsVehicle = 0;
     passenger.weaponBody = "None";
     passenger.strName = "Passenger";
@@ -110,8 +103,8 @@ inline formats::ItemTableText GlueItemTable() {
         weapon.blocks[4][7] = "2.0";
         weapon.blocks[4][10] = "500";
         table.rows[5].push_back(weapon);
-        formats::ItemRow gun = formats::MakeItemRow("G", std::string("GUN_") + kLetters[i],
-                                                    "EA" + std::to_string(10 + i));
+        formats::ItemRow gun =
+            formats::MakeItemRow("G", std::string("GUN_") + kLetters[i], "EA" + std::to_string(10 + i));
         formats::AddVehicleBlocks(gun, 3, {{strCode, 0, 0, 1, 2, 3, 4}, {strCode, 1, 0, 1, 2, 3, 4}});
         table.rows[4].push_back(gun);
     }
@@ -135,18 +128,25 @@ protected:
             const std::vector<std::uint8_t> v = formats::PartMeshBytes(desc);
             return std::string(v.begin(), v.end());
         };
-        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body.pkf", bytes(MarkedCarBody(Markers()))));
-        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Wheel.pkf", bytes(formats::MakeDemoCarWheel())));
-        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/1st_CAR_Demo_Body.pkf", bytes(formats::MakeDemoCarCockpit())));
+        ASSERT_TRUE(
+            m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body.pkf", bytes(MarkedCarBody(Markers()))));
+        ASSERT_TRUE(
+            m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Wheel.pkf", bytes(formats::MakeDemoCarWheel())));
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Turret.pkf", bytes(formats::MakeDemoCarTurret())));
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Cannon.pkf", bytes(formats::MakeDemoCarCannon())));
+        ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/1st_CAR_Demo_Body.pkf",
+                                     bytes(formats::MakeDemoCarCockpit())));
         ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body_Info.ase",
                                      formats::WriteAse(formats::MakeDemoCarInfoAse())));
         m_strCar = unit_test::PhyBytes(formats::DemoCarPartSet(), ThreeSeatInfo());
         (void)SetupDataFolders();
         g_ItemTable.Clear();
         std::string stored;
-        ASSERT_TRUE(formats::WriteKeyedLines(formats::ItemTableLines(GlueItemTable()), kDataTableKey, stored));
+        ASSERT_TRUE(
+            formats::WriteKeyedLines(formats::ItemTableLines(GlueItemTable()), kDataTableKey, stored));
         ASSERT_TRUE(m_tree.WriteFile("Data/items.bin", stored));
-        ASSERT_EQ(LoadDataByScriptFile((m_tree.WindowsRoot() + "\\Data\\items.bin").c_str(), 0, kDataTableKey), 1);
+        ASSERT_EQ(
+            LoadDataByScriptFile((m_tree.WindowsRoot() + "\\Data\\items.bin").c_str(), 0, kDataTableKey), 1);
         g_pPhysicWorld = m_pWorld.get();
     }
     void TearDown() override {
@@ -158,7 +158,8 @@ protected:
     virtual bool Markers() const { return true; }
 
     // A unit of the kind and name at the position, its render pose taken from the bodies.
-    CTestUnit* AddCar(int nKind = kUnitCar, const char* szName = "CAR_Demo", CVector3 vAt = CVector3(0, 40, 0)) {
+    CTestUnit* AddCar(int nKind = kUnitCar, const char* szName = "CAR_Demo",
+                      CVector3 vAt = CVector3(0, 40, 0)) {
         CTestUnit* pUnit = AddUnit(m_strCar, nKind);
         if (pUnit == nullptr) return nullptr;
         std::snprintf(pUnit->UnitName, sizeof pUnit->UnitName, "%s", szName);
@@ -190,10 +191,11 @@ protected:
 };
 
 inline ::testing::AssertionResult Near(const CVector3& a, const CVector3& b, float fTolerance = 1e-3f) {
-    if (std::fabs(a.x - b.x) <= fTolerance && std::fabs(a.y - b.y) <= fTolerance && std::fabs(a.z - b.z) <= fTolerance)
+    if (std::fabs(a.x - b.x) <= fTolerance && std::fabs(a.y - b.y) <= fTolerance &&
+        std::fabs(a.z - b.z) <= fTolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 }  // namespace glue_test

@@ -139,7 +139,8 @@ protected:
     }
     // Frames of 0.01 s at the points until fSeconds have passed.
     void Stay(const std::vector<CSceneItem*>& at, float fSeconds) {
-        for (int i = 0; i < static_cast<int>(std::lround(fSeconds * 100.0f)); ++i) (void)Physic::CheckSupplyPoints(at);
+        for (int i = 0; i < static_cast<int>(std::lround(fSeconds * 100.0f)); ++i)
+            (void)Physic::CheckSupplyPoints(at);
     }
 
     CTestUnit* m_pCar = nullptr;

@@ -91,9 +91,12 @@ TEST_F(UnitEffects, ADamagedVehicleBurnsAtItsLastFireNode) {
         float fOpacity, fScale;  // fScale -1: the kind keeps its scale
     };
     const Row rows[] = {
-        {kUnitCar, 0.5f, false, false, 0, 0},       {kUnitCar, 0.25f, false, true, 0.8f, 0.3f},
-        {kUnitCar, 0.0f, false, true, 1.0f, 0.4f},  {kUnitTank, 0.25f, false, true, 0.8f, 0.75f * 0.65f},
-        {kUnitMotorcycle, 0.25f, false, true, 0.8f, 0.75f * 0.15f}, {kUnitBoat, 0.25f, false, true, 0.8f, -1.0f},
+        {kUnitCar, 0.5f, false, false, 0, 0},
+        {kUnitCar, 0.25f, false, true, 0.8f, 0.3f},
+        {kUnitCar, 0.0f, false, true, 1.0f, 0.4f},
+        {kUnitTank, 0.25f, false, true, 0.8f, 0.75f * 0.65f},
+        {kUnitMotorcycle, 0.25f, false, true, 0.8f, 0.75f * 0.15f},
+        {kUnitBoat, 0.25f, false, true, 0.8f, -1.0f},
         {kUnitCar, 0.0f, true, false, 0, 0},
     };
     for (const Row& r : rows) {
@@ -132,10 +135,10 @@ TEST_F(UnitEffects, EnginePitchAndVolumeFollowTheKind) {
         float fPitch, fVolume;
     };
     const Row rows[] = {
-        {kUnitCar, 0.0f, 10.0f, 0.7f, 0.0f},          {kUnitCar, -5.0f, 10.0f, 1.2f, -0.5f},
-        {kUnitCar, 5.0f, 0.0f, 0.7f, 0.0f},           {kUnitMotorcycle, 4.0f, 10.0f, 0.5f, 0.4f},
-        {kUnitTank, 50.0f, 10.0f, 5.2f, 5.0f},        {kUnitTank, 2.0f, 10.0f, 0.4f, 1.0f},
-        {kUnitHelicopter, 0.2f, 10.0f, 0.72f, 0.7f},  {kUnitHelicopter, 3.0f, 10.0f, 1.0f, 1.0f},
+        {kUnitCar, 0.0f, 10.0f, 0.7f, 0.0f},         {kUnitCar, -5.0f, 10.0f, 1.2f, -0.5f},
+        {kUnitCar, 5.0f, 0.0f, 0.7f, 0.0f},          {kUnitMotorcycle, 4.0f, 10.0f, 0.5f, 0.4f},
+        {kUnitTank, 50.0f, 10.0f, 5.2f, 5.0f},       {kUnitTank, 2.0f, 10.0f, 0.4f, 1.0f},
+        {kUnitHelicopter, 0.2f, 10.0f, 0.72f, 0.7f}, {kUnitHelicopter, 3.0f, 10.0f, 1.0f, 1.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.nKind << " " << r.fThrottle << " " << r.fMaxReverse);
@@ -311,8 +314,9 @@ TEST_F(UnitEffects, AnAeroplaneTrailsAboveItsSpeedAndBurnsWhileMoving) {
     EXPECT_NEAR(m_burner[0].fBrightness, 1.0f, 1e-5);
     std::vector<CMatrix4> burners;
     ASSERT_TRUE(pPlane->CollectNodeMatrices("Bone_AfterBurner_", burners, -1));
-    EXPECT_TRUE(Near(CVector3(m_burner[1].world.m[3][0], m_burner[1].world.m[3][1], m_burner[1].world.m[3][2]),
-                     CVector3(burners[1].m[3][0], burners[1].m[3][1], burners[1].m[3][2])));
+    EXPECT_TRUE(
+        Near(CVector3(m_burner[1].world.m[3][0], m_burner[1].world.m[3][1], m_burner[1].world.m[3][2]),
+             CVector3(burners[1].m[3][0], burners[1].m[3][1], burners[1].m[3][2])));
     SetSpeed(*pPlane, 0.5f);
     Physic::UpdateUnitEffects(pPlane);
     EXPECT_TRUE(m_trail[0].bFading);

@@ -25,10 +25,12 @@ TEST_F(GlueFixture, ThrottleAndItsRatioFollowTheKind) {
     };
     // Aeroplanes and boats read their first engine record; the demo car's info has none.
     const Row rows[] = {
-        {kUnitCar, -6.0f, true, 0.2f},        {kUnitTank, -6.0f, true, 0.2f},   {kUnitHelicopter, -6.0f, true, 0.2f},
-        {kUnitMotorcycle, -6.0f, true, 0.2f}, {kUnitAirplane, 0.0f, false, 0.0f}, {kUnitBoat, 0.0f, false, 0.0f},
-        {kUnitVoid, 0.0f, false, 0.0f},       {kUnitExplosion, 0.0f, false, 0.0f}, {kUnitFixed, 0.0f, false, 0.0f},
-        {kUnitFragment, 0.0f, false, 0.0f},   {kUnitRagdoll, 0.0f, false, 0.0f},
+        {kUnitCar, -6.0f, true, 0.2f},        {kUnitTank, -6.0f, true, 0.2f},
+        {kUnitHelicopter, -6.0f, true, 0.2f}, {kUnitMotorcycle, -6.0f, true, 0.2f},
+        {kUnitAirplane, 0.0f, false, 0.0f},   {kUnitBoat, 0.0f, false, 0.0f},
+        {kUnitVoid, 0.0f, false, 0.0f},       {kUnitExplosion, 0.0f, false, 0.0f},
+        {kUnitFixed, 0.0f, false, 0.0f},      {kUnitFragment, 0.0f, false, 0.0f},
+        {kUnitRagdoll, 0.0f, false, 0.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.nKind);
@@ -81,7 +83,8 @@ TEST_F(GlueFixture, OverturnedMeansTheUpAxisBelowTheHorizon) {
         float fRollDegrees, fPitchDegrees;
         bool bOverturned;
     };
-    const Row rows[] = {{0, 0, false}, {1, 0, false}, {89, 0, false}, {91, 0, true}, {180, 0, true}, {-120, 0, true}, {0, 80, false}};
+    const Row rows[] = {{0, 0, false},  {1, 0, false},   {89, 0, false}, {91, 0, true},
+                        {180, 0, true}, {-120, 0, true}, {0, 80, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.fRollDegrees << " " << r.fPitchDegrees);
         pose(r.fRollDegrees * kPi / 180.0f, r.fPitchDegrees * kPi / 180.0f);
@@ -123,7 +126,8 @@ TEST_F(GlueFixture, TheLocalPlayersUnitComesFromTheSoldierOnlineAndTheRideUnitOf
 }
 
 TEST(UnitQueries, TheTablesHoldEveryUnitTheWorldTakes) {
-    EXPECT_EQ(sizeof g_UnitVisible / sizeof g_UnitVisible[0], static_cast<std::size_t>(CPhysicWorld::kMaxUnits));
+    EXPECT_EQ(sizeof g_UnitVisible / sizeof g_UnitVisible[0],
+              static_cast<std::size_t>(CPhysicWorld::kMaxUnits));
     EXPECT_EQ(sizeof g_UnitAmbientColour / sizeof g_UnitAmbientColour[0], 200u);
     EXPECT_EQ(g_UnitVisible[199], 0);
     EXPECT_EQ(g_UnitDiffuseColour[199].x, 0.0f);

@@ -49,9 +49,11 @@ protected:
     CPhysicUnit* MakeUnit(int nKind) {
         m_pUnit = std::make_unique<unit_test::CTestUnit>(&m_world, nKind);
         std::string strReason;
-        EXPECT_TRUE(unit_test::LoadBytes(
-            *m_pUnit, unit_test::PhyBytes(unit_test::OnePartSet({unit_test::BoxShape(1, 1, 1)}), unit_test::PlainInfo()),
-            strReason))
+        EXPECT_TRUE(
+            unit_test::LoadBytes(*m_pUnit,
+                                 unit_test::PhyBytes(unit_test::OnePartSet({unit_test::BoxShape(1, 1, 1)}),
+                                                     unit_test::PlainInfo()),
+                                 strReason))
             << strReason;
         EXPECT_TRUE(m_pUnit->Create());
         PhysicPose pose;
@@ -95,7 +97,8 @@ TEST_F(VehicleSoundTest, EachKindStartsAndStopsItsOwnSounds) {
         const int nBusyBefore = g_pSoundManager->CountActiveSamples();
         pSound->Start(pUnit);
         EXPECT_EQ(pSound->m_pUnit, pUnit);
-        EXPECT_EQ(g_pSoundManager->CountActiveSamples(), nBusyBefore + (r.nStart >= 0 ? 1 : 0)) << "the start sound once";
+        EXPECT_EQ(g_pSoundManager->CountActiveSamples(), nBusyBefore + (r.nStart >= 0 ? 1 : 0))
+            << "the start sound once";
         for (int i = 0; i < 3; ++i) EXPECT_EQ(EmitterName(pSound->m_pEngine[i]), r.szEngine[i]) << i;
         // A second start replaces the engine emitters instead of leaving the first ones sounding.
         pSound->Start(pUnit);
@@ -103,7 +106,8 @@ TEST_F(VehicleSoundTest, EachKindStartsAndStopsItsOwnSounds) {
         EXPECT_EQ(g_pSoundManager->m_State.emitters.size(), nEmitters + nEngines);
         pSound->Stop();
         for (CSoundEmitter* p : pSound->m_pEngine) EXPECT_EQ(p, nullptr);
-        EXPECT_EQ(g_pSoundManager->m_State.emitters.size(), nEmitters) << "engines released, the extra emitter kept";
+        EXPECT_EQ(g_pSoundManager->m_State.emitters.size(), nEmitters)
+            << "engines released, the extra emitter kept";
         EXPECT_NE(pSound->m_pExtra, nullptr);
         const CVehicleSound::KindSounds sounds = CVehicleSound::GetKindSounds(r.nKind);
         EXPECT_EQ(sounds.nStart, r.nStart);

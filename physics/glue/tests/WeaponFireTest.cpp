@@ -47,12 +47,18 @@ TEST_F(WeaponFire, EachLetterFiresWithItsOwnEffects) {
         float fLight, fRadius;
     };
     const Row rows[] = {
-        {'A', 0, 0, 0, 0, -1, 0, false, 0, 0},           {'B', 1, 2, 0.16f, 80, 4, 0.15f, false, 0.15f, 200},
-        {'C', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200}, {'D', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200},
-        {'E', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200}, {'F', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500},
-        {'G', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500},    {'H', 1, 2, 0.1f, 40, -1, 0, false, 0, 0},
-        {'I', 1, 2, 0.4f, 80, -1, 0, false, 0, 0},         {'J', 1, 2, 0.1f, 40, -1, 0, false, 0, 0},
-        {'K', 1, 2, 0.4f, 80, -1, 0, false, 0, 0},         {'L', 1, 0, 0, 0, -1, 0, false, 0, 0},
+        {'A', 0, 0, 0, 0, -1, 0, false, 0, 0},
+        {'B', 1, 2, 0.16f, 80, 4, 0.15f, false, 0.15f, 200},
+        {'C', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200},
+        {'D', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200},
+        {'E', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200},
+        {'F', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500},
+        {'G', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500},
+        {'H', 1, 2, 0.1f, 40, -1, 0, false, 0, 0},
+        {'I', 1, 2, 0.4f, 80, -1, 0, false, 0, 0},
+        {'J', 1, 2, 0.1f, 40, -1, 0, false, 0, 0},
+        {'K', 1, 2, 0.4f, 80, -1, 0, false, 0, 0},
+        {'L', 1, 0, 0, 0, -1, 0, false, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cLetter);
@@ -138,10 +144,15 @@ TEST_F(WeaponFire, MissingPiecesFireNothing) {
         int nSeat, nRow, nMuzzle;
     };
     const Row rows[] = {
-        {"no unit", nullptr, 0, 0, 0},          {"row 2", pCar, 0, 2, 0},           {"row -1", pCar, 0, -1, 0},
-        {"negative muzzle", pCar, 0, 0, -1},    {"muzzle = list length", pCar, 0, 0, 2},
-        {"seat without a body", pCar, 2, 0, 0}, {"seat past the seats", pCar, 11, 0, 0},
-        {"no item record", pNameless, 0, 0, 0}, {"empty muzzle list", pCar, 0, 1, 0},
+        {"no unit", nullptr, 0, 0, 0},
+        {"row 2", pCar, 0, 2, 0},
+        {"row -1", pCar, 0, -1, 0},
+        {"negative muzzle", pCar, 0, 0, -1},
+        {"muzzle = list length", pCar, 0, 0, 2},
+        {"seat without a body", pCar, 2, 0, 0},
+        {"seat past the seats", pCar, 11, 0, 0},
+        {"no item record", pNameless, 0, 0, 0},
+        {"empty muzzle list", pCar, 0, 1, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.szWhat);
@@ -228,8 +239,8 @@ TEST_F(RemoteFire, AHeldTriggerFiresAtTheRowsIntervalAlsoAcrossTheClocksWrap) {
     (void)Physic::ReplayRemoteFire();
     ASSERT_EQ(Shots(), 2u);
     // The counter picks the barrel: 1 then 2 -> muzzles 1 and 0.
-    EXPECT_TRUE(Near(glue_fake::Get().shots[0].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Muzzle_R")));
-    EXPECT_TRUE(Near(glue_fake::Get().shots[1].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Muzzle_L")));
+    EXPECT_TRUE(Near(glue_fake::Get().shots[0].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Cannon_Muzzle_R")));
+    EXPECT_TRUE(Near(glue_fake::Get().shots[1].vPosition, MarkerPoint(*m_pCar, "CAR_Demo_Cannon_Muzzle_L")));
     EXPECT_EQ(glue_fake::Get().shots[1].nShooterSlot, 5);
     // The clock wraps: the last shot lies in the future and is pulled back to now.
     clock.SetMs(0xFFFFFFF0u);

@@ -675,14 +675,17 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
         const std::string path = map + "\\" + file;
         EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
     }
-    // The group-7 entries: the word list, the car and the ground units always, the stone once its
-    // file is in the tree; each unit's file passes its check.
+    // The demo map's group-7 entries: the word list, the car and the ground units always, the stone
+    // once its file is in the tree, and the other transient units' files (wrecks, ragdoll), each
+    // passing its check.
     const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
-    EXPECT_EQ(codes.GetGroup(7)->GetCount(), bFragment ? 6 : 5);
+    const auto transient = kvcontent::TransientPhysicsFiles();
+    EXPECT_EQ(codes.GetGroup(7)->GetCount(), (bFragment ? 3 : 2) + 3 + static_cast<int>(transient.size()) - 1);
     SetCurrentDataFolder(kDataFolder);
-    for (const char* szPhy :
-         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy"})
+    for (const char* szPhy : {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy"})
         EXPECT_TRUE(codes.CheckFile(7, 0, szPhy, szPhy)) << szPhy;
+    for (const auto& [name, make] : transient)
+        EXPECT_TRUE(codes.CheckFile(7, 0, name.c_str(), name.c_str())) << name;
     SetCurrentDataFolder(kMapsFolder);
     const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", bFragment);
     for (const char* szModel : {"kv_crate", "kv_ladder", "kv_bomb"}) {

@@ -3,8 +3,6 @@
 #include <cmath>
 
 CChar* g_pLocalChar = nullptr;
-CPhysicUnit* g_pLocalRideUnit = nullptr;
-std::int16_t g_bLevelHasWater = 0;
 
 namespace {
 glue_fake::State s_state;  // main thread only, like the seams
@@ -83,7 +81,8 @@ bool EffectGlue::GetWaterHeight(float* pHeight) {
     *pHeight = s_state.fWaterHeight;
     return true;
 }
-void EffectGlue::FireMuzzleFlash(CMuzzleFlash* pFlash, int nKind, const CVector3& vPosition, const CVector3& vDirection) {
+void EffectGlue::FireMuzzleFlash(CMuzzleFlash* pFlash, int nKind, const CVector3& vPosition,
+                                 const CVector3& vDirection) {
     if (pFlash == nullptr) return;
     pFlash->nKind = nKind;
     pFlash->vPosition = vPosition;
@@ -154,13 +153,15 @@ void EffectGlue::SetDustLook(CDustWindEffect* pDust, float fScale, float fOpacit
     pDust->bOnWater = bOnWater;
 }
 
-void EffectGlue::StartShallowWater(CShipShallowWaterEffect* pWake, const CVector3& vPosition, const CVector3& vDirection) {
+void EffectGlue::StartShallowWater(CShipShallowWaterEffect* pWake, const CVector3& vPosition,
+                                   const CVector3& vDirection) {
     if (pWake == nullptr) return;
     pWake->bEmitting = true;
     pWake->vPosition = vPosition;
     pWake->vDirection = vDirection;
 }
-void EffectGlue::SetShallowWaterEmitter(CShipShallowWaterEffect* pWake, const CVector3& vPosition, const CVector3& vDirection) {
+void EffectGlue::SetShallowWaterEmitter(CShipShallowWaterEffect* pWake, const CVector3& vPosition,
+                                        const CVector3& vDirection) {
     if (pWake == nullptr) return;
     pWake->vPosition = vPosition;
     pWake->vDirection = vDirection;
@@ -176,7 +177,8 @@ void EffectGlue::SetShallowWater(CShipShallowWaterEffect* pWake, float fWaveSize
 void EffectGlue::StartSplashWater(CShipSplashWaterEffect* pSplash) {
     if (pSplash != nullptr) pSplash->bEmitting = true;
 }
-void EffectGlue::SetSplashWaterEmitter(CShipSplashWaterEffect* pSplash, const CVector3& vPosition, const CVector3& vDirection) {
+void EffectGlue::SetSplashWaterEmitter(CShipSplashWaterEffect* pSplash, const CVector3& vPosition,
+                                       const CVector3& vDirection) {
     if (pSplash == nullptr) return;
     pSplash->vPosition = vPosition;
     pSplash->vDirection = vDirection;
@@ -203,7 +205,8 @@ void EffectGlue::SetTracePosition(CTraceEffect* pTrace, const CVector3& vPositio
 void EffectGlue::FadeOutTrace(CTraceEffect* pTrace) {
     if (pTrace != nullptr) pTrace->bFading = true;
 }
-void EffectGlue::ShowAfterBurner(CAfterBurnerEffect* pBurner, float fSize, float fBrightness, const CMatrix4& world) {
+void EffectGlue::ShowAfterBurner(CAfterBurnerEffect* pBurner, float fSize, float fBrightness,
+                                 const CMatrix4& world) {
     if (pBurner == nullptr) return;
     pBurner->bVisible = true;
     pBurner->fSize = fSize;
