@@ -216,8 +216,8 @@ std::int16_t Physic::CheckVehicleHitsOnLocalChar() {
         CPhysicUnit* pUnit = pWorld->GetUnit(i);
         if (pUnit->Kind == kUnitFixed || pUnit->IsTransient() || pUnit->Space == nullptr) continue;
         pWorld->m_probeContacts.clear();
-        dSpaceCollide2(reinterpret_cast<dGeomID>(pWorld->m_probeSpace), reinterpret_cast<dGeomID>(pUnit->Space),
-                       pWorld, &CPhysicWorld::NearCallback);
+        dSpaceCollide2(reinterpret_cast<dGeomID>(pWorld->m_probeSpace),
+                       reinterpret_cast<dGeomID>(pUnit->Space), pWorld, &CPhysicWorld::NearCallback);
         const int k = static_cast<int>(pWorld->m_probeContacts.size());
         if (k < 1) continue;
         dReal normal[3] = {0.0, 0.0, 0.0};
@@ -285,7 +285,9 @@ std::int16_t Physic::Update(float, const CFrustum* pFrustum) {
             CheckSupplyPoints(g_pSceneTree->m_RangeResults);
         }
         pUnit->Update();
-        pUnit->ApplyControl(ReadControls(*pUnit));
+        // The keys belong to the seat the local player holds: a unit without one is not handed
+        // them, as not every kind checks the seat before it ramps its drive.
+        if (pUnit->LocalSeat >= 0) pUnit->ApplyControl(ReadControls(*pUnit));
         UpdateUnitEffects(pUnit);
 
         const CBoundBox box = UnitBox(*pUnit);

@@ -13,9 +13,10 @@ namespace Physic {
 // than 0.2 s drops its time), drives the camera vibration of nearby heavy vehicles, and blends the
 // render poses between the last two steps. 1 after a frame, 0 without a world.
 std::int16_t Framemove();
-// The update pass: each unit's own update, the keys and mouse into its control, its effects, the
-// view test against pFrustum (null: no frustum test) and the occluders, and the light colours of
-// the visible ones. fFrameTime is not used. 1, or 0 without a world.
+// The update pass: each unit's own update, the keys and mouse into the control of a unit the
+// local player holds a seat in, its effects, the view test against pFrustum (null: no frustum
+// test) and the occluders, and the light colours of the visible ones. fFrameTime is not used.
+// 1, or 0 without a world.
 std::int16_t Update(float fFrameTime, const CFrustum* pFrustum);
 // Every unit back at its spawn state with no local seat; the sync bytes cleared, the vehicle
 // sounds stopped, no ridden unit. 1, or 0 without a world.

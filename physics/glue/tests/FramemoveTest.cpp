@@ -260,7 +260,10 @@ TEST_F(UpdatePass, OverturnedGroundVehiclesGetNoFireButtons) {
     CNotingUnit* pPlane = AddBox(kUnitAirplane, 100.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f, nose);
     CNotingUnit* pUpright = AddBox(kUnitCar, 200.0f, 0.0f, 0.0f);
     CNotingUnit* pRagdoll = AddBox(kUnitRagdoll, 300.0f, 0.0f, 0.0f);
+    CNotingUnit* pOthers = AddBox(kUnitCar, 400.0f, 0.0f, 0.0f);  // no local seat in it
+    for (CNotingUnit* p : {pCar, pPlane, pUpright, pRagdoll}) p->LocalSeat = 0;
     ASSERT_EQ(Physic::Update(0.016f, nullptr), 1);
+    EXPECT_EQ(pOthers->nControls, 0);  // the keys reach only the unit the player sits in
     EXPECT_EQ(pCar->lastInput.fire1 + pCar->lastInput.fire2, 0);
     EXPECT_EQ(pPlane->lastInput.fire1 + pPlane->lastInput.fire2, 2);
     EXPECT_EQ(pUpright->lastInput.fire1 + pUpright->lastInput.fire2, 2);
