@@ -617,10 +617,19 @@ void BindUnitMounts(CPhysicUnit& unit) {
             nPart = -1;
         CPartModel* pThird = pPart != nullptr ? pPart->ThirdPersonModel.get() : nullptr;
         CPartModel* pFirst = pPart != nullptr ? pPart->FirstPersonModel.get() : nullptr;
+        // A node is posed through its bone: the bone of that name, or the bone a drawn node of
+        // that name hangs from.
         const auto findNode = [&](const CPartModel* pModel) {
             if (pModel == nullptr || pModel->m_pMesh == nullptr) return -1;
-            const int nBone = pModel->m_pMesh->FindBone(pAnimator->m_szNodeName);
-            return nBone <= INT16_MAX ? nBone : -1;
+            const CPartMesh& mesh = *pModel->m_pMesh;
+            int nBone = mesh.FindBone(pAnimator->m_szNodeName);
+            if (nBone < 0) {
+                const int nNode = mesh.FindNode(pAnimator->m_szNodeName);
+                if (nNode >= 0) nBone = mesh.m_Nodes[static_cast<std::size_t>(nNode)]->m_nBoneIndex;
+            }
+            return nBone >= 0 && nBone <= INT16_MAX && static_cast<std::size_t>(nBone) < mesh.m_Bones.size()
+                       ? nBone
+                       : -1;
         };
         pAnimator->Bind(nSeat, nPart, pPart, pThird, findNode(pThird), pFirst, findNode(pFirst));
     }

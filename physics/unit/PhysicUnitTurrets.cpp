@@ -43,8 +43,8 @@ void CPhysicUnit::ApplyTurretAngles(bool bUpdateRender) {
                 m_turretParts.push_back(pChild);
             }
     // A turret is posed before the gun that sits on it.
-    std::stable_sort(m_turretParts.begin(), m_turretParts.end(),
-                     [](const CPhysicUnitPart* a, const CPhysicUnitPart* b) { return a->Depth < b->Depth; });
+    std::sort(m_turretParts.begin(), m_turretParts.end(),
+              [](const CPhysicUnitPart* a, const CPhysicUnitPart* b) { return a->Depth < b->Depth; });
     for (CPhysicUnitPart* pPart : m_turretParts)
         (void)SetJointAngle(pPart->Index, -pPart->AxisInfo->m_fAngle, bUpdateRender);
 }

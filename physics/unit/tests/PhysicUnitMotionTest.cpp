@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "physics/records/PhysicMath.h"
 #include "physics/unit/tests/UnitTestSupport.h"
 
 namespace {
@@ -98,6 +99,25 @@ TEST_F(UnitMotion, SmoothingBlendsPoseVelocityAndWheelsAndStops300MsAfterTheLast
     const float fStill = X(pUnit);
     pUnit->SmoothToRemoteState();
     EXPECT_EQ(X(pUnit), fStill);
+}
+
+TEST_F(UnitMotion, TheWorldStepSmoothsRemoteUnitsButNotDestroyedOnes) {
+    CTestUnit* pRemote = AddBox();
+    CTestUnit* pWreck = AddBox();
+    ASSERT_NE(pRemote, nullptr);
+    ASSERT_NE(pWreck, nullptr);
+    for (CTestUnit* pUnit : {pRemote, pWreck}) {
+        pUnit->HasRemoteState = true;
+        pUnit->RemoteArrivalTime = timeGetTime();
+        pUnit->RemoteStateTime = 1000u;
+        pUnit->LastSmoothTime = 1000u - 290u;
+        pUnit->RemotePosition[0] = 29.0f;
+    }
+    pWreck->Destroy(true);
+    pWreck->HasRemoteState = true;
+    (void)m_pWorld->Step();
+    EXPECT_NEAR(X(pRemote), 1.0f, 1e-4f);
+    EXPECT_NEAR(X(pWreck), 0.0f, 1e-6f);
 }
 
 TEST_F(UnitMotion, OtherRidersTurretsFollowTheirTargetsButTheLocalSeatDoesNot) {
@@ -433,25 +453,9 @@ TEST_F(UnitMotion, DampingCutsSpeedAndSpinToTheirMaximaAndUsesTheWaterPair) {
     m_pWorld->m_bHasWater = 0;
 }
 
-// The demo car's body and four wheels, without its turret.
-formats::PhyPartSetRecord WheelCarSet() {
-    formats::PhyPartSetRecord set = formats::DemoCarPartSet();
-    set.parts.resize(5);
-    set.joints.resize(4);
-    return set;
-}
-
-formats::PhyInfoRecord WheelCarInfo() {
-    formats::PhyInfoRecord info = formats::DemoCarInfo();
-    info.bodies.resize(1);
-    info.seats.resize(1);
-    info.animators.clear();
-    return info;
-}
-
 class UnitWheels : public WorldFixture {
 protected:
-    CTestUnit* AddCar() { return AddUnit(PhyBytes(WheelCarSet(), WheelCarInfo())); }
+    CTestUnit* AddCar() { return AddUnit(PhyBytes(WheelsOnlyCarPartSet(), WheelsOnlyCarInfo())); }
 };
 
 TEST_F(UnitWheels, WheelsSpinByTheirRatioSteerWhenTheWordIsZeroAndHangByTheirCompression) {
@@ -511,7 +515,7 @@ TEST_F(UnitWheels, SuspensionMeasuresWhatTheWheelsWerePosedWith) {
 }
 
 TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
-    formats::PhyPartSetRecord set = WheelCarSet();
+    formats::PhyPartSetRecord set = WheelsOnlyCarPartSet();
     const formats::PhyPartRecord wheel = set.parts[3];
     const formats::PhyJointRecord joint = set.joints[2];
     for (int i = 0; i < 16; ++i) {
@@ -523,7 +527,7 @@ TEST_F(UnitWheels, WheelsPastTheEighteenthSpinAndHangAtRest) {
         set.parts.push_back(part);
         set.joints.push_back(j);
     }
-    CTestUnit* pCar = AddUnit(PhyBytes(set, WheelCarInfo()));
+    CTestUnit* pCar = AddUnit(PhyBytes(set, WheelsOnlyCarInfo()));
     ASSERT_NE(pCar, nullptr);
     ASSERT_EQ(pCar->Parts.size(), 21u);
     const double fRestY = dBodyGetPosition(pCar->Parts[20]->Body)[1];
@@ -569,6 +573,51 @@ TEST_F(UnitMotion, PlacingWithoutRememberingKeepsTheSpawnPose) {
     EXPECT_EQ(pUnit->SpawnPosition.x, 40.0f);
     EXPECT_EQ(pUnit->SpawnRotation.y, 1.0f);
     EXPECT_NEAR(dBodyGetPosition(BodyOf(pUnit))[0], -0.5, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace unit_test;
+
+class UnitTurns : public WorldFixture {};
+
+// A quarter turn about y takes +z to +x: placing, the body, the blended render pose and its
+// matrix all turn the same way.
+TEST_F(UnitTurns, PlacedAndDrawnPosesTurnTheWayTheirQuaternionTurns) {
+    CTestUnit* pUnit =
+        AddUnit(PhyBytes(OnePartSet({BoxShape(1.0f, 2.0f, 3.0f)}, 10.0f, 0.0f, 5.0f, 0.0f), PlainInfo()));
+    ASSERT_NE(pUnit, nullptr);
+    PhysicPose pose;
+    pose.rotation[1] = std::sin(0.7853982f);
+    pose.rotation[3] = std::cos(0.7853982f);
+    pUnit->PlaceAt(pose);
+    dBodyID body = pUnit->GetBodyPart()->Body;
+    dVector3 z;
+    dBodyVectorToWorld(body, 0.0, 0.0, 1.0, z);
+    EXPECT_NEAR(z[0], 1.0, 1e-6);
+    EXPECT_NEAR(z[2], 0.0, 1e-6);
+    pUnit->RecordPartStates();
+    pUnit->RecordPartStates();
+    pUnit->InterpolatePartMatrices(0.5f);
+    CMatrix4 bodyMatrix;
+    BodyToMatrix(bodyMatrix, body);
+    const CMatrix4& render = pUnit->GetBodyPart()->RenderMatrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(render.m[r][c], bodyMatrix.m[r][c] * 2.0f, 1e-5f) << r << c;
+    // The part's +z drawn along +x.
+    const CVector3 drawn = render.TransformNormal(CVector3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(drawn.x, 2.0f, 1e-5f);
+    // Back to the spawn pose the same way.
+    pose.remember = true;
+    pUnit->PlaceAt(pose);
+    dMatrix3 identity;
+    dRSetIdentity(identity);
+    dBodySetRotation(body, identity);
+    pUnit->ReturnToSpawn();
+    dBodyVectorToWorld(body, 0.0, 0.0, 1.0, z);
+    EXPECT_NEAR(z[0], 1.0, 1e-6);
 }
 
 }  // namespace

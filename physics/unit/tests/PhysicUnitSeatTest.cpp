@@ -3,13 +3,11 @@
 // the mouse and toward an aim point, turret posing about the joint anchors, and the seat queries.
 #include <gtest/gtest.h>
 #include <kv/testing/FakeClock.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/services/GameMessages.h"
+#include "physics/unit/tests/FireWindow.h"
 #include "physics/unit/tests/UnitTestSupport.h"
 
 namespace {
@@ -17,25 +15,6 @@ namespace {
 using namespace unit_test;
 
 constexpr float kPi = 3.1415927f;
-
-// What the window saw of each 0xBD2 message, read inside the handler.
-struct FireSeen {
-    WPARAM unit;
-    LPARAM row;
-    std::uint32_t nLastShotTime;  // already set when the message goes out
-    std::uint16_t nShotsLeft;     // not yet used up
-};
-std::vector<FireSeen>* g_pFireSeen = nullptr;
-
-LRESULT FireWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uMsg == WM_UNIT_WEAPON_FIRE && g_pFireSeen != nullptr) {
-        const auto* pUnit = reinterpret_cast<const CPhysicUnit*>(wParam);
-        const CBodyWeaponInfo& w = pUnit->GetSeatBody(-1)->m_weapon[lParam];
-        g_pFireSeen->push_back({wParam, lParam, w.m_nLastShotTime, w.m_nShotsLeft});
-        return 0;
-    }
-    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-}
 
 formats::PhyJointRecord Hinge(int nChild, int nParent, formats::PhyVec3 anchor, formats::PhyVec3 spin,
                               formats::PhyVec3 second, formats::PhyVec3 third) {
@@ -102,16 +81,10 @@ class UnitSeats : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &FireWindowProc;
-        wc.lpszClassName = "KvUnitFireWindow";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvUnitFireWindow", "fire", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        m_pWorld->m_hWnd = m_hWnd;
+        m_pWindow = std::make_unique<FireWindow>();
+        ASSERT_NE(m_pWindow->Handle(), nullptr);
+        m_pWorld->m_hWnd = m_pWindow->Handle();
         m_pWorld->m_fFrameTime = 0.016f;
-        g_pFireSeen = &m_seen;
         m_pUnit = AddUnit(TurretUnitBytes());
         ASSERT_NE(m_pUnit, nullptr);
         ASSERT_TRUE(m_pUnit->SetLocalSeat(0));
@@ -133,9 +106,7 @@ protected:
         m_pUnit->RefillAmmo();
     }
     void TearDown() override {
-        g_pFireSeen = nullptr;
-        if (IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvUnitFireWindow", nullptr);
+        m_pWindow.reset();
         WorldFixture::TearDown();
     }
     // One frame of the gunner holding the buttons, fMs of the clock later.
@@ -149,8 +120,8 @@ protected:
     void Pose() { m_pUnit->ApplyTurretAngles(true); }
 
     platform::testing::FakeClock m_clock{5000ull * 1000000ull};
-    HWND m_hWnd = nullptr;
-    std::vector<FireSeen> m_seen;
+    std::unique_ptr<FireWindow> m_pWindow;
+    const std::vector<FireSeen>& Seen() const { return m_pWindow->Seen(); }
     CTestUnit* m_pUnit = nullptr;
     CPhysicBodyInfo* m_pGun = nullptr;
 };
@@ -158,39 +129,39 @@ protected:
 TEST_F(UnitSeats, OnlyWeaponsZeroAndOneFireAndTheHandlerSeesTheShotBeforeFireReturns) {
     EXPECT_FALSE(m_pUnit->Fire(2));
     EXPECT_FALSE(m_pUnit->Fire(-1));
-    EXPECT_TRUE(m_seen.empty());
+    EXPECT_TRUE(Seen().empty());
     ASSERT_TRUE(m_pUnit->Fire(0));
-    ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(m_seen[0].unit, reinterpret_cast<WPARAM>(m_pUnit));
-    EXPECT_EQ(m_seen[0].row, 0);
-    EXPECT_EQ(m_seen[0].nLastShotTime, timeGetTime());
-    EXPECT_EQ(m_seen[0].nShotsLeft, 20);  // the round is used after the handler made the shot
+    ASSERT_EQ(Seen().size(), 1u);
+    EXPECT_EQ(Seen()[0].unit, reinterpret_cast<WPARAM>(m_pUnit));
+    EXPECT_EQ(Seen()[0].row, 0);
+    EXPECT_EQ(Seen()[0].nLastShotTime, timeGetTime());
+    EXPECT_EQ(Seen()[0].nShotsLeft, 20);  // the round is used after the handler made the shot
     EXPECT_EQ(m_pGun->m_weapon[0].m_nShotsLeft, 19);
     EXPECT_EQ(m_pGun->m_nFired, 1);
     m_clock.AdvanceMs(100);
     ASSERT_TRUE(m_pUnit->Fire(1));
-    ASSERT_EQ(m_seen.size(), 2u);
-    EXPECT_EQ(m_seen[1].row, 1);
+    ASSERT_EQ(Seen().size(), 2u);
+    EXPECT_EQ(Seen()[1].row, 1);
     EXPECT_EQ(m_pGun->m_nFired, 3);
     // Without a local seat there is no weapon body to fire.
     ASSERT_TRUE(m_pUnit->SetLocalSeat(-1));
     EXPECT_FALSE(m_pUnit->Fire(0));
-    EXPECT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(Seen().size(), 2u);
 }
 
 TEST_F(UnitSeats, AHundredMsIntervalOverTwoSixteenMsFramesSendsOneMessage) {
     Frame(0x1);
     Frame(0x1);
-    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(Seen().size(), 1u);
     EXPECT_EQ(m_pGun->m_weapon[0].m_nShotsLeft, 19);
     for (int i = 0; i < 5; ++i) Frame(0x1);  // 96 ms after the shot
-    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(Seen().size(), 1u);
     Frame(0x1);  // 112 ms
-    EXPECT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(Seen().size(), 2u);
     // The fire permission of the seat holds the trigger back.
     m_pUnit->Seats[0].Weapons[0].MayFire = false;
     for (int i = 0; i < 10; ++i) Frame(0x1);
-    EXPECT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(Seen().size(), 2u);
     EXPECT_EQ(m_pGun->m_weapon[0].m_fTriggerHeldTime, 0.0f);
 }
 
@@ -201,7 +172,7 @@ TEST_F(UnitSeats, MagazinesRunDryAndReloadAndAnUnlimitedOneAlternates) {
     EXPECT_EQ(w.m_nShotsLeft, 0);
     m_clock.AdvanceMs(200);
     EXPECT_FALSE(m_pUnit->Fire(0));  // empty
-    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(Seen().size(), 1u);
     // Reloading takes 1000 ms from the last shot, one magazine.
     m_pUnit->UpdateWeapons();
     EXPECT_NEAR(w.m_fProgress, 0.2f, 1e-6f);
@@ -241,7 +212,7 @@ TEST_F(UnitSeats, AnOverheatedWeaponWaitsForItsLockInWholeSecondsThenCools) {
     EXPECT_EQ(w.m_fOverheatTimer, 0.0f);
     m_clock.AdvanceMs(50);
     EXPECT_FALSE(m_pUnit->Fire(1));
-    EXPECT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(Seen().size(), 2u);
     // A 1500 ms lock counts whole seconds of the timer: still locked at 1.5 s, free at 2 s.
     m_pWorld->m_fFrameTime = 0.5f;
     for (int i = 0; i < 3; ++i) {
@@ -260,16 +231,16 @@ TEST_F(UnitSeats, AnOverheatedWeaponWaitsForItsLockInWholeSecondsThenCools) {
 TEST_F(UnitSeats, WarmUpWaitsForWholeSecondsOfTheTriggerHeld) {
     m_pGun->m_weapon[0].m_nWarmUpTime = 500;
     for (int i = 0; i < 3; ++i) Frame(0x1, 0.25f);
-    EXPECT_TRUE(m_seen.empty());
+    EXPECT_TRUE(Seen().empty());
     EXPECT_EQ(m_pGun->m_weapon[0].m_bTriggerHeld, 1);  // held, past the ammunition and heat tests
     Frame(0x1, 0.25f);
-    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(Seen().size(), 1u);
     // Letting go starts the warm-up again.
     Frame(0x0, 0.25f);
     EXPECT_EQ(m_pGun->m_weapon[0].m_fTriggerHeldTime, 0.0f);
     EXPECT_EQ(m_pGun->m_weapon[0].m_bTriggerHeld, 0);
     Frame(0x1, 0.25f);
-    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(Seen().size(), 1u);
 }
 
 TEST_F(UnitSeats, EachTriggerTimeIsResetByItsOwnWeaponsHeat) {
@@ -290,7 +261,7 @@ TEST_F(UnitSeats, EachTriggerTimeIsResetByItsOwnWeaponsHeat) {
     Frame(0x101);
     EXPECT_NEAR(primary.m_fTriggerHeldTime, 0.016f, 1e-6f);
     EXPECT_EQ(secondary.m_fTriggerHeldTime, 0.0f);
-    EXPECT_TRUE(m_seen.empty());
+    EXPECT_TRUE(Seen().empty());
 }
 
 TEST_F(UnitSeats, TheMouseTurnsPastPiToMinusPiAndPitchStopsShortOfItsLimits) {
@@ -397,6 +368,15 @@ TEST_F(UnitSeats, TheGunTurnsWithItsTurretAboutTheAnchors) {
     EXPECT_FALSE(m_pUnit->SetJointAngle(3, 0.3f, false));
 }
 
+TEST_F(UnitSeats, TheWorldStepPosesTheTurretsFromTheirAngles) {
+    m_pGun->m_axis[0].m_fAngle = 0.4f;
+    (void)m_pWorld->Step();
+    EXPECT_NEAR(std::fabs(TurretYaw(*m_pUnit)), 0.4f, 1e-3f);
+    // The recorded state, which rendering blends, already holds the posed turret.
+    const CQuaternion& q = m_pUnit->Parts[1]->RotationHistory[5];
+    EXPECT_NEAR(std::fabs(2.0f * std::atan2(q.y, q.w)), 0.4f, 1e-3f);
+}
+
 TEST_F(UnitSeats, SeatQueriesAnswerForTheLocalSeatAndNothingForASeatWithoutABody) {
     m_pGun->m_axis[0].m_fAngle = 0.5f;
     m_pGun->m_axis[0].m_fPreviousAngle = 0.2f;
@@ -436,17 +416,17 @@ TEST_F(UnitSeats, ControlGoesOnlyToTheLocalSeat) {
     input.mouseX = 10;
     ASSERT_TRUE(m_pUnit->SetLocalSeat(-1));
     EXPECT_FALSE(m_pUnit->ApplyControl(input));
-    EXPECT_TRUE(m_seen.empty());
+    EXPECT_TRUE(Seen().empty());
     ASSERT_TRUE(m_pUnit->SetLocalSeat(0));
     m_pUnit->SetViewMode(0, -1);
     EXPECT_TRUE(m_pUnit->ApplyControl(input));
-    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(Seen().size(), 1u);
     EXPECT_NEAR(m_pGun->m_axis[0].m_fAngle, 10.0f * kPi / 900.0f, 1e-6f);
     // The driver's seat has no weapon body: nothing fires or turns.
     ASSERT_TRUE(m_pUnit->SetLocalSeat(1));
     m_clock.AdvanceMs(500);
     EXPECT_TRUE(m_pUnit->ApplyControl(input));
-    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(Seen().size(), 1u);
 }
 
 }  // namespace

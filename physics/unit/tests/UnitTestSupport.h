@@ -30,6 +30,23 @@ inline formats::PhyInfoRecord PlainInfo() {
     return info;
 }
 
+// The demo car without its turret and cannon: the body and four wheels on their wheel joints.
+inline formats::PhyPartSetRecord WheelsOnlyCarPartSet() {
+    formats::PhyPartSetRecord set = formats::DemoCarPartSet();
+    set.meshes.resize(5);
+    set.parts.resize(5);
+    set.joints.resize(4);
+    return set;
+}
+
+// The demo car's block for that part set: the driver's seat and body weapon, no turret.
+inline formats::PhyInfoRecord WheelsOnlyCarInfo() {
+    formats::PhyInfoRecord info = formats::DemoCarInfo();
+    info.bodies.resize(1);
+    info.seats.resize(1);
+    return info;
+}
+
 inline std::string PhyBytes(const formats::PhyPartSetRecord& set, const formats::PhyInfoRecord& info) {
     std::vector<std::uint8_t> out;
     formats::AppendPhyPartSet(out, set);

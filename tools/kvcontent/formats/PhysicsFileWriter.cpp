@@ -304,9 +304,10 @@ PhyPartSetRecord DemoCarPartSet() {
         joint.words[2] = t.bStops ? 1 : 0;
         joint.words[3] = FloatBits(kDemoCannonLowStop);
         joint.words[4] = FloatBits(kDemoCannonHighStop);
-        // The hinge axis first; then the axis the aim's side test uses; the gun's forward axis third.
+        // The hinge axis first; then the axis the aim's side test uses; the gun's forward axis
+        // third. The three form a right-handed frame (first x second = third), as aiming needs.
         joint.axes[0] = t.hingeAxis;
-        joint.axes[1] = t.bStops ? PhyVec3{0, 1, 0} : PhyVec3{1, 0, 0};
+        joint.axes[1] = t.bStops ? PhyVec3{0, 1, 0} : PhyVec3{-1, 0, 0};
         joint.axes[2] = {0, 0, 1};
         joint.nPart1 = nPart;
         joint.nPart2 = t.nParent;
