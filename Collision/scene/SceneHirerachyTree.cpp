@@ -85,6 +85,7 @@ void CSceneHirerachyTree::AddStandardMeshObject(CStandardMeshObject* pObject) {
     pItem->kind = CSceneItem::kKindStandardMesh;
     pItem->owner = pObject;
     pItem->node = m_pSpatialTree->Insert(box.min, box.max, pItem.get(), 0);
+    pItem->index = static_cast<std::int32_t>(m_Items.size());
     m_Items.push_back(std::move(pItem));
 }
 
@@ -97,6 +98,7 @@ void CSceneHirerachyTree::AddTreeMeshObject(CTreeMeshObject* pObject) {
     pItem->kind = CSceneItem::kKindTreeMesh;
     pItem->owner = pObject;
     pItem->node = m_pSpatialTree->Insert(box.min, box.max, pItem.get(), 0);
+    pItem->index = static_cast<std::int32_t>(m_Items.size());
     m_Items.push_back(std::move(pItem));
 }
 
@@ -109,6 +111,7 @@ void CSceneHirerachyTree::AddPatch(const CTerrain* pTerrain, TerrainCell* pCell)
     pItem->owner = pCell;
     pItem->terrain = pTerrain;
     pItem->node = m_pSpatialTree->Insert(pItem->min, pItem->max, pItem.get(), 0);
+    pItem->index = static_cast<std::int32_t>(m_Items.size());
     m_Items.push_back(std::move(pItem));
 }
 

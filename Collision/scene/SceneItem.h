@@ -21,4 +21,6 @@ struct CSceneItem {
     CSpatialTreeNode* node = nullptr;  // its leaf
     // The terrain a cell belongs to (cells carry no back pointer); null for mesh objects.
     const CTerrain* terrain = nullptr;
+    // Its position in the tree's item list (what a unit's near-item lists store); -1 outside one.
+    std::int32_t index = -1;
 };

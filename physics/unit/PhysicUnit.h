@@ -237,6 +237,8 @@ public:
     int ShowSeatView(int nSeat, bool bRefresh);
     void SetLodLevel(int nLevel);
     int RenderModels(CRenderer* pRenderer, int nPass);
+    // The batch that draws the unit's part models; null for a unit built without a device.
+    [[nodiscard]] CPartModelBatch* GetPartModelBatch() const { return ModelBatch.get(); }
     // The first node named szNode in a part's third-person model (see the body rule); null when
     // no part has it.
     const CMeshNode* FindSeatNode(const char* szNode, int* pnPart, const CPhysicBodyInfo* pBody) const;

@@ -11,8 +11,11 @@
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
 
+class CCharModelBase;
 class CMuzzleFlash {
 public:
+    bool bActive = false;  // a flash shows; its size lights the vehicle
+    float fSize = 0.0f;
     int nKind = -1;
     CVector3 vPosition;
     CVector3 vDirection;
@@ -31,6 +34,11 @@ public:
     int nSeat = -1;
     CMuzzleFlash flashes[2];
     CShellEjector ejector;
+    bool bActive = true;
+    int nStance = 0;
+    int nMoveState = 0;
+    CVector3 vVelocity;
+    const CCharModelBase* pModel = nullptr;
 };
 class CFlameLickEffect {
 public:
