@@ -62,6 +62,7 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7800, &HandleItemResult},     //
     {0x7900, &HandleItemExpired},    //
     {0x7450, &HandleMemberQuery},    //
+    {0x3401, &HandleGameEvent},      //
 };
 
 const CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)),

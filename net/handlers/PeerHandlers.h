@@ -24,6 +24,14 @@ int HandleCharState(CClientSession* pSession, const char* pData, int nLength, in
 // in the session (lastShot) for the firing code.
 int HandleFireShot(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                    int nSenderIndex, int nExtra);
+// 0x3401: a member's game event, only with the level loaded and the physics world present, and
+// only from the member in the record's subject slot (0..31); the record is kept in the session
+// (lastGameEvent). 100 an explosion (sound and fire ball) and 200 a pick-up (for the own slot
+// only) at a finite position; 300 to 900 act on the subject's soldier unless it is the own one,
+// most of them only for the soldier the player watches as an observer; the weapon of 900 must lie
+// within the item table's weapon list.
+int HandleGameEvent(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
 // 0x3402: one block of at most 48 bytes, kept in the session and not used further.
 int HandlePeerBlock(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                     int nSenderIndex, int nExtra);
