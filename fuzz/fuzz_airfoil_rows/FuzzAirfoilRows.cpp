@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "physics/world/AirfoilRows.h"
+#include "physics/records/AirfoilRows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/records/BuoyancySet.h"
 #include "physics/records/MountLists.h"
 #include "physics/records/PartLinkInfo.h"
 #include "physics/records/PhysicBodyInfo.h"
@@ -25,7 +26,7 @@ public:
     // the stream just after the block. The version is the number at byte 5 of the 8-byte
     // version text (no digits reads as 0, loaded like 1; above 4 loads like 4). Returns false
     // for a null stream, a short read, a negative count or one the bytes left cannot hold, and
-    // a mount list with records; strReason then names the field and its byte offset (from where
+    // a mount record its reader refuses; strReason then names the field and its byte offset (from where
     // the read started) and the block is left as it was.
     [[nodiscard]] bool Read(FILE* pFile, std::string& strReason);
     [[nodiscard]] bool Read(FILE* pFile);
@@ -57,9 +58,9 @@ public:
     float m_fExtraScalar1 = 1.0f;
     float m_fExtraScalar2 = 900.0f;
     float m_vExtraVector1[3] = {100.0f, 300.0f, 0.0f};
-    float m_fExtraScalar3 = 50.0f;  // version 2 on
-    float m_fExtraScalar4 = 10.0f;  // version 2 on
-    float m_fExtraScalar5 = 10.0f;  // version 2 on
+    float m_fExtraScalar3 = 50.0f;                   // version 2 on
+    float m_fExtraScalar4 = 10.0f;                   // version 2 on
+    float m_fExtraScalar5 = 10.0f;                   // version 2 on
     float m_vExtraVector2[3] = {60.0f, 0.0f, 0.0f};  // version 2 on
     float m_fKindScalar1 = 0.0001f;
     float m_fKindScalar2 = 0.0001f;
@@ -70,7 +71,7 @@ public:
     std::vector<std::unique_ptr<CPhysicBodyInfo>> m_bodies;  // file order
     std::vector<std::unique_ptr<CRideSeatInfo>> m_seats;
     std::vector<std::unique_ptr<CPartLinkInfo>> m_links;
-    std::unique_ptr<FloaterList> m_pFloaterList;
+    std::unique_ptr<FloaterList> m_pFloaterList;  // buoyancy spheres
     std::unique_ptr<ActuatorList> m_pActuatorList;
     std::unique_ptr<SeatMountList> m_pSeatMountList;
     std::unique_ptr<EngineList> m_pEngineList;

@@ -1,5 +1,6 @@
 #include "physics/records/RecordStream.h"
 
+#include <cmath>
 #include <cstring>
 
 CRecordStream::CRecordStream(FILE* pFile) : m_pFile(pFile) {
@@ -65,6 +66,21 @@ bool CRecordStream::ReadFloats(float* pf, int nCount, const char* szField) {
     if (nCount < 0 || nCount > 16) return Fail(szField, "bad float count");
     for (int i = 0; i < nCount; ++i) {
         if (!ReadFloat(values[i], szField)) return false;
+    }
+    std::memcpy(pf, values, sizeof(float) * static_cast<std::size_t>(nCount));
+    return true;
+}
+
+bool CRecordStream::ReadFiniteFloats(float* pf, int nCount, const char* szField) {
+    float values[16];
+    if (nCount < 0 || nCount > 16) return Fail(szField, "bad float count");
+    const std::uint64_t nAt = m_nOffset;
+    if (!ReadFloats(values, nCount, szField)) return false;
+    for (int i = 0; i < nCount; ++i) {
+        if (!std::isfinite(values[i])) {
+            SetReason(szField, "not a finite number", nAt + 4 * static_cast<std::uint64_t>(i));
+            return false;
+        }
     }
     std::memcpy(pf, values, sizeof(float) * static_cast<std::size_t>(nCount));
     return true;

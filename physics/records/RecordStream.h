@@ -19,6 +19,9 @@ public:
     [[nodiscard]] bool ReadUInt(std::uint32_t& n, const char* szField);
     [[nodiscard]] bool ReadFloat(float& f, const char* szField);
     [[nodiscard]] bool ReadFloats(float* pf, int nCount, const char* szField);
+    // ReadFloats that also refuses a NaN or an infinity ("not a finite number"), for values that
+    // become forces: one such value spreads through the contacts to every body of the world.
+    [[nodiscard]] bool ReadFiniteFloats(float* pf, int nCount, const char* szField);
     // A fixed-size, zero-padded name field: nSize bytes are consumed and the text is always
     // terminated inside szName (a field without a zero byte is cut at nSize - 1 characters).
     [[nodiscard]] bool ReadName(char* szName, std::size_t nSize, const char* szField);

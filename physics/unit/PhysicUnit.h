@@ -72,16 +72,34 @@ public:
     // The virtual operations, in slot order after the destructor.
     virtual bool Create() = 0;   // each kind builds itself, normally through CreateParts
     virtual bool SetupJoints();  // the base: the hinge-2 suspension from the info block
-    virtual bool ApplyControl(UnitControlInput input) = 0;
-    virtual bool Update() = 0;
-    virtual bool StepDynamics() = 0;
+    // The local rider's input of one frame: nothing while LocalSeat is -1; otherwise the seat's
+    // turret and weapons, the seat's node animators (fire bits only while that weapon's trigger
+    // is held) and, from a driving seat, the actuators and then the engines. Main thread.
+    virtual bool ApplyControl(UnitControlInput input);
+    // Once per frame: weapon timers, model animation by the world's frame time, then the
+    // engines, the seat mounts (a rider-bound one only while its seat is occupied) and the
+    // actuators by the frame time.
+    virtual bool Update();
+    // Once per fixed step, before the world step: actuators and engines, the floaters only when
+    // the world has water; air or water drag on the body part; every hinge motor speed back to 0.
+    virtual bool StepDynamics();
     virtual void AnimateModels(float fElapsed);
     virtual void UpdateModel();
     virtual int Render(CRenderer* pRenderer, int nPass) = 0;
-    virtual bool Fire(int nWeapon) = 0;
-    virtual bool AnimateWheels() = 0;
-    virtual bool UpdateSuspension() = 0;
-    virtual bool Respawn() = 0;
+    // Fires weapon 0 or 1 of the local seat's weapon body: ammunition or heat, warm-up and fire
+    // interval by timeGetTime, then WM_UNIT_WEAPON_FIRE sent (not posted) to the world's window,
+    // so the shot exists when this returns; recoil and the gun animation. False when nothing was
+    // sent (any other weapon index, no local seat body, no shots, overheated, warming up, too soon).
+    virtual bool Fire(int nWeapon);
+    // Poses every wheel body from the body part: spin by WheelSpeed and WheelRatio, steering by
+    // Steer for a wheel whose joint's steering word is 0, compression along the steering axis.
+    // False without a body part. Wheels past the 18th spin and steer with compression 0.
+    virtual bool AnimateWheels();
+    // Measures each wheel's compression (WheelCompression, wheel order) from the wheel bodies'
+    // poses relative to the body part. False without a body part.
+    virtual bool UpdateSuspension();
+    // Back to the spawn pose, third-person view, empty seats, full health, SpawnTimer 5.
+    virtual bool Respawn();
 
     // Reads the part set and the info block from an open stream (left just after them). False,
     // with the reason, for a null stream, a block the readers refuse, or content the rigid-body
@@ -128,6 +146,68 @@ public:
     bool GetBodyWorldPose(CVector3* pPosition, CQuaternion* pRotation) const;
     void GetBodyMatrix(CMatrix4& out) const;
     void RefillAmmo();
+    // One 10 ms pull of the body part toward the state the network code left in the remote
+    // fields (position, rotation, velocity, wheels, throttle, steering), trailing it by 280 to
+    // 290 ms, then AnimateWheels; without a remote state only UpdateSuspension. 300 ms after the
+    // last state arrived the remote state lapses. Other riders' turret angles move a tenth of the
+    // way to their targets. Called by the world step for units neither transient nor destroyed.
+    void SmoothToRemoteState();
+    // Forgets the remote state: the flags, times, throttle, steering and wheel values; the remote
+    // position, rotation and velocity are kept.
+    void ClearRemoteState();
+    // Parks the unit far below the world (0, -60000, 0) with its bodies disabled, no local seat,
+    // empty seats, full health and no remote state, and marks it destroyed. Nothing for a unit
+    // already destroyed, a transient unit or one without a body part. bNoWreck keeps the wreck
+    // unit from starting where the unit was.
+    void Destroy(bool bNoWreck);
+    // Pushes the body part with force (fx, fy, fz) at the point (x, y, z) in game units. Returns
+    // the body part's index (-1 without one, nothing pushed).
+    int ApplyHitForce(float x, float y, float z, float fx, float fy, float fz);
+    // Quadratic drag against motion and spin on every enabled part body, with the in-water pair
+    // of factors below the water plane; speed and spin first cut to their maxima. The spin drag
+    // acts about the body's own spin axis, so a turned body only ever slows down.
+    void ApplyDamping(float fLinear, float fAngular, float fLinearWater, float fAngularWater, float fMaxSpeed,
+                      float fMaxSpin);
+    // The body's speed as the player sees it (rigid-body speed x 3.0612245); -1 without a body part.
+    [[nodiscard]] float GetSpeed() const;
+    // The unit direction of the body's velocity ((0, 1, 0) when nearly still) and the speed as
+    // GetSpeed gives it; -1, with the direction untouched, without a body part.
+    float GetVelocityDirection(CVector3* pDirection) const;
+    // 1 moving forward (within 40 degrees of the nose), 2 backward (beyond 140), else 0; 0
+    // without a body part.
+    [[nodiscard]] int GetMoveDirection() const;
+    // The remaining-life value of an explosion, fragment or ragdoll when set (true); otherwise
+    // writes 0 and returns false.
+    bool GetLifeValue(float* pValue) const;
+
+    // Seat weapons and turrets. Seat -1 means LocalSeat throughout.
+    // The seat's weapon body turns toward its aim point (third-person view) or by the mouse, and
+    // its weapons fire while their buttons (bits 0-7 primary, 8-15 secondary) are held.
+    void SeatWeaponControl(const CRideSeatInfo* pSeat, std::int32_t nTurnX, std::int32_t nTurnY,
+                           std::uint32_t nButtons);
+    // Reloads magazine weapons and cools heat weapons of every seat body (once per frame).
+    void UpdateWeapons();
+    // Poses every turret and gun part from its axis angle, parents before children.
+    void ApplyTurretAngles(bool bUpdateRender);
+    // Turns part nPart about its joint anchor by fAngle (radians) about the joint's first axis,
+    // relative to its parent's body; with bUpdateRender the render pose follows at once. False
+    // for a part index outside the parts or a part without a parent.
+    bool SetJointAngle(int nPart, float fAngle, bool bUpdateRender);
+    // Axis 0 / axis 1 angle of the seat's weapon body, and its change in the last turn; 0
+    // without a weapon body.
+    [[nodiscard]] float GetSeatTurretYaw(int nSeat) const;
+    [[nodiscard]] float GetSeatTurretPitch(int nSeat) const;
+    [[nodiscard]] float GetSeatYawDelta(int nSeat) const;
+    [[nodiscard]] float GetSeatPitchDelta(int nSeat) const;
+    // The stops of the axis's first joint (-pi..pi when it has no limit); false, with both 0,
+    // without a weapon body or a joint on that axis.
+    bool GetSeatYawRange(float* pLow, float* pHigh, int nSeat) const;
+    bool GetSeatPitchRange(float* pLow, float* pHigh, int nSeat) const;
+    // Where the seat's rider sits: its seat node's matrix on the part that holds it, in render
+    // space. False when the seat, its node name or the node is missing.
+    bool GetSeatMatrix(CMatrix4& out, int nSeat) const;
+    // The node matrix A with its translation times the world's position factor, times B.
+    [[nodiscard]] CMatrix4 ToWorldMatrix(const CMatrix4& A, const CMatrix4& B) const;
 
     // Seats and view.
     [[nodiscard]] int GetNumRide() const;
@@ -167,17 +247,22 @@ public:
     std::unique_ptr<CPartModelBatch> ModelBatch;
     float CollisionDamage = 0.0f;
     float WheelCompression[kMaxWheels] = {};
-    bool HasRemoteState = false;
-    std::uint32_t RemoteArrivalTime = 0;
-    std::int32_t RemoteNetworkValue = -1;
-    std::uint32_t RemoteStateTime = 0;
-    std::uint32_t LastSmoothTime = 0;
-    float RemoteLinearVelocity[3] = {};
-    CQuaternion RemoteRotation;
-    float RemotePosition[3] = {};
+    // The state other players send for the unit. The network handlers write the remote values,
+    // stamp RemoteArrivalTime with timeGetTime and set HasRemoteState (the unit is then driven by
+    // the network); SmoothToRemoteState reads them every step until 300 ms pass without a new
+    // state; ClearRemoteState forgets them.
+    bool HasRemoteState = false;          // network-driven: a state arrived within the last 300 ms
+    bool RemoteTurretUpdated = false;     // a seat state wrote the target angles of a seat's axes
+    std::uint32_t RemoteArrivalTime = 0;  // local timeGetTime of the last state (last update time)
+    std::int32_t RemoteSeat = -1;         // the seat of the last seat state; -1 when cleared
+    std::uint32_t RemoteStateTime = 0;    // the sender's time stamp of the last state, ms
+    std::uint32_t LastSmoothTime = 0;     // how far the smoothing has followed, sender's ms
+    float RemoteLinearVelocity[3] = {};   // rigid-body units per second
+    CQuaternion RemoteRotation;           // x, y, z, w
+    float RemotePosition[3] = {};         // rigid-body units (the last position received)
     float RemoteThrottle = 0.0f;
-    float RemoteSteer = 0.0f;
-    float RemoteWheelCompression[kMaxWheels] = {};
+    float RemoteSteer = 0.0f;                       // radians
+    float RemoteWheelCompression[kMaxWheels] = {};  // the 18 wheel values of the state
     float RemoteWheelSpeed = 0.0f;
     float WheelSpeed = 0.0f;
     float Throttle = 0.0f;

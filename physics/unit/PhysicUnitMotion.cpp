@@ -244,3 +244,28 @@ CPhysicUnitPart* CPhysicContact::GetPartOfUnit(const CPhysicUnit* pUnit) const {
 void CPhysicContact::SetNormal(const dReal* pNormal) {
     for (int i = 0; i < 3; ++i) contact.geom.normal[i] = pNormal[i];
 }
+
+void CPhysicUnit::Destroy(bool) {}
+
+int CPhysicUnit::ApplyHitForce(float, float, float, float, float, float) {
+    return -1;
+}
+
+void CPhysicUnit::ApplyDamping(float, float, float, float, float, float) {}
+
+float CPhysicUnit::GetSpeed() const {
+    return -1.0f;
+}
+
+float CPhysicUnit::GetVelocityDirection(CVector3*) const {
+    return -1.0f;
+}
+
+int CPhysicUnit::GetMoveDirection() const {
+    return 0;
+}
+
+bool CPhysicUnit::GetLifeValue(float* pValue) const {
+    if (pValue != nullptr) *pValue = 0.0f;
+    return false;
+}

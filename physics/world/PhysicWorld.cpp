@@ -8,7 +8,7 @@
 
 #include "engine/file/DataFolders.h"
 #include "models/part/PartMesh.h"
-#include "physics/world/AirfoilRows.h"
+#include "physics/records/AirfoilRows.h"
 #include "physics/world/PhysicLog.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
 
-#include "physics/world/AirfoilRows.h"
+#include "physics/records/AirfoilRows.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace kvdump {

@@ -1,6 +1,6 @@
 #pragma once
-// The smallest unit kind, for tests, benchmarks and fuzzing: it builds through CreateParts, and the
-// slots the motion code fills do nothing.
+// The smallest unit kind, for tests, benchmarks and fuzzing: it builds through CreateParts, draws
+// nothing and keeps the base behaviour of every other slot.
 #include "physics/unit/PhysicUnit.h"
 
 namespace unit_test {
@@ -9,14 +9,7 @@ class CTestUnit : public CPhysicUnit {
 public:
     CTestUnit(CPhysicWorld* pWorld, int nKind) : CPhysicUnit(pWorld) { Kind = nKind; }
     bool Create() override { return CreateParts(); }
-    bool ApplyControl(UnitControlInput) override { return false; }
-    bool Update() override { return false; }
-    bool StepDynamics() override { return false; }
     int Render(CRenderer*, int) override { return 0; }
-    bool Fire(int) override { return false; }
-    bool AnimateWheels() override { return false; }
-    bool UpdateSuspension() override { return false; }
-    bool Respawn() override { return false; }
 };
 
 }  // namespace unit_test

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/file/DataFolders.h"
-#include "physics/world/AirfoilRows.h"
+#include "physics/records/AirfoilRows.h"
 #include "physics/world/PhysicWorld.h"
 #include "tools/kvcontent/formats/AirfoilWriter.h"
 

@@ -1,4 +1,4 @@
-#include "physics/world/AirfoilRows.h"
+#include "physics/records/AirfoilRows.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,9 @@ namespace {
 
 enum class ETokenResult { kNumber, kEnd, kBad };
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // One blank-separated token as a finite float. from_chars ignores the locale, which "%f" in
 // scanf would not.
@@ -21,8 +23,10 @@ ETokenResult ReadNumber(FILE* pFile, float& f) {
     std::size_t nLength = 0;
     bool bTooLong = false;
     while (c != EOF && !IsBlank(c)) {
-        if (nLength < sizeof token - 1) token[nLength++] = static_cast<char>(c);
-        else bTooLong = true;
+        if (nLength < sizeof token - 1)
+            token[nLength++] = static_cast<char>(c);
+        else
+            bTooLong = true;
         c = std::fgetc(pFile);
     }
     if (bTooLong) return ETokenResult::kBad;
