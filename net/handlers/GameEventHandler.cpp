@@ -137,6 +137,7 @@ void SoldierEvent(const GameEventRecord& r, CChar& soldier, bool bWatched) {
             if (!bWatched) break;
             soldier.m_nCurrentSeat = nValue;
             if ((nValue & kNoSeatReference) != 0) {
+                soldier.m_nSeatReference = 0;
                 soldier.m_bSeatReferenceValid = false;
             } else {
                 soldier.m_nSeatReference = IntAt(r, 28);

@@ -166,11 +166,14 @@ TEST_F(GameEventTest, DodgeAndGestureReachTheSoldierAndWakeTheWatchedOne) {
 }
 
 TEST_F(GameEventTest, ZoomIndicatorsAndSeatFollowOnlyTheWatchedSoldier) {
+    GameEventRecord seat = Event(kMember, 800, {3});
+    const int32_t nReference = 77;  // the int at 28 names what the seat belongs to
+    std::memcpy(seat.values + 20, &nReference, 4);
     const std::vector<GameEventRecord> events = {
         Event(kMember, 500, {1}, {35.0f}),
         Event(kMember, 600, {1}),
         Event(kMember, 700, {0}),
-        Event(kMember, 800, {3, 0, 0, 0}, {0.0f}),
+        seat,
     };
     for (const GameEventRecord& e : events) Send(e, kMember);
     EXPECT_FALSE(g_bZoomed);
@@ -184,6 +187,7 @@ TEST_F(GameEventTest, ZoomIndicatorsAndSeatFollowOnlyTheWatchedSoldier) {
     EXPECT_EQ(g_fZoomFieldOfView, 35.0f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Indicator 0 on", "Indicator 1 off"}));
     EXPECT_EQ(m_pSoldier->m_nCurrentSeat, 3);
+    EXPECT_EQ(m_pSoldier->m_nSeatReference, 77);
     EXPECT_TRUE(m_pSoldier->m_bSeatReferenceValid);
 
     // Zoom off with an angle that is no number keeps the angle; bit 15 of the seat drops the
@@ -196,6 +200,7 @@ TEST_F(GameEventTest, ZoomIndicatorsAndSeatFollowOnlyTheWatchedSoldier) {
     EXPECT_EQ(g_fZoomFieldOfView, 35.0f);
     Send(Event(kMember, 800, {0x8000 | 2}), kMember);
     EXPECT_FALSE(m_pSoldier->m_bSeatReferenceValid);
+    EXPECT_EQ(m_pSoldier->m_nSeatReference, 0);
     EXPECT_EQ(m_pSoldier->m_nCurrentSeat, 0x8002);
 }
 
