@@ -1,10 +1,12 @@
 // Writes the seed files of fuzz_phy_file into the folder given on the command line: the demo car,
-// its info block alone in every version, and damaged variants (cuts, bad counts and indices).
+// its info block alone in every version, the car with records of all four mount lists, and
+// damaged variants (cuts, bad counts and indices, values the mount records refuse).
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
 #include <kv/testing/SeedFiles.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -50,9 +52,21 @@ int main(int argc, char** argv) {
         seeds.push_back({"info_v" + std::to_string(nVersion) + ".phy", bytes});
         seeds.push_back({"car_v" + std::to_string(nVersion) + ".phy", Bytes(car, info)});
     }
+    // Records of all four mount lists, in both versions that carry them.
+    formats::PhyInfoRecord mountInfo = carInfo;
+    formats::AddDemoMountRecords(mountInfo);
+    for (const char* szVersion : {"PHYV0003", "PHYV0004"}) {
+        formats::PhyInfoRecord info = mountInfo;
+        info.strVersionText = szVersion;
+        seeds.push_back({std::string("mounts_") + szVersion + ".phy", Bytes(car, info)});
+    }
+    const std::vector<std::uint8_t> mountBytes = Bytes(car, mountInfo);
+    seeds.push_back(
+        {"mounts_cut.phy", std::vector<std::uint8_t>(mountBytes.begin(), mountBytes.end() - 300)});
     for (std::size_t nCut : {std::size_t{5}, std::size_t{200}, carBytes.size() / 2, carBytes.size() - 3}) {
-        seeds.push_back({"cut_" + std::to_string(nCut) + ".phy",
-                         std::vector<std::uint8_t>(carBytes.begin(), carBytes.begin() + static_cast<long>(nCut))});
+        seeds.push_back(
+            {"cut_" + std::to_string(nCut) + ".phy",
+             std::vector<std::uint8_t>(carBytes.begin(), carBytes.begin() + static_cast<long>(nCut))});
     }
     struct Damage {
         const char* szName;
@@ -67,7 +81,8 @@ int main(int argc, char** argv) {
         {"mesh_index_out", [](auto& s, auto&) { s.parts[2].nMesh = 5; }},
         {"joint_part_out", [](auto& s, auto&) { s.joints[3].nPart2 = 5; }},
         {"no_collision_index_out", [](auto& s, auto&) { s.parts[1].noCollision = {5}; }},
-        {"long_names", [](auto& s, auto& i) {
+        {"long_names",
+         [](auto& s, auto& i) {
              s.parts[0].strName = std::string(128, 'P');
              i.bodies[0].strName = std::string(256, 'B');
          }},
@@ -76,11 +91,31 @@ int main(int argc, char** argv) {
         {"link_count_past_end", [](auto&, auto& i) { i.nLinkCountField = 3; }},
         {"muzzle_count_max", [](auto&, auto& i) { i.bodies[0].weapons[0].nMuzzleCountField = INT32_MAX; }},
         {"axis_joint_count_past_end", [](auto&, auto& i) { i.bodies[0].axes[0].nJointCountField = 5000; }},
-        {"v3_floater", [](auto&, auto& i) {
+        {"v3_floater",
+         [](auto&, auto& i) {
              i.strVersionText = "PHYV0003";
-             i.mountCounts = {1, 0, 0, 0};
+             i.mountCountFields[0] = 1;
          }},
     };
+    const Damage mountDamages[] = {
+        {"sphere_radius_zero", [](auto&, auto& i) { i.spheres[0].fRadius = 0.0f; }},
+        {"sphere_density_negative", [](auto&, auto& i) { i.spheres[0].fDensity = -1.0f; }},
+        {"wing_rate_nan", [](auto&, auto& i) { i.wings[0].controller.rate[0] = NAN; }},
+        {"thruster_max_inf", [](auto&, auto& i) { i.thrusters[0].fMax = INFINITY; }},
+        {"engine_count_max", [](auto&, auto& i) { i.mountCountFields[3] = INT32_MAX; }},
+        {"actuator_count_past_end", [](auto&, auto& i) { i.mountCountFields[1] = 3; }},
+        {"mount_long_names",
+         [](auto&, auto& i) {
+             i.animators[0].strNode = std::string(256, 'N');
+             i.wings[0].strBody = std::string(256, 'W');
+         }},
+    };
+    for (const Damage& damage : mountDamages) {
+        formats::PhyPartSetRecord set = car;
+        formats::PhyInfoRecord info = mountInfo;
+        damage.apply(set, info);
+        seeds.push_back({std::string(damage.szName) + ".phy", Bytes(set, info)});
+    }
     for (const Damage& damage : damages) {
         formats::PhyPartSetRecord set = car;
         formats::PhyInfoRecord info = carInfo;

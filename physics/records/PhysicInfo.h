@@ -26,8 +26,9 @@ public:
     // the stream just after the block. The version is the number at byte 5 of the 8-byte
     // version text (no digits reads as 0, loaded like 1; above 4 loads like 4). Returns false
     // for a null stream, a short read, a negative count or one the bytes left cannot hold, and
-    // a mount record its reader refuses; strReason then names the field and its byte offset (from where
-    // the read started) and the block is left as it was.
+    // a mount record its reader refuses (a value that is not finite, a sphere radius not above 0,
+    // a density below 0); strReason then names the field and its byte offset (from where the read
+    // started) and the block is left as it was.
     [[nodiscard]] bool Read(FILE* pFile, std::string& strReason);
     [[nodiscard]] bool Read(FILE* pFile);
 

@@ -15,6 +15,8 @@ CMatrix4 AxisTurn(int nAxis, float fDegrees) {
     CMatrix4 turn;
     const CVector3 axis(nAxis == 0 ? 1.0f : 0.0f, nAxis == 1 ? 1.0f : 0.0f, nAxis == 2 ? 1.0f : 0.0f);
     turn.SetRotationAxis(axis, fDegrees * kDegreesToRadians);
+    // Built for column vectors: transposed, a row vector turns the right-handed way.
+    turn.Transpose();
     return turn;
 }
 

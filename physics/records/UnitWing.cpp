@@ -70,6 +70,8 @@ void CUnitWing::ApplyForces(const MountWorld& world) {
         const CVector3 hinge = ToWorld(m_body, m_localFrame[4], m_localFrame[5], m_localFrame[6]);
         CMatrix4 turn;
         turn.SetRotationAxis(hinge, m_value[0] * kDegreesToRadians);
+        // Built for column vectors: transposed, a row vector turns the right-handed way.
+        turn.Transpose();
         (void)ApplySurface(world, wind, fTravel, turn.TransformNormal(normal), m_fFlapArea);
     }
 }

@@ -61,6 +61,8 @@ class CPhysicUnit {
 public:
     static constexpr int kMaxSeats = 10;
     static constexpr int kMaxWheels = 18;
+    // Where destroyed units wait, in game units below the world's origin.
+    static constexpr float kParkingDepth = -60000.0f;
 
     // Empty lists, kind 0, the unit's own space, no part set or info, empty seats.
     explicit CPhysicUnit(CPhysicWorld* pWorld);
@@ -293,6 +295,27 @@ protected:
     void CreateBodies();
     void CreateJoints();
     void CreateModels();
+    // Every seat empty (Rider -100, Stamp 0).
+    void EmptySeats();
+    // The mount lists' share of the slots: the local seat's seat mounts get the control with the
+    // filtered buttons; from a driving seat the actuators and then the engines get it unchanged;
+    // the per-frame updates; the per-step forces.
+    void ApplySeatMountInput(const UnitControlInput& input);
+    void ApplyVehicleInput(const UnitControlInput& input);
+    void UpdateMounts(float fElapsed);
+    void StepMounts();
+    // The matrix that places part pPart's mesh for a body pose (rigid-body units), as rendering
+    // uses it: the centre of mass undone, scaled by the model scale, moved by the position factor.
+    CMatrix4 RenderMatrixOf(const CPhysicUnitPart& part, const CVector3& position,
+                            const CQuaternion& rotation) const;
+    // The current matrix of node pNode in part nPart's third-person model (its bone's matrix);
+    // identity when the model has no such bone.
+    CMatrix4 NodeMatrix(int nPart, const CMeshNode* pNode) const;
+    // The stops of the first joint of axis nAxis of the seat's weapon body (see GetSeatYawRange).
+    bool GetSeatAxisRange(float* pLow, float* pHigh, int nSeat, int nAxis) const;
+
+private:
+    std::vector<CPhysicUnitPart*> m_turretParts;  // ApplyTurretAngles' list, kept to avoid allocating
 };
 
 // Creates or finds the part mesh of szMeshName (pkf first, then ase) in the world's cache.

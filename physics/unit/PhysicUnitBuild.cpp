@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "models/part/PartMesh.h"
+#include "physics/records/BuoyancySet.h"
+#include "physics/records/MountLists.h"
 #include "physics/records/PhysicMath.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicLog.h"
@@ -567,6 +570,92 @@ void CPhysicUnit::CreateJoints() {
     }
 }
 
+namespace {
+
+// The node a mount record names in the info model: a bone gives its bind pose; a drawn node its
+// bone's, or, hanging from none, the model's axes at the centre of its geometry (an export places
+// such a node's vertices in the model's frame). False when the model has neither.
+bool FindInfoNodeMatrix(const CPartModel& model, const char* szName, CMatrix4& out) {
+    const CPartMesh* pMesh = model.m_pMesh;
+    if (pMesh == nullptr || szName == nullptr || szName[0] == '\0') return false;
+    const int nBone = pMesh->FindBone(szName);
+    if (nBone >= 0) {
+        out = pMesh->m_Bones[static_cast<std::size_t>(nBone)]->m_BindMatrix;
+        return true;
+    }
+    const int nNode = pMesh->FindNode(szName);
+    if (nNode < 0) return false;
+    const CMeshNode& node = *pMesh->m_Nodes[static_cast<std::size_t>(nNode)];
+    if (node.m_nBoneIndex >= 0 && static_cast<std::size_t>(node.m_nBoneIndex) < pMesh->m_Bones.size()) {
+        out = pMesh->m_Bones[static_cast<std::size_t>(node.m_nBoneIndex)]->m_BindMatrix;
+        return true;
+    }
+    out = CMatrix4::Identity();
+    if (node.m_nVertexCount <= 0 || node.m_pVertices == nullptr) return true;
+    float low[3], high[3];
+    for (int c = 0; c < 3; ++c) low[c] = high[c] = node.m_pVertices[0].position[c];
+    for (int v = 1; v < node.m_nVertexCount; ++v)
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::fmin(low[c], node.m_pVertices[v].position[c]);
+            high[c] = std::fmax(high[c], node.m_pVertices[v].position[c]);
+        }
+    for (int c = 0; c < 3; ++c) out.m[3][c] = 0.5f * (low[c] + high[c]);
+    return true;
+}
+
+void BindUnitMounts(CPhysicUnit& unit) {
+    const CPhysicInfo& info = *unit.Info;
+    // Node animators: seat, part and the named node in the part's two models.
+    for (const auto& pAnimator : info.m_pSeatMountList->m_animators) {
+        const int nSeat = unit.FindSeat(pAnimator->m_szSeatName);
+        int nPart = -1;
+        CPhysicUnitPart* pPart = nullptr;
+        if (nSeat >= 0 && unit.PartSet) nPart = unit.PartSet->FindPart(pAnimator->m_szPartName);
+        if (nPart >= 0 && static_cast<std::size_t>(nPart) < unit.Parts.size())
+            pPart = unit.Parts[static_cast<std::size_t>(nPart)].get();
+        else
+            nPart = -1;
+        CPartModel* pThird = pPart != nullptr ? pPart->ThirdPersonModel.get() : nullptr;
+        CPartModel* pFirst = pPart != nullptr ? pPart->FirstPersonModel.get() : nullptr;
+        // A node is posed through its bone: the bone of that name, or the bone a drawn node of
+        // that name hangs from.
+        const auto findNode = [&](const CPartModel* pModel) {
+            if (pModel == nullptr || pModel->m_pMesh == nullptr) return -1;
+            const CPartMesh& mesh = *pModel->m_pMesh;
+            int nBone = mesh.FindBone(pAnimator->m_szNodeName);
+            if (nBone < 0) {
+                const int nNode = mesh.FindNode(pAnimator->m_szNodeName);
+                if (nNode >= 0) nBone = mesh.m_Nodes[static_cast<std::size_t>(nNode)]->m_nBoneIndex;
+            }
+            return nBone >= 0 && nBone <= INT16_MAX && static_cast<std::size_t>(nBone) < mesh.m_Bones.size()
+                       ? nBone
+                       : -1;
+        };
+        pAnimator->Bind(nSeat, nPart, pPart, pThird, findNode(pThird), pFirst, findNode(pFirst));
+    }
+    // Wings, spheres and thrusters: the body part's body at the info model's node, in rigid-body
+    // units.
+    const CPhysicUnitPart* pBody = unit.GetBodyPart();
+    if (!unit.InfoModel || pBody == nullptr || pBody->Body == nullptr) return;
+    const float fFactor = unit.World->m_fPartScale;
+    const auto frameOf = [&](const char* szNode, float* pOut) {
+        CMatrix4 node;
+        if (!FindInfoNodeMatrix(*unit.InfoModel, szNode, node)) return false;
+        for (int c = 0; c < 3; ++c) node.m[3][c] *= fFactor;
+        std::memcpy(pOut, &node.m[0][0], 16 * sizeof(float));
+        return true;
+    };
+    float frame[16];
+    for (const auto& pWing : info.m_pActuatorList->m_wings)
+        if (frameOf(pWing->m_szNodeName, frame)) pWing->Bind(pBody->Body, frame);
+    for (const auto& pSphere : info.m_pFloaterList->m_spheres)
+        if (frameOf(pSphere->m_szNodeName, frame)) pSphere->Bind(pBody->Body, frame);
+    for (const auto& pThruster : info.m_pEngineList->m_thrusters)
+        if (frameOf(pThruster->m_szNodeName, frame)) pThruster->Bind(pBody->Body, frame);
+}
+
+}  // namespace
+
 bool CPhysicUnit::SetupJoints() {
     if (!Info || World == nullptr) return false;
     double dCfm = 0.0;
@@ -577,6 +666,7 @@ bool CPhysicUnit::SetupJoints() {
             dJointSetHinge2Param(pJoint->Joint, dParamSuspensionERP, dErp);
             dJointSetHinge2Param(pJoint->Joint, dParamSuspensionCFM, dCfm);
         }
+    BindUnitMounts(*this);
     return true;
 }
 

@@ -192,11 +192,13 @@ int CPhysicWorld::Step() {
         if (u->Kind == kUnitExplosion || u->Kind == kUnitFragment || u->Kind == kUnitRagdoll) continue;
         if (u->Destroyed) {
             PhysicPose pose;
-            pose.position[1] = -60000.0f;
+            pose.position[1] = CPhysicUnit::kParkingDepth;
             u->PlaceAt(pose);
-        } else if (u->Kind == kUnitFixed) {
-            u->ReturnToSpawn();
+            continue;
         }
+        u->SmoothToRemoteState();
+        if (u->Kind == kUnitFixed) u->ReturnToSpawn();
+        u->ApplyTurretAngles(false);
     }
     UpdateAllPartMatrices();
     return 1;

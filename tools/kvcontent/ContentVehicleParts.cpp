@@ -37,7 +37,9 @@ void AddVehiclePartRows(std::vector<CContentRow>& rows) {
         formats::PartMeshDesc (*make)();
     } parts[] = {{"Vehicle\\CAR_Demo_Body.pkf", formats::MakeDemoCarBody},
                  {"Vehicle\\CAR_Demo_Wheel.pkf", formats::MakeDemoCarWheel},
-                 {"Vehicle\\1st_CAR_Demo_Body.pkf", formats::MakeDemoCarCockpit}};
+                 {"Vehicle\\1st_CAR_Demo_Body.pkf", formats::MakeDemoCarCockpit},
+                 {"Vehicle\\CAR_Demo_Turret.pkf", formats::MakeDemoCarTurret},
+                 {"Vehicle\\CAR_Demo_Cannon.pkf", formats::MakeDemoCarCannon}};
     for (const auto& part : parts)
         rows.push_back({"StaticMesh", part.szName, "", EContentRole::PartMesh, [part](std::string& bytes) {
                             bytes = ToString(formats::PartMeshBytes(part.make()));

@@ -22,8 +22,8 @@ void DumpPartSet(const CPhysicPartSet& set, FILE* pOut) {
         std::fprintf(pOut, "mesh %zu \"%s\": %d geoms\n", i, mesh.m_szName, mesh.m_nGeomCount);
         for (std::size_t g = 0; g < mesh.m_geoms.size(); ++g) {
             const CPhysicGeomInfo& geom = mesh.m_geoms[g];
-            std::fprintf(pOut, "  geom %zu \"%s\" kind %d radius %g length %g", g, geom.m_szName, geom.m_nKind,
-                         geom.m_fRadius, geom.m_fLength);
+            std::fprintf(pOut, "  geom %zu \"%s\" kind %d radius %g length %g", g, geom.m_szName,
+                         geom.m_nKind, geom.m_fRadius, geom.m_fLength);
             PrintVec(pOut, "size", geom.m_fSize);
             PrintVec(pOut, "offset", &geom.m_fMatrix[12]);
             std::fprintf(pOut, "\n");
@@ -44,7 +44,8 @@ void DumpPartSet(const CPhysicPartSet& set, FILE* pOut) {
         const CPhysicJointInfo& joint = set.m_joints[i];
         std::fprintf(pOut, "joint %zu kind %u words [", i, joint.m_nWord[0]);
         for (int w = 1; w < 8; ++w) std::fprintf(pOut, "%s%u", w == 1 ? "" : " ", joint.m_nWord[w]);
-        std::fprintf(pOut, "] parts %d -> %d", set.IndexOfPart(joint.m_pPart1), set.IndexOfPart(joint.m_pPart2));
+        std::fprintf(pOut, "] parts %d -> %d", set.IndexOfPart(joint.m_pPart1),
+                     set.IndexOfPart(joint.m_pPart2));
         PrintVec(pOut, "point1", joint.m_fPoint1);
         PrintVec(pOut, "point2", joint.m_fPoint2);
         for (int a = 0; a < 5; ++a) {
@@ -55,24 +56,37 @@ void DumpPartSet(const CPhysicPartSet& set, FILE* pOut) {
     }
 }
 
+void PrintController(FILE* pOut, const CUnitController& controller) {
+    std::fprintf(pOut, " ");
+    PrintVec(pOut, "min", controller.m_min);
+    PrintVec(pOut, "max", controller.m_max);
+    PrintVec(pOut, "rate", controller.m_rate);
+    PrintVec(pOut, "rate2", controller.m_rate2);
+    PrintVec(pOut, "max velocity", controller.m_maxVelocity);
+    std::fprintf(pOut, "\n   kind %d velocity mode %d use rate2 %d free %d fourth %d\n", controller.m_kind,
+                 controller.m_bVelocityMode, controller.m_bUseRate2, controller.m_bFree, controller.m_bFlag4);
+}
+
 void DumpInfo(const CPhysicInfo& info, FILE* pOut) {
     std::fprintf(pOut, "info block: version %d\n", info.m_nVersion);
-    std::fprintf(pOut, "  suspension spring %g damping %g\n", info.m_fSuspensionSpring, info.m_fSuspensionDamping);
-    std::fprintf(pOut, "  contact mu %g mu2 %g slip %g %g spring %g damping %g bounce %g bounce velocity %g\n",
-                 info.m_fContactMu, info.m_fContactMu2, info.m_fContactSlip1, info.m_fContactSlip2,
-                 info.m_fContactSpring, info.m_fContactDamping, info.m_fContactBounce, info.m_fContactBounceVelocity);
+    std::fprintf(pOut, "  suspension spring %g damping %g\n", info.m_fSuspensionSpring,
+                 info.m_fSuspensionDamping);
+    std::fprintf(
+        pOut, "  contact mu %g mu2 %g slip %g %g spring %g damping %g bounce %g bounce velocity %g\n",
+        info.m_fContactMu, info.m_fContactMu2, info.m_fContactSlip1, info.m_fContactSlip2,
+        info.m_fContactSpring, info.m_fContactDamping, info.m_fContactBounce, info.m_fContactBounceVelocity);
     std::fprintf(pOut, "  mass scale %g", info.m_fMassScale);
     PrintVec(pOut, "centre of mass offset", info.m_vCenterOfMassOffset);
     std::fprintf(pOut, " air drag %g water drag %g\n", info.m_fAirDrag, info.m_fWaterDrag);
     std::fprintf(pOut, "  throttle max %g reverse %g rate %g return %g steer rate %g return %g\n",
                  info.m_fMaxThrottle, info.m_fMaxReverse, info.m_fThrottleRate, info.m_fThrottleReturn,
                  info.m_fSteerRate, info.m_fSteerReturn);
-    std::fprintf(pOut, "  extra %g %g %g %g %g", info.m_fExtraScalar1, info.m_fExtraScalar2, info.m_fExtraScalar3,
-                 info.m_fExtraScalar4, info.m_fExtraScalar5);
+    std::fprintf(pOut, "  extra %g %g %g %g %g", info.m_fExtraScalar1, info.m_fExtraScalar2,
+                 info.m_fExtraScalar3, info.m_fExtraScalar4, info.m_fExtraScalar5);
     PrintVec(pOut, "vector1", info.m_vExtraVector1);
     PrintVec(pOut, "vector2", info.m_vExtraVector2);
-    std::fprintf(pOut, "\n  kind %g %g %g %g %g\n", info.m_fKindScalar1, info.m_fKindScalar2, info.m_fKindScalar3,
-                 info.m_fKindScalar4, info.m_fKindScalar5);
+    std::fprintf(pOut, "\n  kind %g %g %g %g %g\n", info.m_fKindScalar1, info.m_fKindScalar2,
+                 info.m_fKindScalar3, info.m_fKindScalar4, info.m_fKindScalar5);
     for (std::size_t i = 0; i < info.m_bodies.size(); ++i) {
         const CPhysicBodyInfo& body = *info.m_bodies[i];
         std::fprintf(pOut, "body %zu \"%s\"\n", i, body.m_szName);
@@ -94,7 +108,8 @@ void DumpInfo(const CPhysicInfo& info, FILE* pOut) {
     }
     for (std::size_t i = 0; i < info.m_seats.size(); ++i) {
         const CRideSeatInfo& seat = *info.m_seats[i];
-        std::fprintf(pOut, "seat %zu \"%s\" controls %d first node \"%s\" seat node \"%s\" weapon body \"%s\"\n", i,
+        std::fprintf(pOut,
+                     "seat %zu \"%s\" controls %d first node \"%s\" seat node \"%s\" weapon body \"%s\"\n", i,
                      seat.m_szName, seat.m_nControlsVehicle, seat.m_szFirstNode, seat.m_szSeatNode,
                      seat.m_szWeaponBody);
     }
@@ -107,6 +122,33 @@ void DumpInfo(const CPhysicInfo& info, FILE* pOut) {
     std::fprintf(pOut, "mount lists: floaters %d actuators %d seat mounts %d engines %d\n",
                  info.m_pFloaterList->Count(), info.m_pActuatorList->Count(), info.m_pSeatMountList->Count(),
                  info.m_pEngineList->Count());
+    for (std::size_t i = 0; i < info.m_pFloaterList->m_spheres.size(); ++i) {
+        const CBuoyancySphere& sphere = *info.m_pFloaterList->m_spheres[i];
+        std::fprintf(pOut, "floater %zu body \"%s\" node \"%s\" radius %g drag %g density %g\n", i,
+                     sphere.m_szBodyName, sphere.m_szNodeName, sphere.m_fRadius, sphere.m_fDrag,
+                     sphere.m_fDensity);
+    }
+    for (std::size_t i = 0; i < info.m_pActuatorList->m_wings.size(); ++i) {
+        const CUnitWing& wing = *info.m_pActuatorList->m_wings[i];
+        std::fprintf(pOut, "actuator %zu body \"%s\" node \"%s\" area %g flap area %g spare %g\n", i,
+                     wing.m_szBodyName, wing.m_szNodeName, wing.m_fArea, wing.m_fFlapArea, wing.m_fSpare);
+        PrintController(pOut, wing);
+    }
+    for (std::size_t i = 0; i < info.m_pSeatMountList->m_animators.size(); ++i) {
+        const CUnitNodeAnimator& animator = *info.m_pSeatMountList->m_animators[i];
+        std::fprintf(pOut, "seat mount %zu seat \"%s\" part \"%s\" node \"%s\" fourth \"%s\"\n", i,
+                     animator.m_szSeatName, animator.m_szPartName, animator.m_szNodeName,
+                     animator.m_szSpareName);
+        PrintController(pOut, animator);
+    }
+    for (std::size_t i = 0; i < info.m_pEngineList->m_thrusters.size(); ++i) {
+        const CUnitThruster& thruster = *info.m_pEngineList->m_thrusters[i];
+        std::fprintf(
+            pOut,
+            "engine %zu body \"%s\" node \"%s\" min %g max %g rise %g fall %g underwater only %d kind %d\n",
+            i, thruster.m_szBodyName, thruster.m_szNodeName, thruster.m_min, thruster.m_max, thruster.m_rise,
+            thruster.m_fall, thruster.m_bUnderwaterOnly, thruster.m_kind);
+    }
 }
 
 }  // namespace

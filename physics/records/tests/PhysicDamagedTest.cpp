@@ -74,17 +74,24 @@ TEST(PhysicDamaged, BadCountsAndIndicesAreRefusedWithTheirField) {
         {"joint count huge", [=](auto& s, auto&) { s.nJointCountField = kHuge; }, "joint count", false},
         {"joint count past the file", [](auto& s, auto&) { s.nJointCountField = 90; }, "joint count", false},
         {"geom count -1", [](auto& s, auto&) { s.meshes[0].nGeomCountField = -1; }, "geom count", false},
-        {"geom count huge", [=](auto& s, auto&) { s.meshes[0].nGeomCountField = kHuge; }, "geom count", false},
-        {"geom count past the file", [](auto& s, auto&) { s.meshes[0].nGeomCountField = 40; }, "geom count", false},
-        {"no-collision count -1", [](auto& s, auto&) { s.parts[1].nNoCollisionCountField = -1; }, "no-collision count", false},
-        {"no-collision count huge", [=](auto& s, auto&) { s.parts[1].nNoCollisionCountField = kHuge; }, "no-collision count", false},
-        {"no-collision count past the file", [](auto& s, auto&) { s.parts[2].nNoCollisionCountField = 2000; }, "no-collision count", false},
+        {"geom count huge", [=](auto& s, auto&) { s.meshes[0].nGeomCountField = kHuge; }, "geom count",
+         false},
+        {"geom count past the file", [](auto& s, auto&) { s.meshes[0].nGeomCountField = 40; }, "geom count",
+         false},
+        {"no-collision count -1", [](auto& s, auto&) { s.parts[1].nNoCollisionCountField = -1; },
+         "no-collision count", false},
+        {"no-collision count huge", [=](auto& s, auto&) { s.parts[1].nNoCollisionCountField = kHuge; },
+         "no-collision count", false},
+        {"no-collision count past the file", [](auto& s, auto&) { s.parts[2].nNoCollisionCountField = 2000; },
+         "no-collision count", false},
         {"mesh index 1 of 1", [](auto& s, auto&) { s.parts[0].nMesh = 1; }, "part mesh index", false},
         {"mesh index -2", [](auto& s, auto&) { s.parts[0].nMesh = -2; }, "part mesh index", false},
         {"joint part 3 of 3", [](auto& s, auto&) { s.joints[0].nPart1 = 3; }, "joint part index", false},
         {"joint second part -2", [](auto& s, auto&) { s.joints[1].nPart2 = -2; }, "joint part index", false},
-        {"no-collision index -1", [](auto& s, auto&) { s.parts[0].noCollision = {-1}; }, "no-collision index", false},
-        {"no-collision index 3 of 3", [](auto& s, auto&) { s.parts[0].noCollision = {3}; }, "no-collision index", false},
+        {"no-collision index -1", [](auto& s, auto&) { s.parts[0].noCollision = {-1}; }, "no-collision index",
+         false},
+        {"no-collision index 3 of 3", [](auto& s, auto&) { s.parts[0].noCollision = {3}; },
+         "no-collision index", false},
         {"body count -1", [](auto&, auto& i) { i.nBodyCountField = -1; }, "body count", true},
         {"body count huge", [=](auto&, auto& i) { i.nBodyCountField = kHuge; }, "body count", true},
         {"body count past the file", [](auto&, auto& i) { i.nBodyCountField = 40; }, "body count", true},
@@ -94,15 +101,27 @@ TEST(PhysicDamaged, BadCountsAndIndicesAreRefusedWithTheirField) {
         {"link count -1", [](auto&, auto& i) { i.nLinkCountField = -1; }, "link count", true},
         {"link count huge", [=](auto&, auto& i) { i.nLinkCountField = kHuge; }, "link count", true},
         {"link count past the file", [](auto&, auto& i) { i.nLinkCountField = 2; }, "link count", true},
-        {"muzzle count -1", [](auto&, auto& i) { i.bodies[0].weapons[1].nMuzzleCountField = -1; }, "muzzle count", true},
-        {"muzzle count huge", [=](auto&, auto& i) { i.bodies[0].weapons[0].nMuzzleCountField = kHuge; }, "muzzle count", true},
-        {"muzzle count past the file", [](auto&, auto& i) { i.bodies[1].weapons[0].nMuzzleCountField = 40; }, "muzzle count", true},
-        {"axis joint count -1", [](auto&, auto& i) { i.bodies[0].axes[0].nJointCountField = -1; }, "axis joint count", true},
-        {"axis joint count huge", [=](auto&, auto& i) { i.bodies[0].axes[1].nJointCountField = kHuge; }, "axis joint count", true},
-        {"axis joint count past the file", [](auto&, auto& i) { i.bodies[1].axes[1].nJointCountField = 2000; }, "axis joint count", true},
-        {"version 3 with a floater", [](auto&, auto& i) { i.strVersionText = "PHYV0003"; i.mountCounts = {1, 0, 0, 0}; }, "FloaterList", true},
-        {"version 4 with an engine", [](auto&, auto& i) { i.mountCounts = {0, 0, 0, 1}; }, "EngineList", true},
-        {"version 4 with a seat mount -1", [](auto&, auto& i) { i.mountCounts = {0, 0, -1, 0}; }, "SeatMountList", true},
+        {"muzzle count -1", [](auto&, auto& i) { i.bodies[0].weapons[1].nMuzzleCountField = -1; },
+         "muzzle count", true},
+        {"muzzle count huge", [=](auto&, auto& i) { i.bodies[0].weapons[0].nMuzzleCountField = kHuge; },
+         "muzzle count", true},
+        {"muzzle count past the file", [](auto&, auto& i) { i.bodies[1].weapons[0].nMuzzleCountField = 40; },
+         "muzzle count", true},
+        {"axis joint count -1", [](auto&, auto& i) { i.bodies[0].axes[0].nJointCountField = -1; },
+         "axis joint count", true},
+        {"axis joint count huge", [=](auto&, auto& i) { i.bodies[0].axes[1].nJointCountField = kHuge; },
+         "axis joint count", true},
+        {"axis joint count past the file",
+         [](auto&, auto& i) { i.bodies[1].axes[1].nJointCountField = 2000; }, "axis joint count", true},
+        {"version 3 with a floater",
+         [](auto&, auto& i) {
+             i.strVersionText = "PHYV0003";
+             i.mountCountFields[0] = 1;
+         },
+         "FloaterList", true},
+        {"version 4 with an engine", [](auto&, auto& i) { i.mountCountFields[3] = 1; }, "EngineList", true},
+        {"version 4 with a seat mount -1", [](auto&, auto& i) { i.mountCountFields[2] = -1; },
+         "SeatMountList", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -126,7 +145,8 @@ TEST(PhysicDamaged, AFailedReadLeavesEarlierRecordsAsTheyWere) {
     CPhysicPartSet set;
     CPhysicInfo info;
     std::string strReason;
-    ASSERT_TRUE(ReadBoth(phytest::Bytes(phytest::SamplePartSet(), phytest::SampleInfo(4)), set, info, strReason));
+    ASSERT_TRUE(
+        ReadBoth(phytest::Bytes(phytest::SamplePartSet(), phytest::SampleInfo(4)), set, info, strReason));
     PhyPartSetRecord badSet = phytest::SamplePartSet();
     badSet.joints[0].nPart2 = 9;
     PhyInfoRecord badInfo = phytest::SampleInfo(4);

@@ -34,6 +34,10 @@ protected:
             m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Wheel.pkf", bytes(formats::MakeDemoCarWheel())));
         ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/1st_CAR_Demo_Body.pkf",
                                      bytes(formats::MakeDemoCarCockpit())));
+        ASSERT_TRUE(
+            m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Turret.pkf", bytes(formats::MakeDemoCarTurret())));
+        ASSERT_TRUE(
+            m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Cannon.pkf", bytes(formats::MakeDemoCarCannon())));
         ASSERT_TRUE(m_tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body_Info.ase",
                                      formats::WriteAse(formats::MakeDemoCarInfoAse())));
         std::string car;
@@ -59,12 +63,14 @@ TEST_F(UnitModels, TwoCarsShareMeshesReadOnceFromAReadOnlyTree) {
     fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
     ASSERT_NE(pFirst, nullptr);
     ASSERT_NE(pSecond, nullptr);
-    // Body, wheel, cockpit and info model: each read once, under its key.
-    ASSERT_EQ(m_pWorld->m_modelCache.size(), 4u);
+    // Body, cockpit, wheel, turret, cannon and info model: each read once, under its key.
+    ASSERT_EQ(m_pWorld->m_modelCache.size(), 6u);
     EXPECT_STREQ(m_pWorld->m_modelCache[0].szKey, "CAR_Demo_Body");
     EXPECT_STREQ(m_pWorld->m_modelCache[1].szKey, "1st_CAR_Demo_Body");
     EXPECT_STREQ(m_pWorld->m_modelCache[2].szKey, "CAR_Demo_Wheel");
-    EXPECT_STREQ(m_pWorld->m_modelCache[3].szKey, "CAR_Demo_Body_Info");
+    EXPECT_STREQ(m_pWorld->m_modelCache[3].szKey, "CAR_Demo_Turret");
+    EXPECT_STREQ(m_pWorld->m_modelCache[4].szKey, "CAR_Demo_Cannon");
+    EXPECT_STREQ(m_pWorld->m_modelCache[5].szKey, "CAR_Demo_Body_Info");
     for (std::size_t i = 0; i < pFirst->Parts.size(); ++i) {
         ASSERT_TRUE(pFirst->Parts[i]->ThirdPersonModel);
         EXPECT_EQ(pFirst->Parts[i]->ThirdPersonModel->m_pMesh, pSecond->Parts[i]->ThirdPersonModel->m_pMesh);
@@ -80,7 +86,7 @@ TEST_F(UnitModels, TwoCarsShareMeshesReadOnceFromAReadOnlyTree) {
     EXPECT_EQ(pFirst->ModelBatch->FindModel(pFirst->Parts[0]->ThirdPersonModel.get())->visible, 1);
     EXPECT_EQ(pFirst->ModelBatch->FindModel(pFirst->Parts[0]->FirstPersonModel.get())->visible, 0);
     EXPECT_EQ(pFirst->ModelBatch->FindModel(pFirst->InfoModel.get()), nullptr);
-    EXPECT_EQ(pFirst->ModelBatch->m_Entries.size(), 6u);
+    EXPECT_EQ(pFirst->ModelBatch->m_Entries.size(), 8u);
     // First-person view swaps them; a second positive mode changes nothing.
     EXPECT_TRUE(pFirst->SetLocalSeat(0));
     pFirst->SetViewMode(0, 0);

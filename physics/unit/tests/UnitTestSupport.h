@@ -24,7 +24,26 @@ inline formats::PhyInfoRecord PlainInfo() {
     formats::PhyInfoRecord info = formats::DemoCarInfo();
     info.bodies.clear();
     info.links.clear();
+    info.seats.resize(1);  // the driver, without a weapon body
+    info.animators.clear();
     info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset
+    return info;
+}
+
+// The demo car without its turret and cannon: the body and four wheels on their wheel joints.
+inline formats::PhyPartSetRecord WheelsOnlyCarPartSet() {
+    formats::PhyPartSetRecord set = formats::DemoCarPartSet();
+    set.meshes.resize(5);
+    set.parts.resize(5);
+    set.joints.resize(4);
+    return set;
+}
+
+// The demo car's block for that part set: the driver's seat and body weapon, no turret.
+inline formats::PhyInfoRecord WheelsOnlyCarInfo() {
+    formats::PhyInfoRecord info = formats::DemoCarInfo();
+    info.bodies.resize(1);
+    info.seats.resize(1);
     return info;
 }
 

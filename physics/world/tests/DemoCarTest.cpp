@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <kv/testing/TempInstallTree.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <cmath>
 #include <memory>
@@ -50,8 +52,8 @@ TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
     ASSERT_TRUE(bInfo) << strReason;
     EXPECT_TRUE(bAtEnd);
 
-    ASSERT_EQ(set.m_nPartCount, 5);
-    ASSERT_EQ(set.m_nJointCount, 4);
+    ASSERT_EQ(set.m_nPartCount, 7);
+    ASSERT_EQ(set.m_nJointCount, 6);
     EXPECT_EQ(set.FindPart("car_demo_body"), 0);
     EXPECT_EQ(set.m_meshes[0].m_geoms[0].m_nKind, 2);
     EXPECT_STREQ(set.m_parts[0].m_szName2, "CAR_Demo_Body.ASE");
@@ -71,20 +73,49 @@ TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
         EXPECT_EQ(joint.m_pPart1, &wheel);
         EXPECT_EQ(joint.m_pPart2, &set.m_parts[0]);
     }
+    // The turret turns on a yaw hinge on the body, the cannon on a pitch hinge with stops on it.
+    const struct {
+        const char* szPart;
+        int nParent;
+        std::uint32_t nLimit;
+    } turret[] = {{"CAR_Demo_Turret", 0, 0}, {"CAR_Demo_Cannon", 5, 1}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(turret[i].szPart);
+        const int nPart = set.FindPart(turret[i].szPart);
+        ASSERT_EQ(nPart, 5 + i);
+        const CPhysicJointInfo& joint = set.m_joints[static_cast<std::size_t>(4 + i)];
+        EXPECT_EQ(joint.m_nWord[0], 3u);
+        EXPECT_EQ(joint.m_nWord[2], turret[i].nLimit);
+        EXPECT_EQ(joint.m_pPart1, &set.m_parts[static_cast<std::size_t>(nPart)]);
+        EXPECT_EQ(joint.m_pPart2, &set.m_parts[static_cast<std::size_t>(turret[i].nParent)]);
+    }
     EXPECT_EQ(info.m_nVersion, 4);
-    ASSERT_EQ(info.m_bodies.size(), 1u);
+    ASSERT_EQ(info.m_bodies.size(), 2u);
     const CPhysicBodyInfo* pBody = info.FindBodyInfo("CAR_Demo_Body");
     ASSERT_NE(pBody, nullptr);
     EXPECT_EQ(pBody->m_weapon[0].m_muzzleNodes.size(), 2u);
     EXPECT_STRNE(pBody->m_weapon[0].m_szRecoilNode, "");
     EXPECT_TRUE(pBody->m_weapon[1].m_muzzleNodes.empty());
-    ASSERT_EQ(info.m_seats.size(), 1u);
+    const CPhysicBodyInfo* pTurret = info.FindBodyInfo("CAR_Demo_Turret");
+    ASSERT_NE(pTurret, nullptr);
+    EXPECT_EQ(pTurret->m_weapon[0].m_muzzleNodes.size(), 2u);
+    EXPECT_STREQ(pTurret->m_weapon[0].m_szRecoilNode, "CAR_Demo_Cannon_Barrel");
+    EXPECT_EQ(pTurret->m_axis[0].m_joints, std::vector<std::int32_t>{4});
+    EXPECT_EQ(pTurret->m_axis[1].m_joints, std::vector<std::int32_t>{5});
+    ASSERT_EQ(info.m_seats.size(), 2u);
     EXPECT_EQ(info.m_seats[0]->m_nControlsVehicle, 1);
     EXPECT_STREQ(info.m_seats[0]->m_szWeaponBody, "CAR_Demo_Body");
+    EXPECT_EQ(info.m_seats[1]->m_nControlsVehicle, 0);
+    EXPECT_STREQ(info.m_seats[1]->m_szWeaponBody, "CAR_Demo_Turret");
     ASSERT_EQ(info.m_links.size(), 1u);
-    EXPECT_EQ(info.m_pFloaterList->Count() + info.m_pActuatorList->Count() + info.m_pSeatMountList->Count() +
-                  info.m_pEngineList->Count(),
-              0);
+    // One node animator: the driver's steering wheel with A and D.
+    EXPECT_EQ(info.m_pFloaterList->Count() + info.m_pActuatorList->Count() + info.m_pEngineList->Count(), 0);
+    ASSERT_EQ(info.m_pSeatMountList->Count(), 1);
+    const CUnitNodeAnimator& steering = *info.m_pSeatMountList->Get(0);
+    EXPECT_STREQ(steering.m_szSeatName, "Driver");
+    EXPECT_STREQ(steering.m_szPartName, "CAR_Demo_Body");
+    EXPECT_STREQ(steering.m_szNodeName, "Steer");
+    EXPECT_EQ(steering.m_kind, kInputRightLeft);
 }
 
 }  // namespace

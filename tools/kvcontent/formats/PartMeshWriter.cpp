@@ -161,6 +161,8 @@ PartMeshDesc MakeDemoCarBody() {
     mesh.bones.push_back(
         TranslatedBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}));
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Seat", "", {0, 0.9f, -0.2f}, {0, 0.9f, -0.2f}));
+    // The steering wheel's bone, turned by the car's node animator.
+    mesh.bones.push_back(TranslatedBone(kDemoCarSteeringBone, "", {0, 1.1f, 0.5f}, {0, 1.1f, 0.5f}));
 
     const MaterialRecordDesc paint = Textured("CarPaint", "kv_car_demo.dds");
     MeshNodeDesc hull = BoxNode("CAR_Demo_Hull", "NULL", {0, 0.8f, 0}, {0.85f, 0.35f, 2.0f}, paint);
@@ -181,6 +183,8 @@ PartMeshDesc MakeDemoCarBody() {
                                  {0.02f, 0.02f, 0.02f}, paint));
     mesh.nodes.push_back(
         BoxNode("CAR_Demo_Muzzle_R", "CAR_Demo_Muzzle_R", {0.1f, 1.45f, 1.0f}, {0.02f, 0.02f, 0.02f}, paint));
+    mesh.nodes.push_back(
+        BoxNode("CAR_Demo_SteeringWheel", kDemoCarSteeringBone, {0, 1.1f, 0.5f}, {0.2f, 0.2f, 0.02f}, paint));
     MeshNodeDesc shadow = BoxNode("CAR_Demo_Body_SHADOW", "NULL", {0, 0.7f, 0}, {0.9f, 0.4f, 2.0f}, {});
     shadow.geometry.channels[0].reset();
     (void)MakeDrawGroups(shadow.geometry, false);
@@ -216,6 +220,50 @@ PartMeshDesc MakeDemoCarWheel() {
     mesh.nodes.push_back(tyre);
     mesh.animation.name = "CAR_Demo_Wheel_Idle";
     mesh.animation.controllers.assign(1, std::nullopt);
+    return mesh;
+}
+
+PartMeshDesc MakeDemoCarTurret() {
+    PartMeshDesc mesh;
+    mesh.name = "CAR_Demo_Turret";
+    mesh.bones.push_back(TranslatedBone("CAR_Demo_Turret_Ring", "", {0, 0, 0}, {0, 0, 0}));
+    mesh.bones.push_back(TranslatedBone("CAR_Demo_Gunner", "", {0, 0.1f, -0.15f}, {0, 0.1f, -0.15f}));
+    const MaterialRecordDesc paint = Textured("TurretPaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(
+        BoxNode("CAR_Demo_Turret_Dome", "CAR_Demo_Turret_Ring", {0, 0, 0}, {0.2f, 0.1f, 0.2f}, paint));
+    mesh.nodes.push_back(
+        BoxNode("CAR_Demo_Gunner", "CAR_Demo_Gunner", {0, 0.1f, -0.15f}, {0.1f, 0.02f, 0.1f}, paint));
+    mesh.animation.name = "CAR_Demo_Turret_Idle";
+    mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
+    return mesh;
+}
+
+PartMeshDesc MakeDemoCarCannon() {
+    PartMeshDesc mesh;
+    mesh.name = "CAR_Demo_Cannon";
+    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Barrel", "", {0, 0, 0}, {0, 0, 0}));
+    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Barrel",
+                                        {-0.04f, 0, 0.5f}, {-0.04f, 0, 0.5f}));
+    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Muzzle_R", "CAR_Demo_Cannon_Barrel",
+                                        {0.04f, 0, 0.5f}, {0.04f, 0, 0.5f}));
+    const MaterialRecordDesc paint = Textured("CannonPaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(BoxNode("CAR_Demo_Cannon_Barrel", "CAR_Demo_Cannon_Barrel", {0, 0, 0.25f},
+                                 {0.06f, 0.03f, 0.25f}, paint));
+    mesh.nodes.push_back(BoxNode("CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Muzzle_L", {-0.04f, 0, 0.5f},
+                                 {0.01f, 0.01f, 0.01f}, paint));
+    mesh.nodes.push_back(BoxNode("CAR_Demo_Cannon_Muzzle_R", "CAR_Demo_Cannon_Muzzle_R", {0.04f, 0, 0.5f},
+                                 {0.01f, 0.01f, 0.01f}, paint));
+    // The barrel kicks back once per shot.
+    mesh.animation.playMode = 1;
+    mesh.animation.name = "CAR_Demo_Cannon_Recoil";
+    mesh.animation.length = 0.4f;
+    mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
+    ControllerRecordDesc barrel;
+    barrel.name = "CAR_Demo_Cannon_Barrel";
+    barrel.length = 0.4f;
+    barrel.positions = {{{0, 0, 0}, 0.0f}, {{0, 0, -0.1f}, 0.08f}, {{0, 0, 0}, 0.4f}};
+    barrel.scales = {{{1, 1, 1}, 0.0f}, {{1, 1, 1}, 0.08f}, {{1, 1, 1}, 0.4f}};
+    mesh.animation.controllers[0] = barrel;
     return mesh;
 }
 

@@ -49,12 +49,22 @@ inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_D
                                                       "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
 
 // "CAR_Demo_Body.pkf", y up: bones for the four wheel mounts, the gun mount, the gun (recoiling)
-// with its two muzzles and the seat; a textured hull with one level of detail; a glass node in an
-// "AB" material; seat-view nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the car's
-// physics file names ("CAR_Demo_Seat", "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L",
-// "CAR_Demo_Muzzle_R"), each hanging from its bone; an untextured shadow box; and a play-once
-// recoil animation whose event times are the gun's scale key times after the first.
+// with its two muzzles, the seat and the steering wheel ("Steer"); a textured hull with one level of detail;
+// a glass node in an "AB" material; seat-view nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the
+// car's physics file names ("CAR_Demo_Seat", "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L",
+// "CAR_Demo_Muzzle_R"), each hanging from its bone, and the steering wheel "CAR_Demo_SteeringWheel"; an
+// untextured shadow box; and a play-once recoil animation whose event times are the gun's scale key times
+// after the first.
 [[nodiscard]] PartMeshDesc MakeDemoCarBody();
+// The bone of the body's steering wheel (and of the cockpit's), which the car's node animator turns.
+inline constexpr const char* kDemoCarSteeringBone = "Steer";
+// "CAR_Demo_Turret.pkf", the second seat's turret, in its part's frame (y up, z forward): a dome on
+// bone "CAR_Demo_Turret_Ring" and the gunner's seat node "CAR_Demo_Gunner".
+[[nodiscard]] PartMeshDesc MakeDemoCarTurret();
+// "CAR_Demo_Cannon.pkf", the turret's gun: a barrel on bone "CAR_Demo_Cannon_Barrel" (the recoil
+// node) along +z, muzzles "CAR_Demo_Cannon_Muzzle_L" and "_R" at its end, and a play-once recoil
+// animation.
+[[nodiscard]] PartMeshDesc MakeDemoCarCannon();
 // "CAR_Demo_Wheel.pkf": bone "Wheel" at the origin and a tyre skinned rigidly to it, with a
 // lighter hub plate on one side so a turn shows.
 [[nodiscard]] PartMeshDesc MakeDemoCarWheel();

@@ -135,8 +135,65 @@ void AppendPhyInfo(std::vector<std::uint8_t>& out, const PhyInfoRecord& info) {
         PutName(out, link.strNodeB, 256);
     }
     if (nVersion >= 3) {
-        for (std::int32_t n : info.mountCounts) PutI32(out, n);
+        PutI32(out, CountOr(info.mountCountFields[0], info.spheres.size()));
+        for (const PhySphereRecord& sphere : info.spheres) AppendPhySphere(out, sphere);
+        PutI32(out, CountOr(info.mountCountFields[1], info.wings.size()));
+        for (const PhyWingRecord& wing : info.wings) AppendPhyWing(out, wing);
+        PutI32(out, CountOr(info.mountCountFields[2], info.animators.size()));
+        for (const PhyNodeAnimatorRecord& animator : info.animators) AppendPhyNodeAnimator(out, animator);
+        PutI32(out, CountOr(info.mountCountFields[3], info.thrusters.size()));
+        for (const PhyThrusterRecord& thruster : info.thrusters) AppendPhyThruster(out, thruster);
     }
+}
+
+void AppendPhyControllerBlock(std::vector<std::uint8_t>& out, const PhyControllerBlock& block) {
+    PutVec(out, block.min);
+    PutVec(out, block.max);
+    PutVec(out, block.rate);
+    PutVec(out, block.rate2);
+    PutVec(out, block.maxVelocity);
+    PutI32(out, block.nKind);
+    // The file's flag order: velocity mode, use-rate2, free, the fourth.
+    out.push_back(block.nVelocityMode);
+    out.push_back(block.nUseRate2);
+    out.push_back(block.nFree);
+    out.push_back(block.nFourth);
+}
+
+void AppendPhySphere(std::vector<std::uint8_t>& out, const PhySphereRecord& sphere) {
+    PutName(out, sphere.strBody, 256);
+    PutName(out, sphere.strNode, 256);
+    PutF32(out, sphere.fRadius);
+    PutF32(out, sphere.fDrag);
+    PutF32(out, sphere.fDensity);
+}
+
+void AppendPhyWing(std::vector<std::uint8_t>& out, const PhyWingRecord& wing) {
+    AppendPhyControllerBlock(out, wing.controller);
+    PutName(out, wing.strBody, 256);
+    PutName(out, wing.strNode, 256);
+    PutF32(out, wing.fArea);
+    PutF32(out, wing.fFlapArea);
+    PutF32(out, wing.fSpare);
+}
+
+void AppendPhyNodeAnimator(std::vector<std::uint8_t>& out, const PhyNodeAnimatorRecord& animator) {
+    AppendPhyControllerBlock(out, animator.controller);
+    PutName(out, animator.strSeat, 256);
+    PutName(out, animator.strPart, 256);
+    PutName(out, animator.strNode, 256);
+    PutName(out, animator.strFourth, 256);
+}
+
+void AppendPhyThruster(std::vector<std::uint8_t>& out, const PhyThrusterRecord& thruster) {
+    PutName(out, thruster.strBody, 256);
+    PutName(out, thruster.strNode, 256);
+    PutF32(out, thruster.fMin);
+    PutF32(out, thruster.fMax);
+    PutF32(out, thruster.fRise);
+    PutF32(out, thruster.fFall);
+    out.push_back(thruster.nUnderwaterOnly);
+    PutI32(out, thruster.nKind);
 }
 
 PhyPartSetRecord DemoCarPartSet() {
@@ -209,6 +266,53 @@ PhyPartSetRecord DemoCarPartSet() {
         joint.nPart2 = 0;
         set.joints.push_back(joint);
     }
+    // The gunner's turret on the roof behind the fixed gun, and its cannon: parts 5 and 6, joints
+    // 4 (yaw) and 5 (pitch). Both turn about their anchors when the turret seat aims; their geoms
+    // never collide, so their spheres only give them mass.
+    const struct {
+        const char* szName;
+        const char* szMesh;
+        float fRadius, fMass, fHeight;
+        std::int32_t nParent;
+        PhyVec3 hingeAxis;
+        bool bStops;
+    } turret[] = {
+        {"CAR_Demo_Turret", "CAR_Demo_Turret.ASE", 0.02f, kDemoCarTurretMass, 0.13f, 0, {0, 1, 0}, false},
+        {"CAR_Demo_Cannon", "CAR_Demo_Cannon.ASE", 0.01f, kDemoCarCannonMass, 0.14f, 5, {1, 0, 0}, true}};
+    for (const auto& t : turret) {
+        const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
+        PhyMeshRecord mesh{std::string(t.szName) + "_Mesh", {}, std::nullopt};
+        PhyGeomRecord sphere;
+        sphere.strName = std::string(t.szName) + "_Sphere";
+        sphere.nKind = 1;
+        sphere.fRadius = t.fRadius;
+        mesh.geoms.push_back(sphere);
+        set.meshes.push_back(mesh);
+        PhyPartRecord part;
+        part.strName = t.szName;
+        part.strName2 = t.szMesh;
+        part.nValue = static_cast<std::int32_t>(FloatBits(t.fMass));
+        part.nMesh = nMesh;
+        part.matrix[13] = t.fHeight;
+        part.matrix[14] = kDemoCarTurretZ;
+        part.noCollision = {0};
+        const auto nPart = static_cast<std::int32_t>(set.parts.size());
+        set.parts.push_back(part);
+        PhyJointRecord joint;
+        joint.words[0] = 3;  // hinge
+        joint.words[1] = 1;
+        joint.words[2] = t.bStops ? 1 : 0;
+        joint.words[3] = FloatBits(kDemoCannonLowStop);
+        joint.words[4] = FloatBits(kDemoCannonHighStop);
+        // The hinge axis first; then the axis the aim's side test uses; the gun's forward axis
+        // third. The three form a right-handed frame (first x second = third), as aiming needs.
+        joint.axes[0] = t.hingeAxis;
+        joint.axes[1] = t.bStops ? PhyVec3{0, 1, 0} : PhyVec3{-1, 0, 0};
+        joint.axes[2] = {0, 0, 1};
+        joint.nPart1 = nPart;
+        joint.nPart2 = t.nParent;
+        set.joints.push_back(joint);
+    }
     return set;
 }
 
@@ -243,7 +347,82 @@ PhyInfoRecord DemoCarInfo() {
     link.strPartB = "CAR_Demo_Body";
     link.strNodeB = "CAR_Demo_Gun_Mount";
     info.links.push_back(link);
+    // The gunner's seat: its weapon body turns the turret (joint 4) and the cannon (joint 5).
+    PhyBodyRecord turretBody;
+    turretBody.strName = "CAR_Demo_Turret";
+    turretBody.weapons[0].muzzles = {"CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Muzzle_R"};
+    turretBody.weapons[0].nHasRecoil = 1;
+    turretBody.weapons[0].strRecoilNode = "CAR_Demo_Cannon_Barrel";
+    turretBody.weapons[0].fRecoilForce = 50.0f;
+    turretBody.weapons[0].nFireInterval = 500;
+    turretBody.axes[0].joints = {4};
+    turretBody.axes[0].fTurnRate = 1.0f;
+    turretBody.axes[1].joints = {5};
+    turretBody.axes[1].fTurnRate = 0.5f;
+    info.bodies.push_back(turretBody);
+    PhySeatRecord gunner;
+    gunner.nControlsVehicle = 0;
+    gunner.firstNode = "None";
+    gunner.seatNode = "CAR_Demo_Gunner";
+    gunner.weaponBody = "CAR_Demo_Turret";
+    gunner.strName = "Gunner";
+    info.seats.push_back(gunner);
+    // The driver's steering wheel follows A and D and centres itself (degrees about the column).
+    PhyNodeAnimatorRecord steering;
+    steering.controller.min = {0, 0, -kDemoSteeringLimit};
+    steering.controller.max = {0, 0, kDemoSteeringLimit};
+    steering.controller.rate = {0, 0, kDemoSteeringRate};
+    steering.controller.rate2 = {0, 0, kDemoSteeringRate};
+    steering.controller.nKind = 2;
+    steering.controller.nVelocityMode = 1;
+    steering.strSeat = "Driver";
+    steering.strPart = "CAR_Demo_Body";
+    steering.strNode = "Steer";
+    info.animators.push_back(steering);
     return info;
+}
+
+void AddDemoMountRecords(PhyInfoRecord& info) {
+    PhySphereRecord sphere;
+    sphere.strBody = "CAR_Demo_Body";
+    sphere.strNode = "CAR_Demo_Floater_Front";
+    sphere.fRadius = 0.05f;
+    sphere.fDrag = 0.06f;
+    sphere.fDensity = 1.5f;
+    info.spheres.push_back(sphere);
+    PhyWingRecord wing;
+    wing.controller.min = {-20, 0, 0};
+    wing.controller.max = {20, 0, 0};
+    wing.controller.rate = {40, 0, 0};
+    wing.controller.rate2 = {80, 0, 0};
+    wing.controller.nKind = 1;
+    wing.controller.nVelocityMode = 1;
+    wing.controller.nUseRate2 = 1;
+    wing.strBody = "CAR_Demo_Body";
+    wing.strNode = "CAR_Demo_Steering";
+    wing.fArea = 0.2f;
+    wing.fFlapArea = 0.05f;
+    wing.fSpare = 1.0f;
+    info.wings.push_back(wing);
+    PhyNodeAnimatorRecord animator;
+    animator.controller.rate = {0, 0, 30};
+    animator.controller.nFree = 1;
+    animator.controller.nFourth = 1;
+    animator.strSeat = "Driver";
+    animator.strPart = "CAR_Demo_Body";
+    animator.strNode = "Steer";
+    animator.strFourth = "Spare";
+    info.animators.push_back(animator);
+    PhyThrusterRecord thruster;
+    thruster.strBody = "CAR_Demo_Body";
+    thruster.strNode = "CAR_Demo_Engine";
+    thruster.fMin = -2.0f;
+    thruster.fMax = 5.0f;
+    thruster.fRise = 2.5f;
+    thruster.fFall = 1.0f;
+    thruster.nUnderwaterOnly = 1;
+    thruster.nKind = 1;
+    info.thrusters.push_back(thruster);
 }
 
 bool WriteDemoCarPhy(std::string& bytes) {

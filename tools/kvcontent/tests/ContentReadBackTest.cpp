@@ -341,7 +341,7 @@ TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
     EXPECT_TRUE(parts.Read(pFile, strReason)) << strReason;
     EXPECT_TRUE(info.Read(pFile, strReason)) << strReason;
     std::fclose(pFile);
-    EXPECT_EQ(parts.m_nPartCount, 5);  // the body and four wheels
+    EXPECT_EQ(parts.m_nPartCount, 7);  // the body, four wheels, the turret and its cannon
     EXPECT_GE(parts.FindPart("car_demo_body"), 0);
     EXPECT_EQ(info.m_nVersion, 4);
     // Every part's mesh name leads to a part mesh file of the StaticMesh folder, as the unit

@@ -45,14 +45,15 @@ TEST(KvDumpPart, TheCarBodyWithItsSeatGroups) {
     ExpectLines(
         text, {
                   "part \"CAR_Demo_Body\"",
-                  "9 bones",
+                  "10 bones",
                   "  bone 5 \"CAR_Demo_Gun\" parent \"CAR_Demo_Gun_Mount\"",
-                  "9 nodes",
+                  "  bone 9 \"Steer\" parent none",
+                  "10 nodes",
                   "seat 0 group: \"Seat[0]_Dash\" \"Seat[0,1]_Mirror\"",
                   "seat 1 group: \"Seat[0,1]_Mirror\"",
                   "1 shadow nodes",
                   "animation \"CAR_Demo_Recoil\" once length 0.5 speed 1, 1 bones animated, events: 0.1 0.5",
-                  "tree: 108 triangles",
+                  "tree: 120 triangles",
               });
     EXPECT_NE(text.find("  node \"CAR_Demo_Hull\" unparented, 8 vertices, 12 faces, 1 levels"),
               std::string::npos);
