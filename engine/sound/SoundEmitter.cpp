@@ -40,9 +40,13 @@ void CSoundEmitter::Update(const CCamera* pCamera) {
     HSAMPLE h = m_pManager->GetSample(m_nHandle);
     const float fRatio = fDistance / m_fRadius;
     const float fPan = StereoPan(vEye, pCamera->m_vTarget, m_vPosition, true);
-    AIL_set_sample_volume_pan(h, m_pManager->m_fSoundVolume * (1.0f - fRatio) * m_fVolume, fPan);
+    // A unit's motion sets volumes below 0 (reversing) and above 1; the sample takes 0..1.
+    const float fVolume = m_pManager->m_fSoundVolume * (1.0f - fRatio) * m_fVolume;
+    AIL_set_sample_volume_pan(h, std::isfinite(fVolume) ? std::clamp(fVolume, 0.0f, 1.0f) : 0.0f, fPan);
     // A pitch from outside (a unit's motion) that leaves the int range is held at its edge.
-    const double fRate = m_bFixedRate ? 44100.0 : 22000.0 + 11000.0 * static_cast<double>(m_fPitch);
+    // Single precision as the rate was always figured: a pitch of 0.7 gives 29700 Hz, not 29699.
+    const float fPitchRate = 22000.0f + 11000.0f * m_fPitch;
+    const double fRate = m_bFixedRate ? 44100.0 : static_cast<double>(fPitchRate);
     const double fClamped = std::isfinite(fRate) ? std::clamp(fRate, 0.0, 2147483647.0) : 0.0;
     AIL_set_sample_playback_rate(h, static_cast<std::int32_t>(fClamped));
 }

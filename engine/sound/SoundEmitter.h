@@ -15,7 +15,7 @@ public:
 
     // Once per frame with the camera (its eye and look-at point). Beyond the radius the running
     // sample is stopped; within it a silent emitter starts its loop, a playing one is set to
-    // volume x (1 - distance / radius) x the manager's volume, the stereo pan and its rate
+    // volume x (1 - distance / radius) x the manager's volume (held to 0..1), the stereo pan and its rate
     // (44100 Hz when fixed, else 22000 + 11000 x pitch). Takes the sound lock.
     void Update(const CCamera* pCamera);
 

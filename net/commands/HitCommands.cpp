@@ -135,7 +135,7 @@ void HitUnit(const GameCommand& c) {
 
     const char cKind = pWeapon->Code[0];
     const char cType = pWeapon->Code[1];
-    if (nUnit == Physic::GetLocalPlayerUnit()) {
+    if (nUnit == Physic::GetLocalPlayerUnitIndex()) {
         if (const CChar* pLocal = CharData::GetLocalChar())
             ShowHitDirection(pLocal->m_vPosition, pAttacker->m_vPosition);
         CommandScreens::AddGameEvent(2, pAttacker->m_vPosition);
@@ -230,7 +230,7 @@ int HandleCmdUnitRepair(CClientSession*, int, int16_t, int16_t, GameCommand* pCo
     std::snprintf(szLine, sizeof szLine, "%s %s(%d%s)%s", Nickname(pCommand->iSlot), szUnit,
                   static_cast<int>(fFraction * 100.0f), "%", Text("m51", szText));
     CommandScreens::AddHudMessage(szLine, 255, 255, 0);
-    if (nUnit == Physic::GetLocalPlayerUnit() && fFraction >= 0.3f)
+    if (nUnit == Physic::GetLocalPlayerUnitIndex() && fFraction >= 0.3f)
         CommandGame::StopWarningLoop(kVehicleLowHealthLoop);
     return 0;
 }

@@ -163,7 +163,7 @@ void Explode(int nUnit, bool bMayBeQuiet) {
     const int nKind = Physic::GetUnitKind(nUnit);
     if (nKind < 0 || IsPooledKind(nKind) || !Physic::GetUnitBounds(nUnit, &box)) return;
     const CVector3 c = box.min.Add(box.max).Scale(0.5f);
-    if (nUnit == Physic::GetLocalPlayerUnit()) CommandGame::StopWarningLoop(kVehicleLowHealthLoop);
+    if (nUnit == Physic::GetLocalPlayerUnitIndex()) CommandGame::StopWarningLoop(kVehicleLowHealthLoop);
 
     if (g_pSceneTree != nullptr) {
         g_pSceneTree->RayTrace(c, c.Subtract({0.0f, 100.0f, 0.0f}), CSceneHirerachyTree::kRayTriangle);

@@ -83,7 +83,7 @@ int HandleCmdDamage(CClientSession* pSession, int, int16_t, int16_t nSenderSlot,
     if (nMax <= 0) return 0;  // no vehicle data, or no maximum to divide by
     const float fLost = static_cast<float>(nDamage) / static_cast<float>(nMax);
     Physic::SetHealthFraction(nUnit, std::max(0.0f, Physic::GetHealthFraction(nUnit) - fLost));
-    if (nUnit == Physic::GetLocalPlayerUnit()) {
+    if (nUnit == Physic::GetLocalPlayerUnitIndex()) {
         char szAfter[256];
         std::snprintf(szLine, sizeof szLine, "%s%d%s%s", Text("m70", szText),
                       static_cast<int>(fLost * 100.0f), "%", Text("m70_1", szAfter));

@@ -1,9 +1,9 @@
 #pragma once
 // What the in-game command handlers ask of the physics world's units, by unit index: kind, name,
 // bounds and health, seats and riders, turrets, engine sounds, respawn and destruction, and the
-// ragdoll pool. The physics glue defines these over CPhysicWorld and CPhysicUnit; until it lands
-// the client links the absent definitions (game/absent), which know no unit, and the command
-// tests link a recording fake world.
+// ragdoll pool. net/units defines these over CPhysicWorld, CPhysicUnit and the physics glue (the
+// vehicle's item data is still absent, game/absent), and the command tests link a recording fake
+// world.
 //
 // Every call takes any index: an index without a unit answers "none" (-1, false, null) and
 // changes nothing. Main thread only.
@@ -35,8 +35,8 @@ constexpr int kTurretValues = 4;
 void SetHealthFraction(int nUnit, float fFraction);
 void SetHealth(int nUnit, int nHealth, int nMaximum);
 void SetMaxHealth(int nUnit, int nMaximum);
-// The unit the local player rides, -1 none (Physic::GetLocalPlayerUnit).
-[[nodiscard]] int GetLocalPlayerUnit();
+// The index of the unit the local player rides (Physic::GetLocalPlayerUnit), -1 none.
+[[nodiscard]] int GetLocalPlayerUnitIndex();
 // CPhysicUnit::ApplyHitForce along the direction.
 void ApplyHitForce(int nUnit, const CVector3& vForce);
 // ApplyVehicleData with the vehicle's item, the virtual Respawn, and CPhysicUnit::Destroy.

@@ -102,6 +102,15 @@ public:
     virtual bool UpdateSuspension();
     // Back to the spawn pose, third-person view, empty seats, full health, SpawnTimer 5.
     virtual bool Respawn();
+    // Sets the unit off as the wreck of a destroyed unit, at its body matrix (rigid-body units)
+    // with its linear and angular velocity. Only the explosion kind flies apart; every other kind
+    // is left alone.
+    virtual void Detonate(const CMatrix4& matrix, const CVector3& vLinear, const CVector3& vAngular) {
+        (void)matrix, (void)vLinear, (void)vAngular;
+    }
+    // The records the world gathered for this unit in the step just collided (its step list);
+    // a kind that reacts to its own contacts overrides it. The base does nothing.
+    virtual void HandleContacts(const std::vector<CPhysicContact>& contacts);
 
     // Reads the part set and the info block from an open stream (left just after them). False,
     // with the reason, for a null stream, a block the readers refuse, or content the rigid-body
@@ -210,6 +219,8 @@ public:
     bool GetSeatMatrix(CMatrix4& out, int nSeat) const;
     // The node matrix A with its translation times the world's position factor, times B.
     [[nodiscard]] CMatrix4 ToWorldMatrix(const CMatrix4& A, const CMatrix4& B) const;
+    // Adds the world force (x, y, z) at the centre of every part's body.
+    void AddForceToAllParts(float x, float y, float z);
 
     // Seats and view.
     [[nodiscard]] int GetNumRide() const;

@@ -244,9 +244,17 @@ void CPhysicContact::SetNormal(const dReal* pNormal) {
 
 void CPhysicUnit::Destroy(bool bNoWreck) {
     if (Destroyed || IsTransient() || GetBodyPart() == nullptr) return;
-    // The wreck unit starts (unless bNoWreck) where the unit was and as it moved; that start
-    // belongs to the transient kinds.
-    (void)bNoWreck;
+    // Where the unit was and how it moved, for its wreck.
+    CMatrix4 bodyMatrix;
+    GetBodyMatrix(bodyMatrix);
+    CVector3 vLinear;
+    CVector3 vAngular;
+    if (dBodyID body = GetBodyPart()->Body; body != nullptr) {
+        const dReal* v = dBodyGetLinearVel(body);
+        const dReal* w = dBodyGetAngularVel(body);
+        vLinear = CVector3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+        vAngular = CVector3(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2]));
+    }
     PhysicPose pose;
     pose.position[1] = kParkingDepth;
     PlaceAt(pose);
@@ -256,6 +264,10 @@ void CPhysicUnit::Destroy(bool bNoWreck) {
     EmptySeats();
     Health = 1.0f;
     ClearRemoteState();
+    // The wreck flies apart there, unless the caller wants no wreck; only an explosion unit is a
+    // wreck that can be set off.
+    if (Wreck != nullptr && !bNoWreck && Wreck->Kind == kUnitExplosion)
+        Wreck->Detonate(bodyMatrix, vLinear, vAngular);
 }
 
 int CPhysicUnit::ApplyHitForce(float x, float y, float z, float fx, float fy, float fz) {

@@ -123,7 +123,11 @@ void CPhysicWorld::GatherUnitContacts(CPhysicUnit* pUnit) {
             pUnit->Contacts.push_back(c);
         }
     }
+    // A motorcycle re-arms its kick from the records of this step, which are its step list.
+    if (pUnit->Kind == kUnitMotorcycle) pUnit->HandleContacts(pUnit->Contacts);
 }
+
+void CPhysicUnit::HandleContacts(const std::vector<CPhysicContact>&) {}
 
 int CPhysicWorld::Step() {
     const int n = static_cast<int>(m_units.size());

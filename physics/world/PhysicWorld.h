@@ -75,6 +75,14 @@ public:
     // Sweeps the soldier probe from vPosition (feet, game units) along vMove and returns the
     // position pushed out of the units it met; *pbOnUnit is set when it stands on one.
     CVector3 CollideCharacter(const CVector3& vPosition, const CVector3& vMove, bool* pbOnUnit);
+    // The ragdoll pool: the map adds its ragdolls in a row, ragdoll n for room slot n.
+    // ActivateRagDoll wakes ragdoll n (bodies enabled, automatic disabling set, its 14 s
+    // restarted) and returns it; null when the world has no ragdoll, n is negative or the unit n
+    // places after the first ragdoll is missing or not a ragdoll. Defined with the unit kinds
+    // (link kv_physkinds). Main thread.
+    CPhysicUnit* ActivateRagDoll(int n);
+    // The ragdolls with at least one enabled body.
+    [[nodiscard]] int CountActiveRagDolls() const;
 
     // Rigid-body near callbacks; pData is the world.
     static void NearCallback(void* pData, dGeomID o1, dGeomID o2);

@@ -1,5 +1,6 @@
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
+#include "tools/kvcontent/formats/GroundUnitsWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 #include "tools/kvcontent/formats/WordListWriter.h"
 
@@ -53,7 +54,13 @@ bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, s
     if (!ListRow("Unifilterword", WriteDemoWordList, group) ||
         !ListRow("CAR_Demo.phy", formats::WriteDemoCarPhy, group))
         return false;
+    if (!ListRow("FIXED_DemoGun.phy", formats::WriteDemoGunPhy, group) ||
+        !ListRow("MOTORCYCLE_DemoBike.phy", formats::WriteDemoBikePhy, group) ||
+        !ListRow("TANK_DemoTank.phy", formats::WriteDemoTankPhy, group))
+        return false;
     if (bFragment && !ListRow(kFragmentPhysicsFile, makeFragment, group)) return false;
+    for (const auto& [name, make] : TransientPhysicsFiles())
+        if (name != kFragmentPhysicsFile && !ListRow(name.c_str(), make, group)) return false;
     return formats::WriteFileCodes({maps, meshes, group}, kDataTableKey, bytes);
 }
 

@@ -3,6 +3,7 @@
 // beside the code that makes them.
 #include "tools/kvcontent/ContentTree.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ void AddTextureRows(std::vector<CContentRow>& rows);
 void AddSoundRows(std::vector<CContentRow>& rows);
 // Data\CAR_Demo.phy and Data\NACA 0012 (symmetrical).afl.
 void AddPhysicsRows(std::vector<CContentRow>& rows);
+// Data\FIXED_DemoGun.phy, MOTORCYCLE_DemoBike.phy and TANK_DemoTank.phy, the tank's track models
+// (StaticMesh\Vehicle\Tank_DemoTank_Track_L.pkf and _R.pkf) and their texture.
+void AddGroundUnitRows(std::vector<CContentRow>& rows);
 // StaticMesh\Effect: the three demo exports, one of them packed.
 void AddModelRows(std::vector<CContentRow>& rows);
 // Data\items.bin, weapondata.bin and branch.bin, enciphered with the data-table key.
@@ -47,6 +51,23 @@ void AddTestGroundRows(std::vector<CContentRow>& rows);
 constexpr int kTestGroundPatches = 4;  // patches along each side
 constexpr int kTestGroundQuads = 32;   // quads along each side of a patch
 constexpr float kTestGroundQuadSize = 16.0f;
+// The ground is flat at height 0 but for three additions in its last row of patches (z from 1536),
+// which the flat scenes leave alone: a ramp of kTestGroundRampDegrees rising along +x from x = 32
+// to 256 and falling again to 480, over z from 1600 to 1984; a basin whose floor lies at -150 over
+// x from 576 to 960 and the same z (below the regression scene's water at -50); and one slippery
+// quad (property bit 4, 0x10) from (1280, 1792) to (1296, 1808). Every other quad's property is 0.
+constexpr float kTestGroundRampDegrees = 10.0f;
+constexpr float kTestGroundRampStart = 32.0f;
+constexpr float kTestGroundRampTop = 256.0f;
+constexpr float kTestGroundRampEnd = 480.0f;
+constexpr float kTestGroundAdditionsZ[2] = {1600.0f, 1984.0f};
+constexpr float kTestGroundBasinX[2] = {576.0f, 960.0f};
+constexpr float kTestGroundBasinFloor = -150.0f;
+constexpr int kTestGroundSlipperyQuad[2] = {80, 112};  // quad x, quad z
+constexpr std::int32_t kTestGroundSlipperyBit = 0x10;
+// The height of the ground at (x, z), and the property code of quad (qx, qz).
+[[nodiscard]] float TestGroundHeight(float x, float z);
+[[nodiscard]] std::int32_t TestGroundProperty(int qx, int qz);
 
 // Maps\Montana: the demo map's ten description files (loose), its terrain files and textures, and
 // in packs of their own the level's glow and scope textures (Texture\kv_level.fpk) and the bomb
@@ -72,6 +93,11 @@ void AddShaderRows(std::vector<CContentRow>& rows);
 void AddJapaneseRows(std::vector<CContentRow>& rows);
 // The demo car's part meshes, the rotor export, the flags and their textures.
 void AddVehiclePartRows(std::vector<CContentRow>& rows);
+// Data\Explosion_<vehicle>.phy for every demo vehicle, Data\Fragment_Stone.phy and
+// Data\RAG_KV_TWIST.phy with the wrecks' and the stone's part meshes.
+void AddTransientUnitRows(std::vector<CContentRow>& rows);
+// Those physics files' names with their makers (the file-code table lists them).
+std::vector<std::pair<std::string, std::function<bool(std::string&)>>> TransientPhysicsFiles();
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -1,4 +1,6 @@
-// The test ground: a flat terrain of 4 x 4 patches of 32 x 32 quads of 16 (2048 units square).
+// The test ground: a terrain of 4 x 4 patches of 32 x 32 quads of 16 (2048 units square), flat but
+// for a ramp, a basin and a slippery quad in its last row of patches.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,22 +10,44 @@
 
 namespace kvcontent {
 
+float TestGroundHeight(float x, float z) {
+    if (z < kTestGroundAdditionsZ[0] || z > kTestGroundAdditionsZ[1]) return 0.0f;
+    const float fSlope = std::tan(kTestGroundRampDegrees * 3.14159265f / 180.0f);
+    if (x >= kTestGroundRampStart && x <= kTestGroundRampTop) return fSlope * (x - kTestGroundRampStart);
+    if (x > kTestGroundRampTop && x <= kTestGroundRampEnd) return fSlope * (kTestGroundRampEnd - x);
+    if (x >= kTestGroundBasinX[0] && x <= kTestGroundBasinX[1]) return kTestGroundBasinFloor;
+    return 0.0f;
+}
+
+std::int32_t TestGroundProperty(int qx, int qz) {
+    return qx == kTestGroundSlipperyQuad[0] && qz == kTestGroundSlipperyQuad[1] ? kTestGroundSlipperyBit : 0;
+}
+
 void AddTestGroundRows(std::vector<CContentRow>& rows) {
     const formats::TerrainGridDesc grid{kTestGroundPatches, kTestGroundPatches, kTestGroundQuads,
                                         kTestGroundQuads, kTestGroundQuadSize};
     rows.push_back(
         {"Maps", "kv_ground\\height.raw", "", EContentRole::TerrainHeights, [grid](std::string& bytes) {
-             bytes = formats::WriteHeightFile(grid, [](float, float) { return 0.0f; });
+             bytes = formats::WriteHeightFile(grid, TestGroundHeight);
              return !bytes.empty();
          }});
     const int nQuads = kTestGroundPatches * kTestGroundQuads;
-    for (const char* szName : {"kv_ground\\material.raw", "kv_ground\\property.raw"})
-        rows.push_back({"Maps", szName, "", EContentRole::QuadMap, [nQuads](std::string& bytes) {
-                            // One code for the whole ground: material 0, property 0.
-                            bytes = formats::WriteQuadMap(std::vector<std::int32_t>(
-                                static_cast<std::size_t>(nQuads) * static_cast<std::size_t>(nQuads), 0));
-                            return !bytes.empty();
-                        }});
+    rows.push_back(
+        {"Maps", "kv_ground\\material.raw", "", EContentRole::QuadMap, [nQuads](std::string& bytes) {
+             // One material for the whole ground.
+             bytes = formats::WriteQuadMap(std::vector<std::int32_t>(
+                 static_cast<std::size_t>(nQuads) * static_cast<std::size_t>(nQuads), 0));
+             return !bytes.empty();
+         }});
+    rows.push_back(
+        {"Maps", "kv_ground\\property.raw", "", EContentRole::QuadMap, [nQuads](std::string& bytes) {
+             // Row by row along z, x fastest, as the terrain looks a quad up.
+             std::vector<std::int32_t> codes;
+             for (int qz = 0; qz < nQuads; ++qz)
+                 for (int qx = 0; qx < nQuads; ++qx) codes.push_back(TestGroundProperty(qx, qz));
+             bytes = formats::WriteQuadMap(codes);
+             return !bytes.empty();
+         }});
 }
 
 }  // namespace kvcontent

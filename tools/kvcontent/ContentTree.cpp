@@ -110,6 +110,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddTextureRows(rows);
     AddSoundRows(rows);
     AddPhysicsRows(rows);
+    AddGroundUnitRows(rows);
     AddModelRows(rows);
     AddStaticMeshRows(rows);
     AddTestGroundRows(rows);
@@ -118,6 +119,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddCharacterRows(rows);
     AddShaderRows(rows);
     AddVehiclePartRows(rows);
+    AddTransientUnitRows(rows);
     AddDemoMapRows(rows);
     AddFileCodeRows(rows);
     return rows;

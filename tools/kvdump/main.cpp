@@ -10,11 +10,13 @@
 //   kvdump tmf FILE             a tree mesh: solid and pass-through nodes and the same tail
 //   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
 //   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
+//   kvdump drive ROOT UNIT SCRIPT  a demo unit driven by a script on the test ground of an installation
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "tools/kvdump/DriveDump.h"
 #include "tools/kvdump/DumpAse.h"
 #include "tools/kvdump/DumpBmp.h"
 #include "tools/kvdump/DumpChar.h"
@@ -37,7 +39,8 @@ int Usage() {
                  "       kvdump smf FILE\n"
                  "       kvdump tmf FILE\n"
                  "       kvdump pkf FILE\n"
-                 "       kvdump prf FILE\n");
+                 "       kvdump prf FILE\n"
+                 "       kvdump drive ROOT UNIT SCRIPT\n");
     return 2;
 }
 
@@ -71,5 +74,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "tmf") == 0 && argc == 3) return kvdump::DumpTmf(argv[2], stdout);
     if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);
     if (std::strcmp(argv[1], "prf") == 0 && argc == 3) return kvdump::DumpPrf(argv[2], stdout);
+    if (std::strcmp(argv[1], "drive") == 0 && argc == 5)
+        return kvdump::DriveUnit(argv[2], argv[3], argv[4], stdout);
     return Usage();
 }

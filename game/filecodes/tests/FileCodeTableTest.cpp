@@ -2,6 +2,7 @@
 #include "game/filecodes/FileCodeTable.h"
 
 #include "game/datakey/DataTableKey.h"
+#include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -28,7 +29,9 @@ struct FileCloser {
 
 class FileCodeTable : public ::testing::Test {
 protected:
-    std::string Win(const std::string& strRelative) const { return m_tree.WindowsRoot() + "\\" + strRelative; }
+    std::string Win(const std::string& strRelative) const {
+        return m_tree.WindowsRoot() + "\\" + strRelative;
+    }
 
     // Loads stored bytes as the start-up does: the file opened in binary mode, the build's key.
     void LoadBytes(const std::string& stored) {
@@ -54,9 +57,13 @@ TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
     std::unique_ptr<FILE, FileCloser> pFile(kv_fopen(Win("Data\\FileCodes.bin").c_str(), "rb"));
     ASSERT_NE(pFile, nullptr);
     m_table.Load(pFile.get(), kDataTableKey);
-    EXPECT_EQ(Count(7), 2);
+    // The word list, the demo units' physics files, and the wrecks', stone's and ragdoll's.
+    const auto transient = kvcontent::TransientPhysicsFiles();
+    EXPECT_GE(Count(7), 2 + static_cast<int>(transient.size()));
     EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("Unifilterword")), nullptr);
     EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("CAR_Demo.phy")), nullptr);
+    for (const auto& [name, make] : transient)
+        EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32(name.c_str())), nullptr) << name;
     ASSERT_TRUE(SetCurrentDirectoryA(Win("Data").c_str()));
     FileCodeEntry checked;
     EXPECT_TRUE(m_table.CheckFile(7, 0, "Unifilterword", "Unifilterword", &checked));
@@ -93,15 +100,28 @@ TEST_F(FileCodeTable, ReadsEntriesAndDropsBadLines) {
         {"text ends a number", {"Group 3", "</>", "a 12x 7"}, 3, 1, 12u, 7},
         {"tab separates", {"Group\t4", "</>", "a\t8\t9"}, 4, 1, 8u, 9},
         {"entry with two fields", {"Group 5", "</>", "Cable.dat 5"}, 5, 0, 5u, 0},
-        {"group line with one field", {"Group 2", "</>", "a 1 1", "[/F]", "Group", "</>", "b 2 2"}, 2, 2, 2u, 2},
+        {"group line with one field",
+         {"Group 2", "</>", "a 1 1", "[/F]", "Group", "</>", "b 2 2"},
+         2,
+         2,
+         2u,
+         2},
         {"group 11 drops its entries", {"Group 11", "</>", "a 1 1"}, 10, 0, 1u, 0},
-        {"negative group drops its entries", {"Group 4", "</>", "a 1 1", "[/F]", "Group -1", "</>", "b 2 2"},
-         4, 1, 2u, 0},
+        {"negative group drops its entries",
+         {"Group 4", "</>", "a 1 1", "[/F]", "Group -1", "</>", "b 2 2"},
+         4,
+         1,
+         2u,
+         0},
         {"group 10 is kept", {"Group 10", "</>", "a 1 1"}, 10, 1, 1u, 1},
         {"every value line names the group until '</'", {"x 6", "y 7", "</>", "a 1 1"}, 7, 1, 1u, 1},
         {"'/' ends the list", {"Group 1", "</>", "a 1 1", "/", "b 2 2"}, 1, 1, 2u, 0},
-        {"other '[' and '<' lines carry nothing", {"<!--", "Group 1", "<x>", "[x]", "</>", "[y]", "<z>", "a 1 5"},
-         1, 1, 1u, 5},
+        {"other '[' and '<' lines carry nothing",
+         {"<!--", "Group 1", "<x>", "[x]", "</>", "[y]", "<z>", "a 1 5"},
+         1,
+         1,
+         1u,
+         5},
         {"leading blanks", {"  Group 1", "</>", " a 1 5"}, 1, 1, 1u, 5},
     };
     for (const Case& c : cases) {
@@ -123,9 +143,10 @@ TEST_F(FileCodeTable, ChecksFailUnlessTheListedContentsMatch) {
     ASSERT_TRUE(m_tree.WriteFile("Data/Cable.dat", "cable points"));
     ASSERT_TRUE(m_tree.WriteFile("Data/Empty.dat", ""));
     const uint32_t nCable = UpdateCrc32(0, "cable points", 12);
-    formats::FileCodeGroup group{5, {{"Cable.dat", NameCrc32("Cable.dat"), nCable},
-                                     {"Gone.dat", NameCrc32("Gone.dat"), kUnknownCrc},
-                                     {"Empty.dat", NameCrc32("Empty.dat"), 0}}};
+    formats::FileCodeGroup group{5,
+                                 {{"Cable.dat", NameCrc32("Cable.dat"), nCable},
+                                  {"Gone.dat", NameCrc32("Gone.dat"), kUnknownCrc},
+                                  {"Empty.dat", NameCrc32("Empty.dat"), 0}}};
     formats::FileCodeGroup wrong{6, {{"Cable.dat", NameCrc32("Cable.dat"), nCable + 1}}};
     std::string stored;
     ASSERT_TRUE(formats::WriteFileCodes({group, wrong}, kDataTableKey, stored));
@@ -167,13 +188,15 @@ TEST_F(FileCodeTable, MissingOrDamagedListLeavesTheGroupsEmpty) {
     ASSERT_TRUE(m_tree.WriteFile("Data/Cable.dat", "x"));
     ASSERT_TRUE(SetCurrentDirectoryA(Win("Data").c_str()));
     const uint32_t nCrc = FileCrc32("Cable.dat");
-    const std::string strEntry = "Cable.dat " + std::to_string(NameCrc32("Cable.dat")) + " " + std::to_string(nCrc);
+    const std::string strEntry =
+        "Cable.dat " + std::to_string(NameCrc32("Cable.dat")) + " " + std::to_string(nCrc);
     LoadLines({"Group 5", "</>", strEntry});
     ASSERT_TRUE(m_table.CheckFile(5, 0, "Cable.dat", "Cable.dat"));
 
     CFileCodeTable missing;
     missing.Load(nullptr, kDataTableKey);  // the start-up found no file
-    for (int nGroup = 0; nGroup < kFileCodeGroupCount; ++nGroup) EXPECT_EQ(missing.GetGroup(nGroup)->GetCount(), 0);
+    for (int nGroup = 0; nGroup < kFileCodeGroupCount; ++nGroup)
+        EXPECT_EQ(missing.GetGroup(nGroup)->GetCount(), 0);
     EXPECT_FALSE(missing.CheckFile(5, 0, "Cable.dat", "Cable.dat"));
 
     std::string stored;
@@ -189,7 +212,8 @@ TEST_F(FileCodeTable, MissingOrDamagedListLeavesTheGroupsEmpty) {
         {"odd digit count", stored + "4", 1},
         {"lower-case digits", formats::EncipherKeyedText("Group 5\n</>\n", kDataTableKey) + "zz7f0a", 0},
         {"empty file", "", 0},
-        {"8192-character line first", formats::EncipherKeyedText(std::string(8192, 'x'), kDataTableKey) + stored, 0},
+        {"8192-character line first",
+         formats::EncipherKeyedText(std::string(8192, 'x'), kDataTableKey) + stored, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);

@@ -17,12 +17,7 @@ void Mark(std::vector<std::size_t>* pEnds, const std::vector<std::uint8_t>& out)
     if (pEnds != nullptr) pEnds->push_back(out.size());
 }
 
-struct BoneSpec {
-    const char* name;
-    const char* parent;
-    int channel;
-    Float3 offset;  // from the parent, mesh axes (z up)
-};
+using BoneSpec = SkeletonBoneSpec;
 
 // Bones with translation-only bind poses; returns their world positions.
 std::vector<Float3> AddBones(CharMeshDesc& mesh, const std::vector<BoneSpec>& specs) {
@@ -218,24 +213,38 @@ std::vector<std::uint8_t> HitVolumeBytes(const std::vector<HitVolumeDesc>& entri
     return out;
 }
 
+std::vector<SkeletonBoneSpec> DemoSoldierSkeleton() {
+    return {{"Bip01_Pelvis", "", 0, {0, 0, 1.0f}},
+            {"Bip01_Spine1", "Bip01_Pelvis", 1, {0, 0, 0.15f}},
+            {"Bip01_Spine2", "Bip01_Spine1", 1, {0, 0, 0.2f}},
+            {"Bip01_Neck", "Bip01_Spine2", 1, {0, 0, 0.25f}},
+            {"Bip01_Head", "Bip01_Neck", 1, {0, 0, 0.1f}},
+            {"Bip01_L_Thigh", "Bip01_Pelvis", 0, {0.12f, 0, -0.05f}},
+            {"Bip01_L_Calf", "Bip01_L_Thigh", 0, {0, 0, -0.45f}},
+            {"Bip01_R_Thigh", "Bip01_Pelvis", 0, {-0.12f, 0, -0.05f}},
+            {"Bip01_R_Calf", "Bip01_R_Thigh", 0, {0, 0, -0.45f}},
+            {"Bip01_L_UpperArm", "Bip01_Spine2", 1, {0.2f, 0, 0.2f}},
+            {"Bip01_L_Forearm", "Bip01_L_UpperArm", 1, {0.28f, 0, 0}},
+            {"Bip01_R_UpperArm", "Bip01_Spine2", 1, {-0.2f, 0, 0.2f}},
+            {"Bip01_R_Forearm", "Bip01_R_UpperArm", 1, {-0.28f, 0, 0}},
+            {"Bip01_R_Hand", "Bip01_R_Forearm", 1, {-0.25f, 0, 0}}};
+}
+
+std::vector<Float3> SkeletonWorldPositions(const std::vector<SkeletonBoneSpec>& bones) {
+    std::vector<Float3> world;
+    for (const SkeletonBoneSpec& bone : bones) {
+        Float3 base{};
+        for (std::size_t i = 0; i < world.size(); ++i)
+            if (std::strcmp(bones[i].name, bone.parent) == 0) base = world[i];
+        world.push_back({base[0] + bone.offset[0], base[1] + bone.offset[1], base[2] + bone.offset[2]});
+    }
+    return world;
+}
+
 CharMeshDesc MakeThirdPersonChar(const std::string& texture) {
     CharMeshDesc mesh;
     mesh.channelCount = 1;
-    const std::vector<Float3> world =
-        AddBones(mesh, {{"Bip01_Pelvis", "", 0, {0, 0, 1.0f}},
-                        {"Bip01_Spine1", "Bip01_Pelvis", 1, {0, 0, 0.15f}},
-                        {"Bip01_Spine2", "Bip01_Spine1", 1, {0, 0, 0.2f}},
-                        {"Bip01_Neck", "Bip01_Spine2", 1, {0, 0, 0.25f}},
-                        {"Bip01_Head", "Bip01_Neck", 1, {0, 0, 0.1f}},
-                        {"Bip01_L_Thigh", "Bip01_Pelvis", 0, {0.12f, 0, -0.05f}},
-                        {"Bip01_L_Calf", "Bip01_L_Thigh", 0, {0, 0, -0.45f}},
-                        {"Bip01_R_Thigh", "Bip01_Pelvis", 0, {-0.12f, 0, -0.05f}},
-                        {"Bip01_R_Calf", "Bip01_R_Thigh", 0, {0, 0, -0.45f}},
-                        {"Bip01_L_UpperArm", "Bip01_Spine2", 1, {0.2f, 0, 0.2f}},
-                        {"Bip01_L_Forearm", "Bip01_L_UpperArm", 1, {0.28f, 0, 0}},
-                        {"Bip01_R_UpperArm", "Bip01_Spine2", 1, {-0.2f, 0, 0.2f}},
-                        {"Bip01_R_Forearm", "Bip01_R_UpperArm", 1, {-0.28f, 0, 0}},
-                        {"Bip01_R_Hand", "Bip01_R_Forearm", 1, {-0.25f, 0, 0}}});
+    const std::vector<Float3> world = AddBones(mesh, DemoSoldierSkeleton());
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     auto plus = [](Float3 p, Float3 d) { return Float3{p[0] + d[0], p[1] + d[1], p[2] + d[2]}; };
     MeshNodeDesc body;

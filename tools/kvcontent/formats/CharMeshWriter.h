@@ -40,6 +40,20 @@ Matrix16 TranslationMatrix16(float x, float y, float z);
 // A rotation of fRadians about a unit axis, as a stored quaternion (x, y, z, w).
 Float4 AxisRotation(Float3 axis, float fRadians);
 
+// One bone of a generated skeleton: its name, its parent's ("" for the root), its animation
+// channel and its offset from the parent (mesh axes, z up).
+struct SkeletonBoneSpec {
+    const char* name;
+    const char* parent;
+    int channel;
+    Float3 offset;
+};
+// The demo soldier's skeleton in bone order. The soldier mesh is built on it and the ragdoll
+// names its limbs after it, so the two always agree.
+[[nodiscard]] std::vector<SkeletonBoneSpec> DemoSoldierSkeleton();
+// The bones' positions in the mesh, in the list's order (a parent listed before its children).
+[[nodiscard]] std::vector<Float3> SkeletonWorldPositions(const std::vector<SkeletonBoneSpec>& bones);
+
 // The third-person soldier: pelvis, spine, neck and head bones with legs and arms, lower body on
 // channel 0 and upper body on channel 1; a skinned body with blended joints and a rigid weapon on
 // the right hand; "idle" and "run" (looping, footstep events; "run" animates fewer bones in

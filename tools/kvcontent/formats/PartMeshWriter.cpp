@@ -13,6 +13,8 @@ void Mark(std::vector<std::size_t>* pEnds, const std::vector<std::uint8_t>& out)
     if (pEnds != nullptr) pEnds->push_back(out.size());
 }
 
+}  // namespace
+
 MaterialRecordDesc Textured(const std::string& name, const std::string& texture) {
     MaterialRecordDesc material;
     material.enabled = 1;
@@ -43,7 +45,6 @@ BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent
     return bone;
 }
 
-// Every vertex of the block rigidly on one bone at world position origin (translation-only bind).
 void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t nBone, Float3 origin) {
     block.skin.clear();
     for (const MeshVertexDesc& v : block.vertices) {
@@ -58,6 +59,8 @@ void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t
         block.skin.push_back(skin);
     }
 }
+
+namespace {
 
 void AppendBlockBoxTo(GeometryBlockDesc& block, Float3 centre, Float3 half) {
     const GeometryBlockDesc box = MakeBoxBlock(centre, half, true);

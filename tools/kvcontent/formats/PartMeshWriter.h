@@ -44,6 +44,16 @@ struct PrefabDesc {
 // vertex, one material group and its draw groups (bLists: one list; else strips).
 [[nodiscard]] GeometryBlockDesc MakeBoxBlock(Float3 centre, Float3 half, bool bLists = false);
 
+// Helpers of the generated parts: an enabled material with one texture; a box node hanging from
+// a parent node; a bone translated by local from its parent and standing at world in the bind
+// pose; every vertex of the block rigidly on one bone at world position origin (a translation-only
+// bind).
+[[nodiscard]] MaterialRecordDesc Textured(const std::string& name, const std::string& texture);
+[[nodiscard]] MeshNodeDesc BoxNode(const std::string& name, const std::string& parent, Float3 centre,
+                                   Float3 half, const MaterialRecordDesc& material);
+[[nodiscard]] BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent, Float3 local,
+                                            Float3 world);
+void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t nBone, Float3 origin);
 // The wheel mount bones of the demo car body, front left, front right, back left, back right.
 inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel",
                                                       "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -506,8 +507,9 @@ TEST_F(ContentReadBack, GrassDecorationMeshPackedAndDensityBitmapLoose) {
     EXPECT_EQ(_access("kv_grass.dds", 0), 0) << "the grass texture is a loose texture row";
 }
 
-// The test ground reads back through the terrain's reader on its grid: flat everywhere, and both
-// quad maps hold one zero code per quad.
+// The test ground reads back through the terrain's reader on its grid: flat outside its additions,
+// the ramp at its slope, the basin at its floor; the material map holds one zero code per quad and
+// the property map sets the slippery bit on its one quad only.
 TEST_F(ContentReadBack, TestGroundHeightsAndQuadMapsReadLoose) {
     constexpr int kMapsFolder = 5;
     SetCurrentDataFolder(kMapsFolder);
@@ -520,24 +522,44 @@ TEST_F(ContentReadBack, TestGroundHeightsAndQuadMapsReadLoose) {
     const float fSide =
         kvcontent::kTestGroundPatches * kvcontent::kTestGroundQuads * kvcontent::kTestGroundQuadSize;
     EXPECT_EQ(fSide, 2048.0f);
-    for (const float f : {0.0f, 100.5f, 1024.0f, 2047.0f}) {
+    const struct {
+        float x, z, fHeight;
+    } samples[] = {{0.0f, 0.0f, 0.0f},
+                   {1024.0f, 1023.0f, 0.0f},
+                   {2047.0f, 0.0f, 0.0f},
+                   {100.5f, 1500.0f, 0.0f},
+                   {1500.0f, 1800.0f, 0.0f},
+                   // The ramp rises 10 degrees from x = 32 and falls again after x = 256.
+                   {144.0f, 1792.0f, 112.0f * std::tan(10.0f * 3.14159265f / 180.0f)},
+                   {368.0f, 1792.0f, 112.0f * std::tan(10.0f * 3.14159265f / 180.0f)},
+                   {768.0f, 1792.0f, -150.0f}};
+    for (const auto& sample : samples) {
         float h = -1;
-        ASSERT_TRUE(ground.GetHeight(&h, f, fSide - 1 - f));
-        EXPECT_EQ(h, 0.0f);
+        ASSERT_TRUE(ground.GetHeight(&h, sample.x, sample.z));
+        EXPECT_NEAR(h, sample.fHeight, 0.01f) << sample.x << ", " << sample.z;
     }
     const int nQuads = kvcontent::kTestGroundPatches * kvcontent::kTestGroundQuads;
     for (const char* szName : {"kv_ground\\material.raw", "kv_ground\\property.raw"}) {
         CDataFile* pFile = OpenDataFile(szName);
         ASSERT_NE(pFile, nullptr) << szName;
-        long nBytes = 0;
-        bool bAllZero = true;
-        for (int c = std::fgetc(pFile->m_pStream); c != EOF; c = std::fgetc(pFile->m_pStream)) {
-            ++nBytes;
-            bAllZero = bAllZero && c == 0;
-        }
+        std::vector<std::int32_t> codes;
+        unsigned char word[4];
+        while (std::fread(word, 1, 4, pFile->m_pStream) == 4)
+            codes.push_back(
+                static_cast<std::int32_t>(word[0] | word[1] << 8 | word[2] << 16 | word[3] << 24));
         CloseDataFile(pFile);
-        EXPECT_EQ(nBytes, static_cast<long>(nQuads) * nQuads * 4) << szName;
-        EXPECT_TRUE(bAllZero) << szName;
+        ASSERT_EQ(codes.size(), static_cast<std::size_t>(nQuads) * nQuads) << szName;
+        const bool bProperty = std::strstr(szName, "property") != nullptr;
+        int nSet = 0;
+        for (int qz = 0; qz < nQuads; ++qz)
+            for (int qx = 0; qx < nQuads; ++qx) {
+                const std::int32_t n = codes[static_cast<std::size_t>(qz * nQuads + qx)];
+                if (n == 0) continue;
+                ++nSet;
+                EXPECT_TRUE(bProperty && n == 0x10 && qx == 80 && qz == 112)
+                    << szName << " quad " << qx << ", " << qz;
+            }
+        EXPECT_EQ(nSet, bProperty ? 1 : 0) << szName;
     }
 }
 
@@ -653,9 +675,19 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
         const std::string path = map + "\\" + file;
         EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
     }
-    // The demo map's group-7 entries: the car always, the stone once its file is in the tree.
+    // The group-7 entries: the word list, the car and the ground units always, the stone once its
+    // file is in the tree, and the other transient units' files (wrecks, ragdoll); each unit's
+    // file passes its check.
     const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
-    EXPECT_EQ(codes.GetGroup(7)->GetCount(), bFragment ? 3 : 2);
+    const auto transient = kvcontent::TransientPhysicsFiles();
+    EXPECT_EQ(codes.GetGroup(7)->GetCount(), (bFragment ? 6 : 5) + static_cast<int>(transient.size()) - 1);
+    SetCurrentDataFolder(kDataFolder);
+    for (const char* szPhy :
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy"})
+        EXPECT_TRUE(codes.CheckFile(7, 0, szPhy, szPhy)) << szPhy;
+    for (const auto& [name, make] : transient)
+        EXPECT_TRUE(codes.CheckFile(7, 0, name.c_str(), name.c_str())) << name;
+    SetCurrentDataFolder(kMapsFolder);
     const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", bFragment);
     for (const char* szModel : {"kv_crate", "kv_ladder", "kv_bomb"}) {
         EXPECT_NE(objects.find(std::string("StandardMesh.Name ") + szModel + "\r\n"), std::string::npos)

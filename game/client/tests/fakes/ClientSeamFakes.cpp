@@ -85,8 +85,10 @@ bool Physic::GetSeatWeaponMuzzles(CPhysicUnit*, int, int, int* pnBytes, uint16_t
     *pnCounter = s_state.nShotCounter;
     return true;
 }
-void Physic::FireUnitWeapon(CPhysicUnit*, int nSeat, int nRow, int nMuzzle, int nShooter, int) {
+std::int16_t Physic::FireUnitWeapon(CPhysicUnit*, int nSeat, int nRow, int nMuzzle, int nShooter,
+                                    std::uint8_t) {
     s_state.fires.push_back({nSeat, nRow, nMuzzle, nShooter});
+    return 1;
 }
 void Physic::SendUnitState(int) {}
 

@@ -310,7 +310,7 @@ void Physic::SetHealth(int nUnit, int nHealth, int nMaximum) {
 void Physic::SetMaxHealth(int nUnit, int nMaximum) {
     if (Unit* p = U(nUnit)) p->maximum = nMaximum;
 }
-int Physic::GetLocalPlayerUnit() {
+int Physic::GetLocalPlayerUnitIndex() {
     return Get().localPlayerUnit;
 }
 void Physic::ApplyHitForce(int nUnit, const CVector3&) {

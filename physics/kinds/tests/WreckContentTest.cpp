@@ -1,0 +1,84 @@
+// The demo tree's wrecks, stone and ragdoll as built units: every part where its file puts it and
+// clear of every other part it may hit, and each wreck set off and flown to its end.
+#include <kv/crt/Rand.h>
+
+#include "physics/kinds/tests/KindsTestSupport.h"
+
+namespace {
+
+using kinds_test::AddKind;
+
+// Pairs of geoms of different parts of one unit that touch at rest, leaving out the pairs the
+// file keeps from colliding.
+int TouchingPairs(const CPhysicUnit& unit) {
+    int n = 0;
+    for (std::size_t a = 0; a < unit.Parts.size(); ++a)
+        for (std::size_t b = a + 1; b < unit.Parts.size(); ++b) {
+            const CPhysicUnitPart& pa = *unit.Parts[a];
+            const CPhysicUnitPart& pb = *unit.Parts[b];
+            const auto& skip = pa.PartInfo->m_noCollision;
+            if (std::find(skip.begin(), skip.end(), pb.PartInfo) != skip.end()) continue;
+            for (dGeomID ga : pa.Transforms)
+                for (dGeomID gb : pb.Transforms) {
+                    dContactGeom contact;
+                    if (dCollide(ga, gb, 1, &contact, sizeof contact) > 0) {
+                        ADD_FAILURE() << pa.PartInfo->m_szName << " touches " << pb.PartInfo->m_szName;
+                        ++n;
+                    }
+                }
+        }
+    return n;
+}
+
+class WreckContent : public kinds_test::KindsWorld {};
+
+TEST_F(WreckContent, EveryDemoWreckStartsWithItsPartsApartAndFliesToItsEnd) {
+    unit_test::BoxGround ground;
+    for (const formats::DemoWreck& desc : formats::DemoWrecks()) {
+        SCOPED_TRACE(formats::WreckFileName(desc));
+        std::string bytes;
+        ASSERT_TRUE(formats::WriteWreckPhy(desc, bytes));
+        auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, bytes);
+        ASSERT_NE(pWreck, nullptr);
+        ASSERT_NE(pWreck->GetBodyPart(), nullptr);
+        EXPECT_EQ(pWreck->Joints.size(), 0u);
+        std::vector<int> roles;
+        pWreck->GetPartsByRole(kRoleWheel, roles);
+        pWreck->GetPartsByRole(kRoleRightWheel, roles);
+        pWreck->GetPartsByRole(kRoleTurret, roles);
+        EXPECT_EQ(roles.size(), desc.roleParts.size());
+        EXPECT_EQ(TouchingPairs(*pWreck), 0);
+        ground.FillNearItems(*m_pWorld);
+        kv_srand(7);
+        CMatrix4 pose = CMatrix4::Identity();
+        pose.m[0][0] = 0.0f;
+        pose.m[0][1] = 1.0f;
+        pose.m[1][0] = 0.0f;
+        pose.m[1][1] = 0.0f;
+        pose.m[1][2] = 1.0f;
+        pose.m[2][0] = 1.0f;
+        pose.m[2][2] = 0.0f;
+        pose.m[3][1] = desc.fHullHeight;
+        pWreck->Detonate(pose, CVector3(), CVector3());
+        StepFor(10020);  // parked on the step at 10.01 s
+        for (const auto& pPart : pWreck->Parts) EXPECT_TRUE(kinds_test::IsFiniteBody(pPart->Body));
+        EXPECT_NE(pWreck->m_dwParkTime, 0u);
+        m_pWorld->m_units.pop_back();
+        delete pWreck;
+    }
+}
+
+TEST_F(WreckContent, TheStoneAndTheRagdollStartWithTheirPartsApart) {
+    auto* pStone = AddKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
+    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    ASSERT_TRUE(pStone && pRagDoll);
+    EXPECT_EQ(pStone->Parts.size(), 1u);
+    EXPECT_EQ(TouchingPairs(*pRagDoll), 0);
+    // The limbs carry the soldier's bone names, so the soldier code finds each of them.
+    for (const std::string& name : formats::RagDollLimbNames())
+        EXPECT_GE(pRagDoll->PartSet->FindPart(name.c_str()), 0) << name;
+    EXPECT_EQ(pRagDoll->Parts.size(), 11u);
+    EXPECT_EQ(pRagDoll->Joints.size(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// Scripted runs of the demo ground units on the test ground: each checks behaviour the unit kinds
+// must show, and the body's place and heading every 100 frames against a table reviewed from a
+// run (change a table only in a commit that says why).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <kv/win32/Time.h>
+
+#include "physics/kinds/CarUnit.h"
+#include "physics/kinds/MotorcycleUnit.h"
+#include "physics/kinds/TankUnit.h"
+#include "physics/testscene/tests/DemoTreeScene.h"
+#include "tools/kvcontent/ContentRows.h"
+
+namespace {
+
+using scene_test::Checkpoint;
+using scene_test::DemoTreeScene;
+using scene_test::Keys;
+
+constexpr float kStartX = testscene::kDriveStart[0];
+constexpr float kStartY = testscene::kDriveStart[1];
+constexpr float kStartZ = testscene::kDriveStart[2];
+
+float Turn(float fFrom, float fTo) {
+    float d = fTo - fFrom;
+    while (d > 180.0f) d -= 360.0f;
+    while (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+class GroundRegression : public DemoTreeScene {};
+
+// W for 300 frames drives the car along its heading (+z) with little drift, upright; 300 frames
+// without keys bring it nearly to rest.
+TEST_F(GroundRegression, CarDrivesStraightAndRollsToRest) {
+    CPhysicUnit* pCar = Add("CAR_Demo", kStartX, kStartY, kStartZ);
+    ASSERT_NE(pCar, nullptr);
+    ASSERT_NE(dynamic_cast<CCarUnit*>(pCar), nullptr) << "the name gives the car class";
+    std::vector<testscene::UnitReport> checkpoints;
+    const testscene::UnitReport start = Report();
+    float fWorstTilt = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        Run(1, Keys("W"), &checkpoints);
+        fWorstTilt = std::max(fWorstTilt, Report().fTilt);
+    }
+    const testscene::UnitReport driven = Report();
+    const float fAlong = driven.position.z - start.position.z;
+    EXPECT_GT(fAlong, 5.0f);
+    EXPECT_LT(std::fabs(driven.position.x - start.position.x), 0.02f * fAlong) << "sideways drift";
+    EXPECT_LT(fWorstTilt, 10.0f);
+    Run(300, Keys(""), &checkpoints);
+    EXPECT_LT(Report().fSpeed, 0.5f) << "nearly at rest";
+    EXPECT_EQ(pCar->Throttle, 0.0f);
+    ExpectCheckpoints(checkpoints, {{512.00f, 1.05f, 513.19f, -0.02f},
+                                    {512.00f, 1.05f, 516.75f, -0.03f},
+                                    {511.99f, 1.05f, 522.69f, -0.05f},
+                                    {511.99f, 1.05f, 528.63f, 0.00f},
+                                    {511.99f, 1.05f, 532.21f, 0.09f},
+                                    {512.00f, 1.05f, 533.43f, 0.10f}});
+}
+
+// W then W with A turns the car by more than 20 degrees away from its side axis (to the left as
+// the game draws it); the steered wheels never pass +-0.75 rad.
+TEST_F(GroundRegression, CarTurnsWithA) {
+    CPhysicUnit* pCar = Add("CAR_Demo", kStartX, kStartY, kStartZ);
+    ASSERT_NE(pCar, nullptr);
+    std::vector<testscene::UnitReport> checkpoints;
+    Run(300, Keys("W"), &checkpoints);
+    const float fHeading = Report().fHeading;
+    double fWidest = 0.0;
+    for (int i = 0; i < 200; ++i) {
+        Run(1, Keys("WA"), &checkpoints);
+        for (const auto& pJoint : pCar->Joints)
+            if (pJoint->JointInfo->m_nWord[0] == 4 && pJoint->JointInfo->m_nWord[1] == 0)
+                fWidest = std::max(fWidest, std::fabs(dJointGetHinge2Angle1(pJoint->Joint)));
+    }
+    EXPECT_LT(Turn(fHeading, Report().fHeading), -20.0f);
+    EXPECT_LE(fWidest, 0.75 + 1e-3);
+    EXPECT_GT(fWidest, 0.3) << "the wheels did steer";
+    EXPECT_LT(Report().fTilt, 10.0f);
+    ExpectCheckpoints(checkpoints, {{512.00f, 1.05f, 513.19f, -0.02f},
+                                    {512.00f, 1.05f, 516.75f, -0.03f},
+                                    {511.99f, 1.05f, 522.69f, -0.05f},
+                                    {508.86f, 1.05f, 530.44f, -22.62f},
+                                    {500.38f, 1.06f, 536.59f, -55.96f}});
+}
+
+// Parked on the 10-degree ramp, facing up it, the car's held wheels keep it within 1 unit over
+// 200 frames (after settling).
+TEST_F(GroundRegression, CarParkedOnTheRampStays) {
+    constexpr float x = 144.0f, z = 1792.0f;
+    const float h = kvcontent::TestGroundHeight(x, z);
+    ASSERT_GT(h, 15.0f);
+    CPhysicUnit* pCar = Add("CAR_Demo", x, h + 1.0f, z, 90.0f);
+    ASSERT_NE(pCar, nullptr);
+    Run(100, Keys(""));
+    const testscene::UnitReport settled = Report();
+    EXPECT_GT(settled.fPitch, 5.0f) << "it stands on the slope, nose up";
+    Run(200, Keys(""));
+    const testscene::UnitReport later = Report();
+    const float dx = later.position.x - settled.position.x, dy = later.position.y - settled.position.y,
+                dz = later.position.z - settled.position.z;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 1.0f);
+}
+
+// W rolls the motorcycle forward upright; W with A turns it to the left (as the car, away from +x)
+// and leans it into that turn, towards its local z.
+TEST_F(GroundRegression, MotorcycleRollsAndLeansIntoTheTurn) {
+    CPhysicUnit* pBike = Add("MOTORCYCLE_DemoBike", kStartX, kStartY, kStartZ);
+    ASSERT_NE(pBike, nullptr);
+    ASSERT_NE(dynamic_cast<CMotorcycleUnit*>(pBike), nullptr);
+    std::vector<testscene::UnitReport> checkpoints;
+    const testscene::UnitReport start = Report();
+    float fWorstRoll = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        Run(1, Keys("W"), &checkpoints);
+        fWorstRoll = std::max(fWorstRoll, std::fabs(Report().fRoll));
+    }
+    EXPECT_GT(Report().position.z - start.position.z, 4.0f);
+    EXPECT_LT(fWorstRoll, 30.0f);
+    const float fHeading = Report().fHeading;
+    float fRollSum = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        Run(1, Keys("WA"), &checkpoints);
+        if (i >= 100) fRollSum += Report().fRoll;
+    }
+    const float fTurned = Turn(fHeading, Report().fHeading);
+    EXPECT_LT(fTurned, -20.0f) << "to the left, as the car";
+    EXPECT_GT(fRollSum / 100.0f, 3.0f) << "leaning the same way";
+    EXPECT_LT(Report().fTilt, 45.0f);
+    ExpectCheckpoints(checkpoints, {{512.00f, 1.39f, 513.26f, -180.00f},
+                                    {512.00f, 1.39f, 517.24f, 179.97f},
+                                    {510.17f, 1.37f, 523.26f, 165.68f},
+                                    {506.53f, 1.37f, 529.92f, 145.97f}});
+}
+
+// Space lifts the rolling motorcycle. With both wheels down the kick re-arms in the same step,
+// so the next press kicks again; that second kick, made in the air, is the last until both wheels
+// touch 2000 ms after the re-arming.
+TEST_F(GroundRegression, MotorcycleKickLiftsAndRearmsOnTheGround) {
+    CPhysicUnit* pUnit = Add("MOTORCYCLE_DemoBike", kStartX, kStartY, kStartZ);
+    ASSERT_NE(pUnit, nullptr);
+    auto* pBike = dynamic_cast<CMotorcycleUnit*>(pUnit);
+    ASSERT_NE(pBike, nullptr);
+    Run(100, Keys("W"));
+    EXPECT_EQ(pBike->m_bKickArmed, 1);
+    const float fGround = Report().position.y;
+    const std::uint32_t dwKick = timeGetTime();
+    Run(1, Keys("W_"));
+    EXPECT_EQ(pBike->m_bKickArmed, 1) << "re-armed by both wheels in the same step";
+    EXPECT_EQ(pBike->m_dwLastRearm, dwKick);
+    // The bike faces its local -y, so a nose going up is a pitch of the local y axis going down.
+    const float fLevel = Report().fPitch;
+    float fHighest = fGround;
+    float fNoseUp = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        Run(1, Keys("W"));
+        fHighest = std::max(fHighest, Report().position.y);
+        fNoseUp = std::max(fNoseUp, fLevel - Report().fPitch);
+    }
+    EXPECT_GT(fHighest - fGround, 0.02f) << "the kick lifts it";
+    EXPECT_GT(fNoseUp, 1.0f) << "nose first " << fNoseUp;
+    Run(1, Keys("W_"));
+    EXPECT_EQ(pBike->m_bKickArmed, 0);
+    Run(1, Keys("W"));
+    Run(1, Keys("W_"));
+    EXPECT_EQ(pBike->m_bKickArmed, 0) << "no third kick";
+    // Down again well before 2000 ms have passed: still spent.
+    Run(150, Keys("W"));
+    EXPECT_EQ(pBike->m_bKickArmed, 0);
+    Run(100, Keys("W"));
+    EXPECT_EQ(pBike->m_bKickArmed, 1) << "both wheels down after 2000 ms";
+    EXPECT_GE(pBike->m_dwLastRearm - dwKick, CMotorcycleUnit::kRearmInterval);
+    EXPECT_LT(Report().fTilt, 45.0f);
+}
+
+// W drives the tank straight; A alone cannot turn it; W with A turns it; both tracks scroll
+// back and their bones follow the wheels.
+TEST_F(GroundRegression, TankDrivesStraightAndTurnsOnlyWithDrive) {
+    CPhysicUnit* pUnit = Add("TANK_DemoTank", kStartX, kStartY, kStartZ);
+    ASSERT_NE(pUnit, nullptr);
+    auto* pTank = dynamic_cast<CTankUnit*>(pUnit);
+    ASSERT_NE(pTank, nullptr);
+    ASSERT_TRUE(pTank->m_pTrackLeft && pTank->m_pTrackRight) << "the track models were read";
+    std::vector<testscene::UnitReport> checkpoints;
+    const float fStartHeading = Report().fHeading;
+    Run(200, Keys("A"), &checkpoints);
+    EXPECT_LT(std::fabs(Turn(fStartHeading, Report().fHeading)), 1.0f) << "no turn without drive";
+    const testscene::UnitReport before = Report();
+    const float fLeft = pTank->m_pTrackLeft->m_fScrollOffset, fRight = pTank->m_pTrackRight->m_fScrollOffset;
+    Run(300, Keys("W"), &checkpoints);
+    const testscene::UnitReport driven = Report();
+    const float fAlong = driven.position.z - before.position.z;
+    EXPECT_GT(fAlong, 5.0f);
+    EXPECT_LT(std::fabs(driven.position.x - before.position.x), 0.02f * fAlong);
+    EXPECT_LT(pTank->m_pTrackLeft->m_fScrollOffset, fLeft);
+    EXPECT_LT(pTank->m_pTrackRight->m_fScrollOffset, fRight);
+    Run(200, Keys("WA"), &checkpoints);
+    EXPECT_GT(std::fabs(Turn(driven.fHeading, Report().fHeading)), 10.0f);
+    // Every bone of both tracks sits where its wheel sits relative to the hull.
+    for (const auto* pTrack : {pTank->m_pTrackLeft.get(), pTank->m_pTrackRight.get()}) {
+        const auto& bound = pTrack == pTank->m_pTrackLeft.get() ? pTank->m_boundLeft : pTank->m_boundRight;
+        ASSERT_EQ(bound.size(), 5u);
+        for (std::size_t b = 0; b < bound.size(); ++b) {
+            ASSERT_NE(bound[b], nullptr) << b;
+            EXPECT_NE(std::strstr(bound[b]->PartInfo->m_szName,
+                                  pTrack == pTank->m_pTrackLeft.get() ? "_L_Wheel" : "_R_Wheel"),
+                      nullptr);
+            const CMatrix4 relative =
+                bound[b]->RenderMatrix.Multiply(pTank->Parts[0]->RenderMatrix.Inverse());
+            CMatrix4 bone;
+            ASSERT_EQ(pTrack->GetBoneMatrix(static_cast<std::int16_t>(b), &bone), 1);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(bone.m[3][c], relative.m[3][c], 1e-4f) << b;
+        }
+    }
+    ExpectCheckpoints(checkpoints, {{512.00f, 1.61f, 512.02f, -0.01f},
+                                    {512.00f, 1.61f, 512.02f, -0.01f},
+                                    {512.01f, 1.61f, 513.13f, 0.47f},
+                                    {512.04f, 1.61f, 516.60f, 0.49f},
+                                    {512.09f, 1.61f, 522.43f, 0.47f},
+                                    {512.27f, 1.59f, 524.98f, 21.19f},
+                                    {515.24f, 1.62f, 528.84f, 56.60f}});
+}
+
+// Hit forces of any size leave the fixed gun at its spawn pose, while its turret turns with the
+// mouse.
+TEST_F(GroundRegression, FixedGunKeepsItsSpawnPoseWhileItsTurretTurns) {
+    CPhysicUnit* pGun = Add("FIXED_DemoGun", kStartX, 0.0f, kStartZ);
+    ASSERT_NE(pGun, nullptr);
+    EXPECT_EQ(pGun->Kind, kUnitFixed);
+    const testscene::UnitReport start = Report();
+    float fYaw = pGun->GetSeatTurretYaw(0);
+    for (const float fForce : {1.0f, 1000.0f, 1.0e7f}) {
+        for (int i = 0; i < 50; ++i) {
+            (void)pGun->ApplyHitForce(kStartX + 1.0f, 2.0f, kStartZ, fForce, fForce * 0.5f, -fForce);
+            Run(1, Keys("", 30, 5));
+        }
+        const testscene::UnitReport now = Report();
+        EXPECT_NEAR(now.position.x, start.position.x, 1e-3f) << fForce;
+        EXPECT_NEAR(now.position.y, start.position.y, 1e-3f) << fForce;
+        EXPECT_NEAR(now.position.z, start.position.z, 1e-3f) << fForce;
+        EXPECT_NEAR(now.fHeading, start.fHeading, 1e-3f) << fForce;
+        EXPECT_GT(std::fabs(pGun->GetSeatTurretYaw(0) - fYaw), 0.05f) << fForce;
+        fYaw = pGun->GetSeatTurretYaw(0);
+    }
+}
+
+// A unit's run is the same to the bit when repeated in one process, after another unit's run.
+TEST_F(GroundRegression, RunsRepeatToTheBit) {
+    auto runCar = [this]() {
+        std::vector<testscene::UnitReport> checkpoints;
+        m_pScene = std::make_unique<testscene::CRegressionScene>();
+        std::string strReason;
+        EXPECT_TRUE(m_pScene->Open(strReason)) << strReason;
+        (void)Add("CAR_Demo", kStartX, kStartY, kStartZ);
+        Run(300, Keys("W"), &checkpoints);
+        Run(200, Keys("WA"), &checkpoints);
+        return checkpoints;
+    };
+    const std::vector<testscene::UnitReport> first = runCar();
+    // Another unit in between.
+    m_pScene = std::make_unique<testscene::CRegressionScene>();
+    std::string strReason;
+    ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
+    (void)Add("TANK_DemoTank", kStartX, kStartY, kStartZ);
+    Run(200, Keys("WD"));
+    const std::vector<testscene::UnitReport> second = runCar();
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&first[i].position, &second[i].position, sizeof(CVector3)), 0) << i;
+        EXPECT_EQ(std::memcmp(&first[i].fHeading, &second[i].fHeading, sizeof(float)), 0) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The demo ground units beside the demo car: the fixed gun, the motorcycle and the tank, with the
+// tank's track models and their texture.
+#include <kv/testing/ImageWriter.h>
+
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/GroundUnitsWriter.h"
+
+namespace kvcontent {
+
+namespace {
+
+// An 8 x 8 A8R8G8B8 tread: dark cleats on every other row, so the scroll along v shows.
+std::string TreadDds() {
+    CDdsLevel level;
+    level.nWidth = 8;
+    level.nHeight = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint32_t c = (y % 2 == 0) ? 0xFF303030u : 0xFF707060u;
+            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+        }
+    return WriteDds(21, {level});
+}
+
+}  // namespace
+
+void AddGroundUnitRows(std::vector<CContentRow>& rows) {
+    rows.push_back({"Data", "FIXED_DemoGun.phy", "", EContentRole::PhysicsFile, formats::WriteDemoGunPhy});
+    rows.push_back(
+        {"Data", "MOTORCYCLE_DemoBike.phy", "", EContentRole::PhysicsFile, formats::WriteDemoBikePhy});
+    rows.push_back({"Data", "TANK_DemoTank.phy", "", EContentRole::PhysicsFile, formats::WriteDemoTankPhy});
+    for (const bool bLeft : {true, false})
+        rows.push_back({"StaticMesh",
+                        bLeft ? "Vehicle\\Tank_DemoTank_Track_L.pkf" : "Vehicle\\Tank_DemoTank_Track_R.pkf",
+                        "", EContentRole::PartMesh, [bLeft](std::string& bytes) {
+                            const std::vector<std::uint8_t> mesh =
+                                formats::PartMeshBytes(formats::MakeDemoTankTrack(bLeft));
+                            bytes.assign(mesh.begin(), mesh.end());
+                            return !bytes.empty();
+                        }});
+    rows.push_back({"Texture", "kv_tank_track.dds", "", EContentRole::Texture, [](std::string& bytes) {
+                        bytes = TreadDds();
+                        return !bytes.empty();
+                    }});
+}
+
+}  // namespace kvcontent

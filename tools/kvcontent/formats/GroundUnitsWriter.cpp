@@ -1,0 +1,281 @@
+#include "tools/kvcontent/formats/GroundUnitsWriter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace formats {
+
+namespace {
+
+std::int32_t FloatWord(float f) {
+    std::int32_t n = 0;
+    std::memcpy(&n, &f, sizeof n);
+    return n;
+}
+
+// A part's rest matrix: local x up, local y forward (+z), local z to the side (+x), at (x, y, z).
+PhyMatrix Upright(float x, float y, float z) {
+    return {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, x, y, z, 1};
+}
+
+PhyGeomRecord Box(const std::string& name, float fUp, float fForward, float fSide) {
+    PhyGeomRecord geom;
+    geom.strName = name;
+    geom.nKind = 4;
+    geom.size = {fUp, fForward, fSide};
+    return geom;
+}
+
+PhyGeomRecord Sphere(const std::string& name, float fRadius) {
+    PhyGeomRecord geom;
+    geom.strName = name;
+    geom.nKind = 1;
+    geom.fRadius = fRadius;
+    return geom;
+}
+
+// Appends a part with one shape; its index.
+std::int32_t AddPart(PhyPartSetRecord& set, const std::string& name, const PhyGeomRecord& shape, float fMass,
+                     const PhyMatrix& matrix, const std::vector<std::int32_t>& noCollision = {}) {
+    const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
+    set.meshes.push_back({name + "_Mesh", {shape}, std::nullopt});
+    PhyPartRecord part;
+    part.strName = name;
+    part.nValue = FloatWord(fMass);
+    part.nMesh = nMesh;
+    part.matrix = matrix;
+    part.noCollision = noCollision;
+    set.parts.push_back(part);
+    return static_cast<std::int32_t>(set.parts.size() - 1);
+}
+
+// A hinge about the child's local axis, anchored at the child's local point; with limits when
+// bLimited (low and high in radians).
+void AddHinge(PhyPartSetRecord& set, std::int32_t nChild, std::int32_t nParent, const PhyVec3& axis,
+              const PhyVec3& anchor, bool bLimited = false, float fLow = 0.0f, float fHigh = 0.0f) {
+    PhyJointRecord joint;
+    joint.words[0] = 3;
+    joint.words[2] = bLimited ? 1u : 0u;
+    joint.words[3] = static_cast<std::uint32_t>(FloatWord(fLow));
+    joint.words[4] = static_cast<std::uint32_t>(FloatWord(fHigh));
+    joint.point1 = anchor;
+    joint.axes[0] = axis;
+    joint.nPart1 = nChild;
+    joint.nPart2 = nParent;
+    set.joints.push_back(joint);
+}
+
+// A wheel joint at the wheel's centre: spin about the local x axis (the side), steering and
+// suspension about fSteerUp times the up axis. bSteers gives steer word 0.
+void AddWheelJoint(PhyPartSetRecord& set, std::int32_t nWheel, std::int32_t nBody, bool bSteers,
+                   float fSteerUp = 1.0f) {
+    PhyJointRecord joint;
+    joint.words[0] = 4;
+    joint.words[1] = bSteers ? 0u : 1u;
+    joint.axes[0] = {1.0f, 0.0f, 0.0f};
+    joint.axes[1] = {0.0f, 0.0f, 1.0f};
+    joint.axes[2] = {0.0f, fSteerUp, 0.0f};
+    joint.nPart1 = nWheel;
+    joint.nPart2 = nBody;
+    set.joints.push_back(joint);
+}
+
+// A wheel part: a sphere at (x, r, z) whose rest matrix is the plain translation (its spin axis
+// is then world x, across the unit), never colliding with part 0.
+std::int32_t AddWheel(PhyPartSetRecord& set, const std::string& name, float fRadius, float fMass, float x,
+                      float z) {
+    PhyMatrix matrix = kPhyIdentity;
+    matrix[12] = x;
+    matrix[13] = fRadius;
+    matrix[14] = z;
+    return AddPart(set, name, Sphere(name + "_Sphere", fRadius), fMass, matrix, {0});
+}
+
+PhyInfoRecord BaseInfo() {
+    PhyInfoRecord info = DemoCarInfo();
+    info.bodies.clear();
+    info.seats.clear();
+    info.links.clear();
+    info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset
+    return info;
+}
+
+PhySeatRecord Seat(const char* szName, std::int32_t nDrives, const std::string& seatNode,
+                   const std::string& weaponBody) {
+    PhySeatRecord seat;
+    seat.nControlsVehicle = nDrives;
+    seat.firstNode = "None";
+    seat.seatNode = seatNode;
+    if (!weaponBody.empty()) seat.weaponBody = weaponBody;
+    seat.strName = szName;
+    return seat;
+}
+
+// A weapon body that turns joint nYaw about axis 0 and joint nPitch about axis 1.
+PhyBodyRecord TurretBody(const std::string& name, std::int32_t nYaw, std::int32_t nPitch,
+                         const std::string& muzzle) {
+    PhyBodyRecord body;
+    body.strName = name;
+    body.weapons[0].muzzles = {muzzle};
+    body.weapons[0].nFireInterval = 150;
+    body.axes[0].joints = {nYaw};
+    body.axes[0].fTurnRate = 1.0f;
+    body.axes[1].joints = {nPitch};
+    body.axes[1].fTurnRate = 1.0f;
+    return body;
+}
+
+bool WritePhy(const PhyPartSetRecord& set, const PhyInfoRecord& info, std::string& bytes) {
+    std::vector<std::uint8_t> out;
+    AppendPhyPartSet(out, set);
+    AppendPhyInfo(out, info);
+    bytes.assign(out.begin(), out.end());
+    return true;
+}
+
+// Where the tank's wheels stand (world x, z) and its hull's height.
+constexpr float kTankWheelRadius = 0.04f;
+constexpr float kTankWheelX = 0.12f;
+constexpr float kTankWheelSpacing = 0.08f;
+constexpr float kTankHullY = 0.1f;
+
+float TankWheelZ(int i) {
+    return kTankWheelSpacing * static_cast<float>(i - kDemoTankWheelsPerSide / 2);
+}
+
+}  // namespace
+
+PhyPartSetRecord DemoGunPartSet() {
+    PhyPartSetRecord set;
+    const std::int32_t nBase =
+        AddPart(set, "FIXED_DemoGun_Body", Box("FIXED_DemoGun_Base_Box", 0.06f, 0.12f, 0.12f), 1.0f,
+                Upright(0.0f, 0.03f, 0.0f));
+    const std::int32_t nTurret =
+        AddPart(set, "FIXED_DemoGun_Turret", Box("FIXED_DemoGun_Turret_Box", 0.04f, 0.08f, 0.08f), 0.1f,
+                Upright(0.0f, 0.08f, 0.0f));
+    const std::int32_t nCannon =
+        AddPart(set, "FIXED_DemoGun_Cannon", Box("FIXED_DemoGun_Cannon_Box", 0.02f, 0.14f, 0.02f), 0.05f,
+                Upright(0.0f, 0.09f, 0.07f));
+    // The turret turns about the up axis; the cannon pitches about the side axis at its rear.
+    AddHinge(set, nTurret, nBase, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.07f, 0.0f}, true, -0.2f, 0.5f);
+    return set;
+}
+
+PhyInfoRecord DemoGunInfo() {
+    PhyInfoRecord info = BaseInfo();
+    info.bodies.push_back(TurretBody("FIXED_DemoGun_Turret", 0, 1, "FIXED_DemoGun_Muzzle"));
+    info.seats.push_back(Seat("Gunner", 0, "FIXED_DemoGun_Seat", "FIXED_DemoGun_Turret"));
+    return info;
+}
+
+bool WriteDemoGunPhy(std::string& bytes) {
+    return WritePhy(DemoGunPartSet(), DemoGunInfo(), bytes);
+}
+
+PhyPartSetRecord DemoBikePartSet() {
+    constexpr float r = kDemoBikeWheelRadius;
+    PhyPartSetRecord set;
+    PhyGeomRecord capsule;
+    capsule.strName = "MOTORCYCLE_DemoBike_Capsule";
+    capsule.nKind = 2;
+    capsule.fRadius = 0.025f;
+    capsule.fLength = 0.16f;
+    // The capsule's own z axis along the body's forward axis (its local y).
+    capsule.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    // The bike faces along its local -y (its local z is then its left side): the side its lean
+    // controller leans it to for a positive steering value, and the axis its kick turns the nose
+    // up about.
+    const PhyMatrix facing = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0.09f, 0, 1};
+    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass, facing);
+    const std::int32_t nFront =
+        AddWheel(set, "MOTORCYCLE_DemoBike_F_Wheel", r, kDemoBikeWheelMass, 0.0f, 0.12f);
+    const std::int32_t nRear =
+        AddWheel(set, "MOTORCYCLE_DemoBike_B_Wheel", r, kDemoBikeWheelMass, 0.0f, -0.12f);
+    // A positive steering value turns the front wheel to the left, as the car's.
+    AddWheelJoint(set, nFront, nBody, true);
+    AddWheelJoint(set, nRear, nBody, false);
+    return set;
+}
+
+PhyInfoRecord DemoBikeInfo() {
+    PhyInfoRecord info = BaseInfo();
+    info.values[0] = 3000.0f;  // suspension spring and damper
+    info.values[1] = 100.0f;
+    info.values[6] = 1.0e5f;  // contact spring and damper
+    info.values[7] = 1.0f;
+    info.values[33] = kDemoBikeLeanGain;
+    info.values[34] = kDemoBikeLeanDamping;
+    info.values[35] = kDemoBikeFullLeanSpeed;
+    info.seats.push_back(Seat("Rider", 1, "MOTORCYCLE_DemoBike_Seat", ""));
+    return info;
+}
+
+bool WriteDemoBikePhy(std::string& bytes) {
+    return WritePhy(DemoBikePartSet(), DemoBikeInfo(), bytes);
+}
+
+PhyPartSetRecord DemoTankPartSet() {
+    PhyPartSetRecord set;
+    const std::int32_t nHull = AddPart(set, "DemoTank_Body", Box("DemoTank_Hull_Box", 0.08f, 0.44f, 0.2f),
+                                       0.3f, Upright(0.0f, kTankHullY, 0.0f));
+    for (int nSide = 0; nSide < 2; ++nSide)
+        for (int i = 0; i < kDemoTankWheelsPerSide; ++i) {
+            const std::string name =
+                std::string(nSide == 0 ? "DemoTank_L_Wheel" : "DemoTank_R_Wheel") + std::to_string(i + 1);
+            const std::int32_t nWheel = AddWheel(set, name, kTankWheelRadius, 0.02f,
+                                                 nSide == 0 ? -kTankWheelX : kTankWheelX, TankWheelZ(i));
+            AddWheelJoint(set, nWheel, nHull, false);
+        }
+    const std::int32_t nTurret =
+        AddPart(set, "DemoTank_Turret", Box("DemoTank_Turret_Box", 0.04f, 0.12f, 0.12f), 0.05f,
+                Upright(0.0f, 0.16f, 0.0f));
+    const std::int32_t nCannon =
+        AddPart(set, "DemoTank_Cannon", Box("DemoTank_Cannon_Box", 0.015f, 0.16f, 0.015f), 0.02f,
+                Upright(0.0f, 0.16f, 0.14f));
+    AddHinge(set, nTurret, nHull, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.08f, 0.0f}, true, -0.1f, 0.4f);
+    return set;
+}
+
+PhyInfoRecord DemoTankInfo() {
+    PhyInfoRecord info = BaseInfo();
+    info.values[36] = 0.83f;    // inner-side factor of skid steering
+    info.values[37] = -0.125f;  // outer-side factor
+    const auto nTurretJoint = static_cast<std::int32_t>(2 * kDemoTankWheelsPerSide);
+    info.bodies.push_back(TurretBody("DemoTank_Turret", nTurretJoint, nTurretJoint + 1, "DemoTank_Muzzle"));
+    info.seats.push_back(Seat("Driver", 1, "DemoTank_Seat", ""));
+    info.seats.push_back(Seat("Gunner", 0, "DemoTank_Gunner_Seat", "DemoTank_Turret"));
+    return info;
+}
+
+bool WriteDemoTankPhy(std::string& bytes) {
+    return WritePhy(DemoTankPartSet(), DemoTankInfo(), bytes);
+}
+
+PartMeshDesc MakeDemoTankTrack(bool bLeft) {
+    PartMeshDesc mesh;
+    mesh.name = bLeft ? "Tank_DemoTank_Track_L" : "Tank_DemoTank_Track_R";
+    const MaterialRecordDesc tread = Textured("Track", "kv_tank_track.dds");
+    for (int i = 0; i < kDemoTankWheelsPerSide; ++i) {
+        // The wheel's place relative to the hull in the hull's frame (up, forward, side), in mesh
+        // units.
+        const float fUp = (kTankWheelRadius - kTankHullY) * 10.0f;
+        const float fForward = TankWheelZ(i) * 10.0f;
+        const float fSide = (bLeft ? -kTankWheelX : kTankWheelX) * 10.0f;
+        const std::string bone = std::string(bLeft ? "Bone_L_Wheel" : "Bone_R_Wheel") + std::to_string(i + 1);
+        mesh.bones.push_back(TranslatedBone(bone, "", {fUp, fForward, fSide}, {fUp, fForward, fSide}));
+        MeshNodeDesc segment;
+        segment.name = mesh.name + "_Segment" + std::to_string(i + 1);
+        segment.geometry = MakeBoxBlock({fUp, fForward, fSide}, {0.45f, 0.4f, 0.2f});
+        SkinRigidly(segment.geometry, bone, i, {fUp, fForward, fSide});
+        segment.material = tread;
+        mesh.nodes.push_back(segment);
+    }
+    mesh.animation.name = mesh.name + "_Idle";
+    mesh.animation.controllers.assign(static_cast<std::size_t>(kDemoTankWheelsPerSide), std::nullopt);
+    return mesh;
+}
+
+}  // namespace formats

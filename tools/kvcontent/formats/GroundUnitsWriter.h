@@ -1,0 +1,48 @@
+#pragma once
+// The demo ground units beside the demo car, in rigid-body units like it: every part's local x
+// points up, and each unit stands on y = 0 facing +z. The gun's and the tank's parts face their
+// local +y like the car's; the motorcycle faces its local -y (see DemoBikePartSet).
+// - "FIXED_DemoGun": a base, a turret on a yaw hinge and a cannon on a pitch hinge, one gunner
+//   seat whose weapon body turns the two hinges.
+// - "MOTORCYCLE_DemoBike": a body on a steered front wheel and a driven rear wheel, with its lean
+//   values (gain, damping, full-lean speed).
+// - "TANK_DemoTank": hull "DemoTank_Body", wheels "DemoTank_L_Wheel1" to 5 and "DemoTank_R_Wheel1"
+//   to 5, a turret and a cannon; its track models "Vehicle\Tank_DemoTank_Track_L.pkf" and "_R.pkf"
+//   have one bone per wheel ("Bone_L_Wheel1", ...) that binds to that wheel.
+// A wheel joint's steer word is 0 for a wheel that steers, 1 for one that does not.
+#include <string>
+
+#include "tools/kvcontent/formats/PartMeshWriter.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
+
+namespace formats {
+
+PhyPartSetRecord DemoGunPartSet();
+PhyInfoRecord DemoGunInfo();
+bool WriteDemoGunPhy(std::string& bytes);
+
+PhyPartSetRecord DemoBikePartSet();
+PhyInfoRecord DemoBikeInfo();
+bool WriteDemoBikePhy(std::string& bytes);
+// The bike's wheel radius and lean values as written.
+inline constexpr float kDemoBikeWheelRadius = 0.05f;
+inline constexpr float kDemoBikeLeanGain = 0.4f;
+inline constexpr float kDemoBikeLeanDamping = 0.2f;
+inline constexpr float kDemoBikeFullLeanSpeed = 0.5f;
+// The bike is heavy (a body of 8 and wheels of 1) so that its kick, a fixed push and turn, makes a
+// hop and not a spin; its springs, dampers and lean values are a light bike's times 100, which
+// leaves every motion but the kick and the wheel motors' reach as it was.
+inline constexpr float kDemoBikeBodyMass = 8.0f;
+inline constexpr float kDemoBikeWheelMass = 1.0f;
+
+PhyPartSetRecord DemoTankPartSet();
+PhyInfoRecord DemoTankInfo();
+bool WriteDemoTankPhy(std::string& bytes);
+inline constexpr int kDemoTankWheelsPerSide = 5;
+
+// "Tank_DemoTank_Track_L" (bLeft) or "_R": one rigid track segment per wheel bone, textured
+// "kv_tank_track.dds", with the bones where the wheels stand relative to the hull, in the hull
+// mesh's units (ten times the rigid-body units).
+[[nodiscard]] PartMeshDesc MakeDemoTankTrack(bool bLeft);
+
+}  // namespace formats

@@ -1,0 +1,87 @@
+#include "tools/kvdump/DriveDump.h"
+
+#include <kv/crt/Stdio.h>
+#include <kv/fs/Module.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/file/DataFolders.h"
+#include "physics/testscene/DriveScript.h"
+#include "physics/testscene/RegressionScene.h"
+#include "physics/testscene/SceneUnitKinds.h"
+#include "physics/unit/PhysicUnit.h"
+#include "tools/kvdump/KvDump.h"
+
+namespace kvdump {
+
+namespace {
+
+// A script is a few rows of text; anything far longer is not one.
+constexpr long kMaxScriptBytes = 1 << 20;
+
+bool ReadScript(const char* szPath, std::string& text) {
+    FILE* pFile = kv_fopen(ToWindowsPath(szPath).c_str(), "rb");
+    if (pFile == nullptr) return false;
+    char buffer[4096];
+    std::size_t n = 0;
+    bool bFits = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) {
+        text.append(buffer, n);
+        if (static_cast<long>(text.size()) > kMaxScriptBytes) {
+            bFits = false;
+            break;
+        }
+    }
+    std::fclose(pFile);
+    return bFits;
+}
+
+}  // namespace
+
+int DriveUnit(const char* szRoot, const char* szUnit, const char* szScript, FILE* pOut) {
+    std::string text;
+    if (!ReadScript(szScript, text)) {
+        std::fprintf(stderr, "kvdump: cannot read the script %s\n", szScript);
+        return 1;
+    }
+    std::vector<testscene::DriveScriptRow> rows;
+    std::string strError;
+    if (!testscene::ParseDriveScript(text, rows, strError)) {
+        std::fprintf(stderr, "kvdump: %s: %s\n", szScript, strError.c_str());
+        return 1;
+    }
+    std::string strRoot = ToWindowsPath(szRoot);
+    while (!strRoot.empty() && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
+    // The folder table is built from where the client would lie: System below the root.
+    platform::fs::SetModuleFileNameForTests((strRoot + "\\System\\Korvane.exe").c_str());
+    if (SetupDataFolders() == 0) {
+        std::fprintf(stderr, "kvdump: the data folders of %s cannot be set up\n", szRoot);
+        return 1;
+    }
+    testscene::CRegressionScene scene;
+    if (!scene.Open(strError)) {
+        std::fprintf(stderr, "kvdump: %s\n", strError.c_str());
+        return 1;
+    }
+    CPhysicUnit* pUnit = scene.AddUnit(
+        szUnit, CVector3(testscene::kDriveStart[0], testscene::kDriveStart[1], testscene::kDriveStart[2]),
+        0.0f, strError);
+    if (pUnit == nullptr) {
+        std::fprintf(stderr, "kvdump: %s: %s\n", szUnit, strError.c_str());
+        return 1;
+    }
+    std::fprintf(pOut, "%s on the test ground, %zu script rows\n", szUnit, rows.size());
+    testscene::RunDriveScript(scene, rows, 50, [&](int nFrame) {
+        testscene::UnitReport report;
+        if (!testscene::ReportUnit(*pUnit, report)) return;
+        char szState[160];
+        testscene::DescribeKindState(*pUnit, szState, sizeof szState);
+        std::fprintf(pOut, "step %5d  pos %9.2f %8.2f %9.2f  heading %8.2f  speed %7.2f  %s\n", nFrame,
+                     report.position.x, report.position.y, report.position.z, report.fHeading, report.fSpeed,
+                     szState);
+    });
+    return 0;
+}
+
+}  // namespace kvdump

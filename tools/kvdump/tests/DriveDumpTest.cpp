@@ -1,0 +1,93 @@
+// "kvdump drive" on a demo tree: the README's two-row script moves the demo car forward and then
+// turns it; a root, script or unit it cannot use is refused with a line on stderr.
+#include <gtest/gtest.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvdump/DriveDump.h"
+
+namespace {
+
+struct Row {
+    int nStep;
+    float x, y, z, fHeading;
+};
+
+std::vector<Row> ParseRows(const std::string& text) {
+    std::vector<Row> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        Row row{};
+        if (std::sscanf(line.c_str(), "step %d pos %f %f %f heading %f", &row.nStep, &row.x, &row.y, &row.z,
+                        &row.fHeading) == 5)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+class DriveDump : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pTree = new platform::testing::TempInstallTree();
+        std::string strError;
+        s_bWritten = kvcontent::WriteContentTree(s_pTree->WindowsRoot(), strError) &&
+                     s_pTree->WriteFile("drive.txt", "300 W\n200 WA\n") &&
+                     s_pTree->WriteFile("bad.txt", "300 W\nforty WA\n");
+        if (!s_bWritten) ADD_FAILURE() << strError;
+    }
+    static void TearDownTestSuite() {
+        delete s_pTree;
+        s_pTree = nullptr;
+    }
+    int Drive(const std::string& root, const char* szUnit, const std::string& script, std::string& out) {
+        char* pBuffer = nullptr;
+        std::size_t nSize = 0;
+        FILE* pOut = open_memstream(&pBuffer, &nSize);
+        const int nResult = kvdump::DriveUnit(root.c_str(), szUnit, script.c_str(), pOut);
+        std::fclose(pOut);
+        out.assign(pBuffer, nSize);
+        std::free(pBuffer);
+        return nResult;
+    }
+    static platform::testing::TempInstallTree* s_pTree;
+    static bool s_bWritten;
+};
+platform::testing::TempInstallTree* DriveDump::s_pTree = nullptr;
+bool DriveDump::s_bWritten = false;
+
+TEST_F(DriveDump, TheCarMovesForwardThenTurns) {
+    ASSERT_TRUE(s_bWritten);
+    std::string out;
+    ASSERT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Demo", s_pTree->NativePath("drive.txt"), out), 0) << out;
+    const std::vector<Row> rows = ParseRows(out);
+    ASSERT_EQ(rows.size(), 10u) << out;
+    EXPECT_EQ(rows.front().nStep, 50);
+    EXPECT_EQ(rows.back().nStep, 500);
+    // Forward along +z without turning for 300 frames...
+    EXPECT_GT(rows[5].z - rows[0].z, 5.0f);
+    EXPECT_NEAR(rows[5].fHeading, 0.0f, 1.0f);
+    EXPECT_NEAR(rows[5].x, rows[0].x, 0.2f);
+    // ...then turning.
+    EXPECT_LT(rows.back().fHeading, -20.0f);
+    EXPECT_NE(out.find("drive "), std::string::npos) << "the kind's own state";
+}
+
+TEST_F(DriveDump, RefusesWhatItCannotUse) {
+    ASSERT_TRUE(s_bWritten);
+    std::string out;
+    EXPECT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Demo", s_pTree->NativePath("bad.txt"), out), 1);
+    EXPECT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Demo", s_pTree->NativePath("missing.txt"), out), 1);
+    EXPECT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Missing", s_pTree->NativePath("drive.txt"), out), 1);
+    EXPECT_EQ(Drive(s_pTree->NativeRoot(), "SupplyBox", s_pTree->NativePath("drive.txt"), out), 1);
+    EXPECT_EQ(Drive(s_pTree->NativePath("Data"), "CAR_Demo", s_pTree->NativePath("drive.txt"), out), 1)
+        << "not an installation root";
+}
+
+}  // namespace
