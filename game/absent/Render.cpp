@@ -18,4 +18,7 @@ void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
 void Effects::SprayBloodDecals(const CVector3&, const CVector3&, float, int, int, int) {}
 void Effects::StartBigExplosion(const CVector3&, float) {}
 void Effects::StartSmallExplosion(const CVector3&) {}
+bool Effects::StartFireBall(const CVector3&, const CVector3&, float) {
+    return false;
+}
 void Effects::StopUnitEffects(int) {}

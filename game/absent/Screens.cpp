@@ -58,6 +58,8 @@ void CHudWnd::AddMessageLine(const char*, int, int, int, int) {}
 
 void CommandScreens::AddHudMessage(const char*, int, int, int) {}
 void CommandScreens::AddGameEvent(int, const CVector3&) {}
+void CommandScreens::SetPickupText(const char*) {}
+void CommandScreens::SwitchHudIndicator(int, bool) {}
 void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
 void CommandScreens::SetLobbyLayout(int) {}
 void CommandScreens::SetLobbyHold(int) {}
@@ -74,6 +76,7 @@ void CommandScreens::HideGameReadyForRound() {}
 void CommandScreens::ShowMessageBox(const char*, const char*) {}
 
 // Without the game screens there is no music, bomb or objective state and no view to turn.
+void CommandGame::ClearDisplayFlag() {}
 void CommandGame::StartWarningLoop(int) {}
 void CommandGame::StopWarningLoop(int) {}
 bool CommandGame::IsWarningLoopPlaying(int) {

@@ -13,11 +13,10 @@ extern float g_fStamina;
 // with the system cursor. Starts set.
 extern std::int16_t g_bShowStatus;
 
-// The client update's camera values besides the field of view (g_fFieldOfView, ScopeZoom.h): the
-// zoom target in degrees (20 at start, set by the scope zoom), the terrain detail factor (1.0, or 60 over the
+// The client update's camera values besides the field of view and the zoom target
+// (g_fFieldOfView and g_fZoomFieldOfView, ScopeZoom.h): the terrain detail factor (1.0, or 60 over the
 // field of view while a soldier is in view), the camera position remembered after the camera was
 // set up, and the camera frustum the client update builds at its end for every later pass.
-extern float g_fZoomFieldOfView;
 extern float g_fTerrainDetailFactor;
 extern CVector3 g_vCameraPosition;
 extern CFrustum g_Frustum;

@@ -62,6 +62,9 @@ constexpr CServerPacketBinding kServerPackets[] = {
     {0x7800, &HandleItemResult},     //
     {0x7900, &HandleItemExpired},    //
     {0x7450, &HandleMemberQuery},    //
+    {0x3401, &HandleGameEvent},      //
+    {0x3200, &HandleUnitState},      //
+    {0x3201, &HandleUnitStateEx},    //
 };
 
 const CPacketHandlerSet kHandlers{kServerPackets, static_cast<int>(std::size(kServerPackets)),

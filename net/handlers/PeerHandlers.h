@@ -18,12 +18,33 @@ int HandlePeerAlive(CClientSession* pSession, const char* pData, int nLength, in
 // lastStateTime follow the gap since the last state and the soldier takes the state.
 int HandleCharState(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                     int nSenderIndex, int nExtra);
+// 0x3200: a member's vehicle state, only with the level loaded and the physics world present,
+// from the member in the record's slot (0..31, not the own), for a unit that exists, is not
+// destroyed and is no explosion, fragment or ragdoll. Seat -1: the 18 control values, throttle,
+// steering and drive, the pose (finite values only) and stamp go into the unit's remote state,
+// the velocity from the last pose when the stamp is newer; the unit becomes network-driven. Seat
+// 0..10: that seat's turret body takes the aim and fire bits. Any other seat drops the record.
+int HandleUnitState(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
+// 0x3201: the same from the blocks the flags name (head, pose, drive and up to 63 control values
+// of which the unit takes 18, seat); the stamp kept only grows. Aeroplanes and boats also take the
+// drive value for every wheel entry. A block of another length drops the record.
+int HandleUnitStateEx(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                      int nSenderIndex, int nExtra);
 // 0x3400: a member's shot, only with the level loaded and the physics world present. Fired for
 // the shooter's soldier when the validity is 1, the shooter is the frame's sender and not the own
 // slot, and the weapon index lies within the item table's weapon list; the record is then kept
 // in the session (lastShot) for the firing code.
 int HandleFireShot(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                    int nSenderIndex, int nExtra);
+// 0x3401: a member's game event, only with the level loaded and the physics world present, and
+// only from the member in the record's subject slot (0..31); the record is kept in the session
+// (lastGameEvent). 100 an explosion (sound and fire ball) and 200 a pick-up (for the own slot
+// only) at a finite position; 300 to 900 act on the subject's soldier unless it is the own one,
+// most of them only for the soldier the player watches as an observer; the weapon of 900 must lie
+// within the item table's weapon list.
+int HandleGameEvent(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
+                    int nSenderIndex, int nExtra);
 // 0x3402: one block of at most 48 bytes, kept in the session and not used further.
 int HandlePeerBlock(CClientSession* pSession, const char* pData, int nLength, int nSenderId, int nRoom,
                     int nSenderIndex, int nExtra);

@@ -13,6 +13,11 @@ namespace CommandScreens {
 void AddHudMessage(const char* szText, int r, int g, int b);
 // CHudWnd::AddGameEvent: a marker of the kind at the point.
 void AddGameEvent(int nKind, const CVector3& vPosition);
+// The HUD's pick-up text, cut at the HUD's buffer.
+void SetPickupText(const char* szText);
+// One of the HUD's two supply indicators (0 the ammunition box, 1 the repair box) switched: from on
+// to off its countdown restarts (20 and 2 seconds); switched on, its countdown and timer clear.
+void SwitchHudIndicator(int nIndicator, bool bOn);
 // CHudWnd::AddKill: one kill-feed entry.
 void AddKill(const char* szAttacker, int nWeaponIndex, const char* szVictim, bool bHead, bool bExplosive,
              bool bFriendly);
@@ -54,6 +59,8 @@ void PlaySound3D(int nSound, const CVector3& vPosition);
 void PlaySound2D(int nSound);
 // CSoundManager::Play2D_Sound of the sound table's entry.
 void PlayTableSound2D(int nEntry);
+// The application object's display flag, which the soldier code sets and clears as well: cleared.
+void ClearDisplayFlag();
 // The music state (-1 none, 2 losing, 3 winning a point); the music timer becomes 3.0 when the
 // state changes.
 void SetMusicState(int nState);

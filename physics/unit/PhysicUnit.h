@@ -279,6 +279,8 @@ public:
     float RemoteSteer = 0.0f;                       // radians
     float RemoteWheelCompression[kMaxWheels] = {};  // the 18 wheel values of the state
     float RemoteWheelSpeed = 0.0f;
+    // Aeroplanes and boats: the drive rate of the last state, for every wheel entry.
+    float RemoteWheelRates[kMaxWheels] = {};
     float WheelSpeed = 0.0f;
     float Throttle = 0.0f;
     float Steer = 0.0f;  // radians

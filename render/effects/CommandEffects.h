@@ -19,6 +19,9 @@ void SprayBloodDecals(const CVector3& vOrigin, const CVector3& vDirection, float
 void StartBigExplosion(const CVector3& vPosition, float fScale);
 // The first idle small explosion.
 void StartSmallExplosion(const CVector3& vPosition);
+// CFireBallEffect::Start on the first idle fire ball of the effect pool, with the direction and the
+// strength; false when every one is busy.
+bool StartFireBall(const CVector3& vPosition, const CVector3& vDirection, float fStrength);
 // Stops the flame and dust effects attached to the unit.
 void StopUnitEffects(int nUnit);
 

@@ -40,9 +40,19 @@ public:
     int m_nWeaponSlot = 0;
     int m_nPrevWeaponSlot = 0;
     int m_nLoopSound = -1;
-    int m_nRagdoll = -1;       // the physics unit lent as its ragdoll, -1 none
-    int m_nFirstFlag = 0;      // set when it takes a unit's seat
-    bool m_bSeated = false;    // the camera's seated state
+    int m_nRagdoll = -1;     // the physics unit lent as its ragdoll, -1 none
+    int m_nFirstFlag = 0;    // set when it takes a unit's seat
+    bool m_bSeated = false;  // the camera's seated state
+    // What a remote member's game events set on its soldier: the dodge roll (its step restarts and
+    // its direction), the gesture, the alive marker (1 once it acts again), and the seat and seat
+    // reference the watched soldier's capture code reports.
+    int m_nDodgeStep = 0;
+    int m_nDodgeDirection = 0;
+    int m_nGesture = 0;
+    int m_nAlive = 1;
+    int m_nCurrentSeat = -1;
+    int m_nSeatReference = 0;
+    bool m_bSeatReferenceValid = false;
     bool m_bDeadView = false;  // the camera looks at it as dead (view distance 100)
     float m_fGroundHeight = 0.0f;
 };

@@ -372,8 +372,13 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             victim.nHealth -= nDamage;
             c.bExtended = 1;
             c.iExtra[2] = victim.nHealth;
-            c.iReserve[5] = nDamage;
-            c.iReserve[6] = victim.nHealth;
+            // A hit keeps the shooter's weapon variant and ammunition entry in iReserve5 to 7,
+            // which the clients' hit handler reads; a damage report carries the damage and the
+            // health there instead.
+            if (c.iCommand == kCmdDamage) {
+                c.iReserve[5] = nDamage;
+                c.iReserve[6] = victim.nHealth;
+            }
             break;
         }
         default:
@@ -390,7 +395,8 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
         killed.bExtended = 1;
         killed.iReserve[1] = nVictim;
         killed.iReserve[2] = u.nSlot;
-        killed.iReserve[5] = c.iCommand == kCmdHit ? c.iReserve[5] : 0;
+        if (c.iCommand == kCmdHit)  // the weapon variant and ammunition entry of the last hit
+            for (int i = 5; i < 8; ++i) killed.iReserve[i] = c.iReserve[i];
         killed.szText = c.szText;
         SendRoomWide(room, CommandLine(Now(), killed));
     }
@@ -431,7 +437,9 @@ void CServerCore::Tick() {
         }
         if (room.dwNextClockMs != 0 && static_cast<int32_t>(dwNow - room.dwNextClockMs) >= 0) {
             room.dwNextClockMs += 1000;
+            // A result leads, as in every lobby line the clients read; then the round clock.
             SendRoomWide(room, CLineWriter(dwNow, kOpRoundTimes)
+                                   .Int(1)
                                    .UInt(dwNow - room.dwRoundStartMs)
                                    .Int(0)
                                    .Int(0)

@@ -12,9 +12,11 @@ bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
 char g_szStatusText[kStatusTextSize] = {};
 std::atomic<int> g_nLoadingSoundHandle{-1};
-std::atomic<int> g_nTimedSoundHandle{-1};
-float g_fTimedSoundTime = 0.0f;
-std::atomic<int> g_nNetworkSoundHandles[kNetworkSoundHandleCount] = {-1, -1, -1};
+// The network handlers define these too; a program that links them takes theirs, so these stand
+// back (weak) instead of clashing.
+[[gnu::weak]] std::atomic<int> g_nTimedSoundHandle{-1};
+[[gnu::weak]] float g_fTimedSoundTime = 0.0f;
+[[gnu::weak]] std::atomic<int> g_nNetworkSoundHandles[kNetworkSoundHandleCount] = {-1, -1, -1};
 
 namespace {
 std::atomic<float> s_fSoundVolume{1.0f};

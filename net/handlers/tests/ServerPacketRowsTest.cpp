@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,18 +16,11 @@ const std::vector<int> kRows = {
     0x7360, 0x7330, 0x7340, 0x7341, 0x7350, 0x7400, 0x7530, 0x7500, 0x7501, 0x7510, 0x7531, 0x7540, 0x7541,
     0x7550, 0x7560, 0x7520, 0x7600, 0x7700, 0x7512, 0x7450, 0x8100, 0x8200, 0x9900, 0x7800, 0x7900,
 };
-// The units' state and the game event records of room members: their handlers come with the
-// units' synchronisation and are not in this library yet.
-const std::vector<int> kUnitSyncRows = {0x3200, 0x3201, 0x3401};
-
 TEST(ServerPacketRowsTest, EveryKnownPacketHasItsRowInOrder) {
     ASSERT_EQ(kRows.size(), 51u);
     const CPacketHandlerSet& set = NetPacketHandlers();
     const CServerPacketTable table(&set);
-    std::vector<int> expected;
-    for (int opcode : kRows)
-        if (std::find(kUnitSyncRows.begin(), kUnitSyncRows.end(), opcode) == kUnitSyncRows.end())
-            expected.push_back(opcode);
+    const std::vector<int>& expected = kRows;
     std::vector<int> registered;
     for (int i = 0; i < table.count; ++i) registered.push_back(table.entries[i].opcode);
     EXPECT_EQ(registered, expected);

@@ -5,7 +5,10 @@
 // member's client would read.
 #include "engine/services/fake/ConsoleSeamsFake.h"
 #include "game/leveldata/LevelData.h"
+#include "game/tables/ItemData.h"
+#include "game/tables/ItemTable.h"
 #include "net/commands/GameCommand.h"
+#include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/handlers/HandlerSet.h"
 #include "net/handlers/tests/fakes/LobbyScreensFake.h"
 #include "net/keys/SessionKeys.h"
@@ -20,6 +23,7 @@
 #include "net/session/SessionEndpoints.h"
 #include "net/session/tests/SessionFixture.h"
 #include "physics/world/PhysicWorld.h"
+#include "soldier/chars/Char.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
@@ -44,31 +48,6 @@ using kvserver::testing::Tokens;
 using platform::testing::FakeClock;
 
 namespace {
-
-// ---- the in-game commands the client dispatched, as its command handlers receive them ----
-
-struct SeenCommand {
-    int nRoom;
-    int nSenderSlot;
-    GameCommand command;
-};
-std::vector<SeenCommand> g_seenCommands;
-
-int RecordCommand(CClientSession*, int nRoom, int16_t, int16_t nSenderSlot, GameCommand* pCommand, int) {
-    g_seenCommands.push_back({nRoom, nSenderSlot, *pCommand});
-    return 0;
-}
-
-// The command ids the walk-through watches: ready, a hit, the death, and DO_GAME_GO.
-constexpr CGameCommandBinding kWatchedCommands[] = {
-    {50, &RecordCommand}, {103, &RecordCommand}, {152, &RecordCommand}, {403, &RecordCommand}};
-
-std::vector<GameCommand> SeenOf(int nCommand) {
-    std::vector<GameCommand> out;
-    for (const SeenCommand& s : g_seenCommands)
-        if (s.command.iCommand == nCommand) out.push_back(s.command);
-    return out;
-}
 
 // A soldier state as a member sends it in 0x3100: one block of the 72-byte record, scrambled
 // with the client key.
@@ -152,12 +131,11 @@ class ClientRoomWalkThrough : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        m_set = NetPacketHandlers();
-        m_set.gameCommands = kWatchedCommands;
-        m_set.gameCommandCount = static_cast<int>(std::size(kWatchedCommands));
-        g_NetProgramState.handlers = &m_set;
-        g_seenCommands.clear();
+        // The program's own handlers, the in-game commands' too, against recording soldiers,
+        // screens and units.
+        g_NetProgramState.handlers = &NetPacketHandlers();
         lobby_fakes::Reset();
+        command_fakes::Reset();
         for (CRoomPlayerSlot& row : g_UserListRows) ResetSlot(row);
         for (CRoomInfo& row : g_RoomListRows) ResetRoomInfo(row);
         g_bLevelLoaded = false;
@@ -200,6 +178,7 @@ protected:
         g_bLevelLoaded = false;
         g_pPhysicWorld = nullptr;
         g_ChannelType = -1;
+        command_fakes::Reset();
         SessionFixture::TearDown();
     }
 
@@ -341,8 +320,9 @@ protected:
     // The client marks itself ready, Alice starts, the map of index 2 ("Harbour") loads.
     void StartTheGame() {
         room_fakes::Get().mapNames[2] = "Harbour";
+        const int nOwn = Session().ownSlot.slotIndex;
         ASSERT_TRUE(SendCommand(50, {1}));
-        ASSERT_TRUE(Pump([] { return !SeenOf(50).empty(); }));
+        ASSERT_TRUE(Pump([&] { return g_RoomSlots[nOwn].ready == 1; }));
         AliceStarts();
         ASSERT_TRUE(Pump([] { return MapLoadStarted(); }));
         // The loading thread is not run here: the world counts as loaded from now on.
@@ -385,7 +365,6 @@ protected:
     const kvserver::LobbyUser* ServerUser() { return UserNamed("walker"); }
 
     HWND m_hWnd = nullptr;
-    CPacketHandlerSet m_set;
     kvserver::CLocalServer m_server;
     std::unique_ptr<ServingClock> m_pServing;
     std::unique_ptr<CAuthConnection> m_pAuth;
@@ -625,15 +604,17 @@ TEST_F(ClientRoomWalkThrough, ReadyStartLoadsTheMapAndTheRoundRuns) {
     EXPECT_EQ(den.nState, 1);
     EXPECT_TRUE(fake::ConsoleSteps().empty());
 
-    // Ready (50) comes back to the client and reaches Alice, both with the client's slot.
+    // Ready (50) comes back to the client, whose ready handler marks its slot and lights it in the
+    // room lobby, and it reaches Alice with the client's slot.
+    session_fakes::Calls().clear();
     ASSERT_TRUE(SendCommand(50, {1}));
-    ASSERT_TRUE(Pump([] { return !SeenOf(50).empty(); }));
-    EXPECT_EQ(SeenOf(50)[0].iSlot, nOwn);
-    EXPECT_EQ(SeenOf(50)[0].iReserve[0], 1);
-    EXPECT_EQ(g_seenCommands[0].nRoom, m_nDen);
+    ASSERT_TRUE(Pump([&] { return g_RoomSlots[nOwn].ready == 1; }));
+    EXPECT_EQ(session_fakes::CallsStartingWith("Highlight"),
+              (std::vector<std::string>{"Highlight " + std::to_string(nOwn) + " 1"}));
     const std::vector<std::string> ready = CommandOf(alice, 50);
     ASSERT_GE(ready.size(), 7u);
     EXPECT_EQ(ready[0], std::to_string(nOwn));
+    EXPECT_EQ(ready[1], std::to_string(m_nDen));
     EXPECT_EQ(ready[6], "1");
     EXPECT_TRUE(den.slots[static_cast<std::size_t>(nOwn)].bReady);
 
@@ -651,21 +632,37 @@ TEST_F(ClientRoomWalkThrough, ReadyStartLoadsTheMapAndTheRoundRuns) {
     EXPECT_EQ(start[6], "2");  // the map index
     EXPECT_EQ(den.nState, 2);
 
-    // DO_GAME_GO after the server's delay, then the round clock once a second.
+    // DO_GAME_GO after the server's delay: the client's round runs in the server's mode, the
+    // first half of the room on side 0 and the second on side 1; Alice gets the same record.
     g_pPhysicWorld = &m_world;
     g_bLevelLoaded = true;
     m_clock.AdvanceMs(499);
     PumpAWhile();
-    EXPECT_TRUE(SeenOf(403).empty());
+    EXPECT_EQ(Session().roundRunning, 0);
     m_clock.AdvanceMs(1);
-    ASSERT_TRUE(Pump([] { return !SeenOf(403).empty(); }));
-    EXPECT_EQ(SeenOf(403)[0].iReserve[2], 0);
-    EXPECT_EQ(SeenOf(403)[0].iReserve[3], 1);
-    EXPECT_FALSE(CommandOf(alice, 403).empty());
+    ASSERT_TRUE(Pump([&] { return Session().roundRunning == 1; }));
+    const std::vector<std::string> go = CommandOf(alice, 403);
+    ASSERT_GE(go.size(), 10u);
+    EXPECT_EQ(go[8], "0");
+    EXPECT_EQ(go[9], "1");
+    EXPECT_EQ(std::to_string(Session().room.mode), go[6]);
+    ASSERT_EQ(Session().room.playerLimit, 8);
+    EXPECT_EQ(g_RoomSlots[0].sideTeam, 0);
+    EXPECT_EQ(g_RoomSlots[7].sideTeam, 1);
+    EXPECT_EQ(Session().ownSlot.sideTeam, g_RoomSlots[nOwn].sideTeam);
+
+    // The round clock once a second, on every member's side: Alice reads its line, and the
+    // client's clock handler takes it (the respawn countdown 10 - 1 and the round count).
+    session_fakes::Calls().clear();
     m_clock.AdvanceMs(1000);
     const std::vector<std::string> clock = Tokens(alice.NextOf(0x7540));
-    ASSERT_GE(clock.size(), 3u);
-    EXPECT_EQ(clock[2], "1000");
+    ASSERT_GE(clock.size(), 4u);
+    EXPECT_EQ(clock[2], "1");  // the result
+    EXPECT_EQ(clock[3], "1000");
+    ASSERT_TRUE(Pump([&] { return Session().gameState.roundClockSeen; }));
+    EXPECT_EQ(Session().gameState.lastRoundClockTime, timeGetTime());
+    EXPECT_EQ(session_fakes::CallsStartingWith("Countdown"), (std::vector<std::string>{"Countdown 9"}));
+    EXPECT_EQ(Session().room.optionA, 1);
 }
 
 TEST_F(ClientRoomWalkThrough, HitsCarryTheServersHealthAndTheLastOneKills) {
@@ -675,45 +672,54 @@ TEST_F(ClientRoomWalkThrough, HitsCarryTheServersHealthAndTheLastOneKills) {
     CWireClient& alice = *m_pAlice;
     const int nOwn = Session().ownSlot.slotIndex;
     const kvserver::Room& den = *m_server.Core().FindRoom(m_nDen);
+    // The client's gun: the weapon list's first entry, variant 0; both soldiers stand in the world.
+    const ItemData* pGun = g_ItemTable.GetItem(0, 3);
+    ASSERT_NE(pGun, nullptr);
+    const std::string gun = pGun->Code;
+    CChar& aliceSoldier = command_fakes::AddChar(0, {0.0f, 0.0f, 0.0f});
+    (void)command_fakes::AddChar(nOwn, {100.0f, 0.0f, 0.0f});
 
-    // The client hits Alice (slot 0): the relayed hit carries the health the server keeps.
-    ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, "DA02"));
-    ASSERT_TRUE(Pump([] { return !SeenOf(103).empty(); }));
-    GameCommand hit = SeenOf(103)[0];
-    EXPECT_EQ(hit.iSlot, nOwn);
-    EXPECT_EQ(hit.iReserve[5], 250);
-    EXPECT_EQ(hit.iReserve[6], 750);
-    EXPECT_EQ(hit.iExtra[2], 750);
-    EXPECT_STREQ(hit.szText, "DA02");
+    // The client hits Alice (slot 0): its hit handler takes the health the server keeps and she
+    // flinches; Alice's copy carries the same health and the weapon variant as sent.
+    ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, gun.c_str()));
+    ASSERT_TRUE(Pump([] { return g_RoomSlots[0].roundStats.health == 750; }));
+    EXPECT_FLOAT_EQ(aliceSoldier.m_fFlinchAngle, 30.0f);
     std::vector<std::string> heard = CommandOf(alice, 103);
-    ASSERT_GE(heard.size(), 14u);
-    EXPECT_EQ(heard[11], "250");
-    EXPECT_EQ(heard[12], "750");
+    ASSERT_GE(heard.size(), 18u);
+    EXPECT_EQ(heard[11], "0");    // iReserve5: the variant
+    EXPECT_EQ(heard[16], "750");  // iExtra2: the health
 
     // A hit that names Alice as the attacker is not the client's to report.
-    ASSERT_TRUE(SendCommand(103, {1, nOwn, 0}, "DA02"));
+    aliceSoldier.m_fFlinchAngle = 0.0f;
+    const int nOwnHealth = g_RoomSlots[nOwn].roundStats.health;
+    ASSERT_TRUE(SendCommand(103, {1, nOwn, 0}, gun.c_str()));
     PumpAWhile();
-    EXPECT_EQ(SeenOf(103).size(), 1u);
     EXPECT_EQ(den.slots[static_cast<std::size_t>(nOwn)].nHealth, 1000);
+    EXPECT_EQ(g_RoomSlots[nOwn].roundStats.health, nOwnHealth);
 
-    // Three more: the last brings her to 0 and the death (152) goes to both.
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, "DA02"));
-    ASSERT_TRUE(Pump([] { return !SeenOf(152).empty(); }));
-    EXPECT_EQ(SeenOf(103).size(), 4u);
-    EXPECT_EQ(SeenOf(103).back().iReserve[6], 0);
-    const GameCommand killed = SeenOf(152)[0];
-    EXPECT_EQ(killed.iReserve[1], 0);
-    EXPECT_EQ(killed.iReserve[2], nOwn);
-    EXPECT_STREQ(killed.szText, "DA02");
+    // Three more: the last brings her to 0, and the death (152) reaches both: the client's death
+    // handler marks her dead and puts the kill in the feed.
+    session_fakes::Calls().clear();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, gun.c_str()));
+    ASSERT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("Kill ").empty(); }));
+    EXPECT_EQ(g_RoomSlots[0].roundStats.health, 0);
+    const std::string kill = std::string("Kill ") + g_RoomSlots[nOwn].profile.nickname + "|" +
+                             std::to_string(pGun->Index) + "|" + g_RoomSlots[0].profile.nickname + "|0|0|";
+    ASSERT_EQ(session_fakes::CallsStartingWith("Kill ").size(), 1u);
+    EXPECT_EQ(session_fakes::CallsStartingWith("Kill ")[0].substr(0, kill.size()), kill);
     heard = CommandOf(alice, 152);
-    ASSERT_GE(heard.size(), 9u);
+    ASSERT_GE(heard.size(), 12u);
     EXPECT_EQ(heard[7], "0");
     EXPECT_EQ(heard[8], std::to_string(nOwn));
+    EXPECT_EQ(heard[11], "0");  // the variant of the last hit
     EXPECT_EQ(den.slots[0].nHealth, 0);
-    // A dead soldier takes no more hits.
-    ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, "DA02"));
+
+    // A dead soldier takes no more hits: the server keeps her at 0 and relays nothing.
+    aliceSoldier.m_fFlinchAngle = 0.0f;
+    ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, gun.c_str()));
     PumpAWhile();
-    EXPECT_EQ(SeenOf(103).size(), 4u);
+    EXPECT_EQ(den.slots[0].nHealth, 0);
+    EXPECT_FLOAT_EQ(aliceSoldier.m_fFlinchAngle, 0.0f);
 }
 
 TEST_F(ClientRoomWalkThrough, TheMasterLeavesAndTheLastLeaverClosesTheRoom) {

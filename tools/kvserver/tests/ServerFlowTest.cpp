@@ -314,7 +314,10 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     m_clock.AdvanceMs(3000);
     for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "403");
     m_clock.AdvanceMs(1000);
-    EXPECT_EQ(ResultOf(alice->NextOf(0x7540)), "1000");
+    const std::vector<std::string> clock = Tokens(alice->NextOf(0x7540));
+    ASSERT_GE(clock.size(), 10u);
+    EXPECT_EQ(clock[2], "1");     // the result
+    EXPECT_EQ(clock[3], "1000");  // the round clock
 
     // Hits: the server decides the health; at 0 both learn of the kill.
     m_server.Core().Settings().nDamagePerHit = 400;
@@ -325,7 +328,8 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
             ASSERT_GE(f.size(), 18u);
             EXPECT_EQ(f[3], "103");
             EXPECT_EQ(f[16], szHealth);  // iExtra2
-            EXPECT_EQ(f[12], szHealth);  // iReserve6
+            EXPECT_EQ(f[11], "0");       // iReserve5: the weapon variant, as the shooter sent it
+            EXPECT_EQ(f[12], "0");       // iReserve6: the ammunition entry, as sent
         }
     }
     for (CWireClient* c : {alice.get(), bob.get()}) {
@@ -338,6 +342,18 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     // A dead soldier takes no more hits until it respawns.
     alice->Send(Hit(0, 0, 1, 0));
     EXPECT_TRUE(bob->Quiet());
+
+    // A damage report of the sender's own soldier carries the damage and the health in the
+    // reserves as well.
+    alice->Send(Command(0, 0, 2, 500, {1, 4}));
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(f.size(), 18u);
+        EXPECT_EQ(f[3], "500");
+        EXPECT_EQ(f[11], "400");  // iReserve5: the damage
+        EXPECT_EQ(f[12], "600");  // iReserve6: the health
+        EXPECT_EQ(f[16], "600");  // iExtra2
+    }
 }
 
 TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {

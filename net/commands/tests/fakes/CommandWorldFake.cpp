@@ -136,6 +136,11 @@ void Effects::StartBigExplosion(const CVector3&, float fScale) {
 void Effects::StartSmallExplosion(const CVector3&) {
     Record("SmallExplosion");
 }
+bool Effects::StartFireBall(const CVector3& vPosition, const CVector3& vDirection, float fStrength) {
+    Record("FireBall " + F(vPosition.x) + " " + F(vPosition.y) + " " + F(vPosition.z) + " " +
+           F(vDirection.x) + " " + F(vDirection.y) + " " + F(vDirection.z) + " " + F(fStrength));
+    return true;
+}
 void Effects::StopUnitEffects(int nUnit) {
     Record("StopUnitEffects " + std::to_string(nUnit));
 }
@@ -145,6 +150,12 @@ void CommandScreens::AddHudMessage(const char* szText, int r, int g, int b) {
 }
 void CommandScreens::AddGameEvent(int nKind, const CVector3&) {
     Record("Event " + std::to_string(nKind));
+}
+void CommandScreens::SetPickupText(const char* szText) {
+    Record(std::string("PickupText ") + szText);
+}
+void CommandScreens::SwitchHudIndicator(int nIndicator, bool bOn) {
+    Record("Indicator " + std::to_string(nIndicator) + (bOn ? " on" : " off"));
 }
 void CommandScreens::AddKill(const char* szAttacker, int nWeaponIndex, const char* szVictim, bool bHead,
                              bool bExplosive, bool bFriendly) {
@@ -191,6 +202,9 @@ void CommandScreens::ShowMessageBox(const char* szText, const char* szCaption) {
     Record(std::string("Box ") + (szText != nullptr ? szText : "") + "|" + szCaption);
 }
 
+void CommandGame::ClearDisplayFlag() {
+    Record("ClearDisplayFlag");
+}
 void CommandGame::StartWarningLoop(int n) {
     Get().loops.insert(n);
     Record("StartLoop " + std::to_string(n));

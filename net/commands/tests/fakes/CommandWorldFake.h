@@ -3,16 +3,17 @@
 // pool, and every call of the effects, screens and game as a short text in session_fakes::Calls():
 // "Anim <slot> <id> <channel>[ force]", "GetAnim <slot> <weapon slot> <channel>", "PoseRagdoll
 // <slot>", "StopCharLoop <slot>", "ExplosionShake", "Blood", "Decal <n>", "SprayBlood <count> <extra>
-// <size>", "BigExplosion <scale>", "SmallExplosion", "StopUnitEffects <unit>", "Hud <r> <g> <b> <text>",
-// "Event <kind>", "Kill <attacker>|<weapon>|<victim>|<head>|<explosive>|<friendly>", "Layout <team>", "Hold
-// <n>", "TimeLine <text>", "PanelMap|PanelMode|PanelRuleA|PanelTime|PanelKill <n>", "ClearSpawnMapValue",
-// "ShowEquipForRound <flag>", "QuickSelect <0|1>", "HideGameReady", "Box <text>|<caption>", "StartLoop <n>",
-// "StopLoop <n>", "Sound3D <n>", "Sound2D <n>", "TableSound <n>", "Music <n>", "Shake <kind> <strength>
-// <rate> <time> <decay>", "RefillAmmo", "ViewYaw <deg>", "ResetVehicleControl", "ClearEquipAtStart",
-// "ResetBombPlanting", "ObjectiveOwner <n>", "Flash <n>", "HitForce <unit>", "ApplyVehicleData <unit>
-// <code>", "Respawn <unit>", "Destroy <unit> <quiet>", "EnableBodies <unit> <0|1>", "ViewMode <unit> <mode>
-// <seat>", "AlightSoldier <unit> <slot>", "EngineStart <spawn>", "EngineStop <spawn>",
-// "Ragdoll <slot>", "RagdollForce <unit>".
+// <size>", "BigExplosion <scale>", "SmallExplosion", "FireBall <x> <y> <z> <dx> <dy> <dz> <strength>",
+// "StopUnitEffects <unit>", "Hud <r> <g> <b> <text>", "Event <kind>", "PickupText <text>",
+// "Indicator <n> <on|off>", "ClearDisplayFlag", "Kill
+// <attacker>|<weapon>|<victim>|<head>|<explosive>|<friendly>", "Layout <team>", "Hold <n>", "TimeLine
+// <text>", "PanelMap|PanelMode|PanelRuleA|PanelTime|PanelKill <n>", "ClearSpawnMapValue", "ShowEquipForRound
+// <flag>", "QuickSelect <0|1>", "HideGameReady", "Box <text>|<caption>", "StartLoop <n>", "StopLoop <n>",
+// "Sound3D <n>", "Sound2D <n>", "TableSound <n>", "Music <n>", "Shake <kind> <strength> <rate> <time>
+// <decay>", "RefillAmmo", "ViewYaw <deg>", "ResetVehicleControl", "ClearEquipAtStart", "ResetBombPlanting",
+// "ObjectiveOwner <n>", "Flash <n>", "HitForce <unit>", "ApplyVehicleData <unit> <code>", "Respawn <unit>",
+// "Destroy <unit> <quiet>", "EnableBodies <unit> <0|1>", "ViewMode <unit> <mode> <seat>", "AlightSoldier
+// <unit> <slot>", "EngineStart <spawn>", "EngineStop <spawn>", "Ragdoll <slot>", "RagdollForce <unit>".
 #include "engine/math/BoundBox.h"
 #include "engine/math/Vector3.h"
 

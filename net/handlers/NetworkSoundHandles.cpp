@@ -1,5 +1,5 @@
-// The handlers that play the network sounds are not built yet: no network sound plays, so every
-// handle stays -1. Delete this file when those handlers land.
+// The sound handles the network handlers keep: the pick-up event plays its timed sound into the
+// first. A file of its own, so that programs without the handlers take their stand-ins instead.
 #include "engine/services/NetworkSoundHandles.h"
 
 std::atomic<int> g_nTimedSoundHandle{-1};
