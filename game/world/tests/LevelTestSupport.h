@@ -36,6 +36,7 @@
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
+#include "tools/kvcontent/formats/TransientUnitWriter.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/D3D8.h>
@@ -182,15 +183,22 @@ protected:
     }
     void ListDemoCodes() {
         m_groups.clear();
+        // The map's files as the tree wrote them: with the stone spawn once the tree holds its file.
+        const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
         for (const std::string& file : kvcontent::DemoMapCheckedFiles())
             m_groups[5].push_back(CodeRow(std::string(kvcontent::kDemoMapName) + "\\" + file,
-                                          kvcontent::DemoMapFileText(file.c_str(), false)));
+                                          kvcontent::DemoMapFileText(file.c_str(), bFragment)));
         for (const std::string& model : kvcontent::DemoStandardMeshNames())
             m_groups[6].push_back(
                 CodeRow("StandardMesh\\" + model + ".smf", kvcontent::WriteDemoStandardMesh(model.c_str())));
         std::string car;
         ASSERT_TRUE(formats::WriteDemoCarPhy(car));
         m_groups[7].push_back(CodeRow("CAR_Demo.phy", car));
+        if (bFragment) {
+            std::string stone;
+            ASSERT_TRUE(formats::WriteFragmentPhy(stone));
+            m_groups[7].push_back(CodeRow(kvcontent::kFragmentPhysicsFile, stone));
+        }
         LoadCodes();
     }
     void LoadCodes() {
