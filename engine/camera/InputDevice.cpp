@@ -65,8 +65,8 @@ HRESULT CInputDevice::GetMouseState(DIMOUSESTATE* pState) {
     std::memset(pState, 0, sizeof *pState);
     HRESULT hr = m_pMouse->GetDeviceState(sizeof *pState, pState);
     if (FAILED(hr)) {
-        // The layer answers DIERR_OTHERAPPHASPRIO while the window lacks the focus, so this loop
-        // ends after one call instead of spinning until the focus comes back.
+        // A foreground device without the focus answers DIERR_OTHERAPPHASPRIO, so this loop ends
+        // after one call instead of spinning until the focus comes back.
         while (hr == DIERR_INPUTLOST) hr = m_pMouse->Acquire();
         std::memset(pState, 0, sizeof *pState);
     }

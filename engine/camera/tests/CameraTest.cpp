@@ -102,30 +102,30 @@ TEST(Camera, SkipReadsTheMouseWithoutTurning) {
     EXPECT_EQ(w.m_camera.m_fYaw, 0.0f);
 }
 
-TEST(Camera, LostFocusGivesAZeroStateWithoutHanging) {
+TEST(Camera, MouseKeepsReadingWithoutTheFocusAndAnUnacquiredOneGivesAZeroState) {
+    // The camera's devices are background ones: a client whose window lacks the focus (a headless
+    // run, another window in front) still reads them instead of failing its frame.
     CameraWindow w;
+    w.m_camera.m_fSmoothing = 0.0f;
     w.m_pInjector->MouseMove(10, 10, 30, 30);
     w.m_pInjector->Focus(false);
     w.Pump();
-    DIMOUSESTATE s{1, 2, 3, {4, 5, 6, 7}};
-    EXPECT_EQ(w.m_camera.GetMouseState(&s), DIERR_OTHERAPPHASPRIO);
-    EXPECT_EQ(s.lX, 0);
-    EXPECT_EQ(s.lY, 0);
-    EXPECT_EQ(s.lZ, 0);
-    EXPECT_EQ(s.rgbButtons[0], 0);
-    EXPECT_EQ(w.m_camera.UpdateMouseLook(nullptr, nullptr), DIERR_NOTACQUIRED);
+    DIMOUSESTATE s{};
+    ASSERT_EQ(w.m_camera.GetMouseState(&s), DI_OK);
+    EXPECT_EQ(s.lX, 30);
+    EXPECT_EQ(s.lY, 30);
+    EXPECT_EQ(w.m_camera.UpdateMouseLook(nullptr, nullptr), S_OK);
 
-    // Focus back: the next read finds the device unacquired; a lost one re-acquires at once.
-    w.m_pInjector->Focus(true);
-    w.Pump();
+    // A device that is not acquired gives a cleared state and its error at once.
     CInputDevice& in = *w.m_camera.m_pInput;
-    ASSERT_EQ(in.m_pMouse->Acquire(), DI_OK);
-    w.m_pInjector->Focus(false);
-    w.m_pInjector->Focus(true);
-    w.m_pInjector->MouseMove(10, 10, 30, 30);
-    w.Pump();
-    EXPECT_EQ(w.m_camera.GetMouseState(&s), DI_OK);  // lost, then acquired again for the next frame
-    EXPECT_EQ(s.lX, 0);
+    ASSERT_EQ(in.m_pMouse->Unacquire(), DI_OK);
+    DIMOUSESTATE t{1, 2, 3, {4, 5, 6, 7}};
+    EXPECT_EQ(w.m_camera.GetMouseState(&t), DIERR_NOTACQUIRED);
+    EXPECT_EQ(t.lX, 0);
+    EXPECT_EQ(t.lY, 0);
+    EXPECT_EQ(t.lZ, 0);
+    EXPECT_EQ(t.rgbButtons[0], 0);
+    EXPECT_EQ(w.m_camera.UpdateMouseLook(nullptr, nullptr), DIERR_NOTACQUIRED);
 
     CCamera bare;
     EXPECT_EQ(bare.GetMouseState(&s), E_FAIL);

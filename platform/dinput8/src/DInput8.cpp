@@ -47,6 +47,7 @@ public:
         if ((excl != DISCL_EXCLUSIVE && excl != DISCL_NONEXCLUSIVE) ||
             (fg != DISCL_FOREGROUND && fg != DISCL_BACKGROUND))
             return DIERR_INVALIDPARAM;
+        m_bBackground = fg == DISCL_BACKGROUND;
         return DI_OK;
     }
 
@@ -62,7 +63,7 @@ public:
 
     HRESULT Acquire() override {
         if (m_nDataSize == 0) return DIERR_INVALIDPARAM;
-        if (!platform::input::HasFocus()) return DIERR_OTHERAPPHASPRIO;
+        if (!m_bBackground && !platform::input::HasFocus()) return DIERR_OTHERAPPHASPRIO;
         if (m_bAcquired) return DI_NOEFFECT;
         m_bAcquired = true;
         m_nFocusLosses = platform::input::GetFocusLossCount();
@@ -79,7 +80,8 @@ public:
     HRESULT GetDeviceState(DWORD cbData, LPVOID lpvData) override {
         if (!lpvData || m_nDataSize == 0 || cbData != m_nDataSize) return DIERR_INVALIDPARAM;
         if (!m_bAcquired) return DIERR_NOTACQUIRED;
-        if (!platform::input::HasFocus() || platform::input::GetFocusLossCount() != m_nFocusLosses) {
+        if (!m_bBackground &&
+            (!platform::input::HasFocus() || platform::input::GetFocusLossCount() != m_nFocusLosses)) {
             m_bAcquired = false;  // reported once; the next read says DIERR_NOTACQUIRED
             return DIERR_INPUTLOST;
         }
@@ -105,6 +107,7 @@ private:
     DWORD m_nDataSize = 0;
     DWORD m_nBufferSize = 0;
     bool m_bAcquired = false;
+    bool m_bBackground = true;  // the level a device has until SetCooperativeLevel says otherwise
     uint32_t m_nFocusLosses = 0;
     platform::input::MouseTotals m_last{};
 };

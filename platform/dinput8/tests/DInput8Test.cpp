@@ -20,13 +20,13 @@ struct DeviceSet {
     }
 };
 
-void OpenMouse(HWND h, DeviceSet& set) {
+void OpenMouse(HWND h, DeviceSet& set, DWORD dwLevel = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND) {
     ASSERT_EQ(
         DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&set.di), nullptr),
         DI_OK);
     ASSERT_EQ(set.di->CreateDevice(GUID_SysMouse, &set.mouse, nullptr), DI_OK);
     ASSERT_EQ(set.mouse->SetDataFormat(&c_dfDIMouse), DI_OK);
-    ASSERT_EQ(set.mouse->SetCooperativeLevel(h, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND), DI_OK);
+    ASSERT_EQ(set.mouse->SetCooperativeLevel(h, dwLevel), DI_OK);
     DIPROPDWORD dipdw{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, 8};
     ASSERT_EQ(set.mouse->SetProperty(DIPROP_BUFFERSIZE, &dipdw.diph), DI_OK);
 }
@@ -99,6 +99,30 @@ TEST(DirectInputMouse, FocusLossGivesInputLostOnceAndReacquireFailsWithoutFocus)
     window.Pump();
     EXPECT_EQ(set.mouse->GetDeviceState(sizeof s, &s), DIERR_INPUTLOST);
     EXPECT_EQ(set.mouse->Acquire(), DI_OK);
+}
+
+TEST(DirectInputMouse, BackgroundDeviceIsAcquiredAndReadWithoutTheFocus) {
+    kvtest::TestWindow window;
+    SdlEventInjector in(window.Handle());
+    in.Focus(false);
+    window.Pump();
+    DeviceSet set;
+    OpenMouse(window.Handle(), set, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+    ASSERT_EQ(set.mouse->Acquire(), DI_OK) << "a background device needs no focus";
+    DIMOUSESTATE s{};
+    ASSERT_EQ(set.mouse->GetDeviceState(sizeof s, &s), DI_OK);
+    EXPECT_EQ(s.lX, 0);
+
+    // Focus won and lost between reads: still acquired, and the motion made meanwhile is read.
+    in.Focus(true);
+    in.MouseMove(10, 10, 7, -2);
+    window.Pump();
+    in.Focus(false);
+    window.Pump();
+    ASSERT_EQ(set.mouse->GetDeviceState(sizeof s, &s), DI_OK);
+    EXPECT_EQ(s.lX, 7);
+    EXPECT_EQ(s.lY, -2);
+    EXPECT_EQ(set.mouse->Acquire(), DI_NOEFFECT);
 }
 
 TEST(DirectInputMouse, KeyboardDeviceReportsHeldKeysByScanCode) {

@@ -1,9 +1,11 @@
 #pragma once
 // DirectInput 8: the system mouse and keyboard as devices over the window layer's input state.
-// The mouse reports the relative motion and wheel summed since its previous read. Devices read
-// only while one of the layer's windows has the focus (SDL sends no input to a window in the
-// background); after the focus is lost the next read says DIERR_INPUTLOST once, and Acquire
-// says DIERR_OTHERAPPHASPRIO until the focus is back, so a re-acquire loop always ends.
+// The mouse reports the relative motion and wheel summed since its previous read. A foreground
+// device reads only while one of the layer's windows has the focus: after the focus is lost the
+// next read says DIERR_INPUTLOST once, and Acquire says DIERR_OTHERAPPHASPRIO until the focus is
+// back, so a re-acquire loop always ends. A background device (the level a device has until
+// SetCooperativeLevel is called) is acquired and read with or without the focus; without it
+// SDL sends no input, so it reads no motion and no held keys.
 #include <kv/base/Win32Types.h>
 
 struct GUID {
@@ -94,7 +96,8 @@ public:
     virtual HRESULT SetCooperativeLevel(HWND hwnd, DWORD dwFlags) = 0;
     // DIPROP_BUFFERSIZE with a DIPROPDWORD for the device; DIERR_UNSUPPORTED otherwise.
     virtual HRESULT SetProperty(REFGUID rguidProp, const DIPROPHEADER* pdiph) = 0;
-    // DI_OK with the focus; DIERR_OTHERAPPHASPRIO without it; DI_NOEFFECT when already acquired.
+    // DI_OK; DIERR_OTHERAPPHASPRIO for a foreground device without the focus; DI_NOEFFECT when
+    // already acquired.
     virtual HRESULT Acquire() = 0;
     virtual HRESULT Unacquire() = 0;
     // cbData must be the data format's size. The mouse fills a DIMOUSESTATE and starts its sums
