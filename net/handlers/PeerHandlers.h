@@ -20,7 +20,8 @@ int HandleCharState(CClientSession* pSession, const char* pData, int nLength, in
                     int nSenderIndex, int nExtra);
 // 0x3200: a member's vehicle state, only with the level loaded and the physics world present,
 // from the member in the record's slot (0..31, not the own), for a unit that exists, is not
-// destroyed and is no explosion, fragment or ragdoll. Seat -1: the 18 control values, throttle,
+// destroyed and is no explosion, fragment or ragdoll; the unit byte is read unsigned, so all
+// 200 units of a full world can move. Seat -1: the 18 control values, throttle,
 // steering and drive, the pose (finite values only) and stamp go into the unit's remote state,
 // the velocity from the last pose when the stamp is newer; the unit becomes network-driven. Seat
 // 0..10: that seat's turret body takes the aim and fire bits. Any other seat drops the record.

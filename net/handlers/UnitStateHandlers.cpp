@@ -148,7 +148,7 @@ int HandleUnitState(CClientSession* pSession, const char* pData, int nLength, in
 
     ReceivedUnitState s;
     s.slot = I16(b + 0);
-    s.unit = static_cast<int8_t>(b[2]);
+    s.unit = b[2];  // unsigned: a world holds up to 200 units
     s.seat = static_cast<int8_t>(b[3]);
     s.stamp = U32(b + 68);
     if (s.seat < 0) {
@@ -203,7 +203,7 @@ int HandleUnitStateEx(CClientSession* pSession, const char* pData, int nLength, 
 
     ReceivedUnitState s;
     s.slot = I16(head + 0);
-    s.unit = static_cast<int8_t>(head[2]);  // the low byte of the 16-bit index, signed
+    s.unit = head[2];  // the low byte of the 16-bit index, unsigned: a world holds up to 200 units
     s.stamp = U32(head + 4);
     if (bPose) {
         s.hasPose = true;

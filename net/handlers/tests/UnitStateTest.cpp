@@ -240,6 +240,34 @@ TEST_F(UnitStateTest, RecordsAndUnitsThatTakeNoStateChangeNothing) {
     }
 }
 
+TEST_F(UnitStateTest, UnitsPastIndex127TakeTheirStatesInBothForms) {
+    // The index travels in one byte; read signed, units 128 to 199 of a full world would never move.
+    while (m_pWorld->GetUnitCount() < 200) {
+        auto pUnit = std::make_unique<unit_test::CTestUnit>(m_pWorld.get(), kUnitCar);
+        pUnit->Info = std::make_unique<CPhysicInfo>();
+        ASSERT_TRUE(m_pWorld->AddUnit(pUnit.get()));
+        (void)pUnit.release();
+    }
+    UnitState r;
+    r.unit = 150;
+    Send(r);
+    EXPECT_TRUE(Unit(150).HasRemoteState);
+    EXPECT_FLOAT_EQ(Unit(150).RemotePosition[0], 10.0f);
+
+    std::string head(12, '\0');
+    Put16(head, 0, kMember);
+    Put16(head, 2, 199);
+    Put32(head, 4, 2000);
+    head[8] = 1;  // a pose follows
+    std::string pose(36, '\0');
+    PutF(pose, 0, -7.0f);
+    PutF(pose, 24, 1.0f);  // orientation w
+    Peer(0x3201, Block(head) + Block(pose));
+    EXPECT_TRUE(Unit(199).HasRemoteState);
+    EXPECT_FLOAT_EQ(Unit(199).RemotePosition[0], -7.0f);
+    EXPECT_FALSE(Unit(199 - 128).HasRemoteState) << "199 is not read as the signed -57";
+}
+
 TEST_F(UnitStateTest, ASeatRecordAimsTheSeatsTurretBody) {
     UnitState r;
     r.seat = 1;
