@@ -175,4 +175,42 @@ TEST_F(DemoContent, TheDriversMachineGunFiresWithoutEffects) {
     EXPECT_EQ(g_pSoundManager->CountActiveSamples(), 0);
 }
 
+// Every demo unit's item row fits its physics file: one seat entry per ride seat, hit points to
+// divide damage by, and the seat weapons with the type letters the fire draws apart.
+TEST_F(DemoContent, EveryDemoUnitsItemRowFitsItsPhysicsFile) {
+    struct Row {
+        const char* szName;
+        const char* szCode;
+        const char* szWeapons[2];  // seat 0, rows 0 and 1; null: none
+    };
+    const Row rows[] = {{"FIXED_DemoGun", "EF01", {"FF01", "FH01"}},
+                        {"MOTORCYCLE_DemoBike", "EM02", {nullptr, nullptr}},
+                        {"AIRPLANE_DemoPlane", "EP01", {"FL01", "FI01"}},
+                        {"BOAT_DemoBoat", "EB01", {"FB01", nullptr}}};
+    float x = 100.0f;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.szName);
+        CPhysicUnit* pUnit = Add(r.szName, x, 30.0f, 100.0f);
+        x += 100.0f;
+        ASSERT_NE(pUnit, nullptr);
+        const ItemData* pItem = g_ItemTable.FindItemByName(r.szName, 4);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_STREQ(pItem->Code, r.szCode);
+        EXPECT_EQ(g_ItemTable.FindItem(r.szCode), pItem) << "the code names this row alone";
+        const ItemVehicleData* pVehicle = pItem->GetVehicle();
+        ASSERT_NE(pVehicle, nullptr);
+        EXPECT_EQ(pVehicle->SeatCount, pUnit->GetNumRide());
+        EXPECT_GT(pVehicle->Params[1], 0) << "hit points";
+        for (int nRow = 0; nRow < 2; ++nRow) {
+            const ItemData* pWeapon = g_ItemTable.GetSeatWeapon(pItem, 0, nRow);
+            if (r.szWeapons[nRow] == nullptr) {
+                EXPECT_EQ(pWeapon, nullptr) << nRow;
+            } else {
+                ASSERT_NE(pWeapon, nullptr) << nRow;
+                EXPECT_STREQ(pWeapon->Code, r.szWeapons[nRow]);
+            }
+        }
+    }
+}
+
 }  // namespace
