@@ -5,14 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "Collision/scene/SceneItem.h"
+#include "engine/file/DataAccess.h"
+#include "engine/services/GameGlobals.h"
 #include "engine/sound/tests/SoundTestSupport.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/datakey/DataTableKey.h"
 #include "game/tables/DataScriptFile.h"
 #include "game/tables/ItemTable.h"
+#include "models/static/StandardMesh.h"
+#include "models/static/StandardMeshObject.h"
 #include "physics/glue/Riding.h"
+#include "physics/glue/Supply.h"
 #include "physics/glue/WeaponFire.h"
 #include "physics/glue/tests/fakes/GlueFakes.h"
+#include "physics/records/PhysicBodyInfo.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "physics/unit/PhysicUnit.h"
 #include "tools/kvcontent/ContentSounds.h"
@@ -211,6 +218,67 @@ TEST_F(DemoContent, EveryDemoUnitsItemRowFitsItsPhysicsFile) {
             }
         }
     }
+}
+
+// The tree's ammunition point refills the gunner's cannon after ten seconds, with the supply sound;
+// its repair point restarts its timer after five seconds offline, with the same sound.
+TEST_F(DemoContent, TheSupplyPointsOfTheTreeRefillAndRepair) {
+    constexpr int kStaticMeshFolder = 6;
+    SetCurrentDataFolder(kStaticMeshFolder);
+    CStandardMesh meshes[2];
+    const char* const szFiles[2] = {"StandardMesh\\ammo_base.smf", "StandardMesh\\repair_base.smf"};
+    for (int i = 0; i < 2; ++i) {
+        CDataFile* pFile = OpenDataFile(szFiles[i]);
+        ASSERT_NE(pFile, nullptr) << szFiles[i];
+        EXPECT_EQ(meshes[i].Load(pFile->m_pStream, nullptr, nullptr, 0), 1) << szFiles[i];
+        CloseDataFile(pFile);
+    }
+    CStandardMeshObject ammo{&meshes[0]}, repair{&meshes[1]};
+    CSceneItem ammoItem, repairItem;
+    ammoItem.owner = &ammo;
+    repairItem.owner = &repair;
+
+    ASSERT_TRUE(m_pCar->SetLocalSeat(1));
+    g_pLocalRideUnit = m_pCar;
+    g_fAmmoSupplyTime = g_fRepairSupplyTime = 0.0f;
+    g_fAmmoSupplyPeriod = g_fRepairSupplyPeriod = 5.0f;
+    const float fSavedFrameTime = g_fFrameTime;
+    g_fFrameTime = 0.01f;
+    // The cannon's magazine as the item row gives it, fired empty.
+    const ItemData* pCannon = g_ItemTable.GetSeatWeapon(g_ItemTable.FindItemByName("CAR_Demo", 4), 1, 0);
+    ASSERT_NE(pCannon, nullptr);
+    ASSERT_NE(pCannon->GetWeapon(), nullptr);
+    CPhysicBodyInfo* pBody = Physic::FindSeatBody(m_pCar, 1);
+    ASSERT_NE(pBody, nullptr);
+    pBody->m_weapon[0].m_nMagazineSize = static_cast<std::uint16_t>(pCannon->GetWeapon()->MagazineSize);
+    ASSERT_GT(pBody->m_weapon[0].m_nMagazineSize, 0);
+    pBody->m_weapon[0].m_nShotsLeft = 0;
+    auto stay = [](CSceneItem& item, int nFrames) {
+        for (int i = 0; i < nFrames; ++i) (void)Physic::CheckSupplyPoints({&item});
+    };
+    stay(ammoItem, 990);
+    EXPECT_EQ(pBody->m_weapon[0].m_nShotsLeft, 0);
+    EXPECT_TRUE(g_bAtAmmoBase);
+    EXPECT_EQ(g_pSoundManager->CountActiveSamples(), 0);
+    stay(ammoItem, 11);
+    EXPECT_EQ(pBody->m_weapon[0].m_nShotsLeft, pBody->m_weapon[0].m_nMagazineSize);
+    EXPECT_EQ(g_pSoundManager->CountActiveSamples(), 1);
+    // A sound without a position plays at 65/64 of its wave's rate.
+    const double fSupplyTone = ToneOf(0, 109) * 22394.0 / 22050.0;
+    EXPECT_NEAR(PlayingTone(), fSupplyTone, 2.0);
+    g_pSoundManager->StopAll();
+
+    m_pCar->Health = 0.5f;
+    stay(repairItem, 499);
+    EXPECT_TRUE(g_bAtRepairBase);
+    EXPECT_EQ(g_pSoundManager->CountActiveSamples(), 0);
+    stay(repairItem, 2);
+    EXPECT_LT(g_fRepairSupplyTime, 0.011f) << "offline the timer restarts without a command";
+    EXPECT_TRUE(glue_fake::Get().commands.empty());
+    EXPECT_NEAR(PlayingTone(), fSupplyTone, 2.0);
+
+    g_fFrameTime = fSavedFrameTime;
+    g_pLocalRideUnit = nullptr;
 }
 
 }  // namespace
