@@ -36,18 +36,50 @@ bool MakeList(int nList, std::string& bytes) {
 
 const std::vector<CWaveRow>& WaveRows() {
     // Periods differ from wave to wave, so every entry has its own tone. Lengths lie between
-    // 0.1 and 0.5 s.
+    // 0.1 and 0.5 s. Numbers the client plays that are left out leave holes in a list, which the
+    // list reader keeps empty.
     static const std::vector<CWaveRow> items = {
         {0, 0, "Effect", "e00", 22050, 1, 16, 50, 90, 400.0f},    // 441 Hz, 0.2 s
         {0, 1, "Effect", "e01", 22050, 1, 8, 45, 100, 400.0f},    // 490 Hz, 8-bit
         {0, 2, "Effect", "e02", 22050, 1, 4, 40, 110, 400.0f},    // 551.25 Hz, IMA ADPCM
         {0, 3, "Effect", "e03", 44100, 2, 16, 70, 126, 400.0f},   // 630 Hz, stereo, 0.2 s
+        // A unit's hits (81 to 83), a supply (109), a launched missile or a heavy gun (116) and a
+        // burning vehicle's crackle (124, looped by its emitter).
+        {0, 81, "Effect", "e81", 22050, 1, 16, 54, 80, 400.0f},    // 408.3 Hz
+        {0, 82, "Effect", "e82", 22050, 1, 16, 56, 80, 400.0f},    // 393.75 Hz
+        {0, 83, "Effect", "e83", 22050, 1, 16, 58, 80, 400.0f},    // 380.2 Hz
+        {0, 109, "Effect", "e109", 22050, 1, 16, 62, 100, 400.0f},  // 355.6 Hz
+        {0, 116, "Effect", "e116", 22050, 1, 16, 44, 120, 400.0f},  // 501.1 Hz
+        {0, 124, "Effect", "e124", 22050, 1, 16, 150, 40, 400.0f},  // 147 Hz, 0.27 s
         {1, 0, "Weapons", "w00", 22050, 1, 16, 36, 80, 600.0f},   // 612.5 Hz
         {1, 1, "Weapons", "w01", 22050, 1, 16, 32, 100, 600.0f},  // 689 Hz
+        {1, 64, "Weapons", "w64", 22050, 1, 16, 34, 100, 600.0f},  // a vehicle's gun, 648.5 Hz
         {2, 0, "Vehicle", "v00", 22050, 1, 16, 100, 40, 800.0f},  // car start, 220.5 Hz
         {2, 1, "Vehicle", "v01", 22050, 1, 16, 90, 40, 800.0f},   // car stop, 245 Hz
         {2, 2, "Vehicle", "v02", 22050, 1, 16, 80, 50, 800.0f},   // car engine, 275.6 Hz
         {2, 3, "Vehicle", "v03", 22050, 1, 16, 75, 60, 800.0f},   // car engine, 294 Hz
+        // The other kinds' start, engine and stop sounds (tank 4 to 9, aeroplane 11 to 14, boat
+        // 15 to 18, helicopter 19 to 22) and the cannon's shot (10): periods 31 down to 13
+        // frames, 711 Hz to 1696 Hz, about a quarter of a second each.
+        {2, 4, "Vehicle", "v04", 22050, 1, 16, 31, 178, 800.0f},  // 711.3 Hz
+        {2, 5, "Vehicle", "v05", 22050, 1, 16, 30, 184, 800.0f},  // 735.0 Hz
+        {2, 6, "Vehicle", "v06", 22050, 1, 16, 29, 190, 800.0f},  // 760.3 Hz
+        {2, 7, "Vehicle", "v07", 22050, 1, 16, 28, 197, 800.0f},  // 787.5 Hz
+        {2, 8, "Vehicle", "v08", 22050, 1, 16, 27, 204, 800.0f},  // 816.7 Hz
+        {2, 9, "Vehicle", "v09", 22050, 1, 16, 26, 212, 800.0f},  // 848.1 Hz
+        {2, 10, "Vehicle", "v10", 22050, 1, 16, 25, 220, 800.0f},  // 882.0 Hz
+        {2, 11, "Vehicle", "v11", 22050, 1, 16, 24, 230, 800.0f},  // 918.8 Hz
+        {2, 12, "Vehicle", "v12", 22050, 1, 16, 23, 240, 800.0f},  // 958.7 Hz
+        {2, 13, "Vehicle", "v13", 22050, 1, 16, 22, 251, 800.0f},  // 1002.3 Hz
+        {2, 14, "Vehicle", "v14", 22050, 1, 16, 21, 262, 800.0f},  // 1050.0 Hz
+        {2, 15, "Vehicle", "v15", 22050, 1, 16, 20, 276, 800.0f},  // 1102.5 Hz
+        {2, 16, "Vehicle", "v16", 22050, 1, 16, 19, 290, 800.0f},  // 1160.5 Hz
+        {2, 17, "Vehicle", "v17", 22050, 1, 16, 18, 306, 800.0f},  // 1225.0 Hz
+        {2, 18, "Vehicle", "v18", 22050, 1, 16, 17, 324, 800.0f},  // 1297.1 Hz
+        {2, 19, "Vehicle", "v19", 22050, 1, 16, 16, 344, 800.0f},  // 1378.1 Hz
+        {2, 20, "Vehicle", "v20", 22050, 1, 16, 15, 367, 800.0f},  // 1470.0 Hz
+        {2, 21, "Vehicle", "v21", 22050, 1, 16, 14, 394, 800.0f},  // 1575.0 Hz
+        {2, 22, "Vehicle", "v22", 22050, 1, 16, 13, 424, 800.0f},  // 1696.2 Hz
         {3, 0, "Ambient", "a00", 22050, 1, 16, 120, 90, 300.0f},  // 183.75 Hz loop, 0.49 s
         {4, 0, "Extra", "x00", 22050, 1, 16, 60, 80, 400.0f},     // 367.5 Hz
     };

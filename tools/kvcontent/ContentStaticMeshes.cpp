@@ -36,6 +36,21 @@ void AddTexture(std::vector<CContentRow>& rows, const char* szName, std::functio
                     }});
 }
 
+// A supply point: a low slab a vehicle drives onto, named as the supply check looks for it
+// ("ammo_base", "repair_base"); the slab's own hull lets soldiers walk over it.
+formats::SmfDesc SupplyPadSmf(const std::string& name, const std::string& texture) {
+    const formats::Vec3 lo{-24, 0, -24}, hi{24, 0.5f, 24};
+    formats::SmfDesc smf;
+    smf.lods.push_back(
+        formats::MakeTexturedNode(name, formats::TexturedBox(lo, hi), formats::TextureMaterial(name, texture)));
+    smf.tail.kind = 0;
+    smf.tail.name = name;
+    smf.tail.hulls = {formats::MakeBoxBrush(lo, hi, lo, hi)};
+    smf.tail.boxMin = lo;
+    smf.tail.boxMax = hi;
+    return smf;
+}
+
 }  // namespace
 
 std::string WriteDemoStandardMesh(const char* szModel) {
@@ -49,12 +64,14 @@ std::string WriteDemoStandardMesh(const char* szModel) {
     if (model == "kv_step10") return formats::WriteSmf(formats::MakeDemoStepSmf());
     if (model == "kv_ramp45") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp45", 45));
     if (model == "kv_ramp55") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp55", 55));
+    if (model == "ammo_base") return formats::WriteSmf(SupplyPadSmf(model, "kv_ammo_base.dds"));
+    if (model == "repair_base") return formats::WriteSmf(SupplyPadSmf(model, "kv_repair_base.dds"));
     return {};
 }
 
 std::vector<std::string> DemoStandardMeshNames() {
-    return {"kv_crate", "kv_pane",   "kv_ladder", "kv_bomb",  "flag_pole",
-            "kv_wall",  "kv_step10", "kv_ramp45", "kv_ramp55"};
+    return {"kv_crate", "kv_pane",   "kv_ladder", "kv_bomb",   "flag_pole",   "kv_wall",
+            "kv_step10", "kv_ramp45", "kv_ramp55", "ammo_base", "repair_base"};
 }
 
 void AddStaticMeshRows(std::vector<CContentRow>& rows) {
@@ -123,6 +140,17 @@ void AddStaticMeshRows(std::vector<CContentRow>& rows) {
     });
     AddTexture(rows, "kv_flag_pole.dds", [] {
         return Dds(8, [](int /*x*/, int y) { return y % 4 == 0 ? 0xFFD0D0D0u : 0xFFA0A0A8u; });
+    });
+    // The supply points: olive with yellow edge stripes for ammunition, grey with a red cross for
+    // repairs.
+    AddTexture(rows, "kv_ammo_base.dds", [] {
+        return Dds(8, [](int x, int y) {
+            const bool bEdge = x == 0 || y == 0 || x == 7 || y == 7;
+            return bEdge && (x + y) % 2 == 0 ? 0xFFE0C020u : 0xFF505A28u;
+        });
+    });
+    AddTexture(rows, "kv_repair_base.dds", [] {
+        return Dds(8, [](int x, int y) { return x == 3 || x == 4 || y == 3 || y == 4 ? 0xFFC02020u : 0xFF909090u; });
     });
 }
 

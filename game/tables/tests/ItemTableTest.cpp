@@ -51,7 +51,7 @@ ItemVehicleData& Vehicle(const char* szCode) {
 TEST_F(ItemTables, GeneratedTablesLoad) {
     LoadGenerated();
     EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
-    const int nCounts[kItemKinds] = {2, 2, 7, 17, 4, 7};
+    const int nCounts[kItemKinds] = {2, 2, 7, 17, 8, 9};
     for (int k = 0; k < kItemKinds; ++k) {
         EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
         for (int i = 0; i < nCounts[k]; ++i) {
@@ -132,7 +132,7 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         bool bFound;
     };
     const Index indexes[] = {{0, 3, true},   {17, 3, true}, {18, 3, false}, {-1, 3, false}, {0, 6, false},
-                             {0, -1, false}, {2, 0, true},  {3, 0, false},  {6, 5, true},   {7, 5, false}};
+                             {0, -1, false}, {2, 0, true},  {3, 0, false},  {8, 5, true},   {9, 5, false}};
     for (const Index& c : indexes)
         EXPECT_EQ(g_ItemTable.GetItem(c.nIndex, c.nKind) != nullptr, c.bFound)
             << c.nIndex << " of " << c.nKind;
@@ -244,7 +244,7 @@ TEST_F(ItemTables, VariantsWithinAndBeyondTheLimits) {
         table.strVersion = szVersion;
         ASSERT_EQ(LoadItems(table), 1) << szVersion;
         EXPECT_EQ(g_ItemTable.GetFileVersion(), std::stoi(szVersion));
-        EXPECT_EQ(g_ItemTable.GetItemCount(4), 4);
+        EXPECT_EQ(g_ItemTable.GetItemCount(4), 8);
     }
 
     // Seat 12 and slot 2 are read over, not stored; the row and its other entries stay.

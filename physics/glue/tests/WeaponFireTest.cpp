@@ -8,6 +8,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/sound/tests/SoundTestSupport.h"
 #include "physics/glue/WeaponFire.h"
 #include "physics/glue/tests/GlueTestSupport.h"
 #include "physics/records/PhysicBodyInfo.h"
@@ -26,9 +27,52 @@ protected:
         g_nRemoteShotTarget = -1;
     }
     void TearDown() override {
+        ShutdownSound();
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Default);
         g_pCamera = m_pSavedCamera;
         GlueFixture::TearDown();
     }
+    // The firing sounds on the loopback device, each its own tone: effect 116, weapon 64 and
+    // vehicle 10.
+    void StartSounds() {
+        const sound_test::Files files = {
+            {"Effect.txt", "radius 1000\nindex 116\npath Effect e116\n"},
+            {"Weapons.txt", "radius 1000\nindex 64\npath Weapons w64\n"},
+            {"Vehicle.txt", "radius 1000\nindex 10\npath Vehicle v10\n"},
+            {"Effect\\e116.wav", sound_test::ToneWave(22050, kEffectTone, 22050)},
+            {"Weapons\\w64.wav", sound_test::ToneWave(22050, kWeaponTone, 22050)},
+            {"Vehicle\\v10.wav", sound_test::ToneWave(22050, kVehicleTone, 22050)}};
+        std::vector<formats::PackSource> sources;
+        int nStaged = 0;
+        for (const auto& [name, bytes] : files) {
+            const std::string staged = "Staging/" + std::to_string(nStaged++);
+            ASSERT_TRUE(m_tree.WriteFile(staged, bytes));
+            sources.push_back({Win(staged), name});
+        }
+        const CError written = formats::WritePack(Win("Sound/sound.fpk").c_str(), sources);
+        ASSERT_TRUE(written.isSuccess()) << written.m_szMessage;
+        (void)g_DataManager.finalize();
+        ASSERT_EQ(SetupDataFolders(), 1);
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Loopback);
+        ASSERT_TRUE(InitSound());
+        g_pSoundManager->m_pCamera = &m_camera;
+    }
+    std::string Win(const std::string& relative) const {
+        std::string win = m_tree.WindowsRoot() + "\\" + relative;
+        for (char& c : win) c = c == '/' ? '\\' : c;
+        return win;
+    }
+    // The tone the loopback device plays now, on the louder side, in Hz; 0 for silence.
+    static double PlayingTone() {
+        const sound_test::Rendering r = sound_test::Rendering::Render(4410);
+        const int nSide = r.Rms(0) >= r.Rms(1) ? 0 : 1;
+        if (r.Rms(nSide) < 0.01) return 0.0;
+        return r.Frequency(nSide, 100, 4000);
+    }
+    static constexpr double kEffectTone = 500.0;
+    static constexpr double kWeaponTone = 700.0;
+    static constexpr double kVehicleTone = 300.0;
+
     CChar m_shooter;
     CCamera m_camera;
     CCamera* m_pSavedCamera = nullptr;
@@ -45,21 +89,26 @@ TEST_F(WeaponFire, EachLetterFiresWithItsOwnEffects) {
         float fShell;
         bool bCannon;
         float fLight, fRadius;
+        double fTone;  // of the firing sound; 0: none
     };
+    const double e = kEffectTone, w = kWeaponTone, v = kVehicleTone;
     const Row rows[] = {
-        {'A', 0, 0, 0, 0, -1, 0, false, 0, 0},
-        {'B', 1, 2, 0.16f, 80, 4, 0.15f, false, 0.15f, 200},
-        {'C', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200},
-        {'D', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200},
-        {'E', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200},
-        {'F', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500},
-        {'G', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500},
-        {'H', 1, 2, 0.1f, 40, -1, 0, false, 0, 0},
-        {'I', 1, 2, 0.4f, 80, -1, 0, false, 0, 0},
-        {'J', 1, 2, 0.1f, 40, -1, 0, false, 0, 0},
-        {'K', 1, 2, 0.4f, 80, -1, 0, false, 0, 0},
-        {'L', 1, 0, 0, 0, -1, 0, false, 0, 0},
+        {'A', 0, 0, 0, 0, -1, 0, false, 0, 0, 0},
+        {'B', 1, 2, 0.16f, 80, 4, 0.15f, false, 0.15f, 200, w},
+        {'C', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200, w},
+        {'D', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200, w},
+        {'E', 1, 2, 0.2f, 80, 5, 0.5f, false, 0.15f, 200, w},
+        {'F', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500, v},
+        {'G', 1, 2, 0.6f, 80, -1, 0, true, 0.35f, 500, v},
+        {'H', 1, 2, 0.1f, 40, -1, 0, false, 0, 0, e},
+        {'I', 1, 2, 0.4f, 80, -1, 0, false, 0, 0, e},
+        {'J', 1, 2, 0.1f, 40, -1, 0, false, 0, 0, e},
+        {'K', 1, 2, 0.4f, 80, -1, 0, false, 0, 0, e},
+        {'L', 1, 0, 0, 0, -1, 0, false, 0, 0, 0},
     };
+    ASSERT_NO_FATAL_FAILURE(StartSounds());
+    m_camera.m_vEye = CVector3(0.0f, 40.0f, -30.0f);
+    m_camera.m_vTarget = CVector3(0.0f, 40.0f, 0.0f);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cLetter);
         glue_fake::Get() = glue_fake::State();
@@ -105,6 +154,9 @@ TEST_F(WeaponFire, EachLetterFiresWithItsOwnEffects) {
         } else {
             EXPECT_TRUE(s.lights.empty());
         }
+        EXPECT_EQ(g_pSoundManager->CountActiveSamples(), r.fTone > 0 ? 1 : 0);
+        EXPECT_NEAR(PlayingTone(), r.fTone, 2.0) << "the firing sound";
+        g_pSoundManager->StopAll();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <kv/text/Ansi.h>
 
+#include <cstdio>
+
 namespace formats {
 namespace {
 
@@ -73,6 +75,23 @@ ItemRow Weapon(const char8_t* szDisplay, const std::string& strName, const std::
     ItemRow row = MakeItemRow(Ansi(szDisplay), strName, strCode);
     AddWeaponBlocks(row, nMagazine, nSpare);
     return row;
+}
+
+// Hit points (Param1) and the collision-damage divisor (Param2) of a vehicle row: a hit takes the
+// server's damage over the hit points off the health fraction, and a collision is reported once its
+// accumulated impact reaches four times the divisor (never held back with divisor 0).
+void SetVehicleValues(ItemRow& row, int nHitPoints, int nCollisionDivisor) {
+    row.blocks[4][1] = std::to_string(nHitPoints);
+    row.blocks[4][2] = std::to_string(nCollisionDivisor);
+}
+
+void SetShot(ItemRow& row, int nRange, int nGravity, float fRecoil, int nSpeed) {
+    row.blocks[4][5] = std::to_string(nRange);
+    row.blocks[4][6] = std::to_string(nGravity);
+    char szRecoil[32];
+    std::snprintf(szRecoil, sizeof szRecoil, "%.2f", static_cast<double>(fRecoil));
+    row.blocks[4][7] = szRecoil;
+    row.blocks[4][10] = std::to_string(nSpeed);
 }
 
 void SetBlast(ItemRow& row, int nRadius, const std::vector<std::string>& tableLines) {
@@ -177,13 +196,18 @@ ItemTableText DemoItemTable() {
     SetBlast(table.rows[3][9], 200, {"800,600,400", "0,0,0", "0,0,0", "900,700,500"});
     SetBlast(table.rows[3][13], 300, {"1000,800,600", "0,0,0", "0,0,0", "1200,950,750"});
 
+    // The car's driver works the gun on the body (a machine gun, which fires without effects) and
+    // its gunner the turret's cannon.
     ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");
-    AddVehicleBlocks(car, 2, {});
+    AddVehicleBlocks(car, 2, {{"FA01", 0, 0, 1, 2, 10, 20}, {"FC01", 1, 0, 3, 4, 30, 40}});
+    SetVehicleValues(car, 20, 30);
     ItemRow tank = MakeItemRow(Ansi(u8"전차"), "TANK_DemoTank", "EK01");
     AddVehicleBlocks(
         tank, 3, {{"FC01", 0, 0, 1, 2, 30, 40}, {"FA01", 0, 1, 3, 4, 50, 60}, {"FA01", 1, 0, 5, 6, 70, 80}});
+    SetVehicleValues(tank, 60, 40);
     ItemRow heli = MakeItemRow(Ansi(u8"헬기"), "HEL_DemoHeli", "EL01");
     AddVehicleBlocks(heli, 4, {{"FI01", 0, 0, 7, 8, 90, 100}, {"FA01", 1, 1, 9, 10, 110, 120}});
+    SetVehicleValues(heli, 40, 25);
     // A gun carrier whose seat weapons are the shells the hit rules name that the tank and the
     // helicopter lack: B, E, F and K.
     ItemRow carrier = MakeItemRow(Ansi(u8"자주포"), "Arty_Demo", "EM01");
@@ -192,7 +216,24 @@ ItemTableText DemoItemTable() {
                       {"FE01", 0, 1, 3, 4, 30, 40},
                       {"FF01", 1, 0, 5, 6, 50, 60},
                       {"FK01", 1, 1, 7, 8, 70, 80}});
-    table.rows[4] = {car, tank, heli, carrier};
+    SetVehicleValues(carrier, 50, 30);
+    // The other demo units, each with the seats of its physics file. Their seat weapons give the
+    // type letters the unit fire draws apart: the gun's cannon (F) and machine gun (H), the
+    // aeroplane's bomb (L) and guided missile (I), the boat's grenade launcher (B). The bike's
+    // type letter M is the gun carrier's code, so the bike is its second row.
+    ItemRow gun = MakeItemRow(Ansi(u8"고정포"), "FIXED_DemoGun", "EF01");
+    AddVehicleBlocks(gun, 1, {{"FF01", 0, 0, 1, 2, 10, 20}, {"FH01", 0, 1, 3, 4, 30, 40}});
+    SetVehicleValues(gun, 30, 0);
+    ItemRow bike = MakeItemRow(Ansi(u8"오토바이"), "MOTORCYCLE_DemoBike", "EM02");
+    AddVehicleBlocks(bike, 1, {});
+    SetVehicleValues(bike, 10, 10);
+    ItemRow plane = MakeItemRow(Ansi(u8"비행기"), "AIRPLANE_DemoPlane", "EP01");
+    AddVehicleBlocks(plane, 1, {{"FL01", 0, 0, 1, 2, 10, 20}, {"FI01", 0, 1, 3, 4, 30, 40}});
+    SetVehicleValues(plane, 25, 20);
+    ItemRow boat = MakeItemRow(Ansi(u8"보트"), "BOAT_DemoBoat", "EB01");
+    AddVehicleBlocks(boat, 1, {{"FB01", 0, 0, 1, 2, 10, 20}});
+    SetVehicleValues(boat, 30, 20);
+    table.rows[4] = {car, tank, heli, carrier, gun, bike, plane, boat};
 
     table.rows[5] = {Weapon(u8"01_기관총", "01_MachineGun", "FA01", 200, 2),
                      Weapon(u8"02_전차포", "02_TankCannon", "FC01", 1, 40),
@@ -200,7 +241,17 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"04_유탄", "04_Grenade", "FB01", 10, 2),
                      Weapon(u8"05_소이탄", "05_Incendiary", "FE01", 4, 2),
                      Weapon(u8"06_고폭탄", "06_HighExplosive", "FF01", 2, 4),
-                     Weapon(u8"07_대전차탄", "07_AntiTank", "FK01", 2, 4)};
+                     Weapon(u8"07_대전차탄", "07_AntiTank", "FK01", 2, 4),
+                     Weapon(u8"08_중기관총", "08_HeavyMachineGun", "FH01", 100, 3),
+                     Weapon(u8"09_폭탄", "09_Bomb", "FL01", 2, 1)};
+    // What the unit fire reads of the vehicle weapons: range and gravity value (Param5 and
+    // Param6), recoil (Factor0) and projectile speed (Param10).
+    SetShot(table.rows[5][0], 2000, 0, 0.5f, 900);
+    SetShot(table.rows[5][1], 4000, 250, 2.0f, 600);
+    SetShot(table.rows[5][2], 6000, 0, 1.0f, 400);
+    SetShot(table.rows[5][5], 4000, 250, 2.5f, 500);
+    SetShot(table.rows[5][7], 2500, 0, 1.0f, 800);
+    SetShot(table.rows[5][8], 1000, 500, 0.0f, 50);
     return table;
 }
 

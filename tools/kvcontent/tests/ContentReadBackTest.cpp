@@ -326,6 +326,24 @@ TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
     }
 }
 
+// The numbers the vehicles' glue plays are all in their lists, and no two waves share a tone, so
+// a rendering tells which one played.
+TEST(ContentSounds, TheUnitSoundsAreListedEachWithItsOwnTone) {
+    const auto listed = [](int nList, int nIndex) {
+        for (const kvcontent::CWaveRow& row : kvcontent::WaveRows())
+            if (row.nList == nList && row.nIndex == nIndex) return true;
+        return false;
+    };
+    for (int nEffect : {81, 82, 83, 109, 116, 124}) EXPECT_TRUE(listed(0, nEffect)) << "effect " << nEffect;
+    EXPECT_TRUE(listed(1, 64));
+    for (int nVehicle = 0; nVehicle <= 22; ++nVehicle) EXPECT_TRUE(listed(2, nVehicle)) << "vehicle " << nVehicle;
+    const std::vector<kvcontent::CWaveRow>& rows = kvcontent::WaveRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j)
+            EXPECT_GT(std::fabs(rows[i].ToneHz() - rows[j].ToneHz()), 5.0) << rows[i].EntryName() << " "
+                                                                          << rows[j].EntryName();
+}
+
 // The demo car is read the way the map's unit loader will read it: through the data folders, the
 // part set first and the info block right behind it. The airfoil table answers over 0° to 180°.
 TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
@@ -398,7 +416,12 @@ TEST_F(ContentReadBack, VehiclePartsAndFlagsLoadFromStaticMesh) {
         const char* szNode;
     } parts[] = {{"Vehicle\\CAR_Demo_Body.pkf", "CAR_Demo_Muzzle_R"},
                  {"Vehicle\\CAR_Demo_Wheel.pkf", "CAR_Demo_Wheel_Tyre"},
-                 {"Vehicle\\1st_CAR_Demo_Body.pkf", "Seat[0]_Dash"}};
+                 {"Vehicle\\1st_CAR_Demo_Body.pkf", "Seat[0]_Dash"},
+                 // The exits a rider leaves by, looked up as nodes.
+                 {"Vehicle\\CAR_Demo_Body.pkf", "Bone_Alight_Back"},
+                 {"Vehicle\\CAR_Demo_Body.pkf", "Bone_Alight_Front"},
+                 {"Vehicle\\CAR_Demo_Body.pkf", "Bone_Align"},
+                 {"Vehicle\\CAR_Demo_Cannon.pkf", "CAR_Demo_Cannon_Muzzle_R"}};
     std::vector<std::string> textures;
     for (const auto& p : parts) {
         SCOPED_TRACE(p.szName);
@@ -412,6 +435,26 @@ TEST_F(ContentReadBack, VehiclePartsAndFlagsLoadFromStaticMesh) {
         for (const auto& node : mesh.m_Nodes)
             if (node->m_pMaterial != nullptr && node->m_pMaterial->m_szTextureName[0] != '\0')
                 textures.emplace_back(node->m_pMaterial->m_szTextureName);
+    }
+    // The marker bones the unit's effects collect by a part of their names: two fires on the body,
+    // a shell port per muzzle on the body's gun and on the cannon.
+    const struct {
+        const char* szPart;
+        const char* szText;
+        std::size_t nBones;
+    } markers[] = {{"Vehicle\\CAR_Demo_Body.pkf", "Bone_BN_", 2},
+                   {"Vehicle\\CAR_Demo_Body.pkf", "_Out", 2},
+                   {"Vehicle\\CAR_Demo_Cannon.pkf", "_Out", 2}};
+    for (const auto& m : markers) {
+        SCOPED_TRACE(std::string(m.szPart) + " " + m.szText);
+        CDataFile* pFile = OpenDataFile(m.szPart);
+        ASSERT_NE(pFile, nullptr);
+        CPartMesh mesh;
+        EXPECT_EQ(mesh.Load(pFile->m_pStream, nullptr, nullptr), 1);
+        CloseDataFile(pFile);
+        std::vector<int> bones;
+        (void)mesh.FindBonesContaining(m.szText, bones);
+        EXPECT_EQ(bones.size(), m.nBones);
     }
     CAseModel rotor;
     ASSERT_EQ(rotor.Load("Vehicle\\kv_rotor.ase"), 1);
@@ -601,6 +644,11 @@ TEST_F(ContentReadBack, StaticMeshesLoadAndTheCratePassesItsCheckWhileExtracted)
         CloseDataFile(pFile);
         EXPECT_EQ(std::string(mesh.m_szName), model);
         for (const auto& pNode : mesh.m_Lods) collect(*pNode);
+    }
+    // The supply points, which the supply check finds by these names.
+    for (const char* szModel : {"ammo_base", "repair_base"}) {
+        const std::string name = std::string("StandardMesh\\") + szModel + ".smf";
+        EXPECT_TRUE(codes.CheckFile(6, 0, name.c_str(), name.c_str())) << name;
     }
     EXPECT_NE(_access(szCrate, 0), 0) << "the extracted copy must be gone";
     EXPECT_FALSE(codes.CheckFile(6, 0, szCrate, szCrate));

@@ -132,6 +132,8 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         Row("Maps", "loose.dmf", "", EContentRole::DecorationMesh),
         Row("StaticMesh", "StandardMesh\\kv_crate.smf", "kv_crate.fpk", EContentRole::StandardMesh),
         Row("StaticMesh", "StandardMesh\\kv_pane.smf", "", EContentRole::StandardMesh),
+        Row("StaticMesh", "StandardMesh\\ammo_base.smf", "", EContentRole::StandardMesh),
+        Row("StaticMesh", "StandardMesh\\repair_base.smf", "", EContentRole::StandardMesh),
         Row("StaticMesh", "TreeMesh\\kv_pine.tmf", "", EContentRole::TreeMesh),
         Row("StaticMesh", "TreeMesh\\kv_fir.tmf", "trees.fpk", EContentRole::TreeMesh),
         Row("StaticMesh", "Vehicle\\CAR_Demo_Body.pkf", "vehicle.fpk", EContentRole::PartMesh),

@@ -32,7 +32,7 @@ function(run_view file shot wanted)
     endforeach()
 endfunction()
 
-run_view(StaticMesh/Vehicle/CAR_Demo_Body.pkf body.png "part \"CAR_Demo_Body\", 10 bones, 10 nodes, 1 shadow nodes;shadow nodes hidden;screenshot written")
+run_view(StaticMesh/Vehicle/CAR_Demo_Body.pkf body.png "part \"CAR_Demo_Body\", 17 bones, 13 nodes, 1 shadow nodes;shadow nodes hidden;screenshot written")
 run_view(StaticMesh/Vehicle/kv_rotor.ase rotor.png "part \"kv_rotor\";screenshot written")
 run_view(StaticMesh/Flag/Flag_1.prf flag.png "prefab, 3 bones, 2 nodes, 2 s loop;screenshot written")
 file(REMOVE_RECURSE ${WORK})
