@@ -149,7 +149,8 @@ HRESULT CUnitViewApp::OnLostDevice() {
 HRESULT CUnitViewApp::OnResetDevice() {
     const HRESULT hr = CRenderer::OnResetDevice();
     for (CPhysicUnit* pUnit : m_units)
-        if (CPartModelBatch* pBatch = pUnit->GetPartModelBatch(); pBatch != nullptr && pBatch->m_pVertexBuffer == nullptr)
+        if (CPartModelBatch* pBatch = pUnit->GetPartModelBatch();
+            pBatch != nullptr && pBatch->m_pVertexBuffer == nullptr)
             (void)pBatch->CreateBuffers(this);
     return hr;
 }
@@ -194,8 +195,8 @@ bool CUnitViewApp::Ride(int nUnit) {
 void CUnitViewApp::SetViewModes() {
     // The ridden unit shows its first-person models in the views from inside, every other unit
     // its third-person ones.
-    const bool bInside = g_nVehicleCameraMode == 0 ||
-                         (g_nVehicleCameraMode == 1 && m_nRidden >= 0 && IsAircraftName(kDemoUnitNames[m_nRidden]));
+    const bool bInside = g_nVehicleCameraMode == 0 || (g_nVehicleCameraMode == 1 && m_nRidden >= 0 &&
+                                                       IsAircraftName(kDemoUnitNames[m_nRidden]));
     for (int i = 0; i < UnitCount(); ++i) {
         CPhysicUnit* pUnit = m_units[static_cast<std::size_t>(i)];
         (void)pUnit->SetViewMode(i == m_nRidden && bInside ? 0 : 1, 0);
@@ -227,11 +228,12 @@ void CUnitViewApp::BuildGround() {
     auto vertex = [&](float x, float z) {
         const float d = kGroundStep * 0.5f;
         const CVector3 n =
-            CVector3(height(x - d, z) - height(x + d, z), 2.0f * d, height(x, z - d) - height(x, z + d)).Normalize();
+            CVector3(height(x - d, z) - height(x + d, z), 2.0f * d, height(x, z - d) - height(x, z + d))
+                .Normalize();
         return GroundVertex{x, height(x, z), z, n.x, n.y, n.z};
     };
-    const float fSide = static_cast<float>(testscene::kGroundPatches * testscene::kGroundQuads) *
-                        testscene::kGroundQuadSize;
+    const float fSide =
+        static_cast<float>(testscene::kGroundPatches * testscene::kGroundQuads) * testscene::kGroundQuadSize;
     for (float z = 0.0f; z + kGroundStep <= fSide; z += kGroundStep)
         for (float x = 0.0f; x + kGroundStep <= fSide; x += kGroundStep) {
             const GroundVertex a = vertex(x, z), b = vertex(x + kGroundStep, z);
@@ -240,7 +242,8 @@ void CUnitViewApp::BuildGround() {
         }
     // The crate: five sides of a box on the ground.
     const float* p = testscene::kCratePosition;
-    const float x0 = p[0] - kCrateHalf, x1 = p[0] + kCrateHalf, z0 = p[2] - kCrateHalf, z1 = p[2] + kCrateHalf;
+    const float x0 = p[0] - kCrateHalf, x1 = p[0] + kCrateHalf, z0 = p[2] - kCrateHalf,
+                z1 = p[2] + kCrateHalf;
     const float y0 = p[1], y1 = p[1] + kCrateHeight;
     auto quad = [&](CVector3 a, CVector3 b, CVector3 c, CVector3 d, CVector3 n) {
         auto v = [&](const CVector3& q) { return GroundVertex{q.x, q.y, q.z, n.x, n.y, n.z}; };
@@ -277,7 +280,8 @@ void CUnitViewApp::DrawGround() {
     // DrawPrimitiveUP takes at most 65535 primitives a call.
     for (std::size_t i = 0; i < nGround; i += 3 * 60000) {
         const std::size_t n = std::min<std::size_t>(3 * 60000, nGround - i);
-        (void)DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(n / 3), &m_ground[i], sizeof(GroundVertex));
+        (void)DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(n / 3), &m_ground[i],
+                              sizeof(GroundVertex));
     }
     const D3DMATERIAL8 wood = Material(0.6f, 0.42f, 0.22f);
     (void)SetMaterial(&wood);
@@ -374,7 +378,8 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             std::fprintf(pLog, "kvdemo: the device or the units could not be made\n");
             nStatus = 1;
         } else {
-            std::fprintf(pLog, "kvdemo: keys 1 to 7 pick a unit, W S A D and Space drive it, V changes the view\n");
+            std::fprintf(pLog,
+                         "kvdemo: keys 1 to 7 pick a unit, W S A D and Space drive it, V changes the view\n");
         }
         for (long nTries = 0; nStatus == 0 && (nFrames == 0 || app.FramesDrawn() < nFrames); ++nTries) {
             MSG msg;
@@ -397,7 +402,8 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             UINT w = 0, h = 0;
             IDirect3DSurface8* pBack = nullptr;
             std::string strError;
-            if (app.m_pd3dDevice && SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
+            if (app.m_pd3dDevice &&
+                SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
                 pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, argb, w, h)) {
                 const std::string png = kvcontent::WritePng(w, h, argb, false);
                 if (png.empty() || !formats::WriteFileBytes(strScreenshot, png, strError)) nStatus = 1;

@@ -22,9 +22,9 @@ class CRegressionScene;
 }
 
 // The demo units in the order of the keys 1 to 7.
-inline constexpr const char* kDemoUnitNames[7] = {"CAR_Demo",           "TANK_DemoTank",      "FIXED_DemoGun",
-                                                  "MOTORCYCLE_DemoBike", "AIRPLANE_DemoPlane", "HEL_DemoHeli",
-                                                  "BOAT_DemoBoat"};
+inline constexpr const char* kDemoUnitNames[7] = {
+    "CAR_Demo",           "TANK_DemoTank", "FIXED_DemoGun", "MOTORCYCLE_DemoBike",
+    "AIRPLANE_DemoPlane", "HEL_DemoHeli",  "BOAT_DemoBoat"};
 
 class CUnitViewApp : public CRenderer {
 public:

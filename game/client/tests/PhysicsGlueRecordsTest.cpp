@@ -45,8 +45,8 @@ std::vector<std::uint8_t> GlueUpdate(bool bPose, int nWheels, bool bSeat) {
     b.U8(0);
     if (bPose) {
         for (float f : {100.5f, -2.25f, 3000.0f, 0.0f, 0.7071f, 0.0f, 0.7071f}) b.F32(f);
-        b.F32(-0.75f);   // throttle
-        b.U16(0xFF4C);   // steering x 360, truncated to 16 bits (-180)
+        b.F32(-0.75f);  // throttle
+        b.U16(0xFF4C);  // steering x 360, truncated to 16 bits (-180)
         b.U16(0);
         if (nWheels > 0) {
             b.F32(12.5f);  // the first wheel's rate
@@ -96,8 +96,8 @@ TEST(PhysicsGlueRecords, AnUpdateRecordIsWrittenAgainByteForByte) {
         int nWheels;
         bool bSeat;
     };
-    for (const Case& c : {Case{true, 0, false}, Case{true, 4, false}, Case{false, 0, true}, Case{true, 4, true},
-                          Case{true, 18, true}}) {
+    for (const Case& c : {Case{true, 0, false}, Case{true, 4, false}, Case{false, 0, true},
+                          Case{true, 4, true}, Case{true, 18, true}}) {
         SCOPED_TRACE(testing::Message() << c.bPose << " " << c.nWheels << " " << c.bSeat);
         const std::vector<std::uint8_t> glue = GlueUpdate(c.bPose, c.nWheels, c.bSeat);
         UnitUpdateRecord r;
@@ -138,7 +138,7 @@ TEST(PhysicsGlueRecords, TheStateRecordsFieldsLandInTheSendersRecord) {
     for (int k = 0; k < 18; ++k) b.U8(k == 2 ? 0 : 200 + k);
     b.U8(0);
     for (int s = 0; s < 4; ++s) b.U16(s == 1 ? 0xFE98 : 90 * s);  // yaws; seat 1 at -360
-    for (int s = 0; s < 4; ++s) b.U16(10 + s);                      // pitches
+    for (int s = 0; s < 4; ++s) b.U16(10 + s);                    // pitches
     ASSERT_EQ(b.v.size(), static_cast<std::size_t>(kUnitStateRecordBytes));
     std::uint8_t record[kUnitStateRecordBytes];
     std::memcpy(record, b.v.data(), sizeof record);

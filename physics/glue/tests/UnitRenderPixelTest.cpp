@@ -89,8 +89,8 @@ protected:
         pp.EnableAutoDepthStencil = TRUE;
         pp.AutoDepthStencilFormat = D3DFMT_D16;
         IDirect3DDevice8* pCreated = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                  &pp, &pCreated),
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
+                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
                   D3D_OK);
         m_renderer.m_pd3dDevice.reset(pCreated);
         // The application's default states: a white material and unit normals under the model scale.
@@ -109,7 +109,8 @@ protected:
         g_fPhysicTimeAccumulator = 0.0f;
     }
     void TearDown() override {
-        for (const std::string& s : CInvalidCalls::Take()) ADD_FAILURE() << "unexpected invalid device call: " << s;
+        for (const std::string& s : CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
         g_pPhysicWorld = nullptr;
         g_pCamera = nullptr;
         frame_fake::Reset();
@@ -154,7 +155,8 @@ protected:
         m_renderer.m_fElapsedTime = 0.02f;
         EXPECT_EQ(Physic::Framemove(), 1);
         EXPECT_EQ(Physic::Update(0.02f, &m_frustum), 1);
-        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0),
+                  D3D_OK);
         EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
         (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
         (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
@@ -174,7 +176,8 @@ protected:
         std::error_code ec;
         const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "unit-render";
         std::filesystem::create_directories(dir, ec);
-        const std::string path = platform::fs::NativeToWindows((dir / (std::string(szName) + ".bmp")).string());
+        const std::string path =
+            platform::fs::NativeToWindows((dir / (std::string(szName) + ".bmp")).string());
         EXPECT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, pSurface, nullptr, nullptr), D3D_OK);
         if (bRelease && pSurface) pSurface->Release();
         return px;
