@@ -1,6 +1,6 @@
 // The owners the application object, its update passes and the game keys call are not built yet
 // (render passes, water and rain, effects, soldiers and their cameras, HUD and screens, decorations
-// and flags, the physics glue's units, the in-game commands): nothing is drawn by them, no soldier,
+// and flags, the units as the passes see them, the in-game commands): nothing is drawn by them, no soldier,
 // unit, window or manager exists, no command is sent. Delete each part when its owner lands.
 #include "game/app/AppOwners.h"
 
@@ -194,9 +194,6 @@ float Absent::GetUnitHeading(int) {
 }
 void Absent::SetUnitCameraAngles(float, float) {}
 void Absent::ApplyMotorcycleKick(int) {}
-int Absent::FindUnitInSight() {
-    return -1;
-}
 bool Absent::SetLocalSeat(int, int) {
     return false;
 }
@@ -253,8 +250,3 @@ void PostProcess::EndCompose() {}
 void PostProcess::CopyToSceneTarget() {}
 void PostProcess::RestoreBackBuffer() {}
 void PostProcess::DrawFocusBar() {}
-
-void Physic::UpdateCameraForPhysicUnit(CChar*) {}
-void Physic::Framemove() {}
-void Physic::Update(float, const CFrustum&) {}
-void Physic::UpdateUnitSync() {}

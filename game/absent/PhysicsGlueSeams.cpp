@@ -1,10 +1,16 @@
-// What the physics glue asks of the soldiers and the effects, which are not built yet: a soldier
-// has only its place and its ride fields, no flash objects or shell ejector, no spot is known to be
-// free, no shot manager takes shots, and no effect exists to start. Delete each part when its owner
-// lands (the soldier code, the effect manager).
+// What the physics glue asks of the soldiers, the effects and the render passes, which are not
+// built yet: a soldier has only its place, stance, pose and ride fields, no flash objects, shell
+// ejector or model, no spot is known to be free, no shot manager takes shots, no effect exists to
+// start, there is no shadow map, blob shadow, post-processing chain, HUD icon or headline font.
+// Delete each part when its owner lands (the soldier code, the effect manager, the render passes
+// and the HUD).
 #include "physics/services/GlueEffects.h"
+#include "physics/services/GlueFrame.h"
 #include "physics/services/GlueSoldiers.h"
 #include "soldier/chars/Char.h"
+
+// The soldiers' state sending is not built; its period stays at the normal ping's.
+float g_fSendStateInterval = 0.2f;
 
 bool TestStanceSpace(const CVector3&, std::int16_t) {
     return false;
@@ -24,11 +30,34 @@ CMuzzleFlash* CharGlue::GetMuzzleFlash(CChar*, int) {
 CShellEjector* CharGlue::GetShellEjector(CChar*) {
     return nullptr;
 }
+bool CharGlue::GetCharView(const CChar* pChar, CharView* pView) {
+    if (pChar == nullptr || pView == nullptr) return false;
+    pView->bActive = true;
+    pView->vPosition = pChar->m_vPosition;
+    pView->nStance = pChar->m_nStance;
+    pView->nMoveState = pChar->m_nPose;
+    pView->nSeat = pChar->m_nSeat;
+    pView->pModel = nullptr;
+    return true;
+}
+void CharGlue::SetStance(CChar* pChar, int nStance) {
+    if (pChar != nullptr) pChar->m_nStance = nStance;
+}
+void CharGlue::SetMoveState(CChar* pChar, int nMoveState) {
+    if (pChar != nullptr) pChar->m_nPose = nMoveState;
+}
+void CharGlue::SetVelocity(CChar*, const CVector3&) {}
+void CharGlue::PlayAnimation(CChar* pChar, int nAnimation, float fBlend, int nChannel, bool bForce) {
+    if (pChar != nullptr) pChar->PlayAnimation(nAnimation, fBlend, nChannel, bForce);
+}
 CrosshairLock GetCrosshairLock() {
     return {};
 }
 void ShotGlue::AddShot(const UnitShotRecord&) {}
 
+bool EffectGlue::GetActiveFlash(const CMuzzleFlash*, CVector3*, float*) {
+    return false;
+}
 bool EffectGlue::GetWaterHeight(float*) {
     return false;
 }
@@ -68,3 +97,22 @@ void EffectGlue::SetTracePosition(CTraceEffect*, const CVector3&) {}
 void EffectGlue::FadeOutTrace(CTraceEffect*) {}
 void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
 void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}
+
+CShadowMap* GameGlue::GetShadowMap() {
+    return nullptr;
+}
+int GameGlue::DrawBlobShadow(CRenderer*, const CMatrix4&, const CVector3&, const CVector3&, float) {
+    return 0;
+}
+bool GameGlue::HasPostProcess() {
+    return false;
+}
+void GameGlue::SetPostProcessTargetViewport() {}
+CBaseTexture* GameGlue::GetHudIconTexture() {
+    return nullptr;
+}
+void GameGlue::DrawHeadlineText(float, float, const char*, std::uint32_t, float, std::uint32_t) {}
+float GameGlue::GetHeadlineFontHeight() {
+    return 0.0f;
+}
+void GameGlue::FlushHeadlineFont() {}

@@ -5,8 +5,15 @@
 // the physics glue's units and the request sender's game commands. Each keeps the name its owner gives it;
 // what has no name of its own stands in the namespace Absent. The owners define them when they land; until
 // then the client links the absent-subsystem definitions (game/absent) and the tests link recording
-// stand-ins. Main thread.
+// stand-ins. The physics glue's frame entries (frame move, update, unit synchronisation, the
+// vehicle camera, the unit in sight) are real: their headers are included here so that the
+// passes call them as the glue declares them, and the passes' tests link recording stand-ins.
+// Main thread.
 #include "engine/math/Vector3.h"
+#include "physics/glue/Framemove.h"
+#include "physics/glue/UnitSync.h"
+#include "physics/glue/UnitTrace.h"
+#include "physics/glue/VehicleCamera.h"
 
 #include <cstdint>
 
@@ -188,8 +195,6 @@ void SetUnitViewMode(int nUnit, int nMode, int nSeat);
 float GetUnitHeading(int nUnit);
 void SetUnitCameraAngles(float fFirst, float fSecond);
 void ApplyMotorcycleKick(int nUnit);
-// Physic::FindUnitInSight: the unit in front of the local soldier, -1 none.
-int FindUnitInSight();
 bool SetLocalSeat(int nUnit, int nSeat);
 void SetLocalRideUnit(int nUnit);
 void AlightSoldier(CChar* pChar);
@@ -254,11 +259,3 @@ void CopyToSceneTarget();
 void RestoreBackBuffer();
 void DrawFocusBar();
 }  // namespace PostProcess
-
-namespace Physic {
-// The vehicle camera of a riding soldier.
-void UpdateCameraForPhysicUnit(CChar* pChar);
-void Framemove();
-void Update(float fFrameTime, const CFrustum& frustum);
-void UpdateUnitSync();
-}  // namespace Physic

@@ -18,6 +18,7 @@
 #include "game/app/UpdatePasses.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
+#include "physics/services/GlueFrame.h"
 #include "soldier/chars/SoldierList.h"
 
 float g_fStamina = 100.0f;
@@ -26,6 +27,11 @@ float g_fZoomFieldOfView = 20.0f;
 float g_fTerrainDetailFactor = 1.0f;
 CVector3 g_vCameraPosition;
 CFrustum g_Frustum;
+// The physics glue's view of the frame: the detail factor of the zoom, the status toggle of Page
+// Down (which also hides the name tags), and the shadow switch the main pass keeps on.
+float g_fLodScale = 1.0f;
+std::int16_t g_bShowHud = 1;
+std::int16_t g_bRenderShadows = 1;
 
 namespace {
 
@@ -307,10 +313,12 @@ HRESULT CGameApp::OnRenderFrame() {
 
 void CGameApp::UpdateAfterFrame() {
     if (IsLevelLoaded()) {
-        Physic::Framemove();
+        (void)Physic::Framemove();
         if (IsLevelLoaded()) Update::UpdateCharControl();
     }
     Update::UpdateClient();
+    g_fLodScale = g_fTerrainDetailFactor;
+    g_bShowHud = g_bShowStatus != 0 ? 1 : 0;
     auto renderTarget = [this](void (*pfnRender)(), bool bAlphaAfter) {
         if (FAILED(BeginScene())) return;
         (void)SetRenderState(D3DRS_FOGENABLE, TRUE);
@@ -339,7 +347,7 @@ void CGameApp::UpdateAfterFrame() {
         Update::UpdateGlbalObj();
         Update::UpdateEffect();
         Update::UpdateCrossHair(g_pLocalChar);
-        Physic::UpdateUnitSync();
+        (void)Physic::UpdateUnitSync();
         Update::UpdateLight();
         Update::UpdateSound();
         Update::UpdateRain();

@@ -73,7 +73,7 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
     if (!pOwn) {
         CharFields* pWatched = Absent::GetCharFields(g_pLocalChar);
         if (pWatched && pWatched->stance == 3 && pWatched->moveState != 3)
-            Physic::UpdateCameraForPhysicUnit(g_pLocalChar);
+            (void)Physic::UpdateCameraForPhysicUnit();
         else
             Absent::UpdateWatchedCharCamera(g_pLocalChar);
         UpdateSupplyTimers(g_pLocalChar);
@@ -87,7 +87,7 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
         }
         CharFields* pFields = Absent::GetCharFields(pOwn);
         if (pFields && pFields->stance == 3 && pFields->moveState != 3) {
-            Physic::UpdateCameraForPhysicUnit(pOwn);
+            (void)Physic::UpdateCameraForPhysicUnit();
             Absent::UpdateVehicleSupply(pOwn);
         } else {
             Absent::UpdateLocalCharCamera(pOwn);

@@ -364,7 +364,7 @@ void EnterOrLeaveVehicle() {
         return;
     }
     if (!p || p->moveState == 3) return;
-    const int nUnit = Absent::FindUnitInSight();
+    const int nUnit = Physic::FindUnitInSight();
     if (nUnit < 0) return;
     if (Absent::HasSession()) {
         Absent::SendGameCommand(200, nUnit, 0);

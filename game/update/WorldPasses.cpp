@@ -240,7 +240,7 @@ void Update::UpdateCable() {
 
 void Update::UpdatePhysic() {
     CProfilerScope profile("Update::UpdatePhysic");
-    Physic::Update(g_fFrameTime, g_Frustum);
+    (void)Physic::Update(g_fFrameTime, &g_Frustum);
 }
 
 void Update::UpdateGlbalObj() {

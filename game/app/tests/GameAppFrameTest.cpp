@@ -24,6 +24,7 @@
 #include "game/app/tests/fakes/AppOwnersFake.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
+#include "physics/services/GlueFrame.h"
 #include "soldier/chars/SoldierList.h"
 
 namespace {
@@ -261,6 +262,21 @@ TEST_F(GameAppFrameTest, FogEndFollowsWorldDetailAndUnderWaterTheDeepColourStays
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
     EXPECT_EQ(app_fake::CallsStartingWith("UpdateTerrain"), (Calls{"UpdateTerrain 3000.0"}));
     g_fTerrainDetailFactor = 1.0f;
+}
+
+TEST_F(GameAppFrameTest, TheUnitsDetailFollowsTheZoomAndTheirNameTagsThePageDownToggle) {
+    g_bLevelLoaded.store(1);
+    g_fTerrainDetailFactor = 3.0f;  // zoomed to a third of the normal field of view
+    g_bShowStatus = 0;
+    ASSERT_EQ(m_app.OnRenderFrame(), 0);
+    EXPECT_EQ(g_fLodScale, 3.0f);
+    EXPECT_EQ(g_bShowHud, 0);
+    EXPECT_EQ(g_bRenderShadows, 1);
+    g_fTerrainDetailFactor = 1.0f;
+    g_bShowStatus = 1;
+    ASSERT_EQ(m_app.OnRenderFrame(), 0);
+    EXPECT_EQ(g_fLodScale, 1.0f);
+    EXPECT_EQ(g_bShowHud, 1);
 }
 
 TEST_F(GameAppFrameTest, StaminaRefillsInTenSecondsAndSprintingEmptiesItInSixAndTwoThirds) {

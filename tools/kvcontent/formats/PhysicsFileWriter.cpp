@@ -319,11 +319,15 @@ PhyPartSetRecord DemoCarPartSet() {
 PhyInfoRecord DemoCarInfo() {
     PhyInfoRecord info;
     info.strVersionText = "PHYV0004";
-    // The centre of mass sits 0.02 below the body's origin along its up axis (local x).
+    // The centre of mass sits 0.02 below the body's origin along its up axis (local x). The
+    // camera settings (ExtraScalar2 to ExtraScalar5, ExtraVector1 and ExtraVector2, in the body's
+    // frame: x up, y forward) suit a unit of about ten units: the lagging view glides in 0.3 s to
+    // 8 above and 30 behind, the orbit view circles at 30 around a point 3 above the body and 5
+    // higher still, and backs off as the speed nears 80.
     info.values = {30.0f, 1.0f,   5.0f, 5.0f,    0.01f,   0.01f,  1000.0f, 0.01f,  0.01f, 0.001f,
                    68.0f, -0.02f, 0.0f, 0.0f,    0.02f,   0.5f,   30.0f,   10.0f,  3.0f,  3.0f,
-                   2.0f,  2.0f,   1.0f, 900.0f,  100.0f,  300.0f, 0.0f,    50.0f,  10.0f, 10.0f,
-                   60.0f, 0.0f,   0.0f, 0.0001f, 0.0001f, 8.0f,   0.83f,   -0.125f};
+                   2.0f,  2.0f,   1.0f, 300.0f,  8.0f,    -30.0f, 0.0f,    80.0f,  30.0f, 5.0f,
+                   3.0f,  0.0f,   0.0f, 0.0001f, 0.0001f, 8.0f,   0.83f,   -0.125f};
     PhyBodyRecord body;
     body.strName = "CAR_Demo_Body";
     body.weapons[0].muzzles = {"CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"};

@@ -304,9 +304,16 @@ KV_RECORDING_CALL(PostProcess, EndCompose)
 KV_RECORDING_CALL(PostProcess, CopyToSceneTarget)
 KV_RECORDING_CALL(PostProcess, RestoreBackBuffer)
 KV_RECORDING_CALL(PostProcess, DrawFocusBar)
-KV_RECORDING_CALL(Physic, Framemove)
-KV_RECORDING_CALL(Physic, UpdateUnitSync)
 #undef KV_RECORDING_CALL
+
+std::int16_t Physic::Framemove() {
+    Record("Framemove");
+    return 1;
+}
+std::int32_t Physic::UpdateUnitSync() {
+    Record("UpdateUnitSync");
+    return 1;
+}
 
 void Render::RenderUI() {
     Record("RenderUI");
@@ -315,12 +322,14 @@ void Render::RenderUI() {
 bool PostProcess::IsChainAvailable() {
     return s_settings.bChain;
 }
-void Physic::Update(float, const CFrustum&) {
+std::int16_t Physic::Update(float, const CFrustum*) {
     Record("Physic::Update");
+    return 1;
 }
 
-void Physic::UpdateCameraForPhysicUnit(CChar*) {
+std::int32_t Physic::UpdateCameraForPhysicUnit() {
     Record("UpdateCameraForPhysicUnit");
+    return 1;
 }
 
 #define KV_RECORDING_CHAR_CALL(name) \
@@ -457,7 +466,7 @@ void Absent::SetUnitCameraAngles(float fFirst, float fSecond) {
 void Absent::ApplyMotorcycleKick(int nUnit) {
     Record("ApplyMotorcycleKick " + std::to_string(nUnit));
 }
-int Absent::FindUnitInSight() {
+std::int32_t Physic::FindUnitInSight() {
     return s_settings.nUnitInSight;
 }
 bool Absent::SetLocalSeat(int nUnit, int nSeat) {

@@ -5,6 +5,10 @@
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
 #include "net/services/RoomServices.h"
+#include "physics/glue/Framemove.h"
+#include "physics/glue/UnitSync.h"
+#include "physics/glue/UnitTrace.h"
+#include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
 #include "ui/toolkit/GUIFont.h"
 #include "ui/toolkit/WindowManager.h"
@@ -90,7 +94,24 @@ std::int16_t Physic::FireUnitWeapon(CPhysicUnit*, int nSeat, int nRow, int nMuzz
     s_state.fires.push_back({nSeat, nRow, nMuzzle, nShooter});
     return 1;
 }
-void Physic::SendUnitState(int) {}
+// The glue's frame entries stand still here: the loop's tests run without a physics world, and
+// the real entries would bring the unit weapons whose stand-ins are above.
+std::int16_t Physic::Framemove() {
+    return 0;
+}
+std::int16_t Physic::Update(float, const CFrustum*) {
+    return 0;
+}
+std::int32_t Physic::UpdateUnitSync() {
+    return 0;
+}
+std::int32_t Physic::UpdateCameraForPhysicUnit() {
+    return 0;
+}
+std::int32_t Physic::FindUnitInSight() {
+    return -1;
+}
+void Physic::SendUnitState(std::int32_t) {}
 
 void OnKeyDown(WPARAM nKey, LPARAM) {
     Record("OnKeyDown", static_cast<long long>(nKey));

@@ -1,0 +1,250 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL): "CAR_Demo" on the test ground, stepped by the
+// frame move, lit by the update pass and drawn by Physic::Render. The sun's colour (the map's
+// global ambient, scaled by its diffuse strength) is the colour the car shows, and the shadow
+// map's main target holds the car's white silhouette on black. The frames are left in
+// test-output/unit-render/ for review.
+#include <kv/d3d8/D3D8.h>
+#include <kv/d3dx8/D3DX8.h>
+#include <kv/fs/Path.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/math/Frustum.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/TextureManager.h"
+#include "engine/texture/tests/RecordRenderer.h"
+#include "models/part/PartModelBatch.h"
+#include "models/shadow/ShadowMap.h"
+#include "physics/glue/Framemove.h"
+#include "physics/glue/Tables.h"
+#include "physics/glue/UnitRender.h"
+#include "physics/glue/VehicleCamera.h"
+#include "physics/glue/tests/fakes/FrameFakes.h"
+#include "physics/testscene/tests/DemoTreeScene.h"
+#include "physics/unit/PhysicUnit.h"
+
+namespace {
+
+using texture_test::CInvalidCalls;
+
+constexpr UINT kSize = 128;
+constexpr D3DCOLOR kBackground = 0xFF202040u;  // neither red nor green by the counts below
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
+struct Hues {
+    int nRed = 0;
+    int nGreen = 0;
+};
+
+// Pixels that only the red or only the green channel lights.
+Hues CountHues(const std::vector<std::uint32_t>& px) {
+    Hues h;
+    for (std::uint32_t c : px) {
+        const int r = static_cast<int>((c >> 16) & 0xFF);
+        const int g = static_cast<int>((c >> 8) & 0xFF);
+        const int b = static_cast<int>(c & 0xFF);
+        if (r > 60 && g < 30 && b < 30) ++h.nRed;
+        if (g > 60 && r < 30 && b < 30) ++h.nGreen;
+    }
+    return h;
+}
+
+class GlUnitRender : public scene_test::DemoTreeScene {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        DemoTreeScene::SetUp();
+        frame_fake::Reset();
+        CInvalidCalls::Take();
+        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &PlainProc;
+        wc.lpszClassName = "KvUnitRenderPixelTest";
+        (void)RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, "KvUnitRenderPixelTest", "units", WS_POPUP, 0, 0, kSize, kSize, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        platform::d3d::SetBackendForTests("gl");
+        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
+        ASSERT_NE(m_renderer.m_pD3D, nullptr);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = kSize;
+        pp.BackBufferHeight = kSize;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.hDeviceWindow = m_hWnd;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        IDirect3DDevice8* pCreated = nullptr;
+        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
+                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
+                  D3D_OK);
+        m_renderer.m_pd3dDevice.reset(pCreated);
+        // The application's default states: a white material and unit normals under the model scale.
+        D3DMATERIAL8 material{};
+        material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+        (void)m_renderer.SetMaterial(&material);
+        (void)m_renderer.SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+
+        // Units built from here on get their part models on this device, as the map loader's do.
+        m_pScene->World().m_pApp = &m_renderer;
+        m_pScene->World().m_pTextures = &m_textures;
+        g_pPhysicWorld = &m_pScene->World();
+        g_pCamera = &m_camera;
+        g_nVehicleCameraMode = 1;
+        g_fPhysicTimeAccumulator = 0.0f;
+    }
+    void TearDown() override {
+        for (const std::string& s : CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        g_pPhysicWorld = nullptr;
+        g_pCamera = nullptr;
+        frame_fake::Reset();
+        // The units' buffers and the shadow map's targets go before the device.
+        DemoTreeScene::TearDown();
+        m_shadow.ReleaseTargets();
+        m_textures.Clear();
+        (void)m_renderer.ReleaseDevice();
+        if (m_hWnd) DestroyWindow(m_hWnd);
+        UnregisterClassA("KvUnitRenderPixelTest", nullptr);
+        platform::d3d::SetBackendForTests(nullptr);
+        platform::d3d::SetValidationHandler(nullptr);
+    }
+
+    // The car as the map loader leaves it: its part models' buffers made on the device.
+    CPhysicUnit* AddCar() {
+        const float* start = testscene::kDriveStart;
+        CPhysicUnit* pCar = Add("CAR_Demo", start[0], start[1] + 2.0f, start[2]);
+        if (pCar == nullptr || pCar->GetPartModelBatch() == nullptr) return nullptr;
+        EXPECT_EQ(pCar->GetPartModelBatch()->CreateBuffers(&m_renderer), 1);
+        // Seen from outside: the scene seats its first unit's rider in the first-person view.
+        (void)pCar->SetViewMode(1, 0);
+        (void)pCar->GetPartModelBatch()->UpdateAllVertices();
+        return pCar;
+    }
+
+    // The camera a few car lengths behind and above the unit, looking at its centre.
+    void LookAt(const CPhysicUnit& unit) {
+        float box[6];
+        unit.GetAABB(box);
+        const CVector3 vCentre((box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f);
+        const float fSize = std::sqrt(CVector3(box[3] - box[0], box[4] - box[1], box[5] - box[2]).LengthSq());
+        m_camera.m_vEye = vCentre.Add(CVector3(0.6f, 0.9f, -1.2f).Scale(fSize * 0.8f));
+        m_camera.m_vTarget = vCentre;
+        m_renderer.m_matView.SetLookAt(m_camera.m_vEye, vCentre, CVector3(0.0f, 1.0f, 0.0f));
+        m_renderer.m_matProj.SetPerspectiveFov(0.8f, 1.0f, 1.0f, 10000.0f);
+        m_frustum.Build(m_renderer.m_matView, m_renderer.m_matProj);
+    }
+
+    // One frame as the client runs it: frame move, update pass, then the units drawn.
+    std::vector<std::uint32_t> DrawFrame(const char* szName) {
+        m_renderer.m_fElapsedTime = 0.02f;
+        EXPECT_EQ(Physic::Framemove(), 1);
+        EXPECT_EQ(Physic::Update(0.02f, &m_frustum), 1);
+        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0),
+                  D3D_OK);
+        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
+        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
+        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, TRUE);
+        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        EXPECT_EQ(Physic::Render(&m_renderer), 1);
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        IDirect3DSurface8* pBack = nullptr;
+        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+        return ReadAndSave(pBack, szName, true);
+    }
+
+    std::vector<std::uint32_t> ReadAndSave(IDirect3DSurface8* pSurface, const char* szName, bool bRelease) {
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pSurface, px, w, h));
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "unit-render";
+        std::filesystem::create_directories(dir, ec);
+        const std::string path =
+            platform::fs::NativeToWindows((dir / (std::string(szName) + ".bmp")).string());
+        EXPECT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, pSurface, nullptr, nullptr), D3D_OK);
+        if (bRelease && pSurface) pSurface->Release();
+        return px;
+    }
+
+    // The sun straight above, of the hue given; no ambient part, so only the sun lights the car.
+    static void SetSun(const CVector3& vHue) {
+        GameGlue::MapLightSettings& light = frame_fake::Get().light;
+        light.vGlobalAmbient = vHue;
+        light.vDiffuse = CVector3(0.75f, 0.75f, 0.75f);
+        light.vAmbient = CVector3(0.0f, 0.0f, 0.0f);
+        light.vLightDirection = CVector3(0.3f, 1.0f, -0.4f).Normalize();
+    }
+
+    CRenderer m_renderer;
+    CTextureManager m_textures;
+    CCamera m_camera;
+    CFrustum m_frustum;
+    CShadowMap m_shadow;
+    HWND m_hWnd = nullptr;
+};
+
+TEST_F(GlUnitRender, TheDemoCarShowsTheSunsColour) {
+    CPhysicUnit* pCar = AddCar();
+    ASSERT_NE(pCar, nullptr);
+    LookAt(*pCar);
+    g_bRenderShadows = 0;
+    SetSun(CVector3(1.0f, 0.0f, 0.0f));
+    const Hues red = CountHues(DrawFrame("car-red-sun"));
+    EXPECT_EQ(g_UnitVisible[0], 1);
+    EXPECT_GT(g_UnitDiffuseColour[0].x, 0.5f);
+    // The car covers a good part of the frame, in the sun's red and in no green.
+    EXPECT_GT(red.nRed, static_cast<int>(kSize * kSize / 50)) << "red " << red.nRed;
+    EXPECT_EQ(red.nGreen, 0);
+
+    SetSun(CVector3(0.0f, 1.0f, 0.0f));
+    const Hues green = CountHues(DrawFrame("car-green-sun"));
+    EXPECT_GT(green.nGreen, static_cast<int>(kSize * kSize / 50)) << "green " << green.nGreen;
+    EXPECT_EQ(green.nRed, 0);
+}
+
+TEST_F(GlUnitRender, TheShadowMapTargetHoldsTheCarsSilhouette) {
+    CPhysicUnit* pCar = AddCar();
+    ASSERT_NE(pCar, nullptr);
+    LookAt(*pCar);
+    ASSERT_EQ(m_shadow.Create(&m_renderer, 128, 128), 1);
+    ASSERT_NE(m_shadow.GetMainTarget(), nullptr);
+    frame_fake::Get().pShadowMap = &m_shadow;
+    g_bRenderShadows = 1;
+    SetSun(CVector3(1.0f, 1.0f, 1.0f));
+
+    (void)DrawFrame("car-with-shadow");
+    EXPECT_EQ(frame_fake::Get().nBlobShadows, 1);
+    CSurface level;
+    ASSERT_EQ(m_shadow.GetMainTarget()->GetSurfaceLevel(0, &level), D3D_OK);
+    const std::vector<std::uint32_t> px = ReadAndSave(level.m_pSurface, "car-shadow-target", false);
+    ASSERT_FALSE(px.empty());
+    int nLit = 0;
+    int nDark = 0;
+    for (std::uint32_t c : px) {
+        if ((c & 0xFF) > 128) ++nLit;
+        if ((c & 0xFF) < 16) ++nDark;
+    }
+    // A silhouette: a good share of the target is the car, and its surroundings stay black.
+    const int nTotal = static_cast<int>(px.size());
+    EXPECT_GT(nLit, nTotal / 20) << "lit " << nLit << " of " << nTotal;
+    EXPECT_GT(nDark, nTotal / 20) << "dark " << nDark << " of " << nTotal;
+}
+
+}  // namespace

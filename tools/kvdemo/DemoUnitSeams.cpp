@@ -1,0 +1,176 @@
+// The physics glue's seams as the unit view answers them: an offline game with one rider (the
+// demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
+// glue asks of a subsystem the view does not have answers "none".
+#include "game/services/GUI.h"
+#include "physics/services/GlueEffects.h"
+#include "physics/services/GlueFrame.h"
+#include "physics/services/GlueGame.h"
+#include "physics/services/GlueSoldiers.h"
+#include "tools/kvdemo/DemoRider.h"
+
+CChar* g_pLocalChar = nullptr;
+float g_fSendStateInterval = 0.2f;
+float g_fLodScale = 1.0f;
+std::int16_t g_bRenderShadows = 1;
+std::int16_t g_bShowHud = 1;
+
+CChar* CharData::GetChar(int nSlot) {
+    return nSlot == 0 ? g_pLocalChar : nullptr;
+}
+CChar* CharData::GetLocalChar() {
+    return g_pLocalChar;
+}
+int CharData::GetLocalCharIndex() {
+    return g_pLocalChar != nullptr ? 0 : -1;
+}
+
+bool TestStanceSpace(const CVector3&, std::int16_t) {
+    return true;
+}
+void CharGlue::PlaceChar(CChar* pChar, const CVector3& vPosition, bool) {
+    if (pChar != nullptr) pChar->vPosition = vPosition;
+}
+int CharGlue::GetRideUnit(const CChar* pChar) {
+    return pChar != nullptr ? pChar->nRideUnit : -1;
+}
+void CharGlue::SetSeat(CChar* pChar, int nSeat) {
+    if (pChar != nullptr) pChar->nSeat = nSeat;
+}
+CMuzzleFlash* CharGlue::GetMuzzleFlash(CChar*, int) {
+    return nullptr;
+}
+CShellEjector* CharGlue::GetShellEjector(CChar*) {
+    return nullptr;
+}
+bool CharGlue::GetCharView(const CChar* pChar, CharView* pView) {
+    if (pChar == nullptr || pView == nullptr) return false;
+    pView->bActive = true;
+    pView->vPosition = pChar->vPosition;
+    pView->nStance = pChar->nStance;
+    pView->nMoveState = pChar->nMoveState;
+    pView->nSeat = pChar->nSeat;
+    pView->pModel = nullptr;
+    return true;
+}
+void CharGlue::SetStance(CChar* pChar, int nStance) {
+    if (pChar != nullptr) pChar->nStance = nStance;
+}
+void CharGlue::SetMoveState(CChar* pChar, int nMoveState) {
+    if (pChar != nullptr) pChar->nMoveState = nMoveState;
+}
+void CharGlue::SetVelocity(CChar*, const CVector3&) {}
+void CharGlue::PlayAnimation(CChar*, int, float, int, bool) {}
+
+// No text field takes the keys: the view has no user interface.
+CIMEInput* GUI::GetIME() {
+    return nullptr;
+}
+
+CrosshairLock GetCrosshairLock() {
+    return {};
+}
+void ShotGlue::AddShot(const UnitShotRecord&) {}
+int AddCameraShake(int, float, float, float, float, float) {
+    return 0;
+}
+
+bool SessionGlue::HasSession() {
+    return false;
+}
+bool SessionGlue::IsObserver() {
+    return false;
+}
+int SessionGlue::GetOwnSlot() {
+    return -1;
+}
+bool SessionGlue::IsTeamPlay() {
+    return false;
+}
+int SessionGlue::GetGameMode() {
+    return 0;
+}
+int SessionGlue::GetSlotTeam(int) {
+    return -1;
+}
+const char* SessionGlue::GetSlotNickname(int) {
+    return "";
+}
+int SessionGlue::GetChannelType() {
+    return -1;
+}
+void SessionGlue::SendUnitUpdate(const std::uint8_t*, int) {}
+void SessionGlue::SendUnitState(int, const std::uint8_t (&)[kUnitStateRecordBytes]) {}
+void SessionGlue::SendDamage(int, int, const CVector3&, float) {}
+void CommandGlue::SendGameCommand(const GameCommandRecord&) {}
+
+GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
+    // A warm afternoon sun from the front right, high enough that the units stand in it.
+    MapLightSettings light;
+    light.vAmbient = CVector3(0.45f, 0.45f, 0.45f);
+    light.vDiffuse = CVector3(0.8f, 0.8f, 0.8f);
+    light.vGlobalAmbient = CVector3(1.0f, 0.95f, 0.85f);
+    light.vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
+    return light;
+}
+void GameGlue::SetCameraVibration(int, float, float, float) {}
+CShadowMap* GameGlue::GetShadowMap() {
+    return nullptr;
+}
+int GameGlue::DrawBlobShadow(CRenderer*, const CMatrix4&, const CVector3&, const CVector3&, float) {
+    return 0;
+}
+bool GameGlue::HasPostProcess() {
+    return false;
+}
+void GameGlue::SetPostProcessTargetViewport() {}
+CBaseTexture* GameGlue::GetHudIconTexture() {
+    return nullptr;
+}
+void GameGlue::DrawHeadlineText(float, float, const char*, std::uint32_t, float, std::uint32_t) {}
+float GameGlue::GetHeadlineFontHeight() {
+    return 0.0f;
+}
+void GameGlue::FlushHeadlineFont() {}
+
+bool EffectGlue::GetActiveFlash(const CMuzzleFlash*, CVector3*, float*) {
+    return false;
+}
+bool EffectGlue::GetWaterHeight(float*) {
+    return false;
+}
+void EffectGlue::FireMuzzleFlash(CMuzzleFlash*, int, const CVector3&, const CVector3&) {}
+void EffectGlue::EjectShell(CShellEjector*, const ShellRecord&) {}
+bool EffectGlue::StartCannonFire(const CVector3&, const CVector3&) {
+    return false;
+}
+bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {
+    return false;
+}
+bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {
+    return false;
+}
+void EffectGlue::StartFlame(CFlameLickEffect*, const CVector3&) {}
+void EffectGlue::StopFlame(CFlameLickEffect*) {}
+void EffectGlue::SetFlamePosition(CFlameLickEffect*, const CVector3&) {}
+void EffectGlue::SetFlameScale(CFlameLickEffect*, float) {}
+void EffectGlue::SetFlameOpacity(CFlameLickEffect*, float) {}
+bool EffectGlue::IsDustStarted(const CDustWindEffect*) {
+    return false;
+}
+void EffectGlue::StartDust(CDustWindEffect*) {}
+void EffectGlue::StopDust(CDustWindEffect*) {}
+void EffectGlue::SetDustPosition(CDustWindEffect*, const CVector3&) {}
+void EffectGlue::SetDustLook(CDustWindEffect*, float, float, bool) {}
+void EffectGlue::StartShallowWater(CShipShallowWaterEffect*, const CVector3&, const CVector3&) {}
+void EffectGlue::SetShallowWaterEmitter(CShipShallowWaterEffect*, const CVector3&, const CVector3&) {}
+void EffectGlue::StopShallowWater(CShipShallowWaterEffect*) {}
+void EffectGlue::SetShallowWater(CShipShallowWaterEffect*, float, float) {}
+void EffectGlue::StartSplashWater(CShipSplashWaterEffect*) {}
+void EffectGlue::SetSplashWaterEmitter(CShipSplashWaterEffect*, const CVector3&, const CVector3&) {}
+void EffectGlue::StopSplashWater(CShipSplashWaterEffect*) {}
+void EffectGlue::SetSplashWaterStrength(CShipSplashWaterEffect*, float) {}
+void EffectGlue::StartTrace(CTraceEffect*, const CVector3&, int) {}
+void EffectGlue::SetTracePosition(CTraceEffect*, const CVector3&) {}
+void EffectGlue::FadeOutTrace(CTraceEffect*) {}
+void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
+void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}

@@ -1,0 +1,76 @@
+#pragma once
+// The unit view: the seven demo units (car, tank, gun, motorcycle, aeroplane, helicopter, boat) on
+// the test ground "Maps\kv_ground" beside the demo crate, run and drawn by the physics glue as the
+// client runs it: Physic::Framemove, Physic::Update, the vehicle camera and Physic::Render. Keys 1
+// to 7 pick the unit the user rides (seat 0), W, S, A, D, Space and the mouse drive it, V changes
+// the camera. Time runs in steps of 1/60 s per frame (the scene's clock), so a run of N frames
+// always shows the same picture. Main thread only; one view at a time.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/math/Frustum.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/texture/TextureManager.h"
+#include "tools/kvdemo/DemoRider.h"
+
+class CPhysicUnit;
+namespace testscene {
+class CRegressionScene;
+}
+
+// The demo units in the order of the keys 1 to 7.
+inline constexpr const char* kDemoUnitNames[7] = {
+    "CAR_Demo",           "TANK_DemoTank", "FIXED_DemoGun", "MOTORCYCLE_DemoBike",
+    "AIRPLANE_DemoPlane", "HEL_DemoHeli",  "BOAT_DemoBoat"};
+
+class CUnitViewApp : public CRenderer {
+public:
+    explicit CUnitViewApp(FILE* pLog);
+    ~CUnitViewApp() override;
+
+    // Opens the scene (the test ground and the crate). Before Create: the scene's clock becomes
+    // the program's clock. False, logged, when the ground or the crate does not read.
+    [[nodiscard]] bool OpenScene();
+    // Moves the scene's clock one frame (1/60 s) on.
+    void AdvanceClock();
+
+    HRESULT OnCreateDeviceObjects() override;
+    HRESULT OnResetDevice() override;
+    HRESULT OnLostDevice() override;
+    HRESULT OnRenderFrame() override;
+    HRESULT OnDestroyDeviceObjects() override;
+    LRESULT HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Seats the rider in seat 0 of unit nUnit (0 to 6), out of the one it sat in. False when there
+    // is no such unit.
+    bool Ride(int nUnit);
+    [[nodiscard]] int UnitCount() const { return static_cast<int>(m_units.size()); }
+    [[nodiscard]] int FramesDrawn() const { return m_nFramesDrawn; }
+
+    CCamera m_camera;
+
+private:
+    struct GroundVertex {
+        float x, y, z;
+        float nx, ny, nz;
+    };
+    void BuildGround();
+    void DrawGround();
+    void SetViewModes();
+
+    FILE* m_pLog;
+    std::unique_ptr<testscene::CRegressionScene> m_pScene;
+    CTextureManager m_textures;
+    std::vector<CPhysicUnit*> m_units;
+    std::vector<GroundVertex> m_ground;  // triangle list, the ground and then the crate
+    CFrustum m_frustum;
+    CChar m_rider;
+    int m_nRidden = -1;
+    int m_nFramesDrawn = 0;
+};
+
+// kvdemo --units [--frames N] [--screenshot FILE.png]: the exit status.
+int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog);

@@ -1,0 +1,42 @@
+# A new user's first look at the demo units: the unit view on a freshly generated installation,
+# run offscreen for 120 frames, must put the seven demo units on the test ground, seat the rider
+# in the car, write a screenshot and end with 0. It runs from a copy in WORK, which is removed
+# again.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${CONTENT} ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "kvcontent failed (${rc}):\n${err}")
+endif()
+file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --units --frames 120 --screenshot ${WORK}/units.png
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --units ended with ${rc}:\n${err}")
+endif()
+file(SIZE ${WORK}/units.png size)
+if(size LESS 10000)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --units wrote no screenshot worth the name (${size} bytes):\n${err}")
+endif()
+foreach(line "test ground \"Maps\\kv_ground\" with the demo crate" "key 1: CAR_Demo" "key 2: TANK_DemoTank"
+             "key 3: FIXED_DemoGun" "key 4: MOTORCYCLE_DemoBike" "key 5: AIRPLANE_DemoPlane" "key 6: HEL_DemoHeli"
+             "key 7: BOAT_DemoBoat" "riding CAR_Demo" "screenshot written")
+    string(FIND "${err}" "${line}" at)
+    if(at EQUAL -1)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "kvdemo --units did not say \"${line}\":\n${err}")
+    endif()
+endforeach()
+# A wrong option is refused with the usage line.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --frames
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+file(REMOVE_RECURSE ${WORK})
+if(NOT rc EQUAL 2 OR NOT err MATCHES "usage: kvdemo --units")
+    message(FATAL_ERROR "kvdemo --units --frames ended with ${rc}:\n${err}")
+endif()

@@ -1,0 +1,141 @@
+// The unit view in-process and headless, on a freshly written demo tree: the seven demo units
+// stand on the test ground, W held on the window drives the ridden car forward through the
+// physics glue's key reading, key 2 seats the rider in the tank, which S then backs away.
+#include "tools/kvdemo/DemoUnitView.h"
+
+#include <kv/testing/SdlEventInjector.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/file/DataFolders.h"
+#include "engine/services/GameGlobals.h"
+#include "physics/services/GlueGame.h"
+#include "physics/unit/PhysicUnit.h"
+#include "tools/kvcontent/ContentWriter.h"
+
+namespace {
+
+CUnitViewApp* s_pApp = nullptr;  // the window's application while the test runs
+
+LRESULT ViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (s_pApp != nullptr) {
+        s_pApp->m_camera.HandleMessage(hWnd, msg, wParam, lParam);
+        if (s_pApp->HandleMessage(hWnd, msg, wParam, lParam)) return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+class UnitView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string strError;
+        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_EQ(SetupDataFolders(), 1);
+        m_pLog = std::tmpfile();
+        ASSERT_NE(m_pLog, nullptr);
+        m_pApp = std::make_unique<CUnitViewApp>(m_pLog);
+        ASSERT_TRUE(m_pApp->OpenScene()) << Log();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &ViewProc;
+        wc.lpszClassName = "KvUnitViewTest";
+        (void)RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, "KvUnitViewTest", "units", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        ShowWindow(m_hWnd, SW_SHOWNORMAL);
+        s_pApp = m_pApp.get();
+        (void)m_pApp->m_camera.Create(nullptr, m_hWnd);
+        g_pCamera = &m_pApp->m_camera;
+        ASSERT_EQ(m_pApp->Create(nullptr, m_hWnd), 0) << Log();
+        m_pKeys = std::make_unique<platform::testing::SdlEventInjector>(m_hWnd);
+    }
+    void TearDown() override {
+        m_pKeys.reset();
+        if (m_pApp) {
+            (void)m_pApp->OnDestroyDeviceObjects();
+            (void)m_pApp->ReleaseDevice();
+            (void)m_pApp->m_camera.ReleaseInput();
+        }
+        g_pCamera = nullptr;
+        s_pApp = nullptr;
+        if (m_hWnd) DestroyWindow(m_hWnd);
+        UnregisterClassA("KvUnitViewTest", nullptr);
+        m_pApp.reset();
+        if (m_pLog) std::fclose(m_pLog);
+    }
+    std::string Log() {
+        std::string s;
+        if (m_pLog == nullptr) return s;
+        std::rewind(m_pLog);
+        char sz[256];
+        while (std::fgets(sz, sizeof sz, m_pLog)) s += sz;
+        return s;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            m_pApp->AdvanceClock();
+            ASSERT_EQ(m_pApp->RunFrame(), 0);
+        }
+    }
+    static CVector3 BodyAt(const CPhysicUnit& unit) {
+        CVector3 v;
+        EXPECT_TRUE(unit.GetBodyPose(&v, nullptr));
+        return v;
+    }
+
+    platform::testing::TempInstallTree m_tree;
+    FILE* m_pLog = nullptr;
+    std::unique_ptr<CUnitViewApp> m_pApp;
+    HWND m_hWnd = nullptr;
+    std::unique_ptr<platform::testing::SdlEventInjector> m_pKeys;
+};
+
+TEST_F(UnitView, WDrivesTheCarAndKeyTwoSeatsTheRiderInTheTank) {
+    ASSERT_EQ(m_pApp->UnitCount(), 7);
+    Frames(30);  // the units settle on the ground
+    CPhysicUnit* pCar = g_pLocalRideUnit;
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_STREQ(pCar->UnitName, "CAR_Demo");
+    const CVector3 vParked = BodyAt(*pCar);
+
+    m_pKeys->KeyDown('W');
+    Frames(300);
+    m_pKeys->KeyUp('W');
+    const CVector3 vDriven = BodyAt(*pCar);
+    EXPECT_GT(vDriven.z - vParked.z, 20.0f)
+        << "the car did not drive forward: " << vParked.z << " to " << vDriven.z;
+    EXPECT_LT(std::fabs(vDriven.x - vParked.x), vDriven.z - vParked.z) << "the car drove sideways";
+
+    m_pKeys->KeyDown('2');
+    m_pKeys->KeyUp('2');
+    Frames(30);
+    CPhysicUnit* pTank = g_pLocalRideUnit;
+    ASSERT_NE(pTank, nullptr);
+    EXPECT_STREQ(pTank->UnitName, "TANK_DemoTank");
+    EXPECT_EQ(pCar->LocalSeat, -1);
+    EXPECT_EQ(pTank->LocalSeat, 0);
+    const CVector3 vTankParked = BodyAt(*pTank);
+    m_pKeys->KeyDown('S');
+    Frames(300);
+    m_pKeys->KeyUp('S');
+    EXPECT_LT(BodyAt(*pTank).z, vTankParked.z - 5.0f)
+        << "the tank did not back away: " << vTankParked.z << " to " << BodyAt(*pTank).z;
+    EXPECT_NE(Log().find("riding TANK_DemoTank"), std::string::npos) << Log();
+}
+
+}  // namespace
