@@ -3,6 +3,7 @@
 // done line, and the demo map with everything its files list.
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "physics/unit/PhysicUnit.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/win32/Time.h>
@@ -24,6 +25,27 @@ constexpr const char* kMinimalObjects = "StandardMesh.Name kv_crate\r\nStandardM
 
 class LevelReader : public level_test::LevelFixture {
 protected:
+    // The demo map's world: the car with its explosion unit, then the 32 rag dolls and the 10
+    // fragments, parked and asleep; the stone target names no unit kind and gets none.
+    static void ExpectDemoUnits() {
+        ASSERT_NE(g_pPhysicWorld, nullptr);
+        ASSERT_EQ(g_pPhysicWorld->GetUnitCount(), 2 + 32 + 10);
+        const CPhysicUnit* pCar = g_pPhysicWorld->GetUnit(0);
+        EXPECT_EQ(pCar->Kind, kUnitCar);
+        EXPECT_STREQ(pCar->UnitName, "CAR_Demo");
+        EXPECT_FLOAT_EQ(pCar->SpawnPosition.x, 512.0f);
+        EXPECT_FLOAT_EQ(pCar->SpawnPosition.z, 420.0f);
+        ASSERT_EQ(pCar->Wreck, g_pPhysicWorld->GetUnit(1));
+        EXPECT_EQ(pCar->Wreck->Kind, kUnitExplosion);
+        EXPECT_STREQ(pCar->Wreck->UnitName, "ExplosionUnit");
+        for (int n = 2; n < 44; ++n) {
+            CPhysicUnit* pUnit = g_pPhysicWorld->GetUnit(n);
+            EXPECT_EQ(pUnit->Kind, n < 34 ? kUnitRagdoll : kUnitFragment) << n;
+            EXPECT_FLOAT_EQ(pUnit->SpawnPosition.y, CPhysicUnit::kParkingDepth) << n;
+            pUnit->CountEnabledBodies();
+            EXPECT_EQ(pUnit->EnabledBodyCount, 0) << n;
+        }
+    }
     void WriteMinimalMap(const std::string& map) {
         WriteChecked(map, "Init.dat", kMinimalInit);
         WriteChecked(map, "ControlPointTemplate.dat", kMinimalPoints);
@@ -72,8 +94,8 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     EXPECT_EQ(g_pCableManager, nullptr);  // no "Cable.dat"
     EXPECT_TRUE(g_Lights.empty());
     EXPECT_EQ(level_fake::Calls(),
-              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "NewSpriteVertices 3000",
-                                        "CharData::AllocHandle"}));
+              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "ResetUnitGlue 42 dry",
+                                        "NewSpriteVertices 3000", "CharData::AllocHandle"}));
     const std::vector<std::string>& effects = session_fakes::Calls();
     EXPECT_NE(std::find(effects.begin(), effects.end(), "DamageEffect.Trigger 4 1"), effects.end());
 
@@ -185,8 +207,12 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     EXPECT_EQ(g_ControlPointStates.size(), 2u);
     ASSERT_EQ(g_PlayerSpawns.size(), 2u);
     EXPECT_EQ(LevelData::ControlPoints[1]->spawns, (std::vector<PlayerSpawn*>{g_PlayerSpawns[1]}));
-    ASSERT_GE(g_ObjectSpawns.size(), 1u);
+    // The car and the stone target; the tree holds the stone's physics file.
+    ASSERT_TRUE(kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree()));
+    ASSERT_EQ(g_ObjectSpawns.size(), 2u);
     EXPECT_STREQ(g_ObjectSpawns[0]->target, "CAR_Demo");
+    EXPECT_STREQ(g_ObjectSpawns[1]->target, "Fragment_Stone");
+    ExpectDemoUnits();
     // Two flag poles, the crate, the ladder and the bomb; the pine.
     EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
     EXPECT_EQ(g_StandardMeshes.size(), 4u);
@@ -224,6 +250,8 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
         ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
         EXPECT_EQ(g_StandardMeshObjects.size(), 5u) << nCycle;
         EXPECT_EQ(g_ControlPointStates.size(), 2u) << nCycle;
+        ASSERT_NE(g_pPhysicWorld, nullptr);
+        EXPECT_EQ(g_pPhysicWorld->GetUnitCount(), 44) << nCycle;
         level_test::ReleaseLevel();
     }
     g_nLevelLoadPauseMs = 5000;
@@ -279,6 +307,7 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
     EXPECT_NE(g_pSceneTree, nullptr);
     EXPECT_EQ(g_Decorations.size(), 1u);
+    ExpectDemoUnits();
     const std::vector<loading_test::LogLine> lines = LogWindow::Seen();
     ASSERT_FALSE(lines.empty());
     const auto done = std::find_if(lines.begin(), lines.end(), [](const loading_test::LogLine& l) {
