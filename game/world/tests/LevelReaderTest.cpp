@@ -250,8 +250,10 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
         ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
         EXPECT_EQ(g_StandardMeshObjects.size(), 5u) << nCycle;
         EXPECT_EQ(g_ControlPointStates.size(), 2u) << nCycle;
+        // The world and the placed objects' collision meshes are built again each time.
         ASSERT_NE(g_pPhysicWorld, nullptr);
         EXPECT_EQ(g_pPhysicWorld->GetUnitCount(), 44) << nCycle;
+        EXPECT_NE(g_StandardMeshObjects[1]->m_OdeGeom, nullptr) << nCycle;
         level_test::ReleaseLevel();
     }
     g_nLevelLoadPauseMs = 5000;
