@@ -293,6 +293,8 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     g_bEngineDataLoaded.store(1);
     std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Threaded");
     g_nLevelLoadPauseMs = 0;  // the real clock
+    g_bLevelFogStatesDue = false;
+    ASSERT_EQ(m_app.m_pd3dDevice->SetRenderState(D3DRS_FOGENABLE, FALSE), D3D_OK);
     StartLoadingThread(nullptr);
     ASSERT_NE(g_hLoadingThread, nullptr);
     const DWORD dwDeadline = timeGetTime() + 60000;
@@ -317,6 +319,11 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     });
     ASSERT_NE(done, lines.end());
     EXPECT_EQ(done->handledOn, std::this_thread::get_id());  // every line went through this thread
+    // The fog states the terrain reader left due were set on this thread when the loader was collected.
+    EXPECT_FALSE(g_bLevelFogStatesDue.load());
+    DWORD dwFog = FALSE;
+    ASSERT_EQ(m_app.m_pd3dDevice->GetRenderState(D3DRS_FOGENABLE, &dwFog), D3D_OK);
+    EXPECT_EQ(dwFog, static_cast<DWORD>(TRUE));
     loading_test::ResetLoader();
 }
 
