@@ -1,6 +1,7 @@
 // The level loader on generated map folders: the missing "Init.dat", the minimal map, a changed
 // checked file, the stop request, the pause on the fake clock, the log from the start line to the
 // done line, and the demo map with everything its files list.
+#include "engine/console/ConsoleCore.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
 #include "physics/unit/PhysicUnit.h"
@@ -263,10 +264,11 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
 
 namespace {
 
-// The road of a "/map": the loader thread runs the real level loader on the demo map (the engine
-// data are not loaded here; the test sets their flag itself), the main thread handles its log
-// lines while it pumps, and the main loop's pass collects it. The decorations' light step casts
-// rays through the scene tree on the loader thread, where its queries run unprofiled.
+// The road of "/map <name>": the console clears the game data, prepares the loading screen and
+// starts the loader, which runs the real level loader on the demo map (the engine data are not
+// loaded here; the test sets their flag itself); the main thread handles its log lines while it
+// pumps, and the main loop's pass collects it and hands the level over. The decorations' light
+// step casts rays through the scene tree on the loader thread, where its queries run unprofiled.
 TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     LogWindow window;
     for (const std::string& file : kvcontent::DemoMapFiles()) {
@@ -291,11 +293,11 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     loading_test::ResetLoader();
     GetLoadingThreadHooks().readLevelData = &ReadLevelData;
     g_bEngineDataLoaded.store(1);
-    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Threaded");
     g_nLevelLoadPauseMs = 0;  // the real clock
     g_bLevelFogStatesDue = false;
     ASSERT_EQ(m_app.m_pd3dDevice->SetRenderState(D3DRS_FOGENABLE, FALSE), D3D_OK);
-    StartLoadingThread(nullptr);
+    CConsoleCore console;
+    EXPECT_EQ(console.ExecuteCommand("/map Threaded"), 0);
     ASSERT_NE(g_hLoadingThread, nullptr);
     const DWORD dwDeadline = timeGetTime() + 60000;
     MSG msg;
@@ -307,7 +309,9 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     g_nLevelLoadPauseMs = 5000;
     ASSERT_EQ(g_hLoadingThread, nullptr) << "the loader did not end";
     EXPECT_EQ(g_bLevelLoaded.load(), 1);
-    EXPECT_TRUE(m_boxes.Entries().empty());
+    // No box but the loading screen's: without a game window its mode switch is refused.
+    for (const auto& box : m_boxes.Entries())
+        EXPECT_EQ(box.caption, "ChangeDisplaySettings Error") << box.text;
     EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
     EXPECT_NE(g_pSceneTree, nullptr);
     EXPECT_EQ(g_Decorations.size(), 1u);
