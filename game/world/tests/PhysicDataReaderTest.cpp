@@ -1,8 +1,10 @@
 // The map's physics units on small spawn lists the tests write: the kind each target gives with its
 // explosion unit, the vehicles that are dropped, the failures that stop the load, the parked pools,
 // the effect instances and the vehicle's numbers from the item table.
+#include "engine/sound/SoundManager.h"
 #include "game/world/PhysicDataReader.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "physics/glue/VehicleSound.h"
 #include "physics/records/PhysicBodyInfo.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/unit/PhysicUnit.h"
@@ -11,6 +13,8 @@
 
 #include <cmath>
 #include <cstring>
+
+#include <kv/mss/Mss.h>
 
 namespace {
 
@@ -270,6 +274,35 @@ TEST_F(MapPhysicsUnits, AVehicleTheItemTableLacksShowsItsNameAndKeepsItsFileValu
     EXPECT_EQ(m_boxes.Entries()[0].text, "CAR_Unlisted");
     EXPECT_EQ(Unit(0)->SeatCount, 0);
     EXPECT_FLOAT_EQ(Unit(0)->HitPoints, 0.0f);
+}
+
+// With a sound manager every unit of a spawn gets an engine sound record of its own, which the
+// manager's list owns; the pooled units get none.
+class MapPhysicsSounds : public MapPhysicsUnits {
+protected:
+    void SetUp() override {
+        MapPhysicsUnits::SetUp();
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Loopback);
+        ASSERT_TRUE(InitSound());
+        ASSERT_NE(g_pSoundManager, nullptr);
+    }
+    void TearDown() override {
+        ShutdownSound();
+        platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Default);
+        MapPhysicsUnits::TearDown();
+    }
+};
+
+TEST_F(MapPhysicsSounds, EachSpawnedUnitHasItsOwnVehicleSound) {
+    WritePhysics("FIXED_DemoGun.phy", Bytes(formats::WriteDemoGunPhy));
+    Spawn("CAR_Demo");
+    Spawn("FIXED_DemoGun");
+    ASSERT_EQ(ReadPhysicData(), 1);
+    ASSERT_EQ(g_pSoundManager->m_State.vehicleSounds.size(), 2u);
+    EXPECT_EQ(Unit(0)->VehicleSound, g_pSoundManager->m_State.vehicleSounds[0].get());
+    EXPECT_EQ(Unit(1)->VehicleSound, g_pSoundManager->m_State.vehicleSounds[1].get());
+    for (int n = 2; n < g_pPhysicWorld->GetUnitCount(); ++n) EXPECT_EQ(Unit(n)->VehicleSound, nullptr) << n;
+    EXPECT_EQ(Unit(0)->VehicleSound->m_pUnit, nullptr) << "nothing plays before the unit is started";
 }
 
 // The tank's gunner seat turns the turret body, which takes the seat's first weapon (FA01).
