@@ -110,7 +110,7 @@ void ParkPooled(CPhysicUnit& unit, const char* szName) {
     EmptySeats(unit);
 }
 
-// Loads pUnit from the Data folder's file; false when the file is missing. A file that opens but
+// Loads the unit from the Data folder's file; false when the file is missing. A file that opens but
 // does not load is logged, and *pbLoaded tells the caller.
 bool LoadUnitFile(CPhysicUnit& unit, const char* szFile, bool* pbLoaded) {
     SetCurrentDataFolder(kDataFolder);
