@@ -4,6 +4,7 @@
 #include "engine/sound/SoundManager.h"
 #include "game/world/PhysicDataReader.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "net/services/UnitServices.h"
 #include "physics/glue/VehicleSound.h"
 #include "physics/records/PhysicBodyInfo.h"
 #include "physics/records/PhysicInfo.h"
@@ -355,6 +356,13 @@ TEST_F(MapPhysicsUnits, ApplyVehicleDataGivesTheItemsNumbersAndNeverDividesByZer
     }
     // The turret's second row has no weapon in the table: it keeps what it had.
     EXPECT_EQ(pTurret->m_weapon[1].m_nMagazineSize, 0u);
+
+    // The in-game commands reach it by unit index; an index without a unit changes nothing.
+    pTank->HitPoints = -12345.0f;
+    Physic::ApplyVehicleData(0, pVehicle);
+    EXPECT_FLOAT_EQ(pTank->HitPoints, pVehicle->GetVehicle()->Params[1]);
+    Physic::ApplyVehicleData(g_pPhysicWorld->GetUnitCount(), pVehicle);
+    Physic::ApplyVehicleData(-1, pVehicle);
 
     // Nothing for a missing unit or item, or an item that is no vehicle.
     pTank->HitPoints = 7.0f;
