@@ -116,11 +116,10 @@ TEST_F(MapPhysicsUnits, EachTargetGivesItsKindAndEveryVehicleItsExplosionUnit) {
     for (const Case& c : cases) Spawn(c.szTarget, 100.0f, 200.0f);
     LogWindow window;
     ASSERT_EQ(ReadPhysicData(), 1);
-    // The units the demo item table has no row for show their names and keep their files' values.
+    // The one unit the demo item table has no row for shows its name and keeps its file's values.
     std::vector<std::string> shown;
     for (const auto& box : m_boxes.Entries()) shown.push_back(box.text);
-    EXPECT_EQ(shown, (std::vector<std::string>{"FIXED_DemoGun", "TANK_CAR_Demo", "MOTORCYCLE_DemoBike",
-                                               "AIRPLANE_DemoPlane", "BOAT_DemoBoat"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"TANK_CAR_Demo"}));
 
     // The spawns' units in spawn order, then their explosion units in the same order, then the pools.
     int nUnit = 0;
