@@ -26,15 +26,15 @@ struct Checkpoint {
 
 class DemoTreeScene : public ::testing::Test {
 protected:
+    // The tree is written once per process and kept until it ends, so every suite of regression
+    // runs in one process reads the same installation (the data folders point at one root).
     static void SetUpTestSuite() {
-        s_pTree = new platform::testing::TempInstallTree();
+        if (s_pTree != nullptr) return;
+        static platform::testing::TempInstallTree tree;
+        s_pTree = &tree;
         std::string strError;
         s_bReady = kvcontent::WriteContentTree(s_pTree->WindowsRoot(), strError) && SetupDataFolders() == 1;
         if (!s_bReady) ADD_FAILURE() << "the demo tree: " << strError;
-    }
-    static void TearDownTestSuite() {
-        delete s_pTree;
-        s_pTree = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(s_bReady);
