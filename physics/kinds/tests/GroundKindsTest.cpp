@@ -150,14 +150,15 @@ TEST_F(GroundKinds, KeysRampOnlyAnAwakeUnitFromADrivingSeat) {
         bool bRuns;  // what ApplyControl answers: false asleep or without a seat
         float v, w;  // from 0.5, 0.5 with W and A held
     } rows[] = {
-        {kCar, 0, false, false, 0.5f, 0.5f},   {kBike, 0, false, false, 0.5f, 0.5f},
-        {kTank, 0, false, false, 0.5f, 0.5f},  {kCar, 0, true, true, 0.53f, 0.54f},
-        {kBike, 0, true, true, 0.53f, 0.26f},  {kTank, 0, true, true, 0.53f, 0.54f},
-        {kTank, 1, true, true, 0.47f, 0.49f},  {kCar, -1, true, false, 0.47f, 0.49f},
+        {kCar, 0, false, false, 0.5f, 0.5f},  {kBike, 0, false, false, 0.5f, 0.5f},
+        {kTank, 0, false, false, 0.5f, 0.5f}, {kCar, 0, true, true, 0.53f, 0.54f},
+        {kBike, 0, true, true, 0.53f, 0.26f}, {kTank, 0, true, true, 0.53f, 0.54f},
+        {kTank, 1, true, true, 0.47f, 0.49f}, {kCar, -1, true, false, 0.47f, 0.49f},
     };
     for (const auto& row : rows) {
         CPhysicUnit& unit = *units[row.nUnit];
-        SCOPED_TRACE(testing::Message() << unit.Kind << " seat " << row.nSeat << (row.bAwake ? " awake" : " asleep"));
+        SCOPED_TRACE(testing::Message()
+                     << unit.Kind << " seat " << row.nSeat << (row.bAwake ? " awake" : " asleep"));
         ASSERT_TRUE(unit.SetLocalSeat(row.nSeat));
         unit.EnableBodies(row.bAwake);
         unit.CountEnabledBodies();

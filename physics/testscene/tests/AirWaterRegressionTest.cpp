@@ -127,7 +127,8 @@ constexpr float kBoatDraft = 0.58f;
 
 // Where the thruster's point is in the world, in rigid-body units.
 void ThrusterPoint(const CUnitThruster& thruster, dVector3 out) {
-    dBodyGetRelPointPos(thruster.m_body, thruster.m_frame[12], thruster.m_frame[13], thruster.m_frame[14], out);
+    dBodyGetRelPointPos(thruster.m_body, thruster.m_frame[12], thruster.m_frame[13], thruster.m_frame[14],
+                        out);
 }
 
 // Idle on the pad the aeroplane's parked wheels hold it still; W's full thrust rolls it past speed
@@ -210,7 +211,8 @@ TEST_F(AirWaterRegression, BoatSettlesInTheBasinAndWDrivesItForward) {
     }
     EXPECT_LT(dFastest, 0.01) << "settled";
     const testscene::UnitReport settled = Report();
-    EXPECT_NEAR(testscene::kWaterHeight - settled.position.y, kBoatDraft, 0.05f) << "its origin under the water";
+    EXPECT_NEAR(testscene::kWaterHeight - settled.position.y, kBoatDraft, 0.05f)
+        << "its origin under the water";
     EXPECT_LT(settled.fTilt, 2.0f) << "level";
     Run(200, Keys("W"), &checkpoints);
     const testscene::UnitReport driven = Report();
@@ -225,9 +227,9 @@ TEST_F(AirWaterRegression, BoatSettlesInTheBasinAndWDrivesItForward) {
                                     {768.00f, -50.57f, 1718.24f, 0.00f}});
 }
 
-// Dropped into the basin from just above the water, the boat falls the same to the bit with W held as without it while its
-// propeller is above the water, although W has raised the propeller's value: out of the water it
-// pushes nothing. Once the stern is under, W drives it.
+// Dropped into the basin from just above the water, the boat falls the same to the bit with W held
+// as without it while its propeller is above the water, although W has raised the propeller's
+// value: out of the water it pushes nothing. Once the stern is under, W drives it.
 TEST_F(AirWaterRegression, BoatPropellerAboveTheWaterGivesNoThrust) {
     struct Pose {
         dReal position[3], velocity[3];
@@ -284,7 +286,9 @@ TEST_F(AirWaterRegression, AeroplaneAndBoatRunsRepeatToTheBitInEitherOrder) {
         return checkpoints;
     };
     const auto plane = [&run]() { return run("AIRPLANE_DemoPlane", kStartX, kStartY, kStartZ, "WA"); };
-    const auto boat = [&run]() { return run("BOAT_DemoBoat", 768.0f, testscene::kWaterHeight, 1700.0f, "WD"); };
+    const auto boat = [&run]() {
+        return run("BOAT_DemoBoat", 768.0f, testscene::kWaterHeight, 1700.0f, "WD");
+    };
     const std::vector<testscene::UnitReport> planeFirst = plane();
     const std::vector<testscene::UnitReport> boatSecond = boat();
     const std::vector<testscene::UnitReport> boatFirst = boat();
@@ -293,7 +297,8 @@ TEST_F(AirWaterRegression, AeroplaneAndBoatRunsRepeatToTheBitInEitherOrder) {
     ASSERT_EQ(boatFirst.size(), 4u);
     EXPECT_GT(planeFirst.back().fSpeed, planeFirst[1].fSpeed) << "W moves it";
     EXPECT_GT(boatFirst.back().position.z, boatFirst[1].position.z + 1.0f) << "W moves it";
-    const auto same = [](const std::vector<testscene::UnitReport>& a, const std::vector<testscene::UnitReport>& b) {
+    const auto same = [](const std::vector<testscene::UnitReport>& a,
+                         const std::vector<testscene::UnitReport>& b) {
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {
             EXPECT_EQ(std::memcmp(&a[i].position, &b[i].position, sizeof(CVector3)), 0) << i;

@@ -223,7 +223,8 @@ PhyPartSetRecord DemoPlanePartSet() {
         sphere.fRadius = kPlaneWheelRadius;
         set.meshes.push_back({std::string(wheel.szName) + "_Mesh", {sphere}, std::nullopt});
         // Light wheels: the forces act on the body, whose centre of mass is then the unit's.
-        PhyPartRecord part = Part(wheel.szName, "AIRPLANE_DemoPlane_Wheel.ASE", 0.001f * kPlaneMassFactor, nMesh);
+        PhyPartRecord part =
+            Part(wheel.szName, "AIRPLANE_DemoPlane_Wheel.ASE", 0.001f * kPlaneMassFactor, nMesh);
         part.matrix[12] = wheel.x;
         part.matrix[13] = kPlaneWheelRadius;
         part.matrix[14] = wheel.z;
