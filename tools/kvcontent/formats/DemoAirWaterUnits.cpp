@@ -308,7 +308,9 @@ PartMeshDesc MakeDemoPlaneBody() {
 PartMeshDesc MakeDemoPlaneWheel() {
     PartMeshDesc mesh;
     mesh.name = "AIRPLANE_DemoPlane_Wheel";
-    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", P(0, 0, 0), P(0.1f, 0.3f, 0.3f),
+    // A wheel part stands unturned at rest, so its frame is the world's (x across, y up, z
+    // forward), not the body's: the tyre is thin across.
+    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", {0, 0, 0}, {0.1f, 0.3f, 0.3f},
                                  Textured("PlaneTyre", "kv_car_wheel.dds")));
     mesh.animation.name = "AIRPLANE_DemoPlane_Wheel_Idle";
     return mesh;
@@ -415,7 +417,8 @@ PartMeshDesc MakeDemoHeliBody() {
 PartMeshDesc MakeDemoHeliSkid() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Skid";
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Skid", "NULL", P(0, 0, 0), P(0.1f, 0.1f, 1.5f),
+    // In the skid part's unturned frame (x across, y up, z forward), as long as its rail.
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Skid", "NULL", {0, 0, 0}, {0.1f, 0.1f, 1.3f},
                                  Textured("HeliSkid", "kv_car_wheel.dds")));
     mesh.animation.name = "HEL_DemoHeli_Skid_Idle";
     return mesh;
