@@ -107,13 +107,17 @@ CUnitThruster& Engine(CPhysicUnit& plane) {
     return *plane.Info->m_pEngineList->Get(0);
 }
 
-// The parking brake the aeroplane's wheel joints hold, as the rigid-body library reports it (the
-// same on every wheel).
+// The brake the aeroplane's wheel joints hold, as the rigid-body library reports it: the value
+// all its wheels share, or -1 when they differ or it has none.
 double WheelBrake(const CPhysicUnit& plane) {
-    for (const auto& pJoint : plane.Joints)
-        if (pJoint->Joint != nullptr && pJoint->JointInfo->m_nWord[0] == 4)
-            return dJointGetHinge2Param(pJoint->Joint, dParamFMax2);
-    return -1.0;
+    double dBrake = -1.0;
+    for (const auto& pJoint : plane.Joints) {
+        if (pJoint->Joint == nullptr || pJoint->JointInfo->m_nWord[0] != 4) continue;
+        const double d = dJointGetHinge2Param(pJoint->Joint, dParamFMax2);
+        if (dBrake >= 0.0 && d != dBrake) return -1.0;
+        dBrake = d;
+    }
+    return dBrake;
 }
 
 // Every part of the unit moving along +z at fSpeed (the unit's own speed measure).
