@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "models/part/PartModel.h"
 #include "physics/kinds/AirplaneUnit.h"
 #include "physics/kinds/BoatUnit.h"
 #include "physics/kinds/HelicopterUnit.h"
@@ -40,9 +41,20 @@ TEST_F(AirWaterRegression, HelicopterSpinsUpOnThePad) {
     Run(20, Keys(""), &checkpoints);  // settles on its skids
     const testscene::UnitReport start = Report();
     pHeli->Throttle = 0.0f;
-    Run(240, Keys("S"), &checkpoints);
+    // The rotor nodes come from the body model, which the scene builds without a device.
+    const CPartModel* pBodyModel = pHeli->GetBodyPart()->ThirdPersonModel.get();
+    ASSERT_NE(pBodyModel, nullptr);
+    ASSERT_FALSE(pHeli->m_RotorNodes.empty());
+    ASSERT_FALSE(pHeli->m_BlurNodes.empty());
+    Run(1, Keys(""), &checkpoints);
+    for (const std::int16_t nNode : pHeli->m_RotorNodes) EXPECT_EQ(pBodyModel->GetNodeVisible(nNode), 1);
+    for (const std::int16_t nNode : pHeli->m_BlurNodes) EXPECT_EQ(pBodyModel->GetNodeVisible(nNode), 0);
+    Run(239, Keys("S"), &checkpoints);
     EXPECT_NEAR(pHeli->Throttle, 0.6f, 1e-4f);
-    Run(40, Keys(""), &checkpoints);
+    Run(1, Keys(""), &checkpoints);  // the model follows the spun-up rotor
+    for (const std::int16_t nNode : pHeli->m_RotorNodes) EXPECT_EQ(pBodyModel->GetNodeVisible(nNode), 0);
+    for (const std::int16_t nNode : pHeli->m_BlurNodes) EXPECT_EQ(pBodyModel->GetNodeVisible(nNode), 1);
+    Run(39, Keys(""), &checkpoints);
     EXPECT_FLOAT_EQ(pHeli->Throttle, 0.6f);
     const testscene::UnitReport parked = Report();
     EXPECT_LT(std::hypot(parked.position.x - start.position.x, parked.position.z - start.position.z), 1.0f);
