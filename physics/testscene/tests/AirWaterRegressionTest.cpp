@@ -171,6 +171,8 @@ TEST_F(AirWaterRegression, AeroplaneHoldsStillOnThePadAndRollsPastSixteen) {
     Run(1, Keys("W"), &checkpoints);
     EXPECT_NEAR(WheelBrake(*pPlane), 0.2, 1e-6) << "rolling";
     EXPECT_EQ(pPlane->m_bGearDown, 1) << "never raised on the ground";
+    EXPECT_NE(pPlane->GetGearAnimation(), CAirplaneUnit::GearAnimation::None)
+        << "the body model has the gear";
     const testscene::UnitReport rolled = Report();
     EXPECT_GT(rolled.position.z - idle.position.z, 1.0f) << "forward, along its heading";
     ExpectCheckpoints(checkpoints, {{511.99f, 1.60f, 511.86f, -0.09f},
@@ -197,6 +199,8 @@ TEST_F(AirWaterRegression, AeroplaneCruisesHandsOffRaisesItsGearAndClimbs) {
         EXPECT_NEAR(r.fHeading, start.fHeading, 10.0f) << (n + 1) * 100;
     }
     EXPECT_EQ(pPlane->m_bGearDown, 0) << "fast and high: the gear is up";
+    EXPECT_EQ(pPlane->GetGearAnimation(), CAirplaneUnit::GearAnimation::Finished)
+        << "its body model folded it";
     EXPECT_EQ(Engine(*pPlane).m_value, formats::kDemoPlaneCruiseThrust) << "the throttle stays where it was";
     const float fLevel = Report().position.y;
     Run(50, Keys("", 0, 8), &checkpoints);  // the mouse pulled back
