@@ -19,6 +19,7 @@
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/unit/PhysicUnitPose.h"
 #include "physics/world/PhysicWorld.h"
 
 std::int32_t g_nVehicleCameraMode = 1;
@@ -55,11 +56,10 @@ CameraSettings SettingsOf(const CPhysicUnit& unit) {
     return s;
 }
 
-// The body-frame vector carried into world space by the body's orientation.
+// The body-frame vector carried into world space by the body's orientation. The rows form, as
+// the unit's own matrices: the engine's SetRotationQuaternion would turn a row vector backwards.
 CVector3 Rotate(const CQuaternion& q, const CVector3& v) {
-    CMatrix4 m = CMatrix4::Identity();
-    m.SetRotationQuaternion(q);
-    return m.TransformNormal(v);
+    return RotationRows(q).TransformNormal(v);
 }
 
 void SetEye(CCamera& camera, const CVector3& v) {

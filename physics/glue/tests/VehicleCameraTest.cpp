@@ -38,13 +38,13 @@ protected:
         TraceWorld::TearDown();
     }
     // The ridden unit at vAt with a plain pivot (no offset, no height) and the orbit distance.
-    CNotingUnit* Ride(int nKind, const CVector3& vAt, float fOrbit) {
+    CNotingUnit* Ride(int nKind, const CVector3& vAt, float fOrbit, const float (&q)[4] = kIdentity) {
         // One seat whose gun body takes the aim point.
         formats::PhyInfoRecord info = formats::DemoCarInfo();
         info.links.clear();
         info.seats[0].seatNode.reset();
         info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset
-        CNotingUnit* pUnit = AddBox(nKind, vAt.x, vAt.y, vAt.z, 10.0f, 10.0f, 10.0f, kIdentity, info);
+        CNotingUnit* pUnit = AddBox(nKind, vAt.x, vAt.y, vAt.z, 10.0f, 10.0f, 10.0f, q, info);
         pUnit->Info->m_fExtraScalar4 = fOrbit;
         pUnit->Info->m_fExtraScalar5 = 0.0f;
         for (float& f : pUnit->Info->m_vExtraVector2) f = 0.0f;
@@ -127,6 +127,28 @@ TEST_F(VehicleCamera, LaggingViewCatchesUpOverTheLagTime) {
     ASSERT_EQ(Physic::UpdateCameraForPhysicUnit(), 1);
     ExpectNear(g_vCameraEye, CVector3(0.0f, 30.0f, -60.0f));
     ExpectNear(m_camera.m_vEye, CVector3(0.0f, 30.0f, -60.0f));
+}
+
+TEST_F(VehicleCamera, ChaseOffsetAndPivotTurnWithTheBody) {
+    // A quarter turn about the world's up axis carries the body's -z onto -x: the chase eye sits
+    // behind the turned car, not mirrored to the side the turn points away from.
+    const float h = std::sqrt(0.5f);
+    const float kQuarterTurn[4] = {0.0f, h, 0.0f, h};
+    g_nVehicleCameraMode = 2;
+    CNotingUnit* pCar = Ride(kUnitCar, CVector3(100.0f, 0.0f, 50.0f), 10.0f, kQuarterTurn);
+    pCar->Info->m_fExtraScalar2 = 50.0f;  // no lag
+    pCar->Info->m_vExtraVector1[0] = 0.0f;
+    pCar->Info->m_vExtraVector1[1] = 30.0f;
+    pCar->Info->m_vExtraVector1[2] = -60.0f;
+    g_fFrameTime = 0.1f;
+    ASSERT_EQ(Physic::UpdateCameraForPhysicUnit(), 1);
+    ExpectNear(g_vCameraEye, CVector3(40.0f, 30.0f, 50.0f), 1e-2f);
+
+    // The orbit's pivot offset turns the same way.
+    g_nVehicleCameraMode = 1;
+    pCar->Info->m_vExtraVector2[2] = 20.0f;
+    ASSERT_EQ(Physic::UpdateCameraForPhysicUnit(), 1);
+    ExpectNear(m_camera.m_vTarget, CVector3(120.0f, 0.0f, 50.0f), 1e-2f);
 }
 
 TEST_F(VehicleCamera, FreeOrbitAndAircraftViews) {
