@@ -58,7 +58,19 @@ void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t
 inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel",
                                                       "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
 
-// "CAR_Demo_Body.pkf", y up: bones for the four wheel mounts, the gun mount, the gun (recoiling)
+// The frame change of a part: a mesh modelled in the unit's frame (as the unit stands in the
+// world at rest) is drawn with the part's rest matrix, so it must be stored in the part's own
+// frame. InPartFrame re-expresses every vertex, normal, bone and root-bone key of the mesh (or
+// every node and vertex of the export) through the inverse of rest (row-major, translation in
+// the fourth row, in mesh units). Bone-space skin data stays as it is. A proper rotation keeps
+// the faces' winding.
+[[nodiscard]] PartMeshDesc InPartFrame(PartMeshDesc mesh, const Matrix16& rest);
+[[nodiscard]] AseSceneDesc InPartFrame(AseSceneDesc scene, const Matrix16& rest);
+// The demo car body's rest matrix in mesh units (ten times the rigid-body units): its local x
+// up, y forward, z to the car's right, its origin 0.8 above the ground.
+[[nodiscard]] Matrix16 DemoCarBodyRest();
+
+// "CAR_Demo_Body.pkf", modelled y up, z forward and stored in the body's frame (x up, y forward): bones for the four wheel mounts, the gun mount, the gun (recoiling)
 // with its two muzzles, the seat and the steering wheel ("Steer"); a textured hull with one level of detail;
 // a glass node in an "AB" material; seat-view nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the
 // car's physics file names ("CAR_Demo_Seat", "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L",
@@ -78,11 +90,11 @@ inline constexpr const char* kDemoCarSteeringBone = "Steer";
 // "CAR_Demo_Wheel.pkf": bone "Wheel" at the origin and a tyre skinned rigidly to it, with a
 // lighter hub plate on one side so a turn shows.
 [[nodiscard]] PartMeshDesc MakeDemoCarWheel();
-// "1st_CAR_Demo_Body.pkf": the cockpit: a dashboard for seat 0, a steering wheel on bone "Steer",
+// "1st_CAR_Demo_Body.pkf", stored in the body's frame as the body is: the cockpit: a dashboard for seat 0, a steering wheel on bone "Steer",
 // and a roof frame for seats 0 and 1.
 [[nodiscard]] PartMeshDesc MakeDemoCarCockpit();
 // "CAR_Demo_Body_Info.ase", the car's info model: small named mount nodes (an engine at the rear,
-// front and rear floaters, a steering actuator) in the body mesh's frame, one material, no
+// front and rear floaters, a steering actuator) in the body's frame, as the body mesh, one material, no
 // animation. The unit binds its mount records to these names.
 [[nodiscard]] AseSceneDesc MakeDemoCarInfoAse();
 // The mount node names of the info model, in its object order.
