@@ -127,9 +127,12 @@ void ProcessLoadingThread() {
     if (g_hLoadingThread == nullptr || g_bLoadingDone.load(std::memory_order_acquire) == 0) return;
     const bool bFailed =
         s_loader.bMapJob && s_loader.nLoadResult.load() < 0 && !s_loader.bStopRequested.load();
+    const bool bLoaded =
+        s_loader.bMapJob && s_loader.nLoadResult.load() > 0 && !s_loader.bStopRequested.load();
     CollectLoader();
     s_loader.bStopRequested.store(false);
     if (bFailed) ShowLoadFailure();
+    if (bLoaded) HandOverLevel();
     if (s_loader.bMapQueued) {
         s_loader.bMapQueued = false;
         char szName[kMapNameSize];

@@ -22,6 +22,9 @@ extern unsigned g_nLoadingThreadId;
 
 // The level loader's job, defined with the map readers. Loading thread.
 int16_t ReadLevelData(const char* szMapName);
+// The main thread's share of a map the loader has just loaded (the render states the readers left
+// due), defined with the map readers. Called by ProcessLoadingThread. Main thread.
+void HandOverLevel();
 
 // The thread function: runs the job g_bEngineDataLoaded chooses (0: LoadEngineData), keeps a map load's
 // result for the main thread and sets g_bLoadingDone. Returns 0.

@@ -59,7 +59,6 @@ void ReleaseLevelPointers() {
     DeletePlain(g_pTextureManager);
     ReleaseTerrain(g_pTerrain);
     for (CTerrain*& pLink : g_pTerrainLinks) ReleaseTerrain(pLink);
-    DeletePlain(g_pPhysicWorld);
     DeleteAbsent(g_pSkyBoxMesh);
     DeleteAbsent(g_pSkyBox);
     DeleteAbsent(g_pSceneTree);
@@ -109,6 +108,9 @@ void ClearGameData() {
 
     ReleaseLevelPointers();
     EmptyContainers();
+    // The placed objects' and the terrain's collision meshes went above: the world's end closes
+    // the rigid-body library, which no geom may outlive.
+    DeletePlain(g_pPhysicWorld);
 
     if (g_pStaticObjectRenderer != nullptr) g_pStaticObjectRenderer->Release();
     DeletePlain(g_pStaticObjectRenderer);

@@ -260,3 +260,8 @@ int16_t ReadLevelData(const char* szMapName) {
     g_LevelLoadTimer.Report("ReadLevelData");
     return 1;
 }
+
+void HandOverLevel() {
+    // Render states are the device thread's: the readers only marked the fog states due.
+    ApplyLevelFogStates(GetGameRenderer());
+}

@@ -41,6 +41,8 @@ bool CCarUnit::SetupJoints() {
 }
 
 bool CCarUnit::ApplyControl(UnitControlInput input) {
+    // An asleep car ignores its rider like the other ramping kinds: no ramp, no base control.
+    if (!IsActive()) return false;
     RampDriveAndSteer(*this, input, kSteerLimit, ESteerReturn::SnapWithinRateStep);
     return CPhysicUnit::ApplyControl(input);
 }

@@ -214,6 +214,12 @@ void CRegressionScene::Frame(const UnitControlInput& input) {
     ++m_nFrames;
 }
 
+CVector3 DriveStartFor(const char* szName) {
+    const float* pStart =
+        szName != nullptr && std::strstr(szName, "BOAT_") != nullptr ? kBasinStart : kDriveStart;
+    return CVector3(pStart[0], pStart[1], pStart[2]);
+}
+
 bool ReportUnit(const CPhysicUnit& unit, UnitReport& out) {
     const CPhysicUnitPart* pBody = unit.GetBodyPart();
     if (pBody == nullptr || pBody->Body == nullptr) return false;

@@ -38,6 +38,9 @@ inline constexpr float kFrameTime = 0.01f;
 inline constexpr float kCratePosition[3] = {960.0f, 0.0f, 320.0f};
 // Where a driven unit starts by default: on the flat ground, facing +z, just above it.
 inline constexpr float kDriveStart[3] = {512.0f, 1.0f, 512.0f};
+// Where a boat starts: the middle of the test ground's basin, on the water (the basin's floor lies
+// 100 units below it).
+inline constexpr float kBasinStart[3] = {768.0f, kWaterHeight, 1792.0f};
 
 struct SceneOptions {
     std::uint32_t dwRandomSeed = 1;
@@ -98,6 +101,9 @@ private:
     int m_nFrames = 0;
 };
 
+// Where a unit of this name starts a drive: a boat ("BOAT_" in its name, as the class table reads
+// it) on the basin's water, any other on the flat ground.
+[[nodiscard]] CVector3 DriveStartFor(const char* szName);
 // The unit's body pose and speed; false without a body part.
 bool ReportUnit(const CPhysicUnit& unit, UnitReport& out);
 // The control record of one frame from keys and mouse.

@@ -316,7 +316,9 @@ bool CPhysicUnit::CreateParts() {
     }
     CreateBodies();
     CreateJoints();
-    if (World->m_pApp != nullptr) CreateModels();
+    // The models come without a device too: the gear and rotor laws pose their bones and the
+    // wings, floaters and thrusters bind to the info model's frames; only textures need one.
+    CreateModels();
     if (Kind != kUnitExplosion)
         for (auto& pPart : Parts)
             if (pPart->Role == kRoleCannon || pPart->Role == kRoleTurret)

@@ -1,5 +1,5 @@
-// The demo ground units beside the demo car: the fixed gun, the motorcycle and the tank, with the
-// tank's track models and their texture.
+// The demo ground units beside the demo car: the fixed gun, the motorcycle and the tank, with their
+// part meshes, the tank's track models and their texture.
 #include <kv/testing/ImageWriter.h>
 
 #include "tools/kvcontent/ContentRows.h"
@@ -29,6 +29,24 @@ void AddGroundUnitRows(std::vector<CContentRow>& rows) {
     rows.push_back(
         {"Data", "MOTORCYCLE_DemoBike.phy", "", EContentRole::PhysicsFile, formats::WriteDemoBikePhy});
     rows.push_back({"Data", "TANK_DemoTank.phy", "", EContentRole::PhysicsFile, formats::WriteDemoTankPhy});
+    const struct {
+        const char* szName;
+        formats::PartMeshDesc (*make)();
+    } parts[] = {{"Vehicle\\FIXED_DemoGun_Base.pkf", formats::MakeDemoGunBase},
+                 {"Vehicle\\FIXED_DemoGun_Turret.pkf", formats::MakeDemoGunTurret},
+                 {"Vehicle\\FIXED_DemoGun_Cannon.pkf", formats::MakeDemoGunCannon},
+                 {"Vehicle\\MOTORCYCLE_DemoBike_Body.pkf", formats::MakeDemoBikeBody},
+                 {"Vehicle\\MOTORCYCLE_DemoBike_Wheel.pkf", formats::MakeDemoBikeWheel},
+                 {"Vehicle\\TANK_DemoTank_Body.pkf", formats::MakeDemoTankBody},
+                 {"Vehicle\\TANK_DemoTank_Wheel.pkf", formats::MakeDemoTankWheel},
+                 {"Vehicle\\TANK_DemoTank_Turret.pkf", formats::MakeDemoTankTurret},
+                 {"Vehicle\\TANK_DemoTank_Cannon.pkf", formats::MakeDemoTankCannon}};
+    for (const auto& part : parts)
+        rows.push_back({"StaticMesh", part.szName, "", EContentRole::PartMesh, [part](std::string& bytes) {
+                            const std::vector<std::uint8_t> v = formats::PartMeshBytes(part.make());
+                            bytes.assign(v.begin(), v.end());
+                            return !bytes.empty();
+                        }});
     for (const bool bLeft : {true, false})
         rows.push_back({"StaticMesh",
                         bLeft ? "Vehicle\\Tank_DemoTank_Track_L.pkf" : "Vehicle\\Tank_DemoTank_Track_R.pkf",

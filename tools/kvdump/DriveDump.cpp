@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "physics/testscene/DriveScript.h"
 #include "physics/testscene/RegressionScene.h"
@@ -16,6 +17,18 @@
 namespace kvdump {
 
 namespace {
+
+// Closes the data layer on the way out and forgets the root, so that a later drive in the same
+// process (another root) sets the folders and packs up afresh.
+struct DataLayerGuard {
+    DataLayerGuard() = default;
+    DataLayerGuard(const DataLayerGuard&) = delete;
+    DataLayerGuard& operator=(const DataLayerGuard&) = delete;
+    ~DataLayerGuard() {
+        (void)g_DataManager.finalize();
+        platform::fs::SetModuleFileNameForTests(nullptr);
+    }
+};
 
 // A script is a few rows of text; anything far longer is not one.
 constexpr long kMaxScriptBytes = 1 << 20;
@@ -53,6 +66,8 @@ int DriveUnit(const char* szRoot, const char* szUnit, const char* szScript, FILE
     }
     std::string strRoot = ToWindowsPath(szRoot);
     while (!strRoot.empty() && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
+    // Declared before the scene, so the scene's files are gone before the layer closes.
+    const DataLayerGuard dataLayer;
     // The folder table is built from where the client would lie: System below the root.
     platform::fs::SetModuleFileNameForTests((strRoot + "\\System\\Korvane.exe").c_str());
     if (SetupDataFolders() == 0) {
@@ -64,9 +79,7 @@ int DriveUnit(const char* szRoot, const char* szUnit, const char* szScript, FILE
         std::fprintf(stderr, "kvdump: %s\n", strError.c_str());
         return 1;
     }
-    CPhysicUnit* pUnit = scene.AddUnit(
-        szUnit, CVector3(testscene::kDriveStart[0], testscene::kDriveStart[1], testscene::kDriveStart[2]),
-        0.0f, strError);
+    CPhysicUnit* pUnit = scene.AddUnit(szUnit, testscene::DriveStartFor(szUnit), 0.0f, strError);
     if (pUnit == nullptr) {
         std::fprintf(stderr, "kvdump: %s: %s\n", szUnit, strError.c_str());
         return 1;

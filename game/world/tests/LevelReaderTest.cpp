@@ -1,8 +1,10 @@
 // The level loader on generated map folders: the missing "Init.dat", the minimal map, a changed
 // checked file, the stop request, the pause on the fake clock, the log from the start line to the
 // done line, and the demo map with everything its files list.
+#include "engine/console/ConsoleCore.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "physics/unit/PhysicUnit.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/win32/Time.h>
@@ -24,6 +26,27 @@ constexpr const char* kMinimalObjects = "StandardMesh.Name kv_crate\r\nStandardM
 
 class LevelReader : public level_test::LevelFixture {
 protected:
+    // The demo map's world: the car with its explosion unit, then the 32 rag dolls and the 10
+    // fragments, parked and asleep; the stone target names no unit kind and gets none.
+    static void ExpectDemoUnits() {
+        ASSERT_NE(g_pPhysicWorld, nullptr);
+        ASSERT_EQ(g_pPhysicWorld->GetUnitCount(), 2 + 32 + 10);
+        const CPhysicUnit* pCar = g_pPhysicWorld->GetUnit(0);
+        EXPECT_EQ(pCar->Kind, kUnitCar);
+        EXPECT_STREQ(pCar->UnitName, "CAR_Demo");
+        EXPECT_FLOAT_EQ(pCar->SpawnPosition.x, 512.0f);
+        EXPECT_FLOAT_EQ(pCar->SpawnPosition.z, 420.0f);
+        ASSERT_EQ(pCar->Wreck, g_pPhysicWorld->GetUnit(1));
+        EXPECT_EQ(pCar->Wreck->Kind, kUnitExplosion);
+        EXPECT_STREQ(pCar->Wreck->UnitName, "ExplosionUnit");
+        for (int n = 2; n < 44; ++n) {
+            CPhysicUnit* pUnit = g_pPhysicWorld->GetUnit(n);
+            EXPECT_EQ(pUnit->Kind, n < 34 ? kUnitRagdoll : kUnitFragment) << n;
+            EXPECT_FLOAT_EQ(pUnit->SpawnPosition.y, CPhysicUnit::kParkingDepth) << n;
+            pUnit->CountEnabledBodies();
+            EXPECT_EQ(pUnit->EnabledBodyCount, 0) << n;
+        }
+    }
     void WriteMinimalMap(const std::string& map) {
         WriteChecked(map, "Init.dat", kMinimalInit);
         WriteChecked(map, "ControlPointTemplate.dat", kMinimalPoints);
@@ -72,8 +95,8 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     EXPECT_EQ(g_pCableManager, nullptr);  // no "Cable.dat"
     EXPECT_TRUE(g_Lights.empty());
     EXPECT_EQ(level_fake::Calls(),
-              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "NewSpriteVertices 3000",
-                                        "CharData::AllocHandle"}));
+              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "ResetUnitGlue 42 dry",
+                                        "NewSpriteVertices 3000", "CharData::AllocHandle"}));
     const std::vector<std::string>& effects = session_fakes::Calls();
     EXPECT_NE(std::find(effects.begin(), effects.end(), "DamageEffect.Trigger 4 1"), effects.end());
 
@@ -185,8 +208,12 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     EXPECT_EQ(g_ControlPointStates.size(), 2u);
     ASSERT_EQ(g_PlayerSpawns.size(), 2u);
     EXPECT_EQ(LevelData::ControlPoints[1]->spawns, (std::vector<PlayerSpawn*>{g_PlayerSpawns[1]}));
-    ASSERT_GE(g_ObjectSpawns.size(), 1u);
+    // The car and the stone target; the tree holds the stone's physics file.
+    ASSERT_TRUE(kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree()));
+    ASSERT_EQ(g_ObjectSpawns.size(), 2u);
     EXPECT_STREQ(g_ObjectSpawns[0]->target, "CAR_Demo");
+    EXPECT_STREQ(g_ObjectSpawns[1]->target, "Fragment_Stone");
+    ExpectDemoUnits();
     // Two flag poles, the crate, the ladder and the bomb; the pine.
     EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
     EXPECT_EQ(g_StandardMeshes.size(), 4u);
@@ -224,6 +251,10 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
         ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
         EXPECT_EQ(g_StandardMeshObjects.size(), 5u) << nCycle;
         EXPECT_EQ(g_ControlPointStates.size(), 2u) << nCycle;
+        // The world and the placed objects' collision meshes are built again each time.
+        ASSERT_NE(g_pPhysicWorld, nullptr);
+        EXPECT_EQ(g_pPhysicWorld->GetUnitCount(), 44) << nCycle;
+        EXPECT_NE(g_StandardMeshObjects[1]->m_OdeGeom, nullptr) << nCycle;
         level_test::ReleaseLevel();
     }
     g_nLevelLoadPauseMs = 5000;
@@ -233,10 +264,11 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
 
 namespace {
 
-// The road of a "/map": the loader thread runs the real level loader on the demo map (the engine
-// data are not loaded here; the test sets their flag itself), the main thread handles its log
-// lines while it pumps, and the main loop's pass collects it. The decorations' light step casts
-// rays through the scene tree on the loader thread, where its queries run unprofiled.
+// The road of "/map <name>": the console clears the game data, prepares the loading screen and
+// starts the loader, which runs the real level loader on the demo map (the engine data are not
+// loaded here; the test sets their flag itself); the main thread handles its log lines while it
+// pumps, and the main loop's pass collects it and hands the level over. The decorations' light
+// step casts rays through the scene tree on the loader thread, where its queries run unprofiled.
 TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     LogWindow window;
     for (const std::string& file : kvcontent::DemoMapFiles()) {
@@ -261,9 +293,11 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     loading_test::ResetLoader();
     GetLoadingThreadHooks().readLevelData = &ReadLevelData;
     g_bEngineDataLoaded.store(1);
-    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Threaded");
     g_nLevelLoadPauseMs = 0;  // the real clock
-    StartLoadingThread(nullptr);
+    g_bLevelFogStatesDue = false;
+    ASSERT_EQ(m_app.m_pd3dDevice->SetRenderState(D3DRS_FOGENABLE, FALSE), D3D_OK);
+    CConsoleCore console;
+    EXPECT_EQ(console.ExecuteCommand("/map Threaded"), 0);
     ASSERT_NE(g_hLoadingThread, nullptr);
     const DWORD dwDeadline = timeGetTime() + 60000;
     MSG msg;
@@ -275,10 +309,13 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     g_nLevelLoadPauseMs = 5000;
     ASSERT_EQ(g_hLoadingThread, nullptr) << "the loader did not end";
     EXPECT_EQ(g_bLevelLoaded.load(), 1);
-    EXPECT_TRUE(m_boxes.Entries().empty());
+    // No box but the loading screen's: without a game window its mode switch is refused.
+    for (const auto& box : m_boxes.Entries())
+        EXPECT_EQ(box.caption, "ChangeDisplaySettings Error") << box.text;
     EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
     EXPECT_NE(g_pSceneTree, nullptr);
     EXPECT_EQ(g_Decorations.size(), 1u);
+    ExpectDemoUnits();
     const std::vector<loading_test::LogLine> lines = LogWindow::Seen();
     ASSERT_FALSE(lines.empty());
     const auto done = std::find_if(lines.begin(), lines.end(), [](const loading_test::LogLine& l) {
@@ -286,6 +323,11 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     });
     ASSERT_NE(done, lines.end());
     EXPECT_EQ(done->handledOn, std::this_thread::get_id());  // every line went through this thread
+    // The fog states the terrain reader left due were set on this thread when the loader was collected.
+    EXPECT_FALSE(g_bLevelFogStatesDue.load());
+    DWORD dwFog = FALSE;
+    ASSERT_EQ(m_app.m_pd3dDevice->GetRenderState(D3DRS_FOGENABLE, &dwFog), D3D_OK);
+    EXPECT_EQ(dwFog, static_cast<DWORD>(TRUE));
     loading_test::ResetLoader();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A generated installation with a recording device for the level loader's tests: the content tree,
-// the data folders, a level texture manager, the file-code table the test lists, a log window,
-// and the release of everything the readers made.
+// the data folders, a level texture manager, the item table, the file-code table the test lists, a
+// log window, and the release of everything the readers made.
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -17,6 +17,8 @@
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/tests/LoadingTestSupport.h"
 #include "game/options/GameOption.h"
+#include "game/tables/DataScriptFile.h"
+#include "game/tables/ItemTable.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
 #include "game/world/LevelReader.h"
@@ -153,6 +155,9 @@ protected:
         g_pTextureManager = new CTextureManager();
         level_fake::Reset();
         g_Option.m_nEnableLightmap = 0;
+        // The vehicles' numbers come from the tree's item table, as the start-up loads it.
+        SetCurrentDataFolder(7);
+        ASSERT_EQ(LoadDataByScriptFile("items.bin", kDataScriptItems, kDataTableKey), 1);
         ListDemoCodes();
     }
     void TearDown() override {
@@ -161,6 +166,7 @@ protected:
         g_pTextureManager = nullptr;
         g_pGameApp = nullptr;
         g_FileCodeTable.Clear();
+        g_ItemTable.Clear();
         (void)m_app.ReleaseDevice();
         platform::d3d::SetBackendForTests(nullptr);
         (void)g_DataManager.finalize();

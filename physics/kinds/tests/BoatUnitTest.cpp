@@ -59,7 +59,7 @@ TEST_F(BoatOnWater, RecordsBindToTheInfoModel) {
     ASSERT_EQ(pBoat->Info->m_pFloaterList->Count(), 4);
     for (const auto& pSphere : pBoat->Info->m_pFloaterList->m_spheres) {
         EXPECT_EQ(pSphere->m_body, body);
-        EXPECT_NEAR(pSphere->m_offset.x, -0.02f, 1e-5);  // 0.2 below the hull's centre, mesh units
+        EXPECT_NEAR(pSphere->m_offset.x, 0.03f, 1e-5);  // 0.3 above the hull's centre, mesh units
     }
     ASSERT_EQ(pBoat->Info->m_pEngineList->Count(), 1);
     EXPECT_EQ(pBoat->Info->m_pEngineList->Get(0)->m_body, body);
@@ -88,7 +88,7 @@ TEST_F(BoatOnWater, ItSettlesAfloatAndWithoutFloatersItSinks) {
     EXPECT_LT(dFastest, 0.012) << "settled";
     const double dDraft = BodyHeight(*pBoat);
     EXPECT_TRUE(std::isfinite(dDraft));
-    // The floaters' centres lie 0.4 below the body's origin: afloat they stay near the water.
+    // The floaters' centres lie a little above the body's origin: afloat it rides near the water.
     EXPECT_GT(dDraft, -0.8);
     EXPECT_LT(dDraft, 0.8);
     const float fRatio = pBoat->Info->m_pFloaterList->GetSubmergedRatio();

@@ -133,6 +133,45 @@ TEST_F(GroundKinds, ControlRampsAndClamps) {
     }
 }
 
+// The keys ramp a kind's drive and steering only while it is awake and the local player sits in
+// a seat that drives it: asleep, nothing moves and the base control does not run; from the tank's
+// gunner seat, or from no seat, the values return as for a unit nobody drives.
+TEST_F(GroundKinds, KeysRampOnlyAnAwakeUnitFromADrivingSeat) {
+    CPhysicUnit* units[3] = {
+        Add<CCarUnit>(formats::DemoCarPartSet(), WithRates(formats::DemoCarInfo())),
+        Add<CMotorcycleUnit>(formats::DemoBikePartSet(), WithRates(formats::DemoBikeInfo())),
+        Add<CTankUnit>(formats::DemoTankPartSet(), WithRates(formats::DemoTankInfo()))};
+    for (CPhysicUnit* pUnit : units) ASSERT_NE(pUnit, nullptr);
+    enum { kCar, kBike, kTank };
+    const struct {
+        int nUnit;
+        int nSeat;
+        bool bAwake;
+        bool bRuns;  // what ApplyControl answers: false asleep or without a seat
+        float v, w;  // from 0.5, 0.5 with W and A held
+    } rows[] = {
+        {kCar, 0, false, false, 0.5f, 0.5f},  {kBike, 0, false, false, 0.5f, 0.5f},
+        {kTank, 0, false, false, 0.5f, 0.5f}, {kCar, 0, true, true, 0.53f, 0.54f},
+        {kBike, 0, true, true, 0.53f, 0.26f}, {kTank, 0, true, true, 0.53f, 0.54f},
+        {kTank, 1, true, true, 0.47f, 0.49f}, {kCar, -1, true, false, 0.47f, 0.49f},
+    };
+    for (const auto& row : rows) {
+        CPhysicUnit& unit = *units[row.nUnit];
+        SCOPED_TRACE(testing::Message()
+                     << unit.Kind << " seat " << row.nSeat << (row.bAwake ? " awake" : " asleep"));
+        ASSERT_TRUE(unit.SetLocalSeat(row.nSeat));
+        unit.EnableBodies(row.bAwake);
+        unit.CountEnabledBodies();
+        ASSERT_EQ(unit.IsActive(), row.bAwake);
+        unit.HasRemoteState = false;
+        unit.Throttle = 0.5f;
+        unit.Steer = 0.5f;
+        EXPECT_EQ(unit.ApplyControl(Keys("WA")), row.bRuns);
+        EXPECT_NEAR(unit.Throttle, row.v, 1e-5);
+        EXPECT_NEAR(unit.Steer, row.w, 1e-5);
+    }
+}
+
 // An asleep motorcycle ignores its rider, sets no wheel motor and adds no lean torque.
 TEST_F(GroundKinds, AnInactiveMotorcycleDoesNothing) {
     auto* pBike = Add<CMotorcycleUnit>(formats::DemoBikePartSet(), formats::DemoBikeInfo());

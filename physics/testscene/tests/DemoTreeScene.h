@@ -3,6 +3,7 @@
 // throw-away installation whose data folders are set up, a fresh scene per test, and helpers to
 // run scripts and compare the body's pose at checkpoints with a reviewed table.
 #include <gtest/gtest.h>
+#include <kv/fs/Module.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "physics/testscene/DriveScript.h"
 #include "physics/testscene/RegressionScene.h"
@@ -26,16 +28,20 @@ struct Checkpoint {
 
 class DemoTreeScene : public ::testing::Test {
 protected:
+    // The tree is written once per process and kept until it ends; every suite points the data
+    // layer at it afresh (closing whatever an earlier suite or fixture left open) and closes it
+    // again at its end, so the regression suites run together in one process in any order.
     static void SetUpTestSuite() {
-        s_pTree = new platform::testing::TempInstallTree();
-        std::string strError;
-        s_bReady = kvcontent::WriteContentTree(s_pTree->WindowsRoot(), strError) && SetupDataFolders() == 1;
+        static platform::testing::TempInstallTree tree;
+        static std::string strError;
+        static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
+        s_pTree = &tree;
+        (void)g_DataManager.finalize();
+        platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
+        s_bReady = bWritten && SetupDataFolders() == 1;
         if (!s_bReady) ADD_FAILURE() << "the demo tree: " << strError;
     }
-    static void TearDownTestSuite() {
-        delete s_pTree;
-        s_pTree = nullptr;
-    }
+    static void TearDownTestSuite() { (void)g_DataManager.finalize(); }
     void SetUp() override {
         ASSERT_TRUE(s_bReady);
         m_pScene = std::make_unique<testscene::CRegressionScene>();

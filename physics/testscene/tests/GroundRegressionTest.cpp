@@ -8,9 +8,13 @@
 
 #include <kv/win32/Time.h>
 
+#include "models/part/PartMesh.h"
+#include "models/part/PartModel.h"
 #include "physics/kinds/CarUnit.h"
 #include "physics/kinds/MotorcycleUnit.h"
 #include "physics/kinds/TankUnit.h"
+#include "physics/records/PhysicBodyInfo.h"
+#include "physics/records/RideSeatInfo.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "tools/kvcontent/ContentRows.h"
 
@@ -32,6 +36,43 @@ float Turn(float fFrom, float fTo) {
 }
 
 class GroundRegression : public DemoTreeScene {};
+
+// The fixed gun, the motorcycle and the tank are drawn: every part has its part mesh from the demo
+// tree, and every seat's node and every weapon's first muzzle is found in the part it belongs to.
+TEST_F(GroundRegression, GroundUnitsHaveTheirPartMeshesAndMountNodes) {
+    const struct {
+        const char* szName;
+        const char* szMuzzlePart;  // the part whose model holds the first weapon's muzzle, or null
+    } units[] = {{"FIXED_DemoGun", "FIXED_DemoGun_Cannon"},
+                 {"MOTORCYCLE_DemoBike", nullptr},
+                 {"TANK_DemoTank", "DemoTank_Cannon"}};
+    float x = 256.0f;
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.szName);
+        CPhysicUnit* pUnit = Add(u.szName, x, kStartY, kStartZ);
+        x += 256.0f;
+        ASSERT_NE(pUnit, nullptr);
+        for (const auto& pPart : pUnit->Parts) {
+            ASSERT_NE(pPart->ThirdPersonModel, nullptr) << pPart->PartInfo->m_szName;
+            EXPECT_FALSE(pPart->ThirdPersonModel->m_pMesh->m_Nodes.empty()) << pPart->PartInfo->m_szName;
+        }
+        for (int s = 0; s < pUnit->GetNumRide(); ++s) {
+            int nPart = -1;
+            EXPECT_NE(pUnit->FindSeatNode(pUnit->GetRideSeat(s)->m_szSeatNode, &nPart, pUnit->GetSeatBody(s)),
+                      nullptr)
+                << "seat " << s;
+        }
+        if (u.szMuzzlePart == nullptr) continue;
+        const CPhysicBodyInfo* pBody =
+            pUnit->Info->m_bodies.empty() ? nullptr : pUnit->Info->m_bodies[0].get();
+        ASSERT_NE(pBody, nullptr);
+        ASSERT_FALSE(pBody->m_weapon[0].m_muzzleNodes.empty());
+        int nPart = -1;
+        ASSERT_NE(pUnit->FindSeatNode(pBody->m_weapon[0].m_muzzleNodes[0].get(), &nPart, pBody), nullptr);
+        ASSERT_GE(nPart, 0);
+        EXPECT_STREQ(pUnit->Parts[static_cast<std::size_t>(nPart)]->PartInfo->m_szName, u.szMuzzlePart);
+    }
+}
 
 // W for 300 frames drives the car along its heading (+z) with little drift, upright; 300 frames
 // without keys bring it nearly to rest.

@@ -192,6 +192,9 @@ AseSceneDesc InfoAse(const std::string& texture, const std::vector<InfoNode>& no
 }
 
 constexpr float kPlaneWheelRadius = 0.03f;
+// The aeroplane's mass over that of its first tuning, by which its springs, surfaces and engine
+// were scaled up with it.
+constexpr float kPlaneMassFactor = 30.0f;
 constexpr float kPlaneBodyHeight = 0.1f;
 
 }  // namespace
@@ -220,7 +223,8 @@ PhyPartSetRecord DemoPlanePartSet() {
         sphere.fRadius = kPlaneWheelRadius;
         set.meshes.push_back({std::string(wheel.szName) + "_Mesh", {sphere}, std::nullopt});
         // Light wheels: the forces act on the body, whose centre of mass is then the unit's.
-        PhyPartRecord part = Part(wheel.szName, "AIRPLANE_DemoPlane_Wheel.ASE", 0.001f, nMesh);
+        PhyPartRecord part =
+            Part(wheel.szName, "AIRPLANE_DemoPlane_Wheel.ASE", 0.001f * kPlaneMassFactor, nMesh);
         part.matrix[12] = wheel.x;
         part.matrix[13] = kPlaneWheelRadius;
         part.matrix[14] = wheel.z;
@@ -234,17 +238,23 @@ PhyPartSetRecord DemoPlanePartSet() {
 
 PhyInfoRecord DemoPlaneInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 1.0f, 1.0f);
+    // Heavy enough that the wheels roll under the brake's fixed torque instead of skidding (a
+    // skidding nose wheel tips a light aeroplane onto its nose): the suspension and contact
+    // springs and dampers, the surfaces and the engine all scale with the mass.
+    for (const int nValue : {0, 1, 6, 7}) info.values[static_cast<std::size_t>(nValue)] *= kPlaneMassFactor;
     info.seats.push_back(DriverSeat("AIRPLANE_DemoPlane_Seat"));
     // At the cruise speed (200) every surface meets the air at 60 degrees; the wings and the
     // elevator together carry the weight there, and the engine's cruise setting equals the
     // drag of the surfaces and the body.
     const std::string body = "AIRPLANE_DemoPlane_Body";
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.00398f, 0.0005f, 3, 30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.00398f, 0.0005f, 3, -30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f, 0.0005f, 4, 30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f, 0.0005f, 2, 30.0f));
-    // A throttle lever: W opens it by 10 a second, S closes it, and it stays where it was left.
-    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f, 10.0f, 0.0f, false));
+    constexpr float k = kPlaneMassFactor;
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.00398f * k, 0.0005f * k, 3, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.00398f * k, 0.0005f * k, 3, -30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f * k, 0.0005f * k, 4, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f * k, 0.0005f * k, 2, 30.0f));
+    // A throttle lever: W opens it by a tenth of its range a second, S closes it, and it stays
+    // where it was left.
+    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f * k, 10.0f * k, 0.0f, false));
     return info;
 }
 
@@ -298,7 +308,9 @@ PartMeshDesc MakeDemoPlaneBody() {
 PartMeshDesc MakeDemoPlaneWheel() {
     PartMeshDesc mesh;
     mesh.name = "AIRPLANE_DemoPlane_Wheel";
-    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", P(0, 0, 0), P(0.1f, 0.3f, 0.3f),
+    // A wheel part stands unturned at rest, so its frame is the world's (x across, y up, z
+    // forward), not the body's: the tyre is thin across.
+    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", {0, 0, 0}, {0.1f, 0.3f, 0.3f},
                                  Textured("PlaneTyre", "kv_car_wheel.dds")));
     mesh.animation.name = "AIRPLANE_DemoPlane_Wheel_Idle";
     return mesh;
@@ -405,7 +417,8 @@ PartMeshDesc MakeDemoHeliBody() {
 PartMeshDesc MakeDemoHeliSkid() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Skid";
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Skid", "NULL", P(0, 0, 0), P(0.1f, 0.1f, 1.5f),
+    // In the skid part's unturned frame (x across, y up, z forward), as long as its rail.
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Skid", "NULL", {0, 0, 0}, {0.1f, 0.1f, 1.3f},
                                  Textured("HeliSkid", "kv_car_wheel.dds")));
     mesh.animation.name = "HEL_DemoHeli_Skid_Idle";
     return mesh;
@@ -430,10 +443,15 @@ PhyPartSetRecord DemoBoatPartSet() {
 
 PhyInfoRecord DemoBoatInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 2.0f, 2.0f);
-    info.values[kPhyDragIndex + 1] = 0.5f;  // the base's drag in the water
+    // The base's drag in the water (the hull's origin floats below the water line), with the
+    // propeller's limit, holds its top speed near 14 units a second: faster, the floaters' drag
+    // (which grows with the whole speed but damps only the vertical motion) would overshoot
+    // within one step and throw the hull out of the water.
+    info.values[kPhyDragIndex + 1] = 50.0f;
     info.seats.push_back(DriverSeat("BOAT_DemoBoat_Seat"));
     const std::string body = "BOAT_DemoBoat_Body";
-    // Four floaters carry the hull with their centres near the water line.
+    // Four floaters carry the hull with their centres near the water line, above the hull's
+    // origin, so that origin rides in the water and the base's water drag acts on it.
     for (const char* szNode : {"BOAT_DemoBoat_Floater_FL", "BOAT_DemoBoat_Floater_FR",
                                "BOAT_DemoBoat_Floater_BL", "BOAT_DemoBoat_Floater_BR"}) {
         PhySphereRecord sphere;
@@ -444,7 +462,7 @@ PhyInfoRecord DemoBoatInfo() {
         sphere.fDensity = 50.0f;
         info.spheres.push_back(sphere);
     }
-    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 3.0f, 3.0f, 3.0f, true));
+    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 0.1f, 0.2f, 0.2f, true));
     info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.001f, 0.001f, 2, 30.0f));
     return info;
 }
@@ -470,10 +488,10 @@ PartMeshDesc MakeDemoBoatBody() {
 AseSceneDesc MakeDemoBoatInfoAse() {
     return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", P(0, -0.5f, -2.6f), kPushForward},
                                        {"BOAT_DemoBoat_Rudder", P(0, -0.5f, -2.4f), kUprightFin},
-                                       {"BOAT_DemoBoat_Floater_FL", P(-0.7f, -0.2f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_FR", P(0.7f, -0.2f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BL", P(-0.7f, -0.2f, -1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BR", P(0.7f, -0.2f, -1.8f), kLevelSurface}});
+                                       {"BOAT_DemoBoat_Floater_FL", P(-0.7f, 0.3f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_FR", P(0.7f, 0.3f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BL", P(-0.7f, 0.3f, -1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BR", P(0.7f, 0.3f, -1.8f), kLevelSurface}});
 }
 
 }  // namespace formats

@@ -45,11 +45,11 @@ PartMeshDesc MakeDemoBoatBody();
 AseSceneDesc MakeDemoBoatInfoAse();
 
 // The part masses before the info block's factor (1 at its mass scale of 68).
-inline constexpr float kDemoPlaneBodyMass = 0.1f;
+inline constexpr float kDemoPlaneBodyMass = 3.0f;
 inline constexpr float kDemoHeliBodyMass = 30.0f;
 inline constexpr float kDemoBoatBodyMass = 0.1f;
 // The demo aeroplane's engine value that holds its cruise speed of 200.
-inline constexpr float kDemoPlaneCruiseThrust = 10.45f;
+inline constexpr float kDemoPlaneCruiseThrust = 95.7f;
 inline constexpr float kDemoBoatFloaterRadius = 0.05f;
 
 }  // namespace formats

@@ -35,13 +35,15 @@ PhyGeomRecord Sphere(const std::string& name, float fRadius) {
     return geom;
 }
 
-// Appends a part with one shape; its index.
+// Appends a part with one shape, drawn with the part mesh "Vehicle\<drawn>.pkf"; its index.
 std::int32_t AddPart(PhyPartSetRecord& set, const std::string& name, const PhyGeomRecord& shape, float fMass,
-                     const PhyMatrix& matrix, const std::vector<std::int32_t>& noCollision = {}) {
+                     const PhyMatrix& matrix, const std::string& drawn,
+                     const std::vector<std::int32_t>& noCollision = {}) {
     const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
     set.meshes.push_back({name + "_Mesh", {shape}, std::nullopt});
     PhyPartRecord part;
     part.strName = name;
+    part.strName2 = drawn + ".ASE";
     part.nValue = FloatWord(fMass);
     part.nMesh = nMesh;
     part.matrix = matrix;
@@ -84,12 +86,12 @@ void AddWheelJoint(PhyPartSetRecord& set, std::int32_t nWheel, std::int32_t nBod
 // A wheel part: a sphere at (x, r, z) whose rest matrix is the plain translation (its spin axis
 // is then world x, across the unit), never colliding with part 0.
 std::int32_t AddWheel(PhyPartSetRecord& set, const std::string& name, float fRadius, float fMass, float x,
-                      float z) {
+                      float z, const std::string& drawn) {
     PhyMatrix matrix = kPhyIdentity;
     matrix[12] = x;
     matrix[13] = fRadius;
     matrix[14] = z;
-    return AddPart(set, name, Sphere(name + "_Sphere", fRadius), fMass, matrix, {0});
+    return AddPart(set, name, Sphere(name + "_Sphere", fRadius), fMass, matrix, drawn, {0});
 }
 
 PhyInfoRecord BaseInfo() {
@@ -144,19 +146,59 @@ float TankWheelZ(int i) {
     return kTankWheelSpacing * static_cast<float>(i - kDemoTankWheelsPerSide / 2);
 }
 
+// A point or size of a part mesh of an upright part (local x up, y forward, z to the side) from
+// the world's view of the unit at rest: across (+x), up, forward, in mesh units.
+Float3 P(float fAcross, float fUp, float fForward) {
+    return {fUp, fForward, fAcross};
+}
+
+// A bone standing at a point of the mesh, whose node of the same name a seat or muzzle names.
+void AddMountNode(PartMeshDesc& mesh, const std::string& name, Float3 at,
+                  const MaterialRecordDesc& material) {
+    mesh.bones.push_back(TranslatedBone(name, "", at, at));
+    mesh.nodes.push_back(BoxNode(name, name, at, {0.02f, 0.02f, 0.02f}, material));
+}
+
+// An untextured shadow box.
+MeshNodeDesc ShadowBox(const std::string& name, Float3 centre, Float3 half) {
+    MeshNodeDesc shadow = BoxNode(name, "NULL", centre, half, {});
+    shadow.geometry.channels[0].reset();
+    (void)MakeDrawGroups(shadow.geometry, false);
+    return shadow;
+}
+
+// Closes a mesh: the idle animation, one empty track per bone.
+PartMeshDesc Finished(PartMeshDesc mesh) {
+    mesh.animation.name = mesh.name + "_Idle";
+    mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
+    return mesh;
+}
+
+// A wheel in its part's frame (which is the world's at rest: x across, y up, z forward): a tyre
+// thin across and a hub plate off the axle on the outer side, so a turn of the wheel shows.
+PartMeshDesc WheelMesh(const std::string& name, float fRadius, float fHalfWidth) {
+    PartMeshDesc mesh;
+    mesh.name = name;
+    const MaterialRecordDesc tyre = Textured(name + "_Tyre", "kv_car_wheel.dds");
+    mesh.nodes.push_back(BoxNode(name + "_Tyre", "NULL", {0, 0, 0}, {fHalfWidth, fRadius, fRadius}, tyre));
+    mesh.nodes.push_back(BoxNode(name + "_Hub", "NULL", {fHalfWidth + 0.02f, 0.5f * fRadius, 0},
+                                 {0.02f, 0.3f * fRadius, 0.3f * fRadius}, tyre));
+    return Finished(mesh);
+}
+
 }  // namespace
 
 PhyPartSetRecord DemoGunPartSet() {
     PhyPartSetRecord set;
     const std::int32_t nBase =
         AddPart(set, "FIXED_DemoGun_Body", Box("FIXED_DemoGun_Base_Box", 0.06f, 0.12f, 0.12f), 1.0f,
-                Upright(0.0f, 0.03f, 0.0f));
+                Upright(0.0f, 0.03f, 0.0f), "FIXED_DemoGun_Base");
     const std::int32_t nTurret =
         AddPart(set, "FIXED_DemoGun_Turret", Box("FIXED_DemoGun_Turret_Box", 0.04f, 0.08f, 0.08f), 0.1f,
-                Upright(0.0f, 0.08f, 0.0f));
+                Upright(0.0f, 0.08f, 0.0f), "FIXED_DemoGun_Turret");
     const std::int32_t nCannon =
         AddPart(set, "FIXED_DemoGun_Cannon", Box("FIXED_DemoGun_Cannon_Box", 0.02f, 0.14f, 0.02f), 0.05f,
-                Upright(0.0f, 0.09f, 0.07f));
+                Upright(0.0f, 0.09f, 0.07f), "FIXED_DemoGun_Cannon");
     // The turret turns about the up axis; the cannon pitches about the side axis at its rear.
     AddHinge(set, nTurret, nBase, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.07f, 0.0f}, true, -0.2f, 0.5f);
@@ -188,11 +230,12 @@ PhyPartSetRecord DemoBikePartSet() {
     // controller leans it to for a positive steering value, and the axis its kick turns the nose
     // up about.
     const PhyMatrix facing = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0.09f, 0, 1};
-    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass, facing);
-    const std::int32_t nFront =
-        AddWheel(set, "MOTORCYCLE_DemoBike_F_Wheel", r, kDemoBikeWheelMass, 0.0f, 0.12f);
-    const std::int32_t nRear =
-        AddWheel(set, "MOTORCYCLE_DemoBike_B_Wheel", r, kDemoBikeWheelMass, 0.0f, -0.12f);
+    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass, facing,
+                                       "MOTORCYCLE_DemoBike_Body");
+    const std::int32_t nFront = AddWheel(set, "MOTORCYCLE_DemoBike_F_Wheel", r, kDemoBikeWheelMass, 0.0f,
+                                         0.12f, "MOTORCYCLE_DemoBike_Wheel");
+    const std::int32_t nRear = AddWheel(set, "MOTORCYCLE_DemoBike_B_Wheel", r, kDemoBikeWheelMass, 0.0f,
+                                        -0.12f, "MOTORCYCLE_DemoBike_Wheel");
     // A positive steering value turns the front wheel to the left, as the car's.
     AddWheelJoint(set, nFront, nBody, true);
     AddWheelJoint(set, nRear, nBody, false);
@@ -219,21 +262,22 @@ bool WriteDemoBikePhy(std::string& bytes) {
 PhyPartSetRecord DemoTankPartSet() {
     PhyPartSetRecord set;
     const std::int32_t nHull = AddPart(set, "DemoTank_Body", Box("DemoTank_Hull_Box", 0.08f, 0.44f, 0.2f),
-                                       0.3f, Upright(0.0f, kTankHullY, 0.0f));
+                                       0.3f, Upright(0.0f, kTankHullY, 0.0f), "TANK_DemoTank_Body");
     for (int nSide = 0; nSide < 2; ++nSide)
         for (int i = 0; i < kDemoTankWheelsPerSide; ++i) {
             const std::string name =
                 std::string(nSide == 0 ? "DemoTank_L_Wheel" : "DemoTank_R_Wheel") + std::to_string(i + 1);
-            const std::int32_t nWheel = AddWheel(set, name, kTankWheelRadius, 0.02f,
-                                                 nSide == 0 ? -kTankWheelX : kTankWheelX, TankWheelZ(i));
+            const std::int32_t nWheel =
+                AddWheel(set, name, kTankWheelRadius, 0.02f, nSide == 0 ? -kTankWheelX : kTankWheelX,
+                         TankWheelZ(i), "TANK_DemoTank_Wheel");
             AddWheelJoint(set, nWheel, nHull, false);
         }
     const std::int32_t nTurret =
         AddPart(set, "DemoTank_Turret", Box("DemoTank_Turret_Box", 0.04f, 0.12f, 0.12f), 0.05f,
-                Upright(0.0f, 0.16f, 0.0f));
+                Upright(0.0f, 0.16f, 0.0f), "TANK_DemoTank_Turret");
     const std::int32_t nCannon =
         AddPart(set, "DemoTank_Cannon", Box("DemoTank_Cannon_Box", 0.015f, 0.16f, 0.015f), 0.02f,
-                Upright(0.0f, 0.16f, 0.14f));
+                Upright(0.0f, 0.16f, 0.14f), "TANK_DemoTank_Cannon");
     AddHinge(set, nTurret, nHull, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.08f, 0.0f}, true, -0.1f, 0.4f);
     return set;
@@ -276,6 +320,96 @@ PartMeshDesc MakeDemoTankTrack(bool bLeft) {
     mesh.animation.name = mesh.name + "_Idle";
     mesh.animation.controllers.assign(static_cast<std::size_t>(kDemoTankWheelsPerSide), std::nullopt);
     return mesh;
+}
+
+// The part meshes are ten times the rigid-body units; each box matches its part's collision
+// shape (whose sizes are whole lengths, the boxes' half lengths).
+
+PartMeshDesc MakeDemoGunBase() {
+    PartMeshDesc mesh;
+    mesh.name = "FIXED_DemoGun_Base";
+    const MaterialRecordDesc paint = Textured("GunPaint", "kv_car_demo.dds");
+    mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Plinth", "NULL", {0, 0, 0}, P(0.6f, 0.3f, 0.6f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("FIXED_DemoGun_Base_SHADOW", {0, 0, 0}, P(0.6f, 0.3f, 0.6f)));
+    return Finished(mesh);
+}
+
+PartMeshDesc MakeDemoGunTurret() {
+    PartMeshDesc mesh;
+    mesh.name = "FIXED_DemoGun_Turret";
+    const MaterialRecordDesc paint = Textured("GunTurretPaint", "kv_car_demo.dds");
+    // The gunner sits behind the gun, above the plinth.
+    AddMountNode(mesh, "FIXED_DemoGun_Seat", P(0, 0.3f, -0.5f), paint);
+    mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Mantlet", "NULL", {0, 0, 0}, P(0.4f, 0.2f, 0.4f), paint));
+    return Finished(mesh);
+}
+
+PartMeshDesc MakeDemoGunCannon() {
+    PartMeshDesc mesh;
+    mesh.name = "FIXED_DemoGun_Cannon";
+    const MaterialRecordDesc paint = Textured("GunBarrelPaint", "kv_car_demo.dds");
+    AddMountNode(mesh, "FIXED_DemoGun_Muzzle", P(0, 0, 0.7f), paint);
+    mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Barrel", "NULL", {0, 0, 0}, P(0.1f, 0.1f, 0.7f), paint));
+    return Finished(mesh);
+}
+
+PartMeshDesc MakeDemoBikeBody() {
+    PartMeshDesc mesh;
+    mesh.name = "MOTORCYCLE_DemoBike_Body";
+    const MaterialRecordDesc paint = Textured("BikePaint", "kv_car_demo.dds");
+    // The body faces its local -y and its local z is its left side, so here "forward" is -y and
+    // "across to the right" is -z.
+    const auto B = [](float fRight, float fUp, float fForward) { return Float3{fUp, -fForward, -fRight}; };
+    const auto H = [](float fRight, float fUp, float fForward) { return Float3{fUp, fForward, fRight}; };
+    AddMountNode(mesh, "MOTORCYCLE_DemoBike_Seat", B(0, 0.35f, -0.2f), paint);
+    mesh.nodes.push_back(
+        BoxNode("MOTORCYCLE_DemoBike_Frame", "NULL", {0, 0, 0}, H(0.2f, 0.25f, 1.05f), paint));
+    mesh.nodes.push_back(
+        BoxNode("MOTORCYCLE_DemoBike_Tank", "NULL", B(0, 0.3f, 0.3f), H(0.18f, 0.1f, 0.25f), paint));
+    mesh.nodes.push_back(
+        BoxNode("MOTORCYCLE_DemoBike_Handlebar", "NULL", B(0, 0.45f, 0.75f), H(0.4f, 0.03f, 0.03f), paint));
+    mesh.shadowNodes.push_back(
+        ShadowBox("MOTORCYCLE_DemoBike_Body_SHADOW", {0, 0, 0}, H(0.2f, 0.25f, 1.05f)));
+    return Finished(mesh);
+}
+
+PartMeshDesc MakeDemoBikeWheel() {
+    return WheelMesh("MOTORCYCLE_DemoBike_Wheel", kDemoBikeWheelRadius * 10.0f, 0.1f);
+}
+
+PartMeshDesc MakeDemoTankBody() {
+    PartMeshDesc mesh;
+    mesh.name = "TANK_DemoTank_Body";
+    const MaterialRecordDesc paint = Textured("TankPaint", "kv_car_demo.dds");
+    AddMountNode(mesh, "DemoTank_Seat", P(0, 0.4f, 1.2f), paint);
+    mesh.nodes.push_back(BoxNode("DemoTank_Hull", "NULL", {0, 0, 0}, P(1.0f, 0.4f, 2.2f), paint));
+    // A sloped front plate's stand-in: a lower box ahead of the hull.
+    mesh.nodes.push_back(
+        BoxNode("DemoTank_Glacis", "NULL", P(0, -0.1f, 2.35f), P(0.9f, 0.25f, 0.15f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("DemoTank_Body_SHADOW", {0, 0, 0}, P(1.6f, 0.4f, 2.4f)));
+    return Finished(mesh);
+}
+
+PartMeshDesc MakeDemoTankWheel() {
+    return WheelMesh("TANK_DemoTank_Wheel", kTankWheelRadius * 10.0f, 0.15f);
+}
+
+PartMeshDesc MakeDemoTankTurret() {
+    PartMeshDesc mesh;
+    mesh.name = "TANK_DemoTank_Turret";
+    const MaterialRecordDesc paint = Textured("TankTurretPaint", "kv_car_demo.dds");
+    AddMountNode(mesh, "DemoTank_Gunner_Seat", P(0, 0.3f, -0.3f), paint);
+    mesh.nodes.push_back(BoxNode("DemoTank_Turret_Box", "NULL", {0, 0, 0}, P(0.6f, 0.2f, 0.6f), paint));
+    return Finished(mesh);
+}
+
+PartMeshDesc MakeDemoTankCannon() {
+    PartMeshDesc mesh;
+    mesh.name = "TANK_DemoTank_Cannon";
+    const MaterialRecordDesc paint = Textured("TankBarrelPaint", "kv_car_demo.dds");
+    AddMountNode(mesh, "DemoTank_Muzzle", P(0, 0, 0.8f), paint);
+    mesh.nodes.push_back(BoxNode("DemoTank_Barrel", "NULL", {0, 0, 0}, P(0.075f, 0.075f, 0.8f), paint));
+    return Finished(mesh);
 }
 
 }  // namespace formats

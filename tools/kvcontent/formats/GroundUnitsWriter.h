@@ -45,4 +45,20 @@ inline constexpr int kDemoTankWheelsPerSide = 5;
 // mesh's units (ten times the rigid-body units).
 [[nodiscard]] PartMeshDesc MakeDemoTankTrack(bool bLeft);
 
+// The part meshes the units are drawn with ("Vehicle\<name>.pkf"), in their parts' frames:
+// "FIXED_DemoGun_Base", "_Turret" (with the gunner's seat node "FIXED_DemoGun_Seat") and "_Cannon"
+// (with the muzzle node "FIXED_DemoGun_Muzzle"); "MOTORCYCLE_DemoBike_Body" (seat node
+// "MOTORCYCLE_DemoBike_Seat") and "_Wheel" for both wheels; "TANK_DemoTank_Body" (the driver's seat
+// node "DemoTank_Seat"), "_Wheel" for all ten wheels, "_Turret" (the gunner's "DemoTank_Gunner_Seat")
+// and "_Cannon" (the muzzle "DemoTank_Muzzle"). Mount nodes hang from bones of their own names.
+[[nodiscard]] PartMeshDesc MakeDemoGunBase();
+[[nodiscard]] PartMeshDesc MakeDemoGunTurret();
+[[nodiscard]] PartMeshDesc MakeDemoGunCannon();
+[[nodiscard]] PartMeshDesc MakeDemoBikeBody();
+[[nodiscard]] PartMeshDesc MakeDemoBikeWheel();
+[[nodiscard]] PartMeshDesc MakeDemoTankBody();
+[[nodiscard]] PartMeshDesc MakeDemoTankWheel();
+[[nodiscard]] PartMeshDesc MakeDemoTankTurret();
+[[nodiscard]] PartMeshDesc MakeDemoTankCannon();
+
 }  // namespace formats

@@ -385,6 +385,37 @@ TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
     }
 }
 
+// Every drivable demo unit is drawn: each of its parts names a part mesh that the tree writes
+// under StaticMesh, found as the unit loader builds the name, and that mesh loads.
+TEST_F(ContentReadBack, EveryDemoUnitPartNamesAPartMeshThatLoads) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    for (const char* szPhy :
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy",
+          "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"}) {
+        SCOPED_TRACE(szPhy);
+        SetCurrentDataFolder(kDataFolder);
+        FILE* pFile = kv_fopen(szPhy, "rb");
+        ASSERT_NE(pFile, nullptr);
+        CPhysicPartSet parts;
+        std::string strReason;
+        EXPECT_TRUE(parts.Read(pFile, strReason)) << strReason;
+        std::fclose(pFile);
+        SetCurrentDataFolder(6);
+        for (const CPhysicPartInfo& part : parts.m_parts) {
+            std::string name = std::string("Vehicle\\") + part.m_szName2;
+            ASSERT_GT(name.size(), std::string("Vehicle\\").size() + 3) << part.m_szName << " names no mesh";
+            name.replace(name.size() - 3, 3, "pkf");
+            CDataFile* pMesh = OpenDataFile(name.c_str());
+            ASSERT_NE(pMesh, nullptr) << name;
+            CPartMesh mesh;
+            EXPECT_EQ(mesh.Load(pMesh->m_pStream, nullptr, nullptr), 1) << name;
+            CloseDataFile(pMesh);
+            EXPECT_FALSE(mesh.m_Nodes.empty()) << name;
+        }
+    }
+    SetCurrentDataFolder(kDataFolder);
+}
+
 // The three exports load through the data folders from StaticMesh, the packed box included, and
 // leave no extracted copy behind.
 TEST_F(ContentReadBack, DemoExportsLoadPackedAndLoose) {

@@ -79,6 +79,20 @@ TEST_F(DriveDump, TheCarMovesForwardThenTurns) {
     EXPECT_NE(out.find("drive "), std::string::npos) << "the kind's own state";
 }
 
+// A boat starts on the basin's water, where it floats, and W drives it forward along +z.
+TEST_F(DriveDump, TheBoatFloatsInTheBasinAndDrivesForward) {
+    ASSERT_TRUE(s_bWritten);
+    ASSERT_TRUE(s_pTree->WriteFile("boat.txt", "300 -\n200 W\n"));
+    std::string out;
+    ASSERT_EQ(Drive(s_pTree->NativeRoot(), "BOAT_DemoBoat", s_pTree->NativePath("boat.txt"), out), 0) << out;
+    const std::vector<Row> rows = ParseRows(out);
+    ASSERT_EQ(rows.size(), 10u) << out;
+    EXPECT_NEAR(rows[5].y, -50.6f, 0.5f) << "afloat on the water at -50, not on the ground";
+    EXPECT_NEAR(rows[5].x, 768.0f, 0.1f);
+    EXPECT_GT(rows.back().z - rows[5].z, 5.0f) << "W drives it";
+    EXPECT_NE(out.find("submerged "), std::string::npos) << "the boat's own state";
+}
+
 TEST_F(DriveDump, RefusesWhatItCannotUse) {
     ASSERT_TRUE(s_bWritten);
     std::string out;

@@ -6,3 +6,6 @@
 int16_t ReadLevelData(const char* szMapName) {
     return absent_fake::FakeReadLevelData(szMapName);
 }
+
+// The fake loads no level, so nothing is due on the main thread.
+void HandOverLevel() {}

@@ -1,12 +1,15 @@
 #include "game/world/tests/fakes/LevelLoadOwnersFake.h"
 
 #include "game/world/LevelLoadOwners.h"
+#include "game/world/UnitGlueLinks.h"
 
 #include <mutex>
 
 namespace {
 
 std::mutex s_lock;
+constexpr int kPoolSizes[] = {40, 40, 30, 15, 60, 60};
+char s_effects[6][60];
 std::vector<std::string> s_calls;
 bool s_bHasWater = false;
 float s_fWaterHeight = 0.0f;
@@ -57,4 +60,15 @@ void Absent::AllocCharacterHandles() {
 SpriteVertex* Absent::NewSpriteVertices(int nCount) {
     Record("NewSpriteVertices " + std::to_string(nCount));
     return nullptr;
+}
+
+void* level_fake::PooledEffect(int nPool, int nIndex) {
+    if (nPool < 0 || nPool >= 6 || nIndex < 0 || nIndex >= kPoolSizes[nPool]) return nullptr;
+    return &s_effects[nPool][nIndex];
+}
+void* Absent::GetPooledEffect(EffectPool pool, int nIndex) {
+    return level_fake::PooledEffect(static_cast<int>(pool), nIndex);
+}
+void WorldLinks::ResetUnitGlue(int nUnitCount, bool bLevelHasWater) {
+    Record("ResetUnitGlue " + std::to_string(nUnitCount) + (bLevelHasWater ? " water" : " dry"));
 }
