@@ -46,7 +46,8 @@ formats::PartMeshDesc WithMarkers(formats::PartMeshDesc mesh, const formats::Mat
     for (const CMarker& m : markers) {
         added.bones.push_back(formats::TranslatedBone(m.szName, "", m.position, m.position));
         if (m.bNode)
-            added.nodes.push_back(formats::BoxNode(m.szName, m.szName, m.position, {0.02f, 0.02f, 0.02f}, paint));
+            added.nodes.push_back(
+                formats::BoxNode(m.szName, m.szName, m.position, {0.02f, 0.02f, 0.02f}, paint));
     }
     added = formats::InPartFrame(added, rest);
     for (const formats::BoneRecordDesc& bone : added.bones) {
@@ -62,12 +63,12 @@ formats::PartMeshDesc DemoCarBodyWithMarkers() {
     // over the engine and the boot; the gun's two shell ports beside its breech.
     return WithMarkers(formats::MakeDemoCarBody(), formats::DemoCarBodyRest(),
                        {{"Bone_Alight_Back", {0.0f, 0.5f, -3.0f}, true},
-                                                    {"Bone_Alight_Front", {0.0f, 0.5f, 3.0f}, true},
-                                                    {"Bone_Align", {2.0f, 0.5f, 0.0f}, true},
-                                                    {"Bone_BN_01", {0.3f, 1.0f, 1.5f}, false},
-                                                    {"Bone_BN_02", {-0.3f, 1.0f, -1.5f}, false},
-                                                    {"CAR_Demo_Gun_Out_L", {-0.1f, 1.45f, 0.3f}, false},
-                                                    {"CAR_Demo_Gun_Out_R", {0.1f, 1.45f, 0.3f}, false}});
+                        {"Bone_Alight_Front", {0.0f, 0.5f, 3.0f}, true},
+                        {"Bone_Align", {2.0f, 0.5f, 0.0f}, true},
+                        {"Bone_BN_01", {0.3f, 1.0f, 1.5f}, false},
+                        {"Bone_BN_02", {-0.3f, 1.0f, -1.5f}, false},
+                        {"CAR_Demo_Gun_Out_L", {-0.1f, 1.45f, 0.3f}, false},
+                        {"CAR_Demo_Gun_Out_R", {0.1f, 1.45f, 0.3f}, false}});
 }
 
 formats::PartMeshDesc DemoCarCannonWithMarkers() {
@@ -75,7 +76,7 @@ formats::PartMeshDesc DemoCarCannonWithMarkers() {
     // The cannon's part is not turned: its mesh frame is the part's.
     return WithMarkers(formats::MakeDemoCarCannon(), formats::IdentityMatrix16(),
                        {{"CAR_Demo_Cannon_Out_L", {-0.04f, 0.05f, 0.0f}, false},
-                                                      {"CAR_Demo_Cannon_Out_R", {0.04f, 0.05f, 0.0f}, false}});
+                        {"CAR_Demo_Cannon_Out_R", {0.04f, 0.05f, 0.0f}, false}});
 }
 
 }  // namespace

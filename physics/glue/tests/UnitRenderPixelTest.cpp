@@ -246,7 +246,8 @@ Box3 DrawnNodeBox(const CPartModel& model, const char* szNode) {
                             p[0] * w.m[0][1] + p[1] * w.m[1][1] + p[2] * w.m[2][1] + w.m[3][1],
                             p[0] * w.m[0][2] + p[1] * w.m[1][2] + p[2] * w.m[2][2] + w.m[3][2]};
         box.low = CVector3(std::min(box.low.x, v[0]), std::min(box.low.y, v[1]), std::min(box.low.z, v[2]));
-        box.high = CVector3(std::max(box.high.x, v[0]), std::max(box.high.y, v[1]), std::max(box.high.z, v[2]));
+        box.high =
+            CVector3(std::max(box.high.x, v[0]), std::max(box.high.y, v[1]), std::max(box.high.z, v[2]));
     }
     return box;
 }
@@ -282,7 +283,8 @@ TEST_F(GlUnitRender, TheDemoCarsHullIsDrawnUprightOverItsBody) {
     float low = 1e30f;
     for (const auto& pPart : pCar->Parts) {
         float box[6] = {};
-        if (pPart->IsWheel() && pPart->GetBounds(pCar->World->m_fScale, box)) low = std::min(low, box[1] + 1.0f);
+        if (pPart->IsWheel() && pPart->GetBounds(pCar->World->m_fScale, box))
+            low = std::min(low, box[1] + 1.0f);
     }
     EXPECT_GT(hull.low.y, low);
 }

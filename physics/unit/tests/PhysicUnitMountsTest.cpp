@@ -312,8 +312,8 @@ TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
     // The node's first axis turns towards its second.
     const float a = 15.0f * kPi / 180.0f;
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][c], std::cos(a) * rest.m[0][c] + std::sin(a) * rest.m[1][c],
-                    1e-5f)
+        EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][c],
+                    std::cos(a) * rest.m[0][c] + std::sin(a) * rest.m[1][c], 1e-5f)
             << c;
 }
 

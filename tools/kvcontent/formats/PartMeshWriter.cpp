@@ -160,7 +160,8 @@ Matrix16 Multiply16(const Matrix16& a, const Matrix16& b) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             float f = 0.0f;
-            for (int k = 0; k < 4; ++k) f += a[static_cast<std::size_t>(r * 4 + k)] * b[static_cast<std::size_t>(k * 4 + c)];
+            for (int k = 0; k < 4; ++k)
+                f += a[static_cast<std::size_t>(r * 4 + k)] * b[static_cast<std::size_t>(k * 4 + c)];
             out[static_cast<std::size_t>(r * 4 + c)] = f;
         }
     return out;
@@ -170,10 +171,12 @@ Matrix16 Multiply16(const Matrix16& a, const Matrix16& b) {
 Matrix16 InverseRigid(const Matrix16& m) {
     Matrix16 out = IdentityMatrix16();
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) out[static_cast<std::size_t>(r * 4 + c)] = m[static_cast<std::size_t>(c * 4 + r)];
+        for (int c = 0; c < 3; ++c)
+            out[static_cast<std::size_t>(r * 4 + c)] = m[static_cast<std::size_t>(c * 4 + r)];
     for (int c = 0; c < 3; ++c) {
         float f = 0.0f;
-        for (int k = 0; k < 3; ++k) f -= m[static_cast<std::size_t>(12 + k)] * out[static_cast<std::size_t>(k * 4 + c)];
+        for (int k = 0; k < 3; ++k)
+            f -= m[static_cast<std::size_t>(12 + k)] * out[static_cast<std::size_t>(k * 4 + c)];
         out[static_cast<std::size_t>(12 + c)] = f;
     }
     return out;
@@ -182,15 +185,17 @@ Matrix16 InverseRigid(const Matrix16& m) {
 Float3 Point(const Matrix16& m, const Float3& p) {
     Float3 out{};
     for (int c = 0; c < 3; ++c)
-        out[static_cast<std::size_t>(c)] = p[0] * m[static_cast<std::size_t>(c)] + p[1] * m[static_cast<std::size_t>(4 + c)] +
-                                           p[2] * m[static_cast<std::size_t>(8 + c)] + m[static_cast<std::size_t>(12 + c)];
+        out[static_cast<std::size_t>(c)] =
+            p[0] * m[static_cast<std::size_t>(c)] + p[1] * m[static_cast<std::size_t>(4 + c)] +
+            p[2] * m[static_cast<std::size_t>(8 + c)] + m[static_cast<std::size_t>(12 + c)];
     return out;
 }
 
 Float3 Direction(const Matrix16& m, const Float3& v) {
     Float3 out{};
     for (int c = 0; c < 3; ++c)
-        out[static_cast<std::size_t>(c)] = v[0] * m[static_cast<std::size_t>(c)] + v[1] * m[static_cast<std::size_t>(4 + c)] +
+        out[static_cast<std::size_t>(c)] = v[0] * m[static_cast<std::size_t>(c)] +
+                                           v[1] * m[static_cast<std::size_t>(4 + c)] +
                                            v[2] * m[static_cast<std::size_t>(8 + c)];
     return out;
 }
@@ -212,8 +217,8 @@ Matrix16 QuaternionBlock(const Float4& q) {
 }
 
 Float4 BlockQuaternion(const Matrix16& m) {
-    const float m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[4], m11 = m[5], m12 = m[6], m20 = m[8], m21 = m[9],
-                m22 = m[10];
+    const float m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[4], m11 = m[5], m12 = m[6], m20 = m[8],
+                m21 = m[9], m22 = m[10];
     const float fTrace = m00 + m11 + m22;
     if (fTrace > 0.0f) {
         const float s = std::sqrt(fTrace + 1.0f) * 2.0f;
@@ -278,11 +283,13 @@ AseSceneDesc InPartFrame(AseSceneDesc scene, const Matrix16& rest) {
         Matrix16 tm = IdentityMatrix16();
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
-                tm[static_cast<std::size_t>(r * 4 + c)] = object.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+                tm[static_cast<std::size_t>(r * 4 + c)] =
+                    object.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
         tm = Multiply16(tm, m);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
-                object.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = tm[static_cast<std::size_t>(r * 4 + c)];
+                object.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                    tm[static_cast<std::size_t>(r * 4 + c)];
         object.position = object.rows[3];
         // The turn of a node's own axes (its TM_ROTAXIS and TM_ROTANGLE) is left as modelled: the
         // unit reads a node's matrix rows only.

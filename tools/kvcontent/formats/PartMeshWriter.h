@@ -70,13 +70,13 @@ inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_D
 // up, y forward, z to the car's right, its origin 0.8 above the ground.
 [[nodiscard]] Matrix16 DemoCarBodyRest();
 
-// "CAR_Demo_Body.pkf", modelled y up, z forward and stored in the body's frame (x up, y forward): bones for the four wheel mounts, the gun mount, the gun (recoiling)
-// with its two muzzles, the seat and the steering wheel ("Steer"); a textured hull with one level of detail;
-// a glass node in an "AB" material; seat-view nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the
-// car's physics file names ("CAR_Demo_Seat", "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L",
-// "CAR_Demo_Muzzle_R"), each hanging from its bone, and the steering wheel "CAR_Demo_SteeringWheel"; an
-// untextured shadow box; and a play-once recoil animation whose event times are the gun's scale key times
-// after the first.
+// "CAR_Demo_Body.pkf", modelled y up, z forward and stored in the body's frame (x up, y forward): bones for
+// the four wheel mounts, the gun mount, the gun (recoiling) with its two muzzles, the seat and the steering
+// wheel ("Steer"); a textured hull with one level of detail; a glass node in an "AB" material; seat-view
+// nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the car's physics file names ("CAR_Demo_Seat",
+// "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"), each hanging from its
+// bone, and the steering wheel "CAR_Demo_SteeringWheel"; an untextured shadow box; and a play-once recoil
+// animation whose event times are the gun's scale key times after the first.
 [[nodiscard]] PartMeshDesc MakeDemoCarBody();
 // The bone of the body's steering wheel (and of the cockpit's), which the car's node animator turns.
 inline constexpr const char* kDemoCarSteeringBone = "Steer";
@@ -90,8 +90,8 @@ inline constexpr const char* kDemoCarSteeringBone = "Steer";
 // "CAR_Demo_Wheel.pkf": bone "Wheel" at the origin and a tyre skinned rigidly to it, with a
 // lighter hub plate on one side so a turn shows.
 [[nodiscard]] PartMeshDesc MakeDemoCarWheel();
-// "1st_CAR_Demo_Body.pkf", stored in the body's frame as the body is: the cockpit: a dashboard for seat 0, a steering wheel on bone "Steer",
-// and a roof frame for seats 0 and 1.
+// "1st_CAR_Demo_Body.pkf", stored in the body's frame as the body is: the cockpit: a dashboard for seat 0, a
+// steering wheel on bone "Steer", and a roof frame for seats 0 and 1.
 [[nodiscard]] PartMeshDesc MakeDemoCarCockpit();
 // "CAR_Demo_Body_Info.ase", the car's info model: small named mount nodes (an engine at the rear,
 // front and rear floaters, a steering actuator) in the body's frame, as the body mesh, one material, no
