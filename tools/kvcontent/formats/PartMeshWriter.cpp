@@ -250,6 +250,36 @@ void NodeInto(MeshNodeDesc& node, const Matrix16& m) {
         if (lod) BlockInto(*lod, m);
 }
 
+// The turn that lays a bone's first axis along the barrels (+z as modelled), its second up: a shot
+// leaves along its muzzle's first axis and a recoil pushes back along its node's.
+constexpr Matrix16 kAlongBarrel = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+
+// A bone of a gun, standing at world (as modelled) in the bind pose with its first axis along the
+// barrel. A bone that hangs from another gun bone keeps its parent's turn: its offset from the
+// parent is given as modelled and taken into the parent's turned axes.
+BoneRecordDesc BarrelBone(const std::string& name, const std::string& parent, Float3 local, Float3 world,
+                          bool bParentTurned) {
+    BoneRecordDesc bone;
+    bone.name = name;
+    bone.parentName = parent;
+    bone.bindMatrix = kAlongBarrel;
+    for (int c = 0; c < 3; ++c)
+        bone.bindMatrix[static_cast<std::size_t>(12 + c)] = world[static_cast<std::size_t>(c)];
+    bone.matrix = bone.bindMatrix;
+    if (bParentTurned) {
+        // The offset through the inverse turn (its transpose).
+        const Float3 turned = {local[2], local[1], -local[0]};
+        bone.bindLocalMatrix = TranslationMatrix16(turned[0], turned[1], turned[2]);
+    } else {
+        bone.bindLocalMatrix = kAlongBarrel;
+        for (int c = 0; c < 3; ++c)
+            bone.bindLocalMatrix[static_cast<std::size_t>(12 + c)] = local[static_cast<std::size_t>(c)];
+        bone.rotation = BlockQuaternion(kAlongBarrel);
+    }
+    bone.position = {bone.bindLocalMatrix[12], bone.bindLocalMatrix[13], bone.bindLocalMatrix[14]};
+    return bone;
+}
+
 }  // namespace
 
 PartMeshDesc InPartFrame(PartMeshDesc mesh, const Matrix16& rest) {
@@ -320,11 +350,11 @@ PartMeshDesc DemoCarBodyAsModelled() {
         mesh.bones.push_back(TranslatedBone(kDemoCarWheelBones[i], "", wheels[i], wheels[i]));
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Gun_Mount", "", {0, 1.3f, 0.2f}, {0, 1.3f, 0.2f}));
     mesh.bones.push_back(
-        TranslatedBone("CAR_Demo_Gun", "CAR_Demo_Gun_Mount", {0, 0.15f, 0}, {0, 1.45f, 0.2f}));
+        BarrelBone("CAR_Demo_Gun", "CAR_Demo_Gun_Mount", {0, 0.15f, 0}, {0, 1.45f, 0.2f}, false));
     mesh.bones.push_back(
-        TranslatedBone("CAR_Demo_Muzzle_L", "CAR_Demo_Gun", {-0.1f, 0, 0.8f}, {-0.1f, 1.45f, 1.0f}));
+        BarrelBone("CAR_Demo_Muzzle_L", "CAR_Demo_Gun", {-0.1f, 0, 0.8f}, {-0.1f, 1.45f, 1.0f}, true));
     mesh.bones.push_back(
-        TranslatedBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}));
+        BarrelBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}, true));
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Seat", "", {0, 0.9f, -0.2f}, {0, 0.9f, -0.2f}));
     // The steering wheel's bone, turned by the car's node animator.
     mesh.bones.push_back(TranslatedBone(kDemoCarSteeringBone, "", {0, 1.1f, 0.5f}, {0, 1.1f, 0.5f}));
@@ -412,11 +442,11 @@ PartMeshDesc MakeDemoCarTurret() {
 PartMeshDesc MakeDemoCarCannon() {
     PartMeshDesc mesh;
     mesh.name = "CAR_Demo_Cannon";
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Barrel", "", {0, 0, 0}, {0, 0, 0}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Barrel",
-                                        {-0.04f, 0, 0.5f}, {-0.04f, 0, 0.5f}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Muzzle_R", "CAR_Demo_Cannon_Barrel",
-                                        {0.04f, 0, 0.5f}, {0.04f, 0, 0.5f}));
+    mesh.bones.push_back(BarrelBone("CAR_Demo_Cannon_Barrel", "", {0, 0, 0}, {0, 0, 0}, false));
+    mesh.bones.push_back(BarrelBone("CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Barrel", {-0.04f, 0, 0.5f},
+                                    {-0.04f, 0, 0.5f}, true));
+    mesh.bones.push_back(BarrelBone("CAR_Demo_Cannon_Muzzle_R", "CAR_Demo_Cannon_Barrel", {0.04f, 0, 0.5f},
+                                    {0.04f, 0, 0.5f}, true));
     const MaterialRecordDesc paint = Textured("CannonPaint", "kv_car_demo.dds");
     mesh.nodes.push_back(BoxNode("CAR_Demo_Cannon_Barrel", "CAR_Demo_Cannon_Barrel", {0, 0, 0.25f},
                                  {0.06f, 0.03f, 0.25f}, paint));

@@ -85,7 +85,8 @@ inline constexpr const char* kDemoCarSteeringBone = "Steer";
 [[nodiscard]] PartMeshDesc MakeDemoCarTurret();
 // "CAR_Demo_Cannon.pkf", the turret's gun: a barrel on bone "CAR_Demo_Cannon_Barrel" (the recoil
 // node) along +z, muzzles "CAR_Demo_Cannon_Muzzle_L" and "_R" at its end, and a play-once recoil
-// animation.
+// animation. The gun bones of the car (the cannon's barrel and muzzles, the body's gun and its
+// muzzles) lay their first axis along the barrel, the way shots leave and recoils push.
 [[nodiscard]] PartMeshDesc MakeDemoCarCannon();
 // "CAR_Demo_Wheel.pkf": bone "Wheel" at the origin and a tyre skinned rigidly to it, with a
 // lighter hub plate on one side so a turn shows.
