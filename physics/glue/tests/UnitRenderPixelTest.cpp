@@ -140,13 +140,14 @@ protected:
         return pCar;
     }
 
-    // The camera a few car lengths behind and above the unit, looking at its centre.
-    void LookAt(const CPhysicUnit& unit) {
+    // The camera a few car lengths behind and above the unit (or from the direction given),
+    // looking at its centre.
+    void LookAt(const CPhysicUnit& unit, const CVector3& vFrom = CVector3(0.6f, 0.9f, -1.2f)) {
         float box[6];
         unit.GetAABB(box);
         const CVector3 vCentre((box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f);
         const float fSize = std::sqrt(CVector3(box[3] - box[0], box[4] - box[1], box[5] - box[2]).LengthSq());
-        m_camera.m_vEye = vCentre.Add(CVector3(0.6f, 0.9f, -1.2f).Scale(fSize * 0.6f));
+        m_camera.m_vEye = vCentre.Add(vFrom.Scale(fSize * 0.6f));
         m_camera.m_vTarget = vCentre;
         m_renderer.m_matView.SetLookAt(m_camera.m_vEye, vCentre, CVector3(0.0f, 1.0f, 0.0f));
         m_renderer.m_matProj.SetPerspectiveFov(0.8f, 1.0f, 1.0f, 10000.0f);
@@ -257,6 +258,8 @@ TEST_F(GlUnitRender, TheDemoCarsHullIsDrawnUprightOverItsBody) {
     ASSERT_NE(pCar, nullptr);
     // Settled on its wheels on the test ground, facing +z as it was placed.
     LookAt(*pCar);
+    g_bRenderShadows = 0;
+    SetSun(CVector3(1.0f, 1.0f, 1.0f));
     for (int i = 0; i < 60; ++i) (void)DrawFrame("car-upright");
     const CPhysicUnitPart* pBody = pCar->GetBodyPart();
     ASSERT_NE(pBody, nullptr);
@@ -287,6 +290,9 @@ TEST_F(GlUnitRender, TheDemoCarsHullIsDrawnUprightOverItsBody) {
             low = std::min(low, box[1] + 1.0f);
     }
     EXPECT_GT(hull.low.y, low);
+    // A side view for the eye (test-output/unit-render/car-upright-side.bmp).
+    LookAt(*pCar, CVector3(1.5f, 0.2f, 0.0f));
+    (void)DrawFrame("car-upright-side");
 }
 
 TEST_F(GlUnitRender, TheShadowMapTargetHoldsTheCarsSilhouette) {
