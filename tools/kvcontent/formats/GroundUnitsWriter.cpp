@@ -173,6 +173,12 @@ void AddMuzzleNode(PartMeshDesc& mesh, const std::string& name, Float3 at,
     bone.rotation = {0.70710677f, 0.70710677f, 0.0f, 0.0f};
 }
 
+// A seat: a mount node whose bone looks backward along its second axis (see SeatBone).
+void AddSeatNode(PartMeshDesc& mesh, const std::string& name, Float3 at, const MaterialRecordDesc& material) {
+    AddMountNode(mesh, name, at, material);
+    mesh.bones.back() = SeatBone(name, at);
+}
+
 // An untextured shadow box.
 MeshNodeDesc ShadowBox(const std::string& name, Float3 centre, Float3 half) {
     MeshNodeDesc shadow = BoxNode(name, "NULL", centre, half, {});
@@ -353,7 +359,7 @@ PartMeshDesc MakeDemoGunTurret() {
     mesh.name = "FIXED_DemoGun_Turret";
     const MaterialRecordDesc paint = Textured("GunTurretPaint", "kv_car_demo.dds");
     // The gunner sits behind the gun, above the plinth.
-    AddMountNode(mesh, "FIXED_DemoGun_Seat", P(0, 0.3f, -0.5f), paint);
+    AddSeatNode(mesh, "FIXED_DemoGun_Seat", P(0, 0.3f, -0.5f), paint);
     mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Mantlet", "NULL", {0, 0, 0}, P(0.4f, 0.2f, 0.4f), paint));
     return Finished(mesh);
 }
@@ -395,7 +401,7 @@ PartMeshDesc MakeDemoTankBody() {
     PartMeshDesc mesh;
     mesh.name = "TANK_DemoTank_Body";
     const MaterialRecordDesc paint = Textured("TankPaint", "kv_car_demo.dds");
-    AddMountNode(mesh, "DemoTank_Seat", P(0, 0.4f, 1.2f), paint);
+    AddSeatNode(mesh, "DemoTank_Seat", P(0, 0.4f, 1.2f), paint);
     mesh.nodes.push_back(BoxNode("DemoTank_Hull", "NULL", {0, 0, 0}, P(1.0f, 0.4f, 2.2f), paint));
     // A sloped front plate's stand-in: a lower box ahead of the hull.
     mesh.nodes.push_back(
@@ -412,7 +418,7 @@ PartMeshDesc MakeDemoTankTurret() {
     PartMeshDesc mesh;
     mesh.name = "TANK_DemoTank_Turret";
     const MaterialRecordDesc paint = Textured("TankTurretPaint", "kv_car_demo.dds");
-    AddMountNode(mesh, "DemoTank_Gunner_Seat", P(0, 0.3f, -0.3f), paint);
+    AddSeatNode(mesh, "DemoTank_Gunner_Seat", P(0, 0.3f, -0.3f), paint);
     mesh.nodes.push_back(BoxNode("DemoTank_Turret_Box", "NULL", {0, 0, 0}, P(0.6f, 0.2f, 0.6f), paint));
     return Finished(mesh);
 }

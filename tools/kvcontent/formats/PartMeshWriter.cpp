@@ -46,6 +46,16 @@ BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent
     return bone;
 }
 
+BoneRecordDesc SeatBone(const std::string& name, Float3 world) {
+    BoneRecordDesc bone = TranslatedBone(name, "", world, world);
+    const Matrix16 turn = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, world[0], world[1], world[2], 1};
+    bone.bindLocalMatrix = turn;
+    bone.bindMatrix = turn;
+    bone.matrix = turn;
+    bone.rotation = {1.0f, 0.0f, 0.0f, 0.0f};
+    return bone;
+}
+
 void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t nBone, Float3 origin) {
     block.skin.clear();
     for (const MeshVertexDesc& v : block.vertices) {
@@ -280,6 +290,19 @@ BoneRecordDesc BarrelBone(const std::string& name, const std::string& parent, Fl
     return bone;
 }
 
+// A seat's bone as the car is modelled (y up, z forward): its first axis up and its second
+// backward, the way the view from a seat stands and looks (see SeatBone).
+BoneRecordDesc ModelledSeatBone(const std::string& name, Float3 world) {
+    BoneRecordDesc bone = TranslatedBone(name, "", world, world);
+    Matrix16 turn = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+    bone.rotation = BlockQuaternion(turn);
+    for (int c = 0; c < 3; ++c) turn[static_cast<std::size_t>(12 + c)] = world[static_cast<std::size_t>(c)];
+    bone.bindLocalMatrix = turn;
+    bone.bindMatrix = turn;
+    bone.matrix = turn;
+    return bone;
+}
+
 }  // namespace
 
 PartMeshDesc InPartFrame(PartMeshDesc mesh, const Matrix16& rest) {
@@ -355,7 +378,7 @@ PartMeshDesc DemoCarBodyAsModelled() {
         BarrelBone("CAR_Demo_Muzzle_L", "CAR_Demo_Gun", {-0.1f, 0, 0.8f}, {-0.1f, 1.45f, 1.0f}, true));
     mesh.bones.push_back(
         BarrelBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}, true));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Seat", "", {0, 0.9f, -0.2f}, {0, 0.9f, -0.2f}));
+    mesh.bones.push_back(ModelledSeatBone("CAR_Demo_Seat", {0, 0.9f, -0.2f}));
     // The steering wheel's bone, turned by the car's node animator.
     mesh.bones.push_back(TranslatedBone(kDemoCarSteeringBone, "", {0, 1.1f, 0.5f}, {0, 1.1f, 0.5f}));
 
@@ -428,7 +451,7 @@ PartMeshDesc MakeDemoCarTurret() {
     PartMeshDesc mesh;
     mesh.name = "CAR_Demo_Turret";
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Turret_Ring", "", {0, 0, 0}, {0, 0, 0}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Gunner", "", {0, 0.1f, -0.15f}, {0, 0.1f, -0.15f}));
+    mesh.bones.push_back(ModelledSeatBone("CAR_Demo_Gunner", {0, 0.1f, -0.15f}));
     const MaterialRecordDesc paint = Textured("TurretPaint", "kv_car_demo.dds");
     mesh.nodes.push_back(
         BoxNode("CAR_Demo_Turret_Dome", "CAR_Demo_Turret_Ring", {0, 0, 0}, {0.2f, 0.1f, 0.2f}, paint));

@@ -54,6 +54,10 @@ struct PrefabDesc {
 [[nodiscard]] BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent, Float3 local,
                                             Float3 world);
 void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t nBone, Float3 origin);
+// A seat's bone (no parent) at world in a part whose frame has x up and y forward. The view from
+// a seat looks along minus its node's second axis and stands up along its first, so the bone keeps
+// x up and turns its second axis backward (half a turn about x).
+[[nodiscard]] BoneRecordDesc SeatBone(const std::string& name, Float3 world);
 // The wheel mount bones of the demo car body, front left, front right, back left, back right.
 inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel",
                                                       "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
