@@ -30,41 +30,53 @@ std::string StripedDds(std::uint32_t dwArgb) {
     return WriteDds(21, {level});
 }
 
-// A marker bone the unit's effects and exits look for, in the part's own space; a marker that is
-// looked up as a node (the exit points) also gets a tiny node hanging from its bone.
+// A marker bone the unit's effects and exits look for, placed as the part is modelled; a marker
+// that is looked up as a node (the exit points) also gets a tiny node hanging from its bone.
 struct CMarker {
     const char* szName;
     formats::Float3 position;
     bool bNode;
 };
 
-formats::PartMeshDesc WithMarkers(formats::PartMeshDesc mesh, const std::vector<CMarker>& markers) {
+// The markers go into the part's own frame (given by its rest matrix in mesh units), as its mesh.
+formats::PartMeshDesc WithMarkers(formats::PartMeshDesc mesh, const formats::Matrix16& rest,
+                                  const std::vector<CMarker>& markers) {
     const formats::MaterialRecordDesc paint = formats::Textured("MarkerPaint", "kv_car_demo.dds");
+    formats::PartMeshDesc added;
     for (const CMarker& m : markers) {
-        mesh.bones.push_back(formats::TranslatedBone(m.szName, "", m.position, m.position));
-        mesh.animation.controllers.push_back(std::nullopt);
+        added.bones.push_back(formats::TranslatedBone(m.szName, "", m.position, m.position));
         if (m.bNode)
-            mesh.nodes.push_back(formats::BoxNode(m.szName, m.szName, m.position, {0.02f, 0.02f, 0.02f}, paint));
+            added.nodes.push_back(
+                formats::BoxNode(m.szName, m.szName, m.position, {0.02f, 0.02f, 0.02f}, paint));
     }
+    added = formats::InPartFrame(added, rest);
+    for (const formats::BoneRecordDesc& bone : added.bones) {
+        mesh.bones.push_back(bone);
+        mesh.animation.controllers.push_back(std::nullopt);
+    }
+    for (const formats::MeshNodeDesc& node : added.nodes) mesh.nodes.push_back(node);
     return mesh;
 }
 
 formats::PartMeshDesc DemoCarBodyWithMarkers() {
     // Exits behind and in front of the car (by the direction it rolls) and beside it; the fire
     // over the engine and the boot; the gun's two shell ports beside its breech.
-    return WithMarkers(formats::MakeDemoCarBody(), {{"Bone_Alight_Back", {0.0f, 0.5f, -3.0f}, true},
-                                                    {"Bone_Alight_Front", {0.0f, 0.5f, 3.0f}, true},
-                                                    {"Bone_Align", {2.0f, 0.5f, 0.0f}, true},
-                                                    {"Bone_BN_01", {0.3f, 1.0f, 1.5f}, false},
-                                                    {"Bone_BN_02", {-0.3f, 1.0f, -1.5f}, false},
-                                                    {"CAR_Demo_Gun_Out_L", {-0.1f, 1.45f, 0.3f}, false},
-                                                    {"CAR_Demo_Gun_Out_R", {0.1f, 1.45f, 0.3f}, false}});
+    return WithMarkers(formats::MakeDemoCarBody(), formats::DemoCarBodyRest(),
+                       {{"Bone_Alight_Back", {0.0f, 0.5f, -3.0f}, true},
+                        {"Bone_Alight_Front", {0.0f, 0.5f, 3.0f}, true},
+                        {"Bone_Align", {2.0f, 0.5f, 0.0f}, true},
+                        {"Bone_BN_01", {0.3f, 1.0f, 1.5f}, false},
+                        {"Bone_BN_02", {-0.3f, 1.0f, -1.5f}, false},
+                        {"CAR_Demo_Gun_Out_L", {-0.1f, 1.45f, 0.3f}, false},
+                        {"CAR_Demo_Gun_Out_R", {0.1f, 1.45f, 0.3f}, false}});
 }
 
 formats::PartMeshDesc DemoCarCannonWithMarkers() {
     // The cannon's shell ports at the breech, one per muzzle.
-    return WithMarkers(formats::MakeDemoCarCannon(), {{"CAR_Demo_Cannon_Out_L", {-0.04f, 0.05f, 0.0f}, false},
-                                                      {"CAR_Demo_Cannon_Out_R", {0.04f, 0.05f, 0.0f}, false}});
+    // The cannon's part is not turned: its mesh frame is the part's.
+    return WithMarkers(formats::MakeDemoCarCannon(), formats::IdentityMatrix16(),
+                       {{"CAR_Demo_Cannon_Out_L", {-0.04f, 0.05f, 0.0f}, false},
+                        {"CAR_Demo_Cannon_Out_R", {0.04f, 0.05f, 0.0f}, false}});
 }
 
 }  // namespace

@@ -32,7 +32,8 @@
 namespace {
 
 constexpr const char* kUnitViewWindowClass = "KvDemoUnitView";
-constexpr const char* kUsage = "usage: kvdemo --units [--frames N] [--screenshot FILE.png]\n";
+constexpr const char* kUsage =
+    "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
 constexpr float kUnitSpacing = 36.0f;
 constexpr float kGroundStep = 32.0f;  // the drawn ground's grid, two terrain quads a side
@@ -192,6 +193,12 @@ bool CUnitViewApp::Ride(int nUnit) {
     return true;
 }
 
+void CUnitViewApp::SetCameraMode(int nMode) {
+    g_nVehicleCameraMode = nMode;
+    SetViewModes();
+    std::fprintf(m_pLog, "kvdemo: camera mode %d\n", g_nVehicleCameraMode);
+}
+
 void CUnitViewApp::SetViewModes() {
     // The ridden unit shows its first-person models in the views from inside, every other unit
     // its third-person ones.
@@ -210,9 +217,7 @@ LRESULT CUnitViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM l
         return 1;
     }
     if (msg == WM_KEYDOWN && (wParam == 'V' || wParam == 'v')) {
-        g_nVehicleCameraMode = (g_nVehicleCameraMode + 1) % 4;
-        SetViewModes();
-        std::fprintf(m_pLog, "kvdemo: camera mode %d\n", g_nVehicleCameraMode);
+        SetCameraMode((g_nVehicleCameraMode + 1) % 4);
         return 1;
     }
     return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
@@ -328,10 +333,16 @@ HRESULT CUnitViewApp::OnRenderFrame() {
 int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     std::string strScreenshot;
     int nFrames = 0;
+    int nRide = 1;
+    int nCamera = -1;  // the ridden unit's own start view
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--units") continue;
         if (args[i] == "--frames" && i + 1 < args.size()) {
             nFrames = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--ride" && i + 1 < args.size()) {
+            nRide = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--camera" && i + 1 < args.size()) {
+            nCamera = std::atoi(args[++i].c_str());
         } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
             std::error_code ec;
             strScreenshot = platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
@@ -340,7 +351,8 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             return 2;
         }
     }
-    if (nFrames < 0 || (!strScreenshot.empty() && nFrames == 0)) {
+    if (nFrames < 0 || (!strScreenshot.empty() && nFrames == 0) || nRide < 1 || nRide > 7 || nCamera < -1 ||
+        nCamera > 3) {
         std::fprintf(pLog, "%s", kUsage);
         return 2;
     }
@@ -380,6 +392,8 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         } else {
             std::fprintf(pLog,
                          "kvdemo: keys 1 to 7 pick a unit, W S A D and Space drive it, V changes the view\n");
+            if (nRide != 1) (void)app.Ride(nRide - 1);
+            if (nCamera >= 0) app.SetCameraMode(nCamera);
         }
         for (long nTries = 0; nStatus == 0 && (nFrames == 0 || app.FramesDrawn() < nFrames); ++nTries) {
             MSG msg;

@@ -47,6 +47,9 @@ public:
     // Seats the rider in seat 0 of unit nUnit (0 to 6), out of the one it sat in. False when there
     // is no such unit.
     bool Ride(int nUnit);
+    // Switches the vehicle camera to view nMode (0 first person, 1 orbit chase, 2 lagging chase,
+    // 3 free orbit), as V steps through them.
+    void SetCameraMode(int nMode);
     [[nodiscard]] int UnitCount() const { return static_cast<int>(m_units.size()); }
     [[nodiscard]] int FramesDrawn() const { return m_nFramesDrawn; }
 

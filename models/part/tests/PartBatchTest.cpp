@@ -240,7 +240,12 @@ TEST_F(PartBatch, NodesFollowTheirBonesAndAttachmentsFollowTheParentInWorldSpace
     (void)batch.AddModel(&wheel);
     (void)batch.SetModelVisible(0, 1);
     (void)batch.SetModelVisible(1, 1);
-    body.m_WorldMatrix.m[3][0] = 10.0f;
+    // The body stands as its unit draws it: its rest matrix (it is stored in its own frame, x up),
+    // moved 10 along x.
+    const formats::Matrix16 rest = formats::DemoCarBodyRest();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) body.m_WorldMatrix.m[r][c] = rest[static_cast<std::size_t>(r * 4 + c)];
+    body.m_WorldMatrix.m[3][0] += 10.0f;
     wheel.m_WorldMatrix.m[3][1] = 5.0f;
     // A turn of 90 degrees about x set by the owner; the attachment moves only the position.
     CMatrix4 turn = CMatrix4::Identity();
@@ -272,10 +277,11 @@ TEST_F(PartBatch, NodesFollowTheirBonesAndAttachmentsFollowTheParentInWorldSpace
     EXPECT_EQ(whole.m_Attachments[0]->parentBone, -1);
     whole.UpdateModels();
     ASSERT_EQ(wheel.GetBoneMatrix(0, &bone), 1);
+    // The wheel stands exactly as the body: turn and place.
     const CMatrix4 placed = bone.Multiply(wheel.m_WorldMatrix);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed.m[r][c], body.m_WorldMatrix.m[r][c], 1e-5f) << r << c;
     EXPECT_NEAR(placed.m[3][0], 10.0f, 1e-5f);
-    EXPECT_NEAR(placed.m[3][1], 0.0f, 1e-5f);
-    EXPECT_NEAR(bone.m[1][1], 1.0f, 1e-5f);
     // Refusals: "none" in lower case names a bone, unknown names, models outside the batch.
     EXPECT_EQ(whole.AddAttachment(&wheel, "Wheel", &body, "none", 0), -1);
     EXPECT_EQ(whole.AddAttachment(&wheel, "Axle", &body, "None", 0), -1);

@@ -364,10 +364,11 @@ TEST(PartMesh, ApplyAnimationSamplesKeysAndFallsBackToTheBindPose) {
     mesh->UpdateBoneMatrices();
     const CMeshBone& gun = *mesh->m_Bones[5];
     const CMeshBone& muzzle = *mesh->m_Bones[6];
-    // The gun has recoiled 0.2 back from its mount; the muzzle follows it.
-    EXPECT_NEAR(gun.m_Matrix.m[3][2], 0.0f, 1e-5f);
-    EXPECT_NEAR(gun.m_Matrix.m[3][1], 1.45f, 1e-5f);
-    EXPECT_NEAR(muzzle.m_Matrix.m[3][2], 0.8f, 1e-5f);
+    // The gun has recoiled 0.2 back from its mount; the muzzle follows it. (The body is stored in
+    // its own frame: x up from its origin 0.8 above the ground, y forward.)
+    EXPECT_NEAR(gun.m_Matrix.m[3][1], 0.0f, 1e-5f);
+    EXPECT_NEAR(gun.m_Matrix.m[3][0], 0.65f, 1e-5f);
+    EXPECT_NEAR(muzzle.m_Matrix.m[3][1], 0.8f, 1e-5f);
     // Without a motion every bone takes its bind-local matrix.
     state.current = nullptr;
     ASSERT_EQ(mesh->ApplyAnimation(&state), 1);

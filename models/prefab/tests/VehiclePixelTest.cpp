@@ -137,6 +137,11 @@ TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
     auto bodyMesh = LoadPart(formats::MakeDemoCarBody());
     auto wheelMesh = LoadPart(formats::MakeDemoCarWheel());
     CPartModel body(bodyMesh.get());
+    // The body stored in its own frame (x up) stands upright through its rest matrix, as its unit
+    // draws it; the wheels take only their mounts' places.
+    const formats::Matrix16 rest = formats::DemoCarBodyRest();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) body.m_WorldMatrix.m[r][c] = rest[static_cast<std::size_t>(r * 4 + c)];
     std::vector<std::unique_ptr<CPartModel>> wheels;
     CPartModelBatch batch(&m_renderer, 10000, 20000);
     (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(&body)), 1);

@@ -9,6 +9,7 @@
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,8 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
 #include "engine/texture/tests/RecordRenderer.h"
+#include "models/part/PartMesh.h"
+#include "models/part/PartModel.h"
 #include "models/part/PartModelBatch.h"
 #include "models/shadow/ShadowMap.h"
 #include "physics/glue/Framemove.h"
@@ -137,13 +140,14 @@ protected:
         return pCar;
     }
 
-    // The camera a few car lengths behind and above the unit, looking at its centre.
-    void LookAt(const CPhysicUnit& unit) {
+    // The camera a few car lengths behind and above the unit (or from the direction given),
+    // looking at its centre.
+    void LookAt(const CPhysicUnit& unit, const CVector3& vFrom = CVector3(0.6f, 0.9f, -1.2f)) {
         float box[6];
         unit.GetAABB(box);
         const CVector3 vCentre((box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f);
         const float fSize = std::sqrt(CVector3(box[3] - box[0], box[4] - box[1], box[5] - box[2]).LengthSq());
-        m_camera.m_vEye = vCentre.Add(CVector3(0.6f, 0.9f, -1.2f).Scale(fSize * 0.8f));
+        m_camera.m_vEye = vCentre.Add(vFrom.Scale(fSize * 0.6f));
         m_camera.m_vTarget = vCentre;
         m_renderer.m_matView.SetLookAt(m_camera.m_vEye, vCentre, CVector3(0.0f, 1.0f, 0.0f));
         m_renderer.m_matProj.SetPerspectiveFov(0.8f, 1.0f, 1.0f, 10000.0f);
@@ -217,6 +221,78 @@ TEST_F(GlUnitRender, TheDemoCarShowsTheSunsColour) {
     const Hues green = CountHues(DrawFrame("car-green-sun"));
     EXPECT_GT(green.nGreen, static_cast<int>(kSize * kSize / 50)) << "green " << green.nGreen;
     EXPECT_EQ(green.nRed, 0);
+}
+
+// The world box of a drawn node of a model: its stored vertices through the model's world matrix,
+// as the batch draws a node that hangs from no bone.
+struct Box3 {
+    CVector3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    CVector3 Centre() const {
+        return CVector3((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f);
+    }
+    CVector3 Extent() const { return CVector3(high.x - low.x, high.y - low.y, high.z - low.z); }
+};
+
+Box3 DrawnNodeBox(const CPartModel& model, const char* szNode) {
+    Box3 box;
+    const int nNode = model.m_pMesh->FindNode(szNode);
+    EXPECT_GE(nNode, 0) << szNode;
+    if (nNode < 0) return box;
+    const CMeshNode& node = *model.m_pMesh->m_Nodes[static_cast<std::size_t>(nNode)];
+    EXPECT_EQ(node.m_pBone, nullptr) << szNode;
+    const CMatrix4& w = model.m_WorldMatrix;
+    for (int i = 0; i < node.m_nVertexCount; ++i) {
+        const float* p = node.m_pVertices[i].position;
+        const float v[3] = {p[0] * w.m[0][0] + p[1] * w.m[1][0] + p[2] * w.m[2][0] + w.m[3][0],
+                            p[0] * w.m[0][1] + p[1] * w.m[1][1] + p[2] * w.m[2][1] + w.m[3][1],
+                            p[0] * w.m[0][2] + p[1] * w.m[1][2] + p[2] * w.m[2][2] + w.m[3][2]};
+        box.low = CVector3(std::min(box.low.x, v[0]), std::min(box.low.y, v[1]), std::min(box.low.z, v[2]));
+        box.high =
+            CVector3(std::max(box.high.x, v[0]), std::max(box.high.y, v[1]), std::max(box.high.z, v[2]));
+    }
+    return box;
+}
+
+TEST_F(GlUnitRender, TheDemoCarsHullIsDrawnUprightOverItsBody) {
+    CPhysicUnit* pCar = AddCar();
+    ASSERT_NE(pCar, nullptr);
+    // Settled on its wheels on the test ground, facing +z as it was placed.
+    LookAt(*pCar);
+    g_bRenderShadows = 0;
+    SetSun(CVector3(1.0f, 1.0f, 1.0f));
+    for (int i = 0; i < 60; ++i) (void)DrawFrame("car-upright");
+    const CPhysicUnitPart* pBody = pCar->GetBodyPart();
+    ASSERT_NE(pBody, nullptr);
+    ASSERT_NE(pBody->ThirdPersonModel, nullptr);
+    float body[6] = {};
+    ASSERT_TRUE(pCar->GetBodyBounds(body));
+    const Box3 hull = DrawnNodeBox(*pBody->ThirdPersonModel, "CAR_Demo_Hull");
+    const Box3 roof = DrawnNodeBox(*pBody->ThirdPersonModel, "CAR_Demo_Glass");
+    // The hull is long along the way the body's capsule lies (z), wider than it is tall, and
+    // stands over the body's collision shape; the glass sits on top of it.
+    const CVector3 size = hull.Extent();
+    EXPECT_GT(size.z, 2.0f * size.x) << size.x << " " << size.y << " " << size.z;
+    EXPECT_GT(size.x, size.y);
+    const CVector3 c = hull.Centre();
+    EXPECT_GT(c.x, body[0]);
+    EXPECT_LT(c.x, body[3]);
+    EXPECT_GT(c.y, body[1]);
+    EXPECT_LT(c.y, body[4]);
+    EXPECT_GT(c.z, body[2]);
+    EXPECT_LT(c.z, body[5]);
+    EXPECT_GT(roof.Centre().y, hull.Centre().y + 0.5f * size.y);
+    EXPECT_NEAR(roof.Centre().x, c.x, 0.1f);
+    // Its underside clears the ground under the wheels' lowest point.
+    float low = 1e30f;
+    for (const auto& pPart : pCar->Parts) {
+        float box[6] = {};
+        if (pPart->IsWheel() && pPart->GetBounds(pCar->World->m_fScale, box))
+            low = std::min(low, box[1] + 1.0f);
+    }
+    EXPECT_GT(hull.low.y, low);
+    // A side view for the eye (test-output/unit-render/car-upright-side.bmp).
+    LookAt(*pCar, CVector3(1.5f, 0.2f, 0.0f));
+    (void)DrawFrame("car-upright-side");
 }
 
 TEST_F(GlUnitRender, TheShadowMapTargetHoldsTheCarsSilhouette) {

@@ -71,6 +71,18 @@ TEST_F(GroundRegression, GroundUnitsHaveTheirPartMeshesAndMountNodes) {
         ASSERT_NE(pUnit->FindSeatNode(pBody->m_weapon[0].m_muzzleNodes[0].get(), &nPart, pBody), nullptr);
         ASSERT_GE(nPart, 0);
         EXPECT_STREQ(pUnit->Parts[static_cast<std::size_t>(nPart)]->PartInfo->m_szName, u.szMuzzlePart);
+        // Shots leave along the muzzle's first axis: ahead along the barrel (the unit faces +z).
+        const CPhysicUnitPart& cannon = *pUnit->Parts[static_cast<std::size_t>(nPart)];
+        pUnit->RecordPartStates();
+        pUnit->RecordPartStates();
+        pUnit->InterpolatePartMatrices(1.0f);
+        CMatrix4 muzzle;
+        ASSERT_EQ(
+            cannon.ThirdPersonModel->GetBoneMatrixByName(pBody->m_weapon[0].m_muzzleNodes[0].get(), &muzzle),
+            1);
+        const CMatrix4 m = muzzle.Multiply(cannon.RenderMatrix);
+        const CVector3 dir = CVector3(m.m[0][0], m.m[0][1], m.m[0][2]).Normalize();
+        EXPECT_GT(dir.z, 0.99f) << dir.x << " " << dir.y << " " << dir.z;
     }
 }
 

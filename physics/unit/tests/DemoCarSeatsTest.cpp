@@ -87,6 +87,18 @@ protected:
         return CVector3(matrices[0].m[3][0], matrices[0].m[3][1], matrices[0].m[3][2]);
     }
 
+    // The render-space matrix of the bone named exactly szNode (node matrix x its part's render
+    // matrix), as a shot or a recoil reads it.
+    CMatrix4 NodeMatrix(const char* szNode) const {
+        int nPart = -1;
+        CMatrix4 node;
+        EXPECT_NE(m_pCar->FindSeatNode(szNode, &nPart, nullptr), nullptr) << szNode;
+        if (nPart < 0) return node;
+        const CPhysicUnitPart& part = *m_pCar->Parts[static_cast<std::size_t>(nPart)];
+        EXPECT_EQ(part.ThirdPersonModel->GetBoneMatrixByName(szNode, &node), 1) << szNode;
+        return node.Multiply(part.RenderMatrix);
+    }
+
     platform::testing::FakeClock m_clock{1000ull * 1000000ull};
     platform::testing::TempInstallTree m_tree;
     std::unique_ptr<FireWindow> m_pWindow;
@@ -150,6 +162,30 @@ TEST_F(DemoCarSeats, TheGunnersTurretAimsAndItsCannonFiresIntoTheWindow) {
     // The driver's own gun is another body: the gunner's shots never came from it.
     EXPECT_EQ(m_pCar->Info->FindBodyInfo("CAR_Demo_Body")->m_nFired, 0);
     EXPECT_EQ(pTurret->m_nFired & 1, 1);
+}
+
+TEST_F(DemoCarSeats, BothGunsFireAndRecoilAlongTheirBarrels) {
+    // Shots leave along a muzzle's first axis and the recoil pushes back along the recoil node's:
+    // both must run from the breech to the muzzles, for the body's gun (ahead, over the bonnet)
+    // and for the turret's cannon.
+    const struct {
+        const char* szRecoil;
+        const char* szMuzzles[2];
+    } guns[] = {{"CAR_Demo_Gun", {"CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"}},
+                {"CAR_Demo_Cannon_Barrel", {"CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Muzzle_R"}}};
+    auto firstAxis = [](const CMatrix4& m) { return CVector3(m.m[0][0], m.m[0][1], m.m[0][2]).Normalize(); };
+    auto place = [](const CMatrix4& m) { return CVector3(m.m[3][0], m.m[3][1], m.m[3][2]); };
+    for (const auto& gun : guns) {
+        SCOPED_TRACE(gun.szRecoil);
+        const CMatrix4 breech = NodeMatrix(gun.szRecoil);
+        const CVector3 mouth =
+            place(NodeMatrix(gun.szMuzzles[0])).Add(place(NodeMatrix(gun.szMuzzles[1]))).Scale(0.5f);
+        const CVector3 barrel = mouth.Subtract(place(breech)).Normalize();
+        EXPECT_GT(barrel.z, 0.9f) << "the car faces +z and both guns point ahead at rest";
+        EXPECT_GT(firstAxis(breech).Dot(barrel), 0.99f);
+        for (const char* szMuzzle : gun.szMuzzles)
+            EXPECT_GT(firstAxis(NodeMatrix(szMuzzle)).Dot(barrel), 0.99f) << szMuzzle;
+    }
 }
 
 TEST_F(DemoCarSeats, TheSeatMatrixStandsAtTheSeatNode) {

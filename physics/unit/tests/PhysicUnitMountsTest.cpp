@@ -180,17 +180,17 @@ TEST_F(UnitMounts, RecordsOfAllKindsRoundTripBuildAndBind) {
     EXPECT_NEAR(wing.m_localFrame[12], 0.03f, 1e-6f);
     // The sphere and the thruster hang from drawn nodes of the info model: no bone, so the centre
     // of their geometry (the generated triangles span +-0.02 across and 0.02 up from the node's
-    // place) in the model's axes.
+    // place) in the model's axes, which are the body's (x up from its origin, y forward, z across).
     const CBuoyancySphere& sphere = *info.m_pFloaterList->Get(0);
     EXPECT_EQ(sphere.m_body, body.Body);
-    EXPECT_NEAR(sphere.m_offset.x, 0.0f, 1e-6f);
-    EXPECT_NEAR(sphere.m_offset.y, 0.051f, 1e-5f);
-    EXPECT_NEAR(sphere.m_offset.z, 0.15f, 1e-5f);
+    EXPECT_NEAR(sphere.m_offset.x, -0.029f, 1e-5f);
+    EXPECT_NEAR(sphere.m_offset.y, 0.15f, 1e-5f);
+    EXPECT_NEAR(sphere.m_offset.z, 0.0f, 1e-6f);
     const CUnitThruster& thruster = *info.m_pEngineList->Get(0);
     EXPECT_EQ(thruster.m_body, body.Body);
     EXPECT_EQ(thruster.m_frame[0], 1.0f);
-    EXPECT_NEAR(thruster.m_frame[13], 0.081f, 1e-5f);
-    EXPECT_NEAR(thruster.m_frame[14], -0.16f, 1e-5f);
+    EXPECT_NEAR(thruster.m_frame[12], 0.001f, 1e-5f);
+    EXPECT_NEAR(thruster.m_frame[13], -0.16f, 1e-5f);
 }
 
 TEST_F(UnitMounts, NodesTheInfoModelLacksLeaveTheirRecordsUnbound) {
@@ -300,6 +300,7 @@ TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
     CPartModel& model = *pCar->Parts[0]->ThirdPersonModel;
     const auto nBone = static_cast<std::size_t>(free.m_nThirdPersonNode);
     const CMatrix4 before = model.m_BoneMatrices[nBone];
+    const CMatrix4 rest = model.m_pMesh->m_Bones[nBone]->m_BindMatrix;
     m_pWorld->m_fFrameTime = 0.5f;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(pCar->Update());
     EXPECT_EQ(free.m_value[2], 0.0f);
@@ -308,9 +309,12 @@ TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
     pCar->Seats[0].Rider = 5;
     EXPECT_TRUE(pCar->Update());
     EXPECT_NEAR(free.m_value[2], 15.0f, 1e-4f);
+    // The node's first axis turns towards its second.
     const float a = 15.0f * kPi / 180.0f;
-    EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][0], std::cos(a), 1e-5f);
-    EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][1], std::sin(a), 1e-5f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][c],
+                    std::cos(a) * rest.m[0][c] + std::sin(a) * rest.m[1][c], 1e-5f)
+            << c;
 }
 
 TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndD) {
@@ -346,13 +350,18 @@ TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndD) {
             EXPECT_TRUE(pCar->Update());
         }
         EXPECT_NEAR(steering.m_value[2], s.fExpected, 1e-3f);
+        // About the wheel's column (its third axis): its first axis turns towards its second.
         const float a = s.fExpected * kPi / 180.0f;
         const CMatrix4& posed = third.m_BoneMatrices[static_cast<std::size_t>(steering.m_nThirdPersonNode)];
-        EXPECT_NEAR(posed.m[0][0], std::cos(a), 1e-4f);
-        EXPECT_NEAR(posed.m[0][1], std::sin(a), 1e-4f);
+        const CMatrix4& firstPosed =
+            first.m_BoneMatrices[static_cast<std::size_t>(steering.m_nFirstPersonNode)];
+        for (int c = 0; c < 3; ++c) {
+            const float fExpected = std::cos(a) * rest.m[0][c] + std::sin(a) * rest.m[1][c];
+            EXPECT_NEAR(posed.m[0][c], fExpected, 1e-4f) << c;
+            EXPECT_NEAR(firstPosed.m[0][c], fExpected, 1e-4f) << c;
+            EXPECT_NEAR(posed.m[2][c], rest.m[2][c], 1e-4f) << c;  // the column stays
+        }
         EXPECT_NEAR(posed.m[3][1], rest.m[3][1], 1e-5f);  // turned in place
-        EXPECT_NEAR(first.m_BoneMatrices[static_cast<std::size_t>(steering.m_nFirstPersonNode)].m[0][1],
-                    std::sin(a), 1e-4f);
     }
     // Let go: the wheel centres itself until it is within one frame's turn of the middle.
     for (int i = 0; i < 10; ++i) {

@@ -140,6 +140,11 @@ BoneRecordDesc Bone(const std::string& name, Float3 at) {
     return TranslatedBone(name, "", at, at);
 }
 
+// The node a seat is found by: a small box hanging from the seat's bone (SeatBone) of its name.
+MeshNodeDesc SeatBox(const std::string& name, Float3 at, const MaterialRecordDesc& material) {
+    return BoxNode(name, name, at, {0.02f, 0.02f, 0.02f}, material);
+}
+
 // A rotor hub: its third axis up (the body's first), so turning about it spins the blades flat.
 BoneRecordDesc RotorBone(const std::string& name, Float3 at) {
     BoneRecordDesc bone = Bone(name, at);
@@ -273,7 +278,7 @@ PartMeshDesc MakeDemoPlaneBody() {
                 {"Bone_Gear_L", P(-0.8f, -0.4f, -0.4f)},
                 {"Bone_Gear_R", P(0.8f, -0.4f, -0.4f)}};
     for (const auto& leg : legs) mesh.bones.push_back(Bone(leg.szBone, leg.at));
-    mesh.bones.push_back(Bone("AIRPLANE_DemoPlane_Seat", P(0, 0.3f, 0.5f)));
+    mesh.bones.push_back(SeatBone("AIRPLANE_DemoPlane_Seat", P(0, 0.3f, 0.5f)));
     const MaterialRecordDesc paint = Textured("PlanePaint", "kv_car_demo.dds");
     mesh.nodes.push_back(
         BoxNode("AIRPLANE_DemoPlane_Fuselage", "NULL", P(0, 0, 0), P(0.4f, 0.4f, 2.8f), paint));
@@ -286,6 +291,7 @@ PartMeshDesc MakeDemoPlaneBody() {
     for (const auto& leg : legs)
         mesh.nodes.push_back(BoxNode(std::string(leg.szBone) + "_Leg", leg.szBone,
                                      {leg.at[0] - 0.2f, leg.at[1], leg.at[2]}, P(0.04f, 0.2f, 0.04f), paint));
+    mesh.nodes.push_back(SeatBox("AIRPLANE_DemoPlane_Seat", P(0, 0.3f, 0.5f), paint));
     mesh.shadowNodes.push_back(ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", P(0, 0, 0), P(3.5f, 0.4f, 2.8f)));
     // The gear folds forward by a quarter turn about the wing's axis over one second, once.
     mesh.animation.playMode = 1;
@@ -393,7 +399,7 @@ PartMeshDesc MakeDemoHeliBody() {
     mesh.name = "HEL_DemoHeli_Body";
     mesh.bones.push_back(RotorBone("Bone_Fprofel_rot01", P(0, 1.0f, 0.6f)));
     mesh.bones.push_back(RotorBone("Bone_Bprofel_rot01", P(0, 1.0f, -1.2f)));
-    mesh.bones.push_back(Bone("HEL_DemoHeli_Seat", P(0, 0.1f, 0.4f)));
+    mesh.bones.push_back(SeatBone("HEL_DemoHeli_Seat", P(0, 0.1f, 0.4f)));
     const MaterialRecordDesc paint = Textured("HeliPaint", "kv_car_demo.dds");
     mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Cabin", "NULL", P(0, 0, 0), P(0.8f, 0.8f, 2.3f), paint));
     mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
@@ -406,6 +412,7 @@ PartMeshDesc MakeDemoHeliBody() {
                                  P(2.0f, 0.01f, 2.0f), blur));
     mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
                                  P(2.0f, 0.01f, 2.0f), blur));
+    mesh.nodes.push_back(SeatBox("HEL_DemoHeli_Seat", P(0, 0.1f, 0.4f), paint));
     mesh.shadowNodes.push_back(ShadowBox("HEL_DemoHeli_Body_SHADOW", P(0, 0, 0), P(0.8f, 0.8f, 2.3f)));
     mesh.shadowNodes.push_back(ShadowBox("SHADOW_Fprofel_rot01", P(0, 1.0f, 0.6f), P(2.0f, 0.02f, 0.1f)));
     mesh.shadowNodes.push_back(ShadowBox("SHADOW_Bprofel_rot01", P(0, 1.0f, -1.2f), P(2.0f, 0.02f, 0.1f)));
@@ -474,11 +481,12 @@ bool WriteDemoBoatPhy(std::string& bytes) {
 PartMeshDesc MakeDemoBoatBody() {
     PartMeshDesc mesh;
     mesh.name = "BOAT_DemoBoat_Body";
-    mesh.bones.push_back(Bone("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f)));
+    mesh.bones.push_back(SeatBone("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f)));
     const MaterialRecordDesc paint = Textured("BoatPaint", "kv_car_demo.dds");
     mesh.nodes.push_back(BoxNode("BOAT_DemoBoat_Hull", "NULL", P(0, 0, 0), P(1.0f, 0.4f, 2.5f), paint));
     mesh.nodes.push_back(
         BoxNode("BOAT_DemoBoat_Rudder", "NULL", P(0, -0.5f, -2.4f), P(0.03f, 0.3f, 0.2f), paint));
+    mesh.nodes.push_back(SeatBox("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f), paint));
     mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", P(0, 0, 0), P(1.0f, 0.4f, 2.5f)));
     mesh.animation.name = "BOAT_DemoBoat_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);

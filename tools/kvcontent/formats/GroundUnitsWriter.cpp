@@ -159,6 +159,26 @@ void AddMountNode(PartMeshDesc& mesh, const std::string& name, Float3 at,
     mesh.nodes.push_back(BoxNode(name, name, at, {0.02f, 0.02f, 0.02f}, material));
 }
 
+// A muzzle: a mount node whose bone lays its first axis along the barrel (the part's forward, y)
+// and its second up (x), since a shot leaves along its muzzle's first axis.
+void AddMuzzleNode(PartMeshDesc& mesh, const std::string& name, Float3 at,
+                   const MaterialRecordDesc& material) {
+    AddMountNode(mesh, name, at, material);
+    BoneRecordDesc& bone = mesh.bones.back();
+    const Matrix16 turn = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, at[0], at[1], at[2], 1};
+    bone.bindLocalMatrix = turn;
+    bone.bindMatrix = turn;
+    bone.matrix = turn;
+    // The same turn as a quaternion (x, y, z, w) in the loader's layout: half a turn about x + y.
+    bone.rotation = {0.70710677f, 0.70710677f, 0.0f, 0.0f};
+}
+
+// A seat: a mount node whose bone looks backward along its second axis (see SeatBone).
+void AddSeatNode(PartMeshDesc& mesh, const std::string& name, Float3 at, const MaterialRecordDesc& material) {
+    AddMountNode(mesh, name, at, material);
+    mesh.bones.back() = SeatBone(name, at);
+}
+
 // An untextured shadow box.
 MeshNodeDesc ShadowBox(const std::string& name, Float3 centre, Float3 half) {
     MeshNodeDesc shadow = BoxNode(name, "NULL", centre, half, {});
@@ -339,7 +359,7 @@ PartMeshDesc MakeDemoGunTurret() {
     mesh.name = "FIXED_DemoGun_Turret";
     const MaterialRecordDesc paint = Textured("GunTurretPaint", "kv_car_demo.dds");
     // The gunner sits behind the gun, above the plinth.
-    AddMountNode(mesh, "FIXED_DemoGun_Seat", P(0, 0.3f, -0.5f), paint);
+    AddSeatNode(mesh, "FIXED_DemoGun_Seat", P(0, 0.3f, -0.5f), paint);
     mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Mantlet", "NULL", {0, 0, 0}, P(0.4f, 0.2f, 0.4f), paint));
     return Finished(mesh);
 }
@@ -348,7 +368,7 @@ PartMeshDesc MakeDemoGunCannon() {
     PartMeshDesc mesh;
     mesh.name = "FIXED_DemoGun_Cannon";
     const MaterialRecordDesc paint = Textured("GunBarrelPaint", "kv_car_demo.dds");
-    AddMountNode(mesh, "FIXED_DemoGun_Muzzle", P(0, 0, 0.7f), paint);
+    AddMuzzleNode(mesh, "FIXED_DemoGun_Muzzle", P(0, 0, 0.7f), paint);
     mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Barrel", "NULL", {0, 0, 0}, P(0.1f, 0.1f, 0.7f), paint));
     return Finished(mesh);
 }
@@ -381,7 +401,7 @@ PartMeshDesc MakeDemoTankBody() {
     PartMeshDesc mesh;
     mesh.name = "TANK_DemoTank_Body";
     const MaterialRecordDesc paint = Textured("TankPaint", "kv_car_demo.dds");
-    AddMountNode(mesh, "DemoTank_Seat", P(0, 0.4f, 1.2f), paint);
+    AddSeatNode(mesh, "DemoTank_Seat", P(0, 0.4f, 1.2f), paint);
     mesh.nodes.push_back(BoxNode("DemoTank_Hull", "NULL", {0, 0, 0}, P(1.0f, 0.4f, 2.2f), paint));
     // A sloped front plate's stand-in: a lower box ahead of the hull.
     mesh.nodes.push_back(
@@ -398,7 +418,7 @@ PartMeshDesc MakeDemoTankTurret() {
     PartMeshDesc mesh;
     mesh.name = "TANK_DemoTank_Turret";
     const MaterialRecordDesc paint = Textured("TankTurretPaint", "kv_car_demo.dds");
-    AddMountNode(mesh, "DemoTank_Gunner_Seat", P(0, 0.3f, -0.3f), paint);
+    AddSeatNode(mesh, "DemoTank_Gunner_Seat", P(0, 0.3f, -0.3f), paint);
     mesh.nodes.push_back(BoxNode("DemoTank_Turret_Box", "NULL", {0, 0, 0}, P(0.6f, 0.2f, 0.6f), paint));
     return Finished(mesh);
 }
@@ -407,7 +427,7 @@ PartMeshDesc MakeDemoTankCannon() {
     PartMeshDesc mesh;
     mesh.name = "TANK_DemoTank_Cannon";
     const MaterialRecordDesc paint = Textured("TankBarrelPaint", "kv_car_demo.dds");
-    AddMountNode(mesh, "DemoTank_Muzzle", P(0, 0, 0.8f), paint);
+    AddMuzzleNode(mesh, "DemoTank_Muzzle", P(0, 0, 0.8f), paint);
     mesh.nodes.push_back(BoxNode("DemoTank_Barrel", "NULL", {0, 0, 0}, P(0.075f, 0.075f, 0.8f), paint));
     return Finished(mesh);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace formats {
 
@@ -42,6 +43,16 @@ BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent
     bone.bindLocalMatrix = TranslationMatrix16(local[0], local[1], local[2]);
     bone.bindMatrix = TranslationMatrix16(world[0], world[1], world[2]);
     bone.matrix = bone.bindMatrix;
+    return bone;
+}
+
+BoneRecordDesc SeatBone(const std::string& name, Float3 world) {
+    BoneRecordDesc bone = TranslatedBone(name, "", world, world);
+    const Matrix16 turn = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, world[0], world[1], world[2], 1};
+    bone.bindLocalMatrix = turn;
+    bone.bindMatrix = turn;
+    bone.matrix = turn;
+    bone.rotation = {1.0f, 0.0f, 0.0f, 0.0f};
     return bone;
 }
 
@@ -149,7 +160,211 @@ std::vector<std::uint8_t> PrefabBytes(const PrefabDesc& prefab, std::vector<std:
     return out;
 }
 
-PartMeshDesc MakeDemoCarBody() {
+namespace {
+
+// The part meshes are ten times the rigid-body units.
+constexpr float kMeshUnitsPerRigidUnit = 10.0f;
+
+Matrix16 Multiply16(const Matrix16& a, const Matrix16& b) {
+    Matrix16 out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float f = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                f += a[static_cast<std::size_t>(r * 4 + k)] * b[static_cast<std::size_t>(k * 4 + c)];
+            out[static_cast<std::size_t>(r * 4 + c)] = f;
+        }
+    return out;
+}
+
+// The inverse of a rigid rest matrix: the transposed turn, and the translation taken back through it.
+Matrix16 InverseRigid(const Matrix16& m) {
+    Matrix16 out = IdentityMatrix16();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out[static_cast<std::size_t>(r * 4 + c)] = m[static_cast<std::size_t>(c * 4 + r)];
+    for (int c = 0; c < 3; ++c) {
+        float f = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            f -= m[static_cast<std::size_t>(12 + k)] * out[static_cast<std::size_t>(k * 4 + c)];
+        out[static_cast<std::size_t>(12 + c)] = f;
+    }
+    return out;
+}
+
+Float3 Point(const Matrix16& m, const Float3& p) {
+    Float3 out{};
+    for (int c = 0; c < 3; ++c)
+        out[static_cast<std::size_t>(c)] =
+            p[0] * m[static_cast<std::size_t>(c)] + p[1] * m[static_cast<std::size_t>(4 + c)] +
+            p[2] * m[static_cast<std::size_t>(8 + c)] + m[static_cast<std::size_t>(12 + c)];
+    return out;
+}
+
+Float3 Direction(const Matrix16& m, const Float3& v) {
+    Float3 out{};
+    for (int c = 0; c < 3; ++c)
+        out[static_cast<std::size_t>(c)] = v[0] * m[static_cast<std::size_t>(c)] +
+                                           v[1] * m[static_cast<std::size_t>(4 + c)] +
+                                           v[2] * m[static_cast<std::size_t>(8 + c)];
+    return out;
+}
+
+// The 3 x 3 block the loader makes of a stored quaternion (x, y, z, w), and back.
+Matrix16 QuaternionBlock(const Float4& q) {
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    Matrix16 m = IdentityMatrix16();
+    m[0] = 1 - 2 * (y * y + z * z);
+    m[1] = 2 * (x * y - w * z);
+    m[2] = 2 * (x * z + w * y);
+    m[4] = 2 * (x * y + w * z);
+    m[5] = 1 - 2 * (x * x + z * z);
+    m[6] = 2 * (y * z - w * x);
+    m[8] = 2 * (x * z - w * y);
+    m[9] = 2 * (y * z + w * x);
+    m[10] = 1 - 2 * (x * x + y * y);
+    return m;
+}
+
+Float4 BlockQuaternion(const Matrix16& m) {
+    const float m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[4], m11 = m[5], m12 = m[6], m20 = m[8],
+                m21 = m[9], m22 = m[10];
+    const float fTrace = m00 + m11 + m22;
+    if (fTrace > 0.0f) {
+        const float s = std::sqrt(fTrace + 1.0f) * 2.0f;
+        return {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    }
+    if (m00 > m11 && m00 > m22) {
+        const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
+        return {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    }
+    if (m11 > m22) {
+        const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
+        return {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    }
+    const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
+    return {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+}
+
+void BlockInto(GeometryBlockDesc& block, const Matrix16& m) {
+    for (MeshVertexDesc& v : block.vertices) {
+        v.position = Point(m, v.position);
+        v.normal = Direction(m, v.normal);
+    }
+    for (auto& n : block.faceNormals) n = Direction(m, n);
+}
+
+void NodeInto(MeshNodeDesc& node, const Matrix16& m) {
+    BlockInto(node.geometry, m);
+    for (auto& lod : node.lods)
+        if (lod) BlockInto(*lod, m);
+}
+
+// The turn that lays a bone's first axis along the barrels (+z as modelled), its second up: a shot
+// leaves along its muzzle's first axis and a recoil pushes back along its node's.
+constexpr Matrix16 kAlongBarrel = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+
+// A bone of a gun, standing at world (as modelled) in the bind pose with its first axis along the
+// barrel. A bone that hangs from another gun bone keeps its parent's turn: its offset from the
+// parent is given as modelled and taken into the parent's turned axes.
+BoneRecordDesc BarrelBone(const std::string& name, const std::string& parent, Float3 local, Float3 world,
+                          bool bParentTurned) {
+    BoneRecordDesc bone;
+    bone.name = name;
+    bone.parentName = parent;
+    bone.bindMatrix = kAlongBarrel;
+    for (int c = 0; c < 3; ++c)
+        bone.bindMatrix[static_cast<std::size_t>(12 + c)] = world[static_cast<std::size_t>(c)];
+    bone.matrix = bone.bindMatrix;
+    if (bParentTurned) {
+        // The offset through the inverse turn (its transpose).
+        const Float3 turned = {local[2], local[1], -local[0]};
+        bone.bindLocalMatrix = TranslationMatrix16(turned[0], turned[1], turned[2]);
+    } else {
+        bone.bindLocalMatrix = kAlongBarrel;
+        for (int c = 0; c < 3; ++c)
+            bone.bindLocalMatrix[static_cast<std::size_t>(12 + c)] = local[static_cast<std::size_t>(c)];
+        bone.rotation = BlockQuaternion(kAlongBarrel);
+    }
+    bone.position = {bone.bindLocalMatrix[12], bone.bindLocalMatrix[13], bone.bindLocalMatrix[14]};
+    return bone;
+}
+
+// A seat's bone as the car is modelled (y up, z forward): its first axis up and its second
+// backward, the way the view from a seat stands and looks (see SeatBone).
+BoneRecordDesc ModelledSeatBone(const std::string& name, Float3 world) {
+    BoneRecordDesc bone = TranslatedBone(name, "", world, world);
+    Matrix16 turn = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+    bone.rotation = BlockQuaternion(turn);
+    for (int c = 0; c < 3; ++c) turn[static_cast<std::size_t>(12 + c)] = world[static_cast<std::size_t>(c)];
+    bone.bindLocalMatrix = turn;
+    bone.bindMatrix = turn;
+    bone.matrix = turn;
+    return bone;
+}
+
+}  // namespace
+
+PartMeshDesc InPartFrame(PartMeshDesc mesh, const Matrix16& rest) {
+    const Matrix16 m = InverseRigid(rest);
+    Matrix16 turn = m;
+    turn[12] = turn[13] = turn[14] = 0.0f;
+    for (MeshNodeDesc& node : mesh.nodes) NodeInto(node, m);
+    for (MeshNodeDesc& node : mesh.shadowNodes) NodeInto(node, m);
+    for (std::size_t i = 0; i < mesh.bones.size(); ++i) {
+        BoneRecordDesc& bone = mesh.bones[i];
+        bone.bindMatrix = Multiply16(bone.bindMatrix, m);
+        bone.matrix = Multiply16(bone.matrix, m);
+        const bool bRoot = std::none_of(mesh.bones.begin(), mesh.bones.end(),
+                                        [&](const BoneRecordDesc& b) { return b.name == bone.parentName; });
+        if (!bRoot) continue;  // a child keeps its place relative to its parent
+        bone.bindLocalMatrix = Multiply16(bone.bindLocalMatrix, m);
+        bone.position = {bone.bindLocalMatrix[12], bone.bindLocalMatrix[13], bone.bindLocalMatrix[14]};
+        bone.rotation = BlockQuaternion(bone.bindLocalMatrix);
+        if (i >= mesh.animation.controllers.size() || !mesh.animation.controllers[i]) continue;
+        ControllerRecordDesc& track = *mesh.animation.controllers[i];
+        for (VectorKeyDesc& key : track.positions) key.value = Point(m, key.value);
+        for (RotationKeyRecordDesc& key : track.rotations)
+            key.value = BlockQuaternion(Multiply16(QuaternionBlock(key.value), turn));
+    }
+    return mesh;
+}
+
+AseSceneDesc InPartFrame(AseSceneDesc scene, const Matrix16& rest) {
+    const Matrix16 m = InverseRigid(rest);
+    for (AseObjectDesc& object : scene.objects) {
+        Matrix16 tm = IdentityMatrix16();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                tm[static_cast<std::size_t>(r * 4 + c)] =
+                    object.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        tm = Multiply16(tm, m);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                object.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                    tm[static_cast<std::size_t>(r * 4 + c)];
+        object.position = object.rows[3];
+        // The turn of a node's own axes (its TM_ROTAXIS and TM_ROTANGLE) is left as modelled: the
+        // unit reads a node's matrix rows only.
+        for (AseVec3& v : object.vertices) v = Point(m, v);
+        if (object.parent.empty())
+            for (AseVectorKeyDesc& key : object.positionSamples) key.value = Point(m, key.value);
+        for (AseRotationKeyDesc& key : object.rotationTcbKeys) key.axis = Direction(m, key.axis);
+    }
+    return scene;
+}
+
+Matrix16 DemoCarBodyRest() {
+    Matrix16 rest{};
+    for (std::size_t i = 0; i < rest.size(); ++i) rest[i] = kDemoCarBodyRest[i];
+    for (std::size_t i = 12; i < 15; ++i) rest[i] *= kMeshUnitsPerRigidUnit;
+    return rest;
+}
+
+namespace {
+
+// The body as modelled: y up, z forward, standing on y = 0.
+PartMeshDesc DemoCarBodyAsModelled() {
     PartMeshDesc mesh;
     mesh.name = "CAR_Demo_Body";
     const Float3 wheels[4] = {
@@ -158,12 +373,12 @@ PartMeshDesc MakeDemoCarBody() {
         mesh.bones.push_back(TranslatedBone(kDemoCarWheelBones[i], "", wheels[i], wheels[i]));
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Gun_Mount", "", {0, 1.3f, 0.2f}, {0, 1.3f, 0.2f}));
     mesh.bones.push_back(
-        TranslatedBone("CAR_Demo_Gun", "CAR_Demo_Gun_Mount", {0, 0.15f, 0}, {0, 1.45f, 0.2f}));
+        BarrelBone("CAR_Demo_Gun", "CAR_Demo_Gun_Mount", {0, 0.15f, 0}, {0, 1.45f, 0.2f}, false));
     mesh.bones.push_back(
-        TranslatedBone("CAR_Demo_Muzzle_L", "CAR_Demo_Gun", {-0.1f, 0, 0.8f}, {-0.1f, 1.45f, 1.0f}));
+        BarrelBone("CAR_Demo_Muzzle_L", "CAR_Demo_Gun", {-0.1f, 0, 0.8f}, {-0.1f, 1.45f, 1.0f}, true));
     mesh.bones.push_back(
-        TranslatedBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Seat", "", {0, 0.9f, -0.2f}, {0, 0.9f, -0.2f}));
+        BarrelBone("CAR_Demo_Muzzle_R", "CAR_Demo_Gun", {0.1f, 0, 0.8f}, {0.1f, 1.45f, 1.0f}, true));
+    mesh.bones.push_back(ModelledSeatBone("CAR_Demo_Seat", {0, 0.9f, -0.2f}));
     // The steering wheel's bone, turned by the car's node animator.
     mesh.bones.push_back(TranslatedBone(kDemoCarSteeringBone, "", {0, 1.1f, 0.5f}, {0, 1.1f, 0.5f}));
 
@@ -208,6 +423,12 @@ PartMeshDesc MakeDemoCarBody() {
     return mesh;
 }
 
+}  // namespace
+
+PartMeshDesc MakeDemoCarBody() {
+    return InPartFrame(DemoCarBodyAsModelled(), DemoCarBodyRest());
+}
+
 PartMeshDesc MakeDemoCarWheel() {
     PartMeshDesc mesh;
     mesh.name = "CAR_Demo_Wheel";
@@ -230,7 +451,7 @@ PartMeshDesc MakeDemoCarTurret() {
     PartMeshDesc mesh;
     mesh.name = "CAR_Demo_Turret";
     mesh.bones.push_back(TranslatedBone("CAR_Demo_Turret_Ring", "", {0, 0, 0}, {0, 0, 0}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Gunner", "", {0, 0.1f, -0.15f}, {0, 0.1f, -0.15f}));
+    mesh.bones.push_back(ModelledSeatBone("CAR_Demo_Gunner", {0, 0.1f, -0.15f}));
     const MaterialRecordDesc paint = Textured("TurretPaint", "kv_car_demo.dds");
     mesh.nodes.push_back(
         BoxNode("CAR_Demo_Turret_Dome", "CAR_Demo_Turret_Ring", {0, 0, 0}, {0.2f, 0.1f, 0.2f}, paint));
@@ -244,11 +465,11 @@ PartMeshDesc MakeDemoCarTurret() {
 PartMeshDesc MakeDemoCarCannon() {
     PartMeshDesc mesh;
     mesh.name = "CAR_Demo_Cannon";
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Barrel", "", {0, 0, 0}, {0, 0, 0}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Barrel",
-                                        {-0.04f, 0, 0.5f}, {-0.04f, 0, 0.5f}));
-    mesh.bones.push_back(TranslatedBone("CAR_Demo_Cannon_Muzzle_R", "CAR_Demo_Cannon_Barrel",
-                                        {0.04f, 0, 0.5f}, {0.04f, 0, 0.5f}));
+    mesh.bones.push_back(BarrelBone("CAR_Demo_Cannon_Barrel", "", {0, 0, 0}, {0, 0, 0}, false));
+    mesh.bones.push_back(BarrelBone("CAR_Demo_Cannon_Muzzle_L", "CAR_Demo_Cannon_Barrel", {-0.04f, 0, 0.5f},
+                                    {-0.04f, 0, 0.5f}, true));
+    mesh.bones.push_back(BarrelBone("CAR_Demo_Cannon_Muzzle_R", "CAR_Demo_Cannon_Barrel", {0.04f, 0, 0.5f},
+                                    {0.04f, 0, 0.5f}, true));
     const MaterialRecordDesc paint = Textured("CannonPaint", "kv_car_demo.dds");
     mesh.nodes.push_back(BoxNode("CAR_Demo_Cannon_Barrel", "CAR_Demo_Cannon_Barrel", {0, 0, 0.25f},
                                  {0.06f, 0.03f, 0.25f}, paint));
@@ -273,6 +494,7 @@ PartMeshDesc MakeDemoCarCannon() {
 PartMeshDesc MakeDemoCarCockpit() {
     PartMeshDesc mesh;
     mesh.name = "1st_CAR_Demo_Body";
+    // Modelled as the body is (y up, z forward), stored in the body's frame.
     mesh.bones.push_back(TranslatedBone("Steer", "", {0, 1.1f, 0.5f}, {0, 1.1f, 0.5f}));
     const MaterialRecordDesc paint = Textured("Cockpit", "kv_car_demo.dds");
     mesh.nodes.push_back(BoxNode("Seat[0]_Dash", "NULL", {0, 1.0f, 0.7f}, {0.7f, 0.1f, 0.15f}, paint));
@@ -282,7 +504,7 @@ PartMeshDesc MakeDemoCarCockpit() {
         BoxNode("Seat[0,1]_RoofFrame", "NULL", {0, 1.5f, 0.3f}, {0.8f, 0.03f, 0.03f}, paint));
     mesh.animation.name = "1st_CAR_Demo_Idle";
     mesh.animation.controllers.assign(1, std::nullopt);
-    return mesh;
+    return InPartFrame(mesh, DemoCarBodyRest());
 }
 
 AseSceneDesc MakeDemoCarInfoAse() {
@@ -302,7 +524,7 @@ AseSceneDesc MakeDemoCarInfoAse() {
         node.textureFaces = {{0, 1, 2}};
         scene.objects.push_back(node);
     }
-    return scene;
+    return InPartFrame(scene, DemoCarBodyRest());
 }
 
 AseSceneDesc MakeDemoRotorAse() {

@@ -54,17 +54,33 @@ struct PrefabDesc {
 [[nodiscard]] BoneRecordDesc TranslatedBone(const std::string& name, const std::string& parent, Float3 local,
                                             Float3 world);
 void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t nBone, Float3 origin);
+// A seat's bone (no parent) at world in a part whose frame has x up and y forward. The view from
+// a seat looks along minus its node's second axis and stands up along its first, so the bone keeps
+// x up and turns its second axis backward (half a turn about x).
+[[nodiscard]] BoneRecordDesc SeatBone(const std::string& name, Float3 world);
 // The wheel mount bones of the demo car body, front left, front right, back left, back right.
 inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel",
                                                       "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
 
-// "CAR_Demo_Body.pkf", y up: bones for the four wheel mounts, the gun mount, the gun (recoiling)
-// with its two muzzles, the seat and the steering wheel ("Steer"); a textured hull with one level of detail;
-// a glass node in an "AB" material; seat-view nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the
-// car's physics file names ("CAR_Demo_Seat", "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L",
-// "CAR_Demo_Muzzle_R"), each hanging from its bone, and the steering wheel "CAR_Demo_SteeringWheel"; an
-// untextured shadow box; and a play-once recoil animation whose event times are the gun's scale key times
-// after the first.
+// The frame change of a part: a mesh modelled in the unit's frame (as the unit stands in the
+// world at rest) is drawn with the part's rest matrix, so it must be stored in the part's own
+// frame. InPartFrame re-expresses every vertex, normal, bone and root-bone key of the mesh (or
+// every node and vertex of the export) through the inverse of rest (row-major, translation in
+// the fourth row, in mesh units). Bone-space skin data stays as it is. A proper rotation keeps
+// the faces' winding.
+[[nodiscard]] PartMeshDesc InPartFrame(PartMeshDesc mesh, const Matrix16& rest);
+[[nodiscard]] AseSceneDesc InPartFrame(AseSceneDesc scene, const Matrix16& rest);
+// The demo car body's rest matrix in mesh units (ten times the rigid-body units): its local x
+// up, y forward, z to the car's right, its origin 0.8 above the ground.
+[[nodiscard]] Matrix16 DemoCarBodyRest();
+
+// "CAR_Demo_Body.pkf", modelled y up, z forward and stored in the body's frame (x up, y forward): bones for
+// the four wheel mounts, the gun mount, the gun (recoiling) with its two muzzles, the seat and the steering
+// wheel ("Steer"); a textured hull with one level of detail; a glass node in an "AB" material; seat-view
+// nodes "Seat[0]_Dash" and "Seat[0,1]_Mirror"; the nodes the car's physics file names ("CAR_Demo_Seat",
+// "CAR_Demo_Gun", "CAR_Demo_Gun_Mount", "CAR_Demo_Muzzle_L", "CAR_Demo_Muzzle_R"), each hanging from its
+// bone, and the steering wheel "CAR_Demo_SteeringWheel"; an untextured shadow box; and a play-once recoil
+// animation whose event times are the gun's scale key times after the first.
 [[nodiscard]] PartMeshDesc MakeDemoCarBody();
 // The bone of the body's steering wheel (and of the cockpit's), which the car's node animator turns.
 inline constexpr const char* kDemoCarSteeringBone = "Steer";
@@ -73,16 +89,17 @@ inline constexpr const char* kDemoCarSteeringBone = "Steer";
 [[nodiscard]] PartMeshDesc MakeDemoCarTurret();
 // "CAR_Demo_Cannon.pkf", the turret's gun: a barrel on bone "CAR_Demo_Cannon_Barrel" (the recoil
 // node) along +z, muzzles "CAR_Demo_Cannon_Muzzle_L" and "_R" at its end, and a play-once recoil
-// animation.
+// animation. The gun bones of the car (the cannon's barrel and muzzles, the body's gun and its
+// muzzles) lay their first axis along the barrel, the way shots leave and recoils push.
 [[nodiscard]] PartMeshDesc MakeDemoCarCannon();
 // "CAR_Demo_Wheel.pkf": bone "Wheel" at the origin and a tyre skinned rigidly to it, with a
 // lighter hub plate on one side so a turn shows.
 [[nodiscard]] PartMeshDesc MakeDemoCarWheel();
-// "1st_CAR_Demo_Body.pkf": the cockpit: a dashboard for seat 0, a steering wheel on bone "Steer",
-// and a roof frame for seats 0 and 1.
+// "1st_CAR_Demo_Body.pkf", stored in the body's frame as the body is: the cockpit: a dashboard for seat 0, a
+// steering wheel on bone "Steer", and a roof frame for seats 0 and 1.
 [[nodiscard]] PartMeshDesc MakeDemoCarCockpit();
 // "CAR_Demo_Body_Info.ase", the car's info model: small named mount nodes (an engine at the rear,
-// front and rear floaters, a steering actuator) in the body mesh's frame, one material, no
+// front and rear floaters, a steering actuator) in the body's frame, as the body mesh, one material, no
 // animation. The unit binds its mount records to these names.
 [[nodiscard]] AseSceneDesc MakeDemoCarInfoAse();
 // The mount node names of the info model, in its object order.

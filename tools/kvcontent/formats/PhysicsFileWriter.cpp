@@ -221,8 +221,7 @@ PhyPartSetRecord DemoCarPartSet() {
     bodyPart.strName2 = "CAR_Demo_Body.ASE";
     bodyPart.nValue = static_cast<std::int32_t>(FloatBits(kDemoCarBodyMass));
     bodyPart.nMesh = 0;
-    // The body's local x points up, its local y forward (and so its z to the car's right, +x).
-    bodyPart.matrix = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.08f, 0, 1};
+    bodyPart.matrix = kDemoCarBodyRest;
     set.parts.push_back(bodyPart);
     struct Wheel {
         const char* szName;

@@ -177,6 +177,9 @@ void AppendPhyInfo(std::vector<std::uint8_t>& out, const PhyInfoRecord& info);
 // wheel, "Steer" of the body's models, with A and D).
 PhyPartSetRecord DemoCarPartSet();
 PhyInfoRecord DemoCarInfo();
+// The demo car body's rest matrix (rigid-body units): its local x points up, its local y forward
+// (+z) and so its z to the car's right (+x); its origin 0.08 above the ground.
+inline constexpr PhyMatrix kDemoCarBodyRest = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.08f, 0, 1};
 // A wheel joint's second word: 0 means the wheel steers (the front pair; the rear pair gets 1).
 inline constexpr std::uint32_t kDemoSteeredWheelWord = 0;
 // The part masses (before the info block's mass factor, which is 1 at its mass scale of 68).

@@ -31,6 +31,24 @@ foreach(line "test ground \"Maps\\kv_ground\" with the demo crate" "key 1: CAR_D
         message(FATAL_ERROR "kvdemo --units did not say \"${line}\":\n${err}")
     endif()
 endforeach()
+# The ridden unit and the view can be chosen at the start: the tank, from its driver's seat.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --units --frames 5 --ride 2 --camera 0
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0 OR NOT err MATCHES "riding TANK_DemoTank" OR NOT err MATCHES "camera mode 0")
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --units --ride 2 --camera 0 ended with ${rc}:\n${err}")
+endif()
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --ride 8
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "usage: kvdemo --units")
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --units --ride 8 ended with ${rc}:\n${err}")
+endif()
 # A wrong option is refused with the usage line.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --frames
