@@ -170,7 +170,9 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
     std::filesystem::remove(m_tree.NativePath("System/Engine.ini"));
     std::thread closer([] {
         HWND hWnd = nullptr;
-        for (int i = 0; i < 3000 && hWnd == nullptr; ++i) {
+        // A loaded machine can take long to open the window: waiting less would leave the client
+        // running with nobody to close it.
+        for (int i = 0; i < 24000 && hWnd == nullptr; ++i) {
             hWnd = FindWindowA("Korvane", "Korvane");
             if (!hWnd) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -356,7 +358,9 @@ TEST_F(ClientEntryTest, PrintScreenWritesAJpegOfTheBackBufferIntoTheInstallation
     RECT rcClient{};
     std::thread presser([&] {
         HWND hWnd = nullptr;
-        for (int i = 0; i < 3000 && hWnd == nullptr; ++i) {
+        // A loaded machine can take long to open the window: waiting less would leave the client
+        // running with nobody to close it.
+        for (int i = 0; i < 24000 && hWnd == nullptr; ++i) {
             hWnd = FindWindowA("Korvane", "Korvane");
             if (!hWnd) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
