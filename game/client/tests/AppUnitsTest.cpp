@@ -2,7 +2,10 @@
 // the demo item table: the queries of the update passes, and the game keys' offline ride (F at a
 // demo car seats the local player, V turns the unit's view and the vehicle camera, F again
 // leaves) with the real unit in sight.
+#include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 #include "models/part/PartMesh.h"
 #include "models/part/PartModel.h"
 #include "net/session/RoomRecords.h"
+#include "physics/glue/Riding.h"
 #include "physics/glue/VehicleCamera.h"
 #include "physics/records/PhysicBodyInfo.h"
 #include "physics/services/GlueGame.h"
@@ -316,6 +320,36 @@ TEST_F(AppUnits, TheSeatsShotValuesAreTakenAndItsFireFlagsCleared) {
     EXPECT_FALSE(Absent::TakeSeatShotValues(1, 0, values)) << "no such unit";
 }
 
+// A window whose key events the layer turns into the held-key state the seat keys read.
+class SeatKeyWindow {
+public:
+    SeatKeyWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &DefWindowProcA;
+        wc.lpszClassName = "KvAppUnitsKeys";
+        m_bRegistered = RegisterClassA(&wc) != 0;
+        m_hWnd = CreateWindowExA(0, "KvAppUnitsKeys", "keys", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                                 nullptr);
+        EXPECT_NE(m_hWnd, nullptr);
+    }
+    ~SeatKeyWindow() {
+        if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+        Pump();
+        if (m_bRegistered) UnregisterClassA("KvAppUnitsKeys", nullptr);
+    }
+    SeatKeyWindow(const SeatKeyWindow&) = delete;
+    SeatKeyWindow& operator=(const SeatKeyWindow&) = delete;
+    HWND Get() const { return m_hWnd; }
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+
+private:
+    bool m_bRegistered = false;
+    HWND m_hWnd = nullptr;
+};
+
 // The local player on foot in front of a demo car, looking at it.
 class OfflineRide : public AppUnits {
 protected:
@@ -380,6 +414,43 @@ TEST_F(OfflineRide, FAtADemoCarSeatsTheLocalPlayerVTurnsTheViewAndFAgainLeaves) 
     EXPECT_EQ(m_p->stance, 0);
     EXPECT_FALSE(m_p->riding);
     EXPECT_EQ(Physic::FindUnitInSight(), 0) << "back on foot, the car is in sight again";
+}
+
+TEST_F(OfflineRide, TheSeatKeysMoveTheLocalPlayerAndLeavingFromAnySeatFreesTheUnit) {
+    SeatKeyWindow window;
+    platform::testing::SdlEventInjector keys{window.Get()};
+    Press('F');
+    ASSERT_EQ(m_pCar->LocalSeat, 0);
+    m_camera.SetDirection(10.0f, 20.0f, 0.0f);
+    keys.KeyDown('2');
+    window.Pump();
+    Physic::ChangeSeatByKey();
+    keys.KeyUp('2');
+    window.Pump();
+    EXPECT_EQ(m_pCar->LocalSeat, 1) << "the gunner's seat";
+    EXPECT_EQ(g_pLocalRideUnit, m_pCar);
+    EXPECT_EQ(m_camera.m_vDirection.x, 0.0f) << "the head-look is reset";
+    Physic::ChangeSeatByKey();
+    EXPECT_EQ(m_pCar->LocalSeat, 1) << "no key held, no move";
+
+    // With a session the leave is asked of the room with the left seat's round counts.
+    CPhysicBodyInfo* pTurret = m_pCar->Info->FindBodyInfo("CAR_Demo_Turret");
+    ASSERT_NE(pTurret, nullptr);
+    pTurret->m_weapon[0].m_nShotsLeft = 4;
+    pTurret->m_weapon[0].m_nMagazinesLeft = 3;
+    pTurret->m_weapon[1].m_nShotsLeft = 2;
+    pTurret->m_weapon[1].m_nMagazinesLeft = 1;
+    m_p->seat = 1;
+    app_fake::Get().bSession = true;
+    Press('F');
+    EXPECT_EQ(app_fake::CallsStartingWith("SendLeaveCommand"), std::vector<std::string>{"SendLeaveCommand 0 4 3 2 1"});
+    EXPECT_EQ(m_pCar->LocalSeat, 1) << "the room's answer moves the player out";
+    // Offline the player leaves at once.
+    app_fake::Get().bSession = false;
+    Press('F');
+    EXPECT_EQ(m_pCar->LocalSeat, -1);
+    EXPECT_EQ(g_pLocalRideUnit, nullptr);
+    EXPECT_EQ(m_p->riddenUnit, -1);
 }
 
 TEST_F(OfflineRide, AnAircraftStartsInTheLaggingViewAndNothingInSightSeatsNobody) {
