@@ -263,7 +263,7 @@ TEST_F(AppUnits, TheSeatWeaponCodeIsTheItemsWeaponOfASeatWithAWeaponBodyAGuidedO
 TEST_F(AppUnits, TheHeadingIsTheCompassAngleOfTheNoseTheUnitMovesForwardAlong) {
     EXPECT_EQ(Absent::GetUnitHeading(0), 0.0f) << "no unit";
     // Box units whose nose (minus the body's y axis) is laid level by a quarter turn about x and
-    // then turned fTurn about the vertical: the heading runs from -z towards -x.
+    // then turned fTurn about the vertical: the heading is 0 for a nose along -z, 90 along +x.
     struct Case {
         float fTurn, fHeading;
     };
