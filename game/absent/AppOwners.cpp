@@ -1,7 +1,9 @@
 // The owners the application object, its update passes and the game keys call are not built yet
 // (render passes, water and rain, effects, soldiers and their cameras, HUD and screens, decorations
-// and flags, the units as the passes see them, the in-game commands): nothing is drawn by them, no soldier,
-// unit, window or manager exists, no command is sent. Delete each part when its owner lands.
+// and flags, the in-game commands): nothing is drawn by them, no soldier, window or manager exists,
+// no command is sent. Delete each part when its owner lands. The units as the passes and keys see
+// them are real (game/client/AppUnits.cpp); of the vehicle calls only the soldier's own part stays
+// here: placing the soldier who leaves a unit needs the soldiers.
 #include "game/app/AppOwners.h"
 
 CharFields* Absent::GetCharFields(CChar*) {
@@ -139,24 +141,6 @@ void Absent::ToggleProne(CChar*) {}
 void Absent::StartDodge(CChar*) {}
 void Absent::StartGesture(CChar*, int) {}
 void Absent::StartDeath(CChar*) {}
-int Absent::GetUnitCount() {
-    return 0;
-}
-int Absent::GetUnitKind(int) {
-    return 0;
-}
-bool Absent::GetUnitBox(int, CVector3*, CVector3*) {
-    return false;
-}
-int Absent::GetUnitDriverTeam(int) {
-    return -1;
-}
-int Absent::GetUnitRiders(int, int*, int) {
-    return 0;
-}
-bool Absent::GetSeatWeaponCode(int, int, char*, int) {
-    return false;
-}
 void Absent::ShowQuitDialog() {}
 void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {
@@ -188,22 +172,7 @@ int Absent::GetUserLevel() {
 bool Absent::ChangeWeapon(CChar*, int) {
     return false;
 }
-void Absent::SetUnitViewMode(int, int, int) {}
-float Absent::GetUnitHeading(int) {
-    return 0.0f;
-}
-void Absent::SetUnitCameraAngles(float, float) {}
-void Absent::ApplyMotorcycleKick(int) {}
-bool Absent::SetLocalSeat(int, int) {
-    return false;
-}
-void Absent::SetLocalRideUnit(int) {}
 void Absent::AlightSoldier(CChar*) {}
-void Absent::StartVehicleSound(int) {}
-void Absent::StopVehicleSound(int) {}
-bool Absent::TakeSeatShotValues(int, int, int[4]) {
-    return false;
-}
 int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
     return -1;
 }

@@ -163,7 +163,8 @@ void StartDeath(CChar* pChar);
 
 // The physics world's units as the passes see them: the count, the kind (0 to 10), the bounding
 // box, the team of the driver (-1 without one), the riders' slots, and the weapon code of a seat
-// (false when the seat has no weapon).
+// (false when the seat has no weapon). The client defines these and the keys' unit calls below
+// over the physics world (game/client/AppUnits.cpp).
 int GetUnitCount();
 int GetUnitKind(int nUnit);
 bool GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax);

@@ -1,8 +1,8 @@
 #pragma once
 // What the placed explosives ask of the scene tree, the physics units, the soldiers, the session,
 // the in-game commands, the sound manager and the prefab meshes. The owners of those define these
-// calls (the session ones are defined in ExplosiveSession.cpp); the explosive tests link recording
-// fakes. Main thread only.
+// calls (the session ones in ExplosiveSession.cpp, the units and the hit command in
+// ExplosiveUnits.cpp); the explosive tests link recording fakes. Main thread only.
 #include "engine/math/BoundBox.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Vector3.h"

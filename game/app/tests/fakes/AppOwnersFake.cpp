@@ -306,14 +306,6 @@ KV_RECORDING_CALL(PostProcess, RestoreBackBuffer)
 KV_RECORDING_CALL(PostProcess, DrawFocusBar)
 #undef KV_RECORDING_CALL
 
-std::int16_t Physic::Framemove() {
-    Record("Framemove");
-    return 1;
-}
-std::int32_t Physic::UpdateUnitSync() {
-    Record("UpdateUnitSync");
-    return 1;
-}
 
 void Render::RenderUI() {
     Record("RenderUI");
@@ -322,15 +314,7 @@ void Render::RenderUI() {
 bool PostProcess::IsChainAvailable() {
     return s_settings.bChain;
 }
-std::int16_t Physic::Update(float, const CFrustum*) {
-    Record("Physic::Update");
-    return 1;
-}
 
-std::int32_t Physic::UpdateCameraForPhysicUnit() {
-    Record("UpdateCameraForPhysicUnit");
-    return 1;
-}
 
 #define KV_RECORDING_CHAR_CALL(name) \
     void Absent::name(CChar*) {      \
@@ -384,6 +368,81 @@ void Absent::SelectWeaponSlot(CChar*, int nSlot) {
 void Absent::StartGesture(CChar*, int nGesture) {
     Record("StartGesture " + std::to_string(nGesture));
 }
+void Absent::ToggleExitDialog(const char* szTextId) {
+    Record(std::string("ToggleExitDialog ") + szTextId);
+}
+int Absent::GetRoomNumber() {
+    return s_settings.nRoomNumber;
+}
+bool Absent::IsConnectedFromServerList() {
+    return s_settings.bFromServerList;
+}
+bool Absent::IsScoreBoardShown() {
+    return s_settings.bScoreBoardShown;
+}
+bool Absent::IsEquipGridShown() {
+    return s_settings.bEquipGridShown;
+}
+bool Absent::IsQuickSelectShown() {
+    return s_settings.bQuickSelect;
+}
+int Absent::GetChannelType() {
+    return s_settings.nChannelType;
+}
+int Absent::GetUserLevel() {
+    return s_settings.nUserLevel;
+}
+bool Absent::ChangeWeapon(CChar*, int nWeapon) {
+    Record("ChangeWeapon " + std::to_string(nWeapon));
+    return s_settings.bChangeWeapon;
+}
+bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
+    if (!s_settings.bTerrain) return false;
+    *pfHeight = s_settings.fTerrainHeight;
+    return true;
+}
+int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
+    return s_settings.nTraceMaterial;
+}
+bool Absent::HasDecalManager() {
+    return s_settings.bDecalManager;
+}
+void Absent::AddBloodDecal(int nKind) {
+    Record("AddBloodDecal " + std::to_string(nKind));
+}
+void Absent::ActivateRagDoll(int nSlot) {
+    Record("ActivateRagDoll " + std::to_string(nSlot));
+}
+void Absent::UpdateShotDecalLights(float) {
+    Record("UpdateShotDecalLights");
+}
+void Absent::UpdateRainEffects(float) {
+    Record("UpdateRainEffects");
+}
+void Absent::AnimateFlags(float) {
+    Record("AnimateFlags");
+}
+
+// The physics glue's frame entries and the units as the passes and the keys see them. A test of
+// the real unit answers builds this file with KV_APP_FAKES_REAL_UNITS (kv_game_app_owner_fakes)
+// and links the client's unit answers and the real glue in their place.
+#ifndef KV_APP_FAKES_REAL_UNITS
+std::int16_t Physic::Framemove() {
+    Record("Framemove");
+    return 1;
+}
+std::int32_t Physic::UpdateUnitSync() {
+    Record("UpdateUnitSync");
+    return 1;
+}
+std::int16_t Physic::Update(float, const CFrustum*) {
+    Record("Physic::Update");
+    return 1;
+}
+std::int32_t Physic::UpdateCameraForPhysicUnit() {
+    Record("UpdateCameraForPhysicUnit");
+    return 1;
+}
 int Absent::GetUnitCount() {
     return static_cast<int>(s_settings.units.size());
 }
@@ -422,34 +481,6 @@ bool Absent::GetSeatWeaponCode(int nUnit, int, char* szCode, int nSize) {
     std::snprintf(szCode, static_cast<std::size_t>(nSize), "%s", p->seatWeapon.c_str());
     return true;
 }
-void Absent::ToggleExitDialog(const char* szTextId) {
-    Record(std::string("ToggleExitDialog ") + szTextId);
-}
-int Absent::GetRoomNumber() {
-    return s_settings.nRoomNumber;
-}
-bool Absent::IsConnectedFromServerList() {
-    return s_settings.bFromServerList;
-}
-bool Absent::IsScoreBoardShown() {
-    return s_settings.bScoreBoardShown;
-}
-bool Absent::IsEquipGridShown() {
-    return s_settings.bEquipGridShown;
-}
-bool Absent::IsQuickSelectShown() {
-    return s_settings.bQuickSelect;
-}
-int Absent::GetChannelType() {
-    return s_settings.nChannelType;
-}
-int Absent::GetUserLevel() {
-    return s_settings.nUserLevel;
-}
-bool Absent::ChangeWeapon(CChar*, int nWeapon) {
-    Record("ChangeWeapon " + std::to_string(nWeapon));
-    return s_settings.bChangeWeapon;
-}
 void Absent::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
     Record("SetUnitViewMode " + std::to_string(nUnit) + " " + std::to_string(nMode) + " " +
            std::to_string(nSeat));
@@ -487,29 +518,4 @@ bool Absent::TakeSeatShotValues(int, int, int values[4]) {
     for (int i = 0; i < 4; ++i) values[i] = s_settings.seatValues[i];
     return true;
 }
-bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
-    if (!s_settings.bTerrain) return false;
-    *pfHeight = s_settings.fTerrainHeight;
-    return true;
-}
-int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
-    return s_settings.nTraceMaterial;
-}
-bool Absent::HasDecalManager() {
-    return s_settings.bDecalManager;
-}
-void Absent::AddBloodDecal(int nKind) {
-    Record("AddBloodDecal " + std::to_string(nKind));
-}
-void Absent::ActivateRagDoll(int nSlot) {
-    Record("ActivateRagDoll " + std::to_string(nSlot));
-}
-void Absent::UpdateShotDecalLights(float) {
-    Record("UpdateShotDecalLights");
-}
-void Absent::UpdateRainEffects(float) {
-    Record("UpdateRainEffects");
-}
-void Absent::AnimateFlags(float) {
-    Record("AnimateFlags");
-}
+#endif  // KV_APP_FAKES_REAL_UNITS

@@ -95,7 +95,9 @@ std::int16_t Physic::FireUnitWeapon(CPhysicUnit*, int nSeat, int nRow, int nMuzz
     return 1;
 }
 // The glue's frame entries stand still here: the loop's tests run without a physics world, and
-// the real entries would bring the unit weapons whose stand-ins are above.
+// the real entries would bring the unit weapons whose stand-ins are above. The vehicle camera and
+// the unit in sight are the real ones (the client's unit answers use the camera's mode and angles);
+// without a world they place no camera and find no unit.
 std::int16_t Physic::Framemove() {
     return 0;
 }
@@ -104,12 +106,6 @@ std::int16_t Physic::Update(float, const CFrustum*) {
 }
 std::int32_t Physic::UpdateUnitSync() {
     return 0;
-}
-std::int32_t Physic::UpdateCameraForPhysicUnit() {
-    return 0;
-}
-std::int32_t Physic::FindUnitInSight() {
-    return -1;
 }
 void Physic::SendUnitState(std::int32_t) {}
 
