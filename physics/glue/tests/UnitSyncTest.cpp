@@ -317,6 +317,28 @@ TEST_F(UnitSync, OverturnedGroundUnitsTakeDamageEverySecond) {
     EXPECT_EQ(Commands(20), 2);
 }
 
+TEST_F(UnitSync, ABeachedBoatLastLeftByThePlayerLoses10EveryThreeTenthsOfASecond) {
+    // Three boats out of the water (no floaters): left by the local player, ridden by it, and left
+    // by another player. Only the first is the local player's to report.
+    CNotingUnit* pBeached = AddBox(kUnitBoat, 0.0f, 0.0f, 0.0f);
+    CNotingUnit* pRidden = AddBox(kUnitBoat, 100.0f, 0.0f, 0.0f);
+    CNotingUnit* pOthers = AddBox(kUnitBoat, 200.0f, 0.0f, 0.0f);
+    for (CNotingUnit* p : {pBeached, pRidden, pOthers}) p->SeatCount = 1;
+    pBeached->Seats[0].Rider = -1 - kOwnSlot;
+    pRidden->Seats[0].Rider = kOwnSlot;
+    pOthers->Seats[0].Rider = -1 - 7;
+    Frame(0.29f);
+    EXPECT_EQ(Commands(10), 0);
+    Frame(0.02f);
+    ASSERT_EQ(Commands(10), 1);
+    EXPECT_EQ(glue_fake::Get().commands[0].iValues[0], 0) << "the first boat's index";
+    for (int i = 0; i < 3; ++i) Frame(0.1f);
+    EXPECT_EQ(Commands(10), 2);
+    pBeached->Destroyed = true;
+    for (int i = 0; i < 3; ++i) Frame(0.1f);
+    EXPECT_EQ(Commands(10), 2) << "a destroyed boat takes no more";
+}
+
 TEST_F(UnitSync, PendingStateIsSentOnceTheUnitRests) {
     CNotingUnit* pCar = AddBox(kUnitCar, 0.0f, 0.0f, 0.0f);
     pCar->SeatCount = 1;
