@@ -1,8 +1,8 @@
 // The frame glue finds each shape's static candidates through the scene tree's range query. The
 // "ratio" counter is the time of one simulated second of Physic::Framemove (100 fixed steps) over
-// the same steps with every static item of the level (the test ground's cells and the crate) in
-// every shape's near list, timed back to back on the same 30 demo cars placed afresh before each
-// run. Below 1 the query pays for itself.
+// the same steps with every static item of the level (the test ground's cells and 50 placed demo
+// crates) in every shape's near list, timed back to back on the same 30 demo cars placed afresh
+// before each run. Below 1 the query pays for itself.
 #include <benchmark/benchmark.h>
 #include <kv/testing/TempInstallTree.h>
 
@@ -25,6 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kCars = 30;
 constexpr int kSteps = 100;
+constexpr int kPlacedMeshes = 50;  // the scene's own crate and 49 more
 
 struct Level {
     Level() {
@@ -90,7 +91,7 @@ struct Level {
     }
 
     platform::testing::TempInstallTree tree;
-    testscene::CRegressionScene scene;
+    testscene::CRegressionScene scene{testscene::SceneOptions{1, 1000000, kPlacedMeshes - 1}};
     std::vector<CPhysicUnit*> cars;
     bool bReady = false;
 };

@@ -42,6 +42,7 @@ CRegressionScene::~CRegressionScene() {
         m_pWorld->m_units.clear();
     }
     // The level's geoms go before the world closes the rigid-body library.
+    m_extraCrates.clear();
     m_pCrate.reset();
     m_ground.Release();
     m_pWorld.reset();
@@ -107,6 +108,13 @@ bool CRegressionScene::Open(std::string& strReason) {
     m_pCrate = std::make_unique<CStandardMeshObject>(m_pCrateMesh.get());
     m_pCrate->m_Transform.SetPosition(kCratePosition[0], kCratePosition[1], kCratePosition[2]);
     m_pCrate->CreateCollision(m_pWorld->m_fScale);
+    for (int i = 0; i < m_options.nExtraCrates; ++i) {
+        auto pCrate = std::make_unique<CStandardMeshObject>(m_pCrateMesh.get());
+        pCrate->m_Transform.SetPosition(1100.0f + 120.0f * static_cast<float>(i % 7), 0.0f,
+                                        100.0f + 120.0f * static_cast<float>(i / 7));
+        pCrate->CreateCollision(m_pWorld->m_fScale);
+        m_extraCrates.push_back(std::move(pCrate));
+    }
 
     for (int pz = 0; pz < m_ground.patchesZ; ++pz)
         for (int px = 0; px < m_ground.patchesX; ++px)
@@ -114,6 +122,7 @@ bool CRegressionScene::Open(std::string& strReason) {
                 for (int cx = 0; cx < m_ground.cellsX; ++cx)
                     m_tree.AddPatch(&m_ground, m_ground.PatchAt(pz, px)->CellAt(cz, cx));
     m_tree.AddStandardMeshObject(m_pCrate.get());
+    for (const auto& pCrate : m_extraCrates) m_tree.AddStandardMeshObject(pCrate.get());
     (void)m_tree.Generate();
     g_pSceneTree = &m_tree;
     return true;

@@ -45,6 +45,9 @@ inline constexpr float kBasinStart[3] = {768.0f, kWaterHeight, 1792.0f};
 struct SceneOptions {
     std::uint32_t dwRandomSeed = 1;
     std::uint64_t nClockStartMs = 1000000;  // the fake clock's time at the start
+    // More demo crates on the ground beside the one every scene has, in a 7-wide grid north-east of
+    // the drive start (x from 1100, z from 100, 120 apart): a level with more static items.
+    int nExtraCrates = 0;
 };
 
 // Where a unit's body is and how it lies, for reports and checks.
@@ -94,6 +97,7 @@ private:
     CTerrain m_ground;
     std::unique_ptr<CStandardMesh> m_pCrateMesh;
     std::unique_ptr<CStandardMeshObject> m_pCrate;
+    std::vector<std::unique_ptr<CStandardMeshObject>> m_extraCrates;
     CSceneHirerachyTree m_tree;
     std::unique_ptr<CPhysicWorld> m_pWorld;
     CPhysicUnit* m_pRidden = nullptr;
