@@ -46,8 +46,8 @@ public:
             pp.AutoDepthStencilFormat = depth;
         }
         IDirect3DDevice8* pCreated = nullptr;
-        ASSERT_EQ(renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                &pp, &pCreated),
+        ASSERT_EQ(renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
+                                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
                   D3D_OK);
         renderer.m_pd3dDevice.reset(pCreated);
     }
