@@ -231,13 +231,7 @@ int RunPartViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     (void)InitEngine();
     CPartViewApp app(pLog, strFile);
     // Orbit around the part from the front left; the right button turns, the wheel moves closer.
-    CCamera& camera = app.m_camera;
-    camera.m_nMode = 1;
-    camera.m_vPosition = CVector3(0.0f, 1.2f, 0.0f);
-    camera.m_fDistance = 7.0f;
-    camera.m_fPitch = 15.0f;
-    camera.m_fYaw = -30.0f;
-    camera.Orbit(0.0f, 0.0f, nullptr);
+    PlaceOrbitCamera(app.m_camera, CVector3(0.0f, 1.2f, 0.0f), 7.0f, 15.0f, -30.0f);
     CDemoViewRun run;
     run.szTitle = "Korvane part view";
     run.options = options;
@@ -247,5 +241,5 @@ int RunPartViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         std::fprintf(pLog, "kvdemo: the device or the part could not be made\n");
         return false;
     };
-    return RunDemoViewWindow(app, camera, run, pLog);
+    return RunDemoViewWindow(app, app.m_camera, run, pLog);
 }

@@ -334,12 +334,8 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     (void)InitEngine();
     CUnitViewApp app(pLog);
     if (!app.OpenScene()) return 1;
-    CCamera& camera = app.m_camera;
-    camera.m_nMode = 1;
-    camera.m_vPosition = CVector3(testscene::kDriveStart[0], 20.0f, testscene::kDriveStart[2]);
-    camera.m_fDistance = 120.0f;
-    camera.m_fPitch = 20.0f;
-    camera.Orbit(0.0f, 0.0f, nullptr);
+    PlaceOrbitCamera(app.m_camera, CVector3(testscene::kDriveStart[0], 20.0f, testscene::kDriveStart[2]),
+                     120.0f, 20.0f, 0.0f);
     g_fVehicleCameraPitch = 18.0f;
     CDemoViewRun run;
     run.szTitle = "Korvane units";
@@ -357,5 +353,5 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         return true;
     };
     run.beforeFrame = [&app] { app.AdvanceClock(); };
-    return RunDemoViewWindow(app, camera, run, pLog);
+    return RunDemoViewWindow(app, app.m_camera, run, pLog);
 }

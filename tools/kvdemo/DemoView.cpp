@@ -292,26 +292,14 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
                 return false;
             }
             // Orbit around the mesh from a little above; the right button turns, the wheel moves.
-            CCamera& camera = app.m_camera;
-            camera.m_nMode = 1;
-            camera.m_vPosition = app.Centre();
-            camera.m_fDistance = app.Size() * 1.6f;
-            camera.m_fPitch = 15.0f;
-            camera.m_fYaw = -35.0f;
-            camera.Orbit(0.0f, 0.0f, nullptr);
+            PlaceOrbitCamera(app.m_camera, app.Centre(), app.Size() * 1.6f, 15.0f, -35.0f);
             return true;
         };
         return RunDemoViewWindow(app, app.m_camera, run, pLog);
     }
     CViewApp app(pLog, strFile);
     // Orbit around the soldier's middle; the right button turns, the wheel moves closer.
-    CCamera& camera = app.m_camera;
-    camera.m_nMode = 1;
-    camera.m_vPosition = CVector3(0.0f, 1.0f, 0.0f);
-    camera.m_fDistance = 4.0f;
-    camera.m_fPitch = 10.0f;
-    camera.m_fYaw = -30.0f;
-    camera.Orbit(0.0f, 0.0f, nullptr);
+    PlaceOrbitCamera(app.m_camera, CVector3(0.0f, 1.0f, 0.0f), 4.0f, 10.0f, -30.0f);
     CDemoViewRun run;
     run.szTitle = "Korvane character view";
     run.options = options;

@@ -49,6 +49,15 @@ bool TakeDemoViewOption(const std::vector<std::string>& args, std::size_t& i, CD
     return false;
 }
 
+void PlaceOrbitCamera(CCamera& camera, const CVector3& vCentre, float fDistance, float fPitch, float fYaw) {
+    camera.m_nMode = 1;
+    camera.m_vPosition = vCentre;
+    camera.m_fDistance = fDistance;
+    camera.m_fPitch = fPitch;
+    camera.m_fYaw = fYaw;
+    camera.Orbit(0.0f, 0.0f, nullptr);
+}
+
 bool WriteDemoScreenshot(CRenderer& app, const std::string& strScreenshot) {
     std::vector<uint32_t> argb;
     UINT w = 0, h = 0;

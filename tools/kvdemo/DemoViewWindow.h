@@ -25,6 +25,10 @@ struct CDemoViewOptions {
 // program started: the demo's own folder changes later.
 bool TakeDemoViewOption(const std::vector<std::string>& args, std::size_t& i, CDemoViewOptions& options);
 
+// Sets camera orbiting vCentre (mode 1: it turns only while the right button is held, the wheel
+// changes the distance) at fDistance, seen from fPitch above and fYaw around, in degrees.
+void PlaceOrbitCamera(CCamera& camera, const CVector3& vCentre, float fDistance, float fPitch, float fYaw);
+
 // Saves the back buffer of app's device as a PNG; false when it cannot be read or written.
 bool WriteDemoScreenshot(CRenderer& app, const std::string& strScreenshot);
 
