@@ -17,9 +17,10 @@ class CGlRendererWindow {
 public:
     // Installs the invalid-call recorder, makes the window (nSize a side), selects the gl backend
     // and makes renderer's Direct3D and device: an nSize × nSize back buffer with a depth buffer of
-    // the format given (D3DFMT_UNKNOWN for none). Under ASSERT_NO_FATAL_FAILURE when SetUp goes
-    // on using the device.
-    void Open(CRenderer& renderer, const char* szClass, UINT nSize, D3DFORMAT depth) {
+    // the format given (D3DFMT_UNKNOWN for none), made with the behaviour flags given. Under
+    // ASSERT_NO_FATAL_FAILURE when SetUp goes on using the device.
+    void Open(CRenderer& renderer, const char* szClass, UINT nSize, D3DFORMAT depth,
+              DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING) {
         m_szClass = szClass;
         CInvalidCalls::Take();
         platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
@@ -46,8 +47,7 @@ public:
             pp.AutoDepthStencilFormat = depth;
         }
         IDirect3DDevice8* pCreated = nullptr;
-        ASSERT_EQ(renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
+        ASSERT_EQ(renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, behaviour, &pp, &pCreated),
                   D3D_OK);
         renderer.m_pd3dDevice.reset(pCreated);
     }
