@@ -16,6 +16,7 @@
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvdemo/DemoViewWindow.h"
 
 #include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
@@ -338,13 +339,7 @@ bool CDemoSession::Start() {
     // Orbit around a point above the origin, seen from the front left and a little above, so the
     // three axes show apart and the shapes sit below the row of quads; the mouse turns the camera
     // while the right button is held (the left one plays sounds), the wheel changes the distance.
-    CCamera& camera = m_app.m_camera;
-    camera.m_nMode = 1;
-    camera.m_vPosition = CVector3(0.0f, 22.0f, 0.0f);
-    camera.m_fDistance = 80.0f;
-    camera.m_fPitch = 20.0f;
-    camera.m_fYaw = -30.0f;
-    camera.Orbit(0.0f, 0.0f, nullptr);
+    PlaceOrbitCamera(m_app.m_camera, CVector3(0.0f, 22.0f, 0.0f), 80.0f, 20.0f, -30.0f);
     (void)m_app.m_camera.Create(nullptr, m_hWnd);
     g_pCamera = &m_app.m_camera;
 

@@ -1,15 +1,10 @@
 #include "tools/kvdemo/DemoPartView.h"
 
 #include <kv/crt/Stdio.h>
-#include <kv/fs/Path.h>
-#include <kv/testing/ImageWriter.h>
 #include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/file/DataFolders.h"
@@ -20,16 +15,13 @@
 #include "models/part/PartModel.h"
 #include "models/part/PartModelBatch.h"
 #include "models/prefab/PrefabMesh.h"
-#include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvdemo/DemoViewWindow.h"
 
 namespace {
 
 constexpr int kTextureFolder = 2;
-constexpr const char* kPartViewWindowClass = "KvDemoPartView";
 constexpr const char* kUsage =
     "usage: kvdemo --view FILE.pkf|FILE.prf|Vehicle/FILE.ase [--frames N] [--screenshot FILE.png]\n";
-
-std::atomic<CPartViewApp*> s_pPartViewApp{nullptr};
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,18 +31,6 @@ std::string Lower(std::string s) {
 bool EndsWith(const std::string& s, const char* szEnd) {
     const std::string end(szEnd);
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-LRESULT PartViewWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CLOSE) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    if (CPartViewApp* pApp = s_pPartViewApp.load()) {
-        pApp->m_camera.HandleMessage(hWnd, msg, wParam, lParam);
-        if (pApp->HandleMessage(hWnd, msg, wParam, lParam)) return 0;
-    }
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -232,101 +212,34 @@ HRESULT CPartViewApp::OnRenderFrame() {
 }
 
 int RunPartViewProgram(const std::vector<std::string>& args, FILE* pLog) {
-    std::string strFile, strScreenshot;
-    int nFrames = 0;
+    std::string strFile;
+    CDemoViewOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (TakeDemoViewOption(args, i, options)) continue;
         if (args[i] == "--view" && i + 1 < args.size()) {
             strFile = args[++i];
-        } else if (args[i] == "--frames" && i + 1 < args.size()) {
-            nFrames = std::atoi(args[++i].c_str());
-        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
-            std::error_code ec;
-            strScreenshot = platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
         } else {
             std::fprintf(pLog, "%s", kUsage);
             return 2;
         }
     }
-    if (strFile.empty() || nFrames < 0 || (!strScreenshot.empty() && nFrames == 0)) {
+    if (strFile.empty() || !options.IsValid()) {
         std::fprintf(pLog, "%s", kUsage);
         return 2;
     }
     LoadDisplaySettings(&g_DisplaySettings);
     (void)InitEngine();
     CPartViewApp app(pLog, strFile);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = &PartViewWndProc;
-    wc.lpszClassName = kPartViewWindowClass;
-    const bool bRegistered = RegisterClassA(&wc) != 0;
-    s_pPartViewApp.store(&app);
-    const int nWidth = g_DisplaySettings.m_nWidth > 0 ? g_DisplaySettings.m_nWidth : 1024;
-    const int nHeight = g_DisplaySettings.m_nHeight > 0 ? g_DisplaySettings.m_nHeight : 768;
-    HWND hWnd =
-        CreateWindowExA(0, kPartViewWindowClass, "Korvane part view", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                        CW_USEDEFAULT, nWidth, nHeight, nullptr, nullptr, nullptr, nullptr);
-    int nStatus = 0;
-    if (hWnd == nullptr) {
-        std::fprintf(
-            pLog, "kvdemo: cannot open a window: no display? SDL_VIDEODRIVER=offscreen runs without one\n");
-        nStatus = 1;
-    } else {
-        g_hMainWnd = hWnd;
-        ShowWindow(hWnd, SW_SHOWNORMAL);
-        // Orbit around the part from the front left; the right button turns, the wheel moves closer.
-        CCamera& camera = app.m_camera;
-        camera.m_nMode = 1;
-        camera.m_vPosition = CVector3(0.0f, 1.2f, 0.0f);
-        camera.m_fDistance = 7.0f;
-        camera.m_fPitch = 15.0f;
-        camera.m_fYaw = -30.0f;
-        camera.Orbit(0.0f, 0.0f, nullptr);
-        (void)camera.Create(nullptr, hWnd);
-        g_pCamera = &camera;
-        if (app.Create(nullptr, hWnd) != 0 || !app.IsLoaded()) {
-            std::fprintf(pLog, "kvdemo: the device or the part could not be made\n");
-            nStatus = 1;
-        }
-        for (long nTries = 0; nStatus == 0 && (nFrames == 0 || app.FramesDrawn() < nFrames); ++nTries) {
-            MSG msg;
-            bool bQuit = false;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) bQuit = true;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            if (bQuit) break;
-            if (FAILED(app.RunFrame())) {
-                std::fprintf(pLog, "kvdemo: a frame failed\n");
-                nStatus = 1;
-            }
-            if (nFrames != 0 && nTries > 1000000) nStatus = 1;
-        }
-        if (nStatus == 0 && !strScreenshot.empty()) {
-            std::vector<uint32_t> argb;
-            UINT w = 0, h = 0;
-            IDirect3DSurface8* pBack = nullptr;
-            std::string strError;
-            if (app.m_pd3dDevice &&
-                SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
-                pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, argb, w, h)) {
-                const std::string png = kvcontent::WritePng(w, h, argb, false);
-                if (png.empty() || !formats::WriteFileBytes(strScreenshot, png, strError)) nStatus = 1;
-            } else {
-                nStatus = 1;
-            }
-            if (pBack) pBack->Release();
-            std::fprintf(pLog, "kvdemo: screenshot %s\n", nStatus == 0 ? "written" : "not written");
-        }
-    }
-    (void)app.OnDestroyDeviceObjects();
-    (void)app.ReleaseDevice();
-    (void)app.m_camera.ReleaseInput();
-    if (g_pCamera == &app.m_camera) g_pCamera = nullptr;
-    if (hWnd != nullptr) {
-        s_pPartViewApp.store(nullptr);
-        DestroyWindow(hWnd);
-        if (g_hMainWnd == hWnd) g_hMainWnd = nullptr;
-    }
-    if (bRegistered) (void)UnregisterClassA(kPartViewWindowClass, nullptr);
-    return nStatus;
+    // Orbit around the part from the front left; the right button turns, the wheel moves closer.
+    PlaceOrbitCamera(app.m_camera, CVector3(0.0f, 1.2f, 0.0f), 7.0f, 15.0f, -30.0f);
+    CDemoViewRun run;
+    run.szTitle = "Korvane part view";
+    run.options = options;
+    run.framesDrawn = [&app] { return app.FramesDrawn(); };
+    run.ready = [&app, pLog](bool bMade) {
+        if (bMade && app.IsLoaded()) return true;
+        std::fprintf(pLog, "kvdemo: the device or the part could not be made\n");
+        return false;
+    };
+    return RunDemoViewWindow(app, app.m_camera, run, pLog);
 }

@@ -1,16 +1,11 @@
 #include "tools/kvdemo/DemoUnitView.h"
 
-#include <kv/fs/Path.h>
-#include <kv/testing/ImageWriter.h>
 #include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
@@ -27,11 +22,10 @@
 #include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
-#include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvdemo/DemoViewWindow.h"
 
 namespace {
 
-constexpr const char* kUnitViewWindowClass = "KvDemoUnitView";
 constexpr const char* kUsage =
     "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
@@ -40,20 +34,6 @@ constexpr float kGroundStep = 32.0f;  // the drawn ground's grid, two terrain qu
 constexpr float kCrateHalf = 8.0f;    // the demo crate: 16 a side, standing on its base
 constexpr float kCrateHeight = 16.0f;
 constexpr D3DCOLOR kSky = 0xFF8CB4DCu;
-
-std::atomic<CUnitViewApp*> s_pUnitViewApp{nullptr};
-
-LRESULT UnitViewWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CLOSE) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    if (CUnitViewApp* pApp = s_pUnitViewApp.load()) {
-        pApp->m_camera.HandleMessage(hWnd, msg, wParam, lParam);
-        if (pApp->HandleMessage(hWnd, msg, wParam, lParam)) return 0;
-    }
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
-}
 
 bool IsAircraftName(const char* szName) {
     return std::strncmp(szName, "AIRPLANE_", 9) == 0 || std::strncmp(szName, "HEL_", 4) == 0;
@@ -331,28 +311,22 @@ HRESULT CUnitViewApp::OnRenderFrame() {
 }
 
 int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
-    std::string strScreenshot;
-    int nFrames = 0;
+    CDemoViewOptions options;
     int nRide = 1;
     int nCamera = -1;  // the ridden unit's own start view
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--units") continue;
-        if (args[i] == "--frames" && i + 1 < args.size()) {
-            nFrames = std::atoi(args[++i].c_str());
-        } else if (args[i] == "--ride" && i + 1 < args.size()) {
+        if (TakeDemoViewOption(args, i, options)) continue;
+        if (args[i] == "--ride" && i + 1 < args.size()) {
             nRide = std::atoi(args[++i].c_str());
         } else if (args[i] == "--camera" && i + 1 < args.size()) {
             nCamera = std::atoi(args[++i].c_str());
-        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
-            std::error_code ec;
-            strScreenshot = platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
         } else {
             std::fprintf(pLog, "%s", kUsage);
             return 2;
         }
     }
-    if (nFrames < 0 || (!strScreenshot.empty() && nFrames == 0) || nRide < 1 || nRide > 7 || nCamera < -1 ||
-        nCamera > 3) {
+    if (!options.IsValid() || nRide < 1 || nRide > 7 || nCamera < -1 || nCamera > 3) {
         std::fprintf(pLog, "%s", kUsage);
         return 2;
     }
@@ -360,83 +334,24 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     (void)InitEngine();
     CUnitViewApp app(pLog);
     if (!app.OpenScene()) return 1;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = &UnitViewWndProc;
-    wc.lpszClassName = kUnitViewWindowClass;
-    const bool bRegistered = RegisterClassA(&wc) != 0;
-    s_pUnitViewApp.store(&app);
-    const int nWidth = g_DisplaySettings.m_nWidth > 0 ? g_DisplaySettings.m_nWidth : 1024;
-    const int nHeight = g_DisplaySettings.m_nHeight > 0 ? g_DisplaySettings.m_nHeight : 768;
-    HWND hWnd = CreateWindowExA(0, kUnitViewWindowClass, "Korvane units", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nWidth, nHeight, nullptr, nullptr, nullptr, nullptr);
-    int nStatus = 0;
-    if (hWnd == nullptr) {
-        std::fprintf(
-            pLog, "kvdemo: cannot open a window: no display? SDL_VIDEODRIVER=offscreen runs without one\n");
-        nStatus = 1;
-    } else {
-        g_hMainWnd = hWnd;
-        ShowWindow(hWnd, SW_SHOWNORMAL);
-        CCamera& camera = app.m_camera;
-        camera.m_nMode = 1;
-        camera.m_vPosition = CVector3(testscene::kDriveStart[0], 20.0f, testscene::kDriveStart[2]);
-        camera.m_fDistance = 120.0f;
-        camera.m_fPitch = 20.0f;
-        camera.Orbit(0.0f, 0.0f, nullptr);
-        (void)camera.Create(nullptr, hWnd);
-        g_pCamera = &camera;
-        g_fVehicleCameraPitch = 18.0f;
-        if (app.Create(nullptr, hWnd) != 0 || app.UnitCount() != 7) {
+    PlaceOrbitCamera(app.m_camera, CVector3(testscene::kDriveStart[0], 20.0f, testscene::kDriveStart[2]),
+                     120.0f, 20.0f, 0.0f);
+    g_fVehicleCameraPitch = 18.0f;
+    CDemoViewRun run;
+    run.szTitle = "Korvane units";
+    run.options = options;
+    run.framesDrawn = [&app] { return app.FramesDrawn(); };
+    run.ready = [&app, pLog, nRide, nCamera](bool bMade) {
+        if (!bMade || app.UnitCount() != 7) {
             std::fprintf(pLog, "kvdemo: the device or the units could not be made\n");
-            nStatus = 1;
-        } else {
-            std::fprintf(pLog,
-                         "kvdemo: keys 1 to 7 pick a unit, W S A D and Space drive it, V changes the view\n");
-            if (nRide != 1) (void)app.Ride(nRide - 1);
-            if (nCamera >= 0) app.SetCameraMode(nCamera);
+            return false;
         }
-        for (long nTries = 0; nStatus == 0 && (nFrames == 0 || app.FramesDrawn() < nFrames); ++nTries) {
-            MSG msg;
-            bool bQuit = false;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) bQuit = true;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            if (bQuit) break;
-            app.AdvanceClock();
-            if (FAILED(app.RunFrame())) {
-                std::fprintf(pLog, "kvdemo: a frame failed\n");
-                nStatus = 1;
-            }
-            if (nFrames != 0 && nTries > 1000000) nStatus = 1;
-        }
-        if (nStatus == 0 && !strScreenshot.empty()) {
-            std::vector<uint32_t> argb;
-            UINT w = 0, h = 0;
-            IDirect3DSurface8* pBack = nullptr;
-            std::string strError;
-            if (app.m_pd3dDevice &&
-                SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
-                pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, argb, w, h)) {
-                const std::string png = kvcontent::WritePng(w, h, argb, false);
-                if (png.empty() || !formats::WriteFileBytes(strScreenshot, png, strError)) nStatus = 1;
-            } else {
-                nStatus = 1;
-            }
-            if (pBack) pBack->Release();
-            std::fprintf(pLog, "kvdemo: screenshot %s\n", nStatus == 0 ? "written" : "not written");
-        }
-    }
-    (void)app.OnDestroyDeviceObjects();
-    (void)app.ReleaseDevice();
-    (void)app.m_camera.ReleaseInput();
-    if (g_pCamera == &app.m_camera) g_pCamera = nullptr;
-    if (hWnd != nullptr) {
-        s_pUnitViewApp.store(nullptr);
-        DestroyWindow(hWnd);
-        if (g_hMainWnd == hWnd) g_hMainWnd = nullptr;
-    }
-    if (bRegistered) (void)UnregisterClassA(kUnitViewWindowClass, nullptr);
-    return nStatus;
+        std::fprintf(pLog,
+                     "kvdemo: keys 1 to 7 pick a unit, W S A D and Space drive it, V changes the view\n");
+        if (nRide != 1) (void)app.Ride(nRide - 1);
+        if (nCamera >= 0) app.SetCameraMode(nCamera);
+        return true;
+    };
+    run.beforeFrame = [&app] { app.AdvanceClock(); };
+    return RunDemoViewWindow(app, app.m_camera, run, pLog);
 }

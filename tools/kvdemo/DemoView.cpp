@@ -1,33 +1,22 @@
 #include "tools/kvdemo/DemoView.h"
 
 #include <kv/crt/Stdio.h>
-#include <kv/fs/Path.h>
 #include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-
-#include <kv/testing/ImageWriter.h>
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/DebugDraw.h"
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
-#include "tools/kvcontent/formats/FileOutput.h"
 #include "tools/kvdemo/DemoStaticView.h"
+#include "tools/kvdemo/DemoViewWindow.h"
 
 namespace {
 
 constexpr int kTextureFolder = 2;
-constexpr const char* kViewWindowClass = "KvDemoView";
 // A soldier's vertices and indices fit these with room to spare.
 constexpr int kViewVertexCapacity = 4096, kViewIndexCapacity = 16384;
-
-std::atomic<CRenderer*> s_pViewApp{nullptr};
-std::atomic<CCamera*> s_pViewCamera{nullptr};
 
 // The point light above and beside the soldier, and the ground it casts onto.
 const CVector3 kShadowLight(2.0f, 8.0f, 1.5f);
@@ -50,17 +39,6 @@ void DrawGroundQuad(CRenderer* pRenderer, float fY) {
                                    {kGroundHalf, fY, kGroundHalf, kGroundColour}};
     (void)pRenderer->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
     (void)pRenderer->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CGroundVertex));
-}
-
-LRESULT ViewWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CLOSE) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    if (CCamera* pCamera = s_pViewCamera.load()) pCamera->HandleMessage(hWnd, msg, wParam, lParam);
-    if (CRenderer* pApp = s_pViewApp.load())
-        if (pApp->HandleMessage(hWnd, msg, wParam, lParam)) return 0;
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -271,89 +249,6 @@ HRESULT CViewApp::OnRenderFrame() {
 
 namespace {
 
-struct ViewOptions {
-    int nFrames = 0;
-    std::string strScreenshot;  // Windows path, empty for none
-};
-
-// Saves the back buffer as a PNG; false when it cannot be read or written.
-bool WriteScreenshot(CRenderer& app, const std::string& strScreenshot) {
-    std::vector<uint32_t> argb;
-    UINT w = 0, h = 0;
-    IDirect3DSurface8* pBack = nullptr;
-    std::string strError;
-    bool bWritten = false;
-    if (app.m_pd3dDevice && SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
-        pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, argb, w, h)) {
-        const std::string png = kvcontent::WritePng(w, h, argb, false);
-        bWritten = !png.empty() && formats::WriteFileBytes(strScreenshot, png, strError);
-    }
-    if (pBack) pBack->Release();
-    return bWritten;
-}
-
-// The view window around app: created, given the device (Create), prepared by ready (false
-// stops), run for the asked frames (or until closed), screenshot, and torn down. The exit status.
-template <class App, class Ready>
-int RunViewWindow(App& app, const ViewOptions& options, const char* szTitle, FILE* pLog, Ready ready) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = &ViewWndProc;
-    wc.lpszClassName = kViewWindowClass;
-    const bool bRegistered = RegisterClassA(&wc) != 0;
-    s_pViewApp.store(&app);
-    s_pViewCamera.store(&app.m_camera);
-    const int nWidth = g_DisplaySettings.m_nWidth > 0 ? g_DisplaySettings.m_nWidth : 1024;
-    const int nHeight = g_DisplaySettings.m_nHeight > 0 ? g_DisplaySettings.m_nHeight : 768;
-    HWND hWnd = CreateWindowExA(0, kViewWindowClass, szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nWidth, nHeight, nullptr, nullptr, nullptr, nullptr);
-    int nStatus = 0;
-    if (hWnd == nullptr) {
-        std::fprintf(
-            pLog, "kvdemo: cannot open a window: no display? SDL_VIDEODRIVER=offscreen runs without one\n");
-        nStatus = 1;
-    } else {
-        g_hMainWnd = hWnd;
-        ShowWindow(hWnd, SW_SHOWNORMAL);
-        CCamera& camera = app.m_camera;
-        camera.m_nMode = 1;
-        (void)camera.Create(nullptr, hWnd);
-        g_pCamera = &camera;
-        if (app.Create(nullptr, hWnd) != 0 || !ready()) nStatus = 1;
-        for (long nTries = 0; nStatus == 0 && (options.nFrames == 0 || app.FramesDrawn() < options.nFrames);
-             ++nTries) {
-            MSG msg;
-            bool bQuit = false;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) bQuit = true;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            if (bQuit) break;
-            if (FAILED(app.RunFrame())) {
-                std::fprintf(pLog, "kvdemo: a frame failed\n");
-                nStatus = 1;
-            }
-            if (options.nFrames != 0 && nTries > 1000000) nStatus = 1;
-        }
-        if (nStatus == 0 && !options.strScreenshot.empty()) {
-            if (!WriteScreenshot(app, options.strScreenshot)) nStatus = 1;
-            std::fprintf(pLog, "kvdemo: screenshot %s\n", nStatus == 0 ? "written" : "not written");
-        }
-    }
-    (void)app.OnDestroyDeviceObjects();
-    (void)app.ReleaseDevice();
-    (void)app.m_camera.ReleaseInput();
-    if (g_pCamera == &app.m_camera) g_pCamera = nullptr;
-    s_pViewApp.store(nullptr);
-    s_pViewCamera.store(nullptr);
-    if (hWnd != nullptr) {
-        DestroyWindow(hWnd);
-        if (g_hMainWnd == hWnd) g_hMainWnd = nullptr;
-    }
-    if (bRegistered) (void)UnregisterClassA(kViewWindowClass, nullptr);
-    return nStatus;
-}
-
 constexpr const char* kViewUsage =
     "usage: kvdemo --view FILE [--motion NAME] [--blob] [--frames N] [--screenshot FILE.png]\n"
     "       FILE: a \".chf\" below Animation, a \".smf\" or \".tmf\" below StaticMesh, or an\n"
@@ -363,27 +258,22 @@ constexpr const char* kViewUsage =
 
 int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     std::string strFile, strMotion;
-    ViewOptions options;
+    CDemoViewOptions options;
     bool bBlob = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (TakeDemoViewOption(args, i, options)) continue;
         if (args[i] == "--view" && i + 1 < args.size()) {
             strFile = args[++i];
-        } else if (args[i] == "--frames" && i + 1 < args.size()) {
-            options.nFrames = std::atoi(args[++i].c_str());
         } else if (args[i] == "--blob") {
             bBlob = true;
         } else if (args[i] == "--motion" && i + 1 < args.size()) {
             strMotion = args[++i];
-        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
-            std::error_code ec;
-            options.strScreenshot =
-                platform::fs::NativeToWindows(std::filesystem::absolute(args[++i], ec).string());
         } else {
             std::fprintf(pLog, "%s", kViewUsage);
             return 2;
         }
     }
-    if (strFile.empty() || options.nFrames < 0 || (!options.strScreenshot.empty() && options.nFrames == 0)) {
+    if (strFile.empty() || !options.IsValid()) {
         std::fprintf(pLog, "%s", kViewUsage);
         return 2;
     }
@@ -391,32 +281,31 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     (void)InitEngine();
     if (CStaticViewApp::Shows(strFile)) {
         CStaticViewApp app(pLog, strFile);
-        return RunViewWindow(app, options, "Korvane static mesh view", pLog, [&app, pLog] {
+        CDemoViewRun run;
+        run.szTitle = "Korvane static mesh view";
+        run.options = options;
+        run.framesDrawn = [&app] { return app.FramesDrawn(); };
+        run.ready = [&app, pLog](bool bMade) {
+            if (!bMade) return false;
             if (!app.IsLoaded()) {
                 std::fprintf(pLog, "kvdemo: the device or the mesh could not be made\n");
                 return false;
             }
             // Orbit around the mesh from a little above; the right button turns, the wheel moves.
-            CCamera& camera = app.m_camera;
-            camera.m_nMode = 1;
-            camera.m_vPosition = app.Centre();
-            camera.m_fDistance = app.Size() * 1.6f;
-            camera.m_fPitch = 15.0f;
-            camera.m_fYaw = -35.0f;
-            camera.Orbit(0.0f, 0.0f, nullptr);
+            PlaceOrbitCamera(app.m_camera, app.Centre(), app.Size() * 1.6f, 15.0f, -35.0f);
             return true;
-        });
+        };
+        return RunDemoViewWindow(app, app.m_camera, run, pLog);
     }
     CViewApp app(pLog, strFile);
     // Orbit around the soldier's middle; the right button turns, the wheel moves closer.
-    CCamera& camera = app.m_camera;
-    camera.m_nMode = 1;
-    camera.m_vPosition = CVector3(0.0f, 1.0f, 0.0f);
-    camera.m_fDistance = 4.0f;
-    camera.m_fPitch = 10.0f;
-    camera.m_fYaw = -30.0f;
-    camera.Orbit(0.0f, 0.0f, nullptr);
-    return RunViewWindow(app, options, "Korvane character view", pLog, [&app, &strMotion, bBlob, pLog] {
+    PlaceOrbitCamera(app.m_camera, CVector3(0.0f, 1.0f, 0.0f), 4.0f, 10.0f, -30.0f);
+    CDemoViewRun run;
+    run.szTitle = "Korvane character view";
+    run.options = options;
+    run.framesDrawn = [&app] { return app.FramesDrawn(); };
+    run.ready = [&app, &strMotion, bBlob, pLog](bool bMade) {
+        if (!bMade) return false;
         if (app.Model() == nullptr) {
             std::fprintf(pLog, "kvdemo: the device or the model could not be made\n");
             return false;
@@ -428,5 +317,6 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
                 std::fprintf(pLog, "kvdemo: no motion \"%s\"\n", strMotion.c_str());
         }
         return true;
-    });
+    };
+    return RunDemoViewWindow(app, app.m_camera, run, pLog);
 }

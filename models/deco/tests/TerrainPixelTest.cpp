@@ -6,8 +6,6 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/Path.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +19,7 @@
 #include "engine/math/Frustum.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
+#include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/anim/tests/RecordStream.h"
 #include "models/deco/Decoration.h"
@@ -31,10 +30,6 @@ namespace {
 
 using texture_test::CInvalidCalls;
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 constexpr UINT kSize = 128;
 constexpr std::uint32_t kMagenta = 0xFFFF00FFu;
 
@@ -42,33 +37,7 @@ class GlTerrain : public terrain_test::TerrainFixture {
 protected:
     void SetUp() override {
         TerrainFixture::SetUp();
-        CInvalidCalls::Take();
-        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvTerrainPixelTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvTerrainPixelTest", "terrain", WS_POPUP, 0, 0, kSize, kSize, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_renderer.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = m_hWnd;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-        IDirect3DDevice8* pCreated = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
-                  D3D_OK);
-        m_renderer.m_pd3dDevice.reset(pCreated);
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvTerrainPixelTest", kSize, D3DFMT_D24X8));
     }
     void TearDown() override {
         if (m_renderer.m_pd3dDevice) SaveFrame();
@@ -76,11 +45,7 @@ protected:
         for (CTexture& t : m_textures) t.Attach(nullptr);
         for (const std::string& s : CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
-        (void)m_renderer.ReleaseDevice();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvTerrainPixelTest", nullptr);
-        platform::d3d::SetBackendForTests(nullptr);
-        platform::d3d::SetValidationHandler(nullptr);
+        m_gl.Close(m_renderer);
         TerrainFixture::TearDown();
     }
     void SaveFrame() {
@@ -134,7 +99,7 @@ protected:
     }
 
     CRenderer m_renderer;
-    HWND m_hWnd = nullptr;
+    texture_test::CGlRendererWindow m_gl;
     CTerrain m_terrain;
     std::deque<CTexture> m_textures;
 };

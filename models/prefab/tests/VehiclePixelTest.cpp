@@ -6,8 +6,6 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/Path.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/anim/tests/RecordStream.h"
 #include "models/part/PartMesh.h"
@@ -30,52 +29,18 @@ namespace {
 
 using texture_test::CInvalidCalls;
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 constexpr UINT kSize = 96;
 
 class GlVehicle : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        CInvalidCalls::Take();
-        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvVehiclePixelTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvVehiclePixelTest", "vehicle", WS_POPUP, 0, 0, kSize, kSize, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_renderer.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = m_hWnd;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        IDirect3DDevice8* pCreated = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
-                  D3D_OK);
-        m_renderer.m_pd3dDevice.reset(pCreated);
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvVehiclePixelTest", kSize, D3DFMT_D16));
     }
     void TearDown() override {
         for (const std::string& s : CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
-        (void)m_renderer.ReleaseDevice();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvVehiclePixelTest", nullptr);
-        platform::d3d::SetBackendForTests(nullptr);
-        platform::d3d::SetValidationHandler(nullptr);
+        m_gl.Close(m_renderer);
     }
 
     // An orthographic view from eye towards at, 8 units across.
@@ -122,7 +87,7 @@ protected:
     }
 
     CRenderer m_renderer;
-    HWND m_hWnd = nullptr;
+    texture_test::CGlRendererWindow m_gl;
     CMatrix4 m_toClip;
 };
 

@@ -6,8 +6,6 @@
 #include <kv/d3d8/Formats.h>
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/Path.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +18,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
+#include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/mesh/MeshMaterial.h"
 #include "models/renderstate/MeshTextureStages.h"
@@ -28,10 +27,6 @@
 namespace {
 
 using texture_test::CInvalidCalls;
-
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
 
 constexpr UINT kSize = 64;
 // +X -X +Y -Y +Z -Z.
@@ -48,31 +43,7 @@ constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 class GlReflection : public ::testing::Test {
 protected:
     void SetUp() override {
-        CInvalidCalls::Take();
-        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvReflectionPixelTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvReflectionPixelTest", "reflection", WS_POPUP, 0, 0, kSize, kSize,
-                                 nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_renderer.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = m_hWnd;
-        pp.Windowed = TRUE;
-        IDirect3DDevice8* pCreated = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
-                  D3D_OK);
-        m_renderer.m_pd3dDevice.reset(pCreated);
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvReflectionPixelTest", kSize, D3DFMT_UNKNOWN));
     }
     void TearDown() override {
         SetEnvironmentMap(nullptr);
@@ -82,11 +53,7 @@ protected:
         m_cube.Attach(nullptr);
         for (const std::string& s : CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
-        (void)m_renderer.ReleaseDevice();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvReflectionPixelTest", nullptr);
-        platform::d3d::SetBackendForTests(nullptr);
-        platform::d3d::SetValidationHandler(nullptr);
+        m_gl.Close(m_renderer);
     }
     void SaveFrame() {
         std::error_code ec;
@@ -112,7 +79,7 @@ protected:
     }
 
     CRenderer m_renderer;
-    HWND m_hWnd = nullptr;
+    texture_test::CGlRendererWindow m_gl;
     CCubeTexture m_cube;
 };
 

@@ -4,8 +4,6 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/Path.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
+#include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/shadow/BlobShadow.h"
 #include "models/shadow/ShadowMap.h"
@@ -24,10 +23,6 @@
 namespace {
 
 using texture_test::CInvalidCalls;
-
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
 
 constexpr UINT kSize = 128;
 constexpr DWORD kGround = 0xFF808080u;
@@ -44,33 +39,7 @@ class GlShadow : public datafs_test::InstallFixture {
 protected:
     void SetUp() override {
         InstallFixture::SetUp();
-        CInvalidCalls::Take();
-        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvShadowTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvShadowTest", "shadow", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_renderer.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = m_hWnd;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        IDirect3DDevice8* pDevice = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                  &pp, &pDevice),
-                  D3D_OK);
-        m_renderer.m_pd3dDevice.reset(pDevice);
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvShadowTest", kSize, D3DFMT_D16));
         m_camera.SetLookAt(CVector3(0.0f, 9.0f, -6.0f), CVector3(0.0f, 0.0f, 0.0f),
                            CVector3(0.0f, 1.0f, 0.0f));
         m_projection.SetPerspectiveFov(0.9f, 1.0f, 1.0f, 100.0f);
@@ -78,11 +47,7 @@ protected:
     void TearDown() override {
         for (const std::string& s : CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
-        (void)m_renderer.ReleaseDevice();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvShadowTest", nullptr);
-        platform::d3d::SetBackendForTests(nullptr);
-        platform::d3d::SetValidationHandler(nullptr);
+        m_gl.Close(m_renderer);
         InstallFixture::TearDown();
     }
 
@@ -199,7 +164,7 @@ protected:
     }
 
     CRenderer m_renderer;
-    HWND m_hWnd = nullptr;
+    texture_test::CGlRendererWindow m_gl;
     CMatrix4 m_camera;
     CMatrix4 m_projection;
 };

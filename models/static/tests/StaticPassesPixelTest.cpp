@@ -5,8 +5,6 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/Path.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/anim/tests/RecordStream.h"
 #include "models/static/StandardMesh.h"
@@ -29,10 +28,6 @@
 namespace {
 
 using texture_test::CInvalidCalls;
-
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
 
 constexpr UINT kSize = 64;
 constexpr std::uint32_t kBackground = 0xFFFFFFFFu;
@@ -71,33 +66,7 @@ float Channel(std::uint32_t argb, int nShift) {
 class GlStaticPasses : public ::testing::Test {
 protected:
     void SetUp() override {
-        CInvalidCalls::Take();
-        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvStaticPixelTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvStaticPixelTest", "static", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_renderer.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = m_hWnd;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-        IDirect3DDevice8* pDevice = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
-                  D3D_OK);
-        m_renderer.m_pd3dDevice.reset(pDevice);
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvStaticPixelTest", kSize, D3DFMT_D24X8));
     }
     void TearDown() override {
         if (m_renderer.m_pd3dDevice) SaveFrame();
@@ -105,11 +74,7 @@ protected:
         m_owned.clear();
         for (const std::string& s : CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
-        (void)m_renderer.ReleaseDevice();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvStaticPixelTest", nullptr);
-        platform::d3d::SetBackendForTests(nullptr);
-        platform::d3d::SetValidationHandler(nullptr);
+        m_gl.Close(m_renderer);
     }
     void SaveFrame() {
         std::error_code ec;
@@ -147,7 +112,7 @@ protected:
         return pTexture;
     }
 
-    HWND m_hWnd = nullptr;
+    texture_test::CGlRendererWindow m_gl;
     CRenderer m_renderer;
     CStaticObjectRenderer m_shared;
     std::vector<std::unique_ptr<CTexture>> m_owned;

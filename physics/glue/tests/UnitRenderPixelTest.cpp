@@ -6,8 +6,6 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/Path.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +19,7 @@
 #include "engine/renderer/Resources.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
+#include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "models/part/PartMesh.h"
 #include "models/part/PartModel.h"
@@ -40,10 +39,6 @@ using texture_test::CInvalidCalls;
 
 constexpr UINT kSize = 128;
 constexpr D3DCOLOR kBackground = 0xFF202040u;  // neither red nor green by the counts below
-
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
 
 struct Hues {
     int nRed = 0;
@@ -69,33 +64,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         DemoTreeScene::SetUp();
         frame_fake::Reset();
-        CInvalidCalls::Take();
-        platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "KvUnitRenderPixelTest";
-        (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvUnitRenderPixelTest", "units", WS_POPUP, 0, 0, kSize, kSize, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        platform::d3d::SetBackendForTests("gl");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_renderer.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = m_hWnd;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        IDirect3DDevice8* pCreated = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd,
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated),
-                  D3D_OK);
-        m_renderer.m_pd3dDevice.reset(pCreated);
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvUnitRenderPixelTest", kSize, D3DFMT_D16));
         // The application's default states: a white material and unit normals under the model scale.
         D3DMATERIAL8 material{};
         material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -121,11 +90,7 @@ protected:
         DemoTreeScene::TearDown();
         m_shadow.ReleaseTargets();
         m_textures.Clear();
-        (void)m_renderer.ReleaseDevice();
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        UnregisterClassA("KvUnitRenderPixelTest", nullptr);
-        platform::d3d::SetBackendForTests(nullptr);
-        platform::d3d::SetValidationHandler(nullptr);
+        m_gl.Close(m_renderer);
     }
 
     // The car as the map loader leaves it: its part models' buffers made on the device.
@@ -201,7 +166,7 @@ protected:
     CCamera m_camera;
     CFrustum m_frustum;
     CShadowMap m_shadow;
-    HWND m_hWnd = nullptr;
+    texture_test::CGlRendererWindow m_gl;
 };
 
 TEST_F(GlUnitRender, TheDemoCarShowsTheSunsColour) {

@@ -194,6 +194,19 @@ PartMeshDesc Finished(PartMeshDesc mesh) {
     return mesh;
 }
 
+// A turret or a cannon: one painted box at the part's origin and, before it, the mount node its
+// seat or its shot names, added by addMount (places and half sizes as P gives them).
+using MountAdder = void (*)(PartMeshDesc&, const std::string&, Float3, const MaterialRecordDesc&);
+PartMeshDesc BoxWithMount(const char* szName, const char* szPaint, MountAdder addMount, const char* szMount,
+                          Float3 mountAt, const char* szBox, Float3 boxHalf) {
+    PartMeshDesc mesh;
+    mesh.name = szName;
+    const MaterialRecordDesc paint = Textured(szPaint, "kv_car_demo.dds");
+    addMount(mesh, szMount, mountAt, paint);
+    mesh.nodes.push_back(BoxNode(szBox, "NULL", {0, 0, 0}, boxHalf, paint));
+    return Finished(mesh);
+}
+
 // A wheel in its part's frame (which is the world's at rest: x across, y up, z forward): a tyre
 // thin across and a hub plate off the axle on the outer side, so a turn of the wheel shows.
 PartMeshDesc WheelMesh(const std::string& name, float fRadius, float fHalfWidth) {
@@ -355,22 +368,14 @@ PartMeshDesc MakeDemoGunBase() {
 }
 
 PartMeshDesc MakeDemoGunTurret() {
-    PartMeshDesc mesh;
-    mesh.name = "FIXED_DemoGun_Turret";
-    const MaterialRecordDesc paint = Textured("GunTurretPaint", "kv_car_demo.dds");
     // The gunner sits behind the gun, above the plinth.
-    AddSeatNode(mesh, "FIXED_DemoGun_Seat", P(0, 0.3f, -0.5f), paint);
-    mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Mantlet", "NULL", {0, 0, 0}, P(0.4f, 0.2f, 0.4f), paint));
-    return Finished(mesh);
+    return BoxWithMount("FIXED_DemoGun_Turret", "GunTurretPaint", &AddSeatNode, "FIXED_DemoGun_Seat",
+                        P(0, 0.3f, -0.5f), "FIXED_DemoGun_Mantlet", P(0.4f, 0.2f, 0.4f));
 }
 
 PartMeshDesc MakeDemoGunCannon() {
-    PartMeshDesc mesh;
-    mesh.name = "FIXED_DemoGun_Cannon";
-    const MaterialRecordDesc paint = Textured("GunBarrelPaint", "kv_car_demo.dds");
-    AddMuzzleNode(mesh, "FIXED_DemoGun_Muzzle", P(0, 0, 0.7f), paint);
-    mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Barrel", "NULL", {0, 0, 0}, P(0.1f, 0.1f, 0.7f), paint));
-    return Finished(mesh);
+    return BoxWithMount("FIXED_DemoGun_Cannon", "GunBarrelPaint", &AddMuzzleNode, "FIXED_DemoGun_Muzzle",
+                        P(0, 0, 0.7f), "FIXED_DemoGun_Barrel", P(0.1f, 0.1f, 0.7f));
 }
 
 PartMeshDesc MakeDemoBikeBody() {
@@ -415,21 +420,13 @@ PartMeshDesc MakeDemoTankWheel() {
 }
 
 PartMeshDesc MakeDemoTankTurret() {
-    PartMeshDesc mesh;
-    mesh.name = "TANK_DemoTank_Turret";
-    const MaterialRecordDesc paint = Textured("TankTurretPaint", "kv_car_demo.dds");
-    AddSeatNode(mesh, "DemoTank_Gunner_Seat", P(0, 0.3f, -0.3f), paint);
-    mesh.nodes.push_back(BoxNode("DemoTank_Turret_Box", "NULL", {0, 0, 0}, P(0.6f, 0.2f, 0.6f), paint));
-    return Finished(mesh);
+    return BoxWithMount("TANK_DemoTank_Turret", "TankTurretPaint", &AddSeatNode, "DemoTank_Gunner_Seat",
+                        P(0, 0.3f, -0.3f), "DemoTank_Turret_Box", P(0.6f, 0.2f, 0.6f));
 }
 
 PartMeshDesc MakeDemoTankCannon() {
-    PartMeshDesc mesh;
-    mesh.name = "TANK_DemoTank_Cannon";
-    const MaterialRecordDesc paint = Textured("TankBarrelPaint", "kv_car_demo.dds");
-    AddMuzzleNode(mesh, "DemoTank_Muzzle", P(0, 0, 0.8f), paint);
-    mesh.nodes.push_back(BoxNode("DemoTank_Barrel", "NULL", {0, 0, 0}, P(0.075f, 0.075f, 0.8f), paint));
-    return Finished(mesh);
+    return BoxWithMount("TANK_DemoTank_Cannon", "TankBarrelPaint", &AddMuzzleNode, "DemoTank_Muzzle",
+                        P(0, 0, 0.8f), "DemoTank_Barrel", P(0.075f, 0.075f, 0.8f));
 }
 
 }  // namespace formats

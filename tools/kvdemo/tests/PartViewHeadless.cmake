@@ -2,12 +2,7 @@
 # installation, run offscreen for a few frames, must load the car body (a part mesh) with its
 # shadow nodes, the rotor (built from its export) and the waving flag (a prefab), write a
 # screenshot of each and end with 0. It runs from a copy in WORK, which is removed again.
-file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${CONTENT} ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "kvcontent failed (${rc}):\n${err}")
-endif()
-file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)
+include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
 function(run_view file shot wanted)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
@@ -23,13 +18,7 @@ function(run_view file shot wanted)
         file(REMOVE_RECURSE ${WORK})
         message(FATAL_ERROR "kvdemo --view ${file} wrote no screenshot:\n${err}")
     endif()
-    foreach(line IN LISTS wanted)
-        string(FIND "${err}" "${line}" at)
-        if(at EQUAL -1)
-            file(REMOVE_RECURSE ${WORK})
-            message(FATAL_ERROR "kvdemo --view ${file} did not say \"${line}\":\n${err}")
-        endif()
-    endforeach()
+    expect_said("kvdemo --view ${file}" "${err}" "${wanted}")
 endfunction()
 
 run_view(StaticMesh/Vehicle/CAR_Demo_Body.pkf body.png "part \"CAR_Demo_Body\", 17 bones, 13 nodes, 1 shadow nodes;shadow nodes hidden;screenshot written")

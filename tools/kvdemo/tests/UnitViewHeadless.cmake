@@ -2,12 +2,7 @@
 # run offscreen for 120 frames, must put the seven demo units on the test ground, seat the rider
 # in the car, write a screenshot and end with 0. It runs from a copy in WORK, which is removed
 # again.
-file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${CONTENT} ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "kvcontent failed (${rc}):\n${err}")
-endif()
-file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)
+include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
             ${WORK}/System/kvdemo --units --frames 120 --screenshot ${WORK}/units.png
@@ -22,15 +17,10 @@ if(size LESS 10000)
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --units wrote no screenshot worth the name (${size} bytes):\n${err}")
 endif()
-foreach(line "test ground \"Maps\\kv_ground\" with the demo crate" "key 1: CAR_Demo" "key 2: TANK_DemoTank"
-             "key 3: FIXED_DemoGun" "key 4: MOTORCYCLE_DemoBike" "key 5: AIRPLANE_DemoPlane" "key 6: HEL_DemoHeli"
-             "key 7: BOAT_DemoBoat" "riding CAR_Demo" "screenshot written")
-    string(FIND "${err}" "${line}" at)
-    if(at EQUAL -1)
-        file(REMOVE_RECURSE ${WORK})
-        message(FATAL_ERROR "kvdemo --units did not say \"${line}\":\n${err}")
-    endif()
-endforeach()
+set(wanted "test ground \"Maps\\kv_ground\" with the demo crate" "key 1: CAR_Demo" "key 2: TANK_DemoTank"
+           "key 3: FIXED_DemoGun" "key 4: MOTORCYCLE_DemoBike" "key 5: AIRPLANE_DemoPlane" "key 6: HEL_DemoHeli"
+           "key 7: BOAT_DemoBoat" "riding CAR_Demo" "screenshot written")
+expect_said("kvdemo --units" "${err}" "${wanted}")
 # The ridden unit and the view can be chosen at the start: the tank, from its driver's seat.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen

@@ -3,12 +3,7 @@
 # into the motion, draw the ground with the soldier's shadow map under it (and, with --blob, the
 # blob shadow), write the screenshot and end with 0; a failed shadow call fails the frame and so
 # the run. It runs from a copy in WORK, which is removed again.
-file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${CONTENT} ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "kvcontent failed (${rc}):\n${err}")
-endif()
-file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)
+include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
 function(run_view shot wanted)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
@@ -25,13 +20,7 @@ function(run_view shot wanted)
         file(REMOVE_RECURSE ${WORK})
         message(FATAL_ERROR "kvdemo --view ${ARGN} wrote no screenshot:\n${err}")
     endif()
-    foreach(line IN LISTS wanted)
-        string(FIND "${err}" "${line}" at)
-        if(at EQUAL -1)
-            file(REMOVE_RECURSE ${WORK})
-            message(FATAL_ERROR "kvdemo --view ${ARGN} did not say \"${line}\":\n${err}")
-        endif()
-    endforeach()
+    expect_said("kvdemo --view ${ARGN}" "${err}" "${wanted}")
 endfunction()
 
 # The static meshes and the sky box: one placed tree through both passes, the packed crate, and
@@ -47,13 +36,7 @@ function(run_static file shot wanted)
         file(REMOVE_RECURSE ${WORK})
         message(FATAL_ERROR "kvdemo --view ${file} ended with ${rc} or wrote no screenshot:\n${err}")
     endif()
-    foreach(line IN LISTS wanted)
-        string(FIND "${err}" "${line}" at)
-        if(at EQUAL -1)
-            file(REMOVE_RECURSE ${WORK})
-            message(FATAL_ERROR "kvdemo --view ${file} did not say \"${line}\":\n${err}")
-        endif()
-    endforeach()
+    expect_said("kvdemo --view ${file}" "${err}" "${wanted}")
 endfunction()
 
 run_static(StaticMesh/TreeMesh/kv_pine.tmf pine.png "\"kv_pine\", 48 vertices, 48 indices, 2 batches, 3 items;screenshot written")
