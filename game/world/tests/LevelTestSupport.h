@@ -136,7 +136,7 @@ protected:
     void SetUp() override {
         m_strSavedDir = platform::fs::GetThreadDirectory();
         ASSERT_EQ(SetupDataFolders(), 1);
-        platform::d3d::SetBackendForTests("record");
+        platform::d3d::SetBackendForTests(Backend());
         m_app.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_app.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
@@ -146,9 +146,10 @@ protected:
         pp.BackBufferCount = 1;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
+        AdjustPresentation(pp);
         IDirect3DDevice8* pDevice = nullptr;
-        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                             &pp, &pDevice),
+        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,
+                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
                   D3D_OK);
         m_app.m_pd3dDevice.reset(pDevice);
         g_pGameApp = &m_app;
@@ -172,6 +173,11 @@ protected:
         (void)g_DataManager.finalize();
         platform::fs::SetThreadDirectory(m_strSavedDir);
     }
+
+    // The device the readers create their textures and buffers on: the recording one, or a real
+    // one for a fixture that draws the level (it names the backend and gives the window and size).
+    virtual const char* Backend() const { return "record"; }
+    virtual void AdjustPresentation(D3DPRESENT_PARAMETERS&) {}
 
     // Writes a file below the installation ("Maps/Test/Init.dat").
     void Write(const std::string& relative, const std::string& bytes) {
