@@ -2,7 +2,8 @@
 // loading thread, so its terrain textures and buffers are made there and only kept as copies
 // until the main thread uploads them, then one frame drawn from above the map's camera point with
 // the terrain's own draw calls. Terrain must cover the centre of the frame, not the clear colour.
-// The frame is left as a PNG in test-output/level/ for review.
+// A second frame adds the placed objects' passes, and the crate must cover the ground at its
+// place. Both frames are left as PNGs in test-output/level/ for review.
 #include "engine/console/ConsoleCore.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Plane.h"
@@ -41,12 +42,13 @@ protected:
         wc.lpfnWndProc = &PlainProc;
         wc.lpszClassName = "KvLevelFramePixelTest";
         (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvLevelFramePixelTest", "level", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
-                                 nullptr, nullptr, nullptr);
+        m_hWnd = CreateWindowExA(0, "KvLevelFramePixelTest", "level", WS_POPUP, 0, 0, kWidth, kHeight,
+                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         LevelFixture::SetUp();
     }
     void TearDown() override {
+        loading_test::ResetLoader();
         LevelFixture::TearDown();
         if (m_hWnd) DestroyWindow(m_hWnd);
         UnregisterClassA("KvLevelFramePixelTest", nullptr);
@@ -131,7 +133,7 @@ void ShowAllCells(CTerrain& terrain, const CPlane& cameraPlane) {
     terrain.Update(&cameraPlane, 3000.0f);
 }
 
-TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleDrawsItsTerrainAtTheCentre) {
+TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTheCrateInPlace) {
     LogWindow window;
     LoadThroughTheConsole(kvcontent::kDemoMapName);
     ASSERT_EQ(g_bLevelLoaded.load(), 1);
@@ -161,29 +163,34 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleDrawsItsTerrainAtTheCentre) 
     IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
     (void)platform::d3d::FlushUploads(pDevice, static_cast<size_t>(-1));
 
+    // The terrain as the scene pass draws it, under the map's fog.
+    const auto drawTerrain = [&] {
+        (void)m_app.SetTransform(D3DTS_VIEW, &view);
+        (void)m_app.SetTransform(D3DTS_PROJECTION, &projection);
+        (void)m_app.SetRenderState(D3DRS_LIGHTING, FALSE);
+        // The fog the loader switched on, with the distances and colour the frame sets from the map.
+        (void)m_app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
+        (void)m_app.SetRenderState(D3DRS_FOGEND,
+                                   FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
+        (void)m_app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
+        (void)m_app.SetRenderState(D3DRS_ZENABLE, TRUE);
+        (void)m_app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        (void)m_app.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        (void)m_app.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        // The terrain's stages: the detail texture times the patch texture.
+        (void)m_app.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        (void)m_app.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        (void)m_app.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        (void)m_app.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+        (void)m_app.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+        (void)m_app.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+        EXPECT_GT(g_pTerrain->Render(&m_app, -1, -1), 0);
+        for (CTerrain* pLink : g_pTerrainLinks)
+            if (pLink != nullptr) (void)pLink->Render(&m_app, -1, -1);
+    };
     ASSERT_EQ(m_app.BeginScene(), D3D_OK);
     ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
-    (void)m_app.SetTransform(D3DTS_VIEW, &view);
-    (void)m_app.SetTransform(D3DTS_PROJECTION, &projection);
-    (void)m_app.SetRenderState(D3DRS_LIGHTING, FALSE);
-    // The fog the loader switched on, with the distances and colour the frame sets from the map.
-    (void)m_app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
-    (void)m_app.SetRenderState(D3DRS_FOGEND, FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
-    (void)m_app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
-    (void)m_app.SetRenderState(D3DRS_ZENABLE, TRUE);
-    (void)m_app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    (void)m_app.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    (void)m_app.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    // The terrain's stages: the detail texture times the patch texture.
-    (void)m_app.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    (void)m_app.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    (void)m_app.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    (void)m_app.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-    (void)m_app.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-    (void)m_app.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    EXPECT_GT(g_pTerrain->Render(&m_app, -1, -1), 0);
-    for (CTerrain* pLink : g_pTerrainLinks)
-        if (pLink != nullptr) (void)pLink->Render(&m_app, -1, -1);
+    drawTerrain();
     ASSERT_EQ(m_app.EndScene(), D3D_OK);
 
     const std::vector<std::uint32_t> px = Frame();
@@ -199,7 +206,42 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleDrawsItsTerrainAtTheCentre) 
         for (UINT x = 0; x < kWidth; ++x)
             if ((px[y * kWidth + x] | 0xFF000000u) == kMagenta) ++nClear;
     EXPECT_EQ(nClear, 0);
-    loading_test::ResetLoader();
+
+    // Then the placed objects' opaque and alpha passes over the same ground: the crate stands at
+    // its place left of the centre and covers ground there.
+    const CStandardMeshObject* pCrate = nullptr;
+    for (const CStandardMeshObject* p : g_StandardMeshObjects)
+        if (std::string(p->m_pStandardMesh->m_szName) == "kv_crate") pCrate = p;
+    ASSERT_NE(pCrate, nullptr);
+    ASSERT_NE(g_pStaticObjectRenderer, nullptr);
+    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
+    ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+    drawTerrain();
+    const CMatrix4 identity = CMatrix4::Identity();
+    (void)m_app.SetTransform(D3DTS_WORLD, &identity);
+    (void)m_app.SetTexture(0, nullptr);
+    (void)m_app.SetTexture(1, nullptr);
+    EXPECT_GT(g_pStaticObjectRenderer->Render(&m_app, &g_vAmbient, -1, -1), 0);
+    (void)g_pStaticObjectRenderer->SortAlphaObjects(&eye, &forward);
+    (void)g_pStaticObjectRenderer->RenderAlpha(&m_app, &g_vAmbient, -1, -1);
+    ASSERT_EQ(m_app.EndScene(), D3D_OK);
+    const std::vector<std::uint32_t> scene = Frame();
+    ASSERT_EQ(scene.size(), px.size());
+    SavePng(scene, "demo-map-scene.png");
+    const CMatrix4 viewProjection = view.Multiply(projection);
+    const CVector4 middle = viewProjection.Transform(at);
+    // The look-at point lands in the middle of the frame, so the matrices are read as the device does.
+    EXPECT_NEAR(middle.x / middle.w, 0.0f, 1e-3f);
+    EXPECT_NEAR(middle.y / middle.w, 0.0f, 1e-3f);
+    const CVector3 crate = pCrate->m_Transform.position;
+    const CVector4 clip = viewProjection.Transform(CVector3(crate.x, crate.y + 1.0f, crate.z));
+    const UINT cx = static_cast<UINT>((clip.x / clip.w + 1.0f) * 0.5f * kWidth);
+    const UINT cy = static_cast<UINT>((1.0f - clip.y / clip.w) * 0.5f * kHeight);
+    ASSERT_LT(cx, kWidth);
+    ASSERT_LT(cy, kHeight);
+    EXPECT_NE(scene[cy * kWidth + cx], px[cy * kWidth + cx]) << cx << " " << cy;
 }
 
 }  // namespace
