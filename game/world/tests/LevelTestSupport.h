@@ -120,8 +120,9 @@ inline formats::FileCodeRow CodeRow(const std::string& name, const std::string& 
 }
 
 // One install tree for the whole program (it is written once), a recording device as the game
-// application, and the table of file codes each test lists.
-class LevelFixture : public ::testing::Test {
+// application, and the table of file codes each test lists. It needs none of the stand-ins of the
+// level's other owners, so a program that links the real ones can use it too.
+class InstallFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_pTree = new platform::testing::TempInstallTree();
@@ -154,7 +155,6 @@ protected:
         m_app.m_pd3dDevice.reset(pDevice);
         g_pGameApp = &m_app;
         g_pTextureManager = new CTextureManager();
-        level_fake::Reset();
         g_Option.m_nEnableLightmap = 0;
         // The vehicles' numbers come from the tree's item table, as the start-up loads it.
         SetCurrentDataFolder(7);
@@ -233,7 +233,17 @@ protected:
     std::string m_strSavedDir;
 };
 
-inline platform::testing::TempInstallTree* LevelFixture::s_pTree = nullptr;
+inline platform::testing::TempInstallTree* InstallFixture::s_pTree = nullptr;
+
+// The installation with the recording stand-ins of the level's other owners (water, rain, flare,
+// the character handles, the unit glue), emptied before each test.
+class LevelFixture : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        level_fake::Reset();
+    }
+};
 
 inline int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
     const auto it = std::find(lines.begin(), lines.end(), line);
