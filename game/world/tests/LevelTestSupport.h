@@ -120,8 +120,9 @@ inline formats::FileCodeRow CodeRow(const std::string& name, const std::string& 
 }
 
 // One install tree for the whole program (it is written once), a recording device as the game
-// application, and the table of file codes each test lists.
-class LevelFixture : public ::testing::Test {
+// application, and the table of file codes each test lists. It needs none of the stand-ins of the
+// level's other owners, so a program that links the real ones can use it too.
+class InstallFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_pTree = new platform::testing::TempInstallTree();
@@ -136,7 +137,7 @@ protected:
     void SetUp() override {
         m_strSavedDir = platform::fs::GetThreadDirectory();
         ASSERT_EQ(SetupDataFolders(), 1);
-        platform::d3d::SetBackendForTests("record");
+        platform::d3d::SetBackendForTests(Backend());
         m_app.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_app.m_pD3D, nullptr);
         D3DPRESENT_PARAMETERS pp{};
@@ -146,14 +147,14 @@ protected:
         pp.BackBufferCount = 1;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
+        AdjustPresentation(pp);
         IDirect3DDevice8* pDevice = nullptr;
-        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                             &pp, &pDevice),
+        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,
+                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
                   D3D_OK);
         m_app.m_pd3dDevice.reset(pDevice);
         g_pGameApp = &m_app;
         g_pTextureManager = new CTextureManager();
-        level_fake::Reset();
         g_Option.m_nEnableLightmap = 0;
         // The vehicles' numbers come from the tree's item table, as the start-up loads it.
         SetCurrentDataFolder(7);
@@ -172,6 +173,11 @@ protected:
         (void)g_DataManager.finalize();
         platform::fs::SetThreadDirectory(m_strSavedDir);
     }
+
+    // The device the readers create their textures and buffers on: the recording one, or a real
+    // one for a fixture that draws the level (it names the backend and gives the window and size).
+    virtual const char* Backend() const { return "record"; }
+    virtual void AdjustPresentation(D3DPRESENT_PARAMETERS&) {}
 
     // Writes a file below the installation ("Maps/Test/Init.dat").
     void Write(const std::string& relative, const std::string& bytes) {
@@ -227,7 +233,17 @@ protected:
     std::string m_strSavedDir;
 };
 
-inline platform::testing::TempInstallTree* LevelFixture::s_pTree = nullptr;
+inline platform::testing::TempInstallTree* InstallFixture::s_pTree = nullptr;
+
+// The installation with the recording stand-ins of the level's other owners (water, rain, flare,
+// the character handles, the unit glue), emptied before each test.
+class LevelFixture : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        level_fake::Reset();
+    }
+};
 
 inline int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
     const auto it = std::find(lines.begin(), lines.end(), line);
