@@ -63,7 +63,13 @@ bool IsLevelLoading() {
 
 }  // namespace
 
-CGameApp::~CGameApp() = default;
+// The texture managers are the application's own: an application dropped without its device
+// objects destroyed (a test's, or a start-up that ends early) frees them here, before the
+// renderer below releases the device.
+CGameApp::~CGameApp() {
+    delete m_pTextureManager;
+    delete m_pClanMarkManager;
+}
 
 HRESULT CGameApp::CheckDeviceCaps(D3DCAPS8*, DWORD, D3DFORMAT) {
     return 0;
