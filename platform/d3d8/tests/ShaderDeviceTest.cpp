@@ -138,6 +138,8 @@ TEST_F(ShaderDevice, CreateRefusesBadDeclarationsAndFunctions) {
     badMagic[1] ^= 1;
     badEnd.back() = 0;
     badLength[2] += 4;
+    // The reader looks for the end token past the longer length: that word must still be in the buffer.
+    badLength.push_back(0);
     const DWORD noEnd[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), 0x12345678u};
     const DWORD stream1[] = {D3DVSD_STREAM(1), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
     struct CCase {
