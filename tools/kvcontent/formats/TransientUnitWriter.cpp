@@ -458,23 +458,23 @@ PhyPartSetRecord RagDollPartSet() {
          0,
          0},
     };
-    for (const JointSpec& spec : joints) {
-        const int nChild = LimbIndex(limbs, spec.szChild);
-        const int nParent = LimbIndex(limbs, spec.szParent);
+    for (const JointSpec& def : joints) {
+        const int nChild = LimbIndex(limbs, def.szChild);
+        const int nParent = LimbIndex(limbs, def.szParent);
         const PhyMatrix& pose = poses[static_cast<std::size_t>(nChild)];
         PhyJointRecord joint;
-        joint.words[0] = spec.nKind;
+        joint.words[0] = def.nKind;
         joint.words[1] = 1;
-        joint.words[2] = spec.nWord2;
-        joint.words[3] = FloatWord(spec.fLow);
-        joint.words[4] = FloatWord(spec.fHigh);
-        joint.words[5] = FloatWord(spec.l);
-        joint.words[6] = FloatWord(spec.h);
-        joint.words[7] = FloatWord(spec.m);
+        joint.words[2] = def.nWord2;
+        joint.words[3] = FloatWord(def.fLow);
+        joint.words[4] = FloatWord(def.fHigh);
+        joint.words[5] = FloatWord(def.l);
+        joint.words[6] = FloatWord(def.h);
+        joint.words[7] = FloatWord(def.m);
         // Anchor and axes in the child limb's rest frame.
-        joint.point1 = ToLimb(pose, BoneAt(spec.szAnchorBone), true);
+        joint.point1 = ToLimb(pose, BoneAt(def.szAnchorBone), true);
         for (int a = 0; a < 3; ++a)
-            joint.axes[static_cast<std::size_t>(a)] = ToLimb(pose, spec.axes[a], false);
+            joint.axes[static_cast<std::size_t>(a)] = ToLimb(pose, def.axes[a], false);
         joint.nPart1 = nChild;
         joint.nPart2 = nParent;
         set.joints.push_back(joint);
