@@ -108,11 +108,22 @@ float FirstWheelRate(const CPhysicUnit& unit) {
     return 0.0f;
 }
 
-void BodyPose(const CPhysicUnit& unit, CVector3* pPosition, CQuaternion* pRotation) {
-    if (!unit.GetBodyWorldPose(pPosition, pRotation)) {
-        *pPosition = CVector3();
-        *pRotation = CQuaternion();
+// The body's position and orientation as both records carry them: seven floats, x, y, z, then the
+// quaternion's x, y, z, w; the origin and no turn for a unit without a body.
+void WriteBodyPose(const CPhysicUnit& unit, CRecordWriter& out) {
+    CVector3 vPosition;
+    CQuaternion qRotation;
+    if (!unit.GetBodyWorldPose(&vPosition, &qRotation)) {
+        vPosition = CVector3();
+        qRotation = CQuaternion();
     }
+    out.F32(vPosition.x);
+    out.F32(vPosition.y);
+    out.F32(vPosition.z);
+    out.F32(qRotation.x);
+    out.F32(qRotation.y);
+    out.F32(qRotation.z);
+    out.F32(qRotation.w);
 }
 
 bool HasWeaponLetter(const CPhysicUnit& unit, int nSeat, char a, char b) {
@@ -184,16 +195,7 @@ std::int32_t Physic::SendUnitUpdate(std::int32_t nUnit, bool bWithPose, bool bWi
     out.U8(nFlags);
     out.Zeros(3);
     if (bWithPose) {
-        CVector3 vPosition;
-        CQuaternion qRotation;
-        BodyPose(*pUnit, &vPosition, &qRotation);
-        out.F32(vPosition.x);
-        out.F32(vPosition.y);
-        out.F32(vPosition.z);
-        out.F32(qRotation.x);
-        out.F32(qRotation.y);
-        out.F32(qRotation.z);
-        out.F32(qRotation.w);
+        WriteBodyPose(*pUnit, out);
         out.F32(GetUnitThrottle(pUnit));
         out.U16(Times360(pUnit->Steer));
         out.Zeros(2);
@@ -228,16 +230,7 @@ void Physic::SendUnitState(std::int32_t nUnit) {
     std::uint8_t record[kUnitStateRecordBytes] = {};
     CRecordWriter out(record);
     out.U32(0);
-    CVector3 vPosition;
-    CQuaternion qRotation;
-    BodyPose(*pUnit, &vPosition, &qRotation);
-    out.F32(vPosition.x);
-    out.F32(vPosition.y);
-    out.F32(vPosition.z);
-    out.F32(qRotation.x);
-    out.F32(qRotation.y);
-    out.F32(qRotation.z);
-    out.F32(qRotation.w);
+    WriteBodyPose(*pUnit, out);
     out.U8(64);
     for (int k = 0; k < CPhysicUnit::kMaxWheels; ++k) out.U8(WheelByte(pUnit->WheelCompression[k]));
     out.U8(0);
