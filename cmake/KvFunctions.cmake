@@ -16,16 +16,32 @@ if(KV_SANITIZE STREQUAL "thread")
 endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
 
-# kv_add_module_tests(<module> SOURCES files... [LIBS targets...])
+# How the test programs are compiled. Their files are compiled in batches (one translation unit
+# each), so the standard library, GoogleTest and our headers are parsed once a batch, not once a
+# file: a test file's file-scope names (its anonymous namespace) must not clash with another test
+# file's of the same program. A file that cannot share a translation unit (one that includes system
+# headers next to the layer's Windows names) is listed under SEPARATE. Tests carry line tables
+# only (-g1: backtraces and a debugger's stepping by line); KV_TEST_DEBUG brings full debug
+# information back for a session in the debugger.
+set(KV_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one translation unit; 0 compiles each alone")
+option(KV_TEST_DEBUG "Full debug information (-g) in the test programs, not only line tables" OFF)
+
+# kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...])
 # Adds test sources to the module's one GoogleTest program, <module>_tests. A module may call it
-# from several folders; kv_create_module_tests() (root, last) makes the programs.
+# from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
+# belong to the program too but are compiled each on its own.
 function(kv_add_module_tests module)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;SEPARATE;LIBS")
     string(REPLACE "/" "_" name "${module}")
     set(sources)
-    foreach(src IN LISTS ARG_SOURCES)
+    foreach(src IN LISTS ARG_SOURCES ARG_SEPARATE)
         get_filename_component(abs "${src}" ABSOLUTE)
         list(APPEND sources "${abs}")
+    endforeach()
+    foreach(src IN LISTS ARG_SEPARATE)
+        get_filename_component(abs "${src}" ABSOLUTE)
+        set_source_files_properties(${abs} DIRECTORY ${PROJECT_SOURCE_DIR}
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
     set_property(GLOBAL APPEND PROPERTY KV_TEST_MODULES ${name})
     set_property(GLOBAL APPEND PROPERTY KV_TEST_SOURCES_${name} ${sources})
@@ -44,6 +60,16 @@ function(kv_create_module_tests)
         get_property(libs GLOBAL PROPERTY KV_TEST_LIBS_${name})
         add_executable(${name}_tests ${sources})
         target_link_libraries(${name}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
+        if(KV_TEST_UNITY_BATCH GREATER 0)
+            # A batch includes the files it joins, so GCC would take their classes with bases in an
+            # anonymous namespace for a header's.
+            set_target_properties(${name}_tests PROPERTIES
+                UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
+            target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
+        endif()
+        if(NOT KV_TEST_DEBUG)
+            target_compile_options(${name}_tests PRIVATE -g1)
+        endif()
         # The environment reaches every discovered case through `cmake -E env`: gtest_discover_tests
         # flattens its PROPERTIES, so a list-valued ENVIRONMENT would keep only its first variable.
         set_target_properties(${name}_tests PROPERTIES

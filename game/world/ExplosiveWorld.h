@@ -6,6 +6,7 @@
 #include "engine/math/BoundBox.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Vector3.h"
+#include "game/world/UnitKinds.h"
 
 struct BombEventRecord;
 struct ItemData;
@@ -17,11 +18,6 @@ class CTextureManager;
 // True when the slot index is the player's own room slot.
 bool IsLocalChar(int nSlot);
 
-// Physics unit kinds the explosives leave alone: explosions, fixed guns, fragments, ragdolls.
-constexpr int kUnitKindExplosion = 7;
-constexpr int kUnitKindFragment = 9;
-constexpr int kUnitKindFixed = 8;
-constexpr int kUnitKindRagdoll = 10;
 
 // One hit of a blast: command 103 (a soldier: target is the room slot) or 104 (a vehicle: target
 // is the unit index). The command record carries hit flag 1, the target, the attacker (the

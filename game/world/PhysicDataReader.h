@@ -4,19 +4,11 @@
 // kind comes from the spawn's physics file name. Loading thread.
 #include <cstdint>
 
+#include "game/world/UnitKinds.h"
+
 class CPhysicUnit;
 struct ItemData;
 struct ItemWeaponData;
-
-// Unit kind numbers, chosen by the first text the physics file name contains.
-inline constexpr int kUnitKindNone = 0;
-inline constexpr int kUnitKindCar = 1;
-inline constexpr int kUnitKindTank = 2;
-inline constexpr int kUnitKindAirplane = 3;
-inline constexpr int kUnitKindHelicopter = 4;
-inline constexpr int kUnitKindBoat = 5;
-inline constexpr int kUnitKindMotorcycle = 6;
-inline constexpr int kUnitKindFixed = 8;
 
 // The kind of a spawn's target: "FIXED_", "MOTORCYCLE_", "CAR_", "TANK_", "BOAT_", "HEL_",
 // "AIRPLANE_" tested in this order; kUnitKindNone when it holds none.

@@ -6,16 +6,12 @@
 #include <cmath>
 #include <set>
 
+#include "Collision/scene/tests/BoxPlanes.h"
 #include "Collision/scene/tests/SceneTestLevel.h"
 
 namespace {
 
 using namespace scene_test;
-
-std::vector<CPlane> BoxPlanes(const CVector3& lo, const CVector3& hi) {
-    return {CPlane(0, 0, 1, -lo.z), CPlane(0, 0, -1, hi.z), CPlane(1, 0, 0, -lo.x),
-            CPlane(-1, 0, 0, hi.x), CPlane(0, 1, 0, -lo.y), CPlane(0, -1, 0, hi.y)};
-}
 
 float Hills(float x, float z) {
     return 10.0f * std::sin(x / 50.0f) * std::cos(z / 70.0f);

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "Collision/scene/SpatialTree.h"
+#include "Collision/scene/tests/BoxPlanes.h"
 
 namespace {
 
-// Planes with inward normals bounding the box lo..hi, in the frustum's order.
-std::vector<CPlane> BoxPlanes(const CVector3& lo, const CVector3& hi) {
-    return {CPlane(0, 0, 1, -lo.z), CPlane(0, 0, -1, hi.z), CPlane(1, 0, 0, -lo.x),
-            CPlane(-1, 0, 0, hi.x), CPlane(0, 1, 0, -lo.y), CPlane(0, -1, 0, hi.y)};
-}
+using scene_test::BoxPlanes;
 
 struct Call {
     void* item;

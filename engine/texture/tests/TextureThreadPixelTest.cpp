@@ -27,7 +27,7 @@ namespace {
 using texture_test::CInvalidCalls;
 
 constexpr UINT kSize = 16;
-constexpr int kTextureFolder = 2;
+constexpr int kThreadTextureFolder = 2;
 constexpr int kFiles = 6, kMade = 6;
 constexpr UINT kMadeSide = 64;  // written texel by texel: long enough for frames to pass meanwhile
 
@@ -103,7 +103,7 @@ TEST_F(GlTextureThreads, MadeOnTheLoadingThreadDrawnInTheNextFrame) {
         ASSERT_TRUE(m_tree.WriteFile("Texture/File" + std::to_string(i) + ".bmp",
                                      kvcontent::WriteBmp24(2, 2, std::vector<uint32_t>(4, FileColor(i)))));
     Install();
-    SetCurrentDataFolder(kTextureFolder);
+    SetCurrentDataFolder(kThreadTextureFolder);
     std::unique_ptr<CTextureManager> pManager(CreateTextureManager());
     ASSERT_NE(pManager, nullptr);
     const std::string folder = platform::fs::GetThreadDirectory();

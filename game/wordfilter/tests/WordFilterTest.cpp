@@ -24,7 +24,7 @@ namespace {
 
 using platform::testing::TempInstallTree;
 
-struct FileCloser {
+struct WordFileCloser {
     void operator()(FILE* pFile) const { std::fclose(pFile); }
 };
 
@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(m_tree.WriteFile("Data/" + strName, bytes)) << strName;
     }
     void LoadCodes() {
-        std::unique_ptr<FILE, FileCloser> pFile(
+        std::unique_ptr<FILE, WordFileCloser> pFile(
             kv_fopen((m_tree.WindowsRoot() + "\\Data\\FileCodes.bin").c_str(), "rb"));
         ASSERT_NE(pFile, nullptr);
         m_codes.Load(pFile.get(), kDataTableKey);

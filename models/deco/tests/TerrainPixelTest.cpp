@@ -30,14 +30,14 @@ namespace {
 
 using texture_test::CInvalidCalls;
 
-constexpr UINT kSize = 128;
+constexpr UINT kTerrainSize = 128;
 constexpr std::uint32_t kMagenta = 0xFFFF00FFu;
 
 class GlTerrain : public terrain_test::TerrainFixture {
 protected:
     void SetUp() override {
         TerrainFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvTerrainPixelTest", kSize, D3DFMT_D24X8));
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvTerrainPixelTest", kTerrainSize, D3DFMT_D24X8));
     }
     void TearDown() override {
         if (m_renderer.m_pd3dDevice) SaveFrame();
@@ -135,23 +135,23 @@ TEST_F(GlTerrain, AllLevelsDrawWithoutGapsOverTheClear) {
     EXPECT_GT(m_terrain.Render(&m_renderer, -1, -1), 0);
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
     const std::vector<std::uint32_t> px = Frame();
-    ASSERT_EQ(px.size(), static_cast<std::size_t>(kSize * kSize));
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(kTerrainSize * kTerrainSize));
     // The silhouette: in each column, from the first terrain pixel at the bottom up to the last
     // one, every pixel is terrain; a magenta pixel between them is a gap.
     int nGaps = 0, nTerrain = 0;
-    for (UINT x = 0; x < kSize; ++x) {
+    for (UINT x = 0; x < kTerrainSize; ++x) {
         int nTop = -1, nBottom = -1;
-        for (UINT y = 0; y < kSize; ++y)
-            if ((px[y * kSize + x] | 0xFF000000u) != kMagenta) {
+        for (UINT y = 0; y < kTerrainSize; ++y)
+            if ((px[y * kTerrainSize + x] | 0xFF000000u) != kMagenta) {
                 if (nTop < 0) nTop = static_cast<int>(y);
                 nBottom = static_cast<int>(y);
             }
         for (int y = nTop; y >= 0 && y <= nBottom; ++y) {
-            if ((px[static_cast<UINT>(y) * kSize + x] | 0xFF000000u) == kMagenta) ++nGaps;
+            if ((px[static_cast<UINT>(y) * kTerrainSize + x] | 0xFF000000u) == kMagenta) ++nGaps;
             ++nTerrain;
         }
     }
-    EXPECT_GT(nTerrain, static_cast<int>(kSize * kSize / 3));
+    EXPECT_GT(nTerrain, static_cast<int>(kTerrainSize * kTerrainSize / 3));
     EXPECT_EQ(nGaps, 0);
 }
 
@@ -188,13 +188,13 @@ TEST_F(GlTerrain, GrassGrowsOnlyOverTheWhiteDisc) {
     EXPECT_GT(grass.Render(&m_renderer), 0);
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
     const std::vector<std::uint32_t> px = Frame();
-    ASSERT_EQ(px.size(), static_cast<std::size_t>(kSize * kSize));
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(kTerrainSize * kTerrainSize));
     // Pixel (x, y) sees world point (512 - 4 (x + 0.5), 512 - 4 (y + 0.5)) or its mirror; the disc
     // is centred on the map, so the distance from the centre does not depend on the mirroring.
     int nGreen = 0, nOutside = 0, nCentreGreen = 0;
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x) {
-            const std::uint32_t c = px[y * kSize + x];
+    for (UINT y = 0; y < kTerrainSize; ++y)
+        for (UINT x = 0; x < kTerrainSize; ++x) {
+            const std::uint32_t c = px[y * kTerrainSize + x];
             const int g = static_cast<int>((c >> 8) & 0xFF);
             if (g < 64) continue;
             ++nGreen;

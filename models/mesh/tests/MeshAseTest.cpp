@@ -221,9 +221,9 @@ TEST(MeshFromAse, NodesWithoutParentOrFacesAndBadObjects) {
 
 // A corner as the decoded draw and the faces compare it: position and channel-0 coordinates.
 using Corner = std::array<float, 5>;
-using Triangle = std::array<Corner, 3>;
+using CornerTriangle = std::array<Corner, 3>;
 
-Triangle Canonical(Triangle t) {  // rotated so the smallest corner leads; winding kept
+CornerTriangle Canonical(CornerTriangle t) {  // rotated so the smallest corner leads; winding kept
     const int nFirst = static_cast<int>(std::min_element(t.begin(), t.end()) - t.begin());
     std::rotate(t.begin(), t.begin() + nFirst, t.end());
     return t;
@@ -237,8 +237,8 @@ Corner DrawCorner(const CMeshGeometry& geometry, std::uint16_t nIndex) {
 
 // The triangles a batch draws: lists by threes, strips with alternating winding, fans around the
 // first index; triangles that repeat an index draw nothing and are left out.
-std::vector<Triangle> DecodeBatch(const CMeshGeometry& geometry, const DrawBatch& batch) {
-    std::vector<Triangle> out;
+std::vector<CornerTriangle> DecodeBatch(const CMeshGeometry& geometry, const DrawBatch& batch) {
+    std::vector<CornerTriangle> out;
     for (int p = 0; p < batch.m_nPrimitiveCount; ++p) {
         const PrimitiveGroup& group = batch.m_pPrimitives[p];
         D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
@@ -272,14 +272,14 @@ void ExpectGroupsDrawTheirFaces(const AseGeomObject& object) {
     ASSERT_LE(nSource, 0);  // exports carry one channel
     int nFirst = 0;
     for (int g = 0; g < geometry.m_nGroupCount; ++g) {
-        std::vector<Triangle> expected;
+        std::vector<CornerTriangle> expected;
         for (int f = nFirst; f < nFirst + geometry.m_pGroupFaceCounts[g]; ++f) {
             const MeshFace& face = geometry.m_pFaces[f];
             std::array<std::uint16_t, 3> drawn = {face.a, face.b, face.c};
             if (nSource == 0)
                 for (int k = 0; k < 3; ++k) drawn[k] = geometry.m_Channels[0].m_pFaceCorners[3 * f + k];
             if (drawn[0] == drawn[1] || drawn[1] == drawn[2] || drawn[0] == drawn[2]) continue;
-            Triangle t;
+            CornerTriangle t;
             const MeshFace& original = object.m_pFaces[f];
             const std::uint16_t corners[3] = {original.a, original.b, original.c};
             for (int k = 0; k < 3; ++k) {

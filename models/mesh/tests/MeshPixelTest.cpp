@@ -32,7 +32,7 @@ namespace {
 
 using texture_test::CInvalidCalls;
 
-constexpr UINT kSize = 64;
+constexpr UINT kMeshSize = 64;
 constexpr int kTextureFolder = 2;
 constexpr int kStaticMeshFolder = 6;
 constexpr std::uint32_t kCrate = 0xFFC02010u;  // opaque sides
@@ -56,7 +56,7 @@ class GlMeshNodes : public datafs_test::InstallFixture {
 protected:
     void SetUp() override {
         InstallFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvMeshPixelTest", kSize, D3DFMT_D24X8));
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvMeshPixelTest", kMeshSize, D3DFMT_D24X8));
     }
     void TearDown() override {
         if (m_renderer.m_pd3dDevice) SaveFrame();
@@ -194,13 +194,13 @@ TEST_F(GlMeshNodes, BoxNodesDrawTheirTexturesAndBlendTheirGlass) {
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
 
     const std::vector<std::uint32_t> frame = Frame();
-    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kSize * kSize));
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kMeshSize * kMeshSize));
     const CMatrix4 toClip = view.Multiply(projection);
     auto pixel = [&](float x, float y, float z) {
         const CVector4 clip = toClip.Transform(CVector3(x, y, z));
-        const int px = static_cast<int>((clip.x + 1.0f) * 0.5f * kSize);
-        const int py = static_cast<int>((1.0f - clip.y) * 0.5f * kSize);
-        return frame[static_cast<std::size_t>(py) * kSize + static_cast<std::size_t>(px)] & 0xFFFFFFu;
+        const int px = static_cast<int>((clip.x + 1.0f) * 0.5f * kMeshSize);
+        const int py = static_cast<int>((1.0f - clip.y) * 0.5f * kMeshSize);
+        return frame[static_cast<std::size_t>(py) * kMeshSize + static_cast<std::size_t>(px)] & 0xFFFFFFu;
     };
     auto near = [](std::uint32_t a, std::uint32_t b) {
         for (int k = 0; k < 24; k += 8)

@@ -113,7 +113,7 @@ TEST_F(Prefab, VersionTextIsCheckedWithABox) {
     EXPECT_EQ(boxes.Entries().size(), 2u);
 }
 
-void ExpectRefused(const std::vector<std::uint8_t>& bytes, const std::string& what) {
+void ExpectPrefabRefused(const std::vector<std::uint8_t>& bytes, const std::string& what) {
     SCOPED_TRACE(what);
     platform::testing::MessageBoxRecorder boxes;
     CPrefabMesh prefab;
@@ -126,7 +126,7 @@ void ExpectRefused(const std::vector<std::uint8_t>& bytes, const std::string& wh
     EXPECT_EQ(prefab.FindBone("Flag_B2"), 2);
 }
 
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t nAt, std::int32_t nValue) {
+void PutPrefab32(std::vector<std::uint8_t>& bytes, std::size_t nAt, std::int32_t nValue) {
     std::memcpy(bytes.data() + nAt, &nValue, 4);
 }
 
@@ -136,19 +136,19 @@ TEST(PrefabFile, DamagedFilesAreRefused) {
     const std::vector<std::uint8_t> good = formats::PrefabBytes(flag, &ends);
     ASSERT_EQ(ends.back(), good.size());
     for (std::size_t i = 1; i < ends.size(); ++i)
-        ExpectRefused({good.begin(), good.begin() + static_cast<long>(ends[i] - 1)},
+        ExpectPrefabRefused({good.begin(), good.begin() + static_cast<long>(ends[i] - 1)},
                       "cut in record " + std::to_string(i));
     const std::size_t nNodeCount = ends[0];
     const std::size_t nBoneCount = ends[1 + flag.nodes.size()];
     for (const std::size_t nAt : {nNodeCount, nBoneCount})
         for (const std::int32_t nCount : {-1, INT_MAX}) {
             std::vector<std::uint8_t> bad = good;
-            Put32(bad, nAt, nCount);
-            ExpectRefused(bad, "count " + std::to_string(nCount));
+            PutPrefab32(bad, nAt, nCount);
+            ExpectPrefabRefused(bad, "count " + std::to_string(nCount));
         }
     formats::PrefabDesc wrongBone = flag;
     wrongBone.nodes[1].geometry.skin[0].influences[0].boneIndex = 3;
-    ExpectRefused(formats::PrefabBytes(wrongBone), "influence index equal to the bone count");
+    ExpectPrefabRefused(formats::PrefabBytes(wrongBone), "influence index equal to the bone count");
     // 70,000 vertices cannot be indexed with 16 bits.
     formats::PrefabDesc huge;
     for (int n = 0; n < 2; ++n) {
@@ -161,7 +161,7 @@ TEST(PrefabFile, DamagedFilesAreRefused) {
         ASSERT_TRUE(formats::MakeDrawGroups(node.geometry, true));
         huge.nodes.push_back(node);
     }
-    ExpectRefused(formats::PrefabBytes(huge), "70000 vertices");
+    ExpectPrefabRefused(formats::PrefabBytes(huge), "70000 vertices");
     huge.nodes.pop_back();
     CPrefabMesh fits;
     EXPECT_EQ(LoadBytes(fits, formats::PrefabBytes(huge)), 1);

@@ -28,7 +28,7 @@ namespace {
 
 using texture_test::CInvalidCalls;
 
-constexpr UINT kSize = 64;
+constexpr UINT kReflectionSize = 64;
 // +X -X +Y -Y +Z -Z.
 constexpr std::uint32_t kFaces[6] = {0xFFFF0000u, 0xFF00FFFFu, 0xFF00FF00u,
                                      0xFFFF00FFu, 0xFF0000FFu, 0xFF808000u};
@@ -43,7 +43,7 @@ constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 class GlReflection : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvReflectionPixelTest", kSize, D3DFMT_UNKNOWN));
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvReflectionPixelTest", kReflectionSize, D3DFMT_UNKNOWN));
     }
     void TearDown() override {
         SetEnvironmentMap(nullptr);
@@ -159,9 +159,9 @@ TEST_F(GlReflection, QuadShowsTheFaceItsReflectionPointsAtAddedToItsBase) {
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
 
     const std::vector<std::uint32_t> px = Frame();
-    ASSERT_EQ(px.size(), static_cast<std::size_t>(kSize * kSize));
-    ExpectNear(px[32 * kSize + 16], Expected(kFaces[5]), "left: -Z face");
-    ExpectNear(px[32 * kSize + 48], Expected(kFaces[0]), "right: +X face");
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(kReflectionSize * kReflectionSize));
+    ExpectNear(px[32 * kReflectionSize + 16], Expected(kFaces[5]), "left: -Z face");
+    ExpectNear(px[32 * kReflectionSize + 48], Expected(kFaces[0]), "right: +X face");
 
     // The reset takes the map off and modulates by the stage's own texture again: under a white
     // texture only the base colour remains.
@@ -176,7 +176,7 @@ TEST_F(GlReflection, QuadShowsTheFaceItsReflectionPointsAtAddedToItsBase) {
     ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
     ASSERT_EQ(m_renderer.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(CVertex)), D3D_OK);
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
-    ExpectNear(Frame()[32 * kSize + 48], kBase, "right after the reset");
+    ExpectNear(Frame()[32 * kReflectionSize + 48], kBase, "right after the reset");
     ASSERT_EQ(m_renderer.SetTexture(1, nullptr), D3D_OK);
     // Leave the reflected frame for the reviewer.
     ASSERT_EQ(SetEnvironmentMapStage(&m_renderer, &opaque, 1), 1);

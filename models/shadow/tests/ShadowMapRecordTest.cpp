@@ -24,7 +24,7 @@ using texture_test::CInvalidCalls;
 const CBoundBox kUnitBox(CVector3(-0.5f, -0.5f, -0.5f), CVector3(0.5f, 0.5f, 0.5f));
 const CVector3 kLight(3.0f, 10.0f, -4.0f);
 
-CMatrix4 Translation(float x, float y, float z) {
+CMatrix4 TranslationBy(float x, float y, float z) {
     CMatrix4 m;
     m.m[3][0] = x;
     m.m[3][1] = y;
@@ -181,7 +181,7 @@ TEST_F(ShadowMapRecord, PointPassDrawsIntoTheTargetsAndHandsBackTheBackBuffer) {
     ASSERT_EQ(m_renderer.SetTransform(D3DTS_VIEW, &camera), D3D_OK);
     ASSERT_EQ(m_renderer.SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
 
-    ASSERT_EQ(map.BeginFromPoint(&m_renderer, kLight, Translation(1, 0, 2), kUnitBox), 1);
+    ASSERT_EQ(map.BeginFromPoint(&m_renderer, kLight, TranslationBy(1, 0, 2), kUnitBox), 1);
     DrawCaster();
     ASSERT_EQ(map.EndFromPoint(&m_renderer), 1);
     EXPECT_FALSE(map.IsHoldingTargets());

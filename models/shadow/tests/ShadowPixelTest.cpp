@@ -24,11 +24,11 @@ namespace {
 
 using texture_test::CInvalidCalls;
 
-constexpr UINT kSize = 128;
+constexpr UINT kShadowSize = 128;
 constexpr DWORD kGround = 0xFF808080u;
-constexpr const char* kBlobName = "Sprite\\low_shadow.dds";
+constexpr const char* kBlobTexture = "Sprite\\low_shadow.dds";
 const CBoundBox kCube(CVector3(-0.5f, 0.0f, -0.5f), CVector3(0.5f, 1.0f, 0.5f));
-const CVector3 kLight(1.5f, 12.0f, 1.0f);
+const CVector3 kShadowLight(1.5f, 12.0f, 1.0f);
 
 struct CColourVertex {
     float x, y, z;
@@ -39,7 +39,7 @@ class GlShadow : public datafs_test::InstallFixture {
 protected:
     void SetUp() override {
         InstallFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvShadowTest", kSize, D3DFMT_D16));
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvShadowTest", kShadowSize, D3DFMT_D16));
         m_camera.SetLookAt(CVector3(0.0f, 9.0f, -6.0f), CVector3(0.0f, 0.0f, 0.0f),
                            CVector3(0.0f, 1.0f, 0.0f));
         m_projection.SetPerspectiveFov(0.9f, 1.0f, 1.0f, 100.0f);
@@ -150,15 +150,15 @@ protected:
     // Where the camera sees a world point, in whole pixels.
     void ScreenOf(const CVector3& p, int& x, int& y) const {
         const CVector4 clip = m_camera.Multiply(m_projection).Transform(p);
-        x = static_cast<int>(std::floor((0.5f * clip.x / clip.w + 0.5f) * kSize));
-        y = static_cast<int>(std::floor((0.5f - 0.5f * clip.y / clip.w) * kSize));
+        x = static_cast<int>(std::floor((0.5f * clip.x / clip.w + 0.5f) * kShadowSize));
+        y = static_cast<int>(std::floor((0.5f - 0.5f * clip.y / clip.w) * kShadowSize));
     }
     static uint32_t At(const std::vector<uint32_t>& px, int x, int y) {
-        return px.at(static_cast<size_t>(y) * kSize + static_cast<size_t>(x));
+        return px.at(static_cast<size_t>(y) * kShadowSize + static_cast<size_t>(x));
     }
 
     void ShadowPass(CShadowMap& map) {
-        ASSERT_EQ(map.BeginFromPoint(&m_renderer, kLight, CMatrix4(), kCube), 1);
+        ASSERT_EQ(map.BeginFromPoint(&m_renderer, kShadowLight, CMatrix4(), kCube), 1);
         DrawCaster(kCube);
         ASSERT_EQ(map.EndFromPoint(&m_renderer), 1);
     }
@@ -221,11 +221,11 @@ TEST_F(GlShadow, SilhouetteIsSoftenedIntoEachQualityTargetWithAnEmptyBorder) {
 TEST_F(GlShadow, ShadowsFallOnTheGroundUnderTheCaster) {
     std::string bytes;
     for (const kvcontent::CTextureRow& row : kvcontent::TextureRows()) {
-        if (std::strcmp(row.szName, kBlobName) == 0) {
+        if (std::strcmp(row.szName, kBlobTexture) == 0) {
             ASSERT_TRUE(kvcontent::MakeTextureFile(row, bytes));
         }
     }
-    WritePack("Texture/texture.fpk", {{kBlobName, bytes}});
+    WritePack("Texture/texture.fpk", {{kBlobTexture, bytes}});
     Install();
     SetCurrentDataFolder(2);
 
@@ -233,7 +233,7 @@ TEST_F(GlShadow, ShadowsFallOnTheGroundUnderTheCaster) {
     (void)map.Create(&m_renderer, 256, 256);
     ASSERT_EQ(map.SetQuality(1), 1);
     CBlobShadow blob;
-    ASSERT_EQ(blob.LoadTexture(&m_renderer, kBlobName), 1);
+    ASSERT_EQ(blob.LoadTexture(&m_renderer, kBlobTexture), 1);
     ASSERT_NE(blob.GetTexture(), nullptr);
 
     ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
@@ -267,19 +267,19 @@ TEST_F(GlShadow, ShadowsFallOnTheGroundUnderTheCaster) {
     EXPECT_EQ(shadowFrame("shadow_map_restored"), shadowed);
 
     // The blob: darkest where the light's axis through the box centre meets the ground.
-    ASSERT_EQ(blob.Begin(&m_renderer, kLight, CMatrix4(), kCube), 1);
+    ASSERT_EQ(blob.Begin(&m_renderer, kShadowLight, CMatrix4(), kCube), 1);
     ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
     DrawFrame([&] { return blob.SetReceiverStage(&m_renderer) == 1; });
     ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
     const std::vector<uint32_t> blobbed = ReadFrame("blob_shadow");
     const CVector3 centre(0, 0.5f, 0);
-    const CVector3 axis = centre.Subtract(kLight);
-    const CVector3 hit = kLight.Add(axis.Scale(kLight.y / (kLight.y - centre.y) * 1.0f));
+    const CVector3 axis = centre.Subtract(kShadowLight);
+    const CVector3 hit = kShadowLight.Add(axis.Scale(kShadowLight.y / (kShadowLight.y - centre.y) * 1.0f));
     ScreenOf(hit, x, y);
     uint32_t nDarkest = 0xFF;
     int nDarkX = 0, nDarkY = 0;
-    for (int yy = 0; yy < static_cast<int>(kSize); ++yy)
-        for (int xx = 0; xx < static_cast<int>(kSize); ++xx)
+    for (int yy = 0; yy < static_cast<int>(kShadowSize); ++yy)
+        for (int xx = 0; xx < static_cast<int>(kShadowSize); ++xx)
             if ((At(blobbed, xx, yy) & 0xFF) < nDarkest) {
                 nDarkest = At(blobbed, xx, yy) & 0xFF;
                 nDarkX = xx;

@@ -18,7 +18,7 @@
 namespace {
 
 template <class Mesh>
-void LoadInto(Mesh& mesh, const std::string& bytes) {
+void LoadMeshInto(Mesh& mesh, const std::string& bytes) {
     anim_test::CRecordStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_EQ(mesh.Load(stream.File(), nullptr, nullptr, 0), 1);
 }
@@ -27,9 +27,9 @@ class StaticPasses : public texture_test::RecordRendererTest {
 protected:
     void SetUp() override {
         texture_test::RecordRendererTest::SetUp();
-        LoadInto(m_Crate, formats::WriteSmf(formats::MakeDemoCrateSmf()));
-        LoadInto(m_Pane, formats::WriteSmf(formats::MakeDemoPaneSmf()));
-        LoadInto(m_Pine, formats::WriteTmf(formats::MakeDemoPineTmf()));
+        LoadMeshInto(m_Crate, formats::WriteSmf(formats::MakeDemoCrateSmf()));
+        LoadMeshInto(m_Pane, formats::WriteSmf(formats::MakeDemoPaneSmf()));
+        LoadMeshInto(m_Pine, formats::WriteTmf(formats::MakeDemoPineTmf()));
     }
     void TearDown() override {
         SetEnvironmentMap(nullptr);

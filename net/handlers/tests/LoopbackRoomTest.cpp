@@ -20,12 +20,12 @@ using platform::testing::FakeClock;
 
 namespace {
 
-class HostTurnClock final : public platform::IClockSource {
+class RoomTurnClock final : public platform::IClockSource {
 public:
-    HostTurnClock(FakeClock& clock, std::function<void()> turn) : m_clock(clock), m_turn(std::move(turn)) {
+    RoomTurnClock(FakeClock& clock, std::function<void()> turn) : m_clock(clock), m_turn(std::move(turn)) {
         platform::SetClockSourceForTests(this);
     }
-    ~HostTurnClock() override { platform::SetClockSourceForTests(&m_clock); }
+    ~RoomTurnClock() override { platform::SetClockSourceForTests(&m_clock); }
     uint64_t MonotonicNanoseconds() override { return m_clock.MonotonicNanoseconds(); }
     void LocalTime(SYSTEMTIME& st) override { m_clock.LocalTime(st); }
     void SystemTime(SYSTEMTIME& st) override { m_clock.SystemTime(st); }
@@ -60,7 +60,7 @@ TEST_F(LoopbackRoomTest, RelayedStatesMoveOnlyTheSendersSoldier) {
     g_SessionEndpoints.peerPort = static_cast<short>(host.Port());
     uint16_t nClientPort = 0;
     {
-        HostTurnClock clock(m_clock, [&] {
+        RoomTurnClock clock(m_clock, [&] {
             std::string datagram;
             uint16_t nPort = 0;
             while (host.ReceiveDatagram(datagram, nPort, 0))

@@ -10,7 +10,7 @@ namespace {
 using PeerHandlersTest = HandlerFixture;
 
 // A payload block: 16-bit little-endian length, then the bytes.
-std::string Block(const std::string& bytes) {
+std::string PeerBlock(const std::string& bytes) {
     const auto n = static_cast<uint16_t>(bytes.size());
     return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)} + bytes;
 }
@@ -36,14 +36,14 @@ TEST_F(PeerHandlersTest, AddressInfoFillsTheOwnPeerRecordOnlyWhenWhole) {
     const std::string pub = Address(10, 1, 2, 3, 5350);
     const std::string priv = Address(192, 168, 0, 9, 6000);
     const CPeerInfo before = m_session.ownSlot.peer;
-    for (const std::string& cut : {Block(pub), Block(pub) + Block(priv.substr(0, 8)),
-                                   Block(pub) + Block(priv).substr(0, 10), Block(pub + "x") + Block(priv)}) {
+    for (const std::string& cut : {PeerBlock(pub), PeerBlock(pub) + PeerBlock(priv.substr(0, 8)),
+                                   PeerBlock(pub) + PeerBlock(priv).substr(0, 10), PeerBlock(pub + "x") + PeerBlock(priv)}) {
         Peer(m_session, 0x2100, cut);
         EXPECT_EQ(std::memcmp(&m_session.ownSlot.peer.publicAddress, &before.publicAddress,
                               sizeof before.publicAddress),
                   0);
     }
-    Peer(m_session, 0x2100, Block(pub) + Block(priv));
+    Peer(m_session, 0x2100, PeerBlock(pub) + PeerBlock(priv));
     const auto& p = m_session.ownSlot.peer;
     EXPECT_EQ(p.publicAddress.sin_family, 2);
     EXPECT_EQ(winsock::ntohs(p.publicAddress.sin_port), 5350);
@@ -77,12 +77,12 @@ TEST_F(PeerHandlersTest, KeepAliveMarksAddressTranslationForOwnRoomMembers) {
 
 TEST_F(PeerHandlersTest, SpareBlockIsKeptAndTheEchoDropped) {
     const std::string block(48, 'k');
-    Peer(m_session, 0x3402, Block(block));
+    Peer(m_session, 0x3402, PeerBlock(block));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_session.lastPeerBlock), 48), block);
-    Peer(m_session, 0x3402, Block(block + "z"));  // longer than the record: refused by the reader
-    Peer(m_session, 0x3402, Block(std::string(48, 'n')).substr(0, 20));
+    Peer(m_session, 0x3402, PeerBlock(block + "z"));  // longer than the record: refused by the reader
+    Peer(m_session, 0x3402, PeerBlock(std::string(48, 'n')).substr(0, 20));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_session.lastPeerBlock), 48), block);
-    Peer(m_session, 0x3600, std::string("\x05\0\0\0", 4) + Block("hello"));
+    Peer(m_session, 0x3600, std::string("\x05\0\0\0", 4) + PeerBlock("hello"));
     Peer(m_session, 0x3600, std::string("\x05\0", 2));
     EXPECT_TRUE(Calls().empty());
 }

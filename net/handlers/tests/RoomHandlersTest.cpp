@@ -11,7 +11,7 @@ namespace {
 
 // A room block: own slot, room number, value, state, master, title, locked, limit, extra, map,
 // rules A B C, kind, mode, flag, option B, option flag, option C, clan match id.
-std::string Block(int nOwn, int nState, int nMap = 2, int nMaster = 0, int nKind = 0) {
+std::string RoomBlock(int nOwn, int nState, int nMap = 2, int nMaster = 0, int nKind = 0) {
     return std::to_string(nOwn) + " 12 7 " + std::to_string(nState) + " " + std::to_string(nMaster) +
            " Title 0 16 0 " + std::to_string(nMap) + " 1 2 0 " + std::to_string(nKind) + " 4 1 0 0 0 -1 ";
 }
@@ -77,7 +77,7 @@ TEST_F(RoomHandlersTest, JoinShowsTheRoomAndLoadsARunningGameAfterOneFrame) {
         fake::ResetConsoleSeams();
         session_fakes::Calls().clear();
         m_nStepsAtFrame = 99;
-        Deliver(0x7310, "1 " + Block(3, c.state, c.map, 0, c.kind));
+        Deliver(0x7310, "1 " + RoomBlock(3, c.state, c.map, 0, c.kind));
         EXPECT_EQ(m_session.ownSlot.roomNumber, 12);
         EXPECT_EQ(m_session.ownSlot.slotIndex, 3);
         EXPECT_EQ(g_RoomSlots[3].slotIndex, 3);
@@ -103,7 +103,7 @@ TEST_F(RoomHandlersTest, JoinRefusalsAndAnOwnSlotOutsideTheSlots) {
         {0x7310, "94030 ", {"HidePasswordBox", "MessageBox " + T("m18")}},
         {0x7310, "94120 ", {"HidePasswordBox", "MessageBox " + T("m17")}},
         {0x7310, "99999 ", {"HidePasswordBox", "MessageBox " + T("m19")}},
-        {0x7310, "1 " + Block(45, 1), {"HidePasswordBox", "MessageBox " + T("m19")}},
+        {0x7310, "1 " + RoomBlock(45, 1), {"HidePasswordBox", "MessageBox " + T("m19")}},
         {0x7320, "1 ", {}},
         {0x7320, "94120 ", {"HidePasswordBox", "MessageBox " + T("m17")}},
         {0x7320, "94060 ", {"HidePasswordBox", "MessageBox " + T("m14")}},
@@ -123,7 +123,7 @@ TEST_F(RoomHandlersTest, JoinRefusalsAndAnOwnSlotOutsideTheSlots) {
 
 TEST_F(RoomHandlersTest, CreateTakesTheRoomAsMasterOrShowsTheFailure) {
     m_session.premiumFlag = 1;
-    Deliver(0x7300, "1 " + Block(0, 1));
+    Deliver(0x7300, "1 " + RoomBlock(0, 1));
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"MasterMode 1", "ShowRoom 0 2 1 2 0 team 0 keep", "Highlight 0 0"}));
     EXPECT_EQ(g_RoomSlots[0].premium, 1);
@@ -146,7 +146,7 @@ TEST_F(RoomHandlersTest, CreateTakesTheRoomAsMasterOrShowsTheFailure) {
 }
 
 TEST_F(RoomHandlersTest, MembersFillTheirSlotsAndOutsideIndexesAreSkipped) {
-    Deliver(0x7310, "1 " + Block(0, 1));
+    Deliver(0x7310, "1 " + RoomBlock(0, 1));
     session_fakes::Calls().clear();
     Deliver(0x7500, "3 " + Member(5, "alice") + Member(32, "watcher") + Member(9, "bob", 0));
     EXPECT_STREQ(g_RoomSlots[5].profile.nickname, "alice");
@@ -163,7 +163,7 @@ TEST_F(RoomHandlersTest, MembersFillTheirSlotsAndOutsideIndexesAreSkipped) {
 }
 
 TEST_F(RoomHandlersTest, ObserversUseTheEntriesBehindThePlayers) {
-    Deliver(0x7310, "1 " + Block(0, 1));
+    Deliver(0x7310, "1 " + RoomBlock(0, 1));
     Deliver(0x7501, "1 1 3 300 167772161 5350 3232235521 6000 ");
     EXPECT_EQ(g_ObserverSlots[3].slotIndex, 35);
     EXPECT_TRUE(m_session.peers.IsPeer(300, 35));
@@ -176,7 +176,7 @@ TEST_F(RoomHandlersTest, ObserversUseTheEntriesBehindThePlayers) {
 }
 
 TEST_F(RoomHandlersTest, AnotherPlayersExitThatMakesUsMasterSwitchesMasterModeOn) {
-    Deliver(0x7310, "1 " + Block(3, 1, 2, 0));
+    Deliver(0x7310, "1 " + RoomBlock(3, 1, 2, 0));
     Deliver(0x7500, "1 " + Member(0, "boss"));
     session_fakes::Calls().clear();
     Deliver(0x7340, "1 200 0 0 3 0 0 ");
@@ -190,7 +190,7 @@ TEST_F(RoomHandlersTest, AnotherPlayersExitThatMakesUsMasterSwitchesMasterModeOn
 }
 
 TEST_F(RoomHandlersTest, OwnExitLeavesTheRoomAndKeepsTheMoney) {
-    Deliver(0x7310, "1 " + Block(3, 2));
+    Deliver(0x7310, "1 " + RoomBlock(3, 2));
     m_session.roundRunning = 1;
     fake::ResetConsoleSeams();
     session_fakes::Calls().clear();
@@ -206,7 +206,7 @@ TEST_F(RoomHandlersTest, OwnExitLeavesTheRoomAndKeepsTheMoney) {
 }
 
 TEST_F(RoomHandlersTest, KicksAndObservingEntries) {
-    Deliver(0x7330, "1 1 " + Block(33, 1));
+    Deliver(0x7330, "1 1 " + RoomBlock(33, 1));
     EXPECT_EQ(m_session.observer, 1);
     EXPECT_EQ(g_ObserverSlots[1].slotIndex, 33);
     session_fakes::Calls().clear();

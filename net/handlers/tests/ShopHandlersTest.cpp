@@ -18,7 +18,7 @@ protected:
     static std::string Box(const char* szId) { return "MessageBox " + T(szId); }
 };
 
-std::string Cp949(const char8_t* szUtf8) {
+std::string ShopCp949(const char8_t* szUtf8) {
     std::string out;
     EXPECT_TRUE(platform::Utf8ToAnsi(reinterpret_cast<const char*>(szUtf8), out));
     return out;
@@ -145,7 +145,7 @@ TEST_F(ShopHandlersTest, ItemRefusals) {
 TEST_F(ShopHandlersTest, ExpiredItemsAreNamed) {
     const std::string a = g_ItemTable.FindItem("DA02")->Name;
     const std::string b = g_ItemTable.FindItem("DB01")->Name;
-    const std::string tail = Cp949(u8" 아이템이 기간만료로 삭제 되었습니다.");
+    const std::string tail = ShopCp949(u8" 아이템이 기간만료로 삭제 되었습니다.");
     const std::string texts = "T,T,F B0 B1 B2 B3 B4 I7,I8 ";
     struct Case {
         std::string codes;

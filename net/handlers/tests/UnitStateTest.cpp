@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr int kOwn = 1;
-constexpr int kMember = 5;
-constexpr int kRoom = 6;
+constexpr int kOwnSlot = 1;
+constexpr int kMemberSlot = 5;
+constexpr int kRoomSlot = 6;
 enum : int { kCar = 0, kPlane = 1, kFragment = 2, kWreck = 3, kExplosion = 4 };
 
-std::string Block(const std::string& bytes) {
+std::string StateBlock(const std::string& bytes) {
     const auto n = static_cast<uint16_t>(bytes.size());
     return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)} + bytes;
 }
@@ -50,7 +50,7 @@ void PutF(std::string& s, std::size_t at, float f) {
 
 // The 76-byte record of 0x3200.
 struct UnitState {
-    int slot = kMember;
+    int slot = kMemberSlot;
     int unit = kCar;
     int seat = -1;
     float position[3] = {10.0f, 2.0f, -4.0f};
@@ -107,7 +107,7 @@ protected:
         m_pWorld->GetUnit(kWreck)->Destroyed = true;
         g_pPhysicWorld = m_pWorld.get();
         g_bLevelLoaded = true;
-        m_session.SetRoom(kRoom, kOwn, 0);
+        m_session.SetRoom(kRoomSlot, kOwnSlot, 0);
         m_clock.SetMs(70000);
     }
     void TearDown() override {
@@ -116,12 +116,12 @@ protected:
         HandlerFixture::TearDown();
     }
 
-    int Peer(int nCommand, const std::string& payload, int nSenderIndex = kMember) {
+    int Peer(int nCommand, const std::string& payload, int nSenderIndex = kMemberSlot) {
         return m_session.requests.DispatchPacket(payload.data(), static_cast<int>(payload.size()), nCommand,
-                                                 20, kRoom, nSenderIndex, 0, kDeliveryPeer);
+                                                 20, kRoomSlot, nSenderIndex, 0, kDeliveryPeer);
     }
-    int Send(const UnitState& r, int nSenderIndex = kMember) {
-        return Peer(0x3200, Block(r.Bytes()), nSenderIndex);
+    int Send(const UnitState& r, int nSenderIndex = kMemberSlot) {
+        return Peer(0x3200, StateBlock(r.Bytes()), nSenderIndex);
     }
     CPhysicUnit& Unit(int n) { return *m_pWorld->GetUnit(n); }
     CPhysicBodyInfo& Gun(int n) { return *Unit(n).GetSeatBody(1); }
@@ -207,26 +207,26 @@ TEST_F(UnitStateTest, RecordsAndUnitsThatTakeNoStateChangeNothing) {
         return r;
     };
     const Case cases[] = {
-        {"a fragment", with([](UnitState& r) { r.unit = kFragment; }), kMember},
-        {"an explosion", with([](UnitState& r) { r.unit = kExplosion; }), kMember},
-        {"a destroyed unit", with([](UnitState& r) { r.unit = kWreck; }), kMember},
-        {"no such unit", with([](UnitState& r) { r.unit = 9; }), kMember},
-        {"a negative unit index", with([](UnitState& r) { r.unit = -1; }), kMember},
-        {"the own slot", with([](UnitState& r) { r.slot = kOwn; }), kOwn},
-        {"another member's slot", with([](UnitState& r) { r.slot = 2; }), kMember},
+        {"a fragment", with([](UnitState& r) { r.unit = kFragment; }), kMemberSlot},
+        {"an explosion", with([](UnitState& r) { r.unit = kExplosion; }), kMemberSlot},
+        {"a destroyed unit", with([](UnitState& r) { r.unit = kWreck; }), kMemberSlot},
+        {"no such unit", with([](UnitState& r) { r.unit = 9; }), kMemberSlot},
+        {"a negative unit index", with([](UnitState& r) { r.unit = -1; }), kMemberSlot},
+        {"the own slot", with([](UnitState& r) { r.slot = kOwnSlot; }), kOwnSlot},
+        {"another member's slot", with([](UnitState& r) { r.slot = 2; }), kMemberSlot},
         {"a slot outside the room", with([](UnitState& r) { r.slot = 32; }), 32},
-        {"seat 11", with([](UnitState& r) { r.seat = 11; }), kMember},
-        {"seat -2", with([](UnitState& r) { r.seat = -2; }), kMember},
-        {"an infinite position", with([](UnitState& r) { r.position[1] = inf; }), kMember},
-        {"an orientation that is no number", with([](UnitState& r) { r.orientation[2] = nan; }), kMember},
-        {"a throttle that is no number", with([](UnitState& r) { r.throttle = nan; }), kMember},
+        {"seat 11", with([](UnitState& r) { r.seat = 11; }), kMemberSlot},
+        {"seat -2", with([](UnitState& r) { r.seat = -2; }), kMemberSlot},
+        {"an infinite position", with([](UnitState& r) { r.position[1] = inf; }), kMemberSlot},
+        {"an orientation that is no number", with([](UnitState& r) { r.orientation[2] = nan; }), kMemberSlot},
+        {"a throttle that is no number", with([](UnitState& r) { r.throttle = nan; }), kMemberSlot},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Send(c.record, c.sender);
     }
-    Peer(0x3200, Block(UnitState().Bytes().substr(0, 75)));
-    Peer(0x3200, Block(UnitState().Bytes() + "x"));
+    Peer(0x3200, StateBlock(UnitState().Bytes().substr(0, 75)));
+    Peer(0x3200, StateBlock(UnitState().Bytes() + "x"));
     g_bLevelLoaded = false;
     Send(UnitState());
     g_bLevelLoaded = true;
@@ -255,14 +255,14 @@ TEST_F(UnitStateTest, UnitsPastIndex127TakeTheirStatesInBothForms) {
     EXPECT_FLOAT_EQ(Unit(150).RemotePosition[0], 10.0f);
 
     std::string head(12, '\0');
-    Put16(head, 0, kMember);
+    Put16(head, 0, kMemberSlot);
     Put16(head, 2, 199);
     Put32(head, 4, 2000);
     head[8] = 1;  // a pose follows
     std::string pose(36, '\0');
     PutF(pose, 0, -7.0f);
     PutF(pose, 24, 1.0f);  // orientation w
-    Peer(0x3201, Block(head) + Block(pose));
+    Peer(0x3201, StateBlock(head) + StateBlock(pose));
     EXPECT_TRUE(Unit(199).HasRemoteState);
     EXPECT_FLOAT_EQ(Unit(199).RemotePosition[0], -7.0f);
     EXPECT_FALSE(Unit(199 - 128).HasRemoteState) << "199 is not read as the signed -57";
@@ -292,24 +292,24 @@ TEST_F(UnitStateTest, ASeatRecordAimsTheSeatsTurretBody) {
     EXPECT_FALSE(Unit(kPlane).RemoteTurretUpdated);
 }
 
-// 0x3201 as another member's request sender writes it: a second session in slot kMember sends to
+// 0x3201 as another member's request sender writes it: a second session in slot kMemberSlot sends to
 // a loopback socket that stands for the client.
 class UnitUpdateTest : public UnitStateTest {
 protected:
     void SetUp() override {
         UnitStateTest::SetUp();
         m_sender.peers.m_nOwnId = 20;
-        m_sender.SetRoom(kRoom, kMember, 0);
+        m_sender.SetRoom(kRoomSlot, kMemberSlot, 0);
         ASSERT_EQ(m_sender.peers.JoinHost("127.0.0.1", static_cast<short>(m_host.Port()), 20, 9, true, 40),
                   10060);
         (void)peer_test::Drain(m_host);
         m_sender.peers.m_nTableSize = 40;
         m_sender.peers.joined = 1;
-        m_client.Set(3, kRoom, kOwn, 0);
+        m_client.Set(3, kRoomSlot, kOwnSlot, 0);
         m_client.state = kPeerDirect;
         m_client.realAddress = peer_test::Address(m_clientSocket.Port());
         m_client.lastHeard = timeGetTime();
-        ASSERT_EQ(m_sender.peers.AddPeer(kOwn, &m_client), 1);
+        ASSERT_EQ(m_sender.peers.AddPeer(kOwnSlot, &m_client), 1);
     }
     // The update as the sender writes it, handed to the client's handler.
     void SendUpdate(const UnitUpdateRecord& u) {
@@ -391,7 +391,7 @@ TEST_F(UnitUpdateTest, SixtyThreeControlValuesSetEighteenAndTheStampOnlyGrows) {
     // A hand-made update: pose with 63 control bytes, from the member, stamp 5000.
     auto update = [](uint32_t nStamp, float fX, int nControls) {
         std::string head(12, '\0');
-        Put16(head, 0, kMember);
+        Put16(head, 0, kMemberSlot);
         Put16(head, 2, kPlane);
         Put32(head, 4, nStamp);
         head[8] = static_cast<char>(nControls * 4 + 1);
@@ -400,8 +400,8 @@ TEST_F(UnitUpdateTest, SixtyThreeControlValuesSetEighteenAndTheStampOnlyGrows) {
         PutF(pose, 24, 1.0f);
         std::string drive(4, '\0');
         PutF(drive, 0, 4.0f);
-        return Block(head) + Block(pose) + Block(drive) +
-               Block(std::string(static_cast<std::size_t>(nControls), '\x40'));
+        return StateBlock(head) + StateBlock(pose) + StateBlock(drive) +
+               StateBlock(std::string(static_cast<std::size_t>(nControls), '\x40'));
     };
     Peer(0x3201, update(5000, 0.0f, 63));
     CPhysicUnit& plane = Unit(kPlane);
@@ -420,15 +420,15 @@ TEST_F(UnitUpdateTest, SixtyThreeControlValuesSetEighteenAndTheStampOnlyGrows) {
     // A control block shorter than the flags say, or a seat part of seat 11: dropped.
     ResetUnit(kPlane);
     std::string cut = update(6000, 1.0f, 4);
-    cut = cut.substr(0, cut.size() - 6) + Block(std::string(3, '\x40'));
+    cut = cut.substr(0, cut.size() - 6) + StateBlock(std::string(3, '\x40'));
     Peer(0x3201, cut);
     std::string head(12, '\0');
-    Put16(head, 0, kMember);
+    Put16(head, 0, kMemberSlot);
     Put16(head, 2, kCar);
     head[8] = 2;
     std::string seat(8, '\0');
     seat[0] = 11;
-    Peer(0x3201, Block(head) + Block(seat));
+    Peer(0x3201, StateBlock(head) + StateBlock(seat));
     EXPECT_FALSE(plane.HasRemoteState);
     EXPECT_EQ(Unit(kCar).RemoteSeat, -1);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<BYTE> Block(int16_t nLength, std::vector<BYTE> bytes) {
+std::vector<BYTE> SizedBlock(int16_t nLength, std::vector<BYTE> bytes) {
     bytes.insert(bytes.begin(),
                  {static_cast<BYTE>(nLength & 0xFF), static_cast<BYTE>((nLength >> 8) & 0xFF)});
     return bytes;
@@ -50,13 +50,13 @@ TEST(PacketStream, ReaderRefusesBadBlocks) {
         bool bOk;
     };
     const Case cases[] = {
-        {"good block", Block(3, {'a', 'b', 'c'}), 8, true},
-        {"block exactly the capacity", Block(3, {'a', 'b', 'c'}), 3, true},
-        {"length 0", Block(0, {}), 8, false},
-        {"negative length", Block(-5, {'a', 'b', 'c', 'd', 'e'}), 8, false},
-        {"length 0x8000", Block(static_cast<int16_t>(0x8000), {}), 8, false},
-        {"past the end", Block(4, {'a', 'b', 'c'}), 8, false},
-        {"larger than the record", Block(5, {'a', 'b', 'c', 'd', 'e'}), 4, false},
+        {"good block", SizedBlock(3, {'a', 'b', 'c'}), 8, true},
+        {"block exactly the capacity", SizedBlock(3, {'a', 'b', 'c'}), 3, true},
+        {"length 0", SizedBlock(0, {}), 8, false},
+        {"negative length", SizedBlock(-5, {'a', 'b', 'c', 'd', 'e'}), 8, false},
+        {"length 0x8000", SizedBlock(static_cast<int16_t>(0x8000), {}), 8, false},
+        {"past the end", SizedBlock(4, {'a', 'b', 'c'}), 8, false},
+        {"larger than the record", SizedBlock(5, {'a', 'b', 'c', 'd', 'e'}), 4, false},
         {"one byte only", {5}, 8, false},
         {"empty payload", {}, 8, false},
     };
@@ -75,7 +75,7 @@ TEST(PacketStream, ReaderRefusesBadBlocks) {
 }
 
 TEST(PacketStream, StringsNeedRoomForTheirNul) {
-    const std::vector<BYTE> payload = Block(4, {'n', 'a', 'm', 'e'});
+    const std::vector<BYTE> payload = SizedBlock(4, {'n', 'a', 'm', 'e'});
     struct Case {
         int nCapacity;
         bool bOk;

@@ -17,7 +17,7 @@ using platform::testing::CTestUdpSocket;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
+std::string ByteString(std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s.push_back(static_cast<char>(b));
     return s;
@@ -127,7 +127,7 @@ TEST_F(PeerPacketTest, MoveGoldenBytesAndReadBack) {
     state.ammoRatio[1] = 0x1234;
     ASSERT_TRUE(m_session.requests.SendMove(state, 0.0f, 0.0f, 1.0f));
     const std::string payload = Received(0x3100);
-    const std::string expected = Bytes({
+    const std::string expected = ByteString({
         0x48, 0x00,                                                              // one block of 72
         0x05, 0x00, 1,    2,    3,    4,    0,    0,                             // slot 5, soldier bytes
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x34, 0x43,                          // elevation 0, heading 180
@@ -198,18 +198,18 @@ TEST_F(PeerPacketTest, UnitUpdatePartsByFlags) {
         for (int n : blocks) nParts += n;
         EXPECT_EQ(nParts, c.partBytes);
         EXPECT_EQ(payload.size(), static_cast<std::size_t>(c.partBytes) + 2 * blocks.size());
-        const std::string head = Bytes(
+        const std::string head = ByteString(
             {0x0C, 0, 5, 0, 7, 0, static_cast<int>(nClock & 0xFF), static_cast<int>((nClock >> 8) & 0xFF),
              static_cast<int>((nClock >> 16) & 0xFF), static_cast<int>(nClock >> 24), c.flags, 0, 0, 0});
         EXPECT_EQ(payload.substr(0, 14), head);
         if (c.flags == 13) {
-            EXPECT_EQ(payload.substr(52, 6), Bytes({4, 0, 0, 0, 0, 0}));  // the drive value 0
-            EXPECT_EQ(payload.substr(58), Bytes({3, 0, 9, 255, 1}));
-            EXPECT_EQ(payload.substr(16, 4), Bytes({0, 0, 0x80, 0x3F}));  // position x 1.0
-            EXPECT_EQ(payload.substr(44, 8), Bytes({2, 0, 0, 0, 0xD0, 0x02, 0, 0}));
+            EXPECT_EQ(payload.substr(52, 6), ByteString({4, 0, 0, 0, 0, 0}));  // the drive value 0
+            EXPECT_EQ(payload.substr(58), ByteString({3, 0, 9, 255, 1}));
+            EXPECT_EQ(payload.substr(16, 4), ByteString({0, 0, 0x80, 0x3F}));  // position x 1.0
+            EXPECT_EQ(payload.substr(44, 8), ByteString({2, 0, 0, 0, 0xD0, 0x02, 0, 0}));
         }
         if (c.flags == 2) {
-            EXPECT_EQ(payload.substr(14), Bytes({8, 0, 1, 0, 0x68, 0x01, 0x98, 0xFE, 1, 4}));
+            EXPECT_EQ(payload.substr(14), ByteString({8, 0, 1, 0, 0x68, 0x01, 0x98, 0xFE, 1, 4}));
         }
     }
 }
@@ -222,7 +222,7 @@ TEST_F(PeerPacketTest, ShotAndEventGoldenBytes) {
     shot.direction[2] = -1.0f;
     ASSERT_TRUE(m_session.requests.SendWeaponFire(shot));
     const std::string s = Received(0x3400);
-    EXPECT_EQ(s, Bytes({0x24, 0, 5, 0, 2, 1, 5, 0, 0, 0, 0, 0, 0x80, 0x3F, 0,    0,    0,    0, 0,
+    EXPECT_EQ(s, ByteString({0x24, 0, 5, 0, 2, 1, 5, 0, 0, 0, 0, 0, 0x80, 0x3F, 0,    0,    0,    0, 0,
                         0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0x80, 0xBF, 0xFF, 0xFF, 0, 0}));
     BYTE rawShot[kShotBytes];
     ASSERT_EQ(s.size(), 38u);
@@ -239,9 +239,9 @@ TEST_F(PeerPacketTest, ShotAndEventGoldenBytes) {
     event.values[39] = 0xEE;
     ASSERT_TRUE(m_session.requests.SendGameEvent(event));
     const std::string e = Received(0x3401);
-    std::string expected = Bytes({0x30, 0, 5, 0, 0, 0, 0x90, 0x01, 0, 0, 2});
+    std::string expected = ByteString({0x30, 0, 5, 0, 0, 0, 0x90, 0x01, 0, 0, 2});
     expected += std::string(38, '\0');
-    expected += Bytes({0xEE});
+    expected += ByteString({0xEE});
     EXPECT_EQ(e, expected);
     BYTE rawEvent[kGameEventBytes];
     std::memcpy(rawEvent, e.data() + 2, kGameEventBytes);

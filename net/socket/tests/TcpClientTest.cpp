@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr char kServerKey = 0x5A;
-constexpr char kClientKey = 0x27;
+constexpr char kTestServerKey = 0x5A;
+constexpr char kTestClientKey = 0x27;
 
-struct Packet {
+struct LinePacket {
     std::string rest;
     int nLength;
     int nOpcode;
@@ -33,11 +33,11 @@ std::string Scramble(std::string s, char key) {
 class CRecordingClient : public CTcpClient {
 public:
     int EncodeOutgoing(char* p, int n, int) override {
-        for (int i = 0; i < n; ++i) p[i] ^= kClientKey;
+        for (int i = 0; i < n; ++i) p[i] ^= kTestClientKey;
         return n;
     }
     int DecodeIncoming(char* p, int n, int) override {
-        for (int i = 0; i < n; ++i) p[i] ^= kServerKey;
+        for (int i = 0; i < n; ++i) p[i] ^= kTestServerKey;
         return n;
     }
     void OnPacket(const char* pData, int nLength, int nOpcode, int16_t, int16_t, int16_t,
@@ -46,7 +46,7 @@ public:
     }
     void OnDisconnect() override { ++nDisconnects; }
 
-    std::vector<Packet> packets;
+    std::vector<LinePacket> packets;
     int nDisconnects = 0;
 };
 
@@ -75,7 +75,7 @@ protected:
         const std::string& chunk = m_chunks[m_nNext];
         if (chunk == "<close>") return 0;
         const size_t n = std::min(chunk.size() - m_nOffset, static_cast<size_t>(nSize));
-        const std::string scrambled = Scramble(chunk.substr(m_nOffset, n), kServerKey);
+        const std::string scrambled = Scramble(chunk.substr(m_nOffset, n), kTestServerKey);
         std::memcpy(pBuffer, scrambled.data(), n);
         m_nOffset += n;
         if (m_nOffset == chunk.size()) {
@@ -99,7 +99,7 @@ TEST(TcpClient, ReceiveLinesSplitsTheStream) {
     struct Case {
         const char* szWhat;
         std::vector<std::string> chunks;
-        std::vector<Packet> expect;
+        std::vector<LinePacket> expect;
         std::string leftOver;
     };
     const std::vector<Case> cases = {
@@ -183,9 +183,9 @@ TEST(TcpClient, LoopbackServerLinesInThreeSegments) {
     request.m_packet.End(request.m_szText);
     const std::string line = request.m_szText;
     EXPECT_EQ(client->SendString(request.m_szText), static_cast<int>(line.size()));
-    EXPECT_EQ(Scramble(peer.ReceiveBytes(line.size()), kClientKey), "29456 3 NULL \n");
+    EXPECT_EQ(Scramble(peer.ReceiveBytes(line.size()), kTestClientKey), "29456 3 NULL \n");
 
-    const std::string wire = Scramble("7 29184 0 abc\r\n8 29185 1\n", kServerKey);
+    const std::string wire = Scramble("7 29184 0 abc\r\n8 29185 1\n", kTestServerKey);
     ASSERT_TRUE(peer.SendSegments({wire.substr(0, 5), wire.substr(5, 13), wire.substr(18)}));
     for (int i = 0; i < 400 && client->packets.size() < 2; ++i) {
         client->Poll();
@@ -247,7 +247,7 @@ TEST(TcpClient, ConnectionAfterAThousandDescriptorsPollsLikeAnyOther) {
     platform::testing::CTestStream peer = server.Accept();
     ASSERT_TRUE(peer.IsOpen());
 
-    ASSERT_TRUE(peer.SendBytes(Scramble("5 29184 ok\n", kServerKey)));
+    ASSERT_TRUE(peer.SendBytes(Scramble("5 29184 ok\n", kTestServerKey)));
     for (int i = 0; i < 400 && client->packets.empty() && client->nDisconnects == 0; ++i) {
         client->Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

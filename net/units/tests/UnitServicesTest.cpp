@@ -107,7 +107,7 @@ TEST_F(UnitServices, GettingOutByIndexPlacesTheSlotsSoldier) {
 TEST_F(UnitServices, RagdollsAreLentByIndex) {
     EXPECT_EQ(Physic::ActivateRagDoll(0), -1) << "no ragdoll in the world";
     ASSERT_NE(AddCar(), nullptr);
-    auto* pRagDoll = kinds_test::AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    auto* pRagDoll = kinds_test::AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
     ASSERT_NE(pRagDoll, nullptr);
     EXPECT_EQ(Physic::CountActiveRagDolls(), 0);
     EXPECT_EQ(Physic::ActivateRagDoll(0), 1);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using kinds_test::AddKind;
+using kinds_test::AddTransientKind;
 
 constexpr double kPi = 3.14159265358979;
 
@@ -38,7 +38,7 @@ CMatrix4 UprightPose(float x, float y, float z) {
 class Detonate : public kinds_test::KindsWorld {};
 
 TEST_F(Detonate, EveryPartGetsTheVelocitiesAndAPushByItsRole) {
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
     ASSERT_NE(pWreck, nullptr);
     StepOnce();  // parked, as a wreck waits
     std::vector<ExplosionPush> pushes;
@@ -116,7 +116,7 @@ TEST_F(Detonate, EveryPartGetsTheVelocitiesAndAPushByItsRole) {
 }
 
 TEST_F(Detonate, TheSameSeedGivesTheSamePushesAndTheLooseSpinsPointEverywhere) {
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
     ASSERT_NE(pWreck, nullptr);
     std::vector<ExplosionPush> first, second;
     kv_srand(99);
@@ -145,7 +145,7 @@ TEST_F(Detonate, TheSameSeedGivesTheSamePushesAndTheLooseSpinsPointEverywhere) {
 TEST_F(Detonate, AWreckWithoutAHullDoesNothing) {
     formats::PhyPartSetRecord set = formats::WreckPartSet(formats::DemoWrecks().front());
     set.parts[0].strName = "Explosion_Demo_Hulk";  // no "_Body": no hull part
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, unit_test::PhyBytes(set, formats::TransientUnitInfo()));
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, unit_test::PhyBytes(set, formats::TransientUnitInfo()));
     ASSERT_NE(pWreck, nullptr);
     ASSERT_EQ(pWreck->GetBodyPart(), nullptr);
     StepOnce();
@@ -165,7 +165,7 @@ TEST_F(Detonate, AWreckWithoutAHullDoesNothing) {
 // The push the in-game commands give fragments, wrecks and ragdolls: the same world force at the
 // centre of every part's body, with no turn.
 TEST_F(Detonate, AddForceToAllPartsPushesEveryBodyAtItsCentre) {
-    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
     ASSERT_NE(pRagDoll, nullptr);
     pRagDoll->AddForceToAllParts(3.0f, 10.0f, -4.0f);
     pRagDoll->AddForceToAllParts(1.0f, 0.0f, 0.0f);
@@ -207,7 +207,7 @@ protected:
 
 TEST_F(DestroyWreck, TheWreckStartsAtTheCarsLastPoseAndVelocities) {
     unit_test::CTestUnit* pCar = AddCar();
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
     ASSERT_TRUE(pCar && pWreck);
     StepOnce();  // the wreck parks
     for (const auto& pPart : pCar->Parts) {
@@ -239,7 +239,7 @@ TEST_F(DestroyWreck, TheWreckStartsAtTheCarsLastPoseAndVelocities) {
 TEST_F(DestroyWreck, NoWreckFlagOrAWreckOfAnotherKindLeavesTheWreckAlone) {
     unit_test::CTestUnit* pCar = AddCar();
     unit_test::CTestUnit* pOther = AddCar();
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
     ASSERT_TRUE(pCar && pOther && pWreck);
     StepOnce();
     pCar->Wreck = pWreck;
@@ -248,7 +248,7 @@ TEST_F(DestroyWreck, NoWreckFlagOrAWreckOfAnotherKindLeavesTheWreckAlone) {
     EXPECT_EQ(pWreck->m_dwStartTime, 0u);
     EXPECT_EQ(kinds_test::EnabledBodies(*pWreck), 0);
     // A unit of another kind named as the wreck is not set off.
-    auto* pFragment = AddKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
+    auto* pFragment = AddTransientKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
     ASSERT_NE(pFragment, nullptr);
     StepOnce();
     const double y = dBodyGetPosition(pFragment->Parts[0]->Body)[1];

@@ -24,7 +24,7 @@ namespace {
 
 constexpr double kTol = 1e-6;
 
-UnitControlInput Keys(const char* szKeys) {
+UnitControlInput GroundKeys(const char* szKeys) {
     UnitControlInput input;
     input.forward = std::strchr(szKeys, 'W') != nullptr;
     input.back = std::strchr(szKeys, 'S') != nullptr;
@@ -127,7 +127,7 @@ TEST_F(GroundKinds, ControlRampsAndClamps) {
         unit.HasRemoteState = row.bRemote;
         unit.Throttle = row.v0;
         unit.Steer = row.w0;
-        (void)unit.ApplyControl(Keys(row.szKeys));
+        (void)unit.ApplyControl(GroundKeys(row.szKeys));
         EXPECT_NEAR(unit.Throttle, row.v, 1e-5);
         EXPECT_NEAR(unit.Steer, row.w, 1e-5);
     }
@@ -166,7 +166,7 @@ TEST_F(GroundKinds, KeysRampOnlyAnAwakeUnitFromADrivingSeat) {
         unit.HasRemoteState = false;
         unit.Throttle = 0.5f;
         unit.Steer = 0.5f;
-        EXPECT_EQ(unit.ApplyControl(Keys("WA")), row.bRuns);
+        EXPECT_EQ(unit.ApplyControl(GroundKeys("WA")), row.bRuns);
         EXPECT_NEAR(unit.Throttle, row.v, 1e-5);
         EXPECT_NEAR(unit.Steer, row.w, 1e-5);
     }
@@ -189,7 +189,7 @@ TEST_F(GroundKinds, AnInactiveMotorcycleDoesNothing) {
     dRFromAxisAndAngle(R, 0.0, 0.0, 1.0, 0.5);  // leaning: the controller would push
     dBodySetRotation(pBody->Body, R);
     dBodySetTorque(pBody->Body, 0.0, 0.0, 0.0);
-    EXPECT_FALSE(pBike->ApplyControl(Keys("WA")));
+    EXPECT_FALSE(pBike->ApplyControl(GroundKeys("WA")));
     EXPECT_FALSE(pBike->StepDynamics());
     EXPECT_EQ(pBike->Throttle, 1.0f);
     EXPECT_EQ(pBike->Steer, 0.1f);
@@ -508,7 +508,7 @@ TEST_F(GroundKinds, AFixedUnitControlsAndStepsOnlyWhileActive) {
     EXPECT_TRUE(pGun->StepDynamics());
     pGun->EnableBodies(false);
     pGun->CountEnabledBodies();
-    EXPECT_FALSE(pGun->ApplyControl(Keys("W")));
+    EXPECT_FALSE(pGun->ApplyControl(GroundKeys("W")));
     EXPECT_FALSE(pGun->StepDynamics());
 }
 
@@ -645,7 +645,7 @@ TEST_F(GroundKinds, ZeroAndNegativeTuningRunsWithoutNaN) {
         ground.FillNearItems(*m_pWorld);
         for (int i = 0; i < 100; ++i) {
             for (CPhysicUnit* pUnit : units) {
-                (void)pUnit->ApplyControl(Keys(i < 50 ? "W" : "WA"));
+                (void)pUnit->ApplyControl(GroundKeys(i < 50 ? "W" : "WA"));
                 (void)pUnit->Update();
                 (void)pUnit->StepDynamics();
             }

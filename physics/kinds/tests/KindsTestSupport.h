@@ -21,7 +21,7 @@ namespace kinds_test {
 constexpr std::uint64_t kClockStartMs = 100000;
 
 template <class T>
-T* AddKind(CPhysicWorld& world, const std::string& bytes) {
+T* AddTransientKind(CPhysicWorld& world, const std::string& bytes) {
     auto pUnit = std::make_unique<T>(&world);
     std::string strReason;
     EXPECT_TRUE(unit_test::LoadBytes(*pUnit, bytes, strReason)) << strReason;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using kinds_test::AddKind;
+using kinds_test::AddTransientKind;
 
 constexpr float kSoftness = 0.002f;
 constexpr float kStopErp = 0.35f;
@@ -24,7 +24,7 @@ class RagDoll : public kinds_test::KindsWorld {};
 
 // Per joint kind, every parameter the set-up gives, read back from the library.
 TEST_F(RagDoll, JointsTakeTheirSoftnessAndStopsFromTheFile) {
-    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, RagDollBytesWith(formats::RagDollPartSet()));
+    auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, RagDollBytesWith(formats::RagDollPartSet()));
     ASSERT_NE(pRagDoll, nullptr);
     const double s = kSoftness;
     const double e = kStopErp;
@@ -102,7 +102,7 @@ TEST_F(RagDoll, LimbSpheresByGeom) {
         SCOPED_TRACE(variant.szName);
         formats::PhyPartSetRecord set = formats::RagDollPartSet();
         variant.change(set);
-        auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, RagDollBytesWith(set));
+        auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, RagDollBytesWith(set));
         ASSERT_NE(pRagDoll, nullptr);
         const CBuoyancySet& spheres = *pRagDoll->Info->m_pFloaterList;
         ASSERT_EQ(spheres.Count(), variant.nSpheres);
@@ -151,8 +151,8 @@ TEST_F(RagDoll, ThePoolActivatesRagdollNAndCountsTheActiveOnes) {
     EXPECT_EQ(m_pWorld->ActivateRagDoll(0), nullptr);
     const std::string bytes = kinds_test::RagDollBytes();
     std::vector<CRagDollUnit*> pool;
-    for (int i = 0; i < 32; ++i) pool.push_back(AddKind<CRagDollUnit>(*m_pWorld, bytes));
-    ASSERT_NE(AddKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes()), nullptr);
+    for (int i = 0; i < 32; ++i) pool.push_back(AddTransientKind<CRagDollUnit>(*m_pWorld, bytes));
+    ASSERT_NE(AddTransientKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes()), nullptr);
     StepOnce();  // never activated: all asleep
     EXPECT_EQ(m_pWorld->CountActiveRagDolls(), 0);
     m_clock.AdvanceMs(1234);
@@ -174,7 +174,7 @@ TEST_F(RagDoll, ThePoolActivatesRagdollNAndCountsTheActiveOnes) {
 
 TEST_F(RagDoll, APoolSmallerThanTheRoomAnswersNullPastItsEnd) {
     const std::string bytes = kinds_test::RagDollBytes();
-    for (int i = 0; i < 3; ++i) ASSERT_NE(AddKind<CRagDollUnit>(*m_pWorld, bytes), nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(AddTransientKind<CRagDollUnit>(*m_pWorld, bytes), nullptr);
     EXPECT_NE(m_pWorld->ActivateRagDoll(2), nullptr);
     EXPECT_EQ(m_pWorld->ActivateRagDoll(3), nullptr);
     EXPECT_EQ(m_pWorld->ActivateRagDoll(31), nullptr);
@@ -186,8 +186,8 @@ TEST_F(RagDoll, APoolSmallerThanTheRoomAnswersNullPastItsEnd) {
 
 // The remaining-life value answers for the transient kinds only, once it is set.
 TEST_F(RagDoll, TheLifeValueAnswersByKind) {
-    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
     std::string car;
     ASSERT_TRUE(formats::WriteDemoCarPhy(car));
     unit_test::CTestUnit* pCar = AddUnit(car, kUnitCar);

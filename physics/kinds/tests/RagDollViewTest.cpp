@@ -8,7 +8,7 @@ namespace {
 using RagDollView = texture_test::RecordRendererFixture<kinds_test::KindsWorld>;
 
 TEST_F(RagDollView, OneBoxAndAxisCrossPerLimbThenLightingAndDepthTestBack) {
-    auto* pRagDoll = kinds_test::AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    auto* pRagDoll = kinds_test::AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
     ASSERT_NE(pRagDoll, nullptr);
     ASSERT_NE(m_pWorld->ActivateRagDoll(0), nullptr);
     StepFor(200);

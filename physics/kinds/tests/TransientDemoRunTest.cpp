@@ -9,7 +9,7 @@
 
 namespace {
 
-using kinds_test::AddKind;
+using kinds_test::AddTransientKind;
 using kinds_test::EnabledBodies;
 
 class TransientDemoRun : public kinds_test::KindsWorld {
@@ -40,7 +40,7 @@ TEST_F(TransientDemoRun, ThirtyTwoRagdollsComeToRestAndSleepInPlace) {
     const std::string bytes = kinds_test::RagDollBytes();
     std::vector<CRagDollUnit*> pool;
     for (int i = 0; i < 32; ++i) {
-        CRagDollUnit* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, bytes);
+        CRagDollUnit* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, bytes);
         ASSERT_NE(pRagDoll, nullptr);
         pool.push_back(pRagDoll);
     }
@@ -85,7 +85,7 @@ TEST_F(TransientDemoRun, ThirtyTwoRagdollsComeToRestAndSleepInPlace) {
 TEST_F(TransientDemoRun, ARagdollDroppedIntoWaterFloatsOnItsLimbSpheres) {
     m_pWorld->m_bHasWater = 1;
     m_pWorld->m_waterPlane = CPlane(0.0f, 1.0f, 0.0f, 0.0f);
-    CRagDollUnit* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    CRagDollUnit* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
     ASSERT_NE(pRagDoll, nullptr);
     ASSERT_EQ(m_pWorld->ActivateRagDoll(0), pRagDoll);
     Drop(*pRagDoll, 0.0f, 10.0f, 0.0f, 0.0f, 1.5f);  // almost flat
@@ -110,7 +110,7 @@ TEST_F(TransientDemoRun, ARagdollDroppedIntoWaterFloatsOnItsLimbSpheres) {
 
 TEST_F(TransientDemoRun, TheDemoCarsWreckFliesApartWithinBoundsAndParksAfterTenSeconds) {
     unit_test::BoxGround ground;
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
     ASSERT_NE(pWreck, nullptr);
     ground.FillNearItems(*m_pWorld);
     // The car's body matrix standing on the ground: its x up, its y forward.

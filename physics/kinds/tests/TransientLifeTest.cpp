@@ -6,7 +6,7 @@
 
 namespace {
 
-using kinds_test::AddKind;
+using kinds_test::AddTransientKind;
 using kinds_test::EnabledBodies;
 
 // Rigid-body height of the park position (game units times the map's scale 0.05), with room for
@@ -39,8 +39,8 @@ protected:
 };
 
 TEST_F(TransientLife, ExplosionAndFragmentNeverSetOffAreParkedOnTheirFirstStep) {
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
-    auto* pStone = AddKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pStone = AddTransientKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
     ASSERT_NE(pWreck, nullptr);
     ASSERT_NE(pStone, nullptr);
     EXPECT_EQ(EnabledBodies(*pWreck), 5 + 3);  // built awake
@@ -54,7 +54,7 @@ TEST_F(TransientLife, ExplosionAndFragmentNeverSetOffAreParkedOnTheirFirstStep) 
 }
 
 TEST_F(TransientLife, SettingOffAgainRestartsTheTenSecondsAndAParkedWreckStaysBelowTheMap) {
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
     ASSERT_NE(pWreck, nullptr);
     StepOnce();
     ASSERT_TRUE(AllParked(*pWreck));
@@ -87,7 +87,7 @@ TEST_F(TransientLife, SettingOffAgainRestartsTheTenSecondsAndAParkedWreckStaysBe
 }
 
 TEST_F(TransientLife, AFragmentParksAfterFourSeconds) {
-    auto* pStone = AddKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
+    auto* pStone = AddTransientKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
     ASSERT_NE(pStone, nullptr);
     SetOff(*pStone);
     StepFor(2500);
@@ -101,7 +101,7 @@ TEST_F(TransientLife, AFragmentParksAfterFourSeconds) {
 
 TEST_F(TransientLife, ARagdollSleepsInPlaceAfterFourteenSecondsAndWakesForFourteenMore) {
     unit_test::BoxGround ground;
-    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
     ASSERT_NE(pRagDoll, nullptr);
     ground.FillNearItems(*m_pWorld);
     ASSERT_EQ(m_pWorld->ActivateRagDoll(0), pRagDoll);
@@ -144,9 +144,9 @@ TEST_F(TransientLife, ARagdollSleepsInPlaceAfterFourteenSecondsAndWakesForFourte
 // the wrap and ends on time.
 TEST_F(TransientLife, LifetimesRunAcrossTheClockWrap) {
     m_clock.SetMs(0xFFFFFFFFull - 999);  // 1 s before the wrap
-    auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
-    auto* pStone = AddKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
-    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, kinds_test::DemoWreckBytes());
+    auto* pStone = AddTransientKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
+    auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
     ASSERT_TRUE(pWreck && pStone && pRagDoll);
     pWreck->Detonate(PoseAt(1.0f), CVector3(0, 0, 0), CVector3(0, 0, 0));
     SetOff(*pStone);

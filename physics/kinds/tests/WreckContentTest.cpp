@@ -6,7 +6,7 @@
 
 namespace {
 
-using kinds_test::AddKind;
+using kinds_test::AddTransientKind;
 
 // Pairs of geoms of different parts of one unit that touch at rest, leaving out the pairs the
 // file keeps from colliding.
@@ -38,7 +38,7 @@ TEST_F(WreckContent, EveryDemoWreckStartsWithItsPartsApartAndFliesToItsEnd) {
         SCOPED_TRACE(formats::WreckFileName(desc));
         std::string bytes;
         ASSERT_TRUE(formats::WriteWreckPhy(desc, bytes));
-        auto* pWreck = AddKind<CExplosionUnit>(*m_pWorld, bytes);
+        auto* pWreck = AddTransientKind<CExplosionUnit>(*m_pWorld, bytes);
         ASSERT_NE(pWreck, nullptr);
         ASSERT_NE(pWreck->GetBodyPart(), nullptr);
         EXPECT_EQ(pWreck->Joints.size(), 0u);
@@ -69,8 +69,8 @@ TEST_F(WreckContent, EveryDemoWreckStartsWithItsPartsApartAndFliesToItsEnd) {
 }
 
 TEST_F(WreckContent, TheStoneAndTheRagdollStartWithTheirPartsApart) {
-    auto* pStone = AddKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
-    auto* pRagDoll = AddKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    auto* pStone = AddTransientKind<CFragmentUnit>(*m_pWorld, kinds_test::FragmentBytes());
+    auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
     ASSERT_TRUE(pStone && pRagDoll);
     EXPECT_EQ(pStone->Parts.size(), 1u);
     EXPECT_EQ(TouchingPairs(*pRagDoll), 0);

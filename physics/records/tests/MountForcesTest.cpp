@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kMountForcesPi = 3.1415927f;
 
 class MountForces : public ::testing::Test {
 protected:
@@ -62,7 +62,7 @@ void ExpectNear(const CVector3& a, const CVector3& b, float fTolerance) {
 // A wing whose surface normal, in the body frame, lies in the x-y plane at fAttack degrees from
 // the wind of a body moving along +x; its flap hinges about z.
 void SetUpWing(CUnitWing& wing, dBodyID body, float fAttack, float fPointX = 0.0f) {
-    const float a = fAttack * kPi / 180.0f;
+    const float a = fAttack * kMountForcesPi / 180.0f;
     const CVector3 n(-std::cos(a), std::sin(a), 0.0f);
     const CVector3 hinge(0.0f, 0.0f, 1.0f);
     const CVector3 x = hinge.Cross(n);
@@ -181,7 +181,7 @@ TEST_F(MountForces, AThrusterPushesAlongMinusItsFirstRowAtItsPoint) {
     // Forces are in the body frame: turned a quarter about y, the push turns with it.
     ClearForces();
     dMatrix3 R;
-    dRFromAxisAndAngle(R, 0, 1, 0, kPi / 2);
+    dRFromAxisAndAngle(R, 0, 1, 0, kMountForcesPi / 2);
     dBodySetRotation(m_body, R);
     thruster.ApplyForce(m_env);
     ExpectNear(Force(), CVector3(3.0f, 0.0f, 0.0f), 1e-5f);
@@ -212,22 +212,22 @@ TEST_F(MountForces, AThrusterPushesAlongMinusItsFirstRowAtItsPoint) {
 
 TEST(BuoyancySphereGeometry, VolumesAndCentroids) {
     const float r = 2.0f;
-    const float kFull = 4.0f / 3.0f * kPi * r * r * r;
+    const float kFull = 4.0f / 3.0f * kMountForcesPi * r * r * r;
     EXPECT_EQ(CBuoyancySphere::SubmergedVolume(r, r), 0.0f);
     EXPECT_EQ(CBuoyancySphere::SubmergedVolume(r, 3.0f), 0.0f);
     EXPECT_NEAR(CBuoyancySphere::SubmergedVolume(r, -r), kFull, 1e-4f);
     EXPECT_NEAR(CBuoyancySphere::SubmergedVolume(r, -5.0f), kFull, 1e-4f);
     EXPECT_NEAR(CBuoyancySphere::SubmergedVolume(r, 0.0f), kFull / 2.0f, 1e-4f);
     // A cap of height 1 of a sphere of radius 2: pi x 1 x (6 - 1) / 3.
-    EXPECT_NEAR(CBuoyancySphere::SubmergedVolume(r, 1.0f), kPi * 5.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(CBuoyancySphere::SubmergedVolume(r, 1.0f), kMountForcesPi * 5.0f / 3.0f, 1e-5f);
     // The half sphere's centroid lies 3r/8 below its centre.
     EXPECT_NEAR(CBuoyancySphere::CentroidOffset(r, 0.0f), -0.75f, 1e-6f);
     EXPECT_EQ(CBuoyancySphere::CentroidOffset(r, r), 0.0f);
     EXPECT_EQ(CBuoyancySphere::CentroidOffset(r, -r), 0.0f);
     CBuoyancySphere sphere;
     sphere.SetRadius(r);
-    EXPECT_FLOAT_EQ(sphere.m_fRefVolume, kPi * 8.0f);
-    EXPECT_FLOAT_EQ(sphere.m_fArea, kPi * 4.0f);
+    EXPECT_FLOAT_EQ(sphere.m_fRefVolume, kMountForcesPi * 8.0f);
+    EXPECT_FLOAT_EQ(sphere.m_fArea, kMountForcesPi * 4.0f);
     sphere.SetOffset(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(sphere.m_offset.y, 2.0f);
 }
@@ -252,7 +252,7 @@ protected:
 
 TEST_F(Buoyancy, ForceAboveBelowAndBetweenOneRadiusOfTheWater) {
     const float r = 0.1f;
-    const float kFull = 4.0f / 3.0f * kPi * r * r * r;
+    const float kFull = 4.0f / 3.0f * kMountForcesPi * r * r * r;
     const struct {
         double y;
         float fVolume;
@@ -261,7 +261,7 @@ TEST_F(Buoyancy, ForceAboveBelowAndBetweenOneRadiusOfTheWater) {
         {0.1, 0.0f, 0.0f},                         // one radius above: nothing
         {0.5, 0.0f, 0.0f},                         // far above
         {0.0, kFull / 2.0f, -3.0f * 0.1f / 8.0f},  // half under
-        {0.05, kPi * 0.05f * 0.05f * (0.3f - 0.05f) / 3.0f, -3.0f * 0.15f * 0.15f / (4.0f * 0.25f)},
+        {0.05, kMountForcesPi * 0.05f * 0.05f * (0.3f - 0.05f) / 3.0f, -3.0f * 0.15f * 0.15f / (4.0f * 0.25f)},
         {-0.1, kFull, 0.0f},  // one radius below: all of it
         {-3.0, kFull, 0.0f},
     };
@@ -303,8 +303,8 @@ TEST_F(Buoyancy, TheRatioCountsAFullSphereAsFourThirdsAndDryLandAsZero) {
 TEST_F(Buoyancy, OnlyVerticalMotionIsDamped) {
     dBodySetPosition(m_body, 0.0, -1.0, 0.0);
     const float r = 0.1f;
-    const float fBuoyancy = 15.0f * 4.0f / 3.0f * kPi * r * r * r * 1.5f * 2.0f;
-    const float fWetArea = kPi * r * r;
+    const float fBuoyancy = 15.0f * 4.0f / 3.0f * kMountForcesPi * r * r * r * 1.5f * 2.0f;
+    const float fWetArea = kMountForcesPi * r * r;
     // Sideways through the water: no drag at all.
     dBodySetLinearVel(m_body, 3.0, 0.0, -2.0);
     m_set.UpdateAll(m_env);
@@ -328,7 +328,7 @@ TEST_F(Buoyancy, OnlyVerticalMotionIsDamped) {
     dBodySetPosition(m_body, 0.0, 0.0, 0.0);
     dBodySetLinearVel(m_body, 0.0, 1.0, 0.0);
     m_set.UpdateAll(m_env);
-    EXPECT_NEAR(Sphere().m_fWetArea, 2.0f * r * kPi * r * r, 1e-7f);
+    EXPECT_NEAR(Sphere().m_fWetArea, 2.0f * r * kMountForcesPi * r * r, 1e-7f);
     // A disabled body is left alone.
     ClearForces();
     dBodyDisable(m_body);

@@ -24,9 +24,9 @@ using scene_test::Checkpoint;
 using scene_test::DemoTreeScene;
 using scene_test::Keys;
 
-constexpr float kStartX = testscene::kDriveStart[0];
-constexpr float kStartY = testscene::kDriveStart[1];
-constexpr float kStartZ = testscene::kDriveStart[2];
+constexpr float kGroundStartX = testscene::kDriveStart[0];
+constexpr float kGroundStartY = testscene::kDriveStart[1];
+constexpr float kGroundStartZ = testscene::kDriveStart[2];
 
 float Turn(float fFrom, float fTo) {
     float d = fTo - fFrom;
@@ -49,7 +49,7 @@ TEST_F(GroundRegression, GroundUnitsHaveTheirPartMeshesAndMountNodes) {
     float x = 256.0f;
     for (const auto& u : units) {
         SCOPED_TRACE(u.szName);
-        CPhysicUnit* pUnit = Add(u.szName, x, kStartY, kStartZ);
+        CPhysicUnit* pUnit = Add(u.szName, x, kGroundStartY, kGroundStartZ);
         x += 256.0f;
         ASSERT_NE(pUnit, nullptr);
         for (const auto& pPart : pUnit->Parts) {
@@ -89,7 +89,7 @@ TEST_F(GroundRegression, GroundUnitsHaveTheirPartMeshesAndMountNodes) {
 // W for 300 frames drives the car along its heading (+z) with little drift, upright; 300 frames
 // without keys bring it nearly to rest.
 TEST_F(GroundRegression, CarDrivesStraightAndRollsToRest) {
-    CPhysicUnit* pCar = Add("CAR_Demo", kStartX, kStartY, kStartZ);
+    CPhysicUnit* pCar = Add("CAR_Demo", kGroundStartX, kGroundStartY, kGroundStartZ);
     ASSERT_NE(pCar, nullptr);
     ASSERT_NE(dynamic_cast<CCarUnit*>(pCar), nullptr) << "the name gives the car class";
     std::vector<testscene::UnitReport> checkpoints;
@@ -118,7 +118,7 @@ TEST_F(GroundRegression, CarDrivesStraightAndRollsToRest) {
 // W then W with A turns the car by more than 20 degrees away from its side axis (to the left as
 // the game draws it); the steered wheels never pass +-0.75 rad.
 TEST_F(GroundRegression, CarTurnsWithA) {
-    CPhysicUnit* pCar = Add("CAR_Demo", kStartX, kStartY, kStartZ);
+    CPhysicUnit* pCar = Add("CAR_Demo", kGroundStartX, kGroundStartY, kGroundStartZ);
     ASSERT_NE(pCar, nullptr);
     std::vector<testscene::UnitReport> checkpoints;
     Run(300, Keys("W"), &checkpoints);
@@ -162,7 +162,7 @@ TEST_F(GroundRegression, CarParkedOnTheRampStays) {
 // W rolls the motorcycle forward upright; W with A turns it to the left (as the car, away from +x)
 // and leans it into that turn, towards its local z.
 TEST_F(GroundRegression, MotorcycleRollsAndLeansIntoTheTurn) {
-    CPhysicUnit* pBike = Add("MOTORCYCLE_DemoBike", kStartX, kStartY, kStartZ);
+    CPhysicUnit* pBike = Add("MOTORCYCLE_DemoBike", kGroundStartX, kGroundStartY, kGroundStartZ);
     ASSERT_NE(pBike, nullptr);
     ASSERT_NE(dynamic_cast<CMotorcycleUnit*>(pBike), nullptr);
     std::vector<testscene::UnitReport> checkpoints;
@@ -194,7 +194,7 @@ TEST_F(GroundRegression, MotorcycleRollsAndLeansIntoTheTurn) {
 // so the next press kicks again; that second kick, made in the air, is the last until both wheels
 // touch 2000 ms after the re-arming.
 TEST_F(GroundRegression, MotorcycleKickLiftsAndRearmsOnTheGround) {
-    CPhysicUnit* pUnit = Add("MOTORCYCLE_DemoBike", kStartX, kStartY, kStartZ);
+    CPhysicUnit* pUnit = Add("MOTORCYCLE_DemoBike", kGroundStartX, kGroundStartY, kGroundStartZ);
     ASSERT_NE(pUnit, nullptr);
     auto* pBike = dynamic_cast<CMotorcycleUnit*>(pUnit);
     ASSERT_NE(pBike, nullptr);
@@ -233,7 +233,7 @@ TEST_F(GroundRegression, MotorcycleKickLiftsAndRearmsOnTheGround) {
 // W drives the tank straight; A alone cannot turn it; W with A turns it; both tracks scroll
 // back and their bones follow the wheels.
 TEST_F(GroundRegression, TankDrivesStraightAndTurnsOnlyWithDrive) {
-    CPhysicUnit* pUnit = Add("TANK_DemoTank", kStartX, kStartY, kStartZ);
+    CPhysicUnit* pUnit = Add("TANK_DemoTank", kGroundStartX, kGroundStartY, kGroundStartZ);
     ASSERT_NE(pUnit, nullptr);
     auto* pTank = dynamic_cast<CTankUnit*>(pUnit);
     ASSERT_NE(pTank, nullptr);
@@ -281,14 +281,14 @@ TEST_F(GroundRegression, TankDrivesStraightAndTurnsOnlyWithDrive) {
 // Hit forces of any size leave the fixed gun at its spawn pose, while its turret turns with the
 // mouse.
 TEST_F(GroundRegression, FixedGunKeepsItsSpawnPoseWhileItsTurretTurns) {
-    CPhysicUnit* pGun = Add("FIXED_DemoGun", kStartX, 0.0f, kStartZ);
+    CPhysicUnit* pGun = Add("FIXED_DemoGun", kGroundStartX, 0.0f, kGroundStartZ);
     ASSERT_NE(pGun, nullptr);
     EXPECT_EQ(pGun->Kind, kUnitFixed);
     const testscene::UnitReport start = Report();
     float fYaw = pGun->GetSeatTurretYaw(0);
     for (const float fForce : {1.0f, 1000.0f, 1.0e7f}) {
         for (int i = 0; i < 50; ++i) {
-            (void)pGun->ApplyHitForce(kStartX + 1.0f, 2.0f, kStartZ, fForce, fForce * 0.5f, -fForce);
+            (void)pGun->ApplyHitForce(kGroundStartX + 1.0f, 2.0f, kGroundStartZ, fForce, fForce * 0.5f, -fForce);
             Run(1, Keys("", 30, 5));
         }
         const testscene::UnitReport now = Report();
@@ -308,7 +308,7 @@ TEST_F(GroundRegression, RunsRepeatToTheBit) {
         m_pScene = std::make_unique<testscene::CRegressionScene>();
         std::string strReason;
         EXPECT_TRUE(m_pScene->Open(strReason)) << strReason;
-        (void)Add("CAR_Demo", kStartX, kStartY, kStartZ);
+        (void)Add("CAR_Demo", kGroundStartX, kGroundStartY, kGroundStartZ);
         Run(300, Keys("W"), &checkpoints);
         Run(200, Keys("WA"), &checkpoints);
         return checkpoints;
@@ -318,7 +318,7 @@ TEST_F(GroundRegression, RunsRepeatToTheBit) {
     m_pScene = std::make_unique<testscene::CRegressionScene>();
     std::string strReason;
     ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
-    (void)Add("TANK_DemoTank", kStartX, kStartY, kStartZ);
+    (void)Add("TANK_DemoTank", kGroundStartX, kGroundStartY, kGroundStartZ);
     Run(200, Keys("WD"));
     const std::vector<testscene::UnitReport> second = runCar();
     ASSERT_EQ(first.size(), 5u);

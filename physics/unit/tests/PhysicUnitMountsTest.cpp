@@ -27,7 +27,7 @@ namespace {
 
 using namespace unit_test;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPhysicUnitMountsPi = 3.1415927f;
 
 std::vector<std::pair<WPARAM, LPARAM>>* g_pShots = nullptr;
 
@@ -60,7 +60,7 @@ formats::AseSceneDesc TurnedInfoAse() {
         object.rows = {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0.3f, 1.1f, 0.5f}}};
         object.position = {0.3f, 1.1f, 0.5f};
         object.rotationAxis = {0, 1, 0};
-        object.rotationAngle = kPi / 2;
+        object.rotationAngle = kPhysicUnitMountsPi / 2;
     }
     return scene;
 }
@@ -310,7 +310,7 @@ TEST_F(UnitMounts, AFreeRunningAnimatorOfAnEmptySeatStaysStill) {
     EXPECT_TRUE(pCar->Update());
     EXPECT_NEAR(free.m_value[2], 15.0f, 1e-4f);
     // The node's first axis turns towards its second.
-    const float a = 15.0f * kPi / 180.0f;
+    const float a = 15.0f * kPhysicUnitMountsPi / 180.0f;
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(model.m_BoneMatrices[nBone].m[0][c],
                     std::cos(a) * rest.m[0][c] + std::sin(a) * rest.m[1][c], 1e-5f)
@@ -351,7 +351,7 @@ TEST_F(UnitMounts, TheDemoCarTurnsItsSteeringWheelWithAAndD) {
         }
         EXPECT_NEAR(steering.m_value[2], s.fExpected, 1e-3f);
         // About the wheel's column (its third axis): its first axis turns towards its second.
-        const float a = s.fExpected * kPi / 180.0f;
+        const float a = s.fExpected * kPhysicUnitMountsPi / 180.0f;
         const CMatrix4& posed = third.m_BoneMatrices[static_cast<std::size_t>(steering.m_nThirdPersonNode)];
         const CMatrix4& firstPosed =
             first.m_BoneMatrices[static_cast<std::size_t>(steering.m_nFirstPersonNode)];

@@ -14,7 +14,7 @@ namespace {
 
 using namespace unit_test;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPhysicUnitSeatPi = 3.1415927f;
 
 formats::PhyJointRecord Hinge(int nChild, int nParent, formats::PhyVec3 anchor, formats::PhyVec3 spin,
                               formats::PhyVec3 second, formats::PhyVec3 third) {
@@ -270,10 +270,10 @@ TEST_F(UnitSeats, TheMouseTurnsPastPiToMinusPiAndPitchStopsShortOfItsLimits) {
     CBodyAxisInfo& pitch = m_pGun->m_axis[1];
     yaw.m_fAngle = 3.1f;
     Frame(0, 0.016f, 20, 0);  // 20 x pi/900 = 0.0698, below the cap of 0.0768
-    EXPECT_EQ(yaw.m_fAngle, -kPi);
+    EXPECT_EQ(yaw.m_fAngle, -kPhysicUnitSeatPi);
     EXPECT_EQ(yaw.m_fPreviousAngle, 3.1f);
     Frame(0, 0.016f, -20, 0);
-    EXPECT_EQ(yaw.m_fAngle, kPi);
+    EXPECT_EQ(yaw.m_fAngle, kPhysicUnitSeatPi);
     // A big movement is capped at turn rate x frame x 3200 x 1.5.
     yaw.m_fAngle = 0.0f;
     Frame(0, 0.016f, 1000, 0);
@@ -315,7 +315,7 @@ TEST_F(UnitSeats, AThirdPersonTurretTurnsToItsAimPointAndRests) {
             Pose();
         }
         float fError = TurretYaw(*m_pUnit) - fAim;
-        fError = std::remainder(fError, 2.0f * kPi);
+        fError = std::remainder(fError, 2.0f * kPhysicUnitSeatPi);
         EXPECT_LT(std::fabs(fError), 0.0009f);
         // At rest: further frames leave the angle as it is.
         const float fAngle = m_pGun->m_axis[0].m_fAngle;
@@ -389,8 +389,8 @@ TEST_F(UnitSeats, SeatQueriesAnswerForTheLocalSeatAndNothingForASeatWithoutABody
     float fLow = 9.0f;
     float fHigh = 9.0f;
     EXPECT_TRUE(m_pUnit->GetSeatYawRange(&fLow, &fHigh, -1));
-    EXPECT_EQ(fLow, -kPi);
-    EXPECT_EQ(fHigh, kPi);
+    EXPECT_EQ(fLow, -kPhysicUnitSeatPi);
+    EXPECT_EQ(fHigh, kPhysicUnitSeatPi);
     EXPECT_TRUE(m_pUnit->GetSeatPitchRange(&fLow, &fHigh, 0));
     EXPECT_EQ(fLow, -0.3f);
     EXPECT_EQ(fHigh, 0.6f);
@@ -421,7 +421,7 @@ TEST_F(UnitSeats, ControlGoesOnlyToTheLocalSeat) {
     m_pUnit->SetViewMode(0, -1);
     EXPECT_TRUE(m_pUnit->ApplyControl(input));
     EXPECT_EQ(Seen().size(), 1u);
-    EXPECT_NEAR(m_pGun->m_axis[0].m_fAngle, 10.0f * kPi / 900.0f, 1e-6f);
+    EXPECT_NEAR(m_pGun->m_axis[0].m_fAngle, 10.0f * kPhysicUnitSeatPi / 900.0f, 1e-6f);
     // The driver's seat has no weapon body: nothing fires or turns.
     ASSERT_TRUE(m_pUnit->SetLocalSeat(1));
     m_clock.AdvanceMs(500);

@@ -16,13 +16,13 @@ using namespace platform::d3d;
 
 namespace {
 
-constexpr UINT kSize = 16;
+constexpr UINT kConformanceSize = 16;
 
-struct CVtx {  // XYZRHW | DIFFUSE
+struct CRhwVertex {  // XYZRHW | DIFFUSE
     float x, y, z, rhw;
     DWORD c;
 };
-constexpr DWORD kFvfRhw = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr DWORD kFvfRhwDiffuse = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
 struct CWorldVtx {  // XYZ | DIFFUSE
     float x, y, z;
@@ -30,7 +30,7 @@ struct CWorldVtx {  // XYZ | DIFFUSE
 };
 constexpr DWORD kFvfWorld = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
-DWORD Bits(float f) {
+DWORD FloatBits(float f) {
     DWORD d;
     std::memcpy(&d, &f, 4);
     return d;
@@ -39,7 +39,7 @@ DWORD Bits(float f) {
 class DeviceConformance : public CDeviceTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void Open(const char* szBackend) {
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kConformanceSize, kConformanceSize);
         ASSERT_NO_FATAL_FAILURE(OpenDevice(szBackend, pp, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                            std::strcmp(szBackend, "gl") == 0 ? "KvD3DConformance" : nullptr));
         ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &m_pBack), D3D_OK);
@@ -80,12 +80,12 @@ protected:
 
     // A screen rectangle at depth z, moved by -0.5 onto pixel centres.
     void Rect(float x0, float y0, float x1, float y1, DWORD c, float z) {
-        const CVtx v[4] = {{x0 - 0.5f, y0 - 0.5f, z, 1, c},
+        const CRhwVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, z, 1, c},
                            {x1 - 0.5f, y0 - 0.5f, z, 1, c},
                            {x0 - 0.5f, y1 - 0.5f, z, 1, c},
                            {x1 - 0.5f, y1 - 0.5f, z, 1, c}};
-        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhw), D3D_OK);
-        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVtx)), D3D_OK);
+        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwDiffuse), D3D_OK);
+        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CRhwVertex)), D3D_OK);
     }
     void Rs(D3DRENDERSTATETYPE s, DWORD v) { ASSERT_EQ(m_pDev->SetRenderState(s, v), D3D_OK); }
 
@@ -110,8 +110,8 @@ TEST_P(DeviceConformance, ClearWithACountAndNoRectanglesClearsTheWholeViewport) 
     ASSERT_EQ(m_pDev->SetViewport(&vp), D3D_OK);
     ASSERT_EQ(m_pDev->Clear(2, nullptr, D3DCLEAR_TARGET, 0xFF20C040u, 1.0f, 0), D3D_OK);
     const std::vector<uint32_t> px = Pixels(m_pBack);
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x) {
+    for (UINT y = 0; y < kConformanceSize; ++y)
+        for (UINT x = 0; x < kConformanceSize; ++x) {
             const bool bIn = x >= 2 && x < 10 && y >= 3 && y < 9;
             ASSERT_EQ(At(px, x, y), bIn ? 0xFF20C040u : 0xFF000000u) << x << "," << y;
         }
@@ -272,8 +272,8 @@ TEST_F(GlConformance, LinearFogWithEqualStartAndEndIsAStepAtAbsoluteEyeDepth) {
         Rs(D3DRS_FOGENABLE, TRUE);
         Rs(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
         Rs(D3DRS_FOGCOLOR, 0xFFFFFFFFu);
-        Rs(D3DRS_FOGSTART, Bits(0.5f));
-        Rs(D3DRS_FOGEND, Bits(0.5f));
+        Rs(D3DRS_FOGSTART, FloatBits(0.5f));
+        Rs(D3DRS_FOGEND, FloatBits(0.5f));
         Rs(D3DRS_ZENABLE, D3DZB_FALSE);
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
         const CWorldVtx v[4] = {{-1, 1, c.fZ, 0xFF0000FFu},
@@ -292,18 +292,18 @@ TEST_F(GlConformance, LinearFogWithEqualStartAndEndIsAStepAtAbsoluteEyeDepth) {
 TEST_F(GlConformance, FlatShadingTakesTheFirstVertexColour) {
     ASSERT_NO_FATAL_FAILURE(OpenGl());
     ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    const CVtx tri[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000u},
+    const CRhwVertex tri[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000u},
                          {15.5f, -0.5f, 0.5f, 1, 0xFF00FF00u},
                          {-0.5f, 15.5f, 0.5f, 1, 0xFF0000FFu}};
     for (DWORD mode : {DWORD{D3DSHADE_FLAT}, DWORD{D3DSHADE_GOURAUD}}) {
         Rs(D3DRS_SHADEMODE, mode);
-        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhw), D3D_OK);
+        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwDiffuse), D3D_OK);
         ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
-        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(CVtx)), D3D_OK);
+        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(CRhwVertex)), D3D_OK);
         ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
         const std::vector<uint32_t> px = Pixels(m_pBack);
         if (mode == D3DSHADE_FLAT) {
-            for (UINT p : {0u, 12u, 12u * kSize})  // near each corner
+            for (UINT p : {0u, 12u, 12u * kConformanceSize})  // near each corner
                 EXPECT_EQ(px[p], 0xFFFF0000u) << p;
         } else {
             EXPECT_GT((px[12] >> 8) & 0xFF, 0x80u) << "gouraud mixes towards the second vertex";
@@ -324,14 +324,14 @@ TEST_F(GlConformance, PointSizeHonoursItsMinimumAndMaximum) {
                           {9.0f, 0.0f, 64.0f, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fSize);
-        Rs(D3DRS_POINTSIZE, Bits(c.fSize));
-        Rs(D3DRS_POINTSIZE_MIN, Bits(c.fMin));
-        Rs(D3DRS_POINTSIZE_MAX, Bits(c.fMax));
+        Rs(D3DRS_POINTSIZE, FloatBits(c.fSize));
+        Rs(D3DRS_POINTSIZE_MIN, FloatBits(c.fMin));
+        Rs(D3DRS_POINTSIZE_MAX, FloatBits(c.fMax));
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-        const CVtx point{8.0f, 8.0f, 0.5f, 1, 0xFFFFFFFFu};
-        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhw), D3D_OK);
+        const CRhwVertex point{8.0f, 8.0f, 0.5f, 1, 0xFFFFFFFFu};
+        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwDiffuse), D3D_OK);
         ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
-        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(CVtx)), D3D_OK);
+        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(CRhwVertex)), D3D_OK);
         ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
         UINT nLit = 0;
         for (uint32_t p : Pixels(m_pBack)) nLit += p == 0xFFFFFFFFu;

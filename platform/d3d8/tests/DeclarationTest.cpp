@@ -17,7 +17,7 @@ struct CDeclCase {
     std::vector<std::pair<int, int>> regOffsets;  // (register, offset)
 };
 
-class DeclarationTable : public testing::TestWithParam<CDeclCase> {};
+class DeclarationTable : public ::testing::TestWithParam<CDeclCase> {};
 
 TEST_P(DeclarationTable, GivesOffsetsOrRefuses) {
     const CDeclCase& c = GetParam();
@@ -42,7 +42,7 @@ std::vector<DWORD> Long(int nRegs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeclarationTable,
-    testing::Values(
+    ::testing::Values(
         // The post-processing quad: position, a skipped colour slot in v3 after the texture set.
         CDeclCase{"A",
                   {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(2, D3DVSDT_FLOAT2),
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         CDeclCase{"UnknownType", {D3DVSD_STREAM(0), D3DVSD_REG(0, 5), D3DVSD_END()}, false, 0, {}},
         CDeclCase{"SkipToken", {D3DVSD_STREAM(0), 0x50010000u, D3DVSD_END()}, false, 0, {}},
         CDeclCase{"ConstantToken", {D3DVSD_STREAM(0), 0x80000000u, D3DVSD_END()}, false, 0, {}}),
-    [](const testing::TestParamInfo<CDeclCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<CDeclCase>& info) { return std::string(info.param.szName); });
 
 TEST(Declaration, SixteenRegistersFitWithinTheTokenLimit) {
     CVertexDecl decl;

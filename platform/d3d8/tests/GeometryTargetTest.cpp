@@ -510,13 +510,13 @@ TEST_F(GeometryRecord, ClearsReachTheTargetAndTheLogNamesIt) {
 
 namespace {
 
-constexpr UINT kSize = 16;
+constexpr UINT kTargetSize = 16;
 
 class GeometryPixels : public CDeviceTest {
 protected:
     void SetUp() override {
         CDeviceTest::SetUp();
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kTargetSize, kTargetSize);
         ASSERT_NO_FATAL_FAILURE(
             OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING, "KvD3DGeometryTest"));
         ASSERT_EQ(m_pDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &m_pBack), D3D_OK);
@@ -543,7 +543,7 @@ protected:
         m_pSaved = p;
     }
 
-    std::vector<uint32_t> Pixels(IDirect3DSurface8* pSurface, UINT nExpectWidth = kSize) {
+    std::vector<uint32_t> Pixels(IDirect3DSurface8* pSurface, UINT nExpectWidth = kTargetSize) {
         std::vector<uint32_t> px;
         UINT w = 0, h = 0;
         EXPECT_TRUE(ReadSurfacePixels(pSurface, px, w, h));
@@ -653,10 +653,10 @@ TEST_F(GeometryPixels, IndexedDrawsWithBothIndexSizesAndABaseVertex) {
         ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
         const std::vector<uint32_t> px = Frame();
         const UINT q = c.nBase / 4;
-        for (UINT y = 0; y < kSize; ++y)
-            for (UINT x = 0; x < kSize; ++x) {
+        for (UINT y = 0; y < kTargetSize; ++y)
+            for (UINT x = 0; x < kTargetSize; ++x) {
                 const UINT at = (x >= 8 ? 1 : 0) + (y >= 8 ? 2 : 0);
-                ASSERT_EQ(px[y * kSize + x], at == q ? colors[q] : 0xFF000000u)
+                ASSERT_EQ(px[y * kTargetSize + x], at == q ? colors[q] : 0xFF000000u)
                     << "base " << c.nBase << " at " << x << "," << y;
             }
     }
@@ -692,7 +692,7 @@ TEST_F(GeometryPixels, DiscardAndNoOverwriteWritesShowInOrder) {
         ASSERT_EQ(vb->Lock(s.nFirstVertex * sizeof(CVertexColor), 4 * sizeof(CVertexColor), &p, s.flags),
                   D3D_OK);
         CVertexColor v[4];
-        RectStrip(v, 0, s.y0, kSize, s.y0 + 4, s.color);
+        RectStrip(v, 0, s.y0, kTargetSize, s.y0 + 4, s.color);
         std::memcpy(p, v, sizeof v);
         ASSERT_EQ(vb->Unlock(), D3D_OK);
         ASSERT_EQ(m_pDev->SetStreamSource(0, vb, sizeof(CVertexColor)), D3D_OK);
@@ -700,8 +700,8 @@ TEST_F(GeometryPixels, DiscardAndNoOverwriteWritesShowInOrder) {
     }
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     const std::vector<uint32_t> px = Frame();
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x) ASSERT_EQ(px[y * kSize + x], steps[y / 4].color) << x << "," << y;
+    for (UINT y = 0; y < kTargetSize; ++y)
+        for (UINT x = 0; x < kTargetSize; ++x) ASSERT_EQ(px[y * kTargetSize + x], steps[y / 4].color) << x << "," << y;
     ASSERT_EQ(m_pDev->SetStreamSource(0, nullptr, 0), D3D_OK);
     vb->Release();
 }
@@ -780,9 +780,9 @@ TEST_F(GeometryPixels, EveryPrimitiveTypeFromBuffersPlainAndIndexed) {
             ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
             frames[indexed] = Frame();
             for (auto [x, y] : k.lit)
-                EXPECT_EQ(frames[indexed][y * kSize + x], c) << k.szWhat << " " << x << "," << y;
+                EXPECT_EQ(frames[indexed][y * kTargetSize + x], c) << k.szWhat << " " << x << "," << y;
             for (auto [x, y] : k.unlit)
-                EXPECT_EQ(frames[indexed][y * kSize + x], 0xFF000000u) << k.szWhat << " " << x << "," << y;
+                EXPECT_EQ(frames[indexed][y * kTargetSize + x], 0xFF000000u) << k.szWhat << " " << x << "," << y;
         }
         EXPECT_EQ(frames[0], frames[1]) << k.szWhat << ": indexed and plain draws differ";
         ASSERT_EQ(m_pDev->SetIndices(nullptr, 0), D3D_OK);
@@ -795,7 +795,7 @@ TEST_F(GeometryPixels, EveryPrimitiveTypeFromBuffersPlainAndIndexed) {
 TEST_F(GeometryPixels, TargetDrawnIntoAndSampledBackIsNotMirrored) {
     IDirect3DTexture8* rt = nullptr;
     ASSERT_EQ(
-        m_pDev->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt),
+        m_pDev->CreateTexture(kTargetSize, kTargetSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt),
         D3D_OK);
     IDirect3DSurface8* s = nullptr;
     ASSERT_EQ(rt->GetSurfaceLevel(0, &s), D3D_OK);
@@ -804,27 +804,27 @@ TEST_F(GeometryPixels, TargetDrawnIntoAndSampledBackIsNotMirrored) {
     ASSERT_EQ(m_pDev->SetRenderTarget(s, nullptr), D3D_OK);
     Clear(0xFF0000FFu);
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
-    Rect(0, 0, kSize, 3, 0xFFFF0000u);
-    Rect(0, 3, 2, kSize, 0xFF00FF00u);
+    Rect(0, 0, kTargetSize, 3, 0xFFFF0000u);
+    Rect(0, 3, 2, kTargetSize, 0xFF00FF00u);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     auto expected = [](UINT x, UINT y) { return y < 3 ? 0xFFFF0000u : x < 2 ? 0xFF00FF00u : 0xFF0000FFu; };
     const std::vector<uint32_t> target = Pixels(s);
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x)
-            ASSERT_EQ(target[y * kSize + x], expected(x, y)) << "target " << x << "," << y;
+    for (UINT y = 0; y < kTargetSize; ++y)
+        for (UINT x = 0; x < kTargetSize; ++x)
+            ASSERT_EQ(target[y * kTargetSize + x], expected(x, y)) << "target " << x << "," << y;
     // Sampled onto the back buffer with point filtering: the same picture, the same way up.
     ASSERT_EQ(m_pDev->SetRenderTarget(m_pBack, m_pAutoDepth), D3D_OK);
     Clear();
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     ASSERT_EQ(m_pDev->SetTexture(0, rt), D3D_OK);
-    TexturedQuad(kSize, kSize);
+    TexturedQuad(kTargetSize, kTargetSize);
     ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     SaveForReview(m_pBack, "-sampled");
     const std::vector<uint32_t> back = Frame();
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x)
-            ASSERT_EQ(back[y * kSize + x], expected(x, y)) << "sampled " << x << "," << y;
+    for (UINT y = 0; y < kTargetSize; ++y)
+        for (UINT x = 0; x < kTargetSize; ++x)
+            ASSERT_EQ(back[y * kTargetSize + x], expected(x, y)) << "sampled " << x << "," << y;
     EXPECT_EQ(m_pDev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     s->Release();
     rt->Release();
@@ -876,7 +876,7 @@ TEST_F(GeometryPixels, SetRenderTargetResetsTheViewportForClears) {
     ASSERT_EQ(m_pDev->SetViewport(&targetCorner), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderTarget(m_pBack, m_pAutoDepth), D3D_OK);
     Clear(0xFF102030u);  // the whole back buffer
-    EXPECT_EQ(Frame(), std::vector<uint32_t>(kSize * kSize, 0xFF102030u));
+    EXPECT_EQ(Frame(), std::vector<uint32_t>(kTargetSize * kTargetSize, 0xFF102030u));
     SaveForReview(s, "-target");
     s->Release();
     rt->Release();
@@ -900,7 +900,7 @@ TEST_F(GeometryPixels, UserPointerDrawsLargerThanTheStreamingRing) {
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     const std::vector<uint32_t> px = Frame();
     EXPECT_EQ(px[0], 0xFF00FF00u);
-    EXPECT_EQ(px[5 * kSize + 5], 0xFF00FF00u);
-    EXPECT_EQ(px[15 * kSize + 10], 0xFF000000u);
-    for (UINT i = 0; i < 4; ++i) EXPECT_EQ(px[(i * 4 + 1) * kSize + 13], 0xFF0000FFu + i) << i;
+    EXPECT_EQ(px[5 * kTargetSize + 5], 0xFF00FF00u);
+    EXPECT_EQ(px[15 * kTargetSize + 10], 0xFF000000u);
+    for (UINT i = 0; i < 4; ++i) EXPECT_EQ(px[(i * 4 + 1) * kTargetSize + 13], 0xFF0000FFu + i) << i;
 }

@@ -26,7 +26,7 @@ struct CRefusal {
     const char* szReason;  // a part of the message
 };
 
-class ShaderAsmRefusals : public testing::TestWithParam<CRefusal> {};
+class ShaderAsmRefusals : public ::testing::TestWithParam<CRefusal> {};
 
 TEST_P(ShaderAsmRefusals, GiveFileLineAndReason) {
     const CRefusal& c = GetParam();
@@ -44,7 +44,7 @@ const std::string kPs14Head = "ps.1.4\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShaderAsmRefusals,
-    testing::Values(
+    ::testing::Values(
         CRefusal{"UnknownOpcode", kVsHead + "mov oPos, v0\nfoo r0, v0\n", 3, "unknown instruction"},
         CRefusal{"R12InVs", kVsHead + "mov r12, v0\nmov oPos, r12\n", 2, "r12 out of range"},
         CRefusal{"V16InVs", kVsHead + "mov oPos, v16\n", 2, "v16 out of range"},
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         CRefusal{"WrongOperandCount", kVsHead + "add oPos, v0\n", 2, "takes 3 operands"},
         CRefusal{"UnknownRegister", kVsHead + "mov oPos, q0\n", 2, "unknown register"},
         CRefusal{"RelativeInPs", kPs14Head + "mov r0, c[a0.x + 1]\n", 2, "relative addressing"}),
-    [](const testing::TestParamInfo<CRefusal>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<CRefusal>& info) { return std::string(info.param.szName); });
 
 // One program per kind using most of the syntax; the IR says what each piece became.
 TEST(ShaderAsm, VertexSyntaxBecomesItsIr) {

@@ -17,9 +17,9 @@ using namespace platform::d3d;
 
 namespace {
 
-constexpr UINT kSize = 4;
+constexpr UINT kShaderSize = 4;
 
-std::vector<DWORD> Function(const std::string& text) {
+std::vector<DWORD> ShaderFunction(const std::string& text) {
     AsmParser parser("pixel-test", text.data(), text.size());
     CShaderIr ir;
     EXPECT_TRUE(parser.Parse(ir)) << parser.Error() << "\n" << text;
@@ -50,12 +50,12 @@ class ShaderPixels : public CDeviceTest {
 protected:
     void SetUp() override {
         CDeviceTest::SetUp();
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kShaderSize, kShaderSize);
         pp.BackBufferFormat = D3DFMT_X8R8G8B8;
         ASSERT_NO_FATAL_FAILURE(
             OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING, "KvD3DShaderPixelTest"));
         IDirect3DTexture8* t = nullptr;
-        ASSERT_EQ(m_pDev->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+        ASSERT_EQ(m_pDev->CreateTexture(kShaderSize, kShaderSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                         D3DPOOL_DEFAULT, &t),
                   D3D_OK);
         m_pTarget = t;
@@ -92,14 +92,14 @@ protected:
     }
 
     DWORD Vertex(const std::string& text, const DWORD* pDecl = kDecl) {
-        const std::vector<DWORD> f = Function(text);
+        const std::vector<DWORD> f = ShaderFunction(text);
         DWORD h = 0;
         EXPECT_EQ(m_pDev->CreateVertexShader(pDecl, f.data(), &h, 0), D3D_OK);
         m_vertexShaders.push_back(h);
         return h;
     }
     DWORD Pixel(const std::string& text) {
-        const std::vector<DWORD> f = Function(text);
+        const std::vector<DWORD> f = ShaderFunction(text);
         DWORD h = 0;
         EXPECT_EQ(m_pDev->CreatePixelShader(f.data(), &h), D3D_OK);
         m_pixelShaders.push_back(h);
@@ -107,10 +107,10 @@ protected:
     }
     IDirect3DTexture8* Texture(const std::vector<uint32_t>& argb) {
         IDirect3DTexture8* t = nullptr;
-        EXPECT_EQ(m_pDev->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        EXPECT_EQ(m_pDev->CreateTexture(kShaderSize, kShaderSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
         D3DLOCKED_RECT lr{};
         EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        EXPECT_TRUE(EncodeFromArgb(D3DFMT_A8R8G8B8, argb.data(), kSize, kSize, static_cast<BYTE*>(lr.pBits),
+        EXPECT_TRUE(EncodeFromArgb(D3DFMT_A8R8G8B8, argb.data(), kShaderSize, kShaderSize, static_cast<BYTE*>(lr.pBits),
                                    static_cast<UINT>(lr.Pitch)));
         EXPECT_EQ(t->UnlockRect(0), D3D_OK);
         m_textures.push_back(t);
@@ -134,9 +134,9 @@ protected:
     // pixel centres.
     void DrawScreenQuad(DWORD diffuse = 0xFFFFFFFFu) {
         const CVertexRhw v[4] = {{-0.5f, -0.5f, 0.5f, 1, diffuse, 0, 0},
-                                 {kSize - 0.5f, -0.5f, 0.5f, 1, diffuse, 1, 0},
-                                 {-0.5f, kSize - 0.5f, 0.5f, 1, diffuse, 0, 1},
-                                 {kSize - 0.5f, kSize - 0.5f, 0.5f, 1, diffuse, 1, 1}};
+                                 {kShaderSize - 0.5f, -0.5f, 0.5f, 1, diffuse, 1, 0},
+                                 {-0.5f, kShaderSize - 0.5f, 0.5f, 1, diffuse, 0, 1},
+                                 {kShaderSize - 0.5f, kShaderSize - 0.5f, 0.5f, 1, diffuse, 1, 1}};
         ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwTex1), D3D_OK);
         ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
         ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexRhw)), D3D_OK);
@@ -148,7 +148,7 @@ protected:
         EXPECT_TRUE(ReadSurfacePixels(m_pTargetSurface, px, w, h));
         return px;
     }
-    uint32_t At(int x, int y) { return Pixels().at(static_cast<size_t>(y) * kSize + x); }
+    uint32_t At(int x, int y) { return Pixels().at(static_cast<size_t>(y) * kShaderSize + x); }
 
     IDirect3DTexture8* m_pTarget = nullptr;
     IDirect3DSurface8* m_pTargetSurface = nullptr;
@@ -371,10 +371,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CPsRow>& info) { return std::string(info.param.szName); });
 
 std::vector<uint32_t> Ramp() {
-    std::vector<uint32_t> px(kSize * kSize);
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x)
-            px[y * kSize + x] = 0xFF000000u | (x * 64 + 32) << 16 | (y * 64 + 32) << 8;
+    std::vector<uint32_t> px(kShaderSize * kShaderSize);
+    for (UINT y = 0; y < kShaderSize; ++y)
+        for (UINT x = 0; x < kShaderSize; ++x)
+            px[y * kShaderSize + x] = 0xFF000000u | (x * 64 + 32) << 16 | (y * 64 + 32) << 8;
     return px;
 }
 
@@ -389,9 +389,9 @@ TEST_F(ShaderPixels, DependentReadInPhase2PicksTheOffsetTexel) {
         D3D_OK);
     DrawScreenQuad();
     const std::vector<uint32_t> px = Pixels(), ramp = Ramp();
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x)
-            EXPECT_EQ(px[y * kSize + x], ramp[y * kSize + (x + 1) % kSize]) << x << "," << y;
+    for (UINT y = 0; y < kShaderSize; ++y)
+        for (UINT x = 0; x < kShaderSize; ++x)
+            EXPECT_EQ(px[y * kShaderSize + x], ramp[y * kShaderSize + (x + 1) % kShaderSize]) << x << "," << y;
 }
 
 // Coordinates (0.5, 0.25, 0, 2) of four components: texcrd _dw.xyw gives (0.25, 0.125, 1).
@@ -401,9 +401,9 @@ TEST_F(ShaderPixels, TexcrdDividesByW) {
         float t[4];
     };
     const CV v[4] = {{-0.5f, -0.5f, 0.5f, 1, {0.5f, 0.25f, 0, 2}},
-                     {kSize - 0.5f, -0.5f, 0.5f, 1, {0.5f, 0.25f, 0, 2}},
-                     {-0.5f, kSize - 0.5f, 0.5f, 1, {0.5f, 0.25f, 0, 2}},
-                     {kSize - 0.5f, kSize - 0.5f, 0.5f, 1, {0.5f, 0.25f, 0, 2}}};
+                     {kShaderSize - 0.5f, -0.5f, 0.5f, 1, {0.5f, 0.25f, 0, 2}},
+                     {-0.5f, kShaderSize - 0.5f, 0.5f, 1, {0.5f, 0.25f, 0, 2}},
+                     {kShaderSize - 0.5f, kShaderSize - 0.5f, 0.5f, 1, {0.5f, 0.25f, 0, 2}}};
     ASSERT_EQ(
         m_pDev->SetPixelShader(Pixel("ps.1.4\ndef c0, 0, 0, 0, 1\ntexcrd r0.rgb, t0_dw.xyw\nmov r0.a, c0\n")),
         D3D_OK);
@@ -417,7 +417,7 @@ TEST_F(ShaderPixels, TexcrdDividesByW) {
 
 // A vertex shader feeding the fixed-function stages: stage 0 MODULATE of texture and diffuse.
 TEST_F(ShaderPixels, VertexShaderWithStageModulate) {
-    std::vector<uint32_t> flat(kSize * kSize, 0xFF8040C0u);
+    std::vector<uint32_t> flat(kShaderSize * kShaderSize, 0xFF8040C0u);
     ASSERT_EQ(m_pDev->SetTexture(0, Texture(flat)), D3D_OK);
     ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE), D3D_OK);
     ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), D3D_OK);
@@ -479,7 +479,7 @@ TEST_F(ShaderPixels, TextureTransformLeftOnAStageDoesNotChangeAShaderDraw) {
     ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2), D3D_OK);
     ASSERT_EQ(DrawClipQuad(), D3D_OK);
     EXPECT_EQ(At(0, 0), before);
-    EXPECT_EQ(before, Ramp()[2 * kSize + 1]) << "v1 = (0.25, 0.5) samples texel (1, 2)";
+    EXPECT_EQ(before, Ramp()[2 * kShaderSize + 1]) << "v1 = (0.25, 0.5) samples texel (1, 2)";
 }
 
 // ---- handles and the program cache on the GL side ------------------------------------------------

@@ -17,11 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr UINT kLogLine = WM_USER + 0x04C6;
+constexpr UINT kWaitLogLine = WM_USER + 0x04C6;
 std::vector<std::string> s_handled;  // main thread only
 
 LRESULT LineProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == kLogLine) {
+    if (m == kWaitLogLine) {
         s_handled.emplace_back(reinterpret_cast<const char*>(w));
         return 1;
     }
@@ -55,7 +55,7 @@ struct SenderJob {
 
 unsigned SendOneLine(void* p) {
     auto* job = static_cast<SenderJob*>(p);
-    job->result = SendMessageA(job->hWnd, kLogLine, reinterpret_cast<WPARAM>("loader line"), 0x8C8);
+    job->result = SendMessageA(job->hWnd, kWaitLogLine, reinterpret_cast<WPARAM>("loader line"), 0x8C8);
     return 0;
 }
 

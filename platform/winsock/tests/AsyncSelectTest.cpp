@@ -47,7 +47,7 @@ const HWND kWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4242));
 constexpr UINT kMsg = 0xDB0;
 constexpr long kEvents = winsock::FD_READ | winsock::FD_CONNECT | winsock::FD_CLOSE;
 
-winsock::sockaddr_in LoopbackAddress(uint16_t nPort) {
+winsock::sockaddr_in LoopbackAt(uint16_t nPort) {
     winsock::sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = winsock::htons(nPort);
@@ -63,7 +63,7 @@ TEST(WinSockAsyncSelect, ConnectReadAndCloseFollowTheWindowsRules) {
     const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(kEvents, 49);
     ASSERT_EQ(platform::winsock::RegisterAsyncSelect(s, kWindow, kMsg, kEvents), 0);
-    const winsock::sockaddr_in to = LoopbackAddress(server.Port());
+    const winsock::sockaddr_in to = LoopbackAt(server.Port());
     EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to),
               winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);
@@ -112,7 +112,7 @@ TEST(WinSockAsyncSelect, RefusedConnectIsOneFdConnectWithTheError) {
     const uint16_t nPort = platform::testing::FindClosedTcpPort();
     const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(platform::winsock::RegisterAsyncSelect(s, kWindow, kMsg, kEvents), 0);
-    const winsock::sockaddr_in to = LoopbackAddress(nPort);
+    const winsock::sockaddr_in to = LoopbackAt(nPort);
     EXPECT_EQ(winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&to), sizeof to),
               winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);

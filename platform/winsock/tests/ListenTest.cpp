@@ -16,7 +16,7 @@ winsock::sockaddr_in Address(const char* szHost, uint16_t nPort) {
     return a;
 }
 
-const winsock::sockaddr* AsAddress(const winsock::sockaddr_in& a) {
+const winsock::sockaddr* AsListenAddress(const winsock::sockaddr_in& a) {
     return reinterpret_cast<const winsock::sockaddr*>(&a);
 }
 
@@ -43,7 +43,7 @@ struct Socket {
 TEST(WinSockListen, AcceptsALoopbackConnectionAndGivesThePeer) {
     Socket listener(winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     const winsock::sockaddr_in any = Address("127.0.0.1", 0);
-    ASSERT_EQ(winsock::bind(listener.s, AsAddress(any), sizeof any), 0);
+    ASSERT_EQ(winsock::bind(listener.s, AsListenAddress(any), sizeof any), 0);
     ASSERT_EQ(winsock::listen(listener.s, SOMAXCONN), 0);
     const winsock::sockaddr_in bound = OwnAddress(listener.s);
     ASSERT_NE(bound.sin_port, 0);
@@ -58,7 +58,7 @@ TEST(WinSockListen, AcceptsALoopbackConnectionAndGivesThePeer) {
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEWOULDBLOCK);
 
     Socket client(winsock::socket(AF_INET, SOCK_STREAM, 0));
-    ASSERT_EQ(winsock::connect(client.s, AsAddress(bound), sizeof bound), 0);
+    ASSERT_EQ(winsock::connect(client.s, AsListenAddress(bound), sizeof bound), 0);
 
     winsock::fd_set r;
     FD_ZERO(&r);
@@ -86,7 +86,7 @@ TEST(WinSockListen, AcceptsALoopbackConnectionAndGivesThePeer) {
 TEST(WinSockListen, Refusals) {
     Socket taken(winsock::socket(AF_INET, SOCK_STREAM, 0));
     const winsock::sockaddr_in any = Address("127.0.0.1", 0);
-    ASSERT_EQ(winsock::bind(taken.s, AsAddress(any), sizeof any), 0);
+    ASSERT_EQ(winsock::bind(taken.s, AsListenAddress(any), sizeof any), 0);
     ASSERT_EQ(winsock::listen(taken.s, 4), 0);
     const winsock::sockaddr_in takenAddress = OwnAddress(taken.s);
 
@@ -95,17 +95,17 @@ TEST(WinSockListen, Refusals) {
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEINVAL);
 
     Socket second(winsock::socket(AF_INET, SOCK_STREAM, 0));
-    EXPECT_EQ(winsock::bind(second.s, AsAddress(takenAddress), sizeof takenAddress), winsock::SOCKET_ERROR);
+    EXPECT_EQ(winsock::bind(second.s, AsListenAddress(takenAddress), sizeof takenAddress), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEADDRINUSE);
 
     const winsock::sockaddr_in foreign = Address("192.0.2.1", 0);  // a documentation address
-    EXPECT_EQ(winsock::bind(second.s, AsAddress(foreign), sizeof foreign), winsock::SOCKET_ERROR);
+    EXPECT_EQ(winsock::bind(second.s, AsListenAddress(foreign), sizeof foreign), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEADDRNOTAVAIL);
-    EXPECT_EQ(winsock::bind(second.s, AsAddress(any), 8), winsock::SOCKET_ERROR);
+    EXPECT_EQ(winsock::bind(second.s, AsListenAddress(any), 8), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEFAULT);
 
     Socket datagram(winsock::socket(AF_INET, SOCK_DGRAM, 0));
-    ASSERT_EQ(winsock::bind(datagram.s, AsAddress(any), sizeof any), 0);
+    ASSERT_EQ(winsock::bind(datagram.s, AsListenAddress(any), sizeof any), 0);
     EXPECT_EQ(winsock::listen(datagram.s, 4), winsock::SOCKET_ERROR);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEOPNOTSUPP);
 

@@ -42,7 +42,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using platform::testing::TempInstallTree;
 
-std::map<std::string, std::string> ReadTree(const std::string& strNativeRoot) {
+std::map<std::string, std::string> ReadDemoTree(const std::string& strNativeRoot) {
     std::map<std::string, std::string> files;
     for (const auto& entry : stdfs::recursive_directory_iterator(strNativeRoot)) {
         if (!entry.is_regular_file()) continue;
@@ -54,7 +54,7 @@ std::map<std::string, std::string> ReadTree(const std::string& strNativeRoot) {
     return files;
 }
 
-bool Near(uint32_t a, uint32_t b, unsigned nTolerance) {
+bool NearColour(uint32_t a, uint32_t b, unsigned nTolerance) {
     for (int nShift = 0; nShift < 24; nShift += 8) {  // colour channels; the back buffer has no alpha
         const int d = static_cast<int>((a >> nShift) & 0xFF) - static_cast<int>((b >> nShift) & 0xFF);
         if (static_cast<unsigned>(std::abs(d)) > nTolerance) return false;
@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
-    const auto before = ReadTree(m_tree.NativeRoot());
+    const auto before = ReadDemoTree(m_tree.NativeRoot());
     ASSERT_NE(ActivateKeyboardLayout(LoadKeyboardLayoutA("00000412", 0), 0), nullptr);  // Korean
     {
         CDemoSession session(stderr);
@@ -174,7 +174,7 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
             ASSERT_LE(static_cast<UINT>(quads[i].nTop + CDemoApp::kQuadSide), nHeight);
             constexpr int kMid = CDemoApp::kQuadSide / 2, kEdge = 6, kFar = CDemoApp::kQuadSide - 1 - kEdge;
             const uint32_t nPixel = pixelAt(quads[i], kMid, kMid);
-            EXPECT_TRUE(Near(nPixel, items[i].nColour, items[i].nTolerance))
+            EXPECT_TRUE(NearColour(nPixel, items[i].nColour, items[i].nTolerance))
                 << std::hex << nPixel << " instead of " << items[i].nColour;
             if (bCube) {
                 // Around the +X face: +Y above, -Y below, -Z on the left, +Z on the right.
@@ -207,7 +207,7 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
         session.Shutdown();
     }
     // Every extracted copy is gone and no loose list appeared: only the generator's files remain.
-    EXPECT_EQ(ReadTree(m_tree.NativeRoot()), before);
+    EXPECT_EQ(ReadDemoTree(m_tree.NativeRoot()), before);
 }
 
 // The demo's log, kept in memory.
@@ -292,7 +292,7 @@ protected:
 TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
     const EDamage eDamage = GetParam().eDamage;
     Damage(eDamage);
-    const auto before = ReadTree(m_tree.NativeRoot());
+    const auto before = ReadDemoTree(m_tree.NativeRoot());
     CMemoryLog log;
     ASSERT_NE(log.File(), nullptr);
     {
@@ -336,7 +336,7 @@ TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
                 argb[static_cast<std::size_t>(quads[i].nTop + CDemoApp::kQuadSide / 2) * nWidth +
                      static_cast<std::size_t>(quads[i].nLeft + CDemoApp::kQuadSide / 2)];
             const uint32_t nWant = bLost ? kUntexturedGrey : items[i].nColour;
-            EXPECT_TRUE(Near(nPixel, nWant, items[i].nTolerance))
+            EXPECT_TRUE(NearColour(nPixel, nWant, items[i].nTolerance))
                 << std::hex << nPixel << " instead of " << nWant;
         }
         // Every list entry made its sound; only a damaged wave is named, and not counted as loaded.
@@ -353,7 +353,7 @@ TEST_P(DamagedTree, LosesOnlyWhatIsDamagedAndNamesIt) {
         }
         session.Shutdown();
     }
-    EXPECT_EQ(ReadTree(m_tree.NativeRoot()), before);
+    EXPECT_EQ(ReadDemoTree(m_tree.NativeRoot()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DamagedTree,

@@ -14,17 +14,17 @@
 
 namespace {
 
-struct Row {
+struct DriveRow {
     int nStep;
     float x, y, z, fHeading;
 };
 
-std::vector<Row> ParseRows(const std::string& text) {
-    std::vector<Row> rows;
+std::vector<DriveRow> ParseRows(const std::string& text) {
+    std::vector<DriveRow> rows;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        Row row{};
+        DriveRow row{};
         if (std::sscanf(line.c_str(), "step %d pos %f %f %f heading %f", &row.nStep, &row.x, &row.y, &row.z,
                         &row.fHeading) == 5)
             rows.push_back(row);
@@ -66,7 +66,7 @@ TEST_F(DriveDump, TheCarMovesForwardThenTurns) {
     ASSERT_TRUE(s_bWritten);
     std::string out;
     ASSERT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Demo", s_pTree->NativePath("drive.txt"), out), 0) << out;
-    const std::vector<Row> rows = ParseRows(out);
+    const std::vector<DriveRow> rows = ParseRows(out);
     ASSERT_EQ(rows.size(), 10u) << out;
     EXPECT_EQ(rows.front().nStep, 50);
     EXPECT_EQ(rows.back().nStep, 500);
@@ -85,7 +85,7 @@ TEST_F(DriveDump, TheBoatFloatsInTheBasinAndDrivesForward) {
     ASSERT_TRUE(s_pTree->WriteFile("boat.txt", "300 -\n200 W\n"));
     std::string out;
     ASSERT_EQ(Drive(s_pTree->NativeRoot(), "BOAT_DemoBoat", s_pTree->NativePath("boat.txt"), out), 0) << out;
-    const std::vector<Row> rows = ParseRows(out);
+    const std::vector<DriveRow> rows = ParseRows(out);
     ASSERT_EQ(rows.size(), 10u) << out;
     EXPECT_NEAR(rows[5].y, -50.6f, 0.5f) << "afloat on the water at -50, not on the ground";
     EXPECT_NEAR(rows[5].x, 768.0f, 0.1f);

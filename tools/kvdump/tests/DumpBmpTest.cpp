@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Dump(const std::string& path, int& nResult) {
+std::string DumpBmpText(const std::string& path, int& nResult) {
     char* pBuffer = nullptr;
     std::size_t nSize = 0;
     FILE* pOut = open_memstream(&pBuffer, &nSize);
@@ -27,7 +27,7 @@ TEST(KvDumpBmp, AcceptedBitmapShowsItsSizeAndDepth) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("Maps/kv_grass.bmp", formats::WriteDiscBmp(64)));
     int nResult = -1;
-    const std::string text = Dump(tree.NativePath("Maps/kv_grass.bmp"), nResult);
+    const std::string text = DumpBmpText(tree.NativePath("Maps/kv_grass.bmp"), nResult);
     EXPECT_EQ(nResult, 0);
     for (const char* szLine :
          {"magic \"BM\"\n", "pixel offset 54\n", "header size 40\n", "width 64 height 64\n",
@@ -56,12 +56,12 @@ TEST(KvDumpBmp, DamagedCopiesSayWhyTheyAreRefused) {
         ASSERT_FALSE(bytes.empty()) << c.variant;
         ASSERT_TRUE(tree.WriteFile(std::string("Maps/") + c.variant + ".bmp", bytes));
         int nResult = 0;
-        const std::string text = Dump(tree.NativePath(std::string("Maps/") + c.variant + ".bmp"), nResult);
+        const std::string text = DumpBmpText(tree.NativePath(std::string("Maps/") + c.variant + ".bmp"), nResult);
         EXPECT_EQ(nResult, 1) << c.variant;
         EXPECT_NE(text.find(c.reason), std::string::npos) << c.variant << "\n" << text;
     }
     int nResult = 0;
-    (void)Dump(tree.NativePath("Maps/missing.bmp"), nResult);
+    (void)DumpBmpText(tree.NativePath("Maps/missing.bmp"), nResult);
     EXPECT_EQ(nResult, 1);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Dump(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
+std::string DumpCharFile(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
     char* pBuffer = nullptr;
     std::size_t nSize = 0;
     FILE* pOut = open_memstream(&pBuffer, &nSize);
@@ -24,11 +24,11 @@ std::string Dump(int (*pDump)(const char*, FILE*), const std::string& path, int&
     return text;
 }
 
-std::string Bytes(const std::vector<std::uint8_t>& bytes) {
+std::string CharBytes(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-void ExpectLines(const std::string& text, const std::vector<std::string>& lines) {
+void ExpectCharLines(const std::string& text, const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
 }
@@ -36,13 +36,13 @@ void ExpectLines(const std::string& text, const std::vector<std::string>& lines)
 TEST(KvDumpChar, TheSoldierAndItsHitVolumes) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("Animation/3rd_motion.chf",
-                               Bytes(formats::CharMeshBytes(formats::MakeThirdPersonChar()))));
+                               CharBytes(formats::CharMeshBytes(formats::MakeThirdPersonChar()))));
     ASSERT_TRUE(tree.WriteFile("Animation/3rd_motion.cvf",
-                               Bytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()))));
+                               CharBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()))));
     int nResult = -1;
-    std::string text = Dump(&kvdump::DumpChf, tree.NativePath("Animation/3rd_motion.chf"), nResult);
+    std::string text = DumpCharFile(&kvdump::DumpChf, tree.NativePath("Animation/3rd_motion.chf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(text, {
+    ExpectCharLines(text, {
                           "2 channels",
                           "14 bones",
                           "  bone 0 \"Bip01_Pelvis\" channel 0 parent none",
@@ -57,9 +57,9 @@ TEST(KvDumpChar, TheSoldierAndItsHitVolumes) {
                       });
     EXPECT_NE(text.find("  \"Bip01_Head\" centre (0, 0, 0.11)"), std::string::npos) << text;
 
-    text = Dump(&kvdump::DumpCvf, tree.NativePath("Animation/3rd_motion.cvf"), nResult);
+    text = DumpCharFile(&kvdump::DumpCvf, tree.NativePath("Animation/3rd_motion.cvf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(text, {"3 entries", "  \"Bip01_Tail\" centre (0, 0, 0) half extents (1, 1, 1)",
+    ExpectCharLines(text, {"3 entries", "  \"Bip01_Tail\" centre (0, 0, 0) half extents (1, 1, 1)",
                        "  \"Bip01_Head\" centre (0, 0, 0.11) half extents (0.11, 0.11, 0.13)"});
 }
 
@@ -67,16 +67,16 @@ TEST(KvDumpChar, RefusedFiles) {
     platform::testing::TempInstallTree tree;
     formats::CharMeshDesc newer = formats::MakeFirstPersonChar();
     newer.version = "V.e.r.0.0.0.2.";
-    ASSERT_TRUE(tree.WriteFile("Animation/newer.chf", Bytes(formats::CharMeshBytes(newer))));
-    std::string cut = Bytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()));
+    ASSERT_TRUE(tree.WriteFile("Animation/newer.chf", CharBytes(formats::CharMeshBytes(newer))));
+    std::string cut = CharBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()));
     cut.resize(cut.size() - 1);
     ASSERT_TRUE(tree.WriteFile("Animation/cut.cvf", cut));
     int nResult = 0;
-    (void)Dump(&kvdump::DumpChf, tree.NativePath("Animation/missing.chf"), nResult);
+    (void)DumpCharFile(&kvdump::DumpChf, tree.NativePath("Animation/missing.chf"), nResult);
     EXPECT_EQ(nResult, 1);
-    (void)Dump(&kvdump::DumpChf, tree.NativePath("Animation/newer.chf"), nResult);
+    (void)DumpCharFile(&kvdump::DumpChf, tree.NativePath("Animation/newer.chf"), nResult);
     EXPECT_EQ(nResult, 1);
-    (void)Dump(&kvdump::DumpCvf, tree.NativePath("Animation/cut.cvf"), nResult);
+    (void)DumpCharFile(&kvdump::DumpCvf, tree.NativePath("Animation/cut.cvf"), nResult);
     EXPECT_EQ(nResult, 1);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Dump(const std::string& path, int& nResult) {
+std::string DumpNodeText(const std::string& path, int& nResult) {
     char* pBuffer = nullptr;
     std::size_t nSize = 0;
     FILE* pOut = open_memstream(&pBuffer, &nSize);
@@ -26,7 +26,7 @@ std::string Dump(const std::string& path, int& nResult) {
     return text;
 }
 
-void ExpectLines(const std::string& text, const std::vector<std::string>& lines) {
+void ExpectNodeLines(const std::string& text, const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
 }
@@ -36,9 +36,9 @@ TEST(KvDumpNode, NodesBuiltFromTheDemoSkinnedExport) {
     ASSERT_TRUE(tree.WriteFile("StaticMesh/Effect/kv_bone_chain.ase",
                                formats::WriteAse(formats::MakeDemoBoneChainAse())));
     int nResult = -1;
-    const std::string text = Dump(tree.NativePath("StaticMesh/Effect/kv_bone_chain.ase"), nResult);
+    const std::string text = DumpNodeText(tree.NativePath("StaticMesh/Effect/kv_bone_chain.ase"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(
+    ExpectNodeLines(
         text,
         {
             "node \"Bone_Root\" parent \"NULL\"",
@@ -72,9 +72,9 @@ TEST(KvDumpNode, AStoredNodeWithItsGroupsMaterialsAndLevels) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("wheel.dmf", std::string(bytes.begin(), bytes.end())));
     int nResult = -1;
-    const std::string text = Dump(tree.NativePath("wheel.dmf"), nResult);
+    const std::string text = DumpNodeText(tree.NativePath("wheel.dmf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(
+    ExpectNodeLines(
         text,
         {
             "node \"Wheel\" parent \"Axle\"",
@@ -91,9 +91,9 @@ TEST(KvDumpNode, AStoredNodeWithItsGroupsMaterialsAndLevels) {
 
     bytes.resize(bytes.size() - 3);
     ASSERT_TRUE(tree.WriteFile("cut.dmf", std::string(bytes.begin(), bytes.end())));
-    EXPECT_EQ(Dump(tree.NativePath("cut.dmf"), nResult), "");
+    EXPECT_EQ(DumpNodeText(tree.NativePath("cut.dmf"), nResult), "");
     EXPECT_EQ(nResult, 1);
-    Dump(tree.NativePath("missing.dmf"), nResult);
+    DumpNodeText(tree.NativePath("missing.dmf"), nResult);
     EXPECT_EQ(nResult, 1);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Dump(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
+std::string DumpPartFile(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
     char* pBuffer = nullptr;
     std::size_t nSize = 0;
     FILE* pOut = open_memstream(&pBuffer, &nSize);
@@ -25,11 +25,11 @@ std::string Dump(int (*pDump)(const char*, FILE*), const std::string& path, int&
     return text;
 }
 
-std::string Bytes(const std::vector<std::uint8_t>& bytes) {
+std::string PartBytes(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-void ExpectLines(const std::string& text, const std::vector<std::string>& lines) {
+void ExpectPartLines(const std::string& text, const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
 }
@@ -37,12 +37,12 @@ void ExpectLines(const std::string& text, const std::vector<std::string>& lines)
 TEST(KvDumpPart, TheCarBodyWithItsSeatGroups) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body.pkf",
-                               Bytes(formats::PartMeshBytes(formats::MakeDemoCarBody()))));
+                               PartBytes(formats::PartMeshBytes(formats::MakeDemoCarBody()))));
     int nResult = -1;
     const std::string text =
-        Dump(&kvdump::DumpPkf, tree.NativePath("StaticMesh/Vehicle/CAR_Demo_Body.pkf"), nResult);
+        DumpPartFile(&kvdump::DumpPkf, tree.NativePath("StaticMesh/Vehicle/CAR_Demo_Body.pkf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(
+    ExpectPartLines(
         text, {
                   "part \"CAR_Demo_Body\"",
                   "10 bones",
@@ -67,11 +67,11 @@ TEST(KvDumpPart, TheCarBodyWithItsSeatGroups) {
 TEST(KvDumpPart, TheFlagPrefab) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(
-        tree.WriteFile("StaticMesh/Flag/Flag_1.prf", Bytes(formats::PrefabBytes(formats::MakeDemoFlag(1)))));
+        tree.WriteFile("StaticMesh/Flag/Flag_1.prf", PartBytes(formats::PrefabBytes(formats::MakeDemoFlag(1)))));
     int nResult = -1;
-    const std::string text = Dump(&kvdump::DumpPrf, tree.NativePath("StaticMesh/Flag/Flag_1.prf"), nResult);
+    const std::string text = DumpPartFile(&kvdump::DumpPrf, tree.NativePath("StaticMesh/Flag/Flag_1.prf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(text, {
+    ExpectPartLines(text, {
                           "2 nodes",
                           "3 bones",
                           "  bone 1 \"Flag_B1\" parent \"Flag_B0\"",
@@ -86,17 +86,17 @@ TEST(KvDumpPart, RefusedFiles) {
     platform::testing::TempInstallTree tree;
     formats::PartMeshDesc body = formats::MakeDemoCarBody();
     body.version = "V.e.r.0.0.1.1.";
-    ASSERT_TRUE(tree.WriteFile("a.pkf", Bytes(formats::PartMeshBytes(body))));
+    ASSERT_TRUE(tree.WriteFile("a.pkf", PartBytes(formats::PartMeshBytes(body))));
     std::vector<std::uint8_t> flag = formats::PrefabBytes(formats::MakeDemoFlag(0));
     flag.resize(flag.size() - 3);
-    ASSERT_TRUE(tree.WriteFile("b.prf", Bytes(flag)));
+    ASSERT_TRUE(tree.WriteFile("b.prf", PartBytes(flag)));
     int nResult = -1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Dump(&kvdump::DumpPkf, tree.NativePath("a.pkf"), nResult), "");
+    EXPECT_EQ(DumpPartFile(&kvdump::DumpPkf, tree.NativePath("a.pkf"), nResult), "");
     EXPECT_EQ(nResult, 1);
-    EXPECT_EQ(Dump(&kvdump::DumpPrf, tree.NativePath("b.prf"), nResult), "");
+    EXPECT_EQ(DumpPartFile(&kvdump::DumpPrf, tree.NativePath("b.prf"), nResult), "");
     EXPECT_EQ(nResult, 1);
-    EXPECT_EQ(Dump(&kvdump::DumpPrf, tree.NativePath("missing.prf"), nResult), "");
+    EXPECT_EQ(DumpPartFile(&kvdump::DumpPrf, tree.NativePath("missing.prf"), nResult), "");
     EXPECT_EQ(nResult, 1);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("is not a part mesh"), std::string::npos);

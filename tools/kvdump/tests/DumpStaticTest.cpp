@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Dump(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
+std::string DumpStaticFile(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
     char* pBuffer = nullptr;
     std::size_t nSize = 0;
     FILE* pOut = open_memstream(&pBuffer, &nSize);
@@ -24,7 +24,7 @@ std::string Dump(int (*pDump)(const char*, FILE*), const std::string& path, int&
     return text;
 }
 
-void ExpectLines(const std::string& text, const std::vector<std::string>& lines) {
+void ExpectStaticLines(const std::string& text, const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
 }
@@ -35,9 +35,9 @@ TEST(KvDumpStatic, TheLadderListsItsVolumesHelpersAndIds) {
                                formats::WriteSmf(formats::MakeDemoLadderSmf())));
     int nResult = -1;
     const std::string text =
-        Dump(kvdump::DumpSmf, tree.NativePath("StaticMesh/StandardMesh/kv_ladder.smf"), nResult);
+        DumpStaticFile(kvdump::DumpSmf, tree.NativePath("StaticMesh/StandardMesh/kv_ladder.smf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(text, {
+    ExpectStaticLines(text, {
                           "standard mesh \"kv_ladder\" kind 0 fileValue 128: 1 levels of detail",
                           "level 0: node \"kv_ladder\" parent \"NULL\"",
                           "2 hulls",
@@ -58,9 +58,9 @@ TEST(KvDumpStatic, ThePineListsBothNodeListsAndLeavesTheCapOut) {
         tree.WriteFile("StaticMesh/TreeMesh/kv_pine.tmf", formats::WriteTmf(formats::MakeDemoPineTmf())));
     int nResult = -1;
     const std::string text =
-        Dump(kvdump::DumpTmf, tree.NativePath("StaticMesh/TreeMesh/kv_pine.tmf"), nResult);
+        DumpStaticFile(kvdump::DumpTmf, tree.NativePath("StaticMesh/TreeMesh/kv_pine.tmf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectLines(text, {
+    ExpectStaticLines(text, {
                           "tree mesh \"kv_pine\" kind 1: 1 solid, 2 pass-through nodes",
                           "solid 0: node \"trunk\" parent \"NULL\"",
                           "pass-through 1: node \"crown_top\" parent \"NULL\"",
@@ -75,9 +75,9 @@ TEST(KvDumpStatic, ARefusedOrMissingFileIsOne) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("cut.smf", formats::WriteSmf(formats::MakeDemoLadderSmf()).substr(0, 40)));
     int nResult = 0;
-    EXPECT_TRUE(Dump(kvdump::DumpSmf, tree.NativePath("cut.smf"), nResult).empty());
+    EXPECT_TRUE(DumpStaticFile(kvdump::DumpSmf, tree.NativePath("cut.smf"), nResult).empty());
     EXPECT_EQ(nResult, 1);
-    EXPECT_TRUE(Dump(kvdump::DumpTmf, tree.NativePath("missing.tmf"), nResult).empty());
+    EXPECT_TRUE(DumpStaticFile(kvdump::DumpTmf, tree.NativePath("missing.tmf"), nResult).empty());
     EXPECT_EQ(nResult, 1);
 }
 

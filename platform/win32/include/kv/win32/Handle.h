@@ -10,6 +10,8 @@ constexpr DWORD WAIT_OBJECT_0 = 0x00000000u;
 constexpr DWORD WAIT_ABANDONED = 0x00000080u;
 constexpr DWORD WAIT_TIMEOUT = 0x00000102u;  // 258
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+// The exit code of a thread or process that has not ended yet.
+constexpr DWORD STILL_ACTIVE = 259;
 
 // Drops the handle's reference. FALSE with ERROR_INVALID_HANDLE (6) for null, INVALID_HANDLE_VALUE,
 // a pseudo handle or a handle that was already closed. Any thread may call it.

@@ -9,7 +9,6 @@ constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002u;
 constexpr DWORD PROCESS_TERMINATE = 0x0001u;
 constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400u;
 constexpr DWORD PROCESS_ALL_ACCESS = 0x001F0FFFu;
-constexpr DWORD STILL_ACTIVE = 259;
 
 struct PROCESSENTRY32 {
     DWORD dwSize;  // the caller sets sizeof(PROCESSENTRY32) before Process32First

@@ -5,7 +5,6 @@
 #include <kv/base/Win32Types.h>
 #include <kv/win32/Handle.h>
 
-constexpr DWORD STILL_ACTIVE = 259;
 constexpr unsigned CREATE_SUSPENDED = 0x00000004u;
 
 constexpr int THREAD_PRIORITY_IDLE = -15;
