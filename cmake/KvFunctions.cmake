@@ -15,14 +15,16 @@ if(KV_SANITIZE STREQUAL "thread")
     list(APPEND KV_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
 endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
+find_program(KV_ENV_PROGRAM env REQUIRED)
 
-# How the test programs are compiled. Their files are compiled in batches (one translation unit
-# each), so the standard library, GoogleTest and our headers are parsed once a batch, not once a
-# file: a test file's file-scope names (its anonymous namespace) must not clash with another test
-# file's of the same program. A file that cannot share a translation unit (one that includes system
-# headers next to the layer's Windows names) is listed under SEPARATE. Tests carry line tables
-# only (-g1: backtraces and a debugger's stepping by line); KV_TEST_DEBUG brings full debug
-# information back for a session in the debugger.
+# How the test programs are compiled. Their files are compiled in batches of KV_TEST_UNITY_BATCH
+# (one translation unit each), so the standard library, GoogleTest and our headers are parsed once
+# a batch, not once a file: a test file's file-scope names (its anonymous namespace) must not clash
+# with another test file's of the same program. A file that cannot share a translation unit (one
+# that includes the system's headers next to the layer's Windows names) is listed under SEPARATE.
+# Libraries are not batched: a test program takes from a library's archive only the objects it
+# needs, and the seams' stand-ins rely on that. Tests carry line tables only (-g1: backtraces, and
+# stepping by line in a debugger); KV_TEST_DEBUG brings full debug information back.
 set(KV_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one translation unit; 0 compiles each alone")
 option(KV_TEST_DEBUG "Full debug information (-g) in the test programs, not only line tables" OFF)
 
@@ -61,8 +63,8 @@ function(kv_create_module_tests)
         add_executable(${name}_tests ${sources})
         target_link_libraries(${name}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
         if(KV_TEST_UNITY_BATCH GREATER 0)
-            # A batch includes the files it joins, so GCC would take their classes with bases in an
-            # anonymous namespace for a header's.
+            # A batch includes the files it joins, so GCC would take their test classes (bases in
+            # an anonymous namespace) for a header's.
             set_target_properties(${name}_tests PROPERTIES
                 UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
             target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
@@ -70,10 +72,11 @@ function(kv_create_module_tests)
         if(NOT KV_TEST_DEBUG)
             target_compile_options(${name}_tests PRIVATE -g1)
         endif()
-        # The environment reaches every discovered case through `cmake -E env`: gtest_discover_tests
+        # The environment reaches every discovered case through env(1): gtest_discover_tests
         # flattens its PROPERTIES, so a list-valued ENVIRONMENT would keep only its first variable.
+        # (`cmake -E env` did the same at a sixth of a second a case.)
         set_target_properties(${name}_tests PROPERTIES
-            CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${KV_TEST_ENVIRONMENT}")
+            CROSSCOMPILING_EMULATOR "${KV_ENV_PROGRAM};${KV_TEST_ENVIRONMENT}")
         gtest_discover_tests(${name}_tests
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 120
