@@ -7,7 +7,8 @@
 # the cases with ctest at JOBS (8) in parallel while a full build of the project runs beside them
 # in a scratch tree (ccache off, so it really compiles; started again whenever it ends). Every round
 # is bounded in time. Prints one line per round and the count that passed; exits 0 only when every
-# round passed. Logs of failed rounds stay in BUILD/rerun-under-load/.
+# round passed. Logs of failed rounds stay in BUILD/rerun-under-load/. Build nothing in BUILD while
+# it runs: ctest lists the cases of every test program there at each round.
 # Environment:
 #   KV_RERUN_CPUS       a taskset CPU list (e.g. 2-7) for the cases and the build beside them
 #   KV_RERUN_LOAD_JOBS  the jobs of the build beside them (8)

@@ -92,6 +92,23 @@ protected:
         ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVtx)), D3D_OK);
     }
     void Rs(D3DRENDERSTATETYPE s, DWORD v) { ASSERT_EQ(m_pDev->SetRenderState(s, v), D3D_OK); }
+    // A two-triangle strip of vertices of the given format in one scene.
+    void DrawStrip(DWORD fvf, const void* pVertices, UINT nStride) {
+        ASSERT_EQ(m_pDev->SetVertexShader(fvf), D3D_OK);
+        ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, pVertices, nStride), D3D_OK);
+        ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    }
+    // The state the recording backend logged at its last draw; nullptr (a failure) without one.
+    const CDeviceState* LastDrawState() {
+        const CCallLog* pLog = GetCallLog(m_pDev);
+        EXPECT_NE(pLog, nullptr);
+        if (!pLog || pLog->DrawCount() == 0) {
+            ADD_FAILURE() << "no draw was logged";
+            return nullptr;
+        }
+        return &pLog->StateAtDraw(pLog->DrawCount() - 1).state;
+    }
 
     const char* m_szBackend = "";
     IDirect3DSurface8* m_pBack = nullptr;
@@ -192,19 +209,14 @@ TEST_P(DeviceConformance, LinearFogWithEqualStartAndEndOnAStripAcrossTheStart) {
         Rs(D3DRS_FOGEND, Bits(0.5f));
         Rs(D3DRS_ZENABLE, D3DZB_FALSE);
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(m_pDev->SetVertexShader(kFvfWorld), D3D_OK);
-        ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
-        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(CWorldVtx)), D3D_OK);
-        ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(DrawStrip(kFvfWorld, strip, sizeof(CWorldVtx)));
         if (!bGl) {
             // The front takes the empty range as it is and hands it to the backend at the draw.
-            const CCallLog* pLog = GetCallLog(m_pDev);
-            ASSERT_NE(pLog, nullptr);
-            ASSERT_GT(pLog->DrawCount(), 0u);
-            const CDeviceState& st = pLog->StateAtDraw(pLog->DrawCount() - 1).state;
-            EXPECT_EQ(st.rs[row.modeState], DWORD{D3DFOG_LINEAR});
-            EXPECT_EQ(st.rs[D3DRS_FOGSTART], Bits(0.5f));
-            EXPECT_EQ(st.rs[D3DRS_FOGEND], Bits(0.5f));
+            const CDeviceState* pState = LastDrawState();
+            ASSERT_NE(pState, nullptr);
+            EXPECT_EQ(pState->rs[row.modeState], DWORD{D3DFOG_LINEAR});
+            EXPECT_EQ(pState->rs[D3DRS_FOGSTART], Bits(0.5f));
+            EXPECT_EQ(pState->rs[D3DRS_FOGEND], Bits(0.5f));
             continue;
         }
         const std::vector<uint32_t> px = Pixels(m_pBack);
@@ -283,29 +295,23 @@ TEST_P(DeviceConformance, LightingWithoutLightsAndWithAnEnabledLightNeverSetUnde
             ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), D3D_OK);
             ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
                       D3D_OK);
-            ASSERT_EQ(m_pDev->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL), D3D_OK);
-            ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
-            ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CLitVtx)), D3D_OK);
-            ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+            ASSERT_NO_FATAL_FAILURE(DrawStrip(D3DFVF_XYZ | D3DFVF_NORMAL, quad, sizeof(CLitVtx)));
             if (!bGl) {
                 // The front keeps the matrix as given and fills the light slot with the default.
-                const CCallLog* pLog = GetCallLog(m_pDev);
-                ASSERT_NE(pLog, nullptr);
-                ASSERT_GT(pLog->DrawCount(), 0u);
-                const CDeviceState& st = pLog->StateAtDraw(pLog->DrawCount() - 1).state;
+                const CDeviceState* pState = LastDrawState();
+                ASSERT_NE(pState, nullptr);
+                const CDeviceState& st = *pState;
                 EXPECT_EQ(std::memcmp(&st.world, &world.m, sizeof world.m), 0);
                 EXPECT_EQ(st.lightEnabled, bLight ? 1u << kLight : 0u);
                 if (bLight) {
                     const D3DLIGHT8& l = st.lights[kLight];
                     EXPECT_EQ(l.Type, D3DLIGHT_DIRECTIONAL);
-                    EXPECT_EQ(l.Diffuse.r + l.Diffuse.g + l.Diffuse.b, 3.0f);
-                    EXPECT_EQ(l.Diffuse.a, 0.0f);
-                    EXPECT_EQ(
-                        l.Specular.r + l.Specular.g + l.Specular.b + l.Ambient.r + l.Ambient.g + l.Ambient.b,
-                        0.0f);
-                    EXPECT_EQ(l.Direction.x, 0.0f);
-                    EXPECT_EQ(l.Direction.y, 0.0f);
-                    EXPECT_EQ(l.Direction.z, 1.0f);
+                    using CFour = std::vector<float>;
+                    const auto four = [](const D3DCOLORVALUE& c) { return CFour{c.r, c.g, c.b, c.a}; };
+                    EXPECT_EQ(four(l.Diffuse), (CFour{1, 1, 1, 0}));
+                    EXPECT_EQ(four(l.Specular), (CFour{0, 0, 0, 0}));
+                    EXPECT_EQ(four(l.Ambient), (CFour{0, 0, 0, 0}));
+                    EXPECT_EQ((CFour{l.Direction.x, l.Direction.y, l.Direction.z}), (CFour{0, 0, 1}));
                 }
                 continue;
             }
