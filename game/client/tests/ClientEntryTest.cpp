@@ -4,6 +4,7 @@
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
 #include "game/client/MainLoop.h"
+#include "game/client/tests/ClientLoopDriver.h"
 #include "game/datakey/DataTableKey.h"
 #include "game/loading/EngineData.h"
 #include "game/loading/LoadingThread.h"
@@ -31,13 +32,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -168,19 +167,9 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
     MessageBoxRecorder boxes;
     std::filesystem::remove(m_tree.NativePath("System/Korvane.ini"));
     std::filesystem::remove(m_tree.NativePath("System/Engine.ini"));
-    std::thread closer([] {
-        HWND hWnd = nullptr;
-        // A loaded machine can take long to open the window: waiting less would leave the client
-        // running with nobody to close it.
-        for (int i = 0; i < 24000 && hWnd == nullptr; ++i) {
-            hWnd = FindWindowA("Korvane", "Korvane");
-            if (!hWnd) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (hWnd) (void)PostMessageA(hWnd, WM_CLOSE, 0, 0);
-    });
+    CClientLoopDriver closer([](HWND hWnd) { EXPECT_TRUE(PostMessageA(hWnd, WM_CLOSE, 0, 0)); });
     const int nResult = Run("1", false);
-    closer.join();
+    closer.Returned();
     EXPECT_EQ(nResult, 0);
     EXPECT_TRUE(InOrder(
         m_strLog,
@@ -356,24 +345,16 @@ TEST_F(ClientEntryTest, PrintScreenWritesAJpegOfTheBackBufferIntoTheInstallation
     MessageBoxRecorder boxes;
     const std::string strRoot = m_tree.NativeRoot();
     RECT rcClient{};
-    std::thread presser([&] {
-        HWND hWnd = nullptr;
-        // A loaded machine can take long to open the window: waiting less would leave the client
-        // running with nobody to close it.
-        for (int i = 0; i < 24000 && hWnd == nullptr; ++i) {
-            hWnd = FindWindowA("Korvane", "Korvane");
-            if (!hWnd) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!hWnd) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        (void)GetClientRect(hWnd, &rcClient);
-        (void)PostMessageA(hWnd, WM_KEYUP, VK_SNAPSHOT, 0);
-        for (int i = 0; i < 1000 && FindJpeg(strRoot).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        (void)PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    CClientLoopDriver presser([&](HWND hWnd) {
+        // Another thread finds the running client by its class and title, as a second start would.
+        EXPECT_EQ(FindWindowA("Korvane", "Korvane"), hWnd);
+        EXPECT_TRUE(GetClientRect(hWnd, &rcClient));
+        // The loop reads its queue in order: the key's screenshot is written before the close.
+        EXPECT_TRUE(PostMessageA(hWnd, WM_KEYUP, VK_SNAPSHOT, 0));
+        EXPECT_TRUE(PostMessageA(hWnd, WM_CLOSE, 0, 0));
     });
     const int nResult = Run("1", false);
-    presser.join();
+    presser.Returned();
     EXPECT_EQ(nResult, 0);
     const std::string strJpeg = FindJpeg(strRoot);
     ASSERT_FALSE(strJpeg.empty()) << m_strLog;

@@ -1,6 +1,7 @@
 // Uniform values of the generated fixed-function programs, computed from the device state.
 #include "ff/FfUniforms.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -77,29 +78,61 @@ void PutValue(float* p, const D3DCOLORVALUE& c) {
     p[3] = c.a;
 }
 
+// The inverse of a 4 × 4 by Gauss-Jordan elimination with partial pivoting, in doubles; false for a
+// singular matrix (a pivot that vanishes against the matrix's largest entry).
+bool Invert4(const D3DMATRIX& m, double inv[4][4]) {
+    double a[4][8];
+    double fLargest = 0.0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = m.m[r][c];
+            a[r][c + 4] = r == c ? 1.0 : 0.0;
+            fLargest = std::max(fLargest, std::fabs(a[r][c]));
+        }
+    if (!(fLargest > 0.0) || !std::isfinite(fLargest)) return false;
+    for (int c = 0; c < 4; ++c) {
+        int nPivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[nPivot][c])) nPivot = r;
+        if (std::fabs(a[nPivot][c]) <= 1e-12 * fLargest) return false;
+        if (nPivot != c)
+            for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[nPivot][k]);
+        const double fScale = 1.0 / a[c][c];
+        for (int k = 0; k < 8; ++k) a[c][k] *= fScale;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c || a[r][c] == 0.0) continue;
+            const double f = a[r][c];
+            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) inv[r][c] = a[r][c + 4];
+    return true;
+}
+
 float AsFloat(DWORD d) {
     float f;
     std::memcpy(&f, &d, sizeof f);
     return f;
 }
 
-// Inverse transpose of the upper 3 × 3, written row by row as a D3D matrix so that the untransposed
-// upload gives GLSL the matrix that maps a normal (row vector) into camera space. A singular
-// matrix gives the plain 3 × 3 (normals of a flattened object are meaningless anyway).
+// The normal matrix as Direct3D documents it: the inverse of the whole 4 × 4 WORLD × VIEW,
+// transposed, of which the 3 × 3 turns normals into camera space. For an affine matrix (last column
+// (0, 0, 0, 1)) that is the inverse transpose of the 3 × 3 alone; for one that is not, the last
+// column and the translation change it, and a normal can end up turned away from a light that the
+// 3 × 3 alone would show it. Written row by row as a D3D matrix, so that the untransposed upload
+// gives GLSL the matrix that maps a normal (row vector) into camera space. A singular matrix has no
+// inverse and Direct3D documents nothing for it: its own 3 × 3 is used unchanged (a flattened
+// object's normals lose the flattened direction).
 void PutNormalMatrix(float* p, const D3DMATRIX& m) {
-    const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
-    const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
-    const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
-    const float co[9] = {e * i - f * h, f * g - d * i, d * h - e * g, c * h - b * i, a * i - c * g,
-                         b * g - a * h, b * f - c * e, c * d - a * f, a * e - b * d};
-    const float det = a * co[0] + b * co[1] + c * co[2];
-    if (std::fabs(det) < 1e-30f) {
-        const float plain[9] = {a, b, c, d, e, f, g, h, i};
-        std::memcpy(p, plain, sizeof plain);
+    double inv[4][4];
+    if (!Invert4(m, inv)) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) p[3 * r + c] = m.m[r][c];
         return;
     }
-    // (M⁻¹)ᵀ is the cofactor matrix divided by the determinant.
-    for (int k = 0; k < 9; ++k) p[k] = co[k] / det;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) p[3 * r + c] = static_cast<float>(inv[c][r]);
 }
 
 void TransformPoint(const D3DVECTOR& v, const D3DMATRIX& m, float* out) {
@@ -128,8 +161,8 @@ void ComputeFfUniforms(const CDeviceState& s, const CStateKey& key, const bool a
     auto at = [&](int u) { return block + kTable.a[static_cast<size_t>(u)].nOffset; };
     auto putMat = [&](int u, const D3DMATRIX& m) { std::memcpy(at(u), &m.m[0][0], 16 * sizeof(float)); };
     const DWORD* rs = s.rs;
-    const bool bWv = abNeeded[kUWorldView] || abNeeded[kUNormalMat] || abNeeded[kULightPos] ||
-                     abNeeded[kULightDir];
+    const bool bWv =
+        abNeeded[kUWorldView] || abNeeded[kUNormalMat] || abNeeded[kULightPos] || abNeeded[kULightDir];
     const D3DMATRIX wv = bWv || abNeeded[kUWvp] ? Mul(s.world, s.view) : D3DMATRIX{};
     if (abNeeded[kUWvp]) putMat(kUWvp, Mul(wv, s.projection));
     if (abNeeded[kUWorld]) putMat(kUWorld, s.world);
@@ -150,10 +183,13 @@ void ComputeFfUniforms(const CDeviceState& s, const CStateKey& key, const bool a
         const float fStart = AsFloat(rs[D3DRS_FOGSTART]), fEnd = AsFloat(rs[D3DRS_FOGEND]);
         float* p = at(kUFog);
         p[0] = fEnd;
-        // Equal start and end: a step at the end, as the limit of the linear ramp.
-        p[1] = fEnd != fStart ? 1.0f / (fEnd - fStart) : 1e30f;
+        // Equal start and end are no ramp, and nothing divides by the empty range: vertex fog fogs
+        // every vertex fully (a scale of 0), and table fog steps from clear to fog at the start
+        // value (w set: the pixel compares its depth with x instead of scaling), as Direct3D does.
+        const bool bEmptyRange = fEnd == fStart;
+        p[1] = bEmptyRange ? 0.0f : 1.0f / (fEnd - fStart);
         p[2] = AsFloat(rs[D3DRS_FOGDENSITY]);
-        p[3] = 0.0f;
+        p[3] = bEmptyRange && key.fog == kFogTable ? 1.0f : 0.0f;
     }
     if (abNeeded[kUMatDiffuse]) PutValue(at(kUMatDiffuse), s.material.Diffuse);
     if (abNeeded[kUMatAmbient]) PutValue(at(kUMatAmbient), s.material.Ambient);

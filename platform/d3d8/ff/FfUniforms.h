@@ -29,12 +29,12 @@ enum EFfUniform : int {
     kUWvp,            // mat4: row-vector WORLD × VIEW × PROJECTION, uploaded untransposed
     kUWorld,          // mat4: WORLD, for the world-space clip planes
     kUWorldView,      // mat4: WORLD × VIEW, camera space for lighting, fog and texture generation
-    kUNormalMat,      // mat3: inverse transpose of WORLD × VIEW's 3 × 3
+    kUNormalMat,      // mat3: the 3 × 3 of the inverse transpose of the whole 4 × 4 WORLD × VIEW
     kUViewport,       // vec4: x, y, width, height in pixels
     kUTFactor,        // vec4: TEXTUREFACTOR
     kUAlphaRef,       // float: ALPHAREF & 0xFF
     kUFogColor,       // vec4: FOGCOLOR
-    kUFog,            // vec4: end, 1 / (end − start), density, 0
+    kUFog,            // vec4: end, 1 / (end − start) or 0, density, 1 for a table step at start = end
     kUMatDiffuse,     // vec4
     kUMatAmbient,     // vec4
     kUMatSpecular,    // vec4
@@ -62,7 +62,7 @@ struct CFfUniformInfo {
 };
 
 [[nodiscard]] const CFfUniformInfo& FfUniform(int u);
-[[nodiscard]] int FfUniformFloats();  // size of the value block
+[[nodiscard]] int FfUniformFloats();        // size of the value block
 constexpr int kFfUniformBlockFloats = 512;  // at least FfUniformFloats()
 
 // The value block of a draw for the uniforms marked in abNeeded (others are left untouched).

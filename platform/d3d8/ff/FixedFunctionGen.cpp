@@ -205,7 +205,10 @@ std::string ColorOf(uint8_t src, const std::string& material) {
 
 // Direct3D's lighting in camera space: emissive + ambient × (global ambient + Σ lights' ambient)
 // + diffuse × Σ diffuse·(N·L) + specular × Σ specular·(N·H)^power, each light scaled by its
-// attenuation and spot factor; colours clamped to 0..1.
+// attenuation and spot factor; colours clamped to 0..1. Positions and normals reach camera space
+// through the whole 4 × 4 WORLD × VIEW, also when its last column is not (0, 0, 0, 1): the position
+// divided by its w, the normal by the 3 × 3 of the full inverse transpose (u_normalMat). A singular
+// WORLD × VIEW has no inverse and no documented result; its normals go through its own 3 × 3.
 std::string Lighting(const CStateKey& k) {
     std::string s =
         "    vec3 ambSum = u_globalAmbient.rgb;\n    vec3 difSum = vec3(0.0);\n"
@@ -259,15 +262,20 @@ std::string Lighting(const CStateKey& k) {
     return s;
 }
 
-// The fog factor f (1 clear, 0 all fog) for distance expression d.
-std::string FogFactor(uint8_t mode, const std::string& d) {
+// The fog factor f (1 clear, 0 all fog) for distance expression d. Linear fog with start equal to
+// end has a scale of 0 (every vertex fully fogged); per pixel (bTable) it is a step instead, clear
+// before the start value and fogged from it on, which u_fog.w selects.
+std::string FogFactor(uint8_t mode, const std::string& d, bool bTable) {
     switch (mode) {
         case D3DFOG_EXP:
             return "exp(-(" + d + ") * u_fog.z)";
         case D3DFOG_EXP2:
             return "exp(-((" + d + ") * u_fog.z) * ((" + d + ") * u_fog.z))";
-        default:
-            return "(u_fog.x - (" + d + ")) * u_fog.y";
+        default: {
+            const std::string ramp = "(u_fog.x - (" + d + ")) * u_fog.y";
+            if (!bTable) return ramp;
+            return "(u_fog.w != 0.0 ? ((" + d + ") < u_fog.x ? 1.0 : 0.0) : " + ramp + ")";
+        }
     }
 }
 
@@ -309,7 +317,12 @@ std::string GenerateVertexShader(const CStateKey& k) {
              "             (1.0 - (a_pos.y - u_viewport.y) * 2.0 / u_viewport.w) * w, a_pos.z * w, w);\n";
     } else {
         s += "    vec4 p = vec4(a_pos.xyz, 1.0);\n    c = u_wvp * p;\n";
-        if (bEye) s += "    vec3 ev = (u_worldView * p).xyz;\n";
+        // The camera-space position: the whole 4 × 4 WORLD × VIEW applied, as Direct3D's lighting
+        // does, and the point it stands for, so a matrix whose last column is not (0, 0, 0, 1)
+        // moves the lit position as it moves the drawn one.
+        if (bEye)
+            s += "    vec4 eh = u_worldView * p;\n"
+                 "    vec3 ev = eh.w != 0.0 ? eh.xyz / eh.w : eh.xyz;\n";
         if (bNormal) {
             if (k.hasNormal)
                 s += std::string("    vec3 N = ") +
@@ -336,7 +349,7 @@ std::string GenerateVertexShader(const CStateKey& k) {
     switch (k.fog) {
         case kFogVertex:
             // Direct3D measures the absolute eye depth (or, with range fog, the distance).
-            s += "    v_fog = clamp(" + FogFactor(k.fogMode, k.fogRange ? "length(ev)" : "abs(ev.z)") +
+            s += "    v_fog = clamp(" + FogFactor(k.fogMode, k.fogRange ? "length(ev)" : "abs(ev.z)", false) +
                  ", 0.0, 1.0);\n";
             break;
         case kFogTable:
@@ -499,7 +512,8 @@ std::string GenerateFragmentShader(const CStateKey& k) {
         const CStageKey& st = k.stages[i];
         const std::string n = N(i);
         s += "    {\n";
-        s += "        vec4 tex" + n + " = " + (st.hasTexture ? Sample(st, i) : "vec4(0.0, 0.0, 0.0, 1.0)") + ";\n";
+        s += "        vec4 tex" + n + " = " + (st.hasTexture ? Sample(st, i) : "vec4(0.0, 0.0, 0.0, 1.0)") +
+             ";\n";
         const bool bColorPasses =
             !st.hasTexture && OpReadsTexture(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
         const bool bAlphaPasses =
@@ -540,7 +554,7 @@ std::string FfClipDiscards(const CStateKey& k) {
 std::string FfFragmentEpilogue(const CStateKey& k) {
     std::string s;
     if (k.fog == kFogTable)
-        s += "    float f = clamp(" + FogFactor(k.fogMode, "v_fog") + ", 0.0, 1.0);\n";
+        s += "    float f = clamp(" + FogFactor(k.fogMode, "v_fog", true) + ", 0.0, 1.0);\n";
     else if (k.fog != kFogNone)
         s += "    float f = clamp(v_fog, 0.0, 1.0);\n";
     if (k.fog != kFogNone) s += "    cur.rgb = mix(u_fogColor.rgb, cur.rgb, f);\n";

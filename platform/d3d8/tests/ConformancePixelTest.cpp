@@ -1,12 +1,16 @@
 // Device behaviour a program written for Direct3D 8 relies on: clears with a null rectangle list,
 // viewports checked against the bound target, depth surfaces larger than the target or with
 // stencil, the starting contents of new targets and depth buffers, depth clamping of
-// pre-transformed vertices, linear fog with equal start and end and by absolute eye depth, flat
-// shading, point sizes and the caps that announce them. Pixel cases run on the gl backend (and
-// on the recording one where the front decides); each leaves its frame in test-output/d3d8/.
+// pre-transformed vertices, linear fog with equal start and end and by absolute eye depth,
+// lighting by no light and by a light enabled but never set under identity, rotating, non-affine
+// and singular world matrices, flat shading, point sizes and the caps that announce them. Pixel cases run on
+// the gl backend (and on the recording one where the front decides); each leaves its frame in
+// test-output/d3d8/.
 #include <kv/d3d8/CallLog.h>
 #include "D3DTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +92,23 @@ protected:
         ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CRhwVertex)), D3D_OK);
     }
     void Rs(D3DRENDERSTATETYPE s, DWORD v) { ASSERT_EQ(m_pDev->SetRenderState(s, v), D3D_OK); }
+    // A two-triangle strip of vertices of the given format in one scene.
+    void DrawStrip(DWORD fvf, const void* pVertices, UINT nStride) {
+        ASSERT_EQ(m_pDev->SetVertexShader(fvf), D3D_OK);
+        ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, pVertices, nStride), D3D_OK);
+        ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    }
+    // The state the recording backend logged at its last draw; nullptr (a failure) without one.
+    const CDeviceState* LastDrawState() {
+        const CCallLog* pLog = GetCallLog(m_pDev);
+        EXPECT_NE(pLog, nullptr);
+        if (!pLog || pLog->DrawCount() == 0) {
+            ADD_FAILURE() << "no draw was logged";
+            return nullptr;
+        }
+        return &pLog->StateAtDraw(pLog->DrawCount() - 1).state;
+    }
 
     const char* m_szBackend = "";
     IDirect3DSurface8* m_pBack = nullptr;
@@ -158,6 +179,156 @@ TEST_P(DeviceConformance, CapsAnnounceWhatTheDeviceDoes) {
     EXPECT_GE(caps.MaxPointSize, 16.0f);
     EXPECT_NE(caps.FVFCaps & D3DFVFCAPS_PSIZE, 0u);
     EXPECT_EQ(caps.FVFCaps & D3DFVFCAPS_TEXCOORDCOUNTMASK, 8u);
+}
+
+TEST_P(DeviceConformance, LinearFogWithEqualStartAndEndOnAStripAcrossTheStart) {
+    // A strip whose depth runs from 0.25 at the left edge to 0.75 at the right (identity
+    // transforms: eye depth is device depth), with start and end both 0.5: vertex fog fogs every
+    // vertex fully, table fog steps from clear to fog where the depth reaches the start, with no
+    // blend between.
+    m_szBackend = GetParam();
+    const bool bGl = std::strcmp(GetParam(), "gl") == 0;
+    ASSERT_NO_FATAL_FAILURE(Open(GetParam()));
+    constexpr D3DCOLOR kColor = 0xFF0000FFu, kFog = 0xFFFFFFFFu;
+    const CWorldVtx strip[4] = {
+        {-1, 1, 0.25f, kColor}, {-1, -1, 0.25f, kColor}, {1, 1, 0.75f, kColor}, {1, -1, 0.75f, kColor}};
+    struct CRow {
+        const char* szName;
+        D3DRENDERSTATETYPE modeState;
+        bool bTable;
+    };
+    for (const CRow& row :
+         {CRow{"vertex fog", D3DRS_FOGVERTEXMODE, false}, CRow{"table fog", D3DRS_FOGTABLEMODE, true}}) {
+        SCOPED_TRACE(row.szName);
+        Rs(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+        Rs(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+        Rs(D3DRS_FOGENABLE, TRUE);
+        Rs(row.modeState, D3DFOG_LINEAR);
+        Rs(D3DRS_FOGCOLOR, kFog);
+        Rs(D3DRS_FOGSTART, FloatBits(0.5f));
+        Rs(D3DRS_FOGEND, FloatBits(0.5f));
+        Rs(D3DRS_ZENABLE, D3DZB_FALSE);
+        ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(DrawStrip(kFvfWorld, strip, sizeof(CWorldVtx)));
+        if (!bGl) {
+            // The front takes the empty range as it is and hands it to the backend at the draw.
+            const CDeviceState* pState = LastDrawState();
+            ASSERT_NE(pState, nullptr);
+            EXPECT_EQ(pState->rs[row.modeState], DWORD{D3DFOG_LINEAR});
+            EXPECT_EQ(pState->rs[D3DRS_FOGSTART], FloatBits(0.5f));
+            EXPECT_EQ(pState->rs[D3DRS_FOGEND], FloatBits(0.5f));
+            continue;
+        }
+        const std::vector<uint32_t> px = Pixels(m_pBack);
+        for (UINT y = 0; y < kConformanceSize; ++y) {
+            bool bFogged = false;
+            for (UINT x = 0; x < kConformanceSize; ++x) {
+                const uint32_t p = At(px, x, y);
+                if (!row.bTable) {
+                    ASSERT_EQ(p, kFog) << x << "," << y << std::hex << " got " << p;
+                    continue;
+                }
+                ASSERT_TRUE(p == kColor || p == kFog) << x << "," << y << std::hex << ": a blend " << p;
+                if (x <= 6) {
+                    EXPECT_EQ(p, kColor) << x << "," << y << ": nearer than the start";
+                }
+                if (x >= 9) {
+                    EXPECT_EQ(p, kFog) << x << "," << y << ": beyond the start";
+                }
+                EXPECT_FALSE(bFogged && p == kColor) << x << "," << y << ": clear again past the step";
+                bFogged = bFogged || p == kFog;
+            }
+        }
+    }
+}
+
+TEST_P(DeviceConformance, LightingWithoutLightsAndWithAnEnabledLightNeverSetUnderFourWorlds) {
+    // A lit quad of normal (0, 0, -1) facing the camera at depth 0.5, view and projection identity.
+    // Light 5 is enabled without ever being set, so it is Direct3D's default: directional along +z,
+    // diffuse white, no ambient or specular. Its N·L after the world's normal transform:
+    //   identity      1
+    //   rotating      cos 60° about y: 0.5
+    //   non-affine    0: the 3 × 3 of the whole 4 × 4's inverse transpose is diag(1, 1, -1) here, so
+    //                 the normal turns to +z, away from the light (its own 3 × 3 alone would keep it)
+    //   singular      0: no inverse and nothing documented; its own 3 × 3 drops the normal's z
+    // and the expected colour is emissive + ambient × global ambient + diffuse × N·L, clamped.
+    m_szBackend = GetParam();
+    const bool bGl = std::strcmp(GetParam(), "gl") == 0;
+    ASSERT_NO_FATAL_FAILURE(Open(GetParam()));
+    constexpr DWORD kLight = 5;
+    constexpr D3DCOLOR kGlobalAmbient = 0xFF204060u;
+    D3DMATERIAL8 mat{};
+    mat.Diffuse = D3DCOLORVALUE{0.5f, 0.25f, 1.0f, 1.0f};
+    mat.Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+    mat.Emissive = D3DCOLORVALUE{0.1f, 0.0f, 0.0f, 0.0f};
+    const float c = 0.5f, sn = 0.8660254f;
+    struct CWorld {
+        const char* szName;
+        D3DMATRIX m;
+        double fNl;
+    };
+    const CWorld worlds[] = {
+        {"identity", {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, 1.0},
+        // About y, moved so that the quad's centre stays at (0, 0, 0.5).
+        {"rotating",
+         {{{c, 0, -sn, 0}, {0, 1, 0, 0}, {sn, 0, c, 0}, {-0.5f * sn, 0, 0.5f - 0.5f * c, 1}}},
+         0.5},
+        // z' = z + 1 and w' = 2z + 1: the quad lands at depth 1.5 / 2 = 0.75, half size.
+        {"non-affine", {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {0, 0, 1, 1}}}, 0.0},
+        // Flattens z to 0.5 whatever it was.
+        {"singular", {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0.5f, 1}}}, 0.0},
+    };
+    struct CLitVtx {  // XYZ | NORMAL
+        float x, y, z, nx, ny, nz;
+    };
+    const CLitVtx quad[4] = {
+        {-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
+    for (const CWorld& world : worlds) {
+        for (const bool bLight : {false, true}) {
+            SCOPED_TRACE(std::string(world.szName) + (bLight ? ", the light never set" : ", no lights"));
+            Rs(D3DRS_LIGHTING, TRUE);
+            Rs(D3DRS_AMBIENT, kGlobalAmbient);
+            ASSERT_EQ(m_pDev->SetMaterial(&mat), D3D_OK);
+            ASSERT_EQ(m_pDev->SetTransform(D3DTS_WORLD, &world.m), D3D_OK);
+            ASSERT_EQ(m_pDev->LightEnable(kLight, bLight), D3D_OK);
+            ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+            ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), D3D_OK);
+            ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
+                      D3D_OK);
+            ASSERT_NO_FATAL_FAILURE(DrawStrip(D3DFVF_XYZ | D3DFVF_NORMAL, quad, sizeof(CLitVtx)));
+            if (!bGl) {
+                // The front keeps the matrix as given and fills the light slot with the default.
+                const CDeviceState* pState = LastDrawState();
+                ASSERT_NE(pState, nullptr);
+                const CDeviceState& st = *pState;
+                EXPECT_EQ(std::memcmp(&st.world, &world.m, sizeof world.m), 0);
+                EXPECT_EQ(st.lightEnabled, bLight ? 1u << kLight : 0u);
+                if (bLight) {
+                    const D3DLIGHT8& l = st.lights[kLight];
+                    EXPECT_EQ(l.Type, D3DLIGHT_DIRECTIONAL);
+                    using CFour = std::vector<float>;
+                    const auto four = [](const D3DCOLORVALUE& c) { return CFour{c.r, c.g, c.b, c.a}; };
+                    EXPECT_EQ(four(l.Diffuse), (CFour{1, 1, 1, 0}));
+                    EXPECT_EQ(four(l.Specular), (CFour{0, 0, 0, 0}));
+                    EXPECT_EQ(four(l.Ambient), (CFour{0, 0, 0, 0}));
+                    EXPECT_EQ((CFour{l.Direction.x, l.Direction.y, l.Direction.z}), (CFour{0, 0, 1}));
+                }
+                continue;
+            }
+            const double fNl = bLight ? world.fNl : 0.0;
+            const double g[3] = {0x20 / 255.0, 0x40 / 255.0, 0x60 / 255.0};
+            const double e[3] = {mat.Emissive.r + mat.Ambient.r * g[0] + mat.Diffuse.r * fNl,
+                                 mat.Emissive.g + mat.Ambient.g * g[1] + mat.Diffuse.g * fNl,
+                                 mat.Emissive.b + mat.Ambient.b * g[2] + mat.Diffuse.b * fNl};
+            const std::vector<uint32_t> px = Pixels(m_pBack);
+            const uint32_t got = At(px, 8, 8);
+            for (int ch = 0; ch < 3; ++ch) {
+                const int nExpected = static_cast<int>(std::lround(std::min(e[ch], 1.0) * 255.0));
+                const int nGot = static_cast<int>((got >> (16 - 8 * ch)) & 0xFF);
+                EXPECT_NEAR(nGot, nExpected, 2) << "channel " << ch << std::hex << " of " << got;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DeviceConformance, ::testing::Values("record", "gl"));
@@ -248,19 +419,20 @@ TEST_F(GlConformance, PreTransformedDepthIsClampedNotClipped) {
     EXPECT_EQ(At(px, 12, 12), 0xFF0000FFu);
 }
 
-TEST_F(GlConformance, LinearFogWithEqualStartAndEndIsAStepAtAbsoluteEyeDepth) {
+TEST_F(GlConformance, LinearVertexFogMeasuresTheAbsoluteEyeDepth) {
     ASSERT_NO_FATAL_FAILURE(OpenGl());
     // Identity world and projection, so eye depth is device depth; a view that mirrors z puts the
-    // scene at negative eye depth, which Direct3D's fog measures by its absolute value.
+    // scene at negative eye depth, which Direct3D's fog measures by its absolute value. The ramp
+    // from 0.4 to 0.6 leaves 0.3 clear and 0.7 fully fogged.
     struct Case {
         const char* szWhat;
         float fViewZ;  // the view's z scale; the projection has the same, so the device depth stays z
         float fZ;
         bool bFogged;
     };
-    const Case cases[] = {{"nearer than the step", 1.0f, 0.3f, false},
-                          {"beyond the step", 1.0f, 0.7f, true},
-                          {"beyond the step at negative eye depth", -1.0f, 0.7f, true},
+    const Case cases[] = {{"nearer than the ramp", 1.0f, 0.3f, false},
+                          {"beyond the ramp", 1.0f, 0.7f, true},
+                          {"beyond the ramp at negative eye depth", -1.0f, 0.7f, true},
                           {"nearer at negative eye depth", -1.0f, 0.3f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);
@@ -272,8 +444,8 @@ TEST_F(GlConformance, LinearFogWithEqualStartAndEndIsAStepAtAbsoluteEyeDepth) {
         Rs(D3DRS_FOGENABLE, TRUE);
         Rs(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
         Rs(D3DRS_FOGCOLOR, 0xFFFFFFFFu);
-        Rs(D3DRS_FOGSTART, FloatBits(0.5f));
-        Rs(D3DRS_FOGEND, FloatBits(0.5f));
+        Rs(D3DRS_FOGSTART, FloatBits(0.4f));
+        Rs(D3DRS_FOGEND, FloatBits(0.6f));
         Rs(D3DRS_ZENABLE, D3DZB_FALSE);
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
         const CWorldVtx v[4] = {{-1, 1, c.fZ, 0xFF0000FFu},

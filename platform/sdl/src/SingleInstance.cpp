@@ -16,7 +16,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace platform::wm {
@@ -39,6 +42,21 @@ bool LockHeld(const std::string& lockPath) {
     const bool bHeld = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);  // also drops the lock when we just took it
     return bHeld;
+}
+
+// Takes the lock of a class being registered. Another process's FindWindowA holds the file for
+// the moment of its probe only, so a busy file is tried again for a short bounded time before it
+// counts as another running client's; without that, a second start probing just then would leave
+// this client without its claim, and later starts would not find it.
+bool TakeLock(int fd) {
+    constexpr int kTries = 25;
+    constexpr auto kPause = std::chrono::milliseconds(2);
+    for (int i = 0; i < kTries; ++i) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        std::this_thread::sleep_for(kPause);
+    }
+    return false;
 }
 
 // Reads the one request of a peer of our own user; true when it is exactly "raise".
@@ -68,7 +86,7 @@ void ClaimInstanceLocked(WindowClass& c) {
     if (lockPath.empty() || !SocketAddress(sockPath, addr)) return;
     const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0) return;
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {  // another process has the class: no claim
+    if (!TakeLock(lockFd)) {  // another process has the class: no claim
         ::close(lockFd);
         return;
     }
@@ -150,20 +168,21 @@ using namespace platform::wm;
 
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
     if (!lpClassName || !*lpClassName) return nullptr;
-    WindowSystem& sys = WindowSystem::Get();
-    {
-        std::lock_guard<std::mutex> lock(sys.m_lock);
-        for (auto& [key, w] : sys.m_windows) {
-            if (w->parent || w->destroying || strcasecmp(w->className.c_str(), lpClassName) != 0) continue;
-            if (lpWindowName && w->title != lpWindowName) continue;
-            return w->hwnd;
-        }
-        // Our own class claim means no other process can be the holder.
-        if (WindowClass* c = sys.FindClassLocked(lpClassName); c && c->instanceLock >= 0) return nullptr;
-    }
     const std::string lockPath = platform::RuntimeFilePath(lpClassName, ".window.lock");
-    if (lockPath.empty() || !LockHeld(lockPath)) return nullptr;
+    WindowSystem& sys = WindowSystem::Get();
+    // One lock over the look at our own windows, our own claim and the lock file: RegisterClassA
+    // claims the file under it too, so the probe can neither see this process's own claim as
+    // another process (a proxy for a window that is ours) nor hold the file at the moment
+    // this process claims it (a class left without its claim). The probe does not block.
     std::lock_guard<std::mutex> lock(sys.m_lock);
+    for (auto& [key, w] : sys.m_windows) {
+        if (w->parent || w->destroying || strcasecmp(w->className.c_str(), lpClassName) != 0) continue;
+        if (lpWindowName && w->title != lpWindowName) continue;
+        return w->hwnd;
+    }
+    // Our own class claim means no other process can be the holder.
+    if (WindowClass* c = sys.FindClassLocked(lpClassName); c && c->instanceLock >= 0) return nullptr;
+    if (lockPath.empty() || !LockHeld(lockPath)) return nullptr;
     const uintptr_t nHandle = sys.m_nNextHandle;
     sys.m_nNextHandle += 2;
     sys.m_proxies.emplace(nHandle, platform::RuntimeFilePath(lpClassName, ".window.sock"));

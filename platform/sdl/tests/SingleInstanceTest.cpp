@@ -7,13 +7,16 @@
 #include <kv/win32/RuntimeFolder.h>
 #include <kv/win32/Window.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -106,6 +109,43 @@ TEST_F(SingleInstanceTest, OnlyTheRaiseWordRaises) {
         for (int i = 0; i < 5; ++i) window.Pump();
         EXPECT_EQ(g_nRaised, 0) << szWord;
     }
+}
+
+TEST_F(SingleInstanceTest, ALookupFromAnotherThreadNeverTakesOurOwnClaimForAnotherProcess) {
+    // Another thread looks the class up while this one registers and drops it, over and over:
+    // every handle it finds must be a window of ours (there is none, so it finds nothing), and
+    // every registration must hold the class's lock, never lose it to the lookup's probe.
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nProxies{0};
+    std::thread looker([&] {
+        while (!bStop.load()) {
+            if (HWND h = FindWindowA("KvRace", "KvRace"); h && !IsWindow(h)) ++nProxies;
+        }
+    });
+    const std::string lockPath = platform::RuntimeFilePath("KvRace", ".window.lock");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.lpszClassName = "KvRace";
+    int nClaimsLost = 0;
+    constexpr int kRounds = 2000;
+    int nRounds = 0;
+    const char* szFailed = "";
+    for (; nRounds < kRounds && !*szFailed; ++nRounds) {
+        if (RegisterClassA(&wc) == 0) {
+            szFailed = "RegisterClassA";
+            break;
+        }
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) szFailed = "open of the lock file";
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nClaimsLost;  // nobody held it
+        if (fd >= 0) ::close(fd);
+        if (!UnregisterClassA("KvRace", nullptr)) szFailed = "UnregisterClassA";
+    }
+    bStop = true;
+    looker.join();
+    EXPECT_STREQ(szFailed, "") << "in round " << nRounds;
+    EXPECT_EQ(nProxies.load(), 0) << "our own class was taken for another process's";
+    EXPECT_EQ(nClaimsLost, 0) << "a registration went without its lock";
 }
 
 }  // namespace
