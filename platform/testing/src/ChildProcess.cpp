@@ -1,11 +1,12 @@
 #include <kv/testing/ChildProcess.h>
 
+#include "MonotonicClock.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,12 +18,6 @@ extern char** environ;
 
 namespace platform::testing {
 namespace {
-
-int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The whole of a small /proc file; "" when it cannot be read.
 std::string ReadProcFile(const std::string& path) {
