@@ -22,14 +22,18 @@ const char* SkipBlanks(const char* sz) {
     return sz;
 }
 
-// A text field of the login line: copied, because escaping changes the text in place.
+// A text field of the login line: copied, because escaping changes the text in place. With
+// bNullWhenEmpty an empty text goes as "NULL": written as nothing, it would move every later
+// field of the line onto the wrong meaning.
 template <std::size_t N>
-void AppendCopy(CTextPacket& packet, char (&szLine)[kTextLineBytes], const char (&szField)[N]) {
-    char szCopy[N];
+void AppendCopy(CTextPacket& packet, char (&szLine)[kTextLineBytes], const char (&szField)[N],
+                bool bNullWhenEmpty = false) {
+    char szCopy[N < 5 ? 5 : N];
     std::memcpy(szCopy, szField, N);
     szCopy[N - 1] = '\0';
+    if (bNullWhenEmpty && szCopy[0] == '\0') std::memcpy(szCopy, "NULL", 5);
     (void)packet.AppendText(szLine, szCopy);
-    WipePassword(szCopy, static_cast<int>(N));
+    WipePassword(szCopy, static_cast<int>(sizeof szCopy));
 }
 
 }  // namespace
@@ -141,8 +145,8 @@ bool CAuthConnection::SendAuthLogin() {
     (void)packet.AppendInt(out.m_szText, g_nLoginMode);
     AppendCopy(packet, out.m_szText, g_LoginRecord.accountId);
     AppendCopy(packet, out.m_szText, g_LoginRecord.password);
-    AppendCopy(packet, out.m_szText, g_LoginRecord.loginText);
-    AppendCopy(packet, out.m_szText, g_LoginRecord.nickname);
+    AppendCopy(packet, out.m_szText, g_LoginRecord.loginText, true);
+    AppendCopy(packet, out.m_szText, g_LoginRecord.nickname, true);
     (void)packet.AppendShort(out.m_szText, g_LoginRecord.profileValue);
     (void)packet.AppendShort(out.m_szText, g_LoginRecord.age);
     AppendCopy(packet, out.m_szText, g_LoginRecord.closingText);

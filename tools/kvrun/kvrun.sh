@@ -4,6 +4,9 @@
 # KV_AUTH_HOST, KV_AUTH_PORT, KV_LOBBY_PORT and KV_PEER_PORT, stops the server by its process id
 # when the client has ended, and exits with the client's status. A script, because a cmake -P
 # script cannot keep a server running beside the program it starts.
+#
+# The server's port line and demo logins come through a pipe, never a file: the demo passwords
+# are on no disk while the servers run.
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: kvrun KVSERVER CLIENT [ARGS...]" >&2
@@ -11,38 +14,44 @@ if [ $# -lt 2 ]; then
 fi
 server="$1"
 shift
-out="$(mktemp)"
-"$server" --demo >"$out" 2>&1 &
+# The server writes into the pipe; $! is its own process id (exec replaces the subshell).
+exec {from_server}< <(exec "$server" --demo 2>&1)
 pid=$!
 stop() {
     kill -TERM "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    rm -f "$out"
+    exec {from_server}<&-
 }
 trap stop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-ports=""
-for _ in $(seq 100); do
-    if [ "$(grep -c '^demo login:' "$out")" -ge 2 ]; then
-        ports="$(head -1 "$out")"
-        break
+# The port line, then the two demo logins, each within 10 s; anything else is the server's
+# complaint and is shown as it is.
+ports="" logins=() status=0
+while [ ${#logins[@]} -lt 2 ]; do
+    IFS= read -r -t 10 -u "$from_server" line || { status=$?; break; }
+    if [ -z "$ports" ] && [[ "$line" =~ ^kvserver\ auth=([0-9]+)\ lobby=([0-9]+)\ peer=([0-9]+)$ ]]; then
+        ports="$line"
+        auth="${BASH_REMATCH[1]}" lobby="${BASH_REMATCH[2]}" peer="${BASH_REMATCH[3]}"
+    elif [ -n "$ports" ] && [[ "$line" == "demo login: "* ]]; then
+        logins+=("$line")
+    else
+        echo "$line" >&2
     fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "kvrun: the server did not start:" >&2
-        cat "$out" >&2
-        exit 1
-    fi
-    sleep 0.1
 done
-if ! [[ "$ports" =~ ^kvserver\ auth=([0-9]+)\ lobby=([0-9]+)\ peer=([0-9]+)$ ]]; then
-    echo "kvrun: no port line from the server" >&2
+if [ ${#logins[@]} -lt 2 ]; then
+    if [ $status -gt 128 ]; then
+        echo "kvrun: no port line and demo logins from the server within 10 s" >&2
+    else
+        echo "kvrun: the server did not start" >&2
+    fi
     exit 1
 fi
-echo "kvrun: local test server $pid on 127.0.0.1 (auth ${BASH_REMATCH[1]}, lobby ${BASH_REMATCH[2]}, peer ${BASH_REMATCH[3]})"
-grep '^demo login:' "$out"
+echo "kvrun: local test server $pid on 127.0.0.1 (auth $auth, lobby $lobby, peer $peer)"
+printf '%s\n' "${logins[@]}"
 
-KV_AUTH_HOST=127.0.0.1 KV_AUTH_PORT="${BASH_REMATCH[1]}" KV_LOBBY_PORT="${BASH_REMATCH[2]}" \
-    KV_PEER_PORT="${BASH_REMATCH[3]}" "$@"
+# The client does not inherit the pipe; the server's later lines wait in it until it stops.
+KV_AUTH_HOST=127.0.0.1 KV_AUTH_PORT="$auth" KV_LOBBY_PORT="$lobby" KV_PEER_PORT="$peer" \
+    "$@" {from_server}<&-
 exit $?

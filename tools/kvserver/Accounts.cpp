@@ -31,3 +31,11 @@ std::string kvserver::RandomPassword() {
     for (int i = 0; i < 12; ++i) out += kAlphabet[pick(device)];
     return out;
 }
+
+bool kvserver::SameSecret(std::string_view stored, std::string_view guess) {
+    unsigned nDiff = stored.size() == guess.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        nDiff |= static_cast<unsigned char>(stored[i]) ^
+                 static_cast<unsigned char>(i < guess.size() ? guess[i] : 0);
+    return nDiff == 0;
+}

@@ -1,9 +1,10 @@
 #pragma once
 // Accounts for the local servers: a record with the default equipment of every soldier branch,
-// and random passwords for the demo accounts.
+// random passwords for the demo accounts, and the comparison of secrets.
 #include "tools/kvserver/ServerRecords.h"
 
 #include <string>
+#include <string_view>
 
 namespace kvserver {
 
@@ -14,5 +15,9 @@ namespace kvserver {
 
 // Twelve letters and digits from std::random_device (never the game's own generator).
 [[nodiscard]] std::string RandomPassword();
+
+// Compares a stored secret (a password, a token) with a guess without stopping at the first
+// difference, so the time taken says nothing about where a guess went wrong.
+[[nodiscard]] bool SameSecret(std::string_view stored, std::string_view guess);
 
 }  // namespace kvserver

@@ -21,6 +21,7 @@ std::string kvserver::Scramble(std::string_view bytes, uint8_t byKey) {
 }
 
 bool kvserver::CLineSplitter::Add(const char* pBytes, std::size_t nLength) {
+    if (nLength > kMaxPendingBytes - (m_pending.size() - m_nRead)) return false;
     for (std::size_t i = 0; i < nLength; ++i)
         m_pending.push_back(static_cast<char>(pBytes[i] ^ static_cast<char>(m_byKey)));
     // Only the text after the last complete line counts against the limit.

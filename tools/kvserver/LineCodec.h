@@ -12,6 +12,11 @@ namespace kvserver {
 
 // A line (without its end) longer than this closes the connection.
 constexpr std::size_t kMaxLineBytes = 12288;
+// Received bytes not yet taken as lines; more close the connection. The server takes every
+// complete line after each read of at most kReceiveBytes, so only input that is no longer taken
+// reaches it.
+constexpr std::size_t kReceiveBytes = 4096;
+constexpr std::size_t kMaxPendingBytes = kMaxLineBytes + kReceiveBytes;
 // Texts of this many characters or more are refused, as the client refuses to send them.
 constexpr std::size_t kMaxTextChars = 100;
 
@@ -24,7 +29,8 @@ public:
     explicit CLineSplitter(uint8_t byKey) : m_byKey(byKey) {}
 
     // Takes received bytes (still scrambled); false once the text without a line end has reached
-    // kMaxLineBytes, after which the connection is to be closed.
+    // kMaxLineBytes, or when the bytes not yet taken would pass kMaxPendingBytes (then nothing is
+    // kept of them); either way the connection is to be closed.
     [[nodiscard]] bool Add(const char* pBytes, std::size_t nLength);
     // The next complete, non-empty line without its end; false when none is complete.
     [[nodiscard]] bool Next(std::string& line);

@@ -145,13 +145,16 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
         return;
     }
     // An authentication of this server, from this address, for this account number, within the
-    // last minute, each used once.
+    // last minute, each used once, and sent back the two random values its answer carried (the
+    // profile value as c, the account flags as f): on one machine every program has the same
+    // address, and only the client that read the answer knows them.
     const uint32_t dwNow = Now();
     Ticket* pTicket = nullptr;
     for (Ticket& t : m_tickets) {
         if (t.bLobbyUsed || t.nAddress != c.nAddress || dwNow - t.dwAuthMs > kLoginWindowMs) continue;
         const Account& a = m_accounts[static_cast<std::size_t>(t.nAccount)];
-        if (a.nNumber == nA && a.strName == strAccount) pTicket = &t;
+        if (a.nNumber == nA && a.strName == strAccount && t.nProfileValue == nC && t.nAccountFlags == nF)
+            pTicket = &t;
     }
     if (pTicket == nullptr) {
         refuse(kLoginNotAuthenticated);

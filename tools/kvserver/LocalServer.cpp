@@ -3,6 +3,8 @@
 #include "net/keys/SessionKeys.h"
 #include "tools/kvserver/FrameCodec.h"
 
+#include <kv/win32/Time.h>
+
 #include <cstring>
 
 namespace kvserver {
@@ -107,7 +109,14 @@ void CLocalServer::SendLine(int nConnection, const std::string& line) {
 
 void CLocalServer::CloseConnection(int nConnection) {
     const auto it = m_clients.find(nConnection);
-    if (it != m_clients.end()) it->second.bCloseWhenSent = true;
+    if (it == m_clients.end() || it->second.bCloseWhenSent) return;
+    it->second.bCloseWhenSent = true;
+    it->second.dwCloseMarkedMs = timeGetTime();
+}
+
+bool CLocalServer::IsClosing(int nConnection) const {
+    const auto it = m_clients.find(nConnection);
+    return it != m_clients.end() && !it->second.bGone && it->second.bCloseWhenSent;
 }
 
 void CLocalServer::Drop(int nConnection) {
@@ -139,6 +148,9 @@ void CLocalServer::Accept(winsock::SOCKET listener, ConnectionKind kind) {
             (void)winsock::closesocket(s);  // full: closed at once
             continue;
         }
+        const int nSendBytes = kSocketSendBytes;
+        (void)winsock::setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&nSendBytes),
+                                  sizeof nSendBytes);
         const int nConnection = m_nNextConnection++;
         Client& c = m_clients.emplace(nConnection, Client(kClientKey)).first->second;
         c.s = s;
@@ -148,7 +160,8 @@ void CLocalServer::Accept(winsock::SOCKET listener, ConnectionKind kind) {
 }
 
 void CLocalServer::Receive(int nConnection, Client& c) {
-    char buf[4096];
+    char buf[kReceiveBytes];
+    std::string line;
     for (int nRound = 0; nRound < 16 && !c.bGone; ++nRound) {
         const int n = winsock::recv(c.s, buf, sizeof buf, 0);
         if (n == 0 || (n < 0 && winsock::WSAGetLastError() != winsock::WSAEWOULDBLOCK)) {
@@ -156,11 +169,13 @@ void CLocalServer::Receive(int nConnection, Client& c) {
             return;
         }
         if (n < 0) return;
+        // After its last answer nothing the client sends counts: it is read, so the client is not
+        // held up, and dropped, so it costs nothing to keep.
+        if (c.bCloseWhenSent) continue;
         if (!c.lines.Add(buf, static_cast<std::size_t>(n))) {
             c.bGone = true;  // a line that never ends
             return;
         }
-        std::string line;
         while (!c.bGone && !c.bCloseWhenSent && c.lines.Next(line)) {
             if (m_pRecord != nullptr) m_pRecord->lines.push_back({c.kind, nConnection, line});
             m_core.OnLine(nConnection, line);
@@ -198,7 +213,8 @@ void CLocalServer::ReceiveDatagrams() {
 void CLocalServer::Sweep() {
     for (auto it = m_clients.begin(); it != m_clients.end();) {
         Client& c = it->second;
-        if (c.bCloseWhenSent && c.queued.empty()) c.bGone = true;
+        if (c.bCloseWhenSent && (c.queued.empty() || timeGetTime() - c.dwCloseMarkedMs >= kCloseGraceMs))
+            c.bGone = true;
         if (!c.bGone) {
             ++it;
             continue;
@@ -213,43 +229,25 @@ void CLocalServer::Sweep() {
 void CLocalServer::Step(DWORD dwTimeoutMs) {
     if (!m_bStarted) return;
     m_core.Tick();
-    // Everything the loop watches, in batches of what one WinSock set holds.
-    struct Watched {
-        winsock::SOCKET s;
-        int nConnection;  // 0 for the server's own sockets
-    };
-    std::vector<Watched> watched = {{m_authListener, 0}, {m_lobbyListener, 0}, {m_peerSocket, 0}};
-    for (const auto& [n, c] : m_clients)
-        if (!c.bGone) watched.push_back({c.s, n});
-    const bool bOneBatch = watched.size() <= FD_SETSIZE;
-    for (std::size_t nFirst = 0; nFirst < watched.size(); nFirst += FD_SETSIZE) {
-        winsock::fd_set r, w;
-        FD_ZERO(&r);
-        FD_ZERO(&w);
-        const std::size_t nEnd = std::min(watched.size(), nFirst + FD_SETSIZE);
-        for (std::size_t i = nFirst; i < nEnd; ++i) {
-            FD_SET(watched[i].s, &r);
-            const auto it = m_clients.find(watched[i].nConnection);
-            if (it != m_clients.end() && !it->second.queued.empty()) FD_SET(watched[i].s, &w);
-        }
-        // Only a lone batch may wait: with more, a quiet first batch must not hold up the others.
-        const DWORD dwWait = nFirst == 0 && bOneBatch ? dwTimeoutMs : 0;
-        winsock::timeval tv{static_cast<LONG>(dwWait / 1000), static_cast<LONG>((dwWait % 1000) * 1000)};
-        if (winsock::select(0, &r, &w, nullptr, &tv) <= 0) continue;
-        for (std::size_t i = nFirst; i < nEnd; ++i) {
-            const Watched& x = watched[i];
-            if (x.nConnection == 0) {
-                if (!FD_ISSET(x.s, &r)) continue;
-                if (x.s == m_authListener) Accept(x.s, ConnectionKind::kAuth);
-                if (x.s == m_lobbyListener) Accept(x.s, ConnectionKind::kLobby);
-                if (x.s == m_peerSocket) ReceiveDatagrams();
-                continue;
-            }
-            const auto it = m_clients.find(x.nConnection);
+    // One wait over every socket: the three of the servers first, then the connections.
+    m_waiter.Clear();
+    m_watched.clear();
+    for (winsock::SOCKET s : {m_authListener, m_lobbyListener, m_peerSocket}) m_waiter.Add(s, true, false);
+    for (const auto& [n, c] : m_clients) {
+        if (c.bGone) continue;
+        m_waiter.Add(c.s, true, !c.queued.empty());
+        m_watched.push_back(n);
+    }
+    if (m_waiter.Wait(dwTimeoutMs) > 0) {
+        for (std::size_t i = 0; i < m_watched.size(); ++i) {
+            const auto it = m_clients.find(m_watched[i]);
             if (it == m_clients.end()) continue;
-            if (FD_ISSET(x.s, &r)) Receive(x.nConnection, it->second);
-            if (FD_ISSET(x.s, &w)) Flush(it->second);
+            if (m_waiter.IsReadable(3 + i)) Receive(it->first, it->second);
+            if (m_waiter.IsWritable(3 + i)) Flush(it->second);
         }
+        if (m_waiter.IsReadable(0)) Accept(m_authListener, ConnectionKind::kAuth);
+        if (m_waiter.IsReadable(1)) Accept(m_lobbyListener, ConnectionKind::kLobby);
+        if (m_waiter.IsReadable(2)) ReceiveDatagrams();
     }
     // Answers made in this step go out now where the socket takes them.
     for (auto& [n, c] : m_clients) Flush(c);

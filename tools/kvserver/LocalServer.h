@@ -1,12 +1,14 @@
 #pragma once
 // The local test servers on their sockets: the authentication and lobby TCP listeners and the
-// room host's UDP socket, all on 127.0.0.1, served by one select loop over the WinSock layer.
-// Step serves whatever is pending and returns, so a test can drive client and servers in one
-// loop on one thread. At most 64 connections; more are closed as soon as they are accepted.
+// room host's UDP socket, all on 127.0.0.1, served by one loop that waits on every socket at
+// once. Step serves whatever is pending and returns, so a test can drive client and servers in
+// one loop on one thread. At most kMaxConnections connections; more are closed as soon as they
+// are accepted.
 #include "tools/kvserver/LineCodec.h"
 #include "tools/kvserver/ReceivedTraffic.h"
 #include "tools/kvserver/ServerCore.h"
 
+#include <kv/winsock/SocketWaiter.h>
 #include <kv/winsock/WinSock.h>
 
 #include <cstdint>
@@ -23,9 +25,15 @@ struct ServerPorts {
     uint16_t nPeer = 0;
 };
 
-constexpr int kMaxConnections = 64;
+constexpr int kMaxConnections = 256;
 // Bytes waiting for a client that does not read; past this the client is dropped.
 constexpr std::size_t kMaxQueuedBytes = 256 * 1024;
+// The system's send buffer of each connection, fixed, so that a client that does not read holds
+// no more than this in the system either (left to itself, the system grows it to megabytes).
+constexpr int kSocketSendBytes = 64 * 1024;
+// A connection the server closes after its last answer is dropped when the client has not taken
+// that answer within this time. Until then what it sends is read and thrown away.
+constexpr DWORD kCloseGraceMs = 5000;
 
 class CLocalServer final : private IServerOutput {
 public:
@@ -49,6 +57,8 @@ public:
     void PushLine(int nConnection, const std::string& line) { SendLine(nConnection, line); }
     void PushDatagram(const Endpoint& to, const std::vector<uint8_t>& bytes) { SendDatagram(to, bytes); }
     void Drop(int nConnection);
+    // True while the connection waits to be closed after its last answer.
+    [[nodiscard]] bool IsClosing(int nConnection) const;
     // Keeps every line and datagram received from now on in *pTraffic (null: keeps nothing). The
     // record must outlive the server or be replaced first.
     void RecordInto(ReceivedTraffic* pTraffic) { m_pRecord = pTraffic; }
@@ -60,6 +70,7 @@ private:
         CLineSplitter lines;
         std::string queued;  // scrambled bytes not yet sent
         bool bCloseWhenSent = false;
+        DWORD dwCloseMarkedMs = 0;  // when bCloseWhenSent was set
         bool bGone = false;
         explicit Client(uint8_t byKey) : lines(byKey) {}
     };
@@ -81,6 +92,8 @@ private:
     winsock::SOCKET m_peerSocket = winsock::INVALID_SOCKET;
     ServerPorts m_ports;
     std::map<int, Client> m_clients;
+    platform::winsock::CSocketWaiter m_waiter;  // refilled every step, so it does not allocate
+    std::vector<int> m_watched;                 // the connection of each waiter entry past the first three
     int m_nNextConnection = 1;
     bool m_bStarted = false;
     ReceivedTraffic* m_pRecord = nullptr;

@@ -1,6 +1,7 @@
 // The room host on UDP: joins, the members' own addresses (0x2100) and relayed frames. A
-// datagram counts only from a logged-in user's machine with that user's ids, and a data frame
-// only from the address its join came from.
+// datagram counts only from a logged-in user's machine with that user's ids, a data frame only
+// from the address and port its join came from, and once the member has sent one, its later
+// joins only from there too.
 #include "tools/kvserver/ServerCore.h"
 
 #include "net/keys/SessionKeys.h"
@@ -28,6 +29,11 @@ void CServerCore::OnHostJoin(const Endpoint& from, const FrameHeader& h) {
         if (u.nConnection < 0 || u.nPlayerId != h.nSenderId ||
             static_cast<uint32_t>(u.nIdNumber) != h.nValue || u.nAddress != from.nAddress)
             continue;
+        // Once the member has spoken from its endpoint, the endpoint is its own: another socket
+        // with its ids (which every member list shows) can neither take its datagrams over nor
+        // hear the answer. Before that a join from a new socket moves it: a client that missed
+        // the answer tries again from a new socket.
+        if (u.bUdpSettled && !(u.publicUdp == from)) return;
         u.publicUdp = from;
         u.bUdpJoined = true;
         FrameHeader answer;
@@ -44,6 +50,7 @@ void CServerCore::OnHostData(const Endpoint& from, const FrameHeader& h, const u
         if (u.nConnection >= 0 && u.bUdpJoined && u.publicUdp == from && u.nPlayerId == h.nSenderId)
             pSender = &u;
     if (pSender == nullptr) return;  // a stranger, or a member speaking with another's id
+    pSender->bUdpSettled = true;
 
     if (h.byRelayFlag == 0) {
         if (h.nCommand != kCmdPeerAddress || nLength != kDataHeaderBytes + 16) return;

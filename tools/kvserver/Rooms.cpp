@@ -2,6 +2,7 @@
 // in-game commands with the values only the server decides, and the game start and round clock.
 #include "tools/kvserver/ServerCore.h"
 
+#include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LineCodec.h"
 
 #include <kv/winsock/WinSock.h>
@@ -33,7 +34,11 @@ constexpr int kCmdSlotClick = 56;
 constexpr int kCmdHit = 103;
 constexpr int kCmdObjectHit = 104;
 constexpr int kCmdRegen = 150;
+constexpr int kCmdUnitRegen = 151;
 constexpr int kCmdKilled = 152;
+constexpr int kCmdUnitKilled = 153;
+constexpr int kCmdOwnDeath = 157;
+constexpr int kCmdUnitDestroyed = 158;
 constexpr int kCmdGameGo = 403;
 constexpr int kCmdDamage = 500;
 constexpr int kRoomStart = 1;
@@ -84,6 +89,13 @@ std::string CommandLine(uint32_t nStamp, const Command& c) {
 
 int TeamOfSlot(const Room& room, int nSlot) {
     return nSlot < room.nLimit / 2 ? 0 : 1;
+}
+
+// Commands that only the server issues, with the values it decided; no client sends them, so one
+// that arrives from a client is dropped.
+bool IsServerCommand(int nCommand) {
+    return nCommand == kCmdUnitRegen || nCommand == kCmdKilled || nCommand == kCmdUnitKilled ||
+           nCommand == kCmdUnitDestroyed || nCommand == kCmdGameGo;
 }
 
 }  // namespace
@@ -232,7 +244,7 @@ void CServerCore::OnJoinRoom(int nUser, int nOpcode, const std::string& line) {
             refuse(kJoinRunning);
             return;
         }
-        if (pRoom->bLocked && pRoom->strPassword != strPassword) {
+        if (pRoom->bLocked && !SameSecret(pRoom->strPassword, strPassword)) {
             refuse(kJoinWrongPassword);
             return;
         }
@@ -322,12 +334,13 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             room.nState = 1;
             room.dwGoAtMs = 0;
             room.dwNextClockMs = 0;
+            for (RoomSlot& s : room.slots) s.bRespawnGranted = false;
             SendRoomWide(room, CommandLine(Now(), over));
             SendRoomUpdate(room, kChangeOpenedOrChanged);
         }
         return;
     }
-    if (c.iType != 2) return;
+    if (c.iType != 2 || IsServerCommand(c.iCommand)) return;
     if ((c.iCommand == kCmdHit || c.iCommand == kCmdObjectHit) && c.iReserve[2] != u.nSlot)
         return;  // own hits only
     RoomSlot& own = room.slots[static_cast<std::size_t>(u.nSlot)];
@@ -354,9 +367,15 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             break;
         }
         case kCmdRegen:
+            if (!own.bRespawnGranted) return;  // a soldier comes back only when the server let it
+            own.bRespawnGranted = false;
             own.nHealth = 1000;
             own.nBranch = c.iReserve[1];
             own.nWeapon = c.iReserve[2];
+            break;
+        case kCmdOwnDeath:  // the sender's soldier died by its own hand or the world's
+            own.nHealth = 0;
+            own.bRespawnGranted = true;
             break;
         case kCmdHit:
         case kCmdDamage: {
@@ -387,6 +406,7 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
     c.iSlot = u.nSlot;
     SendRoomWide(room, CommandLine(Now(), c));
     if (nVictim >= 0 && room.slots[static_cast<std::size_t>(nVictim)].nHealth == 0) {
+        room.slots[static_cast<std::size_t>(nVictim)].bRespawnGranted = true;
         Command killed;
         killed.iSlot = u.nSlot;
         killed.iRoom = room.nNumber;
@@ -410,15 +430,17 @@ void CServerCore::StartGame(Room& room) {
     start.iType = 1;
     start.iCommand = 4;
     start.iReserve[0] = room.nMapIndex;
-    for (RoomSlot& s : room.slots) s.nHealth = 1000;
+    for (RoomSlot& s : room.slots) {
+        s.nHealth = 1000;
+        s.bRespawnGranted = false;
+    }
     SendRoomWide(room, CommandLine(Now(), start));
     room.dwGoAtMs = Now() + m_settings.dwGameGoDelayMs;
     if (room.dwGoAtMs == 0) room.dwGoAtMs = 1;
     SendRoomUpdate(room, kChangeOpenedOrChanged);
 }
 
-void CServerCore::Tick() {
-    const uint32_t dwNow = Now();
+void CServerCore::TickRooms(uint32_t dwNow) {
     for (Room& room : m_rooms) {
         if (room.nNumber < 0 || room.nState != 2) continue;
         if (room.dwGoAtMs != 0 && static_cast<int32_t>(dwNow - room.dwGoAtMs) >= 0) {
@@ -431,6 +453,7 @@ void CServerCore::Tick() {
             go.iReserve[0] = room.nMode;
             go.iReserve[2] = 0;  // the first half of the slots attacks
             go.iReserve[3] = 1;  // the second half defends
+            for (RoomSlot& s : room.slots) s.bRespawnGranted = s.nUser >= 0;  // every soldier enters
             SendRoomWide(room, CommandLine(dwNow, go));
             room.dwRoundStartMs = dwNow;
             room.dwNextClockMs = dwNow + 1000;

@@ -5,6 +5,9 @@
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LineCodec.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace kvserver {
 namespace {
 constexpr uint32_t kLoopback = 0x0100007Fu;  // 127.0.0.1 in network order
@@ -17,13 +20,16 @@ Endpoint CScriptedCore::MemberEndpoint(int nIndex) {
 }
 
 void CScriptedCore::Feed(int nConnection, const std::string& bytes) {
+    // In reads of the socket server's size, each followed by the lines it completed.
     CLineSplitter split(kClientKey);
-    if (!split.Add(bytes.data(), bytes.size())) {
-        m_core.OnClosed(nConnection);
-        return;
-    }
     std::string line;
-    while (split.Next(line)) m_core.OnLine(nConnection, line);
+    for (std::size_t nAt = 0; nAt < bytes.size(); nAt += kReceiveBytes) {
+        if (!split.Add(bytes.data() + nAt, std::min(kReceiveBytes, bytes.size() - nAt))) {
+            m_core.OnClosed(nConnection);
+            return;
+        }
+        while (split.Next(line)) m_core.OnLine(nConnection, line);
+    }
 }
 
 bool CScriptedCore::Prepare() {
@@ -35,11 +41,16 @@ bool CScriptedCore::Prepare() {
         const int nAuth = 1 + 2 * i, nLobby = 2 + 2 * i;
         const std::string strName = names[i];
         m_core.OnConnected(nAuth, ConnectionKind::kAuth, kLoopback);
-        m_core.OnLine(nAuth, "4352 0 " + strName + " pw-" + strName + " NULL 0 0 ");
+        m_core.OnLine(nAuth, "4352 0 " + strName + " pw-" + strName + " NULL NULL 0 0 ");
+        // The answer's account flags (field 4) and profile value (field 8) go back in the login.
+        if (lines.empty() || lines.back().first != nAuth) return false;
+        std::istringstream answer(lines.back().second);
+        std::string field[9];
+        for (std::string& f : field) answer >> f;
         m_core.OnConnected(nLobby, ConnectionKind::kLobby, kLoopback);
         m_core.OnLine(nLobby, std::string("24832 ") + kHelloToken + " 1 ");
-        m_core.OnLine(nLobby, "25088 " + std::to_string(11 + i) + " -1 " + strName +
-                                  " N 0 0 0 -1 -1 0 0 NULL -1 " + kLoginToken + " ");
+        m_core.OnLine(nLobby, "25088 " + std::to_string(11 + i) + " -1 " + strName + " N " + field[8] +
+                                  " 0 0 " + field[4] + " -1 0 0 NULL -1 " + kLoginToken + " ");
         m_core.OnLine(nLobby, "28673 1 ");
         m_core.OnLine(nLobby, i == 0 ? "29440 Room 0 NULL 8 2 0 0 0 " : "29456 0 NULL ");
         const LobbyUser* pUser = m_core.UserOf(nLobby);

@@ -21,7 +21,8 @@ public:
     // The endpoint each prepared user's datagrams come from.
     [[nodiscard]] static Endpoint MemberEndpoint(int nIndex);
     // Feeds client bytes (scrambled with the client's key) to a connection through a line
-    // splitter, as the socket server does; a line that never ends closes the connection.
+    // splitter, as the socket server does: in reads of kReceiveBytes, each followed by the lines
+    // it completed; a line that never ends closes the connection.
     void Feed(int nConnection, const std::string& bytes);
     // Checks that users and rooms agree: every seated user's room holds it in its slot, every
     // occupied slot points back, every open room has a seated master. The first fault, or "".

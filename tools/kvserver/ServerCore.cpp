@@ -2,6 +2,7 @@
 #include "tools/kvserver/ServerCore.h"
 
 #include "net/keys/SessionKeys.h"
+#include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LineCodec.h"
 
 #include <kv/win32/Time.h>
@@ -22,20 +23,16 @@ constexpr int kLocalServerId = 21;
 constexpr int kAuthWrongLogin = 70201;  // "wrong account or password"
 constexpr int kAuthLoggedIn = 73030;    // "already logged in"
 
-// Compares without stopping at the first difference, so the time taken says nothing about
-// where a guess went wrong.
-bool SameSecret(const std::string& a, const std::string& b) {
-    unsigned nDiff = a.size() == b.size() ? 0u : 1u;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        nDiff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(i < b.size() ? b[i] : 0);
-    return nDiff == 0;
-}
-
 std::string NewToken() {
     std::random_device device;
     char sz[17];
     std::snprintf(sz, sizeof sz, "%08x%08x", device(), device());
     return sz;
+}
+
+int16_t RandomInt16() {
+    std::random_device device;
+    return static_cast<int16_t>(device() & 0xFFFFu);
 }
 
 }  // namespace
@@ -61,6 +58,7 @@ void CServerCore::OnConnected(int nConnection, ConnectionKind kind, uint32_t nAd
     Connection c;
     c.kind = kind;
     c.nAddress = nAddress;
+    c.dwOpenedMs = Now();
     m_connections[nConnection] = c;
     if (kind == ConnectionKind::kAuth)
         Send(nConnection, kOpInvite, CLineWriter(Now(), kOpInvite).Int(1).Finish());
@@ -89,6 +87,16 @@ void CServerCore::OnClosed(int nConnection) {
     if (nUser < 0) return;
     LeaveRoom(nUser, false);
     m_users[static_cast<std::size_t>(nUser)] = LobbyUser{};
+}
+
+void CServerCore::Tick() {
+    const uint32_t dwNow = Now();
+    for (auto& [n, c] : m_connections) {
+        if (c.bHello || c.bClosing || dwNow - c.dwOpenedMs < m_settings.dwHelloLimitMs) continue;
+        c.bClosing = true;
+        m_output.CloseConnection(n);
+    }
+    TickRooms(dwNow);
 }
 
 void CServerCore::Send(int nConnection, int nOpcodeAnswered, const std::string& line) {
@@ -132,25 +140,24 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     if (nOpcode == kOpNickname) {
         std::string strNickname;
         if (!in.Text(strNickname) || strNickname.empty() || !in.AtEnd()) return;
-        // Only for the account this connection last authenticated.
-        for (auto it = m_tickets.rbegin(); it != m_tickets.rend(); ++it) {
-            if (it->nAddress != c.nAddress || it->nAccount < 0) continue;
-            m_accounts[static_cast<std::size_t>(it->nAccount)].strNickname = strNickname;
-            Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(1).Finish());
-            return;
-        }
+        // Only for the account that logged in on this very connection.
+        if (c.nAuthAccount < 0) return;
+        m_accounts[static_cast<std::size_t>(c.nAuthAccount)].strNickname = strNickname;
+        Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(1).Finish());
         return;
     }
     if (nOpcode != kOpAuthLogin) return;
-    // Mode, account and password lead. The client writes an empty text field as nothing at all,
-    // so the five fields behind them (login text, nickname, profile value, age, closing text)
-    // may be fewer; none of them is used here, only their number is bounded.
+    // Mode, account and password lead. The client writes an empty closing text as nothing at all
+    // (and older clients an empty login text or nickname too), so the five fields behind them
+    // (login text, nickname, profile value, age, closing text) may be fewer; none of them is used
+    // here, only their number is bounded.
     int nMode = 0;
     std::string strName, strPassword, strRest;
     if (!in.Int(nMode) || !in.Text(strName) || !in.Text(strPassword)) return;  // no answer
     for (int i = 0; i < 5 && !in.AtEnd(); ++i)
         if (!in.Text(strRest)) return;
     if (!in.AtEnd()) return;
+    c.bHello = true;  // a login, whatever its outcome
     if (nMode != 0 && nMode != 1) {
         Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
         return;
@@ -171,7 +178,10 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     t.nAddress = c.nAddress;
     t.dwAuthMs = Now();
     t.strToken = NewToken();
+    t.nAccountFlags = RandomInt16();
+    t.nProfileValue = RandomInt16();
     m_tickets.push_back(t);
+    c.nAuthAccount = *nAccount;
     if (m_tickets.size() > 256) m_tickets.erase(m_tickets.begin());
 
     char szAddress[16];
@@ -180,11 +190,11 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     CLineWriter w(Now(), kOpAuthLogin);
     w.Int(1)
         .Int(a.nNumber)
-        .Int(0)
+        .Int(t.nAccountFlags)
         .Text(a.strName)
         .Text(t.strToken)
         .Text(a.strNickname)
-        .Int(0)
+        .Int(t.nProfileValue)
         .Int(a.nAge)
         .Int(a.nGrade);
     w.Int(1).Int(kLocalServerId).Text(m_settings.strLobbyName).Text(szAddress).Int(0).Int(100).Int(0);

@@ -29,7 +29,10 @@ public:
 struct ServerSettings {
     int nDamagePerHit = 250;       // health taken by each reported hit (103) and damage report (500)
     DWORD dwGameGoDelayMs = 3000;  // from the game start (command 4) to DO_GAME_GO
-    Endpoint lobby;                // the lobby's address and TCP port, as the server list gives it
+    // A connection that has not said its hello by then (a login 0x1100 on the authentication
+    // port, 0x6100 on the lobby) is closed.
+    DWORD dwHelloLimitMs = 5000;
+    Endpoint lobby;  // the lobby's address and TCP port, as the server list gives it
     std::string strLobbyName = "Local";
 };
 
@@ -48,7 +51,8 @@ public:
     // The connection is gone (closed by either side): its user leaves its room and the lobby.
     void OnClosed(int nConnection);
     void OnDatagram(const Endpoint& from, const uint8_t* pBytes, int nLength);
-    // Timers: DO_GAME_GO after the start delay and the round clock once a second.
+    // Timers: connections without their hello past the limit are closed; DO_GAME_GO after the
+    // start delay and the round clock once a second.
     void Tick();
 
     // Test hooks.
@@ -66,7 +70,10 @@ private:
     struct Connection {
         ConnectionKind kind = ConnectionKind::kAuth;
         uint32_t nAddress = 0;
-        bool bHello = false;
+        uint32_t dwOpenedMs = 0;
+        bool bHello = false;    // the lobby's hello, or a login on the authentication port
+        bool bClosing = false;  // closed for want of its hello
+        int nAuthAccount = -1;  // the account this authentication connection logged in
         int nUser = -1;
     };
 
@@ -93,6 +100,7 @@ private:
     void SendRoomWide(const Room& room, const std::string& line);
     void WriteRoomFields(class CLineWriter& w, const Room& room) const;
     void StartGame(Room& room);
+    void TickRooms(uint32_t dwNow);
     // Room host.
     void OnHostJoin(const Endpoint& from, const struct FrameHeader& h);
     void OnHostData(const Endpoint& from, const struct FrameHeader& h, const uint8_t* pBytes, int nLength);

@@ -32,10 +32,15 @@ struct Account {
 
 // A successful authentication: what the lobby login and the token re-login check.
 struct Ticket {
-    int nAccount = -1;        // index into the accounts
-    uint32_t nAddress = 0;    // the authenticated connection's IPv4 address (network order)
-    uint32_t dwAuthMs = 0;    // when it succeeded
-    std::string strToken;     // the one-time password the answer carried
+    int nAccount = -1;      // index into the accounts
+    uint32_t nAddress = 0;  // the authenticated connection's IPv4 address (network order)
+    uint32_t dwAuthMs = 0;  // when it succeeded
+    std::string strToken;   // the one-time password the answer carried
+    // Random values the answer carries as the account flags and the profile value, which the
+    // client sends back unchanged in its lobby login: 32 bits only this authentication's client
+    // has seen, so the login of another program on the same address is told apart.
+    int16_t nAccountFlags = 0;
+    int16_t nProfileValue = 0;
     bool bLobbyUsed = false;  // a lobby login took it
     bool bTokenUsed = false;  // a re-login with the token took it
 };
@@ -51,6 +56,9 @@ struct LobbyUser {
     int nRoom = -1;
     int nSlot = -1;
     bool bUdpJoined = false;
+    // A data frame came from publicUdp after the join: the client has its answer and uses that
+    // socket, which from then on is the member's own.
+    bool bUdpSettled = false;
     Endpoint publicUdp;   // where its datagrams come from
     Endpoint privateUdp;  // what it reports of itself in 0x2100
 };
@@ -60,6 +68,9 @@ struct RoomSlot {
     bool bReady = false;
     int nTeam = 0;
     int nHealth = 1000;
+    // The server let this soldier (re)enter the round: at DO_GAME_GO and after each death. Its
+    // client's next respawn (150) takes it; a respawn without it is dropped.
+    bool bRespawnGranted = false;
     int nBranch = 0;
     int nWeapon = 0;
 };

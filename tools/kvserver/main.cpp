@@ -2,10 +2,12 @@
 // for trying the client on one machine. Prints "kvserver auth=<port> lobby=<port> peer=<port>"
 // once it listens, then serves until SIGINT or SIGTERM.
 //
-//   kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--demo]
+//   kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] [--demo]
 //
-// Ports default to 0 (the system picks). --demo adds the accounts "demo1" and "demo2" with
-// passwords made up at start and prints each once; no password is built in.
+// Ports default to 0 (the system picks). --hello-limit-ms sets how long a connection may stay
+// without its hello (default 5000, 100 to 600000; tests shorten it). --demo adds the accounts
+// "demo1" and "demo2" with passwords made up at start and prints each once; no password is built
+// in.
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
 
@@ -22,16 +24,19 @@ void OnSignal(int) {
     s_bStop = 1;
 }
 
-bool ReadPort(const char* sz, uint16_t& nOut) {
+// A decimal number from nMin to nMax and nothing else.
+bool ReadNumber(const char* sz, long nMin, long nMax, long& nOut) {
     char* pEnd = nullptr;
     const long n = std::strtol(sz, &pEnd, 10);
-    if (pEnd == sz || *pEnd != '\0' || n < 0 || n > 65535) return false;
-    nOut = static_cast<uint16_t>(n);
+    if (pEnd == sz || *pEnd != '\0' || n < nMin || n > nMax) return false;
+    nOut = n;
     return true;
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--demo]\n");
+    std::fprintf(stderr,
+                 "usage: kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] "
+                 "[--demo]\n");
     return 2;
 }
 
@@ -39,6 +44,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     kvserver::ServerPorts ports;
+    kvserver::ServerSettings settings;
     bool bDemo = false;
     for (int i = 1; i < argc; ++i) {
         const char* sz = argv[i];
@@ -46,8 +52,14 @@ int main(int argc, char** argv) {
                           : std::strcmp(sz, "--lobby-port") == 0 ? &ports.nLobby
                           : std::strcmp(sz, "--peer-port") == 0  ? &ports.nPeer
                                                                  : nullptr;
+        long n = 0;
         if (pPort != nullptr) {
-            if (i + 1 >= argc || !ReadPort(argv[i + 1], *pPort)) return Usage();
+            if (i + 1 >= argc || !ReadNumber(argv[i + 1], 0, 65535, n)) return Usage();
+            *pPort = static_cast<uint16_t>(n);
+            ++i;
+        } else if (std::strcmp(sz, "--hello-limit-ms") == 0) {
+            if (i + 1 >= argc || !ReadNumber(argv[i + 1], 100, 600000, n)) return Usage();
+            settings.dwHelloLimitMs = static_cast<DWORD>(n);
             ++i;
         } else if (std::strcmp(sz, "--demo") == 0) {
             bDemo = true;
@@ -58,7 +70,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    kvserver::CLocalServer server;
+    kvserver::CLocalServer server(settings);
     int nError = 0;
     if (!server.Start("127.0.0.1", ports, &nError)) {
         std::fprintf(stderr, "kvserver: cannot listen (WinSock error %d)\n", nError);

@@ -253,7 +253,9 @@ protected:
 };
 
 TEST_F(LoopbackLoginTest, LoginFillsTheServerListAndTheLobbySaysHelloOnce) {
-    EXPECT_EQ(LogIn("pw1"), "4352 0 user1 pw1 NULL 0 0 \n");
+    // The login text and the empty nickname both go as NULL, so the profile value and age keep
+    // their places.
+    EXPECT_EQ(LogIn("pw1"), "4352 0 user1 pw1 NULL NULL 0 0 \n");
     EXPECT_EQ(session_fakes::CallsStartingWith("AddServer"),
               (std::vector<std::string>{"AddServer 5 alpha 127.0.0.1 10 100 0",
                                         "AddServer 6 beta 127.0.0.1 20 100 1"}));

@@ -152,21 +152,30 @@ TEST_F(ConnectionTest, AuthLoginByMode) {
         const char* name;
         int mode;
         const char* typedId;
+        const char* loginText;
+        const char* nickname;
         bool result;
         const char* line;  // nullptr: nothing sent
     };
+    // An empty login text or nickname goes as "NULL", so the profile value and age behind them
+    // keep their places; the closing text is the last field and goes as nothing.
     const Case cases[] = {
-        {"typed login", 0, "  user 1", true,
+        {"typed login", 0, "  user 1", "NULL", "", true,
          "4352 0 user\x1D"
-         "1 pw1 NULL 0 33 \n"},
-        {"typed login without an id", 0, " \t", false, nullptr},
-        {"launcher login", 1, "ignored", true, "4352 1 NULL 0 33 \n"},
-        {"unknown mode", 2, "user", false, nullptr},
+         "1 pw1 NULL NULL 0 33 \n"},
+        {"empty login text and nickname", 0, "user", "", "", true, "4352 0 user pw1 NULL NULL 0 33 \n"},
+        {"login text and nickname", 0, "user", "lt", "Nick Name", true,
+         "4352 0 user pw1 lt Nick\x1DName 0 33 \n"},
+        {"typed login without an id", 0, " \t", "NULL", "", false, nullptr},
+        {"launcher login", 1, "ignored", "", "", true, "4352 1 NULL NULL 0 33 \n"},
+        {"unknown mode", 2, "user", "NULL", "", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_LoginRecord = CLoginRecord{};
         g_LoginRecord.age = 33;
+        std::snprintf(g_LoginRecord.loginText, sizeof g_LoginRecord.loginText, "%s", c.loginText);
+        std::snprintf(g_LoginRecord.nickname, sizeof g_LoginRecord.nickname, "%s", c.nickname);
         g_nLoginMode = c.mode;
         CCapturingAuth auth;
         std::snprintf(auth.typedId, sizeof auth.typedId, "%s", c.typedId);
@@ -178,6 +187,9 @@ TEST_F(ConnectionTest, AuthLoginByMode) {
             ASSERT_EQ(auth.sent.size(), 1u);
             EXPECT_EQ(auth.sent[0], c.line);
         }
+        // The record keeps its texts as they were: "NULL" is only what the line carries.
+        EXPECT_STREQ(g_LoginRecord.loginText, c.loginText);
+        EXPECT_STREQ(g_LoginRecord.nickname, c.nickname);
     }
     EXPECT_STREQ(g_LoginRecord.accountId, "");  // the launcher login took no typed id
 }

@@ -1,5 +1,7 @@
 #include <kv/testing/LoopbackPeers.h>
 
+#include "MonotonicClock.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,12 +16,6 @@
 
 namespace platform::testing {
 namespace {
-
-int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Waits for events on fd until the deadline; the revents, or 0 on timeout.
 short WaitFor(int fd, short events, int64_t deadline) {

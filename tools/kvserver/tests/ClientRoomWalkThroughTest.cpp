@@ -228,18 +228,19 @@ protected:
 
     // Another player in the lobby, channel 1, speaking the request lines itself.
     CWireClient& Partner(const std::string& strName, int nNumber) {
+        std::string strAnswer;
         {
             CWireClient auth(m_server, m_server.Ports().nAuth);
             EXPECT_EQ(ResultOf(auth.NextOf(0x1200)), "1");
             auth.Send("4352 0 " + strName + " pw-" + strName + " NULL Nick 0 20 NULL");
-            EXPECT_EQ(ResultOf(auth.NextOf(0x1100)), "1");
+            strAnswer = auth.NextOf(0x1100);
+            EXPECT_EQ(ResultOf(strAnswer), "1");
         }
         m_partners.push_back(std::make_unique<CWireClient>(m_server, m_server.Ports().nLobby));
         CWireClient& p = *m_partners.back();
         p.Send(std::string("24832 ") + kHelloToken + " 1");
         EXPECT_EQ(ResultOf(p.NextOf(0x6100)), "1");
-        p.Send("25088 " + std::to_string(nNumber) + " -1 " + strName + " Nick 0 0 0 -1 -1 0 0 NULL -1 " +
-               kLoginToken);
+        p.Send(kvserver::testing::LoginLine(strName, nNumber, strAnswer));
         EXPECT_EQ(ResultOf(p.NextOf(0x6200)), "1");
         p.Send("28673 1");
         EXPECT_EQ(ResultOf(p.NextOf(0x7001)), "1");

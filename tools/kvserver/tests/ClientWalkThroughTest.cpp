@@ -109,9 +109,10 @@ TEST_F(ClientWalkThrough, LoginHelloAndHostJoin) {
         g_pClientSession->lobby.Poll();
         return g_pClientSession->lobby.connected != 0;
     }));
+    // The profile value and account flags go back as the authentication answer gave them.
     ASSERT_TRUE(g_pClientSession->requests.SendLogin(g_LoginRecord.accountNumber, -1, g_LoginRecord.accountId,
-                                                     g_LoginRecord.nickname, 0, 0, 0, -1, -1, 0, 0, "NULL",
-                                                     -1));
+                                                     g_LoginRecord.nickname, g_LoginRecord.profileValue, 0, 0,
+                                                     g_LoginRecord.accountFlags, -1, 0, 0, "NULL", -1));
     auto loggedIn = [&]() -> const kvserver::LobbyUser* {
         for (const kvserver::LobbyUser& u : m_server.Core().Users())
             if (u.nConnection >= 0) return &u;

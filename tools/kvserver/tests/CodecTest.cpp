@@ -44,6 +44,28 @@ TEST(KvServerLines, SplitterRefusesALineThatNeverEnds) {
     }
 }
 
+// Whole lines that nobody takes count as well: a connection that is no longer read from keeps at
+// most the bound, and taking the lines makes room again.
+TEST(KvServerLines, SplitterBoundsTheBytesNotTaken) {
+    CLineSplitter split(0);
+    const std::string chunk = std::string(kReceiveBytes - 1, 'a') + '\n';
+    std::size_t nKept = 0;
+    while (split.Add(chunk.data(), chunk.size())) {
+        nKept += chunk.size();
+        ASSERT_LE(nKept, kMaxPendingBytes);
+    }
+    EXPECT_GT(nKept + chunk.size(), kMaxPendingBytes);
+    EXPECT_FALSE(split.Add("b\n", 2));  // refused whole, not cut
+    std::string line;
+    std::size_t nLines = 0;
+    while (split.Next(line)) {
+        EXPECT_EQ(line, chunk.substr(0, chunk.size() - 1));
+        ++nLines;
+    }
+    EXPECT_EQ(nLines * chunk.size(), nKept);
+    EXPECT_TRUE(split.Add(chunk.data(), chunk.size()));
+}
+
 TEST(KvServerLines, ReaderChecksEveryField) {
     struct Case {
         const char* szLine;

@@ -53,12 +53,13 @@ protected:
                   " NULL Nick 0 20 NULL");
         const std::string answer = auth.NextOf(0x1100);
         m_authTranscripts += auth.Transcript();
+        m_lastAnswer = answer;
         return answer;
     }
 
+    // The lobby login after the last authentication, with the values its answer carried.
     std::string LoginLine(const std::string& strName, int nNumber) {
-        return "25088 " + std::to_string(nNumber) + " -1 " + strName + " Nick 0 0 0 -1 -1 0 0 NULL -1 " +
-               kLoginToken;
+        return kvserver::testing::LoginLine(strName, nNumber, m_lastAnswer);
     }
 
     // Authenticated, logged in and in channel 1.
@@ -78,6 +79,7 @@ protected:
     platform::testing::FakeClock m_clock{1000000000ull};
     kvserver::CLocalServer m_server;
     std::string m_authTranscripts;
+    std::string m_lastAnswer;
 };
 
 // The fields of a relayed command line after the result: slot, room, type, command, flag,
@@ -157,11 +159,14 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
         int nNumber;
         const char* szHelloResult;
         const char* szLoginResult;  // null: no login is tried
+        bool bAnswerValues;         // the login carries the values of the authentication answer
     } const cases[] = {
-        {"wrong hello token", true, 0, "24832 WRONG-TOKEN 1", 11, "90020", nullptr},
-        {"login without authentication", false, 0, kHello, 11, "1", "91010"},
-        {"login after a minute", true, 60001, kHello, 11, "1", "91010"},
-        {"another account's number", true, 0, kHello, 12, "1", "91010"},
+        {"wrong hello token", true, 0, "24832 WRONG-TOKEN 1", 11, "90020", nullptr, true},
+        {"login without authentication", false, 0, kHello, 11, "1", "91010", true},
+        {"login after a minute", true, 60001, kHello, 11, "1", "91010", true},
+        {"another account's number", true, 0, kHello, 12, "1", "91010", true},
+        // Another program of this machine that did not see the answer.
+        {"values its answer did not carry", true, 0, kHello, 11, "1", "91010", false},
     };
     for (const Case& c : cases) {
         if (c.bAuthenticate) {
@@ -172,7 +177,8 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
         lobby.Send(c.strHello);
         EXPECT_EQ(ResultOf(lobby.NextOf(0x6100)), c.szHelloResult) << c.szWhat;
         if (c.szLoginResult != nullptr) {
-            lobby.Send(LoginLine("alice", c.nNumber));
+            lobby.Send(c.bAnswerValues ? LoginLine("alice", c.nNumber)
+                                       : kvserver::testing::LoginLine("alice", c.nNumber, ""));
             EXPECT_EQ(ResultOf(lobby.NextOf(0x6200)), c.szLoginResult) << c.szWhat;
         }
         EXPECT_TRUE(lobby.WaitClosed()) << c.szWhat;
@@ -284,10 +290,14 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     // Start before bob is ready: nothing.
     alice->Send(Command(0, 0, 1, 1));
     EXPECT_TRUE(bob->Quiet());
-    // Refused records: another slot, another room, a hit reported for someone else.
+    // Refused records: another slot, another room, a hit reported for someone else, commands only
+    // the server sends (the kill, the round start) and a respawn before any was granted.
     bob->Send(Command(0, 0, 2, 50, {1}));
     bob->Send(Command(1, 3, 2, 50, {1}));
     bob->Send(Hit(1, 0, 0, 0));
+    bob->Send(Command(1, 0, 2, 152, {0, 0, 1}));
+    bob->Send(Command(1, 0, 2, 403, {0, 0, 0, 1}));
+    bob->Send(Command(1, 0, 2, 150, {1, 0, 1}));
     (void)alice->Quiet();
     EXPECT_EQ(alice->Transcript().find(" 30000 "), std::string::npos) << alice->Transcript();
 
@@ -313,6 +323,14 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
 
     m_clock.AdvanceMs(3000);
     for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "403");
+    // The round start lets every soldier in once: alice's second respawn is dropped, and the
+    // weapon change she sends after it is the next command bob hears.
+    alice->Send(Command(0, 0, 2, 150, {3, 0, 1}));
+    alice->Send(Command(0, 0, 2, 150, {3, 0, 1}));
+    alice->Send(Command(0, 0, 2, 155, {2}));
+    for (CWireClient* c : {alice.get(), bob.get()})
+        for (const char* szCommand : {"150", "155"})
+            EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], szCommand);
     m_clock.AdvanceMs(1000);
     const std::vector<std::string> clock = Tokens(alice->NextOf(0x7540));
     ASSERT_GE(clock.size(), 10u);
@@ -339,9 +357,27 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
         EXPECT_EQ(f[7], "1");  // victim
         EXPECT_EQ(f[8], "0");  // attacker
     }
-    // A dead soldier takes no more hits until it respawns.
+    // A dead soldier takes no more hits until it respawns; its death lets it respawn once.
     alice->Send(Hit(0, 0, 1, 0));
     EXPECT_TRUE(bob->Quiet());
+    bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
+    bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
+    alice->Send(Hit(0, 0, 1, 0));
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> respawned = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(respawned.size(), 4u);
+        EXPECT_EQ(respawned[3], "150");
+        const std::vector<std::string> hitAgain = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(hitAgain.size(), 17u);
+        EXPECT_EQ(hitAgain[3], "103");
+        EXPECT_EQ(hitAgain[16], "600");
+    }
+    // A soldier that dies by its own hand or the world's (157) may respawn too.
+    alice->Send(Command(0, 0, 2, 157, {0, 1}));
+    alice->Send(Command(0, 0, 2, 150, {5, 0, 1}));
+    for (CWireClient* c : {alice.get(), bob.get()})
+        for (const char* szCommand : {"157", "150"})
+            EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], szCommand);
 
     // A damage report of the sender's own soldier carries the damage and the health in the
     // reserves as well.
@@ -375,14 +411,26 @@ TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {
     ASSERT_TRUE(pUsers[0] && pUsers[1] && pUsers[2]);
     platform::testing::CTestUdpSocket udp[3];
     const uint16_t nHost = m_server.Ports().nPeer;
-    auto receive = [&](int i, std::string& out) {
+    auto receiveOn = [&](platform::testing::CTestUdpSocket& socket, std::string& out) {
         for (int k = 0; k < 200; ++k) {
             m_server.Step(1);
-            if (udp[i].ReceiveDatagram(out, 1)) return true;
+            if (socket.ReceiveDatagram(out, 1)) return true;
         }
         return false;
     };
+    auto receive = [&](int i, std::string& out) { return receiveOn(udp[i], out); };
     auto frameBytes = [](const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); };
+    // Whether the host answers user i's join sent from this socket.
+    auto joinAnswered = [&](int i, platform::testing::CTestUdpSocket& from) {
+        kvserver::FrameHeader join;
+        join.nType = kvserver::kFrameJoin;
+        join.byFlag = 1;
+        join.nSenderId = pUsers[i]->nPlayerId;
+        join.nValue = static_cast<uint32_t>(pUsers[i]->nIdNumber);
+        std::string answer;
+        return from.SendDatagram(frameBytes(kvserver::BuildControlFrame(join)), nHost) &&
+               receiveOn(from, answer);
+    };
 
     // Joins: the right id number gets the answer with it; a wrong one gets nothing.
     for (int i = 0; i < 3; ++i) {
@@ -401,6 +449,11 @@ TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {
         ASSERT_TRUE(kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(answer.data()), 14, h));
         EXPECT_EQ(h.nValue, static_cast<uint32_t>(pUsers[i]->nIdNumber));
     }
+    // A member whose client missed the answer joins again from a new socket: until a data frame
+    // has come from its endpoint, the new socket becomes its endpoint.
+    platform::testing::CTestUdpSocket retry;
+    EXPECT_TRUE(joinAnswered(2, retry));
+    EXPECT_EQ(winsock::ntohs(pUsers[2]->publicUdp.nPort), retry.Port());
 
     // 0x2100: the member's private address in, both addresses back under the server's key.
     uint8_t block[16];
@@ -425,6 +478,13 @@ TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {
     EXPECT_EQ(winsock::ntohs(pub.nPort), udp[0].Port());
     EXPECT_EQ(priv.nAddress, 0x0A00000Au);
     EXPECT_EQ(priv.nPort, 0x3412);
+
+    // Alice has spoken from her endpoint, which is now hers: her ids from another socket of the
+    // same address get no answer, and her own socket may join again.
+    platform::testing::CTestUdpSocket thief;
+    EXPECT_FALSE(joinAnswered(0, thief));
+    EXPECT_EQ(winsock::ntohs(pUsers[0]->publicUdp.nPort), udp[0].Port());
+    EXPECT_TRUE(joinAnswered(0, udp[0]));
 
     // A relay reaches the member of the same room with the relay mode set.
     const uint8_t payload[4] = {1, 2, 3, 4};
@@ -471,7 +531,7 @@ TEST_F(ServerFlow, EndlessLineClosesOnlyItsConnection) {
     EXPECT_EQ(ping[2], "1234");
 }
 
-TEST_F(ServerFlow, ConnectionsBeyondSixtyFourAreClosedAtOnce) {
+TEST_F(ServerFlow, ConnectionsBeyondTheBoundAreClosedAtOnce) {
     std::vector<std::unique_ptr<CWireClient>> clients;
     for (int i = 0; i < kvserver::kMaxConnections; ++i) {
         clients.push_back(std::make_unique<CWireClient>(m_server, AuthPort()));
@@ -485,4 +545,67 @@ TEST_F(ServerFlow, ConnectionsBeyondSixtyFourAreClosedAtOnce) {
     for (int i = 0; i < 5; ++i) m_server.Step(1);
     CWireClient next(m_server, AuthPort());
     EXPECT_EQ(ResultOf(next.NextOf(0x1200)), "1");
+}
+
+// A connection that has not said its hello when the limit is up is closed: a login (whatever its
+// outcome) on the authentication port, 0x6100 on the lobby.
+TEST_F(ServerFlow, ConnectionsWithoutTheirHelloAreClosedAtTheLimit) {
+    const DWORD dwLimit = m_server.Core().Settings().dwHelloLimitMs;
+    CWireClient silentAuth(m_server, AuthPort()), silentLobby(m_server, LobbyPort());
+    CWireClient refusedAuth(m_server, AuthPort()), helloLobby(m_server, LobbyPort());
+    refusedAuth.Send("4352 0 alice wrong NULL NULL 0 20");
+    EXPECT_EQ(ResultOf(refusedAuth.NextOf(0x1100)), "70201");
+    helloLobby.Send(kHello);
+    EXPECT_EQ(ResultOf(helloLobby.NextOf(0x6100)), "1");
+
+    m_clock.AdvanceMs(dwLimit - 1);
+    for (int i = 0; i < 5; ++i) m_server.Step(1);
+    EXPECT_EQ(m_server.Connections().size(), 4u);
+    m_clock.AdvanceMs(1);
+    EXPECT_TRUE(silentAuth.WaitClosed());
+    EXPECT_TRUE(silentLobby.WaitClosed());
+    EXPECT_EQ(Tokens(silentAuth.Transcript()).size(), 3u);  // the invitation alone
+    EXPECT_EQ(silentLobby.Transcript(), "");
+    EXPECT_EQ(m_server.Connections().size(), 2u);
+    refusedAuth.Send("4352 0 alice pw-alice NULL NULL 0 20");
+    EXPECT_EQ(ResultOf(refusedAuth.NextOf(0x1100)), "1");
+}
+
+// A new nickname (0x1101) renames only the account that logged in on the same connection.
+TEST_F(ServerFlow, NewNicknameOnlyForItsOwnConnectionsAccount) {
+    ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1");
+    CWireClient stranger(m_server, AuthPort());
+    (void)stranger.NextOf(0x1200);
+    stranger.Send("4353 Stolen");
+    stranger.Send("4352 0 bob wrong");
+    const std::vector<std::string> next = Tokens(stranger.Next());  // the login's answer comes first
+    ASSERT_EQ(next.size(), 3u);
+    EXPECT_EQ(next[1], "4352");
+    EXPECT_EQ(next[2], "70201");
+
+    CWireClient own(m_server, AuthPort());
+    (void)own.NextOf(0x1200);
+    own.Send("4352 0 bob pw-bob NULL NULL 0 20");
+    ASSERT_EQ(ResultOf(own.NextOf(0x1100)), "1");
+    own.Send("4353 Robert");
+    EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "1");
+    EXPECT_EQ(Tokens(Authenticate("bob", "pw-bob"))[7], "Robert");
+    EXPECT_EQ(Tokens(Authenticate("alice", "pw-alice"))[7], "Alice");
+}
+
+TEST(KvServerAccounts, SameSecretWantsTheWholeSecret) {
+    struct Case {
+        const char* szStored;
+        std::string guess;
+        bool bSame;
+    } const cases[] = {
+        {"s3cret", "s3cret", true},
+        {"s3cret", "s3cre", false},
+        {"s3cret", "s3cret!", false},
+        {"s3cret", "S3cret", false},
+        {"s3cret", std::string("s3cret\0", 7), false},
+        {"s3cret", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvserver::SameSecret(c.szStored, c.guess), c.bSame) << c.szStored << " / " << c.guess;
 }

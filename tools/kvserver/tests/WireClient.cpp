@@ -16,8 +16,31 @@ std::vector<std::string> Tokens(const std::string& line) {
     return out;
 }
 
-CWireClient::CWireClient(CLocalServer& server, uint16_t nPort) : m_server(server) {
+std::string LoginLine(const std::string& strAccount, int nNumber, const std::string& strAuthAnswer) {
+    // The answer: stamp, opcode, result, number, flags, account, token, nickname, profile value ...
+    const std::vector<std::string> t = Tokens(strAuthAnswer);
+    const bool bAnswer = t.size() > 8 && t[1] == "4352" && t[2] == "1";
+    const std::string strFlags = bAnswer ? t[4] : "-1";
+    const std::string strProfile = bAnswer ? t[8] : "0";
+    return "25088 " + std::to_string(nNumber) + " -1 " + strAccount + " Nick " + strProfile + " 0 0 " +
+           strFlags + " -1 0 0 NULL -1 " + kLoginToken;
+}
+
+CWireClient::CWireClient(CLocalServer& server, uint16_t nPort) : m_pServer(&server) {
+    Connect(nPort, 0);
+    m_pServer->Step(0);
+}
+
+CWireClient::CWireClient(uint16_t nPort, int nReceiveBufferBytes) {
+    Connect(nPort, nReceiveBufferBytes);
+}
+
+void CWireClient::Connect(uint16_t nPort, int nReceiveBufferBytes) {
     m_s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (nReceiveBufferBytes > 0)
+        (void)winsock::setsockopt(m_s, SOL_SOCKET, SO_RCVBUF,
+                                  reinterpret_cast<const char*>(&nReceiveBufferBytes),
+                                  sizeof nReceiveBufferBytes);
     winsock::sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = winsock::htons(nPort);
@@ -30,7 +53,27 @@ CWireClient::CWireClient(CLocalServer& server, uint16_t nPort) : m_server(server
     }
     winsock::u_long nOn = 1;
     (void)winsock::ioctlsocket(m_s, FIONBIO, &nOn);
-    m_server.Step(0);
+}
+
+uint16_t CWireClient::LocalPort() const {
+    winsock::sockaddr_in a{};
+    int nLength = sizeof a;
+    if (!IsOpen() || winsock::getsockname(m_s, reinterpret_cast<winsock::sockaddr*>(&a), &nLength) != 0)
+        return 0;
+    return winsock::ntohs(a.sin_port);
+}
+
+void CWireClient::Wait(bool bWrite) {
+    if (m_pServer != nullptr) {
+        m_pServer->Step(1);
+        return;
+    }
+    if (!IsOpen()) return;
+    winsock::fd_set set;
+    FD_ZERO(&set);
+    FD_SET(m_s, &set);
+    winsock::timeval tv{0, 1000};
+    (void)winsock::select(0, bWrite ? nullptr : &set, bWrite ? &set : nullptr, nullptr, &tv);
 }
 
 CWireClient::~CWireClient() {
@@ -47,9 +90,28 @@ void CWireClient::SendRaw(const std::string& bytes) {
     for (int nTry = 0; nTry < 1000 && nSent < bytes.size() && IsOpen(); ++nTry) {
         const int n = winsock::send(m_s, bytes.data() + nSent, static_cast<int>(bytes.size() - nSent), 0);
         if (n > 0) nSent += static_cast<std::size_t>(n);
-        m_server.Step(0);
+        if (m_pServer != nullptr)
+            m_pServer->Step(0);
+        else if (nSent < bytes.size())
+            Wait(true);
     }
-    m_server.Step(1);
+    if (m_pServer != nullptr) m_pServer->Step(1);
+}
+
+std::size_t CWireClient::SendAll(const std::string& bytes) {
+    std::size_t nSent = 0;
+    for (int nIdle = 0; nIdle < 2000 && nSent < bytes.size() && IsOpen();) {
+        const int n = winsock::send(m_s, bytes.data() + nSent, static_cast<int>(bytes.size() - nSent), 0);
+        if (n < 0 && winsock::WSAGetLastError() != winsock::WSAEWOULDBLOCK) break;
+        if (n > 0) {
+            nSent += static_cast<std::size_t>(n);
+            nIdle = 0;
+        } else {
+            ++nIdle;
+        }
+        Wait(true);
+    }
+    return nSent;
 }
 
 void CWireClient::Send(const std::string& text) {
@@ -59,7 +121,7 @@ void CWireClient::Send(const std::string& text) {
 }
 
 bool CWireClient::Pump() {
-    m_server.Step(1);
+    Wait(false);
     if (!IsOpen() || m_bEnded) return false;
     char buf[8192];
     for (;;) {
@@ -107,8 +169,8 @@ bool CWireClient::Quiet() {
     return m_pending.empty();
 }
 
-bool CWireClient::WaitClosed() {
-    for (int i = 0; i < 2000 && !m_bEnded; ++i) (void)Pump();
+bool CWireClient::WaitClosed(int nWaits) {
+    for (int i = 0; i < nWaits && !m_bEnded; ++i) (void)Pump();
     return m_bEnded;
 }
 

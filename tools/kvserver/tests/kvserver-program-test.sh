@@ -47,7 +47,7 @@ done
 pids=()
 
 # Arguments it must refuse: status 2 and the usage on stderr.
-for args in "--bogus" "--auth-port" "--auth-port 70000" "--lobby-port x"; do
+for args in "--bogus" "--auth-port" "--auth-port 70000" "--lobby-port x" "--hello-limit-ms 50" "--hello-limit-ms"; do
     # shellcheck disable=SC2086
     timeout 5 "$kvserver" $args >"$work/out" 2>"$work/err"
     status=$?
