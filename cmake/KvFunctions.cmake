@@ -69,6 +69,9 @@ function(kv_create_module_tests)
                 UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
             target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
         endif()
+        # Test code is compiled for debugging (-Og), which costs about half of -O2; the code under
+        # test keeps its own flags in its libraries.
+        target_compile_options(${name}_tests PRIVATE -Og)
         if(NOT KV_TEST_DEBUG)
             target_compile_options(${name}_tests PRIVATE -g1)
         endif()
