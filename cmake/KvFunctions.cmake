@@ -28,6 +28,21 @@ find_program(KV_ENV_PROGRAM env REQUIRED)
 set(KV_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one translation unit; 0 compiles each alone")
 option(KV_TEST_DEBUG "Full debug information (-g) in the test programs, not only line tables" OFF)
 
+# kv_unity_libraries(): the libraries and programs of this folder and the folders below compile
+# their files in batches of KV_TEST_UNITY_BATCH too. Only for libraries that stand on their own: a
+# batch object brings all its files into every program that needs one of them, so a library whose
+# files call seams that only some programs provide (engine, game, net) keeps one object a file.
+# kv_compile_alone names a file whose file-scope names clash with a neighbour's.
+macro(kv_unity_libraries)
+    if(KV_TEST_UNITY_BATCH GREATER 0)
+        set(CMAKE_UNITY_BUILD ON)
+        set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
+    endif()
+endmacro()
+function(kv_compile_alone)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...])
 # Adds test sources to the module's one GoogleTest program, <module>_tests. A module may call it
 # from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
