@@ -17,28 +17,29 @@ endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
 find_program(KV_ENV_PROGRAM env REQUIRED)
 
-# How the test programs are compiled. Their files are compiled in batches of KV_TEST_UNITY_BATCH
-# (one translation unit each), so the standard library, GoogleTest and our headers are parsed once
-# a batch, not once a file: a test file's file-scope names (its anonymous namespace) must not clash
-# with another test file's of the same program. A file that cannot share a translation unit (one
-# that includes the system's headers next to the layer's Windows names) is listed under SEPARATE.
-# Libraries are not batched: a test program takes from a library's archive only the objects it
-# needs, and the seams' stand-ins rely on that. Tests carry line tables only (-g1: backtraces, and
-# stepping by line in a debugger); KV_TEST_DEBUG brings full debug information back.
-set(KV_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one translation unit; 0 compiles each alone")
+# Files are compiled in batches of KV_UNITY_BATCH (one translation unit each), so the standard
+# library, GoogleTest and our headers are parsed once a batch, not once a file. Every test program
+# is batched, and so are the libraries of the folders that call kv_unity_libraries(). Files of one
+# target must then not clash in their file-scope names (their anonymous namespaces): a test file
+# that cannot share a translation unit (the system's headers next to the layer's Windows names) is
+# listed under SEPARATE, a library file under kv_compile_alone. KV_UNITY_BATCH 0 compiles every
+# file alone. Tests carry line tables only (-g1: backtraces, and stepping by line in a debugger);
+# KV_TEST_DEBUG brings full debug information back.
+set(KV_UNITY_BATCH 16 CACHE STRING "Files compiled together in one translation unit; 0 compiles each alone")
 option(KV_TEST_DEBUG "Full debug information (-g) in the test programs, not only line tables" OFF)
 
-# kv_unity_libraries(): the libraries and programs of this folder and the folders below compile
-# their files in batches of KV_TEST_UNITY_BATCH too. Only for libraries that stand on their own: a
-# batch object brings all its files into every program that needs one of them, so a library whose
-# files call seams that only some programs provide (engine, game, net) keeps one object a file.
-# kv_compile_alone names a file whose file-scope names clash with a neighbour's.
+# kv_unity_libraries(): the libraries and programs of this folder and the folders below are
+# batched. Only for libraries that stand on their own: a program that needs one file of a batch
+# links the whole batch, so a library whose files call seams that only some programs provide
+# (engine, game, net, the physics glue) keeps one object a file, from which a program takes only
+# what it calls.
 macro(kv_unity_libraries)
-    if(KV_TEST_UNITY_BATCH GREATER 0)
+    if(KV_UNITY_BATCH GREATER 0)
         set(CMAKE_UNITY_BUILD ON)
-        set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
+        set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
     endif()
 endmacro()
+# kv_compile_alone(files...): these files of the current folder's targets stay out of the batches.
 function(kv_compile_alone)
     set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
@@ -77,11 +78,11 @@ function(kv_create_module_tests)
         get_property(libs GLOBAL PROPERTY KV_TEST_LIBS_${name})
         add_executable(${name}_tests ${sources})
         target_link_libraries(${name}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
-        if(KV_TEST_UNITY_BATCH GREATER 0)
+        if(KV_UNITY_BATCH GREATER 0)
             # A batch includes the files it joins, so GCC would take their test classes (bases in
             # an anonymous namespace) for a header's.
             set_target_properties(${name}_tests PROPERTIES
-                UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
+                UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
             target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
         endif()
         # Test code is compiled for debugging (-Og), which costs about half of -O2; the code under
@@ -92,7 +93,7 @@ function(kv_create_module_tests)
         endif()
         # The environment reaches every discovered case through env(1): gtest_discover_tests
         # flattens its PROPERTIES, so a list-valued ENVIRONMENT would keep only its first variable.
-        # (`cmake -E env` did the same at a sixth of a second a case.)
+        # (`cmake -E env` does the same but costs a sixth of a second a case.)
         set_target_properties(${name}_tests PROPERTIES
             CROSSCOMPILING_EMULATOR "${KV_ENV_PROGRAM};${KV_TEST_ENVIRONMENT}")
         gtest_discover_tests(${name}_tests
