@@ -145,6 +145,39 @@ TEST(CharMesh, DamagedFilesLeaveTheEarlierContent) {
     EXPECT_EQ(boxes.Entries().size(), 0u);
 }
 
+// Each count is checked against the bytes really left after the records before it, which those
+// records read themselves: a count that fits the file as a whole but not its rest is refused where
+// it stands, before a single record of it is read.
+TEST(CharMesh, CountsAreCheckedAgainstTheBytesLeftAfterTheRecordsBefore) {
+    const formats::CharMeshDesc soldier = formats::MakeThirdPersonChar();
+    std::vector<std::size_t> ends;
+    const std::vector<std::uint8_t> good = formats::CharMeshBytes(soldier, &ends);
+    const std::size_t B = soldier.bones.size(), N = soldier.nodes.size(), M = soldier.motions.size(),
+                      L = soldier.links.size(), K = soldier.morphSlots.size();
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::size_t minRecord;
+    } counts[] = {{"nodes", ends[1 + B], 1},
+                  {"motions", ends[2 + B + N], 1},
+                  {"links", ends[4 + B + N + M], kLinkRecordSize},
+                  {"morph slots", ends[5 + B + N + M + L], 2},
+                  {"morph animations", ends[6 + B + N + M + L + K], 1}};
+    CCharMesh mesh;
+    ASSERT_EQ(LoadBytes(mesh, good), 1);
+    const Snapshot before(mesh);
+    for (const auto& count : counts) {
+        SCOPED_TRACE(count.what);
+        const std::size_t nLeft = good.size() - count.at - 4;
+        auto bytes = good;
+        Put32(bytes, count.at, static_cast<std::int32_t>(nLeft / count.minRecord + 1));
+        CRecordStream in(bytes);
+        EXPECT_EQ(mesh.Load(in.File()), -1);
+        EXPECT_EQ(in.Position(), static_cast<long>(count.at + 4));
+        EXPECT_TRUE(Snapshot(mesh) == before);
+    }
+}
+
 TEST(CharMesh, NewerVersionShowsTheBoxAndKeepsTheMesh) {
     platform::testing::MessageBoxRecorder boxes;
     CCharMesh mesh;
