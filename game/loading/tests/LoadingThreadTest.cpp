@@ -94,6 +94,23 @@ TEST_F(LoaderFixture, AStartClearsTheDoneFlagAndTheJobsEndIsCollectedByTheMainLo
     EXPECT_EQ(s_started.nStarts, 2);
 }
 
+// The start-up ends the client with -1 when the engine data failed: the failure outlives the
+// collected loader, is not claimed while the loader runs, and a new engine-data start forgets it.
+TEST_F(LoaderFixture, AFailedEngineDataJobIsKnownAfterTheLoaderEnded) {
+    GetLoadingThreadHooks().startThread = &RecordStart;
+    for (const bool bFail : {true, false}) {
+        SCOPED_TRACE(bFail);
+        GetLoadingThreadHooks().loadEngineData = bFail ? +[]() -> int16_t { return -1; }
+                                                       : +[]() -> int16_t { return 1; };
+        StartLoadingThread(nullptr);
+        EXPECT_FALSE(HasEngineDataLoadFailed());
+        (void)s_started.fn(nullptr);
+        EXPECT_EQ(HasEngineDataLoadFailed(), bFail);
+        StopLoadingThread();
+        EXPECT_EQ(HasEngineDataLoadFailed(), bFail);
+    }
+}
+
 TEST_F(LoaderFixture, AStartWhileALoaderIsKnownStartsNoSecondOne) {
     GetLoadingThreadHooks().startThread = &RecordStart;
     StartLoadingThread(nullptr);

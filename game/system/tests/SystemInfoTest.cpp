@@ -76,12 +76,12 @@ TEST_F(SystemInfoTest, ClockClassesAtTheirBoundaries) {
                                          {1500, 30}, {1999, 30}, {2000, 50},  {2499, 50},
                                          {2500, 70}, {2899, 70}, {2900, 100}, {5000, 100}};
     FakeSystemProbe probe;
-    probe.files[kCpuInfo] = "model name : 12345678901234Name\n";
+    probe.files[kCpuInfo] = "model name : AMD EPYC\n";
     for (const auto& [nMhz, nPercent] : cases) {
         SCOPED_TRACE(nMhz);
         probe.files[kMaxFreq] = std::to_string(nMhz * 1000);
         g_SystemInfo.CpuPercent = 0;
-        EXPECT_STREQ(GetCpuNameAndPercent(), "Name");
+        EXPECT_STREQ(GetCpuNameAndPercent(), "AMD EPYC");
         EXPECT_EQ(g_SystemInfo.CpuPercent, nPercent);
     }
 }
@@ -91,8 +91,8 @@ TEST_F(SystemInfoTest, ProcessorNameAndClockWithoutAReadableKey) {
     g_SystemInfo.CpuPercent = 0;
     EXPECT_STREQ(GetCpuNameAndPercent(), "") << "no /proc/cpuinfo: no key";
     EXPECT_EQ(g_SystemInfo.CpuPercent, 0);
-    probe.files[kCpuInfo] = "model name : 14 characters!\ncpu MHz : 2000.5\n";
-    EXPECT_STREQ(GetCpuNameAndPercent(), "") << "a name of 14 characters or fewer leaves nothing";
+    probe.files[kCpuInfo] = "model name : Cpu\ncpu MHz : 2000.5\n";
+    EXPECT_STREQ(GetCpuNameAndPercent(), "Cpu") << "a short name is kept whole";
     EXPECT_EQ(g_SystemInfo.CpuPercent, 50) << "no cpufreq: the clock of /proc/cpuinfo";
 }
 
@@ -178,7 +178,7 @@ TEST_F(SystemInfoTest, ReportFileMatchesByteForByte) {
     EXPECT_EQ(ReadSystemInfoFile(),
               "System Information \n"
               "Linux 6.1.0-18-amd64 (Build 0)\n"
-              "TM)2 Quad CPU Q6600 @ 2.40GHz \n"
+              "Intel(R) Core(TM)2 Quad CPU Q6600 @ 2.40GHz \n"
               "512MB RAM \n"
               "DirectX 8.0 ( 4.8.0.0 ) \n"
               "100.0 GB TotalSpace \n"
