@@ -43,6 +43,7 @@ constexpr CTable MakeTable() {
     constexpr const char* kTexNames[8] = {"u_texMat0", "u_texMat1", "u_texMat2", "u_texMat3",
                                           "u_texMat4", "u_texMat5", "u_texMat6", "u_texMat7"};
     for (int i = 0; i < 8; ++i) set(kUTexMat0 + i, kTexNames[i], S::Mat4, 1);
+    set(kUBumpEnvMat, "u_bumpEnvMat", S::Vec4, kFfStages);
     int off = 0;
     for (CFfUniformInfo& u : t.a) {
         u.nOffset = off;
@@ -128,8 +129,8 @@ void ComputeFfUniforms(const CDeviceState& s, const CStateKey& key, const bool a
     auto at = [&](int u) { return block + kTable.a[static_cast<size_t>(u)].nOffset; };
     auto putMat = [&](int u, const D3DMATRIX& m) { std::memcpy(at(u), &m.m[0][0], 16 * sizeof(float)); };
     const DWORD* rs = s.rs;
-    const bool bWv = abNeeded[kUWorldView] || abNeeded[kUNormalMat] || abNeeded[kULightPos] ||
-                     abNeeded[kULightDir];
+    const bool bWv =
+        abNeeded[kUWorldView] || abNeeded[kUNormalMat] || abNeeded[kULightPos] || abNeeded[kULightDir];
     const D3DMATRIX wv = bWv || abNeeded[kUWvp] ? Mul(s.world, s.view) : D3DMATRIX{};
     if (abNeeded[kUWvp]) putMat(kUWvp, Mul(wv, s.projection));
     if (abNeeded[kUWorld]) putMat(kUWorld, s.world);
@@ -188,6 +189,15 @@ void ComputeFfUniforms(const CDeviceState& s, const CStateKey& key, const bool a
     if (abNeeded[kUClipPlane]) std::memcpy(at(kUClipPlane), s.clipPlanes, sizeof s.clipPlanes);
     for (int i = 0; i < kFfStages; ++i)
         if (abNeeded[kUTexMat0 + i]) putMat(kUTexMat0 + i, s.texture[i]);
+    if (abNeeded[kUBumpEnvMat]) {
+        float* p = at(kUBumpEnvMat);
+        for (int i = 0; i < kFfStages; ++i, p += 4) {
+            p[0] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT00]);
+            p[1] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT01]);
+            p[2] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT10]);
+            p[3] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT11]);
+        }
+    }
 }
 
 }  // namespace platform::d3d

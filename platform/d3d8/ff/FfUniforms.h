@@ -51,6 +51,7 @@ enum EFfUniform : int {
     kUClipPlane,      // vec4[6]: world space, enabled or not
     kUTexMat0,        // mat4 × 8 (kUTexMat0 + stage): D3DTS_TEXTURE0..7
     kUTexMat7 = kUTexMat0 + 7,
+    kUBumpEnvMat,  // vec4[8]: per stage BUMPENVMAT00, 01, 10, 11 (read by a pixel shader's bem)
     kFfUniformCount
 };
 
@@ -62,7 +63,7 @@ struct CFfUniformInfo {
 };
 
 [[nodiscard]] const CFfUniformInfo& FfUniform(int u);
-[[nodiscard]] int FfUniformFloats();  // size of the value block
+[[nodiscard]] int FfUniformFloats();        // size of the value block
 constexpr int kFfUniformBlockFloats = 512;  // at least FfUniformFloats()
 
 // The value block of a draw for the uniforms marked in abNeeded (others are left untouched).
