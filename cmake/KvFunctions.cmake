@@ -10,7 +10,8 @@ set(KV_TEST_ENVIRONMENT
     LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe
     ALSOFT_DRIVERS=null
-    KV_MESSAGEBOX=record)
+    KV_MESSAGEBOX=record
+    XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 if(KV_SANITIZE STREQUAL "thread")
     list(APPEND KV_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
 endif()
