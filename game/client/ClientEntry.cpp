@@ -1,6 +1,7 @@
 // WinMain: start-up in its fixed order, the main loop, and the shut-down in reverse. Every exit
 // from the window on releases what exists, in the shut-down's order.
 #include "game/client/ClientEntry.h"
+#include "game/client/LoginMode.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/file/DataFolders.h"
