@@ -56,12 +56,7 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     // A node block with vertices and no faces, or the reverse, stores no arrays behind its counts.
     for (const bool bFaceless : {true, false}) {
         formats::CharMeshDesc empty = soldier;
-        for (formats::MeshNodeDesc& node : empty.nodes) {
-            if (bFaceless)
-                node.geometry.faces.clear();
-            else
-                node.geometry.vertices.clear();
-        }
+        formats::StripNodeBlocks(empty.nodes, bFaceless);
         seeds.push_back({bFaceless ? "faceless_nodes.chf" : "vertexless_nodes.chf",
                          Seed(0, formats::CharMeshBytes(empty))});
     }

@@ -56,10 +56,10 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     seeds.push_back({"seat_names.pkf", Seed(0, formats::PartMeshBytes(seats))});
     // Node blocks with vertices and no faces, or the reverse: no arrays behind the counts.
     formats::PartMeshDesc faceless = body;
-    for (formats::MeshNodeDesc& node : faceless.nodes) node.geometry.faces.clear();
+    formats::StripNodeBlocks(faceless.nodes, true);
     seeds.push_back({"faceless_nodes.pkf", Seed(0, formats::PartMeshBytes(faceless))});
     formats::PartMeshDesc vertexless = formats::MakeDemoCarWheel();
-    for (formats::MeshNodeDesc& node : vertexless.nodes) node.geometry.vertices.clear();
+    formats::StripNodeBlocks(vertexless.nodes, false);
     seeds.push_back({"vertexless_nodes.pkf", Seed(0, formats::PartMeshBytes(vertexless))});
     formats::PartMeshDesc older = body;
     older.version = "V.e.r.0.0.1.1.";
@@ -78,12 +78,7 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
                              Seed(1, Patched(flagBytes, nAt, nCount))});
     for (const bool bFaceless : {true, false}) {
         formats::PrefabDesc empty = flag;
-        for (formats::MeshNodeDesc& node : empty.nodes) {
-            if (bFaceless)
-                node.geometry.faces.clear();
-            else
-                node.geometry.vertices.clear();
-        }
+        formats::StripNodeBlocks(empty.nodes, bFaceless);
         seeds.push_back({bFaceless ? "flag_faceless_nodes.prf" : "flag_vertexless_nodes.prf",
                          Seed(1, formats::PrefabBytes(empty))});
     }

@@ -59,6 +59,25 @@ bool Make(const CContentRow& row, std::string& bytes, std::string& strError) {
     return false;
 }
 
+// strWinRoot without its trailing separators, created; false with strError when it cannot be.
+bool MakeRoot(const std::string& strWinRoot, std::string& strRoot, std::string& strError) {
+    strRoot = strWinRoot;
+    while (strRoot.size() > 1 && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
+    if (strRoot.empty()) {
+        strError = "no folder given";
+        return false;
+    }
+    return formats::CreateFolderTree(strRoot, strError);
+}
+
+// The row's bytes as the loose file strRoot\<folder>\<name>.
+bool WriteLoose(const std::string& strRoot, const CContentRow& row, std::string& strError) {
+    std::string bytes;
+    const std::string strPath = strRoot + "\\" + row.Path();
+    return Make(row, bytes, strError) && formats::CreateFolderTree(ParentOf(strPath), strError) &&
+           formats::WriteFileBytes(strPath, bytes, strError);
+}
+
 bool WritePackOf(const std::string& strRoot, const std::string& strPackPath,
                  std::vector<const CContentRow*> rows, std::string& strError) {
     // Entries in name order, whatever order the rows came in.
@@ -89,13 +108,8 @@ bool WriteContentTree(const std::string& strWinRoot, std::string& strError, int*
         strError = "the content table breaks a placement rule: " + strProblem;
         return false;
     }
-    std::string strRoot = strWinRoot;
-    while (strRoot.size() > 1 && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
-    if (strRoot.empty()) {
-        strError = "no folder given";
-        return false;
-    }
-    if (!formats::CreateFolderTree(strRoot, strError)) return false;
+    std::string strRoot;
+    if (!MakeRoot(strWinRoot, strRoot, strError)) return false;
     for (const std::string& strFolder : DataFolderNames())
         if (!formats::CreateFolderTree(strRoot + "\\" + strFolder, strError)) return false;
 
@@ -106,11 +120,7 @@ bool WriteContentTree(const std::string& strWinRoot, std::string& strError, int*
             packs[row.PackPath()].push_back(&row);
             continue;
         }
-        std::string bytes;
-        const std::string strPath = strRoot + "\\" + row.Path();
-        if (!Make(row, bytes, strError) || !formats::CreateFolderTree(ParentOf(strPath), strError) ||
-            !formats::WriteFileBytes(strPath, bytes, strError))
-            return false;
+        if (!WriteLoose(strRoot, row, strError)) return false;
         ++nFiles;
     }
     for (const auto& [strPackPath, packRows] : packs) {
@@ -123,21 +133,12 @@ bool WriteContentTree(const std::string& strWinRoot, std::string& strError, int*
 
 bool WriteContentSeeds(const std::string& strWinDir, const std::vector<EContentRole>& roles,
                        std::string& strError, int* pnFiles) {
-    std::string strRoot = strWinDir;
-    while (strRoot.size() > 1 && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
-    if (strRoot.empty()) {
-        strError = "no folder given";
-        return false;
-    }
-    if (!formats::CreateFolderTree(strRoot, strError)) return false;
+    std::string strRoot;
+    if (!MakeRoot(strWinDir, strRoot, strError)) return false;
     int nFiles = 0;
     for (const CContentRow& row : BuildContentTree()) {
         if (std::find(roles.begin(), roles.end(), row.eRole) == roles.end()) continue;
-        std::string bytes;
-        const std::string strPath = strRoot + "\\" + row.Path();
-        if (!Make(row, bytes, strError) || !formats::CreateFolderTree(ParentOf(strPath), strError) ||
-            !formats::WriteFileBytes(strPath, bytes, strError))
-            return false;
+        if (!WriteLoose(strRoot, row, strError)) return false;
         ++nFiles;
     }
     if (pnFiles) *pnFiles = nFiles;

@@ -27,16 +27,7 @@ skip() {
     exit 77
 }
 
-# Waits up to 60 s for a text in a log while the process runs.
-wait_for() {
-    local text=$1 log=$2 pid=$3
-    for _ in $(seq 600); do
-        grep -q -- "$text" "$log" 2>/dev/null && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/ProgramWait.sh"
 
 # Every file and folder of the tree with its size and content, to tell whether anything changed.
 snapshot() {

@@ -77,22 +77,31 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t nAt, std::int32_t nValu
     std::memcpy(&bytes[nAt], &nValue, 4);
 }
 
+// A count field of a character file: what it counts, where it stands (each starts where the
+// previous record ended) and the fewest bytes one of its records takes.
+struct CountField {
+    const char* what;
+    std::size_t at;
+    std::size_t minRecord;
+};
+
+std::vector<CountField> CountFields(const formats::CharMeshDesc& d, const std::vector<std::size_t>& ends) {
+    const std::size_t B = d.bones.size(), N = d.nodes.size(), M = d.motions.size(), L = d.links.size(),
+                      K = d.morphSlots.size();
+    return {{"bones", ends[0], kBoneRecordSize},
+            {"nodes", ends[1 + B], 1},
+            {"motions", ends[2 + B + N], 1},
+            {"links", ends[4 + B + N + M], kLinkRecordSize},
+            {"morph slots", ends[5 + B + N + M + L], 2},
+            {"morph animations", ends[6 + B + N + M + L + K], 1}};
+}
+
 TEST(CharMesh, DamagedFilesLeaveTheEarlierContent) {
     const formats::CharMeshDesc soldier = formats::MakeThirdPersonChar();
     std::vector<std::size_t> ends;
     const std::vector<std::uint8_t> good = formats::CharMeshBytes(soldier, &ends);
-    const std::size_t B = soldier.bones.size(), N = soldier.nodes.size(), M = soldier.motions.size(),
-                      L = soldier.links.size(), K = soldier.morphSlots.size();
-    // Offsets of the count fields: each starts where the previous record ended.
-    const struct {
-        const char* what;
-        std::size_t at;
-    } counts[] = {{"bones", ends[0]},
-                  {"nodes", ends[1 + B]},
-                  {"motions", ends[2 + B + N]},
-                  {"links", ends[4 + B + N + M]},
-                  {"morph slots", ends[5 + B + N + M + L]},
-                  {"morph animations", ends[6 + B + N + M + L + K]}};
+    const std::size_t B = soldier.bones.size(), N = soldier.nodes.size(), M = soldier.motions.size();
+    const std::vector<CountField> counts = CountFields(soldier, ends);
 
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> damaged;
     for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
@@ -152,17 +161,9 @@ TEST(CharMesh, CountsAreCheckedAgainstTheBytesLeftAfterTheRecordsBefore) {
     const formats::CharMeshDesc soldier = formats::MakeThirdPersonChar();
     std::vector<std::size_t> ends;
     const std::vector<std::uint8_t> good = formats::CharMeshBytes(soldier, &ends);
-    const std::size_t B = soldier.bones.size(), N = soldier.nodes.size(), M = soldier.motions.size(),
-                      L = soldier.links.size(), K = soldier.morphSlots.size();
-    const struct {
-        const char* what;
-        std::size_t at;
-        std::size_t minRecord;
-    } counts[] = {{"nodes", ends[1 + B], 1},
-                  {"motions", ends[2 + B + N], 1},
-                  {"links", ends[4 + B + N + M], kLinkRecordSize},
-                  {"morph slots", ends[5 + B + N + M + L], 2},
-                  {"morph animations", ends[6 + B + N + M + L + K], 1}};
+    // The bone count comes first: the bytes left are the whole rest of the file.
+    std::vector<CountField> counts = CountFields(soldier, ends);
+    counts.erase(counts.begin());
     CCharMesh mesh;
     ASSERT_EQ(LoadBytes(mesh, good), 1);
     const Snapshot before(mesh);

@@ -305,13 +305,14 @@ std::vector<DamageCase> DamageCases() {
     return cases;
 }
 
-TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
+// Each damaged base read over a node that held earlier: refused, and the node unchanged.
+void ExpectEachRefused(const std::vector<DamageCase>& cases, CRecordStream::Kind kind) {
     const formats::MeshNodeDesc earlier{"earlier",
                                         "NULL",
                                         Drawn(Quad(true, false, false), true),
                                         mesh_test::MaterialOf(1, "e", "e.dds"),
                                         {std::nullopt}};
-    for (const DamageCase& c : DamageCases()) {
+    for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         formats::MeshNodeDesc desc = DamageBase();
         if (c.editDesc) c.editDesc(desc);
@@ -320,10 +321,14 @@ TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
         CRecordStream good(NodeBytes(earlier));
         CMeshNode node;
         ASSERT_TRUE(node.Read(good.File()));
-        CRecordStream bad(bytes);
+        CRecordStream bad(bytes, kind);
         EXPECT_FALSE(node.Read(bad.File()));
         ExpectNode(earlier, node);
     }
+}
+
+TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
+    ExpectEachRefused(DamageCases(), CRecordStream::kSized);
     // The undamaged base and a chain of exactly 32 nested sub-materials still read.
     formats::MeshNodeDesc deep = DamageBase();
     formats::MaterialRecordDesc m = mesh_test::MaterialOf(1, "deepest");
@@ -352,20 +357,7 @@ TEST(MeshNodeRecord, AStreamOfUnknownSizeReadsGoodNodesAndRefusesHugeCounts) {
     const auto nPastBound = static_cast<std::int32_t>(kUnsizedStreamBytes / 28 + 1);
     cases.push_back({"face count past the bound", nullptr,
                      [nPastBound](std::vector<std::uint8_t>& b) { PatchI32(b, kFaceCountAt, nPastBound); }});
-    const formats::MeshNodeDesc earlier{"earlier", "NULL", Drawn(Quad(true, false, false), true), {}, {}};
-    for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        formats::MeshNodeDesc desc = DamageBase();
-        if (c.editDesc) c.editDesc(desc);
-        std::vector<std::uint8_t> bytes = NodeBytes(desc);
-        if (c.editBytes) c.editBytes(bytes);
-        CRecordStream good(NodeBytes(earlier));
-        CMeshNode node;
-        ASSERT_TRUE(node.Read(good.File()));
-        CRecordStream bad(bytes, CRecordStream::kUnsized);
-        EXPECT_FALSE(node.Read(bad.File()));
-        ExpectNode(earlier, node);
-    }
+    ExpectEachRefused(cases, CRecordStream::kUnsized);
 }
 
 // A count inside the bound can still ask for more than memory holds (here eight bytes of level
