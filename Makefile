@@ -31,6 +31,7 @@ run: build
 bench: configure
 	cmake --build $(BUILD) -j$(CORES) --target kv_bench_run
 
+# The libFuzzer programs (clang) and their seeds in build-fuzz; build-fuzz/bin/run-<target> fuzzes one.
 fuzz: setup
 	@if [ ! -f build-fuzz/build.ninja ]; then \
 	    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -10,7 +10,8 @@ set(KV_TEST_ENVIRONMENT
     LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe
     ALSOFT_DRIVERS=null
-    KV_MESSAGEBOX=record)
+    KV_MESSAGEBOX=record
+    XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 if(KV_SANITIZE STREQUAL "thread")
     list(APPEND KV_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
 endif()
@@ -125,47 +126,80 @@ function(kv_add_benchmark name)
     add_dependencies(kv_bench ${name})
 endfunction()
 
-# kv_add_fuzz_target(<name> SOURCES files... [LIBS targets...] [CORPUS dir] [SEEDS program] [CONTENT])
-# The sources define LLVMFuzzerTestOneInput. With KV_FUZZ (clang) the program is a libFuzzer
-# binary; otherwise it is linked with a corpus runner, and the ctest case <name>_corpus feeds it
-# every seed file. Seeds come from CORPUS (files our tools wrote) and, when SEEDS names a program
-# of the project, from that program, which writes its seeds into the folder it is given. CONTENT
-# adds every file of the demo installation that kvcontent writes, so the seeds follow the formats
-# as the generator makes them.
+# kv_add_fuzz_target(<name> SOURCES files... [LIBS targets...] [CORPUS dir] [SEEDS program] [CONTENT]
+#                    [CONTENT_ROLES roles...])
+# The sources define LLVMFuzzerTestOneInput. Seeds come from CORPUS (files our tools wrote) and,
+# when SEEDS names a program of the project, from that program, which writes its seeds into the
+# folder it is given. CONTENT adds every file of the demo installation that kvcontent writes, so the
+# seeds follow the formats as the generator makes them; CONTENT_ROLES adds only the files of those
+# roles (kvcontent --seeds), each loose, also where the installation packs them (waves, textures).
+# Without KV_FUZZ the program is linked with a corpus runner, and the ctest case <name>_corpus feeds
+# it every seed file. With KV_FUZZ (clang) it is a libFuzzer program, the seeds are written when
+# it is built, and bin/run-<name> [libFuzzer options] fuzzes from them (new inputs go to
+# fuzz-corpus/<name>).
 function(kv_add_fuzz_target name)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "CONTENT" "CORPUS;SEEDS" "SOURCES;LIBS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "CONTENT" "CORPUS;SEEDS" "SOURCES;LIBS;CONTENT_ROLES")
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-    if(KV_FUZZ)
-        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-        add_dependencies(kv_fuzz ${name})
-        return()
-    endif()
-    target_link_libraries(${name} PRIVATE kv_fuzz_corpus_main)
     set(dirs)
+    set(writers)  # commands that write generated seeds: one list per command, separated by COMMAND
     if(ARG_CORPUS)
         get_filename_component(corpus "${ARG_CORPUS}" ABSOLUTE)
         list(APPEND dirs "${corpus}")
     endif()
+    set(generated ${CMAKE_BINARY_DIR}/fuzz-seeds/${name})
+    set(content ${CMAKE_BINARY_DIR}/fuzz-seeds/${name}-content)
+    string(REPLACE ";" "," roles "${ARG_CONTENT_ROLES}")
+    # Seed programs run in the tests' environment (some drive the client headless to record frames).
+    set(env ${CMAKE_COMMAND} -E env ${KV_TEST_ENVIRONMENT})
     if(ARG_SEEDS)
-        set(generated ${CMAKE_BINARY_DIR}/fuzz-seeds/${name})
+        list(APPEND dirs "${generated}")
+        set(program ${ARG_SEEDS})
+        if(TARGET ${ARG_SEEDS})
+            set(program $<TARGET_FILE:${ARG_SEEDS}>)
+        endif()
+        list(APPEND writers COMMAND ${env} ${program} ${generated})
+    endif()
+    if(ARG_CONTENT)
+        list(APPEND dirs "${content}")
+        list(APPEND writers COMMAND ${env} $<TARGET_FILE:kvcontent> ${content})
+    elseif(ARG_CONTENT_ROLES)
+        list(APPEND dirs "${content}")
+        list(APPEND writers COMMAND ${env} $<TARGET_FILE:kvcontent> --seeds ${roles} ${content})
+    endif()
+    if(NOT dirs)
+        message(FATAL_ERROR "kv_add_fuzz_target(${name}) needs CORPUS, SEEDS, CONTENT or CONTENT_ROLES")
+    endif()
+    if(KV_FUZZ)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(kv_fuzz ${name})
+        if(writers)
+            add_custom_target(${name}_seed_files ${writers} VERBATIM)
+            add_dependencies(kv_fuzz ${name}_seed_files)
+        endif()
+        string(REPLACE ";" "\" \"" quoted "${dirs}")
+        file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/run-${name}
+             CONTENT "#!/bin/sh\n# Fuzzes ${name} from its seeds; new inputs go to the first folder.\nmkdir -p \"${CMAKE_BINARY_DIR}/fuzz-corpus/${name}\" &&\nexec \"$<TARGET_FILE:${name}>\" \"$@\" \"${CMAKE_BINARY_DIR}/fuzz-corpus/${name}\" \"${quoted}\"\n"
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+        return()
+    endif()
+    target_link_libraries(${name} PRIVATE kv_fuzz_corpus_main)
+    if(ARG_SEEDS)
         add_test(NAME ${name}_seeds COMMAND ${ARG_SEEDS} ${generated})
         set_tests_properties(${name}_seeds PROPERTIES
             FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIMEOUT})
-        list(APPEND dirs "${generated}")
     endif()
-    if(ARG_CONTENT)
-        set(content ${CMAKE_BINARY_DIR}/fuzz-seeds/${name}-content)
-        add_test(NAME ${name}_content COMMAND kvcontent ${content})
+    if(ARG_CONTENT OR ARG_CONTENT_ROLES)
+        if(ARG_CONTENT)
+            add_test(NAME ${name}_content COMMAND kvcontent ${content})
+        else()
+            add_test(NAME ${name}_content COMMAND kvcontent --seeds ${roles} ${content})
+        endif()
         set_tests_properties(${name}_content PROPERTIES
             FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIMEOUT})
-        list(APPEND dirs "${content}")
-    endif()
-    if(NOT dirs)
-        message(FATAL_ERROR "kv_add_fuzz_target(${name}) needs CORPUS, SEEDS or CONTENT")
     endif()
     kv_add_test_command(${name}_corpus COMMAND ${name} ${dirs})
-    if(ARG_SEEDS OR ARG_CONTENT)
+    if(ARG_SEEDS OR ARG_CONTENT OR ARG_CONTENT_ROLES)
         set_tests_properties(${name}_corpus PROPERTIES FIXTURES_REQUIRED ${name}_seeds)
     endif()
 endfunction()

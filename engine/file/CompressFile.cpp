@@ -23,7 +23,9 @@ constexpr int kPackedSlack = 12;
 constexpr int kBlockHeaderSize = 8;
 constexpr std::size_t kStreamBufferSize = 64 * 1024;
 
-CError DamagedBlock() { return CError(1, 0, "CCompressFile::loadBlock - damaged block\n"); }
+CError DamagedBlock() {
+    return CError(1, 0, "CCompressFile::loadBlock - damaged block\n");
+}
 
 }  // namespace
 
@@ -114,8 +116,8 @@ CError CCompressFile::initialize(CDataManager* pManager, CPackFile* pPack, CPack
     for (int32_t i = 0; i < m_nBlockCount && result == CError::Success(); ++i) {
         m_blockTable[static_cast<std::size_t>(i)] = static_cast<int32_t>(nDistance);
         uint32_t n = 0, p = 0;
-        if (!ReadLE32(m_pPackStream, n) || !ReadLE32(m_pPackStream, p) || n > static_cast<uint32_t>(nBlockSize) ||
-            p > m_packedBlock.size()) {
+        if (!ReadLE32(m_pPackStream, n) || !ReadLE32(m_pPackStream, p) ||
+            n > static_cast<uint32_t>(nBlockSize) || p > m_packedBlock.size()) {
             result = DamagedBlock();
             break;
         }
@@ -174,7 +176,8 @@ CError CCompressFile::inflateBlock(int nIndex, uint8_t* pDest) {
     const bool bLast = nIndex + 1 == m_nBlockCount;
     if (!IsBlockLengthValid(n, static_cast<uint32_t>(m_nBlockSize), bLast) ||
         (bLast && n != m_nSize % static_cast<uint32_t>(m_nBlockSize)) || p > m_packedBlock.size() ||
-        m_blockTable[static_cast<std::size_t>(nIndex)] + static_cast<int64_t>(p) + kBlockHeaderSize > m_nPackedSize)
+        m_blockTable[static_cast<std::size_t>(nIndex)] + static_cast<int64_t>(p) + kBlockHeaderSize >
+            m_nPackedSize)
         return DamagedBlock();
     if (std::fread(m_packedBlock.data(), 1, p, m_pPackStream) != p) return DamagedBlock();
     m_nStreamAt = nAt + kBlockHeaderSize + p;
@@ -220,7 +223,8 @@ int CCompressFile::read(int nCount, void* pBuffer) {
             continue;
         }
         if (loadBlock(static_cast<int>(k)) != CError::Success()) return -1;
-        std::memcpy(pOut + (nFrom - nBegin), m_rawBlock.data() + (nFrom - k * nB), static_cast<std::size_t>(nTo - nFrom));
+        std::memcpy(pOut + (nFrom - nBegin), m_rawBlock.data() + (nFrom - k * nB),
+                    static_cast<std::size_t>(nTo - nFrom));
     }
     m_nPosition = static_cast<uint32_t>(nEnd);
     return static_cast<int>(nEnd - nBegin);
@@ -231,19 +235,32 @@ int CCompressFile::seek(int nOffset, int nOrigin) {
     // where read returns 0.
     const auto nDelta = static_cast<uint32_t>(nOffset);
     switch (nOrigin) {
-        case SEEK_SET: m_nPosition = nDelta; break;
-        case SEEK_CUR: m_nPosition += nDelta; break;
-        case SEEK_END: m_nPosition = m_nSize - nDelta; break;
-        default: break;
+        case SEEK_SET:
+            m_nPosition = nDelta;
+            break;
+        case SEEK_CUR:
+            m_nPosition += nDelta;
+            break;
+        case SEEK_END:
+            m_nPosition = m_nSize - nDelta;
+            break;
+        default:
+            break;
     }
     return 0;
 }
 
-int CCompressFile::tell() { return static_cast<int>(m_nPosition); }
+int CCompressFile::tell() {
+    return static_cast<int>(m_nPosition);
+}
 
-int CCompressFile::isEof() { return streamIsEof(); }
+int CCompressFile::isEof() {
+    return streamIsEof();
+}
 
-char* CCompressFile::readLine(char* szBuffer, int nSize) { return streamReadLine(szBuffer, nSize); }
+char* CCompressFile::readLine(char* szBuffer, int nSize) {
+    return streamReadLine(szBuffer, nSize);
+}
 
 CError CCompressFile::finalize() {
     closeStream();
@@ -258,4 +275,8 @@ CError CCompressFile::finalize() {
     releaseBlocks();
     closePackStream();
     return CDataFile::finalize();
+}
+
+std::string CCompressFile::readablePath() const {
+    return m_copyNativePath.empty() ? std::string() : platform::fs::NativeToWindows(m_copyNativePath);
 }

@@ -42,6 +42,7 @@ public:
     int read(int nCount, void* pBuffer) override;
     int isEof() override;
     char* readLine(char* szBuffer, int nSize) override;
+    [[nodiscard]] std::string readablePath() const override;  // the extracted copy
 
     int32_t m_nBlockSize = 0;
     std::vector<uint8_t> m_rawBlock;     // the decompressed current block, B bytes

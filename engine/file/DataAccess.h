@@ -2,9 +2,10 @@
 // How every loader reads content: make a data folder the calling thread's folder
 // (SetCurrentDataFolder), open a name relative to it, read, close. A loose file on disk wins; a
 // name found only in a pack is extracted beside the caller while it is open, so code that opens
-// files by name itself (texture, shader and sound loaders) finds the same content by the same
-// relative name. Each thread has its own folder, so the loading thread and the main thread can
-// do this at the same time.
+// files by name itself finds the same content by the same relative name. In an installation the
+// user cannot write to, the copy is made in the user's cache instead, and such code opens the path
+// the data file gives (CDataFile::readablePath). Each thread has its own folder, so the loading
+// thread and the main thread can do this at the same time.
 #include "engine/file/DataFile.h"
 #include "engine/file/DataManager.h"
 
@@ -12,8 +13,9 @@
 extern CDataManager g_DataManager;
 
 // g_DataManager.openFile(szName): the loose file szName in the calling thread's folder, else the
-// first mounted pack's entry of that name (ignoring case). The caller owns the file until
-// CloseDataFile. Null when the name is found nowhere, or when its extraction failed.
+// first mounted pack's entry of that name (ignoring case), extracted (CDataManager::openFile). The
+// caller owns the file until CloseDataFile. Null when the name is found nowhere, or when its
+// extraction failed.
 [[nodiscard]] CDataFile* OpenDataFile(const char* szName);
 
 // Closes and deletes pFile (an extracted copy goes once no other open file shares it). Null is

@@ -4,6 +4,7 @@
 #include "engine/file/InitObject.h"
 
 #include <cstdio>
+#include <string>
 
 class CDataManager;
 
@@ -28,6 +29,10 @@ public:
     virtual int isEof() = 0;
     // fgets on the stream: at most nSize - 1 characters, the newline kept; null at the end.
     virtual char* readLine(char* szBuffer, int nSize) = 0;
+    // A Windows path that code which opens files by name can open for the same bytes while this
+    // file is open: the loose file, or the extracted copy of a pack entry (beside the caller, or
+    // in the user cache when the caller's folder cannot be written). Empty when there is none.
+    [[nodiscard]] virtual std::string readablePath() const = 0;
 
     // For a CDiskFile the path it opened; for a CCompressFile the entry name.
     char m_szName[kNameSize] = {};

@@ -36,15 +36,19 @@ public:
     // also when the pack is refused: it is skipped, with its reason on stderr.
     [[nodiscard]] CError mountPack(const char* szFileName, const char* szFolder);
     // The loose file szName in the calling thread's folder, else the first mounted pack's entry
-    // of that name (ignoring case, folders ignored) extracted into that folder. Null when found
-    // nowhere or when the extraction failed. Any thread; the caller owns the file.
+    // of that name (ignoring case, folders ignored) extracted into that folder. Where that folder
+    // cannot be written (a read-only installation) the copy goes to the installation's per-user
+    // cache (kv/fs/UserCache.h) instead, in this process's folder there, below the path of the
+    // calling thread's folder within the installation. Null when found nowhere or when both
+    // extractions failed. Any thread; the caller owns the file.
     [[nodiscard]] CDataFile* openFile(const char* szName);
     // Finalizes and deletes pFile; its result is finalize's. Null gives code 1, "Error try to
     // close a null file".
     [[nodiscard]] CError closeFile(CDataFile* pFile);
     // Called by a closing CCompressFile with the absolute native path of its copy. True when the
-    // manager shares that copy between open files: it is then deleted at the last close. False
-    // for a copy the manager does not know; the caller deletes it itself.
+    // manager shares that copy between open files: it is then deleted at the last close (with the
+    // cache folders it emptied, up to the korvane folder). False for a copy the manager does not
+    // know; the caller deletes it itself.
     [[nodiscard]] bool releaseCopy(const std::string& copyNativePath);
 
     char m_szBaseDir[kPathSize] = {};
@@ -79,7 +83,11 @@ private:
         int m_nOpenFiles = 0;
         CPackFile* m_pPack = nullptr;
         CPackEntry* m_pEntry = nullptr;
+        std::string m_placeNative;   // where the copy stands for its readers: the caller's folder + name
+        std::string m_cacheKorvane;  // a copy in the user cache: the korvane folder there; else empty
     };
+    // Opens one more file on a copy that open files already read.
+    [[nodiscard]] CDataFile* shareCopy(const std::string& copyNative, CSharedCopy& copy);
 
     // Extracted copies open right now, by absolute native path. The lock guards the whole of
     // openFile as well, so a copy is written once and never while another thread looks for the

@@ -48,3 +48,7 @@ int CDiskFile::isEof() {
 char* CDiskFile::readLine(char* szBuffer, int nSize) {
     return streamReadLine(szBuffer, nSize);
 }
+
+std::string CDiskFile::readablePath() const {
+    return m_bIsOpen ? std::string(m_szName) : std::string();
+}

@@ -17,6 +17,7 @@ public:
     int read(int nCount, void* pBuffer) override;
     int isEof() override;
     char* readLine(char* szBuffer, int nSize) override;
+    [[nodiscard]] std::string readablePath() const override;  // the path it opened
 
     bool m_bIsOpen = false;
 };

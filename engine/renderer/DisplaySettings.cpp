@@ -1,5 +1,6 @@
 #include "engine/renderer/DisplaySettings.h"
 
+#include <kv/base/LastError.h>
 #include <kv/fs/Module.h>
 #include <kv/fs/Profile.h>
 
@@ -33,10 +34,17 @@ int ClampBits(int n) {
     return u < 16 ? 16 : u > 32 ? 32 : static_cast<int>(u);
 }
 
-void WriteInt(const char* szKey, int n, const char* szPath) {
+// Writes one key; a failed write keeps the first failure's error in dwFailure.
+void WriteValue(const char* szKey, const char* szValue, const char* szPath, DWORD& dwFailure) {
+    if (WritePrivateProfileStringA(kSection, szKey, szValue, szPath) || dwFailure != ERROR_SUCCESS) return;
+    dwFailure = GetLastError();
+    if (dwFailure == ERROR_SUCCESS) dwFailure = ERROR_WRITE_FAULT;
+}
+
+void WriteInt(const char* szKey, int n, const char* szPath, DWORD& dwFailure) {
     char value[32];
     std::snprintf(value, sizeof value, "%d", n);
-    WritePrivateProfileStringA(kSection, szKey, value, szPath);
+    WriteValue(szKey, value, szPath, dwFailure);
 }
 
 }  // namespace
@@ -58,13 +66,16 @@ int LoadDisplaySettings(CDisplaySettings* p) {
 int SaveDisplaySettings(CDisplaySettings* p) {
     char path[512];
     IniPath(path);
-    WriteInt("Width", p->m_nWidth, path);
-    WriteInt("Height", p->m_nHeight, path);
-    WriteInt("ColorBit", p->m_nColorBit, path);
-    WriteInt("DepthBit", p->m_nDepthBit, path);
+    DWORD dwFailure = ERROR_SUCCESS;
+    WriteInt("Width", p->m_nWidth, path, dwFailure);
+    WriteInt("Height", p->m_nHeight, path, dwFailure);
+    WriteInt("ColorBit", p->m_nColorBit, path, dwFailure);
+    WriteInt("DepthBit", p->m_nDepthBit, path, dwFailure);
     char gamma[64];
     std::snprintf(gamma, sizeof gamma, "%f", static_cast<double>(p->m_fGamma));
-    WritePrivateProfileStringA(kSection, "Gamma", gamma, path);
-    WriteInt("Fullscreen", p->m_nFullscreen, path);
-    return 0;
+    WriteValue("Gamma", gamma, path, dwFailure);
+    WriteInt("Fullscreen", p->m_nFullscreen, path, dwFailure);
+    if (dwFailure == ERROR_SUCCESS) return 0;
+    SetLastError(dwFailure);
+    return -1;
 }

@@ -21,5 +21,6 @@ extern CDisplaySettings g_DisplaySettings;
 // reads as 1. Always 0.
 int LoadDisplaySettings(CDisplaySettings* pSettings);
 // Writes Width, Height, ColorBit, DepthBit ("%d"), Gamma ("%f") and Fullscreen, in that order.
-// Always 0.
-int SaveDisplaySettings(CDisplaySettings* pSettings);
+// 0 when every key was written; -1 when a write failed, with that write's error as the thread's
+// last error (GetLastError).
+[[nodiscard]] int SaveDisplaySettings(CDisplaySettings* pSettings);

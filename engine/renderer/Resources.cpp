@@ -6,14 +6,19 @@
 #include "engine/file/DataAccess.h"
 #include "engine/renderer/Renderer.h"
 
+#include <string>
+
 namespace {
 
-UINT DefaultFor(int n) { return n == -1 ? D3DX_DEFAULT : static_cast<UINT>(n); }
+UINT DefaultFor(int n) {
+    return n == -1 ? D3DX_DEFAULT : static_cast<UINT>(n);
+}
 
 }  // namespace
 
-CBaseTexture::~CBaseTexture() { ReplaceHeld<IDirect3DBaseTexture8>(m_pTexture, nullptr); }
-
+CBaseTexture::~CBaseTexture() {
+    ReplaceHeld<IDirect3DBaseTexture8>(m_pTexture, nullptr);
+}
 
 IDirect3DTexture8* CTexture::GetD3DTexture() const {
     // A plain texture wrapper is only ever filled with an IDirect3DTexture8.
@@ -22,10 +27,13 @@ IDirect3DTexture8* CTexture::GetD3DTexture() const {
 
 HRESULT CTexture::CreateFromFile(CRenderer* pRenderer, const char* szName) {
     if (!pRenderer || !szName) return E_FAIL;
-    // Opening first extracts a packed file beside the caller, so the loader finds it by name.
+    // Opening first extracts a packed file (beside the caller, or in the user cache for a folder
+    // that cannot be written), and the loader reads it by the path the open file gives.
     CDataFile* pFile = OpenDataFile(szName);
+    const std::string path = pFile != nullptr ? pFile->readablePath() : std::string();
     IDirect3DTexture8* pTexture = nullptr;
-    const HRESULT hr = D3DXCreateTextureFromFileA(pRenderer->m_pd3dDevice.get(), szName, &pTexture);
+    const HRESULT hr = D3DXCreateTextureFromFileA(pRenderer->m_pd3dDevice.get(),
+                                                  path.empty() ? szName : path.c_str(), &pTexture);
     CloseDataFile(pFile);
     if (SUCCEEDED(hr)) Attach(pTexture);
     return hr;
@@ -85,22 +93,32 @@ HRESULT CCubeTexture::GetLevelDesc(UINT nLevel, D3DSURFACE_DESC* pDesc) {
     return GetD3DCubeTexture()->GetLevelDesc(nLevel, pDesc);
 }
 
-CSurface::~CSurface() { ReplaceHeld<IDirect3DSurface8>(m_pSurface, nullptr); }
+CSurface::~CSurface() {
+    ReplaceHeld<IDirect3DSurface8>(m_pSurface, nullptr);
+}
 
-CVertexBuffer::~CVertexBuffer() { ReplaceHeld<IDirect3DVertexBuffer8>(m_pBuffer, nullptr); }
+CVertexBuffer::~CVertexBuffer() {
+    ReplaceHeld<IDirect3DVertexBuffer8>(m_pBuffer, nullptr);
+}
 
 HRESULT CVertexBuffer::Lock(UINT nOffset, UINT nSize, BYTE** ppData, DWORD dwFlags) {
     if (!m_pBuffer) return E_FAIL;
     return m_pBuffer->Lock(nOffset, nSize, ppData, dwFlags);
 }
 
-HRESULT CVertexBuffer::Unlock() { return m_pBuffer ? m_pBuffer->Unlock() : E_FAIL; }
+HRESULT CVertexBuffer::Unlock() {
+    return m_pBuffer ? m_pBuffer->Unlock() : E_FAIL;
+}
 
-CIndexBuffer::~CIndexBuffer() { ReplaceHeld<IDirect3DIndexBuffer8>(m_pBuffer, nullptr); }
+CIndexBuffer::~CIndexBuffer() {
+    ReplaceHeld<IDirect3DIndexBuffer8>(m_pBuffer, nullptr);
+}
 
 HRESULT CIndexBuffer::Lock(UINT nOffset, UINT nSize, BYTE** ppData, DWORD dwFlags) {
     if (!m_pBuffer) return E_FAIL;
     return m_pBuffer->Lock(nOffset, nSize, ppData, dwFlags);
 }
 
-HRESULT CIndexBuffer::Unlock() { return m_pBuffer ? m_pBuffer->Unlock() : E_FAIL; }
+HRESULT CIndexBuffer::Unlock() {
+    return m_pBuffer ? m_pBuffer->Unlock() : E_FAIL;
+}

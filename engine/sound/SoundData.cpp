@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 CSoundData::CSoundData(const SoundDesc& desc) : SoundDesc(desc) {
     m_szName[sizeof m_szName - 1] = '\0';
@@ -24,13 +25,14 @@ CSoundData::~CSoundData() {
 
 bool CSoundData::LoadWave(const char* szName) {
     SetCurrentDataFolder(m_nFolder);
-    // A packed wave is extracted beside the caller while the data file is open, and the wave is
-    // read from that copy by name.
+    // A packed wave is extracted while the data file is open (beside the caller, or in the user
+    // cache for a folder that cannot be written), and the wave is read from that copy by its path.
     CDataFile* pFile = OpenDataFile(szName);
+    const std::string path = pFile != nullptr ? pFile->readablePath() : std::string();
     // Sized and read through one open stream: a file replaced between a size query and a second
     // open could leave a stored size larger than the buffer.
     bool bRead = false;
-    if (FILE* pWaveFile = kv_fopen(szName, "rb")) {
+    if (FILE* pWaveFile = kv_fopen(path.empty() ? szName : path.c_str(), "rb")) {
         long nSize = -1;
         if (std::fseek(pWaveFile, 0, SEEK_END) == 0) nSize = std::ftell(pWaveFile);
         if (nSize > 0 && nSize <= INT32_MAX && std::fseek(pWaveFile, 0, SEEK_SET) == 0) {

@@ -1,7 +1,8 @@
 // Writes the seeds of fuzz_char_mesh into the folder given on the command line: the generated
 // soldier, arms and hit volumes, and damaged copies the readers refuse (cuts, huge and negative
-// counts, channel counts out of range, an influence naming no bone, a morph flag without its
-// record, a name without terminator). The first byte of each picks the file kind: 0 ".chf", 1 ".cvf".
+// counts, a count past the bytes left after the records before it, channel counts out of range, an
+// influence naming no bone, a morph flag without its record, a name without terminator, nodes with
+// vertices but no faces or the reverse). The first byte of each picks the file kind: 0 ".chf", 1 ".cvf".
 #include <kv/testing/SeedFiles.h>
 
 #include <cstring>
@@ -52,6 +53,19 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     std::vector<std::uint8_t> longName = good;
     std::memset(&longName[ends[1] + 4], 'A', 128);
     seeds.push_back({"bone_name_128.chf", Seed(0, longName)});
+    // A node block with vertices and no faces, or the reverse, stores no arrays behind its counts.
+    for (const bool bFaceless : {true, false}) {
+        formats::CharMeshDesc empty = soldier;
+        formats::StripNodeBlocks(empty.nodes, bFaceless);
+        seeds.push_back({bFaceless ? "faceless_nodes.chf" : "vertexless_nodes.chf",
+                         Seed(0, formats::CharMeshBytes(empty))});
+    }
+    // A link count (records of 424 bytes) that the file holds as a whole but not after the nodes
+    // and motions.
+    seeds.push_back(
+        {"links_past_the_rest.chf",
+         Seed(0, Patched(good, ends[4 + B + N + M],
+                         static_cast<std::int32_t>((good.size() - ends[4 + B + N + M]) / 424 + 1)))});
     formats::CharMeshDesc newer = soldier;
     newer.version = "V.e.r.0.0.0.2.";
     seeds.push_back({"newer_version.chf", Seed(0, formats::CharMeshBytes(newer))});

@@ -41,6 +41,8 @@ std::string Patched(std::string bytes, std::size_t at, std::int32_t n) {
 bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     formats::GeometryBlockDesc faceless = formats::MakeQuadBlock(true, false, false);
     faceless.faces.clear();
+    formats::GeometryBlockDesc vertexless = formats::MakeQuadBlock(false, false, false);
+    vertexless.vertices.clear();
     const std::string skinned =
         Bytes({"skinned", "Bip01", Drawn(true, true, true, false), Material(0, "Multi", 2), {}});
     const std::string lods =
@@ -62,6 +64,7 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     seeds = {
         {"empty.dmf", Bytes({"empty", "NULL", {}, {}, {}})},
         {"faceless.dmf", Bytes({"Bip01 Pelvis", "Bip01", faceless, Material(1, "kept", 1), {}})},
+        {"vertexless.dmf", Bytes({"odd", "NULL", vertexless, Material(1, "kept", 0), {vertexless}})},
         {"skinned_two_channels.dmf", skinned},
         {"lists_two_channels.dmf",
          Bytes({"glass", "", Drawn(true, true, false, true), Material(1, "glass AB", 0), {}})},

@@ -1,7 +1,8 @@
 // Writes the seeds of fuzz_part_prefab into the folder given on the command line: the generated car
 // parts and flags, and damaged copies the readers refuse (cuts at every record, counts of -1 and
 // 2147483647, an influence index equal to the bone count, a name of 128 non-zero bytes, a prefab
-// of 70,000 vertices, seat names that are not well formed). The first byte picks the kind: 0 part
+// of 70,000 vertices, seat names that are not well formed, nodes with vertices but no faces or the
+// reverse). The first byte picks the kind: 0 part
 // mesh, 1 prefab.
 #include <kv/testing/SeedFiles.h>
 
@@ -53,6 +54,13 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
     const char* names[] = {"Seat[", "Seat[1,x,25]", "Seat[999999999999]"};
     for (std::size_t i = 0; i < seats.nodes.size() && i < 3; ++i) seats.nodes[i].name = names[i];
     seeds.push_back({"seat_names.pkf", Seed(0, formats::PartMeshBytes(seats))});
+    // Node blocks with vertices and no faces, or the reverse: no arrays behind the counts.
+    formats::PartMeshDesc faceless = body;
+    formats::StripNodeBlocks(faceless.nodes, true);
+    seeds.push_back({"faceless_nodes.pkf", Seed(0, formats::PartMeshBytes(faceless))});
+    formats::PartMeshDesc vertexless = formats::MakeDemoCarWheel();
+    formats::StripNodeBlocks(vertexless.nodes, false);
+    seeds.push_back({"vertexless_nodes.pkf", Seed(0, formats::PartMeshBytes(vertexless))});
     formats::PartMeshDesc older = body;
     older.version = "V.e.r.0.0.1.1.";
     seeds.push_back({"tree_version.pkf", Seed(0, formats::PartMeshBytes(older))});
@@ -68,6 +76,12 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
         for (const std::int32_t nCount : {-1, 2147483647})
             seeds.push_back({"flag_count_" + std::to_string(nAt) + "_" + std::to_string(nCount) + ".prf",
                              Seed(1, Patched(flagBytes, nAt, nCount))});
+    for (const bool bFaceless : {true, false}) {
+        formats::PrefabDesc empty = flag;
+        formats::StripNodeBlocks(empty.nodes, bFaceless);
+        seeds.push_back({bFaceless ? "flag_faceless_nodes.prf" : "flag_vertexless_nodes.prf",
+                         Seed(1, formats::PrefabBytes(empty))});
+    }
     formats::PrefabDesc wrongBone = flag;
     wrongBone.nodes[1].geometry.skin[0].influences[0].boneIndex = 3;
     seeds.push_back({"flag_influence_out.prf", Seed(1, formats::PrefabBytes(wrongBone))});

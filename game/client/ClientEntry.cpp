@@ -1,6 +1,7 @@
 // WinMain: start-up in its fixed order, the main loop, and the shut-down in reverse. Every exit
 // from the window on releases what exists, in the shut-down's order.
 #include "game/client/ClientEntry.h"
+#include "game/client/LoginMode.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/file/DataFolders.h"
@@ -39,6 +40,7 @@
 #include "ui/toolkit/WindowManager.h"
 
 #include <kv/app/WinMain.h>
+#include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
 #include <kv/win32/Cursor.h>
 #include <kv/win32/Display.h>
@@ -85,6 +87,20 @@ void LogRaise(HWND) {
     ClientLog("another start of the client raised this window");
 }
 
+// "shut-down: <what> written", or, for a write that failed, the failure with its reason (the
+// thread's last error the write left).
+void LogSettingsWrite(bool bWritten, const char* szWhat) {
+    char szLine[160];
+    if (bWritten) {
+        std::snprintf(szLine, sizeof szLine, "shut-down: %s written", szWhat);
+    } else {
+        const DWORD dwError = GetLastError();
+        std::snprintf(szLine, sizeof szLine, "shut-down: %s not written: %s (error %lu)", szWhat,
+                      platform::LastErrorText(dwError), static_cast<unsigned long>(dwError));
+    }
+    ClientLog(szLine);
+}
+
 void ShutDown(CStartupState& state) {
     // The loader shares the game's objects: it ends (a map load asked to stop, the engine data run
     // to their end) before anything it could touch goes.
@@ -105,10 +121,7 @@ void ShutDown(CStartupState& state) {
         PostProcess::ReleaseTargets();
         ClientLog("shut-down: game objects released");
     }
-    if (state.bOptionsLoaded) {
-        (void)SaveOption();
-        ClientLog("shut-down: options written");
-    }
+    if (state.bOptionsLoaded) LogSettingsWrite(SaveOption() == 1, "options");
     if (state.bWorldStarted) UI::DestroyAllUI();
     if (g_pConsole) {
         delete g_pConsole;
@@ -125,10 +138,8 @@ void ShutDown(CStartupState& state) {
     }
     if (state.bSound) ShutdownSound();
     ClientLog("shut-down: screens, console, renderer, camera and sound released");
-    if (state.bDisplayRead) {
-        (void)SaveDisplaySettings(&g_DisplaySettings);
-        ClientLog("shut-down: display settings written");
-    }
+    if (state.bDisplayRead)
+        LogSettingsWrite(SaveDisplaySettings(&g_DisplaySettings) == 0, "display settings");
     if (state.bStickyKeysChanged) {
         (void)SystemParametersInfoA(SPI_SETSTICKYKEYS, sizeof state.stickyKeys, &state.stickyKeys, 0);
         ClientLog("shut-down: sticky keys restored");
@@ -340,6 +351,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
     while (MainLoop() < 1) {
     }
     ClientLog("main loop ended");
+    // A character file the engine data could not read ends the client like a data table does: the
+    // loader showed its box and asked the window to close; the run then ends with -1.
+    StopLoadingThread();
+    if (HasEngineDataLoadFailed()) return Fail(state);
     ShutDown(state);
     return 0;
 }

@@ -13,11 +13,6 @@ extern CDisplaySettings g_LobbyDisplaySettings;
 // The instance handle start-up remembers (always null here).
 extern HINSTANCE g_hInstance;
 
-// The login mode of a non-empty command line: its first field (up to a blank or a tab) trimmed of
-// blanks, read as an optional sign and decimal digits. Anything else in front, an empty first
-// field or a number outside the int range gives 0. A null text gives 0.
-[[nodiscard]] int ParseLoginMode(const char* szCommandLine);
-
 // Ends every running process whose executable name equals szName, both upper-cased in the letters
 // a-z only. 0, or the system error code of the first process that could not be ended (the rest are
 // then left alone). Only processes of this user inside this installation can be ended.

@@ -1,4 +1,4 @@
-#include "game/client/ClientEntry.h"
+#include "game/client/LoginMode.h"
 
 #include "game/tables/Tokenizer.h"
 

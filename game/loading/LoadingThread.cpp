@@ -27,6 +27,7 @@ struct LoaderState {
     bool bMapJob = false;
     std::atomic<bool> bStopRequested{false};
     std::atomic<std::int16_t> nLoadResult{1};
+    std::atomic<bool> bEngineDataFailed{false};  // the last engine-data job returned a failure
     bool bMapQueued = false;
     char szQueuedMap[kMapNameSize] = {};
 };
@@ -81,7 +82,7 @@ LoadingThreadHooks& GetLoadingThreadHooks() {
 unsigned LoadingThreadProc(void*) {
     std::int16_t nResult = 1;
     if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0)
-        (void)s_hooks.loadEngineData();
+        s_loader.bEngineDataFailed.store(s_hooks.loadEngineData() < 0, std::memory_order_relaxed);
     else
         nResult = s_hooks.readLevelData(g_szMapName);
     // A failed map is only recorded: boxes and requests belong to the main thread.
@@ -97,6 +98,7 @@ void StartLoadingThread(void*) {
         return;
     }
     s_loader.bMapJob = g_bEngineDataLoaded.load(std::memory_order_acquire) != 0;
+    if (!s_loader.bMapJob) s_loader.bEngineDataFailed.store(false);
     s_loader.bStopRequested.store(false);
     s_loader.nLoadResult.store(1);
     g_bLoadingDone.store(0, std::memory_order_release);  // before the thread can end
@@ -139,6 +141,10 @@ void ProcessLoadingThread() {
         std::snprintf(szName, sizeof szName, "%s", s_loader.szQueuedMap);
         CConsoleCore::LoadMap(szName);
     }
+}
+
+bool HasEngineDataLoadFailed() {
+    return g_bLoadingDone.load(std::memory_order_acquire) != 0 && s_loader.bEngineDataFailed.load();
 }
 
 void StopLoadingThread() {

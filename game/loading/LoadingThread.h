@@ -45,6 +45,11 @@ void ProcessLoadingThread();
 // map. Nothing when no loader is known. For ClearGameData and the shut-down. Main thread.
 void StopLoadingThread();
 
+// True when the last engine-data job ended in a failure (a character file it could not read: the
+// loader showed that box and posted the main window's close). False while a loader runs. Main
+// thread.
+[[nodiscard]] bool HasEngineDataLoadFailed();
+
 // How the loader's thread is started, its two jobs, and how a failed map load leaves the room;
 // tests replace them. Set on the main thread while no loader runs.
 struct LoadingThreadHooks {

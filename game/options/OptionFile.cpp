@@ -3,6 +3,7 @@
 #include "engine/file/DataFolders.h"
 #include "game/options/GameOption.h"
 
+#include <kv/base/LastError.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/fs/Profile.h>
 #include <kv/win32/SysInfo.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -67,10 +69,10 @@ constexpr FloatKey kFloatKeys[] = {
     {"MouseSensitive", &GameOption::m_fMouseSensitive, ".7f"},
 };
 constexpr LoadStep kLoadOrder[] = {
-    {EKind::Int, 0},    {EKind::Int, 1},   {EKind::Int, 2},    {EKind::Int, 3},   {EKind::Int, 4},
-    {EKind::Int, 5},    {EKind::Int, 6},   {EKind::Int, 7},    {EKind::Int, 8},   {EKind::Int, 9},
-    {EKind::Int, 10},   {EKind::Int, 11},  {EKind::Float, 0},  {EKind::Float, 1}, {EKind::Int, 12},
-    {EKind::Int, 13},   {EKind::Float, 2}, {EKind::Float, 3},  {EKind::Float, 4}, {EKind::Int, 14},
+    {EKind::Int, 0},  {EKind::Int, 1},   {EKind::Int, 2},   {EKind::Int, 3},   {EKind::Int, 4},
+    {EKind::Int, 5},  {EKind::Int, 6},   {EKind::Int, 7},   {EKind::Int, 8},   {EKind::Int, 9},
+    {EKind::Int, 10}, {EKind::Int, 11},  {EKind::Float, 0}, {EKind::Float, 1}, {EKind::Int, 12},
+    {EKind::Int, 13}, {EKind::Float, 2}, {EKind::Float, 3}, {EKind::Float, 4}, {EKind::Int, 14},
 };
 
 const IntKey& FindIntKey(const char* szKey) {
@@ -98,20 +100,37 @@ void ReadValue(const std::string& strFile, const char* szSection, const char* sz
     GetPrivateProfileStringA(szSection, szKey, szDefault, szValue, kValueSize, strFile.c_str());
 }
 
-void WriteInt(const std::string& strFile, const char* szSection, const char* szKey, int nValue) {
-    char szText[16];
-    std::snprintf(szText, sizeof szText, "%d", nValue);
-    (void)WritePrivateProfileStringA(szSection, szKey, szText, strFile.c_str());
-}
+// The writes of one SaveOption: every key is tried, and the first failure's error is kept.
+class COptionWriter {
+public:
+    explicit COptionWriter(std::string strFile) : m_strFile(std::move(strFile)) {}
 
-// "%f" of the C locale: six decimals and a point, never a comma.
-void WriteFloat(const std::string& strFile, const char* szKey, float fValue) {
-    char szText[64];
-    const auto result =
-        std::to_chars(szText, szText + sizeof szText - 1, static_cast<double>(fValue), std::chars_format::fixed, 6);
-    *(result.ec == std::errc() ? result.ptr : szText) = '\0';
-    (void)WritePrivateProfileStringA(kSection, szKey, szText, strFile.c_str());
-}
+    void Write(const char* szSection, const char* szKey, const char* szText) {
+        if (WritePrivateProfileStringA(szSection, szKey, szText, m_strFile.c_str()) || m_dwFailure != 0)
+            return;
+        m_dwFailure = GetLastError();
+        if (m_dwFailure == ERROR_SUCCESS) m_dwFailure = ERROR_WRITE_FAULT;
+    }
+    void WriteInt(const char* szSection, const char* szKey, int nValue) {
+        char szText[16];
+        std::snprintf(szText, sizeof szText, "%d", nValue);
+        Write(szSection, szKey, szText);
+    }
+    // "%f" of the C locale: six decimals and a point, never a comma.
+    void WriteFloat(const char* szKey, float fValue) {
+        char szText[64];
+        const auto result = std::to_chars(szText, szText + sizeof szText - 1, static_cast<double>(fValue),
+                                          std::chars_format::fixed, 6);
+        *(result.ec == std::errc() ? result.ptr : szText) = '\0';
+        Write(kSection, szKey, szText);
+    }
+    // ERROR_SUCCESS when every write reached the file.
+    DWORD Failure() const { return m_dwFailure; }
+
+private:
+    std::string m_strFile;
+    DWORD m_dwFailure = ERROR_SUCCESS;
+};
 
 const char* SkipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
@@ -199,23 +218,27 @@ int LoadOption() {
 
 int SaveOption() {
     const GameOption& o = g_Option;
-    const std::string strFile = EnterSystemFolder();
-    const char* const kIntsBeforeShader[] = {"GraphicPreset", "TextureDetail", "WorldDetail",    "PhysicDetail",
-                                             "EffectDetail",  "ShadowDetail",  "DynamicLight",   "EnableLightmap",
-                                             "EnableGore",    "EnableDecoLayer"};
-    for (const char* szKey : kIntsBeforeShader) WriteInt(strFile, kSection, szKey, o.*FindIntKey(szKey).pField);
-    (void)WritePrivateProfileStringA(kSection, "EnableShader", nullptr, strFile.c_str());
-    WriteFloat(strFile, "MusicVolume", o.m_fMusicVolume);
-    WriteFloat(strFile, "SoundVolume", o.m_fSoundVolume);
-    WriteInt(strFile, kSection, "UseVoice", o.m_nUseVoice);
-    WriteInt(strFile, kSection, "UseInvertMouse", o.m_nUseInvertMouse);
+    COptionWriter out(EnterSystemFolder());
+    const char* const kIntsBeforeShader[] = {
+        "GraphicPreset", "TextureDetail", "WorldDetail",    "PhysicDetail", "EffectDetail",
+        "ShadowDetail",  "DynamicLight",  "EnableLightmap", "EnableGore",   "EnableDecoLayer"};
+    for (const char* szKey : kIntsBeforeShader) out.WriteInt(kSection, szKey, o.*FindIntKey(szKey).pField);
+    out.Write(kSection, "EnableShader", nullptr);
+    out.WriteFloat("MusicVolume", o.m_fMusicVolume);
+    out.WriteFloat("SoundVolume", o.m_fSoundVolume);
+    out.WriteInt(kSection, "UseVoice", o.m_nUseVoice);
+    out.WriteInt(kSection, "UseInvertMouse", o.m_nUseInvertMouse);
     for (const char* szKey : {"MouseSmoothing", "KeyboardSmoothing", "MouseSensitive"})
-        WriteFloat(strFile, szKey, o.*FindFloatKey(szKey).pField);
-    WriteInt(strFile, kSection, "UseVehicleInvertMouse", o.m_nUseVehicleInvertMouse);
-    WriteFloat(strFile, "VehicleMouseSensitive", o.m_fVehicleMouseSensitive);
-    WriteInt(strFile, kSection, "SelectLanguage", o.m_nSelectLanguage);
-    WriteInt(strFile, kSection, "AutoSetUp", o.m_nAutoSetUp);
-    WriteInt(strFile, kGeneralSection, "Point", HardwarePoint);
+        out.WriteFloat(szKey, o.*FindFloatKey(szKey).pField);
+    out.WriteInt(kSection, "UseVehicleInvertMouse", o.m_nUseVehicleInvertMouse);
+    out.WriteFloat("VehicleMouseSensitive", o.m_fVehicleMouseSensitive);
+    out.WriteInt(kSection, "SelectLanguage", o.m_nSelectLanguage);
+    out.WriteInt(kSection, "AutoSetUp", o.m_nAutoSetUp);
+    out.WriteInt(kGeneralSection, "Point", HardwarePoint);
     RestoreRoot();
+    if (out.Failure() != ERROR_SUCCESS) {
+        SetLastError(out.Failure());
+        return 0;
+    }
     return 1;
 }

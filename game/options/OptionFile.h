@@ -18,9 +18,10 @@ int LoadOption();
 
 // Writes g_Option and HardwarePoint to the same file: integers as "%d", floats as "%f" (always
 // with a decimal point, whatever the locale). EnableShader is removed from the file rather than
-// written, so the next start reads its default. Always 1; a file that cannot be written keeps its
-// old contents.
-int SaveOption();
+// written, so the next start reads its default. 1 when every key was written; 0 when a write
+// failed, with that write's error as the thread's last error (GetLastError). A file that cannot be
+// written keeps its old contents.
+[[nodiscard]] int SaveOption();
 
 namespace options_detail {
 // The conversions LoadOption applies to a value's text: leading blanks, a sign and decimal digits

@@ -122,8 +122,11 @@ const char* GetCpuNameAndPercent() {
                          &nBytes) == 0 &&
         dwType == REG_SZ) {
         szName[80] = '\0';
-        const std::size_t nLength = std::strlen(szName);
-        CopyText(g_SystemInfo.szCpuName, nLength > 14 ? szName + 14 : "");
+        // Some processors pad the value with leading blanks; the name itself is kept whole, however
+        // short ("AMD EPYC"), rather than losing a fixed count of characters.
+        const char* pName = szName;
+        while (*pName == ' ') ++pName;
+        CopyText(g_SystemInfo.szCpuName, pName);
     }
     DWORD dwMhz = 0;
     nBytes = sizeof dwMhz;

@@ -46,7 +46,7 @@ void WriteSystemInfo();
 // Nothing when the version cannot be asked.
 void GetWindowsVersionText(char* szBuffer, std::size_t nSize);
 
-// The processor's name from the processor registry key, without its first 14 characters, and
+// The processor's name from the processor registry key without the blanks that may lead it, and
 // CpuPercent from its clock; "" and an unchanged CpuPercent when the key or a value is missing.
 const char* GetCpuNameAndPercent();
 // Physical memory in megabytes (bytes / 1023 / 1023); sets RamPercent.

@@ -56,11 +56,13 @@ bool ReadWeights(CRecordReader& in, std::vector<float>& weights) {
 
 std::int16_t CMorphTargetSet::Read(FILE* pFile) {
     if (pFile == nullptr) return -1;
-    CRecordReader in(pFile);
-    std::vector<std::unique_ptr<MorphTarget>> targets;
-    if (!ReadSet(in, targets)) return -1;
-    m_Targets = std::move(targets);
-    return 1;
+    return RefusingAllocationFailure(std::int16_t{-1}, [&] {
+        CRecordReader in(pFile);
+        std::vector<std::unique_ptr<MorphTarget>> targets;
+        if (!ReadSet(in, targets)) return -1;
+        m_Targets = std::move(targets);
+        return 1;
+    });
 }
 
 std::int16_t CMorphTargetSet::PrepareVertices(const CMeshGeometry* pGeometry) {
@@ -102,34 +104,38 @@ std::int16_t CMorphTargetSet::Apply(CMeshGeometry* pGeometry, const std::vector<
 
 std::int16_t CNodeMorph::Read(FILE* pFile) {
     if (pFile == nullptr) return -1;
-    CRecordReader in(pFile);
-    std::vector<std::unique_ptr<MorphTarget>> targets;
-    char szName[64];
-    std::int32_t nLevels = 0;
-    if (!ReadSet(in, targets) || !in.Name(szName, sizeof szName) ||
-        !in.Count(nLevels, sizeof(std::uint16_t), kNoLimit))
-        return -1;
-    std::vector<std::unique_ptr<CMorphTargetSet>> levels(static_cast<std::size_t>(nLevels));
-    for (auto& level : levels) {
-        std::uint16_t nPresent = 0;
-        if (!in.Value(nPresent)) return -1;
-        if (nPresent == 0) continue;
-        level = std::make_unique<CMorphTargetSet>();
-        if (!ReadSet(in, level->m_Targets)) return -1;
-    }
-    m_Targets = std::move(targets);
-    std::memcpy(m_szName, szName, sizeof m_szName);
-    m_LodSets = std::move(levels);
-    return 1;
+    return RefusingAllocationFailure(std::int16_t{-1}, [&] {
+        CRecordReader in(pFile);
+        std::vector<std::unique_ptr<MorphTarget>> targets;
+        char szName[64];
+        std::int32_t nLevels = 0;
+        if (!ReadSet(in, targets) || !in.Name(szName, sizeof szName) ||
+            !in.Count(nLevels, sizeof(std::uint16_t), kNoLimit))
+            return -1;
+        std::vector<std::unique_ptr<CMorphTargetSet>> levels(static_cast<std::size_t>(nLevels));
+        for (auto& level : levels) {
+            std::uint16_t nPresent = 0;
+            if (!in.Value(nPresent)) return -1;
+            if (nPresent == 0) continue;
+            level = std::make_unique<CMorphTargetSet>();
+            if (!ReadSet(in, level->m_Targets)) return -1;
+        }
+        m_Targets = std::move(targets);
+        std::memcpy(m_szName, szName, sizeof m_szName);
+        m_LodSets = std::move(levels);
+        return 1;
+    });
 }
 
 std::int16_t CMorphWeights::Read(FILE* pFile) {
     if (pFile == nullptr) return -1;
-    CRecordReader in(pFile);
-    std::vector<float> weights;
-    if (!ReadWeights(in, weights)) return -1;
-    m_Weights = std::move(weights);
-    return 1;
+    return RefusingAllocationFailure(std::int16_t{-1}, [&] {
+        CRecordReader in(pFile);
+        std::vector<float> weights;
+        if (!ReadWeights(in, weights)) return -1;
+        m_Weights = std::move(weights);
+        return 1;
+    });
 }
 
 CMorphWeights CMorphWeights::Blend(const CMorphWeights& other, float t) const {
@@ -147,25 +153,27 @@ CMorphWeights CMorphWeights::Blend(const CMorphWeights& other, float t) const {
 
 std::int16_t CMorphAnimation::Read(FILE* pFile) {
     if (pFile == nullptr) return -1;
-    CRecordReader in(pFile);
-    std::int32_t nPlayMode = 0;
-    char szName[64];
-    float fLength = 0.0f;
-    std::int32_t nKeys = 0;
-    // A key takes at least its time and weight count.
-    if (!in.Value(nPlayMode) || !in.Name(szName, sizeof szName) || !in.Value(fLength) ||
-        !in.Count(nKeys, 8, 65535))
-        return -1;
-    std::vector<std::unique_ptr<CMorphWeights>> keys(static_cast<std::size_t>(nKeys));
-    for (auto& key : keys) {
-        key = std::make_unique<CMorphWeights>();
-        if (!in.Value(key->m_fTime) || !ReadWeights(in, key->m_Weights)) return -1;
-    }
-    m_nPlayMode = nPlayMode;
-    std::memcpy(m_szName, szName, sizeof m_szName);
-    m_fLength = fLength;
-    m_Keys = std::move(keys);
-    return 1;
+    return RefusingAllocationFailure(std::int16_t{-1}, [&] {
+        CRecordReader in(pFile);
+        std::int32_t nPlayMode = 0;
+        char szName[64];
+        float fLength = 0.0f;
+        std::int32_t nKeys = 0;
+        // A key takes at least its time and weight count.
+        if (!in.Value(nPlayMode) || !in.Name(szName, sizeof szName) || !in.Value(fLength) ||
+            !in.Count(nKeys, 8, 65535))
+            return -1;
+        std::vector<std::unique_ptr<CMorphWeights>> keys(static_cast<std::size_t>(nKeys));
+        for (auto& key : keys) {
+            key = std::make_unique<CMorphWeights>();
+            if (!in.Value(key->m_fTime) || !ReadWeights(in, key->m_Weights)) return -1;
+        }
+        m_nPlayMode = nPlayMode;
+        std::memcpy(m_szName, szName, sizeof m_szName);
+        m_fLength = fLength;
+        m_Keys = std::move(keys);
+        return 1;
+    });
 }
 
 int CMorphAnimation::FindPrevKey(float fTime) const {

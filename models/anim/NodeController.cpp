@@ -44,14 +44,16 @@ CVector3 SampleVector(const std::vector<Key>& keys, float fTime) {
 
 bool CNodeController::Read(FILE* pFile) {
     if (pFile == nullptr) return false;
-    CRecordReader in(pFile);
-    CNodeController read;
-    if (!in.Name(read.m_szName, sizeof read.m_szName) || !in.Value(read.m_fLength) ||
-        !ReadTrack(in, read.m_PositionKeys) || !ReadTrack(in, read.m_RotationKeys) ||
-        !ReadTrack(in, read.m_ScaleKeys))
-        return false;
-    *this = std::move(read);
-    return true;
+    return RefusingAllocationFailure(false, [&] {
+        CRecordReader in(pFile);
+        CNodeController read;
+        if (!in.Name(read.m_szName, sizeof read.m_szName) || !in.Value(read.m_fLength) ||
+            !ReadTrack(in, read.m_PositionKeys) || !ReadTrack(in, read.m_RotationKeys) ||
+            !ReadTrack(in, read.m_ScaleKeys))
+            return false;
+        *this = std::move(read);
+        return true;
+    });
 }
 
 void CNodeController::CopyFrom(const CNodeController* pSource) {

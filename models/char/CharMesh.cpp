@@ -19,9 +19,12 @@ bool Refuse(FILE* pFile, const char* szReason) {
     return false;
 }
 
+// A list of records behind an int32 count. The records read the stream themselves, so each count
+// gets a fresh reader: the bytes left are those after everything read so far.
 template <typename T, typename ReadFn>
-bool ReadList(FILE* pFile, CRecordReader& in, std::vector<std::unique_ptr<T>>& out, std::size_t nMinSize,
-              const char* szWhat, ReadFn read) {
+bool ReadList(FILE* pFile, std::vector<std::unique_ptr<T>>& out, std::size_t nMinSize, const char* szWhat,
+              ReadFn read) {
+    CRecordReader in(pFile);
     std::int32_t nCount = 0;
     if (!in.Count(nCount, nMinSize, std::numeric_limits<std::int32_t>::max())) return Refuse(pFile, szWhat);
     out.reserve(static_cast<std::size_t>(nCount));
@@ -70,21 +73,28 @@ int CCharMesh::Load(FILE* pFile) {
         return -1;
     }
     // Everything is read into a fresh mesh and committed only when the whole file is good.
+    return RefusingAllocationFailure(-1, [&] { return LoadFresh(pFile); });
+}
+
+int CCharMesh::LoadFresh(FILE* pFile) {
     CCharMesh fresh;
-    CRecordReader in(pFile);
-    if (!ReadList(pFile, in, fresh.m_Bones, kBoneRecordSize, "bones",
+    if (!ReadList(pFile, fresh.m_Bones, kBoneRecordSize, "bones",
                   [&](CMeshBone& bone) { return bone.Read(pFile); }) ||
-        !ReadList(pFile, in, fresh.m_Nodes, 1, "nodes", [&](CMeshNode& node) { return node.Read(pFile); }) ||
-        !ReadList(pFile, in, fresh.m_Motions, 1, "motions",
+        !ReadList(pFile, fresh.m_Nodes, 1, "nodes", [&](CMeshNode& node) { return node.Read(pFile); }) ||
+        !ReadList(pFile, fresh.m_Motions, 1, "motions",
                   [&](CNodeAnimation& motion) { return motion.Read(pFile); }))
         return -1;
-    if (!in.Value(fresh.m_nChannelCount)) return Refuse(pFile, "channel count"), -1;
+    {
+        CRecordReader in(pFile);
+        if (!in.Value(fresh.m_nChannelCount)) return Refuse(pFile, "channel count"), -1;
+    }
     // The model keeps six channels: a larger count would overrun them.
     if (fresh.m_nChannelCount < 0 || fresh.m_nChannelCount >= kCharMaxChannels)
         return Refuse(pFile, "channel count out of range"), -1;
-    if (!ReadList(pFile, in, fresh.m_Links, kLinkRecordSize, "links",
+    if (!ReadList(pFile, fresh.m_Links, kLinkRecordSize, "links",
                   [&](CMeshLink& link) { return link.Read(pFile); }))
         return -1;
+    CRecordReader in(pFile);
     std::int32_t nSlots = 0;
     if (!in.Count(nSlots, sizeof(std::int16_t), std::numeric_limits<std::int32_t>::max()))
         return Refuse(pFile, "morph slots"), -1;
@@ -99,8 +109,9 @@ int CCharMesh::Load(FILE* pFile) {
         auto morph = std::make_unique<CNodeMorph>();
         if (morph->Read(pFile) != 1) return Refuse(pFile, "morph"), -1;
         fresh.m_Morphs.push_back(std::move(morph));
+        in = CRecordReader(pFile);  // the morph read the stream itself
     }
-    if (!ReadList(pFile, in, fresh.m_MorphAnimations, 1, "morph animations",
+    if (!ReadList(pFile, fresh.m_MorphAnimations, 1, "morph animations",
                   [&](CMorphAnimation& animation) { return animation.Read(pFile) == 1; }))
         return -1;
     for (const auto& node : fresh.m_Nodes)

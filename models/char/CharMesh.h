@@ -39,7 +39,8 @@ public:
 
     // Reads a character mesh file from the caller's open stream. 1; 0 for a null stream; -1 for a
     // wrong version text (after the box "Invalid character file version.") or a damaged file
-    // (reason on stderr, no box). On any failure the mesh keeps its earlier content.
+    // (reason on stderr, no box), a count larger than the bytes left among them. On any failure
+    // the mesh keeps its earlier content.
     [[nodiscard]] int Load(FILE* pFile);
     // Reads a hit-volume file into the bones of the same names; unknown names are skipped. 1, or
     // -1 for a null stream or a damaged file (the bones keep their earlier volumes).
@@ -94,5 +95,8 @@ public:
     const CCharModelBase* m_pSkinOwner = nullptr;
 
 private:
+    // Load after the version text, into a fresh mesh swapped in at the end; -1 for a damaged file.
+    // An allocation failure leaves it by throwing, which Load turns into -1.
+    [[nodiscard]] int LoadFresh(FILE* pFile);
     void Swap(CCharMesh& other) noexcept;
 };

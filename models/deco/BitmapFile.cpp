@@ -68,7 +68,9 @@ bool CBitmapFile::Read(FILE* pFile) {
     const std::uint32_t nCompression = U32(info + 16);
     const std::uint32_t nHeaderImageSize = U32(info + 20);
     if (nCompression != 0 && nCompression != 3) return Fail("the pixels are compressed");
+    std::uint32_t nHeadersEnd = sizeof header + sizeof info;
     if (nCompression == 3 && bitsPerPixel == 16) {
+        nHeadersEnd += 12;
         std::uint8_t maskBytes[12];
         if (std::fread(maskBytes, 1, sizeof maskBytes, pFile) != sizeof maskBytes)
             return Fail("the colour masks are cut");
@@ -80,6 +82,8 @@ bool CBitmapFile::Read(FILE* pFile) {
         return Fail("the height is not within 1 ... 8192 (or the image is top-down)");
     if (nFileSize < 0 || nPixelOffset > static_cast<std::uint64_t>(nFileSize))
         return Fail("the pixel offset lies outside the file");
+    // Pixels that start inside the headers would be header bytes taken for densities.
+    if (nPixelOffset < nHeadersEnd) return Fail("the pixel offset points into the headers");
     if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
         return Fail("only 8, 24 and 32 bits a pixel are read");
     const std::int64_t nRows = Stride() * height;

@@ -16,7 +16,8 @@ public:
     // True when the pixels are held. False, with no pixels and the reason in FailureReason(), for
     // a missing file, a magic other than "BM", the old 12-byte header, a compression other than
     // none or bit fields, a width or height that is not positive or above 8192 (so no top-down
-    // image), a pixel offset outside the file, an image size below the padded rows, bits a pixel
+    // image), a pixel offset outside the file or before the end of the headers read (file and
+    // information header, and the masks when read), an image size below the padded rows, bits a pixel
     // other than 8, 24 or 32, and pixel data cut short.
     [[nodiscard]] bool Load(const char* szPath);
     // Load on an open stream, read from its start (the caller closes it).

@@ -188,9 +188,12 @@ bool ReadBlock(CRecordReader& in, CMeshGeometry& block) {
     std::int32_t nFaces = 0;
     if (!in.Value(nVertices) || !in.Value(nFaces)) return false;
     if (nVertices < 0 || nVertices > kMeshMaxVertices || nFaces < 0) return false;
+    // An empty block ends after its counts. Vertices without faces (a helper's block) or faces
+    // without vertices store no arrays, so the block keeps no count either: every user walks the
+    // arrays by these counts.
+    if (nVertices == 0 || nFaces == 0) return true;
     block.m_nVertexCount = nVertices;
     block.m_nFaceCount = nFaces;
-    if (nVertices == 0 || nFaces == 0) return true;  // an empty block ends after its counts
     if (!in.Holds(28ull * static_cast<unsigned long long>(nVertices) +
                   28ull * static_cast<unsigned long long>(nFaces)))
         return false;
@@ -269,11 +272,13 @@ void CopyBatch(const DrawBatch& source, DrawBatch& copy) {
 
 bool CMeshGeometry::Read(FILE* pFile) {
     if (pFile == nullptr) return false;
-    CRecordReader in(pFile);
-    CMeshGeometry block;
-    if (!ReadBlock(in, block)) return false;
-    SwapGeometry(block);
-    return true;
+    return RefusingAllocationFailure(false, [&] {
+        CRecordReader in(pFile);
+        CMeshGeometry block;
+        if (!ReadBlock(in, block)) return false;
+        SwapGeometry(block);
+        return true;
+    });
 }
 
 bool CMeshGeometry::CopyFrom(const CMeshGeometry* pSource) {
@@ -281,9 +286,9 @@ bool CMeshGeometry::CopyFrom(const CMeshGeometry* pSource) {
     if (pSource == this) return true;
     const CMeshGeometry& source = *pSource;
     CMeshGeometry copy;
-    copy.m_nVertexCount = source.m_nVertexCount;
-    copy.m_nFaceCount = source.m_nFaceCount;
-    if (source.m_nVertexCount > 0 && source.m_nFaceCount > 0) {
+    if (source.m_nVertexCount > 0 && source.m_nFaceCount > 0) {  // otherwise the copy is empty
+        copy.m_nVertexCount = source.m_nVertexCount;
+        copy.m_nFaceCount = source.m_nFaceCount;
         const auto nVertices = static_cast<std::size_t>(source.m_nVertexCount);
         const auto nFaces = static_cast<std::size_t>(source.m_nFaceCount);
         copy.m_pVertices = CopyArray(source.m_pVertices, nVertices);

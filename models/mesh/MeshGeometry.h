@@ -24,10 +24,12 @@ public:
     // False for a null file or a short or damaged block (a negative count or one larger than the
     // bytes left can hold, more than kMeshMaxVertices vertices, an index outside its array, a
     // rigid skin vertex without exactly one influence, group face counts beyond the faces, a strip
-    // index outside the draw vertex set); the block is then left as it was.
+    // index outside the draw vertex set); the block is then left as it was. A block stored with
+    // vertices but no faces, or the reverse, carries no arrays and reads as an empty block (both
+    // counts 0).
     [[nodiscard]] bool Read(FILE* pFile);
-    // Deep copy of pSource (the copy owns every array it holds). False for null, leaving this
-    // block as it was.
+    // Deep copy of pSource (the copy owns every array it holds); a source without vertices or
+    // without faces gives an empty block. False for null, leaving this block as it was.
     [[nodiscard]] bool CopyFrom(const CMeshGeometry* pSource);
     // Builds the block from an export object: copies it, then welds, splits the channels and
     // builds the draw groups. False for null or an object whose indices leave their arrays, with

@@ -67,12 +67,14 @@ bool CMeshMaterial::ReadAt(CRecordReader& in, int nDepth) {
 
 int CMeshMaterial::Read(FILE* pFile) {
     if (pFile == nullptr) return -1;
-    CRecordReader in(pFile);
-    CMeshMaterial material;
-    if (!material.ReadAt(in, 0)) return -1;
-    (void)material.ParseFlags();
-    Swap(material);
-    return 1;
+    return RefusingAllocationFailure(-1, [&] {
+        CRecordReader in(pFile);
+        CMeshMaterial material;
+        if (!material.ReadAt(in, 0)) return -1;
+        (void)material.ParseFlags();
+        Swap(material);
+        return 1;
+    });
 }
 
 int CMeshMaterial::CopyFrom(const CMeshMaterial& source) {

@@ -43,37 +43,39 @@ void CMeshNode::SwapNode(CMeshNode& other) noexcept {
 
 bool CMeshNode::Read(FILE* pFile) {
     if (pFile == nullptr) return false;
-    CMeshNode node;
-    {
-        CRecordReader in(pFile);
-        if (!in.CutName(node.m_szName, sizeof node.m_szName) ||
-            !in.CutName(node.m_szParentName, sizeof node.m_szParentName))
-            return false;
-    }
-    if (!node.CMeshGeometry::Read(pFile)) return false;
-    node.m_pMaterial = std::make_unique<CMeshMaterial>();
-    if (node.m_pMaterial->Read(pFile) != 1) return false;
-    CRecordReader in(pFile);
-    std::int32_t nLods = 0;
-    if (!in.Count(nLods, 1, INT32_MAX)) return false;
-    node.m_Lods.reserve(static_cast<std::size_t>(nLods));
-    for (std::int32_t i = 0; i < nLods; ++i) {
-        std::uint8_t bAbsent = 0;
-        if (!in.Value(bAbsent)) return false;
-        if (bAbsent != 0) {
-            node.m_Lods.push_back(nullptr);
-            continue;
+    return RefusingAllocationFailure(false, [&] {
+        CMeshNode node;
+        {
+            CRecordReader in(pFile);
+            if (!in.CutName(node.m_szName, sizeof node.m_szName) ||
+                !in.CutName(node.m_szParentName, sizeof node.m_szParentName))
+                return false;
         }
-        auto pLod = std::make_unique<CMeshGeometry>();
-        if (!pLod->Read(pFile)) return false;
-        node.m_Lods.push_back(pLod.release());
-    }
-    // The bone, morph and shared flags belong to the owner and stay as they were.
-    std::swap(node.m_nBoneIndex, m_nBoneIndex);
-    std::swap(node.m_pBone, m_pBone);
-    std::swap(node.m_pMorph, m_pMorph);
-    SwapNode(node);
-    return true;
+        if (!node.CMeshGeometry::Read(pFile)) return false;
+        node.m_pMaterial = std::make_unique<CMeshMaterial>();
+        if (node.m_pMaterial->Read(pFile) != 1) return false;
+        CRecordReader in(pFile);
+        std::int32_t nLods = 0;
+        if (!in.Count(nLods, 1, INT32_MAX)) return false;
+        node.m_Lods.reserve(static_cast<std::size_t>(nLods));
+        for (std::int32_t i = 0; i < nLods; ++i) {
+            std::uint8_t bAbsent = 0;
+            if (!in.Value(bAbsent)) return false;
+            if (bAbsent != 0) {
+                node.m_Lods.push_back(nullptr);
+                continue;
+            }
+            auto pLod = std::make_unique<CMeshGeometry>();
+            if (!pLod->Read(pFile)) return false;
+            node.m_Lods.push_back(pLod.release());
+        }
+        // The bone, morph and shared flags belong to the owner and stay as they were.
+        std::swap(node.m_nBoneIndex, m_nBoneIndex);
+        std::swap(node.m_pBone, m_pBone);
+        std::swap(node.m_pMorph, m_pMorph);
+        SwapNode(node);
+        return true;
+    });
 }
 
 bool CMeshNode::CopyFrom(const CMeshNode* pSource) {

@@ -31,23 +31,22 @@ void AddTestGroundRows(std::vector<CContentRow>& rows) {
              bytes = formats::WriteHeightFile(grid, TestGroundHeight);
              return !bytes.empty();
          }});
-    const int nQuads = kTestGroundPatches * kTestGroundQuads;
-    rows.push_back(
-        {"Maps", "kv_ground\\material.raw", "", EContentRole::QuadMap, [nQuads](std::string& bytes) {
-             // One material for the whole ground.
-             bytes = formats::WriteQuadMap(std::vector<std::int32_t>(
-                 static_cast<std::size_t>(nQuads) * static_cast<std::size_t>(nQuads), 0));
-             return !bytes.empty();
-         }});
-    rows.push_back(
-        {"Maps", "kv_ground\\property.raw", "", EContentRole::QuadMap, [nQuads](std::string& bytes) {
-             // Row by row along z, x fastest, as the terrain looks a quad up.
-             std::vector<std::int32_t> codes;
-             for (int qz = 0; qz < nQuads; ++qz)
-                 for (int qx = 0; qx < nQuads; ++qx) codes.push_back(TestGroundProperty(qx, qz));
-             bytes = formats::WriteQuadMap(codes);
-             return !bytes.empty();
-         }});
+    // A constant, so the lambdas read it without a capture.
+    constexpr int nQuads = kTestGroundPatches * kTestGroundQuads;
+    rows.push_back({"Maps", "kv_ground\\material.raw", "", EContentRole::QuadMap, [](std::string& bytes) {
+                        // One material for the whole ground.
+                        bytes = formats::WriteQuadMap(std::vector<std::int32_t>(
+                            static_cast<std::size_t>(nQuads) * static_cast<std::size_t>(nQuads), 0));
+                        return !bytes.empty();
+                    }});
+    rows.push_back({"Maps", "kv_ground\\property.raw", "", EContentRole::QuadMap, [](std::string& bytes) {
+                        // Row by row along z, x fastest, as the terrain looks a quad up.
+                        std::vector<std::int32_t> codes;
+                        for (int qz = 0; qz < nQuads; ++qz)
+                            for (int qx = 0; qx < nQuads; ++qx) codes.push_back(TestGroundProperty(qx, qz));
+                        bytes = formats::WriteQuadMap(codes);
+                        return !bytes.empty();
+                    }});
 }
 
 }  // namespace kvcontent

@@ -97,6 +97,57 @@ std::set<std::string> ObsoleteFolderNames() {
 
 }  // namespace
 
+namespace {
+
+struct CRoleName {
+    EContentRole eRole;
+    const char* szName;
+};
+constexpr CRoleName kRoleNames[] = {
+    {EContentRole::Settings, "Settings"},
+    {EContentRole::TextTable, "TextTable"},
+    {EContentRole::TextureTable, "TextureTable"},
+    {EContentRole::SoundList, "SoundList"},
+    {EContentRole::Wave, "Wave"},
+    {EContentRole::Texture, "Texture"},
+    {EContentRole::TextureEx, "TextureEx"},
+    {EContentRole::CubeTexture, "CubeTexture"},
+    {EContentRole::PhysicsFile, "PhysicsFile"},
+    {EContentRole::AirfoilTable, "AirfoilTable"},
+    {EContentRole::AseExport, "AseExport"},
+    {EContentRole::DataTable, "DataTable"},
+    {EContentRole::WordList, "WordList"},
+    {EContentRole::FileCodeTable, "FileCodeTable"},
+    {EContentRole::CharacterMesh, "CharacterMesh"},
+    {EContentRole::ShaderFile, "ShaderFile"},
+    {EContentRole::DecorationMesh, "DecorationMesh"},
+    {EContentRole::DensityBitmap, "DensityBitmap"},
+    {EContentRole::StandardMesh, "StandardMesh"},
+    {EContentRole::TreeMesh, "TreeMesh"},
+    {EContentRole::PartMesh, "PartMesh"},
+    {EContentRole::PrefabMesh, "PrefabMesh"},
+    {EContentRole::TerrainHeights, "TerrainHeights"},
+    {EContentRole::QuadMap, "QuadMap"},
+    {EContentRole::MapFile, "MapFile"},
+};
+
+}  // namespace
+
+const char* ContentRoleName(EContentRole eRole) {
+    for (const CRoleName& entry : kRoleNames)
+        if (entry.eRole == eRole) return entry.szName;
+    return "";
+}
+
+bool FindContentRole(const std::string& strName, EContentRole& eRole) {
+    for (const CRoleName& entry : kRoleNames) {
+        if (strName != entry.szName) continue;
+        eRole = entry.eRole;
+        return true;
+    }
+    return false;
+}
+
 const std::vector<std::string>& DataFolderNames() {
     static const std::vector<std::string> names = {"System",     "Texture", "Music",     "Sound",  "Maps",
                                                    "StaticMesh", "Data",    "Animation", "Script", "Shaders"};

@@ -67,6 +67,11 @@ struct CContentRow {
     std::string PackPath() const { return strFolder + "\\" + strPack; }
 };
 
+// The role's name as it is written in the enumeration above ("Wave"), and back (false for a name
+// that is no role).
+[[nodiscard]] const char* ContentRoleName(EContentRole eRole);
+[[nodiscard]] bool FindContentRole(const std::string& strName, EContentRole& eRole);
+
 // The data folders below the root, all of which the tree creates (empty ones too).
 const std::vector<std::string>& DataFolderNames();
 

@@ -59,6 +59,25 @@ bool Make(const CContentRow& row, std::string& bytes, std::string& strError) {
     return false;
 }
 
+// strWinRoot without its trailing separators, created; false with strError when it cannot be.
+bool MakeRoot(const std::string& strWinRoot, std::string& strRoot, std::string& strError) {
+    strRoot = strWinRoot;
+    while (strRoot.size() > 1 && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
+    if (strRoot.empty()) {
+        strError = "no folder given";
+        return false;
+    }
+    return formats::CreateFolderTree(strRoot, strError);
+}
+
+// The row's bytes as the loose file strRoot\<folder>\<name>.
+bool WriteLoose(const std::string& strRoot, const CContentRow& row, std::string& strError) {
+    std::string bytes;
+    const std::string strPath = strRoot + "\\" + row.Path();
+    return Make(row, bytes, strError) && formats::CreateFolderTree(ParentOf(strPath), strError) &&
+           formats::WriteFileBytes(strPath, bytes, strError);
+}
+
 bool WritePackOf(const std::string& strRoot, const std::string& strPackPath,
                  std::vector<const CContentRow*> rows, std::string& strError) {
     // Entries in name order, whatever order the rows came in.
@@ -89,13 +108,8 @@ bool WriteContentTree(const std::string& strWinRoot, std::string& strError, int*
         strError = "the content table breaks a placement rule: " + strProblem;
         return false;
     }
-    std::string strRoot = strWinRoot;
-    while (strRoot.size() > 1 && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
-    if (strRoot.empty()) {
-        strError = "no folder given";
-        return false;
-    }
-    if (!formats::CreateFolderTree(strRoot, strError)) return false;
+    std::string strRoot;
+    if (!MakeRoot(strWinRoot, strRoot, strError)) return false;
     for (const std::string& strFolder : DataFolderNames())
         if (!formats::CreateFolderTree(strRoot + "\\" + strFolder, strError)) return false;
 
@@ -106,11 +120,7 @@ bool WriteContentTree(const std::string& strWinRoot, std::string& strError, int*
             packs[row.PackPath()].push_back(&row);
             continue;
         }
-        std::string bytes;
-        const std::string strPath = strRoot + "\\" + row.Path();
-        if (!Make(row, bytes, strError) || !formats::CreateFolderTree(ParentOf(strPath), strError) ||
-            !formats::WriteFileBytes(strPath, bytes, strError))
-            return false;
+        if (!WriteLoose(strRoot, row, strError)) return false;
         ++nFiles;
     }
     for (const auto& [strPackPath, packRows] : packs) {
@@ -121,15 +131,66 @@ bool WriteContentTree(const std::string& strWinRoot, std::string& strError, int*
     return true;
 }
 
-int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        err +=
-            "usage: kvcontent DIR\n"
-            "writes the generated demo installation into DIR (created when missing)\n";
-        return 2;
+bool WriteContentSeeds(const std::string& strWinDir, const std::vector<EContentRole>& roles,
+                       std::string& strError, int* pnFiles) {
+    std::string strRoot;
+    if (!MakeRoot(strWinDir, strRoot, strError)) return false;
+    int nFiles = 0;
+    for (const CContentRow& row : BuildContentTree()) {
+        if (std::find(roles.begin(), roles.end(), row.eRole) == roles.end()) continue;
+        if (!WriteLoose(strRoot, row, strError)) return false;
+        ++nFiles;
     }
+    if (pnFiles) *pnFiles = nFiles;
+    return true;
+}
+
+namespace {
+
+int Usage(std::string& err) {
+    err +=
+        "usage: kvcontent DIR\n"
+        "       kvcontent --seeds ROLE[,ROLE...] DIR\n"
+        "writes the generated demo installation into DIR (created when missing), or with --seeds\n"
+        "only the files of those roles, each loose\n";
+    return 2;
+}
+
+// The native or relative folder argument as a Windows path.
+std::string WindowsFolder(const std::string& strArg) {
+    return strArg[0] == '/' ? platform::fs::NativeToWindows(strArg) : strArg;
+}
+
+int RunSeeds(const std::string& strRoles, const std::string& strDir, std::string& out, std::string& err) {
+    std::vector<EContentRole> roles;
+    for (std::size_t nStart = 0; nStart <= strRoles.size();) {
+        const std::size_t nEnd = std::min(strRoles.find(',', nStart), strRoles.size());
+        EContentRole eRole{};
+        if (!FindContentRole(strRoles.substr(nStart, nEnd - nStart), eRole)) {
+            err += "kvcontent: no role \"" + strRoles.substr(nStart, nEnd - nStart) + "\"\n";
+            return 2;
+        }
+        roles.push_back(eRole);
+        nStart = nEnd + 1;
+    }
+    std::string strError;
+    int nFiles = 0;
+    if (!WriteContentSeeds(WindowsFolder(strDir), roles, strError, &nFiles)) {
+        err += "kvcontent: " + strError + "\n";
+        return 1;
+    }
+    out += "kvcontent: wrote " + std::to_string(nFiles) + " seed files into " + strDir + "\n";
+    return 0;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    if (args.size() == 3 && args[0] == "--seeds" && !args[1].empty() && !args[2].empty())
+        return RunSeeds(args[1], args[2], out, err);
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Usage(err);
     // A native absolute path maps to Z:; a relative one is the same relative Windows path.
-    const std::string strWinRoot = args[0][0] == '/' ? platform::fs::NativeToWindows(args[0]) : args[0];
+    const std::string strWinRoot = WindowsFolder(args[0]);
     std::string strError;
     int nFiles = 0;
     if (!WriteContentTree(strWinRoot, strError, &nFiles)) {

@@ -13,6 +13,13 @@ printf '0 0.0 0.008 0\n10 0.9' >"$work/cut.afl"
 printf '\x8f\x00\x13\xfe\x7a\x42\x00\x00\x99\x01\xc3\x5d\xee\x10\x2a\x80%.0s' {1..16} >"$work/noise.bin"
 printf 'These are plain words,\nnot an export of any kind.\n' >"$work/words.txt"
 mkdir -p "$work/folder"
+# A stored mesh node whose face count is 2147483647, alone and inside a character and a part mesh,
+# for the readers on a pipe: a pipe cannot tell its size, so only the reader's own bound stops it.
+name128() { printf '%s' "$1"; head -c $((128 - ${#1})) /dev/zero; }
+{ name128 n; name128 NULL; printf '\x03\x00\x00\x00\xff\xff\xff\x7f'; } >"$work/huge-faces.node"
+{ printf 'V.e.r.0.0.0.1.\x00\x00\x00\x00\x00\x01\x00\x00\x00'; cat "$work/huge-faces.node"; } >"$work/huge-faces.chf"
+{ printf 'V.e.r.0.0.0.1.\x00'; name128 part; printf '\x00\x00\x00\x00\x01\x00\x00\x00'
+  cat "$work/huge-faces.node"; } >"$work/huge-faces.pkf"
 
 failures=0
 # row NAME STATUS STREAM WORDS -- COMMAND...
@@ -48,6 +55,10 @@ row "afl missing file"         fail err "cannot open"                 -- "$kvdum
 row "ase empty file"           fail err "not an export"               -- "$kvdump" ase "$work/empty"
 row "ase noise"                fail err "$work/noise.bin"             -- "$kvdump" ase "$work/noise.bin"
 row "ase plain text"           fail err "$work/words.txt"             -- "$kvdump" ase "$work/words.txt"
+piped=(bash -c 'cat "$2" | "$0" "$1" /dev/stdin' "$kvdump")
+row "node on a pipe, huge count" 1  err "holds no whole mesh node"    -- "${piped[@]}" node "$work/huge-faces.node"
+row "chf on a pipe, huge count"  1  err "not a character mesh"        -- "${piped[@]}" chf "$work/huge-faces.chf"
+row "pkf on a pipe, huge count"  1  err "not a part mesh"             -- "${piped[@]}" pkf "$work/huge-faces.pkf"
 row "kvwm --seconds word"      2    err "positive number"             -- "$kvwm" --seconds soon
 row "kvwm --seconds 0"         2    err "positive number"             -- "$kvwm" --seconds 0
 row "kvwm --seconds -1"        2    err "positive number"             -- "$kvwm" --seconds -1

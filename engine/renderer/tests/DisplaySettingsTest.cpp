@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -77,4 +79,14 @@ TEST(DisplaySettings, WritesKeysInOrderWithTheirFormats) {
     EXPECT_EQ(back.m_nDepthBit, 16);
     EXPECT_FLOAT_EQ(back.m_fGamma, 1.25f);
     EXPECT_EQ(back.m_nFullscreen, 0);
+}
+
+// A file that cannot be written (a folder in its place stops root as well) is -1 with its reason.
+TEST(DisplaySettings, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
+    platform::testing::TempInstallTree tree;
+    std::filesystem::create_directories(tree.NativePath("System/Engine.ini"));
+    CDisplaySettings s;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(SaveDisplaySettings(&s), -1);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }

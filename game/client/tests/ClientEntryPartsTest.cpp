@@ -1,5 +1,6 @@
 // The pure parts of the entry: the login mode, updater processes and old files.
 #include "game/client/ClientEntry.h"
+#include "game/client/LoginMode.h"
 
 #include "engine/file/DataFolders.h"
 #include "engine/script/Script.h"

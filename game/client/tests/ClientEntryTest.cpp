@@ -292,6 +292,42 @@ TEST_F(ClientEntryTest, AFailingStepEndsStartUpWithItsBoxAndReleasesWhatExists) 
     }
 }
 
+// The engine data load on the loading thread: a character file it cannot read shows its box, the
+// window closes by itself and the run ends with -1, as a data table's failure does.
+TEST_F(ClientEntryTest, AMissingCharacterFileEndsTheClientWithItsBoxAndMinusOne) {
+    std::filesystem::remove(m_tree.NativePath("Animation/3rd_motion.chf"));
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(Run("1", false), -1);
+    const auto entries = boxes.Entries();
+    ASSERT_EQ(entries.size(), 1u) << m_strLog;
+    EXPECT_EQ(entries[0].caption, "Error");
+    EXPECT_EQ(entries[0].text, "Cant read \"3rd_motion.chf\" file.");
+    EXPECT_TRUE(InOrder(m_strLog, {"start-up done: main loop running", "main loop ended", "start-up failed",
+                                   "shut-down: window closed"}))
+        << m_strLog;
+    EXPECT_EQ(g_bEngineDataLoaded.load(), 0);
+    ExpectNothingLeft();
+}
+
+// Settings that cannot be written (folders stand where the two files belong, which stops root as
+// well) are logged as failures with their reason, and no line claims they were written.
+TEST_F(ClientEntryTest, SettingsThatCannotBeWrittenAreLoggedAsNotWritten) {
+    for (const char* szFile : {"System/Korvane.ini", "System/Engine.ini"}) {
+        std::filesystem::remove(m_tree.NativePath(szFile));
+        std::filesystem::create_directories(m_tree.NativePath(szFile));
+    }
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(Run("", false), 0);
+    EXPECT_TRUE(InOrder(m_strLog, {"shut-down: options not written: access denied (error 5)",
+                                   "shut-down: display settings not written: access denied (error 5)",
+                                   "shut-down: window closed"}))
+        << m_strLog;
+    EXPECT_EQ(m_strLog.find("shut-down: options written"), std::string::npos) << m_strLog;
+    EXPECT_EQ(m_strLog.find("shut-down: display settings written"), std::string::npos) << m_strLog;
+    EXPECT_TRUE(boxes.Entries().empty());
+    ExpectNothingLeft();
+}
+
 TEST_F(ClientEntryTest, AnItemTableOfAnotherVersionEndsStartUpBeforeTheCamera) {
     for (const char* szVersion : {"3", "5"}) {
         WriteItemTableOfVersion(szVersion);

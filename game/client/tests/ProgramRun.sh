@@ -25,16 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to 60 s for a text in a log while the process runs.
-wait_for() {
-    local text=$1 log=$2 pid=$3
-    for _ in $(seq 600); do
-        grep -q -- "$text" "$log" 2>/dev/null && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/ProgramWait.sh"
 
 # Each line in order, each after the one before.
 lines_in_order() {

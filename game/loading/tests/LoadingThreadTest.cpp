@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 // The level clear as the loader's tests see it: it records whether a loader was still known.
 void ClearGameData() {
@@ -94,6 +98,23 @@ TEST_F(LoaderFixture, AStartClearsTheDoneFlagAndTheJobsEndIsCollectedByTheMainLo
     EXPECT_EQ(s_started.nStarts, 2);
 }
 
+// The start-up ends the client with -1 when the engine data failed: the failure outlives the
+// collected loader, is not claimed while the loader runs, and a new engine-data start forgets it.
+TEST_F(LoaderFixture, AFailedEngineDataJobIsKnownAfterTheLoaderEnded) {
+    GetLoadingThreadHooks().startThread = &RecordStart;
+    for (const bool bFail : {true, false}) {
+        SCOPED_TRACE(bFail);
+        GetLoadingThreadHooks().loadEngineData = bFail ? +[]() -> int16_t { return -1; }
+                                                       : +[]() -> int16_t { return 1; };
+        StartLoadingThread(nullptr);
+        EXPECT_FALSE(HasEngineDataLoadFailed());
+        (void)s_started.fn(nullptr);
+        EXPECT_EQ(HasEngineDataLoadFailed(), bFail);
+        StopLoadingThread();
+        EXPECT_EQ(HasEngineDataLoadFailed(), bFail);
+    }
+}
+
 TEST_F(LoaderFixture, AStartWhileALoaderIsKnownStartsNoSecondOne) {
     GetLoadingThreadHooks().startThread = &RecordStart;
     StartLoadingThread(nullptr);
@@ -131,6 +152,52 @@ TEST_F(LoaderFixture, AMapIsQueuedOnlyWhileALoaderIsKnownAndTheLatestNameLoadsAf
     EXPECT_FALSE(IsLoadStopRequested());
     (void)s_started.fn(nullptr);
     ProcessLoadingThread();
+}
+
+// The same second map with a real loader thread and a first load that only ends when it is asked
+// to: the queue asks it to stop, the main loop waits for it while it runs, and the queued map's
+// level clear comes after the first load ended and its loader was collected, before the second load.
+TEST_F(LoaderFixture, ASecondMapDuringARealLoadStopsItWaitsForItThenClearsAndLoads) {
+    LogWindow window;
+    platform::testing::MessageBoxRecorder boxes;
+    g_bEngineDataLoaded.store(1);
+    std::atomic<int> nStarted{0}, nRunning{0};
+    std::atomic<bool> bOverlap{false}, bFirstSawTheStop{false};
+    absent_fake::SetLevelJob([&](const char* szMap) {
+        if (nRunning.fetch_add(1) != 0) bOverlap = true;
+        nStarted.fetch_add(1);
+        const bool bFirst = std::string(szMap) == "First";
+        while (bFirst && !IsLoadStopRequested()) std::this_thread::sleep_for(1ms);
+        if (bFirst) bFirstSawTheStop = true;
+        absent_fake::RecordCall(std::string("end ") + szMap);
+        nRunning.fetch_sub(1);
+        return bFirst ? -1 : 1;
+    });
+    std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "First");
+    StartLoadingThread(nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (nStarted.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(nStarted.load(), 1);
+
+    EXPECT_TRUE(QueueMapLoad("Second"));
+    EXPECT_TRUE(IsLoadStopRequested());
+    RunMainLoopUntilCollected();  // the first loader, and the second one the queue started
+
+    EXPECT_TRUE(bFirstSawTheStop);
+    EXPECT_FALSE(bOverlap) << "two loads ran at once";
+    EXPECT_EQ(nStarted.load(), 2);
+    const std::vector<std::string> calls = absent_fake::Calls();
+    const std::vector<std::string> expected = {"ReadLevelData First", "end First", "ClearGameData",
+                                               "ReadLevelData Second", "end Second"};
+    std::vector<std::string> seen;
+    for (const std::string& call : calls)
+        if (call.rfind("ReadLevelData", 0) == 0 || call.rfind("end ", 0) == 0 ||
+            call.rfind("ClearGameData", 0) == 0)
+            seen.push_back(call);
+    EXPECT_EQ(seen, expected);  // "ClearGameData with a loader" would mean the clear did not wait
+    EXPECT_STREQ(g_szMapName, "Second");
+    EXPECT_TRUE(boxes.Entries().empty()) << "a stopped load shows no failure";
 }
 
 TEST_F(LoaderFixture, TheEngineDataLoadIsNeverAskedToStop) {

@@ -6,11 +6,13 @@
 #include "game/options/tests/OptionTestTree.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 
+#include <kv/base/LastError.h>
 #include <kv/fs/Profile.h>
 #include <kv/testing/FileBytes.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,40 +47,45 @@ TEST_F(OptionFile, LoadClampsConvertsAndFixesValues) {
         int16_t nLanguageBefore = 0;  // what the start-up chose
     };
     const Case cases[] = {
-        {"preset above its range", "GraphicPreset=7", [](const GameOption& o) { return o.m_nGraphicPreset; }, 3},
-        {"texture detail below", "TextureDetail=-1", [](const GameOption& o) { return o.m_nTextureDetail; }, 0},
+        {"preset above its range", "GraphicPreset=7", [](const GameOption& o) { return o.m_nGraphicPreset; },
+         3},
+        {"texture detail below", "TextureDetail=-1", [](const GameOption& o) { return o.m_nTextureDetail; },
+         0},
         {"volume above one", "SoundVolume=1.5", [](const GameOption& o) { return o.m_fSoundVolume; }, 1.0},
         {"volume below zero", "MusicVolume=-3", [](const GameOption& o) { return o.m_fMusicVolume; }, 0.0},
         {"int text no number", "WorldDetail=abc", [](const GameOption& o) { return o.m_nWorldDetail; }, 0},
-        {"float text no number", "MusicVolume=abc", [](const GameOption& o) { return o.m_fMusicVolume; }, 0.0},
+        {"float text no number", "MusicVolume=abc", [](const GameOption& o) { return o.m_fMusicVolume; },
+         0.0},
         {"float NaN", "MouseSensitive=nan", [](const GameOption& o) { return o.m_fMouseSensitive; }, 0.0},
         {"digits before junk", "EffectDetail=1xyz", [](const GameOption& o) { return o.m_nEffectDetail; }, 1},
         {"huge integer", "PhysicDetail=99999999999999999999",
          [](const GameOption& o) { return o.m_nPhysicDetail; }, 2},
         {"huge negative", "ShadowDetail=-99999999999999999999",
          [](const GameOption& o) { return o.m_nShadowDetail; }, 0},
-        {"65536 does not wrap to 0", "EnableGore=65536", [](const GameOption& o) { return o.m_nEnableGore; }, 1},
+        {"65536 does not wrap to 0", "EnableGore=65536", [](const GameOption& o) { return o.m_nEnableGore; },
+         1},
         {"float with blanks", "KeyboardSmoothing=  .25",
          [](const GameOption& o) { return o.m_fKeyboardSmoothing; }, 0.25},
-        {"float with exponent", "MouseSmoothing=1e-1", [](const GameOption& o) { return o.m_fMouseSmoothing; },
-         0.1f},
-        {"comma is no decimal point", "SoundVolume=0,75", [](const GameOption& o) { return o.m_fSoundVolume; },
-         0.0},
+        {"float with exponent", "MouseSmoothing=1e-1",
+         [](const GameOption& o) { return o.m_fMouseSmoothing; }, 0.1f},
+        {"comma is no decimal point", "SoundVolume=0,75",
+         [](const GameOption& o) { return o.m_fSoundVolume; }, 0.0},
         {"vehicle inversion 5", "UseVehicleInvertMouse=5",
          [](const GameOption& o) { return o.m_nUseVehicleInvertMouse; }, 1},
         {"vehicle sensitivity fixed", "VehicleMouseSensitive=0.1",
          [](const GameOption& o) { return o.m_fVehicleMouseSensitive; }, 0.7f},
         {"language from the file ignored", "SelectLanguage=1",
          [](const GameOption& o) { return o.m_nSelectLanguage; }, 0},
-        {"start-up language kept", "SelectLanguage=0", [](const GameOption& o) { return o.m_nSelectLanguage; }, 1,
-         1},
+        {"start-up language kept", "SelectLanguage=0",
+         [](const GameOption& o) { return o.m_nSelectLanguage; }, 1, 1},
         {"start-up language clamped", "SelectLanguage=2",
          [](const GameOption& o) { return o.m_nSelectLanguage; }, 1, 2},
         {"value cut at 31 characters", "TextureDetail=" + strCut31,
          [](const GameOption& o) { return o.m_nTextureDetail; }, 0},
         {"value of 31 characters", "TextureDetail=" + strFits,
          [](const GameOption& o) { return o.m_nTextureDetail; }, 2},
-        {"shader read when present", "EnableShader=1", [](const GameOption& o) { return o.m_nEnableShader; }, 1},
+        {"shader read when present", "EnableShader=1", [](const GameOption& o) { return o.m_nEnableShader; },
+         1},
     };
     for (const Case& c : cases) {
         g_Option = GameOption{};
@@ -107,7 +114,8 @@ TEST_F(OptionFile, MissingFileOrKeysGiveTheDefaults) {
         HardwarePoint = 77;
         EXPECT_EQ(LoadOption(), 1);
         const GameOption& o = g_Option;
-        EXPECT_EQ(o.m_nGraphicPreset, std::string(szFile).find("GraphicPreset=2") != std::string::npos ? 2 : 1)
+        EXPECT_EQ(o.m_nGraphicPreset,
+                  std::string(szFile).find("GraphicPreset=2") != std::string::npos ? 2 : 1)
             << szFile;
         EXPECT_EQ(o.m_nTextureDetail, 2) << szFile;
         EXPECT_EQ(o.m_nWorldDetail, 1);
@@ -145,12 +153,12 @@ TEST_F(OptionFile, LightmapsNeedEnoughMemory) {
         int16_t nExpect;
     };
     const Case cases[] = {
-        {256ull << 20, "1", 0},      // 256 MiB: forced off
-        {526494719ull, "1", 0},      // one byte short
-        {526494720ull, "1", 1},      // just enough
-        {512ull << 20, "1", 1},      // 512 MiB keeps the file's value
-        {512ull << 20, "0", 0},      // ... also when it is off
-        {4ull << 30, "1", 1},        // large machines are capped, not wrapped to little
+        {256ull << 20, "1", 0},  // 256 MiB: forced off
+        {526494719ull, "1", 0},  // one byte short
+        {526494720ull, "1", 1},  // just enough
+        {512ull << 20, "1", 1},  // 512 MiB keeps the file's value
+        {512ull << 20, "0", 0},  // ... also when it is off
+        {4ull << 30, "1", 1},    // large machines are capped, not wrapped to little
     };
     for (const Case& c : cases) {
         platform::SetTotalPhysicalMemoryForTests(c.nBytes);
@@ -247,6 +255,17 @@ TEST_F(OptionFile, SaveRemovesAnEnableShaderKeyAndKeepsOtherLines) {
     EXPECT_EQ(g_Option.m_nEnableShader, 0);
 }
 
+// A file that cannot be written (here a folder stands where it belongs, which stops root as well)
+// is a failure with its reason, never a success.
+TEST_F(OptionFile, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
+    std::filesystem::create_directories(m_tree.NativePath("System/Korvane.ini"));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(SaveOption(), 0);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(platform::fs::GetThreadDirectory() + "\\", std::string(g_szBaseDir))
+        << "the root is current again";
+}
+
 TEST(OptionParse, ConversionsFollowTheCRules) {
     using options_detail::ParseOptionFloat;
     using options_detail::ParseOptionInt;
@@ -254,17 +273,19 @@ TEST(OptionParse, ConversionsFollowTheCRules) {
         const char* szText;
         int nExpect;
     };
-    const IntCase ints[] = {{"12", 12},   {" -3", -3},         {"+4", 4},           {"7x", 7},
-                            {"", 0},      {"x7", 0},           {"-", 0},            {"2147483648", 2147483647},
-                            {"0009", 9},  {"-2147483649", -2147483647 - 1}};
+    const IntCase ints[] = {{"12", 12},  {" -3", -3},
+                            {"+4", 4},   {"7x", 7},
+                            {"", 0},     {"x7", 0},
+                            {"-", 0},    {"2147483648", 2147483647},
+                            {"0009", 9}, {"-2147483649", -2147483647 - 1}};
     for (const IntCase& c : ints) EXPECT_EQ(ParseOptionInt(c.szText), c.nExpect) << c.szText;
 
     struct FloatCase {
         const char* szText;
         float fExpect;
     };
-    const FloatCase floats[] = {{".5f", 0.5f}, {".06f", 0.06f}, {"0.700000", 0.7f}, {"1e400", 1.0e30f},
-                                {"-1e400", -1.0e30f}, {"1e-400", 0.0f}, {"abc", 0.0f}, {"", 0.0f},
-                                {"+0.25", 0.25f}, {"nan", 0.0f}};
+    const FloatCase floats[] = {
+        {".5f", 0.5f},    {".06f", 0.06f}, {"0.700000", 0.7f}, {"1e400", 1.0e30f}, {"-1e400", -1.0e30f},
+        {"1e-400", 0.0f}, {"abc", 0.0f},   {"", 0.0f},         {"+0.25", 0.25f},   {"nan", 0.0f}};
     for (const FloatCase& c : floats) EXPECT_FLOAT_EQ(ParseOptionFloat(c.szText), c.fExpect) << c.szText;
 }

@@ -76,12 +76,12 @@ TEST_F(SystemInfoTest, ClockClassesAtTheirBoundaries) {
                                          {1500, 30}, {1999, 30}, {2000, 50},  {2499, 50},
                                          {2500, 70}, {2899, 70}, {2900, 100}, {5000, 100}};
     FakeSystemProbe probe;
-    probe.files[kCpuInfo] = "model name : 12345678901234Name\n";
+    probe.files[kCpuInfo] = "model name : AMD EPYC\n";
     for (const auto& [nMhz, nPercent] : cases) {
         SCOPED_TRACE(nMhz);
         probe.files[kMaxFreq] = std::to_string(nMhz * 1000);
         g_SystemInfo.CpuPercent = 0;
-        EXPECT_STREQ(GetCpuNameAndPercent(), "Name");
+        EXPECT_STREQ(GetCpuNameAndPercent(), "AMD EPYC");
         EXPECT_EQ(g_SystemInfo.CpuPercent, nPercent);
     }
 }
@@ -91,8 +91,8 @@ TEST_F(SystemInfoTest, ProcessorNameAndClockWithoutAReadableKey) {
     g_SystemInfo.CpuPercent = 0;
     EXPECT_STREQ(GetCpuNameAndPercent(), "") << "no /proc/cpuinfo: no key";
     EXPECT_EQ(g_SystemInfo.CpuPercent, 0);
-    probe.files[kCpuInfo] = "model name : 14 characters!\ncpu MHz : 2000.5\n";
-    EXPECT_STREQ(GetCpuNameAndPercent(), "") << "a name of 14 characters or fewer leaves nothing";
+    probe.files[kCpuInfo] = "model name : Cpu\ncpu MHz : 2000.5\n";
+    EXPECT_STREQ(GetCpuNameAndPercent(), "Cpu") << "a short name is kept whole";
     EXPECT_EQ(g_SystemInfo.CpuPercent, 50) << "no cpufreq: the clock of /proc/cpuinfo";
 }
 
@@ -178,7 +178,7 @@ TEST_F(SystemInfoTest, ReportFileMatchesByteForByte) {
     EXPECT_EQ(ReadSystemInfoFile(),
               "System Information \n"
               "Linux 6.1.0-18-amd64 (Build 0)\n"
-              "TM)2 Quad CPU Q6600 @ 2.40GHz \n"
+              "Intel(R) Core(TM)2 Quad CPU Q6600 @ 2.40GHz \n"
               "512MB RAM \n"
               "DirectX 8.0 ( 4.8.0.0 ) \n"
               "100.0 GB TotalSpace \n"
@@ -250,6 +250,10 @@ TEST_F(SystemInfoTest, ScoreChoosesTheSettings) {
         {"another maker's id in the table", 0x8086, 0x0152, 16384, 3600, 1000, 2, 1, 1024, 768, 32, 24, 0.5f},
         {"old chip on a fast machine", 0x10DE, 0x0110, 1024, 3000, 600, 1, 1, 800, 600, 16, 24, 1.0f},
         {"named-only chip", 0x10DE, 0x0020, 128, 1200, 100, 0, 0, 640, 480, 16, 16, 4.0f},
+        // An unknown chip counts as the rest of the machine: 2 x (2 x RAM % + 3 x CPU %).
+        {"500: the top of the low band", 0x10DE, 0x2684, 300, 2000, 500, 0, 0, 640, 480, 16, 16, 4.0f},
+        {"700: inside the middle band", 0x10DE, 0x2684, 600, 2500, 700, 1, 1, 800, 600, 16, 24, 1.0f},
+        {"800: past the middle band", 0x10DE, 0x2684, 300, 3000, 800, 2, 1, 1024, 768, 32, 24, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -288,18 +292,24 @@ TEST_F(SystemInfoTest, ScoreChoosesTheSettings) {
     }
 }
 
-TEST_F(SystemInfoTest, ThisMachineWritesItsReportAndGetsASaneChoice) {
+// This machine through the real probe: the report is written and the score it gives is the one
+// the report shows, stored with the choice made from it. Which choice a score makes is the table
+// above, on described machines.
+TEST_F(SystemInfoTest, ThisMachineWritesItsReportAndStoresTheChoiceOfItsScore) {
     platform::SetTotalPhysicalMemoryForTests(0);
     EXPECT_EQ(GatherSystemInfo(&m_renderer), 0);
     const std::string text = ReadSystemInfoFile();
     EXPECT_EQ(text.rfind("System Information \n", 0), 0u);
     EXPECT_NE(text.find("DirectX 8.0 ( 4.8.0.0 ) \n"), std::string::npos);
     const int nScore = g_SystemInfo.nHardwareScore;
-    EXPECT_GE(nScore, 0);
-    EXPECT_LE(nScore, 1000);
+    EXPECT_NE(text.find("\n " + std::to_string(nScore) + " is Korvane Executable Point \n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(ApplyDefaultGraphicOptions(), 1);
-    const int nExpectedPreset = nScore >= 1 && nScore <= 500 ? 0 : nScore >= 501 && nScore <= 799 ? 1 : 2;
-    EXPECT_EQ(g_Option.m_nGraphicPreset, nExpectedPreset) << "score " << nScore;
+    const std::string ini = Win("System\\Korvane.ini");
+    EXPECT_EQ(GetPrivateProfileIntA("General", "Point", -1, ini.c_str()), static_cast<UINT>(nScore));
+    EXPECT_EQ(GetPrivateProfileIntA("Option", "GraphicPreset", -1, ini.c_str()),
+              static_cast<UINT>(g_Option.m_nGraphicPreset));
 }
 
 }  // namespace

@@ -77,22 +77,31 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t nAt, std::int32_t nValu
     std::memcpy(&bytes[nAt], &nValue, 4);
 }
 
+// A count field of a character file: what it counts, where it stands (each starts where the
+// previous record ended) and the fewest bytes one of its records takes.
+struct CountField {
+    const char* what;
+    std::size_t at;
+    std::size_t minRecord;
+};
+
+std::vector<CountField> CountFields(const formats::CharMeshDesc& d, const std::vector<std::size_t>& ends) {
+    const std::size_t B = d.bones.size(), N = d.nodes.size(), M = d.motions.size(), L = d.links.size(),
+                      K = d.morphSlots.size();
+    return {{"bones", ends[0], kBoneRecordSize},
+            {"nodes", ends[1 + B], 1},
+            {"motions", ends[2 + B + N], 1},
+            {"links", ends[4 + B + N + M], kLinkRecordSize},
+            {"morph slots", ends[5 + B + N + M + L], 2},
+            {"morph animations", ends[6 + B + N + M + L + K], 1}};
+}
+
 TEST(CharMesh, DamagedFilesLeaveTheEarlierContent) {
     const formats::CharMeshDesc soldier = formats::MakeThirdPersonChar();
     std::vector<std::size_t> ends;
     const std::vector<std::uint8_t> good = formats::CharMeshBytes(soldier, &ends);
-    const std::size_t B = soldier.bones.size(), N = soldier.nodes.size(), M = soldier.motions.size(),
-                      L = soldier.links.size(), K = soldier.morphSlots.size();
-    // Offsets of the count fields: each starts where the previous record ended.
-    const struct {
-        const char* what;
-        std::size_t at;
-    } counts[] = {{"bones", ends[0]},
-                  {"nodes", ends[1 + B]},
-                  {"motions", ends[2 + B + N]},
-                  {"links", ends[4 + B + N + M]},
-                  {"morph slots", ends[5 + B + N + M + L]},
-                  {"morph animations", ends[6 + B + N + M + L + K]}};
+    const std::size_t B = soldier.bones.size(), N = soldier.nodes.size(), M = soldier.motions.size();
+    const std::vector<CountField> counts = CountFields(soldier, ends);
 
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> damaged;
     for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
@@ -143,6 +152,31 @@ TEST(CharMesh, DamagedFilesLeaveTheEarlierContent) {
     // Only the cuts inside the version text show the box; damage after it is reported on stderr.
     for (const auto& entry : boxes.Entries()) EXPECT_EQ(entry.text, "Invalid character file version.");
     EXPECT_EQ(boxes.Entries().size(), 0u);
+}
+
+// Each count is checked against the bytes really left after the records before it, which those
+// records read themselves: a count that fits the file as a whole but not its rest is refused where
+// it stands, before a single record of it is read.
+TEST(CharMesh, CountsAreCheckedAgainstTheBytesLeftAfterTheRecordsBefore) {
+    const formats::CharMeshDesc soldier = formats::MakeThirdPersonChar();
+    std::vector<std::size_t> ends;
+    const std::vector<std::uint8_t> good = formats::CharMeshBytes(soldier, &ends);
+    // The bone count comes first: the bytes left are the whole rest of the file.
+    std::vector<CountField> counts = CountFields(soldier, ends);
+    counts.erase(counts.begin());
+    CCharMesh mesh;
+    ASSERT_EQ(LoadBytes(mesh, good), 1);
+    const Snapshot before(mesh);
+    for (const auto& count : counts) {
+        SCOPED_TRACE(count.what);
+        const std::size_t nLeft = good.size() - count.at - 4;
+        auto bytes = good;
+        Put32(bytes, count.at, static_cast<std::int32_t>(nLeft / count.minRecord + 1));
+        CRecordStream in(bytes);
+        EXPECT_EQ(mesh.Load(in.File()), -1);
+        EXPECT_EQ(in.Position(), static_cast<long>(count.at + 4));
+        EXPECT_TRUE(Snapshot(mesh) == before);
+    }
 }
 
 TEST(CharMesh, NewerVersionShowsTheBoxAndKeepsTheMesh) {

@@ -157,7 +157,7 @@ TEST_F(Decoration, DensityMapFollowsTheBitmapAndDamagedOnesAreRefused) {
     };
     std::vector<Case> cases;
     for (auto& [name, bytes] : formats::DamagedBmpVariants(good)) cases.push_back({name, bytes});
-    ASSERT_EQ(cases.size(), 12u);
+    ASSERT_EQ(cases.size(), 13u);
     for (const Case& c : cases) {
         WriteMapFile("bad.bmp", c.bytes);
         CBitmapFile refused;

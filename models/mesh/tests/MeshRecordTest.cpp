@@ -1,5 +1,7 @@
 // Stored mesh nodes, geometry blocks and materials: writer-made records read back field by field,
 // deep copies, shared ownership, and damaged records that must be refused whole.
+#include <kv/testing/MemoryLimit.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "models/mesh/RecordReader.h"
 #include "models/mesh/tests/MeshTestSupport.h"
 #include "tools/kvcontent/formats/AnimWriter.h"
 
@@ -106,13 +109,15 @@ TEST(MeshNodeRecord, WriterMadeNodesReadBackFieldByFieldAndCopyDeeply) {
 }
 
 TEST(MeshNodeRecord, FixedSizesOfEmptyBlocksAbsentLevelsAndMaterials) {
-    {  // an empty block is its two counts, whichever is zero
-        for (const formats::GeometryBlockDesc& block : {formats::GeometryBlockDesc{}, [] {
-                                                            formats::GeometryBlockDesc b =
-                                                                Quad(true, false, false);
-                                                            b.faces.clear();
-                                                            return b;
-                                                        }()}) {
+    {  // an empty block is its two counts, whichever is zero, and reads with both counts 0: a count
+       // with no array behind it would send every user of the block past a null array
+        formats::GeometryBlockDesc faceless = Quad(true, false, false);
+        faceless.faces.clear();
+        formats::GeometryBlockDesc vertexless = Quad(false, false, false);
+        vertexless.vertices.clear();
+        const formats::GeometryBlockDesc blocks[] = {{}, faceless, vertexless};
+        for (const formats::GeometryBlockDesc& block : blocks) {
+            SCOPED_TRACE(block.vertices.size());
             std::vector<std::uint8_t> bytes;
             formats::AppendGeometryBlock(bytes, block);
             formats::AppendI32(bytes, kTrailer);
@@ -120,8 +125,14 @@ TEST(MeshNodeRecord, FixedSizesOfEmptyBlocksAbsentLevelsAndMaterials) {
             CMeshGeometry geometry;
             ASSERT_TRUE(geometry.Read(in.File()));
             EXPECT_EQ(in.Position(), 8);
-            EXPECT_EQ(geometry.m_nVertexCount, static_cast<std::int32_t>(block.vertices.size()));
+            EXPECT_EQ(geometry.m_nVertexCount, 0);
+            EXPECT_EQ(geometry.m_nFaceCount, 0);
             EXPECT_EQ(geometry.m_pVertices, nullptr);
+            EXPECT_EQ(geometry.m_pFaces, nullptr);
+            CMeshGeometry copy;
+            ASSERT_TRUE(copy.CopyFrom(&geometry));
+            EXPECT_EQ(copy.m_nVertexCount, 0);
+            EXPECT_EQ(copy.m_nFaceCount, 0);
         }
     }
     {  // an absent level costs its flag byte only and keeps later levels in place
@@ -294,13 +305,14 @@ std::vector<DamageCase> DamageCases() {
     return cases;
 }
 
-TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
+// Each damaged base read over a node that held earlier: refused, and the node unchanged.
+void ExpectEachRefused(const std::vector<DamageCase>& cases, CRecordStream::Kind kind) {
     const formats::MeshNodeDesc earlier{"earlier",
                                         "NULL",
                                         Drawn(Quad(true, false, false), true),
                                         mesh_test::MaterialOf(1, "e", "e.dds"),
                                         {std::nullopt}};
-    for (const DamageCase& c : DamageCases()) {
+    for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         formats::MeshNodeDesc desc = DamageBase();
         if (c.editDesc) c.editDesc(desc);
@@ -309,10 +321,14 @@ TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
         CRecordStream good(NodeBytes(earlier));
         CMeshNode node;
         ASSERT_TRUE(node.Read(good.File()));
-        CRecordStream bad(bytes);
+        CRecordStream bad(bytes, kind);
         EXPECT_FALSE(node.Read(bad.File()));
         ExpectNode(earlier, node);
     }
+}
+
+TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
+    ExpectEachRefused(DamageCases(), CRecordStream::kSized);
     // The undamaged base and a chain of exactly 32 nested sub-materials still read.
     formats::MeshNodeDesc deep = DamageBase();
     formats::MaterialRecordDesc m = mesh_test::MaterialOf(1, "deepest");
@@ -323,6 +339,43 @@ TEST(MeshNodeRecord, DamagedRecordsAreRefusedAndLeaveTheNodeAsItWas) {
         CMeshNode node;
         EXPECT_TRUE(node.Read(in.File()));
     }
+}
+
+// A pipe cannot tell its size: there a count is bounded by kUnsizedStreamBytes instead of the bytes
+// left, so the huge counts of the damage table are refused as they are on a file, not allocated.
+TEST(MeshNodeRecord, AStreamOfUnknownSizeReadsGoodNodesAndRefusesHugeCounts) {
+    {
+        formats::MeshNodeDesc desc = DamageBase();
+        desc.lods = {Drawn(Quad(false, false, false), false), std::nullopt};
+        CRecordStream in(NodeBytes(desc), CRecordStream::kUnsized);
+        ASSERT_EQ(in.Position(), -1);  // really a stream that cannot tell where it is
+        CMeshNode node;
+        ASSERT_TRUE(node.Read(in.File()));
+        ExpectNode(desc, node);
+    }
+    std::vector<DamageCase> cases = DamageCases();
+    const auto nPastBound = static_cast<std::int32_t>(kUnsizedStreamBytes / 28 + 1);
+    cases.push_back({"face count past the bound", nullptr,
+                     [nPastBound](std::vector<std::uint8_t>& b) { PatchI32(b, kFaceCountAt, nPastBound); }});
+    ExpectEachRefused(cases, CRecordStream::kUnsized);
+}
+
+// A count inside the bound can still ask for more than memory holds (here eight bytes of level
+// pointer per one-byte level flag): the allocation failure is a refusal, not an abort.
+TEST(MeshNodeRecordDeathTest, RunningOutOfMemoryOnAPipeRefusesTheNode) {
+    if (!platform::testing::CanLimitAddressSpace()) GTEST_SKIP() << "no address-space cap in this build";
+    std::vector<std::uint8_t> bytes = NodeBytes(DamageBase());
+    PatchI32(bytes, bytes.size() - 4, static_cast<std::int32_t>(kUnsizedStreamBytes));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CRecordStream in(bytes, CRecordStream::kUnsized);
+            if (!platform::testing::LimitAddressSpace(32u << 20)) std::_Exit(3);
+            CMeshNode node;
+            const bool bRead = node.Read(in.File());
+            std::_Exit(!bRead && node.m_nVertexCount == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MeshNodeRecord, ARecordCutAtAnyFieldBoundaryIsRefused) {

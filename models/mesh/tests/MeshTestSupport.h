@@ -56,9 +56,9 @@ inline void ExpectMaterial(const formats::MaterialRecordDesc& d, const CMeshMate
 
 // Everything a stored block carries, compared with its description.
 inline void ExpectBlock(const formats::GeometryBlockDesc& d, const CMeshGeometry& g) {
-    ASSERT_EQ(g.m_nVertexCount, static_cast<std::int32_t>(d.vertices.size()));
-    ASSERT_EQ(g.m_nFaceCount, static_cast<std::int32_t>(d.faces.size()));
-    if (d.vertices.empty() || d.faces.empty()) {
+    if (d.vertices.empty() || d.faces.empty()) {  // stored without arrays: read as empty
+        EXPECT_EQ(g.m_nVertexCount, 0);
+        EXPECT_EQ(g.m_nFaceCount, 0);
         EXPECT_EQ(g.m_pVertices, nullptr);
         EXPECT_EQ(g.m_pFaces, nullptr);
         EXPECT_EQ(g.m_pSkin, nullptr);
@@ -66,6 +66,8 @@ inline void ExpectBlock(const formats::GeometryBlockDesc& d, const CMeshGeometry
         EXPECT_EQ(g.m_pDrawGroups, nullptr);
         return;
     }
+    ASSERT_EQ(g.m_nVertexCount, static_cast<std::int32_t>(d.vertices.size()));
+    ASSERT_EQ(g.m_nFaceCount, static_cast<std::int32_t>(d.faces.size()));
     for (std::size_t i = 0; i < d.vertices.size(); ++i) {
         EXPECT_EQ(0, std::memcmp(g.m_pVertices[i].position, d.vertices[i].position.data(), 12)) << i;
         EXPECT_EQ(0, std::memcmp(g.m_pVertices[i].normal, d.vertices[i].normal.data(), 12)) << i;

@@ -127,7 +127,10 @@ const char* platform::GetSetting(const char* szName, const char* szDefault) {
 }
 
 int platform::GetSettingInt(const char* szName, int nDefault) {
-    const char* szValue = GetSetting(szName, nullptr);
+    return ParseSettingInt(GetSetting(szName, nullptr), nDefault);
+}
+
+int platform::ParseSettingInt(const char* szValue, int nDefault) {
     if (!szValue || !*szValue) return nDefault;
     errno = 0;
     char* pEnd = nullptr;

@@ -44,6 +44,7 @@ constexpr CTable MakeTable() {
     constexpr const char* kTexNames[8] = {"u_texMat0", "u_texMat1", "u_texMat2", "u_texMat3",
                                           "u_texMat4", "u_texMat5", "u_texMat6", "u_texMat7"};
     for (int i = 0; i < 8; ++i) set(kUTexMat0 + i, kTexNames[i], S::Mat4, 1);
+    set(kUBumpEnvMat, "u_bumpEnvMat", S::Vec4, kFfStages);
     int off = 0;
     for (CFfUniformInfo& u : t.a) {
         u.nOffset = off;
@@ -224,6 +225,15 @@ void ComputeFfUniforms(const CDeviceState& s, const CStateKey& key, const bool a
     if (abNeeded[kUClipPlane]) std::memcpy(at(kUClipPlane), s.clipPlanes, sizeof s.clipPlanes);
     for (int i = 0; i < kFfStages; ++i)
         if (abNeeded[kUTexMat0 + i]) putMat(kUTexMat0 + i, s.texture[i]);
+    if (abNeeded[kUBumpEnvMat]) {
+        float* p = at(kUBumpEnvMat);
+        for (int i = 0; i < kFfStages; ++i, p += 4) {
+            p[0] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT00]);
+            p[1] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT01]);
+            p[2] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT10]);
+            p[3] = AsFloat(s.tss[i][D3DTSS_BUMPENVMAT11]);
+        }
+    }
 }
 
 }  // namespace platform::d3d

@@ -51,6 +51,7 @@ enum EFfUniform : int {
     kUClipPlane,      // vec4[6]: world space, enabled or not
     kUTexMat0,        // mat4 × 8 (kUTexMat0 + stage): D3DTS_TEXTURE0..7
     kUTexMat7 = kUTexMat0 + 7,
+    kUBumpEnvMat,  // vec4[8]: per stage BUMPENVMAT00, 01, 10, 11 (read by a pixel shader's bem)
     kFfUniformCount
 };
 

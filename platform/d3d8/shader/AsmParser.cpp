@@ -323,10 +323,10 @@ bool AsmParser::ParseInstruction(const std::string& line, int nLine, CShaderIr& 
     for (int i = 0; i < static_cast<int>(EShaderOp::Count); ++i)
         if (op == OpInfo(static_cast<EShaderOp>(i)).szName) opIndex = i;
     if (opIndex < 0) {
-        static const char* const kRejected[] = {
-            "texbem",      "texbeml",      "texm3x2pad", "texm3x2tex", "texm3x3pad", "texm3x3tex",
-            "texm3x3spec", "texm3x3vspec", "texreg2ar",  "texreg2gb",  "texreg2rgb", "texm3x2depth",
-            "texm3x3",     "texdp3",       "texdp3tex",  "texdepth",   "bem"};
+        static const char* const kRejected[] = {"texbem",     "texbeml",    "texm3x2pad",  "texm3x2tex",
+                                                "texm3x3pad", "texm3x3tex", "texm3x3spec", "texm3x3vspec",
+                                                "texreg2ar",  "texreg2gb",  "texreg2rgb",  "texm3x2depth",
+                                                "texm3x3",    "texdp3",     "texdp3tex"};
         for (const char* r : kRejected)
             if (op == r) return Fail(nLine, op + " is not offered");
         return Fail(nLine, "unknown instruction '" + op + "'");
@@ -409,7 +409,9 @@ bool AsmParser::ParseInstruction(const std::string& line, int nLine, CShaderIr& 
         }
         if (std::string why = ParseRegister(s, type, index, bRelative, rest); !why.empty())
             return Fail(nLine, why);
-        if (index > 255) return Fail(nLine, "register out of range");
+        if (index > 255)
+            return Fail(nLine,
+                        bRelative ? RelativeOffsetOutOfRange(index) : std::string("register out of range"));
         src.type = type;
         src.index = static_cast<uint8_t>(index);
         src.relative = bRelative ? 1 : 0;
@@ -451,7 +453,8 @@ bool AsmParser::ParseInstruction(const std::string& line, int nLine, CShaderIr& 
                 static_cast<uint8_t>(comps[0] | (comps[1] << 2) | (comps[2] << 4) | (comps[3] << 6));
         }
     }
-    if (in.op == EShaderOp::Tex || in.op == EShaderOp::Texcoord || in.op == EShaderOp::Texkill)
+    if (in.op == EShaderOp::Tex || in.op == EShaderOp::Texcoord || in.op == EShaderOp::Texkill ||
+        in.op == EShaderOp::Texdepth)
         in.nSrc = 0;
     else
         in.nSrc = info.nSrc;

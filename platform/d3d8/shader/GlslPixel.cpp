@@ -29,7 +29,13 @@ const float* DefOf(const CShaderIr& ir, int index) {
 
 bool IsTexOp(EShaderOp op) {
     return op == EShaderOp::Texld || op == EShaderOp::Texcrd || op == EShaderOp::Tex ||
-           op == EShaderOp::Texcoord || op == EShaderOp::Texkill;
+           op == EShaderOp::Texcoord || op == EShaderOp::Texkill || op == EShaderOp::Texdepth;
+}
+
+bool UsesBem(const CShaderIr& ir) {
+    for (const CShaderInstr& in : ir.instrs)
+        if (in.op == EShaderOp::Bem) return true;
+    return false;
 }
 
 std::string Register(const CShaderIr& ir, const CSrcReg& s) {
@@ -123,6 +129,13 @@ std::string Result(const CShaderIr& ir, const CShaderInstr& in, const uint8_t sa
             return "vec4(dot((" + src(0) + ").xyz, (" + src(1) + ").xyz))";
         case EShaderOp::Dp4:
             return "vec4(dot(" + src(0) + ", " + src(1) + "))";
+        case EShaderOp::Bem: {
+            // The stage of the destination's number: (00, 01, 10, 11) of its bump matrix.
+            const std::string m = "u_bumpEnvMat[" + N(in.dst.index) + "]";
+            const std::string a = "(" + src(0) + ")", b = "(" + src(1) + ")";
+            return "vec4(" + a + ".x + " + m + ".x * " + b + ".x + " + m + ".z * " + b + ".y, " + a +
+                   ".y + " + m + ".y * " + b + ".x + " + m + ".w * " + b + ".y, 0.0, 0.0)";
+        }
         case EShaderOp::Texld:
             return Sample(samplers, in.dst.index, Coordinates(in.src[0]));
         case EShaderOp::Texcrd:
@@ -164,6 +177,7 @@ unsigned PixelShaderSamplerMask(const CShaderIr& ir) {
 std::string GenerateShaderPixelGlsl(const CShaderIr& ir, const uint8_t samplers[8], const CStateKey& key) {
     const unsigned nCoords = PixelShaderCoordMask(ir), nSamplers = PixelShaderSamplerMask(ir);
     std::string s = "#version 120\nuniform vec4 pc[8];\n" + FfFragmentUniforms(key);
+    if (UsesBem(ir)) s += "uniform vec4 u_bumpEnvMat[" + N(kFfStages) + "];\n";
     s += "varying vec4 v_diffuse;\nvarying vec4 v_specular;\nvarying float v_fog;\n";
     for (int i = 0; i < 8; ++i)
         if (nCoords & (1u << i)) s += "varying vec4 v_tex" + N(i) + ";\n";
@@ -184,6 +198,10 @@ std::string GenerateShaderPixelGlsl(const CShaderIr& ir, const uint8_t samplers[
             const std::string reg =
                 in.dst.type == ERegType::Texture ? "v_tex" + N(in.dst.index) : "r" + N(in.dst.index);
             s += "    if (any(lessThan(" + reg + ".xyz, vec3(0.0)))) discard;\n";
+            continue;
+        }
+        if (in.op == EShaderOp::Texdepth) {  // the depth the pixel is tested and stored with
+            s += "    gl_FragDepth = r5.y == 0.0 ? 1.0 : clamp(r5.x / r5.y, 0.0, 1.0);\n";
             continue;
         }
         // The results of this instruction and of a co-issued partner, then the writes.

@@ -23,8 +23,11 @@ struct CCheck {
 
 bool IsTextureOp(EShaderOp op) {
     return op == EShaderOp::Texld || op == EShaderOp::Texcrd || op == EShaderOp::Tex ||
-           op == EShaderOp::Texcoord || op == EShaderOp::Texkill;
+           op == EShaderOp::Texcoord || op == EShaderOp::Texkill || op == EShaderOp::Texdepth;
 }
+
+// texdepth reads r5 and leaves it spent; bem's destination names its stage.
+constexpr int kDepthRegister = 5;
 
 // Components of a source an instruction reads, as a mask of the source's own x..w after the swizzle.
 unsigned ComponentsRead(const CShaderInstr& in, const CSrcReg& s) {
@@ -63,8 +66,10 @@ bool CheckSource(const CShaderIr& ir, const CShaderInstr& in, const CSrcReg& s, 
                            s.type == ERegType::Const || (bPixel && s.type == ERegType::Texture);
     if (!bReadable || n == 0) return c.Fail(in.line, "register cannot be read in this version");
     if (s.relative) {
-        if (bPixel || s.type != ERegType::Const || s.index >= 96)
+        if (bPixel || s.type != ERegType::Const)
             return c.Fail(in.line, "relative addressing is only for vertex shader constants");
+        if (s.index >= RegisterCount(v, ERegType::Const))
+            return c.Fail(in.line, RelativeOffsetOutOfRange(s.index));
     } else if (s.index >= n) {
         return c.Fail(in.line, "register " + RegName(s.type, s.index) + " out of range");
     }
@@ -162,11 +167,20 @@ bool CheckInstr(const CShaderIr& ir, const CShaderInstr& in, const CCheck& c) {
                 return c.Fail(in.line, "texkill names an r or t register");
             if (in.dst.type == ERegType::Temp && !(ir.phaseMarker && in.phase == 2))
                 return c.Fail(in.line, "texkill reads an r register only in phase 2");
+        } else if (in.op == EShaderOp::Texdepth) {
+            if (in.dst.type != ERegType::Temp || in.dst.index != kDepthRegister || in.dst.mask != 0xF)
+                return c.Fail(in.line, "texdepth names r5");
+            if (ir.phaseMarker && in.phase != 2) return c.Fail(in.line, "texdepth belongs to phase 2");
         } else if (in.dst.type != ERegType::Temp) {
             return c.Fail(in.line, "texld and texcrd write r registers");
         }
     } else if (bPixel && in.dst.type == ERegType::Texture && ir.version == kPixelShader14) {
         return c.Fail(in.line, "ps.1.4 arithmetic writes r registers");
+    }
+    if (in.op == EShaderOp::Bem) {
+        if (in.dst.mask != 0x3) return c.Fail(in.line, "bem writes .rg");
+        if (!ir.phaseMarker || in.phase != 1) return c.Fail(in.line, "bem belongs to phase 1");
+        if (in.dst.shift || in.dst.saturate) return c.Fail(in.line, "bem takes no result modifier");
     }
     int nConst = -1, nInput = -1;
     for (int i = 0; i < in.nSrc; ++i) {
@@ -256,7 +270,7 @@ bool CheckShaderIr(const CShaderIr& ir, int* pnLine, std::string* pText) {
         }
     }
     int nSlots = 0, nTex = 0, nArith = 0, nPhase = 0;
-    bool bArithSeen = false, bWritesResult = false;
+    bool bArithSeen = false, bWritesResult = false, bBemSeen = false, bDepthWritten = false;
     unsigned alphaWrittenInPhase2 = 0;
     const CShaderInstr* pPrev = nullptr;
     for (const CShaderInstr& in : ir.instrs) {
@@ -269,10 +283,24 @@ bool CheckShaderIr(const CShaderIr& ir, int* pnLine, std::string* pText) {
             nTex = nArith = 0;
             bArithSeen = false;
         }
+        if (in.op == EShaderOp::Bem) {
+            if (bBemSeen) return c.Fail(in.line, "bem is used once in a shader");
+            bBemSeen = true;
+        }
+        if (bDepthWritten) {  // texdepth spent r5
+            bool bUsesR5 =
+                in.op != EShaderOp::Nop && in.dst.type == ERegType::Temp && in.dst.index == kDepthRegister;
+            for (int i = 0; i < in.nSrc; ++i)
+                bUsesR5 = bUsesR5 || (in.src[i].type == ERegType::Temp && in.src[i].index == kDepthRegister);
+            if (bUsesR5) return c.Fail(in.line, "r5 is not available after texdepth");
+        }
+        if (in.op == EShaderOp::Texdepth) bDepthWritten = true;
         if (in.coissue) {
             if (!bPixel || !pPrev || pPrev->coissue || IsTextureOp(pPrev->op) || IsTextureOp(in.op) ||
                 pPrev->phase != in.phase)
                 return c.Fail(in.line, "'+' pairs two arithmetic instructions of a pixel shader");
+            if (in.op == EShaderOp::Bem || pPrev->op == EShaderOp::Bem)
+                return c.Fail(in.line, "bem cannot be co-issued");
             const bool bAlphaNow = in.dst.mask == 0x8, bAlphaPrev = pPrev->dst.mask == 0x8;
             if (bAlphaNow == bAlphaPrev || (in.dst.mask & pPrev->dst.mask) != 0)
                 return c.Fail(in.line, "a co-issued pair writes colour in one and alpha in the other");
@@ -283,7 +311,7 @@ bool CheckShaderIr(const CShaderIr& ir, int* pnLine, std::string* pText) {
                 ++nTex;
             } else if (in.op != EShaderOp::Nop) {
                 bArithSeen = true;
-                if (!in.coissue) ++nArith;
+                if (!in.coissue) nArith += in.op == EShaderOp::Bem ? 2 : 1;  // bem takes two slots
             }
             if (nTex > (b14 ? 6 : 4) || nArith > 8) return c.Fail(in.line, "too many instructions");
             if (b14 && phase == 2 && ir.phaseMarker) {
@@ -295,7 +323,8 @@ bool CheckShaderIr(const CShaderIr& ir, int* pnLine, std::string* pText) {
                                                    " read in phase 2 before phase 2 writes it");
                 }
             }
-            if (in.op != EShaderOp::Texkill && in.dst.type == ERegType::Temp && in.op != EShaderOp::Nop) {
+            if (in.op != EShaderOp::Texkill && in.op != EShaderOp::Texdepth &&
+                in.dst.type == ERegType::Temp && in.op != EShaderOp::Nop) {
                 if (in.dst.index == 0) bWritesResult = true;
                 if (phase == 2 && (in.dst.mask & 0x8)) alphaWrittenInPhase2 |= 1u << in.dst.index;
             }

@@ -40,6 +40,8 @@ constexpr COpInfo kOps[] = {
     {"tex", 0, kOpPs11 | kOpPs12, 1},
     {"texcoord", 0, kOpPs11 | kOpPs12, 1},
     {"texkill", 0, kOpPs, 1},
+    {"bem", 2, kOpPs14, 1},
+    {"texdepth", 0, kOpPs14, 1},
 };
 static_assert(sizeof kOps / sizeof kOps[0] == static_cast<size_t>(EShaderOp::Count));
 
@@ -48,6 +50,10 @@ static_assert(sizeof kOps / sizeof kOps[0] == static_cast<size_t>(EShaderOp::Cou
 const COpInfo& OpInfo(EShaderOp op) {
     const auto i = static_cast<size_t>(op);
     return kOps[i < static_cast<size_t>(EShaderOp::Count) ? i : 0];
+}
+
+std::string RelativeOffsetOutOfRange(int nOffset) {
+    return "relative constant offset " + std::to_string(nOffset) + " outside c0-c95";
 }
 
 const char* OpName(EShaderOp op) {

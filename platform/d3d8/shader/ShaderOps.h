@@ -3,6 +3,8 @@
 // the instruction slots it takes in a vertex shader.
 #include <kv/d3d8/ShaderIr.h>
 
+#include <string>
+
 namespace platform::d3d {
 
 constexpr unsigned kOpVs = 1, kOpPs11 = 2, kOpPs12 = 4, kOpPs14 = 8;  // ps.1.2 and ps.1.3 share a bit
@@ -17,6 +19,8 @@ struct COpInfo {
 };
 
 [[nodiscard]] const COpInfo& OpInfo(EShaderOp op);
+// The reason given for c[a0.x + nOffset] whose offset leaves the vertex constants c0-c95.
+[[nodiscard]] std::string RelativeOffsetOutOfRange(int nOffset);
 // The bit of a version token in COpInfo::versions; 0 for an unknown token.
 [[nodiscard]] unsigned VersionBit(DWORD version);
 

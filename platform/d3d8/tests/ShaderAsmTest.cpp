@@ -109,7 +109,32 @@ INSTANTIATE_TEST_SUITE_P(
         CRefusal{"WriteConstant", kVsHead + "mov c0, v0\nmov oPos, v0\n", 2, "cannot be written"},
         CRefusal{"WrongOperandCount", kVsHead + "add oPos, v0\n", 2, "takes 3 operands"},
         CRefusal{"UnknownRegister", kVsHead + "mov oPos, q0\n", 2, "unknown register"},
-        CRefusal{"RelativeInPs", kPs14Head + "mov r0, c[a0.x + 1]\n", 2, "relative addressing"}),
+        CRefusal{"RelativeInPs", kPs14Head + "mov r0, c[a0.x + 1]\n", 2, "relative addressing"},
+        CRefusal{"RelativeOffsetPastC95", kVsHead + "mov a0.x, c0.x\nmov oPos, c[a0.x + 96]\n", 3,
+                 "relative constant offset 96 outside c0-c95"},
+        CRefusal{"RelativeOffsetPastAByte", kVsHead + "mov a0.x, c0.x\nmov oPos, c[a0.x + 300]\n", 3,
+                 "relative constant offset 300 outside c0-c95"},
+        CRefusal{"BemWithoutPhaseMarker", kPs14Head + "bem r1.rg, c0, c1\nmov r0, c0\n", 2,
+                 "bem belongs to phase 1"},
+        CRefusal{"BemInPhase2", kPs14Head + "mov r1, c0\nphase\nbem r1.rg, c0, c1\nmov r0, c0\n", 4,
+                 "bem belongs to phase 1"},
+        CRefusal{"BemWritesAllOfItsRegister", kPs14Head + "bem r1, c0, c1\nphase\nmov r0, c0\n", 2,
+                 "bem writes .rg"},
+        CRefusal{"BemTwice", kPs14Head + "bem r1.rg, c0, c1\nbem r2.rg, c0, c1\nphase\nmov r0, c0\n", 3,
+                 "bem is used once"},
+        CRefusal{"BemCoissued", kPs14Head + "mov r2.a, c0\n+bem r1.rg, c0, c1\nphase\nmov r0, c0\n", 3,
+                 "bem cannot be co-issued"},
+        CRefusal{"BemWithAResultModifier", kPs14Head + "bem_x2 r1.rg, c0, c1\nphase\nmov r0, c0\n", 2,
+                 "bem takes no result modifier"},
+        CRefusal{"BemBeforePs14", "ps.1.1\nbem r1.rg, c0, c1\nmov r0, c0\n", 2,
+                 "not an instruction of this version"},
+        CRefusal{"TexdepthNamesR5", kPs14Head + "texdepth r4\nmov r0, c0\n", 2, "texdepth names r5"},
+        CRefusal{"TexdepthInPhase1", kPs14Head + "texdepth r5\nphase\nmov r0, c0\n", 2,
+                 "texdepth belongs to phase 2"},
+        CRefusal{"TexdepthAfterArithmetic", kPs14Head + "mov r0, c0\ntexdepth r5\n", 3,
+                 "texture instruction after arithmetic"},
+        CRefusal{"R5SpentByTexdepth", kPs14Head + "mov r5.rg, c0\nphase\ntexdepth r5\nmov r0, r5\n", 5,
+                 "r5 is not available after texdepth"}),
     [](const ::testing::TestParamInfo<CRefusal>& info) { return std::string(info.param.szName); });
 
 // One program per kind using most of the syntax; the IR says what each piece became.
@@ -176,6 +201,41 @@ TEST(ShaderAsm, PixelSyntaxBecomesItsIr) {
     EXPECT_TRUE(ir.instrs[5].coissue);
     EXPECT_EQ(ir.instrs[5].src[0].mod, ESrcMod::BiasNeg);
     EXPECT_EQ(ir.instrs[5].src[0].swizzle, 0xAA);
+}
+
+// bem in phase 1 (its destination names the stage whose bump matrix it uses) and texdepth in
+// phase 2, as content may use them.
+TEST(ShaderAsm, BemAndTexdepthBecomeTheirIr) {
+    const std::string text =
+        "ps.1.4\n"
+        "texld r1, t0\n"
+        "bem r2.rg, c0, r1_bx2\n"
+        "mov r5.rg, c1\n"
+        "phase\n"
+        "texld r2, r2\n"
+        "texdepth r5\n"
+        "mov r0, r2\n";
+    CShaderIr ir;
+    std::string error;
+    ASSERT_TRUE(Assemble(text, ir, error)) << error;
+    ASSERT_EQ(ir.instrs.size(), 6u);
+    const CShaderInstr& bem = ir.instrs[1];
+    EXPECT_EQ(bem.op, EShaderOp::Bem);
+    EXPECT_EQ(bem.phase, 1);
+    EXPECT_EQ(bem.nSrc, 2);
+    EXPECT_EQ(bem.dst.index, 2);
+    EXPECT_EQ(bem.dst.mask, 0x3);
+    EXPECT_EQ(bem.src[1].mod, ESrcMod::Bx2);
+    const CShaderInstr& depth = ir.instrs[4];
+    EXPECT_EQ(depth.op, EShaderOp::Texdepth);
+    EXPECT_EQ(depth.phase, 2);
+    EXPECT_EQ(depth.nSrc, 0);
+    EXPECT_EQ(depth.dst.type, ERegType::Temp);
+    EXPECT_EQ(depth.dst.index, 5);
+    const std::vector<DWORD> words = SerializeShaderIr(ir);
+    CShaderIr back;
+    ASSERT_TRUE(DeserializeShaderIr(words.data(), words.size() * 4, back));
+    EXPECT_TRUE(back == ir);
 }
 
 TEST(ShaderAsm, OlderPixelVersionsTakeTheirTextureInstructions) {

@@ -415,6 +415,69 @@ TEST_F(ShaderPixels, TexcrdDividesByW) {
     EXPECT_LE(Distance(At(1, 1), Argb(want)), 1) << std::hex << At(1, 1);
 }
 
+DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, sizeof d);
+    return d;
+}
+
+// bem r2 takes stage 2's bump matrix (another stage's is set too, and must not count):
+// r = 0.25 + 0.5 * 0.5 - 0.5 * 0.5 = 0.25, g = 0.5 + 0.25 * 0.5 + 0.5 * 0.5 = 0.875.
+TEST_F(ShaderPixels, BemOffsetsThroughTheBumpMatrixOfItsDestinationsStage) {
+    const float m[2][4] = {{0.5f, 0.25f, -0.5f, 0.5f}, {1, 1, 1, 1}};  // 00, 01, 10, 11
+    const D3DTEXTURESTAGESTATETYPE kMat[] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+                                             D3DTSS_BUMPENVMAT11};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(m_pDev->SetTextureStageState(2, kMat[i], FloatBits(m[0][i])), D3D_OK);
+        ASSERT_EQ(m_pDev->SetTextureStageState(1, kMat[i], FloatBits(m[1][i])), D3D_OK);
+    }
+    const float c[3][4] = {{0.25f, 0.5f, 0, 0}, {0.5f, 0.5f, 0, 0}, {0, 0, 0.5f, 1}};
+    ASSERT_EQ(m_pDev->SetPixelShaderConstant(0, c, 3), D3D_OK);
+    ASSERT_EQ(
+        m_pDev->SetPixelShader(Pixel("ps.1.4\nbem r2.rg, c0, c1\nphase\nmov r0.rg, r2\nmov r0.ba, c2\n")),
+        D3D_OK);
+    Clear();
+    DrawScreenQuad();
+    const float want[4] = {0.25f, 0.875f, 0.5f, 1};
+    EXPECT_LE(Distance(At(1, 2), Argb(want)), 1) << std::hex << At(1, 2);
+}
+
+// texdepth stores r5.r / r5.g as the pixel's depth: a quad drawn at 0.5 with depth 0.25 hides
+// a later one at 0.4 (which its own 0.5 would not) and not one at 0.2.
+TEST_F(ShaderPixels, TexdepthGivesThePixelItsDepth) {
+    IDirect3DSurface8* pDepth = nullptr;
+    ASSERT_EQ(m_pDev->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, &pDepth),
+              D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderTarget(m_pTargetSurface, pDepth), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS), D3D_OK);
+    ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    const DWORD depth = Pixel(
+        "ps.1.4\ndef c0, 0.25, 1, 0, 0\ndef c1, 1, 0, 0, 1\nmov r5.rg, c0\nphase\ntexdepth r5\nmov r0, c1\n");
+    const DWORD flat = Pixel("ps.1.4\nmov r0, c0\n");
+    auto draw = [&](DWORD ps, float z, const float colour[4]) {
+        ASSERT_EQ(m_pDev->SetPixelShaderConstant(0, colour, 1), D3D_OK);
+        ASSERT_EQ(m_pDev->SetPixelShader(ps), D3D_OK);
+        const CVertexRhw v[4] = {{-0.5f, -0.5f, z, 1, 0xFFFFFFFFu, 0, 0},
+                                 {kSize - 0.5f, -0.5f, z, 1, 0xFFFFFFFFu, 1, 0},
+                                 {-0.5f, kSize - 0.5f, z, 1, 0xFFFFFFFFu, 0, 1},
+                                 {kSize - 0.5f, kSize - 0.5f, z, 1, 0xFFFFFFFFu, 1, 1}};
+        ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwTex1), D3D_OK);
+        ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+        ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexRhw)), D3D_OK);
+        ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    };
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    draw(depth, 0.5f, red);
+    draw(flat, 0.4f, green);
+    EXPECT_EQ(At(1, 1), 0xFFFF0000u) << "the quad at 0.4 lies behind the stored 0.25";
+    draw(flat, 0.2f, blue);
+    EXPECT_EQ(At(1, 1), 0xFF0000FFu) << "the quad at 0.2 lies in front of it";
+    ASSERT_EQ(m_pDev->SetRenderTarget(m_pTargetSurface, nullptr), D3D_OK);
+    pDepth->Release();
+}
+
 // A vertex shader feeding the fixed-function stages: stage 0 MODULATE of texture and diffuse.
 TEST_F(ShaderPixels, VertexShaderWithStageModulate) {
     std::vector<uint32_t> flat(kShaderSize * kShaderSize, 0xFF8040C0u);

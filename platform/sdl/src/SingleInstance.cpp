@@ -8,8 +8,8 @@
 #include <kv/win32/RuntimeFolder.h>
 #include <kv/win32/Window.h>
 
+#include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -59,22 +59,35 @@ bool TakeLock(int fd) {
     return false;
 }
 
-// Reads the one request of a peer of our own user; true when it is exactly "raise".
-bool IsRaiseRequest(int fd) {
+// How long a peer may take to send its word and close before it is dropped.
+constexpr std::chrono::seconds kPeerPatience{1};
+// Connections kept waiting at once; more are dropped oldest first.
+constexpr std::size_t kMaxWaitingPeers = 8;
+
+bool IsOwnUser(int fd) {
     ucred cred{};
     socklen_t nLength = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &nLength) != 0 || cred.uid != ::getuid())
-        return false;
-    char buffer[sizeof kRaise + 1] = {};
-    std::size_t nRead = 0;
-    while (nRead < sizeof buffer) {  // the sender writes the word and closes; wait briefly for it
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) break;
-        const ssize_t n = ::read(fd, buffer + nRead, sizeof buffer - nRead);
-        if (n <= 0) break;
-        nRead += static_cast<std::size_t>(n);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &nLength) == 0 && cred.uid == ::getuid();
+}
+
+enum class EPeerState { kWaiting, kRaise, kRefused };
+
+// Reads what the peer has sent so far, without waiting. The sender writes the word and closes, so
+// the request is whole once the end of the stream is read.
+EPeerState ReadPeer(RaisePeer& peer) {
+    for (;;) {
+        if (peer.nRead == sizeof peer.bytes) return EPeerState::kRefused;  // longer than the word
+        const ssize_t n = ::read(peer.fd, peer.bytes + peer.nRead, sizeof peer.bytes - peer.nRead);
+        if (n > 0) {
+            peer.nRead += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return EPeerState::kWaiting;
+        if (n < 0 && errno == EINTR) continue;
+        const bool bRaise =
+            n == 0 && peer.nRead == sizeof kRaise - 1 && std::memcmp(peer.bytes, kRaise, peer.nRead) == 0;
+        return bRaise ? EPeerState::kRaise : EPeerState::kRefused;
     }
-    return nRead == sizeof kRaise - 1 && std::memcmp(buffer, kRaise, nRead) == 0;
 }
 
 }  // namespace
@@ -103,6 +116,15 @@ void ClaimInstanceLocked(WindowClass& c) {
 }
 
 void ReleaseInstanceLocked(WindowClass& c) {
+    std::vector<RaisePeer>& peers = WindowSystem::Get().m_raisePeers;
+    for (auto it = peers.begin(); it != peers.end();) {
+        if (it->className != c.name) {
+            ++it;
+            continue;
+        }
+        ::close(it->fd);
+        it = peers.erase(it);
+    }
     if (c.instanceListen >= 0) {
         ::unlink(platform::RuntimeFilePath(c.name.c_str(), ".window.sock").c_str());
         ::close(c.instanceListen);
@@ -113,17 +135,52 @@ void ReleaseInstanceLocked(WindowClass& c) {
 
 void AnswerRaiseRequests() {
     WindowSystem& sys = WindowSystem::Get();
-    std::vector<std::string> raised;
-    {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<RaisePeer> peers;
+    {  // under the lock only what cannot wait: taking the connections that are there
         std::lock_guard<std::mutex> lock(sys.m_lock);
+        peers.swap(sys.m_raisePeers);
         for (WindowClass& c : sys.m_classes) {
             if (c.instanceListen < 0) continue;
             for (;;) {
-                const int fd = ::accept4(c.instanceListen, nullptr, nullptr, SOCK_CLOEXEC);
+                const int fd = ::accept4(c.instanceListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) break;
-                if (IsRaiseRequest(fd)) raised.push_back(c.name);
-                ::close(fd);
+                if (!IsOwnUser(fd)) {
+                    ::close(fd);
+                    continue;
+                }
+                RaisePeer peer;
+                peer.fd = fd;
+                peer.className = c.name;
+                peer.started = now;
+                peers.push_back(std::move(peer));
             }
+        }
+    }
+    std::vector<std::string> raised;
+    std::vector<RaisePeer> waiting;
+    for (RaisePeer& peer : peers) {
+        const EPeerState state = ReadPeer(peer);
+        if (state == EPeerState::kWaiting && now - peer.started < kPeerPatience) {
+            waiting.push_back(std::move(peer));
+            continue;
+        }
+        if (state == EPeerState::kRaise) raised.push_back(peer.className);
+        ::close(peer.fd);
+    }
+    while (waiting.size() > kMaxWaitingPeers) {
+        ::close(waiting.front().fd);
+        waiting.erase(waiting.begin());
+    }
+    if (!waiting.empty()) {
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        // A class released meanwhile has no socket left to raise through: its peers go.
+        for (RaisePeer& peer : waiting) {
+            const WindowClass* c = sys.FindClassLocked(peer.className.c_str());
+            if (c != nullptr && c->instanceListen >= 0)
+                sys.m_raisePeers.push_back(std::move(peer));
+            else
+                ::close(peer.fd);
         }
     }
     for (const std::string& name : raised) {

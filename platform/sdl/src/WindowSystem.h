@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -42,6 +43,16 @@ struct Queue {
     bool quitPosted = false;
     int quitCode = 0;
     BYTE keyState[256] = {};  // keys as of the last key message read (owner only)
+};
+
+// A connection to a class's raise socket whose request has not all arrived yet: kept from one
+// frame to the next, read without waiting.
+struct RaisePeer {
+    int fd = -1;
+    std::string className;
+    char bytes[8] = {};  // "raise" and one byte more, which makes the request wrong
+    std::size_t nRead = 0;
+    std::chrono::steady_clock::time_point started;
 };
 
 struct WindowClass {
@@ -93,6 +104,8 @@ public:
     // Proxies of windows of other processes (FindWindowA): handle -> socket path.
     std::map<uintptr_t, std::string> m_proxies;
     void (*m_pfnRaiseObserver)(HWND) = nullptr;
+    // Accepted raise connections still waiting for their request (AnswerRaiseRequests).
+    std::vector<RaisePeer> m_raisePeers;
 };
 
 // The calling thread's queue, made on first use.
@@ -119,8 +132,10 @@ void PumpSdlEvents();
 // socket when no other process holds them; Release gives them back. Lock held for both.
 void ClaimInstanceLocked(WindowClass& c);
 void ReleaseInstanceLocked(WindowClass& c);
-// Answers waiting raise requests: peers of the same user that send exactly "raise" raise the
-// class's windows; anything else is closed unread. Main thread, lock not held.
+// Answers waiting raise requests: peers of the same user that send exactly "raise" and close raise
+// the class's windows; anything else is closed. Accepts and reads without waiting, and never reads
+// while holding the lock: a request that has not all arrived is kept for a later call, for at most
+// a second. Main thread, lock not held.
 void AnswerRaiseRequests();
 // True when hWnd is a proxy (the raise was sent, or the other client has gone).
 [[nodiscard]] bool SendRaiseToProxy(HWND hWnd);

@@ -148,4 +148,26 @@ TEST_F(SingleInstanceTest, ALookupFromAnotherThreadNeverTakesOurOwnClaimForAnoth
     EXPECT_EQ(nClaimsLost, 0) << "a registration went without its lock";
 }
 
+// A peer that has connected but not yet sent its word does not hold up the frame, which reads
+// only what has arrived: its request is taken in pieces over later frames and then raises.
+TEST_F(SingleInstanceTest, ARequestThatArrivesInPiecesOverSeveralFramesStillRaises) {
+    kvtest::TestWindow window(0, "KvSingle");
+    const std::string sock = platform::RuntimeFilePath("KvSingle", ".window.sock");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    for (int i = 0; i < 3; ++i) window.Pump();  // connected, nothing sent
+    ASSERT_EQ(::send(fd, "rai", 3, MSG_NOSIGNAL), 3);
+    for (int i = 0; i < 3; ++i) window.Pump();  // half the word
+    EXPECT_EQ(g_nRaised, 0);
+    ASSERT_EQ(::send(fd, "se", 2, MSG_NOSIGNAL), 2);
+    for (int i = 0; i < 3; ++i) window.Pump();
+    EXPECT_EQ(g_nRaised, 0) << "the word is whole only when the sender has closed";
+    ::close(fd);
+    PumpForRaise(window);
+    EXPECT_EQ(g_nRaised, 1);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <kv/fs/Module.h>
 #include <kv/fs/Path.h>
 
+#include <kv/win32/ProcStat.h>
 #include <kv/win32/Process.h>
 #include <stdio.h>
 
@@ -46,23 +47,14 @@ std::string ReadSmallFile(const std::string& path) {
     return std::string(buffer, n);
 }
 
-// Parent and thread count from /proc/<pid>/stat; the command name may hold blanks and ')'.
+// Parent and thread count from /proc/<pid>/stat.
 void ReadStat(CProcessInfo& info) {
-    const std::string stat = ReadSmallFile("/proc/" + std::to_string(info.pid) + "/stat");
-    const std::size_t nClose = stat.rfind(')');
-    if (nClose == std::string::npos) return;
-    std::vector<std::string> fields;
-    std::size_t i = nClose + 2;
-    while (i < stat.size() && fields.size() < 18) {
-        const std::size_t nEnd = stat.find(' ', i);
-        fields.push_back(stat.substr(i, nEnd == std::string::npos ? std::string::npos : nEnd - i));
-        if (nEnd == std::string::npos) break;
-        i = nEnd + 1;
-    }
-    if (fields.size() > 17) {
-        info.parent = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
-        info.threads = static_cast<DWORD>(std::strtoul(fields[17].c_str(), nullptr, 10));
-    }
+    platform::CProcStat stat;
+    if (!platform::ParseProcStat(ReadSmallFile("/proc/" + std::to_string(info.pid) + "/stat"), stat) ||
+        !stat.bHasThreads)
+        return;
+    info.parent = stat.parent;
+    info.threads = stat.threads;
 }
 
 // The executable's name: from /proc/<pid>/exe where we may read it, else the command name.
@@ -116,17 +108,10 @@ private:
 
 // Field 22 of /proc/<pid>/stat, 0 when the process is gone. A zombie counts as gone.
 unsigned long long StartTime(DWORD pid, bool* pbZombie = nullptr) {
-    const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t nClose = stat.rfind(')');
-    if (nClose == std::string::npos || nClose + 2 >= stat.size()) return 0;
-    if (pbZombie) *pbZombie = stat[nClose + 2] == 'Z' || stat[nClose + 2] == 'X';
-    std::size_t i = nClose + 2;
-    for (int nField = 3; nField < 22; ++nField) {
-        i = stat.find(' ', i);
-        if (i == std::string::npos) return 0;
-        ++i;
-    }
-    return std::strtoull(stat.c_str() + i, nullptr, 10);
+    platform::CProcStat stat;
+    if (!platform::ParseProcStat(ReadSmallFile("/proc/" + std::to_string(pid) + "/stat"), stat)) return 0;
+    if (pbZombie) *pbZombie = stat.state == 'Z' || stat.state == 'X';
+    return stat.bHasStartTime ? stat.startTime : 0;
 }
 
 bool CProcessObject::Running() const {

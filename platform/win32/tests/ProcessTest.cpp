@@ -2,6 +2,7 @@
 // sleep(1) named like the updater, inside and outside a throw-away installation.
 #include <kv/base/LastError.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/ProcStat.h>
 #include <kv/win32/Process.h>
 #include <kv/win32/Shell.h>
 
@@ -99,6 +100,38 @@ TEST(ProcessTest, AnUpdaterInsideTheInstallationIsListedAndEndedOneOutsideIsNot)
     ::waitpid(pidOutside, &status, 0);
     ::waitpid(pidInside, &status, WNOHANG);
     EXPECT_EQ(std::system(("rm -rf '" + std::string(szOutside) + "'").c_str()), 0);
+}
+
+// The stat line as the kernel writes it: a command name that holds ") " must not shift the fields.
+TEST(ProcessTest, StatLinesGiveTheirFieldsWhateverTheCommandName) {
+    struct Case {
+        const char* szWhat;
+        const char* szText;
+        bool bTaken;
+        char state;
+        DWORD parent, threads;
+        unsigned long long startTime;
+        bool bThreads, bStart;
+    };
+    const Case cases[] = {
+        {"plain", "10 (Korvane.exe) S 1 10 10 0 -1 0 0 0 0 0 5 2 0 0 20 0 7 0 98765 1000 50", true, 'S', 1, 7,
+         98765, true, true},
+        {"name with ') '", "11 (a) S 2 b) Z 3 11 11 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 55 0", true, 'Z', 3, 1,
+         55, true, true},
+        {"cut before the threads", "12 (x) R 4 12", true, 'R', 4, 0, 0, false, false},
+        {"no state", "13 (x)", false, 0, 0, 0, 0, false, false},
+        {"no name", "14 x S 1", false, 0, 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        platform::CProcStat stat;
+        ASSERT_EQ(platform::ParseProcStat(c.szText, stat), c.bTaken) << c.szWhat;
+        EXPECT_EQ(stat.state, c.state) << c.szWhat;
+        EXPECT_EQ(stat.parent, c.parent) << c.szWhat;
+        EXPECT_EQ(stat.threads, c.threads) << c.szWhat;
+        EXPECT_EQ(stat.startTime, c.startTime) << c.szWhat;
+        EXPECT_EQ(stat.bHasThreads, c.bThreads) << c.szWhat;
+        EXPECT_EQ(stat.bHasStartTime, c.bStart) << c.szWhat;
+    }
 }
 
 TEST(ProcessTest, SnapshotArgumentsAreChecked) {

@@ -261,4 +261,13 @@ bool MakeDrawGroups(GeometryBlockDesc& block, bool bLists) {
     return true;
 }
 
+void StripNodeBlocks(std::vector<MeshNodeDesc>& nodes, bool bKeepVertices) {
+    for (MeshNodeDesc& node : nodes) {
+        if (bKeepVertices)
+            node.geometry.faces.clear();
+        else
+            node.geometry.vertices.clear();
+    }
+}
+
 }  // namespace formats

@@ -106,4 +106,8 @@ void AppendMeshNode(std::vector<std::uint8_t>& out, const MeshNodeDesc& node,
 // MakeDrawGroups. Tests and fuzz seeds start from it.
 [[nodiscard]] GeometryBlockDesc MakeQuadBlock(bool bChannel0, bool bChannel1, bool bSkinned);
 
+// Leaves every node's own block with its vertices and no faces (bKeepVertices), or its faces and
+// no vertices: a block the writer then stores as its two counts alone. For damaged-file seeds.
+void StripNodeBlocks(std::vector<MeshNodeDesc>& nodes, bool bKeepVertices);
+
 }  // namespace formats

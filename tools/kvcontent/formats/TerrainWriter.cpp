@@ -136,6 +136,8 @@ std::vector<std::pair<std::string, std::string>> DamagedBmpVariants(const std::s
     variant("width_8193", [&](std::string& s) { put(s, 18, 8193); });
     variant("image_size_row_short", [&](std::string& s) { put(s, 34, nStride * (nHeight - 1)); });
     variant("offset_past_end", [&](std::string& s) { put(s, 10, static_cast<std::uint32_t>(s.size() + 1)); });
+    // The pixels would start at the information header, whose bytes the file has room to spare for.
+    variant("offset_into_headers", [&](std::string& s) { put(s, 10, 14); });
     variant("pixels_cut", [](std::string& s) { s.resize(s.size() - 1); });
     variant("header_cut", [](std::string& s) { s.resize(30); });
     variant("empty", [](std::string& s) { s.clear(); });

@@ -39,8 +39,8 @@ struct TerrainGridDesc {
 [[nodiscard]] std::string WriteDiscBmp(std::uint32_t nSide);
 // Damaged copies of a 24-bit bitmap as the density reader must refuse them, each with its name:
 // magic "BA", header size 12, compression 1, 16 bits a pixel, width 0, negative height, width
-// above 8192, an image size one row short, a pixel offset past the end, cut pixel data, a cut
-// header and an empty file.
+// above 8192, an image size one row short, a pixel offset past the end or into the headers, cut
+// pixel data, a cut header and an empty file.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> DamagedBmpVariants(const std::string& good);
 
 // Smooth hills around a flat square in the middle of a terrain of the given extent: 0 inside the

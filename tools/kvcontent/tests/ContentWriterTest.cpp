@@ -132,6 +132,41 @@ TEST_F(ContentWriter, EveryPackListsItsEntries) {
     }
 }
 
+// The seeds of the fuzz targets: the files of the named roles, packed ones too, loose and exactly as
+// the installation's rows make them.
+TEST_F(ContentWriter, SeedsAreTheLooseFilesOfTheirRoles) {
+    std::string out, err;
+    ASSERT_EQ(kvcontent::Run({"--seeds", "Wave,ShaderFile", Native("seeds")}, out, err), 0) << err;
+    std::map<std::string, std::string> expected;
+    int nPacked = 0;
+    for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
+        if (row.eRole != kvcontent::EContentRole::Wave && row.eRole != kvcontent::EContentRole::ShaderFile)
+            continue;
+        std::string bytes;
+        ASSERT_TRUE(row.make(bytes)) << row.Path();
+        std::string strRelative = row.Path();
+        for (char& ch : strRelative) ch = ch == '\\' ? '/' : ch;
+        expected[strRelative] = bytes;
+        nPacked += row.IsPacked() ? 1 : 0;
+    }
+    EXPECT_GT(nPacked, 0) << "waves are packed in the installation";
+    EXPECT_EQ(ReadTree(Native("seeds")), expected);
+    EXPECT_NE(out.find("wrote " + std::to_string(expected.size()) + " seed files"), std::string::npos) << out;
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--seeds", "Wave,Sound", Native("bad")}, {"--seeds", "", Native("bad")}, {"--seeds", "Wave"}}) {
+        err.clear();
+        EXPECT_EQ(kvcontent::Run(args, out, err), 2) << args[1];
+        EXPECT_FALSE(stdfs::exists(Native("bad")));
+    }
+    for (int i = 0; i <= static_cast<int>(kvcontent::EContentRole::MapFile); ++i) {
+        const auto eRole = static_cast<kvcontent::EContentRole>(i);
+        kvcontent::EContentRole eBack{};
+        ASSERT_TRUE(kvcontent::FindContentRole(kvcontent::ContentRoleName(eRole), eBack)) << i;
+        EXPECT_EQ(eBack, eRole);
+    }
+}
+
 TEST_F(ContentWriter, RefusesAFolderItCannotWrite) {
     ASSERT_TRUE(m_tree.WriteFile("Data/afile", "not a folder"));
     struct Case {

@@ -47,6 +47,7 @@ TEST(KvDumpBmp, DamagedCopiesSayWhyTheyAreRefused) {
         {"image_size_row_short", "refused: the image size is smaller than its padded rows"},
         {"pixels_cut", "refused: the pixel data is cut"},
         {"bits_16", "refused: only 8, 24 and 32 bits a pixel are read"},
+        {"offset_into_headers", "refused: the pixel offset points into the headers"},
     };
     const auto variants = formats::DamagedBmpVariants(formats::WriteDiscBmp(64));
     for (const Case& c : cases) {

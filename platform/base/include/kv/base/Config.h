@@ -14,6 +14,9 @@ const char* GetSetting(const char* szName, const char* szDefault);
 
 // GetSetting read as a decimal integer; nDefault when unset or not a whole number in int range.
 int GetSettingInt(const char* szName, int nDefault);
+// The conversion GetSettingInt applies to a value: optional blanks and sign, then decimal digits up
+// to the end; nDefault for null, empty, anything else, or a number outside the int range.
+[[nodiscard]] int ParseSettingInt(const char* szValue, int nDefault);
 
 // The platform.ini reader behind GetSetting: finds szName in the [Settings] section of an INI
 // text (section and key ignore case, blanks around both are trimmed, the first match wins, lines

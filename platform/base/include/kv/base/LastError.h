@@ -36,3 +36,9 @@ constexpr DWORD ERROR_TIMEOUT = 1460;
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+
+namespace platform {
+// A short English description of an error number above, for logs ("access denied"); "an error
+// without a description here" for other numbers. A string constant.
+[[nodiscard]] const char* LastErrorText(DWORD dwError) noexcept;
+}  // namespace platform

@@ -61,6 +61,8 @@ enum class EShaderOp : uint8_t {
     Tex,       // ps.1.1-1.3: t(n) = stage n sampled at texture coordinate set n
     Texcoord,  // ps.1.1-1.3: t(n) = coordinate set n clamped to 0..1, alpha 1
     Texkill,   // discard when any of x, y, z is below 0
+    Bem,       // ps.1.4 phase 1: dst.rg = src0.rg + src1.rg through stage dst's bump matrix
+    Texdepth,  // ps.1.4 phase 2: the pixel's depth = r5.r / r5.g (1 when r5.g is 0); r5 is spent
     Count
 };
 

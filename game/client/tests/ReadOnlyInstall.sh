@@ -1,0 +1,94 @@
+#!/bin/bash
+# The client and kvdump on an installation the user cannot write to, as a system folder or a shared
+# disk is: the client starts and loads its engine data, the packed models among them, kvdump drives
+# a unit on the packed crate, and neither leaves a file behind (the packed files are extracted into
+# the user's cache and gone again at their close).
+#   ReadOnlyInstall.sh PROGRAM KVCONTENT KVDUMP WORK
+# The tree is made read-only with chmod. Root ignores that, so as root the programs run as the
+# unprivileged user (setpriv) or, where that cannot be, on a read-only bind mount of the tree in a
+# mount namespace of their own (unshare). Exit 77 (skipped) only when neither is possible.
+set -u
+program=$(realpath "$1") content=$(realpath "$2") kvdump=$(realpath "$3") work=$(realpath -m "$4")
+tree="$work/tree"
+
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+    [ -d "$tree" ] && chmod -R u+w "$tree" 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+    exit 1
+}
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/ProgramWait.sh"
+
+# Every file and folder of the tree with its size and content, to tell whether anything changed.
+snapshot() {
+    (cd "$tree" && find . -printf '%y %p %s\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+
+[ -d "$tree" ] && chmod -R u+w "$tree"
+rm -rf "$work"
+mkdir -p "$work/rt" "$work/cache" "$work/data" "$work/home" || fail "the work folders"
+"$content" "$tree" >/dev/null || fail "kvcontent could not write the installation"
+cp "$program" "$tree/System/Korvane.exe" || fail "copy"
+printf '300 W\n200 WA\n' >"$work/drive.txt"
+snapshot >"$work/before.txt"
+chmod -R a-w "$tree"
+
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    if command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+        chown 65534:65534 "$work/rt" "$work/cache" "$work/data" "$work/home" && chmod 700 "$work/rt" || fail "chown"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    elif command -v unshare >/dev/null &&
+        unshare -m bash -c 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0"' "$tree" 2>/dev/null; then
+        # The programs see the tree through the read-only mount: each enters its folder again.
+        as_user=(unshare -m bash -c 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" &&
+                 cd "$PWD" && exec "$@"' "$tree")
+    else
+        skip "running as root, and neither setpriv to an unprivileged user nor a read-only bind mount works here"
+    fi
+fi
+(cd "$tree/System" && "${as_user[@]}" bash -c '! touch Written.tmp 2>/dev/null') ||
+    fail "the installation is still writable for the programs"
+
+export KV_RUNTIME_DIR="$work/rt" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" HOME="$work/home"
+export SDL_VIDEODRIVER=offscreen
+unset KV_MESSAGEBOX  # the boxes go to the log
+
+# The client: start-up, the engine data (the explosive models come from StaticMesh\effect.fpk), and
+# SIGTERM, with the settings it could not write logged as such.
+cd "$tree/System" || fail "no System folder"
+"${as_user[@]}" ./Korvane.exe 0 0 2>"$work/client.log" &
+client=$!
+pids+=("$client")
+wait_for "LoadTimer Report End(ReadEngineData)" "$work/client.log" "$client" ||
+    fail "the client did not load its engine data"
+! grep -q "\[message box\]" "$work/client.log" || fail "the client showed a box"
+kill -TERM "$client"
+wait "$client"
+rc=$?
+[ "$rc" -eq 0 ] || fail "SIGTERM ended the client with $rc"
+grep -q "shut-down: options not written: access denied" "$work/client.log" ||
+    fail "the options that could not be written were not logged as such"
+! grep -q "shut-down: options written" "$work/client.log" || fail "the options were said to be written"
+cd "$work" || fail "cd"
+
+# kvdump: the regression scene opens the packed StandardMesh\kv_crate.smf.
+"${as_user[@]}" "$kvdump" drive "$tree" CAR_Demo "$work/drive.txt" >"$work/kvdump.log" 2>&1 ||
+    fail "kvdump drive did not run on the read-only installation"
+grep -Eq "^step +500 " "$work/kvdump.log" || fail "kvdump drove no steps"
+
+snapshot >"$work/after.txt"
+cmp -s "$work/before.txt" "$work/after.txt" || fail "the installation changed: $(diff "$work/before.txt" "$work/after.txt" | head -5)"
+# The cache holds other programs' folders too (the GL driver's): ours must be gone.
+[ ! -e "$work/cache/korvane" ] || fail "left in the cache: $(find "$work/cache/korvane" | head -5)"
+echo "ok: a read-only installation starts, loads its packed files and keeps no copies"
