@@ -34,12 +34,6 @@ struct CWorldVtx {  // XYZ | DIFFUSE
 };
 constexpr DWORD kFvfWorld = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
-DWORD FloatBits(float f) {
-    DWORD d;
-    std::memcpy(&d, &f, 4);
-    return d;
-}
-
 class DeviceConformance : public CDeviceTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void Open(const char* szBackend) {

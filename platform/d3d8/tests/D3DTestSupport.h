@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -135,5 +136,12 @@ struct CVertexRhw {  // XYZRHW | DIFFUSE | TEX1
     float u, v;
 };
 constexpr DWORD kFvfRhwTex1 = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// A float render-state value (fog start and end, point size) as the DWORD SetRenderState takes.
+inline DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, sizeof d);
+    return d;
+}
 
 }  // namespace d3dtest

@@ -415,12 +415,6 @@ TEST_F(ShaderPixels, TexcrdDividesByW) {
     EXPECT_LE(Distance(At(1, 1), Argb(want)), 1) << std::hex << At(1, 1);
 }
 
-DWORD FloatBits(float f) {
-    DWORD d;
-    std::memcpy(&d, &f, sizeof d);
-    return d;
-}
-
 // bem r2 takes stage 2's bump matrix (another stage's is set too, and must not count):
 // r = 0.25 + 0.5 * 0.5 - 0.5 * 0.5 = 0.25, g = 0.5 + 0.25 * 0.5 + 0.5 * 0.5 = 0.875.
 TEST_F(ShaderPixels, BemOffsetsThroughTheBumpMatrixOfItsDestinationsStage) {
