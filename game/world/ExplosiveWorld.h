@@ -18,7 +18,6 @@ class CTextureManager;
 // True when the slot index is the player's own room slot.
 bool IsLocalChar(int nSlot);
 
-
 // One hit of a blast: command 103 (a soldier: target is the room slot) or 104 (a vehicle: target
 // is the unit index). The command record carries hit flag 1, the target, the attacker (the
 // explosive's owner), the damage, the weapon index, the weapon's item code and the position.
