@@ -45,7 +45,10 @@ chmod -R a-w "$tree"
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-    if command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    # The unprivileged user must reach the tree: a build inside a folder only root may enter (a
+    # clone in a mktemp folder) takes the bind mount instead.
+    if command -v setpriv >/dev/null &&
+        setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$tree/System" 2>/dev/null; then
         chown 65534:65534 "$work/rt" "$work/cache" "$work/data" "$work/home" && chmod 700 "$work/rt" || fail "chown"
         as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     elif command -v unshare >/dev/null &&
