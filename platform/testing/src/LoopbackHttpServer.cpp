@@ -2,17 +2,21 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -161,6 +165,12 @@ std::vector<std::string> LoopbackHttpServer::Requests() const {
 }
 
 void LoopbackHttpServer::Run() {
+    // A client that goes away mid-body makes the TLS library's write fail with EPIPE instead of
+    // ending the test program: the signal is blocked for this thread alone.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!m_bStop.load()) {
         if (!WaitReadable(m_fd, 50, m_bStop)) continue;
         const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -234,9 +244,47 @@ void LoopbackHttpServer::Answer(int fd) {
     }
     const size_t nAnnounced = reply.strBody.size() + (reply.bStall ? 1000 : 0);
     std::string head = "HTTP/1.1 " + std::to_string(reply.nStatus) + " " + ReasonOf(reply.nStatus) + "\r\n";
-    if (!reply.bNoLength) head += "Content-Length: " + std::to_string(nAnnounced) + "\r\n";
+    if (reply.bChunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!reply.bNoLength)
+        head += "Content-Length: " + std::to_string(nAnnounced) + "\r\n";
     head += "Connection: close\r\n" + reply.strHeaders + "\r\n";
-    if (!sendAll(head) || !sendAll(reply.strBody)) return;
+    if (!reply.burstSizes.empty()) {
+        const int nOn = 1;  // each burst leaves at once, in its own segment
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);
+    }
+    if (!sendAll(head)) return;
+    const bool bCut = reply.nCutAfter >= 0 && static_cast<size_t>(reply.nCutAfter) < reply.strBody.size();
+    const std::string_view body =
+        std::string_view(reply.strBody).substr(0, bCut ? static_cast<size_t>(reply.nCutAfter) : std::string::npos);
+    size_t nSent = 0;
+    for (size_t i = 0; nSent < body.size(); ++i) {
+        size_t n = body.size() - nSent;
+        if (!reply.burstSizes.empty()) n = std::min(n, std::max<size_t>(1, reply.burstSizes[i % reply.burstSizes.size()]));
+        const std::string_view piece = body.substr(nSent, n);
+        if (reply.bChunked) {
+            char szSize[24];
+            std::snprintf(szSize, sizeof szSize, "%zx\r\n", n);
+            if (!sendAll(szSize) || !sendAll(piece) || !sendAll("\r\n")) return;
+        } else if (!sendAll(piece)) {
+            return;
+        }
+        nSent += n;
+        if (reply.nBurstPauseMs > 0 && nSent < body.size()) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.nBurstPauseMs);
+            while (!m_bStop.load() && std::chrono::steady_clock::now() < until) ::poll(nullptr, 0, 1);
+        }
+    }
+    if (bCut) {
+        if (reply.bResetAtCut) {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            if (pSsl) SSL_free(pSsl);
+            pSsl = nullptr;  // no TLS close: the connection just breaks
+        }
+        return;
+    }
+    if (reply.bChunked && !sendAll("0\r\n\r\n")) return;
     if (reply.bStall) {
         while (!m_bStop.load()) {
             pollfd p{fd, POLLIN, 0};

@@ -1,0 +1,470 @@
+// The Internet calls against loopback HTTPS servers: how a body comes out in pieces, what the
+// headers say, how a transfer fails, and whom the calls trust.
+#include <kv/testing/LoopbackHttpServer.h>
+#include <kv/wininet/WinInet.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::testing::CHttpReply;
+using platform::testing::LoopbackHttpServer;
+
+// What reading a request to its end in pieces of nPiece bytes gave.
+struct CInternetReadLog {
+    std::vector<DWORD> pieces;  // every successful read's count, the final 0 included
+    std::string body;
+    DWORD dwError = 0;          // GetLastError of the read that failed; 0 when the body ended
+};
+
+CInternetReadLog ReadInternetPieces(HINTERNET hRequest, DWORD nPiece = 1024) {
+    CInternetReadLog log;
+    std::vector<char> buffer(nPiece);
+    for (int i = 0; i < 100000; ++i) {  // far more reads than any body of these tests needs
+        DWORD dwRead = 0;
+        if (!InternetReadFile(hRequest, buffer.data(), nPiece, &dwRead)) {
+            log.dwError = GetLastError();
+            return log;
+        }
+        log.pieces.push_back(dwRead);
+        log.body.append(buffer.data(), dwRead);
+        if (dwRead == 0) return log;
+    }
+    ADD_FAILURE() << "the body never ended";
+    return log;
+}
+
+std::string PatternBody(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    return s;
+}
+
+std::string LastInternetResponse(DWORD& dwNumber) {
+    char szText[1024];
+    DWORD dwLength = sizeof szText;
+    if (!InternetGetLastResponseInfoA(&dwNumber, szText, &dwLength)) return "<no last response>";
+    return std::string(szText, dwLength);
+}
+
+class WinInetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.CaFile().empty()) << "TLS set-up failed";
+        platform::SetHttpCaFileForTests(m_server.CaFile().c_str());
+        m_hSession = InternetOpenA("KV_UPDATER", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        ASSERT_NE(m_hSession, nullptr);
+    }
+    void TearDown() override {
+        if (m_hSession) {
+            EXPECT_TRUE(InternetCloseHandle(m_hSession));
+        }
+        platform::SetHttpCaFileForTests(nullptr);
+        platform::SetHttpStallLimitMsForTests(0);
+    }
+    HINTERNET Open(const std::string& url) const {
+        return InternetOpenUrlA(m_hSession, url.c_str(), nullptr, 0, INTERNET_FLAG_DONT_CACHE, 0);
+    }
+    HINTERNET OpenPath(const char* path) const { return Open(m_server.Url(path)); }
+
+    LoopbackHttpServer m_server{LoopbackHttpServer::Transport::Https};
+    HINTERNET m_hSession = nullptr;
+};
+
+TEST_F(WinInetTest, BodiesComeInFullPiecesUntilTheEnd) {
+    const std::string body = PatternBody(5000);
+    CHttpReply bursts{200, "", body};
+    bursts.burstSizes = {1, 7, 3000};
+    bursts.nBurstPauseMs = 1;
+    CHttpReply chunked{200, "", body};
+    chunked.bChunked = true;
+    chunked.burstSizes = {700, 1, 3000};
+    m_server.Serve("/5000", {200, "", body});
+    m_server.Serve("/empty", {200, "", ""});
+    m_server.Serve("/bursts", bursts);
+    m_server.Serve("/chunked", chunked);
+    const std::vector<DWORD> kFiveThousand = {1024, 1024, 1024, 1024, 904, 0};
+    struct Case {
+        const char* path;
+        std::string expectedBody;
+        std::vector<DWORD> pieces;
+    };
+    const Case cases[] = {
+        {"/5000", body, kFiveThousand},
+        {"/empty", "", {0}},
+        {"/bursts", body, kFiveThousand},
+        {"/chunked", body, kFiveThousand},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HINTERNET h = OpenPath(c.path);
+        ASSERT_NE(h, nullptr) << GetLastError();
+        const CInternetReadLog log = ReadInternetPieces(h);
+        EXPECT_EQ(log.dwError, 0u);
+        EXPECT_EQ(log.pieces, c.pieces);
+        EXPECT_EQ(log.body, c.expectedBody);
+        DWORD dwRead = 7;
+        char c1[16];
+        EXPECT_TRUE(InternetReadFile(h, c1, sizeof c1, &dwRead));
+        EXPECT_EQ(dwRead, 0u) << "the end stays the end";
+        EXPECT_TRUE(InternetCloseHandle(h));
+    }
+}
+
+TEST_F(WinInetTest, ABodyLargerThanTheBufferArrivesWhole) {
+    // The transfer pauses while 64 KiB wait; reads larger than that still fill the request.
+    const std::string body = PatternBody(300 * 1024 + 5);
+    m_server.Serve("/big", {200, "", body});
+    HINTERNET h = OpenPath("/big");
+    ASSERT_NE(h, nullptr);
+    const CInternetReadLog small = ReadInternetPieces(h);
+    EXPECT_EQ(small.dwError, 0u);
+    EXPECT_TRUE(small.body == body);
+    EXPECT_EQ(small.pieces.size(), 300u + 2u);
+    EXPECT_TRUE(InternetCloseHandle(h));
+
+    h = OpenPath("/big");
+    ASSERT_NE(h, nullptr);
+    const CInternetReadLog large = ReadInternetPieces(h, 200 * 1024);
+    EXPECT_EQ(large.pieces, (std::vector<DWORD>{200 * 1024, 100 * 1024 + 5, 0}));
+    EXPECT_TRUE(large.body == body);
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+TEST_F(WinInetTest, ContentLengthIsCopiedAsTextOrRefused) {
+    const std::string digits70 = std::string(66, '0') + "5000";
+    CHttpReply longLength{200, "Content-Length: " + digits70 + "\r\n", PatternBody(5000)};
+    longLength.bNoLength = true;
+    CHttpReply chunked{200, "", "abc"};
+    chunked.bChunked = true;
+    m_server.Serve("/long", longLength);
+    m_server.Serve("/chunked", chunked);
+    m_server.Serve("/plain", {200, "", PatternBody(5000)});
+
+    HINTERNET h = OpenPath("/plain");
+    ASSERT_NE(h, nullptr);
+    char szText[64];
+    DWORD dwLength = sizeof szText;
+    DWORD dwIndex = 0;
+    ASSERT_TRUE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szText, &dwLength, &dwIndex));
+    EXPECT_STREQ(szText, "5000");
+    EXPECT_EQ(dwLength, 4u);
+    EXPECT_EQ(dwIndex, 1u);
+    dwLength = sizeof szText;
+    EXPECT_FALSE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szText, &dwLength, &dwIndex));
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND) << "there is only one";
+    DWORD dwStatus = 0;
+    dwLength = sizeof dwStatus;
+    ASSERT_TRUE(HttpQueryInfoA(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &dwLength, nullptr));
+    EXPECT_EQ(dwStatus, 200u);
+    EXPECT_TRUE(InternetCloseHandle(h));
+
+    h = OpenPath("/long");
+    ASSERT_NE(h, nullptr) << GetLastError();
+    dwLength = sizeof szText;
+    EXPECT_FALSE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szText, &dwLength, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(dwLength, 71u) << "the bytes needed, NUL included";
+    char szLarger[128];
+    dwLength = sizeof szLarger;
+    ASSERT_TRUE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szLarger, &dwLength, nullptr));
+    EXPECT_EQ(std::string(szLarger), digits70);
+    EXPECT_EQ(ReadInternetPieces(h).body.size(), 5000u);
+    EXPECT_TRUE(InternetCloseHandle(h));
+
+    h = OpenPath("/chunked");
+    ASSERT_NE(h, nullptr);
+    dwLength = sizeof szText;
+    EXPECT_FALSE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szText, &dwLength, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+TEST_F(WinInetTest, TheStatusIsKeptNotJudged) {
+    m_server.Serve("/gone", {404, "", "<html>gone</html>"});
+    HINTERNET h = OpenPath("/gone");
+    ASSERT_NE(h, nullptr);
+    DWORD dwNumber = 0;
+    EXPECT_EQ(LastInternetResponse(dwNumber), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(dwNumber, 404u);
+    char szStatus[8];
+    DWORD dwLength = sizeof szStatus;
+    ASSERT_TRUE(HttpQueryInfoA(h, HTTP_QUERY_STATUS_CODE, szStatus, &dwLength, nullptr));
+    EXPECT_STREQ(szStatus, "404");
+    EXPECT_EQ(ReadInternetPieces(h).body, "<html>gone</html>");
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+TEST_F(WinInetTest, BrokenBodiesFailTheRead) {
+    const std::string body = PatternBody(5000);
+    CHttpReply cut{200, "", body};
+    cut.nCutAfter = 3000;
+    CHttpReply reset{200, "", body};
+    reset.nCutAfter = 3000;
+    reset.bResetAtCut = true;
+    CHttpReply chunkedCut{200, "", body};
+    chunkedCut.bChunked = true;
+    chunkedCut.nCutAfter = 3000;
+    m_server.Serve("/cut", cut);
+    m_server.Serve("/reset", reset);
+    m_server.Serve("/chunked-cut", chunkedCut);
+    struct Case {
+        const char* path;
+        std::vector<DWORD> errors;  // any of these
+        bool bMayFailOpen;
+    };
+    const Case cases[] = {
+        {"/cut", {ERROR_INTERNET_CONNECTION_ABORTED}, false},
+        {"/chunked-cut", {ERROR_INTERNET_CONNECTION_ABORTED}, false},
+        // A reset throws away what the server had not sent yet: even the headers may be lost.
+        {"/reset", {ERROR_INTERNET_CONNECTION_RESET, ERROR_INTERNET_CONNECTION_ABORTED}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HINTERNET h = OpenPath(c.path);
+        if (!h && c.bMayFailOpen) {
+            EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_RESET);
+            continue;
+        }
+        ASSERT_NE(h, nullptr) << GetLastError();
+        const CInternetReadLog log = ReadInternetPieces(h);
+        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), log.dwError), c.errors.end()) << log.dwError;
+        EXPECT_LE(log.body.size(), 3000u);
+        EXPECT_EQ(log.body, body.substr(0, log.body.size())) << "what came is what was sent";
+        for (size_t i = 0; i + 1 < log.pieces.size(); ++i) {
+            EXPECT_EQ(log.pieces[i], 1024u);
+        }
+        DWORD dwNumber = 0;
+        EXPECT_FALSE(LastInternetResponse(dwNumber).empty());
+        EXPECT_EQ(dwNumber, log.dwError);
+        EXPECT_TRUE(InternetCloseHandle(h));
+    }
+    // The plain cut is exact: two full pieces, the rest, then the failure.
+    HINTERNET h = OpenPath("/cut");
+    ASSERT_NE(h, nullptr);
+    const CInternetReadLog log = ReadInternetPieces(h);
+    EXPECT_EQ(log.pieces, (std::vector<DWORD>{1024, 1024, 952}));
+    EXPECT_EQ(log.dwError, ERROR_INTERNET_CONNECTION_ABORTED);
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+TEST_F(WinInetTest, AStalledBodyEndsTheReadWithATimeOut) {
+    platform::SetHttpStallLimitMsForTests(400);
+    CHttpReply stall{200, "", PatternBody(2000)};
+    stall.bStall = true;
+    m_server.Serve("/stall", stall);
+    HINTERNET h = OpenPath("/stall");
+    ASSERT_NE(h, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const CInternetReadLog log = ReadInternetPieces(h);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "only a hang takes this long";
+    EXPECT_EQ(log.pieces, (std::vector<DWORD>{1024, 976}));
+    EXPECT_EQ(log.dwError, ERROR_INTERNET_TIMEOUT);
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+TEST_F(WinInetTest, BadHeaderBlocksFailTheOpen) {
+    auto withHeaders = [](std::string headers) {
+        CHttpReply r{200, std::move(headers), "body"};
+        r.bNoLength = true;
+        return r;
+    };
+    std::string many;
+    for (int i = 0; i < 65; ++i) many += "X-H" + std::to_string(i) + ": v\r\n";
+    m_server.Serve("/negative", withHeaders("Content-Length: -5\r\n"));
+    m_server.Serve("/text", withHeaders("Content-Length: abc\r\n"));
+    m_server.Serve("/30-digits", withHeaders("Content-Length: " + std::string(30, '9') + "\r\n"));
+    m_server.Serve("/disagree", withHeaders("Content-Length: 4\r\nContent-Length: 5\r\n"));
+    m_server.Serve("/many", withHeaders(many));
+    m_server.Serve("/huge", withHeaders("X-Huge: " + std::string(9000, 'h') + "\r\n"));
+    for (const char* path : {"/negative", "/text", "/30-digits", "/disagree", "/many", "/huge"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(OpenPath(path), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE);
+        DWORD dwNumber = 0;
+        EXPECT_FALSE(LastInternetResponse(dwNumber).empty());
+        EXPECT_EQ(dwNumber, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    }
+}
+
+TEST_F(WinInetTest, RedirectsAreFollowedFiveTimesAtMost) {
+    for (int i = 0; i < 6; ++i)
+        m_server.Serve("/r" + std::to_string(i), {302, "Location: /r" + std::to_string(i + 1) + "\r\n", ""});
+    m_server.Serve("/r6", {200, "", "arrived"});
+    m_server.Serve("/abs", {301, "Location: " + m_server.Url("/r2") + "\r\n", ""});
+
+    HINTERNET h = OpenPath("/r1");  // five redirects
+    ASSERT_NE(h, nullptr) << GetLastError();
+    EXPECT_EQ(ReadInternetPieces(h).body, "arrived");
+    EXPECT_TRUE(InternetCloseHandle(h));
+    h = OpenPath("/abs");
+    ASSERT_NE(h, nullptr) << GetLastError();
+    EXPECT_EQ(ReadInternetPieces(h).body, "arrived");
+    EXPECT_TRUE(InternetCloseHandle(h));
+
+    EXPECT_EQ(OpenPath("/r0"), nullptr) << "six redirects";
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_REDIRECT_FAILED);
+}
+
+TEST_F(WinInetTest, HandlesAreCheckedAndClosedOnce) {
+    m_server.Serve("/a", {200, "", PatternBody(100)});
+    HINTERNET h = OpenPath("/a");
+    ASSERT_NE(h, nullptr);
+    char buffer[16];
+    DWORD dwRead = 0;
+    EXPECT_FALSE(InternetReadFile(m_hSession, buffer, sizeof buffer, &dwRead));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    EXPECT_EQ(InternetOpenUrlA(h, m_server.Url("/a").c_str(), nullptr, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    EXPECT_TRUE(InternetCloseHandle(h)) << "closing in the middle of a body";
+    EXPECT_FALSE(InternetCloseHandle(h));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(InternetReadFile(h, buffer, sizeof buffer, &dwRead));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(InternetCloseHandle(nullptr));
+
+    // A request outlives the session it was opened on.
+    HINTERNET hSession = InternetOpenA("KV_LAUNCHER", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    ASSERT_NE(hSession, nullptr);
+    h = InternetOpenUrlA(hSession, m_server.Url("/a").c_str(), nullptr, 0, INTERNET_FLAG_DONT_CACHE, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(InternetCloseHandle(hSession));
+    EXPECT_EQ(ReadInternetPieces(h).body, PatternBody(100));
+    EXPECT_TRUE(InternetCloseHandle(h));
+
+    EXPECT_EQ(InternetOpenA("x", 3, "proxy:8080", nullptr, 0), nullptr) << "named proxies are not offered";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(WinInetTest, TheLastResponseNeedsRoomForItsText) {
+    m_server.Serve("/a", {200, "", "x"});
+    HINTERNET h = OpenPath("/a");
+    ASSERT_NE(h, nullptr);
+    DWORD dwNumber = 0;
+    char szSmall[4];
+    DWORD dwLength = sizeof szSmall;
+    EXPECT_FALSE(InternetGetLastResponseInfoA(&dwNumber, szSmall, &dwLength));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(dwLength, sizeof "HTTP/1.1 200 OK");
+    EXPECT_EQ(LastInternetResponse(dwNumber), "HTTP/1.1 200 OK");
+    EXPECT_EQ(dwNumber, 200u);
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+}  // namespace
+
+namespace {
+
+// Whom the calls trust: the certificate of the server the test names, nothing else; and which
+// addresses they open at all.
+class WinInetTrustTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.CaFile().empty()) << "TLS set-up failed";
+        m_server.Serve("/file", {200, "", "patch bytes"});
+        m_hSession = InternetOpenA("KV_UPDATER", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        ASSERT_NE(m_hSession, nullptr);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(InternetCloseHandle(m_hSession));
+        platform::SetHttpCaFileForTests(nullptr);
+    }
+    // The open's handle; dwError the error of a failed open.
+    HINTERNET Open(const std::string& url, DWORD& dwError) const {
+        HINTERNET h = InternetOpenUrlA(m_hSession, url.c_str(), nullptr, 0, INTERNET_FLAG_DONT_CACHE, 0);
+        dwError = h ? 0 : GetLastError();
+        return h;
+    }
+
+    LoopbackHttpServer m_server{LoopbackHttpServer::Transport::Https};
+    HINTERNET m_hSession = nullptr;
+};
+
+TEST_F(WinInetTrustTest, OnlyTheNamedCertificateIsTrusted) {
+    LoopbackHttpServer other{LoopbackHttpServer::Transport::Https};
+    ASSERT_FALSE(other.CaFile().empty());
+    struct Case {
+        const char* label;
+        const char* caFile;  // null: the system's store
+        std::string url;
+        DWORD dwError;
+    };
+    const Case cases[] = {
+        {"the server's own certificate", m_server.CaFile().c_str(), m_server.Url("/file"), 0},
+        {"the system's store", nullptr, m_server.Url("/file"), ERROR_INTERNET_SECURE_FAILURE},
+        {"another server's certificate", other.CaFile().c_str(), m_server.Url("/file"),
+         ERROR_INTERNET_SECURE_FAILURE},
+        {"a certificate for another name", m_server.CaFile().c_str(),
+         "https://localhost:" + std::to_string(m_server.Port()) + "/file", ERROR_INTERNET_SECURE_FAILURE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::SetHttpCaFileForTests(c.caFile);
+        const size_t nRequestsBefore = m_server.Requests().size();
+        DWORD dwError = 0;
+        HINTERNET h = Open(c.url, dwError);
+        EXPECT_EQ(dwError, c.dwError);
+        if (h) {
+            char buffer[64];
+            DWORD dwRead = 0;
+            EXPECT_TRUE(InternetReadFile(h, buffer, sizeof buffer, &dwRead));
+            EXPECT_EQ(std::string(buffer, dwRead), "patch bytes");
+            EXPECT_TRUE(InternetCloseHandle(h));
+            EXPECT_EQ(m_server.Requests().size(), nRequestsBefore + 1);
+        } else {
+            EXPECT_EQ(m_server.Requests().size(), nRequestsBefore) << "no request before the server proved itself";
+            DWORD dwNumber = 0;
+            EXPECT_FALSE(LastInternetResponse(dwNumber).empty());
+            EXPECT_EQ(dwNumber, c.dwError);
+        }
+    }
+    EXPECT_TRUE(other.Requests().empty());
+}
+
+TEST_F(WinInetTrustTest, OnlyHttpsOrLoopbackHttpIsOpened) {
+    platform::SetHttpCaFileForTests(m_server.CaFile().c_str());
+    LoopbackHttpServer plain;
+    ASSERT_TRUE(plain.IsListening());
+    plain.Serve("/file", {200, "", "plain bytes"});
+    const std::string port = std::to_string(m_server.Port());
+    m_server.Serve("/to-http", {302, "Location: http://patch.example.invalid/file\r\n", ""});
+    m_server.Serve("/to-file", {302, "Location: file:///etc/hostname\r\n", ""});
+    m_server.Serve("/to-loopback-http", {302, "Location: " + plain.Url("/file") + "\r\n", ""});
+    struct Case {
+        const char* label;
+        std::string url;
+        DWORD dwError;
+    };
+    const Case cases[] = {
+        {"http to another host", "http://patch.example.invalid:" + port + "/file", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {"http to a public address", "http://192.0.2.1:" + port + "/file", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {"file", "file:///etc/hostname", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {"ftp", "ftp://127.0.0.1:" + port + "/file", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {"no scheme", "127.0.0.1:" + port + "/file", ERROR_INTERNET_INVALID_URL},
+        {"empty", "", ERROR_INTERNET_INVALID_URL},
+        {"redirect to http elsewhere", m_server.Url("/to-http"), ERROR_HTTP_REDIRECT_FAILED},
+        {"redirect to file", m_server.Url("/to-file"), ERROR_HTTP_REDIRECT_FAILED},
+        {"http to loopback", plain.Url("/file"), 0},
+        {"http to localhost", "http://localhost:" + std::to_string(plain.Port()) + "/file", 0},
+        {"redirect to loopback http", m_server.Url("/to-loopback-http"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DWORD dwError = 0;
+        HINTERNET h = Open(c.url, dwError);
+        EXPECT_EQ(dwError, c.dwError);
+        if (h) {
+            EXPECT_TRUE(InternetCloseHandle(h));
+        }
+    }
+    EXPECT_EQ(m_server.Requests(), (std::vector<std::string>{"/to-http", "/to-file", "/to-loopback-http"}))
+        << "refused addresses are never asked, refused redirects never followed";
+    EXPECT_EQ(plain.Requests(), (std::vector<std::string>{"/file", "/file", "/file"}));
+}
+
+}  // namespace
