@@ -234,8 +234,11 @@ DWORD CHttpRequest::Send(const char* szUrl) {
 }
 
 DWORD CHttpRequest::Read(char* p, size_t n, size_t& nRead) {
-    KV_ASSERT_THREAD(m_role);
     nRead = 0;
+    if (!CheckThreadRole(m_role, "the request's thread", __FILE__, __LINE__)) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+    }
     // A caller away between reads is no stall of the server: the wait counts from this call.
     m_lastProgress = std::max(m_lastProgress, std::chrono::steady_clock::now());
     while (nRead < n) {

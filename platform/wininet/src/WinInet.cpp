@@ -93,7 +93,10 @@ HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders, 
 BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID pBuffer, LPDWORD pdwLength, LPDWORD pdwIndex) {
     const auto pRequest = RequestOf(hRequest);
     if (!pRequest) return FALSE;
-    KV_ASSERT_THREAD(pRequest->Role());
+    if (!platform::CheckThreadRole(pRequest->Role(), "the request's thread", __FILE__, __LINE__)) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        return FALSE;
+    }
     if (!pdwLength) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

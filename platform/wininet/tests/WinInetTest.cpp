@@ -1,13 +1,21 @@
 // The Internet calls against loopback HTTPS servers: how a body comes out in pieces, what the
 // headers say, how a transfer fails, and whom the calls trust.
+#include <kv/base/ThreadRole.h>
 #include <kv/testing/LoopbackHttpServer.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/wininet/UrlMon.h>
 #include <kv/wininet/WinInet.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -341,6 +349,63 @@ TEST_F(WinInetTest, HandlesAreCheckedAndClosedOnce) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(WinInetTest, ARequestBelongsToItsThread) {
+    m_server.Serve("/a", {200, "", PatternBody(3000)});
+    HINTERNET h = OpenPath("/a");
+    ASSERT_NE(h, nullptr);
+    static std::atomic<int> s_wrongThreadCalls{0};
+    s_wrongThreadCalls = 0;
+    platform::SetThreadRoleFailureHandler([](const char*, const char*, int) { ++s_wrongThreadCalls; });
+    BOOL bRead = TRUE;
+    BOOL bQuery = TRUE;
+    DWORD dwReadError = 0;
+    DWORD dwQueryError = 0;
+    std::thread intruder([&] {
+        char buffer[16];
+        DWORD dwRead = 0;
+        bRead = InternetReadFile(h, buffer, sizeof buffer, &dwRead);
+        dwReadError = GetLastError();
+        char szText[64];
+        DWORD dwLength = sizeof szText;
+        bQuery = HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szText, &dwLength, nullptr);
+        dwQueryError = GetLastError();
+    });
+    intruder.join();
+    platform::SetThreadRoleFailureHandler(nullptr);
+    EXPECT_FALSE(bRead);
+    EXPECT_EQ(dwReadError, ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    EXPECT_FALSE(bQuery);
+    EXPECT_EQ(dwQueryError, ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    EXPECT_EQ(s_wrongThreadCalls.load(), 2);
+    EXPECT_EQ(ReadInternetPieces(h).body, PatternBody(3000)) << "the owner's reads are untouched";
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+TEST_F(WinInetTest, ClosingFromAnotherThreadEndsAWaitingRead) {
+    platform::SetHttpStallLimitMsForTests(60000);  // only the close may end the wait
+    CHttpReply stall{200, "", PatternBody(1024)};
+    stall.bStall = true;
+    m_server.Serve("/stall", stall);
+    std::promise<HINTERNET> opened;
+    DWORD dwFirst = 0;
+    DWORD dwError = 0;
+    std::thread reader([&] {
+        HINTERNET h = OpenPath("/stall");
+        char buffer[1024];
+        if (h) (void)InternetReadFile(h, buffer, sizeof buffer, &dwFirst);
+        opened.set_value(h);
+        DWORD dwRead = 0;
+        if (h && !InternetReadFile(h, buffer, sizeof buffer, &dwRead)) dwError = GetLastError();
+    });
+    HINTERNET h = opened.get_future().get();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(InternetCloseHandle(h));
+    reader.join();  // a hang here is the fault
+    EXPECT_EQ(dwFirst, 1024u);
+    // The close lands inside the waiting read, or just before it begins.
+    EXPECT_TRUE(dwError == ERROR_INTERNET_OPERATION_CANCELLED || dwError == ERROR_INVALID_HANDLE) << dwError;
+}
+
 TEST_F(WinInetTest, TheLastResponseNeedsRoomForItsText) {
     m_server.Serve("/a", {200, "", "x"});
     HINTERNET h = OpenPath("/a");
@@ -465,6 +530,48 @@ TEST_F(WinInetTrustTest, OnlyHttpsOrLoopbackHttpIsOpened) {
     EXPECT_EQ(m_server.Requests(), (std::vector<std::string>{"/to-http", "/to-file", "/to-loopback-http"}))
         << "refused addresses are never asked, refused redirects never followed";
     EXPECT_EQ(plain.Requests(), (std::vector<std::string>{"/file", "/file", "/file"}));
+}
+
+}  // namespace
+
+namespace {
+
+// KV_HTTP_CA_FILE, read once per process: the ctest case wininet_ca_setting runs these cases with
+// the setting naming a file they fill with the server's certificate; elsewhere they are skipped.
+TEST(WinInetCaSettingTest, TheSettingsFileIsTrustedByBothDownloadPathsAndTheHookWins) {
+    const char* szSetting = std::getenv("KV_HTTP_CA_FILE");
+    if (!szSetting || !*szSetting) GTEST_SKIP() << "run through the ctest case wininet_ca_setting";
+    LoopbackHttpServer server{LoopbackHttpServer::Transport::Https};
+    LoopbackHttpServer other{LoopbackHttpServer::Transport::Https};
+    ASSERT_FALSE(server.CaFile().empty());
+    ASSERT_FALSE(other.CaFile().empty());
+    std::filesystem::create_directories(std::filesystem::path(szSetting).parent_path());
+    std::filesystem::copy_file(server.CaFile(), szSetting, std::filesystem::copy_options::overwrite_existing);
+    server.Serve("/f", {200, "", "bytes"});
+    other.Serve("/f", {200, "", "other bytes"});
+    platform::SetHttpCaFileForTests(nullptr);
+
+    HINTERNET hSession = InternetOpenA("KV_UPDATER", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    ASSERT_NE(hSession, nullptr);
+    auto openError = [&](const std::string& url) {
+        HINTERNET h = InternetOpenUrlA(hSession, url.c_str(), nullptr, 0, INTERNET_FLAG_DONT_CACHE, 0);
+        const DWORD dwError = h ? 0 : GetLastError();
+        if (h) (void)InternetCloseHandle(h);
+        return dwError;
+    };
+    platform::testing::TempInstallTree tree;
+    const std::string target = tree.WindowsRoot() + "\\f.bin";
+    EXPECT_EQ(openError(server.Url("/f")), 0u);
+    EXPECT_EQ(URLDownloadToFileA(nullptr, server.Url("/f").c_str(), target.c_str(), 0, nullptr), S_OK);
+    EXPECT_EQ(openError(other.Url("/f")), ERROR_INTERNET_SECURE_FAILURE);
+    EXPECT_EQ(URLDownloadToFileA(nullptr, other.Url("/f").c_str(), target.c_str(), 0, nullptr),
+              INET_E_DOWNLOAD_FAILURE);
+
+    platform::SetHttpCaFileForTests(other.CaFile().c_str());
+    EXPECT_EQ(openError(other.Url("/f")), 0u);
+    EXPECT_EQ(openError(server.Url("/f")), ERROR_INTERNET_SECURE_FAILURE) << "the hook replaces the setting";
+    platform::SetHttpCaFileForTests(nullptr);
+    EXPECT_TRUE(InternetCloseHandle(hSession));
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 // time a read waits for the next byte; there is no total limit and no size limit.
 //
 // Handles are numbers: a closed or foreign one gives ERROR_INVALID_HANDLE. A request belongs to the
-// thread that opened it; only InternetCloseHandle may come from another thread, and then ends a read
-// that is under way with ERROR_INTERNET_OPERATION_CANCELLED.
+// thread that opened it: another thread's query or read is reported (kv/base/ThreadRole.h) and
+// refused with ERROR_INTERNET_INCORRECT_HANDLE_STATE. Only InternetCloseHandle may come from
+// another thread, and then ends a read that is under way with ERROR_INTERNET_OPERATION_CANCELLED.
 #include <kv/base/LastError.h>
 #include <kv/base/Win32Types.h>
 #include <kv/wininet/HttpTestHooks.h>
@@ -38,6 +39,7 @@ constexpr DWORD ERROR_INTERNET_UNRECOGNIZED_SCHEME = 12006;
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
+constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;  // a request used on another thread
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
