@@ -74,15 +74,15 @@ struct LoopbackHttpServer::CTls {
     }
 
     // Makes the key, the certificate and the context; writes the certificate as PEM to caFile.
-    bool Make(std::string& caFile) {
+    bool Make(std::string& caFile, bool bExpired) {
         EVP_PKEY* pKey = EVP_EC_gen("P-256");
         X509* pCert = X509_new();
         bool bOk = pKey && pCert;
         if (bOk) {
             X509_set_version(pCert, 2);
             ASN1_INTEGER_set(X509_get_serialNumber(pCert), 1);
-            X509_gmtime_adj(X509_getm_notBefore(pCert), -3600);
-            X509_gmtime_adj(X509_getm_notAfter(pCert), 86400);
+            X509_gmtime_adj(X509_getm_notBefore(pCert), bExpired ? -2 * 86400 : -3600);
+            X509_gmtime_adj(X509_getm_notAfter(pCert), bExpired ? -86400 : 86400);
             X509_set_pubkey(pCert, pKey);
             X509_NAME* pName = X509_get_subject_name(pCert);
             X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC,
@@ -121,10 +121,10 @@ struct LoopbackHttpServer::CTls {
     }
 };
 
-LoopbackHttpServer::LoopbackHttpServer(Transport transport) {
+LoopbackHttpServer::LoopbackHttpServer(Transport transport, Certificate certificate) {
     if (transport == Transport::Https) {
         m_pTls = std::make_unique<CTls>();
-        if (!m_pTls->Make(m_strCaFile)) return;
+        if (!m_pTls->Make(m_strCaFile, certificate == Certificate::Expired)) return;
     }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
@@ -244,11 +244,13 @@ void LoopbackHttpServer::Answer(int fd) {
     }
     const size_t nAnnounced = reply.strBody.size() + (reply.bStall ? 1000 : 0);
     std::string head = "HTTP/1.1 " + std::to_string(reply.nStatus) + " " + ReasonOf(reply.nStatus) + "\r\n";
-    if (reply.bChunked)
+    if (reply.bRawHead)
+        head.clear();
+    else if (reply.bChunked)
         head += "Transfer-Encoding: chunked\r\n";
     else if (!reply.bNoLength)
         head += "Content-Length: " + std::to_string(nAnnounced) + "\r\n";
-    head += "Connection: close\r\n" + reply.strHeaders + "\r\n";
+    head += reply.bRawHead ? reply.strHeaders : "Connection: close\r\n" + reply.strHeaders + "\r\n";
     if (!reply.burstSizes.empty()) {
         const int nOn = 1;  // each burst leaves at once, in its own segment
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);

@@ -183,6 +183,9 @@ void CHttpRequest::PumpOnce() {
             return Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE, szText);
         }
         if (m_bPieceTooLarge) return Finish(ERROR_INTERNET_INTERNAL_ERROR, "a body piece larger than the buffer");
+        // libcurl refuses a header line of 100 KiB or more (one that never ends) as out of memory.
+        if (eResult == CURLE_OUT_OF_MEMORY && !m_headers.IsComplete())
+            return Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE, "invalid response from the server: header line too long");
         return Finish(InternetErrorOf(eResult), m_szCurlError[0] ? m_szCurlError : curl_easy_strerror(eResult));
     }
     if (m_nEvents != nEventsBefore || m_bPaused) return;  // the caller has something to take

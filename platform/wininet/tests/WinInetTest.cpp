@@ -290,7 +290,16 @@ TEST_F(WinInetTest, BadHeaderBlocksFailTheOpen) {
     m_server.Serve("/disagree", withHeaders("Content-Length: 4\r\nContent-Length: 5\r\n"));
     m_server.Serve("/many", withHeaders(many));
     m_server.Serve("/huge", withHeaders("X-Huge: " + std::string(9000, 'h') + "\r\n"));
-    for (const char* path : {"/negative", "/text", "/30-digits", "/disagree", "/many", "/huge"}) {
+    auto rawHead = [](std::string head) {
+        CHttpReply r{200, std::move(head), "body"};
+        r.bRawHead = true;
+        return r;
+    };
+    m_server.Serve("/garbled", rawHead("HTTP/1.1 2x0 OK\r\nContent-Length: 4\r\n\r\n"));
+    m_server.Serve("/not-http", rawHead("HELLO THERE\r\n\r\n"));
+    m_server.Serve("/endless", rawHead("HTTP/1.1 200 OK\r\n" + std::string(200000, 'h')));
+    for (const char* path :
+         {"/negative", "/text", "/30-digits", "/disagree", "/many", "/huge", "/garbled", "/not-http", "/endless"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(OpenPath(path), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE);
@@ -453,6 +462,9 @@ protected:
 TEST_F(WinInetTrustTest, OnlyTheNamedCertificateIsTrusted) {
     LoopbackHttpServer other{LoopbackHttpServer::Transport::Https};
     ASSERT_FALSE(other.CaFile().empty());
+    LoopbackHttpServer expired{LoopbackHttpServer::Transport::Https, LoopbackHttpServer::Certificate::Expired};
+    ASSERT_FALSE(expired.CaFile().empty());
+    expired.Serve("/file", {200, "", "patch bytes"});
     struct Case {
         const char* label;
         const char* caFile;  // null: the system's store
@@ -466,6 +478,8 @@ TEST_F(WinInetTrustTest, OnlyTheNamedCertificateIsTrusted) {
          ERROR_INTERNET_SECURE_FAILURE},
         {"a certificate for another name", m_server.CaFile().c_str(),
          "https://localhost:" + std::to_string(m_server.Port()) + "/file", ERROR_INTERNET_SECURE_FAILURE},
+        {"an expired certificate, itself trusted", expired.CaFile().c_str(), expired.Url("/file"),
+         ERROR_INTERNET_SECURE_FAILURE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -489,6 +503,7 @@ TEST_F(WinInetTrustTest, OnlyTheNamedCertificateIsTrusted) {
         }
     }
     EXPECT_TRUE(other.Requests().empty());
+    EXPECT_TRUE(expired.Requests().empty());
 }
 
 TEST_F(WinInetTrustTest, OnlyHttpsOrLoopbackHttpIsOpened) {

@@ -32,12 +32,15 @@ struct CHttpReply {
     long long nCutAfter = -1;
     bool bResetAtCut = false;
     bool bChunked = false;  // "Transfer-Encoding: chunked" and no Content-Length; bursts are chunks
+    bool bRawHead = false;  // strHeaders is the whole head (status line, headers, empty line) as sent
 };
 
 class LoopbackHttpServer {
 public:
     enum class Transport { Http, Https };
-    explicit LoopbackHttpServer(Transport transport = Transport::Http);
+    // An expired certificate ended a day before the server started.
+    enum class Certificate { Valid, Expired };
+    explicit LoopbackHttpServer(Transport transport = Transport::Http, Certificate certificate = Certificate::Valid);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
