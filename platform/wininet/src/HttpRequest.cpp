@@ -209,8 +209,10 @@ DWORD CHttpRequest::Send(const char* szUrl) {
             RecordFailure();
             return dwError;
         }
-        while (!m_bDone && !m_headers.IsComplete()) PumpOnce();
-        if (!m_headers.IsComplete()) {
+        // An informational block (1xx) is complete too; the answer's own block follows it.
+        auto hasFinalHeaders = [this] { return m_headers.IsComplete() && m_headers.Status() >= 200; };
+        while (!m_bDone && !hasFinalHeaders()) PumpOnce();
+        if (!hasFinalHeaders()) {
             if (!m_dwFailure) Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the answer ended inside its headers");
             RecordFailure();
             return m_dwFailure;

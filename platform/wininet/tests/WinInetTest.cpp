@@ -206,6 +206,20 @@ TEST_F(WinInetTest, TheStatusIsKeptNotJudged) {
     EXPECT_STREQ(szStatus, "404");
     EXPECT_EQ(ReadInternetPieces(h).body, "<html>gone</html>");
     EXPECT_TRUE(InternetCloseHandle(h));
+
+    // An informational answer first: the open waits for the real one.
+    CHttpReply hints{200, "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n",
+                     "body"};
+    hints.bRawHead = true;
+    m_server.Serve("/hints", hints);
+    h = OpenPath("/hints");
+    ASSERT_NE(h, nullptr) << GetLastError();
+    EXPECT_EQ(LastInternetResponse(dwNumber), "HTTP/1.1 200 OK");
+    dwLength = sizeof szStatus;
+    ASSERT_TRUE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szStatus, &dwLength, nullptr));
+    EXPECT_STREQ(szStatus, "4");
+    EXPECT_EQ(ReadInternetPieces(h).body, "body");
+    EXPECT_TRUE(InternetCloseHandle(h));
 }
 
 TEST_F(WinInetTest, BrokenBodiesFailTheRead) {
