@@ -156,6 +156,7 @@ void CHttpRequest::End() {
 
 void CHttpRequest::Finish(DWORD dwError, const char* szText) {
     m_bDone = true;
+    m_bPaused = false;  // nothing is held back any more
     m_dwFailure = dwError;
     std::snprintf(m_szFailure, sizeof m_szFailure, "%s", dwError ? szText : "");
     End();
@@ -245,7 +246,7 @@ DWORD CHttpRequest::Read(char* p, size_t n, size_t& nRead) {
         return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     }
     // A caller away between reads is no stall of the server: the wait counts from this call.
-    m_lastProgress = std::max(m_lastProgress, std::chrono::steady_clock::now());
+    m_lastProgress = std::chrono::steady_clock::now();
     while (nRead < n) {
         nRead += m_body.Take(p + nRead, n - nRead);
         if (m_bPaused && m_body.Free() >= m_nPausedNeed) {

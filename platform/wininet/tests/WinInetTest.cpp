@@ -2,6 +2,7 @@
 // headers say, how a transfer fails, and whom the calls trust.
 #include <kv/base/ThreadRole.h>
 #include <kv/testing/LoopbackHttpServer.h>
+#include <kv/testing/LoopbackPeers.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/wininet/UrlMon.h>
 #include <kv/wininet/WinInet.h>
@@ -429,6 +430,58 @@ TEST_F(WinInetTest, ClosingFromAnotherThreadEndsAWaitingRead) {
     EXPECT_TRUE(dwError == ERROR_INTERNET_OPERATION_CANCELLED || dwError == ERROR_INVALID_HANDLE) << dwError;
 }
 
+// Sets the proxy variables of the environment for one scope and puts back what was there.
+class CProxyEnvironment {
+public:
+    explicit CProxyEnvironment(const std::string& proxy) {
+        for (const char* szName : kNames) {
+            const char* szOld = std::getenv(szName);
+            m_saved.push_back({szName, szOld != nullptr, szOld ? szOld : ""});
+        }
+        for (const char* szName : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"})
+            setenv(szName, proxy.c_str(), 1);
+        unsetenv("no_proxy");
+        unsetenv("NO_PROXY");
+    }
+    ~CProxyEnvironment() {
+        for (const auto& v : m_saved) {
+            if (v.bSet)
+                setenv(v.name.c_str(), v.value.c_str(), 1);
+            else
+                unsetenv(v.name.c_str());
+        }
+    }
+    CProxyEnvironment(const CProxyEnvironment&) = delete;
+    CProxyEnvironment& operator=(const CProxyEnvironment&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy",
+                                             "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
+    struct CSaved {
+        std::string name;
+        bool bSet;
+        std::string value;
+    };
+    std::vector<CSaved> m_saved;
+};
+
+TEST_F(WinInetTest, DirectSessionsIgnoreTheEnvironmentsProxy) {
+    m_server.Serve("/a", {200, "", "direct"});
+    const CProxyEnvironment proxy("http://127.0.0.1:" + std::to_string(platform::testing::FindClosedTcpPort()));
+    HINTERNET h = OpenPath("/a");
+    ASSERT_NE(h, nullptr) << GetLastError();
+    EXPECT_EQ(ReadInternetPieces(h).body, "direct");
+    EXPECT_TRUE(InternetCloseHandle(h));
+
+    HINTERNET hPreconfig = InternetOpenA("KV_UPDATER", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    ASSERT_NE(hPreconfig, nullptr);
+    EXPECT_EQ(InternetOpenUrlA(hPreconfig, m_server.Url("/a").c_str(), nullptr, 0, 0, 0), nullptr)
+        << "the preconfigured session goes through the dead proxy";
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+    EXPECT_TRUE(InternetCloseHandle(hPreconfig));
+    EXPECT_EQ(m_server.Requests(), std::vector<std::string>{"/a"});
+}
+
 TEST_F(WinInetTest, TheLastResponseNeedsRoomForItsText) {
     m_server.Serve("/a", {200, "", "x"});
     HINTERNET h = OpenPath("/a");
@@ -543,6 +596,8 @@ TEST_F(WinInetTrustTest, OnlyHttpsOrLoopbackHttpIsOpened) {
         {"empty", "", ERROR_INTERNET_INVALID_URL},
         {"redirect to http elsewhere", m_server.Url("/to-http"), ERROR_HTTP_REDIRECT_FAILED},
         {"redirect to file", m_server.Url("/to-file"), ERROR_HTTP_REDIRECT_FAILED},
+        {"nobody listening", "https://127.0.0.1:" + std::to_string(platform::testing::FindClosedTcpPort()) + "/file",
+         ERROR_INTERNET_CANNOT_CONNECT},
         {"http to loopback", plain.Url("/file"), 0},
         {"http to localhost", "http://localhost:" + std::to_string(plain.Port()) + "/file", 0},
         {"redirect to loopback http", m_server.Url("/to-loopback-http"), 0},
