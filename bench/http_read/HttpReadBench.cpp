@@ -75,4 +75,7 @@ void BM_InternetReadFileOverBareCurlRatio(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InternetReadFileOverBareCurlRatio)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InternetReadFileOverBareCurlRatio)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     }
     if (nTotal > 5 * platform::CHttpHeaderCollector::kMaxBytes) std::abort();
     if (collector.HasContentLength()) {
-        if (collector.ContentLength() < 0 || !collector.Find("Content-Length", value) || value.empty()) std::abort();
+        if (collector.ContentLength() < 0 || !collector.Find("Content-Length", value) || value.empty())
+            std::abort();
     }
     return 0;
 }

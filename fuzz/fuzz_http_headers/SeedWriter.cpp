@@ -4,7 +4,8 @@
 
 int main(int argc, char** argv) {
     return platform::testing::RunSeedWriter(argc, argv, "fuzz_http_headers_seeds", [](auto& seeds) {
-        for (const auto& block : platform::testing::HttpHeaderBlocks()) seeds.push_back({block.szName, block.text});
+        for (const auto& block : platform::testing::HttpHeaderBlocks())
+            seeds.push_back({block.szName, block.text});
         return true;
     });
 }

@@ -258,11 +258,13 @@ void LoopbackHttpServer::Answer(int fd) {
     if (!sendAll(head)) return;
     const bool bCut = reply.nCutAfter >= 0 && static_cast<size_t>(reply.nCutAfter) < reply.strBody.size();
     const std::string_view body =
-        std::string_view(reply.strBody).substr(0, bCut ? static_cast<size_t>(reply.nCutAfter) : std::string::npos);
+        std::string_view(reply.strBody)
+            .substr(0, bCut ? static_cast<size_t>(reply.nCutAfter) : std::string::npos);
     size_t nSent = 0;
     for (size_t i = 0; nSent < body.size(); ++i) {
         size_t n = body.size() - nSent;
-        if (!reply.burstSizes.empty()) n = std::min(n, std::max<size_t>(1, reply.burstSizes[i % reply.burstSizes.size()]));
+        if (!reply.burstSizes.empty())
+            n = std::min(n, std::max<size_t>(1, reply.burstSizes[i % reply.burstSizes.size()]));
         const std::string_view piece = body.substr(nSent, n);
         if (reply.bChunked) {
             char szSize[24];
@@ -273,7 +275,8 @@ void LoopbackHttpServer::Answer(int fd) {
         }
         nSent += n;
         if (reply.nBurstPauseMs > 0 && nSent < body.size()) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.nBurstPauseMs);
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.nBurstPauseMs);
             while (!m_bStop.load() && std::chrono::steady_clock::now() < until) ::poll(nullptr, 0, 1);
         }
     }

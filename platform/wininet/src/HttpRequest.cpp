@@ -129,8 +129,10 @@ DWORD CHttpRequest::Begin(const char* szUrl) {
     CURL* h = m_pEasy;
     // No libcurl stall abort: it would also count the time the caller spends between reads; the
     // pump measures the stall itself, and a paused transfer never stalls.
-    bool bSet = ConfigureEasy(h, m_strUrl.c_str(), {.bDirect = m_pSession->IsDirect(), .bLowSpeedAbort = false});
-    bSet = bSet && curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
+    bool bSet =
+        ConfigureEasy(h, m_strUrl.c_str(), {.bDirect = m_pSession->IsDirect(), .bLowSpeedAbort = false});
+    bSet = bSet &&
+           curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kCurlPieceBytes) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_USERAGENT, m_pSession->Agent().c_str()) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_szCurlError) == CURLE_OK;
@@ -180,14 +182,18 @@ void CHttpRequest::PumpOnce() {
         if (eResult == CURLE_OK) return Finish(0, "");
         if (m_headers.HasFailed()) {
             char szText[CURL_ERROR_SIZE];
-            std::snprintf(szText, sizeof szText, "invalid response from the server: %s", m_headers.FailureText());
+            std::snprintf(szText, sizeof szText, "invalid response from the server: %s",
+                          m_headers.FailureText());
             return Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE, szText);
         }
-        if (m_bPieceTooLarge) return Finish(ERROR_INTERNET_INTERNAL_ERROR, "a body piece larger than the buffer");
+        if (m_bPieceTooLarge)
+            return Finish(ERROR_INTERNET_INTERNAL_ERROR, "a body piece larger than the buffer");
         // libcurl refuses a header line of 100 KiB or more (one that never ends) as out of memory.
         if (eResult == CURLE_OUT_OF_MEMORY && !m_headers.IsComplete())
-            return Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE, "invalid response from the server: header line too long");
-        return Finish(InternetErrorOf(eResult), m_szCurlError[0] ? m_szCurlError : curl_easy_strerror(eResult));
+            return Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE,
+                          "invalid response from the server: header line too long");
+        return Finish(InternetErrorOf(eResult),
+                      m_szCurlError[0] ? m_szCurlError : curl_easy_strerror(eResult));
     }
     if (m_nEvents != nEventsBefore || m_bPaused) return;  // the caller has something to take
     const auto stall = std::chrono::milliseconds(StallLimitMs());
@@ -214,7 +220,8 @@ DWORD CHttpRequest::Send(const char* szUrl) {
         auto hasFinalHeaders = [this] { return m_headers.IsComplete() && m_headers.Status() >= 200; };
         while (!m_bDone && !hasFinalHeaders()) PumpOnce();
         if (!hasFinalHeaders()) {
-            if (!m_dwFailure) Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the answer ended inside its headers");
+            if (!m_dwFailure)
+                Finish(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the answer ended inside its headers");
             RecordFailure();
             return m_dwFailure;
         }

@@ -67,9 +67,9 @@ private:
     DWORD m_dwFailure = 0;
     bool m_bDone = false;
     bool m_bPaused = false;
-    size_t m_nPausedNeed = 0;   // the piece libcurl offered when the buffer had no room for it
+    size_t m_nPausedNeed = 0;  // the piece libcurl offered when the buffer had no room for it
     bool m_bPieceTooLarge = false;
-    uint64_t m_nEvents = 0;     // header lines and body pieces taken, to tell progress
+    uint64_t m_nEvents = 0;  // header lines and body pieces taken, to tell progress
     std::chrono::steady_clock::time_point m_lastProgress;
     std::atomic<bool> m_bCancelled{false};
 };

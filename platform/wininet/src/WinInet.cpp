@@ -52,7 +52,8 @@ BOOL CopyInternetText(std::string_view text, void* pBuffer, LPDWORD pdwLength) {
 
 }  // namespace
 
-HINTERNET InternetOpenA(LPCSTR szAgent, DWORD dwAccessType, LPCSTR szProxy, LPCSTR szProxyBypass, DWORD dwFlags) {
+HINTERNET InternetOpenA(LPCSTR szAgent, DWORD dwAccessType, LPCSTR szProxy, LPCSTR szProxyBypass,
+                        DWORD dwFlags) {
     if ((dwAccessType != INTERNET_OPEN_TYPE_DIRECT && dwAccessType != INTERNET_OPEN_TYPE_PRECONFIG) ||
         !IsEmptyText(szProxy) || !IsEmptyText(szProxyBypass) || dwFlags != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -63,7 +64,8 @@ HINTERNET InternetOpenA(LPCSTR szAgent, DWORD dwAccessType, LPCSTR szProxy, LPCS
         return nullptr;
     }
     std::string agent = szAgent ? std::string(szAgent, strnlen(szAgent, kMaxAgentBytes)) : std::string();
-    auto pSession = std::make_shared<CInternetSession>(std::move(agent), dwAccessType == INTERNET_OPEN_TYPE_DIRECT);
+    auto pSession =
+        std::make_shared<CInternetSession>(std::move(agent), dwAccessType == INTERNET_OPEN_TYPE_DIRECT);
     return platform::wininet::RegisterInternetHandle(std::move(pSession));
 }
 
@@ -85,12 +87,14 @@ HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders, 
                                                       : "only https, or http to this machine, is allowed");
         return nullptr;
     }
-    auto pRequest = std::make_shared<CHttpRequest>(std::static_pointer_cast<const CInternetSession>(std::move(p)));
+    auto pRequest =
+        std::make_shared<CHttpRequest>(std::static_pointer_cast<const CInternetSession>(std::move(p)));
     if (pRequest->Send(szUrl) != 0) return nullptr;  // error and last response set by Send
     return platform::wininet::RegisterInternetHandle(std::move(pRequest));
 }
 
-BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID pBuffer, LPDWORD pdwLength, LPDWORD pdwIndex) {
+BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID pBuffer, LPDWORD pdwLength,
+                    LPDWORD pdwIndex) {
     const auto pRequest = RequestOf(hRequest);
     if (!pRequest) return FALSE;
     if (!platform::CheckThreadRole(pRequest->Role(), "the request's thread", __FILE__, __LINE__)) {

@@ -28,7 +28,7 @@ using platform::testing::LoopbackHttpServer;
 struct CInternetReadLog {
     std::vector<DWORD> pieces;  // every successful read's count, the final 0 included
     std::string body;
-    DWORD dwError = 0;          // GetLastError of the read that failed; 0 when the body ended
+    DWORD dwError = 0;  // GetLastError of the read that failed; 0 when the body ended
 };
 
 CInternetReadLog ReadInternetPieces(HINTERNET hRequest, DWORD nPiece = 1024) {
@@ -169,7 +169,8 @@ TEST_F(WinInetTest, ContentLengthIsCopiedAsTextOrRefused) {
     EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND) << "there is only one";
     DWORD dwStatus = 0;
     dwLength = sizeof dwStatus;
-    ASSERT_TRUE(HttpQueryInfoA(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &dwLength, nullptr));
+    ASSERT_TRUE(
+        HttpQueryInfoA(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &dwLength, nullptr));
     EXPECT_EQ(dwStatus, 200u);
     EXPECT_TRUE(InternetCloseHandle(h));
 
@@ -209,8 +210,9 @@ TEST_F(WinInetTest, TheStatusIsKeptNotJudged) {
     EXPECT_TRUE(InternetCloseHandle(h));
 
     // An informational answer first: the open waits for the real one.
-    CHttpReply hints{200, "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n",
-                     "body"};
+    CHttpReply hints{
+        200, "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n",
+        "body"};
     hints.bRawHead = true;
     m_server.Serve("/hints", hints);
     h = OpenPath("/hints");
@@ -285,7 +287,8 @@ TEST_F(WinInetTest, AStalledBodyEndsTheReadWithATimeOut) {
     ASSERT_NE(h, nullptr);
     const auto start = std::chrono::steady_clock::now();
     const CInternetReadLog log = ReadInternetPieces(h);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "only a hang takes this long";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+        << "only a hang takes this long";
     EXPECT_EQ(log.pieces, (std::vector<DWORD>{1024, 976}));
     EXPECT_EQ(log.dwError, ERROR_INTERNET_TIMEOUT);
     EXPECT_TRUE(InternetCloseHandle(h));
@@ -313,8 +316,8 @@ TEST_F(WinInetTest, BadHeaderBlocksFailTheOpen) {
     m_server.Serve("/garbled", rawHead("HTTP/1.1 2x0 OK\r\nContent-Length: 4\r\n\r\n"));
     m_server.Serve("/not-http", rawHead("HELLO THERE\r\n\r\n"));
     m_server.Serve("/endless", rawHead("HTTP/1.1 200 OK\r\n" + std::string(200000, 'h')));
-    for (const char* path :
-         {"/negative", "/text", "/30-digits", "/disagree", "/many", "/huge", "/garbled", "/not-http", "/endless"}) {
+    for (const char* path : {"/negative", "/text", "/30-digits", "/disagree", "/many", "/huge", "/garbled",
+                             "/not-http", "/endless"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(OpenPath(path), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE);
@@ -467,7 +470,8 @@ private:
 
 TEST_F(WinInetTest, DirectSessionsIgnoreTheEnvironmentsProxy) {
     m_server.Serve("/a", {200, "", "direct"});
-    const CProxyEnvironment proxy("http://127.0.0.1:" + std::to_string(platform::testing::FindClosedTcpPort()));
+    const CProxyEnvironment proxy("http://127.0.0.1:" +
+                                  std::to_string(platform::testing::FindClosedTcpPort()));
     HINTERNET h = OpenPath("/a");
     ASSERT_NE(h, nullptr) << GetLastError();
     EXPECT_EQ(ReadInternetPieces(h).body, "direct");
@@ -529,7 +533,8 @@ protected:
 TEST_F(WinInetTrustTest, OnlyTheNamedCertificateIsTrusted) {
     LoopbackHttpServer other{LoopbackHttpServer::Transport::Https};
     ASSERT_FALSE(other.CaFile().empty());
-    LoopbackHttpServer expired{LoopbackHttpServer::Transport::Https, LoopbackHttpServer::Certificate::Expired};
+    LoopbackHttpServer expired{LoopbackHttpServer::Transport::Https,
+                               LoopbackHttpServer::Certificate::Expired};
     ASSERT_FALSE(expired.CaFile().empty());
     expired.Serve("/file", {200, "", "patch bytes"});
     struct Case {
@@ -563,7 +568,8 @@ TEST_F(WinInetTrustTest, OnlyTheNamedCertificateIsTrusted) {
             EXPECT_TRUE(InternetCloseHandle(h));
             EXPECT_EQ(m_server.Requests().size(), nRequestsBefore + 1);
         } else {
-            EXPECT_EQ(m_server.Requests().size(), nRequestsBefore) << "no request before the server proved itself";
+            EXPECT_EQ(m_server.Requests().size(), nRequestsBefore)
+                << "no request before the server proved itself";
             DWORD dwNumber = 0;
             EXPECT_FALSE(LastInternetResponse(dwNumber).empty());
             EXPECT_EQ(dwNumber, c.dwError);
@@ -588,15 +594,18 @@ TEST_F(WinInetTrustTest, OnlyHttpsOrLoopbackHttpIsOpened) {
         DWORD dwError;
     };
     const Case cases[] = {
-        {"http to another host", "http://patch.example.invalid:" + port + "/file", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-        {"http to a public address", "http://192.0.2.1:" + port + "/file", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {"http to another host", "http://patch.example.invalid:" + port + "/file",
+         ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {"http to a public address", "http://192.0.2.1:" + port + "/file",
+         ERROR_INTERNET_UNRECOGNIZED_SCHEME},
         {"file", "file:///etc/hostname", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
         {"ftp", "ftp://127.0.0.1:" + port + "/file", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
         {"no scheme", "127.0.0.1:" + port + "/file", ERROR_INTERNET_INVALID_URL},
         {"empty", "", ERROR_INTERNET_INVALID_URL},
         {"redirect to http elsewhere", m_server.Url("/to-http"), ERROR_HTTP_REDIRECT_FAILED},
         {"redirect to file", m_server.Url("/to-file"), ERROR_HTTP_REDIRECT_FAILED},
-        {"nobody listening", "https://127.0.0.1:" + std::to_string(platform::testing::FindClosedTcpPort()) + "/file",
+        {"nobody listening",
+         "https://127.0.0.1:" + std::to_string(platform::testing::FindClosedTcpPort()) + "/file",
          ERROR_INTERNET_CANNOT_CONNECT},
         {"http to loopback", plain.Url("/file"), 0},
         {"http to localhost", "http://localhost:" + std::to_string(plain.Port()) + "/file", 0},

@@ -40,7 +40,8 @@ public:
     enum class Transport { Http, Https };
     // An expired certificate ended a day before the server started.
     enum class Certificate { Valid, Expired };
-    explicit LoopbackHttpServer(Transport transport = Transport::Http, Certificate certificate = Certificate::Valid);
+    explicit LoopbackHttpServer(Transport transport = Transport::Http,
+                                Certificate certificate = Certificate::Valid);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;

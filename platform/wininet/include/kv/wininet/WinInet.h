@@ -53,8 +53,8 @@ constexpr DWORD ERROR_INTERNET_SECURE_FAILURE = 12175;
 // INTERNET_OPEN_TYPE_DIRECT (environment proxies are ignored) or INTERNET_OPEN_TYPE_PRECONFIG
 // (libcurl's environment proxies); szProxy and szProxyBypass must be null or empty and dwFlags 0,
 // else ERROR_INVALID_PARAMETER.
-[[nodiscard]] HINTERNET InternetOpenA(LPCSTR szAgent, DWORD dwAccessType, LPCSTR szProxy, LPCSTR szProxyBypass,
-                                      DWORD dwFlags);
+[[nodiscard]] HINTERNET InternetOpenA(LPCSTR szAgent, DWORD dwAccessType, LPCSTR szProxy,
+                                      LPCSTR szProxyBypass, DWORD dwFlags);
 
 // GETs szUrl on the session hInternet and returns once the status line and headers are in (at most
 // 64 headers, 8 KiB in all). Extra request headers are not supported (ERROR_INVALID_PARAMETER);
@@ -63,8 +63,8 @@ constexpr DWORD ERROR_INTERNET_SECURE_FAILURE = 12175;
 // ERROR_INTERNET_SECURE_FAILURE, ERROR_HTTP_INVALID_SERVER_RESPONSE (a garbled or oversized header
 // block, a Content-Length that is not a 63-bit number or that disagrees with a second one),
 // ERROR_HTTP_REDIRECT_FAILED (a sixth redirect, or one the rules refuse). The status is not judged.
-[[nodiscard]] HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders, DWORD dwHeadersLength,
-                                         DWORD dwFlags, DWORD_PTR dwContext);
+[[nodiscard]] HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders,
+                                         DWORD dwHeadersLength, DWORD dwFlags, DWORD_PTR dwContext);
 
 // HTTP_QUERY_CONTENT_LENGTH or HTTP_QUERY_STATUS_CODE as text (with its NUL; *pdwLength becomes the
 // text's length), or the status code as a DWORD with HTTP_QUERY_FLAG_NUMBER. pdwIndex may be null;
