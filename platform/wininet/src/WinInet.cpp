@@ -69,15 +69,14 @@ HINTERNET InternetOpenA(LPCSTR szAgent, DWORD dwAccessType, LPCSTR szProxy, LPCS
     return platform::wininet::RegisterInternetHandle(std::move(pSession));
 }
 
-HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders, DWORD dwHeadersLength, DWORD,
-                           DWORD_PTR) {
+HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders, DWORD, DWORD, DWORD_PTR) {
     auto p = platform::wininet::ReferenceInternetHandle(hInternet);
     if (!p) return nullptr;
     if (p->Kind() != CInternetHandle::EKind::Session) {
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
         return nullptr;
     }
-    if (!IsEmptyText(szHeaders) && dwHeadersLength != 0) {
+    if (!IsEmptyText(szHeaders)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -372,6 +372,11 @@ TEST_F(WinInetTest, HandlesAreCheckedAndClosedOnce) {
     EXPECT_EQ(ReadInternetPieces(h).body, PatternBody(100));
     EXPECT_TRUE(InternetCloseHandle(h));
 
+    const char szExtra[] = "X-Extra: 1\r\n";
+    EXPECT_EQ(InternetOpenUrlA(m_hSession, m_server.Url("/a").c_str(), szExtra, sizeof szExtra - 1, 0, 0),
+              nullptr)
+        << "extra request headers are not offered";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(InternetOpenA("x", 3, "proxy:8080", nullptr, 0), nullptr) << "named proxies are not offered";
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
