@@ -2,17 +2,21 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -70,15 +74,15 @@ struct LoopbackHttpServer::CTls {
     }
 
     // Makes the key, the certificate and the context; writes the certificate as PEM to caFile.
-    bool Make(std::string& caFile) {
+    bool Make(std::string& caFile, bool bExpired) {
         EVP_PKEY* pKey = EVP_EC_gen("P-256");
         X509* pCert = X509_new();
         bool bOk = pKey && pCert;
         if (bOk) {
             X509_set_version(pCert, 2);
             ASN1_INTEGER_set(X509_get_serialNumber(pCert), 1);
-            X509_gmtime_adj(X509_getm_notBefore(pCert), -3600);
-            X509_gmtime_adj(X509_getm_notAfter(pCert), 86400);
+            X509_gmtime_adj(X509_getm_notBefore(pCert), bExpired ? -2 * 86400 : -3600);
+            X509_gmtime_adj(X509_getm_notAfter(pCert), bExpired ? -86400 : 86400);
             X509_set_pubkey(pCert, pKey);
             X509_NAME* pName = X509_get_subject_name(pCert);
             X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC,
@@ -117,10 +121,10 @@ struct LoopbackHttpServer::CTls {
     }
 };
 
-LoopbackHttpServer::LoopbackHttpServer(Transport transport) {
+LoopbackHttpServer::LoopbackHttpServer(Transport transport, Certificate certificate) {
     if (transport == Transport::Https) {
         m_pTls = std::make_unique<CTls>();
-        if (!m_pTls->Make(m_strCaFile)) return;
+        if (!m_pTls->Make(m_strCaFile, certificate == Certificate::Expired)) return;
     }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
@@ -161,6 +165,12 @@ std::vector<std::string> LoopbackHttpServer::Requests() const {
 }
 
 void LoopbackHttpServer::Run() {
+    // A client that goes away mid-body makes the TLS library's write fail with EPIPE instead of
+    // ending the test program: the signal is blocked for this thread alone.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!m_bStop.load()) {
         if (!WaitReadable(m_fd, 50, m_bStop)) continue;
         const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -234,9 +244,52 @@ void LoopbackHttpServer::Answer(int fd) {
     }
     const size_t nAnnounced = reply.strBody.size() + (reply.bStall ? 1000 : 0);
     std::string head = "HTTP/1.1 " + std::to_string(reply.nStatus) + " " + ReasonOf(reply.nStatus) + "\r\n";
-    if (!reply.bNoLength) head += "Content-Length: " + std::to_string(nAnnounced) + "\r\n";
-    head += "Connection: close\r\n" + reply.strHeaders + "\r\n";
-    if (!sendAll(head) || !sendAll(reply.strBody)) return;
+    if (reply.bRawHead)
+        head.clear();
+    else if (reply.bChunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!reply.bNoLength)
+        head += "Content-Length: " + std::to_string(nAnnounced) + "\r\n";
+    head += reply.bRawHead ? reply.strHeaders : "Connection: close\r\n" + reply.strHeaders + "\r\n";
+    if (!reply.burstSizes.empty()) {
+        const int nOn = 1;  // each burst leaves at once, in its own segment
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);
+    }
+    if (!sendAll(head)) return;
+    const bool bCut = reply.nCutAfter >= 0 && static_cast<size_t>(reply.nCutAfter) < reply.strBody.size();
+    const std::string_view body =
+        std::string_view(reply.strBody)
+            .substr(0, bCut ? static_cast<size_t>(reply.nCutAfter) : std::string::npos);
+    size_t nSent = 0;
+    for (size_t i = 0; nSent < body.size(); ++i) {
+        size_t n = body.size() - nSent;
+        if (!reply.burstSizes.empty())
+            n = std::min(n, std::max<size_t>(1, reply.burstSizes[i % reply.burstSizes.size()]));
+        const std::string_view piece = body.substr(nSent, n);
+        if (reply.bChunked) {
+            char szSize[24];
+            std::snprintf(szSize, sizeof szSize, "%zx\r\n", n);
+            if (!sendAll(szSize) || !sendAll(piece) || !sendAll("\r\n")) return;
+        } else if (!sendAll(piece)) {
+            return;
+        }
+        nSent += n;
+        if (reply.nBurstPauseMs > 0 && nSent < body.size()) {
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.nBurstPauseMs);
+            while (!m_bStop.load() && std::chrono::steady_clock::now() < until) ::poll(nullptr, 0, 1);
+        }
+    }
+    if (bCut) {
+        if (reply.bResetAtCut) {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            if (pSsl) SSL_free(pSsl);
+            pSsl = nullptr;  // no TLS close: the connection just breaks
+        }
+        return;
+    }
+    if (reply.bChunked && !sendAll("0\r\n\r\n")) return;
     if (reply.bStall) {
         while (!m_bStop.load()) {
             pollfd p{fd, POLLIN, 0};

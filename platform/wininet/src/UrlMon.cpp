@@ -1,3 +1,5 @@
+#include "CurlSetup.h"
+
 #include <kv/base/Config.h>
 #include <kv/fs/Path.h>
 #include <kv/wininet/UrlMon.h>
@@ -12,22 +14,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace {
 
 std::atomic<uint32_t> s_nTotalLimitMsForTests{0};
-std::mutex s_caLock;
-std::string s_strCaFileForTests;  // guarded by s_caLock; empty: the system's store
-
-// libcurl wants its global set-up once per process, before the first easy handle.
-bool EnsureCurl() {
-    static std::once_flag s_once;
-    static bool s_bReady = false;
-    std::call_once(s_once, [] { s_bReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return s_bReady;
-}
 
 long LimitSeconds(const char* szName, int nDefault) {
     const int n = platform::GetSettingInt(szName, nDefault);
@@ -110,7 +101,7 @@ HRESULT URLDownloadToFileA(void*, LPCSTR szURL, LPCSTR szFileName, DWORD, void*)
     if (!szURL || !szFileName || !IsHttpUrl(szURL)) return INET_E_DOWNLOAD_FAILURE;
     std::string target;
     if (!platform::fs::Resolve(szFileName, target)) return INET_E_DOWNLOAD_FAILURE;
-    if (!EnsureCurl()) return INET_E_DOWNLOAD_FAILURE;
+    if (!platform::wininet::EnsureCurl()) return INET_E_DOWNLOAD_FAILURE;
     std::unique_ptr<CURL, CEasyDeleter> easy(curl_easy_init());
     if (!easy) return INET_E_DOWNLOAD_FAILURE;
     CPartFile part(target);
@@ -120,30 +111,16 @@ HRESULT URLDownloadToFileA(void*, LPCSTR szURL, LPCSTR szFileName, DWORD, void*)
     const uint32_t nTestTotal = s_nTotalLimitMsForTests.load(std::memory_order_relaxed);
     const long nTotalMs =
         nTestTotal ? static_cast<long>(nTestTotal) : LimitSeconds("KV_HTTP_TOTAL_S", 5) * 1000;
-    bool bSet = curl_easy_setopt(h, CURLOPT_URL, szURL) == CURLE_OK;
-    bSet = bSet && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    bSet = bSet && curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    // Guild marks keep the environment's proxy; the patch transport alone goes direct.
+    bool bSet = platform::wininet::ConfigureEasy(h, szURL, {.bDirect = false, .bLowSpeedAbort = true});
     bSet = bSet && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
-    bSet = bSet && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    bSet = bSet && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-    bSet = bSet && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;  // worker threads
-    bSet = bSet &&
-           curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, LimitSeconds("KV_HTTP_CONNECT_S", 15)) == CURLE_OK;
-    bSet = bSet && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    bSet =
-        bSet && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, LimitSeconds("KV_HTTP_STALL_S", 60)) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, nTotalMs) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                                     static_cast<curl_off_t>(platform::kMaxDownloadBytes)) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_WRITEDATA, &part) == CURLE_OK;
-    {
-        std::lock_guard lock(s_caLock);
-        if (!s_strCaFileForTests.empty())
-            bSet = bSet && curl_easy_setopt(h, CURLOPT_CAINFO, s_strCaFileForTests.c_str()) == CURLE_OK;
-    }
     if (!bSet) return INET_E_DOWNLOAD_FAILURE;
     if (curl_easy_perform(h) != CURLE_OK) return INET_E_DOWNLOAD_FAILURE;
     long nStatus = 0;
@@ -154,9 +131,4 @@ HRESULT URLDownloadToFileA(void*, LPCSTR szURL, LPCSTR szFileName, DWORD, void*)
 
 void platform::SetDownloadTotalLimitMsForTests(uint32_t nMilliseconds) {
     s_nTotalLimitMsForTests.store(nMilliseconds, std::memory_order_relaxed);
-}
-
-void platform::SetDownloadCaFileForTests(const char* szNativePath) {
-    std::lock_guard lock(s_caLock);
-    s_strCaFileForTests = szNativePath ? szNativePath : "";
 }

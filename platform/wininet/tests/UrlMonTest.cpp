@@ -151,7 +151,7 @@ namespace {
 class UrlMonHttpsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(m_server.CaFile().empty()) << "TLS set-up failed"; }
-    void TearDown() override { platform::SetDownloadCaFileForTests(nullptr); }
+    void TearDown() override { platform::SetHttpCaFileForTests(nullptr); }
     std::string Target(const char* name) const { return m_tree.WindowsRoot() + "\\Texture\\" + name; }
 
     TempInstallTree m_tree;
@@ -160,7 +160,7 @@ protected:
 
 TEST_F(UrlMonHttpsTest, ATrustedCertificateDownloads) {
     m_server.Serve("/s/77.jpg", {200, "", "secure picture"});
-    platform::SetDownloadCaFileForTests(m_server.CaFile().c_str());
+    platform::SetHttpCaFileForTests(m_server.CaFile().c_str());
     ASSERT_EQ(m_server.Url("/s/77.jpg").rfind("https://", 0), 0u);
     ASSERT_EQ(
         URLDownloadToFileA(nullptr, m_server.Url("/s/77.jpg").c_str(), Target("77.jpg").c_str(), 0, nullptr),

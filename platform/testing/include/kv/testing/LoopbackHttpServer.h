@@ -23,12 +23,25 @@ struct CHttpReply {
     std::string strBody;
     bool bStall = false;     // announce strBody and 1000 bytes more, send strBody, then hang
     bool bNoLength = false;  // no Content-Length: the body ends when the connection closes
+    // The body is sent in bursts of these sizes, taken in turn (empty: all at once), with
+    // nBurstPauseMs between two bursts: a throttled server.
+    std::vector<size_t> burstSizes{};
+    int nBurstPauseMs = 0;
+    // Announce strBody whole but send only its first nCutAfter bytes, then close the connection
+    // (-1: send it all). With bResetAtCut the close is a TCP reset, without a TLS close.
+    long long nCutAfter = -1;
+    bool bResetAtCut = false;
+    bool bChunked = false;  // "Transfer-Encoding: chunked" and no Content-Length; bursts are chunks
+    bool bRawHead = false;  // strHeaders is the whole head (status line, headers, empty line) as sent
 };
 
 class LoopbackHttpServer {
 public:
     enum class Transport { Http, Https };
-    explicit LoopbackHttpServer(Transport transport = Transport::Http);
+    // An expired certificate ended a day before the server started.
+    enum class Certificate { Valid, Expired };
+    explicit LoopbackHttpServer(Transport transport = Transport::Http,
+                                Certificate certificate = Certificate::Valid);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;

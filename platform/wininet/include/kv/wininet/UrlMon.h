@@ -1,14 +1,16 @@
 #pragma once
 // Downloading a URL into a file. Only http and https are spoken, redirects included; https
-// checks the server's certificate against the system's store. The body goes into a temporary
-// file beside the target and replaces the target only once it is complete, so a failed download
-// never leaves a partial file behind.
+// checks the server's certificate and name against the system's store, or against the PEM file
+// that KV_HTTP_CA_FILE names (SetHttpCaFileForTests in kv/wininet/HttpTestHooks.h for tests).
+// The body goes into a temporary file beside the target and replaces the target only once it is
+// complete, so a failed download never leaves a partial file behind.
 //
 // Limits (settings, read once): KV_HTTP_CONNECT_S (15) seconds to connect, KV_HTTP_STALL_S (60)
 // seconds below one byte per second, KV_HTTP_TOTAL_S (5) seconds for the whole transfer, and
 // bodies of at most 1 MiB. Thread-safe: each call is its own transfer.
 #include <kv/base/HResult.h>
 #include <kv/base/Win32Types.h>
+#include <kv/wininet/HttpTestHooks.h>
 
 #include <cstdint>
 
@@ -30,9 +32,5 @@ constexpr uint64_t kMaxDownloadBytes = 1024u * 1024u;
 // Replaces the total time limit of every later download (milliseconds); 0 returns to the
 // setting. For tests of servers that never finish.
 void SetDownloadTotalLimitMsForTests(uint32_t nMilliseconds);
-
-// Makes later https downloads trust the certificates of the PEM file at szNativePath instead of
-// the system's store; null or empty returns to the store. For tests against a loopback server.
-void SetDownloadCaFileForTests(const char* szNativePath);
 
 }  // namespace platform

@@ -1,0 +1,173 @@
+#include "CurlSetup.h"
+#include "HttpRequest.h"
+#include "InternetHandle.h"
+#include "LastResponse.h"
+#include "TransportRules.h"
+
+#include <kv/wininet/WinInet.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using platform::wininet::CHttpRequest;
+using platform::wininet::CInternetHandle;
+using platform::wininet::CInternetSession;
+
+constexpr size_t kMaxAgentBytes = 255;
+
+bool IsEmptyText(LPCSTR sz) {
+    return !sz || !*sz;
+}
+
+// The request behind h on the calling thread, or null with the error set.
+std::shared_ptr<CHttpRequest> RequestOf(HINTERNET h) {
+    auto p = platform::wininet::ReferenceInternetHandle(h);
+    if (!p) return nullptr;
+    if (p->Kind() != CInternetHandle::EKind::Request) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    return std::static_pointer_cast<CHttpRequest>(std::move(p));
+}
+
+// Copies text and its NUL into pBuffer when it fits (*pdwLength then the text's length); else
+// ERROR_INSUFFICIENT_BUFFER with *pdwLength the bytes needed.
+BOOL CopyInternetText(std::string_view text, void* pBuffer, LPDWORD pdwLength) {
+    const DWORD dwNeeded = static_cast<DWORD>(text.size() + 1);
+    if (!pBuffer || *pdwLength < dwNeeded) {
+        *pdwLength = dwNeeded;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* p = static_cast<char*>(pBuffer);
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\0';
+    *pdwLength = static_cast<DWORD>(text.size());
+    return TRUE;
+}
+
+}  // namespace
+
+HINTERNET InternetOpenA(LPCSTR szAgent, DWORD dwAccessType, LPCSTR szProxy, LPCSTR szProxyBypass,
+                        DWORD dwFlags) {
+    if ((dwAccessType != INTERNET_OPEN_TYPE_DIRECT && dwAccessType != INTERNET_OPEN_TYPE_PRECONFIG) ||
+        !IsEmptyText(szProxy) || !IsEmptyText(szProxyBypass) || dwFlags != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!platform::wininet::EnsureCurl()) {
+        platform::wininet::SetLastFailure(ERROR_INTERNET_INTERNAL_ERROR, "libcurl could not be set up");
+        return nullptr;
+    }
+    std::string agent = szAgent ? std::string(szAgent, strnlen(szAgent, kMaxAgentBytes)) : std::string();
+    auto pSession =
+        std::make_shared<CInternetSession>(std::move(agent), dwAccessType == INTERNET_OPEN_TYPE_DIRECT);
+    return platform::wininet::RegisterInternetHandle(std::move(pSession));
+}
+
+HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders, DWORD, DWORD, DWORD_PTR) {
+    auto p = platform::wininet::ReferenceInternetHandle(hInternet);
+    if (!p) return nullptr;
+    if (p->Kind() != CInternetHandle::EKind::Session) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    if (!IsEmptyText(szHeaders)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (const DWORD dwRule = platform::wininet::CheckTransportUrl(szUrl)) {
+        platform::wininet::SetLastFailure(dwRule, dwRule == ERROR_INTERNET_INVALID_URL
+                                                      ? "the URL is not valid"
+                                                      : "only https, or http to this machine, is allowed");
+        return nullptr;
+    }
+    auto pRequest =
+        std::make_shared<CHttpRequest>(std::static_pointer_cast<const CInternetSession>(std::move(p)));
+    if (pRequest->Send(szUrl) != 0) return nullptr;  // error and last response set by Send
+    return platform::wininet::RegisterInternetHandle(std::move(pRequest));
+}
+
+BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID pBuffer, LPDWORD pdwLength,
+                    LPDWORD pdwIndex) {
+    const auto pRequest = RequestOf(hRequest);
+    if (!pRequest) return FALSE;
+    if (!platform::CheckThreadRole(pRequest->Role(), "the request's thread", __FILE__, __LINE__)) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        return FALSE;
+    }
+    if (!pdwLength) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool bNumber = (dwInfoLevel & HTTP_QUERY_FLAG_NUMBER) != 0;
+    const DWORD dwLevel = dwInfoLevel & ~HTTP_QUERY_FLAG_NUMBER;
+    if (pdwIndex && *pdwIndex != 0) {
+        SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
+        return FALSE;
+    }
+    const platform::CHttpHeaderCollector& headers = pRequest->Headers();
+    char szStatus[8];
+    std::string_view text;
+    if (dwLevel == HTTP_QUERY_STATUS_CODE) {
+        if (bNumber) {
+            if (!pBuffer || *pdwLength < sizeof(DWORD)) {
+                *pdwLength = sizeof(DWORD);
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return FALSE;
+            }
+            const DWORD dwStatus = static_cast<DWORD>(headers.Status());
+            std::memcpy(pBuffer, &dwStatus, sizeof dwStatus);
+            *pdwLength = sizeof(DWORD);
+            if (pdwIndex) *pdwIndex = 1;
+            return TRUE;
+        }
+        const int n = std::snprintf(szStatus, sizeof szStatus, "%d", headers.Status());
+        text = std::string_view(szStatus, static_cast<size_t>(n));
+    } else if (dwLevel == HTTP_QUERY_CONTENT_LENGTH && !bNumber) {
+        if (!headers.Find("Content-Length", text)) {
+            SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
+            return FALSE;
+        }
+    } else {
+        SetLastError(ERROR_INVALID_PARAMETER);  // no other query is made of this layer
+        return FALSE;
+    }
+    if (!CopyInternetText(text, pBuffer, pdwLength)) return FALSE;
+    if (pdwIndex) *pdwIndex = 1;
+    return TRUE;
+}
+
+BOOL InternetReadFile(HINTERNET hFile, LPVOID pBuffer, DWORD dwToRead, LPDWORD pdwRead) {
+    if (pdwRead) *pdwRead = 0;
+    const auto pRequest = RequestOf(hFile);
+    if (!pRequest) return FALSE;
+    if (!pdwRead || (!pBuffer && dwToRead != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    size_t nRead = 0;
+    if (pRequest->Read(static_cast<char*>(pBuffer), dwToRead, nRead) != 0) return FALSE;
+    *pdwRead = static_cast<DWORD>(nRead);
+    return TRUE;
+}
+
+BOOL InternetGetLastResponseInfoA(LPDWORD pdwError, LPSTR szBuffer, LPDWORD pdwLength) {
+    if (!pdwError || !pdwLength) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pdwError = platform::wininet::LastResponseNumber();
+    return CopyInternetText(platform::wininet::LastResponseText(), szBuffer, pdwLength);
+}
+
+BOOL InternetCloseHandle(HINTERNET hInternet) {
+    const auto p = platform::wininet::RemoveInternetHandle(hInternet);
+    if (!p) return FALSE;
+    p->OnClose();
+    return TRUE;
+}
