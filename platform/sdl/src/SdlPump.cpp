@@ -92,7 +92,10 @@ void OnWindowEvent(WindowSystem& sys, const SDL_WindowEvent& e, DWORD time) {
             Post(*w, WM_MOVE, 0, PackPoint(e.data1, e.data2), time);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            w->paintPending = true;
+            if (w->software)
+                InvalidateAllLocked(sys, *w);  // the surface is shown again: repaint it and its children
+            else
+                w->paintPending = true;
             break;
         default:
             break;

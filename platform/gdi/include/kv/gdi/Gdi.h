@@ -146,6 +146,16 @@ struct BITMAP {
     LPVOID bmBits;
 };
 
+// --- Rectangles (right and bottom exclusive) ---
+// FALSE and an empty (0, 0, 0, 0) result when the rectangles do not overlap.
+BOOL IntersectRect(RECT* lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+// The bounds of both; an empty rectangle adds nothing.
+BOOL UnionRect(RECT* lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+BOOL IsRectEmpty(const RECT* lprc);
+BOOL OffsetRect(RECT* lprc, int dx, int dy);
+BOOL SetRect(RECT* lprc, int xLeft, int yTop, int xRight, int yBottom);
+BOOL PtInRect(const RECT* lprc, POINT pt);
+
 // --- Device contexts ---
 // A memory DC on the 1x1 stock bitmap; hdc (or NULL) only names the display it is compatible with.
 [[nodiscard]] HDC CreateCompatibleDC(HDC hdc);
