@@ -48,12 +48,13 @@ HDC NewDC(bool screen) {
 
 }  // namespace
 
-HDC CreateWindowDC(HWND hWnd, const SurfaceView& view, POINT origin, const RECT& clip) {
+HDC CreateWindowDC(HWND hWnd, const SurfaceView& view, POINT origin, const RECT& client, const RECT& clip) {
     auto dc = std::make_unique<GdiDC>();
     InitState(dc->cur);
     dc->hwnd = hWnd;
     dc->view = view;
     dc->origin = origin;
+    dc->client = client;
     dc->clip = clip;
     return static_cast<HDC>(ObjectTable::Get().Add(std::move(dc)));
 }
@@ -149,7 +150,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     if (!o || o->kind == GdiKind::DC || o->kind == GdiKind::Icon) return nullptr;
     if (o->kind == GdiKind::Bitmap) {
         auto* b = static_cast<GdiBitmap*>(o);
-        if (dc->hwnd || dc->screen) return nullptr;  // only memory DCs take bitmaps
+        if (dc->hwnd || dc->screen) return nullptr;                           // only memory DCs take bitmaps
         if (!b->stock && b->pHolderDC && b->pHolderDC != dc) return nullptr;  // one DC at a time
         if (!b->stock) b->pHolderDC = dc;
     }

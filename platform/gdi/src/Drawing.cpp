@@ -47,10 +47,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         FillSurfaceRect(t, DrawingToSurface(t, left + 1 + in, top + 1 + in, right - 1 - in, bottom - 1 - in),
                         PixelOf(brush->color));
     const uint32_t px = PixelOf(pen->color);
-    const LONG l0 = left - out, l1 = left + in + 1;                // left band
-    const LONG r0 = right - 1 - in, r1 = right + out;              // right band
-    const LONG t0 = top - out, t1 = top + in + 1;                  // top band
-    const LONG b0 = bottom - 1 - in, b1 = bottom + out;            // bottom band
+    const LONG l0 = left - out, l1 = left + in + 1;               // left band
+    const LONG r0 = right - 1 - in, r1 = right + out;             // right band
+    const LONG t0 = top - out, t1 = top + in + 1;                 // top band
+    const LONG b0 = bottom - 1 - in, b1 = bottom + out;           // bottom band
     FillSurfaceRect(t, DrawingToSurface(t, l0, t0, r1, t1), px);  // top
     FillSurfaceRect(t, DrawingToSurface(t, l0, b0, r1, b1), px);  // bottom
     FillSurfaceRect(t, DrawingToSurface(t, l0, t0, l1, b1), px);  // left
@@ -91,22 +91,25 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     const DrawTarget ts = TargetOf(*src);
     if (td.IsEmpty() || !ts.pPixels || wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
     // The source is read only inside its own surface (clip included); outside it nothing is copied.
-    const RECT dstRect = IntersectRects(DrawingToSurface(td, xDest, yDest, xDest + wDest, yDest + hDest), td.clip);
+    const RECT dstRect =
+        IntersectRects(DrawingToSurface(td, xDest, yDest, xDest + wDest, yDest + hDest), td.clip);
     const bool same = wDest == wSrc && hDest == hSrc;
     const std::vector<uint32_t> copy =
         src == dst ? std::vector<uint32_t>(ts.pPixels, ts.pPixels + static_cast<std::size_t>(ts.nPitch) *
-                                                                       static_cast<std::size_t>(ts.nHeight))
+                                                                        static_cast<std::size_t>(ts.nHeight))
                    : std::vector<uint32_t>();
     const uint32_t* sp = src == dst ? copy.data() : ts.pPixels;
     for (LONG y = dstRect.top; y < dstRect.bottom; ++y) {
         const LONG dy = y - (yDest + td.oy);
-        const LONG sy = ySrc + ts.oy + (same ? dy : static_cast<LONG>(static_cast<int64_t>(dy) * hSrc / hDest));
+        const LONG sy =
+            ySrc + ts.oy + (same ? dy : static_cast<LONG>(static_cast<int64_t>(dy) * hSrc / hDest));
         if (sy < ts.clip.top || sy >= ts.clip.bottom) continue;
         uint32_t* drow = td.pPixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(td.nPitch);
         const uint32_t* srow = sp + static_cast<std::size_t>(sy) * static_cast<std::size_t>(ts.nPitch);
         for (LONG x = dstRect.left; x < dstRect.right; ++x) {
             const LONG dx = x - (xDest + td.ox);
-            const LONG sx = xSrc + ts.ox + (same ? dx : static_cast<LONG>(static_cast<int64_t>(dx) * wSrc / wDest));
+            const LONG sx =
+                xSrc + ts.ox + (same ? dx : static_cast<LONG>(static_cast<int64_t>(dx) * wSrc / wDest));
             if (sx < ts.clip.left || sx >= ts.clip.right) continue;
             drow[x] = srow[sx];
         }
@@ -136,8 +139,8 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     const LONG sx = x + t.ox, sy = y + t.oy;
     if (t.IsEmpty() || sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
         return CLR_INVALID;
-    t.pPixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(t.nPitch) + static_cast<std::size_t>(sx)] =
-        PixelOf(color);
+    t.pPixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(t.nPitch) +
+              static_cast<std::size_t>(sx)] = PixelOf(color);
     return color & 0xFFFFFF;
 }
 
@@ -151,7 +154,8 @@ BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
     const RECT r = IntersectRects(DrawingToSurface(t, X, Y, X + icon->cx, Y + icon->cy), t.clip);
     for (LONG y = r.top; y < r.bottom; ++y) {
         uint32_t* row = t.pPixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(t.nPitch);
-        const uint32_t* irow = icon->argb.data() + static_cast<std::size_t>(y - (Y + t.oy)) * static_cast<std::size_t>(icon->cx);
+        const uint32_t* irow =
+            icon->argb.data() + static_cast<std::size_t>(y - (Y + t.oy)) * static_cast<std::size_t>(icon->cx);
         for (LONG x = r.left; x < r.right; ++x) {
             const uint32_t s = irow[x - (X + t.ox)];
             const uint32_t a = s >> 24;

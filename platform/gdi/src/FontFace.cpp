@@ -9,12 +9,12 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 
 namespace platform::gdi {
 
@@ -147,7 +147,8 @@ bool RenderGlyph(const SizedFace& s, FT_UInt index, bool mono, CGlyph& g) {
                 c = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
             else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
                 c = row[x];
-            g.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] = c;
+            g.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) +
+                       static_cast<std::size_t>(x)] = c;
         }
     }
     return true;
@@ -158,10 +159,14 @@ struct FaceSubstitute {
     const char* to;
 };
 constexpr FaceSubstitute kSubstitutes[] = {
-    {"Tohoma", "DejaVu Sans"},       {"Tahoma", "DejaVu Sans"},
-    {"MS Sans Serif", "DejaVu Sans"}, {"Dodum", "NanumGothic"},
-    {"DotumChe", "NanumGothic"},     {"Dotum", "NanumGothic"},
-    {"HYHeadLineM", "NanumGothic ExtraBold"}, {"MS PGothic", "Noto Sans CJK JP"},
+    {"Tohoma", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans"},
+    {"MS Sans Serif", "DejaVu Sans"},
+    {"Dodum", "NanumGothic"},
+    {"DotumChe", "NanumGothic"},
+    {"Dotum", "NanumGothic"},
+    {"HYHeadLineM", "NanumGothic ExtraBold"},
+    {"MS PGothic", "Noto Sans CJK JP"},
 };
 
 }  // namespace
@@ -227,7 +232,8 @@ std::unique_ptr<CFontFace> CFontFace::Open(const LOGFONTA& lf) {
     for (int y = 0; y < box.height; ++y)
         for (int x = 0; x < box.width; ++x)
             if (x == 0 || y == 0 || x == box.width - 1 || y == box.height - 1)
-                box.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) + static_cast<std::size_t>(x)] = 255;
+                box.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) +
+                             static_cast<std::size_t>(x)] = 255;
     font->m_pImpl = std::move(impl);
     return font;
 }

@@ -277,11 +277,15 @@ bool ReadPixels(HGDIOBJ h, int& cx, int& cy, std::vector<uint32_t>& argb) {
     auto& dc = *static_cast<GdiDC*>(o);
     const DrawTarget t = TargetOf(dc);
     if (!t.pPixels) return false;
-    // A window DC reads its window's client area (its clip before the update region narrowed it
-    // is not known here, so the whole lent surface from the origin on).
-    const int x0 = dc.hwnd ? std::max(0, t.ox) : 0, y0 = dc.hwnd ? std::max(0, t.oy) : 0;
-    cx = dc.hwnd ? std::min(t.nWidth - x0, static_cast<int>(dc.clip.right)) : t.nWidth;
-    cy = dc.hwnd ? std::min(t.nHeight - y0, static_cast<int>(dc.clip.bottom)) : t.nHeight;
+    // A memory DC reads its bitmap; a window DC its window's client area, as far as the surface goes.
+    RECT area{0, 0, t.nWidth, t.nHeight};
+    if (dc.hwnd)
+        area = IntersectRects(RECT{dc.client.left + t.ox, dc.client.top + t.oy, dc.client.right + t.ox,
+                                   dc.client.bottom + t.oy},
+                              area);
+    const int x0 = area.left, y0 = area.top;
+    cx = area.right - area.left;
+    cy = area.bottom - area.top;
     if (cx < 1 || cy < 1) return false;
     argb.resize(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy));
     for (int y = 0; y < cy; ++y)

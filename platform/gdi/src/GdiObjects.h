@@ -33,7 +33,7 @@ struct GdiObject {
 struct GdiBitmap : GdiObject {
     GdiBitmap() : GdiObject(GdiKind::Bitmap) {}
     int cx = 0, cy = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+    std::vector<uint32_t> pixels;    // 0x00RRGGBB, top row first
     GdiObject* pHolderDC = nullptr;  // the DC it is selected into (current or saved state)
 };
 
@@ -82,7 +82,8 @@ struct GdiDC : GdiObject {
     HWND hwnd = nullptr;  // set for window DCs
     SurfaceView view;     // window DCs: the surface lent by the window layer
     POINT origin{};
-    RECT clip{};  // window DCs, DC coordinates
+    RECT client{};  // window DCs, DC coordinates
+    RECT clip{};
 };
 
 // Where a DC's drawing lands: surface pixels, the DC origin on it, and the clip in surface
@@ -94,7 +95,9 @@ struct DrawTarget {
     int nHeight = 0;
     int ox = 0, oy = 0;
     RECT clip{};
-    [[nodiscard]] bool IsEmpty() const { return !pPixels || clip.left >= clip.right || clip.top >= clip.bottom; }
+    [[nodiscard]] bool IsEmpty() const {
+        return !pPixels || clip.left >= clip.right || clip.top >= clip.bottom;
+    }
 };
 
 class ObjectTable {
@@ -137,7 +140,8 @@ GdiObject* SwapSelected(GdiDC& dc, GdiObject* obj);
 
 // 0x00RRGGBB surface words and COLORREFs.
 constexpr uint32_t PixelOf(COLORREF c) {
-    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+           GetBValue(c);
 }
 constexpr COLORREF ColorOfPixel(uint32_t p) {
     return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));

@@ -88,7 +88,8 @@ void DrawRun(GdiDC& dc, CFontFace& face, const DrawTarget& t, const RECT& clip, 
     if (dc.cur.bkMode == OPAQUE) {
         DrawTarget cell = t;
         cell.clip = clip;
-        FillSurfaceRect(cell, RECT{sx, sy, sx + width, sy + face.Ascent() + face.Descent()}, PixelOf(dc.cur.bk));
+        FillSurfaceRect(cell, RECT{sx, sy, sx + width, sy + face.Ascent() + face.Descent()},
+                        PixelOf(dc.cur.bk));
     }
     const uint32_t ink = PixelOf(dc.cur.text);
     const int baseline = sy + face.Ascent();
@@ -100,7 +101,8 @@ void DrawRun(GdiDC& dc, CFontFace& face, const DrawTarget& t, const RECT& clip, 
         const int y0 = std::max<int>(gy, clip.top), y1 = std::min<int>(gy + g.height, clip.bottom);
         for (int py = y0; py < y1; ++py) {
             uint32_t* row = t.pPixels + static_cast<std::size_t>(py) * static_cast<std::size_t>(t.nPitch);
-            const uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(py - gy) * static_cast<std::size_t>(g.width);
+            const uint8_t* cov =
+                g.coverage.data() + static_cast<std::size_t>(py - gy) * static_cast<std::size_t>(g.width);
             for (int px = x0; px < x1; ++px) {
                 const uint32_t c = cov[px - gx];
                 if (c == 255)
@@ -182,8 +184,8 @@ HFONT CreateFontIndirectA(const LOGFONTA* lplf) {
 }
 
 HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
-                  DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName) {
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
+                  DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName) {
     LOGFONTA lf{};
     lf.lfHeight = cHeight;
     lf.lfWidth = cWidth;
@@ -264,7 +266,8 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, RECT* lprc, UINT format) {
     if (t.IsEmpty()) return height;
     RECT clip = t.clip;
     if (!(format & DT_NOCLIP))
-        clip = IntersectRects(clip, RECT{lprc->left + t.ox, lprc->top + t.oy, lprc->right + t.ox, lprc->bottom + t.oy});
+        clip = IntersectRects(
+            clip, RECT{lprc->left + t.ox, lprc->top + t.oy, lprc->right + t.ox, lprc->bottom + t.oy});
     int y = lprc->top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER)

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <kv/base/ThreadRole.h>
+
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -76,14 +79,35 @@ TEST(GdiDrawing, TableOfDrawingCallsReadBackPixelByPixel) {
              SelectObject(hdc, old);
              DeleteObject(brush);
          },
-         {{4, 4, 0}, {19, 4, 0}, {4, 11, 0}, {19, 11, 0}, {10, 4, 0}, {4, 8, 0},
-          {5, 5, kDrawGrey}, {18, 10, kDrawGrey}, {10, 8, kDrawGrey},
-          {20, 8, kDrawPaper}, {10, 12, kDrawPaper}, {20, 12, kDrawPaper}, {3, 3, kDrawPaper}}},
+         {{4, 4, 0},
+          {19, 4, 0},
+          {4, 11, 0},
+          {19, 11, 0},
+          {10, 4, 0},
+          {4, 8, 0},
+          {5, 5, kDrawGrey},
+          {18, 10, kDrawGrey},
+          {10, 8, kDrawGrey},
+          {20, 8, kDrawPaper},
+          {10, 12, kDrawPaper},
+          {20, 12, kDrawPaper},
+          {3, 3, kDrawPaper}}},
         {"Rectangle: a pen of width 2 frames two pixels",
          [red](HDC hdc) { DrawRectangleWithPen(hdc, 2, red); },
-         {{4, 8, red}, {5, 8, red}, {6, 8, kDrawGrey}, {18, 8, red}, {19, 8, red}, {17, 8, kDrawGrey},
-          {10, 4, red}, {10, 5, red}, {10, 6, kDrawGrey}, {10, 10, red}, {10, 11, red},
-          {20, 8, kDrawPaper}, {3, 8, kDrawPaper}, {10, 12, kDrawPaper}}},
+         {{4, 8, red},
+          {5, 8, red},
+          {6, 8, kDrawGrey},
+          {18, 8, red},
+          {19, 8, red},
+          {17, 8, kDrawGrey},
+          {10, 4, red},
+          {10, 5, red},
+          {10, 6, kDrawGrey},
+          {10, 10, red},
+          {10, 11, red},
+          {20, 8, kDrawPaper},
+          {3, 8, kDrawPaper},
+          {10, 12, kDrawPaper}}},
         {"Rectangle: the null pen leaves the fill one pixel short",
          [](HDC hdc) {
              HBRUSH brush = CreateSolidBrush(kDrawGrey);
@@ -100,8 +124,11 @@ TEST(GdiDrawing, TableOfDrawingCallsReadBackPixelByPixel) {
              const RECT r{30, 2, 40, 6};
              EXPECT_EQ(FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW)), 1);
          },
-         {{30, 2, GetSysColor(COLOR_BTNSHADOW)}, {39, 5, GetSysColor(COLOR_BTNSHADOW)},
-          {40, 5, kDrawPaper}, {39, 6, kDrawPaper}, {29, 2, kDrawPaper}}},
+         {{30, 2, GetSysColor(COLOR_BTNSHADOW)},
+          {39, 5, GetSysColor(COLOR_BTNSHADOW)},
+          {40, 5, kDrawPaper},
+          {39, 6, kDrawPaper},
+          {29, 2, kDrawPaper}}},
         {"FillRect takes a system colour index + 1 as its brush",
          [](HDC hdc) {
              const RECT r{0, 0, 2, 2};
@@ -116,7 +143,12 @@ TEST(GdiDrawing, TableOfDrawingCallsReadBackPixelByPixel) {
              DeleteObject(brush);
              Rectangle(hdc, 60, 28, 70, 40);
          },
-         {{0, 0, kDrawGrey}, {2, 2, kDrawGrey}, {3, 3, kDrawPaper}, {60, 28, 0}, {63, 28, 0}, {61, 29, 0xFFFFFF}}},
+         {{0, 0, kDrawGrey},
+          {2, 2, kDrawGrey},
+          {3, 3, kDrawPaper},
+          {60, 28, 0},
+          {63, 28, 0},
+          {61, 29, 0xFFFFFF}}},
     };
     for (const DrawingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +258,35 @@ TEST(GdiDrawing, IconsBlendByTheirAlpha) {
     EXPECT_EQ(GetPixel(dc.Dc(), 6, 7), RGB(0, 0, 255));
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DrawIcon(dc.Dc(), 0, 0, icon));
+}
+
+std::vector<std::string> s_drawingThreadFailures;
+void RecordDrawingThreadFailure(const char* szExpr, const char*, int) {
+    s_drawingThreadFailures.emplace_back(szExpr);
+}
+
+TEST(GdiDrawing, ObjectsBelongToTheThreadThatMadeThem) {
+#if defined(KV_VALIDATE) && KV_VALIDATE
+    DrawingDc dc;
+    HBRUSH brush = CreateSolidBrush(kDrawGrey);
+    s_drawingThreadFailures.clear();
+    platform::SetThreadRoleFailureHandler(&RecordDrawingThreadFailure);
+    std::thread other([&] {
+        const RECT r{0, 0, 4, 4};
+        FillRect(dc.Dc(), &r, brush);
+        (void)GetStockObject(BLACK_PEN);  // stock objects are every thread's
+        const RECT r2{0, 0, 1, 1};
+        HDC own = CreateCompatibleDC(nullptr);
+        FillRect(own, &r2, GetSysColorBrush(COLOR_BTNSHADOW));
+        DeleteDC(own);
+    });
+    other.join();
+    platform::SetThreadRoleFailureHandler(nullptr);
+    EXPECT_EQ(s_drawingThreadFailures.size(), 2u) << "the DC and the brush of the main thread, nothing else";
+    DeleteObject(brush);
+#else
+    GTEST_SKIP() << "thread checks exist in validating builds";
+#endif
 }
 
 }  // namespace

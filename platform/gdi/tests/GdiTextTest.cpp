@@ -163,7 +163,8 @@ TEST(GdiText, ALeadByteAtTheEndDrawsTheBytesBeforeIt) {
     ASSERT_TRUE(TextOutA(whole.Dc(), 2, 2, ab.data(), 2));
     ASSERT_TRUE(TextOutA(cut.Dc(), 2, 2, abLead.data(), 3));
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 120; ++x) ASSERT_EQ(GetPixel(whole.Dc(), x, y), GetPixel(cut.Dc(), x, y)) << x << "," << y;
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ(GetPixel(whole.Dc(), x, y), GetPixel(cut.Dc(), x, y)) << x << "," << y;
 }
 
 TEST(GdiText, AlignmentPlacesTheTextInItsRectangle) {
@@ -183,7 +184,7 @@ TEST(GdiText, AlignmentPlacesTheTextInItsRectangle) {
         RECT ink{};
         ASSERT_TRUE(dc.InkBounds(ink));
         // The ink lies inside the advance box; glyph side bearings put it a pixel or two inside.
-        const int boxLeft = c.format == DT_CENTER ? 20 + (160 - size.cx) / 2
+        const int boxLeft = c.format == DT_CENTER  ? 20 + (160 - size.cx) / 2
                             : c.format == DT_RIGHT ? 180 - size.cx
                                                    : 20;
         EXPECT_NEAR(ink.left, boxLeft, 2);

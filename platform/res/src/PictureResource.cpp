@@ -18,8 +18,8 @@ constexpr int kMaxIconSide = 256;
 constexpr std::size_t kFileHeaderBytes = 14;
 
 uint32_t ReadLe32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 uint16_t ReadLe16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -29,11 +29,13 @@ uint16_t ReadLe16(const unsigned char* p) {
 // one plane, 8, 24 or 32 bits, no compression (bit fields for 32 bits), a palette that fits before
 // the pixels, and every row, at its 4-byte pitch, inside the file. Gives the size.
 bool IsSoundBmp(const unsigned char* p, std::size_t n, int& width, int& height, int maxSide) {
-    if (!p || n < kFileHeaderBytes + 40 || n > static_cast<std::size_t>(INT_MAX) || p[0] != 'B' || p[1] != 'M')
+    if (!p || n < kFileHeaderBytes + 40 || n > static_cast<std::size_t>(INT_MAX) || p[0] != 'B' ||
+        p[1] != 'M')
         return false;
     const uint32_t offBits = ReadLe32(p + 10);
     const uint32_t infoSize = ReadLe32(p + 14);
-    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124) return false;
+    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+        return false;
     if (kFileHeaderBytes + infoSize > n || offBits < kFileHeaderBytes + infoSize || offBits > n) return false;
     const auto w = static_cast<int32_t>(ReadLe32(p + 18));
     const auto h = static_cast<int32_t>(ReadLe32(p + 22));
@@ -122,8 +124,9 @@ HICON LoadIconA(HINSTANCE, LPCSTR lpIconName) {
     int w = 0, h = 0, comp = 0;
     bool sound = false;
     if (IsPng(p, n))
-        sound = n <= static_cast<std::size_t>(INT_MAX) && stbi_info_from_memory(p, static_cast<int>(n), &w, &h, &comp) &&
-                w >= 1 && h >= 1 && w <= kMaxIconSide && h <= kMaxIconSide;
+        sound = n <= static_cast<std::size_t>(INT_MAX) &&
+                stbi_info_from_memory(p, static_cast<int>(n), &w, &h, &comp) && w >= 1 && h >= 1 &&
+                w <= kMaxIconSide && h <= kMaxIconSide;
     else
         sound = IsSoundBmp(p, n, w, h, kMaxIconSide);
     std::vector<uint32_t> argb;

@@ -2,9 +2,9 @@
 #include <kv/base/LastError.h>
 #include <kv/res/Resource.h>
 
+#include <strings.h>
 #include <atomic>
 #include <cstdlib>
-#include <strings.h>
 
 namespace platform::res {
 namespace {

@@ -90,7 +90,8 @@ TEST(DialogSurface, BackgroundBarAndStatusLinesMakeAPictureForReview) {
     EXPECT_GT(ink, 50);
     EXPECT_GT(yellow, 20);
 
-    const std::filesystem::path out = std::filesystem::current_path() / "test-output" / "gdi" / "patch-dialog.png";
+    const std::filesystem::path out =
+        std::filesystem::current_path() / "test-output" / "gdi" / "patch-dialog.png";
     ASSERT_TRUE(platform::testing::SaveDcPng(dc, out.string()));
     EXPECT_GT(std::filesystem::file_size(out), 1000u);
     EXPECT_FALSE(platform::testing::SaveDcPng(font, out.string())) << "a font holds no pixels";

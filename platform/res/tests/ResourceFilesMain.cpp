@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> icon(32 * 32, 0);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if ((x - 16) * (x - 16) + (y - 16) * (y - 16) < 14 * 14) icon[static_cast<std::size_t>(y * 32 + x)] = 0xFFE08020;
+            if ((x - 16) * (x - 16) + (y - 16) * (y - 16) < 14 * 14)
+                icon[static_cast<std::size_t>(y * 32 + x)] = 0xFFE08020;
     const std::string png = kvcontent::WritePng(32, 32, icon, true);
     ok = ok && WriteBytes(dir / "program.png", png.data(), png.size());
     if (!ok) std::fprintf(stderr, "%s: could not write the test resources\n", argv[0]);

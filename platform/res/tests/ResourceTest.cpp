@@ -12,8 +12,8 @@
 namespace {
 
 uint32_t ResourceLe32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 std::string ResourceBytes(int id, LPCSTR type) {
@@ -41,8 +41,9 @@ TEST(Resources, EachEmbeddedFileIsFoundByNumberWithItsWholeSize) {
         const std::string bytes = ResourceBytes(c.id, c.type);
         ASSERT_GT(bytes.size(), 16u);
         EXPECT_EQ(bytes.compare(0, std::strlen(c.magic), c.magic), 0);
-        EXPECT_EQ(ResourceLe32(reinterpret_cast<const unsigned char*>(bytes.data()) + c.sizeField) + c.sizeBias,
-                  bytes.size());
+        EXPECT_EQ(
+            ResourceLe32(reinterpret_cast<const unsigned char*>(bytes.data()) + c.sizeField) + c.sizeBias,
+            bytes.size());
     }
     // 500 x 367 at 24 bits: rows of 1500 bytes after a 54-byte header.
     EXPECT_EQ(ResourceBytes(148, RT_BITMAP).size(), 54u + 1500u * 367u);
@@ -61,7 +62,8 @@ TEST(Resources, MissingIdsTypesAndNamesGiveNull) {
     EXPECT_NE(FindResourceA(nullptr, "#148", RT_BITMAP), nullptr);
     EXPECT_NE(FindResourceA(nullptr, MAKEINTRESOURCE(145), "wave"), nullptr) << "type names ignore case";
     EXPECT_EQ(LockResource(nullptr), nullptr);
-    EXPECT_EQ(SizeofResource(nullptr, reinterpret_cast<HRSRC>(&ResourceBytes)), 0u) << "not a handle of the table";
+    EXPECT_EQ(SizeofResource(nullptr, reinterpret_cast<HRSRC>(&ResourceBytes)), 0u)
+        << "not a handle of the table";
 }
 
 COLORREF BitmapPixel(HBITMAP bmp, int x, int y) {
@@ -108,7 +110,8 @@ TEST(Resources, BitmapsAndIconsDecodeIntoGdiObjects) {
 }
 
 void PutLe32(std::string& b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void PutLe16(std::string& b, std::size_t at, uint16_t v) {
     b[at] = static_cast<char>(v & 0xFF);
@@ -168,7 +171,8 @@ TEST(Resources, CorruptBitmapsGiveNullAndNeverReadPastTheirBytes) {
         }
         if (bmp) DeleteObject(bmp);
     }
-    EXPECT_NE(FindResourceA(nullptr, MAKEINTRESOURCE(148), RT_BITMAP), nullptr) << "the program's table is back";
+    EXPECT_NE(FindResourceA(nullptr, MAKEINTRESOURCE(148), RT_BITMAP), nullptr)
+        << "the program's table is back";
 }
 
 }  // namespace

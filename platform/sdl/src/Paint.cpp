@@ -87,10 +87,11 @@ void Present(SDL_Window* sdl, const std::shared_ptr<std::vector<uint32_t>>& pixe
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
     const uint32_t* src = pixels->data() + static_cast<std::size_t>(r.top) * static_cast<std::size_t>(w) +
                           static_cast<std::size_t>(r.left);
-    auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<std::size_t>(r.top) * static_cast<std::size_t>(s->pitch) +
+    auto* dst = static_cast<uint8_t*>(s->pixels) +
+                static_cast<std::size_t>(r.top) * static_cast<std::size_t>(s->pitch) +
                 static_cast<std::size_t>(r.left) * s->format->BytesPerPixel;
-    SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, src, w * 4, s->format->format, dst,
-                      s->pitch);
+    SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, src, w * 4,
+                      s->format->format, dst, s->pitch);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     const SDL_Rect shown{r.left, r.top, r.right - r.left, r.bottom - r.top};
     SDL_UpdateWindowSurfaceRects(sdl, &shown, 1);
@@ -124,6 +125,7 @@ HDC MakeWindowDC(HWND hWnd, const RECT* clip) {
     WindowSystem& sys = WindowSystem::Get();
     platform::gdi::SurfaceView view;
     POINT origin{};
+    RECT client{};
     RECT dcClip{};
     {
         std::lock_guard<std::mutex> lock(sys.m_lock);
@@ -139,10 +141,11 @@ HDC MakeWindowDC(HWND hWnd, const RECT* clip) {
         const SurfacePlace place = PlaceLocked(sys, *w);
         if (place.top) view = ViewOf(*place.top);
         origin = place.origin;
+        client = ClientOf(*w);
         dcClip = Offset(place.visible, -origin.x, -origin.y);  // back to client coordinates
         if (clip) dcClip = Intersection(dcClip, *clip);
     }
-    return platform::gdi::CreateWindowDC(hWnd, view, origin, dcClip);
+    return platform::gdi::CreateWindowDC(hWnd, view, origin, client, dcClip);
 }
 
 HDC GetWindowDcHook(HWND hWnd) {
@@ -175,7 +178,8 @@ void InvalidateLocked(WindowSystem& sys, Window& w, const RECT& r, bool erase) {
     for (auto& [id, c] : sys.m_windows) {
         if (c->parent != w.hwnd || c->destroying || !c->visible) continue;
         const RECT overlap = Intersection(part, c->rect);
-        if (!IsEmptyRect(overlap)) InvalidateLocked(sys, *c, Offset(overlap, -c->rect.left, -c->rect.top), erase);
+        if (!IsEmptyRect(overlap))
+            InvalidateLocked(sys, *c, Offset(overlap, -c->rect.left, -c->rect.top), erase);
     }
 }
 
@@ -189,15 +193,18 @@ void InvalidateAllLocked(WindowSystem& sys, Window& w) {
 
 void SizeSurfaceLocked(Window& w) {
     if (!w.software) return;
-    const int cx = std::max<LONG>(1, w.rect.right - w.rect.left), cy = std::max<LONG>(1, w.rect.bottom - w.rect.top);
+    const int cx = std::max<LONG>(1, w.rect.right - w.rect.left),
+              cy = std::max<LONG>(1, w.rect.bottom - w.rect.top);
     if (w.surface && w.surfaceW == cx && w.surfaceH == cy) return;
     // A new buffer: DCs still drawing into the old one keep it alive and harmlessly finish there.
-    auto pixels = std::make_shared<std::vector<uint32_t>>(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
+    auto pixels = std::make_shared<std::vector<uint32_t>>(
+        static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
     if (w.surface)
         for (int y = 0; y < std::min(cy, w.surfaceH); ++y)
-            std::memcpy(pixels->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cx),
-                        w.surface->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w.surfaceW),
-                        static_cast<std::size_t>(std::min(cx, w.surfaceW)) * 4);
+            std::memcpy(
+                pixels->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cx),
+                w.surface->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w.surfaceW),
+                static_cast<std::size_t>(std::min(cx, w.surfaceW)) * 4);
     w.surface = std::move(pixels);
     w.surfaceW = cx;
     w.surfaceH = cy;
@@ -331,7 +338,8 @@ bool platform::sdl::ReadWindowSurface(HWND hWnd, int& cx, int& cy, std::vector<u
     cy = s->h;
     argb.assign(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
-    SDL_ConvertPixels(cx, cy, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, argb.data(), cx * 4);
+    SDL_ConvertPixels(cx, cy, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                      cx * 4);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     for (uint32_t& p : argb) p |= 0xFF000000;
     return true;

@@ -155,7 +155,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         w->title = lpWindowName ? lpWindowName : "";
         std::string title;
         AnsiToUtf8(lpWindowName ? lpWindowName : "", title);
-        w->sdl = SDL_CreateWindow(title.c_str(), x, y, nWidth, nHeight, SdlFlags(dwStyle, dwExStyle, w->software));
+        w->sdl =
+            SDL_CreateWindow(title.c_str(), x, y, nWidth, nHeight, SdlFlags(dwStyle, dwExStyle, w->software));
         if (!w->sdl) {
             std::fprintf(stderr, "CreateWindowExA: SDL_CreateWindow failed: %s\n", SDL_GetError());
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -68,8 +68,8 @@ public:
         child.hbrBackground = GetSysColorBrush(COLOR_BTNSHADOW);
         child.lpszClassName = "KvPaintChild";
         EXPECT_NE(RegisterClassA(&child), 0);
-        m_dialog = CreateWindowExA(0, "KvPaintDialog", "patch", WS_POPUP | WS_VISIBLE, 0, 0, 500, 367, nullptr,
-                                   nullptr, nullptr, nullptr);
+        m_dialog = CreateWindowExA(0, "KvPaintDialog", "patch", WS_POPUP | WS_VISIBLE, 0, 0, 500, 367,
+                                   nullptr, nullptr, nullptr, nullptr);
         m_a = MakeChild(20, 20, 100, 50, kPaintChildA);
         m_b = MakeChild(200, 100, 150, 80, kPaintChildB);
     }
@@ -95,8 +95,10 @@ public:
     COLORREF Shown(int x, int y) const {
         int cx = 0, cy = 0;
         std::vector<uint32_t> argb;
-        if (!platform::sdl::ReadWindowSurface(m_dialog, cx, cy, argb) || x >= cx || y >= cy) return CLR_INVALID;
-        const uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(x)];
+        if (!platform::sdl::ReadWindowSurface(m_dialog, cx, cy, argb) || x >= cx || y >= cy)
+            return CLR_INVALID;
+        const uint32_t p =
+            argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(x)];
         return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
     }
 
@@ -125,7 +127,8 @@ TEST(WindowPaint, SoftwareDialogPaintsAfterPostedMessagesParentFirstAndShowsItsP
     for (const PaintSeen& s : s_paintSeen)
         if (s.msg == kPosted || s.msg == WM_PAINT) order.push_back(s);
     ASSERT_EQ(order.size(), 6u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)].msg, kPosted) << "posted messages go first";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)].msg, kPosted) << "posted messages go first";
     EXPECT_EQ(order[3].hwnd, dlg.m_dialog) << "the parent paints before its children";
     EXPECT_EQ(order[4].hwnd, dlg.m_a);
     EXPECT_EQ(order[5].hwnd, dlg.m_b);

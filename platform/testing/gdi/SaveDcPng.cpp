@@ -10,7 +10,8 @@ bool platform::testing::SaveDcPng(HGDIOBJ hdcOrBitmap, const std::string& path) 
     int cx = 0, cy = 0;
     std::vector<uint32_t> argb;
     if (!platform::gdi::ReadPixels(hdcOrBitmap, cx, cy, argb)) return false;
-    const std::string png = kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
+    const std::string png =
+        kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
     if (png.empty()) return false;
     const std::filesystem::path file(path);
     std::error_code ec;

@@ -20,10 +20,11 @@ struct SurfaceView {
     std::shared_ptr<void> keepAlive;
 };
 
-// A window DC on view: DC (0, 0) is the surface's (origin.x, origin.y), and drawing stays inside
-// clip (DC coordinates). An empty view gives a DC that draws nothing. The DC belongs to the calling
-// thread and is freed by FreeWindowDC, never by DeleteDC.
-[[nodiscard]] HDC CreateWindowDC(HWND hWnd, const SurfaceView& view, POINT origin, const RECT& clip);
+// A window DC on view: DC (0, 0) is the surface's (origin.x, origin.y), the window's client area is
+// client, and drawing stays inside clip (both DC coordinates). An empty view gives a DC that draws
+// nothing. The DC belongs to the calling thread and is freed by FreeWindowDC, never by DeleteDC.
+[[nodiscard]] HDC CreateWindowDC(HWND hWnd, const SurfaceView& view, POINT origin, const RECT& client,
+                                 const RECT& clip);
 void FreeWindowDC(HDC hdc);
 // The window of a window DC; NULL for other DCs.
 [[nodiscard]] HWND WindowOfDC(HDC hdc);

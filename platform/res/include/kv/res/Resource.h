@@ -59,7 +59,9 @@ ResourceTableView RegisterResources(const ResourceEntry* entries, std::size_t co
 
 // Registers a table at static initialisation (one per program, in its generated resource file).
 struct CResourceRegistration {
-    CResourceRegistration(const ResourceEntry* entries, std::size_t count) { RegisterResources(entries, count); }
+    CResourceRegistration(const ResourceEntry* entries, std::size_t count) {
+        RegisterResources(entries, count);
+    }
 };
 
 }  // namespace platform::res
