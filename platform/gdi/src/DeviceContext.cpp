@@ -46,6 +46,15 @@ HDC NewDC(bool screen) {
     return static_cast<HDC>(ObjectTable::Get().Add(std::move(dc)));
 }
 
+// Sets one colour of the DC's state and returns the one before (CLR_INVALID for a wrong DC).
+COLORREF SwapDcColor(HDC hdc, COLORREF DcState::*member, COLORREF color) {
+    GdiDC* dc = FindDC(hdc);
+    if (!dc) return CLR_INVALID;
+    const COLORREF old = dc->cur.*member;
+    dc->cur.*member = color & 0xFFFFFF;
+    return old;
+}
+
 }  // namespace
 
 HDC CreateWindowDC(HWND hWnd, const SurfaceView& view, POINT origin, const RECT& client, const RECT& clip) {
@@ -155,24 +164,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         if (!b->stock) b->pHolderDC = dc;
     }
     GdiObject* old = SwapSelected(*dc, o);
-    LetObject(old);  // may free an object whose deletion waited; its handle value stays usable
+    LetObject(old);  // frees an object whose deletion waited for this DC; its handle then is stale
     return old;
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    GdiDC* dc = FindDC(hdc);
-    if (!dc) return CLR_INVALID;
-    const COLORREF old = dc->cur.text;
-    dc->cur.text = color & 0xFFFFFF;
-    return old;
+    return SwapDcColor(hdc, &DcState::text, color);
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    GdiDC* dc = FindDC(hdc);
-    if (!dc) return CLR_INVALID;
-    const COLORREF old = dc->cur.bk;
-    dc->cur.bk = color & 0xFFFFFF;
-    return old;
+    return SwapDcColor(hdc, &DcState::bk, color);
 }
 
 COLORREF GetTextColor(HDC hdc) {

@@ -21,6 +21,18 @@ uint32_t RopFill(DWORD rop, bool& isFill) {
     return 0;
 }
 
+// The surface word under a DC point, or null outside the surface or clip.
+uint32_t* PixelAt(HDC hdc, int x, int y) {
+    GdiDC* dc = FindDC(hdc);
+    if (!dc) return nullptr;
+    const DrawTarget t = TargetOf(*dc);
+    const LONG sx = x + t.ox, sy = y + t.oy;
+    if (t.IsEmpty() || sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
+        return nullptr;
+    return t.pPixels + static_cast<std::size_t>(sy) * static_cast<std::size_t>(t.nPitch) +
+           static_cast<std::size_t>(sx);
+}
+
 }  // namespace
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
@@ -122,25 +134,14 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
-    GdiDC* dc = FindDC(hdc);
-    if (!dc) return CLR_INVALID;
-    const DrawTarget t = TargetOf(*dc);
-    const LONG sx = x + t.ox, sy = y + t.oy;
-    if (t.IsEmpty() || sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
-        return CLR_INVALID;
-    return ColorOfPixel(t.pPixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(t.nPitch) +
-                                  static_cast<std::size_t>(sx)]);
+    const uint32_t* p = PixelAt(hdc, x, y);
+    return p ? ColorOfPixel(*p) : CLR_INVALID;
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    GdiDC* dc = FindDC(hdc);
-    if (!dc) return CLR_INVALID;
-    const DrawTarget t = TargetOf(*dc);
-    const LONG sx = x + t.ox, sy = y + t.oy;
-    if (t.IsEmpty() || sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
-        return CLR_INVALID;
-    t.pPixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(t.nPitch) +
-              static_cast<std::size_t>(sx)] = PixelOf(color);
+    uint32_t* p = PixelAt(hdc, x, y);
+    if (!p) return CLR_INVALID;
+    *p = PixelOf(color);
     return color & 0xFFFFFF;
 }
 

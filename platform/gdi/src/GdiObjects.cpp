@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace platform::gdi {
 namespace {
@@ -80,6 +81,16 @@ const StockObjects& Stock() {
     return s_stock;
 }
 
+// Pixels for a new bitmap or icon: a size of 1 to 16384 each way, and that many pixels given.
+bool IsSoundPicture(int cx, int cy, const uint32_t* argb, std::size_t nPixels) {
+    if (cx < 1 || cy < 1 || cx > kMaxBitmapSide || cy > kMaxBitmapSide || !argb ||
+        nPixels < static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
 template <class T>
 HGDIOBJ AddOwned(std::unique_ptr<T> obj) {
     return ObjectTable::Get().Add(std::move(obj));
@@ -140,29 +151,24 @@ void LetObject(GdiObject* obj) {
 }
 
 GdiObject* SwapSelected(GdiDC& dc, GdiObject* obj) {
-    GdiObject* old = nullptr;
+    const auto swap = [obj](auto*& slot) -> GdiObject* {
+        GdiObject* old = slot;
+        slot = static_cast<std::remove_reference_t<decltype(slot)>>(obj);
+        HoldObject(obj);
+        return old;
+    };
     switch (obj->kind) {
         case GdiKind::Bitmap:
-            old = dc.cur.bitmap;
-            dc.cur.bitmap = static_cast<GdiBitmap*>(obj);
-            break;
+            return swap(dc.cur.bitmap);
         case GdiKind::Pen:
-            old = dc.cur.pen;
-            dc.cur.pen = static_cast<GdiPen*>(obj);
-            break;
+            return swap(dc.cur.pen);
         case GdiKind::Brush:
-            old = dc.cur.brush;
-            dc.cur.brush = static_cast<GdiBrush*>(obj);
-            break;
+            return swap(dc.cur.brush);
         case GdiKind::Font:
-            old = dc.cur.font;
-            dc.cur.font = static_cast<GdiFont*>(obj);
-            break;
+            return swap(dc.cur.font);
         default:
             return nullptr;
     }
-    HoldObject(obj);
-    return old;
 }
 
 GdiDC* FindDC(HDC hdc) {
@@ -236,11 +242,7 @@ GdiBitmap* StockBitmap() {
 }
 
 HBITMAP CreateBitmapFromPixels(int cx, int cy, const uint32_t* argb, std::size_t nPixels) {
-    if (cx < 1 || cy < 1 || cx > kMaxBitmapSide || cy > kMaxBitmapSide || !argb ||
-        nPixels < static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    if (!IsSoundPicture(cx, cy, argb, nPixels)) return nullptr;
     auto b = std::make_unique<GdiBitmap>();
     b->cx = cx;
     b->cy = cy;
@@ -250,11 +252,7 @@ HBITMAP CreateBitmapFromPixels(int cx, int cy, const uint32_t* argb, std::size_t
 }
 
 HICON CreateIconFromPixels(int cx, int cy, const uint32_t* argb, std::size_t nPixels) {
-    if (cx < 1 || cy < 1 || cx > kMaxBitmapSide || cy > kMaxBitmapSide || !argb ||
-        nPixels < static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    if (!IsSoundPicture(cx, cy, argb, nPixels)) return nullptr;
     auto icon = std::make_unique<GdiIcon>();
     icon->cx = cx;
     icon->cy = cy;

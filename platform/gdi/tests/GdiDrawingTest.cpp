@@ -2,6 +2,8 @@
 #include <kv/gdi/Gdi.h>
 #include <kv/gdi/GdiSurface.h>
 
+#include "GdiTestSurface.h"
+
 #include <gtest/gtest.h>
 
 #include <kv/base/ThreadRole.h>
@@ -18,31 +20,9 @@ constexpr COLORREF kDrawGrey = RGB(128, 128, 128);
 constexpr COLORREF kDrawPaper = RGB(10, 20, 30);
 
 // A 64x32 memory DC on its own bitmap, filled with kDrawPaper.
-class DrawingDc {
+class DrawingDc : public kvtest::GdiTestSurface {
 public:
-    DrawingDc() {
-        m_hdc = CreateCompatibleDC(nullptr);
-        m_bmp = CreateCompatibleBitmap(m_hdc, kDrawW, kDrawH);
-        m_old = SelectObject(m_hdc, m_bmp);
-        HBRUSH paper = CreateSolidBrush(kDrawPaper);
-        const RECT all{0, 0, kDrawW, kDrawH};
-        FillRect(m_hdc, &all, paper);
-        DeleteObject(paper);
-    }
-    ~DrawingDc() {
-        SelectObject(m_hdc, m_old);
-        DeleteObject(m_bmp);
-        DeleteDC(m_hdc);
-    }
-    DrawingDc(const DrawingDc&) = delete;
-    DrawingDc& operator=(const DrawingDc&) = delete;
-    HDC Dc() const { return m_hdc; }
-    HBITMAP Bitmap() const { return m_bmp; }
-
-private:
-    HDC m_hdc = nullptr;
-    HBITMAP m_bmp = nullptr;
-    HGDIOBJ m_old = nullptr;
+    DrawingDc() : GdiTestSurface(kDrawW, kDrawH, kDrawPaper) {}
 };
 
 struct PixelExpect {

@@ -4,6 +4,8 @@
 
 #include <kv/text/Ansi.h>
 
+#include "GdiTestSurface.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,39 +17,29 @@ constexpr COLORREF kTextInk = RGB(204, 204, 204);
 constexpr COLORREF kTextPaper = 0x1B1B1B;
 
 // A memory DC of w x h filled with kTextPaper, with a font of the patch dialogs selected.
-class TextDc {
+class TextDc : public kvtest::GdiTestSurface {
 public:
-    TextDc(int w, int h, const char* face = "Tohoma", int height = 11, int weight = 600) : m_w(w), m_h(h) {
-        m_hdc = CreateCompatibleDC(nullptr);
-        m_bmp = CreateCompatibleBitmap(m_hdc, w, h);
-        m_oldBmp = SelectObject(m_hdc, m_bmp);
-        HBRUSH paper = CreateSolidBrush(kTextPaper);
-        const RECT all{0, 0, w, h};
-        FillRect(m_hdc, &all, paper);
-        DeleteObject(paper);
+    TextDc(int w, int h, const char* face = "Tohoma", int height = 11, int weight = 600)
+        : GdiTestSurface(w, h, kTextPaper) {
         m_font = CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, HANGUL_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_CHARACTER_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, face);
-        m_oldFont = SelectObject(m_hdc, m_font);
-        SetTextColor(m_hdc, kTextInk);
-        SetBkColor(m_hdc, kTextPaper);
+        m_oldFont = SelectObject(Dc(), m_font);
+        SetTextColor(Dc(), kTextInk);
+        SetBkColor(Dc(), kTextPaper);
     }
     ~TextDc() {
-        SelectObject(m_hdc, m_oldFont);
-        SelectObject(m_hdc, m_oldBmp);
+        SelectObject(Dc(), m_oldFont);
         DeleteObject(m_font);
-        DeleteObject(m_bmp);
-        DeleteDC(m_hdc);
     }
     TextDc(const TextDc&) = delete;
     TextDc& operator=(const TextDc&) = delete;
-    HDC Dc() const { return m_hdc; }
 
     // The bounds of the pixels that are not the paper; false when there are none.
     bool InkBounds(RECT& r) const {
-        r = RECT{m_w, m_h, -1, -1};
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x)
-                if (GetPixel(m_hdc, x, y) != kTextPaper) {
+        r = RECT{Width(), Height(), -1, -1};
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x)
+                if (GetPixel(Dc(), x, y) != kTextPaper) {
                     r.left = std::min<LONG>(r.left, x);
                     r.top = std::min<LONG>(r.top, y);
                     r.right = std::max<LONG>(r.right, x + 1);
@@ -57,11 +49,8 @@ public:
     }
 
 private:
-    int m_w, m_h;
-    HDC m_hdc = nullptr;
-    HBITMAP m_bmp = nullptr;
     HFONT m_font = nullptr;
-    HGDIOBJ m_oldBmp = nullptr, m_oldFont = nullptr;
+    HGDIOBJ m_oldFont = nullptr;
 };
 
 TEST(GdiText, PercentTextStaysInsideItsRectangleWithFullAndPartialCoverage) {

@@ -109,62 +109,48 @@ TEST(Resources, BitmapsAndIconsDecodeIntoGdiObjects) {
     EXPECT_TRUE(DestroyIcon(icon));
 }
 
-void PutLe32(std::string& b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutLe16(std::string& b, std::size_t at, uint16_t v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>(v >> 8);
-}
+// Little-endian fields written over a copy of a good BMP.
+struct BmpPatch {
+    std::size_t at;
+    uint32_t value;
+    int bytes;
+};
 
 TEST(Resources, CorruptBitmapsGiveNullAndNeverReadPastTheirBytes) {
     const std::string good = ResourceBytes(159, RT_BITMAP);
     ASSERT_GT(good.size(), 1078u);
+    const auto size = static_cast<uint32_t>(good.size());
     struct Case {
         const char* name;
-        std::string bytes;
+        std::size_t keep;  // bytes kept from the start; 0 keeps all
+        std::vector<BmpPatch> patches;
     };
-    std::vector<Case> cases;
-    cases.push_back({"as embedded (the control row)", good});
-    cases.push_back({"cut in the middle of the pixels", good.substr(0, good.size() / 2)});
-    cases.push_back({"cut inside the header", good.substr(0, 30)});
-    std::string b = good;
-    PutLe32(b, 22, static_cast<uint32_t>(-13 * 40));  // top-down, far more rows than the file holds
-    cases.push_back({"negative height beyond the file", b});
-    b = good;
-    PutLe32(b, 18, 0);
-    cases.push_back({"zero width", b});
-    b = good;
-    PutLe16(b, 28, 1);
-    cases.push_back({"1-bit depth", b});
-    b = good;
-    PutLe32(b, 18, 16384);
-    PutLe32(b, 22, 16384);
-    PutLe16(b, 28, 32);
-    cases.push_back({"a pitch and height far beyond the file", b});
-    b = good;
-    PutLe32(b, 18, 0x7FFFFFFF);
-    cases.push_back({"a width whose pitch would overflow", b});
-    b = good;
-    PutLe32(b, 10, static_cast<uint32_t>(good.size() + 10));
-    cases.push_back({"pixels said to start past the end", b});
-    b = good;
-    PutLe32(b, 46, 1000);
-    cases.push_back({"a palette of 1000 colours", b});
-    b = good;
-    b[0] = 'M';
-    cases.push_back({"not a BMP", b});
-
+    const Case cases[] = {
+        {"as embedded (the control row)", 0, {}},
+        {"cut in the middle of the pixels", good.size() / 2, {}},
+        {"cut inside the header", 30, {}},
+        {"negative height beyond the file", 0, {{22, static_cast<uint32_t>(-13 * 40), 4}}},
+        {"zero width", 0, {{18, 0, 4}}},
+        {"1-bit depth", 0, {{28, 1, 2}}},
+        {"a pitch and height far beyond the file", 0, {{18, 16384, 4}, {22, 16384, 4}, {28, 32, 2}}},
+        {"a width whose pitch would overflow", 0, {{18, 0x7FFFFFFF, 4}}},
+        {"pixels said to start past the end", 0, {{10, size + 10, 4}}},
+        {"a palette of 1000 colours", 0, {{46, 1000, 4}}},
+        {"not a BMP", 0, {{0, 'M', 1}}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The bytes sit at the end of their own block, so a read past them would leave it.
-        std::vector<unsigned char> exact(c.bytes.begin(), c.bytes.end());
+        std::vector<unsigned char> exact(
+            good.begin(), c.keep ? good.begin() + static_cast<std::ptrdiff_t>(c.keep) : good.end());
+        for (const BmpPatch& p : c.patches)
+            for (int i = 0; i < p.bytes; ++i)
+                exact[p.at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(p.value >> (8 * i));
         const platform::res::ResourceEntry entry{7, 2, nullptr, exact.data(), exact.size()};
         const platform::res::ResourceTableView program = platform::res::RegisterResources(&entry, 1);
         HBITMAP bmp = LoadBitmapA(nullptr, MAKEINTRESOURCE(7));
         platform::res::RegisterResources(program.entries, program.count);
-        if (&c == &cases.front()) {
+        if (&c == &cases[0]) {
             EXPECT_NE(bmp, nullptr);
         } else {
             EXPECT_EQ(bmp, nullptr);

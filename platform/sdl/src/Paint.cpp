@@ -152,17 +152,29 @@ HDC GetWindowDcHook(HWND hWnd) {
     return MakeWindowDC(hWnd, nullptr);
 }
 
-int ReleaseWindowDcHook(HWND hWnd, HDC hdc) {
-    if (platform::gdi::WindowOfDC(hdc) != hWnd) return 0;
+// Frees a window DC and shows rect (client coordinates; null: the whole client area).
+void FreeAndPresent(HWND hWnd, HDC hdc, const RECT* rect) {
     platform::gdi::FreeWindowDC(hdc);
     PresentJob job;
     {
         WindowSystem& sys = WindowSystem::Get();
         std::lock_guard<std::mutex> lock(sys.m_lock);
-        if (Window* w = sys.FindLocked(hWnd)) job = PresentJobLocked(sys, hWnd, ClientOf(*w));
+        if (Window* w = sys.FindLocked(hWnd)) job = PresentJobLocked(sys, hWnd, rect ? *rect : ClientOf(*w));
     }
     Present(job.sdl, job.pixels, job.w, job.h, job.r);
+}
+
+int ReleaseWindowDcHook(HWND hWnd, HDC hdc) {
+    if (platform::gdi::WindowOfDC(hdc) != hWnd) return 0;
+    FreeAndPresent(hWnd, hdc, nullptr);
     return 1;
+}
+
+// The window, or null with ERROR_INVALID_WINDOW_HANDLE. Lock held.
+Window* FindOrFailLocked(WindowSystem& sys, HWND hWnd) {
+    Window* w = sys.FindLocked(hWnd);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
 }
 
 }  // namespace
@@ -241,11 +253,8 @@ using namespace platform::wm;
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     WindowSystem& sys = WindowSystem::Get();
     std::lock_guard<std::mutex> lock(sys.m_lock);
-    Window* w = sys.FindLocked(hWnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    Window* w = FindOrFailLocked(sys, hWnd);
+    if (!w) return FALSE;
     if (!w->software && !w->parent) {
         w->paintPending = w->paintPending || w->visible;
         return TRUE;
@@ -257,11 +266,8 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
     WindowSystem& sys = WindowSystem::Get();
     std::lock_guard<std::mutex> lock(sys.m_lock);
-    Window* w = sys.FindLocked(hWnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    Window* w = FindOrFailLocked(sys, hWnd);
+    if (!w) return FALSE;
     // The update is kept as one rectangle: validating a part that covers it entirely empties it.
     const RECT& u = w->update;
     const bool all = !lpRect || (lpRect->left <= u.left && lpRect->top <= u.top && lpRect->right >= u.right &&
@@ -312,14 +318,7 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
 
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (!lpPaint || platform::gdi::WindowOfDC(lpPaint->hdc) != hWnd) return FALSE;
-    platform::gdi::FreeWindowDC(lpPaint->hdc);
-    PresentJob job;
-    {
-        WindowSystem& sys = WindowSystem::Get();
-        std::lock_guard<std::mutex> lock(sys.m_lock);
-        job = PresentJobLocked(sys, hWnd, lpPaint->rcPaint);
-    }
-    Present(job.sdl, job.pixels, job.w, job.h, job.r);
+    FreeAndPresent(hWnd, lpPaint->hdc, &lpPaint->rcPaint);
     return TRUE;
 }
 
