@@ -53,6 +53,12 @@ LRESULT PaintChildProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
 
+int ErasesSeen(HWND h) {
+    int n = 0;
+    for (const PaintSeen& s : s_paintSeen) n += s.hwnd == h && s.msg == WM_ERASEBKGND;
+    return n;
+}
+
 class PaintDialog {
 public:
     PaintDialog() {
@@ -159,6 +165,7 @@ TEST(WindowPaint, InvalidatingOneChildRepaintsThatChildAlone) {
     EXPECT_EQ(s_paintCount[dlg.m_a], 1);
     EXPECT_EQ(s_paintCount[dlg.m_b], 0);
     EXPECT_EQ(s_paintCount[dlg.m_dialog], 0);
+    EXPECT_EQ(ErasesSeen(dlg.m_a), 0) << "invalidated without erasing";
 
     // A part of the dialog over child B repaints the dialog there, then B over it.
     PaintDialog::Reset();
@@ -168,6 +175,8 @@ TEST(WindowPaint, InvalidatingOneChildRepaintsThatChildAlone) {
     EXPECT_EQ(s_paintCount[dlg.m_dialog], 1);
     EXPECT_EQ(s_paintCount[dlg.m_b], 1);
     EXPECT_EQ(s_paintCount[dlg.m_a], 0);
+    EXPECT_EQ(ErasesSeen(dlg.m_dialog), 1);
+    EXPECT_EQ(ErasesSeen(dlg.m_b), 1) << "the erase reaches the child under the invalid part";
     EXPECT_EQ(dlg.Shown(215, 115), kPaintChildB);
 
     // A validated update is not painted.
@@ -180,6 +189,20 @@ TEST(WindowPaint, InvalidatingOneChildRepaintsThatChildAlone) {
     ASSERT_TRUE(InvalidateRect(dlg.m_b, nullptr, TRUE));
     ASSERT_TRUE(UpdateWindow(dlg.m_dialog));
     EXPECT_EQ(s_paintCount[dlg.m_b], 1);
+}
+
+TEST(WindowPaint, ResizedDialogRepaintsAllOverANewSurface) {
+    PaintDialog::Reset();
+    PaintDialog dlg;
+    PaintDialog::Drain();
+    PaintDialog::Reset();
+    ASSERT_TRUE(SetWindowPos(dlg.m_dialog, nullptr, 0, 0, 320, 200, SWP_NOMOVE | SWP_NOZORDER));
+    PaintDialog::Drain();
+    EXPECT_EQ(s_paintCount[dlg.m_dialog], 1);
+    EXPECT_EQ(s_paintCount[dlg.m_a], 1);
+    EXPECT_EQ(s_paintCount[dlg.m_b], 1);
+    EXPECT_EQ(dlg.Shown(319, 199), kPaintDialogColor);
+    EXPECT_EQ(dlg.Shown(20, 20), kPaintChildA);
 }
 
 TEST(WindowPaint, WindowDcOfGetDcShowsAtReleaseDc) {
