@@ -220,6 +220,8 @@ BOOL DestroyWindow(HWND hWnd) {
         sys.m_windows.erase(it);
         if (WindowClass* c = sys.FindClassLocked(gone->className.c_str())) --c->nWindows;
         if (sys.m_focus == hWnd) sys.m_focus = nullptr;
+        if (Window* p = sys.FindLocked(gone->parent); p && gone->visible)
+            InvalidateLocked(sys, *p, gone->rect, true);  // what the child covered shows its parent again
         Queue& q = *gone->queue;
         ReleaseSendersLocked(q, hWnd);
         for (auto it2 = q.posted.begin(); it2 != q.posted.end();)

@@ -189,6 +189,11 @@ TEST(WindowPaint, InvalidatingOneChildRepaintsThatChildAlone) {
     ASSERT_TRUE(InvalidateRect(dlg.m_b, nullptr, TRUE));
     ASSERT_TRUE(UpdateWindow(dlg.m_dialog));
     EXPECT_EQ(s_paintCount[dlg.m_b], 1);
+    // A destroyed child leaves its place to the dialog, which repaints it.
+    ASSERT_TRUE(DestroyWindow(dlg.m_b));
+    PaintDialog::Drain();
+    EXPECT_EQ(s_paintCount[dlg.m_dialog], 1);
+    EXPECT_EQ(dlg.Shown(250, 150), kPaintDialogColor);
 }
 
 TEST(WindowPaint, ResizedDialogRepaintsAllOverANewSurface) {
