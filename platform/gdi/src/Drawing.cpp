@@ -160,14 +160,7 @@ BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
         for (LONG x = r.left; x < r.right; ++x) {
             const uint32_t s = irow[x - (X + t.ox)];
             const uint32_t a = s >> 24;
-            if (a == 0) continue;
-            const uint32_t d = row[x];
-            uint32_t out = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const uint32_t sc = (s >> shift) & 0xFF, dcv = (d >> shift) & 0xFF;
-                out |= ((sc * a + dcv * (255 - a) + 127) / 255) << shift;
-            }
-            row[x] = out;
+            if (a != 0) row[x] = BlendPixel(row[x], s & 0xFFFFFF, a);
         }
     }
     return TRUE;

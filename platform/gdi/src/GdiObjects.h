@@ -146,6 +146,15 @@ constexpr uint32_t PixelOf(COLORREF c) {
 constexpr COLORREF ColorOfPixel(uint32_t p) {
     return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
 }
+// dst moved towards src by cov / 255, channel by channel.
+constexpr uint32_t BlendPixel(uint32_t dst, uint32_t src, uint32_t cov) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        out |= ((s * cov + d * (255 - cov) + 127) / 255) << shift;
+    }
+    return out;
+}
 // Fills the intersection of r (surface coordinates) with the target's clip.
 void FillSurfaceRect(const DrawTarget& t, RECT r, uint32_t pixel);
 [[nodiscard]] RECT IntersectRects(const RECT& a, const RECT& b);

@@ -70,15 +70,6 @@ int RunWidth(CFontFace& face, const char32_t* text, std::size_t n) {
     return w;
 }
 
-uint32_t BlendPixel(uint32_t dst, uint32_t src, uint32_t cov) {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        out |= ((s * cov + d * (255 - cov) + 127) / 255) << shift;
-    }
-    return out;
-}
-
 // Draws a run with the top of its cell at (x, y) in DC coordinates, inside clip (surface
 // coordinates, already within the target's clip).
 void DrawRun(GdiDC& dc, CFontFace& face, const DrawTarget& t, const RECT& clip, int x, int y,

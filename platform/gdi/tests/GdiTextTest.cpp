@@ -179,7 +179,7 @@ TEST(GdiText, AlignmentPlacesTheTextInItsRectangle) {
         EXPECT_NEAR(ink.left, boxLeft, 2);
         EXPECT_NEAR(ink.right, boxLeft + size.cx, 2);
         if (c.format == DT_CENTER) {
-            EXPECT_NEAR((ink.left + ink.right) / 2.0, 100.0, 1.5) << "the text's middle is the rectangle's";
+            EXPECT_NEAR((ink.left + ink.right) / 2.0, 100.0, 1.0) << "the text's middle is the rectangle's";
             EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 20.0, 3.0) << "DT_VCENTER";
         }
     }
