@@ -198,6 +198,12 @@ TEST(GdiText, PrefixesAndLinesAndMeasuring) {
     SIZE second{};
     ASSERT_TRUE(GetTextExtentPoint32A(dc.Dc(), "second", 6, &second));
     EXPECT_EQ(calc2.right, second.cx);
+    SIZE twoWords{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc.Dc(), "aaa bbb", 7, &twoWords));
+    RECT wrapped{0, 0, twoWords.cx + 1, 0};
+    EXPECT_EQ(DrawTextA(dc.Dc(), "aaa bbb ccc", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK), 2 * one)
+        << "DT_WORDBREAK breaks at the last blank that keeps a line inside the rectangle";
+    EXPECT_EQ(wrapped.right, twoWords.cx);
     RECT nothing{0, 0, 50, 20};
     EXPECT_EQ(DrawTextA(dc.Dc(), nullptr, 3, &nothing, 0), 0);
 }

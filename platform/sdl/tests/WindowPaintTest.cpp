@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -223,6 +224,10 @@ TEST(WindowPaint, WindowDcOfGetDcShowsAtReleaseDc) {
     EXPECT_EQ(GetPixel(hdc, 0, 0), RGB(0, 255, 0));
     EXPECT_EQ(GetPixel(hdc, 150, 0), CLR_INVALID) << "outside the child";
     EXPECT_FALSE(DeleteDC(hdc)) << "window DCs go back with ReleaseDC";
+    HDC fromWorker = hdc;
+    std::thread worker([&] { fromWorker = GetDC(dlg.m_b); });
+    worker.join();
+    EXPECT_EQ(fromWorker, nullptr) << "a window's DCs belong to the window's thread";
     EXPECT_EQ(ReleaseDC(dlg.m_b, hdc), 1);
     EXPECT_EQ(dlg.Shown(205, 105), RGB(0, 255, 0));
     EXPECT_EQ(dlg.Shown(211, 105), kPaintChildB);
