@@ -210,6 +210,21 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, SIZE* psizl) {
     return TRUE;
 }
 
+int GetTextFaceA(HDC hdc, int c, LPSTR lpName) {
+    GdiDC* dc = FindDC(hdc);
+    if (!dc || c < 1 || !lpName) {
+        if (dc) SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    CFontFace* face = TextFaceOf(*dc);
+    if (!face) return 0;
+    const std::string& family = face->Family();
+    const std::size_t n = std::min(family.size(), static_cast<std::size_t>(c) - 1);
+    family.copy(lpName, n);
+    lpName[n] = '\0';
+    return static_cast<int>(n) + 1;
+}
+
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
     GdiDC* dc = FindDC(hdc);
     if (!dc || c < 0 || (c > 0 && !lpString)) {

@@ -95,6 +95,29 @@ TEST(GdiText, TextIsClippedToTheDrawTextRectangle) {
     EXPECT_LE(ink.bottom, 22);
 }
 
+TEST(GdiText, WindowsFaceNamesTakeTheInstalledFaces) {
+    struct Case {
+        const char* face;
+        const char* family;
+    };
+    const Case cases[] = {{"Tohoma", "DejaVu Sans"},
+                          {"Tahoma", "DejaVu Sans"},
+                          {"MS Sans Serif", "DejaVu Sans"},
+                          {"Dodum", "NanumGothic"},
+                          {"", "DejaVu Sans"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        TextDc dc(8, 8, c.face, 12, 400);
+        char name[LF_FACESIZE] = {};
+        ASSERT_GT(GetTextFaceA(dc.Dc(), sizeof name, name), 0);
+        EXPECT_STREQ(name, c.family);
+    }
+    TextDc dc(8, 8);
+    char cut[4] = {};
+    EXPECT_EQ(GetTextFaceA(dc.Dc(), sizeof cut, cut), 4);
+    EXPECT_STREQ(cut, "Dej");
+}
+
 TEST(GdiText, ExtentsGrowWithTheTextAndCellHeightFollowsTheSign) {
     TextDc dc(64, 32);
     SIZE mb{}, b{}, none{};

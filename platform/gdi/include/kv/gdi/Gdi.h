@@ -226,6 +226,10 @@ BOOL DestroyIcon(HICON hIcon);
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 // Width of the text and the font's cell height.
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, SIZE* psizl);
+// The family of the face the selected font draws with (after this layer's substitution: "Tahoma"
+// gives "DejaVu Sans"), cut to c - 1 bytes. Returns the bytes written with the terminator, 0 on
+// failure.
+int GetTextFaceA(HDC hdc, int c, LPSTR lpName);
 // cchText -1: up to the terminating zero. Single lines are placed by DT_LEFT/CENTER/RIGHT and
 // DT_TOP/VCENTER/BOTTOM; without DT_SINGLELINE the text breaks at line feeds (and, with
 // DT_WORDBREAK, at blanks before the right edge). Clipped to the rectangle unless DT_NOCLIP;
