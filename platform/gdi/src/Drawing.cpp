@@ -13,12 +13,18 @@ RECT DrawingToSurface(const DrawTarget& t, LONG l, LONG top, LONG r, LONG b) {
     return RECT{l + t.ox, top + t.oy, r + t.ox, b + t.oy};
 }
 
-uint32_t RopFill(DWORD rop, bool& isFill) {
-    isFill = true;
-    if (rop == BLACKNESS) return 0;
-    if (rop == WHITENESS) return 0xFFFFFF;
-    isFill = false;
-    return 0;
+// The colour of the operations that copy no source: black, white, or the DC's brush (PATCOPY, when
+// the brush is not hollow). False for the others.
+bool RopFill(const GdiDC& dc, DWORD rop, uint32_t& fill) {
+    if (rop == BLACKNESS)
+        fill = 0;
+    else if (rop == WHITENESS)
+        fill = 0xFFFFFF;
+    else if (rop == PATCOPY && dc.cur.brush && !dc.cur.brush->hollow)
+        fill = PixelOf(dc.cur.brush->color);
+    else
+        return false;
+    return true;
 }
 
 // The surface word under a DC point, or null outside the surface or clip.
@@ -88,9 +94,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
         return FALSE;
     }
     const DrawTarget td = TargetOf(*dst);
-    bool isFill = false;
-    const uint32_t fill = RopFill(rop, isFill);
-    if (isFill) {
+    uint32_t fill = 0;
+    if (RopFill(*dst, rop, fill)) {
         FillSurfaceRect(td, DrawingToSurface(td, xDest, yDest, xDest + wDest, yDest + hDest), fill);
         return TRUE;
     }

@@ -169,6 +169,17 @@ TEST(GdiDrawing, StretchBltScalesByNearestPixel) {
     EXPECT_EQ(GetPixel(dst.Dc(), 17, 13), RGB(0, 255, 0));
     EXPECT_EQ(GetPixel(dst.Dc(), 18, 13), kDrawPaper);
     EXPECT_FALSE(StretchBlt(dst.Dc(), 0, 0, -2, 2, src.Dc(), 0, 0, 2, 2, SRCCOPY));
+    constexpr DWORD kSrcInvert = 0x00660046;
+    EXPECT_FALSE(BitBlt(dst.Dc(), 0, 0, 2, 2, src.Dc(), 0, 0, kSrcInvert)) << "only the copying operations";
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HGDIOBJ old = SelectObject(dst.Dc(), blue);
+    ASSERT_TRUE(BitBlt(dst.Dc(), 40, 0, 3, 3, nullptr, 0, 0, PATCOPY));
+    EXPECT_EQ(GetPixel(dst.Dc(), 42, 2), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dst.Dc(), 43, 2), kDrawPaper);
+    ASSERT_TRUE(BitBlt(dst.Dc(), 40, 0, 1, 1, nullptr, 0, 0, WHITENESS));
+    EXPECT_EQ(GetPixel(dst.Dc(), 40, 0), RGB(255, 255, 255));
+    SelectObject(dst.Dc(), old);
+    DeleteObject(blue);
 }
 
 TEST(GdiDrawing, SaveDcAndRestoreDcBringBackTheSelectedObjects) {

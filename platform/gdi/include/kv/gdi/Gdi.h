@@ -204,7 +204,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // Fills [left, right) x [top, bottom). hbr may also be a system colour index + 1. Returns 1 or 0.
 int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
-// Nearest-pixel scaling; negative sizes are refused.
+// SRCCOPY copies (StretchBlt by the nearest pixel); BLACKNESS, WHITENESS and PATCOPY (the selected
+// brush) fill; other operations and negative sizes are refused.
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
                 int wSrc, int hSrc, DWORD rop);
 // CLR_INVALID outside the surface or clip.
