@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,20 @@ private:
     HBRUSH m_brush = nullptr;
 };
 
+// A dialog that has painted once, with the paint records cleared.
+class PaintedDialog : public ::testing::Test {
+protected:
+    static std::unique_ptr<PaintDialog> MakePainted() {
+        PaintDialog::Reset();
+        auto dialog = std::make_unique<PaintDialog>();
+        PaintDialog::Drain();
+        PaintDialog::Reset();
+        return dialog;
+    }
+    std::unique_ptr<PaintDialog> m_pDialog = MakePainted();
+    PaintDialog& dlg = *m_pDialog;
+};
+
 TEST(WindowPaint, SoftwareDialogPaintsAfterPostedMessagesParentFirstAndShowsItsPixels) {
     PaintDialog::Reset();
     PaintDialog dlg;
@@ -152,11 +167,7 @@ TEST(WindowPaint, SoftwareDialogPaintsAfterPostedMessagesParentFirstAndShowsItsP
     EXPECT_EQ(dlg.Shown(499, 366), kPaintDialogColor);
 }
 
-TEST(WindowPaint, InvalidatingOneChildRepaintsThatChildAlone) {
-    PaintDialog::Reset();
-    PaintDialog dlg;
-    PaintDialog::Drain();
-    PaintDialog::Reset();
+TEST_F(PaintedDialog, InvalidatingOneChildRepaintsThatChildAlone) {
     ASSERT_TRUE(InvalidateRect(dlg.m_a, nullptr, FALSE));
     RECT u{};
     EXPECT_TRUE(GetUpdateRect(dlg.m_a, &u, FALSE));
@@ -197,11 +208,7 @@ TEST(WindowPaint, InvalidatingOneChildRepaintsThatChildAlone) {
     EXPECT_EQ(dlg.Shown(250, 150), kPaintDialogColor);
 }
 
-TEST(WindowPaint, ResizedDialogRepaintsAllOverANewSurface) {
-    PaintDialog::Reset();
-    PaintDialog dlg;
-    PaintDialog::Drain();
-    PaintDialog::Reset();
+TEST_F(PaintedDialog, ResizedDialogRepaintsAllOverANewSurface) {
     ASSERT_TRUE(SetWindowPos(dlg.m_dialog, nullptr, 0, 0, 320, 200, SWP_NOMOVE | SWP_NOZORDER));
     PaintDialog::Drain();
     EXPECT_EQ(s_paintCount[dlg.m_dialog], 1);
@@ -211,10 +218,7 @@ TEST(WindowPaint, ResizedDialogRepaintsAllOverANewSurface) {
     EXPECT_EQ(dlg.Shown(20, 20), kPaintChildA);
 }
 
-TEST(WindowPaint, WindowDcOfGetDcShowsAtReleaseDc) {
-    PaintDialog::Reset();
-    PaintDialog dlg;
-    PaintDialog::Drain();
+TEST_F(PaintedDialog, WindowDcOfGetDcShowsAtReleaseDc) {
     HDC hdc = GetDC(dlg.m_b);
     ASSERT_NE(hdc, nullptr);
     HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
