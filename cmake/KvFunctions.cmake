@@ -204,6 +204,41 @@ function(kv_add_fuzz_target name)
     endif()
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
+set(KV_EMBED_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
+
+# kv_embed_resources(<target> MANIFEST <file> [FILES_IN <dir>])
+# Compiles the files a resource manifest lists (cmake/EmbedResources.cmake says its lines) into the
+# target, where FindResourceA, LoadBitmapA and LoadIconA (platform/res) find them. Relative paths
+# are taken from FILES_IN (default: the manifest's folder). A bad line or a file of the source tree
+# that does not exist stops the configuration with the line named; a file the build makes (under
+# the build tree) is checked, again by its line, when the table is written.
+function(kv_embed_resources target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MANIFEST;FILES_IN" "")
+    if(NOT ARG_MANIFEST)
+        message(FATAL_ERROR "kv_embed_resources(${target}) needs MANIFEST")
+    endif()
+    get_filename_component(manifest "${ARG_MANIFEST}" ABSOLUTE)
+    if(ARG_FILES_IN)
+        get_filename_component(base "${ARG_FILES_IN}" ABSOLUTE)
+    else()
+        get_filename_component(base "${manifest}" DIRECTORY)
+    endif()
+    kv_parse_resource_manifest("${manifest}" "${base}" "${CMAKE_BINARY_DIR}" ids types paths)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DBASE=${base} -DOUT=${out}
+                -P ${KV_EMBED_RESOURCES_SCRIPT}
+        DEPENDS ${manifest} ${paths} ${KV_EMBED_RESOURCES_SCRIPT}
+        COMMENT "Embedding the resources of ${target}"
+        VERBATIM)
+    # One registration a program: the generated file never shares a batch.
+    set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    target_sources(${target} PRIVATE ${out})
+    target_link_libraries(${target} PRIVATE kv_res)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+endfunction()
+
 # kv_floor(<n>): the floor of the library (or libraries) this folder defines, from the floor table
 # of the house style (tools/, bench/ and fuzz/ stand on 11, above every product library). Libraries
 # include headers only from lower floors, or from their own floor without a cycle; the floor check

@@ -363,7 +363,6 @@ void PostQuitMessage(int nExitCode) {
 }
 
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    (void)wParam;
     (void)lParam;
     switch (Msg) {
         case WM_NCCREATE:
@@ -383,12 +382,11 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             SetCursor(cursor);  // the class cursor, as on Windows
             return TRUE;
         }
-        case WM_PAINT: {
-            WindowSystem& sys = WindowSystem::Get();
-            std::lock_guard<std::mutex> lock(sys.m_lock);
-            if (Window* w = sys.FindLocked(hWnd)) w->paintPending = false;
+        case WM_PAINT:
+            DefaultPaint(hWnd);  // validates (and erases), as BeginPaint and EndPaint do
             return 0;
-        }
+        case WM_ERASEBKGND:
+            return EraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
         default:
             return 0;
     }

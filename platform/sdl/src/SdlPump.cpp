@@ -76,6 +76,10 @@ void OnWindowEvent(WindowSystem& sys, const SDL_WindowEvent& e, DWORD time) {
             if (e.data1 == cx && e.data2 == cy) break;  // SDL reports one change twice
             w->rect.right = w->rect.left + e.data1;
             w->rect.bottom = w->rect.top + e.data2;
+            if (w->software) {
+                SizeSurfaceLocked(*w);
+                InvalidateAllLocked(sys, *w);
+            }
             Post(*w, WM_SIZE, SIZE_RESTORED, PackPoint(e.data1, e.data2), time);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -92,7 +96,10 @@ void OnWindowEvent(WindowSystem& sys, const SDL_WindowEvent& e, DWORD time) {
             Post(*w, WM_MOVE, 0, PackPoint(e.data1, e.data2), time);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            w->paintPending = true;
+            if (w->software)
+                InvalidateAllLocked(sys, *w);  // the surface is shown again: repaint it and its children
+            else
+                w->paintPending = true;
             break;
         default:
             break;

@@ -7,15 +7,18 @@
 
 #include "TextCodePage.h"
 
+#include <algorithm>
+
 namespace platform::wm {
 namespace {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-Uint32 SdlFlags(DWORD style, DWORD exStyle) {
-    Uint32 flags =
-        SDL_WINDOW_OPENGL;  // the device is made on this window later; SDL cannot add it afterwards
+Uint32 SdlFlags(DWORD style, DWORD exStyle, bool software) {
+    // The device is made on a window later and SDL cannot add OpenGL afterwards; software windows
+    // show their surface with SDL_UpdateWindowSurface instead.
+    Uint32 flags = software ? 0 : SDL_WINDOW_OPENGL;
     if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
     flags |= (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -125,6 +128,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         }
         w->proc = c->wc.lpfnWndProc;
         w->classStyle = c->wc.style;
+        w->background = c->wc.hbrBackground;
         w->cursor = c->wc.hCursor;
         w->className = c->name;
     }
@@ -140,6 +144,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->parent = child ? hWndParent : nullptr;
     w->visible = (dwStyle & WS_VISIBLE) != 0;
     w->rect = RECT{x, y, x + nWidth, y + nHeight};
+    w->software = !child && (w->classStyle & CS_KV_SOFTWARE) != 0;
+    if (w->software) InstallWindowDcHooks();
     if (!child) {
         if (!platform::sdl::EnsureStarted()) {
             constexpr DWORD kCannotCreateWindow = 1400;
@@ -149,7 +155,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         w->title = lpWindowName ? lpWindowName : "";
         std::string title;
         AnsiToUtf8(lpWindowName ? lpWindowName : "", title);
-        w->sdl = SDL_CreateWindow(title.c_str(), x, y, nWidth, nHeight, SdlFlags(dwStyle, dwExStyle));
+        w->sdl =
+            SDL_CreateWindow(title.c_str(), x, y, nWidth, nHeight, SdlFlags(dwStyle, dwExStyle, w->software));
         if (!w->sdl) {
             std::fprintf(stderr, "CreateWindowExA: SDL_CreateWindow failed: %s\n", SDL_GetError());
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -157,6 +164,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         }
         w->sdlId = SDL_GetWindowID(w->sdl);
         RefreshRect(*w);
+        SizeSurfaceLocked(*w);  // not shared yet: no lock needed
     }
     HWND hwnd = nullptr;
     {
@@ -165,7 +173,9 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         sys.m_nNextHandle += 2;  // handles are never reused, so a stale one stays invalid
         w->hwnd = hwnd;
         if (WindowClass* c = sys.FindClassLocked(lpClassName)) ++c->nWindows;
+        Window& made = *w;
         sys.m_windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(w));
+        if (made.visible) InvalidateAllLocked(sys, made);  // a new window paints itself once shown
     }
     CREATESTRUCTA cs{
         lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
@@ -210,6 +220,8 @@ BOOL DestroyWindow(HWND hWnd) {
         sys.m_windows.erase(it);
         if (WindowClass* c = sys.FindClassLocked(gone->className.c_str())) --c->nWindows;
         if (sys.m_focus == hWnd) sys.m_focus = nullptr;
+        if (Window* p = sys.FindLocked(gone->parent); p && gone->visible)
+            InvalidateLocked(sys, *p, gone->rect, true);  // what the child covered shows its parent again
         Queue& q = *gone->queue;
         ReleaseSendersLocked(q, hWnd);
         for (auto it2 = q.posted.begin(); it2 != q.posted.end();)
@@ -239,6 +251,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         wasVisible = w->visible;
         w->visible = show;
         w->style = show ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
+        if (show && !wasVisible) InvalidateAllLocked(sys, *w);
+        if (!show && wasVisible && w->parent)  // what the child covered shows its parent again
+            if (Window* p = sys.FindLocked(w->parent)) InvalidateLocked(sys, *p, w->rect, true);
     }
     if (cw.sdl) {
         switch (nCmdShow) {
@@ -268,14 +283,23 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 BOOL UpdateWindow(HWND hWnd) {
     if (!CheckOwner(hWnd).ok) return FALSE;
     WindowSystem& sys = WindowSystem::Get();
-    bool paint = false;
+    // The window first, then its children (and theirs) in the order they were made.
+    std::vector<HWND> due;
     {
         std::lock_guard<std::mutex> lock(sys.m_lock);
-        Window* w = sys.FindLocked(hWnd);
-        paint = w->paintPending && w->visible;
-        w->paintPending = false;
+        std::vector<HWND> family{hWnd};
+        for (auto& [id, w] : sys.m_windows)  // a child is always made after its parent
+            if (w->parent && std::find(family.begin(), family.end(), w->parent) != family.end())
+                family.push_back(w->hwnd);
+        for (HWND f : family) {
+            Window* w = sys.FindLocked(f);
+            if (w && w->paintPending && w->visible && !w->destroying) {
+                w->paintPending = false;
+                due.push_back(f);
+            }
+        }
     }
-    if (paint) CallWindowProc(hWnd, WM_PAINT, 0, 0);
+    for (HWND f : due) CallWindowProc(f, WM_PAINT, 0, 0);
     return TRUE;
 }
 
@@ -301,6 +325,13 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             after.bottom = after.top + (cy < 1 ? 1 : cy);
         }
         w->rect = after;
+        const bool resized = after.right - after.left != before.right - before.left ||
+                             after.bottom - after.top != before.bottom - before.top;
+        if (resized && w->software) SizeSurfaceLocked(*w);
+        if (resized || ((after.left != before.left || after.top != before.top) && w->parent)) {
+            InvalidateAllLocked(sys, *w);
+            if (Window* p = sys.FindLocked(w->parent)) InvalidateLocked(sys, *p, before, true);
+        }
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
         if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
     }

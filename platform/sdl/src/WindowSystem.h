@@ -1,6 +1,7 @@
 #pragma once
 // Private state of the window layer: window classes, windows and the per-thread queues, all
 // guarded by one lock. A WndProc never runs while the lock is held.
+#include <kv/gdi/Gdi.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
@@ -80,8 +81,17 @@ struct Window {
     uint32_t sdlId = 0;
     RECT rect{};  // client area in screen coordinates (in the parent's client area for children)
     bool visible = false;
-    bool paintPending = false;
+    bool paintPending = false;  // a WM_PAINT is due; handed out once, validated or not
     bool destroying = false;
+    HBRUSH background = nullptr;  // the class brush WM_ERASEBKGND fills with
+    // Software painting (top-level windows of a CS_KV_SOFTWARE class): the back surface, 0x00RRGGBB
+    // words, surfaceW x surfaceH. Child windows draw into their top-level window's surface.
+    bool software = false;
+    std::shared_ptr<std::vector<uint32_t>> surface;
+    int surfaceW = 0;
+    int surfaceH = 0;
+    RECT update{};             // what waits for painting, client coordinates; empty when nothing
+    bool updateErase = false;  // WM_ERASEBKGND is due at the next BeginPaint
 };
 
 class WindowSystem {
@@ -125,6 +135,19 @@ void SendAndWaitLocked(Queue& target, SentMessage& sm, std::unique_lock<std::mut
 [[nodiscard]] bool RunOnMainThread(void (*fn)(void*), void* ctx);
 // Calls the window's WndProc on the calling thread; 0 for an invalid window.
 LRESULT CallWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Painting (Paint.cpp). Adds r (client coordinates of w) to w's update rectangle and to the
+// visible children it overlaps, and makes their WM_PAINT due. Lock held.
+void InvalidateLocked(WindowSystem& sys, Window& w, const RECT& r, bool erase);
+// The whole client area, with erasing (an exposure, a new or resized window). Lock held.
+void InvalidateAllLocked(WindowSystem& sys, Window& w);
+// Sizes a software window's back surface to its client area, keeping what fits. Lock held.
+void SizeSurfaceLocked(Window& w);
+// Lets the drawing layer reach window DCs (GetDC/ReleaseDC). Idempotent.
+void InstallWindowDcHooks();
+// DefWindowProcA's WM_ERASEBKGND and WM_PAINT.
+LRESULT EraseBackground(HWND hWnd, HDC hdc);
+void DefaultPaint(HWND hWnd);
 
 // SDL side (SdlPump.cpp): drains SDL's events into the queues. Main thread, SDL started.
 void PumpSdlEvents();

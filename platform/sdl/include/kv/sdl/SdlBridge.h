@@ -3,6 +3,8 @@
 // of the tests, kvwm). Game code does not include this header.
 #include <kv/base/Win32Types.h>
 
+#include <vector>
+
 namespace platform::sdl {
 // Starts SDL's video and events if they are not running; main thread only. False when SDL
 // cannot start (no video driver) or on another thread.
@@ -11,6 +13,11 @@ namespace platform::sdl {
 [[nodiscard]] bool IsMainThread();
 // SDL's id of a window's SDL window; 0 for child windows and invalid handles.
 [[nodiscard]] uint32_t GetWindowId(HWND hWnd);
+// What SDL shows of a software window (its window surface after the last EndPaint or ReleaseDC),
+// as 0xFFRRGGBB top row first. False for other windows. Main thread.
+[[nodiscard]] bool ReadWindowSurface(HWND hWnd, int& cx, int& cy, std::vector<uint32_t>& argb);
+// Whether the SDL window carries OpenGL (the device's windows do, software windows do not).
+[[nodiscard]] bool HasOpenGl(HWND hWnd);
 // The display counter of ShowCursor and the relative mouse mode it asked for. SDL may not be
 // able to grant that mode (the offscreen driver cannot); the request still stands.
 [[nodiscard]] int GetCursorDisplayCount();

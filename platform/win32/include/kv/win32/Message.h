@@ -136,7 +136,9 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // WM_QUIT with this exit code arrives once the thread's posted messages are read.
 void PostQuitMessage(int nExitCode);
-// WM_CLOSE destroys the window; WM_NCCREATE gives TRUE; everything else 0.
+// WM_CLOSE destroys the window; WM_NCCREATE gives TRUE; WM_PAINT validates the window (erasing
+// it when asked); WM_ERASEBKGND fills the client area with the class brush and gives TRUE when
+// the class has one; everything else 0.
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // MsgWaitForMultipleObjects wake masks: which queued input ends the wait.

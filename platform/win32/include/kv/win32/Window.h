@@ -20,6 +20,9 @@ constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 constexpr UINT CS_DBLCLKS = 0x0008;  // a second click arrives as WM_xBUTTONDBLCLK
 constexpr UINT CS_OWNDC = 0x0020;
+// This layer's own class style: top-level windows of the class paint in software on a back surface
+// (kv/gdi/Paint.h) and carry no OpenGL; windows without it keep OpenGL for the Direct3D device.
+constexpr UINT CS_KV_SOFTWARE = 0x40000000;
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -116,10 +119,11 @@ struct CREATESTRUCTA {
 // FALSE while a window of the class still exists or when the class is unknown.
 BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
 
-// Main thread only (NULL with ERROR_ACCESS_DENIED elsewhere). The SDL window always carries
-// OpenGL, because the device is created on it later. WM_NCCREATE and WM_CREATE reach the WndProc
-// before it returns; FALSE from WM_NCCREATE or -1 from WM_CREATE destroys the window and gives
-// NULL. A WS_CHILD window is a rectangle inside its parent. NULL when SDL cannot open a window.
+// Main thread only (NULL with ERROR_ACCESS_DENIED elsewhere). The SDL window carries OpenGL,
+// because the device is created on it later, unless the class has CS_KV_SOFTWARE. WM_NCCREATE
+// and WM_CREATE reach the WndProc before it returns; FALSE from WM_NCCREATE or -1 from WM_CREATE
+// destroys the window and gives NULL. A WS_CHILD window is a rectangle inside its parent, painted
+// on its top-level window's surface. NULL when SDL cannot open a window.
 [[nodiscard]] HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                                    int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                                    HINSTANCE hInstance, LPVOID lpParam);
@@ -129,7 +133,7 @@ BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 // Returns whether the window was visible before.
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
-// Sends a pending WM_PAINT at once.
+// Sends a pending WM_PAINT at once, to the window and then to its children that wait for one.
 BOOL UpdateWindow(HWND hWnd);
 // HWND_TOPMOST keeps the window above others, HWND_NOTOPMOST releases it.
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
