@@ -1,0 +1,3 @@
+#include "patcher/common/RemovableDrive.h"
+
+bool IsRemovableDrive(const char* /*lpszPath*/) noexcept { return false; }
