@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace patcher::testing {
 namespace {
@@ -59,6 +60,30 @@ std::string DeflateRaw(std::string_view data, int iLevel) {
     deflateEnd(&s);
     if (iRet != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
     return out;
+}
+
+ZipEntrySpec StoredZipEntry(std::string name, std::string data) {
+    ZipEntrySpec e;
+    e.name = std::move(name);
+    e.data = std::move(data);
+    return e;
+}
+
+ZipEntrySpec DeflatedZipEntry(std::string name, std::string data) {
+    ZipEntrySpec e = StoredZipEntry(std::move(name), std::move(data));
+    e.uMethod = 8;
+    return e;
+}
+
+ZipEntrySpec WithZipEntry(ZipEntrySpec entry, const std::function<void(ZipEntrySpec&)>& change) {
+    change(entry);
+    return entry;
+}
+
+ZipArchiveSpec WithZipArchive(const std::function<void(ZipArchiveSpec&)>& change) {
+    ZipArchiveSpec archive;
+    change(archive);
+    return archive;
 }
 
 std::string ZipEndRecord(uint16_t uCount, uint32_t uDirSize, uint32_t uDirOffset, std::string_view comment,

@@ -4,6 +4,7 @@
 // Every field can be made to lie, so the reader's tests and fuzz seeds get damaged archives as
 // easily as good ones. Independent of the reader: nothing here parses an archive.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,12 @@ struct ZipLayout {
     std::vector<uint32_t> centralOffsets;  // of each central header
     uint32_t uDirOffset = 0, uDirSize = 0, uEndOffset = 0;
 };
+
+// Builders for tables of entries: a stored or deflated entry, and a copy changed by a function.
+[[nodiscard]] ZipEntrySpec StoredZipEntry(std::string name, std::string data);
+[[nodiscard]] ZipEntrySpec DeflatedZipEntry(std::string name, std::string data);
+[[nodiscard]] ZipEntrySpec WithZipEntry(ZipEntrySpec entry, const std::function<void(ZipEntrySpec&)>& change);
+[[nodiscard]] ZipArchiveSpec WithZipArchive(const std::function<void(ZipArchiveSpec&)>& change);
 
 // The archive's bytes; layout (when given) receives the offsets.
 [[nodiscard]] std::string WriteZip(const std::vector<ZipEntrySpec>& entries, const ZipArchiveSpec& archive = {},

@@ -1,6 +1,7 @@
 #include "patcher/common/ZipReader.h"
 
 #include "patcher/common/tests/ZipTestSupport.h"
+#include "patcher/testing/ZipCraftedArchives.h"
 #include "patcher/testing/ZipWriter.h"
 
 #include <kv/testing/MemoryLimit.h>
@@ -17,211 +18,15 @@
 namespace {
 
 using namespace patcher_zip_test;
-using patcher::testing::PutZipU16;
-using patcher::testing::PutZipU32;
-using patcher::testing::WriteZip;
-using patcher::testing::ZipArchiveSpec;
-using patcher::testing::ZipEndRecord;
-using patcher::testing::ZipEntrySpec;
-using patcher::testing::ZipLayout;
 
-constexpr int kDamaged = -101;
-constexpr int kBadCrc = -102;
-constexpr int kNoEndRecord = -109;
-constexpr int kZlibDataError = -3;
-constexpr int kZlibBufError = -5;
-
-ZipEntrySpec Stored(std::string name, std::string data) {
-    ZipEntrySpec e;
-    e.name = std::move(name);
-    e.data = std::move(data);
-    return e;
-}
-
-ZipEntrySpec Deflated(std::string name, std::string data) {
-    ZipEntrySpec e = Stored(std::move(name), std::move(data));
-    e.uMethod = 8;
-    return e;
-}
-
-ZipEntrySpec With(ZipEntrySpec e, const std::function<void(ZipEntrySpec&)>& change) {
-    change(e);
-    return e;
-}
-
-ZipArchiveSpec Archive(const std::function<void(ZipArchiveSpec&)>& change) {
-    ZipArchiveSpec a;
-    change(a);
-    return a;
-}
+using namespace patcher::testing;
 
 const std::string kHello = "hello, patch\n";
-
-// Raw deflate of non-final empty stored blocks: a stream that consumes input and never ends.
-std::string EndlessDeflate(int nBlocks) {
-    std::string s;
-    for (int i = 0; i < nBlocks; ++i) s += std::string("\x00\x00\x00\xFF\xFF", 5);
-    return s;
-}
-
-struct ZipCase {
-    const char* szWhat;
-    std::string bytes;
-    const char* szThrownIn;  // "" when nothing is thrown
-    int iCode;
-    int iCount;                           // -1: not checked (Open threw)
-    std::vector<bool> opened = {};        // checked when not empty
-    std::vector<std::string> data = {};   // checked when not empty
-    std::vector<int> closed = {};         // checked when not empty
-};
-
-std::vector<ZipCase> CraftedArchives() {
-    std::vector<ZipCase> cases;
-    const auto add = [&](ZipCase c) { cases.push_back(std::move(c)); };
-    const std::string good = WriteZip({Stored("a.txt", kHello)});
-
-    add({"an empty archive", WriteZip({}), "", 0, 0});
-    add({"no entries but a directory size", WriteZip({}, Archive([](ZipArchiveSpec& a) {
-             a.stub = std::string(46, 'x');
-             a.oDirSize = 46;
-             a.oDirOffset = 0;
-         })),
-         "Open", kDamaged, -1});
-    add({"entries but no directory size",
-         WriteZip({}, Archive([](ZipArchiveSpec& a) { a.oCount = 1; })), "Open", kDamaged, -1});
-    add({"a comment of 65535 bytes",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.comment = std::string(65535, 'c'); })),
-         "", 0, 1, {true}, {kHello}, {1}});
-    add({"no end record", std::string(70000, 'z'), "Open", kNoEndRecord, -1});
-    add({"the end record beyond the searched 65557 bytes", good + std::string(65536, 'z'), "Open", kNoEndRecord, -1});
-    add({"a file of three bytes", "PK\x05", "Open", kNoEndRecord, -1});
-    add({"an empty file", "", "Open", kNoEndRecord, -1});
-    add({"the only signature 21 bytes before the end", "abcdPK\x05\x06" + std::string(17, '\0'), "Open", kDamaged, -1});
-    // The comment holds a second end record, for an empty archive; it is the last in the file.
-    add({"a second end record inside the comment",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.comment = ZipEndRecord(0, 0, 0); })),
-         "", 0, 0});
-    add({"a self-extracting stub before the archive",
-         WriteZip({Stored("a.txt", kHello), Deflated("b.txt", kHello + kHello)},
-                  Archive([](ZipArchiveSpec& a) { a.stub = "MZ" + std::string(998, '\x90'); })),
-         "", 0, 2, {true, true}, {kHello, kHello + kHello}, {1, 1}});
-    add({"a stored entry of 0 bytes", WriteZip({Stored("empty", "")}), "", 0, 1, {true}, {""}, {1}});
-    add({"a deflated entry of 0 bytes", WriteZip({Deflated("empty", "")}), "", 0, 1, {true}, {""}, {1}});
-    add({"an encrypted entry is refused quietly",
-         WriteZip({With(Stored("secret", kHello), [](ZipEntrySpec& e) { e.bEncrypted = true; }), Stored("b", "b")}),
-         "", 0, 2, {false, true}, {"b"}, {1}});
-    add({"method 12", WriteZip({With(Stored("x", kHello), [](ZipEntrySpec& e) { e.uMethod = 12; })}), "OpenFile",
-         kDamaged, 1});
-    add({"method 14", WriteZip({With(Stored("x", kHello), [](ZipEntrySpec& e) { e.uMethod = 14; })}), "OpenFile",
-         kDamaged, 1});
-    add({"a data descriptor with its signature",
-         WriteZip({With(Deflated("d", kHello), [](ZipEntrySpec& e) { e.bDescriptor = true; }), Stored("n", "next")}),
-         "", 0, 2, {true, true}, {kHello, "next"}, {1, 1}});
-    add({"a data descriptor without its signature",
-         WriteZip({With(Stored("d", kHello), [](ZipEntrySpec& e) {
-                       e.bDescriptor = true;
-                       e.bDescriptorSignature = false;
-                   }),
-                   Stored("n", "next")}),
-         "", 0, 2, {true, true}, {kHello, "next"}, {1, 1}});
-    add({"a descriptor entry's local CRC is not compared",
-         WriteZip({With(Stored("d", kHello), [](ZipEntrySpec& e) {
-             e.bDescriptor = true;
-             e.oLocalCrc = 0x12345678;
-         })}),
-         "", 0, 1, {true}, {kHello}, {1}});
-    add({"a descriptor whose CRC lies",
-         WriteZip({With(Stored("d", kHello), [](ZipEntrySpec& e) {
-             e.bDescriptor = true;
-             e.oDescriptorCrc = 1;
-         })}),
-         "CloseFile", kDamaged, 1, {true}, {kHello}});
-    add({"a descriptor whose size lies",
-         WriteZip({With(Deflated("d", kHello), [](ZipEntrySpec& e) {
-             e.bDescriptor = true;
-             e.oDescriptorUncomprSize = 5;
-         })}),
-         "CloseFile", kDamaged, 1, {true}, {kHello}});
-    add({"a wrong CRC", WriteZip({With(Deflated("c", kHello), [](ZipEntrySpec& e) { e.oCrc = 0xDEADBEEF; })}),
-         "CloseFile", kBadCrc, 1, {true}, {kHello}});
-    add({"a local method that disagrees",
-         WriteZip({With(Stored("x", kHello), [](ZipEntrySpec& e) { e.oLocalMethod = 8; })}), "OpenFile", kDamaged, 1});
-    add({"local flags that disagree",
-         WriteZip({With(Stored("x", kHello), [](ZipEntrySpec& e) { e.oLocalFlags = 2; })}), "OpenFile", kDamaged, 1});
-    add({"a local name length that disagrees",
-         WriteZip({With(Stored("x", kHello), [](ZipEntrySpec& e) { e.oLocalNameSize = 2; })}), "OpenFile", kDamaged,
-         1});
-    add({"a local CRC that disagrees",
-         WriteZip({With(Stored("x", kHello), [](ZipEntrySpec& e) { e.oLocalCrc = 7; })}), "OpenFile", kDamaged, 1});
-    add({"deflate data cut short",
-         WriteZip({With(Deflated("cut", ZipTestContent(5000)), [](ZipEntrySpec& e) { e.nCutData = 40; })}),
-         "ReadFile", kZlibBufError, 1, {true}});
-    {
-        ZipLayout layout;
-        std::string bytes = WriteZip({Deflated("bad", ZipTestContent(5000))}, {}, &layout);
-        bytes[layout.dataOffsets[0]] = '\xFF';  // block type 3 does not exist
-        add({"corrupt deflate data", bytes, "ReadFile", kZlibDataError, 1, {true}});
-    }
-    add({"a deflate stream that never ends",
-         WriteZip({With(Stored("endless", ""), [](ZipEntrySpec& e) {
-             e.uMethod = 8;
-             e.oPacked = EndlessDeflate(4000);
-             e.oUncomprSize = 5;
-         })}),
-         "ReadFile", kZlibBufError, 1, {true}});
-    // The 30 bytes after the data are the next local header: there to be read, never delivered.
-    add({"a stored entry longer in the archive than its size ends",
-         WriteZip({With(Stored("s", kHello), [](ZipEntrySpec& e) { e.oComprSize = 13 + 30; }), Stored("n", "next")}),
-         "", 0, 2, {true, true}, {kHello, "next"}, {1, 1}});
-    add({"a stored entry shorter in the archive than its size",
-         WriteZip({With(Stored("s", kHello), [](ZipEntrySpec& e) { e.oUncomprSize = 1000; })}), "ReadFile", kDamaged,
-         1, {true}});
-    add({"65535 entries claimed in a small file",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.oCount = 65535; })), "Open", kDamaged,
-         -1});
-    add({"a directory offset past the end",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.oDirOffset = 1000000; })), "Open",
-         kDamaged, -1});
-    add({"a directory size past the end",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.oDirSize = 0xFFFFFF00u; })), "Open",
-         kDamaged, -1});
-    // The offset correction then takes the entries for a stub, and the entry's header is not found.
-    add({"a directory offset that points at the entries",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.oDirOffset = 0; })), "OpenFile",
-         kDamaged, 1});
-    add({"a directory offset inside the directory",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.oDirOffset = 50; })), "Open",
-         kDamaged, -1});
-    add({"a local header offset past the end",
-         WriteZip({With(Stored("a.txt", kHello), [](ZipEntrySpec& e) { e.oLocalOffset = 5000000; })}), "OpenFile",
-         kDamaged, 1});
-    // 48: the local header (30), the name (5) and the data (13) come before the directory.
-    add({"a local header offset at the directory",
-         WriteZip({With(Stored("a.txt", kHello), [](ZipEntrySpec& e) { e.oLocalOffset = 48; })}), "OpenFile",
-         kDamaged, 1});
-    add({"a name of 65535 bytes", WriteZip({Stored(std::string(65535, 'n'), kHello)}), "", 0, 1, {true}, {kHello}, {1}});
-    {
-        ZipLayout layout;
-        std::string bytes = WriteZip({Stored("a.txt", kHello)}, {}, &layout);
-        PutZipU16(bytes, layout.centralOffsets[0] + 28, 65535);  // a name length the directory cannot hold
-        add({"a name length of 65535 in a small directory", bytes, "Open", kDamaged, -1});
-        bytes = WriteZip({Stored("a.txt", kHello)}, {}, &layout);
-        PutZipU32(bytes, layout.centralOffsets[0], 0x02014B51);
-        add({"a wrong central signature", bytes, "Open", kDamaged, -1});
-        bytes = WriteZip({Stored("a.txt", kHello)}, {}, &layout);
-        PutZipU16(bytes, layout.centralOffsets[0] + 34, 3);
-        add({"an entry on a volume of an archive that is not split", bytes, "OpenFile", kDamaged, 1});
-    }
-    add({"a comment length past the end",
-         WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.oCommentSize = 300; })), "Open",
-         kDamaged, -1});
-    return cases;
-}
 
 TEST(ZipReader, CraftedArchivesGiveTheirResultsAndCodes) {
     ZipFiles files;
     CZipReader reader;
-    for (const ZipCase& c : CraftedArchives()) {
+    for (const ZipCraftedArchive& c : CraftedZipArchives()) {
         const std::string path = files.Put("case.zip", c.bytes);
         const ZipRun run = RunZipReader(reader, path);
         EXPECT_EQ(run.strThrownIn, c.szThrownIn) << c.szWhat;
@@ -274,10 +79,10 @@ TEST(ZipReader, ErrorCodesMapToCauses) {
 TEST(ZipReader, AnArchiveCutAtAnyByteIsRefusedCleanly) {
     ZipFiles files;
     const std::string bytes =
-        WriteZip({Stored("a/one.txt", kHello), Deflated("two.bin", ZipTestContent(700)),
-                  With(Deflated("three", kHello), [](ZipEntrySpec& e) { e.bDescriptor = true; })},
-                 Archive([](ZipArchiveSpec& a) { a.comment = "the comment"; }));
-    const std::set<int> allowed = {kDamaged, kNoEndRecord, kZlibBufError, kZlibDataError, kBadCrc};
+        WriteZip({StoredZipEntry("a/one.txt", kHello), DeflatedZipEntry("two.bin", ZipTestContent(700)),
+                  WithZipEntry(DeflatedZipEntry("three", kHello), [](ZipEntrySpec& e) { e.bDescriptor = true; })},
+                 WithZipArchive([](ZipArchiveSpec& a) { a.comment = "the comment"; }));
+    const std::set<int> allowed = {kZipDamaged, kZipNoEndRecord, kZipBufError, kZipDataError, kZipBadCrc};
     CZipReader reader;
     for (std::size_t nCut = 0; nCut < bytes.size(); ++nCut) {
         const ZipRun run = RunZipReader(reader, files.Put("cut.zip", bytes.substr(0, nCut)));
@@ -295,7 +100,7 @@ TEST(ZipReader, RoundTripsStoredAndDeflatedEntriesWithEveryBufferSize) {
     for (const std::size_t nSize : {0u, 1u, 16383u, 16384u, 16385u, 300000u}) {
         for (const uint16_t uMethod : {uint16_t{0}, uint16_t{8}}) {
             contents.push_back(ZipTestContent(nSize, static_cast<uint32_t>(nSize * 2 + uMethod + 1)));
-            ZipEntrySpec e = Stored("e" + std::to_string(nSize) + "_" + std::to_string(uMethod), contents.back());
+            ZipEntrySpec e = StoredZipEntry("e" + std::to_string(nSize) + "_" + std::to_string(uMethod), contents.back());
             e.uMethod = uMethod;
             entries.push_back(e);
         }
@@ -313,7 +118,7 @@ TEST(ZipReader, RoundTripsStoredAndDeflatedEntriesWithEveryBufferSize) {
 
 TEST(ZipReader, ReadingPastTheEndGivesFewerBytesThenZero) {
     ZipFiles files;
-    const std::string path = files.Put("a.zip", WriteZip({Deflated("a", kHello), Stored("b", kHello)}));
+    const std::string path = files.Put("a.zip", WriteZip({DeflatedZipEntry("a", kHello), StoredZipEntry("b", kHello)}));
     CZipReader reader;
     ASSERT_TRUE(reader.Open(path.c_str()));
     char buf[100];
@@ -336,8 +141,8 @@ TEST(ZipReader, ReadingPastTheEndGivesFewerBytesThenZero) {
 
 TEST(ZipReader, OpenWhileOpenReturnsFalseAndKeepsTheArchive) {
     ZipFiles files;
-    const std::string first = files.Put("first.zip", WriteZip({Stored("one", "1"), Stored("two", "2")}));
-    const std::string second = files.Put("second.zip", WriteZip({Stored("only", "x")}));
+    const std::string first = files.Put("first.zip", WriteZip({StoredZipEntry("one", "1"), StoredZipEntry("two", "2")}));
+    const std::string second = files.Put("second.zip", WriteZip({StoredZipEntry("only", "x")}));
     CZipReader reader;
     ASSERT_TRUE(reader.Open(first.c_str()));
     EXPECT_FALSE(reader.Open(second.c_str()));
@@ -359,7 +164,7 @@ TEST(ZipReader, AMissingArchiveThrowsTheFileExceptionAndTheReaderStaysUsable) {
     const ZipRun missing = RunZipReader(reader, files.Root() + "\\Data\\missing.zip");
     EXPECT_EQ(missing.strThrownIn, "Open");
     EXPECT_EQ(missing.iFileCause, CFileException::fileNotFound);
-    const ZipRun run = RunZipReader(reader, files.Put("ok.zip", WriteZip({Stored("a", kHello)})));
+    const ZipRun run = RunZipReader(reader, files.Put("ok.zip", WriteZip({StoredZipEntry("a", kHello)})));
     EXPECT_EQ(run.data, std::vector<std::string>{kHello});
 }
 
@@ -368,19 +173,19 @@ TEST(ZipReader, AMissingArchiveThrowsTheFileExceptionAndTheReaderStaysUsable) {
 TEST(ZipReader, CloseAfterAFailureNeverThrowsAndTheNextArchiveOpens) {
     ZipFiles files;
     const std::string badCrc =
-        files.Put("crc.zip", WriteZip({With(Deflated("c", ZipTestContent(40000)), [](ZipEntrySpec& e) { e.oCrc = 1; })}));
+        files.Put("crc.zip", WriteZip({WithZipEntry(DeflatedZipEntry("c", ZipTestContent(40000)), [](ZipEntrySpec& e) { e.oCrc = 1; })}));
     const std::string badDescriptor = files.Put(
-        "desc.zip", WriteZip({With(Deflated("d", ZipTestContent(40000)), [](ZipEntrySpec& e) {
+        "desc.zip", WriteZip({WithZipEntry(DeflatedZipEntry("d", ZipTestContent(40000)), [](ZipEntrySpec& e) {
             e.bDescriptor = true;
             e.oDescriptorComprSize = 3;
         })}));
-    const std::string good = files.Put("good.zip", WriteZip({Deflated("g", ZipTestContent(40000))}));
+    const std::string good = files.Put("good.zip", WriteZip({DeflatedZipEntry("g", ZipTestContent(40000))}));
     const struct {
         const char* szWhat;
         std::string path;
         int iCode;  // thrown by CloseFile, 0 for an early stop
-    } cases[] = {{"a thrown -102", badCrc, kBadCrc},
-                 {"a thrown -101 from the descriptor", badDescriptor, kDamaged},
+    } cases[] = {{"a thrown -102", badCrc, kZipBadCrc},
+                 {"a thrown -101 from the descriptor", badDescriptor, kZipDamaged},
                  {"an early stop mid-entry", good, 0}};
     for (const bool bDestroy : {false, true}) {
         for (const auto& c : cases) {
@@ -421,14 +226,14 @@ TEST(ZipReader, NamesComeBackWithBackslashesAndTheirBytes) {
     const std::string kKorean = "\xC6\xD0\xC4\xA1/\xB0\xA1.txt";  // CP949 bytes with a separator
     const std::string kWithNul("ab\0cd", 5);
     const std::string path = files.Put(
-        "names.zip", WriteZip({Stored("a/b/c.txt", "1"), Stored(kKorean, "2"), Stored(kWithNul, "3"),
-                               With(Stored("dir/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
-                               With(Stored("unix/", ""), [](ZipEntrySpec& e) {
+        "names.zip", WriteZip({StoredZipEntry("a/b/c.txt", "1"), StoredZipEntry(kKorean, "2"), StoredZipEntry(kWithNul, "3"),
+                               WithZipEntry(StoredZipEntry("dir/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
+                               WithZipEntry(StoredZipEntry("unix/", ""), [](ZipEntrySpec& e) {
                                    e.bUnix = true;
                                    e.uUnixMode = 040755;
                                    e.uDosAttributes = 0x10;
                                }),
-                               With(Stored("unix.txt", "4"), [](ZipEntrySpec& e) {
+                               WithZipEntry(StoredZipEntry("unix.txt", "4"), [](ZipEntrySpec& e) {
                                    e.bUnix = true;
                                    e.uDosAttributes = 0;
                                })}));
@@ -486,7 +291,7 @@ TEST(ZipReader, SplitArchivesAreReadAsNumberedFiles) {
     ZipFiles files;
     const std::string content = ZipTestContent(3000);
     ZipLayout layout;
-    const std::string whole = WriteZip({Deflated("split.bin", content)}, {}, &layout);
+    const std::string whole = WriteZip({DeflatedZipEntry("split.bin", content)}, {}, &layout);
     const std::size_t nCut = layout.dataOffsets[0] + 100;
     std::string central = whole.substr(layout.uDirOffset, layout.uDirSize);
     const std::string last = whole.substr(nCut, layout.uDirOffset - nCut) + central +
@@ -502,7 +307,7 @@ TEST(ZipReader, SplitArchivesAreReadAsNumberedFiles) {
     (void)files.Put("set.000", "");
     run = RunZipReader(reader, path);
     EXPECT_EQ(run.strThrownIn, "OpenFile") << "an empty first volume";
-    EXPECT_EQ(run.iCode, kDamaged);
+    EXPECT_EQ(run.iCode, kZipDamaged);
 
     const std::string lonely = files.Put("lonely.zip", last);
     run = RunZipReader(reader, lonely);
@@ -516,7 +321,7 @@ TEST(ZipReader, SplitArchivesAreReadAsNumberedFiles) {
 TEST(ZipReaderDeathTest, ACountTheDirectoryCannotHoldIsRefusedBeforeAllocating) {
     if (!platform::testing::CanLimitAddressSpace()) GTEST_SKIP() << "no address-space cap in this build";
     ZipFiles files;
-    std::string bytes = WriteZip({Stored("a.txt", kHello)}, Archive([](ZipArchiveSpec& a) { a.oCount = 65535; }));
+    std::string bytes = WriteZip({StoredZipEntry("a.txt", kHello)}, WithZipArchive([](ZipArchiveSpec& a) { a.oCount = 65535; }));
     const std::string path = files.Put("count.zip", bytes);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -533,7 +338,7 @@ TEST(ZipReaderDeathTest, ACountTheDirectoryCannotHoldIsRefusedBeforeAllocating) 
             } catch (...) {
                 std::_Exit(2);
             }
-            std::_Exit(iCode == kDamaged ? 0 : 1);
+            std::_Exit(iCode == kZipDamaged ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

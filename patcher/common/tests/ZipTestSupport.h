@@ -82,18 +82,4 @@ private:
     platform::testing::TempInstallTree m_tree;
 };
 
-// Bytes of a kind that deflate works on: text with some noise.
-inline std::string ZipTestContent(std::size_t nSize, uint32_t uSeed = 0x2545F491u) {
-    std::string s;
-    s.reserve(nSize);
-    uint32_t x = uSeed;
-    while (s.size() < nSize) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        s += (x % 5 == 0) ? static_cast<char>(x >> 24) : "patch file line 0123\n"[x % 21];
-    }
-    return s;
-}
-
 }  // namespace patcher_zip_test
