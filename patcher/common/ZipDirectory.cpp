@@ -1,5 +1,7 @@
 #include "patcher/common/ZipDirectory.h"
 
+#include "patcher/common/ZipException.h"
+#include "patcher/common/ZipFields.h"
 #include "patcher/common/ZipVolumeFile.h"
 
 #include <kv/text/CodePage.h>
@@ -9,16 +11,7 @@
 
 namespace {
 
-constexpr int kZipDamaged = -101;
-constexpr int kZipNoEndRecord = -109;
 constexpr uint64_t kMaxCommentSize = 65535;
-
-uint16_t DirU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t DirU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -40,8 +33,8 @@ uint64_t CZipDirectory::FindEndRecord(CZipVolumeFile& file) {
         if (nSize) (void)file.Read(chunk.GetBuffer(), nSize, true);
         const auto* p = reinterpret_cast<const unsigned char*>(chunk.GetBuffer());
         for (uint32_t i = nSize >= 4 ? nSize - 4 + 1 : 0; i-- > 0;)
-            if (DirU32(p + i) == kEndSignature) return nChunkStart + i;
-        if (nChunkStart == nSpanStart) file.ThrowError(kZipNoEndRecord);
+            if (ZipFieldU32(p + i) == kEndSignature) return nChunkStart + i;
+        if (nChunkStart == nSpanStart) file.ThrowError(kZipErrorCdirNotFound);
         // The next chunk ends 3 bytes into this one, so a signature across the seam is found.
         nChunkEnd = nChunkStart + 3;
     }
@@ -53,26 +46,26 @@ void CZipDirectory::Read(CZipVolumeFile& file) {
     file.Seek(m_uEndOffset);
     unsigned char b[kEndRecordSize];
     (void)file.Read(b, kEndRecordSize, true);
-    m_uThisDisk = DirU16(b + 4);
-    m_uDiskWithCD = DirU16(b + 6);
-    m_uDiskEntriesNo = DirU16(b + 8);
-    m_uEntriesNumber = DirU16(b + 10);
-    m_uSize = DirU32(b + 12);
-    m_uOffset = DirU32(b + 16);
-    m_uCommentSize = DirU16(b + 20);
+    m_uThisDisk = ZipFieldU16(b + 4);
+    m_uDiskWithCD = ZipFieldU16(b + 6);
+    m_uDiskEntriesNo = ZipFieldU16(b + 8);
+    m_uEntriesNumber = ZipFieldU16(b + 10);
+    m_uSize = ZipFieldU32(b + 12);
+    m_uOffset = ZipFieldU32(b + 16);
+    m_uCommentSize = ZipFieldU16(b + 20);
 
     file.SetSplitMode(m_uThisDisk);
     const uint64_t nDirectoryEnd = uint64_t{m_uOffset} + m_uSize;
-    if (!file.IsSplit() && m_uEndOffset < nDirectoryEnd) file.ThrowError(kZipDamaged);
+    if (!file.IsSplit() && m_uEndOffset < nDirectoryEnd) file.ThrowError(kZipErrorBadZipFile);
     if (m_uCommentSize) {
         m_pszComment.Allocate(m_uCommentSize);
         (void)file.Read(m_pszComment.GetBuffer(), m_uCommentSize, true);
     }
     m_uBytesBeforeZip = file.IsSplit() ? 0 : m_uEndOffset - nDirectoryEnd;
-    if ((m_uSize == 0) != (m_uEntriesNumber == 0)) file.ThrowError(kZipDamaged);
+    if ((m_uSize == 0) != (m_uEntriesNumber == 0)) file.ThrowError(kZipErrorBadZipFile);
     // Every central header takes 46 bytes at least: a count the directory cannot hold is damage,
     // refused before the table is sized for it.
-    if (uint64_t{m_uEntriesNumber} * CZipEntryHeader::kCentralSize > m_uSize) file.ThrowError(kZipDamaged);
+    if (uint64_t{m_uEntriesNumber} * CZipEntryHeader::kCentralSize > m_uSize) file.ThrowError(kZipErrorBadZipFile);
     m_bOnDisk = true;
     file.ChangeVolume(m_uDiskWithCD);
     if (m_uSize) ReadHeaders(file);
@@ -96,22 +89,22 @@ void CZipDirectory::ReadHeaders(CZipVolumeFile& file) {
 }
 
 void CZipDirectory::OpenEntry(uint16_t uIndex, CZipVolumeFile& file) {
-    if (uIndex >= m_headers.size()) file.ThrowError(kZipDamaged);
+    if (uIndex >= m_headers.size()) file.ThrowError(kZipErrorBadZipFile);
     m_pOpenedFile = m_headers[uIndex].get();
     file.ChangeVolume(m_pOpenedFile->m_uDiskStart);
     file.Seek(m_uBytesBeforeZip + m_pOpenedFile->m_uOffset);
-    if (!m_pOpenedFile->CheckLocal(file, m_pLocalExtraField)) file.ThrowError(kZipDamaged);
+    if (!m_pOpenedFile->CheckLocal(file, m_pLocalExtraField)) file.ThrowError(kZipErrorBadZipFile);
 }
 
 void CZipDirectory::CloseEntry(CZipVolumeFile& file) {
     if (m_pOpenedFile && m_pOpenedFile->IsDataDescriptor()) {
         unsigned char b[12];
         (void)file.Read(b, 4, false);
-        if (DirU32(b) != kDescriptorSignature) file.SeekRelative(-4);
+        if (ZipFieldU32(b) != kDescriptorSignature) file.SeekRelative(-4);
         (void)file.Read(b, 12, false);
-        if (DirU32(b) != m_pOpenedFile->m_uCrc32 || DirU32(b + 4) != m_pOpenedFile->m_uComprSize ||
-            DirU32(b + 8) != m_pOpenedFile->m_uUncomprSize)
-            file.ThrowError(kZipDamaged);
+        if (ZipFieldU32(b) != m_pOpenedFile->m_uCrc32 || ZipFieldU32(b + 4) != m_pOpenedFile->m_uComprSize ||
+            ZipFieldU32(b + 8) != m_pOpenedFile->m_uUncomprSize)
+            file.ThrowError(kZipErrorBadZipFile);
     }
     ForgetEntry();
 }

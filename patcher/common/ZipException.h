@@ -37,6 +37,12 @@ public:
     int m_iCause;
 };
 
+// The reader's own codes (zlib's errors, -1 to -6, are thrown as zlib returns them).
+inline constexpr int kZipErrorBadZipFile = -101;     // the archive is damaged
+inline constexpr int kZipErrorBadCrc = -102;         // an entry's CRC-32 differs
+inline constexpr int kZipErrorNoCallback = -103;     // a split archive on a removable drive
+inline constexpr int kZipErrorCdirNotFound = -109;   // no end of central directory record
+
 // The cause for a code: 1 -> 2, 2 -> 3, -1..-6 -> 4..9, -101..-109 -> 10..18, anything else -> 1.
 [[nodiscard]] int MapZipErrorCode(int iErr) noexcept;
 // The code a cause came from (its inverse), for reports; 0 for cause 1, whose code is lost.

@@ -7,11 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-constexpr int kZipDamaged = -101;
-constexpr int kZipBadCrc = -102;
-}  // namespace
-
 CZipReader::CZipReader() = default;
 
 CZipReader::~CZipReader() { Close(); }
@@ -58,7 +53,7 @@ bool CZipReader::OpenFile(uint16_t uIndex) {
     }
     if (entry.m_uMethod != 0 && entry.m_uMethod != Z_DEFLATED) {
         FinishEntry();
-        ThrowError(kZipDamaged);
+        ThrowError(kZipErrorBadZipFile);
     }
     z_stream& stream = m_info.Stream();
     std::memset(&stream, 0, sizeof stream);
@@ -113,10 +108,10 @@ uint32_t CZipReader::ReadFile(void* pBuf, uint32_t iSize) {
             if (iRet == Z_STREAM_END) break;
             if (iRet != Z_OK && iRet != Z_NEED_DICT) ThrowError(iRet);
             // A pass that neither consumes nor produces would repeat for ever.
-            if (uProduced == 0 && stream.avail_in == uInBefore) ThrowError(kZipDamaged);
+            if (uProduced == 0 && stream.avail_in == uInBefore) ThrowError(kZipErrorBadZipFile);
         } else {
             // A stored entry whose data ends before its size: nothing more can arrive.
-            if (stream.avail_in == 0) ThrowError(kZipDamaged);
+            if (stream.avail_in == 0) ThrowError(kZipErrorBadZipFile);
             const uint32_t uCopy = std::min(stream.avail_out, stream.avail_in);
             std::memcpy(stream.next_out, stream.next_in, uCopy);
             m_info.m_uCrc32 = static_cast<uint32_t>(crc32(m_info.m_uCrc32, stream.next_out, uCopy));
@@ -139,7 +134,7 @@ int CZipReader::CloseFile() {
     if (m_info.m_uUncomprLeft > 0)
         iResult = -1;
     else if (m_info.m_uCrc32 != entry.m_uCrc32)
-        ThrowError(kZipBadCrc);  // the entry stays open; Close finishes it
+        ThrowError(kZipErrorBadCrc);  // the entry stays open; Close finishes it
     if (m_info.m_bInflating) {
         inflateEnd(&m_info.Stream());
         m_info.m_bInflating = false;

@@ -7,11 +7,6 @@
 
 #include <cstdio>
 
-namespace {
-constexpr int kZipDamaged = -101;
-constexpr int kZipNoDiskCallback = -103;
-}  // namespace
-
 CZipVolumeFile::CZipVolumeFile() noexcept = default;
 
 CZipVolumeFile::~CZipVolumeFile() { Close(); }
@@ -45,17 +40,17 @@ uint32_t CZipVolumeFile::Read(void* pBuf, uint32_t nLength, bool bAtOnce) {
     auto* p = static_cast<char*>(pBuf);
     uint32_t nRead = m_file.Read(p, nLength);
     while (nRead == 0) {
-        if (!IsSplit() || m_iCurrentDisk >= m_iLastDisk) ThrowError(kZipDamaged);
+        if (!IsSplit() || m_iCurrentDisk >= m_iLastDisk) ThrowError(kZipErrorBadZipFile);
         ChangeVolume(m_iCurrentDisk + 1);
         nRead = m_file.Read(p, nLength);
     }
     if (nRead == nLength) return nRead;
-    if (bAtOnce || !IsSplit()) ThrowError(kZipDamaged);
+    if (bAtOnce || !IsSplit()) ThrowError(kZipErrorBadZipFile);
     while (nRead < nLength) {
-        if (m_iCurrentDisk >= m_iLastDisk) ThrowError(kZipDamaged);
+        if (m_iCurrentDisk >= m_iLastDisk) ThrowError(kZipErrorBadZipFile);
         ChangeVolume(m_iCurrentDisk + 1);
         const uint32_t nMore = m_file.Read(p + nRead, nLength - nRead);
-        if (nMore == 0) ThrowError(kZipDamaged);
+        if (nMore == 0) ThrowError(kZipErrorBadZipFile);
         nRead += nMore;
     }
     return nRead;
@@ -70,14 +65,14 @@ void CZipVolumeFile::SetSplitMode(int iDiskNumber) {
     m_iCurrentDisk = iDiskNumber;
     if (m_iSplitMode == splitUndecided)
         m_iSplitMode = IsRemovableDrive(m_strArchivePath) ? splitOnRemovableDisks : splitAsNumberedFiles;
-    if (m_iSplitMode == splitOnRemovableDisks && !m_pChangeDiskFunc) ThrowError(kZipNoDiskCallback);
+    if (m_iSplitMode == splitOnRemovableDisks && !m_pChangeDiskFunc) ThrowError(kZipErrorNoCallback);
     m_iLastDisk = iDiskNumber;
 }
 
 void CZipVolumeFile::ChangeVolume(int iNumber) {
     if (iNumber == m_iCurrentDisk) return;
     // A volume number the archive cannot have is damage, not a file name to try.
-    if (!IsSplit() || iNumber < 0 || iNumber > m_iLastDisk) ThrowError(kZipDamaged);
+    if (!IsSplit() || iNumber < 0 || iNumber > m_iLastDisk) ThrowError(kZipErrorBadZipFile);
     m_iCurrentDisk = iNumber;
     const CString name = GetVolumeName(iNumber);
     m_file.Close();

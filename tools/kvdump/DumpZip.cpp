@@ -50,6 +50,7 @@ int DumpZip(const char* szPath, FILE* pOut) {
     CZipReader reader;
     const char* szStep = "Open";
     int nFaults = 0;
+    bool bEntryLine = false;  // an entry's line waits for its result
     std::vector<char> buffer(65536);
     try {
         (void)reader.Open(path.c_str(), 0, 0);
@@ -61,10 +62,12 @@ int DumpZip(const char* szPath, FILE* pOut) {
                          PrintableZipName(info.GetFileName()).c_str(), info.m_uMethod, info.m_uComprSize,
                          info.m_uUncomprSize, info.m_uCrc32, info.m_uExternalAttr);
             std::fflush(pOut);
+            bEntryLine = true;
             szStep = "OpenFile";
             if (!reader.OpenFile(static_cast<uint16_t>(i))) {
                 std::fprintf(pOut, "%s\n", info.IsEncrypted() ? "encrypted, not read" : "cannot be opened");
                 ++nFaults;
+                bEntryLine = false;
                 continue;
             }
             szStep = "ReadFile";
@@ -74,16 +77,18 @@ int DumpZip(const char* szPath, FILE* pOut) {
             const int iClosed = reader.CloseFile();
             std::fprintf(pOut, "%s\n", iClosed == 1 ? "ok" : "not all data read");
             if (iClosed != 1) ++nFaults;
+            bEntryLine = false;
         }
     } catch (CZipException* e) {
-        std::fprintf(pOut, "\n%s threw CZipException: code %d cause %d (%s)\n", szStep,
+        std::fprintf(pOut, "%s%s threw CZipException: code %d cause %d (%s)\n", bEntryLine ? "\n" : "", szStep,
                      ZipErrorCodeOfCause(e->m_iCause), e->m_iCause, ZipCauseText(e->m_iCause));
         e->Delete();
         ++nFaults;
     } catch (CFileException* e) {
         char szText[512];
         e->GetErrorMessage(szText, sizeof szText);
-        std::fprintf(pOut, "\n%s threw CFileException: cause %d, error %d (%s)\n", szStep, e->m_cause,
+        std::fprintf(pOut, "%s%s threw CFileException: cause %d, error %d (%s)\n", bEntryLine ? "\n" : "", szStep,
+                     e->m_cause,
                      static_cast<int>(e->m_lOsError), szText);
         e->Delete();
         ++nFaults;

@@ -41,7 +41,7 @@ TEST(KvDumpZip, ListsChecksAndReportsEachArchive) {
          {": 2 entries\n",
           "#0 System\\a.txt method 0 compressed 5 size 5 crc 3610A686 attributes 00000020: ok\n",
           "#1 b.bin method 8 compressed ", " size 5000 crc ", ": ok\n"}},
-        {"an archive cut short", good.substr(0, good.size() - 10), 1,
+        {"an archive cut before its end record", good.substr(0, good.size() - 22), 1,
          {"Open threw CZipException: code -109 cause 18 (no end of central directory record)\n"}},
         {"a CRC that differs", badCrc, 1,
          {"#0 c method 0 compressed 4 size 4 crc 00001234 attributes 00000020: \n"
@@ -58,8 +58,7 @@ TEST(KvDumpZip, ListsChecksAndReportsEachArchive) {
     int nResult = -1;
     const std::string missing = DumpZipText(tree.NativePath("Data/none.zip"), nResult);
     EXPECT_EQ(nResult, 1);
-    EXPECT_NE(missing.find("Open threw CFileException: cause 2, error 2 (file not found: "), std::string::npos)
-        << missing;
+    EXPECT_EQ(missing.find("Open threw CFileException: cause 2, error 2 (file not found: "), 0u) << missing;
 }
 
 }  // namespace
