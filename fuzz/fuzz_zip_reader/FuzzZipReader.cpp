@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kMaxEntries = 256;                 // enough to reach every path; keeps one input quick
-constexpr uint64_t kMaxBytesRead = 16u << 20;    // a small input may inflate to gigabytes
+constexpr int kMaxEntries = 256;               // enough to reach every path; keeps one input quick
+constexpr uint64_t kMaxBytesRead = 16u << 20;  // a small input may inflate to gigabytes
 constexpr uint32_t kBufferSizes[] = {1, 777, 65535};
 
 }  // namespace

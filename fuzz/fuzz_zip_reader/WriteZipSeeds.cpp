@@ -8,10 +8,11 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    return platform::testing::RunSeedWriter(argc, argv, "fuzz_zip_reader_seeds", [](std::vector<platform::testing::CSeedFile>& seeds) {
-        int nRow = 0;
-        for (const patcher::testing::ZipCraftedArchive& c : patcher::testing::CraftedZipArchives())
-            seeds.push_back({"case-" + std::to_string(nRow++) + ".zip", c.bytes});
-        return !seeds.empty();
-    });
+    return platform::testing::RunSeedWriter(
+        argc, argv, "fuzz_zip_reader_seeds", [](std::vector<platform::testing::CSeedFile>& seeds) {
+            int nRow = 0;
+            for (const patcher::testing::ZipCraftedArchive& c : patcher::testing::CraftedZipArchives())
+                seeds.push_back({"case-" + std::to_string(nRow++) + ".zip", c.bytes});
+            return !seeds.empty();
+        });
 }

@@ -1,3 +1,5 @@
 #include "patcher/common/RemovableDrive.h"
 
-bool IsRemovableDrive(const char* /*lpszPath*/) noexcept { return false; }
+bool IsRemovableDrive(const char* /*lpszPath*/) noexcept {
+    return false;
+}

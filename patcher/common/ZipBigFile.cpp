@@ -6,8 +6,14 @@ constexpr CRuntimeClass kZipBigFileClass{"CZipBigFile"};
 
 CZipBigFile::CZipBigFile() noexcept = default;
 
-CZipBigFile::~CZipBigFile() { CFile::Close(); }
+CZipBigFile::~CZipBigFile() {
+    CFile::Close();
+}
 
-const CRuntimeClass* CZipBigFile::GetRuntimeClass() const { return &kZipBigFileClass; }
+const CRuntimeClass* CZipBigFile::GetRuntimeClass() const {
+    return &kZipBigFileClass;
+}
 
-void CZipBigFile::SetFilePath(const char* lpszNewName) { m_strFileName = lpszNewName; }
+void CZipBigFile::SetFilePath(const char* lpszNewName) {
+    m_strFileName = lpszNewName;
+}

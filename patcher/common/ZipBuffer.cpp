@@ -3,7 +3,9 @@
 #include <cstring>
 #include <utility>
 
-CZipBuffer::CZipBuffer(const CZipBuffer& other) { *this = other; }
+CZipBuffer::CZipBuffer(const CZipBuffer& other) {
+    *this = other;
+}
 
 CZipBuffer& CZipBuffer::operator=(const CZipBuffer& other) {
     if (this == &other) return *this;

@@ -27,7 +27,8 @@ uint64_t CZipDirectory::FindEndRecord(CZipVolumeFile& file) {
     chunk.Allocate(m_iBufferSize);
     uint64_t nChunkEnd = nLength;
     while (true) {
-        const uint64_t nChunkStart = std::max(nSpanStart, nChunkEnd > m_iBufferSize ? nChunkEnd - m_iBufferSize : 0);
+        const uint64_t nChunkStart =
+            std::max(nSpanStart, nChunkEnd > m_iBufferSize ? nChunkEnd - m_iBufferSize : 0);
         const auto nSize = static_cast<uint32_t>(nChunkEnd - nChunkStart);
         file.Seek(nChunkStart);
         if (nSize) (void)file.Read(chunk.GetBuffer(), nSize, true);
@@ -65,7 +66,8 @@ void CZipDirectory::Read(CZipVolumeFile& file) {
     if ((m_uSize == 0) != (m_uEntriesNumber == 0)) file.ThrowError(kZipErrorBadZipFile);
     // Every central header takes 46 bytes at least: a count the directory cannot hold is damage,
     // refused before the table is sized for it.
-    if (uint64_t{m_uEntriesNumber} * CZipEntryHeader::kCentralSize > m_uSize) file.ThrowError(kZipErrorBadZipFile);
+    if (uint64_t{m_uEntriesNumber} * CZipEntryHeader::kCentralSize > m_uSize)
+        file.ThrowError(kZipErrorBadZipFile);
     m_bOnDisk = true;
     file.ChangeVolume(m_uDiskWithCD);
     if (m_uSize) ReadHeaders(file);

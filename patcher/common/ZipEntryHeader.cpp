@@ -6,7 +6,6 @@
 
 namespace {
 
-
 // Reads one variable field of nSize bytes at once into buffer.
 void ReadHeaderField(CZipVolumeFile& file, CZipBuffer& buffer, uint16_t nSize) {
     buffer.Allocate(nSize);
@@ -59,8 +58,8 @@ bool CZipEntryHeader::CheckLocal(CZipVolumeFile& file, CZipBuffer& localExtra) c
     const uint16_t uMethod = ZipFieldU16(b + 8);
     if (uMethod != m_uMethod || (uMethod != 0 && uMethod != 8)) return false;
     if (ZipFieldU16(b + 26) != m_uFileNameSize) return false;
-    if (!IsDataDescriptor() &&
-        (ZipFieldU32(b + 14) != m_uCrc32 || ZipFieldU32(b + 18) != m_uComprSize || ZipFieldU32(b + 22) != m_uUncomprSize))
+    if (!IsDataDescriptor() && (ZipFieldU32(b + 14) != m_uCrc32 || ZipFieldU32(b + 18) != m_uComprSize ||
+                                ZipFieldU32(b + 22) != m_uUncomprSize))
         return false;
     const uint16_t uExtra = ZipFieldU16(b + 28);
     const int iDisk = file.GetCurrentDisk();

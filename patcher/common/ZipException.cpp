@@ -9,7 +9,9 @@ CZipException::CZipException(int iCause, const char* lpszZipName)
 
 CZipException::~CZipException() = default;
 
-const CRuntimeClass* CZipException::GetRuntimeClass() const { return &kZipExceptionClass; }
+const CRuntimeClass* CZipException::GetRuntimeClass() const {
+    return &kZipExceptionClass;
+}
 
 int MapZipErrorCode(int iErr) noexcept {
     if (iErr == 1) return CZipException::streamEnd;

@@ -9,24 +9,24 @@ class CZipException : public CException {
 public:
     // The causes, by the code they come from (MapZipErrorCode).
     enum {
-        generic = 1,          // any code not below
-        streamEnd = 2,        // 1
-        needDict = 3,         // 2
-        errNo = 4,            // -1 .. -6: zlib's errors
+        generic = 1,    // any code not below
+        streamEnd = 2,  // 1
+        needDict = 3,   // 2
+        errNo = 4,      // -1 .. -6: zlib's errors
         streamError = 5,
-        dataError = 6,        // corrupt deflate data
+        dataError = 6,  // corrupt deflate data
         memError = 7,
-        bufError = 8,         // the compressed data ended before the entry was complete
+        bufError = 8,  // the compressed data ended before the entry was complete
         versionError = 9,
-        badZipFile = 10,      // -101: the archive is damaged
-        badCrc = 11,          // -102: an entry's CRC-32 differs
-        noCallback = 12,      // -103: a split archive on a removable drive
-        aborted = 13,         // -104 .. -108: mapped, never thrown by the reading paths
+        badZipFile = 10,  // -101: the archive is damaged
+        badCrc = 11,      // -102: an entry's CRC-32 differs
+        noCallback = 12,  // -103: a split archive on a removable drive
+        aborted = 13,     // -104 .. -108: mapped, never thrown by the reading paths
         abortedAction = 14,
         abortedSafely = 15,
         nonRemovable = 16,
         tooManyVolumes = 17,
-        cdirNotFound = 18,    // -109: no end of central directory record
+        cdirNotFound = 18,  // -109: no end of central directory record
     };
 
     CZipException(int iCause, const char* lpszZipName);
@@ -38,10 +38,10 @@ public:
 };
 
 // The reader's own codes (zlib's errors, -1 to -6, are thrown as zlib returns them).
-inline constexpr int kZipErrorBadZipFile = -101;     // the archive is damaged
-inline constexpr int kZipErrorBadCrc = -102;         // an entry's CRC-32 differs
-inline constexpr int kZipErrorNoCallback = -103;     // a split archive on a removable drive
-inline constexpr int kZipErrorCdirNotFound = -109;   // no end of central directory record
+inline constexpr int kZipErrorBadZipFile = -101;    // the archive is damaged
+inline constexpr int kZipErrorBadCrc = -102;        // an entry's CRC-32 differs
+inline constexpr int kZipErrorNoCallback = -103;    // a split archive on a removable drive
+inline constexpr int kZipErrorCdirNotFound = -109;  // no end of central directory record
 
 // The cause for a code: 1 -> 2, 2 -> 3, -1..-6 -> 4..9, -101..-109 -> 10..18, anything else -> 1.
 [[nodiscard]] int MapZipErrorCode(int iErr) noexcept;

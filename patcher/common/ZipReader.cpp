@@ -9,9 +9,13 @@
 
 CZipReader::CZipReader() = default;
 
-CZipReader::~CZipReader() { Close(); }
+CZipReader::~CZipReader() {
+    Close();
+}
 
-void CZipReader::ThrowError(int iErr) const { ThrowZipError(iErr, m_storage.GetFilePath()); }
+void CZipReader::ThrowError(int iErr) const {
+    ThrowZipError(iErr, m_storage.GetFilePath());
+}
 
 bool CZipReader::Open(const char* lpszPathName, int iMode, int iVolumeSize) {
     if (m_storage.IsOpen()) return false;
@@ -21,7 +25,9 @@ bool CZipReader::Open(const char* lpszPathName, int iMode, int iVolumeSize) {
     return true;
 }
 
-int CZipReader::GetCount() const noexcept { return m_storage.IsOpen() ? m_centralDir.GetCount() : 0; }
+int CZipReader::GetCount() const noexcept {
+    return m_storage.IsOpen() ? m_centralDir.GetCount() : 0;
+}
 
 bool CZipReader::GetFileInfo(CZipEntryHeader& header, uint16_t uIndex) const {
     if (!m_storage.IsOpen()) return false;

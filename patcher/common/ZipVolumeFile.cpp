@@ -9,7 +9,9 @@
 
 CZipVolumeFile::CZipVolumeFile() noexcept = default;
 
-CZipVolumeFile::~CZipVolumeFile() { Close(); }
+CZipVolumeFile::~CZipVolumeFile() {
+    Close();
+}
 
 void CZipVolumeFile::OpenVolumeFile(const char* lpszPath) {
     CFileException error;
@@ -33,7 +35,9 @@ void CZipVolumeFile::Close() noexcept {
     m_iLastDisk = 0;
 }
 
-void CZipVolumeFile::ThrowError(int iErr) const { ThrowZipError(iErr, m_strArchivePath); }
+void CZipVolumeFile::ThrowError(int iErr) const {
+    ThrowZipError(iErr, m_strArchivePath);
+}
 
 uint32_t CZipVolumeFile::Read(void* pBuf, uint32_t nLength, bool bAtOnce) {
     if (nLength == 0) return 0;
@@ -96,6 +100,10 @@ void CZipVolumeFile::Seek(uint64_t nPosition) {
     (void)m_file.Seek(static_cast<LONGLONG>(nPosition), CFile::begin);
 }
 
-void CZipVolumeFile::SeekRelative(int64_t nOffset) { (void)m_file.Seek(nOffset, CFile::current); }
+void CZipVolumeFile::SeekRelative(int64_t nOffset) {
+    (void)m_file.Seek(nOffset, CFile::current);
+}
 
-uint64_t CZipVolumeFile::GetLength() const { return m_file.GetLength(); }
+uint64_t CZipVolumeFile::GetLength() const {
+    return m_file.GetLength();
+}

@@ -19,11 +19,11 @@ struct ZipCraftedArchive {
     const char* szWhat;
     std::string bytes;
     const char* szThrownIn;  // the step that throws: "Open", "OpenFile", "ReadFile", "CloseFile"; "" none
-    int iCode;                            // the code thrown, 0 for none
-    int iCount;                           // -1: not checked (Open threw)
-    std::vector<bool> opened = {};        // OpenFile of each entry; checked when not empty
-    std::vector<std::string> data = {};   // the bytes of each entry read; checked when not empty
-    std::vector<int> closed = {};         // CloseFile of each entry; checked when not empty
+    int iCode;               // the code thrown, 0 for none
+    int iCount;              // -1: not checked (Open threw)
+    std::vector<bool> opened = {};       // OpenFile of each entry; checked when not empty
+    std::vector<std::string> data = {};  // the bytes of each entry read; checked when not empty
+    std::vector<int> closed = {};        // CloseFile of each entry; checked when not empty
 };
 
 // Every row: archives read whole by Open, GetCount and for each entry OpenFile, ReadFile to the end

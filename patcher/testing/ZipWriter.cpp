@@ -9,8 +9,8 @@
 namespace patcher::testing {
 namespace {
 
-constexpr uint16_t kVersionNeeded = 20;           // 2.0: deflate, folders
-constexpr uint16_t kVersionMadeByDos = 20;        // high byte 0: MS-DOS
+constexpr uint16_t kVersionNeeded = 20;     // 2.0: deflate, folders
+constexpr uint16_t kVersionMadeByDos = 20;  // high byte 0: MS-DOS
 constexpr uint16_t kVersionMadeByUnix = (3 << 8) | 20;
 
 void AppendU16(std::string& out, uint16_t v) {
@@ -22,7 +22,9 @@ void AppendU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-uint32_t Size32(std::size_t n) { return static_cast<uint32_t>(n); }
+uint32_t Size32(std::size_t n) {
+    return static_cast<uint32_t>(n);
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ void PutZipU16(std::string& bytes, std::size_t nAt, uint16_t uValue) {
 }
 
 void PutZipU32(std::string& bytes, std::size_t nAt, uint32_t uValue) {
-    for (int i = 0; i < 4; ++i) bytes[nAt + static_cast<std::size_t>(i)] = static_cast<char>((uValue >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[nAt + static_cast<std::size_t>(i)] = static_cast<char>((uValue >> (8 * i)) & 0xFF);
 }
 
 uint32_t ZipCrc32(std::string_view data) {
@@ -101,7 +104,8 @@ std::string ZipEndRecord(uint16_t uCount, uint32_t uDirSize, uint32_t uDirOffset
     return out;
 }
 
-std::string WriteZip(const std::vector<ZipEntrySpec>& entries, const ZipArchiveSpec& archive, ZipLayout* pLayout) {
+std::string WriteZip(const std::vector<ZipEntrySpec>& entries, const ZipArchiveSpec& archive,
+                     ZipLayout* pLayout) {
     ZipLayout layout;
     std::string out = archive.stub;
     const std::size_t nBase = out.size();  // offsets in the archive count from its own start

@@ -14,17 +14,25 @@ namespace {
 
 const char* ZipCauseText(int iCause) {
     switch (iCause) {
-        case CZipException::dataError: return "corrupt deflate data";
-        case CZipException::bufError: return "deflate data ends too soon";
-        case CZipException::badZipFile: return "damaged archive";
-        case CZipException::badCrc: return "CRC differs";
-        case CZipException::noCallback: return "split archive on a removable drive";
-        case CZipException::cdirNotFound: return "no end of central directory record";
+        case CZipException::dataError:
+            return "corrupt deflate data";
+        case CZipException::bufError:
+            return "deflate data ends too soon";
+        case CZipException::badZipFile:
+            return "damaged archive";
+        case CZipException::badCrc:
+            return "CRC differs";
+        case CZipException::noCallback:
+            return "split archive on a removable drive";
+        case CZipException::cdirNotFound:
+            return "no end of central directory record";
         case CZipException::streamError:
         case CZipException::memError:
         case CZipException::versionError:
-        case CZipException::errNo: return "zlib error";
-        default: return "other";
+        case CZipException::errNo:
+            return "zlib error";
+        default:
+            return "other";
     }
 }
 
@@ -80,16 +88,15 @@ int DumpZip(const char* szPath, FILE* pOut) {
             bEntryLine = false;
         }
     } catch (CZipException* e) {
-        std::fprintf(pOut, "%s%s threw CZipException: code %d cause %d (%s)\n", bEntryLine ? "\n" : "", szStep,
-                     ZipErrorCodeOfCause(e->m_iCause), e->m_iCause, ZipCauseText(e->m_iCause));
+        std::fprintf(pOut, "%s%s threw CZipException: code %d cause %d (%s)\n", bEntryLine ? "\n" : "",
+                     szStep, ZipErrorCodeOfCause(e->m_iCause), e->m_iCause, ZipCauseText(e->m_iCause));
         e->Delete();
         ++nFaults;
     } catch (CFileException* e) {
         char szText[512];
         e->GetErrorMessage(szText, sizeof szText);
-        std::fprintf(pOut, "%s%s threw CFileException: cause %d, error %d (%s)\n", bEntryLine ? "\n" : "", szStep,
-                     e->m_cause,
-                     static_cast<int>(e->m_lOsError), szText);
+        std::fprintf(pOut, "%s%s threw CFileException: cause %d, error %d (%s)\n", bEntryLine ? "\n" : "",
+                     szStep, e->m_cause, static_cast<int>(e->m_lOsError), szText);
         e->Delete();
         ++nFaults;
     }

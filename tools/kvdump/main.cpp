@@ -11,7 +11,7 @@
 //   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
 //   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
 //   kvdump drive ROOT UNIT SCRIPT  a demo unit driven by a script on the test ground of an installation
-//   kvdump zip FILE             a patch archive's entries, each read and checked by the patch programs' reader
+//   kvdump zip FILE             a patch archive's entries, each read and checked by the zip reader
 #include <charconv>
 #include <cstdio>
 #include <cstring>

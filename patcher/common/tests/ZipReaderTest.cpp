@@ -54,8 +54,9 @@ TEST(ZipReader, CraftedArchivesGiveTheirResultsAndCodes) {
 TEST(ZipReader, ErrorCodesMapToCauses) {
     const struct {
         int iCode, iCause;
-    } cases[] = {{1, 2}, {2, 3}, {-1, 4}, {-3, 6}, {-5, 8}, {-6, 9}, {-101, 10}, {-102, 11},
-                 {-103, 12}, {-104, 13}, {-108, 17}, {-109, 18}, {0, 1}, {-7, 1}, {-100, 1}, {-110, 1}, {3, 1}};
+    } cases[] = {{1, 2},     {2, 3},     {-1, 4},    {-3, 6},    {-5, 8},    {-6, 9},
+                 {-101, 10}, {-102, 11}, {-103, 12}, {-104, 13}, {-108, 17}, {-109, 18},
+                 {0, 1},     {-7, 1},    {-100, 1},  {-110, 1},  {3, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(MapZipErrorCode(c.iCode), c.iCause) << c.iCode;
         if (c.iCause != 1) {
@@ -78,10 +79,10 @@ TEST(ZipReader, ErrorCodesMapToCauses) {
 // and nothing is read past (the sanitizer build) or left open.
 TEST(ZipReader, AnArchiveCutAtAnyByteIsRefusedCleanly) {
     ZipFiles files;
-    const std::string bytes =
-        WriteZip({StoredZipEntry("a/one.txt", kHello), DeflatedZipEntry("two.bin", ZipTestContent(700)),
-                  WithZipEntry(DeflatedZipEntry("three", kHello), [](ZipEntrySpec& e) { e.bDescriptor = true; })},
-                 WithZipArchive([](ZipArchiveSpec& a) { a.comment = "the comment"; }));
+    const std::string bytes = WriteZip(
+        {StoredZipEntry("a/one.txt", kHello), DeflatedZipEntry("two.bin", ZipTestContent(700)),
+         WithZipEntry(DeflatedZipEntry("three", kHello), [](ZipEntrySpec& e) { e.bDescriptor = true; })},
+        WithZipArchive([](ZipArchiveSpec& a) { a.comment = "the comment"; }));
     const std::set<int> allowed = {kZipDamaged, kZipNoEndRecord, kZipBufError, kZipDataError, kZipBadCrc};
     CZipReader reader;
     for (std::size_t nCut = 0; nCut < bytes.size(); ++nCut) {
@@ -100,7 +101,8 @@ TEST(ZipReader, RoundTripsStoredAndDeflatedEntriesWithEveryBufferSize) {
     for (const std::size_t nSize : {0u, 1u, 16383u, 16384u, 16385u, 300000u}) {
         for (const uint16_t uMethod : {uint16_t{0}, uint16_t{8}}) {
             contents.push_back(ZipTestContent(nSize, static_cast<uint32_t>(nSize * 2 + uMethod + 1)));
-            ZipEntrySpec e = StoredZipEntry("e" + std::to_string(nSize) + "_" + std::to_string(uMethod), contents.back());
+            ZipEntrySpec e =
+                StoredZipEntry("e" + std::to_string(nSize) + "_" + std::to_string(uMethod), contents.back());
             e.uMethod = uMethod;
             entries.push_back(e);
         }
@@ -118,7 +120,8 @@ TEST(ZipReader, RoundTripsStoredAndDeflatedEntriesWithEveryBufferSize) {
 
 TEST(ZipReader, ReadingPastTheEndGivesFewerBytesThenZero) {
     ZipFiles files;
-    const std::string path = files.Put("a.zip", WriteZip({DeflatedZipEntry("a", kHello), StoredZipEntry("b", kHello)}));
+    const std::string path =
+        files.Put("a.zip", WriteZip({DeflatedZipEntry("a", kHello), StoredZipEntry("b", kHello)}));
     CZipReader reader;
     ASSERT_TRUE(reader.Open(path.c_str()));
     char buf[100];
@@ -141,7 +144,8 @@ TEST(ZipReader, ReadingPastTheEndGivesFewerBytesThenZero) {
 
 TEST(ZipReader, OpenWhileOpenReturnsFalseAndKeepsTheArchive) {
     ZipFiles files;
-    const std::string first = files.Put("first.zip", WriteZip({StoredZipEntry("one", "1"), StoredZipEntry("two", "2")}));
+    const std::string first =
+        files.Put("first.zip", WriteZip({StoredZipEntry("one", "1"), StoredZipEntry("two", "2")}));
     const std::string second = files.Put("second.zip", WriteZip({StoredZipEntry("only", "x")}));
     CZipReader reader;
     ASSERT_TRUE(reader.Open(first.c_str()));
@@ -173,7 +177,8 @@ TEST(ZipReader, AMissingArchiveThrowsTheFileExceptionAndTheReaderStaysUsable) {
 TEST(ZipReader, CloseAfterAFailureNeverThrowsAndTheNextArchiveOpens) {
     ZipFiles files;
     const std::string badCrc =
-        files.Put("crc.zip", WriteZip({WithZipEntry(DeflatedZipEntry("c", ZipTestContent(40000)), [](ZipEntrySpec& e) { e.oCrc = 1; })}));
+        files.Put("crc.zip", WriteZip({WithZipEntry(DeflatedZipEntry("c", ZipTestContent(40000)),
+                                                    [](ZipEntrySpec& e) { e.oCrc = 1; })}));
     const std::string badDescriptor = files.Put(
         "desc.zip", WriteZip({WithZipEntry(DeflatedZipEntry("d", ZipTestContent(40000)), [](ZipEntrySpec& e) {
             e.bDescriptor = true;
@@ -226,17 +231,20 @@ TEST(ZipReader, NamesComeBackWithBackslashesAndTheirBytes) {
     const std::string kKorean = "\xC6\xD0\xC4\xA1/\xB0\xA1.txt";  // CP949 bytes with a separator
     const std::string kWithNul("ab\0cd", 5);
     const std::string path = files.Put(
-        "names.zip", WriteZip({StoredZipEntry("a/b/c.txt", "1"), StoredZipEntry(kKorean, "2"), StoredZipEntry(kWithNul, "3"),
-                               WithZipEntry(StoredZipEntry("dir/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
-                               WithZipEntry(StoredZipEntry("unix/", ""), [](ZipEntrySpec& e) {
+        "names.zip",
+        WriteZip({StoredZipEntry("a/b/c.txt", "1"), StoredZipEntry(kKorean, "2"),
+                  StoredZipEntry(kWithNul, "3"),
+                  WithZipEntry(StoredZipEntry("dir/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
+                  WithZipEntry(StoredZipEntry("unix/", ""),
+                               [](ZipEntrySpec& e) {
                                    e.bUnix = true;
                                    e.uUnixMode = 040755;
                                    e.uDosAttributes = 0x10;
                                }),
-                               WithZipEntry(StoredZipEntry("unix.txt", "4"), [](ZipEntrySpec& e) {
-                                   e.bUnix = true;
-                                   e.uDosAttributes = 0;
-                               })}));
+                  WithZipEntry(StoredZipEntry("unix.txt", "4"), [](ZipEntrySpec& e) {
+                      e.bUnix = true;
+                      e.uDosAttributes = 0;
+                  })}));
     CZipReader reader;
     ASSERT_TRUE(reader.Open(path.c_str()));
     const struct {
@@ -258,9 +266,11 @@ TEST(ZipReader, NamesComeBackWithBackslashesAndTheirBytes) {
         CZipEntryHeader header;
         ASSERT_TRUE(reader.GetFileInfo(header, i)) << c.szWhat;
         EXPECT_EQ(header.m_pszFileName.GetSize(), c.name.size()) << c.szWhat;
-        EXPECT_EQ(std::string(header.m_pszFileName.GetBuffer(), header.m_pszFileName.GetSize()), c.name) << c.szWhat;
+        EXPECT_EQ(std::string(header.m_pszFileName.GetBuffer(), header.m_pszFileName.GetSize()), c.name)
+            << c.szWhat;
         const CString name = header.GetFileName();
-        EXPECT_EQ(std::string(name.GetString(), static_cast<std::size_t>(name.GetLength())), c.name) << c.szWhat;
+        EXPECT_EQ(std::string(name.GetString(), static_cast<std::size_t>(name.GetLength())), c.name)
+            << c.szWhat;
         EXPECT_EQ(reader.IsEntryDirectory(i), c.bDirectory) << c.szWhat;
         EXPECT_EQ(header.m_uExternalAttr, c.uAttributes) << c.szWhat;
         EXPECT_EQ(header.m_uVersionMadeBy, c.uMadeBy) << c.szWhat;
@@ -294,8 +304,9 @@ TEST(ZipReader, SplitArchivesAreReadAsNumberedFiles) {
     const std::string whole = WriteZip({DeflatedZipEntry("split.bin", content)}, {}, &layout);
     const std::size_t nCut = layout.dataOffsets[0] + 100;
     std::string central = whole.substr(layout.uDirOffset, layout.uDirSize);
-    const std::string last = whole.substr(nCut, layout.uDirOffset - nCut) + central +
-                             ZipEndRecord(1, layout.uDirSize, static_cast<uint32_t>(layout.uDirOffset - nCut), "", 1, 1);
+    const std::string last =
+        whole.substr(nCut, layout.uDirOffset - nCut) + central +
+        ZipEndRecord(1, layout.uDirSize, static_cast<uint32_t>(layout.uDirOffset - nCut), "", 1, 1);
     (void)files.Put("set.000", whole.substr(0, nCut));
     const std::string path = files.Put("set.zip", last);
     CZipReader reader;
@@ -321,7 +332,8 @@ TEST(ZipReader, SplitArchivesAreReadAsNumberedFiles) {
 TEST(ZipReaderDeathTest, ACountTheDirectoryCannotHoldIsRefusedBeforeAllocating) {
     if (!platform::testing::CanLimitAddressSpace()) GTEST_SKIP() << "no address-space cap in this build";
     ZipFiles files;
-    std::string bytes = WriteZip({StoredZipEntry("a.txt", kHello)}, WithZipArchive([](ZipArchiveSpec& a) { a.oCount = 65535; }));
+    std::string bytes = WriteZip({StoredZipEntry("a.txt", kHello)},
+                                 WithZipArchive([](ZipArchiveSpec& a) { a.oCount = 65535; }));
     const std::string path = files.Put("count.zip", bytes);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

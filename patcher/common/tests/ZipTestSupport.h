@@ -15,15 +15,15 @@
 namespace patcher_zip_test {
 
 struct ZipRun {
-    std::string strThrownIn;   // "Open", "OpenFile", "ReadFile", "CloseFile" or "" (nothing thrown)
-    int iCode = 0;             // the code behind a CZipException's cause
+    std::string strThrownIn;  // "Open", "OpenFile", "ReadFile", "CloseFile" or "" (nothing thrown)
+    int iCode = 0;            // the code behind a CZipException's cause
     int iCause = 0;
-    int iFileCause = -1;       // a CFileException's cause, -1 for none
-    std::string strPathThrown; // the path the exception carried
-    int iCount = -1;           // GetCount after Open
-    std::vector<bool> opened;  // OpenFile of each entry
+    int iFileCause = -1;        // a CFileException's cause, -1 for none
+    std::string strPathThrown;  // the path the exception carried
+    int iCount = -1;            // GetCount after Open
+    std::vector<bool> opened;   // OpenFile of each entry
     std::vector<std::string> data;
-    std::vector<int> closed;   // CloseFile of each entry
+    std::vector<int> closed;     // CloseFile of each entry
     std::size_t nZeroReads = 0;  // ReadFile calls past the end that returned 0 (one per entry read)
 };
 

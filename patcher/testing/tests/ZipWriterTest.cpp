@@ -35,7 +35,8 @@ TEST(ZipWriter, WritesTheRecordsByteForByte) {
         ZipWriterBytes({2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0}) + "a" + "hi" +
         // central directory file header
         ZipWriterBytes({'P', 'K', 1, 2, 20, 0, 20, 0, 0, 0, 0, 0, 0x00, 0x60, 0x21, 0x5A}) + crc +
-        ZipWriterBytes({2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0}) + "a" +
+        ZipWriterBytes({2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0}) +
+        "a" +
         // end of central directory record
         ZipWriterBytes({'P', 'K', 5, 6, 0, 0, 0, 0, 1, 0, 1, 0, 47, 0, 0, 0, 33, 0, 0, 0, 0, 0});
     EXPECT_EQ(bytes, expected);

@@ -8,7 +8,9 @@ CException::CException(BOOL bAutoDelete) noexcept : m_bAutoDelete(bAutoDelete) {
 
 CException::~CException() = default;
 
-const CRuntimeClass* CException::GetRuntimeClass() const { return &kExceptionClass; }
+const CRuntimeClass* CException::GetRuntimeClass() const {
+    return &kExceptionClass;
+}
 
 BOOL CException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext) const {
     if (pnHelpContext) *pnHelpContext = 0;

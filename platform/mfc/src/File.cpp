@@ -16,18 +16,26 @@ constexpr DWORD kErrorNegativeSeek = 131;
 
 DWORD FileErrorFromErrno(int nErrno) {
     switch (nErrno) {
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EROFS: return ERROR_ACCESS_DENIED;
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
         case EMFILE:
-        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-        case ENOSPC: return ERROR_DISK_FULL;
-        case EBADF: return ERROR_INVALID_HANDLE;
-        default: return ERROR_INVALID_FUNCTION;
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOSPC:
+            return ERROR_DISK_FULL;
+        case EBADF:
+            return ERROR_INVALID_HANDLE;
+        default:
+            return ERROR_INVALID_FUNCTION;
     }
 }
 
@@ -41,9 +49,13 @@ CFile::CFile(const char* lpszFileName, UINT nOpenFlags) {
         AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
 }
 
-CFile::~CFile() { CFile::Close(); }
+CFile::~CFile() {
+    CFile::Close();
+}
 
-const CRuntimeClass* CFile::GetRuntimeClass() const { return &kFileClass; }
+const CRuntimeClass* CFile::GetRuntimeClass() const {
+    return &kFileClass;
+}
 
 BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError) {
     const auto fail = [&](DWORD dwError) {
@@ -63,9 +75,15 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
     if (!platform::fs::Resolve(lpszFileName, native)) return fail(GetLastError());
     int nFlags = O_CLOEXEC;
     switch (nOpenFlags & 0x3) {
-        case modeWrite: nFlags |= O_WRONLY; break;
-        case modeReadWrite: nFlags |= O_RDWR; break;
-        default: nFlags |= O_RDONLY; break;
+        case modeWrite:
+            nFlags |= O_WRONLY;
+            break;
+        case modeReadWrite:
+            nFlags |= O_RDWR;
+            break;
+        default:
+            nFlags |= O_RDONLY;
+            break;
     }
     if (nOpenFlags & modeCreate) nFlags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
     int fd = -1;
@@ -122,7 +140,7 @@ void CFile::Write(const void* lpBuf, UINT nCount) {
         const ssize_t n = ::write(m_hFile, p + nDone, nCount - nDone);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            ThrowOsError(errno == ENOSPC ? ERROR_DISK_FULL
+            ThrowOsError(errno == ENOSPC  ? ERROR_DISK_FULL
                          : errno == EBADF ? ERROR_ACCESS_DENIED  // opened for reading only
                                           : ERROR_WRITE_FAULT);
         }
@@ -158,8 +176,14 @@ void CFile::Close() noexcept {
     m_hFile = -1;
 }
 
-void CFile::Abort() noexcept { CFile::Close(); }
+void CFile::Abort() noexcept {
+    CFile::Close();
+}
 
-CString CFile::GetFilePath() const { return m_strFileName; }
+CString CFile::GetFilePath() const {
+    return m_strFileName;
+}
 
-void CFile::SetFilePath(const char* lpszNewName) { m_strFileName = lpszNewName; }
+void CFile::SetFilePath(const char* lpszNewName) {
+    m_strFileName = lpszNewName;
+}

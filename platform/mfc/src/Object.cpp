@@ -6,4 +6,6 @@ constexpr CRuntimeClass kObjectClass{"CObject"};
 
 CObject::~CObject() = default;
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &kObjectClass; }
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &kObjectClass;
+}

@@ -27,8 +27,8 @@ std::string DumpZipText(const std::string& path, int& nResult) {
 
 TEST(KvDumpZip, ListsChecksAndReportsEachArchive) {
     platform::testing::TempInstallTree tree;
-    const std::string good =
-        WriteZip({StoredZipEntry("System/a.txt", "hello"), DeflatedZipEntry("b.bin", std::string(5000, 'b'))});
+    const std::string good = WriteZip(
+        {StoredZipEntry("System/a.txt", "hello"), DeflatedZipEntry("b.bin", std::string(5000, 'b'))});
     const std::string badCrc =
         WriteZip({WithZipEntry(StoredZipEntry("c", "data"), [](ZipEntrySpec& e) { e.oCrc = 0x1234; })});
     const struct {
@@ -37,13 +37,19 @@ TEST(KvDumpZip, ListsChecksAndReportsEachArchive) {
         int nResult;
         std::vector<std::string> lines;
     } cases[] = {
-        {"a good archive", good, 0,
+        {"a good archive",
+         good,
+         0,
          {": 2 entries\n",
           "#0 System\\a.txt method 0 compressed 5 size 5 crc 3610A686 attributes 00000020: ok\n",
           "#1 b.bin method 8 compressed ", " size 5000 crc ", ": ok\n"}},
-        {"an archive cut before its end record", good.substr(0, good.size() - 22), 1,
+        {"an archive cut before its end record",
+         good.substr(0, good.size() - 22),
+         1,
          {"Open threw CZipException: code -109 cause 18 (no end of central directory record)\n"}},
-        {"a CRC that differs", badCrc, 1,
+        {"a CRC that differs",
+         badCrc,
+         1,
          {"#0 c method 0 compressed 4 size 4 crc 00001234 attributes 00000020: \n"
           "CloseFile threw CZipException: code -102 cause 11 (CRC differs)\n"}},
     };

@@ -190,18 +190,21 @@ private:
     // The patch programs stand apart from the client: a library below patcher/ uses only libraries
     // below platform/ and patcher/, and only patcher/, tools/, bench/ and fuzz/ use one below
     // patcher/. True when the use breaks the rule (then reported).
-    bool BreaksApartRule(std::size_t nFrom, std::size_t nTo, const std::string& where, const std::string& what) {
+    bool BreaksApartRule(std::size_t nFrom, std::size_t nTo, const std::string& where,
+                         const std::string& what) {
         const bool bFromPatcher = IsBelow(nFrom, "patcher");
         const bool bToPatcher = IsBelow(nTo, "patcher");
         if (bFromPatcher && !bToPatcher && !IsBelow(nTo, "platform")) {
-            Report(where + ": " + m_units[nFrom].name + " (below patcher/) " + what + " of " + m_units[nTo].name +
+            Report(where + ": " + m_units[nFrom].name + " (below patcher/) " + what + " of " +
+                   m_units[nTo].name +
                    ": the patch programs stand apart and use platform/ and patcher/ alone");
             return true;
         }
         if (bToPatcher && !bFromPatcher && !IsBelow(nFrom, "tools") && !IsBelow(nFrom, "bench") &&
             !IsBelow(nFrom, "fuzz")) {
             Report(where + ": " + m_units[nFrom].name + " " + what + " of " + m_units[nTo].name +
-                   " (below patcher/): the patch programs stand apart; only patcher/, tools/, bench/ and fuzz/ use them");
+                   " (below patcher/): the patch programs stand apart; only patcher/, tools/, bench/ and "
+                   "fuzz/ use them");
             return true;
         }
         return false;

@@ -25,7 +25,7 @@ public:
         modeNoInherit = 0x0080,  // every descriptor is close-on-exec anyway
         modeCreate = 0x1000,     // create, or empty an existing file unless modeNoTruncate
         modeNoTruncate = 0x2000,
-        typeText = 0x4000,       // Linux has no text mode: both types are binary
+        typeText = 0x4000,  // Linux has no text mode: both types are binary
         typeBinary = 0x8000,
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };

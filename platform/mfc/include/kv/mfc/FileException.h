@@ -39,7 +39,7 @@ public:
     [[nodiscard]] static int OsErrorToException(LONG lOsError);
 
     int m_cause;
-    LONG m_lOsError;       // the Windows error number, -1 when none applies
+    LONG m_lOsError;        // the Windows error number, -1 when none applies
     CString m_strFileName;  // the file's path as its CFile reports it
 };
 

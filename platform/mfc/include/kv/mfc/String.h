@@ -7,7 +7,7 @@
 class CString {
 public:
     CString() = default;
-    CString(const char* psz);  // null gives the empty string
+    CString(const char* psz);               // null gives the empty string
     CString(const char* pch, int nLength);  // nLength bytes, which may hold NUL bytes; < 0 gives ""
 
     CString& operator=(const char* psz);  // null gives the empty string
@@ -20,7 +20,9 @@ public:
     void Empty() noexcept { m_text.clear(); }
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
-    friend bool operator==(const CString& a, const char* b) { return a.m_text == std::string_view(b ? b : ""); }
+    friend bool operator==(const CString& a, const char* b) {
+        return a.m_text == std::string_view(b ? b : "");
+    }
 
 private:
     std::string m_text;
