@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +16,6 @@
 namespace {
 
 using namespace patcher_zip_test;
-
 using namespace patcher::testing;
 
 const std::string kHello = "hello, patch\n";
