@@ -1,4 +1,5 @@
 #include <kv/base/LastError.h>
+#include <kv/fs/FileOps.h>
 #include <kv/fs/Path.h>
 #include <kv/mfc/File.h>
 
@@ -13,31 +14,6 @@ namespace {
 
 constexpr CRuntimeClass kFileClass{"CFile"};
 constexpr DWORD kErrorNegativeSeek = 131;
-
-DWORD FileErrorFromErrno(int nErrno) {
-    switch (nErrno) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return ERROR_ACCESS_DENIED;
-        case EMFILE:
-        case ENFILE:
-            return ERROR_TOO_MANY_OPEN_FILES;
-        case ENAMETOOLONG:
-            return ERROR_FILENAME_EXCED_RANGE;
-        case ENOSPC:
-            return ERROR_DISK_FULL;
-        case EBADF:
-            return ERROR_INVALID_HANDLE;
-        default:
-            return ERROR_INVALID_FUNCTION;
-    }
-}
 
 }  // namespace
 
@@ -90,16 +66,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
     do {
         fd = ::open(native.c_str(), nFlags, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int nErrno = errno;
-        // Windows tells a missing folder (3) from a missing file in an existing one (2).
-        const std::size_t nSlash = native.rfind('/');
-        struct stat parent {};
-        if (nErrno == ENOENT && nSlash != std::string::npos && nSlash > 0 &&
-            ::stat(native.substr(0, nSlash).c_str(), &parent) != 0)
-            return fail(ERROR_PATH_NOT_FOUND);
-        return fail(FileErrorFromErrno(nErrno));
-    }
+    if (fd < 0) return fail(platform::fs::ErrorOfNativeCall(errno, native));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
