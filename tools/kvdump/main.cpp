@@ -11,6 +11,7 @@
 //   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
 //   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
 //   kvdump drive ROOT UNIT SCRIPT  a demo unit driven by a script on the test ground of an installation
+//   kvdump zip FILE             a patch archive's entries, each read and checked by the zip reader
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "tools/kvdump/DumpNode.h"
 #include "tools/kvdump/DumpPart.h"
 #include "tools/kvdump/DumpStatic.h"
+#include "tools/kvdump/DumpZip.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace {
@@ -40,7 +42,8 @@ int Usage() {
                  "       kvdump tmf FILE\n"
                  "       kvdump pkf FILE\n"
                  "       kvdump prf FILE\n"
-                 "       kvdump drive ROOT UNIT SCRIPT\n");
+                 "       kvdump drive ROOT UNIT SCRIPT\n"
+                 "       kvdump zip FILE\n");
     return 2;
 }
 
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "tmf") == 0 && argc == 3) return kvdump::DumpTmf(argv[2], stdout);
     if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);
     if (std::strcmp(argv[1], "prf") == 0 && argc == 3) return kvdump::DumpPrf(argv[2], stdout);
+    if (std::strcmp(argv[1], "zip") == 0 && argc == 3) return kvdump::DumpZip(argv[2], stdout);
     if (std::strcmp(argv[1], "drive") == 0 && argc == 5)
         return kvdump::DriveUnit(argv[2], argv[3], argv[4], stdout);
     return Usage();

@@ -111,3 +111,7 @@ DWORD GetFileAttributesA(const char* lpFileName) {
     if (::access(native.c_str(), W_OK) != 0) dwAttributes |= FILE_ATTRIBUTE_READONLY;
     return dwAttributes;
 }
+
+DWORD platform::fs::ErrorOfNativeCall(int nErrno, const std::string& native) {
+    return nErrno == ENOENT ? MissingError(native) : ErrorFromErrno(nErrno);
+}

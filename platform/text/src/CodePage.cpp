@@ -384,6 +384,13 @@ BOOL IsDBCSLeadByte(BYTE TestChar) {
     return IsDBCSLeadByteEx(CP_ACP, TestChar);
 }
 
+BOOL OemToCharBuffA(const char* lpszSrc, char* lpszDst, DWORD cchDstLength) {
+    if (cchDstLength == 0) return TRUE;
+    if (!lpszSrc || !lpszDst) return FALSE;
+    if (lpszSrc != lpszDst) std::memmove(lpszDst, lpszSrc, cchDstLength);
+    return TRUE;
+}
+
 int lstrlenA(const char* lpString) {
     if (!lpString) return 0;
     const std::size_t n = std::strlen(lpString);

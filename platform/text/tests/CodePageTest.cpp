@@ -361,3 +361,22 @@ TEST(PlatformCodePage, EveryCharacterConvertsBack) {
         EXPECT_GT(nChecked, c.nCodePage == 1252 ? 255 : 9000) << c.nCodePage;
     }
 }
+
+namespace {
+
+TEST(PlatformCodePage, OemToCharBuffCopiesTheBytesAtTheirLength) {
+    // CP949 bytes of two syllables, a NUL inside and a '/' that must survive unchanged.
+    const char kOem[] = "\xB0\xA1/\x00\xB3\xAA";
+    char out[8];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(OemToCharBuffA(kOem, out, 6), TRUE);
+    EXPECT_EQ(std::memcmp(out, kOem, 6), 0);
+    EXPECT_EQ(out[6], 'x');  // nothing past the length
+    char same[] = "a\\b";
+    EXPECT_EQ(OemToCharBuffA(same, same, 3), TRUE);  // in place
+    EXPECT_STREQ(same, "a\\b");
+    EXPECT_EQ(OemToCharBuffA(nullptr, out, 0), TRUE);
+    EXPECT_EQ(OemToCharBuffA(nullptr, out, 2), FALSE);
+}
+
+}  // namespace

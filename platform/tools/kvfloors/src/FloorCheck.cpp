@@ -182,8 +182,37 @@ private:
                  std::string(link.bTest ? "tests link " : "links ") + link.to);
     }
 
+    bool IsBelow(std::size_t nUnit, std::string_view top) const {
+        const std::string& path = m_units[nUnit].pFolder->path;
+        return path.size() > top.size() && path.starts_with(top) && path[top.size()] == '/';
+    }
+
+    // The patch programs stand apart from the client: a library below patcher/ uses only libraries
+    // below platform/ and patcher/, and only patcher/, tools/, bench/ and fuzz/ use one below
+    // patcher/. True when the use breaks the rule (then reported).
+    bool BreaksApartRule(std::size_t nFrom, std::size_t nTo, const std::string& where,
+                         const std::string& what) {
+        const bool bFromPatcher = IsBelow(nFrom, "patcher");
+        const bool bToPatcher = IsBelow(nTo, "patcher");
+        if (bFromPatcher && !bToPatcher && !IsBelow(nTo, "platform")) {
+            Report(where + ": " + m_units[nFrom].name + " (below patcher/) " + what + " of " +
+                   m_units[nTo].name +
+                   ": the patch programs stand apart and use platform/ and patcher/ alone");
+            return true;
+        }
+        if (bToPatcher && !bFromPatcher && !IsBelow(nFrom, "tools") && !IsBelow(nFrom, "bench") &&
+            !IsBelow(nFrom, "fuzz")) {
+            Report(where + ": " + m_units[nFrom].name + " " + what + " of " + m_units[nTo].name +
+                   " (below patcher/): the patch programs stand apart; only patcher/, tools/, bench/ and "
+                   "fuzz/ use them");
+            return true;
+        }
+        return false;
+    }
+
     void CheckUse(std::size_t nFrom, std::size_t nTo, bool bTest, const std::string& where,
                   const std::string& what) {
+        if (BreaksApartRule(nFrom, nTo, where, what)) return;
         const int nFromFloor = FloorOf(nFrom);
         const int nToFloor = FloorOf(nTo);
         if (nFromFloor < 0 || nToFloor < 0) return;  // already reported as a missing floor

@@ -30,6 +30,8 @@ constexpr const char* kManifest =
     "folder\tui/toolkit\t4\tkv_toolkit\n"
     "folder\tui/toolkit/console\t5\tkv_console_dialog\n"
     "folder\ttools/writers\t11\tkv_writers\n"
+    "folder\tpatcher/common\t2\tkv_patcher_common\n"
+    "link\tkv_patcher_common\tkv_base\n"
     "link\tkv_sound\tkv_math\n"
     "testlink\tengine/sound\tkv_writers\n";
 
@@ -45,6 +47,8 @@ const SourceFile kGoodTree[] = {
      "#include \"tools/writers/Wave.h\"\n#include \"engine/sound/Local.h\"\n"},
     {"engine/sound/Local.h", "#pragma once\n"},
     {"tools/writers/Wave.h", "#pragma once\n#include \"ui/toolkit/console/Dialog.h\"\n"},
+    {"patcher/common/Zip.h", "#pragma once\n#include <kv/base/Types.h>\n"},
+    {"tools/writers/Zip.h", "#pragma once\n#include \"patcher/common/Zip.h\"\n"},
 };
 
 class FloorCheck : public ::testing::Test {
@@ -145,6 +149,36 @@ TEST_F(FloorCheck, SeededFaultsAreReportedWithFileLineAndBothLibraries) {
          "#include \"ui/toolkit/Window.h\"\n",
          "",
          {"engine/sound/tests/Up.cpp:1", "kv_sound (floor 3)", "kv_toolkit (floor 4)"}},
+        {"a patcher library including an engine library of its own floor",
+         "patcher/common/Uses.cpp",
+         "#include \"engine/math/Vector.h\"\n",
+         "",
+         {"patcher/common/Uses.cpp:1", "kv_patcher_common (below patcher/)", "kv_math", "stand apart"}},
+        {"a patcher library linking an engine library",
+         "patcher/common/Plain.cpp",
+         "",
+         "link\tkv_patcher_common\tkv_math\n",
+         {"patcher/common/CMakeLists.txt", "links kv_math", "stand apart"}},
+        {"a patcher test including the tools",
+         "patcher/common/tests/T.cpp",
+         "#include \"tools/writers/Wave.h\"\n",
+         "",
+         {"patcher/common/tests/T.cpp:1", "kv_writers", "stand apart"}},
+        {"a client library including a patcher header",
+         "ui/toolkit/Patch.cpp",
+         "#include \"patcher/common/Zip.h\"\n",
+         "",
+         {"ui/toolkit/Patch.cpp:1", "kv_toolkit", "kv_patcher_common (below patcher/)", "stand apart"}},
+        {"a client library's tests linking a patcher library",
+         "engine/sound/tests/P.cpp",
+         "",
+         "testlink\tengine/sound\tkv_patcher_common\n",
+         {"engine/sound/CMakeLists.txt", "tests link kv_patcher_common", "stand apart"}},
+        {"a platform library including a patcher header",
+         "platform/base/src/P.cpp",
+         "#include \"patcher/common/Zip.h\"\n",
+         "",
+         {"platform/base/src/P.cpp:1", "kv_base", "stand apart"}},
         {"a folder without kv_floor",
          "game/new/New.cpp",
          "",

@@ -3,6 +3,8 @@
 // ignoring case). Each returns FALSE with the Windows last error on failure.
 #include <kv/fs/FileTypes.h>
 
+#include <string>
+
 // Creates one folder (0755). ERROR_ALREADY_EXISTS when present, ERROR_PATH_NOT_FOUND when the
 // parent is missing. lpSecurityAttributes is accepted and ignored (pass nullptr).
 BOOL CreateDirectoryA(const char* lpPathName, void* lpSecurityAttributes);
@@ -16,3 +18,10 @@ BOOL MoveFileA(const char* lpExistingFileName, const char* lpNewFileName);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE for a regular file, plus
 // FILE_ATTRIBUTE_READONLY when it is not writable; INVALID_FILE_ATTRIBUTES when missing.
 DWORD GetFileAttributesA(const char* lpFileName);
+
+namespace platform::fs {
+// The Windows last error for a POSIX call on the native path that failed with nErrno, as the calls
+// above report it: ENOENT is ERROR_FILE_NOT_FOUND when the folder exists and ERROR_PATH_NOT_FOUND
+// otherwise. For code of the layer that opens files itself.
+[[nodiscard]] DWORD ErrorOfNativeCall(int nErrno, const std::string& native);
+}  // namespace platform::fs

@@ -46,5 +46,11 @@ BOOL IsDBCSLeadByte(BYTE TestChar);
 // The ANSI code page the KV_ACP setting chose (949 unless set), read once.
 UINT GetACP();
 
+// Converts cchDstLength bytes from the OEM code page to the ANSI code page; lpszSrc and lpszDst may be
+// the same buffer. CP_OEMCP already means the ANSI code page of KV_ACP here, so the bytes are copied
+// as they are (embedded NUL bytes included) and the length never changes. FALSE for a null pointer
+// with a non-zero length, TRUE otherwise.
+BOOL OemToCharBuffA(const char* lpszSrc, char* lpszDst, DWORD cchDstLength);
+
 // Length in bytes of a zero-terminated string; 0 for a null pointer, as on Windows.
 int lstrlenA(const char* lpString);

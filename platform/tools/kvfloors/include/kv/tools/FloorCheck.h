@@ -5,6 +5,9 @@
 // folder and the programs registered with kv_add_module_tests there) includes and links nothing
 // above its library's floor, except that tests from floor kFirstFloorUsingTools up may use the
 // developer tools (the content generator and its writers).
+// The patch programs stand apart: a library below patcher/ (its tests too) includes and links only
+// libraries below platform/ and patcher/, and no library outside patcher/, tools/, bench/ and fuzz/
+// includes or links one below patcher/, whatever the floors say.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,0 +1,5 @@
+#include "patcher/common/RemovableDrive.h"
+
+bool IsRemovableDrive(const char* /*lpszPath*/) noexcept {
+    return false;
+}
