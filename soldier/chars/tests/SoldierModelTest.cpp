@@ -257,3 +257,44 @@ TEST_F(SoldierModels, TheNodeTableBoundsWeaponsEvenWhenTheItemTableHoldsMore) {
 }
 
 }  // namespace
+
+namespace {
+
+using SoldierDrawing = soldier_test::SoldierFixture;
+
+TEST_F(SoldierDrawing, TheModelInViewIsPlacedSkinnedAndDrawn) {
+    CChar& soldier = Build();
+    soldier.SetPosition(10.0f, 20.0f, 30.0f);
+    soldier.SetModelRotation(0.0f, 90.0f, 0.0f);
+    const CMatrix4& world = soldier.m_pModel->m_WorldMatrix;
+    EXPECT_FLOAT_EQ(world.m[3][0], 10.0f);
+    EXPECT_FLOAT_EQ(world.m[3][2], 30.0f);
+    // Scale 2 turned a quarter about y: the x axis row has length 2 and no x left.
+    EXPECT_NEAR(world.m[0][0], 0.0f, 1e-5f);
+    EXPECT_NEAR(std::hypot(world.m[0][0], world.m[0][1], world.m[0][2]), 2.0f, 1e-5f);
+    EXPECT_EQ(soldier.m_vModelRot.y, 90.0f);
+
+    soldier.UpdateModel();
+    EXPECT_EQ(soldier.m_pModel->m_bUpdate, 1);
+    EXPECT_EQ(soldier.UpdateSkinning(0), 1);
+    soldier.SetLodLevel(2);
+    EXPECT_EQ(soldier.m_pModel->m_nLodLevel, 2);
+    m_pLog->Clear();
+    ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+    EXPECT_EQ(soldier.RenderModel(&m_renderer, 0, -1), 1);
+    EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+    EXPECT_GT(Calls("DrawIndexedPrimitive"), 0u);
+
+    // First person: the arms are skinned; the body is neither levelled nor drawn here.
+    soldier.m_nView = CChar::kViewFirstPerson;
+    EXPECT_EQ(soldier.UpdateSkinning(0), 1);
+    soldier.SetLodLevel(0);
+    EXPECT_EQ(soldier.m_pModel->m_nLodLevel, 2);
+    m_pLog->Clear();
+    EXPECT_EQ(soldier.RenderModel(&m_renderer, 0, -1), 0);
+    EXPECT_EQ(Calls("DrawIndexedPrimitive"), 0u);
+    (void)soldier.SetFirstPersonModel(nullptr);
+    EXPECT_EQ(soldier.UpdateSkinning(0), -1);
+}
+
+}  // namespace
