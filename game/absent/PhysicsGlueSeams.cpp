@@ -1,54 +1,18 @@
-// What the physics glue asks of the soldiers, the effects and the render passes, which are not
-// built yet: a soldier has only its place, stance, pose and ride fields, no flash objects, shell
-// ejector or model, no spot is known to be free, no shot manager takes shots, no effect exists to
-// start, there is no shadow map, blob shadow, post-processing chain, HUD icon or headline font.
+// What the physics glue asks of the soldier code, the effects and the render passes beyond what
+// the soldier record defines: no spot is known to be free, no shot manager takes shots, no effect
+// exists to start, there is no shadow map, blob shadow, post-processing chain, HUD icon or
+// headline font.
 // Delete each part when its owner lands (the soldier code, the effect manager, the render passes
 // and the HUD).
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueSoldiers.h"
-#include "soldier/chars/Char.h"
 
 // The soldiers' state sending is not built; its period stays at the normal ping's.
 float g_fSendStateInterval = 0.2f;
 
 bool TestStanceSpace(const CVector3&, std::int16_t) {
     return false;
-}
-void CharGlue::PlaceChar(CChar* pChar, const CVector3& vPosition, bool) {
-    if (pChar != nullptr) pChar->m_vPosition = vPosition;
-}
-int CharGlue::GetRideUnit(const CChar* pChar) {
-    return pChar != nullptr ? pChar->m_nRideUnit : -1;
-}
-void CharGlue::SetSeat(CChar* pChar, int nSeat) {
-    if (pChar != nullptr) pChar->m_nSeat = nSeat;
-}
-CMuzzleFlash* CharGlue::GetMuzzleFlash(CChar*, int) {
-    return nullptr;
-}
-CShellEjector* CharGlue::GetShellEjector(CChar*) {
-    return nullptr;
-}
-bool CharGlue::GetCharView(const CChar* pChar, CharView* pView) {
-    if (pChar == nullptr || pView == nullptr) return false;
-    pView->bActive = true;
-    pView->vPosition = pChar->m_vPosition;
-    pView->nStance = pChar->m_nStance;
-    pView->nMoveState = pChar->m_nPose;
-    pView->nSeat = pChar->m_nSeat;
-    pView->pModel = nullptr;
-    return true;
-}
-void CharGlue::SetStance(CChar* pChar, int nStance) {
-    if (pChar != nullptr) pChar->m_nStance = nStance;
-}
-void CharGlue::SetMoveState(CChar* pChar, int nMoveState) {
-    if (pChar != nullptr) pChar->m_nPose = nMoveState;
-}
-void CharGlue::SetVelocity(CChar*, const CVector3&) {}
-void CharGlue::PlayAnimation(CChar* pChar, int nAnimation, float fBlend, int nChannel, bool bForce) {
-    if (pChar != nullptr) pChar->PlayAnimation(nAnimation, fBlend, nChannel, bForce);
 }
 CrosshairLock GetCrosshairLock() {
     return {};

@@ -31,14 +31,11 @@ int RoomServices::GetLocalRespawnState() {
 void RoomServices::SetLocalRespawnState(int) {}
 void RoomServices::ClearViewKick() {}
 
-// No soldier exists, so the command handlers find none and change none.
-void CChar::PlayAnimation(int, float, int, bool) {}
+// No soldier exists, so the command handlers find none and change none. The animation choice and
+// the ragdoll hand-over are not built yet.
 void CChar::GetAnimation(int, int) {}
 bool CChar::PoseRagdoll() {
     return false;
-}
-void CChar::StopLoopSound() {
-    m_nLoopSound = -1;
 }
 CChar* CharData::GetChar(int) {
     return nullptr;

@@ -44,9 +44,9 @@ CVector3 CameraEye() {
 // the soldier is not hidden behind an occluder.
 void SprayHitDecals(const CChar& victim, const CVector3& vDirection) {
     if (g_pCamera == nullptr || g_pSceneTree == nullptr || !IsFinite(vDirection)) return;
-    const float fDistance = FloatSqrt(victim.m_vPosition.Subtract(CameraEye()).LengthSq());
+    const float fDistance = FloatSqrt(victim.m_vPos.Subtract(CameraEye()).LengthSq());
     if (!(fDistance < CommandGame::GetFogFar() * 0.5f)) return;
-    if (g_pSceneTree->IsSphereOccluded(victim.m_vPosition, victim.m_fRadius)) return;
+    if (g_pSceneTree->IsSphereOccluded(victim.m_vPos, victim.m_fRadius)) return;
     const int nRays = 3 + kv_rand() % 3;
     for (int i = 0; i < nRays; ++i) {
         CVector3 ray = vDirection;
@@ -71,19 +71,19 @@ void HitSoldier(CClientSession& session, const GameCommand& c, int nLineNumber) 
     CChar* pVictim = CharData::GetChar(nVictim);
     const CChar* pAttacker = CharData::GetChar(nAttacker);
     if (pWeapon == nullptr || pVictim == nullptr || pAttacker == nullptr) return;
-    if (pVictim->m_nState == CChar::kStateDead) return;
+    if (pVictim->m_nMove == CChar::kMoveDead) return;
     CRoomPlayerSlot& victimSlot = g_RoomSlots[nVictim];
     const CRoomPlayerSlot& attackerSlot = g_RoomSlots[nAttacker];
 
     const int nPain = (victimSlot.roundStats.branch == 1 ? 84 : 81) + kv_rand() % 3;
-    CommandGame::PlaySound3D(nPain, pVictim->m_vPosition);
-    CommandGame::PlaySound3D(96 + kv_rand() % 3, pVictim->m_vPosition);
+    CommandGame::PlaySound3D(nPain, pVictim->m_vPos);
+    CommandGame::PlaySound3D(96 + kv_rand() % 3, pVictim->m_vPos);
 
-    const CVector3 d = pVictim->m_vPosition.Subtract(pAttacker->m_vPosition).Normalize();
+    const CVector3 d = pVictim->m_vPos.Subtract(pAttacker->m_vPos).Normalize();
     SprayHitDecals(*pVictim, d);
 
     if (nVictim == OwnSlot(session)) {
-        ShowHitDirection(pVictim->m_vPosition, pAttacker->m_vPosition);
+        ShowHitDirection(pVictim->m_vPos, pAttacker->m_vPos);
         if (g_Option.m_nEnableGore != 0 && g_pCamera != nullptr) {
             const CVector3 vForward = g_pCamera->m_vTarget.Subtract(g_pCamera->m_vEye).Normalize();
             const CVector3 vAt = g_pCamera->m_vEye.Add(vForward.Scale(7.0f)).Subtract({0.0f, 7.0f, 0.0f});
@@ -91,7 +91,7 @@ void HitSoldier(CClientSession& session, const GameCommand& c, int nLineNumber) 
         }
         AddHitShakes();
         const CVector3 vHit = ExtraVector(c, 0);
-        CVector3 vPush = pVictim->m_vPosition.Subtract(vHit);
+        CVector3 vPush = pVictim->m_vPos.Subtract(vHit);
         vPush.y += 50.0f;
         vPush = vPush.Normalize();
         if (nHealth < kLowHealth) {
@@ -102,15 +102,15 @@ void HitSoldier(CClientSession& session, const GameCommand& c, int nLineNumber) 
         // A hit position that is no number gives no push direction: the stagger is left out.
         if (IsFinite(vPush)) ApplyHitReaction(pVictim, vPush, pWeapon, c.iReserve[6], c.iReserve[7], vHit);
     }
-    if (nHealth < kLowHealth) CommandGame::PlaySound3D(77, pVictim->m_vPosition);
+    if (nHealth < kLowHealth) CommandGame::PlaySound3D(77, pVictim->m_vPos);
 
-    pVictim->m_vFlinchAxis = CVector3(d.z, 0.0f, -d.x);
-    pVictim->m_fFlinchAngle = 30.0f;
+    pVictim->m_vKickAxis = CVector3(d.z, 0.0f, -d.x);
+    pVictim->m_fKickAngle = 30.0f;
     victimSlot.roundStats.health = nHealth;
 
     if (nLineNumber - session.lastHitLine > kTeamHitGapMs && attackerSlot.team == victimSlot.team &&
         nAttacker != nVictim && session.room.roomKind != 1)
-        CommandGame::PlaySound3D(125 + kv_rand() % 3, pVictim->m_vPosition);
+        CommandGame::PlaySound3D(125 + kv_rand() % 3, pVictim->m_vPos);
     session.lastHitLine = nLineNumber;
 }
 
@@ -126,7 +126,7 @@ void HitUnit(const GameCommand& c) {
     CBoundBox box;
     if (Physic::GetUnitKind(nUnit) < 0 || pWeapon == nullptr || pAttacker == nullptr) return;
     if (!Physic::GetUnitBounds(nUnit, &box)) return;
-    const CVector3 d = box.GetBottomCenter().Subtract(pAttacker->m_vPosition).Normalize();
+    const CVector3 d = box.GetBottomCenter().Subtract(pAttacker->m_vPos).Normalize();
     const CVector3 vCentre = box.min.Add(box.max).Scale(0.5f);
 
     const int nMax = VehicleMaxHealth(VehicleOf(nUnit));
@@ -137,8 +137,8 @@ void HitUnit(const GameCommand& c) {
     const char cType = pWeapon->Code[1];
     if (nUnit == Physic::GetLocalPlayerUnitIndex()) {
         if (const CChar* pLocal = CharData::GetLocalChar())
-            ShowHitDirection(pLocal->m_vPosition, pAttacker->m_vPosition);
-        CommandScreens::AddGameEvent(2, pAttacker->m_vPosition);
+            ShowHitDirection(pLocal->m_vPos, pAttacker->m_vPos);
+        CommandScreens::AddGameEvent(2, pAttacker->m_vPos);
         if (cKind == 'D' && cType == 'L') {
             CommandGame::PlaySound3D(196 + kv_rand() % 9, vCentre);
             CommandGame::AddCameraShake(3, 5.0f, 320.0f, 2.0f, 1.0f);

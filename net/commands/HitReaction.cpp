@@ -19,26 +19,26 @@ bool InRange(char c, char lo, char hi) {
     return c >= lo && c <= hi;
 }
 
-// Poses 4 to 6 and stances 1, 2, 3 and 5 take no stagger, nor does a soldier in the air.
+// Move states 4 to 6 and stances 1, 2, 3 and 5 take no stagger, nor does a soldier in the air.
 bool CanStagger(const CChar& c) {
-    const bool bSpecialPose = c.m_nPose >= 4 && c.m_nPose <= 6;
+    const bool bSpecialPose = c.m_nMove >= CChar::kMoveBlast && c.m_nMove <= CChar::kMoveGesture;
     const bool bLowStance = c.m_nStance == 1 || c.m_nStance == 2 || c.m_nStance == 3 || c.m_nStance == 5;
-    return !bSpecialPose && !bLowStance && c.m_bLanded;
+    return !bSpecialPose && !bLowStance && c.m_bOnGround;
 }
 
 void Stagger(CChar& c, const CVector3& vKnockBack, bool bStand) {
     c.PlayAnimation(kStaggerAnimation, 0.02f, -1, false);
     if (bStand) c.m_nStance = 0;
-    c.m_nPose = 2;
-    c.m_vKnockBack = vKnockBack;
+    c.m_nMove = CChar::kMoveJump;  // the knock-back carries it off its feet
+    c.m_vMoveVelocity = vKnockBack;
 }
 
 void KnockDown(CChar& c, const CVector3& d) {
     if (c.m_nStance == CChar::kStanceRiding) return;
     c.PlayAnimation(0, 0.1f, 0, true);
     c.m_nStance = 0;
-    c.m_nPose = 4;
-    c.m_vKnockBack = d.Scale(250.0f);
+    c.m_nMove = CChar::kMoveBlast;
+    c.m_vMoveVelocity = d.Scale(250.0f);
 }
 
 void KickView() {

@@ -76,7 +76,7 @@ void AlightOnDeath(CClientSession& session, const CChar& soldier, bool bSendStat
     c.iReserve[1] = 0;
     int turret[Physic::kTurretValues] = {0, 1, 0, 1};
     int held[Physic::kTurretValues];
-    if (Physic::GetSeatTurret(nUnit, soldier.m_nSeat, held))
+    if (Physic::GetSeatTurret(nUnit, soldier.m_nRideSeat, held))
         std::copy(held, held + Physic::kTurretValues, turret);
     for (int i = 0; i < Physic::kTurretValues; ++i) c.iReserve[2 + i] = turret[i];
     (void)session.requests.SendGameCommand(&c);
@@ -88,21 +88,21 @@ void AlightOnDeath(CClientSession& session, const CChar& soldier, bool bSendStat
 int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
     const bool bLocal = CharData::GetLocalChar() == &soldier;
     const bool bNear =
-        CameraDistance(soldier.m_vPosition) < 1000.0f && !IsOccluded(soldier.m_vPosition, soldier.m_fRadius);
+        CameraDistance(soldier.m_vPos) < 1000.0f && !IsOccluded(soldier.m_vPos, soldier.m_fRadius);
     const bool bWatched = nSlot == OwnSlot(session) || nSlot == CharData::GetLocalCharIndex() || bNear;
     const bool bMayRagdoll =
-        soldier.m_nRagdoll < 0 &&
+        soldier.m_pRagdoll == nullptr &&
         (bLocal || (Physic::CountActiveRagDolls() <= CharData::GetRagdollLimit() && bWatched));
     if (bMayRagdoll) {
         const int nRagdoll = Physic::ActivateRagDoll(nSlot);
         if (nRagdoll >= 0) {
-            soldier.m_nRagdoll = nRagdoll;
+            soldier.m_pRagdoll = Physic::GetUnit(nRagdoll);
             (void)soldier.PoseRagdoll();
             return nRagdoll;
         }
         // The pool lent none: the soldier falls by its animation instead.
     }
-    if (soldier.m_nPose != 4) {
+    if (soldier.m_nMove != CChar::kMoveBlast) {
         int nAnimation = -1;
         switch (soldier.m_nStance) {
             case 0:
@@ -125,7 +125,7 @@ int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
             soldier.PlayAnimation(nAnimation, 0.15f, 0, false);
             soldier.PlayAnimation(nAnimation, 0.15f, 1, false);
         }
-        soldier.m_nPose = 3;
+        soldier.m_nMove = CChar::kMoveDead;
         soldier.m_nStance = 0;
         soldier.m_fPitch = 0.0f;
     }
@@ -134,7 +134,7 @@ int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
 
 // What the own soldier's death does to the screen and the view.
 void LocalDeathEffects(CClientSession& session, CChar& soldier, const CVector3& vFrom) {
-    ShowHitDirection(soldier.m_vPosition, vFrom);
+    ShowHitDirection(soldier.m_vPos, vFrom);
     g_DamageEffect.Trigger(DAMAGEEFFECT_DEATHTIMER, 0);
     if (g_Option.m_nEnableGore != 0) g_DamageEffect.Trigger(DAMAGEEFFECT_BLOOD, 0);
     if (session.offlineMode == 0) g_DamageEffect.Trigger(DAMAGEEFFECT_BANDS, 0);
@@ -205,21 +205,21 @@ void KilledSoldier(CClientSession& session, const GameCommand& c) {
     CChar* pVictim = CharData::GetChar(nVictim);
     const CChar* pAttacker = CharData::GetChar(nAttacker);
     if (pVictim == nullptr || pAttacker == nullptr) return;
-    const CVector3 d = pVictim->m_vPosition.Subtract(pAttacker->m_vPosition).Normalize();
+    const CVector3 d = pVictim->m_vPos.Subtract(pAttacker->m_vPos).Normalize();
     Effects::SprayBloodDecals(pVictim->m_vChest, d, 100.0f, 8, 3, 2);
     const int nBase = g_RoomSlots[nVictim].roundStats.branch == 1 ? 90 : 87;
-    CommandGame::PlaySound3D(nBase + kv_rand() % 3, pVictim->m_vPosition);
-    CommandGame::PlaySound3D(93 + kv_rand() % 3, pVictim->m_vPosition);
+    CommandGame::PlaySound3D(nBase + kv_rand() % 3, pVictim->m_vPos);
+    CommandGame::PlaySound3D(93 + kv_rand() % 3, pVictim->m_vPos);
 
     const int nRagdoll = Fall(session, *pVictim, nVictim);
     const CVector3 vImpulse = ExtraVector(c, 0);
     if (nRagdoll >= 0 && IsFinite(vImpulse)) {
-        const CVector3 vForce = ApplyDeathImpulse(pVictim->m_vPosition, pAttacker->m_vPosition, vImpulse,
-                                                  pWeapon, c.iReserve[6], c.iReserve[7]);
+        const CVector3 vForce = ApplyDeathImpulse(pVictim->m_vPos, pAttacker->m_vPos, vImpulse, pWeapon,
+                                                  c.iReserve[6], c.iReserve[7]);
         if (IsFinite(vForce)) Physic::AddForceToAllParts(nRagdoll, vForce);
     }
     if (CharData::GetLocalChar() == pVictim) {
-        LocalDeathEffects(session, *pVictim, pAttacker->m_vPosition);
+        LocalDeathEffects(session, *pVictim, pAttacker->m_vPos);
         ShakeCameraByWeapon(pWeapon, c.iReserve[6], c.iReserve[7]);
         if (IsLocalChar(nVictim)) LocalPlayerDied(session, *pVictim, false);
     }
@@ -343,8 +343,8 @@ int HandleCmdChangeWeapon(CClientSession* pSession, int, int16_t, int16_t, GameC
     if (pSlot == nullptr || nWeapon < 0 || nWeapon >= g_ItemTable.GetItemCount(3)) return 0;
     if (nSlot != OwnSlot(*pSession)) {
         if (CChar* pChar = CharData::GetChar(nSlot)) {
-            pChar->m_nPrevWeaponSlot = pChar->m_nWeaponSlot;
-            pChar->m_nWeaponSlot = nWeapon;
+            pChar->m_nWeaponInHand = pChar->m_nWeapon;
+            pChar->m_nWeapon = nWeapon;
         }
     }
     pSlot->roundStats.weapon = nWeapon;
@@ -426,17 +426,17 @@ int HandleCmdPlayerDie(CClientSession* pSession, int, int16_t, int16_t, GameComm
     pSlot->roundStats.health = 0;
 
     CChar* pChar = CharData::GetChar(nSlot);
-    const bool bFalls = pChar != nullptr && pChar->m_nState != CChar::kStateDead;
+    const bool bFalls = pChar != nullptr && pChar->m_nMove != CChar::kMoveDead;
     const bool bLocal = bFalls && CharData::GetLocalChar() == pChar;
     int nRagdoll = -1;
     if (bFalls) {
         nRagdoll = Fall(*pSession, *pChar, nSlot);
         if (bLocal) {
-            LocalDeathEffects(*pSession, *pChar, pChar->m_vPosition);
+            LocalDeathEffects(*pSession, *pChar, pChar->m_vPos);
             if (IsLocalChar(nSlot)) LocalPlayerDied(*pSession, *pChar, true);
         }
-        CommandGame::PlaySound3D(87 + kv_rand() % 3, pChar->m_vPosition);
-        CommandGame::PlaySound3D(93 + kv_rand() % 3, pChar->m_vPosition);
+        CommandGame::PlaySound3D(87 + kv_rand() % 3, pChar->m_vPos);
+        CommandGame::PlaySound3D(93 + kv_rand() % 3, pChar->m_vPos);
         const CVector3 d = ExtraVector(c, 0).Normalize();
         const float e = c.fExtra[3];
         if (nRagdoll >= 0 && nKind == 4 && IsFinite(d) && std::isfinite(e))
@@ -446,7 +446,7 @@ int HandleCmdPlayerDie(CClientSession* pSession, int, int16_t, int16_t, GameComm
 
     char szText[256];
     if (bLocal) {
-        const CVector3 vAt = pChar->m_vPosition;
+        const CVector3 vAt = pChar->m_vPos;
         const char* szId = nullptr;
         switch (nKind) {
             case 1:

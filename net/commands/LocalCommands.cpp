@@ -110,7 +110,7 @@ bool ApplyCommandLocally(CClientSession* pSession, GameCommand* pCommand) {
         case 201: {
             const CChar* pLocal = CharData::GetLocalChar();
             if (RoomServices::GetLocalRiddenUnit() < 0 || pLocal == nullptr) return true;
-            c.iReserve[2] = pLocal->m_nSeat;
+            c.iReserve[2] = pLocal->m_nRideSeat;
             (void)Run(&HandleCmdChangeSeat, *pSession, c);
             return true;
         }

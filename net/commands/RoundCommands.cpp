@@ -72,7 +72,7 @@ int HandleCmdDamage(CClientSession* pSession, int, int16_t, int16_t nSenderSlot,
             CommandScreens::AddHudMessage(szLine, 255, 255, 0);
             g_RoomSlots[nSenderSlot].roundStats.health = c.iReserve[6];
         } else if (const CChar* pChar = CharData::GetChar(nSenderSlot)) {
-            CommandGame::PlaySound3D(81 + kv_rand() % 3, pChar->m_vPosition);
+            CommandGame::PlaySound3D(81 + kv_rand() % 3, pChar->m_vPos);
         }
         return 0;
     }

@@ -46,8 +46,8 @@ void SetTurret(int nUnit, int nSeat, const int32_t* pValues) {
 }
 
 void RefreshAnimations(CChar& rider) {
-    rider.GetAnimation(rider.m_nWeaponSlot, 0);
-    rider.GetAnimation(rider.m_nWeaponSlot, 1);
+    rider.GetAnimation(rider.m_nWeapon, 0);
+    rider.GetAnimation(rider.m_nWeapon, 1);
 }
 
 // The view turns to the unit's heading.
@@ -106,11 +106,11 @@ int HandleCmdRide(CClientSession* pSession, int, int16_t, int16_t, GameCommand* 
         FaceUnit(nUnit);
     }
     pRider->m_nStance = CChar::kStanceRiding;
-    pRider->m_nRideUnit = nUnit;
-    pRider->m_nSeat = nSeat;
+    pRider->m_pRideUnit = Physic::GetUnit(nUnit);
+    pRider->m_nRideSeat = nSeat;
     pRider->m_nBodyState = 0;
-    pRider->GetAnimation(pRider->m_nWeaponSlot, 0);
-    pRider->GetAnimation(pRider->m_nPrevWeaponSlot, 1);
+    pRider->GetAnimation(pRider->m_nWeapon, 0);
+    pRider->GetAnimation(pRider->m_nWeaponInHand, 1);
     return 0;
 }
 
@@ -128,7 +128,7 @@ int HandleCmdChangeSeat(CClientSession* pSession, int, int16_t, int16_t, GameCom
         Physic::SetSeatRider(nUnit, nSeat, nRider, nLineNumber);
         SetTurret(nUnit, nSeat, &c.iReserve[3]);
     }
-    if (CChar* pRider = CharData::GetChar(nRider)) pRider->m_nSeat = nSeat;
+    if (CChar* pRider = CharData::GetChar(nRider)) pRider->m_nRideSeat = nSeat;
     if (nRider == OwnSlot(*pSession)) {
         if (g_pCamera != nullptr) g_pCamera->SetDirection(0.0f, 0.0f, 0.0f);
         Physic::SetLocalSeat(nUnit, nSeat);
@@ -154,9 +154,9 @@ int HandleCmdAlight(CClientSession* pSession, int, int16_t, int16_t, GameCommand
 
     CChar* pRider = CharData::GetChar(nRider);
     if (pRider == nullptr) return 0;
-    pRider->m_nRideUnit = -1;
-    pRider->m_nSeat = -1;
-    const bool bDead = pRider->m_nState == CChar::kStateDead;
+    pRider->m_pRideUnit = nullptr;
+    pRider->m_nRideSeat = -1;
+    const bool bDead = pRider->m_nMove == CChar::kMoveDead;
     if (CharData::GetLocalChar() == pRider) {
         if (IsLocalChar(nRider)) {
             Physic::SetLocallyRidden(nUnit, false);
@@ -177,7 +177,7 @@ int HandleCmdAlight(CClientSession* pSession, int, int16_t, int16_t, GameCommand
         }
     }
     pRider->m_nStance = 0;
-    if (pRider->m_nWeaponSlot != pRider->m_nPrevWeaponSlot) pRider->m_nWeaponSlot = pRider->m_nPrevWeaponSlot;
+    if (pRider->m_nWeapon != pRider->m_nWeaponInHand) pRider->m_nWeapon = pRider->m_nWeaponInHand;
     RefreshAnimations(*pRider);
     return 0;
 }

@@ -102,12 +102,12 @@ void WakeWatched(CChar& soldier, bool bWatched) {
 
 void ChangeWeapon(CChar& soldier, int nWeapon) {
     if (nWeapon < 0 || nWeapon >= g_ItemTable.GetItemCount(kWeaponItemKind)) return;
-    if (nWeapon == soldier.m_nWeaponSlot) return;
+    if (nWeapon == soldier.m_nWeapon) return;
     // Selecting the new weapon's animations on both channels ends the old weapon's.
     soldier.GetAnimation(nWeapon, 0);
     soldier.GetAnimation(nWeapon, 1);
-    soldier.m_nPrevWeaponSlot = soldier.m_nWeaponSlot;
-    soldier.m_nWeaponSlot = nWeapon;
+    soldier.m_nWeaponInHand = soldier.m_nWeapon;
+    soldier.m_nWeapon = nWeapon;
 }
 
 // The events of the subject's soldier; bWatched while the player spectates that soldier.
@@ -115,8 +115,8 @@ void SoldierEvent(const GameEventRecord& r, CChar& soldier, bool bWatched) {
     const int32_t nValue = IntAt(r, 8);
     switch (r.kind) {
         case kEventDodge:
-            soldier.m_nDodgeStep = 0;
-            soldier.m_nDodgeDirection = nValue;
+            soldier.m_nDodgePhase = 0;
+            soldier.m_nDodgeDir = nValue;
             WakeWatched(soldier, bWatched);
             break;
         case kEventGesture:

@@ -10,6 +10,7 @@
 #include "engine/math/BoundBox.h"
 #include "engine/math/Vector3.h"
 
+class CPhysicUnit;
 struct ItemData;
 
 namespace Physic {
@@ -20,6 +21,9 @@ constexpr int kTurretValues = 4;
 
 // Units of the world in order.
 [[nodiscard]] int GetUnitCount();
+// The unit object at the index, which a soldier keeps as its ridden unit or its ragdoll; null
+// without a unit. Not owned.
+[[nodiscard]] CPhysicUnit* GetUnit(int nUnit);
 // The unit's kind (0 to 10); -1 when there is no unit at the index.
 [[nodiscard]] int GetUnitKind(int nUnit);
 // The unit's name (its physics file's target); null without a unit.

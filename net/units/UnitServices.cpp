@@ -34,6 +34,10 @@ int Physic::GetUnitCount() {
     return g_pPhysicWorld != nullptr ? g_pPhysicWorld->GetUnitCount() : 0;
 }
 
+CPhysicUnit* Physic::GetUnit(int nUnit) {
+    return Unit(nUnit);
+}
+
 int Physic::GetUnitKind(int nUnit) {
     const CPhysicUnit* p = Unit(nUnit);
     return p != nullptr ? p->Kind : -1;

@@ -1,6 +1,6 @@
+#include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
-#include <kv/testing/ImageWriter.h>
 
 namespace kvcontent {
 
@@ -27,11 +27,11 @@ std::string CheckedDds(std::uint32_t dwArgb) {
 void AddCharacterRows(std::vector<CContentRow>& rows) {
     // Loose in Animation: the character loader opens them as plain files.
     rows.push_back({"Animation", "3rd_motion.chf", "", EContentRole::CharacterMesh, [](std::string& bytes) {
-                        bytes = ToString(formats::CharMeshBytes(formats::MakeThirdPersonChar()));
+                        bytes = ToString(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()));
                         return true;
                     }});
     rows.push_back({"Animation", "1st_motion01.chf", "", EContentRole::CharacterMesh, [](std::string& bytes) {
-                        bytes = ToString(formats::CharMeshBytes(formats::MakeFirstPersonChar()));
+                        bytes = ToString(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()));
                         return true;
                     }});
     rows.push_back({"Animation", "3rd_motion.cvf", "", EContentRole::CharacterMesh, [](std::string& bytes) {

@@ -101,12 +101,12 @@ TEST_F(HitCommandsTest, SoldierHitsThatMustChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        command_fakes::Get().chars[10]->m_nState = c.deadVictim ? CChar::kStateDead : 0;
+        command_fakes::Get().chars[10]->m_nMove = c.deadVictim ? CChar::kMoveDead : CChar::kMoveStill;
         ClearCalls();
         Dispatch(c.hit, 50000);
         EXPECT_EQ(Health(10), 1000);
         EXPECT_TRUE(Calls().empty());
-        EXPECT_EQ(command_fakes::Get().chars[10]->m_fFlinchAngle, 0.0f);
+        EXPECT_EQ(command_fakes::Get().chars[10]->m_fKickAngle, 0.0f);
         EXPECT_EQ(m_session.lastHitLine, 0);
     }
     EXPECT_GE(ConsoleLines().size(), 1u);
@@ -117,8 +117,8 @@ TEST_F(HitCommandsTest, ASoldierHitSetsTheServersHealthAndFlinches) {
     Dispatch(Hit(103, 10, kOwn, "DB01", 640), 9000);
     EXPECT_EQ(Health(10), 640);
     const CChar& victim = *command_fakes::Get().chars[10];
-    EXPECT_EQ(victim.m_fFlinchAngle, 30.0f);
-    EXPECT_NEAR(victim.m_vFlinchAxis.z, -1.0f, 1e-6);  // hit along +x
+    EXPECT_EQ(victim.m_fKickAngle, 30.0f);
+    EXPECT_NEAR(victim.m_vKickAxis.z, -1.0f, 1e-6);  // hit along +x
     const Strings sounds = Calls("Sound3D");
     ASSERT_EQ(sounds.size(), 2u);  // pain and impact, no team hit (an enemy)
     EXPECT_TRUE(Calls("DamageEffect.Trigger").empty());
@@ -151,17 +151,20 @@ TEST_F(HitCommandsTest, TheOwnSoldierHitShakesAndStaggers) {
     EXPECT_EQ(Calls("StartLoop 129").size(), 1u);
     EXPECT_EQ(Calls("Sound2D 77").size(), 1u);
     EXPECT_EQ(Calls("Sound3D 77").size(), 1u);
-    EXPECT_EQ(Calls("Anim 3 210").size(), 1u);  // a rifle staggers a standing soldier
-    EXPECT_EQ(Calls("Event 0").size(), 1u);     // the own team sees where it was hit
+    // A rifle staggers a standing soldier: motion 210 on both halves of the body.
+    EXPECT_EQ(command_fakes::Get().chars[kOwn]->m_nLowerMotion, 210);
+    EXPECT_EQ(command_fakes::Get().chars[kOwn]->m_nUpperMotion, 210);
+    EXPECT_EQ(Calls("Event 0").size(), 1u);  // the own team sees where it was hit
     EXPECT_EQ(Health(kOwn), 200);
 
     // A hit position that is no number: the stagger is left out, the rest applies.
     ClearCalls();
-    command_fakes::Get().chars[kOwn]->m_nPose = 0;
+    command_fakes::Get().chars[kOwn]->m_nMove = 0;
+    command_fakes::Get().chars[kOwn]->m_nLowerMotion = 0;
     hit.fExtra[1] = std::numeric_limits<float>::quiet_NaN();
     hit.iExtra[2] = 150;
     Dispatch(hit, 200);
-    EXPECT_TRUE(Calls("Anim").empty());
+    EXPECT_EQ(command_fakes::Get().chars[kOwn]->m_nLowerMotion, 0);
     EXPECT_TRUE(Calls("Event").empty());
     EXPECT_EQ(Health(kOwn), 150);
 }
@@ -244,29 +247,29 @@ TEST_F(HitCommandsTest, HitReactionByTheWeaponsLetters) {
         int entry, group;
         int stance, pose;
         bool landed;
-        const char* anim;  // the animation call, or "" for none
+        const char* motions;  // lower/upper motion ids afterwards; 99 where none was played
         int stanceAfter, poseAfter;
         CVector3 knock;
         bool kick;
     };
     const CVector3 d{0.6f, 0.0f, 0.8f};
     const Case cases[] = {
-        {"DB01", 0, 0, 0, 0, true, "Anim 0 210 -1", 0, 2, {180.0f, 0.0f, 240.0f}, true},
-        {"DI01", 0, 0, 5, 0, true, "", 5, 0, {}, true},  // crouched: no stagger
-        {"DI01", 0, 0, 0, 0, true, "Anim 0 210 -1", 0, 2, {300.0f, 0.0f, 400.0f}, true},
-        {"DC01", 0, 0, 0, 5, true, "", 0, 5, {}, true},   // special pose
-        {"DR01", 0, 0, 0, 0, false, "", 0, 0, {}, true},  // in the air
-        {"DJ01", 0, 0, 2, 0, false, "Anim 0 0 0 force", 0, 4, {150.0f, 0.0f, 200.0f}, true},
-        {"DN01", 0, 0, 3, 0, true, "", 3, 0, {}, true},  // riding: no knock-down
-        {"DA01", 0, 0, 0, 0, true, "", 0, 0, {}, true},  // a knife only kicks
-        {"DQ01", 0, 0, 0, 0, true, "", 0, 0, {}, true},  // beyond O: only kicks
-        {"EK01", 0, 0, 0, 0, true, "Anim 0 210 -1", 0, 2, {4.2f, 7.0f, 5.6f}, false},         // FC01
-        {"EK01", 0, 1, 0, 0, true, "", 0, 0, {}, false},                                      // FA01: nothing
-        {"EL01", 0, 0, 2, 0, true, "Anim 0 0 0 force", 0, 4, {150.0f, 0.0f, 200.0f}, false},  // FI01
-        {"EM01", 0, 1, 1, 0, true, "", 1, 0, {}, false},  // FE01, prone: no stagger
-        {"EM01", 0, 1, 0, 0, true, "Anim 0 210 -1", 0, 2, {180.0f, 0.0f, 240.0f}, false},
-        {"EM01", 5, 0, 0, 0, true, "", 0, 0, {}, false},  // entry beyond the seats
-        {"EM01", 0, 2, 0, 0, true, "", 0, 0, {}, false},  // no group 2
+        {"DB01", 0, 0, 0, 0, true, "210/210", 0, 2, {180.0f, 0.0f, 240.0f}, true},
+        {"DI01", 0, 0, 5, 0, true, "99/99", 5, 0, {}, true},  // crouched: no stagger
+        {"DI01", 0, 0, 0, 0, true, "210/210", 0, 2, {300.0f, 0.0f, 400.0f}, true},
+        {"DC01", 0, 0, 0, 5, true, "99/99", 0, 5, {}, true},   // special pose
+        {"DR01", 0, 0, 0, 0, false, "99/99", 0, 0, {}, true},  // in the air
+        {"DJ01", 0, 0, 2, 0, false, "0/99", 0, 4, {150.0f, 0.0f, 200.0f}, true},
+        {"DN01", 0, 0, 3, 0, true, "99/99", 3, 0, {}, true},                      // riding: no knock-down
+        {"DA01", 0, 0, 0, 0, true, "99/99", 0, 0, {}, true},                      // a knife only kicks
+        {"DQ01", 0, 0, 0, 0, true, "99/99", 0, 0, {}, true},                      // beyond O: only kicks
+        {"EK01", 0, 0, 0, 0, true, "210/210", 0, 2, {4.2f, 7.0f, 5.6f}, false},   // FC01
+        {"EK01", 0, 1, 0, 0, true, "99/99", 0, 0, {}, false},                     // FA01: nothing
+        {"EL01", 0, 0, 2, 0, true, "0/99", 0, 4, {150.0f, 0.0f, 200.0f}, false},  // FI01
+        {"EM01", 0, 1, 1, 0, true, "99/99", 1, 0, {}, false},                     // FE01, prone: no stagger
+        {"EM01", 0, 1, 0, 0, true, "210/210", 0, 2, {180.0f, 0.0f, 240.0f}, false},
+        {"EM01", 5, 0, 0, 0, true, "99/99", 0, 0, {}, false},  // entry beyond the seats
+        {"EM01", 0, 2, 0, 0, true, "99/99", 0, 0, {}, false},  // no group 2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -274,18 +277,20 @@ TEST_F(HitCommandsTest, HitReactionByTheWeaponsLetters) {
         CChar soldier;
         soldier.m_nSlot = 0;
         soldier.m_nStance = c.stance;
-        soldier.m_nPose = c.pose;
-        soldier.m_bLanded = c.landed;
+        soldier.m_nMove = c.pose;
+        soldier.m_bOnGround = c.landed;
+        soldier.m_nLowerMotion = soldier.m_nUpperMotion = 99;
         camera.m_fKickPitch = 0.0f;
         ClearCalls();
         kv_srand(3);
         ApplyHitReaction(&soldier, d, g_ItemTable.FindItem(c.code), c.entry, c.group, {});
-        EXPECT_EQ(Calls("Anim"), c.anim[0] != '\0' ? Strings{c.anim} : Strings{});
+        EXPECT_EQ(std::to_string(soldier.m_nLowerMotion) + "/" + std::to_string(soldier.m_nUpperMotion),
+                  c.motions);
         EXPECT_EQ(soldier.m_nStance, c.stanceAfter);
-        EXPECT_EQ(soldier.m_nPose, c.poseAfter);
-        EXPECT_NEAR(soldier.m_vKnockBack.x, c.knock.x, 1e-3);
-        EXPECT_NEAR(soldier.m_vKnockBack.y, c.knock.y, 1e-3);
-        EXPECT_NEAR(soldier.m_vKnockBack.z, c.knock.z, 1e-3);
+        EXPECT_EQ(soldier.m_nMove, c.poseAfter);
+        EXPECT_NEAR(soldier.m_vMoveVelocity.x, c.knock.x, 1e-3);
+        EXPECT_NEAR(soldier.m_vMoveVelocity.y, c.knock.y, 1e-3);
+        EXPECT_NEAR(soldier.m_vMoveVelocity.z, c.knock.z, 1e-3);
         EXPECT_EQ(camera.m_fKickPitch != 0.0f, c.kick);
     }
     // The flash gun: the screen effect only for a hit in view.

@@ -5,6 +5,7 @@
 #include "game/tables/ItemTable.h"
 #include "net/commands/tests/CommandFixture.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/UnitServices.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
 #include "soldier/chars/Char.h"
 
@@ -105,7 +106,7 @@ TEST_F(LifeCommandsTest, KillFeedOnlyForGunsAndExplosives) {
     EXPECT_TRUE(Calls("Kill").empty());
     EXPECT_EQ(g_RoomSlots[10].roundStats.health, 0);
     EXPECT_EQ(Calls("SprayBlood"), (Strings{"SprayBlood 8 3 2"}));
-    command_fakes::Get().chars[10]->m_nRagdoll = -1;
+    command_fakes::Get().chars[10]->m_pRagdoll = nullptr;
     GameCommand head = Kill(152, 10, 5, "DB01");
     head.fExtra[3] = 99.0f;
     Dispatch(head);
@@ -233,20 +234,21 @@ TEST_F(LifeCommandsTest, ALocalPlayerWhoDiesRidingAlightsThroughTheRoom) {
     command_fakes::Get().units[1].seats[2].turret[0] = 11;
     command_fakes::Get().units[1].seats[2].turret[3] = 44;
     CChar& me = command_fakes::AddChar(kOwn, {});
-    me.m_nSeat = 2;
+    me.m_nRideSeat = 2;
+    me.m_nLoopSound = 5;
     command_fakes::AddChar(10, {50.0f, 0.0f, 0.0f});
     command_fakes::Get().localChar = kOwn;
     room_fakes::Get().riddenUnit = 1;
     Dispatch(Kill(152, kOwn, 10, "DB01"));
     EXPECT_EQ(Sent(), "30000 3 12 2 202 0 0 1 0 11 0 0 44 0 0 \n");
     EXPECT_EQ(Calls("StartLoop"), (Strings{"StartLoop 129"}));
-    EXPECT_EQ(Calls("StopCharLoop"), (Strings{"StopCharLoop 3"}));
+    EXPECT_EQ(me.m_nLoopSound, -1);  // its own loop stopped
     EXPECT_EQ(Calls("DamageEffect.Trigger"),
               (Strings{"DamageEffect.Trigger 3 0", "DamageEffect.Trigger 1 0", "DamageEffect.Trigger 2 0"}));
     EXPECT_TRUE(me.m_bDeadView);
 
     // Dying by the world sends the unit's state first; a seat without a turret sends 0 1 0 1.
-    command_fakes::AddChar(kOwn, {}).m_nSeat = 4;
+    command_fakes::AddChar(kOwn, {}).m_nRideSeat = 4;
     ClearCalls();
     GameCommand die = Cmd(157, kOwn);
     die.iReserve[1] = 1;
@@ -283,9 +285,9 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CChar& victim = command_fakes::AddChar(10, {c.distance, 0.0f, 0.0f});
-        victim.m_nRagdoll = c.ownRagdoll;
+        victim.m_pRagdoll = Physic::GetUnit(c.ownRagdoll);
         victim.m_nStance = c.stance;
-        victim.m_nPose = c.pose;
+        victim.m_nMove = c.pose;
         command_fakes::Get().localChar = c.local ? 10 : -1;
         command_fakes::Get().localIndex = c.observed;
         command_fakes::Get().activeRagdolls = c.active;
@@ -298,14 +300,15 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
         if (expected == "ragdoll") {
             EXPECT_EQ(Calls("Ragdoll 10").size(), 1u);
             EXPECT_EQ(Calls("PoseRagdoll 10").size(), 1u);
-            EXPECT_TRUE(Calls("Anim").empty());
+            EXPECT_EQ(victim.m_nLowerMotion, 0);
         } else if (expected == "none") {
-            EXPECT_TRUE(Calls("Anim").empty());
-            EXPECT_EQ(victim.m_nPose, 4);
+            EXPECT_EQ(victim.m_nLowerMotion, 0);
+            EXPECT_EQ(victim.m_nMove, 4);
         } else {
             EXPECT_TRUE(Calls("Ragdoll").empty());
-            EXPECT_EQ(Calls("Anim"), (Strings{"Anim 10 " + expected + " 0", "Anim 10 " + expected + " 1"}));
-            EXPECT_EQ(victim.m_nPose, 3);
+            EXPECT_EQ(std::to_string(victim.m_nLowerMotion), expected);
+            EXPECT_EQ(std::to_string(victim.m_nUpperMotion), expected);
+            EXPECT_EQ(victim.m_nMove, 3);
             EXPECT_EQ(victim.m_nStance, 0);
         }
     }
@@ -313,18 +316,18 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
 
 TEST_F(LifeCommandsTest, WeaponChangesStayWithinTheWeapons) {
     CChar& other = command_fakes::AddChar(10, {});
-    other.m_nWeaponSlot = 2;
+    other.m_nWeapon = 2;
     GameCommand change = Cmd(155, 10);
     change.iReserve[0] = 4;
     Dispatch(change);
-    EXPECT_EQ(other.m_nPrevWeaponSlot, 2);
-    EXPECT_EQ(other.m_nWeaponSlot, 4);
+    EXPECT_EQ(other.m_nWeaponInHand, 2);
+    EXPECT_EQ(other.m_nWeapon, 4);
     EXPECT_EQ(g_RoomSlots[10].roundStats.weapon, 4);
     for (int nWeapon : {-1, g_ItemTable.GetItemCount(3), 100000}) {
         change.iReserve[0] = nWeapon;
         Dispatch(change);
         EXPECT_EQ(g_RoomSlots[10].roundStats.weapon, 4);
-        EXPECT_EQ(other.m_nWeaponSlot, 4);
+        EXPECT_EQ(other.m_nWeapon, 4);
     }
     GameCommand down = Cmd(154, 10);
     Dispatch(down);

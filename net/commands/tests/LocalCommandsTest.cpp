@@ -92,7 +92,7 @@ TEST_F(LocalCommandsTest, RidingAndSeatChangesFillTheirOwnValues) {
     EXPECT_EQ(command_fakes::Get().units[1].seats[0].rider, 0);
     EXPECT_EQ(command_fakes::Get().units[1].seats[0].turret[2], 45);
     EXPECT_FLOAT_EQ(command_fakes::Get().units[1].fraction, 1.0f);
-    EXPECT_EQ(me.m_nSeat, 0);
+    EXPECT_EQ(me.m_nRideSeat, 0);
 
     // Not riding: a seat change does nothing.
     GameCommand seat = Cmd(201, 0);
@@ -104,14 +104,14 @@ TEST_F(LocalCommandsTest, RidingAndSeatChangesFillTheirOwnValues) {
     EXPECT_TRUE(ApplyCommandLocally(&m_session, &seat));
     EXPECT_EQ(command_fakes::Get().units[1].seats[0].rider, -100);  // the held seat was emptied
     EXPECT_EQ(command_fakes::Get().units[1].seats[2].rider, 0);
-    EXPECT_EQ(me.m_nSeat, 2);
+    EXPECT_EQ(me.m_nRideSeat, 2);
 
     GameCommand off = Cmd(202, 0);
     off.iReserve[0] = 1;
     off.iReserve[1] = 2;
     EXPECT_TRUE(ApplyCommandLocally(&m_session, &off));
     EXPECT_EQ(command_fakes::Get().units[1].seats[2].rider, -1);  // the complement of slot 0
-    EXPECT_EQ(me.m_nSeat, -1);
+    EXPECT_EQ(me.m_nRideSeat, -1);
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST_F(SeatCommandsTest, TheOwnPlayerTakesTheDriversSeat) {
     EXPECT_TRUE(U(1).locallyRidden);
     const CChar& me = *command_fakes::Get().chars[kOwn];
     EXPECT_EQ(me.m_nStance, 3);
-    EXPECT_EQ(me.m_nRideUnit, 1);
-    EXPECT_EQ(me.m_nSeat, 0);
+    EXPECT_EQ(me.m_pRideUnit, Physic::GetUnit(1));
+    EXPECT_EQ(me.m_nRideSeat, 0);
     EXPECT_TRUE(me.m_bSeated);
     EXPECT_EQ(Calls("EngineStart"), (Strings{"EngineStart 1"}));
     EXPECT_EQ(Calls("StartLoop"), (Strings{"StartLoop 128"}));
@@ -90,7 +90,7 @@ TEST_F(SeatCommandsTest, SeatsOutsideTheTableSeatNobody) {
     Dispatch(Ride(5, 0, 12, 8, 16));
     for (const auto& s : U(0).seats) EXPECT_EQ(s.rider, Physic::kSeatEmpty);
     EXPECT_FLOAT_EQ(U(0).fraction, 0.5f);
-    EXPECT_EQ(command_fakes::Get().chars[5]->m_nSeat, 12);
+    EXPECT_EQ(command_fakes::Get().chars[5]->m_nRideSeat, 12);
     EXPECT_EQ(command_fakes::Get().chars[5]->m_nStance, 3);
 
     Dispatch(Ride(5, 0, -1, 4, 0));  // no maximum: the fraction stays
@@ -142,8 +142,8 @@ TEST_F(SeatCommandsTest, AlightingLeavesTheComplementOfTheSlot) {
     EXPECT_EQ(U(2).seats[1].rider, -6);
     EXPECT_EQ(U(2).seats[1].line, 55);
     const CChar& rider = *command_fakes::Get().chars[5];
-    EXPECT_EQ(rider.m_nSeat, -1);
-    EXPECT_EQ(rider.m_nRideUnit, -1);
+    EXPECT_EQ(rider.m_nRideSeat, -1);
+    EXPECT_EQ(rider.m_pRideUnit, nullptr);
     EXPECT_EQ(rider.m_nStance, 0);
     EXPECT_EQ(Calls("EngineStop"), (Strings{"EngineStop 2"}));  // a seat of kind 1
 

@@ -145,11 +145,11 @@ TEST_F(GameEventTest, APickUpShowsOnlyForThePlayerWhoMadeIt) {
 }
 
 TEST_F(GameEventTest, DodgeAndGestureReachTheSoldierAndWakeTheWatchedOne) {
-    m_pSoldier->m_nDodgeStep = 9;
+    m_pSoldier->m_nDodgePhase = 9;
     m_pSoldier->m_nAlive = 0;
     Send(Event(kMember, 300, {2}), kMember);
-    EXPECT_EQ(m_pSoldier->m_nDodgeStep, 0);
-    EXPECT_EQ(m_pSoldier->m_nDodgeDirection, 2);
+    EXPECT_EQ(m_pSoldier->m_nDodgePhase, 0);
+    EXPECT_EQ(m_pSoldier->m_nDodgeDir, 2);
     EXPECT_EQ(m_pSoldier->m_nAlive, 0) << "only the watched soldier wakes";
     EXPECT_TRUE(Calls().empty());
 
@@ -207,11 +207,11 @@ TEST_F(GameEventTest, ZoomIndicatorsAndSeatFollowOnlyTheWatchedSoldier) {
 TEST_F(GameEventTest, AWeaponChangeSwitchesTheAnimationsOnce) {
     const int nWeapons = g_ItemTable.GetItemCount(3);
     ASSERT_GE(nWeapons, 2);
-    m_pSoldier->m_nWeaponSlot = 0;
+    m_pSoldier->m_nWeapon = 0;
     Send(Event(kMember, 900, {1}), kMember);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"GetAnim 4 1 0", "GetAnim 4 1 1"}));
-    EXPECT_EQ(m_pSoldier->m_nWeaponSlot, 1);
-    EXPECT_EQ(m_pSoldier->m_nPrevWeaponSlot, 0);
+    EXPECT_EQ(m_pSoldier->m_nWeapon, 1);
+    EXPECT_EQ(m_pSoldier->m_nWeaponInHand, 0);
 
     // The weapon in hand again, or one past the weapon list: nothing.
     session_fakes::Calls().clear();
@@ -219,7 +219,7 @@ TEST_F(GameEventTest, AWeaponChangeSwitchesTheAnimationsOnce) {
     Send(Event(kMember, 900, {nWeapons}), kMember);
     Send(Event(kMember, 900, {-1}), kMember);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(m_pSoldier->m_nWeaponSlot, 1);
+    EXPECT_EQ(m_pSoldier->m_nWeapon, 1);
 }
 
 }  // namespace

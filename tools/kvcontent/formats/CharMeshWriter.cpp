@@ -19,9 +19,12 @@ void Mark(std::vector<std::size_t>* pEnds, const std::vector<std::uint8_t>& out)
 
 using BoneSpec = SkeletonBoneSpec;
 
-// Bones with translation-only bind poses; returns their world positions.
+// Bones with translation-only bind poses, after the mesh's own; returns the world positions of
+// all its bones.
 std::vector<Float3> AddBones(CharMeshDesc& mesh, const std::vector<BoneSpec>& specs) {
     std::vector<Float3> world;
+    for (const BoneRecordDesc& bone : mesh.bones)
+        world.push_back({bone.bindMatrix[12], bone.bindMatrix[13], bone.bindMatrix[14]});
     for (const BoneSpec& entry : specs) {
         Float3 base{};
         for (std::size_t i = 0; i < mesh.bones.size(); ++i)
@@ -152,6 +155,164 @@ ControllerRecordDesc Swing(const std::string& bone, Float3 axis, float fAngle, f
                             {AxisRotation(axis, fAngle), fLength * 0.5f},
                             {AxisRotation(axis, 0.0f), fLength}};
     return controller;
+}
+
+// The demo item table's weapons (numbers 0..16) as the soldier models name their parts: nodes on
+// the first-person and third-person model, and the muzzle-flash and shell-ejection links (the
+// first-person model names its own for weapons 3 and 16).
+struct DemoWeaponParts {
+    int number;
+    std::vector<const char*> firstPersonNodes;
+    std::vector<const char*> thirdPersonNodes;
+    const char* flash;
+    const char* out;
+    const char* firstPersonFlash;
+    const char* firstPersonOut;
+};
+
+const std::vector<DemoWeaponParts>& DemoWeapons() {
+    static const std::vector<DemoWeaponParts> weapons = {
+        {0, {"knife_1st"}, {"knife"}, "NODE_Box01", nullptr, nullptr, nullptr},
+        {2,
+         {"Colt_body", "Colt_mag", "Colt_reload", "Colt_trigger", "Colt_trigger02"},
+         {"gun"},
+         "NODE_gun_flame",
+         "NODE_gun_out",
+         nullptr,
+         nullptr},
+        {3,
+         {"der_body", "der_mag", "der_reload", "der_trigger"},
+         {"dersert_gun"},
+         "NODE_dergun_flame",
+         "NODE_dergun_out",
+         "NODE_gun_flame",
+         "NODE_gun_out"},
+        {4,
+         {"MP5ka_body", "MP5ka_mag", "MP5ka_reload", "MP5ka_trigger"},
+         {"mp5ka_3rd"},
+         "NODE_MP5Ka_flame",
+         "NODE_MP5Ka_out",
+         nullptr,
+         nullptr},
+        {5,
+         {"revolver_body", "revolver_reload01"},
+         {"magnum"},
+         "NODE_MAGNUM_flame",
+         "NODE_MP5Ka_out",
+         nullptr,
+         nullptr},
+        {6,
+         {"glock_body", "glock_mag", "glock_reloader", "glock_tigger"},
+         {"glock"},
+         "NODE_glock_flame",
+         "NODE_glock_out",
+         nullptr,
+         nullptr},
+        {7,
+         {"AK_ac", "AK_body", "AK_mag", "AK_reload", "AK_trigger"},
+         {"AK"},
+         "NODE_ak_flame",
+         "NODE_ak_out",
+         nullptr,
+         nullptr},
+        {8,
+         {"k2_acc", "k2_body", "k2_mag", "k2_reload"},
+         {"K2"},
+         "NODE_K2_flame",
+         "NODE_K2_out",
+         nullptr,
+         nullptr},
+        {9,
+         {"M4_Body", "M4_mag", "M4_reload_pull", "M4_trigger"},
+         {"M4_3rd"},
+         "NODE_M4_flame",
+         "NODE_M4_out",
+         nullptr,
+         nullptr},
+        {10,
+         {"famas_body", "famas_mag", "famas_reload", "famas_trigger"},
+         {"FAMAS"},
+         "NODE_FAMAS_flame",
+         "NODE_FAMAS_out",
+         nullptr,
+         nullptr},
+        {13,
+         {"J89T_body", "J89T_mag", "J89T_reload"},
+         {"J89T"},
+         "NODE_J89T_flame",
+         "NODE_J89T_out",
+         nullptr,
+         nullptr},
+        {14,
+         {"G36_mag", "G36_reload", "G36_reload_in", "G36C"},
+         {"G36_mag", "G36C"},
+         "NODE_g36c_flame",
+         "NODE_g36_out",
+         nullptr,
+         nullptr},
+        {15,
+         {"G36_100", "G36_reload", "G36_reload_in", "G36C"},
+         {"G36C", "G36drum"},
+         "NODE_g36c_flame",
+         "NODE_g36_out",
+         nullptr,
+         nullptr},
+        {16,
+         {"G36", "G36_mag", "G36_reload", "G36_reload_in"},
+         {"G36_mag", "HKG36"},
+         "NODE_g36_flame",
+         "NODE_g36_out",
+         "NODE_hkg36_flame",
+         nullptr},
+    };
+    return weapons;
+}
+
+bool HasNode(const CharMeshDesc& mesh, const std::string& name) {
+    for (const MeshNodeDesc& node : mesh.nodes)
+        if (node.name == name) return true;
+    return false;
+}
+
+bool HasLink(const CharMeshDesc& mesh, const std::string& name) {
+    for (const LinkRecordDesc& link : mesh.links)
+        if (link.name == name) return true;
+    return false;
+}
+
+// A link under the bone, once per name.
+void AddLinkOnce(CharMeshDesc& mesh, const char* name, const std::string& bone, Float3 offset) {
+    if (name == nullptr || HasLink(mesh, name)) return;
+    LinkRecordDesc link;
+    link.name = name;
+    link.parentName = bone;
+    link.localMatrix = TranslationMatrix16(offset[0], offset[1], offset[2]);
+    mesh.links.push_back(link);
+}
+
+// A small box node on the bone at the point, once per name; the k-th added box sits a little
+// further along, so that the parts of a weapon do not overlap exactly.
+void AddBoxOnce(CharMeshDesc& mesh, const std::string& name, const std::string& bone, Float3 at, float fHalf,
+                const MaterialRecordDesc& material) {
+    if (HasNode(mesh, name)) return;
+    const auto k = static_cast<float>(mesh.nodes.size() % 8);
+    mesh.nodes.push_back(
+        RigidBox(name, bone, {at[0], at[1] + 0.02f * k, at[2]}, {fHalf, fHalf, fHalf}, material));
+}
+
+// Each demo weapon's nodes on the bone and its links, for one of the two models.
+void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
+                    const MaterialRecordDesc& material) {
+    for (const DemoWeaponParts& weapon : DemoWeapons()) {
+        for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes)
+            AddBoxOnce(mesh, node, bone, at, 0.02f, material);
+        const char* flash =
+            bFirstPerson && weapon.firstPersonFlash != nullptr ? weapon.firstPersonFlash : weapon.flash;
+        const char* out =
+            bFirstPerson && weapon.firstPersonOut != nullptr ? weapon.firstPersonOut : weapon.out;
+        AddLinkOnce(mesh, flash, bone, {0, 0.5f, 0});
+        AddLinkOnce(mesh, out, bone, {0, 0.2f, 0.05f});
+    }
 }
 
 }  // namespace
@@ -377,6 +538,79 @@ CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     flame.parentName = "Bone_m134_gun";
     flame.localMatrix = TranslationMatrix16(0, 0.32f, 0);
     mesh.links = {flame};
+    return mesh;
+}
+
+CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
+    CharMeshDesc mesh = MakeThirdPersonChar(texture);
+    const std::vector<Float3> world = SkeletonWorldPositions(DemoSoldierSkeleton());
+    auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
+    const MaterialRecordDesc material = TexturedMaterial("Soldier", texture);
+    // The hit motions: the struck bone (and the upper spine with it) bends away and back.
+    const struct {
+        const char* motion;
+        const char* bone;
+    } hits[] = {{"mt_hit_01_head", "Bip01_Head"},
+                {"mt_hit_01_spine1", "Bip01_Spine1"},
+                {"mt_hit_01_spine2", "Bip01_Spine2"},
+                {"mt_hit_01_L_shoulder", "Bip01_L_UpperArm"},
+                {"mt_hit_01_R_shoulder", "Bip01_R_UpperArm"},
+                {"mt_hit_01_L_Uarm", "Bip01_L_UpperArm"},
+                {"mt_hit_01_R_Uarm", "Bip01_R_UpperArm"},
+                {"mt_hit_01_L_Farm", "Bip01_L_Forearm"},
+                {"mt_hit_01_R_Farm", "Bip01_R_Forearm"},
+                {"mt_hit_01_L_thigh", "Bip01_L_Thigh"},
+                {"mt_hit_01_R_thigh", "Bip01_R_Thigh"},
+                {"mt_hit_01_L_calf", "Bip01_L_Calf"},
+                {"mt_hit_01_R_calf", "Bip01_R_Calf"}};
+    for (const auto& hit : hits) {
+        MotionRecordDesc motion;
+        motion.name = hit.motion;
+        motion.playMode = 1;
+        motion.length = 0.4f;
+        ControllerRecordDesc bone;
+        bone.name = hit.bone;
+        bone.length = 0.4f;
+        bone.rotations = {{AxisRotation({1, 0, 0}, 0.0f), 0.0f}, {AxisRotation({1, 0, 0}, 0.6f), 0.4f}};
+        motion.controllers.push_back(bone);
+        if (std::strcmp(hit.bone, "Bip01_Spine2") != 0) {
+            ControllerRecordDesc spine;
+            spine.name = "Bip01_Spine2";
+            spine.length = 0.4f;
+            spine.rotations = {{AxisRotation({0, 1, 0}, 0.0f), 0.0f}, {AxisRotation({0, 1, 0}, 0.25f), 0.4f}};
+            motion.controllers.push_back(spine);
+        }
+        mesh.motions.push_back(motion);
+    }
+    // The body nodes of the five branch sets: body on the spine, head and legs.
+    for (const char* set : {"char05", "char04", "char02", "char03", "char01"}) {
+        const std::string name = set;
+        AddBoxOnce(mesh, name + "_b", "Bip01_Spine1", at("Bip01_Spine1"), 0.16f, material);
+        AddBoxOnce(mesh, name + "_h", "Bip01_Head", at("Bip01_Head"), 0.1f, material);
+        AddBoxOnce(mesh, name + "_l", "Bip01_Pelvis", at("Bip01_Pelvis"), 0.14f, material);
+    }
+    AddDemoWeapons(mesh, false, "Bip01_R_Hand", at("Bip01_R_Hand"), material);
+    return mesh;
+}
+
+CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
+    CharMeshDesc mesh = MakeFirstPersonChar(texture);
+    // The bones both soldier models turn, under the root, after the arms' own.
+    const std::vector<SkeletonBoneSpec> spine = {{"Bip01_Pelvis", "Bone_root", 0, {0, 0, -0.6f}},
+                                                 {"Bip01_Spine1", "Bip01_Pelvis", 0, {0, 0, 0.15f}},
+                                                 {"Bip01_Spine2", "Bip01_Spine1", 0, {0, 0, 0.2f}},
+                                                 {"Bip01_Neck", "Bip01_Spine2", 0, {0, 0, 0.25f}}};
+    std::vector<SkeletonBoneSpec> missing;
+    for (const SkeletonBoneSpec& bone : spine)
+        if (BoneIndex(mesh, bone.name) < 0) missing.push_back(bone);
+    const std::vector<Float3> world = AddBones(mesh, missing);
+    auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
+    const MaterialRecordDesc material = TexturedMaterial("Arms", texture);
+    AddBoxOnce(mesh, "hand_01", "Bone_R_hand", at("Bone_R_hand"), 0.03f, material);
+    AddBoxOnce(mesh, "hand_l", "Bone_L_hand", at("Bone_L_hand"), 0.03f, material);
+    AddBoxOnce(mesh, "hand_r", "Bone_R_hand", at("Bone_R_hand"), 0.03f, material);
+    AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f, material);
+    AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material);
     return mesh;
 }
 

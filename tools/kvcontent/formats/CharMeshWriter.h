@@ -62,6 +62,14 @@ struct SkeletonBoneSpec {
 [[nodiscard]] CharMeshDesc MakeThirdPersonChar(const std::string& texture = "kv_soldier_b.dds");
 // The first-person arms with a weapon on "Bone_m134_gun".
 [[nodiscard]] CharMeshDesc MakeFirstPersonChar(const std::string& texture = "kv_arms_Y.dds");
+// The soldier as the game loads it ("Animation/3rd_motion.chf"): MakeThirdPersonChar with the 13
+// hit motions (keys on a few bones each), the three body nodes of each of the five branch sets,
+// and for the demo item table's weapons (numbers 0..16) their nodes (small boxes on the right
+// hand) and muzzle-flash and shell-ejection links.
+[[nodiscard]] CharMeshDesc MakeThirdPersonSoldier(const std::string& texture = "kv_soldier_b.dds");
+// The arms as the game loads them ("Animation/1st_motion01.chf"): MakeFirstPersonChar with the
+// neck, spine and pelvis bones, the hand nodes, and the demo weapons' nodes and links.
+[[nodiscard]] CharMeshDesc MakeFirstPersonSoldier(const std::string& texture = "kv_arms_Y.dds");
 // Boxes for the soldier's head and spine, and one entry for a bone the soldier lacks.
 [[nodiscard]] std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes();
 

@@ -684,14 +684,14 @@ TEST_F(ClientRoomWalkThrough, HitsCarryTheServersHealthAndTheLastOneKills) {
     // flinches; Alice's copy carries the same health and the weapon variant as sent.
     ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, gun.c_str()));
     ASSERT_TRUE(Pump([] { return g_RoomSlots[0].roundStats.health == 750; }));
-    EXPECT_FLOAT_EQ(aliceSoldier.m_fFlinchAngle, 30.0f);
+    EXPECT_FLOAT_EQ(aliceSoldier.m_fKickAngle, 30.0f);
     std::vector<std::string> heard = CommandOf(alice, 103);
     ASSERT_GE(heard.size(), 18u);
     EXPECT_EQ(heard[11], "0");    // iReserve5: the variant
     EXPECT_EQ(heard[16], "750");  // iExtra2: the health
 
     // A hit that names Alice as the attacker is not the client's to report.
-    aliceSoldier.m_fFlinchAngle = 0.0f;
+    aliceSoldier.m_fKickAngle = 0.0f;
     const int nOwnHealth = g_RoomSlots[nOwn].roundStats.health;
     ASSERT_TRUE(SendCommand(103, {1, nOwn, 0}, gun.c_str()));
     PumpAWhile();
@@ -716,11 +716,11 @@ TEST_F(ClientRoomWalkThrough, HitsCarryTheServersHealthAndTheLastOneKills) {
     EXPECT_EQ(den.slots[0].nHealth, 0);
 
     // A dead soldier takes no more hits: the server keeps her at 0 and relays nothing.
-    aliceSoldier.m_fFlinchAngle = 0.0f;
+    aliceSoldier.m_fKickAngle = 0.0f;
     ASSERT_TRUE(SendCommand(103, {1, 0, nOwn}, gun.c_str()));
     PumpAWhile();
     EXPECT_EQ(den.slots[0].nHealth, 0);
-    EXPECT_FLOAT_EQ(aliceSoldier.m_fFlinchAngle, 0.0f);
+    EXPECT_FLOAT_EQ(aliceSoldier.m_fKickAngle, 0.0f);
 }
 
 TEST_F(ClientRoomWalkThrough, TheMasterLeavesAndTheLastLeaverClosesTheRoom) {

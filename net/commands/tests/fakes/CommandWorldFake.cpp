@@ -8,10 +8,15 @@
 #include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace command_fakes {
 namespace {
+
+// Unit indices below 1000, and the ragdolls 1000 + slot.
+constexpr int kRagdollBase = 1000;
+constexpr int kUnitTokens = kRagdollBase + 32;
 
 std::vector<std::unique_ptr<ObjectSpawn>> s_spawns;  // test code: owned for g_ObjectSpawns
 
@@ -54,7 +59,7 @@ void Reset() {
 CChar& AddChar(int nSlot, const CVector3& vPosition) {
     auto pChar = std::make_unique<CChar>();
     pChar->m_nSlot = nSlot;
-    pChar->m_vPosition = vPosition;
+    pChar->m_vPos = vPosition;
     pChar->m_vChest = vPosition.Add({0.0f, 50.0f, 0.0f});
     CChar& c = *pChar;
     Get().chars[nSlot] = std::move(pChar);
@@ -80,10 +85,6 @@ std::vector<std::string> Calls(const std::string& prefix) {
 
 using namespace command_fakes;
 
-void CChar::PlayAnimation(int nAnimation, float, int nChannel, bool bForce) {
-    Record("Anim " + std::to_string(m_nSlot) + " " + std::to_string(nAnimation) + " " +
-           std::to_string(nChannel) + (bForce ? " force" : ""));
-}
 void CChar::GetAnimation(int nWeaponSlot, int nChannel) {
     Record("GetAnim " + std::to_string(m_nSlot) + " " + std::to_string(nWeaponSlot) + " " +
            std::to_string(nChannel));
@@ -91,10 +92,6 @@ void CChar::GetAnimation(int nWeaponSlot, int nChannel) {
 bool CChar::PoseRagdoll() {
     Record("PoseRagdoll " + std::to_string(m_nSlot));
     return true;
-}
-void CChar::StopLoopSound() {
-    m_nLoopSound = -1;
-    Record("StopCharLoop " + std::to_string(m_nSlot));
 }
 
 CChar* CharData::GetChar(int nSlot) {
@@ -383,13 +380,20 @@ void Physic::StartEngineSound(int nSpawn, int) {
 void Physic::StopEngineSound(int nSpawn) {
     Record("EngineStop " + std::to_string(nSpawn));
 }
+CPhysicUnit* Physic::GetUnit(int nUnit) {
+    // Opaque tokens, one per unit and ragdoll index the fake hands out: the handlers only store and
+    // compare them, nothing dereferences them.
+    alignas(std::max_align_t) static unsigned char s_tokens[kUnitTokens][alignof(std::max_align_t)];
+    if (nUnit < 0 || nUnit >= kUnitTokens) return nullptr;
+    return reinterpret_cast<CPhysicUnit*>(s_tokens[nUnit]);
+}
 int Physic::ActivateRagDoll(int nSlot) {
     State& s = Get();
     if (s.freeRagdolls <= 0) return -1;
     --s.freeRagdolls;
     ++s.activeRagdolls;
     Record("Ragdoll " + std::to_string(nSlot));
-    return 1000 + nSlot;
+    return kRagdollBase + nSlot;
 }
 int Physic::CountActiveRagDolls() {
     return Get().activeRagdolls;

@@ -1,0 +1,81 @@
+#pragma once
+// Soldier tests: the generated soldier and arms meshes, models built from them on the recording
+// device, the demo item table loaded into g_ItemTable, and a frame time set for the test.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/RecordRenderer.h"
+#include "game/tables/DataScriptFile.h"
+#include "game/tables/ItemTable.h"
+#include "models/char/CharMesh.h"
+#include "models/char/tests/CharTestSupport.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/models/FirstPersonCharModel.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
+
+#include <kv/testing/MessageBoxRecorder.h>
+
+namespace soldier_test {
+
+// Reads the table, as plain lines, into g_ItemTable (emptied first); 1 when it was read.
+inline int LoadItems(const formats::ItemTableText& table) {
+    g_ItemTable.Clear();
+    std::string text;
+    for (const std::string& line : formats::ItemTableLines(table)) text += line + "\n";
+    FILE* pFile = std::tmpfile();
+    if (pFile == nullptr) return -1;
+    std::fwrite(text.data(), 1, text.size(), pFile);
+    std::rewind(pFile);
+    const int nResult = LoadDataScript(pFile, "items.bin", kDataScriptItems, 0);
+    std::fclose(pFile);
+    return nResult;
+}
+
+// A soldier on the generated meshes: its own third-person model and the borrowed arms.
+class SoldierFixture : public texture_test::RecordRendererTest {
+protected:
+    void SetUp() override {
+        texture_test::RecordRendererTest::SetUp();
+        ASSERT_EQ(LoadItems(formats::DemoItemTable()), 1);  // 17 weapons
+        m_fSavedFrameTime = g_fFrameTime;
+        g_fFrameTime = 0.02f;
+        m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+        m_pArms = char_test::MeshOf(formats::MakeFirstPersonSoldier());
+        m_pArmsModel = std::make_unique<CFirstPersonCharModel>(m_pArms.get(), &m_renderer, nullptr);
+    }
+    void TearDown() override {
+        m_char.reset();
+        m_pArmsModel.reset();
+        g_fFrameTime = m_fSavedFrameTime;
+        g_ItemTable.Clear();
+        texture_test::RecordRendererTest::TearDown();
+    }
+    // A fresh soldier with both models, branch 0.
+    CChar& Build() {
+        m_char = std::make_unique<CChar>();
+        (void)m_char->SetFirstPersonModel(m_pArmsModel.get());
+        EXPECT_EQ(m_char->CreateModel(&m_renderer, nullptr, m_pBody.get()), 1);
+        m_char->SetBranch(0);
+        return *m_char;
+    }
+    // Whether the named node of the model is shown.
+    static bool Shown(const CCharModelBase& model, const char* szNode) {
+        const int n = model.m_pMesh->FindNode(szNode);
+        return n >= 0 && model.m_NodeInstances[static_cast<std::size_t>(n)]->visible != 0;
+    }
+
+    platform::testing::MessageBoxRecorder m_boxes;
+    std::unique_ptr<CCharMesh> m_pBody;
+    std::unique_ptr<CCharMesh> m_pArms;
+    std::unique_ptr<CFirstPersonCharModel> m_pArmsModel;
+    std::unique_ptr<CChar> m_char;
+    float m_fSavedFrameTime = 0.0f;
+};
+
+}  // namespace soldier_test
