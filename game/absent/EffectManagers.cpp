@@ -29,4 +29,3 @@ void Absent::ResetDamageEffect() {}
 void Absent::ReleaseWater() {}
 void Absent::ReleaseRain() {}
 void Absent::ReleaseFlare() {}
-void Absent::ClearEffects() {}

@@ -6,10 +6,8 @@
 #include "render/postprocess/PostProcess.h"
 
 void InitBlobShadows() {}
-void InitEffects() {}
 void PostProcess::CreateTargets() {}
 void ReleaseBlobShadows() {}
-void ReleaseEffects() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 

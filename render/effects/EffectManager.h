@@ -8,6 +8,7 @@
 #include "render/effects/Effects.h"
 
 class CPrefabMesh;
+class CRenderer;
 class CTextureManager;
 
 inline constexpr int kShellModelCount = 4;
@@ -17,3 +18,9 @@ extern CTextureManager* g_pEffectTextureManager;
 // The four casing models of the calibres, one slot each; a slot whose export is missing or refused
 // is null, and a casing of that model draws nothing. Empty outside InitEffects .. ReleaseEffects.
 extern std::vector<std::unique_ptr<CPrefabMesh>> g_ShellModels;
+// Loads the four casing models ("Effect\m_shell00.ase" to "m_shell03.ase" of the static-mesh
+// folder) into g_ShellModels, after releasing what it held; leaves the texture folder current.
+// Loading thread (InitEffects).
+void LoadShellModels(CRenderer* pRenderer, CTextureManager* pTextures);
+// Empties g_ShellModels, last first.
+void ReleaseShellModels();

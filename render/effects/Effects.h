@@ -3,6 +3,8 @@
 // frame, device hooks and shut-down call them. The blob shadows are defined by their pass; until
 // it lands the client links the absent definition (game/absent).
 
+class CRenderer;
+
 // Builds everything once: releases what exists first, then the effect texture manager, the sprite
 // pack (40000 vertices, 60000 indices), the smoke instance, the four shell models and every pool
 // at its size, each instance's textures loaded. Loading thread, during the engine-data load; the
@@ -19,8 +21,8 @@ void UpdateEffects();
 void RenderEffects();
 // Every pooled instance becomes idle; the smoke instance is left alone.
 void ClearEffects();
-// The device hooks: the shell models' buffers are released and made again.
+// The device hooks: the shell models' buffers are released, and made again on the renderer's device.
 void InvalidateEffectModels();
-void RestoreEffectModels();
+void RestoreEffectModels(CRenderer* pRenderer);
 
 void ReleaseBlobShadows();

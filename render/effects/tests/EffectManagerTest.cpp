@@ -172,7 +172,7 @@ TEST_F(EffectManagerInstall, InitTwiceLeavesOneOfEverything) {
 
     InvalidateEffectModels();
     for (const auto& pModel : g_ShellModels) EXPECT_EQ(pModel->m_pVertexBuffer, nullptr);
-    RestoreEffectModels();
+    RestoreEffectModels(&m_renderer);
     for (const auto& pModel : g_ShellModels) EXPECT_NE(pModel->m_pVertexBuffer, nullptr);
 
     ReleaseEffects();
@@ -192,7 +192,7 @@ TEST_F(EffectManagerInstall, MissingShellAndPictureLeaveNullSlots) {
     EXPECT_EQ(g_ShellModels[2], nullptr);
     EXPECT_NE(g_ShellModels[3], nullptr);
     InvalidateEffectModels();  // a null slot is passed over
-    RestoreEffectModels();
+    RestoreEffectModels(&m_renderer);
 }
 
 TEST_F(EffectManagerInstall, WithoutAnyContentEverythingIsStillBuilt) {
