@@ -8,10 +8,14 @@
 #include <cstddef>
 
 class CCamera;
+class CFrustum;
 
 extern HWND g_hMainWnd;         // the main window, receiver of WM_LOG_MESSAGE lines
 extern CCamera* g_pCamera;      // the one camera; null before start-up and after shut-down
 extern float g_fFrameTime;      // seconds of the last frame times the time scale; main thread
+// The camera frustum the client update builds at its end for every later pass of the frame; main
+// thread.
+extern CFrustum g_Frustum;
 extern bool g_bDebugKeys;       // developer switch: holding H freezes the sound emitters
 extern bool g_bShowSoundDebug;  // the frame draws the sound debug line and the emitters
 inline constexpr std::size_t kStatusTextSize = 2048;

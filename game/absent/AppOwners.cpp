@@ -182,7 +182,6 @@ bool Absent::HasDecalManager() {
 void Absent::AddBloodDecal(int) {}
 void Absent::ActivateRagDoll(int) {}
 void Absent::UpdateShotDecalLights(float) {}
-void Absent::UpdateEffects() {}
 void Absent::CullDecorations() {}
 void Absent::UpdateRainEffects(float) {}
 void Absent::AnimateFlags(float) {}

@@ -1,6 +1,6 @@
 // The shot manager, the attenuation lights, the decals, the light glow sprites, the screen damage
-// effect, water, rain, flare and the pooled effects are not built yet: none is made, so there is
-// nothing to restore, release or reset. Delete this file when render/ effects land.
+// effect, water, rain and flare are not built yet: none is made, so there is nothing to restore,
+// release or reset. Delete this file when their passes land.
 #include "game/loading/AbsentOwners.h"
 
 CShotManager* Absent::CreateShotManager(CRenderer*, CTextureManager*) {
@@ -29,4 +29,3 @@ void Absent::ResetDamageEffect() {}
 void Absent::ReleaseWater() {}
 void Absent::ReleaseRain() {}
 void Absent::ReleaseFlare() {}
-void Absent::ClearEffects() {}

@@ -1,15 +1,13 @@
-// render/ is not built yet: no effects, blob shadows or post-processing chain are made or released.
-// Delete this file when the render passes land.
+// The blob shadows, the post-processing chain and the effects the command handlers start are not
+// built yet: none is made or released, and nothing starts. Delete this file when those passes land.
 #include "game/loading/EngineDataServices.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
 
 void InitBlobShadows() {}
-void InitEffects() {}
 void PostProcess::CreateTargets() {}
 void ReleaseBlobShadows() {}
-void ReleaseEffects() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 

@@ -214,8 +214,6 @@ void ActivateRagDoll(int nSlot);
 // The game-wide managers of the frame's global-object pass, in its order: shots, decals and the
 // attenuation lights, each updated when it exists.
 void UpdateShotDecalLights(float fFrameTime);
-// The effect manager's update (UpdateEffects).
-void UpdateEffects();
 // Every decoration layer culls its instances for the camera.
 void CullDecorations();
 // The falling and the screen rain, each when it exists.

@@ -19,6 +19,7 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
 #include "physics/services/GlueFrame.h"
+#include "render/effects/Effects.h"
 #include "soldier/chars/SoldierList.h"
 
 float g_fStamina = 100.0f;
@@ -132,6 +133,7 @@ HRESULT CGameApp::OnResetDevice() {
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     Absent::RestoreSoldierBuffers();
     AppLinks::RestoreLevelDeviceObjects(this);
+    RestoreEffectModels(this);
     Absent::RestoreRenderPasses();
     Absent::RestoreEquipGridPreview();
     return 0;
@@ -140,6 +142,7 @@ HRESULT CGameApp::OnResetDevice() {
 HRESULT CGameApp::OnLostDevice() {
     Absent::ReleaseSoldierBuffers();
     AppLinks::InvalidateLevelDeviceObjects();
+    InvalidateEffectModels();
     Absent::InvalidateRenderPasses();
     Absent::InvalidateEquipGrid();
     return 0;

@@ -5,6 +5,7 @@
 
 #include "engine/math/Frustum.h"
 #include "engine/math/Vector3.h"
+#include "engine/services/GameGlobals.h"
 #include "soldier/chars/ScopeZoom.h"
 
 // The stamina gauge, 0 to 100 (starts full): refills at 10 per second, sprinting spends 15.
@@ -16,7 +17,6 @@ extern std::int16_t g_bShowStatus;
 // The client update's camera values besides the field of view and the zoom target
 // (g_fFieldOfView and g_fZoomFieldOfView, ScopeZoom.h): the terrain detail factor (1.0, or 60 over the
 // field of view while a soldier is in view), the camera position remembered after the camera was
-// set up, and the camera frustum the client update builds at its end for every later pass.
+// set up; the camera frustum the client update builds (g_Frustum) is declared with the engine's globals.
 extern float g_fTerrainDetailFactor;
 extern CVector3 g_vCameraPosition;
-extern CFrustum g_Frustum;

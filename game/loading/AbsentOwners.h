@@ -78,7 +78,7 @@ CTextureManager* GetGeneralTextureManager();
 // mode 2 and first-start flag 1; the options screen's in-game page (COptionDlg::DisableControls);
 // water (ReleaseWater), rain (ReleaseRain), flare (ReleaseFlare); the ridden unit, the
 // post-processing flag and the chosen spawn point; the HUD lists and chat focus; the respawn and
-// bomb-message values; every pooled effect (ClearEffects).
+// bomb-message values. (Every pooled effect is cleared by the effect manager, ClearEffects.)
 void ResetDamageEffect();
 void ResetRoundValues();
 void DisableOptionControls();
@@ -88,7 +88,6 @@ void ReleaseFlare();
 void ResetSessionState();
 void ClearHudLists();
 void ResetRespawnValues();
-void ClearEffects();
 
 // The round reset's parts: scope zoom off, field of view 60 and no own-team control point; every
 // unit back to its spawn (Physic::ResetAllUnits); every soldier deleted, the local soldier null and

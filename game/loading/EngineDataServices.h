@@ -3,12 +3,13 @@
 // passes' shadows, effect pools and post-processing targets. Their owners define these; the
 // engine-data tests link recording fakes (and one of the system report, game/system). Called on
 // the loading thread.
+#include "render/effects/Effects.h"
 
 // Creates the game-wide managers (shots, placed explosives, lights, decals, ammunition). 1.
 int CreateGameManagers();
-// The blob shadows, the effect pools and the post-processing targets.
+// The blob shadows and the post-processing targets; the effect pools come from the effect
+// manager's InitEffects (render/effects/Effects.h).
 void InitBlobShadows();
-void InitEffects();
 namespace PostProcess {
 void CreateTargets();
 }  // namespace PostProcess

@@ -20,6 +20,7 @@
 #include "game/tables/ItemTable.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
+#include "render/effects/Effects.h"
 #include "soldier/chars/SoldierList.h"
 
 #include <kv/win32/Input.h>
@@ -251,7 +252,7 @@ void Update::UpdateGlbalObj() {
 
 void Update::UpdateEffect() {
     CProfilerScope profile("Update::UpdateEffect");
-    Absent::UpdateEffects();
+    UpdateEffects();
 }
 
 void Update::UpdateCrossHair(CChar* pChar) {

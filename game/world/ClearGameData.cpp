@@ -16,6 +16,7 @@
 #include "game/world/MineManager.h"
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
+#include "render/effects/Effects.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
@@ -141,5 +142,5 @@ void ClearGameData() {
     SetEnvironmentMap(nullptr);
     SetSpecularCubeMap(nullptr);
     SwitchDisplayBack();
-    Absent::ClearEffects();
+    ClearEffects();
 }

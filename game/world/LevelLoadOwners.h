@@ -26,13 +26,3 @@ namespace Absent {
 SpriteVertex* NewSpriteVertices(int nCount);
 
 }  // namespace Absent
-
-namespace Absent {
-
-// The effect pools the map's units draw from (flames, rotor dust, bow splashes, shallow-water
-// wakes, wing trails, afterburners).
-enum class EffectPool { FlameLick, DustWind, ShipSplashWater, ShipShallowWater, Trace, AfterBurner };
-// Instance nIndex of the pool; null when the pool is not built or has no such instance.
-[[nodiscard]] void* GetPooledEffect(EffectPool pool, int nIndex);
-
-}  // namespace Absent

@@ -33,6 +33,7 @@
 #include "physics/kinds/RagDollUnit.h"
 #include "physics/kinds/TankUnit.h"
 #include "physics/world/PhysicWorld.h"
+#include "render/effects/EffectPools.h"
 
 #include <kv/win32/MessageBox.h>
 
@@ -83,12 +84,16 @@ UnitPtr NewUnitOfKind(int nKind, CPhysicWorld* pWorld) {
     }
 }
 
-// Each pool hands out its instances in order from the first, across all spawns.
+// Each unit pool of the effect manager hands out its instances in order from the first, across all
+// spawns, by a running count; past a pool's end (or from a pool whose class is not built) a unit
+// gets none. The sizes are not checked here.
 struct EffectCursor {
-    int nNext[6] = {};
-    void* Take(Absent::EffectPool pool) {
-        return Absent::GetPooledEffect(pool, nNext[static_cast<int>(pool)]++);
-    }
+    int nDust = 0;
+    int nSplash = 0;
+    int nShallow = 0;
+    int nTrace = 0;
+    int nAfterBurner = 0;
+    static void* Take(const CEffectPoolBase& pool, int& nNext) { return pool.GetInstance(nNext++); }
 };
 
 void EmptySeats(CPhysicUnit& unit) {
@@ -174,20 +179,19 @@ UnitPtr LoadExplosionUnit(CPhysicWorld& world, const char* szTarget) {
 }
 
 void GiveEffects(CPhysicUnit& unit, int nSpawn, EffectCursor& cursor) {
-    using Absent::EffectPool;
-    unit.FlameEffect = Absent::GetPooledEffect(EffectPool::FlameLick, nSpawn);
+    unit.FlameEffect = g_FlameLickEffects.GetInstance(nSpawn);
     const bool bAmphibious = std::strcmp(unit.UnitName, kAmphibiousCar) == 0;
     if (unit.Kind == kUnitHelicopter) {
-        unit.DustEffect = cursor.Take(EffectPool::DustWind);
+        unit.DustEffect = EffectCursor::Take(g_DustWindEffects, cursor.nDust);
     } else if (unit.Kind == kUnitBoat || bAmphibious) {
-        unit.EffectSlots[0] = cursor.Take(EffectPool::ShipSplashWater);
-        unit.EffectSlots[1] = cursor.Take(EffectPool::ShipSplashWater);
-        unit.EffectSlots[2] = cursor.Take(EffectPool::ShipShallowWater);
+        unit.EffectSlots[0] = EffectCursor::Take(g_ShipSplashWaterEffects, cursor.nSplash);
+        unit.EffectSlots[1] = EffectCursor::Take(g_ShipSplashWaterEffects, cursor.nSplash);
+        unit.EffectSlots[2] = EffectCursor::Take(g_ShipShallowWaterEffects, cursor.nShallow);
     } else if (unit.Kind == kUnitAirplane) {
-        unit.EffectSlots[0] = cursor.Take(EffectPool::Trace);
-        unit.EffectSlots[1] = cursor.Take(EffectPool::Trace);
-        unit.EffectSlots[2] = cursor.Take(EffectPool::AfterBurner);
-        unit.EffectSlots[3] = cursor.Take(EffectPool::AfterBurner);
+        unit.EffectSlots[0] = EffectCursor::Take(g_TraceEffects2, cursor.nTrace);
+        unit.EffectSlots[1] = EffectCursor::Take(g_TraceEffects2, cursor.nTrace);
+        unit.EffectSlots[2] = EffectCursor::Take(g_AfterBurnerEffects, cursor.nAfterBurner);
+        unit.EffectSlots[3] = EffectCursor::Take(g_AfterBurnerEffects, cursor.nAfterBurner);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/MapFileWriter.h"
+#include "tools/kvcontent/formats/SpritePictureWriter.h"
 #include "tools/kvcontent/formats/TerrainWriter.h"
 
 namespace kvcontent {
@@ -143,14 +144,7 @@ std::string MapFileText(const std::string& file, bool bFragment) {
 }
 
 std::string Dds(std::uint32_t nSide, std::uint32_t (*pixel)(std::uint32_t x, std::uint32_t y)) {
-    CDdsLevel level;
-    level.nWidth = level.nHeight = nSide;
-    for (std::uint32_t y = 0; y < nSide; ++y)
-        for (std::uint32_t x = 0; x < nSide; ++x) {
-            const std::uint32_t argb = pixel(x, y);
-            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((argb >> (8 * k)) & 0xFF));
-        }
-    return WriteDds(21, {level});
+    return formats::WriteSpriteDds(nSide, pixel);
 }
 
 std::string EnvCube() {
@@ -178,10 +172,7 @@ void AddMapRow(std::vector<CContentRow>& rows, const std::string& name, EContent
 
 void AddPackedTexture(std::vector<CContentRow>& rows, const char* szName,
                       std::uint32_t (*pixel)(std::uint32_t, std::uint32_t)) {
-    rows.push_back({"Texture", szName, "kv_level.fpk", EContentRole::Texture, [pixel](std::string& bytes) {
-                        bytes = Dds(16, pixel);
-                        return !bytes.empty();
-                    }});
+    AddPackedPicture(rows, szName, "kv_level.fpk", [pixel] { return Dds(16, pixel); });
 }
 
 // A soft round glow: white in the middle fading to transparent at the rim.

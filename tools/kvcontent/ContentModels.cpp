@@ -41,6 +41,14 @@ void AddModelRows(std::vector<CContentRow>& rows) {
                      formats::MakeExplosiveAse(e.szName, e.fHalfWidth, e.fHalfDepth, e.fHeight, "dxt1.dds"));
                  return !bytes.empty();
              }});
+    // The shell casings of the four calibres, packed beside the box.
+    for (int nCalibre = 0; nCalibre < 4; ++nCalibre) {
+        const std::string file = "Effect\\m_shell0" + std::to_string(nCalibre) + ".ase";
+        rows.push_back({"StaticMesh", file, "effect.fpk", EContentRole::AseExport, [nCalibre](std::string& bytes) {
+                            bytes = formats::WriteAse(formats::MakeShellAse(nCalibre, "dxt1.dds"));
+                            return !bytes.empty();
+                        }});
+    }
     // The grass decoration lies in the Maps folder itself, where the decoration reader looks, so any
     // map's decoration list can name it. Its mesh is packed; its density bitmap must be loose,
     // because it is read from disk.

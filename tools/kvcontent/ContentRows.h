@@ -4,6 +4,7 @@
 #include "tools/kvcontent/ContentTree.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,14 @@ std::vector<std::string> DemoMapCheckedFiles();
 std::string DemoMapFileText(const char* szFile, bool bFragmentSpawn);
 // Whether the rows hold Data\Fragment_Stone.phy, which the stone spawn needs.
 bool DemoMapHasFragmentSpawn(const std::vector<CContentRow>& rows);
+
+// A texture row in the pack szPack of the Texture folder (entry szName, "Sprite\x.dds") whose bytes
+// make() draws, with the sprite-picture writer (formats/SpritePictureWriter.h).
+void AddPackedPicture(std::vector<CContentRow>& rows, const char* szName, const char* szPack,
+                      std::function<std::string()> make);
+// Texture\sprite.fpk: the particle effects' pictures, first "Sprite\smk.dds".
+void AddSpriteRows(std::vector<CContentRow>& rows);
+constexpr const char* kSpritePack = "sprite.fpk";
 
 // The lines of Data\Unifilterword, its title line first.
 std::vector<std::u16string> WordListLines();

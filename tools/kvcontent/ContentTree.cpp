@@ -163,6 +163,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddPhysicsRows(rows);
     AddGroundUnitRows(rows);
     AddModelRows(rows);
+    AddSpriteRows(rows);
     AddStaticMeshRows(rows);
     AddTestGroundRows(rows);
     AddItemTableRows(rows);

@@ -2,9 +2,12 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/services/NetworkSoundHandles.h"
 
+#include "engine/math/Frustum.h"
+
 HWND g_hMainWnd = nullptr;
 CCamera* g_pCamera = nullptr;
 float g_fFrameTime = 0.0f;
+CFrustum g_Frustum;
 bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
 std::atomic<int> g_nLoadingSoundHandle{-1};

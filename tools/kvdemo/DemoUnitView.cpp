@@ -31,19 +31,10 @@ constexpr const char* kUsage =
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
 constexpr float kUnitSpacing = 36.0f;
 constexpr float kGroundStep = 32.0f;  // the drawn ground's grid, two terrain quads a side
-constexpr float kCrateHalf = 8.0f;    // the demo crate: 16 a side, standing on its base
-constexpr float kCrateHeight = 16.0f;
 constexpr D3DCOLOR kSky = 0xFF8CB4DCu;
 
 bool IsAircraftName(const char* szName) {
     return std::strncmp(szName, "AIRPLANE_", 9) == 0 || std::strncmp(szName, "HEL_", 4) == 0;
-}
-
-D3DMATERIAL8 Material(float r, float g, float b) {
-    D3DMATERIAL8 m{};
-    m.Diffuse = {r, g, b, 1.0f};
-    m.Ambient = {r, g, b, 1.0f};
-    return m;
 }
 
 }  // namespace
@@ -58,15 +49,8 @@ CUnitViewApp::~CUnitViewApp() {
 }
 
 bool CUnitViewApp::OpenScene() {
-    m_pScene = std::make_unique<testscene::CRegressionScene>();
-    std::string strReason;
-    if (!m_pScene->Open(strReason)) {
-        std::fprintf(m_pLog, "kvdemo: the test ground does not open: %s\n", strReason.c_str());
-        m_pScene.reset();
-        return false;
-    }
-    std::fprintf(m_pLog, "kvdemo: test ground \"Maps\\kv_ground\" with the demo crate\n");
-    return true;
+    m_pScene = OpenDemoGroundScene(m_pLog);
+    return m_pScene != nullptr;
 }
 
 void CUnitViewApp::AdvanceClock() {
@@ -116,7 +100,7 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
     }
     g_UnitSyncOwner.assign(m_units.size(), 0);
     g_bLevelLoaded.store(1, std::memory_order_release);
-    BuildGround();
+    m_ground.Build(m_pScene->Ground());
     (void)Ride(0);
     return 0;
 }
@@ -203,85 +187,6 @@ LRESULT CUnitViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM l
     return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
 }
 
-void CUnitViewApp::BuildGround() {
-    m_ground.clear();
-    const CTerrain& ground = m_pScene->Ground();
-    auto height = [&](float x, float z) {
-        float h = 0.0f;
-        return ground.GetHeight(&h, x, z) ? h : 0.0f;
-    };
-    auto vertex = [&](float x, float z) {
-        const float d = kGroundStep * 0.5f;
-        const CVector3 n =
-            CVector3(height(x - d, z) - height(x + d, z), 2.0f * d, height(x, z - d) - height(x, z + d))
-                .Normalize();
-        return GroundVertex{x, height(x, z), z, n.x, n.y, n.z};
-    };
-    const float fSide =
-        static_cast<float>(testscene::kGroundPatches * testscene::kGroundQuads) * testscene::kGroundQuadSize;
-    for (float z = 0.0f; z + kGroundStep <= fSide; z += kGroundStep)
-        for (float x = 0.0f; x + kGroundStep <= fSide; x += kGroundStep) {
-            const GroundVertex a = vertex(x, z), b = vertex(x + kGroundStep, z);
-            const GroundVertex c = vertex(x, z + kGroundStep), d = vertex(x + kGroundStep, z + kGroundStep);
-            m_ground.insert(m_ground.end(), {a, c, b, b, c, d});
-        }
-    // The crate: five sides of a box on the ground.
-    const float* p = testscene::kCratePosition;
-    const float x0 = p[0] - kCrateHalf, x1 = p[0] + kCrateHalf, z0 = p[2] - kCrateHalf,
-                z1 = p[2] + kCrateHalf;
-    const float y0 = p[1], y1 = p[1] + kCrateHeight;
-    auto quad = [&](CVector3 a, CVector3 b, CVector3 c, CVector3 d, CVector3 n) {
-        auto v = [&](const CVector3& q) { return GroundVertex{q.x, q.y, q.z, n.x, n.y, n.z}; };
-        m_ground.insert(m_ground.end(), {v(a), v(b), v(c), v(c), v(b), v(d)});
-    };
-    quad({x0, y1, z0}, {x0, y1, z1}, {x1, y1, z0}, {x1, y1, z1}, {0, 1, 0});
-    quad({x0, y0, z0}, {x0, y1, z0}, {x1, y0, z0}, {x1, y1, z0}, {0, 0, -1});
-    quad({x1, y0, z1}, {x1, y1, z1}, {x0, y0, z1}, {x0, y1, z1}, {0, 0, 1});
-    quad({x0, y0, z1}, {x0, y1, z1}, {x0, y0, z0}, {x0, y1, z0}, {-1, 0, 0});
-    quad({x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}, {1, 0, 0});
-}
-
-void CUnitViewApp::DrawGround() {
-    const GameGlue::MapLightSettings light = GameGlue::GetMapLightSettings();
-    D3DLIGHT8 sun{};
-    sun.Type = D3DLIGHT_DIRECTIONAL;
-    sun.Direction = {-light.vLightDirection.x, -light.vLightDirection.y, -light.vLightDirection.z};
-    sun.Diffuse = {light.vDiffuse.x, light.vDiffuse.y, light.vDiffuse.z, 1.0f};
-    (void)SetLight(0, &sun);
-    (void)LightEnable(0, TRUE);
-    (void)SetRenderState(D3DRS_LIGHTING, TRUE);
-    (void)SetRenderState(D3DRS_AMBIENT, 0xFF606060u);
-    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    (void)SetTexture(0, nullptr);
-    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    const CMatrix4 identity = CMatrix4::Identity();
-    (void)SetTransform(D3DTS_WORLD, &identity);
-    (void)SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
-    constexpr std::size_t kCrateVertices = 30;
-    const std::size_t nGround = m_ground.size() - kCrateVertices;
-    const D3DMATERIAL8 grass = Material(0.35f, 0.55f, 0.25f);
-    (void)SetMaterial(&grass);
-    // DrawPrimitiveUP takes at most 65535 primitives a call.
-    for (std::size_t i = 0; i < nGround; i += 3 * 60000) {
-        const std::size_t n = std::min<std::size_t>(3 * 60000, nGround - i);
-        (void)DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(n / 3), &m_ground[i],
-                              sizeof(GroundVertex));
-    }
-    const D3DMATERIAL8 wood = Material(0.6f, 0.42f, 0.22f);
-    (void)SetMaterial(&wood);
-    (void)DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(kCrateVertices / 3), &m_ground[nGround],
-                          sizeof(GroundVertex));
-    const D3DMATERIAL8 white = Material(1.0f, 1.0f, 1.0f);
-    (void)SetMaterial(&white);
-    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    (void)SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    (void)LightEnable(0, FALSE);
-    (void)SetRenderState(D3DRS_LIGHTING, FALSE);
-}
-
 HRESULT CUnitViewApp::OnRenderFrame() {
     if (!m_pd3dDevice || m_units.empty()) return E_FAIL;
     g_fFrameTime = m_fElapsedTime;
@@ -293,13 +198,13 @@ HRESULT CUnitViewApp::OnRenderFrame() {
 
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
-    const D3DMATERIAL8 white = Material(1.0f, 1.0f, 1.0f);
+    const D3DMATERIAL8 white = DemoMaterial(1.0f, 1.0f, 1.0f);
     (void)SetMaterial(&white);
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     (void)SetRenderState(D3DRS_ZENABLE, TRUE);
     (void)SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
     (void)SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
-    DrawGround();
+    m_ground.Draw(*this);
     // The number keys pick the unit here, not a seat of it.
     g_fSeatKeyPollTime = 0.0f;
     (void)Physic::Render(this);

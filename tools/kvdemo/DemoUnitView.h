@@ -14,6 +14,7 @@
 #include "engine/math/Frustum.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/TextureManager.h"
+#include "tools/kvdemo/DemoGround.h"
 #include "tools/kvdemo/DemoRider.h"
 
 class CPhysicUnit;
@@ -56,19 +57,13 @@ public:
     CCamera m_camera;
 
 private:
-    struct GroundVertex {
-        float x, y, z;
-        float nx, ny, nz;
-    };
-    void BuildGround();
-    void DrawGround();
     void SetViewModes();
 
     FILE* m_pLog;
     std::unique_ptr<testscene::CRegressionScene> m_pScene;
     CTextureManager m_textures;
     std::vector<CPhysicUnit*> m_units;
-    std::vector<GroundVertex> m_ground;  // triangle list, the ground and then the crate
+    CDemoGround m_ground;
     CFrustum m_frustum;
     CChar m_rider;
     int m_nRidden = -1;

@@ -5,6 +5,8 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/services/NetworkSoundHandles.h"
 
+#include "engine/math/Frustum.h"
+
 HWND g_hMainWnd = nullptr;
 CCamera* g_pCamera = nullptr;
 float g_fFrameTime = 0.0f;
@@ -12,6 +14,8 @@ bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
 char g_szStatusText[kStatusTextSize] = {};
 std::atomic<int> g_nLoadingSoundHandle{-1};
+// The game application defines it too; a program that links that takes its own.
+[[gnu::weak]] CFrustum g_Frustum;
 // The network handlers define these too; a program that links them takes theirs, so these stand
 // back (weak) instead of clashing.
 [[gnu::weak]] std::atomic<int> g_nTimedSoundHandle{-1};

@@ -22,7 +22,7 @@ namespace {
 using level_test::IndexOf;
 using loading_test::LogWindow;
 
-// The pools of the effect manager, in the order of Absent::EffectPool.
+// The unit pools of the effect manager, by their numbers in level_fake::PooledEffect.
 constexpr int kFlamePool = 0;
 constexpr int kDustPool = 1;
 constexpr int kSplashPool = 2;

@@ -98,5 +98,10 @@ AseSceneDesc MakeDemoAnimNodeAse();
 // with one bitmapped material named after the object.
 AseSceneDesc MakeExplosiveAse(const std::string& name, float fHalfWidth, float fHalfDepth, float fHeight,
                               const std::string& bitmap);
+// The shell casings of the four calibres ("m_shell00.ase" to "m_shell03.ase", nCalibre 0 to 3): one
+// closed eight-sided cylinder along z, growing with the calibre (radius 0.08 to 0.2, length 0.4 to
+// 1.3), with one material named after the object over the bitmap. Calibres outside 0 to 3 are
+// clamped.
+AseSceneDesc MakeShellAse(int nCalibre, const std::string& bitmap);
 
 }  // namespace formats

@@ -9,6 +9,7 @@
 
 #include "engine/math/Frustum.h"
 #include "engine/math/Plane.h"
+#include "render/effects/Effects.h"
 
 CChar* g_pLocalChar = nullptr;
 
@@ -347,9 +348,13 @@ KV_RECORDING_VOID(HideScoreBoard)
 KV_RECORDING_VOID(RequestScoreBoard)
 KV_RECORDING_VOID(ToggleEquipGridAndSpawnMap)
 KV_RECORDING_VOID(HideEquipGridAndSpawnMap)
-KV_RECORDING_VOID(UpdateEffects)
 KV_RECORDING_VOID(CullDecorations)
 #undef KV_RECORDING_VOID
+
+// The effect manager's update, recorded among the frame's owners.
+void UpdateEffects() {
+    Record("UpdateEffects");
+}
 
 bool Absent::SetLocalChar(int nSlot) {
     Record("SetLocalChar " + std::to_string(nSlot));

@@ -2,6 +2,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/loading/AbsentOwners.h"
+#include "render/effects/Effects.h"
 #include "game/loading/LoadingThread.h"
 
 #include <cstdio>
@@ -238,9 +239,6 @@ void ClearHudLists() {
 void ResetRespawnValues() {
     Record("ResetRespawnValues");
 }
-void ClearEffects() {
-    Record("ClearEffects");
-}
 void ResetViewForRound() {
     Record("ResetViewForRound");
 }
@@ -255,3 +253,8 @@ void AddTrainingMapName(const char* szName) {
 }
 
 }  // namespace Absent
+
+// The effect manager's clearing, recorded among the level clear's calls.
+void ClearEffects() {
+    Record("ClearEffects");
+}

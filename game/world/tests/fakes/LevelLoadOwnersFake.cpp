@@ -2,6 +2,7 @@
 
 #include "game/world/LevelLoadOwners.h"
 #include "game/world/UnitGlueLinks.h"
+#include "render/effects/EffectPools.h"
 
 #include <mutex>
 
@@ -9,7 +10,19 @@ namespace {
 
 std::mutex s_lock;
 constexpr int kPoolSizes[] = {40, 40, 30, 15, 60, 60};
-char s_effects[6][60];
+
+// What the unit pools hold in these tests: instances with the family's members and nothing else.
+class CPooledStandIn {
+public:
+    void LoadTexture(CRenderer*, CTextureManager*) {}
+    void Update(float) {}
+    void Render(CRenderer*) {}
+    std::int16_t m_bActive = 0;
+};
+
+// The effect manager's pools the level loader hands out, in the order of the tests' pool numbers.
+CEffectPoolBase* const kUnitPools[] = {&g_FlameLickEffects,        &g_DustWindEffects,   &g_ShipSplashWaterEffects,
+                                       &g_ShipShallowWaterEffects, &g_TraceEffects2,     &g_AfterBurnerEffects};
 std::vector<std::string> s_calls;
 bool s_bHasWater = false;
 float s_fWaterHeight = 0.0f;
@@ -31,6 +44,7 @@ void level_fake::Reset() {
     s_calls.clear();
     s_bHasWater = false;
     s_fWaterHeight = 0.0f;
+    for (int n = 0; n < 6; ++n) kUnitPools[n]->Fill(&EffectOpsOf<CPooledStandIn>(), kPoolSizes[n], nullptr, nullptr);
 }
 
 void level_fake::SetWaterHeight(bool bHasWater, float fHeight) {
@@ -63,11 +77,8 @@ SpriteVertex* Absent::NewSpriteVertices(int nCount) {
 }
 
 void* level_fake::PooledEffect(int nPool, int nIndex) {
-    if (nPool < 0 || nPool >= 6 || nIndex < 0 || nIndex >= kPoolSizes[nPool]) return nullptr;
-    return &s_effects[nPool][nIndex];
-}
-void* Absent::GetPooledEffect(EffectPool pool, int nIndex) {
-    return level_fake::PooledEffect(static_cast<int>(pool), nIndex);
+    if (nPool < 0 || nPool >= 6) return nullptr;
+    return kUnitPools[nPool]->GetInstance(nIndex);
 }
 void WorldLinks::ResetUnitGlue(int nUnitCount, bool bLevelHasWater) {
     Record("ResetUnitGlue " + std::to_string(nUnitCount) + (bLevelHasWater ? " water" : " dry"));

@@ -1,6 +1,6 @@
 #pragma once
 // Recording stand-ins for the level loader's absent owners: every call is kept by name; the water
-// height is what the test sets, and the effect pools hand out fixed addresses.
+// height is what the test sets, and the effect manager's unit pools hold stand-in instances.
 #include <string>
 #include <vector>
 
@@ -10,9 +10,9 @@ std::vector<std::string> Calls();
 void Reset();
 // The water height GetWaterHeight answers; none (false) after Reset.
 void SetWaterHeight(bool bHasWater, float fHeight);
-// The instance GetPooledEffect hands out: a distinct address per pool and index, within the pool
-// sizes of the effect manager (40 flames, 40 dusts, 30 splashes, 15 wakes, 60 trails, 60
-// afterburners); null beyond them. Not recorded in Calls.
+// Instance nIndex of a unit pool of the effect manager (0 flames, 1 dusts, 2 splashes, 3 wakes,
+// 4 wing trails, 5 afterburners), which Reset fills with stand-ins at the game's sizes (40, 40,
+// 30, 15, 60, 60); null beyond them. Not recorded in Calls.
 [[nodiscard]] void* PooledEffect(int nPool, int nIndex);
 
 }  // namespace level_fake

@@ -1,0 +1,90 @@
+// The pools and the manager's orders over them, kept as data so each order reads as one list.
+#include "render/effects/EffectPools.h"
+
+CEffectPool<CCannonFireEffect> g_CannonFireEffects("g_CannonFireEffects");
+CEffectPool<CSmokePuffEffect> g_SmokePuffEffects("g_SmokePuffEffects");
+CEffectPool<CBloodEffect> g_BloodEffects("g_BloodEffects");
+CEffectPool<CBigExplosionEffect> g_BigExplosionEffects("g_BigExplosionEffects");
+CEffectPool<CFlameLickEffect> g_FlameLickEffects("g_FlameLickEffects");
+CEffectPool<CDustWindEffect> g_DustWindEffects("g_DustWindEffects");
+CEffectPool<CTraceEffect> g_TraceEffects("g_TraceEffects");
+CEffectPool<CTraceEffect> g_TraceEffects2("g_TraceEffects2");
+CEffectPool<CBulletImpactEffect> g_BulletImpactEffects("g_BulletImpactEffects");
+CEffectPool<CWaterSplashEffect> g_WaterSplashEffects("g_WaterSplashEffects");
+CEffectPool<CFractalSmokeEffect> g_FractalSmokeEffects("g_FractalSmokeEffects");
+CEffectPool<CFlashExplosionEffect> g_FlashExplosionEffects("g_FlashExplosionEffects");
+CEffectPool<CDirtPlumeEffect> g_DirtPlumeEffects("g_DirtPlumeEffects");
+CEffectPool<CBlackSmokeEffect> g_BlackSmokeEffects("g_BlackSmokeEffects");
+CEffectPool<CSparkSmokeEffect> g_SparkSmokeEffects("g_SparkSmokeEffects");
+CEffectPool<CFireBallEffect> g_FireBallEffects("g_FireBallEffects");
+CEffectPool<CShipSplashWaterEffect> g_ShipSplashWaterEffects("g_ShipSplashWaterEffects");
+CEffectPool<CShipShallowWaterEffect> g_ShipShallowWaterEffects("g_ShipShallowWaterEffects");
+CEffectPool<CAfterBurnerEffect> g_AfterBurnerEffects("g_AfterBurnerEffects");
+CEffectPool<CSmallExplosionEffect> g_SmallExplosionEffects("g_SmallExplosionEffects");
+CEffectPool<CExplosionEffect> g_ExplosionEffects("g_ExplosionEffects");
+
+// Sizes of the finished game, for the rows still to be filled: cannon fire 15, smoke puff 20,
+// blood 40, big explosion 10, flame lick 40, dust wind 40, trace 60, trace2 60, bullet impact 50,
+// water splash 50, fractal smoke 60, flash explosion 20, dirt plume 20, black smoke 40, spark smoke
+// 20, fire ball 20, ship splash water 30, ship shallow water 15, afterburner 60, small explosion
+// 32, explosion 32 (734 instances).
+const std::array<EffectPoolRow, kEffectPoolCount> kEffectFillOrder = {{
+    {&g_CannonFireEffects, nullptr, 0},
+    {&g_SmokePuffEffects, nullptr, 0},
+    {&g_BloodEffects, nullptr, 0},
+    {&g_BigExplosionEffects, nullptr, 0},
+    {&g_FlameLickEffects, nullptr, 0},
+    {&g_DustWindEffects, nullptr, 0},
+    {&g_TraceEffects, nullptr, 0},
+    {&g_TraceEffects2, nullptr, 0},
+    {&g_BulletImpactEffects, nullptr, 0},
+    {&g_WaterSplashEffects, nullptr, 0},
+    {&g_FractalSmokeEffects, nullptr, 0},
+    {&g_FlashExplosionEffects, nullptr, 0},
+    {&g_DirtPlumeEffects, nullptr, 0},
+    {&g_BlackSmokeEffects, nullptr, 0},
+    {&g_SparkSmokeEffects, nullptr, 0},
+    {&g_FireBallEffects, nullptr, 0},
+    {&g_ShipSplashWaterEffects, nullptr, 0},
+    {&g_ShipShallowWaterEffects, nullptr, 0},
+    {&g_AfterBurnerEffects, nullptr, 0},
+    {&g_SmallExplosionEffects, nullptr, 0},
+    {&g_ExplosionEffects, nullptr, 0},
+}};
+
+const std::array<CEffectPoolBase*, kEffectPoolCount> kEffectUpdateOrder = {
+    &g_CannonFireEffects,    &g_SmokePuffEffects,       &g_BigExplosionEffects,     &g_FlameLickEffects,
+    &g_DustWindEffects,      &g_BloodEffects,           &g_TraceEffects,            &g_TraceEffects2,
+    &g_WaterSplashEffects,   &g_BulletImpactEffects,    &g_FractalSmokeEffects,     &g_FlashExplosionEffects,
+    &g_DirtPlumeEffects,     &g_BlackSmokeEffects,      &g_SparkSmokeEffects,       &g_FireBallEffects,
+    &g_ShipSplashWaterEffects, &g_ShipShallowWaterEffects, &g_AfterBurnerEffects,   &g_SmallExplosionEffects,
+    &g_ExplosionEffects,
+};
+
+const std::array<CEffectPoolBase*, kEffectPoolCount> kEffectRenderOrder = {
+    &g_SmokePuffEffects,     &g_CannonFireEffects,      &g_BigExplosionEffects,     &g_FlameLickEffects,
+    &g_DustWindEffects,      &g_BloodEffects,           &g_TraceEffects,            &g_TraceEffects2,
+    &g_WaterSplashEffects,   &g_BulletImpactEffects,    &g_FractalSmokeEffects,     &g_FlashExplosionEffects,
+    &g_DirtPlumeEffects,     &g_BlackSmokeEffects,      &g_SparkSmokeEffects,       &g_FireBallEffects,
+    &g_ShipSplashWaterEffects, &g_ShipShallowWaterEffects, &g_AfterBurnerEffects,   &g_SmallExplosionEffects,
+    &g_ExplosionEffects,
+};
+
+const std::array<CEffectPoolBase*, kEffectPoolCount> kEffectClearOrder = {
+    &g_WaterSplashEffects,   &g_BulletImpactEffects,    &g_FractalSmokeEffects,     &g_FlashExplosionEffects,
+    &g_DirtPlumeEffects,     &g_BlackSmokeEffects,      &g_SparkSmokeEffects,       &g_FireBallEffects,
+    &g_SmokePuffEffects,     &g_CannonFireEffects,      &g_BigExplosionEffects,     &g_FlameLickEffects,
+    &g_DustWindEffects,      &g_BloodEffects,           &g_TraceEffects,            &g_TraceEffects2,
+    &g_ShipSplashWaterEffects, &g_ShipShallowWaterEffects, &g_AfterBurnerEffects,   &g_SmallExplosionEffects,
+    &g_ExplosionEffects,
+};
+
+const std::array<CEffectPoolBase*, kEffectPoolCount + 1> kEffectReleaseOrder = {
+    &g_CannonFireEffects,    &g_FlameLickEffects,       &g_DustWindEffects,         &g_BloodEffects,
+    &g_SmokePuffEffects,     &g_BigExplosionEffects,    &g_TraceEffects,            &g_TraceEffects2,
+    nullptr,  // the shell models
+    &g_WaterSplashEffects,   &g_BulletImpactEffects,    &g_FractalSmokeEffects,     &g_FlashExplosionEffects,
+    &g_DirtPlumeEffects,     &g_BlackSmokeEffects,      &g_SparkSmokeEffects,       &g_FireBallEffects,
+    &g_ShipSplashWaterEffects, &g_ShipShallowWaterEffects, &g_AfterBurnerEffects,   &g_SmallExplosionEffects,
+    &g_ExplosionEffects,
+};

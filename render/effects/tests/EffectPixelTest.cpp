@@ -1,0 +1,152 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL): additive particle quads from the sprite
+// pack light their centres over black and leave the gaps black; and the effects built by
+// InitEffects on a second thread draw their texture in the main thread's next frame. The frames
+// are written as PNG files under test-output/effects/ for review.
+#include <kv/d3d8/D3D8.h>
+#include <kv/testing/ImageWriter.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/file/tests/DataFsTestSupport.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "render/effects/EffectFrame.h"
+#include "render/effects/Effects.h"
+#include "render/effects/SmokeEffect.h"
+#include "render/effects/SpritePack.h"
+#include "render/effects/tests/EffectTestSupport.h"
+#include "tools/kvcontent/formats/SpritePictureWriter.h"
+
+namespace {
+
+using texture_test::CInvalidCalls;
+
+constexpr UINT kEffectFrameSize = 64;
+
+class EffectGlFrame : public datafs_test::InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvEffectPixelTest", kEffectFrameSize, D3DFMT_UNKNOWN,
+                                          D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED));
+        effects_test::SetGameRenderer(&m_renderer);
+        effects_test::LookDownZ(m_renderer);
+    }
+    void TearDown() override {
+        ReleaseEffects();
+        effects_test::SetGameRenderer(nullptr);
+        effects_test::ClearView();
+        for (const std::string& s : CInvalidCalls::Take()) ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_gl.Close(m_renderer);
+        InstallFixture::TearDown();
+    }
+
+    // Black frame, the camera's matrices, blending on and no depth test: what the effect pass
+    // finds when the scene before it has drawn nothing.
+    void BeginBlackFrame() {
+        ASSERT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
+        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
+        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        (void)m_renderer.SetRenderState(D3DRS_LIGHTING, FALSE);
+        (void)m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    }
+    // Ends the frame and returns its pixels (0xAARRGGBB, top row first), also written as
+    // test-output/effects/<test>.png.
+    std::vector<std::uint32_t> EndFrame() {
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        IDirect3DSurface8* pBack = nullptr;
+        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
+        if (pBack != nullptr) pBack->Release();
+        EXPECT_EQ(w, kEffectFrameSize);
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "effects";
+        std::filesystem::create_directories(dir, ec);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::ofstream(dir / (name + ".png"), std::ios::binary) << kvcontent::WritePng(w, h, px, false);
+        return px;
+    }
+    // The pixel where a point at depth 2 lands: x and y in world units, the view looks down +z.
+    static std::uint32_t At(const std::vector<std::uint32_t>& px, float x, float y) {
+        const float fHalf = kEffectFrameSize / 2.0f;
+        const auto col = static_cast<std::size_t>(fHalf + x / 2.0f * fHalf);
+        const auto row = static_cast<std::size_t>(fHalf - y / 2.0f * fHalf);
+        return px.at(row * kEffectFrameSize + col);
+    }
+    static int Red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+    static int Green(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
+
+    CRenderer m_renderer;
+    texture_test::CGlRendererWindow m_gl;
+};
+
+TEST_F(EffectGlFrame, AdditiveQuadsLightTheirCentresAndLeaveTheGapsBlack) {
+    CSpritePack pack(40000, 60000);
+    g_pSpritePack = &pack;
+    const float xs[3] = {-0.6f, 0.0f, 0.6f};
+    CParticle particles[3];
+    for (int n = 0; n < 3; ++n) {
+        particles[n] = effects_test::LiveParticle(CVector3(xs[n], 0.0f, 2.0f), 0.16f, 1.0f);
+        particles[n].m_fColor[1] = 0.5f;
+        particles[n].m_fColor[2] = 0.0f;
+    }
+    CBoundBox box;
+    ResetEffectBox(box);
+    GrowParticleBounds(3, particles, box);
+    pack.BeginGroup(box);
+    EXPECT_EQ(DrawParticles(&m_renderer, 3, particles, 0, nullptr, D3DBLEND_ONE, D3DBLEND_ONE, false), 3);
+    pack.EndGroup();
+    ASSERT_NO_FATAL_FAILURE(BeginBlackFrame());
+    // Untextured: the vertex colour alone.
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    pack.SortGroups(g_Frustum.planes[CFrustum::kNear]);
+    EXPECT_EQ(pack.Render(&m_renderer), 6);
+    pack.Reset();
+    const std::vector<std::uint32_t> px = EndFrame();
+    g_pSpritePack = nullptr;
+    for (float x : xs) {
+        EXPECT_GT(Red(At(px, x, 0.0f)), 200) << x;
+        EXPECT_NEAR(Green(At(px, x, 0.0f)), 127, 8) << x;
+    }
+    for (float x : {-0.3f, 0.3f, -0.95f, 0.95f}) EXPECT_EQ(At(px, x, 0.0f) & 0xFFFFFFu, 0u) << x;
+    EXPECT_EQ(At(px, 0.0f, 0.6f) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(EffectGlFrame, BuiltOnASecondThreadDrawnInTheNextFrame) {
+    WritePack("Texture/sprite.fpk",
+              {{"Sprite\\smk.dds", formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x40FF40u)}});
+    Install();
+    std::thread loader([] { InitEffects(); });
+    loader.join();
+    ASSERT_NE(g_pSmokeEffect, nullptr);
+    ASSERT_NE(g_pSmokeEffect->m_pTexture, nullptr);
+    for (int n = 0; n < CSmokeEffect::kParticleCount; ++n) {
+        // Past the fade-in, so every puff shows at alpha 0.21: a bright disc at the centre.
+        g_pSmokeEffect->m_Particles[n] = effects_test::LiveParticle(CVector3(0.0f, 0.0f, 2.0f), 0.5f, 2.0f);
+        g_pSmokeEffect->m_Particles[n].m_fLifeSpan = 3.0f;
+    }
+    g_pSmokeEffect->m_bActive = 1;
+    g_fFrameTime = 0.01f;
+    UpdateEffects();
+    g_fFrameTime = 0.0f;
+    EXPECT_EQ(g_pSmokeEffect->m_bVisible, 1);
+    ASSERT_NO_FATAL_FAILURE(BeginBlackFrame());
+    RenderEffects();
+    const std::vector<std::uint32_t> px = EndFrame();
+    const std::uint32_t centre = At(px, 0.0f, 0.0f);
+    EXPECT_GT(Green(centre), 100) << std::hex << centre;  // the green tint of the picture
+    EXPECT_LT(Red(centre), Green(centre) / 2) << std::hex << centre;
+    EXPECT_EQ(At(px, 0.9f, 0.9f) & 0xFFFFFFu, 0u);
+}
+
+}  // namespace

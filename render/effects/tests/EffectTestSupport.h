@@ -1,0 +1,46 @@
+#pragma once
+// What the effect tests share: the renderer the manager draws with (GetGameRenderer answers it),
+// a view looking down +z from the origin with its frustum in g_Frustum, and a particle helper.
+#include "engine/math/Frustum.h"
+#include "engine/math/Matrix4.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/services/GameGlobals.h"
+#include "render/effects/Particle.h"
+
+namespace effects_test {
+
+// The renderer GetGameRenderer answers; null restores none.
+void SetGameRenderer(CRenderer* pRenderer);
+
+// A 90-degree perspective looking along +z from the origin (near 1, far 1000), set as the
+// renderer's view and projection and built into g_Frustum. Call ClearView afterwards.
+inline void LookDownZ(CRenderer& renderer) {
+    CMatrix4 view;  // identity: camera at the origin, right +x, up +y, forward +z
+    CMatrix4 proj;
+    const float fNear = 1.0f;
+    const float fFar = 1000.0f;
+    proj.m[0][0] = 1.0f;
+    proj.m[1][1] = 1.0f;
+    proj.m[2][2] = fFar / (fFar - fNear);
+    proj.m[2][3] = 1.0f;
+    proj.m[3][2] = -fNear * fFar / (fFar - fNear);
+    proj.m[3][3] = 0.0f;
+    renderer.m_matView = view;
+    renderer.m_matProj = proj;
+    g_Frustum.Build(view, proj);
+}
+inline void ClearView() {
+    g_Frustum = CFrustum{};
+}
+
+// A live particle at the position with the half-size and life.
+inline CParticle LiveParticle(const CVector3& vPos, float fSize, float fLife) {
+    CParticle p;
+    p.m_vPos = p.m_vPrevPos = vPos;
+    p.m_fSize = fSize;
+    p.m_fLife = p.m_fLifeSpan = fLife;
+    p.m_fGravity = 0.0f;
+    return p;
+}
+
+}  // namespace effects_test

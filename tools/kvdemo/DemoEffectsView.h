@@ -1,0 +1,64 @@
+#pragma once
+// The effects view: the test ground "Maps\kv_ground" with the demo crate under a fixed camera, and
+// the effect manager built as the client builds it (InitEffects), updated and drawn every frame
+// (UpdateEffects, RenderEffects). At the start it prints the pool table (name, size, active count)
+// on standard output; "--start NAME" starts an effect at the ground point under the screen centre.
+// Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
+// thread only; one view at a time.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/renderer/Renderer.h"
+#include "tools/kvdemo/DemoGround.h"
+
+namespace testscene {
+class CRegressionScene;
+}
+
+// The names "--start" takes, one per startable effect ("smoke": the manager's single smoke
+// instance, lit by the view itself since nothing in the game starts it).
+std::vector<std::string> DemoEffectNames();
+
+class CEffectsViewApp : public CRenderer {
+public:
+    explicit CEffectsViewApp(FILE* pLog);
+    ~CEffectsViewApp() override;
+
+    // Opens the scene (the test ground and the crate). Before Create: the scene's clock becomes the
+    // program's clock. False, logged, when it does not read.
+    [[nodiscard]] bool OpenScene();
+    // Moves the scene's clock one frame (1/60 s) on.
+    void AdvanceClock();
+    HRESULT OnCreateDeviceObjects() override;
+    HRESULT OnResetDevice() override;
+    HRESULT OnLostDevice() override;
+    HRESULT OnRenderFrame() override;
+    HRESULT OnDestroyDeviceObjects() override;
+
+    // Starts the named effect at the ground point under the screen centre; false for a name
+    // DemoEffectNames does not list or before the effects are built.
+    bool Start(const std::string& strName);
+    [[nodiscard]] int FramesDrawn() const { return m_nFramesDrawn; }
+
+    CCamera m_camera;
+
+private:
+    // Where the line of sight through the screen centre meets the ground (the orbit centre when it
+    // does not within 4000 units).
+    [[nodiscard]] CVector3 GroundUnderScreenCentre() const;
+
+    FILE* m_pLog;
+    std::unique_ptr<testscene::CRegressionScene> m_pScene;
+    CDemoGround m_ground;
+    bool m_bEffectsBuilt = false;
+    int m_nFramesDrawn = 0;
+};
+
+// Writes every pool of the effect manager as "name size active", one a line, after a heading.
+void PrintEffectPoolTable(FILE* pOut);
+
+// kvdemo --effects [--frames N] [--screenshot FILE.png] [--start NAME]: the exit status.
+int RunEffectsViewProgram(const std::vector<std::string>& args, FILE* pLog);

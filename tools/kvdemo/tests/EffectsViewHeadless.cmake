@@ -1,0 +1,31 @@
+# A new user's first look at the effects: the effects view on a freshly generated installation, run
+# offscreen for 30 frames with the smoke lit, must print the pool table on standard output, write
+# a screenshot and end with 0. It runs from a copy in WORK, which is removed again.
+include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --effects --frames 30 --screenshot ${WORK}/fx.png --start smoke
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects ended with ${rc}:\n${err}")
+endif()
+file(SIZE ${WORK}/fx.png size)
+if(size LESS 10000)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects wrote no screenshot worth the name (${size} bytes):\n${err}")
+endif()
+expect_said("kvdemo --effects (standard output)" "${out}"
+            "pool;g_pSmokeEffect;g_CannonFireEffects;g_TraceEffects2;g_ExplosionEffects")
+expect_said("kvdemo --effects" "${err}"
+            "test ground \"Maps\\kv_ground\" with the demo crate;started smoke at;screenshot written")
+# An effect the view does not know is refused with the usage line.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --effects --start nothing
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+file(REMOVE_RECURSE ${WORK})
+if(NOT rc EQUAL 2 OR NOT err MATCHES "usage: kvdemo --effects")
+    message(FATAL_ERROR "kvdemo --effects --start nothing ended with ${rc}:\n${err}")
+endif()
