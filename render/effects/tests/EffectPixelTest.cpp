@@ -3,10 +3,11 @@
 // InitEffects on a second thread draw their texture in the main thread's next frame. The frames
 // are written as PNG files under test-output/effects/ for review.
 #include <kv/d3d8/D3D8.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,7 +71,10 @@ protected:
         const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "effects";
         std::filesystem::create_directories(dir, ec);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::ofstream(dir / (name + ".png"), std::ios::binary) << kvcontent::WritePng(w, h, px, false);
+        const std::filesystem::path file = dir / (name + ".png");
+        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()),
+                                                  kvcontent::WritePng(w, h, px, false)))
+            << file;
         return px;
     }
     // The pixel where a point at depth 2 lands: x and y in world units, the view looks down +z.
