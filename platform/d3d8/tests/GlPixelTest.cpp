@@ -22,13 +22,13 @@ using namespace platform::d3d;
 
 namespace {
 
-constexpr UINT kSize = 16;
+constexpr UINT kGlFrameSize = 16;
 
 class GlPixels : public CDeviceTest {
 protected:
     void SetUp() override {
         CDeviceTest::SetUp();
-        D3DPRESENT_PARAMETERS pp = WindowedParams(kSize, kSize);
+        D3DPRESENT_PARAMETERS pp = WindowedParams(kGlFrameSize, kGlFrameSize);
         ASSERT_NO_FATAL_FAILURE(
             OpenDevice("gl", pp, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, "KvD3DPixelTest"));
         ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
@@ -52,8 +52,8 @@ protected:
             rgba.push_back(static_cast<unsigned char>(p >> 24));
         }
         const std::string png = (ReviewDir() / ReviewName(".png")).string();
-        EXPECT_NE(stbi_write_png(png.c_str(), static_cast<int>(kSize), static_cast<int>(argb.size() / kSize), 4,
-                                 rgba.data(), static_cast<int>(kSize * 4)),
+        EXPECT_NE(stbi_write_png(png.c_str(), static_cast<int>(kGlFrameSize), static_cast<int>(argb.size() / kGlFrameSize), 4,
+                                 rgba.data(), static_cast<int>(kGlFrameSize * 4)),
                   0);
     }
 
@@ -63,7 +63,7 @@ protected:
         std::vector<uint32_t> px;
         UINT w = 0, h = 0;
         EXPECT_TRUE(ReadSurfacePixels(pBack, px, w, h));
-        EXPECT_EQ(w, kSize);
+        EXPECT_EQ(w, kGlFrameSize);
         pBack->Release();
         return px;
     }
@@ -93,15 +93,15 @@ protected:
 };
 
 std::vector<uint32_t> Pattern() {
-    std::vector<uint32_t> px(kSize * kSize);
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x)
-            px[y * kSize + x] =
+    std::vector<uint32_t> px(kGlFrameSize * kGlFrameSize);
+    for (UINT y = 0; y < kGlFrameSize; ++y)
+        for (UINT x = 0; x < kGlFrameSize; ++x)
+            px[y * kGlFrameSize + x] =
                 ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | 0x40;
     return px;
 }
 
-bool Near(uint32_t a, uint32_t b, int tol) {
+bool NearColour(uint32_t a, uint32_t b, int tol) {
     for (int s = 0; s < 32; s += 8)
         if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > tol)
             return false;
@@ -112,11 +112,11 @@ bool Near(uint32_t a, uint32_t b, int tol) {
 
 TEST_F(GlPixels, PointSampledCheckerboardReadsBackExactly) {
     const std::vector<uint32_t> pattern = Pattern();
-    IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, kSize, kSize, pattern);
+    IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, kGlFrameSize, kGlFrameSize, pattern);
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
-    Quad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+    Quad(0, 0, kGlFrameSize, kGlFrameSize, 0xFFFFFFFFu);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     EXPECT_EQ(Frame(), pattern);
     EXPECT_EQ(m_pDev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -129,10 +129,10 @@ TEST_F(GlPixels, ClearOfAViewportTouchesOnlyThatRectangle) {
     ASSERT_EQ(m_pDev->SetViewport(&vp), D3D_OK);
     ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF10A0F0u, 1.0f, 0), D3D_OK);
     const std::vector<uint32_t> px = Frame();
-    for (UINT y = 0; y < kSize; ++y)
-        for (UINT x = 0; x < kSize; ++x) {
+    for (UINT y = 0; y < kGlFrameSize; ++y)
+        for (UINT x = 0; x < kGlFrameSize; ++x) {
             const bool bInside = x >= 3 && x < 9 && y >= 5 && y < 9;
-            ASSERT_EQ(px[y * kSize + x], bInside ? 0xFF10A0F0u : 0xFF000000u) << x << "," << y;
+            ASSERT_EQ(px[y * kGlFrameSize + x], bInside ? 0xFF10A0F0u : 0xFF000000u) << x << "," << y;
         }
 }
 
@@ -143,18 +143,18 @@ TEST_F(GlPixels, AlphaBlendingAndAlphaTest) {
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
-    Quad(0, 0, kSize, 8, 0x80FF0000u);  // no texture: the vertex colour alone
+    Quad(0, 0, kGlFrameSize, 8, 0x80FF0000u);  // no texture: the vertex colour alone
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ALPHAREF, 0x3F3F3F80u), D3D_OK);  // only the low byte counts
-    Quad(0, 8, 8, kSize, 0x80FFFF00u);      // alpha 0x80 is not greater: discarded
-    Quad(8, 8, kSize, kSize, 0x81FFFF00u);  // 0x81 passes
+    Quad(0, 8, 8, kGlFrameSize, 0x80FFFF00u);      // alpha 0x80 is not greater: discarded
+    Quad(8, 8, kGlFrameSize, kGlFrameSize, 0x81FFFF00u);  // 0x81 passes
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     const std::vector<uint32_t> px = Frame();
-    EXPECT_TRUE(Near(px[2 * kSize + 3] & 0xFFFFFF, 0x80007F, 1)) << std::hex << px[2 * kSize + 3];
-    EXPECT_EQ(px[12 * kSize + 3], 0xFF0000FFu);
-    EXPECT_EQ(px[12 * kSize + 12] & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_TRUE(NearColour(px[2 * kGlFrameSize + 3] & 0xFFFFFF, 0x80007F, 1)) << std::hex << px[2 * kGlFrameSize + 3];
+    EXPECT_EQ(px[12 * kGlFrameSize + 3], 0xFF0000FFu);
+    EXPECT_EQ(px[12 * kGlFrameSize + 12] & 0xFFFFFF, 0xFFFF00u);
 }
 
 TEST_F(GlPixels, CullingFollowsTheScreenWindingAfterTheFlip) {
@@ -179,17 +179,17 @@ TEST_F(GlPixels, CullingFollowsTheScreenWindingAfterTheFlip) {
         ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(CVertexRhw)), D3D_OK);
         ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
         const std::vector<uint32_t> px = Frame();
-        EXPECT_EQ(px[2 * kSize + 1] == 0xFFFF0000u, c.bCwDrawn) << "cull " << c.cull;
-        EXPECT_EQ(px[2 * kSize + 9] == 0xFF00FF00u, c.bCcwDrawn) << "cull " << c.cull;
+        EXPECT_EQ(px[2 * kGlFrameSize + 1] == 0xFFFF0000u, c.bCwDrawn) << "cull " << c.cull;
+        EXPECT_EQ(px[2 * kGlFrameSize + 9] == 0xFF00FF00u, c.bCcwDrawn) << "cull " << c.cull;
     }
 }
 
 TEST_F(GlPixels, A4R4G4B4PageWrittenThroughLockRectShowsItsTexels) {
     IDirect3DTexture8* t = nullptr;
-    ASSERT_EQ(m_pDev->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &t), D3D_OK);
+    ASSERT_EQ(m_pDev->CreateTexture(kGlFrameSize, kGlFrameSize, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &t), D3D_OK);
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);  // first upload of the empty page
     ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
-    Quad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+    Quad(0, 0, kGlFrameSize, kGlFrameSize, 0xFFFFFFFFu);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     // A glyph written into a sub-rectangle afterwards must show: the page uploads again.
     D3DLOCKED_RECT lr{};
@@ -203,12 +203,12 @@ TEST_F(GlPixels, A4R4G4B4PageWrittenThroughLockRectShowsItsTexels) {
     ASSERT_EQ(t->UnlockRect(0), D3D_OK);
     ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
-    Quad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+    Quad(0, 0, kGlFrameSize, kGlFrameSize, 0xFFFFFFFFu);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     const std::vector<uint32_t> px = Frame();
-    EXPECT_EQ(px[4 * kSize + 4], 0xFFFFFF00u);
-    EXPECT_EQ(px[4 * kSize + 5], 0xFFFF00FFu);
-    EXPECT_EQ(px[11 * kSize + 11], 0xFFFFFF00u);
+    EXPECT_EQ(px[4 * kGlFrameSize + 4], 0xFFFFFF00u);
+    EXPECT_EQ(px[4 * kGlFrameSize + 5], 0xFFFF00FFu);
+    EXPECT_EQ(px[11 * kGlFrameSize + 11], 0xFFFFFF00u);
     EXPECT_EQ(px[0] & 0xFFFFFF, 0u);  // untouched texels stayed transparent black
     ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
     t->Release();
@@ -225,7 +225,7 @@ TEST_F(GlPixels, TextureFactorOnStageOneAndTransformedVertices) {
     ASSERT_EQ(m_pDev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
     ASSERT_EQ(m_pDev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF808080u), D3D_OK);
-    Quad(0, 0, 8, kSize, 0xFFFFFFFFu);
+    Quad(0, 0, 8, kGlFrameSize, 0xFFFFFFFFu);
     ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
     ASSERT_EQ(m_pDev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), D3D_OK);
     // XYZ | DIFFUSE with WORLD × VIEW × PROJECTION: a world scale of 0.5 maps the quad
@@ -248,14 +248,14 @@ TEST_F(GlPixels, TextureFactorOnStageOneAndTransformedVertices) {
     ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, tri, sizeof(CXyzColor)), D3D_OK);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     const std::vector<uint32_t> px = Frame();
-    EXPECT_TRUE(Near(px[3 * kSize + 2], 0xFF402080u, 1)) << std::hex << px[3 * kSize + 2];
-    EXPECT_EQ(px[3 * kSize + 12], 0xFF00FF00u);
-    EXPECT_EQ(px[15 * kSize + 15], 0xFF00FF00u);
+    EXPECT_TRUE(NearColour(px[3 * kGlFrameSize + 2], 0xFF402080u, 1)) << std::hex << px[3 * kGlFrameSize + 2];
+    EXPECT_EQ(px[3 * kGlFrameSize + 12], 0xFF00FF00u);
+    EXPECT_EQ(px[15 * kGlFrameSize + 15], 0xFF00FF00u);
     t->Release();
 }
 
 TEST_F(GlPixels, SavedFrameDecodesToTheSamePixels) {
-    IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, kSize, kSize, Pattern());
+    IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, kGlFrameSize, kGlFrameSize, Pattern());
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
     Quad(2, 2, 14, 14, 0xFFFFFFFFu);
@@ -274,9 +274,9 @@ TEST_F(GlPixels, SavedFrameDecodesToTheSamePixels) {
     ASSERT_EQ(D3DXCreateTextureFromFileA(m_pDev, path.c_str(), &pLoaded), D3D_OK);
     D3DLOCKED_RECT lr{};
     ASSERT_EQ(pLoaded->LockRect(0, &lr, nullptr, 0), D3D_OK);
-    std::vector<uint32_t> loaded(kSize * kSize);
+    std::vector<uint32_t> loaded(kGlFrameSize * kGlFrameSize);
     ASSERT_TRUE(DecodeToArgb(D3DFMT_X8R8G8B8, static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch),
-                             kSize, kSize, loaded.data()));
+                             kGlFrameSize, kGlFrameSize, loaded.data()));
     ASSERT_EQ(pLoaded->UnlockRect(0), D3D_OK);
     pLoaded->Release();
     std::filesystem::remove_all(tmpl);
@@ -290,10 +290,10 @@ TEST_F(GlPixels, ResourcesMadeOnALoadingThreadDrawInTheNextFrame) {
     IDirect3DVertexBuffer8* vb = nullptr;
     const std::vector<uint32_t> pattern = Pattern();
     std::thread loader([&] {
-        ASSERT_EQ(m_pDev->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        ASSERT_EQ(m_pDev->CreateTexture(kGlFrameSize, kGlFrameSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
         D3DLOCKED_RECT lr{};
         ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        ASSERT_TRUE(EncodeFromArgb(D3DFMT_A8R8G8B8, pattern.data(), kSize, kSize,
+        ASSERT_TRUE(EncodeFromArgb(D3DFMT_A8R8G8B8, pattern.data(), kGlFrameSize, kGlFrameSize,
                                    static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch)));
         ASSERT_EQ(t->UnlockRect(0), D3D_OK);
         ASSERT_EQ(m_pDev->CreateVertexBuffer(4 * sizeof(CVertexRhw), D3DUSAGE_WRITEONLY, kFvfRhwTex1,
@@ -301,7 +301,7 @@ TEST_F(GlPixels, ResourcesMadeOnALoadingThreadDrawInTheNextFrame) {
                   D3D_OK);
         BYTE* p = nullptr;
         ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
-        const float e = kSize - 0.5f;
+        const float e = kGlFrameSize - 0.5f;
         const CVertexRhw v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                                  {e, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
                                  {-0.5f, e, 0.5f, 1, 0xFFFFFFFF, 0, 1},
@@ -334,12 +334,12 @@ TEST_F(GlPixels, AddressingFilteringAndPrimitiveTypes) {
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
     ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
-    Quad(0, 0, kSize, 2, 0xFFFFFFFFu, 2.0f);  // WRAP, point: the two texels repeat
+    Quad(0, 0, kGlFrameSize, 2, 0xFFFFFFFFu, 2.0f);  // WRAP, point: the two texels repeat
     ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP), D3D_OK);
-    Quad(0, 2, kSize, 4, 0xFFFFFFFFu, 2.0f);  // CLAMP: the last texel holds
+    Quad(0, 2, kGlFrameSize, 4, 0xFFFFFFFFu, 2.0f);  // CLAMP: the last texel holds
     ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
     ASSERT_EQ(m_pDev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR), D3D_OK);
-    Quad(0, 4, kSize, 6, 0xFFFFFFFFu, 1.0f);  // LINEAR: a ramp between the texel centres
+    Quad(0, 4, kGlFrameSize, 6, 0xFFFFFFFFu, 1.0f);  // LINEAR: a ramp between the texel centres
     ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
     const CVertexRhw line[2] = {{0, 8, 0.5f, 1, 0xFFFF0000u, 0, 0}, {16, 8, 0.5f, 1, 0xFFFF0000u, 0, 0}};
     ASSERT_EQ(m_pDev->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(CVertexRhw)), D3D_OK);
@@ -363,19 +363,19 @@ TEST_F(GlPixels, AddressingFilteringAndPrimitiveTypes) {
               D3D_OK);
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     const std::vector<uint32_t> px = Frame();
-    for (UINT x = 0; x < kSize; ++x) {
-        EXPECT_EQ(px[0 * kSize + x], ((x / 4) & 1) ? 0xFFFFFFFFu : 0xFF000000u) << "wrap " << x;
-        EXPECT_EQ(px[2 * kSize + x], x >= 4 ? 0xFFFFFFFFu : 0xFF000000u) << "clamp " << x;
-        EXPECT_EQ(px[8 * kSize + x], 0xFFFF0000u) << "line list " << x;
-        EXPECT_EQ(px[9 * kSize + x], 0xFF0000FFu) << "line strip " << x;
-        EXPECT_EQ(px[11 * kSize + x], 0xFF00FF00u) << "fan " << x;
-        EXPECT_EQ(px[14 * kSize + x], 0xFFFFFF00u) << "indexed " << x;
+    for (UINT x = 0; x < kGlFrameSize; ++x) {
+        EXPECT_EQ(px[0 * kGlFrameSize + x], ((x / 4) & 1) ? 0xFFFFFFFFu : 0xFF000000u) << "wrap " << x;
+        EXPECT_EQ(px[2 * kGlFrameSize + x], x >= 4 ? 0xFFFFFFFFu : 0xFF000000u) << "clamp " << x;
+        EXPECT_EQ(px[8 * kGlFrameSize + x], 0xFFFF0000u) << "line list " << x;
+        EXPECT_EQ(px[9 * kGlFrameSize + x], 0xFF0000FFu) << "line strip " << x;
+        EXPECT_EQ(px[11 * kGlFrameSize + x], 0xFF00FF00u) << "fan " << x;
+        EXPECT_EQ(px[14 * kGlFrameSize + x], 0xFFFFFF00u) << "indexed " << x;
     }
     // Linear: black up to the first texel centre, white after the second, a ramp between.
-    EXPECT_EQ(px[4 * kSize + 0] & 0xFF, 0u);
-    EXPECT_EQ(px[4 * kSize + 15] & 0xFF, 0xFFu);
-    EXPECT_NEAR(static_cast<int>(px[4 * kSize + 7] & 0xFF), 112, 2);  // 0.4375 of the way
-    for (UINT x = 1; x < kSize; ++x) EXPECT_GE(px[4 * kSize + x] & 0xFF, px[4 * kSize + x - 1] & 0xFF) << x;
+    EXPECT_EQ(px[4 * kGlFrameSize + 0] & 0xFF, 0u);
+    EXPECT_EQ(px[4 * kGlFrameSize + 15] & 0xFF, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(px[4 * kGlFrameSize + 7] & 0xFF), 112, 2);  // 0.4375 of the way
+    for (UINT x = 1; x < kGlFrameSize; ++x) EXPECT_GE(px[4 * kGlFrameSize + x] & 0xFF, px[4 * kGlFrameSize + x - 1] & 0xFF) << x;
     t->Release();
 }
 
