@@ -2,46 +2,37 @@
 // make them) into the folder given on the command line.
 #include <kv/testing/SeedFiles.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] != '/') {
-        std::fprintf(stderr, "usage: fuzz_version_file_seeds <absolute folder>\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
-    if (!platform::testing::MakeSeedFolder(folder)) return 1;
-    const std::string head = "<!--\r\n[PATCH INFOMATION]\r\n";
-    const std::string tail = "[/PATCH INFOMATION]\r\n//-->\r\n";
-    const std::string values = "\tFormat\t=\t1\r\n\tLauncher\t=\t2\r\n\tUpdater\t=\t3\r\n\tClient\t=\t45\r\n"
-                               "\tSub\t=\t0\r\n\tOption\t=\t40\r\n";
-    struct Seed {
-        const char* szName;
-        std::string bytes;
-    };
-    const Seed seeds[] = {
-        {"written", head + values + tail},
-        {"lf_only", "<!--\n[PATCH INFOMATION]\nFormat=1\nLauncher=1\nUpdater=1\nClient=1\nSub=0\nOption=0\n"
-                    "[/PATCH INFOMATION]\n//-->\n"},
-        {"cr_only", "<!--\r[PATCH INFOMATION]\rFormat=1\rLauncher=1\r"},
-        {"comments", head + "*note\n\t*indented\n" + values + tail},
-        {"blank_line", head + "F=1\nL=2\nU=3\n\nC=4\n" + tail},
-        {"doctype_after", head + values + "<!DOCTYPE html>\n" + tail},
-        {"html_page", "<!DOCTYPE html>\n<html><body>Not Found</body></html>\n"},
-        {"second_block", head + "F=1\n</block>\nL=2\n" + tail},
-        {"no_equals", head + "F=1\nLauncher 2\nU=3\nC=4\nS=5\nO=6\n" + tail},
-        {"sixteen_bits", head + "F=70000\nL=-1\nU=99999999999999999999999\nC=x\nS=\nO=12abc\n" + tail},
-        {"line_4095", head + std::string(4095, 'x') + "\n" + values},
-        {"line_4096", head + "F=1\n" + std::string(4096, 'x') + "\n" + values},
-        {"long_value", head + "F=" + std::string(600, '7') + "\n" + values},
-        {"many_equals", head + "F=1\nL=" + std::string(51, '=') + "\n" + values},
-        {"binary", std::string("F=1\0\x01\xff\n\x80\x81=2\nU=3\n", 17)},
-    };
-    for (const Seed& s : seeds)
-        if (!platform::testing::WriteSeedFile(folder, s.szName, s.bytes)) {
-            std::fprintf(stderr, "fuzz_version_file_seeds: cannot write %s\n", s.szName);
-            return 1;
-        }
-    return 0;
+    return platform::testing::RunSeedWriter(
+        argc, argv, "fuzz_version_file_seeds", [](std::vector<platform::testing::CSeedFile>& seeds) {
+            const std::string head = "<!--\r\n[PATCH INFOMATION]\r\n";
+            const std::string tail = "[/PATCH INFOMATION]\r\n//-->\r\n";
+            const std::string values =
+                "\tFormat\t=\t1\r\n\tLauncher\t=\t2\r\n\tUpdater\t=\t3\r\n\tClient\t=\t45\r\n"
+                "\tSub\t=\t0\r\n\tOption\t=\t40\r\n";
+            seeds = {
+                {"written", head + values + tail},
+                {"lf_only",
+                 "<!--\n[PATCH INFOMATION]\nFormat=1\nLauncher=1\nUpdater=1\nClient=1\nSub=0\nOption=0\n"
+                 "[/PATCH INFOMATION]\n//-->\n"},
+                {"cr_only", "<!--\r[PATCH INFOMATION]\rFormat=1\rLauncher=1\r"},
+                {"comments", head + "*note\n\t*indented\n" + values + tail},
+                {"blank_line", head + "F=1\nL=2\nU=3\n\nC=4\n" + tail},
+                {"doctype_after", head + values + "<!DOCTYPE html>\n" + tail},
+                {"html_page", "<!DOCTYPE html>\n<html><body>Not Found</body></html>\n"},
+                {"second_block", head + "F=1\n</block>\nL=2\n" + tail},
+                {"no_equals", head + "F=1\nLauncher 2\nU=3\nC=4\nS=5\nO=6\n" + tail},
+                {"sixteen_bits",
+                 head + "F=70000\nL=-1\nU=99999999999999999999999\nC=x\nS=\nO=12abc\n" + tail},
+                {"line_4095", head + std::string(4095, 'x') + "\n" + values},
+                {"line_4096", head + "F=1\n" + std::string(4096, 'x') + "\n" + values},
+                {"long_value", head + "F=" + std::string(600, '7') + "\n" + values},
+                {"many_equals", head + "F=1\nL=" + std::string(51, '=') + "\n" + values},
+                {"binary", std::string("F=1\0\x01\xff\n\x80\x81=2\nU=3\n", 17)},
+            };
+            return true;
+        });
 }

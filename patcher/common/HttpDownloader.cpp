@@ -118,8 +118,7 @@ bool CHttpDownloader::Download(const char* szUrl, const char* szLocalFile, HWND 
         std::fclose(pFile);
         (void)kv_remove(szLocalFile);
     };
-    PostDownloadMessage(hNotify, WM_DOWNLOAD_BEGIN,
-                        static_cast<WPARAM>(static_cast<uint32_t>(m_nTotalSize)));
+    PostDownloadMessage(hNotify, WM_DOWNLOAD_BEGIN, static_cast<WPARAM>(static_cast<uint32_t>(m_nTotalSize)));
 
     CDownloadCount count;
     char buffer[1024];

@@ -42,8 +42,8 @@ public:
 
     [[nodiscard]] const char* Agent() const;
 
-    int64_t m_nTotalSize = 0;  // the reply's Content-Length
-    int64_t m_nDoneSize = 0;   // bytes received and written so far
+    int64_t m_nTotalSize = 0;           // the reply's Content-Length
+    int64_t m_nDoneSize = 0;            // bytes received and written so far
     std::atomic<bool> m_bAbort{false};  // raised by the dialog's thread; nothing lowers it
     DWORD m_dwLastError = 0;
     char m_szLastError[1024] = {};

@@ -7,7 +7,7 @@
 
 namespace patcher {
 
-constexpr int kPatchLineChars = 4095;                  // the longest line
+constexpr int kPatchLineChars = 4095;                 // the longest line
 constexpr int kPatchLineBytes = kPatchLineChars + 1;  // with its NUL
 
 // Reads the next line into szLine. A line ends at LF or at the end of the file. Every run of

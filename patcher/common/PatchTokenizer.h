@@ -6,9 +6,9 @@
 
 namespace patcher {
 
-constexpr int kPatchFields = 50;          // fields one line fills at most
-constexpr int kPatchFieldBytes = 512;     // a field of at most 511 characters and its NUL
-constexpr int kPatchSeparatorChars = 4;   // the longest separator
+constexpr int kPatchFields = 50;         // fields one line fills at most
+constexpr int kPatchFieldBytes = 512;    // a field of at most 511 characters and its NUL
+constexpr int kPatchSeparatorChars = 4;  // the longest separator
 
 class CTokenizer {
 public:
@@ -37,7 +37,7 @@ public:
 private:
     char m_szSeparator[kPatchSeparatorChars + 1] = {};
     bool m_bSeparatorSet = false;
-    uint8_t m_nCount = 0;  // fields filled by the last Split
+    uint8_t m_nCount = 0;                // fields filled by the last Split
     const char* m_pSplitText = nullptr;  // the text of the Split under way, for the offsets
     int32_t m_nOffsets[kPatchFields] = {};
     char m_szFields[kPatchFields][kPatchFieldBytes] = {};

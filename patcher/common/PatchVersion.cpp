@@ -38,17 +38,10 @@ struct CVersionReadState {
     patcher::CTokenizer tokenizer;
 };
 
-uint16_t* VersionFieldAt(CPatchVersion& version, int nPosition) {
-    switch (nPosition) {
-    case 0: return &version.m_nFormat;
-    case 1: return &version.m_nLauncher;
-    case 2: return &version.m_nUpdater;
-    case 3: return &version.m_nClient;
-    case 4: return &version.m_nSub;
-    case 5: return &version.m_nOption;
-    default: return nullptr;
-    }
-}
+// The fields in the order of the file's value lines.
+constexpr uint16_t CPatchVersion::*kVersionFields[] = {
+    &CPatchVersion::m_nFormat, &CPatchVersion::m_nLauncher, &CPatchVersion::m_nUpdater,
+    &CPatchVersion::m_nClient, &CPatchVersion::m_nSub,      &CPatchVersion::m_nOption};
 
 }  // namespace
 
@@ -79,7 +72,7 @@ int ReadVersionFile(FILE* pFile, CPatchVersion& version, BYTE byKey) {
         const int nFields = state->tokenizer.Split(szLine);
         const char* szValue = nFields >= 2 ? patcher::TrimSpaces(state->tokenizer.GetField(1)) : "";
         if (nBlock == 0) {
-            if (uint16_t* pField = VersionFieldAt(version, nPosition)) *pField = ParseVersionValue(szValue);
+            if (nPosition < 6) version.*kVersionFields[nPosition] = ParseVersionValue(szValue);
             if (nPosition == 5) nResult = 1;
         }
         if (nPosition < std::numeric_limits<int>::max()) ++nPosition;

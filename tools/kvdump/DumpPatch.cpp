@@ -40,7 +40,8 @@ int FetchPatchFile(const char* szUrl, const char* szOutPath, FILE* pOut) {
     auto downloader = std::make_unique<CHttpDownloader>(EPatchProgram::Updater);
     const bool bOk = downloader->Download(szUrl, path.c_str(), nullptr);
     std::fprintf(pOut, "fetch %s -> %s: %s\n", szUrl, szOutPath, bOk ? "ok" : "failed");
-    std::fprintf(pOut, "size: announced %lld, received %lld\n", static_cast<long long>(downloader->m_nTotalSize),
+    std::fprintf(pOut, "size: announced %lld, received %lld\n",
+                 static_cast<long long>(downloader->m_nTotalSize),
                  static_cast<long long>(downloader->m_nDoneSize));
     std::fprintf(pOut, "last response: %lu %s\n", static_cast<unsigned long>(downloader->m_dwLastError),
                  downloader->m_szLastError);

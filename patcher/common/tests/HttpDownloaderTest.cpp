@@ -4,9 +4,9 @@
 #include "patcher/common/PatchMessages.h"
 #include "patcher/common/PatchUrl.h"
 
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/LoopbackHttpServer.h>
 #include <kv/testing/TempInstallTree.h>
-#include <kv/testing/FileBytes.h>
 #include <kv/win32/Handle.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
@@ -44,8 +44,12 @@ std::ostream& operator<<(std::ostream& os, const CDownloadNote& n) {
     return os << szName << '(' << n.wParam << ')';
 }
 
-CDownloadNote Begin(WPARAM w) { return {WM_DOWNLOAD_BEGIN, w}; }
-CDownloadNote Progress(WPARAM w) { return {WM_DOWNLOAD_PROGRESS, w}; }
+CDownloadNote Begin(WPARAM w) {
+    return {WM_DOWNLOAD_BEGIN, w};
+}
+CDownloadNote Progress(WPARAM w) {
+    return {WM_DOWNLOAD_PROGRESS, w};
+}
 const CDownloadNote kDone{WM_DOWNLOAD_DONE, 0};
 const CDownloadNote kAbort{WM_DOWNLOAD_ABORT, 0};
 
@@ -144,8 +148,8 @@ TEST_F(HttpDownloaderTest, BothBuildsStoreWholeRepliesAndRefuseErrorPages) {
     m_server.Serve("/first-full", {200, "", firstFull});
     m_server.Serve("/xml300", {200, "", xml300});
     m_server.Serve("/empty", {200, "", ""});
-    const std::vector<CDownloadNote> kFiveThousand = {Begin(5000), Progress(1024), Progress(2048), Progress(3072),
-                                                      Progress(4096), Progress(5000), kDone};
+    const std::vector<CDownloadNote> kFiveThousand = {
+        Begin(5000), Progress(1024), Progress(2048), Progress(3072), Progress(4096), Progress(5000), kDone};
     const std::vector<CDownloadNote> kTwoThousand = {Begin(2000), Progress(1024), Progress(2000), kDone};
     struct Case {
         const char* path;
@@ -226,7 +230,8 @@ TEST_F(HttpDownloaderTest, RefusedRepliesLeaveNoFileAndPostNothing) {
         for (EPatchProgram program : {EPatchProgram::Updater, EPatchProgram::Launcher}) {
             SCOPED_TRACE(c.path);
             CHttpDownloader downloader(program);
-            EXPECT_FALSE(downloader.Download(m_server.Url(c.path).c_str(), LocalWin().c_str(), m_window.Handle()));
+            EXPECT_FALSE(
+                downloader.Download(m_server.Url(c.path).c_str(), LocalWin().c_str(), m_window.Handle()));
             EXPECT_EQ(m_window.Take(), c.notes);
             EXPECT_FALSE(LocalExists());
             if (c.dwError != 0) {
@@ -336,7 +341,8 @@ TEST_F(HttpDownloaderTest, TheDialogsThreadStopsAStalledDownload) {
     // Runs the window's messages until the worker is done; bounded by the server's whole body.
     MSG msg;
     while (!bFinished.load()) {
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE) == WAIT_OBJECT_0) m_window.Pump();
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE) == WAIT_OBJECT_0)
+            m_window.Pump();
     }
     worker.join();
     const std::vector<CDownloadNote> notes = m_window.Take();

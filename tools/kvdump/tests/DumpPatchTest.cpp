@@ -38,11 +38,13 @@ TEST(KvDumpPatch, VersionPrintsTheRecordAndWhetherItIsComplete) {
     const std::string shortFile = tree.NativePath("short.cfg");
     const std::string missing = tree.NativePath("missing.cfg");
     int nResult = -1;
-    EXPECT_EQ(CapturePatchDump([&](FILE* p) { return kvdump::DumpVersion(good.c_str(), p); }, nResult),
-              "version " + good + ": Format 1, Launcher 1, Updater 1, Client 1, Sub 0, Option 0 (complete)\n");
+    EXPECT_EQ(
+        CapturePatchDump([&](FILE* p) { return kvdump::DumpVersion(good.c_str(), p); }, nResult),
+        "version " + good + ": Format 1, Launcher 1, Updater 1, Client 1, Sub 0, Option 0 (complete)\n");
     EXPECT_EQ(nResult, 0);
     EXPECT_EQ(CapturePatchDump([&](FILE* p) { return kvdump::DumpVersion(shortFile.c_str(), p); }, nResult),
-              "version " + shortFile + ": Format 3, Launcher 4, Updater 0, Client 0, Sub 0, Option 0 (incomplete)\n");
+              "version " + shortFile +
+                  ": Format 3, Launcher 4, Updater 0, Client 0, Sub 0, Option 0 (incomplete)\n");
     EXPECT_EQ(nResult, 1);
     EXPECT_EQ(CapturePatchDump([&](FILE* p) { return kvdump::DumpVersion(missing.c_str(), p); }, nResult),
               "version " + missing + ": cannot open the file\n");
@@ -58,8 +60,8 @@ TEST(KvDumpPatch, FetchStoresTheFileAndReadsItBack) {
     const std::string out = tree.NativePath("out.cfg");
     const std::string url = server.Url("/version.cfg");
     int nResult = -1;
-    const std::string text =
-        CapturePatchDump([&](FILE* p) { return kvdump::FetchPatchFile(url.c_str(), out.c_str(), p); }, nResult);
+    const std::string text = CapturePatchDump(
+        [&](FILE* p) { return kvdump::FetchPatchFile(url.c_str(), out.c_str(), p); }, nResult);
     EXPECT_EQ(nResult, 0);
     const std::string size = std::to_string(sizeof kDumpVersionText - 1);
     EXPECT_EQ(text, "fetch " + url + " -> " + out + ": ok\nsize: announced " + size + ", received " + size +
