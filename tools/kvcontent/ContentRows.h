@@ -10,6 +10,8 @@
 
 namespace kvcontent {
 
+// version.cfg at the root (the only row outside the data folders).
+void AddVersionRows(std::vector<CContentRow>& rows);
 // System\Engine.ini.
 void AddSettingsRows(std::vector<CContentRow>& rows);
 // Data\textdata_eng.lua, textdata_kor.lua, texturedata_eng.lua, texturedata_kor.lua.

@@ -74,6 +74,8 @@ const char* RoleName(EContentRole eRole) {
             return "quad map";
         case EContentRole::MapFile:
             return "map file";
+        case EContentRole::VersionFile:
+            return "version file";
     }
     return "file";
 }
@@ -129,6 +131,7 @@ constexpr CRoleName kRoleNames[] = {
     {EContentRole::TerrainHeights, "TerrainHeights"},
     {EContentRole::QuadMap, "QuadMap"},
     {EContentRole::MapFile, "MapFile"},
+    {EContentRole::VersionFile, "VersionFile"},
 };
 
 }  // namespace
@@ -156,6 +159,7 @@ const std::vector<std::string>& DataFolderNames() {
 
 std::vector<CContentRow> BuildContentTree() {
     std::vector<CContentRow> rows;
+    AddVersionRows(rows);
     AddSettingsRows(rows);
     AddTableRows(rows);
     AddTextureRows(rows);
@@ -183,8 +187,13 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
     std::map<std::string, const CContentRow*> entries;  // upper-cased entry name -> first row
     std::set<std::string> loose;                        // upper-cased loose paths
     for (const CContentRow& row : rows) {
-        if (row.strFolder.empty() || row.strName.empty() || !row.make)
-            return Fail(row, "needs a folder, a name and a maker", strProblem);
+        // The version file is loose at the root, and nothing else is.
+        if (row.eRole == EContentRole::VersionFile &&
+            (!row.strFolder.empty() || row.IsPacked() || row.strName.find('\\') != std::string::npos))
+            return Fail(row, "must be loose at the root: the patch programs read it there", strProblem);
+        if (row.strFolder.empty() && row.eRole != EContentRole::VersionFile)
+            return Fail(row, "needs a folder: only the version file lies at the root", strProblem);
+        if (row.strName.empty() || !row.make) return Fail(row, "needs a folder, a name and a maker", strProblem);
         if (row.strName.find('/') != std::string::npos || row.strName.find("..") != std::string::npos ||
             row.strName.front() == '\\')
             return Fail(row, "the name must be a relative path with backslashes", strProblem);
@@ -233,6 +242,7 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::StandardMesh:
             case EContentRole::TreeMesh:
             case EContentRole::PartMesh:
+            case EContentRole::VersionFile:
                 break;
         }
         if (Upper(row.strFolder) == "TEXTURE") {

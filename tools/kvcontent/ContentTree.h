@@ -16,6 +16,7 @@
 //   below the folder named by the obsolete-folder text (the client deletes those folders);
 // - shader files are loose below Data\Shader (the loaders assemble them from disk);
 // - no pack is called "gg.fpk" (the client deletes it from Data);
+// - the patch programs' version file is loose at the root, and nothing else lies there;
 // - no two packed entries share a name, in any folder or pack: the pack search matches the entry
 //   name alone, so the first mounted pack would answer for both.
 #include <functional>
@@ -50,10 +51,12 @@ enum class EContentRole {
     TerrainHeights,  // a map's terrain heights: loose in Maps (read with the map's own files)
     QuadMap,         // a map's material or property map of one code per quad: loose in Maps
     MapFile,         // a map's description file (".dat"): loose in Maps (checked before it is opened)
+    VersionFile,     // the patch programs' "version.cfg": loose at the root, outside every data folder
 };
 
 struct CContentRow {
-    std::string strFolder;  // data folder below the root: "System", "Data", "Texture", "Sound"
+    std::string strFolder;  // data folder below the root: "System", "Data", "Texture", "Sound";
+                            // empty for the one file at the root (the version file)
     std::string strName;    // path below that folder, with backslashes: "Sprite\low_shadow.dds"
     std::string strPack;    // "" for a loose file; else the pack's file name in the same folder
     EContentRole eRole = EContentRole::Settings;
@@ -61,8 +64,9 @@ struct CContentRow {
     std::function<bool(std::string& bytes)> make;
 
     bool IsPacked() const { return !strPack.empty(); }
-    // Folder\name: the file on disk, or where the entry lands when it is extracted.
-    std::string Path() const { return strFolder + "\\" + strName; }
+    // Folder\name: the file on disk, or where the entry lands when it is extracted; the bare name
+    // at the root.
+    std::string Path() const { return strFolder.empty() ? strName : strFolder + "\\" + strName; }
     // Folder\pack.
     std::string PackPath() const { return strFolder + "\\" + strPack; }
 };

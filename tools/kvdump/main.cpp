@@ -12,6 +12,8 @@
 //   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
 //   kvdump drive ROOT UNIT SCRIPT  a demo unit driven by a script on the test ground of an installation
 //   kvdump zip FILE             a patch archive's entries, each read and checked by the zip reader
+//   kvdump version FILE         the six numbers of a patch version file
+//   kvdump fetch URL OUT        one file from a patch server by the patch downloader, then its version record
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "tools/kvdump/DumpBmp.h"
 #include "tools/kvdump/DumpChar.h"
 #include "tools/kvdump/DumpNode.h"
+#include "tools/kvdump/DumpPatch.h"
 #include "tools/kvdump/DumpPart.h"
 #include "tools/kvdump/DumpStatic.h"
 #include "tools/kvdump/DumpZip.h"
@@ -43,7 +46,9 @@ int Usage() {
                  "       kvdump pkf FILE\n"
                  "       kvdump prf FILE\n"
                  "       kvdump drive ROOT UNIT SCRIPT\n"
-                 "       kvdump zip FILE\n");
+                 "       kvdump zip FILE\n"
+                 "       kvdump version FILE\n"
+                 "       kvdump fetch URL OUT\n");
     return 2;
 }
 
@@ -78,6 +83,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);
     if (std::strcmp(argv[1], "prf") == 0 && argc == 3) return kvdump::DumpPrf(argv[2], stdout);
     if (std::strcmp(argv[1], "zip") == 0 && argc == 3) return kvdump::DumpZip(argv[2], stdout);
+    if (std::strcmp(argv[1], "version") == 0 && argc == 3) return kvdump::DumpVersion(argv[2], stdout);
+    if (std::strcmp(argv[1], "fetch") == 0 && argc == 4) return kvdump::FetchPatchFile(argv[2], argv[3], stdout);
     if (std::strcmp(argv[1], "drive") == 0 && argc == 5)
         return kvdump::DriveUnit(argv[2], argv[3], argv[4], stdout);
     return Usage();

@@ -21,6 +21,7 @@
 #include "models/static/StandardMesh.h"
 #include "models/static/TreeMesh.h"
 #include "models/terrain/Terrain.h"
+#include "patcher/common/PatchVersion.h"
 #include "physics/records/PhysicInfo.h"
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
@@ -779,3 +780,17 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
 }
 
 }  // namespace
+
+TEST_F(ContentReadBack, TheVersionFileAtTheRootReadsAsTheDemoNumbers) {
+    FILE* pFile = kv_fopen((s_pTree->WindowsRoot() + "\\version.cfg").c_str(), "rb");
+    ASSERT_NE(pFile, nullptr);
+    CPatchVersion version;
+    EXPECT_EQ(ReadVersionFile(pFile, version, 0), 1);
+    std::fclose(pFile);
+    EXPECT_EQ(version.m_nFormat, 1);
+    EXPECT_EQ(version.m_nLauncher, 1);
+    EXPECT_EQ(version.m_nUpdater, 1);
+    EXPECT_EQ(version.m_nClient, 1);
+    EXPECT_EQ(version.m_nSub, 0);
+    EXPECT_EQ(version.m_nOption, 0);
+}

@@ -26,6 +26,10 @@ TEST(ContentTree, TheGeneratedTreeKeepsEveryPlacementRule) {
     for (const CContentRow& row : rows)
         if (row.Path() == "System\\Engine.ini" && !row.IsPacked()) bSettings = true;
     EXPECT_TRUE(bSettings);
+    // The version file comes first, loose at the root.
+    EXPECT_EQ(rows.front().Path(), "version.cfg");
+    EXPECT_EQ(rows.front().eRole, EContentRole::VersionFile);
+    EXPECT_FALSE(rows.front().IsPacked());
 }
 
 TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
@@ -110,6 +114,11 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
         {"map file outside Maps",
          {Row("Data", "Montana\\Sound.dat", "", EContentRole::MapFile)},
          "must be loose in Maps"},
+        {"version file in a data folder",
+         {Row("System", "version.cfg", "", EContentRole::VersionFile)},
+         "loose at the root"},
+        {"packed version file", {Row("", "version.cfg", "data.fpk", EContentRole::VersionFile)}, "loose at the root"},
+        {"another file at the root", {Row("", "Engine.ini", "", EContentRole::Settings)}, "only the version file"},
         {"shader in the Shaders folder",
          {Row("Shaders", "Shader\\Water.vsh", "", EContentRole::ShaderFile)},
          "Data\\Shader"},
@@ -121,6 +130,7 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
     }
     // The same rows placed right pass.
     const std::vector<CContentRow> good = {
+        Row("", "version.cfg", "", EContentRole::VersionFile),
         Row("Data", "textdata_eng.lua", "", EContentRole::TextTable),
         Row("Sound", "Effect.txt", "sound.fpk", EContentRole::SoundList),
         Row("Data", "extra.txt", "extra.fpk", EContentRole::SoundList),

@@ -159,7 +159,7 @@ TEST_F(ContentWriter, SeedsAreTheLooseFilesOfTheirRoles) {
         EXPECT_EQ(kvcontent::Run(args, out, err), 2) << args[1];
         EXPECT_FALSE(stdfs::exists(Native("bad")));
     }
-    for (int i = 0; i <= static_cast<int>(kvcontent::EContentRole::MapFile); ++i) {
+    for (int i = 0; i <= static_cast<int>(kvcontent::EContentRole::VersionFile); ++i) {
         const auto eRole = static_cast<kvcontent::EContentRole>(i);
         kvcontent::EContentRole eBack{};
         ASSERT_TRUE(kvcontent::FindContentRole(kvcontent::ContentRoleName(eRole), eBack)) << i;

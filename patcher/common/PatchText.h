@@ -1,0 +1,24 @@
+#pragma once
+// Text helpers of the patch programs: the bounded copy into fixed buffers and the blank trim of
+// the version-file reader. The patch programs share no library with the client, so they keep
+// their own.
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace patcher {
+
+// Cuts at N-1 bytes and always terminates; false when src did not fit.
+template <std::size_t N>
+[[nodiscard]] bool CopyPatchText(char (&dst)[N], std::string_view src) noexcept {
+    const std::size_t n = std::min(src.size(), N - 1);
+    src.copy(dst, n);
+    dst[n] = '\0';
+    return n == src.size();
+}
+
+// Removes leading and trailing blanks (the character 32 only) in place; returns szText. A null
+// text is returned as it is.
+char* TrimSpaces(char* szText) noexcept;
+
+}  // namespace patcher
