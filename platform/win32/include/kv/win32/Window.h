@@ -153,6 +153,24 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 BOOL AdjustWindowRect(RECT* lpRect, DWORD dwStyle, BOOL bMenu);
 BOOL AdjustWindowRectEx(RECT* lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 
+// Child windows: the id is the hMenu a WS_CHILD window was created with. GetDlgCtrlID gives 0 for a
+// top-level window, GetDlgItem the first child of that id (NULL when none).
+int GetDlgCtrlID(HWND hWnd);
+[[nodiscard]] HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+[[nodiscard]] HWND GetParent(HWND hWnd);
+BOOL IsWindowVisible(HWND hWnd);
+// TRUE while the window is minimised (ShowWindow's minimising commands, or the desktop's).
+BOOL IsIconic(HWND hWnd);
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+// The title of a top-level window (shown by the desktop) or the text of a child.
+BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+// Mouse capture: while a window holds it, every mouse message of its top-level window goes to it,
+// in its client coordinates, wherever the cursor is (a pressed button follows the mouse out).
+HWND SetCapture(HWND hWnd);
+BOOL ReleaseCapture();
+[[nodiscard]] HWND GetCapture();
+
 // Single instance across processes. The first process to register a class holds its lock in the
 // runtime folder and listens on a socket beside it. FindWindowA finds a window of this process by
 // class (and title, when given), or else returns a proxy for the holder of another process, NULL
