@@ -43,7 +43,9 @@ bool CDialog::CreateFromTemplate() {
     }
     m_nDefaultId = IDOK;
     for (const platform::mfc::DialogControl& c : tmpl.controls) {
-        const HWND h = ::CreateWindowExA(0, controlClass, "", WS_CHILD | WS_VISIBLE, c.rect.left, c.rect.top,
+        // Pictures let the mouse through to the dialog, as static controls do on Windows.
+        const DWORD exStyle = c.kind == platform::mfc::DialogControlKind::Static ? WS_EX_TRANSPARENT : 0;
+        const HWND h = ::CreateWindowExA(exStyle, controlClass, "", WS_CHILD | WS_VISIBLE, c.rect.left, c.rect.top,
                                          c.rect.right - c.rect.left, c.rect.bottom - c.rect.top, m_hWnd,
                                          reinterpret_cast<HMENU>(static_cast<uintptr_t>(c.nID)), nullptr, nullptr);
         if (!h) {

@@ -23,7 +23,8 @@ bool ContainsPoint(const RECT& r, POINT pt) {
 Window* ChildAtLocked(WindowSystem& sys, HWND parent, POINT pt) {
     for (auto it = sys.m_windows.rbegin(); it != sys.m_windows.rend(); ++it) {
         Window& c = *it->second;
-        if (c.parent == parent && c.visible && !c.destroying && ContainsPoint(c.rect, pt)) return &c;
+        if (c.parent == parent && c.visible && !c.destroying && !(c.exStyle & WS_EX_TRANSPARENT) && ContainsPoint(c.rect, pt))
+            return &c;
     }
     return nullptr;
 }
