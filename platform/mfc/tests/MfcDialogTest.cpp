@@ -34,6 +34,7 @@ constexpr POINT kCentreB{178, 310};
 constexpr POINT kBackground{300, 150};
 constexpr COLORREF kPressedB = RGB(0xE0, 0xD0, 0x20);
 constexpr COLORREF kNormalB = RGB(0x20, 0x40, 0xC0);
+constexpr int kEndedByScriptClose = 78;
 
 // The test dialog: binds its controls, gives them their pictures, records clicks and the windows
 // WM_SETCURSOR names, and drags itself from the background as the patch dialogs do.
@@ -306,6 +307,41 @@ TEST(MfcDialog, MessageAfterEndDialogIsDroppedAndASecondDoModalWorks) {
     EXPECT_EQ(dlg.m_nLate, 1) << "only the second run's own message arrives";
 }
 
+// Closing requests of the desktop (the close event, SC_CLOSE) reach the dialog as WM_CLOSE, which
+// it may refuse; allowed, the request ends it with IDCANCEL.
+class CCloseGuardDialog : public CScriptedDialog {
+public:
+    CCloseGuardDialog() : CScriptedDialog(201) {}
+    bool m_bMayClose = false;
+    int m_nCloseRequests = 0;
+
+protected:
+    afx_msg void OnClose() {
+        ++m_nCloseRequests;
+        if (m_bMayClose) CScriptedDialog::OnClose();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCloseGuardDialog, CScriptedDialog)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+TEST(MfcDialog, CloseRequestsReachTheDialogWhichDecides) {
+    CCloseGuardDialog dlg;
+    dlg.m_steps = {
+        [](CScriptedDialog& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); },
+        [](CScriptedDialog& d) { d.Input().Close(); },
+        [](CScriptedDialog& d) {
+            static_cast<CCloseGuardDialog&>(d).m_bMayClose = true;
+            d.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        },
+        [](CScriptedDialog& d) { d.EndScript(kEndedByScriptClose); },
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_nCloseRequests, 3);
+}
+
 TEST(MfcDialog, BadOrMissingTemplateMakesDoModalFail) {
     for (UINT id : {202u, 203u, 9999u}) {
         CScriptedDialog dlg(id);
@@ -342,7 +378,7 @@ protected:
             ++m_nInvalidates;
             Invalidate(FALSE);
         }
-        if (m_received.size() == kCount) EndScript(IDOK);
+        if (m_received.size() == kCount) Invalidate(FALSE);  // the last request: the dialog ends once it is painted
         return 0;
     }
     afx_msg void OnPaint() {
@@ -359,13 +395,18 @@ END_MESSAGE_MAP()
 
 TEST(MfcDialog, WorkerMessagesArriveOnceInOrderAndPaintsFollowTheDialogsRequests) {
     CWorkerDialog dlg;
-    dlg.m_steps.assign(100000, [](CScriptedDialog&) {});  // keeps the script alive until the last number
+    // Each step runs once the queue is empty (paints included): the first after the last number ends.
+    dlg.m_steps.assign(100000, [](CScriptedDialog& d) {
+        auto& w = static_cast<CWorkerDialog&>(d);
+        if (w.m_received.size() == CWorkerDialog::kCount) w.EndScript(IDOK);
+    });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     dlg.m_worker.join();
     ASSERT_EQ(dlg.m_received.size(), static_cast<std::size_t>(CWorkerDialog::kCount));
     for (std::size_t i = 0; i < dlg.m_received.size(); ++i) ASSERT_EQ(dlg.m_received[i], i);
-    EXPECT_LE(dlg.m_nPaints, dlg.m_nInvalidates + 1) << "one paint when shown, then only when asked";
-    EXPECT_GE(dlg.m_nPaints, 1);
+    // Requests made while a paint is due merge with it; nothing paints unasked but the first showing.
+    EXPECT_LE(dlg.m_nPaints, dlg.m_nInvalidates + 2) << "when shown, then only when asked";
+    EXPECT_GE(dlg.m_nPaints, 1) << "the last request was painted before the dialog ended";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -132,6 +134,27 @@ TEST_F(MfcMessageMap, UnmappedAndOddMessagesReachDefWindowProc) {
     ValidateRect(m_wnd.m_hWnd, nullptr);
     m_wnd.SendMessage(WM_PAINT);
     EXPECT_EQ(m_wnd.m_log, "paint");
+}
+
+std::atomic<int> s_mapWrongThreadCalls{0};
+
+void CountMapWrongThreadCall(const char*, const char*, int) {
+    ++s_mapWrongThreadCalls;
+}
+
+TEST_F(MfcMessageMap, CallsFromAnotherThreadAreReported) {
+    platform::SetThreadRoleFailureHandler(&CountMapWrongThreadCall);
+    s_mapWrongThreadCalls = 0;
+    std::thread([this] {
+        RECT r{};
+        m_wnd.GetClientRect(&r);
+        m_wnd.Invalidate();
+        EXPECT_TRUE(m_wnd.PostMessage(WM_NULL));  // posting is every thread's right
+    }).join();
+    platform::SetThreadRoleFailureHandler(nullptr);
+#if defined(KV_VALIDATE) && KV_VALIDATE
+    EXPECT_EQ(s_mapWrongThreadCalls.load(), 2);
+#endif
 }
 
 // The application's map takes commands no window took: the help command of the dialog programs.
