@@ -3,6 +3,8 @@
 #include <kv/mfc/BitmapButton.h>
 #include <kv/res/Resource.h>
 
+#include "PaintBitmap.h"
+
 BEGIN_MESSAGE_MAP(CBitmapButton, CWnd)
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
@@ -41,35 +43,26 @@ void CBitmapButton::SizeToContent() {
 void CBitmapButton::OnPaint() {
     PAINTSTRUCT ps{};
     HDC dc = ::BeginPaint(m_hWnd, &ps);
-    HBITMAP look = m_hNormal;
-    if (IsPressedLook() && m_hPressed)
-        look = m_hPressed;
-    else if (m_bFocus && m_hFocused)
-        look = m_hFocused;
-    BITMAP bm{};
-    if (dc && look && ::GetObjectA(look, sizeof bm, &bm)) {
-        HDC picture = ::CreateCompatibleDC(dc);
-        const HGDIOBJ old = ::SelectObject(picture, look);
-        ::BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, picture, 0, 0, SRCCOPY);
-        ::SelectObject(picture, old);
-        ::DeleteDC(picture);
-    }
+    platform::mfc::PaintBitmapAtOrigin(dc, IsPressedLook() && m_hPressed ? m_hPressed : m_hNormal);
     ::EndPaint(m_hWnd, &ps);
 }
 
 void CBitmapButton::OnLButtonDown(UINT, CPoint) {
     m_bPressed = true;
     m_bInside = true;
-    m_bFocus = true;
     ::SetCapture(m_hWnd);
     Invalidate(FALSE);
 }
 
-void CBitmapButton::OnMouseMove(UINT, CPoint point) {
-    if (!m_bPressed) return;
+bool CBitmapButton::IsOver(CPoint point) const {
     CRect client;
     GetClientRect(&client);
-    const bool inside = client.PtInRect(point);
+    return client.PtInRect(point);
+}
+
+void CBitmapButton::OnMouseMove(UINT, CPoint point) {
+    if (!m_bPressed) return;
+    const bool inside = IsOver(point);
     if (inside != m_bInside) {
         m_bInside = inside;
         Invalidate(FALSE);
@@ -78,9 +71,7 @@ void CBitmapButton::OnMouseMove(UINT, CPoint point) {
 
 void CBitmapButton::OnLButtonUp(UINT, CPoint point) {
     if (!m_bPressed) return;
-    CRect client;
-    GetClientRect(&client);
-    const bool clicked = client.PtInRect(point);
+    const bool clicked = IsOver(point);
     m_bPressed = false;
     m_bInside = false;
     ::ReleaseCapture();

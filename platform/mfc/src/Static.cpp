@@ -2,6 +2,8 @@
 #include <kv/gdi/Paint.h>
 #include <kv/mfc/Static.h>
 
+#include "PaintBitmap.h"
+
 BEGIN_MESSAGE_MAP(CStatic, CWnd)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -16,14 +18,6 @@ HBITMAP CStatic::SetBitmap(HBITMAP hBitmap) {
 
 void CStatic::OnPaint() {
     PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    BITMAP bm{};
-    if (dc && m_hBitmap && ::GetObjectA(m_hBitmap, sizeof bm, &bm)) {
-        HDC picture = ::CreateCompatibleDC(dc);
-        const HGDIOBJ old = ::SelectObject(picture, m_hBitmap);
-        ::BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, picture, 0, 0, SRCCOPY);
-        ::SelectObject(picture, old);
-        ::DeleteDC(picture);
-    }
+    platform::mfc::PaintBitmapAtOrigin(::BeginPaint(m_hWnd, &ps), m_hBitmap);
     ::EndPaint(m_hWnd, &ps);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// CBitmapButton: a button drawn by its owner from bitmap resources: the normal picture, the pressed
-// one while the left button is held down over it, the focused one (when given) after it was
-// clicked. A press captures the mouse; releasing it inside the button sends WM_COMMAND with
+// CBitmapButton: a button drawn by its owner from bitmap resources: the normal picture, and the
+// pressed one while the left button is held down over it. Controls take no keyboard focus here, so
+// the focused picture is loaded but never drawn. A press captures the mouse; releasing it inside the button sends WM_COMMAND with
 // BN_CLICKED and the button's id to the parent, once; releasing it outside sends nothing.
 #include <kv/gdi/Gdi.h>
 #include <kv/mfc/Wnd.h>
@@ -24,10 +24,10 @@ protected:
 
 private:
     void FreeBitmaps();
+    [[nodiscard]] bool IsOver(CPoint point) const;  // client coordinates
     HBITMAP m_hNormal = nullptr;
     HBITMAP m_hPressed = nullptr;
     HBITMAP m_hFocused = nullptr;
     bool m_bPressed = false;  // the left button went down on it and is still held
     bool m_bInside = false;   // the cursor is over it while pressed
-    bool m_bFocus = false;    // clicked last
 };
