@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (tmpl.nWidth < 1 || tmpl.nHeight < 1 || tmpl.controls.size() > platform::mfc::kMaxDialogControls)
             __builtin_trap();
         for (const platform::mfc::DialogControl& c : tmpl.controls) {
-            if (!ids.insert(c.nID).second || c.rect.left < 0 || c.rect.top < 0 || c.rect.right > tmpl.nWidth ||
-                c.rect.bottom > tmpl.nHeight || c.rect.right <= c.rect.left || c.rect.bottom <= c.rect.top)
+            if (!ids.insert(c.nID).second || c.rect.left < 0 || c.rect.top < 0 ||
+                c.rect.right > tmpl.nWidth || c.rect.bottom > tmpl.nHeight || c.rect.right <= c.rect.left ||
+                c.rect.bottom <= c.rect.top)
                 __builtin_trap();
         }
     } else if (error.empty()) {

@@ -23,7 +23,8 @@ void CBitmapButton::FreeBitmaps() {
     }
 }
 
-BOOL CBitmapButton::LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel, UINT nIDBitmapResourceFocus) {
+BOOL CBitmapButton::LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel,
+                                UINT nIDBitmapResourceFocus) {
     KV_ASSERT_THREAD(m_threadRole);
     FreeBitmaps();
     auto load = [](UINT id) { return id ? ::LoadBitmapA(nullptr, MAKEINTRESOURCEA(id)) : nullptr; };
@@ -78,5 +79,6 @@ void CBitmapButton::OnLButtonUp(UINT, CPoint point) {
     Invalidate(FALSE);
     if (clicked)
         if (const HWND parent = ::GetParent(m_hWnd))
-            ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
+            ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED),
+                           reinterpret_cast<LPARAM>(m_hWnd));
 }

@@ -26,8 +26,8 @@ bool CDialog::CreateFromTemplate() {
     }
     platform::mfc::DialogTemplate tmpl;
     std::string error;
-    if (!platform::mfc::ParseDialogTemplate(static_cast<const char*>(bytes), SizeofResource(nullptr, res), tmpl,
-                                            error)) {
+    if (!platform::mfc::ParseDialogTemplate(static_cast<const char*>(bytes), SizeofResource(nullptr, res),
+                                            tmpl, error)) {
         std::fprintf(stderr, "dialog %u: %s\n", m_nIDTemplate, error.c_str());
         return false;
     }
@@ -45,9 +45,10 @@ bool CDialog::CreateFromTemplate() {
     for (const platform::mfc::DialogControl& c : tmpl.controls) {
         // Pictures let the mouse through to the dialog, as static controls do on Windows.
         const DWORD exStyle = c.kind == platform::mfc::DialogControlKind::Static ? WS_EX_TRANSPARENT : 0;
-        const HWND h = ::CreateWindowExA(exStyle, controlClass, "", WS_CHILD | WS_VISIBLE, c.rect.left, c.rect.top,
-                                         c.rect.right - c.rect.left, c.rect.bottom - c.rect.top, m_hWnd,
-                                         reinterpret_cast<HMENU>(static_cast<uintptr_t>(c.nID)), nullptr, nullptr);
+        const HWND h =
+            ::CreateWindowExA(exStyle, controlClass, "", WS_CHILD | WS_VISIBLE, c.rect.left, c.rect.top,
+                              c.rect.right - c.rect.left, c.rect.bottom - c.rect.top, m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(c.nID)), nullptr, nullptr);
         if (!h) {
             std::fprintf(stderr, "dialog %u: control %d could not be made\n", m_nIDTemplate, c.nID);
             return false;

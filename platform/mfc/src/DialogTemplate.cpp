@@ -77,8 +77,10 @@ bool ParseDialogTemplate(const char* pData, std::size_t nSize, DialogTemplate& o
         }
         long id = 0, x = 0, y = 0, cx = 0, cy = 0;
         if (w.size() < 6 || w.size() > 7 || !ParseTemplateNumber(w[1], 1, kMaxControlId, id) ||
-            !ParseTemplateNumber(w[2], 0, kMaxTemplateSide, x) || !ParseTemplateNumber(w[3], 0, kMaxTemplateSide, y) ||
-            !ParseTemplateNumber(w[4], 1, kMaxTemplateSide, cx) || !ParseTemplateNumber(w[5], 1, kMaxTemplateSide, cy)) {
+            !ParseTemplateNumber(w[2], 0, kMaxTemplateSide, x) ||
+            !ParseTemplateNumber(w[3], 0, kMaxTemplateSide, y) ||
+            !ParseTemplateNumber(w[4], 1, kMaxTemplateSide, cx) ||
+            !ParseTemplateNumber(w[5], 1, kMaxTemplateSide, cy)) {
             error = LineError(nLine, "expected \"" + w[0] + " id x y width height [default]\"");
             return false;
         }
@@ -102,7 +104,8 @@ bool ParseDialogTemplate(const char* pData, std::size_t nSize, DialogTemplate& o
             return false;
         }
         c.nID = static_cast<int>(id);
-        c.rect = RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + cx), static_cast<LONG>(y + cy)};
+        c.rect = RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + cx),
+                      static_cast<LONG>(y + cy)};
         out.controls.push_back(c);
     }
     if (!haveDialog) {

@@ -69,14 +69,15 @@ LRESULT CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
     return result;
 }
 
-BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                  UINT nID) {
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID) {
     KV_ASSERT_THREAD(m_threadRole);
     if (m_hWnd) return FALSE;
     CWndTable& t = WndTable();
     t.pCreating = this;
     HWND h = ::CreateWindowExA(0, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                               rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                               rect.right - rect.left, rect.bottom - rect.top,
+                               pParentWnd ? pParentWnd->m_hWnd : nullptr,
                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), nullptr, nullptr);
     t.pCreating = nullptr;
     if (!h) {
@@ -220,7 +221,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (message == WM_COMMAND)
-        if (CWinApp* app = AfxGetApp(); app && app->FindHandler(message, wParam, lParam, result)) return result;
+        if (CWinApp* app = AfxGetApp(); app && app->FindHandler(message, wParam, lParam, result))
+            return result;
     return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
 

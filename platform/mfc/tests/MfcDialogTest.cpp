@@ -4,8 +4,8 @@
 
 #include <kv/res/Resource.h>
 #include <kv/sdl/SdlBridge.h>
-#include <kv/win32/Input.h>
 #include <kv/testing/ImageWriter.h>
+#include <kv/win32/Input.h>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,8 @@ COLORREF ShownPixel(HWND h, int x, int y) {
     int cx = 0, cy = 0;
     std::vector<uint32_t> argb;
     if (!platform::sdl::ReadWindowSurface(h, cx, cy, argb) || x >= cx || y >= cy) return CLR_INVALID;
-    const uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(x)];
+    const uint32_t p =
+        argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(x)];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
@@ -122,7 +123,9 @@ TEST(MfcDialog, ClickReleasedInsideSendsOneCommandAndOutsideNone) {
         [](CScriptedDialog& d) { Press(d, kCentreA, true); },
         [](CScriptedDialog& d) { Press(d, kCentreA, false); },
         [](CScriptedDialog& d) { Press(d, kCentreB, true); },
-        [](CScriptedDialog& d) { Press(d, POINT{400, 100}, false); },  // dragged off B, released
+        [](CScriptedDialog& d) {
+            Press(d, POINT{400, 100}, false);
+        },  // dragged off B, released
         [](CScriptedDialog& d) { d.EndScript(IDOK); },
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -160,7 +163,9 @@ TEST(MfcDialog, DragFromTheBackgroundMovesTheWindowByTheMouse) {
             d.GetWindowRect(&before);
             Press(d, kBackground, true);
         },
-        [](CScriptedDialog& d) { MoveTo(d, POINT{kBackground.x + 30, kBackground.y + 20}); },
+        [](CScriptedDialog& d) {
+            MoveTo(d, POINT{kBackground.x + 30, kBackground.y + 20});
+        },
         [&](CScriptedDialog& d) {
             d.Input().MouseButton(0, false);
             d.GetWindowRect(&after);
@@ -234,7 +239,8 @@ class CKeyDialog : public CScriptedDialog {
 public:
     explicit CKeyDialog(bool bRefuseKeys) : CScriptedDialog(201), m_bRefuseKeys(bRefuseKeys) {}
     BOOL PreTranslateMessage(MSG* pMsg) override {
-        if (m_bRefuseKeys && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        if (m_bRefuseKeys && pMsg->message == WM_KEYDOWN &&
+            (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
             return FALSE;
         return CScriptedDialog::PreTranslateMessage(pMsg);
     }
@@ -250,8 +256,10 @@ TEST(MfcDialog, EnterAndEscEndAPlainDialogUnlessRefused) {
         int nExpected;
     };
     constexpr int kEndedByScript = 77;
-    const Row rows[] = {{VK_RETURN, false, IDOK}, {VK_ESCAPE, false, IDCANCEL},
-                        {VK_RETURN, true, kEndedByScript}, {VK_ESCAPE, true, kEndedByScript}};
+    const Row rows[] = {{VK_RETURN, false, IDOK},
+                        {VK_ESCAPE, false, IDCANCEL},
+                        {VK_RETURN, true, kEndedByScript},
+                        {VK_ESCAPE, true, kEndedByScript}};
     for (const Row& row : rows) {
         CKeyDialog dlg(row.bRefuse);
         dlg.m_steps = {
@@ -378,7 +386,8 @@ protected:
             ++m_nInvalidates;
             Invalidate(FALSE);
         }
-        if (m_received.size() == kCount) Invalidate(FALSE);  // the last request: the dialog ends once it is painted
+        if (m_received.size() == kCount)
+            Invalidate(FALSE);  // the last request: the dialog ends once it is painted
         return 0;
     }
     afx_msg void OnPaint() {

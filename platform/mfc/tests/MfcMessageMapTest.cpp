@@ -31,11 +31,12 @@ protected:
         Default();  // validates
     }
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point) {
-        m_log = "down " + std::to_string(nFlags) + " " + std::to_string(point.x) + " " + std::to_string(point.y);
+        m_log =
+            "down " + std::to_string(nFlags) + " " + std::to_string(point.x) + " " + std::to_string(point.y);
     }
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
-        m_log = "cursor " + std::to_string(pWnd ? pWnd->GetDlgCtrlID() : -1) + " " + std::to_string(nHitTest) + " " +
-                std::to_string(message);
+        m_log = "cursor " + std::to_string(pWnd ? pWnd->GetDlgCtrlID() : -1) + " " +
+                std::to_string(nHitTest) + " " + std::to_string(message);
         return TRUE;
     }
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam) {
@@ -89,7 +90,8 @@ TEST_F(MfcMessageMap, EachMacroUnpacksItsMessage) {
     const Row rows[] = {
         {WM_PAINT, 0, 0, "paint", 0},
         {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(static_cast<WORD>(-5), 7), "down 5 -5 7", 0},
-        {WM_SETCURSOR, reinterpret_cast<WPARAM>(child), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), "cursor 77 1 512", TRUE},
+        {WM_SETCURSOR, reinterpret_cast<WPARAM>(child), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), "cursor 77 1 512",
+         TRUE},
         {WM_SYSCOMMAND, SC_MINIMIZE, MAKELPARAM(3, 4), "sys 61472 262147", 0},
         {WM_QUERYDRAGICON, 0, 0, "dragicon", 0x1234},
         {WM_COMMAND, MAKEWPARAM(kMapButton, BN_CLICKED), reinterpret_cast<LPARAM>(child), "clicked", 0},
@@ -113,9 +115,9 @@ TEST_F(MfcMessageMap, UnmappedAndOddMessagesReachDefWindowProc) {
         LPARAM lParam;
     };
     const Row rows[] = {
-        {WM_COMMAND, MAKEWPARAM(4242, BN_CLICKED), 0},            // an id no row names
-        {WM_COMMAND, MAKEWPARAM(kMapButton, 5), 0},               // a code no row names
-        {WM_USER + 41, 1, 2},                                     // a message no row names
+        {WM_COMMAND, MAKEWPARAM(4242, BN_CLICKED), 0},  // an id no row names
+        {WM_COMMAND, MAKEWPARAM(kMapButton, 5), 0},     // a code no row names
+        {WM_USER + 41, 1, 2},                           // a message no row names
         {WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 0)},
     };
     for (const Row& row : rows) {

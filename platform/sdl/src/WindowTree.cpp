@@ -23,7 +23,8 @@ bool ContainsPoint(const RECT& r, POINT pt) {
 Window* ChildAtLocked(WindowSystem& sys, HWND parent, POINT pt) {
     for (auto it = sys.m_windows.rbegin(); it != sys.m_windows.rend(); ++it) {
         Window& c = *it->second;
-        if (c.parent == parent && c.visible && !c.destroying && !(c.exStyle & WS_EX_TRANSPARENT) && ContainsPoint(c.rect, pt))
+        if (c.parent == parent && c.visible && !c.destroying && !(c.exStyle & WS_EX_TRANSPARENT) &&
+            ContainsPoint(c.rect, pt))
             return &c;
     }
     return nullptr;
@@ -90,7 +91,8 @@ void SetDesktopIcon(HWND hWnd, HICON hIcon) {
     int cx = 0, cy = 0;
     std::vector<uint32_t> argb;
     if (!sdl || !platform::gdi::ReadIconPixels(hIcon, cx, cy, argb)) return;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), cx, cy, 32, cx * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), cx, cy, 32, cx * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return;
     SDL_SetWindowIcon(sdl, s);  // SDL copies the pixels
     SDL_FreeSurface(s);

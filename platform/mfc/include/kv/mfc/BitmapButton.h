@@ -1,8 +1,9 @@
 #pragma once
 // CBitmapButton: a button drawn by its owner from bitmap resources: the normal picture, and the
 // pressed one while the left button is held down over it. Controls take no keyboard focus here, so
-// the focused picture is loaded but never drawn. A press captures the mouse; releasing it inside the button sends WM_COMMAND with
-// BN_CLICKED and the button's id to the parent, once; releasing it outside sends nothing.
+// the focused picture is loaded but never drawn. A press captures the mouse; releasing it inside the button
+// sends WM_COMMAND with BN_CLICKED and the button's id to the parent, once; releasing it outside sends
+// nothing.
 #include <kv/gdi/Gdi.h>
 #include <kv/mfc/Wnd.h>
 

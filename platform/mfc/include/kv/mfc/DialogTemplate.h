@@ -35,6 +35,7 @@ constexpr std::size_t kMaxDialogTemplateBytes = 64 * 1024;
 constexpr std::size_t kMaxDialogControls = 256;
 
 // False with error set ("line 4: control 1001 is given twice") for a bad template.
-[[nodiscard]] bool ParseDialogTemplate(const char* pData, std::size_t nSize, DialogTemplate& out, std::string& error);
+[[nodiscard]] bool ParseDialogTemplate(const char* pData, std::size_t nSize, DialogTemplate& out,
+                                       std::string& error);
 
 }  // namespace platform::mfc

@@ -25,6 +25,8 @@ struct AFX_MSGMAP {
 
 #define afx_msg
 
+// clang-format off
+
 #define DECLARE_MESSAGE_MAP()                          \
 protected:                                             \
     static const AFX_MSGMAP* GetThisMessageMap();      \
@@ -40,10 +42,11 @@ private:
         (void)sizeof(ThisClass*);                                                    \
         static const AFX_MSGMAP_ENTRY kAfxMessageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                                  \
-    {0, 0, 0, nullptr}};                                                                   \
-    static const AFX_MSGMAP kAfxMessageMap = {&TheBaseClass::GetThisMessageMap, &kAfxMessageEntries[0]}; \
-    return &kAfxMessageMap;                                                                \
+#define END_MESSAGE_MAP()                                                                    \
+    {0, 0, 0, nullptr}};                                                                     \
+    static const AFX_MSGMAP kAfxMessageMap = {&TheBaseClass::GetThisMessageMap,              \
+                                              &kAfxMessageEntries[0]};                       \
+    return &kAfxMessageMap;                                                                  \
     }
 
 #define KV_AFX_THUNK(body) [](CCmdTarget * pAfxTarget, WPARAM wParam, LPARAM lParam) -> LRESULT { \
@@ -59,16 +62,18 @@ private:
 // void OnClose()
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, KV_AFX_THUNK(pThis->OnClose(); return 0;)},
 // void OnLButtonDown(UINT nFlags, CPoint point), and the same for up and move
+#define KV_AFX_MOUSE_ARGS static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))
 #define ON_WM_LBUTTONDOWN() \
-    {WM_LBUTTONDOWN, 0, 0, KV_AFX_THUNK(pThis->OnLButtonDown(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;)},
+    {WM_LBUTTONDOWN, 0, 0, KV_AFX_THUNK(pThis->OnLButtonDown(KV_AFX_MOUSE_ARGS); return 0;)},
 #define ON_WM_LBUTTONUP() \
-    {WM_LBUTTONUP, 0, 0, KV_AFX_THUNK(pThis->OnLButtonUp(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;)},
+    {WM_LBUTTONUP, 0, 0, KV_AFX_THUNK(pThis->OnLButtonUp(KV_AFX_MOUSE_ARGS); return 0;)},
 #define ON_WM_MOUSEMOVE() \
-    {WM_MOUSEMOVE, 0, 0, KV_AFX_THUNK(pThis->OnMouseMove(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;)},
+    {WM_MOUSEMOVE, 0, 0, KV_AFX_THUNK(pThis->OnMouseMove(KV_AFX_MOUSE_ARGS); return 0;)},
 // BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
-#define ON_WM_SETCURSOR()                                                                            \
-    {WM_SETCURSOR, 0, 0, KV_AFX_THUNK(return pThis->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), \
-                                                                LOWORD(lParam), HIWORD(lParam));)},
+#define ON_WM_SETCURSOR()                                                                        \
+    {WM_SETCURSOR, 0, 0,                                                                         \
+     KV_AFX_THUNK(return pThis->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),   \
+                                            LOWORD(lParam), HIWORD(lParam));)},
 // void OnSysCommand(UINT nID, LPARAM lParam)
 #define ON_WM_SYSCOMMAND() \
     {WM_SYSCOMMAND, 0, 0, KV_AFX_THUNK(pThis->OnSysCommand(static_cast<UINT>(wParam), lParam); return 0;)},
@@ -77,6 +82,9 @@ private:
     {WM_QUERYDRAGICON, 0, 0, KV_AFX_THUNK(return reinterpret_cast<LRESULT>(pThis->OnQueryDragIcon());)},
 // void memberFxn(): WM_COMMAND of id with the notification code 0 (menus, accelerators, clicks)
 #define ON_COMMAND(id, memberFxn) {WM_COMMAND, 0, (id), KV_AFX_THUNK(pThis->memberFxn(); return 0;)},
-#define ON_BN_CLICKED(id, memberFxn) {WM_COMMAND, BN_CLICKED, (id), KV_AFX_THUNK(pThis->memberFxn(); return 0;)},
+#define ON_BN_CLICKED(id, memberFxn) \
+    {WM_COMMAND, BN_CLICKED, (id), KV_AFX_THUNK(pThis->memberFxn(); return 0;)},
 // LRESULT memberFxn(WPARAM, LPARAM): any message, such as the program's own WM_USER ones
-#define ON_MESSAGE(message, memberFxn) {(message), 0, 0, KV_AFX_THUNK(return pThis->memberFxn(wParam, lParam);)},
+#define ON_MESSAGE(message, memberFxn) \
+    {(message), 0, 0, KV_AFX_THUNK(return pThis->memberFxn(wParam, lParam);)},
+// clang-format on

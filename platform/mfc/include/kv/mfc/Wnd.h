@@ -28,8 +28,8 @@ public:
     static const CWnd wndTopMost;
 
     // A window of a class of AfxRegisterWndClass (or any class whose WndProc is the framework's).
-    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                UINT nID);
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID);
     virtual BOOL DestroyWindow();
     // Binds the object to an existing window of the framework's WndProc (the dialog's controls).
     BOOL Attach(HWND hWnd);

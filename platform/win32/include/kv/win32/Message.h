@@ -149,9 +149,9 @@ void PostQuitMessage(int nExitCode);
 // WM_CLOSE destroys the window; WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE and SC_MINIMIZE minimises;
 // WM_SETCURSOR of a child asks its parent first (TRUE from the parent ends it), then sets the
 // class cursor; WM_NCLBUTTONDOWN with HTCAPTION moves the top-level window with the mouse until
-// the left button is released; WM_SETICON shows the icon on the desktop; WM_NCCREATE gives TRUE; WM_PAINT validates the window (erasing
-// it when asked); WM_ERASEBKGND fills the client area with the class brush and gives TRUE when
-// the class has one; everything else 0.
+// the left button is released; WM_SETICON shows the icon on the desktop; WM_NCCREATE gives TRUE;
+// WM_PAINT validates the window (erasing it when asked); WM_ERASEBKGND fills the client area with
+// the class brush and gives TRUE when the class has one; everything else 0.
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // MsgWaitForMultipleObjects wake masks: which queued input ends the wait.
