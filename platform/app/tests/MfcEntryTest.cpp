@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,25 @@ TEST(MfcEntry, CommandLineReachesTheApplicationAndFalseEndsWithZero) {
         EXPECT_FALSE(probe.ReadLine(more)) << more;  // nothing else, and the output closes
         EXPECT_EQ(probe.Stop(), 0);
     }
+}
+
+// SIGTERM reaches a running dialog as a close request (WM_CLOSE), which ends it in order: the
+// program still returns 0 from InitInstance's FALSE.
+TEST(MfcEntry, TerminateSignalClosesTheDialogInOrder) {
+    platform::testing::CChildProcess probe;
+    ASSERT_TRUE(probe.Start({KV_MFC_ENTRY_PROBE, "--dialog"}));
+    std::string line;
+    ASSERT_TRUE(probe.ReadLine(line));
+    EXPECT_EQ(line, "[--dialog]");
+    ASSERT_TRUE(probe.ReadLine(line, 20000));
+    ASSERT_EQ(line, "dialog up");
+    ASSERT_EQ(::kill(probe.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(probe.ReadLine(line, 20000));
+    EXPECT_EQ(line, "close request");
+    ASSERT_TRUE(probe.ReadLine(line, 20000));
+    EXPECT_EQ(line, "dialog ended 2");  // IDCANCEL
+    EXPECT_FALSE(probe.ReadLine(line));
+    EXPECT_EQ(probe.Stop(), 0);
 }
 
 }  // namespace
