@@ -62,6 +62,8 @@ TEST(CommandLine, RebuildsWhatTheSystemWouldSplitBack) {
         {{"C:\\dir\\"}, "C:\\dir\\"},
         {{"C:\\my dir\\"}, "\"C:\\my dir\\\\\""},
         {{"x\\\"y"}, "\"x\\\\\\\"y\""},
+        {{"  two  blanks  ", "", "z"}, "\"  two  blanks  \" \"\" z"},
+        {{"a\\\\b", "\\\"\\"}, "a\\\\b \"\\\\\\\"\\\\\""},
     };
     for (const CLineCase& row : cases) {
         std::vector<const char*> argv{"Korvane.exe"};
@@ -72,6 +74,20 @@ TEST(CommandLine, RebuildsWhatTheSystemWouldSplitBack) {
         const std::vector<std::string> back = SplitLikeTheSystem(line);
         ASSERT_EQ(back.size(), row.args.size()) << line;
         for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i], row.args[i]) << line;
+    }
+}
+
+TEST(CommandLine, LongArgumentsRoundTrip) {
+    const std::string plain(2000, 'k');
+    std::string mixed;
+    for (int i = 0; i < 400; ++i) mixed += i % 3 == 0 ? "\\\" " : "ab\\ ";
+    for (const std::string& arg : {plain, mixed}) {
+        const char* argv[] = {"Korvane.exe", arg.c_str(), ""};
+        const std::string line = platform::app::BuildCommandLine(3, argv);
+        const std::vector<std::string> back = SplitLikeTheSystem(line);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0], arg);
+        EXPECT_EQ(back[1], "");
     }
 }
 

@@ -260,6 +260,15 @@ HICON CreateIconFromPixels(int cx, int cy, const uint32_t* argb, std::size_t nPi
     return static_cast<HICON>(AddOwned(std::move(icon)));
 }
 
+bool ReadIconPixels(HICON hIcon, int& cx, int& cy, std::vector<uint32_t>& argb) {
+    const GdiIcon* icon = ObjectTable::Get().FindAs<GdiIcon>(hIcon, GdiKind::Icon);
+    if (!icon) return false;
+    cx = icon->cx;
+    cy = icon->cy;
+    argb = icon->argb;
+    return true;
+}
+
 bool ReadPixels(HGDIOBJ h, int& cx, int& cy, std::vector<uint32_t>& argb) {
     GdiObject* o = ObjectTable::Get().Find(h);
     if (!o) return false;

@@ -241,7 +241,7 @@ BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     if (!TakeLocked(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return FALSE;
     const bool mouse = lpMsg->message == WM_MOUSEMOVE || lpMsg->message == WM_LBUTTONDOWN ||
                        lpMsg->message == WM_RBUTTONDOWN || lpMsg->message == WM_MBUTTONDOWN;
-    if (remove && mouse && lpMsg->hwnd) {
+    if (remove && mouse && lpMsg->hwnd && !sys.m_capture) {
         // As on Windows, the window may set the cursor before it sees the mouse message.
         const MSG m = *lpMsg;
         lock.unlock();
@@ -370,14 +370,30 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hWnd, SW_MINIMIZE);
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (static_cast<LRESULT>(wParam) == HTCAPTION) BeginCaptionDrag(hWnd);
+            return 0;
+        case WM_SETICON:
+            SetDesktopIcon(hWnd, reinterpret_cast<HICON>(lParam));
+            return 0;
         case WM_SETCURSOR: {
             constexpr WORD kHitClient = 1;
             WindowSystem& sys = WindowSystem::Get();
             HCURSOR cursor = nullptr;
+            HWND parent = nullptr;
             {
                 std::lock_guard<std::mutex> lock(sys.m_lock);
-                if (Window* w = sys.FindLocked(hWnd)) cursor = w->cursor;
+                if (Window* w = sys.FindLocked(hWnd)) {
+                    cursor = w->cursor;
+                    parent = w->parent;
+                }
             }
+            // As on Windows, the parent decides first and hears which child the cursor is over.
+            if (parent && SendMessageA(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
             if (LOWORD(static_cast<uintptr_t>(lParam)) != kHitClient || !cursor) return FALSE;
             SetCursor(cursor);  // the class cursor, as on Windows
             return TRUE;

@@ -83,12 +83,14 @@ void OnWindowEvent(WindowSystem& sys, const SDL_WindowEvent& e, DWORD time) {
             Post(*w, WM_SIZE, SIZE_RESTORED, PackPoint(e.data1, e.data2), time);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
+            w->minimized = true;
             Post(*w, WM_SIZE, SIZE_MINIMIZED, 0, time);
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             Post(*w, WM_SIZE, SIZE_MAXIMIZED, PackPoint(cx, cy), time);
             break;
         case SDL_WINDOWEVENT_RESTORED:
+            w->minimized = false;
             Post(*w, WM_SIZE, SIZE_RESTORED, PackPoint(cx, cy), time);
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -144,7 +146,15 @@ void OnMotion(WindowSystem& sys, const SDL_MouseMotionEvent& e, DWORD time) {
     if (!w) w = sys.MainWindowLocked();
     if (!w) return;
     SetCursorScreenPos(w->rect.left + e.x, w->rect.top + e.y);
-    Post(*w, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(e.x, e.y), time);
+    if (sys.m_drag.hwnd) {  // the window follows the mouse; the motion is the move's own
+        sys.m_drag.target = POINT{sys.m_drag.windowStart.x + w->rect.left + e.x - sys.m_drag.cursorStart.x,
+                                  sys.m_drag.windowStart.y + w->rect.top + e.y - sys.m_drag.cursorStart.y};
+        sys.m_drag.movePending = true;
+        return;
+    }
+    POINT pt{e.x, e.y};
+    Window* target = MouseTargetLocked(sys, *w, pt);
+    Post(*target, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(pt.x, pt.y), time);
 }
 
 void OnButton(WindowSystem& sys, const SDL_MouseButtonEvent& e, DWORD time) {
@@ -174,10 +184,16 @@ void OnButton(WindowSystem& sys, const SDL_MouseButtonEvent& e, DWORD time) {
     Window* w = sys.FindBySdlIdLocked(e.windowID);
     if (!w || downMsg == 0) return;
     SetCursorScreenPos(w->rect.left + e.x, w->rect.top + e.y);
+    if (sys.m_drag.hwnd) {
+        if (!down && index == 0) sys.m_drag.hwnd = nullptr;  // the release ends the move
+        return;
+    }
+    POINT pt{e.x, e.y};
+    Window* target = MouseTargetLocked(sys, *w, pt);
     // DOWN, UP, DOWN+1, UP: the second press of a double click is ..DBLCLK for CS_DBLCLKS classes.
     UINT msg = down ? downMsg : downMsg + 1;
-    if (down && e.clicks >= 2 && e.clicks % 2 == 0 && (w->classStyle & CS_DBLCLKS)) msg = downMsg + 2;
-    Post(*w, msg, MouseKeyFlags(), PackPoint(e.x, e.y), time);
+    if (down && e.clicks >= 2 && e.clicks % 2 == 0 && (target->classStyle & CS_DBLCLKS)) msg = downMsg + 2;
+    Post(*target, msg, MouseKeyFlags(), PackPoint(pt.x, pt.y), time);
 }
 
 void OnWheel(WindowSystem& sys, const SDL_MouseWheelEvent& e, DWORD time) {
@@ -194,11 +210,27 @@ void OnWheel(WindowSystem& sys, const SDL_MouseWheelEvent& e, DWORD time) {
     Post(*w, WM_MOUSEWHEEL, wp, PackPoint(pt.x, pt.y), time);
 }
 
+// Moves the dragged window to where the last motion asked, outside the lock (SetWindowPos calls SDL
+// and the window's WndProc).
+void ApplyDragMove(WindowSystem& sys) {
+    HWND hwnd = nullptr;
+    POINT to{};
+    {
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        if (!sys.m_drag.movePending) return;
+        sys.m_drag.movePending = false;
+        hwnd = sys.m_drag.hwnd;
+        to = sys.m_drag.target;
+    }
+    if (hwnd) SetWindowPos(hwnd, nullptr, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 void PumpSdlEvents() {
     AnswerRaiseRequests();
     WindowSystem& sys = WindowSystem::Get();
+    ApplyDragMove(sys);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         const DWORD time = e.common.timestamp;
@@ -231,6 +263,7 @@ void PumpSdlEvents() {
                 break;
         }
     }
+    ApplyDragMove(sys);
 }
 
 }  // namespace platform::wm

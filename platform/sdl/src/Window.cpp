@@ -142,6 +142,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->style = dwStyle;
     w->exStyle = dwExStyle;
     w->parent = child ? hWndParent : nullptr;
+    w->id = child ? static_cast<int>(reinterpret_cast<intptr_t>(hMenu)) : 0;
     w->visible = (dwStyle & WS_VISIBLE) != 0;
     w->rect = RECT{x, y, x + nWidth, y + nHeight};
     w->software = !child && (w->classStyle & CS_KV_SOFTWARE) != 0;
@@ -220,6 +221,7 @@ BOOL DestroyWindow(HWND hWnd) {
         sys.m_windows.erase(it);
         if (WindowClass* c = sys.FindClassLocked(gone->className.c_str())) --c->nWindows;
         if (sys.m_focus == hWnd) sys.m_focus = nullptr;
+        ForgetWindowLocked(sys, hWnd);
         if (Window* p = sys.FindLocked(gone->parent); p && gone->visible)
             InvalidateLocked(sys, *p, gone->rect, true);  // what the child covered shows its parent again
         Queue& q = *gone->queue;
@@ -250,6 +252,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         Window* w = sys.FindLocked(hWnd);
         wasVisible = w->visible;
         w->visible = show;
+        if (nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINNOACTIVE)
+            w->minimized = true;
+        else if (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOWMAXIMIZED)
+            w->minimized = false;
+        w->style = w->minimized ? (w->style | WS_MINIMIZE) : (w->style & ~WS_MINIMIZE);
         w->style = show ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
         if (show && !wasVisible) InvalidateAllLocked(sys, *w);
         if (!show && wasVisible && w->parent)  // what the child covered shows its parent again

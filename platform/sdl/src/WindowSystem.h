@@ -77,6 +77,8 @@ struct Window {
     DWORD exStyle = 0;
     LONG userData = 0;
     HWND parent = nullptr;
+    int id = 0;              // a child's control id (hMenu)
+    bool minimized = false;  // IsIconic
     SDL_Window* sdl = nullptr;
     uint32_t sdlId = 0;
     RECT rect{};  // client area in screen coordinates (in the parent's client area for children)
@@ -105,6 +107,16 @@ public:
     ATOM m_nNextAtom = 0xC000;
     HWND m_focus = nullptr;
     std::shared_ptr<Queue> m_mainQueue;  // the queue of the thread that drives SDL
+    HWND m_capture = nullptr;            // SetCapture
+    // A move by the mouse (WM_NCLBUTTONDOWN with HTCAPTION): the window, where the cursor and the
+    // window were when it began, and the place the last motion asks for (applied after the pump).
+    struct Drag {
+        HWND hwnd = nullptr;
+        POINT cursorStart{};
+        POINT windowStart{};
+        POINT target{};
+        bool movePending = false;
+    } m_drag;
 
     Window* FindLocked(HWND hWnd);
     // The main thread's first top-level window, which takes SDL_QUIT and the display changes.
@@ -148,6 +160,18 @@ void InstallWindowDcHooks();
 // DefWindowProcA's WM_ERASEBKGND and WM_PAINT.
 LRESULT EraseBackground(HWND hWnd, HDC hdc);
 void DefaultPaint(HWND hWnd);
+
+// Child windows and the mouse (WindowTree.cpp). The window a mouse event at client point pt of the
+// top-level window top goes to: the capture window, else the deepest visible child under the
+// point; pt becomes that window's client coordinates. Lock held.
+Window* MouseTargetLocked(WindowSystem& sys, Window& top, POINT& pt);
+// Top-left corner of w's client area on the screen. Lock held.
+POINT ScreenOriginLocked(WindowSystem& sys, const Window& w);
+// Forgets the capture and a drag that name hWnd (it is being destroyed). Lock held.
+void ForgetWindowLocked(WindowSystem& sys, HWND hWnd);
+// DefWindowProcA's WM_NCLBUTTONDOWN with HTCAPTION, and its WM_SETICON.
+void BeginCaptionDrag(HWND hWnd);
+void SetDesktopIcon(HWND hWnd, HICON hIcon);
 
 // SDL side (SdlPump.cpp): drains SDL's events into the queues. Main thread, SDL started.
 void PumpSdlEvents();

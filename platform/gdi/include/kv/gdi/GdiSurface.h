@@ -43,5 +43,8 @@ void SetWindowDcHooks(WindowDcGetter getter, WindowDcReleaser releaser);
 // The pixels of a bitmap, or of the surface a DC draws into (a memory DC's bitmap, a window DC's
 // client area), as 0xFFRRGGBB top row first. False for a wrong handle or an empty surface.
 [[nodiscard]] bool ReadPixels(HGDIOBJ hdcOrBitmap, int& cx, int& cy, std::vector<uint32_t>& argb);
+// The pixels of an icon of CreateIconFromPixels, 0xAARRGGBB top row first, alpha kept (the window
+// layer's WM_SETICON). False for a wrong handle.
+[[nodiscard]] bool ReadIconPixels(HICON hIcon, int& cx, int& cy, std::vector<uint32_t>& argb);
 
 }  // namespace platform::gdi

@@ -33,6 +33,7 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_POWERBROADCAST = 0x0218;
 constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
@@ -47,6 +48,7 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
@@ -78,12 +80,20 @@ constexpr WPARAM SIZE_MAXHIDE = 4;
 // WM_SYSCOMMAND wParam (the low four bits are the system's own).
 constexpr WPARAM SC_SIZE = 0xF000;
 constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_KEYMENU = 0xF100;
 constexpr WPARAM SC_MONITORPOWER = 0xF170;
 
 // WM_NCHITTEST results.
+constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
+constexpr LRESULT HTCAPTION = 2;
+
+// WM_SETICON wParam.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 
 // WM_POWERBROADCAST wParam.
 constexpr WPARAM PBT_APMQUERYSUSPEND = 0x0000;
@@ -136,9 +146,12 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // WM_QUIT with this exit code arrives once the thread's posted messages are read.
 void PostQuitMessage(int nExitCode);
-// WM_CLOSE destroys the window; WM_NCCREATE gives TRUE; WM_PAINT validates the window (erasing
-// it when asked); WM_ERASEBKGND fills the client area with the class brush and gives TRUE when
-// the class has one; everything else 0.
+// WM_CLOSE destroys the window; WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE and SC_MINIMIZE minimises;
+// WM_SETCURSOR of a child asks its parent first (TRUE from the parent ends it), then sets the
+// class cursor; WM_NCLBUTTONDOWN with HTCAPTION moves the top-level window with the mouse until
+// the left button is released; WM_SETICON shows the icon on the desktop; WM_NCCREATE gives TRUE;
+// WM_PAINT validates the window (erasing it when asked); WM_ERASEBKGND fills the client area with
+// the class brush and gives TRUE when the class has one; everything else 0.
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // MsgWaitForMultipleObjects wake masks: which queued input ends the wait.

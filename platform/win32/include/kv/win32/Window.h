@@ -44,6 +44,9 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+// A child with this style is passed over when the mouse is hit-tested: its messages go to what lies
+// beneath (a dialog's static pictures, which answer HTTRANSPARENT on Windows).
+constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
@@ -152,6 +155,24 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 // The rectangle is left as it is: the window's size is its client area's size.
 BOOL AdjustWindowRect(RECT* lpRect, DWORD dwStyle, BOOL bMenu);
 BOOL AdjustWindowRectEx(RECT* lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
+
+// Child windows: the id is the hMenu a WS_CHILD window was created with. GetDlgCtrlID gives 0 for a
+// top-level window, GetDlgItem the first child of that id (NULL when none).
+int GetDlgCtrlID(HWND hWnd);
+[[nodiscard]] HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+[[nodiscard]] HWND GetParent(HWND hWnd);
+BOOL IsWindowVisible(HWND hWnd);
+// TRUE while the window is minimised (ShowWindow's minimising commands, or the desktop's).
+BOOL IsIconic(HWND hWnd);
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+// The title of a top-level window (shown by the desktop) or the text of a child.
+BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+// Mouse capture: while a window holds it, every mouse message of its top-level window goes to it,
+// in its client coordinates, wherever the cursor is (a pressed button follows the mouse out).
+HWND SetCapture(HWND hWnd);
+BOOL ReleaseCapture();
+[[nodiscard]] HWND GetCapture();
 
 // Single instance across processes. The first process to register a class holds its lock in the
 // runtime folder and listens on a socket beside it. FindWindowA finds a window of this process by
