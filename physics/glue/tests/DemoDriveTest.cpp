@@ -128,6 +128,52 @@ TEST_F(DemoDrive, WDrivesTheCarIntoTheCrateWhereItStops) {
     EXPECT_EQ(g_UnitSyncOwner[0], 1);
 }
 
+// A driver who gets out with W still held leaves a car that nobody drives: the update pass still
+// gives it its control call each frame, so its throttle and steering return to 0 and it rolls to a
+// stop instead of driving away on its own.
+TEST_F(DemoDrive, ACarWhoseDriverLeftComesToRestWithThrottleZero) {
+    const float* crate = testscene::kCratePosition;
+    CPhysicUnit* pCar = Add("CAR_Demo", crate[0] - 200.0f, 2.0f, crate[2] - 200.0f);  // open ground
+    ASSERT_NE(pCar, nullptr);
+    pCar->RecordPartStates();
+    pCar->RecordPartStates();
+    g_pPhysicWorld = &m_pScene->World();
+    g_UnitSyncOwner.assign(1, 0);
+    m_soldier.nRideUnit = 0;
+    m_soldier.nSeat = 0;
+    m_soldier.nStance = 3;
+    g_pLocalChar = &m_soldier;
+    g_pLocalRideUnit = pCar;
+    ASSERT_EQ(pCar->LocalSeat, 0);
+    m_keys.KeyDown('W');
+    m_keys.KeyDown('D');
+    Pump();
+    auto frame = [this]() {
+        g_fFrameTime = kFrameSeconds;
+        ASSERT_EQ(Physic::Framemove(), 1);
+        ASSERT_EQ(Physic::Update(kFrameSeconds, nullptr), 1);
+        m_pScene->Clock().AdvanceNs(16666667);
+    };
+    for (int i = 0; i < 120; ++i) ASSERT_NO_FATAL_FAILURE(frame());
+    ASSERT_GT(pCar->Throttle, 0.0f) << "W drove the car";
+    ASSERT_GT(Speed(*pCar), 2.0f);
+
+    // The driver gets out as the exit key does it; the keys stay held on the window.
+    ASSERT_TRUE(pCar->SetLocalSeat(-1));
+    pCar->Seats[0].Rider = -100;
+    g_pLocalRideUnit = nullptr;
+    m_soldier.nStance = 0;
+    for (int i = 0; i < 180; ++i) ASSERT_NO_FATAL_FAILURE(frame());
+    EXPECT_EQ(pCar->Throttle, 0.0f);
+    EXPECT_EQ(pCar->Steer, 0.0f);
+    const CVector3 vSettled = DrawnPosition(*pCar);
+    for (int i = 0; i < 120; ++i) ASSERT_NO_FATAL_FAILURE(frame());
+    EXPECT_LT(Speed(*pCar), 0.5f);
+    EXPECT_LT(std::sqrt(DrawnPosition(*pCar).Subtract(vSettled).LengthSq()), 1.0f) << "it stays at rest";
+    EXPECT_EQ(pCar->Throttle, 0.0f);
+    m_keys.KeyUp('D');
+}
+
 // The records the driver's client sent, fed at their times into the remote state of the same car
 // in a second run, as the handler of peer command 0x3201 sets it, keep that car on the first run's
 // path.
