@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,31 @@ TEST_F(DriveDump, TheCarMovesForwardThenTurns) {
     // ...then turning.
     EXPECT_LT(rows.back().fHeading, -20.0f);
     EXPECT_NE(out.find("drive "), std::string::npos) << "the kind's own state";
+}
+
+// The README's own line, run from a project folder: "kvdump drive build/demo CAR_Demo drive.txt",
+// the root and the script both relative to the working folder.
+TEST_F(DriveDump, TheReadmeLineRunsWithARelativeRoot) {
+    ASSERT_TRUE(s_bWritten);
+    namespace stdfs = std::filesystem;
+    const stdfs::path project = stdfs::path(s_pTree->NativeRoot()) / "project";
+    std::error_code ec;
+    stdfs::create_directories(project / "build", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    stdfs::create_directory_symlink(s_pTree->NativeRoot(), project / "build" / "demo", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(s_pTree->WriteFile("project/drive.txt", "300 W\n200 WA\n"));
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(project);
+    std::string out;
+    const int nResult = Drive("build/demo", "CAR_Demo", "drive.txt", out);
+    std::string outSlash;
+    const int nSlash = Drive("build/demo/", "CAR_Demo", "drive.txt", outSlash);
+    stdfs::current_path(before);
+    ASSERT_EQ(nResult, 0) << out;
+    EXPECT_EQ(ParseRows(out).size(), 10u) << out;
+    EXPECT_EQ(nSlash, 0) << outSlash;
+    EXPECT_EQ(outSlash, out) << "a trailing slash names the same root";
 }
 
 // A boat starts on the basin's water, where it floats, and W drives it forward along +z.
