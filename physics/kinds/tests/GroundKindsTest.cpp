@@ -307,11 +307,20 @@ TEST_F(GroundKinds, TheQuadBikesRearWheelGetsTwiceTheStiffness) {
     }
 }
 
+// The demo tank's file with the skid-steering factors the tables below are written for (inner
+// 0.83, outer -0.125), whatever the demo tank's own are.
+formats::PhyInfoRecord TankInfoWithTableFactors() {
+    formats::PhyInfoRecord info = formats::DemoTankInfo();
+    info.values[36] = 0.83f;
+    info.values[37] = -0.125f;
+    return info;
+}
+
 // The skid-steering table: each side's wheel speed mixes the drive value with its factor (inner
 // 0.83, outer -0.125) by the steering amount; the left side is inner while steering is positive,
 // the right side while it is negative. Without drive neither side turns.
 TEST_F(GroundKinds, TankSkidSteeringTable) {
-    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), formats::DemoTankInfo());
+    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), TankInfoWithTableFactors());
     ASSERT_NE(pTank, nullptr);
     const struct {
         float v, w, fLeft, fRight;
@@ -556,7 +565,7 @@ platform::testing::TempInstallTree* TankTracks::s_pTree = nullptr;
 bool TankTracks::s_bReady = false;
 
 TEST_F(TankTracks, BonesBindScrollAndFollow) {
-    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), formats::DemoTankInfo());
+    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), TankInfoWithTableFactors());
     ASSERT_NE(pTank, nullptr);
     ASSERT_TRUE(pTank->m_pTrackLeft && pTank->m_pTrackRight);
     ASSERT_EQ(pTank->m_boundLeft.size(), 6u);

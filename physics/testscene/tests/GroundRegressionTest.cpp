@@ -269,13 +269,13 @@ TEST_F(GroundRegression, TankDrivesStraightAndTurnsOnlyWithDrive) {
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(bone.m[3][c], relative.m[3][c], 1e-4f) << b;
         }
     }
-    ExpectCheckpoints(checkpoints, {{512.00f, 1.61f, 512.02f, -0.01f},
-                                    {512.00f, 1.61f, 512.02f, -0.01f},
-                                    {512.01f, 1.61f, 513.13f, 0.47f},
-                                    {512.04f, 1.61f, 516.60f, 0.49f},
-                                    {512.09f, 1.61f, 522.43f, 0.47f},
-                                    {512.27f, 1.59f, 524.98f, 21.19f},
-                                    {515.24f, 1.62f, 528.84f, 56.60f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 42.85f, 512.01f, 0.00f},
+                                    {512.00f, 42.85f, 512.01f, 0.00f},
+                                    {511.96f, 42.85f, 530.62f, -0.11f},
+                                    {511.84f, 42.85f, 590.30f, -0.11f},
+                                    {511.64f, 42.85f, 693.87f, -0.11f},
+                                    {509.83f, 42.85f, 826.58f, -6.94f},
+                                    {487.12f, 42.85f, 955.88f, -24.85f}});
 }
 
 // Hit forces of any size leave the fixed gun at its spawn pose, while its turret turns with the

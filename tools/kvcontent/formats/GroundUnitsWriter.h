@@ -39,6 +39,12 @@ PhyPartSetRecord DemoTankPartSet();
 PhyInfoRecord DemoTankInfo();
 bool WriteDemoTankPhy(std::string& bytes);
 inline constexpr int kDemoTankWheelsPerSide = 5;
+// Every length of the tank (rigid-body units, and its part meshes ten times them) is its first
+// small sizes times this: a hull about 9.7 long and 4.4 wide (near 200 by 90 game units), wheels
+// of radius 0.88. Its hull weighs 10 and each wheel 1.
+inline constexpr float kDemoTankScale = 22.0f;
+inline constexpr float kDemoTankHullMass = 10.0f;
+inline constexpr float kDemoTankWheelMass = 1.0f;
 
 // "Tank_DemoTank_Track_L" (bLeft) or "_R": one rigid track segment per wheel bone, textured
 // "kv_tank_track.dds", with the bones where the wheels stand relative to the hull, in the hull
