@@ -365,21 +365,23 @@ TEST_F(GroundKinds, LeanControllerTable) {
     const float fGain = formats::kDemoBikeLeanGain;
     const float fDamping = formats::kDemoBikeLeanDamping;
     const float fFull = formats::kDemoBikeFullLeanSpeed;
-    dMatrix3 facing;  // the bike's rest rotation: local x up, local -y along +z
+    dMatrix3 facing;  // the bike's rest rotation: local x up, local y along +z, local z along +x
     std::memcpy(facing, dBodyGetRotation(pBody->Body), sizeof facing);
+    // A positive torque about the forward axis (+z) leans the bike to its left (-x): a roll to the
+    // left is righted by a negative one, and a left turn (positive steering) leans it left.
     const struct {
-        double fRoll;   // degrees about +z (towards -x, the bike's local z side)
+        double fRoll;   // degrees about +z (towards -x, the bike's left)
         double fSpeed;  // along +z
         float w;
         double fSpin;             // about +y
         double fLocalY, fLocalZ;  // expected body-frame torque about the forward and side axes
     } rows[] = {
         {0.0, 0.0, 0.0f, 0.0, 0.0, 0.0},
-        {20.0, 0.0, 0.0f, 0.0, fGain * 20.0, 0.0},
-        {-10.0, 0.0, 0.3f, 0.0, -fGain * 10.0, 0.0},  // at rest the steering makes no lean
-        {0.0, fFull, 0.1f, 0.0, -fGain * 15.384615, 0.0},
-        {0.0, fFull * 2.0, 0.1f, 0.0, -fGain * 15.384615, 0.0},
-        {0.0, fFull * 0.5, 0.1f, 0.0, -fGain * 7.6923075, 0.0},
+        {20.0, 0.0, 0.0f, 0.0, -fGain * 20.0, 0.0},
+        {-10.0, 0.0, 0.3f, 0.0, fGain * 10.0, 0.0},  // at rest the steering makes no lean
+        {0.0, fFull, 0.1f, 0.0, fGain * 15.384615, 0.0},
+        {0.0, fFull * 2.0, 0.1f, 0.0, fGain * 15.384615, 0.0},
+        {0.0, fFull * 0.5, 0.1f, 0.0, fGain * 7.6923075, 0.0},
         {0.0, 0.0, 0.0f, 2.0, 0.0, 0.0},
     };
     for (const auto& row : rows) {
@@ -425,7 +427,8 @@ TEST_F(GroundKinds, LeanControllerTable) {
     }
 }
 
-// The kick: once while armed, a body-frame push up (90) and turn about the side axis (40).
+// The kick: once while armed, a body-frame push up (90) and turn about the side axis (-40, nose
+// up).
 // Re-arming takes contacts of two different wheels of this unit, at least 2000 ms after the last
 // re-arming; the respawn arms it at once.
 TEST_F(GroundKinds, KickAndItsRearmingOnTheClock) {
@@ -442,7 +445,9 @@ TEST_F(GroundKinds, KickAndItsRearmingOnTheClock) {
     const dReal* t = dBodyGetTorque(pBody->Body);
     const dReal* R = dBodyGetRotation(pBody->Body);
     EXPECT_NEAR(f[1], 90.0, 1e-6) << "along the body's up axis, which stands upright";
-    EXPECT_NEAR(R[2] * t[0] + R[6] * t[1] + R[10] * t[2], 40.0, 1e-6) << "about the side axis";
+    // About the side axis, which points to the bike's right: the nose goes up.
+    EXPECT_NEAR(R[2] * t[0] + R[6] * t[1] + R[10] * t[2], -40.0, 1e-6) << "about the side axis";
+    EXPECT_LT(t[0], 0.0) << "nose up for a bike facing +z";
     EXPECT_FALSE(pBike->ApplyKick()) << "once";
 
     auto record = [](const CPhysicUnitPart& part) {

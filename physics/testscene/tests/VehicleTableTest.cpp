@@ -52,7 +52,7 @@ void RestsOnTheGround(const TableRow& row, const std::vector<LineResult>& lines)
     const float fGround = kvcontent::TestGroundHeight(last.end.position.x, last.end.position.z);
     EXPECT_LT(last.end.fSpeed, 2.0f) << "at rest";
     EXPECT_GT(last.end.position.y, fGround) << "above the ground";
-    EXPECT_LT(last.end.position.y - fGround, row.fAbove) << "it came down";
+    EXPECT_GT(lines.front().fHighest - last.end.position.y, 0.9f * row.fAbove) << "it came down";
     EXPECT_LT(last.end.fTilt, 30.0f) << "on its wheels";
     for (const LineResult& line : lines) EXPECT_GT(line.fLowestClearance, -5.0f) << "never through the ground";
 }
@@ -72,7 +72,7 @@ void DrivesForward(const TableRow& row, const std::vector<LineResult>& lines) {
 }
 
 // W, then W with A: a turn to the left (heading falling) whose radius, the distance over the
-// turned angle, lies within the row's range (game units).
+// turned angle, lies within the row's range (game units), on its wheels (a bike leans into it).
 void TurnsLeft(const TableRow& row, const std::vector<LineResult>& lines) {
     ASSERT_EQ(lines.size(), 3u);
     const testscene::UnitReport& a = lines[1].end;
@@ -82,7 +82,8 @@ void TurnsLeft(const TableRow& row, const std::vector<LineResult>& lines) {
     const float fRadius = Planar(a.position, b.position) / (std::fabs(fTurned) * 0.017453292f);
     EXPECT_GE(fRadius, row.fLow) << "radius";
     EXPECT_LE(fRadius, row.fHigh) << "radius";
-    EXPECT_LT(lines[2].fWorstTilt, 30.0f) << "it stays on its wheels";
+    EXPECT_LT(lines[2].fWorstTilt, 50.0f) << "it stays on its wheels";
+    EXPECT_LT(lines[2].end.fTilt, 50.0f) << "it stays on its wheels";
 }
 
 // W, then nothing: the unit comes to rest within the row's distance after the keys go.
@@ -90,6 +91,17 @@ void StopsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_GT(lines[0].end.fSpeed, 50.0f) << "it was moving";
     EXPECT_LT(lines[1].end.fSpeed, 2.0f) << "at rest";
+    EXPECT_LT(Planar(lines[0].end.position, lines[1].end.position), row.fHigh) << "rolled on too far";
+    EXPECT_LT(lines[1].fWorstTilt, 20.0f);
+}
+
+// W, then nothing, on the bike: its rear wheel's motor holds the wheel still, and the locked
+// wheel slides, so the bike slows to below half its speed in the row's frames without coming to
+// rest within them.
+void SlowsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(lines[0].end.fSpeed, 50.0f) << "it was moving";
+    EXPECT_LT(lines[1].end.fSpeed, 0.5f * lines[0].end.fSpeed) << "it slows";
     EXPECT_LT(Planar(lines[0].end.position, lines[1].end.position), row.fHigh) << "rolled on too far";
     EXPECT_LT(lines[1].fWorstTilt, 20.0f);
 }
@@ -131,6 +143,11 @@ const float kTableStartZ = testscene::kDriveStart[2];
 
 const TableRow kVehicleRows[] = {
     {"CAR_Demo", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"MOTORCYCLE_DemoBike", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"MOTORCYCLE_DemoBike", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+    {"MOTORCYCLE_DemoBike", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward, 350.0f, 550.0f},
+    {"MOTORCYCLE_DemoBike", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft, 100.0f, 1200.0f},
+    {"MOTORCYCLE_DemoBike", "stop", kTableStartX, 1.0f, kTableStartZ, "200 W\n800 -", &SlowsWhenLetGo, 0.0f, 1200.0f},
     {"TANK_DemoTank", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"TANK_DemoTank", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"TANK_DemoTank", "forward", kTableStartX, 1.0f, kTableStartZ, "500 W\n100 W", &DrivesForward, 200.0f, 300.0f},

@@ -162,6 +162,11 @@ Float3 P(float fAcross, float fUp, float fForward) {
     return {fUp, fForward, fAcross};
 }
 
+// P for the bike: its first small sizes, times its scale.
+Float3 BikeP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoBikeScale, fUp * kDemoBikeScale, fForward * kDemoBikeScale);
+}
+
 // P for the tank: its first small sizes, times its scale.
 Float3 TankP(float fAcross, float fUp, float fForward) {
     return P(fAcross * kDemoTankScale, fUp * kDemoTankScale, fForward * kDemoTankScale);
@@ -266,24 +271,22 @@ bool WriteDemoGunPhy(std::string& bytes) {
 
 PhyPartSetRecord DemoBikePartSet() {
     constexpr float r = kDemoBikeWheelRadius;
+    constexpr float k = kDemoBikeScale;
     PhyPartSetRecord set;
     PhyGeomRecord capsule;
     capsule.strName = "MOTORCYCLE_DemoBike_Capsule";
     capsule.nKind = 2;
-    capsule.fRadius = 0.025f;
-    capsule.fLength = 0.16f;
+    capsule.fRadius = 0.025f * k;
+    capsule.fLength = 0.16f * k;
     // The capsule's own z axis along the body's forward axis (its local y).
     capsule.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-    // The bike faces along its local -y (its local z is then its left side): the side its lean
-    // controller leans it to for a positive steering value, and the axis its kick turns the nose
-    // up about.
-    const PhyMatrix facing = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0.09f, 0, 1};
-    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass, facing,
-                                       "MOTORCYCLE_DemoBike_Body");
+    // The bike faces its local +y like the car and the tank, its local z to its right.
+    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass,
+                                       Upright(0.0f, 0.09f * k, 0.0f), "MOTORCYCLE_DemoBike_Body");
     const std::int32_t nFront = AddWheel(set, "MOTORCYCLE_DemoBike_F_Wheel", r, kDemoBikeWheelMass, 0.0f,
-                                         0.12f, "MOTORCYCLE_DemoBike_Wheel");
+                                         0.12f * k, "MOTORCYCLE_DemoBike_Wheel");
     const std::int32_t nRear = AddWheel(set, "MOTORCYCLE_DemoBike_B_Wheel", r, kDemoBikeWheelMass, 0.0f,
-                                        -0.12f, "MOTORCYCLE_DemoBike_Wheel");
+                                        -0.12f * k, "MOTORCYCLE_DemoBike_Wheel");
     // A positive steering value turns the front wheel to the left, as the car's.
     AddWheelJoint(set, nFront, nBody, true);
     AddWheelJoint(set, nRear, nBody, false);
@@ -292,13 +295,20 @@ PhyPartSetRecord DemoBikePartSet() {
 
 PhyInfoRecord DemoBikeInfo() {
     PhyInfoRecord info = BaseInfo();
-    info.values[0] = 3000.0f;  // suspension spring and damper
-    info.values[1] = 100.0f;
+    info.values[0] = 1500.0f;  // suspension spring and damper
+    info.values[1] = 60.0f;
     info.values[6] = 1.0e5f;  // contact spring and damper
-    info.values[7] = 1.0f;
+    info.values[7] = 300.0f;
+    // The rear wheel's fixed motor torque takes it to a top speed of about 24 rigid-body units a
+    // second (480 game units) in some seconds.
+    info.values[16] = 24.0f / kDemoBikeWheelRadius;  // top wheel speed, forward and back
+    info.values[17] = 6.0f / kDemoBikeWheelRadius;
+    info.values[18] = info.values[16] * 0.5f;  // two seconds to full drive
+    info.values[19] = info.values[16];
     info.values[33] = kDemoBikeLeanGain;
     info.values[34] = kDemoBikeLeanDamping;
     info.values[35] = kDemoBikeFullLeanSpeed;
+    ScaleCamera(info, kDemoBikeScale);
     info.seats.push_back(Seat("Rider", 1, "MOTORCYCLE_DemoBike_Seat", ""));
     return info;
 }
@@ -414,24 +424,19 @@ PartMeshDesc MakeDemoBikeBody() {
     PartMeshDesc mesh;
     mesh.name = "MOTORCYCLE_DemoBike_Body";
     const MaterialRecordDesc paint = Textured("BikePaint", "kv_car_demo.dds");
-    // The body faces its local -y and its local z is its left side, so here "forward" is -y and
-    // "across to the right" is -z.
-    const auto B = [](float fRight, float fUp, float fForward) { return Float3{fUp, -fForward, -fRight}; };
-    const auto H = [](float fRight, float fUp, float fForward) { return Float3{fUp, fForward, fRight}; };
-    AddMountNode(mesh, "MOTORCYCLE_DemoBike_Seat", B(0, 0.35f, -0.2f), paint);
+    AddSeatNode(mesh, "MOTORCYCLE_DemoBike_Seat", BikeP(0, 0.35f, -0.2f), paint);
+    mesh.nodes.push_back(BoxNode("MOTORCYCLE_DemoBike_Frame", "NULL", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f), paint));
     mesh.nodes.push_back(
-        BoxNode("MOTORCYCLE_DemoBike_Frame", "NULL", {0, 0, 0}, H(0.2f, 0.25f, 1.05f), paint));
-    mesh.nodes.push_back(
-        BoxNode("MOTORCYCLE_DemoBike_Tank", "NULL", B(0, 0.3f, 0.3f), H(0.18f, 0.1f, 0.25f), paint));
-    mesh.nodes.push_back(
-        BoxNode("MOTORCYCLE_DemoBike_Handlebar", "NULL", B(0, 0.45f, 0.75f), H(0.4f, 0.03f, 0.03f), paint));
+        BoxNode("MOTORCYCLE_DemoBike_Tank", "NULL", BikeP(0, 0.3f, 0.3f), BikeP(0.18f, 0.1f, 0.25f), paint));
+    mesh.nodes.push_back(BoxNode("MOTORCYCLE_DemoBike_Handlebar", "NULL", BikeP(0, 0.45f, 0.75f),
+                                 BikeP(0.4f, 0.03f, 0.03f), paint));
     mesh.shadowNodes.push_back(
-        ShadowBox("MOTORCYCLE_DemoBike_Body_SHADOW", {0, 0, 0}, H(0.2f, 0.25f, 1.05f)));
+        ShadowBox("MOTORCYCLE_DemoBike_Body_SHADOW", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f)));
     return Finished(mesh);
 }
 
 PartMeshDesc MakeDemoBikeWheel() {
-    return WheelMesh("MOTORCYCLE_DemoBike_Wheel", kDemoBikeWheelRadius * 10.0f, 0.1f);
+    return WheelMesh("MOTORCYCLE_DemoBike_Wheel", kDemoBikeWheelRadius * 10.0f, 0.1f * kDemoBikeScale);
 }
 
 PartMeshDesc MakeDemoTankBody() {
