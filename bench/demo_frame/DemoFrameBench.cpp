@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
+#include "bench/physic_step/BareStepLoop.h"
 #include "engine/file/DataFolders.h"
 #include "engine/services/GameGlobals.h"
 #include "models/static/StandardMeshObject.h"
@@ -80,15 +81,6 @@ struct DemoWorld {
             if (bUpdate) (void)Physic::Update(0.01f, nullptr);
         }
     }
-    static void BareCallback(void*, dGeomID o1, dGeomID o2) {
-        dContact contacts[20];
-        const int n = dCollide(o1, o2, 20, &contacts[0].geom, sizeof(dContact));
-        for (int i = 0; i < n; ++i) {
-            contacts[i].surface = g_ContactSurface;
-            dJointID j = dJointCreateContact(g_odeWorld, g_odeContactGroup, &contacts[i]);
-            dJointAttach(j, dGeomGetBody(o1), dGeomGetBody(o2));
-        }
-    }
     void BareSteps() {
         const std::vector<CPhysicUnit*>& units = scene.World().m_units;
         // The static spaces with their boxes: a geom meets only those its own box overlaps, as any
@@ -121,11 +113,11 @@ struct DemoWorld {
                         for (const Static& entry : statics)
                             if (overlaps(box, entry.box))
                                 dSpaceCollide2(geom, reinterpret_cast<dGeomID>(entry.space), nullptr,
-                                               &BareCallback);
+                                               &bench_step::BareCallback);
                     }
                 for (std::size_t v = u + 1; v < units.size(); ++v)
                     dSpaceCollide2(reinterpret_cast<dGeomID>(units[v]->Space),
-                                   reinterpret_cast<dGeomID>(units[u]->Space), nullptr, &BareCallback);
+                                   reinterpret_cast<dGeomID>(units[u]->Space), nullptr, &bench_step::BareCallback);
             }
             dWorldQuickStep(g_odeWorld, 0.01);
             dJointGroupEmpty(g_odeContactGroup);

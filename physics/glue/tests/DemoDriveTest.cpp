@@ -46,6 +46,16 @@ protected:
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
+    // The world of the scene with one car in it, whose first seat the local soldier rides.
+    void SeatTheDriverIn(CPhysicUnit* pCar) {
+        g_pPhysicWorld = &m_pScene->World();
+        g_UnitSyncOwner.assign(1, 0);
+        m_soldier.nRideUnit = 0;
+        m_soldier.nSeat = 0;
+        m_soldier.nStance = 3;
+        g_pLocalChar = &m_soldier;
+        g_pLocalRideUnit = pCar;
+    }
     static CVector3 DrawnPosition(const CPhysicUnit& unit) {
         const CPhysicUnitPart* pBody = unit.GetBodyPart();
         const float s = unit.World->m_fScale;
@@ -137,13 +147,7 @@ TEST_F(DemoDrive, ACarWhoseDriverLeftComesToRestWithThrottleZero) {
     ASSERT_NE(pCar, nullptr);
     pCar->RecordPartStates();
     pCar->RecordPartStates();
-    g_pPhysicWorld = &m_pScene->World();
-    g_UnitSyncOwner.assign(1, 0);
-    m_soldier.nRideUnit = 0;
-    m_soldier.nSeat = 0;
-    m_soldier.nStance = 3;
-    g_pLocalChar = &m_soldier;
-    g_pLocalRideUnit = pCar;
+    SeatTheDriverIn(pCar);
     ASSERT_EQ(pCar->LocalSeat, 0);
     m_keys.KeyDown('W');
     m_keys.KeyDown('D');
@@ -189,13 +193,7 @@ TEST_F(DemoDrive, ARemoteCarFollowsTheDriversUpdates) {
     ASSERT_NE(pCar, nullptr);
     pCar->RecordPartStates();
     pCar->RecordPartStates();
-    g_pPhysicWorld = &m_pScene->World();
-    g_UnitSyncOwner.assign(1, 0);
-    m_soldier.nRideUnit = 0;
-    m_soldier.nSeat = 0;
-    m_soldier.nStance = 3;
-    g_pLocalChar = &m_soldier;
-    g_pLocalRideUnit = pCar;
+    SeatTheDriverIn(pCar);
     m_keys.KeyDown('W');
     m_keys.KeyDown('D');
     Pump();

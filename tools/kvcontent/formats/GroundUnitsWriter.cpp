@@ -1,5 +1,6 @@
 #include "tools/kvcontent/formats/GroundUnitsWriter.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -109,6 +110,21 @@ PhyInfoRecord BaseInfo() {
 void ScaleCamera(PhyInfoRecord& info, float k) {
     for (const int nValue : {24, 25, 28, 29, 30}) info.values[static_cast<std::size_t>(nValue)] *= k;
     info.values[27] *= std::sqrt(k);
+}
+
+// A wheeled unit's springs (suspension spring and damper, contact spring and damper) and drive:
+// top speeds forward and back (rigid-body units a second) reached by wheels of radius fRadius,
+// two seconds to full drive and one back to none.
+void SetWheelTuning(PhyInfoRecord& info, const std::array<float, 4>& springs, float fTop, float fReverse,
+                    float fRadius) {
+    info.values[0] = springs[0];
+    info.values[1] = springs[1];
+    info.values[6] = springs[2];
+    info.values[7] = springs[3];
+    info.values[16] = fTop / fRadius;
+    info.values[17] = fReverse / fRadius;
+    info.values[18] = info.values[16] * 0.5f;
+    info.values[19] = info.values[16];
 }
 
 PhySeatRecord Seat(const char* szName, std::int32_t nDrives, const std::string& seatNode,
@@ -295,16 +311,9 @@ PhyPartSetRecord DemoBikePartSet() {
 
 PhyInfoRecord DemoBikeInfo() {
     PhyInfoRecord info = BaseInfo();
-    info.values[0] = 1500.0f;  // suspension spring and damper
-    info.values[1] = 60.0f;
-    info.values[6] = 1.0e5f;  // contact spring and damper
-    info.values[7] = 300.0f;
     // The rear wheel's fixed motor torque takes it to a top speed of about 24 rigid-body units a
     // second (480 game units) in some seconds.
-    info.values[16] = 24.0f / kDemoBikeWheelRadius;  // top wheel speed, forward and back
-    info.values[17] = 6.0f / kDemoBikeWheelRadius;
-    info.values[18] = info.values[16] * 0.5f;  // two seconds to full drive
-    info.values[19] = info.values[16];
+    SetWheelTuning(info, {1500.0f, 60.0f, 1.0e5f, 300.0f}, 24.0f, 6.0f, kDemoBikeWheelRadius);
     info.values[33] = kDemoBikeLeanGain;
     info.values[34] = kDemoBikeLeanDamping;
     info.values[35] = kDemoBikeFullLeanSpeed;
@@ -348,14 +357,7 @@ PhyInfoRecord DemoTankInfo() {
     // Ten wheels of 1 carry a hull of 10: soft suspension springs, and contacts stiff enough for its
     // weight. The ten wheel motors' fixed torque moves it to a top speed of 12 rigid-body units a
     // second (240 game units) in about four seconds and brakes it to rest in as many.
-    info.values[0] = 300.0f;  // suspension spring and damper
-    info.values[1] = 30.0f;
-    info.values[6] = 30000.0f;  // contact spring and damper
-    info.values[7] = 300.0f;
-    info.values[16] = 12.0f / kTankWheelRadius;  // top wheel speed, forward and back
-    info.values[17] = 5.0f / kTankWheelRadius;
-    info.values[18] = info.values[16] * 0.5f;  // two seconds to full drive
-    info.values[19] = info.values[16];
+    SetWheelTuning(info, {300.0f, 30.0f, 30000.0f, 300.0f}, 12.0f, 5.0f, kTankWheelRadius);
     // Skid steering: the side a turn goes to runs at the inner factor of the drive, the other
     // side at the outer factor, so A (a positive steering value, which drives the left wheels
     // at the inner factor) turns the tank to the left as it turns the car.
