@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
-constexpr float kUnitSpacing = 140.0f;  // along z, and half of it to either side: the tank is 200 long
+constexpr float kUnitSpacing = 140.0f;  // along z and to either side: the tank is 200 long, 90 wide
 constexpr float kGroundStep = 32.0f;  // the drawn ground's grid, two terrain quads a side
 constexpr float kCrateHalf = 8.0f;    // the demo crate: 16 a side, standing on its base
 constexpr float kCrateHeight = 16.0f;
@@ -87,7 +87,7 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
         const char* szName = kDemoUnitNames[i];
         // The first unit at the start, the others ahead of it in a zigzag, so the view from
         // behind the first one shows them all.
-        float x = start[0] + (i == 0 ? 0.0f : (i % 2 == 1 ? -0.5f : 0.5f) * kUnitSpacing);
+        float x = start[0] + (i == 0 ? 0.0f : (i % 2 == 1 ? -1.0f : 1.0f) * kUnitSpacing);
         float z = start[2] + static_cast<float>(i) * kUnitSpacing;
         float fHeight = 0.0f;
         if (std::strcmp(szName, "BOAT_DemoBoat") == 0) {

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kFrames = 600;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-// The car starts on the flat ground facing the crate (+z), this far in front of it.
-constexpr float kRunUp = 70.0f;
+// The car (140 long) starts on the flat ground facing the crate (+z), this far in front of it.
+constexpr float kRunUp = 250.0f;
 
 class DemoDrive : public scene_test::DemoTreeScene {
 protected:
@@ -117,10 +117,11 @@ TEST_F(DemoDrive, WDrivesTheCarIntoTheCrateWhereItStops) {
     }
     EXPECT_LE(fWorstJump, 0.5f);
     EXPECT_GT(fFastest, 20.0f) << "the car never got going";
-    // Forward up to the crate, and no further for the last three seconds: with W still held the
-    // car only scrapes sideways along the crate's face, which lets a body slide along a wall.
+    // Forward up to the crate and onto it, and no further for the last three seconds: the crate
+    // (16 a side) is hardly higher than the wheels' radius (14), so the front wheels climb it and
+    // the car stops astride it, its hull on the crate.
     EXPECT_GT(vLast.z - vStart.z, kRunUp * 0.5f);
-    EXPECT_LT(vLast.z, crate[2]);
+    EXPECT_LT(vLast.z, crate[2] + 140.0f) << "not past it";
     EXPECT_LT(std::fabs(vLast.z - vThreeSecondsBefore.z), 5.0f);
 
     // The driver's client sends the car's movement once every state interval (0.2 s).
@@ -278,7 +279,8 @@ TEST_F(DemoDrive, ARemoteCarFollowsTheDriversUpdates) {
         }
         fWorst = std::max(fWorst, fNearest);
     }
-    EXPECT_LT(fWorst, 5.0f);
+    // A car 140 long at up to 500 a second: the watcher's copy keeps within 10 of the path.
+    EXPECT_LT(fWorst, 10.0f);
     EXPECT_TRUE(frame_fake::Get().updates.empty()) << "the watcher sends nothing for another player's car";
     const CVector3 vEnd = DrawnPosition(*pRemote);
     EXPECT_LT(std::sqrt(vEnd.Subtract(path.back()).LengthSq()), 10.0f) << "it keeps up with the driver";

@@ -36,6 +36,8 @@ UnitControlInput GroundKeys(const char* szKeys) {
 // Rates that tell the ramps apart: drive step 0.03 and return 0.03, steering step 0.04 and
 // return 0.01 at 0.01 s a frame.
 formats::PhyInfoRecord WithRates(formats::PhyInfoRecord info) {
+    info.values[16] = 30.0f;  // the drive's limits forward and back
+    info.values[17] = 10.0f;
     info.values[18] = 3.0f;
     info.values[19] = 3.0f;
     info.values[20] = 4.0f;

@@ -86,7 +86,8 @@ void TurnsLeft(const TableRow& row, const std::vector<LineResult>& lines) {
     EXPECT_LT(lines[2].end.fTilt, 50.0f) << "it stays on its wheels";
 }
 
-// W, then nothing: the unit comes to rest within the row's distance after the keys go.
+// W, then nothing: the unit comes to rest within the row's frames and distance after the keys go
+// (the wheel motors brake it, then its held wheels slide it to a stop).
 void StopsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_GT(lines[0].end.fSpeed, 50.0f) << "it was moving";
@@ -143,6 +144,10 @@ const float kTableStartZ = testscene::kDriveStart[2];
 
 const TableRow kVehicleRows[] = {
     {"CAR_Demo", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"CAR_Demo", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+    {"CAR_Demo", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward, 400.0f, 550.0f},
+    {"CAR_Demo", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft, 100.0f, 1000.0f},
+    {"CAR_Demo", "stop", kTableStartX, 1.0f, kTableStartZ - 300.0f, "300 W\n900 -", &StopsWhenLetGo, 0.0f, 900.0f},
     {"MOTORCYCLE_DemoBike", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"MOTORCYCLE_DemoBike", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"MOTORCYCLE_DemoBike", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward, 350.0f, 550.0f},

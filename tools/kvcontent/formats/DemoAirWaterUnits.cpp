@@ -60,7 +60,7 @@ PhyJointRecord WheelJoint(std::int32_t nPart, bool bSteered) {
 
 // The demo car's tuning with the drive and steering values given.
 PhyInfoRecord BaseInfo(float fMax, float fMin, float fRate, float fReturn, float fSteer, float fSteerReturn) {
-    PhyInfoRecord info = DemoCarInfo();
+    PhyInfoRecord info = DemoUnitBaseInfo();
     info.bodies.clear();
     info.links.clear();
     info.seats.clear();

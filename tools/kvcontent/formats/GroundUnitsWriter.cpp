@@ -97,19 +97,12 @@ std::int32_t AddWheel(PhyPartSetRecord& set, const std::string& name, float fRad
 }
 
 PhyInfoRecord BaseInfo() {
-    PhyInfoRecord info = DemoCarInfo();
+    PhyInfoRecord info = DemoUnitBaseInfo();
     info.bodies.clear();
     info.seats.clear();
     info.links.clear();
     info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset
     return info;
-}
-
-// The chase and orbit views of a unit k times the first small units' size: their distances and
-// heights grow with it, and the speed at which the orbit view backs off with the root of it.
-void ScaleCamera(PhyInfoRecord& info, float k) {
-    for (const int nValue : {24, 25, 28, 29, 30}) info.values[static_cast<std::size_t>(nValue)] *= k;
-    info.values[27] *= std::sqrt(k);
 }
 
 // A wheeled unit's springs (suspension spring and damper, contact spring and damper) and drive:
@@ -317,7 +310,7 @@ PhyInfoRecord DemoBikeInfo() {
     info.values[33] = kDemoBikeLeanGain;
     info.values[34] = kDemoBikeLeanDamping;
     info.values[35] = kDemoBikeFullLeanSpeed;
-    ScaleCamera(info, kDemoBikeScale);
+    ScaleDemoCamera(info, kDemoBikeScale);
     info.seats.push_back(Seat("Rider", 1, "MOTORCYCLE_DemoBike_Seat", ""));
     return info;
 }
@@ -358,12 +351,13 @@ PhyInfoRecord DemoTankInfo() {
     // weight. The ten wheel motors' fixed torque moves it to a top speed of 12 rigid-body units a
     // second (240 game units) in about four seconds and brakes it to rest in as many.
     SetWheelTuning(info, {300.0f, 30.0f, 30000.0f, 300.0f}, 12.0f, 5.0f, kTankWheelRadius);
+    info.values[2] = info.values[3] = 30.0f;  // friction limit: each wheel carries about 21
     // Skid steering: the side a turn goes to runs at the inner factor of the drive, the other
     // side at the outer factor, so A (a positive steering value, which drives the left wheels
     // at the inner factor) turns the tank to the left as it turns the car.
     info.values[36] = -0.125f;  // inner-side factor
     info.values[37] = 0.83f;    // outer-side factor
-    ScaleCamera(info, kDemoTankScale);
+    ScaleDemoCamera(info, kDemoTankScale);
     const auto nTurretJoint = static_cast<std::int32_t>(2 * kDemoTankWheelsPerSide);
     info.bodies.push_back(TurretBody("DemoTank_Turret", nTurretJoint, nTurretJoint + 1, "DemoTank_Muzzle"));
     info.seats.push_back(Seat("Driver", 1, "DemoTank_Seat", ""));

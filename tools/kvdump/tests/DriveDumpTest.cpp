@@ -74,7 +74,7 @@ TEST_F(DriveDump, TheCarMovesForwardThenTurns) {
     // Forward along +z without turning for 300 frames...
     EXPECT_GT(rows[5].z - rows[0].z, 5.0f);
     EXPECT_NEAR(rows[5].fHeading, 0.0f, 1.0f);
-    EXPECT_NEAR(rows[5].x, rows[0].x, 0.2f);
+    EXPECT_NEAR(rows[5].x, rows[0].x, 0.01f * (rows[5].z - rows[0].z)) << "sideways drift";
     // ...then turning.
     EXPECT_LT(rows.back().fHeading, -20.0f);
     EXPECT_NE(out.find("drive "), std::string::npos) << "the kind's own state";
