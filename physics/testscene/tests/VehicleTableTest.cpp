@@ -107,6 +107,15 @@ void SlowsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
     EXPECT_LT(lines[1].fWorstTilt, 20.0f);
 }
 
+// W, then W with A or D on the water: the boat turns by more than 15 degrees, to the side the row's
+// sign gives (fLow -1: A, to the left; +1: D, to the right), and stays afloat.
+void BoatTurns(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    const float fTurned = TableTurn(lines[0].end.fHeading, lines[1].end.fHeading);
+    EXPECT_GT(fTurned * row.fLow, 15.0f) << "turned " << fTurned;
+    EXPECT_NEAR(lines[1].end.position.y, testscene::kWaterHeight, 10.0f) << "afloat";
+}
+
 class VehicleTable : public DemoTreeScene {
 protected:
     std::vector<LineResult> RunRow(const TableRow& row) {
@@ -115,8 +124,10 @@ protected:
         EXPECT_TRUE(m_pScene->Open(strReason)) << strReason;
         const bool bBoat = std::strstr(row.szUnit, "BOAT_") != nullptr;
         const float fBase = bBoat ? testscene::kWaterHeight : kvcontent::TestGroundHeight(row.x, row.z);
+        // A boat starts in the middle of the basin.
+        const float x = bBoat ? testscene::kBasinStart[0] : row.x, z = bBoat ? testscene::kBasinStart[2] : row.z;
         std::vector<LineResult> lines;
-        if (Add(row.szUnit, row.x, fBase + row.fAbove, row.z) == nullptr) return lines;
+        if (Add(row.szUnit, x, fBase + row.fAbove, z) == nullptr) return lines;
         std::vector<testscene::DriveScriptRow> script;
         std::string strError;
         EXPECT_TRUE(testscene::ParseDriveScript(row.szScript, script, strError)) << strError;
@@ -158,6 +169,8 @@ const TableRow kVehicleRows[] = {
     {"TANK_DemoTank", "forward", kTableStartX, 1.0f, kTableStartZ, "500 W\n100 W", &DrivesForward, 200.0f, 300.0f},
     {"TANK_DemoTank", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n300 W\n300 WA", &TurnsLeft, 100.0f, 800.0f},
     {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f, 600.0f},
+    {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
+    {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
     {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
 };
