@@ -4,8 +4,8 @@
 // seven demo units; every frame is Physic::Framemove with one fixed step of 0.01 s (the kinds'
 // laws, the near lists from the scene tree, the world's contacts and quick step, the soldier
 // probe, the render poses). The bare step collides every unit geom with the ground cells and the
-// crate whose boxes its box meets and every unit pair, makes plain contact joints and quick-steps. "ratio" is the frames'
-// time over the bare steps' time, both from the same spawn poses with every body awake;
+// crate whose boxes its box meets and every unit pair, makes plain contact joints and quick-steps. "ratio" is
+// the frames' time over the bare steps' time, both from the same spawn poses with every body awake;
 // "update_ratio" adds the update pass (Physic::Update) to the frames.
 #include <benchmark/benchmark.h>
 #include <kv/testing/TempInstallTree.h>
@@ -102,7 +102,8 @@ struct DemoWorld {
             statics.push_back(entry);
         }
         auto overlaps = [](const dReal* a, const dReal* b) {
-            return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] && b[4] <= a[5];
+            return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] &&
+                   b[4] <= a[5];
         };
         for (int i = 0; i < kFrames; ++i) {
             for (std::size_t u = 0; u < units.size(); ++u) {
@@ -117,7 +118,8 @@ struct DemoWorld {
                     }
                 for (std::size_t v = u + 1; v < units.size(); ++v)
                     dSpaceCollide2(reinterpret_cast<dGeomID>(units[v]->Space),
-                                   reinterpret_cast<dGeomID>(units[u]->Space), nullptr, &bench_step::BareCallback);
+                                   reinterpret_cast<dGeomID>(units[u]->Space), nullptr,
+                                   &bench_step::BareCallback);
             }
             dWorldQuickStep(g_odeWorld, 0.01);
             dJointGroupEmpty(g_odeContactGroup);

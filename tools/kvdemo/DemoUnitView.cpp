@@ -29,9 +29,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
-constexpr float kUnitSpacing = 140.0f;  // along z and to either side: the tank is 200 long, 90 wide
-constexpr float kGroundStep = 32.0f;  // the drawn ground's grid, two terrain quads a side
-constexpr float kCrateHalf = 8.0f;    // the demo crate: 16 a side, standing on its base
+constexpr float kUnitSpacing = 140.0f;        // along z and to either side: the tank is 200 long, 90 wide
+constexpr float kGroundStep = 32.0f;          // the drawn ground's grid, two terrain quads a side
+constexpr float kCrateHalf = 8.0f;            // the demo crate: 16 a side, standing on its base
 constexpr float kCrateHeight = 16.0f;
 constexpr D3DCOLOR kSky = 0xFF8CB4DCu;
 

@@ -144,8 +144,8 @@ TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
     const std::vector<std::uint32_t> turned = frame("car_wheel_turned");
     ASSERT_EQ(straight.size(), static_cast<std::size_t>(kSize * kSize));
     // Both show the hull and every wheel's centre.
-    for (const CVector3& p : {CVector3(0, 0, 0), CVector3(-0.95f * k, 0, 1.3f * k), CVector3(0.95f * k, 0, 1.3f * k),
-                              CVector3(-0.95f * k, 0, -1.3f * k)}) {
+    for (const CVector3& p : {CVector3(0, 0, 0), CVector3(-0.95f * k, 0, 1.3f * k),
+                              CVector3(0.95f * k, 0, 1.3f * k), CVector3(-0.95f * k, 0, -1.3f * k)}) {
         EXPECT_TRUE(Covered(straight, p)) << p.x << " " << p.z;
         EXPECT_TRUE(Covered(turned, p)) << p.x << " " << p.z;
     }

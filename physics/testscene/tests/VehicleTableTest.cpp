@@ -54,7 +54,8 @@ void RestsOnTheGround(const TableRow& row, const std::vector<LineResult>& lines)
     EXPECT_GT(last.end.position.y, fGround) << "above the ground";
     EXPECT_GT(lines.front().fHighest - last.end.position.y, 0.9f * row.fAbove) << "it came down";
     EXPECT_LT(last.end.fTilt, 30.0f) << "on its wheels";
-    for (const LineResult& line : lines) EXPECT_GT(line.fLowestClearance, -5.0f) << "never through the ground";
+    for (const LineResult& line : lines)
+        EXPECT_GT(line.fLowestClearance, -5.0f) << "never through the ground";
 }
 
 // W from rest: straight ahead along +z, upright, to a top speed within the row's range (game
@@ -125,7 +126,8 @@ protected:
         const bool bBoat = std::strstr(row.szUnit, "BOAT_") != nullptr;
         const float fBase = bBoat ? testscene::kWaterHeight : kvcontent::TestGroundHeight(row.x, row.z);
         // A boat starts in the middle of the basin.
-        const float x = bBoat ? testscene::kBasinStart[0] : row.x, z = bBoat ? testscene::kBasinStart[2] : row.z;
+        const float x = bBoat ? testscene::kBasinStart[0] : row.x,
+                    z = bBoat ? testscene::kBasinStart[2] : row.z;
         std::vector<LineResult> lines;
         if (Add(row.szUnit, x, fBase + row.fAbove, z) == nullptr) return lines;
         std::vector<testscene::DriveScriptRow> script;
@@ -157,18 +159,26 @@ const TableRow kVehicleRows[] = {
     {"CAR_Demo", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"CAR_Demo", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"CAR_Demo", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward, 400.0f, 550.0f},
-    {"CAR_Demo", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft, 100.0f, 1000.0f},
-    {"CAR_Demo", "stop", kTableStartX, 1.0f, kTableStartZ - 300.0f, "300 W\n900 -", &StopsWhenLetGo, 0.0f, 900.0f},
+    {"CAR_Demo", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft, 100.0f,
+     1000.0f},
+    {"CAR_Demo", "stop", kTableStartX, 1.0f, kTableStartZ - 300.0f, "300 W\n900 -", &StopsWhenLetGo, 0.0f,
+     900.0f},
     {"MOTORCYCLE_DemoBike", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"MOTORCYCLE_DemoBike", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
-    {"MOTORCYCLE_DemoBike", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward, 350.0f, 550.0f},
-    {"MOTORCYCLE_DemoBike", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft, 100.0f, 1200.0f},
-    {"MOTORCYCLE_DemoBike", "stop", kTableStartX, 1.0f, kTableStartZ, "200 W\n800 -", &SlowsWhenLetGo, 0.0f, 1200.0f},
+    {"MOTORCYCLE_DemoBike", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward,
+     350.0f, 550.0f},
+    {"MOTORCYCLE_DemoBike", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft,
+     100.0f, 1200.0f},
+    {"MOTORCYCLE_DemoBike", "stop", kTableStartX, 1.0f, kTableStartZ, "200 W\n800 -", &SlowsWhenLetGo, 0.0f,
+     1200.0f},
     {"TANK_DemoTank", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"TANK_DemoTank", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
-    {"TANK_DemoTank", "forward", kTableStartX, 1.0f, kTableStartZ, "500 W\n100 W", &DrivesForward, 200.0f, 300.0f},
-    {"TANK_DemoTank", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n300 W\n300 WA", &TurnsLeft, 100.0f, 800.0f},
-    {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f, 600.0f},
+    {"TANK_DemoTank", "forward", kTableStartX, 1.0f, kTableStartZ, "500 W\n100 W", &DrivesForward, 200.0f,
+     300.0f},
+    {"TANK_DemoTank", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n300 W\n300 WA", &TurnsLeft, 100.0f,
+     800.0f},
+    {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
+     600.0f},
     {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
     {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
     {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
@@ -188,9 +198,9 @@ TEST_F(VehicleTable, EveryRowBehavesAndRepeatsToTheBit) {
             EXPECT_EQ(std::memcmp(&first[i].end.fSpeed, &again[i].end.fSpeed, sizeof(float)), 0) << i;
         }
         const testscene::UnitReport& e = first.back().end;
-        std::printf("%-20s %-10s end %.2f %.2f %.2f heading %.1f speed %.2f tilt %.1f lowest %.2f\n", row.szUnit,
-                    row.szManoeuvre, e.position.x, e.position.y, e.position.z, e.fHeading, e.fSpeed, e.fTilt,
-                    first.back().fLowestClearance);
+        std::printf("%-20s %-10s end %.2f %.2f %.2f heading %.1f speed %.2f tilt %.1f lowest %.2f\n",
+                    row.szUnit, row.szManoeuvre, e.position.x, e.position.y, e.position.z, e.fHeading,
+                    e.fSpeed, e.fTilt, first.back().fLowestClearance);
     }
 }
 

@@ -180,7 +180,8 @@ TEST_F(UnitMounts, RecordsOfAllKindsRoundTripBuildAndBind) {
     EXPECT_NEAR(wing.m_localFrame[12], 0.03f, 1e-6f);
     // The sphere and the thruster hang from drawn nodes of the info model: no bone, so the centre
     // of their geometry (the generated triangles span +-0.02 across and 0.02 up from the node's
-    // place, all times the car's scale) in the model's axes, which are the body's (x up from its origin, y forward, z across).
+    // place, all times the car's scale) in the model's axes, which are the body's (x up from its origin, y
+    // forward, z across).
     const CBuoyancySphere& sphere = *info.m_pFloaterList->Get(0);
     EXPECT_EQ(sphere.m_body, body.Body);
     EXPECT_NEAR(sphere.m_offset.x, -0.029f * formats::kDemoCarScale, 1e-4f);

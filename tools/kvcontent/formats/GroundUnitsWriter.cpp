@@ -323,15 +323,15 @@ PhyPartSetRecord DemoTankPartSet() {
     constexpr float k = kDemoTankScale;
     PhyPartSetRecord set;
     const std::int32_t nHull =
-        AddPart(set, "DemoTank_Body", Box("DemoTank_Hull_Box", 0.08f * k, 0.44f * k, 0.2f * k), kDemoTankHullMass,
-                Upright(0.0f, kTankHullY, 0.0f), "TANK_DemoTank_Body");
+        AddPart(set, "DemoTank_Body", Box("DemoTank_Hull_Box", 0.08f * k, 0.44f * k, 0.2f * k),
+                kDemoTankHullMass, Upright(0.0f, kTankHullY, 0.0f), "TANK_DemoTank_Body");
     for (int nSide = 0; nSide < 2; ++nSide)
         for (int i = 0; i < kDemoTankWheelsPerSide; ++i) {
             const std::string name =
                 std::string(nSide == 0 ? "DemoTank_L_Wheel" : "DemoTank_R_Wheel") + std::to_string(i + 1);
             const std::int32_t nWheel =
-                AddWheel(set, name, kTankWheelRadius, kDemoTankWheelMass, nSide == 0 ? -kTankWheelX : kTankWheelX,
-                         TankWheelZ(i), "TANK_DemoTank_Wheel");
+                AddWheel(set, name, kTankWheelRadius, kDemoTankWheelMass,
+                         nSide == 0 ? -kTankWheelX : kTankWheelX, TankWheelZ(i), "TANK_DemoTank_Wheel");
             AddWheelJoint(set, nWheel, nHull, false);
         }
     const std::int32_t nTurret =
@@ -421,7 +421,8 @@ PartMeshDesc MakeDemoBikeBody() {
     mesh.name = "MOTORCYCLE_DemoBike_Body";
     const MaterialRecordDesc paint = Textured("BikePaint", "kv_car_demo.dds");
     AddSeatNode(mesh, "MOTORCYCLE_DemoBike_Seat", BikeP(0, 0.35f, -0.2f), paint);
-    mesh.nodes.push_back(BoxNode("MOTORCYCLE_DemoBike_Frame", "NULL", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f), paint));
+    mesh.nodes.push_back(
+        BoxNode("MOTORCYCLE_DemoBike_Frame", "NULL", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f), paint));
     mesh.nodes.push_back(
         BoxNode("MOTORCYCLE_DemoBike_Tank", "NULL", BikeP(0, 0.3f, 0.3f), BikeP(0.18f, 0.1f, 0.25f), paint));
     mesh.nodes.push_back(BoxNode("MOTORCYCLE_DemoBike_Handlebar", "NULL", BikeP(0, 0.45f, 0.75f),

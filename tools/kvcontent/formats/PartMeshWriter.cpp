@@ -318,7 +318,8 @@ void PartMeshScaleTranslation(Matrix16& m, float k) {
 void PartMeshScaleBlock(GeometryBlockDesc& block, float k) {
     for (MeshVertexDesc& v : block.vertices) v.position = PartMeshTimes(v.position, k);
     for (SkinVertexRecordDesc& skin : block.skin)
-        for (SkinInfluenceRecordDesc& influence : skin.influences) influence.position = PartMeshTimes(influence.position, k);
+        for (SkinInfluenceRecordDesc& influence : skin.influences)
+            influence.position = PartMeshTimes(influence.position, k);
 }
 
 }  // namespace

@@ -278,9 +278,22 @@ PhyPartSetRecord DemoCarPartSet() {
         std::int32_t nParent;
         PhyVec3 hingeAxis;
         bool bStops;
-    } turret[] = {
-        {"CAR_Demo_Turret", "CAR_Demo_Turret.ASE", 0.02f * k, kDemoCarTurretMass, 0.13f * k, 0, {0, 1, 0}, false},
-        {"CAR_Demo_Cannon", "CAR_Demo_Cannon.ASE", 0.01f * k, kDemoCarCannonMass, 0.14f * k, 5, {1, 0, 0}, true}};
+    } turret[] = {{"CAR_Demo_Turret",
+                   "CAR_Demo_Turret.ASE",
+                   0.02f * k,
+                   kDemoCarTurretMass,
+                   0.13f * k,
+                   0,
+                   {0, 1, 0},
+                   false},
+                  {"CAR_Demo_Cannon",
+                   "CAR_Demo_Cannon.ASE",
+                   0.01f * k,
+                   kDemoCarCannonMass,
+                   0.14f * k,
+                   5,
+                   {1, 0, 0},
+                   true}};
     for (const auto& t : turret) {
         const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
         PhyMeshRecord mesh{std::string(t.szName) + "_Mesh", {}, std::nullopt};

@@ -189,7 +189,8 @@ void ScaleDemoCamera(PhyInfoRecord& info, float k);
 inline constexpr float kDemoCarScale = 17.5f;
 // The demo car body's rest matrix (rigid-body units): its local x points up, its local y forward
 // (+z) and so its z to the car's right (+x); its origin 1.4 above the ground.
-inline constexpr PhyMatrix kDemoCarBodyRest = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.08f * kDemoCarScale, 0, 1};
+inline constexpr PhyMatrix kDemoCarBodyRest = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.08f * kDemoCarScale,
+                                               0, 1};
 // A wheel joint's second word: 0 means the wheel steers (the front pair; the rear pair gets 1).
 inline constexpr std::uint32_t kDemoSteeredWheelWord = 0;
 // The part masses (before the info block's mass factor, which is 1 at its mass scale of 68).
