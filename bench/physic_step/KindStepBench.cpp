@@ -1,5 +1,6 @@
 // The unit kinds' per-step laws on top of the world step: one demo unit of each kind built
-// here (car, motorcycle, tank, fixed gun, helicopter, aeroplane, boat), driven with W and A, each frame the
+// here (car, motorcycle, tank, fixed gun, helicopter, aeroplane, boat) in a world holding the demo
+// airfoil table, driven with W and A, each frame the
 // kinds' control, update and step work and then the world step. The "ratio" counter is the time of 100 such
 // frames over 100 steps of a bare loop that collides the same geoms with the same ground cells
 // and unit pairs, makes plain contact joints and quick-steps.
@@ -21,7 +22,9 @@
 #include "physics/kinds/HelicopterUnit.h"
 #include "physics/kinds/MotorcycleUnit.h"
 #include "physics/kinds/TankUnit.h"
+#include "physics/records/AirfoilRows.h"
 #include "physics/world/PhysicWorld.h"
+#include "tools/kvcontent/formats/AirfoilWriter.h"
 #include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 #include "tools/kvcontent/formats/GroundUnitsWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
@@ -45,6 +48,17 @@ struct KindScene {
         world->m_fPartScale = 0.1f;
         world->m_fPartScale2 = 2.0f;
         (void)world->Init(nullptr, nullptr);
+        // The demo installation's airfoil table, through the world's own row reader, so the
+        // aeroplane's and the boat's surfaces meet the air as they do in the game.
+        std::string airfoil;
+        if (formats::WriteDemoAirfoilTable(airfoil)) {
+            FILE* pTable = fmemopen(airfoil.data(), airfoil.size(), "r");
+            if (pTable != nullptr) {
+                world->m_airfoil.clear();
+                (void)ReadAirfoilRows(pTable, CPhysicWorld::kAirfoilFileName, world->m_airfoil);
+                std::fclose(pTable);
+            }
+        }
         world->m_fFrameTime = 0.01f;
         bench_step::MakeFlatGround(terrain, tree);
         Add(std::make_unique<CCarUnit>(world.get()), Bytes(formats::DemoCarPartSet(), formats::DemoCarInfo()),
@@ -122,6 +136,7 @@ void BM_KindFramesOverBareLoopRatio(benchmark::State& state) {
     }
     state.counters["ratio"] = static_cast<double>(ours.count()) / static_cast<double>(bare.count());
     state.counters["units"] = static_cast<double>(scene.world->GetUnitCount());
+    state.counters["airfoil_rows"] = static_cast<double>(scene.world->m_airfoil.size());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSteps);
 }
 BENCHMARK(BM_KindFramesOverBareLoopRatio)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -285,9 +285,10 @@ std::int16_t Physic::Update(float, const CFrustum* pFrustum) {
             CheckSupplyPoints(g_pSceneTree->m_RangeResults);
         }
         pUnit->Update();
-        // The keys belong to the seat the local player holds: a unit without one is not handed
-        // them, as not every kind checks the seat before it ramps its drive.
-        if (pUnit->LocalSeat >= 0) pUnit->ApplyControl(ReadControls(*pUnit));
+        // Every unit gets its control call each frame: each kind reads the keys only through the
+        // seat the local player holds, and a unit nobody drives here lets its drive, steering and
+        // collective return to rest.
+        pUnit->ApplyControl(ReadControls(*pUnit));
         UpdateUnitEffects(pUnit);
 
         const CBoundBox box = UnitBox(*pUnit);

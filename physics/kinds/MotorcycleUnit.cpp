@@ -124,7 +124,10 @@ void CMotorcycleUnit::ApplyLean() {
     if (Dot(a, r0) > 0.0) p = -p;
     const dReal* vel = dBodyGetLinearVel(body);
     const double fSpeed = std::sqrt(vel[0] * vel[0] + vel[1] * vel[1] + vel[2] * vel[2]);
-    double t = static_cast<double>(Steer * kLeanPerSteer);
+    // A bike faces its local +y with its local z to its right, as the car and the tank do, so a
+    // positive steering value (a turn to the left) leans it about its forward axis the negative
+    // way: into the turn.
+    double t = -static_cast<double>(Steer * kLeanPerSteer);
     // Slow, it leans less: no lean at rest. A full-lean speed of 0 or below always leans fully.
     if (fSpeed < fFullLeanSpeed) t *= fSpeed / fFullLeanSpeed;
     dBodyAddRelTorque(body, 0.0, -fGain * (t - q), 0.0);
@@ -136,7 +139,8 @@ void CMotorcycleUnit::ApplyLean() {
 bool CMotorcycleUnit::ApplyKick() {
     CPhysicUnitPart* pBody = GetBodyPart();
     if (m_bKickArmed == 0 || !IsActive() || pBody == nullptr || pBody->Body == nullptr) return false;
-    dBodyAddRelTorque(pBody->Body, 0.0, 0.0, 40.0);
+    // Nose up: about the side axis, which points to the bike's right.
+    dBodyAddRelTorque(pBody->Body, 0.0, 0.0, -40.0);
     dBodyAddRelForce(pBody->Body, 90.0, 0.0, 0.0);
     m_bKickArmed = 0;
     return true;

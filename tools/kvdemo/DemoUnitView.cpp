@@ -29,8 +29,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
-constexpr float kUnitSpacing = 36.0f;
-constexpr float kGroundStep = 32.0f;  // the drawn ground's grid, two terrain quads a side
+constexpr float kUnitSpacing = 140.0f;  // along z and to either side: the tank is 200 long, 90 wide
+constexpr float kGroundStep = 32.0f;    // the drawn ground's grid, two terrain quads a side
 constexpr D3DCOLOR kSky = 0xFF8CB4DCu;
 
 bool IsAircraftName(const char* szName) {
@@ -71,7 +71,7 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
         const char* szName = kDemoUnitNames[i];
         // The first unit at the start, the others ahead of it in a zigzag, so the view from
         // behind the first one shows them all.
-        float x = start[0] + (i == 0 ? 0.0f : (i % 2 == 1 ? -0.5f : 0.5f) * kUnitSpacing);
+        float x = start[0] + (i == 0 ? 0.0f : (i % 2 == 1 ? -1.0f : 1.0f) * kUnitSpacing);
         float z = start[2] + static_cast<float>(i) * kUnitSpacing;
         float fHeight = 0.0f;
         if (std::strcmp(szName, "BOAT_DemoBoat") == 0) {

@@ -2,8 +2,11 @@
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Module.h>
+#include <kv/fs/Path.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/file/DataAccess.h"
@@ -33,8 +36,9 @@ struct DataLayerGuard {
 // A script is a few rows of text; anything far longer is not one.
 constexpr long kMaxScriptBytes = 1 << 20;
 
+// szPath: a Windows path.
 bool ReadScript(const char* szPath, std::string& text) {
-    FILE* pFile = kv_fopen(ToWindowsPath(szPath).c_str(), "rb");
+    FILE* pFile = kv_fopen(szPath, "rb");
     if (pFile == nullptr) return false;
     char buffer[4096];
     std::size_t n = 0;
@@ -50,11 +54,24 @@ bool ReadScript(const char* szPath, std::string& text) {
     return bFits;
 }
 
+// A path given relative to where kvdump was started ("build/demo", "drive.txt") becomes its full
+// path, since the data layer builds every folder from the root as a Windows path and opens files
+// by such paths; an absolute native path or a Windows path is taken as it is.
+std::string FullPath(const char* szRoot) {
+    const std::string strRoot = szRoot != nullptr ? szRoot : "";
+    const bool bWindows = strRoot.size() >= 2 && strRoot[1] == ':';
+    if (strRoot.empty() || strRoot[0] == '/' || strRoot[0] == '\\' || bWindows) return ToWindowsPath(szRoot);
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(strRoot, ec);
+    if (ec) return ToWindowsPath(szRoot);
+    return platform::fs::NativeToWindows(full.lexically_normal().string());
+}
+
 }  // namespace
 
 int DriveUnit(const char* szRoot, const char* szUnit, const char* szScript, FILE* pOut) {
     std::string text;
-    if (!ReadScript(szScript, text)) {
+    if (!ReadScript(FullPath(szScript).c_str(), text)) {
         std::fprintf(stderr, "kvdump: cannot read the script %s\n", szScript);
         return 1;
     }
@@ -64,7 +81,7 @@ int DriveUnit(const char* szRoot, const char* szUnit, const char* szScript, FILE
         std::fprintf(stderr, "kvdump: %s: %s\n", szScript, strError.c_str());
         return 1;
     }
-    std::string strRoot = ToWindowsPath(szRoot);
+    std::string strRoot = FullPath(szRoot);
     while (!strRoot.empty() && (strRoot.back() == '\\' || strRoot.back() == '/')) strRoot.pop_back();
     // Declared before the scene, so the scene's files are gone before the layer closes.
     const DataLayerGuard dataLayer;

@@ -16,6 +16,7 @@
 #include "models/part/PartModel.h"
 #include "models/part/PartModelBatch.h"
 #include "models/part/tests/PartTestSupport.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace {
 
@@ -260,14 +261,17 @@ TEST_F(PartBatch, NodesFollowTheirBonesAndAttachmentsFollowTheParentInWorldSpace
     CMatrix4 bone;
     ASSERT_EQ(wheel.GetBoneMatrix(0, &bone), 1);
     const CMatrix4 world = bone.Multiply(wheel.m_WorldMatrix);
-    EXPECT_NEAR(world.m[3][0], 9.1f, 1e-5f);
-    EXPECT_NEAR(world.m[3][1], 0.4f, 1e-5f);
-    EXPECT_NEAR(world.m[3][2], 1.3f, 1e-5f);
+    // The mount bone (-0.9, 0.4, 1.3 as the car is modelled, times the car's scale) and 10 along x.
+    constexpr float k = formats::kDemoCarScale;
+    EXPECT_NEAR(world.m[3][0], 10.0f - 0.9f * k, 1e-4f);
+    EXPECT_NEAR(world.m[3][1], 0.4f * k, 1e-4f);
+    EXPECT_NEAR(world.m[3][2], 1.3f * k, 1e-4f);
     EXPECT_EQ(bone.m[1][2], 1.0f);  // the turn stays
-    // The skinned tyre follows the turned bone: its corner (-0.15, -0.4, -0.4) goes to y = 0.4.
+    // The skinned tyre follows the turned bone: its corner (-0.15, -0.4, -0.4) times the scale
+    // goes to y = 0.4 times it.
     const PartSkinnedVertex* pSkinned = wheel.SkinnedVertices(0);
     ASSERT_NE(pSkinned, nullptr);
-    EXPECT_NEAR(pSkinned[0].position[1] - bone.m[3][1], 0.4f, 1e-5f);  // (-0.15,-0.4,-0.4) -> y = -0.4*-1
+    EXPECT_NEAR(pSkinned[0].position[1] - bone.m[3][1], 0.4f * k, 1e-4f);
     // A whole-matrix attachment replaces the turn; "None" ties to the parent's world matrix.
     CPartModelBatch whole(nullptr, 1000, 3000);
     (void)whole.AddModel(&body);

@@ -14,6 +14,7 @@
 #include "models/char/CharModelRecords.h"
 #include "models/part/AseBoneSelection.h"
 #include "models/part/tests/PartTestSupport.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace {
 
@@ -365,14 +366,16 @@ TEST(PartMesh, ApplyAnimationSamplesKeysAndFallsBackToTheBindPose) {
     const CMeshBone& gun = *mesh->m_Bones[5];
     const CMeshBone& muzzle = *mesh->m_Bones[6];
     // The gun has recoiled 0.2 back from its mount; the muzzle follows it. (The body is stored in
-    // its own frame: x up from its origin 0.8 above the ground, y forward.)
-    EXPECT_NEAR(gun.m_Matrix.m[3][1], 0.0f, 1e-5f);
-    EXPECT_NEAR(gun.m_Matrix.m[3][0], 0.65f, 1e-5f);
-    EXPECT_NEAR(muzzle.m_Matrix.m[3][1], 0.8f, 1e-5f);
+    // its own frame: x up from its origin 0.8 above the ground, y forward; every length times the
+    // car's scale.)
+    constexpr float k = formats::kDemoCarScale;
+    EXPECT_NEAR(gun.m_Matrix.m[3][1], 0.0f, 1e-4f);
+    EXPECT_NEAR(gun.m_Matrix.m[3][0], 0.65f * k, 1e-4f);
+    EXPECT_NEAR(muzzle.m_Matrix.m[3][1], 0.8f * k, 1e-4f);
     // Without a motion every bone takes its bind-local matrix.
     state.current = nullptr;
     ASSERT_EQ(mesh->ApplyAnimation(&state), 1);
-    EXPECT_NEAR(mesh->m_Bones[5]->m_Matrix.m[3][1], 0.15f, 1e-6f);
+    EXPECT_NEAR(mesh->m_Bones[5]->m_Matrix.m[3][1], 0.15f * k, 1e-5f);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "models/part/PartModelBatch.h"
 #include "models/prefab/PrefabMesh.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace {
 
@@ -43,12 +44,13 @@ protected:
         m_gl.Close(m_renderer);
     }
 
-    // An orthographic view from eye towards at, 8 units across.
-    void BeginFrame(CVector3 eye, CVector3 at, CVector3 up) {
+    // An orthographic view from eye towards at, 8 units across and 40 deep times fScale.
+    void BeginFrame(CVector3 eye, CVector3 at, CVector3 up, float fScale = 1.0f) {
         CMatrix4 view;
         view.SetLookAt(eye, at, up);
         CMatrix4 projection;
-        projection.SetOrthoOffCenter(-4.0f, -4.0f, 4.0f, 4.0f, 1.0f, 40.0f);
+        projection.SetOrthoOffCenter(-4.0f * fScale, -4.0f * fScale, 4.0f * fScale, 4.0f * fScale, 1.0f,
+                                     40.0f * fScale);
         m_toClip = view.Multiply(projection);
         EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
                   D3D_OK);
@@ -99,6 +101,7 @@ std::unique_ptr<CPartMesh> LoadPart(const formats::PartMeshDesc& desc) {
 }
 
 TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
+    constexpr float k = formats::kDemoCarScale;  // every length of the demo car's meshes
     auto bodyMesh = LoadPart(formats::MakeDemoCarBody());
     auto wheelMesh = LoadPart(formats::MakeDemoCarWheel());
     CPartModel body(bodyMesh.get());
@@ -124,8 +127,8 @@ TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
     auto frame = [&](const char* szName) {
         batch.UpdateModels();
         EXPECT_EQ(batch.UpdateVertices(0), 1);
-        // From below, looking up, so the hull hides no wheel.
-        BeginFrame(CVector3(0, -10, 0), CVector3(0, 0, 0), CVector3(0, 0, 1));
+        // From below, looking up, so the hull hides no wheel (the car and the view times its scale).
+        BeginFrame(CVector3(0, -10 * k, 0), CVector3(0, 0, 0), CVector3(0, 0, 1), k);
         EXPECT_GT(batch.Render(&m_renderer, -1), 0);
         return EndFrame(szName);
     };
@@ -141,18 +144,18 @@ TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
     const std::vector<std::uint32_t> turned = frame("car_wheel_turned");
     ASSERT_EQ(straight.size(), static_cast<std::size_t>(kSize * kSize));
     // Both show the hull and every wheel's centre.
-    for (const CVector3& p : {CVector3(0, 0, 0), CVector3(-0.95f, 0, 1.3f), CVector3(0.95f, 0, 1.3f),
-                              CVector3(-0.95f, 0, -1.3f)}) {
+    for (const CVector3& p : {CVector3(0, 0, 0), CVector3(-0.95f * k, 0, 1.3f * k),
+                              CVector3(0.95f * k, 0, 1.3f * k), CVector3(-0.95f * k, 0, -1.3f * k)}) {
         EXPECT_TRUE(Covered(straight, p)) << p.x << " " << p.z;
         EXPECT_TRUE(Covered(turned, p)) << p.x << " " << p.z;
     }
     // The turned tyre's corners reach 0.57 from its axle, the square one's 0.4; the hull ends at
-    // z = 2 and the wheel stands at z = 1.3 outside it (x = -0.95).
-    EXPECT_TRUE(Covered(turned, CVector3(-0.95f, 0, 1.82f)));
-    EXPECT_FALSE(Covered(straight, CVector3(-0.95f, 0, 1.82f)));
+    // z = 2 and the wheel stands at z = 1.3 outside it (x = -0.95), all times the scale.
+    EXPECT_TRUE(Covered(turned, CVector3(-0.95f * k, 0, 1.82f * k)));
+    EXPECT_FALSE(Covered(straight, CVector3(-0.95f * k, 0, 1.82f * k)));
     // The other front wheel is the same in both.
-    EXPECT_FALSE(Covered(straight, CVector3(0.95f, 0, 1.82f)));
-    EXPECT_FALSE(Covered(turned, CVector3(0.95f, 0, 1.82f)));
+    EXPECT_FALSE(Covered(straight, CVector3(0.95f * k, 0, 1.82f * k)));
+    EXPECT_FALSE(Covered(turned, CVector3(0.95f * k, 0, 1.82f * k)));
 }
 
 TEST_F(GlVehicle, FlagClothWavesBetweenFrames) {

@@ -263,7 +263,11 @@ TEST_F(UpdatePass, OverturnedGroundVehiclesGetNoFireButtons) {
     CNotingUnit* pOthers = AddBox(kUnitCar, 400.0f, 0.0f, 0.0f);  // no local seat in it
     for (CNotingUnit* p : {pCar, pPlane, pUpright, pRagdoll}) p->LocalSeat = 0;
     ASSERT_EQ(Physic::Update(0.016f, nullptr), 1);
-    EXPECT_EQ(pOthers->nControls, 0);  // the keys reach only the unit the player sits in
+    // Every unit but a ragdoll gets its control call, a unit without a local seat too: the
+    // kind reads the keys only through the seat the player holds, and lets its drive return to
+    // rest without one.
+    EXPECT_EQ(pOthers->nControls, 1);
+    EXPECT_EQ(pCar->nControls, 1);
     EXPECT_EQ(pCar->lastInput.fire1 + pCar->lastInput.fire2, 0);
     EXPECT_EQ(pPlane->lastInput.fire1 + pPlane->lastInput.fire2, 2);
     EXPECT_EQ(pUpright->lastInput.fire1 + pUpright->lastInput.fire2, 2);

@@ -49,7 +49,7 @@ protected:
     }
     // A one-part unit with two seats: seat 0 drives, seat 1 holds the gun body.
     CNotingUnit* AddGunTank(float x) {
-        formats::PhyInfoRecord info = formats::DemoCarInfo();
+        formats::PhyInfoRecord info = formats::DemoUnitBaseInfo();
         info.links.clear();
         info.seats.clear();
         formats::PhySeatRecord driver;

@@ -40,7 +40,7 @@ protected:
     // The ridden unit at vAt with a plain pivot (no offset, no height) and the orbit distance.
     CNotingUnit* Ride(int nKind, const CVector3& vAt, float fOrbit, const float (&q)[4] = kIdentity) {
         // One seat whose gun body takes the aim point.
-        formats::PhyInfoRecord info = formats::DemoCarInfo();
+        formats::PhyInfoRecord info = formats::DemoUnitBaseInfo();
         info.links.clear();
         info.seats[0].seatNode.reset();
         info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset

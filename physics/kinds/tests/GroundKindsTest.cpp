@@ -36,6 +36,8 @@ UnitControlInput GroundKeys(const char* szKeys) {
 // Rates that tell the ramps apart: drive step 0.03 and return 0.03, steering step 0.04 and
 // return 0.01 at 0.01 s a frame.
 formats::PhyInfoRecord WithRates(formats::PhyInfoRecord info) {
+    info.values[16] = 30.0f;  // the drive's limits forward and back
+    info.values[17] = 10.0f;
     info.values[18] = 3.0f;
     info.values[19] = 3.0f;
     info.values[20] = 4.0f;
@@ -307,11 +309,20 @@ TEST_F(GroundKinds, TheQuadBikesRearWheelGetsTwiceTheStiffness) {
     }
 }
 
+// The demo tank's file with the skid-steering factors the tables below are written for (inner
+// 0.83, outer -0.125), whatever the demo tank's own are.
+formats::PhyInfoRecord TankInfoWithTableFactors() {
+    formats::PhyInfoRecord info = formats::DemoTankInfo();
+    info.values[36] = 0.83f;
+    info.values[37] = -0.125f;
+    return info;
+}
+
 // The skid-steering table: each side's wheel speed mixes the drive value with its factor (inner
 // 0.83, outer -0.125) by the steering amount; the left side is inner while steering is positive,
 // the right side while it is negative. Without drive neither side turns.
 TEST_F(GroundKinds, TankSkidSteeringTable) {
-    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), formats::DemoTankInfo());
+    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), TankInfoWithTableFactors());
     ASSERT_NE(pTank, nullptr);
     const struct {
         float v, w, fLeft, fRight;
@@ -356,21 +367,23 @@ TEST_F(GroundKinds, LeanControllerTable) {
     const float fGain = formats::kDemoBikeLeanGain;
     const float fDamping = formats::kDemoBikeLeanDamping;
     const float fFull = formats::kDemoBikeFullLeanSpeed;
-    dMatrix3 facing;  // the bike's rest rotation: local x up, local -y along +z
+    dMatrix3 facing;  // the bike's rest rotation: local x up, local y along +z, local z along +x
     std::memcpy(facing, dBodyGetRotation(pBody->Body), sizeof facing);
+    // A positive torque about the forward axis (+z) leans the bike to its left (-x): a roll to the
+    // left is righted by a negative one, and a left turn (positive steering) leans it left.
     const struct {
-        double fRoll;   // degrees about +z (towards -x, the bike's local z side)
+        double fRoll;   // degrees about +z (towards -x, the bike's left)
         double fSpeed;  // along +z
         float w;
         double fSpin;             // about +y
         double fLocalY, fLocalZ;  // expected body-frame torque about the forward and side axes
     } rows[] = {
         {0.0, 0.0, 0.0f, 0.0, 0.0, 0.0},
-        {20.0, 0.0, 0.0f, 0.0, fGain * 20.0, 0.0},
-        {-10.0, 0.0, 0.3f, 0.0, -fGain * 10.0, 0.0},  // at rest the steering makes no lean
-        {0.0, fFull, 0.1f, 0.0, -fGain * 15.384615, 0.0},
-        {0.0, fFull * 2.0, 0.1f, 0.0, -fGain * 15.384615, 0.0},
-        {0.0, fFull * 0.5, 0.1f, 0.0, -fGain * 7.6923075, 0.0},
+        {20.0, 0.0, 0.0f, 0.0, -fGain * 20.0, 0.0},
+        {-10.0, 0.0, 0.3f, 0.0, fGain * 10.0, 0.0},  // at rest the steering makes no lean
+        {0.0, fFull, 0.1f, 0.0, fGain * 15.384615, 0.0},
+        {0.0, fFull * 2.0, 0.1f, 0.0, fGain * 15.384615, 0.0},
+        {0.0, fFull * 0.5, 0.1f, 0.0, fGain * 7.6923075, 0.0},
         {0.0, 0.0, 0.0f, 2.0, 0.0, 0.0},
     };
     for (const auto& row : rows) {
@@ -416,7 +429,8 @@ TEST_F(GroundKinds, LeanControllerTable) {
     }
 }
 
-// The kick: once while armed, a body-frame push up (90) and turn about the side axis (40).
+// The kick: once while armed, a body-frame push up (90) and turn about the side axis (-40, nose
+// up).
 // Re-arming takes contacts of two different wheels of this unit, at least 2000 ms after the last
 // re-arming; the respawn arms it at once.
 TEST_F(GroundKinds, KickAndItsRearmingOnTheClock) {
@@ -433,7 +447,9 @@ TEST_F(GroundKinds, KickAndItsRearmingOnTheClock) {
     const dReal* t = dBodyGetTorque(pBody->Body);
     const dReal* R = dBodyGetRotation(pBody->Body);
     EXPECT_NEAR(f[1], 90.0, 1e-6) << "along the body's up axis, which stands upright";
-    EXPECT_NEAR(R[2] * t[0] + R[6] * t[1] + R[10] * t[2], 40.0, 1e-6) << "about the side axis";
+    // About the side axis, which points to the bike's right: the nose goes up.
+    EXPECT_NEAR(R[2] * t[0] + R[6] * t[1] + R[10] * t[2], -40.0, 1e-6) << "about the side axis";
+    EXPECT_LT(t[0], 0.0) << "nose up for a bike facing +z";
     EXPECT_FALSE(pBike->ApplyKick()) << "once";
 
     auto record = [](const CPhysicUnitPart& part) {
@@ -556,7 +572,7 @@ platform::testing::TempInstallTree* TankTracks::s_pTree = nullptr;
 bool TankTracks::s_bReady = false;
 
 TEST_F(TankTracks, BonesBindScrollAndFollow) {
-    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), formats::DemoTankInfo());
+    auto* pTank = Add<CTankUnit>(formats::DemoTankPartSet(), TankInfoWithTableFactors());
     ASSERT_NE(pTank, nullptr);
     ASSERT_TRUE(pTank->m_pTrackLeft && pTank->m_pTrackRight);
     ASSERT_EQ(pTank->m_boundLeft.size(), 6u);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "physics/kinds/tests/KindsTestSupport.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(TransientDemoRun, TheDemoCarsWreckFliesApartWithinBoundsAndParksAfterTenS
     pose.m[1][2] = 1.0f;
     pose.m[2][0] = 1.0f;
     pose.m[2][2] = 0.0f;
-    pose.m[3][1] = 0.08f;
+    pose.m[3][1] = formats::kDemoCarBodyRest[13];
     pWreck->Detonate(pose, CVector3(2.0f, 0.0f, 0.0f), CVector3(0.0f, 0.0f, 0.0f));
     double fHighest = 0.0, fFarthest = 0.0, fLowest = 1e9, fSpread = 0.0;
     for (int t = 0; t < 10000; t += 10) {

@@ -243,8 +243,8 @@ TEST_F(AirWaterRegression, BoatSettlesInTheBasinAndWDrivesItForward) {
                                     {768.00f, -50.58f, 1700.00f, 0.00f},
                                     {768.00f, -50.56f, 1700.00f, 0.00f},
                                     {768.00f, -50.58f, 1700.00f, 0.00f},
-                                    {768.00f, -50.57f, 1705.12f, 0.00f},
-                                    {768.00f, -50.57f, 1718.24f, 0.00f}});
+                                    {768.00f, -50.57f, 1705.03f, 0.00f},
+                                    {768.00f, -50.57f, 1717.47f, 0.00f}});
 }
 
 // Dropped into the basin from just above the water, the boat falls the same to the bit with W held

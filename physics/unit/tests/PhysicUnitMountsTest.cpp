@@ -180,17 +180,18 @@ TEST_F(UnitMounts, RecordsOfAllKindsRoundTripBuildAndBind) {
     EXPECT_NEAR(wing.m_localFrame[12], 0.03f, 1e-6f);
     // The sphere and the thruster hang from drawn nodes of the info model: no bone, so the centre
     // of their geometry (the generated triangles span +-0.02 across and 0.02 up from the node's
-    // place) in the model's axes, which are the body's (x up from its origin, y forward, z across).
+    // place, all times the car's scale) in the model's axes, which are the body's (x up from its origin, y
+    // forward, z across).
     const CBuoyancySphere& sphere = *info.m_pFloaterList->Get(0);
     EXPECT_EQ(sphere.m_body, body.Body);
-    EXPECT_NEAR(sphere.m_offset.x, -0.029f, 1e-5f);
-    EXPECT_NEAR(sphere.m_offset.y, 0.15f, 1e-5f);
+    EXPECT_NEAR(sphere.m_offset.x, -0.029f * formats::kDemoCarScale, 1e-4f);
+    EXPECT_NEAR(sphere.m_offset.y, 0.15f * formats::kDemoCarScale, 1e-4f);
     EXPECT_NEAR(sphere.m_offset.z, 0.0f, 1e-6f);
     const CUnitThruster& thruster = *info.m_pEngineList->Get(0);
     EXPECT_EQ(thruster.m_body, body.Body);
     EXPECT_EQ(thruster.m_frame[0], 1.0f);
-    EXPECT_NEAR(thruster.m_frame[12], 0.001f, 1e-5f);
-    EXPECT_NEAR(thruster.m_frame[13], -0.16f, 1e-5f);
+    EXPECT_NEAR(thruster.m_frame[12], 0.001f * formats::kDemoCarScale, 1e-4f);
+    EXPECT_NEAR(thruster.m_frame[13], -0.16f * formats::kDemoCarScale, 1e-4f);
 }
 
 TEST_F(UnitMounts, NodesTheInfoModelLacksLeaveTheirRecordsUnbound) {

@@ -20,8 +20,10 @@
 
 namespace unit_test {
 
+// The demo units' first tuning (sized for units a few tenths of a rigid-body unit across, as the
+// tests' own shapes are), with one seat and nothing else.
 inline formats::PhyInfoRecord PlainInfo() {
-    formats::PhyInfoRecord info = formats::DemoCarInfo();
+    formats::PhyInfoRecord info = formats::DemoUnitBaseInfo();
     info.bodies.clear();
     info.links.clear();
     info.seats.resize(1);  // the driver, without a weapon body

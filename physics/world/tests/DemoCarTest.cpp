@@ -21,15 +21,14 @@
 
 namespace {
 
-// The body's centre of mass at rest, in game units (reviewed from the run: 1.068): the wheel
-// centres stand one radius (0.04 rigid-body units) up, the centre of mass is built 0.02 above
-// them (body origin 0.04 above, centre-of-mass offset 0.02 down), and the suspension sags by
-// about 0.0063 under the body's weight (0.05 x 15 over four springs of 30): 0.0534 / 0.05.
-constexpr float kDemoCarRestHeight = 1.068f;
-// From 20 units the car would hit the ground at 5.5 rigid-body units a second, more than its
-// wheels' radius (0.04) per 0.01 s step, and its wheels would pass through the ground between two
-// steps; 5 units is below that speed.
-constexpr float kDropHeight = 5.0f;
+// The body's centre of mass at rest, in game units (reviewed from the run: 18.90): the wheel
+// centres stand one radius (0.7 rigid-body units) up, the centre of mass is built 0.35 above them
+// (body origin 0.7 above, centre-of-mass offset 0.35 down), and the suspension sags by about 0.1
+// under the car's weight: 0.945 / 0.05.
+constexpr float kDemoCarRestHeight = 18.90f;
+// From 20 units the car hits the ground at 5.5 rigid-body units a second, well below its wheels'
+// radius (0.7) per 0.01 s step.
+constexpr float kDropHeight = 20.0f;
 
 TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
     platform::testing::TempInstallTree tree;

@@ -408,8 +408,9 @@ TEST_F(WheelSurfaces, SlipFollowsTheWheelsSpinAndItsAxisLeadsTheFriction) {
         const dSurfaceParameters& s = j.contact.surface;
         EXPECT_EQ(s.mode, dContactMu2 | dContactFDir1 | dContactBounce | dContactSoftERP | dContactSoftCFM |
                               dContactSlip1 | dContactSlip2 | dContactApprox1);
-        EXPECT_EQ(s.mu, 5.0);
-        EXPECT_EQ(s.mu2, 5.0);
+        // The demo car's friction as its file gives it.
+        EXPECT_EQ(s.mu, static_cast<double>(formats::DemoCarInfo().values[2]));
+        EXPECT_EQ(s.mu2, static_cast<double>(formats::DemoCarInfo().values[3]));
         EXPECT_EQ(s.slip1, static_cast<double>(0.01f));
         EXPECT_EQ(s.bounce, static_cast<double>(0.01f));
         // The wheel's local z axis in the world: the wheels stand unturned, so (0, 0, 1).

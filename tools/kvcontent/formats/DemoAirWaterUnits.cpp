@@ -60,7 +60,7 @@ PhyJointRecord WheelJoint(std::int32_t nPart, bool bSteered) {
 
 // The demo car's tuning with the drive and steering values given.
 PhyInfoRecord BaseInfo(float fMax, float fMin, float fRate, float fReturn, float fSteer, float fSteerReturn) {
-    PhyInfoRecord info = DemoCarInfo();
+    PhyInfoRecord info = DemoUnitBaseInfo();
     info.bodies.clear();
     info.links.clear();
     info.seats.clear();
@@ -470,7 +470,9 @@ PhyInfoRecord DemoBoatInfo() {
         info.spheres.push_back(sphere);
     }
     info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 0.1f, 0.2f, 0.2f, true));
-    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.001f, 0.001f, 2, 30.0f));
+    // The rudder: large enough to turn the slow hull, its flap turned the way that swings the stern
+    // out to the right for A (a turn to the left) and to the left for D.
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.2f, 0.2f, 2, -30.0f));
     return info;
 }
 

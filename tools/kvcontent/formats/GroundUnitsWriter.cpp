@@ -1,5 +1,7 @@
 #include "tools/kvcontent/formats/GroundUnitsWriter.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -95,12 +97,27 @@ std::int32_t AddWheel(PhyPartSetRecord& set, const std::string& name, float fRad
 }
 
 PhyInfoRecord BaseInfo() {
-    PhyInfoRecord info = DemoCarInfo();
+    PhyInfoRecord info = DemoUnitBaseInfo();
     info.bodies.clear();
     info.seats.clear();
     info.links.clear();
     info.values[11] = info.values[12] = info.values[13] = 0.0f;  // no centre-of-mass offset
     return info;
+}
+
+// A wheeled unit's springs (suspension spring and damper, contact spring and damper) and drive:
+// top speeds forward and back (rigid-body units a second) reached by wheels of radius fRadius,
+// two seconds to full drive and one back to none.
+void SetWheelTuning(PhyInfoRecord& info, const std::array<float, 4>& springs, float fTop, float fReverse,
+                    float fRadius) {
+    info.values[0] = springs[0];
+    info.values[1] = springs[1];
+    info.values[6] = springs[2];
+    info.values[7] = springs[3];
+    info.values[16] = fTop / fRadius;
+    info.values[17] = fReverse / fRadius;
+    info.values[18] = info.values[16] * 0.5f;
+    info.values[19] = info.values[16];
 }
 
 PhySeatRecord Seat(const char* szName, std::int32_t nDrives, const std::string& seatNode,
@@ -136,11 +153,13 @@ bool WritePhy(const PhyPartSetRecord& set, const PhyInfoRecord& info, std::strin
     return true;
 }
 
-// Where the tank's wheels stand (world x, z) and its hull's height.
-constexpr float kTankWheelRadius = 0.04f;
-constexpr float kTankWheelX = 0.12f;
-constexpr float kTankWheelSpacing = 0.08f;
-constexpr float kTankHullY = 0.1f;
+// Where the tank's wheels stand (world x, z) and its hull's height: the first small tank's sizes
+// times kDemoTankScale, so the hull is about ten rigid-body units long (near 200 game units,
+// three and a half soldiers).
+constexpr float kTankWheelRadius = 0.04f * kDemoTankScale;
+constexpr float kTankWheelX = 0.12f * kDemoTankScale;
+constexpr float kTankWheelSpacing = 0.08f * kDemoTankScale;
+constexpr float kTankHullY = 0.1f * kDemoTankScale;
 
 float TankWheelZ(int i) {
     return kTankWheelSpacing * static_cast<float>(i - kDemoTankWheelsPerSide / 2);
@@ -150,6 +169,16 @@ float TankWheelZ(int i) {
 // the world's view of the unit at rest: across (+x), up, forward, in mesh units.
 Float3 P(float fAcross, float fUp, float fForward) {
     return {fUp, fForward, fAcross};
+}
+
+// P for the bike: its first small sizes, times its scale.
+Float3 BikeP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoBikeScale, fUp * kDemoBikeScale, fForward * kDemoBikeScale);
+}
+
+// P for the tank: its first small sizes, times its scale.
+Float3 TankP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoTankScale, fUp * kDemoTankScale, fForward * kDemoTankScale);
 }
 
 // A bone standing at a point of the mesh, whose node of the same name a seat or muzzle names.
@@ -251,24 +280,22 @@ bool WriteDemoGunPhy(std::string& bytes) {
 
 PhyPartSetRecord DemoBikePartSet() {
     constexpr float r = kDemoBikeWheelRadius;
+    constexpr float k = kDemoBikeScale;
     PhyPartSetRecord set;
     PhyGeomRecord capsule;
     capsule.strName = "MOTORCYCLE_DemoBike_Capsule";
     capsule.nKind = 2;
-    capsule.fRadius = 0.025f;
-    capsule.fLength = 0.16f;
+    capsule.fRadius = 0.025f * k;
+    capsule.fLength = 0.16f * k;
     // The capsule's own z axis along the body's forward axis (its local y).
     capsule.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-    // The bike faces along its local -y (its local z is then its left side): the side its lean
-    // controller leans it to for a positive steering value, and the axis its kick turns the nose
-    // up about.
-    const PhyMatrix facing = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0.09f, 0, 1};
-    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass, facing,
-                                       "MOTORCYCLE_DemoBike_Body");
+    // The bike faces its local +y like the car and the tank, its local z to its right.
+    const std::int32_t nBody = AddPart(set, "MOTORCYCLE_DemoBike_Body", capsule, kDemoBikeBodyMass,
+                                       Upright(0.0f, 0.09f * k, 0.0f), "MOTORCYCLE_DemoBike_Body");
     const std::int32_t nFront = AddWheel(set, "MOTORCYCLE_DemoBike_F_Wheel", r, kDemoBikeWheelMass, 0.0f,
-                                         0.12f, "MOTORCYCLE_DemoBike_Wheel");
+                                         0.12f * k, "MOTORCYCLE_DemoBike_Wheel");
     const std::int32_t nRear = AddWheel(set, "MOTORCYCLE_DemoBike_B_Wheel", r, kDemoBikeWheelMass, 0.0f,
-                                        -0.12f, "MOTORCYCLE_DemoBike_Wheel");
+                                        -0.12f * k, "MOTORCYCLE_DemoBike_Wheel");
     // A positive steering value turns the front wheel to the left, as the car's.
     AddWheelJoint(set, nFront, nBody, true);
     AddWheelJoint(set, nRear, nBody, false);
@@ -277,13 +304,13 @@ PhyPartSetRecord DemoBikePartSet() {
 
 PhyInfoRecord DemoBikeInfo() {
     PhyInfoRecord info = BaseInfo();
-    info.values[0] = 3000.0f;  // suspension spring and damper
-    info.values[1] = 100.0f;
-    info.values[6] = 1.0e5f;  // contact spring and damper
-    info.values[7] = 1.0f;
+    // The rear wheel's fixed motor torque takes it to a top speed of about 24 rigid-body units a
+    // second (480 game units) in some seconds.
+    SetWheelTuning(info, {1500.0f, 60.0f, 1.0e5f, 300.0f}, 24.0f, 6.0f, kDemoBikeWheelRadius);
     info.values[33] = kDemoBikeLeanGain;
     info.values[34] = kDemoBikeLeanDamping;
     info.values[35] = kDemoBikeFullLeanSpeed;
+    ScaleDemoCamera(info, kDemoBikeScale);
     info.seats.push_back(Seat("Rider", 1, "MOTORCYCLE_DemoBike_Seat", ""));
     return info;
 }
@@ -293,33 +320,44 @@ bool WriteDemoBikePhy(std::string& bytes) {
 }
 
 PhyPartSetRecord DemoTankPartSet() {
+    constexpr float k = kDemoTankScale;
     PhyPartSetRecord set;
-    const std::int32_t nHull = AddPart(set, "DemoTank_Body", Box("DemoTank_Hull_Box", 0.08f, 0.44f, 0.2f),
-                                       0.3f, Upright(0.0f, kTankHullY, 0.0f), "TANK_DemoTank_Body");
+    const std::int32_t nHull =
+        AddPart(set, "DemoTank_Body", Box("DemoTank_Hull_Box", 0.08f * k, 0.44f * k, 0.2f * k),
+                kDemoTankHullMass, Upright(0.0f, kTankHullY, 0.0f), "TANK_DemoTank_Body");
     for (int nSide = 0; nSide < 2; ++nSide)
         for (int i = 0; i < kDemoTankWheelsPerSide; ++i) {
             const std::string name =
                 std::string(nSide == 0 ? "DemoTank_L_Wheel" : "DemoTank_R_Wheel") + std::to_string(i + 1);
             const std::int32_t nWheel =
-                AddWheel(set, name, kTankWheelRadius, 0.02f, nSide == 0 ? -kTankWheelX : kTankWheelX,
-                         TankWheelZ(i), "TANK_DemoTank_Wheel");
+                AddWheel(set, name, kTankWheelRadius, kDemoTankWheelMass,
+                         nSide == 0 ? -kTankWheelX : kTankWheelX, TankWheelZ(i), "TANK_DemoTank_Wheel");
             AddWheelJoint(set, nWheel, nHull, false);
         }
     const std::int32_t nTurret =
-        AddPart(set, "DemoTank_Turret", Box("DemoTank_Turret_Box", 0.04f, 0.12f, 0.12f), 0.05f,
-                Upright(0.0f, 0.16f, 0.0f), "TANK_DemoTank_Turret");
+        AddPart(set, "DemoTank_Turret", Box("DemoTank_Turret_Box", 0.04f * k, 0.12f * k, 0.12f * k), 1.2f,
+                Upright(0.0f, 0.16f * k, 0.0f), "TANK_DemoTank_Turret");
     const std::int32_t nCannon =
-        AddPart(set, "DemoTank_Cannon", Box("DemoTank_Cannon_Box", 0.015f, 0.16f, 0.015f), 0.02f,
-                Upright(0.0f, 0.16f, 0.14f), "TANK_DemoTank_Cannon");
+        AddPart(set, "DemoTank_Cannon", Box("DemoTank_Cannon_Box", 0.015f * k, 0.16f * k, 0.015f * k), 0.3f,
+                Upright(0.0f, 0.16f * k, 0.14f * k), "TANK_DemoTank_Cannon");
     AddHinge(set, nTurret, nHull, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-    AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.08f, 0.0f}, true, -0.1f, 0.4f);
+    AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.08f * k, 0.0f}, true, -0.1f, 0.4f);
     return set;
 }
 
 PhyInfoRecord DemoTankInfo() {
     PhyInfoRecord info = BaseInfo();
-    info.values[36] = 0.83f;    // inner-side factor of skid steering
-    info.values[37] = -0.125f;  // outer-side factor
+    // Ten wheels of 1 carry a hull of 10: soft suspension springs, and contacts stiff enough for its
+    // weight. The ten wheel motors' fixed torque moves it to a top speed of 12 rigid-body units a
+    // second (240 game units) in about four seconds and brakes it to rest in as many.
+    SetWheelTuning(info, {300.0f, 30.0f, 30000.0f, 300.0f}, 12.0f, 5.0f, kTankWheelRadius);
+    info.values[2] = info.values[3] = 30.0f;  // friction limit: each wheel carries about 21
+    // Skid steering: the side a turn goes to runs at the inner factor of the drive, the other
+    // side at the outer factor, so A (a positive steering value, which drives the left wheels
+    // at the inner factor) turns the tank to the left as it turns the car.
+    info.values[36] = -0.125f;  // inner-side factor
+    info.values[37] = 0.83f;    // outer-side factor
+    ScaleDemoCamera(info, kDemoTankScale);
     const auto nTurretJoint = static_cast<std::int32_t>(2 * kDemoTankWheelsPerSide);
     info.bodies.push_back(TurretBody("DemoTank_Turret", nTurretJoint, nTurretJoint + 1, "DemoTank_Muzzle"));
     info.seats.push_back(Seat("Driver", 1, "DemoTank_Seat", ""));
@@ -345,7 +383,7 @@ PartMeshDesc MakeDemoTankTrack(bool bLeft) {
         mesh.bones.push_back(TranslatedBone(bone, "", {fUp, fForward, fSide}, {fUp, fForward, fSide}));
         MeshNodeDesc segment;
         segment.name = mesh.name + "_Segment" + std::to_string(i + 1);
-        segment.geometry = MakeBoxBlock({fUp, fForward, fSide}, {0.45f, 0.4f, 0.2f});
+        segment.geometry = MakeBoxBlock({fUp, fForward, fSide}, TankP(0.2f, 0.45f, 0.4f));
         SkinRigidly(segment.geometry, bone, i, {fUp, fForward, fSide});
         segment.material = tread;
         mesh.nodes.push_back(segment);
@@ -382,51 +420,47 @@ PartMeshDesc MakeDemoBikeBody() {
     PartMeshDesc mesh;
     mesh.name = "MOTORCYCLE_DemoBike_Body";
     const MaterialRecordDesc paint = Textured("BikePaint", "kv_car_demo.dds");
-    // The body faces its local -y and its local z is its left side, so here "forward" is -y and
-    // "across to the right" is -z.
-    const auto B = [](float fRight, float fUp, float fForward) { return Float3{fUp, -fForward, -fRight}; };
-    const auto H = [](float fRight, float fUp, float fForward) { return Float3{fUp, fForward, fRight}; };
-    AddMountNode(mesh, "MOTORCYCLE_DemoBike_Seat", B(0, 0.35f, -0.2f), paint);
+    AddSeatNode(mesh, "MOTORCYCLE_DemoBike_Seat", BikeP(0, 0.35f, -0.2f), paint);
     mesh.nodes.push_back(
-        BoxNode("MOTORCYCLE_DemoBike_Frame", "NULL", {0, 0, 0}, H(0.2f, 0.25f, 1.05f), paint));
+        BoxNode("MOTORCYCLE_DemoBike_Frame", "NULL", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f), paint));
     mesh.nodes.push_back(
-        BoxNode("MOTORCYCLE_DemoBike_Tank", "NULL", B(0, 0.3f, 0.3f), H(0.18f, 0.1f, 0.25f), paint));
-    mesh.nodes.push_back(
-        BoxNode("MOTORCYCLE_DemoBike_Handlebar", "NULL", B(0, 0.45f, 0.75f), H(0.4f, 0.03f, 0.03f), paint));
+        BoxNode("MOTORCYCLE_DemoBike_Tank", "NULL", BikeP(0, 0.3f, 0.3f), BikeP(0.18f, 0.1f, 0.25f), paint));
+    mesh.nodes.push_back(BoxNode("MOTORCYCLE_DemoBike_Handlebar", "NULL", BikeP(0, 0.45f, 0.75f),
+                                 BikeP(0.4f, 0.03f, 0.03f), paint));
     mesh.shadowNodes.push_back(
-        ShadowBox("MOTORCYCLE_DemoBike_Body_SHADOW", {0, 0, 0}, H(0.2f, 0.25f, 1.05f)));
+        ShadowBox("MOTORCYCLE_DemoBike_Body_SHADOW", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f)));
     return Finished(mesh);
 }
 
 PartMeshDesc MakeDemoBikeWheel() {
-    return WheelMesh("MOTORCYCLE_DemoBike_Wheel", kDemoBikeWheelRadius * 10.0f, 0.1f);
+    return WheelMesh("MOTORCYCLE_DemoBike_Wheel", kDemoBikeWheelRadius * 10.0f, 0.1f * kDemoBikeScale);
 }
 
 PartMeshDesc MakeDemoTankBody() {
     PartMeshDesc mesh;
     mesh.name = "TANK_DemoTank_Body";
     const MaterialRecordDesc paint = Textured("TankPaint", "kv_car_demo.dds");
-    AddSeatNode(mesh, "DemoTank_Seat", P(0, 0.4f, 1.2f), paint);
-    mesh.nodes.push_back(BoxNode("DemoTank_Hull", "NULL", {0, 0, 0}, P(1.0f, 0.4f, 2.2f), paint));
+    AddSeatNode(mesh, "DemoTank_Seat", TankP(0, 0.4f, 1.2f), paint);
+    mesh.nodes.push_back(BoxNode("DemoTank_Hull", "NULL", {0, 0, 0}, TankP(1.0f, 0.4f, 2.2f), paint));
     // A sloped front plate's stand-in: a lower box ahead of the hull.
     mesh.nodes.push_back(
-        BoxNode("DemoTank_Glacis", "NULL", P(0, -0.1f, 2.35f), P(0.9f, 0.25f, 0.15f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("DemoTank_Body_SHADOW", {0, 0, 0}, P(1.6f, 0.4f, 2.4f)));
+        BoxNode("DemoTank_Glacis", "NULL", TankP(0, -0.1f, 2.35f), TankP(0.9f, 0.25f, 0.15f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("DemoTank_Body_SHADOW", {0, 0, 0}, TankP(1.6f, 0.4f, 2.4f)));
     return Finished(mesh);
 }
 
 PartMeshDesc MakeDemoTankWheel() {
-    return WheelMesh("TANK_DemoTank_Wheel", kTankWheelRadius * 10.0f, 0.15f);
+    return WheelMesh("TANK_DemoTank_Wheel", kTankWheelRadius * 10.0f, 0.15f * kDemoTankScale);
 }
 
 PartMeshDesc MakeDemoTankTurret() {
     return BoxWithMount("TANK_DemoTank_Turret", "TankTurretPaint", &AddSeatNode, "DemoTank_Gunner_Seat",
-                        P(0, 0.3f, -0.3f), "DemoTank_Turret_Box", P(0.6f, 0.2f, 0.6f));
+                        TankP(0, 0.3f, -0.3f), "DemoTank_Turret_Box", TankP(0.6f, 0.2f, 0.6f));
 }
 
 PartMeshDesc MakeDemoTankCannon() {
     return BoxWithMount("TANK_DemoTank_Cannon", "TankBarrelPaint", &AddMuzzleNode, "DemoTank_Muzzle",
-                        P(0, 0, 0.8f), "DemoTank_Barrel", P(0.075f, 0.075f, 0.8f));
+                        TankP(0, 0, 0.8f), "DemoTank_Barrel", TankP(0.075f, 0.075f, 0.8f));
 }
 
 }  // namespace formats

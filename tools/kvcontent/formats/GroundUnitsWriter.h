@@ -1,7 +1,7 @@
 #pragma once
 // The demo ground units beside the demo car, in rigid-body units like it: every part's local x
-// points up, and each unit stands on y = 0 facing +z. The gun's and the tank's parts face their
-// local +y like the car's; the motorcycle faces its local -y (see DemoBikePartSet).
+// points up, and each unit stands on y = 0 facing +z. The gun's, the bike's and the tank's parts
+// face their local +y like the car's, their local z to their right.
 // - "FIXED_DemoGun": a base, a turret on a yaw hinge and a cannon on a pitch hinge, one gunner
 //   seat whose weapon body turns the two hinges.
 // - "MOTORCYCLE_DemoBike": a body on a steered front wheel and a driven rear wheel, with its lean
@@ -24,21 +24,30 @@ bool WriteDemoGunPhy(std::string& bytes);
 PhyPartSetRecord DemoBikePartSet();
 PhyInfoRecord DemoBikeInfo();
 bool WriteDemoBikePhy(std::string& bytes);
-// The bike's wheel radius and lean values as written.
-inline constexpr float kDemoBikeWheelRadius = 0.05f;
-inline constexpr float kDemoBikeLeanGain = 0.4f;
-inline constexpr float kDemoBikeLeanDamping = 0.2f;
-inline constexpr float kDemoBikeFullLeanSpeed = 0.5f;
-// The bike is heavy (a body of 8 and wheels of 1) so that its kick, a fixed push and turn, makes a
-// hop and not a spin; its springs, dampers and lean values are a light bike's times 100, which
-// leaves every motion but the kick and the wheel motors' reach as it was.
-inline constexpr float kDemoBikeBodyMass = 8.0f;
+// Every length of the bike (rigid-body units, and its part meshes ten times them) is its first
+// small sizes times this: about 4 long (80 game units) on wheels of radius 0.6.
+inline constexpr float kDemoBikeScale = 12.0f;
+// The bike's wheel radius and lean values as written: the lean torque, a gain per degree of
+// lean error, holds against the weight of a body that rides a wheel radius and more above the
+// ground.
+inline constexpr float kDemoBikeWheelRadius = 0.05f * kDemoBikeScale;
+inline constexpr float kDemoBikeLeanGain = 5.0f;
+inline constexpr float kDemoBikeLeanDamping = 20.0f;
+inline constexpr float kDemoBikeFullLeanSpeed = 3.0f;
+// The bike: a body of 4 on wheels of 1; its kick, a fixed push and turn, makes a small hop.
+inline constexpr float kDemoBikeBodyMass = 4.0f;
 inline constexpr float kDemoBikeWheelMass = 1.0f;
 
 PhyPartSetRecord DemoTankPartSet();
 PhyInfoRecord DemoTankInfo();
 bool WriteDemoTankPhy(std::string& bytes);
 inline constexpr int kDemoTankWheelsPerSide = 5;
+// Every length of the tank (rigid-body units, and its part meshes ten times them) is its first
+// small sizes times this: a hull about 9.7 long and 4.4 wide (near 200 by 90 game units), wheels
+// of radius 0.88. Its hull weighs 10 and each wheel 1.
+inline constexpr float kDemoTankScale = 22.0f;
+inline constexpr float kDemoTankHullMass = 10.0f;
+inline constexpr float kDemoTankWheelMass = 1.0f;
 
 // "Tank_DemoTank_Track_L" (bLeft) or "_R": one rigid track segment per wheel bone, textured
 // "kv_tank_track.dds", with the bones where the wheels stand relative to the hull, in the hull

@@ -305,6 +305,54 @@ BoneRecordDesc ModelledSeatBone(const std::string& name, Float3 world) {
 
 }  // namespace
 
+namespace {
+
+Float3 PartMeshTimes(Float3 v, float k) {
+    return {v[0] * k, v[1] * k, v[2] * k};
+}
+
+void PartMeshScaleTranslation(Matrix16& m, float k) {
+    for (std::size_t i = 12; i < 15; ++i) m[i] *= k;
+}
+
+void PartMeshScaleBlock(GeometryBlockDesc& block, float k) {
+    for (MeshVertexDesc& v : block.vertices) v.position = PartMeshTimes(v.position, k);
+    for (SkinVertexRecordDesc& skin : block.skin)
+        for (SkinInfluenceRecordDesc& influence : skin.influences)
+            influence.position = PartMeshTimes(influence.position, k);
+}
+
+}  // namespace
+
+PartMeshDesc ScaledMesh(PartMeshDesc mesh, float k) {
+    for (auto* pNodes : {&mesh.nodes, &mesh.shadowNodes})
+        for (MeshNodeDesc& node : *pNodes) {
+            PartMeshScaleBlock(node.geometry, k);
+            for (auto& lod : node.lods)
+                if (lod) PartMeshScaleBlock(*lod, k);
+        }
+    for (BoneRecordDesc& bone : mesh.bones) {
+        PartMeshScaleTranslation(bone.matrix, k);
+        PartMeshScaleTranslation(bone.bindMatrix, k);
+        PartMeshScaleTranslation(bone.bindLocalMatrix, k);
+        bone.position = PartMeshTimes(bone.position, k);
+    }
+    for (auto& track : mesh.animation.controllers)
+        if (track)
+            for (VectorKeyDesc& key : track->positions) key.value = PartMeshTimes(key.value, k);
+    return mesh;
+}
+
+AseSceneDesc ScaledScene(AseSceneDesc scene, float k) {
+    for (AseObjectDesc& object : scene.objects) {
+        object.rows[3] = PartMeshTimes(object.rows[3], k);
+        object.position = PartMeshTimes(object.position, k);
+        for (AseVec3& v : object.vertices) v = PartMeshTimes(v, k);
+        for (AseVectorKeyDesc& key : object.positionSamples) key.value = PartMeshTimes(key.value, k);
+    }
+    return scene;
+}
+
 PartMeshDesc InPartFrame(PartMeshDesc mesh, const Matrix16& rest) {
     const Matrix16 m = InverseRigid(rest);
     Matrix16 turn = m;
@@ -426,7 +474,7 @@ PartMeshDesc DemoCarBodyAsModelled() {
 }  // namespace
 
 PartMeshDesc MakeDemoCarBody() {
-    return InPartFrame(DemoCarBodyAsModelled(), DemoCarBodyRest());
+    return InPartFrame(ScaledMesh(DemoCarBodyAsModelled(), kDemoCarScale), DemoCarBodyRest());
 }
 
 PartMeshDesc MakeDemoCarWheel() {
@@ -444,7 +492,7 @@ PartMeshDesc MakeDemoCarWheel() {
     mesh.nodes.push_back(tyre);
     mesh.animation.name = "CAR_Demo_Wheel_Idle";
     mesh.animation.controllers.assign(1, std::nullopt);
-    return mesh;
+    return ScaledMesh(mesh, kDemoCarScale);
 }
 
 PartMeshDesc MakeDemoCarTurret() {
@@ -459,7 +507,7 @@ PartMeshDesc MakeDemoCarTurret() {
         BoxNode("CAR_Demo_Gunner", "CAR_Demo_Gunner", {0, 0.1f, -0.15f}, {0.1f, 0.02f, 0.1f}, paint));
     mesh.animation.name = "CAR_Demo_Turret_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
-    return mesh;
+    return ScaledMesh(mesh, kDemoCarScale);
 }
 
 PartMeshDesc MakeDemoCarCannon() {
@@ -488,7 +536,7 @@ PartMeshDesc MakeDemoCarCannon() {
     barrel.positions = {{{0, 0, 0}, 0.0f}, {{0, 0, -0.1f}, 0.08f}, {{0, 0, 0}, 0.4f}};
     barrel.scales = {{{1, 1, 1}, 0.0f}, {{1, 1, 1}, 0.08f}, {{1, 1, 1}, 0.4f}};
     mesh.animation.controllers[0] = barrel;
-    return mesh;
+    return ScaledMesh(mesh, kDemoCarScale);
 }
 
 PartMeshDesc MakeDemoCarCockpit() {
@@ -504,7 +552,7 @@ PartMeshDesc MakeDemoCarCockpit() {
         BoxNode("Seat[0,1]_RoofFrame", "NULL", {0, 1.5f, 0.3f}, {0.8f, 0.03f, 0.03f}, paint));
     mesh.animation.name = "1st_CAR_Demo_Idle";
     mesh.animation.controllers.assign(1, std::nullopt);
-    return InPartFrame(mesh, DemoCarBodyRest());
+    return InPartFrame(ScaledMesh(mesh, kDemoCarScale), DemoCarBodyRest());
 }
 
 AseSceneDesc MakeDemoCarInfoAse() {
@@ -524,7 +572,7 @@ AseSceneDesc MakeDemoCarInfoAse() {
         node.textureFaces = {{0, 1, 2}};
         scene.objects.push_back(node);
     }
-    return InPartFrame(scene, DemoCarBodyRest());
+    return InPartFrame(ScaledScene(scene, kDemoCarScale), DemoCarBodyRest());
 }
 
 AseSceneDesc MakeDemoRotorAse() {

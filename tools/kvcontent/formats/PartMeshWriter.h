@@ -62,6 +62,11 @@ void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t
 inline constexpr const char* kDemoCarWheelBones[4] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel",
                                                       "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
 
+// A mesh (or an export) k times as large: every vertex, skin offset, bone place and position key
+// times k, the turns as they are.
+[[nodiscard]] PartMeshDesc ScaledMesh(PartMeshDesc mesh, float k);
+[[nodiscard]] AseSceneDesc ScaledScene(AseSceneDesc scene, float k);
+
 // The frame change of a part: a mesh modelled in the unit's frame (as the unit stands in the
 // world at rest) is drawn with the part's rest matrix, so it must be stored in the part's own
 // frame. InPartFrame re-expresses every vertex, normal, bone and root-bone key of the mesh (or

@@ -1,5 +1,6 @@
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace formats {
@@ -197,20 +198,22 @@ void AppendPhyThruster(std::vector<std::uint8_t>& out, const PhyThrusterRecord& 
 }
 
 PhyPartSetRecord DemoCarPartSet() {
-    // Everything in rigid-body units, a tenth of the part meshes' units ("CAR_Demo_Body.pkf":
-    // hull half extents 0.085 x 0.035 x 0.2 around a centre 0.08 up; "CAR_Demo_Wheel.pkf": a
-    // tyre of radius 0.04, 0.03 wide). The car stands on y = 0 facing +z.
-    constexpr float kWheelRadius = 0.04f;
-    constexpr float kWheelX = 0.1f;
-    constexpr float kWheelZ = 0.13f;
+    // Everything in rigid-body units, a tenth of the part meshes' units, the first small car's
+    // sizes times kDemoCarScale ("CAR_Demo_Body.pkf": hull half extents 0.085 x 0.035 x 0.2 around
+    // a centre 0.08 up; "CAR_Demo_Wheel.pkf": a tyre of radius 0.04, 0.03 wide, all times the
+    // scale). The car stands on y = 0 facing +z.
+    constexpr float k = kDemoCarScale;
+    constexpr float kWheelRadius = 0.04f * k;
+    constexpr float kWheelX = 0.1f * k;
+    constexpr float kWheelZ = 0.13f * k;
     PhyPartSetRecord set;
     PhyMeshRecord body{"CAR_Demo_Body_Mesh", {}, std::nullopt};
     PhyGeomRecord capsule;
     capsule.strName = "CAR_Demo_Body_Capsule";
     capsule.nKind = 2;
-    capsule.fRadius = 0.035f;
-    capsule.fLength = 0.33f;
-    capsule.size = {0.17f, 0.07f, 0.4f};
+    capsule.fRadius = 0.035f * k;
+    capsule.fLength = 0.33f * k;
+    capsule.size = {0.17f * k, 0.07f * k, 0.4f * k};
     // The capsule's own z axis along the body's forward axis (its local y): rows are the
     // capsule's x, y and z in the body frame.
     capsule.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
@@ -275,9 +278,22 @@ PhyPartSetRecord DemoCarPartSet() {
         std::int32_t nParent;
         PhyVec3 hingeAxis;
         bool bStops;
-    } turret[] = {
-        {"CAR_Demo_Turret", "CAR_Demo_Turret.ASE", 0.02f, kDemoCarTurretMass, 0.13f, 0, {0, 1, 0}, false},
-        {"CAR_Demo_Cannon", "CAR_Demo_Cannon.ASE", 0.01f, kDemoCarCannonMass, 0.14f, 5, {1, 0, 0}, true}};
+    } turret[] = {{"CAR_Demo_Turret",
+                   "CAR_Demo_Turret.ASE",
+                   0.02f * k,
+                   kDemoCarTurretMass,
+                   0.13f * k,
+                   0,
+                   {0, 1, 0},
+                   false},
+                  {"CAR_Demo_Cannon",
+                   "CAR_Demo_Cannon.ASE",
+                   0.01f * k,
+                   kDemoCarCannonMass,
+                   0.14f * k,
+                   5,
+                   {1, 0, 0},
+                   true}};
     for (const auto& t : turret) {
         const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
         PhyMeshRecord mesh{std::string(t.szName) + "_Mesh", {}, std::nullopt};
@@ -315,7 +331,35 @@ PhyPartSetRecord DemoCarPartSet() {
     return set;
 }
 
+void ScaleDemoCamera(PhyInfoRecord& info, float k) {
+    for (const int nValue : {24, 25, 28, 29, 30}) info.values[static_cast<std::size_t>(nValue)] *= k;
+    info.values[27] *= std::sqrt(k);
+}
+
 PhyInfoRecord DemoCarInfo() {
+    PhyInfoRecord info = DemoUnitBaseInfo();
+    // A body of 8 on wheels of 0.5: soft suspension springs, contacts stiff enough for its weight,
+    // and the four wheel motors' fixed torque taking it to 25 rigid-body units a second (500 game
+    // units) in some seconds; its centre of mass as far below the body's origin as its size gives.
+    constexpr float k = kDemoCarScale;
+    constexpr float kWheelRadius = 0.04f * k;
+    info.values[0] = 300.0f;  // suspension spring and damper
+    info.values[1] = 30.0f;
+    // A contact's friction is a force limit, not a share of its load: four wheels carrying 40
+    // each hold about one and a half times their load.
+    info.values[2] = info.values[3] = 60.0f;
+    info.values[6] = 30000.0f;  // contact spring and damper
+    info.values[7] = 300.0f;
+    info.values[11] *= k;
+    info.values[16] = 25.0f / kWheelRadius;  // top wheel speed, forward and back
+    info.values[17] = 8.0f / kWheelRadius;
+    info.values[18] = info.values[16] * 0.5f;  // two seconds to full drive
+    info.values[19] = info.values[16];
+    ScaleDemoCamera(info, k);
+    return info;
+}
+
+PhyInfoRecord DemoUnitBaseInfo() {
     PhyInfoRecord info;
     info.strVersionText = "PHYV0004";
     // The centre of mass sits 0.02 below the body's origin along its up axis (local x). The

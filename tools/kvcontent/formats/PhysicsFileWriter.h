@@ -177,18 +177,30 @@ void AppendPhyInfo(std::vector<std::uint8_t>& out, const PhyInfoRecord& info);
 // wheel, "Steer" of the body's models, with A and D).
 PhyPartSetRecord DemoCarPartSet();
 PhyInfoRecord DemoCarInfo();
+// The tuning, bodies, seats, link and steering animator the demo units were first made with, at
+// the size of a car 8 game units long; the other demo units start from it and set their own.
+PhyInfoRecord DemoUnitBaseInfo();
+// The chase and orbit views of a unit k times the first small units' size: their distances and
+// heights grow with it, and the speed at which the orbit view backs off with the root of it.
+void ScaleDemoCamera(PhyInfoRecord& info, float k);
+// Every length of the demo car (rigid-body units, and its part meshes ten times them) is its first
+// small sizes times this: a hull 7 long (140 game units, two and a half soldiers) on wheels of
+// radius 0.7.
+inline constexpr float kDemoCarScale = 17.5f;
 // The demo car body's rest matrix (rigid-body units): its local x points up, its local y forward
-// (+z) and so its z to the car's right (+x); its origin 0.08 above the ground.
-inline constexpr PhyMatrix kDemoCarBodyRest = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.08f, 0, 1};
+// (+z) and so its z to the car's right (+x); its origin 1.4 above the ground.
+inline constexpr PhyMatrix kDemoCarBodyRest = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0.08f * kDemoCarScale,
+                                               0, 1};
 // A wheel joint's second word: 0 means the wheel steers (the front pair; the rear pair gets 1).
 inline constexpr std::uint32_t kDemoSteeredWheelWord = 0;
 // The part masses (before the info block's mass factor, which is 1 at its mass scale of 68).
-inline constexpr float kDemoCarBodyMass = 0.05f;
-inline constexpr float kDemoCarWheelMass = 0.01f;
-inline constexpr float kDemoCarTurretMass = 0.004f;
-inline constexpr float kDemoCarCannonMass = 0.002f;
-// Where the turret stands along the car (rigid-body units; its height is 0.13, the cannon's 0.14).
-inline constexpr float kDemoCarTurretZ = -0.05f;
+inline constexpr float kDemoCarBodyMass = 8.0f;
+inline constexpr float kDemoCarWheelMass = 0.5f;
+inline constexpr float kDemoCarTurretMass = 0.2f;
+inline constexpr float kDemoCarCannonMass = 0.1f;
+// Where the turret stands along the car (rigid-body units; its height is 0.13 and the cannon's
+// 0.14 of the first small car, times its scale).
+inline constexpr float kDemoCarTurretZ = -0.05f * kDemoCarScale;
 // The cannon's pitch stops (radians).
 inline constexpr float kDemoCannonLowStop = -0.3f;
 inline constexpr float kDemoCannonHighStop = 0.6f;

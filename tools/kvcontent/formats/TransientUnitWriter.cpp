@@ -85,15 +85,17 @@ constexpr float kPieceRadius = 0.12f;
 
 std::vector<DemoWreck> DemoWrecks() {
     std::vector<DemoWreck> wrecks;
-    // The demo car's wheels where the car has them (x 0.1, z 0.13, one radius up).
+    // The demo car's wheels where the car has them (x 0.1, z 0.13, one radius up), its hull as
+    // its body's capsule, all times the car's scale.
+    constexpr float k = kDemoCarScale;
     wrecks.push_back({"Demo",
-                      0.035f,
-                      0.33f,
-                      0.08f,
-                      {{"_L_Wheel", {-0.1f, 0.04f, 0.13f}, 0.04f},
-                       {"_R_Wheel", {0.1f, 0.04f, 0.13f}, 0.04f},
-                       {"_LB_Wheel", {-0.1f, 0.04f, -0.13f}, 0.04f},
-                       {"_RB_Wheel", {0.1f, 0.04f, -0.13f}, 0.04f}},
+                      0.035f * k,
+                      0.33f * k,
+                      0.08f * k,
+                      {{"_L_Wheel", {-0.1f * k, 0.04f * k, 0.13f * k}, 0.04f * k},
+                       {"_R_Wheel", {0.1f * k, 0.04f * k, 0.13f * k}, 0.04f * k},
+                       {"_LB_Wheel", {-0.1f * k, 0.04f * k, -0.13f * k}, 0.04f * k},
+                       {"_RB_Wheel", {0.1f * k, 0.04f * k, -0.13f * k}, 0.04f * k}},
                       3});
     wrecks.push_back({"DemoBike",
                       0.025f,
@@ -161,7 +163,7 @@ PhyPartSetRecord WreckPartSet(const DemoWreck& wreck) {
 }
 
 PhyInfoRecord TransientUnitInfo() {
-    PhyInfoRecord info = DemoCarInfo();
+    PhyInfoRecord info = DemoUnitBaseInfo();
     info.bodies.clear();
     info.seats.clear();
     info.links.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,10 +74,35 @@ TEST_F(DriveDump, TheCarMovesForwardThenTurns) {
     // Forward along +z without turning for 300 frames...
     EXPECT_GT(rows[5].z - rows[0].z, 5.0f);
     EXPECT_NEAR(rows[5].fHeading, 0.0f, 1.0f);
-    EXPECT_NEAR(rows[5].x, rows[0].x, 0.2f);
+    EXPECT_NEAR(rows[5].x, rows[0].x, 0.01f * (rows[5].z - rows[0].z)) << "sideways drift";
     // ...then turning.
     EXPECT_LT(rows.back().fHeading, -20.0f);
     EXPECT_NE(out.find("drive "), std::string::npos) << "the kind's own state";
+}
+
+// The README's own line, run from a project folder: "kvdump drive build/demo CAR_Demo drive.txt",
+// the root and the script both relative to the working folder.
+TEST_F(DriveDump, TheReadmeLineRunsWithARelativeRoot) {
+    ASSERT_TRUE(s_bWritten);
+    namespace stdfs = std::filesystem;
+    const stdfs::path project = stdfs::path(s_pTree->NativeRoot()) / "project";
+    std::error_code ec;
+    stdfs::create_directories(project / "build", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    stdfs::create_directory_symlink(s_pTree->NativeRoot(), project / "build" / "demo", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(s_pTree->WriteFile("project/drive.txt", "300 W\n200 WA\n"));
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(project);
+    std::string out;
+    const int nResult = Drive("build/demo", "CAR_Demo", "drive.txt", out);
+    std::string outSlash;
+    const int nSlash = Drive("build/demo/", "CAR_Demo", "drive.txt", outSlash);
+    stdfs::current_path(before);
+    ASSERT_EQ(nResult, 0) << out;
+    EXPECT_EQ(ParseRows(out).size(), 10u) << out;
+    EXPECT_EQ(nSlash, 0) << outSlash;
+    EXPECT_EQ(outSlash, out) << "a trailing slash names the same root";
 }
 
 // A boat starts on the basin's water, where it floats, and W drives it forward along +z.

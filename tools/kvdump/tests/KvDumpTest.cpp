@@ -40,7 +40,7 @@ TEST(KvDump, PhyShowsTheCarsPartsJointsBodySeatAndLink) {
          {"part set: 7 meshes, 7 parts, 6 joints",
           "part 0 \"CAR_Demo_Body\" mesh 0",
           "part 1 \"CAR_Demo_L_Wheel\" mesh 1",
-          "kind 2 radius 0.035",
+          "kind 2 radius 0.6125",  // the first small car's 0.035 times its scale
           "name2 \"CAR_Demo_Body.ASE\"",
           "name2 \"CAR_Demo_Wheel.ASE\"",
           "joint 0 kind 4 words [0 ",

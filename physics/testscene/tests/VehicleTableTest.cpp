@@ -1,0 +1,207 @@
+// The demo vehicles' regression table: one row per unit and manoeuvre, each a script of held keys
+// from a start on the test ground (or the basin's water), checked by the row's own test on the
+// body's place and speed at the end of every script line, and run twice to the same bits.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "physics/testscene/tests/DemoTreeScene.h"
+#include "tools/kvcontent/ContentRows.h"
+
+namespace {
+
+using scene_test::DemoTreeScene;
+
+// What one script line left: the body at its end, and the extremes seen while it ran.
+struct LineResult {
+    testscene::UnitReport end;
+    float fFastest = 0.0f;
+    float fLowestClearance = 1e30f;  // body height over the ground below it (game units)
+    float fHighest = -1e30f;         // body height (game units)
+    float fWorstTilt = 0.0f;
+};
+
+struct TableRow;
+using RowCheck = void (*)(const TableRow& row, const std::vector<LineResult>& lines);
+
+struct TableRow {
+    const char* szUnit;
+    const char* szManoeuvre;
+    float x, fAbove, z;  // start: over the ground (or the water for a boat) by fAbove
+    const char* szScript;
+    RowCheck check;
+    float fLow = 0.0f, fHigh = 0.0f;  // the range the check holds its measure to
+};
+
+float TableTurn(float fFrom, float fTo) {
+    float d = fTo - fFrom;
+    while (d > 180.0f) d -= 360.0f;
+    while (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+float Planar(const CVector3& a, const CVector3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// A drop: the unit ends at rest on the ground, upright, never having gone through it.
+void RestsOnTheGround(const TableRow& row, const std::vector<LineResult>& lines) {
+    const LineResult& last = lines.back();
+    const float fGround = kvcontent::TestGroundHeight(last.end.position.x, last.end.position.z);
+    EXPECT_LT(last.end.fSpeed, 2.0f) << "at rest";
+    EXPECT_GT(last.end.position.y, fGround) << "above the ground";
+    EXPECT_GT(lines.front().fHighest - last.end.position.y, 0.9f * row.fAbove) << "it came down";
+    EXPECT_LT(last.end.fTilt, 30.0f) << "on its wheels";
+    for (const LineResult& line : lines)
+        EXPECT_GT(line.fLowestClearance, -5.0f) << "never through the ground";
+}
+
+// W from rest: straight ahead along +z, upright, to a top speed within the row's range (game
+// units a second) that it holds over the last second.
+void DrivesForward(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    const testscene::UnitReport& a = lines[0].end;
+    const testscene::UnitReport& b = lines[1].end;
+    EXPECT_GE(b.fSpeed, row.fLow) << "top speed";
+    EXPECT_LE(lines[1].fFastest, row.fHigh) << "top speed";
+    EXPECT_GT(b.position.z - a.position.z, 0.9f * Planar(a.position, b.position)) << "along +z";
+    EXPECT_LT(std::fabs(TableTurn(a.fHeading, b.fHeading)), 5.0f);
+    EXPECT_LT(lines[1].fWorstTilt, 15.0f);
+    EXPECT_GT(lines[1].fLowestClearance, 0.0f);
+}
+
+// W, then W with A: a turn to the left (heading falling) whose radius, the distance over the
+// turned angle, lies within the row's range (game units), on its wheels (a bike leans into it).
+void TurnsLeft(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 3u);
+    const testscene::UnitReport& a = lines[1].end;
+    const testscene::UnitReport& b = lines[2].end;
+    const float fTurned = TableTurn(a.fHeading, b.fHeading);
+    EXPECT_LT(fTurned, -30.0f) << "to the left";
+    const float fRadius = Planar(a.position, b.position) / (std::fabs(fTurned) * 0.017453292f);
+    EXPECT_GE(fRadius, row.fLow) << "radius";
+    EXPECT_LE(fRadius, row.fHigh) << "radius";
+    EXPECT_LT(lines[2].fWorstTilt, 50.0f) << "it stays on its wheels";
+    EXPECT_LT(lines[2].end.fTilt, 50.0f) << "it stays on its wheels";
+}
+
+// W, then nothing: the unit comes to rest within the row's frames and distance after the keys go
+// (the wheel motors brake it, then its held wheels slide it to a stop).
+void StopsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(lines[0].end.fSpeed, 50.0f) << "it was moving";
+    EXPECT_LT(lines[1].end.fSpeed, 2.0f) << "at rest";
+    EXPECT_LT(Planar(lines[0].end.position, lines[1].end.position), row.fHigh) << "rolled on too far";
+    EXPECT_LT(lines[1].fWorstTilt, 20.0f);
+}
+
+// W, then nothing, on the bike: its rear wheel's motor holds the wheel still, and the locked
+// wheel slides, so the bike slows to below half its speed in the row's frames without coming to
+// rest within them.
+void SlowsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(lines[0].end.fSpeed, 50.0f) << "it was moving";
+    EXPECT_LT(lines[1].end.fSpeed, 0.5f * lines[0].end.fSpeed) << "it slows";
+    EXPECT_LT(Planar(lines[0].end.position, lines[1].end.position), row.fHigh) << "rolled on too far";
+    EXPECT_LT(lines[1].fWorstTilt, 20.0f);
+}
+
+// W, then W with A or D on the water: the boat turns by more than 15 degrees, to the side the row's
+// sign gives (fLow -1: A, to the left; +1: D, to the right), and stays afloat.
+void BoatTurns(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    const float fTurned = TableTurn(lines[0].end.fHeading, lines[1].end.fHeading);
+    EXPECT_GT(fTurned * row.fLow, 15.0f) << "turned " << fTurned;
+    EXPECT_NEAR(lines[1].end.position.y, testscene::kWaterHeight, 10.0f) << "afloat";
+}
+
+class VehicleTable : public DemoTreeScene {
+protected:
+    std::vector<LineResult> RunRow(const TableRow& row) {
+        m_pScene = std::make_unique<testscene::CRegressionScene>();
+        std::string strReason;
+        EXPECT_TRUE(m_pScene->Open(strReason)) << strReason;
+        const bool bBoat = std::strstr(row.szUnit, "BOAT_") != nullptr;
+        const float fBase = bBoat ? testscene::kWaterHeight : kvcontent::TestGroundHeight(row.x, row.z);
+        // A boat starts in the middle of the basin.
+        const float x = bBoat ? testscene::kBasinStart[0] : row.x,
+                    z = bBoat ? testscene::kBasinStart[2] : row.z;
+        std::vector<LineResult> lines;
+        if (Add(row.szUnit, x, fBase + row.fAbove, z) == nullptr) return lines;
+        std::vector<testscene::DriveScriptRow> script;
+        std::string strError;
+        EXPECT_TRUE(testscene::ParseDriveScript(row.szScript, script, strError)) << strError;
+        for (const testscene::DriveScriptRow& line : script) {
+            LineResult result;
+            for (int i = 0; i < line.nSteps; ++i) {
+                m_pScene->Frame(line.input);
+                const testscene::UnitReport now = Report();
+                result.fFastest = std::max(result.fFastest, now.fSpeed);
+                result.fHighest = std::max(result.fHighest, now.position.y);
+                result.fWorstTilt = std::max(result.fWorstTilt, now.fTilt);
+                result.fLowestClearance =
+                    std::min(result.fLowestClearance,
+                             now.position.y - kvcontent::TestGroundHeight(now.position.x, now.position.z));
+            }
+            result.end = Report();
+            lines.push_back(result);
+        }
+        return lines;
+    }
+};
+
+const float kTableStartX = testscene::kDriveStart[0];
+const float kTableStartZ = testscene::kDriveStart[2];
+
+const TableRow kVehicleRows[] = {
+    {"CAR_Demo", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"CAR_Demo", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+    {"CAR_Demo", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward, 400.0f, 550.0f},
+    {"CAR_Demo", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft, 100.0f,
+     1000.0f},
+    {"CAR_Demo", "stop", kTableStartX, 1.0f, kTableStartZ - 300.0f, "300 W\n900 -", &StopsWhenLetGo, 0.0f,
+     900.0f},
+    {"MOTORCYCLE_DemoBike", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"MOTORCYCLE_DemoBike", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+    {"MOTORCYCLE_DemoBike", "forward", kTableStartX, 1.0f, kTableStartZ, "400 W\n100 W", &DrivesForward,
+     350.0f, 550.0f},
+    {"MOTORCYCLE_DemoBike", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft,
+     100.0f, 1200.0f},
+    {"MOTORCYCLE_DemoBike", "stop", kTableStartX, 1.0f, kTableStartZ, "200 W\n800 -", &SlowsWhenLetGo, 0.0f,
+     1200.0f},
+    {"TANK_DemoTank", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"TANK_DemoTank", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+    {"TANK_DemoTank", "forward", kTableStartX, 1.0f, kTableStartZ, "500 W\n100 W", &DrivesForward, 200.0f,
+     300.0f},
+    {"TANK_DemoTank", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n300 W\n300 WA", &TurnsLeft, 100.0f,
+     800.0f},
+    {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
+     600.0f},
+    {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
+    {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
+    {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"HEL_DemoHeli", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+};
+
+TEST_F(VehicleTable, EveryRowBehavesAndRepeatsToTheBit) {
+    for (const TableRow& row : kVehicleRows) {
+        SCOPED_TRACE(std::string(row.szUnit) + " " + row.szManoeuvre);
+        const std::vector<LineResult> first = RunRow(row);
+        ASSERT_FALSE(first.empty());
+        row.check(row, first);
+        const std::vector<LineResult> again = RunRow(row);
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&first[i].end.position, &again[i].end.position, sizeof(CVector3)), 0) << i;
+            EXPECT_EQ(std::memcmp(&first[i].end.fSpeed, &again[i].end.fSpeed, sizeof(float)), 0) << i;
+        }
+        const testscene::UnitReport& e = first.back().end;
+        std::printf("%-20s %-10s end %.2f %.2f %.2f heading %.1f speed %.2f tilt %.1f lowest %.2f\n",
+                    row.szUnit, row.szManoeuvre, e.position.x, e.position.y, e.position.z, e.fHeading,
+                    e.fSpeed, e.fTilt, first.back().fLowestClearance);
+    }
+}
+
+}  // namespace
