@@ -13,8 +13,3 @@
 // to szPath and back. Only the calling thread's directory is touched.
 [[nodiscard]] bool IsDirectory(const char* szPath);
 
-// Whether szTarget is reached from szDirectory on disk without leaving it: the deepest part of
-// szTarget that exists, once every symbolic link on the way (the target's own included) is
-// followed, lies in szDirectory's real folder. False when szDirectory is missing or a path is
-// refused. Call it after the name itself was judged inside (ZipEntryPath.h).
-[[nodiscard]] bool ZipTargetStaysInside(const char* szDirectory, const char* szTarget);

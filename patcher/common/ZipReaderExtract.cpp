@@ -6,6 +6,7 @@
 
 #include <kv/crt/SplitPath.h>
 #include <kv/fs/FileOps.h>
+#include <kv/fs/InsideOnDisk.h>
 #include <kv/text/CodePage.h>
 
 #include <cstring>
@@ -89,7 +90,7 @@ bool CZipReader::ExtractFile(uint16_t uIndex, const char* lpszPath, HWND hWnd, b
     if (!lpszPath || !FormZipExtractTarget(lpszPath, lpszNewName ? lpszNewName : name.GetString(), bFullPath,
                                            header.m_uExternalAttr, target))
         return false;
-    if (!ZipTargetStaysInside(lpszPath, target.c_str())) return false;
+    if (!platform::fs::IsReachedInside(lpszPath, target.c_str())) return false;
 
     if (header.IsDirectory()) {
         (void)ForceDirectories(target.c_str());

@@ -7,6 +7,7 @@
 #include "patcher/common/ZipReader.h"
 #include "patcher/testing/ZipWriter.h"
 
+#include <kv/fs/CurrentDir.h>
 #include <kv/fs/FileOps.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
@@ -392,6 +393,52 @@ TEST_F(ZipExtract, AttributesPermissionsAndTimesOfWhatIsWritten) {
     ASSERT_EQ(::stat(Native("Game/dated.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, ExtractLocalTime(2024, 7, 15, 13, 45, 30));
     EXPECT_EQ(Mode("Game/dated.dat"), 0100644u);
+}
+
+TEST_F(ZipExtract, FolderCallsMakeParentsFirstAndTellKindsApart) {
+    ASSERT_TRUE(m_tree.WriteFile("Game/file.dat", "f"));
+    const std::string game = m_game;
+    EXPECT_TRUE(ForceDirectories((game + "\\a\\b\\c\\\\").c_str()));
+    EXPECT_TRUE(S_ISDIR(Mode("Game/a/b/c")));
+    EXPECT_TRUE(ForceDirectories((game + "\\A\\B").c_str())) << "an existing folder, in another case";
+    EXPECT_FALSE(ForceDirectories((game + "\\file.dat\\sub").c_str())) << "a file in a folder's place";
+    EXPECT_FALSE(Exists("Game/file.dat/sub"));
+    EXPECT_TRUE(ForceDirectories("Z:\\"));
+    EXPECT_TRUE(ForceDirectories(""));
+    EXPECT_FALSE(ForceDirectories((game + "\\" + std::string(300, 'x')).c_str()));
+
+    const struct {
+        std::string path;
+        int iKind;
+    } kRows[] = {{game + "\\file.dat", 1}, {game + "\\FILE.DAT", 1}, {game + "\\a", -1}, {"Z:\\", -1},
+                 {game + "\\none", 0}, {game + "\\none\\deeper", 0}};
+    for (const auto& row : kRows) EXPECT_EQ(GetPathKind(row.path.c_str()), row.iKind) << row.path;
+
+    // IsDirectory changes only this thread's folder, and changes it back.
+    char szBefore[MAX_PATH];
+    char szAfter[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(sizeof szBefore, szBefore), 0u);
+    EXPECT_TRUE(IsDirectory((game + "\\a\\b").c_str()));
+    EXPECT_FALSE(IsDirectory((game + "\\file.dat").c_str()));
+    ASSERT_GT(GetCurrentDirectoryA(sizeof szAfter, szAfter), 0u);
+    EXPECT_STREQ(szAfter, szBefore);
+}
+
+TEST_F(ZipExtract, FolderEntriesAndUnixEntriesWithoutAMode) {
+    OpenArchive({WithZipEntry(StoredZipEntry("Locked/", ""),
+                              [](ZipEntrySpec& e) {
+                                  e.bUnix = true;
+                                  e.uUnixMode = 040500;
+                                  e.uDosAttributes = 0x10;
+                              }),
+                 WithZipEntry(StoredZipEntry("nomode.dat", "n"), [](ZipEntrySpec& e) {
+                     e.bUnix = true;
+                     e.uUnixMode = 0;
+                 })});
+    EXPECT_EQ(ExtractOutcome(m_reader, 0, m_game), "true");
+    EXPECT_EQ(Mode("Game/Locked"), 040700u) << "the owner keeps the right to fill the folder";
+    EXPECT_EQ(ExtractOutcome(m_reader, 1, m_game), "true");
+    EXPECT_EQ(Mode("Game/nomode.dat"), 0100644u) << "no mode stored: the Windows rule";
 }
 
 TEST(ZipEntryPath, TargetsFormedOrRefused) {
