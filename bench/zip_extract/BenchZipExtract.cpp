@@ -38,7 +38,7 @@ public:
             nState = nState * 1103515245u + 12345u;
             c = static_cast<char>(nState >> 24);
         }
-        if (!m_tree.WriteFile("Staging/big.bin", bytes) ||
+        if (!m_tree.WriteFile("Staging/big.bin", bytes) || !m_tree.WriteFile("Out/placeholder.txt", "") ||
             !m_tree.WriteFile("patch.zip", patcher::testing::WriteZip({patcher::testing::StoredZipEntry("big.bin", bytes)})))
             Fail("files");
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -10,6 +10,7 @@
 #include <kv/fs/CurrentDir.h>
 #include <kv/fs/FileOps.h>
 #include <kv/testing/FileBytes.h>
+#include <kv/testing/NarrowPipe.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,27 +193,19 @@ TEST_F(ZipExtract, NullWindowPostsNothingAnywhere) {
     EXPECT_EQ(FileBytes("Game\\one.dat"), ExtractPattern(1000));
 }
 
-// The target is a FIFO with a one-page pipe, so the worker stays inside its first write until this
-// thread has seen bytes arrive, raised the flag and drained the pipe: the flag is set exactly
-// between the first piece and the check after it. Returns the bytes the target received.
+// The target is a pipe of one page, so the worker stays inside its first write until this thread
+// has seen bytes arrive, raised the flag and drained the pipe: the flag is set exactly between the
+// first piece and the check after it. Returns the bytes the target received.
 std::string ExtractThroughPipe(CZipReader& reader, uint16_t uIndex, const std::string& game, HWND hWnd,
-                               const std::string& nativeFifo, bool& bResult) {
-    EXPECT_EQ(::mkfifo(nativeFifo.c_str(), 0644), 0);
-    const int fd = ::open(nativeFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    EXPECT_GE(::fcntl(fd, F_SETPIPE_SZ, 4096), 4096);
-    EXPECT_EQ(::fcntl(fd, F_SETFL, 0), 0);  // blocking reads from here on
+                               const std::string& nativeTarget, bool& bResult) {
+    platform::testing::CNarrowPipe pipe(nativeTarget);
+    EXPECT_TRUE(pipe.IsReady());
     std::thread worker([&] { bResult = reader.ExtractFile(uIndex, game.c_str(), hWnd, true, nullptr, 65535); });
-    std::string got;
-    pollfd pfd{fd, POLLIN, 0};
-    EXPECT_EQ(::poll(&pfd, 1, 20000), 1);
-    char buf[4096];
-    ssize_t n = ::read(fd, buf, 1);
-    if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    std::string got = pipe.ReadFirstByte(20000);
+    EXPECT_EQ(got.size(), 1u) << "no byte reached the target";
     reader.m_bAbort = true;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
+    got += pipe.ReadToEnd();
     worker.join();
-    ::close(fd);
     return got;
 }
 
