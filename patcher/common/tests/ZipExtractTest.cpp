@@ -128,10 +128,10 @@ std::string ExtractPattern(std::size_t n) {
     return bytes;
 }
 
-constexpr WPARAM kPiece = 65535;
+constexpr WPARAM kExtractPiece = 65535;
 
 TEST_F(ZipExtract, EachEntryPostsItsSequenceAndLandsAtItsPath) {
-    const std::string twice = ExtractPattern(2 * kPiece);
+    const std::string twice = ExtractPattern(2 * kExtractPiece);
     const std::string odd = ExtractPattern(70000);
     OpenArchive({StoredZipEntry("empty.dat", ""),
                  StoredZipEntry("twice.bin", twice),
@@ -148,14 +148,14 @@ TEST_F(ZipExtract, EachEntryPostsItsSequenceAndLandsAtItsPath) {
         {0, "empty.dat", {{WM_EXTRACT_BEGIN, 0}, {WM_EXTRACT_DONE, 0}}, "empty.dat"},
         {1,
          "twice.bin",
-         {{WM_EXTRACT_BEGIN, 2 * kPiece},
-          {WM_EXTRACT_PROGRESS, kPiece},
-          {WM_EXTRACT_PROGRESS, 2 * kPiece},
+         {{WM_EXTRACT_BEGIN, 2 * kExtractPiece},
+          {WM_EXTRACT_PROGRESS, kExtractPiece},
+          {WM_EXTRACT_PROGRESS, 2 * kExtractPiece},
           {WM_EXTRACT_DONE, 0}},
          "twice.bin"},
         {2,
          "a/b/c.txt",
-         {{WM_EXTRACT_BEGIN, 70000}, {WM_EXTRACT_PROGRESS, kPiece}, {WM_EXTRACT_PROGRESS, 70000}, {WM_EXTRACT_DONE, 0}},
+         {{WM_EXTRACT_BEGIN, 70000}, {WM_EXTRACT_PROGRESS, kExtractPiece}, {WM_EXTRACT_PROGRESS, 70000}, {WM_EXTRACT_DONE, 0}},
          "a\\b\\c.txt"},
         {3, "Maps/Level1", {}, "Maps\\Level1\\"},
         {4, "x/y.dat", {{WM_EXTRACT_BEGIN, 4}, {WM_EXTRACT_PROGRESS, 4}, {WM_EXTRACT_DONE, 0}}, "\\x\\y.dat"},
@@ -216,8 +216,8 @@ TEST_F(ZipExtract, AbortStopsAfterThePieceInHandAndTheLastPieceCompletes) {
     bool bResult = true;
     const std::string got = ExtractThroughPipe(m_reader, 0, m_game, m_hWnd, Native("Game/big.bin"), bResult);
     EXPECT_FALSE(bResult);
-    EXPECT_EQ(got, big.substr(0, kPiece));
-    EXPECT_EQ(Posted(), (std::vector<ExtractMsg>{{WM_EXTRACT_BEGIN, 200000}, {WM_EXTRACT_PROGRESS, kPiece},
+    EXPECT_EQ(got, big.substr(0, kExtractPiece));
+    EXPECT_EQ(Posted(), (std::vector<ExtractMsg>{{WM_EXTRACT_BEGIN, 200000}, {WM_EXTRACT_PROGRESS, kExtractPiece},
                                                  {WM_EXTRACT_ABORT, 0}}));
     m_reader.Close();  // the aborted entry is still open: Close finishes it
 
