@@ -133,7 +133,7 @@ uint32_t CZipReader::ReadFile(void* pBuf, uint32_t iSize) {
     return iRead;
 }
 
-int CZipReader::CloseFile() {
+int CZipReader::CloseFile(const char* lpszFilePath, bool /*bAfterFailure*/) {
     if (m_iFileOpened != -1) return 0;
     const CZipEntryHeader& entry = *m_centralDir.GetOpenedEntry();
     int iResult = 1;
@@ -144,6 +144,11 @@ int CZipReader::CloseFile() {
     if (m_info.m_bInflating) {
         inflateEnd(&m_info.Stream());
         m_info.m_bInflating = false;
+    }
+    if (lpszFilePath) {
+        const int iStamped = StampOutputFile(lpszFilePath, entry);
+        if (iStamped == 0) return 0;  // the entry stays open; Close finishes it
+        if (iStamped < 0) iResult = iStamped;
     }
     m_centralDir.CloseEntry(m_storage);
     FinishEntry();

@@ -17,6 +17,9 @@
 #include "patcher/common/ZipStreamState.h"
 #include "patcher/common/ZipVolumeFile.h"
 
+#include <kv/base/Win32Types.h>
+#include <kv/mfc/File.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -52,9 +55,34 @@ public:
     uint32_t ReadFile(void* pBuf, uint32_t iSize);
     // Finishes the open entry: 1 done, -1 not all its data was read, 0 no entry was open. When all
     // data was read, a CRC-32 that differs throws -102, and a data descriptor that disagrees or
-    // cannot be read throws -101; the entry then stays open for Close. (The form that also stamps
-    // an extracted file with the entry's time and attributes comes with the extraction.)
-    int CloseFile();
+    // cannot be read throws -101; the entry then stays open for Close.
+    // With lpszFilePath, the file the entry was extracted to (closed already) is stamped first: its
+    // last-write time becomes the entry's MS-DOS time read as local time (kept when the entry's
+    // time is no valid date) and its last-access time the current time; a failure there returns 0
+    // at once with the entry still open. Then it gets the entry's attributes (SetFileAttributesA,
+    // the whole value) and permission bits: an entry made on Unix gives mode & 0777 from the high
+    // 16 bits, any other 0644, or 0444 when read-only; either failure gives -2.
+    // bAfterFailure is always false in the patch programs and changes nothing.
+    int CloseFile(const char* lpszFilePath = nullptr, bool bAfterFailure = false);
+    // Closes file, the target of an extraction, and finishes the entry with CloseFile(its path).
+    int CloseOutputFile(CFile& file);
+
+    // Extracts entry uIndex below the folder lpszPath, posting WM_EXTRACT_BEGIN, _PROGRESS, _DONE
+    // and _ABORT (PatchMessages.h) to hWnd, none when hWnd is null. bFullPath keeps the entry's
+    // folders, else only its file name; lpszNewName, when given, is used in place of the entry's
+    // name to form the target; nBufSize is the size of the pieces (0 counts as 65535).
+    // The entry's name goes to m_szCurrentFile (cut at 1023 bytes, never inside a two-byte
+    // character). A name whose target would not lie strictly inside lpszPath, or that reaches it
+    // only through a symbolic link leading out, is refused: false, and nothing on disk is touched.
+    // A directory entry makes its folders and returns true without a message. A file entry clears
+    // a target with attributes above 0x20 out of the way, opens the entry (false when it cannot be
+    // opened), makes the folders, creates the target and writes the pieces; true when the entry
+    // was finished with 1, false when finishing gave another result or m_bAbort stopped it (after
+    // WM_EXTRACT_ABORT; the entry then stays open for Close, and what was written stays on disk).
+    // Throws what OpenFile, ReadFile and CloseFile throw, and the CFileException* of creating or
+    // writing the target.
+    bool ExtractFile(uint16_t uIndex, const char* lpszPath, HWND hWnd, bool bFullPath = true,
+                     const char* lpszNewName = nullptr, uint32_t nBufSize = 65535);
     // Finishes an open entry without checking its CRC or descriptor (after a throw, or when reading
     // stopped early), releases the table and closes the file. Also after an Open that threw.
     // bAfterFailure is always false in the patch programs and changes nothing.
@@ -71,6 +99,11 @@ public:
 private:
     // Ends the stream, forgets the entry and frees the read buffer and zlib's blocks; no checks.
     void FinishEntry() noexcept;
+    // Step 3 of CloseFile with a path: 0 when the times could not be set, -2 when the attributes
+    // or permissions could not, 1 otherwise.
+    int StampOutputFile(const char* lpszFilePath, const CZipEntryHeader& entry);
+    // Copies szName into m_szCurrentFile, cut before a character that does not fit.
+    void SetCurrentFileName(const char* szName) noexcept;
 
     CZipStreamState m_info;
     CZipVolumeFile m_storage;

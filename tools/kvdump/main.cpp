@@ -10,6 +10,7 @@
 //   kvdump tmf FILE             a tree mesh: solid and pass-through nodes and the same tail
 //   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
 //   kvdump prf FILE             nodes, bones with their key counts, sphere and clock of a prefab
+//   kvdump zip FILE --extract DIR  the archive unpacked below DIR, with the extraction's messages
 //   kvdump drive ROOT UNIT SCRIPT  a demo unit driven by a script on the test ground of an installation
 //   kvdump zip FILE             a patch archive's entries, each read and checked by the zip reader
 //   kvdump version FILE         the six numbers of a patch version file
@@ -28,6 +29,7 @@
 #include "tools/kvdump/DumpPart.h"
 #include "tools/kvdump/DumpStatic.h"
 #include "tools/kvdump/DumpZip.h"
+#include "tools/kvdump/ExtractZip.h"
 #include "tools/kvdump/KvDump.h"
 
 namespace {
@@ -45,6 +47,7 @@ int Usage() {
                  "       kvdump tmf FILE\n"
                  "       kvdump pkf FILE\n"
                  "       kvdump prf FILE\n"
+                 "       kvdump zip FILE --extract DIR\n"
                  "       kvdump drive ROOT UNIT SCRIPT\n"
                  "       kvdump zip FILE\n"
                  "       kvdump version FILE\n"
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "smf") == 0 && argc == 3) return kvdump::DumpSmf(argv[2], stdout);
     if (std::strcmp(argv[1], "tmf") == 0 && argc == 3) return kvdump::DumpTmf(argv[2], stdout);
     if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);
+    if (std::strcmp(argv[1], "zip") == 0 && argc == 5 && std::strcmp(argv[3], "--extract") == 0)
+        return kvdump::ExtractZip(argv[2], argv[4], stdout);
     if (std::strcmp(argv[1], "prf") == 0 && argc == 3) return kvdump::DumpPrf(argv[2], stdout);
     if (std::strcmp(argv[1], "zip") == 0 && argc == 3) return kvdump::DumpZip(argv[2], stdout);
     if (std::strcmp(argv[1], "version") == 0 && argc == 3) return kvdump::DumpVersion(argv[2], stdout);

@@ -1,6 +1,8 @@
 #include <kv/fs/DeleteTree.h>
 #include <kv/fs/Path.h>
 
+#include "PathInternal.h"
+
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,15 +13,6 @@
 #include <string>
 
 namespace {
-
-// The real location of an existing folder, empty when it cannot be found.
-std::string RealFolder(const std::string& native) {
-    char* szReal = ::realpath(native.c_str(), nullptr);
-    if (szReal == nullptr) return {};
-    std::string real(szReal);
-    ::free(szReal);
-    return real;
-}
 
 int RemoveEntry(const char* szPath, const struct stat*, int, struct FTW*) {
     // Post-order and physical: children go first, links are removed themselves.
@@ -41,8 +34,8 @@ bool DeleteTreeInside(const char* szFolder, const char* szPath) {
     // The folder holding the entry must really lie in the given folder, whatever links lead there.
     const std::size_t nSlash = native.find_last_of('/');
     if (nSlash == std::string::npos) return false;
-    const std::string realFolder = RealFolder(nativeFolder);
-    const std::string realParent = RealFolder(nSlash == 0 ? "/" : native.substr(0, nSlash));
+    const std::string realFolder = detail::RealNativePath(nativeFolder);
+    const std::string realParent = detail::RealNativePath(nSlash == 0 ? "/" : native.substr(0, nSlash));
     if (realFolder.empty() || realParent.empty()) return false;
     if (realParent != realFolder && realParent.compare(0, realFolder.size() + 1, realFolder + "/") != 0) return false;
 

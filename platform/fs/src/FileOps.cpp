@@ -108,8 +108,39 @@ DWORD GetFileAttributesA(const char* lpFileName) {
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD dwAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (::access(native.c_str(), W_OK) != 0) dwAttributes |= FILE_ATTRIBUTE_READONLY;
+    if ((st.st_mode & 0222) == 0) dwAttributes |= FILE_ATTRIBUTE_READONLY;
     return dwAttributes;
+}
+
+BOOL SetFileAttributesA(const char* lpFileName, DWORD dwFileAttributes) {
+    if (dwFileAttributes == INVALID_FILE_ATTRIBUTES) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string native;
+    if (!ResolveToNative(lpFileName, native)) return FALSE;
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        SetLastError(errno == ENOENT ? MissingError(native) : ErrorFromErrno(errno));
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) return TRUE;  // a folder stores none of the bits
+    if (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+    if (mode == (st.st_mode & 07777)) return TRUE;
+    return ::chmod(native.c_str(), mode) == 0 ? TRUE : FailWithErrno();
+}
+
+bool platform::fs::SetUnixPermissions(const char* lpFileName, unsigned int mode) {
+    std::string native;
+    if (!ResolveToNative(lpFileName, native)) return false;
+    if (::chmod(native.c_str(), static_cast<mode_t>(mode & 0777)) == 0) return true;
+    SetLastError(errno == ENOENT ? MissingError(native) : ErrorFromErrno(errno));
+    return false;
 }
 
 DWORD platform::fs::ErrorOfNativeCall(int nErrno, const std::string& native) {

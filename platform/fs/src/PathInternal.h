@@ -27,6 +27,8 @@ std::string ToWindowsString(const WinPath& path);
 [[nodiscard]] bool ResolveToNative(const char* win, std::string& native);
 // The Windows last error for a failed POSIX call's errno.
 DWORD ErrorFromErrno(int err);
+// The real location of an existing native path (links followed), empty when it cannot be found.
+std::string RealNativePath(const std::string& native);
 // ASCII-only case-insensitive equality, so code-page bytes are compared exactly.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 

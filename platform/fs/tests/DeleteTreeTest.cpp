@@ -1,10 +1,14 @@
 // The confined delete: trees go, links are removed as links, and nothing outside the folder is
-// reached by name or through a link.
+// reached by name or through a link. And the check behind it for writers: a path reached inside.
 #include <kv/fs/CurrentDir.h>
 #include <kv/fs/DeleteTree.h>
+#include <kv/fs/InsideOnDisk.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "FsTestSupport.h"
 
 #include <filesystem>
 #include <string>
@@ -48,3 +52,34 @@ TEST(DeleteTree, RemovesTreesAndLinksButNothingOutside) {
     EXPECT_TRUE(fsys::exists(tree.NativePath("Outside/Nested/keep2.wav")));
     platform::fs::SetThreadDirectory(saved);
 }
+
+namespace {
+
+using PlatformInsideOnDisk = FsTreeTest;
+
+// Names inside "Data" by their letters; the disk decides where links take them.
+TEST_F(PlatformInsideOnDisk, LinksOnTheWayDecide) {
+    Write("Outside/file.txt", "x");
+    Write("Data/Real/file.txt", "x");
+    ASSERT_EQ(::symlink(m_tree.NativePath("Outside").c_str(), m_tree.NativePath("Data/Out").c_str()), 0);
+    ASSERT_EQ(::symlink(m_tree.NativePath("Outside/file.txt").c_str(), m_tree.NativePath("Data/out.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(m_tree.NativePath("Data/Real").c_str(), m_tree.NativePath("Data/In").c_str()), 0);
+    ASSERT_EQ(::symlink(m_tree.NativePath("Data/None").c_str(), m_tree.NativePath("Data/Dangling").c_str()), 0);
+    const struct {
+        const char* szPath;
+        bool bInside;
+    } kRows[] = {
+        {"Data\\Real\\file.txt", true},  {"Data\\new\\deeper\\x.txt", true}, {"data\\REAL\\new.txt", true},
+        {"Data\\In\\file.txt", true},    {"Data\\Out\\file.txt", false},     {"Data\\Out\\new\\x.txt", false},
+        {"Data\\out.txt", false},        {"Data\\Dangling", false},          {"Data\\Dangling\\x", false},
+        {"Data", false},
+    };
+    for (const auto& row : kRows) EXPECT_EQ(platform::fs::IsReachedInside("Data", row.szPath), row.bInside) << row.szPath;
+    EXPECT_FALSE(platform::fs::IsReachedInside("Missing", "Missing\\x"));
+    // The folder itself may be reached through a link: what counts is where it really is.
+    ASSERT_EQ(::symlink(m_tree.NativePath("Data").c_str(), m_tree.NativePath("DataLink").c_str()), 0);
+    EXPECT_TRUE(platform::fs::IsReachedInside("DataLink", "DataLink\\Real\\file.txt"));
+    EXPECT_FALSE(platform::fs::IsReachedInside("DataLink", "DataLink\\Out\\file.txt"));
+}
+
+}  // namespace

@@ -68,6 +68,60 @@ TEST_F(PlatformFileOps, AttributesTellFoldersFilesAndMissingApart) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+unsigned int NativeMode(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 ? static_cast<unsigned int>(st.st_mode & 07777) : 0xFFFFFFFFu;
+}
+
+// Read-only is "no write bit", whoever runs: root, which may write such a file, is told it too.
+TEST_F(PlatformFileOps, SetAttributesMapsReadOnlyToTheWriteBits) {
+    Write("Data/a.dat", "a");
+    const std::string native = m_tree.NativePath("Data/a.dat");
+    ASSERT_EQ(::chmod(native.c_str(), 0664), 0);
+    const struct {
+        DWORD dwSet;
+        unsigned int nMode;
+        DWORD dwGot;
+    } kRows[] = {
+        {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, 0444, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
+        {FILE_ATTRIBUTE_ARCHIVE, 0644, FILE_ATTRIBUTE_ARCHIVE},
+        {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0444,
+         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
+        {FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN, 0644, FILE_ATTRIBUTE_ARCHIVE},
+        {0x81ED0020, 0644, FILE_ATTRIBUTE_ARCHIVE},  // a Unix mode in the high word is no attribute
+    };
+    for (const auto& row : kRows) {
+        EXPECT_TRUE(SetFileAttributesA("data\\A.DAT", row.dwSet)) << std::hex << row.dwSet;
+        EXPECT_EQ(NativeMode(native), row.nMode) << std::hex << row.dwSet;
+        EXPECT_EQ(GetFileAttributesA("Data\\a.dat"), row.dwGot) << std::hex << row.dwSet;
+    }
+    SetLastError(0);
+    EXPECT_FALSE(SetFileAttributesA("Data\\a.dat", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(NativeMode(native), 0644u);
+    EXPECT_FALSE(SetFileAttributesA("Data\\a.dat", INVALID_FILE_ATTRIBUTES));
+    EXPECT_FALSE(SetFileAttributesA("Data\\none.dat", FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    // A folder keeps its bits whatever is asked, and stays a folder.
+    EXPECT_TRUE(SetFileAttributesA("Data", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA("Data"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(PlatformFileOps, UnixPermissionsNeverSetSpecialBits) {
+    Write("Data/run.sh", "#!/bin/sh\n");
+    const std::string native = m_tree.NativePath("Data/run.sh");
+    const struct {
+        unsigned int nAsked, nGot;
+    } kRows[] = {{0755, 0755}, {04755, 0755}, {02775, 0775}, {01777, 0777}, {0120777, 0777}, {0100444, 0444}};
+    for (const auto& row : kRows) {
+        EXPECT_TRUE(platform::fs::SetUnixPermissions("Data\\RUN.sh", row.nAsked)) << std::oct << row.nAsked;
+        EXPECT_EQ(NativeMode(native), row.nGot) << std::oct << row.nAsked;
+    }
+    EXPECT_FALSE(platform::fs::SetUnixPermissions("Data\\gone.sh", 0644));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(PlatformFileOps, ModulePathIsTheInstallationsExecutable) {
     const std::string expected = m_tree.WindowsRoot() + "\\System\\Korvane.exe";
     char buffer[MAX_PATH];

@@ -61,16 +61,25 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
             nFlags |= O_RDONLY;
             break;
     }
-    if (nOpenFlags & modeCreate) nFlags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
+    // Truncation waits until the file is known to be writable: a read-only file keeps its bytes.
+    if (nOpenFlags & modeCreate) nFlags |= O_CREAT | O_NOFOLLOW;
+    const bool bTruncate = (nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate);
+    const bool bWriting = (nOpenFlags & 0x3) == modeWrite || (nOpenFlags & 0x3) == modeReadWrite;
     int fd = -1;
     do {
         fd = ::open(native.c_str(), nFlags, 0644);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP) return fail(ERROR_ACCESS_DENIED);  // a link in the file's place
     if (fd < 0) return fail(platform::fs::ErrorOfNativeCall(errno, native));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (bWriting && (st.st_mode & 0222) == 0)) {
         ::close(fd);
-        return fail(ERROR_ACCESS_DENIED);  // a folder is no file, as Windows answers
+        return fail(ERROR_ACCESS_DENIED);  // a folder is no file, and read-only stays so, as Windows answers
+    }
+    if (bTruncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+        const int nErrno = errno;
+        ::close(fd);
+        return fail(platform::fs::ErrorOfNativeCall(nErrno, native));
     }
     m_hFile = fd;
     return TRUE;

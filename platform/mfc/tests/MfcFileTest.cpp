@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -112,6 +113,81 @@ TEST(MfcFile, CreateWritesAndTheDescriptorIsClosedWhenTheObjectGoes) {
     char buf[8] = {};
     EXPECT_EQ(file.Read(buf, sizeof buf), 5u);
     EXPECT_EQ(std::string(buf, 5), "hello");
+}
+
+std::string MfcFileBytes(const std::string& native) {
+    std::string bytes;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "<missing>";
+    char buf[256];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+// Read-only is "no write bit" for everyone, root included, and a create never goes through a link.
+TEST(MfcFile, CreateRefusesReadOnlyFilesAndLinksBeforeTruncating) {
+    TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("Data/Locked.bin", "keep"));
+    ASSERT_TRUE(tree.WriteFile("Data/Outside.bin", "outside"));
+    ASSERT_EQ(::chmod(tree.NativePath("Data/Locked.bin").c_str(), 0444), 0);
+    ASSERT_EQ(::symlink(tree.NativePath("Data/Outside.bin").c_str(), tree.NativePath("Data/Link.bin").c_str()), 0);
+    const UINT kCreate = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
+    for (const char* szName : {"Locked.bin", "Link.bin"}) {
+        const std::string path = tree.WindowsRoot() + "\\Data\\" + szName;
+        const CFileException e = CatchMfcFileException([&] { CFile file(path.c_str(), kCreate); });
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied) << szName;
+        EXPECT_EQ(e.m_lOsError, 5) << szName;
+    }
+    EXPECT_EQ(MfcFileBytes(tree.NativePath("Data/Locked.bin")), "keep");
+    EXPECT_EQ(MfcFileBytes(tree.NativePath("Data/Outside.bin")), "outside");
+    // Reading a read-only file stays allowed; a writable one is truncated by the create.
+    CFile reader((tree.WindowsRoot() + "\\Data\\Locked.bin").c_str(), CFile::modeRead);
+    EXPECT_EQ(reader.GetLength(), 4u);
+    ASSERT_EQ(::chmod(tree.NativePath("Data/Locked.bin").c_str(), 0644), 0);
+    CFile writer((tree.WindowsRoot() + "\\Data\\Locked.bin").c_str(), kCreate);
+    EXPECT_EQ(writer.GetLength(), 0u);
+}
+
+TEST(MfcFile, StatusReportsAndSetsTimesAndAttributes) {
+    TempInstallTree tree;
+    ASSERT_TRUE(tree.WriteFile("Data/Stamp.bin", "12345"));
+    const std::string path = tree.WindowsRoot() + "\\Data\\stamp.BIN";
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+    EXPECT_EQ(status.m_size, 5u);
+    EXPECT_EQ(status.m_attribute, 0x20);
+    EXPECT_EQ(std::string(status.m_szFullName), path);
+
+    status.m_mtime = 1'000'000'000;
+    status.m_atime = 1'100'000'000;
+    status.m_ctime = 5;  // not stored on Linux
+    status.m_attribute = 0x21;
+    CFile::SetStatus(path.c_str(), status);
+    CFileStatus again;
+    ASSERT_TRUE(CFile::GetStatus(path.c_str(), again));
+    EXPECT_EQ(again.m_mtime, 1'000'000'000);
+    EXPECT_EQ(again.m_atime, 1'100'000'000);
+    EXPECT_EQ(again.m_attribute, 0x21);
+    {
+        CFile open(path.c_str(), CFile::modeRead);
+        CFileStatus ofOpen;
+        ASSERT_TRUE(open.GetStatus(ofOpen));
+        EXPECT_EQ(ofOpen.m_mtime, 1'000'000'000);
+        EXPECT_EQ(ofOpen.m_size, 5u);
+    }
+    // Back to archive only, times kept: the file is writable again.
+    again.m_attribute = 0x20;
+    CFile::SetStatus(path.c_str(), again);
+    ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+    EXPECT_EQ(status.m_attribute, 0x20);
+    EXPECT_EQ(status.m_mtime, 1'000'000'000);
+
+    const std::string missing = tree.WindowsRoot() + "\\Data\\none.bin";
+    EXPECT_FALSE(CFile::GetStatus(missing.c_str(), status));
+    const CFileException e = CatchMfcFileException([&] { CFile::SetStatus(missing.c_str(), again); });
+    EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
 }
 
 TEST(MfcFile, RunTimeClassNamesAndAutoDelete) {

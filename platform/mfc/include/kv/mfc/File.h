@@ -6,6 +6,7 @@
 // One object belongs to one thread at a time.
 #include <kv/base/Win32Types.h>
 #include <kv/mfc/FileException.h>
+#include <kv/mfc/FileStatus.h>
 #include <kv/mfc/Object.h>
 #include <kv/mfc/String.h>
 
@@ -42,7 +43,10 @@ public:
 
     // Opens lpszFileName with the flags above. TRUE when open; FALSE when this object already holds
     // a file (ERROR_INVALID_PARAMETER), the path is refused, the file is missing, or it is a folder
-    // (ERROR_ACCESS_DENIED, as Windows reports it). On FALSE, pError (when given) receives the cause,
+    // (ERROR_ACCESS_DENIED, as Windows reports it). Opening a read-only file (no write permission
+    // bit, kv/fs/FileOps.h) for writing fails with ERROR_ACCESS_DENIED even for root, before anything
+    // is truncated. With modeCreate a symbolic link in the file's own place is never followed
+    // (ERROR_ACCESS_DENIED), so a create never writes through a planted link. On FALSE, pError (when given) receives the cause,
     // the error number and the path. The path is stored through SetFilePath first, in its absolute
     // Windows form ("Z:\...") when it has one.
     virtual BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
@@ -63,6 +67,15 @@ public:
     virtual void Close() noexcept;
     // As Close.
     virtual void Abort() noexcept;
+
+    // The status of the open file; FALSE when none is open or it cannot be read.
+    BOOL GetStatus(CFileStatus& rStatus) const;
+    // The status of the file or folder named; FALSE when it is missing or the path is refused.
+    static BOOL GetStatus(const char* lpszFileName, CFileStatus& rStatus);
+    // Gives the file named the attributes of rStatus when they differ from its own (SetFileAttributesA)
+    // and then the last-write and last-access times (m_ctime is ignored; a time of 0 is left as it
+    // is). A symbolic link is changed itself, never its target. Throws the CFileException* on failure.
+    static void SetStatus(const char* lpszFileName, const CFileStatus& status);
 
     [[nodiscard]] virtual CString GetFilePath() const;
     virtual void SetFilePath(const char* lpszNewName);

@@ -1,0 +1,144 @@
+// The output half of the reader: extracting an entry into a file and stamping that file.
+#include "patcher/common/PatchMessages.h"
+#include "patcher/common/ZipEntryPath.h"
+#include "patcher/common/ZipExtractPaths.h"
+#include "patcher/common/ZipReader.h"
+
+#include <kv/crt/SplitPath.h>
+#include <kv/fs/FileOps.h>
+#include <kv/fs/InsideOnDisk.h>
+#include <kv/text/CodePage.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kZipExtractDefaultPiece = 65535;
+constexpr unsigned int kZipWindowsFileMode = 0644;
+constexpr unsigned int kZipReadOnlyFileMode = 0444;
+constexpr unsigned int kZipFolderMode = 0755;
+
+// The permission bits an entry made on Unix carries in the high 16 bits of its attributes; 0 when
+// it was made elsewhere or carries none.
+unsigned int ZipUnixMode(const CZipEntryHeader& entry) {
+    const bool bUnix = (entry.m_uVersionMadeBy >> 8) == 3;
+    return bUnix ? ((entry.m_uExternalAttr >> 16) & 0777) : 0;
+}
+
+bool ZipHasUnixMode(const CZipEntryHeader& entry) {
+    return (entry.m_uVersionMadeBy >> 8) == 3 && (entry.m_uExternalAttr >> 16) != 0;
+}
+
+void PostExtractMessage(HWND hWnd, UINT uMsg, uint32_t uValue) {
+    if (hWnd) PostMessageA(hWnd, uMsg, static_cast<WPARAM>(uValue), 0);
+}
+
+}  // namespace
+
+void CZipReader::SetCurrentFileName(const char* szName) noexcept {
+    const std::size_t nMax = sizeof m_szCurrentFile - 1;
+    std::size_t n = 0;
+    while (szName[n] != '\0' && n < nMax) {
+        const std::size_t nChar = (IsDBCSLeadByte(static_cast<BYTE>(szName[n])) && szName[n + 1] != '\0') ? 2 : 1;
+        if (n + nChar > nMax) break;
+        n += nChar;
+    }
+    std::memcpy(m_szCurrentFile, szName, n);
+    m_szCurrentFile[n] = '\0';
+}
+
+int CZipReader::StampOutputFile(const char* lpszFilePath, const CZipEntryHeader& entry) {
+    try {
+        CFileStatus status;
+        if (!CFile::GetStatus(lpszFilePath, status)) return 0;
+        const std::time_t now = std::time(nullptr);
+        const std::time_t written = entry.GetTime();
+        status.m_ctime = now;
+        status.m_atime = now;
+        status.m_mtime = written == static_cast<std::time_t>(-1) ? 0 : written;
+        CFile::SetStatus(lpszFilePath, status);
+    } catch (CFileException* e) {
+        e->Delete();
+        return 0;
+    }
+    int iResult = 1;
+    if (!SetFileAttributesA(lpszFilePath, entry.m_uExternalAttr)) iResult = -2;
+    const unsigned int nMode = ZipHasUnixMode(entry) ? ZipUnixMode(entry)
+                               : (entry.m_uExternalAttr & FILE_ATTRIBUTE_READONLY) ? kZipReadOnlyFileMode
+                                                                                   : kZipWindowsFileMode;
+    if (!platform::fs::SetUnixPermissions(lpszFilePath, nMode)) iResult = -2;
+    return iResult;
+}
+
+int CZipReader::CloseOutputFile(CFile& file) {
+    const CString path = file.GetFilePath();
+    file.Close();
+    return CloseFile(path.GetString(), false);
+}
+
+bool CZipReader::ExtractFile(uint16_t uIndex, const char* lpszPath, HWND hWnd, bool bFullPath,
+                             const char* lpszNewName, uint32_t nBufSize) {
+    CZipEntryHeader header;
+    (void)GetFileInfo(header, uIndex);  // out of range: an empty header, refused below
+    const CString name = header.GetFileName();
+    SetCurrentFileName(name.GetString());
+
+    std::string target;
+    if (!lpszPath || !FormZipExtractTarget(lpszPath, lpszNewName ? lpszNewName : name.GetString(), bFullPath,
+                                           header.m_uExternalAttr, target))
+        return false;
+    if (!platform::fs::IsReachedInside(lpszPath, target.c_str())) return false;
+
+    if (header.IsDirectory()) {
+        (void)ForceDirectories(target.c_str());
+        (void)SetFileAttributesA(target.c_str(), header.m_uExternalAttr);
+        const unsigned int nMode = ZipHasUnixMode(header) ? (ZipUnixMode(header) | 0700) : kZipFolderMode;
+        if (GetPathKind(target.c_str()) == -1) (void)platform::fs::SetUnixPermissions(target.c_str(), nMode);
+        return true;
+    }
+
+    if (header.m_uExternalAttr > 0x20 && GetPathKind(target.c_str()) != 0 && !DeleteFileA(target.c_str())) {
+        CFileStatus status;
+        if (CFile::GetStatus(target.c_str(), status)) {
+            status.m_attribute = static_cast<BYTE>(FILE_ATTRIBUTE_ARCHIVE);
+            status.m_ctime = status.m_mtime = status.m_atime = 0;  // times kept
+            CFile::SetStatus(target.c_str(), status);
+        }
+        (void)DeleteFileA(target.c_str());
+    }
+
+    if (!OpenFile(uIndex)) return false;
+
+    char szDrive[_MAX_DRIVE];
+    char szDir[_MAX_DIR];
+    _splitpath(target.c_str(), szDrive, szDir, nullptr, nullptr);
+    (void)ForceDirectories((std::string(szDrive) + szDir).c_str());
+
+    CFile file(target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
+    const uint32_t nPiece = nBufSize == 0 ? kZipExtractDefaultPiece : nBufSize;
+    const std::unique_ptr<char[]> buffer(new char[nPiece]);
+    PostExtractMessage(hWnd, WM_EXTRACT_BEGIN, header.m_uUncomprSize);
+
+    bool bAborted = m_bAbort.load();
+    uint32_t nTotal = 0;
+    while (!bAborted) {
+        const uint32_t n = ReadFile(buffer.get(), nPiece);
+        if (n > 0) {
+            file.Write(buffer.get(), n);
+            nTotal += n;
+            PostExtractMessage(hWnd, WM_EXTRACT_PROGRESS, nTotal);
+        }
+        if (n < nPiece) {
+            if (CloseOutputFile(file) != 1) return false;
+            PostExtractMessage(hWnd, WM_EXTRACT_DONE, 0);
+            return true;
+        }
+        bAborted = m_bAbort.load();
+    }
+    PostExtractMessage(hWnd, WM_EXTRACT_ABORT, 0);
+    file.Close();
+    return false;
+}
