@@ -1,6 +1,5 @@
-// The soldier's pose work: the hit flinch start, the rider pose forwarding, the per-frame model
-// update with the ragdoll's pose and the first-person placement. Main
-// thread.
+// The soldier's pose work: the rider pose forwarding, the per-frame model
+// update with the ragdoll's pose and the first-person placement. Main thread.
 #include <algorithm>
 #include <cmath>
 
@@ -8,36 +7,21 @@
 #include "models/char/CharMesh.h"
 #include "physics/unit/PhysicUnit.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/CharRagdollContacts.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
 #include "soldier/chars/models/FirstPersonPlacement.h"
 
 namespace {
 
-CMatrix4 PoseMatrixOf(const BonePose& pose) {
-    CMatrix4 matrix = CMatrix4::Identity();
-    matrix.SetRotationQuaternion(pose.rotation);
-    const float s[3] = {pose.scale.x, pose.scale.y, pose.scale.z};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) matrix.m[r][c] *= s[c];
-    matrix.m[3][0] = pose.position.x;
-    matrix.m[3][1] = pose.position.y;
-    matrix.m[3][2] = pose.position.z;
-    return matrix;
-}
-
-}  // namespace
-
-namespace {
-
 // Every bone with a part takes flip x the part's matrix, the fore-arm twists follow their
-// fore-arms, every other bone is its local pose times its parent's; then the copy and the skin.
+// fore-arms, every other bone is its local matrix times its parent's; then the copy and the skin.
 void PoseModelFromRagdoll(CCharModel& model, CPhysicUnit& ragdoll) {
     if (model.m_pMesh == nullptr) return;
     CCharMesh& mesh = *model.m_pMesh;
     model.FindRagdollParts(ragdoll);
     const CMatrix4 flip = CCharModel::RagdollFlip();
-    const std::size_t nBones = std::min(mesh.m_Bones.size(), model.m_BonePoses.size());
+    const std::size_t nBones = std::min(mesh.m_Bones.size(), model.m_BoneMatrices.size());
     for (std::size_t b = 0; b < nBones; ++b) {
         CMeshBone& bone = *mesh.m_Bones[b];
         const int nPart = model.m_RagdollParts[b];
@@ -50,26 +34,22 @@ void PoseModelFromRagdoll(CCharModel& model, CPhysicUnit& ragdoll) {
             bone.m_Matrix = mesh.m_Bones[static_cast<std::size_t>(nFollow)]->m_Matrix;
             continue;
         }
-        bone.m_Matrix = PoseMatrixOf(model.m_BonePoses[b]);
-        if (bone.m_pParent != nullptr) bone.m_Matrix = bone.m_Matrix.Multiply(bone.m_pParent->m_Matrix);
+        // Its local matrix as the last update left it (corrections included): the model's own
+        // matrices still hold that frame until the copy below.
+        const int nParent = model.m_RagdollParents[b];
+        if (nParent < 0) {
+            bone.m_Matrix = model.m_BoneMatrices[b];
+            continue;
+        }
+        const CMatrix4 local = model.m_BoneMatrices[b].Multiply(
+            model.m_BoneMatrices[static_cast<std::size_t>(nParent)].Inverse());
+        bone.m_Matrix = local.Multiply(mesh.m_Bones[static_cast<std::size_t>(nParent)]->m_Matrix);
     }
-    for (std::size_t b = 0; b < nBones && b < model.m_BoneMatrices.size(); ++b)
-        model.m_BoneMatrices[b] = mesh.m_Bones[b]->m_Matrix;
+    for (std::size_t b = 0; b < nBones; ++b) model.m_BoneMatrices[b] = mesh.m_Bones[b]->m_Matrix;
     (void)mesh.UpdateSkin(&model);
 }
 
 }  // namespace
-
-void CChar::SetHitReaction(std::int16_t nSet, float fAmount, float fPeak) {
-    // A set outside the model's flinch sets (a peer's value) leaves the flinch off.
-    if (nSet < 0 || nSet >= CCharModel::kFlinchSets || !std::isfinite(fAmount) || !std::isfinite(fPeak))
-        return;
-    m_nFlinchSet = nSet;
-    m_fFlinchAmount = fAmount;
-    m_fFlinchPeak = std::fmin(fPeak, 1.0f);
-    m_fFlinchWeight = 0.0f;
-    m_nFlinchState = 0;
-}
 
 int CChar::BlendMoveAnimation(int nEntry, float fValue1, float fValue2, float fMin1, float fMax1, float fMin2,
                               float fMax2) {
@@ -99,6 +79,7 @@ int CChar::RenderModel(CRenderer* pRenderer, int, int nShader) {
 
 void CChar::UpdateModel() {
     if (m_pModel != nullptr) m_pModel->m_bUpdate = 1;
+    if (m_pRagdoll != nullptr) (void)AddRagdollContactDecals(*m_pRagdoll);
     if (m_nView == kViewThirdPerson) {
         if (m_pModel == nullptr) return;
         if (m_nMove == kMoveDead && m_pRagdoll != nullptr)

@@ -60,6 +60,7 @@ public:
     // fore-arm); -1 none.
     [[nodiscard]] int RagdollFollowBone(int nBone) const;
     std::vector<int> m_RagdollParts;
+    std::vector<int> m_RagdollParents;  // each bone's parent index, -1 for a root
     // diag(1, -1, 1, 1): between a bone's frame and its ragdoll part's frame, both ways.
     [[nodiscard]] static CMatrix4 RagdollFlip();
 

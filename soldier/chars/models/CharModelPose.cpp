@@ -49,14 +49,7 @@ void CCharModel::ApplyFlinch(CChar& soldier, float dt) {
         const CVector3 position = CVector3::Lerp(w, entry.firstPosition, entry.lastPosition);
         const CVector3 scale = CVector3::Lerp(w, entry.firstScale, entry.lastScale);
         const CQuaternion rotation = entry.firstRotation.Slerp(entry.lastRotation, w);
-        CMatrix4 key = CMatrix4::Identity();
-        key.SetRotationQuaternion(rotation);
-        const float s[3] = {scale.x, scale.y, scale.z};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) key.m[r][c] *= s[c];
-        key.m[3][0] = position.x;
-        key.m[3][1] = position.y;
-        key.m[3][2] = position.z;
+        const CMatrix4 key = SoldierPose::BonePoseMatrix(rotation, scale, position);
         CMeshBone& bone = *m_pMesh->m_Bones[b];
         bone.m_Matrix = bone.m_Matrix.Multiply(entry.inverseFirst.Multiply(key));
     }

@@ -7,7 +7,11 @@ void CCharModel::FindRagdollParts(const CPhysicUnit& ragdoll) {
     if (m_pRagdollLookedUp == &ragdoll && m_RagdollParts.size() == m_pMesh->m_Bones.size()) return;
     m_pRagdollLookedUp = &ragdoll;
     m_RagdollParts.assign(m_pMesh->m_Bones.size(), -1);
+    m_RagdollParents.assign(m_pMesh->m_Bones.size(), -1);
     for (std::size_t b = 0; b < m_pMesh->m_Bones.size(); ++b) {
+        for (std::size_t p = 0; p < b; ++p)
+            if (m_pMesh->m_Bones[p].get() == m_pMesh->m_Bones[b]->m_pParent)
+                m_RagdollParents[b] = static_cast<int>(p);
         const int nPart =
             ragdoll.PartSet != nullptr ? ragdoll.PartSet->FindPart(m_pMesh->m_Bones[b]->m_szName) : -1;
         if (nPart >= 0 && static_cast<std::size_t>(nPart) < ragdoll.Parts.size() &&

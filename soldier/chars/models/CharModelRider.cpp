@@ -6,6 +6,7 @@
 #include "models/anim/NodeController.h"
 #include "models/char/CharMesh.h"
 #include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/models/PoseMath.h"
 #include "soldier/chars/models/RiderMotionTable.h"
 
 namespace {
@@ -25,18 +26,6 @@ void BlendRiderPose(const CCharMesh& mesh, std::size_t nBone, int nNumber, float
         pose.position = CVector3::Lerp(w, pose.position, track.GetPosition(tc));
     if (!track.m_ScaleKeys.empty()) pose.scale = CVector3::Lerp(w, pose.scale, track.GetScale(tc));
     if (!track.m_RotationKeys.empty()) pose.rotation = pose.rotation.Slerp(track.GetRotation(tc), w);
-}
-
-CMatrix4 RiderPoseMatrix(const BonePose& pose) {
-    CMatrix4 matrix = CMatrix4::Identity();
-    matrix.SetRotationQuaternion(pose.rotation);
-    const float s[3] = {pose.scale.x, pose.scale.y, pose.scale.z};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) matrix.m[r][c] *= s[c];
-    matrix.m[3][0] = pose.position.x;
-    matrix.m[3][1] = pose.position.y;
-    matrix.m[3][2] = pose.position.z;
-    return matrix;
 }
 
 }  // namespace
@@ -63,7 +52,7 @@ int CCharModel::BlendMoveAnimation(int nEntry, float fValue1, float fValue2, flo
         BonePose& pose = m_BonePoses[b];
         BlendRiderPose(mesh, b, blend.nFirst, t, blend.fFirst, pose);
         BlendRiderPose(mesh, b, blend.nSecond, t, blend.fSecond, pose);
-        mesh.m_Bones[b]->m_Matrix = RiderPoseMatrix(pose);
+        mesh.m_Bones[b]->m_Matrix = SoldierPose::BonePoseMatrix(pose);
     }
     (void)mesh.UpdateBoneMatrices();
     for (std::size_t i = 0; i < m_BoneMatrices.size() && i < mesh.m_Bones.size(); ++i)

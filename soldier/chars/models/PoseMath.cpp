@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "models/char/CharMesh.h"
+#include "models/char/CharModelRecords.h"
 
 namespace SoldierPose {
 
@@ -30,6 +31,22 @@ void RotateBoneLocal(CCharMesh& mesh, int nBone, const CVector3& vAxis, float fD
     rotation.SetRotationAxis(vAxis, fDegrees * (3.14159265358979f / 180.0f));
     CMeshBone& bone = *mesh.m_Bones[static_cast<std::size_t>(nBone)];
     bone.m_Matrix = rotation.Multiply(bone.m_Matrix);
+}
+
+CMatrix4 BonePoseMatrix(const CQuaternion& rotation, const CVector3& scale, const CVector3& position) {
+    CMatrix4 matrix = CMatrix4::Identity();
+    matrix.SetRotationQuaternion(rotation);
+    const float s[3] = {scale.x, scale.y, scale.z};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) matrix.m[r][c] *= s[c];
+    matrix.m[3][0] = position.x;
+    matrix.m[3][1] = position.y;
+    matrix.m[3][2] = position.z;
+    return matrix;
+}
+
+CMatrix4 BonePoseMatrix(const BonePose& pose) {
+    return BonePoseMatrix(pose.rotation, pose.scale, pose.position);
 }
 
 float StepTowards(float fValue, float fTarget, float fStep) {

@@ -6,6 +6,7 @@
 #include "engine/math/Vector3.h"
 
 class CCharMesh;
+struct BonePose;
 
 namespace SoldierPose {
 
@@ -15,6 +16,10 @@ namespace SoldierPose {
 [[nodiscard]] CVector3 DirectionInBone(const CCharMesh& mesh, int nBone, const CVector3& vMeshDirection);
 // Turns the bone by fDegrees about vAxis (the bone's own frame): local = R x local.
 void RotateBoneLocal(CCharMesh& mesh, int nBone, const CVector3& vAxis, float fDegrees);
+// A local bone matrix from a pose: rotation times scale, the position as translation.
+[[nodiscard]] CMatrix4 BonePoseMatrix(const CQuaternion& rotation, const CVector3& scale,
+                                      const CVector3& position);
+[[nodiscard]] CMatrix4 BonePoseMatrix(const BonePose& pose);
 // Moves fValue towards fTarget by at most fStep without passing it.
 [[nodiscard]] float StepTowards(float fValue, float fTarget, float fStep);
 

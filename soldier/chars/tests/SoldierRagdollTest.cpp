@@ -2,14 +2,33 @@
 // it) with the demo ragdoll "RAG_KV_TWIST.phy": the bodies take the soldier's pose and velocity,
 // and the model takes the pose back from them.
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/services/GameGlobals.h"
 #include "models/char/CharMesh.h"
 #include "models/char/tests/CharTestSupport.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
+#include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/models/CharModel.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+
+namespace {
+
+// The decals the ragdoll's contacts asked for, by kind.
+std::vector<int>& RecordedDecals() {
+    static std::vector<int> decals;
+    return decals;
+}
+
+}  // namespace
+
+// The recording decal fake of this test program.
+void Effects::AddDecal(const CVector3&, const CVector3&, int nDecal, float fSize) {
+    if (fSize == 1.0f) RecordedDecals().push_back(nDecal);
+}
 
 namespace {
 
@@ -133,6 +152,41 @@ TEST_F(SoldierRagdoll, ARagdollWhosePartsMatchNoBoneLeavesThePoseToTheBones) {
     soldier.UpdateModel();
     for (std::size_t b = 0; b < before.size(); ++b)
         EXPECT_LT(MatrixDifference(soldier.m_pModel->m_BoneMatrices[b], before[b]), 1e-5f) << b;
+}
+
+TEST_F(SoldierRagdoll, StrongContactsOnTheGroundLeaveBloodBySize) {
+    ASSERT_NE(g_pSceneTree, nullptr);
+    // The ground under the point.
+    g_pSceneTree->RayTrace(CVector3(40.0f, 200.0f, 40.0f), CVector3(40.0f, -200.0f, 40.0f),
+                           CSceneHirerachyTree::kRayTriangle);
+    ASSERT_TRUE(g_pSceneTree->m_bHit);
+    const CVector3 ground = g_pSceneTree->m_vHitPoint;
+    ASSERT_NE(Add("RAG_KV_TWIST", 20.0f, 10.0f, 20.0f), nullptr);
+    CPhysicUnit* pRagdoll = m_pScene->World().ActivateRagDoll(0);
+    ASSERT_NE(pRagdoll, nullptr);
+    CChar& soldier = *m_soldier;
+    ASSERT_EQ(soldier.CreateModel(nullptr, nullptr, m_pMesh.get()), 1);
+    soldier.m_pRagdoll = pRagdoll;
+    ASSERT_TRUE(soldier.StartRagdoll());
+    soldier.m_nMove = CChar::kMoveDead;
+    auto contactAt = [&](float fImpact, float fY) {
+        CPhysicContact contact;
+        contact.contact.geom.pos[0] = ground.x;
+        contact.contact.geom.pos[1] = fY;
+        contact.contact.geom.pos[2] = ground.z;
+        contact.contact.geom.normal[1] = 1.0;
+        contact.ImpactSpeed = fImpact;
+        return contact;
+    };
+    pRagdoll->Contacts.clear();
+    for (const float fImpact : {40.0f, 25.0f, 12.0f, 9.0f})
+        pRagdoll->Contacts.push_back(contactAt(fImpact, ground.y));
+    pRagdoll->Contacts.push_back(contactAt(std::nanf(""), ground.y));
+    pRagdoll->Contacts.push_back(contactAt(40.0f, std::numeric_limits<float>::infinity()));
+    pRagdoll->Contacts.push_back(contactAt(40.0f, ground.y + 50.0f));  // the ray meets nothing
+    RecordedDecals().clear();
+    soldier.UpdateModel();
+    EXPECT_EQ(RecordedDecals(), (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace
