@@ -137,6 +137,27 @@ TEST_F(SoldierPoses, PronePitchesTheNeckAndStandingPitchesTheSpine) {
     }
 }
 
+TEST_F(SoldierPoses, AMeshWithoutPelvisRunsTheFlinchOnly) {
+    formats::CharMeshDesc desc = formats::MakeThirdPersonSoldier();
+    for (formats::BoneRecordDesc& bone : desc.bones) {
+        if (bone.name == "Bip01_Pelvis") bone.name = "Bip01_Hips";
+        if (bone.parentName == "Bip01_Pelvis") bone.parentName = "Bip01_Hips";
+    }
+    auto pMesh = char_test::MeshOf(desc);
+    CChar soldier;
+    ASSERT_EQ(soldier.CreateModel(&m_renderer, nullptr, pMesh.get()), 1);
+    ASSERT_EQ(soldier.m_pModel->m_Bones.pelvis, -1);
+    ASSERT_EQ(soldier.PlayAnimation(1, 0.0f, -1, 0), 1);
+    soldier.SetLegYaw(45.0f);
+    soldier.m_fKickAngle = 30.0f;
+    soldier.SetHitReaction(1, 2.0f, 0.7f);
+    g_fFrameTime = 0.05f;
+    soldier.UpdateModel();
+    EXPECT_NEAR(soldier.m_fFlinchWeight, 0.35f, 1e-5f);  // the flinch runs
+    EXPECT_EQ(soldier.m_fLegYaw, 0.0f);                  // the corrections do not
+    EXPECT_EQ(soldier.m_fKickAngle, 30.0f);
+}
+
 TEST(SoldierRiderTable, EntryZeroAndTheDemoEntries) {
     const RiderMotionRow* pFirst = GetRiderMotionRow(0);
     ASSERT_NE(pFirst, nullptr);
