@@ -140,7 +140,6 @@ void Absent::JumpOrStandUp(CChar*) {}
 void Absent::ToggleProne(CChar*) {}
 void Absent::StartDodge(CChar*) {}
 void Absent::StartGesture(CChar*, int) {}
-void Absent::StartDeath(CChar*) {}
 void Absent::ShowQuitDialog() {}
 void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {
@@ -180,7 +179,6 @@ bool Absent::HasDecalManager() {
     return false;
 }
 void Absent::AddBloodDecal(int) {}
-void Absent::ActivateRagDoll(int) {}
 void Absent::UpdateShotDecalLights(float) {}
 void Absent::CullDecorations() {}
 void Absent::UpdateRainEffects(float) {}

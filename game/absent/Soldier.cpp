@@ -31,12 +31,9 @@ int RoomServices::GetLocalRespawnState() {
 void RoomServices::SetLocalRespawnState(int) {}
 void RoomServices::ClearViewKick() {}
 
-// No soldier exists, so the command handlers find none and change none. The animation choice and
-// the ragdoll hand-over are not built yet.
+// No soldier exists, so the command handlers find none and change none. The animation choice is
+// not built yet.
 void CChar::GetAnimation(int, int) {}
-bool CChar::PoseRagdoll() {
-    return false;
-}
 CChar* CharData::GetChar(int) {
     return nullptr;
 }

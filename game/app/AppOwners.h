@@ -159,7 +159,6 @@ void JumpOrStandUp(CChar* pChar);
 void ToggleProne(CChar* pChar);
 void StartDodge(CChar* pChar);
 void StartGesture(CChar* pChar, int nGesture);
-void StartDeath(CChar* pChar);
 
 // The physics world's units as the passes see them: the count, the kind (0 to 10), the bounding
 // box, the team of the driver (-1 without one), the riders' slots, and the weapon code of a seat
@@ -209,7 +208,6 @@ bool GetTerrainHeight(float x, float z, float* pfHeight);
 int TraceRayMaterial(const CVector3& vStart, const CVector3& vDirection, float fLength);
 bool HasDecalManager();
 void AddBloodDecal(int nKind);
-void ActivateRagDoll(int nSlot);
 
 // The game-wide managers of the frame's global-object pass, in its order: shots, decals and the
 // attenuation lights, each updated when it exists.

@@ -22,6 +22,8 @@
 #include "game/update/GameKeyActions.h"
 #include "game/update/WorldPasses.h"
 #include "game/world/AmmoInventory.h"
+#include "physics/world/PhysicWorld.h"
+#include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 
 int g_nVehicleViewMode = 0;
@@ -407,6 +409,11 @@ void SelfKill() {
     if (g_pGameApp) g_pGameApp->m_nCameraDistanceTransition = 0;
     p->moveState = 3;
     p->view = 1;
-    Absent::StartDeath(g_pLocalChar);
-    Absent::ActivateRagDoll(p->slot);
+    // The ragdoll of the soldier's slot takes its pose (nothing without a physics world).
+    if (g_pLocalChar != nullptr && g_pPhysicWorld != nullptr && g_pLocalChar->m_pRagdoll == nullptr) {
+        if (CPhysicUnit* pRagdoll = g_pPhysicWorld->ActivateRagDoll(p->slot)) {
+            g_pLocalChar->m_pRagdoll = pRagdoll;
+            (void)g_pLocalChar->StartRagdoll();
+        }
+    }
 }

@@ -97,7 +97,7 @@ int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
         const int nRagdoll = Physic::ActivateRagDoll(nSlot);
         if (nRagdoll >= 0) {
             soldier.m_pRagdoll = Physic::GetUnit(nRagdoll);
-            (void)soldier.PoseRagdoll();
+            (void)soldier.StartRagdoll();
             return nRagdoll;
         }
         // The pool lent none: the soldier falls by its animation instead.

@@ -144,23 +144,6 @@ void CChar::SetLodLevel(int nLevel) {
     if (m_nView == kViewThirdPerson && m_pModel != nullptr) m_pModel->SetLodLevel(nLevel);
 }
 
-int CChar::RenderModel(CRenderer* pRenderer, int, int nShader) {
-    if (m_nView != kViewThirdPerson || m_pModel == nullptr) return 0;
-    // A ragdoll's bone matrices already hold world matrices.
-    const int nPlacement = m_nMove == kMoveDead && m_pRagdoll != nullptr ? 1 : 0;
-    return m_pModel->Render(pRenderer, nShader, nPlacement) > 0 ? 1 : 0;
-}
-
-void CChar::UpdateModel() {
-    if (m_pModel != nullptr) m_pModel->m_bUpdate = 1;
-    if (m_nView == kViewThirdPerson) {
-        // A dead soldier on a ragdoll takes its pose from the ragdoll (the pose code).
-        if (m_pModel != nullptr && !(m_nMove == kMoveDead && m_pRagdoll != nullptr)) (void)m_pModel->Update();
-    } else if (m_pFirstPersonModel != nullptr) {
-        (void)m_pFirstPersonModel->Update();
-    }
-}
-
 void CChar::StopLoopSound() {
     if (m_nLoopSound >= 0 && g_pSoundManager != nullptr) g_pSoundManager->StopSample(m_nLoopSound);
     m_nLoopSound = -1;

@@ -124,10 +124,11 @@ public:
     int UpdateSkinning(int nMode);
     void SetLodLevel(int nLevel);
     // Third-person view: draws the body model (a dead soldier on a ragdoll with the identity world
-    // matrix). 0 when nothing was drawn. The first-person placement comes with the pose code.
+    // matrix); first-person view: places the arms at the eye (g_FirstPersonSway) and draws them.
+    // 0 when nothing was drawn.
     int RenderModel(CRenderer* pRenderer, int nVertexFormat, int nShader);
-    // Per-frame model work: marks the body model for update and updates the model in view (a
-    // dead soldier on a ragdoll is posed by the pose code instead).
+    // Per-frame model work: marks the body model for update and updates the model in view; a dead
+    // soldier on a ragdoll takes the ragdoll's pose.
     void UpdateModel();
 
     // Shows (nVisible 1) or hides (0) the nodes of a weapon on both models and rewrites their
@@ -142,9 +143,20 @@ public:
     void StopLoopSound();
     // Selects the animations of weapon nWeapon on the channel (0 and 1).
     void GetAnimation(int nWeapon, int nChannel);
-    // Poses the ragdoll that the physics world has just lent (m_pRagdoll) from the soldier's
-    // bones. False when the soldier has no ragdoll or no model.
-    bool PoseRagdoll();
+    // Hands the soldier's pose to the ragdoll that the physics world has just lent (m_pRagdoll):
+    // each part's body takes its bone's world pose, m_vVelocity x the world's scale x 0.8 and no
+    // spin, force or torque; then the unit's part matrices are rebuilt. False when the soldier has
+    // no ragdoll or no model. Main thread, after level loading handed the physics world over.
+    bool StartRagdoll();
+    // Starts the hit flinch of set nSet (0..12; any other set leaves it off) with the speed factor
+    // and the turning weight (at most 1).
+    void SetHitReaction(std::int16_t nSet, float fAmount, float fPeak);
+    // The rider pose of the third-person model (CCharModel's operations of the same names); 0 in
+    // first-person view or without a model.
+    int BlendMoveAnimation(int nEntry, float fValue1, float fValue2, float fMin1, float fMax1, float fMin2,
+                           float fMax2);
+    int PlayAnimationRange(int nEntry, float fValue1, float fValue2, float fUpper1, float fLower1,
+                           float fMargin2);
 
     // The fields, in the record's order. Brackets in the comments: the value CreateModel sets.
     std::int16_t m_nView = kViewThirdPerson;

@@ -1,5 +1,6 @@
 #include "tools/kvdemo/DemoView.h"
 
+#include <kv/crt/Rand.h>
 #include <kv/crt/Stdio.h>
 #include <kv/win32/Message.h>
 
@@ -9,6 +10,8 @@
 #include "engine/texture/DebugDraw.h"
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/models/CharModel.h"
 #include "tools/kvdemo/DemoStaticView.h"
 #include "tools/kvdemo/DemoViewWindow.h"
 
@@ -84,8 +87,19 @@ HRESULT CViewApp::OnCreateDeviceObjects() {
     (void)m_pBlob->LoadTexture(this, kBlobTexture);
     if (m_pBlob->GetTexture() == nullptr)
         std::fprintf(m_pLog, "kvdemo: the blob shadow %s could not be loaded\n", kBlobTexture);
-    m_pModel = std::make_unique<CCharModelBase>(m_pMesh.get(), this, &m_textures, kViewVertexCapacity,
-                                                kViewIndexCapacity);
+    // A body: the bones the corrections turn, with a head (the first-person arms have none).
+    bool bSoldier = true;
+    for (const char* szBone : {"Bip01_Pelvis", "Bip01_Spine1", "Bip01_Spine2", "Bip01_Neck", "Bip01_Head"})
+        bSoldier = bSoldier && m_pMesh->FindBone(szBone) >= 0;
+    if (bSoldier) {
+        m_pSoldier = std::make_unique<CChar>();
+        auto pBody = std::make_unique<CCharModel>(m_pMesh.get(), this, &m_textures);
+        pBody->m_pChar = m_pSoldier.get();
+        m_pModel = std::move(pBody);
+    } else {
+        m_pModel = std::make_unique<CCharModelBase>(m_pMesh.get(), this, &m_textures, kViewVertexCapacity,
+                                                    kViewIndexCapacity);
+    }
     for (std::size_t i = 0; i < m_pModel->m_NodeInstances.size(); ++i)
         (void)m_pModel->SetNodeVisible(static_cast<int>(i), 1);
     (void)m_pModel->SetMotion(0, 0.0f, -1);
@@ -95,7 +109,8 @@ HRESULT CViewApp::OnCreateDeviceObjects() {
                  m_pMesh->m_Bones.size(), m_pMesh->m_Nodes.size(), m_pModel->m_Channels.size());
     for (std::size_t i = 0; i < m_pMesh->m_Motions.size() && i < 9; ++i)
         std::fprintf(m_pLog, " %zu \"%s\"", i + 1, m_pMesh->m_Motions[i]->m_szName);
-    std::fprintf(m_pLog, "; B switches the shadow\n");
+    std::fprintf(m_pLog, "; B switches the shadow%s\n",
+                 m_pSoldier != nullptr ? "; H flinches, the camera's pitch bends the spine" : "");
     SetBlobShadow(m_bBlob);
     return 0;
 }
@@ -115,6 +130,7 @@ HRESULT CViewApp::OnResetDevice() {
 
 HRESULT CViewApp::OnDestroyDeviceObjects() {
     m_pModel.reset();
+    m_pSoldier.reset();
     m_pMesh.reset();
     m_pBlob.reset();
     (void)m_shadow.ReleaseTargets();
@@ -126,6 +142,14 @@ bool CViewApp::SwitchMotion(int nMotion) {
     if (m_pModel == nullptr || m_pModel->SetMotion(nMotion, kFadeSeconds, -1) != 1) return false;
     std::fprintf(m_pLog, "kvdemo: fading into \"%s\"\n",
                  m_pMesh->m_Motions[static_cast<std::size_t>(nMotion)]->m_szName);
+    return true;
+}
+
+bool CViewApp::StartFlinch() {
+    if (m_pSoldier == nullptr) return false;
+    const auto nSet = static_cast<std::int16_t>(kv_rand() % CCharModel::kFlinchSets);
+    m_pSoldier->SetHitReaction(nSet, 4.5f, static_cast<float>(kv_rand()) / 32767.0f + 0.5f);
+    std::fprintf(m_pLog, "kvdemo: flinch \"%s\"\n", CCharModel::kHitMotions[nSet]);
     return true;
 }
 
@@ -188,6 +212,7 @@ LRESULT CViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         SetBlobShadow(!m_bBlob);
         return 1;
     }
+    if (msg == WM_KEYDOWN && (wParam == 'H' || wParam == 'h') && StartFlinch()) return 1;
     if (msg == WM_KEYDOWN && wParam >= '1' && wParam <= '9') {
         (void)SwitchMotion(static_cast<int>(wParam - '1'));
         return 1;
@@ -205,6 +230,11 @@ HRESULT CViewApp::OnRenderFrame() {
     const float fElapsed =
         m_fElapsedTime > 0.0f ? (m_fElapsedTime < 0.1f ? m_fElapsedTime : 0.1f) : 1.0f / 60.0f;
     (void)m_pModel->AdvanceMotions(fElapsed, &nFlags);
+    if (m_pSoldier != nullptr) {
+        // The corrections run by the frame time; the spine leans as the camera looks up or down.
+        g_fFrameTime = fElapsed;
+        m_pSoldier->m_fPitch = -m_camera.m_fPitch;
+    }
     (void)m_pModel->Update();
     (void)m_pModel->UpdateVertices(0);
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF304050u, 1.0f, 0);
@@ -252,7 +282,8 @@ namespace {
 constexpr const char* kViewUsage =
     "usage: kvdemo --view FILE [--motion NAME] [--blob] [--frames N] [--screenshot FILE.png]\n"
     "       FILE: a \".chf\" below Animation, a \".smf\" or \".tmf\" below StaticMesh, or an\n"
-    "       export below StaticMesh/SkyBox\n";
+    "       export below StaticMesh/SkyBox\n"
+    "       keys: 1-9 motions, B shadow; a soldier: H hit flinch, the camera's pitch bends the spine\n";
 
 }  // namespace
 

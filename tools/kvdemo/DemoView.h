@@ -2,7 +2,10 @@
 // The demo's view mode: one character model of a ".chf" from the installation, its first motion on
 // every channel, turned by the mouse-orbited camera; the number keys switch motions with a 0.25 s
 // fade, and the bones' hit boxes are drawn with the debug box. A ground quad under the model
-// receives its shadow from a point light: the shadow map, or the blob after 'B'. Main thread only.
+// receives its shadow from a point light: the shadow map, or the blob after 'B'. A soldier mesh
+// (one with pelvis, spines, neck and head) is shown as a soldier's body model with its pose
+// corrections: its spine pitch follows the mouse-turned camera and 'H' starts a hit flinch. Main
+// thread only.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "models/shadow/BlobShadow.h"
 #include "models/shadow/ShadowMap.h"
 
+class CChar;
 class CCharMesh;
 class CCharModelBase;
 
@@ -34,6 +38,8 @@ public:
 
     // Starts motion nMotion on every channel with the fade; false for an invalid index.
     bool SwitchMotion(int nMotion);
+    // Starts a hit flinch of a random set on the soldier; false when the mesh is no soldier.
+    bool StartFlinch();
     // Switches between the shadow map and the blob shadow; logs which one is shown.
     void SetBlobShadow(bool bBlob);
     [[nodiscard]] bool IsBlobShadow() const { return m_bBlob; }
@@ -47,6 +53,7 @@ private:
     std::string m_strFile;
     CTextureManager m_textures;
     std::unique_ptr<CCharMesh> m_pMesh;
+    std::unique_ptr<CChar> m_pSoldier;  // the record a soldier mesh's body model reads
     std::unique_ptr<CCharModelBase> m_pModel;
     int m_nFramesDrawn = 0;
     CShadowMap m_shadow;

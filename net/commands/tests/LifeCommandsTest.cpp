@@ -299,7 +299,7 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
         const std::string expected = c.expected;
         if (expected == "ragdoll") {
             EXPECT_EQ(Calls("Ragdoll 10").size(), 1u);
-            EXPECT_EQ(Calls("PoseRagdoll 10").size(), 1u);
+            EXPECT_EQ(Calls("StartRagdoll 10").size(), 1u);
             EXPECT_EQ(victim.m_nLowerMotion, 0);
         } else if (expected == "none") {
             EXPECT_EQ(victim.m_nLowerMotion, 0);

@@ -12,6 +12,7 @@
 #include "soldier/chars/models/WeaponLinkTable.h"
 
 class CChar;
+class CPhysicUnit;
 
 class CCharModel : public CCharModelBase {
 public:
@@ -31,6 +32,19 @@ public:
     void SetRotation(const CVector3& vDegrees);
     void SetScale(const CVector3& vScale);
 
+    // The pose corrections after the motions (flinch, leg yaw, spine, neck, head); nothing
+    // without a soldier or while the rider pose is being built.
+    void AdjustPose() override;
+    // Rider blend of entry nEntry of the rider table: the centre motion on all channels with the
+    // entry's directional motions blended in by the two values; bones, copy and skin. 1, or 0 for
+    // an entry outside the table or without centre motion.
+    int BlendMoveAnimation(int nEntry, float fValue1, float fValue2, float fMin1, float fMax1, float fMin2,
+                           float fMax2);
+    // Rider motion choice of entry nEntry: one of its five motions on all channels (blend 0.25)
+    // by the two values; bones, copy and skin. 1 (0 for an entry outside the table).
+    int PlayAnimationRange(int nEntry, float fValue1, float fValue2, float fUpper1, float fLower1,
+                           float fMargin2);
+
     CChar* m_pChar = nullptr;  // the owning soldier
     SoldierBones m_Bones;
     std::int16_t m_nHeadBone = -1;
@@ -38,4 +52,24 @@ public:
     std::uint8_t m_bUpdate = 1;  // set at construction and by the soldier's per-frame model work
     std::vector<FlinchBone> m_FlinchSets[kFlinchSets];
     ModelPlacement m_Placement;
+
+    // The ragdoll part of each bone (-1 none), looked up by name when the ragdoll differs from the
+    // one looked up last.
+    void FindRagdollParts(const CPhysicUnit& ragdoll);
+    // The bone whose matrix a bone without part takes on a ragdoll (a fore-arm twist follows its
+    // fore-arm); -1 none.
+    [[nodiscard]] int RagdollFollowBone(int nBone) const;
+    std::vector<int> m_RagdollParts;
+    std::vector<int> m_RagdollParents;  // each bone's parent index, -1 for a root
+    // diag(1, -1, 1, 1): between a bone's frame and its ragdoll part's frame, both ways.
+    [[nodiscard]] static CMatrix4 RagdollFlip();
+
+private:
+    void ApplyFlinch(CChar& soldier, float dt);
+    // Composes the bones from the channels without the corrections, copies them, rebuilds the skin.
+    void UpdateRiderPose();
+    bool m_bPlainPose = false;  // set while UpdateRiderPose runs
+    const CPhysicUnit* m_pRagdollLookedUp = nullptr;
+    int m_nForeTwist[2] = {-1, -1};
+    int m_nForeArm[2] = {-1, -1};
 };

@@ -22,6 +22,8 @@ public:
 
     // Stops every channel's motion: nothing plays until the next SetMotion.
     void ClearMotions();
+    // Turns the rotary barrel while the borrowing soldier holds the rotary gun.
+    void AdjustPose() override;
 
     CChar* m_pChar = nullptr;  // the borrowing soldier
     SoldierBones m_Bones;

@@ -285,16 +285,25 @@ TEST_F(SoldierDrawing, TheModelInViewIsPlacedSkinnedAndDrawn) {
     EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
     EXPECT_GT(Calls("DrawIndexedPrimitive"), 0u);
 
-    // First person: the arms are skinned; the body is neither levelled nor drawn here.
+    // First person: the arms are skinned, placed at the eye and drawn; the body is neither
+    // levelled nor drawn.
     soldier.m_nView = CChar::kViewFirstPerson;
     EXPECT_EQ(soldier.UpdateSkinning(0), 1);
     soldier.SetLodLevel(0);
     EXPECT_EQ(soldier.m_pModel->m_nLodLevel, 2);
+    soldier.m_vAimEnd = {0.0f, 50.0f, 0.0f};
+    soldier.m_vAimStart = {0.0f, 50.0f, 1.0f};
+    m_pLog->Clear();
+    ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+    EXPECT_EQ(soldier.RenderModel(&m_renderer, 0, -1), 1);
+    EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+    EXPECT_GT(Calls("DrawIndexedPrimitive"), 0u);
+    EXPECT_NEAR(m_pArmsModel->m_WorldMatrix.m[3][1], 49.6f, 0.5f);  // at the eye, lowered
+    (void)soldier.SetFirstPersonModel(nullptr);
+    EXPECT_EQ(soldier.UpdateSkinning(0), -1);
     m_pLog->Clear();
     EXPECT_EQ(soldier.RenderModel(&m_renderer, 0, -1), 0);
     EXPECT_EQ(Calls("DrawIndexedPrimitive"), 0u);
-    (void)soldier.SetFirstPersonModel(nullptr);
-    EXPECT_EQ(soldier.UpdateSkinning(0), -1);
 }
 
 }  // namespace

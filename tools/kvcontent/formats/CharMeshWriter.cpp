@@ -582,6 +582,36 @@ CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
         }
         mesh.motions.push_back(motion);
     }
+    // The rider motions that the rider table's entries 1 to 145 name (motions 16 to 20, numbers
+    // 17 to 21): centre, then forward, back, left and right; two keys each, the spine leaning.
+    const struct {
+        const char* name;
+        Float3 axis;
+        float fAngle;
+    } riders[] = {{"ride_centre", {1, 0, 0}, 0.0f},
+                  {"ride_forward", {1, 0, 0}, 0.3f},
+                  {"ride_back", {1, 0, 0}, -0.3f},
+                  {"ride_left", {0, 1, 0}, -0.3f},
+                  {"ride_right", {0, 1, 0}, 0.3f}};
+    for (const auto& rider : riders) {
+        MotionRecordDesc motion;
+        motion.name = rider.name;
+        motion.length = 1.0f;
+        for (const char* bone : {"Bip01_L_Thigh", "Bip01_R_Thigh"}) {
+            ControllerRecordDesc leg;
+            leg.name = bone;
+            leg.length = 1.0f;
+            leg.rotations = {{AxisRotation({1, 0, 0}, 1.4f), 0.0f}, {AxisRotation({1, 0, 0}, 1.4f), 1.0f}};
+            motion.controllers.push_back(leg);
+        }
+        ControllerRecordDesc spine;
+        spine.name = "Bip01_Spine1";
+        spine.length = 1.0f;
+        spine.rotations = {{AxisRotation(rider.axis, rider.fAngle), 0.0f},
+                           {AxisRotation(rider.axis, rider.fAngle), 1.0f}};
+        motion.controllers.push_back(spine);
+        mesh.motions.push_back(motion);
+    }
     // The body nodes of the five branch sets: body on the spine, head and legs.
     for (const char* set : {"char05", "char04", "char02", "char03", "char01"}) {
         const std::string name = set;

@@ -63,9 +63,10 @@ struct SkeletonBoneSpec {
 // The first-person arms with a weapon on "Bone_m134_gun".
 [[nodiscard]] CharMeshDesc MakeFirstPersonChar(const std::string& texture = "kv_arms_Y.dds");
 // The soldier as the game loads it ("Animation/3rd_motion.chf"): MakeThirdPersonChar with the 13
-// hit motions (keys on a few bones each), the three body nodes of each of the five branch sets,
-// and for the demo item table's weapons (numbers 0..16) their nodes (small boxes on the right
-// hand) and muzzle-flash and shell-ejection links.
+// hit motions (keys on a few bones each), the five rider motions of the rider table (motions 16
+// to 20: "ride_centre", "ride_forward", "ride_back", "ride_left", "ride_right"), the three body
+// nodes of each of the five branch sets, and for the demo item table's weapons (numbers 0..16)
+// their nodes (small boxes on the right hand) and muzzle-flash and shell-ejection links.
 [[nodiscard]] CharMeshDesc MakeThirdPersonSoldier(const std::string& texture = "kv_soldier_b.dds");
 // The arms as the game loads them ("Animation/1st_motion01.chf"): MakeFirstPersonChar with the
 // neck, spine and pelvis bones, the hand nodes, and the demo weapons' nodes and links.

@@ -330,7 +330,6 @@ KV_RECORDING_CHAR_CALL(StartReload)
 KV_RECORDING_CHAR_CALL(JumpOrStandUp)
 KV_RECORDING_CHAR_CALL(ToggleProne)
 KV_RECORDING_CHAR_CALL(StartDodge)
-KV_RECORDING_CHAR_CALL(StartDeath)
 KV_RECORDING_CHAR_CALL(AlightSoldier)
 #undef KV_RECORDING_CHAR_CALL
 
@@ -414,9 +413,6 @@ bool Absent::HasDecalManager() {
 }
 void Absent::AddBloodDecal(int nKind) {
     Record("AddBloodDecal " + std::to_string(nKind));
-}
-void Absent::ActivateRagDoll(int nSlot) {
-    Record("ActivateRagDoll " + std::to_string(nSlot));
 }
 void Absent::UpdateShotDecalLights(float) {
     Record("UpdateShotDecalLights");

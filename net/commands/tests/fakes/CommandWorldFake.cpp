@@ -89,8 +89,8 @@ void CChar::GetAnimation(int nWeaponSlot, int nChannel) {
     Record("GetAnim " + std::to_string(m_nSlot) + " " + std::to_string(nWeaponSlot) + " " +
            std::to_string(nChannel));
 }
-bool CChar::PoseRagdoll() {
-    Record("PoseRagdoll " + std::to_string(m_nSlot));
+bool CChar::StartRagdoll() {
+    Record("StartRagdoll " + std::to_string(m_nSlot));
     return true;
 }
 

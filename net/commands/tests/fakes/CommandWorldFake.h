@@ -2,7 +2,7 @@
 // A recording world for the command handlers: 32 real soldiers (the motions they are asked to
 // play show in their m_nLowerMotion and m_nUpperMotion), units with 11 seats, a ragdoll pool, and
 // every call of the effects, screens and game as a short text in session_fakes::Calls(): "GetAnim
-// <slot> <weapon slot> <channel>", "PoseRagdoll <slot>", "ExplosionShake", "Blood", "Decal <n>",
+// <slot> <weapon slot> <channel>", "StartRagdoll <slot>", "ExplosionShake", "Blood", "Decal <n>",
 // "SprayBlood <count> <extra> <size>", "BigExplosion <scale>", "SmallExplosion", "FireBall <x> <y>
 // <z> <dx> <dy> <dz> <strength>", "StopUnitEffects <unit>", "Hud <r> <g> <b> <text>", "Event <kind>",
 // "PickupText <text>", "Indicator <n> <on|off>", "ClearDisplayFlag", "Kill
