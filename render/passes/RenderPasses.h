@@ -6,6 +6,8 @@
 // the frame function opened.
 #include <cstdint>
 
+class CRenderer;
+
 namespace Render {
 
 // The whole scene: base states, sky (or fog under water), terrain, decorations, static objects,
@@ -26,5 +28,10 @@ namespace RenderPass {
 // A colour of 0 to 1 per channel packed as an opaque 0xFFRRGGBB: each channel times 255,
 // truncated, and clamped to 0 to 255 so that no channel spills into its neighbour.
 [[nodiscard]] std::uint32_t PackOpaqueColour(float fRed, float fGreen, float fBlue);
+// Opaque drawing: no blending (source alpha over its inverse when it is switched on), no alpha
+// test (greater than 0 when it is).
+void SetOpaqueBlendStates(CRenderer& renderer);
+// The stage's colour and alpha: the current value modulated by the texture.
+void SetModulateStage(CRenderer& renderer, std::uint32_t dwStage);
 
 }  // namespace RenderPass

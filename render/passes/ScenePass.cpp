@@ -43,6 +43,24 @@ std::uint32_t PackOpaqueColour(float fRed, float fGreen, float fBlue) {
     return 0xFF000000u | (channel(fRed) << 16) | (channel(fGreen) << 8) | channel(fBlue);
 }
 
+void SetOpaqueBlendStates(CRenderer& r) {
+    (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    (void)r.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    (void)r.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    (void)r.SetRenderState(D3DRS_ALPHAREF, 0);
+}
+
+void SetModulateStage(CRenderer& r, std::uint32_t dwStage) {
+    (void)r.SetTextureStageState(dwStage, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(dwStage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)r.SetTextureStageState(dwStage, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    (void)r.SetTextureStageState(dwStage, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(dwStage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    (void)r.SetTextureStageState(dwStage, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+}
+
 }  // namespace RenderPass
 
 namespace Render {
@@ -54,12 +72,7 @@ void RenderScene() {
     CProfilerScope profile(kSceneLabel);
     CRenderer& r = *pRenderer;
 
-    (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    (void)r.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    (void)r.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    (void)r.SetRenderState(D3DRS_ALPHAREF, 0);
+    RenderPass::SetOpaqueBlendStates(r);
     (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
 
@@ -109,12 +122,7 @@ void RenderScene() {
     (void)r.SetTransform(D3DTS_WORLD, &identity);
     for (DWORD s = 0; s < nStages; ++s) {
         (void)r.SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, s);
-        (void)r.SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_CURRENT);
-        (void)r.SetTextureStageState(s, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        (void)r.SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        (void)r.SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-        (void)r.SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        (void)r.SetTextureStageState(s, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+        RenderPass::SetModulateStage(r, s);
         (void)r.SetTextureStageState(s, D3DTSS_MAXMIPLEVEL, 0);
     }
     (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

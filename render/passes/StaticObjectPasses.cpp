@@ -43,20 +43,9 @@ void SetSunLight(CRenderer& r) {
 void RestoreAfterStatic(CRenderer& r) {
     (void)r.LightEnable(0, FALSE);
     (void)r.SetRenderState(D3DRS_LIGHTING, FALSE);
-    for (DWORD s = 0; s < 2; ++s) {
-        (void)r.SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_CURRENT);
-        (void)r.SetTextureStageState(s, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        (void)r.SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        (void)r.SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-        (void)r.SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        (void)r.SetTextureStageState(s, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
-    }
-    (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    (void)r.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    (void)r.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    (void)r.SetRenderState(D3DRS_ALPHAREF, 0);
+    RenderPass::SetModulateStage(r, 0);
+    RenderPass::SetModulateStage(r, 1);
+    RenderPass::SetOpaqueBlendStates(r);
     (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     (void)r.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     (void)r.SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
