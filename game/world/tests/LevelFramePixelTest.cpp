@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -111,6 +112,7 @@ protected:
         ASSERT_FALSE(png.empty());
         const std::filesystem::path file = dir / szName;
         EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
+        std::printf("frame written: %s\n", file.string().c_str());
     }
 
     HWND m_hWnd = nullptr;
