@@ -46,9 +46,6 @@ void Absent::MarkOwnUserRecord() {}
 void Absent::SendGameCommand(int, int, int) {}
 void Absent::SendLeaveCommand(int, const int[4]) {}
 void Absent::SendLockOnEvent(int, int, int, int, const CVector3&) {}
-bool Absent::IsCameraUnderWater() {
-    return false;
-}
 bool Absent::HasWaterReflectionTarget() {
     return false;
 }
@@ -186,7 +183,6 @@ void Absent::AnimateFlags(float) {}
 
 void Render::RenderBackground() {}
 void Render::RenderUI() {}
-void Render::RenderScene() {}
 void Render::RenderCrossHair() {}
 void Render::RenderControlPoints() {}
 void Render::RenderEngageGauges() {}

@@ -14,6 +14,7 @@
 #include "physics/glue/UnitSync.h"
 #include "physics/glue/UnitTrace.h"
 #include "physics/glue/VehicleCamera.h"
+#include "render/passes/RenderPasses.h"
 
 #include <cstdint>
 
@@ -80,7 +81,6 @@ void SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, cons
 
 // Water and rain of the render passes; the option switches of the option record that the
 // reflections use.
-bool IsCameraUnderWater();
 bool HasWaterReflectionTarget();
 bool HasWaterRefractionTarget();
 bool IsWaterEnabled();
@@ -224,7 +224,6 @@ void AnimateFlags(float fFrameTime);
 namespace Render {
 void RenderBackground();
 void RenderUI();
-void RenderScene();
 void RenderCrossHair();
 void RenderControlPoints();
 void RenderEngageGauges();

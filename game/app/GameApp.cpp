@@ -187,7 +187,7 @@ void CGameApp::StepStamina(float fFrameTime, bool* pbSprint) {
 }
 
 void CGameApp::ApplyFog() {
-    if (Absent::IsCameraUnderWater()) {
+    if (g_bUnderWater != 0) {
         m_dwClearColor = ColorOf(AppLinks::GetWaterDeepColor());
         (void)SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
         (void)SetRenderState(D3DRS_FOGEND, FloatBits(kUnderWaterFogEnd));

@@ -12,3 +12,4 @@ int g_nBombTime = kBombTimeSeconds;
 ControlDevice g_ControlDevice;
 std::atomic<std::int16_t> g_bLevelLoaded{0};
 std::atomic<std::int16_t> g_bLevelLoading{0};
+std::int16_t g_bUnderWater = 0;

@@ -9,3 +9,6 @@
 extern std::atomic<std::int16_t> g_bLevelLoaded;
 // 1 while the level loader runs.
 extern std::atomic<std::int16_t> g_bLevelLoading;
+// 1 while the camera eye is below the water level; the water pass writes it, and the next frame's
+// fog choice and sky read it. Main thread only.
+extern std::int16_t g_bUnderWater;

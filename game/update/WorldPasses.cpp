@@ -284,7 +284,7 @@ void Update::UpdateCrossHair(CChar* pChar) {
         UpdateLockOn(*p, bSeatMode, szCode);
     else
         ResetLockOn();
-    if (p->stance != 3 && p->stance != 5 && !Absent::IsCameraUnderWater() && g_pCamera)
+    if (p->stance != 3 && p->stance != 5 && g_bUnderWater == 0 && g_pCamera)
         g_fCrosshairSpread += (std::fabs(g_pCamera->m_fRawDx) + std::fabs(g_pCamera->m_fRawDy)) * 0.05f;
     const float fCap = p->stance == 1 ? 24.0f : p->stance == 2 ? 20.0f : 28.0f;
     const float fFloor = fMinimum * (p->stance == 1 ? 1.2f : p->stance == 2 ? 1.0f : 1.4f);

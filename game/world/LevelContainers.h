@@ -6,6 +6,7 @@
 // spawns and bomb sites are in game/leveldata.
 #include "engine/math/Vector3.h"
 #include "game/leveldata/LadderInfo.h"
+#include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/Light.h"
 #include "game/leveldata/Occlusion.h"
 
@@ -24,8 +25,6 @@ struct SpriteVertex;
 extern std::vector<Occlusion*> g_Occlusions;
 // Not owned: the occluders in use this frame, refilled by the occlusion pass (main thread).
 extern std::vector<Occlusion*> g_VisibleOccluders;
-extern std::vector<Light*> g_Lights;
-extern std::vector<CDecoration*> g_Decorations;
 // One model per name; the placed objects below refer to them.
 extern std::vector<CStandardMesh*> g_StandardMeshes;
 extern std::vector<CStandardMeshObject*> g_StandardMeshObjects;
@@ -34,29 +33,17 @@ extern std::vector<CTreeMeshObject*> g_TreeMeshObjects;
 // The climbable ladders of the level (the application object's list).
 extern std::vector<LadderInfo*> g_Ladders;
 
-inline constexpr int kTerrainLinkCount = 8;
-inline constexpr int kLightGlowVertexCount = 3000;
 
 // Level pointers, each null while no level is loaded. g_pTextureManager is the loading screen's
 // (game/loading/LoadingScreen.h), g_pCableManager the cables' (game/world/CableManager.h),
 // g_pPhysicWorld the physics world's (physics/world/PhysicWorld.h).
-extern CTerrain* g_pTerrain;
-extern CTerrain* g_pTerrainLinks[kTerrainLinkCount];  // linked copies around the playable terrain
 extern CStandardMesh* g_pSkyBoxMesh;
-extern CStandardMeshObject* g_pSkyBox;
 extern CSceneHirerachyTree* g_pSceneTree;
-extern CStaticObjectRenderer* g_pStaticObjectRenderer;
-extern SpriteVertex* g_LightGlowVertices;  // kLightGlowVertexCount glow sprite vertices
 
 // The level's environment, written by the terrain reader; they keep the last level's values
 // after a clear.
-extern CVector3 g_vGlobalAmbient;
-extern CVector3 g_vAmbient;
-extern CVector3 g_vDiffuse;
 extern CVector3 g_vSpecular;
-extern CVector3 g_vLightDirection;
 extern CVector3 g_vCameraLookAt;
-extern CVector3 g_vFogColor;
 extern CVector3 g_vWaterShallowColor;  // (1, 1, 1) at start
 extern CVector3 g_vWaterDeepColor;     // (0, 20/255, 36/255) at start
 extern CVector3 g_vMapMin;

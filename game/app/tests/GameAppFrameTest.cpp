@@ -236,7 +236,7 @@ TEST_F(GameAppFrameTest, FogEndFollowsWorldDetailAndUnderWaterTheDeepColourStays
     }
     EXPECT_EQ(m_app.m_dwClearColor, CGameApp::kConstructionColor);
 
-    app_fake::Get().bUnderWater = true;
+    g_bUnderWater = 1;
     app_fake::Get().waterDeepColor = CVector3(0.0f, 20.0f / 255.0f, 36.0f / 255.0f);
     ClearDeviceLog();
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
@@ -250,7 +250,7 @@ TEST_F(GameAppFrameTest, FogEndFollowsWorldDetailAndUnderWaterTheDeepColourStays
     EXPECT_EQ(dw, 0xFF001424u);
 
     // Out of the water the level's fog comes back, but the clear colour stays the water's.
-    app_fake::Get().bUnderWater = false;
+    g_bUnderWater = 0;
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
     EXPECT_EQ(m_app.m_dwClearColor, 0xFF001424u);
 

@@ -12,6 +12,7 @@
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameAppGlobals.h"
 #include "game/app/UpdatePasses.h"
+#include "game/leveldata/LevelFlags.h"
 #include "game/update/WorldPasses.h"
 #include "game/world/LevelContainers.h"
 #include "soldier/chars/SoldierList.h"
@@ -164,7 +165,7 @@ TEST_F(WorldPassesTest, SpreadRecoversToItsStanceFloorAndGrowsToItsStanceCap) {
         SCOPED_TRACE(m.name);
         p->stance = m.nStance;
         p->moveState = 1;
-        app_fake::Get().bUnderWater = m.bUnderWater;
+        g_bUnderWater = m.bUnderWater ? 1 : 0;
         g_fCrosshairSpread = 6.4f;
         g_fFrameTime = 0.0f;
         m_camera.m_fRawDx = -100.0f;
@@ -172,7 +173,7 @@ TEST_F(WorldPassesTest, SpreadRecoversToItsStanceFloorAndGrowsToItsStanceCap) {
         Update::UpdateCrossHair(pChar);
         EXPECT_FLOAT_EQ(g_fCrosshairSpread, m.fExpected);
     }
-    app_fake::Get().bUnderWater = false;
+    g_bUnderWater = 0;
 
     // Another player's soldier in view changes nothing of the own spread.
     CChar* pOther = app_fake::NewChar(1);

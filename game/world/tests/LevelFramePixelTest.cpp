@@ -1,14 +1,15 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): the demo map loaded through "/map" on the
 // loading thread, so its terrain textures and buffers are made there and only kept as copies
-// until the main thread uploads them, then one frame drawn from above the map's camera point with
-// the terrain's own draw calls. Terrain must cover the centre of the frame, not the clear colour.
-// A second frame adds the placed objects' passes, and the crate must cover the ground at its
-// place. Both frames are left as PNGs in test-output/level/ for review.
+// until the main thread uploads them, then one frame of the scene pass drawn from above the map's
+// camera point without the placed objects. Terrain must cover the centre of the frame, not the
+// clear colour. A second frame of the whole scene adds the placed objects, and the crate must
+// cover the ground at its place. Both frames are left as PNGs in test-output/level/ for review.
 #include "engine/console/ConsoleCore.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Plane.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "render/passes/RenderPasses.h"
 
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -110,6 +112,7 @@ protected:
         ASSERT_FALSE(png.empty());
         const std::filesystem::path file = dir / szName;
         EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
+        std::printf("frame written: %s\n", file.string().c_str());
     }
 
     HWND m_hWnd = nullptr;
@@ -163,11 +166,17 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
     (void)platform::d3d::FlushUploads(pDevice, static_cast<size_t>(-1));
 
-    // The terrain as the scene pass draws it, under the map's fog.
-    const auto drawTerrain = [&] {
+    // The scene pass under the map's fog, seen with the matrices above; the placed objects only
+    // when bObjects is set (without the static-object renderer their passes skip).
+    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+    CStaticObjectRenderer* const pStatics = g_pStaticObjectRenderer;
+    ASSERT_NE(pStatics, nullptr);
+    const auto drawScene = [&](bool bObjects) {
+        m_app.m_matView = view;
+        m_app.m_matProj = projection;
         (void)m_app.SetTransform(D3DTS_VIEW, &view);
         (void)m_app.SetTransform(D3DTS_PROJECTION, &projection);
-        (void)m_app.SetRenderState(D3DRS_LIGHTING, FALSE);
         // The fog the loader switched on, with the distances and colour the frame sets from the map.
         (void)m_app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
         (void)m_app.SetRenderState(D3DRS_FOGEND,
@@ -175,22 +184,13 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
         (void)m_app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
         (void)m_app.SetRenderState(D3DRS_ZENABLE, TRUE);
         (void)m_app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-        (void)m_app.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        (void)m_app.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        // The terrain's stages: the detail texture times the patch texture.
-        (void)m_app.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        (void)m_app.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        (void)m_app.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        (void)m_app.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-        (void)m_app.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        (void)m_app.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-        EXPECT_GT(g_pTerrain->Render(&m_app, -1, -1), 0);
-        for (CTerrain* pLink : g_pTerrainLinks)
-            if (pLink != nullptr) (void)pLink->Render(&m_app, -1, -1);
+        g_pStaticObjectRenderer = bObjects ? pStatics : nullptr;
+        Render::RenderScene();
+        g_pStaticObjectRenderer = pStatics;
     };
     ASSERT_EQ(m_app.BeginScene(), D3D_OK);
     ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
-    drawTerrain();
+    drawScene(false);
     ASSERT_EQ(m_app.EndScene(), D3D_OK);
 
     const std::vector<std::uint32_t> px = Frame();
@@ -207,25 +207,15 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
             if ((px[y * kWidth + x] | 0xFF000000u) == kMagenta) ++nClear;
     EXPECT_EQ(nClear, 0);
 
-    // Then the placed objects' opaque and alpha passes over the same ground: the crate stands at
-    // its place left of the centre and covers ground there.
+    // Then the whole scene: the crate stands at its place left of the centre and covers ground
+    // there.
     const CStandardMeshObject* pCrate = nullptr;
     for (const CStandardMeshObject* p : g_StandardMeshObjects)
         if (std::string(p->m_pStandardMesh->m_szName) == "kv_crate") pCrate = p;
     ASSERT_NE(pCrate, nullptr);
-    ASSERT_NE(g_pStaticObjectRenderer, nullptr);
-    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
-    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
     ASSERT_EQ(m_app.BeginScene(), D3D_OK);
     ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
-    drawTerrain();
-    const CMatrix4 identity = CMatrix4::Identity();
-    (void)m_app.SetTransform(D3DTS_WORLD, &identity);
-    (void)m_app.SetTexture(0, nullptr);
-    (void)m_app.SetTexture(1, nullptr);
-    EXPECT_GT(g_pStaticObjectRenderer->Render(&m_app, &g_vAmbient, -1, -1), 0);
-    (void)g_pStaticObjectRenderer->SortAlphaObjects(&eye, &forward);
-    (void)g_pStaticObjectRenderer->RenderAlpha(&m_app, &g_vAmbient, -1, -1);
+    drawScene(true);
     ASSERT_EQ(m_app.EndScene(), D3D_OK);
     const std::vector<std::uint32_t> scene = Frame();
     ASSERT_EQ(scene.size(), px.size());

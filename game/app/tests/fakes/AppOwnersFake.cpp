@@ -140,9 +140,6 @@ void Absent::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nIt
     Record("SendLockOnEvent " + std::to_string(nRiderSlot) + " " + std::to_string(nMode) + " " +
            std::to_string(nWeaponKind) + " " + std::to_string(nItem));
 }
-bool Absent::IsCameraUnderWater() {
-    return s_settings.bUnderWater;
-}
 bool Absent::HasWaterReflectionTarget() {
     return s_settings.bWaterReflectionTarget;
 }
@@ -279,7 +276,9 @@ bool Absent::IsLevelPanelShown() {
         Record(#name);              \
     }
 KV_RECORDING_CALL(Render, RenderBackground)
+#ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderScene)
+#endif
 KV_RECORDING_CALL(Render, RenderCrossHair)
 KV_RECORDING_CALL(Render, RenderControlPoints)
 KV_RECORDING_CALL(Render, RenderEngageGauges)

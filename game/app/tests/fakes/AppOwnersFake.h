@@ -23,7 +23,6 @@ struct Settings {
     bool bRoomCreator = false;
     bool occupied[64] = {};
     int nPing = 0;
-    bool bUnderWater = false;
     bool bWaterReflectionTarget = false;
     bool bWaterRefractionTarget = false;
     bool bWaterReflectionOn = false;

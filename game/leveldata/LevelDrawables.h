@@ -1,0 +1,37 @@
+#pragma once
+// What the render passes draw of a loaded level: the terrain with its linked copies, the sky box,
+// the decorations, the static-object renderer, the lights with their glow vertices, and the
+// level's light and fog values. Declared here, below the passes; the level code (game/world)
+// defines them, fills them on the loading thread and frees them in ClearGameData. The main thread
+// reads them only while g_bLevelLoaded is set.
+#include <vector>
+
+#include "engine/math/Vector3.h"
+#include "game/leveldata/Light.h"
+
+class CDecoration;
+class CStandardMeshObject;
+class CStaticObjectRenderer;
+class CTerrain;
+struct SpriteVertex;
+
+inline constexpr int kTerrainLinkCount = 8;
+inline constexpr int kLightGlowVertexCount = 3000;
+
+extern std::vector<Light*> g_Lights;
+extern std::vector<CDecoration*> g_Decorations;
+
+// Each null while no level is loaded.
+extern CTerrain* g_pTerrain;
+extern CTerrain* g_pTerrainLinks[kTerrainLinkCount];  // linked copies around the playable terrain
+extern CStandardMeshObject* g_pSkyBox;
+extern CStaticObjectRenderer* g_pStaticObjectRenderer;
+extern SpriteVertex* g_LightGlowVertices;  // kLightGlowVertexCount glow sprite vertices
+
+// The level's light values, written by the terrain reader ("Init.dat"); colours in 0 to 1 as the
+// map gives them (the passes clamp what they pack).
+extern CVector3 g_vGlobalAmbient;
+extern CVector3 g_vAmbient;
+extern CVector3 g_vDiffuse;
+extern CVector3 g_vLightDirection;
+extern CVector3 g_vFogColor;

@@ -1,0 +1,37 @@
+#pragma once
+// The world of a battle drawn in one fixed order of passes. Each pass checks its own condition
+// (most do nothing while no level is loaded), opens a profile section under its own name, sets
+// the device states its objects need, has them draw themselves and puts a few states back. All
+// of them draw through the game renderer (GetGameRenderer), on the main thread, inside the scene
+// the frame function opened.
+#include <cstdint>
+
+class CRenderer;
+
+namespace Render {
+
+// The whole scene: base states, sky (or fog under water), terrain, decorations, static objects,
+// alpha objects; then the states the passes after it expect.
+void RenderScene();
+void RenderSky();
+void RenderTerrain();
+void RenderStaticObject();
+void RenderAlphaStaticObject();
+
+}  // namespace Render
+
+// The decoration layer (no profile section).
+void RenderDecorations();
+
+namespace RenderPass {
+
+// A colour of 0 to 1 per channel packed as an opaque 0xFFRRGGBB: each channel times 255,
+// truncated, and clamped to 0 to 255 so that no channel spills into its neighbour.
+[[nodiscard]] std::uint32_t PackOpaqueColour(float fRed, float fGreen, float fBlue);
+// Opaque drawing: no blending (source alpha over its inverse when it is switched on), no alpha
+// test (greater than 0 when it is).
+void SetOpaqueBlendStates(CRenderer& renderer);
+// The stage's colour and alpha: the current value modulated by the texture.
+void SetModulateStage(CRenderer& renderer, std::uint32_t dwStage);
+
+}  // namespace RenderPass
