@@ -5,10 +5,13 @@
 
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
-#include "soldier/chars/CharMeshes.h"
 #include "soldier/services/LocalControlValues.h"
 
-// The client defines these in the engine-data loader, the crosshair pass, the game keys and the
+class CCharMesh;
+class CTextureManager;
+
+// The client defines these in the engine-data loader (declared in soldier/chars/CharMeshes.h,
+// which this floor's fakes do not include), the crosshair pass, the game keys and the
 // application; the soldier tests own them here.
 CCharMesh* g_pThirdPersonMesh[2] = {};
 CCharMesh* g_pFirstPersonMesh[2] = {};
