@@ -7,9 +7,9 @@
 #include "engine/math/Vector3.h"
 #include "engine/services/GameGlobals.h"
 #include "soldier/chars/ScopeZoom.h"
+#include "soldier/services/LocalControlValues.h"
 
-// The stamina gauge, 0 to 100 (starts full): refills at 10 per second, sprinting spends 15.
-extern float g_fStamina;
+// g_fStamina is declared with the local control values (LocalControlValues.h).
 // The status flag: while set, the frame draws its status lines; Page Down toggles it together
 // with the system cursor. Starts set.
 extern std::int16_t g_bShowStatus;

@@ -6,18 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
-class CCharMesh;
-class CTextureManager;
+#include "soldier/chars/CharMeshes.h"
 
 // 0 while the common data load (start-up clears it before it starts the loading thread), 1 after.
 extern std::atomic<int16_t> g_bEngineDataLoaded;
-// Per team (0, 1): the third-person mesh with its motions and the first-person mesh.
-extern CCharMesh* g_pThirdPersonMesh[2];
-extern CCharMesh* g_pFirstPersonMesh[2];
-// The character textures.
-extern CTextureManager* g_pCharTextureManager;
-// The index of the bone "Bip01_Head" in the third-person mesh; -1 until found.
-extern int g_nHeadBone;
+// The character meshes, their texture manager and g_nHeadBone (CharMeshes.h) are defined here.
 
 // Clears the flag, sends the system report, loads the character meshes, creates the game
 // managers, the shadows, the effect pools and the post-processing targets, and sets the flag.

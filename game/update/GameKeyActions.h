@@ -2,8 +2,9 @@
 // The game keys' own state and the two actions of F and F4. Main thread only.
 #include <cstdint>
 
-// The view mode index the V key cycles for a ridden unit.
-extern int g_nVehicleViewMode;
+#include "soldier/services/LocalControlValues.h"
+
+// g_nVehicleViewMode, the view mode the V key cycles, is declared with the local control values.
 // The spectated team: 0 and 1 the two halves of the room's slots, 2 and 3 the free views of F3
 // and F4.
 extern std::int16_t g_nSpectatedTeam;

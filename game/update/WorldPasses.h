@@ -5,6 +5,7 @@
 
 #include "engine/math/Frustum.h"
 #include "engine/math/Vector3.h"
+#include "soldier/services/LocalControlValues.h"
 
 class CChar;
 
@@ -12,18 +13,8 @@ class CChar;
 // scene tree); what lies fully inside one of them is hidden.
 extern std::vector<CFrustum> g_OccluderFrustums;
 
-// The crosshair gap in pixels, and whether the crosshair is drawn.
-extern float g_fCrosshairSpread;
-extern bool g_bShowCrosshair;
-
-// Lock-on: the meter (seconds of steady aim x 1.5), whether the target is locked, the target (a
-// unit index, -1 none), the target last reported (-1 none) and the mode (0 a unit, 1 a soldier,
-// -1 none).
-extern float g_fLockOnMeter;
-extern bool g_bLockedOn;
-extern int g_nLockOnTarget;
-extern int g_nLockOnReported;
-extern int g_nLockOnMode;
+// The crosshair gap, the crosshair flag and the lock-on state are defined by this pass and
+// declared with the other local control values.
 
 // The index of the physics unit nearest to the screen centre among those that are not the local
 // player's own ride nor an explosion, fragment or ragdoll: with bSegment the unit's box must be

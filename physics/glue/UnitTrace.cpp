@@ -64,6 +64,12 @@ std::int32_t Physic::FindUnitInSight() {
 
 std::int16_t Physic::TraceSegment(const CVector3* pFrom, const CVector3* pTo, CVector3* pOutPoint,
                                   std::int32_t* pnOutSoldier, std::int32_t* pnOutUnit) {
+    return TraceSegmentPast(pFrom, pTo, pOutPoint, pnOutSoldier, pnOutUnit, g_pLocalRideUnit);
+}
+
+std::int16_t Physic::TraceSegmentPast(const CVector3* pFrom, const CVector3* pTo, CVector3* pOutPoint,
+                                      std::int32_t* pnOutSoldier, std::int32_t* pnOutUnit,
+                                      const CPhysicUnit* pSkipUnit) {
     if (g_bLevelLoaded.load(std::memory_order_acquire) == 0) return -1;
     if (pFrom == nullptr || pTo == nullptr || pOutPoint == nullptr || pnOutSoldier == nullptr ||
         pnOutUnit == nullptr)
@@ -90,7 +96,7 @@ std::int16_t Physic::TraceSegment(const CVector3* pFrom, const CVector3* pTo, CV
     if (const CPhysicWorld* pWorld = g_pPhysicWorld) {
         for (int i = 0; i < pWorld->GetUnitCount(); ++i) {
             const CPhysicUnit* pUnit = pWorld->GetUnit(i);
-            if (pUnit == g_pLocalRideUnit || pUnit->IsTransient() || !BoxMeetsSegment(*pUnit, vFrom, vEnd))
+            if (pUnit == pSkipUnit || pUnit->IsTransient() || !BoxMeetsSegment(*pUnit, vFrom, vEnd))
                 continue;
             if (QueryParts(*pUnit, vFrom, vEnd, true)) *pnOutUnit = i;
         }

@@ -4,6 +4,7 @@
 // collision trees of their part meshes after a bounding-box test. Main thread only.
 #include <cstdint>
 
+class CPhysicUnit;
 class CVector3;
 
 namespace Physic {
@@ -18,5 +19,8 @@ std::int32_t FindUnitInSight();
 // *pnOutSoldier and *pnOutUnit the soldier slot and unit index that cut it, -1 when none.
 std::int16_t TraceSegment(const CVector3* pFrom, const CVector3* pTo, CVector3* pOutPoint,
                           std::int32_t* pnOutSoldier, std::int32_t* pnOutUnit);
+// TraceSegment with pSkipUnit (null: none) left out in place of the ridden unit.
+std::int16_t TraceSegmentPast(const CVector3* pFrom, const CVector3* pTo, CVector3* pOutPoint,
+                              std::int32_t* pnOutSoldier, std::int32_t* pnOutUnit, const CPhysicUnit* pSkipUnit);
 
 }  // namespace Physic

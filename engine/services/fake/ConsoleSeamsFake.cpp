@@ -30,7 +30,8 @@ void fake::ResetConsoleSeams() {
 void ClearGameData() {
     s_steps.push_back("ClearGameData");
 }
-void CharData::Clear() {
+// Weak: a program that links the real soldier list as well takes the list's Clear.
+__attribute__((weak)) void CharData::Clear() {
     s_steps.push_back("CharData::Clear");
 }
 int16_t PrepareLoadingScreen(void*) {

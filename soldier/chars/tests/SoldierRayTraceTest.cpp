@@ -1,0 +1,197 @@
+// The crosshair's ray test on the regression scene (the test ground, its crate and the demo car)
+// with soldiers of the list standing on the ground: the nearest of soldiers, units and level wins,
+// and the local soldier, the player's own unit and the pooled unit kinds are left out.
+#include <gtest/gtest.h>
+#include <kv/fs/Module.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
+#include "game/leveldata/PlayerSpawn.h"
+#include "physics/glue/Tables.h"
+#include "physics/world/PhysicWorld.h"
+#include "game/leveldata/LevelFlags.h"
+#include "physics/testscene/RegressionScene.h"
+#include "physics/unit/PhysicUnit.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/tests/SoldierListSupport.h"
+#include "tools/kvcontent/ContentWriter.h"
+
+namespace {
+
+// The crate's face towards -x, which the test rays meet first.
+constexpr float kCrateX = testscene::kCratePosition[0];
+constexpr float kCrateZ = testscene::kCratePosition[2];
+
+class SoldierRayTrace : public soldier_test::SoldierListFixture {
+protected:
+    static void SetUpTestSuite() {
+        static platform::testing::TempInstallTree tree;
+        static std::string strError;
+        static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
+        (void)g_DataManager.finalize();
+        platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
+        s_bTreeReady = bWritten && SetupDataFolders() == 1;
+        if (!s_bTreeReady) ADD_FAILURE() << "the demo tree: " << strError;
+    }
+    static void TearDownTestSuite() { (void)g_DataManager.finalize(); }
+
+    void SetUp() override {
+        SoldierListFixture::SetUp();
+        ASSERT_TRUE(s_bTreeReady);
+        // The soldiers' hit volumes, as the loader reads them beside the mesh.
+        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes())), 1);
+        m_pScene = std::make_unique<testscene::CRegressionScene>();
+        std::string strReason;
+        ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
+        g_pPhysicWorld = &m_pScene->World();
+        g_bLevelLoaded = 1;
+        Session(0);
+        for (int nSlot = 1; nSlot < 10; ++nSlot) Occupy(nSlot);
+        Occupy(0);
+        Alloc();
+    }
+    void TearDown() override {
+        g_bLevelLoaded = 0;
+        g_pPhysicWorld = nullptr;
+        m_pScene.reset();
+        SoldierListFixture::TearDown();
+    }
+    // The soldier of the slot, standing posed at (x, 0, z) in third-person view; the height of its
+    // hit sphere's centre, where the rays aim.
+    float Stand(int nSlot, float x, float z) {
+        CChar* pSoldier = CharData::GetChar(nSlot);
+        EXPECT_NE(pSoldier, nullptr);
+        if (pSoldier == nullptr) return 0.0f;
+        (void)pSoldier->SetPosition(x, 0.0f, z);
+        CCharModel& model = *pSoldier->m_pModel;
+        EXPECT_EQ(model.SetMotion(0, 0.0f, -1), 1);
+        EXPECT_EQ(model.Update(), 1);
+        const CVector4 c = model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre);
+        return c.y;
+    }
+    // Moves a soldier far from every test ray.
+    static void SendAway(int nSlot) { (void)CharData::GetChar(nSlot)->SetPosition(-5000.0f, 0.0f, -5000.0f); }
+
+    std::unique_ptr<testscene::CRegressionScene> m_pScene;
+    static bool s_bTreeReady;
+};
+bool SoldierRayTrace::s_bTreeReady = false;
+
+struct TraceResult {
+    std::int16_t nResult = -9;
+    CVector3 vHit{-1.0f, -1.0f, -1.0f};
+    std::int32_t nChar = -9;
+    std::int32_t nUnit = -9;
+};
+
+TraceResult Trace(const CVector3& vFrom, const CVector3& vTo) {
+    TraceResult r;
+    r.nResult = CharData::RayTrace(vFrom, vTo, &r.vHit, &r.nChar, &r.nUnit);
+    return r;
+}
+
+TEST_F(SoldierRayTrace, NearestOfSoldiersUnitsAndLevel) {
+    std::string strReason;
+    // The demo car well off the soldiers' line, facing +z.
+    CPhysicUnit* pCar = m_pScene->AddUnit("CAR_Demo", CVector3(700.0f, 2.0f, 700.0f), 0.0f, strReason);
+    ASSERT_NE(pCar, nullptr) << strReason;
+    m_pScene->Frame(testscene::MakeInput(false, false, false, false));
+    const int nCar = Physic::GetUnitIndex(pCar);
+    ASSERT_GE(nCar, 0);
+    for (int nSlot = 1; nSlot < 10; ++nSlot) SendAway(nSlot);
+    const float h = Stand(3, kCrateX + 60.0f, kCrateZ);  // behind the crate, seen from -x
+    ASSERT_GT(h, 1.0f);
+    const CVector3 vFrom(kCrateX - 200.0f, h, kCrateZ);
+    const CVector3 vTo(kCrateX + 200.0f, h, kCrateZ);
+
+    // A wall nearer than the soldier: the level's point, and the soldier's slot is kept.
+    TraceResult r = Trace(vFrom, vTo);
+    EXPECT_EQ(r.nResult, 0);
+    EXPECT_LT(r.vHit.x, kCrateX);
+    EXPECT_GT(r.vHit.x, kCrateX - 60.0f);
+    EXPECT_EQ(r.nChar, 3);
+    EXPECT_EQ(r.nUnit, -1);
+
+    // A soldier alone (the ray ends before the crate): 2 and its slot, the point on its body.
+    (void)Stand(3, kCrateX - 120.0f, kCrateZ);
+    r = Trace(vFrom, CVector3(kCrateX - 80.0f, h, kCrateZ));
+    EXPECT_EQ(r.nResult, 2);
+    EXPECT_EQ(r.nChar, 3);
+    EXPECT_LT(r.vHit.x, kCrateX - 100.0f);
+
+    // Two soldiers: the nearer one, even in the higher slot.
+    (void)Stand(8, kCrateX - 160.0f, kCrateZ);
+    r = Trace(vFrom, CVector3(kCrateX - 80.0f, h, kCrateZ));
+    EXPECT_EQ(r.nResult, 2);
+    EXPECT_EQ(r.nChar, 8);
+    SendAway(3);
+    SendAway(8);
+
+    // The car, hit from above its middle, down to the ground below it.
+    float box[6];
+    pCar->GetAABB(box);
+    const CVector3 vAbove((box[0] + box[3]) * 0.5f, box[4] + 50.0f, (box[2] + box[5]) * 0.5f);
+    const CVector3 vBelow(vAbove.x, -20.0f, vAbove.z);
+    r = Trace(vAbove, vBelow);
+    EXPECT_EQ(r.nResult, 1);
+    EXPECT_EQ(r.nUnit, nCar);
+    EXPECT_EQ(r.nChar, -1);
+    EXPECT_LE(r.vHit.y, box[4] + 0.5f);
+    EXPECT_GT(r.vHit.y, box[1]);
+
+    // The car as a ragdoll unit is left out: the ground under it is met instead.
+    const std::int32_t nKind = pCar->Kind;
+    pCar->Kind = kUnitRagdoll;
+    r = Trace(vAbove, vBelow);
+    EXPECT_EQ(r.nResult, 0);
+    EXPECT_EQ(r.nUnit, -1);
+    pCar->Kind = nKind;
+
+    // The car the local soldier rides is left out as well.
+    CChar* pOwn = nullptr;
+    g_PlayerSpawns.push_back(new PlayerSpawn);
+    CharData::SpawnChar(0, 0);
+    pOwn = CharData::GetLocalChar();
+    ASSERT_NE(pOwn, nullptr);
+    pOwn->m_pRideUnit = pCar;
+    r = Trace(vAbove, vBelow);
+    EXPECT_EQ(r.nResult, 0);
+    EXPECT_EQ(r.nUnit, -1);
+    pOwn->m_pRideUnit = nullptr;
+
+    // The local soldier itself, even shown from outside, is never met.
+    pOwn->m_nView = CChar::kViewThirdPerson;
+    const float hOwn = Stand(0, kCrateX - 120.0f, kCrateZ);
+    r = Trace(CVector3(kCrateX - 200.0f, hOwn, kCrateZ), CVector3(kCrateX - 80.0f, hOwn, kCrateZ));
+    EXPECT_EQ(r.nResult, -1);
+    EXPECT_EQ(r.nChar, -1);
+    // ... but the same soldier in another slot is (a soldier in first-person view is not).
+    (void)Stand(5, kCrateX - 120.0f, kCrateZ);
+    CharData::GetChar(5)->m_nView = CChar::kViewFirstPerson;
+    EXPECT_EQ(Trace(CVector3(kCrateX - 200.0f, hOwn, kCrateZ), CVector3(kCrateX - 80.0f, hOwn, kCrateZ)).nResult, -1);
+    CharData::GetChar(5)->m_nView = CChar::kViewThirdPerson;
+    std::int32_t nChar = -9;
+    std::int32_t nUnit = -9;
+    EXPECT_EQ(CharData::RayTraceNoPoint(CVector3(kCrateX - 200.0f, hOwn, kCrateZ),
+                                        CVector3(kCrateX - 80.0f, hOwn, kCrateZ), &nChar, &nUnit),
+              2);
+    EXPECT_EQ(nChar, 5);
+
+    for (PlayerSpawn* pSpawn : g_PlayerSpawns) delete pSpawn;
+    g_PlayerSpawns.clear();
+}
+
+TEST_F(SoldierRayTrace, NoLevelGivesMinusOneAndLeavesTheOutputs) {
+    (void)Stand(3, 100.0f, 100.0f);
+    g_bLevelLoaded = 0;
+    const TraceResult r = Trace(CVector3(0.0f, 20.0f, 100.0f), CVector3(200.0f, 20.0f, 100.0f));
+    EXPECT_EQ(r.nResult, -1);
+    EXPECT_EQ(r.nChar, -9);
+    EXPECT_EQ(r.nUnit, -9);
+}
+
+}  // namespace

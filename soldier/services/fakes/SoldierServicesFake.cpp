@@ -1,0 +1,90 @@
+#include "soldier/services/fakes/SoldierServicesFake.h"
+
+#include <cstdint>
+#include <string>
+
+#include "physics/services/GlueFrame.h"
+#include "physics/services/GlueGame.h"
+#include "soldier/services/LocalControlValues.h"
+
+class CCharMesh;
+class CTextureManager;
+
+// The client defines these in the engine-data loader (declared in soldier/chars/CharMeshes.h,
+// which this floor's fakes do not include), the crosshair pass, the game keys and the
+// application; the soldier tests own them here.
+CCharMesh* g_pThirdPersonMesh[2] = {};
+CCharMesh* g_pFirstPersonMesh[2] = {};
+CTextureManager* g_pCharTextureManager = nullptr;
+int g_nHeadBone = -1;
+bool g_bZoomed = false;
+float g_fFieldOfView = 60.0f;
+float g_fZoomFieldOfView = 20.0f;
+float g_fCrosshairSpread = 0.0f;
+bool g_bShowCrosshair = false;
+float g_fLockOnMeter = 0.0f;
+bool g_bLockedOn = false;
+int g_nLockOnTarget = -1;
+int g_nLockOnReported = -1;
+int g_nLockOnMode = -1;
+float g_fStamina = 100.0f;
+int g_nVehicleViewMode = 1;
+int g_nCaptureZone = -1;
+int g_nObjectiveZone = -1;
+std::int16_t g_bInCaptureZone = 0;
+
+namespace {
+soldier_fake::State s_soldierFakeState;  // main thread only, like the seams
+}
+
+soldier_fake::State& soldier_fake::Get() {
+    return s_soldierFakeState;
+}
+
+void soldier_fake::Reset() {
+    s_soldierFakeState = State();
+    g_bZoomed = false;
+    g_fFieldOfView = 60.0f;
+    g_fZoomFieldOfView = 20.0f;
+    g_fCrosshairSpread = 0.0f;
+    g_bShowCrosshair = false;
+    g_fLockOnMeter = 0.0f;
+    g_bLockedOn = false;
+    g_nLockOnTarget = -1;
+    g_nLockOnReported = -1;
+    g_nLockOnMode = -1;
+    g_fStamina = 100.0f;
+    g_nVehicleViewMode = 1;
+    g_nCaptureZone = -1;
+    g_nObjectiveZone = -1;
+    g_bInCaptureZone = 0;
+}
+
+bool SessionGlue::HasSession() {
+    return s_soldierFakeState.bSession;
+}
+bool SessionGlue::IsObserver() {
+    return s_soldierFakeState.bSession && s_soldierFakeState.bObserver;
+}
+int SessionGlue::GetOwnSlot() {
+    return s_soldierFakeState.bSession ? s_soldierFakeState.nOwnSlot : -1;
+}
+int SessionGlue::GetSlotTeam(int nSlot) {
+    if (nSlot < 0 || nSlot >= 32) return -1;
+    return s_soldierFakeState.slots[nSlot].nSide;
+}
+
+bool SoldierSession::GetRoomSlot(int nSlot, RoomSlotView* pOut) {
+    if (!s_soldierFakeState.bSession || nSlot < 0 || nSlot >= 32 || pOut == nullptr) return false;
+    *pOut = s_soldierFakeState.slots[nSlot];
+    return true;
+}
+float SoldierSession::GetSpawnProtectTime() {
+    return s_soldierFakeState.bSession ? s_soldierFakeState.fSpawnProtect : 0.0f;
+}
+void SoldierWorld::RefillAmmunition() {
+    s_soldierFakeState.calls.push_back("RefillAmmunition");
+}
+void SoldierWorld::RemovePlacedExplosives(int nSlot) {
+    s_soldierFakeState.calls.push_back("RemovePlacedExplosives " + std::to_string(nSlot));
+}

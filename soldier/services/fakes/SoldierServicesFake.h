@@ -1,0 +1,26 @@
+#pragma once
+// Recording fakes of the soldier list's seams for the soldier tests: a session with 32 room slot
+// records the test fills, the session seams of the physics glue the list uses, and the world calls
+// recorded in order. Main thread only.
+#include <string>
+#include <vector>
+
+#include "soldier/services/SoldierSession.h"
+
+namespace soldier_fake {
+
+struct State {
+    bool bSession = false;
+    bool bObserver = false;
+    int nOwnSlot = -1;
+    float fSpawnProtect = 3.0f;
+    SoldierSession::RoomSlotView slots[32];  // all empty at start
+    // "RefillAmmunition", "RemovePlacedExplosives <slot>", in call order.
+    std::vector<std::string> calls;
+};
+
+// The fakes' state; Reset empties it and restores the local control values' start values.
+State& Get();
+void Reset();
+
+}  // namespace soldier_fake
