@@ -71,7 +71,8 @@ int CChar::PlayAnimationRange(int nEntry, float fValue1, float fValue2, float fU
 
 int CChar::GetRiderMotionEntry() const {
     // A seat of -1 would ask the unit for its local seat.
-    if (m_pRideUnit == nullptr || m_nRideSeat < 0 || m_pRideUnit->GetRideSeat(m_nRideSeat) == nullptr) return -1;
+    if (m_pRideUnit == nullptr || m_nRideSeat < 0 || m_pRideUnit->GetRideSeat(m_nRideSeat) == nullptr)
+        return -1;
     const ItemData* pItem = g_ItemTable.FindItemByName(m_pRideUnit->UnitName, kRiderVehicleKind);
     const ItemVehicleData* pVehicle = pItem != nullptr ? pItem->GetVehicle() : nullptr;
     if (pVehicle == nullptr) return -1;
@@ -95,7 +96,8 @@ int CChar::RenderModel(CRenderer* pRenderer, int, int nShader) {
 void CChar::UpdateModel() {
     if (m_pModel != nullptr) m_pModel->m_bUpdate = 1;
     if (m_pRagdoll != nullptr) {
-        const RagdollContactEffects effects = AddRagdollContactDecals(*m_pRagdoll, g_Option.m_nEnableGore != 0);
+        const RagdollContactEffects effects =
+            AddRagdollContactDecals(*m_pRagdoll, g_Option.m_nEnableGore != 0);
         if (effects.nImpactSound >= 0)
             (void)PlaySound3D(kImpactSoundList, effects.nImpactSound, effects.vImpactAt, false);
     }

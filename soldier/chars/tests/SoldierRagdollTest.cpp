@@ -194,7 +194,8 @@ TEST_F(SoldierRagdoll, StrongContactsOnTheGroundLeaveBloodBySize) {
     CPhysicUnit* pRagdoll = DeadSoldierWithRagdoll(ground);
     ASSERT_NE(pRagdoll, nullptr);
     pRagdoll->Contacts.clear();
-    for (const float fImpact : {40.0f, 25.0f, 12.0f, 9.0f}) pRagdoll->Contacts.push_back(ContactAt(fImpact, ground));
+    for (const float fImpact : {40.0f, 25.0f, 12.0f, 9.0f})
+        pRagdoll->Contacts.push_back(ContactAt(fImpact, ground));
     pRagdoll->Contacts.push_back(ContactAt(std::nanf(""), ground));
     pRagdoll->Contacts.push_back(
         ContactAt(40.0f, CVector3(ground.x, std::numeric_limits<float>::infinity(), ground.z)));

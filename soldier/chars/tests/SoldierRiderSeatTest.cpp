@@ -67,9 +67,14 @@ TEST_F(SoldierRiderSeat, EachDemoSeatPosesWithTheDemoRiderMotions) {
         int nSeat;
         int nEntry;
     };
-    const Seat seats[] = {{"CAR_Demo", 1, 1},           {"TANK_DemoTank", 0, 2}, {"TANK_DemoTank", 1, 3},
-                          {"HEL_DemoHeli", 0, 5},       {"FIXED_DemoGun", 0, 11}, {"MOTORCYCLE_DemoBike", 0, 12},
-                          {"AIRPLANE_DemoPlane", 0, 13}, {"BOAT_DemoBoat", 0, 14}};
+    const Seat seats[] = {{"CAR_Demo", 1, 1},
+                          {"TANK_DemoTank", 0, 2},
+                          {"TANK_DemoTank", 1, 3},
+                          {"HEL_DemoHeli", 0, 5},
+                          {"FIXED_DemoGun", 0, 11},
+                          {"MOTORCYCLE_DemoBike", 0, 12},
+                          {"AIRPLANE_DemoPlane", 0, 13},
+                          {"BOAT_DemoBoat", 0, 14}};
     float x = 20.0f;
     for (const Seat& s : seats) {
         SCOPED_TRACE(std::string(s.szUnit) + " seat " + std::to_string(s.nSeat));
@@ -92,7 +97,8 @@ TEST_F(SoldierRiderSeat, EachDemoSeatPosesWithTheDemoRiderMotions) {
     // Standing still in the middle of its range, the rider of the last seat sits in the centre.
     CCharModel& body = *m_soldier.m_pModel;
     body.m_bUpdate = 1;
-    ASSERT_EQ(m_soldier.PlayAnimationRange(m_soldier.GetRiderMotionEntry(), 0.0f, 0.0f, 2.0f, -2.0f, 0.1f), 1);
+    const int nLastEntry = m_soldier.GetRiderMotionEntry();
+    ASSERT_EQ(m_soldier.PlayAnimationRange(nLastEntry, 0.0f, 0.0f, 2.0f, -2.0f, 0.1f), 1);
     for (const auto& channel : body.m_Channels) {
         ASSERT_NE(channel->current, nullptr);
         ASSERT_NE(channel->current->animation, nullptr);
