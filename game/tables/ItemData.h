@@ -87,7 +87,10 @@ struct ItemVehicleData : ItemWeaponData {
     uint8_t SeatCount;
     uint8_t SeatWeaponCount;
     int32_t VehicleClass;  // 1, 2 or 3 from the type letter
-    int16_t FirstSeat;     // seats of all vehicle rows read before this one
+    // Seats of all vehicle rows read before this one. It is also the vehicle's first rider
+    // motion: seat s of the vehicle poses its rider with entry FirstSeat + s of the soldier's
+    // rider motion table, which holds one entry for every seat of the table's vehicles.
+    int16_t FirstSeat;
     SeatWeapon SeatWeapons[kVehicleSeats][kSeatWeaponSlots];
 };
 

@@ -157,6 +157,11 @@ public:
                            float fMax2);
     int PlayAnimationRange(int nEntry, float fValue1, float fValue2, float fUpper1, float fLower1,
                            float fMargin2);
+    // The rider table entry of the soldier's seat, for the two operations above: the first rider
+    // motion of the ridden vehicle (the FirstSeat of the vehicle item that carries the unit's name)
+    // plus m_nRideSeat. -1 without a ridden unit, when the unit has no seat m_nRideSeat, or when
+    // no vehicle item carries the unit's name. Main thread.
+    [[nodiscard]] int GetRiderMotionEntry() const;
 
     // The fields, in the record's order. Brackets in the comments: the value CreateModel sets.
     std::int16_t m_nView = kViewThirdPerson;

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/services/GameGlobals.h"
+#include "engine/sound/SoundManager.h"
+#include "game/options/GameOption.h"
+#include "game/tables/ItemTable.h"
 #include "models/char/CharMesh.h"
 #include "physics/unit/PhysicUnit.h"
 #include "soldier/chars/Char.h"
@@ -13,6 +16,9 @@
 #include "soldier/chars/models/FirstPersonPlacement.h"
 
 namespace {
+
+constexpr int kRiderVehicleKind = 4;  // the vehicles' list of the item table
+constexpr int kImpactSoundList = 0;   // the effect sounds
 
 // Every bone with a part takes flip x the part's matrix, the fore-arm twists follow their
 // fore-arms, every other bone is its local matrix times its parent's; then the copy and the skin.
@@ -63,6 +69,16 @@ int CChar::PlayAnimationRange(int nEntry, float fValue1, float fValue2, float fU
     return m_pModel->PlayAnimationRange(nEntry, fValue1, fValue2, fUpper1, fLower1, fMargin2);
 }
 
+int CChar::GetRiderMotionEntry() const {
+    // A seat of -1 would ask the unit for its local seat.
+    if (m_pRideUnit == nullptr || m_nRideSeat < 0 || m_pRideUnit->GetRideSeat(m_nRideSeat) == nullptr)
+        return -1;
+    const ItemData* pItem = g_ItemTable.FindItemByName(m_pRideUnit->UnitName, kRiderVehicleKind);
+    const ItemVehicleData* pVehicle = pItem != nullptr ? pItem->GetVehicle() : nullptr;
+    if (pVehicle == nullptr) return -1;
+    return pVehicle->FirstSeat + m_nRideSeat;
+}
+
 int CChar::RenderModel(CRenderer* pRenderer, int, int nShader) {
     if (m_nView == kViewFirstPerson) {
         if (m_pFirstPersonModel == nullptr) return 0;
@@ -79,7 +95,12 @@ int CChar::RenderModel(CRenderer* pRenderer, int, int nShader) {
 
 void CChar::UpdateModel() {
     if (m_pModel != nullptr) m_pModel->m_bUpdate = 1;
-    if (m_pRagdoll != nullptr) (void)AddRagdollContactDecals(*m_pRagdoll);
+    if (m_pRagdoll != nullptr) {
+        const RagdollContactEffects effects =
+            AddRagdollContactDecals(*m_pRagdoll, g_Option.m_nEnableGore != 0);
+        if (effects.nImpactSound >= 0)
+            (void)PlaySound3D(kImpactSoundList, effects.nImpactSound, effects.vImpactAt, false);
+    }
     if (m_nView == kViewThirdPerson) {
         if (m_pModel == nullptr) return;
         if (m_nMove == kMoveDead && m_pRagdoll != nullptr)

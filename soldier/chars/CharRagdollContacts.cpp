@@ -1,6 +1,9 @@
 // Blood where a ragdoll strikes the level: each contact of the ragdoll's last step with an impact
 // of at least 10 casts a short ray through its point along its normal into the scene tree, and a
-// hit on a level mesh or the terrain leaves a blood decal sized by the impact. Main thread.
+// hit on a level mesh or the terrain leaves a blood decal sized by the impact. With gore allowed
+// the first of them also thuds. Main thread.
+#include <kv/crt/Rand.h>
+
 #include <cmath>
 
 #include "Collision/scene/SceneHirerachyTree.h"
@@ -13,6 +16,8 @@ namespace {
 
 constexpr float kBloodImpact = 10.0f;
 constexpr float kContactReach = 2.0f;
+constexpr int kFirstImpactSound = 96;  // effect sounds 96 to 98
+constexpr int kImpactSounds = 3;
 
 bool FiniteContact(const CVector3& p, const CVector3& n) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(n.x) &&
@@ -21,9 +26,9 @@ bool FiniteContact(const CVector3& p, const CVector3& n) {
 
 }  // namespace
 
-int AddRagdollContactDecals(const CPhysicUnit& ragdoll) {
-    if (g_pSceneTree == nullptr) return 0;
-    int nAdded = 0;
+RagdollContactEffects AddRagdollContactDecals(const CPhysicUnit& ragdoll, bool bGore) {
+    RagdollContactEffects effects;
+    if (g_pSceneTree == nullptr) return effects;
     for (const CPhysicContact& contact : ragdoll.Contacts) {
         const float fImpact = contact.ImpactSpeed;
         if (!(fImpact >= kBloodImpact) || !std::isfinite(fImpact)) continue;
@@ -43,7 +48,11 @@ int AddRagdollContactDecals(const CPhysicUnit& ragdoll) {
             continue;
         const int nDecal = fImpact > 32.0f ? 0 : (fImpact > 22.0f ? 1 : 2);
         Effects::AddDecal(g_pSceneTree->m_vHitPoint, g_pSceneTree->m_vHitNormal, nDecal, 1.0f);
-        ++nAdded;
+        if (bGore && effects.nImpactSound < 0) {
+            effects.nImpactSound = kFirstImpactSound + kv_rand() % kImpactSounds;
+            effects.vImpactAt = g_pSceneTree->m_vHitPoint;
+        }
+        ++effects.nDecals;
     }
-    return nAdded;
+    return effects;
 }

@@ -1,17 +1,23 @@
 // The ragdoll hand-over on the regression scene's physics world (set up as the map loader sets
 // it) with the demo ragdoll "RAG_KV_TWIST.phy": the bodies take the soldier's pose and velocity,
-// and the model takes the pose back from them.
+// the model takes the pose back from them, and the ragdoll's contacts leave blood and, with gore
+// allowed, an impact sound.
+#include <kv/crt/Rand.h>
+
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/services/GameGlobals.h"
+#include "game/options/GameOption.h"
 #include "models/char/CharMesh.h"
 #include "models/char/tests/CharTestSupport.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/CharRagdollContacts.h"
 #include "soldier/chars/models/CharModel.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 
@@ -69,6 +75,35 @@ protected:
         g_fFrameTime = m_fSavedFrameTime;
         scene_test::DemoTreeScene::TearDown();
     }
+    // A dead soldier whose ragdoll lies in the scene, and the ground under (40, 40); null with a
+    // failure when the scene cannot give them.
+    CPhysicUnit* DeadSoldierWithRagdoll(CVector3& ground) {
+        if (g_pSceneTree == nullptr) return nullptr;
+        g_pSceneTree->RayTrace(CVector3(40.0f, 200.0f, 40.0f), CVector3(40.0f, -200.0f, 40.0f),
+                               CSceneHirerachyTree::kRayTriangle);
+        EXPECT_TRUE(g_pSceneTree->m_bHit);
+        ground = g_pSceneTree->m_vHitPoint;
+        if (Add("RAG_KV_TWIST", 20.0f, 10.0f, 20.0f) == nullptr) return nullptr;
+        CPhysicUnit* pRagdoll = m_pScene->World().ActivateRagDoll(0);
+        if (pRagdoll == nullptr) return nullptr;
+        CChar& soldier = *m_soldier;
+        EXPECT_EQ(soldier.CreateModel(nullptr, nullptr, m_pMesh.get()), 1);
+        soldier.m_pRagdoll = pRagdoll;
+        EXPECT_TRUE(soldier.StartRagdoll());
+        soldier.m_nMove = CChar::kMoveDead;
+        return pRagdoll;
+    }
+    // A contact at the point with an upward normal.
+    static CPhysicContact ContactAt(float fImpact, const CVector3& point) {
+        CPhysicContact contact;
+        contact.contact.geom.pos[0] = point.x;
+        contact.contact.geom.pos[1] = point.y;
+        contact.contact.geom.pos[2] = point.z;
+        contact.contact.geom.normal[1] = 1.0;
+        contact.ImpactSpeed = fImpact;
+        return contact;
+    }
+
     std::unique_ptr<CCharMesh> m_pMesh;
     std::unique_ptr<CChar> m_soldier = std::make_unique<CChar>();
     float m_fSavedFrameTime = 0.0f;
@@ -155,38 +190,61 @@ TEST_F(SoldierRagdoll, ARagdollWhosePartsMatchNoBoneLeavesThePoseToTheBones) {
 }
 
 TEST_F(SoldierRagdoll, StrongContactsOnTheGroundLeaveBloodBySize) {
-    ASSERT_NE(g_pSceneTree, nullptr);
-    // The ground under the point.
-    g_pSceneTree->RayTrace(CVector3(40.0f, 200.0f, 40.0f), CVector3(40.0f, -200.0f, 40.0f),
-                           CSceneHirerachyTree::kRayTriangle);
-    ASSERT_TRUE(g_pSceneTree->m_bHit);
-    const CVector3 ground = g_pSceneTree->m_vHitPoint;
-    ASSERT_NE(Add("RAG_KV_TWIST", 20.0f, 10.0f, 20.0f), nullptr);
-    CPhysicUnit* pRagdoll = m_pScene->World().ActivateRagDoll(0);
+    CVector3 ground;
+    CPhysicUnit* pRagdoll = DeadSoldierWithRagdoll(ground);
     ASSERT_NE(pRagdoll, nullptr);
-    CChar& soldier = *m_soldier;
-    ASSERT_EQ(soldier.CreateModel(nullptr, nullptr, m_pMesh.get()), 1);
-    soldier.m_pRagdoll = pRagdoll;
-    ASSERT_TRUE(soldier.StartRagdoll());
-    soldier.m_nMove = CChar::kMoveDead;
-    auto contactAt = [&](float fImpact, float fY) {
-        CPhysicContact contact;
-        contact.contact.geom.pos[0] = ground.x;
-        contact.contact.geom.pos[1] = fY;
-        contact.contact.geom.pos[2] = ground.z;
-        contact.contact.geom.normal[1] = 1.0;
-        contact.ImpactSpeed = fImpact;
-        return contact;
-    };
     pRagdoll->Contacts.clear();
     for (const float fImpact : {40.0f, 25.0f, 12.0f, 9.0f})
-        pRagdoll->Contacts.push_back(contactAt(fImpact, ground.y));
-    pRagdoll->Contacts.push_back(contactAt(std::nanf(""), ground.y));
-    pRagdoll->Contacts.push_back(contactAt(40.0f, std::numeric_limits<float>::infinity()));
-    pRagdoll->Contacts.push_back(contactAt(40.0f, ground.y + 50.0f));  // the ray meets nothing
+        pRagdoll->Contacts.push_back(ContactAt(fImpact, ground));
+    pRagdoll->Contacts.push_back(ContactAt(std::nanf(""), ground));
+    pRagdoll->Contacts.push_back(
+        ContactAt(40.0f, CVector3(ground.x, std::numeric_limits<float>::infinity(), ground.z)));
+    pRagdoll->Contacts.push_back(ContactAt(40.0f, ground.Add(CVector3(0.0f, 50.0f, 0.0f))));  // meets nothing
     RecordedDecals().clear();
-    soldier.UpdateModel();
+    m_soldier->UpdateModel();
     EXPECT_EQ(RecordedDecals(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(SoldierRagdoll, WithGoreTheFirstBloodyContactOfAFrameThuds) {
+    CVector3 ground;
+    CPhysicUnit* pRagdoll = DeadSoldierWithRagdoll(ground);
+    ASSERT_NE(pRagdoll, nullptr);
+    // Too weak, then strong but over nothing, then the two that leave blood: the first of these
+    // (half a unit aside) is the one that sounds.
+    const CVector3 aside = ground.Add(CVector3(0.5f, 0.0f, 0.0f));
+    pRagdoll->Contacts = {ContactAt(9.0f, ground), ContactAt(40.0f, ground.Add(CVector3(0.0f, 50.0f, 0.0f))),
+                          ContactAt(25.0f, aside), ContactAt(12.0f, ground)};
+    std::set<int> sounds;
+    for (unsigned nSeed = 1; nSeed <= 40; ++nSeed) {
+        kv_srand(nSeed);
+        const RagdollContactEffects effects = AddRagdollContactDecals(*pRagdoll, true);
+        EXPECT_EQ(effects.nDecals, 2);
+        EXPECT_NEAR(effects.vImpactAt.x, aside.x, 1e-3f);
+        EXPECT_NEAR(effects.vImpactAt.z, aside.z, 1e-3f);
+        sounds.insert(effects.nImpactSound);
+    }
+    EXPECT_EQ(sounds, (std::set<int>{96, 97, 98}));
+
+    // Without gore the blood stays and nothing sounds: no number is drawn either.
+    kv_srand(7);
+    const int nFirstDraw = kv_rand();
+    kv_srand(7);
+    const RagdollContactEffects quiet = AddRagdollContactDecals(*pRagdoll, false);
+    EXPECT_EQ(quiet.nDecals, 2);
+    EXPECT_EQ(quiet.nImpactSound, -1);
+    EXPECT_EQ(kv_rand(), nFirstDraw);
+
+    // The frame's model update asks the player's option: with gore it draws the one sound's number.
+    const int16_t nSavedGore = g_Option.m_nEnableGore;
+    g_Option.m_nEnableGore = 0;
+    kv_srand(7);
+    m_soldier->UpdateModel();
+    EXPECT_EQ(kv_rand(), nFirstDraw);
+    g_Option.m_nEnableGore = 1;
+    kv_srand(7);
+    m_soldier->UpdateModel();
+    EXPECT_NE(kv_rand(), nFirstDraw);
+    g_Option.m_nEnableGore = nSavedGore;
 }
 
 }  // namespace
