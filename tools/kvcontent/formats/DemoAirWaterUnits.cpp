@@ -382,8 +382,8 @@ PhyPartSetRecord DemoHeliPartSet() {
 }
 
 PhyInfoRecord DemoHeliInfo() {
-    PhyInfoRecord info = BaseInfo(kDemoHeliMaxCollective, 0.0f, kDemoHeliCollectiveRate, kDemoHeliCollectiveReturn, 2.0f,
-                                  2.0f);
+    PhyInfoRecord info = BaseInfo(kDemoHeliMaxCollective, 0.0f, kDemoHeliCollectiveRate,
+                                  kDemoHeliCollectiveReturn, 2.0f, 2.0f);
     // The heavy body stands on stiff contacts: the car's springs would let it sink into the
     // ground.
     info.values[6] = 200000.0f;  // contact spring
@@ -417,7 +417,8 @@ PartMeshDesc MakeDemoHeliBody() {
     mesh.bones.push_back(RotorBone("Bone_Bprofel_rot01", HeliP(0, 1.0f, -1.2f)));
     mesh.bones.push_back(SeatBone("HEL_DemoHeli_Seat", HeliP(0, 0.1f, 0.4f)));
     const MaterialRecordDesc paint = Textured("HeliPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Cabin", "NULL", HeliP(0, 0, 0), HeliP(0.8f, 0.8f, 2.3f), paint));
+    mesh.nodes.push_back(
+        BoxNode("HEL_DemoHeli_Cabin", "NULL", HeliP(0, 0, 0), HeliP(0.8f, 0.8f, 2.3f), paint));
     mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", HeliP(0, 1.0f, 0.6f),
                                  HeliP(2.0f, 0.02f, 0.1f), paint));
     mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", HeliP(0, 1.0f, -1.2f),
