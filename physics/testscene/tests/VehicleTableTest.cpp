@@ -145,6 +145,17 @@ void SettlesIntoHover(const TableRow& row, const std::vector<LineResult>& lines)
     EXPECT_LT(last.fWorstTilt, 10.0f);
 }
 
+// Placed on the water and left alone: the boat settles level with its origin under the water line
+// by its draft, within the row's range (game units), its vertical speed near 0.
+void FloatsAtItsDraft(const TableRow& row, const std::vector<LineResult>& lines) {
+    const testscene::UnitReport& e = lines.back().end;
+    const float fDraft = testscene::kWaterHeight - e.position.y;
+    EXPECT_GE(fDraft, row.fLow) << "draft";
+    EXPECT_LE(fDraft, row.fHigh) << "draft";
+    EXPECT_LT(std::fabs(e.fVerticalSpeed), 0.5f) << "settled";
+    EXPECT_LT(e.fTilt, 2.0f) << "level";
+}
+
 class VehicleTable : public DemoTreeScene {
 protected:
     std::vector<LineResult> RunRow(const TableRow& row) {
@@ -207,6 +218,7 @@ const TableRow kVehicleRows[] = {
      800.0f},
     {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
      600.0f},
+    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 0.3f, 1.0f},
     {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
     {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
     {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
