@@ -78,7 +78,10 @@ TEST_F(HelicopterLaws, SpinUpRisesAQuarterPerSecondToPointSixWhateverTheKeys) {
 
 TEST_F(HelicopterLaws, CollectiveTable) {
     ASSERT_TRUE(m_pHeli->SetLocalSeat(0));
-    // Rate and return rate 0.5 per second, frames of 0.01 s: steps of 0.005; limits 1.5 and 0.
+    // The demo's rate and return rate, frames of 0.01 s; its limits kDemoHeliMaxCollective and 0.
+    constexpr float kMax = formats::kDemoHeliMaxCollective;
+    constexpr float r = 0.01f * formats::kDemoHeliCollectiveRate;
+    constexpr float q = 0.01f * formats::kDemoHeliCollectiveReturn;
     const struct {
         const char* szWhat;
         float fFrom;
@@ -86,16 +89,17 @@ TEST_F(HelicopterLaws, CollectiveTable) {
         bool bGround;
         float fExpect;
     } cases[] = {
-        {"W raises", 0.6f, Keys(true, false, false, false), false, 0.605f},
-        {"W stops at the maximum", 1.499f, Keys(true, false, false, false), false, 1.5f},
-        {"S lowers", 0.9f, Keys(false, true, false, false), false, 0.895f},
-        {"S stops at 0.6", 0.603f, Keys(false, true, false, false), true, 0.6f},
-        {"W wins over S", 0.9f, Keys(true, true, false, false), false, 0.905f},
+        {"W raises", 0.6f, Keys(true, false, false, false), false, 0.6f + r},
+        {"W stops at the maximum", kMax - 0.001f, Keys(true, false, false, false), false, kMax},
+        {"S lowers", 0.9f, Keys(false, true, false, false), false, 0.9f - r},
+        {"S stops at 0.6", 0.6f + 0.6f * r, Keys(false, true, false, false), true, 0.6f},
+        {"W wins over S", 0.9f, Keys(true, true, false, false), false, 0.9f + r},
         {"ground, no keys: 0.6", 0.9f, Keys(false, false, false, false), true, 0.6f},
-        {"air, no keys, below 1: up", 0.9f, Keys(false, false, false, false), false, 0.905f},
-        {"air, no keys, above 1: down", 1.2f, Keys(false, false, false, false), false, 1.195f},
-        {"air, no keys, near 1: exactly 1", 1.004f, Keys(false, false, false, false), false, 1.0f},
-        {"air, no keys, near 1 below: exactly 1", 0.996f, Keys(false, false, false, false), false, 1.0f},
+        {"air, no keys, below 1: up", 0.9f, Keys(false, false, false, false), false, 0.9f + q},
+        {"air, no keys, above 1: down", 1.2f, Keys(false, false, false, false), false, 1.2f - q},
+        {"air, no keys, near 1: exactly 1", 1.0f + 0.8f * q, Keys(false, false, false, false), false, 1.0f},
+        {"air, no keys, near 1 below: exactly 1", 1.0f - 0.8f * q, Keys(false, false, false, false), false,
+         1.0f},
         {"spinning up ignores S", 0.3f, Keys(false, true, false, false), false, 0.3025f},
     };
     for (const auto& c : cases) {
@@ -121,7 +125,7 @@ TEST_F(HelicopterLaws, CollectiveIsClampedToTheNegatedMinimumBelow) {
 TEST_F(HelicopterLaws, WithoutADriverTheCollectiveReturnsToZeroUnlessBlending) {
     m_pHeli->Throttle = 0.9f;
     Frame(Keys(true, false, false, false));
-    EXPECT_NEAR(m_pHeli->Throttle, 0.895f, 1e-6);
+    EXPECT_NEAR(m_pHeli->Throttle, 0.9f - 0.01f * formats::kDemoHeliCollectiveReturn, 1e-6);
     m_pHeli->Throttle = 0.003f;
     Frame(Keys(false, false, false, false));
     EXPECT_EQ(m_pHeli->Throttle, 0.0f);

@@ -59,9 +59,9 @@ TEST_F(AirWaterRegression, HelicopterSpinsUpOnThePad) {
     const testscene::UnitReport parked = Report();
     EXPECT_LT(std::hypot(parked.position.x - start.position.x, parked.position.z - start.position.z), 1.0f);
     EXPECT_LT(std::fabs(parked.position.y - start.position.y), 1.0f) << "no lift-off at 0.6";
-    ExpectCheckpoints(checkpoints, {{512.00f, 3.96f, 512.00f, 0.00f},
-                                    {512.00f, 3.97f, 512.00f, 0.00f},
-                                    {512.00f, 3.97f, 512.00f, 0.00f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 79.48f, 512.00f, 0.00f},
+                                    {512.00f, 79.48f, 512.00f, 0.00f},
+                                    {512.00f, 79.48f, 512.00f, 0.00f}});
 }
 
 // Level, 200 units up, at collective 1.0 and without keys, the collective stays exactly 1.0 and
@@ -83,7 +83,7 @@ TEST_F(AirWaterRegression, HelicopterHoversHandsOffAndHoldsOnSpace) {
     Run(100, Keys("_", 30, -20), &checkpoints);
     EXPECT_EQ(pHeli->m_bHover, 1);
     EXPECT_LT(Report().fTilt, 1.0f) << "no mouse steering reaches it";
-    ExpectCheckpoints(checkpoints, {{512.00f, 203.96f, 512.00f, 0.00f}, {512.00f, 203.93f, 512.00f, 0.00f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 279.48f, 512.00f, 0.00f}, {512.00f, 279.45f, 512.00f, 0.00f}});
 }
 
 // The helicopter's spin-up and climb repeat to the bit after another unit's run in between.

@@ -117,6 +117,45 @@ void BoatTurns(const TableRow& row, const std::vector<LineResult>& lines) {
     EXPECT_NEAR(lines[1].end.position.y, testscene::kWaterHeight, 10.0f) << "afloat";
 }
 
+// The helicopter spun up on the pad (the first line), then W: it lifts off and climbs upright by
+// more than the row's low measure (game units) during the second line.
+void ClimbsOnW(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_GE(lines.size(), 2u);
+    const testscene::UnitReport& a = lines[0].end;
+    const testscene::UnitReport& b = lines[1].end;
+    EXPECT_LT(a.position.y - kvcontent::TestGroundHeight(a.position.x, a.position.z), row.fAbove + 100.0f)
+        << "still on the pad after the spin-up";
+    EXPECT_GT(b.position.y - a.position.y, row.fLow) << "climbed";
+    EXPECT_GT(b.fVerticalSpeed, 50.0f) << "climbing";
+    EXPECT_LT(lines[1].fWorstTilt, 10.0f);
+    EXPECT_LT(Planar(a.position, b.position), 0.2f * (b.position.y - a.position.y)) << "straight up";
+}
+
+// After the climb the keys go (or only Space is held): the climb slows to a hover, its vertical
+// speed within the row's high measure (game units a second) by the end, high over the ground and
+// upright, and it rose less after the keys went than during the climb.
+void SettlesIntoHover(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_GE(lines.size(), 3u);
+    ClimbsOnW(row, lines);
+    const LineResult& last = lines.back();
+    const float fClimb = lines[1].end.position.y - lines[0].end.position.y;
+    EXPECT_LT(std::fabs(last.end.fVerticalSpeed), row.fHigh) << "hovering";
+    EXPECT_LT(last.fHighest - lines[1].end.position.y, fClimb) << "the climb stopped";
+    EXPECT_GT(last.fLowestClearance, 100.0f) << "it stays up";
+    EXPECT_LT(last.fWorstTilt, 10.0f);
+}
+
+// Placed on the water and left alone: the boat settles level with its origin under the water line
+// by its draft, within the row's range (game units), its vertical speed near 0.
+void FloatsAtItsDraft(const TableRow& row, const std::vector<LineResult>& lines) {
+    const testscene::UnitReport& e = lines.back().end;
+    const float fDraft = testscene::kWaterHeight - e.position.y;
+    EXPECT_GE(fDraft, row.fLow) << "draft";
+    EXPECT_LE(fDraft, row.fHigh) << "draft";
+    EXPECT_LT(std::fabs(e.fVerticalSpeed), 0.5f) << "settled";
+    EXPECT_LT(e.fTilt, 2.0f) << "level";
+}
+
 class VehicleTable : public DemoTreeScene {
 protected:
     std::vector<LineResult> RunRow(const TableRow& row) {
@@ -179,10 +218,16 @@ const TableRow kVehicleRows[] = {
      800.0f},
     {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
      600.0f},
+    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 0.3f, 1.0f},
     {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
     {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
     {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+    {"HEL_DemoHeli", "climb", kTableStartX, 1.0f, kTableStartZ, "260 -\n300 W", &ClimbsOnW, 100.0f},
+    {"HEL_DemoHeli", "release", kTableStartX, 1.0f, kTableStartZ, "260 -\n300 W\n500 -", &SettlesIntoHover,
+     100.0f, 15.0f},
+    {"HEL_DemoHeli", "hover", kTableStartX, 1.0f, kTableStartZ, "260 -\n300 W\n100 -\n400 _",
+     &SettlesIntoHover, 100.0f, 15.0f},
 };
 
 TEST_F(VehicleTable, EveryRowBehavesAndRepeatsToTheBit) {
@@ -198,9 +243,9 @@ TEST_F(VehicleTable, EveryRowBehavesAndRepeatsToTheBit) {
             EXPECT_EQ(std::memcmp(&first[i].end.fSpeed, &again[i].end.fSpeed, sizeof(float)), 0) << i;
         }
         const testscene::UnitReport& e = first.back().end;
-        std::printf("%-20s %-10s end %.2f %.2f %.2f heading %.1f speed %.2f tilt %.1f lowest %.2f\n",
+        std::printf("%-20s %-10s end %.2f %.2f %.2f heading %.1f speed %.2f up %.2f tilt %.1f lowest %.2f\n",
                     row.szUnit, row.szManoeuvre, e.position.x, e.position.y, e.position.z, e.fHeading,
-                    e.fSpeed, e.fTilt, first.back().fLowestClearance);
+                    e.fSpeed, e.fVerticalSpeed, e.fTilt, first.back().fLowestClearance);
     }
 }
 

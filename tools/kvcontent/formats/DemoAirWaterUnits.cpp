@@ -333,16 +333,17 @@ AseSceneDesc MakeDemoPlaneInfoAse() {
 }
 
 PhyPartSetRecord DemoHeliPartSet() {
-    constexpr float kFootRadius = 0.015f;
-    constexpr float kBodyHeight = 0.2f;
+    constexpr float k = kDemoHeliScale;
+    constexpr float kFootRadius = 0.015f * k;
+    constexpr float kBodyHeight = 0.2f * k;
     PhyPartSetRecord set;
     // The cabin stands on four feet of its own under the skids: the heavy body rests on the
-    // ground directly, which an iterative solver cannot do through joints to parts 600 times
+    // ground directly, which an iterative solver cannot do through joints to parts 30000 times
     // lighter.
     PhyMeshRecord cabin{
-        "HEL_DemoHeli_Body_Mesh", {ForwardCapsule("HEL_DemoHeli_Cabin", 0.08f, 0.3f)}, std::nullopt};
-    for (const float fAcross : {-0.1f, 0.1f})
-        for (const float fForward : {-0.13f, 0.13f}) {
+        "HEL_DemoHeli_Body_Mesh", {ForwardCapsule("HEL_DemoHeli_Cabin", 0.08f * k, 0.3f * k)}, std::nullopt};
+    for (const float fAcross : {-0.1f * k, 0.1f * k})
+        for (const float fForward : {-0.13f * k, 0.13f * k}) {
             PhyGeomRecord foot;
             foot.strName = "HEL_DemoHeli_Foot";
             foot.nKind = 1;
@@ -356,7 +357,7 @@ PhyPartSetRecord DemoHeliPartSet() {
     PhyPartRecord body = Part("HEL_DemoHeli_Body", "HEL_DemoHeli_Body.ASE", kDemoHeliBodyMass, 0);
     body.matrix = BodyRest(kBodyHeight);
     set.parts.push_back(body);
-    for (const float x : {-0.1f, 0.1f}) {
+    for (const float x : {-0.1f * k, 0.1f * k}) {
         // Skids, not wheels, on held wheel joints, a little above the feet so that the ground
         // meets the body.
         const char* szName = x < 0.0f ? "HEL_DemoHeli_Skid_L" : "HEL_DemoHeli_Skid_R";
@@ -364,14 +365,14 @@ PhyPartSetRecord DemoHeliPartSet() {
         PhyGeomRecord skid;
         skid.strName = std::string(szName) + "_Rail";
         skid.nKind = 2;
-        skid.fRadius = 0.01f;
-        skid.fLength = 0.26f;  // along the part's z axis, which is the heli's forward axis
+        skid.fRadius = 0.01f * k;
+        skid.fLength = 0.26f * k;  // along the part's z axis, which is the heli's forward axis
         set.meshes.push_back({std::string(szName) + "_Mesh", {skid}, std::nullopt});
         // Light skids: the lift carries the body's weight only. The body is heavy and wide, so
         // the rotor's damping torque (8 per radian per second) stays well inside one step.
         PhyPartRecord part = Part(szName, "HEL_DemoHeli_Skid.ASE", 0.001f, nMesh);
         part.matrix[12] = x;
-        part.matrix[13] = 0.02f;
+        part.matrix[13] = 0.02f * k;
         part.noCollision = {0};
         const auto nPart = static_cast<std::int32_t>(set.parts.size());
         set.parts.push_back(part);
@@ -381,11 +382,17 @@ PhyPartSetRecord DemoHeliPartSet() {
 }
 
 PhyInfoRecord DemoHeliInfo() {
-    PhyInfoRecord info = BaseInfo(1.5f, 0.0f, 0.5f, 0.5f, 2.0f, 2.0f);
+    PhyInfoRecord info = BaseInfo(kDemoHeliMaxCollective, 0.0f, kDemoHeliCollectiveRate,
+                                  kDemoHeliCollectiveReturn, 2.0f, 2.0f);
     // The heavy body stands on stiff contacts: the car's springs would let it sink into the
     // ground.
     info.values[6] = 200000.0f;  // contact spring
     info.values[7] = 200.0f;     // contact damper
+    // The air's drag, which grows with the square of the speed and the body's mass: it holds the
+    // climb on full collective near 150 game units a second and, once the collective is back at
+    // the weight's balance of 1, slows the climb to a hover within some seconds.
+    info.values[kPhyDragIndex] = kDemoHeliAirDrag;
+    ScaleDemoCamera(info, kDemoHeliScale);
     info.seats.push_back(DriverSeat("HEL_DemoHeli_Seat"));
     return info;
 }
@@ -394,28 +401,41 @@ bool WriteDemoHeliPhy(std::string& bytes) {
     return WritePhy(DemoHeliPartSet(), DemoHeliInfo(), bytes);
 }
 
+namespace {
+
+// A point of the helicopter's meshes from the sizes of its first tuning.
+Float3 HeliP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoHeliScale, fUp * kDemoHeliScale, fForward * kDemoHeliScale);
+}
+
+}  // namespace
+
 PartMeshDesc MakeDemoHeliBody() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Body";
-    mesh.bones.push_back(RotorBone("Bone_Fprofel_rot01", P(0, 1.0f, 0.6f)));
-    mesh.bones.push_back(RotorBone("Bone_Bprofel_rot01", P(0, 1.0f, -1.2f)));
-    mesh.bones.push_back(SeatBone("HEL_DemoHeli_Seat", P(0, 0.1f, 0.4f)));
+    mesh.bones.push_back(RotorBone("Bone_Fprofel_rot01", HeliP(0, 1.0f, 0.6f)));
+    mesh.bones.push_back(RotorBone("Bone_Bprofel_rot01", HeliP(0, 1.0f, -1.2f)));
+    mesh.bones.push_back(SeatBone("HEL_DemoHeli_Seat", HeliP(0, 0.1f, 0.4f)));
     const MaterialRecordDesc paint = Textured("HeliPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Cabin", "NULL", P(0, 0, 0), P(0.8f, 0.8f, 2.3f), paint));
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
-                                 P(2.0f, 0.02f, 0.1f), paint));
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
-                                 P(2.0f, 0.02f, 0.1f), paint));
+    mesh.nodes.push_back(
+        BoxNode("HEL_DemoHeli_Cabin", "NULL", HeliP(0, 0, 0), HeliP(0.8f, 0.8f, 2.3f), paint));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot01", "Bone_Fprofel_rot01", HeliP(0, 1.0f, 0.6f),
+                                 HeliP(2.0f, 0.02f, 0.1f), paint));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot01", "Bone_Bprofel_rot01", HeliP(0, 1.0f, -1.2f),
+                                 HeliP(2.0f, 0.02f, 0.1f), paint));
     MaterialRecordDesc blur = Textured("HeliBlur_AB", "kv_car_glass.dds");
     blur.states[0] = 1;  // alpha blending
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", P(0, 1.0f, 0.6f),
-                                 P(2.0f, 0.01f, 2.0f), blur));
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", P(0, 1.0f, -1.2f),
-                                 P(2.0f, 0.01f, 2.0f), blur));
-    mesh.nodes.push_back(SeatBox("HEL_DemoHeli_Seat", P(0, 0.1f, 0.4f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("HEL_DemoHeli_Body_SHADOW", P(0, 0, 0), P(0.8f, 0.8f, 2.3f)));
-    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Fprofel_rot01", P(0, 1.0f, 0.6f), P(2.0f, 0.02f, 0.1f)));
-    mesh.shadowNodes.push_back(ShadowBox("SHADOW_Bprofel_rot01", P(0, 1.0f, -1.2f), P(2.0f, 0.02f, 0.1f)));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Fprofel_rot02", "Bone_Fprofel_rot01", HeliP(0, 1.0f, 0.6f),
+                                 HeliP(2.0f, 0.01f, 2.0f), blur));
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Bprofel_rot02", "Bone_Bprofel_rot01", HeliP(0, 1.0f, -1.2f),
+                                 HeliP(2.0f, 0.01f, 2.0f), blur));
+    mesh.nodes.push_back(SeatBox("HEL_DemoHeli_Seat", HeliP(0, 0.1f, 0.4f), paint));
+    mesh.shadowNodes.push_back(
+        ShadowBox("HEL_DemoHeli_Body_SHADOW", HeliP(0, 0, 0), HeliP(0.8f, 0.8f, 2.3f)));
+    mesh.shadowNodes.push_back(
+        ShadowBox("SHADOW_Fprofel_rot01", HeliP(0, 1.0f, 0.6f), HeliP(2.0f, 0.02f, 0.1f)));
+    mesh.shadowNodes.push_back(
+        ShadowBox("SHADOW_Bprofel_rot01", HeliP(0, 1.0f, -1.2f), HeliP(2.0f, 0.02f, 0.1f)));
     mesh.animation.name = "HEL_DemoHeli_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
     return mesh;
@@ -425,14 +445,15 @@ PartMeshDesc MakeDemoHeliSkid() {
     PartMeshDesc mesh;
     mesh.name = "HEL_DemoHeli_Skid";
     // In the skid part's unturned frame (x across, y up, z forward), as long as its rail.
-    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Skid", "NULL", {0, 0, 0}, {0.1f, 0.1f, 1.3f},
+    constexpr float k = kDemoHeliScale;
+    mesh.nodes.push_back(BoxNode("HEL_DemoHeli_Skid", "NULL", {0, 0, 0}, {0.1f * k, 0.1f * k, 1.3f * k},
                                  Textured("HeliSkid", "kv_car_wheel.dds")));
     mesh.animation.name = "HEL_DemoHeli_Skid_Idle";
     return mesh;
 }
 
 AseSceneDesc MakeDemoHeliInfoAse() {
-    return InfoAse("kv_car_demo.dds", {{"HEL_DemoHeli_Rotor", P(0, 1.0f, 0), kLevelSurface}});
+    return InfoAse("kv_car_demo.dds", {{"HEL_DemoHeli_Rotor", HeliP(0, 1.0f, 0), kLevelSurface}});
 }
 
 PhyPartSetRecord DemoBoatPartSet() {

@@ -24,8 +24,9 @@ PartMeshDesc MakeDemoPlaneBody();
 PartMeshDesc MakeDemoPlaneWheel();
 AseSceneDesc MakeDemoPlaneInfoAse();
 
-// "HEL_DemoHeli": a capsule body and two skids on held wheel joints, one driving seat; the
-// collective limits 1.5 and 0, its rate and return rate 0.5 per second.
+// "HEL_DemoHeli": a capsule body about 180 game units long and two skids on held wheel joints,
+// one driving seat; the collective limits kDemoHeliMaxCollective and 0, its rate and return rate
+// below.
 PhyPartSetRecord DemoHeliPartSet();
 PhyInfoRecord DemoHeliInfo();
 bool WriteDemoHeliPhy(std::string& bytes);
@@ -48,6 +49,13 @@ AseSceneDesc MakeDemoBoatInfoAse();
 inline constexpr float kDemoPlaneBodyMass = 3.0f;
 inline constexpr float kDemoHeliBodyMass = 30.0f;
 inline constexpr float kDemoBoatBodyMass = 0.1f;
+// The helicopter's sizes over those of its first tuning (its mass stayed), its highest collective
+// and its air drag.
+inline constexpr float kDemoHeliScale = 20.0f;
+inline constexpr float kDemoHeliMaxCollective = 1.5f;
+inline constexpr float kDemoHeliCollectiveRate = 0.5f;    // per second on W and S
+inline constexpr float kDemoHeliCollectiveReturn = 1.0f;  // per second towards 1 (or 0 unmanned)
+inline constexpr float kDemoHeliAirDrag = 12.0f;
 // The demo aeroplane's engine value that holds its cruise speed of 200.
 inline constexpr float kDemoPlaneCruiseThrust = 95.7f;
 inline constexpr float kDemoBoatFloaterRadius = 0.05f;
