@@ -182,7 +182,6 @@ void Absent::UpdateRainEffects(float) {}
 void Absent::AnimateFlags(float) {}
 
 void Render::RenderBackground() {}
-void Render::RenderUI() {}
 void Render::RenderCrossHair() {}
 void Render::RenderControlPoints() {}
 void Render::RenderEngageGauges() {}

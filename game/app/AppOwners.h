@@ -223,7 +223,6 @@ void AnimateFlags(float fFrameTime);
 
 namespace Render {
 void RenderBackground();
-void RenderUI();
 void RenderCrossHair();
 void RenderControlPoints();
 void RenderEngageGauges();

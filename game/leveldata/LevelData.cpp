@@ -1,5 +1,6 @@
 // The lists of level records. Static storage: at exit only the vectors' storage goes; the records
 // themselves are freed by ClearGameData.
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelData.h"
 
 std::vector<PlayerSpawn*> g_PlayerSpawns;
@@ -13,3 +14,4 @@ ControlDevice g_ControlDevice;
 std::atomic<std::int16_t> g_bLevelLoaded{0};
 std::atomic<std::int16_t> g_bLevelLoading{0};
 std::int16_t g_bUnderWater = 0;
+std::int16_t g_bShowInterface = 1;

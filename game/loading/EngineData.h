@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/leveldata/FrameFlags.h"  // g_bEngineDataLoaded
+
 class CCharMesh;
 class CTextureManager;
 
-// 0 while the common data load (start-up clears it before it starts the loading thread), 1 after.
-extern std::atomic<int16_t> g_bEngineDataLoaded;
 // Per team (0, 1): the third-person mesh with its motions and the first-person mesh.
 extern CCharMesh* g_pThirdPersonMesh[2];
 extern CCharMesh* g_pFirstPersonMesh[2];

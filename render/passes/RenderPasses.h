@@ -17,11 +17,17 @@ void RenderSky();
 void RenderTerrain();
 void RenderStaticObject();
 void RenderAlphaStaticObject();
+// The interface over the scene, whether or not a level is loaded: the windows' states, then
+// RenderScreenEffectsAndUI, then depth testing on and blending and alpha test off.
+void RenderUI();
 
 }  // namespace Render
 
 // The decoration layer (no profile section).
 void RenderDecorations();
+// The windows (GUI::RenderAll) and the screen damage feedback over them; 0 without drawing before
+// the engine data is loaded or while the interface is hidden, else 1.
+int RenderScreenEffectsAndUI();
 
 namespace RenderPass {
 
