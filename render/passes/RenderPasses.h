@@ -11,12 +11,18 @@ class CRenderer;
 namespace Render {
 
 // The whole scene: base states, sky (or fog under water), terrain, decorations, static objects,
-// alpha objects; then the states the passes after it expect.
+// alpha objects, effects and light glows; then the states the passes after it expect.
 void RenderScene();
 void RenderSky();
 void RenderTerrain();
 void RenderStaticObject();
 void RenderAlphaStaticObject();
+// Culling off, then every effect instance (RenderEffects); culling stays off.
+void RenderEffect();
+// The lights' glows from the level's glow array: the glow triangles additive with depth testing
+// off and the omni texture, then the beam triangles after them with depth testing on, depth
+// writes off and the spot texture. Nothing without a level, the array or a triangle to draw.
+void RenderLight();
 // The interface over the scene, whether or not a level is loaded: the windows' states, then
 // RenderScreenEffectsAndUI, then depth testing on and blending and alpha test off.
 void RenderUI();
@@ -39,5 +45,13 @@ namespace RenderPass {
 void SetOpaqueBlendStates(CRenderer& renderer);
 // The stage's colour and alpha: the current value modulated by the texture.
 void SetModulateStage(CRenderer& renderer, std::uint32_t dwStage);
+
+// The light update's triangle counts, limited to what the glow array holds: negative counts are
+// 0, the glows take at most the whole array and the beams what is left after them.
+struct GlowTriangles {
+    int nGlow = 0;
+    int nBeam = 0;
+};
+[[nodiscard]] GlowTriangles ClampGlowTriangles(int nGlow, int nBeam);
 
 }  // namespace RenderPass

@@ -349,10 +349,13 @@ KV_RECORDING_VOID(HideEquipGridAndSpawnMap)
 KV_RECORDING_VOID(CullDecorations)
 #undef KV_RECORDING_VOID
 
-// The effect manager's update, recorded among the frame's owners.
+// The effect manager's update, recorded among the frame's owners; with the real scene pass the
+// effect manager itself is linked, since the scene draws its effects.
+#ifndef KV_APP_FAKES_REAL_SCENE
 void UpdateEffects() {
     Record("UpdateEffects");
 }
+#endif
 
 bool Absent::SetLocalChar(int nSlot) {
     Record("SetLocalChar " + std::to_string(nSlot));
