@@ -1,7 +1,8 @@
 // The lists of level records. Static storage: at exit only the vectors' storage goes; the records
 // themselves are freed by ClearGameData.
-#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelData.h"
+
+#include "game/leveldata/FrameFlags.h"
 
 std::vector<PlayerSpawn*> g_PlayerSpawns;
 std::vector<ControlPoint*> LevelData::ControlPoints;

@@ -46,7 +46,8 @@ void RenderEffect() {
 
 void RenderLight() {
     if (g_bLevelLoaded.load(std::memory_order_acquire) == 0 || g_LightGlowVertices == nullptr) return;
-    const RenderPass::GlowTriangles t = RenderPass::ClampGlowTriangles(g_nLightGlowTriangles, g_nLightBeamTriangles);
+    const RenderPass::GlowTriangles t =
+        RenderPass::ClampGlowTriangles(g_nLightGlowTriangles, g_nLightBeamTriangles);
     if (t.nGlow == 0 && t.nBeam == 0) return;
     CRenderer* pRenderer = GetGameRenderer();
     if (pRenderer == nullptr) return;
@@ -74,8 +75,8 @@ void RenderLight() {
     (void)r.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     if (t.nBeam > 0) {
         (void)r.SetTexture(0, g_pSpotGlowTexture);
-        (void)r.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(t.nBeam), g_LightGlowVertices + t.nGlow * 3,
-                                sizeof(SpriteVertex));
+        (void)r.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(t.nBeam),
+                                g_LightGlowVertices + t.nGlow * 3, sizeof(SpriteVertex));
     }
     (void)r.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
