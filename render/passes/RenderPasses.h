@@ -23,6 +23,10 @@ void RenderEffect();
 // off and the omni texture, then the beam triangles after them with depth testing on, depth
 // writes off and the spot texture. Nothing without a level, the array or a triangle to draw.
 void RenderLight();
+// The passes' share of the device hooks: the effect models are made again on a restored device
+// and released before the device is reset or lost.
+void RestoreRenderPasses(CRenderer* pRenderer);
+void InvalidateRenderPasses();
 // The interface over the scene, whether or not a level is loaded: the windows' states, then
 // RenderScreenEffectsAndUI, then depth testing on and blending and alpha test off.
 void RenderUI();

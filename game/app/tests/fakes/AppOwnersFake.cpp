@@ -255,10 +255,10 @@ void Absent::RestoreSoldierBuffers() {
 void Absent::ReleaseSoldierBuffers() {
     Record("ReleaseSoldierBuffers");
 }
-void Absent::RestoreRenderPasses() {
+void Render::RestoreRenderPasses(CRenderer*) {
     Record("RestoreRenderPasses");
 }
-void Absent::InvalidateRenderPasses() {
+void Render::InvalidateRenderPasses() {
     Record("InvalidateRenderPasses");
 }
 void Absent::RestoreEquipGridPreview() {
