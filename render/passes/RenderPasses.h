@@ -50,6 +50,15 @@ void SetOpaqueBlendStates(CRenderer& renderer);
 // The stage's colour and alpha: the current value modulated by the texture.
 void SetModulateStage(CRenderer& renderer, std::uint32_t dwStage);
 
+// The scope picture of a weapon: "InGame\Scope.dds", "InGame\Panzer_scope.dds",
+// "InGame\Rpg-7_scope.dds", "InGame\Stinger_scope.dds", or none.
+enum class ScopePicture { None, Scope, Panzer, Rpg, Stinger };
+// The picture for an item code, from its weapon-type letter (the second character) and the decimal
+// number after it: J1 Panzer, J3 Rpg, K1 Stinger, any other J or K none, any other letter the
+// plain scope. J or K without a number counts as another number; no item (null) or a code without
+// a letter picks none.
+[[nodiscard]] ScopePicture PickScopePicture(const char* szItemCode);
+
 // The light update's triangle counts, limited to what the glow array holds: negative counts are
 // 0, the glows take at most the whole array and the beams what is left after them.
 struct GlowTriangles {
