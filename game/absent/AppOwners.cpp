@@ -112,8 +112,6 @@ bool Absent::HasMessageFont() {
 void Absent::DrawSystemMessage(float, float, float, float, const char*) {}
 void Absent::RestoreSoldierBuffers() {}
 void Absent::ReleaseSoldierBuffers() {}
-void Absent::RestoreRenderPasses() {}
-void Absent::InvalidateRenderPasses() {}
 void Absent::RestoreEquipGridPreview() {}
 void Absent::InvalidateEquipGrid() {}
 void Absent::RestoreLevelBuffers() {}
@@ -182,7 +180,6 @@ void Absent::UpdateRainEffects(float) {}
 void Absent::AnimateFlags(float) {}
 
 void Render::RenderBackground() {}
-void Render::RenderUI() {}
 void Render::RenderCrossHair() {}
 void Render::RenderControlPoints() {}
 void Render::RenderEngageGauges() {}

@@ -1,5 +1,5 @@
 // The screen damage feedback of render/effects is not built yet: no effect starts, so there is
-// nothing to stop or reset. Delete this file when the damage feedback lands.
+// nothing to stop, reset or draw. Delete this file when the damage feedback lands.
 #include "render/effects/DamageEffect.h"
 
 CDamageEffect g_DamageEffect;
@@ -8,3 +8,6 @@ void CDamageEffect::Trigger(int, int) {}
 void CDamageEffect::Stop(int) {}
 void CDamageEffect::ShowHitDirection(float, float, float) {}
 void CDamageEffect::ClearValues(int) {}
+int CDamageEffect::Render(CRenderer*, float) {
+    return 1;
+}

@@ -22,8 +22,6 @@ void Absent::RestoreDeviceObjects(CDecalManager*) {}
 void Absent::Delete(CShotManager*) {}
 void Absent::Delete(CAttenuationLights*) {}
 void Absent::Delete(CDecalManager*) {}
-// Nothing allocates the glow sprites yet, so the pointer is always null here.
-void Absent::Delete(SpriteVertex*) {}
 
 void Absent::ResetDamageEffect() {}
 void Absent::ReleaseWater() {}

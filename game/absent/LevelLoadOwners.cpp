@@ -12,6 +12,3 @@ bool Absent::GetWaterHeight(float*) {
 void Absent::AllocCharacterHandles() {
     absent::LogMissing("soldier models not built yet");
 }
-SpriteVertex* Absent::NewSpriteVertices(int) {
-    return nullptr;
-}

@@ -8,6 +8,7 @@
 #include "ui/toolkit/GUIDialog.h"
 #include "ui/toolkit/GUIEditBox.h"
 #include "ui/toolkit/GUIFont.h"
+#include "ui/toolkit/GUIFontData.h"
 #include "ui/toolkit/GUIListBox.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -24,6 +25,14 @@ int GUI::MsgProc(HWND, UINT, WPARAM, LPARAM) {
 CIMEInput* GUI::GetIME() {
     return nullptr;
 }
+int GUI::RenderAll(CRenderer*) {
+    return 0;
+}
+int GUI::BeginText(CRenderer*) {
+    return 1;
+}
+void GUI::EndText(CRenderer*) {}
+void GUI::DrawText(CRectangle*, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
 
 int CGUISkin::CreateFonts(CRenderer*, HWND) {
     return 1;
@@ -31,8 +40,23 @@ int CGUISkin::CreateFonts(CRenderer*, HWND) {
 CGUIFont* CGUISkin::GetHeadlineFont() const {
     return nullptr;
 }
+CGUIFont* CGUISkin::GetBoldFont() const {
+    return nullptr;
+}
+CGUIFont* CGUISkin::GetNormalFont() const {
+    return nullptr;
+}
 int CGUIFont::GetBreakIndex(const char*, int) const {
     return -1;
+}
+int CGUIFont::DrawTextAt(float, float, const char*, DWORD, float, float) {
+    return 0;
+}
+int CGUIFont::Flush() {
+    return 0;
+}
+int CGUIFontData::GetTextWidth(const char*) const {
+    return 0;
 }
 
 void UI::LoadUITextures() {}
@@ -40,6 +64,7 @@ void UI::CreateAllUI() {
     absent::LogMissing("screen set not built yet: no screens created");
 }
 void UI::DestroyAllUI() {}
+void UI::MoveWindowTo(CGUIWindow*, int, int) {}
 
 CGUIWindow::CGUIWindow() = default;
 CGUIWindow::~CGUIWindow() = default;

@@ -122,12 +122,10 @@ void DrawText(int x, int y, unsigned nColor, const char* szText);
 bool HasMessageFont();
 void DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText);
 // The device hooks' share of the soldiers (model buffers of every soldier and of the two
-// first-person models), of the render passes (water, rain, blob shadows, effect models and the
-// post-processing shaders and targets) and of the equipment grid's preview.
+// first-person models) and of the equipment grid's preview; the render passes have their own
+// (Render::RestoreRenderPasses, render/passes).
 void RestoreSoldierBuffers();
 void ReleaseSoldierBuffers();
-void RestoreRenderPasses();
-void InvalidateRenderPasses();
 void RestoreEquipGridPreview();
 void InvalidateEquipGrid();
 // The level's share of the device hooks that has no owner in the tree yet: the terrain's buffers
@@ -223,7 +221,6 @@ void AnimateFlags(float fFrameTime);
 
 namespace Render {
 void RenderBackground();
-void RenderUI();
 void RenderCrossHair();
 void RenderControlPoints();
 void RenderEngageGauges();

@@ -133,8 +133,7 @@ HRESULT CGameApp::OnResetDevice() {
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     Absent::RestoreSoldierBuffers();
     AppLinks::RestoreLevelDeviceObjects(this);
-    RestoreEffectModels(this);
-    Absent::RestoreRenderPasses();
+    Render::RestoreRenderPasses(this);
     Absent::RestoreEquipGridPreview();
     return 0;
 }
@@ -142,8 +141,7 @@ HRESULT CGameApp::OnResetDevice() {
 HRESULT CGameApp::OnLostDevice() {
     Absent::ReleaseSoldierBuffers();
     AppLinks::InvalidateLevelDeviceObjects();
-    InvalidateEffectModels();
-    Absent::InvalidateRenderPasses();
+    Render::InvalidateRenderPasses();
     Absent::InvalidateEquipGrid();
     return 0;
 }

@@ -2,6 +2,8 @@
 // themselves are freed by ClearGameData.
 #include "game/leveldata/LevelData.h"
 
+#include "game/leveldata/FrameFlags.h"
+
 std::vector<PlayerSpawn*> g_PlayerSpawns;
 std::vector<ControlPoint*> LevelData::ControlPoints;
 std::vector<ControlPoint*> g_ControlPointDefaults;
@@ -13,3 +15,4 @@ ControlDevice g_ControlDevice;
 std::atomic<std::int16_t> g_bLevelLoaded{0};
 std::atomic<std::int16_t> g_bLevelLoading{0};
 std::int16_t g_bUnderWater = 0;
+std::int16_t g_bShowInterface = 1;

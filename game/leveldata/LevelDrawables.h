@@ -9,6 +9,7 @@
 #include "engine/math/Vector3.h"
 #include "game/leveldata/Light.h"
 
+class CBaseTexture;
 class CDecoration;
 class CStandardMeshObject;
 class CStaticObjectRenderer;
@@ -27,6 +28,14 @@ extern CTerrain* g_pTerrainLinks[kTerrainLinkCount];  // linked copies around th
 extern CStandardMeshObject* g_pSkyBox;
 extern CStaticObjectRenderer* g_pStaticObjectRenderer;
 extern SpriteVertex* g_LightGlowVertices;  // kLightGlowVertexCount glow sprite vertices
+// The glow and beam textures ("Sprite\omni_light.dds", "Sprite\spot_light.dds") of the level's
+// texture manager.
+extern CBaseTexture* g_pOmniGlowTexture;
+extern CBaseTexture* g_pSpotGlowTexture;
+// How many glow and beam triangles the frame's light update wrote into g_LightGlowVertices (glows
+// first, beams after them); both 0 when it did not run. Main thread only.
+extern int g_nLightGlowTriangles;
+extern int g_nLightBeamTriangles;
 
 // The level's light values, written by the terrain reader ("Init.dat"); colours in 0 to 1 as the
 // map gives them (the passes clamp what they pack).

@@ -21,7 +21,6 @@ class CStandardMeshObject;
 class CTreeMesh;
 class CTreeMeshObject;
 class CSceneHirerachyTree;
-struct SpriteVertex;
 
 // The level name the level loader keeps (the map being loaded); emptied for a new loading screen.
 extern char g_szLevelName[];
@@ -63,8 +62,6 @@ void Delete(CStandardMeshObject* p);
 void Delete(CTreeMesh* p);
 void Delete(CTreeMeshObject* p);
 void Delete(CSceneHirerachyTree* p);
-// The lights' glow sprite buffer (an array of SpriteVertex).
-void Delete(SpriteVertex* p);
 
 // UI texture by text id through the window manager (GUI::LoadTexture, GUI::GetTexture); null
 // when missing.

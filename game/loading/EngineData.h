@@ -6,10 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/leveldata/FrameFlags.h"  // g_bEngineDataLoaded
 #include "soldier/chars/CharMeshes.h"
 
-// 0 while the common data load (start-up clears it before it starts the loading thread), 1 after.
-extern std::atomic<int16_t> g_bEngineDataLoaded;
 // The character meshes, their texture manager and g_nHeadBone (CharMeshes.h) are defined here.
 
 // Clears the flag, sends the system report, loads the character meshes, creates the game

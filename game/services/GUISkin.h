@@ -1,5 +1,5 @@
 #pragma once
-// The default skin of the toolkit, as far as the option code uses it: the owner of the three
+// The default skin of the toolkit, as far as the option code and the passes use it: the owner of the three
 // interface fonts (bold, normal, headline). The toolkit defines it; tests link recording
 // stand-ins. Main thread only.
 #include <kv/base/Win32Types.h>
@@ -14,6 +14,9 @@ public:
     int CreateFonts(CRenderer* pDevice, HWND hWnd);
     // The headline font, which the system message lines use; null before CreateFonts made it.
     [[nodiscard]] CGUIFont* GetHeadlineFont() const;
+    // The bold and the normal interface font; null before CreateFonts made them.
+    [[nodiscard]] CGUIFont* GetBoldFont() const;
+    [[nodiscard]] CGUIFont* GetNormalFont() const;
 };
 
 // The one skin, alive for the whole run.

@@ -1,6 +1,8 @@
 #pragma once
-// The UI manager, as far as the option code uses it. The toolkit defines these; tests link
-// recording stand-ins. Main thread only.
+// The UI manager, as far as the option code and the game code use it. The toolkit defines these;
+// tests link recording stand-ins. Main thread only.
+
+class CGUIWindow;
 
 namespace UI {
 
@@ -11,6 +13,8 @@ void LoadUITextures();
 void CreateAllUI();
 // Deletes every screen.
 void DestroyAllUI();
+// Moves the window's top-left corner to (x, y) relative to its parent, keeping its size.
+void MoveWindowTo(CGUIWindow* pWindow, int x, int y);
 
 }  // namespace UI
 

@@ -19,9 +19,6 @@
 #include "game/options/GameOption.h"
 #include "game/world/LevelContainers.h"
 
-int g_nLightGlowTriangles = 0;
-int g_nLightBeamTriangles = 0;
-
 namespace {
 
 constexpr float kGlowSpan = 40.0f;

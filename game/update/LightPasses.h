@@ -1,9 +1,7 @@
 #pragma once
-// The light pass's output: how many glow and beam triangles it wrote into g_LightGlowVertices this
-// frame (glows first, beams after them). Both are 0 when the pass does not run. Main thread only.
-
-extern int g_nLightGlowTriangles;
-extern int g_nLightBeamTriangles;
+// The light pass's output: g_nLightGlowTriangles and g_nLightBeamTriangles, the glow and beam
+// triangles it wrote into g_LightGlowVertices this frame (declared beside the array).
+#include "game/leveldata/LevelDrawables.h"
 
 // Seconds a light takes to fade in or out.
 inline constexpr float kLightFadeSeconds = 0.35f;

@@ -7,6 +7,7 @@
 #include "engine/texture/TextureManager.h"
 #include "game/app/GameApp.h"
 #include "game/leveldata/LevelData.h"
+#include "game/leveldata/SpriteVertex.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/LoadingThread.h"
@@ -115,7 +116,8 @@ void ClearGameData() {
 
     if (g_pStaticObjectRenderer != nullptr) g_pStaticObjectRenderer->Release();
     DeletePlain(g_pStaticObjectRenderer);
-    DeleteAbsent(g_LightGlowVertices);
+    delete[] g_LightGlowVertices;
+    g_LightGlowVertices = nullptr;
     EmptyFromLast(g_BombSites, [](BombSite* p) {
         p->pBeep = nullptr;  // gone with the sound stop above: never freed twice
         delete p;

@@ -16,6 +16,8 @@ CStandardMesh* g_pSkyBoxMesh = nullptr;
 CStandardMeshObject* g_pSkyBox = nullptr;
 CStaticObjectRenderer* g_pStaticObjectRenderer = nullptr;
 SpriteVertex* g_LightGlowVertices = nullptr;
+int g_nLightGlowTriangles = 0;
+int g_nLightBeamTriangles = 0;
 
 CVector3 g_vGlobalAmbient(0.0f, 0.0f, 0.0f);
 CVector3 g_vAmbient(0.0f, 0.0f, 0.0f);

@@ -16,13 +16,3 @@ void LoadFlare();
 void AllocCharacterHandles();
 
 }  // namespace Absent
-
-struct SpriteVertex;
-
-namespace Absent {
-
-// The lights' glow sprite buffer of nCount vertices; null when it cannot be made. Freed with
-// Absent::Delete (AbsentOwners.h).
-SpriteVertex* NewSpriteVertices(int nCount);
-
-}  // namespace Absent

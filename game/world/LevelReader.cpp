@@ -5,6 +5,7 @@
 #include "engine/file/DataFolders.h"
 #include "engine/texture/TextureManager.h"
 #include "game/leveldata/LevelData.h"
+#include "game/leveldata/SpriteVertex.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadTimer.h"
 #include "game/loading/LoadingLog.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 std::atomic<std::uint32_t> g_nLevelLoadPauseMs{5000};
 
@@ -103,8 +105,10 @@ void LoadLevelTextures() {
     char szPath[512];
     g_pMapNameTexture =
         MapFilePath(szPath, sizeof szPath, "MapName.dds") ? LoadLevelTexture(szPath) : nullptr;
+    // The glow array: owned here, kept across maps, freed by ClearGameData; without it (no
+    // memory) the light update and the glow pass do nothing.
     if (g_LightGlowVertices == nullptr)
-        g_LightGlowVertices = Absent::NewSpriteVertices(kLightGlowVertexCount);
+        g_LightGlowVertices = new (std::nothrow) SpriteVertex[kLightGlowVertexCount];
     SetCurrentDataFolder(kTextureFolder);
     g_pOmniGlowTexture = LoadLevelTexture("Sprite\\omni_light.dds");
     g_pSpotGlowTexture = LoadLevelTexture("Sprite\\spot_light.dds");

@@ -2,12 +2,12 @@
 // The level's shared textures, owned by the level texture manager: null until the level loader
 // loads them, reset by ClearGameData when the manager goes. The main thread reads them once
 // g_bLevelLoaded is set.
+#include "game/leveldata/LevelDrawables.h"  // g_pOmniGlowTexture, g_pSpotGlowTexture
+
 class CBaseTexture;
 
 extern CBaseTexture* g_pMinimapTexture;  // "Minimap.dds" of the map's texture folder
 extern CBaseTexture* g_pMapNameTexture;  // "MapName.dds" of the map's folder
-extern CBaseTexture* g_pOmniGlowTexture;
-extern CBaseTexture* g_pSpotGlowTexture;
 extern CBaseTexture* g_pScopeTexture;
 extern CBaseTexture* g_pStingerScopeTexture;
 extern CBaseTexture* g_pPanzerScopeTexture;

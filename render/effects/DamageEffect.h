@@ -5,6 +5,8 @@
 // between rounds until stopped. The effect passes define it; until they land the client links
 // the absent definition (game/absent). Main thread only.
 
+class CRenderer;
+
 // Effect kinds.
 constexpr int DAMAGEEFFECT_FLASH = 0;
 constexpr int DAMAGEEFFECT_BLOOD = 1;
@@ -28,6 +30,9 @@ public:
     // round is entered without a soldier); what they are is the effect object's own layout.
     // A count outside 0..14 is clamped.
     void ClearValues(int nCount);
+    // Advances the running effects by the frame time and draws them over the screen, then leaves
+    // alpha blending off and depth testing on. Returns 1.
+    int Render(CRenderer* pRenderer, float fFrameTime);
 };
 
 extern CDamageEffect g_DamageEffect;

@@ -11,17 +11,33 @@ class CRenderer;
 namespace Render {
 
 // The whole scene: base states, sky (or fog under water), terrain, decorations, static objects,
-// alpha objects; then the states the passes after it expect.
+// alpha objects, effects and light glows; then the states the passes after it expect.
 void RenderScene();
 void RenderSky();
 void RenderTerrain();
 void RenderStaticObject();
 void RenderAlphaStaticObject();
+// Culling off, then every effect instance (RenderEffects); culling stays off.
+void RenderEffect();
+// The lights' glows from the level's glow array: the glow triangles additive with depth testing
+// off and the omni texture, then the beam triangles after them with depth testing on, depth
+// writes off and the spot texture. Nothing without a level, the array or a triangle to draw.
+void RenderLight();
+// The passes' share of the device hooks: the effect models are made again on a restored device
+// and released before the device is reset or lost.
+void RestoreRenderPasses(CRenderer* pRenderer);
+void InvalidateRenderPasses();
+// The interface over the scene, whether or not a level is loaded: the windows' states, then
+// RenderScreenEffectsAndUI, then depth testing on and blending and alpha test off.
+void RenderUI();
 
 }  // namespace Render
 
 // The decoration layer (no profile section).
 void RenderDecorations();
+// The windows (GUI::RenderAll) and the screen damage feedback over them; 0 without drawing before
+// the engine data is loaded or while the interface is hidden, else 1.
+int RenderScreenEffectsAndUI();
 
 namespace RenderPass {
 
@@ -33,5 +49,22 @@ namespace RenderPass {
 void SetOpaqueBlendStates(CRenderer& renderer);
 // The stage's colour and alpha: the current value modulated by the texture.
 void SetModulateStage(CRenderer& renderer, std::uint32_t dwStage);
+
+// The scope picture of a weapon: "InGame\Scope.dds", "InGame\Panzer_scope.dds",
+// "InGame\Rpg-7_scope.dds", "InGame\Stinger_scope.dds", or none.
+enum class ScopePicture { None, Scope, Panzer, Rpg, Stinger };
+// The picture for an item code, from its weapon-type letter (the second character) and the decimal
+// number after it: J1 Panzer, J3 Rpg, K1 Stinger, any other J or K none, any other letter the
+// plain scope. J or K without a number counts as another number; no item (null) or a code without
+// a letter picks none.
+[[nodiscard]] ScopePicture PickScopePicture(const char* szItemCode);
+
+// The light update's triangle counts, limited to what the glow array holds: negative counts are
+// 0, the glows take at most the whole array and the beams what is left after them.
+struct GlowTriangles {
+    int nGlow = 0;
+    int nBeam = 0;
+};
+[[nodiscard]] GlowTriangles ClampGlowTriangles(int nGlow, int nBeam);
 
 }  // namespace RenderPass

@@ -115,6 +115,8 @@ void RenderScene() {
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
 
     RenderAlphaStaticObject();
+    RenderEffect();
+    RenderLight();
 
     (void)r.SetTransform(D3DTS_PROJECTION, &r.m_matProj);
     (void)r.SetRenderState(D3DRS_LIGHTING, FALSE);

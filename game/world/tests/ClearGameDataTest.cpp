@@ -3,6 +3,7 @@
 #include "engine/services/GameData.h"
 #include "engine/texture/TextureManager.h"
 #include "game/leveldata/LevelData.h"
+#include "game/leveldata/SpriteVertex.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/world/CableManager.h"
@@ -82,7 +83,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_pSceneTree = absent_fake::NewSceneTree(1);
     g_pCableManager = new CCableManager;
     g_pStaticObjectRenderer = new CStaticObjectRenderer;
-    g_LightGlowVertices = absent_fake::NewSpriteVertices(1);
+    g_LightGlowVertices = new SpriteVertex[kLightGlowVertexCount];
     // The level's shared textures belong to its texture manager: only forgotten.
     static CBaseTexture* const pOwnedByTheManager = reinterpret_cast<CBaseTexture*>(&g_pTextureManager);
     for (CBaseTexture** pp :
@@ -126,8 +127,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
         "ResetDamageEffect",           "Delete StandardMesh 90",      "Delete StandardMeshObject 91",
         "Delete SceneTree 1",          "Delete StandardMesh 2",       "Delete StandardMesh 1",
         "Delete StandardMeshObject 2", "Delete StandardMeshObject 1", "Delete TreeMesh 2",
-        "Delete TreeMesh 1",           "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1",
-        "Delete SpriteVertices 1"};
+        "Delete TreeMesh 1",           "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1"};
     expected.insert(expected.end(), kRoundResets.begin() + 1, kRoundResets.end());
     EXPECT_EQ(absent_fake::Calls(), expected);
     ExpectLevelEmpty();

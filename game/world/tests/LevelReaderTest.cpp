@@ -96,7 +96,8 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     EXPECT_TRUE(g_Lights.empty());
     EXPECT_EQ(level_fake::Calls(),
               (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "ResetUnitGlue 42 dry",
-                                        "NewSpriteVertices 3000", "CharData::AllocHandle"}));
+                                        "CharData::AllocHandle"}));
+    EXPECT_NE(g_LightGlowVertices, nullptr) << "the glow array is made with the level";
     const std::vector<std::string>& effects = session_fakes::Calls();
     EXPECT_NE(std::find(effects.begin(), effects.end(), "DamageEffect.Trigger 4 1"), effects.end());
 

@@ -100,6 +100,7 @@ TEST_F(ScenePassTest, NoLevelMakesNoDeviceOrProfilerCall) {
     Render::RenderTerrain();
     Render::RenderStaticObject();
     Render::RenderAlphaStaticObject();
+    Render::RenderLight();
     RenderDecorations();
     EXPECT_TRUE(m_pLog->Calls().empty());
     EXPECT_EQ(TotalSectionCalls(CProfiler::GetRoot()->GetChild()), 0);
@@ -180,6 +181,8 @@ TEST_F(ScenePassTest, FramesKeepTheirOrderStagesAndLeftStates) {
         EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderTerrain"), 1);
         EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderStaticObject"), 1);
         EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderAlphaStaticObject"), 1);
+        EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderEffect"), 1);
+        EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderLight"), 0) << "no glow triangles";
         EXPECT_EQ(CProfiler::GetCurrent(), CProfiler::GetRoot());
         ClearLevel();
     }

@@ -255,10 +255,10 @@ void Absent::RestoreSoldierBuffers() {
 void Absent::ReleaseSoldierBuffers() {
     Record("ReleaseSoldierBuffers");
 }
-void Absent::RestoreRenderPasses() {
+void Render::RestoreRenderPasses(CRenderer*) {
     Record("RestoreRenderPasses");
 }
-void Absent::InvalidateRenderPasses() {
+void Render::InvalidateRenderPasses() {
     Record("InvalidateRenderPasses");
 }
 void Absent::RestoreEquipGridPreview() {
@@ -349,10 +349,13 @@ KV_RECORDING_VOID(HideEquipGridAndSpawnMap)
 KV_RECORDING_VOID(CullDecorations)
 #undef KV_RECORDING_VOID
 
-// The effect manager's update, recorded among the frame's owners.
+// The effect manager's update, recorded among the frame's owners; with the real scene pass the
+// effect manager itself is linked, since the scene draws its effects.
+#ifndef KV_APP_FAKES_REAL_SCENE
 void UpdateEffects() {
     Record("UpdateEffects");
 }
+#endif
 
 bool Absent::SetLocalChar(int nSlot) {
     Record("SetLocalChar " + std::to_string(nSlot));

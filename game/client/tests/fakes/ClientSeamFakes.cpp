@@ -55,6 +55,10 @@ CIMEInput* GUI::GetIME() {
     return s_state.pIme;
 }
 
+// No window exists in these tests, so there is nothing to draw.
+int GUI::RenderAll(CRenderer*) {
+    return 0;
+}
 int CGUISkin::CreateFonts(CRenderer*, HWND) {
     return 1;
 }

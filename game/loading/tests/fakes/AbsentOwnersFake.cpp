@@ -85,10 +85,6 @@ CSceneHirerachyTree* absent_fake::NewSceneTree(int nId) {
     return MakeTagged<CSceneHirerachyTree>("SceneTree", nId);
 }
 
-SpriteVertex* absent_fake::NewSpriteVertices(int nId) {
-    return MakeTagged<SpriteVertex>("SpriteVertices", nId);
-}
-
 void absent_fake::SetEngineJob(std::function<int()> job) {
     std::lock_guard<std::mutex> lock(s_lock);
     s_engineJob = std::move(job);
@@ -198,9 +194,6 @@ void Delete(CTreeMeshObject* p) {
     DeleteTagged(p);
 }
 void Delete(CSceneHirerachyTree* p) {
-    DeleteTagged(p);
-}
-void Delete(SpriteVertex* p) {
     DeleteTagged(p);
 }
 

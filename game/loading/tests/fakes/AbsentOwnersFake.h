@@ -15,7 +15,6 @@ class CStandardMeshObject;
 class CTreeMesh;
 class CTreeMeshObject;
 class CSceneHirerachyTree;
-struct SpriteVertex;
 
 namespace absent_fake {
 
@@ -32,7 +31,6 @@ CStandardMeshObject* NewStandardMeshObject(int nId);
 CTreeMesh* NewTreeMesh(int nId);
 CTreeMeshObject* NewTreeMeshObject(int nId);
 CSceneHirerachyTree* NewSceneTree(int nId);
-SpriteVertex* NewSpriteVertices(int nId);
 
 // The loading jobs, which ResetLoader installs in the loader's hooks. Each records its call, then
 // runs the function set here (on the loading thread); without one, both return 1. The engine-data

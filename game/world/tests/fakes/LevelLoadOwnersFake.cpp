@@ -71,10 +71,6 @@ bool Absent::GetWaterHeight(float* pHeight) {
 void Absent::AllocCharacterHandles() {
     Record("CharData::AllocHandle");
 }
-SpriteVertex* Absent::NewSpriteVertices(int nCount) {
-    Record("NewSpriteVertices " + std::to_string(nCount));
-    return nullptr;
-}
 
 void* level_fake::PooledEffect(int nPool, int nIndex) {
     if (nPool < 0 || nPool >= 6) return nullptr;

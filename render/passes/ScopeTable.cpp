@@ -1,0 +1,39 @@
+// The scope picture of the weapon in hand, chosen from its item code: the weapon-type letter (the
+// code's second character) and the decimal number written after it.
+#include <cstddef>
+
+#include "render/passes/RenderPasses.h"
+
+namespace {
+
+// The number after the letter; false when no digit follows it. At most nine digits are read, so
+// no value overflows.
+bool ReadScopeNumber(const char* szDigits, int* pnNumber) {
+    int nValue = 0;
+    std::size_t nDigits = 0;
+    for (; nDigits < 9 && szDigits[nDigits] >= '0' && szDigits[nDigits] <= '9'; ++nDigits)
+        nValue = nValue * 10 + (szDigits[nDigits] - '0');
+    if (nDigits == 0) return false;
+    *pnNumber = nValue;
+    return true;
+}
+
+}  // namespace
+
+namespace RenderPass {
+
+ScopePicture PickScopePicture(const char* szItemCode) {
+    if (szItemCode == nullptr || szItemCode[0] == '\0' || szItemCode[1] == '\0') return ScopePicture::None;
+    const char cLetter = szItemCode[1];
+    int nNumber = -1;
+    const bool bNumber = ReadScopeNumber(szItemCode + 2, &nNumber);
+    if (cLetter == 'J') {
+        if (bNumber && nNumber == 1) return ScopePicture::Panzer;
+        if (bNumber && nNumber == 3) return ScopePicture::Rpg;
+        return ScopePicture::None;
+    }
+    if (cLetter == 'K') return bNumber && nNumber == 1 ? ScopePicture::Stinger : ScopePicture::None;
+    return ScopePicture::Scope;
+}
+
+}  // namespace RenderPass
