@@ -56,9 +56,6 @@ void EffectGlue::StartSplashWater(CShipSplashWaterEffect*) {}
 void EffectGlue::SetSplashWaterEmitter(CShipSplashWaterEffect*, const CVector3&, const CVector3&) {}
 void EffectGlue::StopSplashWater(CShipSplashWaterEffect*) {}
 void EffectGlue::SetSplashWaterStrength(CShipSplashWaterEffect*, float) {}
-void EffectGlue::StartTrace(CTraceEffect*, const CVector3&, int) {}
-void EffectGlue::SetTracePosition(CTraceEffect*, const CVector3&) {}
-void EffectGlue::FadeOutTrace(CTraceEffect*) {}
 void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
 void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}
 

@@ -1,6 +1,13 @@
 // The pools and the manager's orders over them, kept as data so each order reads as one list.
 #include "render/effects/EffectPools.h"
 
+#include "render/effects/BlackSmokeEffect.h"
+#include "render/effects/DirtPlumeEffect.h"
+#include "render/effects/FractalSmokeEffect.h"
+#include "render/effects/SmokePuffEffect.h"
+#include "render/effects/SparkSmokeEffect.h"
+#include "render/effects/TraceEffect.h"
+
 CEffectPool<CCannonFireEffect> g_CannonFireEffects("g_CannonFireEffects");
 CEffectPool<CSmokePuffEffect> g_SmokePuffEffects("g_SmokePuffEffects");
 CEffectPool<CBloodEffect> g_BloodEffects("g_BloodEffects");
@@ -30,20 +37,20 @@ CEffectPool<CExplosionEffect> g_ExplosionEffects("g_ExplosionEffects");
 // 32, explosion 32 (734 instances).
 const std::array<EffectPoolRow, kEffectPoolCount> kEffectFillOrder = {{
     {&g_CannonFireEffects, nullptr, 0},
-    {&g_SmokePuffEffects, nullptr, 0},
+    {&g_SmokePuffEffects, &EffectOpsOf<CSmokePuffEffect>(), 20},
     {&g_BloodEffects, nullptr, 0},
     {&g_BigExplosionEffects, nullptr, 0},
     {&g_FlameLickEffects, nullptr, 0},
     {&g_DustWindEffects, nullptr, 0},
-    {&g_TraceEffects, nullptr, 0},
-    {&g_TraceEffects2, nullptr, 0},
+    {&g_TraceEffects, &EffectOpsOf<CTraceEffect>(), 60},
+    {&g_TraceEffects2, &EffectOpsOf<CTraceEffect>(), 60},
     {&g_BulletImpactEffects, nullptr, 0},
     {&g_WaterSplashEffects, nullptr, 0},
-    {&g_FractalSmokeEffects, nullptr, 0},
+    {&g_FractalSmokeEffects, &EffectOpsOf<CFractalSmokeEffect>(), 60},
     {&g_FlashExplosionEffects, nullptr, 0},
-    {&g_DirtPlumeEffects, nullptr, 0},
-    {&g_BlackSmokeEffects, nullptr, 0},
-    {&g_SparkSmokeEffects, nullptr, 0},
+    {&g_DirtPlumeEffects, &EffectOpsOf<CDirtPlumeEffect>(), 20},
+    {&g_BlackSmokeEffects, &EffectOpsOf<CBlackSmokeEffect>(), 40},
+    {&g_SparkSmokeEffects, &EffectOpsOf<CSparkSmokeEffect>(), 20},
     {&g_FireBallEffects, nullptr, 0},
     {&g_ShipSplashWaterEffects, nullptr, 0},
     {&g_ShipShallowWaterEffects, nullptr, 0},

@@ -1,6 +1,7 @@
 // The physics glue's seams as the unit view answers them: an offline game with one rider (the
 // demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
-// glue asks of a subsystem the view does not have answers "none".
+// glue asks of a subsystem the view does not have answers "none". The wing-trail calls are the
+// effect library's own; the view's units hold no trail, so they do nothing here.
 #include "game/services/GUI.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
@@ -169,8 +170,5 @@ void EffectGlue::StartSplashWater(CShipSplashWaterEffect*) {}
 void EffectGlue::SetSplashWaterEmitter(CShipSplashWaterEffect*, const CVector3&, const CVector3&) {}
 void EffectGlue::StopSplashWater(CShipSplashWaterEffect*) {}
 void EffectGlue::SetSplashWaterStrength(CShipSplashWaterEffect*, float) {}
-void EffectGlue::StartTrace(CTraceEffect*, const CVector3&, int) {}
-void EffectGlue::SetTracePosition(CTraceEffect*, const CVector3&) {}
-void EffectGlue::FadeOutTrace(CTraceEffect*) {}
 void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
 void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}
