@@ -2,33 +2,16 @@
 
 #include <kv/d3d8/D3D8.h>
 
-#include <algorithm>
-
 #include "render/effects/EffectFrame.h"
 #include "render/effects/ScaledParticleStep.h"
 #include "render/effects/SpritePack.h"
+#include "render/effects/TrailMath.h"
 #include "render/effects/TrailViewDirection.h"
 
 namespace {
 
-// The puffs move in the first 40 % of their lives, at the square of what is left of it.
-float DirtPuffSpeedShare(const CParticle& particle) {
-    const float fShare = particle.m_fLife / particle.m_fLifeSpan;
-    if (!(fShare > 0.6f)) return 0.0f;
-    const float k = (fShare - 0.6f) * 2.5f;
-    return k * k;
-}
-
-void GrowDirtBox(CBoundBox& box, const CVector3& p) {
-    box.min = CVector3(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
-    box.max = CVector3(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
-}
-
-std::uint32_t DirtAlphaByte(float a) {
-    const float f = a * 255.0f;
-    if (!(f > 0.0f)) return 0;
-    return f >= 255.0f ? 255u : static_cast<std::uint32_t>(f);
-}
+// The puffs move in the first 40 % of their lives.
+constexpr float kDirtPuffStill = 0.6f;
 
 }  // namespace
 
@@ -56,13 +39,13 @@ void CDirtPlumeEffect::Update(float fFrameTime) {
     }
     for (CParticle& particle : m_Particles) {
         if (!(particle.m_fLife > 0.0f)) continue;
-        if (StepWithVelocityScale(particle, DirtPuffSpeedShare(particle), fFrameTime) != 0) m_bActive = 1;
+        if (StepWithVelocityScale(particle, EarlySpeedShare(particle, kDirtPuffStill), fFrameTime) != 0) m_bActive = 1;
     }
     ResetEffectBox(m_Box);
     GrowParticleBounds(kParticleCount, m_Particles, m_Box);
     for (int n = 0; n < kPlumeCount; ++n) {
-        GrowDirtBox(m_Box, m_vBase[n]);
-        GrowDirtBox(m_Box, m_vTip[n]);
+        GrowEffectBoxByPoint(m_Box, m_vBase[n]);
+        GrowEffectBoxByPoint(m_Box, m_vTip[n]);
     }
     StoreEffectVisibility(m_bActive, m_Box, m_bVisible);
 }
@@ -83,7 +66,7 @@ void CDirtPlumeEffect::Render(CRenderer* pRenderer) {
             if (!(m_fPlumeLife[n] > 0.0f)) continue;
             const CVector3 T = m_vAxis[n].Cross(v).Scale(m_fWidth[n]);
             const std::uint32_t dwColour =
-                DirtAlphaByte(m_fPlumeLife[n] / m_fPlumeLifeSpan[n] * 0.6f) << 24 | 0x00FFFFFFu;
+                EffectUnitByte(m_fPlumeLife[n] / m_fPlumeLifeSpan[n] * 0.6f) << 24 | 0x00FFFFFFu;
             pOut[0].Set(m_vBase[n].Subtract(T), dwColour, 0.0f, 0.0f);
             pOut[1].Set(m_vTip[n].Subtract(T), dwColour, 0.0f, 1.0f);
             pOut[2].Set(m_vBase[n].Add(T), dwColour, 1.0f, 0.0f);

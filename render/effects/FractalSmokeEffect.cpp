@@ -6,6 +6,7 @@
 
 #include "render/effects/EffectFrame.h"
 #include "render/effects/SmokeDraws.h"
+#include "render/effects/TrailMath.h"
 #include "render/effects/TrailViewDirection.h"
 
 namespace {
@@ -23,14 +24,10 @@ float FractalFade(const CParticle& particle) {
     return 1.0f;
 }
 
-bool IsFiniteFractalPoint(float x, float y, float z) {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-}
-
 }  // namespace
 
 void CFractalSmokeEffect::Start(float x, float y, float z) {
-    if (!IsFiniteFractalPoint(x, y, z)) return;
+    if (!IsFiniteEffectPoint(x, y, z)) return;
     m_bActive = 1;
     m_bEmitting = 1;
     m_fEmitTimer = kFractalFirstDelay;
@@ -39,7 +36,7 @@ void CFractalSmokeEffect::Start(float x, float y, float z) {
 }
 
 void CFractalSmokeEffect::SetPosition(float x, float y, float z) {
-    if (IsFiniteFractalPoint(x, y, z)) m_vEmitter = CVector3(x, y, z);
+    if (IsFiniteEffectPoint(x, y, z)) m_vEmitter = CVector3(x, y, z);
 }
 
 void CFractalSmokeEffect::Stop() {

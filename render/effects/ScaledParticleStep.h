@@ -5,6 +5,15 @@
 
 #include "render/effects/Particle.h"
 
+// The share of its speed a puff keeps that moves only while more than fStill of its life is left:
+// ((life / life span - fStill) / (1 - fStill))^2, and 0 once it is not.
+inline float EarlySpeedShare(const CParticle& particle, float fStill) {
+    const float fShare = particle.m_fLife / particle.m_fLifeSpan;
+    if (!(fShare > fStill)) return 0.0f;
+    const float k = (fShare - fStill) / (1.0f - fStill);
+    return k * k;
+}
+
 // CParticle::Update (dt) with the velocity times fScale during the step; the stored velocity is
 // put back afterwards. The step's result.
 inline std::int16_t StepWithVelocityScale(CParticle& particle, float fScale, float dt) {

@@ -8,14 +8,7 @@
 namespace {
 
 constexpr float kPuffLiveLife = 0.0001f;
-
-// The puffs move in the first fifth of their lives, at the square of what is left of it.
-float PuffSpeedShare(const CParticle& particle) {
-    const float fShare = particle.m_fLife / particle.m_fLifeSpan;
-    if (!(fShare > 0.8f)) return 0.0f;
-    const float k = (fShare - 0.8f) * 5.0f;
-    return k * k;
-}
+constexpr float kPuffStill = 0.8f;  // the puffs move in the first fifth of their lives
 
 }  // namespace
 
@@ -29,7 +22,7 @@ void CSmokePuffEffect::Update(float fFrameTime) {
     m_bActive = 0;
     for (CParticle& particle : m_Particles) {
         if (!(particle.m_fLife > kPuffLiveLife)) continue;
-        if (StepWithVelocityScale(particle, PuffSpeedShare(particle), fFrameTime) != 0) m_bActive = 1;
+        if (StepWithVelocityScale(particle, EarlySpeedShare(particle, kPuffStill), fFrameTime) != 0) m_bActive = 1;
     }
     ResetEffectBox(m_Box);
     GrowParticleBounds(kParticleCount, m_Particles, m_Box);

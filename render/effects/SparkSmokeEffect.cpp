@@ -8,6 +8,7 @@
 #include "render/effects/EffectFrame.h"
 #include "render/effects/SmokeDraws.h"
 #include "render/effects/SpritePack.h"
+#include "render/effects/TrailMath.h"
 #include "render/effects/TrailViewDirection.h"
 
 namespace {
@@ -18,10 +19,6 @@ constexpr float kSparkHalfWidth = 3.5f;
 constexpr float kSparkMinGap = 1e-6f;
 constexpr int kRibbonVertices = 6;
 
-bool IsFiniteSparkPoint(float x, float y, float z) {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-}
-
 // The ribbon's side at a member: across the view and the segment from->to, or straight up when
 // the two members have not parted yet.
 CVector3 SparkSide(const CVector3& v, const CVector3& vFrom, const CVector3& vTo) {
@@ -30,16 +27,10 @@ CVector3 SparkSide(const CVector3& v, const CVector3& vFrom, const CVector3& vTo
     return v.Cross(d.Normalize()).Normalize();
 }
 
-std::uint32_t SparkAlphaByte(float a) {
-    const float f = a * 255.0f;
-    if (!(f > 0.0f)) return 0;
-    return f >= 255.0f ? 255u : static_cast<std::uint32_t>(f);
-}
-
 }  // namespace
 
 void CSparkSmokeEffect::Start(float x, float y, float z) {
-    if (!IsFiniteSparkPoint(x, y, z)) return;
+    if (!IsFiniteEffectPoint(x, y, z)) return;
     m_bActive = 1;
     m_bEmitting = 1;
     m_nSmokeCount = 1;
@@ -173,7 +164,7 @@ void CSparkSmokeEffect::Render(CRenderer* pRenderer) {
         const CVector3 e = SparkSide(v, A, B);
         const CVector3 h = SparkSide(v, B, C);
         const CVector3 m = e.Add(h).Normalize();
-        const std::uint32_t dwColour = SparkAlphaByte(lead.m_fLife / lead.m_fLifeSpan) << 24 | 0x00FFFFFFu;
+        const std::uint32_t dwColour = EffectUnitByte(lead.m_fLife / lead.m_fLifeSpan) << 24 | 0x00FFFFFFu;
         pOut[0].Set(A.Subtract(e.Scale(kSparkHalfWidth)), dwColour, 0.0f, 0.0f);
         pOut[1].Set(A.Add(e.Scale(kSparkHalfWidth)), dwColour, 1.0f, 0.0f);
         pOut[2].Set(B.Subtract(m.Scale(kSparkHalfWidth)), dwColour, 0.0f, 0.5f);

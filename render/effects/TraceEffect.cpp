@@ -3,11 +3,11 @@
 #include <kv/d3d8/D3D8.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "render/effects/EffectFrame.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/SpritePack.h"
+#include "render/effects/TrailMath.h"
 #include "render/effects/TrailViewDirection.h"
 
 namespace {
@@ -25,21 +25,10 @@ bool IsTraceKind(std::int32_t nKind) {
     return nKind >= 0 && nKind <= 3;
 }
 
-bool IsFinitePoint(float x, float y, float z) {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-}
-
-// A channel of 0..1 times the fade as a byte (cut, never wrapped).
-std::uint32_t TraceByte(float fValue) {
-    const float f = fValue * 255.0f;
-    if (!(f > 0.0f)) return 0;
-    return f >= 255.0f ? 255u : static_cast<std::uint32_t>(f);
-}
-
 }  // namespace
 
 void CTraceEffect::Start(float x, float y, float z, std::int32_t nColourKind) {
-    if (!IsFinitePoint(x, y, z)) return;
+    if (!IsFiniteEffectPoint(x, y, z)) return;
     if (m_bActive == 0) {
         m_bActive = 1;
         m_nColourKind = nColourKind;
@@ -53,11 +42,11 @@ void CTraceEffect::Start(float x, float y, float z, std::int32_t nColourKind) {
 }
 
 void CTraceEffect::SetPosition(float x, float y, float z) {
-    if (IsFinitePoint(x, y, z)) m_vHead = CVector3(x, y, z);
+    if (IsFiniteEffectPoint(x, y, z)) m_vHead = CVector3(x, y, z);
 }
 
 void CTraceEffect::AddPoint(float x, float y, float z) {
-    if (m_bActive == 0 || !IsFinitePoint(x, y, z)) return;
+    if (m_bActive == 0 || !IsFiniteEffectPoint(x, y, z)) return;
     const CVector3 vPoint(x, y, z);
     if (vPoint.Subtract(m_vPoints[0]).LengthSq() >= kMinAddDistanceSq) PushPoint(vPoint);
 }
@@ -96,11 +85,7 @@ void CTraceEffect::Update(float fFrameTime) {
         m_fTimer -= kEmitInterval;
     }
     ResetEffectBox(m_Box);
-    for (int n = 0; n < m_nPointCount; ++n) {
-        const CVector3& p = m_vPoints[n];
-        m_Box.min = CVector3(std::min(m_Box.min.x, p.x), std::min(m_Box.min.y, p.y), std::min(m_Box.min.z, p.z));
-        m_Box.max = CVector3(std::max(m_Box.max.x, p.x), std::max(m_Box.max.y, p.y), std::max(m_Box.max.z, p.z));
-    }
+    for (int n = 0; n < m_nPointCount; ++n) GrowEffectBoxByPoint(m_Box, m_vPoints[n]);
     StoreEffectVisibility(m_bActive, m_Box, m_bVisible);
 }
 
@@ -112,7 +97,7 @@ void CTraceEffect::Render(CRenderer* pRenderer) {
     if (pOut != nullptr) {
         const CVector3 v = GetTrailViewDirection(*pRenderer);
         const float r = m_fColor[0], g = m_fColor[1], b = m_fColor[2];
-        const std::uint32_t dwHead = 0xFF000000u | TraceByte(r) << 16 | TraceByte(g) << 8 | TraceByte(b);
+        const std::uint32_t dwHead = 0xFF000000u | EffectUnitByte(r) << 16 | EffectUnitByte(g) << 8 | EffectUnitByte(b);
         CVector3 vSide = m_vHead.Subtract(m_vPoints[0]).Normalize().Cross(v).Scale(kTraceHalfWidth);
         pOut[0].Set(m_vHead.Subtract(vSide), dwHead, 1.0f, 0.0f);
         pOut[1].Set(m_vHead.Add(vSide), dwHead, 0.0f, 0.0f);
@@ -124,7 +109,7 @@ void CTraceEffect::Render(CRenderer* pRenderer) {
             vSide = m_vPoints[i - 1].Subtract(p).Normalize().Cross(v).Scale(kTraceHalfWidth);
             const float J = static_cast<float>(m_nPointCount - i) / fCount;
             const std::uint32_t dwColour =
-                TraceByte(J) << 24 | TraceByte(J * r) << 16 | TraceByte(J * g) << 8 | TraceByte(J * b);
+                EffectUnitByte(J) << 24 | EffectUnitByte(J * r) << 16 | EffectUnitByte(J * g) << 8 | EffectUnitByte(J * b);
             pOut[2 + 2 * i].Set(p.Subtract(vSide), dwColour, 1.0f, 1.0f);
             pOut[3 + 2 * i].Set(p.Add(vSide), dwColour, 0.0f, 1.0f);
         }

@@ -17,6 +17,26 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
     // The single smoke effect's puff: a soft grey disc.
     AddPackedPicture(rows, "Sprite\\smk.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xB0B0B0u); });
+    // The trail ribbon's picture: a white band that glows along the ribbon's middle.
+    AddPackedPicture(rows, "Sprite\\Trace_a.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::Band, 0xFFFFFFu); });
+    // The projectile's smoke trail: three white puffs of slightly different brightness.
+    AddPackedPicture(rows, "Sprite\\smk_p_fractal_twht_a.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFFFFFFu); });
+    AddPackedPicture(rows, "Sprite\\smk_p_fractal_twht_b.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xEEEEEEu); });
+    AddPackedPicture(rows, "Sprite\\smk_p_fractal_twht_c.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xDCDCDCu); });
+    // The spark-smoke device's sparks: a thin warm streak along each spark's ribbon.
+    AddPackedPicture(rows, "Sprite\\spark_tail_b.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::Band, 0xFFE0A0u); });
+    // The dirt plume's bands and dust, and the black smoke's puff (pools nothing starts).
+    AddPackedPicture(rows, "Sprite\\dirtplume_modelf.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::Streak, 0x806040u); });
+    AddPackedPicture(rows, "Sprite\\ultra_smoke1.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x9A8A70u); });
+    AddPackedPicture(rows, "Sprite\\smk_p_top_blk_a.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x202020u); });
 }
 
 }  // namespace kvcontent

@@ -1,6 +1,7 @@
 #include "tools/kvdemo/DemoEffectsView.h"
 
 #include <kv/crt/Rand.h>
+#include <kv/win32/Message.h>
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ constexpr const char* kEffectsUsage =
 constexpr float kEffectsFrameTime = 1.0f / 60.0f;
 constexpr std::uint64_t kEffectsFrameNs = 16666667;
 constexpr D3DCOLOR kEffectsSky = 0xFF8CB4DCu;
+constexpr float kEffectsCrateTop = 16.0f;  // the demo crate's height above the ground
 
 // The view's application, for the effect manager's GetGameRenderer.
 CRenderer* s_pEffectsViewRenderer = nullptr;
@@ -52,7 +54,9 @@ CRenderer* GetGameRenderer() {
 }
 
 std::vector<std::string> DemoEffectNames() {
-    return {"smoke"};
+    std::vector<std::string> names = {"smoke"};
+    for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
+    return names;
 }
 
 void PrintEffectPoolTable(FILE* pOut) {
@@ -89,6 +93,14 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
     m_ground.Build(m_pScene->Ground());
     InitEffects();
     m_bEffectsBuilt = true;
+    // The scenes across the screen and away from the camera as it stands at the start.
+    const float* c = testscene::kCratePosition;
+    float fFoot = c[1];
+    (void)m_pScene->Ground().GetHeight(&fFoot, c[0], c[2]);
+    const CVector3 vLook = m_camera.m_vTarget.Subtract(m_camera.m_vEye);
+    const CVector3 vAway = CVector3(vLook.x, 0.0f, vLook.z).Normalize();
+    const CVector3 vAcross(vAway.z, 0.0f, -vAway.x);  // up x away: to the right on the screen
+    m_trails.Place(CVector3(c[0], fFoot + kEffectsCrateTop, c[2]), vAcross, vAway, &m_pScene->Ground());
     return 0;
 }
 
@@ -122,11 +134,25 @@ CVector3 CEffectsViewApp::GroundUnderScreenCentre() const {
 }
 
 bool CEffectsViewApp::Start(const std::string& strName) {
-    if (!m_bEffectsBuilt || strName != "smoke" || g_pSmokeEffect == nullptr) return false;
+    if (!m_bEffectsBuilt) return false;
+    if (strName != "smoke") {
+        if (!m_trails.Start(strName)) return false;
+        std::fprintf(m_pLog, "kvdemo: started %s over the crate\n", strName.c_str());
+        return true;
+    }
+    if (g_pSmokeEffect == nullptr) return false;
     const CVector3 vPoint = GroundUnderScreenCentre();
     LightDemoSmoke(*g_pSmokeEffect, vPoint);
     std::fprintf(m_pLog, "kvdemo: started %s at %.0f %.0f %.0f\n", strName.c_str(), vPoint.x, vPoint.y, vPoint.z);
     return true;
+}
+
+LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KEYDOWN && wParam >= '0' && wParam <= '3' && m_bEffectsBuilt) {
+        (void)m_trails.Throw(static_cast<int>(wParam - '0'), m_nThrows++ % 4);
+        return 1;
+    }
+    return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
 }
 
 HRESULT CEffectsViewApp::OnRenderFrame() {
@@ -134,6 +160,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     SetupCamera(&m_camera);
     g_Frustum.Build(m_matView, m_matProj);
     g_fFrameTime = kEffectsFrameTime;
+    m_trails.Step(kEffectsFrameTime);
     UpdateEffects();
 
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kEffectsSky, 1.0f, 0);

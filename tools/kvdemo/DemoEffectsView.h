@@ -13,13 +13,16 @@
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "tools/kvdemo/DemoGround.h"
+#include "tools/kvdemo/DemoTrailShow.h"
 
 namespace testscene {
 class CRegressionScene;
 }
 
 // The names "--start" takes, one per startable effect ("smoke": the manager's single smoke
-// instance, lit by the view itself since nothing in the game starts it).
+// instance, lit by the view itself since nothing in the game starts it; "trail", "rocket" and
+// "sparks": the scenes of CDemoTrailShow). In the window the keys 0 to 3 throw one more trail of
+// that colour kind over the crate.
 std::vector<std::string> DemoEffectNames();
 
 class CEffectsViewApp : public CRenderer {
@@ -37,6 +40,7 @@ public:
     HRESULT OnLostDevice() override;
     HRESULT OnRenderFrame() override;
     HRESULT OnDestroyDeviceObjects() override;
+    LRESULT HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Starts the named effect at the ground point under the screen centre; false for a name
     // DemoEffectNames does not list or before the effects are built.
@@ -55,6 +59,8 @@ private:
     CDemoGround m_ground;
     bool m_bEffectsBuilt = false;
     int m_nFramesDrawn = 0;
+    CDemoTrailShow m_trails;
+    int m_nThrows = 0;
 };
 
 // Writes every pool of the effect manager as "name size active", one a line, after a heading.

@@ -7,6 +7,14 @@
 #include "engine/services/GameData.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "physics/services/GlueEffects.h"
+#include "physics/unit/PhysicUnit.h"
+#include "physics/world/PhysicWorld.h"
+#include "render/effects/EffectPools.h"
+#include "render/effects/Effects.h"
+#include "render/effects/TraceEffect.h"
+#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
+#include "tools/kvcontent/formats/MapFileWriter.h"
 
 #include <kv/win32/Message.h>
 #include <kv/win32/Time.h>
@@ -27,6 +35,8 @@ protected:
     }
     void TearDown() override {
         StopLoadingThread();
+        ClearGameData();
+        ReleaseEffects();  // after the level, whose units point into the pools
         GetLoadingThreadHooks() = DefaultLoadingThreadHooks();
         g_bEngineDataLoaded.store(0);
         g_nLevelLoadPauseMs = 5000;
@@ -100,6 +110,60 @@ TEST_F(LevelCycles, FourLoadsThroughTheConsoleEachClearTheLevelBeforeAndTheLastC
     EXPECT_TRUE(LevelData::ControlPoints.empty());
     EXPECT_TRUE(g_PlayerSpawns.empty());
     EXPECT_TRUE(g_ObjectSpawns.empty());
+}
+
+// The demo map with two aeroplanes spawned beside its car, loaded as the client loads it with the
+// effect pools built: each aeroplane holds two wing trails of g_TraceEffects2 in spawn order, and
+// the glue's trail calls start and fade the very instances the pool draws.
+TEST_F(LevelCycles, AeroplanesHoldWingTrailsOfTheirPoolThroughTheRealGlue) {
+    LogWindow window;
+    CConsoleCore console;
+    InitEffects();
+    ASSERT_EQ(g_TraceEffects2.GetSize(), 60);
+    std::string plane;
+    ASSERT_TRUE(formats::WriteDemoPlanePhy(plane));
+    Write("Data/AIRPLANE_DemoPlane.phy", plane);
+    m_groups[7].push_back(level_test::CodeRow("AIRPLANE_DemoPlane.phy", plane));
+    const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
+    const std::string strSpawns = kvcontent::DemoMapFileText("ObjectSpawnTemplate.dat", bFragment);
+    std::vector<formats::MapFileLine> planes;
+    for (const char* szName : {"Plane-1", "Plane-2"})
+        planes.insert(planes.end(), {{"ObjectSpawn.Name", szName},
+                                     {"ObjectSpawn.Target", "AIRPLANE_DemoPlane"},
+                                     {"ObjectSpawn.Position", "300/40/300"}});
+    WriteChecked(kvcontent::kDemoMapName, "ObjectSpawnTemplate.dat", strSpawns + formats::WriteMapFile(planes));
+    LoadThroughTheConsole(console, kvcontent::kDemoMapName);
+    // The shared tree gets its own spawn file back for the tests after this one.
+    Write(std::string("Maps/") + kvcontent::kDemoMapName + "/ObjectSpawnTemplate.dat", strSpawns);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    ASSERT_NE(g_pPhysicWorld, nullptr);
+
+    int nPlanes = 0;
+    for (int n = 0; n < g_pPhysicWorld->GetUnitCount(); ++n) {
+        CPhysicUnit* pUnit = g_pPhysicWorld->GetUnit(n);
+        if (pUnit == nullptr || pUnit->Kind != kUnitAirplane) continue;
+        EXPECT_EQ(pUnit->EffectSlots[0], g_TraceEffects2.Get(2 * nPlanes)) << n;
+        EXPECT_EQ(pUnit->EffectSlots[1], g_TraceEffects2.Get(2 * nPlanes + 1)) << n;
+        ++nPlanes;
+    }
+    ASSERT_EQ(nPlanes, 2);
+
+    // The first aeroplane's second wing trail, driven as the glue drives it at speed.
+    CTraceEffect* pWing = nullptr;
+    for (int n = 0; n < g_pPhysicWorld->GetUnitCount() && pWing == nullptr; ++n) {
+        CPhysicUnit* pUnit = g_pPhysicWorld->GetUnit(n);
+        if (pUnit != nullptr && pUnit->Kind == kUnitAirplane) pWing = static_cast<CTraceEffect*>(pUnit->EffectSlots[1]);
+    }
+    ASSERT_NE(pWing, nullptr);
+    EffectGlue::StartTrace(pWing, CVector3(300.0f, 40.0f, 300.0f), 3);
+    EXPECT_EQ(g_TraceEffects2.CountActive(), 1);
+    EXPECT_EQ(g_TraceEffects2.Get(1)->m_bActive, 1);
+    EXPECT_FLOAT_EQ(g_TraceEffects2.Get(1)->m_fColor[0], 1.0f);
+    EffectGlue::SetTracePosition(pWing, CVector3(320.0f, 40.0f, 300.0f));
+    EffectGlue::FadeOutTrace(pWing);
+    EXPECT_EQ(g_TraceEffects2.Get(1)->m_bFading, 1);
+    ClearGameData();
+    EXPECT_EQ(g_TraceEffects2.CountActive(), 0) << "the level's clear idles the wing trails";
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ std::string WriteSpritePicture(SpriteShape shape, std::uint32_t dwTint, std::uin
                 const float fAlong = std::clamp(1.0f - std::fabs(fx - fHalf) / fHalf, 0.0f, 1.0f);
                 return SpriteTinted(dwTint, fAcross * std::sqrt(fAlong), 1.0f);
             }
+            case SpriteShape::Band: {
+                const float fAcross = std::clamp(1.0f - std::fabs(fx - fHalf) / fHalf, 0.0f, 1.0f);
+                return SpriteTinted(dwTint, fAcross, fAcross);
+            }
             case SpriteShape::Atlas: {
                 const float fQuarter = fHalf * 0.5f;
                 const int nCell = (fx >= fHalf ? 1 : 0) + (fy >= fHalf ? 2 : 0);

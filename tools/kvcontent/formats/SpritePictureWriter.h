@@ -20,6 +20,8 @@ enum class SpriteShape {
     Ring,      // a soft band at two thirds of the radius, clear inside and out
     Streak,    // a soft horizontal bar, brightest along the middle row
     Atlas,     // four soft discs, one per quarter, the quarters' brightness 100, 80, 60 and 40 %
+    Band,      // a soft vertical band down the middle column, the same on every row; colour and alpha
+               // both fall to 0 at the left and right edges, so an additive ribbon glows along its middle
 };
 // The shape's alpha over the tint's red, green and blue (0xRRGGBB; the top byte is ignored).
 [[nodiscard]] std::string WriteSpritePicture(SpriteShape shape, std::uint32_t dwTint, std::uint32_t nSide = 16);

@@ -20,6 +20,21 @@ expect_said("kvdemo --effects (standard output)" "${out}"
             "pool;g_pSmokeEffect;g_CannonFireEffects;g_TraceEffects2;g_ExplosionEffects")
 expect_said("kvdemo --effects" "${err}"
             "test ground \"Maps\\kv_ground\" with the demo crate;started smoke at;screenshot written")
+# The trail demo as a new user runs it: four throws over the crate after 60 frames, with the
+# projectile's smoke and the spark-smoke device beside them.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --effects --start trail --start rocket --start sparks --frames 60
+            --screenshot ${WORK}/trail.png
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects --start trail ended with ${rc}:\n${err}")
+endif()
+expect_said("kvdemo --effects --start trail" "${err}"
+            "started trail over the crate;started rocket over the crate;started sparks over the crate;screenshot written")
+expect_said("kvdemo --effects --start trail (standard output)" "${out}" "g_TraceEffects                  60      4;g_FractalSmokeEffects           60      1;g_SparkSmokeEffects             20      1")
 # An effect the view does not know is refused with the usage line.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --effects --start nothing
