@@ -1,7 +1,8 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): additive particle quads from the sprite
-// pack light their centres over black and leave the gaps black; and the effects built by
-// InitEffects on a second thread draw their texture in the main thread's next frame. The frames
-// are written as PNG files under test-output/effects/ for review.
+// pack light their centres over black and leave the gaps black; the effects built by InitEffects
+// on a second thread draw their texture in the main thread's next frame; and a red thrown-weapon
+// trail over a grey frame lights its path and nothing beyond its head. The frames are written as
+// PNG files under test-output/effects/ for review.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/Path.h>
 #include <kv/testing/FileBytes.h>
@@ -15,9 +16,11 @@
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/texture/tests/GlRenderer.h"
 #include "render/effects/EffectFrame.h"
+#include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/SmokeEffect.h"
 #include "render/effects/SpritePack.h"
+#include "render/effects/TraceEffect.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 
@@ -151,6 +154,50 @@ TEST_F(EffectGlFrame, BuiltOnASecondThreadDrawnInTheNextFrame) {
     EXPECT_GT(Green(centre), 100) << std::hex << centre;  // the green tint of the picture
     EXPECT_LT(Red(centre), Green(centre) / 2) << std::hex << centre;
     EXPECT_EQ(At(px, 0.9f, 0.9f) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(EffectGlFrame, RedTrailLightsItsPathAndNothingBeyondItsHead) {
+    constexpr float kDepth = 60.0f;  // the frame spans -60 .. 60 units at this depth
+    constexpr std::uint32_t kGrey = 0xFF606060u;
+    WritePack("Texture/sprite.fpk",
+              {{"Sprite\\Trace_a.dds", formats::WriteSpritePicture(formats::SpriteShape::Band, 0xFFFFFFu, 32)}});
+    Install();
+    InitEffects();
+    ASSERT_NE(GetTraceEffectTexture(), nullptr);
+    CTraceEffect* pTrace = FindIdleEffect(g_TraceEffects);
+    ASSERT_NE(pTrace, nullptr);
+    // Thrown from the left along y = 0, the head 1 s later at x = 10, moving 50 units a second.
+    pTrace->Start(-40.0f, 0.0f, kDepth, 0);
+    for (int n = 1; n <= 50; ++n) {
+        pTrace->SetPosition(-40.0f + static_cast<float>(n), 0.0f, kDepth);
+        g_fFrameTime = 0.02f;
+        UpdateEffects();
+    }
+    g_fFrameTime = 0.0f;
+    ASSERT_GE(pTrace->m_nPointCount, 18);
+    ASSERT_EQ(pTrace->m_bVisible, 1);
+
+    ASSERT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, kGrey, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+    (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
+    (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
+    (void)m_renderer.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    (void)m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);  // as the pass sequence leaves it
+    (void)m_renderer.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    RenderEffects();
+    const std::vector<std::uint32_t> px = EndFrame();
+    const auto at = [&px, kDepth](float x, float y) {
+        return At(px, x * 2.0f / kDepth, y * 2.0f / kDepth);  // At maps depth 2
+    };
+    // Along the path, brightest near the head: red well above the grey, green far below the red.
+    for (float x : {-10.0f, -2.0f, 5.0f}) {
+        const std::uint32_t c = at(x, 0.0f);
+        EXPECT_GT(Red(c), 0x60 + 60) << x << " " << std::hex << c;
+        EXPECT_GT(Red(c) - Green(c), 40) << x << " " << std::hex << c;
+    }
+    // Beyond the head, and well above and below the ribbon: the grey frame untouched.
+    for (float x : {14.0f, 25.0f, 50.0f}) EXPECT_EQ(at(x, 0.0f) & 0xFFFFFFu, kGrey & 0xFFFFFFu) << x;
+    for (float y : {-20.0f, 20.0f}) EXPECT_EQ(at(-10.0f, y) & 0xFFFFFFu, kGrey & 0xFFFFFFu) << y;
 }
 
 }  // namespace

@@ -10,26 +10,17 @@
 #include "render/effects/FractalSmokeEffect.h"
 #include "render/effects/SparkSmokeEffect.h"
 #include "render/effects/SpritePack.h"
+#include "render/effects/tests/EffectPackFixture.h"
 #include "render/effects/tests/EffectTestSupport.h"
 
 namespace {
 
-class SmokePackTest : public ::testing::Test {
+class SmokePackTest : public effects_test::PackViewTest {
 protected:
     void SetUp() override {
+        PackViewTest::SetUp();
         kv_srand(67);
-        m_pSaved = g_pSpritePack;
-        g_pSpritePack = &m_pack;
-        effects_test::LookDownZ(m_renderer);
     }
-    void TearDown() override {
-        g_pSpritePack = m_pSaved;
-        effects_test::ClearView();
-    }
-
-    CRenderer m_renderer;
-    CSpritePack m_pack{20000, 30000};
-    CSpritePack* m_pSaved = nullptr;
 };
 
 bool IsFiniteParticle(const CParticle& p) {

@@ -15,30 +15,16 @@
 #include "render/effects/Effects.h"
 #include "render/effects/SpritePack.h"
 #include "render/effects/TraceEffect.h"
+#include "render/effects/tests/EffectPackFixture.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 
 namespace {
 
-// A sprite pack of its own as g_pSpritePack and a renderer looking down +z, for the trails that
-// write into the pack without a device.
-class TracePackTest : public ::testing::Test {
+class TracePackTest : public effects_test::PackViewTest {
 protected:
-    void SetUp() override {
-        m_pSaved = g_pSpritePack;
-        g_pSpritePack = &m_pack;
-        effects_test::LookDownZ(m_renderer);
-    }
-    void TearDown() override {
-        g_pSpritePack = m_pSaved;
-        effects_test::ClearView();
-    }
     // Started in front of the camera at (0, 0, 100).
     static void StartAhead(CTraceEffect& trace, int nKind) { trace.Start(0.0f, 0.0f, 100.0f, nKind); }
-
-    CRenderer m_renderer;
-    CSpritePack m_pack{4000, 6000};
-    CSpritePack* m_pSaved = nullptr;
 };
 
 void ExpectTracePoint(const CVector3& v, float x, float y, float z, const char* szWhat) {

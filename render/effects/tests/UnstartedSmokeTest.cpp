@@ -14,26 +14,17 @@
 #include "render/effects/SparkSmokeEffect.h"
 #include "render/effects/SpritePack.h"
 #include "render/effects/TraceEffect.h"
+#include "render/effects/tests/EffectPackFixture.h"
 #include "render/effects/tests/EffectTestSupport.h"
 
 namespace {
 
-class UnstartedSmokeTest : public ::testing::Test {
+class UnstartedSmokeTest : public effects_test::PackViewTest {
 protected:
     void SetUp() override {
+        PackViewTest::SetUp();
         kv_srand(130);
-        m_pSaved = g_pSpritePack;
-        g_pSpritePack = &m_pack;
-        effects_test::LookDownZ(m_renderer);
     }
-    void TearDown() override {
-        g_pSpritePack = m_pSaved;
-        effects_test::ClearView();
-    }
-
-    CRenderer m_renderer;
-    CSpritePack m_pack{4000, 6000};
-    CSpritePack* m_pSaved = nullptr;
 };
 
 TEST_F(UnstartedSmokeTest, DirtPlumeTipsStopAtAnEightiethAndFaceTheView) {
