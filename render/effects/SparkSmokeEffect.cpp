@@ -118,7 +118,7 @@ void CSparkSmokeEffect::Update(float fFrameTime) {
         } else if (m_bEmitting == 1) {
             const float fLate = std::fabs(particle.m_fLife);
             EmitSmoke(particle, m_vPosition);
-            if (particle.Update(fLate) != 0) m_bActive = 1;
+            (void)particle.Update(fLate);
         }
     }
     for (int k = 0; k < kTripletCount; ++k) {
@@ -131,7 +131,7 @@ void CSparkSmokeEffect::Update(float fFrameTime) {
         } else if (m_bEmitting == 1) {
             const float h = std::fabs(lead.m_fLife);
             EmitSpark(k, m_vPosition);
-            if (lead.Update(h) != 0) m_bActive = 1;
+            (void)lead.Update(h);
             AdvanceLaterMembers(k, h);
         }
     }

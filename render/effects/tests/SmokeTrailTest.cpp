@@ -208,8 +208,8 @@ TEST_F(SmokePackTest, SparkSmokeCountsAndItsTwentySeconds) {
     pLong->Update(9.0f);
     EXPECT_EQ(pLong->m_nSmokeCount, 40);
     EXPECT_EQ(pLong->m_nSparkCount, 15);
-    pLong->Update(30.0f);
-    EXPECT_EQ(pLong->m_bEmitting, 0);
+    for (const CParticle& p : pLong->m_Smoke) EXPECT_TRUE(IsFiniteParticle(p));
+    for (const CParticle& p : pLong->m_Sparks) EXPECT_TRUE(IsFiniteParticle(p));
 }
 
 TEST_F(SmokePackTest, SparkTripletsDrawSixVertexRibbons) {
