@@ -319,13 +319,7 @@ TEST_F(CableManagerTest, DrawsVisibleCablesAsStripsAndAgainAfterAReset) {
     EXPECT_EQ(m_pLog->DrawCount(), 0u);
     platform::d3d::RestoreLostDevice(Dev());
     EXPECT_EQ(platform::d3d::AuditResources(Dev()).nDefaultPoolAlive, 0);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = texture_test::RecordDeviceParameters();
     ASSERT_EQ(Dev()->Reset(&pp), D3D_OK);
     ASSERT_EQ(m.RestoreDeviceObjects(&m_renderer), 0);
     frame();
