@@ -11,6 +11,7 @@
 #include <kv/crt/Rand.h>
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
+#include <kv/testing/BackBufferPng.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
@@ -382,12 +383,9 @@ TEST(CablePixels, RibbonIsBlackBetweenItsEnds) {
         m.Render(&renderer);
         ASSERT_EQ(renderer.EndScene(), D3D_OK);
 
-        IDirect3DSurface8* pBack = nullptr;
-        ASSERT_EQ(renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
-        ASSERT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        pBack->Release();
+        ASSERT_TRUE(platform::testing::ReadBackBuffer(renderer.m_pd3dDevice.get(), px, w, h));
         ASSERT_EQ(w, 64u);
         auto at = [&](UINT x, UINT y) { return px[y * w + x] & 0x00FFFFFFu; };
         EXPECT_EQ(at(32, 32), 0u);         // the middle of the ribbon
