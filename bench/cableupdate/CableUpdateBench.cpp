@@ -15,6 +15,7 @@
 
 #include "engine/math/Frustum.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "game/world/CableManager.h"
 
 namespace {
@@ -23,24 +24,11 @@ constexpr int kCables = 100;
 constexpr int kPoints = 10;
 
 void BM_CableUpdate(benchmark::State& state) {
-    platform::d3d::SetBackendForTests("record");
     CRenderer renderer;
-    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice8* pCreated = nullptr;
-    if (renderer.m_pD3D == nullptr ||
-        renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &pCreated) != D3D_OK) {
+    if (!texture_test::CreateRecordDevice(renderer)) {
         state.SkipWithError("no recording device");
         return;
     }
-    renderer.m_pd3dDevice.reset(pCreated);
     {
         kv_srand(3);
         CCableManager cables;
@@ -100,8 +88,7 @@ void BM_CableUpdate(benchmark::State& state) {
         for (const auto& p : cables.m_Cables) nVisible += p->visible;
         state.counters["visible"] = nVisible;
     }
-    (void)renderer.ReleaseDevice();
-    platform::d3d::SetBackendForTests(nullptr);
+    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_CableUpdate)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
@@ -22,24 +23,11 @@ namespace {
 constexpr int kModels = 32;
 
 void BM_CharModelFrame(benchmark::State& state) {
-    platform::d3d::SetBackendForTests("record");
     CRenderer renderer;
-    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice8* pCreated = nullptr;
-    if (renderer.m_pD3D == nullptr ||
-        renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &pCreated) != D3D_OK) {
+    if (!texture_test::CreateRecordDevice(renderer)) {
         state.SkipWithError("no recording device");
         return;
     }
-    renderer.m_pd3dDevice.reset(pCreated);
     std::vector<std::uint8_t> bytes = formats::CharMeshBytes(formats::MakeThirdPersonChar());
     FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
     CCharMesh mesh;
@@ -94,8 +82,7 @@ void BM_CharModelFrame(benchmark::State& state) {
         }
         if (fPlain > 0) state.counters["ratio"] = fModels / fPlain;
     }
-    (void)renderer.ReleaseDevice();
-    platform::d3d::SetBackendForTests(nullptr);
+    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_CharModelFrame)->Unit(benchmark::kMicrosecond);
 

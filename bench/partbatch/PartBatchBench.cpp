@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "models/part/PartMesh.h"
 #include "models/part/PartModel.h"
 #include "models/part/PartModelBatch.h"
@@ -31,24 +32,11 @@ bool LoadPart(CPartMesh& mesh, std::vector<std::uint8_t> bytes) {
 }
 
 void BM_PartBatchFrame(benchmark::State& state) {
-    platform::d3d::SetBackendForTests("record");
     CRenderer renderer;
-    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice8* pCreated = nullptr;
-    if (renderer.m_pD3D == nullptr ||
-        renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &pCreated) != D3D_OK) {
+    if (!texture_test::CreateRecordDevice(renderer)) {
         state.SkipWithError("no recording device");
         return;
     }
-    renderer.m_pd3dDevice.reset(pCreated);
     CPartMesh bodyMesh;
     CPartMesh wheelMesh;
     if (!LoadPart(bodyMesh, formats::PartMeshBytes(formats::MakeDemoCarBody())) ||
@@ -125,8 +113,7 @@ void BM_PartBatchFrame(benchmark::State& state) {
             state.counters["ratio_pose_write"] = fPose / fPlain;
         }
     }
-    (void)renderer.ReleaseDevice();
-    platform::d3d::SetBackendForTests(nullptr);
+    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_PartBatchFrame)->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
 #include "soldier/chars/Char.h"
@@ -25,24 +26,11 @@ namespace {
 constexpr int kSoldiers = 32;
 
 void BM_SoldierPoseFrame(benchmark::State& state) {
-    platform::d3d::SetBackendForTests("record");
     CRenderer renderer;
-    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice8* pCreated = nullptr;
-    if (renderer.m_pD3D == nullptr ||
-        renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &pCreated) != D3D_OK) {
+    if (!texture_test::CreateRecordDevice(renderer)) {
         state.SkipWithError("no recording device");
         return;
     }
-    renderer.m_pd3dDevice.reset(pCreated);
     std::vector<std::uint8_t> bytes = formats::CharMeshBytes(formats::MakeThirdPersonSoldier());
     FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
     CCharMesh mesh;
@@ -90,8 +78,7 @@ void BM_SoldierPoseFrame(benchmark::State& state) {
         if (fPlain > 0) state.counters["ratio"] = fSoldiers / fPlain;
     }
     g_fFrameTime = fSavedFrameTime;
-    (void)renderer.ReleaseDevice();
-    platform::d3d::SetBackendForTests(nullptr);
+    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_SoldierPoseFrame)->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 
 #include "engine/math/Plane.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/SpriteVertex.h"
 #include "render/effects/EffectFrame.h"
 #include "render/effects/Particle.h"
@@ -24,24 +25,11 @@ namespace {
 constexpr int kBenchParticles = 9000;
 
 void BM_SpritePackParticles(benchmark::State& state) {
-    platform::d3d::SetBackendForTests("record");
     CRenderer renderer;
-    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice8* pCreated = nullptr;
-    if (renderer.m_pD3D == nullptr ||
-        renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &pCreated) != D3D_OK) {
+    if (!texture_test::CreateRecordDevice(renderer)) {
         state.SkipWithError("no recording device");
         return;
     }
-    renderer.m_pd3dDevice.reset(pCreated);
     {
         CSpritePack pack(40000, 60000);
         g_pSpritePack = &pack;
@@ -108,8 +96,7 @@ void BM_SpritePackParticles(benchmark::State& state) {
         }
         g_pSpritePack = nullptr;
     }
-    (void)renderer.ReleaseDevice();
-    platform::d3d::SetBackendForTests(nullptr);
+    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_SpritePackParticles)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "models/deco/Decoration.h"
 #include "models/mesh/MeshNode.h"
 #include "models/terrain/Terrain.h"
@@ -86,26 +87,8 @@ void BM_SegmentWalk(benchmark::State& state) {
 }
 
 struct RecordDevice {
-    RecordDevice() {
-        platform::d3d::SetBackendForTests("record");
-        renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice8* pCreated = nullptr;
-        if (renderer.m_pD3D &&
-            SUCCEEDED(renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
-                                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pCreated)))
-            renderer.m_pd3dDevice.reset(pCreated);
-    }
-    ~RecordDevice() {
-        (void)renderer.ReleaseDevice();
-        platform::d3d::SetBackendForTests(nullptr);
-    }
+    RecordDevice() { (void)texture_test::CreateRecordDevice(renderer); }
+    ~RecordDevice() { texture_test::ReleaseRecordDevice(renderer); }
     CRenderer renderer;
 };
 

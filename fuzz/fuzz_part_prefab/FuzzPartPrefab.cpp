@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "models/part/PartMesh.h"
 #include "models/part/PartModel.h"
 #include "models/part/PartModelBatch.h"
@@ -28,22 +29,9 @@ void Quiet(const char*) {}
 // One recording device for the whole run.
 CRenderer* Device() {
     static CRenderer* s_pRenderer = [] {
-        platform::d3d::SetBackendForTests("record");
         platform::d3d::SetValidationHandler(&Quiet);
         auto* pRenderer = new CRenderer();
-        pRenderer->m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice8* pDevice = nullptr;
-        if (pRenderer->m_pD3D != nullptr &&
-            pRenderer->m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                            &pp, &pDevice) == D3D_OK)
-            pRenderer->m_pd3dDevice.reset(pDevice);
+        (void)texture_test::CreateRecordDevice(*pRenderer);
         return pRenderer;
     }();
     return s_pRenderer->m_pd3dDevice != nullptr ? s_pRenderer : nullptr;

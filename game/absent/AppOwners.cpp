@@ -103,9 +103,6 @@ bool Absent::HasSoundManager() {
 }
 void Absent::UpdateSoundListener() {}
 void Absent::MusicStep() {}
-void Absent::BeginText() {}
-void Absent::EndText() {}
-void Absent::DrawText(int, int, unsigned, const char*) {}
 bool Absent::HasMessageFont() {
     return false;
 }

@@ -33,6 +33,7 @@ int GUI::BeginText(CRenderer*) {
 }
 void GUI::EndText(CRenderer*) {}
 void GUI::DrawText(CRectangle*, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
+void GUI::DrawTextAt(int, int, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
 
 int CGUISkin::CreateFonts(CRenderer*, HWND) {
     return 1;

@@ -114,11 +114,8 @@ void StopSound(int nHandle);
 bool HasSoundManager();
 void UpdateSoundListener();
 void MusicStep();
-// Text output of the toolkit: the begin and end around the status lines, a line in a colour, the
-// message font's presence and the system message line centred in a band.
-void BeginText();
-void EndText();
-void DrawText(int x, int y, unsigned nColor, const char* szText);
+// The message font's presence and the system message line centred in a band (the status lines
+// go through the toolkit's text calls, GUI.h).
 bool HasMessageFont();
 void DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText);
 // The device hooks' share of the soldiers (model buffers of every soldier and of the two

@@ -18,6 +18,8 @@
 #include "game/app/UpdatePasses.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
 #include "physics/services/GlueFrame.h"
 #include "render/effects/Effects.h"
 #include "soldier/chars/SoldierList.h"
@@ -52,6 +54,13 @@ DWORD FloatBits(float f) {
 D3DCOLOR ColorOf(const CVector3& v) {
     auto channel = [](float f) { return static_cast<D3DCOLOR>(std::clamp(f * 255.0f, 0.0f, 255.0f)); };
     return 0xFF000000u | channel(v.x) << 16 | channel(v.y) << 8 | channel(v.z);
+}
+
+// One status line at (x, y) in the colour's red, green and blue (the toolkit sets the alpha), the
+// font's shadow left as it is.
+void DrawStatusLine(int x, int y, D3DCOLOR color, const char* szText, CGUIFont* pFont) {
+    GUI::DrawTextAt(x, y, szText, pFont, static_cast<int>((color >> 16) & 0xFF),
+                    static_cast<int>((color >> 8) & 0xFF), static_cast<int>(color & 0xFF), 0, -1, -1, -1);
 }
 
 bool IsLevelLoaded() {
@@ -255,17 +264,19 @@ void CGameApp::DrawStatus() {
     CProfilerScope profile("DrawStatus");
     (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     (void)SetRenderState(D3DRS_ZENABLE, FALSE);
-    Absent::BeginText();
+    (void)GUI::BeginText(this);
+    CGUIFont* pFont = g_GUISkin.GetNormalFont();
     if (Absent::IsLevelPanelShown() && AppLinks::IsEngineDataLoaded()) {
         char szLine[256];
         const int nPing = Absent::HasSession() ? Absent::GetPingMilliseconds() / 2 : 1000;
         std::snprintf(szLine, sizeof szLine, "Last Build(%s %s) KVPoint :%d Ping :%d", kBuildDate, kBuildTime,
                       static_cast<int>(HardwarePoint), nPing);
-        Absent::DrawText(360, 750, kStatusRed, szLine);
+        DrawStatusLine(360, 750, kStatusRed, szLine, pFont);
     }
     for (int i = 0; i < 100; ++i)
-        if (m_strDebugText[i][0] != '\0') Absent::DrawText(5, 35 + 15 * i, kDebugGreen, m_strDebugText[i]);
-    Absent::EndText();
+        if (m_strDebugText[i][0] != '\0')
+            DrawStatusLine(5, 35 + 15 * i, kDebugGreen, m_strDebugText[i], pFont);
+    GUI::EndText(this);
     (void)SetRenderState(D3DRS_ZENABLE, TRUE);
 }
 

@@ -68,18 +68,6 @@ bool LoadHitVolumes(CCharMesh* pMesh) {
 
 }  // namespace
 
-void FreeCharMeshes() {
-    for (int nTeam = 0; nTeam < 2; ++nTeam) {
-        delete g_pThirdPersonMesh[nTeam];
-        g_pThirdPersonMesh[nTeam] = nullptr;
-        delete g_pFirstPersonMesh[nTeam];
-        g_pFirstPersonMesh[nTeam] = nullptr;
-    }
-    delete g_pCharTextureManager;
-    g_pCharTextureManager = nullptr;
-    g_nHeadBone = -1;
-}
-
 int16_t ReadCharMotions() {
     SetCurrentDataFolder(kAnimationFolder);
     std::unique_ptr<CCharMesh> pThird = LoadMesh(kThirdPersonFile);

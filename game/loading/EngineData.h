@@ -21,5 +21,3 @@ int16_t LoadEngineData();
 // read shows one box naming it, frees whatever meshes were made (all four stay null), posts the
 // main window's close message and returns -1.
 int16_t ReadCharMotions();
-// Frees the four meshes and the texture manager; g_nHeadBone back to -1. At exit (and in tests).
-void FreeCharMeshes();

@@ -32,5 +32,8 @@ void EndText(CRenderer* pDevice);
 // Nothing for a null font.
 void DrawText(CRectangle* pRect, const char* szText, CGUIFont* pFont, int nRed, int nGreen, int nBlue,
               DWORD dwFormat, int nShadowRed, int nShadowGreen, int nShadowBlue);
+// The same at a point: the text laid out from (x, y) in screen pixels.
+void DrawTextAt(int x, int y, const char* szText, CGUIFont* pFont, int nRed, int nGreen, int nBlue,
+                DWORD dwFormat, int nShadowRed, int nShadowGreen, int nShadowBlue);
 
 }  // namespace GUI

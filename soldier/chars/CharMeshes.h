@@ -11,3 +11,7 @@ extern CCharMesh* g_pFirstPersonMesh[2];
 extern CTextureManager* g_pCharTextureManager;
 // The index of the bone "Bip01_Head" in the third-person mesh; -1 until the loader finds it.
 extern int g_nHeadBone;
+
+// Deletes the meshes of both sides and their texture manager (all null after) and sets g_nHeadBone
+// back to -1. Main thread, with the loading thread ended (or on it, when its own load fails).
+void FreeCharMeshes();

@@ -54,15 +54,7 @@ void ResetLocalControl() {
 
 void CharData::Release() {
     Clear();
-    g_nHeadBone = -1;
-    for (int nSide = 0; nSide < 2; ++nSide) {
-        delete g_pThirdPersonMesh[nSide];
-        g_pThirdPersonMesh[nSide] = nullptr;
-        delete g_pFirstPersonMesh[nSide];
-        g_pFirstPersonMesh[nSide] = nullptr;
-    }
-    delete g_pCharTextureManager;
-    g_pCharTextureManager = nullptr;
+    FreeCharMeshes();
     g_bCharAllocated = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/kvdemo/DemoApp.h"
 
+#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/ImageWriter.h>
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -377,13 +378,7 @@ bool CDemoSession::Run(int nFrames) {
 }
 
 bool CDemoSession::ReadBackBuffer(std::vector<uint32_t>& argb, UINT& nWidth, UINT& nHeight) const {
-    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
-    IDirect3DSurface8* pBack = nullptr;
-    if (!pDevice || FAILED(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) || !pBack)
-        return false;
-    const bool bRead = platform::d3d::ReadSurfacePixels(pBack, argb, nWidth, nHeight);
-    pBack->Release();
-    return bRead;
+    return platform::testing::ReadBackBuffer(m_app.m_pd3dDevice.get(), argb, nWidth, nHeight);
 }
 
 bool CDemoSession::SaveScreenshot(const std::string& strWinPath) const {

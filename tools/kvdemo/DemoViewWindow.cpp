@@ -1,6 +1,7 @@
 #include "tools/kvdemo/DemoViewWindow.h"
 
 #include <kv/fs/Path.h>
+#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
@@ -61,16 +62,10 @@ void PlaceOrbitCamera(CCamera& camera, const CVector3& vCentre, float fDistance,
 bool WriteDemoScreenshot(CRenderer& app, const std::string& strScreenshot) {
     std::vector<uint32_t> argb;
     UINT w = 0, h = 0;
-    IDirect3DSurface8* pBack = nullptr;
+    if (!platform::testing::ReadBackBuffer(app.m_pd3dDevice.get(), argb, w, h)) return false;
+    const std::string png = kvcontent::WritePng(w, h, argb, false);
     std::string strError;
-    bool bWritten = false;
-    if (app.m_pd3dDevice && SUCCEEDED(app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack)) &&
-        pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, argb, w, h)) {
-        const std::string png = kvcontent::WritePng(w, h, argb, false);
-        bWritten = !png.empty() && formats::WriteFileBytes(strScreenshot, png, strError);
-    }
-    if (pBack) pBack->Release();
-    return bWritten;
+    return !png.empty() && formats::WriteFileBytes(strScreenshot, png, strError);
 }
 
 int RunDemoViewWindow(CRenderer& app, CCamera& camera, const CDemoViewRun& run, FILE* pLog) {

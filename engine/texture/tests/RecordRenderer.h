@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 
 namespace texture_test {
 
@@ -25,29 +26,14 @@ protected:
         Base::SetUp();
         CInvalidCalls::Take();
         platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
-        platform::d3d::SetBackendForTests("record");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_renderer.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice8* pDevice = nullptr;
-        ASSERT_EQ(m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
-                  D3D_OK);
-        m_renderer.m_pd3dDevice.reset(pDevice);
+        ASSERT_TRUE(CreateRecordDevice(m_renderer));
         m_pLog = platform::d3d::GetMutableCallLog(m_renderer.m_pd3dDevice.get());
         ASSERT_NE(m_pLog, nullptr);
     }
     void TearDown() override {
         for (const std::string& s : CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
-        (void)m_renderer.ReleaseDevice();
-        platform::d3d::SetBackendForTests(nullptr);
+        ReleaseRecordDevice(m_renderer);
         platform::d3d::SetValidationHandler(nullptr);
         Base::TearDown();
     }

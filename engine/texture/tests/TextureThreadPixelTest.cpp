@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/ImageWriter.h>
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/texture/TextureManager.h"
@@ -83,12 +84,9 @@ protected:
     }
 
     std::vector<uint32_t> Frame() {
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(Dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack) pBack->Release();
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(Dev(), px, w, h));
         return px;
     }
 

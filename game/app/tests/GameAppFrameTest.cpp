@@ -333,16 +333,16 @@ TEST_F(GameAppFrameTest, TheStatusFlagOffDrawsNeitherTheBuildLineNorTheDebugText
     app_fake::Get().nPing = 80;
     SetDebugText(&m_app, 2, "debug %d", 7);
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
-    const Calls lines = app_fake::CallsStartingWith("DrawText");
+    const Calls lines = app_fake::CallsStartingWith("DrawTextAt");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("DrawText 360 750 Last Build(", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("DrawTextAt 360 750 Last Build(", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(") KVPoint :0 Ping :40"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "DrawText 5 65 debug 7");
+    EXPECT_EQ(lines[1], "DrawTextAt 5 65 debug 7");
 
     g_bShowStatus = 0;
     app_fake::ClearCalls();
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
-    EXPECT_TRUE(app_fake::CallsStartingWith("DrawText").empty());
+    EXPECT_TRUE(app_fake::CallsStartingWith("DrawTextAt").empty());
     EXPECT_TRUE(app_fake::CallsStartingWith("BeginText").empty());
 }
 

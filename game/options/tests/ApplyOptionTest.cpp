@@ -7,6 +7,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "game/options/GameOption.h"
 #include "game/options/tests/OptionTestTree.h"
 #include "game/options/tests/fakes/OptionSeamFakes.h"
@@ -68,21 +69,7 @@ protected:
 
     // A device of the recording backend in the application object, offering nTextures stages.
     void CreateDevice(DWORD nTextures) {
-        platform::d3d::SetBackendForTests("record");
-        m_app.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        ASSERT_NE(m_app.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice8* pDevice = nullptr;
-        ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                             &pp, &pDevice),
-                  D3D_OK);
-        m_app.m_pd3dDevice.reset(pDevice);
+        ASSERT_TRUE(texture_test::CreateRecordDevice(m_app));
         ASSERT_EQ(m_app.m_pd3dDevice->GetDeviceCaps(&m_app.m_d3dCaps), D3D_OK);
         m_app.m_d3dCaps.MaxSimultaneousTextures = nTextures;
         options_fake::SetGameRenderer(&m_app);

@@ -11,6 +11,7 @@
 #include <kv/crt/Rand.h>
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
+#include <kv/testing/BackBufferPng.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
@@ -319,13 +320,7 @@ TEST_F(CableManagerTest, DrawsVisibleCablesAsStripsAndAgainAfterAReset) {
     EXPECT_EQ(m_pLog->DrawCount(), 0u);
     platform::d3d::RestoreLostDevice(Dev());
     EXPECT_EQ(platform::d3d::AuditResources(Dev()).nDefaultPoolAlive, 0);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = texture_test::RecordDeviceParameters();
     ASSERT_EQ(Dev()->Reset(&pp), D3D_OK);
     ASSERT_EQ(m.RestoreDeviceObjects(&m_renderer), 0);
     frame();
@@ -388,12 +383,9 @@ TEST(CablePixels, RibbonIsBlackBetweenItsEnds) {
         m.Render(&renderer);
         ASSERT_EQ(renderer.EndScene(), D3D_OK);
 
-        IDirect3DSurface8* pBack = nullptr;
-        ASSERT_EQ(renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
-        ASSERT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        pBack->Release();
+        ASSERT_TRUE(platform::testing::ReadBackBuffer(renderer.m_pd3dDevice.get(), px, w, h));
         ASSERT_EQ(w, 64u);
         auto at = [&](UINT x, UINT y) { return px[y * w + x] & 0x00FFFFFFu; };
         EXPECT_EQ(at(32, 32), 0u);         // the middle of the ribbon

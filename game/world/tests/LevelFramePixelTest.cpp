@@ -11,6 +11,7 @@
 #include "game/world/tests/LevelTestSupport.h"
 #include "render/passes/RenderPasses.h"
 
+#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/win32/Message.h>
@@ -93,26 +94,20 @@ protected:
     }
 
     std::vector<std::uint32_t> Frame() {
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_app.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(pBack != nullptr && platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack) pBack->Release();
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_app.m_pd3dDevice.get(), px, w, h));
         EXPECT_EQ(w, kWidth);
         EXPECT_EQ(h, kHeight);
         return px;
     }
 
     void SavePng(const std::vector<std::uint32_t>& px, const char* szName) {
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
-        std::filesystem::create_directories(dir, ec);
-        const std::string png = kvcontent::WritePng(kWidth, kHeight, px, false);
-        ASSERT_FALSE(png.empty());
-        const std::filesystem::path file = dir / szName;
-        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
-        std::printf("frame written: %s\n", file.string().c_str());
+        const std::string file = platform::testing::TestOutputPath("level", szName);
+        EXPECT_TRUE(
+            platform::testing::WritePixelsPng(platform::fs::NativeToWindows(file), kWidth, kHeight, px))
+            << file;
+        std::printf("frame written: %s\n", file.c_str());
     }
 
     HWND m_hWnd = nullptr;

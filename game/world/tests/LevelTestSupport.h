@@ -7,6 +7,7 @@
 #include "engine/file/DataFolders.h"
 #include "engine/file/DataManager.h"
 #include "engine/texture/TextureManager.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "game/app/GameApp.h"
 #include "game/datakey/DataTableKey.h"
 #include "game/filecodes/Crc32.h"
@@ -140,13 +141,7 @@ protected:
         platform::d3d::SetBackendForTests(Backend());
         m_app.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_NE(m_app.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
+        D3DPRESENT_PARAMETERS pp = texture_test::RecordDeviceParameters();
         AdjustPresentation(pp);
         IDirect3DDevice8* pDevice = nullptr;
         ASSERT_EQ(m_app.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,

@@ -210,13 +210,7 @@ TEST_F(CharBuffers, DeviceLossRewritesTheSameBytes) {
     ASSERT_EQ(model.ReleaseBuffers(), 1);
     EXPECT_EQ(model.m_pVertexBuffer, nullptr);
     platform::d3d::RestoreLostDevice(Dev());
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = texture_test::RecordDeviceParameters();
     ASSERT_EQ(Dev()->Reset(&pp), D3D_OK);
     ASSERT_EQ(model.CreateBuffers(&m_renderer), 1);
     EXPECT_EQ(std::memcmp(Read(model).data(), vertices.data(), vertices.size() * sizeof(BlendVertex)), 0);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <kv/testing/BackBufferPng.h>
+#include <kv/testing/ImageWriter.h>
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/math/Matrix4.h"
 #include "engine/renderer/Renderer.h"
@@ -26,7 +28,6 @@
 #include "models/mesh/DrawVertexSet.h"
 #include "models/mesh/MeshNode.h"
 #include "tools/kvcontent/formats/AseWriter.h"
-#include <kv/testing/ImageWriter.h>
 
 namespace {
 
@@ -82,12 +83,9 @@ protected:
     }
 
     std::vector<std::uint32_t> Frame() {
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack) pBack->Release();
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
         return px;
     }
 

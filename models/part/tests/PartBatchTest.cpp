@@ -454,13 +454,7 @@ TEST_F(PartBatch, DeviceLossRewritesTheSameBytes) {
     EXPECT_EQ(batch.UpdateVertices(0), -1);
     EXPECT_EQ(batch.Render(&m_renderer, -1), 0);
     platform::d3d::RestoreLostDevice(Dev());
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = texture_test::RecordDeviceParameters();
     ASSERT_EQ(Dev()->Reset(&pp), D3D_OK);
     ASSERT_EQ(batch.CreateBuffers(&m_renderer), 1);
     EXPECT_EQ(std::memcmp(Read(batch).data(), vertices.data(), vertices.size() * sizeof(BlendVertex)), 0);

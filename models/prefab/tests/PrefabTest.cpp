@@ -285,13 +285,7 @@ TEST_F(Prefab, DeviceLossRecreatesTheSameBuffers) {
     EXPECT_EQ(flag.Render(&m_renderer), -1);
     EXPECT_EQ(flag.UpdateVertices(0), -1);
     platform::d3d::RestoreLostDevice(Dev());
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = texture_test::RecordDeviceParameters();
     ASSERT_EQ(Dev()->Reset(&pp), D3D_OK);
     ASSERT_EQ(flag.CreateBuffers(&m_renderer), 1);
     EXPECT_EQ(std::memcmp(Read(flag, nAll).data(), before.data(), nAll * sizeof(BlendVertex)), 0);

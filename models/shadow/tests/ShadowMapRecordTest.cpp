@@ -52,16 +52,6 @@ protected:
         ASSERT_EQ(Dev()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
     }
-    D3DPRESENT_PARAMETERS BackBufferParameters() const {
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        return pp;
-    }
     IDirect3DSurface8* BackBuffer() {
         IDirect3DSurface8* p = nullptr;
         EXPECT_EQ(Dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &p), D3D_OK);
@@ -280,14 +270,14 @@ TEST_F(ShadowMapRecord, HeldSurfacesNeverBlockAReset) {
 
             // While a target lives the device refuses to reset.
             ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
-            D3DPRESENT_PARAMETERS pp = BackBufferParameters();
+            D3DPRESENT_PARAMETERS pp = texture_test::RecordDeviceParameters();
             EXPECT_NE(Dev()->Reset(&pp), D3D_OK);
             (void)CInvalidCalls::Take();
 
             ASSERT_EQ(map.ReleaseTargets(), 1);
             EXPECT_FALSE(map.IsHoldingTargets());
             EXPECT_EQ(platform::d3d::AuditResources(Dev()).nDefaultPoolAlive, 0);
-            pp = BackBufferParameters();
+            pp = texture_test::RecordDeviceParameters();
             EXPECT_EQ(Dev()->Reset(&pp), D3D_OK);
             ASSERT_EQ(map.RestoreTargets(&m_renderer), 1);
             ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);

@@ -5,6 +5,7 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/BackBufferPng.h>
 
 #include <gtest/gtest.h>
 
@@ -90,12 +91,9 @@ protected:
         pBack->Release();
     }
     std::vector<std::uint32_t> Frame() {
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack) pBack->Release();
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
         return px;
     }
     // A 2 x 2 texture of one colour.

@@ -5,6 +5,7 @@
 // PNG files under test-output/effects/ for review.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/Path.h>
+#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 
@@ -63,21 +64,13 @@ protected:
     // test-output/effects/<test>.png.
     std::vector<std::uint32_t> EndFrame() {
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack != nullptr) pBack->Release();
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
         EXPECT_EQ(w, kEffectFrameSize);
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "effects";
-        std::filesystem::create_directories(dir, ec);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const std::filesystem::path file = dir / (name + ".png");
-        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()),
-                                                  kvcontent::WritePng(w, h, px, false)))
-            << file;
+        const std::string file = platform::testing::TestOutputPath("effects", name + ".png");
+        EXPECT_TRUE(platform::testing::WritePixelsPng(platform::fs::NativeToWindows(file), w, h, px)) << file;
         return px;
     }
     // The pixel where a point at depth 2 lands: x and y in world units, the view looks down +z.

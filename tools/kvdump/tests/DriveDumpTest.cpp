@@ -12,6 +12,7 @@
 
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvdump/DriveDump.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
 
@@ -48,13 +49,10 @@ protected:
         s_pTree = nullptr;
     }
     int Drive(const std::string& root, const char* szUnit, const std::string& script, std::string& out) {
-        char* pBuffer = nullptr;
-        std::size_t nSize = 0;
-        FILE* pOut = open_memstream(&pBuffer, &nSize);
-        const int nResult = kvdump::DriveUnit(root.c_str(), szUnit, script.c_str(), pOut);
-        std::fclose(pOut);
-        out.assign(pBuffer, nSize);
-        std::free(pBuffer);
+        int nResult = 0;
+        out = kvdump_test::CaptureDump(
+            [&](FILE* pOut) { return kvdump::DriveUnit(root.c_str(), szUnit, script.c_str(), pOut); },
+            nResult);
         return nResult;
     }
     static platform::testing::TempInstallTree* s_pTree;

@@ -9,26 +9,17 @@
 
 #include "tools/kvcontent/formats/AseWriter.h"
 #include "tools/kvdump/DumpAse.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
-
-std::string Dump(const std::string& path, int& nResult) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = kvdump::DumpAse(path.c_str(), pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
 
 TEST(KvDumpAse, PrintsKeysAndSampledValues) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("StaticMesh/Effect/kv_anim_node.ase",
                                formats::WriteAse(formats::MakeDemoAnimNodeAse())));
     int nResult = -1;
-    const std::string text = Dump(tree.NativePath("StaticMesh/Effect/kv_anim_node.ase"), nResult);
+    const std::string text = kvdump_test::DumpFileText(
+        &kvdump::DumpAse, tree.NativePath("StaticMesh/Effect/kv_anim_node.ase"), nResult);
     EXPECT_EQ(nResult, 0);
     EXPECT_NE(text.find("node \"Spinner\" parent \"\" keys: 7 position, 3 rotation, 2 scale; length 1.0000"),
               std::string::npos)
@@ -44,7 +35,8 @@ TEST(KvDumpAse, MaterialsAndMissingFiles) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("kv_box.ase", formats::WriteAse(formats::MakeDemoBoxAse())));
     int nResult = -1;
-    const std::string text = Dump(tree.NativePath("kv_box.ase"), nResult);
+    const std::string text =
+        kvdump_test::DumpFileText(&kvdump::DumpAse, tree.NativePath("kv_box.ase"), nResult);
     EXPECT_EQ(nResult, 0);
     EXPECT_NE(text.find("  material 1 \"Crate_glass_AB\" bitmap \"dxt5.dds\" AB"), std::string::npos) << text;
     EXPECT_NE(
@@ -52,7 +44,7 @@ TEST(KvDumpAse, MaterialsAndMissingFiles) {
             "object \"Glow_quad\" parent \"\": 4 vertices, 2 faces, 1 groups, material 0, alpha blended"),
         std::string::npos)
         << text;
-    Dump(tree.NativePath("missing.ase"), nResult);
+    kvdump_test::DumpFileText(&kvdump::DumpAse, tree.NativePath("missing.ase"), nResult);
     EXPECT_EQ(nResult, 1);
 }
 
@@ -62,7 +54,8 @@ TEST(KvDumpAse, BumpMapAfterTheDiffuseMapKeepsTheDiffuseBitmap) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("wall.ase", formats::WriteAse(scene)));
     int nResult = -1;
-    const std::string text = Dump(tree.NativePath("wall.ase"), nResult);
+    const std::string text =
+        kvdump_test::DumpFileText(&kvdump::DumpAse, tree.NativePath("wall.ase"), nResult);
     EXPECT_EQ(nResult, 0);
     EXPECT_NE(text.find("material 0 \"Wall\" bitmap \"wall_diffuse.tga\""), std::string::npos) << text;
 }

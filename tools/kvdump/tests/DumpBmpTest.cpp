@@ -9,25 +9,16 @@
 
 #include "tools/kvcontent/formats/TerrainWriter.h"
 #include "tools/kvdump/DumpBmp.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
-
-std::string DumpBmpText(const std::string& path, int& nResult) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = kvdump::DumpBmp(path.c_str(), pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
 
 TEST(KvDumpBmp, AcceptedBitmapShowsItsSizeAndDepth) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("Maps/kv_grass.bmp", formats::WriteDiscBmp(64)));
     int nResult = -1;
-    const std::string text = DumpBmpText(tree.NativePath("Maps/kv_grass.bmp"), nResult);
+    const std::string text =
+        kvdump_test::DumpFileText(&kvdump::DumpBmp, tree.NativePath("Maps/kv_grass.bmp"), nResult);
     EXPECT_EQ(nResult, 0);
     for (const char* szLine :
          {"magic \"BM\"\n", "pixel offset 54\n", "header size 40\n", "width 64 height 64\n",
@@ -57,12 +48,13 @@ TEST(KvDumpBmp, DamagedCopiesSayWhyTheyAreRefused) {
         ASSERT_FALSE(bytes.empty()) << c.variant;
         ASSERT_TRUE(tree.WriteFile(std::string("Maps/") + c.variant + ".bmp", bytes));
         int nResult = 0;
-        const std::string text = DumpBmpText(tree.NativePath(std::string("Maps/") + c.variant + ".bmp"), nResult);
+        const std::string text = kvdump_test::DumpFileText(
+            &kvdump::DumpBmp, tree.NativePath(std::string("Maps/") + c.variant + ".bmp"), nResult);
         EXPECT_EQ(nResult, 1) << c.variant;
         EXPECT_NE(text.find(c.reason), std::string::npos) << c.variant << "\n" << text;
     }
     int nResult = 0;
-    (void)DumpBmpText(tree.NativePath("Maps/missing.bmp"), nResult);
+    (void)kvdump_test::DumpFileText(&kvdump::DumpBmp, tree.NativePath("Maps/missing.bmp"), nResult);
     EXPECT_EQ(nResult, 1);
 }
 

@@ -10,27 +10,12 @@
 
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvdump/DumpChar.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
 
-std::string DumpCharFile(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = pDump(path.c_str(), pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
-
 std::string CharBytes(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
-}
-
-void ExpectCharLines(const std::string& text, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-        EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
 }
 
 TEST(KvDumpChar, TheSoldierAndItsHitVolumes) {
@@ -40,27 +25,30 @@ TEST(KvDumpChar, TheSoldierAndItsHitVolumes) {
     ASSERT_TRUE(tree.WriteFile("Animation/3rd_motion.cvf",
                                CharBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()))));
     int nResult = -1;
-    std::string text = DumpCharFile(&kvdump::DumpChf, tree.NativePath("Animation/3rd_motion.chf"), nResult);
+    std::string text =
+        kvdump_test::DumpFileText(&kvdump::DumpChf, tree.NativePath("Animation/3rd_motion.chf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectCharLines(text, {
-                          "2 channels",
-                          "14 bones",
-                          "  bone 0 \"Bip01_Pelvis\" channel 0 parent none",
-                          "  bone 4 \"Bip01_Head\" channel 1 parent \"Bip01_Neck\"",
-                          "  node \"Body\" skinned, 112 vertices, 168 faces, 0 levels, morphed",
-                          "  node \"Weapon\" on bone \"Bip01_R_Hand\", 8 vertices, 12 faces, 0 levels",
-                          "  motion \"run\" loop length 0.8 speed 1, 8 bones animated, events: 0.2 0.6",
-                          "  motion \"fire\" once length 0.3 speed 1, 2 bones animated, events: 0.05",
-                          "  link \"NODE_gun_flame\" bone 13 \"Bip01_R_Hand\"",
-                          "  slot 0 empty",
-                          "  slot 1 \"Body\", 1 targets",
-                      });
+    kvdump_test::ExpectDumpLines(
+        text, {
+                  "2 channels",
+                  "14 bones",
+                  "  bone 0 \"Bip01_Pelvis\" channel 0 parent none",
+                  "  bone 4 \"Bip01_Head\" channel 1 parent \"Bip01_Neck\"",
+                  "  node \"Body\" skinned, 112 vertices, 168 faces, 0 levels, morphed",
+                  "  node \"Weapon\" on bone \"Bip01_R_Hand\", 8 vertices, 12 faces, 0 levels",
+                  "  motion \"run\" loop length 0.8 speed 1, 8 bones animated, events: 0.2 0.6",
+                  "  motion \"fire\" once length 0.3 speed 1, 2 bones animated, events: 0.05",
+                  "  link \"NODE_gun_flame\" bone 13 \"Bip01_R_Hand\"",
+                  "  slot 0 empty",
+                  "  slot 1 \"Body\", 1 targets",
+              });
     EXPECT_NE(text.find("  \"Bip01_Head\" centre (0, 0, 0.11)"), std::string::npos) << text;
 
-    text = DumpCharFile(&kvdump::DumpCvf, tree.NativePath("Animation/3rd_motion.cvf"), nResult);
+    text = kvdump_test::DumpFileText(&kvdump::DumpCvf, tree.NativePath("Animation/3rd_motion.cvf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectCharLines(text, {"3 entries", "  \"Bip01_Tail\" centre (0, 0, 0) half extents (1, 1, 1)",
-                       "  \"Bip01_Head\" centre (0, 0, 0.11) half extents (0.11, 0.11, 0.13)"});
+    kvdump_test::ExpectDumpLines(text,
+                                 {"3 entries", "  \"Bip01_Tail\" centre (0, 0, 0) half extents (1, 1, 1)",
+                                  "  \"Bip01_Head\" centre (0, 0, 0.11) half extents (0.11, 0.11, 0.13)"});
 }
 
 TEST(KvDumpChar, RefusedFiles) {
@@ -72,11 +60,11 @@ TEST(KvDumpChar, RefusedFiles) {
     cut.resize(cut.size() - 1);
     ASSERT_TRUE(tree.WriteFile("Animation/cut.cvf", cut));
     int nResult = 0;
-    (void)DumpCharFile(&kvdump::DumpChf, tree.NativePath("Animation/missing.chf"), nResult);
+    (void)kvdump_test::DumpFileText(&kvdump::DumpChf, tree.NativePath("Animation/missing.chf"), nResult);
     EXPECT_EQ(nResult, 1);
-    (void)DumpCharFile(&kvdump::DumpChf, tree.NativePath("Animation/newer.chf"), nResult);
+    (void)kvdump_test::DumpFileText(&kvdump::DumpChf, tree.NativePath("Animation/newer.chf"), nResult);
     EXPECT_EQ(nResult, 1);
-    (void)DumpCharFile(&kvdump::DumpCvf, tree.NativePath("Animation/cut.cvf"), nResult);
+    (void)kvdump_test::DumpFileText(&kvdump::DumpCvf, tree.NativePath("Animation/cut.cvf"), nResult);
     EXPECT_EQ(nResult, 1);
 }
 

@@ -12,33 +12,19 @@
 #include "tools/kvcontent/formats/AseWriter.h"
 #include "tools/kvcontent/formats/MeshWriter.h"
 #include "tools/kvdump/DumpNode.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
-
-std::string DumpNodeText(const std::string& path, int& nResult) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = kvdump::DumpNode(path.c_str(), pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
-
-void ExpectNodeLines(const std::string& text, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-        EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
-}
 
 TEST(KvDumpNode, NodesBuiltFromTheDemoSkinnedExport) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("StaticMesh/Effect/kv_bone_chain.ase",
                                formats::WriteAse(formats::MakeDemoBoneChainAse())));
     int nResult = -1;
-    const std::string text = DumpNodeText(tree.NativePath("StaticMesh/Effect/kv_bone_chain.ase"), nResult);
+    const std::string text = kvdump_test::DumpFileText(
+        &kvdump::DumpNode, tree.NativePath("StaticMesh/Effect/kv_bone_chain.ase"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectNodeLines(
+    kvdump_test::ExpectDumpLines(
         text,
         {
             "node \"Bone_Root\" parent \"NULL\"",
@@ -72,9 +58,10 @@ TEST(KvDumpNode, AStoredNodeWithItsGroupsMaterialsAndLevels) {
     platform::testing::TempInstallTree tree;
     ASSERT_TRUE(tree.WriteFile("wheel.dmf", std::string(bytes.begin(), bytes.end())));
     int nResult = -1;
-    const std::string text = DumpNodeText(tree.NativePath("wheel.dmf"), nResult);
+    const std::string text =
+        kvdump_test::DumpFileText(&kvdump::DumpNode, tree.NativePath("wheel.dmf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectNodeLines(
+    kvdump_test::ExpectDumpLines(
         text,
         {
             "node \"Wheel\" parent \"Axle\"",
@@ -91,9 +78,9 @@ TEST(KvDumpNode, AStoredNodeWithItsGroupsMaterialsAndLevels) {
 
     bytes.resize(bytes.size() - 3);
     ASSERT_TRUE(tree.WriteFile("cut.dmf", std::string(bytes.begin(), bytes.end())));
-    EXPECT_EQ(DumpNodeText(tree.NativePath("cut.dmf"), nResult), "");
+    EXPECT_EQ(kvdump_test::DumpFileText(&kvdump::DumpNode, tree.NativePath("cut.dmf"), nResult), "");
     EXPECT_EQ(nResult, 1);
-    DumpNodeText(tree.NativePath("missing.dmf"), nResult);
+    kvdump_test::DumpFileText(&kvdump::DumpNode, tree.NativePath("missing.dmf"), nResult);
     EXPECT_EQ(nResult, 1);
 }
 

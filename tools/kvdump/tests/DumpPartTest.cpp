@@ -11,27 +11,12 @@
 
 #include "tools/kvcontent/formats/PartMeshWriter.h"
 #include "tools/kvdump/DumpPart.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
 
-std::string DumpPartFile(int (*pDump)(const char*, FILE*), const std::string& path, int& nResult) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = pDump(path.c_str(), pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
-
 std::string PartBytes(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
-}
-
-void ExpectPartLines(const std::string& text, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-        EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
 }
 
 TEST(KvDumpPart, TheCarBodyWithItsSeatGroups) {
@@ -39,10 +24,10 @@ TEST(KvDumpPart, TheCarBodyWithItsSeatGroups) {
     ASSERT_TRUE(tree.WriteFile("StaticMesh/Vehicle/CAR_Demo_Body.pkf",
                                PartBytes(formats::PartMeshBytes(formats::MakeDemoCarBody()))));
     int nResult = -1;
-    const std::string text =
-        DumpPartFile(&kvdump::DumpPkf, tree.NativePath("StaticMesh/Vehicle/CAR_Demo_Body.pkf"), nResult);
+    const std::string text = kvdump_test::DumpFileText(
+        &kvdump::DumpPkf, tree.NativePath("StaticMesh/Vehicle/CAR_Demo_Body.pkf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectPartLines(
+    kvdump_test::ExpectDumpLines(
         text, {
                   "part \"CAR_Demo_Body\"",
                   "10 bones",
@@ -69,15 +54,16 @@ TEST(KvDumpPart, TheFlagPrefab) {
     ASSERT_TRUE(
         tree.WriteFile("StaticMesh/Flag/Flag_1.prf", PartBytes(formats::PrefabBytes(formats::MakeDemoFlag(1)))));
     int nResult = -1;
-    const std::string text = DumpPartFile(&kvdump::DumpPrf, tree.NativePath("StaticMesh/Flag/Flag_1.prf"), nResult);
+    const std::string text =
+        kvdump_test::DumpFileText(&kvdump::DumpPrf, tree.NativePath("StaticMesh/Flag/Flag_1.prf"), nResult);
     EXPECT_EQ(nResult, 0);
-    ExpectPartLines(text, {
-                          "2 nodes",
-                          "3 bones",
-                          "  bone 1 \"Flag_B1\" parent \"Flag_B0\"",
-                          "  controller 2: 0 position, 5 rotation, 0 scale keys, length 2",
-                          "clock time 0 speed 1 length 2",
-                      });
+    kvdump_test::ExpectDumpLines(text, {
+                                           "2 nodes",
+                                           "3 bones",
+                                           "  bone 1 \"Flag_B1\" parent \"Flag_B0\"",
+                                           "  controller 2: 0 position, 5 rotation, 0 scale keys, length 2",
+                                           "clock time 0 speed 1 length 2",
+                                       });
     EXPECT_NE(text.find("  node \"Flag_Cloth\" skinned, 8 vertices"), std::string::npos);
 }
 
@@ -92,11 +78,11 @@ TEST(KvDumpPart, RefusedFiles) {
     ASSERT_TRUE(tree.WriteFile("b.prf", PartBytes(flag)));
     int nResult = -1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(DumpPartFile(&kvdump::DumpPkf, tree.NativePath("a.pkf"), nResult), "");
+    EXPECT_EQ(kvdump_test::DumpFileText(&kvdump::DumpPkf, tree.NativePath("a.pkf"), nResult), "");
     EXPECT_EQ(nResult, 1);
-    EXPECT_EQ(DumpPartFile(&kvdump::DumpPrf, tree.NativePath("b.prf"), nResult), "");
+    EXPECT_EQ(kvdump_test::DumpFileText(&kvdump::DumpPrf, tree.NativePath("b.prf"), nResult), "");
     EXPECT_EQ(nResult, 1);
-    EXPECT_EQ(DumpPartFile(&kvdump::DumpPrf, tree.NativePath("missing.prf"), nResult), "");
+    EXPECT_EQ(kvdump_test::DumpFileText(&kvdump::DumpPrf, tree.NativePath("missing.prf"), nResult), "");
     EXPECT_EQ(nResult, 1);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("is not a part mesh"), std::string::npos);

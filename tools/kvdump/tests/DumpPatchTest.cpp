@@ -11,24 +11,13 @@
 #include <string>
 
 #include "tools/kvdump/DumpPatch.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
 
 const char kDumpVersionText[] =
     "<!--\r\n[PATCH INFOMATION]\r\n\tFormat\t=\t1\r\n\tLauncher\t=\t1\r\n\tUpdater\t=\t1\r\n"
     "\tClient\t=\t1\r\n\tSub\t=\t0\r\n\tOption\t=\t0\r\n[/PATCH INFOMATION]\r\n//-->\r\n";
-
-template <class F>
-std::string CapturePatchDump(F&& run, int& nResult) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = run(pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
 
 TEST(KvDumpPatch, VersionPrintsTheRecordAndWhetherItIsComplete) {
     platform::testing::TempInstallTree tree;
@@ -39,15 +28,17 @@ TEST(KvDumpPatch, VersionPrintsTheRecordAndWhetherItIsComplete) {
     const std::string missing = tree.NativePath("missing.cfg");
     int nResult = -1;
     EXPECT_EQ(
-        CapturePatchDump([&](FILE* p) { return kvdump::DumpVersion(good.c_str(), p); }, nResult),
+        kvdump_test::CaptureDump([&](FILE* p) { return kvdump::DumpVersion(good.c_str(), p); }, nResult),
         "version " + good + ": Format 1, Launcher 1, Updater 1, Client 1, Sub 0, Option 0 (complete)\n");
     EXPECT_EQ(nResult, 0);
-    EXPECT_EQ(CapturePatchDump([&](FILE* p) { return kvdump::DumpVersion(shortFile.c_str(), p); }, nResult),
-              "version " + shortFile +
-                  ": Format 3, Launcher 4, Updater 0, Client 0, Sub 0, Option 0 (incomplete)\n");
+    EXPECT_EQ(
+        kvdump_test::CaptureDump([&](FILE* p) { return kvdump::DumpVersion(shortFile.c_str(), p); }, nResult),
+        "version " + shortFile +
+            ": Format 3, Launcher 4, Updater 0, Client 0, Sub 0, Option 0 (incomplete)\n");
     EXPECT_EQ(nResult, 1);
-    EXPECT_EQ(CapturePatchDump([&](FILE* p) { return kvdump::DumpVersion(missing.c_str(), p); }, nResult),
-              "version " + missing + ": cannot open the file\n");
+    EXPECT_EQ(
+        kvdump_test::CaptureDump([&](FILE* p) { return kvdump::DumpVersion(missing.c_str(), p); }, nResult),
+        "version " + missing + ": cannot open the file\n");
     EXPECT_EQ(nResult, 1);
 }
 
@@ -60,7 +51,7 @@ TEST(KvDumpPatch, FetchStoresTheFileAndReadsItBack) {
     const std::string out = tree.NativePath("out.cfg");
     const std::string url = server.Url("/version.cfg");
     int nResult = -1;
-    const std::string text = CapturePatchDump(
+    const std::string text = kvdump_test::CaptureDump(
         [&](FILE* p) { return kvdump::FetchPatchFile(url.c_str(), out.c_str(), p); }, nResult);
     EXPECT_EQ(nResult, 0);
     const std::string size = std::to_string(sizeof kDumpVersionText - 1);
@@ -69,7 +60,7 @@ TEST(KvDumpPatch, FetchStoresTheFileAndReadsItBack) {
                         ": Format 1, Launcher 1, Updater 1, Client 1, Sub 0, Option 0 (complete)\n");
 
     const std::string missingUrl = server.Url("/missing.cfg");
-    const std::string failed = CapturePatchDump(
+    const std::string failed = kvdump_test::CaptureDump(
         [&](FILE* p) { return kvdump::FetchPatchFile(missingUrl.c_str(), out.c_str(), p); }, nResult);
     EXPECT_EQ(nResult, 1);
     EXPECT_EQ(failed.substr(0, failed.find('\n')), "fetch " + missingUrl + " -> " + out + ": failed");

@@ -9,21 +9,11 @@
 
 #include "patcher/testing/ZipWriter.h"
 #include "tools/kvdump/DumpZip.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
 
 using namespace patcher::testing;
-
-std::string DumpZipText(const std::string& path, int& nResult) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = kvdump::DumpZip(path.c_str(), pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
 
 TEST(KvDumpZip, ListsChecksAndReportsEachArchive) {
     platform::testing::TempInstallTree tree;
@@ -56,13 +46,15 @@ TEST(KvDumpZip, ListsChecksAndReportsEachArchive) {
     for (const auto& c : cases) {
         ASSERT_TRUE(tree.WriteFile("Data/x.zip", c.bytes));
         int nResult = -1;
-        const std::string text = DumpZipText(tree.NativePath("Data/x.zip"), nResult);
+        const std::string text =
+            kvdump_test::DumpFileText(&kvdump::DumpZip, tree.NativePath("Data/x.zip"), nResult);
         EXPECT_EQ(nResult, c.nResult) << c.szWhat;
         for (const std::string& line : c.lines)
             EXPECT_NE(text.find(line), std::string::npos) << c.szWhat << ": " << line << "\n" << text;
     }
     int nResult = -1;
-    const std::string missing = DumpZipText(tree.NativePath("Data/none.zip"), nResult);
+    const std::string missing =
+        kvdump_test::DumpFileText(&kvdump::DumpZip, tree.NativePath("Data/none.zip"), nResult);
     EXPECT_EQ(nResult, 1);
     EXPECT_EQ(missing.find("Open threw CFileException: cause 2, error 2 (file not found: "), 0u) << missing;
 }

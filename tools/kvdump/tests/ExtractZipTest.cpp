@@ -11,6 +11,7 @@
 
 #include "patcher/testing/ZipWriter.h"
 #include "tools/kvdump/ExtractZip.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ TEST(KvDumpExtractZip, FilesLandInTheFolderAndEveryMessagePrintsALine) {
     ASSERT_TRUE(platform::testing::WriteBytes(
         archive, WriteZip({StoredZipEntry("System/a.txt", "hello"), DeflatedZipEntry("b.bin", std::string(70000, 'b')),
                            StoredZipEntry("../evil.txt", "evil")})));
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    const int nResult = kvdump::ExtractZip(tree.NativePath("patch.zip").c_str(), tree.NativePath("Out").c_str(), pOut);
-    std::fclose(pOut);
-    const std::string text(pBuffer, nSize);
-    std::free(pBuffer);
+    int nResult = -1;
+    const std::string text = kvdump_test::CaptureDump(
+        [&](FILE* pOut) {
+            return kvdump::ExtractZip(tree.NativePath("patch.zip").c_str(), tree.NativePath("Out").c_str(),
+                                      pOut);
+        },
+        nResult);
 
     EXPECT_EQ(nResult, 1) << "the refused entry counts as a failure";
     const std::string expected = "archive " + tree.NativePath("patch.zip") + ": 3 entries into " +

@@ -10,21 +10,9 @@
 #include "tools/kvcontent/formats/AirfoilWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 #include "tools/kvdump/KvDump.h"
+#include "tools/kvdump/tests/DumpCapture.h"
 
 namespace {
-
-// Runs fn with an in-memory output stream; returns what it printed.
-template <typename Fn>
-std::string Capture(int& nResult, Fn fn) {
-    char* pBuffer = nullptr;
-    std::size_t nSize = 0;
-    FILE* pOut = open_memstream(&pBuffer, &nSize);
-    nResult = fn(pOut);
-    std::fclose(pOut);
-    std::string text(pBuffer, nSize);
-    std::free(pBuffer);
-    return text;
-}
 
 TEST(KvDump, PhyShowsTheCarsPartsJointsBodySeatAndLink) {
     platform::testing::TempInstallTree tree;
@@ -33,8 +21,7 @@ TEST(KvDump, PhyShowsTheCarsPartsJointsBodySeatAndLink) {
     ASSERT_TRUE(tree.WriteFile("Data/CAR_Demo.phy", bytes));
     int nResult = -1;
     const std::string path = tree.NativePath("Data/CAR_Demo.phy");
-    const std::string text =
-        Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(path.c_str(), pOut); });
+    const std::string text = kvdump_test::DumpFileText(&kvdump::DumpPhy, path, nResult);
     EXPECT_EQ(nResult, 0);
     for (const char* szExpected :
          {"part set: 7 meshes, 7 parts, 6 joints",
@@ -78,8 +65,7 @@ TEST(KvDump, PhyPrintsTheRecordsOfAllFourMountLists) {
     ASSERT_TRUE(tree.WriteFile("Data/Mounts.phy", std::string(bytes.begin(), bytes.end())));
     int nResult = -1;
     const std::string path = tree.NativePath("Data/Mounts.phy");
-    const std::string text =
-        Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(path.c_str(), pOut); });
+    const std::string text = kvdump_test::DumpFileText(&kvdump::DumpPhy, path, nResult);
     EXPECT_EQ(nResult, 0);
     for (const char* szExpected :
          {"mount lists: floaters 1 actuators 1 seat mounts 1 engines 1",
@@ -105,12 +91,12 @@ TEST(KvDump, RefusedAndMissingFilesFail) {
     int nResult = -1;
     const std::string cut = tree.NativePath("Data/Cut.phy");
     testing::internal::CaptureStderr();
-    Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(cut.c_str(), pOut); });
+    kvdump_test::DumpFileText(&kvdump::DumpPhy, cut, nResult);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("info block refused"), std::string::npos);
     EXPECT_EQ(nResult, 1);
     const std::string missing = tree.NativePath("Data/None.phy");
     testing::internal::CaptureStderr();
-    Capture(nResult, [&](FILE* pOut) { return kvdump::DumpPhy(missing.c_str(), pOut); });
+    kvdump_test::DumpFileText(&kvdump::DumpPhy, missing, nResult);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
     EXPECT_EQ(nResult, 1);
 }
@@ -122,9 +108,11 @@ TEST(KvDump, AflPrintsTheRowCountAndTheLookedUpRows) {
     ASSERT_TRUE(tree.WriteFile("Data/wing.afl", text));
     const std::string path = tree.NativePath("Data/wing.afl");
     int nResult = -1;
-    const std::string out = Capture(nResult, [&](FILE* pOut) {
-        return kvdump::DumpAirfoil(path.c_str(), {0.0f, 90.5f, 200.0f}, pOut);
-    });
+    const std::string out = kvdump_test::CaptureDump(
+        [&](FILE* pOut) {
+            return kvdump::DumpAirfoil(path.c_str(), {0.0f, 90.5f, 200.0f}, pOut);
+        },
+        nResult);
     EXPECT_EQ(nResult, 0);
     EXPECT_NE(out.find("rows: 361\n"), std::string::npos) << out;
     EXPECT_NE(out.find("angle 0: lift 0.000000 drag 0.008000\n"), std::string::npos) << out;

@@ -5,6 +5,7 @@
 #include "ui/sprite/Sprite.h"
 
 #include <kv/d3d8/D3D8.h>
+#include <kv/testing/BackBufferPng.h>
 
 #include <cstdint>
 #include <vector>
@@ -73,12 +74,9 @@ protected:
     std::vector<std::uint32_t> EndFrame() {
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
         (void)m_renderer.SetTexture(0, nullptr);
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack != nullptr) pBack->Release();
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
         EXPECT_EQ(w, kSpriteFrameSize);
         EXPECT_EQ(h, kSpriteFrameSize);
         return px;

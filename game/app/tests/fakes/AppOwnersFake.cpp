@@ -9,6 +9,8 @@
 
 #include "engine/math/Frustum.h"
 #include "engine/math/Plane.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
 #include "render/effects/Effects.h"
 
 CChar* g_pLocalChar = nullptr;
@@ -232,14 +234,20 @@ void Absent::UpdateSoundListener() {
 void Absent::MusicStep() {
     Record("MusicStep");
 }
-void Absent::BeginText() {
-    Record("BeginText");
+// The toolkit's text calls and its skin, as the status lines use them: no font exists.
+CGUISkin g_GUISkin;
+CGUIFont* CGUISkin::GetNormalFont() const {
+    return nullptr;
 }
-void Absent::EndText() {
+int GUI::BeginText(CRenderer*) {
+    Record("BeginText");
+    return 1;
+}
+void GUI::EndText(CRenderer*) {
     Record("EndText");
 }
-void Absent::DrawText(int x, int y, unsigned, const char* szText) {
-    Record("DrawText " + std::to_string(x) + " " + std::to_string(y) + " " + szText);
+void GUI::DrawTextAt(int x, int y, const char* szText, CGUIFont*, int, int, int, DWORD, int, int, int) {
+    Record("DrawTextAt " + std::to_string(x) + " " + std::to_string(y) + " " + szText);
 }
 bool Absent::HasMessageFont() {
     return s_settings.bMessageFont;

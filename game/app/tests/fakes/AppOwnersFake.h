@@ -1,7 +1,7 @@
 #pragma once
 // Recording stand-ins for the owners AppOwners.h names. Every call that acts is recorded as a
 // short text in call order: its own name, with arguments where they matter ("SendGameCommand 157
-// 0 5", "AddHudMessage <text> 255 64 64", "DrawText 5 35 <text>"). Queries record nothing and
+// 0 5", "AddHudMessage <text> 255 64 64", "DrawTextAt 5 35 <text>"). Queries record nothing and
 // answer from the settings below, which Reset puts back to "nothing exists". The soldiers are
 // CharFields records of this file, each standing for one CChar. Main thread.
 #include <functional>

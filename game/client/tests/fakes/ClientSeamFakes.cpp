@@ -55,9 +55,17 @@ CIMEInput* GUI::GetIME() {
     return s_state.pIme;
 }
 
-// No window exists in these tests, so there is nothing to draw.
+// No window exists in these tests, so there is nothing to draw; no text is drawn either.
 int GUI::RenderAll(CRenderer*) {
     return 0;
+}
+int GUI::BeginText(CRenderer*) {
+    return 1;
+}
+void GUI::EndText(CRenderer*) {}
+void GUI::DrawTextAt(int, int, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
+CGUIFont* CGUISkin::GetNormalFont() const {
+    return nullptr;
 }
 int CGUISkin::CreateFonts(CRenderer*, HWND) {
     return 1;

@@ -1,6 +1,7 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "game/services/GameRenderer.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
@@ -12,19 +13,7 @@ namespace {
 class CFrameRecorder final : public CRenderer {
 public:
     CFrameRecorder() {
-        platform::d3d::SetBackendForTests("record");
-        m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice8* pDevice = nullptr;
-        if (m_pD3D && m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                           &pp, &pDevice) == D3D_OK)
-            m_pd3dDevice.reset(pDevice);
+        (void)texture_test::CreateRecordDevice(*this);
         platform::d3d::SetBackendForTests(nullptr);
         m_bWindowed = true;
         m_bActive = true;
