@@ -1,5 +1,6 @@
 // The physics glue's seams as the unit view answers them: an offline game with one rider (the
-// demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
+// demo's CChar, which has no muzzle flash or shell ejector), no session, no shots, no effects
+// beyond the effect library's own calls, no HUD, and the test ground's sun. Whatever the
 // glue asks of a subsystem the view does not have answers "none".
 #include "game/services/GUI.h"
 #include "physics/services/GlueEffects.h"
@@ -132,15 +133,7 @@ float GameGlue::GetHeadlineFontHeight() {
 }
 void GameGlue::FlushHeadlineFont() {}
 
-bool EffectGlue::GetActiveFlash(const CMuzzleFlash*, CVector3*, float*) {
-    return false;
-}
 bool EffectGlue::GetWaterHeight(float*) {
-    return false;
-}
-void EffectGlue::FireMuzzleFlash(CMuzzleFlash*, int, const CVector3&, const CVector3&) {}
-void EffectGlue::EjectShell(CShellEjector*, const ShellRecord&) {}
-bool EffectGlue::StartCannonFire(const CVector3&, const CVector3&) {
     return false;
 }
 bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {
