@@ -17,6 +17,7 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
     // The single smoke effect's puff: a soft grey disc.
     AddPackedPicture(rows, "Sprite\\smk.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xB0B0B0u); });
+    AddGunSpriteRows(rows);
 }
 
 }  // namespace kvcontent

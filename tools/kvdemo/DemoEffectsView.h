@@ -4,7 +4,9 @@
 // (UpdateEffects, RenderEffects). At the start it prints the pool table (name, size, active count)
 // on standard output; "--start NAME" starts an effect at the ground point under the screen centre.
 // Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
-// thread only; one view at a time.
+// thread only; one view at a time. The guns' effects (muzzle flashes, cannon shots, casings) start
+// by name or by key: F switches the row of flashes on the crate on and off, C fires the cannon, E
+// throws a burst of casings.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,13 +15,15 @@
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "tools/kvdemo/DemoGround.h"
+#include "tools/kvdemo/DemoGunEffects.h"
 
 namespace testscene {
 class CRegressionScene;
 }
 
 // The names "--start" takes, one per startable effect ("smoke": the manager's single smoke
-// instance, lit by the view itself since nothing in the game starts it).
+// instance, lit by the view itself since nothing in the game starts it; "muzzle", "cannon" and
+// "casings": the guns' effects on the crate's top).
 std::vector<std::string> DemoEffectNames();
 
 class CEffectsViewApp : public CRenderer {
@@ -37,6 +41,8 @@ public:
     HRESULT OnLostDevice() override;
     HRESULT OnRenderFrame() override;
     HRESULT OnDestroyDeviceObjects() override;
+    // F, C and E start the guns' effects; everything else goes to the renderer.
+    LRESULT HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Starts the named effect at the ground point under the screen centre; false for a name
     // DemoEffectNames does not list or before the effects are built.
@@ -49,10 +55,15 @@ private:
     // Where the line of sight through the screen centre meets the ground (the orbit centre when it
     // does not within 4000 units).
     [[nodiscard]] CVector3 GroundUnderScreenCentre() const;
+    // The middle of the crate's top face.
+    [[nodiscard]] static CVector3 CrateTop();
+    // Starts one of the guns' effects by its --start name; false for another name.
+    bool StartGunEffect(const std::string& strName);
 
     FILE* m_pLog;
     std::unique_ptr<testscene::CRegressionScene> m_pScene;
     CDemoGround m_ground;
+    CDemoGunEffects m_guns;
     bool m_bEffectsBuilt = false;
     int m_nFramesDrawn = 0;
 };
