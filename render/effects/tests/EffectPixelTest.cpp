@@ -1,5 +1,6 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): additive particle quads from the sprite
-// pack light their centres over black and leave the gaps black; and the effects built by
+// pack light their centres over black and leave the gaps black; muzzle flashes, through the pack
+// and drawn at once, brighten grey ground at their muzzles; and the effects built by
 // InitEffects on a second thread draw their texture in the main thread's next frame. The frames
 // are written as PNG files under test-output/effects/ for review.
 #include <kv/d3d8/D3D8.h>
@@ -16,6 +17,7 @@
 #include "engine/texture/tests/GlRenderer.h"
 #include "render/effects/EffectFrame.h"
 #include "render/effects/Effects.h"
+#include "render/effects/MuzzleFlash.h"
 #include "render/effects/SmokeEffect.h"
 #include "render/effects/SpritePack.h"
 #include "render/effects/tests/EffectTestSupport.h"
@@ -151,6 +153,45 @@ TEST_F(EffectGlFrame, BuiltOnASecondThreadDrawnInTheNextFrame) {
     EXPECT_GT(Green(centre), 100) << std::hex << centre;  // the green tint of the picture
     EXPECT_LT(Red(centre), Green(centre) / 2) << std::hex << centre;
     EXPECT_EQ(At(px, 0.9f, 0.9f) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(EffectGlFrame, AMuzzleFlashReadsBrightOverGreyGround) {
+    CSpritePack pack(40000, 60000);
+    g_pSpritePack = &pack;
+    // An outside flash through the pack, and a first-person flash drawn at once, both untextured.
+    CMuzzleFlash outside;
+    CMuzzleFlash firstPerson;
+    for (CMuzzleFlash* pFlash : {&outside, &firstPerson}) {
+        pFlash->SetSize(0.2f, 0.0f);
+        pFlash->Fire(9);  // no kind of the table: the sizes stay
+    }
+    outside.m_Transform.m[3][0] = -0.6f;
+    outside.m_Transform.m[3][2] = 2.0f;
+    firstPerson.m_Transform.m[3][0] = 0.6f;
+    firstPerson.m_Transform.m[3][1] = 0.6f;
+    firstPerson.m_Transform.m[3][2] = 2.0f;
+    ASSERT_EQ(outside.Update(0.0f), 1);
+    ASSERT_EQ(outside.m_bVisible, 1);
+    ASSERT_NO_FATAL_FAILURE(BeginBlackFrame());
+    ASSERT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0), D3D_OK);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    EXPECT_EQ(outside.Render(&m_renderer, CMuzzleFlash::kModeOutside, 1), 2);
+    pack.SortGroups(g_Frustum.planes[CFrustum::kNear]);
+    EXPECT_EQ(pack.Render(&m_renderer), 4);  // the square and the side flash
+    pack.Reset();
+    EXPECT_EQ(firstPerson.Render(&m_renderer, CMuzzleFlash::kModeFirstPerson, 0), 2);
+    const std::vector<std::uint32_t> px = EndFrame();
+    g_pSpritePack = nullptr;
+    // Grey plus grey times white: bright at both muzzles, the ground untouched between them.
+    for (const auto& at : {std::pair{-0.6f, 0.0f}, std::pair{0.6f, 0.6f}}) {
+        EXPECT_GT(Red(At(px, at.first, at.second)), 240) << at.first;
+        EXPECT_GT(Green(At(px, at.first, at.second)), 240) << at.first;
+    }
+    for (const auto& at : {std::pair{0.0f, -0.6f}, std::pair{-0.9f, 0.9f}})
+        EXPECT_NEAR(Red(At(px, at.first, at.second)), 128, 3) << at.first;
 }
 
 }  // namespace
