@@ -6,20 +6,9 @@
 #include <algorithm>
 
 #include "render/effects/EffectFrame.h"
+#include "render/effects/EffectRandom.h"
 
 namespace {
-
-float CannonR() {
-    return static_cast<float>(kv_rand()) / static_cast<float>(KV_RAND_MAX);
-}
-float CannonS() {
-    return CannonR() - 0.5f;
-}
-CVector3 CannonScatter() {
-    const float x = CannonS();
-    const float y = CannonS();
-    return CVector3(x, y, CannonS());
-}
 
 // Half strength while young, fading over the last fraction of the life.
 float FadeOver(float fLife, float fFade) {
@@ -47,32 +36,32 @@ void CCannonFireEffect::Start(const CVector3& P, const CVector3& D) {
         CParticle& p = m_Particles[i];
         const float b = static_cast<float>(i) / 8.0f;
         p.m_bSpin = 1;
-        p.m_fSpinAngle = CannonR() * 360.0f;
+        p.m_fSpinAngle = EffectR() * 360.0f;
         p.m_fSpinSpeed = 0.0f;
         p.m_fAlpha = 1.0f;
         p.m_nTexture = kv_rand() % 3;
         if (i < kSmokeCount) {
             const float r = 85.0f + 55.0f * b * b;
-            p.m_fLifeSpan = p.m_fLife = CannonR() * 1.2f + 2.1f;
-            const float sx = CannonS() * r;
-            const float sy = CannonS() * r;
-            const CVector3 vScatter(sx, sy, CannonS() * r);
+            p.m_fLifeSpan = p.m_fLife = EffectR() * 1.2f + 2.1f;
+            const float sx = EffectS() * r;
+            const float sy = EffectS() * r;
+            const CVector3 vScatter(sx, sy, EffectS() * r);
             p.m_vPos = p.m_vPrevPos = P.Add(vScatter.Scale(0.35f)).Add(D.Scale(0.35f * 15.0f * b * b));
-            const float fSpeed = 0.35f * (CannonR() * 1600.0f + 400.0f);
-            p.m_vVelocity = D.Scale(-0.35f).Add(CannonScatter()).Scale(fSpeed);
-            p.m_fSize = (CannonR() * 65.0f + 45.0f) * 0.35f;
-            p.m_fGrowth = (CannonR() * 15.0f + 10.0f) * 0.35f;
+            const float fSpeed = 0.35f * (EffectR() * 1600.0f + 400.0f);
+            p.m_vVelocity = D.Scale(-0.35f).Add(EffectScatter()).Scale(fSpeed);
+            p.m_fSize = (EffectR() * 65.0f + 45.0f) * 0.35f;
+            p.m_fGrowth = (EffectR() * 15.0f + 10.0f) * 0.35f;
             p.m_fDrag = 8.0f;
             p.m_fGravity = -5.0f;
             p.m_fColor[0] = p.m_fColor[1] = p.m_fColor[2] = 0.23f;
         } else {
             p.m_fLifeSpan = p.m_fLife = 1.25f;
-            const CVector3 vScatter = CannonScatter().Scale(35.0f);
+            const CVector3 vScatter = EffectScatter().Scale(35.0f);
             p.m_vPos = p.m_vPrevPos = P.Add(vScatter.Add(D.Scale(5.0f)).Scale(0.35f));
-            const float fSpeed = 0.35f * (CannonR() * 1000.0f + 400.0f);
-            p.m_vVelocity = CannonScatter().Subtract(D).Scale(fSpeed);
-            p.m_fSize = (CannonR() + 1.0f) * 45.0f * 0.35f;
-            p.m_fGrowth = (CannonR() * 400.0f + 360.0f) * 0.35f;
+            const float fSpeed = 0.35f * (EffectR() * 1000.0f + 400.0f);
+            p.m_vVelocity = EffectScatter().Subtract(D).Scale(fSpeed);
+            p.m_fSize = (EffectR() + 1.0f) * 45.0f * 0.35f;
+            p.m_fGrowth = (EffectR() * 400.0f + 360.0f) * 0.35f;
             p.m_fDrag = 2.0f;
             p.m_fGravity = -3.0f;
             p.m_fColor[0] = 0.73f;
@@ -85,12 +74,7 @@ void CCannonFireEffect::Start(const CVector3& P, const CVector3& D) {
     m_Flash.SetDuration(kFlashDuration);
     m_Flash.Fire(3);
     m_Flash.m_Transform.SetIdentity();
-    m_Flash.m_Transform.m[3][0] = P.x;
-    m_Flash.m_Transform.m[3][1] = P.y;
-    m_Flash.m_Transform.m[3][2] = P.z;
-    m_Flash.m_Transform.m[0][0] = D.x;
-    m_Flash.m_Transform.m[0][1] = D.y;
-    m_Flash.m_Transform.m[0][2] = D.z;
+    m_Flash.Aim(P, D);
 }
 
 void CCannonFireEffect::LoadTexture(CRenderer* pRenderer, CTextureManager* pTextures) {

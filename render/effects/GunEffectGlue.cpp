@@ -13,13 +13,7 @@ void EffectGlue::FireMuzzleFlash(CMuzzleFlash* pFlash, int nKind, const CVector3
                                  const CVector3& vDirection) {
     if (pFlash == nullptr) return;
     pFlash->Fire(static_cast<std::int16_t>(nKind));
-    CMatrix4& m = pFlash->m_Transform;
-    m.m[0][0] = vDirection.x;
-    m.m[0][1] = vDirection.y;
-    m.m[0][2] = vDirection.z;
-    m.m[3][0] = vPosition.x;
-    m.m[3][1] = vPosition.y;
-    m.m[3][2] = vPosition.z;
+    pFlash->Aim(vPosition, vDirection);
 }
 
 void EffectGlue::EjectShell(CShellEjector* pEjector, const ShellRecord& shell) {

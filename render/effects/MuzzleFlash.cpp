@@ -8,6 +8,7 @@
 #include "engine/renderer/Renderer.h"
 #include "game/leveldata/SpriteVertex.h"
 #include "render/effects/EffectFrame.h"
+#include "render/effects/EffectRandom.h"
 #include "render/effects/SpritePack.h"
 
 namespace {
@@ -87,7 +88,16 @@ void CMuzzleFlash::Fire(std::int16_t nKind) {
     m_fSize = m_fStartSize;
     m_bActive = 1;
     m_nVariant = static_cast<std::int16_t>(kv_rand() % kVariants);
-    m_fAngle = static_cast<float>(kv_rand()) / static_cast<float>(KV_RAND_MAX) * 360.0f;
+    m_fAngle = EffectR() * 360.0f;
+}
+
+void CMuzzleFlash::Aim(const CVector3& vMuzzle, const CVector3& vBarrel) {
+    m_Transform.m[0][0] = vBarrel.x;
+    m_Transform.m[0][1] = vBarrel.y;
+    m_Transform.m[0][2] = vBarrel.z;
+    m_Transform.m[3][0] = vMuzzle.x;
+    m_Transform.m[3][1] = vMuzzle.y;
+    m_Transform.m[3][2] = vMuzzle.z;
 }
 
 void CMuzzleFlash::SetDuration(float fSeconds) {

@@ -45,6 +45,9 @@ public:
     // other kind keeps the sizes it had. Remaining time = duration, variant and angle drawn from
     // the calling thread's kv_rand. Firing again restarts it.
     void Fire(std::int16_t nKind);
+    // Row 0 of the transform becomes the barrel direction (as given) and row 3 the muzzle; the rest
+    // of the transform stays.
+    void Aim(const CVector3& vMuzzle, const CVector3& vBarrel);
     // The duration the next Fire uses, seconds.
     void SetDuration(float fSeconds);
     // The start size and growth the next Fire uses (until a kind of the table replaces them).

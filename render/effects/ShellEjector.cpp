@@ -12,6 +12,7 @@
 #include "models/prefab/PrefabMesh.h"
 #include "render/effects/EffectFrame.h"
 #include "render/effects/EffectManager.h"
+#include "render/effects/EffectRandom.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ constexpr float kShellLift = 0.05f;            // a bounce starts this far off t
 constexpr int kShellBouncesBeforeRest = 2;
 constexpr int kItemKindWeapon = 3;
 constexpr int kItemKindSeatWeapon = 5;
-
-float ShellR() {
-    return static_cast<float>(kv_rand()) / static_cast<float>(KV_RAND_MAX);
-}
-float ShellS() {
-    return ShellR() - 0.5f;
-}
-CVector3 ShellScatter() {
-    const float x = ShellS();
-    const float y = ShellS();
-    return CVector3(x, y, ShellS());
-}
 
 void GrowShellBox(CBoundBox& box, const CVector3& p) {
     box.min.x = p.x < box.min.x ? p.x : box.min.x;
@@ -65,16 +54,16 @@ int CShellEjector::Eject(const CVector3& vPosition, const CVector3& vDirection, 
     }
     CShellCasing& casing = m_Casings.back();
     casing.m_fLife = kLife;
-    const CVector3 vThrow = vDirection.Add(ShellScatter().Scale(0.2f));
-    casing.m_vVelocity = vThrow.Scale(ShellS() * 10.0f + 25.0f);
+    const CVector3 vThrow = vDirection.Add(EffectScatter().Scale(0.2f));
+    casing.m_vVelocity = vThrow.Scale(EffectS() * 10.0f + 25.0f);
     casing.m_vPos = vPosition;
     CMatrix4 scale;
     scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = fScale;
     casing.m_Orientation = scale.Multiply(m_Frame);
     casing.m_Orientation.m[3][0] = casing.m_Orientation.m[3][1] = casing.m_Orientation.m[3][2] = 0.0f;
-    casing.m_vSpinAxis = ShellScatter();
+    casing.m_vSpinAxis = EffectScatter();
     casing.m_fSpinAngle = 0.0f;
-    casing.m_fSpinSpeed = ShellS() * 120.0f;
+    casing.m_fSpinSpeed = EffectS() * 120.0f;
     casing.m_nKind = nKind;
     casing.m_nItem = nItem;
     casing.m_bMoving = 1;

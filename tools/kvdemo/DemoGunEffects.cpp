@@ -39,10 +39,9 @@ bool CDemoGunEffects::Load(CRenderer* pRenderer, CTextureManager* pTextures) {
 void CDemoGunEffects::StartMuzzle(const CVector3& vCrateTop) {
     for (int k = 0; k < kFlashes; ++k) {
         CMuzzleFlash& flash = m_flashes[k];
-        flash.m_Transform.SetIdentity();  // the barrels point along +x
-        flash.m_Transform.m[3][0] = vCrateTop.x + (static_cast<float>(k) - 2.5f) * kFlashSpacing;
-        flash.m_Transform.m[3][1] = vCrateTop.y + 2.0f;
-        flash.m_Transform.m[3][2] = vCrateTop.z;
+        flash.Aim(CVector3(vCrateTop.x + (static_cast<float>(k) - 2.5f) * kFlashSpacing, vCrateTop.y + 2.0f,
+                           vCrateTop.z),
+                  CVector3(1.0f, 0.0f, 0.0f));  // the barrels point along +x
         flash.Fire(static_cast<std::int16_t>(k));
     }
     m_bMuzzleOn = true;

@@ -165,11 +165,8 @@ TEST_F(EffectGlFrame, AMuzzleFlashReadsBrightOverGreyGround) {
         pFlash->SetSize(0.2f, 0.0f);
         pFlash->Fire(9);  // no kind of the table: the sizes stay
     }
-    outside.m_Transform.m[3][0] = -0.6f;
-    outside.m_Transform.m[3][2] = 2.0f;
-    firstPerson.m_Transform.m[3][0] = 0.6f;
-    firstPerson.m_Transform.m[3][1] = 0.6f;
-    firstPerson.m_Transform.m[3][2] = 2.0f;
+    outside.Aim(CVector3(-0.6f, 0.0f, 2.0f), CVector3(1.0f, 0.0f, 0.0f));
+    firstPerson.Aim(CVector3(0.6f, 0.6f, 2.0f), CVector3(1.0f, 0.0f, 0.0f));
     ASSERT_EQ(outside.Update(0.0f), 1);
     ASSERT_EQ(outside.m_bVisible, 1);
     ASSERT_NO_FATAL_FAILURE(BeginBlackFrame());

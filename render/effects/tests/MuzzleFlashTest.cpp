@@ -34,15 +34,6 @@ protected:
         effects_test::ClearView();
         texture_test::RecordRendererTest::TearDown();
     }
-    // A flash at vMuzzle along vBarrel, fired with the kind and aged by dt.
-    static void Aim(CMuzzleFlash& flash, const CVector3& vMuzzle, const CVector3& vBarrel) {
-        flash.m_Transform.m[0][0] = vBarrel.x;
-        flash.m_Transform.m[0][1] = vBarrel.y;
-        flash.m_Transform.m[0][2] = vBarrel.z;
-        flash.m_Transform.m[3][0] = vMuzzle.x;
-        flash.m_Transform.m[3][1] = vMuzzle.y;
-        flash.m_Transform.m[3][2] = vMuzzle.z;
-    }
     static bool Finite(const SpriteVertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
     CSpritePack m_pack{4000, 6000};
@@ -86,7 +77,7 @@ TEST_F(FlashFixture, KindsGiveTheirSizesAndOthersKeepThePrevious) {
 
 TEST_F(FlashFixture, ARemainingTimeOfExactlyZeroPutsItOutAfterThatUpdate) {
     CMuzzleFlash flash;
-    Aim(flash, CVector3(0.0f, 0.0f, 100.0f), CVector3(1.0f, 0.0f, 0.0f));
+    flash.Aim(CVector3(0.0f, 0.0f, 100.0f), CVector3(1.0f, 0.0f, 0.0f));
     flash.SetDuration(0.5f);
     flash.Fire(0);
     EXPECT_EQ(flash.Update(0.25f), 1);
@@ -114,7 +105,7 @@ TEST_F(FlashFixture, OutsideFlashFadesWithTheSquareOfTheElapsedFraction) {
         SCOPED_TRACE(row.fRemaining);
         m_pack.Reset();
         CMuzzleFlash flash;
-        Aim(flash, CVector3(0.0f, 0.0f, 100.0f), CVector3(1.0f, 0.0f, 0.0f));
+        flash.Aim(CVector3(0.0f, 0.0f, 100.0f), CVector3(1.0f, 0.0f, 0.0f));
         flash.SetDuration(1.0f);
         flash.Fire(1);
         ASSERT_EQ(flash.Update(0.0f), 1);
@@ -135,7 +126,7 @@ TEST_F(FlashFixture, OutsideFlashWritesTheSquareAndTheSideFlashIntoThePack) {
         flash.m_pSideTextures[n] = pSide + n;
     }
     const CVector3 P(0.0f, 0.0f, 100.0f);
-    Aim(flash, P, CVector3(2.0f, 0.0f, 0.0f));  // not unit length: the side flash normalises it
+    flash.Aim(P, CVector3(2.0f, 0.0f, 0.0f));  // not unit length: the side flash normalises it
     flash.Fire(2);
     ASSERT_EQ(flash.Update(0.0f), 1);
     flash.m_fAngle = 0.0f;
@@ -175,7 +166,7 @@ TEST_F(FlashFixture, OutsideFlashWritesTheSquareAndTheSideFlashIntoThePack) {
     }
     // Straight along the view the side flash has no width, and no coordinate goes bad.
     m_pack.Reset();
-    Aim(flash, P, CVector3(0.0f, 0.0f, 1.0f));
+    flash.Aim(P, CVector3(0.0f, 0.0f, 1.0f));
     ASSERT_EQ(flash.Render(&m_renderer, CMuzzleFlash::kModeOutside, 0), 2);
     const SpriteVertex* v = m_pack.GetVertices();
     for (int n = 4; n < 8; ++n) EXPECT_TRUE(Finite(v[n])) << n;
@@ -197,7 +188,7 @@ TEST_F(FlashFixture, OutsideFlashWritesTheSquareAndTheSideFlashIntoThePack) {
 
 TEST_F(FlashFixture, FirstPersonFlashDrawsAtOnceAndRestoresTheBlendFactors) {
     CMuzzleFlash flash;
-    Aim(flash, CVector3(0.0f, 0.0f, 10.0f), CVector3(0.0f, 0.0f, 1.0f));
+    flash.Aim(CVector3(0.0f, 0.0f, 10.0f), CVector3(0.0f, 0.0f, 1.0f));
     flash.Fire(0);
     ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
     ASSERT_EQ(m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE), D3D_OK);

@@ -18,8 +18,8 @@
 #include "engine/sound/SoundManager.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
-#include "game/tables/DataScriptFile.h"
 #include "game/tables/ItemTable.h"
+#include "game/tables/tests/ItemTableText.h"
 #include "models/prefab/PrefabMesh.h"
 #include "render/effects/EffectManager.h"
 #include "render/effects/ShellEjector.h"
@@ -289,19 +289,6 @@ TEST(ShellModels, TheTypeLetterPicksTheModel) {
             << "kind " << row.nKind << " letter " << row.cLetter;
 }
 
-int LoadCasingItems(const formats::ItemTableText& table) {
-    g_ItemTable.Clear();
-    std::string text;
-    for (const std::string& line : formats::ItemTableLines(table)) text += line + "\n";
-    FILE* pFile = std::tmpfile();
-    if (pFile == nullptr) return -1;
-    std::fwrite(text.data(), 1, text.size(), pFile);
-    std::rewind(pFile);
-    const int nResult = LoadDataScript(pFile, "items.bin", kDataScriptItems, 0);
-    std::fclose(pFile);
-    return nResult;
-}
-
 TEST_F(ShellLevel, RenderDrawsEachCasingWithItsItemsModel) {
     // Weapons (kind 3, code letter D) and seat weapons (kind 5, F) by type letter; one weapon's code
     // has no type letter.
@@ -314,7 +301,7 @@ TEST_F(ShellLevel, RenderDrawsEachCasingWithItsItemsModel) {
         table.rows[5].push_back(formats::MakeItemRow("x", szCode, szCode));
         formats::AddWeaponBlocks(table.rows[5].back(), 10, 2);
     }
-    ASSERT_EQ(LoadCasingItems(table), 1);
+    ASSERT_EQ(tables_test::LoadItemTableText(table), 1);
     ASSERT_EQ(g_ItemTable.GetItemCount(3), 4);
     ASSERT_EQ(g_ItemTable.GetItemCount(5), 3);
     // Four empty shell models (and a missing one): the model a casing picks is the one whose
