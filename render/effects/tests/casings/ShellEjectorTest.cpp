@@ -334,9 +334,14 @@ TEST_F(ShellLevel, RenderDrawsEachCasingWithItsItemsModel) {
     // Model 1 is missing: a casing of it draws nothing and nothing else is touched.
     CShellEjector ejector;
     ASSERT_EQ(ejector.Eject(CVector3(), CVector3(), 0.1f, 0, 1), 1);
-    ejector.DrawShell(nullptr, 1, ejector.GetCasings().front());
-    ejector.DrawShell(nullptr, 4, ejector.GetCasings().front());
-    ejector.DrawShell(nullptr, -1, ejector.GetCasings().front());
+    for (auto& pModel : g_ShellModels)
+        if (pModel) pModel->m_Transform.world.m[3][1] = -7.0f;
+    for (int nModel : {1, 4, -1, kShellModelCount}) ejector.DrawShell(nullptr, nModel, ejector.GetCasings().front());
+    for (auto& pModel : g_ShellModels) {
+        if (pModel) {
+            EXPECT_EQ(pModel->m_Transform.world.m[3][1], -7.0f) << "no model outside 0..3 is touched";
+        }
+    }
     g_ShellModels.clear();
     g_ItemTable.Clear();
 }
