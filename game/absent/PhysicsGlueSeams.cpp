@@ -1,7 +1,7 @@
 // What the physics glue asks of the soldier code, the effects and the render passes beyond what
-// the soldier record defines: no spot is known to be free, no shot manager takes shots, no effect
-// exists to start, there is no shadow map, blob shadow, post-processing chain, HUD icon or
-// headline font.
+// the soldier record and the effect library define: no spot is known to be free, no shot manager
+// takes shots, none of the vehicles' own effects exists to start, there is no shadow map, blob
+// shadow, post-processing chain, HUD icon or headline font.
 // Delete each part when its owner lands (the soldier code, the effect manager, the render passes
 // and the HUD).
 #include "physics/services/GlueEffects.h"
@@ -19,15 +19,7 @@ CrosshairLock GetCrosshairLock() {
 }
 void ShotGlue::AddShot(const UnitShotRecord&) {}
 
-bool EffectGlue::GetActiveFlash(const CMuzzleFlash*, CVector3*, float*) {
-    return false;
-}
 bool EffectGlue::GetWaterHeight(float*) {
-    return false;
-}
-void EffectGlue::FireMuzzleFlash(CMuzzleFlash*, int, const CVector3&, const CVector3&) {}
-void EffectGlue::EjectShell(CShellEjector*, const ShellRecord&) {}
-bool EffectGlue::StartCannonFire(const CVector3&, const CVector3&) {
     return false;
 }
 bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {

@@ -7,6 +7,7 @@
 #include "render/effects/SmokePuffEffect.h"
 #include "render/effects/SparkSmokeEffect.h"
 #include "render/effects/TraceEffect.h"
+#include "render/effects/CannonFireEffect.h"
 
 CEffectPool<CCannonFireEffect> g_CannonFireEffects("g_CannonFireEffects");
 CEffectPool<CSmokePuffEffect> g_SmokePuffEffects("g_SmokePuffEffects");
@@ -30,13 +31,13 @@ CEffectPool<CAfterBurnerEffect> g_AfterBurnerEffects("g_AfterBurnerEffects");
 CEffectPool<CSmallExplosionEffect> g_SmallExplosionEffects("g_SmallExplosionEffects");
 CEffectPool<CExplosionEffect> g_ExplosionEffects("g_ExplosionEffects");
 
-// Sizes of the finished game, for the rows still to be filled: cannon fire 15, smoke puff 20,
+// Sizes of the finished game, for the rows still to be filled: smoke puff 20,
 // blood 40, big explosion 10, flame lick 40, dust wind 40, trace 60, trace2 60, bullet impact 50,
 // water splash 50, fractal smoke 60, flash explosion 20, dirt plume 20, black smoke 40, spark smoke
 // 20, fire ball 20, ship splash water 30, ship shallow water 15, afterburner 60, small explosion
 // 32, explosion 32 (734 instances).
 const std::array<EffectPoolRow, kEffectPoolCount> kEffectFillOrder = {{
-    {&g_CannonFireEffects, nullptr, 0},
+    {&g_CannonFireEffects, &EffectOpsOf<CCannonFireEffect>(), 15},
     {&g_SmokePuffEffects, &EffectOpsOf<CSmokePuffEffect>(), 20},
     {&g_BloodEffects, nullptr, 0},
     {&g_BigExplosionEffects, nullptr, 0},

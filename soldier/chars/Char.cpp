@@ -6,6 +6,8 @@
 #include "engine/math/Matrix4.h"
 #include "engine/sound/SoundManager.h"
 #include "models/char/CharMesh.h"
+#include "render/effects/MuzzleFlash.h"
+#include "render/effects/ShellEjector.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
 
@@ -97,8 +99,14 @@ int CChar::CreateModel(CRenderer* pRenderer, CTextureManager* pTextures, CCharMe
         m_pModel->SetScale({2.0f, 2.0f, 2.0f});
     }
     ResetForModel();
-    // The muzzle flashes and the shell ejector are made by the effect code once it exists; until
-    // then they stay null, which firing and the effect passes skip.
+    // The flashes and the ejector outlive a respawn: only a soldier without them gets new ones. The
+    // flashes' textures come from the given manager's cache, shared by every soldier.
+    for (MuzzleFlashPtr& pFlash : m_pMuzzleFlash) {
+        if (pFlash != nullptr) continue;
+        pFlash = MuzzleFlashPtr(new CMuzzleFlash(), &DestroyMuzzleFlash);
+        pFlash->LoadTexture(pRenderer, pTextures);
+    }
+    if (m_pShellEjector == nullptr) m_pShellEjector = ShellEjectorPtr(new CShellEjector(), &DestroyShellEjector);
     (void)ShowWeapon(m_nWeapon, 1);
     (void)SetFirstPersonModel(m_pFirstPersonModel);
     return 1;

@@ -62,8 +62,8 @@ public:
     // Weapon numbers that have a row in the weapon node table (0..64).
     static constexpr int kWeaponRows = 65;
 
-    // The owner of a muzzle flash or shell ejector hands its own deleter with the object: the
-    // record only holds them, and the effect classes stay out of this header.
+    // CreateModel makes the flashes and the ejector with the effect library's deleters
+    // (DestroyMuzzleFlash, DestroyShellEjector), so the effect classes stay out of this header.
     using MuzzleFlashPtr = std::unique_ptr<CMuzzleFlash, void (*)(CMuzzleFlash*)>;
     using ShellEjectorPtr = std::unique_ptr<CShellEjector, void (*)(CShellEjector*)>;
 
@@ -76,9 +76,9 @@ public:
 
     // Replaces the third-person model by one of pMesh (none for null), resets the fields that a
     // new life starts with (smoothing included: the soldier is not smoothed afterwards), shows
-    // the weapon m_nWeapon and re-attaches the first-person model. The muzzle flashes and the shell
-    // ejector stay as they are (null until the effect objects exist). Level loading thread or main
-    // thread. 1.
+    // the weapon m_nWeapon and re-attaches the first-person model. The two muzzle flashes (their
+    // textures through pRenderer and pTextures) and the shell ejector are made when missing and
+    // kept otherwise. Level loading thread or main thread. 1.
     int CreateModel(CRenderer* pRenderer, CTextureManager* pTextures, CCharMesh* pMesh);
     // Hides the body nodes of the old branch and shows those of the new one (0..4); a branch
     // outside 0..4 is stored but shows nothing. A negative branch or the current one: nothing.

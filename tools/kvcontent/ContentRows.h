@@ -94,6 +94,9 @@ void AddPackedPicture(std::vector<CContentRow>& rows, const char* szName, const 
                       std::function<std::string()> make);
 // Texture\sprite.fpk: the particle effects' pictures, first "Sprite\smk.dds".
 void AddSpriteRows(std::vector<CContentRow>& rows);
+// The guns' pictures in Texture\sprite.fpk: the muzzle flashes' star discs and side streaks, the
+// cannon's grey puffs and its flash.
+void AddGunSpriteRows(std::vector<CContentRow>& rows);
 constexpr const char* kSpritePack = "sprite.fpk";
 
 // The lines of Data\Unifilterword, its title line first.

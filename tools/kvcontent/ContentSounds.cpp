@@ -43,6 +43,11 @@ const std::vector<CWaveRow>& WaveRows() {
         {0, 1, "Effect", "e01", 22050, 1, 8, 45, 100, 400.0f},    // 490 Hz, 8-bit
         {0, 2, "Effect", "e02", 22050, 1, 4, 40, 110, 400.0f},    // 551.25 Hz, IMA ADPCM
         {0, 3, "Effect", "e03", 44100, 2, 16, 70, 126, 400.0f},   // 630 Hz, stereo, 0.2 s
+        // The clinks of a shell casing on the ground (62 to 65, one picked at random).
+        {0, 62, "Effect", "e62", 22050, 1, 16, 33, 67, 400.0f},  // 668.2 Hz, 0.1 s
+        {0, 63, "Effect", "e63", 22050, 1, 16, 37, 60, 400.0f},  // 595.9 Hz
+        {0, 64, "Effect", "e64", 22050, 1, 16, 38, 58, 400.0f},  // 580.3 Hz
+        {0, 65, "Effect", "e65", 22050, 1, 16, 39, 57, 400.0f},  // 565.4 Hz
         // A unit's hits (81 to 83), a supply (109), a launched missile or a heavy gun (116) and a
         // burning vehicle's crackle (124, looped by its emitter).
         {0, 81, "Effect", "e81", 22050, 1, 16, 54, 80, 400.0f},    // 408.3 Hz

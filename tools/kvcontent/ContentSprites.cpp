@@ -37,6 +37,7 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x9A8A70u); });
     AddPackedPicture(rows, "Sprite\\smk_p_top_blk_a.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x202020u); });
+    AddGunSpriteRows(rows);
 }
 
 }  // namespace kvcontent

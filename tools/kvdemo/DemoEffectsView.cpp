@@ -9,13 +9,17 @@
 #include "engine/math/Frustum.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/services/GameGlobals.h"
+#include "game/leveldata/LevelFlags.h"
 #include "game/services/GameRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/testscene/RegressionScene.h"
+#include "render/effects/EffectManager.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/SmokeEffect.h"
 #include "tools/kvdemo/DemoViewWindow.h"
+
+#include <kv/win32/Message.h>
 
 namespace {
 
@@ -56,6 +60,7 @@ CRenderer* GetGameRenderer() {
 std::vector<std::string> DemoEffectNames() {
     std::vector<std::string> names = {"smoke"};
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
+    for (const char* pszName : {"muzzle", "cannon", "casings"}) names.push_back(pszName);
     return names;
 }
 
@@ -76,10 +81,13 @@ CEffectsViewApp::CEffectsViewApp(FILE* pLog) : m_pLog(pLog) {
 CEffectsViewApp::~CEffectsViewApp() {
     (void)OnDestroyDeviceObjects();
     s_pEffectsViewRenderer = nullptr;
+    g_bLevelLoaded.store(0, std::memory_order_release);
 }
 
 bool CEffectsViewApp::OpenScene() {
     m_pScene = OpenDemoGroundScene(m_pLog);
+    // The casings move and collide only in a loaded level: the test ground is the view's level.
+    if (m_pScene != nullptr) g_bLevelLoaded.store(1, std::memory_order_release);
     return m_pScene != nullptr;
 }
 
@@ -101,6 +109,8 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
     const CVector3 vAway = CVector3(vLook.x, 0.0f, vLook.z).Normalize();
     const CVector3 vAcross(vAway.z, 0.0f, -vAway.x);  // up x away: to the right on the screen
     m_trails.Place(CVector3(c[0], fFoot + kEffectsCrateTop, c[2]), vAcross, vAway, &m_pScene->Ground());
+    if (!m_guns.Load(this, g_pEffectTextureManager))
+        std::fprintf(m_pLog, "kvdemo: no weapon in Data\\items.bin gives the casings a model\n");
     return 0;
 }
 
@@ -116,6 +126,7 @@ HRESULT CEffectsViewApp::OnResetDevice() {
 }
 
 HRESULT CEffectsViewApp::OnDestroyDeviceObjects() {
+    m_guns.Release();
     if (m_bEffectsBuilt) ReleaseEffects();
     m_bEffectsBuilt = false;
     return 0;
@@ -133,8 +144,51 @@ CVector3 CEffectsViewApp::GroundUnderScreenCentre() const {
     return m_camera.m_vPosition;
 }
 
+CVector3 CEffectsViewApp::CrateTop() {
+    return CVector3(testscene::kCratePosition[0], testscene::kCratePosition[1] + 16.0f, testscene::kCratePosition[2]);
+}
+
+bool CEffectsViewApp::StartGunEffect(const std::string& strName) {
+    if (strName == "muzzle") {
+        m_guns.StartMuzzle(CrateTop());
+    } else if (strName == "cannon") {
+        if (!m_guns.FireCannon(CrateTop())) return false;
+    } else if (strName == "casings") {
+        m_guns.EjectCasings(CrateTop());
+    } else {
+        return false;
+    }
+    const CVector3 v = CrateTop();
+    std::fprintf(m_pLog, "kvdemo: started %s at %.0f %.0f %.0f\n", strName.c_str(), v.x, v.y, v.z);
+    return true;
+}
+
+LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KEYDOWN && m_bEffectsBuilt) {
+        if (wParam >= '0' && wParam <= '3') {
+            (void)m_trails.Throw(static_cast<int>(wParam - '0'), m_nThrows++ % 4);
+            return 1;
+        }
+        switch (wParam) {
+            case 'F':
+                m_guns.ToggleMuzzle(CrateTop());
+                return 1;
+            case 'C':
+                (void)StartGunEffect("cannon");
+                return 1;
+            case 'E':
+                (void)StartGunEffect("casings");
+                return 1;
+            default:
+                break;
+        }
+    }
+    return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
+}
+
 bool CEffectsViewApp::Start(const std::string& strName) {
     if (!m_bEffectsBuilt) return false;
+    if (strName == "muzzle" || strName == "cannon" || strName == "casings") return StartGunEffect(strName);
     if (strName != "smoke") {
         if (!m_trails.Start(strName)) return false;
         std::fprintf(m_pLog, "kvdemo: started %s over the crate\n", strName.c_str());
@@ -147,13 +201,6 @@ bool CEffectsViewApp::Start(const std::string& strName) {
     return true;
 }
 
-LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_KEYDOWN && wParam >= '0' && wParam <= '3' && m_bEffectsBuilt) {
-        (void)m_trails.Throw(static_cast<int>(wParam - '0'), m_nThrows++ % 4);
-        return 1;
-    }
-    return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
-}
 
 HRESULT CEffectsViewApp::OnRenderFrame() {
     if (!m_pd3dDevice || !m_bEffectsBuilt) return E_FAIL;
@@ -162,6 +209,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     g_fFrameTime = kEffectsFrameTime;
     m_trails.Step(kEffectsFrameTime);
     UpdateEffects();
+    m_guns.Update(kEffectsFrameTime);
 
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kEffectsSky, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
@@ -169,9 +217,12 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
     m_ground.Draw(*this);
-    // What the pass sequence leaves for the effects: blending on, no culling.
+    // The character effects passes come before the effect pass: casings, then the flashes into
+    // the sprite pack. What they leave for the effects: blending on, no culling.
+    m_guns.RenderCasings(this);
     (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_guns.RenderFlashes(this);
     RenderEffects();
     (void)SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
@@ -219,6 +270,7 @@ int RunEffectsViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         }
         for (const std::string& strName : starts)
             if (!app.Start(strName)) std::fprintf(pLog, "kvdemo: %s could not be started\n", strName.c_str());
+        std::fprintf(pLog, "kvdemo: keys F flashes on or off, C cannon, E casings, 0 to 3 a trail of that colour\n");
         PrintEffectPoolTable(stdout);
         std::fflush(stdout);
         return true;

@@ -4,7 +4,9 @@
 // (UpdateEffects, RenderEffects). At the start it prints the pool table (name, size, active count)
 // on standard output; "--start NAME" starts an effect at the ground point under the screen centre.
 // Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
-// thread only; one view at a time.
+// thread only; one view at a time. The guns' effects (muzzle flashes, cannon shots, casings) start
+// by name or by key: F switches the row of flashes on the crate on and off, C fires the cannon, E
+// throws a burst of casings.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/renderer/Renderer.h"
 #include "tools/kvdemo/DemoGround.h"
 #include "tools/kvdemo/DemoTrailShow.h"
+#include "tools/kvdemo/DemoGunEffects.h"
 
 namespace testscene {
 class CRegressionScene;
@@ -40,6 +43,7 @@ public:
     HRESULT OnLostDevice() override;
     HRESULT OnRenderFrame() override;
     HRESULT OnDestroyDeviceObjects() override;
+    // F, C and E start the guns' effects; everything else goes to the renderer.
     LRESULT HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Starts the named effect at the ground point under the screen centre; false for a name
@@ -53,10 +57,15 @@ private:
     // Where the line of sight through the screen centre meets the ground (the orbit centre when it
     // does not within 4000 units).
     [[nodiscard]] CVector3 GroundUnderScreenCentre() const;
+    // The middle of the crate's top face.
+    [[nodiscard]] static CVector3 CrateTop();
+    // Starts one of the guns' effects by its --start name; false for another name.
+    bool StartGunEffect(const std::string& strName);
 
     FILE* m_pLog;
     std::unique_ptr<testscene::CRegressionScene> m_pScene;
     CDemoGround m_ground;
+    CDemoGunEffects m_guns;
     bool m_bEffectsBuilt = false;
     int m_nFramesDrawn = 0;
     CDemoTrailShow m_trails;

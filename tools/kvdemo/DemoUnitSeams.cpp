@@ -133,15 +133,7 @@ float GameGlue::GetHeadlineFontHeight() {
 }
 void GameGlue::FlushHeadlineFont() {}
 
-bool EffectGlue::GetActiveFlash(const CMuzzleFlash*, CVector3*, float*) {
-    return false;
-}
 bool EffectGlue::GetWaterHeight(float*) {
-    return false;
-}
-void EffectGlue::FireMuzzleFlash(CMuzzleFlash*, int, const CVector3&, const CVector3&) {}
-void EffectGlue::EjectShell(CShellEjector*, const ShellRecord&) {}
-bool EffectGlue::StartCannonFire(const CVector3&, const CVector3&) {
     return false;
 }
 bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {

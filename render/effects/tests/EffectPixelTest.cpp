@@ -1,8 +1,9 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): additive particle quads from the sprite
 // pack light their centres over black and leave the gaps black; the effects built by InitEffects
-// on a second thread draw their texture in the main thread's next frame; and a red thrown-weapon
-// trail over a grey frame lights its path and nothing beyond its head. The frames are written as
-// PNG files under test-output/effects/ for review.
+// on a second thread draw their texture in the main thread's next frame; a red thrown-weapon trail
+// over a grey frame lights its path and nothing beyond its head; and muzzle flashes, through the
+// pack and drawn at once, brighten grey ground at their muzzles. The frames are written as PNG
+// files under test-output/effects/ for review.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/Path.h>
 #include <kv/testing/BackBufferPng.h>
@@ -19,6 +20,7 @@
 #include "render/effects/EffectFrame.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
+#include "render/effects/MuzzleFlash.h"
 #include "render/effects/SmokeEffect.h"
 #include "render/effects/SpritePack.h"
 #include "render/effects/TraceEffect.h"
@@ -191,6 +193,42 @@ TEST_F(EffectGlFrame, RedTrailLightsItsPathAndNothingBeyondItsHead) {
     // Beyond the head, and well above and below the ribbon: the grey frame untouched.
     for (float x : {14.0f, 25.0f, 50.0f}) EXPECT_EQ(at(x, 0.0f) & 0xFFFFFFu, kGrey & 0xFFFFFFu) << x;
     for (float y : {-20.0f, 20.0f}) EXPECT_EQ(at(-10.0f, y) & 0xFFFFFFu, kGrey & 0xFFFFFFu) << y;
+}
+
+TEST_F(EffectGlFrame, AMuzzleFlashReadsBrightOverGreyGround) {
+    CSpritePack pack(40000, 60000);
+    g_pSpritePack = &pack;
+    // An outside flash through the pack, and a first-person flash drawn at once, both untextured.
+    CMuzzleFlash outside;
+    CMuzzleFlash firstPerson;
+    for (CMuzzleFlash* pFlash : {&outside, &firstPerson}) {
+        pFlash->SetSize(0.2f, 0.0f);
+        pFlash->Fire(9);  // no kind of the table: the sizes stay
+    }
+    outside.Aim(CVector3(-0.6f, 0.0f, 2.0f), CVector3(1.0f, 0.0f, 0.0f));
+    firstPerson.Aim(CVector3(0.6f, 0.6f, 2.0f), CVector3(1.0f, 0.0f, 0.0f));
+    ASSERT_EQ(outside.Update(0.0f), 1);
+    ASSERT_EQ(outside.m_bVisible, 1);
+    ASSERT_NO_FATAL_FAILURE(BeginBlackFrame());
+    ASSERT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0), D3D_OK);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    EXPECT_EQ(outside.Render(&m_renderer, CMuzzleFlash::kModeOutside, 1), 2);
+    pack.SortGroups(g_Frustum.planes[CFrustum::kNear]);
+    EXPECT_EQ(pack.Render(&m_renderer), 4);  // the square and the side flash
+    pack.Reset();
+    EXPECT_EQ(firstPerson.Render(&m_renderer, CMuzzleFlash::kModeFirstPerson, 0), 2);
+    const std::vector<std::uint32_t> px = EndFrame();
+    g_pSpritePack = nullptr;
+    // Grey plus grey times white: bright at both muzzles, the ground untouched between them.
+    for (const auto& at : {std::pair{-0.6f, 0.0f}, std::pair{0.6f, 0.6f}}) {
+        EXPECT_GT(Red(At(px, at.first, at.second)), 240) << at.first;
+        EXPECT_GT(Green(At(px, at.first, at.second)), 240) << at.first;
+    }
+    for (const auto& at : {std::pair{0.0f, -0.6f}, std::pair{-0.9f, 0.9f}})
+        EXPECT_NEAR(Red(At(px, at.first, at.second)), 128, 3) << at.first;
 }
 
 }  // namespace

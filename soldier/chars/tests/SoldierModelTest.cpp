@@ -1,8 +1,9 @@
 // The soldier on its two models built from the generated meshes: construction (bones, links,
 // flinch sets), CreateModel's reset, branches, the borrowed arms, motion ids on the body channels,
 // weapon changes and the weapon nodes.
+#include "render/effects/MuzzleFlash.h"
+#include "render/effects/ShellEjector.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
-
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
 namespace {
@@ -109,6 +110,14 @@ TEST_F(SoldierModels, CreateModelStartsANewLife) {
     soldier.m_nMove = CChar::kMoveDead;
     soldier.m_nLoopSound = 4;
     ASSERT_EQ(soldier.m_pModel->SetMotion(1, 0.0f, 0), 1);
+    // The effect objects made with the first model outlive the new life, casings and all.
+    ASSERT_NE(soldier.m_pMuzzleFlash[0], nullptr);
+    ASSERT_NE(soldier.m_pMuzzleFlash[1], nullptr);
+    ASSERT_NE(soldier.m_pShellEjector, nullptr);
+    EXPECT_NE(soldier.m_pMuzzleFlash[0].get(), soldier.m_pMuzzleFlash[1].get());
+    const CMuzzleFlash* pFirstFlash = soldier.m_pMuzzleFlash[0].get();
+    const CShellEjector* pEjector = soldier.m_pShellEjector.get();
+    EXPECT_EQ(soldier.m_pShellEjector->Eject(CVector3(), CVector3(1.0f, 0.0f, 0.0f), 0.1f, 0, 1), 1);
     ASSERT_EQ(soldier.CreateModel(&m_renderer, nullptr, m_pBody.get()), 1);
     ASSERT_NE(soldier.m_pModel, nullptr);
     EXPECT_EQ(Playing(*soldier.m_pModel, 0), nullptr);  // a fresh model
@@ -120,8 +129,9 @@ TEST_F(SoldierModels, CreateModelStartsANewLife) {
     EXPECT_EQ(soldier.m_nMove, CChar::kMoveStill);
     EXPECT_EQ(soldier.m_nLoopSound, -1);
     EXPECT_EQ(soldier.m_nBranch, -1);
-    EXPECT_EQ(soldier.m_pMuzzleFlash[0], nullptr);
-    EXPECT_EQ(soldier.m_pShellEjector, nullptr);
+    EXPECT_EQ(soldier.m_pMuzzleFlash[0].get(), pFirstFlash);
+    EXPECT_EQ(soldier.m_pShellEjector.get(), pEjector);
+    EXPECT_EQ(soldier.m_pShellEjector->GetCount(), 1);
     // The knife (weapon 0) is shown on both models, and the arms are attached again.
     EXPECT_TRUE(Shown(*soldier.m_pModel, "knife"));
     EXPECT_TRUE(Shown(*m_pArmsModel, "knife_1st"));

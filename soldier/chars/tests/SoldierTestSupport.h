@@ -11,6 +11,7 @@
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/tables/DataScriptFile.h"
 #include "game/tables/ItemTable.h"
+#include "game/tables/tests/ItemTableText.h"
 #include "models/char/CharMesh.h"
 #include "models/char/tests/CharTestSupport.h"
 #include "soldier/chars/Char.h"
@@ -25,16 +26,7 @@ namespace soldier_test {
 
 // Reads the table, as plain lines, into g_ItemTable (emptied first); 1 when it was read.
 inline int LoadItems(const formats::ItemTableText& table) {
-    g_ItemTable.Clear();
-    std::string text;
-    for (const std::string& line : formats::ItemTableLines(table)) text += line + "\n";
-    FILE* pFile = std::tmpfile();
-    if (pFile == nullptr) return -1;
-    std::fwrite(text.data(), 1, text.size(), pFile);
-    std::rewind(pFile);
-    const int nResult = LoadDataScript(pFile, "items.bin", kDataScriptItems, 0);
-    std::fclose(pFile);
-    return nResult;
+    return tables_test::LoadItemTableText(table);
 }
 
 // A soldier on the generated meshes: its own third-person model and the borrowed arms.

@@ -35,6 +35,24 @@ endif()
 expect_said("kvdemo --effects --start trail" "${err}"
             "started trail over the crate;started rocket over the crate;started sparks over the crate;screenshot written")
 expect_said("kvdemo --effects --start trail (standard output)" "${out}" "g_TraceEffects                  60      4;g_FractalSmokeEffects           60      1;g_SparkSmokeEffects             20      1")
+# The guns' effects on the crate: the flashes, a cannon shot and a burst of casings.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --effects --frames 60 --screenshot ${WORK}/guns.png --start muzzle --start cannon
+            --start casings
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects with the guns ended with ${rc}:\n${err}")
+endif()
+expect_said("kvdemo --effects with the guns" "${err}"
+            "started muzzle at;started cannon at;started casings at;keys F flashes;screenshot written")
+string(REGEX MATCH "g_CannonFireEffects +15 +1" cannon "${out}")
+if(NOT cannon)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects --start cannon left no cannon effect active:\n${out}")
+endif()
 # An effect the view does not know is refused with the usage line.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --effects --start nothing
