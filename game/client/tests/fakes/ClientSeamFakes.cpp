@@ -41,11 +41,13 @@ int client_fakes::GlyphWidth(const char* p) {
 CGUISkin g_GUISkin;
 bool UiCreated = false;
 
-void GUI::Initialize(CRenderer*, HWND) {
+int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
+    return 1;
 }
-void GUI::Shutdown() {
+int GUI::Shutdown() {
     s_state.calls.emplace_back("GUI::Shutdown");
+    return 1;
 }
 int GUI::MsgProc(HWND, UINT msg, WPARAM, LPARAM) {
     Record("GUI::MsgProc", msg);
@@ -55,9 +57,18 @@ CIMEInput* GUI::GetIME() {
     return s_state.pIme;
 }
 
-// No window exists in these tests, so there is nothing to draw.
+// No window exists in these tests, so there is nothing to draw, nothing shown and no texture.
 int GUI::RenderAll(CRenderer*) {
     return 0;
+}
+CGUIWindow* GUI::GetVisibleWindows(std::vector<CGUIWindow*>&) {
+    return nullptr;
+}
+int GUI::LoadTexture(CRenderer*, const char*) {
+    return -1;
+}
+CBaseTexture* GUI::GetTexture(int) {
+    return nullptr;
 }
 int CGUISkin::CreateFonts(CRenderer*, HWND) {
     return 1;
