@@ -1,5 +1,7 @@
 #include "ui/toolkit/WindowManager.h"
 
+#include "engine/texture/TextureManager.h"
+
 #include <kv/win32/Message.h>
 
 #include <algorithm>

@@ -6,7 +6,8 @@
 // and releases the textures of all windows. GUI::GetIME and GUI::RenderAll are declared with the
 // option code's seams (game/services/GUI.h) and defined here.
 //
-// Main thread only (the thread that called Initialize; checked in validating builds). A handler
+// Main thread only (the thread that called Initialize; checked in validating builds), except the
+// texture look-ups and loads noted below, which the loading thread makes as well. A handler
 // may run the main loop again (modal boxes), so the list can change while a dispatch or a drawing
 // walks it: both walk the list as it was when they began and skip windows that left it meanwhile.
 #include <kv/base/Win32Types.h>
@@ -15,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/texture/TextureManager.h"
 #include "game/services/GUI.h"
 
 class CBaseTexture;
 class CGUIWindow;
 class CIMEInput;
 class CRenderer;
+class CTextureManager;  // engine/texture/TextureManager.h, for code that uses the manager itself
 
 namespace GUI {
 
@@ -56,10 +57,14 @@ int MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // null (then nothing was appended).
 CGUIWindow* GetVisibleWindows(std::vector<CGUIWindow*>& out);
 
+// The textures: LoadTexture, FindTexture and GetTexture may also run on the loading thread (the
+// manager locks each call) once Initialize has made the manager; the others are main thread only.
+//
 // The index of the texture in the interface's texture manager, loaded from the Texture folder
 // (through the packs) unless a texture of that name (letter case ignored) is loaded already; -1
 // when it cannot be loaded, and for an empty name, one with "..", or one of 260 bytes or more.
-// Creates the manager when there is none. Leaves the Texture folder as the thread's folder.
+// Creates the manager when there is none (on the main thread; elsewhere -1). Leaves the Texture
+// folder as the calling thread's folder.
 [[nodiscard]] int LoadTexture(CRenderer* pDevice, const char* szName);
 // The index of an already loaded texture of that name (letter case ignored), or -1.
 [[nodiscard]] int FindTexture(const char* szName);

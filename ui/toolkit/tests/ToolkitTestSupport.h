@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/texture/TextureManager.h"
 #include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/WindowManager.h"

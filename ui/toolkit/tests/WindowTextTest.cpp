@@ -3,6 +3,7 @@
 #include <kv/testing/ImageWriter.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/file/tests/DataFsTestSupport.h"
@@ -186,6 +187,24 @@ TEST_F(WindowTextureTest, OneNameInAnyCaseIsOneIndex) {
     EXPECT_EQ(GUI::GetTexture(0), nullptr);
     EXPECT_EQ(GUI::LoadTexture(&m_renderer, names[1].c_str()), 0);
     EXPECT_EQ(GUI::LoadTexture(&m_renderer, names[2].c_str()), 1);
+}
+
+// The loading thread loads the game managers' UI textures while the main thread draws.
+TEST_F(WindowTextureTest, TheLoadingThreadLoadsIntoTheMainThreadsManagerOnly) {
+    ASSERT_NO_FATAL_FAILURE(InstallTextures());
+    int nLoaded = -2;
+    const auto loadElsewhere = [&] {
+        std::thread loader([&] { nLoaded = GUI::LoadTexture(&m_renderer, "A.bmp"); });
+        loader.join();
+    };
+    loadElsewhere();
+    EXPECT_EQ(nLoaded, -1) << "no manager yet: another thread does not make one";
+    EXPECT_EQ(GUI::g_pGUITextureManager, nullptr);
+    ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
+    loadElsewhere();
+    EXPECT_EQ(nLoaded, 0);
+    EXPECT_EQ(GUI::FindTexture("a.bmp"), 0);
+    EXPECT_NE(GUI::GetTexture(0), nullptr);
 }
 
 TEST_F(WindowTextureTest, BadNamesAreRefusedBeforeTheFileSystem) {
