@@ -339,7 +339,7 @@ int CGUIWindow::DispatchToChildren(UINT msg, WPARAM wParam, LPARAM lParam) {
     toolkit::CWindowSnapshot children(m_Children);
     for (std::size_t i = 0; i < children.Size(); ++i) {
         CGUIWindow* pChild = children[i];
-        if (!toolkit::IsListed(m_Children, pChild)) continue;
+        if (!toolkit::IsListed(m_Children, i, pChild)) continue;
         if (pChild->MsgProc(msg, wParam, lParam) == 2) return 2;
     }
     return 0;
@@ -349,7 +349,7 @@ int CGUIWindow::RenderChildren(CRenderer* pDevice) {
     toolkit::CWindowSnapshot children(m_Children);
     for (std::size_t i = children.Size(); i-- > 0;) {
         CGUIWindow* pChild = children[i];
-        if (toolkit::IsListed(m_Children, pChild)) (void)pChild->Render(pDevice);
+        if (toolkit::IsListed(m_Children, i, pChild)) (void)pChild->Render(pDevice);
     }
     return 0;
 }

@@ -94,7 +94,7 @@ int GUI::MsgProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
     toolkit::CWindowSnapshot front(g_GUIWindowList);
     for (std::size_t i = 0; i < front.Size(); ++i) {
         CGUIWindow* pWindow = front[i];
-        if (!toolkit::IsListed(g_GUIWindowList, pWindow)) continue;
+        if (!toolkit::IsListed(g_GUIWindowList, i, pWindow)) continue;
         if (pWindow->MsgProc(msg, wParam, lParam) == 2) return 2;
     }
     return 0;
@@ -105,7 +105,7 @@ int GUI::RenderAll(CRenderer* pDevice) {
     toolkit::CWindowSnapshot front(g_GUIWindowList);
     for (std::size_t i = front.Size(); i-- > 0;) {
         CGUIWindow* pWindow = front[i];
-        if (toolkit::IsListed(g_GUIWindowList, pWindow)) (void)pWindow->Render(pDevice);
+        if (toolkit::IsListed(g_GUIWindowList, i, pWindow)) (void)pWindow->Render(pDevice);
     }
     return 0;
 }

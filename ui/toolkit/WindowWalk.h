@@ -37,7 +37,9 @@ private:
 };
 
 // True when pWindow is still an entry of list (compares pointers only, never reads the window).
-inline bool IsListed(const std::vector<CGUIWindow*>& list, const CGUIWindow* pWindow) {
+// nWasAt is where the snapshot had it: while nothing changed the entry is still there.
+inline bool IsListed(const std::vector<CGUIWindow*>& list, std::size_t nWasAt, const CGUIWindow* pWindow) {
+    if (nWasAt < list.size() && list[nWasAt] == pWindow) return true;
     return std::find(list.begin(), list.end(), pWindow) != list.end();
 }
 
