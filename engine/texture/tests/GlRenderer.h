@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 
@@ -65,6 +68,20 @@ public:
     }
 
     [[nodiscard]] HWND Handle() const { return m_hWnd; }
+
+    // The back buffer's pixels (ARGB, row by row) of a square nSize × nSize frame; fails the test
+    // and returns what it read when the buffer cannot be read or has another size.
+    static std::vector<std::uint32_t> ReadBackBuffer(CRenderer& renderer, UINT nSize) {
+        IDirect3DSurface8* pBack = nullptr;
+        EXPECT_EQ(renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
+        if (pBack != nullptr) pBack->Release();
+        EXPECT_EQ(w, nSize);
+        EXPECT_EQ(h, nSize);
+        return px;
+    }
 
 private:
     static LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }

@@ -73,15 +73,7 @@ protected:
     std::vector<std::uint32_t> EndFrame() {
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
         (void)m_renderer.SetTexture(0, nullptr);
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack != nullptr) pBack->Release();
-        EXPECT_EQ(w, kSpriteFrameSize);
-        EXPECT_EQ(h, kSpriteFrameSize);
-        return px;
+        return texture_test::CGlRendererWindow::ReadBackBuffer(m_renderer, kSpriteFrameSize);
     }
     static std::uint32_t Pixel(const std::vector<std::uint32_t>& px, int x, int y) {
         return px.at(static_cast<std::size_t>(y) * kSpriteFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;

@@ -70,14 +70,7 @@ protected:
         EXPECT_EQ(GUI::RenderAll(&r), 0);
         EXPECT_EQ(r.EndScene(), D3D_OK);
         (void)r.SetTexture(0, nullptr);
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(r.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack != nullptr) pBack->Release();
-        EXPECT_EQ(w, kWindowFrameSize);
-        return px;
+        return texture_test::CGlRendererWindow::ReadBackBuffer(r, kWindowFrameSize);
     }
     static std::uint32_t Pixel(const std::vector<std::uint32_t>& px, int x, int y) {
         return px.at(static_cast<std::size_t>(y) * kWindowFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
