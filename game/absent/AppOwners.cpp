@@ -2,8 +2,9 @@
 // (render passes, water and rain, effects, soldiers and their cameras, HUD and screens, decorations
 // and flags, the in-game commands): nothing is drawn by them, no soldier, window or manager exists,
 // no command is sent. Delete each part when its owner lands. The units as the passes and keys see
-// them are real (game/client/AppUnits.cpp); of the vehicle calls only the soldier's own part stays
-// here: placing the soldier who leaves a unit needs the soldiers.
+// them are real (game/client/AppUnits.cpp), and so are the shown windows (game/client/ClientWindows.cpp);
+// of the vehicle calls only the soldier's own part stays here: placing the soldier who leaves a unit
+// needs the soldiers.
 #include "game/app/AppOwners.h"
 
 CharFields* Absent::GetCharFields(CChar*) {
@@ -82,9 +83,6 @@ bool Absent::GetTerrainHeightMirrored(float, float, float*) {
 }
 bool Absent::GetTerrainHeight(float, float, float*) {
     return false;
-}
-int Absent::ListShownWindows(int*, int) {
-    return 0;
 }
 void Absent::AddHudMessage(const char*, int, int, int) {}
 void Absent::FlashHudWarning() {}

@@ -1,6 +1,6 @@
-// ui/toolkit and the UI manager are not built yet: no window manager, no skin fonts, no screens,
-// no dialog windows. Every call creates nothing and answers "none". Delete this file when the
-// toolkit lands.
+// The toolkit's text drawing, skin, controls and the UI manager are not built yet: no skin fonts,
+// no screens, no dialog windows. Every call creates nothing and answers "none". The window base and
+// the window manager are real (ui/toolkit). Delete this file when the rest of the toolkit lands.
 #include "game/absent/AbsentLog.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
@@ -10,24 +10,10 @@
 #include "ui/toolkit/GUIFont.h"
 #include "ui/toolkit/GUIFontData.h"
 #include "ui/toolkit/GUIListBox.h"
-#include "ui/toolkit/WindowManager.h"
 
 CGUISkin g_GUISkin;
 bool UiCreated = false;
 
-void GUI::Initialize(CRenderer*, HWND) {
-    absent::LogMissing("UI window manager not built yet");
-}
-void GUI::Shutdown() {}
-int GUI::MsgProc(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
-}
-CIMEInput* GUI::GetIME() {
-    return nullptr;
-}
-int GUI::RenderAll(CRenderer*) {
-    return 0;
-}
 int GUI::BeginText(CRenderer*) {
     return 1;
 }
@@ -65,34 +51,6 @@ void UI::CreateAllUI() {
     absent::LogMissing("screen set not built yet: no screens created");
 }
 void UI::DestroyAllUI() {}
-void UI::MoveWindowTo(CGUIWindow*, int, int) {}
-
-CGUIWindow::CGUIWindow() = default;
-CGUIWindow::~CGUIWindow() = default;
-int CGUIWindow::MsgProc(UINT, WPARAM, LPARAM) {
-    return 0;
-}
-int CGUIWindow::IsEnabled() {
-    return m_nEnabled;
-}
-int CGUIWindow::IsFocused() {
-    return m_nFocused;
-}
-int CGUIWindow::IsVisible() {
-    return 0;
-}
-int CGUIWindow::SetFocus(bool) {
-    return 0;
-}
-int CGUIWindow::SetState(int) {
-    return 1;
-}
-int CGUIWindow::GetRect(CRectangle*) {
-    return 0;
-}
-int CGUIWindow::SetRect(CRectangle*) {
-    return 0;
-}
 
 CGUIDialog::CGUIDialog() = default;
 CGUIDialog::~CGUIDialog() = default;

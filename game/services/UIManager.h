@@ -13,8 +13,10 @@ void LoadUITextures();
 void CreateAllUI();
 // Deletes every screen.
 void DestroyAllUI();
-// Moves the window's top-left corner to (x, y) relative to its parent, keeping its size.
-void MoveWindowTo(CGUIWindow* pWindow, int x, int y);
+// Moves the window's top-left corner to (x, y) relative to its parent, keeping the size of its
+// window rectangle (MoveWindow). -1 for a null window; 1 otherwise, also when MoveWindow refused a
+// negative size. Defined in ui/toolkit.
+int MoveWindowTo(CGUIWindow* pWindow, int x, int y);
 
 }  // namespace UI
 

@@ -1,7 +1,8 @@
 // The physics glue's seams as the unit view answers them: an offline game with one rider (the
 // demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
 // glue asks of a subsystem the view does not have answers "none". The wing-trail calls are the
-// effect library's own; the view's units hold no trail, so they do nothing here.
+// effect library's own; the view's units hold no trail, so they do nothing here. The text input
+// object comes from the toolkit's window manager, which has none here, so no text field takes keys.
 #include "game/services/GUI.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
@@ -61,11 +62,6 @@ void CharGlue::SetMoveState(CChar* pChar, int nMoveState) {
 }
 void CharGlue::SetVelocity(CChar*, const CVector3&) {}
 void CharGlue::PlayAnimation(CChar*, int, float, int, bool) {}
-
-// No text field takes the keys: the view has no user interface.
-CIMEInput* GUI::GetIME() {
-    return nullptr;
-}
 
 CrosshairLock GetCrosshairLock() {
     return {};

@@ -21,12 +21,15 @@ constexpr const char* kViewWindowClass = "KvDemoView";
 // What the window procedure forwards to; set while a view's window may receive messages.
 std::atomic<CRenderer*> s_pViewApp{nullptr};
 std::atomic<CCamera*> s_pViewCamera{nullptr};
+std::atomic<const CDemoViewRun*> s_pViewRun{nullptr};
 
 LRESULT ViewWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE) {
         PostQuitMessage(0);
         return 0;
     }
+    if (const CDemoViewRun* pRun = s_pViewRun.load(); pRun != nullptr && pRun->message)
+        if (pRun->message(hWnd, msg, wParam, lParam)) return 0;
     if (CCamera* pCamera = s_pViewCamera.load()) pCamera->HandleMessage(hWnd, msg, wParam, lParam);
     if (CRenderer* pApp = s_pViewApp.load())
         if (pApp->HandleMessage(hWnd, msg, wParam, lParam)) return 0;
@@ -75,6 +78,7 @@ int RunDemoViewWindow(CRenderer& app, CCamera& camera, const CDemoViewRun& run, 
     const bool bRegistered = RegisterClassA(&wc) != 0;
     s_pViewApp.store(&app);
     s_pViewCamera.store(&camera);
+    s_pViewRun.store(&run);
     const int nWidth = g_DisplaySettings.m_nWidth > 0 ? g_DisplaySettings.m_nWidth : 1024;
     const int nHeight = g_DisplaySettings.m_nHeight > 0 ? g_DisplaySettings.m_nHeight : 768;
     HWND hWnd = CreateWindowExA(0, kViewWindowClass, run.szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
@@ -123,6 +127,7 @@ int RunDemoViewWindow(CRenderer& app, CCamera& camera, const CDemoViewRun& run, 
     if (g_pCamera == &camera) g_pCamera = nullptr;
     s_pViewApp.store(nullptr);
     s_pViewCamera.store(nullptr);
+    s_pViewRun.store(nullptr);
     if (hWnd != nullptr) {
         DestroyWindow(hWnd);
         if (g_hMainWnd == hWnd) g_hMainWnd = nullptr;

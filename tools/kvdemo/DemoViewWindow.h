@@ -41,6 +41,9 @@ struct CDemoViewRun {
     std::function<bool(bool bMade)> ready;
     // Before each frame; may be empty.
     std::function<void()> beforeFrame;
+    // Sees every window message first; true when the view consumed it (the camera and the device
+    // do not see it then). May be empty.
+    std::function<bool(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)> message;
 };
 
 // The view window around app: created, given the camera's input and the device, prepared by

@@ -1,18 +1,78 @@
 #pragma once
-// The window manager of the toolkit, as far as the client's entry and window procedure use it. The
-// toolkit defines these; until it lands the client links the absent definitions (game/absent).
-// Main thread only.
+// The window manager: the list of open top-level windows, the texture manager of the interface
+// and the one text input object. It registers windows as they are created, hands every window
+// message first to the text input object and then to the top-level windows front to back, draws
+// them back to front, keeps the front-to-back order when a window is activated, and loads, finds
+// and releases the textures of all windows. GUI::GetIME and GUI::RenderAll are declared with the
+// option code's seams (game/services/GUI.h) and defined here.
+//
+// Main thread only (the thread that called Initialize; checked in validating builds), except the
+// texture look-ups and loads noted below, which the loading thread makes as well. A handler
+// may run the main loop again (modal boxes), so the list can change while a dispatch or a drawing
+// walks it: both walk the list as it was when they began and skip windows that left it meanwhile.
 #include <kv/base/Win32Types.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/services/GUI.h"
+
+class CBaseTexture;
+class CGUIWindow;
+class CIMEInput;
 class CRenderer;
+class CTextureManager;  // engine/texture/TextureManager.h, for code that uses the manager itself
 
 namespace GUI {
 
-// Starts the window manager on the renderer and the main window.
-void Initialize(CRenderer* pRenderer, HWND hWnd);
-// Deletes what Initialize made.
-void Shutdown();
-// 2 when a window or the input method consumed the message, else 0.
+// The open top-level windows, front first. Pointers only: the list never deletes a window.
+extern std::vector<CGUIWindow*> g_GUIWindowList;
+// The interface's texture manager, or null; a window's texture index is an index into it.
+extern std::unique_ptr<CTextureManager> g_pGUITextureManager;
+// The text input object, or null (then messages go straight to the windows). Not owned here
+// until the text input object exists in the toolkit; tests may set it.
+extern CIMEInput* g_pIMEInput;
+
+// Starts the window manager on the calling thread (which becomes the interface's thread): creates
+// the texture manager. Returns 1.
+int Initialize(CRenderer* pDevice, HWND hWnd);
+// Deletes the texture manager and its textures, empties the window list (the windows are not
+// deleted) and forgets the text input object. Returns 1.
+int Shutdown();
+
+// Appends a window with a parent to its parent's child list, any other to the back of the list; 1.
+int OpenWindow(CGUIWindow* pWindow);
+// 0 for a window with a parent (nothing changes); otherwise removes it from the list if it is
+// there, and 1.
+int CloseWindow(CGUIWindow* pWindow);
+// Brings a top-level window forward by the activation rule (CGUIWindow.h, ActivateInList); 1 after
+// a move, 0 when nothing moved. Sets no focus flag on pWindow.
+int ActivateWindow(CGUIWindow* pWindow);
+// Dispatches one window message: with a text input object the eight input-method messages
+// (WM_INPUTLANGCHANGE, WM_IME_*) are consumed at once; then the top-level windows front to back
+// until one returns 2. Returns 2 when consumed, else 0. Any wParam and lParam are safe.
 int MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Appends every shown top-level window, front to back, to out; returns the front-most of them or
+// null (then nothing was appended).
+CGUIWindow* GetVisibleWindows(std::vector<CGUIWindow*>& out);
+
+// The textures: LoadTexture, FindTexture and GetTexture may also run on the loading thread (the
+// manager locks each call) once Initialize has made the manager; the others are main thread only.
+//
+// The index of the texture in the interface's texture manager, loaded from the Texture folder
+// (through the packs) unless a texture of that name (letter case ignored) is loaded already; -1
+// when it cannot be loaded, and for an empty name, one with "..", or one of 260 bytes or more.
+// Creates the manager when there is none (on the main thread; elsewhere -1). Leaves the Texture
+// folder as the calling thread's folder.
+[[nodiscard]] int LoadTexture(CRenderer* pDevice, const char* szName);
+// The index of an already loaded texture of that name (letter case ignored), or -1.
+[[nodiscard]] int FindTexture(const char* szName);
+// The texture of that index, or null for a negative or out-of-range index or without a manager.
+[[nodiscard]] CBaseTexture* GetTexture(int nIndex);
+// Appends the name of every loaded texture, in index order; nothing without a manager.
+void GetTextureNames(std::vector<std::string>& names);
+// Deletes the texture manager and its textures; returns 1. Indices are invalid afterwards.
+int DestroyTextures();
 
 }  // namespace GUI

@@ -1,7 +1,18 @@
 // The calls the game world and the network make into owners that are now in the tree, as the
 // program links them: map names from the map list, flags through the prefab reader, the placed
-// explosives and the round reset, the landing ray on the scene tree.
+// explosives and the round reset, the landing ray on the scene tree; the window manager behind the
+// window procedure, the interface pass and the client update.
+#include "engine/camera/Camera.h"
+#include "engine/services/GameGlobals.h"
+#include "game/app/AppOwners.h"
+#include "game/app/GameApp.h"
+#include "game/client/PostMan.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/loading/AbsentOwners.h"
+#include "game/update/ClientUpdate.h"
+#include "render/passes/RenderPasses.h"
+#include "ui/toolkit/GUIWindow.h"
+#include "ui/toolkit/WindowManager.h"
 #include "game/tables/ItemTable.h"
 #include "game/world/ExplosiveWorld.h"
 #include "game/world/GameManagers.h"
@@ -13,13 +24,19 @@
 #include "tools/kvcontent/ContentWriter.h"
 
 #include <kv/crt/Stdio.h>
+#include <kv/d3d8/CallLog.h>
+#include <kv/d3d8/D3D8.h>
+#include <kv/win32/Message.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -97,6 +114,94 @@ TEST(ClientLinks, WithoutALevelAThrownExplosiveHitsNothing) {
     EXPECT_EQ(hit.x, 1.0f);
     EXPECT_EQ(normal.y, 5.0f);
     EXPECT_EQ(Absent::GetGeneralTextureManager(), nullptr) << "no application object";
+}
+
+}  // namespace
+
+namespace {
+
+LPARAM ClientLinksMouseAt(int x, int y) {
+    return static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | static_cast<unsigned>(x));
+}
+
+TEST(ClientLinks, AClickOnAWindowNeverReachesTheCamera) {
+    CCamera camera;
+    CCamera* pSavedCamera = g_pCamera;
+    g_pCamera = &camera;
+    {
+        CGUIWindow window;
+        CRectangle rc(10, 20, 110, 70);
+        ASSERT_EQ(window.Create("window", 0, &rc, nullptr, 77), 1);
+        EXPECT_EQ(PostMan(nullptr, WM_LBUTTONDOWN, 0, ClientLinksMouseAt(50, 50)), 1);
+        EXPECT_EQ(window.IsFocused(), 1);
+        EXPECT_FALSE(camera.m_bLeftButton) << "the window consumed the click";
+        (void)PostMan(nullptr, WM_LBUTTONDOWN, 0, ClientLinksMouseAt(500, 500));
+        EXPECT_EQ(window.IsFocused(), 0);
+        EXPECT_TRUE(camera.m_bLeftButton) << "a click beside every window goes on to the camera";
+    }
+    g_pCamera = pSavedCamera;
+}
+
+TEST(ClientLinks, TheClientUpdateSeesTheShownWindowsOfTheWindowManager) {
+    CGUIWindow hud, box;
+    CRectangle rc(0, 0, 10, 10);
+    ASSERT_EQ(hud.Create("hud", 0, &rc, nullptr, 5000), 1);
+    ASSERT_EQ(box.Create("box", 0, &rc, nullptr, 77), 1);
+    EXPECT_EQ(IsBlockingWindowOpen(), 1) << "a shown window other than the in-game panels";
+    (void)box.SetState(CGUIWindow::kStateHidden);
+    EXPECT_EQ(IsBlockingWindowOpen(), -1) << "only the heads-up display is shown";
+    int ids[4] = {0, 0, 0, 0};
+    EXPECT_EQ(Absent::ListShownWindows(ids, 4), 1);
+    EXPECT_EQ(ids[0], 5000);
+}
+
+TEST(ClientLinks, TheInterfacePassDrawsTheWindowsOfTheWindowManager) {
+    platform::d3d::SetBackendForTests("record");
+    auto pApp = std::make_unique<CGameApp>();
+    pApp->m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
+    ASSERT_NE(pApp->m_pD3D, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 8;
+    pp.BackBufferHeight = 4;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    IDirect3DDevice8* pDevice = nullptr;
+    ASSERT_EQ(pApp->m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
+              D3D_OK);
+    pApp->m_pd3dDevice.reset(pDevice);
+    CGameApp* pSavedApp = g_pGameApp;
+    const std::int16_t nSavedLoaded = g_bEngineDataLoaded.load();
+    const std::int16_t nSavedShow = g_bShowInterface;
+    g_pGameApp = pApp.get();
+    g_bEngineDataLoaded = 1;
+    g_bShowInterface = 1;
+    {
+        CGUIWindow window;
+        CRectangle rc(10, 20, 110, 70);
+        ASSERT_EQ(window.Create("window", 0, &rc, nullptr, 1), 1);
+        (void)window.SetColor(0xFF123456u);
+        ASSERT_EQ(pApp->BeginScene(), D3D_OK);
+        Render::RenderUI();
+        ASSERT_EQ(pApp->EndScene(), D3D_OK);
+        const platform::d3d::CCallLog* pLog = platform::d3d::GetCallLog(pDevice);
+        ASSERT_NE(pLog, nullptr);
+        ASSERT_GE(pLog->DrawCount(), 1u);
+        const platform::d3d::CDrawRecord& quad = pLog->Draw(0);
+        ASSERT_EQ(quad.upVertices.size(), 4u * 28u);
+        std::uint32_t dwColor = 0;
+        std::memcpy(&dwColor, quad.upVertices.data() + 16, sizeof dwColor);
+        EXPECT_EQ(dwColor, 0xFF123456u);
+        EXPECT_EQ(pLog->StateAtDraw(0).state.rs[D3DRS_ALPHABLENDENABLE], static_cast<DWORD>(TRUE))
+            << "drawn under the interface pass's states";
+    }
+    g_pGameApp = pSavedApp;
+    g_bEngineDataLoaded = nSavedLoaded;
+    g_bShowInterface = nSavedShow;
+    (void)pApp->ReleaseDevice();
+    pApp.reset();
+    platform::d3d::SetBackendForTests(nullptr);
 }
 
 }  // namespace

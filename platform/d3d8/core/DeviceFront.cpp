@@ -772,7 +772,16 @@ HRESULT CDeviceFront::SubmitDraw(CDrawCall& draw) {
         CStateSnapshot snap{m_state, {}};
         for (DWORD i = 0; i < kD3DMaxStages; ++i) snap.textures[i] = m_apTextures[i];
         snap.pRenderTarget = m_pRenderTarget;
-        m_pLog->AppendDraw(CDrawRecord{draw.szMethod, draw.type, draw.nPrimitives, draw.nVertices}, snap);
+        CDrawRecord record{draw.szMethod, draw.type, draw.nPrimitives, draw.nVertices, 0, {}};
+        if (draw.pVertices != nullptr && draw.pIndices == nullptr && draw.pIndexBuffer == nullptr &&
+            draw.nVertices > 0) {
+            // The last vertex is read only as far as the format goes: the caller's data may end there.
+            const std::size_t nBytes =
+                static_cast<std::size_t>(draw.nVertices - 1) * draw.nStride + std::min(draw.nReadSize, draw.nStride);
+            record.nStride = draw.nStride;
+            record.upVertices.assign(draw.pVertices, draw.pVertices + nBytes);
+        }
+        m_pLog->AppendDraw(record, snap);
     }
     BackendDraw(draw);
     return D3D_OK;

@@ -41,11 +41,13 @@ int client_fakes::GlyphWidth(const char* p) {
 CGUISkin g_GUISkin;
 bool UiCreated = false;
 
-void GUI::Initialize(CRenderer*, HWND) {
+int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
+    return 1;
 }
-void GUI::Shutdown() {
+int GUI::Shutdown() {
     s_state.calls.emplace_back("GUI::Shutdown");
+    return 1;
 }
 int GUI::MsgProc(HWND, UINT msg, WPARAM, LPARAM) {
     Record("GUI::MsgProc", msg);
@@ -55,9 +57,19 @@ CIMEInput* GUI::GetIME() {
     return s_state.pIme;
 }
 
-// No window exists in these tests, so there is nothing to draw; no text is drawn either.
+// No window exists in these tests, so there is nothing to draw, nothing shown and no texture; no
+// text is drawn either.
 int GUI::RenderAll(CRenderer*) {
     return 0;
+}
+CGUIWindow* GUI::GetVisibleWindows(std::vector<CGUIWindow*>&) {
+    return nullptr;
+}
+int GUI::LoadTexture(CRenderer*, const char*) {
+    return -1;
+}
+CBaseTexture* GUI::GetTexture(int) {
+    return nullptr;
 }
 int GUI::BeginText(CRenderer*) {
     return 1;

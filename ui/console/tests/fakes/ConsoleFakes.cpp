@@ -87,6 +87,88 @@ int CGUIWindow::SetRect(CRectangle* pRect) {
     s_rects[this] = *pRect;
     return 1;
 }
+// The rest of the window base: plain stand-ins, as the console's dialog never reaches them.
+int CGUIWindow::AddChild(CGUIWindow* pChild) {
+    m_Children.push_back(pChild);
+    return 1;
+}
+int CGUIWindow::RemoveChild(CGUIWindow*) {
+    return 0;
+}
+int CGUIWindow::ActivateChild(CGUIWindow*) {
+    return 0;
+}
+int CGUIWindow::FindChild(CGUIWindow*) {
+    return -1;
+}
+int CGUIWindow::Render(CRenderer*) {
+    return m_nState == kStateHidden ? 3 : 0;
+}
+int CGUIWindow::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int) {
+    return 0;
+}
+int CGUIWindow::LoadTexture(CRenderer*, const char*, const CGUIUVRect&) {
+    return 0;
+}
+int CGUIWindow::Destroy() {
+    return 1;
+}
+int CGUIWindow::Enable(int nEnable) {
+    m_nEnabled = nEnable;
+    return nEnable;
+}
+int CGUIWindow::SetText(const char*) {
+    return 1;
+}
+int CGUIWindow::GetText(char* szOut) {
+    if (szOut != nullptr) szOut[0] = '\0';
+    return 1;
+}
+DWORD CGUIWindow::GetStyle() {
+    return m_dwStyle;
+}
+int CGUIWindow::SetFont(CGUIFont* pFont) {
+    m_pFont = pFont;
+    return 1;
+}
+int CGUIWindow::GetWindowRect(CRectangle* pRect) {
+    *pRect = s_rects[this];
+    return 1;
+}
+int CGUIWindow::MoveWindow(int x, int y, int nWidth, int nHeight) {
+    if (nWidth < 0 || nHeight < 0) return 0;
+    s_rects[this] = CRectangle(x, y, x + nWidth, y + nHeight);
+    return 1;
+}
+int CGUIWindow::SetUV(const CGUIUVRect&) {
+    return 1;
+}
+int CGUIWindow::HasParent() {
+    return m_pParent != nullptr ? 1 : 0;
+}
+CGUIWindow* CGUIWindow::GetParent() {
+    return m_pParent;
+}
+int CGUIWindow::SetParent(CGUIWindow* pParent) {
+    m_pParent = pParent;
+    return 1;
+}
+int CGUIWindow::Reserved(int) {
+    return 0;
+}
+int CGUIWindow::ClientToScreen(CRectangle*) {
+    return 0;
+}
+int CGUIWindow::ScreenToClient(CRectangle*) {
+    return 0;
+}
+int CGUIWindow::OnCommand(int, int, int, int) {
+    return 0;
+}
+int CGUIWindow::SetColor(DWORD dwColor) {
+    m_dwColor = dwColor;
+    return 1;
+}
 
 CGUIDialog::CGUIDialog() = default;
 CGUIDialog::~CGUIDialog() = default;

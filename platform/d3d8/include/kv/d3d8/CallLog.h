@@ -47,6 +47,10 @@ struct CDrawRecord {
     D3DPRIMITIVETYPE type;
     UINT nPrimitives;
     UINT nVertices;
+    // DrawPrimitiveUP only: the stride and a copy of the caller's nVertices vertices (empty for the
+    // other draws), so tests can read the positions, colours and coordinates a drawer passed.
+    UINT nStride = 0;
+    std::vector<BYTE> upVertices;
 };
 
 struct CCallRecord {

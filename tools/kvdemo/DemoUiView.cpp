@@ -1,0 +1,156 @@
+#include "tools/kvdemo/DemoUiView.h"
+
+#include <kv/d3d8/D3D8.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "engine/file/DataFolders.h"
+#include "engine/renderer/DisplaySettings.h"
+#include "engine/services/GameGlobals.h"
+#include "tools/kvdemo/DemoViewWindow.h"
+#include "ui/toolkit/WindowManager.h"
+
+namespace {
+
+constexpr const char* kUiUsage = "usage: kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]...\n";
+constexpr D3DCOLOR kUiBackground = 0xFF303840u;
+constexpr int kRootFolder = 0;
+
+struct DemoWindowRow {
+    int nId;
+    CRectangle rc;
+    const char* szTexture;
+};
+// Overlapping on purpose: 1 is in front of 2, 2 of 3, until a click changes it.
+const DemoWindowRow kDemoWindows[3] = {
+    {1, CRectangle(120, 120, 520, 420), "UI\\Frame\\frame_1.dds"},
+    {2, CRectangle(340, 240, 740, 560), "UI\\Frame\\frame_2.dds"},
+    {3, CRectangle(560, 140, 900, 460), "UI\\Frame\\frame_3.dds"},
+};
+// The child of window 3, placed relative to it.
+const DemoWindowRow kDemoChild = {31, CRectangle(40, 60, 200, 220), "UI\\Hud\\hud_radar.dds"};
+
+}  // namespace
+
+CUiViewApp::CUiViewApp(FILE* pLog) : m_pLog(pLog) {
+    m_strWindowTitle = "";
+}
+
+CUiViewApp::~CUiViewApp() {
+    (void)OnDestroyDeviceObjects();
+    // The windows leave the list as members go; the list and the manager's state go with them.
+    (void)GUI::Shutdown();
+}
+
+HRESULT CUiViewApp::OnCreateDeviceObjects() {
+    if (!m_bWindowsMade) {
+        (void)GUI::Initialize(this, m_hWnd);
+        for (int i = 0; i < 3; ++i) {
+            CRectangle rc = kDemoWindows[i].rc;
+            if (!m_Windows[i].Create("window", 0, &rc, nullptr, kDemoWindows[i].nId)) return E_FAIL;
+        }
+        CRectangle rc = kDemoChild.rc;
+        if (!m_Child.Create("child", 0, &rc, &m_Windows[2], kDemoChild.nId)) return E_FAIL;
+        m_bWindowsMade = true;
+    }
+    // The textures are device objects: loaded again after a reset of the device objects.
+    for (int i = 0; i < 3; ++i)
+        if (!m_Windows[i].LoadTexture(this, kDemoWindows[i].szTexture, CGUIUVRect(0.0f, 0.0f, 1.0f, 1.0f)))
+            std::fprintf(m_pLog, "kvdemo: %s did not load: the window shows its colour\n", kDemoWindows[i].szTexture);
+    if (!m_Child.LoadTexture(this, kDemoChild.szTexture, CGUIUVRect(0.0f, 0.0f, 1.0f, 1.0f)))
+        std::fprintf(m_pLog, "kvdemo: %s did not load: the window shows its colour\n", kDemoChild.szTexture);
+    SetCurrentDataFolder(kRootFolder);
+    return 0;
+}
+
+HRESULT CUiViewApp::OnDestroyDeviceObjects() {
+    (void)GUI::DestroyTextures();
+    return 0;
+}
+
+HRESULT CUiViewApp::OnRenderFrame() {
+    if (!m_pd3dDevice || !m_bWindowsMade) return E_FAIL;
+    (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kUiBackground, 1.0f, 0);
+    if (FAILED(BeginScene())) return E_FAIL;
+    // The interface pass's states: blending by the texels' alpha, no depth.
+    (void)SetTexture(0, nullptr);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    (void)SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    (void)SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    (void)SetRenderState(D3DRS_ZENABLE, FALSE);
+    (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
+    (void)GUI::RenderAll(this);
+    (void)SetTexture(0, nullptr);
+    (void)SetRenderState(D3DRS_ZENABLE, TRUE);
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    (void)EndScene();
+    ++m_nFramesDrawn;
+    return 0;
+}
+
+bool CUiViewApp::OnMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!m_bWindowsMade) return false;
+    if (GUI::MsgProc(hWnd, msg, wParam, lParam) != 2) return false;
+    if (msg == WM_LBUTTONDOWN) PrintOrder(stdout);
+    return true;
+}
+
+void CUiViewApp::PrintOrder(FILE* pOut) const {
+    std::fprintf(pOut, "ui order:");
+    for (CGUIWindow* pWindow : GUI::g_GUIWindowList) std::fprintf(pOut, " %d", pWindow->GetID());
+    std::fprintf(pOut, "\n");
+    std::fflush(pOut);
+}
+
+int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
+    CDemoViewOptions options;
+    std::vector<std::pair<int, int>> clicks;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--ui") continue;
+        if (TakeDemoViewOption(args, i, options)) continue;
+        if (args[i] == "--click" && i + 2 < args.size()) {
+            clicks.emplace_back(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()));
+            i += 2;
+        } else {
+            std::fprintf(pLog, "%s", kUiUsage);
+            return 2;
+        }
+    }
+    if (!options.IsValid()) {
+        std::fprintf(pLog, "%s", kUiUsage);
+        return 2;
+    }
+    LoadDisplaySettings(&g_DisplaySettings);
+    (void)InitEngine();
+    CUiViewApp app(pLog);
+    CDemoViewRun run;
+    run.szTitle = "Korvane interface";
+    run.options = options;
+    run.framesDrawn = [&app] { return app.FramesDrawn(); };
+    run.ready = [&app, &clicks, pLog](bool bMade) {
+        if (!bMade) {
+            std::fprintf(pLog, "kvdemo: the device could not be made\n");
+            return false;
+        }
+        std::fprintf(pLog, "kvdemo: three windows of the interface, window 3 with a child; click one to bring it forward\n");
+        app.PrintOrder(stdout);
+        // Clicks go through the window procedure, as a user's would.
+        for (const auto& [x, y] : clicks)
+            (void)PostMessageA(g_hMainWnd, WM_LBUTTONDOWN, 0,
+                               static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu)));
+        return true;
+    };
+    run.message = [&app](HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        return app.OnMessage(hWnd, msg, wParam, lParam);
+    };
+    return RunDemoViewWindow(app, app.m_camera, run, pLog);
+}

@@ -1,0 +1,122 @@
+#include "ui/toolkit/WindowManager.h"
+
+#include "engine/texture/TextureManager.h"
+
+#include <kv/win32/Message.h>
+
+#include <algorithm>
+#include <array>
+
+#include "game/services/IMEInput.h"
+#include "ui/toolkit/GUIThread.h"
+#include "ui/toolkit/GUIWindow.h"
+#include "ui/toolkit/WindowWalk.h"
+
+std::vector<CGUIWindow*> GUI::g_GUIWindowList;
+std::unique_ptr<CTextureManager> GUI::g_pGUITextureManager;
+CIMEInput* GUI::g_pIMEInput = nullptr;
+
+namespace {
+
+platform::ThreadRole s_guiThread;
+
+// The messages the text input object takes for itself: layout changes and the input method's
+// composition, context and notification messages.
+bool IsInputMethodMessage(UINT msg) {
+    switch (msg) {
+        case WM_INPUTLANGCHANGE:
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_SETCONTEXT:
+        case WM_IME_NOTIFY:
+        case WM_IME_CONTROL:
+        case WM_IME_COMPOSITIONFULL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+platform::ThreadRole& GUI::GetThreadRole() {
+    return s_guiThread;
+}
+
+int GUI::Initialize(CRenderer*, HWND) {
+    s_guiThread.BindToCurrentThread();
+    // The text input object and the skin's fonts join here when the toolkit has them; until then
+    // messages go straight to the windows.
+    if (!g_pGUITextureManager) g_pGUITextureManager.reset(CreateTextureManager());
+    return 1;
+}
+
+int GUI::Shutdown() {
+    KV_ASSERT_THREAD(s_guiThread);
+    g_pGUITextureManager.reset();
+    g_GUIWindowList.clear();
+    g_pIMEInput = nullptr;
+    return 1;
+}
+
+CIMEInput* GUI::GetIME() {
+    return g_pIMEInput;
+}
+
+int GUI::OpenWindow(CGUIWindow* pWindow) {
+    KV_ASSERT_THREAD(s_guiThread);
+    if (pWindow == nullptr) return 0;
+    if (CGUIWindow* pParent = pWindow->GetParent()) return pParent->AddChild(pWindow);
+    g_GUIWindowList.push_back(pWindow);
+    return 1;
+}
+
+int GUI::CloseWindow(CGUIWindow* pWindow) {
+    KV_ASSERT_THREAD(s_guiThread);
+    if (pWindow == nullptr) return 1;
+    if (pWindow->GetParent() != nullptr) return 0;
+    const auto it = std::find(g_GUIWindowList.begin(), g_GUIWindowList.end(), pWindow);
+    if (it != g_GUIWindowList.end()) g_GUIWindowList.erase(it);
+    return 1;
+}
+
+int GUI::ActivateWindow(CGUIWindow* pWindow) {
+    KV_ASSERT_THREAD(s_guiThread);
+    return ActivateInList(g_GUIWindowList, pWindow) ? 1 : 0;
+}
+
+int GUI::MsgProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+    KV_ASSERT_THREAD(s_guiThread);
+    if (g_pIMEInput != nullptr && IsInputMethodMessage(msg)) return 2;
+    // A handler may open, close or delete windows (a modal box runs the main loop): walk the list as
+    // it was and offer the message only to windows that are still in it.
+    toolkit::CWindowSnapshot front(g_GUIWindowList);
+    for (std::size_t i = 0; i < front.Size(); ++i) {
+        CGUIWindow* pWindow = front[i];
+        if (!toolkit::IsListed(g_GUIWindowList, i, pWindow)) continue;
+        if (pWindow->MsgProc(msg, wParam, lParam) == 2) return 2;
+    }
+    return 0;
+}
+
+int GUI::RenderAll(CRenderer* pDevice) {
+    KV_ASSERT_THREAD(s_guiThread);
+    toolkit::CWindowSnapshot front(g_GUIWindowList);
+    for (std::size_t i = front.Size(); i-- > 0;) {
+        CGUIWindow* pWindow = front[i];
+        if (toolkit::IsListed(g_GUIWindowList, i, pWindow)) (void)pWindow->Render(pDevice);
+    }
+    return 0;
+}
+
+CGUIWindow* GUI::GetVisibleWindows(std::vector<CGUIWindow*>& out) {
+    KV_ASSERT_THREAD(s_guiThread);
+    CGUIWindow* pFront = nullptr;
+    for (CGUIWindow* pWindow : g_GUIWindowList) {
+        if (!pWindow->IsVisible()) continue;
+        out.push_back(pWindow);
+        if (pFront == nullptr) pFront = pWindow;
+    }
+    return pFront;
+}

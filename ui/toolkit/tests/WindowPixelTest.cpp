@@ -1,0 +1,123 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL): windows drawn through GUI::RenderAll under
+// the interface pass's states cover exactly their rectangles (the half-pixel shift puts the right
+// and bottom edges just outside), the front window lies on top, a click brings a window behind
+// forward for the next frame, and a child's texture lands texel by texel.
+#include <kv/d3d8/D3D8.h>
+#include <kv/testing/BackBufferPng.h>
+#include <kv/win32/Message.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/renderer/Resources.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "ui/toolkit/tests/ToolkitTestSupport.h"
+
+namespace {
+
+using toolkit_test::CProbeWindow;
+using toolkit_test::MakeWindow;
+using toolkit_test::MouseAt;
+
+constexpr UINT kWindowFrameSize = 128;
+constexpr std::uint32_t kClear = 0xFF000000u;
+constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kTexels[4] = {0xFFFFFFFFu, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu};  // TL TR BL BR
+
+class WindowPixelTest : public toolkit_test::ManagerResetTest {
+protected:
+    void SetUp() override {
+        ManagerResetTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvWindowPixelTest", kWindowFrameSize, D3DFMT_UNKNOWN));
+        GUI::g_pGUITextureManager.reset(CreateTextureManager());
+        auto* pTexture = new CTexture;
+        ASSERT_EQ(m_renderer.CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(pTexture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y) {
+            auto* pRow = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+            for (int x = 0; x < 2; ++x) pRow[x] = kTexels[y * 2 + x];
+        }
+        ASSERT_EQ(pTexture->UnlockRect(0), D3D_OK);
+        ASSERT_EQ(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, "checker.dds", ""), 0);
+    }
+    void TearDown() override {
+        (void)m_renderer.SetTexture(0, nullptr);
+        Reset();
+        for (const std::string& s : texture_test::CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_gl.Close(m_renderer);
+        ManagerResetTest::TearDown();
+    }
+
+    // One frame with the interface pass's states, the windows drawn; the back buffer's pixels.
+    std::vector<std::uint32_t> DrawFrame() {
+        CRenderer& r = m_renderer;
+        EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(r.BeginScene(), D3D_OK);
+        (void)r.SetTexture(0, nullptr);
+        (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
+        (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        (void)r.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+        (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+        (void)r.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        (void)r.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        (void)r.SetRenderState(D3DRS_ZENABLE, FALSE);
+        EXPECT_EQ(GUI::RenderAll(&r), 0);
+        EXPECT_EQ(r.EndScene(), D3D_OK);
+        (void)r.SetTexture(0, nullptr);
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(r.m_pd3dDevice.get(), px, w, h));
+        EXPECT_EQ(w, kWindowFrameSize);
+        EXPECT_EQ(h, kWindowFrameSize);
+        return px;
+    }
+    static std::uint32_t Pixel(const std::vector<std::uint32_t>& px, int x, int y) {
+        return px.at(static_cast<std::size_t>(y) * kWindowFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
+    }
+
+    CRenderer m_renderer;
+    texture_test::CGlRendererWindow m_gl;
+};
+
+TEST_F(WindowPixelTest, WindowsCoverTheirRectanglesFrontOnTop) {
+    CProbeWindow green, red, child;
+    MakeWindow(green, 60, 40, 120, 100);  // created first: in front
+    MakeWindow(red, 10, 20, 110, 70);
+    MakeWindow(child, 10, 5, 18, 13, 0, &red);  // at (20, 25) on the screen
+    (void)green.SetColor(kGreen);
+    (void)red.SetColor(kRed);
+    (void)child.SetColor(0xFFFFFFFFu);
+    ASSERT_EQ(child.LoadTexture(nullptr, "CHECKER.dds", CGUIUVRect(0.0f, 0.0f, 1.0f, 1.0f)), 1);
+
+    std::vector<std::uint32_t> px = DrawFrame();
+    ASSERT_EQ(px.size(), kWindowFrameSize * kWindowFrameSize);
+    struct Probe {
+        int x, y;
+        std::uint32_t expected;
+    };
+    const Probe edges[] = {
+        {10, 20, kRed},   {9, 20, kClear},  {10, 19, kClear}, {59, 39, kRed},  {10, 69, kRed},
+        {10, 70, kClear}, {59, 69, kRed},   {60, 40, kGreen}, {80, 50, kGreen}, {119, 99, kGreen},
+        {120, 99, kClear}, {119, 100, kClear},
+        // The child's 8 x 8 pixels show the 2 x 2 texture, 4 x 4 pixels a texel.
+        {20, 25, kTexels[0]}, {23, 28, kTexels[0]}, {24, 25, kTexels[1]}, {27, 28, kTexels[1]},
+        {20, 29, kTexels[2]}, {23, 32, kTexels[2]}, {24, 29, kTexels[3]}, {27, 32, kTexels[3]},
+        {28, 32, kRed},   {27, 33, kRed},
+    };
+    for (const Probe& p : edges) EXPECT_EQ(Pixel(px, p.x, p.y), p.expected) << "(" << p.x << ", " << p.y << ")";
+
+    // A click on the red window where the green one does not cover it brings it forward.
+    EXPECT_EQ(GUI::MsgProc(nullptr, WM_LBUTTONDOWN, 0, MouseAt(30, 60)), 2);
+    px = DrawFrame();
+    EXPECT_EQ(Pixel(px, 80, 50), kRed);
+    EXPECT_EQ(Pixel(px, 115, 50), kGreen);
+}
+
+}  // namespace
