@@ -221,6 +221,8 @@ const TableRow kVehicleRows[] = {
     {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 0.3f, 1.0f},
     {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
     {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
+    {"AIRPLANE_DemoPlane", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"AIRPLANE_DemoPlane", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "climb", kTableStartX, 1.0f, kTableStartZ, "260 -\n300 W", &ClimbsOnW, 100.0f},
