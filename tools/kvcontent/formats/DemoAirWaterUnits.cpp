@@ -266,9 +266,11 @@ PhyInfoRecord DemoPlaneInfo() {
     // pull, so the whole tail surface moves to give the nose the authority of the first tuning.
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0f, 0.002f * k, 4, 30.0f));
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f * k, 0.0005f * k, 2, 30.0f));
-    // A throttle lever: W opens it by a tenth of its range a second, S closes it, and it stays
-    // where it was left.
-    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f * k, 10.0f * k, 0.0f, false));
+    // A throttle lever: W opens it over one second to full (some thirteen times the weight; the
+    // acceleration holds the nose down, so it leaves the ground near 1.8 times its cruise speed,
+    // about 1200 units from the pad), S closes it at once, and it stays where it was left: a fifth
+    // of a second of W from closed is its climb setting.
+    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f * k, 20.0f * k, 0.0f, false));
     return info;
 }
 
