@@ -1,13 +1,9 @@
-// What the peer and round handlers ask of the soldiers, which are not built yet: no room slot has
-// a soldier, so no state, shot, death or round end reaches one, and no soldier sound loops.
-// Delete this file when the soldier list lands.
+// What the peer and round handlers ask of the soldiers that later soldier issues build: no shot
+// is fired, no soldier sound loops, and the round and room handlers leave the soldiers as they
+// are (nobody is deleted, killed or ended here). Delete each part when its owner lands.
 #include "engine/services/CharData.h"
 #include "net/services/LobbyScreens.h"
 
-bool CharData::HasChar(int) {
-    return false;
-}
-void CharData::ApplyNetState(int, const NetCharState&, float) {}
 void CharData::FireWeapon(int, int, int, int) {}
 
 void GameServices::DeleteSoldier(int) {}
