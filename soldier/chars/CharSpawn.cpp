@@ -12,6 +12,7 @@
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierSlots.h"
 #include "soldier/services/SoldierSession.h"
+#include "soldier/chars/SoldierThread.h"
 
 void CharData::SpawnChar(int nSlot, int nSpawnIndex) {
     if (nSpawnIndex < 0 || static_cast<std::size_t>(nSpawnIndex) >= g_PlayerSpawns.size()) return;
@@ -19,6 +20,7 @@ void CharData::SpawnChar(int nSlot, int nSpawnIndex) {
 }
 
 void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (!SessionGlue::HasSession() || !soldier_list::IsListSlot(nSlot) || pSpawn == nullptr) return;
     const int nOwnSlot = SessionGlue::GetOwnSlot();
     SoldierSession::RoomSlotView slot;

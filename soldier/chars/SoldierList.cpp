@@ -20,6 +20,7 @@
 #include "soldier/chars/models/FirstPersonCharModel.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/SoldierSession.h"
+#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void ResetLocalControl() {
 
 
 void CharData::Release() {
+    KV_ASSERT_THREAD(soldier::MainThread());
     Clear();
     g_nHeadBone = -1;
     for (int nSide = 0; nSide < 2; ++nSide) {
@@ -67,7 +69,7 @@ void CharData::Release() {
 }
 
 void CharData::AllocHandle(CRenderer* pRenderer) {
-    Clear();
+    soldier_list::ClearAll();  // on the loading thread
     soldier_list::SetRenderer(pRenderer);
     for (int nSide = 0; nSide < 2; ++nSide)
         g_pFirstPersonModel[nSide] =
@@ -93,6 +95,7 @@ void CharData::AllocHandle(CRenderer* pRenderer) {
 }
 
 std::int16_t CharData::SetLocalChar(int nSlot) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (!SessionGlue::HasSession() || !SessionGlue::IsObserver()) return -1;
     if (g_pLocalChar != nullptr) {
         ResetLocalControl();

@@ -3,8 +3,12 @@
 // records of remote soldiers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <thread>
+
+#include <kv/base/ThreadRole.h>
 
 #include "engine/services/CharData.h"
 #include "game/leveldata/PlayerSpawn.h"
@@ -280,6 +284,42 @@ TEST_F(SoldierList, RagdollLimitFollowsThePhysicsDetail) {
         EXPECT_EQ(CharData::GetRagdollLimit(), limits[n]);
     }
     g_Option.m_nPhysicDetail = nSaved;
+}
+
+// The level loading thread builds the soldiers while the frame waits; every other entry belongs to
+// the thread that runs the frame, and a call from another thread is reported.
+std::atomic<int> s_nSoldierWrongThreadCalls{0};
+
+TEST_F(SoldierList, OnlyTheLevelLoadRunsOffTheMainThread) {
+    platform::SetThreadRoleFailureHandler([](const char*, const char*, int) { ++s_nSoldierWrongThreadCalls; });
+    s_nSoldierWrongThreadCalls = 0;
+    Session(0);
+    Occupy(1);
+    std::thread([this] { Alloc(); }).join();
+    EXPECT_EQ(s_nSoldierWrongThreadCalls.load(), 0) << "the level load builds the soldiers on its own thread";
+    ASSERT_TRUE(CharData::HasChar(1));
+
+    // Each entry called from another thread reports (at least) once.
+    CChar* pSoldier = CharData::GetChar(1);
+    int nReports[4] = {};
+    std::thread([pSoldier, &nReports] {
+        (void)pSoldier->AdvanceAnimation(0.1f, nullptr);
+        nReports[0] = s_nSoldierWrongThreadCalls.load();
+        (void)CharData::GetLocalChar();
+        nReports[1] = s_nSoldierWrongThreadCalls.load();
+        (void)CharData::SetLocalChar(-1);
+        nReports[2] = s_nSoldierWrongThreadCalls.load();
+        CharData::Clear();
+        nReports[3] = s_nSoldierWrongThreadCalls.load();
+    }).join();
+    platform::SetThreadRoleFailureHandler(nullptr);
+#if defined(KV_VALIDATE) && KV_VALIDATE
+    EXPECT_GT(nReports[0], 0);
+    for (int i = 1; i < 4; ++i) EXPECT_GT(nReports[i], nReports[i - 1]) << "call " << i;
+#else
+    EXPECT_EQ(nReports[3], 0);
+#endif
+    EXPECT_FALSE(CharData::HasChar(1));
 }
 
 TEST_F(SoldierList, ReleaseFreesTheMeshesAndEndsTheAllocation) {
