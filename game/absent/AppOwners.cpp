@@ -6,9 +6,6 @@
 // here: placing the soldier who leaves a unit needs the soldiers.
 #include "game/app/AppOwners.h"
 
-CharFields* Absent::GetCharFields(CChar*) {
-    return nullptr;
-}
 bool Absent::IsEditActive() {
     return false;
 }

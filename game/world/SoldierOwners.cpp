@@ -5,6 +5,7 @@
 #include "game/services/GameRenderer.h"
 #include "game/world/LevelLoadOwners.h"
 #include "net/services/RoomServices.h"
+#include "physics/services/GlueFrame.h"
 #include "physics/services/GlueSoldiers.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
@@ -23,6 +24,10 @@ CChar* Absent::GetOwnChar() {
 
 CChar* Absent::GetCharInSlot(int nSlot) {
     return CharData::GetChar(nSlot);
+}
+
+int Absent::GetSlotTeam(int nSlot) {
+    return SessionGlue::GetSlotTeam(nSlot);
 }
 
 bool Absent::SetLocalChar(int nSlot) {

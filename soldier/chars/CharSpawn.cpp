@@ -35,6 +35,7 @@ void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
     const int nSide = soldier_list::SideIndex(slot.nSide);
     // The model is built again on every spawn, from the mesh the loader made for the side.
     (void)soldier.CreateModel(soldier_list::Renderer(), g_pCharTextureManager, g_pThirdPersonMesh[nSide]);
+    soldier.m_nSlot = nSlot;  // after CreateModel, which starts the record over
 
     if (bOwn) {
         soldier.SetBranch(static_cast<std::int16_t>(slot.nBranch));  // as sent: a bad branch shows no body

@@ -82,6 +82,7 @@ void CharData::AllocHandle(CRenderer* pRenderer) {
             if (nSlot == nOwnSlot || !SoldierSession::GetRoomSlot(nSlot, &slot) || slot.nOccupancy < 0) continue;
             auto pSoldier = std::make_unique<CChar>();
             (void)pSoldier->CreateModel(pRenderer, g_pCharTextureManager, g_pThirdPersonMesh[SideIndex(slot.nSide)]);
+            pSoldier->m_nSlot = nSlot;  // after CreateModel, which starts the record over
             const bool bKnownBranch = slot.nBranch >= 0 && slot.nBranch < kBranches;
             pSoldier->SetBranch(static_cast<std::int16_t>(bKnownBranch ? slot.nBranch : 0));
             pSoldier->m_nView = CChar::kViewThirdPerson;

@@ -96,6 +96,7 @@ TEST_F(SoldierList, AllocHandleBuildsTheOccupiedRemoteSlotsOnly) {
     CChar* pSeven = CharData::GetChar(7);
     ASSERT_NE(pSeven, nullptr);
     EXPECT_EQ(pSeven->m_nBranch, 0) << "a branch outside 0..4 becomes 0";
+    EXPECT_EQ(pSeven->m_nSlot, 7) << "each soldier knows its slot";
     EXPECT_TRUE(Shown(*pSeven->m_pModel, "char05_b"));
     EXPECT_EQ(pSeven->m_nView, CChar::kViewThirdPerson);
     EXPECT_EQ(pSeven->m_Smooth.m_bNetSmooth, 1);
@@ -144,6 +145,7 @@ TEST_F(SoldierList, SpawnOfTheOwnSlotPlacesTheLocalSoldier) {
     EXPECT_EQ(g_pLocalChar, pOwn);
     EXPECT_EQ(CharData::GetLocalChar(), pOwn);
     EXPECT_EQ(CharData::GetLocalCharIndex(), 2);
+    EXPECT_EQ(pOwn->m_nSlot, 2);
     EXPECT_EQ(pOwn->m_nView, CChar::kViewFirstPerson);
     EXPECT_EQ(pOwn->m_pFirstPersonModel, g_pFirstPersonModel[1]);
     EXPECT_EQ(pOwn->m_Smooth.m_bNetSmooth, 0);
