@@ -95,6 +95,17 @@ void CharData::AllocHandle(CRenderer* pRenderer) {
     g_bCharAllocated = 1;
 }
 
+void CharData::DeleteChar(int nSlot) {
+    KV_ASSERT_THREAD(soldier::MainThread());
+    CChar* pSoldier = SoldierAt(nSlot);
+    if (pSoldier == nullptr) return;
+    if (g_pLocalChar == pSoldier && SetLocalChar(-1) != 1) g_pLocalChar = nullptr;
+    // The first-person models outlive the soldier that borrowed them.
+    for (CFirstPersonCharModel* pModel : g_pFirstPersonModel)
+        if (pModel != nullptr && pModel->m_pChar == pSoldier) pModel->m_pChar = nullptr;
+    soldier_list::Slots()[static_cast<std::size_t>(nSlot)].reset();
+}
+
 std::int16_t CharData::SetLocalChar(int nSlot) {
     KV_ASSERT_THREAD(soldier::MainThread());
     if (!SessionGlue::HasSession() || !SessionGlue::IsObserver()) return -1;

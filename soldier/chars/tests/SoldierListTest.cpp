@@ -271,6 +271,28 @@ TEST_F(SoldierList, WatchingIsRefused) {
     EXPECT_EQ(g_pLocalChar, nullptr);
 }
 
+TEST_F(SoldierList, ALeaversSoldierGoesAndTheObserverWatchingItStops) {
+    Session(-1, true);
+    Occupy(5, 1);
+    Occupy(6);
+    Alloc();
+    ASSERT_EQ(CharData::SetLocalChar(5), 1);
+    g_bZoomed = true;
+    CharData::DeleteChar(6);  // a soldier nobody watches
+    EXPECT_FALSE(CharData::HasChar(6));
+    EXPECT_EQ(g_pLocalChar, CharData::GetChar(5));
+    EXPECT_TRUE(g_bZoomed);
+
+    CharData::DeleteChar(5);
+    EXPECT_FALSE(CharData::HasChar(5));
+    EXPECT_EQ(g_pLocalChar, nullptr);
+    EXPECT_EQ(CharData::GetLocalCharIndex(), -1);
+    EXPECT_FALSE(g_bZoomed) << "the watching ended as the observer's own choice would";
+    EXPECT_EQ(g_pFirstPersonModel[1]->m_pChar, nullptr) << "the arms forget the deleted soldier";
+    for (int nSlot : {5, -1, 32}) CharData::DeleteChar(nSlot);  // empty or outside: nothing
+    EXPECT_EQ(Filled(), 0);
+}
+
 TEST_F(SoldierList, LocalCharWithoutSessionIsTheStoredOne) {
     CChar preview;
     g_pLocalChar = &preview;
