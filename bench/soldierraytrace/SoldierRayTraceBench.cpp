@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
+#include "bench/static_passes/RecordingRenderer.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/services/CharData.h"
@@ -48,32 +49,13 @@ bool LoadMeshBytes(std::vector<std::uint8_t> bytes, CCharMesh& mesh, bool bVolum
     return nLoaded == 1;
 }
 
-bool CreateRecordingDevice(CRenderer& renderer) {
-    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice8* pCreated = nullptr;
-    if (renderer.m_pD3D == nullptr ||
-        renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &pCreated) != D3D_OK)
-        return false;
-    renderer.m_pd3dDevice.reset(pCreated);
-    return true;
-}
-
 void BM_SoldierRayTrace(benchmark::State& state) {
-    platform::d3d::SetBackendForTests("record");
     platform::testing::TempInstallTree tree;
     std::string strError;
     CRenderer renderer;
     auto pBody = std::make_unique<CCharMesh>();
     auto pArms = std::make_unique<CCharMesh>();
-    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) || !CreateRecordingDevice(renderer) ||
+    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) || !benchdevice::MakeRecordingRenderer(renderer) ||
         !LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody, false) ||
         !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()), *pBody, true) ||
         !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms, false)) {

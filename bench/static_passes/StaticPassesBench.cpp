@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/static_passes/RecordingRenderer.h"
 #include "engine/renderer/Renderer.h"
 #include "models/mesh/DrawGroup.h"
 #include "models/static/StandardMesh.h"
@@ -31,28 +32,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBatches = 10;
 constexpr int kCratesPerBatch = 100;
 
-bool MakeDevice(CRenderer& renderer) {
-    platform::d3d::SetBackendForTests("record");
-    renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice8* pCreated = nullptr;
-    if (renderer.m_pD3D == nullptr ||
-        renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                      &pCreated) != D3D_OK)
-        return false;
-    renderer.m_pd3dDevice.reset(pCreated);
-    return true;
-}
-
 void BM_OpaquePassOverDirectDrawsRatio(benchmark::State& state) {
     CRenderer device;
-    if (!MakeDevice(device)) {
+    if (!benchdevice::MakeRecordingRenderer(device)) {
         state.SkipWithError("no recording device");
         return;
     }
