@@ -7,15 +7,6 @@
 // needs the soldiers.
 #include "game/app/AppOwners.h"
 
-CharFields* Absent::GetCharFields(CChar*) {
-    return nullptr;
-}
-CChar* Absent::GetOwnChar() {
-    return nullptr;
-}
-CChar* Absent::GetCharInSlot(int) {
-    return nullptr;
-}
 bool Absent::IsEditActive() {
     return false;
 }
@@ -121,9 +112,6 @@ void Absent::UpdateLocalCharCamera(CChar*) {}
 void Absent::SendCharState(CChar*) {}
 void Absent::UpdateWatchedCharCamera(CChar*) {}
 void Absent::UpdateVehicleSupply(CChar*) {}
-bool Absent::SetLocalChar(int) {
-    return false;
-}
 void Absent::SelectWeaponSlot(CChar*, int) {}
 void Absent::StartReload(CChar*) {}
 void Absent::JumpOrStandUp(CChar*) {}

@@ -13,12 +13,6 @@ bool GameServices::ApplyUnitSnapshot(int, const UnitSnapshot&) {
 void GameServices::SeatSoldierOnUnit(int, int, int) {}
 void GameServices::ApplySlotWeapon(int, int, int) {}
 void GameServices::SetUnitHealth(int, int) {}
-int GameServices::LocalSoldierLife() {
-    return 0;
-}
-void GameServices::PlaySoundAtSoldier(int, int) {}
-void GameServices::StopLocalLoopSound() {}
-void GameServices::StartLocalLoopSound(int) {}
 bool GameServices::StartGroundExplosion(const float*, float, const float*) {
     return false;
 }

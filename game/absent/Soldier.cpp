@@ -1,52 +1,30 @@
-// soldier/ is not built yet: there are no soldiers and no local soldier; of the soldier list only
-// the character meshes the engine data loaded exist. Delete this file when the soldier list lands.
+// What later soldier issues define: the scope zoom, the zone tests' values, the view kick, the
+// camera shake of an explosion, the animation choice and the local respawn state. The soldier list
+// itself is real (soldier/chars). Delete each part when its owner lands.
 #include "engine/services/CharData.h"
-#include "game/loading/EngineData.h"
-#include "game/world/ExplosiveWorld.h"
 #include "net/services/RoomServices.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/ScopeZoom.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/LocalControlValues.h"
 
-CChar* g_pLocalChar = nullptr;
 bool g_bZoomed = false;
 float g_fFieldOfView = 60.0f;
+int g_nCaptureZone = -1;
+int g_nObjectiveZone = -1;
+std::int16_t g_bInCaptureZone = 0;
 
 bool IsLocalChar(int) {
     return false;
 }
 void ToggleScopeZoom(CChar*) {}
-void CharData::Clear() {}
-void CharData::Release() {
-    FreeCharMeshes();
-}
-void CharData::SpawnChar(int, const PlayerSpawn*) {}
 
-int RoomServices::GetLocalRiddenUnit() {
-    return -1;
-}
 int RoomServices::GetLocalRespawnState() {
     return 0;
 }
 void RoomServices::SetLocalRespawnState(int) {}
 void RoomServices::ClearViewKick() {}
 
-// No soldier exists, so the command handlers find none and change none. The animation choice is
-// not built yet.
+// The animation choice is not built yet.
 void CChar::GetAnimation(int, int) {}
-CChar* CharData::GetChar(int) {
-    return nullptr;
-}
-CChar* CharData::GetLocalChar() {
-    return nullptr;
-}
-int CharData::GetLocalCharIndex() {
-    return -1;
-}
-bool CharData::IsHandleAllocated() {
-    return false;
-}
-int CharData::GetRagdollLimit() {
-    return 0;
-}
 void CharData::ShakeCameraByExplosion(const CVector3&) {}

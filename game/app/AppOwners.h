@@ -27,32 +27,8 @@ extern float g_fFogNear;
 extern float g_fFogFar;
 extern std::int16_t g_bWaterEnable;  // nonzero: the map has water
 
-// The fields of a soldier (CChar) that the passes and the keys read and write.
-struct CharFields {
-    int view = 0;    // 0 first person, 1 third person
-    int stance = 0;  // 0 stand, 1 crouch, 2 prone, 3 riding, 4 and 5 the soldier's own
-    int actionState = 0;
-    int moveState = 0;  // 1 moving, 2 jumping, 3 dead, 5 dodge, 6 gesture
-    int team = 0;
-    int slot = 0;  // its slot in the soldier list (0..31)
-    bool sprint = false;
-    float sprintTimer = 0.0f;
-    bool riding = false;  // the riding flag
-    int riddenUnit = -1;  // physics unit index, -1 none
-    int seat = -1;
-    int weapon = 0;  // item number (kind 3) of the weapon in hand
-    CVector3 position;
-    // The supply logic's three flags, timers, durations and countdowns.
-    bool supplyFlag[3] = {};
-    float supplyTimer[3] = {};
-    float supplyDuration[3] = {5.0f, 5.0f, 5.0f};
-    float supplyCountdown[3] = {};
-};
-
 namespace Absent {
 
-// The fields of a soldier; null for null.
-CharFields* GetCharFields(CChar* pChar);
 // The player's own soldier (null while spectating or before a spawn), and the soldier of a slot.
 CChar* GetOwnChar();
 CChar* GetCharInSlot(int nSlot);
@@ -69,6 +45,8 @@ int GetRoomMode();
 bool IsRoomCreator();
 // True when slot nSlot holds a player.
 bool IsSlotOccupied(int nSlot);
+// The team of room slot nSlot (0 or 1, 2 for an observer); -1 outside the slots.
+int GetSlotTeam(int nSlot);
 int GetPingMilliseconds();
 // Sets the 32-bit field of the own user record that the stamina step keeps at 1.
 void MarkOwnUserRecord();
@@ -164,6 +142,10 @@ int GetUnitKind(int nUnit);
 bool GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax);
 int GetUnitDriverTeam(int nUnit);
 int GetUnitRiders(int nUnit, int* pSlots, int nMax);
+// The unit index the soldier rides (-1 on foot or for null); the soldier takes unit nUnit and seat
+// nSeat (boarding offline), or leaves its unit with nUnit -1.
+int GetRiddenUnit(const CChar* pChar);
+void SetRiddenUnit(CChar* pChar, int nUnit, int nSeat);
 bool GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize);
 
 // What the game keys reach: the quit and exit dialogs, the room's number and how the session was

@@ -22,6 +22,7 @@
 #include "game/services/GUISkin.h"
 #include "physics/services/GlueFrame.h"
 #include "render/effects/Effects.h"
+#include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 
 float g_fStamina = 100.0f;
@@ -179,13 +180,13 @@ float CGameApp::ScaledFogEnd(float fFogFar, int nWorldDetail) {
     return fFogFar;
 }
 
-void CGameApp::StepStamina(float fFrameTime, bool* pbSprint) {
+void CGameApp::StepStamina(float fFrameTime, std::int16_t* pbSprint) {
     if (g_fStamina > 100.0f) return;
     if (pbSprint && *pbSprint) {
         g_fStamina -= 15.0f * fFrameTime;
         if (g_fStamina < 0.0f) {
             g_fStamina = 0.0f;
-            *pbSprint = false;
+            *pbSprint = 0;
         }
     } else {
         g_fStamina += 10.0f * fFrameTime;
@@ -373,8 +374,7 @@ void CGameApp::UpdateAfterFrame() {
         UpdateItemSoundRanges();
         if (g_fStamina <= 100.0f && Absent::HasSession() && !Absent::IsSpectating())
             Absent::MarkOwnUserRecord();
-        CharFields* pLocal = Absent::GetCharFields(g_pLocalChar);
-        StepStamina(g_fFrameTime, pLocal ? &pLocal->sprint : nullptr);
+        StepStamina(g_fFrameTime, g_pLocalChar ? &g_pLocalChar->m_bSprint : nullptr);
     }
     Update::UpdateBGM();
 }

@@ -6,6 +6,7 @@
 
 #include <kv/d3d8/D3D8.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ public:
     [[nodiscard]] static float ScaledFogEnd(float fFogFar, int nWorldDetail);
     // The stamina step of one frame of fFrameTime seconds (see g_fStamina); clears *pbSprint when
     // the gauge runs empty. pbSprint may be null (no soldier).
-    static void StepStamina(float fFrameTime, bool* pbSprint);
+    static void StepStamina(float fFrameTime, std::int16_t* pbSprint);
 
     // The frame's target clear colour: the construction colour until the camera is under water.
     D3DCOLOR m_dwClearColor = kConstructionColor;

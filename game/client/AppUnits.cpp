@@ -17,6 +17,7 @@
 #include "physics/services/GlueGame.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
+#include "soldier/chars/Char.h"
 
 namespace {
 
@@ -150,4 +151,18 @@ bool Absent::TakeSeatShotValues(int nUnit, int nSeat, int values[4]) {
     }
     pBody->m_nFired = 0;
     return true;
+}
+
+int Absent::GetRiddenUnit(const CChar* pChar) {
+    if (pChar == nullptr || pChar->m_pRideUnit == nullptr || g_pPhysicWorld == nullptr) return -1;
+    const int nCount = g_pPhysicWorld->GetUnitCount();
+    for (int nUnit = 0; nUnit < nCount; ++nUnit)
+        if (g_pPhysicWorld->GetUnit(nUnit) == pChar->m_pRideUnit) return nUnit;
+    return -1;
+}
+
+void Absent::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
+    if (pChar == nullptr) return;
+    pChar->m_pRideUnit = nUnit >= 0 ? UnitAt(nUnit) : nullptr;
+    pChar->m_nRideSeat = pChar->m_pRideUnit != nullptr ? nSeat : -1;
 }

@@ -17,7 +17,9 @@
 #include "game/app/UpdatePasses.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
+#include "game/update/SupplyState.h"
 #include "game/world/CameraShake.h"
+#include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 
 // The idle time the window procedure keeps (reset by input, read by the idle check).
@@ -26,6 +28,7 @@ extern float g_fIdleTime;
 MovementKeyState g_MovementKeys[kMovementKeyCount];
 int g_nCursorDisplayCount = 0;
 DeadZoneState g_DeadZone;
+SupplyState g_SupplyState;
 
 namespace {
 
@@ -71,8 +74,8 @@ void UpdateFreeCamera(CRenderer* pRenderer, float fElapsed) {
 void UpdateSoldierCamera(CRenderer* pRenderer) {
     CChar* pOwn = Absent::GetOwnChar();
     if (!pOwn) {
-        CharFields* pWatched = Absent::GetCharFields(g_pLocalChar);
-        if (pWatched && pWatched->stance == 3 && pWatched->moveState != 3)
+        const CChar* pWatched = g_pLocalChar;
+        if (pWatched && pWatched->m_nStance == CChar::kStanceRiding && pWatched->m_nMove != CChar::kMoveDead)
             (void)Physic::UpdateCameraForPhysicUnit();
         else
             Absent::UpdateWatchedCharCamera(g_pLocalChar);
@@ -85,8 +88,7 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
             g_pCamera->m_fViewKick -= fStep;
             g_pCamera->m_fRecoilAngle += fStep;
         }
-        CharFields* pFields = Absent::GetCharFields(pOwn);
-        if (pFields && pFields->stance == 3 && pFields->moveState != 3) {
+        if (pOwn->m_nStance == CChar::kStanceRiding && pOwn->m_nMove != CChar::kMoveDead) {
             (void)Physic::UpdateCameraForPhysicUnit();
             Absent::UpdateVehicleSupply(pOwn);
         } else {
@@ -120,21 +122,20 @@ int IsBlockingWindowOpen() {
 }
 
 void UpdateSupplyTimers(CChar* pChar) {
-    CharFields* p = Absent::GetCharFields(pChar);
-    if (!p) return;
+    if (!pChar) return;
+    SupplyState& supply = g_SupplyState;
     constexpr float kCountdowns[3] = {0.0f, 20.0f, 2.0f};
     for (int i = 0; i < 3; ++i) {
-        if (p->supplyFlag[i]) {
-            const float fStep = (i == 1 && p->stance == 3) ? g_fFrameTime * 0.75f : g_fFrameTime;
-            p->supplyTimer[i] += fStep;
-            if (p->supplyTimer[i] >= p->supplyDuration[i]) {
-                p->supplyFlag[i] = false;
-                p->supplyTimer[i] = 0.0f;
-                p->supplyCountdown[i] = kCountdowns[i];
+        if (supply.flag[i]) {
+            const float fStep = (i == 1 && pChar->m_nStance == CChar::kStanceRiding) ? g_fFrameTime * 0.75f : g_fFrameTime;
+            supply.timer[i] += fStep;
+            if (supply.timer[i] >= supply.duration[i]) {
+                supply.flag[i] = false;
+                supply.timer[i] = 0.0f;
+                supply.countdown[i] = kCountdowns[i];
             }
         }
-        if (p->supplyCountdown[i] > 0.0f)
-            p->supplyCountdown[i] = std::max(0.0f, p->supplyCountdown[i] - g_fFrameTime);
+        if (supply.countdown[i] > 0.0f) supply.countdown[i] = std::max(0.0f, supply.countdown[i] - g_fFrameTime);
     }
 }
 
@@ -169,13 +170,13 @@ void Update::UpdateClient() {
 
 void Update::CheckDeadZone(CChar* pChar) {
     CProfilerScope profile("Update::CheckDeadZone");
-    CharFields* p = Absent::GetCharFields(pChar);
-    if (!g_bLevelLoaded.load(std::memory_order_acquire) || !p || p->moveState == 3) return;
-    const int nProperty = Absent::GetTerrainProperty(p->position);
+    const CChar* p = pChar;
+    if (!g_bLevelLoaded.load(std::memory_order_acquire) || !p || p->m_nMove == CChar::kMoveDead) return;
+    const int nProperty = Absent::GetTerrainProperty(p->m_vPos);
     float fHeight = 0.0f;
-    const bool bHeight = Absent::GetTerrainHeightMirrored(p->position.x, p->position.z, &fHeight);
+    const bool bHeight = Absent::GetTerrainHeightMirrored(p->m_vPos.x, p->m_vPos.z, &fHeight);
     // Below the ground: the server is told when it starts and then once a second, not every frame.
-    const bool bBelow = bHeight && p->position.y < fHeight - 1.0f;
+    const bool bBelow = bHeight && p->m_vPos.y < fHeight - 1.0f;
     if (bBelow) {
         g_DeadZone.sinceBelowCommand += g_fFrameTime;
         if ((!g_DeadZone.below || g_DeadZone.sinceBelowCommand >= 1.0f) && Absent::HasSession()) {
@@ -197,7 +198,7 @@ void Update::CheckDeadZone(CChar* pChar) {
     while (g_DeadZone.timer >= 1.0f && g_DeadZone.seconds <= kDeadZoneSeconds) {
         g_DeadZone.timer -= 1.0f;
         if (g_DeadZone.seconds == 0) {
-            (void)Absent::PlaySound3D(151, p->position);
+            (void)Absent::PlaySound3D(151, p->m_vPos);
             if (g_DeadZone.loopSound == -1 || !Absent::IsSoundPlaying(g_DeadZone.loopSound))
                 g_DeadZone.loopSound = Absent::PlaySound2D(128, true);
             Absent::FlashHudWarning();

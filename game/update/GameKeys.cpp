@@ -76,13 +76,14 @@ bool CountTap(int nKey) {
 }
 
 void TrySprint() {
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
-    if (p && !g_bZoomed && p->stance == 0 && p->sprintTimer <= 0.0f && g_fStamina > 50.0f) p->sprint = true;
+    CChar* p = g_pLocalChar;
+    if (p && !g_bZoomed && p->m_nStance == CChar::kStanceStand && p->m_fSpawnProtect <= 0.0f && g_fStamina > 50.0f)
+        p->m_bSprint = 1;
 }
 
-void StartNarrowing(CharFields* p) {
+void StartNarrowing(CChar* p) {
     if (g_pGameApp) g_pGameApp->m_nCameraDistanceTransition = 1;
-    p->view = 0;
+    p->m_nView = CChar::kViewFirstPerson;
 }
 
 void OnEscape() {
@@ -111,10 +112,10 @@ void ToggleScoreBoard() {
 void OnTab() {
     if (!Absent::HasSession()) return;
     const bool bLevel = IsLevelLoaded();
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    CChar* p = g_pLocalChar;
     // The room creator's pass: never reached in a game, as no room ever marks its creator.
     if (bLevel && !Absent::IsScoreBoardShown() && Absent::IsRoomCreator() && p) {
-        if (p->moveState == 3) {
+        if (p->m_nMove == CChar::kMoveDead) {
             Absent::ToggleEquipGridAndSpawnMap();
         } else {
             Absent::RequestScoreBoard();
@@ -126,7 +127,7 @@ void OnTab() {
     if (nMode == 0 || nMode == 1) {
         ToggleScoreBoard();
     } else if (p) {
-        if (p->moveState == 3) {
+        if (p->m_nMove == CChar::kMoveDead) {
             Absent::ToggleEquipGridAndSpawnMap();
         } else {
             ToggleScoreBoard();
@@ -150,32 +151,34 @@ void OnDigit(WPARAM nKey) {
 }
 
 void OnV() {
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    CChar* p = g_pLocalChar;
     if (!p) return;
-    if (p->riddenUnit < 0) {
-        if (p->moveState != 3) StartNarrowing(p);
+    const int nUnit = Absent::GetRiddenUnit(p);
+    if (nUnit < 0) {
+        if (p->m_nMove != CChar::kMoveDead) StartNarrowing(p);
         return;
     }
-    const int nWrap = Absent::GetUnitKind(p->riddenUnit) == kUnitFixed ? 1 : 3;
+    const int nWrap = Absent::GetUnitKind(nUnit) == kUnitFixed ? 1 : 3;
     g_nVehicleViewMode = g_nVehicleViewMode + 1 > nWrap ? 0 : g_nVehicleViewMode + 1;
-    Absent::SetUnitViewMode(p->riddenUnit, g_nVehicleViewMode, p->seat);
-    Absent::SetUnitCameraAngles(30.0f, Absent::GetUnitHeading(p->riddenUnit) + 180.0f);
+    Absent::SetUnitViewMode(nUnit, g_nVehicleViewMode, p->m_nRideSeat);
+    Absent::SetUnitCameraAngles(30.0f, Absent::GetUnitHeading(nUnit) + 180.0f);
 }
 
 void OnReload() {
     if (Absent::IsEditActive()) return;
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
-    if (!p || (p->stance >= 3 && p->stance <= 5) || p->moveState == 3 || p->moveState == 5 ||
-        p->moveState == 6 || !g_pAmmoInventory)
+    CChar* p = g_pLocalChar;
+    if (!p || (p->m_nStance >= CChar::kStanceRiding && p->m_nStance <= CChar::kStanceLadder) ||
+        p->m_nMove == CChar::kMoveDead || p->m_nMove == CChar::kMoveDodge || p->m_nMove == CChar::kMoveGesture ||
+        !g_pAmmoInventory)
         return;
-    const ItemData* pItem = g_ItemTable.GetItem(p->weapon, 3);
-    AmmoData* pAmmo = g_pAmmoInventory->Get(static_cast<std::int16_t>(p->weapon));
+    const ItemData* pItem = g_ItemTable.GetItem(p->m_nWeaponInHand, 3);
+    AmmoData* pAmmo = g_pAmmoInventory->Get(p->m_nWeaponInHand);
     const ItemWeaponData* pWeapon = pItem ? pItem->GetWeapon() : nullptr;
     if (!pAmmo || !pWeapon || pAmmo->SpareMagazines < 1) return;
     if (pAmmo->Rounds < pWeapon->MagazineSize)
         Absent::StartReload(g_pLocalChar);
     else
-        p->actionState = 0;
+        p->m_nAction = CChar::kActionNone;
 }
 
 void OnF() {
@@ -187,11 +190,12 @@ void OnF() {
     const CVector3 vStart = g_pCamera->m_vEye;
     const CVector3 vEnd = vStart.Add(g_pCamera->m_vTarget.Subtract(vStart).Normalize().Scale(10.0f));
     const int nUnit = PickUnitOnScreen(vStart, vEnd, false);
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
-    if (p && p->riddenUnit < 0 && nUnit < 0) {
-        const int nWeapon = p->team == 0 ? 49 : 64;
+    CChar* p = g_pLocalChar;
+    if (p && Absent::GetRiddenUnit(p) < 0 && nUnit < 0) {
+        const int nTeam = Absent::GetSlotTeam(p->m_nSlot);
+        const int nWeapon = nTeam == 0 ? 49 : 64;
         if (Absent::ChangeWeapon(g_pLocalChar, nWeapon))
-            Absent::SendGameCommand(155, p->team == 0 ? 45 : 59, 0);
+            Absent::SendGameCommand(155, nTeam == 0 ? 45 : 59, 0);
     } else {
         EnterOrLeaveVehicle();
     }
@@ -207,8 +211,8 @@ void ViewNextInHalf(int nTeam) {
         return;
     }
     const int nFirst = nTeam == 0 ? 0 : nHalf;
-    const CharFields* pInView = Absent::GetCharFields(g_pLocalChar);
-    const int nInView = pInView ? pInView->slot : -1;
+    const CChar* pInView = g_pLocalChar;
+    const int nInView = pInView ? pInView->m_nSlot : -1;
     const int nStart = nInView >= nFirst && nInView < nFirst + nHalf ? nInView + 1 : nFirst;
     g_nSpectatedTeam = static_cast<std::int16_t>(nTeam);
     for (int nSlot = nStart; nSlot < nFirst + nHalf; ++nSlot)
@@ -220,8 +224,8 @@ void OnF1F2(int nTeam) {
     if (!Absent::IsSpectating() || !Absent::HasSession() || !IsLevelLoaded()) return;
     const int nLocalSlot = Absent::GetLocalSlot();
     if (nLocalSlot < kSpectatorSlots) {
-        const CharFields* pOwn = Absent::GetCharFields(Absent::GetOwnChar());
-        const int nOwnTeam = pOwn ? pOwn->team : (nLocalSlot < Absent::GetRoomPlayerLimit() / 2 ? 0 : 1);
+        const CChar* pOwn = Absent::GetOwnChar();
+        const int nOwnTeam = pOwn ? Absent::GetSlotTeam(pOwn->m_nSlot) : (nLocalSlot < Absent::GetRoomPlayerLimit() / 2 ? 0 : 1);
         if (nOwnTeam != nTeam) return;
     }
     ViewNextInHalf(nTeam);
@@ -245,7 +249,7 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
         if (bDoubleTap && nMovement == kKeyW) TrySprint();
         if (nMovement != kKeyC) return;  // C also toggles prone below
     }
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    CChar* p = g_pLocalChar;
     switch (nKey) {
         case VK_ESCAPE:
             OnEscape();
@@ -288,12 +292,13 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
             return;
         case VK_SPACE:
             if (!p) return;
-            if (p->stance != 3 && p->moveState != 3) {
+            if (p->m_nStance != CChar::kStanceRiding && p->m_nMove != CChar::kMoveDead) {
                 StartNarrowing(p);
                 Absent::JumpOrStandUp(g_pLocalChar);
             }
-            if (p->stance == 3 && p->riddenUnit >= 0 && Absent::GetUnitKind(p->riddenUnit) == kUnitMotorcycle)
-                Absent::ApplyMotorcycleKick(p->riddenUnit);
+            if (const int nUnit = Absent::GetRiddenUnit(p);
+                p->m_nStance == CChar::kStanceRiding && nUnit >= 0 && Absent::GetUnitKind(nUnit) == kUnitMotorcycle)
+                Absent::ApplyMotorcycleKick(nUnit);
             return;
         case 'C':
             if (!Absent::IsEditActive() && g_pLocalChar) Absent::ToggleProne(g_pLocalChar);
@@ -328,9 +333,8 @@ void OnKeyUp(WPARAM nKey) {
 
 void EnterOrLeaveVehicle() {
     if (Absent::IsEditActive()) return;
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
-    if (p && p->riddenUnit >= 0) {
-        const int nUnit = p->riddenUnit;
+    CChar* p = g_pLocalChar;
+    if (const int nUnit = Absent::GetRiddenUnit(p); nUnit >= 0) {
         const int nKind = Absent::GetUnitKind(nUnit);
         if (nKind == kUnitAirplane || nKind == kUnitHelicopter) {
             CVector3 vMin, vMax;
@@ -344,28 +348,29 @@ void EnterOrLeaveVehicle() {
                 }
             }
         }
-        if (p->stance != 3) return;
+        if (p->m_nStance != CChar::kStanceRiding) return;
         if (!Absent::HasSession()) {
             Absent::StopVehicleSound(nUnit);
             Absent::AlightSoldier(g_pLocalChar);
-            p->view = p->stance = p->actionState = p->moveState = 0;
+            p->m_nView = CChar::kViewFirstPerson;
+            p->m_nStance = CChar::kStanceStand;
+            p->m_nAction = CChar::kActionNone;
+            p->m_nMove = CChar::kMoveStill;
             Absent::SetUnitViewMode(nUnit, 1, -1);
             (void)Absent::SetLocalSeat(nUnit, -1);
             Absent::SetLocalRideUnit(-1);
-            p->riddenUnit = -1;
-            p->seat = -1;
-            p->riding = false;
+            Absent::SetRiddenUnit(p, -1, -1);
             return;
         }
         int values[4] = {0, 1, 0, 1};
-        if (!Absent::TakeSeatShotValues(nUnit, p->seat, values)) {
+        if (!Absent::TakeSeatShotValues(nUnit, p->m_nRideSeat, values)) {
             const int kNoBody[4] = {0, 1, 0, 1};
             std::copy(std::begin(kNoBody), std::end(kNoBody), std::begin(values));
         }
         Absent::SendLeaveCommand(nUnit, values);
         return;
     }
-    if (!p || p->moveState == 3) return;
+    if (!p || p->m_nMove == CChar::kMoveDead) return;
     const int nUnit = Physic::FindUnitInSight();
     if (nUnit < 0) return;
     if (Absent::HasSession()) {
@@ -377,18 +382,17 @@ void EnterOrLeaveVehicle() {
     g_nVehicleViewMode = nKind == kUnitAirplane || nKind == kUnitHelicopter ? 2 : 1;
     Absent::SetLocalRideUnit(nUnit);
     Absent::SetUnitViewMode(nUnit, g_nVehicleViewMode, 0);
-    p->riddenUnit = nUnit;
-    p->seat = 0;
-    p->stance = 3;
-    p->actionState = p->moveState = 0;
-    p->view = 1;
-    p->riding = true;
+    Absent::SetRiddenUnit(p, nUnit, 0);
+    p->m_nStance = CChar::kStanceRiding;
+    p->m_nAction = CChar::kActionNone;
+    p->m_nMove = CChar::kMoveStill;
+    p->m_nView = CChar::kViewThirdPerson;
     Absent::StartVehicleSound(nUnit);
 }
 
 void SelfKill() {
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
-    if (p && p->stance == 3) {
+    CChar* p = g_pLocalChar;
+    if (p && p->m_nStance == CChar::kStanceRiding) {
         Absent::AddHudMessage(GetScriptString("m894").c_str(), 255, 0, 0);
         return;
     }
@@ -398,20 +402,20 @@ void SelfKill() {
         Absent::SendGameCommand(157, 0, 0);
         return;
     }
-    if (!p || p->moveState == 3) return;
+    if (!p || p->m_nMove == CChar::kMoveDead) return;
     auto uniform = [] { return static_cast<float>(kv_rand()) / KV_RAND_MAX * 1.5f - 0.75f; };
     const float fX = uniform();
     const float fZ = uniform();
     const CVector3 vDirection = CVector3(fX, -1.0f + uniform(), fZ).Normalize();
-    const int nMaterial = Absent::TraceRayMaterial(p->position, vDirection, 100.0f);
+    const int nMaterial = Absent::TraceRayMaterial(p->m_vPos, vDirection, 100.0f);
     if ((nMaterial == 0 || nMaterial == 2) && Absent::HasDecalManager()) Absent::AddBloodDecal(kv_rand() % 3);
-    (void)Absent::PlaySound3D(90 + kv_rand() % 3, p->position);
+    (void)Absent::PlaySound3D(90 + kv_rand() % 3, p->m_vPos);
     if (g_pGameApp) g_pGameApp->m_nCameraDistanceTransition = 0;
-    p->moveState = 3;
-    p->view = 1;
+    p->m_nMove = CChar::kMoveDead;
+    p->m_nView = CChar::kViewThirdPerson;
     // The ragdoll of the soldier's slot takes its pose (nothing without a physics world).
     if (g_pLocalChar != nullptr && g_pPhysicWorld != nullptr && g_pLocalChar->m_pRagdoll == nullptr) {
-        if (CPhysicUnit* pRagdoll = g_pPhysicWorld->ActivateRagDoll(p->slot)) {
+        if (CPhysicUnit* pRagdoll = g_pPhysicWorld->ActivateRagDoll(p->m_nSlot)) {
             g_pLocalChar->m_pRagdoll = pRagdoll;
             (void)g_pLocalChar->StartRagdoll();
         }

@@ -21,6 +21,7 @@
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
 #include "render/effects/Effects.h"
+#include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 
 #include <kv/win32/Input.h>
@@ -129,7 +130,7 @@ bool SegmentCrossesBox(const CVector3& vStart, const CVector3& vEnd, const CVect
 
 // The lock-on step of the own soldier: a hit unit that is an enemy aircraft is aimed at until
 // locked; the target is dropped once it leaves the view.
-void UpdateLockOn(CharFields& own, bool bSeatMode, const char* szWeaponCode) {
+void UpdateLockOn(const CChar& own, bool bSeatMode, const char* szWeaponCode) {
     if (IsShiftHeld()) {
         const CVector3 vStart = g_pCamera->m_vEye;
         const CVector3 vEnd = vStart.Add(g_pCamera->m_vTarget.Subtract(vStart).Normalize().Scale(10000.0f));
@@ -142,7 +143,7 @@ void UpdateLockOn(CharFields& own, bool bSeatMode, const char* szWeaponCode) {
             }
             const int nKind = Absent::GetUnitKind(nUnit);
             const int nDriverTeam = Absent::GetUnitDriverTeam(nUnit);
-            if (nDriverTeam >= 0 && nDriverTeam != own.team &&
+            if (nDriverTeam >= 0 && nDriverTeam != Absent::GetSlotTeam(own.m_nSlot) &&
                 (nKind == kUnitAirplane || nKind == kUnitHelicopter)) {
                 if (g_nLockOnTarget != nUnit) {
                     g_nLockOnTarget = nUnit;
@@ -162,7 +163,7 @@ void UpdateLockOn(CharFields& own, bool bSeatMode, const char* szWeaponCode) {
         }
     }
     if (g_nLockOnTarget >= 0) {
-        const CVector3 vAim = g_nLockOnMode == 1 ? own.position : BoxCentre(g_nLockOnTarget);
+        const CVector3 vAim = g_nLockOnMode == 1 ? own.m_vPos : BoxCentre(g_nLockOnTarget);
         if (g_nLockOnTarget >= Absent::GetUnitCount() || !g_Frustum.ContainsPoint(vAim)) ResetLockOn();
     }
 }
@@ -206,11 +207,11 @@ void Update::UpdateCharControl() {
 void Update::UpdateChar() {
     CProfilerScope profile("Update::UpdateChar");
     Absent::UpdateChars();
-    CharFields* p = Absent::GetCharFields(g_pLocalChar);
+    CChar* p = g_pLocalChar;
     if (!p || !g_pGameApp || !g_pCamera) return;
     int& nTransition = g_pGameApp->m_nCameraDistanceTransition;
     float& fDistance = g_pCamera->m_fDistance;
-    const bool bDead = p->moveState == 3;
+    const bool bDead = p->m_nMove == CChar::kMoveDead;
     if (nTransition == 0) {
         fDistance += 210.0f * g_fFrameTime;
         if (fDistance > 40.0f) {
@@ -222,7 +223,8 @@ void Update::UpdateChar() {
         if (fDistance < 3.0f) {
             fDistance = 3.0f;
             nTransition = -1;
-            if (p->view == 1 && p->stance != 3) p->view = 0;
+            if (p->m_nView == CChar::kViewThirdPerson && p->m_nStance != CChar::kStanceRiding)
+                p->m_nView = CChar::kViewFirstPerson;
         }
     }
 }
@@ -257,15 +259,15 @@ void Update::UpdateEffect() {
 
 void Update::UpdateCrossHair(CChar* pChar) {
     CProfilerScope profile("Update::UpdateCrossHair");
-    CharFields* p = Absent::GetCharFields(pChar);
+    const CChar* p = pChar;
     if (!p) return;
     float fMinimum = 2.5f, fRecovery = 8.0f, fGrowth = 8.0f;
     bool bLockOnPossible = false, bSeatMode = false;
     char szCode[32] = {};
-    if (p->stance == 3) {
-        g_bShowCrosshair = Absent::GetSeatWeaponCode(p->riddenUnit, p->seat, szCode, sizeof szCode);
+    if (p->m_nStance == CChar::kStanceRiding) {
+        g_bShowCrosshair = Absent::GetSeatWeaponCode(Absent::GetRiddenUnit(p), p->m_nRideSeat, szCode, sizeof szCode);
         if (g_bShowCrosshair && szCode[1] == 'I') bLockOnPossible = bSeatMode = true;
-    } else if (const ItemData* pItem = g_ItemTable.GetItem(p->weapon, 3)) {
+    } else if (const ItemData* pItem = g_ItemTable.GetItem(p->m_nWeaponInHand, 3)) {
         std::snprintf(szCode, sizeof szCode, "%s", pItem->Code);
         if (const ItemWeaponData* pWeapon = pItem->GetWeapon()) {
             fRecovery = pWeapon->Factors[0] * 16.0f;
@@ -284,13 +286,15 @@ void Update::UpdateCrossHair(CChar* pChar) {
         UpdateLockOn(*p, bSeatMode, szCode);
     else
         ResetLockOn();
-    if (p->stance != 3 && p->stance != 5 && g_bUnderWater == 0 && g_pCamera)
+    if (p->m_nStance != CChar::kStanceRiding && p->m_nStance != CChar::kStanceLadder && g_bUnderWater == 0 && g_pCamera)
         g_fCrosshairSpread += (std::fabs(g_pCamera->m_fRawDx) + std::fabs(g_pCamera->m_fRawDy)) * 0.05f;
-    const float fCap = p->stance == 1 ? 24.0f : p->stance == 2 ? 20.0f : 28.0f;
-    const float fFloor = fMinimum * (p->stance == 1 ? 1.2f : p->stance == 2 ? 1.0f : 1.4f);
-    if (p->moveState == 2)
+    const int nStance = p->m_nStance;
+    const float fCap = nStance == CChar::kStanceCrouch ? 24.0f : nStance == CChar::kStanceProne ? 20.0f : 28.0f;
+    const float fFloor =
+        fMinimum * (nStance == CChar::kStanceCrouch ? 1.2f : nStance == CChar::kStanceProne ? 1.0f : 1.4f);
+    if (p->m_nMove == CChar::kMoveJump)
         g_fCrosshairSpread = std::min(fCap, g_fCrosshairSpread + 2.0f * fGrowth * g_fFrameTime);
-    else if (p->moveState == 1)
+    else if (p->m_nMove == CChar::kMoveMoving)
         g_fCrosshairSpread = std::min(fCap, g_fCrosshairSpread + fGrowth * g_fFrameTime);
     else
         g_fCrosshairSpread = std::min(fCap, std::max(fFloor, g_fCrosshairSpread - fRecovery * g_fFrameTime));
@@ -298,8 +302,8 @@ void Update::UpdateCrossHair(CChar* pChar) {
 
 int PickUnitOnScreen(const CVector3& vStart, const CVector3& vEnd, bool bSegment) {
     if (!g_pGameApp) return -1;
-    const CharFields* pLocal = Absent::GetCharFields(g_pLocalChar);
-    const int nOwnUnit = pLocal && pLocal->stance == 3 ? pLocal->riddenUnit : -1;
+    const CChar* pLocal = g_pLocalChar;
+    const int nOwnUnit = pLocal && pLocal->m_nStance == CChar::kStanceRiding ? Absent::GetRiddenUnit(pLocal) : -1;
     const float fCentreX = static_cast<float>(g_pGameApp->m_d3dsdBackBuffer.Width) * 0.5f;
     const float fCentreY = static_cast<float>(g_pGameApp->m_d3dsdBackBuffer.Height) * 0.5f;
     int nBest = -1;

@@ -12,7 +12,8 @@ void InitRain();
 void LoadFlare();
 // The water surface's height; false when the map has no water surface.
 [[nodiscard]] bool GetWaterHeight(float* pHeight);
-// The first-person models and the soldiers of the occupied room slots (CharData::AllocHandle).
+// The first-person models and the soldiers of the occupied room slots (CharData::AllocHandle; the
+// client's soldier owners, game/world/SoldierOwners.cpp, define it).
 void AllocCharacterHandles();
 
 }  // namespace Absent

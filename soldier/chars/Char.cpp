@@ -10,6 +10,7 @@
 #include "render/effects/ShellEjector.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
+#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ int CChar::SetFirstPersonModel(CFirstPersonCharModel* pModel) {
 }
 
 int CChar::UpdateSkinning(int nMode) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (m_nView == kViewThirdPerson) return m_pModel != nullptr ? m_pModel->UpdateVertices(nMode) : -1;
     if (m_nView == kViewFirstPerson)
         return m_pFirstPersonModel != nullptr ? m_pFirstPersonModel->UpdateVertices(nMode) : -1;

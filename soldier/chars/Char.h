@@ -193,7 +193,7 @@ public:
     CFirstPersonCharModel* m_pFirstPersonModel = nullptr;  // borrowed
     std::unique_ptr<CCharModel> m_pModel;                  // owned
     std::int32_t m_bStateReceived = 0;                     // [0] the first state record snaps
-    std::int32_t m_nSlot = -1;                             // [-1] room slot the last state record named
+    std::int32_t m_nSlot = -1;                             // [-1] room slot (the list and the state records)
     CVector3 m_vPos;                                       // [0] the feet
     CVector3 m_vModelRot;                                  // [0] degrees; y is the body yaw
     CVector3 m_vMoveVelocity;                              // [0] velocity of the movement integration

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "soldier/chars/AngleMath.h"
+#include "soldier/chars/SoldierThread.h"
 
 using CharAngles::WrapAngle360;
 
@@ -30,6 +31,7 @@ float Unwind(float fTwist, float fStep) {
 }  // namespace
 
 int CChar::UpdateBodyTurn(float dt) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (m_nStance == kStanceRiding) return 1;
     const float m = std::min(5.0f * dt, 1.0f);
     float fSpineTarget = 110.0f;

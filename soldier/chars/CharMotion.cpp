@@ -2,6 +2,7 @@
 
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
+#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr int kUpperEvent = 0x400;
 }  // namespace
 
 int CChar::PlayAnimation(int nMotionId, float fBlend, int nChannel, int nForce) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     const auto nId = static_cast<std::uint32_t>(nMotionId);
     const int nThirdPerson = static_cast<int>(nId & 0xFFFFu) - 1;
     const int nFirstPerson = static_cast<int>(nId >> 16) - 1;
@@ -39,6 +41,7 @@ int CChar::PlayAnimation(int nMotionId, float fBlend, int nChannel, int nForce) 
 }
 
 int CChar::ChangeWeapon(std::int16_t nWeapon) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (m_nAction == kActionWeaponChange || nWeapon == m_nWeapon || m_nWeapon != m_nWeaponInHand) return 0;
     m_nWeaponInHand = m_nWeapon;
     m_nWeapon = nWeapon;
@@ -47,6 +50,7 @@ int CChar::ChangeWeapon(std::int16_t nWeapon) {
 }
 
 int CChar::AdvanceAnimation(float dt, int* pFlags) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     int nThirdPerson = 0;
     int nFirstPerson = 0;
     if (m_pModel != nullptr) (void)m_pModel->AdvanceMotions(dt, &nThirdPerson);

@@ -10,6 +10,7 @@
 #include "soldier/chars/SoldierList.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/SoldierSession.h"
+#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void SnapToState(CChar& soldier, const NetCharState& state, int nSlot) {
 }  // namespace
 
 void CharData::ApplyNetState(int nSlot, const NetCharState& state, float fSmoothTime) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     CChar* pSoldier = GetChar(nSlot);  // null outside 0..31
     if (pSoldier == nullptr || nSlot == SessionGlue::GetOwnSlot()) return;
     CChar& soldier = *pSoldier;

@@ -14,6 +14,7 @@
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
 #include "soldier/chars/models/FirstPersonPlacement.h"
+#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ int CChar::GetRiderMotionEntry() const {
 }
 
 int CChar::RenderModel(CRenderer* pRenderer, int, int nShader) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (m_nView == kViewFirstPerson) {
         if (m_pFirstPersonModel == nullptr) return 0;
         const FirstPersonEye eye =
@@ -94,6 +96,7 @@ int CChar::RenderModel(CRenderer* pRenderer, int, int nShader) {
 }
 
 void CChar::UpdateModel() {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (m_pModel != nullptr) m_pModel->m_bUpdate = 1;
     if (m_pRagdoll != nullptr) {
         const RagdollContactEffects effects =

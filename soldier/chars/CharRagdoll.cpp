@@ -11,6 +11,7 @@
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void PlaceRagdollBody(const CPhysicUnit& unit, const CPhysicUnitPart& part, cons
 }  // namespace
 
 bool CChar::StartRagdoll() {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (m_pRagdoll == nullptr || m_pModel == nullptr || m_pModel->m_pMesh == nullptr) return false;
     CCharModel& model = *m_pModel;
     CPhysicUnit& unit = *m_pRagdoll;

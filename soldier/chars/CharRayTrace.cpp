@@ -4,9 +4,11 @@
 #include "physics/glue/Tables.h"
 #include "physics/glue/UnitTrace.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/chars/SoldierThread.h"
 
 std::int16_t CharData::RayTrace(const CVector3& vFrom, const CVector3& vTo, CVector3* pHit, std::int32_t* pnCharIndex,
                                 std::int32_t* pnUnitIndex) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     return Physic::TraceSegmentPast(&vFrom, &vTo, pHit, pnCharIndex, pnUnitIndex, Physic::GetLocalPlayerUnit());
 }
 

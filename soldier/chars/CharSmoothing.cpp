@@ -6,6 +6,7 @@
 #include "engine/services/GameGlobals.h"
 #include "soldier/chars/AngleMath.h"
 #include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/SoldierThread.h"
 
 using CharAngles::LerpAngle;
 using CharAngles::WrapAngle360;
@@ -86,6 +87,7 @@ void CChar::SetNetAim(float x, float y, float z) {
 }
 
 int CChar::UpdateNetSmoothing(float dt) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (m_Smooth.m_bNetSmooth == 0) return 0;
     CCharNetSmooth& s = m_Smooth;
     const float fTime = s.m_fSmoothTime;

@@ -12,6 +12,7 @@
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierSlots.h"
 #include "soldier/services/SoldierSession.h"
+#include "soldier/chars/SoldierThread.h"
 
 void CharData::SpawnChar(int nSlot, int nSpawnIndex) {
     if (nSpawnIndex < 0 || static_cast<std::size_t>(nSpawnIndex) >= g_PlayerSpawns.size()) return;
@@ -19,6 +20,7 @@ void CharData::SpawnChar(int nSlot, int nSpawnIndex) {
 }
 
 void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (!SessionGlue::HasSession() || !soldier_list::IsListSlot(nSlot) || pSpawn == nullptr) return;
     const int nOwnSlot = SessionGlue::GetOwnSlot();
     SoldierSession::RoomSlotView slot;
@@ -33,6 +35,7 @@ void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
     const int nSide = soldier_list::SideIndex(slot.nSide);
     // The model is built again on every spawn, from the mesh the loader made for the side.
     (void)soldier.CreateModel(soldier_list::Renderer(), g_pCharTextureManager, g_pThirdPersonMesh[nSide]);
+    soldier.m_nSlot = nSlot;  // after CreateModel, which starts the record over
 
     if (bOwn) {
         soldier.SetBranch(static_cast<std::int16_t>(slot.nBranch));  // as sent: a bad branch shows no body

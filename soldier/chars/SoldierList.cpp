@@ -20,6 +20,7 @@
 #include "soldier/chars/models/FirstPersonCharModel.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/SoldierSession.h"
+#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -53,13 +54,14 @@ void ResetLocalControl() {
 
 
 void CharData::Release() {
+    KV_ASSERT_THREAD(soldier::MainThread());
     Clear();
     FreeCharMeshes();
     g_bCharAllocated = 0;
 }
 
 void CharData::AllocHandle(CRenderer* pRenderer) {
-    Clear();
+    soldier_list::ClearAll();  // on the loading thread
     soldier_list::SetRenderer(pRenderer);
     for (int nSide = 0; nSide < 2; ++nSide)
         g_pFirstPersonModel[nSide] =
@@ -72,6 +74,7 @@ void CharData::AllocHandle(CRenderer* pRenderer) {
             if (nSlot == nOwnSlot || !SoldierSession::GetRoomSlot(nSlot, &slot) || slot.nOccupancy < 0) continue;
             auto pSoldier = std::make_unique<CChar>();
             (void)pSoldier->CreateModel(pRenderer, g_pCharTextureManager, g_pThirdPersonMesh[SideIndex(slot.nSide)]);
+            pSoldier->m_nSlot = nSlot;  // after CreateModel, which starts the record over
             const bool bKnownBranch = slot.nBranch >= 0 && slot.nBranch < kBranches;
             pSoldier->SetBranch(static_cast<std::int16_t>(bKnownBranch ? slot.nBranch : 0));
             pSoldier->m_nView = CChar::kViewThirdPerson;
@@ -84,7 +87,19 @@ void CharData::AllocHandle(CRenderer* pRenderer) {
     g_bCharAllocated = 1;
 }
 
+void CharData::DeleteChar(int nSlot) {
+    KV_ASSERT_THREAD(soldier::MainThread());
+    CChar* pSoldier = SoldierAt(nSlot);
+    if (pSoldier == nullptr) return;
+    if (g_pLocalChar == pSoldier && SetLocalChar(-1) != 1) g_pLocalChar = nullptr;
+    // The first-person models outlive the soldier that borrowed them.
+    for (CFirstPersonCharModel* pModel : g_pFirstPersonModel)
+        if (pModel != nullptr && pModel->m_pChar == pSoldier) pModel->m_pChar = nullptr;
+    soldier_list::Slots()[static_cast<std::size_t>(nSlot)].reset();
+}
+
 std::int16_t CharData::SetLocalChar(int nSlot) {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (!SessionGlue::HasSession() || !SessionGlue::IsObserver()) return -1;
     if (g_pLocalChar != nullptr) {
         ResetLocalControl();

@@ -32,6 +32,9 @@ void Release();
 // The level loader's step: Clear, the two first-person models, then with a session (observing or
 // holding an own slot) a soldier for every occupied slot but the own one; g_bCharAllocated 1.
 void AllocHandle(CRenderer* pRenderer);
+// Deletes the soldier of a room slot whose member left; an observer watching it stops watching
+// (SetLocalChar(-1)). Nothing for an empty slot or one outside 0..31.
+void DeleteChar(int nSlot);
 // SpawnChar with the level's spawn point of that index; nothing for an index outside the list.
 void SpawnChar(int nSlot, int nSpawnIndex);
 // The observer's choice of the watched soldier: 1, or -1 when refused (no session, not observing,

@@ -6,6 +6,7 @@
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierSlots.h"
+#include "soldier/chars/SoldierThread.h"
 
 CChar* CharData::GetChar(int nSlot) {
     return soldier_list::SoldierAt(nSlot);
@@ -16,6 +17,7 @@ bool CharData::HasChar(int nSlot) {
 }
 
 CChar* CharData::GetLocalChar() {
+    KV_ASSERT_THREAD(soldier::MainThread());
     if (!SessionGlue::HasSession()) return g_pLocalChar;
     if (SessionGlue::IsObserver()) return nullptr;
     return soldier_list::SoldierAt(SessionGlue::GetOwnSlot());

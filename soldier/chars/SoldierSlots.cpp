@@ -6,6 +6,7 @@
 #include "engine/services/CharData.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/chars/SoldierThread.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
 
 CChar* g_pLocalChar = nullptr;
@@ -58,6 +59,11 @@ void DeleteFirstPersonModels() {
 }  // namespace
 
 void CharData::Clear() {
+    KV_ASSERT_THREAD(soldier::MainThread());
+    soldier_list::ClearAll();
+}
+
+void soldier_list::ClearAll() {
     while (!s_soldiers.empty()) s_soldiers.pop_back();  // the last soldier first
     g_pLocalChar = nullptr;
     DeleteFirstPersonModels();

@@ -25,6 +25,9 @@ inline constexpr int kSlots = 32;
 // The device of CharData::AllocHandle; null before it ran.
 [[nodiscard]] CRenderer* Renderer();
 void SetRenderer(CRenderer* pRenderer);
+// Empties the list as CharData::Clear does, from whichever thread owns it at the time (the level
+// loading thread in AllocHandle).
+void ClearAll();
 // The slot's weapon in place of the one the soldier showed.
 void TakeSlotWeapon(CChar& soldier, int nWeapon);
 

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 

@@ -286,7 +286,7 @@ TEST_F(GameAppFrameTest, StaminaRefillsInTenSecondsAndSprintingEmptiesItInSixAnd
     CGameApp::StepStamina(0.5f, nullptr);
     EXPECT_EQ(g_fStamina, 100.0f);
 
-    bool bSprint = true;
+    std::int16_t bSprint = 1;
     int nSteps = 0;
     while (bSprint && nSteps < 1000) {
         CGameApp::StepStamina(0.01f, &bSprint);
@@ -299,7 +299,7 @@ TEST_F(GameAppFrameTest, StaminaRefillsInTenSecondsAndSprintingEmptiesItInSixAnd
     // In the frame: the local soldier's sprint flag spends the gauge.
     g_bLevelLoaded.store(1);
     CChar* pChar = app_fake::NewChar(0);
-    app_fake::Fields(pChar)->sprint = true;
+    pChar->m_bSprint = 1;
     g_pLocalChar = pChar;
     g_fStamina = 50.0f;
     g_fFrameTime = 1.0f;

@@ -360,7 +360,7 @@ protected:
         m_pChar = app_fake::NewChar(0);
         app_fake::SetOwnChar(m_pChar);
         g_pLocalChar = m_pChar;
-        m_p = app_fake::Fields(m_pChar);
+        m_p = m_pChar;
         CVector3 vMin, vMax;
         ASSERT_TRUE(Absent::GetUnitBox(0, &vMin, &vMax));
         const CVector3 vCentre = BoxCentre(0);
@@ -377,7 +377,7 @@ protected:
     CCamera m_camera;
     CTestUnit* m_pCar = nullptr;
     CChar* m_pChar = nullptr;
-    CharFields* m_p = nullptr;
+    CChar* m_p = nullptr;
 };
 
 TEST_F(OfflineRide, FAtADemoCarSeatsTheLocalPlayerVTurnsTheViewAndFAgainLeaves) {
@@ -385,10 +385,10 @@ TEST_F(OfflineRide, FAtADemoCarSeatsTheLocalPlayerVTurnsTheViewAndFAgainLeaves) 
     Press('F');
     EXPECT_EQ(g_pLocalRideUnit, m_pCar);
     EXPECT_EQ(m_pCar->LocalSeat, 0);
-    EXPECT_EQ(m_p->riddenUnit, 0);
-    EXPECT_EQ(m_p->seat, 0);
-    EXPECT_EQ(m_p->stance, 3);
-    EXPECT_TRUE(m_p->riding);
+    EXPECT_EQ(Absent::GetRiddenUnit(m_p), 0);
+    EXPECT_EQ(m_p->m_pRideUnit, m_pCar) << "the record holds the unit it rides";
+    EXPECT_EQ(m_p->m_nRideSeat, 0);
+    EXPECT_EQ(m_p->m_nStance, 3);
     EXPECT_EQ(m_pCar->ViewMode, 1);
     EXPECT_EQ(g_nVehicleCameraMode, 1) << "a car is ridden in the orbit chase view";
 
@@ -410,9 +410,10 @@ TEST_F(OfflineRide, FAtADemoCarSeatsTheLocalPlayerVTurnsTheViewAndFAgainLeaves) 
     EXPECT_EQ(g_pLocalRideUnit, nullptr);
     EXPECT_EQ(m_pCar->LocalSeat, -1);
     EXPECT_EQ(m_pCar->ViewMode, 1);
-    EXPECT_EQ(m_p->riddenUnit, -1);
-    EXPECT_EQ(m_p->stance, 0);
-    EXPECT_FALSE(m_p->riding);
+    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
+    EXPECT_EQ(m_p->m_pRideUnit, nullptr);
+    EXPECT_EQ(m_p->m_nRideSeat, -1);
+    EXPECT_EQ(m_p->m_nStance, 0);
     EXPECT_EQ(Physic::FindUnitInSight(), 0) << "back on foot, the car is in sight again";
 }
 
@@ -440,7 +441,7 @@ TEST_F(OfflineRide, TheSeatKeysMoveTheLocalPlayerAndLeavingFromAnySeatFreesTheUn
     pTurret->m_weapon[0].m_nMagazinesLeft = 3;
     pTurret->m_weapon[1].m_nShotsLeft = 2;
     pTurret->m_weapon[1].m_nMagazinesLeft = 1;
-    m_p->seat = 1;
+    m_p->m_nRideSeat = 1;
     app_fake::Get().bSession = true;
     Press('F');
     EXPECT_EQ(app_fake::CallsStartingWith("SendLeaveCommand"), std::vector<std::string>{"SendLeaveCommand 0 4 3 2 1"});
@@ -450,7 +451,7 @@ TEST_F(OfflineRide, TheSeatKeysMoveTheLocalPlayerAndLeavingFromAnySeatFreesTheUn
     Press('F');
     EXPECT_EQ(m_pCar->LocalSeat, -1);
     EXPECT_EQ(g_pLocalRideUnit, nullptr);
-    EXPECT_EQ(m_p->riddenUnit, -1);
+    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
 }
 
 TEST_F(OfflineRide, AnAircraftStartsInTheLaggingViewAndNothingInSightSeatsNobody) {
@@ -459,7 +460,7 @@ TEST_F(OfflineRide, AnAircraftStartsInTheLaggingViewAndNothingInSightSeatsNobody
     m_camera.SetEye(5000.0f, 40.0f, -30.0f);
     Press('F');
     EXPECT_EQ(g_pLocalRideUnit, nullptr);
-    EXPECT_EQ(m_p->riddenUnit, -1);
+    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
     EXPECT_EQ(m_pCar->LocalSeat, -1);
 
     CTestUnit* pHeli = AddDemoCar(kUnitHelicopter, "HEL_DemoHeli", 3000.0f, 0.0f);
@@ -469,7 +470,7 @@ TEST_F(OfflineRide, AnAircraftStartsInTheLaggingViewAndNothingInSightSeatsNobody
     m_camera.SetEye(BoxCentre(2).x, BoxCentre(2).y, vMin.z - 60.0f);
     Press('F');
     EXPECT_EQ(g_pLocalRideUnit, pHeli);
-    EXPECT_EQ(m_p->riddenUnit, 2);
+    EXPECT_EQ(Absent::GetRiddenUnit(m_p), 2);
     EXPECT_EQ(pHeli->ViewMode, 2);
     EXPECT_EQ(g_nVehicleCameraMode, 2);
     EXPECT_EQ(m_pCar->LocalSeat, -1);

@@ -1,7 +1,8 @@
 // The calls the game world and the network make into owners that are now in the tree, as the
 // program links them: map names from the map list, flags through the prefab reader, the placed
-// explosives and the round reset, the landing ray on the scene tree; the window manager behind the
-// window procedure, the interface pass and the client update.
+// explosives and the round reset, the landing ray on the scene tree, the game-state handlers' view
+// of the local soldier; the window manager behind the window procedure, the interface pass and the
+// client update.
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/AppOwners.h"
@@ -19,8 +20,11 @@
 #include "game/world/MineManager.h"
 #include "game/world/PlacedExplosive.h"
 #include "models/prefab/PrefabMesh.h"
+#include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/ContentWriter.h"
 
 #include <kv/crt/Stdio.h>
@@ -114,6 +118,34 @@ TEST(ClientLinks, WithoutALevelAThrownExplosiveHitsNothing) {
     EXPECT_EQ(hit.x, 1.0f);
     EXPECT_EQ(normal.y, 5.0f);
     EXPECT_EQ(Absent::GetGeneralTextureManager(), nullptr) << "no application object";
+}
+
+TEST(ClientLinks, TheGameStateHandlersReachTheLocalSoldierThroughTheList) {
+    // Without a session the local soldier is the one the list holds as such.
+    ASSERT_EQ(CharData::GetLocalChar(), nullptr);
+    EXPECT_EQ(GameServices::LocalSoldierLife(), -1) << "no soldier";
+    CChar soldier;
+    g_pLocalChar = &soldier;
+    EXPECT_EQ(GameServices::LocalSoldierLife(), 1);
+    soldier.m_nMove = CChar::kMoveDead;
+    EXPECT_EQ(GameServices::LocalSoldierLife(), 0);
+
+    // A looping sound that plays is kept; stopping forgets it; without an audio device none starts.
+    soldier.m_nLoopSound = 7;
+    GameServices::StartLocalLoopSound(99);
+    EXPECT_EQ(soldier.m_nLoopSound, 7);
+    GameServices::StopLocalLoopSound();
+    EXPECT_EQ(soldier.m_nLoopSound, -1);
+    GameServices::StartLocalLoopSound(99);
+    EXPECT_EQ(soldier.m_nLoopSound, -1);
+    g_pLocalChar = nullptr;
+
+    // Slots without a soldier take no sound and no deletion.
+    for (int nSlot : {-1, 0, 31, 32}) {
+        GameServices::PlaySoundAtSoldier(nSlot, 129);
+        GameServices::DeleteSoldier(nSlot);
+    }
+    EXPECT_EQ(g_pLocalChar, nullptr);
 }
 
 }  // namespace

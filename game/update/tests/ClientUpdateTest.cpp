@@ -14,7 +14,9 @@
 #include "game/app/UpdatePasses.h"
 #include "game/loading/EngineData.h"
 #include "game/options/GameOption.h"
+#include "game/update/SupplyState.h"
 #include "game/update/ClientUpdate.h"
+#include "game/update/SupplyState.h"
 #include "soldier/chars/SoldierList.h"
 
 extern float g_fIdleTime;
@@ -88,7 +90,7 @@ TEST_F(ClientUpdateTest, TheCameraOwnerTable) {
         app_fake::Get().shownWindows = c.windows;
         if (c.bInView) {
             CChar* pChar = app_fake::NewChar(3);
-            app_fake::Fields(pChar)->stance = c.bRiding ? 3 : 0;
+            pChar->m_nStance = c.bRiding ? 3 : 0;
             g_pLocalChar = pChar;
             if (c.bOwn) app_fake::SetOwnChar(pChar);
         }
@@ -213,38 +215,37 @@ TEST_F(DeadZoneTest, TheCountdownRunsFromTenToOneAndCommand157GoesOutOnceInTheEl
 
 TEST_F(DeadZoneTest, BelowTheTerrainCommand157GoesOutAtMostOnceASecond) {
     app_fake::Get().fTerrainHeight = 10.0f;
-    app_fake::Fields(m_pChar)->position = CVector3(0.0f, 8.5f, 0.0f);
+    m_pChar->m_vPos = CVector3(0.0f, 8.5f, 0.0f);
     g_fFrameTime = 1.0f / 60.0f;
     Step(150);  // 2.5 s below the ground
     EXPECT_EQ(app_fake::CallsStartingWith("SendGameCommand").size(), 3u);
     // One unit below is still standing on it.
     app_fake::ClearCalls();
-    app_fake::Fields(m_pChar)->position = CVector3(0.0f, 9.0f, 0.0f);
+    m_pChar->m_vPos = CVector3(0.0f, 9.0f, 0.0f);
     Step(120);
     EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
     // Without a session nothing is sent; a dead soldier is not checked.
     app_fake::Get().bSession = false;
-    app_fake::Fields(m_pChar)->position = CVector3(0.0f, 0.0f, 0.0f);
+    m_pChar->m_vPos = CVector3(0.0f, 0.0f, 0.0f);
     Step(120);
     EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
 }
 
 TEST_F(ClientUpdateTest, SupplyTimersRunOutAndStartTheirCountdowns) {
     CChar* pChar = app_fake::NewChar(0);
-    CharFields* p = app_fake::Fields(pChar);
-    p->supplyFlag[1] = p->supplyFlag[2] = true;
-    p->stance = 3;  // riding: the second timer runs at three quarters
+    g_SupplyState.flag[1] = g_SupplyState.flag[2] = true;
+    pChar->m_nStance = 3;  // riding: the second timer runs at three quarters
     g_fFrameTime = 1.0f;
     for (int i = 0; i < 5; ++i) UpdateSupplyTimers(pChar);
     // A countdown starts at its length and already falls in the step that starts it.
-    EXPECT_FALSE(p->supplyFlag[2]);
-    EXPECT_FLOAT_EQ(p->supplyCountdown[2], 1.0f);
-    EXPECT_TRUE(p->supplyFlag[1]);
-    EXPECT_FLOAT_EQ(p->supplyTimer[1], 3.75f);
+    EXPECT_FALSE(g_SupplyState.flag[2]);
+    EXPECT_FLOAT_EQ(g_SupplyState.countdown[2], 1.0f);
+    EXPECT_TRUE(g_SupplyState.flag[1]);
+    EXPECT_FLOAT_EQ(g_SupplyState.timer[1], 3.75f);
     for (int i = 0; i < 2; ++i) UpdateSupplyTimers(pChar);
-    EXPECT_FALSE(p->supplyFlag[1]);
-    EXPECT_FLOAT_EQ(p->supplyCountdown[1], 19.0f);
-    EXPECT_FLOAT_EQ(p->supplyCountdown[2], 0.0f);
+    EXPECT_FALSE(g_SupplyState.flag[1]);
+    EXPECT_FLOAT_EQ(g_SupplyState.countdown[1], 19.0f);
+    EXPECT_FLOAT_EQ(g_SupplyState.countdown[2], 0.0f);
 }
 
 }  // namespace

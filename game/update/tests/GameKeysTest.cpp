@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(InitScript());
         (void)RunScriptString("m892 = 'Too high' m894 = 'Not while riding'");
         m_pChar = app_fake::NewChar(0);
-        m_p = app_fake::Fields(m_pChar);
+        m_p = m_pChar;
         app_fake::SetOwnChar(m_pChar);
         g_pLocalChar = m_pChar;
     }
@@ -47,7 +47,7 @@ protected:
         OnKeyUp(nKey);
     }
     CChar* m_pChar = nullptr;
-    CharFields* m_p = nullptr;
+    CChar* m_p = nullptr;
 };
 
 TEST_F(GameKeysTest, TwoTapsOfW0_3SecondsApartSprintAndSlowerOrHeldOnesDoNot) {
@@ -58,23 +58,23 @@ TEST_F(GameKeysTest, TwoTapsOfW0_3SecondsApartSprintAndSlowerOrHeldOnesDoNot) {
     } cases[] = {{"0.3 s apart", 0.3f, true}, {"0.4 s apart", 0.4f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_p->sprint = false;
+        m_p->m_bSprint = 0;
         for (MovementKeyState& key : g_MovementKeys) key = MovementKeyState{};
         Tap('W');
         Wait(c.fGap, 4);
         Tap('W');
-        EXPECT_EQ(m_p->sprint, c.bSprint);
+        EXPECT_EQ(m_p->m_bSprint, c.bSprint);
     }
     // Holding W repeats key-downs without a key-up: one tap only.
-    m_p->sprint = false;
+    m_p->m_bSprint = 0;
     for (MovementKeyState& key : g_MovementKeys) key = MovementKeyState{};
     for (int i = 0; i < 10; ++i) OnKeyDown('W', 0);
-    EXPECT_FALSE(m_p->sprint);
+    EXPECT_FALSE(m_p->m_bSprint);
     OnKeyUp('W');
     // Too little stamina, a zoomed scope or a crouch stop the sprint as well.
     g_fStamina = 50.0f;
     Tap('W');
-    EXPECT_FALSE(m_p->sprint);
+    EXPECT_FALSE(m_p->m_bSprint);
 }
 
 TEST_F(GameKeysTest, DigitsSelectSlotsAndZeroIsSlotNine) {
@@ -168,9 +168,9 @@ TEST_F(VehicleKeysTest, OfflineRidingAndLeavingChangeTheSoldierAtOnce) {
     OnKeyDown('F', 0);
     EXPECT_EQ(app_fake::Calls(), (Calls{"SetLocalSeat 0 0", "SetLocalRideUnit 0", "SetUnitViewMode 0 2 0",
                                         "StartVehicleSound 0"}));
-    EXPECT_EQ(m_p->stance, 3);
-    EXPECT_EQ(m_p->riddenUnit, 0);
-    EXPECT_EQ(m_p->view, 1);
+    EXPECT_EQ(m_p->m_nStance, 3);
+    EXPECT_EQ(Absent::GetRiddenUnit(m_p), 0);
+    EXPECT_EQ(m_p->m_nView, 1);
     EXPECT_EQ(g_nVehicleViewMode, 2);
 
     // At exactly 1000 units above the ground the soldier may leave.
@@ -178,19 +178,18 @@ TEST_F(VehicleKeysTest, OfflineRidingAndLeavingChangeTheSoldierAtOnce) {
     OnKeyDown('F', 0);
     EXPECT_EQ(app_fake::Calls(), (Calls{"StopVehicleSound 0", "AlightSoldier", "SetUnitViewMode 0 1 -1",
                                         "SetLocalSeat 0 -1", "SetLocalRideUnit -1"}));
-    EXPECT_EQ(m_p->stance, 0);
-    EXPECT_EQ(m_p->riddenUnit, -1);
+    EXPECT_EQ(m_p->m_nStance, 0);
+    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
 }
 
 TEST_F(VehicleKeysTest, InASessionTheCommandsGoOutAndAHighAircraftKeepsItsRider) {
     app_fake::Get().bSession = true;
     OnKeyDown('F', 0);
     EXPECT_EQ(app_fake::CallsStartingWith("SendGameCommand"), (Calls{"SendGameCommand 200 0 0"}));
-    EXPECT_EQ(m_p->stance, 0);
+    EXPECT_EQ(m_p->m_nStance, 0);
 
-    m_p->stance = 3;
-    m_p->riddenUnit = 0;
-    m_p->seat = 1;
+    m_p->m_nStance = 3;
+    Absent::SetRiddenUnit(m_p, 0, 1);
     app_fake::ClearCalls();
     EnterOrLeaveVehicle();
     EXPECT_EQ(app_fake::CallsStartingWith("SendLeaveCommand"), (Calls{"SendLeaveCommand 0 0 1 0 1"}));
@@ -241,7 +240,7 @@ protected:
                                        kDataTableKey),
                   1);
         ASSERT_GT(g_ItemTable.GetItemCount(3), 0);
-        m_p->slot = 5;
+        m_p->m_nSlot = 5;
     }
     platform::testing::TempInstallTree m_tree;
 };
@@ -256,15 +255,15 @@ TEST_F(SelfKillTest, OfflineTheSoldierDiesAtOnceWithDecalAndSound) {
     EXPECT_EQ(calls[0].rfind("AddBloodDecal ", 0), 0u);
     EXPECT_TRUE(calls[1] == "PlaySound3D 90" || calls[1] == "PlaySound3D 91" || calls[1] == "PlaySound3D 92")
         << calls[1];
-    EXPECT_EQ(m_p->moveState, 3);
-    EXPECT_EQ(m_p->view, 1);
+    EXPECT_EQ(m_p->m_nMove, 3);
+    EXPECT_EQ(m_p->m_nView, 1);
     EXPECT_EQ(m_app.m_nCameraDistanceTransition, 0);
 
     // A dead soldier dies no more; a surface of another material gets no decal.
     app_fake::ClearCalls();
     OnKeyDown(VK_F4, 0);
     EXPECT_TRUE(app_fake::Calls().empty());
-    m_p->moveState = 0;
+    m_p->m_nMove = 0;
     app_fake::Get().nTraceMaterial = 1;
     OnKeyDown(VK_F4, 0);
     EXPECT_TRUE(app_fake::CallsStartingWith("AddBloodDecal").empty());
@@ -276,7 +275,7 @@ TEST_F(SelfKillTest, InASessionTheServerDecides) {
     SetLevelLoaded(true);
     OnKeyDown(VK_F4, 0);
     EXPECT_EQ(app_fake::Calls(), (Calls{"SendGameCommand 157 0 0"}));
-    EXPECT_EQ(m_p->moveState, 0);
+    EXPECT_EQ(m_p->m_nMove, 0);
     // In a session without a level F4 does nothing.
     app_fake::ClearCalls();
     SetLevelLoaded(false);
@@ -308,9 +307,9 @@ TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
         EXPECT_EQ(app_fake::Calls(), (Calls{e.szText}));
     }
     // V on foot narrows the camera into first person; Space does the same and jumps.
-    m_p->view = 1;
+    m_p->m_nView = 1;
     OnKeyDown('V', 0);
-    EXPECT_EQ(m_p->view, 0);
+    EXPECT_EQ(m_p->m_nView, 0);
     EXPECT_EQ(m_app.m_nCameraDistanceTransition, 1);
     app_fake::ClearCalls();
     OnKeyDown(VK_SPACE, 0);
@@ -320,15 +319,14 @@ TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
     car.heading = 90.0f;
     fixed.kind = 8;
     app_fake::Get().units = {car, fixed};
-    m_p->riddenUnit = 0;
-    m_p->seat = 1;
+    Absent::SetRiddenUnit(m_p, 0, 1);
     app_fake::ClearCalls();
     for (int i = 0; i < 4; ++i) OnKeyDown('V', 0);
     EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),
               (Calls{"SetUnitViewMode 0 1 1", "SetUnitViewMode 0 2 1", "SetUnitViewMode 0 3 1",
                      "SetUnitViewMode 0 0 1"}));
     EXPECT_EQ(app_fake::CallsStartingWith("SetUnitCameraAngles").back(), "SetUnitCameraAngles 30 270");
-    m_p->riddenUnit = 1;
+    Absent::SetRiddenUnit(m_p, 1, 1);  // the same seat on another unit
     app_fake::ClearCalls();
     for (int i = 0; i < 3; ++i) OnKeyDown('V', 0);
     EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),

@@ -8,6 +8,7 @@
 #include "game/update/ClientUpdate.h"
 #include "game/update/GameKeyActions.h"
 #include "game/update/LightPasses.h"
+#include "game/update/SupplyState.h"
 #include "game/update/WorldPasses.h"
 #include "soldier/chars/SoldierList.h"
 
@@ -31,6 +32,7 @@ void UpdateTest::SetUp() {
     g_bShowStatus = 1;
     g_nCursorDisplayCount = 0;
     g_DeadZone = DeadZoneState{};
+    g_SupplyState = SupplyState{};
     for (MovementKeyState& key : g_MovementKeys) key = MovementKeyState{};
     g_fCrosshairSpread = 0.0f;
     g_fLockOnMeter = 0.0f;

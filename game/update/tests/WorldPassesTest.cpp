@@ -85,7 +85,7 @@ TEST_F(WorldPassesTest, OccludersAreCulledSortedNestedOnesDroppedAndTurnedToThei
 
 TEST_F(WorldPassesTest, TheCameraDistanceWidensTo40Or50AndNarrowsTo3ThenFirstPerson) {
     CChar* pChar = app_fake::NewChar(0);
-    CharFields* p = app_fake::Fields(pChar);
+    CChar* p = pChar;
     g_pLocalChar = pChar;
     g_fFrameTime = 0.01f;
     m_camera.m_fDistance = 3.0f;
@@ -98,7 +98,7 @@ TEST_F(WorldPassesTest, TheCameraDistanceWidensTo40Or50AndNarrowsTo3ThenFirstPer
     EXPECT_EQ(nFrames, 18);  // 3 + 210 x 0.18 passes 40
     EXPECT_EQ(m_camera.m_fDistance, 40.0f);
 
-    p->view = 1;
+    p->m_nView = 1;
     m_app.m_nCameraDistanceTransition = 1;
     nFrames = 0;
     while (m_app.m_nCameraDistanceTransition != -1 && nFrames < 1000) {
@@ -107,9 +107,9 @@ TEST_F(WorldPassesTest, TheCameraDistanceWidensTo40Or50AndNarrowsTo3ThenFirstPer
     }
     EXPECT_EQ(nFrames, 10);  // under a tenth of a second
     EXPECT_EQ(m_camera.m_fDistance, 3.0f);
-    EXPECT_EQ(p->view, 0);
+    EXPECT_EQ(p->m_nView, 0);
 
-    p->moveState = 3;  // dead: widening ends at 50, narrowing does not run
+    p->m_nMove = 3;  // dead: widening ends at 50, narrowing does not run
     m_app.m_nCameraDistanceTransition = 0;
     for (int i = 0; i < 100; ++i) Update::UpdateChar();
     EXPECT_EQ(m_camera.m_fDistance, 50.0f);
@@ -121,9 +121,9 @@ TEST_F(WorldPassesTest, TheCameraDistanceWidensTo40Or50AndNarrowsTo3ThenFirstPer
 
 TEST_F(WorldPassesTest, SpreadRecoversToItsStanceFloorAndGrowsToItsStanceCap) {
     CChar* pChar = app_fake::NewChar(0);
-    CharFields* p = app_fake::Fields(pChar);
+    CChar* p = pChar;
     app_fake::SetOwnChar(pChar);
-    p->weapon = 12345;  // not in the item table: the defaults (minimum 2.5, recovery and growth 8)
+    p->m_nWeaponInHand = 12345;  // not in the item table: the defaults (minimum 2.5, recovery and growth 8)
     g_fFrameTime = 0.1f;
     const struct {
         int nStance;
@@ -131,22 +131,22 @@ TEST_F(WorldPassesTest, SpreadRecoversToItsStanceFloorAndGrowsToItsStanceCap) {
     } stances[] = {{0, 3.5f, 28.0f}, {1, 3.0f, 24.0f}, {2, 2.5f, 20.0f}};
     for (const auto& s : stances) {
         SCOPED_TRACE(s.nStance);
-        p->stance = s.nStance;
-        p->moveState = 0;
+        p->m_nStance = s.nStance;
+        p->m_nMove = 0;
         g_fCrosshairSpread = 15.0f;
         for (int i = 0; i < 100; ++i) Update::UpdateCrossHair(pChar);
         EXPECT_FLOAT_EQ(g_fCrosshairSpread, s.fFloor);
-        p->moveState = 1;
+        p->m_nMove = 1;
         for (int i = 0; i < 100; ++i) Update::UpdateCrossHair(pChar);
         EXPECT_FLOAT_EQ(g_fCrosshairSpread, s.fCap);
     }
     // Jumping grows twice as fast as moving.
-    p->stance = 0;
-    p->moveState = 1;
+    p->m_nStance = 0;
+    p->m_nMove = 1;
     g_fCrosshairSpread = 4.0f;
     Update::UpdateCrossHair(pChar);
     EXPECT_FLOAT_EQ(g_fCrosshairSpread, 4.8f);
-    p->moveState = 2;
+    p->m_nMove = 2;
     Update::UpdateCrossHair(pChar);
     EXPECT_FLOAT_EQ(g_fCrosshairSpread, 6.4f);
 
@@ -163,8 +163,8 @@ TEST_F(WorldPassesTest, SpreadRecoversToItsStanceFloorAndGrowsToItsStanceCap) {
                  {"under water", 0, true, 6.4f}};
     for (const auto& m : mouse) {
         SCOPED_TRACE(m.name);
-        p->stance = m.nStance;
-        p->moveState = 1;
+        p->m_nStance = m.nStance;
+        p->m_nMove = 1;
         g_bUnderWater = m.bUnderWater ? 1 : 0;
         g_fCrosshairSpread = 6.4f;
         g_fFrameTime = 0.0f;
@@ -197,7 +197,7 @@ protected:
                                  nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         m_pChar = app_fake::NewChar(0);
-        m_p = app_fake::Fields(m_pChar);
+        m_p = m_pChar;
         app_fake::SetOwnChar(m_pChar);
         g_pLocalChar = m_pChar;
         // Riding a unit whose seat weapon is a guided one (second letter I).
@@ -210,10 +210,9 @@ protected:
         enemy.driverTeam = 1;
         enemy.riders = {7, 9};
         app_fake::Get().units = {own, enemy};
-        m_p->stance = 3;
-        m_p->riddenUnit = 0;
-        m_p->seat = 0;
-        m_p->team = 0;
+        m_p->m_nStance = 3;
+        Absent::SetRiddenUnit(m_p, 0, 0);
+        app_fake::Get().teams[m_p->m_nSlot] = 0;
         g_fFrameTime = 0.1f;
     }
     void TearDown() override {
@@ -240,7 +239,7 @@ protected:
     bool m_bRegistered = false;
     HWND m_hWnd = nullptr;
     CChar* m_pChar = nullptr;
-    CharFields* m_p = nullptr;
+    CChar* m_p = nullptr;
 };
 
 TEST_F(LockOnTest, AnEnemyAircraftLocksAfterSixTenthsOfASecondWithOneWarningAndOneSound) {

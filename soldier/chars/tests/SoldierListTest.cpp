@@ -3,8 +3,12 @@
 // records of remote soldiers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <thread>
+
+#include <kv/base/ThreadRole.h>
 
 #include "engine/services/CharData.h"
 #include "game/leveldata/PlayerSpawn.h"
@@ -92,6 +96,7 @@ TEST_F(SoldierList, AllocHandleBuildsTheOccupiedRemoteSlotsOnly) {
     CChar* pSeven = CharData::GetChar(7);
     ASSERT_NE(pSeven, nullptr);
     EXPECT_EQ(pSeven->m_nBranch, 0) << "a branch outside 0..4 becomes 0";
+    EXPECT_EQ(pSeven->m_nSlot, 7) << "each soldier knows its slot";
     EXPECT_TRUE(Shown(*pSeven->m_pModel, "char05_b"));
     EXPECT_EQ(pSeven->m_nView, CChar::kViewThirdPerson);
     EXPECT_EQ(pSeven->m_Smooth.m_bNetSmooth, 1);
@@ -140,6 +145,7 @@ TEST_F(SoldierList, SpawnOfTheOwnSlotPlacesTheLocalSoldier) {
     EXPECT_EQ(g_pLocalChar, pOwn);
     EXPECT_EQ(CharData::GetLocalChar(), pOwn);
     EXPECT_EQ(CharData::GetLocalCharIndex(), 2);
+    EXPECT_EQ(pOwn->m_nSlot, 2);
     EXPECT_EQ(pOwn->m_nView, CChar::kViewFirstPerson);
     EXPECT_EQ(pOwn->m_pFirstPersonModel, g_pFirstPersonModel[1]);
     EXPECT_EQ(pOwn->m_Smooth.m_bNetSmooth, 0);
@@ -265,6 +271,28 @@ TEST_F(SoldierList, WatchingIsRefused) {
     EXPECT_EQ(g_pLocalChar, nullptr);
 }
 
+TEST_F(SoldierList, ALeaversSoldierGoesAndTheObserverWatchingItStops) {
+    Session(-1, true);
+    Occupy(5, 1);
+    Occupy(6);
+    Alloc();
+    ASSERT_EQ(CharData::SetLocalChar(5), 1);
+    g_bZoomed = true;
+    CharData::DeleteChar(6);  // a soldier nobody watches
+    EXPECT_FALSE(CharData::HasChar(6));
+    EXPECT_EQ(g_pLocalChar, CharData::GetChar(5));
+    EXPECT_TRUE(g_bZoomed);
+
+    CharData::DeleteChar(5);
+    EXPECT_FALSE(CharData::HasChar(5));
+    EXPECT_EQ(g_pLocalChar, nullptr);
+    EXPECT_EQ(CharData::GetLocalCharIndex(), -1);
+    EXPECT_FALSE(g_bZoomed) << "the watching ended as the observer's own choice would";
+    EXPECT_EQ(g_pFirstPersonModel[1]->m_pChar, nullptr) << "the arms forget the deleted soldier";
+    for (int nSlot : {5, -1, 32}) CharData::DeleteChar(nSlot);  // empty or outside: nothing
+    EXPECT_EQ(Filled(), 0);
+}
+
 TEST_F(SoldierList, LocalCharWithoutSessionIsTheStoredOne) {
     CChar preview;
     g_pLocalChar = &preview;
@@ -280,6 +308,42 @@ TEST_F(SoldierList, RagdollLimitFollowsThePhysicsDetail) {
         EXPECT_EQ(CharData::GetRagdollLimit(), limits[n]);
     }
     g_Option.m_nPhysicDetail = nSaved;
+}
+
+// The level loading thread builds the soldiers while the frame waits; every other entry belongs to
+// the thread that runs the frame, and a call from another thread is reported.
+std::atomic<int> s_nSoldierWrongThreadCalls{0};
+
+TEST_F(SoldierList, OnlyTheLevelLoadRunsOffTheMainThread) {
+    platform::SetThreadRoleFailureHandler([](const char*, const char*, int) { ++s_nSoldierWrongThreadCalls; });
+    s_nSoldierWrongThreadCalls = 0;
+    Session(0);
+    Occupy(1);
+    std::thread([this] { Alloc(); }).join();
+    EXPECT_EQ(s_nSoldierWrongThreadCalls.load(), 0) << "the level load builds the soldiers on its own thread";
+    ASSERT_TRUE(CharData::HasChar(1));
+
+    // Each entry called from another thread reports (at least) once.
+    CChar* pSoldier = CharData::GetChar(1);
+    int nReports[4] = {};
+    std::thread([pSoldier, &nReports] {
+        (void)pSoldier->AdvanceAnimation(0.1f, nullptr);
+        nReports[0] = s_nSoldierWrongThreadCalls.load();
+        (void)CharData::GetLocalChar();
+        nReports[1] = s_nSoldierWrongThreadCalls.load();
+        (void)CharData::SetLocalChar(-1);
+        nReports[2] = s_nSoldierWrongThreadCalls.load();
+        CharData::Clear();
+        nReports[3] = s_nSoldierWrongThreadCalls.load();
+    }).join();
+    platform::SetThreadRoleFailureHandler(nullptr);
+#if defined(KV_VALIDATE) && KV_VALIDATE
+    EXPECT_GT(nReports[0], 0);
+    for (int i = 1; i < 4; ++i) EXPECT_GT(nReports[i], nReports[i - 1]) << "call " << i;
+#else
+    EXPECT_EQ(nReports[3], 0);
+#endif
+    EXPECT_FALSE(CharData::HasChar(1));
 }
 
 TEST_F(SoldierList, ReleaseFreesTheMeshesAndEndsTheAllocation) {

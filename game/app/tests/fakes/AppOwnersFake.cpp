@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 
 #include "engine/math/Frustum.h"
@@ -17,13 +18,12 @@ CChar* g_pLocalChar = nullptr;
 
 namespace {
 
-struct CFakeChar {
-    CharFields fields;
-};
 
 app_fake::Settings s_settings;
 std::vector<std::string> s_calls;
-std::vector<std::unique_ptr<CFakeChar>> s_chars;
+std::vector<std::unique_ptr<CChar>> s_chars;
+// The unit index each soldier rides (SetRiddenUnit); absent: on foot.
+std::map<const CChar*, int> s_riddenUnits;
 CChar* s_pOwn = nullptr;
 std::set<int> s_playing;
 int s_nNextHandle = 0;
@@ -32,11 +32,6 @@ void Record(std::string call) {
     app_fake::Record(std::move(call));
 }
 
-CFakeChar* FakeOf(CChar* pChar) {
-    for (auto& p : s_chars)
-        if (reinterpret_cast<CChar*>(p.get()) == pChar) return p.get();
-    return nullptr;
-}
 
 }  // namespace
 
@@ -64,6 +59,7 @@ void Reset() {
     s_settings = Settings{};
     s_calls.clear();
     s_chars.clear();
+    s_riddenUnits.clear();
     s_pOwn = nullptr;
     s_playing.clear();
     s_nNextHandle = 0;
@@ -72,16 +68,12 @@ void Reset() {
     g_bWaterEnable = 0;
 }
 CChar* NewChar(int nSlot) {
-    s_chars.push_back(std::make_unique<CFakeChar>());
-    s_chars.back()->fields.slot = nSlot;
-    return reinterpret_cast<CChar*>(s_chars.back().get());
+    s_chars.push_back(std::make_unique<CChar>());
+    s_chars.back()->m_nSlot = nSlot;
+    return s_chars.back().get();
 }
 void SetOwnChar(CChar* pChar) {
     s_pOwn = pChar;
-}
-CharFields* Fields(CChar* pChar) {
-    CFakeChar* p = FakeOf(pChar);
-    return p ? &p->fields : nullptr;
 }
 int PlayingSounds() {
     return static_cast<int>(s_playing.size());
@@ -89,15 +81,12 @@ int PlayingSounds() {
 
 }  // namespace app_fake
 
-CharFields* Absent::GetCharFields(CChar* pChar) {
-    return app_fake::Fields(pChar);
-}
 CChar* Absent::GetOwnChar() {
     return s_pOwn;
 }
 CChar* Absent::GetCharInSlot(int nSlot) {
     for (auto& p : s_chars)
-        if (p->fields.slot == nSlot) return reinterpret_cast<CChar*>(p.get());
+        if (p->m_nSlot == nSlot) return p.get();
     return nullptr;
 }
 bool Absent::IsEditActive() {
@@ -123,6 +112,9 @@ bool Absent::IsRoomCreator() {
 }
 bool Absent::IsSlotOccupied(int nSlot) {
     return nSlot >= 0 && nSlot < 64 && s_settings.occupied[nSlot];
+}
+int Absent::GetSlotTeam(int nSlot) {
+    return nSlot >= 0 && nSlot < 64 ? s_settings.teams[nSlot] : -1;
 }
 int Absent::GetPingMilliseconds() {
     return s_settings.nPing;
@@ -438,6 +430,18 @@ void Absent::AnimateFlags(float) {
 // the real unit answers builds this file with KV_APP_FAKES_REAL_UNITS (kv_game_app_owner_fakes)
 // and links the client's unit answers and the real glue in their place.
 #ifndef KV_APP_FAKES_REAL_UNITS
+int Absent::GetRiddenUnit(const CChar* pChar) {
+    const auto it = s_riddenUnits.find(pChar);
+    return it != s_riddenUnits.end() ? it->second : -1;
+}
+void Absent::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
+    if (pChar == nullptr) return;
+    if (nUnit >= 0)
+        s_riddenUnits[pChar] = nUnit;
+    else
+        s_riddenUnits.erase(pChar);
+    pChar->m_nRideSeat = nUnit >= 0 ? nSeat : -1;
+}
 std::int16_t Physic::Framemove() {
     Record("Framemove");
     return 1;

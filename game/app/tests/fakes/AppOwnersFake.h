@@ -3,13 +3,14 @@
 // short text in call order: its own name, with arguments where they matter ("SendGameCommand 157
 // 0 5", "AddHudMessage <text> 255 64 64", "DrawTextAt 5 35 <text>"). Queries record nothing and
 // answer from the settings below, which Reset puts back to "nothing exists". The soldiers are
-// CharFields records of this file, each standing for one CChar. Main thread.
+// records (CChar) of this file; the unit each rides is kept here by index. Main thread.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/math/Vector3.h"
 #include "game/app/AppOwners.h"
+#include "soldier/chars/Char.h"
 
 namespace app_fake {
 
@@ -22,6 +23,7 @@ struct Settings {
     int nRoomMode = 0;
     bool bRoomCreator = false;
     bool occupied[64] = {};
+    int teams[64] = {};  // each slot's team (GetSlotTeam)
     int nPing = 0;
     bool bWaterReflectionTarget = false;
     bool bWaterRefractionTarget = false;
@@ -81,11 +83,10 @@ void ClearCalls();
 void Record(std::string call);
 void Reset();
 
-// A soldier of this file: its fields are what Absent::GetCharFields hands out for it. Own: the
-// player's own soldier (GetOwnChar). Slot soldiers answer GetCharInSlot.
+// A soldier of this file (its m_nSlot is nSlot), kept until Reset. Own: the player's own soldier
+// (GetOwnChar). Slot soldiers answer GetCharInSlot.
 CChar* NewChar(int nSlot);
 void SetOwnChar(CChar* pChar);
-CharFields* Fields(CChar* pChar);
 
 // The looping sounds that play: handles from PlaySound2D/3D play until StopSound.
 int PlayingSounds();

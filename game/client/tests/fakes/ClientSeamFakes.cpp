@@ -10,6 +10,7 @@
 #include "physics/glue/UnitTrace.h"
 #include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
+#include "soldier/services/LocalControlValues.h"
 #include "ui/toolkit/GUIFont.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -133,6 +134,9 @@ std::int32_t Physic::UpdateUnitSync() {
 }
 void Physic::SendUnitState(std::int32_t) {}
 
+// The game keys stand in here, so their view mode of a ridden unit does too (the soldier list
+// resets it when the watching ends).
+int g_nVehicleViewMode = 0;
 void OnKeyDown(WPARAM nKey, LPARAM) {
     Record("OnKeyDown", static_cast<long long>(nKey));
 }

@@ -1,0 +1,146 @@
+// The crosshair's ray test (CharData::RayTrace) on the regression scene with 31 soldiers of the
+// list standing along the ray and 10 demo cars beside it, against the scene tree's ray test alone
+// (CSceneHirerachyTree::RayTrace, triangles) over the same segment. The counter "ratio" is the
+// list's time over the scene tree's: what testing the soldiers and the units adds to the frame's
+// crosshair ray. The soldiers' models run on the recording device; the session is the soldier
+// seams' recording fake.
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Module.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Collision/scene/SceneHirerachyTree.h"
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
+#include "engine/services/CharData.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
+#include "game/leveldata/LevelFlags.h"
+#include "models/char/CharMesh.h"
+#include "physics/testscene/RegressionScene.h"
+#include "physics/world/PhysicWorld.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/CharMeshes.h"
+#include "soldier/chars/SoldierList.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/services/fakes/SoldierServicesFake.h"
+#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+
+namespace {
+
+constexpr int kSoldiers = 31;  // every slot but the own one
+constexpr int kCars = 10;
+constexpr int kRaysPerRound = 200;
+
+// A mesh from writer-made bytes; false when it does not load.
+bool LoadMeshBytes(std::vector<std::uint8_t> bytes, CCharMesh& mesh, bool bVolumes) {
+    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (pFile == nullptr) return false;
+    const int nLoaded = bVolumes ? mesh.LoadHitVolumes(pFile) : mesh.Load(pFile);
+    std::fclose(pFile);
+    return nLoaded == 1;
+}
+
+void BM_SoldierRayTrace(benchmark::State& state) {
+    platform::testing::TempInstallTree tree;
+    std::string strError;
+    CRenderer renderer;
+    auto pBody = std::make_unique<CCharMesh>();
+    auto pArms = std::make_unique<CCharMesh>();
+    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) || !texture_test::CreateRecordDevice(renderer) ||
+        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody, false) ||
+        !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()), *pBody, true) ||
+        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms, false)) {
+        state.SkipWithError("cannot build the soldiers' content");
+        return;
+    }
+    (void)g_DataManager.finalize();
+    platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
+    auto pScene = std::make_unique<testscene::CRegressionScene>();
+    if (SetupDataFolders() != 1 || !pScene->Open(strError)) {
+        state.SkipWithError("cannot open the regression scene");
+        return;
+    }
+    g_pPhysicWorld = &pScene->World();
+    g_bLevelLoaded = 1;
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        g_pThirdPersonMesh[nSide] = pBody.get();
+        g_pFirstPersonMesh[nSide] = pArms.get();
+    }
+
+    // The cars in a row beside the ray, so that the ray meets their boxes' neighbourhood only.
+    for (int i = 0; i < kCars; ++i)
+        if (pScene->AddUnit("CAR_Demo", CVector3(-600.0f + 120.0f * static_cast<float>(i), 2.0f, 300.0f), 0.0f,
+                            strError) == nullptr) {
+            state.SkipWithError("cannot place the demo cars");
+            return;
+        }
+    pScene->Frame(testscene::MakeInput(false, false, false, false));
+
+    // The own slot 0 and 31 occupied slots; every soldier posed along the ray, a little aside.
+    soldier_fake::Reset();
+    soldier_fake::Get().bSession = true;
+    soldier_fake::Get().nOwnSlot = 0;
+    for (SoldierSession::RoomSlotView& slot : soldier_fake::Get().slots) {
+        slot.nOccupancy = 1;
+        slot.nBranch = 1;
+        slot.nWeapon = 2;
+    }
+    CharData::AllocHandle(&renderer);
+    float fEye = 20.0f;
+    for (int nSlot = 1; nSlot <= kSoldiers; ++nSlot) {
+        CChar* pSoldier = CharData::GetChar(nSlot);
+        if (pSoldier == nullptr || pSoldier->m_pModel == nullptr) {
+            state.SkipWithError("a slot has no soldier");
+            return;
+        }
+        const float x = -800.0f + 50.0f * static_cast<float>(nSlot);
+        (void)pSoldier->SetPosition(x, 0.0f, nSlot % 2 == 0 ? 40.0f : -40.0f);
+        CCharModel& model = *pSoldier->m_pModel;
+        (void)model.SetMotion(0, 0.0f, -1);
+        (void)model.Update();
+        fEye = model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre).y;
+    }
+    const CVector3 vFrom(-1000.0f, fEye, 0.0f);
+    const CVector3 vTo(1000.0f, fEye, 0.0f);
+
+    double fList = 0.0;
+    double fScene = 0.0;
+    for (auto _ : state) {
+        CVector3 vHit;
+        std::int32_t nChar = -1;
+        std::int32_t nUnit = -1;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRaysPerRound; ++i)
+            benchmark::DoNotOptimize(CharData::RayTrace(vFrom, vTo, &vHit, &nChar, &nUnit));
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRaysPerRound; ++i) {
+            g_pSceneTree->RayTrace(vFrom, vTo, CSceneHirerachyTree::kRayTriangle);
+            benchmark::DoNotOptimize(g_pSceneTree->m_bHit);
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        fList += std::chrono::duration<double>(t1 - t0).count();
+        fScene += std::chrono::duration<double>(t2 - t1).count();
+    }
+    if (fScene > 0) state.counters["ratio"] = fList / fScene;
+
+    CharData::Clear();
+    for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
+    g_bLevelLoaded = 0;
+    g_pPhysicWorld = nullptr;
+    pScene.reset();
+    soldier_fake::Reset();
+    (void)g_DataManager.finalize();
+    texture_test::ReleaseRecordDevice(renderer);
+}
+BENCHMARK(BM_SoldierRayTrace)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

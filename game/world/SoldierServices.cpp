@@ -1,0 +1,42 @@
+// What the soldier list asks of the session's room slots and of the game world. Main thread, and
+// the level loading thread for GetRoomSlot (CharData::AllocHandle) while the main thread only draws
+// the loading screen.
+#include "soldier/services/SoldierSession.h"
+
+#include "game/tables/ItemTable.h"
+#include "game/world/AmmoInventory.h"
+#include "game/world/MineManager.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RoomSlots.h"
+
+namespace {
+
+// No line of the session carries a protection time, so a spawned soldier keeps the seconds its
+// model starts with (CChar::CreateModel): the tint and the sprint lock of a fresh spawn last as
+// long on every client.
+constexpr float kSpawnProtectSeconds = 7.0f;
+
+}  // namespace
+
+bool SoldierSession::GetRoomSlot(int nSlot, RoomSlotView* pOut) {
+    if (g_pClientSession == nullptr || pOut == nullptr || nSlot < 0 || nSlot >= kRoomSlots) return false;
+    const CRoomPlayerSlot* pSlot = RoomSlotAt(nSlot);
+    if (pSlot == nullptr) return false;
+    pOut->nBranch = pSlot->roundStats.branch;
+    pOut->nWeapon = pSlot->roundStats.weapon;
+    pOut->nOccupancy = pSlot->slotIndex;  // -1 while nobody holds the slot
+    pOut->nSide = pSlot->team;
+    return true;
+}
+
+float SoldierSession::GetSpawnProtectTime() {
+    return g_pClientSession != nullptr ? kSpawnProtectSeconds : 0.0f;
+}
+
+void SoldierWorld::RefillAmmunition() {
+    if (g_pAmmoInventory != nullptr) (void)g_pAmmoInventory->Refill(g_ItemTable, 0);
+}
+
+void SoldierWorld::RemovePlacedExplosives(int nSlot) {
+    if (g_pMineManager != nullptr) (void)g_pMineManager->RemoveByOwner(nSlot);
+}
