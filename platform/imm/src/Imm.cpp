@@ -82,3 +82,7 @@ BOOL ImmGetCandidateWindow(HIMC hIMC, DWORD dwIndex, CANDIDATEFORM* lpCandidate)
 BOOL ImmSetCandidateWindow(HIMC hIMC, const CANDIDATEFORM* lpCandidate) {
     return hIMC != nullptr && lpCandidate != nullptr ? TRUE : FALSE;
 }
+
+bool platform::ImeTextInputActive() {
+    return SDL_IsTextInputActive() == SDL_TRUE;
+}

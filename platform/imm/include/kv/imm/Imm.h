@@ -49,3 +49,8 @@ BOOL ImmSetConversionStatus(HIMC hIMC, DWORD fdwConversion, DWORD fdwSentence);
 // The candidate windows keep the default placement: reads give style 0, sets are accepted.
 BOOL ImmGetCandidateWindow(HIMC hIMC, DWORD dwIndex, CANDIDATEFORM* lpCandidate);
 BOOL ImmSetCandidateWindow(HIMC hIMC, const CANDIDATEFORM* lpCandidate);
+
+namespace platform {
+// True while SDL delivers text input (ImmSetConversionStatus with IME_CMODE_NATIVE turned it on).
+[[nodiscard]] bool ImeTextInputActive();
+}  // namespace platform
