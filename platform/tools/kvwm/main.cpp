@@ -4,6 +4,7 @@
 // Compositions of the desktop input method show as WM_IME_* lines with their text (UTF-8).
 // Close the window (or Esc twice) to quit. --seconds ends it on its own (for headless runs).
 #include <kv/imm/Imm.h>
+#include <kv/text/CodePage.h>
 #include <kv/win32/Cursor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
@@ -98,29 +99,13 @@ const char* MessageName(UINT m) {
 
 // UTF-16 to UTF-8 for the terminal; a lone surrogate shows as U+FFFD.
 std::string ToUtf8(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
+    if (text.empty()) return {};
+    const auto nUnits = static_cast<int>(text.size());
+    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), nUnits, nullptr, 0, nullptr, nullptr);
+    if (nBytes <= 0) return {};
+    std::string out(static_cast<std::size_t>(nBytes), '\0');
+    const int nDone = WideCharToMultiByte(CP_UTF8, 0, text.data(), nUnits, out.data(), nBytes, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(nDone > 0 ? nDone : 0));
     return out;
 }
 
