@@ -7,9 +7,6 @@
 // needs the soldiers.
 #include "game/app/AppOwners.h"
 
-bool Absent::IsEditActive() {
-    return false;
-}
 bool Absent::HasSession() {
     return false;
 }

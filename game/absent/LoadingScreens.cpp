@@ -1,11 +1,10 @@
 // What the loading screen, the game managers and the level clear ask of the UI and the screens,
-// which are not built yet: no input method to switch off, no web page window, no options page, HUD
-// lists or training screen, and no lock-on or HUD round values. (The UI textures come from the
-// window manager: game/client/ClientWindows.cpp.) Delete this file when the toolkit and the
+// which are not built yet: no web page window, no options page, HUD
+// lists or training screen, and no lock-on or HUD round values. (The UI textures and the input method
+// come from the window manager: game/client/ClientWindows.cpp.) Delete this file when the toolkit and the
 // screens land.
 #include "game/loading/AbsentOwners.h"
 
-void Absent::SwitchImeOff() {}
 void Absent::HideWebBrowser() {}
 void Absent::DisableOptionControls() {}
 void Absent::ClearHudLists() {}

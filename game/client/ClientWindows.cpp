@@ -1,6 +1,7 @@
 // The client's answers about its windows: which are shown, for the per-frame update (whether a
-// window other than the in-game panels is open), and the UI textures of the game managers, both
-// through the window manager.
+// window other than the in-game panels is open), the UI textures of the game managers, and the
+// text input (whether an edit box takes the keys; the input method switched off for a loading
+// screen), all through the window manager.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/script/Script.h"
 #include "game/app/AppOwners.h"
 #include "game/loading/AbsentOwners.h"
+#include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -25,4 +27,13 @@ CBaseTexture* Absent::LoadUiTexture(CRenderer* pRenderer, const char* szTextureI
     const std::string strName = GetScriptString(szTextureId);
     if (strName.empty()) return nullptr;
     return GUI::GetTexture(GUI::LoadTexture(pRenderer, strName.c_str()));
+}
+
+bool Absent::IsEditActive() {
+    const CIMEInput* pIme = GUI::GetIME();
+    return pIme != nullptr && pIme->m_pFocusEdit != nullptr;
+}
+
+void Absent::SwitchImeOff() {
+    if (CIMEInput* pIme = GUI::GetIME()) pIme->SetNativeMode(false);
 }

@@ -132,7 +132,7 @@ LRESULT PostMan(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     if (msg == WM_KEYDOWN) {
-        if (CIMEInput* pIme = GUI::GetIME(); pIme && pIme->m_bActiveEdit)
+        if (CIMEInput* pIme = GUI::GetIME(); pIme && pIme->m_pFocusEdit != nullptr)
             (void)PlaySound2D(kKeyClickList, kKeyClickSound, false);
     }
     if (GUI::MsgProc(hWnd, msg, wParam, lParam) == 2) return 1;

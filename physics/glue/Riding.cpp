@@ -90,7 +90,7 @@ void Physic::ChangeSeatByKey() {
     if (bSession && SessionGlue::IsObserver()) return;
     CPhysicUnit* pUnit = GetLocalPlayerUnit();
     if (pUnit == nullptr) return;
-    if (const CIMEInput* pIme = GUI::GetIME(); pIme != nullptr && pIme->m_bActiveEdit) return;
+    if (const CIMEInput* pIme = GUI::GetIME(); pIme != nullptr && pIme->m_pFocusEdit != nullptr) return;
     const int nCurrent = pUnit->LocalSeat;
     const int nSeats = std::min(pUnit->GetNumRide(), CPhysicUnit::kMaxSeats);
     int nTarget = -1;

@@ -19,24 +19,8 @@ CIMEInput* GUI::g_pIMEInput = nullptr;
 namespace {
 
 platform::ThreadRole s_guiThread;
-
-// The messages the text input object takes for itself: layout changes and the input method's
-// composition, context and notification messages.
-bool IsInputMethodMessage(UINT msg) {
-    switch (msg) {
-        case WM_INPUTLANGCHANGE:
-        case WM_IME_STARTCOMPOSITION:
-        case WM_IME_ENDCOMPOSITION:
-        case WM_IME_COMPOSITION:
-        case WM_IME_SETCONTEXT:
-        case WM_IME_NOTIFY:
-        case WM_IME_CONTROL:
-        case WM_IME_COMPOSITIONFULL:
-            return true;
-        default:
-            return false;
-    }
-}
+// The text input object Initialize made (g_pIMEInput points to it), deleted by Shutdown.
+std::unique_ptr<CIMEInput> s_pOwnedIME;
 
 }  // namespace
 
@@ -44,10 +28,13 @@ platform::ThreadRole& GUI::GetThreadRole() {
     return s_guiThread;
 }
 
-int GUI::Initialize(CRenderer*, HWND) {
+int GUI::Initialize(CRenderer*, HWND hWnd) {
     s_guiThread.BindToCurrentThread();
-    // The text input object and the skin's fonts join here when the toolkit has them; until then
-    // messages go straight to the windows.
+    // The skin's fonts join here when the toolkit has them.
+    if (g_pIMEInput == nullptr) {
+        s_pOwnedIME = std::make_unique<CIMEInput>(hWnd);
+        g_pIMEInput = s_pOwnedIME.get();
+    }
     if (!g_pGUITextureManager) g_pGUITextureManager.reset(CreateTextureManager());
     return 1;
 }
@@ -57,6 +44,7 @@ int GUI::Shutdown() {
     g_pGUITextureManager.reset();
     g_GUIWindowList.clear();
     g_pIMEInput = nullptr;
+    s_pOwnedIME.reset();
     return 1;
 }
 
@@ -86,9 +74,9 @@ int GUI::ActivateWindow(CGUIWindow* pWindow) {
     return ActivateInList(g_GUIWindowList, pWindow) ? 1 : 0;
 }
 
-int GUI::MsgProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+int GUI::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     KV_ASSERT_THREAD(s_guiThread);
-    if (g_pIMEInput != nullptr && IsInputMethodMessage(msg)) return 2;
+    if (g_pIMEInput != nullptr && g_pIMEInput->MsgProc(hWnd, msg, wParam, lParam) == 1) return 2;
     // A handler may open, close or delete windows (a modal box runs the main loop): walk the list as
     // it was and offer the message only to windows that are still in it.
     toolkit::CWindowSnapshot front(g_GUIWindowList);

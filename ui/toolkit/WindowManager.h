@@ -30,15 +30,15 @@ namespace GUI {
 extern std::vector<CGUIWindow*> g_GUIWindowList;
 // The interface's texture manager, or null; a window's texture index is an index into it.
 extern std::unique_ptr<CTextureManager> g_pGUITextureManager;
-// The text input object, or null (then messages go straight to the windows). Not owned here
-// until the text input object exists in the toolkit; tests may set it.
+// The text input object, or null (then messages go straight to the windows). Initialize makes
+// and Shutdown deletes it when Initialize found none; one set by a test stays the test's own.
 extern CIMEInput* g_pIMEInput;
 
 // Starts the window manager on the calling thread (which becomes the interface's thread): creates
-// the texture manager. Returns 1.
+// the text input object for the window (unless one is set) and the texture manager. Returns 1.
 int Initialize(CRenderer* pDevice, HWND hWnd);
 // Deletes the texture manager and its textures, empties the window list (the windows are not
-// deleted) and forgets the text input object. Returns 1.
+// deleted) and forgets the text input object, deleting the one Initialize made. Returns 1.
 int Shutdown();
 
 // Appends a window with a parent to its parent's child list, any other to the back of the list; 1.
@@ -49,8 +49,9 @@ int CloseWindow(CGUIWindow* pWindow);
 // Brings a top-level window forward by the activation rule (CGUIWindow.h, ActivateInList); 1 after
 // a move, 0 when nothing moved. Sets no focus flag on pWindow.
 int ActivateWindow(CGUIWindow* pWindow);
-// Dispatches one window message: with a text input object the eight input-method messages
-// (WM_INPUTLANGCHANGE, WM_IME_*) are consumed at once; then the top-level windows front to back
+// Dispatches one window message: the text input object sees it first and consumes the eight
+// input-method messages (WM_INPUTLANGCHANGE, WM_IME_*) for a window handle that is not null; it
+// takes WM_CHAR into its edit text without consuming it. Then the top-level windows front to back
 // until one returns 2. Returns 2 when consumed, else 0. Any wParam and lParam are safe.
 int MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Appends every shown top-level window, front to back, to out; returns the front-most of them or

@@ -4,6 +4,7 @@
 #include <kv/win32/Input.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "Collision/scene/SceneItem.h"
 #include "engine/camera/Camera.h"
@@ -254,14 +255,15 @@ TEST_F(SeatKeys, TheLowestHeldOtherSeatIsTakenOffline) {
     m_pCar->VehicleSound = nullptr;
     // While an edit box has the input method, keys do nothing.
     CIMEInput ime;
-    ime.m_bActiveEdit = true;
+    alignas(std::max_align_t) unsigned char focusedBox[16] = {};  // only its address counts
+    ime.m_pFocusEdit = reinterpret_cast<CGUIWindow*>(focusedBox);
     options_fake::Reset(&ime);
     m_keys.KeyUp('1');
     m_keys.KeyUp('2');
     Hold({'3'});
     Physic::ChangeSeatByKey();
     EXPECT_EQ(m_pCar->LocalSeat, 1);
-    ime.m_bActiveEdit = false;
+    ime.m_pFocusEdit = nullptr;
     Physic::ChangeSeatByKey();
     EXPECT_EQ(m_pCar->LocalSeat, 2);
 }

@@ -130,14 +130,50 @@ void OnKey(WindowSystem& sys, const SDL_KeyboardEvent& e, DWORD time) {
     Post(*w, msg, vk, static_cast<LPARAM>(lp), time);
 }
 
+// The composition flags of WM_IME_COMPOSITION's lParam (GCS_COMPSTR, GCS_RESULTSTR of kv/imm).
+constexpr LPARAM kImeCompositionString = 0x0008;
+constexpr LPARAM kImeResultString = 0x0800;
+
 void OnText(WindowSystem& sys, const SDL_TextInputEvent& e, DWORD time) {
     Window* w = TargetLocked(sys, e.windowID);
     if (!w) return;
+    if (sys.m_imeComposing) {  // the input method commits its composition
+        std::u16string result;
+        if (!Utf8ToUtf16(e.text, result)) return;  // invalid UTF-8: the composition stays open
+        sys.m_imeResult = std::move(result);
+        sys.m_imeComposition.clear();
+        sys.m_imeComposing = false;
+        Post(*w, WM_IME_COMPOSITION, 0, kImeResultString, time);
+        Post(*w, WM_IME_ENDCOMPOSITION, 0, 0, time);
+        return;
+    }
     std::string bytes;
     if (!Utf8ToCodePage(e.text, platform::CodePageOfLayout(GetKeyboardLayout(0)), bytes))
         return;                 // invalid UTF-8: the whole event is dropped
     for (const char c : bytes)  // a double-byte character arrives as lead byte, then trail byte
         Post(*w, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1, time);
+}
+
+// The input method's composition in progress: the first text opens it, an empty one without a
+// result closes it.
+void OnEditing(WindowSystem& sys, const SDL_TextEditingEvent& e, DWORD time) {
+    Window* w = TargetLocked(sys, e.windowID);
+    if (!w) return;
+    std::u16string text;
+    if (!Utf8ToUtf16(e.text, text)) return;  // invalid UTF-8: dropped
+    if (text.empty()) {
+        if (!sys.m_imeComposing) return;
+        sys.m_imeComposition.clear();
+        sys.m_imeComposing = false;
+        Post(*w, WM_IME_ENDCOMPOSITION, 0, 0, time);
+        return;
+    }
+    if (!sys.m_imeComposing) {
+        sys.m_imeComposing = true;
+        Post(*w, WM_IME_STARTCOMPOSITION, 0, 0, time);
+    }
+    sys.m_imeComposition = std::move(text);
+    Post(*w, WM_IME_COMPOSITION, 0, kImeCompositionString, time);
 }
 
 void OnMotion(WindowSystem& sys, const SDL_MouseMotionEvent& e, DWORD time) {
@@ -248,6 +284,9 @@ void PumpSdlEvents() {
                 break;
             case SDL_TEXTINPUT:
                 OnText(sys, e.text, time);
+                break;
+            case SDL_TEXTEDITING:
+                OnEditing(sys, e.edit, time);
                 break;
             case SDL_MOUSEMOTION:
                 OnMotion(sys, e.motion, time);

@@ -118,6 +118,31 @@ bool Utf8ToCodePage(const char* utf8, UINT codePage, std::string& out) {
     return true;
 }
 
+bool Utf8ToUtf16(const char* utf8, std::u16string& out) {
+    out.clear();
+    if (!utf8) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    const std::size_t len = std::strlen(utf8);
+    for (std::size_t i = 0; i < len;) {
+        const std::size_t n = Utf8SequenceLength(p + i);
+        if (n == 0 || i + n > len) {
+            out.clear();
+            return false;
+        }
+        uint32_t cp = n == 1 ? p[i] : n == 2 ? (p[i] & 0x1Fu) : n == 3 ? (p[i] & 0x0Fu) : (p[i] & 0x07u);
+        for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (p[i + k] & 0x3Fu);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += n;
+    }
+    return true;
+}
+
 void AnsiToUtf8(const char* ansi, std::string& out) {
     out.clear();
     if (!ansi) return;

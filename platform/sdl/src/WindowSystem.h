@@ -128,6 +128,11 @@ public:
     void (*m_pfnRaiseObserver)(HWND) = nullptr;
     // Accepted raise connections still waiting for their request (AnswerRaiseRequests).
     std::vector<RaisePeer> m_raisePeers;
+    // The input method (kv/win32/ImeText.h): the composition in progress, the last committed
+    // result, and whether a composition is open.
+    std::u16string m_imeComposition;
+    std::u16string m_imeResult;
+    bool m_imeComposing = false;
 };
 
 // The calling thread's queue, made on first use.

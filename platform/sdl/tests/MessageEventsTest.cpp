@@ -135,6 +135,38 @@ TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
          0x04090409,
          [](SdlEventInjector& in) { in.Text("ok"); },
          {{WM_CHAR, 'o'}, {WM_CHAR, 'k'}}},
+        {"a composition: start once, each editing text, then the result and the end",
+         0,
+         0x04120412,
+         [](SdlEventInjector& in) {
+             in.TextEditing("\xE3\x84\xB1", 1, 0);
+             in.TextEditing("\xEA\xB0\x80", 1, 0);
+             in.Text("\xEA\xB0\x80");
+         },
+         {{WM_IME_STARTCOMPOSITION, 0},
+          {WM_IME_COMPOSITION, 0, 0xFFFFFFFFu, 0x8},
+          {WM_IME_COMPOSITION, 0, 0xFFFFFFFFu, 0x8},
+          {WM_IME_COMPOSITION, 0, 0xFFFFFFFFu, 0x800},
+          {WM_IME_ENDCOMPOSITION, 0}}},
+        {"an emptied composition ends without a result; later text is WM_CHAR again",
+         0,
+         0x04120412,
+         [](SdlEventInjector& in) {
+             in.TextEditing("\xE3\x84\xB1");
+             in.TextEditing("");
+             in.TextEditing("");
+             in.Text("\xEA\xB0\x80");
+         },
+         {{WM_IME_STARTCOMPOSITION, 0},
+          {WM_IME_COMPOSITION, 0, 0xFFFFFFFFu, 0x8},
+          {WM_IME_ENDCOMPOSITION, 0},
+          {WM_CHAR, 0xB0},
+          {WM_CHAR, 0xA1}}},
+        {"invalid UTF-8 in an editing text is dropped",
+         0,
+         0x04120412,
+         [](SdlEventInjector& in) { in.TextEditing("a\xC3(b"); },
+         {}},
         {"invalid UTF-8 is dropped whole",
          0,
          0x04120412,

@@ -50,7 +50,8 @@ void TestWindow::ClearSeen() {
 
 bool TestWindow::IsInput(UINT m) {
     return (m >= WM_KEYDOWN && m <= WM_SYSCHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) ||
-           m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_CLOSE || m == WM_INPUTLANGCHANGE;
+           m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_CLOSE || m == WM_INPUTLANGCHANGE ||
+           (m >= WM_IME_STARTCOMPOSITION && m <= WM_IME_COMPOSITION);
 }
 
 std::vector<SeenMessage> TestWindow::Pump() {

@@ -80,6 +80,16 @@ void SdlEventInjector::Text(const char* szUtf8) {
     Push(e);
 }
 
+void SdlEventInjector::TextEditing(const char* szUtf8, int nStart, int nLength) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    e.edit.windowID = m_nWindowId;
+    std::strncpy(e.edit.text, szUtf8, sizeof e.edit.text - 1);
+    e.edit.start = nStart;
+    e.edit.length = nLength;
+    Push(e);
+}
+
 void SdlEventInjector::MouseMove(int x, int y, int dx, int dy) {
     m_nX = x;
     m_nY = y;

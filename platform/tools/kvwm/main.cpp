@@ -1,7 +1,10 @@
 // kvwm: opens a window and prints one line per message it receives, to check keyboard, text and
 // mouse translation on a real desktop.
 //   kvwm [--layout 00000412] [--seconds N]
+// Compositions of the desktop input method show as WM_IME_* lines with their text (UTF-8).
 // Close the window (or Esc twice) to quit. --seconds ends it on its own (for headless runs).
+#include <kv/imm/Imm.h>
+#include <kv/text/CodePage.h>
 #include <kv/win32/Cursor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -50,6 +54,20 @@ const char* MessageName(UINT m) {
             return "WM_KEYUP";
         case WM_CHAR:
             return "WM_CHAR";
+        case WM_IME_STARTCOMPOSITION:
+            return "WM_IME_STARTCOMPOSITION";
+        case WM_IME_ENDCOMPOSITION:
+            return "WM_IME_ENDCOMPOSITION";
+        case WM_IME_COMPOSITION:
+            return "WM_IME_COMPOSITION";
+        case WM_IME_SETCONTEXT:
+            return "WM_IME_SETCONTEXT";
+        case WM_IME_NOTIFY:
+            return "WM_IME_NOTIFY";
+        case WM_IME_CONTROL:
+            return "WM_IME_CONTROL";
+        case WM_IME_COMPOSITIONFULL:
+            return "WM_IME_COMPOSITIONFULL";
         case WM_SYSKEYDOWN:
             return "WM_SYSKEYDOWN";
         case WM_SYSKEYUP:
@@ -79,7 +97,28 @@ const char* MessageName(UINT m) {
     }
 }
 
-void PrintMessage(UINT m, WPARAM w, LPARAM l) {
+// UTF-16 to UTF-8 for the terminal; a lone surrogate shows as U+FFFD.
+std::string ToUtf8(const std::u16string& text) {
+    if (text.empty()) return {};
+    const auto nUnits = static_cast<int>(text.size());
+    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), nUnits, nullptr, 0, nullptr, nullptr);
+    if (nBytes <= 0) return {};
+    std::string out(static_cast<std::size_t>(nBytes), '\0');
+    const int nDone = WideCharToMultiByte(CP_UTF8, 0, text.data(), nUnits, out.data(), nBytes, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(nDone > 0 ? nDone : 0));
+    return out;
+}
+
+// The composition or result text of the window's input context, as the game would read it.
+std::string CompositionText(HWND h, DWORD dwIndex) {
+    const HIMC hIMC = ImmGetContext(h);
+    char16_t buffer[64] = {};
+    const LONG nBytes = ImmGetCompositionStringW(hIMC, dwIndex, buffer, sizeof buffer);
+    (void)ImmReleaseContext(h, hIMC);
+    return nBytes > 0 ? ToUtf8(std::u16string(buffer, static_cast<std::size_t>(nBytes) / sizeof(char16_t))) : "";
+}
+
+void PrintMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
     const char* name = MessageName(m);
     char head[32];
     if (!name) {
@@ -101,6 +140,12 @@ void PrintMessage(UINT m, WPARAM w, LPARAM l) {
                         w >= 0x20 && w < 0x7F ? " '" : "", w >= 0x20 && w < 0x7F ? static_cast<char>(w) : ' ',
                         w >= 0x20 && w < 0x7F ? "'" : "");
             break;
+        case WM_IME_COMPOSITION:
+            if ((lp & GCS_RESULTSTR) != 0)
+                std::printf("%-18s result \"%s\"\n", name, CompositionText(h, GCS_RESULTSTR).c_str());
+            else
+                std::printf("%-18s composition \"%s\"\n", name, CompositionText(h, GCS_COMPSTR).c_str());
+            break;
         case WM_MOUSEWHEEL:
             std::printf("%-18s delta=%d keys=0x%X x=%d y=%d\n", name, GET_WHEEL_DELTA_WPARAM(w), LOWORD(w),
                         GET_X_LPARAM(l), GET_Y_LPARAM(l));
@@ -120,7 +165,7 @@ void PrintMessage(UINT m, WPARAM w, LPARAM l) {
 int g_nEscapes = 0;
 
 LRESULT WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    PrintMessage(m, w, l);
+    PrintMessage(h, m, w, l);
     if (m == WM_KEYDOWN) {
         g_nEscapes = w == static_cast<WPARAM>(VK_ESCAPE) ? g_nEscapes + 1 : 0;
         if (g_nEscapes == 2) PostMessageA(h, WM_CLOSE, 0, 0);
@@ -168,6 +213,11 @@ int main(int argc, char** argv) {
     if (!h) {
         std::fprintf(stderr, "kvwm: no window could be opened\n");
         return 1;
+    }
+    // Native mode: SDL delivers the desktop input method's compositions.
+    if (const HIMC hIMC = ImmGetContext(h)) {
+        (void)ImmSetConversionStatus(hIMC, IME_CMODE_NATIVE, IME_SMODE_CONVERSATION);
+        (void)ImmReleaseContext(h, hIMC);
     }
     std::printf("layout 0x%08zX, code page %u\n", reinterpret_cast<size_t>(GetKeyboardLayout(0)),
                 platform::CodePageOfLayout(GetKeyboardLayout(0)));

@@ -21,12 +21,16 @@ constexpr UINT kInputMethodMessages[] = {WM_INPUTLANGCHANGE, WM_IME_STARTCOMPOSI
                                          WM_IME_COMPOSITION, WM_IME_SETCONTEXT,       WM_IME_NOTIFY,
                                          WM_IME_CONTROL,     WM_IME_COMPOSITIONFULL};
 
+// The window the messages are addressed to: the text input object only asks that it is not null.
+const HWND kManagerTestWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10));
+
 TEST_F(WindowManagerTest, WithoutWindowsOnlyTheInputMethodMessagesAreConsumed) {
     CIMEInput ime;
     GUI::g_pIMEInput = &ime;
-    for (UINT msg : kInputMethodMessages) EXPECT_EQ(GUI::MsgProc(nullptr, msg, 0, 0), 2) << std::hex << msg;
+    for (UINT msg : kInputMethodMessages)
+        EXPECT_EQ(GUI::MsgProc(kManagerTestWindow, msg, 0, 0), 2) << std::hex << msg;
     for (UINT msg : {WM_CHAR, WM_KEYDOWN, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEWHEEL, WM_USER})
-        EXPECT_EQ(GUI::MsgProc(nullptr, msg, ~WPARAM{0}, ~LPARAM{0}), 0) << std::hex << msg;
+        EXPECT_EQ(GUI::MsgProc(kManagerTestWindow, msg, ~WPARAM{0}, ~LPARAM{0}), 0) << std::hex << msg;
 }
 
 TEST_F(WindowManagerTest, InputMethodMessagesNeverReachAWindowWhileTheTextInputExists) {
@@ -34,12 +38,34 @@ TEST_F(WindowManagerTest, InputMethodMessagesNeverReachAWindowWhileTheTextInputE
     MakeWindow(w, 0, 0, 100, 100);
     CIMEInput ime;
     GUI::g_pIMEInput = &ime;
-    EXPECT_EQ(GUI::MsgProc(nullptr, WM_IME_COMPOSITION, 0, 0), 2);
+    EXPECT_EQ(GUI::MsgProc(kManagerTestWindow, WM_IME_COMPOSITION, 0, 0), 2);
     EXPECT_EQ(w.m_nMessages, 0);
     // Without the text input object they go straight to the windows.
     GUI::g_pIMEInput = nullptr;
-    EXPECT_EQ(GUI::MsgProc(nullptr, WM_IME_COMPOSITION, 0, 0), 0);
+    EXPECT_EQ(GUI::MsgProc(kManagerTestWindow, WM_IME_COMPOSITION, 0, 0), 0);
     EXPECT_EQ(w.m_nMessages, 1);
+}
+
+TEST_F(WindowManagerTest, TypedCharactersReachTheTextInputAndThenTheWindows) {
+    CProbeWindow w;
+    MakeWindow(w, 0, 0, 100, 100);
+    CIMEInput ime;
+    ime.m_nCodePage = 1252;
+    GUI::g_pIMEInput = &ime;
+    EXPECT_EQ(GUI::MsgProc(kManagerTestWindow, WM_CHAR, 'q', 0), 0);
+    EXPECT_EQ(GUI::MsgProc(kManagerTestWindow, WM_KEYDOWN, 'Q', 0), 0);
+    EXPECT_EQ(ime.m_wstrText, u"q");
+    EXPECT_EQ(w.m_nMessages, 2);
+}
+
+TEST_F(WindowManagerTest, InitializeMakesTheTextInputAndShutdownDeletesIt) {
+    EXPECT_EQ(GUI::Initialize(nullptr, nullptr), 1);
+    CIMEInput* pIme = GUI::GetIME();
+    ASSERT_NE(pIme, nullptr);
+    EXPECT_EQ(pIme->m_nMaxLength, 500);
+    EXPECT_EQ(pIme->m_pFocusEdit, nullptr);
+    EXPECT_EQ(GUI::Shutdown(), 1);
+    EXPECT_EQ(GUI::GetIME(), nullptr);
 }
 
 TEST_F(WindowManagerTest, AHiddenFrontWindowDoesNotStopMessages) {

@@ -17,6 +17,8 @@ public:
     void UnknownKey();
     // Committed text, as the desktop's input method delivers it (UTF-8, possibly malformed).
     void Text(const char* szUtf8);
+    // The input method's composition in progress (SDL_TEXTEDITING): its text and the selection.
+    void TextEditing(const char* szUtf8, int nStart = 0, int nLength = 0);
     void MouseMove(int x, int y, int dx, int dy);
     // nButton 0 left, 1 right, 2 middle; nClicks 2 for the second press of a double click.
     void MouseButton(int nButton, bool bDown, int nClicks = 1);
