@@ -31,7 +31,7 @@ namespace Services = DamageEffectServices;
 
 constexpr int kDamageTextureFolder = 2;
 constexpr const char* kBloodSplatName = "Sprite\\BloodSplat1.dds";
-constexpr const char* kHitArrowName = "UI/Temp/Damaged1.dds";
+constexpr const char* kHitArrowName = "UI\\Temp\\Damaged1.dds";
 // Where each kind's slot lies among the fourteen state and value words.
 constexpr int kDamageSlotOfKind[DAMAGEEFFECT_KINDS] = {1, 0, 2, 3, 4, 5, 6};
 constexpr float kDamagePi = 3.14159265358979f;
@@ -70,10 +70,10 @@ void DrawDamageRect(CRenderer& r, float x0, float y0, float x1, float y1, DWORD 
 }
 
 float ScreenWidth(const CRenderer& r) {
-    return static_cast<float>(r.m_d3dpp.BackBufferWidth);
+    return static_cast<float>(r.m_d3dsdBackBuffer.Width);
 }
 float ScreenHeight(const CRenderer& r) {
-    return static_cast<float>(r.m_d3dpp.BackBufferHeight);
+    return static_cast<float>(r.m_d3dsdBackBuffer.Height);
 }
 
 // The direction's horizontal part made unit length; false when it has none (or is not finite).
@@ -276,8 +276,9 @@ void CDamageEffect::RenderIntro(CRenderer& r, float fFrameTime) {
     const float W = ScreenWidth(r), H = ScreenHeight(r);
     CBaseTexture* pPicture = GetAsyncKeyState('U') < 0 ? nullptr : Services::GetMapNameTexture();
     BeginDamageDraw(r, false, pPicture);
-    UI::DrawSprite(312.0f * W / 1024.0f, 334.0f * H / 768.0f, 400.0f * W / 1024.0f, 100.0f * H / 768.0f, 0.0f,
-                   0.0f, 1.0f, 1.0f, 1, 1, -1);
+    float rect[4];
+    GetBannerRect(W, H, rect);
+    UI::DrawSprite(rect[0], rect[1], rect[2], rect[3], 0.0f, 0.0f, 1.0f, 1.0f, 1, 1, -1);
 }
 
 void CDamageEffect::EndIntro() {
@@ -315,16 +316,46 @@ void CDamageEffect::RenderBands(CRenderer& r, float fFrameTime) {
         s.fValue = std::max(0.0f, s.fValue - fFrameTime);
         if (s.fValue <= 0.0f) s.nState = 2;
     }
-    const int nBand = static_cast<int>(r.m_d3dpp.BackBufferHeight) / 10;
-    const float B = static_cast<float>(nBand);
+    const float B = static_cast<float>(static_cast<int>(r.m_d3dsdBackBuffer.Height) / 10);
     const float v = s.fValue >= 0.6f ? 0.59f : s.fValue;
     const DWORD dwEdge = DamageColour(v + 0.4f, 0u);
     const DWORD dwInner = DamageColour(v, 0u);
-    const float W = ScreenWidth(r), H = ScreenHeight(r);
+    int nTopEnd = 0, nBottomStart = 0;
+    GetBandEdges(static_cast<int>(r.m_d3dsdBackBuffer.Height), s.fValue, &nTopEnd, &nBottomStart);
+    const float W = ScreenWidth(r);
     BeginDamageDraw(r, false, nullptr);
-    DrawDamageRect(r, 0.0f, 0.0f, W, static_cast<float>(static_cast<int>(B * s.fValue)), dwEdge, dwInner);
-    const float y0 = H - static_cast<float>(static_cast<int>(B * v));
+    DrawDamageRect(r, 0.0f, 0.0f, W, static_cast<float>(nTopEnd), dwEdge, dwInner);
+    const float y0 = static_cast<float>(nBottomStart);
     DrawDamageRect(r, 0.0f, y0, W, y0 + B, dwInner, dwEdge);
+}
+
+void CDamageEffect::GetBandEdges(int nHeight, float fValue, int* pTopEnd, int* pBottomStart) {
+    const int nBand = nHeight / 10;
+    const float v = fValue >= 0.6f ? 0.59f : fValue;
+    *pTopEnd = static_cast<int>(static_cast<float>(nBand) * fValue);
+    *pBottomStart = nHeight - static_cast<int>(static_cast<float>(nBand) * v);
+}
+
+void CDamageEffect::GetBannerRect(float W, float H, float (&rect)[4]) {
+    rect[0] = 312.0f * W / 1024.0f;
+    rect[1] = 334.0f * H / 768.0f;
+    rect[2] = 400.0f * W / 1024.0f;
+    rect[3] = 100.0f * H / 768.0f;
+}
+
+std::uint32_t CDamageEffect::GetHitArrowColour(float fValue, bool bGore) {
+    float a = std::min(fValue, 1.0f);
+    if (a < 0.1f) a = 0.0f;
+    return DamageColour(a, bGore ? 0xFF0000u : 0xFFFFFFu);
+}
+
+float CDamageEffect::GetHitArrowAngle(const CVector3& vView, const CVector3& vHit) {
+    float dx = 0.0f, dz = 1.0f, ax = 0.0f, az = 0.0f;
+    if (!HorizontalUnit(vView, &dx, &dz)) dx = 0.0f, dz = 1.0f;
+    if (!HorizontalUnit(vHit, &ax, &az)) ax = dx, az = dz;
+    const float fDot = std::clamp(dx * ax + dz * az, -1.0f, 1.0f);
+    const float fCrossY = dz * ax - dx * az;
+    return (std::acos(fDot) + kDamagePi) * (fCrossY < 0.0f ? -1.0f : 1.0f);
 }
 
 void CDamageEffect::RunDeathTimer(float fFrameTime) {
@@ -402,19 +433,9 @@ void CDamageEffect::RenderHitDirection(CRenderer& r, float fFrameTime) {
         s.nState = 0;
         return;
     }
-    float a = std::min(s.fValue, 1.0f);
-    if (a < 0.1f) a = 0.0f;
-    const DWORD dwColour = DamageColour(a, g_Option.m_nEnableGore != 0 ? 0xFF0000u : 0xFFFFFFu);
+    const DWORD dwColour = GetHitArrowColour(s.fValue, g_Option.m_nEnableGore != 0);
 
-    // The view and the hit direction on the ground plane; a hit without a horizontal direction
-    // counts as one from the front.
-    float dx = 0.0f, dz = 1.0f, ax = 0.0f, az = 0.0f;
-    const bool bView = HorizontalUnit(GetTrailViewDirection(r), &dx, &dz);
-    if (!bView) dx = 0.0f, dz = 1.0f;
-    if (!HorizontalUnit(m_vHitDirection, &ax, &az)) ax = dx, az = dz;
-    const float fDot = std::clamp(dx * ax + dz * az, -1.0f, 1.0f);
-    const float fCrossY = dz * ax - dx * az;
-    const float fAngle = (std::acos(fDot) + kDamagePi) * (fCrossY < 0.0f ? -1.0f : 1.0f);
+    const float fAngle = GetHitArrowAngle(GetTrailViewDirection(r), m_vHitDirection);
     const float c = std::cos(fAngle), sn = std::sin(fAngle);
     const float cx = ScreenWidth(r) / 2.0f, cy = ScreenHeight(r) / 2.0f;
     const float fHalf = static_cast<float>(kHitArrowHalf);

@@ -65,6 +65,18 @@ public:
     // Restarts the splash generator's sequence (1 at construction).
     void SeedSplashes(std::uint32_t nSeed) { m_nSplashRandom = nSeed; }
 
+    // The geometry the drawers use, in pixels before the -0.5 shift. The bands of a screen nHeight
+    // high at value fValue: the top band's lower edge and the bottom band's upper edge.
+    static void GetBandEdges(int nHeight, float fValue, int* pTopEnd, int* pBottomStart);
+    // The round intro's banner (x, y, width, height) on a W x H screen.
+    static void GetBannerRect(float W, float H, float (&rect)[4]);
+    // The hit arrow's turn in radians for the view and hit directions (world space): pi for a hit
+    // from the front, 0 from behind. Never not-a-number: a direction without a horizontal part
+    // counts as the front.
+    [[nodiscard]] static float GetHitArrowAngle(const CVector3& vView, const CVector3& vHit);
+    // The hit arrow's colour (0xAARRGGBB) at opacity fValue: red with gore, else white.
+    [[nodiscard]] static std::uint32_t GetHitArrowColour(float fValue, bool bGore);
+
 private:
     struct Slot {
         std::int32_t nState = 0;
