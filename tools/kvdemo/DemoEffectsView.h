@@ -53,6 +53,13 @@ private:
     // Where the line of sight through the screen centre meets the ground (the orbit centre when it
     // does not within 4000 units).
     [[nodiscard]] CVector3 GroundUnderScreenCentre() const;
+    // Starts a kind of the screen damage feedback by its demo name; false for another name.
+    bool StartDamage(const std::string& strName);
+    // Shows the hit arrow for a hit from the camera's front turned by nQuarter quarter turns
+    // (0 front, 1 right, 2 behind, 3 left), with the blood of a hit.
+    void ShowDemoHit(int nQuarter);
+    // Draws the damage feedback over the frame as the interface pass does.
+    void RenderDamageFeedback();
 
     FILE* m_pLog;
     std::unique_ptr<testscene::CRegressionScene> m_pScene;
@@ -61,6 +68,8 @@ private:
     int m_nFramesDrawn = 0;
     CDemoTrailShow m_trails;
     int m_nThrows = 0;
+    int m_nHitQuarter = 0;
+    bool m_bBandsIn = false;
 };
 
 // Writes every pool of the effect manager as "name size active", one a line, after a heading.
