@@ -13,6 +13,12 @@ class CFrustum;
 extern HWND g_hMainWnd;         // the main window, receiver of WM_LOG_MESSAGE lines
 extern CCamera* g_pCamera;      // the one camera; null before start-up and after shut-down
 extern float g_fFrameTime;      // seconds of the last frame times the time scale; main thread
+// The crosshair is drawn; the update passes of the game application keep it, the round intro
+// hides it. Main thread.
+extern bool g_bShowCrosshair;
+// The next bands that come in open the round intro; set when a round result is shown and when
+// the game data are cleared, cleared by the intro's end. Main thread.
+extern bool g_bRoundIntroPending;
 // The camera frustum the client update builds at its end for every later pass of the frame; main
 // thread.
 extern CFrustum g_Frustum;

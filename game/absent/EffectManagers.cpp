@@ -1,7 +1,8 @@
-// The shot manager, the attenuation lights, the decals, the light glow sprites, the screen damage
-// effect, water, rain and flare are not built yet: none is made, so there is nothing to restore,
-// release or reset. Delete this file when their passes land.
+// The shot manager, the attenuation lights, the decals, the light glow sprites, water, rain and
+// flare are not built yet: none is made, so there is nothing to restore, release or reset. Delete
+// this file when their passes land. The damage feedback is real: a level clear marks it to reset.
 #include "game/loading/AbsentOwners.h"
+#include "render/effects/DamageEffect.h"
 
 CShotManager* Absent::CreateShotManager(CRenderer*, CTextureManager*) {
     return nullptr;
@@ -23,7 +24,9 @@ void Absent::Delete(CShotManager*) {}
 void Absent::Delete(CAttenuationLights*) {}
 void Absent::Delete(CDecalManager*) {}
 
-void Absent::ResetDamageEffect() {}
+void Absent::ResetDamageEffect() {
+    g_DamageEffect.MarkReset();
+}
 void Absent::ReleaseWater() {}
 void Absent::ReleaseRain() {}
 void Absent::ReleaseFlare() {}

@@ -33,6 +33,7 @@
 #include "net/handlers/ItemList.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
+#include "render/effects/DamageEffect.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
 #include "soldier/chars/SoldierList.h"
@@ -122,7 +123,10 @@ void ShutDown(CStartupState& state) {
         ClientLog("shut-down: game objects released");
     }
     if (state.bOptionsLoaded) LogSettingsWrite(SaveOption() == 1, "options");
-    if (state.bWorldStarted) UI::DestroyAllUI();
+    if (state.bWorldStarted) {
+        g_DamageEffect.ReleaseTextures();
+        UI::DestroyAllUI();
+    }
     if (g_pConsole) {
         delete g_pConsole;
         g_pConsole = nullptr;
@@ -328,6 +332,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
         g_pConsole = nullptr;
     }
     UI::CreateAllUI();
+    // The damage feedback's pictures, loaded with the interface's set-up.
+    (void)g_DamageEffect.LoadTextures(g_pGameApp);
     BuildMapNameList();
     state.bSound = InitSound();
     ClientLog(state.bSound ? "sound started" : "sound not started");

@@ -11,6 +11,7 @@ float g_fFrameTime = 0.0f;
 bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
 std::atomic<int> g_nLoadingSoundHandle{-1};
+bool g_bRoundIntroPending = false;
 CGameApp* g_pGameApp = nullptr;
 
 float GetOptionSoundVolume() {

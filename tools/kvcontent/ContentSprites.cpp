@@ -1,9 +1,24 @@
 // Texture\sprite.fpk: the pictures of the particle effects, one row each, every one drawn by the
 // sprite-picture writer in its own tint. Each effect adds its pictures here.
+#include <cstdint>
+#include <cstdlib>
+
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 
 namespace kvcontent {
+
+namespace {
+// The hit arrow of the damage feedback: a white arrow pointing up in the middle of the picture,
+// transparent elsewhere.
+std::uint32_t DamageArrowPicturePixel(std::uint32_t x, std::uint32_t y) {
+    const int dx = static_cast<int>(x) - 256;
+    const int nY = static_cast<int>(y);
+    const bool bHead = nY >= 32 && nY < 192 && 4 * std::abs(dx) < 3 * (nY - 32);
+    const bool bShaft = nY >= 192 && nY < 448 && std::abs(dx) < 28;
+    return bHead || bShaft ? 0xFFFFFFFFu : 0x00FFFFFFu;
+}
+}  // namespace
 
 void AddPackedPicture(std::vector<CContentRow>& rows, const char* szName, const char* szPack,
                       std::function<std::string()> make) {
@@ -38,6 +53,11 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
     AddPackedPicture(rows, "Sprite\\smk_p_top_blk_a.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x202020u); });
     AddGunSpriteRows(rows);
+    // The damage feedback's blood splash (a red disc with a soft rim) and its hit arrow.
+    AddPackedPicture(rows, "Sprite\\BloodSplat1.dds", kSpritePack,
+                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFF2010u, 256); });
+    AddPackedPicture(rows, "UI\\Temp\\Damaged1.dds", kSpritePack,
+                     [] { return formats::WriteSpriteDds(512, &DamageArrowPicturePixel); });
 }
 
 }  // namespace kvcontent

@@ -14,6 +14,7 @@
 #include "models/terrain/Terrain.h"
 #include "physics/testscene/RegressionScene.h"
 #include "render/effects/EffectManager.h"
+#include "render/effects/DamageEffect.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/SmokeEffect.h"
@@ -24,11 +25,22 @@
 namespace {
 
 constexpr const char* kEffectsUsage =
-    "usage: kvdemo --effects [--frames N] [--screenshot FILE.png] [--start NAME]\n";
+    "usage: kvdemo --effects [--frames N] [--screenshot FILE.png] [--start NAME]\n"
+    "  the damage feedback: --start flash|blood|bands|fade|intro|hit; keys 4 flash, 5 blood,\n"
+    "  6 bands in and out, 7 fade to black, 8 round intro, 9 a hit from the front, right, behind, left\n";
 constexpr float kEffectsFrameTime = 1.0f / 60.0f;
 constexpr std::uint64_t kEffectsFrameNs = 16666667;
 constexpr D3DCOLOR kEffectsSky = 0xFF8CB4DCu;
 constexpr float kEffectsCrateTop = 16.0f;  // the demo crate's height above the ground
+
+// The damage feedback's kinds by their demo names ("hit" shows the arrow from the front and blood).
+struct DemoDamageName {
+    const char* szName;
+    int nKind;
+};
+constexpr DemoDamageName kDemoDamageNames[] = {{"flash", DAMAGEEFFECT_FLASH}, {"blood", DAMAGEEFFECT_BLOOD},
+                                               {"bands", DAMAGEEFFECT_BANDS}, {"fade", DAMAGEEFFECT_FADE},
+                                               {"intro", DAMAGEEFFECT_INTRO}, {"hit", DAMAGEEFFECT_HITDIRECTION}};
 
 // The view's application, for the effect manager's GetGameRenderer.
 CRenderer* s_pEffectsViewRenderer = nullptr;
@@ -61,6 +73,7 @@ std::vector<std::string> DemoEffectNames() {
     std::vector<std::string> names = {"smoke"};
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
     for (const char* pszName : {"muzzle", "cannon", "casings"}) names.push_back(pszName);
+    for (const DemoDamageName& d : kDemoDamageNames) names.emplace_back(d.szName);
     return names;
 }
 
@@ -100,6 +113,7 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
     if (m_bEffectsBuilt) return 0;
     m_ground.Build(m_pScene->Ground());
     InitEffects();
+    (void)g_DamageEffect.LoadTextures(this);
     m_bEffectsBuilt = true;
     // The scenes across the screen and away from the camera as it stands at the start.
     const float* c = testscene::kCratePosition;
@@ -127,7 +141,10 @@ HRESULT CEffectsViewApp::OnResetDevice() {
 
 HRESULT CEffectsViewApp::OnDestroyDeviceObjects() {
     m_guns.Release();
-    if (m_bEffectsBuilt) ReleaseEffects();
+    if (m_bEffectsBuilt) {
+        ReleaseEffects();
+        g_DamageEffect.ReleaseTextures();
+    }
     m_bEffectsBuilt = false;
     return 0;
 }
@@ -169,6 +186,18 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
             (void)m_trails.Throw(static_cast<int>(wParam - '0'), m_nThrows++ % 4);
             return 1;
         }
+        if (wParam >= '4' && wParam <= '9') {
+            if (wParam == '6') {
+                m_bBandsIn = !m_bBandsIn;
+                g_DamageEffect.Trigger(DAMAGEEFFECT_BANDS, m_bBandsIn ? 0 : 1);
+            } else if (wParam == '9') {
+                ShowDemoHit(m_nHitQuarter++);
+            } else {
+                const int kinds[] = {DAMAGEEFFECT_FLASH, DAMAGEEFFECT_BLOOD, 0, DAMAGEEFFECT_FADE, DAMAGEEFFECT_INTRO};
+                g_DamageEffect.Trigger(kinds[wParam - '4'], 0);
+            }
+            return 1;
+        }
         switch (wParam) {
             case 'F':
                 m_guns.ToggleMuzzle(CrateTop());
@@ -186,9 +215,47 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
     return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
 }
 
+bool CEffectsViewApp::StartDamage(const std::string& strName) {
+    for (const DemoDamageName& d : kDemoDamageNames) {
+        if (strName != d.szName) continue;
+        if (d.nKind == DAMAGEEFFECT_HITDIRECTION)
+            ShowDemoHit(0);
+        else
+            g_DamageEffect.Trigger(d.nKind, 0);
+        std::fprintf(m_pLog, "kvdemo: started the %s feedback\n", d.szName);
+        return true;
+    }
+    return false;
+}
+
+void CEffectsViewApp::ShowDemoHit(int nQuarter) {
+    const CVector3 vLook = m_camera.m_vTarget.Subtract(m_camera.m_vEye);
+    CVector3 v(vLook.x, 0.0f, vLook.z);
+    for (int i = 0; i < (nQuarter & 3); ++i) v = CVector3(-v.z, 0.0f, v.x);
+    g_DamageEffect.ShowHitDirection(v.x, v.y, v.z);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_BLOOD, 0);
+}
+
+void CEffectsViewApp::RenderDamageFeedback() {
+    (void)SetTexture(0, nullptr);
+    (void)SetTexture(1, nullptr);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+    (void)SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    (void)SetRenderState(D3DRS_ALPHAREF, 0);
+    (void)SetRenderState(D3DRS_LIGHTING, FALSE);
+    (void)g_DamageEffect.Render(this, kEffectsFrameTime);
+    (void)SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+}
+
 bool CEffectsViewApp::Start(const std::string& strName) {
     if (!m_bEffectsBuilt) return false;
     if (strName == "muzzle" || strName == "cannon" || strName == "casings") return StartGunEffect(strName);
+    if (StartDamage(strName)) return true;
     if (strName != "smoke") {
         if (!m_trails.Start(strName)) return false;
         std::fprintf(m_pLog, "kvdemo: started %s over the crate\n", strName.c_str());
@@ -224,6 +291,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     m_guns.RenderFlashes(this);
     RenderEffects();
+    RenderDamageFeedback();
     (void)SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
     (void)EndScene();

@@ -61,6 +61,13 @@ private:
     [[nodiscard]] static CVector3 CrateTop();
     // Starts one of the guns' effects by its --start name; false for another name.
     bool StartGunEffect(const std::string& strName);
+    // Starts a kind of the screen damage feedback by its demo name; false for another name.
+    bool StartDamage(const std::string& strName);
+    // Shows the hit arrow for a hit from the camera's front turned by nQuarter quarter turns
+    // (0 front, 1 right, 2 behind, 3 left), with the blood of a hit.
+    void ShowDemoHit(int nQuarter);
+    // Draws the damage feedback over the frame as the interface pass does.
+    void RenderDamageFeedback();
 
     FILE* m_pLog;
     std::unique_ptr<testscene::CRegressionScene> m_pScene;
@@ -70,6 +77,8 @@ private:
     int m_nFramesDrawn = 0;
     CDemoTrailShow m_trails;
     int m_nThrows = 0;
+    int m_nHitQuarter = 0;
+    bool m_bBandsIn = false;
 };
 
 // Writes every pool of the effect manager as "name size active", one a line, after a heading.

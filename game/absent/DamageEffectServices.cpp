@@ -1,0 +1,84 @@
+// What the screen damage feedback asks of the soldiers, the session and the screens, answered
+// from what exists: the local soldier, the session and its in-game command 402, the level's
+// map-name picture. The round-state values, the watch flags, the equipment grid, the spawn map,
+// the score board and the debug console are not built yet: they answer "none" and do nothing.
+// Their owners replace these definitions when they land.
+#include "render/services/DamageEffectServices.h"
+
+#include "engine/services/CharData.h"
+#include "engine/sound/SoundManager.h"
+#include "game/world/LevelTextures.h"
+#include "net/commands/GameCommand.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RequestSender.h"
+#include "physics/services/GlueFrame.h"
+#include "soldier/chars/Char.h"
+
+namespace {
+constexpr int kRoundIntroDoneCommand = 402;
+}  // namespace
+
+namespace DamageEffectServices {
+
+bool HasLocalChar() {
+    return CharData::GetLocalChar() != nullptr;
+}
+int GetLocalCharMove() {
+    const CChar* p = CharData::GetLocalChar();
+    return p != nullptr ? p->m_nMove : 0;
+}
+int GetLocalCharStance() {
+    const CChar* p = CharData::GetLocalChar();
+    return p != nullptr ? p->m_nStance : 0;
+}
+int GetLocalTeam() {
+    return SessionGlue::GetSlotTeam(CharData::GetLocalCharIndex()) == 1 ? 1 : 0;
+}
+void StopLocalCharLoopSound() {
+    CChar* p = CharData::GetLocalChar();
+    if (p == nullptr || p->m_nLoopSound < 0) return;
+    if (g_pSoundManager != nullptr) g_pSoundManager->StopSample(p->m_nLoopSound);
+    p->m_nLoopSound = -1;
+}
+void StopLoopingSamples() {}
+
+bool HasClientSession() {
+    return g_pClientSession != nullptr;
+}
+void SetRoundState(int) {}
+std::int16_t GetRoundStateValue() {
+    return 0;
+}
+void SetRoundStateValue(std::int16_t) {}
+bool IsWatchBlocked() {
+    return false;
+}
+void SetWatchFlag() {}
+void SendRoundIntroDone() {
+    CClientSession* s = g_pClientSession;
+    if (s == nullptr) return;
+    GameCommand c;
+    c.iSenderId = s->ownSlot.profile.playerId;
+    c.iSlot = s->ownSlot.slotIndex;
+    c.iRoom = s->ownSlot.roomNumber;
+    c.iType = kGameCommandInGame;
+    c.iCommand = kRoundIntroDoneCommand;
+    (void)s->requests.SendGameCommand(&c);
+}
+
+bool IsEquipGridVisible() {
+    return false;
+}
+void RebuildEquipPreview() {}
+int GetSpawnRespawnValue() {
+    return -1;
+}
+void ShowRespawnScreens(int, int) {}
+void HideScoreBoard() {}
+void HideDebugConsole() {}
+
+CBaseTexture* GetMapNameTexture() {
+    return g_pMapNameTexture;
+}
+
+}  // namespace DamageEffectServices

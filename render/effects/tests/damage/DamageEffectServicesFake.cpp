@@ -1,0 +1,94 @@
+// The damage feedback's seams as recorders (see DamageEffectFakes.h), and the session answers of
+// the physics glue it reads.
+#include <string>
+
+#include "physics/services/GlueFrame.h"
+#include "render/effects/tests/damage/DamageEffectFakes.h"
+#include "render/services/DamageEffectServices.h"
+
+namespace damage_fakes {
+World& Get() {
+    static World s_world;
+    return s_world;
+}
+void Reset() {
+    Get() = World{};
+}
+}  // namespace damage_fakes
+
+namespace {
+void RecordDamageCall(std::string s) {
+    damage_fakes::Get().calls.push_back(std::move(s));
+}
+}  // namespace
+
+namespace DamageEffectServices {
+bool HasLocalChar() {
+    return damage_fakes::Get().bLocalChar;
+}
+int GetLocalCharMove() {
+    return damage_fakes::Get().nMove;
+}
+int GetLocalCharStance() {
+    return damage_fakes::Get().nStance;
+}
+int GetLocalTeam() {
+    return damage_fakes::Get().nTeam;
+}
+void StopLocalCharLoopSound() {
+    RecordDamageCall("StopLoopSound");
+}
+void StopLoopingSamples() {
+    RecordDamageCall("StopLoopingSamples");
+}
+bool HasClientSession() {
+    return damage_fakes::Get().bSession;
+}
+void SetRoundState(int nState) {
+    RecordDamageCall("SetRoundState " + std::to_string(nState));
+}
+std::int16_t GetRoundStateValue() {
+    return damage_fakes::Get().nRoundStateValue;
+}
+void SetRoundStateValue(std::int16_t nValue) {
+    damage_fakes::Get().nRoundStateValue = nValue;
+    RecordDamageCall("SetRoundStateValue " + std::to_string(nValue));
+}
+bool IsWatchBlocked() {
+    return damage_fakes::Get().bWatchBlocked;
+}
+void SetWatchFlag() {
+    RecordDamageCall("SetWatchFlag");
+}
+void SendRoundIntroDone() {
+    RecordDamageCall("Command 402");
+}
+bool IsEquipGridVisible() {
+    return damage_fakes::Get().bEquipGridVisible;
+}
+void RebuildEquipPreview() {
+    RecordDamageCall("RebuildPreview");
+}
+int GetSpawnRespawnValue() {
+    return damage_fakes::Get().nRespawnValue;
+}
+void ShowRespawnScreens(int x, int y) {
+    RecordDamageCall("ShowRespawnScreens " + std::to_string(x) + " " + std::to_string(y));
+}
+void HideScoreBoard() {
+    RecordDamageCall("HideScoreBoard");
+}
+void HideDebugConsole() {
+    RecordDamageCall("HideDebugConsole");
+}
+CBaseTexture* GetMapNameTexture() {
+    return damage_fakes::Get().pMapName;
+}
+}  // namespace DamageEffectServices
+
+int SessionGlue::GetGameMode() {
+    return damage_fakes::Get().nGameMode;
+}
+int SessionGlue::GetChannelType() {
+    return damage_fakes::Get().nChannelType;
+}
