@@ -10,6 +10,7 @@
 #include "physics/glue/UnitTrace.h"
 #include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
+#include "soldier/services/LocalControlValues.h"
 #include "ui/toolkit/GUIFont.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -112,6 +113,9 @@ std::int32_t Physic::UpdateUnitSync() {
     return 0;
 }
 void Physic::SendUnitState(std::int32_t) {}
+
+// The game keys' vehicle view, which the render passes read; the keys themselves are recorded.
+int g_nVehicleViewMode = 0;
 
 void OnKeyDown(WPARAM nKey, LPARAM) {
     Record("OnKeyDown", static_cast<long long>(nKey));
