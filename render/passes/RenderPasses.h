@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CBaseTexture;
+class CMatrix4;
 class CRenderer;
 
 namespace Render {
@@ -73,6 +74,8 @@ namespace RenderPass {
 // The soldier list's room slots.
 inline constexpr int kSoldierSlots = 32;
 
+// The aspect (width over height) of a perspective projection; 1 for a degenerate one.
+[[nodiscard]] float ProjectionAspect(const CMatrix4& proj);
 // The maximum mip level of every stage while the world is drawn, from the texture detail option.
 [[nodiscard]] std::uint32_t MaxMipLevel();
 

@@ -28,12 +28,6 @@ constexpr float kFirstPersonNear = 0.01f;
 constexpr float kFirstPersonFar = 300.0f;
 constexpr float kFirstPersonDefaultFov = 1.0471976f;  // 60 degrees, without a camera
 
-// The aspect (width over height) of a perspective projection; 1 for a degenerate one.
-float FirstPersonAspectOf(const CMatrix4& proj) {
-    if (proj.m[0][0] == 0.0f) return 1.0f;
-    return proj.m[1][1] / proj.m[0][0];
-}
-
 // What the third-person pass draws of one soldier.
 struct SoldierDraw {
     bool bBody = false;
@@ -96,7 +90,7 @@ void RenderFirstPersonChar() {
     (void)r.Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     const float fFov = (g_pCamera != nullptr ? g_pCamera->m_fFov : kFirstPersonDefaultFov) * kFirstPersonFovScale;
     CMatrix4 proj;
-    proj.SetPerspectiveFov(fFov, FirstPersonAspectOf(r.m_matProj), kFirstPersonNear, kFirstPersonFar);
+    proj.SetPerspectiveFov(fFov, RenderPass::ProjectionAspect(r.m_matProj), kFirstPersonNear, kFirstPersonFar);
     (void)r.SetTransform(D3DTS_PROJECTION, &proj);
     // The projection stays: the scene puts the camera's back after its last pass.
     const int nOwnSlot = SessionGlue::GetOwnSlot();

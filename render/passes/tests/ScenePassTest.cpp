@@ -25,20 +25,14 @@
 #include "game/leveldata/ControlPoint.h"
 #include "models/prefab/PrefabMesh.h"
 #include "render/passes/RenderPasses.h"
+#include "render/passes/tests/PassTestSupport.h"
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "render/services/PassServices.h"
 
 namespace {
 
-// Calls of the profile section with this label since the last Reset (0 when it never opened).
-int SectionCalls(const CProfilerNode* pNode, const char* szLabel) {
-    int nCalls = 0;
-    for (; pNode != nullptr; pNode = pNode->GetSibling()) {
-        if (std::strcmp(pNode->GetName(), szLabel) == 0) nCalls += pNode->GetCalls();
-        nCalls += SectionCalls(pNode->GetChild(), szLabel);
-    }
-    return nCalls;
-}
+using pass_test::SectionCalls;
+
 int TotalSectionCalls(const CProfilerNode* pNode) {
     int nCalls = 0;
     for (; pNode != nullptr; pNode = pNode->GetSibling()) nCalls += pNode->GetCalls() + TotalSectionCalls(pNode->GetChild());

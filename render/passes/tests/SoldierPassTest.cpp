@@ -19,6 +19,7 @@
 #include "physics/unit/tests/PlainUnit.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/passes/RenderPasses.h"
+#include "render/passes/tests/PassTestSupport.h"
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "engine/services/CharData.h"
 #include "soldier/chars/SoldierList.h"
@@ -29,15 +30,6 @@
 #include "soldier/services/fakes/SoldierServicesFake.h"
 
 namespace {
-
-int SoldierSectionCalls(const CProfilerNode* pNode, const char* szLabel) {
-    int nCalls = 0;
-    for (; pNode != nullptr; pNode = pNode->GetSibling()) {
-        if (std::strcmp(pNode->GetName(), szLabel) == 0) nCalls += pNode->GetCalls();
-        nCalls += SoldierSectionCalls(pNode->GetChild(), szLabel);
-    }
-    return nCalls;
-}
 
 bool SameMatrix(const CMatrix4& a, const CMatrix4& b) {
     for (int i = 0; i < 4; ++i)
@@ -201,7 +193,7 @@ TEST_F(SoldierPassTest, FirstPersonArmsUseTheOwnSlotAndStayHiddenWhileZoomed) {
     const std::vector<std::string> reports = texture_test::CInvalidCalls::Take();
     ASSERT_EQ(reports.size(), 2u);
     for (const std::string& report : reports) EXPECT_NE(report.find("z buffer"), std::string::npos) << report;
-    EXPECT_EQ(SoldierSectionCalls(CProfiler::GetRoot(), "Render::RenderFirstPersonChar"), 2);
+    EXPECT_EQ(pass_test::SectionCalls(CProfiler::GetRoot(), "Render::RenderFirstPersonChar"), 2);
     D3DMATRIX proj{};
     ASSERT_EQ(Dev()->GetTransform(D3DTS_PROJECTION, &proj), D3D_OK);
     EXPECT_GT(proj.m[2][2], 1.0f - 1e-3f) << "the near projection stays for the scene to restore";
