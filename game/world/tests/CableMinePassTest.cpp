@@ -2,25 +2,20 @@
 // manager exists, the cables only while a level is loaded.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "engine/profiler/Profiler.h"
-#include "engine/profiler/ProfilerNode.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/tests/fakes/OptionSeamFakes.h"
 #include "game/tables/ItemTable.h"
 #include "game/world/CableManager.h"
 #include "game/world/MineManager.h"
+#include "render/passes/tests/PassTestSupport.h"
 #include "render/services/PassServices.h"
 
 namespace {
 
 int CableMineSectionCalls(const char* szLabel) {
-    int nCalls = 0;
-    for (const CProfilerNode* p = CProfiler::GetRoot()->GetChild(); p != nullptr; p = p->GetSibling())
-        if (std::strcmp(p->GetName(), szLabel) == 0) nCalls += p->GetCalls();
-    return nCalls;
+    return pass_test::SectionCalls(CProfiler::GetRoot(), szLabel);
 }
 
 class CableMinePassTest : public texture_test::RecordRendererTest {
