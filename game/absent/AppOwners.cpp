@@ -53,16 +53,11 @@ bool Absent::IsRainReflectionOn() {
 bool Absent::IsRainOn() {
     return false;
 }
-bool Absent::HasSceneTree() {
-    return false;
-}
-void Absent::SceneTreeFrustumTest(const CFrustum&) {}
 void Absent::ClearSceneOccluders() {}
 void Absent::AddSceneOccluder(const CFrustum&) {}
 bool Absent::TraceScene(const CVector3&, const CVector3&, float*) {
     return false;
 }
-void Absent::SetTerrainVisibility(const CPlane&, float) {}
 int Absent::GetTerrainProperty(const CVector3&) {
     return 0;
 }

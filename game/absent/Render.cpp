@@ -1,9 +1,11 @@
-// The blob shadows, the post-processing chain and the effects the command handlers start are not
-// built yet: none is made or released, and nothing starts. Delete this file when those passes land.
+// The blob shadows, the post-processing chain, the effects the command handlers start, the scope
+// and lock-on overlays, the shots, decals and projected lights and the soldiers' muzzle flashes and
+// shell ejectors are not built yet: none is made or released, nothing starts and nothing is drawn. Delete this file when those passes land.
 #include "game/loading/EngineDataServices.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
+#include "render/services/PassServices.h"
 
 void InitBlobShadows() {}
 void PostProcess::CreateTargets() {}
@@ -20,3 +22,26 @@ bool Effects::StartFireBall(const CVector3&, const CVector3&, float) {
     return false;
 }
 void Effects::StopUnitEffects(int) {}
+
+void DrawScopeOverlay(CBaseTexture*) {}
+void DrawLockOnOverlay() {}
+int PassServices::RenderShots(CShotManager*, CRenderer*) {
+    return 0;
+}
+int PassServices::RenderDecals(CDecalManager*, CRenderer*) {
+    return 0;
+}
+int PassServices::RenderAttenuationLights(CAttenuationLights*, CRenderer*) {
+    return 0;
+}
+bool PassServices::IsMuzzleFlashActive(const CMuzzleFlash*) {
+    return false;
+}
+void PassServices::SetMuzzleFlashWorld(CMuzzleFlash*, const CMatrix4&) {}
+int PassServices::RenderMuzzleFlash(CMuzzleFlash*, CRenderer*, int, int) {
+    return 0;
+}
+void PassServices::SetShellEjectorFrame(CShellEjector*, const CMatrix4&) {}
+int PassServices::RenderShellEjector(CShellEjector*, CRenderer*) {
+    return 0;
+}

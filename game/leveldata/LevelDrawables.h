@@ -32,6 +32,12 @@ extern SpriteVertex* g_LightGlowVertices;  // kLightGlowVertexCount glow sprite 
 // texture manager.
 extern CBaseTexture* g_pOmniGlowTexture;
 extern CBaseTexture* g_pSpotGlowTexture;
+// The scope pictures of the level's texture manager: "InGame\Scope.dds", "InGame\Stinger_scope.dds",
+// "InGame\Panzer_scope.dds" and "InGame\Rpg-7_scope.dds".
+extern CBaseTexture* g_pScopeTexture;
+extern CBaseTexture* g_pStingerScopeTexture;
+extern CBaseTexture* g_pPanzerScopeTexture;
+extern CBaseTexture* g_pRpgScopeTexture;
 // How many glow and beam triangles the frame's light update wrote into g_LightGlowVertices (glows
 // first, beams after them); both 0 when it did not run. Main thread only.
 extern int g_nLightGlowTriangles;

@@ -4,6 +4,7 @@
 // list of maps. Created once the common game data load, released at exit. Main thread, apart from
 // CreateGameManagers, which the engine-data load runs on the loading thread.
 #include "engine/math/Rectangle.h"
+#include "render/services/PassServices.h"  // the managers' and flags' globals, kFlagPrefabCount
 
 #include <kv/base/Win32Types.h>
 
@@ -11,22 +12,11 @@
 #include <string>
 #include <vector>
 
-class CAttenuationLights;
 class CBaseTexture;
-class CDecalManager;
-class CPrefabMesh;
-class CShotManager;
 
-inline constexpr int kFlagPrefabCount = 3;
 inline constexpr int kLobbyMenuRegionCount = 7;
 inline constexpr int kHudUiTextureCount = 5;  // "tex23", "tex24", "tex25", "tex26", "tex22"
 inline constexpr int kHudNumberSetCount = 4;  // char_num_sec, num_arrow, arrow_a, arrow_b
-
-extern CShotManager* g_pShotManager;
-extern CAttenuationLights* g_pAttenuationLights;
-extern CDecalManager* g_pDecalManager;
-// "Flag/Flag_0.prf" to "Flag_2.prf"; an entry stays null when its file is missing.
-extern CPrefabMesh* g_pFlagPrefabs[kFlagPrefabCount];
 
 // The HUD's textures; each null when its file is missing (the HUD then skips it).
 struct HudTextures {

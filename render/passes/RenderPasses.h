@@ -6,6 +6,8 @@
 // the frame function opened.
 #include <cstdint>
 
+class CBaseTexture;
+class CMatrix4;
 class CRenderer;
 
 namespace Render {
@@ -15,8 +17,31 @@ namespace Render {
 void RenderScene();
 void RenderSky();
 void RenderTerrain();
+// The opaque static objects under the sun light, then the control-point flags.
 void RenderStaticObject();
 void RenderAlphaStaticObject();
+// Every soldier of the list in third person, with its name tag over it (depth testing off). The
+// local soldier in first person is left to RenderFirstPersonChar; the local rider is left out in
+// the cockpit view, and in the first outside view of an aeroplane or a helicopter; a rider whose
+// seat has no node to sit at gets its tag without its body.
+void RenderChar();
+// The local soldier's arms in the first-person view (not while the scope zoom is on): the depth
+// buffer cleared and a near projection of 0.7 times the camera's field of view, which the scene
+// puts back after its last pass.
+void RenderFirstPersonChar();
+// The soldiers' shell casings (lit, opaque, under the soldier's lights with the state lock raised)
+// and their muzzle flashes (blended, no depth writes), third-person emitters turned half round.
+void RenderCharEffect();
+// The same for the local soldier in the first-person view (or riding in the cockpit view), on the
+// arms' model; nothing while the scope zoom is on.
+void RenderFirstPersonCharEffect();
+// The passes that only hand the renderer to one object, each in its own profile section: the
+// physics units, the shots in flight, the decals and the projected lights (each when its manager
+// exists).
+void RenderPhysic();
+void RenderTrace();
+void RenderDecal();
+void RenderAttenuation();
 // Culling off, then every effect instance (RenderEffects); culling stays off.
 void RenderEffect();
 // The lights' glows from the level's glow array: the glow triangles additive with depth testing
@@ -35,11 +60,24 @@ void RenderUI();
 
 // The decoration layer (no profile section).
 void RenderDecorations();
+// The flag prefab of each control point's owner team at the control point (no profile section).
+void RenderControlPointFlags();
+// The unit the local player rides, in the cockpit view (Physic::RenderFirstPersonUnit; no profile
+// section).
+void RenderFirstPersonVehicle();
 // The windows (GUI::RenderAll) and the screen damage feedback over them; 0 without drawing before
 // the engine data is loaded or while the interface is hidden, else 1.
 int RenderScreenEffectsAndUI();
 
 namespace RenderPass {
+
+// The soldier list's room slots.
+inline constexpr int kSoldierSlots = 32;
+
+// The aspect (width over height) of a perspective projection; 1 for a degenerate one.
+[[nodiscard]] float ProjectionAspect(const CMatrix4& proj);
+// The maximum mip level of every stage while the world is drawn, from the texture detail option.
+[[nodiscard]] std::uint32_t MaxMipLevel();
 
 // A colour of 0 to 1 per channel packed as an opaque 0xFFRRGGBB: each channel times 255,
 // truncated, and clamped to 0 to 255 so that no channel spills into its neighbour.
@@ -58,6 +96,11 @@ enum class ScopePicture { None, Scope, Panzer, Rpg, Stinger };
 // plain scope. J or K without a number counts as another number; no item (null) or a code without
 // a letter picks none.
 [[nodiscard]] ScopePicture PickScopePicture(const char* szItemCode);
+// The level's texture of a scope picture; null for None or a texture the level lacks.
+[[nodiscard]] CBaseTexture* ScopeTextureOf(ScopePicture picture);
+// The overlays after the scene, with a local soldier: the scope picture of its weapon in hand (none
+// when the item table lacks the weapon), then the lock-on frame.
+void RenderWeaponOverlays();
 
 // The light update's triangle counts, limited to what the glow array holds: negative counts are
 // 0, the glows take at most the whole array and the beams what is left after them.

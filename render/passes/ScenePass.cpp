@@ -11,6 +11,7 @@
 #include "game/services/GameRenderer.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "render/passes/RenderPasses.h"
+#include "render/services/PassServices.h"
 
 namespace {
 
@@ -29,9 +30,22 @@ CMatrix4 CameraToWorldRotation(const CMatrix4& view) {
     return m;
 }
 
+// Stage 0 the texture times the current colour, doubled, with lighting on: the soldiers and the
+// units are lit by the device lights.
+void SetLitModulate2x(CRenderer& r) {
+    (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    (void)r.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    (void)r.SetRenderState(D3DRS_LIGHTING, TRUE);
+}
+
 }  // namespace
 
 namespace RenderPass {
+
+std::uint32_t MaxMipLevel() {
+    return static_cast<std::uint32_t>(std::max(0, static_cast<int>(g_Option.m_nTextureMipSkip)));
+}
 
 std::uint32_t PackOpaqueColour(float fRed, float fGreen, float fBlue) {
     auto channel = [](float f) {
@@ -77,7 +91,7 @@ void RenderScene() {
     (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
 
     const DWORD nStages = SceneStageCount();
-    const DWORD dwMaxMip = static_cast<DWORD>(std::max(0, static_cast<int>(g_Option.m_nTextureMipSkip)));
+    const DWORD dwMaxMip = RenderPass::MaxMipLevel();
     for (DWORD s = 0; s < nStages; ++s) {
         (void)r.SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         (void)r.SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
@@ -102,21 +116,30 @@ void RenderScene() {
     RenderTerrain();
     RenderDecorations();
     RenderStaticObject();
+    RenderMine();
+    RenderDecal();
+    RenderAttenuation();
 
     (void)r.SetTransform(D3DTS_TEXTURE1, &rotation);
     (void)r.SetTransform(D3DTS_TEXTURE2, &rotation);
     (void)r.SetTexture(0, nullptr);
     (void)r.SetTexture(1, nullptr);
+    RenderCable();
 
-    (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
-    (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
-    (void)r.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-    (void)r.SetRenderState(D3DRS_LIGHTING, TRUE);
+    SetLitModulate2x(r);
+    RenderChar();
+    SetLitModulate2x(r);
+    RenderPhysic();
+
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-
     RenderAlphaStaticObject();
+    RenderTrace();
+    RenderCharEffect();
     RenderEffect();
     RenderLight();
+    RenderFirstPersonChar();
+    RenderFirstPersonVehicle();
+    RenderFirstPersonCharEffect();
 
     (void)r.SetTransform(D3DTS_PROJECTION, &r.m_matProj);
     (void)r.SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -132,6 +155,8 @@ void RenderScene() {
     (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+
+    RenderPass::RenderWeaponOverlays();
 }
 
 }  // namespace Render

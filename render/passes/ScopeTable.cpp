@@ -1,13 +1,21 @@
 // The scope picture of the weapon in hand, chosen from its item code: the weapon-type letter (the
 // code's second character) and the decimal number written after it.
 #include <cstddef>
+#include <cstring>
 
+#include "game/leveldata/LevelDrawables.h"
+#include "game/tables/ItemTable.h"
 #include "render/passes/RenderPasses.h"
+#include "render/services/PassServices.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
 
 namespace {
 
 // The number after the letter; false when no digit follows it. At most nine digits are read, so
 // no value overflows.
+constexpr int kWeaponItemKind = 3;
+
 bool ReadScopeNumber(const char* szDigits, int* pnNumber) {
     int nValue = 0;
     std::size_t nDigits = 0;
@@ -34,6 +42,28 @@ ScopePicture PickScopePicture(const char* szItemCode) {
     }
     if (cLetter == 'K') return bNumber && nNumber == 1 ? ScopePicture::Stinger : ScopePicture::None;
     return ScopePicture::Scope;
+}
+
+CBaseTexture* ScopeTextureOf(ScopePicture picture) {
+    switch (picture) {
+        case ScopePicture::Scope: return g_pScopeTexture;
+        case ScopePicture::Panzer: return g_pPanzerScopeTexture;
+        case ScopePicture::Rpg: return g_pRpgScopeTexture;
+        case ScopePicture::Stinger: return g_pStingerScopeTexture;
+        case ScopePicture::None: break;
+    }
+    return nullptr;
+}
+
+void RenderWeaponOverlays() {
+    if (g_pLocalChar == nullptr) return;
+    if (const ItemData* pItem = g_ItemTable.GetItem(g_pLocalChar->m_nWeaponInHand, kWeaponItemKind)) {
+        // The code field as the table holds it, ended here whatever the record holds.
+        char szCode[sizeof(pItem->Code) + 1] = {};
+        std::memcpy(szCode, pItem->Code, sizeof(pItem->Code));
+        DrawScopeOverlay(ScopeTextureOf(PickScopePicture(szCode)));
+    }
+    DrawLockOnOverlay();
 }
 
 }  // namespace RenderPass

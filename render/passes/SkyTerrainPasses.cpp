@@ -23,13 +23,12 @@ constexpr float kSkyDegreesToRadians = 0.017453292f;
 constexpr float kSkyNear = 1.0f;
 constexpr float kSkyFar = 5000.0f;
 
-// The aspect (width over height) of a perspective projection; 1 for a degenerate one.
-float SkyAspectOf(const CMatrix4& proj) {
+}  // namespace
+
+float RenderPass::ProjectionAspect(const CMatrix4& proj) {
     if (proj.m[0][0] == 0.0f) return 1.0f;
     return proj.m[1][1] / proj.m[0][0];
 }
-
-}  // namespace
 
 namespace Render {
 
@@ -50,7 +49,7 @@ void RenderSky() {
     if (g_pCamera != nullptr)
         g_pSkyBox->m_Transform.SetPosition(g_pCamera->m_vEye.x, g_pCamera->m_vEye.y, g_pCamera->m_vEye.z);
     CMatrix4 proj;
-    proj.SetPerspectiveFov(g_fFieldOfView * kSkyDegreesToRadians, SkyAspectOf(r.m_matProj), kSkyNear, kSkyFar);
+    proj.SetPerspectiveFov(g_fFieldOfView * kSkyDegreesToRadians, RenderPass::ProjectionAspect(r.m_matProj), kSkyNear, kSkyFar);
     (void)r.SetTransform(D3DTS_PROJECTION, &proj);
     // The mesh's own states are swallowed: the sky keeps the ones set above.
     ++r.m_nRenderStateLock;

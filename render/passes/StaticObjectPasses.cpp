@@ -9,8 +9,11 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/GameRenderer.h"
 #include "Collision/scene/SceneHirerachyTree.h"
+#include "game/leveldata/ControlPoint.h"
+#include "models/prefab/PrefabMesh.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "render/passes/RenderPasses.h"
+#include "render/services/PassServices.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ void RenderStaticObject() {
     (void)r.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
     (void)r.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
     (void)r.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    RenderControlPointFlags();
     RestoreAfterStatic(r);
 }
 
@@ -106,3 +110,16 @@ void RenderAlphaStaticObject() {
 }
 
 }  // namespace Render
+
+void RenderControlPointFlags() {
+    if (g_bLevelLoaded.load(std::memory_order_acquire) == 0) return;
+    CRenderer* pRenderer = GetGameRenderer();
+    if (pRenderer == nullptr) return;
+    for (const ControlPoint* pPoint : LevelData::ControlPoints) {
+        if (pPoint == nullptr || pPoint->team < -1 || pPoint->team + 1 >= kFlagPrefabCount) continue;
+        CPrefabMesh* pFlag = g_pFlagPrefabs[pPoint->team + 1];
+        if (pFlag == nullptr) continue;
+        pFlag->m_Transform.world = pPoint->transform.world;
+        (void)pFlag->Render(pRenderer);
+    }
+}

@@ -127,6 +127,18 @@ public:
     // matrix); first-person view: places the arms at the eye (g_FirstPersonSway) and draws them.
     // 0 when nothing was drawn.
     int RenderModel(CRenderer* pRenderer, int nVertexFormat, int nShader);
+    // The soldier in the scene, as the render passes call it (the soldier drawing code defines
+    // these four): its shadow, lights and model for the room slot *pnSlot; 0 when the soldier is
+    // not drawn, else what RenderModel returned.
+    int Render(CRenderer* pRenderer, const int* pnSlot);
+    // The name, class icon, clan mark and marker over the soldier of room slot nSlot; 0 when the
+    // soldier gets no tag, else 1. The caller switches depth testing off around it.
+    std::int16_t RenderNameTag(CRenderer* pRenderer, int nSlot);
+    // The device lights near the soldier (the sun in 0, its nearest level lights, its muzzle-flash
+    // light) set and enabled; the number of entries of m_Lights. DisableLights switches every
+    // device light SetLights may use off again; 1.
+    int SetLights(CRenderer* pRenderer);
+    int DisableLights(CRenderer* pRenderer);
     // Per-frame model work: marks the body model for update and updates the model in view; a dead
     // soldier on a ragdoll takes the ragdoll's pose.
     void UpdateModel();

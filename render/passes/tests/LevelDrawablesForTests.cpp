@@ -1,7 +1,7 @@
-// The level's drawables and the scope zoom values that the client's level code and soldier code
-// define, for the pass tests: each test sets what its frame needs and clears it afterwards.
+// The level's drawables and the game-wide managers and flags that the client's level code and game
+// world define, for the pass tests: each test sets what its frame needs and clears it afterwards.
 #include "game/leveldata/LevelDrawables.h"
-#include "soldier/chars/ScopeZoom.h"
+#include "render/services/PassServices.h"
 
 std::vector<Light*> g_Lights;
 std::vector<CDecoration*> g_Decorations;
@@ -19,5 +19,11 @@ CVector3 g_vAmbient;
 CVector3 g_vDiffuse;
 CVector3 g_vLightDirection;
 CVector3 g_vFogColor;
-bool g_bZoomed = false;
-float g_fFieldOfView = 60.0f;
+CBaseTexture* g_pScopeTexture = nullptr;
+CBaseTexture* g_pStingerScopeTexture = nullptr;
+CBaseTexture* g_pPanzerScopeTexture = nullptr;
+CBaseTexture* g_pRpgScopeTexture = nullptr;
+CShotManager* g_pShotManager = nullptr;
+CAttenuationLights* g_pAttenuationLights = nullptr;
+CDecalManager* g_pDecalManager = nullptr;
+CPrefabMesh* g_pFlagPrefabs[kFlagPrefabCount] = {};

@@ -5,7 +5,9 @@
 #include <kv/d3d8/D3D8.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/math/Matrix4.h"
@@ -20,19 +22,17 @@
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "render/effects/tests/EffectTestSupport.h"
+#include "game/leveldata/ControlPoint.h"
+#include "models/prefab/PrefabMesh.h"
 #include "render/passes/RenderPasses.h"
+#include "render/passes/tests/PassTestSupport.h"
+#include "render/passes/tests/fakes/PassFakes.h"
+#include "render/services/PassServices.h"
 
 namespace {
 
-// Calls of the profile section with this label since the last Reset (0 when it never opened).
-int SectionCalls(const CProfilerNode* pNode, const char* szLabel) {
-    int nCalls = 0;
-    for (; pNode != nullptr; pNode = pNode->GetSibling()) {
-        if (std::strcmp(pNode->GetName(), szLabel) == 0) nCalls += pNode->GetCalls();
-        nCalls += SectionCalls(pNode->GetChild(), szLabel);
-    }
-    return nCalls;
-}
+using pass_test::SectionCalls;
+
 int TotalSectionCalls(const CProfilerNode* pNode) {
     int nCalls = 0;
     for (; pNode != nullptr; pNode = pNode->GetSibling()) nCalls += pNode->GetCalls() + TotalSectionCalls(pNode->GetChild());
@@ -60,6 +60,11 @@ protected:
         g_pSkyBox = &m_sky;
         g_pSceneTree = &m_tree;
         g_pStaticObjectRenderer = &m_statics;
+        // The managers are only handed on (recorded), never looked into.
+        g_pShotManager = reinterpret_cast<CShotManager*>(&m_managerStandIn);
+        g_pDecalManager = reinterpret_cast<CDecalManager*>(&m_managerStandIn);
+        g_pAttenuationLights = reinterpret_cast<CAttenuationLights*>(&m_managerStandIn);
+        pass_fakes::Reset();
         g_bLevelLoaded.store(1);
     }
     void ClearLevel() {
@@ -69,6 +74,10 @@ protected:
         g_pSkyBox = nullptr;
         g_pSceneTree = nullptr;
         g_pStaticObjectRenderer = nullptr;
+        g_pShotManager = nullptr;
+        g_pDecalManager = nullptr;
+        g_pAttenuationLights = nullptr;
+        pass_fakes::Reset();
     }
     // Index in the call log of the first call of the method with these arguments; npos for none.
     size_t FirstCall(const char* szMethod, DWORD a, DWORD b) const {
@@ -91,6 +100,7 @@ protected:
     CStandardMeshObject m_sky{&m_skyMesh};
     CSceneHirerachyTree m_tree;
     CStaticObjectRenderer m_statics;
+    int m_managerStandIn = 0;
 };
 
 TEST_F(ScenePassTest, NoLevelMakesNoDeviceOrProfilerCall) {
@@ -183,9 +193,41 @@ TEST_F(ScenePassTest, FramesKeepTheirOrderStagesAndLeftStates) {
         EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderAlphaStaticObject"), 1);
         EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderEffect"), 1);
         EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderLight"), 0) << "no glow triangles";
+        for (const char* szLabel : {"Render::RenderChar", "Render::RenderPhysic", "Render::RenderTrace",
+                                    "Render::RenderDecal", "Render::RenderAttenuation", "Render::RenderCharEffect"})
+            EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), szLabel), 1) << szLabel;
+        EXPECT_EQ(SectionCalls(CProfiler::GetRoot(), "Render::RenderFirstPersonChar"), 0) << "no local soldier";
+        // The delegated objects in the scene's order, the overlays only with a local soldier.
+        const std::vector<std::string> delegated = {"Mine", "Decals", "AttenuationLights", "Cable", "Physic.Render",
+                                                    "Shots"};
+        EXPECT_EQ(pass_fakes::Get().calls, delegated);
         EXPECT_EQ(CProfiler::GetCurrent(), CProfiler::GetRoot());
         ClearLevel();
     }
+}
+
+TEST_F(ScenePassTest, ControlPointFlagsFollowTheOwnerTeam) {
+    LoadLevel(2);
+    CPrefabMesh flags[kFlagPrefabCount];
+    for (int i = 0; i < kFlagPrefabCount; ++i) g_pFlagPrefabs[i] = &flags[i];
+    const struct {
+        int nTeam;
+        int nFlag;  // -1 none
+    } cases[] = {{-1, 0}, {0, 1}, {1, 2}, {2, -1}, {-2, -1}};
+    std::vector<std::unique_ptr<ControlPoint>> points;
+    for (const auto& c : cases) {
+        points.push_back(std::make_unique<ControlPoint>());
+        points.back()->team = c.nTeam;
+        LevelData::ControlPoints = {points.back().get()};
+        points.back()->transform.SetPosition(10.0f * static_cast<float>(c.nTeam + 3), 0.0f, 0.0f);
+        for (CPrefabMesh& f : flags) f.m_Transform = CTransform{};
+        RenderControlPointFlags();
+        for (int i = 0; i < kFlagPrefabCount; ++i)
+            EXPECT_EQ(flags[i].m_Transform.world.m[3][0], i == c.nFlag ? 10.0f * static_cast<float>(c.nTeam + 3) : 0.0f)
+                << "team " << c.nTeam << ", flag " << i;
+    }
+    LevelData::ControlPoints.clear();
+    for (CPrefabMesh*& p : g_pFlagPrefabs) p = nullptr;
 }
 
 TEST_F(ScenePassTest, MissingObjectsSkipTheirPasses) {

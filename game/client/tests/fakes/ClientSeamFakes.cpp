@@ -134,8 +134,8 @@ std::int32_t Physic::UpdateUnitSync() {
 }
 void Physic::SendUnitState(std::int32_t) {}
 
-// The game keys stand in here, so their view mode of a ridden unit does too (the soldier list
-// resets it when the watching ends).
+// The game keys stand in here, so their view mode of a ridden unit does too (the render passes read
+// it; the soldier list resets it when the watching ends).
 int g_nVehicleViewMode = 0;
 void OnKeyDown(WPARAM nKey, LPARAM) {
     Record("OnKeyDown", static_cast<long long>(nKey));

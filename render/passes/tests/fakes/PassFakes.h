@@ -1,0 +1,46 @@
+#pragma once
+// Recording stand-ins of what the render passes draw through other owners, for the pass tests: the
+// soldiers' drawing, the cable and mine passes, the overlays, the shots, decals and projected
+// lights, and the muzzle flashes and shell ejectors (plain records here). Each call appends one
+// line to the log, in call order. Main thread only.
+#include <string>
+#include <vector>
+
+#include "engine/math/Matrix4.h"
+
+class CBaseTexture;
+class CRenderer;
+
+// A muzzle flash: whether it shows, the world matrix it was last given and how often it was set.
+class CMuzzleFlash {
+public:
+    bool m_bActive = false;
+    CMatrix4 m_World;
+    int m_nWorldSets = 0;
+};
+// A shell ejector: the frame it was last given and how often it was set.
+class CShellEjector {
+public:
+    CMatrix4 m_Frame;
+    int m_nFrameSets = 0;
+};
+
+namespace pass_fakes {
+
+struct Recorder {
+    // "Char.Render <slot>", "Char.RenderNameTag <slot>", "Char.SetLights", "Char.DisableLights",
+    // "Cable", "Mine", "Shots", "Decals", "AttenuationLights", "Flash <mode> <group>", "Shells",
+    // "ScopeOverlay", "LockOnOverlay".
+    std::vector<std::string> calls;
+    // The texture of each ScopeOverlay call, and the render-state lock while the shells were drawn.
+    std::vector<CBaseTexture*> scopeTextures;
+    std::vector<int> shellLocks;
+    CRenderer* pLastDevice = nullptr;
+};
+Recorder& Get();
+void Reset();
+void Record(const std::string& call, CRenderer* pDevice = nullptr);
+// How many calls of the log equal this line.
+[[nodiscard]] int Count(const std::string& call);
+
+}  // namespace pass_fakes
