@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -35,22 +36,8 @@ struct BenchQuadVertex {
 class CWindowBench {
 public:
     bool Open() {
-        platform::d3d::SetBackendForTests("record");
-        m_renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 4;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice8* pCreated = nullptr;
-        if (m_renderer.m_pD3D == nullptr ||
-            m_renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                            &pCreated) != D3D_OK)
-            return false;
-        m_renderer.m_pd3dDevice.reset(pCreated);
-        m_pLog = platform::d3d::GetMutableCallLog(pCreated);
+        if (!texture_test::CreateRecordDevice(m_renderer)) return false;
+        m_pLog = platform::d3d::GetMutableCallLog(m_renderer.m_pd3dDevice.get());
         for (int i = 0; i < kBenchTopWindows; ++i) {
             auto pTop = std::make_unique<CGUIWindow>();
             const int x = (i % 9) * 100, y = (i / 9) * 100;
@@ -71,8 +58,7 @@ public:
     ~CWindowBench() {
         m_windows.clear();
         GUI::g_GUIWindowList.clear();
-        (void)m_renderer.ReleaseDevice();
-        platform::d3d::SetBackendForTests(nullptr);
+        texture_test::ReleaseRecordDevice(m_renderer);
     }
     void ClearLog() {
         if (m_pLog != nullptr) m_pLog->Clear();
