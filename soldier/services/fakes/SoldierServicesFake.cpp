@@ -88,3 +88,13 @@ void SoldierWorld::RefillAmmunition() {
 void SoldierWorld::RemovePlacedExplosives(int nSlot) {
     s_soldierFakeState.calls.push_back("RemovePlacedExplosives " + std::to_string(nSlot));
 }
+
+void SoldierSession::SendGameEvent(const GameEventRecord& record) {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.events.push_back(record);
+}
+void SoldierApp::ClearViewReturn() {
+    s_soldierFakeState.calls.emplace_back("ClearViewReturn");
+}
+void SoldierApp::ClearFirstPersonCamera() {
+    s_soldierFakeState.calls.emplace_back("ClearFirstPersonCamera");
+}

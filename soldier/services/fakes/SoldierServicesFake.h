@@ -17,6 +17,8 @@ struct State {
     SoldierSession::RoomSlotView slots[32];  // all empty at start
     // "RefillAmmunition", "RemovePlacedExplosives <slot>", in call order.
     std::vector<std::string> calls;
+    // The game events sent, in order; "ClearViewReturn" and "ClearFirstPersonCamera" go to calls.
+    std::vector<SoldierSession::GameEventRecord> events;
 };
 
 // The fakes' state; Reset empties it and restores the local control values' start values.
