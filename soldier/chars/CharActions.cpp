@@ -1,11 +1,13 @@
 #include "soldier/chars/CharActions.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <kv/crt/Rand.h>
 #include <kv/win32/Input.h>
 
 #include "engine/sound/SoundManager.h"
+#include "game/tables/ItemTable.h"
 #include "physics/services/GlueGame.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierThread.h"
@@ -59,6 +61,14 @@ void SendEvent(int nCode, int nArgument) {
     const std::int32_t fields[3] = {SessionGlue::GetOwnSlot(), nCode, nArgument};
     std::memcpy(record.bytes, fields, sizeof fields);
     SoldierSession::SendGameEvent(record);
+}
+
+constexpr int kActionsWeaponKind = 3;
+
+// The weapon's item code, or null for a number the item table lacks.
+const char* WeaponCode(int nWeapon) {
+    const ItemData* pItem = g_ItemTable.GetItem(nWeapon, kActionsWeaponKind);
+    return pItem != nullptr ? pItem->Code : nullptr;
 }
 
 bool KeyHeld(int vKey) {
@@ -154,4 +164,24 @@ void StartDodge(CChar* pChar) {
     (void)PlaySound3D(kSoundListEffect, kSoundDodge, c.m_vPos, false);
     SpendStamina(kDodgeStamina);
     SendEvent(kEventDodge, nDir);
+}
+
+bool IsWeaponUsable(int nWeapon) {
+    const char* szCode = WeaponCode(nWeapon);
+    if (szCode == nullptr) return false;
+    int nRounds = 0, nSpare = 0;
+    if (!SoldierWorld::GetAmmunition(nWeapon, &nRounds, &nSpare)) return false;
+    if (nSpare < 0 || nRounds > 0 || nSpare > 0) return true;
+    const char cType = szCode[0] != '\0' ? szCode[1] : '\0';
+    return (cType >= 'B' && cType <= 'I') || cType == 'T';
+}
+
+bool IsProneUsableWeapon(int x, int byWeapon) {
+    const int nWeapon = (SessionGlue::HasSession() && byWeapon == 0) ? SoldierSession::GetEquipmentWeapon(x) : x;
+    const char* szCode = WeaponCode(nWeapon);
+    if (szCode == nullptr || szCode[0] == '\0') return false;
+    const char cType = szCode[1];
+    if (cType == 'P' || cType == 'U' || cType == 'W') return false;
+    if ((cType == 'A' || cType == 'T') && std::atoi(szCode + 2) == 2) return false;
+    return true;
 }

@@ -21,3 +21,12 @@ void Jump(CChar* pChar, float fSpeed);
 // With at least 30 stamina and not busy: the dodge towards the held key (W, A, D, S standing or
 // crouching; A, D prone), game event 300, 30 stamina spent. No key held: nothing.
 void StartDodge(CChar* pChar);
+
+// Whether the weapon can be taken up: false for a number the item table lacks or without an
+// ammunition inventory; true with negative spares (unlimited), with rounds or spares left, or
+// with none for the firearms (type letters B to I, T).
+[[nodiscard]] bool IsWeaponUsable(int nWeapon);
+// Whether the weapon can be used lying down: with a session and byWeapon 0, x is an equipment slot
+// of the own side, else a weapon number. False for a weapon the item table lacks, for type letters
+// P, U, W, and for A2 and T2.
+[[nodiscard]] bool IsProneUsableWeapon(int x, int byWeapon);

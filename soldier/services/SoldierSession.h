@@ -52,3 +52,19 @@ void ClearViewReturn();
 void ClearFirstPersonCamera();
 
 }  // namespace SoldierApp
+
+namespace SoldierSession {
+
+// The weapon number (item index of kind 3) that equipment slot nSlot (0..7) of the own side holds;
+// -1 without a session, for an empty slot or one outside 0..7.
+[[nodiscard]] int GetEquipmentWeapon(int nSlot);
+
+}  // namespace SoldierSession
+
+namespace SoldierWorld {
+
+// The ammunition inventory's record of weapon nWeapon: rounds in the magazine and spare
+// magazines. False (outputs untouched) without an inventory or record, or for a null output.
+[[nodiscard]] bool GetAmmunition(int nWeapon, int* pRounds, int* pSpare);
+
+}  // namespace SoldierWorld

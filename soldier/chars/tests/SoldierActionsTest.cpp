@@ -220,3 +220,62 @@ TEST_F(SoldierActionsTest, GestureRefusesABadIndexAndAnnouncesAGoodOne) {
 }
 
 }  // namespace
+
+namespace {
+
+int WeaponNumberOf(const char* szCode) {
+    const ItemData* pItem = g_ItemTable.FindItem(szCode);
+    EXPECT_NE(pItem, nullptr) << szCode;
+    return pItem != nullptr ? pItem->Index : -1;
+}
+
+TEST_F(SoldierActionsTest, UsableWeaponsByAmmunitionAndTypeLetter) {
+    const int nCarbine = WeaponNumberOf("DB01"), nFlash = WeaponNumberOf("DO01"), nMine = WeaponNumberOf("DL01");
+    EXPECT_FALSE(IsWeaponUsable(nCarbine));  // no inventory yet
+    soldier_fake::State& f = soldier_fake::Get();
+    f.bAmmunition = true;
+    struct Case {
+        int nWeapon, nRounds, nSpare;
+        bool bUsable;
+    };
+    const Case cases[] = {
+        {nCarbine, 0, 0, true},   // a firearm without rounds is still usable
+        {nFlash, 0, 0, false},    // a thrown weapon without any is not
+        {nFlash, 1, 0, true},
+        {nMine, 0, 2, true},
+        {nMine, 0, -1, true},     // unlimited
+        {nMine, 0, 0, false},
+        {64, 5, 5, false},        // beyond the item table
+        {-1, 5, 5, false},
+    };
+    for (const Case& c : cases) {
+        if (c.nWeapon >= 0 && c.nWeapon < 65) {
+            f.rounds[c.nWeapon] = c.nRounds;
+            f.spares[c.nWeapon] = c.nSpare;
+        }
+        EXPECT_EQ(IsWeaponUsable(c.nWeapon), c.bUsable) << c.nWeapon << " " << c.nRounds << " " << c.nSpare;
+    }
+}
+
+TEST_F(SoldierActionsTest, ProneUsableWeaponsByNumberOrEquipmentSlot) {
+    struct Case {
+        const char* szCode;
+        bool bProne;
+    };
+    for (const Case c : {Case{"DA01", true}, Case{"DA02", false}, Case{"DP04", false}, Case{"DB01", true},
+                         Case{"DO01", true}}) {
+        EXPECT_EQ(IsProneUsableWeapon(WeaponNumberOf(c.szCode), 1), c.bProne) << c.szCode;
+    }
+    EXPECT_FALSE(IsProneUsableWeapon(64, 1));
+    EXPECT_FALSE(IsProneUsableWeapon(-3, 1));
+    // With a session and byWeapon 0 the number is an equipment slot of the own side.
+    soldier_fake::Get().equipment[2] = WeaponNumberOf("DP04");
+    soldier_fake::Get().equipment[3] = WeaponNumberOf("DB01");
+    EXPECT_FALSE(IsProneUsableWeapon(2, 0));
+    EXPECT_TRUE(IsProneUsableWeapon(3, 0));
+    EXPECT_FALSE(IsProneUsableWeapon(4, 0));  // an empty slot
+    soldier_fake::Get().bSession = false;
+    EXPECT_TRUE(IsProneUsableWeapon(WeaponNumberOf("DB01"), 0));
+}
+
+}  // namespace

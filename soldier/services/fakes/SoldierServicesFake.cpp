@@ -98,3 +98,14 @@ void SoldierApp::ClearViewReturn() {
 void SoldierApp::ClearFirstPersonCamera() {
     s_soldierFakeState.calls.emplace_back("ClearFirstPersonCamera");
 }
+int SoldierSession::GetEquipmentWeapon(int nSlot) {
+    if (!s_soldierFakeState.bSession || nSlot < 0 || nSlot >= 8) return -1;
+    return s_soldierFakeState.equipment[nSlot];
+}
+bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
+    if (!s_soldierFakeState.bAmmunition || nWeapon < 0 || nWeapon >= 65 || pRounds == nullptr || pSpare == nullptr)
+        return false;
+    *pRounds = s_soldierFakeState.rounds[nWeapon];
+    *pSpare = s_soldierFakeState.spares[nWeapon];
+    return true;
+}
