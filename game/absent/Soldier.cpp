@@ -1,5 +1,5 @@
 // What later soldier issues define: the scope zoom, the zone tests' values, the view kick, the
-// camera shake of an explosion, the animation choice and the local respawn state. The soldier list
+// camera shake of an explosion and the local respawn state. The soldier list
 // itself is real (soldier/chars). Delete each part when its owner lands.
 #include "engine/services/CharData.h"
 #include "net/services/RoomServices.h"
@@ -25,8 +25,6 @@ int RoomServices::GetLocalRespawnState() {
 void RoomServices::SetLocalRespawnState(int) {}
 void RoomServices::ClearViewKick() {}
 
-// The animation choice is not built yet.
-void CChar::GetAnimation(int, int) {}
 void CharData::ShakeCameraByExplosion(const CVector3&) {}
 
 // The soldiers' drawing is not built yet: no soldier is drawn, tagged or lit.

@@ -7,6 +7,7 @@
 #include "game/world/AmmoInventory.h"
 #include "game/world/MineManager.h"
 #include "net/session/ClientSession.h"
+#include "net/session/PeerRecords.h"
 #include "net/session/RoomSlots.h"
 
 namespace {
@@ -39,4 +40,21 @@ void SoldierWorld::RefillAmmunition() {
 
 void SoldierWorld::RemovePlacedExplosives(int nSlot) {
     if (g_pMineManager != nullptr) (void)g_pMineManager->RemoveByOwner(nSlot);
+}
+
+void SoldierSession::SendGameEvent(const GameEventRecord& record) {
+    if (g_pClientSession == nullptr) return;
+    ::GameEventRecord event;
+    ReadGameEvent(record.bytes, event);
+    (void)g_pClientSession->requests.SendGameEvent(event);
+}
+
+bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
+    if (g_pAmmoInventory == nullptr || pRounds == nullptr || pSpare == nullptr) return false;
+    if (nWeapon < 0 || nWeapon >= g_pAmmoInventory->Count()) return false;
+    const AmmoData* pAmmo = g_pAmmoInventory->Get(static_cast<int16_t>(nWeapon));
+    if (pAmmo == nullptr) return false;
+    *pRounds = pAmmo->Rounds;
+    *pSpare = pAmmo->SpareMagazines;
+    return true;
 }

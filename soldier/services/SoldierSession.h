@@ -30,3 +30,41 @@ void RefillAmmunition();
 void RemovePlacedExplosives(int nSlot);
 
 }  // namespace SoldierWorld
+
+namespace SoldierSession {
+
+// The game event record of CRequestSender::SendGameEvent: 48 bytes, the own room slot (int at 0),
+// the event code (int at 4), its argument (int at 8) and, for the scope zoom, the zoom's field of
+// view (float at 28); the rest 0.
+constexpr int kGameEventBytes = 48;
+struct GameEventRecord {
+    unsigned char bytes[kGameEventBytes] = {};
+};
+// Sends the record to the room; nothing without a session.
+void SendGameEvent(const GameEventRecord& record);
+
+}  // namespace SoldierSession
+
+namespace SoldierApp {
+
+// The application's view-return flag and first-person camera flag, cleared by a gesture and a dodge.
+void ClearViewReturn();
+void ClearFirstPersonCamera();
+
+}  // namespace SoldierApp
+
+namespace SoldierSession {
+
+// The weapon number (item index of kind 3) that equipment slot nSlot (0..7) of the own side holds;
+// -1 without a session, for an empty slot or one outside 0..7.
+[[nodiscard]] int GetEquipmentWeapon(int nSlot);
+
+}  // namespace SoldierSession
+
+namespace SoldierWorld {
+
+// The ammunition inventory's record of weapon nWeapon: rounds in the magazine and spare
+// magazines. False (outputs untouched) without an inventory or record, or for a null output.
+[[nodiscard]] bool GetAmmunition(int nWeapon, int* pRounds, int* pSpare);
+
+}  // namespace SoldierWorld

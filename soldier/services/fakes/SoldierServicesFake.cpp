@@ -88,3 +88,24 @@ void SoldierWorld::RefillAmmunition() {
 void SoldierWorld::RemovePlacedExplosives(int nSlot) {
     s_soldierFakeState.calls.push_back("RemovePlacedExplosives " + std::to_string(nSlot));
 }
+
+void SoldierSession::SendGameEvent(const GameEventRecord& record) {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.events.push_back(record);
+}
+void SoldierApp::ClearViewReturn() {
+    s_soldierFakeState.calls.emplace_back("ClearViewReturn");
+}
+void SoldierApp::ClearFirstPersonCamera() {
+    s_soldierFakeState.calls.emplace_back("ClearFirstPersonCamera");
+}
+int SoldierSession::GetEquipmentWeapon(int nSlot) {
+    if (!s_soldierFakeState.bSession || nSlot < 0 || nSlot >= 8) return -1;
+    return s_soldierFakeState.equipment[nSlot];
+}
+bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
+    if (!s_soldierFakeState.bAmmunition || nWeapon < 0 || nWeapon >= 65 || pRounds == nullptr || pSpare == nullptr)
+        return false;
+    *pRounds = s_soldierFakeState.rounds[nWeapon];
+    *pSpare = s_soldierFakeState.spares[nWeapon];
+    return true;
+}

@@ -17,6 +17,14 @@ struct State {
     SoldierSession::RoomSlotView slots[32];  // all empty at start
     // "RefillAmmunition", "RemovePlacedExplosives <slot>", in call order.
     std::vector<std::string> calls;
+    // The game events sent, in order; "ClearViewReturn" and "ClearFirstPersonCamera" go to calls.
+    std::vector<SoldierSession::GameEventRecord> events;
+    // Equipment slots 0..7 of the own side (-1 empty), and the ammunition inventory (absent until
+    // bAmmunition is set): rounds and spare magazines per weapon number 0..64.
+    int equipment[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    bool bAmmunition = false;
+    int rounds[65] = {};
+    int spares[65] = {};
 };
 
 // The fakes' state; Reset empties it and restores the local control values' start values.
