@@ -1,12 +1,9 @@
-// The shot manager, the attenuation lights, the decals, the light glow sprites, the screen damage
+// The shot manager, the decals, the light glow sprites, the screen damage
 // effect, water, rain and flare are not built yet: none is made, so there is nothing to restore,
 // release or reset. Delete this file when their passes land.
 #include "game/loading/AbsentOwners.h"
 
 CShotManager* Absent::CreateShotManager(CRenderer*, CTextureManager*) {
-    return nullptr;
-}
-CAttenuationLights* Absent::CreateAttenuationLights() {
     return nullptr;
 }
 CDecalManager* Absent::CreateDecalManager() {
@@ -15,12 +12,9 @@ CDecalManager* Absent::CreateDecalManager() {
 // Never reached: the game managers call these only for a manager that exists.
 void Absent::InvalidateDeviceObjects(CShotManager*) {}
 void Absent::RestoreDeviceObjects(CShotManager*) {}
-void Absent::InvalidateDeviceObjects(CAttenuationLights*) {}
-void Absent::RestoreDeviceObjects(CAttenuationLights*) {}
 void Absent::InvalidateDeviceObjects(CDecalManager*) {}
 void Absent::RestoreDeviceObjects(CDecalManager*) {}
 void Absent::Delete(CShotManager*) {}
-void Absent::Delete(CAttenuationLights*) {}
 void Absent::Delete(CDecalManager*) {}
 
 void Absent::ResetDamageEffect() {}

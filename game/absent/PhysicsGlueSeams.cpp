@@ -1,6 +1,6 @@
 // What the physics glue asks of the soldier code, the effects and the render passes beyond what
 // the soldier record defines: no spot is known to be free, no shot manager takes shots, no effect
-// exists to start, there is no shadow map, blob shadow, post-processing chain, HUD icon or
+// exists to start, there is no post-processing chain, HUD icon or
 // headline font.
 // Delete each part when its owner lands (the soldier code, the effect manager, the render passes
 // and the HUD).
@@ -30,9 +30,6 @@ void EffectGlue::EjectShell(CShellEjector*, const ShellRecord&) {}
 bool EffectGlue::StartCannonFire(const CVector3&, const CVector3&) {
     return false;
 }
-bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {
-    return false;
-}
 bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {
     return false;
 }
@@ -59,12 +56,6 @@ void EffectGlue::SetSplashWaterStrength(CShipSplashWaterEffect*, float) {}
 void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
 void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}
 
-CShadowMap* GameGlue::GetShadowMap() {
-    return nullptr;
-}
-int GameGlue::DrawBlobShadow(CRenderer*, const CMatrix4&, const CVector3&, const CVector3&, float) {
-    return 0;
-}
 bool GameGlue::HasPostProcess() {
     return false;
 }

@@ -1,13 +1,11 @@
-// The blob shadows, the post-processing chain and the effects the command handlers start are not
+// The post-processing chain and the effects the command handlers start are not
 // built yet: none is made or released, and nothing starts. Delete this file when those passes land.
 #include "game/loading/EngineDataServices.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
 
-void InitBlobShadows() {}
 void PostProcess::CreateTargets() {}
-void ReleaseBlobShadows() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 

@@ -4,6 +4,7 @@
 // list of maps. Created once the common game data load, released at exit. Main thread, apart from
 // CreateGameManagers, which the engine-data load runs on the loading thread.
 #include "engine/math/Rectangle.h"
+#include "render/effects/AttenuationLights.h"  // g_pAttenuationLights
 
 #include <kv/base/Win32Types.h>
 
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class CAttenuationLights;
 class CBaseTexture;
 class CDecalManager;
 class CPrefabMesh;
@@ -23,7 +23,6 @@ inline constexpr int kHudUiTextureCount = 5;  // "tex23", "tex24", "tex25", "tex
 inline constexpr int kHudNumberSetCount = 4;  // char_num_sec, num_arrow, arrow_a, arrow_b
 
 extern CShotManager* g_pShotManager;
-extern CAttenuationLights* g_pAttenuationLights;
 extern CDecalManager* g_pDecalManager;
 // "Flag/Flag_0.prf" to "Flag_2.prf"; an entry stays null when its file is missing.
 extern CPrefabMesh* g_pFlagPrefabs[kFlagPrefabCount];

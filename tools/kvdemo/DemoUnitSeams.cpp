@@ -1,7 +1,8 @@
 // The physics glue's seams as the unit view answers them: an offline game with one rider (the
 // demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
 // glue asks of a subsystem the view does not have answers "none". The wing-trail calls are the
-// effect library's own; the view's units hold no trail, so they do nothing here.
+// effect library's own, and so are the shadow map, the blob-shadow receivers and the projected
+// lights (none exists until the view makes them); the view's units hold no trail.
 #include "game/services/GUI.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
@@ -114,12 +115,6 @@ GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
     return light;
 }
 void GameGlue::SetCameraVibration(int, float, float, float) {}
-CShadowMap* GameGlue::GetShadowMap() {
-    return nullptr;
-}
-int GameGlue::DrawBlobShadow(CRenderer*, const CMatrix4&, const CVector3&, const CVector3&, float) {
-    return 0;
-}
 bool GameGlue::HasPostProcess() {
     return false;
 }
@@ -142,9 +137,6 @@ bool EffectGlue::GetWaterHeight(float*) {
 void EffectGlue::FireMuzzleFlash(CMuzzleFlash*, int, const CVector3&, const CVector3&) {}
 void EffectGlue::EjectShell(CShellEjector*, const ShellRecord&) {}
 bool EffectGlue::StartCannonFire(const CVector3&, const CVector3&) {
-    return false;
-}
-bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {
     return false;
 }
 bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {

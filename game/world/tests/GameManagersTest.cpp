@@ -61,8 +61,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         absent_fake::Reset();
 
         EXPECT_EQ(CreateGameManagers(), 1);
-        std::vector<std::string> expected = {"Create ShotManager", "Create AttenuationLights",
-                                             "Create DecalManager"};
+        std::vector<std::string> expected = {"Create ShotManager", "Create DecalManager"};
         for (int i : c.flags) expected.push_back("LoadPrefab " + std::to_string(i));
         for (const char* szId : {"tex23", "tex24", "tex25", "tex26", "tex22"})
             expected.push_back(std::string("LoadUiTexture ") + szId);
@@ -80,7 +79,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         EXPECT_EQ(RestoreGameManagers(), 1);
         std::vector<std::string> device;
         for (const char* szWhat : {"Invalidate ", "Restore "}) {
-            for (const char* szKind : {"AttenuationLights", "DecalManager", "ShotManager"})
+            for (const char* szKind : {"DecalManager", "ShotManager"})
                 device.push_back(std::string(szWhat) + szKind);
             for (int i : c.flags) device.push_back(std::string(szWhat) + "Flag " + std::to_string(i));
         }
@@ -88,8 +87,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
 
         absent_fake::Reset();
         EXPECT_EQ(ReleaseGameManagers(), 1);
-        std::vector<std::string> released = {"Delete ShotManager 0", "Delete AttenuationLights 0",
-                                             "Delete DecalManager 0"};
+        std::vector<std::string> released = {"Delete ShotManager 0", "Delete DecalManager 0"};
         for (int i : c.flags) released.push_back("Delete Flag " + std::to_string(i));
         EXPECT_EQ(absent_fake::Calls(), released);
         EXPECT_EQ(absent_fake::LiveObjects(), 0);
