@@ -12,6 +12,7 @@
 #include "game/services/GameRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/testscene/RegressionScene.h"
+#include "render/effects/EffectManager.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/SmokeEffect.h"
@@ -54,7 +55,7 @@ CRenderer* GetGameRenderer() {
 }
 
 std::vector<std::string> DemoEffectNames() {
-    std::vector<std::string> names = {"smoke"};
+    std::vector<std::string> names = {"smoke", "light"};
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
     return names;
 }
@@ -101,22 +102,29 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
     const CVector3 vAway = CVector3(vLook.x, 0.0f, vLook.z).Normalize();
     const CVector3 vAcross(vAway.z, 0.0f, -vAway.x);  // up x away: to the right on the screen
     m_trails.Place(CVector3(c[0], fFoot + kEffectsCrateTop, c[2]), vAcross, vAway, &m_pScene->Ground());
+    // The hovering box beside the crate, towards the camera's right.
+    m_lightShadow.Build(this, g_pEffectTextureManager, CVector3(c[0], fFoot, c[2]).Add(vAcross.Scale(-24.0f)));
     return 0;
 }
 
 HRESULT CEffectsViewApp::OnLostDevice() {
     InvalidateEffectModels();
+    m_lightShadow.OnLostDevice();
     return CRenderer::OnLostDevice();
 }
 
 HRESULT CEffectsViewApp::OnResetDevice() {
     const HRESULT hr = CRenderer::OnResetDevice();
     RestoreEffectModels(this);
+    m_lightShadow.OnResetDevice(this);
     return hr;
 }
 
 HRESULT CEffectsViewApp::OnDestroyDeviceObjects() {
-    if (m_bEffectsBuilt) ReleaseEffects();
+    if (m_bEffectsBuilt) {
+        m_lightShadow.Release();
+        ReleaseEffects();
+    }
     m_bEffectsBuilt = false;
     return 0;
 }
@@ -135,6 +143,12 @@ CVector3 CEffectsViewApp::GroundUnderScreenCentre() const {
 
 bool CEffectsViewApp::Start(const std::string& strName) {
     if (!m_bEffectsBuilt) return false;
+    if (strName == "light") {
+        const CVector3 vPoint = GroundUnderScreenCentre();
+        if (!m_lightShadow.AddLight(vPoint)) return false;
+        std::fprintf(m_pLog, "kvdemo: started light at %.0f %.0f %.0f\n", vPoint.x, vPoint.y, vPoint.z);
+        return true;
+    }
     if (strName != "smoke") {
         if (!m_trails.Start(strName)) return false;
         std::fprintf(m_pLog, "kvdemo: started %s over the crate\n", strName.c_str());
@@ -152,6 +166,10 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
         (void)m_trails.Throw(static_cast<int>(wParam - '0'), m_nThrows++ % 4);
         return 1;
     }
+    if (msg == WM_KEYDOWN && wParam == 'L' && m_bEffectsBuilt) {
+        (void)Start("light");
+        return 1;
+    }
     return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
 }
 
@@ -162,6 +180,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     g_fFrameTime = kEffectsFrameTime;
     m_trails.Step(kEffectsFrameTime);
     UpdateEffects();
+    m_lightShadow.Step(kEffectsFrameTime);
 
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kEffectsSky, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
@@ -169,6 +188,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
     m_ground.Draw(*this);
+    m_lightShadow.Draw(*this);
     // What the pass sequence leaves for the effects: blending on, no culling.
     (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -2,7 +2,9 @@
 // The effects view: the test ground "Maps\kv_ground" with the demo crate under a fixed camera, and
 // the effect manager built as the client builds it (InitEffects), updated and drawn every frame
 // (UpdateEffects, RenderEffects). At the start it prints the pool table (name, size, active count)
-// on standard output; "--start NAME" starts an effect at the ground point under the screen centre.
+// on standard output; "--start NAME" starts an effect at the ground point under the screen centre
+// ("light" a projected light there, as the key L does). A grey box hovers beside the crate and casts
+// its blob shadow every frame.
 // Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
 // thread only; one view at a time.
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "tools/kvdemo/DemoGround.h"
+#include "tools/kvdemo/DemoLightShadowShow.h"
 #include "tools/kvdemo/DemoTrailShow.h"
 
 namespace testscene {
@@ -60,6 +63,7 @@ private:
     bool m_bEffectsBuilt = false;
     int m_nFramesDrawn = 0;
     CDemoTrailShow m_trails;
+    CDemoLightShadowShow m_lightShadow;
     int m_nThrows = 0;
 };
 
