@@ -71,6 +71,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
             EXPECT_EQ(g_pFlagPrefabs[i] != nullptr, bPresent) << "flag " << i;
         }
         EXPECT_NE(g_pMineManager, nullptr);
+        EXPECT_NE(g_pAttenuationLights, nullptr);  // made here, not by an owner elsewhere
         EXPECT_NE(g_pAmmoInventory, nullptr);
         EXPECT_EQ(platform::fs::GetThreadDirectory() + "\\", std::string(GetDataFolder(0)));
 
@@ -93,6 +94,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         EXPECT_EQ(absent_fake::LiveObjects(), 0);
         EXPECT_EQ(g_pShotManager, nullptr);
         EXPECT_EQ(g_pMineManager, nullptr);
+        EXPECT_EQ(g_pAttenuationLights, nullptr);
         EXPECT_EQ(g_pAmmoInventory, nullptr);
         for (CPrefabMesh* p : g_pFlagPrefabs) EXPECT_EQ(p, nullptr);
 

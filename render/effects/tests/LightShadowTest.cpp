@@ -49,16 +49,7 @@ protected:
         CMatrix4 view;
         view.m[3][0] = -2048.0f;
         view.m[3][1] = -50.0f;
-        CMatrix4 proj;
-        const float fNear = 1.0f;
-        const float fFar = 10000.0f;
-        proj.m[2][2] = fFar / (fFar - fNear);
-        proj.m[2][3] = 1.0f;
-        proj.m[3][2] = -fNear * fFar / (fFar - fNear);
-        proj.m[3][3] = 0.0f;
-        m_renderer.m_matView = view;
-        m_renderer.m_matProj = proj;
-        g_Frustum.Build(view, proj);
+        effects_test::LookThrough(m_renderer, view, 10000.0f);
         ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
     }
     void TearDown() override {
