@@ -27,6 +27,7 @@
 #include "models/terrain/Terrain.h"
 #include "render/effects/AttenuationLights.h"
 #include "render/effects/BlobShadows.h"
+#include "render/effects/Effects.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
 
@@ -175,6 +176,9 @@ void BM_DrawBlobShadow(benchmark::State& state) {
 BENCHMARK(BM_DrawBlobShadow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The level's sun, which the game's level reader fills; the shadow benchmark sets it.
+CVector3 g_vLightDirection;
 
 // InitBlobShadows makes the shadow map on the game's renderer: the benchmark's device.
 CRenderer* GetGameRenderer() {

@@ -123,10 +123,8 @@ int CAttenuationLights::AddLight(float fLife, const CVector3* pPosition, float f
 }
 
 int CAttenuationLights::Update(float fFrameTime) {
-    std::erase_if(m_Lights, [fFrameTime](AttenuationLight& light) {
-        light.fLife -= fFrameTime;
-        return light.fLife < 0.0f;
-    });
+    for (AttenuationLight& light : m_Lights) light.fLife -= fFrameTime;
+    std::erase_if(m_Lights, [](const AttenuationLight& light) { return light.fLife < 0.0f; });
     return 1;
 }
 

@@ -3,30 +3,7 @@
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace kvcontent {
-
-namespace {
-
-constexpr std::uint32_t kAttenuationSide = 64;
-
-// Grey of brightness f (0..1), opaque; a one-texel black border, because the projected lights
-// sample with clamped addressing and everything beyond the picture must stay dark.
-std::uint32_t AttenuationTexel(std::uint32_t x, std::uint32_t y, float f) {
-    if (x == 0 || y == 0 || x + 1 == kAttenuationSide || y + 1 == kAttenuationSide) return 0xFF000000u;
-    const auto c = static_cast<std::uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
-    return 0xFF000000u | c << 16 | c << 8 | c;
-}
-
-// 1 at the centre of the picture, falling to 0 where the border begins.
-float AttenuationFalloff(float fDistance) {
-    const float fHalf = static_cast<float>(kAttenuationSide) * 0.5f - 1.0f;
-    return 1.0f - fDistance / fHalf;
-}
-
-}  // namespace
 
 void AddPackedPicture(std::vector<CContentRow>& rows, const char* szName, const char* szPack,
                       std::function<std::string()> make) {
@@ -62,20 +39,8 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x202020u); });
     // The projected lights' falloffs: radial across the view, and along the view depth (the same on
     // every row; the lights sample the middle row).
-    AddPackedPicture(rows, "Sprite\\AttenuationXY.dds", kSpritePack, [] {
-        return formats::WriteSpriteDds(kAttenuationSide, [](std::uint32_t x, std::uint32_t y) {
-            const float fCentre = static_cast<float>(kAttenuationSide) * 0.5f;
-            const float dx = static_cast<float>(x) + 0.5f - fCentre;
-            const float dy = static_cast<float>(y) + 0.5f - fCentre;
-            return AttenuationTexel(x, y, AttenuationFalloff(std::sqrt(dx * dx + dy * dy)));
-        });
-    });
-    AddPackedPicture(rows, "Sprite\\AttenuationZ.dds", kSpritePack, [] {
-        return formats::WriteSpriteDds(kAttenuationSide, [](std::uint32_t x, std::uint32_t y) {
-            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(kAttenuationSide) * 0.5f;
-            return AttenuationTexel(x, y, AttenuationFalloff(std::fabs(dx)));
-        });
-    });
+    AddPackedPicture(rows, "Sprite\\AttenuationXY.dds", kSpritePack, [] { return formats::WriteFalloffPicture(true); });
+    AddPackedPicture(rows, "Sprite\\AttenuationZ.dds", kSpritePack, [] { return formats::WriteFalloffPicture(false); });
 }
 
 }  // namespace kvcontent

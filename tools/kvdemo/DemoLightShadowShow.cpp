@@ -36,8 +36,6 @@ CDemoLightShadowShow::~CDemoLightShadowShow() {
 }
 
 void CDemoLightShadowShow::Build(CRenderer* pRenderer, CTextureManager* pTextures, const CVector3& vGround) {
-    // The test ground's sun, as the unit view's map settings give it.
-    g_vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
     InitBlobShadows();
     m_pLights = std::make_unique<CAttenuationLights>();
     (void)m_pLights->LoadTextures(pRenderer, pTextures);

@@ -18,8 +18,8 @@ public:
     CDemoLightShadowShow(const CDemoLightShadowShow&) = delete;
     CDemoLightShadowShow& operator=(const CDemoLightShadowShow&) = delete;
 
-    // Makes the light manager (g_pAttenuationLights) and the blob shadows, with the scene's sun,
-    // and hovers the box over vGround.
+    // Makes the light manager (g_pAttenuationLights) and the blob shadows and hovers the box over
+    // vGround; the sun is the demo's g_vLightDirection.
     void Build(CRenderer* pRenderer, CTextureManager* pTextures, const CVector3& vGround);
     void Release();
     void OnLostDevice();

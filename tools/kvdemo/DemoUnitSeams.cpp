@@ -3,6 +3,7 @@
 // glue asks of a subsystem the view does not have answers "none". The wing-trail calls are the
 // effect library's own, and so are the shadow map, the blob-shadow receivers and the projected
 // lights (none exists until the view makes them); the view's units hold no trail.
+#include "game/leveldata/LevelDrawables.h"
 #include "game/services/GUI.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
@@ -105,13 +106,16 @@ void SessionGlue::SendUnitState(int, const std::uint8_t (&)[kUnitStateRecordByte
 void SessionGlue::SendDamage(int, int, const CVector3&, float) {}
 void CommandGlue::SendGameCommand(const GameCommandRecord&) {}
 
+// A warm afternoon sun from the front right, high enough that the units stand in it; the blob
+// shadows read the direction here as the game's level reader leaves it.
+CVector3 g_vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
+
 GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
-    // A warm afternoon sun from the front right, high enough that the units stand in it.
     MapLightSettings light;
     light.vAmbient = CVector3(0.45f, 0.45f, 0.45f);
     light.vDiffuse = CVector3(0.8f, 0.8f, 0.8f);
     light.vGlobalAmbient = CVector3(1.0f, 0.95f, 0.85f);
-    light.vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
+    light.vLightDirection = g_vLightDirection;
     return light;
 }
 void GameGlue::SetCameraVibration(int, float, float, float) {}

@@ -1,8 +1,9 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL) of the projected lights and the blob-shadow
-// receivers over flat grey ground seen from above: a light brightens the ground around it and
-// leaves the ground beyond its sphere alone (the falloff inside the sphere is not checked: on
-// llvmpipe the whole sphere comes out saturated); a box above the ground darkens the ground on its
-// shadow side and not on its sun side. The frames are written under test-output/effects/.
+// receivers over flat grey ground seen from above: a light with the content writer's falloff
+// pictures brightens the ground around it and leaves the ground beyond its sphere alone (the
+// falloff inside the sphere is not checked: on llvmpipe the whole sphere comes out at full white,
+// a finding still open); a box above the ground darkens the ground on its shadow side and not on its
+// sun side. The frames are written under test-output/effects/.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/Path.h>
 #include <kv/testing/FileBytes.h>
@@ -10,13 +11,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Collision/scene/tests/SceneTestLevel.h"
+#include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/camera/Camera.h"
 #include "engine/math/Frustum.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/texture/TextureManager.h"
 #include "engine/texture/tests/GlRenderer.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/options/GameOption.h"
@@ -24,6 +28,7 @@
 #include "render/effects/BlobShadows.h"
 #include "render/effects/Effects.h"
 #include "render/effects/tests/EffectTestSupport.h"
+#include "tools/kvcontent/formats/SpritePictureWriter.h"
 
 namespace {
 
@@ -37,9 +42,10 @@ struct LightGroundVertex {
     std::uint32_t dwColour;
 };
 
-class LightShadowGlFrame : public ::testing::Test {
+class LightShadowGlFrame : public datafs_test::InstallFixture {
 protected:
     void SetUp() override {
+        InstallFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLightShadowPixelTest", kLightFrameSize, D3DFMT_UNKNOWN,
                                           D3DCREATE_HARDWARE_VERTEXPROCESSING));
         scene_test::MakeTerrain(m_terrain, {2, 2, 32, 32, 16.0f}, [](float, float) { return 0.0f; });
@@ -70,6 +76,7 @@ protected:
         for (const std::string& s : texture_test::CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
         m_gl.Close(m_renderer);
+        InstallFixture::TearDown();
     }
 
     // Clears to black and draws the ground within 400 units of the centre in flat grey.
@@ -125,26 +132,6 @@ protected:
         const auto row = static_cast<std::size_t>(fHalf - (z - kLightGroundCentre.z) / kLightEyeHeight * fHalf);
         return static_cast<int>((px.at(row * kLightFrameSize + col) >> 8) & 0xFF);
     }
-    // A falloff picture with a black border: radial (bRadial) or along u only.
-    void MakeFalloff(CTexture& texture, bool bRadial) {
-        constexpr UINT kSide = 64;
-        ASSERT_EQ(m_renderer.CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(texture.LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (UINT y = 0; y < kSide; ++y) {
-            auto* pRow = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < kSide; ++x) {
-                const float dx = static_cast<float>(x) + 0.5f - kSide / 2.0f;
-                const float dy = bRadial ? static_cast<float>(y) + 0.5f - kSide / 2.0f : 0.0f;
-                float f = 1.0f - std::sqrt(dx * dx + dy * dy) / (kSide / 2.0f - 1.0f);
-                if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1 || f < 0.0f) f = 0.0f;
-                const auto c = static_cast<std::uint32_t>(f * 255.0f);
-                pRow[x] = 0xFF000000u | c << 16 | c << 8 | c;
-            }
-        }
-        ASSERT_EQ(texture.UnlockRect(0), D3D_OK);
-    }
-
     CRenderer m_renderer;
     texture_test::CGlRendererWindow m_gl;
     CTerrain m_terrain;
@@ -154,14 +141,15 @@ protected:
 };
 
 TEST_F(LightShadowGlFrame, ALightBrightensTheGroundAroundItAndNothingBeyond) {
-    CTexture radial;
-    CTexture depth;
-    ASSERT_NO_FATAL_FAILURE(MakeFalloff(radial, true));
-    ASSERT_NO_FATAL_FAILURE(MakeFalloff(depth, false));
+    // The falloff pictures as the content writer packs them, loaded the way the game loads them.
+    WritePack("Texture/sprite.fpk", {{"Sprite\\AttenuationXY.dds", formats::WriteFalloffPicture(true)},
+                                     {"Sprite\\AttenuationZ.dds", formats::WriteFalloffPicture(false)}});
+    Install();
+    std::unique_ptr<CTextureManager> pTextures(CreateTextureManager());
     CAttenuationLights lights;
-    ASSERT_EQ(lights.LoadTextures(&m_renderer, nullptr), 1);
-    lights.m_pRadialTexture = &radial;
-    lights.m_pDepthTexture = &depth;
+    ASSERT_EQ(lights.LoadTextures(&m_renderer, pTextures.get()), 1);
+    ASSERT_NE(lights.m_pRadialTexture, nullptr);
+    ASSERT_NE(lights.m_pDepthTexture, nullptr);
     g_Option.m_nEffectDetail = 2;
     const CVector3 vLight(420.0f, 10.0f, 512.0f);
     ASSERT_EQ(lights.AddLight(1.0f, &vLight, 100.0f), 1);
