@@ -1,13 +1,10 @@
-// The shot manager, the attenuation lights, the decals, the light glow sprites, water, rain and
-// flare are not built yet: none is made, so there is nothing to restore, release or reset. Delete
-// this file when their passes land. The damage feedback is real: a level clear marks it to reset.
+// The shot manager, the decals, the light glow sprites, water, rain and flare are not built yet:
+// none is made, so there is nothing to restore, release or reset. Delete this file when their passes
+// land. The damage feedback is real: a level clear marks it to reset.
 #include "game/loading/AbsentOwners.h"
 #include "render/effects/DamageEffect.h"
 
 CShotManager* Absent::CreateShotManager(CRenderer*, CTextureManager*) {
-    return nullptr;
-}
-CAttenuationLights* Absent::CreateAttenuationLights() {
     return nullptr;
 }
 CDecalManager* Absent::CreateDecalManager() {
@@ -16,12 +13,9 @@ CDecalManager* Absent::CreateDecalManager() {
 // Never reached: the game managers call these only for a manager that exists.
 void Absent::InvalidateDeviceObjects(CShotManager*) {}
 void Absent::RestoreDeviceObjects(CShotManager*) {}
-void Absent::InvalidateDeviceObjects(CAttenuationLights*) {}
-void Absent::RestoreDeviceObjects(CAttenuationLights*) {}
 void Absent::InvalidateDeviceObjects(CDecalManager*) {}
 void Absent::RestoreDeviceObjects(CDecalManager*) {}
 void Absent::Delete(CShotManager*) {}
-void Absent::Delete(CAttenuationLights*) {}
 void Absent::Delete(CDecalManager*) {}
 
 void Absent::ResetDamageEffect() {

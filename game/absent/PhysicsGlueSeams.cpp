@@ -1,7 +1,7 @@
 // What the physics glue asks of the soldier code, the effects and the render passes beyond what
 // the soldier record and the effect library define: no spot is known to be free, no shot manager
-// takes shots, none of the vehicles' own effects exists to start, there is no shadow map, blob
-// shadow, post-processing chain, HUD icon or headline font.
+// takes shots, none of the vehicles' own effects exists to start, there is no post-processing chain,
+// HUD icon or headline font.
 // Delete each part when its owner lands (the soldier code, the effect manager, the render passes
 // and the HUD).
 #include "physics/services/GlueEffects.h"
@@ -20,9 +20,6 @@ CrosshairLock GetCrosshairLock() {
 void ShotGlue::AddShot(const UnitShotRecord&) {}
 
 bool EffectGlue::GetWaterHeight(float*) {
-    return false;
-}
-bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {
     return false;
 }
 bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {
@@ -51,12 +48,6 @@ void EffectGlue::SetSplashWaterStrength(CShipSplashWaterEffect*, float) {}
 void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
 void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}
 
-CShadowMap* GameGlue::GetShadowMap() {
-    return nullptr;
-}
-int GameGlue::DrawBlobShadow(CRenderer*, const CMatrix4&, const CVector3&, const CVector3&, float) {
-    return 0;
-}
 bool GameGlue::HasPostProcess() {
     return false;
 }

@@ -1,15 +1,13 @@
-// The blob shadows, the post-processing chain, the effects the command handlers start, the scope
-// and lock-on overlays, the shots, decals and projected lights and the soldiers' muzzle flashes and
-// shell ejectors are not built yet: none is made or released, nothing starts and nothing is drawn. Delete this file when those passes land.
+// The post-processing chain, the effects the command handlers start, the scope and lock-on
+// overlays, the shots and decals are not built yet: none is made or released, nothing starts and
+// nothing is drawn. Delete this file when those passes land.
 #include "game/loading/EngineDataServices.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/services/PassServices.h"
 
-void InitBlobShadows() {}
 void PostProcess::CreateTargets() {}
-void ReleaseBlobShadows() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 
@@ -29,19 +27,5 @@ int PassServices::RenderShots(CShotManager*, CRenderer*) {
     return 0;
 }
 int PassServices::RenderDecals(CDecalManager*, CRenderer*) {
-    return 0;
-}
-int PassServices::RenderAttenuationLights(CAttenuationLights*, CRenderer*) {
-    return 0;
-}
-bool PassServices::IsMuzzleFlashActive(const CMuzzleFlash*) {
-    return false;
-}
-void PassServices::SetMuzzleFlashWorld(CMuzzleFlash*, const CMatrix4&) {}
-int PassServices::RenderMuzzleFlash(CMuzzleFlash*, CRenderer*, int, int) {
-    return 0;
-}
-void PassServices::SetShellEjectorFrame(CShellEjector*, const CMatrix4&) {}
-int PassServices::RenderShellEjector(CShellEjector*, CRenderer*) {
     return 0;
 }

@@ -186,8 +186,8 @@ int TraceRayMaterial(const CVector3& vStart, const CVector3& vDirection, float f
 bool HasDecalManager();
 void AddBloodDecal(int nKind);
 
-// The game-wide managers of the frame's global-object pass, in its order: shots, decals and the
-// attenuation lights, each updated when it exists.
+// The game-wide managers of the frame's global-object pass after the projected lights (which the
+// pass updates itself): decals and shots, each updated when it exists.
 void UpdateShotDecalLights(float fFrameTime);
 // Every decoration layer culls its instances for the camera.
 void CullDecorations();

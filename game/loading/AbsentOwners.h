@@ -13,7 +13,6 @@ class CBaseTexture;
 class CRenderer;
 class CTextureManager;
 class CShotManager;
-class CAttenuationLights;
 class CDecalManager;
 class CPrefabMesh;
 class CStandardMesh;
@@ -35,17 +34,13 @@ void HideWebBrowser();
 // loaded with the renderer and the general texture manager, the attenuation lights' and the
 // decals' textures loaded. Null when it cannot be made.
 CShotManager* CreateShotManager(CRenderer* pRenderer, CTextureManager* pTextures);
-CAttenuationLights* CreateAttenuationLights();
 CDecalManager* CreateDecalManager();
 // Device lost and device reset of each manager; deletion through its destructor. Never null.
 void InvalidateDeviceObjects(CShotManager* p);
 void RestoreDeviceObjects(CShotManager* p);
-void InvalidateDeviceObjects(CAttenuationLights* p);
-void RestoreDeviceObjects(CAttenuationLights* p);
 void InvalidateDeviceObjects(CDecalManager* p);
 void RestoreDeviceObjects(CDecalManager* p);
 void Delete(CShotManager* p);
-void Delete(CAttenuationLights* p);
 void Delete(CDecalManager* p);
 
 // A prefab mesh loaded from an open file (CPrefabMesh::Load with the renderer and the texture

@@ -20,6 +20,7 @@
 #include "game/tables/ItemTable.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
+#include "render/effects/AttenuationLights.h"
 #include "render/effects/Effects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
@@ -248,6 +249,7 @@ void Update::UpdatePhysic() {
 
 void Update::UpdateGlbalObj() {
     CProfilerScope profile("Update::UpdateGlbalObj");
+    if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->Update(g_fFrameTime);
     Absent::UpdateShotDecalLights(g_fFrameTime);
     AppLinks::UpdatePlacedExplosives(g_fFrameTime);
 }

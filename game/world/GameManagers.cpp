@@ -10,13 +10,13 @@
 #include "game/tables/ItemTable.h"
 #include "game/world/AmmoInventory.h"
 #include "game/world/MineManager.h"
+#include "render/effects/AttenuationLights.h"
 
 #include <kv/crt/Stdio.h>
 
 #include <cstdio>
 
 CShotManager* g_pShotManager = nullptr;
-CAttenuationLights* g_pAttenuationLights = nullptr;
 CDecalManager* g_pDecalManager = nullptr;
 CPrefabMesh* g_pFlagPrefabs[kFlagPrefabCount] = {};
 HudTextures g_HudTextures;
@@ -83,7 +83,8 @@ int CreateGameManagers() {
     g_pShotManager = Absent::CreateShotManager(pRenderer, pTextures);
     g_pMineManager = new CMineManager(&g_ItemTable);
     (void)g_pMineManager->Load(pRenderer, pTextures);
-    g_pAttenuationLights = Absent::CreateAttenuationLights();
+    g_pAttenuationLights = new CAttenuationLights;
+    (void)g_pAttenuationLights->LoadTextures(pRenderer, pTextures);
     g_pDecalManager = Absent::CreateDecalManager();
     g_pAmmoInventory = new CAmmoInventory;
     (void)g_pAmmoInventory->Build(g_ItemTable);  // -1 without weapons: the inventory stays empty
@@ -98,7 +99,7 @@ int CreateGameManagers() {
 }
 
 int InvalidateGameManagers() {
-    if (g_pAttenuationLights != nullptr) Absent::InvalidateDeviceObjects(g_pAttenuationLights);
+    if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->InvalidateDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->InvalidateDeviceObjects();
     if (g_pDecalManager != nullptr) Absent::InvalidateDeviceObjects(g_pDecalManager);
     if (g_pShotManager != nullptr) Absent::InvalidateDeviceObjects(g_pShotManager);
@@ -108,7 +109,7 @@ int InvalidateGameManagers() {
 }
 
 int RestoreGameManagers() {
-    if (g_pAttenuationLights != nullptr) Absent::RestoreDeviceObjects(g_pAttenuationLights);
+    if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->RestoreDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->RestoreDeviceObjects(g_pGameApp);
     if (g_pDecalManager != nullptr) Absent::RestoreDeviceObjects(g_pDecalManager);
     if (g_pShotManager != nullptr) Absent::RestoreDeviceObjects(g_pShotManager);
@@ -134,7 +135,7 @@ void DeletePlain(T*& p) {
 int ReleaseGameManagers() {
     DeleteAndForget(g_pShotManager);
     DeletePlain(g_pMineManager);
-    DeleteAndForget(g_pAttenuationLights);
+    DeletePlain(g_pAttenuationLights);
     DeleteAndForget(g_pDecalManager);
     DeletePlain(g_pAmmoInventory);
     for (CPrefabMesh*& pFlag : g_pFlagPrefabs) DeleteAndForget(pFlag);

@@ -1,7 +1,6 @@
 #pragma once
-// The effect manager's entry points and the blob shadows' release, as the client's start-up,
-// frame, device hooks and shut-down call them. The blob shadows are defined by their pass; until
-// it lands the client links the absent definition (game/absent).
+// The effect manager's entry points and the blob shadows' making and release, as the client's
+// start-up, frame, device hooks and shut-down call them (the blob shadows: BlobShadows.h).
 
 class CRenderer;
 
@@ -25,4 +24,9 @@ void ClearEffects();
 void InvalidateEffectModels();
 void RestoreEffectModels(CRenderer* pRenderer);
 
+// The receiver array, the shadow map (256 x 256) and the blob shadow with its texture. Loading
+// thread, during the engine-data load; the target and the texture go through the device's front
+// half. What exists is released first.
+void InitBlobShadows();
+// Frees the array and deletes the shadow map and the blob shadow; each pointer cleared.
 void ReleaseBlobShadows();

@@ -1,5 +1,6 @@
 // The passes' share of the device hooks: what they draw with that lives on the device.
 #include "game/leveldata/FrameFlags.h"
+#include "render/effects/BlobShadows.h"
 #include "render/effects/Effects.h"
 #include "render/passes/RenderPasses.h"
 
@@ -10,9 +11,11 @@
 void Render::RestoreRenderPasses(CRenderer* pRenderer) {
     if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0) return;
     RestoreEffectModels(pRenderer);
+    (void)RestoreBlobShadows();
 }
 
 void Render::InvalidateRenderPasses() {
     if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0) return;
     InvalidateEffectModels();
+    (void)InvalidateBlobShadows();
 }

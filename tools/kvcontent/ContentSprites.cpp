@@ -58,6 +58,10 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFF2010u, 256); });
     AddPackedPicture(rows, "UI\\Temp\\Damaged1.dds", kSpritePack,
                      [] { return formats::WriteSpriteDds(512, &DamageArrowPicturePixel); });
+    // The projected lights' falloffs: radial across the view, and along the view depth (the same on
+    // every row; the lights sample the middle row).
+    AddPackedPicture(rows, "Sprite\\AttenuationXY.dds", kSpritePack, [] { return formats::WriteFalloffPicture(true); });
+    AddPackedPicture(rows, "Sprite\\AttenuationZ.dds", kSpritePack, [] { return formats::WriteFalloffPicture(false); });
 }
 
 }  // namespace kvcontent

@@ -70,7 +70,7 @@ CRenderer* GetGameRenderer() {
 }
 
 std::vector<std::string> DemoEffectNames() {
-    std::vector<std::string> names = {"smoke"};
+    std::vector<std::string> names = {"smoke", "light"};
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
     for (const char* pszName : {"muzzle", "cannon", "casings"}) names.push_back(pszName);
     for (const DemoDamageName& d : kDemoDamageNames) names.emplace_back(d.szName);
@@ -125,23 +125,28 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
     m_trails.Place(CVector3(c[0], fFoot + kEffectsCrateTop, c[2]), vAcross, vAway, &m_pScene->Ground());
     if (!m_guns.Load(this, g_pEffectTextureManager))
         std::fprintf(m_pLog, "kvdemo: no weapon in Data\\items.bin gives the casings a model\n");
+    // The hovering box beside the crate, towards the camera's right.
+    m_lightShadow.Build(this, g_pEffectTextureManager, CVector3(c[0], fFoot, c[2]).Add(vAcross.Scale(-24.0f)));
     return 0;
 }
 
 HRESULT CEffectsViewApp::OnLostDevice() {
     InvalidateEffectModels();
+    m_lightShadow.OnLostDevice();
     return CRenderer::OnLostDevice();
 }
 
 HRESULT CEffectsViewApp::OnResetDevice() {
     const HRESULT hr = CRenderer::OnResetDevice();
     RestoreEffectModels(this);
+    m_lightShadow.OnResetDevice(this);
     return hr;
 }
 
 HRESULT CEffectsViewApp::OnDestroyDeviceObjects() {
     m_guns.Release();
     if (m_bEffectsBuilt) {
+        m_lightShadow.Release();
         ReleaseEffects();
         g_DamageEffect.ReleaseTextures();
     }
@@ -208,6 +213,9 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
             case 'E':
                 (void)StartGunEffect("casings");
                 return 1;
+            case 'L':
+                (void)Start("light");
+                return 1;
             default:
                 break;
         }
@@ -256,6 +264,12 @@ bool CEffectsViewApp::Start(const std::string& strName) {
     if (!m_bEffectsBuilt) return false;
     if (strName == "muzzle" || strName == "cannon" || strName == "casings") return StartGunEffect(strName);
     if (StartDamage(strName)) return true;
+    if (strName == "light") {
+        const CVector3 vPoint = GroundUnderScreenCentre();
+        if (!m_lightShadow.AddLight(vPoint)) return false;
+        std::fprintf(m_pLog, "kvdemo: started light at %.0f %.0f %.0f\n", vPoint.x, vPoint.y, vPoint.z);
+        return true;
+    }
     if (strName != "smoke") {
         if (!m_trails.Start(strName)) return false;
         std::fprintf(m_pLog, "kvdemo: started %s over the crate\n", strName.c_str());
@@ -277,6 +291,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     m_trails.Step(kEffectsFrameTime);
     UpdateEffects();
     m_guns.Update(kEffectsFrameTime);
+    m_lightShadow.Step(kEffectsFrameTime);
 
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kEffectsSky, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
@@ -284,6 +299,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
     m_ground.Draw(*this);
+    m_lightShadow.Draw(*this);
     // The character effects passes come before the effect pass: casings, then the flashes into
     // the sprite pack. What they leave for the effects: blending on, no culling.
     m_guns.RenderCasings(this);

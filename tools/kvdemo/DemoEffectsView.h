@@ -2,7 +2,9 @@
 // The effects view: the test ground "Maps\kv_ground" with the demo crate under a fixed camera, and
 // the effect manager built as the client builds it (InitEffects), updated and drawn every frame
 // (UpdateEffects, RenderEffects). At the start it prints the pool table (name, size, active count)
-// on standard output; "--start NAME" starts an effect at the ground point under the screen centre.
+// on standard output; "--start NAME" starts an effect at the ground point under the screen centre
+// ("light" a projected light there, as the key L does). A grey box hovers beside the crate and casts
+// its blob shadow every frame.
 // Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
 // thread only; one view at a time. The guns' effects (muzzle flashes, cannon shots, casings) start
 // by name or by key: F switches the row of flashes on the crate on and off, C fires the cannon, E
@@ -15,6 +17,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "tools/kvdemo/DemoGround.h"
+#include "tools/kvdemo/DemoLightShadowShow.h"
 #include "tools/kvdemo/DemoTrailShow.h"
 #include "tools/kvdemo/DemoGunEffects.h"
 
@@ -76,6 +79,7 @@ private:
     bool m_bEffectsBuilt = false;
     int m_nFramesDrawn = 0;
     CDemoTrailShow m_trails;
+    CDemoLightShadowShow m_lightShadow;
     int m_nThrows = 0;
     int m_nHitQuarter = 0;
     bool m_bBandsIn = false;

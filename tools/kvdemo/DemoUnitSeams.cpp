@@ -1,8 +1,10 @@
 // The physics glue's seams as the unit view answers them: an offline game with one rider (the
 // demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
 // glue asks of a subsystem the view does not have answers "none". The wing-trail calls are the
-// effect library's own; the view's units hold no trail, so they do nothing here. The text input
+// effect library's own, and so are the shadow map, the blob-shadow receivers and the projected
+// lights (none exists until the view makes them); the view's units hold no trail. The text input
 // object comes from the toolkit's window manager, which has none here, so no text field takes keys.
+#include "game/leveldata/LevelDrawables.h"
 #include "game/services/GUI.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
@@ -100,22 +102,19 @@ void SessionGlue::SendUnitState(int, const std::uint8_t (&)[kUnitStateRecordByte
 void SessionGlue::SendDamage(int, int, const CVector3&, float) {}
 void CommandGlue::SendGameCommand(const GameCommandRecord&) {}
 
+// A warm afternoon sun from the front right, high enough that the units stand in it; the blob
+// shadows read the direction here as the game's level reader leaves it.
+CVector3 g_vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
+
 GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
-    // A warm afternoon sun from the front right, high enough that the units stand in it.
     MapLightSettings light;
     light.vAmbient = CVector3(0.45f, 0.45f, 0.45f);
     light.vDiffuse = CVector3(0.8f, 0.8f, 0.8f);
     light.vGlobalAmbient = CVector3(1.0f, 0.95f, 0.85f);
-    light.vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
+    light.vLightDirection = g_vLightDirection;
     return light;
 }
 void GameGlue::SetCameraVibration(int, float, float, float) {}
-CShadowMap* GameGlue::GetShadowMap() {
-    return nullptr;
-}
-int GameGlue::DrawBlobShadow(CRenderer*, const CMatrix4&, const CVector3&, const CVector3&, float) {
-    return 0;
-}
 bool GameGlue::HasPostProcess() {
     return false;
 }
@@ -130,9 +129,6 @@ float GameGlue::GetHeadlineFontHeight() {
 void GameGlue::FlushHeadlineFont() {}
 
 bool EffectGlue::GetWaterHeight(float*) {
-    return false;
-}
-bool EffectGlue::AddAttenuationLight(float, const CVector3&, float) {
     return false;
 }
 bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {

@@ -12,22 +12,26 @@ namespace effects_test {
 // The renderer GetGameRenderer answers; null restores none.
 void SetGameRenderer(CRenderer* pRenderer);
 
-// A 90-degree perspective looking along +z from the origin (near 1, far 1000), set as the
-// renderer's view and projection and built into g_Frustum. Call ClearView afterwards.
-inline void LookDownZ(CRenderer& renderer) {
-    CMatrix4 view;  // identity: camera at the origin, right +x, up +y, forward +z
+// A 90-degree perspective (square view, near 1) reaching fFar.
+inline CMatrix4 SquarePerspective(float fFar) {
     CMatrix4 proj;
     const float fNear = 1.0f;
-    const float fFar = 1000.0f;
-    proj.m[0][0] = 1.0f;
-    proj.m[1][1] = 1.0f;
     proj.m[2][2] = fFar / (fFar - fNear);
     proj.m[2][3] = 1.0f;
     proj.m[3][2] = -fNear * fFar / (fFar - fNear);
     proj.m[3][3] = 0.0f;
+    return proj;
+}
+// The view and SquarePerspective(fFar) set as the renderer's matrices and built into g_Frustum.
+// Call ClearView afterwards.
+inline void LookThrough(CRenderer& renderer, const CMatrix4& view, float fFar) {
     renderer.m_matView = view;
-    renderer.m_matProj = proj;
-    g_Frustum.Build(view, proj);
+    renderer.m_matProj = SquarePerspective(fFar);
+    g_Frustum.Build(view, renderer.m_matProj);
+}
+// Looking along +z from the origin (far 1000): right +x, up +y.
+inline void LookDownZ(CRenderer& renderer) {
+    LookThrough(renderer, CMatrix4(), 1000.0f);
 }
 inline void ClearView() {
     g_Frustum = CFrustum{};

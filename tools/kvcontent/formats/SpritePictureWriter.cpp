@@ -72,4 +72,16 @@ std::string WriteSpritePicture(SpriteShape shape, std::uint32_t dwTint, std::uin
     });
 }
 
+std::string WriteFalloffPicture(bool bRadial, std::uint32_t nSide) {
+    return WriteSpriteDds(nSide, [=](std::uint32_t x, std::uint32_t y) {
+        if (x == 0 || y == 0 || x + 1 == nSide || y + 1 == nSide) return 0xFF000000u;
+        const float fCentre = static_cast<float>(nSide) * 0.5f;
+        const float dx = static_cast<float>(x) + 0.5f - fCentre;
+        const float dy = bRadial ? static_cast<float>(y) + 0.5f - fCentre : 0.0f;
+        const float f = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / (fCentre - 1.0f), 0.0f, 1.0f);
+        const auto c = static_cast<std::uint32_t>(f * 255.0f + 0.5f);
+        return 0xFF000000u | c << 16 | c << 8 | c;
+    });
+}
+
 }  // namespace formats

@@ -26,4 +26,10 @@ enum class SpriteShape {
 // The shape's alpha over the tint's red, green and blue (0xRRGGBB; the top byte is ignored).
 [[nodiscard]] std::string WriteSpritePicture(SpriteShape shape, std::uint32_t dwTint, std::uint32_t nSide = 16);
 
+// A light's falloff picture: opaque grey, white at the centre falling linearly to black where a
+// one-texel black border begins (the lights sample it with clamped addressing, so beyond the
+// picture stays dark). Radial: by the distance from the centre; otherwise by the column alone,
+// the same on every row.
+[[nodiscard]] std::string WriteFalloffPicture(bool bRadial, std::uint32_t nSide = 64);
+
 }  // namespace formats

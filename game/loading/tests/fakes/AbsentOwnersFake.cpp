@@ -129,10 +129,6 @@ CShotManager* CreateShotManager(CRenderer*, CTextureManager*) {
     Record("Create ShotManager");
     return MakeTagged<CShotManager>("ShotManager", 0);
 }
-CAttenuationLights* CreateAttenuationLights() {
-    Record("Create AttenuationLights");
-    return MakeTagged<CAttenuationLights>("AttenuationLights", 0);
-}
 CDecalManager* CreateDecalManager() {
     Record("Create DecalManager");
     return MakeTagged<CDecalManager>("DecalManager", 0);
@@ -143,12 +139,6 @@ void InvalidateDeviceObjects(CShotManager* p) {
 void RestoreDeviceObjects(CShotManager* p) {
     Record("Restore " + KindOf(p));
 }
-void InvalidateDeviceObjects(CAttenuationLights* p) {
-    Record("Invalidate " + KindOf(p));
-}
-void RestoreDeviceObjects(CAttenuationLights* p) {
-    Record("Restore " + KindOf(p));
-}
 void InvalidateDeviceObjects(CDecalManager* p) {
     Record("Invalidate " + KindOf(p));
 }
@@ -156,9 +146,6 @@ void RestoreDeviceObjects(CDecalManager* p) {
     Record("Restore " + KindOf(p));
 }
 void Delete(CShotManager* p) {
-    DeleteTagged(p);
-}
-void Delete(CAttenuationLights* p) {
     DeleteTagged(p);
 }
 void Delete(CDecalManager* p) {

@@ -1,0 +1,185 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL) of the projected lights and the blob-shadow
+// receivers over flat grey ground seen from above: a light with the content writer's falloff
+// pictures brightens the ground around it and leaves the ground beyond its sphere alone (the
+// falloff inside the sphere is not checked: on llvmpipe the whole sphere comes out at full white,
+// a finding still open); a box above the ground darkens the ground on its shadow side and not on its
+// sun side. The frames are written under test-output/effects/.
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
+#include <kv/testing/ImageWriter.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Collision/scene/tests/SceneTestLevel.h"
+#include "engine/file/tests/DataFsTestSupport.h"
+#include "engine/camera/Camera.h"
+#include "engine/math/Frustum.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/TextureManager.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "game/leveldata/LevelDrawables.h"
+#include "game/options/GameOption.h"
+#include "render/effects/AttenuationLights.h"
+#include "render/effects/BlobShadows.h"
+#include "render/effects/Effects.h"
+#include "render/effects/tests/EffectTestSupport.h"
+#include "tools/kvcontent/formats/SpritePictureWriter.h"
+
+namespace {
+
+constexpr UINT kLightFrameSize = 64;
+constexpr float kLightEyeHeight = 300.0f;  // the frame spans 600 units of ground
+constexpr std::uint32_t kLightGroundGrey = 0xFF404040u;
+const CVector3 kLightGroundCentre(512.0f, 0.0f, 512.0f);
+
+struct LightGroundVertex {
+    float x, y, z;
+    std::uint32_t dwColour;
+};
+
+class LightShadowGlFrame : public datafs_test::InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLightShadowPixelTest", kLightFrameSize, D3DFMT_UNKNOWN,
+                                          D3DCREATE_HARDWARE_VERTEXPROCESSING));
+        scene_test::MakeTerrain(m_terrain, {2, 2, 32, 32, 16.0f}, [](float, float) { return 0.0f; });
+        scene_test::AddAllCells(m_tree, m_terrain);
+        (void)m_tree.Generate();
+        g_pSceneTree = &m_tree;
+        m_savedLight = g_vLightDirection;
+        // Looking straight down at the ground's centre: right +x, up +z, forward -y.
+        CMatrix4 view;
+        view.m[0][0] = 1.0f, view.m[0][1] = 0.0f, view.m[0][2] = 0.0f;
+        view.m[1][0] = 0.0f, view.m[1][1] = 0.0f, view.m[1][2] = -1.0f;
+        view.m[2][0] = 0.0f, view.m[2][1] = 1.0f, view.m[2][2] = 0.0f;
+        view.m[3][0] = -kLightGroundCentre.x;
+        view.m[3][1] = -kLightGroundCentre.z;
+        view.m[3][2] = kLightEyeHeight;
+        effects_test::LookThrough(m_renderer, view, 1000.0f);
+        m_camera.SetEye(kLightGroundCentre.x, kLightEyeHeight, kLightGroundCentre.z);
+        g_pCamera = &m_camera;
+        effects_test::SetGameRenderer(&m_renderer);
+    }
+    void TearDown() override {
+        ReleaseBlobShadows();
+        effects_test::SetGameRenderer(nullptr);
+        g_pSceneTree = nullptr;
+        g_pCamera = nullptr;
+        g_vLightDirection = m_savedLight;
+        effects_test::ClearView();
+        for (const std::string& s : texture_test::CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_gl.Close(m_renderer);
+        InstallFixture::TearDown();
+    }
+
+    // Clears to black and draws the ground within 400 units of the centre in flat grey.
+    void BeginGroundFrame() {
+        ASSERT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+        const CMatrix4 identity;
+        (void)m_renderer.SetTransform(D3DTS_WORLD, &identity);
+        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
+        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
+        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        (void)m_renderer.SetRenderState(D3DRS_LIGHTING, FALSE);
+        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        (void)m_renderer.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        (void)m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        SelectDiffuse();
+        m_tree.RangeTest(kLightGroundCentre, 400.0f, CSceneHirerachyTree::kRangeTriangles);
+        std::vector<LightGroundVertex> ground;
+        for (const CVector3& p : m_tree.m_RangePoints) ground.push_back({p.x, p.y, p.z, kLightGroundGrey});
+        ASSERT_GE(ground.size(), 3u);
+        (void)m_renderer.SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        ASSERT_EQ(m_renderer.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(ground.size() / 3), ground.data(),
+                                             sizeof(LightGroundVertex)),
+                  D3D_OK);
+    }
+    void SelectDiffuse() {
+        (void)m_renderer.SetTexture(0, nullptr);
+        (void)m_renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        (void)m_renderer.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    }
+    std::vector<std::uint32_t> EndFrame() {
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        IDirect3DSurface8* pBack = nullptr;
+        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
+        if (pBack != nullptr) pBack->Release();
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "effects";
+        std::filesystem::create_directories(dir, ec);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows((dir / (name + ".png")).string()),
+                                                  kvcontent::WritePng(w, h, px, false)));
+        return px;
+    }
+    // The grey level where the ground point (x, z) lands.
+    static int GreyAt(const std::vector<std::uint32_t>& px, float x, float z) {
+        const float fHalf = kLightFrameSize / 2.0f;
+        const auto col = static_cast<std::size_t>(fHalf + (x - kLightGroundCentre.x) / kLightEyeHeight * fHalf);
+        const auto row = static_cast<std::size_t>(fHalf - (z - kLightGroundCentre.z) / kLightEyeHeight * fHalf);
+        return static_cast<int>((px.at(row * kLightFrameSize + col) >> 8) & 0xFF);
+    }
+    CRenderer m_renderer;
+    texture_test::CGlRendererWindow m_gl;
+    CTerrain m_terrain;
+    CSceneHirerachyTree m_tree;
+    CCamera m_camera;
+    CVector3 m_savedLight;
+};
+
+TEST_F(LightShadowGlFrame, ALightBrightensTheGroundAroundItAndNothingBeyond) {
+    // The falloff pictures as the content writer packs them, loaded the way the game loads them.
+    WritePack("Texture/sprite.fpk", {{"Sprite\\AttenuationXY.dds", formats::WriteFalloffPicture(true)},
+                                     {"Sprite\\AttenuationZ.dds", formats::WriteFalloffPicture(false)}});
+    Install();
+    std::unique_ptr<CTextureManager> pTextures(CreateTextureManager());
+    CAttenuationLights lights;
+    ASSERT_EQ(lights.LoadTextures(&m_renderer, pTextures.get()), 1);
+    ASSERT_NE(lights.m_pRadialTexture, nullptr);
+    ASSERT_NE(lights.m_pDepthTexture, nullptr);
+    g_Option.m_nEffectDetail = 2;
+    const CVector3 vLight(420.0f, 10.0f, 512.0f);
+    ASSERT_EQ(lights.AddLight(1.0f, &vLight, 100.0f), 1);
+    ASSERT_NO_FATAL_FAILURE(BeginGroundFrame());
+    EXPECT_GT(lights.Render(&m_renderer), 0);
+    const std::vector<std::uint32_t> px = EndFrame();
+    const int nGround = static_cast<int>((kLightGroundGrey >> 8) & 0xFF);
+    std::string strRow;
+    for (float x = 300.0f; x <= 560.0f; x += 10.0f) strRow += std::to_string(GreyAt(px, x, 512.0f)) + " ";
+    SCOPED_TRACE(strRow);
+    EXPECT_GT(GreyAt(px, 420.0f, 512.0f), nGround + 60);                  // under the light
+    EXPECT_EQ(GreyAt(px, 620.0f, 512.0f), nGround);                       // beyond its sphere
+    EXPECT_EQ(GreyAt(px, 420.0f, 680.0f), nGround);
+}
+
+TEST_F(LightShadowGlFrame, ABoxDarkensTheGroundOnItsShadowSideAndNotOnItsSunSide) {
+    InitBlobShadows();  // the blob picture is not installed: the receivers alone, drawn untextured
+    g_vLightDirection = CVector3(1.0f, 1.0f, 0.0f).Normalize();  // the sun in the east
+    ASSERT_NO_FATAL_FAILURE(BeginGroundFrame());
+    SelectDiffuse();
+    (void)m_renderer.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    (void)m_renderer.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const CVector3 vBox(512.0f, 20.0f, 512.0f);
+    ASSERT_EQ(DrawBlobShadow(&m_renderer, vBox, CVector3(8.0f, 8.0f, 8.0f), 100.0f), 1);
+    const std::vector<std::uint32_t> px = EndFrame();
+    const int nGround = static_cast<int>((kLightGroundGrey >> 8) & 0xFF);
+    EXPECT_LT(GreyAt(px, 470.0f, 512.0f), nGround - 20);  // west of the box: in its shadow
+    EXPECT_LT(GreyAt(px, 512.0f, 512.0f), nGround - 20);  // below it
+    EXPECT_EQ(GreyAt(px, 560.0f, 512.0f), nGround);       // east, towards the sun
+    EXPECT_EQ(GreyAt(px, 380.0f, 512.0f), nGround);       // beyond the query radius
+}
+
+}  // namespace
