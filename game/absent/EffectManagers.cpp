@@ -24,6 +24,5 @@ void Absent::Delete(CAttenuationLights*) {}
 void Absent::Delete(CDecalManager*) {}
 
 void Absent::ResetDamageEffect() {}
-void Absent::ReleaseWater() {}
 void Absent::ReleaseRain() {}
 void Absent::ReleaseFlare() {}

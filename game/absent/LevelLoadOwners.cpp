@@ -3,12 +3,8 @@
 #include "game/world/LevelLoadOwners.h"
 #include "game/absent/AbsentLog.h"
 
-void Absent::InitWater() {}
 void Absent::InitRain() {}
 void Absent::LoadFlare() {}
-bool Absent::GetWaterHeight(float*) {
-    return false;
-}
 void Absent::AllocCharacterHandles() {
     absent::LogMissing("soldier models not built yet");
 }

@@ -22,9 +22,6 @@ void ShotGlue::AddShot(const UnitShotRecord&) {}
 bool EffectGlue::GetActiveFlash(const CMuzzleFlash*, CVector3*, float*) {
     return false;
 }
-bool EffectGlue::GetWaterHeight(float*) {
-    return false;
-}
 void EffectGlue::FireMuzzleFlash(CMuzzleFlash*, int, const CVector3&, const CVector3&) {}
 void EffectGlue::EjectShell(CShellEjector*, const ShellRecord&) {}
 bool EffectGlue::StartCannonFire(const CVector3&, const CVector3&) {

@@ -18,6 +18,7 @@
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "render/effects/Effects.h"
+#include "render/water/Water.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
@@ -132,7 +133,7 @@ void ClearGameData() {
         *pp = nullptr;
     Absent::ResetRoundValues();
     Absent::DisableOptionControls();
-    Absent::ReleaseWater();
+    ReleaseWater(GetGameRenderer());
     Absent::ReleaseRain();
     Absent::ReleaseFlare();
     EmptyFromLast(g_Ladders, [](LadderInfo* p) { delete p; });

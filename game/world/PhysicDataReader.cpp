@@ -308,7 +308,7 @@ int16_t ReadPhysicData() {
     (void)world.Init(GetGameRenderer(), g_pTextureManager);
     world.m_hWnd = g_hMainWnd;
     float fWaterHeight = 0.0f;
-    const bool bWater = Absent::GetWaterHeight(&fWaterHeight);
+    const bool bWater = GetWaterSurfaceHeight(&fWaterHeight);
     if (bWater) {
         world.m_bHasWater = 1;
         world.m_waterPlane = CPlane(0.0f, 1.0f, 0.0f, -(world.m_fScale * fWaterHeight));

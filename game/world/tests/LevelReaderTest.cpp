@@ -95,7 +95,7 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     EXPECT_EQ(g_pCableManager, nullptr);  // no "Cable.dat"
     EXPECT_TRUE(g_Lights.empty());
     EXPECT_EQ(level_fake::Calls(),
-              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "ResetUnitGlue 42 dry",
+              (std::vector<std::string>{"InitRain", "LoadFlare", "ResetUnitGlue 42 dry",
                                         "CharData::AllocHandle"}));
     EXPECT_NE(g_LightGlowVertices, nullptr) << "the glow array is made with the level";
     const std::vector<std::string>& effects = session_fakes::Calls();

@@ -214,9 +214,6 @@ void ResetRoundValues() {
 void DisableOptionControls() {
     Record("DisableOptionControls");
 }
-void ReleaseWater() {
-    Record("ReleaseWater");
-}
 void ReleaseRain() {
     Record("ReleaseRain");
 }
