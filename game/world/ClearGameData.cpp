@@ -18,6 +18,7 @@
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "render/effects/Effects.h"
+#include "game/services/GameRenderer.h"
 #include "render/water/Water.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"

@@ -29,6 +29,7 @@
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
 #include "render/effects/DamageEffect.h"
+#include "render/water/Water.h"
 
 #include <kv/win32/MessageBox.h>
 #include <kv/win32/Time.h>

@@ -34,6 +34,7 @@
 #include "physics/kinds/TankUnit.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/EffectPools.h"
+#include "render/water/Water.h"
 
 #include <kv/win32/MessageBox.h>
 
