@@ -21,6 +21,5 @@ void Absent::Delete(CDecalManager*) {}
 void Absent::ResetDamageEffect() {
     g_DamageEffect.MarkReset();
 }
-void Absent::ReleaseWater() {}
 void Absent::ReleaseRain() {}
 void Absent::ReleaseFlare() {}

@@ -19,9 +19,6 @@ CrosshairLock GetCrosshairLock() {
 }
 void ShotGlue::AddShot(const UnitShotRecord&) {}
 
-bool EffectGlue::GetWaterHeight(float*) {
-    return false;
-}
 bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {
     return false;
 }

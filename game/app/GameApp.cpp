@@ -32,10 +32,9 @@ float g_fTerrainDetailFactor = 1.0f;
 CVector3 g_vCameraPosition;
 CFrustum g_Frustum;
 // The physics glue's view of the frame: the detail factor of the zoom, the status toggle of Page
-// Down (which also hides the name tags), and the shadow switch the main pass keeps on.
+// Down (which also hides the name tags); the shadow switch is the level data's main-scene flag.
 float g_fLodScale = 1.0f;
 std::int16_t g_bShowHud = 1;
-std::int16_t g_bRenderShadows = 1;
 
 namespace {
 

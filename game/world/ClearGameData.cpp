@@ -18,6 +18,8 @@
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "render/effects/Effects.h"
+#include "game/services/GameRenderer.h"
+#include "render/water/Water.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
@@ -132,7 +134,7 @@ void ClearGameData() {
         *pp = nullptr;
     Absent::ResetRoundValues();
     Absent::DisableOptionControls();
-    Absent::ReleaseWater();
+    ReleaseWater(GetGameRenderer());
     Absent::ReleaseRain();
     Absent::ReleaseFlare();
     EmptyFromLast(g_Ladders, [](LadderInfo* p) { delete p; });

@@ -9,6 +9,7 @@
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/Light.h"
 #include "game/leveldata/Occlusion.h"
+#include "game/leveldata/WaterValues.h"
 
 #include <vector>
 
@@ -44,7 +45,5 @@ extern CSceneHirerachyTree* g_pSceneTree;
 // after a clear.
 extern CVector3 g_vSpecular;
 extern CVector3 g_vCameraLookAt;
-extern CVector3 g_vWaterShallowColor;  // (1, 1, 1) at start
-extern CVector3 g_vWaterDeepColor;     // (0, 20/255, 36/255) at start
 extern CVector3 g_vMapMin;
 extern CVector3 g_vMapMax;

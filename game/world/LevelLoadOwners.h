@@ -6,12 +6,9 @@
 // thread.
 namespace Absent {
 
-// The environment of a new terrain (InitWater, InitRain, LoadFlare).
-void InitWater();
+// The environment of a new terrain (InitRain, LoadFlare); the water is the water library's.
 void InitRain();
 void LoadFlare();
-// The water surface's height; false when the map has no water surface.
-[[nodiscard]] bool GetWaterHeight(float* pHeight);
 // The first-person models and the soldiers of the occupied room slots (CharData::AllocHandle; the
 // client's soldier owners, game/world/SoldierOwners.cpp, define it).
 void AllocCharacterHandles();

@@ -29,6 +29,7 @@
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
 #include "render/effects/DamageEffect.h"
+#include "render/water/Water.h"
 
 #include <kv/win32/MessageBox.h>
 #include <kv/win32/Time.h>
@@ -151,7 +152,7 @@ int16_t GenerateSceneHierachyTree() {
     if (g_pTerrain == nullptr) return -1;
     g_pSceneTree = new CSceneHirerachyTree();
     float fWater = 0.0f;
-    const bool bWater = g_bWaterEnable != 0 && Absent::GetWaterHeight(&fWater);
+    const bool bWater = g_bWaterEnable != 0 && GetWaterSurfaceHeight(&fWater);
     if (!bWater) fWater = 0.0f;
     InsertTerrainCells(*g_pSceneTree, g_pTerrain, *g_pTerrain, bWater, fWater);
     for (CTerrain* pLink : g_pTerrainLinks)

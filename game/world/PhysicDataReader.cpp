@@ -34,6 +34,7 @@
 #include "physics/kinds/TankUnit.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/EffectPools.h"
+#include "render/water/Water.h"
 
 #include <kv/win32/MessageBox.h>
 
@@ -308,7 +309,7 @@ int16_t ReadPhysicData() {
     (void)world.Init(GetGameRenderer(), g_pTextureManager);
     world.m_hWnd = g_hMainWnd;
     float fWaterHeight = 0.0f;
-    const bool bWater = Absent::GetWaterHeight(&fWaterHeight);
+    const bool bWater = GetWaterSurfaceHeight(&fWaterHeight);
     if (bWater) {
         world.m_bHasWater = 1;
         world.m_waterPlane = CPlane(0.0f, 1.0f, 0.0f, -(world.m_fScale * fWaterHeight));

@@ -8,6 +8,7 @@
 #include "engine/texture/TextureManager.h"
 #include "game/filecodes/FileCodeTable.h"
 #include "game/loading/LoadingLog.h"
+#include "render/water/Water.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/services/GameRenderer.h"
 #include "game/world/LevelContainers.h"
@@ -214,7 +215,7 @@ int16_t ReadTerrain(const char* szMapName) {
     LoadSkyBox(szMapName);
 
     LoadingLog("Read Environment Start");
-    Absent::InitWater();
+    (void)InitWater(GetGameRenderer(), g_pTextureManager);
     Absent::InitRain();
     Absent::LoadFlare();
     LoadingLog("Read Environment Done");

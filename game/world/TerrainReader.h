@@ -4,6 +4,7 @@
 // on the minimap; then the terrain with its textures, the mirrored copies around it, the sky box,
 // the environment cubes, the water, rain and flare, and the fog states. Loading thread, with the
 // Maps folder current.
+#include "game/leveldata/WaterValues.h"
 #include "game/world/MapFileSyntax.h"
 
 #include <atomic>
@@ -11,17 +12,6 @@
 
 class CRenderer;
 
-// Values the water and the fog passes read; they keep the last map's values until a later
-// "Init.dat" sets them again.
-extern std::int16_t g_bWaterEnable;  // 1 at start
-extern float g_fWaterHeightRatio;
-extern float g_fWaterStage1ScrollX;
-extern float g_fWaterStage1ScrollY;
-extern float g_fWaterStage2ScrollX;
-extern float g_fWaterStage2ScrollY;
-extern float g_fWaterTextureScale;
-extern float g_fFogNear;
-extern float g_fFogFar;
 
 // Grid limits checked before anything is made.
 inline constexpr int kMaxTerrainPatches = 64;  // patches along a side

@@ -13,6 +13,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/WorldToScreen.h"
 #include "engine/services/GameGlobals.h"
+#include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
 #include "models/part/PartModelBatch.h"
 #include "models/renderstate/SharedRenderStates.h"
@@ -271,7 +272,7 @@ std::int16_t Physic::Render(CRenderer* pDevice) {
             unit.SetLodLevel(SelectLodLevel(d, g_fLodScale));
         }
         const float fEyeDistance = std::sqrt(vEye.Subtract(vCentre).LengthSq());
-        if (g_bRenderShadows != 0 && IsShadowInRange(fEyeDistance) > 0)
+        if (g_bMainScenePass != 0 && IsShadowInRange(fEyeDistance) > 0)
             DrawShadow(device, unit, box, vCentre, light);
 
         const CVector3& ga = light.vGlobalAmbient;

@@ -22,8 +22,6 @@ class CShadowMap;
 extern float g_fSendStateInterval;
 // The level-of-detail distance factor: 1 at the normal field of view, larger when zoomed.
 extern float g_fLodScale;
-// Shadows are drawn in this pass; the reflection passes clear it while they draw.
-extern std::int16_t g_bRenderShadows;
 // The HUD and the name tags are shown (Page Down toggles it).
 extern std::int16_t g_bShowHud;
 

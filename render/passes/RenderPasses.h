@@ -56,7 +56,30 @@ void InvalidateRenderPasses();
 // RenderScreenEffectsAndUI, then depth testing on and blending and alpha test off.
 void RenderUI();
 
+// --- Water (the water library's objects) ---
+// The water of the scene: the shader way while the shader water exists and the option is on, else
+// the fixed-function surface; sets g_bUnderWater. Nothing while the map has no water.
+void RenderWater();
+// The frame's two target steps: the mirrored scene above the water and the fogged scene below it,
+// each only while the shader water exists. The frame function wraps each in its own scene.
+void RenderWaterReflectionTarget();
+void RenderWaterRefractionTarget();
+// --- end of water ---
+
 }  // namespace Render
+
+// --- Water targets ---
+// The scene drawn into either water target (the main-scene flag is 0 while it runs), and the two
+// target passes: nothing without the shader water or the target; no reflection under water.
+void RenderWaterTargetScene();
+void RenderWaterReflection();
+void RenderWaterRefraction();
+
+namespace Update {
+// The frame's occlusion update (the application's update passes), run again for the mirrored view.
+void UpdateOcclusion();
+}  // namespace Update
+// --- end of water targets ---
 
 // The decoration layer (no profile section).
 void RenderDecorations();

@@ -133,6 +133,7 @@ void RenderScene() {
 
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     RenderAlphaStaticObject();
+    RenderWater();
     RenderTrace();
     RenderCharEffect();
     RenderEffect();

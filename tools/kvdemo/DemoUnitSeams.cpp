@@ -15,7 +15,6 @@
 CChar* g_pLocalChar = nullptr;
 float g_fSendStateInterval = 0.2f;
 float g_fLodScale = 1.0f;
-std::int16_t g_bRenderShadows = 1;
 std::int16_t g_bShowHud = 1;
 
 CChar* CharData::GetChar(int nSlot) {

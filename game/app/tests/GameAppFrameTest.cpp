@@ -271,7 +271,7 @@ TEST_F(GameAppFrameTest, TheUnitsDetailFollowsTheZoomAndTheirNameTagsThePageDown
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
     EXPECT_EQ(g_fLodScale, 3.0f);
     EXPECT_EQ(g_bShowHud, 0);
-    EXPECT_EQ(g_bRenderShadows, 1);
+    EXPECT_EQ(g_bMainScenePass, 1);
     g_fTerrainDetailFactor = 1.0f;
     g_bShowStatus = 1;
     ASSERT_EQ(m_app.OnRenderFrame(), 0);

@@ -24,7 +24,7 @@ using world_test::WorldFixture;
 
 // The calls a clear makes whatever is loaded: the round values of the other owners.
 const std::vector<std::string> kRoundResets = {
-    "ResetDamageEffect", "ResetRoundValues",  "DisableOptionControls", "ReleaseWater",       "ReleaseRain",
+    "ResetDamageEffect", "ResetRoundValues",  "DisableOptionControls", "ReleaseRain",
     "ReleaseFlare",      "ResetSessionState", "ClearHudLists",         "ResetRespawnValues", "ClearEffects"};
 
 void ExpectLevelEmpty() {

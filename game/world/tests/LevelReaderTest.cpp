@@ -5,6 +5,7 @@
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
 #include "physics/unit/PhysicUnit.h"
+#include "render/water/Water.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/win32/Time.h>
@@ -94,8 +95,11 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     EXPECT_NE(g_pStaticObjectRenderer, nullptr);
     EXPECT_EQ(g_pCableManager, nullptr);  // no "Cable.dat"
     EXPECT_TRUE(g_Lights.empty());
+    // The minimal map leaves "Water.Enable" at its start value: the terrain reader makes the water,
+    // and the physics world's glue is reset with it.
+    EXPECT_NE(g_pWaterSurface, nullptr);
     EXPECT_EQ(level_fake::Calls(),
-              (std::vector<std::string>{"InitWater", "InitRain", "LoadFlare", "ResetUnitGlue 42 dry",
+              (std::vector<std::string>{"InitRain", "LoadFlare", "ResetUnitGlue 42 water",
                                         "CharData::AllocHandle"}));
     EXPECT_NE(g_LightGlowVertices, nullptr) << "the glow array is made with the level";
     const std::vector<std::string>& effects = session_fakes::Calls();

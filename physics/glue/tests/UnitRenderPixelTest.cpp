@@ -29,6 +29,7 @@
 #include "physics/glue/Tables.h"
 #include "physics/glue/UnitRender.h"
 #include "physics/glue/VehicleCamera.h"
+#include "game/leveldata/LevelFlags.h"
 #include "physics/glue/tests/fakes/FrameFakes.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "physics/unit/PhysicUnit.h"
@@ -173,7 +174,7 @@ TEST_F(GlUnitRender, TheDemoCarShowsTheSunsColour) {
     CPhysicUnit* pCar = AddCar();
     ASSERT_NE(pCar, nullptr);
     LookAt(*pCar);
-    g_bRenderShadows = 0;
+    g_bMainScenePass = 0;
     SetSun(CVector3(1.0f, 0.0f, 0.0f));
     const Hues red = CountHues(DrawFrame("car-red-sun"));
     EXPECT_EQ(g_UnitVisible[0], 1);
@@ -223,7 +224,7 @@ TEST_F(GlUnitRender, TheDemoCarsHullIsDrawnUprightOverItsBody) {
     ASSERT_NE(pCar, nullptr);
     // Settled on its wheels on the test ground, facing +z as it was placed.
     LookAt(*pCar);
-    g_bRenderShadows = 0;
+    g_bMainScenePass = 0;
     SetSun(CVector3(1.0f, 1.0f, 1.0f));
     for (int i = 0; i < 60; ++i) (void)DrawFrame("car-upright");
     const CPhysicUnitPart* pBody = pCar->GetBodyPart();
@@ -267,7 +268,7 @@ TEST_F(GlUnitRender, TheShadowMapTargetHoldsTheCarsSilhouette) {
     ASSERT_EQ(m_shadow.Create(&m_renderer, 128, 128), 1);
     ASSERT_NE(m_shadow.GetMainTarget(), nullptr);
     frame_fake::Get().pShadowMap = &m_shadow;
-    g_bRenderShadows = 1;
+    g_bMainScenePass = 1;
     SetSun(CVector3(1.0f, 1.0f, 1.0f));
 
     (void)DrawFrame("car-with-shadow");

@@ -201,9 +201,6 @@ void ResetRoundValues() {
 void DisableOptionControls() {
     Record("DisableOptionControls");
 }
-void ReleaseWater() {
-    Record("ReleaseWater");
-}
 void ReleaseRain() {
     Record("ReleaseRain");
 }

@@ -3,6 +3,7 @@
 #include "game/world/LevelLoadOwners.h"
 #include "game/world/UnitGlueLinks.h"
 #include "render/effects/EffectPools.h"
+#include "render/water/Water.h"
 
 #include <mutex>
 
@@ -24,8 +25,6 @@ public:
 CEffectPoolBase* const kUnitPools[] = {&g_FlameLickEffects,        &g_DustWindEffects,   &g_ShipSplashWaterEffects,
                                        &g_ShipShallowWaterEffects, &g_TraceEffects2,     &g_AfterBurnerEffects};
 std::vector<std::string> s_calls;
-bool s_bHasWater = false;
-float s_fWaterHeight = 0.0f;
 
 void Record(const std::string& call) {
     std::lock_guard<std::mutex> lock(s_lock);
@@ -42,31 +41,25 @@ std::vector<std::string> level_fake::Calls() {
 void level_fake::Reset() {
     std::lock_guard<std::mutex> lock(s_lock);
     s_calls.clear();
-    s_bHasWater = false;
-    s_fWaterHeight = 0.0f;
+    delete g_pWaterSurface;
+    g_pWaterSurface = nullptr;
     for (int n = 0; n < 6; ++n) kUnitPools[n]->Fill(&EffectOpsOf<CPooledStandIn>(), kPoolSizes[n], nullptr, nullptr);
 }
 
 void level_fake::SetWaterHeight(bool bHasWater, float fHeight) {
+    // A surface without a terrain: no buffers, only its height, which the loader reads.
     std::lock_guard<std::mutex> lock(s_lock);
-    s_bHasWater = bHasWater;
-    s_fWaterHeight = fHeight;
+    delete g_pWaterSurface;
+    g_pWaterSurface = bHasWater ? new CWaterSurface(nullptr, fHeight, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                                    CVector3(1.0f, 1.0f, 1.0f), CVector3())
+                                : nullptr;
 }
 
-void Absent::InitWater() {
-    Record("InitWater");
-}
 void Absent::InitRain() {
     Record("InitRain");
 }
 void Absent::LoadFlare() {
     Record("LoadFlare");
-}
-bool Absent::GetWaterHeight(float* pHeight) {
-    std::lock_guard<std::mutex> lock(s_lock);
-    if (!s_bHasWater) return false;
-    *pHeight = s_fWaterHeight;
-    return true;
 }
 void Absent::AllocCharacterHandles() {
     Record("CharData::AllocHandle");

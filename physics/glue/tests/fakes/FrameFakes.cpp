@@ -1,8 +1,9 @@
 #include "physics/glue/tests/fakes/FrameFakes.h"
 
+#include "game/leveldata/LevelFlags.h"
+
 float g_fSendStateInterval = 0.2f;
 float g_fLodScale = 1.0f;
-std::int16_t g_bRenderShadows = 1;
 std::int16_t g_bShowHud = 1;
 
 namespace {
@@ -18,7 +19,7 @@ void frame_fake::Reset() {
     s_frame = State();
     g_fSendStateInterval = 0.2f;
     g_fLodScale = 1.0f;
-    g_bRenderShadows = 1;
+    g_bMainScenePass = 1;
     g_bShowHud = 1;
 }
 

@@ -1,0 +1,228 @@
+// The two water targets the frame fills after the scene: the mirrored scene above the water and
+// the fogged scene below it.
+#include <kv/d3d8/D3D8.h>
+
+#include "Collision/scene/SceneHirerachyTree.h"
+#include "engine/camera/Camera.h"
+#include "engine/math/Frustum.h"
+#include "engine/math/Matrix4.h"
+#include "engine/profiler/ProfilerScope.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
+#include "engine/services/GameGlobals.h"
+#include "game/leveldata/LevelDrawables.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/WaterValues.h"
+#include "game/options/GameOption.h"
+#include "game/services/GameRenderer.h"
+#include "render/passes/RenderPasses.h"
+#include "render/water/Water.h"
+
+namespace {
+
+constexpr const char* kReflectionLabel = "Render::RenderWaterReflectionTarget";
+constexpr const char* kRefractionLabel = "Render::RenderWaterRefractionTarget";
+constexpr float kWaterFogDepth = 350.0f;
+constexpr float kUnderWaterFogEndOfTargets = 750.0f;
+
+float WaterHeightNow() {
+    float h = 0.0f;
+    (void)GetWaterSurfaceHeight(&h);
+    return h;
+}
+
+float WaterTargetFogEnd() {
+    if (g_bUnderWater != 0) return kUnderWaterFogEndOfTargets;
+    const float fDetail = g_Option.m_nWorldDetail == 0 ? 0.5f : g_Option.m_nWorldDetail == 1 ? 0.75f : 1.0f;
+    return g_fFogFar * fDetail;
+}
+
+DWORD FloatBitsOf(float f) {
+    DWORD d = 0;
+    static_assert(sizeof d == sizeof f);
+    __builtin_memcpy(&d, &f, sizeof d);
+    return d;
+}
+
+void SetWaterStageModulate(CRenderer& r, DWORD dwStage) {
+    (void)r.SetTextureStageState(dwStage, D3DTSS_TEXCOORDINDEX, dwStage);
+    (void)r.SetTextureStageState(dwStage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    RenderPass::SetModulateStage(r, dwStage);
+}
+
+// Keeps the current colour target and depth surface and puts the water target with the water
+// depth surface in their place; false (nothing changed) when any of them is missing.
+struct WaterTargetSwap {
+    CSurface keptTarget;
+    CSurface keptDepth;
+    CSurface target;
+    bool bSet = false;
+
+    bool Begin(CRenderer& r, CTexture* pTexture) {
+        if (pTexture == nullptr || g_pWaterDepthSurface == nullptr) return false;
+        if (FAILED(pTexture->GetSurfaceLevel(0, &target))) return false;
+        (void)r.GetRenderTarget(&keptTarget);
+        (void)r.GetDepthStencilSurface(&keptDepth);
+        if (FAILED(r.SetRenderTarget(&target, g_pWaterDepthSurface))) return false;
+        bSet = true;
+        return true;
+    }
+    void End(CRenderer& r) {
+        if (bSet) (void)r.SetRenderTarget(&keptTarget, &keptDepth);
+        bSet = false;
+    }
+};
+
+}  // namespace
+
+void RenderWaterTargetScene() {
+    CRenderer* pRenderer = GetGameRenderer();
+    if (pRenderer == nullptr) return;
+    CRenderer& r = *pRenderer;
+    g_bMainScenePass = 0;
+    RenderPass::SetOpaqueBlendStates(r);
+    (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    for (DWORD s = 0; s < 2; ++s) {
+        (void)r.SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        (void)r.SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        (void)r.SetTextureStageState(s, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+        (void)r.SetTextureStageState(s, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        (void)r.SetTextureStageState(s, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+    }
+    (void)r.SetRenderState(D3DRS_TEXTUREFACTOR,
+                           RenderPass::PackOpaqueColour(g_vGlobalAmbient.x, g_vGlobalAmbient.y, g_vGlobalAmbient.z));
+    if (g_bUnderWater != 0) {
+        Render::RenderSky();
+        (void)r.SetRenderState(D3DRS_FOGSTART, FloatBitsOf(g_fFogNear));
+        (void)r.SetRenderState(D3DRS_FOGEND, FloatBitsOf(WaterTargetFogEnd()));
+        (void)r.SetRenderState(D3DRS_FOGCOLOR,
+                               RenderPass::PackOpaqueColour(g_vFogColor.x, g_vFogColor.y, g_vFogColor.z));
+    }
+    Render::RenderTerrain();
+    Render::RenderStaticObject();
+    (void)r.SetTexture(0, nullptr);
+    (void)r.SetTexture(1, nullptr);
+    (void)r.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    // The cable, unit and soldier passes join here as the pass sequence gains them.
+    (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    (void)r.SetRenderState(D3DRS_LIGHTING, TRUE);
+
+    (void)r.SetRenderState(D3DRS_LIGHTING, FALSE);
+    const CMatrix4 identity = CMatrix4::Identity();
+    (void)r.SetTransform(D3DTS_WORLD, &identity);
+    SetWaterStageModulate(r, 0);
+    SetWaterStageModulate(r, 1);
+    (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    (void)r.SetRenderState(D3DRS_FOGENABLE, FALSE);
+    (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    g_bMainScenePass = 1;
+}
+
+void RenderWaterReflection() {
+    CRenderer* pRenderer = GetGameRenderer();
+    if (pRenderer == nullptr || g_pWaterShader == nullptr || g_pWaterReflectionTexture == nullptr ||
+        g_bUnderWater != 0)
+        return;
+    CRenderer& r = *pRenderer;
+    WaterTargetSwap swap;
+    if (!swap.Begin(r, g_pWaterReflectionTexture)) return;
+    const float h = WaterHeightNow();
+    (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
+                  RenderPass::PackOpaqueColour(g_vWaterShallowColor.x, g_vWaterShallowColor.y, g_vWaterShallowColor.z) &
+                      0x00FFFFFFu,
+                  1.0f, 0);
+    const CMatrix4 keptView = r.m_matView;
+    CMatrix4 mirror = CMatrix4::Identity();
+    mirror.m[1][1] = -1.0f;
+    mirror.m[3][1] = 2.0f * h;
+    const CMatrix4 mirroredView = mirror.Multiply(keptView);
+    g_Frustum.Build(mirroredView, r.m_matProj);
+    Update::UpdateOcclusion();
+    if (g_pSceneTree != nullptr) g_pSceneTree->FrustumTest(g_Frustum.planes);
+    const float plane[4] = {0.0f, 1.0f, 0.0f, -h};
+    (void)r.SetClipPlane(0, plane);
+    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+    r.m_bMirror = true;
+    r.m_matView = mirroredView;
+    (void)r.SetTransform(D3DTS_VIEW, &mirroredView);
+    const CMatrix4 identity = CMatrix4::Identity();
+    (void)r.SetTransform(D3DTS_WORLD, &identity);
+
+    RenderWaterTargetScene();
+
+    r.m_bMirror = false;
+    swap.End(r);
+    r.m_matView = keptView;
+    (void)r.SetTransform(D3DTS_VIEW, &keptView);
+    g_Frustum.Build(keptView, r.m_matProj);
+    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+}
+
+void RenderWaterRefraction() {
+    CRenderer* pRenderer = GetGameRenderer();
+    if (pRenderer == nullptr || g_pWaterShader == nullptr || g_pWaterRefractionTexture == nullptr) return;
+    CRenderer& r = *pRenderer;
+    WaterTargetSwap swap;
+    if (!swap.Begin(r, g_pWaterRefractionTexture)) return;
+    const float h = WaterHeightNow();
+    (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
+                  RenderPass::PackOpaqueColour(g_vWaterDeepColor.x, g_vWaterDeepColor.y, g_vWaterDeepColor.z), 1.0f,
+                  0);
+    float plane[4] = {0.0f, -1.0f, 0.0f, h};
+    if (g_bUnderWater != 0) {
+        plane[1] = 1.0f;
+        plane[3] = 5.0f - h;
+    }
+    (void)r.SetClipPlane(0, plane);
+    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+    const CMatrix4 identity = CMatrix4::Identity();
+    (void)r.SetTransform(D3DTS_WORLD, &identity);
+
+    // Stage 3: u = (h - y) / 350 from the camera-space position taken back to the world.
+    CMatrix4 depth;
+    for (auto& row : depth.m)
+        for (float& f : row) f = 0.0f;
+    depth.m[1][0] = -1.0f / kWaterFogDepth;
+    depth.m[3][0] = h / kWaterFogDepth;
+    const CMatrix4 toDepth = r.m_matView.Inverse().Multiply(depth);
+    (void)r.SetTransform(D3DTS_TEXTURE3, &toDepth);
+    (void)r.SetTextureStageState(3, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    (void)r.SetTextureStageState(3, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+    (void)r.SetTextureStageState(3, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(3, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    (void)r.SetTextureStageState(3, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
+    (void)r.SetTextureStageState(3, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(3, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    (void)r.SetTextureStageState(3, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    (void)r.SetTextureStageState(3, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    (void)r.SetRenderState(D3DRS_FOGENABLE, FALSE);
+    (void)r.SetTexture(3, g_pWaterDepthRamp);
+
+    RenderWaterTargetScene();
+
+    (void)r.SetTexture(3, nullptr);
+    SetWaterStageModulate(r, 3);
+    (void)r.SetTextureStageState(3, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    (void)r.SetTextureStageState(3, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+    swap.End(r);
+}
+
+namespace Render {
+
+void RenderWaterReflectionTarget() {
+    if (g_pWaterShader == nullptr) return;
+    CProfilerScope profile(kReflectionLabel);
+    RenderWaterReflection();
+}
+
+void RenderWaterRefractionTarget() {
+    if (g_pWaterShader == nullptr) return;
+    CProfilerScope profile(kRefractionLabel);
+    RenderWaterRefraction();
+}
+
+}  // namespace Render
