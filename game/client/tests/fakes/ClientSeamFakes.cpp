@@ -66,6 +66,9 @@ int GUI::RenderAll(CRenderer*) {
 CGUIWindow* GUI::GetVisibleWindows(std::vector<CGUIWindow*>&) {
     return nullptr;
 }
+int GUI::ListVisibleWindowIds(int*, int) {
+    return 0;
+}
 int GUI::LoadTexture(CRenderer*, const char*) {
     return -1;
 }
