@@ -345,12 +345,14 @@ void CGameApp::UpdateAfterFrame() {
         if (bAlphaAfter) (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         (void)EndScene();
     };
-    if (g_bWaterEnable && Absent::HasWaterReflectionTarget() && Absent::IsWaterReflectionOn())
+    // The water targets while the map has water, the target exists and the shader water is on.
+    const bool bWaterShader = g_bWaterEnable != 0 && g_Option.m_nWaterEffect != 0;
+    if (bWaterShader && AppLinks::HasWaterReflectionTarget())
         renderTarget(&Render::RenderWaterReflectionTarget, true);
     if (Absent::IsRainReflectionOn()) renderTarget(&Render::RenderRainReflectionTarget, false);
     Update::UpdateOcclusion();
     if (IsLevelLoaded() && Absent::HasSceneTree()) Absent::SceneTreeFrustumTest(g_Frustum);
-    if (g_bWaterEnable && Absent::HasWaterRefractionTarget() && Absent::IsWaterReflectionOn())
+    if (bWaterShader && AppLinks::HasWaterRefractionTarget())
         renderTarget(&Render::RenderWaterRefractionTarget, true);
     if (IsLevelLoaded()) {
         {

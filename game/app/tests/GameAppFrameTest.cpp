@@ -147,12 +147,39 @@ TEST_F(GameAppFrameTest, WithoutALevelOnlyTheClientOcclusionTargetsAndMusicRun) 
     g_bWaterEnable = true;
     app_fake::Get().bWaterReflectionTarget = true;
     app_fake::Get().bWaterRefractionTarget = true;
-    app_fake::Get().bWaterReflectionOn = true;
+    g_Option.m_nWaterEffect = 1;
     app_fake::Get().bRainReflectionOn = true;
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
     EXPECT_EQ(Passes(app_fake::Calls()),
               (Calls{"UpdateClient", "RenderWaterReflectionTarget", "RenderRainReflectionTarget",
                      "UpdateOcclusion", "RenderWaterRefractionTarget", "UpdateBGM"}));
+}
+
+TEST_F(GameAppFrameTest, EachWaterTargetNeedsTheMapsWaterItsTargetAndTheShaderWaterOption) {
+    const struct {
+        const char* szCase;
+        bool bMapWater, bReflection, bRefraction, bOption;
+        Calls expected;
+    } cases[] = {
+        {"all on", true, true, true, true,
+         {"UpdateClient", "RenderWaterReflectionTarget", "UpdateOcclusion", "RenderWaterRefractionTarget",
+          "UpdateBGM"}},
+        {"no water on the map", false, true, true, true, {"UpdateClient", "UpdateOcclusion", "UpdateBGM"}},
+        {"shader water off", true, true, true, false, {"UpdateClient", "UpdateOcclusion", "UpdateBGM"}},
+        {"no reflection target", true, false, true, true,
+         {"UpdateClient", "UpdateOcclusion", "RenderWaterRefractionTarget", "UpdateBGM"}},
+        {"no refraction target", true, true, false, true,
+         {"UpdateClient", "RenderWaterReflectionTarget", "UpdateOcclusion", "UpdateBGM"}},
+    };
+    for (const auto& c : cases) {
+        app_fake::ClearCalls();
+        g_bWaterEnable = c.bMapWater ? 1 : 0;
+        app_fake::Get().bWaterReflectionTarget = c.bReflection;
+        app_fake::Get().bWaterRefractionTarget = c.bRefraction;
+        g_Option.m_nWaterEffect = c.bOption ? 1 : 0;
+        ASSERT_EQ(m_app.OnRenderFrame(), 0) << c.szCase;
+        EXPECT_EQ(Passes(app_fake::Calls()), c.expected) << c.szCase;
+    }
 }
 
 TEST_F(GameAppFrameTest, WithALevelEveryPassRunsInItsFixedOrder) {
