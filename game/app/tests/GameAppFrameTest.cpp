@@ -24,6 +24,7 @@
 #include "game/app/tests/fakes/AppOwnersFake.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
+#include "models/renderstate/SharedRenderStates.h"
 #include "physics/services/GlueFrame.h"
 #include "soldier/chars/SoldierList.h"
 
@@ -137,6 +138,19 @@ protected:
     CGameApp m_app;
     std::vector<std::string> m_messages;
 };
+
+// The device objects store the device's capabilities for the passes and models, with vertex
+// blending taken away.
+TEST_F(GameAppFrameTest, TheDeviceObjectsStoreTheSharedCapabilitiesWithoutVertexBlending) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_app.m_pd3dDevice->GetDeviceCaps(&caps), D3D_OK);
+    ASSERT_NE(caps.MaxSimultaneousTextures, 0u);
+    EXPECT_EQ(GetVertexShaderVersion(), caps.VertexShaderVersion);
+    EXPECT_EQ(GetPixelShaderVersion(), caps.PixelShaderVersion);
+    EXPECT_EQ(GetMaxSimultaneousTextures(), caps.MaxSimultaneousTextures);
+    EXPECT_EQ(GetMaxActiveLights(), caps.MaxActiveLights);
+    EXPECT_EQ(GetMaxVertexBlendMatrices(), 0u);
+}
 
 TEST_F(GameAppFrameTest, WithoutALevelOnlyTheClientOcclusionTargetsAndMusicRun) {
     ASSERT_EQ(m_app.OnRenderFrame(), 0);

@@ -356,7 +356,7 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     const CVector3 basin(kvcontent::kDemoMapBasinCentre[0] + 32.0f, kvcontent::kDemoMapWaterHeight,
                          kvcontent::kDemoMapBasinCentre[1]);
     ASSERT_TRUE(PixelOf(viewProjection, basin, &bx, &by));
-    ASSERT_TRUE(PixelOf(viewProjection, CVector3(600.0f, 0.0f, 380.0f), &gx, &gy));
+    ASSERT_TRUE(PixelOf(viewProjection, CVector3(560.0f, 0.0f, 470.0f), &gx, &gy));
     const std::size_t nBasin = by * kWidth + bx;
     const std::size_t nGround = gy * kWidth + gx;
     EXPECT_GT(ChannelDistance(fixed[nBasin], dry[nBasin]), 24) << std::hex << fixed[nBasin] << " " << dry[nBasin];

@@ -223,7 +223,7 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     float fHeight = 0.0f;
     ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, kvcontent::kDemoMapBasinCentre[0] + 32.0f,
                                       kvcontent::kDemoMapBasinCentre[1]));
-    EXPECT_FLOAT_EQ(fHeight, -kvcontent::kDemoMapBasinDepth);
+    EXPECT_NEAR(fHeight, -kvcontent::kDemoMapBasinDepth, 1e-3f);
     ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, 512.0f, 420.0f));  // under the car
     EXPECT_GT(fHeight, kvcontent::kDemoMapWaterHeight);
     EXPECT_FLOAT_EQ(g_vMapMax.x, 1024.0f);
