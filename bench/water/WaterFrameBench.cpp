@@ -5,7 +5,8 @@
 // and Render::RenderWaterRefractionTarget, each drawing the terrain again) and the scene pass with
 // the shader water; the raw work is the same scene pass with the map's water switched off. The
 // "ratio" counter is the water frame's time over the dry frame's; "fixed_ratio" is the same for the
-// fixed-function water (no targets).
+// fixed-function water (no targets); the three frames' times in microseconds stand beside them. On
+// the recording device the two 512 x 512 target clears weigh most in the water frame.
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 #include <kv/testing/TempInstallTree.h>
@@ -32,6 +33,8 @@
 #include "models/terrain/Terrain.h"
 #include "render/passes/RenderPasses.h"
 #include "render/water/Water.h"
+#include "soldier/chars/SoldierList.h"
+#include "soldier/services/LocalControlValues.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/TerrainWriter.h"
@@ -151,12 +154,23 @@ void BM_WaterFrameOverDryFrameRatio(benchmark::State& state) {
         dry += Clock::now() - t0;
         level.ClearLog();
     }
+    const auto perFrameUs = [&state](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["shader_us"] = perFrameUs(shader);
+    state.counters["fixed_us"] = perFrameUs(fixed);
+    state.counters["dry_us"] = perFrameUs(dry);
     state.counters["ratio"] = static_cast<double>(shader.count()) / static_cast<double>(dry.count());
     state.counters["fixed_ratio"] = static_cast<double>(fixed.count()) / static_cast<double>(dry.count());
 }
 BENCHMARK(BM_WaterFrameOverDryFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
+
+// No soldier is drawn: the list is empty, there is no own soldier and no zoom.
+CChar* g_pLocalChar = nullptr;
+bool g_bZoomed = false;
+float g_fFieldOfView = 60.0f;
 
 CRenderer* GetGameRenderer() {
     return s_pWaterBenchRenderer;

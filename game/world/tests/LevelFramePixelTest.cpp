@@ -137,6 +137,20 @@ D3DCOLOR ColourOf(const CVector3& v) {
     return 0xFF000000u | channel(v.x) << 16 | channel(v.y) << 8 | channel(v.z);
 }
 
+// The view and projection of a frame, and the fog the loader switched on with the distances and
+// colour the frame sets from the map; depth testing and writing on.
+void SetFrameView(CGameApp& app, const CMatrix4& view, const CMatrix4& projection) {
+    app.m_matView = view;
+    app.m_matProj = projection;
+    (void)app.SetTransform(D3DTS_VIEW, &view);
+    (void)app.SetTransform(D3DTS_PROJECTION, &projection);
+    (void)app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
+    (void)app.SetRenderState(D3DRS_FOGEND, FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
+    (void)app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
+    (void)app.SetRenderState(D3DRS_ZENABLE, TRUE);
+    (void)app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+}
+
 // Every cell of a terrain and its copies drawn, at the levels the camera plane gives them.
 void ShowAllCells(CTerrain& terrain, const CPlane& cameraPlane) {
     for (auto& patch : terrain.patches)
@@ -181,17 +195,7 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     CStaticObjectRenderer* const pStatics = g_pStaticObjectRenderer;
     ASSERT_NE(pStatics, nullptr);
     const auto drawScene = [&](bool bObjects) {
-        m_app.m_matView = view;
-        m_app.m_matProj = projection;
-        (void)m_app.SetTransform(D3DTS_VIEW, &view);
-        (void)m_app.SetTransform(D3DTS_PROJECTION, &projection);
-        // The fog the loader switched on, with the distances and colour the frame sets from the map.
-        (void)m_app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
-        (void)m_app.SetRenderState(D3DRS_FOGEND,
-                                   FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
-        (void)m_app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
-        (void)m_app.SetRenderState(D3DRS_ZENABLE, TRUE);
-        (void)m_app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        SetFrameView(m_app, view, projection);
         g_pStaticObjectRenderer = bObjects ? pStatics : nullptr;
         Render::RenderScene();
         g_pStaticObjectRenderer = pStatics;
@@ -305,20 +309,11 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     // The frame's matrices, fog and the scene tree's query for this view (the water draws over
     // the patches of the visible list).
     const auto setView = [&](const CMatrix4& v, const CMatrix4& p) {
-        m_app.m_matView = v;
-        m_app.m_matProj = p;
-        (void)m_app.SetTransform(D3DTS_VIEW, &v);
-        (void)m_app.SetTransform(D3DTS_PROJECTION, &p);
+        SetFrameView(m_app, v, p);
         g_Frustum.Build(v, p);
         g_pSceneTree->FrustumTest(g_Frustum.planes);
         const CVector3 forward(v.m[0][2], v.m[1][2], v.m[2][2]);
         ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(camera.m_vEye)));
-        (void)m_app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
-        (void)m_app.SetRenderState(D3DRS_FOGEND,
-                                   FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
-        (void)m_app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
-        (void)m_app.SetRenderState(D3DRS_ZENABLE, TRUE);
-        (void)m_app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     };
     // The two water targets as the frame function fills them, each in a scene of its own.
     const auto fillTargets = [&] {
