@@ -1,6 +1,6 @@
 #pragma once
 // Calls the application object, its update passes and the game keys make into owners that are not
-// in this tree yet: the render passes and post-processing, water and rain, the effects, the
+// in this tree yet: the render passes and post-processing, rain, the effects, the
 // soldiers and their cameras, the heads-up display and the screens, decorations and flag prefabs,
 // the physics glue's units and the request sender's game commands. Each keeps the name its owner gives it;
 // what has no name of its own stands in the namespace Absent. The owners define them when they land; until
@@ -57,12 +57,7 @@ void SendLeaveCommand(int nUnit, const int values[4]);
 // The lock-on warning event 200 to one rider.
 void SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3& vPosition);
 
-// Water and rain of the render passes; the option switches of the option record that the
-// reflections use.
-bool HasWaterReflectionTarget();
-bool HasWaterRefractionTarget();
-bool IsWaterEnabled();
-bool IsWaterReflectionOn();
+// Rain of the render passes; the option switches of the option record that its reflection uses.
 bool IsRainReflectionOn();
 bool IsRainOn();
 // The scene tree's frustum test with the camera frustum, and its occluder list refilled.
@@ -203,9 +198,7 @@ void RenderBackground();
 void RenderCrossHair();
 void RenderControlPoints();
 void RenderEngageGauges();
-void RenderWaterReflectionTarget();
 void RenderRainReflectionTarget();
-void RenderWaterRefractionTarget();
 // One complete frame drawn for a screenshot, before the render target is read.
 void RenderScreenShotFrame();
 }  // namespace Render

@@ -20,6 +20,7 @@
 #include "game/options/GameOption.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
+#include "models/renderstate/SharedRenderStates.h"
 #include "physics/services/GlueFrame.h"
 #include "render/effects/Effects.h"
 #include "soldier/chars/Char.h"
@@ -91,6 +92,12 @@ HRESULT CGameApp::OnInitApp() {
 
 HRESULT CGameApp::OnCreateDeviceObjects() {
     if (m_pd3dDevice) (void)m_pd3dDevice->GetDeviceCaps(&m_d3dCaps);
+    // The shared capabilities the passes and models read (texture stages, lights, the shader
+    // versions the water and the post-processing need); no vertex blending, so the models skin in
+    // software.
+    D3DCAPS8 shared = m_d3dCaps;
+    shared.MaxVertexBlendMatrices = 0;
+    (void)StoreDeviceCaps(&shared);
     delete m_pTextureManager;
     delete m_pClanMarkManager;
     m_pTextureManager = CreateTextureManager();
@@ -345,12 +352,14 @@ void CGameApp::UpdateAfterFrame() {
         if (bAlphaAfter) (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         (void)EndScene();
     };
-    if (g_bWaterEnable && Absent::HasWaterReflectionTarget() && Absent::IsWaterReflectionOn())
+    // The water targets while the map has water, the target exists and the shader water is on.
+    const bool bWaterShader = g_bWaterEnable != 0 && g_Option.m_nWaterEffect != 0;
+    if (bWaterShader && AppLinks::HasWaterReflectionTarget())
         renderTarget(&Render::RenderWaterReflectionTarget, true);
     if (Absent::IsRainReflectionOn()) renderTarget(&Render::RenderRainReflectionTarget, false);
     Update::UpdateOcclusion();
     if (IsLevelLoaded() && Absent::HasSceneTree()) Absent::SceneTreeFrustumTest(g_Frustum);
-    if (g_bWaterEnable && Absent::HasWaterRefractionTarget() && Absent::IsWaterReflectionOn())
+    if (bWaterShader && AppLinks::HasWaterRefractionTarget())
         renderTarget(&Render::RenderWaterRefractionTarget, true);
     if (IsLevelLoaded()) {
         {

@@ -134,18 +134,6 @@ void Absent::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nIt
     Record("SendLockOnEvent " + std::to_string(nRiderSlot) + " " + std::to_string(nMode) + " " +
            std::to_string(nWeaponKind) + " " + std::to_string(nItem));
 }
-bool Absent::HasWaterReflectionTarget() {
-    return s_settings.bWaterReflectionTarget;
-}
-bool Absent::HasWaterRefractionTarget() {
-    return s_settings.bWaterRefractionTarget;
-}
-bool Absent::IsWaterEnabled() {
-    return g_bWaterEnable;
-}
-bool Absent::IsWaterReflectionOn() {
-    return s_settings.bWaterReflectionOn;
-}
 bool Absent::IsRainReflectionOn() {
     return s_settings.bRainReflectionOn;
 }
@@ -282,9 +270,11 @@ KV_RECORDING_CALL(Render, RenderScene)
 KV_RECORDING_CALL(Render, RenderCrossHair)
 KV_RECORDING_CALL(Render, RenderControlPoints)
 KV_RECORDING_CALL(Render, RenderEngageGauges)
+#ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderWaterReflectionTarget)
-KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
 KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
+#endif
+KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
 KV_RECORDING_CALL(Render, RenderScreenShotFrame)
 KV_RECORDING_CALL(PostProcess, UpdateFocus)
 KV_RECORDING_CALL(PostProcess, SaveBackBuffer)
