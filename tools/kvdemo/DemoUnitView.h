@@ -53,6 +53,10 @@ public:
     void SetCameraMode(int nMode);
     [[nodiscard]] int UnitCount() const { return static_cast<int>(m_units.size()); }
     [[nodiscard]] int FramesDrawn() const { return m_nFramesDrawn; }
+    // The unit the rider sits in, null before the units are made.
+    [[nodiscard]] CPhysicUnit* RiddenUnit() const {
+        return m_nRidden >= 0 && m_nRidden < UnitCount() ? m_units[static_cast<std::size_t>(m_nRidden)] : nullptr;
+    }
 
     CCamera m_camera;
 

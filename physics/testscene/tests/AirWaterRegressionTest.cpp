@@ -175,9 +175,9 @@ TEST_F(AirWaterRegression, AeroplaneHoldsStillOnThePadAndRollsPastSixteen) {
         << "the body model has the gear";
     const testscene::UnitReport rolled = Report();
     EXPECT_GT(rolled.position.z - idle.position.z, 1.0f) << "forward, along its heading";
-    ExpectCheckpoints(checkpoints, {{511.99f, 1.60f, 511.86f, -0.09f},
-                                    {512.00f, 1.60f, 511.83f, -0.11f},
-                                    {512.00f, 1.60f, 511.80f, -0.24f}});
+    ExpectCheckpoints(checkpoints, {{511.99f, 39.61f, 511.87f, 0.01f},
+                                    {511.99f, 39.61f, 511.85f, 0.05f},
+                                    {511.98f, 39.61f, 511.83f, 0.07f}});
 }
 
 // Started 600 units up at speed 200 with the engine at its cruise setting, the aeroplane flies 300
@@ -206,11 +206,11 @@ TEST_F(AirWaterRegression, AeroplaneCruisesHandsOffRaisesItsGearAndClimbs) {
     Run(50, Keys("", 0, 8), &checkpoints);  // the mouse pulled back
     Run(150, Keys(""), &checkpoints);
     EXPECT_GT(Report().position.y, fLevel + 20.0f) << "the elevator lifts the nose";
-    ExpectCheckpoints(checkpoints, {{1024.00f, 602.13f, 1371.28f, 0.00f},
-                                    {1024.00f, 602.80f, 2679.20f, 0.00f},
-                                    {1024.00f, 604.21f, 3987.26f, 0.00f},
-                                    {1024.00f, 621.84f, 5300.88f, 0.00f},
-                                    {1024.00f, 660.12f, 6610.94f, 0.00f}});
+    ExpectCheckpoints(checkpoints, {{1024.00f, 640.05f, 1371.25f, 0.00f},
+                                    {1024.00f, 640.53f, 2679.15f, 0.00f},
+                                    {1024.00f, 641.65f, 3987.21f, 0.00f},
+                                    {1024.00f, 648.10f, 5297.46f, 0.00f},
+                                    {1024.00f, 763.76f, 6631.08f, 0.00f}});
 }
 
 // Placed in the basin the boat settles on its floaters (its vertical speed below 0.01 rigid-body

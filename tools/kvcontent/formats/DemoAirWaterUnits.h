@@ -56,6 +56,9 @@ inline constexpr float kDemoHeliMaxCollective = 1.5f;
 inline constexpr float kDemoHeliCollectiveRate = 0.5f;    // per second on W and S
 inline constexpr float kDemoHeliCollectiveReturn = 1.0f;  // per second towards 1 (or 0 unmanned)
 inline constexpr float kDemoHeliAirDrag = 12.0f;
+// The aeroplane's sizes over those of its first tuning (its mass stayed): a fuselage about 230
+// game units long under wings about 280 across.
+inline constexpr float kDemoPlaneScale = 20.0f;
 // The demo aeroplane's engine value that holds its cruise speed of 200.
 inline constexpr float kDemoPlaneCruiseThrust = 95.7f;
 inline constexpr float kDemoBoatFloaterRadius = 0.05f;

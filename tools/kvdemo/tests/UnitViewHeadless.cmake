@@ -31,6 +31,28 @@ if(NOT rc EQUAL 0 OR NOT err MATCHES "riding TANK_DemoTank" OR NOT err MATCHES "
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --units --ride 2 --camera 0 ended with ${rc}:\n${err}")
 endif()
+# A drive script plays as the user's keys: W for a second and a half drives the car forward (+z)
+# from its start at z 512; a script that does not parse is refused with the usage status.
+file(WRITE ${WORK}/drive.txt "90 W\n")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --units --frames 120 --script ${WORK}/drive.txt
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+string(REGEX MATCH "the script has ended: the ridden unit at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)" said "${err}")
+if(NOT rc EQUAL 0 OR NOT said OR CMAKE_MATCH_3 LESS 600)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --units --script (90 frames of W) ended with ${rc}, the car not driven:\n${err}")
+endif()
+file(WRITE ${WORK}/bad.txt "90 Q\n")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --script ${WORK}/bad.txt
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "cannot be read")
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --units with a bad script ended with ${rc}:\n${err}")
+endif()
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --ride 8
     WORKING_DIRECTORY ${WORK}/System
