@@ -1,5 +1,6 @@
 #include "tools/kvdemo/DemoUnitView.h"
 
+#include <kv/fs/Path.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
@@ -8,9 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <optional>
-#include <sstream>
+#include <system_error>
 
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
@@ -89,13 +90,13 @@ private:
     bool m_bEnded = false;
 };
 
-// Reads and parses the script file at the native path; false, logged, when it cannot.
+// Reads and parses the script file at the native path, relative to where the program was started;
+// false, logged, when it cannot.
 bool ReadKeyScript(const std::string& strPath, std::vector<testscene::DriveScriptRow>& rows, FILE* pLog) {
-    std::ifstream in(strPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::error_code ec;
+    const std::string strWindows = platform::fs::NativeToWindows(std::filesystem::absolute(strPath, ec).string());
     std::string strError;
-    if (!in || !testscene::ParseDriveScript(text.str(), rows, strError)) {
+    if (!testscene::ReadDriveScriptFile(strWindows.c_str(), rows, strError)) {
         std::fprintf(pLog, "kvdemo: the script %s cannot be read: %s\n", strPath.c_str(), strError.c_str());
         return false;
     }

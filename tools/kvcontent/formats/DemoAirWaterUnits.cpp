@@ -170,6 +170,10 @@ constexpr std::array<Float3, 3> kPushForward = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1
 constexpr std::array<Float3, 3> kLevelSurface = {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
 // Axes of an upright fin: its normal across the body, its flap turning about up.
 constexpr std::array<Float3, 3> kUprightFin = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+// Axes of an upright blade under water whose third axis runs along the hull: the airfoil table
+// gives it its least drag and no lift while the water runs along it, and lift across the hull
+// (thin-section at first) as the blade turns about up or the hull slips sideways.
+constexpr std::array<Float3, 3> kLengthwiseBlade = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
 // A wing's axes with its normal leaning back from up by 30 degrees: level flight meets the
 // surface at 60 degrees between normal and wind, where the table's lift falls as the angle grows,
 // so a sinking or nose-up aircraft gets more lift and a climbing one less.
@@ -467,44 +471,59 @@ AseSceneDesc MakeDemoHeliInfoAse() {
     return InfoAse("kv_car_demo.dds", {{"HEL_DemoHeli_Rotor", HeliP(0, 1.0f, 0), kLevelSurface}});
 }
 
+namespace {
+
+// A point of the boat's meshes from the sizes of its first tuning.
+Float3 BoatP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoBoatScale, fUp * kDemoBoatScale, fForward * kDemoBoatScale);
+}
+
+}  // namespace
+
 PhyPartSetRecord DemoBoatPartSet() {
+    constexpr float k = kDemoBoatScale;
     PhyPartSetRecord set;
     PhyGeomRecord hull;
     hull.strName = "BOAT_DemoBoat_Hull";
     hull.nKind = 4;
-    hull.size = {0.08f, 0.5f, 0.2f};  // up, forward, across in the body frame
+    hull.size = {0.08f * k, 0.5f * k, 0.2f * k};  // up, forward, across in the body frame
     set.meshes.push_back({"BOAT_DemoBoat_Body_Mesh", {hull}, std::nullopt});
     PhyPartRecord body = Part("BOAT_DemoBoat_Body", "BOAT_DemoBoat_Body.ASE", kDemoBoatBodyMass, 0);
-    body.matrix = BodyRest(0.04f);
+    body.matrix = BodyRest(0.04f * k);
     set.parts.push_back(body);
     return set;
 }
 
 PhyInfoRecord DemoBoatInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 2.0f, 2.0f);
-    // The base's drag in the water (the hull's origin floats below the water line), with the
-    // propeller's limit, holds its top speed near 14 units a second: faster, the floaters' drag
-    // (which grows with the whole speed but damps only the vertical motion) would overshoot
-    // within one step and throw the hull out of the water.
-    info.values[kPhyDragIndex + 1] = 50.0f;
+    // The base's drag in the water (the hull's origin rides below the water line) is light: the
+    // keel below brakes the hull as it runs.
+    info.values[kPhyDragIndex + 1] = 0.3f;
+    ScaleDemoCamera(info, kDemoBoatScale);
     info.seats.push_back(DriverSeat("BOAT_DemoBoat_Seat"));
     const std::string body = "BOAT_DemoBoat_Body";
     // Four floaters carry the hull with their centres near the water line, above the hull's
-    // origin, so that origin rides in the water and the base's water drag acts on it.
+    // origin. Their density holds the hull's weight with them about half under; their heave drag
+    // (which grows with the whole speed but damps only the vertical motion) stays below what would
+    // reverse a fall onto the water, or a bob at full speed, within one step.
     for (const char* szNode : {"BOAT_DemoBoat_Floater_FL", "BOAT_DemoBoat_Floater_FR",
                                "BOAT_DemoBoat_Floater_BL", "BOAT_DemoBoat_Floater_BR"}) {
         PhySphereRecord sphere;
         sphere.strBody = body;
         sphere.strNode = szNode;
         sphere.fRadius = kDemoBoatFloaterRadius;
-        sphere.fDrag = 3000.0f;
-        sphere.fDensity = 50.0f;
+        sphere.fDrag = 3.0f;
+        sphere.fDensity = 0.87f;
         info.spheres.push_back(sphere);
     }
-    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 0.1f, 0.2f, 0.2f, true));
-    // The rudder: large enough to turn the slow hull, its flap turned the way that swings the stern
-    // out to the right for A (a turn to the left) and to the left for D.
-    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.2f, 0.2f, 2, -30.0f));
+    // The propeller pushes only under water, opened over a second and a half by W.
+    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 8.0f, 5.0f, 5.0f, true));
+    // The rudder is all blade, lengthwise: A and D turn it, and its lift across the stern swings the
+    // bow to the left for A and to the right for D.
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.0f, 12.0f, 2, 30.0f));
+    // The keel, an upright fin under the middle of the hull: it holds the hull from slipping
+    // sideways, so the hull's path follows its bow through a turn.
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Keel", 12.0f, 0.0f, 0, 0.0f));
     return info;
 }
 
@@ -515,25 +534,26 @@ bool WriteDemoBoatPhy(std::string& bytes) {
 PartMeshDesc MakeDemoBoatBody() {
     PartMeshDesc mesh;
     mesh.name = "BOAT_DemoBoat_Body";
-    mesh.bones.push_back(SeatBone("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f)));
+    mesh.bones.push_back(SeatBone("BOAT_DemoBoat_Seat", BoatP(0, 0.3f, -0.5f)));
     const MaterialRecordDesc paint = Textured("BoatPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(BoxNode("BOAT_DemoBoat_Hull", "NULL", P(0, 0, 0), P(1.0f, 0.4f, 2.5f), paint));
+    mesh.nodes.push_back(BoxNode("BOAT_DemoBoat_Hull", "NULL", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f), paint));
     mesh.nodes.push_back(
-        BoxNode("BOAT_DemoBoat_Rudder", "NULL", P(0, -0.5f, -2.4f), P(0.03f, 0.3f, 0.2f), paint));
-    mesh.nodes.push_back(SeatBox("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", P(0, 0, 0), P(1.0f, 0.4f, 2.5f)));
+        BoxNode("BOAT_DemoBoat_Rudder", "NULL", BoatP(0, -0.5f, -2.4f), BoatP(0.03f, 0.3f, 0.2f), paint));
+    mesh.nodes.push_back(SeatBox("BOAT_DemoBoat_Seat", BoatP(0, 0.3f, -0.5f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f)));
     mesh.animation.name = "BOAT_DemoBoat_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
     return mesh;
 }
 
 AseSceneDesc MakeDemoBoatInfoAse() {
-    return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", P(0, -0.5f, -2.6f), kPushForward},
-                                       {"BOAT_DemoBoat_Rudder", P(0, -0.5f, -2.4f), kUprightFin},
-                                       {"BOAT_DemoBoat_Floater_FL", P(-0.7f, 0.3f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_FR", P(0.7f, 0.3f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BL", P(-0.7f, 0.3f, -1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BR", P(0.7f, 0.3f, -1.8f), kLevelSurface}});
+    return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", BoatP(0, -0.5f, -2.6f), kPushForward},
+                                       {"BOAT_DemoBoat_Rudder", BoatP(0, -0.5f, -2.4f), kLengthwiseBlade},
+                                       {"BOAT_DemoBoat_Keel", BoatP(0, -0.4f, 0.0f), kUprightFin},
+                                       {"BOAT_DemoBoat_Floater_FL", BoatP(-0.7f, 0.3f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_FR", BoatP(0.7f, 0.3f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BL", BoatP(-0.7f, 0.3f, -1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BR", BoatP(0.7f, 0.3f, -1.8f), kLevelSurface}});
 }
 
 }  // namespace formats

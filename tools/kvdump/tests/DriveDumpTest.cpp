@@ -122,6 +122,9 @@ TEST_F(DriveDump, RefusesWhatItCannotUse) {
     std::string out;
     EXPECT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Demo", s_pTree->NativePath("bad.txt"), out), 1);
     EXPECT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Demo", s_pTree->NativePath("missing.txt"), out), 1);
+    // A row of W under more comment than any script holds: refused for its length, not read whole.
+    ASSERT_TRUE(s_pTree->WriteFile("long.txt", "10 W\n" + std::string(2u << 20, '#')));
+    EXPECT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Demo", s_pTree->NativePath("long.txt"), out), 1);
     EXPECT_EQ(Drive(s_pTree->NativeRoot(), "CAR_Missing", s_pTree->NativePath("drive.txt"), out), 1);
     EXPECT_EQ(Drive(s_pTree->NativeRoot(), "SupplyBox", s_pTree->NativePath("drive.txt"), out), 1);
     EXPECT_EQ(Drive(s_pTree->NativePath("Data"), "CAR_Demo", s_pTree->NativePath("drive.txt"), out), 1)
