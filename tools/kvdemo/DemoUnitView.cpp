@@ -40,6 +40,7 @@ constexpr float kUnitSpacing = 140.0f;  // along z and to either side: the tank 
 constexpr float kGroundStep = 32.0f;    // the drawn ground's grid, two terrain quads a side
 constexpr float kRunwayFromCrate = 360.0f;  // the aeroplane's strip: this far along +x from the crate,
 constexpr float kRunwayStartZ = 128.0f;     // from here to the ground's far edge at 2048
+constexpr float kTankFromCrate = 150.0f;    // the tank's middle, this far along -x from the crate
 constexpr D3DCOLOR kSky = 0xFF8CB4DCu;
 
 // A drive script played as a user's keys: the held keys of each row go to the window as key
@@ -144,6 +145,11 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
         float x = start[0] + (i == 0 ? 0.0f : (i % 2 == 1 ? -1.0f : 1.0f) * kUnitSpacing);
         float z = start[2] + static_cast<float>(i) * kUnitSpacing;
         float fHeight = 0.0f;
+        if (std::strncmp(szName, "TANK_", 5) == 0) {
+            // The tank stands beside the crate, facing along it, for its size against it.
+            x = testscene::kCratePosition[0] - kTankFromCrate;
+            z = testscene::kCratePosition[2];
+        }
         if (std::strncmp(szName, "AIRPLANE_", 9) == 0) {
             // The aeroplane stands at the near end of a clear, flat strip beside the crate, facing
             // along it: its take-off roll takes some 1200 units.
@@ -177,6 +183,9 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
     g_UnitSyncOwner.assign(m_units.size(), 0);
     g_bLevelLoaded.store(1, std::memory_order_release);
     m_ground.Build(m_pScene->Ground());
+    (void)m_crate.Create(this, &m_textures,
+                         CVector3(testscene::kCratePosition[0], testscene::kCratePosition[1], testscene::kCratePosition[2]),
+                         m_pLog);
     (void)Ride(0);
     return 0;
 }
@@ -203,6 +212,7 @@ HRESULT CUnitViewApp::OnDestroyDeviceObjects() {
     g_pLocalChar = nullptr;
     g_bLevelLoaded.store(0, std::memory_order_release);
     m_units.clear();
+    m_crate.Release();
     m_pScene.reset();
     m_textures.Clear();
     return 0;
@@ -281,6 +291,8 @@ HRESULT CUnitViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
     (void)SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
     m_ground.Draw(*this);
+    m_crate.Draw(*this);
+    (void)SetMaterial(&white);
     // The number keys pick the unit here, not a seat of it.
     g_fSeatKeyPollTime = 0.0f;
     (void)Physic::Render(this);

@@ -14,6 +14,7 @@
 #include "engine/math/Frustum.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/TextureManager.h"
+#include "tools/kvdemo/DemoCrate.h"
 #include "tools/kvdemo/DemoGround.h"
 #include "tools/kvdemo/DemoRider.h"
 
@@ -68,6 +69,7 @@ private:
     CTextureManager m_textures;
     std::vector<CPhysicUnit*> m_units;
     CDemoGround m_ground;
+    CDemoCrate m_crate;
     CFrustum m_frustum;
     CChar m_rider;
     int m_nRidden = -1;
