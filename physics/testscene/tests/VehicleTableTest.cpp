@@ -121,11 +121,14 @@ void SlowsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
 }
 
 // W, then W with A or D on the water: the boat turns by more than 15 degrees, to the side the row's
-// sign gives (fLow -1: A, to the left; +1: D, to the right), and stays afloat.
+// sign gives (fLow -1: A, to the left; +1: D, to the right), its path bending the same way, and
+// stays afloat.
 void BoatTurns(const TableRow& row, const std::vector<LineResult>& lines) {
     ASSERT_EQ(lines.size(), 2u);
     const float fTurned = TableTurn(lines[0].end.fHeading, lines[1].end.fHeading);
     EXPECT_GT(fTurned * row.fLow, 15.0f) << "turned " << fTurned;
+    const float fAside = lines[1].end.position.x - lines[0].end.position.x;
+    EXPECT_GT(fAside * row.fLow, 10.0f) << "its path bends with its bow, not a skid: " << fAside;
     EXPECT_NEAR(lines[1].end.position.y, testscene::kWaterHeight, 10.0f) << "afloat";
 }
 
@@ -293,9 +296,11 @@ const TableRow kVehicleRows[] = {
      800.0f},
     {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
      600.0f},
-    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 0.3f, 1.0f},
-    {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
-    {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
+    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "drop 20", 0.0f, 20.0f, 0.0f, "500 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "drop 200", 0.0f, 200.0f, 0.0f, "600 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "100 W\n400 WA", &BoatTurns, -1.0f},
+    {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "100 W\n400 WD", &BoatTurns, 1.0f},
     {"AIRPLANE_DemoPlane", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"AIRPLANE_DemoPlane", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"AIRPLANE_DemoPlane", "take-off", kTableStartX, 1.0f, kTableStartZ, "150 W\n1 S\n18 W\n300 -", &TakesOff,

@@ -512,7 +512,7 @@ PhyInfoRecord DemoBoatInfo() {
         sphere.strBody = body;
         sphere.strNode = szNode;
         sphere.fRadius = kDemoBoatFloaterRadius;
-        sphere.fDrag = 3.0f;
+        sphere.fDrag = 8.0f;
         sphere.fDensity = 0.87f;
         info.spheres.push_back(sphere);
     }
@@ -521,8 +521,9 @@ PhyInfoRecord DemoBoatInfo() {
     // The rudder is all blade, lengthwise: A and D turn it, and its lift across the stern swings the
     // bow to the left for A and to the right for D.
     info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.0f, 12.0f, 2, 30.0f));
-    // The keel, an upright fin under the middle of the hull: it holds the hull from slipping
-    // sideways, so the hull's path follows its bow through a turn.
+    // The keel, an upright fin through the middle of the hull: it holds the hull from slipping
+    // sideways, so the hull's path follows its bow through a turn. It acts at the centre of mass, so
+    // its drag in a fall does not turn the hull over.
     info.wings.push_back(Surface(body, "BOAT_DemoBoat_Keel", 12.0f, 0.0f, 0, 0.0f));
     return info;
 }
@@ -549,7 +550,7 @@ PartMeshDesc MakeDemoBoatBody() {
 AseSceneDesc MakeDemoBoatInfoAse() {
     return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", BoatP(0, -0.5f, -2.6f), kPushForward},
                                        {"BOAT_DemoBoat_Rudder", BoatP(0, -0.5f, -2.4f), kLengthwiseBlade},
-                                       {"BOAT_DemoBoat_Keel", BoatP(0, -0.4f, 0.0f), kUprightFin},
+                                       {"BOAT_DemoBoat_Keel", BoatP(0, 0.0f, 0.0f), kUprightFin},
                                        {"BOAT_DemoBoat_Floater_FL", BoatP(-0.7f, 0.3f, 1.8f), kLevelSurface},
                                        {"BOAT_DemoBoat_Floater_FR", BoatP(0.7f, 0.3f, 1.8f), kLevelSurface},
                                        {"BOAT_DemoBoat_Floater_BL", BoatP(-0.7f, 0.3f, -1.8f), kLevelSurface},
