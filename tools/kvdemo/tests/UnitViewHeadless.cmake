@@ -32,11 +32,12 @@ if(NOT rc EQUAL 0 OR NOT err MATCHES "riding TANK_DemoTank" OR NOT err MATCHES "
     message(FATAL_ERROR "kvdemo --units --ride 2 --camera 0 ended with ${rc}:\n${err}")
 endif()
 # A drive script plays as the user's keys: W for a second and a half drives the car forward (+z)
-# from its start at z 512; a script that does not parse is refused with the usage status.
+# from its start at z 512; the script's path is taken relative to where kvdemo was started; a
+# script that does not parse is refused with the usage status.
 file(WRITE ${WORK}/drive.txt "90 W\n")
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
-            ${WORK}/System/kvdemo --units --frames 120 --script ${WORK}/drive.txt
+            ${WORK}/System/kvdemo --units --frames 120 --script ../drive.txt
     WORKING_DIRECTORY ${WORK}/System
     RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
 string(REGEX MATCH "the script has ended: the ridden unit at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)" said "${err}")
