@@ -37,7 +37,6 @@ constexpr const char* kUsage =
     "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3] [--script FILE]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
 constexpr float kUnitSpacing = 140.0f;  // along z and to either side: the tank is 200 long, 90 wide
-constexpr float kGroundStep = 32.0f;    // the drawn ground's grid, two terrain quads a side
 constexpr float kRunwayFromCrate = 360.0f;  // the aeroplane's strip: this far along +x from the crate,
 constexpr float kRunwayStartZ = 128.0f;     // from here to the ground's far edge at 2048
 constexpr float kTankFromCrate = 150.0f;    // the tank's middle, this far along -x from the crate
@@ -157,15 +156,9 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
             z = kRunwayStartZ;
         }
         if (std::strcmp(szName, "BOAT_DemoBoat") == 0) {
-            // The boat goes on the water where the ground lies deepest, else beside the others.
-            float fLowest = testscene::kWaterHeight;
-            for (float gz = kGroundStep; gz < 2048.0f; gz += kGroundStep)
-                for (float gx = kGroundStep; gx < 2048.0f; gx += kGroundStep)
-                    if (ground.GetHeight(&fHeight, gx, gz) && fHeight < fLowest - 10.0f) {
-                        fLowest = fHeight;
-                        x = gx;
-                        z = gz;
-                    }
+            // The boat goes on the water in the middle of the basin, clear of its banks.
+            x = testscene::kBasinStart[0];
+            z = testscene::kBasinStart[2];
         }
         if (!ground.GetHeight(&fHeight, x, z)) fHeight = 0.0f;
         const float y = std::max(fHeight, testscene::kWaterHeight) + 4.0f;

@@ -503,9 +503,11 @@ PhyInfoRecord DemoBoatInfo() {
     info.seats.push_back(DriverSeat("BOAT_DemoBoat_Seat"));
     const std::string body = "BOAT_DemoBoat_Body";
     // Four floaters carry the hull with their centres near the water line, above the hull's
-    // origin. Their density holds the hull's weight with them about half under; their heave drag
-    // (which grows with the whole speed but damps only the vertical motion) stays below what would
-    // reverse a fall onto the water, or a bob at full speed, within one step.
+    // origin. Their density holds the hull's weight with them about half under. Their heave drag
+    // grows with the whole speed but damps only the vertical motion, and is applied once a step:
+    // it is kept low enough that it does not reverse the hull's fall within one step when the boat
+    // meets the water from a drop of 200, which at the first size's drag threw the hull about
+    // until its body went non-finite, yet high enough that its bob dies away.
     for (const char* szNode : {"BOAT_DemoBoat_Floater_FL", "BOAT_DemoBoat_Floater_FR",
                                "BOAT_DemoBoat_Floater_BL", "BOAT_DemoBoat_Floater_BR"}) {
         PhySphereRecord sphere;
