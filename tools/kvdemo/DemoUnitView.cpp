@@ -176,9 +176,9 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
     g_UnitSyncOwner.assign(m_units.size(), 0);
     g_bLevelLoaded.store(1, std::memory_order_release);
     m_ground.Build(m_pScene->Ground());
-    (void)m_crate.Create(this, &m_textures,
-                         CVector3(testscene::kCratePosition[0], testscene::kCratePosition[1], testscene::kCratePosition[2]),
-                         m_pLog);
+    const CVector3 vCrate(testscene::kCratePosition[0], testscene::kCratePosition[1], testscene::kCratePosition[2]);
+    if (m_crate.Create(this, &m_textures, vCrate, m_pLog))
+        std::fprintf(m_pLog, "kvdemo: the demo crate drawn at %.0f %.0f %.0f\n", vCrate.x, vCrate.y, vCrate.z);
     (void)Ride(0);
     return 0;
 }

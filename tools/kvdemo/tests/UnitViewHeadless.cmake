@@ -1,6 +1,7 @@
 # A new user's first look at the demo units: the unit view on a freshly generated installation,
-# run offscreen for 120 frames, must put the seven demo units on the test ground, seat the rider
-# in the car, write a screenshot and end with 0. It runs from a copy in WORK, which is removed
+# run offscreen for 120 frames, must put the seven demo units on the test ground, draw the demo
+# crate where the ground's scene stands it, seat the rider in the car, write a screenshot and end
+# with 0. It runs from a copy in WORK, which is removed
 # again.
 include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
 execute_process(
@@ -19,7 +20,7 @@ if(size LESS 10000)
 endif()
 set(wanted "test ground \"Maps\\kv_ground\" with the demo crate" "key 1: CAR_Demo" "key 2: TANK_DemoTank"
            "key 3: FIXED_DemoGun" "key 4: MOTORCYCLE_DemoBike" "key 5: AIRPLANE_DemoPlane" "key 6: HEL_DemoHeli"
-           "key 7: BOAT_DemoBoat" "riding CAR_Demo" "screenshot written")
+           "key 7: BOAT_DemoBoat" "the demo crate drawn at 960 0 320" "riding CAR_Demo" "screenshot written")
 expect_said("kvdemo --units" "${err}" "${wanted}")
 # The ridden unit and the view can be chosen at the start: the tank, from its driver's seat.
 execute_process(
