@@ -18,16 +18,9 @@
 
 #include "engine/file/DataFolders.h"
 #include "engine/services/GameGlobals.h"
-#include "game/services/GameRenderer.h"
 #include "physics/services/GlueGame.h"
 #include "physics/unit/PhysicUnit.h"
 #include "tools/kvcontent/ContentWriter.h"
-
-// The unit drawing's blob shadows ask the game for its renderer; as in kvdemo's unit view there is
-// none, so they draw nothing.
-CRenderer* GetGameRenderer() {
-    return nullptr;
-}
 
 namespace {
 
