@@ -5,7 +5,8 @@
 #include "soldier/chars/SoldierList.h"
 
 bool IsLocalChar(int nSlot) {
-    if (SessionGlue::HasSession()) return nSlot == SessionGlue::GetOwnSlot();
+    // An observer's own slot is -1, which names no soldier.
+    if (SessionGlue::HasSession()) return nSlot >= 0 && nSlot == SessionGlue::GetOwnSlot();
     const CChar* pChar = CharData::GetChar(nSlot);
     return pChar != nullptr && pChar == CharData::GetLocalChar();
 }
