@@ -85,19 +85,12 @@ void Absent::ReleaseLevelBuffers() {}
 bool Absent::IsLevelPanelShown() {
     return false;
 }
-void Absent::UpdateCharControls() {}
 void Absent::UpdateChars() {}
 void Absent::ControlLocalChar(CChar*) {}
 void Absent::UpdateLocalCharCamera(CChar*) {}
 void Absent::SendCharState(CChar*) {}
 void Absent::UpdateWatchedCharCamera(CChar*) {}
 void Absent::UpdateVehicleSupply(CChar*) {}
-void Absent::SelectWeaponSlot(CChar*, int) {}
-void Absent::StartReload(CChar*) {}
-void Absent::JumpOrStandUp(CChar*) {}
-void Absent::ToggleProne(CChar*) {}
-void Absent::StartDodge(CChar*) {}
-void Absent::StartGesture(CChar*, int) {}
 void Absent::ShowQuitDialog() {}
 void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {
@@ -125,9 +118,6 @@ int Absent::GetChannelType() {
 }
 int Absent::GetUserLevel() {
     return 0;
-}
-bool Absent::ChangeWeapon(CChar*, int) {
-    return false;
 }
 void Absent::AlightSoldier(CChar*) {}
 int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {

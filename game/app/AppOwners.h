@@ -106,12 +106,10 @@ void ReleaseLevelBuffers();
 // Whether the level panel of the lobby is shown.
 bool IsLevelPanelShown();
 
-// The soldiers' steps: the control step of every soldier slot that holds one (CChar::UpdateControl)
-// and the update of every soldier with its attached models (CChar::Update); the own soldier's
-// control with the free camera (ControlLocalChar), its control and camera (UpdateLocalCharCamera)
-// and state sending (SendCharState); the watching camera of a watched soldier; the supply logic
-// of a riding soldier (UpdateVehicleSupply); the soldier actions of the keys.
-void UpdateCharControls();
+// The soldiers' steps: the update of every soldier with its attached models (CChar::Update); the
+// own soldier's control with the free camera (ControlLocalChar), its control and camera
+// (UpdateLocalCharCamera) and state sending (SendCharState); the watching camera of a watched
+// soldier; the supply logic of a riding soldier (UpdateVehicleSupply).
 void UpdateChars();
 void ControlLocalChar(CChar* pChar);
 void UpdateLocalCharCamera(CChar* pChar);
@@ -121,12 +119,6 @@ void UpdateVehicleSupply(CChar* pChar);
 // CharData::SetLocalChar: the soldier of slot nSlot (-1: the free view) becomes the one in view;
 // false when the slot has no soldier to show.
 bool SetLocalChar(int nSlot);
-void SelectWeaponSlot(CChar* pChar, int nSlot);
-void StartReload(CChar* pChar);
-void JumpOrStandUp(CChar* pChar);
-void ToggleProne(CChar* pChar);
-void StartDodge(CChar* pChar);
-void StartGesture(CChar* pChar, int nGesture);
 
 // The physics world's units as the passes see them: the count, the kind (0 to 10), the bounding
 // box, the team of the driver (-1 without one), the riders' slots, and the weapon code of a seat
@@ -145,7 +137,7 @@ bool GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize);
 
 // What the game keys reach: the quit and exit dialogs, the room's number and how the session was
 // reached, the score board, the equipment grid with the spawn map, the quick-select panel, the
-// channel type of the server list, the user level of the login, weapon changes, the unit views,
+// channel type of the server list, the user level of the login, the unit views,
 // the seat and ride of the local player, the vehicle sounds, a motorcycle's kick, the decals and
 // ragdolls of a self-kill.
 void ShowQuitDialog();
@@ -162,7 +154,6 @@ void HideEquipGridAndSpawnMap();
 bool IsQuickSelectShown();
 int GetChannelType();
 int GetUserLevel();
-bool ChangeWeapon(CChar* pChar, int nWeapon);
 void SetUnitViewMode(int nUnit, int nMode, int nSeat);
 float GetUnitHeading(int nUnit);
 void SetUnitCameraAngles(float fFirst, float fSecond);

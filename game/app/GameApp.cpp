@@ -25,6 +25,7 @@
 #include "render/effects/Effects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/SoldierSession.h"
 
 float g_fStamina = 100.0f;
 std::int16_t g_bShowStatus = 1;
@@ -184,6 +185,16 @@ float CGameApp::ScaledFogEnd(float fFogFar, int nWorldDetail) {
     if (nWorldDetail == 0) return fFogFar * 0.5f;
     if (nWorldDetail == 1) return fFogFar * 0.75f;
     return fFogFar;
+}
+
+// The soldier actions clear the camera's two flags: a gesture the view return, a dodge the
+// first-person camera.
+void SoldierApp::ClearViewReturn() {
+    if (g_pGameApp != nullptr) g_pGameApp->m_bViewReturn = 0;
+}
+
+void SoldierApp::ClearFirstPersonCamera() {
+    if (g_pGameApp != nullptr) g_pGameApp->m_bFirstPersonCamera = 0;
 }
 
 void CGameApp::StepStamina(float fFrameTime, std::int16_t* pbSprint) {

@@ -60,6 +60,10 @@ public:
     CBaseTexture* m_pUiTextures[kUiTextureCount] = {};
     // -1 idle, 0 widening, 1 narrowing.
     int m_nCameraDistanceTransition = -1;
+    // The camera's first-person flag and view-return flag: a dodge clears the first, a gesture
+    // the second (SoldierApp, soldier/services/SoldierSession.h).
+    std::int32_t m_bFirstPersonCamera = 0;
+    std::int32_t m_bViewReturn = 0;
     std::vector<int> m_Values;
     // The queue of system message lines the frame draws (set by the entry; null: none), and how
     // long its first line has been shown.

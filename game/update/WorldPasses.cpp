@@ -43,6 +43,7 @@ constexpr int kUnitHelicopter = 4;
 constexpr int kUnitExplosion = 7;
 constexpr int kUnitFragment = 9;
 constexpr int kUnitRagdoll = 10;
+constexpr int kCharControlSlots = 32;  // the room's soldier slots
 
 bool IsLevelLoaded() {
     return g_bLevelLoaded.load(std::memory_order_acquire) != 0;
@@ -202,7 +203,8 @@ void Update::UpdateOcclusion() {
 
 void Update::UpdateCharControl() {
     CProfilerScope profile("Update::UpdateCharControl");
-    Absent::UpdateCharControls();
+    for (int nSlot = 0; nSlot < kCharControlSlots; ++nSlot)
+        if (CChar* pChar = Absent::GetCharInSlot(nSlot)) (void)CChar::UpdateControl(pChar, nSlot);
 }
 
 void Update::UpdateChar() {

@@ -293,6 +293,31 @@ TEST_F(SoldierList, ALeaversSoldierGoesAndTheObserverWatchingItStops) {
     EXPECT_EQ(Filled(), 0);
 }
 
+TEST_F(SoldierList, TheOwnSlotIsLocalAndTheWatchedOneOnlyInView) {
+    // An observer watching slot 5: the handlers' own-player test says no, the in-view test yes.
+    Session(-1, true);
+    Occupy(5, 1);
+    Occupy(8);
+    Alloc();
+    ASSERT_EQ(CharData::SetLocalChar(5), 1);
+    for (int nSlot : {-1, 5, 8, 40}) EXPECT_FALSE(IsLocalChar(nSlot)) << nSlot;
+    EXPECT_TRUE(IsLocalCharSlot(5));
+    for (int nSlot : {-1, 8, 40}) EXPECT_FALSE(IsLocalCharSlot(nSlot)) << nSlot;
+    // A player: the session's own slot, whether or not it holds a soldier yet.
+    soldier_fake::Get().bObserver = false;
+    soldier_fake::Get().nOwnSlot = 3;
+    EXPECT_TRUE(IsLocalChar(3));
+    EXPECT_FALSE(IsLocalChar(5));
+    // Offline: the slot whose soldier is the stored one.
+    soldier_fake::Get().bSession = false;
+    EXPECT_TRUE(IsLocalChar(5));
+    EXPECT_FALSE(IsLocalChar(3));
+    EXPECT_FALSE(IsLocalChar(8));
+    g_pLocalChar = nullptr;
+    EXPECT_FALSE(IsLocalChar(5));
+    EXPECT_FALSE(IsLocalCharSlot(5));
+}
+
 TEST_F(SoldierList, LocalCharWithoutSessionIsTheStoredOne) {
     CChar preview;
     g_pLocalChar = &preview;

@@ -7,6 +7,7 @@
 
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/SoldierSession.h"
 
 #include "engine/math/Frustum.h"
 #include "engine/math/Plane.h"
@@ -315,10 +316,6 @@ KV_RECORDING_CHAR_CALL(UpdateLocalCharCamera)
 KV_RECORDING_CHAR_CALL(SendCharState)
 KV_RECORDING_CHAR_CALL(UpdateWatchedCharCamera)
 KV_RECORDING_CHAR_CALL(UpdateVehicleSupply)
-KV_RECORDING_CHAR_CALL(StartReload)
-KV_RECORDING_CHAR_CALL(JumpOrStandUp)
-KV_RECORDING_CHAR_CALL(ToggleProne)
-KV_RECORDING_CHAR_CALL(StartDodge)
 KV_RECORDING_CHAR_CALL(AlightSoldier)
 #undef KV_RECORDING_CHAR_CALL
 
@@ -328,7 +325,6 @@ KV_RECORDING_CHAR_CALL(AlightSoldier)
     }
 KV_RECORDING_VOID(RestoreLevelBuffers)
 KV_RECORDING_VOID(ReleaseLevelBuffers)
-KV_RECORDING_VOID(UpdateCharControls)
 KV_RECORDING_VOID(UpdateChars)
 KV_RECORDING_VOID(ShowQuitDialog)
 KV_RECORDING_VOID(ShowScoreBoard)
@@ -347,6 +343,11 @@ void UpdateEffects() {
 }
 #endif
 
+// The heads-up display's weapon bar, which the weapon-slot keys show (soldier/services).
+void SoldierHud::ShowWeaponBar(int nSlot) {
+    Record("ShowWeaponBar " + std::to_string(nSlot));
+}
+
 bool Absent::SetLocalChar(int nSlot) {
     Record("SetLocalChar " + std::to_string(nSlot));
     if (nSlot < 0) {
@@ -357,12 +358,6 @@ bool Absent::SetLocalChar(int nSlot) {
     if (!pChar) return false;
     g_pLocalChar = pChar;
     return true;
-}
-void Absent::SelectWeaponSlot(CChar*, int nSlot) {
-    Record("SelectWeaponSlot " + std::to_string(nSlot));
-}
-void Absent::StartGesture(CChar*, int nGesture) {
-    Record("StartGesture " + std::to_string(nGesture));
 }
 void Absent::ToggleExitDialog(const char* szTextId) {
     Record(std::string("ToggleExitDialog ") + szTextId);
@@ -387,10 +382,6 @@ int Absent::GetChannelType() {
 }
 int Absent::GetUserLevel() {
     return s_settings.nUserLevel;
-}
-bool Absent::ChangeWeapon(CChar*, int nWeapon) {
-    Record("ChangeWeapon " + std::to_string(nWeapon));
-    return s_settings.bChangeWeapon;
 }
 bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
     if (!s_settings.bTerrain) return false;

@@ -61,7 +61,6 @@ struct Settings {
     int nUnitInSight = -1;
     int nChannelType = 0;
     int nUserLevel = 0;
-    bool bChangeWeapon = true;
     bool bSetLocalSeat = true;
     bool bSeatBody = false;
     int seatValues[4] = {};
