@@ -6,8 +6,8 @@
 #include "game/world/tests/LevelTestSupport.h"
 #include "game/leveldata/WaterValues.h"
 #include "physics/unit/PhysicUnit.h"
+#include "render/effects/DamageEffect.h"
 #include "render/water/Water.h"
-#include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/win32/Time.h>
 
@@ -79,6 +79,7 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     LogWindow window;
     platform::testing::FakeClock clock;
     WriteMinimalMap("Minimal");
+    g_DamageEffect.Stop(DAMAGEEFFECT_FADE);
     const DWORD dwStart = timeGetTime();
     ASSERT_EQ(ReadLevelData("Minimal"), 1);
     // The pause ran on the fake clock in full.
@@ -103,8 +104,10 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
               (std::vector<std::string>{"InitRain", "LoadFlare", "ResetUnitGlue 42 water",
                                         "CharData::AllocHandle"}));
     EXPECT_NE(g_LightGlowVertices, nullptr) << "the glow array is made with the level";
-    const std::vector<std::string>& effects = session_fakes::Calls();
-    EXPECT_NE(std::find(effects.begin(), effects.end(), "DamageEffect.Trigger 4 1"), effects.end());
+    // The screen fades back in from black.
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_FADE), 4);
+    EXPECT_EQ(g_DamageEffect.GetValue(DAMAGEEFFECT_FADE), 1.0f);
+    g_DamageEffect.Stop(DAMAGEEFFECT_FADE);
 
     const std::vector<std::string> log = LogWindow::Texts();
     const std::vector<std::string> order = {

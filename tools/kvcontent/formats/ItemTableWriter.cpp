@@ -202,9 +202,9 @@ ItemTableText DemoItemTable() {
     SetBlast(table.rows[3][13], 300, {"1000,800,600", "0,0,0", "0,0,0", "1200,950,750"});
 
     // The car's driver works the gun on the body (a machine gun, which fires without effects) and
-    // its gunner the turret's cannon.
+    // its gunner the turret's cannon (type letter F: a cannon shot with its smoke, dust and flash).
     ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");
-    AddVehicleBlocks(car, 2, {{"FA01", 0, 0, 1, 2, 10, 20}, {"FC01", 1, 0, 3, 4, 30, 40}});
+    AddVehicleBlocks(car, 2, {{"FA01", 0, 0, 1, 2, 10, 20}, {"FF01", 1, 0, 3, 4, 30, 40}});
     SetVehicleValues(car, 20, 30);
     ItemRow tank = MakeItemRow(Ansi(u8"전차"), "TANK_DemoTank", "EK01");
     AddVehicleBlocks(
