@@ -1,6 +1,6 @@
 // What later soldier issues define: the scope zoom, the zone tests' values, the view kick, the
-// camera shake of an explosion and the local respawn state. The soldier list
-// itself is real (soldier/chars). Delete each part when its owner lands.
+// camera shake of an explosion, and the firing of a peer's shot (no shot is fired). The soldier
+// list itself is real (soldier/chars). Delete each part when its owner lands.
 #include "engine/services/CharData.h"
 #include "net/services/RoomServices.h"
 #include "soldier/chars/Char.h"
@@ -19,13 +19,10 @@ bool IsLocalChar(int) {
 }
 void ToggleScopeZoom(CChar*) {}
 
-int RoomServices::GetLocalRespawnState() {
-    return 0;
-}
-void RoomServices::SetLocalRespawnState(int) {}
 void RoomServices::ClearViewKick() {}
 
 void CharData::ShakeCameraByExplosion(const CVector3&) {}
+void CharData::FireWeapon(int, int, int, int) {}
 
 // The soldiers' drawing is not built yet: no soldier is drawn, tagged or lit.
 int CChar::Render(CRenderer*, const int*) {
