@@ -108,8 +108,10 @@ void GameServices::EndRoundForLocalSoldier(bool bWin) {
     if (bWin) {
         // Only the motions and the states that keep them: the round's end is every client's own,
         // so no game event goes out, and the view stays as it is.
-        (void)pOwn->PlayAnimation(WeaponMotion::GestureLower(kWinGesture), kGestureBlend, CChar::kChannelLower, 0);
-        (void)pOwn->PlayAnimation(WeaponMotion::GestureUpper(kWinGesture), kGestureBlend, CChar::kChannelUpper, 0);
+        (void)pOwn->PlayAnimation(WeaponMotion::GestureLower(kWinGesture), kGestureBlend,
+                                  CChar::kChannelLower, 0);
+        (void)pOwn->PlayAnimation(WeaponMotion::GestureUpper(kWinGesture), kGestureBlend,
+                                  CChar::kChannelUpper, 0);
         pOwn->m_nGesture = kWinGesture;
         pOwn->m_nMove = CChar::kMoveGesture;
         pOwn->m_nAction = CChar::kActionGesture;

@@ -70,7 +70,8 @@ void CharData::DeleteAllChars() {
         const CChar* pSoldier = s_soldiers.back().get();
         // The first-person models outlive the soldier that borrowed them.
         for (CFirstPersonCharModel* pModel : g_pFirstPersonModel)
-            if (pModel != nullptr && pSoldier != nullptr && pModel->m_pChar == pSoldier) pModel->m_pChar = nullptr;
+            if (pModel != nullptr && pSoldier != nullptr && pModel->m_pChar == pSoldier)
+                pModel->m_pChar = nullptr;
         s_soldiers.pop_back();
     }
     s_soldiers.resize(soldier_list::kSlots);

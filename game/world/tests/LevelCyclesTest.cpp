@@ -18,18 +18,18 @@
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
-#include "soldier/chars/Char.h"
-#include "soldier/chars/CharMeshes.h"
-#include "soldier/chars/SoldierList.h"
-#include "soldier/chars/models/CharModel.h"
-#include "soldier/chars/models/FirstPersonCharModel.h"
-#include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/TraceEffect.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/CharMeshes.h"
+#include "soldier/chars/SoldierList.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/models/FirstPersonCharModel.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 #include "tools/kvcontent/formats/MapFileWriter.h"
 
@@ -221,7 +221,8 @@ protected:
         StopLoadingThread();
         g_pClientSession = nullptr;
         ResetAllSlots(nullptr);
-        for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
+        for (int nSide = 0; nSide < 2; ++nSide)
+            g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
         LevelCycles::TearDown();
     }
     static void Occupy(int nSlot, int nTeam, int nBranch) {
@@ -260,7 +261,7 @@ protected:
     CChar* RespawnOffline(int nArea) {
         RoomServices::SetChosenSpawnArea(nArea);
         RoomServices::SetLocalRespawnState(-1);  // what the spawn button does: waiting to come back
-        m_session.requests.UpdateRespawn(21);     // the countdown's tenth second
+        m_session.requests.UpdateRespawn(21);    // the countdown's tenth second
         return CharData::GetLocalChar();
     }
 
@@ -409,7 +410,8 @@ TEST_F(OfflineRoomSoldiers, TheRoundsSoldierStepsOnTheDemoMap) {
     EXPECT_EQ(pOwn->m_fPitch, 0.0f);
     const int nFirstRagdoll = FirstUnitOfKind(kUnitRagdoll);
     ASSERT_GE(nFirstRagdoll, 0);
-    EXPECT_EQ(pOwn->m_pRagdoll, g_pPhysicWorld->GetUnit(nFirstRagdoll + kOwn)) << "the pool's ragdoll of slot 0";
+    EXPECT_EQ(pOwn->m_pRagdoll, g_pPhysicWorld->GetUnit(nFirstRagdoll + kOwn))
+        << "the pool's ragdoll of slot 0";
     GameServices::StopLoopingSounds();
     EXPECT_EQ(pOwn->m_nLoopSound, -1);
 
