@@ -76,8 +76,6 @@ bool Absent::HasMessageFont() {
     return false;
 }
 void Absent::DrawSystemMessage(float, float, float, float, const char*) {}
-void Absent::RestoreSoldierBuffers() {}
-void Absent::ReleaseSoldierBuffers() {}
 void Absent::RestoreEquipGridPreview() {}
 void Absent::InvalidateEquipGrid() {}
 void Absent::RestoreLevelBuffers() {}

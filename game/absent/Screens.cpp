@@ -28,10 +28,6 @@ void SessionScreens::ClearRoundClock() {}
 void RoomServices::HideLevelPanel() {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
-int RoomServices::GetChosenSpawnArea() {
-    return -1;
-}
-void RoomServices::SetChosenSpawnArea(int) {}
 
 CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
     return nullptr;

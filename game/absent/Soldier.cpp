@@ -1,6 +1,6 @@
-// What later soldier issues define: the zone tests' values, the view kick, the
-// camera shake of an explosion and the local respawn state. The soldier list
-// itself is real (soldier/chars). Delete each part when its owner lands.
+// What later soldier issues define: the zone tests' values, the view kick, the camera shake of an
+// explosion, and the firing of a peer's shot (no shot is fired). The soldier list itself is real
+// (soldier/chars). Delete each part when its owner lands.
 #include "engine/services/CharData.h"
 #include "net/services/RoomServices.h"
 #include "soldier/chars/Char.h"
@@ -10,13 +10,10 @@ int g_nCaptureZone = -1;
 int g_nObjectiveZone = -1;
 std::int16_t g_bInCaptureZone = 0;
 
-int RoomServices::GetLocalRespawnState() {
-    return 0;
-}
-void RoomServices::SetLocalRespawnState(int) {}
 void RoomServices::ClearViewKick() {}
 
 void CharData::ShakeCameraByExplosion(const CVector3&) {}
+void CharData::FireWeapon(int, int, int, int) {}
 
 // The soldiers' drawing is not built yet: no soldier is drawn, tagged or lit.
 int CChar::Render(CRenderer*, const int*) {

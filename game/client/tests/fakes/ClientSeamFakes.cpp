@@ -132,6 +132,10 @@ std::int16_t Physic::Framemove() {
 std::int16_t Physic::Update(float, const CFrustum*) {
     return 0;
 }
+// The round reset's units (the real one beside Framemove): no world, nothing to put back.
+std::int16_t Physic::ResetAllUnits() {
+    return 0;
+}
 std::int32_t Physic::UpdateUnitSync() {
     return 0;
 }
