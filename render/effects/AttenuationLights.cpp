@@ -231,7 +231,8 @@ int CAttenuationLights::Render(CRenderer* pRenderer) {
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
     for (std::size_t i = 0; i < kFalloffStageStateCount; ++i)
-        (void)r.SetTextureStageState(kFalloffStageStates[i].dwStage, kFalloffStageStates[i].type, adwCallerStates[i]);
+        (void)r.SetTextureStageState(kFalloffStageStates[i].dwStage, kFalloffStageStates[i].type,
+                                     adwCallerStates[i]);
     (void)r.SetRenderState(D3DRS_ZBIAS, 0);
     (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

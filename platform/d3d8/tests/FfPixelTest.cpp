@@ -720,7 +720,8 @@ TEST_F(FfPixels, TwoStagesGenerateFromCameraSpaceThroughTheirOwnMatrices) {
             const double cx = x / 8.0 - 1.0, cy = 1.0 - y / 8.0;
             const CRgba tex = Unpack(ProbeAt(0.5 - cx / 2.0, 0.5 - cy / 2.0));
             const uint32_t e = Pack(Map(tex, grey, [](double a, double b) { return a * b; }));
-            EXPECT_TRUE(Near(At(px, x, y), e, 2)) << x << "," << y << std::hex << " got " << At(px, x, y) << " want " << e;
+            EXPECT_TRUE(Near(At(px, x, y), e, 2))
+                << x << "," << y << std::hex << " got " << At(px, x, y) << " want " << e;
         }
 }
 

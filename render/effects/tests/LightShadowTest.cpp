@@ -370,7 +370,8 @@ TEST_F(AttenuationLightTest, TextureMatricesProjectFromTheLightAndTheStatesAfter
         {1, D3DTSS_COLORARG1, D3DTA_TFACTOR, D3DTA_CURRENT},
         {1, D3DTSS_COLORARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE},
     };
-    for (const CallerStage& c : stages) ASSERT_EQ(m_renderer.SetTextureStageState(c.dwStage, c.type, c.dwCaller), D3D_OK);
+    for (const CallerStage& c : stages)
+        ASSERT_EQ(m_renderer.SetTextureStageState(c.dwStage, c.type, c.dwCaller), D3D_OK);
     EXPECT_EQ(m_lights.Render(&m_renderer), nTriangles);
     ASSERT_EQ(m_pLog->DrawCount(), 1u);
     EXPECT_EQ(m_pLog->Draw(0).nPrimitives, static_cast<UINT>(nTriangles));

@@ -5,11 +5,7 @@
 // and leaves its west face as it was; a box above the ground west of the crate darkens the ground
 // below it and not the ground towards the sun. The frames are written under test-output/effects/.
 #include <kv/d3d8/D3D8.h>
-#include <kv/fs/Path.h>
-#include <kv/testing/FileBytes.h>
-#include <kv/testing/ImageWriter.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +22,7 @@
 #include "render/effects/BlobShadows.h"
 #include "render/effects/Effects.h"
 #include "render/effects/tests/EffectTestSupport.h"
+#include "render/effects/tests/LightFrameSupport.h"
 
 namespace {
 
@@ -33,14 +30,10 @@ constexpr UINT kSceneFrameSize = 96;
 constexpr std::uint32_t kSceneGrey = 0xFF404040u;
 constexpr int kSceneGreyLevel = 0x40;
 constexpr float kSceneGatherRadius = 200.0f;  // the level drawn around the crate
-const CVector3 kCrate(testscene::kCratePosition[0], testscene::kCratePosition[1], testscene::kCratePosition[2]);
+const CVector3 kCrate(testscene::kCratePosition[0], testscene::kCratePosition[1],
+                      testscene::kCratePosition[2]);
 constexpr float kCrateHalf = 8.0f;  // the demo crate: 16 units a side, standing on the ground
 constexpr float kCrateHeight = 16.0f;
-
-struct SceneGreyVertex {
-    float x, y, z;
-    std::uint32_t dwColour;
-};
 
 class LightSceneFrame : public scene_test::DemoTreeScene {
 protected:
@@ -77,51 +70,13 @@ protected:
 
     // Clears to black and draws the level's triangles around the crate in flat grey, depth-tested.
     void BeginSceneFrame() {
-        ASSERT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
-        const CMatrix4 identity;
-        (void)m_renderer.SetTransform(D3DTS_WORLD, &identity);
-        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
-        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
-        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-        (void)m_renderer.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-        (void)m_renderer.SetRenderState(D3DRS_LIGHTING, FALSE);
-        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
-        (void)m_renderer.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        (void)m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        SelectDiffuse();
         g_pSceneTree->RangeTest(kCrate, kSceneGatherRadius, CSceneHirerachyTree::kRangeTriangles);
-        std::vector<SceneGreyVertex> level;
-        for (const CVector3& p : g_pSceneTree->m_RangePoints) level.push_back({p.x, p.y, p.z, kSceneGrey});
-        ASSERT_GE(level.size(), 3u);
-        (void)m_renderer.SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-        ASSERT_EQ(m_renderer.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(level.size() / 3), level.data(),
-                                             sizeof(SceneGreyVertex)),
-                  D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(
+            light_frame_test::BeginFlatFrame(m_renderer, g_pSceneTree->m_RangePoints, kSceneGrey, true));
     }
-    void SelectDiffuse() {
-        (void)m_renderer.SetTexture(0, nullptr);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    }
-    // Ends the frame, writes it as <test><suffix>.png and returns its pixels.
+    // Ends the frame, writes it as <test><strSuffix>.png and returns its pixels.
     std::vector<std::uint32_t> EndSceneFrame(const std::string& strSuffix) {
-        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack != nullptr) pBack->Release();
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "effects";
-        std::filesystem::create_directories(dir, ec);
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name() + strSuffix;
-        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows((dir / (name + ".png")).string()),
-                                                  kvcontent::WritePng(w, h, px, false)));
-        return px;
+        return light_frame_test::EndFrame(m_renderer, light_frame_test::TestFrameName(strSuffix));
     }
     // The grey level of the pixel the world point lands on under the current view.
     int GreyAt(const std::vector<std::uint32_t>& px, const CVector3& v) const {
@@ -130,12 +85,13 @@ protected:
         const CVector4 c = viewProj.Transform(v);
         EXPECT_GT(c.w, 0.0f);
         const float fHalf = static_cast<float>(kSceneFrameSize) * 0.5f;
-        const auto col = static_cast<std::size_t>(fHalf + c.x / c.w * fHalf);
-        const auto row = static_cast<std::size_t>(fHalf - c.y / c.w * fHalf);
-        if (col >= kSceneFrameSize || row >= kSceneFrameSize) {
+        const float fCol = fHalf + c.x / c.w * fHalf, fRow = fHalf - c.y / c.w * fHalf;
+        const auto fSize = static_cast<float>(kSceneFrameSize);
+        if (!(fCol >= 0.0f && fCol < fSize && fRow >= 0.0f && fRow < fSize)) {
             ADD_FAILURE() << "outside the frame: " << v.x << " " << v.y << " " << v.z;
             return -1;
         }
+        const auto col = static_cast<std::size_t>(fCol), row = static_cast<std::size_t>(fRow);
         return static_cast<int>((px[row * kSceneFrameSize + col] >> 8) & 0xFF);
     }
 
