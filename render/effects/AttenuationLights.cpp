@@ -28,12 +28,12 @@ constexpr float kNearVisibleDistance = 2000.0f;  // effect detail 1
 constexpr float kFarVisibleDistance = 3000.0f;   // effect detail 2
 constexpr float kHalfPi = 1.5707963267948966f;
 
-// The stage states the falloff draw reads but the scene passes before it are left to set: stage 0
-// modulates the brightness with the radial texture (its second argument), stage 1 modulates that
-// with the depth texture. The level's passes leave exactly these values, so in the frame setting
-// them changes nothing; a caller that left stage 0 reading its colour or stage 1 disabled would
-// otherwise draw the whole sphere at twice the brightness, the textures never sampled. Each is read
-// back from the device first and put back after the draw, so the caller keeps its own.
+// The stage states through which the falloff pictures reach the draw: stage 0 multiplies the
+// brightness by the radial picture (its second argument), stage 1 multiplies that by the depth
+// picture. The level's passes before the lights leave exactly these values, so in the frame setting
+// them changes nothing; a caller that left stage 0 reading its colour or stage 1 off would get the
+// whole sphere at twice the brightness, neither picture sampled. Each is read back from the device
+// first and put back after the draw, so the caller keeps its own.
 struct InheritedStageState {
     DWORD dwStage;
     D3DTEXTURESTAGESTATETYPE type;
