@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/camera/Camera.h"
@@ -26,6 +27,25 @@ constexpr DWORD kAttenuationFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr float kNearVisibleDistance = 2000.0f;  // effect detail 1
 constexpr float kFarVisibleDistance = 3000.0f;   // effect detail 2
 constexpr float kHalfPi = 1.5707963267948966f;
+
+// The stage states through which the falloff pictures reach the draw: stage 0 multiplies the
+// brightness by the radial picture (its second argument), stage 1 multiplies that by the depth
+// picture. The level's passes before the lights leave exactly these values, so in the frame setting
+// them changes nothing; a caller that left stage 0 reading its colour or stage 1 off would get the
+// whole sphere at twice the brightness, neither picture sampled. Each is read back from the device
+// first and put back after the draw, so the caller keeps its own.
+struct InheritedStageState {
+    DWORD dwStage;
+    D3DTEXTURESTAGESTATETYPE type;
+    DWORD dwValue;  // what the draw needs
+};
+constexpr InheritedStageState kFalloffStageStates[] = {
+    {0, D3DTSS_COLORARG2, D3DTA_TEXTURE},
+    {1, D3DTSS_COLOROP, D3DTOP_MODULATE},
+    {1, D3DTSS_COLORARG1, D3DTA_CURRENT},
+    {1, D3DTSS_COLORARG2, D3DTA_TEXTURE},
+};
+constexpr std::size_t kFalloffStageStateCount = std::size(kFalloffStageStates);
 
 bool IsFiniteVector(const CVector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -137,6 +157,14 @@ std::uint32_t CAttenuationLights::Brightness(float fLife, float fInitialLife) {
 int CAttenuationLights::Render(CRenderer* pRenderer) {
     if (m_Lights.empty() || pRenderer == nullptr || m_pVertexBuffer == nullptr) return 0;
     CRenderer& r = *pRenderer;
+    DWORD adwCallerStates[kFalloffStageStateCount];
+    for (std::size_t i = 0; i < kFalloffStageStateCount; ++i) {
+        const InheritedStageState& st = kFalloffStageStates[i];
+        adwCallerStates[i] = st.dwValue;
+        if (r.m_pd3dDevice != nullptr)
+            (void)r.m_pd3dDevice->GetTextureStageState(st.dwStage, st.type, &adwCallerStates[i]);
+        (void)r.SetTextureStageState(st.dwStage, st.type, st.dwValue);
+    }
     for (DWORD stage = 0; stage < 2; ++stage) {
         (void)r.SetTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
         (void)r.SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
@@ -202,6 +230,9 @@ int CAttenuationLights::Render(CRenderer* pRenderer) {
     (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    for (std::size_t i = 0; i < kFalloffStageStateCount; ++i)
+        (void)r.SetTextureStageState(kFalloffStageStates[i].dwStage, kFalloffStageStates[i].type,
+                                     adwCallerStates[i]);
     (void)r.SetRenderState(D3DRS_ZBIAS, 0);
     (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -58,7 +58,9 @@ public:
     int AddLight(float fLife, const CVector3* pPosition, float fRadius);
     // Ages every light by fFrameTime and removes those whose life fell below 0. Returns 1.
     int Update(float fFrameTime);
-    // Draws every light's triangles additively; the number of triangles drawn.
+    // Draws every light's triangles additively; the number of triangles drawn. Stage 0's second
+    // colour argument and stage 1's colour operation and arguments are set to read the falloff
+    // pictures for the draw and handed back as the caller left them.
     int Render(CRenderer* pRenderer);
     // Device lost: the buffer goes and every light with it; the textures stay. Returns 1.
     int InvalidateDeviceObjects(CRenderer* pRenderer);

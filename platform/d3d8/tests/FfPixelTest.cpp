@@ -673,6 +673,58 @@ TEST_F(FfPixels, TextureTransformPadsLikeDirect3D) {
     }
 }
 
+// Two stages each generating from the camera-space position through their own matrix with COUNT3
+// and clamped addressing, modulated: stage 0 maps x and y across the view onto the probe, stage 1
+// maps the depth alone onto a row of greys. A device that gave stage 1 the first stage's matrix,
+// its vertex set, or dropped the third matrix row would read other texels.
+TEST_F(FfPixels, TwoStagesGenerateFromCameraSpaceThroughTheirOwnMatrices) {
+    IDirect3DTexture8* probe = Texture(4, 4, 1, [](UINT, UINT x, UINT y) { return ProbeTexel(x, y); });
+    static const uint32_t kGreys[4] = {0xFF202020u, 0xFF606060u, 0xFFA0A0A0u, 0xFFE0E0E0u};
+    IDirect3DTexture8* greys = Texture(4, 1, 1, [](UINT, UINT x, UINT) { return kGreys[x]; });
+    D3DMATRIX view = Identity();
+    view.m[3][2] = 0.3f;  // the quad at z 0.5 stands at camera depth 0.8
+    // u = 0.5 - x / 2, v = 0.5 - y / 2 (the light's radial rows with R = 2 about the axis).
+    D3DMATRIX across{};
+    across.m[0][0] = across.m[1][1] = -0.5f;
+    across.m[3][0] = across.m[3][1] = 0.5f;
+    across.m[3][3] = 1.0f;
+    // u = (1.05 - z) / 2 + 0.5 = 0.625 at depth 0.8, v = 0.5 (the light's depth rows with R = 2).
+    D3DMATRIX depth{};
+    depth.m[2][0] = -0.5f;
+    depth.m[3][0] = 1.05f / 2.0f + 0.5f;
+    depth.m[3][1] = 0.5f;
+    depth.m[3][3] = 1.0f;
+    Begin();
+    ASSERT_EQ(m_pDev->SetTexture(0, probe), D3D_OK);
+    ASSERT_EQ(m_pDev->SetTexture(1, greys), D3D_OK);
+    Xf(D3DTS_VIEW, view);
+    Xf(D3DTS_TEXTURE0, across);
+    Xf(D3DTS_TEXTURE1, depth);
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        Tss(stage, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | stage);
+        Tss(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+        Tss(stage, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+        Tss(stage, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+    Tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Tss(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Tss(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    Tss(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    WorldQuad(D3DFVF_XYZ | D3DFVF_DIFFUSE, CVtx{});
+    const std::vector<uint32_t> px = End("LightRows");
+    const CRgba grey = Unpack(kGreys[2]);  // u 0.625 at depth 0.8
+    for (UINT y = 2; y < kSize; y += 4)
+        for (UINT x = 2; x < kSize; x += 4) {
+            // Direct3D's pixel centre (x, y) at camera x = x / 8 - 1, y = 1 - y / 8 (identity
+            // projection): each lands in the middle of a probe texel.
+            const double cx = x / 8.0 - 1.0, cy = 1.0 - y / 8.0;
+            const CRgba tex = Unpack(ProbeAt(0.5 - cx / 2.0, 0.5 - cy / 2.0));
+            const uint32_t e = Pack(Map(tex, grey, [](double a, double b) { return a * b; }));
+            EXPECT_TRUE(Near(At(px, x, y), e, 2))
+                << x << "," << y << std::hex << " got " << At(px, x, y) << " want " << e;
+        }
+}
+
 // ---- lighting ----
 
 namespace {

@@ -1,6 +1,7 @@
-// The level values the client's level code defines that the effects and the water read: the sun's
-// direction and the terrain. Each test sets what it needs and puts the start value back.
+// The level values that the game world defines and the effect and water libraries read (the sun's
+// direction for the blob shadows and the shader water, the terrain for the water's set-up), for the
+// render test program: each test sets what it needs and puts it back.
 #include "game/leveldata/LevelDrawables.h"
 
-CVector3 g_vLightDirection;
 CTerrain* g_pTerrain = nullptr;
+CVector3 g_vLightDirection;

@@ -358,6 +358,20 @@ TEST_F(AttenuationLightTest, TextureMatricesProjectFromTheLightAndTheStatesAfter
     const CVector3 vLight(2100.0f, 0.0f, 700.0f);
     ASSERT_EQ(Add(0.5f, vLight, 100.0f), 1);
     const int nTriangles = m_lights.Lights().back().nVertexCount / 3;
+    // The caller's own stage arguments, which the draw replaces and hands back.
+    struct CallerStage {
+        DWORD dwStage;
+        D3DTEXTURESTAGESTATETYPE type;
+        DWORD dwCaller, dwAtDraw;
+    };
+    const CallerStage stages[] = {
+        {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE},
+        {1, D3DTSS_COLOROP, D3DTOP_SELECTARG2, D3DTOP_MODULATE},
+        {1, D3DTSS_COLORARG1, D3DTA_TFACTOR, D3DTA_CURRENT},
+        {1, D3DTSS_COLORARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE},
+    };
+    for (const CallerStage& c : stages)
+        ASSERT_EQ(m_renderer.SetTextureStageState(c.dwStage, c.type, c.dwCaller), D3D_OK);
     EXPECT_EQ(m_lights.Render(&m_renderer), nTriangles);
     ASSERT_EQ(m_pLog->DrawCount(), 1u);
     EXPECT_EQ(m_pLog->Draw(0).nPrimitives, static_cast<UINT>(nTriangles));
@@ -381,6 +395,15 @@ TEST_F(AttenuationLightTest, TextureMatricesProjectFromTheLightAndTheStatesAfter
     EXPECT_EQ(s.rs[D3DRS_ZBIAS], 4u);
     EXPECT_EQ(s.rs[D3DRS_ZWRITEENABLE], static_cast<DWORD>(FALSE));
     EXPECT_EQ(s.fvf, static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_DIFFUSE));
+    // Stage 0 scales its falloff picture by the brightness, stage 1 by its depth picture.
+    EXPECT_EQ(s.tss[0][D3DTSS_COLORARG1], static_cast<DWORD>(D3DTA_TFACTOR));
+    EXPECT_EQ(s.tss[0][D3DTSS_COLOROP], static_cast<DWORD>(D3DTOP_MODULATE2X));
+    for (const CallerStage& c : stages) {
+        EXPECT_EQ(s.tss[c.dwStage][c.type], c.dwAtDraw) << c.dwStage << " " << c.type;
+        DWORD v = 0;
+        ASSERT_EQ(Dev()->GetTextureStageState(c.dwStage, c.type, &v), D3D_OK);
+        EXPECT_EQ(v, c.dwCaller) << "after the draw: " << c.dwStage << " " << c.type;
+    }
 
     EXPECT_EQ(DeviceRenderState(D3DRS_ZBIAS), 0u);
     EXPECT_EQ(DeviceRenderState(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_SRCALPHA));

@@ -1,6 +1,6 @@
-// The map's water values that the client's terrain reader defines, for the water tests (the level
-// drawables come with the pass tests of the same program): each test sets what it needs and the
-// fixture puts the start values back.
+// The map's water values that the client's terrain reader defines, for the water library's tests
+// and the water pass tests, each in its own program: each test sets what it needs and the fixture
+// puts the start values back.
 #include "game/leveldata/WaterValues.h"
 
 std::int16_t g_bWaterEnable = 1;
