@@ -1,0 +1,196 @@
+// The training map setting on the client program: WinMain in-process on llvmpipe (offscreen SDL) on
+// a generated installation with KV_TRAINING_MAP naming the demo map. Once the engine data are in,
+// the client opens the offline training room, loads the map and spawns the own soldier in first
+// person; its arms must cover part of the frame (the pixels change when the arms are left out for
+// a frame). The frame is written to test-output/level/client-training-frame.png for a person to
+// look at. A name missing from the map list is logged and the client stays at its start screen.
+#include "engine/services/GameGlobals.h"
+#include "game/app/GameApp.h"
+#include "game/client/ClientEntry.h"
+#include "game/client/TrainingMap.h"
+#include "game/client/tests/ClientLoopDriver.h"
+#include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/LevelFlags.h"
+#include "net/session/ClientSession.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
+#include "soldier/services/LocalControlValues.h"
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/ContentWriter.h"
+
+#include <kv/app/WinMain.h>
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
+#include <kv/testing/ImageWriter.h>
+#include <kv/testing/MessageBoxRecorder.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/RuntimeFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the main thread's poller saw, read by the test once WinMain has returned.
+struct TrainingShot {
+    int nStep = 0;  // 0 waiting for the soldier, 1 drawing with the arms, 2 without them, 3 done
+    int nFrames = 0;
+    float fLastTime = -1.0f;
+    bool bOffline = false;
+    bool bFirstPerson = false;
+    std::vector<std::uint32_t> withArms;
+    std::vector<std::uint32_t> withoutArms;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+    int nFramesWaited = 0;  // frames after the engine data, for the missing-map case
+    bool bLevelSeen = false;
+};
+TrainingShot s_training;
+
+constexpr int kTrainingSettleFrames = 8;
+constexpr int kTrainingStartScreenFrames = 40;
+
+std::vector<std::uint32_t> TrainingReadBack(UINT* pnWidth, UINT* pnHeight) {
+    std::vector<std::uint32_t> px;
+    IDirect3DSurface8* pBack = nullptr;
+    if (g_pGameApp->m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack) != D3D_OK) return px;
+    if (!platform::d3d::ReadSurfacePixels(pBack, px, *pnWidth, *pnHeight)) px.clear();
+    pBack->Release();
+    return px;
+}
+
+bool TrainingNewFrame(TrainingShot& s) {
+    if (g_pGameApp->m_fTime == s.fLastTime) return false;
+    s.fLastTime = g_pGameApp->m_fTime;
+    return true;
+}
+
+void TrainingClose(TrainingShot& s) {
+    s.nStep = 3;
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+// Runs inside PeekMessageA of every pass of the main loop, on its thread.
+void TrainingPoller() {
+    TrainingShot& s = s_training;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
+    if (s.nStep == 0) {
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr) return;
+        s.bOffline = g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
+        s.bFirstPerson = g_pLocalChar->m_nView == CChar::kViewFirstPerson;
+        s.nStep = 1;
+        s.nFrames = 0;
+        return;
+    }
+    if (!TrainingNewFrame(s) || ++s.nFrames < kTrainingSettleFrames) return;
+    if (s.nStep == 1) {
+        s.withArms = TrainingReadBack(&s.nWidth, &s.nHeight);
+        g_bZoomed = true;  // the first-person pass leaves the arms out while zoomed
+        s.nStep = 2;
+        s.nFrames = 0;
+        return;
+    }
+    UINT w = 0, h = 0;
+    s.withoutArms = TrainingReadBack(&w, &h);
+    g_bZoomed = false;
+    TrainingClose(s);
+}
+
+// The missing map: some frames after the engine data, then the end.
+void StartScreenPoller() {
+    TrainingShot& s = s_training;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
+    if (g_bEngineDataLoaded.load() == 0 || !TrainingNewFrame(s)) return;
+    s.bLevelSeen = s.bLevelSeen || g_bLevelLoading.load() != 0 || g_bLevelLoaded.load() != 0;
+    if (++s.nFramesWaited == kTrainingStartScreenFrames) TrainingClose(s);
+}
+
+class ClientTrainingMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szTemplate[] = "/tmp/kv-client-training-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_strRuntime = szTemplate;
+        platform::SetRuntimeFolderForTests(m_strRuntime.c_str());
+        std::string strError;
+        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        g_bQuit = 0;
+        s_training = TrainingShot{};
+    }
+    void TearDown() override {
+        SetTrainingMapForTests(nullptr);
+        platform::SetRuntimeFolderForTests(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_strRuntime, ec);
+        g_bQuit = 0;
+        g_bZoomed = false;
+    }
+    // WinMain with the poller; its stderr.
+    std::string Run(void (*poller)(), int* pnResult) {
+        platform::testing::MessageBoxRecorder boxes;
+        platform::AddMessagePoller(poller);
+        CClientLoopDriver waiter([](HWND) {});
+        std::string line = "1";
+        ::testing::internal::CaptureStderr();
+        *pnResult = WinMain(nullptr, nullptr, line.data(), 10);
+        const std::string strLog = ::testing::internal::GetCapturedStderr();
+        waiter.Returned();
+        platform::RemoveMessagePoller(poller);
+        return strLog;
+    }
+
+    platform::testing::TempInstallTree m_tree;
+    std::string m_strRuntime;
+};
+
+TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsTheOwnSoldiersArms) {
+    SetTrainingMapForTests(kvcontent::kDemoMapName);
+    int nResult = -1;
+    const std::string strLog = Run(&TrainingPoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    TrainingShot& s = s_training;
+    ASSERT_EQ(s.nStep, 3) << "the soldier was not drawn (step " << s.nStep << ")\n" << strLog;
+    EXPECT_TRUE(s.bOffline) << "the offline training room";
+    EXPECT_TRUE(s.bFirstPerson);
+    ASSERT_EQ(s.withArms.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
+    ASSERT_EQ(s.withoutArms.size(), s.withArms.size());
+
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path file = dir / "client-training-frame.png";
+    const std::string png = kvcontent::WritePng(s.nWidth, s.nHeight, s.withArms, false);
+    ASSERT_FALSE(png.empty());
+    EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
+    std::printf("frame written: %s\n", file.string().c_str());
+
+    // The arms change a visible part of the lower half of the frame, where a held gun sits.
+    size_t nChanged = 0;
+    for (UINT y = s.nHeight / 2; y < s.nHeight; ++y)
+        for (UINT x = 0; x < s.nWidth; ++x) {
+            const size_t i = static_cast<size_t>(y) * s.nWidth + x;
+            nChanged += (s.withArms[i] | 0xFF000000u) != (s.withoutArms[i] | 0xFF000000u);
+        }
+    EXPECT_GT(nChanged, static_cast<size_t>(s.nWidth) * s.nHeight / 200) << "changed pixels: " << nChanged;
+}
+
+TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {
+    SetTrainingMapForTests("NoSuchMap");
+    int nResult = -1;
+    const std::string strLog = Run(&StartScreenPoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    ASSERT_EQ(s_training.nStep, 3) << strLog;
+    EXPECT_FALSE(s_training.bLevelSeen);
+    EXPECT_NE(strLog.find("KV_TRAINING_MAP: no map \"NoSuchMap\""), std::string::npos) << strLog;
+    EXPECT_EQ(g_pLocalChar, nullptr);
+}
+
+}  // namespace
