@@ -1,5 +1,6 @@
 #include "game/client/TrainingMap.h"
 
+#include "engine/console/ConsoleCore.h"
 #include "engine/services/CharData.h"
 #include "game/client/PostMan.h"
 #include "game/leveldata/ControlPoint.h"
@@ -10,6 +11,7 @@
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "soldier/chars/Char.h"
+#include "ui/console/Console.h"
 
 #include <kv/base/Config.h>
 #include <kv/crt/StrCompat.h>
@@ -48,6 +50,13 @@ void RequestRoom(const char* szMap) {
     CRoomInfo room;
     room.mapIndex = nMap;
     (void)g_pClientSession->requests.SendCreateRoom(room, true);
+    // The room types its "/map" into the console window; until that window is built, the
+    // command goes through the console's own parser here.
+    if (g_pConsole == nullptr && g_bLevelLoading.load(std::memory_order_acquire) == 0) {
+        const std::string strCommand = std::string("/map ") + g_MapList[static_cast<std::size_t>(nMap)].strName;
+        CConsoleCore console;
+        (void)console.ExecuteCommand(strCommand.c_str());
+    }
     s_training.step = ETrainingStep::Requested;
 }
 
@@ -70,7 +79,12 @@ void SpawnOwnSoldier() {
         return;
     }
     CharData::SpawnChar(0, pAny);
-    if (CharData::GetLocalChar() != nullptr) s_training.step = ETrainingStep::Done;
+    CChar* pOwn = CharData::GetLocalChar();
+    if (pOwn == nullptr) return;
+    // Standing still with the weapon in hand.
+    pOwn->GetAnimation(pOwn->m_nWeaponInHand, CChar::kChannelLower);
+    pOwn->GetAnimation(pOwn->m_nWeaponInHand, CChar::kChannelUpper);
+    s_training.step = ETrainingStep::Done;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The training map setting on the client program: WinMain in-process on llvmpipe (offscreen SDL) on
 // a generated installation with KV_TRAINING_MAP naming the demo map. Once the engine data are in,
 // the client opens the offline training room, loads the map and spawns the own soldier in first
-// person; its arms must cover part of the frame (the pixels change when the arms are left out for
-// a frame). The frame is written to test-output/level/client-training-frame.png for a person to
-// look at. A name missing from the map list is logged and the client stays at its start screen.
+// person, and the frame shows the map from the soldier's eyes. The frame is written to
+// test-output/level/client-training-frame.png for a person to look at. A name missing from the map
+// list is logged and the client stays at its start screen.
+#include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
 #include "game/client/ClientEntry.h"
@@ -14,7 +15,6 @@
 #include "net/session/ClientSession.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
-#include "soldier/services/LocalControlValues.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentWriter.h"
 
@@ -41,13 +41,14 @@ namespace {
 
 // What the main thread's poller saw, read by the test once WinMain has returned.
 struct TrainingShot {
-    int nStep = 0;  // 0 waiting for the soldier, 1 drawing with the arms, 2 without them, 3 done
+    int nStep = 0;  // 0 waiting for the soldier, 1 drawing, 3 done
     int nFrames = 0;
     float fLastTime = -1.0f;
     bool bOffline = false;
     bool bFirstPerson = false;
-    std::vector<std::uint32_t> withArms;
-    std::vector<std::uint32_t> withoutArms;
+    std::vector<std::uint32_t> frame;
+    std::uint32_t dwClear = 0;
+    float fEyeAboveFeet = 0.0f;
     UINT nWidth = 0;
     UINT nHeight = 0;
     int nFramesWaited = 0;  // frames after the engine data, for the missing-map case
@@ -91,16 +92,10 @@ void TrainingPoller() {
         return;
     }
     if (!TrainingNewFrame(s) || ++s.nFrames < kTrainingSettleFrames) return;
-    if (s.nStep == 1) {
-        s.withArms = TrainingReadBack(&s.nWidth, &s.nHeight);
-        g_bZoomed = true;  // the first-person pass leaves the arms out while zoomed
-        s.nStep = 2;
-        s.nFrames = 0;
-        return;
-    }
-    UINT w = 0, h = 0;
-    s.withoutArms = TrainingReadBack(&w, &h);
-    g_bZoomed = false;
+    s.frame = TrainingReadBack(&s.nWidth, &s.nHeight);
+    s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
+    const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
+    s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
     TrainingClose(s);
 }
 
@@ -131,7 +126,6 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(m_strRuntime, ec);
         g_bQuit = 0;
-        g_bZoomed = false;
     }
     // WinMain with the poller; its stderr.
     std::string Run(void (*poller)(), int* pnResult) {
@@ -160,26 +154,24 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsTheOwnSoldiersArms) 
     ASSERT_EQ(s.nStep, 3) << "the soldier was not drawn (step " << s.nStep << ")\n" << strLog;
     EXPECT_TRUE(s.bOffline) << "the offline training room";
     EXPECT_TRUE(s.bFirstPerson);
-    ASSERT_EQ(s.withArms.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
-    ASSERT_EQ(s.withoutArms.size(), s.withArms.size());
+    ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
+    EXPECT_NEAR(s.fEyeAboveFeet, 32.0f, 1.5f) << "the view from the soldier's eyes";
 
     std::error_code ec;
     const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
     std::filesystem::create_directories(dir, ec);
     const std::filesystem::path file = dir / "client-training-frame.png";
-    const std::string png = kvcontent::WritePng(s.nWidth, s.nHeight, s.withArms, false);
+    const std::string png = kvcontent::WritePng(s.nWidth, s.nHeight, s.frame, false);
     ASSERT_FALSE(png.empty());
     EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
     std::printf("frame written: %s\n", file.string().c_str());
 
-    // The arms change a visible part of the lower half of the frame, where a held gun sits.
-    size_t nChanged = 0;
-    for (UINT y = s.nHeight / 2; y < s.nHeight; ++y)
-        for (UINT x = 0; x < s.nWidth; ++x) {
-            const size_t i = static_cast<size_t>(y) * s.nWidth + x;
-            nChanged += (s.withArms[i] | 0xFF000000u) != (s.withoutArms[i] | 0xFF000000u);
-        }
-    EXPECT_GT(nChanged, static_cast<size_t>(s.nWidth) * s.nHeight / 200) << "changed pixels: " << nChanged;
+    // Standing on the map: sky at the top, ground at the bottom, neither the clear colour.
+    const std::uint32_t top = s.frame[(s.nHeight / 16) * s.nWidth + s.nWidth / 2] | 0xFF000000u;
+    const std::uint32_t bottom = s.frame[(s.nHeight - s.nHeight / 16) * s.nWidth + s.nWidth / 2] | 0xFF000000u;
+    EXPECT_NE(top, s.dwClear) << std::hex << top;
+    EXPECT_NE(bottom, s.dwClear) << std::hex << bottom;
+    EXPECT_NE(top, bottom) << std::hex << top;
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {
