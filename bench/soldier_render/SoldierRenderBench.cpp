@@ -67,8 +67,10 @@ void BM_SoldierRender(benchmark::State& state) {
             pSoldier->SetBranch(0);
             (void)pSoldier->SetPosition(20.0f * static_cast<float>(i), 0.0f, 0.0f);
             pSoldier->SetModelRotation(0.0f, 0.0f, 0.0f);
-            pSoldier->UpdateModel();
-            (void)pSoldier->UpdateSkinning(0);
+            CCharModel& model = *pSoldier->m_pModel;
+            (void)model.SetMotion(0, 0.0f, -1);
+            (void)model.Update();
+            (void)model.UpdateAllVertices();
             pSoldier->m_bVisible = 1;
             pSoldier->m_fSpawnProtect = i % 2 == 0 ? 1.0e6f : 0.0f;
             for (const Light& l : lights) pSoldier->m_Lights.push_back({&l, 1.0f});

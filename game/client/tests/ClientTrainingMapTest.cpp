@@ -10,6 +10,7 @@
 #include "game/client/ClientEntry.h"
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientLoopDriver.h"
+#include "game/client/tests/ClientRunFixture.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "net/session/ClientSession.h"
@@ -59,15 +60,6 @@ TrainingShot s_training;
 constexpr int kTrainingSettleFrames = 8;
 constexpr int kTrainingStartScreenFrames = 40;
 
-std::vector<std::uint32_t> TrainingReadBack(UINT* pnWidth, UINT* pnHeight) {
-    std::vector<std::uint32_t> px;
-    IDirect3DSurface8* pBack = nullptr;
-    if (g_pGameApp->m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack) != D3D_OK) return px;
-    if (!platform::d3d::ReadSurfacePixels(pBack, px, *pnWidth, *pnHeight)) px.clear();
-    pBack->Release();
-    return px;
-}
-
 bool TrainingNewFrame(TrainingShot& s) {
     if (g_pGameApp->m_fTime == s.fLastTime) return false;
     s.fLastTime = g_pGameApp->m_fTime;
@@ -92,7 +84,7 @@ void TrainingPoller() {
         return;
     }
     if (!TrainingNewFrame(s) || ++s.nFrames < kTrainingSettleFrames) return;
-    s.frame = TrainingReadBack(&s.nWidth, &s.nHeight);
+    s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
     s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
     const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
     s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
@@ -108,47 +100,22 @@ void StartScreenPoller() {
     if (++s.nFramesWaited == kTrainingStartScreenFrames) TrainingClose(s);
 }
 
-class ClientTrainingMapTest : public ::testing::Test {
+class ClientTrainingMapTest : public client_test::ClientInstallTest {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/kv-client-training-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_strRuntime = szTemplate;
-        platform::SetRuntimeFolderForTests(m_strRuntime.c_str());
-        std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
-        g_bQuit = 0;
+        ClientInstallTest::SetUp();
         s_training = TrainingShot{};
     }
     void TearDown() override {
         SetTrainingMapForTests(nullptr);
-        platform::SetRuntimeFolderForTests(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_strRuntime, ec);
-        g_bQuit = 0;
+        ClientInstallTest::TearDown();
     }
-    // WinMain with the poller; its stderr.
-    std::string Run(void (*poller)(), int* pnResult) {
-        platform::testing::MessageBoxRecorder boxes;
-        platform::AddMessagePoller(poller);
-        CClientLoopDriver waiter([](HWND) {});
-        std::string line = "1";
-        ::testing::internal::CaptureStderr();
-        *pnResult = WinMain(nullptr, nullptr, line.data(), 10);
-        const std::string strLog = ::testing::internal::GetCapturedStderr();
-        waiter.Returned();
-        platform::RemoveMessagePoller(poller);
-        return strLog;
-    }
-
-    platform::testing::TempInstallTree m_tree;
-    std::string m_strRuntime;
 };
 
-TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsTheOwnSoldiersArms) {
+TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiersEyes) {
     SetTrainingMapForTests(kvcontent::kDemoMapName);
     int nResult = -1;
-    const std::string strLog = Run(&TrainingPoller, &nResult);
+    const std::string strLog = RunClient(&TrainingPoller, &nResult);
     EXPECT_EQ(nResult, 0);
     TrainingShot& s = s_training;
     ASSERT_EQ(s.nStep, 3) << "the soldier was not drawn (step " << s.nStep << ")\n" << strLog;
@@ -157,14 +124,7 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsTheOwnSoldiersArms) 
     ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     EXPECT_NEAR(s.fEyeAboveFeet, 32.0f, 1.5f) << "the view from the soldier's eyes";
 
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
-    std::filesystem::create_directories(dir, ec);
-    const std::filesystem::path file = dir / "client-training-frame.png";
-    const std::string png = kvcontent::WritePng(s.nWidth, s.nHeight, s.frame, false);
-    ASSERT_FALSE(png.empty());
-    EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
-    std::printf("frame written: %s\n", file.string().c_str());
+    WriteFrame("client-training-frame.png", s.nWidth, s.nHeight, s.frame);
 
     // Standing on the map: sky at the top, ground at the bottom, neither the clear colour.
     const std::uint32_t top = s.frame[(s.nHeight / 16) * s.nWidth + s.nWidth / 2] | 0xFF000000u;
@@ -177,7 +137,7 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsTheOwnSoldiersArms) 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {
     SetTrainingMapForTests("NoSuchMap");
     int nResult = -1;
-    const std::string strLog = Run(&StartScreenPoller, &nResult);
+    const std::string strLog = RunClient(&StartScreenPoller, &nResult);
     EXPECT_EQ(nResult, 0);
     ASSERT_EQ(s_training.nStep, 3) << strLog;
     EXPECT_FALSE(s_training.bLevelSeen);

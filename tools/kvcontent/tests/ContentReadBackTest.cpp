@@ -276,7 +276,7 @@ TEST_F(ContentReadBack, LowShadowIsASoftRoundBlobWithAnEmptyBorder) {
 TEST_F(ContentReadBack, TheUiAtlasHoldsTheNameTagCellsInTheirOwnColours) {
     SetCurrentDataFolder(kTextureFolder);
     std::string bytes;
-    ASSERT_TRUE(ReadLikeALoader("UI\\Frame\\frame_1.dds", true, bytes));
+    ASSERT_TRUE(ReadLikeALoader("UI\\Frame\\frame_1.dds", false, bytes));
     platform::d3dx::CImage image;
     std::string strWhy;
     ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
