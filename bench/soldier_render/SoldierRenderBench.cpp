@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "game/leveldata/Light.h"
 #include "game/options/GameOption.h"
 #include "models/char/CharMesh.h"
+#include "models/char/tests/CharTestSupport.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "render/effects/MuzzleFlash.h"
 #include "soldier/chars/Char.h"
@@ -38,12 +38,8 @@ void BM_SoldierRender(benchmark::State& state) {
         state.SkipWithError("no recording device");
         return;
     }
-    std::vector<std::uint8_t> bytes = formats::CharMeshBytes(formats::MakeThirdPersonSoldier());
-    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
     CCharMesh mesh;
-    const int nLoaded = pFile != nullptr ? mesh.Load(pFile) : 0;
-    if (pFile != nullptr) std::fclose(pFile);
-    if (nLoaded != 1) {
+    if (char_test::LoadDesc(mesh, formats::MakeThirdPersonSoldier()) != 1) {
         state.SkipWithError("cannot load the soldier");
         return;
     }
