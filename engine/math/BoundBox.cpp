@@ -11,6 +11,11 @@ CVector3 CBoundBox::GetBottomCenter() const {
     return {(min.x + max.x) * 0.5f, min.y, (min.z + max.z) * 0.5f};
 }
 
+CVector3* CBoundBox::GetCenter(CVector3* pOut) const {
+    *pOut = CVector3((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
+    return pOut;
+}
+
 bool CBoundBox::ContainsPoint(float x, float y, float z) const {
     return x >= min.x && x <= max.x && y >= min.y && y <= max.y && z >= min.z && z <= max.z;
 }

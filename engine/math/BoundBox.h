@@ -16,6 +16,8 @@ public:
     float GetDiagonalLength() const;
     // The centre of the bottom face: ((min.x + max.x) / 2, min.y, (min.z + max.z) / 2).
     CVector3 GetBottomCenter() const;
+    // *pOut = (min + max) / 2 on all three axes; returns pOut.
+    CVector3* GetCenter(CVector3* pOut) const;
     // min <= p <= max on all three axes, both bounds inclusive.
     bool ContainsPoint(float x, float y, float z) const;
     // Overlap on all three axes; boxes sharing a face intersect.

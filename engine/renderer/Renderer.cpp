@@ -626,6 +626,7 @@ HRESULT CRenderer::RunFrame() {
     const double fApp = FrameTimer(FRAMETIMER_APPTIME);
     const double fElapsed = FrameTimer(FRAMETIMER_ELAPSED);
     if (fElapsed == 0.0 && m_bFrameMoving) return 0;
+    ++m_nFrameNumber;
     if (m_bFrameMoving || m_bSingleStep) {
         m_fTime = static_cast<float>(fApp);
         m_fElapsedTime = static_cast<float>(fElapsed);

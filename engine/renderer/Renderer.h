@@ -186,6 +186,10 @@ public:
     RECT m_rcWindowClient{};
     float m_fTime = 0.0f;
     float m_fElapsedTime = 0.0f;
+    // Frames RunFrame has drawn (a skipped call does not count). Whatever must step once per
+    // frame although several targets of one frame draw it compares this with the number of its
+    // last step.
+    std::uint32_t m_nFrameNumber = 0;
     float m_fFPS = 0.0f;
     char m_strDeviceStats[90] = {};
     char m_strFrameStats[90] = {};

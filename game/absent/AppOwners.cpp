@@ -7,6 +7,12 @@
 // needs the soldiers.
 #include "game/app/AppOwners.h"
 
+#include "engine/camera/Camera.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/services/GameGlobals.h"
+#include "game/services/GameRenderer.h"
+#include "soldier/chars/Char.h"
+
 bool Absent::HasSession() {
     return false;
 }
@@ -83,9 +89,30 @@ void Absent::ReleaseLevelBuffers() {}
 bool Absent::IsLevelPanelShown() {
     return false;
 }
-void Absent::UpdateChars() {}
+// Until the soldiers' frame step lands: the own soldier's animations run and its model in view is
+// posed and skinned, so that the training map shows its arms.
+void Absent::UpdateChars() {
+    CChar* p = CharData::GetLocalChar();
+    if (p == nullptr) return;
+    int nFlags = 0;
+    (void)p->AdvanceAnimation(g_fFrameTime, &nFlags);
+    p->UpdateModel();
+    (void)p->UpdateSkinning(0);
+}
 void Absent::ControlLocalChar(CChar*) {}
-void Absent::UpdateLocalCharCamera(CChar*) {}
+// Until the soldier camera lands: the camera at the own soldier's eye, turned by the mouse, with
+// the soldier's aim along it.
+void Absent::UpdateLocalCharCamera(CChar* pOwn) {
+    CRenderer* pRenderer = GetGameRenderer();
+    if (pOwn == nullptr || g_pCamera == nullptr || pRenderer == nullptr) return;
+    CCamera& c = *g_pCamera;
+    c.m_fDistance = 1.0f;
+    c.SetPosition(pOwn->m_vPos.x, pOwn->m_vPos.y + pOwn->m_fEyeHeight, pOwn->m_vPos.z);
+    if (FAILED(c.UpdateMouseLook(nullptr, nullptr))) c.Orbit(0.0f, 0.0f, nullptr);
+    pRenderer->SetupCamera(&c);
+    pOwn->m_vAimEnd = c.m_vEye;
+    pOwn->m_vAimStart = c.m_vEye.Add(c.m_vTarget.Subtract(c.m_vEye).Normalize());
+}
 void Absent::SendCharState(CChar*) {}
 void Absent::UpdateWatchedCharCamera(CChar*) {}
 void Absent::UpdateVehicleSupply(CChar*) {}

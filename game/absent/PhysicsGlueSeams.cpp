@@ -7,6 +7,7 @@
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueSoldiers.h"
+#include "soldier/services/NameTagServices.h"
 
 // The soldiers' state sending is not built; its period stays at the normal ping's.
 float g_fSendStateInterval = 0.2f;
@@ -54,3 +55,7 @@ float GameGlue::GetHeadlineFontHeight() {
     return 0.0f;
 }
 void GameGlue::FlushHeadlineFont() {}
+// No font: the name tags' icons stand next to the anchor.
+float SoldierApp::GetHeadlineTextWidth(const char*, float) {
+    return 0.0f;
+}

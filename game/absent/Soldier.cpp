@@ -14,17 +14,3 @@ void RoomServices::ClearViewKick() {}
 
 void CharData::ShakeCameraByExplosion(const CVector3&) {}
 void CharData::FireWeapon(int, int, int, int) {}
-
-// The soldiers' drawing is not built yet: no soldier is drawn, tagged or lit.
-int CChar::Render(CRenderer*, const int*) {
-    return 0;
-}
-std::int16_t CChar::RenderNameTag(CRenderer*, int) {
-    return 0;
-}
-int CChar::SetLights(CRenderer*) {
-    return 0;
-}
-int CChar::DisableLights(CRenderer*) {
-    return 1;
-}

@@ -3,6 +3,7 @@
 #include "engine/profiler/ProfilerScope.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
+#include "game/client/TrainingMap.h"
 #include "game/loading/LoadingThread.h"
 #include "net/session/ClientSession.h"
 
@@ -29,6 +30,7 @@ int16_t MainLoop() {
     if (g_bQuit) return 1;
     // A loader that has ended is collected here, its failure shown and a queued map started.
     ProcessLoadingThread();
+    StepTrainingMap();
     if (g_pClientSession) PumpSession();
     MSG msg{};
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -139,6 +139,9 @@ public:
     // device light SetLights may use off again; 1.
     int SetLights(CRenderer* pRenderer);
     int DisableLights(CRenderer* pRenderer);
+    // The world position of muzzle attachment nFlash (0, 1) of the weapon in hand on the model in
+    // view (the arms in first person); false without that model or for a flash outside 0..1.
+    bool GetMuzzlePosition(int nFlash, CVector3* pOut) const;
     // Per-frame model work: marks the body model for update and updates the model in view; a dead
     // soldier on a ragdoll takes the ragdoll's pose.
     void UpdateModel();
@@ -260,6 +263,9 @@ public:
     float m_fBarrelAngle = 0.0f;
     float m_fSpinUp = 0.0f;
     std::uint8_t m_bTriggerHeld = 0;
+    // The renderer's frame number of the last spawn-protection step (kNoFrame: none yet).
+    static constexpr std::uint32_t kNoFrame = 0xFFFFFFFFu;
+    std::uint32_t m_nProtectFrame = kNoFrame;
 
     // What only the in-game command handlers keep on a soldier.
     CVector3 m_vChest;              // where the blood rays of a hit start (hit handler)
@@ -277,6 +283,8 @@ public:
     float m_fGroundHeight = 0.0f;  // ground height after alighting (alight command)
 
 private:
+    // The projected or blob shadow of a third-person soldier on foot (Render).
+    void RenderShadow(CRenderer& r);
     // The fields marked for a new life.
     void ResetForModel();
     // Shows or hides the three body nodes of a branch; nothing outside 0..4.

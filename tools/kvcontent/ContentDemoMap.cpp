@@ -72,9 +72,11 @@ std::vector<MapFileLine> ControlPointLines() {
 }
 
 std::vector<MapFileLine> PlayerSpawnLines() {
-    return {{"PlayerSpawn.Name", "Spawn-A"},          {"PlayerSpawn.Position", "224/0/224"},
-            {"PlayerSpawn.ControlPointName", "CP-1"}, {"PlayerSpawn.Id", "0"},
-            {"PlayerSpawn.Name", "Spawn-B"},          {"PlayerSpawn.Position", "800/0/800"},
+    // On the flat middle square (height 0), facing the crate from either side.
+    return {{"PlayerSpawn.Name", "Spawn-A"},          {"PlayerSpawn.Position", "480/0/400"},
+            {"PlayerSpawn.Euler", "0/0/0"},           {"PlayerSpawn.ControlPointName", "CP-1"},
+            {"PlayerSpawn.Id", "0"},                  {"PlayerSpawn.Name", "Spawn-B"},
+            {"PlayerSpawn.Position", "480/0/624"},    {"PlayerSpawn.Euler", "0/180/0"},
             {"PlayerSpawn.ControlPointName", "CP-2"}, {"PlayerSpawn.Id", "1"}};
 }
 

@@ -221,9 +221,10 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     rows.push_back({nullptr, "Cland.jpg", "", EContentRole::Texture, ETextureFile::Jpeg, 0xFF8040C0u, 22, 2});
     for (int i = 1; i <= kUiTextureCount; ++i) {
         s_names.push_back(std::string(kUiTexturePrefix) + std::to_string(i) + ".dds");
+        // The first is the UI atlas the name tags cut their icons from.
         rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
-                        ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21,
-                        0});
+                        ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21, 0,
+                        i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::Flat});
     }
     for (int nGroup : kMapGroups)
         for (int i = 1; i <= kLoadingImagesPerGroup; ++i)
@@ -251,8 +252,34 @@ const std::vector<CTextureRow>& GameTextureRows() {
     return rows;
 }
 
+namespace {
+
+// The name tags' cells of the UI atlas, in texels of its 512-texel side: class icons 0..4 in
+// columns 464..486 and the marker in columns 489..511.
+struct CAtlasCell {
+    unsigned nColumn, nRow;
+    uint32_t nColour;
+};
+constexpr unsigned kAtlasSide = 512;
+constexpr unsigned kAtlasCellSide = 22;
+constexpr CAtlasCell kAtlasCells[] = {
+    {464, 229, 0xFF3070E0u}, {464, 185, 0xFFE04030u}, {464, 207, 0xFF30C050u},
+    {464, 251, 0xFFE0C030u}, {464, 273, 0xFFA040D0u}, {489, 229, 0xFFFFF060u},
+};
+
+uint32_t AtlasTexel(uint32_t nColour, unsigned nSide, unsigned x, unsigned y) {
+    const unsigned u = x * kAtlasSide / nSide, v = y * kAtlasSide / nSide;
+    for (const CAtlasCell& c : kAtlasCells)
+        if (u >= c.nColumn && u < c.nColumn + kAtlasCellSide && v >= c.nRow && v < c.nRow + kAtlasCellSide)
+            return c.nColour;
+    return nColour;
+}
+
+}  // namespace
+
 uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y) {
     if (item.ePicture == ETexturePicture::SoftBlob) return BlobTexel(item.nColour, nSide, x, y);
+    if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(item.nColour, nSide, x, y);
     return item.nColour;
 }
 

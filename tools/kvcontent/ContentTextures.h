@@ -29,7 +29,9 @@ enum class ETextureFile {
 // What the texels show. Flat: every texel the row's colour. SoftBlob: a round blob of the row's
 // colour whose alpha falls from opaque in the middle to 0 at the rim, with every border texel 0
 // (for a projected shadow under clamped addressing); only with DdsA8R8G8B8Mips.
-enum class ETexturePicture { Flat, SoftBlob };
+// Flat: one colour. SoftBlob: a round soft spot. UiAtlas: the colour with the name tags' cells of
+// the 512-texel UI atlas (five class icons and the marker) in their own colours.
+enum class ETexturePicture { Flat, SoftBlob, UiAtlas };
 
 struct CTextureRow {
     const char* szId;    // texture id in the texture tables; null for a file loaded by name

@@ -219,6 +219,16 @@ TEST(BoundBox, BoundariesCount) {
     EXPECT_EQ(bottom.x, 1.0f);
     EXPECT_EQ(bottom.y, 0.0f);
     EXPECT_EQ(bottom.z, 3.0f);
+    CVector3 centre;
+    EXPECT_EQ(box.GetCenter(&centre), &centre);
+    EXPECT_EQ(centre.x, 1.0f);
+    EXPECT_EQ(centre.y, 2.0f);
+    EXPECT_EQ(centre.z, 3.0f);
+    const CBoundBox across({-4, -10, 1}, {2, -2, 1});  // straddling the origin, flat on z
+    (void)across.GetCenter(&centre);
+    EXPECT_EQ(centre.x, -1.0f);
+    EXPECT_EQ(centre.y, -6.0f);
+    EXPECT_EQ(centre.z, 1.0f);
 }
 
 TEST(Plane, FromTriangleReversedNegatesNormalAndDistance) {

@@ -358,11 +358,14 @@ TEST_F(RendererTest, RunFrameSkipsZeroTimeAndWritesStatistics) {
     ASSERT_EQ(m_app.Create(nullptr, nullptr), 0);
     FrameTimer(FRAMETIMER_ELAPSED);  // start the frame count from now
     m_app.m_calls.clear();
+    const std::uint32_t nFirst = m_app.m_nFrameNumber;
     EXPECT_EQ(m_app.RunFrame(), 0);  // no time passed: skipped
     EXPECT_EQ(m_app.Count("OnRenderFrame"), 0u);
+    EXPECT_EQ(m_app.m_nFrameNumber, nFirst) << "a skipped call is no frame";
     for (int i = 0; i < 4; ++i) {
         m_clock.AdvanceMs(500);
         EXPECT_EQ(m_app.RunFrame(), 0);
+        EXPECT_EQ(m_app.m_nFrameNumber, nFirst + static_cast<std::uint32_t>(i) + 1u);
     }
     EXPECT_EQ(m_app.Count("OnUpdateFrame"), 4u);
     EXPECT_EQ(m_app.Count("OnRenderFrame"), 4u);

@@ -11,6 +11,7 @@
 #include "game/app/GameApp.h"
 #include "game/client/ClientEntry.h"
 #include "game/client/tests/ClientLoopDriver.h"
+#include "game/client/tests/ClientRunFixture.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/LevelFlags.h"
@@ -62,15 +63,6 @@ MapFrameShot s_mapShot;
 
 constexpr int kSettleFrames = 8;
 
-std::vector<std::uint32_t> ReadBackBuffer(UINT* pnWidth, UINT* pnHeight) {
-    std::vector<std::uint32_t> px;
-    IDirect3DSurface8* pBack = nullptr;
-    if (g_pGameApp->m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack) != D3D_OK) return px;
-    if (!platform::d3d::ReadSurfacePixels(pBack, px, *pnWidth, *pnHeight)) px.clear();
-    pBack->Release();
-    return px;
-}
-
 const CStandardMeshObject* DemoCrate() {
     for (const CStandardMeshObject* p : g_StandardMeshObjects)
         if (std::string(p->m_pStandardMesh->m_szName) == "kv_crate") return p;
@@ -117,7 +109,7 @@ void MapFramePoller() {
     if (g_pGameApp->m_fTime == s.fLastTime) return;
     s.fLastTime = g_pGameApp->m_fTime;
     if (++s.nFramesSeen == kSettleFrames) {
-        s.lit = ReadBackBuffer(&s.nWidth, &s.nHeight);
+        s.lit = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
         s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
         // Where the crate's middle lands with the matrices the frame drew with.
         const CStandardMeshObject* pCrate = DemoCrate();
@@ -135,7 +127,7 @@ void MapFramePoller() {
         g_vAmbient = CVector3();
     } else if (s.nFramesSeen == 2 * kSettleFrames) {
         UINT w = 0, h = 0;
-        s.unlit = ReadBackBuffer(&w, &h);
+        s.unlit = client_test::ReadClientBackBuffer(&w, &h);
         g_vDiffuse = s.savedDiffuse;
         g_vAmbient = s.savedAmbient;
         s.nStep = 3;
@@ -150,53 +142,24 @@ int ChannelSum(std::uint32_t c) {
     return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
 }
 
-class ClientMapFrameTest : public ::testing::Test {
+class ClientMapFrameTest : public client_test::ClientInstallTest {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/kv-client-map-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_strRuntime = szTemplate;
-        platform::SetRuntimeFolderForTests(m_strRuntime.c_str());
-        std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
-        g_bQuit = 0;
+        ClientInstallTest::SetUp();
         s_mapShot = MapFrameShot{};
     }
-    void TearDown() override {
-        platform::SetRuntimeFolderForTests(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_strRuntime, ec);
-        g_bQuit = 0;
-    }
-
-    platform::testing::TempInstallTree m_tree;
-    std::string m_strRuntime;
 };
 
 TEST_F(ClientMapFrameTest, TheDemoMapLoadedWithMapShowsSkyTerrainAndTheSunLitCrate) {
-    platform::testing::MessageBoxRecorder boxes;
-    platform::AddMessagePoller(&MapFramePoller);
-    CClientLoopDriver waiter([](HWND) {});
-    std::string line = "1";
-    ::testing::internal::CaptureStderr();
-    const int nResult = WinMain(nullptr, nullptr, line.data(), 10);
-    const std::string strLog = ::testing::internal::GetCapturedStderr();
-    waiter.Returned();
-    platform::RemoveMessagePoller(&MapFramePoller);
+    int nResult = -1;
+    const std::string strLog = RunClient(&MapFramePoller, &nResult);
     EXPECT_EQ(nResult, 0);
     MapFrameShot& s = s_mapShot;
     ASSERT_EQ(s.nStep, 3) << "the map was not drawn (step " << s.nStep << ")\n" << strLog;
     ASSERT_EQ(s.lit.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     ASSERT_EQ(s.unlit.size(), s.lit.size());
 
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
-    std::filesystem::create_directories(dir, ec);
-    const std::filesystem::path file = dir / "client-map-frame.png";
-    const std::string png = kvcontent::WritePng(s.nWidth, s.nHeight, s.lit, false);
-    ASSERT_FALSE(png.empty());
-    EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
-    std::printf("frame written: %s\n", file.string().c_str());
+    WriteFrame("client-map-frame.png", s.nWidth, s.nHeight, s.lit);
 
     // Sky at the top, terrain at the bottom: neither is the clear colour, and they differ.
     const std::uint32_t top = Opaque(s.lit[(s.nHeight / 16) * s.nWidth + s.nWidth / 2]);

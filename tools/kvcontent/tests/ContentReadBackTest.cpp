@@ -352,6 +352,39 @@ TEST_F(ContentReadBack, LowShadowIsASoftRoundBlobWithAnEmptyBorder) {
     EXPECT_GT(nSoft, static_cast<int>(n));
 }
 
+TEST_F(ContentReadBack, TheUiAtlasHoldsTheNameTagCellsInTheirOwnColours) {
+    SetCurrentDataFolder(kTextureFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader("UI\\Frame\\frame_1.dds", false, bytes));
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              "frame_1.dds", image, strWhy),
+              1)
+        << strWhy;
+    const platform::d3dx::CImageLevel& level = image.levels.at(0);
+    const uint32_t n = level.nWidth;
+    std::vector<uint32_t> argb(std::size_t{n} * n);
+    ASSERT_TRUE(
+        platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, n, n, argb.data()));
+    // The middle of a cell given in texels of the 512-texel atlas.
+    auto cell = [&](uint32_t u, uint32_t v) {
+        return argb[std::size_t{(v + 11) * n / 512} * n + (u + 11) * n / 512];
+    };
+    const uint32_t background = argb[0];
+    const uint32_t rows[] = {229, 185, 207, 251, 273};  // class 0..4
+    std::vector<uint32_t> seen;
+    for (uint32_t v : rows) {
+        const uint32_t c = cell(464, v);
+        EXPECT_NE(c, background) << "class row " << v;
+        EXPECT_EQ(c >> 24, 0xFFu);
+        for (uint32_t other : seen) EXPECT_NE(c, other) << "class row " << v << " has its own colour";
+        seen.push_back(c);
+    }
+    EXPECT_NE(cell(489, 229), background) << "the marker";
+    EXPECT_EQ(cell(400, 229), background) << "left of the cells";
+}
+
 TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
     for (int nList = 0; nList < 5; ++nList) {
         SCOPED_TRACE(kvcontent::SoundListFile(nList));

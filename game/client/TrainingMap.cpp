@@ -1,0 +1,122 @@
+#include "game/client/TrainingMap.h"
+
+#include "engine/console/ConsoleCore.h"
+#include "engine/services/CharData.h"
+#include "game/client/PostMan.h"
+#include "game/leveldata/ControlPoint.h"
+#include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/LevelData.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/world/GameManagers.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RoomRecords.h"
+#include "soldier/chars/Char.h"
+#include "ui/console/Console.h"
+
+#include <kv/base/Config.h>
+#include <kv/crt/StrCompat.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum class ETrainingStep { Waiting, Requested, Done };
+
+struct CTrainingMapState {
+    bool bOverride = false;
+    std::string strOverride;
+    ETrainingStep step = ETrainingStep::Waiting;
+};
+CTrainingMapState s_training;  // main thread only
+
+int FindMap(const char* szName) {
+    for (std::size_t i = 0; i < g_MapList.size(); ++i)
+        if (_stricmp(g_MapList[i].strName.c_str(), szName) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+// The offline room on the map; a session without a server stands in for the login.
+void RequestRoom(const char* szMap) {
+    const int nMap = FindMap(szMap);
+    if (nMap < 0) {
+        char szLine[160];
+        std::snprintf(szLine, sizeof szLine, "KV_TRAINING_MAP: no map \"%.64s\" in the map list", szMap);
+        ClientLog(szLine);
+        s_training.step = ETrainingStep::Done;
+        return;
+    }
+    if (g_pClientSession == nullptr) g_pClientSession = new CClientSession();
+    CRoomInfo room;
+    room.mapIndex = nMap;
+    (void)g_pClientSession->requests.SendCreateRoom(room, true);
+    // The room types its "/map" into the console window; until that window is built, the
+    // command goes through the console's own parser here.
+    if (g_pConsole == nullptr && g_bLevelLoading.load(std::memory_order_acquire) == 0) {
+        const std::string strCommand = std::string("/map ") + g_MapList[static_cast<std::size_t>(nMap)].strName;
+        CConsoleCore console;
+        (void)console.ExecuteCommand(strCommand.c_str());
+    }
+    s_training.step = ETrainingStep::Requested;
+}
+
+// The own soldier (slot 0 of the training room) at the first spawn point of its side's control
+// point, or of any point when its side has none.
+void SpawnOwnSoldier() {
+    const int nTeam = g_RoomSlots[0].team;
+    const PlayerSpawn* pAny = nullptr;
+    for (const ControlPoint* pPoint : LevelData::ControlPoints) {
+        if (pPoint == nullptr || pPoint->spawns.empty() || pPoint->spawns[0] == nullptr) continue;
+        if (pPoint->team == nTeam) {
+            pAny = pPoint->spawns[0];
+            break;
+        }
+        if (pAny == nullptr) pAny = pPoint->spawns[0];
+    }
+    if (pAny == nullptr) {
+        ClientLog("KV_TRAINING_MAP: the map has no spawn point");
+        s_training.step = ETrainingStep::Done;
+        return;
+    }
+    CharData::SpawnChar(0, pAny);
+    CChar* pOwn = CharData::GetLocalChar();
+    if (pOwn == nullptr) return;
+    // Standing still with the weapon in hand.
+    pOwn->GetAnimation(pOwn->m_nWeaponInHand, CChar::kChannelLower);
+    pOwn->GetAnimation(pOwn->m_nWeaponInHand, CChar::kChannelUpper);
+    s_training.step = ETrainingStep::Done;
+}
+
+}  // namespace
+
+const char* GetTrainingMapSetting() {
+    if (s_training.bOverride) return s_training.strOverride.c_str();
+    return platform::GetSetting("KV_TRAINING_MAP", "");
+}
+
+void SetTrainingMapForTests(const char* szMap) {
+    s_training = CTrainingMapState{};
+    s_training.bOverride = szMap != nullptr;
+    if (szMap != nullptr) s_training.strOverride = szMap;
+}
+
+void StepTrainingMap() {
+    if (s_training.step == ETrainingStep::Done) return;
+    const char* szMap = GetTrainingMapSetting();
+    if (szMap == nullptr || szMap[0] == '\0') {
+        s_training.step = ETrainingStep::Done;
+        return;
+    }
+    if (s_training.step == ETrainingStep::Waiting) {
+        if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0) return;
+        if (g_bLevelLoading.load(std::memory_order_acquire) != 0) return;
+        RequestRoom(szMap);
+        return;
+    }
+    if (g_bLevelLoaded.load(std::memory_order_acquire) == 0) return;
+    if (g_pClientSession == nullptr || g_pClientSession->offlineMode == 0) {
+        s_training.step = ETrainingStep::Done;  // the room was left
+        return;
+    }
+    if (CharData::GetLocalChar() == nullptr) SpawnOwnSoldier();
+}

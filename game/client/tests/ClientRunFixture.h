@@ -1,0 +1,89 @@
+#pragma once
+// The client program in-process on a generated installation: a runtime folder of the test's own
+// (parallel programs keep their single-instance locks apart), the installation kvcontent writes,
+// WinMain run under the loop driver with a poller, the back buffer read back, and a frame written
+// under test-output/level/ for a person to look at.
+#include "game/app/GameApp.h"
+#include "game/client/MainLoop.h"
+#include "game/client/tests/ClientLoopDriver.h"
+#include "tools/kvcontent/ContentWriter.h"
+
+#include <kv/app/WinMain.h>
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
+#include <kv/testing/ImageWriter.h>
+#include <kv/testing/MessageBoxRecorder.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/RuntimeFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace client_test {
+
+// The application's back buffer as 0xAARRGGBB pixels; empty when it cannot be read.
+inline std::vector<std::uint32_t> ReadClientBackBuffer(UINT* pnWidth, UINT* pnHeight) {
+    std::vector<std::uint32_t> px;
+    IDirect3DSurface8* pBack = nullptr;
+    if (g_pGameApp->m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack) != D3D_OK) return px;
+    if (!platform::d3d::ReadSurfacePixels(pBack, px, *pnWidth, *pnHeight)) px.clear();
+    pBack->Release();
+    return px;
+}
+
+class ClientInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szTemplate[] = "/tmp/kv-client-run-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_strRuntime = szTemplate;
+        platform::SetRuntimeFolderForTests(m_strRuntime.c_str());
+        std::string strError;
+        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        g_bQuit = 0;
+    }
+    void TearDown() override {
+        platform::SetRuntimeFolderForTests(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_strRuntime, ec);
+        g_bQuit = 0;
+    }
+    // WinMain with the poller running in every pass of its loop, under the loop driver; what it
+    // wrote to stderr. *pnResult is WinMain's result.
+    static std::string RunClient(void (*poller)(), int* pnResult) {
+        platform::testing::MessageBoxRecorder boxes;
+        platform::AddMessagePoller(poller);
+        CClientLoopDriver waiter([](HWND) {});
+        std::string line = "1";
+        ::testing::internal::CaptureStderr();
+        *pnResult = WinMain(nullptr, nullptr, line.data(), 10);
+        const std::string strLog = ::testing::internal::GetCapturedStderr();
+        waiter.Returned();
+        platform::RemoveMessagePoller(poller);
+        return strLog;
+    }
+    // Writes the frame as test-output/level/<szName>.
+    static void WriteFrame(const char* szName, UINT nWidth, UINT nHeight, const std::vector<std::uint32_t>& px) {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
+        std::filesystem::create_directories(dir, ec);
+        const std::filesystem::path file = dir / szName;
+        const std::string png = kvcontent::WritePng(nWidth, nHeight, px, false);
+        ASSERT_FALSE(png.empty());
+        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
+        std::printf("frame written: %s\n", file.string().c_str());
+    }
+
+    platform::testing::TempInstallTree m_tree;
+    std::string m_strRuntime;
+};
+
+}  // namespace client_test

@@ -1,0 +1,163 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL): the generated soldier, framed by its bounds, drawn
+// by CChar::Render in third person under the sun light of the map. The model covers the middle of
+// the frame where it stands, and the sun brightens it: the same frame without sun and ambient is
+// darker there. The frames are left in test-output/char/ for review.
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
+#include <kv/testing/ImageWriter.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/Renderer.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "engine/texture/tests/RecordRenderer.h"
+#include "game/leveldata/LevelFlags.h"
+#include "models/char/tests/CharTestSupport.h"
+#include "models/renderstate/SharedRenderStates.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/tests/SoldierTestSupport.h"
+#include "soldier/services/fakes/NameTagFake.h"
+#include "soldier/services/fakes/SoldierServicesFake.h"
+#include "tools/kvcontent/ContentWriter.h"
+
+namespace {
+
+using texture_test::CInvalidCalls;
+
+constexpr UINT kPixelSide = 128;
+constexpr D3DCOLOR kPixelBackground = 0xFF203040u;
+
+class GlSoldier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvSoldierPixelTest", kPixelSide, D3DFMT_D16));
+        ASSERT_EQ(soldier_test::LoadItems(formats::DemoItemTable()), 1);
+        soldier_fake::Reset();
+        nametag_fake::Reset();
+        D3DCAPS8 caps{};
+        ASSERT_EQ(m_renderer.m_pd3dDevice->GetDeviceCaps(&caps), D3D_OK);
+        (void)StoreDeviceCaps(&caps);
+        // The application's default states: a white material and unit normals under the scale.
+        D3DMATERIAL8 material{};
+        material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+        (void)m_renderer.SetMaterial(&material);
+        (void)m_renderer.SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+        m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+        m_char = std::make_unique<CChar>();
+        ASSERT_EQ(m_char->CreateModel(&m_renderer, nullptr, m_pBody.get()), 1);
+        m_char->SetBranch(0);
+        m_char->m_nView = CChar::kViewThirdPerson;
+        m_char->m_bVisible = 1;
+        m_char->m_fSpawnProtect = 0.0f;
+        // Standing at the origin, placed, posed and skinned as the update pass leaves it.
+        (void)m_char->SetPosition(0.0f, 0.0f, 0.0f);
+        m_char->SetModelRotation(0.0f, 0.0f, 0.0f);
+        (void)m_char->m_pModel->SetMotion(0, 0.0f, -1);
+        m_char->UpdateModel();
+        (void)m_char->UpdateSkinning(0);
+        // The sun high in front of the soldier, on the camera's side.
+        nametag_fake::Get().light.vLightDirection = CVector3(0.3f, 0.8f, -0.5f).Normalize();
+        // Seen from the front, the bounding sphere of the posed model filling most of the frame.
+        const CCharModel& model = *m_char->m_pModel;
+        const CVector4 c = model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre);
+        m_vCentre = CVector3(c.x, c.y, c.z);
+        m_fRadius = model.m_pMesh->m_fSphereRadius * model.m_vScale.x;
+        m_renderer.m_matView.SetLookAt(m_vCentre.Add(CVector3(0.0f, 0.0f, -3.0f * m_fRadius)), m_vCentre,
+                                       CVector3(0.0f, 1.0f, 0.0f));
+        m_renderer.m_matProj.SetPerspectiveFov(0.8f, 1.0f, 0.01f * m_fRadius, 100.0f * m_fRadius);
+    }
+    void TearDown() override {
+        for (const std::string& s : CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_char.reset();
+        g_ItemTable.Clear();
+        nametag_fake::Reset();
+        soldier_fake::Reset();
+        m_gl.Close(m_renderer);
+    }
+
+    // One frame of the soldier under the sun and ambient given; saved as name.png.
+    std::vector<std::uint32_t> DrawSoldier(const CVector3& vSun, const CVector3& vAmbient, const char* szName) {
+        m_char->m_vSunLight = vSun;
+        m_char->m_vAmbient = vAmbient;
+        ++m_renderer.m_nFrameNumber;
+        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kPixelBackground, 1.0f, 0),
+                  D3D_OK);
+        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
+        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
+        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, TRUE);
+        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        const int nSlot = 0;
+        EXPECT_EQ(m_char->Render(&m_renderer, &nSlot), 1);
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        std::vector<std::uint32_t> px;
+        IDirect3DSurface8* pBack = nullptr;
+        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
+        if (pBack) pBack->Release();
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "char";
+        std::filesystem::create_directories(dir, ec);
+        const std::filesystem::path file = dir / (std::string(szName) + ".png");
+        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()),
+                                                  kvcontent::WritePng(w, h, px, false)));
+        return px;
+    }
+    // Where a point of the world lands in the frame.
+    std::size_t PixelOf(const CVector3& v) const {
+        const CVector4 clip = m_renderer.m_matView.Multiply(m_renderer.m_matProj).Transform(v);
+        const auto x = static_cast<std::size_t>((clip.x / clip.w + 1.0f) * 0.5f * kPixelSide);
+        const auto y = static_cast<std::size_t>((1.0f - clip.y / clip.w) * 0.5f * kPixelSide);
+        return y * kPixelSide + x;
+    }
+    static int Brightness(std::uint32_t c) {
+        return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+    }
+
+    CRenderer m_renderer;
+    texture_test::CGlRendererWindow m_gl;
+    std::unique_ptr<CCharMesh> m_pBody;
+    std::unique_ptr<CChar> m_char;
+    CVector3 m_vCentre;
+    float m_fRadius = 0.0f;
+};
+
+TEST_F(GlSoldier, TheSunLitSoldierCoversWhereItStands) {
+    const std::vector<std::uint32_t> lit =
+        DrawSoldier(CVector3(1.0f, 1.0f, 1.0f), CVector3(0.3f, 0.3f, 0.3f), "soldier-sun");
+    const std::vector<std::uint32_t> dark = DrawSoldier(CVector3(), CVector3(), "soldier-no-sun");
+    ASSERT_EQ(lit.size(), static_cast<std::size_t>(kPixelSide) * kPixelSide);
+    ASSERT_EQ(dark.size(), lit.size());
+    // The body's middle, well inside the 56-unit figure, is the model's, not the clear colour.
+    ASSERT_GT(m_fRadius, 0.0f);
+    const std::size_t nChest = PixelOf(m_vCentre);
+    EXPECT_NE(lit[nChest] | 0xFF000000u, kPixelBackground) << std::hex << lit[nChest];
+    // Beside it, far out to the side, the clear colour stays.
+    EXPECT_EQ(lit[PixelOf(m_vCentre.Add(CVector3(1.2f * m_fRadius, 0.0f, 0.0f)))] | 0xFF000000u, kPixelBackground);
+    // The model covers a good part of its column, and the sun makes it brighter.
+    int nCovered = 0;
+    long nLit = 0, nDark = 0;
+    for (std::size_t i = 0; i < lit.size(); ++i) {
+        if ((lit[i] | 0xFF000000u) == kPixelBackground) continue;
+        ++nCovered;
+        nLit += Brightness(lit[i]);
+        nDark += Brightness(dark[i]);
+    }
+    EXPECT_GT(nCovered, static_cast<int>(kPixelSide * kPixelSide / 100)) << "pixels of the soldier";
+    EXPECT_GT(nLit, nDark + nCovered * 30) << "the sun lights the soldier";
+}
+
+}  // namespace
