@@ -98,7 +98,6 @@ bool Absent::IsLevelPanelShown() {
     return false;
 }
 void Absent::UpdateCharControls() {}
-void Absent::UpdateChars() {}
 void Absent::ControlLocalChar(CChar*) {}
 void Absent::UpdateLocalCharCamera(CChar*) {}
 void Absent::SendCharState(CChar*) {}

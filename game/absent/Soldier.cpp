@@ -1,9 +1,11 @@
 // What later soldier issues define: the scope zoom, the zone tests' values, the view kick, the
-// camera shake of an explosion and the local respawn state. The soldier list
-// itself is real (soldier/chars). Delete each part when its owner lands.
+// camera shake of an explosion, the local respawn state, and the firing, weapon-slot and
+// local-slot calls of the per-soldier update. The soldier list itself is real (soldier/chars).
+// Delete each part when its owner lands.
 #include "engine/services/CharData.h"
 #include "net/services/RoomServices.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/CharUpdate.h"
 #include "soldier/chars/ScopeZoom.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/services/LocalControlValues.h"
@@ -16,6 +18,20 @@ std::int16_t g_bInCaptureZone = 0;
 
 bool IsLocalChar(int) {
     return false;
+}
+// The firing code and the weapon-slot selection are not built yet: nothing is fired, no slot is
+// usable or selected. The soldier in view is the list's.
+std::int16_t FireWeapon(CChar*, int, int, int, int) {
+    return -1;
+}
+std::int16_t FindUsableWeaponSlot(CChar*) {
+    return -1;
+}
+int SelectWeaponSlot(CChar*, int) {
+    return -1;
+}
+bool IsLocalCharSlot(int nSlot) {
+    return g_pLocalChar != nullptr && g_pLocalChar == CharData::GetChar(nSlot);
 }
 void ToggleScopeZoom(CChar*) {}
 

@@ -5,6 +5,7 @@
 
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
+#include "soldier/chars/Char.h"
 #include "soldier/services/LocalControlValues.h"
 
 class CCharMesh;
@@ -108,4 +109,22 @@ bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
     *pRounds = s_soldierFakeState.rounds[nWeapon];
     *pSpare = s_soldierFakeState.spares[nWeapon];
     return true;
+}
+void SoldierApp::RequestFirstPersonCamera() {
+    s_soldierFakeState.calls.emplace_back("RequestFirstPersonCamera");
+}
+void SoldierApp::SetViewTransition(int nTransition) {
+    s_soldierFakeState.calls.push_back("SetViewTransition " + std::to_string(nTransition));
+}
+bool SoldierApp::IsTextInputFocused() {
+    return s_soldierFakeState.bTextInputFocused;
+}
+bool SoldierWorld::SetAmmunition(int nWeapon, int nRounds, int nSpare) {
+    if (!s_soldierFakeState.bAmmunition || nWeapon < 0 || nWeapon >= 65) return false;
+    s_soldierFakeState.rounds[nWeapon] = nRounds;
+    s_soldierFakeState.spares[nWeapon] = nSpare;
+    return true;
+}
+bool IsLocalChar(int nSlot) {
+    return s_soldierFakeState.bSession && nSlot >= 0 && nSlot == s_soldierFakeState.nOwnSlot;
 }

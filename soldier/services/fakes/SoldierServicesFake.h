@@ -25,7 +25,11 @@ struct State {
     bool bAmmunition = false;
     int rounds[65] = {};
     int spares[65] = {};
+    // "SetViewTransition <n>" and "RequestFirstPersonCamera" go to calls as well.
+    bool bTextInputFocused = false;
 };
+
+// IsLocalChar of the soldier code is answered here too: with a session, the own slot.
 
 // The fakes' state; Reset empties it and restores the local control values' start values.
 State& Get();
