@@ -67,3 +67,13 @@ bool SoldierWorld::SetAmmunition(int nWeapon, int nRounds, int nSpare) {
     pAmmo->SpareMagazines = nSpare;
     return true;
 }
+
+int SoldierSession::GetEquipmentWeapon(int nSlot) {
+    if (g_pClientSession == nullptr || nSlot < 0 || nSlot >= kEquipSlots) return -1;
+    // The equipment of the own soldier's branch (its class), as the room slot reports it.
+    const int nBranch = g_pClientSession->ownSlot.roundStats.branch;
+    if (nBranch < 0 || nBranch >= kEquipBranches) return -1;
+    const CEquipSlot& cell = g_pClientSession->equipment[nBranch][nSlot];
+    if (cell.used == 0 || cell.item == nullptr || cell.item->Kind != 3) return -1;
+    return cell.item->Index;
+}

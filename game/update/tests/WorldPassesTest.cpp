@@ -145,9 +145,7 @@ TEST_F(WorldPassesTest, EverySoldierIsUpdatedInSlotOrder) {
         ASSERT_GE(nFire, 0);
         ASSERT_EQ(pSoldier->PlayAnimation(nFire + 1, 0.0f, CChar::kChannelUpper, 1), 1);
     }
-    Update::UpdateChar();  // takes the motions up
-    EXPECT_TRUE(char_calls_fake::Get().calls.empty());
-    Update::UpdateChar();  // passes their event
+    Update::UpdateChar();  // 0.1 s passes each motion's event at 0.05 s
     EXPECT_EQ(char_calls_fake::Get().calls,
               (Calls{"FireWeapon 2 -1 1 0", "FireWeapon 7 -1 1 0", "FireWeapon 30 -1 1 0"}));
     for (int nSlot : {2, 7, 30}) {

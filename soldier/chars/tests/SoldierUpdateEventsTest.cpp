@@ -221,7 +221,7 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
         s.m_nAction = CChar::kActionFire;
         s.m_nFireVariant = 4;
         Play("cycle", CChar::kChannelUpper);
-        // The first frame takes the motion up; eleven more pass its event and its end once.
+        // Twelve frames pass its event (0.1 s) and its end (0.2 s) once, not its next event.
         for (int i = 0; i < 12; ++i) (void)Step(c.nSlot);
         ASSERT_FALSE(char_calls_fake::Get().calls.empty());
         // The event fires with the variant and the upper-body event count.
