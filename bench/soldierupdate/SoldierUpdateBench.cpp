@@ -19,6 +19,7 @@
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
+#include "engine/math/Frustum.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/tests/RecordDevice.h"
@@ -26,12 +27,16 @@
 #include "game/options/GameOption.h"
 #include "models/char/CharMesh.h"
 #include "physics/testscene/RegressionScene.h"
+#include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/services/fakes/CharCallsFake.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+
+// No decal manager in the benchmark: a ragdoll's blood marks are not kept (no soldier here is dead).
+void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
 
 namespace {
 

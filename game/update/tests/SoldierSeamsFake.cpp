@@ -1,16 +1,10 @@
-// The soldier seams the per-soldier update reaches that the update pass tests do not answer
-// otherwise: no session (so no own slot and no game events), no ammunition inventory and no
-// equipment. The application's own seams (game/app/SoldierAppServices.cpp) are compiled in beside.
-#include "physics/services/GlueGame.h"
+// The soldier seams the per-soldier update reaches that the tests of the update passes do not
+// answer otherwise: no game events are sent, there is no ammunition inventory, no equipment and no
+// decal manager. The application's own seams (game/app/SoldierAppServices.cpp) are compiled in
+// beside; the session's (SessionGlueFake.cpp) where a test has none.
 #include "render/effects/CommandEffects.h"
 #include "soldier/services/SoldierSession.h"
 
-bool SessionGlue::HasSession() {
-    return false;
-}
-int SessionGlue::GetOwnSlot() {
-    return -1;
-}
 void SoldierSession::SendGameEvent(const GameEventRecord&) {}
 int SoldierSession::GetEquipmentWeapon(int) {
     return -1;

@@ -15,17 +15,6 @@ using soldier_update_test::kOwnSlot;
 using soldier_update_test::kRemoteSlot;
 using Sounds = std::vector<std::string>;
 
-struct EventView {
-    std::int32_t nSlot, nCode, nArgument;
-};
-EventView ViewOfEvent(const SoldierSession::GameEventRecord& r) {
-    EventView v{};
-    std::memcpy(&v.nSlot, r.bytes, 4);
-    std::memcpy(&v.nCode, r.bytes + 4, 4);
-    std::memcpy(&v.nArgument, r.bytes + 8, 4);
-    return v;
-}
-
 bool OneOf(const std::string& strEntry, int nList, int nFirst, int nCount) {
     for (int i = 0; i < nCount; ++i)
         if (strEntry == std::to_string(nList) + ":" + std::to_string(nFirst + i)) return true;
@@ -183,7 +172,7 @@ TEST_F(SoldierUpdateEvents, AWeaponChangeDuringADodgeWaitsForTheNextUpperEnd) {
     for (int i = 0; i < 60 && s.m_nAction == CChar::kActionWeaponChange; ++i) (void)Step(kOwnSlot);
     EXPECT_EQ(s.m_nAction, CChar::kActionNone);
     ASSERT_EQ(soldier_fake::Get().events.size(), 1u);
-    const EventView v = ViewOfEvent(soldier_fake::Get().events[0]);
+    const soldier_fake::EventView v = soldier_fake::ViewOfEvent(soldier_fake::Get().events[0]);
     EXPECT_EQ(v.nSlot, kOwnSlot);
     EXPECT_EQ(v.nCode, 900);
     EXPECT_EQ(v.nArgument, 2);

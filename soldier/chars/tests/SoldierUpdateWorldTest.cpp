@@ -1,12 +1,6 @@
 // The per-soldier update against its world: the lean keys with the demo crate as the wall, the
 // level's lighting and dynamic lights, the detail level, an invisible remote soldier, and the
 // rider pose on the demo units.
-#include <kv/sdl/SdlBridge.h>
-#include <kv/testing/SdlEventInjector.h>
-#include <kv/win32/Input.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
-
 #include <ode/ode.h>
 
 #include <cmath>
@@ -17,6 +11,7 @@
 #include "physics/records/RideSeatInfo.h"
 #include "physics/unit/PhysicUnitPart.h"
 #include "soldier/chars/CharUpdateSteps.h"
+#include "soldier/chars/tests/SoldierKeyWindow.h"
 #include "soldier/chars/tests/SoldierUpdateSupport.h"
 #include "soldier/services/LocalControlValues.h"
 
@@ -25,45 +20,16 @@ namespace {
 using soldier_update_test::kOwnSlot;
 using soldier_update_test::kRemoteSlot;
 
-LRESULT LeanWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 class SoldierUpdateWorld : public soldier_update_test::SoldierUpdate {
 protected:
     void SetUp() override {
         SoldierUpdate::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &LeanWindowProc;
-        wc.lpszClassName = "KvSoldierLeanTest";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        m_hWnd = CreateWindowExA(0, "KvSoldierLeanTest", "lean", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        m_pKeys = std::make_unique<platform::testing::SdlEventInjector>(m_hWnd);
-        m_pKeys->Focus(true);
-        Pump();
+        ASSERT_TRUE(m_keys.Open("KvSoldierLeanTest"));
     }
     void TearDown() override {
-        for (int vk : {'E', 'Q'}) Release(vk);
-        m_pKeys.reset();
-        DestroyWindow(m_hWnd);
-        UnregisterClassA("KvSoldierLeanTest", nullptr);
+        m_keys.Close();
         for (Light* pLight : m_ownLights) delete pLight;
         SoldierUpdate::TearDown();
-    }
-    void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-    void Hold(int vk) {
-        m_pKeys->KeyDown(vk);
-        Pump();
-    }
-    void Release(int vk) {
-        if ((GetAsyncKeyState(vk) & static_cast<SHORT>(0x8000)) == 0) return;
-        m_pKeys->KeyUp(vk);
-        Pump();
     }
     // A level light owned by the test and listed in g_Lights: an omni light, or a spot light
     // pointing along vAxis (its transform's third row) with the cone angle in degrees.
@@ -89,8 +55,7 @@ protected:
         g_Frustum.Build(view, projection);
     }
 
-    HWND m_hWnd = nullptr;
-    std::unique_ptr<platform::testing::SdlEventInjector> m_pKeys;
+    soldier_test::SoldierKeyWindow m_keys;
     std::vector<Light*> m_ownLights;
 };
 
@@ -147,9 +112,9 @@ TEST_F(SoldierUpdateWorld, LeanFollowsEAndQUnlessTheSideIsWalledOrTheKeysAreType
         s.m_nStance = CChar::kStanceProne;
         s.m_fLean = c.fStart;
         soldier_fake::Get().bTextInputFocused = c.bTyping;
-        if (c.vKey != 0) Hold(c.vKey);
+        if (c.vKey != 0) m_keys.Hold(c.vKey);
         for (int i = 0; i < 5; ++i) (void)Step(c.nSlot);
-        if (c.vKey != 0) Release(c.vKey);
+        if (c.vKey != 0) m_keys.Release(c.vKey);
         EXPECT_NEAR(s.m_fLean, c.fAfterFiveFrames, 1e-3f);
     }
     soldier_fake::Get().bTextInputFocused = false;

@@ -18,6 +18,9 @@ bool SessionGlue::HasSession() {
 bool SessionGlue::IsObserver() {
     return false;
 }
+int SessionGlue::GetOwnSlot() {
+    return -1;
+}
 void CommandGlue::SendGameCommand(const GameCommandRecord&) {}
 CChar* CharData::GetLocalChar() {
     return nullptr;
