@@ -30,7 +30,7 @@
 #include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/models/CharModel.h"
-#include "soldier/services/fakes/CharCallsFake.h"
+#include "soldier/chars/fakes/CharCallsFake.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"

@@ -17,7 +17,7 @@
 #include "game/world/LevelContainers.h"
 #include "models/char/tests/CharTestSupport.h"
 #include "soldier/chars/models/CharModel.h"
-#include "soldier/services/fakes/CharCallsFake.h"
+#include "soldier/chars/fakes/CharCallsFake.h"
 #include "soldier/chars/SoldierList.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "soldier/chars/Char.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierContentItems.h"
-#include "soldier/services/fakes/CharCallsFake.h"
+#include "soldier/chars/fakes/CharCallsFake.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"

@@ -5,7 +5,6 @@
 
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
-#include "soldier/chars/Char.h"
 #include "soldier/services/LocalControlValues.h"
 
 class CCharMesh;
@@ -124,7 +123,4 @@ bool SoldierWorld::SetAmmunition(int nWeapon, int nRounds, int nSpare) {
     s_soldierFakeState.rounds[nWeapon] = nRounds;
     s_soldierFakeState.spares[nWeapon] = nSpare;
     return true;
-}
-bool IsLocalChar(int nSlot) {
-    return s_soldierFakeState.bSession && nSlot >= 0 && nSlot == s_soldierFakeState.nOwnSlot;
 }

@@ -31,8 +31,6 @@ struct State {
     bool bTextInputFocused = false;
 };
 
-// IsLocalChar of the soldier code is answered here too: with a session, the own slot.
-
 // The first three fields of a recorded game event: the sender's slot, the event code, its argument.
 struct EventView {
     std::int32_t nSlot = 0, nCode = 0, nArgument = 0;

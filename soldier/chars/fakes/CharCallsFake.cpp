@@ -1,4 +1,4 @@
-#include "soldier/services/fakes/CharCallsFake.h"
+#include "soldier/chars/fakes/CharCallsFake.h"
 
 #include "soldier/chars/CharUpdate.h"
 
