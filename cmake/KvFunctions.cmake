@@ -86,9 +86,10 @@ function(kv_create_module_tests)
                 UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
             target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
         endif()
-        # Test code is compiled for debugging (-Og), which costs about half of -O2; the code under
-        # test keeps its own flags in its libraries.
-        target_compile_options(${name}_tests PRIVATE -Og)
+        # Test code is compiled unoptimised (-O0): a fifth cheaper than -Og and about half of -O2,
+        # and the cases spend their time in the code under test, which keeps its own flags in its
+        # libraries.
+        target_compile_options(${name}_tests PRIVATE -O0)
         if(NOT KV_TEST_DEBUG)
             target_compile_options(${name}_tests PRIVATE -g1)
         endif()
@@ -117,10 +118,12 @@ function(kv_add_test_command name)
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES files... [LIBS targets...])
-# A Google Benchmark program; `make bench` builds and runs every one of them.
+# A Google Benchmark program; `make bench` builds and runs every one of them. No test runs them, so
+# they stay out of the default build (`make test` does not pay for them); `make bench` is the way
+# to build one after changing what it measures.
 function(kv_add_benchmark name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBS")
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     set_property(GLOBAL APPEND PROPERTY KV_BENCHMARKS ${name})
     add_dependencies(kv_bench ${name})

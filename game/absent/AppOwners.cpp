@@ -1,5 +1,5 @@
 // The owners the application object, its update passes and the game keys call are not built yet
-// (render passes, water and rain, effects, soldiers and their cameras, HUD and screens, decorations
+// (render passes, rain, effects, soldiers and their cameras, HUD and screens, decorations
 // and flags, the in-game commands): nothing is drawn by them, no soldier, window or manager exists,
 // no command is sent. Delete each part when its owner lands. The units as the passes and keys see
 // them are real (game/client/AppUnits.cpp), and so are the shown windows (game/client/ClientWindows.cpp);
@@ -35,18 +35,6 @@ void Absent::MarkOwnUserRecord() {}
 void Absent::SendGameCommand(int, int, int) {}
 void Absent::SendLeaveCommand(int, const int[4]) {}
 void Absent::SendLockOnEvent(int, int, int, int, const CVector3&) {}
-bool Absent::HasWaterReflectionTarget() {
-    return false;
-}
-bool Absent::HasWaterRefractionTarget() {
-    return false;
-}
-bool Absent::IsWaterEnabled() {
-    return false;
-}
-bool Absent::IsWaterReflectionOn() {
-    return false;
-}
 bool Absent::IsRainReflectionOn() {
     return false;
 }
@@ -88,8 +76,6 @@ bool Absent::HasMessageFont() {
     return false;
 }
 void Absent::DrawSystemMessage(float, float, float, float, const char*) {}
-void Absent::RestoreSoldierBuffers() {}
-void Absent::ReleaseSoldierBuffers() {}
 void Absent::RestoreEquipGridPreview() {}
 void Absent::InvalidateEquipGrid() {}
 void Absent::RestoreLevelBuffers() {}
@@ -97,18 +83,11 @@ void Absent::ReleaseLevelBuffers() {}
 bool Absent::IsLevelPanelShown() {
     return false;
 }
-void Absent::UpdateCharControls() {}
 void Absent::ControlLocalChar(CChar*) {}
 void Absent::UpdateLocalCharCamera(CChar*) {}
 void Absent::SendCharState(CChar*) {}
 void Absent::UpdateWatchedCharCamera(CChar*) {}
 void Absent::UpdateVehicleSupply(CChar*) {}
-void Absent::SelectWeaponSlot(CChar*, int) {}
-void Absent::StartReload(CChar*) {}
-void Absent::JumpOrStandUp(CChar*) {}
-void Absent::ToggleProne(CChar*) {}
-void Absent::StartDodge(CChar*) {}
-void Absent::StartGesture(CChar*, int) {}
 void Absent::ShowQuitDialog() {}
 void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {
@@ -137,9 +116,6 @@ int Absent::GetChannelType() {
 int Absent::GetUserLevel() {
     return 0;
 }
-bool Absent::ChangeWeapon(CChar*, int) {
-    return false;
-}
 void Absent::AlightSoldier(CChar*) {}
 int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
     return -1;
@@ -157,9 +133,7 @@ void Render::RenderBackground() {}
 void Render::RenderCrossHair() {}
 void Render::RenderControlPoints() {}
 void Render::RenderEngageGauges() {}
-void Render::RenderWaterReflectionTarget() {}
 void Render::RenderRainReflectionTarget() {}
-void Render::RenderWaterRefractionTarget() {}
 void Render::RenderScreenShotFrame() {}
 
 bool PostProcess::IsChainAvailable() {

@@ -1,22 +1,16 @@
 // What the screen damage feedback asks of the soldiers, the session and the screens, answered
-// from what exists: the local soldier, the session and its in-game command 402, the level's
-// map-name picture. The round-state values, the watch flags, the equipment grid, the spawn map,
-// the score board and the debug console are not built yet: they answer "none" and do nothing.
-// Their owners replace these definitions when they land.
+// from what exists: the local soldier and the level's map-name picture. The session's existence
+// and its command 402 come from the network library (net/commands/RoundIntroCommand.cpp). The
+// round-state values, the watch flags, the equipment grid, the spawn map, the score board and the
+// debug console are not built yet: they answer "none" and do nothing. Their owners replace these
+// definitions when they land.
 #include "render/services/DamageEffectServices.h"
 
 #include "engine/services/CharData.h"
 #include "engine/sound/SoundManager.h"
 #include "game/world/LevelTextures.h"
-#include "net/commands/GameCommand.h"
-#include "net/session/ClientSession.h"
-#include "net/session/RequestSender.h"
 #include "physics/services/GlueFrame.h"
 #include "soldier/chars/Char.h"
-
-namespace {
-constexpr int kRoundIntroDoneCommand = 402;
-}  // namespace
 
 namespace DamageEffectServices {
 
@@ -42,9 +36,6 @@ void StopLocalCharLoopSound() {
 }
 void StopLoopingSamples() {}
 
-bool HasClientSession() {
-    return g_pClientSession != nullptr;
-}
 void SetRoundState(int) {}
 std::int16_t GetRoundStateValue() {
     return 0;
@@ -54,17 +45,6 @@ bool IsWatchBlocked() {
     return false;
 }
 void SetWatchFlag() {}
-void SendRoundIntroDone() {
-    CClientSession* s = g_pClientSession;
-    if (s == nullptr) return;
-    GameCommand c;
-    c.iSenderId = s->ownSlot.profile.playerId;
-    c.iSlot = s->ownSlot.slotIndex;
-    c.iRoom = s->ownSlot.roomNumber;
-    c.iType = kGameCommandInGame;
-    c.iCommand = kRoundIntroDoneCommand;
-    (void)s->requests.SendGameCommand(&c);
-}
 
 bool IsEquipGridVisible() {
     return false;

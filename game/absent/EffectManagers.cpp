@@ -1,8 +1,7 @@
 // The shot manager, the decals, the light glow sprites, water, rain and flare are not built yet:
 // none is made, so there is nothing to restore, release or reset. Delete this file when their passes
-// land. The damage feedback is real: a level clear marks it to reset.
+// land.
 #include "game/loading/AbsentOwners.h"
-#include "render/effects/DamageEffect.h"
 
 CShotManager* Absent::CreateShotManager(CRenderer*, CTextureManager*) {
     return nullptr;
@@ -18,8 +17,5 @@ void Absent::RestoreDeviceObjects(CDecalManager*) {}
 void Absent::Delete(CShotManager*) {}
 void Absent::Delete(CDecalManager*) {}
 
-void Absent::ResetDamageEffect() {
-    g_DamageEffect.MarkReset();
-}
 void Absent::ReleaseRain() {}
 void Absent::ReleaseFlare() {}

@@ -1,6 +1,7 @@
 // The round's game-state lines (the unit snapshot, health, round clock and bomb lines) and the
-// shop's answers reach units, soldiers, explosions, the HUD and the shop screens, none of which is
-// built yet: there are no units or soldiers to update, nothing is shown and no explosion starts.
+// shop's answers reach units, explosions, the HUD and the shop screens, none of which is built
+// yet: there are no units to update, nothing is shown and no explosion starts. The soldiers'
+// seats and weapons are real (game/world/SoldierRoundOwners.cpp).
 #include "game/absent/AbsentLog.h"
 #include "net/services/GameStateServices.h"
 
@@ -10,8 +11,6 @@ int GameServices::UnitCount() {
 bool GameServices::ApplyUnitSnapshot(int, const UnitSnapshot&) {
     return false;
 }
-void GameServices::SeatSoldierOnUnit(int, int, int) {}
-void GameServices::ApplySlotWeapon(int, int, int) {}
 void GameServices::SetUnitHealth(int, int) {}
 bool GameServices::StartGroundExplosion(const float*, float, const float*) {
     return false;

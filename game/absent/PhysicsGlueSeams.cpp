@@ -1,5 +1,5 @@
 // What the physics glue asks of the soldier code, the effects and the render passes beyond what
-// the soldier record and the effect library define: no spot is known to be free, no shot manager
+// the soldier record and the effect library define: no shot manager
 // takes shots, none of the vehicles' own effects exists to start, there is no post-processing chain,
 // HUD icon or headline font.
 // Delete each part when its owner lands (the soldier code, the effect manager, the render passes
@@ -11,9 +11,6 @@
 // The soldiers' state sending is not built; its period stays at the normal ping's.
 float g_fSendStateInterval = 0.2f;
 
-bool TestStanceSpace(const CVector3&, std::int16_t) {
-    return false;
-}
 CrosshairLock GetCrosshairLock() {
     return {};
 }

@@ -9,6 +9,7 @@
 #include "net/services/SpawnMapWnd.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/lobby/LobbyMenu.h"
+#include "soldier/services/SoldierSession.h"
 
 void SessionScreens::ResetServers() {}
 void SessionScreens::AddServer(int, const char*, const char*, int16_t, int16_t, int16_t) {}
@@ -27,10 +28,6 @@ void SessionScreens::ClearRoundClock() {}
 void RoomServices::HideLevelPanel() {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
-int RoomServices::GetChosenSpawnArea() {
-    return -1;
-}
-void RoomServices::SetChosenSpawnArea(int) {}
 
 CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
     return nullptr;
@@ -104,3 +101,6 @@ int CommandGame::GetObjectiveNumber() {
 }
 void CommandGame::SetObjectiveOwner(int) {}
 void CommandGame::FlashControlPoint(int) {}
+
+// The weapon bar of the heads-up display: nothing to show until the display exists.
+void SoldierHud::ShowWeaponBar(int) {}

@@ -1,6 +1,6 @@
 #pragma once
 // Calls the application object, its update passes and the game keys make into owners that are not
-// in this tree yet: the render passes and post-processing, water and rain, the effects, the
+// in this tree yet: the render passes and post-processing, rain, the effects, the
 // soldiers and their cameras, the heads-up display and the screens, decorations and flag prefabs,
 // the physics glue's units and the request sender's game commands. Each keeps the name its owner gives it;
 // what has no name of its own stands in the namespace Absent. The owners define them when they land; until
@@ -54,12 +54,7 @@ void SendLeaveCommand(int nUnit, const int values[4]);
 // The lock-on warning event 200 to one rider.
 void SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3& vPosition);
 
-// Water and rain of the render passes; the option switches of the option record that the
-// reflections use.
-bool HasWaterReflectionTarget();
-bool HasWaterRefractionTarget();
-bool IsWaterEnabled();
-bool IsWaterReflectionOn();
+// Rain of the render passes; the option switches of the option record that its reflection uses.
 bool IsRainReflectionOn();
 bool IsRainOn();
 // The scene tree's frustum test with the camera frustum, and its occluder list refilled.
@@ -108,12 +103,9 @@ void ReleaseLevelBuffers();
 // Whether the level panel of the lobby is shown.
 bool IsLevelPanelShown();
 
-// The soldiers' steps: the control step of every soldier slot that holds one (CChar::UpdateControl);
-// the own soldier's control with the free camera (ControlLocalChar), its control and camera
-// (UpdateLocalCharCamera) and state sending (SendCharState); the watching camera of a watched
-// soldier; the supply logic of a riding soldier (UpdateVehicleSupply); the soldier actions of the
-// keys.
-void UpdateCharControls();
+// The soldiers' steps: the own soldier's control with the free camera (ControlLocalChar), its
+// control and camera (UpdateLocalCharCamera) and state sending (SendCharState); the watching camera
+// of a watched soldier; the supply logic of a riding soldier (UpdateVehicleSupply).
 void ControlLocalChar(CChar* pChar);
 void UpdateLocalCharCamera(CChar* pChar);
 void SendCharState(CChar* pChar);
@@ -122,12 +114,6 @@ void UpdateVehicleSupply(CChar* pChar);
 // CharData::SetLocalChar: the soldier of slot nSlot (-1: the free view) becomes the one in view;
 // false when the slot has no soldier to show.
 bool SetLocalChar(int nSlot);
-void SelectWeaponSlot(CChar* pChar, int nSlot);
-void StartReload(CChar* pChar);
-void JumpOrStandUp(CChar* pChar);
-void ToggleProne(CChar* pChar);
-void StartDodge(CChar* pChar);
-void StartGesture(CChar* pChar, int nGesture);
 
 // The physics world's units as the passes see them: the count, the kind (0 to 10), the bounding
 // box, the team of the driver (-1 without one), the riders' slots, and the weapon code of a seat
@@ -146,7 +132,7 @@ bool GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize);
 
 // What the game keys reach: the quit and exit dialogs, the room's number and how the session was
 // reached, the score board, the equipment grid with the spawn map, the quick-select panel, the
-// channel type of the server list, the user level of the login, weapon changes, the unit views,
+// channel type of the server list, the user level of the login, the unit views,
 // the seat and ride of the local player, the vehicle sounds, a motorcycle's kick, the decals and
 // ragdolls of a self-kill.
 void ShowQuitDialog();
@@ -163,7 +149,6 @@ void HideEquipGridAndSpawnMap();
 bool IsQuickSelectShown();
 int GetChannelType();
 int GetUserLevel();
-bool ChangeWeapon(CChar* pChar, int nWeapon);
 void SetUnitViewMode(int nUnit, int nMode, int nSeat);
 float GetUnitHeading(int nUnit);
 void SetUnitCameraAngles(float fFirst, float fSecond);
@@ -199,9 +184,7 @@ void RenderBackground();
 void RenderCrossHair();
 void RenderControlPoints();
 void RenderEngageGauges();
-void RenderWaterReflectionTarget();
 void RenderRainReflectionTarget();
-void RenderWaterRefractionTarget();
 // One complete frame drawn for a screenshot, before the render target is read.
 void RenderScreenShotFrame();
 }  // namespace Render

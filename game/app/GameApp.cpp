@@ -20,10 +20,12 @@
 #include "game/options/GameOption.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
+#include "models/renderstate/SharedRenderStates.h"
 #include "physics/services/GlueFrame.h"
 #include "render/effects/Effects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/SoldierSession.h"
 
 float g_fStamina = 100.0f;
 std::int16_t g_bShowStatus = 1;
@@ -91,6 +93,12 @@ HRESULT CGameApp::OnInitApp() {
 
 HRESULT CGameApp::OnCreateDeviceObjects() {
     if (m_pd3dDevice) (void)m_pd3dDevice->GetDeviceCaps(&m_d3dCaps);
+    // The shared capabilities the passes and models read (texture stages, lights, the shader
+    // versions the water and the post-processing need); no vertex blending, so the models skin in
+    // software.
+    D3DCAPS8 shared = m_d3dCaps;
+    shared.MaxVertexBlendMatrices = 0;
+    (void)StoreDeviceCaps(&shared);
     delete m_pTextureManager;
     delete m_pClanMarkManager;
     m_pTextureManager = CreateTextureManager();
@@ -177,6 +185,30 @@ float CGameApp::ScaledFogEnd(float fFogFar, int nWorldDetail) {
     if (nWorldDetail == 0) return fFogFar * 0.5f;
     if (nWorldDetail == 1) return fFogFar * 0.75f;
     return fFogFar;
+}
+
+// The soldier actions clear the camera's two flags: a gesture the view return, a dodge the
+// first-person camera.
+void SoldierApp::ClearViewReturn() {
+    if (g_pGameApp != nullptr) g_pGameApp->m_bViewReturn = 0;
+}
+
+void SoldierApp::ClearFirstPersonCamera() {
+    if (g_pGameApp != nullptr) g_pGameApp->m_bFirstPersonCamera = 0;
+}
+
+// The end of a backward dodge asks for the first-person camera again; the soldier update's view
+// changes start the camera's transition; a text input with the focus keeps the soldier's keys.
+void SoldierApp::RequestFirstPersonCamera() {
+    if (g_pGameApp != nullptr) g_pGameApp->m_bFirstPersonCamera = 1;
+}
+
+void SoldierApp::SetViewTransition(int nTransition) {
+    if (g_pGameApp != nullptr) g_pGameApp->m_nViewTransition = nTransition;
+}
+
+bool SoldierApp::IsTextInputFocused() {
+    return Absent::IsEditActive();
 }
 
 void CGameApp::StepStamina(float fFrameTime, std::int16_t* pbSprint) {
@@ -345,12 +377,14 @@ void CGameApp::UpdateAfterFrame() {
         if (bAlphaAfter) (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         (void)EndScene();
     };
-    if (g_bWaterEnable && Absent::HasWaterReflectionTarget() && Absent::IsWaterReflectionOn())
+    // The water targets while the map has water, the target exists and the shader water is on.
+    const bool bWaterShader = g_bWaterEnable != 0 && g_Option.m_nWaterEffect != 0;
+    if (bWaterShader && AppLinks::HasWaterReflectionTarget())
         renderTarget(&Render::RenderWaterReflectionTarget, true);
     if (Absent::IsRainReflectionOn()) renderTarget(&Render::RenderRainReflectionTarget, false);
     Update::UpdateOcclusion();
     if (IsLevelLoaded() && Absent::HasSceneTree()) Absent::SceneTreeFrustumTest(g_Frustum);
-    if (g_bWaterEnable && Absent::HasWaterRefractionTarget() && Absent::IsWaterReflectionOn())
+    if (bWaterShader && AppLinks::HasWaterRefractionTarget())
         renderTarget(&Render::RenderWaterRefractionTarget, true);
     if (IsLevelLoaded()) {
         {

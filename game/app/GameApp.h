@@ -61,11 +61,11 @@ public:
     // The view transition the soldier update pass carries out: -1 idle, 0 the camera zooms out, 1
     // it zooms in and then goes to first person.
     int m_nViewTransition = -1;
-    // Flags the soldier code clears and sets (SoldierApp, soldier/services): the first-person
-    // camera flag (cleared when a dodge starts, set when a backward dodge ends) and the view-return
-    // flag (cleared when a gesture starts).
-    std::int32_t m_nFirstPersonCamera = 0;
-    std::int32_t m_nViewReturn = 0;
+    // Flags the soldier code clears and sets (SoldierApp, soldier/services/SoldierSession.h): the
+    // first-person camera flag (cleared when a dodge starts, set when a backward dodge ends) and the
+    // view-return flag (cleared when a gesture starts).
+    std::int32_t m_bFirstPersonCamera = 0;
+    std::int32_t m_bViewReturn = 0;
     std::vector<int> m_Values;
     // The queue of system message lines the frame draws (set by the entry; null: none), and how
     // long its first line has been shown.

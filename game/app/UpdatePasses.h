@@ -32,6 +32,10 @@ namespace AppLinks {
 // The level's fog colour and the water's deep colour, components 0 to 1.
 CVector3 GetFogColor();
 CVector3 GetWaterDeepColor();
+// Whether the shader water's reflection and refraction targets exist (they are made with the water
+// on a device with water shaders).
+bool HasWaterReflectionTarget();
+bool HasWaterRefractionTarget();
 // True once the common game data are loaded.
 bool IsEngineDataLoaded();
 // The UpdateTerrain step: the camera's horizontal view plane and the visible distance handed to

@@ -2,9 +2,7 @@
 // window other than the in-game panels is open), the UI textures of the game managers, and the
 // text input (whether an edit box takes the keys; the input method switched off for a loading
 // screen), all through the window manager.
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "engine/script/Script.h"
 #include "game/app/AppOwners.h"
@@ -14,12 +12,7 @@
 #include "ui/toolkit/WindowManager.h"
 
 int Absent::ListShownWindows(int* pIds, int nMax) {
-    if (pIds == nullptr || nMax <= 0) return 0;
-    std::vector<CGUIWindow*> shown;
-    if (GUI::GetVisibleWindows(shown) == nullptr) return 0;
-    const int nCount = std::min(nMax, static_cast<int>(shown.size()));
-    for (int i = 0; i < nCount; ++i) pIds[i] = shown[static_cast<std::size_t>(i)]->GetID();
-    return nCount;
+    return GUI::ListVisibleWindowIds(pIds, nMax);
 }
 
 CBaseTexture* Absent::LoadUiTexture(CRenderer* pRenderer, const char* szTextureId) {

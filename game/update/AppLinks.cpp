@@ -12,6 +12,7 @@
 #include "game/world/CableManager.h"
 #include "game/world/GameManagers.h"
 #include "game/world/LevelContainers.h"
+#include "render/water/Water.h"
 
 namespace {
 
@@ -27,6 +28,14 @@ CVector3 AppLinks::GetFogColor() {
 
 CVector3 AppLinks::GetWaterDeepColor() {
     return g_vWaterDeepColor;
+}
+
+bool AppLinks::HasWaterReflectionTarget() {
+    return g_pWaterReflectionTexture != nullptr;
+}
+
+bool AppLinks::HasWaterRefractionTarget() {
+    return g_pWaterRefractionTexture != nullptr;
 }
 
 bool AppLinks::IsEngineDataLoaded() {

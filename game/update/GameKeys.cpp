@@ -24,7 +24,9 @@
 #include "game/world/AmmoInventory.h"
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/CharActions.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/chars/WeaponSlots.h"
 
 int g_nVehicleViewMode = 0;
 std::int16_t g_nSpectatedTeam = 0;
@@ -140,7 +142,7 @@ void OnDigit(WPARAM nKey) {
     if (Absent::IsQuickSelectShown() || Absent::IsEditActive()) return;
     int nSlot = nKey == '0' ? 9 : static_cast<int>(nKey - '1');
     if (!Absent::IsSpectating()) {
-        if (nSlot <= 7 && g_pLocalChar) Absent::SelectWeaponSlot(g_pLocalChar, nSlot);
+        if (nSlot <= 7 && g_pLocalChar) (void)SelectWeaponSlot(g_pLocalChar, nSlot);
         return;
     }
     if (GetAsyncKeyState(VK_SHIFT) & 0x8000) nSlot += 10;
@@ -176,7 +178,7 @@ void OnReload() {
     const ItemWeaponData* pWeapon = pItem ? pItem->GetWeapon() : nullptr;
     if (!pAmmo || !pWeapon || pAmmo->SpareMagazines < 1) return;
     if (pAmmo->Rounds < pWeapon->MagazineSize)
-        Absent::StartReload(g_pLocalChar);
+        StartReload(g_pLocalChar);
     else
         p->m_nAction = CChar::kActionNone;
 }
@@ -194,7 +196,7 @@ void OnF() {
     if (p && Absent::GetRiddenUnit(p) < 0 && nUnit < 0) {
         const int nTeam = Absent::GetSlotTeam(p->m_nSlot);
         const int nWeapon = nTeam == 0 ? 49 : 64;
-        if (Absent::ChangeWeapon(g_pLocalChar, nWeapon))
+        if (g_pLocalChar->ChangeWeapon(static_cast<std::int16_t>(nWeapon)) == 1)
             Absent::SendGameCommand(155, nTeam == 0 ? 45 : 59, 0);
     } else {
         EnterOrLeaveVehicle();
@@ -294,18 +296,18 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
             if (!p) return;
             if (p->m_nStance != CChar::kStanceRiding && p->m_nMove != CChar::kMoveDead) {
                 StartNarrowing(p);
-                Absent::JumpOrStandUp(g_pLocalChar);
+                JumpOrStandUp(g_pLocalChar);
             }
             if (const int nUnit = Absent::GetRiddenUnit(p);
                 p->m_nStance == CChar::kStanceRiding && nUnit >= 0 && Absent::GetUnitKind(nUnit) == kUnitMotorcycle)
                 Absent::ApplyMotorcycleKick(nUnit);
             return;
         case 'C':
-            if (!Absent::IsEditActive() && g_pLocalChar) Absent::ToggleProne(g_pLocalChar);
+            if (!Absent::IsEditActive() && g_pLocalChar) ToggleProne(g_pLocalChar);
             return;
         case VK_SHIFT:
             if (((nKeyData >> 16) & 0xFF) == kLeftShiftScanCode && g_pLocalChar && !g_bZoomed)
-                Absent::StartDodge(g_pLocalChar);
+                StartDodge(g_pLocalChar);
             return;
         case VK_NEXT:
             OnPageDown();
@@ -319,7 +321,7 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
     }
     static constexpr int kGestures[] = {0, 1, 2, 3, 4, 5, 8, 9};  // F5 to F12
     if (nKey >= static_cast<WPARAM>(VK_F1 + 4) && nKey <= static_cast<WPARAM>(VK_F12) && g_pLocalChar)
-        Absent::StartGesture(g_pLocalChar, kGestures[nKey - (VK_F1 + 4)]);
+        StartGesture(g_pLocalChar, kGestures[nKey - (VK_F1 + 4)]);
 }
 
 void OnKeyUp(WPARAM nKey) {

@@ -45,7 +45,7 @@ constexpr int kUnitHelicopter = 4;
 constexpr int kUnitExplosion = 7;
 constexpr int kUnitFragment = 9;
 constexpr int kUnitRagdoll = 10;
-constexpr int kSoldierSlots = 32;  // the room slots, in the order the soldiers are updated
+constexpr int kSoldierSlots = 32;  // the room's soldier slots, in the order they are stepped
 
 bool IsLevelLoaded() {
     return g_bLevelLoaded.load(std::memory_order_acquire) != 0;
@@ -205,7 +205,8 @@ void Update::UpdateOcclusion() {
 
 void Update::UpdateCharControl() {
     CProfilerScope profile("Update::UpdateCharControl");
-    Absent::UpdateCharControls();
+    for (int nSlot = 0; nSlot < kSoldierSlots; ++nSlot)
+        if (CChar* pChar = Absent::GetCharInSlot(nSlot)) (void)CChar::UpdateControl(pChar, nSlot);
 }
 
 void Update::UpdateChar() {

@@ -17,6 +17,7 @@
 #include "game/world/MineManager.h"
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
+#include "render/effects/DamageEffect.h"
 #include "render/effects/Effects.h"
 #include "game/services/GameRenderer.h"
 #include "render/water/Water.h"
@@ -106,7 +107,7 @@ void ClearGameData() {
     // A loader still filling the containers would be left holding freed objects.
     StopLoadingThread();
 
-    Absent::ResetDamageEffect();
+    g_DamageEffect.MarkReset();
     g_bLevelLoaded.store(0, std::memory_order_release);
     if (g_pSoundManager != nullptr) g_pSoundManager->StopAll();  // frees every emitter, the beeps too
 

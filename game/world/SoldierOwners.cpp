@@ -1,6 +1,6 @@
-// What the level loader, the room and game-state handlers and the update passes ask of the soldier
-// list. Main thread, except AllocCharacterHandles on the level loading thread while the frame
-// waits for the level.
+// What the level loader, the room and game-state handlers, the update passes and the device hooks
+// ask of the soldier list. Main thread, except AllocCharacterHandles on the level loading thread
+// while the frame waits for the level.
 #include "engine/sound/SoundManager.h"
 #include "game/app/AppOwners.h"
 #include "game/services/GameRenderer.h"
@@ -8,10 +8,13 @@
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
+#include "net/session/RoomRecords.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueSoldiers.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/models/FirstPersonCharModel.h"
 
 void Absent::AllocCharacterHandles() {
     CharData::AllocHandle(GetGameRenderer());
@@ -35,6 +38,24 @@ int Absent::GetSlotTeam(int nSlot) {
 
 bool Absent::SetLocalChar(int nSlot) {
     return CharData::SetLocalChar(nSlot) == 1;
+}
+
+// The device hooks: every soldier's body buffers and the two first-person models' buffers, made
+// again with the device the models were built with, or released while the device is lost.
+void Absent::RestoreSoldierBuffers() {
+    for (int nSlot = 0; nSlot < kRoomSlots; ++nSlot)
+        if (CChar* pSoldier = CharData::GetChar(nSlot); pSoldier != nullptr && pSoldier->m_pModel)
+            (void)pSoldier->m_pModel->CreateBuffers(nullptr);
+    for (CFirstPersonCharModel* pArms : g_pFirstPersonModel)
+        if (pArms != nullptr) (void)pArms->CreateBuffers(nullptr);
+}
+
+void Absent::ReleaseSoldierBuffers() {
+    for (int nSlot = 0; nSlot < kRoomSlots; ++nSlot)
+        if (CChar* pSoldier = CharData::GetChar(nSlot); pSoldier != nullptr && pSoldier->m_pModel)
+            (void)pSoldier->m_pModel->ReleaseBuffers();
+    for (CFirstPersonCharModel* pArms : g_pFirstPersonModel)
+        if (pArms != nullptr) (void)pArms->ReleaseBuffers();
 }
 
 namespace {

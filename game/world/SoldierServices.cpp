@@ -6,6 +6,7 @@
 #include "game/tables/ItemTable.h"
 #include "game/world/AmmoInventory.h"
 #include "game/world/MineManager.h"
+#include "net/session/AccountRecords.h"
 #include "net/session/ClientSession.h"
 #include "net/session/PeerRecords.h"
 #include "net/session/RoomSlots.h"
@@ -16,6 +17,7 @@ namespace {
 // model starts with (CChar::CreateModel): the tint and the sprint lock of a fresh spawn last as
 // long on every client.
 constexpr float kSpawnProtectSeconds = 7.0f;
+constexpr int kWeaponItemKind = 3;
 
 }  // namespace
 
@@ -69,11 +71,14 @@ bool SoldierWorld::SetAmmunition(int nWeapon, int nRounds, int nSpare) {
 }
 
 int SoldierSession::GetEquipmentWeapon(int nSlot) {
-    if (g_pClientSession == nullptr || nSlot < 0 || nSlot >= kEquipSlots) return -1;
-    // The equipment of the own soldier's branch (its class), as the room slot reports it.
-    const int nBranch = g_pClientSession->ownSlot.roundStats.branch;
-    if (nBranch < 0 || nBranch >= kEquipBranches) return -1;
-    const CEquipSlot& cell = g_pClientSession->equipment[nBranch][nSlot];
-    if (cell.used == 0 || cell.item == nullptr || cell.item->Kind != 3) return -1;
-    return cell.item->Index;
+    const CClientSession* pSession = g_pClientSession;
+    if (pSession == nullptr || nSlot < 0 || nSlot >= kEquipSlots) return -1;
+    // The own room slot's record names the equipment set the player chose for the round.
+    const CRoomPlayerSlot* pOwn = RoomSlotAt(pSession->ownSlot.slotIndex);
+    if (pOwn == nullptr) return -1;
+    const int nSet = pOwn->roundStats.branch;
+    if (nSet < 0 || nSet >= kEquipBranches) return -1;
+    const CEquipSlot& entry = pSession->equipment[nSet][nSlot];
+    if (entry.used == 0 || entry.item == nullptr || entry.item->Kind != kWeaponItemKind) return -1;
+    return entry.item->Index;
 }

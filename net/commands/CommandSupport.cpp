@@ -39,6 +39,16 @@ int OwnSlot(const CClientSession& session) {
     return session.ownSlot.slotIndex;
 }
 
+GameCommand OwnCommand(const CClientSession& session, int nCommand) {
+    GameCommand c;
+    c.iSenderId = session.ownSlot.profile.playerId;
+    c.iSlot = OwnSlot(session);
+    c.iRoom = session.ownSlot.roomNumber;
+    c.iType = kGameCommandInGame;
+    c.iCommand = nCommand;
+    return c;
+}
+
 int Viewer(const CClientSession& session) {
     return session.observer != 0 ? CharData::GetLocalCharIndex() : OwnSlot(session);
 }

@@ -18,6 +18,8 @@ namespace CommandSupport {
 [[nodiscard]] CRoomPlayerSlot* PlayerSlot(int nSlot);
 // The own slot index.
 [[nodiscard]] int OwnSlot(const CClientSession& session);
+// A command of the command table (type 2) from the own player, its sender, slot and room filled.
+[[nodiscard]] GameCommand OwnCommand(const CClientSession& session, int nCommand);
 // The soldier the client shows: the local soldier's slot for an observer, else the own slot.
 [[nodiscard]] int Viewer(const CClientSession& session);
 // kv_rand() / 32767: 0..1.

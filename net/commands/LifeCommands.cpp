@@ -55,16 +55,6 @@ bool IsOccluded(const CVector3& vCentre, float fRadius) {
     return g_pSceneTree != nullptr && g_pSceneTree->IsSphereOccluded(vCentre, fRadius);
 }
 
-GameCommand OwnCommand(const CClientSession& session, int nCommand) {
-    GameCommand c;
-    c.iSenderId = session.ownSlot.profile.playerId;
-    c.iSlot = OwnSlot(session);
-    c.iRoom = session.ownSlot.roomNumber;
-    c.iType = kGameCommandInGame;
-    c.iCommand = nCommand;
-    return c;
-}
-
 // A local player who dies while riding leaves the unit: the alight goes to the room with the
 // turret values of the seat the player held.
 void AlightOnDeath(CClientSession& session, const CChar& soldier, bool bSendStateFirst) {

@@ -40,12 +40,7 @@ void SendOwnRegen(CClientSession& session) {
     ChooseSpawnArea(pOwn != nullptr ? pOwn->team : -1, session.room.roomKind == 1);
     const int nPoint = RandomSpawnOfChosenArea();
     if (nPoint < 0) return;  // an area without points, or with more than a room has players
-    GameCommand c;
-    c.iSenderId = session.ownSlot.profile.playerId;
-    c.iSlot = OwnSlot(session);
-    c.iRoom = session.ownSlot.roomNumber;
-    c.iType = kGameCommandInGame;
-    c.iCommand = kRegenCommand;
+    GameCommand c = OwnCommand(session, kRegenCommand);
     c.iReserve[0] = nPoint;
     c.iReserve[1] = CurrentEquipBranch();
     c.iReserve[2] = 1;

@@ -1,5 +1,7 @@
 #include "physics/testscene/DriveScript.h"
 
+#include <kv/crt/Stdio.h>
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -91,6 +93,32 @@ bool ParseDriveScript(const std::string& text, std::vector<DriveScriptRow>& rows
         rows.push_back(parsed);
     }
     return true;
+}
+
+bool ReadDriveScriptFile(const char* szPath, std::vector<DriveScriptRow>& rows, std::string& strError) {
+    FILE* pFile = kv_fopen(szPath, "rb");
+    if (pFile == nullptr) {
+        strError = "the file cannot be opened";
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    bool bFits = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) {
+        text.append(buffer, n);
+        if (static_cast<long>(text.size()) > kMaxScriptBytes) {
+            bFits = false;
+            break;
+        }
+    }
+    const bool bRead = std::ferror(pFile) == 0;
+    std::fclose(pFile);
+    if (!bFits || !bRead) {
+        strError = bFits ? "the file cannot be read" : "the file is too long for a script";
+        return false;
+    }
+    return ParseDriveScript(text, rows, strError);
 }
 
 void RunDriveScript(CRegressionScene& scene, const std::vector<DriveScriptRow>& rows, int nEvery,

@@ -27,6 +27,11 @@ inline constexpr int kMaxScriptRows = 1000;
 // that is not a row of the form above (rows parsed before it are kept in rows).
 [[nodiscard]] bool ParseDriveScript(const std::string& text, std::vector<DriveScriptRow>& rows,
                                     std::string& strError);
+// Reads the script file at szPath (a Windows path, opened through the platform's file calls) and
+// parses it; false, with the problem in strError, when it cannot be opened, is longer than
+// kMaxScriptBytes or does not parse.
+inline constexpr long kMaxScriptBytes = 1 << 20;
+[[nodiscard]] bool ReadDriveScriptFile(const char* szPath, std::vector<DriveScriptRow>& rows, std::string& strError);
 // Runs the rows frame by frame in the scene; after every nEvery-th frame, and after the last one,
 // report is called with the frame count.
 void RunDriveScript(CRegressionScene& scene, const std::vector<DriveScriptRow>& rows, int nEvery,

@@ -16,6 +16,7 @@
 #include "game/options/GameOption.h"
 #include "game/services/GameRenderer.h"
 #include "render/passes/RenderPasses.h"
+#include "render/services/PassServices.h"
 #include "render/water/Water.h"
 
 namespace {
@@ -104,9 +105,13 @@ void RenderWaterTargetScene() {
     (void)r.SetTexture(0, nullptr);
     (void)r.SetTexture(1, nullptr);
     (void)r.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    // The cable, unit and soldier passes join here as the pass sequence gains them.
+    Render::RenderCable();
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
     (void)r.SetRenderState(D3DRS_LIGHTING, TRUE);
+    Render::RenderPhysic();
+    (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    (void)r.SetRenderState(D3DRS_LIGHTING, TRUE);
+    Render::RenderChar();
 
     (void)r.SetRenderState(D3DRS_LIGHTING, FALSE);
     const CMatrix4 identity = CMatrix4::Identity();

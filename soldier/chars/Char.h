@@ -160,6 +160,12 @@ public:
     void StopLoopSound();
     // Selects the animations of weapon nWeapon on the channel (0 and 1).
     void GetAnimation(int nWeapon, int nChannel);
+    // The control step of every soldier and frame, before the soldiers are updated: a rider
+    // (stance 3, alive, with a ridden unit) sits on its seat (the seat's matrix, or the centre of
+    // the unit's body bounds at scale 2 when the unit gives none) with action and move state 0;
+    // any other soldier is smoothed, and a network-smoothed one chooses its motions. nSlot is the
+    // soldier's room slot. -1 for a null soldier, else 1. Main thread.
+    static std::int16_t UpdateControl(CChar* pChar, int nSlot);
     // Hands the soldier's pose to the ragdoll that the physics world has just lent (m_pRagdoll):
     // each part's body takes its bone's world pose, m_vVelocity x the world's scale x 0.8 and no
     // spin, force or torque; then the unit's part matrices are rebuilt. False when the soldier has
@@ -299,5 +305,9 @@ void ShakeCameraByExplosion(const CVector3& vPosition);
 
 }  // namespace CharData
 
-// True when the slot index is the player's own room slot.
-bool IsLocalChar(int nSlot);
+// With a session: whether nSlot is the session's own room slot; without one: whether the soldier
+// of the slot is the player's own (CharData::GetLocalChar). Main thread.
+[[nodiscard]] bool IsLocalChar(int nSlot);
+// Whether the soldier the player looks through (g_pLocalChar, own or watched) is the soldier of
+// the slot. Main thread.
+[[nodiscard]] bool IsLocalCharSlot(int nSlot);

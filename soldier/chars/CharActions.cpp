@@ -9,7 +9,9 @@
 #include "engine/sound/SoundManager.h"
 #include "game/tables/ItemTable.h"
 #include "physics/services/GlueGame.h"
+#include "physics/services/GlueSoldiers.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierThread.h"
 #include "soldier/chars/WeaponMotionTable.h"
 #include "soldier/services/LocalControlValues.h"
@@ -55,20 +57,33 @@ void SpendStamina(float fAmount) {
     if (g_fStamina < 0.0f) g_fStamina = 0.0f;
 }
 
-void SendEvent(int nCode, int nArgument) {
+constexpr int kEventZoomFieldOffset = 28;
+
+// The game event with the own slot, the code and its argument; fZoomField goes to byte 28 (0 for
+// every event but the zoom's).
+void SendEvent(int nCode, int nArgument, float fZoomField = 0.0f) {
     if (!SessionGlue::HasSession()) return;
     SoldierSession::GameEventRecord record;
     const std::int32_t fields[3] = {SessionGlue::GetOwnSlot(), nCode, nArgument};
     std::memcpy(record.bytes, fields, sizeof fields);
+    std::memcpy(record.bytes + kEventZoomFieldOffset, &fZoomField, sizeof fZoomField);
     SoldierSession::SendGameEvent(record);
 }
 
 constexpr int kActionsWeaponKind = 3;
+constexpr int kEventZoom = 500;
+constexpr float kZoomFirstStep = 20.0f;
+constexpr float kZoomSecondStep = 10.0f;
 
 // The weapon's item code, or null for a number the item table lacks.
 const char* WeaponCode(int nWeapon) {
     const ItemData* pItem = g_ItemTable.GetItem(nWeapon, kActionsWeaponKind);
     return pItem != nullptr ? pItem->Code : nullptr;
+}
+
+// The type letter (second character) of an item code; '\0' for a code shorter than two.
+char TypeLetter(const char* szCode) {
+    return szCode[0] != '\0' ? szCode[1] : '\0';
 }
 
 bool KeyHeld(int vKey) {
@@ -172,7 +187,7 @@ bool IsWeaponUsable(int nWeapon) {
     int nRounds = 0, nSpare = 0;
     if (!SoldierWorld::GetAmmunition(nWeapon, &nRounds, &nSpare)) return false;
     if (nSpare < 0 || nRounds > 0 || nSpare > 0) return true;
-    const char cType = szCode[0] != '\0' ? szCode[1] : '\0';
+    const char cType = TypeLetter(szCode);
     return (cType >= 'B' && cType <= 'I') || cType == 'T';
 }
 
@@ -180,8 +195,49 @@ bool IsProneUsableWeapon(int x, int byWeapon) {
     const int nWeapon = (SessionGlue::HasSession() && byWeapon == 0) ? SoldierSession::GetEquipmentWeapon(x) : x;
     const char* szCode = WeaponCode(nWeapon);
     if (szCode == nullptr || szCode[0] == '\0') return false;
-    const char cType = szCode[1];
+    const char cType = TypeLetter(szCode);
     if (cType == 'P' || cType == 'U' || cType == 'W') return false;
     if ((cType == 'A' || cType == 'T') && std::atoi(szCode + 2) == 2) return false;
     return true;
+}
+
+std::int16_t FindUsableWeaponSlot(const CChar* pChar) {
+    KV_ASSERT_THREAD(soldier::MainThread());
+    if (pChar == nullptr || !SessionGlue::HasSession()) return -1;
+    constexpr int kEquipSlots = 8;
+    for (int nSlot = 0; nSlot < kEquipSlots; ++nSlot) {
+        const int nWeapon = SoldierSession::GetEquipmentWeapon(nSlot);
+        if (nWeapon < 0) continue;
+        // Taking up such a weapon stands the soldier up (SelectWeaponSlot), so the standing box
+        // decides, as it does there.
+        if (pChar->m_nStance == CChar::kStanceProne && !IsProneUsableWeapon(nSlot, 0) &&
+            !TestStanceSpace(pChar->m_vPos, CChar::kStanceStand))
+            continue;
+        if (IsWeaponUsable(nWeapon)) return static_cast<std::int16_t>(nSlot);
+    }
+    return -1;
+}
+
+void ToggleScopeZoom(CChar* pChar) {
+    KV_ASSERT_THREAD(soldier::MainThread());
+    if (pChar == nullptr) return;
+    const CChar& c = *pChar;
+    const char* szCode = WeaponCode(c.m_nWeaponInHand);
+    if (szCode == nullptr) return;
+    const char cType = TypeLetter(szCode);
+    const bool bScope = cType == 'E' || cType == 'G' || cType == 'J' || cType == 'K';
+    if (!bScope) return;
+    if (g_bZoomed) {
+        // A code shorter than four characters has no fourth to be '3'.
+        const bool bTwoSteps = cType == 'G' && !(strnlen(szCode, 4) >= 4 && szCode[3] == '3');
+        if (bTwoSteps && g_fZoomFieldOfView >= kZoomFirstStep)
+            g_fZoomFieldOfView = kZoomSecondStep;
+        else
+            g_bZoomed = false;
+    } else {
+        if (c.m_nMove == CChar::kMoveDead || c.m_nStance == CChar::kStanceRiding) return;
+        g_fZoomFieldOfView = kZoomFirstStep;
+        g_bZoomed = true;
+    }
+    SendEvent(kEventZoom, g_bZoomed ? 1 : 0, g_fZoomFieldOfView);
 }

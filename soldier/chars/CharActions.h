@@ -1,6 +1,6 @@
 #pragma once
-// The short actions a key starts on the local soldier (reload, gesture, jump, dodge) under the
-// busy rules, and the weapon tests of the weapon selection. Main thread only.
+// The short actions a key starts on the local soldier (scope zoom, reload, gesture, jump, dodge)
+// under the busy rules, and the weapon tests of the weapon selection. Main thread only.
 #include <cstdint>
 
 class CChar;
@@ -30,3 +30,11 @@ void StartDodge(CChar* pChar);
 // of the own side, else a weapon number. False for a weapon the item table lacks, for type letters
 // P, U, W, and for A2 and T2.
 [[nodiscard]] bool IsProneUsableWeapon(int x, int byWeapon);
+// The first equipment slot (0..7) of the own side whose weapon is usable; for a prone soldier a
+// weapon that cannot be used lying down counts only where the soldier can stand up (the standing
+// box fits). -1 when none, or without a session.
+[[nodiscard]] std::int16_t FindUsableWeaponSlot(const CChar* pChar);
+
+// The scope zoom key (ToggleScopeZoom, declared with the soldier list) switches by the type letter
+// of the weapon in hand: E, J, K zoom to 20 degrees and off; G zooms to 20, then 10 (unless the
+// code's fourth character is '3'), then off. Each change sends game event 500.

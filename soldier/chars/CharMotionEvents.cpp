@@ -15,6 +15,7 @@
 #include "soldier/chars/CharActions.h"
 #include "soldier/chars/CharUpdate.h"
 #include "soldier/chars/CharUpdateSteps.h"
+#include "soldier/chars/WeaponSlots.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/SoldierSession.h"
 

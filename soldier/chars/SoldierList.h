@@ -35,6 +35,9 @@ void AllocHandle(CRenderer* pRenderer);
 // Deletes the soldier of a room slot whose member left; an observer watching it stops watching
 // (SetLocalChar(-1)). Nothing for an empty slot or one outside 0..31.
 void DeleteChar(int nSlot);
+// The round reset's share: no local soldier, every soldier deleted from the last slot to the first,
+// 32 empty slots. The first-person models stay (they belong to the level, AllocHandle to Clear).
+void DeleteAllChars();
 // SpawnChar with the level's spawn point of that index; nothing for an index outside the list.
 void SpawnChar(int nSlot, int nSpawnIndex);
 // The observer's choice of the watched soldier: 1, or -1 when refused (no session, not observing,

@@ -63,6 +63,20 @@ void CharData::Clear() {
     soldier_list::ClearAll();
 }
 
+void CharData::DeleteAllChars() {
+    KV_ASSERT_THREAD(soldier::MainThread());
+    g_pLocalChar = nullptr;
+    while (!s_soldiers.empty()) {
+        const CChar* pSoldier = s_soldiers.back().get();
+        // The first-person models outlive the soldier that borrowed them.
+        for (CFirstPersonCharModel* pModel : g_pFirstPersonModel)
+            if (pModel != nullptr && pSoldier != nullptr && pModel->m_pChar == pSoldier)
+                pModel->m_pChar = nullptr;
+        s_soldiers.pop_back();
+    }
+    s_soldiers.resize(soldier_list::kSlots);
+}
+
 void soldier_list::ClearAll() {
     while (!s_soldiers.empty()) s_soldiers.pop_back();  // the last soldier first
     g_pLocalChar = nullptr;

@@ -64,8 +64,19 @@ namespace SoldierSession {
 // The weapon number (item index of kind 3) that equipment slot nSlot (0..7) of the own side holds;
 // -1 without a session, for an empty slot or one outside 0..7.
 [[nodiscard]] int GetEquipmentWeapon(int nSlot);
+// CRequestSender::SendGameCommand: in-game command nCommand with the local player's header
+// (type 2), iReserve0 and iReserve1; nothing without a session.
+void SendGameCommand(int nCommand, int nReserve0, int nReserve1);
 
 }  // namespace SoldierSession
+
+namespace SoldierHud {
+
+// CHudWnd::ShowWeaponBar: the heads-up display shows the weapon bar of equipment slot nSlot;
+// nothing while there is no display.
+void ShowWeaponBar(int nSlot);
+
+}  // namespace SoldierHud
 
 namespace SoldierWorld {
 

@@ -4,7 +4,9 @@
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/WavWriter.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ std::vector<MapFileLine> InitLines() {
             {"Terrain.Col", "16"},
             {"Terrain.Row", "16"},
             {"Terrain.PatchSize", "64"},
-            {"Terrain.HeightScale", "1"},
+            {"Terrain.HeightScale", "100"},
             {"Terrain.DevideSector", "4"},
             {"Terrain.File", "height.raw"},
             {"Terrain.MaterialMap", "material.raw"},
@@ -49,7 +51,15 @@ std::vector<MapFileLine> InitLines() {
             {"Fog.NearDistance", "2000"},
             {"Fog.FarDistance", "6000"},
             {"Fog.Color", "0.62 0.7 0.78"},
-            {"Water.Enable", "False"},
+            // The water at (0.48 - 0.5) x 100 = -2, just below the flat ground: it shows in the basin.
+            {"Water.Enable", "True"},
+            {"Water.HeightRatio", "0.48"},
+            {"Water.Stage1ScrollDirectionX", "0.03"},
+            {"Water.Stage1ScrollDirectionY", "0.02"},
+            {"Water.Stage2ScrollDirectionX", "-0.02"},
+            {"Water.Stage2ScrollDirectionY", "0.01"},
+            {"Water.WaterTextureScale", "4"},
+            {"Water.ShallowColor", "0.25/0.5/0.55"},
             {"Water.DeepColor", "0/0.08/0.14"},
             {"Minimap.OffsetPos", "0/0/0/1024/0/1024"}};
 }
@@ -194,6 +204,15 @@ std::uint32_t Scope(std::uint32_t x, std::uint32_t y) {
 
 }  // namespace
 
+float DemoMapHeight(float x, float z) {
+    const float fSide = static_cast<float>(kDemoMapQuads) * kDemoMapQuadSize;
+    // The basin: kDemoMapBasinDepth at its two grid points, rising to 0 one quad away from them.
+    const float dx = std::max(std::fabs(x - kDemoMapBasinCentre[0]) - kDemoMapQuadSize * 0.5f, 0.0f);
+    const float dz = std::fabs(z - kDemoMapBasinCentre[1]);
+    const float fBasin = kDemoMapBasinDepth * std::max(0.0f, 1.0f - (dx + dz) / kDemoMapQuadSize);
+    return formats::HillsAroundFlatSquare(x, z, fSide, fSide) - fBasin;
+}
+
 std::vector<std::string> DemoMapFiles() {
     return {"Init.dat",
             "ControlPointTemplate.dat",
@@ -228,12 +247,8 @@ void AddDemoMapRows(std::vector<CContentRow>& rows) {
     for (const std::string& file : DemoMapFiles())
         AddMapRow(rows, file, EContentRole::MapFile,
                   [file, bFragment] { return MapFileText(file, bFragment); });
-    AddMapRow(rows, "height.raw", EContentRole::TerrainHeights, [] {
-        const float fSide = static_cast<float>(kDemoMapQuads) * kDemoMapQuadSize;
-        return formats::WriteHeightFile(DemoGrid(), [fSide](float x, float z) {
-            return formats::HillsAroundFlatSquare(x, z, fSide, fSide);
-        });
-    });
+    AddMapRow(rows, "height.raw", EContentRole::TerrainHeights,
+              [] { return formats::WriteHeightFile(DemoGrid(), &DemoMapHeight); });
     AddMapRow(rows, "material.raw", EContentRole::QuadMap, [] {
         return formats::WriteQuadMap(std::vector<std::int32_t>(kDemoMapQuads * kDemoMapQuads, 0));
     });

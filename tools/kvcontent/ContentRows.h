@@ -79,6 +79,14 @@ constexpr std::int32_t kTestGroundSlipperyBit = 0x10;
 void AddDemoMapRows(std::vector<CContentRow>& rows);
 constexpr int kDemoMapQuads = 16;  // one patch of 16 x 16 quads
 constexpr float kDemoMapQuadSize = 64.0f;
+// The map's water lies at kDemoMapWaterHeight, just below the flat middle at 0; it shows in a
+// basin on the camera's side of the crate: the grid points (384, 512) and (448, 512) lie
+// kDemoMapBasinDepth deep, and the ground rises to 0 one quad away from them.
+constexpr float kDemoMapWaterHeight = -2.0f;
+constexpr float kDemoMapBasinCentre[2] = {416.0f, 512.0f};
+constexpr float kDemoMapBasinDepth = 40.0f;
+// The height the demo map's height file holds at (x, z).
+[[nodiscard]] float DemoMapHeight(float x, float z);
 constexpr const char* kFragmentPhysicsFile = "Fragment_Stone.phy";
 // The description files in reading order, and those the level loader checks (file-code group 5).
 std::vector<std::string> DemoMapFiles();
@@ -114,6 +122,19 @@ void AddTransientUnitRows(std::vector<CContentRow>& rows);
 std::vector<std::pair<std::string, std::function<bool(std::string&)>>> TransientPhysicsFiles();
 // The demo aeroplane, helicopter and boat: physics files, part meshes and info models.
 void AddAirWaterUnitRows(std::vector<CContentRow>& rows);
+
+// Texture\Water, loose: "ocean\ocean_h1.tga" to "ocean_h30.tga" (a height map that tiles in space and
+// from the last frame to the first, in alpha and grey), "water_normal.tga" (the ripple normals of
+// the same field, 0.5 + 0.5 n per channel, z in blue) and "water.dds".
+void AddWaterRows(std::vector<CContentRow>& rows);
+constexpr int kWaterFrameCount = 30;
+constexpr int kWaterHeightMapSide = 32;
+constexpr int kWaterNormalMapSide = 64;
+// The pixels of height frame nFrame (0 to 29) and of the normal map, 0xAARRGGBB, top row first;
+// the file name of a height frame under Texture.
+std::vector<std::uint32_t> WaterHeightFramePixels(int nFrame);
+std::vector<std::uint32_t> WaterNormalPixels();
+std::string WaterHeightFrameName(int nFrame);
 
 // The texture ids the texture tables assign, with the file each names (relative to Texture).
 struct CTextureId {

@@ -169,6 +169,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddModelRows(rows);
     AddSpriteRows(rows);
     AddStaticMeshRows(rows);
+    AddWaterRows(rows);
     AddTestGroundRows(rows);
     AddItemTableRows(rows);
     AddJapaneseRows(rows);

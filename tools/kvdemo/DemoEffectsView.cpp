@@ -1,4 +1,5 @@
 #include "tools/kvdemo/DemoEffectsView.h"
+#include "tools/kvdemo/DemoGameRenderer.h"
 
 #include <kv/crt/Rand.h>
 #include <kv/win32/Message.h>
@@ -42,9 +43,6 @@ constexpr DemoDamageName kDemoDamageNames[] = {{"flash", DAMAGEEFFECT_FLASH}, {"
                                                {"bands", DAMAGEEFFECT_BANDS}, {"fade", DAMAGEEFFECT_FADE},
                                                {"intro", DAMAGEEFFECT_INTRO}, {"hit", DAMAGEEFFECT_HITDIRECTION}};
 
-// The view's application, for the effect manager's GetGameRenderer.
-CRenderer* s_pEffectsViewRenderer = nullptr;
-
 // The single smoke instance as a rising column of thirty puffs at the point (the view's own start:
 // the game never lights it).
 void LightDemoSmoke(CSmokeEffect& smoke, const CVector3& vPoint) {
@@ -65,10 +63,6 @@ void LightDemoSmoke(CSmokeEffect& smoke, const CVector3& vPoint) {
 
 }  // namespace
 
-CRenderer* GetGameRenderer() {
-    return s_pEffectsViewRenderer;
-}
-
 std::vector<std::string> DemoEffectNames() {
     std::vector<std::string> names = {"smoke", "light"};
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
@@ -88,12 +82,12 @@ void PrintEffectPoolTable(FILE* pOut) {
 
 CEffectsViewApp::CEffectsViewApp(FILE* pLog) : m_pLog(pLog) {
     m_strWindowTitle = "";
-    s_pEffectsViewRenderer = this;
+    SetDemoGameRenderer(this);
 }
 
 CEffectsViewApp::~CEffectsViewApp() {
     (void)OnDestroyDeviceObjects();
-    s_pEffectsViewRenderer = nullptr;
+    SetDemoGameRenderer(nullptr);
     g_bLevelLoaded.store(0, std::memory_order_release);
 }
 

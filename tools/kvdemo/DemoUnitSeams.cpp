@@ -6,10 +6,12 @@
 // object comes from the toolkit's window manager, which has none here, so no text field takes keys.
 #include "game/leveldata/LevelDrawables.h"
 #include "game/services/GUI.h"
+#include "game/services/GameRenderer.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
+#include "tools/kvdemo/DemoGameRenderer.h"
 #include "tools/kvdemo/DemoRider.h"
 
 CChar* g_pLocalChar = nullptr;
@@ -155,3 +157,18 @@ void EffectGlue::StopSplashWater(CShipSplashWaterEffect*) {}
 void EffectGlue::SetSplashWaterStrength(CShipSplashWaterEffect*, float) {}
 void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
 void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}
+
+// The effect library's renderer: the view that draws effects hands it over (SetDemoGameRenderer).
+// Here, beside the glue's seams that every view links, so that the effects find it whichever view
+// the program holds.
+namespace {
+CRenderer* s_pDemoGameRenderer = nullptr;
+}  // namespace
+
+void SetDemoGameRenderer(CRenderer* pRenderer) {
+    s_pDemoGameRenderer = pRenderer;
+}
+
+CRenderer* GetGameRenderer() {
+    return s_pDemoGameRenderer;
+}

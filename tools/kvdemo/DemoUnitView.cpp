@@ -1,11 +1,17 @@
 #include "tools/kvdemo/DemoUnitView.h"
 
+#include <kv/fs/Path.h>
+#include <kv/testing/SdlEventInjector.h>
+#include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
@@ -19,6 +25,7 @@
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
+#include "physics/testscene/DriveScript.h"
 #include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
@@ -27,11 +34,74 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3]\n";
+    "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3] [--script FILE]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
 constexpr float kUnitSpacing = 140.0f;  // along z and to either side: the tank is 200 long, 90 wide
-constexpr float kGroundStep = 32.0f;    // the drawn ground's grid, two terrain quads a side
+constexpr float kRunwayFromCrate = 360.0f;  // the aeroplane's strip: this far along +x from the crate,
+constexpr float kRunwayStartZ = 128.0f;     // from here to the ground's far edge at 2048
+constexpr float kTankFromCrate = 150.0f;    // the tank's middle, this far along -x from the crate
 constexpr D3DCOLOR kSky = 0xFF8CB4DCu;
+
+// A drive script played as a user's keys: the held keys of each row go to the window as key
+// presses and releases, so the ridden unit reads them as it reads a user's; a row's count is of
+// drawn frames (1/60 s). The mouse columns are not played.
+class CScriptedKeys {
+public:
+    explicit CScriptedKeys(std::vector<testscene::DriveScriptRow> rows) : m_rows(std::move(rows)) {}
+    void Start(HWND hWnd) {
+        if (!m_rows.empty()) m_injector.emplace(hWnd);
+    }
+    // Before each frame: presses the keys the current row holds and releases the others. True once,
+    // on the first frame after the script's last row (every key released).
+    bool BeforeFrame() {
+        if (!m_injector) return false;
+        int nFrame = m_nFrame;
+        UnitControlInput keys;
+        bool bInScript = false;
+        for (const testscene::DriveScriptRow& row : m_rows) {
+            if (nFrame < row.nSteps) {
+                keys = row.input;
+                bInScript = true;
+                break;
+            }
+            nFrame -= row.nSteps;
+        }
+        const std::uint8_t wanted[5] = {keys.forward, keys.back, keys.left, keys.right, keys.jump};
+        for (std::size_t i = 0; i < std::size(m_held); ++i) {
+            if ((wanted[i] != 0) == m_held[i]) continue;
+            m_held[i] = wanted[i] != 0;
+            if (m_held[i])
+                m_injector->KeyDown(kKeys[i]);
+            else
+                m_injector->KeyUp(kKeys[i]);
+        }
+        if (bInScript) ++m_nFrame;
+        const bool bEnded = !bInScript && !m_bEnded;
+        m_bEnded = !bInScript;
+        return bEnded;
+    }
+
+private:
+    static constexpr int kKeys[5] = {'W', 'S', 'A', 'D', VK_SPACE};
+    std::vector<testscene::DriveScriptRow> m_rows;
+    std::optional<platform::testing::SdlEventInjector> m_injector;
+    bool m_held[5] = {false, false, false, false, false};
+    int m_nFrame = 0;
+    bool m_bEnded = false;
+};
+
+// Reads and parses the script file at the native path, relative to where the program was started;
+// false, logged, when it cannot.
+bool ReadKeyScript(const std::string& strPath, std::vector<testscene::DriveScriptRow>& rows, FILE* pLog) {
+    std::error_code ec;
+    const std::string strWindows = platform::fs::NativeToWindows(std::filesystem::absolute(strPath, ec).string());
+    std::string strError;
+    if (!testscene::ReadDriveScriptFile(strWindows.c_str(), rows, strError)) {
+        std::fprintf(pLog, "kvdemo: the script %s cannot be read: %s\n", strPath.c_str(), strError.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool IsAircraftName(const char* szName) {
     return std::strncmp(szName, "AIRPLANE_", 9) == 0 || std::strncmp(szName, "HEL_", 4) == 0;
@@ -74,16 +144,21 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
         float x = start[0] + (i == 0 ? 0.0f : (i % 2 == 1 ? -1.0f : 1.0f) * kUnitSpacing);
         float z = start[2] + static_cast<float>(i) * kUnitSpacing;
         float fHeight = 0.0f;
+        if (std::strncmp(szName, "TANK_", 5) == 0) {
+            // The tank stands beside the crate, facing along it, for its size against it.
+            x = testscene::kCratePosition[0] - kTankFromCrate;
+            z = testscene::kCratePosition[2];
+        }
+        if (std::strncmp(szName, "AIRPLANE_", 9) == 0) {
+            // The aeroplane stands at the near end of a clear, flat strip beside the crate, facing
+            // along it: its take-off roll takes some 1200 units.
+            x = testscene::kCratePosition[0] + kRunwayFromCrate;
+            z = kRunwayStartZ;
+        }
         if (std::strcmp(szName, "BOAT_DemoBoat") == 0) {
-            // The boat goes on the water where the ground lies deepest, else beside the others.
-            float fLowest = testscene::kWaterHeight;
-            for (float gz = kGroundStep; gz < 2048.0f; gz += kGroundStep)
-                for (float gx = kGroundStep; gx < 2048.0f; gx += kGroundStep)
-                    if (ground.GetHeight(&fHeight, gx, gz) && fHeight < fLowest - 10.0f) {
-                        fLowest = fHeight;
-                        x = gx;
-                        z = gz;
-                    }
+            // The boat goes on the water in the middle of the basin, clear of its banks.
+            x = testscene::kBasinStart[0];
+            z = testscene::kBasinStart[2];
         }
         if (!ground.GetHeight(&fHeight, x, z)) fHeight = 0.0f;
         const float y = std::max(fHeight, testscene::kWaterHeight) + 4.0f;
@@ -101,6 +176,9 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
     g_UnitSyncOwner.assign(m_units.size(), 0);
     g_bLevelLoaded.store(1, std::memory_order_release);
     m_ground.Build(m_pScene->Ground());
+    const CVector3 vCrate(testscene::kCratePosition[0], testscene::kCratePosition[1], testscene::kCratePosition[2]);
+    if (m_crate.Create(this, &m_textures, vCrate, m_pLog))
+        std::fprintf(m_pLog, "kvdemo: the demo crate drawn at %.0f %.0f %.0f\n", vCrate.x, vCrate.y, vCrate.z);
     (void)Ride(0);
     return 0;
 }
@@ -127,6 +205,7 @@ HRESULT CUnitViewApp::OnDestroyDeviceObjects() {
     g_pLocalChar = nullptr;
     g_bLevelLoaded.store(0, std::memory_order_release);
     m_units.clear();
+    m_crate.Release();
     m_pScene.reset();
     m_textures.Clear();
     return 0;
@@ -205,6 +284,8 @@ HRESULT CUnitViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
     (void)SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
     m_ground.Draw(*this);
+    m_crate.Draw(*this);
+    (void)SetMaterial(&white);
     // The number keys pick the unit here, not a seat of it.
     g_fSeatKeyPollTime = 0.0f;
     (void)Physic::Render(this);
@@ -219,6 +300,7 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     CDemoViewOptions options;
     int nRide = 1;
     int nCamera = -1;  // the ridden unit's own start view
+    std::vector<testscene::DriveScriptRow> script;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--units") continue;
         if (TakeDemoViewOption(args, i, options)) continue;
@@ -226,6 +308,8 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             nRide = std::atoi(args[++i].c_str());
         } else if (args[i] == "--camera" && i + 1 < args.size()) {
             nCamera = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--script" && i + 1 < args.size()) {
+            if (!ReadKeyScript(args[++i], script, pLog)) return 2;
         } else {
             std::fprintf(pLog, "%s", kUsage);
             return 2;
@@ -242,11 +326,12 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     PlaceOrbitCamera(app.m_camera, CVector3(testscene::kDriveStart[0], 20.0f, testscene::kDriveStart[2]),
                      120.0f, 20.0f, 0.0f);
     g_fVehicleCameraPitch = 18.0f;
+    CScriptedKeys keys(std::move(script));
     CDemoViewRun run;
     run.szTitle = "Korvane units";
     run.options = options;
     run.framesDrawn = [&app] { return app.FramesDrawn(); };
-    run.ready = [&app, pLog, nRide, nCamera](bool bMade) {
+    run.ready = [&app, &keys, pLog, nRide, nCamera](bool bMade) {
         if (!bMade || app.UnitCount() != 7) {
             std::fprintf(pLog, "kvdemo: the device or the units could not be made\n");
             return false;
@@ -255,8 +340,17 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
                      "kvdemo: keys 1 to 7 pick a unit, W S A D and Space drive it, V changes the view\n");
         if (nRide != 1) (void)app.Ride(nRide - 1);
         if (nCamera >= 0) app.SetCameraMode(nCamera);
+        keys.Start(app.m_hWnd);
         return true;
     };
-    run.beforeFrame = [&app] { app.AdvanceClock(); };
+    run.beforeFrame = [&app, &keys, pLog] {
+        if (keys.BeforeFrame()) {
+            testscene::UnitReport report;
+            if (app.RiddenUnit() != nullptr && testscene::ReportUnit(*app.RiddenUnit(), report))
+                std::fprintf(pLog, "kvdemo: the script has ended: the ridden unit at %.0f %.0f %.0f, speed %.0f\n",
+                             report.position.x, report.position.y, report.position.z, report.fSpeed);
+        }
+        app.AdvanceClock();
+    };
     return RunDemoViewWindow(app, app.m_camera, run, pLog);
 }

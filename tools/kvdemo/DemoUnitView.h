@@ -14,6 +14,7 @@
 #include "engine/math/Frustum.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/TextureManager.h"
+#include "tools/kvdemo/DemoCrate.h"
 #include "tools/kvdemo/DemoGround.h"
 #include "tools/kvdemo/DemoRider.h"
 
@@ -53,6 +54,10 @@ public:
     void SetCameraMode(int nMode);
     [[nodiscard]] int UnitCount() const { return static_cast<int>(m_units.size()); }
     [[nodiscard]] int FramesDrawn() const { return m_nFramesDrawn; }
+    // The unit the rider sits in, null before the units are made.
+    [[nodiscard]] CPhysicUnit* RiddenUnit() const {
+        return m_nRidden >= 0 && m_nRidden < UnitCount() ? m_units[static_cast<std::size_t>(m_nRidden)] : nullptr;
+    }
 
     CCamera m_camera;
 
@@ -64,6 +69,7 @@ private:
     CTextureManager m_textures;
     std::vector<CPhysicUnit*> m_units;
     CDemoGround m_ground;
+    CDemoCrate m_crate;
     CFrustum m_frustum;
     CChar m_rider;
     int m_nRidden = -1;

@@ -4,6 +4,9 @@
 #include <kv/crt/Stdio.h>
 #include <kv/win32/Message.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/services/GameGlobals.h"
@@ -11,6 +14,7 @@
 #include "models/char/CharMesh.h"
 #include "models/char/CharModelBase.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/WeaponMotionTable.h"
 #include "soldier/chars/models/CharModel.h"
 #include "tools/kvdemo/DemoStaticView.h"
 #include "tools/kvdemo/DemoViewWindow.h"
@@ -110,7 +114,9 @@ HRESULT CViewApp::OnCreateDeviceObjects() {
     for (std::size_t i = 0; i < m_pMesh->m_Motions.size() && i < 9; ++i)
         std::fprintf(m_pLog, " %zu \"%s\"", i + 1, m_pMesh->m_Motions[i]->m_szName);
     std::fprintf(m_pLog, "; B switches the shadow%s\n",
-                 m_pSoldier != nullptr ? "; H flinches, the camera's pitch bends the spine" : "");
+                 m_pSoldier != nullptr ? "; H flinches, the camera's pitch bends the spine; N steps through the demo "
+                                         "weapons, S, F and R play their still, fire and reload motions"
+                                       : "");
     SetBlobShadow(m_bBlob);
     return 0;
 }
@@ -143,6 +149,24 @@ bool CViewApp::SwitchMotion(int nMotion) {
     std::fprintf(m_pLog, "kvdemo: fading into \"%s\"\n",
                  m_pMesh->m_Motions[static_cast<std::size_t>(nMotion)]->m_szName);
     return true;
+}
+
+bool CViewApp::PlayWeaponMotion(int nWeapon, int nAction) {
+    static const char* const kActions[] = {"still", "fire", "reload"};
+    static constexpr WeaponMotion::Row kRows[] = {WeaponMotion::Row::Still, WeaponMotion::Row::Fire0,
+                                                  WeaponMotion::Row::Reload};
+    if (nAction < 0 || nAction > 2) return false;
+    m_nWeapon = nWeapon;
+    m_nAction = nAction;
+    // The third-person part of the standing row's id: the motion + 1.
+    const int nThird = static_cast<int>(WeaponMotion::Get(kRows[nAction], 0, nWeapon) & 0xFFFF);
+    std::fprintf(m_pLog, "kvdemo: weapon %d %s:", nWeapon, kActions[nAction]);
+    if (nThird == 0) {
+        std::fprintf(m_pLog, " none\n");
+        return false;
+    }
+    std::fprintf(m_pLog, " motion %d\n", nThird - 1);
+    return SwitchMotion(nThird - 1);
 }
 
 bool CViewApp::StartFlinch() {
@@ -213,6 +237,16 @@ LRESULT CViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         return 1;
     }
     if (msg == WM_KEYDOWN && (wParam == 'H' || wParam == 'h') && StartFlinch()) return 1;
+    if (msg == WM_KEYDOWN && (wParam == 'N' || wParam == 'n')) {
+        (void)PlayWeaponMotion((m_nWeapon + 1) % kDemoWeapons, m_nAction);
+        return 1;
+    }
+    for (const auto& key : {std::pair<WPARAM, int>{'S', 0}, {'F', 1}, {'R', 2}}) {
+        if (msg == WM_KEYDOWN && (wParam == key.first || wParam == key.first + ('a' - 'A'))) {
+            (void)PlayWeaponMotion(m_nWeapon, key.second);
+            return 1;
+        }
+    }
     if (msg == WM_KEYDOWN && wParam >= '1' && wParam <= '9') {
         (void)SwitchMotion(static_cast<int>(wParam - '1'));
         return 1;
@@ -283,7 +317,9 @@ constexpr const char* kViewUsage =
     "usage: kvdemo --view FILE [--motion NAME] [--blob] [--frames N] [--screenshot FILE.png]\n"
     "       FILE: a \".chf\" below Animation, a \".smf\" or \".tmf\" below StaticMesh, or an\n"
     "       export below StaticMesh/SkyBox\n"
-    "       keys: 1-9 motions, B shadow; a soldier: H hit flinch, the camera's pitch bends the spine\n";
+    "       [--weapon N [--action still|fire|reload]]\n"
+    "       keys: 1-9 motions, B shadow; a soldier: H hit flinch, the camera's pitch bends the spine,\n"
+    "       N next demo weapon, S its still, F its fire, R its reload motion\n";
 
 }  // namespace
 
@@ -291,6 +327,7 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     std::string strFile, strMotion;
     CDemoViewOptions options;
     bool bBlob = false;
+    int nWeapon = -1, nAction = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (TakeDemoViewOption(args, i, options)) continue;
         if (args[i] == "--view" && i + 1 < args.size()) {
@@ -299,12 +336,17 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             bBlob = true;
         } else if (args[i] == "--motion" && i + 1 < args.size()) {
             strMotion = args[++i];
+        } else if (args[i] == "--weapon" && i + 1 < args.size()) {
+            nWeapon = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--action" && i + 1 < args.size()) {
+            const std::string& strAction = args[++i];
+            nAction = strAction == "still" ? 0 : strAction == "fire" ? 1 : strAction == "reload" ? 2 : -1;
         } else {
             std::fprintf(pLog, "%s", kViewUsage);
             return 2;
         }
     }
-    if (strFile.empty() || !options.IsValid()) {
+    if (strFile.empty() || !options.IsValid() || nAction < 0 || nWeapon >= CViewApp::kDemoWeapons) {
         std::fprintf(pLog, "%s", kViewUsage);
         return 2;
     }
@@ -335,7 +377,7 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     run.szTitle = "Korvane character view";
     run.options = options;
     run.framesDrawn = [&app] { return app.FramesDrawn(); };
-    run.ready = [&app, &strMotion, bBlob, pLog](bool bMade) {
+    run.ready = [&app, &strMotion, bBlob, nWeapon, nAction, pLog](bool bMade) {
         if (!bMade) return false;
         if (app.Model() == nullptr) {
             std::fprintf(pLog, "kvdemo: the device or the model could not be made\n");
@@ -347,6 +389,7 @@ int RunViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             if (!app.SwitchMotion(nMotion))
                 std::fprintf(pLog, "kvdemo: no motion \"%s\"\n", strMotion.c_str());
         }
+        if (nWeapon >= 0) (void)app.PlayWeaponMotion(nWeapon, nAction);
         return true;
     };
     return RunDemoViewWindow(app, app.m_camera, run, pLog);

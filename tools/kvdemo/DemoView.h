@@ -4,8 +4,9 @@
 // fade, and the bones' hit boxes are drawn with the debug box. A ground quad under the model
 // receives its shadow from a point light: the shadow map, or the blob after 'B'. A soldier mesh
 // (one with pelvis, spines, neck and head) is shown as a soldier's body model with its pose
-// corrections: its spine pitch follows the mouse-turned camera and 'H' starts a hit flinch. Main
-// thread only.
+// corrections: its spine pitch follows the mouse-turned camera and 'H' starts a hit flinch. The
+// soldier's weapon motions are chosen as the game chooses them: 'N' steps through the demo weapons,
+// 'S', 'F' and 'R' play the weapon's standing still, fire and reload motions. Main thread only.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -40,6 +41,12 @@ public:
     bool SwitchMotion(int nMotion);
     // Starts a hit flinch of a random set on the soldier; false when the mesh is no soldier.
     bool StartFlinch();
+    // The demo weapons, in weapon-number order.
+    static constexpr int kDemoWeapons = 19;
+    // The standing third-person motion of weapon nWeapon for the action (0 still, 1 fire, 2
+    // reload) on every channel; false when the weapon has none (the knife does not reload) or the
+    // mesh lacks it. Logs the weapon, the action and the motion.
+    bool PlayWeaponMotion(int nWeapon, int nAction);
     // Switches between the shadow map and the blob shadow; logs which one is shown.
     void SetBlobShadow(bool bBlob);
     [[nodiscard]] bool IsBlobShadow() const { return m_bBlob; }
@@ -59,12 +66,14 @@ private:
     CShadowMap m_shadow;
     std::unique_ptr<CBlobShadow> m_pBlob;
     bool m_bBlob = false;
+    int m_nWeapon = 0;  // the weapon 'N' last chose
+    int m_nAction = 0;  // its action: 0 still, 1 fire, 2 reload
 
     // The shadow pass and the ground quad under the model with the shadow on it; false when a
     // shadow call fails.
     bool DrawShadowedGround();
 };
 
-// kvdemo --view FILE [--frames N] [--screenshot FILE.png] [--motion NAME] [--blob]: the exit
-// status.
+// kvdemo --view FILE [--frames N] [--screenshot FILE.png] [--motion NAME] [--weapon N
+// [--action still|fire|reload]] [--blob]: the exit status.
 int RunViewProgram(const std::vector<std::string>& args, FILE* pLog);

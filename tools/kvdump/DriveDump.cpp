@@ -1,6 +1,5 @@
 #include "tools/kvdump/DriveDump.h"
 
-#include <kv/crt/Stdio.h>
 #include <kv/fs/Module.h>
 #include <kv/fs/Path.h>
 
@@ -33,27 +32,6 @@ struct DataLayerGuard {
     }
 };
 
-// A script is a few rows of text; anything far longer is not one.
-constexpr long kMaxScriptBytes = 1 << 20;
-
-// szPath: a Windows path.
-bool ReadScript(const char* szPath, std::string& text) {
-    FILE* pFile = kv_fopen(szPath, "rb");
-    if (pFile == nullptr) return false;
-    char buffer[4096];
-    std::size_t n = 0;
-    bool bFits = true;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) {
-        text.append(buffer, n);
-        if (static_cast<long>(text.size()) > kMaxScriptBytes) {
-            bFits = false;
-            break;
-        }
-    }
-    std::fclose(pFile);
-    return bFits;
-}
-
 // A path given relative to where kvdump was started ("build/demo", "drive.txt") becomes its full
 // path, since the data layer builds every folder from the root as a Windows path and opens files
 // by such paths; an absolute native path or a Windows path is taken as it is.
@@ -70,15 +48,10 @@ std::string FullPath(const char* szRoot) {
 }  // namespace
 
 int DriveUnit(const char* szRoot, const char* szUnit, const char* szScript, FILE* pOut) {
-    std::string text;
-    if (!ReadScript(FullPath(szScript).c_str(), text)) {
-        std::fprintf(stderr, "kvdump: cannot read the script %s\n", szScript);
-        return 1;
-    }
     std::vector<testscene::DriveScriptRow> rows;
     std::string strError;
-    if (!testscene::ParseDriveScript(text, rows, strError)) {
-        std::fprintf(stderr, "kvdump: %s: %s\n", szScript, strError.c_str());
+    if (!testscene::ReadDriveScriptFile(FullPath(szScript).c_str(), rows, strError)) {
+        std::fprintf(stderr, "kvdump: the script %s: %s\n", szScript, strError.c_str());
         return 1;
     }
     std::string strRoot = FullPath(szRoot);

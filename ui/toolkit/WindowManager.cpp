@@ -108,3 +108,14 @@ CGUIWindow* GUI::GetVisibleWindows(std::vector<CGUIWindow*>& out) {
     }
     return pFront;
 }
+
+int GUI::ListVisibleWindowIds(int* pIds, int nMax) {
+    KV_ASSERT_THREAD(s_guiThread);
+    if (pIds == nullptr || nMax <= 0) return 0;
+    int nCount = 0;
+    for (CGUIWindow* pWindow : g_GUIWindowList) {
+        if (nCount == nMax) break;
+        if (pWindow->IsVisible()) pIds[nCount++] = pWindow->GetID();
+    }
+    return nCount;
+}

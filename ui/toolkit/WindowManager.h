@@ -57,6 +57,10 @@ int MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Appends every shown top-level window, front to back, to out; returns the front-most of them or
 // null (then nothing was appended).
 CGUIWindow* GetVisibleWindows(std::vector<CGUIWindow*>& out);
+// Writes the identifiers of at most nMax shown top-level windows, front to back, into pIds and
+// returns how many it wrote (0 for a null array or nMax <= 0). Allocates nothing: the per-frame
+// update asks it every frame.
+int ListVisibleWindowIds(int* pIds, int nMax);
 
 // The textures: LoadTexture, FindTexture and GetTexture may also run on the loading thread (the
 // manager locks each call) once Initialize has made the manager; the others are main thread only.

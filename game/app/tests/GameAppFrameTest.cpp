@@ -24,6 +24,7 @@
 #include "game/app/tests/fakes/AppOwnersFake.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
+#include "models/renderstate/SharedRenderStates.h"
 #include "physics/services/GlueFrame.h"
 #include "soldier/chars/SoldierList.h"
 
@@ -138,6 +139,19 @@ protected:
     std::vector<std::string> m_messages;
 };
 
+// The device objects store the device's capabilities for the passes and models, with vertex
+// blending taken away.
+TEST_F(GameAppFrameTest, TheDeviceObjectsStoreTheSharedCapabilitiesWithoutVertexBlending) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_app.m_pd3dDevice->GetDeviceCaps(&caps), D3D_OK);
+    ASSERT_NE(caps.MaxSimultaneousTextures, 0u);
+    EXPECT_EQ(GetVertexShaderVersion(), caps.VertexShaderVersion);
+    EXPECT_EQ(GetPixelShaderVersion(), caps.PixelShaderVersion);
+    EXPECT_EQ(GetMaxSimultaneousTextures(), caps.MaxSimultaneousTextures);
+    EXPECT_EQ(GetMaxActiveLights(), caps.MaxActiveLights);
+    EXPECT_EQ(GetMaxVertexBlendMatrices(), 0u);
+}
+
 TEST_F(GameAppFrameTest, WithoutALevelOnlyTheClientOcclusionTargetsAndMusicRun) {
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
     EXPECT_EQ(Passes(app_fake::Calls()), (Calls{"UpdateClient", "UpdateOcclusion", "UpdateBGM"}));
@@ -147,12 +161,39 @@ TEST_F(GameAppFrameTest, WithoutALevelOnlyTheClientOcclusionTargetsAndMusicRun) 
     g_bWaterEnable = true;
     app_fake::Get().bWaterReflectionTarget = true;
     app_fake::Get().bWaterRefractionTarget = true;
-    app_fake::Get().bWaterReflectionOn = true;
+    g_Option.m_nWaterEffect = 1;
     app_fake::Get().bRainReflectionOn = true;
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
     EXPECT_EQ(Passes(app_fake::Calls()),
               (Calls{"UpdateClient", "RenderWaterReflectionTarget", "RenderRainReflectionTarget",
                      "UpdateOcclusion", "RenderWaterRefractionTarget", "UpdateBGM"}));
+}
+
+TEST_F(GameAppFrameTest, EachWaterTargetNeedsTheMapsWaterItsTargetAndTheShaderWaterOption) {
+    const struct {
+        const char* szCase;
+        bool bMapWater, bReflection, bRefraction, bOption;
+        Calls expected;
+    } cases[] = {
+        {"all on", true, true, true, true,
+         {"UpdateClient", "RenderWaterReflectionTarget", "UpdateOcclusion", "RenderWaterRefractionTarget",
+          "UpdateBGM"}},
+        {"no water on the map", false, true, true, true, {"UpdateClient", "UpdateOcclusion", "UpdateBGM"}},
+        {"shader water off", true, true, true, false, {"UpdateClient", "UpdateOcclusion", "UpdateBGM"}},
+        {"no reflection target", true, false, true, true,
+         {"UpdateClient", "UpdateOcclusion", "RenderWaterRefractionTarget", "UpdateBGM"}},
+        {"no refraction target", true, true, false, true,
+         {"UpdateClient", "RenderWaterReflectionTarget", "UpdateOcclusion", "UpdateBGM"}},
+    };
+    for (const auto& c : cases) {
+        app_fake::ClearCalls();
+        g_bWaterEnable = c.bMapWater ? 1 : 0;
+        app_fake::Get().bWaterReflectionTarget = c.bReflection;
+        app_fake::Get().bWaterRefractionTarget = c.bRefraction;
+        g_Option.m_nWaterEffect = c.bOption ? 1 : 0;
+        ASSERT_EQ(m_app.OnRenderFrame(), 0) << c.szCase;
+        EXPECT_EQ(Passes(app_fake::Calls()), c.expected) << c.szCase;
+    }
 }
 
 TEST_F(GameAppFrameTest, WithALevelEveryPassRunsInItsFixedOrder) {

@@ -242,7 +242,7 @@ TEST_F(AppUnits, TheSeatWeaponCodeIsTheItemsWeaponOfASeatWithAWeaponBodyAGuidedO
         const char* szCode;
     };
     const Case cases[] = {
-        {0, 0, true, "FA01"},  {0, 1, true, "FC01"},  {0, 2, false, ""}, {0, -5, false, ""},
+        {0, 0, true, "FA01"},  {0, 1, true, "FF01"},  {0, 2, false, ""}, {0, -5, false, ""},
         {1, 0, true, "FI01"},  {1, 1, false, ""},     // the aeroplane's item has no second seat
         {2, 0, false, ""},     {3, 0, false, ""},
     };

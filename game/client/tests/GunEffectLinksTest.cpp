@@ -1,7 +1,6 @@
 // The vehicle weapon fire as the client links it: the physics glue's fire step reaching the real
-// effect library (no stand-in left) on the demo tree's fixed gun and car. The fixed gun's cannon
-// shot takes a cannon effect of the pool, whose own flash burns; the client has no soldiers yet, so
-// the car gunner's flash and casing have no owner and the shot goes without them.
+// effect library (no stand-in left) on the demo tree's car and fixed gun. A cannon shot takes a
+// cannon effect of the pool, whose own flash burns.
 #include <memory>
 #include <string>
 
@@ -65,29 +64,40 @@ protected:
     CCamera* m_pSavedCamera = nullptr;
 };
 
-TEST_F(GunEffectLinks, TheCarsTurretFiresWithoutASoldierToOwnItsFlash) {
-    CPhysicUnit* pCar = Place("CAR_Demo", 0.0f, 0.0f);
-    ASSERT_NE(pCar, nullptr);
-    ASSERT_EQ(CharData::GetChar(kGunnerSlot), nullptr);
-    // The gunner's seat (1), row 0, the right barrel: the car's cannon of letter C, which takes no
-    // cannon effect (only F and G do).
-    ASSERT_EQ(Physic::FireUnitWeapon(pCar, 1, 0, 1, kGunnerSlot, 0), 1);
-    EXPECT_EQ(g_CannonFireEffects.CountActive(), 0);
-    EXPECT_FALSE(EffectGlue::GetActiveFlash(CharGlue::GetMuzzleFlash(nullptr, 1), nullptr, nullptr));
-}
+// The car's turret cannon (seat 1, row 0, the right barrel) and the fixed gun's cannon (seat 0,
+// row 0), both FF01 of letter F. No soldier owns a flash or an ejector here: the cannon
+// effect needs none.
+TEST_F(GunEffectLinks, ACannonShotTakesACannonEffectWithItsFlash) {
+    struct Gun {
+        const char* szUnit;
+        float x, z;
+        int nSeat, nRow, nMuzzle;
+        const char* szCode;
+    };
+    const Gun guns[] = {{"CAR_Demo", 0.0f, 0.0f, 1, 0, 1, "FF01"}, {"FIXED_DemoGun", 200.0f, 100.0f, 0, 0, 0, "FF01"}};
+    for (const Gun& g : guns) {
+        SCOPED_TRACE(g.szUnit);
+        g_CannonFireEffects.Release();
+        g_CannonFireEffects.Fill(&EffectOpsOf<CCannonFireEffect>(), 15, nullptr, nullptr);
+        CPhysicUnit* pUnit = Place(g.szUnit, g.x, g.z);
+        ASSERT_NE(pUnit, nullptr);
+        ASSERT_EQ(CharData::GetChar(kGunnerSlot), nullptr);
+        SeatWeaponValues w;
+        ASSERT_NE(Physic::GetSeatWeaponItem(pUnit, g.nSeat, g.nRow, &w), nullptr);
+        EXPECT_STREQ(w.szCode, g.szCode);
 
-TEST_F(GunEffectLinks, TheFixedGunsCannonShotTakesACannonEffectWithItsFlash) {
-    CPhysicUnit* pGun = Place("FIXED_DemoGun", 200.0f, 100.0f);
-    ASSERT_NE(pGun, nullptr);
-    // Seat 0, row 0: the cannon FF01 (letter F).
-    ASSERT_EQ(Physic::FireUnitWeapon(pGun, 0, 0, 0, kGunnerSlot, 0), 1);
-    ASSERT_EQ(g_CannonFireEffects.CountActive(), 1);
-    const CCannonFireEffect* pCannon = g_CannonFireEffects.Get(0);
-    EXPECT_TRUE(pCannon->m_Flash.IsActive());
-    EXPECT_EQ(pCannon->m_Flash.m_nKind, 3);
-    EXPECT_FLOAT_EQ(pCannon->m_Flash.m_fRemaining, 0.13f);
-    EXPECT_NEAR(pCannon->m_FlashParticle.m_vPos.x, pCannon->m_Flash.GetMuzzle().x, 1e-4f);
-    EXPECT_GT(pCannon->m_FlashParticle.m_vPos.y, 2.0f) << "at the gun's muzzle, above the ground";
+        ASSERT_EQ(Physic::FireUnitWeapon(pUnit, g.nSeat, g.nRow, g.nMuzzle, kGunnerSlot, 0), 1);
+        ASSERT_EQ(g_CannonFireEffects.CountActive(), 1);
+        const CCannonFireEffect* pCannon = g_CannonFireEffects.Get(0);
+        EXPECT_TRUE(pCannon->m_Flash.IsActive());
+        EXPECT_EQ(pCannon->m_Flash.m_nKind, 3);
+        EXPECT_FLOAT_EQ(pCannon->m_Flash.m_fRemaining, 0.13f);
+        EXPECT_NEAR(pCannon->m_FlashParticle.m_vPos.x, pCannon->m_Flash.GetMuzzle().x, 1e-4f);
+        EXPECT_NEAR(pCannon->m_FlashParticle.m_vPos.z, pCannon->m_Flash.GetMuzzle().z, 1e-4f);
+        EXPECT_GT(pCannon->m_FlashParticle.m_vPos.y, 2.0f) << "at the gun's muzzle, above the ground";
+        // The flash the frame asks for is the cannon's own: the gunner has none.
+        EXPECT_FALSE(EffectGlue::GetActiveFlash(CharGlue::GetMuzzleFlash(nullptr, 1), nullptr, nullptr));
+    }
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // cursor key.
 #include "game/update/tests/UpdateTestSupport.h"
 
+#include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Cursor.h>
 #include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,7 @@
 #include "game/tables/ItemTable.h"
 #include "game/update/ClientUpdate.h"
 #include "game/update/GameKeyActions.h"
+#include "game/world/AmmoInventory.h"
 #include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
@@ -75,16 +81,6 @@ TEST_F(GameKeysTest, TwoTapsOfW0_3SecondsApartSprintAndSlowerOrHeldOnesDoNot) {
     g_fStamina = 50.0f;
     Tap('W');
     EXPECT_FALSE(m_p->m_bSprint);
-}
-
-TEST_F(GameKeysTest, DigitsSelectSlotsAndZeroIsSlotNine) {
-    for (WPARAM nKey : {'1', '8', '9', '0'}) OnKeyDown(nKey, 0);
-    EXPECT_EQ(app_fake::CallsStartingWith("SelectWeaponSlot"),
-              (Calls{"SelectWeaponSlot 0", "SelectWeaponSlot 7"}));
-    app_fake::ClearCalls();
-    app_fake::Get().bQuickSelect = true;
-    OnKeyDown('1', 0);
-    EXPECT_TRUE(app_fake::Calls().empty());
 }
 
 TEST_F(GameKeysTest, TheSpectatorDigitViewsTheSlotOfItsTeamsHalf) {
@@ -313,7 +309,9 @@ TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
     EXPECT_EQ(m_app.m_nViewTransition, 1);
     app_fake::ClearCalls();
     OnKeyDown(VK_SPACE, 0);
-    EXPECT_EQ(app_fake::Calls(), (Calls{"JumpOrStandUp"}));
+    EXPECT_TRUE(app_fake::Calls().empty());
+    EXPECT_EQ(m_p->m_nMove, CChar::kMoveJump);
+    m_p->m_nMove = CChar::kMoveStill;
     // V riding cycles the view modes, 0 to 3, or 0 and 1 for a fixed unit.
     app_fake::Settings::Unit car, fixed;
     car.heading = 90.0f;
@@ -331,6 +329,140 @@ TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
     for (int i = 0; i < 3; ++i) OnKeyDown('V', 0);
     EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),
               (Calls{"SetUnitViewMode 1 1 1", "SetUnitViewMode 1 0 1", "SetUnitViewMode 1 1 1"}));
+}
+
+// The soldier's keys pressed on a real window whose procedure hands them to the game keys, as the
+// window procedure does: the actions run on the local soldier, offline (the slot is the weapon
+// number), with the demo weapons' ammunition.
+LRESULT GameKeysWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_KEYDOWN) {
+        OnKeyDown(w, l);
+        return 0;
+    }
+    if (m == WM_KEYUP) {
+        OnKeyUp(w);
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+class SoldierKeysTest : public SelfKillTest {
+protected:
+    void SetUp() override {
+        SelfKillTest::SetUp();
+        ASSERT_EQ(m_ammo.Build(g_ItemTable), 1);
+        g_pAmmoInventory = &m_ammo;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &GameKeysWindowProc;
+        wc.lpszClassName = "KvGameKeysTest";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        m_hWnd = CreateWindowExA(0, "KvGameKeysTest", "keys", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                                 nullptr, nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        m_pKeys = std::make_unique<platform::testing::SdlEventInjector>(m_hWnd);
+        m_pKeys->Focus(true);
+        Pump();
+        app_fake::ClearCalls();
+    }
+    void TearDown() override {
+        for (int vk : {int{'W'}, int{'A'}, int{'S'}, int{'D'}, int{VK_LSHIFT}, int{VK_RSHIFT}})
+            if ((GetAsyncKeyState(vk) & static_cast<SHORT>(0x8000)) != 0) m_pKeys->KeyUp(vk);
+        Pump();
+        m_pKeys.reset();
+        DestroyWindow(m_hWnd);
+        UnregisterClassA("KvGameKeysTest", nullptr);
+        g_pAmmoInventory = nullptr;
+        SelfKillTest::TearDown();
+    }
+    void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    // A key pressed and let go.
+    void Press(int vk) {
+        m_pKeys->KeyDown(vk);
+        m_pKeys->KeyUp(vk);
+        Pump();
+    }
+    CAmmoInventory m_ammo;
+    HWND m_hWnd = nullptr;
+    std::unique_ptr<platform::testing::SdlEventInjector> m_pKeys;
+};
+
+TEST_F(SoldierKeysTest, DigitsSwitchToTheirSlotsWeaponAndShowItsBar) {
+    Press('3');  // slot 2: the marksman rifle
+    EXPECT_EQ(m_p->m_nWeapon, 2);
+    EXPECT_EQ(m_p->m_nAction, CChar::kActionWeaponChange);
+    m_p->m_nWeaponInHand = m_p->m_nWeapon;
+    m_p->m_nAction = CChar::kActionNone;
+    Press('3');  // the weapon already requested: only the bar
+    Press('9');  // slot 8 and digit 0's slot 9 are no weapon slots
+    Press('0');
+    EXPECT_EQ(app_fake::CallsStartingWith("ShowWeaponBar"), (Calls{"ShowWeaponBar 2", "ShowWeaponBar 2"}));
+    // Dead, the soldier keeps its weapon; with the quick-select panel up the digits do nothing.
+    m_p->m_nMove = CChar::kMoveDead;
+    Press('2');
+    EXPECT_EQ(m_p->m_nWeapon, 2);
+    m_p->m_nMove = CChar::kMoveStill;
+    app_fake::ClearCalls();
+    app_fake::Get().bQuickSelect = true;
+    Press('2');
+    EXPECT_EQ(m_p->m_nWeapon, 2);
+    EXPECT_TRUE(app_fake::Calls().empty());
+}
+
+TEST_F(SoldierKeysTest, CrouchAndJumpKeysChangeTheStance) {
+    const std::int16_t cycle[] = {CChar::kStanceCrouch, CChar::kStanceProne, CChar::kStanceCrouch};
+    for (std::int16_t nStance : cycle) {
+        Press('C');
+        EXPECT_EQ(m_p->m_nStance, nStance);
+    }
+    Press(VK_SPACE);  // crouching: up, no jump
+    EXPECT_EQ(m_p->m_nStance, CChar::kStanceStand);
+    EXPECT_EQ(m_p->m_nMove, CChar::kMoveStill);
+    Press(VK_SPACE);  // standing: the jump, 20 stamina
+    EXPECT_EQ(m_p->m_nMove, CChar::kMoveJump);
+    EXPECT_FLOAT_EQ(g_fStamina, 80.0f);
+}
+
+TEST_F(SoldierKeysTest, ReloadStartsOnlyWithAMagazineToFill) {
+    AmmoData* pAmmo = m_ammo.Get(m_p->m_nWeaponInHand = 1);  // the carbine
+    ASSERT_NE(pAmmo, nullptr);
+    Press('R');  // a full magazine: nothing to reload
+    EXPECT_EQ(m_p->m_nAction, CChar::kActionNone);
+    pAmmo->Rounds = 3;
+    g_bZoomed = true;
+    Press('R');
+    EXPECT_EQ(m_p->m_nAction, CChar::kActionReload);
+    EXPECT_FALSE(g_bZoomed);
+    // Dodging refuses it.
+    m_p->m_nAction = CChar::kActionNone;
+    m_p->m_nMove = CChar::kMoveDodge;
+    Press('R');
+    EXPECT_EQ(m_p->m_nAction, CChar::kActionNone);
+}
+
+TEST_F(SoldierKeysTest, TheLeftShiftDodgesTowardsTheHeldKeyAndFunctionKeysGesture) {
+    m_pKeys->KeyDown('A');
+    Pump();
+    Press(VK_RSHIFT);  // only the left one dodges
+    EXPECT_EQ(m_p->m_nMove, CChar::kMoveStill);
+    Press(VK_LSHIFT);
+    EXPECT_EQ(m_p->m_nMove, CChar::kMoveDodge);
+    EXPECT_EQ(m_p->m_nDodgeDir, 2);
+    EXPECT_FLOAT_EQ(g_fStamina, 70.0f);
+    m_pKeys->KeyUp('A');
+    Pump();
+    // F5 to F12 play gestures 0 to 5, 8 and 9 when not busy.
+    m_p->m_nMove = CChar::kMoveStill;
+    m_p->m_nAction = CChar::kActionNone;
+    Press(VK_F11);
+    EXPECT_EQ(m_p->m_nMove, CChar::kMoveGesture);
+    EXPECT_EQ(m_p->m_nGesture, 8);
+    m_p->m_nMove = CChar::kMoveStill;
+    m_p->m_nAction = CChar::kActionNone;
+    Press(VK_F5);
+    EXPECT_EQ(m_p->m_nGesture, 0);
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 // The soldier seams the per-soldier update reaches that the tests of the update passes do not
-// answer otherwise: no game events are sent, there is no ammunition inventory, no equipment and no
-// decal manager. The application's own seams (game/app/SoldierAppServices.cpp) are compiled in
-// beside; the session's (SessionGlueFake.cpp) where a test has none.
+// answer otherwise. There is no decal manager, so a ragdoll's blood marks are not kept. The
+// soldiers are the owners' fake's (game/app/tests/fakes), not the soldier list's, so the test of
+// the soldier in view asks that fake, as IsLocalChar asks the world fake's own slot. The session's
+// and the world's soldier seams are the real ones (game/world/SoldierServices.cpp), and the
+// session is absent (SoldierSessionFake.cpp).
+#include "game/app/AppOwners.h"
 #include "render/effects/CommandEffects.h"
-#include "soldier/services/SoldierSession.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
 
-void SoldierSession::SendGameEvent(const GameEventRecord&) {}
-int SoldierSession::GetEquipmentWeapon(int) {
-    return -1;
-}
-bool SoldierWorld::GetAmmunition(int, int*, int*) {
-    return false;
-}
-bool SoldierWorld::SetAmmunition(int, int, int) {
-    return false;
-}
-
-// No decal manager: a ragdoll's blood marks are not kept.
 void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
+
+bool IsLocalCharSlot(int nSlot) {
+    return g_pLocalChar != nullptr && g_pLocalChar == Absent::GetCharInSlot(nSlot);
+}

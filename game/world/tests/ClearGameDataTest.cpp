@@ -1,6 +1,7 @@
 // Releasing a level: everything the level loader can make goes, in order, and only the values
 // meant to survive a clear do.
 #include "engine/services/GameData.h"
+#include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/SpriteVertex.h"
@@ -24,8 +25,8 @@ using world_test::WorldFixture;
 
 // The calls a clear makes whatever is loaded: the round values of the other owners.
 const std::vector<std::string> kRoundResets = {
-    "ResetDamageEffect", "ResetRoundValues",  "DisableOptionControls", "ReleaseRain",
-    "ReleaseFlare",      "ResetSessionState", "ClearHudLists",         "ResetRespawnValues", "ClearEffects"};
+    "ResetRoundValues", "DisableOptionControls", "ReleaseRain",        "ReleaseFlare",
+    "ResetSessionState", "ClearHudLists",        "ResetRespawnValues", "ClearEffects"};
 
 void ExpectLevelEmpty() {
     EXPECT_TRUE(g_Occlusions.empty());
@@ -65,8 +66,10 @@ TEST_F(WorldFixture, ClearingNothingTwiceOnlyResetsTheRoundValues) {
     for (int i = 0; i < 2; ++i) {
         absent_fake::Reset();
         g_nBombTime = 17;
+        g_bRoundIntroPending = false;
         ClearGameData();
         EXPECT_EQ(absent_fake::Calls(), kRoundResets) << "call " << i;
+        EXPECT_TRUE(g_bRoundIntroPending) << "the damage feedback is marked to reset itself";
         ExpectLevelEmpty();
     }
 }
@@ -119,16 +122,18 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_vFogColor = CVector3(0.5f, 0.25f, 0.125f);
     g_bLevelLoaded.store(1);
     g_nBombTime = 12;
+    g_bRoundIntroPending = false;
     absent_fake::Reset();
 
     ClearGameData();
 
+    EXPECT_TRUE(g_bRoundIntroPending);
     std::vector<std::string> expected = {
-        "ResetDamageEffect",           "Delete StandardMesh 90",      "Delete StandardMeshObject 91",
-        "Delete SceneTree 1",          "Delete StandardMesh 2",       "Delete StandardMesh 1",
-        "Delete StandardMeshObject 2", "Delete StandardMeshObject 1", "Delete TreeMesh 2",
-        "Delete TreeMesh 1",           "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1"};
-    expected.insert(expected.end(), kRoundResets.begin() + 1, kRoundResets.end());
+        "Delete StandardMesh 90",      "Delete StandardMeshObject 91", "Delete SceneTree 1",
+        "Delete StandardMesh 2",       "Delete StandardMesh 1",        "Delete StandardMeshObject 2",
+        "Delete StandardMeshObject 1", "Delete TreeMesh 2",            "Delete TreeMesh 1",
+        "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1"};
+    expected.insert(expected.end(), kRoundResets.begin(), kRoundResets.end());
     EXPECT_EQ(absent_fake::Calls(), expected);
     ExpectLevelEmpty();
     // Kept: the control-point states, the environment and the soldiers (the callers clear those).

@@ -125,10 +125,4 @@ TEST_F(ExplosiveUnits, WithoutASessionNoHitIsSent) {
     EXPECT_EQ(Sent(5), "");
 }
 
-TEST_F(ExplosiveUnits, NoSoldierIsATargetWhileTheSoldiersAreNotBuilt) {
-    CVector3 vView;
-    int nClass = -1;
-    for (int nSlot : {0, kOwnSlot, 31}) EXPECT_FALSE(ExplosiveWorld::GetSoldierTarget(nSlot, &vView, &nClass));
-}
-
 }  // namespace

@@ -4,20 +4,41 @@
 // every level object is gone afterwards. Run under the sanitizers, this is the leak and
 // use-after-free check of the level's release.
 #include "engine/console/ConsoleCore.h"
+#include "engine/services/CharData.h"
 #include "engine/services/GameData.h"
+#include "game/app/AppOwners.h"
 #include "game/loading/LoadingThread.h"
+#include "game/world/ExplosiveWorld.h"
+#include "game/world/ResetGameRound.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "models/char/tests/CharTestSupport.h"
+#include "net/services/GameStateServices.h"
+#include "net/services/LobbyScreens.h"
+#include "net/services/RoomServices.h"
+#include "net/services/UnitServices.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RoomRecords.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/TraceEffect.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/CharMeshes.h"
+#include "soldier/chars/SoldierList.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/models/FirstPersonCharModel.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 #include "tools/kvcontent/formats/MapFileWriter.h"
 
 #include <kv/win32/Message.h>
 #include <kv/win32/Time.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -36,6 +57,9 @@ protected:
     void TearDown() override {
         StopLoadingThread();
         ClearGameData();
+        // The soldier list's models were made on this test's device, which goes with the test:
+        // the next test's display switch would restore their buffers on it.
+        CharData::Clear();
         ReleaseEffects();  // after the level, whose units point into the pools
         GetLoadingThreadHooks() = DefaultLoadingThreadHooks();
         g_bEngineDataLoaded.store(0);
@@ -44,8 +68,9 @@ protected:
     }
 
     // "/map <name>" as the player types it; the main thread pumps and collects the loader, as the
-    // main loop does, until the loader has ended.
-    void LoadThroughTheConsole(CConsoleCore& console, const char* szMap) {
+    // main loop does, until the loader has ended, and runs eachPass after every collection.
+    void LoadThroughTheConsole(CConsoleCore& console, const char* szMap,
+                               const std::function<void()>& eachPass = {}) {
         EXPECT_EQ(console.ExecuteCommand((std::string("/map ") + szMap).c_str()), 0);
         ASSERT_NE(g_hLoadingThread, nullptr);
         const DWORD dwDeadline = timeGetTime() + 60000;
@@ -53,6 +78,7 @@ protected:
         while (g_hLoadingThread != nullptr && static_cast<int>(dwDeadline - timeGetTime()) > 0) {
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
             ProcessLoadingThread();
+            if (eachPass) eachPass();
             Sleep(1);
         }
         ASSERT_EQ(g_hLoadingThread, nullptr) << "the loader did not end";
@@ -164,6 +190,256 @@ TEST_F(LevelCycles, AeroplanesHoldWingTrailsOfTheirPoolThroughTheRealGlue) {
     EXPECT_EQ(g_TraceEffects2.Get(1)->m_bFading, 1);
     ClearGameData();
     EXPECT_EQ(g_TraceEffects2.CountActive(), 0) << "the level's clear idles the wing trails";
+}
+
+// The offline training room on the demo map with the real soldier list: the own slot 0 and two
+// occupied slots of other members, a session in offline mode, the generated character meshes.
+class OfflineRoomSoldiers : public LevelCycles {
+protected:
+    static constexpr int kOwn = 0;
+    static constexpr int kMemberA = 3;  // side 1, branch 2
+    static constexpr int kMemberB = 5;  // side 0, a branch the server should not send
+    static constexpr int kWeapon = 2;
+
+    void SetUp() override {
+        LevelCycles::SetUp();
+        m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+        m_pArms = char_test::MeshOf(formats::MakeFirstPersonSoldier());
+        for (int nSide = 0; nSide < 2; ++nSide) {
+            g_pThirdPersonMesh[nSide] = m_pBody.get();
+            g_pFirstPersonMesh[nSide] = m_pArms.get();
+        }
+        ResetAllSlots(&m_session);
+        m_session.offlineMode = 1;
+        m_session.ownSlot.slotIndex = kOwn;
+        Occupy(kOwn, 0, 0);
+        Occupy(kMemberA, 1, 2);
+        Occupy(kMemberB, 0, 7);
+        g_pClientSession = &m_session;
+    }
+    void TearDown() override {
+        StopLoadingThread();
+        g_pClientSession = nullptr;
+        ResetAllSlots(nullptr);
+        for (int nSide = 0; nSide < 2; ++nSide)
+            g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
+        LevelCycles::TearDown();
+    }
+    static void Occupy(int nSlot, int nTeam, int nBranch) {
+        CRoomPlayerSlot& slot = g_RoomSlots[nSlot];
+        slot.slotIndex = nSlot;
+        slot.team = nTeam;
+        slot.roundStats.branch = nBranch;
+        slot.roundStats.weapon = kWeapon;
+    }
+    // The demo map loaded. On every pass of the wait the main thread reads the list behind the gate
+    // the frame uses (g_bLevelLoaded) while the loader builds the soldiers: under the thread
+    // sanitizer a read that the gate does not order after the loader's writes is reported.
+    void LoadDemoMapWhileTheFrameRuns(CConsoleCore& console) {
+        LoadThroughTheConsole(console, kvcontent::kDemoMapName, [this] {
+            if (g_bLevelLoaded.load(std::memory_order_acquire) == 0) return;
+            // What the frame reads of the list once the level is there.
+            for (int nSlot = 0; nSlot < 32; ++nSlot)
+                if (const CChar* p = CharData::GetChar(nSlot)) m_nFrameReads += p->m_nSlot == nSlot ? 1 : 0;
+            (void)Absent::GetOwnChar();
+        });
+    }
+    // The level's first spawn area with spawn points, or -1.
+    static int SpawnArea() {
+        for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i)
+            if (LevelData::ControlPoints[i] != nullptr && !LevelData::ControlPoints[i]->spawns.empty())
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The first unit of the kind, or -1.
+    static int FirstUnitOfKind(int nKind) {
+        for (int n = 0; n < g_pPhysicWorld->GetUnitCount(); ++n)
+            if (CPhysicUnit* p = g_pPhysicWorld->GetUnit(n); p != nullptr && p->Kind == nKind) return n;
+        return -1;
+    }
+    // The own soldier, spawned by the offline respawn once the player has asked for it.
+    CChar* RespawnOffline(int nArea) {
+        RoomServices::SetChosenSpawnArea(nArea);
+        RoomServices::SetLocalRespawnState(-1);  // what the spawn button does: waiting to come back
+        m_session.requests.UpdateRespawn(21);    // the countdown's tenth second
+        return CharData::GetLocalChar();
+    }
+
+    std::unique_ptr<CCharMesh> m_pBody;
+    std::unique_ptr<CCharMesh> m_pArms;
+    CClientSession m_session;
+    int m_nFrameReads = 0;
+};
+
+TEST_F(OfflineRoomSoldiers, TheLoadMakesTheMembersSoldiersAndTheRespawnPlacesTheOwnAtASpawnPoint) {
+    LogWindow window;
+    CConsoleCore console;
+    LoadDemoMapWhileTheFrameRuns(console);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    const std::vector<std::string> log = LogWindow::Texts();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("[DataLoading CharData::AllocHandle]", 0) == 0;
+    })) << "the loader times the step";
+    EXPECT_EQ(CharData::IsHandleAllocated(), true);
+    ASSERT_NE(g_pFirstPersonModel[0], nullptr);
+    ASSERT_NE(g_pFirstPersonModel[1], nullptr);
+
+    // The members' soldiers, with bodies from the generated meshes; the own soldier waits for its
+    // spawn.
+    for (int nSlot = 0; nSlot < 32; ++nSlot)
+        EXPECT_EQ(CharData::HasChar(nSlot), nSlot == kMemberA || nSlot == kMemberB) << nSlot;
+    EXPECT_GE(m_nFrameReads, 2) << "the frame read the list once the level was loaded";
+    for (int nSlot : {kMemberA, kMemberB}) {
+        SCOPED_TRACE(nSlot);
+        const CChar* p = CharData::GetChar(nSlot);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p->m_pModel, nullptr);
+        EXPECT_EQ(p->m_nView, CChar::kViewThirdPerson);
+        EXPECT_EQ(p->m_nWeapon, kWeapon);
+        EXPECT_EQ(p->m_nWeaponInHand, kWeapon);
+        EXPECT_EQ(p->m_fSpawnProtect, 0.0f);
+    }
+    EXPECT_EQ(CharData::GetChar(kMemberA)->m_nBranch, 2);
+    EXPECT_EQ(CharData::GetChar(kMemberB)->m_nBranch, 0) << "a branch outside 0..4 becomes 0";
+    EXPECT_EQ(CharData::GetLocalChar(), nullptr);
+
+    // No respawn while the player has not asked for one.
+    const int nArea = SpawnArea();
+    ASSERT_GE(nArea, 0) << "the demo map has a spawn area";
+    RoomServices::SetChosenSpawnArea(nArea);
+    m_session.requests.UpdateRespawn(21);
+    EXPECT_EQ(CharData::GetLocalChar(), nullptr);
+
+    CChar* pOwn = RespawnOffline(nArea);
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_EQ(g_pLocalChar, pOwn);
+    EXPECT_EQ(CharData::GetLocalCharIndex(), kOwn);
+    EXPECT_EQ(pOwn->m_nView, CChar::kViewFirstPerson);
+    EXPECT_EQ(pOwn->m_fSpawnProtect, 7.0f);
+    EXPECT_EQ(RoomServices::GetLocalRespawnState(), 0) << "the respawn ends the wait";
+    const auto& spawns = LevelData::ControlPoints[static_cast<std::size_t>(nArea)]->spawns;
+    const bool bAtSpawn = std::any_of(spawns.begin(), spawns.end(), [&](const PlayerSpawn* pSpawn) {
+        const CVector3& v = pSpawn->transform.position;
+        return pOwn->m_vPos.x == v.x && pOwn->m_vPos.y == v.y + 2.0f && pOwn->m_vPos.z == v.z;
+    });
+    EXPECT_TRUE(bAtSpawn) << pOwn->m_vPos.x << " " << pOwn->m_vPos.y << " " << pOwn->m_vPos.z;
+    const CVector3 vPlaced = pOwn->m_vPos;
+    m_session.requests.UpdateRespawn(32);  // the next tenth second: nobody waits any more
+    EXPECT_EQ(CharData::GetLocalChar(), pOwn);
+    EXPECT_EQ(pOwn->m_vPos.x, vPlaced.x);
+    EXPECT_EQ(pOwn->m_vPos.z, vPlaced.z);
+
+    // A blast reaches a member at its eye with the class of its slot; a rider is no target.
+    g_RoomSlots[kMemberA].latencyClass = 2;
+    CVector3 vView;
+    int nClass = -1;
+    ASSERT_TRUE(ExplosiveWorld::GetSoldierTarget(kMemberA, &vView, &nClass));
+    EXPECT_EQ(nClass, 2);
+    EXPECT_EQ(vView.x, CharData::GetChar(kMemberA)->m_vAimEnd.x);
+    EXPECT_EQ(vView.y, CharData::GetChar(kMemberA)->m_vAimEnd.y);
+    EXPECT_FALSE(ExplosiveWorld::GetSoldierTarget(7, &vView, &nClass)) << "an empty slot";
+    EXPECT_FALSE(ExplosiveWorld::GetSoldierTarget(40, &vView, &nClass));
+
+    // The level's clear ends the respawn choice; the next map starts with nothing chosen.
+    RoomServices::SetLocalRespawnState(-1);
+    ClearGameData();
+    EXPECT_EQ(RoomServices::GetChosenSpawnArea(), -1);
+    EXPECT_EQ(RoomServices::GetLocalRespawnState(), 0);
+}
+
+TEST_F(OfflineRoomSoldiers, TheRoundsSoldierStepsOnTheDemoMap) {
+    LogWindow window;
+    CConsoleCore console;
+    LoadDemoMapWhileTheFrameRuns(console);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    const int nArea = SpawnArea();
+    ASSERT_GE(nArea, 0);
+    CChar* pOwn = RespawnOffline(nArea);
+    ASSERT_NE(pOwn, nullptr);
+    CChar* pA = CharData::GetChar(kMemberA);
+    CChar* pB = CharData::GetChar(kMemberB);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+
+    // The snapshot's seat: member A drives the demo car, and the car's driver seat records it.
+    const int nCar = FirstUnitOfKind(kUnitCar);
+    ASSERT_GE(nCar, 0);
+    GameServices::SeatSoldierOnUnit(kMemberA, nCar, 0);
+    EXPECT_EQ(pA->m_nStance, CChar::kStanceRiding);
+    EXPECT_EQ(pA->m_pRideUnit, g_pPhysicWorld->GetUnit(nCar));
+    EXPECT_EQ(pA->m_nRideSeat, 0);
+    EXPECT_EQ(Physic::GetSeatRider(nCar, 0), kMemberA);
+    CVector3 vView;
+    int nClass = -1;
+    EXPECT_FALSE(ExplosiveWorld::GetSoldierTarget(kMemberA, &vView, &nClass)) << "a rider is no blast target";
+    // A unit without seats, or no unit, seats nobody.
+    const int nRagdoll = FirstUnitOfKind(kUnitRagdoll);
+    for (int nUnit : {nRagdoll, -1, 999}) {
+        GameServices::SeatSoldierOnUnit(kMemberB, nUnit, 0);
+        EXPECT_EQ(pB->m_nStance, CChar::kStanceStand) << nUnit;
+        EXPECT_EQ(pB->m_pRideUnit, nullptr) << nUnit;
+    }
+
+    // The snapshot's weapons: a rider keeps its weapon, a walker takes the slot's weapon and branch.
+    GameServices::ApplySlotWeapon(kMemberA, 0, 4);
+    EXPECT_EQ(pA->m_nWeapon, kWeapon);
+    GameServices::ApplySlotWeapon(kMemberB, 0, 3);
+    EXPECT_EQ(pB->m_nWeapon, 0);
+    EXPECT_EQ(pB->m_nWeaponInHand, 0);
+    EXPECT_EQ(pB->m_nBranch, 3);
+    GameServices::ApplySlotWeapon(kMemberB, 500, 1);  // no row for that weapon: only the branch
+    EXPECT_EQ(pB->m_nWeapon, 0);
+    EXPECT_EQ(pB->m_nBranch, 1);
+    GameServices::ApplySlotWeapon(9, 0, 1);  // no soldier: nothing
+
+    // The round's end: the losers fall dead, a soldier already dead stays as it lies.
+    pB->m_fPitch = 30.0f;
+    GameServices::KillSoldierAtRoundEnd(kMemberB);
+    EXPECT_EQ(pB->m_nMove, CChar::kMoveDead);
+    EXPECT_EQ(pB->m_nStance, CChar::kStanceStand);
+    EXPECT_EQ(pB->m_nAction, CChar::kActionNone);
+    EXPECT_EQ(pB->m_fPitch, 0.0f);
+    GameServices::KillSoldierAtRoundEnd(kMemberA);
+    EXPECT_EQ(pA->m_nMove, CChar::kMoveDead);
+    EXPECT_EQ(pA->m_nStance, CChar::kStanceStand) << "the rider fell from its seat";
+    GameServices::KillSoldierAtRoundEnd(9);  // no soldier: nothing
+    // A lost round: the own soldier dies on the ragdoll of its slot.
+    EXPECT_EQ(GameServices::LocalSoldierLife(), 1);
+    GameServices::EndRoundForLocalSoldier(false);
+    EXPECT_EQ(GameServices::LocalSoldierLife(), 0);
+    EXPECT_EQ(pOwn->m_fPitch, 0.0f);
+    const int nFirstRagdoll = FirstUnitOfKind(kUnitRagdoll);
+    ASSERT_GE(nFirstRagdoll, 0);
+    EXPECT_EQ(pOwn->m_pRagdoll, g_pPhysicWorld->GetUnit(nFirstRagdoll + kOwn))
+        << "the pool's ragdoll of slot 0";
+    GameServices::StopLoopingSounds();
+    EXPECT_EQ(pOwn->m_nLoopSound, -1);
+
+    // The device hooks: every soldier's buffers and the arms' go and come back.
+    Absent::ReleaseSoldierBuffers();
+    for (const CChar* p : {pOwn, pA, pB}) EXPECT_EQ(p->m_pModel->m_pVertexBuffer, nullptr);
+    EXPECT_EQ(g_pFirstPersonModel[0]->m_pVertexBuffer, nullptr);
+    Absent::RestoreSoldierBuffers();
+    for (const CChar* p : {pOwn, pA, pB}) EXPECT_NE(p->m_pModel->m_pVertexBuffer, nullptr);
+    EXPECT_NE(g_pFirstPersonModel[1]->m_pVertexBuffer, nullptr);
+
+    // The next round: every soldier goes, the arms stay, nothing is chosen, the own soldier comes
+    // back with the next respawn.
+    CFirstPersonCharModel* pArms = g_pFirstPersonModel[0];
+    EXPECT_EQ(ResetGameRound(), 1);
+    for (int nSlot = 0; nSlot < 32; ++nSlot) EXPECT_FALSE(CharData::HasChar(nSlot)) << nSlot;
+    EXPECT_EQ(g_pLocalChar, nullptr);
+    EXPECT_EQ(g_pFirstPersonModel[0], pArms);
+    EXPECT_EQ(RoomServices::GetChosenSpawnArea(), -1);
+    pOwn = RespawnOffline(nArea);
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_EQ(GameServices::LocalSoldierLife(), 1);
+    // A won round: the own soldier lives on and gestures.
+    GameServices::EndRoundForLocalSoldier(true);
+    EXPECT_EQ(GameServices::LocalSoldierLife(), 1);
+    EXPECT_EQ(pOwn->m_nMove, CChar::kMoveGesture);
+    EXPECT_EQ(pOwn->m_nAction, CChar::kActionGesture);
+    EXPECT_EQ(pOwn->m_nGesture, 3);
 }
 
 }  // namespace

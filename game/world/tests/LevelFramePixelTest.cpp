@@ -4,13 +4,25 @@
 // camera point without the placed objects. Terrain must cover the centre of the frame, not the
 // clear colour. A second frame of the whole scene adds the placed objects, and the crate must
 // cover the ground at its place. Both frames are left as PNGs in test-output/level/ for review.
+// The water frames: the demo map's basin drawn without water, with the fixed-function water and
+// with the shader water after its two targets (where the device has water shaders); the basin
+// shows water both ways, and the crate's reflection makes the shader frame differ where it falls.
+// A camera under water gets the deep colour as the frame function's clear colour.
+#include "engine/camera/Camera.h"
 #include "engine/console/ConsoleCore.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/math/Frustum.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Plane.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "game/app/tests/fakes/AppOwnersFake.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/WaterValues.h"
 #include "render/passes/RenderPasses.h"
+#include "render/water/Water.h"
 
+#include <kv/base/Config.h>
 #include <kv/testing/BackBufferPng.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
@@ -21,6 +33,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -124,6 +137,20 @@ D3DCOLOR ColourOf(const CVector3& v) {
     return 0xFF000000u | channel(v.x) << 16 | channel(v.y) << 8 | channel(v.z);
 }
 
+// The view and projection of a frame, and the fog the loader switched on with the distances and
+// colour the frame sets from the map; depth testing and writing on.
+void SetFrameView(CGameApp& app, const CMatrix4& view, const CMatrix4& projection) {
+    app.m_matView = view;
+    app.m_matProj = projection;
+    (void)app.SetTransform(D3DTS_VIEW, &view);
+    (void)app.SetTransform(D3DTS_PROJECTION, &projection);
+    (void)app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
+    (void)app.SetRenderState(D3DRS_FOGEND, FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
+    (void)app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
+    (void)app.SetRenderState(D3DRS_ZENABLE, TRUE);
+    (void)app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+}
+
 // Every cell of a terrain and its copies drawn, at the levels the camera plane gives them.
 void ShowAllCells(CTerrain& terrain, const CPlane& cameraPlane) {
     for (auto& patch : terrain.patches)
@@ -168,17 +195,7 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     CStaticObjectRenderer* const pStatics = g_pStaticObjectRenderer;
     ASSERT_NE(pStatics, nullptr);
     const auto drawScene = [&](bool bObjects) {
-        m_app.m_matView = view;
-        m_app.m_matProj = projection;
-        (void)m_app.SetTransform(D3DTS_VIEW, &view);
-        (void)m_app.SetTransform(D3DTS_PROJECTION, &projection);
-        // The fog the loader switched on, with the distances and colour the frame sets from the map.
-        (void)m_app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
-        (void)m_app.SetRenderState(D3DRS_FOGEND,
-                                   FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
-        (void)m_app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
-        (void)m_app.SetRenderState(D3DRS_ZENABLE, TRUE);
-        (void)m_app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        SetFrameView(m_app, view, projection);
         g_pStaticObjectRenderer = bObjects ? pStatics : nullptr;
         Render::RenderScene();
         g_pStaticObjectRenderer = pStatics;
@@ -227,6 +244,169 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     ASSERT_LT(cx, kWidth);
     ASSERT_LT(cy, kHeight);
     EXPECT_NE(scene[cy * kWidth + cx], px[cy * kWidth + cx]) << cx << " " << cy;
+}
+
+
+// Where a world point lands on the frame; false behind the camera or off the frame.
+bool PixelOf(const CMatrix4& viewProjection, const CVector3& v, UINT* px, UINT* py) {
+    const CVector4 clip = viewProjection.Transform(v);
+    if (clip.w <= 0.0f) return false;
+    const float fx = (clip.x / clip.w + 1.0f) * 0.5f * kWidth;
+    const float fy = (1.0f - clip.y / clip.w) * 0.5f * kHeight;
+    if (fx < 0.0f || fy < 0.0f || fx >= kWidth || fy >= kHeight) return false;
+    *px = static_cast<UINT>(fx);
+    *py = static_cast<UINT>(fy);
+    return true;
+}
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+    int n = 0;
+    for (int k = 0; k < 24; k += 8) n += std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF));
+    return n;
+}
+
+TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClearsToTheDeepColour) {
+    LogWindow window;
+    LoadThroughTheConsole(kvcontent::kDemoMapName);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    ASSERT_NE(g_pTerrain, nullptr);
+    ASSERT_NE(g_pSceneTree, nullptr);
+    // The loader made the water on its thread: the surface at the map's height with every ocean
+    // frame, and on a device with water shaders the shader water with its targets.
+    ASSERT_NE(g_pWaterSurface, nullptr);
+    EXPECT_FLOAT_EQ(g_pWaterSurface->GetHeight(), kvcontent::kDemoMapWaterHeight);
+    EXPECT_EQ(g_OceanTextures.size(), static_cast<std::size_t>(kOceanTextureCount));
+    const bool bShaders = std::strcmp(platform::GetSetting("KV_REPORT_SHADERS", "1"), "0") != 0;
+    EXPECT_EQ(g_pWaterShader != nullptr, bShaders);
+    EXPECT_EQ(g_pWaterReflectionTexture != nullptr, bShaders);
+    EXPECT_EQ(g_pWaterNormalTexture != nullptr, bShaders);
+
+    // The map's view: from above and behind the camera point, the basin and the crate in sight.
+    const CVector3 at(g_vCameraLookAt.x, 0.0f, g_vCameraLookAt.z);
+    const CVector3 eye(at.x, at.y + 180.0f, at.z - 220.0f);
+    CMatrix4 view, projection;
+    view.SetLookAt(eye, at, CVector3(0, 1, 0));
+    projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
+                                 5000.0f);
+    const CMatrix4 viewProjection = view.Multiply(projection);
+    // The water pass reads the eye from the camera; the camera and the option go back however the
+    // test ends.
+    CCamera camera;
+    struct CameraSwap {
+        CCamera* pSaved = g_pCamera;
+        ~CameraSwap() {
+            g_pCamera = pSaved;
+            g_Option.m_nWaterEffect = 0;
+        }
+    } swap;
+    g_pCamera = &camera;
+    camera.m_vEye = eye;
+    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
+    (void)platform::d3d::FlushUploads(pDevice, static_cast<size_t>(-1));
+    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+
+    // The frame's matrices, fog and the scene tree's query for this view (the water draws over
+    // the patches of the visible list).
+    const auto setView = [&](const CMatrix4& v, const CMatrix4& p) {
+        SetFrameView(m_app, v, p);
+        g_Frustum.Build(v, p);
+        g_pSceneTree->FrustumTest(g_Frustum.planes);
+        const CVector3 forward(v.m[0][2], v.m[1][2], v.m[2][2]);
+        ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(camera.m_vEye)));
+    };
+    // The two water targets as the frame function fills them, each in a scene of its own.
+    const auto fillTargets = [&] {
+        for (void (*pfnTarget)() : {&Render::RenderWaterReflectionTarget, &Render::RenderWaterRefractionTarget}) {
+            ASSERT_EQ(m_app.BeginScene(), D3D_OK);
+            (void)m_app.SetRenderState(D3DRS_FOGENABLE, TRUE);
+            pfnTarget();
+            (void)m_app.SetRenderState(D3DRS_FOGENABLE, FALSE);
+            ASSERT_EQ(m_app.EndScene(), D3D_OK);
+            g_pSceneTree->FrustumTest(g_Frustum.planes);  // the frame's own query after the targets
+        }
+    };
+    const auto drawFrame = [&](bool bWater, bool bShader, const char* szPng) {
+        g_bWaterEnable = bWater ? 1 : 0;
+        g_Option.m_nWaterEffect = bShader ? 1 : 0;
+        setView(view, projection);
+        if (bShader) fillTargets();
+        EXPECT_EQ(m_app.BeginScene(), D3D_OK);
+        EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+        Render::RenderScene();
+        EXPECT_EQ(m_app.EndScene(), D3D_OK);
+        std::vector<std::uint32_t> px = Frame();
+        SavePng(px, szPng);
+        return px;
+    };
+    const std::vector<std::uint32_t> dry = drawFrame(false, false, "demo-map-no-water.png");
+    const std::vector<std::uint32_t> fixed = drawFrame(true, false, "demo-map-water-fixed-function.png");
+    EXPECT_EQ(g_bUnderWater, 0);
+    ASSERT_EQ(dry.size(), static_cast<std::size_t>(kWidth * kHeight));
+    ASSERT_EQ(fixed.size(), dry.size());
+
+    // The basin's deepest point shows water in place of its floor; the flat ground far from it
+    // stays as it was.
+    UINT bx = 0, by = 0, gx = 0, gy = 0;
+    const CVector3 basin(kvcontent::kDemoMapBasinCentre[0] + 32.0f, kvcontent::kDemoMapWaterHeight,
+                         kvcontent::kDemoMapBasinCentre[1]);
+    ASSERT_TRUE(PixelOf(viewProjection, basin, &bx, &by));
+    ASSERT_TRUE(PixelOf(viewProjection, CVector3(560.0f, 0.0f, 470.0f), &gx, &gy));
+    const std::size_t nBasin = by * kWidth + bx;
+    const std::size_t nGround = gy * kWidth + gx;
+    EXPECT_GT(ChannelDistance(fixed[nBasin], dry[nBasin]), 24) << std::hex << fixed[nBasin] << " " << dry[nBasin];
+    EXPECT_LT(ChannelDistance(fixed[nGround], dry[nGround]), 8) << std::hex << fixed[nGround] << " " << dry[nGround];
+
+    if (bShaders) {
+        const std::vector<std::uint32_t> shader = drawFrame(true, true, "demo-map-water-shader.png");
+        ASSERT_EQ(shader.size(), dry.size());
+        EXPECT_GT(ChannelDistance(shader[nBasin], dry[nBasin]), 24) << std::hex << shader[nBasin];
+        EXPECT_LT(ChannelDistance(shader[nGround], dry[nGround]), 8) << std::hex << shader[nGround];
+        EXPECT_EQ(g_bMainScenePass, 1);
+        // The crate mirrored in the water plane: where its upper part lands (in front of the crate,
+        // over the basin), the shader water shows the reflection target and the fixed-function
+        // water does not.
+        const CStandardMeshObject* pCrate = nullptr;
+        for (const CStandardMeshObject* p : g_StandardMeshObjects)
+            if (std::string(p->m_pStandardMesh->m_szName) == "kv_crate") pCrate = p;
+        ASSERT_NE(pCrate, nullptr);
+        const CVector3 crate = pCrate->m_Transform.position;
+        UINT rx = 0, ry = 0;
+        ASSERT_TRUE(PixelOf(viewProjection,
+                            CVector3(crate.x, 2.0f * kvcontent::kDemoMapWaterHeight - (crate.y + 12.0f), crate.z),
+                            &rx, &ry));
+        const std::size_t nReflection = ry * kWidth + rx;
+        EXPECT_GT(ChannelDistance(shader[nReflection], fixed[nReflection]), 24)
+            << rx << " " << ry << " " << std::hex << shader[nReflection] << " " << fixed[nReflection];
+    }
+
+    // Under water: the eye inside the basin below the surface, looking down through a view whose
+    // far plane ends before any ground, so nothing but the clear colour shows. The frame function
+    // takes the water pass's test into its clear colour, so the frame after it is the deep colour.
+    g_bWaterEnable = 1;
+    g_Option.m_nWaterEffect = 0;
+    app_fake::Get().waterDeepColor = g_vWaterDeepColor;
+    camera.m_vEye = CVector3(kvcontent::kDemoMapBasinCentre[0], kvcontent::kDemoMapWaterHeight - 8.0f,
+                             kvcontent::kDemoMapBasinCentre[1]);
+    CMatrix4 underView, nearProjection;
+    underView.SetLookAt(camera.m_vEye, camera.m_vEye.Add(CVector3(0.0f, -1.0f, 0.0f)), CVector3(0, 0, 1));
+    nearProjection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 0.5f,
+                                     4.0f);
+    m_app.m_dwClearColor = kMagenta;
+    for (int nFrame = 0; nFrame < 3; ++nFrame) {
+        setView(underView, nearProjection);
+        ASSERT_EQ(m_app.OnRenderFrame(), 0) << nFrame;
+    }
+    EXPECT_EQ(g_bUnderWater, 1);
+    const D3DCOLOR dwDeep = ColourOf(g_vWaterDeepColor);
+    EXPECT_EQ(m_app.m_dwClearColor | 0xFF000000u, dwDeep);
+    const std::vector<std::uint32_t> under = Frame();
+    SavePng(under, "demo-map-under-water.png");
+    ASSERT_EQ(under.size(), dry.size());
+    int nNotDeep = 0;
+    for (std::uint32_t c : under)
+        if (ChannelDistance(c, dwDeep) > 3) ++nNotDeep;
+    EXPECT_EQ(nNotDeep, 0) << std::hex << under[under.size() / 2];
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include "engine/console/ConsoleCore.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "game/leveldata/WaterValues.h"
 #include "physics/unit/PhysicUnit.h"
+#include "render/effects/DamageEffect.h"
 #include "render/water/Water.h"
-#include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <kv/win32/Time.h>
 
@@ -78,6 +79,7 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     LogWindow window;
     platform::testing::FakeClock clock;
     WriteMinimalMap("Minimal");
+    g_DamageEffect.Stop(DAMAGEEFFECT_FADE);
     const DWORD dwStart = timeGetTime();
     ASSERT_EQ(ReadLevelData("Minimal"), 1);
     // The pause ran on the fake clock in full.
@@ -102,8 +104,10 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
               (std::vector<std::string>{"InitRain", "LoadFlare", "ResetUnitGlue 42 water",
                                         "CharData::AllocHandle"}));
     EXPECT_NE(g_LightGlowVertices, nullptr) << "the glow array is made with the level";
-    const std::vector<std::string>& effects = session_fakes::Calls();
-    EXPECT_NE(std::find(effects.begin(), effects.end(), "DamageEffect.Trigger 4 1"), effects.end());
+    // The screen fades back in from black.
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_FADE), 4);
+    EXPECT_EQ(g_DamageEffect.GetValue(DAMAGEEFFECT_FADE), 1.0f);
+    g_DamageEffect.Stop(DAMAGEEFFECT_FADE);
 
     const std::vector<std::string> log = LogWindow::Texts();
     const std::vector<std::string> order = {
@@ -205,7 +209,26 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     EXPECT_TRUE(m_boxes.Entries().empty());
     ASSERT_NE(g_pTerrain, nullptr);
     for (CTerrain* pLink : g_pTerrainLinks) EXPECT_NE(pLink, nullptr);  // "Terrain.Repeat True"
-    EXPECT_EQ(g_bWaterEnable, 0);
+    // The water just below the flat ground, with its scroll, scale and colours, every texture it
+    // loads from the tree and, on this device with water shaders, the shader water.
+    EXPECT_EQ(g_bWaterEnable, 1);
+    ASSERT_NE(g_pWaterSurface, nullptr);
+    EXPECT_FLOAT_EQ(g_pWaterSurface->GetHeight(), kvcontent::kDemoMapWaterHeight);
+    EXPECT_FLOAT_EQ(g_fWaterStage1ScrollX, 0.03f);
+    EXPECT_FLOAT_EQ(g_fWaterTextureScale, 4.0f);
+    EXPECT_FLOAT_EQ(g_vWaterShallowColor.y, 0.5f);
+    EXPECT_EQ(g_OceanTextures.size(), static_cast<std::size_t>(kOceanTextureCount));
+    for (const CTexture* p : g_OceanTextures) EXPECT_NE(p, nullptr);
+    EXPECT_NE(g_pWaterTexture, nullptr);
+    EXPECT_NE(g_pWaterNormalTexture, nullptr);
+    EXPECT_NE(g_pWaterShader, nullptr);
+    // The basin reaches below the water; the flat middle and the crate's ground do not.
+    float fHeight = 0.0f;
+    ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, kvcontent::kDemoMapBasinCentre[0] + 32.0f,
+                                      kvcontent::kDemoMapBasinCentre[1]));
+    EXPECT_NEAR(fHeight, -kvcontent::kDemoMapBasinDepth, 1e-3f);
+    ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, 512.0f, 420.0f));  // under the car
+    EXPECT_GT(fHeight, kvcontent::kDemoMapWaterHeight);
     EXPECT_FLOAT_EQ(g_vMapMax.x, 1024.0f);
     ASSERT_EQ(LevelData::ControlPoints.size(), 2u);
     EXPECT_EQ(LevelData::ControlPoints[1]->index, 2);

@@ -148,6 +148,11 @@ protected:
                                              D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
                   D3D_OK);
         m_app.m_pd3dDevice.reset(pDevice);
+        // The shared capabilities, as the application stores them when its device objects are made.
+        D3DCAPS8 caps{};
+        ASSERT_EQ(pDevice->GetDeviceCaps(&caps), D3D_OK);
+        caps.MaxVertexBlendMatrices = 0;
+        (void)StoreDeviceCaps(&caps);
         g_pGameApp = &m_app;
         g_pTextureManager = new CTextureManager();
         g_Option.m_nEnableLightmap = 0;
@@ -164,6 +169,8 @@ protected:
         g_FileCodeTable.Clear();
         g_ItemTable.Clear();
         (void)m_app.ReleaseDevice();
+        const D3DCAPS8 none{};
+        (void)StoreDeviceCaps(&none);
         platform::d3d::SetBackendForTests(nullptr);
         (void)g_DataManager.finalize();
         platform::fs::SetThreadDirectory(m_strSavedDir);

@@ -3,6 +3,7 @@
 // the engine-data load is never stopped.
 #include "engine/console/ConsoleCore.h"
 #include "engine/services/GameData.h"
+#include "engine/services/GameGlobals.h"
 #include "game/loading/LoadingLog.h"
 #include "game/world/LevelContainers.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -89,7 +90,7 @@ TEST_F(OwnershipFixture, ASecondMapDuringALoadStopsItAndLoadsOnlyAfterItEnded) {
     // The queued load's level clear ran between the two loads.
     int nClear = -1;
     for (int i = nFirstEnd; i < nQuickStart; ++i)
-        if (calls[static_cast<std::size_t>(i)] == "ResetDamageEffect") nClear = i;
+        if (calls[static_cast<std::size_t>(i)] == "ResetRoundValues") nClear = i;
     EXPECT_GT(nClear, nFirstEnd);
     EXPECT_EQ(s_nMostRunning.load(), 1);
     EXPECT_STREQ(g_szMapName, "quick");
@@ -101,12 +102,14 @@ TEST_F(OwnershipFixture, AClearDuringALoadReturnsAfterTheLoaderEndedAndThenClear
     EXPECT_EQ(m_console.ExecuteCommand("/map first"), 0);
     WaitForJobs(1);
     absent_fake::Reset();
+    g_bRoundIntroPending = false;
     ClearGameData();
     EXPECT_EQ(g_hLoadingThread, nullptr);
+    EXPECT_TRUE(g_bRoundIntroPending);
     const std::vector<std::string> calls = absent_fake::Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "end first");
-    EXPECT_EQ(calls[1], "ResetDamageEffect");
+    EXPECT_EQ(calls[1], "ResetRoundValues");
     EXPECT_TRUE(g_Occlusions.empty());
 }
 

@@ -6,6 +6,7 @@
 #include "net/handlers/tests/fakes/LobbyScreensFake.h"
 #include "net/session/PacketHandlerTable.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
+#include "render/effects/DamageEffect.h"
 
 #include <kv/crt/Rand.h>
 
@@ -44,15 +45,27 @@ void CommandFixture::SetUp() {
     command_fakes::Get().localPlayer = kOwn;
     g_bLevelLoaded.store(1);
     g_pPhysicWorld = &m_world;
+    StopDamageEffects();
     ClearCalls();
 }
 
 void CommandFixture::TearDown() {
+    StopDamageEffects();
     g_pPhysicWorld = nullptr;
     g_bLevelLoaded.store(0);
     command_fakes::Reset();
     ResetAllSlots(nullptr);
     LobbyLineFixture::TearDown();
+}
+
+std::vector<int> CommandFixture::DamageStates() {
+    std::vector<int> states;
+    for (int nKind = 0; nKind < DAMAGEEFFECT_KINDS; ++nKind) states.push_back(g_DamageEffect.GetState(nKind));
+    return states;
+}
+
+void CommandFixture::StopDamageEffects() {
+    for (int nKind = 0; nKind < DAMAGEEFFECT_KINDS; ++nKind) g_DamageEffect.Stop(nKind);
 }
 
 GameCommand CommandFixture::Cmd(int nCommand, int nSlot) {

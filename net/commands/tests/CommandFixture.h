@@ -28,6 +28,10 @@ protected:
     static void ClearCalls();
     // A level with no world: g_bLevelLoaded 0, no physics world.
     void UnloadLevel();
+    // The states of the screen damage feedback (the real g_DamageEffect), kinds 0 to 6; every kind
+    // is stopped before and after each test.
+    static std::vector<int> DamageStates();
+    static void StopDamageEffects();
     // The English text of a text id.
     static std::string T(const char* szId) { return Text(szId); }
 

@@ -4,6 +4,7 @@
 #include "game/tables/ItemTable.h"
 #include "net/commands/HitReaction.h"
 #include "net/commands/tests/CommandFixture.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 
 #include <kv/crt/Rand.h>
@@ -47,11 +48,11 @@ TEST_F(HitCommandsTest, ToolDamageStartsTheLowHealthLoopAndAHealStopsIt) {
     Dispatch(tool);
     EXPECT_EQ(Health(kOwn), 250);
     const Strings calls = Calls();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0], "DamageEffect.Trigger 1 0");
-    EXPECT_EQ(calls[1], "Hud 255 64 64 " + T("m833"));
-    EXPECT_EQ(calls[2].rfind("Sound2D 8", 0), 0u);
-    EXPECT_EQ(calls[3], "StartLoop 129");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "Hud 255 64 64 " + T("m833"));
+    EXPECT_EQ(calls[1].rfind("Sound2D 8", 0), 0u);
+    EXPECT_EQ(calls[2], "StartLoop 129");
+    EXPECT_EQ(DamageStates(), (std::vector<int>{0, 1, 0, 0, 0, 0, 0})) << "blood";
 
     ClearCalls();
     GameCommand heal = Cmd(101, 5);
@@ -121,7 +122,7 @@ TEST_F(HitCommandsTest, ASoldierHitSetsTheServersHealthAndFlinches) {
     EXPECT_NEAR(victim.m_vKickAxis.z, -1.0f, 1e-6);  // hit along +x
     const Strings sounds = Calls("Sound3D");
     ASSERT_EQ(sounds.size(), 2u);  // pain and impact, no team hit (an enemy)
-    EXPECT_TRUE(Calls("DamageEffect.Trigger").empty());
+    EXPECT_EQ(DamageStates(), std::vector<int>(DAMAGEEFFECT_KINDS, 0));
     EXPECT_EQ(m_session.lastHitLine, 9000);
 }
 
@@ -145,7 +146,7 @@ TEST_F(HitCommandsTest, TeamHitsCloseTogetherPlayOneSound) {
 TEST_F(HitCommandsTest, TheOwnSoldierHitShakesAndStaggers) {
     GameCommand hit = Hit(103, kOwn, 10, "DB01", 200);
     Dispatch(hit, 100);
-    EXPECT_EQ(Calls("DamageEffect.HitDirection").size(), 1u);
+    EXPECT_EQ(DamageStates(), (std::vector<int>{0, 0, 0, 0, 0, 0, 1})) << "the hit arrow";
     EXPECT_EQ(Calls("Shake 2").size(), 1u);
     EXPECT_EQ(Calls("Shake 1").size(), 1u);
     EXPECT_EQ(Calls("StartLoop 129").size(), 1u);
@@ -298,11 +299,16 @@ TEST_F(HitCommandsTest, HitReactionByTheWeaponsLetters) {
     ClearCalls();
     command_fakes::Get().inFrustum = false;
     ApplyHitReaction(&soldier, d, g_ItemTable.FindItem("DO01"), 0, 0, {1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_FLASH), 0) << "out of view";
     command_fakes::Get().inFrustum = true;
     ApplyHitReaction(&soldier, d, g_ItemTable.FindItem("DO01"), 0, 0, {1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(DamageStates(), (std::vector<int>{1, 0, 0, 0, 0, 0, 0})) << "in view";
+    EXPECT_FLOAT_EQ(g_DamageEffect.GetValue(DAMAGEEFFECT_FLASH), 0.25f);
+    g_DamageEffect.Stop(DAMAGEEFFECT_FLASH);
     ApplyHitReaction(&soldier, d, g_ItemTable.FindItem("DO01"), 0, 0,
                      {std::numeric_limits<float>::infinity(), 0.0f, 0.0f});
-    EXPECT_EQ(Calls(), (Strings{"FrustumTest", "FrustumTest", "DamageEffect.Trigger 0 0", "Sound3D 143"}));
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_FLASH), 0) << "no place to test";
+    EXPECT_EQ(Calls(), (Strings{"FrustumTest", "FrustumTest", "Sound3D 143"}));
     g_pCamera = nullptr;
 }
 

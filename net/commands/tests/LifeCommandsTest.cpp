@@ -4,6 +4,7 @@
 #include "game/leveldata/LevelData.h"
 #include "game/tables/ItemTable.h"
 #include "net/commands/tests/CommandFixture.h"
+#include "render/effects/DamageEffect.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/UnitServices.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
@@ -69,10 +70,15 @@ TEST_F(LifeCommandsTest, RespawnSetsTheSlotAlwaysAndSpawnsOnlyOnALevel) {
     g_bLevelLoaded.store(1);  // a level again
     g_pPhysicWorld = &m_world;
     g_RoomSlots[kOwn].roundStats.health = 10;
+    g_DamageEffect.Trigger(DAMAGEEFFECT_BLOOD, 0);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_FLASH, 0);
     Dispatch(Regen(kOwn, 4, 0));
-    EXPECT_EQ(Calls(), (Strings{"ResetMusicState", "DamageEffect.Trigger 2 1", "DamageEffect.ClearValues 4",
-                                "ClearCameraShake", "SpawnChar 3 4", "RespawnState 0",
+    EXPECT_EQ(Calls(), (Strings{"ResetMusicState", "ClearCameraShake", "SpawnChar 3 4", "RespawnState 0",
                                 "FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0"}));
+    // The bands go out; blood and flash end.
+    EXPECT_EQ(DamageStates(), (std::vector<int>{0, 0, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(g_DamageEffect.GetValue(DAMAGEEFFECT_BLOOD), 0.0f);
+    EXPECT_EQ(g_DamageEffect.GetValue(DAMAGEEFFECT_FLASH), 0.0f);
 }
 
 TEST_F(LifeCommandsTest, RespawnPointsAndAreasOfTheRoomKind) {
@@ -243,8 +249,9 @@ TEST_F(LifeCommandsTest, ALocalPlayerWhoDiesRidingAlightsThroughTheRoom) {
     EXPECT_EQ(Sent(), "30000 3 12 2 202 0 0 1 0 11 0 0 44 0 0 \n");
     EXPECT_EQ(Calls("StartLoop"), (Strings{"StartLoop 129"}));
     EXPECT_EQ(me.m_nLoopSound, -1);  // its own loop stopped
-    EXPECT_EQ(Calls("DamageEffect.Trigger"),
-              (Strings{"DamageEffect.Trigger 3 0", "DamageEffect.Trigger 1 0", "DamageEffect.Trigger 2 0"}));
+    // The hit arrow, the death timer and the bands coming in. The blood that the gore option
+    // starts is zeroed again, with the flash, by the clear of four values that ends the handler.
+    EXPECT_EQ(DamageStates(), (std::vector<int>{0, 0, 1, 1, 0, 0, 1}));
     EXPECT_TRUE(me.m_bDeadView);
 
     // Dying by the world sends the unit's state first; a seat without a turret sends 0 1 0 1.

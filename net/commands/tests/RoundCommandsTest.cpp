@@ -2,6 +2,7 @@
 #include "game/leveldata/LevelData.h"
 #include "net/commands/DispatchGameCommand.h"
 #include "net/commands/tests/CommandFixture.h"
+#include "render/effects/DamageEffect.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
@@ -122,10 +123,13 @@ TEST_F(RoundCommandsTest, APlayingSoldierIsRespawnedAtItsArea) {
 TEST_F(RoundCommandsTest, ANewSoldierGetsTheEquipmentScreensFirst) {
     g_ChannelType = 2;
     command_fakes::Get().equipAtStart = true;
+    g_DamageEffect.Trigger(DAMAGEEFFECT_BLOOD, 0);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_FLASH, 0);
     Dispatch(GameGo(4, 0, 1));
-    EXPECT_EQ(Calls(),
-              (Strings{"Sound2D 80", "HideGameReady", "QuickSelect 0", "ClearEquipAtStart", "HideTeamRoster",
-                       "DamageEffect.ClearValues 2", "ShowEquipForRound 0", "ShowHud 1"}));
+    EXPECT_EQ(Calls(), (Strings{"Sound2D 80", "HideGameReady", "QuickSelect 0", "ClearEquipAtStart",
+                                "HideTeamRoster", "ShowEquipForRound 0", "ShowHud 1"}));
+    // Blood ends; the flash runs on.
+    EXPECT_EQ(DamageStates(), (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Sent(), "");
 }
 

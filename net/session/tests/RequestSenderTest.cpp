@@ -11,6 +11,7 @@
 #include "net/session/RoomSlots.h"
 #include "net/session/tests/PeerTestSupport.h"
 #include "net/session/tests/SessionFixture.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/ScopeZoom.h"
 
 #include "engine/services/fake/ConsoleSeamsFake.h"
@@ -307,15 +308,22 @@ TEST_F(RequestSenderTest, OfflineExitRestoresTheLobby) {
     m_session.offlineMode = 1;
     g_bZoomed = true;
     g_fFieldOfView = 20.0f;
+    for (int nKind = DAMAGEEFFECT_FLASH; nKind <= DAMAGEEFFECT_INTRO; ++nKind) g_DamageEffect.Trigger(nKind, 0);
+    g_DamageEffect.ShowHitDirection(1.0f, 0.0f, 0.0f);
     ASSERT_TRUE(R().ExitRoom());
     EXPECT_EQ(m_session.offlineMode, 0);
     // The grid's preview goes before the grid and the spawn map are hidden, and both before the
-    // other screens. The damage feedback stops but for the hit direction, which runs out by itself.
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{
-                  "FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0",
-                  "RestoreLobbyScreens", "DamageEffect.Stop 0", "DamageEffect.Stop 1", "DamageEffect.Stop 2",
-                  "DamageEffect.Stop 3", "DamageEffect.Stop 4", "DamageEffect.Stop 5", "ClearCameraShake"}));
+    // other screens.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"FreePreview EquipGrid", "SetState EquipGrid 0",
+                                                 "SetState SpawnMapWnd 0", "RestoreLobbyScreens",
+                                                 "ClearCameraShake"}));
+    // The damage feedback stops but for the hit direction, which runs out by itself.
+    for (int nKind = DAMAGEEFFECT_FLASH; nKind <= DAMAGEEFFECT_INTRO; ++nKind) {
+        EXPECT_EQ(g_DamageEffect.GetState(nKind), 0) << "kind " << nKind;
+        EXPECT_EQ(g_DamageEffect.GetValue(nKind), 0.0f) << "kind " << nKind;
+    }
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_HITDIRECTION), 1);
+    g_DamageEffect.Stop(DAMAGEEFFECT_HITDIRECTION);
     EXPECT_FALSE(g_bZoomed);
     EXPECT_EQ(g_fFieldOfView, 60.0f);
     const auto& steps = fake::ConsoleSteps();
@@ -360,13 +368,26 @@ TEST_F(RespawnTest, CountdownAndTheRespawnAtSecondTen) {
     (void)pMap->CGUIWindow::SetState(CGUIWindow::kStateShown);
     kv_srand(7);
     const int nPoint = kv_rand() % 5;
+    // The death left blood, a flash and the bands in; a fade runs beside them.
+    g_DamageEffect.Trigger(DAMAGEEFFECT_BLOOD, 0);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_FLASH, 0);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_BANDS, 0);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_FADE, 0);
     kv_srand(7);
     m_session.requests.UpdateRespawn(21);
     EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "Countdown 0", "ClearViewKick", "ResetMusicState", "DamageEffect.Trigger 2 1",
-                           "DamageEffect.ClearValues 4", "ClearCameraShake",
+                           "Countdown 0", "ClearViewKick", "ResetMusicState", "ClearCameraShake",
                            "SpawnChar 0 " + std::to_string(100 + nPoint), "RespawnState 0",
                            "FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0"}));
+    // The bands go out (state 4 from 0.6), blood and flash end; the fade is left alone.
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_BANDS), 4);
+    EXPECT_FLOAT_EQ(g_DamageEffect.GetValue(DAMAGEEFFECT_BANDS), 0.6f);
+    for (int nKind : {DAMAGEEFFECT_BLOOD, DAMAGEEFFECT_FLASH}) {
+        EXPECT_EQ(g_DamageEffect.GetState(nKind), 0) << "kind " << nKind;
+        EXPECT_EQ(g_DamageEffect.GetValue(nKind), 0.0f) << "kind " << nKind;
+    }
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_FADE), 1);
+    for (int nKind = 0; nKind < DAMAGEEFFECT_KINDS; ++nKind) g_DamageEffect.Stop(nKind);
     EXPECT_EQ(pGrid->IsVisible(), 0);
     EXPECT_EQ(pMap->IsVisible(), 0);
     EXPECT_EQ(g_RoomSlots[0].roundStats.branch, 2);

@@ -138,35 +138,35 @@ TEST_F(DemoContent, TheTurretSeatFiresItsCannonWithItsEffectsAndSound) {
     const CVector3 c = Centre();
     m_camera.m_vEye = c.Add(CVector3(0.0f, 5.0f, -30.0f));
     m_camera.m_vTarget = c;
-    // The gunner's seat (1), row 0: the cannon FC01 of the car's item row, from its right barrel.
+    // The gunner's seat (1), row 0: the cannon FF01 of the car's item row, from its right barrel.
     ASSERT_EQ(Physic::FireUnitWeapon(m_pCar, 1, 0, 1, 5, 0), 1);
     const glue_fake::State& s = glue_fake::Get();
     ASSERT_EQ(s.shots.size(), 1u);
     const UnitShotRecord& shot = s.shots[0];
-    EXPECT_STREQ(shot.szSeatWeaponCode, "FC01");
+    EXPECT_STREQ(shot.szSeatWeaponCode, "FF01");
     EXPECT_EQ(shot.nShooterSlot, 5);
     EXPECT_EQ(shot.nSeatWeaponRow, 0);
     EXPECT_TRUE(Near(shot.vPosition, Marker("CAR_Demo_Cannon_Muzzle_R")));
-    EXPECT_NEAR(std::sqrt(shot.vVelocity.LengthSq()), 600.0f, 0.5f) << "the cannon's projectile speed";
-    EXPECT_NEAR(shot.fLife, 10000.0f / 600.0f, 1e-3);
-    // Letter C: a shake pair from the recoil (2.0 x 0.1), flash kind 5 on the second flash object,
-    // a shell of size 0.5 from the cannon's right port, a light of 0.15 reaching 200.
+    EXPECT_NEAR(std::sqrt(shot.vVelocity.LengthSq()), 500.0f, 0.5f) << "the cannon's projectile speed";
+    EXPECT_NEAR(shot.fLife, 10000.0f / 500.0f, 1e-3);
+    // Letter F: a shake pair from the distance factor (1 for an own shot, times 0.6), the cannon
+    // effect at the muzzle in place of the gunner's flash and casing, a light of 0.35 reaching 500.
     ASSERT_EQ(s.shakes.size(), 2u);
     for (const glue_fake::Shake& shake : s.shakes) {
-        EXPECT_GE(shake.fStrength, 0.2f - 1e-5f);
-        EXPECT_LE(shake.fStrength, 0.3f + 1e-5f);
+        EXPECT_GE(shake.fStrength, 0.6f - 1e-5f);
+        EXPECT_LE(shake.fStrength, 0.9f + 1e-5f);
     }
-    EXPECT_EQ(m_shooter.flashes[1].nKind, 5);
-    EXPECT_TRUE(Near(m_shooter.flashes[1].vPosition, shot.vPosition));
-    ASSERT_EQ(m_shooter.ejector.shells.size(), 1u);
-    EXPECT_EQ(m_shooter.ejector.shells[0].fSize, 0.5f);
-    EXPECT_TRUE(Near(m_shooter.ejector.shells[0].vPosition, Marker("CAR_Demo_Cannon_Out_R")));
+    ASSERT_EQ(s.cannonStarts.size(), 1u);
+    EXPECT_TRUE(Near(s.cannonStarts[0], shot.vPosition));
+    EXPECT_EQ(m_shooter.flashes[0].nKind, -1);
+    EXPECT_EQ(m_shooter.flashes[1].nKind, -1);
+    EXPECT_TRUE(m_shooter.ejector.shells.empty());
     ASSERT_EQ(s.lights.size(), 1u);
-    EXPECT_EQ(s.lights[0].fLife, 0.15f);
-    EXPECT_EQ(s.lights[0].fRadius, 200.0f);
-    // The shot's sound is entry 64 of the weapon list, told apart by its tone.
+    EXPECT_EQ(s.lights[0].fLife, 0.35f);
+    EXPECT_EQ(s.lights[0].fRadius, 500.0f);
+    // The shot's sound is entry 10 of the vehicle list, told apart by its tone.
     EXPECT_EQ(g_pSoundManager->CountActiveSamples(), 1);
-    EXPECT_NEAR(PlayingTone(), ToneOf(1, 64), 2.0);
+    EXPECT_NEAR(PlayingTone(), ToneOf(2, 10), 2.0);
 }
 
 TEST_F(DemoContent, TheDriversMachineGunFiresWithoutEffects) {

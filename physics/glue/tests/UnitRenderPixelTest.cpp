@@ -287,6 +287,12 @@ TEST_F(GlUnitRender, TheShadowMapTargetHoldsTheCarsSilhouette) {
     const int nTotal = static_cast<int>(px.size());
     EXPECT_GT(nLit, nTotal / 20) << "lit " << nLit << " of " << nTotal;
     EXPECT_GT(nDark, nTotal / 20) << "dark " << nDark << " of " << nTotal;
+
+    // Drawn again outside the main scene pass (into a water target): no shadow is cast.
+    g_bMainScenePass = 0;
+    (void)DrawFrame("car-outside-the-main-scene");
+    g_bMainScenePass = 1;
+    EXPECT_EQ(frame_fake::Get().nBlobShadows, 1);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "physics/records/PhysicInfo.h"
+#include "physics/records/UnitThruster.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "tools/kvcontent/ContentRows.h"
 
@@ -21,7 +23,15 @@ struct LineResult {
     float fLowestClearance = 1e30f;  // body height over the ground below it (game units)
     float fHighest = -1e30f;         // body height (game units)
     float fWorstTilt = 0.0f;
+    float fLiftOffZ = 1e30f;  // z where the body first rose kLiftOffClearance over the ground
 };
+
+// A body this high over the ground below it (game units) has its wheels off it: the demo aeroplane
+// rests with its origin about 40 over the ground.
+constexpr float kLiftOffClearance = 55.0f;
+// The test ground's far edge along z (game units).
+constexpr float kGroundEnd =
+    static_cast<float>(testscene::kGroundPatches * testscene::kGroundQuads) * testscene::kGroundQuadSize;
 
 struct TableRow;
 using RowCheck = void (*)(const TableRow& row, const std::vector<LineResult>& lines);
@@ -33,6 +43,8 @@ struct TableRow {
     const char* szScript;
     RowCheck check;
     float fLow = 0.0f, fHigh = 0.0f;  // the range the check holds its measure to
+    // An aeroplane started in flight: its speed along +z (game units a second) and its engine's value.
+    float fLaunch = 0.0f, fThrust = 0.0f;
 };
 
 float TableTurn(float fFrom, float fTo) {
@@ -109,11 +121,14 @@ void SlowsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
 }
 
 // W, then W with A or D on the water: the boat turns by more than 15 degrees, to the side the row's
-// sign gives (fLow -1: A, to the left; +1: D, to the right), and stays afloat.
+// sign gives (fLow -1: A, to the left; +1: D, to the right), its path bending the same way, and
+// stays afloat.
 void BoatTurns(const TableRow& row, const std::vector<LineResult>& lines) {
     ASSERT_EQ(lines.size(), 2u);
     const float fTurned = TableTurn(lines[0].end.fHeading, lines[1].end.fHeading);
     EXPECT_GT(fTurned * row.fLow, 15.0f) << "turned " << fTurned;
+    const float fAside = lines[1].end.position.x - lines[0].end.position.x;
+    EXPECT_GT(fAside * row.fLow, 10.0f) << "its path bends with its bow, not a skid: " << fAside;
     EXPECT_NEAR(lines[1].end.position.y, testscene::kWaterHeight, 10.0f) << "afloat";
 }
 
@@ -156,6 +171,62 @@ void FloatsAtItsDraft(const TableRow& row, const std::vector<LineResult>& lines)
     EXPECT_LT(e.fTilt, 2.0f) << "level";
 }
 
+// The aeroplane's take-off as a pilot flies it: full throttle (W) from rest on the pad, the throttle
+// cut (S) and opened again a little (W) once it flies, then hands-off. Its wheels leave the ground
+// before the test ground's far edge, the body never meets it, and it climbs away straight and
+// upright by more than the row's low measure over the last line, flying.
+void TakesOff(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_GE(lines.size(), 2u);
+    float fLiftOff = 1e30f;
+    for (const LineResult& line : lines) {
+        fLiftOff = std::min(fLiftOff, line.fLiftOffZ);
+        EXPECT_GT(line.fLowestClearance, 20.0f) << "the body never met the ground";
+        EXPECT_LT(line.fWorstTilt, 30.0f);
+    }
+    EXPECT_LT(fLiftOff, kGroundEnd) << "off the ground before its end";
+    const LineResult& last = lines.back();
+    const LineResult& before = lines[lines.size() - 2];
+    EXPECT_GT(last.end.position.y - before.end.position.y, row.fLow) << "it climbs";
+    EXPECT_LT(std::fabs(TableTurn(0.0f, last.end.fHeading)), 5.0f) << "straight ahead";
+    EXPECT_GT(last.end.fSpeed, 1000.0f) << "flying, not stalled";
+}
+
+// After the same take-off: the mouse pulled back (the elevator raised) for the last line but one
+// lifts the nose: over the last two lines the pitch grows by more than the row's high measure
+// (degrees) beyond what it grew over the hands-off line before them, which lasts as long; it climbs
+// all along, heading on, without looping over, flying.
+void ClimbsOnTheElevator(const TableRow& row, const std::vector<LineResult>& lines) {
+    ASSERT_GE(lines.size(), 4u);
+    const std::size_t n = lines.size();
+    const float fHandsOff = lines[n - 3].end.fPitch - lines[n - 4].end.fPitch;
+    const float fPulled = lines[n - 1].end.fPitch - lines[n - 3].end.fPitch;
+    EXPECT_GT(fPulled, fHandsOff + row.fHigh) << "the elevator lifts the nose";
+    for (std::size_t i = n - 3; i < n; ++i)
+        EXPECT_GT(lines[i].end.position.y, lines[i - 1].end.position.y) << "climbing, line " << i;
+    EXPECT_LT(std::fabs(TableTurn(0.0f, lines[n - 1].end.fHeading)), 10.0f);
+    EXPECT_LT(lines[n - 1].fWorstTilt, 60.0f) << "no loop";
+    EXPECT_GT(lines[n - 1].end.fSpeed, 1000.0f) << "flying, not stalled";
+}
+
+// Started in flight low over the near end of the test ground at a landing speed, its engine
+// closed: the aeroplane sinks onto the ground and is down on its wheels within it by the end,
+// slowing, the body never meeting the ground and nothing tipping it over. (With its brake held off
+// above speed 16 it rolls on for longer than the test ground is long.)
+void Lands(const TableRow&, const std::vector<LineResult>& lines) {
+    ASSERT_GE(lines.size(), 2u);
+    const LineResult& last = lines.back();
+    const float fGround = kvcontent::TestGroundHeight(last.end.position.x, last.end.position.z);
+    EXPECT_LT(last.end.position.y - fGround, kLiftOffClearance) << "down on the ground";
+    EXPECT_LT(last.fHighest - fGround, kLiftOffClearance) << "it stayed down";
+    EXPECT_LT(last.end.position.z, kGroundEnd) << "within the test ground";
+    EXPECT_LT(last.end.fSpeed, lines[lines.size() - 2].end.fSpeed) << "slowing";
+    EXPECT_LT(last.end.fTilt, 10.0f) << "on its wheels";
+    for (const LineResult& line : lines) {
+        EXPECT_GT(line.fLowestClearance, 20.0f) << "the body never met the ground";
+        EXPECT_LT(line.fWorstTilt, 20.0f);
+    }
+}
+
 class VehicleTable : public DemoTreeScene {
 protected:
     std::vector<LineResult> RunRow(const TableRow& row) {
@@ -168,7 +239,13 @@ protected:
         const float x = bBoat ? testscene::kBasinStart[0] : row.x,
                     z = bBoat ? testscene::kBasinStart[2] : row.z;
         std::vector<LineResult> lines;
-        if (Add(row.szUnit, x, fBase + row.fAbove, z) == nullptr) return lines;
+        CPhysicUnit* pUnit = Add(row.szUnit, x, fBase + row.fAbove, z);
+        if (pUnit == nullptr) return lines;
+        if (row.fLaunch > 0.0f) {
+            const double dSpeed = static_cast<double>(row.fLaunch * m_pScene->World().m_fScale);
+            for (auto& pPart : pUnit->Parts) dBodySetLinearVel(pPart->Body, 0.0, 0.0, dSpeed);
+            pUnit->Info->m_pEngineList->Get(0)->m_value = row.fThrust;
+        }
         std::vector<testscene::DriveScriptRow> script;
         std::string strError;
         EXPECT_TRUE(testscene::ParseDriveScript(row.szScript, script, strError)) << strError;
@@ -180,9 +257,10 @@ protected:
                 result.fFastest = std::max(result.fFastest, now.fSpeed);
                 result.fHighest = std::max(result.fHighest, now.position.y);
                 result.fWorstTilt = std::max(result.fWorstTilt, now.fTilt);
-                result.fLowestClearance =
-                    std::min(result.fLowestClearance,
-                             now.position.y - kvcontent::TestGroundHeight(now.position.x, now.position.z));
+                const float fClearance =
+                    now.position.y - kvcontent::TestGroundHeight(now.position.x, now.position.z);
+                result.fLowestClearance = std::min(result.fLowestClearance, fClearance);
+                if (fClearance > kLiftOffClearance && result.fLiftOffZ > 1e29f) result.fLiftOffZ = now.position.z;
             }
             result.end = Report();
             lines.push_back(result);
@@ -218,9 +296,19 @@ const TableRow kVehicleRows[] = {
      800.0f},
     {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
      600.0f},
-    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 0.3f, 1.0f},
-    {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "200 W\n500 WA", &BoatTurns, -1.0f},
-    {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "200 W\n500 WD", &BoatTurns, 1.0f},
+    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "drop 20", 0.0f, 20.0f, 0.0f, "500 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "drop 200", 0.0f, 200.0f, 0.0f, "600 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "100 W\n400 WA", &BoatTurns, -1.0f},
+    {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "100 W\n400 WD", &BoatTurns, 1.0f},
+    {"AIRPLANE_DemoPlane", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
+    {"AIRPLANE_DemoPlane", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
+    {"AIRPLANE_DemoPlane", "take-off", kTableStartX, 1.0f, kTableStartZ, "150 W\n1 S\n18 W\n300 -", &TakesOff,
+     100.0f},
+    {"AIRPLANE_DemoPlane", "climb", kTableStartX, 1.0f, kTableStartZ,
+     "150 W\n1 S\n18 W\n200 -\n200 -\n50 - 0 8\n150 -", &ClimbsOnTheElevator, 0.0f, 3.0f},
+    {"AIRPLANE_DemoPlane", "landing", kTableStartX, 60.0f, 0.0f, "50 -\n100 -\n100 -", &Lands, 0.0f, 0.0f, 1000.0f,
+     0.0f},
     {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "climb", kTableStartX, 1.0f, kTableStartZ, "260 -\n300 W", &ClimbsOnW, 100.0f},

@@ -781,6 +781,15 @@ HRESULT CDeviceFront::SubmitDraw(CDrawCall& draw) {
             record.nStride = draw.nStride;
             record.upVertices.assign(draw.pVertices, draw.pVertices + nBytes);
         }
+        if (draw.pVertexBuffer != nullptr) {
+            record.pVertexBuffer = draw.pVertexBuffer;
+            record.pIndexBuffer = draw.pIndexBuffer;
+            record.nStreamStride = draw.nStride;
+            record.nStartVertex = draw.nStartVertex;
+            record.nStartIndex = draw.nStartIndex;
+            record.nMinIndex = draw.nMinIndex;
+            record.nMaxIndex = draw.nMaxIndex;
+        }
         m_pLog->AppendDraw(record, snap);
     }
     BackendDraw(draw);

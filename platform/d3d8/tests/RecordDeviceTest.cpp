@@ -143,6 +143,49 @@ TEST_F(RecordDevice, LogAnswersStateAndTexturesAtEachDraw) {
     EXPECT_EQ(AuditResources(m_pDev).nLive, 0);
 }
 
+// A buffer draw's record names its buffers and ranges, so the same draw can be issued again.
+TEST_F(RecordDevice, LogKeepsTheBuffersAndRangesOfBufferDraws) {
+    IDirect3DVertexBuffer8* pVb = nullptr;
+    ASSERT_EQ(m_pDev->CreateVertexBuffer(8 * sizeof(CVertexRhw), 0, kFvfRhwTex1, D3DPOOL_MANAGED, &pVb), D3D_OK);
+    IDirect3DIndexBuffer8* pIb = nullptr;
+    ASSERT_EQ(m_pDev->CreateIndexBuffer(6 * sizeof(uint16_t), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &pIb), D3D_OK);
+    BYTE* p = nullptr;
+    ASSERT_EQ(pIb->Lock(0, 0, &p, 0), D3D_OK);
+    const uint16_t idx[6] = {2, 3, 4, 3, 5, 4};
+    std::memcpy(p, idx, sizeof idx);
+    ASSERT_EQ(pIb->Unlock(), D3D_OK);
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_pDev->SetVertexShader(kFvfRhwTex1), D3D_OK);
+    ASSERT_EQ(m_pDev->SetStreamSource(0, pVb, sizeof(CVertexRhw)), D3D_OK);
+    ASSERT_EQ(m_pDev->SetIndices(pIb, 1), D3D_OK);
+    ASSERT_EQ(m_pDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 6, 0, 2), D3D_OK);
+    ASSERT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 3, 2), D3D_OK);
+    DrawQuad();
+    ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+
+    const CCallLog* pLog = GetCallLog(m_pDev);
+    ASSERT_NE(pLog, nullptr);
+    ASSERT_EQ(pLog->DrawCount(), 3u);
+    const CDrawRecord& indexed = pLog->Draw(0);
+    EXPECT_EQ(indexed.pVertexBuffer, pVb);
+    EXPECT_EQ(indexed.pIndexBuffer, pIb);
+    EXPECT_EQ(indexed.nStreamStride, sizeof(CVertexRhw));
+    EXPECT_EQ(indexed.nStartVertex, 1u);  // the base vertex
+    EXPECT_EQ(indexed.nStartIndex, 0u);
+    EXPECT_EQ(indexed.nMinIndex, 2u);  // the indices read, before the base vertex
+    EXPECT_EQ(indexed.nMaxIndex, 5u);
+    const CDrawRecord& strip = pLog->Draw(1);
+    EXPECT_EQ(strip.pVertexBuffer, pVb);
+    EXPECT_EQ(strip.pIndexBuffer, nullptr);
+    EXPECT_EQ(strip.nStartVertex, 3u);
+    const CDrawRecord& quad = pLog->Draw(2);
+    EXPECT_EQ(quad.pVertexBuffer, nullptr);
+    EXPECT_EQ(quad.nStride, sizeof(CVertexRhw));
+    EXPECT_FALSE(quad.upVertices.empty());
+    pIb->Release();
+    pVb->Release();
+}
+
 TEST_F(RecordDevice, InvalidCallsAreRefusedAndReported) {
     IDirect3DVertexBuffer8* pVb = nullptr;
     ASSERT_EQ(m_pDev->CreateVertexBuffer(4 * sizeof(CVertexRhw), D3DUSAGE_WRITEONLY, kFvfRhwTex1,

@@ -24,6 +24,5 @@ CBaseTexture* g_pStingerScopeTexture = nullptr;
 CBaseTexture* g_pPanzerScopeTexture = nullptr;
 CBaseTexture* g_pRpgScopeTexture = nullptr;
 CShotManager* g_pShotManager = nullptr;
-CAttenuationLights* g_pAttenuationLights = nullptr;
 CDecalManager* g_pDecalManager = nullptr;
 CPrefabMesh* g_pFlagPrefabs[kFlagPrefabCount] = {};

@@ -10,6 +10,7 @@
 #include "game/options/GameOption.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/passes/RenderPasses.h"
+#include "render/passes/tests/fakes/PassFakes.h"
 #include "render/water/tests/WaterTestSupport.h"
 
 namespace {
@@ -108,6 +109,47 @@ TEST_F(WaterPassTest, TargetsRestoreTheKeptSurfacesViewAndFlag) {
     EXPECT_EQ(pBefore->AddRef() - 1, nRefs);
     pBefore->Release();
     pBefore->Release();
+}
+
+// The target scenes draw the terrain, the cables, the units and the soldiers outside the main
+// scene pass; every draw of the refraction keeps what lies below the water (above h - 5 under
+// water), every draw of the reflection what lies above it.
+TEST_F(WaterPassTest, TargetScenesClipAtTheWaterAndRunOutsideTheMainScenePass) {
+    g_fWaterHeightRatio = 0.52f;  // h = 2
+    MakeShaderWater();
+    ShowAllCells();
+    float h = 0.0f;
+    ASSERT_TRUE(GetWaterSurfaceHeight(&h));
+    ASSERT_FLOAT_EQ(h, 2.0f);
+    const struct {
+        const char* szCase;
+        bool bUnder;
+        void (*pfnTarget)();
+        float plane[4];
+    } cases[] = {
+        {"reflection", false, &Render::RenderWaterReflectionTarget, {0.0f, 1.0f, 0.0f, -h}},
+        {"refraction", false, &Render::RenderWaterRefractionTarget, {0.0f, -1.0f, 0.0f, h}},
+        {"refraction under water", true, &Render::RenderWaterRefractionTarget, {0.0f, 1.0f, 0.0f, 5.0f - h}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCase);
+        g_bUnderWater = c.bUnder ? 1 : 0;
+        pass_fakes::Reset();
+        m_pLog->Clear();
+        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+        c.pfnTarget();
+        (void)m_renderer.EndScene();
+        EXPECT_EQ(pass_fakes::Count("Cable"), 1);
+        EXPECT_EQ(pass_fakes::Count("Physic.Render outside the main scene"), 1);
+        EXPECT_EQ(pass_fakes::Count("Physic.Render"), 0);
+        EXPECT_EQ(g_bMainScenePass, 1);
+        ASSERT_GT(m_pLog->DrawCount(), 0u);
+        for (size_t k = 0; k < m_pLog->DrawCount(); ++k) {
+            const platform::d3d::CDeviceState& state = m_pLog->StateAtDraw(k).state;
+            ASSERT_EQ(state.rs[D3DRS_CLIPPLANEENABLE], 1u) << k;
+            for (int i = 0; i < 4; ++i) ASSERT_FLOAT_EQ(state.clipPlanes[0][i], c.plane[i]) << k << " " << i;
+        }
+    }
 }
 
 }  // namespace

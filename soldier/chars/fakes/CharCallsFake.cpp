@@ -19,16 +19,3 @@ std::int16_t FireWeapon(CChar*, int nSlot, int nFireVariant, int nEventNumber, i
                                      " " + std::to_string(nEventNumber) + " " + std::to_string(nRemote));
     return 'B';
 }
-
-std::int16_t FindUsableWeaponSlot(CChar*) {
-    return static_cast<std::int16_t>(s_charCallsState.nUsableSlot);
-}
-
-int SelectWeaponSlot(CChar*, int nSlot) {
-    s_charCallsState.calls.push_back("SelectWeaponSlot " + std::to_string(nSlot));
-    return 1;
-}
-
-bool IsLocalCharSlot(int nSlot) {
-    return nSlot >= 0 && nSlot == s_charCallsState.nShownSlot;
-}

@@ -1,17 +1,14 @@
 #pragma once
-// Recording stand-ins of the soldier operations the per-soldier update calls that the firing code,
-// the soldier actions and the weapon-slot selection define (soldier/chars/CharUpdate.h). Delete
-// each with its owner's landing. Main thread only.
+// A recording stand-in of the firing call the per-soldier update makes (soldier/chars/CharUpdate.h),
+// which the firing code defines. Delete it when that lands. Main thread only.
 #include <string>
 #include <vector>
 
 namespace char_calls_fake {
 
 struct State {
-    // "FireWeapon <slot> <variant> <event> <remote>", "SelectWeaponSlot <slot>", in call order.
+    // "FireWeapon <slot> <variant> <event> <remote>", in call order.
     std::vector<std::string> calls;
-    int nUsableSlot = -1;  // what FindUsableWeaponSlot answers
-    int nShownSlot = -1;   // the slot IsLocalCharSlot answers true for
 };
 
 State& Get();

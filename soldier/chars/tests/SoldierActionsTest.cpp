@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "soldier/chars/CharActions.h"
+#include "soldier/chars/SoldierList.h"
 #include "soldier/chars/WeaponMotionTable.h"
 #include "soldier/chars/tests/SoldierKeyWindow.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
@@ -179,11 +180,7 @@ TEST_F(SoldierActionsTest, GestureRefusesABadIndexAndAnnouncesAGoodOne) {
 
 namespace {
 
-int WeaponNumberOf(const char* szCode) {
-    const ItemData* pItem = g_ItemTable.FindItem(szCode);
-    EXPECT_NE(pItem, nullptr) << szCode;
-    return pItem != nullptr ? pItem->Index : -1;
-}
+using soldier_test::WeaponNumberOf;
 
 TEST_F(SoldierActionsTest, UsableWeaponsByAmmunitionAndTypeLetter) {
     const int nCarbine = WeaponNumberOf("DB01"), nFlash = WeaponNumberOf("DO01"), nMine = WeaponNumberOf("DL01");
@@ -232,6 +229,100 @@ TEST_F(SoldierActionsTest, ProneUsableWeaponsByNumberOrEquipmentSlot) {
     EXPECT_FALSE(IsProneUsableWeapon(4, 0));  // an empty slot
     soldier_fake::Get().bSession = false;
     EXPECT_TRUE(IsProneUsableWeapon(WeaponNumberOf("DB01"), 0));
+}
+
+}  // namespace
+
+namespace {
+
+float ZoomFieldOf(const SoldierSession::GameEventRecord& r) {
+    float f = 0.0f;
+    std::memcpy(&f, r.bytes + 28, 4);
+    return f;
+}
+
+TEST_F(SoldierActionsTest, ScopeZoomStepsByTypeLetterAndAnnouncesEachChange) {
+    ASSERT_EQ(soldier_test::LoadItems(soldier_test::ActionTestItems()), 1);
+    // Each press's zoom afterwards: 0 off, else the zoom's field of view.
+    struct Case {
+        const char* szCode;
+        float presses[3];
+    };
+    const Case cases[] = {
+        {"DG01", {20.0f, 10.0f, 0.0f}},  // two steps, then off
+        {"DG03", {20.0f, 0.0f, 20.0f}},  // a fourth character '3': one step
+        {"DG3", {20.0f, 10.0f, 0.0f}},   // no fourth character to be '3'
+        {"DE01", {20.0f, 0.0f, 20.0f}},
+        {"DJ01", {20.0f, 0.0f, 20.0f}},
+        {"DK01", {20.0f, 0.0f, 20.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szCode);
+        soldier_fake::Reset();
+        soldier_fake::Get().bSession = true;
+        soldier_fake::Get().nOwnSlot = 5;
+        CChar& s = Build();
+        s.m_nWeaponInHand = static_cast<std::int16_t>(soldier_test::WeaponNumberOf(c.szCode));
+        for (int i = 0; i < 3; ++i) {
+            ToggleScopeZoom(&s);
+            EXPECT_EQ(g_bZoomed, c.presses[i] != 0.0f) << "press " << i;
+            if (c.presses[i] != 0.0f) {
+                EXPECT_FLOAT_EQ(g_fZoomFieldOfView, c.presses[i]) << "press " << i;
+            }
+            ASSERT_EQ(soldier_fake::Get().events.size(), static_cast<std::size_t>(i + 1));
+            const SoldierSession::GameEventRecord& r = soldier_fake::Get().events.back();
+            EXPECT_EQ(soldier_fake::ViewOfEvent(r).nSlot, 5);
+            EXPECT_EQ(soldier_fake::ViewOfEvent(r).nCode, 500);
+            EXPECT_EQ(soldier_fake::ViewOfEvent(r).nArgument, c.presses[i] != 0.0f ? 1 : 0);
+            EXPECT_FLOAT_EQ(ZoomFieldOf(r), g_fZoomFieldOfView);
+        }
+    }
+}
+
+TEST_F(SoldierActionsTest, NoZoomForOtherWeaponsOrADeadOrRidingSoldier) {
+    ASSERT_EQ(soldier_test::LoadItems(soldier_test::ActionTestItems()), 1);
+    const int nScope = soldier_test::WeaponNumberOf("DG01");
+    struct Case {
+        const char* szWhat;
+        int nWeapon;
+        std::int16_t nStance, nMove;
+    };
+    const Case cases[] = {
+        {"carbine", soldier_test::WeaponNumberOf("DB01"), 0, 0},
+        {"dead", nScope, 0, CChar::kMoveDead},
+        {"riding", nScope, CChar::kStanceRiding, 0},
+        {"a weapon the table lacks", 64, 0, 0},
+        {"a negative weapon", -2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        CChar& s = Build();
+        s.m_nWeaponInHand = static_cast<std::int16_t>(c.nWeapon);
+        s.m_nStance = c.nStance;
+        s.m_nMove = c.nMove;
+        ToggleScopeZoom(&s);
+        EXPECT_FALSE(g_bZoomed);
+        EXPECT_TRUE(soldier_fake::Get().events.empty());
+    }
+    ToggleScopeZoom(nullptr);
+    // Zoomed with the carbine (the zoom of a weapon changed under it) nothing changes either; a
+    // dead soldier still zooms out.
+    CChar& s = Build();
+    g_bZoomed = true;
+    s.m_nWeaponInHand = static_cast<std::int16_t>(soldier_test::WeaponNumberOf("DB01"));
+    ToggleScopeZoom(&s);
+    EXPECT_TRUE(g_bZoomed);
+    s.m_nWeaponInHand = static_cast<std::int16_t>(soldier_test::WeaponNumberOf("DE01"));
+    s.m_nMove = CChar::kMoveDead;
+    ToggleScopeZoom(&s);
+    EXPECT_FALSE(g_bZoomed);
+    // Without a session the zoom changes and nothing is sent.
+    soldier_fake::Get().bSession = false;
+    const std::size_t nSent = soldier_fake::Get().events.size();
+    s.m_nMove = 0;
+    ToggleScopeZoom(&s);
+    EXPECT_TRUE(g_bZoomed);
+    EXPECT_EQ(soldier_fake::Get().events.size(), nSent);
 }
 
 }  // namespace

@@ -293,6 +293,71 @@ TEST_F(SoldierList, ALeaversSoldierGoesAndTheObserverWatchingItStops) {
     EXPECT_EQ(Filled(), 0);
 }
 
+TEST_F(SoldierList, TheOwnSlotIsLocalAndTheWatchedOneOnlyInView) {
+    // An observer watching slot 5: the handlers' own-player test says no, the in-view test yes.
+    Session(-1, true);
+    Occupy(5, 1);
+    Occupy(8);
+    Alloc();
+    ASSERT_EQ(CharData::SetLocalChar(5), 1);
+    for (int nSlot : {-1, 5, 8, 40}) EXPECT_FALSE(IsLocalChar(nSlot)) << nSlot;
+    EXPECT_TRUE(IsLocalCharSlot(5));
+    for (int nSlot : {-1, 8, 40}) EXPECT_FALSE(IsLocalCharSlot(nSlot)) << nSlot;
+    // A player: the session's own slot, whether or not it holds a soldier yet.
+    soldier_fake::Get().bObserver = false;
+    soldier_fake::Get().nOwnSlot = 3;
+    EXPECT_TRUE(IsLocalChar(3));
+    EXPECT_FALSE(IsLocalChar(5));
+    // Offline: the slot whose soldier is the stored one.
+    soldier_fake::Get().bSession = false;
+    EXPECT_TRUE(IsLocalChar(5));
+    EXPECT_FALSE(IsLocalChar(3));
+    EXPECT_FALSE(IsLocalChar(8));
+    g_pLocalChar = nullptr;
+    EXPECT_FALSE(IsLocalChar(5));
+    EXPECT_FALSE(IsLocalCharSlot(5));
+}
+
+// The round reset: every soldier goes, the arms stay for the next spawn, and the 32 slots wait for
+// the spawns of the new round.
+TEST_F(SoldierList, DeletingAllSoldiersKeepsTheArmsAndThirtyTwoSlots) {
+    const struct {
+        const char* what;
+        bool bAlloc;  // the level's load made the list first
+    } rows[] = {{"after a level load with the own soldier spawned", true}, {"a spawned soldier without a level load, so without arms", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        soldier_fake::Reset();
+        Session(0);
+        Occupy(0, 1);
+        Occupy(7);
+        CFirstPersonCharModel* pArms = nullptr;
+        if (row.bAlloc) {
+            Alloc();
+            CharData::SpawnChar(0, AddSpawn(0.0f, 0.0f, 0.0f, 0.0f));
+            ASSERT_NE(g_pLocalChar, nullptr);
+            pArms = g_pFirstPersonModel[1];
+            ASSERT_NE(pArms, nullptr);
+            ASSERT_EQ(pArms->m_pChar, g_pLocalChar);
+        } else {
+            CharData::SpawnChar(7, AddSpawn(0.0f, 0.0f, 0.0f, 0.0f));
+            ASSERT_TRUE(CharData::HasChar(7));
+        }
+        CharData::DeleteAllChars();
+        EXPECT_EQ(Filled(), 0);
+        EXPECT_EQ(g_pLocalChar, nullptr);
+        EXPECT_EQ(g_pFirstPersonModel[1], pArms) << "the arms belong to the level";
+        if (pArms != nullptr) {
+            EXPECT_EQ(pArms->m_pChar, nullptr) << "the arms forget the deleted soldier";
+        }
+        // The own soldier spawns again into the emptied slots.
+        CharData::SpawnChar(0, AddSpawn(5.0f, 0.0f, 5.0f, 0.0f));
+        EXPECT_TRUE(CharData::HasChar(0));
+        EXPECT_EQ(CharData::GetChar(31), nullptr);
+        CharData::Clear();
+    }
+}
+
 TEST_F(SoldierList, LocalCharWithoutSessionIsTheStoredOne) {
     CChar preview;
     g_pLocalChar = &preview;

@@ -166,20 +166,30 @@ TEST_F(SoldierModels, BranchesSwapTheBodyNodes) {
 }
 
 TEST_F(SoldierModels, MotionIdsPlayOnTheirChannels) {
+    {
+        // The two examples: 327 asks the body for motion 326 and nothing of the arms; 326 + 47 x
+        // 65536 motion 325 of the body and 46 of the arms. An id past the meshes' motions starts
+        // nothing, but is kept.
+        CChar& example = Build();
+        const CCharModel& exampleBody = *example.m_pModel;
+        EXPECT_EQ(example.PlayAnimation(327, 0.5f, CChar::kChannelLower, 0), 1);
+        EXPECT_EQ(example.m_nLowerMotion, 327);
+        EXPECT_EQ(Playing(exampleBody, 0), exampleBody.m_Motions[326].get());
+        EXPECT_EQ(Playing(*m_pArmsModel, 0), nullptr);
+        EXPECT_EQ(example.PlayAnimation(326 + 47 * 65536, 0.5f, CChar::kChannelUpper, 0), 1);
+        EXPECT_EQ(example.m_nUpperMotion, 326 + 47 * 65536);
+        EXPECT_EQ(Playing(exampleBody, 1), exampleBody.m_Motions[325].get());
+        EXPECT_EQ(Playing(*m_pArmsModel, 0), m_pArmsModel->m_Motions[46].get());
+        CChar& beyond = Build();
+        EXPECT_EQ(beyond.PlayAnimation(1000 + 1000 * 65536, 0.5f, CChar::kChannelUpper, 0), 1);
+        EXPECT_EQ(beyond.m_nUpperMotion, 1000 + 1000 * 65536);
+        EXPECT_EQ(Playing(*beyond.m_pModel, 1), nullptr);
+        EXPECT_EQ(Playing(*m_pArmsModel, 0), nullptr);
+    }
     CChar& soldier = Build();
     const CCharModel& body = *soldier.m_pModel;
     const MotionEntry* pRun = body.m_Motions[1].get();
     const MotionEntry* pArmsFire = m_pArmsModel->m_Motions[1].get();
-
-    // The two examples: 327 asks the body for motion 326 and nothing of the arms; 326 + 47 x 65536
-    // motion 325 of the body and 46 of the arms. The generated meshes have neither, so nothing
-    // starts, but the ids are kept.
-    EXPECT_EQ(soldier.PlayAnimation(327, 0.5f, CChar::kChannelLower, 0), 1);
-    EXPECT_EQ(soldier.m_nLowerMotion, 327);
-    EXPECT_EQ(Playing(body, 0), nullptr);
-    EXPECT_EQ(soldier.PlayAnimation(326 + 47 * 65536, 0.5f, CChar::kChannelUpper, 0), 1);
-    EXPECT_EQ(soldier.m_nUpperMotion, 326 + 47 * 65536);
-    EXPECT_EQ(Playing(*m_pArmsModel, 0), nullptr);
 
     // Lower body: the arms are never touched unless forced.
     EXPECT_EQ(soldier.PlayAnimation(MotionId(1, 1), 0.0f, CChar::kChannelLower, 0), 1);
@@ -247,7 +257,7 @@ TEST_F(SoldierModels, WeaponChangesAndTheirNodes) {
     }
 
     // Numbers without nodes or outside the table show nothing.
-    for (int nWeapon : {-1, 1, 11, 17, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
+    for (int nWeapon : {-1, 1, 11, 19, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
     EXPECT_EQ(soldier.ShowWeapon(13, 1), 1);
     EXPECT_TRUE(Shown(*soldier.m_pModel, "J89T"));
 }

@@ -29,12 +29,31 @@ inline int LoadItems(const formats::ItemTableText& table) {
     return tables_test::LoadItemTableText(table);
 }
 
+// The demo weapons and those the action tests need beside them: a guided launcher (type letter K,
+// a scope), a mounted rifle (W, not usable lying down) and a scoped rifle whose code is cut short
+// before its fourth character.
+inline formats::ItemTableText ActionTestItems() {
+    formats::ItemTableText table = formats::DemoItemTable();
+    for (const char* szCode : {"DK01", "DW01", "DG3"}) {
+        table.rows[3].push_back(formats::MakeItemRow(szCode, szCode, szCode));
+        formats::AddWeaponBlocks(table.rows[3].back(), 5, 2);
+    }
+    return table;
+}
+
+// The weapon number of an item code of g_ItemTable; -1 (and a failure) when it has none.
+inline int WeaponNumberOf(const char* szCode) {
+    const ItemData* pItem = g_ItemTable.FindItem(szCode);
+    EXPECT_NE(pItem, nullptr) << szCode;
+    return pItem != nullptr ? pItem->Index : -1;
+}
+
 // A soldier on the generated meshes: its own third-person model and the borrowed arms.
 class SoldierFixture : public texture_test::RecordRendererTest {
 protected:
     void SetUp() override {
         texture_test::RecordRendererTest::SetUp();
-        ASSERT_EQ(LoadItems(formats::DemoItemTable()), 1);  // 17 weapons
+        ASSERT_EQ(LoadItems(formats::DemoItemTable()), 1);  // 19 weapons
         m_fSavedFrameTime = g_fFrameTime;
         g_fFrameTime = 0.02f;
         m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());

@@ -3,6 +3,7 @@
 // dodge, the release of shots and the ends of firing, and the reload sounds and refills.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/tables/ItemTable.h"
 #include "soldier/chars/CharUpdate.h"
@@ -14,6 +15,7 @@ namespace {
 using soldier_update_test::kOwnSlot;
 using soldier_update_test::kRemoteSlot;
 using Sounds = std::vector<std::string>;
+using FireEndCalls = std::vector<std::string>;
 
 bool OneOf(const std::string& strEntry, int nList, int nFirst, int nCount) {
     for (int i = 0; i < nCount; ++i)
@@ -75,9 +77,9 @@ TEST_F(SoldierUpdateEvents, ADodgeRollsOnceAtPhaseTwoAndEndsByItsDirection) {
     };
     for (const Case& c : {Case{0, false}, Case{3, false}, Case{1, true}}) {
         SCOPED_TRACE(c.nDir);
-        char_calls_fake::Get().nShownSlot = kOwnSlot;
         soldier_fake::Get().calls.clear();
         CChar& s = Build(kOwnSlot, CVector3(512.0f, 0.0f, 512.0f));
+        ShowInView();
         s.m_nMove = CChar::kMoveDodge;
         s.m_nDodgeDir = c.nDir;
         s.m_nDodgePhase = 0;
@@ -134,8 +136,8 @@ TEST_F(SoldierUpdateEvents, ADodgeRollsOnceAtPhaseTwoAndEndsByItsDirection) {
 }
 
 TEST_F(SoldierUpdateEvents, AWeaponChangeDuringADodgeWaitsForTheNextUpperEnd) {
-    char_calls_fake::Get().nShownSlot = kOwnSlot;
     CChar& s = Build(kOwnSlot, CVector3(512.0f, 0.0f, 512.0f));
+    ShowInView();
     s.m_nWeapon = s.m_nWeaponInHand = 1;
     s.m_nMove = CChar::kMoveDodge;
     s.m_nAction = CChar::kActionDodge;
@@ -179,31 +181,43 @@ TEST_F(SoldierUpdateEvents, AWeaponChangeDuringADodgeWaitsForTheNextUpperEnd) {
 }
 
 TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
+    // The carbine in hand (1) runs dry; the equipment may hold it, or in slot 3 the marksman rifle
+    // (2) with rounds left, or a spent mine (9: not a firearm, so unusable without rounds).
     struct Case {
         const char* szName;
         int nSlot;
         int nRounds, nSpare;
-        int nUsableSlot;
+        int nEquipSlot, nEquipWeapon;  // what the equipment holds besides nothing (-1: nothing)
         bool bChangePending;
-        std::int16_t nAction;  // after the first end
-        const char* szSelect;  // the slot selection recorded, "" none
+        std::int16_t nAction;   // after the first end
+        std::int16_t nWeapon;   // the weapon asked for after the first end
+        FireEndCalls slotCalls;    // the weapon bar and the change told to the room
     };
     const Case cases[] = {
-        {"bullets left", kOwnSlot, 3, 2, -1, false, CChar::kActionFire, ""},
-        {"empty with spares", kOwnSlot, 0, 2, -1, false, CChar::kActionReload, ""},
-        {"empty, next slot", kOwnSlot, 0, 0, 3, false, CChar::kActionNone, "SelectWeaponSlot 3"},
-        {"empty, no slot", kOwnSlot, 0, 0, -1, false, CChar::kActionFire, ""},
-        {"unlimited spares", kOwnSlot, 0, -1, -1, false, CChar::kActionNone, ""},
-        {"change pending", kOwnSlot, 0, 2, -1, true, CChar::kActionWeaponChange, ""},
-        {"remote", kRemoteSlot, 0, 2, -1, false, CChar::kActionFire, ""},
+        {"bullets left", kOwnSlot, 3, 2, 3, 2, false, CChar::kActionFire, 1, {}},
+        {"empty with spares", kOwnSlot, 0, 2, 3, 2, false, CChar::kActionReload, 1, {}},
+        {"empty, next slot", kOwnSlot, 0, 0, 3, 2, false, CChar::kActionWeaponChange, 2,
+         {"ShowWeaponBar 3", "SendGameCommand 155 2 3"}},
+        {"empty, only the weapon in hand", kOwnSlot, 0, 0, 0, 1, false, CChar::kActionNone, 1, {"ShowWeaponBar 0"}},
+        {"empty, the next slot spent", kOwnSlot, 0, 0, 3, 9, false, CChar::kActionFire, 1, {}},
+        {"empty, no equipment", kOwnSlot, 0, 0, -1, -1, false, CChar::kActionFire, 1, {}},
+        {"unlimited spares", kOwnSlot, 0, -1, 3, 2, false, CChar::kActionNone, 1, {}},
+        {"change pending", kOwnSlot, 0, 2, 3, 2, true, CChar::kActionWeaponChange, 2, {}},
+        {"remote", kRemoteSlot, 0, 0, 3, 2, false, CChar::kActionFire, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         char_calls_fake::Reset();
-        char_calls_fake::Get().nUsableSlot = c.nUsableSlot;
+        soldier_fake::Get().calls.clear();
+        std::fill(std::begin(soldier_fake::Get().equipment), std::end(soldier_fake::Get().equipment), -1);
+        if (c.nEquipSlot >= 0) soldier_fake::Get().equipment[c.nEquipSlot] = c.nEquipWeapon;
         soldier_fake::Get().bAmmunition = true;
         soldier_fake::Get().rounds[1] = c.nRounds;
         soldier_fake::Get().spares[1] = c.nSpare;
+        soldier_fake::Get().rounds[2] = 30;
+        soldier_fake::Get().spares[2] = 1;
+        soldier_fake::Get().rounds[9] = 0;
+        soldier_fake::Get().spares[9] = 0;
         CChar& s = Build(c.nSlot, CVector3(512.0f, 0.0f, 512.0f));
         s.m_nWeapon = s.m_nWeaponInHand = 1;
         if (c.bChangePending) s.m_nWeapon = 2;
@@ -212,12 +226,20 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
         Play("cycle", CChar::kChannelUpper);
         // Twelve frames pass its event (0.1 s) and its end (0.2 s) once, not its next event.
         for (int i = 0; i < 12; ++i) (void)Step(c.nSlot);
-        ASSERT_FALSE(char_calls_fake::Get().calls.empty());
-        // The event fires with the variant and the upper-body event count.
-        EXPECT_EQ(char_calls_fake::Get().calls[0], "FireWeapon " + std::to_string(c.nSlot) + " 4 1 0");
+        // The event fires once, with the variant and the upper-body event count.
+        EXPECT_EQ(char_calls_fake::Get().calls,
+                  std::vector<std::string>{"FireWeapon " + std::to_string(c.nSlot) + " 4 1 0"});
         EXPECT_EQ(s.m_nAction, c.nAction);
-        const std::string strSelect = char_calls_fake::Get().calls.size() > 1 ? char_calls_fake::Get().calls[1] : "";
-        EXPECT_EQ(strSelect, c.szSelect);
+        EXPECT_EQ(s.m_nWeapon, c.nWeapon);
+        EXPECT_EQ(s.m_nWeaponInHand, 1);  // a change the end starts has not shown its weapon yet
+        FireEndCalls slotCalls;
+        for (const std::string& strCall : soldier_fake::Get().calls)
+            if (strCall.rfind("ShowWeaponBar", 0) == 0 || strCall.rfind("SendGameCommand", 0) == 0)
+                slotCalls.push_back(strCall);
+        EXPECT_EQ(slotCalls, c.slotCalls);
+        if (c.slotCalls.size() == 2) {
+            EXPECT_EQ(s.m_nEquipSlot, c.nEquipSlot);  // the slot the room was told of
+        }
         // Only the own soldier's variant ends with its fire motion.
         EXPECT_EQ(s.m_nFireVariant, c.nSlot == kOwnSlot ? -1 : 4);
     }

@@ -2,8 +2,8 @@
 // The per-soldier update's tests: the demo tree's regression scene (its crate is the wall, its
 // units the rides), the generated items, a soldier whose motions raise scripted events, the sound
 // manager on a loopback device over the demo sound lists (each entry has its own length, so a
-// started sample tells which entry it plays), and the recording seams of the session and of the
-// soldier calls whose owners are not built yet.
+// started sample tells which entry it plays), the recording seams of the session, and the
+// recording stand-in of the firing call whose owner is not built yet.
 #include <gtest/gtest.h>
 
 #include <kv/mss/Mss.h>
@@ -22,6 +22,8 @@
 #include "models/char/tests/CharTestSupport.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
+#include "soldier/chars/SoldierSlots.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierContentItems.h"
 #include "soldier/chars/fakes/CharCallsFake.h"
@@ -88,7 +90,10 @@ protected:
         g_pSoundManager->m_pCamera = &m_camera;  // positional sounds are heard from its eye
     }
     void TearDown() override {
+        g_pLocalChar = nullptr;
+        CharData::Clear();
         m_soldier.reset();
+        m_pSoldier = nullptr;
         ShutdownSound();
         platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Default);
         g_Lights.clear();
@@ -107,24 +112,36 @@ protected:
     // A fresh soldier of the slot standing at the point, in third-person view; the camera's eye
     // beside it, so its positional sounds are heard.
     CChar& Build(int nSlot, const CVector3& vAt) {
+        g_pLocalChar = nullptr;
+        CharData::Clear();  // a soldier shown before is the list's
         m_soldier = std::make_unique<CChar>();
-        EXPECT_EQ(m_soldier->CreateModel(nullptr, nullptr, m_pBody.get()), 1);
-        m_soldier->m_nSlot = nSlot;
-        m_soldier->m_nView = CChar::kViewThirdPerson;
-        m_soldier->m_vPos = vAt;
-        m_soldier->m_pModel->SetPosition(vAt);
-        m_soldier->m_vAimEnd = vAt.Add(CVector3(0.0f, 32.0f, 0.0f));
-        m_soldier->m_vAimStart = m_soldier->m_vAimEnd.Add(CVector3(1.0f, 0.0f, 0.0f));  // facing +x
+        m_pSoldier = m_soldier.get();
+        EXPECT_EQ(m_pSoldier->CreateModel(nullptr, nullptr, m_pBody.get()), 1);
+        m_pSoldier->m_nSlot = nSlot;
+        m_pSoldier->m_nView = CChar::kViewThirdPerson;
+        m_pSoldier->m_vPos = vAt;
+        m_pSoldier->m_pModel->SetPosition(vAt);
+        m_pSoldier->m_vAimEnd = vAt.Add(CVector3(0.0f, 32.0f, 0.0f));
+        m_pSoldier->m_vAimStart = m_pSoldier->m_vAimEnd.Add(CVector3(1.0f, 0.0f, 0.0f));  // facing +x
         m_camera.m_vEye = vAt.Add(CVector3(0.0f, 30.0f, -10.0f));
-        return *m_soldier;
+        return *m_pSoldier;
+    }
+    // The built soldier becomes the list's soldier of its slot and the one the player looks
+    // through (g_pLocalChar), as the list holds the soldier in view.
+    void ShowInView() {
+        ASSERT_NE(m_soldier, nullptr);
+        const int nSlot = m_pSoldier->m_nSlot;
+        ASSERT_TRUE(soldier_list::IsListSlot(nSlot));
+        soldier_list::Slots()[static_cast<std::size_t>(nSlot)] = std::move(m_soldier);
+        g_pLocalChar = m_pSoldier;
     }
     // The named motions on the body's lower (channel 0) or upper (channel 1) half, at once.
     void Play(const char* szMotion, int nChannel) {
-        const int nMotion = m_soldier->m_pModel->FindMotion(szMotion);
+        const int nMotion = m_pSoldier->m_pModel->FindMotion(szMotion);
         ASSERT_GE(nMotion, 0) << szMotion;
-        ASSERT_EQ(m_soldier->PlayAnimation(nMotion + 1, 0.0f, nChannel, 1), 1);
+        ASSERT_EQ(m_pSoldier->PlayAnimation(nMotion + 1, 0.0f, nChannel, 1), 1);
     }
-    std::int16_t Step(int nSlot) { return m_soldier->Update(&nSlot); }
+    std::int16_t Step(int nSlot) { return m_pSoldier->Update(&nSlot); }
 
     // The sound entries started since the last call, as "list:index" in the order they started
     // ("? <ms>" for a length no single entry has); every sample is stopped afterwards.
@@ -152,7 +169,8 @@ protected:
     }
 
     std::unique_ptr<CCharMesh> m_pBody;
-    std::unique_ptr<CChar> m_soldier;
+    std::unique_ptr<CChar> m_soldier;  // the built soldier until it is shown (ShowInView)
+    CChar* m_pSoldier = nullptr;       // the built soldier, wherever it is held
     CCamera m_camera;
     CCamera* m_pSavedCamera = nullptr;
     CFrustum m_savedFrustum;

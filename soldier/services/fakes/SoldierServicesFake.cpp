@@ -12,13 +12,11 @@ class CTextureManager;
 
 // The client defines these in the engine-data loader (declared in soldier/chars/CharMeshes.h,
 // which this floor's fakes do not include), the crosshair pass, the game keys and the
-// application; the soldier tests own them here.
+// application; the soldier tests own them here. The zoom's two values are the soldier code's.
 CCharMesh* g_pThirdPersonMesh[2] = {};
 CCharMesh* g_pFirstPersonMesh[2] = {};
 CTextureManager* g_pCharTextureManager = nullptr;
 int g_nHeadBone = -1;
-bool g_bZoomed = false;
-float g_fFieldOfView = 60.0f;
 float g_fZoomFieldOfView = 20.0f;
 float g_fCrosshairSpread = 0.0f;
 bool g_bShowCrosshair = false;
@@ -101,6 +99,14 @@ void SoldierApp::ClearFirstPersonCamera() {
 int SoldierSession::GetEquipmentWeapon(int nSlot) {
     if (!s_soldierFakeState.bSession || nSlot < 0 || nSlot >= 8) return -1;
     return s_soldierFakeState.equipment[nSlot];
+}
+void SoldierSession::SendGameCommand(int nCommand, int nReserve0, int nReserve1) {
+    if (!s_soldierFakeState.bSession) return;
+    s_soldierFakeState.calls.push_back("SendGameCommand " + std::to_string(nCommand) + " " +
+                                       std::to_string(nReserve0) + " " + std::to_string(nReserve1));
+}
+void SoldierHud::ShowWeaponBar(int nSlot) {
+    s_soldierFakeState.calls.push_back("ShowWeaponBar " + std::to_string(nSlot));
 }
 bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
     if (!s_soldierFakeState.bAmmunition || nWeapon < 0 || nWeapon >= 65 || pRounds == nullptr || pSpare == nullptr)

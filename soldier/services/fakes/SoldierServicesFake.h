@@ -17,9 +17,11 @@ struct State {
     int nOwnSlot = -1;
     float fSpawnProtect = 3.0f;
     SoldierSession::RoomSlotView slots[32];  // all empty at start
-    // "RefillAmmunition", "RemovePlacedExplosives <slot>", in call order.
+    // "RefillAmmunition", "RemovePlacedExplosives <slot>", "ClearViewReturn",
+    // "ClearFirstPersonCamera", "SendGameCommand <command> <reserve0> <reserve1>" (in a session)
+    // and "ShowWeaponBar <slot>", in call order.
     std::vector<std::string> calls;
-    // The game events sent, in order; "ClearViewReturn" and "ClearFirstPersonCamera" go to calls.
+    // The game events sent, in order.
     std::vector<SoldierSession::GameEventRecord> events;
     // Equipment slots 0..7 of the own side (-1 empty), and the ammunition inventory (absent until
     // bAmmunition is set): rounds and spare magazines per weapon number 0..64.

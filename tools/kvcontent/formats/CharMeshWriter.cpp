@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace formats {
 
@@ -315,6 +316,82 @@ void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bo
     }
 }
 
+// The motion numbers (motion + 1) the soldier code's motion tables name, beyond the motions the
+// characters have of their own; what the numbering means is the content's: the character files
+// define it and the soldier code's tables follow it.
+constexpr int kSoldierMotionCount = 350;
+struct NumberedMotionRoles {
+    std::vector<int> fire;    // upper-body events: the shot
+    std::vector<int> reload;  // upper-body events: the magazine out and in
+    std::vector<int> move;    // lower-body events: the footsteps
+    std::vector<int> dodge;   // lower-body events: the roll's push-off and landing
+};
+
+const NumberedMotionRoles& ThirdPersonMotionRoles() {
+    static const NumberedMotionRoles roles = {
+        {23, 24, 25, 34, 35, 36, 48, 49, 50, 52, 53, 54, 59, 106, 111, 120, 121, 127},
+        {131, 132, 256, 258},
+        {96, 100, 102, 105, 138, 269, 270, 292, 293, 295, 296, 317, 318},
+        {135, 136, 262, 266, 267, 268}};
+    return roles;
+}
+
+const NumberedMotionRoles& FirstPersonMotionRoles() {
+    // The arms report only the upper body's events: the legs' come from the soldier's body.
+    static const NumberedMotionRoles roles = {{7, 104, 105, 106, 153, 218, 297}, {8, 154, 219, 298}, {}, {}};
+    return roles;
+}
+
+bool HasNumber(const std::vector<int>& numbers, int nNumber) {
+    for (int n : numbers)
+        if (n == nNumber) return true;
+    return false;
+}
+
+// Fills the mesh's motions up to kSoldierMotionCount with two-key motions of one bone: named after
+// their role and number ("fire_23", "motion_140"), the shots and reloads bending the arm bone, the
+// moves and dodges the leg bone, each with its events.
+void AddNumberedMotions(CharMeshDesc& mesh, const NumberedMotionRoles& roles, const char* szArmBone,
+                        const char* szLegBone) {
+    for (int nIndex = static_cast<int>(mesh.motions.size()); nIndex < kSoldierMotionCount; ++nIndex) {
+        const int nNumber = nIndex + 1;
+        MotionRecordDesc motion;
+        motion.length = 0.5f;
+        const char* szRole = "motion";
+        const char* szBone = szArmBone;
+        float fAngle = 0.05f;
+        if (HasNumber(roles.fire, nNumber)) {
+            szRole = "fire";
+            motion.playMode = 1;
+            motion.values = {0.05f};
+            fAngle = -0.3f;
+        } else if (HasNumber(roles.reload, nNumber)) {
+            szRole = "reload";
+            motion.playMode = 1;
+            motion.values = {0.15f, 0.35f};
+            fAngle = 0.5f;
+        } else if (HasNumber(roles.move, nNumber)) {
+            szRole = "move";
+            motion.values = {0.1f, 0.35f};
+            szBone = szLegBone;
+            fAngle = 0.6f;
+        } else if (HasNumber(roles.dodge, nNumber)) {
+            szRole = "dodge";
+            motion.playMode = 1;
+            motion.values = {0.1f, 0.4f};
+            szBone = szLegBone;
+            fAngle = 0.9f;
+        }
+        motion.name = std::string(szRole) + "_" + std::to_string(nNumber);
+        ControllerRecordDesc bone;
+        bone.name = szBone;
+        bone.length = motion.length;
+        bone.rotations = {{AxisRotation({1, 0, 0}, 0.0f), 0.0f}, {AxisRotation({1, 0, 0}, fAngle), motion.length}};
+        motion.controllers.push_back(bone);
+        mesh.motions.push_back(motion);
+    }
+}
+
 }  // namespace
 
 Matrix16 TranslationMatrix16(float x, float y, float z) {
@@ -620,6 +697,7 @@ CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
         AddBoxOnce(mesh, name + "_l", "Bip01_Pelvis", at("Bip01_Pelvis"), 0.14f, material);
     }
     AddDemoWeapons(mesh, false, "Bip01_R_Hand", at("Bip01_R_Hand"), material);
+    AddNumberedMotions(mesh, ThirdPersonMotionRoles(), "Bip01_R_Forearm", "Bip01_L_Thigh");
     return mesh;
 }
 
@@ -641,6 +719,7 @@ CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     AddBoxOnce(mesh, "hand_r", "Bone_R_hand", at("Bone_R_hand"), 0.03f, material);
     AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f, material);
     AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material);
+    AddNumberedMotions(mesh, FirstPersonMotionRoles(), "Bone_R_arm", "Bip01_Pelvis");
     return mesh;
 }
 

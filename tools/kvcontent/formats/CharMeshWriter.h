@@ -65,11 +65,16 @@ struct SkeletonBoneSpec {
 // The soldier as the game loads it ("Animation/3rd_motion.chf"): MakeThirdPersonChar with the 13
 // hit motions (keys on a few bones each), the five rider motions of the rider table (motions 16
 // to 20: "ride_centre", "ride_forward", "ride_back", "ride_left", "ride_right"), the three body
-// nodes of each of the five branch sets, and for the demo item table's weapons (numbers 0..16)
-// their nodes (small boxes on the right hand) and muzzle-flash and shell-ejection links.
+// nodes of each of the five branch sets, for the demo item table's weapons (numbers 0..16) their
+// nodes (small boxes on the right hand) and muzzle-flash and shell-ejection links, and two-key
+// motions up to motion 349 for every number the soldier's motion tables name ("fire_23",
+// "reload_256", "move_270", "dodge_266", the rest "motion_N"): events in the fire and reload
+// motions (the upper body's) and in the move and dodge motions (the lower body's).
 [[nodiscard]] CharMeshDesc MakeThirdPersonSoldier(const std::string& texture = "kv_soldier_b.dds");
 // The arms as the game loads them ("Animation/1st_motion01.chf"): MakeFirstPersonChar with the
-// neck, spine and pelvis bones, the hand nodes, and the demo weapons' nodes and links.
+// neck, spine and pelvis bones, the hand nodes, the demo weapons' nodes and links, and the
+// numbered motions up to 349 as on the soldier (with the fire and reload events; the legs' events
+// come from the soldier's body).
 [[nodiscard]] CharMeshDesc MakeFirstPersonSoldier(const std::string& texture = "kv_arms_Y.dds");
 // Boxes for the soldier's head and spine, and one entry for a bone the soldier lacks.
 [[nodiscard]] std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes();

@@ -170,6 +170,10 @@ constexpr std::array<Float3, 3> kPushForward = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1
 constexpr std::array<Float3, 3> kLevelSurface = {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
 // Axes of an upright fin: its normal across the body, its flap turning about up.
 constexpr std::array<Float3, 3> kUprightFin = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+// Axes of an upright blade under water whose third axis runs along the hull: the airfoil table
+// gives it its least drag and no lift while the water runs along it, and lift across the hull
+// (thin-section at first) as the blade turns about up or the hull slips sideways.
+constexpr std::array<Float3, 3> kLengthwiseBlade = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
 // A wing's axes with its normal leaning back from up by 30 degrees: level flight meets the
 // surface at 60 degrees between normal and wind, where the table's lift falls as the angle grows,
 // so a sinking or nose-up aircraft gets more lift and a climbing one less.
@@ -196,18 +200,24 @@ AseSceneDesc InfoAse(const std::string& texture, const std::vector<InfoNode>& no
     return scene;
 }
 
-constexpr float kPlaneWheelRadius = 0.03f;
+constexpr float kPlaneWheelRadius = 0.03f * kDemoPlaneScale;
 // The aeroplane's mass over that of its first tuning, by which its springs, surfaces and engine
 // were scaled up with it.
 constexpr float kPlaneMassFactor = 30.0f;
-constexpr float kPlaneBodyHeight = 0.1f;
+constexpr float kPlaneBodyHeight = 0.1f * kDemoPlaneScale;
+
+// A point of the aeroplane's meshes from the sizes of its first tuning.
+Float3 PlaneP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoPlaneScale, fUp * kDemoPlaneScale, fForward * kDemoPlaneScale);
+}
 
 }  // namespace
 
 PhyPartSetRecord DemoPlanePartSet() {
     PhyPartSetRecord set;
     set.meshes.push_back({"AIRPLANE_DemoPlane_Body_Mesh",
-                          {ForwardCapsule("AIRPLANE_DemoPlane_Fuselage", 0.04f, 0.5f)},
+                          {ForwardCapsule("AIRPLANE_DemoPlane_Fuselage", 0.04f * kDemoPlaneScale,
+                                          0.5f * kDemoPlaneScale)},
                           std::nullopt});
     PhyPartRecord body =
         Part("AIRPLANE_DemoPlane_Body", "AIRPLANE_DemoPlane_Body.ASE", kDemoPlaneBodyMass, 0);
@@ -217,9 +227,9 @@ PhyPartSetRecord DemoPlanePartSet() {
         const char* szName;
         float x, z;
         bool bSteered;
-    } wheels[] = {{"AIRPLANE_DemoPlane_Wheel_Nose", 0.0f, 0.22f, true},
-                  {"AIRPLANE_DemoPlane_L_Wheel", -0.1f, -0.04f, false},
-                  {"AIRPLANE_DemoPlane_R_Wheel", 0.1f, -0.04f, false}};
+    } wheels[] = {{"AIRPLANE_DemoPlane_Wheel_Nose", 0.0f, 0.22f * kDemoPlaneScale, true},
+                  {"AIRPLANE_DemoPlane_L_Wheel", -0.1f * kDemoPlaneScale, -0.04f * kDemoPlaneScale, false},
+                  {"AIRPLANE_DemoPlane_R_Wheel", 0.1f * kDemoPlaneScale, -0.04f * kDemoPlaneScale, false}};
     for (const auto& wheel : wheels) {
         const auto nMesh = static_cast<std::int32_t>(set.meshes.size());
         PhyGeomRecord sphere;
@@ -247,6 +257,7 @@ PhyInfoRecord DemoPlaneInfo() {
     // skidding nose wheel tips a light aeroplane onto its nose): the suspension and contact
     // springs and dampers, the surfaces and the engine all scale with the mass.
     for (const int nValue : {0, 1, 6, 7}) info.values[static_cast<std::size_t>(nValue)] *= kPlaneMassFactor;
+    ScaleDemoCamera(info, kDemoPlaneScale);
     info.seats.push_back(DriverSeat("AIRPLANE_DemoPlane_Seat"));
     // At the cruise speed (200) every surface meets the air at 60 degrees; the wings and the
     // elevator together carry the weight there, and the engine's cruise setting equals the
@@ -255,11 +266,15 @@ PhyInfoRecord DemoPlaneInfo() {
     constexpr float k = kPlaneMassFactor;
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.00398f * k, 0.0005f * k, 3, 30.0f));
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.00398f * k, 0.0005f * k, 3, -30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0015f * k, 0.0005f * k, 4, 30.0f));
+    // The elevator is all flap: at the world's scale the body turns twenty times slower for the same
+    // pull, so the whole tail surface moves to give the nose the authority of the first tuning.
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0f, 0.002f * k, 4, 30.0f));
     info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f * k, 0.0005f * k, 2, 30.0f));
-    // A throttle lever: W opens it by a tenth of its range a second, S closes it, and it stays
-    // where it was left.
-    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f * k, 10.0f * k, 0.0f, false));
+    // A throttle lever: W opens it over one second to full (some thirteen times the weight; the
+    // acceleration holds the nose down, so it leaves the ground near 1.8 times its cruise speed,
+    // about 1200 units from the pad), S closes it at once, and it stays where it was left: a fifth
+    // of a second of W from closed is its climb setting.
+    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f * k, 20.0f * k, 0.0f, false));
     return info;
 }
 
@@ -274,25 +289,25 @@ PartMeshDesc MakeDemoPlaneBody() {
     const struct {
         const char* szBone;
         Float3 at;
-    } legs[] = {{"Bone_Gear_Nose", P(0, -0.4f, 2.2f)},
-                {"Bone_Gear_L", P(-0.8f, -0.4f, -0.4f)},
-                {"Bone_Gear_R", P(0.8f, -0.4f, -0.4f)}};
+    } legs[] = {{"Bone_Gear_Nose", PlaneP(0, -0.4f, 2.2f)},
+                {"Bone_Gear_L", PlaneP(-0.8f, -0.4f, -0.4f)},
+                {"Bone_Gear_R", PlaneP(0.8f, -0.4f, -0.4f)}};
     for (const auto& leg : legs) mesh.bones.push_back(Bone(leg.szBone, leg.at));
-    mesh.bones.push_back(SeatBone("AIRPLANE_DemoPlane_Seat", P(0, 0.3f, 0.5f)));
+    mesh.bones.push_back(SeatBone("AIRPLANE_DemoPlane_Seat", PlaneP(0, 0.3f, 0.5f)));
     const MaterialRecordDesc paint = Textured("PlanePaint", "kv_car_demo.dds");
     mesh.nodes.push_back(
-        BoxNode("AIRPLANE_DemoPlane_Fuselage", "NULL", P(0, 0, 0), P(0.4f, 0.4f, 2.8f), paint));
+        BoxNode("AIRPLANE_DemoPlane_Fuselage", "NULL", PlaneP(0, 0, 0), PlaneP(0.4f, 0.4f, 2.8f), paint));
     mesh.nodes.push_back(
-        BoxNode("AIRPLANE_DemoPlane_Wings", "NULL", P(0, 0.1f, 0.2f), P(3.5f, 0.05f, 0.6f), paint));
+        BoxNode("AIRPLANE_DemoPlane_Wings", "NULL", PlaneP(0, 0.1f, 0.2f), PlaneP(3.5f, 0.05f, 0.6f), paint));
     mesh.nodes.push_back(
-        BoxNode("AIRPLANE_DemoPlane_Tail", "NULL", P(0, 0.5f, -2.5f), P(0.05f, 0.5f, 0.3f), paint));
+        BoxNode("AIRPLANE_DemoPlane_Tail", "NULL", PlaneP(0, 0.5f, -2.5f), PlaneP(0.05f, 0.5f, 0.3f), paint));
     mesh.nodes.push_back(
-        BoxNode("AIRPLANE_DemoPlane_Elevator", "NULL", P(0, 0.1f, -2.6f), P(1.2f, 0.04f, 0.3f), paint));
+        BoxNode("AIRPLANE_DemoPlane_Elevator", "NULL", PlaneP(0, 0.1f, -2.6f), PlaneP(1.2f, 0.04f, 0.3f), paint));
     for (const auto& leg : legs)
         mesh.nodes.push_back(BoxNode(std::string(leg.szBone) + "_Leg", leg.szBone,
-                                     {leg.at[0] - 0.2f, leg.at[1], leg.at[2]}, P(0.04f, 0.2f, 0.04f), paint));
-    mesh.nodes.push_back(SeatBox("AIRPLANE_DemoPlane_Seat", P(0, 0.3f, 0.5f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", P(0, 0, 0), P(3.5f, 0.4f, 2.8f)));
+                                     {leg.at[0] - 0.2f * kDemoPlaneScale, leg.at[1], leg.at[2]}, PlaneP(0.04f, 0.2f, 0.04f), paint));
+    mesh.nodes.push_back(SeatBox("AIRPLANE_DemoPlane_Seat", PlaneP(0, 0.3f, 0.5f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", PlaneP(0, 0, 0), PlaneP(3.5f, 0.4f, 2.8f)));
     // The gear folds forward by a quarter turn about the wing's axis over one second, once.
     mesh.animation.playMode = 1;
     mesh.animation.name = "AIRPLANE_DemoPlane_Gear";
@@ -316,7 +331,7 @@ PartMeshDesc MakeDemoPlaneWheel() {
     mesh.name = "AIRPLANE_DemoPlane_Wheel";
     // A wheel part stands unturned at rest, so its frame is the world's (x across, y up, z
     // forward), not the body's: the tyre is thin across.
-    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", {0, 0, 0}, {0.1f, 0.3f, 0.3f},
+    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", {0, 0, 0}, {0.1f * kDemoPlaneScale, 0.3f * kDemoPlaneScale, 0.3f * kDemoPlaneScale},
                                  Textured("PlaneTyre", "kv_car_wheel.dds")));
     mesh.animation.name = "AIRPLANE_DemoPlane_Wheel_Idle";
     return mesh;
@@ -325,11 +340,11 @@ PartMeshDesc MakeDemoPlaneWheel() {
 AseSceneDesc MakeDemoPlaneInfoAse() {
     // Every force acts at the height of the centre of mass, so none of them pitches the body by
     // itself; the wings stand a little ahead of it to balance the elevator's lift behind.
-    return InfoAse("kv_car_demo.dds", {{"AIRPLANE_DemoPlane_Engine", P(0, 0, 2.9f), kPushForward},
-                                       {"AIRPLANE_DemoPlane_Wing_L", P(-1.8f, 0, 0.447f), kCruiseWing},
-                                       {"AIRPLANE_DemoPlane_Wing_R", P(1.8f, 0, 0.447f), kCruiseWing},
-                                       {"AIRPLANE_DemoPlane_Elevator", P(0, 0, -2.6f), kTailSurface},
-                                       {"AIRPLANE_DemoPlane_Rudder", P(0, 0, -2.5f), kUprightFin}});
+    return InfoAse("kv_car_demo.dds", {{"AIRPLANE_DemoPlane_Engine", PlaneP(0, 0, 2.9f), kPushForward},
+                                       {"AIRPLANE_DemoPlane_Wing_L", PlaneP(-1.8f, 0, 0.447f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Wing_R", PlaneP(1.8f, 0, 0.447f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Elevator", PlaneP(0, 0, -2.6f), kTailSurface},
+                                       {"AIRPLANE_DemoPlane_Rudder", PlaneP(0, 0, -2.5f), kUprightFin}});
 }
 
 PhyPartSetRecord DemoHeliPartSet() {
@@ -456,44 +471,62 @@ AseSceneDesc MakeDemoHeliInfoAse() {
     return InfoAse("kv_car_demo.dds", {{"HEL_DemoHeli_Rotor", HeliP(0, 1.0f, 0), kLevelSurface}});
 }
 
+namespace {
+
+// A point of the boat's meshes from the sizes of its first tuning.
+Float3 BoatP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoBoatScale, fUp * kDemoBoatScale, fForward * kDemoBoatScale);
+}
+
+}  // namespace
+
 PhyPartSetRecord DemoBoatPartSet() {
+    constexpr float k = kDemoBoatScale;
     PhyPartSetRecord set;
     PhyGeomRecord hull;
     hull.strName = "BOAT_DemoBoat_Hull";
     hull.nKind = 4;
-    hull.size = {0.08f, 0.5f, 0.2f};  // up, forward, across in the body frame
+    hull.size = {0.08f * k, 0.5f * k, 0.2f * k};  // up, forward, across in the body frame
     set.meshes.push_back({"BOAT_DemoBoat_Body_Mesh", {hull}, std::nullopt});
     PhyPartRecord body = Part("BOAT_DemoBoat_Body", "BOAT_DemoBoat_Body.ASE", kDemoBoatBodyMass, 0);
-    body.matrix = BodyRest(0.04f);
+    body.matrix = BodyRest(0.04f * k);
     set.parts.push_back(body);
     return set;
 }
 
 PhyInfoRecord DemoBoatInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 2.0f, 2.0f);
-    // The base's drag in the water (the hull's origin floats below the water line), with the
-    // propeller's limit, holds its top speed near 14 units a second: faster, the floaters' drag
-    // (which grows with the whole speed but damps only the vertical motion) would overshoot
-    // within one step and throw the hull out of the water.
-    info.values[kPhyDragIndex + 1] = 50.0f;
+    // The base's drag in the water (the hull's origin rides below the water line) is light: the
+    // keel below brakes the hull as it runs.
+    info.values[kPhyDragIndex + 1] = 0.3f;
+    ScaleDemoCamera(info, kDemoBoatScale);
     info.seats.push_back(DriverSeat("BOAT_DemoBoat_Seat"));
     const std::string body = "BOAT_DemoBoat_Body";
     // Four floaters carry the hull with their centres near the water line, above the hull's
-    // origin, so that origin rides in the water and the base's water drag acts on it.
+    // origin. Their density holds the hull's weight with them about half under. Their heave drag
+    // grows with the whole speed but damps only the vertical motion, and is applied once a step:
+    // it is kept low enough that it does not reverse the hull's fall within one step when the boat
+    // meets the water from a drop of 200, which at the first size's drag threw the hull about
+    // until its body went non-finite, yet high enough that its bob dies away.
     for (const char* szNode : {"BOAT_DemoBoat_Floater_FL", "BOAT_DemoBoat_Floater_FR",
                                "BOAT_DemoBoat_Floater_BL", "BOAT_DemoBoat_Floater_BR"}) {
         PhySphereRecord sphere;
         sphere.strBody = body;
         sphere.strNode = szNode;
         sphere.fRadius = kDemoBoatFloaterRadius;
-        sphere.fDrag = 3000.0f;
-        sphere.fDensity = 50.0f;
+        sphere.fDrag = 8.0f;
+        sphere.fDensity = 0.87f;
         info.spheres.push_back(sphere);
     }
-    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 0.1f, 0.2f, 0.2f, true));
-    // The rudder: large enough to turn the slow hull, its flap turned the way that swings the stern
-    // out to the right for A (a turn to the left) and to the left for D.
-    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.2f, 0.2f, 2, -30.0f));
+    // The propeller pushes only under water, opened over a second and a half by W.
+    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 8.0f, 5.0f, 5.0f, true));
+    // The rudder is all blade, lengthwise: A and D turn it, and its lift across the stern swings the
+    // bow to the left for A and to the right for D.
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.0f, 12.0f, 2, 30.0f));
+    // The keel, an upright fin through the middle of the hull: it holds the hull from slipping
+    // sideways, so the hull's path follows its bow through a turn. It acts at the centre of mass, so
+    // its drag in a fall does not turn the hull over.
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Keel", 12.0f, 0.0f, 0, 0.0f));
     return info;
 }
 
@@ -504,25 +537,26 @@ bool WriteDemoBoatPhy(std::string& bytes) {
 PartMeshDesc MakeDemoBoatBody() {
     PartMeshDesc mesh;
     mesh.name = "BOAT_DemoBoat_Body";
-    mesh.bones.push_back(SeatBone("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f)));
+    mesh.bones.push_back(SeatBone("BOAT_DemoBoat_Seat", BoatP(0, 0.3f, -0.5f)));
     const MaterialRecordDesc paint = Textured("BoatPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(BoxNode("BOAT_DemoBoat_Hull", "NULL", P(0, 0, 0), P(1.0f, 0.4f, 2.5f), paint));
+    mesh.nodes.push_back(BoxNode("BOAT_DemoBoat_Hull", "NULL", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f), paint));
     mesh.nodes.push_back(
-        BoxNode("BOAT_DemoBoat_Rudder", "NULL", P(0, -0.5f, -2.4f), P(0.03f, 0.3f, 0.2f), paint));
-    mesh.nodes.push_back(SeatBox("BOAT_DemoBoat_Seat", P(0, 0.3f, -0.5f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", P(0, 0, 0), P(1.0f, 0.4f, 2.5f)));
+        BoxNode("BOAT_DemoBoat_Rudder", "NULL", BoatP(0, -0.5f, -2.4f), BoatP(0.03f, 0.3f, 0.2f), paint));
+    mesh.nodes.push_back(SeatBox("BOAT_DemoBoat_Seat", BoatP(0, 0.3f, -0.5f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f)));
     mesh.animation.name = "BOAT_DemoBoat_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
     return mesh;
 }
 
 AseSceneDesc MakeDemoBoatInfoAse() {
-    return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", P(0, -0.5f, -2.6f), kPushForward},
-                                       {"BOAT_DemoBoat_Rudder", P(0, -0.5f, -2.4f), kUprightFin},
-                                       {"BOAT_DemoBoat_Floater_FL", P(-0.7f, 0.3f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_FR", P(0.7f, 0.3f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BL", P(-0.7f, 0.3f, -1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BR", P(0.7f, 0.3f, -1.8f), kLevelSurface}});
+    return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", BoatP(0, -0.5f, -2.6f), kPushForward},
+                                       {"BOAT_DemoBoat_Rudder", BoatP(0, -0.5f, -2.4f), kLengthwiseBlade},
+                                       {"BOAT_DemoBoat_Keel", BoatP(0, 0.0f, 0.0f), kUprightFin},
+                                       {"BOAT_DemoBoat_Floater_FL", BoatP(-0.7f, 0.3f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_FR", BoatP(0.7f, 0.3f, 1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BL", BoatP(-0.7f, 0.3f, -1.8f), kLevelSurface},
+                                       {"BOAT_DemoBoat_Floater_BR", BoatP(0.7f, 0.3f, -1.8f), kLevelSurface}});
 }
 
 }  // namespace formats

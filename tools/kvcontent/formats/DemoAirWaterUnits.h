@@ -38,7 +38,7 @@ PartMeshDesc MakeDemoHeliSkid();
 AseSceneDesc MakeDemoHeliInfoAse();
 
 // "BOAT_DemoBoat": one box hull and one driving seat, four buoyancy spheres, a propeller that
-// pushes only under water and a rudder on A and D.
+// pushes only under water, a rudder on A and D and a keel.
 PhyPartSetRecord DemoBoatPartSet();
 PhyInfoRecord DemoBoatInfo();
 bool WriteDemoBoatPhy(std::string& bytes);
@@ -48,7 +48,7 @@ AseSceneDesc MakeDemoBoatInfoAse();
 // The part masses before the info block's factor (1 at its mass scale of 68).
 inline constexpr float kDemoPlaneBodyMass = 3.0f;
 inline constexpr float kDemoHeliBodyMass = 30.0f;
-inline constexpr float kDemoBoatBodyMass = 0.1f;
+inline constexpr float kDemoBoatBodyMass = 3.0f;
 // The helicopter's sizes over those of its first tuning (its mass stayed), its highest collective
 // and its air drag.
 inline constexpr float kDemoHeliScale = 20.0f;
@@ -56,8 +56,13 @@ inline constexpr float kDemoHeliMaxCollective = 1.5f;
 inline constexpr float kDemoHeliCollectiveRate = 0.5f;    // per second on W and S
 inline constexpr float kDemoHeliCollectiveReturn = 1.0f;  // per second towards 1 (or 0 unmanned)
 inline constexpr float kDemoHeliAirDrag = 12.0f;
+// The aeroplane's sizes over those of its first tuning (its mass stayed): a fuselage about 230
+// game units long under wings about 280 across.
+inline constexpr float kDemoPlaneScale = 20.0f;
 // The demo aeroplane's engine value that holds its cruise speed of 200.
 inline constexpr float kDemoPlaneCruiseThrust = 95.7f;
-inline constexpr float kDemoBoatFloaterRadius = 0.05f;
+// The boat's sizes over those of its first tuning: a hull about 120 game units long and 48 wide.
+inline constexpr float kDemoBoatScale = 12.0f;
+inline constexpr float kDemoBoatFloaterRadius = 0.05f * kDemoBoatScale;
 
 }  // namespace formats

@@ -171,6 +171,11 @@ Float3 P(float fAcross, float fUp, float fForward) {
     return {fUp, fForward, fAcross};
 }
 
+// P for the gun: its first small sizes, times its scale.
+Float3 GunP(float fAcross, float fUp, float fForward) {
+    return P(fAcross * kDemoGunScale, fUp * kDemoGunScale, fForward * kDemoGunScale);
+}
+
 // P for the bike: its first small sizes, times its scale.
 Float3 BikeP(float fAcross, float fUp, float fForward) {
     return P(fAcross * kDemoBikeScale, fUp * kDemoBikeScale, fForward * kDemoBikeScale);
@@ -251,19 +256,20 @@ PartMeshDesc WheelMesh(const std::string& name, float fRadius, float fHalfWidth)
 }  // namespace
 
 PhyPartSetRecord DemoGunPartSet() {
+    constexpr float k = kDemoGunScale;
     PhyPartSetRecord set;
     const std::int32_t nBase =
-        AddPart(set, "FIXED_DemoGun_Body", Box("FIXED_DemoGun_Base_Box", 0.06f, 0.12f, 0.12f), 1.0f,
-                Upright(0.0f, 0.03f, 0.0f), "FIXED_DemoGun_Base");
+        AddPart(set, "FIXED_DemoGun_Body", Box("FIXED_DemoGun_Base_Box", 0.06f * k, 0.12f * k, 0.12f * k), 1.0f,
+                Upright(0.0f, 0.03f * k, 0.0f), "FIXED_DemoGun_Base");
     const std::int32_t nTurret =
-        AddPart(set, "FIXED_DemoGun_Turret", Box("FIXED_DemoGun_Turret_Box", 0.04f, 0.08f, 0.08f), 0.1f,
-                Upright(0.0f, 0.08f, 0.0f), "FIXED_DemoGun_Turret");
+        AddPart(set, "FIXED_DemoGun_Turret", Box("FIXED_DemoGun_Turret_Box", 0.04f * k, 0.08f * k, 0.08f * k),
+                0.1f, Upright(0.0f, 0.08f * k, 0.0f), "FIXED_DemoGun_Turret");
     const std::int32_t nCannon =
-        AddPart(set, "FIXED_DemoGun_Cannon", Box("FIXED_DemoGun_Cannon_Box", 0.02f, 0.14f, 0.02f), 0.05f,
-                Upright(0.0f, 0.09f, 0.07f), "FIXED_DemoGun_Cannon");
+        AddPart(set, "FIXED_DemoGun_Cannon", Box("FIXED_DemoGun_Cannon_Box", 0.02f * k, 0.14f * k, 0.02f * k),
+                0.05f, Upright(0.0f, 0.09f * k, 0.07f * k), "FIXED_DemoGun_Cannon");
     // The turret turns about the up axis; the cannon pitches about the side axis at its rear.
     AddHinge(set, nTurret, nBase, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-    AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.07f, 0.0f}, true, -0.2f, 0.5f);
+    AddHinge(set, nCannon, nTurret, {0.0f, 0.0f, 1.0f}, {0.0f, -0.07f * k, 0.0f}, true, -0.2f, 0.5f);
     return set;
 }
 
@@ -271,6 +277,7 @@ PhyInfoRecord DemoGunInfo() {
     PhyInfoRecord info = BaseInfo();
     info.bodies.push_back(TurretBody("FIXED_DemoGun_Turret", 0, 1, "FIXED_DemoGun_Muzzle"));
     info.seats.push_back(Seat("Gunner", 0, "FIXED_DemoGun_Seat", "FIXED_DemoGun_Turret"));
+    ScaleDemoCamera(info, kDemoGunScale);
     return info;
 }
 
@@ -400,20 +407,20 @@ PartMeshDesc MakeDemoGunBase() {
     PartMeshDesc mesh;
     mesh.name = "FIXED_DemoGun_Base";
     const MaterialRecordDesc paint = Textured("GunPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Plinth", "NULL", {0, 0, 0}, P(0.6f, 0.3f, 0.6f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("FIXED_DemoGun_Base_SHADOW", {0, 0, 0}, P(0.6f, 0.3f, 0.6f)));
+    mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Plinth", "NULL", {0, 0, 0}, GunP(0.6f, 0.3f, 0.6f), paint));
+    mesh.shadowNodes.push_back(ShadowBox("FIXED_DemoGun_Base_SHADOW", {0, 0, 0}, GunP(0.6f, 0.3f, 0.6f)));
     return Finished(mesh);
 }
 
 PartMeshDesc MakeDemoGunTurret() {
     // The gunner sits behind the gun, above the plinth.
     return BoxWithMount("FIXED_DemoGun_Turret", "GunTurretPaint", &AddSeatNode, "FIXED_DemoGun_Seat",
-                        P(0, 0.3f, -0.5f), "FIXED_DemoGun_Mantlet", P(0.4f, 0.2f, 0.4f));
+                        GunP(0, 0.3f, -0.5f), "FIXED_DemoGun_Mantlet", GunP(0.4f, 0.2f, 0.4f));
 }
 
 PartMeshDesc MakeDemoGunCannon() {
     return BoxWithMount("FIXED_DemoGun_Cannon", "GunBarrelPaint", &AddMuzzleNode, "FIXED_DemoGun_Muzzle",
-                        P(0, 0, 0.7f), "FIXED_DemoGun_Barrel", P(0.1f, 0.1f, 0.7f));
+                        GunP(0, 0, 0.7f), "FIXED_DemoGun_Barrel", GunP(0.1f, 0.1f, 0.7f));
 }
 
 PartMeshDesc MakeDemoBikeBody() {

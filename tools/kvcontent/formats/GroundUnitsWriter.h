@@ -20,6 +20,10 @@ namespace formats {
 PhyPartSetRecord DemoGunPartSet();
 PhyInfoRecord DemoGunInfo();
 bool WriteDemoGunPhy(std::string& bytes);
+// Every length of the gun (rigid-body units, and its part meshes ten times them) is its first
+// small sizes times this: a plinth about 48 game units wide under a barrel about 56 long; its
+// masses stayed.
+inline constexpr float kDemoGunScale = 20.0f;
 
 PhyPartSetRecord DemoBikePartSet();
 PhyInfoRecord DemoBikeInfo();

@@ -187,7 +187,12 @@ ItemTableText DemoItemTable() {
         // heavy rifle (I) and a flash gun (O).
         Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
         Weapon(u8"16_대물저격총", "16_HeavyRifle", "DI01", 5, 3),
-        Weapon(u8"17_섬광총", "17_FlashGun", "DO01", 6, 3)};
+        Weapon(u8"17_섬광총", "17_FlashGun", "DO01", 6, 3),
+        // A scoped rifle whose code's fourth character is '3' (its scope has one zoom step) and a
+        // fragmentation grenade, the one thrown type letter (M) the weapon tests name that no row
+        // above has.
+        Weapon(u8"18_정찰소총", "18_ScoutRifle", "DG03", 10, 4),
+        Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
     // The explosives' blasts: radius (Param18) and the twelve-entry damage table, line n giving
     // entries n, 4 + n and 8 + n. Soldiers take entries 0, 4 and 8 by class; a vehicle takes entry
@@ -197,9 +202,9 @@ ItemTableText DemoItemTable() {
     SetBlast(table.rows[3][13], 300, {"1000,800,600", "0,0,0", "0,0,0", "1200,950,750"});
 
     // The car's driver works the gun on the body (a machine gun, which fires without effects) and
-    // its gunner the turret's cannon.
+    // its gunner the turret's cannon (type letter F: a cannon shot with its smoke, dust and flash).
     ItemRow car = MakeItemRow(Ansi(u8"지프"), "CAR_Demo", "EA01");
-    AddVehicleBlocks(car, 2, {{"FA01", 0, 0, 1, 2, 10, 20}, {"FC01", 1, 0, 3, 4, 30, 40}});
+    AddVehicleBlocks(car, 2, {{"FA01", 0, 0, 1, 2, 10, 20}, {"FF01", 1, 0, 3, 4, 30, 40}});
     SetVehicleValues(car, 20, 30);
     ItemRow tank = MakeItemRow(Ansi(u8"전차"), "TANK_DemoTank", "EK01");
     AddVehicleBlocks(

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
+#include "tools/kvcontent/formats/GroundUnitsWriter.h"
 
 namespace formats {
 
@@ -83,6 +85,23 @@ constexpr float kPieceRadius = 0.12f;
 
 }  // namespace
 
+namespace {
+
+// A wreck of a vehicle's first small sizes grown with the vehicle by k: its hull and the places and
+// sizes of its wheels and turret (the loose pieces keep their size).
+DemoWreck GrownWreck(DemoWreck wreck, float k) {
+    wreck.fHullRadius *= k;
+    wreck.fHullLength *= k;
+    wreck.fHullHeight *= k;
+    for (WreckRolePart& part : wreck.roleParts) {
+        for (float& f : part.position) f *= k;
+        part.fRadius *= k;
+    }
+    return wreck;
+}
+
+}  // namespace
+
 std::vector<DemoWreck> DemoWrecks() {
     std::vector<DemoWreck> wrecks;
     // The demo car's wheels where the car has them (x 0.1, z 0.13, one radius up), its hull as
@@ -97,31 +116,38 @@ std::vector<DemoWreck> DemoWrecks() {
                        {"_LB_Wheel", {-0.1f * k, 0.04f * k, -0.13f * k}, 0.04f * k},
                        {"_RB_Wheel", {0.1f * k, 0.04f * k, -0.13f * k}, 0.04f * k}},
                       3});
-    wrecks.push_back({"DemoBike",
-                      0.025f,
-                      0.2f,
-                      0.09f,
-                      {{"_F_Wheel", {0.0f, 0.04f, 0.16f}, 0.04f}, {"_B_Wheel", {0.0f, 0.04f, -0.16f}, 0.04f}},
-                      2});
-    wrecks.push_back({"DemoTank",
-                      0.05f,
-                      0.4f,
-                      0.1f,
-                      {{"_L_Wheel", {-0.12f, 0.04f, 0.15f}, 0.04f},
-                       {"_R_Wheel", {0.12f, 0.04f, 0.15f}, 0.04f},
-                       {"_LB_Wheel", {-0.12f, 0.04f, -0.15f}, 0.04f},
-                       {"_RB_Wheel", {0.12f, 0.04f, -0.15f}, 0.04f},
-                       {"_Turret", {0.0f, 0.21f, 0.0f}, 0.05f}},
-                      3});
-    wrecks.push_back({"DemoPlane",
-                      0.04f,
-                      0.5f,
-                      0.1f,
-                      {{"_L_Wheel", {-0.1f, 0.03f, 0.1f}, 0.03f},
-                       {"_R_Wheel", {0.1f, 0.03f, 0.1f}, 0.03f},
-                       {"_B_Wheel", {0.0f, 0.03f, -0.3f}, 0.03f}},
-                      3});
-    wrecks.push_back({"DemoHeli", 0.05f, 0.3f, 0.12f, {{"_Turret", {0.0f, 0.03f, 0.2f}, 0.03f}}, 3});
+    // The bike, tank, aeroplane and helicopter wrecks grown with their vehicles from their first
+    // small sizes; the boat keeps its size, as the boat does.
+    wrecks.push_back(GrownWreck(
+        {"DemoBike",
+         0.025f,
+         0.2f,
+         0.09f,
+         {{"_F_Wheel", {0.0f, 0.04f, 0.16f}, 0.04f}, {"_B_Wheel", {0.0f, 0.04f, -0.16f}, 0.04f}},
+         2},
+        kDemoBikeScale));
+    wrecks.push_back(GrownWreck({"DemoTank",
+                                 0.05f,
+                                 0.4f,
+                                 0.1f,
+                                 {{"_L_Wheel", {-0.12f, 0.04f, 0.15f}, 0.04f},
+                                  {"_R_Wheel", {0.12f, 0.04f, 0.15f}, 0.04f},
+                                  {"_LB_Wheel", {-0.12f, 0.04f, -0.15f}, 0.04f},
+                                  {"_RB_Wheel", {0.12f, 0.04f, -0.15f}, 0.04f},
+                                  {"_Turret", {0.0f, 0.21f, 0.0f}, 0.05f}},
+                                 3},
+                                kDemoTankScale));
+    wrecks.push_back(GrownWreck({"DemoPlane",
+                                 0.04f,
+                                 0.5f,
+                                 0.1f,
+                                 {{"_L_Wheel", {-0.1f, 0.03f, 0.1f}, 0.03f},
+                                  {"_R_Wheel", {0.1f, 0.03f, 0.1f}, 0.03f},
+                                  {"_B_Wheel", {0.0f, 0.03f, -0.3f}, 0.03f}},
+                                 3},
+                                kDemoPlaneScale));
+    wrecks.push_back(
+        GrownWreck({"DemoHeli", 0.05f, 0.3f, 0.12f, {{"_Turret", {0.0f, 0.03f, 0.2f}, 0.03f}}, 3}, kDemoHeliScale));
     wrecks.push_back({"DemoBoat", 0.05f, 0.4f, 0.08f, {{"_Turret", {0.0f, 0.18f, 0.1f}, 0.04f}}, 2});
     return wrecks;
 }

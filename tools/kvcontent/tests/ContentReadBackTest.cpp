@@ -227,6 +227,85 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
     }
 }
 
+// The water's textures, by the names the water loads them with (mixed slashes as written), decode
+// to what the writer drew; the height frames tile, loop from the last to the first and move; the
+// normal map holds unit normals facing up.
+TEST_F(ContentReadBack, WaterTexturesDecodeTileAndLoop) {
+    const auto decode = [](const std::string& name, int nSide) {
+        SetCurrentDataFolder(kTextureFolder);
+        std::string bytes;
+        std::vector<uint32_t> argb;
+        EXPECT_TRUE(ReadLikeALoader(name, false, bytes)) << name;
+        platform::d3dx::CImage image;
+        std::string strWhy;
+        if (platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), name.c_str(),
+                                            image, strWhy) != 1 ||
+            image.levels.empty()) {
+            ADD_FAILURE() << name << ": " << strWhy;
+            return argb;
+        }
+        const platform::d3dx::CImageLevel& level = image.levels[0];
+        EXPECT_EQ(level.nWidth, static_cast<uint32_t>(nSide)) << name;
+        argb.resize(static_cast<std::size_t>(level.nWidth) * level.nHeight);
+        EXPECT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, level.nWidth,
+                                                level.nHeight, argb.data()));
+        return argb;
+    };
+    const int n = kvcontent::kWaterHeightMapSide;
+    const auto alpha = [n](const std::vector<uint32_t>& px, int x, int y) {
+        return static_cast<int>(px[static_cast<std::size_t>(((y + n) % n) * n + (x + n) % n)] >> 24);
+    };
+    // The largest step between neighbours, inside the square and across its wrapped edges.
+    const auto steps = [&](const std::vector<uint32_t>& px, int* pnInside, int* pnWrap) {
+        *pnInside = *pnWrap = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const int d = std::max(std::abs(alpha(px, x + 1, y) - alpha(px, x, y)),
+                                       std::abs(alpha(px, x, y + 1) - alpha(px, x, y)));
+                int& nMax = (x == n - 1 || y == n - 1) ? *pnWrap : *pnInside;
+                nMax = std::max(nMax, d);
+            }
+    };
+    std::vector<std::vector<uint32_t>> frames;
+    for (int i = 1; i <= kvcontent::kWaterFrameCount; ++i) {
+        const std::string name = "Water\\ocean/ocean_h" + std::to_string(i) + ".tga";
+        frames.push_back(decode(name, n));
+        ASSERT_EQ(frames.back(), kvcontent::WaterHeightFramePixels(i - 1)) << name;
+        int nInside = 0, nWrap = 0;
+        steps(frames.back(), &nInside, &nWrap);
+        EXPECT_GT(nInside, 0) << name << " is flat";
+        EXPECT_LE(nWrap, nInside + 2) << name << " has a seam at its edges";
+    }
+    // Consecutive frames differ, and the step from the last back to the first is no larger than
+    // the largest step between neighbours.
+    const auto change = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int nMax = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            nMax = std::max(nMax, std::abs(static_cast<int>(a[i] >> 24) - static_cast<int>(b[i] >> 24)));
+        return nMax;
+    };
+    int nLargest = 0;
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        const int d = change(frames[i], frames[i + 1]);
+        EXPECT_GT(d, 0) << "frame " << i + 1;
+        nLargest = std::max(nLargest, d);
+    }
+    EXPECT_LE(change(frames.back(), frames.front()), nLargest + 2);
+
+    const std::vector<uint32_t> normals = decode("Water\\water_normal.tga", kvcontent::kWaterNormalMapSide);
+    ASSERT_EQ(normals, kvcontent::WaterNormalPixels());
+    bool bTilted = false;
+    for (uint32_t c : normals) {
+        const auto component = [c](int nShift) { return (static_cast<int>((c >> nShift) & 0xFF) - 127.5) / 127.5; };
+        const double nx = component(16), ny = component(8), nz = component(0);
+        ASSERT_NEAR(nx * nx + ny * ny + nz * nz, 1.0, 0.03) << std::hex << c;
+        ASSERT_GT(nz, 0.5) << std::hex << c;
+        if (std::fabs(nx) > 0.05 || std::fabs(ny) > 0.05) bTilted = true;
+    }
+    EXPECT_TRUE(bTilted) << "the normal map is flat";
+    EXPECT_EQ(decode("Water\\water.dds", 16).size(), 256u);
+}
+
 // The low-detail shadow is projected with clamped addressing: its border must be empty so the
 // blob does not smear out, and it must fade so the shadow has a soft rim.
 TEST_F(ContentReadBack, LowShadowIsASoftRoundBlobWithAnEmptyBorder) {

@@ -44,4 +44,9 @@ run_static(StaticMesh/StandardMesh/kv_crate.smf crate.png "\"kv_crate\", 36 vert
 run_static(StaticMesh/SkyBox/Montana.ase sky.png "sky box SkyBox\\Montana.ase: 1 levels of detail;screenshot written")
 run_view(map.png "hit volumes Animation\\3rd_motion.cvf: 1;14 bones, 32 nodes, 2 channels;H flinches;2 \"run\";fading into \"run\";shadow: shadow map from the point light, 256 texels;screenshot written")
 run_view(blob.png "shadow: blob Sprite\\low_shadow.dds;screenshot written" --blob)
+# The demo weapons' motions as the game chooses them: the pistol's (weapon 2) reload and the
+# knife's (weapon 0) fire, and the knife, which has no reload.
+run_view(reload.png "weapon 2 reload: motion 255;fading into \"reload_256\";screenshot written" --weapon 2 --action reload)
+run_view(fire.png "weapon 0 fire: motion 22;fading into \"fire_23\";screenshot written" --weapon 0 --action fire)
+run_view(noreload.png "weapon 0 reload: none;screenshot written" --weapon 0 --action reload)
 file(REMOVE_RECURSE ${WORK})

@@ -3,7 +3,9 @@
 // The client's state is process-wide (one player per program), so its partner in the room is a
 // bare wire client speaking the request lines; what the partner receives is what every other
 // member's client would read.
+#include "engine/services/GameGlobals.h"
 #include "engine/services/fake/ConsoleSeamsFake.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/LevelData.h"
 #include "game/tables/ItemData.h"
 #include "game/tables/ItemTable.h"
@@ -23,6 +25,8 @@
 #include "net/session/SessionEndpoints.h"
 #include "net/session/tests/SessionFixture.h"
 #include "physics/world/PhysicWorld.h"
+#include "render/effects/DamageEffect.h"
+#include "render/effects/tests/damage/DamageEffectFakes.h"
 #include "soldier/chars/Char.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/FrameCodec.h"
@@ -905,6 +909,55 @@ TEST_F(ClientRoomWalkThrough, BlockedDirectTrafficGoesThroughTheHost) {
     ASSERT_TRUE(Pump([&] { return !applied.empty(); }));
     EXPECT_EQ(applied[0].slot, 0);
     EXPECT_FLOAT_EQ(applied[0].state.position[0], 24.0f);
+}
+
+// The screen damage feedback's round intro as the client runs it: at the intro's end a running
+// round tells the room with command 402 from the client's slot, once. Before the login, with no
+// session, the intro ends the same way without a word to anyone.
+TEST_F(ClientRoomWalkThrough, TheRoundIntrosEndTellsTheRoomOnce) {
+    struct RecordedRenderer {
+        CRenderer renderer;
+        ~RecordedRenderer() { texture_test::ReleaseRecordDevice(renderer); }
+    } frame;
+    ASSERT_TRUE(texture_test::CreateRecordDevice(frame.renderer));
+    damage_fakes::Reset();  // no local soldier: the intro that a level clear left pending runs
+    const auto runIntro = [&] {
+        g_DamageEffect.MarkReset();
+        g_DamageEffect.Trigger(DAMAGEEFFECT_INTRO, 0);
+        for (int i = 0; i < 60 && g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) != 0; ++i)
+            (void)g_DamageEffect.Render(&frame.renderer, 0.1f);
+    };
+    const auto sawRoundState = [] {
+        const std::vector<std::string>& calls = damage_fakes::Get().calls;
+        return std::find(calls.begin(), calls.end(), "SetRoundState 2") != calls.end();
+    };
+
+    ASSERT_EQ(g_pClientSession, nullptr);
+    runIntro();
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_INTRO), 0);
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_BANDS), 4) << "the bands go out";
+    EXPECT_FALSE(g_bRoundIntroPending);
+    EXPECT_FALSE(sawRoundState());
+
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    CWireClient& alice = *m_pAlice;
+    const int nOwn = Session().ownSlot.slotIndex;
+    damage_fakes::Reset();
+    runIntro();
+    EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_INTRO), 0);
+    EXPECT_TRUE(sawRoundState());
+    const std::vector<std::string> done = CommandOf(alice, 402);
+    ASSERT_GE(done.size(), 4u);
+    EXPECT_EQ(done[0], std::to_string(nOwn));
+    EXPECT_EQ(done[1], std::to_string(m_nDen));
+    EXPECT_EQ(done[2], std::to_string(kGameCommandInGame));
+    // Frames after the end send nothing more.
+    for (int i = 0; i < 10; ++i) (void)g_DamageEffect.Render(&frame.renderer, 0.1f);
+    PumpAWhile();
+    EXPECT_TRUE(CommandOf(alice, 402).empty());
+    for (int nKind = 0; nKind < DAMAGEEFFECT_KINDS; ++nKind) g_DamageEffect.Stop(nKind);
 }
 
 }  // namespace

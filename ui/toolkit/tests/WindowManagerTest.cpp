@@ -189,6 +189,18 @@ TEST_F(WindowManagerTest, VisibleWindowsAreListedFrontToBack) {
     (void)a.SetState(CGUIWindow::kStateShown);
     EXPECT_EQ(GUI::GetVisibleWindows(shown), &a);
     EXPECT_EQ(shown, (std::vector<CGUIWindow*>{&a, &c}));
+    // The same list as identifiers, cut at the array's size.
+    int ids[3] = {-1, -1, -1};
+    EXPECT_EQ(GUI::ListVisibleWindowIds(ids, 3), 2);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[1], 3);
+    EXPECT_EQ(ids[2], -1);
+    ids[0] = -1;
+    EXPECT_EQ(GUI::ListVisibleWindowIds(ids, 1), 1);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[1], 3) << "nothing written past nMax";
+    EXPECT_EQ(GUI::ListVisibleWindowIds(ids, 0), 0);
+    EXPECT_EQ(GUI::ListVisibleWindowIds(nullptr, 3), 0);
 }
 
 TEST_F(WindowManagerTest, ShutdownEmptiesTheListWithoutDeletingWindows) {

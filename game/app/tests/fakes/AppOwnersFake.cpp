@@ -7,6 +7,7 @@
 
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/SoldierSession.h"
 
 #include "engine/math/Frustum.h"
 #include "engine/math/Plane.h"
@@ -133,18 +134,6 @@ void Absent::SendLeaveCommand(int nUnit, const int values[4]) {
 void Absent::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3&) {
     Record("SendLockOnEvent " + std::to_string(nRiderSlot) + " " + std::to_string(nMode) + " " +
            std::to_string(nWeaponKind) + " " + std::to_string(nItem));
-}
-bool Absent::HasWaterReflectionTarget() {
-    return s_settings.bWaterReflectionTarget;
-}
-bool Absent::HasWaterRefractionTarget() {
-    return s_settings.bWaterRefractionTarget;
-}
-bool Absent::IsWaterEnabled() {
-    return g_bWaterEnable;
-}
-bool Absent::IsWaterReflectionOn() {
-    return s_settings.bWaterReflectionOn;
 }
 bool Absent::IsRainReflectionOn() {
     return s_settings.bRainReflectionOn;
@@ -282,9 +271,11 @@ KV_RECORDING_CALL(Render, RenderScene)
 KV_RECORDING_CALL(Render, RenderCrossHair)
 KV_RECORDING_CALL(Render, RenderControlPoints)
 KV_RECORDING_CALL(Render, RenderEngageGauges)
+#ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderWaterReflectionTarget)
-KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
 KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
+#endif
+KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
 KV_RECORDING_CALL(Render, RenderScreenShotFrame)
 KV_RECORDING_CALL(PostProcess, UpdateFocus)
 KV_RECORDING_CALL(PostProcess, SaveBackBuffer)
@@ -325,10 +316,6 @@ KV_RECORDING_CHAR_CALL(UpdateLocalCharCamera)
 KV_RECORDING_CHAR_CALL(SendCharState)
 KV_RECORDING_CHAR_CALL(UpdateWatchedCharCamera)
 KV_RECORDING_CHAR_CALL(UpdateVehicleSupply)
-KV_RECORDING_CHAR_CALL(StartReload)
-KV_RECORDING_CHAR_CALL(JumpOrStandUp)
-KV_RECORDING_CHAR_CALL(ToggleProne)
-KV_RECORDING_CHAR_CALL(StartDodge)
 KV_RECORDING_CHAR_CALL(AlightSoldier)
 #undef KV_RECORDING_CHAR_CALL
 
@@ -338,7 +325,6 @@ KV_RECORDING_CHAR_CALL(AlightSoldier)
     }
 KV_RECORDING_VOID(RestoreLevelBuffers)
 KV_RECORDING_VOID(ReleaseLevelBuffers)
-KV_RECORDING_VOID(UpdateCharControls)
 KV_RECORDING_VOID(ShowQuitDialog)
 KV_RECORDING_VOID(ShowScoreBoard)
 KV_RECORDING_VOID(HideScoreBoard)
@@ -356,6 +342,11 @@ void UpdateEffects() {
 }
 #endif
 
+// The heads-up display's weapon bar, which the weapon-slot keys show (soldier/services).
+void SoldierHud::ShowWeaponBar(int nSlot) {
+    Record("ShowWeaponBar " + std::to_string(nSlot));
+}
+
 bool Absent::SetLocalChar(int nSlot) {
     Record("SetLocalChar " + std::to_string(nSlot));
     if (nSlot < 0) {
@@ -366,12 +357,6 @@ bool Absent::SetLocalChar(int nSlot) {
     if (!pChar) return false;
     g_pLocalChar = pChar;
     return true;
-}
-void Absent::SelectWeaponSlot(CChar*, int nSlot) {
-    Record("SelectWeaponSlot " + std::to_string(nSlot));
-}
-void Absent::StartGesture(CChar*, int nGesture) {
-    Record("StartGesture " + std::to_string(nGesture));
 }
 void Absent::ToggleExitDialog(const char* szTextId) {
     Record(std::string("ToggleExitDialog ") + szTextId);
@@ -396,10 +381,6 @@ int Absent::GetChannelType() {
 }
 int Absent::GetUserLevel() {
     return s_settings.nUserLevel;
-}
-bool Absent::ChangeWeapon(CChar*, int nWeapon) {
-    Record("ChangeWeapon " + std::to_string(nWeapon));
-    return s_settings.bChangeWeapon;
 }
 bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
     if (!s_settings.bTerrain) return false;

@@ -25,9 +25,6 @@ struct Settings {
     bool occupied[64] = {};
     int teams[64] = {};  // each slot's team (GetSlotTeam)
     int nPing = 0;
-    bool bWaterReflectionTarget = false;
-    bool bWaterRefractionTarget = false;
-    bool bWaterReflectionOn = false;
     bool bRainReflectionOn = false;
     bool bRainOn = false;
     bool bSceneTree = false;
@@ -45,6 +42,8 @@ struct Settings {
     // What the game world answers the frame function (AppLinks).
     CVector3 fogColor;
     CVector3 waterDeepColor;
+    bool bWaterReflectionTarget = false;
+    bool bWaterRefractionTarget = false;
     bool bEngineDataLoaded = true;
     // Runs inside Render::RenderUI, after it is recorded.
     std::function<void()> onRenderUI;
@@ -62,7 +61,6 @@ struct Settings {
     int nUnitInSight = -1;
     int nChannelType = 0;
     int nUserLevel = 0;
-    bool bChangeWeapon = true;
     bool bSetLocalSeat = true;
     bool bSeatBody = false;
     int seatValues[4] = {};

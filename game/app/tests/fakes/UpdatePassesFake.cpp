@@ -44,6 +44,12 @@ CVector3 AppLinks::GetFogColor() {
 CVector3 AppLinks::GetWaterDeepColor() {
     return app_fake::Get().waterDeepColor;
 }
+bool AppLinks::HasWaterReflectionTarget() {
+    return app_fake::Get().bWaterReflectionTarget;
+}
+bool AppLinks::HasWaterRefractionTarget() {
+    return app_fake::Get().bWaterRefractionTarget;
+}
 bool AppLinks::IsEngineDataLoaded() {
     return app_fake::Get().bEngineDataLoaded;
 }

@@ -66,6 +66,9 @@ int GUI::RenderAll(CRenderer*) {
 CGUIWindow* GUI::GetVisibleWindows(std::vector<CGUIWindow*>&) {
     return nullptr;
 }
+int GUI::ListVisibleWindowIds(int*, int) {
+    return 0;
+}
 int GUI::LoadTexture(CRenderer*, const char*) {
     return -1;
 }
@@ -127,6 +130,10 @@ std::int16_t Physic::Framemove() {
     return 0;
 }
 std::int16_t Physic::Update(float, const CFrustum*) {
+    return 0;
+}
+// The round reset's units (the real one beside Framemove): no world, nothing to put back.
+std::int16_t Physic::ResetAllUnits() {
     return 0;
 }
 std::int32_t Physic::UpdateUnitSync() {

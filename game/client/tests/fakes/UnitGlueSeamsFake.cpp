@@ -9,6 +9,7 @@
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
+#include "soldier/services/SoldierSession.h"
 
 float g_fIdleTime = 0.0f;
 
@@ -22,6 +23,7 @@ int SessionGlue::GetOwnSlot() {
     return -1;
 }
 void CommandGlue::SendGameCommand(const GameCommandRecord&) {}
+void SoldierSession::SendGameCommand(int, int, int) {}
 CChar* CharData::GetLocalChar() {
     return nullptr;
 }

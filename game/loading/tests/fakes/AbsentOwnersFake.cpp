@@ -192,9 +192,6 @@ CTextureManager* GetGeneralTextureManager() {
     return nullptr;
 }
 
-void ResetDamageEffect() {
-    Record("ResetDamageEffect");
-}
 void ResetRoundValues() {
     Record("ResetRoundValues");
 }

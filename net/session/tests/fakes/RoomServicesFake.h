@@ -3,9 +3,9 @@
 // short text ("DownloadClanMark <url>", "HideLevelPanel", "RestoreLobbyScreens", "Countdown <n>",
 // "SpawnChar <slot> <spawn id>", "RespawnState <n>", "ClearViewKick", "ResetMusicState",
 // "ClearCameraShake", "SendUnitState <unit>"); the values the code reads come from the state below.
-// The room screens, the equipment grid with the spawn map, the damage feedback and the frame have
-// recorders of their own (RoomDialogsFake.cpp, EquipGridFake.cpp, DamageEffectFake.cpp,
-// GameRendererFake.h).
+// The room screens, the equipment grid with the spawn map and the frame have recorders of their
+// own (RoomDialogsFake.cpp, EquipGridFake.cpp, GameRendererFake.h); the damage feedback is the real
+// g_DamageEffect, read back through its states.
 #include <functional>
 #include <map>
 #include <memory>

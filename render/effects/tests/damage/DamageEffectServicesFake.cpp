@@ -1,5 +1,6 @@
 // The damage feedback's seams as recorders (see DamageEffectFakes.h), and the session answers of
-// the physics glue it reads.
+// the physics glue it reads. The two session calls the network library defines stand in
+// DamageEffectSessionFake.cpp.
 #include <string>
 
 #include "physics/services/GlueFrame.h"
@@ -41,9 +42,6 @@ void StopLocalCharLoopSound() {
 void StopLoopingSamples() {
     RecordDamageCall("StopLoopingSamples");
 }
-bool HasClientSession() {
-    return damage_fakes::Get().bSession;
-}
 void SetRoundState(int nState) {
     RecordDamageCall("SetRoundState " + std::to_string(nState));
 }
@@ -59,9 +57,6 @@ bool IsWatchBlocked() {
 }
 void SetWatchFlag() {
     RecordDamageCall("SetWatchFlag");
-}
-void SendRoundIntroDone() {
-    RecordDamageCall("Command 402");
 }
 bool IsEquipGridVisible() {
     return damage_fakes::Get().bEquipGridVisible;
@@ -86,9 +81,11 @@ CBaseTexture* GetMapNameTexture() {
 }
 }  // namespace DamageEffectServices
 
-int SessionGlue::GetGameMode() {
+// The client's session answers these for the physics glue too; a program that links the real
+// ones or the glue's own stand-ins takes those, so these stand back (weak) instead of clashing.
+[[gnu::weak]] int SessionGlue::GetGameMode() {
     return damage_fakes::Get().nGameMode;
 }
-int SessionGlue::GetChannelType() {
+[[gnu::weak]] int SessionGlue::GetChannelType() {
     return damage_fakes::Get().nChannelType;
 }

@@ -51,6 +51,17 @@ struct CDrawRecord {
     // other draws), so tests can read the positions, colours and coordinates a drawer passed.
     UINT nStride = 0;
     std::vector<BYTE> upVertices;
+    // Buffer draws: the stream and index buffers bound (no reference held) with the stream's
+    // stride; the first vertex (DrawPrimitive) or the base vertex of SetIndices (indexed draws);
+    // the first index and the smallest and largest index read (indexed draws). Enough to issue the
+    // same draw again while the buffers live.
+    const IDirect3DVertexBuffer8* pVertexBuffer = nullptr;
+    const IDirect3DIndexBuffer8* pIndexBuffer = nullptr;
+    UINT nStreamStride = 0;
+    UINT nStartVertex = 0;
+    UINT nStartIndex = 0;
+    UINT nMinIndex = 0;
+    UINT nMaxIndex = 0;
 };
 
 struct CCallRecord {
