@@ -89,16 +89,6 @@ void Absent::ReleaseLevelBuffers() {}
 bool Absent::IsLevelPanelShown() {
     return false;
 }
-// Until the soldiers' frame step lands: the own soldier's animations run and its model in view is
-// posed and skinned, so that the training map shows its arms.
-void Absent::UpdateChars() {
-    CChar* p = CharData::GetLocalChar();
-    if (p == nullptr) return;
-    int nFlags = 0;
-    (void)p->AdvanceAnimation(g_fFrameTime, &nFlags);
-    p->UpdateModel();
-    (void)p->UpdateSkinning(0);
-}
 void Absent::ControlLocalChar(CChar*) {}
 // Until the soldier camera lands: the camera at the own soldier's eye, turned by the mouse, with
 // the soldier's aim along it.

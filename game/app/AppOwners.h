@@ -10,6 +10,7 @@
 // passes call them as the glue declares them, and the passes' tests link recording stand-ins.
 // Main thread.
 #include "engine/math/Vector3.h"
+#include "game/leveldata/WaterValues.h"  // the level's fog and water switch
 #include "physics/glue/Framemove.h"
 #include "physics/glue/UnitSync.h"
 #include "physics/glue/UnitTrace.h"
@@ -22,10 +23,6 @@ class CChar;
 class CFrustum;
 class CPlane;
 
-// The level's fog and water switch, written by the terrain reader.
-extern float g_fFogNear;
-extern float g_fFogFar;
-extern std::int16_t g_bWaterEnable;  // nonzero: the map has water
 
 namespace Absent {
 
@@ -106,11 +103,9 @@ void ReleaseLevelBuffers();
 // Whether the level panel of the lobby is shown.
 bool IsLevelPanelShown();
 
-// The soldiers' steps: the update of every soldier with its attached models (CChar::Update); the
-// own soldier's control with the free camera (ControlLocalChar), its control and camera
-// (UpdateLocalCharCamera) and state sending (SendCharState); the watching camera of a watched
-// soldier; the supply logic of a riding soldier (UpdateVehicleSupply).
-void UpdateChars();
+// The soldiers' steps: the own soldier's control with the free camera (ControlLocalChar), its
+// control and camera (UpdateLocalCharCamera) and state sending (SendCharState); the watching camera
+// of a watched soldier; the supply logic of a riding soldier (UpdateVehicleSupply).
 void ControlLocalChar(CChar* pChar);
 void UpdateLocalCharCamera(CChar* pChar);
 void SendCharState(CChar* pChar);

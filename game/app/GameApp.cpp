@@ -197,6 +197,20 @@ void SoldierApp::ClearFirstPersonCamera() {
     if (g_pGameApp != nullptr) g_pGameApp->m_bFirstPersonCamera = 0;
 }
 
+// The end of a backward dodge asks for the first-person camera again; the soldier update's view
+// changes start the camera's transition; a text input with the focus keeps the soldier's keys.
+void SoldierApp::RequestFirstPersonCamera() {
+    if (g_pGameApp != nullptr) g_pGameApp->m_bFirstPersonCamera = 1;
+}
+
+void SoldierApp::SetViewTransition(int nTransition) {
+    if (g_pGameApp != nullptr) g_pGameApp->m_nViewTransition = nTransition;
+}
+
+bool SoldierApp::IsTextInputFocused() {
+    return Absent::IsEditActive();
+}
+
 void CGameApp::StepStamina(float fFrameTime, std::int16_t* pbSprint) {
     if (g_fStamina > 100.0f) return;
     if (pbSprint && *pbSprint) {

@@ -58,10 +58,12 @@ public:
     // The two default clan marks and the four UI textures, owned by the general manager.
     CBaseTexture* m_pDefaultClanMarks[2] = {};
     CBaseTexture* m_pUiTextures[kUiTextureCount] = {};
-    // -1 idle, 0 widening, 1 narrowing.
-    int m_nCameraDistanceTransition = -1;
-    // The camera's first-person flag and view-return flag: a dodge clears the first, a gesture
-    // the second (SoldierApp, soldier/services/SoldierSession.h).
+    // The view transition the soldier update pass carries out: -1 idle, 0 the camera zooms out, 1
+    // it zooms in and then goes to first person.
+    int m_nViewTransition = -1;
+    // Flags the soldier code clears and sets (SoldierApp, soldier/services/SoldierSession.h): the
+    // first-person camera flag (cleared when a dodge starts, set when a backward dodge ends) and the
+    // view-return flag (cleared when a gesture starts).
     std::int32_t m_bFirstPersonCamera = 0;
     std::int32_t m_bViewReturn = 0;
     std::vector<int> m_Values;

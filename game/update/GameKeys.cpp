@@ -84,7 +84,7 @@ void TrySprint() {
 }
 
 void StartNarrowing(CChar* p) {
-    if (g_pGameApp) g_pGameApp->m_nCameraDistanceTransition = 1;
+    if (g_pGameApp) g_pGameApp->m_nViewTransition = 1;
     p->m_nView = CChar::kViewFirstPerson;
 }
 
@@ -412,7 +412,7 @@ void SelfKill() {
     const int nMaterial = Absent::TraceRayMaterial(p->m_vPos, vDirection, 100.0f);
     if ((nMaterial == 0 || nMaterial == 2) && Absent::HasDecalManager()) Absent::AddBloodDecal(kv_rand() % 3);
     (void)Absent::PlaySound3D(90 + kv_rand() % 3, p->m_vPos);
-    if (g_pGameApp) g_pGameApp->m_nCameraDistanceTransition = 0;
+    if (g_pGameApp) g_pGameApp->m_nViewTransition = 0;
     p->m_nMove = CChar::kMoveDead;
     p->m_nView = CChar::kViewThirdPerson;
     // The ragdoll of the soldier's slot takes its pose (nothing without a physics world).

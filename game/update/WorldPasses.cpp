@@ -22,6 +22,8 @@
 #include "game/world/LevelContainers.h"
 #include "render/effects/AttenuationLights.h"
 #include "render/effects/Effects.h"
+#include "render/effects/MuzzleFlash.h"
+#include "render/effects/ShellEjector.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 
@@ -43,7 +45,7 @@ constexpr int kUnitHelicopter = 4;
 constexpr int kUnitExplosion = 7;
 constexpr int kUnitFragment = 9;
 constexpr int kUnitRagdoll = 10;
-constexpr int kCharControlSlots = 32;  // the room's soldier slots
+constexpr int kSoldierSlots = 32;  // the room's soldier slots, in the order they are stepped
 
 bool IsLevelLoaded() {
     return g_bLevelLoaded.load(std::memory_order_acquire) != 0;
@@ -203,16 +205,25 @@ void Update::UpdateOcclusion() {
 
 void Update::UpdateCharControl() {
     CProfilerScope profile("Update::UpdateCharControl");
-    for (int nSlot = 0; nSlot < kCharControlSlots; ++nSlot)
+    for (int nSlot = 0; nSlot < kSoldierSlots; ++nSlot)
         if (CChar* pChar = Absent::GetCharInSlot(nSlot)) (void)CChar::UpdateControl(pChar, nSlot);
 }
 
 void Update::UpdateChar() {
     CProfilerScope profile("Update::UpdateChar");
-    Absent::UpdateChars();
+    for (int nSlot = 0; nSlot < kSoldierSlots; ++nSlot)
+        if (CChar* pSoldier = Absent::GetCharInSlot(nSlot)) (void)pSoldier->Update(&nSlot);
+    // The soldiers' casings and muzzle flashes, each when the soldier has it.
+    for (int nSlot = 0; nSlot < kSoldierSlots; ++nSlot) {
+        CChar* pSoldier = Absent::GetCharInSlot(nSlot);
+        if (pSoldier == nullptr) continue;
+        if (pSoldier->m_pShellEjector != nullptr) (void)pSoldier->m_pShellEjector->Update(g_fFrameTime);
+        for (const CChar::MuzzleFlashPtr& pFlash : pSoldier->m_pMuzzleFlash)
+            if (pFlash != nullptr) (void)pFlash->Update(g_fFrameTime);
+    }
     CChar* p = g_pLocalChar;
     if (!p || !g_pGameApp || !g_pCamera) return;
-    int& nTransition = g_pGameApp->m_nCameraDistanceTransition;
+    int& nTransition = g_pGameApp->m_nViewTransition;
     float& fDistance = g_pCamera->m_fDistance;
     const bool bDead = p->m_nMove == CChar::kMoveDead;
     if (nTransition == 0) {

@@ -61,6 +61,15 @@ bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
     return true;
 }
 
+bool SoldierWorld::SetAmmunition(int nWeapon, int nRounds, int nSpare) {
+    if (g_pAmmoInventory == nullptr || nWeapon < 0 || nWeapon >= g_pAmmoInventory->Count()) return false;
+    AmmoData* pAmmo = g_pAmmoInventory->Get(static_cast<int16_t>(nWeapon));
+    if (pAmmo == nullptr) return false;
+    pAmmo->SetClip(nRounds);
+    pAmmo->SpareMagazines = nSpare;
+    return true;
+}
+
 int SoldierSession::GetEquipmentWeapon(int nSlot) {
     const CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr || nSlot < 0 || nSlot >= kEquipSlots) return -1;

@@ -146,6 +146,9 @@ int CCharModelBase::SetMotion(int nMotion, float fBlend, int nChannel) {
             channel.current = pEntry;
             channel.time = 0.0f;
             channel.next = nullptr;
+            // The motion starts over: its end and its events are reported afresh.
+            m_nEndFlags[c] = 0;
+            m_nEventCounts[c] = 0;
             continue;
         }
         if (channel.current == pEntry && channel.next == nullptr) {

@@ -22,6 +22,10 @@ constexpr const char* kBranchNodeSuffixes[] = {"_b", "_h", "_l"};
 // The hands that every weapon of the first-person model is held with.
 constexpr const char* kHandNodes[] = {"hand_01", "hand_l", "hand_r", "finger"};
 
+// The room of the dynamic-light list: more level lights than this reaching one soldier at once
+// grow it once, on the first rebuild that finds them.
+constexpr std::size_t kLightEntriesReserved = 64;
+
 void SetNamedNodeVisible(CCharModelBase& model, const char* szName, int nVisible) {
     if (model.m_pMesh == nullptr) return;
     (void)model.SetNodeVisible(model.m_pMesh->FindNode(szName), nVisible);
@@ -108,6 +112,8 @@ int CChar::CreateModel(CRenderer* pRenderer, CTextureManager* pTextures, CCharMe
         pFlash->LoadTexture(pRenderer, pTextures);
     }
     if (m_pShellEjector == nullptr) m_pShellEjector = ShellEjectorPtr(new CShellEjector(), &DestroyShellEjector);
+    // The light list is rebuilt once a second during the frame: its room is made here.
+    m_Lights.reserve(kLightEntriesReserved);
     (void)ShowWeapon(m_nWeapon, 1);
     (void)SetFirstPersonModel(m_pFirstPersonModel);
     return 1;

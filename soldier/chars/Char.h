@@ -145,6 +145,11 @@ public:
     // Per-frame model work: marks the body model for update and updates the model in view; a dead
     // soldier on a ragdoll takes the ragdoll's pose.
     void UpdateModel();
+    // The soldier's step of the frame (g_fFrameTime) for room slot *pnSlot: lean, motions and
+    // their events, light sample point, visibility, lighting, dynamic lights, detail level, pose and
+    // skin. An invisible remote soldier stops after the visibility test. -1 for a null soldier or
+    // slot pointer, else 1. Main thread.
+    std::int16_t Update(const int* pnSlot);
 
     // Shows (nVisible 1) or hides (0) the nodes of a weapon on both models and rewrites their
     // vertices once. 0 for a weapon number outside 0..64 or beyond the item table's weapons, or

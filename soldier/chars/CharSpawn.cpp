@@ -9,6 +9,7 @@
 #include "physics/services/GlueGame.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharMeshes.h"
+#include "soldier/chars/CharUpdate.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierSlots.h"
 #include "soldier/services/SoldierSession.h"
@@ -53,6 +54,8 @@ void CharData::SpawnChar(int nSlot, const PlayerSpawn* pSpawn) {
             g_pCamera->m_fYaw = pSpawn->transform.rotation.y;
         }
         soldier.m_fFallRefHeight = fY;
+        // A half-counted shell reload of the last life does not carry into this one.
+        g_nShellReloads = 0;
         SoldierWorld::RefillAmmunition();
     } else {
         soldier.SetBranch(static_cast<std::int16_t>(slot.nBranch));

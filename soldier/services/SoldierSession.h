@@ -50,6 +50,12 @@ namespace SoldierApp {
 // The application's view-return flag and first-person camera flag, cleared by a gesture and a dodge.
 void ClearViewReturn();
 void ClearFirstPersonCamera();
+// The end of a backward dodge asks the application for the first-person camera (the flag above).
+void RequestFirstPersonCamera();
+// CGameApp::m_nViewTransition: 0 zooms the camera out, 1 zooms it in and then to first person.
+void SetViewTransition(int nTransition);
+// Whether a text input has the keyboard focus: the soldier's keys are not read then.
+[[nodiscard]] bool IsTextInputFocused();
 
 }  // namespace SoldierApp
 
@@ -77,5 +83,7 @@ namespace SoldierWorld {
 // The ammunition inventory's record of weapon nWeapon: rounds in the magazine and spare
 // magazines. False (outputs untouched) without an inventory or record, or for a null output.
 [[nodiscard]] bool GetAmmunition(int nWeapon, int* pRounds, int* pSpare);
+// Writes that record (a reload's refill); false without an inventory or record.
+bool SetAmmunition(int nWeapon, int nRounds, int nSpare);
 
 }  // namespace SoldierWorld

@@ -43,6 +43,18 @@ const std::vector<CWaveRow>& WaveRows() {
         {0, 1, "Effect", "e01", 22050, 1, 8, 45, 100, 400.0f},    // 490 Hz, 8-bit
         {0, 2, "Effect", "e02", 22050, 1, 4, 40, 110, 400.0f},    // 551.25 Hz, IMA ADPCM
         {0, 3, "Effect", "e03", 44100, 2, 16, 70, 126, 400.0f},   // 630 Hz, stereo, 0.2 s
+        // A soldier's footsteps on the ground (9, 10), the roll of a dodge (38), the steps prone or
+        // on a ladder (54, 55), the gear that moves with every step (57, 58) and the swap point of a
+        // weapon change (61). Every length differs, so a test can tell the entries apart; some play at
+        // 44100 Hz, so that every tone keeps its distance from the others.
+        {0, 9, "Effect", "e09", 22050, 1, 16, 87, 38, 400.0f},  // 253.4 Hz, 149 ms
+        {0, 10, "Effect", "e10", 44100, 1, 16, 169, 40, 400.0f},  // 260.9 Hz, 153 ms
+        {0, 38, "Effect", "e38", 22050, 1, 16, 78, 42, 400.0f},  // 282.7 Hz, 148 ms
+        {0, 54, "Effect", "e54", 22050, 1, 16, 73, 46, 400.0f},  // 302.1 Hz, 152 ms
+        {0, 55, "Effect", "e55", 22050, 1, 16, 71, 47, 400.0f},  // 310.6 Hz, 151 ms
+        {0, 57, "Effect", "e57", 22050, 1, 16, 69, 47, 400.0f},  // 319.6 Hz, 147 ms
+        {0, 58, "Effect", "e58", 44100, 1, 16, 135, 49, 400.0f},  // 326.7 Hz, 150 ms
+        {0, 61, "Effect", "e61", 22050, 1, 16, 66, 52, 400.0f},  // 334.1 Hz, 155 ms
         // The clinks of a shell casing on the ground (62 to 65, one picked at random).
         {0, 62, "Effect", "e62", 22050, 1, 16, 33, 67, 400.0f},  // 668.2 Hz, 0.1 s
         {0, 63, "Effect", "e63", 22050, 1, 16, 37, 60, 400.0f},  // 595.9 Hz
@@ -53,9 +65,29 @@ const std::vector<CWaveRow>& WaveRows() {
         {0, 81, "Effect", "e81", 22050, 1, 16, 54, 80, 400.0f},    // 408.3 Hz
         {0, 82, "Effect", "e82", 22050, 1, 16, 56, 80, 400.0f},    // 393.75 Hz
         {0, 83, "Effect", "e83", 22050, 1, 16, 58, 80, 400.0f},    // 380.2 Hz
+        // The steps of a reload (101 to 103, or 104 to 108 for the magazine-fed kind).
+        {0, 101, "Effect", "e101", 44100, 1, 16, 129, 54, 400.0f},  // 341.9 Hz, 157 ms
+        {0, 102, "Effect", "e102", 22050, 1, 16, 55, 64, 400.0f},  // 400.9 Hz, 159 ms
+        {0, 103, "Effect", "e103", 22050, 1, 16, 53, 65, 400.0f},  // 416.0 Hz, 156 ms
+        {0, 104, "Effect", "e104", 22050, 1, 16, 52, 67, 400.0f},  // 424.0 Hz, 158 ms
+        {0, 105, "Effect", "e105", 22050, 1, 16, 51, 70, 400.0f},  // 432.4 Hz, 161 ms
+        {0, 106, "Effect", "e106", 22050, 1, 16, 49, 72, 400.0f},  // 450.0 Hz, 160 ms
+        {0, 107, "Effect", "e107", 22050, 1, 16, 48, 76, 400.0f},  // 459.4 Hz, 165 ms
+        {0, 108, "Effect", "e108", 22050, 1, 16, 47, 77, 400.0f},  // 469.1 Hz, 164 ms
         {0, 109, "Effect", "e109", 22050, 1, 16, 62, 100, 400.0f},  // 355.6 Hz
         {0, 116, "Effect", "e116", 22050, 1, 16, 44, 120, 400.0f},  // 501.1 Hz
         {0, 124, "Effect", "e124", 22050, 1, 16, 150, 40, 400.0f},  // 147 Hz, 0.27 s
+        // Steps through shallow water (130 to 132) and strokes of a swimmer (136 to 138); 133 to 135
+        // complete the water set.
+        {0, 130, "Effect", "e130", 22050, 1, 16, 46, 78, 400.0f},  // 479.3 Hz, 162 ms
+        {0, 131, "Effect", "e131", 22050, 1, 16, 43, 86, 400.0f},  // 512.8 Hz, 167 ms
+        {0, 132, "Effect", "e132", 22050, 1, 16, 42, 89, 400.0f},  // 525.0 Hz, 169 ms
+        {0, 133, "Effect", "e133", 22050, 1, 16, 41, 92, 400.0f},  // 537.8 Hz, 171 ms
+        {0, 134, "Effect", "e134", 44100, 1, 16, 77, 99, 400.0f},  // 572.7 Hz, 172 ms
+        {0, 135, "Effect", "e135", 44100, 1, 16, 75, 98, 400.0f},  // 588.0 Hz, 166 ms
+        {0, 136, "Effect", "e136", 44100, 1, 16, 73, 102, 400.0f},  // 604.1 Hz, 168 ms
+        {0, 137, "Effect", "e137", 44100, 1, 16, 71, 106, 400.0f},  // 621.1 Hz, 170 ms
+        {0, 138, "Effect", "e138", 44100, 1, 16, 69, 111, 400.0f},  // 639.1 Hz, 173 ms
         {1, 0, "Weapons", "w00", 22050, 1, 16, 36, 80, 600.0f},   // 612.5 Hz
         {1, 1, "Weapons", "w01", 22050, 1, 16, 32, 100, 600.0f},  // 689 Hz
         {1, 64, "Weapons", "w64", 22050, 1, 16, 34, 100, 600.0f},  // a vehicle's gun, 648.5 Hz

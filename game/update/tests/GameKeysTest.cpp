@@ -253,7 +253,7 @@ TEST_F(SelfKillTest, OfflineTheSoldierDiesAtOnceWithDecalAndSound) {
         << calls[1];
     EXPECT_EQ(m_p->m_nMove, 3);
     EXPECT_EQ(m_p->m_nView, 1);
-    EXPECT_EQ(m_app.m_nCameraDistanceTransition, 0);
+    EXPECT_EQ(m_app.m_nViewTransition, 0);
 
     // A dead soldier dies no more; a surface of another material gets no decal.
     app_fake::ClearCalls();
@@ -306,7 +306,7 @@ TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
     m_p->m_nView = 1;
     OnKeyDown('V', 0);
     EXPECT_EQ(m_p->m_nView, 0);
-    EXPECT_EQ(m_app.m_nCameraDistanceTransition, 1);
+    EXPECT_EQ(m_app.m_nViewTransition, 1);
     app_fake::ClearCalls();
     OnKeyDown(VK_SPACE, 0);
     EXPECT_TRUE(app_fake::Calls().empty());

@@ -1,5 +1,5 @@
-// The world passes on recording owners: occluders chosen and ordered, the camera distance
-// transition, the crosshair spread and the lock-on of guided weapons.
+// The world passes on recording owners: occluders chosen and ordered, the soldiers' updates in slot
+// order and the view transition, the crosshair spread and the lock-on of guided weapons.
 #include "game/update/tests/UpdateTestSupport.h"
 
 #include <kv/testing/SdlEventInjector.h>
@@ -15,6 +15,9 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/update/WorldPasses.h"
 #include "game/world/LevelContainers.h"
+#include "models/char/tests/CharTestSupport.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/fakes/CharCallsFake.h"
 #include "soldier/chars/SoldierList.h"
 
 namespace {
@@ -83,15 +86,15 @@ TEST_F(WorldPassesTest, OccludersAreCulledSortedNestedOnesDroppedAndTurnedToThei
     EXPECT_EQ(g_VisibleOccluders.size(), 3u);
 }
 
-TEST_F(WorldPassesTest, TheCameraDistanceWidensTo40Or50AndNarrowsTo3ThenFirstPerson) {
+TEST_F(WorldPassesTest, TheViewTransitionWidensTo40Or50AndNarrowsTo3ThenFirstPerson) {
     CChar* pChar = app_fake::NewChar(0);
     CChar* p = pChar;
     g_pLocalChar = pChar;
     g_fFrameTime = 0.01f;
     m_camera.m_fDistance = 3.0f;
-    m_app.m_nCameraDistanceTransition = 0;
+    m_app.m_nViewTransition = 0;
     int nFrames = 0;
-    while (m_app.m_nCameraDistanceTransition != -1 && nFrames < 1000) {
+    while (m_app.m_nViewTransition != -1 && nFrames < 1000) {
         Update::UpdateChar();
         ++nFrames;
     }
@@ -99,9 +102,9 @@ TEST_F(WorldPassesTest, TheCameraDistanceWidensTo40Or50AndNarrowsTo3ThenFirstPer
     EXPECT_EQ(m_camera.m_fDistance, 40.0f);
 
     p->m_nView = 1;
-    m_app.m_nCameraDistanceTransition = 1;
+    m_app.m_nViewTransition = 1;
     nFrames = 0;
-    while (m_app.m_nCameraDistanceTransition != -1 && nFrames < 1000) {
+    while (m_app.m_nViewTransition != -1 && nFrames < 1000) {
         Update::UpdateChar();
         ++nFrames;
     }
@@ -110,13 +113,47 @@ TEST_F(WorldPassesTest, TheCameraDistanceWidensTo40Or50AndNarrowsTo3ThenFirstPer
     EXPECT_EQ(p->m_nView, 0);
 
     p->m_nMove = 3;  // dead: widening ends at 50, narrowing does not run
-    m_app.m_nCameraDistanceTransition = 0;
+    m_app.m_nViewTransition = 0;
     for (int i = 0; i < 100; ++i) Update::UpdateChar();
     EXPECT_EQ(m_camera.m_fDistance, 50.0f);
-    m_app.m_nCameraDistanceTransition = 1;
+    m_app.m_nViewTransition = 1;
     Update::UpdateChar();
     EXPECT_EQ(m_camera.m_fDistance, 50.0f);
-    EXPECT_EQ(m_app.m_nCameraDistanceTransition, 1);
+    EXPECT_EQ(m_app.m_nViewTransition, 1);
+
+    // A rider is zoomed in but keeps its outside view.
+    p->m_nMove = 0;
+    p->m_nStance = 3;
+    p->m_nView = 1;
+    for (int i = 0; i < 100 && m_app.m_nViewTransition != -1; ++i) Update::UpdateChar();
+    EXPECT_EQ(m_app.m_nViewTransition, -1);
+    EXPECT_EQ(m_camera.m_fDistance, 3.0f);
+    EXPECT_EQ(p->m_nView, 1);
+}
+
+TEST_F(WorldPassesTest, EverySoldierIsUpdatedInSlotOrder) {
+    // Soldiers made out of slot order, each firing: the fire event of its motion shows its update.
+    const std::unique_ptr<CCharMesh> pMesh = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+    char_calls_fake::Reset();
+    g_fFrameTime = 0.1f;
+    for (int nSlot : {7, 2, 30}) {
+        CChar* pSoldier = app_fake::NewChar(nSlot);
+        ASSERT_EQ(pSoldier->CreateModel(nullptr, nullptr, pMesh.get()), 1);
+        pSoldier->m_nSlot = nSlot;
+        pSoldier->m_nAction = CChar::kActionFire;
+        const int nFire = pSoldier->m_pModel->FindMotion("fire");
+        ASSERT_GE(nFire, 0);
+        ASSERT_EQ(pSoldier->PlayAnimation(nFire + 1, 0.0f, CChar::kChannelUpper, 1), 1);
+    }
+    Update::UpdateChar();  // 0.1 s passes each motion's event at 0.05 s
+    EXPECT_EQ(char_calls_fake::Get().calls,
+              (Calls{"FireWeapon 2 -1 1 0", "FireWeapon 7 -1 1 0", "FireWeapon 30 -1 1 0"}));
+    for (int nSlot : {2, 7, 30}) {
+        const CChar* pSoldier = Absent::GetCharInSlot(nSlot);
+        ASSERT_NE(pSoldier, nullptr);
+        EXPECT_EQ(pSoldier->m_bVisible, 1) << nSlot;  // beside the camera, within its frustum
+    }
+    char_calls_fake::Reset();
 }
 
 TEST_F(WorldPassesTest, SpreadRecoversToItsStanceFloorAndGrowsToItsStanceCap) {

@@ -107,6 +107,11 @@ TEST_F(CharMotion, PlayingMotionIsNotRestarted) {
     EXPECT_EQ(Channel(0).time, 0.0f);
     EXPECT_EQ(Channel(0).next, nullptr);
     EXPECT_EQ(Advance(1.1f), kMotionEndBit | kMotionEventBit);
+    // Started again at once after its end, it reports its end and its event again.
+    EXPECT_EQ(Advance(0.2f), 0);
+    ASSERT_EQ(m_pModel->SetMotion(3, 0.0f, 0), 1);
+    EXPECT_EQ(m_pModel->m_nEventCounts[0], 0);
+    EXPECT_EQ(Advance(1.1f), kMotionEndBit | kMotionEventBit);
 }
 
 TEST_F(CharMotion, FadeLastsItsDurationThenStartsTheIncomingMotion) {

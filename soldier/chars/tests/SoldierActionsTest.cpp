@@ -3,35 +3,15 @@
 #include <cstring>
 #include <memory>
 
-#include <kv/sdl/SdlBridge.h>
-#include <kv/testing/SdlEventInjector.h>
-#include <kv/win32/Input.h>
-#include <kv/win32/Message.h>
-#include <kv/win32/Window.h>
-
 #include "soldier/chars/CharActions.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/WeaponMotionTable.h"
+#include "soldier/chars/tests/SoldierKeyWindow.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 
 namespace {
-
-LRESULT ActionsWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
-struct ActionEventView {
-    std::int32_t nSlot, nCode, nArgument;
-};
-ActionEventView ViewOf(const SoldierSession::GameEventRecord& r) {
-    ActionEventView v{};
-    std::memcpy(&v.nSlot, r.bytes, 4);
-    std::memcpy(&v.nCode, r.bytes + 4, 4);
-    std::memcpy(&v.nArgument, r.bytes + 8, 4);
-    return v;
-}
 
 class SoldierActionsTest : public soldier_test::SoldierFixture {
 protected:
@@ -40,40 +20,16 @@ protected:
         soldier_fake::Reset();
         soldier_fake::Get().bSession = true;
         soldier_fake::Get().nOwnSlot = 5;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &ActionsWindowProc;
-        wc.lpszClassName = "KvSoldierActionsTest";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        m_hWnd = CreateWindowExA(0, "KvSoldierActionsTest", "actions", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
-        m_pKeys = std::make_unique<platform::testing::SdlEventInjector>(m_hWnd);
-        m_pKeys->Focus(true);
-        Pump();
+        ASSERT_TRUE(m_keys.Open("KvSoldierActionsTest"));
     }
     void TearDown() override {
-        for (int vk : {'W', 'A', 'S', 'D'}) Release(vk);
-        m_pKeys.reset();
-        DestroyWindow(m_hWnd);
-        UnregisterClassA("KvSoldierActionsTest", nullptr);
+        m_keys.Close();
         soldier_fake::Reset();
         SoldierFixture::TearDown();
     }
-    void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-    void Hold(int vk) {
-        m_pKeys->KeyDown(vk);
-        Pump();
-    }
-    void Release(int vk) {
-        if ((GetAsyncKeyState(vk) & static_cast<SHORT>(0x8000)) == 0) return;
-        m_pKeys->KeyUp(vk);
-        Pump();
-    }
-    HWND m_hWnd = nullptr;
-    std::unique_ptr<platform::testing::SdlEventInjector> m_pKeys;
+    void Hold(int vk) { m_keys.Hold(vk); }
+    void Release(int vk) { m_keys.Release(vk); }
+    soldier_test::SoldierKeyWindow m_keys;
 };
 
 TEST_F(SoldierActionsTest, TheBusyTableDecidesEachAction) {
@@ -172,7 +128,7 @@ TEST_F(SoldierActionsTest, DodgeFollowsTheHeldKeyAndAnnouncesIt) {
     EXPECT_EQ(s.m_nView, CChar::kViewThirdPerson);
     EXPECT_FLOAT_EQ(g_fStamina, 0.0f);
     ASSERT_EQ(soldier_fake::Get().events.size(), 1u);
-    const ActionEventView v = ViewOf(soldier_fake::Get().events[0]);
+    const soldier_fake::EventView v = soldier_fake::ViewOfEvent(soldier_fake::Get().events[0]);
     EXPECT_EQ(v.nSlot, 5);
     EXPECT_EQ(v.nCode, 300);
     EXPECT_EQ(v.nArgument, 2);
@@ -209,8 +165,8 @@ TEST_F(SoldierActionsTest, GestureRefusesABadIndexAndAnnouncesAGoodOne) {
     EXPECT_EQ(s.m_nLowerMotion, WeaponMotion::GestureLower(4));
     EXPECT_EQ(s.m_nUpperMotion, WeaponMotion::GestureUpper(4));
     ASSERT_EQ(soldier_fake::Get().events.size(), 1u);
-    EXPECT_EQ(ViewOf(soldier_fake::Get().events[0]).nCode, 400);
-    EXPECT_EQ(ViewOf(soldier_fake::Get().events[0]).nArgument, 4);
+    EXPECT_EQ(soldier_fake::ViewOfEvent(soldier_fake::Get().events[0]).nCode, 400);
+    EXPECT_EQ(soldier_fake::ViewOfEvent(soldier_fake::Get().events[0]).nArgument, 4);
     // Without a session nothing is sent; busy (jumping) refuses.
     soldier_fake::Get().bSession = false;
     CChar& j = Build();
@@ -315,9 +271,9 @@ TEST_F(SoldierActionsTest, ScopeZoomStepsByTypeLetterAndAnnouncesEachChange) {
             }
             ASSERT_EQ(soldier_fake::Get().events.size(), static_cast<std::size_t>(i + 1));
             const SoldierSession::GameEventRecord& r = soldier_fake::Get().events.back();
-            EXPECT_EQ(ViewOf(r).nSlot, 5);
-            EXPECT_EQ(ViewOf(r).nCode, 500);
-            EXPECT_EQ(ViewOf(r).nArgument, c.presses[i] != 0.0f ? 1 : 0);
+            EXPECT_EQ(soldier_fake::ViewOfEvent(r).nSlot, 5);
+            EXPECT_EQ(soldier_fake::ViewOfEvent(r).nCode, 500);
+            EXPECT_EQ(soldier_fake::ViewOfEvent(r).nArgument, c.presses[i] != 0.0f ? 1 : 0);
             EXPECT_FLOAT_EQ(ZoomFieldOf(r), g_fZoomFieldOfView);
         }
     }

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "game/datakey/DataTableKey.h"
-#include "game/tables/DataScriptFile.h"
 #include "game/tables/ItemTable.h"
 #include "models/anim/NodeAnimation.h"
 #include "models/char/CharMesh.h"
@@ -14,26 +12,10 @@
 #include "soldier/chars/Char.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/RiderMotionTable.h"
-#include "tools/kvcontent/ContentTree.h"
+#include "soldier/chars/tests/SoldierContentItems.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 
 namespace {
-
-// The generator's "items.bin", enciphered as shipped, read into g_ItemTable; 1 when read.
-int LoadGeneratedItemsForRiders() {
-    std::string bytes;
-    for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree())
-        if (row.strFolder == "Data" && row.strName == "items.bin" && !row.make(bytes)) return -1;
-    if (bytes.empty()) return -1;
-    g_ItemTable.Clear();
-    FILE* pFile = std::tmpfile();
-    if (pFile == nullptr) return -1;
-    std::fwrite(bytes.data(), 1, bytes.size(), pFile);
-    std::rewind(pFile);
-    const int nResult = LoadDataScript(pFile, "items.bin", kDataScriptItems, kDataTableKey);
-    std::fclose(pFile);
-    return nResult;
-}
 
 // The name of motion number nNumber (motion + 1) of the mesh; "" for none.
 std::string RiderMotionName(const CCharMesh& mesh, int nNumber) {
@@ -46,7 +28,7 @@ class SoldierRiderSeat : public scene_test::DemoTreeScene {
 protected:
     void SetUp() override {
         scene_test::DemoTreeScene::SetUp();
-        ASSERT_EQ(LoadGeneratedItemsForRiders(), 1);
+        ASSERT_EQ(soldier_test::LoadGeneratedItems(), 1);
         m_pMesh = char_test::MeshOf(formats::MakeThirdPersonSoldier());
         ASSERT_EQ(m_soldier.CreateModel(nullptr, nullptr, m_pMesh.get()), 1);
     }

@@ -115,3 +115,18 @@ bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
     *pSpare = s_soldierFakeState.spares[nWeapon];
     return true;
 }
+void SoldierApp::RequestFirstPersonCamera() {
+    s_soldierFakeState.calls.emplace_back("RequestFirstPersonCamera");
+}
+void SoldierApp::SetViewTransition(int nTransition) {
+    s_soldierFakeState.calls.push_back("SetViewTransition " + std::to_string(nTransition));
+}
+bool SoldierApp::IsTextInputFocused() {
+    return s_soldierFakeState.bTextInputFocused;
+}
+bool SoldierWorld::SetAmmunition(int nWeapon, int nRounds, int nSpare) {
+    if (!s_soldierFakeState.bAmmunition || nWeapon < 0 || nWeapon >= 65) return false;
+    s_soldierFakeState.rounds[nWeapon] = nRounds;
+    s_soldierFakeState.spares[nWeapon] = nSpare;
+    return true;
+}

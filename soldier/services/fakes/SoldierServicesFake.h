@@ -2,6 +2,8 @@
 // Recording fakes of the soldier list's seams for the soldier tests: a session with 32 room slot
 // records the test fills, the session seams of the physics glue the list uses, and the world calls
 // recorded in order. Main thread only.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,21 @@ struct State {
     bool bAmmunition = false;
     int rounds[65] = {};
     int spares[65] = {};
+    // "SetViewTransition <n>" and "RequestFirstPersonCamera" go to calls as well.
+    bool bTextInputFocused = false;
 };
+
+// The first three fields of a recorded game event: the sender's slot, the event code, its argument.
+struct EventView {
+    std::int32_t nSlot = 0, nCode = 0, nArgument = 0;
+};
+inline EventView ViewOfEvent(const SoldierSession::GameEventRecord& record) {
+    EventView v;
+    std::memcpy(&v.nSlot, record.bytes, 4);
+    std::memcpy(&v.nCode, record.bytes + 4, 4);
+    std::memcpy(&v.nArgument, record.bytes + 8, 4);
+    return v;
+}
 
 // The fakes' state; Reset empties it and restores the local control values' start values.
 State& Get();

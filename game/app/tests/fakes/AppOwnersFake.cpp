@@ -325,7 +325,6 @@ KV_RECORDING_CHAR_CALL(AlightSoldier)
     }
 KV_RECORDING_VOID(RestoreLevelBuffers)
 KV_RECORDING_VOID(ReleaseLevelBuffers)
-KV_RECORDING_VOID(UpdateChars)
 KV_RECORDING_VOID(ShowQuitDialog)
 KV_RECORDING_VOID(ShowScoreBoard)
 KV_RECORDING_VOID(HideScoreBoard)
