@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/leveldata/WaterValues.h"
 #include "game/tables/ItemTable.h"
 #include "soldier/chars/CharUpdate.h"
 #include "soldier/chars/tests/SoldierUpdateSupport.h"

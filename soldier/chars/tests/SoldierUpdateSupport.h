@@ -14,6 +14,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/math/Frustum.h"
+#include "engine/services/CharData.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/sound/SoundManager.h"
 #include "game/leveldata/LevelDrawables.h"
