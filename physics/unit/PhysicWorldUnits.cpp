@@ -64,6 +64,36 @@ double AngleOfVertical(double ny) {
     return std::acos(ny) * kRadToDeg;
 }
 
+// The first friction direction of a wheel's contact: the way the wheel rolls over the ground,
+// square to both its axle (the wheel joint's second axis) and the contact normal. At rest that is
+// the wheel body's local z; unlike that axis it does not turn with the wheel's spin, so a held
+// wheel keeps braking along its path instead of pressing its friction into the ground. A wheel
+// without a wheel joint, or one lying with its axle along the normal, uses its local z laid into
+// the contact plane.
+void WheelRollDirection(dBodyID wheel, dJointID joint, const dReal* normal, dReal* out) {
+    const dReal* R = dBodyGetRotation(wheel);
+    dVector3 d = {R[2], R[6], R[10], 0.0};
+    if (joint != nullptr && dJointGetType(joint) == dJointTypeHinge2) {
+        dVector3 a;
+        dJointGetHinge2Axis2(joint, a);
+        const dVector3 c = {a[1] * normal[2] - a[2] * normal[1], a[2] * normal[0] - a[0] * normal[2],
+                            a[0] * normal[1] - a[1] * normal[0], 0.0};
+        if (c[0] * c[0] + c[1] * c[1] + c[2] * c[2] > 1e-6) {
+            // Same sense as the local z, so a wheel at rest keeps the direction it always had.
+            const double dSense = c[0] * d[0] + c[1] * d[1] + c[2] * d[2] < 0.0 ? -1.0 : 1.0;
+            for (int i = 0; i < 3; ++i) d[i] = dSense * c[i];
+        }
+    }
+    const double dAlong = d[0] * normal[0] + d[1] * normal[1] + d[2] * normal[2];
+    for (int i = 0; i < 3; ++i) d[i] -= dAlong * normal[i];
+    const double dLength = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (dLength < 1e-6) {
+        for (int i = 0; i < 3; ++i) out[i] = R[2 + 4 * i];
+        return;
+    }
+    for (int i = 0; i < 3; ++i) out[i] = d[i] / dLength;
+}
+
 void SetSlippery(dSurfaceParameters& s) {
     s.mu = s.mu2 = 0.1;
     s.slip1 = s.slip2 = 0.01;
@@ -328,10 +358,8 @@ void CPhysicWorld::NearCallback(void* pData, dGeomID o1, dGeomID o2) {
                 if (AngleOfVertical(ny) > pUnit->SlopeLimit) SetSlippery(s);
             }
             if (pUnit->Kind == kUnitTank) s.slip1 = s.slip2;
-            const dReal* R = dBodyGetRotation(pUnitPart->Body);
-            contacts[i].fdir1[0] = R[2];
-            contacts[i].fdir1[1] = R[6];
-            contacts[i].fdir1[2] = R[10];
+            WheelRollDirection(pUnitPart->Body, pJoint != nullptr ? pJoint->Joint : nullptr, normal,
+                               contacts[i].fdir1);
         } else {
             s.mode = dContactBounce | dContactSoftERP | dContactSoftCFM;
             s.mu = static_cast<double>(0.1f);

@@ -107,18 +107,18 @@ TEST_F(GroundRegression, CarDrivesStraightAndRollsToRest) {
     Run(900, Keys(""), &checkpoints);
     EXPECT_LT(Report().fSpeed, 2.0f) << "nearly at rest";
     EXPECT_EQ(pCar->Throttle, 0.0f);
-    ExpectCheckpoints(checkpoints, {{512.02f, 18.90f, 556.08f, 0.06f},
-                                    {512.18f, 18.92f, 699.86f, -0.05f},
-                                    {512.36f, 18.90f, 943.97f, 0.16f},
-                                    {512.89f, 18.90f, 1242.21f, 0.12f},
-                                    {513.38f, 18.90f, 1445.88f, 0.64f},
-                                    {514.21f, 19.05f, 1561.43f, -1.44f},
-                                    {524.41f, 18.31f, 1638.33f, -19.34f},
-                                    {535.01f, 17.99f, 1671.23f, -32.61f},
-                                    {534.09f, 16.83f, 1671.16f, -33.28f},
-                                    {534.17f, 16.86f, 1671.19f, -33.21f},
-                                    {534.18f, 16.88f, 1671.18f, -33.21f},
-                                    {534.18f, 16.88f, 1671.18f, -33.21f}});
+    ExpectCheckpoints(checkpoints, {{511.99f, 18.91f, 556.98f, -0.03f},
+                                    {511.87f, 18.91f, 703.06f, -0.07f},
+                                    {511.58f, 18.92f, 949.58f, -0.05f},
+                                    {511.06f, 18.91f, 1249.93f, -0.45f},
+                                    {509.78f, 18.90f, 1455.19f, -0.55f},
+                                    {509.10f, 19.31f, 1554.83f, -0.69f},
+                                    {509.44f, 19.21f, 1564.82f, -0.23f},
+                                    {509.65f, 19.20f, 1564.86f, -0.03f},
+                                    {509.89f, 19.18f, 1564.88f, 0.20f},
+                                    {510.19f, 19.16f, 1564.89f, 0.48f},
+                                    {510.49f, 19.13f, 1564.89f, 0.75f},
+                                    {510.79f, 19.11f, 1564.90f, 1.03f}});
 }
 
 // W then W with A turns the car by more than 20 degrees away from its side axis (to the left as
@@ -140,11 +140,11 @@ TEST_F(GroundRegression, CarTurnsWithA) {
     EXPECT_LE(fWidest, 0.75 + 1e-3);
     EXPECT_GT(fWidest, 0.3) << "the wheels did steer";
     EXPECT_LT(Report().fTilt, 10.0f);
-    ExpectCheckpoints(checkpoints, {{512.02f, 18.90f, 556.08f, 0.06f},
-                                    {512.18f, 18.92f, 699.86f, -0.05f},
-                                    {512.36f, 18.90f, 943.97f, 0.16f},
-                                    {478.49f, 18.93f, 1271.84f, -34.37f},
-                                    {338.34f, 20.15f, 1507.79f, -159.67f}});
+    ExpectCheckpoints(checkpoints, {{511.99f, 18.91f, 556.98f, -0.03f},
+                                    {511.87f, 18.91f, 703.06f, -0.07f},
+                                    {511.58f, 18.92f, 949.58f, -0.05f},
+                                    {451.52f, 18.99f, 1260.56f, -50.92f},
+                                    {265.20f, 19.01f, 1345.57f, -134.94f}});
 }
 
 // Parked on the 10-degree ramp, facing up it, the car's held wheels keep it within 4 units (a
@@ -191,10 +191,10 @@ TEST_F(GroundRegression, MotorcycleRollsAndLeansIntoTheTurn) {
     EXPECT_LT(fTurned, -20.0f) << "to the left, as the car";
     EXPECT_LT(fRollSum / 100.0f, -3.0f) << "leaning the same way";
     EXPECT_LT(Report().fTilt, 45.0f);
-    ExpectCheckpoints(checkpoints, {{512.00f, 21.19f, 553.38f, 0.00f},
-                                    {511.99f, 21.23f, 688.52f, -0.01f},
-                                    {467.18f, 19.16f, 907.21f, -28.37f},
-                                    {307.06f, 19.32f, 1166.59f, -50.96f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 21.20f, 554.74f, 0.00f},
+                                    {512.00f, 21.20f, 694.98f, 0.00f},
+                                    {463.03f, 19.33f, 919.25f, -41.16f},
+                                    {269.07f, 19.86f, 1131.16f, -90.39f}});
 }
 
 // Space lifts the rolling motorcycle. With both wheels down the kick re-arms in the same step,
@@ -222,8 +222,9 @@ TEST_F(GroundRegression, MotorcycleKickLiftsAndRearmsOnTheGround) {
         fNoseUp = std::max(fNoseUp, Report().fPitch - fLevel);
     }
     EXPECT_GT(fHighest - fGround, 0.02f) << "the kick lifts it";
-    // The kick's push and turn are fixed: on a bike of the world's size the nose lifts a little.
-    EXPECT_GT(fNoseUp, 0.03f) << "nose first " << fNoseUp;
+    // The kick's push and turn are fixed: on a bike of the world's size the nose lifts a little
+    // (the rear tyre grips along its path while the kick turns the bike).
+    EXPECT_GT(fNoseUp, 0.01f) << "nose first " << fNoseUp;
     Run(1, Keys("W_"));
     EXPECT_EQ(pBike->m_bKickArmed, 0);
     Run(1, Keys("W"));
@@ -279,11 +280,11 @@ TEST_F(GroundRegression, TankDrivesStraightAndTurnsOnlyWithDrive) {
     }
     ExpectCheckpoints(checkpoints, {{512.00f, 42.85f, 512.01f, 0.00f},
                                     {512.00f, 42.85f, 512.01f, 0.00f},
-                                    {511.96f, 42.85f, 530.62f, -0.11f},
-                                    {511.84f, 42.85f, 590.30f, -0.11f},
-                                    {511.64f, 42.85f, 693.87f, -0.11f},
-                                    {509.83f, 42.85f, 826.58f, -6.94f},
-                                    {487.12f, 42.85f, 955.88f, -24.85f}});
+                                    {511.96f, 42.85f, 530.82f, -0.12f},
+                                    {511.83f, 42.85f, 593.17f, -0.12f},
+                                    {511.59f, 42.85f, 698.76f, -0.14f},
+                                    {509.09f, 42.85f, 833.15f, -5.71f},
+                                    {487.89f, 42.85f, 964.94f, -15.96f}});
 }
 
 // Hit forces of any size leave the fixed gun at its spawn pose, while its turret turns with the

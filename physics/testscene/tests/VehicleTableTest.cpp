@@ -109,17 +109,6 @@ void StopsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
     EXPECT_LT(lines[1].fWorstTilt, 20.0f);
 }
 
-// W, then nothing, on the bike: its rear wheel's motor holds the wheel still, and the locked
-// wheel slides, so the bike slows to below half its speed in the row's frames without coming to
-// rest within them.
-void SlowsWhenLetGo(const TableRow& row, const std::vector<LineResult>& lines) {
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_GT(lines[0].end.fSpeed, 50.0f) << "it was moving";
-    EXPECT_LT(lines[1].end.fSpeed, 0.5f * lines[0].end.fSpeed) << "it slows";
-    EXPECT_LT(Planar(lines[0].end.position, lines[1].end.position), row.fHigh) << "rolled on too far";
-    EXPECT_LT(lines[1].fWorstTilt, 20.0f);
-}
-
 // W, then W with A or D on the water: the boat turns by more than 15 degrees, to the side the row's
 // sign gives (fLow -1: A, to the left; +1: D, to the right), its path bending the same way, and
 // stays afloat.
@@ -286,14 +275,14 @@ const TableRow kVehicleRows[] = {
      350.0f, 550.0f},
     {"MOTORCYCLE_DemoBike", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n200 W\n200 WA", &TurnsLeft,
      100.0f, 1200.0f},
-    {"MOTORCYCLE_DemoBike", "stop", kTableStartX, 1.0f, kTableStartZ, "200 W\n800 -", &SlowsWhenLetGo, 0.0f,
-     1200.0f},
+    {"MOTORCYCLE_DemoBike", "stop", kTableStartX, 1.0f, kTableStartZ, "200 W\n800 -", &StopsWhenLetGo, 0.0f,
+     600.0f},
     {"TANK_DemoTank", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"TANK_DemoTank", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
     {"TANK_DemoTank", "forward", kTableStartX, 1.0f, kTableStartZ, "500 W\n100 W", &DrivesForward, 200.0f,
      300.0f},
-    {"TANK_DemoTank", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n300 W\n300 WA", &TurnsLeft, 100.0f,
-     800.0f},
+    {"TANK_DemoTank", "turn", kTableStartX, 1.0f, kTableStartZ, "100 -\n300 W\n400 WA", &TurnsLeft, 100.0f,
+     1000.0f},
     {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
      600.0f},
     {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 5.0f, 9.0f},

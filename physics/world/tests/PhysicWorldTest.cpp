@@ -425,6 +425,32 @@ TEST_F(WheelSurfaces, SlipFollowsTheWheelsSpinAndItsAxisLeadsTheFriction) {
     for (const CPhysicContact& c : pCar->Contacts) EXPECT_EQ(c.ImpactSpeed, 0.0f);
 }
 
+// A wheel turned about its axle (as a held wheel stops at any angle) keeps its first friction
+// direction along the ground and square to the axle: the way it rolls, not its spun local z.
+TEST_F(WheelSurfaces, TheFrictionLeadsAlongThePathAtAnySpinAngle) {
+    BoxGround ground;
+    CTestUnit* pCar = AddCar(kUnitCar);
+    ASSERT_NE(pCar, nullptr);
+    for (const double dDegrees : {0.0, 40.0, 90.0, 160.0, 250.0}) {
+        SCOPED_TRACE(dDegrees);
+        m_joints.clear();
+        PhysicPose pose;
+        pose.position[1] = -0.002f / 0.05f;
+        pCar->PlaceAt(pose);
+        dMatrix3 R;
+        dRFromAxisAndAngle(R, 1.0, 0.0, 0.0, dDegrees * 0.017453292519943295);
+        for (std::size_t i = 1; i <= 4; ++i) dBodySetRotation(pCar->Parts[i]->Body, R);
+        ground.FillNearItems(*m_pWorld);
+        (void)m_pWorld->Step();
+        const std::vector<MadeJoint> joints = WheelJoints(*pCar);
+        ASSERT_EQ(joints.size(), 4u);
+        for (const MadeJoint& j : joints) {
+            EXPECT_NEAR(std::fabs(j.contact.fdir1[2]), 1.0, 1e-3) << "along the car's path";
+            EXPECT_NEAR(j.contact.fdir1[1], 0.0, 1e-3) << "not into the ground";
+        }
+    }
+}
+
 TEST_F(WheelSurfaces, ATankSlipsAlongAsItSlipsAcross) {
     BoxGround ground;
     CTestUnit* pTank = AddCar(kUnitTank);
