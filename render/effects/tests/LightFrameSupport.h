@@ -16,6 +16,7 @@
 
 #include "engine/math/Matrix4.h"
 #include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 #include "engine/renderer/Renderer.h"
 
 namespace light_frame_test {
@@ -84,6 +85,24 @@ inline std::vector<std::uint32_t> EndFrame(CRenderer& r, const std::string& strN
 // The running test's name followed by strSuffix.
 inline std::string TestFrameName(const std::string& strSuffix = {}) {
     return ::testing::UnitTest::GetInstance()->current_test_info()->name() + strSuffix;
+}
+
+// The grey level (green channel) of the pixel of a square frame of nSize pixels that the world
+// point v lands on under the renderer's view and projection; -1, with a failure, outside the frame.
+inline int GreyAt(const CRenderer& r, const std::vector<std::uint32_t>& px, UINT nSize, const CVector3& v) {
+    CMatrix4 viewProj;
+    CMatrix4::Multiply(viewProj, r.m_matView, r.m_matProj);
+    const CVector4 c = viewProj.Transform(v);
+    EXPECT_GT(c.w, 0.0f);
+    const float fSize = static_cast<float>(nSize);
+    const float fHalf = fSize * 0.5f;
+    const float fCol = fHalf + c.x / c.w * fHalf, fRow = fHalf - c.y / c.w * fHalf;
+    if (!(fCol >= 0.0f && fCol < fSize && fRow >= 0.0f && fRow < fSize)) {
+        ADD_FAILURE() << "outside the frame: " << v.x << " " << v.y << " " << v.z;
+        return -1;
+    }
+    const auto col = static_cast<std::size_t>(fCol), row = static_cast<std::size_t>(fRow);
+    return static_cast<int>((px[row * nSize + col] >> 8) & 0xFF);
 }
 
 }  // namespace light_frame_test

@@ -95,13 +95,6 @@ GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
 void GameGlue::SetCameraVibration(int nKind, float fAmplitude, float fRate, float fPhaseStep) {
     s_frame.vibrations.push_back({nKind, fAmplitude, fRate, fPhaseStep});
 }
-CShadowMap* GameGlue::GetShadowMap() {
-    return s_frame.pShadowMap;
-}
-int GameGlue::DrawBlobShadow(CRenderer*, const CMatrix4&, const CVector3&, const CVector3&, float) {
-    ++s_frame.nBlobShadows;
-    return 1;
-}
 bool GameGlue::HasPostProcess() {
     return s_frame.bPostProcess;
 }

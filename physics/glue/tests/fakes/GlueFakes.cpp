@@ -101,12 +101,6 @@ bool EffectGlue::StartCannonFire(const CVector3& vPosition, const CVector3&) {
     s_state.calls.push_back("CannonFire");
     return true;
 }
-bool EffectGlue::AddAttenuationLight(float fLife, const CVector3& vPosition, float fRadius) {
-    if (!s_state.bLightManager) return false;
-    s_state.lights.push_back({fLife, vPosition, fRadius});
-    s_state.calls.push_back("AddLight");
-    return true;
-}
 
 bool EffectGlue::IsFlameActive(const CFlameLickEffect* pFlame) {
     return pFlame != nullptr && pFlame->bActive;

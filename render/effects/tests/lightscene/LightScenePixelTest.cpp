@@ -80,19 +80,7 @@ protected:
     }
     // The grey level of the pixel the world point lands on under the current view.
     int GreyAt(const std::vector<std::uint32_t>& px, const CVector3& v) const {
-        CMatrix4 viewProj;
-        CMatrix4::Multiply(viewProj, m_renderer.m_matView, m_renderer.m_matProj);
-        const CVector4 c = viewProj.Transform(v);
-        EXPECT_GT(c.w, 0.0f);
-        const float fHalf = static_cast<float>(kSceneFrameSize) * 0.5f;
-        const float fCol = fHalf + c.x / c.w * fHalf, fRow = fHalf - c.y / c.w * fHalf;
-        const auto fSize = static_cast<float>(kSceneFrameSize);
-        if (!(fCol >= 0.0f && fCol < fSize && fRow >= 0.0f && fRow < fSize)) {
-            ADD_FAILURE() << "outside the frame: " << v.x << " " << v.y << " " << v.z;
-            return -1;
-        }
-        const auto col = static_cast<std::size_t>(fCol), row = static_cast<std::size_t>(fRow);
-        return static_cast<int>((px[row * kSceneFrameSize + col] >> 8) & 0xFF);
+        return light_frame_test::GreyAt(m_renderer, px, kSceneFrameSize, v);
     }
 
     CRenderer m_renderer;
