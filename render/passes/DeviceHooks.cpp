@@ -13,7 +13,8 @@
 // buffers on the device as it is.
 void Render::RestoreRenderPasses(CRenderer* pRenderer) {
     // The water of a loaded level is made again on the restored device (its default-pool targets
-    // went with the loss); "Water\\water.dds" stays with the level's texture manager.
+    // went with the loss); "Water\\water.dds" stays with the level's texture manager, which keeps it
+    // across the reset.
     if (g_bLevelLoaded.load(std::memory_order_acquire) != 0) (void)InitWater(pRenderer, nullptr);
     if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0) return;
     RestoreEffectModels(pRenderer);
@@ -21,7 +22,13 @@ void Render::RestoreRenderPasses(CRenderer* pRenderer) {
 }
 
 void Render::InvalidateRenderPasses() {
-    if (g_bLevelLoaded.load(std::memory_order_acquire) != 0) ReleaseWater(GetGameRenderer());
+    if (g_bLevelLoaded.load(std::memory_order_acquire) != 0) {
+        // The level's texture manager owns "Water\\water.dds" and keeps it across the loss: only the
+        // water's own objects go, and the restore finds the texture where the level load left it.
+        CBaseTexture* const pLevelTexture = g_pWaterTexture;
+        ReleaseWater(GetGameRenderer());
+        g_pWaterTexture = pLevelTexture;
+    }
     if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0) return;
     InvalidateEffectModels();
     (void)InvalidateBlobShadows();

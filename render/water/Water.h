@@ -31,7 +31,8 @@ extern CWaterShader* g_pWaterShader;
 // Releases, then makes the water of the loaded terrain (g_pTerrain) when the map enables it: the
 // surface with its textures, and with vertex shaders 1.1 and pixel shaders 1.4 the targets, ramp,
 // normal map and shader water (kept only when its three shaders loaded). "Water\\water.dds" comes
-// from pTextures when it is given. 0 without water or terrain.
+// from pTextures when it is given; without it (a device reset) g_pWaterTexture stays as it was.
+// 0 without water or terrain.
 int InitWater(CRenderer* pRenderer, CTextureManager* pTextures);
 // Frees everything InitWater made and clears g_bUnderWater.
 void ReleaseWater(CRenderer* pRenderer);

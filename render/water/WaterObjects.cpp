@@ -102,6 +102,9 @@ bool GetWaterSurfaceHeight(float* pHeight) {
 }
 
 int InitWater(CRenderer* pRenderer, CTextureManager* pTextures) {
+    // Without a texture manager (the device reset) the level's "water.dds" is the one its manager
+    // already holds: it survives the reset, so it stays.
+    CBaseTexture* const pLevelTexture = pTextures == nullptr ? g_pWaterTexture : nullptr;
     ReleaseWater(pRenderer);
     if (g_bWaterEnable == 0 || pRenderer == nullptr) return 0;
     const CTerrain* pTerrain = g_pTerrain;
@@ -116,6 +119,8 @@ int InitWater(CRenderer* pRenderer, CTextureManager* pTextures) {
     if (pTextures != nullptr) {
         const int nIndex = pTextures->LoadTexture(pRenderer, "Water\\water.dds");
         g_pWaterTexture = nIndex >= 0 ? pTextures->GetTexture(nIndex) : nullptr;
+    } else {
+        g_pWaterTexture = pLevelTexture;
     }
     g_OceanTextures.reserve(kOceanTextureCount);
     for (int i = 1; i <= kOceanTextureCount; ++i) {

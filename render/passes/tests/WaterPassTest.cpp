@@ -4,14 +4,21 @@
 // target, depth surface and view put back with the main-scene flag.
 #include <kv/d3d8/D3D8.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/renderer/Resources.h"
+#include "engine/texture/TextureManager.h"
 #include "game/options/GameOption.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/passes/RenderPasses.h"
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "render/water/tests/WaterTestSupport.h"
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/ContentTree.h"
 
 namespace {
 
@@ -150,6 +157,58 @@ TEST_F(WaterPassTest, TargetScenesClipAtTheWaterAndRunOutsideTheMainScenePass) {
             for (int i = 0; i < 4; ++i) ASSERT_FLOAT_EQ(state.clipPlanes[0][i], c.plane[i]) << k << " " << i;
         }
     }
+}
+
+
+// The level loader makes the water on its own thread; the main thread draws it, then loses and
+// resets the device through the passes' hooks and draws again. Each time the fixed-function water
+// draws with one of the ocean frames of the live list, the level's "water.dds" from its texture
+// manager is in place, and none of the water's default-pool targets outlives the loss.
+TEST_F(WaterPassTest, WaterMadeOnTheLoadingThreadDrawsBeforeAndAfterADeviceReset) {
+    std::vector<kvcontent::CContentRow> rows;
+    kvcontent::AddWaterRows(rows);
+    for (const kvcontent::CContentRow& row : rows) {
+        std::string bytes;
+        ASSERT_TRUE(row.make(bytes)) << row.strName;
+        std::string path = row.strFolder + "/" + row.strName;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        ASSERT_TRUE(m_tree.WriteFile(path, bytes)) << path;
+    }
+    Install();
+    // The fixture's terrain holds default-pool buffers of its own; the water adds its targets.
+    const int nOthersInDefaultPool = platform::d3d::AuditResources(Dev()).nDefaultPoolAlive;
+    CTextureManager textures;
+    int nMade = -1;
+    std::thread loader([&] { nMade = InitWater(&m_renderer, &textures); });
+    loader.join();
+    ASSERT_EQ(nMade, 1);
+    CBaseTexture* pLevelTexture = g_pWaterTexture;
+    ASSERT_NE(pLevelTexture, nullptr);
+    ShowAllCells();
+    const auto drawWater = [&](const char* szWhen) {
+        SCOPED_TRACE(szWhen);
+        EXPECT_EQ(g_pWaterTexture, pLevelTexture);
+        ASSERT_EQ(g_OceanTextures.size(), static_cast<std::size_t>(kOceanTextureCount));
+        EXPECT_NE(g_pWaterReflectionTexture, nullptr);
+        EXPECT_NE(g_pWaterRefractionTexture, nullptr);
+        ASSERT_EQ(g_pWaterShader, nullptr);  // no shader files: the fixed-function water
+        m_pLog->Clear();
+        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+        Render::RenderWater();
+        (void)m_renderer.EndScene();
+        ASSERT_EQ(m_pLog->DrawCount(), 2u);
+        const IDirect3DBaseTexture8* pBound = m_pLog->TexturesAtDraw(0)[0];
+        ASSERT_NE(pBound, nullptr);
+        EXPECT_TRUE(std::any_of(g_OceanTextures.begin(), g_OceanTextures.end(), [&](const CTexture* p) {
+            return static_cast<const IDirect3DBaseTexture8*>(p->m_pTexture) == pBound;
+        }));
+    };
+    drawWater("made on the loading thread");
+    Render::InvalidateRenderPasses();
+    EXPECT_EQ(g_pWaterSurface, nullptr);
+    EXPECT_EQ(platform::d3d::AuditResources(Dev()).nDefaultPoolAlive, nOthersInDefaultPool);
+    Render::RestoreRenderPasses(&m_renderer);
+    drawWater("after the device reset");
 }
 
 }  // namespace
