@@ -53,6 +53,8 @@ awk '{ printf "%-10s %6.0f s %4d:%02d   %6.0f s (%.0f + %.0f)\n", $1, $2, int($2
        w += $2; c += $3 + $4 }
      END { printf "%-10s %6.0f s %4d:%02d   %6.0f s = %.1f CPU-minutes\n", "total", w, int(w/60), int(w%60), c, c/60 }' "$work/phases"
 
+# The report cuts sorted lists short with head, which ends sort by SIGPIPE: not a failure.
+set +o pipefail
 log="$work/src/build/.ninja_log"
 echo
 echo "ten costliest translation units (seconds, from ninja's log)"
