@@ -255,4 +255,90 @@ const CGlyph& CFontFace::Glyph(char32_t cp) {
     return m_glyphs.emplace(cp, std::move(g)).first->second;
 }
 
+
+// --- Enumeration ---
+
+namespace {
+
+// A character every face of the charset's script has; 0 when any face will do.
+FcChar32 CharsetProbe(BYTE charset) {
+    switch (charset) {
+        case HANGUL_CHARSET:
+            return 0xAC00;  // the first Hangul syllable
+        case SHIFTJIS_CHARSET:
+            return 0x3042;  // Hiragana a
+        case GB2312_CHARSET:
+        case CHINESEBIG5_CHARSET:
+            return 0x4E00;  // the first unified ideograph
+        case DEFAULT_CHARSET:
+            return 0;
+        default:
+            return 'A';
+    }
+}
+
+void CopyName(const char* from, BYTE* to, std::size_t size) {
+    const std::size_t n = std::min(std::strlen(from), size - 1);
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+// The styles fontconfig lists for the family (all families for an empty one) that cover the
+// probe character, as the records an enumeration reports. Under the library's lock.
+std::vector<CEnumeratedFont> ListFontsLocked(const char* szAsked, const std::string& family, BYTE charset) {
+    std::vector<CEnumeratedFont> out;
+    FcPattern* pat = FcPatternCreate();
+    if (!pat) return out;
+    if (*szAsked) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_CHARSET, nullptr);
+    FcFontSet* set = os ? FcFontList(nullptr, pat, os) : nullptr;
+    FcPatternDestroy(pat);
+    if (os) FcObjectSetDestroy(os);
+    if (!set) return out;
+    const FcChar32 probe = CharsetProbe(charset);
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcChar8* fam = nullptr;
+        if (FcPatternGetString(font, FC_FAMILY, 0, &fam) != FcResultMatch || !fam) continue;
+        FcCharSet* cs = nullptr;
+        if (probe && (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, probe)))
+            continue;
+        CEnumeratedFont f;
+        LOGFONTA& lf = f.elf.elfLogFont;
+        const char* name = *szAsked ? szAsked : reinterpret_cast<const char*>(fam);
+        CopyName(name, reinterpret_cast<BYTE*>(lf.lfFaceName), LF_FACESIZE);
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        lf.lfHeight = 16;
+        lf.lfWeight = weight >= FC_WEIGHT_BOLD ? FW_BOLD : weight >= FC_WEIGHT_DEMIBOLD ? FW_SEMIBOLD : FW_NORMAL;
+        lf.lfItalic = slant != FC_SLANT_ROMAN;
+        lf.lfCharSet = charset == DEFAULT_CHARSET ? ANSI_CHARSET : charset;
+        lf.lfQuality = DEFAULT_QUALITY;
+        FcChar8* style = nullptr;
+        CopyName(reinterpret_cast<const char*>(fam), f.elf.elfFullName, LF_FULLFACESIZE);
+        if (FcPatternGetString(font, FC_STYLE, 0, &style) == FcResultMatch && style)
+            CopyName(reinterpret_cast<const char*>(style), f.elf.elfStyle, LF_FACESIZE);
+        f.tm.tmHeight = lf.lfHeight;
+        f.tm.tmWeight = lf.lfWeight;
+        f.tm.tmItalic = lf.lfItalic;
+        f.tm.tmCharSet = lf.lfCharSet;
+        out.push_back(f);
+    }
+    FcFontSetDestroy(set);
+    return out;
+}
+
+}  // namespace
+
+std::vector<CEnumeratedFont> EnumerateFonts(const LOGFONTA& asked) {
+    FontLibrary& lib = Library();
+    if (!lib.ok) return {};
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, asked.lfFaceName, LF_FACESIZE);  // the name need not be terminated
+    std::lock_guard<std::mutex> lock(lib.lock);
+    return ListFontsLocked(face, SubstituteFaceName(face), asked.lfCharSet);
+}
+
 }  // namespace platform::gdi

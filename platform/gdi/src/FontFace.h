@@ -53,6 +53,14 @@ private:
 // The face name fontconfig is asked for: the layer's substitutes for the Windows names, else the
 // name itself ("" gives the default face).
 [[nodiscard]] std::string SubstituteFaceName(const char* szFace);
+// One font an enumeration reports.
+struct CEnumeratedFont {
+    ENUMLOGFONTEXA elf{};
+    TEXTMETRICA tm{};
+};
+// The installed styles of the asked face (after substitution; every family for an empty name)
+// that cover its charset, in fontconfig's order.
+[[nodiscard]] std::vector<CEnumeratedFont> EnumerateFonts(const LOGFONTA& asked);
 // The code page of a charset.
 [[nodiscard]] UINT CodePageOfCharset(BYTE charset);
 

@@ -164,6 +164,19 @@ void StripPrefixes(std::u32string& text) {
 
 }  // namespace
 
+int EnumFontFamiliesExA(HDC hdc, LOGFONTA* lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam, DWORD) {
+    if (!FindDC(hdc) || !lpLogfont || !lpProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int last = 1;
+    for (const CEnumeratedFont& f : EnumerateFonts(*lpLogfont)) {
+        last = lpProc(&f.elf.elfLogFont, &f.tm, TRUETYPE_FONTTYPE, lParam);
+        if (last == 0) break;
+    }
+    return last;
+}
+
 HFONT CreateFontIndirectA(const LOGFONTA* lplf) {
     if (!lplf) {
         SetLastError(ERROR_INVALID_PARAMETER);

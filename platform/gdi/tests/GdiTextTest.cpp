@@ -243,4 +243,73 @@ TEST(GdiText, OpaqueModeFillsTheTextCellWithTheBackground) {
     EXPECT_EQ(GetPixel(dc.Dc(), 4, 5), kTextPaper);
 }
 
+// What an enumeration callback saw.
+struct EnumSeen {
+    int calls = 0;
+    LOGFONTA last{};
+    DWORD type = 0;
+    int answer = 1;
+};
+
+int RecordFont(const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD type, LPARAM p) {
+    auto* seen = reinterpret_cast<EnumSeen*>(p);
+    ++seen->calls;
+    seen->last = *lf;
+    seen->type = type;
+    EXPECT_EQ(tm->tmCharSet, lf->lfCharSet);
+    return seen->answer;
+}
+
+LOGFONTA AskedFont(const char* face, BYTE charset) {
+    LOGFONTA lf{};
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    lf.lfCharSet = charset;
+    return lf;
+}
+
+TEST(GdiText, EnumerationReportsInstalledStylesUnderTheAskedNameAndCharset) {
+    kvtest::GdiTestSurface surface(4, 4, 0);
+    struct Row {
+        const char* face;
+        BYTE charset;
+        bool reported;
+    };
+    // Debian's fonts-nanum and fonts-dejavu-core are set up with the project; no Hangul face is
+    // called "DejaVu Sans", and no face at all "Kv No Such Face".
+    const Row rows[] = {
+        {"Dodum", HANGUL_CHARSET, true},
+        {"Dodum", ANSI_CHARSET, true},
+        {"Tahoma", ANSI_CHARSET, true},
+        {"DejaVu Sans", HANGUL_CHARSET, false},
+        {"Kv No Such Face", ANSI_CHARSET, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.face) + " charset " + std::to_string(row.charset));
+        LOGFONTA lf = AskedFont(row.face, row.charset);
+        EnumSeen seen;
+        EXPECT_EQ(EnumFontFamiliesExA(surface.Dc(), &lf, RecordFont, reinterpret_cast<LPARAM>(&seen), 0), 1);
+        if (!row.reported) {
+            EXPECT_EQ(seen.calls, 0);
+            continue;
+        }
+        ASSERT_GT(seen.calls, 0);
+        EXPECT_STREQ(seen.last.lfFaceName, row.face);
+        EXPECT_EQ(seen.last.lfCharSet, row.charset);
+        EXPECT_EQ(seen.type, TRUETYPE_FONTTYPE);
+        EXPECT_GT(seen.last.lfHeight, 0);
+    }
+}
+
+TEST(GdiText, EnumerationStopsAtTheFirstZeroAnswerAndRefusesBadArguments) {
+    kvtest::GdiTestSurface surface(4, 4, 0);
+    LOGFONTA lf = AskedFont("", DEFAULT_CHARSET);  // every family: more than one on any machine with fonts
+    EnumSeen seen;
+    seen.answer = 0;
+    EXPECT_EQ(EnumFontFamiliesExA(surface.Dc(), &lf, RecordFont, reinterpret_cast<LPARAM>(&seen), 0), 0);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(EnumFontFamiliesExA(nullptr, &lf, RecordFont, 0, 0), 0);
+    EXPECT_EQ(EnumFontFamiliesExA(surface.Dc(), nullptr, RecordFont, 0, 0), 0);
+    EXPECT_EQ(EnumFontFamiliesExA(surface.Dc(), &lf, nullptr, 0, 0), 0);
+}
+
 }  // namespace

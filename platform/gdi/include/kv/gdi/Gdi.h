@@ -136,6 +136,42 @@ struct LOGFONTA {
     CHAR lfFaceName[LF_FACESIZE];
 };
 
+// What EnumFontFamiliesExA reports of a font besides its LOGFONTA (sizes in pixels).
+struct TEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+
+constexpr int LF_FULLFACESIZE = 64;
+// The record an enumeration callback's first argument points to; its LOGFONTA comes first.
+struct ENUMLOGFONTEXA {
+    LOGFONTA elfLogFont;
+    BYTE elfFullName[LF_FULLFACESIZE];
+    BYTE elfStyle[LF_FACESIZE];
+    BYTE elfScript[LF_FACESIZE];
+};
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+using FONTENUMPROCA = int (*)(const LOGFONTA* lpelfe, const TEXTMETRICA* lpntme, DWORD FontType, LPARAM lParam);
+
 struct BITMAP {
     LONG bmType;
     LONG bmWidth;
@@ -222,6 +258,13 @@ BOOL DestroyIcon(HICON hIcon);
                                 DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
                                 DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
                                 DWORD iPitchAndFamily, LPCSTR pszFaceName);
+// Reports every installed style of the face lpLogfont names (after this layer's face
+// substitution; an empty name: every family) that covers the charset (DEFAULT_CHARSET: any), one
+// call per style, in fontconfig's order, until the callback returns 0. The reported LOGFONTA keeps
+// the asked face name, so creating a font from it substitutes again; its charset is the asked one
+// (ANSI_CHARSET for DEFAULT_CHARSET). Returns the callback's last answer, 1 when nothing was
+// reported, 0 for a bad DC or arguments.
+int EnumFontFamiliesExA(HDC hdc, LOGFONTA* lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam, DWORD dwFlags);
 // Draws c bytes with the top-left of the text cell at (x, y); in OPAQUE mode the cell is filled
 // with the background colour first.
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
