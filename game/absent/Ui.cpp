@@ -7,8 +7,7 @@
 #include "game/services/UIManager.h"
 #include "ui/toolkit/GUIDialog.h"
 #include "ui/toolkit/GUIEditBox.h"
-#include "ui/toolkit/GUIFont.h"
-#include "ui/toolkit/GUIFontData.h"
+#include "ui/font/GUIFont.h"
 #include "ui/toolkit/GUIListBox.h"
 
 CGUISkin g_GUISkin;
@@ -42,10 +41,6 @@ int CGUIFont::DrawTextAt(float, float, const char*, DWORD, float, float) {
 int CGUIFont::Flush() {
     return 0;
 }
-int CGUIFontData::GetTextWidth(const char*) const {
-    return 0;
-}
-
 void UI::LoadUITextures() {}
 void UI::CreateAllUI() {
     absent::LogMissing("screen set not built yet: no screens created");

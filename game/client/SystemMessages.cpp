@@ -2,7 +2,7 @@
 
 #include "game/services/GUISkin.h"
 #include "net/services/SessionScreens.h"
-#include "ui/toolkit/GUIFont.h"
+#include "ui/font/GUIFont.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
 #include "soldier/services/LocalControlValues.h"
-#include "ui/toolkit/GUIFont.h"
+#include "ui/font/GUIFont.h"
 #include "ui/toolkit/WindowManager.h"
 
 #include <cstdio>
