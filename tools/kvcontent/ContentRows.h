@@ -14,6 +14,8 @@ namespace kvcontent {
 void AddVersionRows(std::vector<CContentRow>& rows);
 // System\Engine.ini.
 void AddSettingsRows(std::vector<CContentRow>& rows);
+// Data\Dodum13.fnt, Dodum13_b.fnt, HYHeadLineM13.fnt and MS PGothic13.fnt: the interface fonts.
+void AddFontRows(std::vector<CContentRow>& rows);
 // Data\textdata_eng.lua, textdata_kor.lua, texturedata_eng.lua, texturedata_kor.lua.
 void AddTableRows(std::vector<CContentRow>& rows);
 // The textures below Texture, packed and loose.

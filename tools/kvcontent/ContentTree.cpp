@@ -76,6 +76,8 @@ const char* RoleName(EContentRole eRole) {
             return "map file";
         case EContentRole::VersionFile:
             return "version file";
+        case EContentRole::FontFile:
+            return "font file";
     }
     return "file";
 }
@@ -107,6 +109,7 @@ struct CRoleName {
 };
 constexpr CRoleName kRoleNames[] = {
     {EContentRole::Settings, "Settings"},
+    {EContentRole::FontFile, "FontFile"},
     {EContentRole::TextTable, "TextTable"},
     {EContentRole::TextureTable, "TextureTable"},
     {EContentRole::SoundList, "SoundList"},
@@ -161,6 +164,7 @@ std::vector<CContentRow> BuildContentTree() {
     std::vector<CContentRow> rows;
     AddVersionRows(rows);
     AddSettingsRows(rows);
+    AddFontRows(rows);
     AddTableRows(rows);
     AddTextureRows(rows);
     AddSoundRows(rows);
@@ -227,6 +231,11 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::MapFile:
                 if (row.IsPacked() || Upper(row.strFolder) != "MAPS")
                     return Fail(row, "must be loose in Maps: it is read with the map's own files",
+                                strProblem);
+                break;
+            case EContentRole::FontFile:
+                if (row.IsPacked() || Upper(row.strFolder) != "DATA")
+                    return Fail(row, "must be loose in Data: the font loader opens it as a plain file",
                                 strProblem);
                 break;
             case EContentRole::ShaderFile:

@@ -17,6 +17,7 @@
 // - shader files are loose below Data\Shader (the loaders assemble them from disk);
 // - no pack is called "gg.fpk" (the client deletes it from Data);
 // - the patch programs' version file is loose at the root, and nothing else lies there;
+// - interface fonts are loose in Data (the font loader opens them as plain files);
 // - no two packed entries share a name, in any folder or pack: the pack search matches the entry
 //   name alone, so the first mounted pack would answer for both.
 #include <functional>
@@ -52,6 +53,7 @@ enum class EContentRole {
     QuadMap,         // a map's material or property map of one code per quad: loose in Maps
     MapFile,         // a map's description file (".dat"): loose in Maps (checked before it is opened)
     VersionFile,     // the patch programs' "version.cfg": loose at the root, outside every data folder
+    FontFile,        // an interface font (".fnt"): loose in Data (the font loader opens it as a plain file)
 };
 
 struct CContentRow {

@@ -6,6 +6,7 @@
 //   kvdump chf FILE             bones, nodes, motions, links, morph slots and hit boxes of a character
 //   kvdump cvf FILE             the entries of a hit-volume file
 //   kvdump bmp FILE             a density bitmap's header and whether the reader accepts it
+//   kvdump fnt FILE             an interface font's glyph table, or why the reader refuses it
 //   kvdump smf FILE             a standard mesh: levels of detail, hulls, box, helpers, adjacency, ids
 //   kvdump tmf FILE             a tree mesh: solid and pass-through nodes and the same tail
 //   kvdump pkf FILE             bones, nodes with levels and seat groups, shadow nodes, animation, tree
@@ -27,6 +28,7 @@
 #include "tools/kvdump/DumpNode.h"
 #include "tools/kvdump/DumpPatch.h"
 #include "tools/kvdump/DumpPart.h"
+#include "tools/kvdump/DumpFont.h"
 #include "tools/kvdump/DumpStatic.h"
 #include "tools/kvdump/DumpZip.h"
 #include "tools/kvdump/ExtractZip.h"
@@ -43,6 +45,7 @@ int Usage() {
                  "       kvdump chf FILE\n"
                  "       kvdump cvf FILE\n"
                  "       kvdump bmp FILE\n"
+                 "       kvdump fnt FILE\n"
                  "       kvdump smf FILE\n"
                  "       kvdump tmf FILE\n"
                  "       kvdump pkf FILE\n"
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "chf") == 0 && argc == 3) return kvdump::DumpChf(argv[2], stdout);
     if (std::strcmp(argv[1], "cvf") == 0 && argc == 3) return kvdump::DumpCvf(argv[2], stdout);
     if (std::strcmp(argv[1], "bmp") == 0 && argc == 3) return kvdump::DumpBmp(argv[2], stdout);
+    if (std::strcmp(argv[1], "fnt") == 0 && argc == 3) return kvdump::DumpFnt(argv[2], stdout);
     if (std::strcmp(argv[1], "smf") == 0 && argc == 3) return kvdump::DumpSmf(argv[2], stdout);
     if (std::strcmp(argv[1], "tmf") == 0 && argc == 3) return kvdump::DumpTmf(argv[2], stdout);
     if (std::strcmp(argv[1], "pkf") == 0 && argc == 3) return kvdump::DumpPkf(argv[2], stdout);

@@ -7,20 +7,13 @@
 #include <kv/base/Win32Types.h>
 #include <kv/gdi/Gdi.h>
 
+#include "ui/font/FontFile.h"
+
 #include <cstdint>
 #include <vector>
 
-// Where a glyph's coverage starts in the coverage bytes, and its size.
-struct GlyphRecord {
-    int32_t offset = 0;
-    uint8_t width = 0;
-    uint8_t height = 0;
-};
-
 class CGUIFontData {
 public:
-    // The work bitmap of a system-font glyph; larger extents are clipped to it.
-    static constexpr int kSystemGlyphBox = 128;
     // The slack that follows every system-font glyph in the coverage bytes.
     static constexpr int kSystemGlyphSlack = 3;
 

@@ -18,6 +18,7 @@
 #include "models/mesh/MeshNode.h"
 #include "models/part/PartMesh.h"
 #include "models/prefab/PrefabMesh.h"
+#include "ui/font/GUIFontData.h"
 #include "models/static/StandardMesh.h"
 #include "models/static/TreeMesh.h"
 #include "models/terrain/Terrain.h"
@@ -627,6 +628,35 @@ TEST_F(ContentReadBack, VehiclePartsAndFlagsLoadFromStaticMesh) {
     }
     SetCurrentDataFolder(kTextureFolder);
     for (const std::string& texture : textures) EXPECT_EQ(_access(texture.c_str(), 0), 0) << texture;
+}
+
+// The interface fonts open as plain files in Data and load with the client's font reader: the
+// ASCII glyphs and the non-ASCII characters of their code page are all in the file, so measuring
+// them draws nothing through the system font.
+TEST_F(ContentReadBack, InterfaceFontsLoadFromDataWithTheirCharacters) {
+    ASSERT_TRUE(s_bWritten && s_bMounted);
+    SetCurrentDataFolder(kDataFolder);
+    const struct {
+        const char* szName;
+        int nHeight;
+        const char* szWide;  // code-page bytes of its extra characters
+    } fonts[] = {
+        {"Dodum13.fnt", 13, "\xB0\xA1\xC7\xD1\xB1\xDB"},
+        {"Dodum13_b.fnt", 13, "\xB0\xA1\xC7\xD1\xB1\xDB"},
+        {"HYHeadLineM13.fnt", 13, "\xB0\xA1\xC7\xD1\xB1\xDB"},
+        {"MS PGothic13.fnt", 14, "\x82\xA0\x82\xA2\x93\xFA"},
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.szName);
+        EXPECT_EQ(_access(f.szName, 0), 0) << "fonts are loose";
+        CGUIFontData font(nullptr);
+        ASSERT_EQ(font.Load(f.szName, "Dodum", f.nHeight, 1), 1);
+        EXPECT_EQ(font.GetGlyphCount(), 95 + 3);
+        EXPECT_EQ(font.GetMaxHeight(), f.nHeight) << "cells are the font's cell height";
+        EXPECT_GT(font.GetTextWidth("Korvane"), 7 * 3);
+        EXPECT_GT(font.GetTextWidth(f.szWide), font.GetTextWidth("iii"));
+        EXPECT_EQ(font.GetGlyphCount(), 95 + 3) << "every character measured was in the file";
+    }
 }
 
 // The character files open as plain files in Animation, as the character loader opens them: both

@@ -78,6 +78,8 @@ TEST(ContentTree, EachPlacementRuleRefusesTheRowThatBreaksIt) {
          {Row("Texture", "ingame\\hud.tga", "", EContentRole::Texture)},
          "Texture\\InGame"},
         {"loose decal", {Row("Texture", "Decal\\hole.tga", "", EContentRole::Texture)}, "Texture\\Decal"},
+        {"packed font", {Row("Data", "Dodum13.fnt", "data.fpk", EContentRole::FontFile)}, "loose in Data"},
+        {"font outside Data", {Row("System", "Dodum13.fnt", "", EContentRole::FontFile)}, "loose in Data"},
         {"texture in the obsolete folder",
          {Row("Texture", "OldTexture\\a.tga", "tex.fpk", EContentRole::Texture)},
          "obsolete texture folder"},
