@@ -1,6 +1,8 @@
 // The bytes are written to a temporary file and loaded as an interface font; a font that loads
 // measures a fixed text of single-byte, double-byte and lone-lead characters, which draws the
 // characters the file lacks through the system font and copies one glyph out.
+#include <kv/crt/Stdio.h>
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -30,7 +32,7 @@ const std::string& FontScratchPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = FontScratchPath();
-    FILE* pFile = std::fopen(path.c_str(), "wb");
+    FILE* pFile = kv_fopen(path.c_str(), "wb");
     if (!pFile) return 0;
     const bool written = size == 0 || std::fwrite(data, 1, size, pFile) == size;
     std::fclose(pFile);
