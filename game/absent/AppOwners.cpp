@@ -78,10 +78,6 @@ bool Absent::HasSoundManager() {
 }
 void Absent::UpdateSoundListener() {}
 void Absent::MusicStep() {}
-bool Absent::HasMessageFont() {
-    return false;
-}
-void Absent::DrawSystemMessage(float, float, float, float, const char*) {}
 void Absent::RestoreEquipGridPreview() {}
 void Absent::InvalidateEquipGrid() {}
 void Absent::RestoreLevelBuffers() {}

@@ -50,11 +50,6 @@ void GameGlue::SetPostProcessTargetViewport() {}
 CBaseTexture* GameGlue::GetHudIconTexture() {
     return nullptr;
 }
-void GameGlue::DrawHeadlineText(float, float, const char*, std::uint32_t, float, std::uint32_t) {}
-float GameGlue::GetHeadlineFontHeight() {
-    return 0.0f;
-}
-void GameGlue::FlushHeadlineFont() {}
 // No font: the name tags' icons stand next to the anchor.
 float SoldierApp::GetHeadlineTextWidth(const char*, float) {
     return 0.0f;

@@ -1,46 +1,15 @@
-// The toolkit's text drawing, skin, controls and the UI manager are not built yet: no skin fonts,
-// no screens, no dialog windows. Every call creates nothing and answers "none". The window base and
+// The toolkit's controls and the UI manager are not built yet: no screens, no dialog windows. Every call creates nothing and answers "none". The window base and
 // the window manager are real (ui/toolkit). Delete this file when the rest of the toolkit lands.
 #include "game/absent/AbsentLog.h"
 #include "game/services/GUI.h"
-#include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
 #include "ui/toolkit/GUIDialog.h"
 #include "ui/toolkit/GUIEditBox.h"
-#include "ui/font/GUIFont.h"
 #include "ui/toolkit/GUIListBox.h"
 
-CGUISkin g_GUISkin;
 bool UiCreated = false;
 
-int GUI::BeginText(CRenderer*) {
-    return 1;
-}
-void GUI::EndText(CRenderer*) {}
-void GUI::DrawText(CRectangle*, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
-void GUI::DrawTextAt(int, int, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
 
-int CGUISkin::CreateFonts(CRenderer*, HWND) {
-    return 1;
-}
-CGUIFont* CGUISkin::GetHeadlineFont() const {
-    return nullptr;
-}
-CGUIFont* CGUISkin::GetBoldFont() const {
-    return nullptr;
-}
-CGUIFont* CGUISkin::GetNormalFont() const {
-    return nullptr;
-}
-int CGUIFont::GetBreakIndex(const char*, int) const {
-    return -1;
-}
-int CGUIFont::DrawTextAt(float, float, const char*, DWORD, float, float) {
-    return 0;
-}
-int CGUIFont::Flush() {
-    return 0;
-}
 void UI::LoadUITextures() {}
 void UI::CreateAllUI() {
     absent::LogMissing("screen set not built yet: no screens created");

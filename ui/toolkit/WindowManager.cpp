@@ -1,5 +1,7 @@
 #include "ui/toolkit/WindowManager.h"
 
+#include "game/services/GUISkin.h"
+
 #include "engine/texture/TextureManager.h"
 
 #include <kv/win32/Message.h>
@@ -28,9 +30,9 @@ platform::ThreadRole& GUI::GetThreadRole() {
     return s_guiThread;
 }
 
-int GUI::Initialize(CRenderer*, HWND hWnd) {
+int GUI::Initialize(CRenderer* pDevice, HWND hWnd) {
     s_guiThread.BindToCurrentThread();
-    // The skin's fonts join here when the toolkit has them.
+    (void)g_GUISkin.CreateFonts(pDevice, hWnd);
     if (g_pIMEInput == nullptr) {
         s_pOwnedIME = std::make_unique<CIMEInput>(hWnd);
         g_pIMEInput = s_pOwnedIME.get();

@@ -1,11 +1,13 @@
 #include "game/client/tests/fakes/ClientSeamFakes.h"
 
+#include "game/app/AppOwners.h"
 #include "game/app/GameKeys.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
 #include "net/services/RoomServices.h"
 #include "physics/glue/Framemove.h"
+#include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
 #include "physics/glue/UnitTrace.h"
 #include "physics/glue/VehicleCamera.h"
@@ -18,7 +20,7 @@
 
 namespace {
 client_fakes::CState s_state;
-CGUIFont s_font;
+CGUIFont s_font(nullptr, nullptr);
 
 void Record(const char* szName, long long nValue) {
     char sz[96];
@@ -150,3 +152,14 @@ void OnKeyDown(WPARAM nKey, LPARAM) {
 void OnKeyUp(WPARAM nKey) {
     Record("OnKeyUp", static_cast<long long>(nKey));
 }
+
+// The headline font's texts: the band and the name tags draw nothing in the loop tests.
+bool Absent::HasMessageFont() {
+    return false;
+}
+void Absent::DrawSystemMessage(float, float, float, float, const char*) {}
+void GameGlue::DrawHeadlineText(float, float, const char*, std::uint32_t, float, std::uint32_t) {}
+float GameGlue::GetHeadlineFontHeight() {
+    return 0.0f;
+}
+void GameGlue::FlushHeadlineFont() {}
