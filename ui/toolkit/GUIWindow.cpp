@@ -1,5 +1,7 @@
 #include "ui/toolkit/GUIWindow.h"
 
+#include "game/services/GUISkin.h"
+
 #include <kv/d3d8/D3D8.h>
 #include <kv/text/CodePage.h>
 #include <kv/win32/Message.h>
@@ -244,9 +246,35 @@ DWORD CGUIWindow::GetStyle() {
     return m_dwStyle;
 }
 
+namespace {
+enum : int { kFontSlotNone = 0, kFontSlotBold = 1, kFontSlotNormal = 2, kFontSlotHeadline = 3 };
+}  // namespace
+
 int CGUIWindow::SetFont(CGUIFont* pFont) {
-    m_pFont = pFont;
+    m_nFontSlot = kFontSlotNone;
+    if (pFont != nullptr) {
+        if (pFont == g_GUISkin.GetBoldFont())
+            m_nFontSlot = kFontSlotBold;
+        else if (pFont == g_GUISkin.GetNormalFont())
+            m_nFontSlot = kFontSlotNormal;
+        else if (pFont == g_GUISkin.GetHeadlineFont())
+            m_nFontSlot = kFontSlotHeadline;
+    }
+    m_pFont = m_nFontSlot == kFontSlotNone ? pFont : nullptr;
     return 1;
+}
+
+CGUIFont* CGUIWindow::GetFont() const {
+    switch (m_nFontSlot) {
+        case kFontSlotBold:
+            return g_GUISkin.GetBoldFont();
+        case kFontSlotNormal:
+            return g_GUISkin.GetNormalFont();
+        case kFontSlotHeadline:
+            return g_GUISkin.GetHeadlineFont();
+        default:
+            return m_pFont;
+    }
 }
 
 int CGUIWindow::GetWindowRect(CRectangle* pRect) {

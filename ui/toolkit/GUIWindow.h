@@ -148,7 +148,10 @@ public:
     [[nodiscard]] int GetState() const { return m_nState; }
     [[nodiscard]] int GetTextureIndex() const { return m_nTexture; }
     [[nodiscard]] DWORD GetColor() const { return m_dwColor; }
-    [[nodiscard]] CGUIFont* GetFont() const { return m_pFont; }
+    // The window's own font, null for the default font of its kind. A window given one of the
+    // skin's three fonts keeps the slot, not the object, and so draws with the font that slot
+    // holds now (the skin makes them anew on a language switch and deletes the old ones).
+    [[nodiscard]] CGUIFont* GetFont() const;
     [[nodiscard]] const CGUIUVRect& GetUV() const { return m_UV; }
     // The children, front first.
     [[nodiscard]] const std::vector<CGUIWindow*>& GetChildren() const { return m_Children; }
@@ -171,7 +174,8 @@ protected:
     CRectangle m_rcRect;    // relative to the parent's window rectangle (top-level: the screen)
     int m_nTexture = -1;    // index in the UI texture manager
     CGUIUVRect m_UV;
-    CGUIFont* m_pFont = nullptr;  // null: the default font
+    CGUIFont* m_pFont = nullptr;  // null: the default font (or a skin slot's font)
+    int m_nFontSlot = 0;          // kFontSlot*: which skin font the window was given
     DWORD m_dwColor = kDefaultColor;
 };
 

@@ -9,7 +9,15 @@
 #include "engine/file/tests/DataFsTestSupport.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/services/UIManager.h"
+#include "ui/font/GUIFont.h"
+#include "ui/font/tests/FontFileFixture.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
+
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Input.h>
+
+#include "engine/file/DataFolders.h"
+#include "game/services/GUISkin.h"
 
 namespace {
 
@@ -148,6 +156,32 @@ TEST_F(WindowTextTest, MoveWindowToKeepsTheSize) {
     (void)inverted.GetRect(&rc);
     EXPECT_EQ(rc.left, 644);
     EXPECT_EQ(rc.right, 360);
+}
+
+// A window given one of the skin's fonts draws with the font its slot holds after the skin made
+// its fonts anew (the old one is deleted: a kept pointer would be a use after free).
+TEST_F(WindowTextTest, ASkinFontFollowsItsSlotAcrossALanguageSwitch) {
+    platform::testing::TempInstallTree tree;
+    const std::string font = font_test::FontFileBytes({{'A', 5, 9, 1}});
+    for (const char* szName : {"Data/Dodum13.fnt", "Data/Dodum13_b.fnt", "Data/HYHeadLineM13.fnt"})
+        ASSERT_TRUE(tree.WriteFile(szName, font));
+    ASSERT_EQ(SetupDataFolders(), 1);
+    HKL previous = ActivateKeyboardLayout(LoadKeyboardLayoutA("00000409", 0), 0);
+    ASSERT_EQ(g_GUISkin.CreateFonts(nullptr, nullptr), 1);
+    ASSERT_NE(g_GUISkin.GetNormalFont(), nullptr);
+    CProbeWindow w;
+    MakeWindow(w, 0, 0, 100, 20);
+    EXPECT_EQ(w.SetFont(g_GUISkin.GetNormalFont()), 1);
+    g_GUISkin.GetNormalFont()->SetColor(0x12345678);  // marks the font the window was given
+    ASSERT_EQ(g_GUISkin.CreateFonts(nullptr, nullptr), 1);
+    ASSERT_EQ(w.GetFont(), g_GUISkin.GetNormalFont());
+    EXPECT_EQ(w.GetFont()->GetColor(), 0xFFFFFFFFu) << "the new font, not the deleted one";
+    CGUIFont own(nullptr, nullptr);
+    EXPECT_EQ(w.SetFont(&own), 1);
+    EXPECT_EQ(w.GetFont(), &own) << "other fonts are kept as they are";
+    EXPECT_EQ(w.SetFont(nullptr), 1);
+    EXPECT_EQ(w.GetFont(), nullptr);
+    ActivateKeyboardLayout(previous, 0);
 }
 
 // The interface's textures through the texture manager, on a generated installation.
