@@ -124,7 +124,8 @@ void Orient(CChar& c) {
 
 // The rotary gun (type T, number 2) and its spin-up level; null for any other weapon.
 const ItemWeaponData* RotaryGun(const ItemData* pItem) {
-    if (pItem == nullptr || pItem->Code[0] == '\0' || pItem->Code[1] != 'T' || std::atoi(pItem->Code + 2) != 2)
+    if (pItem == nullptr || pItem->Code[0] == '\0' || pItem->Code[1] != 'T' ||
+        std::atoi(pItem->Code + 2) != 2)
         return nullptr;
     return pItem->GetWeapon();
 }
@@ -141,7 +142,8 @@ bool AmmunitionAllowsFire(const CChar& c, const ItemData* pItem, bool* pbDry) {
     if (c.m_nAction != CChar::kActionNone) return false;
     const ItemWeaponData* pWeapon = pItem != nullptr ? pItem->GetWeapon() : nullptr;
     if (pWeapon != nullptr)
-        (void)SoldierWorld::SetAmmunition(c.m_nWeaponInHand, pWeapon->MagazineSize, nSpare > 0 ? nSpare - 1 : nSpare);
+        (void)SoldierWorld::SetAmmunition(c.m_nWeaponInHand, pWeapon->MagazineSize,
+                                          nSpare > 0 ? nSpare - 1 : nSpare);
     return false;
 }
 
@@ -150,19 +152,22 @@ bool CanFire(CChar& c, const ItemData* pItem, bool bFireButton) {
     bool bCan = AmmunitionAllowsFire(c, pItem, &bDry);
     if (c.m_nStance == CChar::kStanceSwim || c.m_nStance == CChar::kStanceLadder) bCan = false;
     if (c.m_nAction == CChar::kActionWeaponChange || c.m_nAction == CChar::kActionReload) bCan = false;
-    if (c.m_nMove == CChar::kMoveDodge && !(c.m_nDodgeDir == 1 && (c.m_nDodgePhase == 0 || c.m_nDodgePhase == 1)))
+    if (c.m_nMove == CChar::kMoveDodge &&
+        !(c.m_nDodgeDir == 1 && (c.m_nDodgePhase == 0 || c.m_nDodgePhase == 1)))
         bCan = false;
     if (bFireButton) c.m_bSprint = 0;
     // A spinning rotary gun fires on whatever else holds it back, but not from an empty gun.
     const ItemWeaponData* pRotary = RotaryGun(pItem);
-    if (pRotary != nullptr && c.m_nAction == CChar::kActionFire) bCan = !bDry && c.m_fSpinUp >= pRotary->Factors2[4];
+    if (pRotary != nullptr && c.m_nAction == CChar::kActionFire)
+        bCan = !bDry && c.m_fSpinUp >= pRotary->Factors2[4];
     return bCan;
 }
 
 // Planting (P) and defusing (W) go with F, and only inside an objective zone; anywhere else the
 // counters start over and a use that was going on stops. Whether the soldier asks to use it.
 bool UseCharge(CChar& c, bool bFireButton, bool bKeys) {
-    const bool bUse = bKeys && ControlKeyHeld('F') && (c.m_nAction != CChar::kActionWeaponChange || bFireButton);
+    const bool bUse =
+        bKeys && ControlKeyHeld('F') && (c.m_nAction != CChar::kActionWeaponChange || bFireButton);
     if (bUse && g_bInObjectiveZone != 0) return true;
     c.m_nPlantProgress = 0;
     c.m_nUseProgress = 0;
@@ -305,7 +310,8 @@ std::int16_t ControlLocalChar(CChar* pChar) {
     // Movement.
     const CVector3 w = c.m_nStance == CChar::kStanceLadder ? CVector3() : WishVelocity(c, u, v);
     const bool bKeyHeld = FirstMoveKey(c) != kNoKey;
-    if (!bKeyHeld && c.m_nStance != CChar::kStanceSwim && c.m_nStance != CChar::kStanceLadder) TurnAndIdle(c, dt);
+    if (!bKeyHeld && c.m_nStance != CChar::kStanceSwim && c.m_nStance != CChar::kStanceLadder)
+        TurnAndIdle(c, dt);
     if (!bDodging && c.m_nMove != CChar::kMoveJump) {
         if (!bKeyHeld) {
             if (c.m_nMove != CChar::kMoveGesture) c.m_nMove = CChar::kMoveStill;

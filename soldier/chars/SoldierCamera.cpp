@@ -75,8 +75,8 @@ struct CameraView {
 };
 
 CameraView SaveView(const CCamera& cam, const CChar& c) {
-    return {cam.m_vPosition, cam.m_vEye,  cam.m_vTarget,  cam.m_vUp, cam.m_vDirection, cam.m_fPitch,
-            cam.m_fYaw,      cam.m_fDistance, cam.m_fFov, c.m_vAimStart, c.m_vAimEnd};
+    return {cam.m_vPosition, cam.m_vEye,      cam.m_vTarget, cam.m_vUp,     cam.m_vDirection, cam.m_fPitch,
+            cam.m_fYaw,      cam.m_fDistance, cam.m_fFov,    c.m_vAimStart, c.m_vAimEnd};
 }
 
 // Puts the saved view back when the new one is not finite.
@@ -279,7 +279,8 @@ int UpdateWatchedCharCamera(CChar* pChar) {
     CChar& c = *pChar;
     const CameraView saved = SaveView(cam, c);
     float fEyeHeight = 0.0f;
-    PlaceAtHead(cam, c, c.m_nStance == CChar::kStanceProne ? kProneWatchSetBack : kFirstPersonSetBack, &fEyeHeight);
+    PlaceAtHead(cam, c, c.m_nStance == CChar::kStanceProne ? kProneWatchSetBack : kFirstPersonSetBack,
+                &fEyeHeight);
     if (c.m_nMove == CChar::kMoveDead) {
         MouseLook(cam);  // a dead soldier's camera looks around freely
     } else {

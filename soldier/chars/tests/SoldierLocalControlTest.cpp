@@ -132,7 +132,8 @@ TEST_F(SoldierLocalControl, ADodgeKeepsItsKeysAndScalesTheSpeedByDirectionAndPha
         std::int16_t nDir, nPhase;
         float fFactor;
     };
-    const Case cases[] = {{0, 2, 1.75f}, {2, 0, 1.75f}, {1, 0, 0.5f}, {1, 1, 1.3f}, {1, 3, 0.9f}, {1, 4, 0.5f}};
+    const Case cases[] = {{0, 2, 1.75f}, {2, 0, 1.75f}, {1, 0, 0.5f},
+                          {1, 1, 1.3f},  {1, 3, 0.9f},  {1, 4, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "direction " << c.nDir << " phase " << c.nPhase);
         CChar& s = Ready(nNoPenalty);
@@ -213,7 +214,8 @@ TEST_F(SoldierLocalControl, AnEmptyMagazineRefillsWhileIdleAndFiresTheFrameAfter
         {"unlimited spares", nGun, -1, CChar::kActionNone, 0.0f, false, true, 30, -1},
         {"no spare", nGun, 0, CChar::kActionNone, 0.0f, false, false, 0, 0},
         {"busy reloading", nGun, 1, CChar::kActionReload, 0.0f, false, false, 0, 1},
-        {"a spun-up rotary gun without a spare", nRotary, 0, CChar::kActionFire, kRotarySpinUp, false, false, 0, 0},
+        {"a spun-up rotary gun without a spare", nRotary, 0, CChar::kActionFire, kRotarySpinUp, false, false,
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -254,7 +256,8 @@ TEST_F(SoldierLocalControl, FiringIsRefusedByStanceActionAndDodgeButARotaryGunKe
         {"late in a backward dodge", nGun, 0, CChar::kMoveDodge, 0, 1, 2, 0.0f, false},
         {"a spun-up rotary gun while swimming", nRotary, CChar::kStanceSwim, 0, CChar::kActionFire, -1, -1,
          kRotarySpinUp, true},
-        {"a rotary gun below its spin-up", nRotary, 0, 0, CChar::kActionFire, -1, -1, kRotarySpinUp - 1.0f, false},
+        {"a rotary gun below its spin-up", nRotary, 0, 0, CChar::kActionFire, -1, -1, kRotarySpinUp - 1.0f,
+         false},
     };
     m_camera.m_bLeftButton = true;
     for (const Case& c : cases) {
@@ -280,11 +283,13 @@ TEST_F(SoldierLocalControl, TheWeaponTypeChoosesTheFireVariant) {
         int nVariant;  // -1: no fire
     };
     const Case cases[] = {
-        {"DB01", true, false, 0},  {"DB01", false, true, -1}, {"DM01", false, true, 1}, {"DM01", true, false, 0},
-        {"DO01", false, true, 1},  {"DB05", false, true, 2},  {"DB05", true, false, 0},
+        {"DB01", true, false, 0}, {"DB01", false, true, -1}, {"DM01", false, true, 1},
+        {"DM01", true, false, 0}, {"DO01", false, true, 1},  {"DB05", false, true, 2},
+        {"DB05", true, false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.szCode << (c.bLeft ? " fire" : "") << (c.bRight ? " alternative" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.szCode << (c.bLeft ? " fire" : "") << (c.bRight ? " alternative" : ""));
         CChar& s = Ready(soldier_test::WeaponNumberOf(c.szCode));
         m_camera.m_bLeftButton = c.bLeft;
         m_camera.m_bRightButton = c.bRight;
@@ -334,7 +339,8 @@ TEST_F(SoldierLocalControl, ChargesArePlantedAndDefusedWithFOnlyInsideAnObjectiv
         {"F while typing", "DW01", true, true, true, CChar::kActionFire, false, false},
         {"the fire button alone", "DP04", true, false, false, 0, true, false},
         {"F during a weapon change", "DP04", true, true, false, CChar::kActionWeaponChange, false, false},
-        {"F and fire during a weapon change", "DP04", true, true, false, CChar::kActionWeaponChange, true, true},
+        {"F and fire during a weapon change", "DP04", true, true, false, CChar::kActionWeaponChange, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -411,7 +417,8 @@ TEST_F(SoldierLocalControl, ARiderIsLeftAloneAndTheDeadOnlyFall) {
         std::int16_t nStance, nMove;
         std::size_t nMoves;
     };
-    const Case cases[] = {{CChar::kStanceRiding, 0, 0u}, {0, CChar::kMoveDead, 1u}, {0, CChar::kMoveBlast, 1u}};
+    const Case cases[] = {
+        {CChar::kStanceRiding, 0, 0u}, {0, CChar::kMoveDead, 1u}, {0, CChar::kMoveBlast, 1u}};
     m_keys.Hold('W');
     m_camera.m_bLeftButton = true;
     for (const Case& c : cases) {

@@ -9,6 +9,8 @@ namespace soldier_move_test {
 
 // The wish velocities MoveLocalChar was given since the last Reset.
 std::vector<CVector3>& Wishes();
-inline void Reset() { Wishes().clear(); }
+inline void Reset() {
+    Wishes().clear();
+}
 
 }  // namespace soldier_move_test

@@ -78,7 +78,11 @@ TEST_F(SoldierStateSending, TheRecordCarriesTheSoldierFieldByField) {
         Bytes expected;
     };
     const Case cases[] = {
-        {"on a ladder without an ammunition entry", CChar::kStanceLadder, CChar::kMoveMoving, CChar::kActionFire, 2,
+        {"on a ladder without an ammunition entry",
+         CChar::kStanceLadder,
+         CChar::kMoveMoving,
+         CChar::kActionFire,
+         2,
          false,
          {
              0x05, 0x00, 1,    0,    1,    0,    0,    0,     // slot, W S A D, 0
@@ -86,22 +90,27 @@ TEST_F(SoldierStateSending, TheRecordCarriesTheSoldierFieldByField) {
              0x00, 0x00, 0x00, 0x40,                          // aim length 2
              0x05, 0x00, 0x02, 0x00, 0x02, 0x00, 0x01, 0x00,  // stance 5, climbing twice, trigger
              0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40,  // position
-             0x00, 0x00, 0xB4, 0x42, 0x00, 0x00, 0x80, 0xBF,  // yaw 90, pitch -1
+             0x00, 0x00, 0xB4, 0x42, 0x00, 0x00, 0x80, 0xBF,                          // yaw 90, pitch -1
              0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E,  // turn rate 0.5, lean 0.25
              0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0xC8, 0x42,  // crosshair 10, stamina 100
              0x01, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // sprint, variant -1, no ammunition
          }},
-        {"standing with unlimited spares", CChar::kStanceStand, CChar::kMoveMoving, CChar::kActionNone, 2, true,
+        {"standing with unlimited spares",
+         CChar::kStanceStand,
+         CChar::kMoveMoving,
+         CChar::kActionNone,
+         2,
+         true,
          {
              0x05, 0x00, 1,    0,    1,    0,    0,    0,     //
              0,    0,    0,    0,    0,    0,    0,    0,     //
              0x00, 0x00, 0x00, 0x40,                          //
              0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00,  // stance 0, move 1, action 0
              0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40,  //
-             0x00, 0x00, 0xB4, 0x42, 0x00, 0x00, 0x80, 0xBF,  //
-             0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E,  //
-             0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0xC8, 0x42,  //
-             0x01, 0xFF, 0xFF, 0xFF, 0x1D, 0x00, 0x00, 0x00,  // spares -1, 29 rounds
+             0x00, 0x00, 0xB4, 0x42, 0x00, 0x00, 0x80, 0xBF,                          //
+             0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E,                          //
+             0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0xC8, 0x42,                          //
+             0x01, 0xFF, 0xFF, 0xFF, 0x1D, 0x00, 0x00, 0x00,                          // spares -1, 29 rounds
          }},
     };
     for (const Case& k : cases) {
@@ -209,7 +218,8 @@ TEST_F(SoldierStateSending, ASoldierWithoutAPlaceIsNeverAnnounced) {
         (nAxis == 0 ? m_pOwn->m_vPos.x : nAxis == 1 ? m_pOwn->m_vPos.y : m_pOwn->m_vPos.z) = fMarker;
         EXPECT_EQ(Frame(0.25f), -1);
         EXPECT_TRUE(Sent().empty());
-        EXPECT_NEAR(g_fSendStateTimer, 0.05f * static_cast<float>(nAxis + 1), 1e-6f) << "the interval is used up";
+        EXPECT_NEAR(g_fSendStateTimer, 0.05f * static_cast<float>(nAxis + 1), 1e-6f)
+            << "the interval is used up";
     }
     // Another NaN is a position like any other here; the receivers refuse it.
     m_pOwn->m_vPos = CVector3(std::numeric_limits<float>::quiet_NaN(), 2.0f, 3.0f);
