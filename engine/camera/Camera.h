@@ -29,6 +29,8 @@ public:
     void SetUp(float x, float y, float z) { m_vUp = CVector3(x, y, z); }
     void SetDirection(float x, float y, float z) { m_vDirection = CVector3(x, y, z); }
     const CVector3& GetLookAt() const { return m_vTarget; }
+    // The eye's set-back behind the orbit centre: the orbit distance.
+    [[nodiscard]] float GetEyeBack() const { return m_fDistance; }
 
     // The input device's mouse state; E_FAIL without an input device.
     [[nodiscard]] HRESULT GetMouseState(DIMOUSESTATE* pState);

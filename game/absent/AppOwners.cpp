@@ -1,17 +1,11 @@
 // The owners the application object, its update passes and the game keys call are not built yet
-// (render passes, rain, effects, soldiers and their cameras, HUD and screens, decorations
+// (render passes, rain, effects, soldiers' supply, HUD and screens, decorations
 // and flags, the in-game commands): nothing is drawn by them, no soldier, window or manager exists,
 // no command is sent. Delete each part when its owner lands. The units as the passes and keys see
 // them are real (game/client/AppUnits.cpp), and so are the shown windows (game/client/ClientWindows.cpp);
 // of the vehicle calls only the soldier's own part stays here: placing the soldier who leaves a unit
 // needs the soldiers.
 #include "game/app/AppOwners.h"
-
-#include "engine/camera/Camera.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/services/GameGlobals.h"
-#include "game/services/GameRenderer.h"
-#include "soldier/chars/Char.h"
 
 bool Absent::HasSession() {
     return false;
@@ -85,22 +79,6 @@ void Absent::ReleaseLevelBuffers() {}
 bool Absent::IsLevelPanelShown() {
     return false;
 }
-void Absent::ControlLocalChar(CChar*) {}
-// Until the soldier camera lands: the camera at the own soldier's eye, turned by the mouse, with
-// the soldier's aim along it.
-void Absent::UpdateLocalCharCamera(CChar* pOwn) {
-    CRenderer* pRenderer = GetGameRenderer();
-    if (pOwn == nullptr || g_pCamera == nullptr || pRenderer == nullptr) return;
-    CCamera& c = *g_pCamera;
-    c.m_fDistance = 1.0f;
-    c.SetPosition(pOwn->m_vPos.x, pOwn->m_vPos.y + pOwn->m_fEyeHeight, pOwn->m_vPos.z);
-    if (FAILED(c.UpdateMouseLook(nullptr, nullptr))) c.Orbit(0.0f, 0.0f, nullptr);
-    pRenderer->SetupCamera(&c);
-    pOwn->m_vAimEnd = c.m_vEye;
-    pOwn->m_vAimStart = c.m_vEye.Add(c.m_vTarget.Subtract(c.m_vEye).Normalize());
-}
-void Absent::SendCharState(CChar*) {}
-void Absent::UpdateWatchedCharCamera(CChar*) {}
 void Absent::UpdateVehicleSupply(CChar*) {}
 void Absent::ShowQuitDialog() {}
 void Absent::ToggleExitDialog(const char*) {}

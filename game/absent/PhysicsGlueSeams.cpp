@@ -9,9 +9,6 @@
 #include "physics/services/GlueSoldiers.h"
 #include "soldier/services/NameTagServices.h"
 
-// The soldiers' state sending is not built; its period stays at the normal ping's.
-float g_fSendStateInterval = 0.2f;
-
 CrosshairLock GetCrosshairLock() {
     return {};
 }

@@ -20,6 +20,7 @@
 #include "game/update/SupplyState.h"
 #include "game/world/CameraShake.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/SoldierList.h"
 
 // The idle time the window procedure keeps (reset by input, read by the idle check).
@@ -68,7 +69,7 @@ void UpdateFreeCamera(CRenderer* pRenderer, float fElapsed) {
     if (nResult < 0 && g_hMainWnd) (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
     pRenderer->SetupCamera(g_pCamera);
     g_vCameraPosition = g_pCamera->m_vEye;
-    if (CChar* pOwn = Absent::GetOwnChar()) Absent::ControlLocalChar(pOwn);
+    if (CChar* pOwn = Absent::GetOwnChar()) (void)ControlLocalChar(pOwn);
 }
 
 void UpdateSoldierCamera(CRenderer* pRenderer) {
@@ -78,7 +79,7 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
         if (pWatched && pWatched->m_nStance == CChar::kStanceRiding && pWatched->m_nMove != CChar::kMoveDead)
             (void)Physic::UpdateCameraForPhysicUnit();
         else
-            Absent::UpdateWatchedCharCamera(g_pLocalChar);
+            (void)UpdateWatchedCharCamera(g_pLocalChar);
         UpdateSupplyTimers(g_pLocalChar);
         g_vCameraPosition = g_pCamera->m_vEye;
     } else {
@@ -92,8 +93,8 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
             (void)Physic::UpdateCameraForPhysicUnit();
             Absent::UpdateVehicleSupply(pOwn);
         } else {
-            Absent::UpdateLocalCharCamera(pOwn);
-            Absent::SendCharState(pOwn);
+            (void)UpdateLocalCharCamera(pOwn);
+            (void)SendCharState();
             g_vCameraPosition = g_pCamera->m_vEye;
         }
         Update::CheckDeadZone(pOwn);

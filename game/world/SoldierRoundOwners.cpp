@@ -2,7 +2,9 @@
 // of the soldier list: seats and weapons from the server's snapshot, the round's end for the local
 // and the losing soldiers, the looping sounds, a soldier as a blast target, and the soldier steps
 // of the round reset and the level's clear. Main thread only.
+#include "engine/camera/Camera.h"
 #include "engine/services/CharData.h"
+#include "engine/services/GameGlobals.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/world/ExplosiveWorld.h"
 #include "net/services/GameStateServices.h"
@@ -166,4 +168,12 @@ void Absent::ResetSessionState() {
 
 void Absent::ResetRespawnValues() {
     RoomServices::SetLocalRespawnState(0);
+}
+
+// The round, respawn and alight handlers start the view without the kick of earlier shots; what
+// was left to return goes too, so nothing turns the view back afterwards.
+void RoomServices::ClearViewKick() {
+    g_fKickPitch = 0.0f;
+    g_fKickLeft = 0.0f;
+    if (g_pCamera != nullptr) g_pCamera->m_fPitch = 0.0f;
 }

@@ -51,6 +51,13 @@ void SoldierSession::SendGameEvent(const GameEventRecord& record) {
     (void)g_pClientSession->requests.SendGameEvent(event);
 }
 
+void SoldierSession::SendMove(const CharStateRecord& record, float fAimX, float fAimY, float fAimZ) {
+    if (g_pClientSession == nullptr) return;
+    ::CharStateRecord state;
+    ReadCharState(record.bytes, state);
+    (void)g_pClientSession->requests.SendMove(state, fAimX, fAimY, fAimZ);
+}
+
 bool SoldierWorld::GetAmmunition(int nWeapon, int* pRounds, int* pSpare) {
     if (g_pAmmoInventory == nullptr || pRounds == nullptr || pSpare == nullptr) return false;
     if (nWeapon < 0 || nWeapon >= g_pAmmoInventory->Count()) return false;

@@ -87,7 +87,7 @@ int HandleCharState(CClientSession* pSession, const char* pData, int nLength, in
     std::memcpy(state.actionFlags, r.soldierBytes, sizeof state.actionFlags);
     state.aim[0] = r.elevation;
     state.aim[1] = r.heading;
-    std::memcpy(&state.aim[2], &r.marker, sizeof state.aim[2]);
+    state.aim[2] = r.aimLength;
     state.mode = r.mode;
     state.actionState = r.actionState;
     state.actionSubState = r.actionSubState;

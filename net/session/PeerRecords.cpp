@@ -7,6 +7,7 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kMinHorizontal = 1e-6;
 
 void Put16(BYTE* p, int16_t v) {
     const auto u = static_cast<uint16_t>(v);
@@ -54,7 +55,7 @@ void WriteCharState(const CharStateRecord& r, BYTE (&out)[kCharStateBytes]) {
     std::memcpy(out + 2, r.soldierBytes, 4);
     PutF(out + 8, r.elevation);
     PutF(out + 12, r.heading);
-    Put32(out + 16, r.marker);
+    PutF(out + 16, r.aimLength);
     Put16(out + 20, r.mode);
     Put16(out + 22, r.actionState);
     Put16(out + 24, r.actionSubState);
@@ -74,7 +75,7 @@ void ReadCharState(const BYTE (&in)[kCharStateBytes], CharStateRecord& r) {
     std::memcpy(r.soldierBytes, in + 2, 4);
     r.elevation = GetF(in + 8);
     r.heading = GetF(in + 12);
-    r.marker = Get32(in + 16);
+    r.aimLength = GetF(in + 16);
     r.mode = Get16(in + 20);
     r.actionState = Get16(in + 22);
     r.actionSubState = Get16(in + 24);
@@ -154,7 +155,7 @@ void ViewAngles(float dx, float dy, float dz, float& fElevation, float& fHeading
     fElevation = static_cast<float>(e);
     const double h = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dz) * dz);
     // Looking straight up or down leaves no horizontal direction to take a heading from.
-    if (!(h > 0.0)) {
+    if (!(h >= kMinHorizontal)) {
         fHeading = 0.0f;
         return;
     }

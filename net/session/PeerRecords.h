@@ -16,7 +16,9 @@ constexpr int kUnitWheelsMax = 63;  // flags >> 2 of one byte
 constexpr int kShotBytes = 36;
 constexpr int kGameEventBytes = 48;
 constexpr int kGameEventValueBytes = 40;
-constexpr uint32_t kCharStateMarker = 0xFFC00000u;  // a quiet NaN at offset 16
+// The bits of a position coordinate of a soldier that has no place yet (a quiet NaN); a state
+// record holding it in its position is refused.
+constexpr uint32_t kCharStateMarker = 0xFFC00000u;
 
 // 0x3100: one soldier's state.
 struct CharStateRecord {
@@ -24,7 +26,7 @@ struct CharStateRecord {
     BYTE soldierBytes[4] = {};
     float elevation = 0.0f;  // degrees, 0 to 360
     float heading = 0.0f;    // degrees, 0 to 360
-    uint32_t marker = kCharStateMarker;
+    float aimLength = 0.0f;  // the length of the sender's aim ray; receivers take up to 0 as 1
     int16_t mode = 0;  // 3 while riding a unit
     int16_t actionState = 0;
     int16_t actionSubState = 0;
@@ -85,6 +87,6 @@ void WriteUnitWeapon(const UnitUpdateRecord& r, BYTE (&out)[kUnitWeaponBytes]);
 // The number of wheel bytes of the flags: flags >> 2 when the pose travels and flags >= 4, else 0.
 [[nodiscard]] int UnitWheelCount(BYTE byFlags);
 
-// The view direction's elevation and heading in degrees (0 to 360). A direction straight up or
-// down has no heading: 0.
+// The unit view direction's elevation and heading in degrees (0 to 360). A direction whose
+// horizontal part is shorter than 1e-6 (straight up or down, or none) has heading 0.
 void ViewAngles(float dx, float dy, float dz, float& fElevation, float& fHeading);

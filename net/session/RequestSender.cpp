@@ -432,7 +432,6 @@ bool CRequestSender::SendMove(const CharStateRecord& state, float fDirX, float f
     CharStateRecord r = state;
     r.slotIndex = static_cast<int16_t>(session->ownSlot.slotIndex);
     ViewAngles(fDirX, fDirY, fDirZ, r.elevation, r.heading);
-    r.marker = kCharStateMarker;
     BYTE bytes[kCharStateBytes];
     WriteCharState(r, bytes);
     return SendBlocks(0x3100, {{bytes, kCharStateBytes}});

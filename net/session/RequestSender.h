@@ -122,8 +122,9 @@ public:
     bool SendGameCommand(const GameCommand* pCommand);
 
     // Binary packets to the room's members; true when the session took the payload.
-    // 0x3100: the record with the sender's slot, the view direction's elevation and heading and
-    // the marker; the rest as the soldier code gave it. Not sent while riding (mode 3).
+    // 0x3100: the record with the sender's slot and the elevation and heading of the unit view
+    // direction; the rest, the aim length among it, as the soldier code gave it. Not sent while
+    // riding (mode 3).
     bool SendMove(const CharStateRecord& state, float fDirX, float fDirY, float fDirZ);
     // 0x3201: each part that the flags name as one block of the writer.
     bool SendUnitUpdate(const UnitUpdateRecord& update);

@@ -24,6 +24,9 @@ extern CFirstPersonCharModel* g_pFirstPersonModel[2];
 
 // Switches the soldier's scope zoom on or off.
 void ToggleScopeZoom(CChar* pChar);
+// The local soldier's movement of the frame towards the wish velocity *pWish (units per second)
+// that its control asks for. Always 1. The local control calls it last.
+std::int16_t MoveLocalChar(CChar* pChar, const CVector3* pWish);
 
 namespace CharData {
 // CharData::Clear, g_nHeadBone -1, then the character meshes of both sides and their texture

@@ -32,7 +32,15 @@ extern float g_fStamina;
 extern int g_nVehicleViewMode;
 
 // The capture zone and objective zone the local soldier stands in (-1 none), and whether it is in
-// a capture zone (the zone tests).
+// a capture zone or an objective zone this frame (the zone tests).
 extern int g_nCaptureZone;
 extern int g_nObjectiveZone;
 extern std::int16_t g_bInCaptureZone;
+extern std::int16_t g_bInObjectiveZone;
+
+// The view kick of the local player's shots (the firing code adds to it, the soldier camera
+// applies it and lets it return): the pitch offset of the view in degrees, the part of the last
+// kick that has not returned yet, and the speed of the return in degrees per second.
+extern float g_fKickPitch;
+extern float g_fKickLeft;
+extern float g_fKickRecovery;

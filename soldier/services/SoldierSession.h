@@ -87,3 +87,18 @@ namespace SoldierWorld {
 bool SetAmmunition(int nWeapon, int nRounds, int nSpare);
 
 }  // namespace SoldierWorld
+
+namespace SoldierSession {
+
+// The soldier state record of CRequestSender::SendMove (command 0x3100) as the local soldier fills
+// it: 72 bytes, little-endian. The elevation and heading (bytes 8 and 12) stay 0: the sender
+// computes them from the unit aim direction given beside the record.
+constexpr int kCharStateBytes = 72;
+struct CharStateRecord {
+    unsigned char bytes[kCharStateBytes] = {};
+};
+// Sends the record to the room's members with the aim direction (fAimX, fAimY, fAimZ), a unit
+// vector or (0, 0, 0) for a soldier without aim; nothing without a session.
+void SendMove(const CharStateRecord& record, float fAimX, float fAimY, float fAimZ);
+
+}  // namespace SoldierSession

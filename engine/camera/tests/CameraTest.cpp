@@ -154,6 +154,7 @@ TEST(Camera, WheelChangesTheOrbitDistanceWithinItsLimits) {
                 camera.HandleMessage(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(step * 120)), 0),
                 0);
         EXPECT_EQ(camera.m_fDistance, c.fExpect) << c.szWhat;
+        EXPECT_EQ(camera.GetEyeBack(), c.fExpect) << "the eye's set-back is the orbit distance";
     }
     CCamera camera;
     camera.HandleMessage(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(123, 45));

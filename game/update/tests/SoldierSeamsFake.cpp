@@ -3,14 +3,34 @@
 // soldiers are the owners' fake's (game/app/tests/fakes), not the soldier list's, so the test of
 // the soldier in view asks that fake, as IsLocalChar asks the world fake's own slot. The session's
 // and the world's soldier seams are the real ones (game/world/SoldierServices.cpp), and the
-// session is absent (SoldierSessionFake.cpp).
+// session is absent (SoldierSessionFake.cpp). The local soldier's control, cameras and state
+// sending are recorded among the owners' calls: the client update's tests ask who runs them.
 #include "game/app/AppOwners.h"
 #include "render/effects/CommandEffects.h"
+#include "game/app/tests/fakes/AppOwnersFake.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/SoldierList.h"
 
 void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
 
 bool IsLocalCharSlot(int nSlot) {
     return g_pLocalChar != nullptr && g_pLocalChar == Absent::GetCharInSlot(nSlot);
+}
+
+std::int16_t ControlLocalChar(CChar*) {
+    app_fake::Record("ControlLocalChar");
+    return 1;
+}
+int UpdateLocalCharCamera(CChar*) {
+    app_fake::Record("UpdateLocalCharCamera");
+    return 1;
+}
+int UpdateWatchedCharCamera(CChar*) {
+    app_fake::Record("UpdateWatchedCharCamera");
+    return 1;
+}
+std::int16_t SendCharState() {
+    app_fake::Record("SendCharState");
+    return 1;
 }

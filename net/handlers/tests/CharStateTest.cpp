@@ -29,6 +29,7 @@ protected:
         r.soldierBytes[2] = 1;
         r.elevation = 10.0f;
         r.heading = 270.0f;
+        r.aimLength = 2.5f;
         r.mode = 1;
         r.actionState = 2;
         r.actionSubState = 4;
@@ -69,7 +70,8 @@ TEST_F(CharStateTest, TheSoldierTakesTheRecord) {
     EXPECT_EQ(s.actionFlags[2], 1);
     EXPECT_FLOAT_EQ(s.aim[0], 10.0f);
     EXPECT_FLOAT_EQ(s.aim[1], 270.0f);
-    EXPECT_TRUE(std::isnan(s.aim[2])) << "the third aim value passes on with its marker";
+    // The sender's aim length, which the soldier's smoothing sets its aim ray to.
+    EXPECT_FLOAT_EQ(s.aim[2], 2.5f);
     EXPECT_EQ(s.mode, 1);
     EXPECT_EQ(s.actionState, 2);
     EXPECT_EQ(s.actionSubState, 4);

@@ -85,7 +85,8 @@ TEST(ViewAnglesTest, DirectionsTable) {
         {"right", 1, 0, 0, 0, 90},           {"back", 0, 0, -1, 0, 0},
         {"45 degrees up", 0, k, k, 45, 180}, {"straight up", 0, 1, 0, 90, 0},
         {"straight down", 0, -1, 0, 270, 0}, {"a little over 1 up", 0, 1.0000002f, 0, 90, 0},
-        {"up and left", -k, k, 0, 45, 270},
+        {"up and left", -k, k, 0, 45, 270},  {"30 degrees down", 0, -0.5f, 0.8660254f, 330, 180},
+        {"no direction", 0, 0, 0, 0, 0},    {"a hair off vertical", 1e-7f, -1, 0, 270, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +111,7 @@ TEST_F(PeerPacketTest, MoveGoldenBytesAndReadBack) {
     std::memcpy(state.soldierBytes, soldier, 4);
     state.slotIndex = 99;  // the sender's own slot replaces it
     state.elevation = 12.0f;
-    state.marker = 0;
+    state.aimLength = 2.0f;
     state.mode = 2;
     state.actionState = 5;
     state.actionSubState = 6;
@@ -131,7 +132,7 @@ TEST_F(PeerPacketTest, MoveGoldenBytesAndReadBack) {
         0x48, 0x00,                                                              // one block of 72
         0x05, 0x00, 1,    2,    3,    4,    0,    0,                             // slot 5, soldier bytes
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x34, 0x43,                          // elevation 0, heading 180
-        0x00, 0x00, 0xC0, 0xFF,                                                  // the marker
+        0x00, 0x00, 0x00, 0x40,                                                  // aim length 2
         0x02, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00,                          // mode, action, sub, byte
         0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40,  // position
         10,   0,    0,    0,    11,   0,    0,    0,    12,   0,    0,    0,
@@ -148,7 +149,7 @@ TEST_F(PeerPacketTest, MoveGoldenBytesAndReadBack) {
     ReadCharState(raw, back);
     EXPECT_EQ(back.slotIndex, 5);
     EXPECT_EQ(back.heading, 180.0f);
-    EXPECT_EQ(back.marker, kCharStateMarker);
+    EXPECT_EQ(back.aimLength, 2.0f);
     EXPECT_EQ(back.mode, 2);
     EXPECT_EQ(back.position[2], 3.0f);
     EXPECT_EQ(back.values[3], 13);

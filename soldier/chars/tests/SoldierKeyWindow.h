@@ -1,7 +1,8 @@
 #pragma once
-// A real window with the keyboard focus whose key presses a test injects, so the soldier code's
-// key-state reads (GetAsyncKeyState) see them. Create it in SetUp (ASSERT_TRUE on Open) and let it
-// go in TearDown; keys still held are released then.
+// A real window with the keyboard focus whose key presses and mouse motions a test injects, so the
+// soldier code's key-state reads (GetAsyncKeyState) and a camera's input device made on the window
+// see them. Create it in SetUp (ASSERT_TRUE on Open) and let it go in TearDown; keys still held are
+// released then.
 #include <gtest/gtest.h>
 
 #include <kv/sdl/SdlBridge.h>
@@ -49,6 +50,12 @@ public:
         m_pKeys->KeyDown(vk);
         Pump();
     }
+    // A relative mouse motion for the input devices made on the window.
+    void MouseMove(int dx, int dy) {
+        m_pKeys->MouseMove(10, 10, dx, dy);
+        Pump();
+    }
+    [[nodiscard]] HWND Handle() const { return m_hWnd; }
     // Nothing for a key that is not held.
     void Release(int vk) {
         if ((GetAsyncKeyState(vk) & static_cast<SHORT>(0x8000)) == 0) return;

@@ -1,10 +1,13 @@
 // The crosshair's ray test on the regression scene (the test ground, its crate and the demo car)
 // with soldiers of the list standing on the ground: the nearest of soldiers, units and level wins,
-// and the local soldier, the player's own unit and the pooled unit kinds are left out.
+// and the local soldier, the player's own unit and the pooled unit kinds are left out. Beside it
+// the two rays of the local soldier's frame: the target ray of a close-combat weapon's fire variant
+// and the wall clip of the third-person camera, with the crate as the wall.
 #include <gtest/gtest.h>
 #include <kv/fs/Module.h>
 #include <kv/testing/TempInstallTree.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "game/leveldata/LevelFlags.h"
 #include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
+#include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierListSupport.h"
 #include "tools/kvcontent/ContentWriter.h"
@@ -183,6 +187,72 @@ TEST_F(SoldierRayTrace, NearestOfSoldiersUnitsAndLevel) {
 
     for (PlayerSpawn* pSpawn : g_PlayerSpawns) delete pSpawn;
     g_PlayerSpawns.clear();
+}
+
+TEST_F(SoldierRayTrace, AQWeaponsVariantTellsWhetherASoldierStandsWithinAHundredUnits) {
+    for (int nSlot = 1; nSlot < 10; ++nSlot) SendAway(nSlot);
+    const float h = Stand(3, kCrateX - 150.0f, kCrateZ);
+    g_PlayerSpawns.push_back(new PlayerSpawn);
+    CharData::SpawnChar(0, 0);
+    ASSERT_NE(CharData::GetLocalChar(), nullptr);
+    CChar& local = *CharData::GetLocalChar();  // left out of the ray test itself
+    local.m_nWeapon = local.m_nWeaponInHand = static_cast<std::int16_t>(soldier_test::WeaponNumberOf("DQ01"));
+    m_camera.m_bLeftButton = true;
+    struct Case {
+        const char* szName;
+        float fFromX;
+        float fDirection;  // along x
+        std::int16_t nVariant;
+    };
+    const Case cases[] = {
+        {"a soldier 50 ahead", kCrateX - 200.0f, 1.0f, 1},
+        {"a soldier behind", kCrateX - 200.0f, -1.0f, 0},
+        {"a soldier 130 ahead", kCrateX - 280.0f, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        local.m_nAction = CChar::kActionNone;
+        local.m_nFireVariant = -1;
+        local.m_vAimEnd = CVector3(c.fFromX, h, kCrateZ);
+        local.m_vAimStart = CVector3(c.fFromX + c.fDirection, h, kCrateZ);
+        EXPECT_EQ(ControlLocalChar(&local), 1);
+        EXPECT_EQ(local.m_nFireVariant, c.nVariant);
+        EXPECT_EQ(local.m_nAction, CChar::kActionFire);
+    }
+    m_camera.m_bLeftButton = false;
+    for (PlayerSpawn* pSpawn : g_PlayerSpawns) delete pSpawn;
+    g_PlayerSpawns.clear();
+}
+
+TEST_F(SoldierRayTrace, AThirdPersonEyeStaysInFrontOfWallsAndClearOfTheNearPlane) {
+    ASSERT_NE(g_pSceneTree, nullptr);
+    const float y = 8.0f;  // half way up the crate
+    g_pSceneTree->RayTrace(CVector3(kCrateX - 200.0f, y, kCrateZ), CVector3(kCrateX, y, kCrateZ),
+                           CSceneHirerachyTree::kRayTriangle);
+    ASSERT_TRUE(g_pSceneTree->m_bHit);
+    const float fFace = g_pSceneTree->m_vHitPoint.x;
+    m_camera.m_vUp = CVector3(0.0f, 1.0f, 0.0f);
+    m_camera.m_fNear = 1.0f;
+    m_camera.m_fFov = 1.0f;
+    // An eye behind the wall: two units in front of it along the face's normal.
+    m_camera.m_vTarget = CVector3(fFace - 20.0f, y, kCrateZ);
+    m_camera.m_vEye = CVector3(fFace + 10.0f, y, kCrateZ);
+    ClipThirdPersonCamera();
+    EXPECT_NEAR(m_camera.m_vEye.x, fFace - 2.0f, 1e-3f);
+    EXPECT_NEAR(m_camera.m_vEye.y, y, 1e-3f);
+    EXPECT_NEAR(m_camera.m_vEye.z, kCrateZ, 1e-3f);
+    // An eye beside the wall looking along it: the side probe's end is moved back onto the wall.
+    const float w = std::tan(1.0f);
+    m_camera.m_vTarget = CVector3(fFace - 0.5f, y, kCrateZ - 20.0f);
+    m_camera.m_vEye = CVector3(fFace - 0.5f, y, kCrateZ);
+    ClipThirdPersonCamera();
+    EXPECT_NEAR(m_camera.m_vEye.x + w, fFace, 1e-3f);
+    EXPECT_GT(m_camera.m_vEye.z, kCrateZ);
+    // In the open nothing moves.
+    m_camera.m_vTarget = CVector3(500.0f, y, 500.0f);
+    m_camera.m_vEye = CVector3(500.0f, y, 530.0f);
+    ClipThirdPersonCamera();
+    EXPECT_FLOAT_EQ(m_camera.m_vEye.z, 530.0f);
 }
 
 TEST_F(SoldierRayTrace, NoLevelGivesMinusOneAndLeavesTheOutputs) {

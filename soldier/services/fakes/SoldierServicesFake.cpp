@@ -30,6 +30,7 @@ int g_nVehicleViewMode = 1;
 int g_nCaptureZone = -1;
 int g_nObjectiveZone = -1;
 std::int16_t g_bInCaptureZone = 0;
+std::int16_t g_bInObjectiveZone = 0;
 
 namespace {
 soldier_fake::State s_soldierFakeState;  // main thread only, like the seams
@@ -56,6 +57,7 @@ void soldier_fake::Reset() {
     g_nCaptureZone = -1;
     g_nObjectiveZone = -1;
     g_bInCaptureZone = 0;
+    g_bInObjectiveZone = 0;
 }
 
 bool SessionGlue::HasSession() {
@@ -129,4 +131,13 @@ bool SoldierWorld::SetAmmunition(int nWeapon, int nRounds, int nSpare) {
     s_soldierFakeState.rounds[nWeapon] = nRounds;
     s_soldierFakeState.spares[nWeapon] = nSpare;
     return true;
+}
+void SoldierSession::SendMove(const CharStateRecord& record, float fAimX, float fAimY, float fAimZ) {
+    if (!s_soldierFakeState.bSession) return;
+    soldier_fake::State::SentMove sent;
+    sent.record = record;
+    sent.aim[0] = fAimX;
+    sent.aim[1] = fAimY;
+    sent.aim[2] = fAimZ;
+    s_soldierFakeState.moves.push_back(sent);
 }

@@ -31,6 +31,12 @@ struct State {
     int spares[65] = {};
     // "SetViewTransition <n>" and "RequestFirstPersonCamera" go to calls as well.
     bool bTextInputFocused = false;
+    // The state records sent (in a session), each with the aim direction given beside it.
+    struct SentMove {
+        SoldierSession::CharStateRecord record;
+        float aim[3] = {};
+    };
+    std::vector<SentMove> moves;
 };
 
 // The first three fields of a recorded game event: the sender's slot, the event code, its argument.

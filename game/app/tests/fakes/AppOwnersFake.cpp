@@ -311,10 +311,6 @@ bool PostProcess::IsChainAvailable() {
     void Absent::name(CChar*) {      \
         Record(#name);               \
     }
-KV_RECORDING_CHAR_CALL(ControlLocalChar)
-KV_RECORDING_CHAR_CALL(UpdateLocalCharCamera)
-KV_RECORDING_CHAR_CALL(SendCharState)
-KV_RECORDING_CHAR_CALL(UpdateWatchedCharCamera)
 KV_RECORDING_CHAR_CALL(UpdateVehicleSupply)
 KV_RECORDING_CHAR_CALL(AlightSoldier)
 #undef KV_RECORDING_CHAR_CALL
