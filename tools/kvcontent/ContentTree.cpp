@@ -168,6 +168,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddGroundUnitRows(rows);
     AddModelRows(rows);
     AddSpriteRows(rows);
+    AddDecalRows(rows);
     AddStaticMeshRows(rows);
     AddWaterRows(rows);
     AddTestGroundRows(rows);
