@@ -1,5 +1,7 @@
 #include "tools/kvdemo/DemoDecalShow.h"
 
+#include <kv/d3d8/D3D8.h>
+
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "Collision/scene/SceneItem.h"
 #include "engine/math/Frustum.h"
@@ -84,5 +86,9 @@ void CDemoDecalShow::Step(const CFrustum& frustum, float fFrameTime) {
 }
 
 void CDemoDecalShow::Draw(CRenderer& renderer) {
-    if (m_pDecals) (void)m_pDecals->Render(&renderer);
+    if (!m_pDecals) return;
+    // No culling, as the frame's static-object pass leaves it for the decal pass: the faces of the
+    // ground and of the meshes turn different ways.
+    (void)renderer.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    (void)m_pDecals->Render(&renderer);
 }
