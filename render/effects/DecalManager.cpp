@@ -355,17 +355,24 @@ int CDecalManager::BuildOnFace(int nFace, const Square& square, const CSceneItem
     }
     const int nFirst = WriteFan(pIn, n, square);
     if (nFirst < 0) return -1;
-    // An older decal whose range the new vertices overwrote would draw them: it goes now.
-    std::erase_if(m_Decals, [nFirst, n](const Decal& old) {
+    // An older decal whose range the new vertices overwrote would draw them: it goes now. The
+    // decals written since the ring restarted lie before the new range.
+    const auto itOlder = m_Decals.begin() + static_cast<std::ptrdiff_t>(m_nBeforeRestart);
+    const auto itKept = std::remove_if(m_Decals.begin(), itOlder, [nFirst, n](const Decal& old) {
         return DecalRangesOverlap(old.nFirstVertex, old.nVertexCount, nFirst, n);
     });
+    m_nBeforeRestart -= static_cast<std::size_t>(itOlder - itKept);
+    m_Decals.erase(itKept, itOlder);
     m_Decals.push_back(Decal{nFirst, n, square.nKind, square.fLife, &surface});
     return 1;
 }
 
 int CDecalManager::WriteFan(const CVector3* pPoints, int nPoints, const Square& square) {
     std::int32_t nFirst = m_Decals.empty() ? 0 : m_Decals.back().nFirstVertex + m_Decals.back().nVertexCount;
-    if (nFirst + nPoints > kMaxVertices) nFirst = 0;
+    if (nFirst + nPoints > kMaxVertices) {
+        nFirst = 0;
+        m_nBeforeRestart = m_Decals.size();
+    }
     BYTE* pData = nullptr;
     if (m_pVertexBuffer->Lock(static_cast<UINT>(nFirst * kVertexSize), static_cast<UINT>(nPoints * kVertexSize),
                               &pData, 0) != D3D_OK ||
@@ -387,7 +394,10 @@ int CDecalManager::WriteFan(const CVector3* pPoints, int nPoints, const Square& 
 
 int CDecalManager::Update(float fFrameTime) {
     for (Decal& decal : m_Decals) decal.fLife -= fFrameTime;
-    std::erase_if(m_Decals, [](const Decal& decal) { return !(decal.fLife > 0.0f); });
+    const auto expired = [](const Decal& decal) { return !(decal.fLife > 0.0f); };
+    const auto itOlder = m_Decals.begin() + static_cast<std::ptrdiff_t>(m_nBeforeRestart);
+    m_nBeforeRestart -= static_cast<std::size_t>(std::count_if(m_Decals.begin(), itOlder, expired));
+    std::erase_if(m_Decals, expired);
     return 1;
 }
 
@@ -441,7 +451,7 @@ int CDecalManager::Render(CRenderer* pRenderer) {
 
 int CDecalManager::InvalidateDeviceObjects(CRenderer*) {
     m_pVertexBuffer.reset();
-    m_Decals.clear();
+    RemoveAll();
     return 1;
 }
 
@@ -452,4 +462,5 @@ int CDecalManager::RestoreDeviceObjects(CRenderer* pRenderer) {
 
 void CDecalManager::RemoveAll() {
     m_Decals.clear();
+    m_nBeforeRestart = 0;
 }

@@ -8,6 +8,7 @@
 //
 // One object for the program (g_pDecalManager), made with the game managers on the loading thread
 // during the engine-data load; every other call is main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -121,6 +122,9 @@ private:
 
     std::unique_ptr<CVertexBuffer> m_pVertexBuffer;
     std::vector<Decal> m_Decals;        // in the order they were added
+    // How many decals at the front of the list the ring wrote before it last restarted at 0: only
+    // those can lie where the next vertices go.
+    std::size_t m_nBeforeRestart = 0;
     std::vector<std::uint8_t> m_Visited;  // per face of the surface being spread over
     std::vector<int> m_VisitedFaces;
     std::vector<Spread> m_Stack;
