@@ -109,13 +109,6 @@ int Absent::GetUserLevel() {
     return 0;
 }
 void Absent::AlightSoldier(CChar*) {}
-int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
-    return -1;
-}
-bool Absent::HasDecalManager() {
-    return false;
-}
-void Absent::AddBloodDecal(int) {}
 void Absent::UpdateShotDecalLights(float) {}
 void Absent::CullDecorations() {}
 void Absent::UpdateRainEffects(float) {}

@@ -156,13 +156,9 @@ void StopVehicleSound(int nUnit);
 // has no body record (its flag byte is cleared when it has one).
 bool TakeSeatShotValues(int nUnit, int nSeat, int values[4]);
 bool GetTerrainHeight(float x, float z, float* pfHeight);
-// A ray from vStart along vDirection over fLength: the material of the surface it hits, -1 none.
-int TraceRayMaterial(const CVector3& vStart, const CVector3& vDirection, float fLength);
-bool HasDecalManager();
-void AddBloodDecal(int nKind);
 
-// The game-wide managers of the frame's global-object pass after the projected lights (which the
-// pass updates itself): decals and shots, each updated when it exists.
+// The shot manager of the frame's global-object pass, updated when it exists, before the decals and
+// the projected lights (which the pass updates itself).
 void UpdateShotDecalLights(float fFrameTime);
 // Every decoration layer culls its instances for the camera.
 void CullDecorations();

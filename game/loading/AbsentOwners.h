@@ -1,6 +1,6 @@
 #pragma once
 // Calls the loading screen, the game managers, the level clear and the round reset make into
-// other owners: the input method and web page window, the shot manager, lights, decals, prefab
+// other owners: the input method and web page window, the shot manager, lights, prefab
 // meshes, the standard and tree meshes, the scene tree, water, rain, flare, effects, HUD, options
 // page, physics glue and soldiers.
 // The client links the owners' definitions where the owner is in the tree (prefabs, meshes, scene
@@ -13,7 +13,6 @@ class CBaseTexture;
 class CRenderer;
 class CTextureManager;
 class CShotManager;
-class CDecalManager;
 class CPrefabMesh;
 class CStandardMesh;
 class CStandardMeshObject;
@@ -30,18 +29,13 @@ namespace Absent {
 void SwitchImeOff();
 void HideWebBrowser();
 
-// Game-wide managers, each created and made ready as the game managers need it: the shot manager
-// loaded with the renderer and the general texture manager, the attenuation lights' and the
-// decals' textures loaded. Null when it cannot be made.
+// The shot manager, created and loaded with the renderer and the general texture manager. Null when
+// it cannot be made.
 CShotManager* CreateShotManager(CRenderer* pRenderer, CTextureManager* pTextures);
-CDecalManager* CreateDecalManager();
 // Device lost and device reset of each manager; deletion through its destructor. Never null.
 void InvalidateDeviceObjects(CShotManager* p);
 void RestoreDeviceObjects(CShotManager* p);
-void InvalidateDeviceObjects(CDecalManager* p);
-void RestoreDeviceObjects(CDecalManager* p);
 void Delete(CShotManager* p);
-void Delete(CDecalManager* p);
 
 // A prefab mesh loaded from an open file (CPrefabMesh::Load with the renderer and the texture
 // manager; textures relative to the current folder), or null when it does not load. Its vertex

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/camera/Camera.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
@@ -23,6 +24,7 @@
 #include "game/update/WorldPasses.h"
 #include "game/world/AmmoInventory.h"
 #include "physics/world/PhysicWorld.h"
+#include "render/effects/DecalManager.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharActions.h"
 #include "soldier/chars/SoldierList.h"
@@ -409,8 +411,17 @@ void SelfKill() {
     const float fX = uniform();
     const float fZ = uniform();
     const CVector3 vDirection = CVector3(fX, -1.0f + uniform(), fZ).Normalize();
-    const int nMaterial = Absent::TraceRayMaterial(p->m_vPos, vDirection, 100.0f);
-    if ((nMaterial == 0 || nMaterial == 2) && Absent::HasDecalManager()) Absent::AddBloodDecal(kv_rand() % 3);
+    // Blood on the standard mesh or the ground the ray meets.
+    if (g_pSceneTree != nullptr) {
+        CSceneHirerachyTree& tree = *g_pSceneTree;
+        tree.RayTrace(p->m_vPos, p->m_vPos.Add(vDirection.Scale(100.0f)), CSceneHirerachyTree::kRayTriangle);
+        const CSceneItem* pItem = tree.m_pHitItem;
+        if (tree.m_bHit && pItem != nullptr &&
+            (pItem->kind == CSceneItem::kKindStandardMesh || pItem->kind == CSceneItem::kKindTerrainCell) &&
+            g_pDecalManager != nullptr)
+            (void)g_pDecalManager->AddDecal(tree.m_vHitPoint, tree.m_vHitNormal, tree.m_nTriangleId, pItem,
+                                            kv_rand() % 3, 1.0f);
+    }
     (void)Absent::PlaySound3D(90 + kv_rand() % 3, p->m_vPos);
     if (g_pGameApp) g_pGameApp->m_nViewTransition = 0;
     p->m_nMove = CChar::kMoveDead;

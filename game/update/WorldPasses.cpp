@@ -21,6 +21,7 @@
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
 #include "render/effects/AttenuationLights.h"
+#include "render/effects/DecalManager.h"
 #include "render/effects/Effects.h"
 #include "render/effects/MuzzleFlash.h"
 #include "render/effects/ShellEjector.h"
@@ -262,8 +263,9 @@ void Update::UpdatePhysic() {
 
 void Update::UpdateGlbalObj() {
     CProfilerScope profile("Update::UpdateGlbalObj");
-    if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->Update(g_fFrameTime);
     Absent::UpdateShotDecalLights(g_fFrameTime);
+    if (g_pDecalManager != nullptr) (void)g_pDecalManager->Update(g_fFrameTime);
+    if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->Update(g_fFrameTime);
     AppLinks::UpdatePlacedExplosives(g_fFrameTime);
 }
 

@@ -18,6 +18,7 @@
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "render/effects/DamageEffect.h"
+#include "render/effects/DecalManager.h"
 #include "render/effects/Effects.h"
 #include "game/services/GameRenderer.h"
 #include "render/water/Water.h"
@@ -140,6 +141,8 @@ void ClearGameData() {
     Absent::ReleaseFlare();
     EmptyFromLast(g_Ladders, [](LadderInfo* p) { delete p; });
     if (g_pMineManager != nullptr) g_pMineManager->Clear();
+    // The decals point at the surfaces of the scene tree that went above.
+    if (g_pDecalManager != nullptr) g_pDecalManager->RemoveAll();
     Absent::ResetSessionState();
     if (g_pGameApp != nullptr) (void)g_pGameApp->ClearDebugText();
     Absent::ClearHudLists();

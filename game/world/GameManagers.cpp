@@ -11,6 +11,7 @@
 #include "game/world/AmmoInventory.h"
 #include "game/world/MineManager.h"
 #include "render/effects/AttenuationLights.h"
+#include "render/effects/DecalManager.h"
 
 #include <kv/crt/Stdio.h>
 
@@ -85,7 +86,8 @@ int CreateGameManagers() {
     (void)g_pMineManager->Load(pRenderer, pTextures);
     g_pAttenuationLights = new CAttenuationLights;
     (void)g_pAttenuationLights->LoadTextures(pRenderer, pTextures);
-    g_pDecalManager = Absent::CreateDecalManager();
+    g_pDecalManager = new CDecalManager;
+    (void)g_pDecalManager->LoadTextures(pRenderer, pTextures);
     g_pAmmoInventory = new CAmmoInventory;
     (void)g_pAmmoInventory->Build(g_ItemTable);  // -1 without weapons: the inventory stays empty
     LoadFlags(pRenderer, pTextures);
@@ -101,7 +103,7 @@ int CreateGameManagers() {
 int InvalidateGameManagers() {
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->InvalidateDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->InvalidateDeviceObjects();
-    if (g_pDecalManager != nullptr) Absent::InvalidateDeviceObjects(g_pDecalManager);
+    if (g_pDecalManager != nullptr) (void)g_pDecalManager->InvalidateDeviceObjects(g_pGameApp);
     if (g_pShotManager != nullptr) Absent::InvalidateDeviceObjects(g_pShotManager);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
         if (pFlag != nullptr) Absent::ReleaseBuffers(pFlag);
@@ -111,7 +113,7 @@ int InvalidateGameManagers() {
 int RestoreGameManagers() {
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->RestoreDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->RestoreDeviceObjects(g_pGameApp);
-    if (g_pDecalManager != nullptr) Absent::RestoreDeviceObjects(g_pDecalManager);
+    if (g_pDecalManager != nullptr) (void)g_pDecalManager->RestoreDeviceObjects(g_pGameApp);
     if (g_pShotManager != nullptr) Absent::RestoreDeviceObjects(g_pShotManager);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
         if (pFlag != nullptr) Absent::CreateBuffers(pFlag, g_pGameApp);
@@ -136,7 +138,7 @@ int ReleaseGameManagers() {
     DeleteAndForget(g_pShotManager);
     DeletePlain(g_pMineManager);
     DeletePlain(g_pAttenuationLights);
-    DeleteAndForget(g_pDecalManager);
+    DeletePlain(g_pDecalManager);
     DeletePlain(g_pAmmoInventory);
     for (CPrefabMesh*& pFlag : g_pFlagPrefabs) DeleteAndForget(pFlag);
     return 1;

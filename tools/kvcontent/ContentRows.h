@@ -108,6 +108,9 @@ void AddSpriteRows(std::vector<CContentRow>& rows);
 // cannon's grey puffs and its flash.
 void AddGunSpriteRows(std::vector<CContentRow>& rows);
 constexpr const char* kSpritePack = "sprite.fpk";
+// Texture\decal.fpk: the 24 decal pictures, "Decal\Blood01.dds" to "Decal\c_dirt_b.dds".
+void AddDecalRows(std::vector<CContentRow>& rows);
+constexpr const char* kDecalPack = "decal.fpk";
 
 // The lines of Data\Unifilterword, its title line first.
 std::vector<std::u16string> WordListLines();

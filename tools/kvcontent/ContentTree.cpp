@@ -172,6 +172,7 @@ std::vector<CContentRow> BuildContentTree() {
     AddGroundUnitRows(rows);
     AddModelRows(rows);
     AddSpriteRows(rows);
+    AddDecalRows(rows);
     AddStaticMeshRows(rows);
     AddWaterRows(rows);
     AddTestGroundRows(rows);

@@ -28,7 +28,8 @@ namespace {
 constexpr const char* kEffectsUsage =
     "usage: kvdemo --effects [--frames N] [--screenshot FILE.png] [--start NAME]\n"
     "  the damage feedback: --start flash|blood|bands|fade|intro|hit; keys 4 flash, 5 blood,\n"
-    "  6 bands in and out, 7 fade to black, 8 round intro, 9 a hit from the front, right, behind, left\n";
+    "  6 bands in and out, 7 fade to black, 8 round intro, 9 a hit from the front, right, behind, left\n"
+    "  the decals: --start hole|scorch|spray|decals; keys H bullet hole, X scorch, B blood spray\n";
 constexpr float kEffectsFrameTime = 1.0f / 60.0f;
 constexpr std::uint64_t kEffectsFrameNs = 16666667;
 constexpr D3DCOLOR kEffectsSky = 0xFF8CB4DCu;
@@ -68,6 +69,8 @@ std::vector<std::string> DemoEffectNames() {
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
     for (const char* pszName : {"muzzle", "cannon", "casings"}) names.push_back(pszName);
     for (const DemoDamageName& d : kDemoDamageNames) names.emplace_back(d.szName);
+    for (const std::string& strName : CDemoDecalShow::Names()) names.push_back(strName);
+    names.emplace_back("decals");
     return names;
 }
 
@@ -121,12 +124,14 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
         std::fprintf(m_pLog, "kvdemo: no weapon in Data\\items.bin gives the casings a model\n");
     // The hovering box beside the crate, towards the camera's right.
     m_lightShadow.Build(this, g_pEffectTextureManager, CVector3(c[0], fFoot, c[2]).Add(vAcross.Scale(-24.0f)));
+    m_decals.Build(this, g_pEffectTextureManager);
     return 0;
 }
 
 HRESULT CEffectsViewApp::OnLostDevice() {
     InvalidateEffectModels();
     m_lightShadow.OnLostDevice();
+    m_decals.OnLostDevice();
     return CRenderer::OnLostDevice();
 }
 
@@ -134,6 +139,7 @@ HRESULT CEffectsViewApp::OnResetDevice() {
     const HRESULT hr = CRenderer::OnResetDevice();
     RestoreEffectModels(this);
     m_lightShadow.OnResetDevice(this);
+    m_decals.OnResetDevice(this);
     return hr;
 }
 
@@ -141,6 +147,7 @@ HRESULT CEffectsViewApp::OnDestroyDeviceObjects() {
     m_guns.Release();
     if (m_bEffectsBuilt) {
         m_lightShadow.Release();
+        m_decals.Release();
         ReleaseEffects();
         g_DamageEffect.ReleaseTextures();
     }
@@ -210,11 +217,32 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
             case 'L':
                 (void)Start("light");
                 return 1;
+            case 'H':
+                (void)StartDecal("hole");
+                return 1;
+            case 'X':
+                (void)StartDecal("scorch");
+                return 1;
+            case 'B':
+                (void)StartDecal("spray");
+                return 1;
             default:
                 break;
         }
     }
     return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
+}
+
+bool CEffectsViewApp::StartDecal(const std::string& strName) {
+    const CVector3 vEye = m_camera.m_vEye;
+    const CVector3 vLook = m_camera.m_vTarget.Subtract(vEye);
+    if (strName != "decals") return m_decals.Shoot(strName, vEye, vLook, m_pLog);
+    // The crate's face towards the camera at half its height, then the ground under the screen centre.
+    const CVector3 vCrateMiddle = CrateTop().Subtract(CVector3(0.0f, kEffectsCrateTop * 0.5f, 0.0f));
+    const bool bHole = m_decals.Shoot("hole", vEye, vCrateMiddle.Subtract(vEye), m_pLog);
+    const bool bScorch = m_decals.Shoot("scorch", vEye, vLook, m_pLog);
+    const bool bSpray = m_decals.Shoot("spray", vEye, vLook, m_pLog);
+    return bHole && bScorch && bSpray;
 }
 
 bool CEffectsViewApp::StartDamage(const std::string& strName) {
@@ -258,6 +286,8 @@ bool CEffectsViewApp::Start(const std::string& strName) {
     if (!m_bEffectsBuilt) return false;
     if (strName == "muzzle" || strName == "cannon" || strName == "casings") return StartGunEffect(strName);
     if (StartDamage(strName)) return true;
+    if (strName == "decals" || strName == "hole" || strName == "scorch" || strName == "spray")
+        return StartDecal(strName);
     if (strName == "light") {
         const CVector3 vPoint = GroundUnderScreenCentre();
         if (!m_lightShadow.AddLight(vPoint)) return false;
@@ -286,6 +316,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     UpdateEffects();
     m_guns.Update(kEffectsFrameTime);
     m_lightShadow.Step(kEffectsFrameTime);
+    m_decals.Step(g_Frustum, kEffectsFrameTime);
 
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kEffectsSky, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
@@ -293,6 +324,8 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
     m_ground.Draw(*this);
+    // The decal pass before the lights, as the frame draws them.
+    m_decals.Draw(*this);
     m_lightShadow.Draw(*this);
     // The character effects passes come before the effect pass: casings, then the flashes into
     // the sprite pack. What they leave for the effects: blending on, no culling.
@@ -348,7 +381,8 @@ int RunEffectsViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         }
         for (const std::string& strName : starts)
             if (!app.Start(strName)) std::fprintf(pLog, "kvdemo: %s could not be started\n", strName.c_str());
-        std::fprintf(pLog, "kvdemo: keys F flashes on or off, C cannon, E casings, 0 to 3 a trail of that colour\n");
+        std::fprintf(pLog, "kvdemo: keys F flashes on or off, C cannon, E casings, 0 to 3 a trail of that colour, "
+                           "H bullet hole, X scorch, B blood spray\n");
         PrintEffectPoolTable(stdout);
         std::fflush(stdout);
         return true;

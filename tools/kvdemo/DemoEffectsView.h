@@ -8,7 +8,9 @@
 // Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
 // thread only; one view at a time. The guns' effects (muzzle flashes, cannon shots, casings) start
 // by name or by key: F switches the row of flashes on the crate on and off, C fires the cannon, E
-// throws a burst of casings.
+// throws a burst of casings. The decals: H shoots a bullet hole, X a scorch mark and B a blood spray at
+// the screen centre; "--start decals" puts a bullet hole on the crate and a scorch and blood on the
+// ground under the screen centre.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
+#include "tools/kvdemo/DemoDecalShow.h"
 #include "tools/kvdemo/DemoGround.h"
 #include "tools/kvdemo/DemoLightShadowShow.h"
 #include "tools/kvdemo/DemoTrailShow.h"
@@ -64,6 +67,8 @@ private:
     [[nodiscard]] static CVector3 CrateTop();
     // Starts one of the guns' effects by its --start name; false for another name.
     bool StartGunEffect(const std::string& strName);
+    // Shoots the named decal (or, for "decals", all three) through the scene tree; false for another name.
+    bool StartDecal(const std::string& strName);
     // Starts a kind of the screen damage feedback by its demo name; false for another name.
     bool StartDamage(const std::string& strName);
     // Shows the hit arrow for a hit from the camera's front turned by nQuarter quarter turns
@@ -80,6 +85,7 @@ private:
     int m_nFramesDrawn = 0;
     CDemoTrailShow m_trails;
     CDemoLightShadowShow m_lightShadow;
+    CDemoDecalShow m_decals;
     int m_nThrows = 0;
     int m_nHitQuarter = 0;
     bool m_bBandsIn = false;

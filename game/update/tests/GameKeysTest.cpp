@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Collision/scene/tests/SceneTestLevel.h"
 #include "engine/script/Script.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameAppGlobals.h"
 #include "game/app/GameKeys.h"
@@ -24,6 +26,7 @@
 #include "game/update/ClientUpdate.h"
 #include "game/update/GameKeyActions.h"
 #include "game/world/AmmoInventory.h"
+#include "render/effects/DecalManager.h"
 #include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
@@ -241,28 +244,52 @@ protected:
     platform::testing::TempInstallTree m_tree;
 };
 
-TEST_F(SelfKillTest, OfflineTheSoldierDiesAtOnceWithDecalAndSound) {
-    app_fake::Get().nTraceMaterial = 2;
-    app_fake::Get().bDecalManager = true;
+TEST_F(SelfKillTest, OfflineTheSoldierDiesAtOnceWithBloodOnTheGroundAndSound) {
+    // Flat ground of 128 x 128 under the scene tree, and the decals on the recording device.
+    CTerrain ground;
+    scene_test::MakeTerrain(ground, {1, 1, 16, 16, 8.0f}, [](float, float) { return 0.0f; });
+    CSceneHirerachyTree tree;
+    scene_test::AddAllCells(tree, ground);
+    (void)tree.Generate();
+    CRenderer renderer;
+    ASSERT_TRUE(texture_test::CreateRecordDevice(renderer));
+    auto pDecals = std::make_unique<CDecalManager>();
+    ASSERT_EQ(pDecals->LoadTextures(&renderer, nullptr), 1);
+    g_pSceneTree = &tree;
+    g_pDecalManager = pDecals.get();
+    m_p->m_vPos = CVector3(64.0f, 5.0f, 64.0f);
+
     OnKeyDown(VK_F4, 0);
     const Calls calls = app_fake::Calls();
     // Without a physics world no ragdoll is lent.
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].rfind("AddBloodDecal ", 0), 0u);
-    EXPECT_TRUE(calls[1] == "PlaySound3D 90" || calls[1] == "PlaySound3D 91" || calls[1] == "PlaySound3D 92")
-        << calls[1];
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0] == "PlaySound3D 90" || calls[0] == "PlaySound3D 91" || calls[0] == "PlaySound3D 92")
+        << calls[0];
     EXPECT_EQ(m_p->m_nMove, 3);
     EXPECT_EQ(m_p->m_nView, 1);
     EXPECT_EQ(m_app.m_nViewTransition, 0);
+    ASSERT_FALSE(pDecals->Decals().empty());
+    for (const Decal& d : pDecals->Decals()) {
+        EXPECT_LE(d.nKind, 2);  // one of the three blood marks
+        EXPECT_EQ(d.nKind, pDecals->Decals().front().nKind);
+        EXPECT_EQ(d.pSurface->kind, CSceneItem::kKindTerrainCell);
+    }
 
-    // A dead soldier dies no more; a surface of another material gets no decal.
+    // A dead soldier dies no more; high above the ground the ray meets nothing.
     app_fake::ClearCalls();
     OnKeyDown(VK_F4, 0);
     EXPECT_TRUE(app_fake::Calls().empty());
+    pDecals->RemoveAll();
     m_p->m_nMove = 0;
-    app_fake::Get().nTraceMaterial = 1;
+    m_p->m_vPos = CVector3(64.0f, 500.0f, 64.0f);
     OnKeyDown(VK_F4, 0);
-    EXPECT_TRUE(app_fake::CallsStartingWith("AddBloodDecal").empty());
+    EXPECT_EQ(m_p->m_nMove, 3);
+    EXPECT_TRUE(pDecals->Decals().empty());
+
+    g_pSceneTree = nullptr;
+    g_pDecalManager = nullptr;
+    pDecals.reset();
+    texture_test::ReleaseRecordDevice(renderer);
 }
 
 TEST_F(SelfKillTest, InASessionTheServerDecides) {

@@ -5,6 +5,7 @@
 #include "game/world/AmmoInventory.h"
 #include "game/world/GameManagers.h"
 #include "game/world/MineManager.h"
+#include "render/effects/DecalManager.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -61,7 +62,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         absent_fake::Reset();
 
         EXPECT_EQ(CreateGameManagers(), 1);
-        std::vector<std::string> expected = {"Create ShotManager", "Create DecalManager"};
+        std::vector<std::string> expected = {"Create ShotManager"};
         for (int i : c.flags) expected.push_back("LoadPrefab " + std::to_string(i));
         for (const char* szId : {"tex23", "tex24", "tex25", "tex26", "tex22"})
             expected.push_back(std::string("LoadUiTexture ") + szId);
@@ -72,6 +73,9 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         }
         EXPECT_NE(g_pMineManager, nullptr);
         EXPECT_NE(g_pAttenuationLights, nullptr);  // made here, not by an owner elsewhere
+        ASSERT_NE(g_pDecalManager, nullptr);        // so are the decals, with their kinds filled
+        EXPECT_STREQ(g_pDecalManager->Kind(0).szFile, "Decal\\Blood01.dds");
+        EXPECT_FLOAT_EQ(g_pDecalManager->Kind(23).fMaxDistance, 4000.0f);
         EXPECT_NE(g_pAmmoInventory, nullptr);
         EXPECT_EQ(platform::fs::GetThreadDirectory() + "\\", std::string(GetDataFolder(0)));
 
@@ -80,21 +84,21 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         EXPECT_EQ(RestoreGameManagers(), 1);
         std::vector<std::string> device;
         for (const char* szWhat : {"Invalidate ", "Restore "}) {
-            for (const char* szKind : {"DecalManager", "ShotManager"})
-                device.push_back(std::string(szWhat) + szKind);
+            device.push_back(std::string(szWhat) + "ShotManager");
             for (int i : c.flags) device.push_back(std::string(szWhat) + "Flag " + std::to_string(i));
         }
         EXPECT_EQ(absent_fake::Calls(), device);
 
         absent_fake::Reset();
         EXPECT_EQ(ReleaseGameManagers(), 1);
-        std::vector<std::string> released = {"Delete ShotManager 0", "Delete DecalManager 0"};
+        std::vector<std::string> released = {"Delete ShotManager 0"};
         for (int i : c.flags) released.push_back("Delete Flag " + std::to_string(i));
         EXPECT_EQ(absent_fake::Calls(), released);
         EXPECT_EQ(absent_fake::LiveObjects(), 0);
         EXPECT_EQ(g_pShotManager, nullptr);
         EXPECT_EQ(g_pMineManager, nullptr);
         EXPECT_EQ(g_pAttenuationLights, nullptr);
+        EXPECT_EQ(g_pDecalManager, nullptr);
         EXPECT_EQ(g_pAmmoInventory, nullptr);
         for (CPrefabMesh* p : g_pFlagPrefabs) EXPECT_EQ(p, nullptr);
 

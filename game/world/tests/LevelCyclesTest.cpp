@@ -12,6 +12,8 @@
 #include "game/world/ResetGameRound.h"
 #include "game/world/tests/LevelTestSupport.h"
 #include "models/char/tests/CharTestSupport.h"
+#include "net/commands/GameCommandHandlers.h"
+#include "net/commands/GameCommand.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
@@ -21,6 +23,9 @@
 #include "physics/services/GlueEffects.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
+#include "Collision/scene/SceneHirerachyTree.h"
+#include "models/terrain/TerrainCell.h"
+#include "render/effects/DecalManager.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/TraceEffect.h"
@@ -136,6 +141,43 @@ TEST_F(LevelCycles, FourLoadsThroughTheConsoleEachClearTheLevelBeforeAndTheLastC
     EXPECT_TRUE(LevelData::ControlPoints.empty());
     EXPECT_TRUE(g_PlayerSpawns.empty());
     EXPECT_TRUE(g_ObjectSpawns.empty());
+}
+
+// Blood sprayed onto the demo map's ground stays on it while the level lasts and goes with the level
+// clear, before the scene tree whose surfaces the decals point at: a draw after the clear touches
+// none of them (the sanitizers' use-after-free check), and the next load's map takes new ones.
+TEST_F(LevelCycles, DecalsOnTheDemoMapGoWithTheLevelClear) {
+    LogWindow window;
+    CConsoleCore console;
+    auto pDecals = std::make_unique<CDecalManager>();
+    ASSERT_EQ(pDecals->LoadTextures(g_pGameApp, nullptr), 1);
+    ASSERT_NE(pDecals->Buffer(), nullptr);
+    g_pDecalManager = pDecals.get();
+    const CVector3 vAbove(600.0f, 40.0f, 600.0f);  // over the flat middle of the map
+    for (int nCycle = 0; nCycle < 2; ++nCycle) {
+        LoadThroughTheConsole(console, kvcontent::kDemoMapName);
+        ASSERT_EQ(g_bLevelLoaded.load(), 1) << nCycle;
+        ASSERT_NE(g_pSceneTree, nullptr);
+        SprayBloodDecals(vAbove, CVector3(0.0f, -1.0f, 0.0f), 100.0f, 8, 3, 2);
+        ASSERT_FALSE(pDecals->Decals().empty()) << nCycle;
+        for (const Decal& d : pDecals->Decals()) {
+            ASSERT_EQ(d.pSurface->kind, CSceneItem::kKindTerrainCell);
+            static_cast<TerrainCell*>(d.pSurface->owner)->visible = 1;  // as the frame's culling would
+        }
+        ASSERT_EQ(g_pGameApp->BeginScene(), D3D_OK);
+        EXPECT_GT(pDecals->Render(g_pGameApp), 0) << nCycle;
+        (void)g_pGameApp->EndScene();
+
+        ClearGameData();
+        EXPECT_EQ(g_pSceneTree, nullptr);
+        EXPECT_TRUE(pDecals->Decals().empty()) << nCycle;
+        EXPECT_NE(pDecals->Buffer(), nullptr) << "the ring stays for the next map";
+        ASSERT_EQ(g_pGameApp->BeginScene(), D3D_OK);
+        EXPECT_EQ(pDecals->Render(g_pGameApp), 0) << nCycle;
+        (void)g_pGameApp->EndScene();
+        EXPECT_EQ(pDecals->Update(0.1f), 1);
+    }
+    g_pDecalManager = nullptr;
 }
 
 // The demo map with two aeroplanes spawned beside its car, loaded as the client loads it with the
@@ -345,6 +387,47 @@ TEST_F(OfflineRoomSoldiers, TheLoadMakesTheMembersSoldiersAndTheRespawnPlacesThe
     ClearGameData();
     EXPECT_EQ(RoomServices::GetChosenSpawnArea(), -1);
     EXPECT_EQ(RoomServices::GetLocalRespawnState(), 0);
+}
+
+// The kill command as the room relays it, handled by the client's own handlers on the demo map: the
+// blood spray reaches the real decal manager and leaves blood marks on the ground beyond the victim.
+TEST_F(OfflineRoomSoldiers, AKillLeavesBloodOnTheGroundBehindTheVictim) {
+    LogWindow window;
+    CConsoleCore console;
+    auto pDecals = std::make_unique<CDecalManager>();
+    ASSERT_EQ(pDecals->LoadTextures(g_pGameApp, nullptr), 1);
+    g_pDecalManager = pDecals.get();
+    LoadDemoMapWhileTheFrameRuns(console);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    CChar* pA = CharData::GetChar(kMemberA);
+    CChar* pB = CharData::GetChar(kMemberB);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    // The attacker above and before the victim: the spray goes down and on, away from the attacker.
+    pB->m_vPos = CVector3(600.0f, 20.0f, 600.0f);
+    pB->m_vChest = CVector3(600.0f, 30.0f, 600.0f);
+    pA->m_vPos = CVector3(600.0f, 80.0f, 540.0f);
+    const ItemData* pWeapon = g_ItemTable.GetItem(0, 3);
+    ASSERT_NE(pWeapon, nullptr) << "the demo item table's first weapon";
+    GameCommand c;
+    c.iCommand = 152;
+    c.iSlot = kMemberA;
+    c.bExtended = 1;
+    c.iReserve[1] = kMemberB;
+    c.iReserve[2] = kMemberA;
+    c.iReserve[5] = pWeapon->Index;
+    std::snprintf(c.szText, sizeof c.szText, "%s", pWeapon->Code);
+    (void)HandleCmdPlayerDeath(&m_session, 0, 0, static_cast<std::int16_t>(kMemberA), &c, 0);
+    EXPECT_EQ(pB->m_nMove, CChar::kMoveDead);
+    ASSERT_FALSE(pDecals->Decals().empty()) << "blood behind the victim";
+    for (const Decal& d : pDecals->Decals()) {
+        EXPECT_LE(d.nKind, 1) << "the kill's size class: the two largest blood marks";
+        ASSERT_EQ(d.pSurface->kind, CSceneItem::kKindTerrainCell);
+        EXPECT_GT(d.pSurface->max.z, 600.0f) << "beyond the victim, seen from the attacker";
+    }
+    ClearGameData();
+    EXPECT_TRUE(pDecals->Decals().empty());
+    g_pDecalManager = nullptr;
 }
 
 TEST_F(OfflineRoomSoldiers, TheRoundsSoldierStepsOnTheDemoMap) {

@@ -53,6 +53,22 @@ if(NOT cannon)
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --effects --start cannon left no cannon effect active:\n${out}")
 endif()
+# The decals as a new user starts them: a bullet hole on the crate, a scorch and blood on the ground.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --effects --start decals --frames 3 --screenshot ${WORK}/decals.png
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects --start decals ended with ${rc}:\n${err}")
+endif()
+expect_said("kvdemo --effects --start decals" "${err}"
+            "hole at;on the crate;scorch at;spray at;on the ground;screenshot written")
+if(err MATCHES "could not be started")
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects --start decals left a mark out:\n${err}")
+endif()
 # An effect the view does not know is refused with the usage line.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --effects --start nothing

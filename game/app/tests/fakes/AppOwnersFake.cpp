@@ -383,15 +383,6 @@ bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
     *pfHeight = s_settings.fTerrainHeight;
     return true;
 }
-int Absent::TraceRayMaterial(const CVector3&, const CVector3&, float) {
-    return s_settings.nTraceMaterial;
-}
-bool Absent::HasDecalManager() {
-    return s_settings.bDecalManager;
-}
-void Absent::AddBloodDecal(int nKind) {
-    Record("AddBloodDecal " + std::to_string(nKind));
-}
 void Absent::UpdateShotDecalLights(float) {
     Record("UpdateShotDecalLights");
 }

@@ -64,8 +64,6 @@ struct Settings {
     bool bSetLocalSeat = true;
     bool bSeatBody = false;
     int seatValues[4] = {};
-    int nTraceMaterial = -1;
-    bool bDecalManager = false;
     bool bQuickSelect = false;
     bool bScoreBoardShown = false;
     bool bEquipGridShown = false;
