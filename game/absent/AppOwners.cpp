@@ -105,7 +105,6 @@ void Absent::UpdateLocalCharCamera(CChar* pOwn) {
 }
 void Absent::SendCharState(CChar*) {}
 void Absent::UpdateWatchedCharCamera(CChar*) {}
-void Absent::UpdateVehicleSupply(CChar*) {}
 void Absent::ShowQuitDialog() {}
 void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {

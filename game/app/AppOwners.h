@@ -105,12 +105,11 @@ bool IsLevelPanelShown();
 
 // The soldiers' steps: the own soldier's control with the free camera (ControlLocalChar), its
 // control and camera (UpdateLocalCharCamera) and state sending (SendCharState); the watching camera
-// of a watched soldier; the supply logic of a riding soldier (UpdateVehicleSupply).
+// of a watched soldier.
 void ControlLocalChar(CChar* pChar);
 void UpdateLocalCharCamera(CChar* pChar);
 void SendCharState(CChar* pChar);
 void UpdateWatchedCharCamera(CChar* pChar);
-void UpdateVehicleSupply(CChar* pChar);
 // CharData::SetLocalChar: the soldier of slot nSlot (-1: the free view) becomes the one in view;
 // false when the slot has no soldier to show.
 bool SetLocalChar(int nSlot);

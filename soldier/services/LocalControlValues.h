@@ -31,8 +31,15 @@ extern float g_fStamina;
 // 2 the aircraft view.
 extern int g_nVehicleViewMode;
 
-// The capture zone and objective zone the local soldier stands in (-1 none), and whether it is in
-// a capture zone (the zone tests).
+// The zone tests' values (soldier/chars/CharZones.cpp): the capture zone and objective zone the
+// local soldier stands in (-1 none), whether it stands in one this frame, the plant or defuse
+// progress on the objective zone (counted up by the heads-up display) and the zone's stored
+// progress when it was entered, the seconds spent capturing and the seconds the zone needs.
 extern int g_nCaptureZone;
 extern int g_nObjectiveZone;
 extern std::int16_t g_bInCaptureZone;
+extern std::uint8_t g_bInObjectiveZone;
+extern float g_fObjectiveProgress;
+extern float g_fObjectiveProgressSaved;
+extern float g_fCaptureTimer;
+extern float g_fCaptureTime;
