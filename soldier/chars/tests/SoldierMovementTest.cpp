@@ -15,12 +15,15 @@
 #include "game/leveldata/LadderInfo.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/WaterValues.h"
+#include "engine/math/Vector4.h"
 #include "game/options/GameOption.h"
 #include "models/static/StandardMesh.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/DamageEffect.h"
 #include "soldier/chars/CharMovement.h"
 #include "soldier/chars/CharSupply.h"
+#include "soldier/chars/SoldierSlots.h"
+#include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierKeyWindow.h"
 #include "soldier/chars/tests/SoldierUpdateSupport.h"
 #include "soldier/services/fakes/NameTagFake.h"
@@ -222,6 +225,40 @@ TEST_F(SoldierMovement, ShortMovesKeepTheGroundFlagAndTheCarIsGround) {
     for (int i = 0; i < 300; ++i) ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
     EXPECT_GT(soldier.m_vPos.y, 5.0f) << "on the car, above the ground";
     EXPECT_EQ(soldier.m_bOnGround, 1);
+}
+
+TEST_F(SoldierMovement, OtherSoldiersShownInThirdPersonPushTheSoldierAside) {
+    struct Case {
+        const char* szWhat;
+        float fOffset;  // along x from the other soldier's sphere centre
+        std::int16_t nView;
+        std::int16_t nMove;
+        bool bPushed;
+    };
+    const Case cases[] = {
+        {"5 away in third person: pushed along +x", 5.0f, CChar::kViewThirdPerson, CChar::kMoveStill, true},
+        {"the same centre: no direction, no push", 0.0f, CChar::kViewThirdPerson, CChar::kMoveStill, false},
+        {"in first person: not a body to keep clear of", 5.0f, CChar::kViewFirstPerson, CChar::kMoveStill, false},
+        {"dead: not kept clear of", 5.0f, CChar::kViewThirdPerson, CChar::kMoveDead, false},
+    };
+    for (const Case& c : cases) {
+        auto pOther = std::make_unique<CChar>();
+        ASSERT_EQ(pOther->CreateModel(nullptr, nullptr, m_pBody.get()), 1);
+        pOther->m_pModel->SetPosition(CVector3(512.0f, 0.0f, 512.0f));
+        const CCharModel& model = *pOther->m_pModel;
+        const CVector4 o = model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre);
+        const float r = model.m_pMesh->m_fSphereRadius / model.m_vScale.x;
+        // The soldier's middle (20 above its feet) at the offset from the other's centre, hanging
+        // in the air so that nothing but the push moves it sideways.
+        CChar& soldier = Stand(CVector3(o.x + c.fOffset, o.y - 20.0f, o.z), false);
+        pOther->m_nView = c.nView;
+        pOther->m_nMove = c.nMove;
+        soldier_list::Slots()[static_cast<std::size_t>(soldier_update_test::kRemoteSlot)] = std::move(pOther);
+        ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
+        const float fExpect = c.bPushed ? std::max(0.1f, (r + 20.0f) * 0.5f - c.fOffset) : 0.0f;
+        EXPECT_NEAR(soldier.m_vPos.x - (o.x + c.fOffset), fExpect, 0.01f) << c.szWhat;
+        EXPECT_NEAR(soldier.m_vPos.z, o.z, 0.01f) << c.szWhat;
+    }
 }
 
 TEST_F(SoldierMovement, SteepTerrainSlides) {
