@@ -103,8 +103,6 @@ void ReleaseLevelBuffers();
 // Whether the level panel of the lobby is shown.
 bool IsLevelPanelShown();
 
-// The supply logic of a riding soldier.
-void UpdateVehicleSupply(CChar* pChar);
 // CharData::SetLocalChar: the soldier of slot nSlot (-1: the free view) becomes the one in view;
 // false when the slot has no soldier to show.
 bool SetLocalChar(int nSlot);

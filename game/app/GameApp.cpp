@@ -25,6 +25,7 @@
 #include "render/effects/Effects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/MovementServices.h"
 #include "soldier/services/SoldierSession.h"
 
 float g_fStamina = 100.0f;
@@ -209,6 +210,14 @@ void SoldierApp::SetViewTransition(int nTransition) {
 
 bool SoldierApp::IsTextInputFocused() {
     return Absent::IsEditActive();
+}
+
+int SoldierApp::GetCurLadder() {
+    return g_pGameApp != nullptr ? g_pGameApp->m_nCurLadder : -1;
+}
+
+void SoldierApp::SetCurLadder(int nLadder) {
+    if (g_pGameApp != nullptr) g_pGameApp->m_nCurLadder = nLadder;
 }
 
 void CGameApp::StepStamina(float fFrameTime, std::int16_t* pbSprint) {

@@ -66,6 +66,9 @@ public:
     // view-return flag (cleared when a gesture starts).
     std::int32_t m_bFirstPersonCamera = 0;
     std::int32_t m_bViewReturn = 0;
+    // The ladder the local soldier climbs: an index into g_Ladders (game/leveldata/LadderInfo.h),
+    // set by the soldier's movement when it gets on one (SoldierApp::SetCurLadder).
+    std::int32_t m_nCurLadder = -1;
     std::vector<int> m_Values;
     // The queue of system message lines the frame draws (set by the entry; null: none), and how
     // long its first line has been shown.

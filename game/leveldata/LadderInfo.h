@@ -14,3 +14,8 @@ struct LadderInfo {
     std::vector<const CBspBrush*> nodes;     // not owned: the climbing volumes of the object's mesh
     CStandardMeshObject* pObject = nullptr;  // not owned: a placed object of the level
 };
+
+// The climbable ladders of the level (the application object's list), owned here; filled by the
+// level loader on the loading thread, read by the local soldier's movement once g_bLevelLoaded is
+// set, freed by ClearGameData. The level containers (game/world) define it.
+extern std::vector<LadderInfo*> g_Ladders;

@@ -21,6 +21,7 @@
 #include "game/world/CameraShake.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/LocalSoldier.h"
+#include "soldier/chars/CharSupply.h"
 #include "soldier/chars/SoldierList.h"
 
 // The idle time the window procedure keeps (reset by input, read by the idle check).
@@ -91,7 +92,7 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
         }
         if (pOwn->m_nStance == CChar::kStanceRiding && pOwn->m_nMove != CChar::kMoveDead) {
             (void)Physic::UpdateCameraForPhysicUnit();
-            Absent::UpdateVehicleSupply(pOwn);
+            (void)UpdateVehicleSupply(pOwn);
         } else {
             (void)UpdateLocalCharCamera(pOwn);
             (void)SendCharState();
@@ -124,19 +125,38 @@ int IsBlockingWindowOpen() {
 
 void UpdateSupplyTimers(CChar* pChar) {
     if (!pChar) return;
-    SupplyState& supply = g_SupplyState;
-    constexpr float kCountdowns[3] = {0.0f, 20.0f, 2.0f};
-    for (int i = 0; i < 3; ++i) {
-        if (supply.flag[i]) {
-            const float fStep = (i == 1 && pChar->m_nStance == CChar::kStanceRiding) ? g_fFrameTime * 0.75f : g_fFrameTime;
-            supply.timer[i] += fStep;
-            if (supply.timer[i] >= supply.duration[i]) {
-                supply.flag[i] = false;
-                supply.timer[i] = 0.0f;
-                supply.countdown[i] = kCountdowns[i];
+    SupplyState& first = g_SupplyState;
+    if (first.flag) {
+        first.timer += g_fFrameTime;
+        if (first.timer >= first.duration) {
+            first.flag = false;
+            first.timer = 0.0f;
+        }
+    }
+    // The ammunition and healing timers are the soldier's supply values.
+    using namespace SoldierSupply;
+    struct SupplyKind {
+        std::uint8_t* pFlag;
+        float* pTime;
+        const float* pDuration;
+        float* pCooldown;
+        float fCooldown;
+        float fStep;
+    };
+    const SupplyKind kinds[2] = {
+        {&g_bAmmoSupplying, &g_fAmmoSupplyTime, &g_fAmmoSupplyDuration, &g_fAmmoSupplyCooldown, 20.0f,
+         pChar->m_nStance == CChar::kStanceRiding ? g_fFrameTime * 0.75f : g_fFrameTime},
+        {&g_bHealing, &g_fHealTime, &g_fHealDuration, &g_fHealCooldown, 2.0f, g_fFrameTime}};
+    for (const SupplyKind& k : kinds) {
+        if (*k.pFlag != 0) {
+            *k.pTime += k.fStep;
+            if (*k.pTime >= *k.pDuration) {
+                *k.pFlag = 0;
+                *k.pTime = 0.0f;
+                *k.pCooldown = k.fCooldown;
             }
         }
-        if (supply.countdown[i] > 0.0f) supply.countdown[i] = std::max(0.0f, supply.countdown[i] - g_fFrameTime);
+        if (*k.pCooldown > 0.0f) *k.pCooldown = std::max(0.0f, *k.pCooldown - g_fFrameTime);
     }
 }
 

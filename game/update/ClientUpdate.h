@@ -36,5 +36,6 @@ extern DeadZoneState g_DeadZone;
 // 1 when a window is shown whose identifier is none of 109, 5000, 5100, 5200, 5300, 5400 and
 // 40999; -1 otherwise (no window shown, or only those).
 int IsBlockingWindowOpen();
-// Advances the three supply timers of the soldier's supply logic.
+// Advances the three supply timers of the soldier in view: the first (g_SupplyState) and the
+// ammunition and healing timers of the soldier's supply values, each with its cooldown.
 void UpdateSupplyTimers(CChar* pChar);

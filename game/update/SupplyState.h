@@ -1,13 +1,13 @@
 #pragma once
-// The supply logic's three flags, timers, durations and countdowns (ammunition, repair, healing)
-// of the soldier in view, kept by the update passes until the supply code owns them. Main thread.
+// The first of the supply timers the update passes advance for the soldier in view: its flag, its
+// timer and its duration. The ammunition and healing timers are the soldier's supply values
+// (soldier/chars/CharSupply.h). Main thread.
 
 struct SupplyState {
-    bool flag[3] = {};
-    float timer[3] = {};
-    float duration[3] = {5.0f, 5.0f, 5.0f};
-    float countdown[3] = {};
+    bool flag = false;
+    float timer = 0.0f;
+    float duration = 5.0f;
 };
 
-// The soldier in view's supply values (ClientUpdate.cpp).
+// The first supply timer of the soldier in view (ClientUpdate.cpp).
 extern SupplyState g_SupplyState;

@@ -31,8 +31,6 @@ extern std::vector<CStandardMesh*> g_StandardMeshes;
 extern std::vector<CStandardMeshObject*> g_StandardMeshObjects;
 extern std::vector<CTreeMesh*> g_TreeMeshes;
 extern std::vector<CTreeMeshObject*> g_TreeMeshObjects;
-// The climbable ladders of the level (the application object's list).
-extern std::vector<LadderInfo*> g_Ladders;
 
 
 // Level pointers, each null while no level is loaded. g_pTextureManager is the loading screen's

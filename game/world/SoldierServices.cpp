@@ -2,6 +2,7 @@
 // the level loading thread for GetRoomSlot (CharData::AllocHandle) while the main thread only draws
 // the loading screen.
 #include "soldier/services/SoldierSession.h"
+#include "soldier/services/MovementServices.h"
 
 #include "game/tables/ItemTable.h"
 #include "game/world/AmmoInventory.h"
@@ -88,4 +89,11 @@ int SoldierSession::GetEquipmentWeapon(int nSlot) {
     const CEquipSlot& entry = pSession->equipment[nSet][nSlot];
     if (entry.used == 0 || entry.item == nullptr || entry.item->Kind != kWeaponItemKind) return -1;
     return entry.item->Index;
+}
+
+int SoldierSession::GetOwnHitPoints() {
+    const CClientSession* pSession = g_pClientSession;
+    if (pSession == nullptr) return -1;
+    const CRoomPlayerSlot* pOwn = RoomSlotAt(pSession->ownSlot.slotIndex);
+    return pOwn != nullptr ? pOwn->roundStats.health : -1;
 }

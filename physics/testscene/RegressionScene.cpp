@@ -43,6 +43,8 @@ CRegressionScene::~CRegressionScene() {
     }
     // The level's geoms go before the world closes the rigid-body library.
     m_extraCrates.clear();
+    m_statics.clear();
+    m_staticMeshes.clear();
     m_pCrate.reset();
     m_ground.Release();
     m_pWorld.reset();
@@ -115,6 +117,27 @@ bool CRegressionScene::Open(std::string& strReason) {
         pCrate->CreateCollision(m_pWorld->m_fScale);
         m_extraCrates.push_back(std::move(pCrate));
     }
+    for (const SceneOptions::StaticPlacement& placed : m_options.statics) {
+        const std::string strFile = std::string("StandardMesh\\") + placed.szMesh + ".smf";
+        CDataFile* pFile = OpenDataFile(strFile.c_str());
+        if (pFile == nullptr) {
+            strReason = "StaticMesh\\" + strFile + " is missing";
+            return false;
+        }
+        auto pMesh = std::make_unique<CStandardMesh>();
+        const int nLoaded = pMesh->Load(pFile->m_pStream, nullptr, nullptr, 0);
+        CloseDataFile(pFile);
+        if (nLoaded < 0) {
+            strReason = "StaticMesh\\" + strFile + " does not load";
+            return false;
+        }
+        auto pObject = std::make_unique<CStandardMeshObject>(pMesh.get());
+        pObject->m_Transform.SetRotation(0.0f, placed.fYaw, 0.0f);
+        pObject->m_Transform.SetPosition(placed.position.x, placed.position.y, placed.position.z);
+        pObject->CreateCollision(m_pWorld->m_fScale);
+        m_staticMeshes.push_back(std::move(pMesh));
+        m_statics.push_back(std::move(pObject));
+    }
 
     for (int pz = 0; pz < m_ground.patchesZ; ++pz)
         for (int px = 0; px < m_ground.patchesX; ++px)
@@ -123,6 +146,7 @@ bool CRegressionScene::Open(std::string& strReason) {
                     m_tree.AddPatch(&m_ground, m_ground.PatchAt(pz, px)->CellAt(cz, cx));
     m_tree.AddStandardMeshObject(m_pCrate.get());
     for (const auto& pCrate : m_extraCrates) m_tree.AddStandardMeshObject(pCrate.get());
+    for (const auto& pObject : m_statics) m_tree.AddStandardMeshObject(pObject.get());
     (void)m_tree.Generate();
     g_pSceneTree = &m_tree;
     return true;

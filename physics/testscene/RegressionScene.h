@@ -48,6 +48,14 @@ struct SceneOptions {
     // More demo crates on the ground beside the one every scene has, in a 7-wide grid north-east of
     // the drive start (x from 1100, z from 100, 120 apart): a level with more static items.
     int nExtraCrates = 0;
+    // Demo standard meshes placed on the ground as well ("kv_wall", "kv_ladder", ...), each turned
+    // fYaw degrees about up, in their own scene items.
+    struct StaticPlacement {
+        const char* szMesh = "";
+        CVector3 position;
+        float fYaw = 0.0f;
+    };
+    std::vector<StaticPlacement> statics;
 };
 
 // Where a unit's body is and how it lies, for reports and checks.
@@ -88,6 +96,8 @@ public:
     [[nodiscard]] int FrameCount() const { return m_nFrames; }
     [[nodiscard]] const CTerrain& Ground() const { return m_ground; }
     [[nodiscard]] platform::testing::FakeClock& Clock() { return m_clock; }
+    // The objects of SceneOptions::statics, in their order.
+    [[nodiscard]] const std::vector<std::unique_ptr<CStandardMeshObject>>& Statics() const { return m_statics; }
 
 private:
     void FillNearItems();
@@ -98,6 +108,8 @@ private:
     std::unique_ptr<CStandardMesh> m_pCrateMesh;
     std::unique_ptr<CStandardMeshObject> m_pCrate;
     std::vector<std::unique_ptr<CStandardMeshObject>> m_extraCrates;
+    std::vector<std::unique_ptr<CStandardMesh>> m_staticMeshes;
+    std::vector<std::unique_ptr<CStandardMeshObject>> m_statics;
     CSceneHirerachyTree m_tree;
     std::unique_ptr<CPhysicWorld> m_pWorld;
     CPhysicUnit* m_pRidden = nullptr;

@@ -31,12 +31,18 @@ extern float g_fStamina;
 // 2 the aircraft view.
 extern int g_nVehicleViewMode;
 
-// The capture zone and objective zone the local soldier stands in (-1 none), and whether it is in
-// a capture zone or an objective zone this frame (the zone tests).
+// The zone tests' values (soldier/chars/CharZones.cpp): the capture zone and objective zone the
+// local soldier stands in (-1 none), whether it stands in one this frame, the plant or defuse
+// progress on the objective zone (counted up by the heads-up display) and the zone's stored
+// progress when it was entered, the seconds spent capturing and the seconds the zone needs.
 extern int g_nCaptureZone;
 extern int g_nObjectiveZone;
 extern std::int16_t g_bInCaptureZone;
-extern std::int16_t g_bInObjectiveZone;
+extern std::uint8_t g_bInObjectiveZone;
+extern float g_fObjectiveProgress;
+extern float g_fObjectiveProgressSaved;
+extern float g_fCaptureTimer;
+extern float g_fCaptureTime;
 
 // The view kick of the local player's shots (the firing code adds to it, the soldier camera
 // applies it and lets it return): the pitch offset of the view in degrees, the part of the last

@@ -64,14 +64,15 @@ std::string WriteDemoStandardMesh(const char* szModel) {
     if (model == "kv_step10") return formats::WriteSmf(formats::MakeDemoStepSmf());
     if (model == "kv_ramp45") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp45", 45));
     if (model == "kv_ramp55") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp55", 55));
+    if (model == "armobox" || model == "medibox") return formats::WriteSmf(formats::MakeDemoSupplyBoxSmf(model));
     if (model == "ammo_base") return formats::WriteSmf(SupplyPadSmf(model, "kv_ammo_base.dds"));
     if (model == "repair_base") return formats::WriteSmf(SupplyPadSmf(model, "kv_repair_base.dds"));
     return {};
 }
 
 std::vector<std::string> DemoStandardMeshNames() {
-    return {"kv_crate", "kv_pane",   "kv_ladder", "kv_bomb",   "flag_pole",   "kv_wall",
-            "kv_step10", "kv_ramp45", "kv_ramp55", "ammo_base", "repair_base"};
+    return {"kv_crate",  "kv_pane",   "kv_ladder", "kv_bomb",     "flag_pole", "kv_wall", "kv_step10",
+            "kv_ramp45", "kv_ramp55", "ammo_base", "repair_base", "armobox",   "medibox"};
 }
 
 void AddStaticMeshRows(std::vector<CContentRow>& rows) {

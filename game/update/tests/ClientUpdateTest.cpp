@@ -14,9 +14,9 @@
 #include "game/app/UpdatePasses.h"
 #include "game/loading/EngineData.h"
 #include "game/options/GameOption.h"
-#include "game/update/SupplyState.h"
 #include "game/update/ClientUpdate.h"
 #include "game/update/SupplyState.h"
+#include "soldier/chars/CharSupply.h"
 #include "soldier/chars/SoldierList.h"
 
 extern float g_fIdleTime;
@@ -76,7 +76,7 @@ TEST_F(ClientUpdateTest, TheCameraOwnerTable) {
     } cases[] = {
         {"no soldier: free flight", false, false, false, {}, {}},
         {"a window that may stay open while playing", false, false, false, {5000, 40999}, {}},
-        {"own soldier riding", true, true, true, {}, {"UpdateCameraForPhysicUnit", "UpdateVehicleSupply"}},
+        {"own soldier riding", true, true, true, {}, {"UpdateCameraForPhysicUnit"}},
         {"own soldier on foot", true, true, false, {}, {"UpdateLocalCharCamera", "SendCharState"}},
         {"a watched soldier", false, true, false, {}, {"UpdateWatchedCharCamera"}},
         {"a watched soldier riding", false, true, true, {}, {"UpdateCameraForPhysicUnit"}},
@@ -232,20 +232,25 @@ TEST_F(DeadZoneTest, BelowTheTerrainCommand157GoesOutAtMostOnceASecond) {
 }
 
 TEST_F(ClientUpdateTest, SupplyTimersRunOutAndStartTheirCountdowns) {
+    using namespace SoldierSupply;
     CChar* pChar = app_fake::NewChar(0);
-    g_SupplyState.flag[1] = g_SupplyState.flag[2] = true;
-    pChar->m_nStance = 3;  // riding: the second timer runs at three quarters
+    g_SupplyState.flag = true;
+    g_SupplyState.duration = 4.0f;
+    g_bAmmoSupplying = g_bHealing = 1;
+    pChar->m_nStance = 3;  // riding: the ammunition timer runs at three quarters
     g_fFrameTime = 1.0f;
     for (int i = 0; i < 5; ++i) UpdateSupplyTimers(pChar);
-    // A countdown starts at its length and already falls in the step that starts it.
-    EXPECT_FALSE(g_SupplyState.flag[2]);
-    EXPECT_FLOAT_EQ(g_SupplyState.countdown[2], 1.0f);
-    EXPECT_TRUE(g_SupplyState.flag[1]);
-    EXPECT_FLOAT_EQ(g_SupplyState.timer[1], 3.75f);
+    // The first timer has no countdown; a countdown starts at its length and already falls in the
+    // step that starts it.
+    EXPECT_FALSE(g_SupplyState.flag);
+    EXPECT_FALSE(g_bHealing);
+    EXPECT_FLOAT_EQ(g_fHealCooldown, 1.0f);
+    EXPECT_TRUE(g_bAmmoSupplying);
+    EXPECT_FLOAT_EQ(g_fAmmoSupplyTime, 3.75f);
     for (int i = 0; i < 2; ++i) UpdateSupplyTimers(pChar);
-    EXPECT_FALSE(g_SupplyState.flag[1]);
-    EXPECT_FLOAT_EQ(g_SupplyState.countdown[1], 19.0f);
-    EXPECT_FLOAT_EQ(g_SupplyState.countdown[2], 0.0f);
+    EXPECT_FALSE(g_bAmmoSupplying);
+    EXPECT_FLOAT_EQ(g_fAmmoSupplyCooldown, 19.0f);
+    EXPECT_FLOAT_EQ(g_fHealCooldown, 0.0f);
 }
 
 }  // namespace

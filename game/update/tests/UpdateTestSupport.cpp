@@ -9,6 +9,7 @@
 #include "game/update/GameKeyActions.h"
 #include "game/update/LightPasses.h"
 #include "game/update/SupplyState.h"
+#include "soldier/chars/CharSupply.h"
 #include "game/update/WorldPasses.h"
 #include "soldier/chars/SoldierList.h"
 
@@ -33,6 +34,10 @@ void UpdateTest::SetUp() {
     g_nCursorDisplayCount = 0;
     g_DeadZone = DeadZoneState{};
     g_SupplyState = SupplyState{};
+    SoldierSupply::g_bAmmoSupplying = SoldierSupply::g_bHealing = 0;
+    SoldierSupply::g_fAmmoSupplyTime = SoldierSupply::g_fHealTime = 0.0f;
+    SoldierSupply::g_fAmmoSupplyCooldown = SoldierSupply::g_fHealCooldown = 0.0f;
+    SoldierSupply::g_fAmmoSupplyDuration = SoldierSupply::g_fHealDuration = 5.0f;
     for (MovementKeyState& key : g_MovementKeys) key = MovementKeyState{};
     g_fCrosshairSpread = 0.0f;
     g_fLockOnMeter = 0.0f;

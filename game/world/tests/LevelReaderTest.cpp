@@ -242,9 +242,9 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     EXPECT_STREQ(g_ObjectSpawns[0]->target, "CAR_Demo");
     EXPECT_STREQ(g_ObjectSpawns[1]->target, "Fragment_Stone");
     ExpectDemoUnits();
-    // Two flag poles, the crate, the ladder and the bomb; the pine.
-    EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
-    EXPECT_EQ(g_StandardMeshes.size(), 4u);
+    // Two flag poles, the crate, the ladder, two bomb sites and the two supply boxes; the pine.
+    EXPECT_EQ(g_StandardMeshObjects.size(), 8u);
+    EXPECT_EQ(g_StandardMeshes.size(), 6u);
     EXPECT_EQ(g_TreeMeshObjects.size(), 1u);
     EXPECT_EQ(g_Ladders.size(), 1u);
     EXPECT_EQ(g_Occlusions.size(), 1u);
@@ -277,7 +277,7 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
     g_nLevelLoadPauseMs = 0;
     for (int nCycle = 0; nCycle < 3; ++nCycle) {
         ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
-        EXPECT_EQ(g_StandardMeshObjects.size(), 5u) << nCycle;
+        EXPECT_EQ(g_StandardMeshObjects.size(), 8u) << nCycle;
         EXPECT_EQ(g_ControlPointStates.size(), 2u) << nCycle;
         // The world and the placed objects' collision meshes are built again each time.
         ASSERT_NE(g_pPhysicWorld, nullptr);
@@ -340,7 +340,7 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     // No box but the loading screen's: without a game window its mode switch is refused.
     for (const auto& box : m_boxes.Entries())
         EXPECT_EQ(box.caption, "ChangeDisplaySettings Error") << box.text;
-    EXPECT_EQ(g_StandardMeshObjects.size(), 5u);
+    EXPECT_EQ(g_StandardMeshObjects.size(), 8u);
     EXPECT_NE(g_pSceneTree, nullptr);
     EXPECT_EQ(g_Decorations.size(), 1u);
     ExpectDemoUnits();

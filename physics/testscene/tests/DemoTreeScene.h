@@ -42,9 +42,11 @@ protected:
         if (!s_bReady) ADD_FAILURE() << "the demo tree: " << strError;
     }
     static void TearDownTestSuite() { (void)g_DataManager.finalize(); }
+    // The scene a test of the suite runs in; a suite that needs more on the ground says so here.
+    [[nodiscard]] virtual testscene::SceneOptions Options() const { return {}; }
     void SetUp() override {
         ASSERT_TRUE(s_bReady);
-        m_pScene = std::make_unique<testscene::CRegressionScene>();
+        m_pScene = std::make_unique<testscene::CRegressionScene>(Options());
         std::string strReason;
         ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
     }

@@ -1,7 +1,9 @@
 // The level values the soldier code reads, which the level code (game/world) defines in the
-// client: the level's lights and light colours and the water switch. The soldier tests set them.
+// client: the level's lights and light colours, the water switch, the terrain and the ladders. The
+// soldier tests set them.
 #include <vector>
 
+#include "game/leveldata/LadderInfo.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/WaterValues.h"
 
@@ -13,3 +15,4 @@ CVector3 g_vLightDirection(0.0f, 1.0f, 0.0f);
 std::int16_t g_bWaterEnable = 0;
 float g_fWaterHeightRatio = 0.35f;
 CTerrain* g_pTerrain = nullptr;
+std::vector<LadderInfo*> g_Ladders;

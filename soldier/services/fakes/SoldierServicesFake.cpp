@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/math/Vector3.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
 #include "soldier/services/LocalControlValues.h"
+#include "soldier/services/MovementServices.h"
 
 class CCharMesh;
 class CTextureManager;
 
 // The client defines these in the engine-data loader (declared in soldier/chars/CharMeshes.h,
 // which this floor's fakes do not include), the crosshair pass, the game keys and the
-// application; the soldier tests own them here. The zoom's two values are the soldier code's.
+// application; the soldier tests own them here. The zoom's two values and the zone values are the
+// soldier code's (the zone tests' own tests reset the zone values).
 CCharMesh* g_pThirdPersonMesh[2] = {};
 CCharMesh* g_pFirstPersonMesh[2] = {};
 CTextureManager* g_pCharTextureManager = nullptr;
@@ -27,10 +30,6 @@ int g_nLockOnReported = -1;
 int g_nLockOnMode = -1;
 float g_fStamina = 100.0f;
 int g_nVehicleViewMode = 1;
-int g_nCaptureZone = -1;
-int g_nObjectiveZone = -1;
-std::int16_t g_bInCaptureZone = 0;
-std::int16_t g_bInObjectiveZone = 0;
 
 namespace {
 soldier_fake::State s_soldierFakeState;  // main thread only, like the seams
@@ -54,10 +53,6 @@ void soldier_fake::Reset() {
     g_nLockOnMode = -1;
     g_fStamina = 100.0f;
     g_nVehicleViewMode = 1;
-    g_nCaptureZone = -1;
-    g_nObjectiveZone = -1;
-    g_bInCaptureZone = 0;
-    g_bInObjectiveZone = 0;
 }
 
 bool SessionGlue::HasSession() {
@@ -140,4 +135,32 @@ void SoldierSession::SendMove(const CharStateRecord& record, float fAimX, float 
     sent.aim[1] = fAimY;
     sent.aim[2] = fAimZ;
     s_soldierFakeState.moves.push_back(sent);
+}
+
+// What the local soldier's movement, zone tests and resupply ask of the session, the application and
+// the physics glue's seams (the camera shake, the damage report, the room's game mode).
+int SoldierSession::GetOwnHitPoints() {
+    const soldier_fake::State& s = soldier_fake::Get();
+    return s.bSession && s.nOwnSlot >= 0 ? s.nHitPoints : -1;
+}
+bool SoldierSession::IsGameEnded() {
+    return soldier_fake::Get().bSession && soldier_fake::Get().bGameEnded;
+}
+int SoldierApp::GetCurLadder() {
+    return soldier_fake::Get().nCurLadder;
+}
+void SoldierApp::SetCurLadder(int nLadder) {
+    soldier_fake::Get().nCurLadder = nLadder;
+}
+int SessionGlue::GetGameMode() {
+    return soldier_fake::Get().nGameMode;
+}
+int AddCameraShake(int kind, float strength, float rate, float, float, float) {
+    soldier_fake::Get().calls.push_back("AddCameraShake " + std::to_string(kind) + " " +
+                                        std::to_string(static_cast<int>(strength)) + " " +
+                                        std::to_string(static_cast<int>(rate)));
+    return kind >= 0 && kind <= 5 ? 1 : 0;
+}
+void SessionGlue::SendDamage(int nAmount, int nKind, const CVector3&, float) {
+    soldier_fake::Get().calls.push_back("SendDamage " + std::to_string(nAmount) + " " + std::to_string(nKind));
 }

@@ -37,6 +37,13 @@ struct State {
         float aim[3] = {};
     };
     std::vector<SentMove> moves;
+    // The movement's seams: the own hit points (in a session), the end-game
+    // flag, the application's ladder index and the room's game mode. "AddCameraShake <kind>
+    // <strength> <rate>" and "SendDamage <amount> <kind>" go to calls.
+    int nHitPoints = 1000;
+    bool bGameEnded = false;
+    int nCurLadder = -1;
+    int nGameMode = 0;
 };
 
 // The first three fields of a recorded game event: the sender's slot, the event code, its argument.
@@ -51,7 +58,8 @@ inline EventView ViewOfEvent(const SoldierSession::GameEventRecord& record) {
     return v;
 }
 
-// The fakes' state; Reset empties it and restores the local control values' start values.
+// The fakes' state; Reset empties it and restores the start values of the local control values
+// that the soldier code does not define.
 State& Get();
 void Reset();
 

@@ -350,6 +350,10 @@ SmfDesc MakeDemoBombSmf() {
     return BoxSmf("kv_bomb", "kv_bomb.dds", {-6, 0, -6}, {6, 3, 6});
 }
 
+SmfDesc MakeDemoSupplyBoxSmf(const std::string& name) {
+    return BoxSmf(name, "kv_crate.dds", {-8, 0, -8}, {8, 12, 8});
+}
+
 SmfDesc MakeDemoFlagPoleSmf() {
     return BoxSmf("flag_pole", "kv_flag_pole.dds", {-0.3f, 0, -0.3f}, {0.3f, 24, 0.3f});
 }

@@ -79,6 +79,9 @@ struct TexturedTriangle {
 [[nodiscard]] SmfDesc MakeDemoLadderSmf();
 // The bomb site's box.
 [[nodiscard]] SmfDesc MakeDemoBombSmf();
+// A supply box a soldier stands next to: "armobox" (ammunition) or "medibox" (medical), a crate
+// 16 wide and 12 high with its hull, over the crate's texture.
+[[nodiscard]] SmfDesc MakeDemoSupplyBoxSmf(const std::string& name);
 // The control points' flag pole.
 [[nodiscard]] SmfDesc MakeDemoFlagPoleSmf();
 // The walk-test ground's obstacles: a wall 40 high, a flat ledge 10 high and ramps rising along

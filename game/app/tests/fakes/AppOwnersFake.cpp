@@ -311,7 +311,6 @@ bool PostProcess::IsChainAvailable() {
     void Absent::name(CChar*) {      \
         Record(#name);               \
     }
-KV_RECORDING_CHAR_CALL(UpdateVehicleSupply)
 KV_RECORDING_CHAR_CALL(AlightSoldier)
 #undef KV_RECORDING_CHAR_CALL
 

@@ -1,4 +1,4 @@
-#include "soldier/chars/tests/SoldierMoveStandIn.h"
+#include "soldier/chars/tests/control/SoldierMoveStandIn.h"
 
 #include "soldier/chars/SoldierList.h"
 

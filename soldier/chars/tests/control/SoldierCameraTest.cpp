@@ -10,7 +10,7 @@
 #include "game/leveldata/LevelFlags.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/tests/SoldierKeyWindow.h"
-#include "soldier/chars/tests/SoldierMoveStandIn.h"
+#include "soldier/chars/tests/control/SoldierMoveStandIn.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"

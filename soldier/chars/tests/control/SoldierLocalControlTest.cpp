@@ -12,7 +12,7 @@
 #include "engine/services/GameGlobals.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/tests/SoldierKeyWindow.h"
-#include "soldier/chars/tests/SoldierMoveStandIn.h"
+#include "soldier/chars/tests/control/SoldierMoveStandIn.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
