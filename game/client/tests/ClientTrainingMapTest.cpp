@@ -42,12 +42,14 @@ namespace {
 
 // What the main thread's poller saw, read by the test once WinMain has returned.
 struct TrainingShot {
-    int nStep = 0;  // 0 waiting for the soldier, 1 drawing, 3 done
+    int nStep = 0;  // 0 waiting for the soldier, 1 drawing, 2 drawing without the arms, 3 done
     int nFrames = 0;
     float fLastTime = -1.0f;
     bool bOffline = false;
     bool bFirstPerson = false;
     std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> bareFrame;  // the same view with the first-person model left out
+    CFirstPersonCharModel* pArms = nullptr;
     std::uint32_t dwClear = 0;
     float fEyeAboveFeet = 0.0f;
     UINT nWidth = 0;
@@ -58,6 +60,7 @@ struct TrainingShot {
 TrainingShot s_training;
 
 constexpr int kTrainingSettleFrames = 8;
+constexpr int kTrainingBareFrames = 2;
 constexpr int kTrainingStartScreenFrames = 40;
 
 bool TrainingNewFrame(TrainingShot& s) {
@@ -83,12 +86,42 @@ void TrainingPoller() {
         s.nFrames = 0;
         return;
     }
-    if (!TrainingNewFrame(s) || ++s.nFrames < kTrainingSettleFrames) return;
-    s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
-    s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
-    const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
-    s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+    if (!TrainingNewFrame(s)) return;
+    if (s.nStep == 1) {
+        if (++s.nFrames < kTrainingSettleFrames) return;
+        s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
+        const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
+        s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+        // Then a frame or two without the arms, to tell their pixels from the map's.
+        s.pArms = g_pLocalChar->m_pFirstPersonModel;
+        g_pLocalChar->m_pFirstPersonModel = nullptr;
+        s.nStep = 2;
+        s.nFrames = 0;
+        return;
+    }
+    if (++s.nFrames < kTrainingBareFrames) return;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+    s.bareFrame = client_test::ReadClientBackBuffer(&nWidth, &nHeight);
+    g_pLocalChar->m_pFirstPersonModel = s.pArms;
     TrainingClose(s);
+}
+
+// Pixels that differ between the two frames, in the upper and the lower half.
+struct TrainingArmsPixels {
+    std::size_t nUpper = 0;
+    std::size_t nLower = 0;
+};
+TrainingArmsPixels CountArmsPixels(const TrainingShot& s) {
+    TrainingArmsPixels n;
+    for (UINT y = 0; y < s.nHeight; ++y)
+        for (UINT x = 0; x < s.nWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * s.nWidth + x;
+            if ((s.frame[i] & 0xFFFFFFu) == (s.bareFrame[i] & 0xFFFFFFu)) continue;
+            ++(y < s.nHeight / 2 ? n.nUpper : n.nLower);
+        }
+    return n;
 }
 
 // The missing map: some frames after the engine data, then the end.
@@ -132,6 +165,13 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_NE(top, s.dwClear) << std::hex << top;
     EXPECT_NE(bottom, s.dwClear) << std::hex << bottom;
     EXPECT_NE(top, bottom) << std::hex << top;
+
+    // The own soldier's arms and gun: a good part of the lower half, little of the upper.
+    ASSERT_EQ(s.bareFrame.size(), s.frame.size());
+    const TrainingArmsPixels arms = CountArmsPixels(s);
+    const std::size_t nHalf = s.frame.size() / 2;
+    EXPECT_GT(arms.nLower, nHalf / 50) << "the first-person arms do not show";
+    EXPECT_LT(arms.nUpper, arms.nLower / 4) << "the arms belong in the lower part of the frame";
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {

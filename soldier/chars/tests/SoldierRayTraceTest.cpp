@@ -43,7 +43,9 @@ protected:
         SoldierListFixture::SetUp();
         ASSERT_TRUE(s_bTreeReady);
         // The soldiers' hit volumes, as the loader reads them beside the mesh.
-        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes())), 1);
+        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(
+                                                       formats::kDemoSoldierSize))),
+                  1);
         m_pScene = std::make_unique<testscene::CRegressionScene>();
         std::string strReason;
         ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
