@@ -108,19 +108,16 @@ void TrainingPoller() {
     TrainingClose(s);
 }
 
-// Pixels that differ between the two frames, in the upper and the lower half.
-struct TrainingArmsPixels {
-    std::size_t nUpper = 0;
-    std::size_t nLower = 0;
-};
-TrainingArmsPixels CountArmsPixels(const TrainingShot& s) {
-    TrainingArmsPixels n;
-    for (UINT y = 0; y < s.nHeight; ++y)
-        for (UINT x = 0; x < s.nWidth; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * s.nWidth + x;
-            if ((s.frame[i] & 0xFFFFFFu) == (s.bareFrame[i] & 0xFFFFFFu)) continue;
-            ++(y < s.nHeight / 2 ? n.nUpper : n.nLower);
-        }
+// Pixels of the arms' colour (the generated arms texture is yellow: red and green alike, blue
+// low, at any light) in the lower half of a frame.
+std::size_t CountArmsColouredPixels(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight) {
+    std::size_t n = 0;
+    for (std::size_t i = static_cast<std::size_t>(nHeight / 2) * nWidth; i < frame.size(); ++i) {
+        const int r = static_cast<int>((frame[i] >> 16) & 0xFF);
+        const int g = static_cast<int>((frame[i] >> 8) & 0xFF);
+        const int b = static_cast<int>(frame[i] & 0xFF);
+        if (g > 40 && r * 100 >= g * 85 && r * 100 <= g * 125 && g > 2 * b) ++n;
+    }
     return n;
 }
 
@@ -166,12 +163,12 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_NE(bottom, s.dwClear) << std::hex << bottom;
     EXPECT_NE(top, bottom) << std::hex << top;
 
-    // The own soldier's arms and gun: a good part of the lower half, little of the upper.
+    // The own soldier's arms and gun in the lower half, gone once the first-person model is left out.
     ASSERT_EQ(s.bareFrame.size(), s.frame.size());
-    const TrainingArmsPixels arms = CountArmsPixels(s);
-    const std::size_t nHalf = s.frame.size() / 2;
-    EXPECT_GT(arms.nLower, nHalf / 50) << "the first-person arms do not show";
-    EXPECT_LT(arms.nUpper, arms.nLower / 4) << "the arms belong in the lower part of the frame";
+    const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight);
+    const std::size_t nBare = CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight);
+    EXPECT_GT(nArms, s.frame.size() / 100) << "the first-person arms do not show";
+    EXPECT_LT(nBare, nArms / 4) << "the arms' colour belongs to the arms";
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {

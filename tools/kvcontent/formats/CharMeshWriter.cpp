@@ -61,6 +61,7 @@ void AddLimb(GeometryBlockDesc& block, const CharMeshDesc& mesh, const std::vect
     const auto nBase = static_cast<std::uint16_t>(block.vertices.size());
     // The limb's long axis picks the two axes its rings spread along.
     const Float3 d{end[0] - from[0], end[1] - from[1], end[2] - from[2]};
+    const bool bAlongY = std::fabs(d[1]) > std::fabs(d[0]) && std::fabs(d[1]) > std::fabs(d[2]);
     const bool bAlongZ = std::fabs(d[2]) >= std::fabs(d[0]);
     for (int ring = 0; ring < 2; ++ring) {
         const Float3 centre = ring == 0 ? from : end;
@@ -68,9 +69,14 @@ void AddLimb(GeometryBlockDesc& block, const CharMeshDesc& mesh, const std::vect
             const float a = (k & 1) ? fHalf : -fHalf;
             const float e = (k & 2) ? fHalf : -fHalf;
             MeshVertexDesc v;
-            v.position = bAlongZ ? Float3{centre[0] + a, centre[1] + e, centre[2]}
-                                 : Float3{centre[0], centre[1] + e, centre[2] + a};
-            v.normal = bAlongZ ? Float3{a, e, 0} : Float3{0, e, a};
+            if (bAlongY) {
+                v.position = {centre[0] + a, centre[1], centre[2] + e};
+                v.normal = {a, 0, e};
+            } else {
+                v.position = bAlongZ ? Float3{centre[0] + a, centre[1] + e, centre[2]}
+                                     : Float3{centre[0], centre[1] + e, centre[2] + a};
+                v.normal = bAlongZ ? Float3{a, e, 0} : Float3{0, e, a};
+            }
             block.vertices.push_back(v);
             auto local = [&](int nBone) {
                 const Float3& o = world[static_cast<std::size_t>(nBone)];
@@ -302,14 +308,12 @@ void AddBoxOnce(CharMeshDesc& mesh, const std::string& name, const std::string& 
 }
 
 // Each demo weapon's nodes on the bone and its links, for one of the two models; lengths times
-// fSize. The third-person weapon points along y from the hand; the first-person one ahead along
-// z, its parts kept within the gun's height.
+// fSize. Both weapons point along y; the first-person one's parts stay within the gun's length.
 void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
                     const MaterialRecordDesc& material, float fSize) {
     const float fStep = (bFirstPerson ? 0.005f : 0.02f) * fSize;
-    const Float3 flashAt = bFirstPerson ? Float3{0, 0, 0.21f * fSize} : Float3{0, 0.5f * fSize, 0};
-    const Float3 outAt =
-        bFirstPerson ? Float3{0, 0.03f * fSize, 0.05f * fSize} : Float3{0, 0.2f * fSize, 0.05f * fSize};
+    const Float3 flashAt = bFirstPerson ? Float3{0, 0.21f * fSize, 0} : Float3{0, 0.5f * fSize, 0};
+    const Float3 outAt = Float3{0, 0.2f * fSize, 0.05f * fSize};
     for (const DemoWeaponParts& weapon : DemoWeapons()) {
         for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes)
             AddBoxOnce(mesh, node, bone, at, 0.02f * fSize, material, fStep);
@@ -594,16 +598,17 @@ CharMeshDesc MakeThirdPersonChar(const std::string& texture, float fSize) {
 CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     CharMeshDesc mesh;
     mesh.channelCount = 0;
-    // Mesh units: the placement draws them at 0.15 of a game unit from a point just below the eye,
-    // x to the right, y up and z ahead. The elbows sit below the frame, 6 units ahead (the near
-    // plane is at 5), and the hands meet the gun 10 units ahead in the frame's lower half.
+    // Mesh units (z up, as the model turns it to the world's y up): the placement draws them at 0.15
+    // of a game unit from a point just below the eye, x to the right and y ahead. The elbows sit below the
+    // frame, 6 units ahead (the near plane is at 5), and the hands meet the gun 10 units ahead in the frame's
+    // lower half.
     const std::vector<Float3> world =
         AddBones(mesh, {{"Bone_root", "", 0, {0, 0, 0}},
-                        {"Bone_L_arm", "Bone_root", 0, {-20.0f, -30.0f, 40.0f}},
-                        {"Bone_L_hand", "Bone_L_arm", 0, {13.0f, 12.0f, 27.0f}},
-                        {"Bone_R_arm", "Bone_root", 0, {20.0f, -30.0f, 40.0f}},
-                        {"Bone_R_hand", "Bone_R_arm", 0, {-13.0f, 12.0f, 27.0f}},
-                        {"Bone_m134_gun", "Bone_root", 0, {0, -14.0f, 70.0f}}});
+                        {"Bone_L_arm", "Bone_root", 0, {-20.0f, 40.0f, -30.0f}},
+                        {"Bone_L_hand", "Bone_L_arm", 0, {13.0f, 27.0f, 12.0f}},
+                        {"Bone_R_arm", "Bone_root", 0, {20.0f, 40.0f, -30.0f}},
+                        {"Bone_R_hand", "Bone_R_arm", 0, {-13.0f, 27.0f, 12.0f}},
+                        {"Bone_m134_gun", "Bone_root", 0, {0, 70.0f, -14.0f}}});
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     MeshNodeDesc arms;
     arms.name = "Arms";
@@ -615,7 +620,7 @@ CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     mesh.nodes.push_back(arms);
     const Float3 gun = at("Bone_m134_gun");
     mesh.nodes.push_back(
-        RigidBox("Gun", "Bone_m134_gun", gun, {2.5f, 3.0f, 20.0f}, TexturedMaterial("Gun", texture)));
+        RigidBox("Gun", "Bone_m134_gun", gun, {2.5f, 20.0f, 3.0f}, TexturedMaterial("Gun", texture)));
     MotionRecordDesc idle;
     idle.name = "idle";
     idle.length = 1.0f;
@@ -630,7 +635,7 @@ CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     LinkRecordDesc flame;
     flame.name = "NODE_gun_flame";
     flame.parentName = "Bone_m134_gun";
-    flame.localMatrix = TranslationMatrix16(0, 0, 21.0f);
+    flame.localMatrix = TranslationMatrix16(0, 21.0f, 0);
     mesh.links = {flame};
     return mesh;
 }

@@ -66,7 +66,7 @@ inline constexpr float kDemoSoldierSize = 14.5f;
 [[nodiscard]] CharMeshDesc MakeThirdPersonChar(const std::string& texture = "kv_soldier_b.dds",
                                                float fSize = 1.0f);
 // The first-person arms with a weapon on "Bone_m134_gun", laid out for the first-person placement
-// (x right, y up, z ahead of the eye, drawn at 0.15 of the mesh's size): the forearms come up
+// (x right, y ahead of the eye, z up, drawn at 0.15 of the mesh's size): the forearms come up
 // from below the frame's lower corners towards the gun held low in the middle, ahead of the
 // camera's near plane.
 [[nodiscard]] CharMeshDesc MakeFirstPersonChar(const std::string& texture = "kv_arms_Y.dds");
