@@ -42,12 +42,14 @@ namespace {
 
 // What the main thread's poller saw, read by the test once WinMain has returned.
 struct TrainingShot {
-    int nStep = 0;  // 0 waiting for the soldier, 1 drawing, 3 done
+    int nStep = 0;  // 0 waiting for the soldier, 1 drawing, 2 drawing without the arms, 3 done
     int nFrames = 0;
     float fLastTime = -1.0f;
     bool bOffline = false;
     bool bFirstPerson = false;
     std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> bareFrame;  // the same view with the first-person model left out
+    CFirstPersonCharModel* pArms = nullptr;
     std::uint32_t dwClear = 0;
     float fEyeAboveFeet = 0.0f;
     UINT nWidth = 0;
@@ -58,6 +60,7 @@ struct TrainingShot {
 TrainingShot s_training;
 
 constexpr int kTrainingSettleFrames = 8;
+constexpr int kTrainingBareFrames = 2;
 constexpr int kTrainingStartScreenFrames = 40;
 
 bool TrainingNewFrame(TrainingShot& s) {
@@ -83,12 +86,39 @@ void TrainingPoller() {
         s.nFrames = 0;
         return;
     }
-    if (!TrainingNewFrame(s) || ++s.nFrames < kTrainingSettleFrames) return;
-    s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
-    s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
-    const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
-    s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+    if (!TrainingNewFrame(s)) return;
+    if (s.nStep == 1) {
+        if (++s.nFrames < kTrainingSettleFrames) return;
+        s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
+        const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
+        s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+        // Then a frame or two without the arms, to tell their pixels from the map's.
+        s.pArms = g_pLocalChar->m_pFirstPersonModel;
+        g_pLocalChar->m_pFirstPersonModel = nullptr;
+        s.nStep = 2;
+        s.nFrames = 0;
+        return;
+    }
+    if (++s.nFrames < kTrainingBareFrames) return;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+    s.bareFrame = client_test::ReadClientBackBuffer(&nWidth, &nHeight);
+    g_pLocalChar->m_pFirstPersonModel = s.pArms;
     TrainingClose(s);
+}
+
+// Pixels of the arms' colour (the generated arms texture is yellow: red and green alike, blue
+// low, at any light) in the lower half of a frame.
+std::size_t CountArmsColouredPixels(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight) {
+    std::size_t n = 0;
+    for (std::size_t i = static_cast<std::size_t>(nHeight / 2) * nWidth; i < frame.size(); ++i) {
+        const int r = static_cast<int>((frame[i] >> 16) & 0xFF);
+        const int g = static_cast<int>((frame[i] >> 8) & 0xFF);
+        const int b = static_cast<int>(frame[i] & 0xFF);
+        if (g > 40 && r * 100 >= g * 85 && r * 100 <= g * 125 && g > 2 * b) ++n;
+    }
+    return n;
 }
 
 // The missing map: some frames after the engine data, then the end.
@@ -132,6 +162,13 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_NE(top, s.dwClear) << std::hex << top;
     EXPECT_NE(bottom, s.dwClear) << std::hex << bottom;
     EXPECT_NE(top, bottom) << std::hex << top;
+
+    // The own soldier's arms and gun in the lower half, gone once the first-person model is left out.
+    ASSERT_EQ(s.bareFrame.size(), s.frame.size());
+    const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight);
+    const std::size_t nBare = CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight);
+    EXPECT_GT(nArms, s.frame.size() / 100) << "the first-person arms do not show";
+    EXPECT_LT(nBare, nArms / 4) << "the arms' colour belongs to the arms";
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {
