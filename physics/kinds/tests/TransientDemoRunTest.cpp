@@ -7,6 +7,7 @@
 
 #include "physics/kinds/tests/KindsTestSupport.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
+#include "tools/kvcontent/formats/TransientUnitWriter.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ TEST_F(TransientDemoRun, ThirtyTwoRagdollsComeToRestAndSleepInPlace) {
             const double y = dBodyGetPosition(pPart->Body)[1];
             EXPECT_EQ(y, heights[k++]);
             EXPECT_GT(y, 0.0);
-            EXPECT_LT(y, 1.2);  // fallen: standing, the head is at 1.76
+            // Fallen: standing, the head is at 1.76 times the ragdoll's size.
+            EXPECT_LT(y, 1.2 * formats::kRagDollSize);
         }
 }
 

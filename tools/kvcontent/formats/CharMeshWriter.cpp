@@ -63,6 +63,13 @@ void AddLimb(GeometryBlockDesc& block, const CharMeshDesc& mesh, const std::vect
     const Float3 d{end[0] - from[0], end[1] - from[1], end[2] - from[2]};
     const bool bAlongY = std::fabs(d[1]) > std::fabs(d[0]) && std::fabs(d[1]) > std::fabs(d[2]);
     const bool bAlongZ = std::fabs(d[2]) >= std::fabs(d[0]);
+    // The model draws the mesh with y and z swapped, a mirror, under its materials' cull mode 2: a
+    // face shows when it is wound counter-clockwise seen from outside in the mesh's own axes. The
+    // rings' corner order keeps that winding for a limb pointing up z; pointing the other way
+    // along z, or along x or y (whose corner order is the mirror of z's), turns it inside out
+    // unless the faces are wound back.
+    const float fAlong = bAlongY ? d[1] : (bAlongZ ? d[2] : d[0]);
+    const bool bWindBack = bAlongY || !bAlongZ ? fAlong > 0.0f : fAlong < 0.0f;
     for (int ring = 0; ring < 2; ++ring) {
         const Float3 centre = ring == 0 ? from : end;
         for (int k = 0; k < 4; ++k) {
@@ -100,8 +107,8 @@ void AddLimb(GeometryBlockDesc& block, const CharMeshDesc& mesh, const std::vect
     for (const auto& f : kFaces) {
         MeshFaceDesc face;
         face.a = static_cast<std::uint16_t>(nBase + f[0]);
-        face.b = static_cast<std::uint16_t>(nBase + f[1]);
-        face.c = static_cast<std::uint16_t>(nBase + f[2]);
+        face.b = static_cast<std::uint16_t>(nBase + f[bWindBack ? 2 : 1]);
+        face.c = static_cast<std::uint16_t>(nBase + f[bWindBack ? 1 : 2]);
         face.materialId = 0;
         block.faces.push_back(face);
         block.faceNormals.push_back({0, 0, 1});
@@ -307,16 +314,39 @@ void AddBoxOnce(CharMeshDesc& mesh, const std::string& name, const std::string& 
         RigidBox(name, bone, {at[0], at[1] + fStep * k, at[2]}, {fHalf, fHalf, fHalf}, material));
 }
 
+// The first-person part a weapon is seen by: the one named its body, else the one plain name
+// (no "_"), else a weapon's only part.
+bool IsFirstPersonBody(const DemoWeaponParts& weapon, const std::string& node) {
+    if (weapon.firstPersonNodes.size() == 1) return true;
+    const bool bNamedBody = node.find("body") != std::string::npos || node.find("Body") != std::string::npos;
+    bool bAnyNamedBody = false;
+    for (const char* other : weapon.firstPersonNodes) {
+        const std::string name = other;
+        bAnyNamedBody = bAnyNamedBody || name.find("body") != std::string::npos ||
+                        name.find("Body") != std::string::npos;
+    }
+    return bAnyNamedBody ? bNamedBody : node.find('_') == std::string::npos;
+}
+
 // Each demo weapon's nodes on the bone and its links, for one of the two models; lengths times
 // fSize. Both weapons point along y; the first-person one's parts stay within the gun's length.
+// In first person, where the weapon fills the lower middle of the view, each weapon's body is a
+// long box ahead of the bone (the knife's a thin blade) and its other parts small boxes on it.
 void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
                     const MaterialRecordDesc& material, float fSize) {
     const float fStep = (bFirstPerson ? 0.005f : 0.02f) * fSize;
     const Float3 flashAt = bFirstPerson ? Float3{0, 0.21f * fSize, 0} : Float3{0, 0.5f * fSize, 0};
     const Float3 outAt = Float3{0, 0.2f * fSize, 0.05f * fSize};
     for (const DemoWeaponParts& weapon : DemoWeapons()) {
-        for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes)
+        for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes) {
+            if (bFirstPerson && !HasNode(mesh, node) && IsFirstPersonBody(weapon, node)) {
+                const Float3 half = weapon.number == 0 ? Float3{0.01f * fSize, 0.12f * fSize, 0.03f * fSize}
+                                                       : Float3{0.025f * fSize, 0.2f * fSize, 0.03f * fSize};
+                mesh.nodes.push_back(RigidBox(node, bone, at, half, material));
+                continue;
+            }
             AddBoxOnce(mesh, node, bone, at, 0.02f * fSize, material, fStep);
+        }
         const char* flash =
             bFirstPerson && weapon.firstPersonFlash != nullptr ? weapon.firstPersonFlash : weapon.flash;
         const char* out =
@@ -724,6 +754,30 @@ CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
     return mesh;
 }
 
+namespace {
+
+// A skinned node of the first-person arms: the forearm from the elbow bone to the hand bone and
+// the hand a little beyond it, both along the forearm.
+MeshNodeDesc ForearmNode(const CharMeshDesc& mesh, const std::vector<Float3>& world, const std::string& name,
+                         const char* szArm, const char* szHand, const MaterialRecordDesc& material) {
+    const Float3 elbow = world[static_cast<std::size_t>(BoneIndex(mesh, szArm))];
+    const Float3 hand = world[static_cast<std::size_t>(BoneIndex(mesh, szHand))];
+    const Float3 d{hand[0] - elbow[0], hand[1] - elbow[1], hand[2] - elbow[2]};
+    const float fLength = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float fReach = fLength > 0.0f ? 8.0f / fLength : 0.0f;
+    MeshNodeDesc node;
+    node.name = name;
+    node.parentName = "NULL";
+    AddLimb(node.geometry, mesh, world, szArm, szHand, hand, 4.0f);
+    AddLimb(node.geometry, mesh, world, szHand, "",
+            {hand[0] + d[0] * fReach, hand[1] + d[1] * fReach, hand[2] + d[2] * fReach}, 3.5f);
+    FinishBlock(node.geometry);
+    node.material = material;
+    return node;
+}
+
+}  // namespace
+
 CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     CharMeshDesc mesh = MakeFirstPersonChar(texture);
     // The bones both soldier models turn, under the root, after the arms' own.
@@ -737,11 +791,12 @@ CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     const std::vector<Float3> world = AddBones(mesh, missing);
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     const MaterialRecordDesc material = TexturedMaterial("Arms", texture);
-    // Sized as the arms are (see MakeFirstPersonChar): hands of about a game unit.
+    // Sized as the arms are (see MakeFirstPersonChar): hands of about a game unit. The game shows
+    // only the hand nodes and the held weapon's, so the two hand nodes carry the forearms.
     constexpr float kArmsSize = 100.0f;
     AddBoxOnce(mesh, "hand_01", "Bone_R_hand", at("Bone_R_hand"), 0.03f * kArmsSize, material, 0.0f);
-    AddBoxOnce(mesh, "hand_l", "Bone_L_hand", at("Bone_L_hand"), 0.03f * kArmsSize, material, 0.0f);
-    AddBoxOnce(mesh, "hand_r", "Bone_R_hand", at("Bone_R_hand"), 0.03f * kArmsSize, material, 0.0f);
+    mesh.nodes.push_back(ForearmNode(mesh, world, "hand_l", "Bone_L_arm", "Bone_L_hand", material));
+    mesh.nodes.push_back(ForearmNode(mesh, world, "hand_r", "Bone_R_arm", "Bone_R_hand", material));
     AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f * kArmsSize, material, 0.0f);
     AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material, kArmsSize);
     AddNumberedMotions(mesh, FirstPersonMotionRoles(), "Bone_R_arm", "Bip01_Pelvis");
