@@ -200,7 +200,7 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     const ArmsPart parts[] = {{"the arms and weapon", {0.0f, 1.0f, 0.5f, 1.0f}},
                               {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}},
                               {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}},
-                              {"the weapon", {0.45f, 0.55f, 0.5f, 1.0f}}};
+                              {"the hands and weapon", {0.45f, 0.55f, 0.5f, 1.0f}}};
     for (const ArmsPart& part : parts) {
         const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area);
         const std::size_t nBare = CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight, part.area);
