@@ -101,7 +101,7 @@ TEST_F(TransientDemoRun, ARagdollDroppedIntoWaterFloatsOnItsLimbSpheres) {
         ASSERT_TRUE(kinds_test::IsFiniteBody(pPart->Body));
         fFastest = std::max(fFastest, kinds_test::Speed(pPart->Body));
     }
-    // Reviewed from the run: the pelvis rests 0.02 below the surface, the spheres 0.88 under.
+    // The pelvis rests at the surface, a little below it.
     EXPECT_GT(dBodyGetPosition(pelvis)[1], -0.2);
     EXPECT_LT(dBodyGetPosition(pelvis)[1], 0.1);
     EXPECT_LT(fFastest, 0.5);
