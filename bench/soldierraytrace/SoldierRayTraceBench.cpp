@@ -55,9 +55,11 @@ void BM_SoldierRayTrace(benchmark::State& state) {
     CRenderer renderer;
     auto pBody = std::make_unique<CCharMesh>();
     auto pArms = std::make_unique<CCharMesh>();
-    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) || !texture_test::CreateRecordDevice(renderer) ||
+    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
+        !texture_test::CreateRecordDevice(renderer) ||
         !LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody, false) ||
-        !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()), *pBody, true) ||
+        !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
+                       *pBody, true) ||
         !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms, false)) {
         state.SkipWithError("cannot build the soldiers' content");
         return;

@@ -35,7 +35,8 @@ void AddCharacterRows(std::vector<CContentRow>& rows) {
                         return true;
                     }});
     rows.push_back({"Animation", "3rd_motion.cvf", "", EContentRole::CharacterMesh, [](std::string& bytes) {
-                        bytes = ToString(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes()));
+                        bytes = ToString(formats::HitVolumeBytes(
+                            formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)));
                         return true;
                     }});
     // The team variants carry the letter the team rules swap: blue, green and purple soldiers,

@@ -1,7 +1,8 @@
 // The training map setting on the client program: WinMain in-process on llvmpipe (offscreen SDL) on
 // a generated installation with KV_TRAINING_MAP naming the demo map. Once the engine data are in,
 // the client opens the offline training room, loads the map and spawns the own soldier in first
-// person, and the frame shows the map from the soldier's eyes. The frame is written to
+// person, and once the spawn's fade-in, bands and protection blinking have run out the frame shows
+// the map from the soldier's eyes with its forearms and weapon. The frame is written to
 // test-output/level/client-training-frame.png for a person to look at. A name missing from the map
 // list is logged and the client stays at its start screen.
 #include "engine/camera/Camera.h"
@@ -14,6 +15,7 @@
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "net/session/ClientSession.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -42,12 +44,14 @@ namespace {
 
 // What the main thread's poller saw, read by the test once WinMain has returned.
 struct TrainingShot {
-    int nStep = 0;  // 0 waiting for the soldier, 1 drawing, 3 done
+    int nStep = 0;  // 0 waiting for the soldier, 1 drawing, 2 drawing without the arms, 3 done
     int nFrames = 0;
     float fLastTime = -1.0f;
     bool bOffline = false;
     bool bFirstPerson = false;
     std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> bareFrame;  // the same view with the first-person model left out
+    CFirstPersonCharModel* pArms = nullptr;
     std::uint32_t dwClear = 0;
     float fEyeAboveFeet = 0.0f;
     UINT nWidth = 0;
@@ -57,7 +61,8 @@ struct TrainingShot {
 };
 TrainingShot s_training;
 
-constexpr int kTrainingSettleFrames = 8;
+constexpr int kTrainingSettleFrames = 2;
+constexpr int kTrainingBareFrames = 2;
 constexpr int kTrainingStartScreenFrames = 40;
 
 bool TrainingNewFrame(TrainingShot& s) {
@@ -69,6 +74,16 @@ bool TrainingNewFrame(TrainingShot& s) {
 void TrainingClose(TrainingShot& s) {
     s.nStep = 3;
     (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+// Whether the frame shows what the user keeps seeing: the level's fade-in from black and the bands
+// that close in after it stand still, and the own soldier's spawn protection (which blinks its
+// arms lighter) is over. Until then each frame looks different, by how much time it took.
+bool TrainingViewSettled() {
+    const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
+    const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
+    const bool bMoving = nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4;
+    return !bMoving && g_pLocalChar->m_fSpawnProtect <= 0.0f;
 }
 
 // Runs inside PeekMessageA of every pass of the main loop, on its thread.
@@ -83,12 +98,52 @@ void TrainingPoller() {
         s.nFrames = 0;
         return;
     }
-    if (!TrainingNewFrame(s) || ++s.nFrames < kTrainingSettleFrames) return;
-    s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
-    s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
-    const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
-    s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+    if (!TrainingNewFrame(s)) return;
+    if (s.nStep == 1) {
+        if (!TrainingViewSettled()) return;
+        if (++s.nFrames < kTrainingSettleFrames) return;
+        s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
+        const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
+        s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+        // Then a frame or two without the arms, to tell their pixels from the map's.
+        s.pArms = g_pLocalChar->m_pFirstPersonModel;
+        g_pLocalChar->m_pFirstPersonModel = nullptr;
+        s.nStep = 2;
+        s.nFrames = 0;
+        return;
+    }
+    if (++s.nFrames < kTrainingBareFrames) return;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+    s.bareFrame = client_test::ReadClientBackBuffer(&nWidth, &nHeight);
+    g_pLocalChar->m_pFirstPersonModel = s.pArms;
     TrainingClose(s);
+}
+
+// A part of the frame, in fractions of its width and height.
+struct FrameArea {
+    float x0, x1, y0, y1;
+};
+
+// Pixels of the arms' colour in an area of a frame: the generated arms texture is yellow (red and
+// green alike, blue well below them) and stays so under the map's sun.
+std::size_t CountArmsColouredPixels(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight,
+                                    const FrameArea& area) {
+    const auto x0 = static_cast<UINT>(area.x0 * static_cast<float>(nWidth));
+    const auto x1 = static_cast<UINT>(area.x1 * static_cast<float>(nWidth));
+    const auto y0 = static_cast<UINT>(area.y0 * static_cast<float>(nHeight));
+    const auto y1 = static_cast<UINT>(area.y1 * static_cast<float>(nHeight));
+    std::size_t n = 0;
+    for (UINT y = y0; y < y1 && y < nHeight; ++y)
+        for (UINT x = x0; x < x1 && x < nWidth; ++x) {
+            const std::uint32_t c = frame[static_cast<std::size_t>(y) * nWidth + x];
+            const int r = static_cast<int>((c >> 16) & 0xFF);
+            const int g = static_cast<int>((c >> 8) & 0xFF);
+            const int b = static_cast<int>(c & 0xFF);
+            if (g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7) ++n;
+        }
+    return n;
 }
 
 // The missing map: some frames after the engine data, then the end.
@@ -126,12 +181,34 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
 
     WriteFrame("client-training-frame.png", s.nWidth, s.nHeight, s.frame);
 
-    // Standing on the map: sky at the top, ground at the bottom, neither the clear colour.
-    const std::uint32_t top = s.frame[(s.nHeight / 16) * s.nWidth + s.nWidth / 2] | 0xFF000000u;
-    const std::uint32_t bottom = s.frame[(s.nHeight - s.nHeight / 16) * s.nWidth + s.nWidth / 2] | 0xFF000000u;
+    // Standing on the map (seen without the arms, which cover the middle of the bottom): sky at the
+    // top, ground at the bottom, neither the clear colour, both clear of the bands at the edges.
+    ASSERT_EQ(s.bareFrame.size(), s.frame.size());
+    const std::uint32_t top = s.bareFrame[(s.nHeight / 8) * s.nWidth + s.nWidth / 2] | 0xFF000000u;
+    const std::uint32_t bottom =
+        s.bareFrame[(s.nHeight - s.nHeight / 8) * s.nWidth + s.nWidth / 2] | 0xFF000000u;
     EXPECT_NE(top, s.dwClear) << std::hex << top;
     EXPECT_NE(bottom, s.dwClear) << std::hex << bottom;
     EXPECT_NE(top, bottom) << std::hex << top;
+
+    // The own soldier's forearms come up from both lower corners and its weapon is held in the
+    // middle below the centre; none of that colour there once the first-person model is left out.
+    struct ArmsPart {
+        const char* szName;
+        FrameArea area;
+    };
+    const ArmsPart parts[] = {{"the arms and weapon", {0.0f, 1.0f, 0.5f, 1.0f}},
+                              {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}},
+                              {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}},
+                              {"the hands and weapon", {0.45f, 0.55f, 0.5f, 1.0f}}};
+    for (const ArmsPart& part : parts) {
+        const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area);
+        const std::size_t nBare = CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight, part.area);
+        const float fPixels = (part.area.x1 - part.area.x0) * (part.area.y1 - part.area.y0) *
+                              static_cast<float>(s.frame.size());
+        EXPECT_GT(static_cast<float>(nArms), 0.05f * fPixels) << part.szName << " do not show";
+        EXPECT_LT(nBare, nArms / 4) << "the colour in the area of " << part.szName << " is theirs";
+    }
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {

@@ -7,6 +7,7 @@
 
 #include "physics/kinds/tests/KindsTestSupport.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
+#include "tools/kvcontent/formats/TransientUnitWriter.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ TEST_F(TransientDemoRun, ThirtyTwoRagdollsComeToRestAndSleepInPlace) {
             const double y = dBodyGetPosition(pPart->Body)[1];
             EXPECT_EQ(y, heights[k++]);
             EXPECT_GT(y, 0.0);
-            EXPECT_LT(y, 1.2);  // fallen: standing, the head is at 1.76
+            // Fallen: standing, the head is at 1.76 times the ragdoll's size.
+            EXPECT_LT(y, 1.2 * formats::kRagDollSize);
         }
 }
 
@@ -99,7 +101,7 @@ TEST_F(TransientDemoRun, ARagdollDroppedIntoWaterFloatsOnItsLimbSpheres) {
         ASSERT_TRUE(kinds_test::IsFiniteBody(pPart->Body));
         fFastest = std::max(fFastest, kinds_test::Speed(pPart->Body));
     }
-    // Reviewed from the run: the pelvis rests 0.02 below the surface, the spheres 0.88 under.
+    // The pelvis rests at the surface, a little below it.
     EXPECT_GT(dBodyGetPosition(pelvis)[1], -0.2);
     EXPECT_LT(dBodyGetPosition(pelvis)[1], 0.1);
     EXPECT_LT(fFastest, 0.5);

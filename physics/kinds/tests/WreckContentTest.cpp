@@ -3,6 +3,14 @@
 #include <kv/crt/Rand.h>
 
 #include "physics/kinds/tests/KindsTestSupport.h"
+#include "physics/records/PhysicPartRecords.h"
+#include "physics/unit/PhysicUnitJoint.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,6 +87,50 @@ TEST_F(WreckContent, TheStoneAndTheRagdollStartWithTheirPartsApart) {
         EXPECT_GE(pRagDoll->PartSet->FindPart(name.c_str()), 0) << name;
     EXPECT_EQ(pRagDoll->Parts.size(), 11u);
     EXPECT_EQ(pRagDoll->Joints.size(), 10u);
+}
+
+// Where a joint of a built unit holds its two parts together, in rigid-body units.
+CVector3 JointAnchor(const CPhysicUnitJoint& joint) {
+    dVector3 a = {0, 0, 0, 0};
+    if (joint.Ball != nullptr)
+        dJointGetBallAnchor(joint.Ball, a);
+    else if (joint.Joint != nullptr && dJointGetType(joint.Joint) == dJointTypeHinge)
+        dJointGetHingeAnchor(joint.Joint, a);
+    else if (joint.Joint != nullptr && dJointGetType(joint.Joint) == dJointTypeUniversal)
+        dJointGetUniversalAnchor(joint.Joint, a);
+    return CVector3(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]));
+}
+
+TEST_F(WreckContent, TheRagdollsJointsLieOnTheDrawnSoldiersBones) {
+    auto* pRagDoll = AddTransientKind<CRagDollUnit>(*m_pWorld, kinds_test::RagDollBytes());
+    ASSERT_NE(pRagDoll, nullptr);
+    // The soldier as the game loads it, its bones in rigid-body units and axes (a tenth of the
+    // mesh's units; mesh z up is y up and mesh y is -z).
+    const formats::CharMeshDesc soldier = formats::MakeThirdPersonSoldier();
+    auto boneAt = [&](const std::string& name) {
+        for (const formats::BoneRecordDesc& bone : soldier.bones)
+            if (bone.name == name)
+                return CVector3(bone.bindMatrix[12], bone.bindMatrix[14], -bone.bindMatrix[13]).Scale(0.1f);
+        ADD_FAILURE() << "the soldier has no bone " << name;
+        return CVector3();
+    };
+    // Each joint sits at its limb's bone, the spine's at the lower spine and the neck's at the neck.
+    std::vector<std::pair<CVector3, CVector3>> places;  // the joint's anchor, its bone
+    for (const auto& pJoint : pRagDoll->Joints) {
+        ASSERT_NE(pJoint->Child, nullptr);
+        std::string bone = pJoint->Child->PartInfo->m_szName;
+        if (bone == "Bip01_Spine2") bone = "Bip01_Spine1";
+        if (bone == "Bip01_Head") bone = "Bip01_Neck";
+        places.emplace_back(JointAnchor(*pJoint), boneAt(bone));
+    }
+    ASSERT_EQ(places.size(), 10u);
+    // Wherever the unit stands, every two joints lie as far apart as their bones.
+    for (std::size_t a = 0; a < places.size(); ++a)
+        for (std::size_t b = a + 1; b < places.size(); ++b) {
+            const float fJoints = std::sqrt(places[a].first.Subtract(places[b].first).LengthSq());
+            const float fBones = std::sqrt(places[a].second.Subtract(places[b].second).LengthSq());
+            EXPECT_NEAR(fJoints, fBones, 0.01f * fBones) << a << " " << b;
+        }
 }
 
 }  // namespace

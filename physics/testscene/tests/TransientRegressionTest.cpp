@@ -11,6 +11,7 @@
 #include "physics/kinds/RagDollUnit.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/TransientUnitWriter.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ TEST_F(TransientRegression, ThirtyTwoRagdollsComeToRestAndSleepInPlace) {
             const double y = dBodyGetPosition(pPart->Body)[1];
             EXPECT_EQ(y, heights[k++]);  // asleep in place
             EXPECT_GT(y, 0.0);
-            EXPECT_LT(y, 1.2);  // fallen: standing, the head is at 1.76
+            // Fallen: standing, the head is at 1.76 times the ragdoll's size.
+            EXPECT_LT(y, 1.2 * formats::kRagDollSize);
         }
 }
 

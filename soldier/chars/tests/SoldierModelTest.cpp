@@ -305,9 +305,10 @@ TEST_F(SoldierDrawing, TheModelInViewIsPlacedSkinnedAndDrawn) {
     EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
     EXPECT_GT(Calls("DrawIndexedPrimitive"), 0u);
 
-    // First person: the arms are skinned, placed at the eye and drawn; the body is neither
-    // levelled nor drawn.
+    // First person: the arms are posed and skinned (their hand nodes are skinned limbs), their
+    // vertices written, placed at the eye and drawn; the body is neither levelled nor drawn.
     soldier.m_nView = CChar::kViewFirstPerson;
+    soldier.UpdateModel();
     EXPECT_EQ(soldier.UpdateSkinning(0), 1);
     soldier.SetLodLevel(0);
     EXPECT_EQ(soldier.m_pModel->m_nLodLevel, 2);

@@ -4,8 +4,10 @@
 // the two rays of the local soldier's frame: the target ray of a close-combat weapon's fire variant
 // and the wall clip of the third-person camera, with the crate as the wall.
 #include <gtest/gtest.h>
+
 #include <kv/fs/Module.h>
 #include <kv/testing/TempInstallTree.h>
+#include <algorithm>
 
 #include <cmath>
 #include <memory>
@@ -47,7 +49,9 @@ protected:
         SoldierListFixture::SetUp();
         ASSERT_TRUE(s_bTreeReady);
         // The soldiers' hit volumes, as the loader reads them beside the mesh.
-        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes())), 1);
+        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(
+                                                       formats::kDemoSoldierSize))),
+                  1);
         m_pScene = std::make_unique<testscene::CRegressionScene>();
         std::string strReason;
         ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
@@ -112,8 +116,12 @@ TEST_F(SoldierRayTrace, NearestOfSoldiersUnitsAndLevel) {
     const CVector3 vFrom(kCrateX - 200.0f, h, kCrateZ);
     const CVector3 vTo(kCrateX + 200.0f, h, kCrateZ);
 
-    // A wall nearer than the soldier: the level's point, and the soldier's slot is kept.
-    TraceResult r = Trace(vFrom, vTo);
+    // A wall nearer than the soldier: the level's point, and the soldier's slot is kept. The
+    // soldier stands taller than the crate, so this ray runs at half the crate's height.
+    const TraceResult top = Trace(CVector3(kCrateX, 500.0f, kCrateZ), CVector3(kCrateX, -20.0f, kCrateZ));
+    ASSERT_EQ(top.nResult, 0);
+    const float fLow = std::min(h, top.vHit.y * 0.5f);
+    TraceResult r = Trace(CVector3(vFrom.x, fLow, vFrom.z), CVector3(vTo.x, fLow, vTo.z));
     EXPECT_EQ(r.nResult, 0);
     EXPECT_LT(r.vHit.x, kCrateX);
     EXPECT_GT(r.vHit.x, kCrateX - 60.0f);

@@ -61,16 +61,29 @@ void AddLimb(GeometryBlockDesc& block, const CharMeshDesc& mesh, const std::vect
     const auto nBase = static_cast<std::uint16_t>(block.vertices.size());
     // The limb's long axis picks the two axes its rings spread along.
     const Float3 d{end[0] - from[0], end[1] - from[1], end[2] - from[2]};
+    const bool bAlongY = std::fabs(d[1]) > std::fabs(d[0]) && std::fabs(d[1]) > std::fabs(d[2]);
     const bool bAlongZ = std::fabs(d[2]) >= std::fabs(d[0]);
+    // The model draws the mesh with y and z swapped, a mirror, under its materials' cull mode 2: a
+    // face shows when it is wound counter-clockwise seen from outside in the mesh's own axes. The
+    // rings' corner order keeps that winding for a limb pointing up z; pointing the other way
+    // along z, or along x or y (whose corner order is the mirror of z's), turns it inside out
+    // unless the faces are wound back.
+    const float fAlong = bAlongY ? d[1] : (bAlongZ ? d[2] : d[0]);
+    const bool bWindBack = bAlongY || !bAlongZ ? fAlong > 0.0f : fAlong < 0.0f;
     for (int ring = 0; ring < 2; ++ring) {
         const Float3 centre = ring == 0 ? from : end;
         for (int k = 0; k < 4; ++k) {
             const float a = (k & 1) ? fHalf : -fHalf;
             const float e = (k & 2) ? fHalf : -fHalf;
             MeshVertexDesc v;
-            v.position = bAlongZ ? Float3{centre[0] + a, centre[1] + e, centre[2]}
-                                 : Float3{centre[0], centre[1] + e, centre[2] + a};
-            v.normal = bAlongZ ? Float3{a, e, 0} : Float3{0, e, a};
+            if (bAlongY) {
+                v.position = {centre[0] + a, centre[1], centre[2] + e};
+                v.normal = {a, 0, e};
+            } else {
+                v.position = bAlongZ ? Float3{centre[0] + a, centre[1] + e, centre[2]}
+                                     : Float3{centre[0], centre[1] + e, centre[2] + a};
+                v.normal = bAlongZ ? Float3{a, e, 0} : Float3{0, e, a};
+            }
             block.vertices.push_back(v);
             auto local = [&](int nBone) {
                 const Float3& o = world[static_cast<std::size_t>(nBone)];
@@ -94,8 +107,8 @@ void AddLimb(GeometryBlockDesc& block, const CharMeshDesc& mesh, const std::vect
     for (const auto& f : kFaces) {
         MeshFaceDesc face;
         face.a = static_cast<std::uint16_t>(nBase + f[0]);
-        face.b = static_cast<std::uint16_t>(nBase + f[1]);
-        face.c = static_cast<std::uint16_t>(nBase + f[2]);
+        face.b = static_cast<std::uint16_t>(nBase + f[bWindBack ? 2 : 1]);
+        face.c = static_cast<std::uint16_t>(nBase + f[bWindBack ? 1 : 2]);
         face.materialId = 0;
         block.faces.push_back(face);
         block.faceNormals.push_back({0, 0, 1});
@@ -292,27 +305,54 @@ void AddLinkOnce(CharMeshDesc& mesh, const char* name, const std::string& bone, 
 }
 
 // A small box node on the bone at the point, once per name; the k-th added box sits a little
-// further along, so that the parts of a weapon do not overlap exactly.
+// further along (fStep), so that the parts of a weapon do not overlap exactly.
 void AddBoxOnce(CharMeshDesc& mesh, const std::string& name, const std::string& bone, Float3 at, float fHalf,
-                const MaterialRecordDesc& material) {
+                const MaterialRecordDesc& material, float fStep = 0.02f) {
     if (HasNode(mesh, name)) return;
     const auto k = static_cast<float>(mesh.nodes.size() % 8);
     mesh.nodes.push_back(
-        RigidBox(name, bone, {at[0], at[1] + 0.02f * k, at[2]}, {fHalf, fHalf, fHalf}, material));
+        RigidBox(name, bone, {at[0], at[1] + fStep * k, at[2]}, {fHalf, fHalf, fHalf}, material));
 }
 
-// Each demo weapon's nodes on the bone and its links, for one of the two models.
+// The first-person part a weapon is seen by: the one named its body, else the one plain name
+// (no "_"), else a weapon's only part.
+bool IsFirstPersonBody(const DemoWeaponParts& weapon, const std::string& node) {
+    if (weapon.firstPersonNodes.size() == 1) return true;
+    const bool bNamedBody = node.find("body") != std::string::npos || node.find("Body") != std::string::npos;
+    bool bAnyNamedBody = false;
+    for (const char* other : weapon.firstPersonNodes) {
+        const std::string name = other;
+        bAnyNamedBody = bAnyNamedBody || name.find("body") != std::string::npos ||
+                        name.find("Body") != std::string::npos;
+    }
+    return bAnyNamedBody ? bNamedBody : node.find('_') == std::string::npos;
+}
+
+// Each demo weapon's nodes on the bone and its links, for one of the two models; lengths times
+// fSize. Both weapons point along y; the first-person one's parts stay within the gun's length.
+// In first person, where the weapon fills the lower middle of the view, each weapon's body is a
+// long box ahead of the bone (the knife's a thin blade) and its other parts small boxes on it.
 void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
-                    const MaterialRecordDesc& material) {
+                    const MaterialRecordDesc& material, float fSize) {
+    const float fStep = (bFirstPerson ? 0.005f : 0.02f) * fSize;
+    const Float3 flashAt = bFirstPerson ? Float3{0, 0.21f * fSize, 0} : Float3{0, 0.5f * fSize, 0};
+    const Float3 outAt = Float3{0, 0.2f * fSize, 0.05f * fSize};
     for (const DemoWeaponParts& weapon : DemoWeapons()) {
-        for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes)
-            AddBoxOnce(mesh, node, bone, at, 0.02f, material);
+        for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes) {
+            if (bFirstPerson && !HasNode(mesh, node) && IsFirstPersonBody(weapon, node)) {
+                const Float3 half = weapon.number == 0 ? Float3{0.01f * fSize, 0.12f * fSize, 0.03f * fSize}
+                                                       : Float3{0.025f * fSize, 0.2f * fSize, 0.03f * fSize};
+                mesh.nodes.push_back(RigidBox(node, bone, at, half, material));
+                continue;
+            }
+            AddBoxOnce(mesh, node, bone, at, 0.02f * fSize, material, fStep);
+        }
         const char* flash =
             bFirstPerson && weapon.firstPersonFlash != nullptr ? weapon.firstPersonFlash : weapon.flash;
         const char* out =
             bFirstPerson && weapon.firstPersonOut != nullptr ? weapon.firstPersonOut : weapon.out;
-        AddLinkOnce(mesh, flash, bone, {0, 0.5f, 0});
-        AddLinkOnce(mesh, out, bone, {0, 0.2f, 0.05f});
+        AddLinkOnce(mesh, flash, bone, flashAt);
+        AddLinkOnce(mesh, out, bone, outAt);
     }
 }
 
@@ -451,21 +491,24 @@ std::vector<std::uint8_t> HitVolumeBytes(const std::vector<HitVolumeDesc>& entri
     return out;
 }
 
-std::vector<SkeletonBoneSpec> DemoSoldierSkeleton() {
-    return {{"Bip01_Pelvis", "", 0, {0, 0, 1.0f}},
-            {"Bip01_Spine1", "Bip01_Pelvis", 1, {0, 0, 0.15f}},
-            {"Bip01_Spine2", "Bip01_Spine1", 1, {0, 0, 0.2f}},
-            {"Bip01_Neck", "Bip01_Spine2", 1, {0, 0, 0.25f}},
-            {"Bip01_Head", "Bip01_Neck", 1, {0, 0, 0.1f}},
-            {"Bip01_L_Thigh", "Bip01_Pelvis", 0, {0.12f, 0, -0.05f}},
-            {"Bip01_L_Calf", "Bip01_L_Thigh", 0, {0, 0, -0.45f}},
-            {"Bip01_R_Thigh", "Bip01_Pelvis", 0, {-0.12f, 0, -0.05f}},
-            {"Bip01_R_Calf", "Bip01_R_Thigh", 0, {0, 0, -0.45f}},
-            {"Bip01_L_UpperArm", "Bip01_Spine2", 1, {0.2f, 0, 0.2f}},
-            {"Bip01_L_Forearm", "Bip01_L_UpperArm", 1, {0.28f, 0, 0}},
-            {"Bip01_R_UpperArm", "Bip01_Spine2", 1, {-0.2f, 0, 0.2f}},
-            {"Bip01_R_Forearm", "Bip01_R_UpperArm", 1, {-0.28f, 0, 0}},
-            {"Bip01_R_Hand", "Bip01_R_Forearm", 1, {-0.25f, 0, 0}}};
+std::vector<SkeletonBoneSpec> DemoSoldierSkeleton(float fSize) {
+    std::vector<SkeletonBoneSpec> bones = {{"Bip01_Pelvis", "", 0, {0, 0, 1.0f}},
+                                           {"Bip01_Spine1", "Bip01_Pelvis", 1, {0, 0, 0.15f}},
+                                           {"Bip01_Spine2", "Bip01_Spine1", 1, {0, 0, 0.2f}},
+                                           {"Bip01_Neck", "Bip01_Spine2", 1, {0, 0, 0.25f}},
+                                           {"Bip01_Head", "Bip01_Neck", 1, {0, 0, 0.1f}},
+                                           {"Bip01_L_Thigh", "Bip01_Pelvis", 0, {0.12f, 0, -0.05f}},
+                                           {"Bip01_L_Calf", "Bip01_L_Thigh", 0, {0, 0, -0.45f}},
+                                           {"Bip01_R_Thigh", "Bip01_Pelvis", 0, {-0.12f, 0, -0.05f}},
+                                           {"Bip01_R_Calf", "Bip01_R_Thigh", 0, {0, 0, -0.45f}},
+                                           {"Bip01_L_UpperArm", "Bip01_Spine2", 1, {0.2f, 0, 0.2f}},
+                                           {"Bip01_L_Forearm", "Bip01_L_UpperArm", 1, {0.28f, 0, 0}},
+                                           {"Bip01_R_UpperArm", "Bip01_Spine2", 1, {-0.2f, 0, 0.2f}},
+                                           {"Bip01_R_Forearm", "Bip01_R_UpperArm", 1, {-0.28f, 0, 0}},
+                                           {"Bip01_R_Hand", "Bip01_R_Forearm", 1, {-0.25f, 0, 0}}};
+    for (SkeletonBoneSpec& bone : bones)
+        for (float& f : bone.offset) f *= fSize;
+    return bones;
 }
 
 std::vector<Float3> SkeletonWorldPositions(const std::vector<SkeletonBoneSpec>& bones) {
@@ -479,36 +522,40 @@ std::vector<Float3> SkeletonWorldPositions(const std::vector<SkeletonBoneSpec>& 
     return world;
 }
 
-CharMeshDesc MakeThirdPersonChar(const std::string& texture) {
+CharMeshDesc MakeThirdPersonChar(const std::string& texture, float fSize) {
     CharMeshDesc mesh;
     mesh.channelCount = 1;
-    const std::vector<Float3> world = AddBones(mesh, DemoSoldierSkeleton());
+    const std::vector<Float3> world = AddBones(mesh, DemoSoldierSkeleton(fSize));
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
-    auto plus = [](Float3 p, Float3 d) { return Float3{p[0] + d[0], p[1] + d[1], p[2] + d[2]}; };
+    auto plus = [fSize](Float3 p, Float3 d) {
+        return Float3{p[0] + d[0] * fSize, p[1] + d[1] * fSize, p[2] + d[2] * fSize};
+    };
+    const float s = fSize;
     MeshNodeDesc body;
     body.name = "Body";
     body.parentName = "NULL";
     GeometryBlockDesc& block = body.geometry;
-    AddLimb(block, mesh, world, "Bip01_Pelvis", "Bip01_Spine1", at("Bip01_Spine1"), 0.14f);
-    AddLimb(block, mesh, world, "Bip01_Spine1", "Bip01_Spine2", at("Bip01_Spine2"), 0.15f);
-    AddLimb(block, mesh, world, "Bip01_Spine2", "Bip01_Neck", at("Bip01_Neck"), 0.16f);
-    AddLimb(block, mesh, world, "Bip01_Neck", "", at("Bip01_Head"), 0.05f);
-    AddLimb(block, mesh, world, "Bip01_Head", "", plus(at("Bip01_Head"), {0, 0, 0.22f}), 0.1f);
-    AddLimb(block, mesh, world, "Bip01_L_Thigh", "Bip01_L_Calf", at("Bip01_L_Calf"), 0.07f);
-    AddLimb(block, mesh, world, "Bip01_L_Calf", "", plus(at("Bip01_L_Calf"), {0, 0, -0.45f}), 0.06f);
-    AddLimb(block, mesh, world, "Bip01_R_Thigh", "Bip01_R_Calf", at("Bip01_R_Calf"), 0.07f);
-    AddLimb(block, mesh, world, "Bip01_R_Calf", "", plus(at("Bip01_R_Calf"), {0, 0, -0.45f}), 0.06f);
-    AddLimb(block, mesh, world, "Bip01_L_UpperArm", "Bip01_L_Forearm", at("Bip01_L_Forearm"), 0.05f);
-    AddLimb(block, mesh, world, "Bip01_L_Forearm", "", plus(at("Bip01_L_Forearm"), {0.26f, 0, 0}), 0.045f);
-    AddLimb(block, mesh, world, "Bip01_R_UpperArm", "Bip01_R_Forearm", at("Bip01_R_Forearm"), 0.05f);
-    AddLimb(block, mesh, world, "Bip01_R_Forearm", "Bip01_R_Hand", at("Bip01_R_Hand"), 0.045f);
-    AddLimb(block, mesh, world, "Bip01_R_Hand", "", plus(at("Bip01_R_Hand"), {-0.08f, 0, 0}), 0.04f);
+    AddLimb(block, mesh, world, "Bip01_Pelvis", "Bip01_Spine1", at("Bip01_Spine1"), 0.14f * s);
+    AddLimb(block, mesh, world, "Bip01_Spine1", "Bip01_Spine2", at("Bip01_Spine2"), 0.15f * s);
+    AddLimb(block, mesh, world, "Bip01_Spine2", "Bip01_Neck", at("Bip01_Neck"), 0.16f * s);
+    AddLimb(block, mesh, world, "Bip01_Neck", "", at("Bip01_Head"), 0.05f * s);
+    AddLimb(block, mesh, world, "Bip01_Head", "", plus(at("Bip01_Head"), {0, 0, 0.22f}), 0.1f * s);
+    AddLimb(block, mesh, world, "Bip01_L_Thigh", "Bip01_L_Calf", at("Bip01_L_Calf"), 0.07f * s);
+    AddLimb(block, mesh, world, "Bip01_L_Calf", "", plus(at("Bip01_L_Calf"), {0, 0, -0.45f}), 0.06f * s);
+    AddLimb(block, mesh, world, "Bip01_R_Thigh", "Bip01_R_Calf", at("Bip01_R_Calf"), 0.07f * s);
+    AddLimb(block, mesh, world, "Bip01_R_Calf", "", plus(at("Bip01_R_Calf"), {0, 0, -0.45f}), 0.06f * s);
+    AddLimb(block, mesh, world, "Bip01_L_UpperArm", "Bip01_L_Forearm", at("Bip01_L_Forearm"), 0.05f * s);
+    AddLimb(block, mesh, world, "Bip01_L_Forearm", "", plus(at("Bip01_L_Forearm"), {0.26f, 0, 0}),
+            0.045f * s);
+    AddLimb(block, mesh, world, "Bip01_R_UpperArm", "Bip01_R_Forearm", at("Bip01_R_Forearm"), 0.05f * s);
+    AddLimb(block, mesh, world, "Bip01_R_Forearm", "Bip01_R_Hand", at("Bip01_R_Hand"), 0.045f * s);
+    AddLimb(block, mesh, world, "Bip01_R_Hand", "", plus(at("Bip01_R_Hand"), {-0.08f, 0, 0}), 0.04f * s);
     FinishBlock(block);
     body.material = TexturedMaterial("Soldier", texture);
     mesh.nodes.push_back(body);
     const Float3 hand = at("Bip01_R_Hand");
     mesh.nodes.push_back(RigidBox("Weapon", "Bip01_R_Hand", plus(hand, {-0.05f, 0.25f, 0}),
-                                  {0.03f, 0.3f, 0.05f}, TexturedMaterial("Weapon", texture)));
+                                  {0.03f * s, 0.3f * s, 0.05f * s}, TexturedMaterial("Weapon", texture)));
 
     const float kPi = 3.14159265f;
     MotionRecordDesc idle;
@@ -539,11 +586,11 @@ CharMeshDesc MakeThirdPersonChar(const std::string& texture) {
                                 {AxisRotation({1, 0, 0}, fAngle), 0.8f}};
         if (name == "Bip01_Pelvis") {
             controller.rotations.clear();
-            controller.positions = {{{0, 0, 1.0f}, 0.0f},
-                                    {{0, 0, 1.04f}, 0.2f},
-                                    {{0, 0, 1.0f}, 0.4f},
-                                    {{0, 0, 1.04f}, 0.6f},
-                                    {{0, 0, 1.0f}, 0.8f}};
+            controller.positions = {{{0, 0, 1.0f * s}, 0.0f},
+                                    {{0, 0, 1.04f * s}, 0.2f},
+                                    {{0, 0, 1.0f * s}, 0.4f},
+                                    {{0, 0, 1.04f * s}, 0.6f},
+                                    {{0, 0, 1.0f * s}, 0.8f}};
         }
         run.controllers.push_back(controller);
     }
@@ -560,15 +607,15 @@ CharMeshDesc MakeThirdPersonChar(const std::string& texture) {
     LinkRecordDesc flame;
     flame.name = "NODE_gun_flame";
     flame.parentName = "Bip01_R_Hand";
-    flame.localMatrix = TranslationMatrix16(-0.05f, 0.55f, 0);
+    flame.localMatrix = TranslationMatrix16(-0.05f * s, 0.55f * s, 0);
     LinkRecordDesc shell = flame;
     shell.name = "NODE_gun_out";
-    shell.localMatrix = TranslationMatrix16(0.0f, 0.2f, 0.05f);
+    shell.localMatrix = TranslationMatrix16(0.0f, 0.2f * s, 0.05f * s);
     mesh.links = {flame, shell};
 
     NodeMorphRecordDesc morph;
     morph.name = "Body";
-    morph.base = {std::vector<MorphDeltaDesc>{{32, {0, 0, 0.02f}, {}}, {33, {0, 0, 0.02f}, {}}}};
+    morph.base = {std::vector<MorphDeltaDesc>{{32, {0, 0, 0.02f * s}, {}}, {33, {0, 0, 0.02f * s}, {}}}};
     mesh.morphSlots = {std::nullopt, morph};
     MorphAnimationRecordDesc blink;
     blink.name = "breathe";
@@ -581,24 +628,29 @@ CharMeshDesc MakeThirdPersonChar(const std::string& texture) {
 CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     CharMeshDesc mesh;
     mesh.channelCount = 0;
-    const std::vector<Float3> world = AddBones(mesh, {{"Bone_root", "", 0, {0, 0, 0}},
-                                                      {"Bone_L_arm", "Bone_root", 0, {0.15f, 0, -0.1f}},
-                                                      {"Bone_L_hand", "Bone_L_arm", 0, {0, 0.35f, 0}},
-                                                      {"Bone_R_arm", "Bone_root", 0, {-0.15f, 0, -0.1f}},
-                                                      {"Bone_R_hand", "Bone_R_arm", 0, {0, 0.3f, 0}},
-                                                      {"Bone_m134_gun", "Bone_root", 0, {0, 0.4f, -0.15f}}});
+    // Mesh units (z up, as the model turns it to the world's y up): the placement draws them at 0.15
+    // of a game unit from a point just below the eye, x to the right and y ahead. The elbows sit below the
+    // frame, 6 units ahead (the near plane is at 5), and the hands meet the gun 10 units ahead in the frame's
+    // lower half.
+    const std::vector<Float3> world =
+        AddBones(mesh, {{"Bone_root", "", 0, {0, 0, 0}},
+                        {"Bone_L_arm", "Bone_root", 0, {-20.0f, 40.0f, -30.0f}},
+                        {"Bone_L_hand", "Bone_L_arm", 0, {13.0f, 27.0f, 12.0f}},
+                        {"Bone_R_arm", "Bone_root", 0, {20.0f, 40.0f, -30.0f}},
+                        {"Bone_R_hand", "Bone_R_arm", 0, {-13.0f, 27.0f, 12.0f}},
+                        {"Bone_m134_gun", "Bone_root", 0, {0, 70.0f, -14.0f}}});
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     MeshNodeDesc arms;
     arms.name = "Arms";
     arms.parentName = "NULL";
-    AddLimb(arms.geometry, mesh, world, "Bone_L_arm", "Bone_L_hand", at("Bone_L_hand"), 0.04f);
-    AddLimb(arms.geometry, mesh, world, "Bone_R_arm", "Bone_R_hand", at("Bone_R_hand"), 0.04f);
+    AddLimb(arms.geometry, mesh, world, "Bone_L_arm", "Bone_L_hand", at("Bone_L_hand"), 4.0f);
+    AddLimb(arms.geometry, mesh, world, "Bone_R_arm", "Bone_R_hand", at("Bone_R_hand"), 4.0f);
     FinishBlock(arms.geometry);
     arms.material = TexturedMaterial("Arms", texture);
     mesh.nodes.push_back(arms);
     const Float3 gun = at("Bone_m134_gun");
     mesh.nodes.push_back(
-        RigidBox("Gun", "Bone_m134_gun", gun, {0.04f, 0.3f, 0.05f}, TexturedMaterial("Gun", texture)));
+        RigidBox("Gun", "Bone_m134_gun", gun, {2.5f, 20.0f, 3.0f}, TexturedMaterial("Gun", texture)));
     MotionRecordDesc idle;
     idle.name = "idle";
     idle.length = 1.0f;
@@ -613,14 +665,15 @@ CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     LinkRecordDesc flame;
     flame.name = "NODE_gun_flame";
     flame.parentName = "Bone_m134_gun";
-    flame.localMatrix = TranslationMatrix16(0, 0.32f, 0);
+    flame.localMatrix = TranslationMatrix16(0, 21.0f, 0);
     mesh.links = {flame};
     return mesh;
 }
 
 CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
-    CharMeshDesc mesh = MakeThirdPersonChar(texture);
-    const std::vector<Float3> world = SkeletonWorldPositions(DemoSoldierSkeleton());
+    constexpr float s = kDemoSoldierSize;
+    CharMeshDesc mesh = MakeThirdPersonChar(texture, s);
+    const std::vector<Float3> world = SkeletonWorldPositions(DemoSoldierSkeleton(s));
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     const MaterialRecordDesc material = TexturedMaterial("Soldier", texture);
     // The hit motions: the struck bone (and the upper spine with it) bends away and back.
@@ -692,14 +745,38 @@ CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
     // The body nodes of the five branch sets: body on the spine, head and legs.
     for (const char* set : {"char05", "char04", "char02", "char03", "char01"}) {
         const std::string name = set;
-        AddBoxOnce(mesh, name + "_b", "Bip01_Spine1", at("Bip01_Spine1"), 0.16f, material);
-        AddBoxOnce(mesh, name + "_h", "Bip01_Head", at("Bip01_Head"), 0.1f, material);
-        AddBoxOnce(mesh, name + "_l", "Bip01_Pelvis", at("Bip01_Pelvis"), 0.14f, material);
+        AddBoxOnce(mesh, name + "_b", "Bip01_Spine1", at("Bip01_Spine1"), 0.16f * s, material, 0.02f * s);
+        AddBoxOnce(mesh, name + "_h", "Bip01_Head", at("Bip01_Head"), 0.1f * s, material, 0.02f * s);
+        AddBoxOnce(mesh, name + "_l", "Bip01_Pelvis", at("Bip01_Pelvis"), 0.14f * s, material, 0.02f * s);
     }
-    AddDemoWeapons(mesh, false, "Bip01_R_Hand", at("Bip01_R_Hand"), material);
+    AddDemoWeapons(mesh, false, "Bip01_R_Hand", at("Bip01_R_Hand"), material, s);
     AddNumberedMotions(mesh, ThirdPersonMotionRoles(), "Bip01_R_Forearm", "Bip01_L_Thigh");
     return mesh;
 }
+
+namespace {
+
+// A skinned node of the first-person arms: the forearm from the elbow bone to the hand bone and
+// the hand a little beyond it, both along the forearm.
+MeshNodeDesc ForearmNode(const CharMeshDesc& mesh, const std::vector<Float3>& world, const std::string& name,
+                         const char* szArm, const char* szHand, const MaterialRecordDesc& material) {
+    const Float3 elbow = world[static_cast<std::size_t>(BoneIndex(mesh, szArm))];
+    const Float3 hand = world[static_cast<std::size_t>(BoneIndex(mesh, szHand))];
+    const Float3 d{hand[0] - elbow[0], hand[1] - elbow[1], hand[2] - elbow[2]};
+    const float fLength = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float fReach = fLength > 0.0f ? 8.0f / fLength : 0.0f;
+    MeshNodeDesc node;
+    node.name = name;
+    node.parentName = "NULL";
+    AddLimb(node.geometry, mesh, world, szArm, szHand, hand, 4.0f);
+    AddLimb(node.geometry, mesh, world, szHand, "",
+            {hand[0] + d[0] * fReach, hand[1] + d[1] * fReach, hand[2] + d[2] * fReach}, 3.5f);
+    FinishBlock(node.geometry);
+    node.material = material;
+    return node;
+}
+
+}  // namespace
 
 CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     CharMeshDesc mesh = MakeFirstPersonChar(texture);
@@ -714,19 +791,24 @@ CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     const std::vector<Float3> world = AddBones(mesh, missing);
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     const MaterialRecordDesc material = TexturedMaterial("Arms", texture);
-    AddBoxOnce(mesh, "hand_01", "Bone_R_hand", at("Bone_R_hand"), 0.03f, material);
-    AddBoxOnce(mesh, "hand_l", "Bone_L_hand", at("Bone_L_hand"), 0.03f, material);
-    AddBoxOnce(mesh, "hand_r", "Bone_R_hand", at("Bone_R_hand"), 0.03f, material);
-    AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f, material);
-    AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material);
+    // Sized as the arms are (see MakeFirstPersonChar): hands of about a game unit. The game shows
+    // only the hand nodes and the held weapon's, so the two hand nodes carry the forearms.
+    constexpr float kArmsSize = 100.0f;
+    AddBoxOnce(mesh, "hand_01", "Bone_R_hand", at("Bone_R_hand"), 0.03f * kArmsSize, material, 0.0f);
+    mesh.nodes.push_back(ForearmNode(mesh, world, "hand_l", "Bone_L_arm", "Bone_L_hand", material));
+    mesh.nodes.push_back(ForearmNode(mesh, world, "hand_r", "Bone_R_arm", "Bone_R_hand", material));
+    AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f * kArmsSize, material, 0.0f);
+    AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material, kArmsSize);
     AddNumberedMotions(mesh, FirstPersonMotionRoles(), "Bone_R_arm", "Bip01_Pelvis");
     return mesh;
 }
 
-std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes() {
-    HitVolumeDesc head{"Bip01_Head", TranslationMatrix16(0, 0, 0.11f), {0.11f, 0.11f, 0.13f}};
-    HitVolumeDesc tail{"Bip01_Tail", TranslationMatrix16(0, 0, 0), {1, 1, 1}};
-    HitVolumeDesc spine{"Bip01_Spine1", TranslationMatrix16(0, 0, 0.1f), {0.17f, 0.12f, 0.12f}};
+std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes(float fSize) {
+    const float s = fSize;
+    HitVolumeDesc head{"Bip01_Head", TranslationMatrix16(0, 0, 0.11f * s), {0.11f * s, 0.11f * s, 0.13f * s}};
+    HitVolumeDesc tail{"Bip01_Tail", TranslationMatrix16(0, 0, 0), {s, s, s}};
+    HitVolumeDesc spine{
+        "Bip01_Spine1", TranslationMatrix16(0, 0, 0.1f * s), {0.17f * s, 0.12f * s, 0.12f * s}};
     return {head, tail, spine};
 }
 

@@ -48,9 +48,13 @@ struct SkeletonBoneSpec {
     int channel;
     Float3 offset;
 };
-// The demo soldier's skeleton in bone order. The soldier mesh is built on it and the ragdoll
-// names its limbs after it, so the two always agree.
-[[nodiscard]] std::vector<SkeletonBoneSpec> DemoSoldierSkeleton();
+// The demo soldier's size: the skeleton is laid out about 1.9 units tall and the game draws the
+// soldier at twice the mesh's size, so the soldier the game loads is built at this multiple to
+// stand about 56 game units tall (the first-person eye sits at 32).
+inline constexpr float kDemoSoldierSize = 14.5f;
+// The demo soldier's skeleton in bone order, its offsets times fSize. The soldier mesh is built on
+// it and the ragdoll names its limbs after it, so the two always agree.
+[[nodiscard]] std::vector<SkeletonBoneSpec> DemoSoldierSkeleton(float fSize = 1.0f);
 // The bones' positions in the mesh, in the list's order (a parent listed before its children).
 [[nodiscard]] std::vector<Float3> SkeletonWorldPositions(const std::vector<SkeletonBoneSpec>& bones);
 
@@ -58,11 +62,16 @@ struct SkeletonBoneSpec {
 // channel 0 and upper body on channel 1; a skinned body with blended joints and a rigid weapon on
 // the right hand; "idle" and "run" (looping, footstep events; "run" animates fewer bones in
 // another order) and "fire" (once); the muzzle and shell links; one empty and one present morph
-// slot with a morph animation. Textured with szTexture.
-[[nodiscard]] CharMeshDesc MakeThirdPersonChar(const std::string& texture = "kv_soldier_b.dds");
-// The first-person arms with a weapon on "Bone_m134_gun".
+// slot with a morph animation. Textured with szTexture; every length times fSize.
+[[nodiscard]] CharMeshDesc MakeThirdPersonChar(const std::string& texture = "kv_soldier_b.dds",
+                                               float fSize = 1.0f);
+// The first-person arms with a weapon on "Bone_m134_gun", laid out for the first-person placement
+// (x right, y ahead of the eye, z up, drawn at 0.15 of the mesh's size): the forearms come up
+// from below the frame's lower corners towards the gun held low in the middle, ahead of the
+// camera's near plane.
 [[nodiscard]] CharMeshDesc MakeFirstPersonChar(const std::string& texture = "kv_arms_Y.dds");
-// The soldier as the game loads it ("Animation/3rd_motion.chf"): MakeThirdPersonChar with the 13
+// The soldier as the game loads it ("Animation/3rd_motion.chf"): MakeThirdPersonChar at
+// kDemoSoldierSize with the 13
 // hit motions (keys on a few bones each), the five rider motions of the rider table (motions 16
 // to 20: "ride_centre", "ride_forward", "ride_back", "ride_left", "ride_right"), the three body
 // nodes of each of the five branch sets, for the demo item table's weapons (numbers 0..16) their
@@ -76,8 +85,9 @@ struct SkeletonBoneSpec {
 // numbered motions up to 349 as on the soldier (with the fire and reload events; the legs' events
 // come from the soldier's body).
 [[nodiscard]] CharMeshDesc MakeFirstPersonSoldier(const std::string& texture = "kv_arms_Y.dds");
-// Boxes for the soldier's head and spine, and one entry for a bone the soldier lacks.
-[[nodiscard]] std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes();
+// Boxes for the soldier's head and spine, and one entry for a bone the soldier lacks; every length
+// times fSize (kDemoSoldierSize for the soldier the game loads).
+[[nodiscard]] std::vector<HitVolumeDesc> MakeThirdPersonHitVolumes(float fSize = 1.0f);
 
 // A two-bone chain along x ("Upper" at the origin, "Lower" at x = 1 on channel 0) skinned by a
 // strip of quads, the far half on "Lower" and the joint row blended; one motion "bend" whose

@@ -293,9 +293,9 @@ float Distance(const PhyVec3& a, const PhyVec3& b) {
     return std::sqrt(f);
 }
 
-// The skeleton's bone position in rigid-body axes: mesh z up becomes y up.
+// The skeleton's bone position in rigid-body axes and units: mesh z up becomes y up.
 PhyVec3 BoneAt(const char* szBone) {
-    const std::vector<SkeletonBoneSpec> bones = DemoSoldierSkeleton();
+    const std::vector<SkeletonBoneSpec> bones = DemoSoldierSkeleton(kRagDollSize);
     const std::vector<Float3> world = SkeletonWorldPositions(bones);
     for (std::size_t i = 0; i < bones.size(); ++i)
         if (std::strcmp(bones[i].name, szBone) == 0) return {world[i][0], world[i][2], -world[i][1]};
@@ -303,16 +303,19 @@ PhyVec3 BoneAt(const char* szBone) {
 }
 
 std::vector<Limb> RagDollLimbs() {
+    // Laid out on the skeleton at its own size, then every length times kRagDollSize and every
+    // mass times its cube.
+    constexpr float s = kRagDollSize;
     auto at = [](const char* szBone, float dx, float dy) {
         PhyVec3 p = BoneAt(szBone);
-        p[0] += dx;
-        p[1] += dy;
+        p[0] += dx * s;
+        p[1] += dy * s;
         return p;
     };
     // Each limb ends a small gap short of its neighbours, so only joined limbs touch. The masses
-    // (0.31 in all) let the limb spheres hold the body up in water: fully under, they carry about
-    // 7 against a weight of 4.7.
-    return {
+    // (0.31 in all at the skeleton's size) let the limb spheres hold the body up in water: fully
+    // under, they carry about 7 against a weight of 4.7, and both grow with the cube of the size.
+    std::vector<Limb> limbs = {
         {"Bip01_Pelvis", 0.1f, 0.05f, at("Bip01_Pelvis", -0.08f, 0.0f), at("Bip01_Pelvis", 0.08f, 0.0f)},
         {"Bip01_Spine2", 0.13f, 0.075f, at("Bip01_Spine1", 0.0f, 0.1f), at("Bip01_Neck", 0.0f, -0.16f)},
         {"Bip01_Head", 0.11f, 0.025f, at("Bip01_Head", 0.0f, 0.06f), at("Bip01_Head", 0.0f, 0.06f)},
@@ -328,6 +331,11 @@ std::vector<Limb> RagDollLimbs() {
          at("Bip01_R_Forearm", 0.04f, 0.0f)},
         {"Bip01_R_Forearm", 0.045f, 0.01f, at("Bip01_R_Forearm", -0.06f, 0.0f),
          at("Bip01_R_Forearm", -0.24f, 0.0f)}};
+    for (Limb& limb : limbs) {
+        limb.fRadius *= s;
+        limb.fMass *= s * s * s;
+    }
+    return limbs;
 }
 
 int LimbIndex(const std::vector<Limb>& limbs, const char* szBone) {

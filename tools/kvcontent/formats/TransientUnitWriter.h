@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
@@ -53,6 +54,10 @@ bool WriteFragmentPhy(std::string& bytes);
 // shoulders, ball joints with an angular motor (kind 5, word 2 = 1) at neck and spine; joined
 // limbs never collide with each other. Info values 0 and 1 are the joint softness and stop ERP.
 inline constexpr const char* kRagDollFileName = "RAG_KV_TWIST.phy";
+// The ragdoll's size against the demo soldier's skeleton: the soldier's mesh is the skeleton at
+// kDemoSoldierSize, and a part's rigid-body lengths are a tenth of its mesh's (the map's position
+// factor), so the limbs lie on the drawn soldier's bones.
+inline constexpr float kRagDollSize = kDemoSoldierSize / 10.0f;
 inline constexpr float kRagDollSoftness = 0.0001f;
 inline constexpr float kRagDollStopErp = 0.6f;
 [[nodiscard]] std::vector<std::string> RagDollLimbNames();

@@ -5,6 +5,7 @@
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
 
@@ -683,7 +684,8 @@ TEST_F(ContentReadBack, CharacterFilesLoadFromAnimation) {
             EXPECT_EQ(mesh.LoadHitVolumes(pVolumes), 1);
             std::fclose(pVolumes);
             EXPECT_FLOAT_EQ(
-                mesh.m_Bones[static_cast<std::size_t>(mesh.FindBone("Bip01_Head"))]->m_vHitExtents.z, 0.13f);
+                mesh.m_Bones[static_cast<std::size_t>(mesh.FindBone("Bip01_Head"))]->m_vHitExtents.z,
+                0.13f * formats::kDemoSoldierSize);
         }
         SetCurrentDataFolder(kTextureFolder);
         for (const auto& node : mesh.m_Nodes) {
