@@ -1,20 +1,14 @@
-// The shot manager, the decals, the light glow sprites, water, rain and flare are not built yet:
+// The decals, the light glow sprites, water, rain and flare are not built yet:
 // none is made, so there is nothing to restore, release or reset. Delete this file when their passes
 // land.
 #include "game/loading/AbsentOwners.h"
 
-CShotManager* Absent::CreateShotManager(CRenderer*, CTextureManager*) {
-    return nullptr;
-}
 CDecalManager* Absent::CreateDecalManager() {
     return nullptr;
 }
 // Never reached: the game managers call these only for a manager that exists.
-void Absent::InvalidateDeviceObjects(CShotManager*) {}
-void Absent::RestoreDeviceObjects(CShotManager*) {}
 void Absent::InvalidateDeviceObjects(CDecalManager*) {}
 void Absent::RestoreDeviceObjects(CDecalManager*) {}
-void Absent::Delete(CShotManager*) {}
 void Absent::Delete(CDecalManager*) {}
 
 void Absent::ReleaseRain() {}

@@ -1,6 +1,6 @@
 #pragma once
 // Calls the loading screen, the game managers, the level clear and the round reset make into
-// other owners: the input method and web page window, the shot manager, lights, decals, prefab
+// other owners: the input method and web page window, lights, decals, prefab
 // meshes, the standard and tree meshes, the scene tree, water, rain, flare, effects, HUD, options
 // page, physics glue and soldiers.
 // The client links the owners' definitions where the owner is in the tree (prefabs, meshes, scene
@@ -12,7 +12,6 @@
 class CBaseTexture;
 class CRenderer;
 class CTextureManager;
-class CShotManager;
 class CDecalManager;
 class CPrefabMesh;
 class CStandardMesh;
@@ -30,17 +29,12 @@ namespace Absent {
 void SwitchImeOff();
 void HideWebBrowser();
 
-// Game-wide managers, each created and made ready as the game managers need it: the shot manager
-// loaded with the renderer and the general texture manager, the attenuation lights' and the
-// decals' textures loaded. Null when it cannot be made.
-CShotManager* CreateShotManager(CRenderer* pRenderer, CTextureManager* pTextures);
+// Game-wide managers, each created and made ready as the game managers need it: the decals'
+// textures loaded. Null when it cannot be made.
 CDecalManager* CreateDecalManager();
 // Device lost and device reset of each manager; deletion through its destructor. Never null.
-void InvalidateDeviceObjects(CShotManager* p);
-void RestoreDeviceObjects(CShotManager* p);
 void InvalidateDeviceObjects(CDecalManager* p);
 void RestoreDeviceObjects(CDecalManager* p);
-void Delete(CShotManager* p);
 void Delete(CDecalManager* p);
 
 // A prefab mesh loaded from an open file (CPrefabMesh::Load with the renderer and the texture

@@ -21,6 +21,7 @@
 #include "render/effects/Effects.h"
 #include "game/services/GameRenderer.h"
 #include "render/water/Water.h"
+#include "soldier/chars/ShotManager.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
@@ -140,6 +141,9 @@ void ClearGameData() {
     Absent::ReleaseFlare();
     EmptyFromLast(g_Ladders, [](LadderInfo* p) { delete p; });
     if (g_pMineManager != nullptr) g_pMineManager->Clear();
+    // The shots of the last level go with it: their trails are idled below, and a trail handed out
+    // again must not be driven by a shot of a level that no longer exists.
+    if (g_pShotManager != nullptr) g_pShotManager->Clear();
     Absent::ResetSessionState();
     if (g_pGameApp != nullptr) (void)g_pGameApp->ClearDebugText();
     Absent::ClearHudLists();

@@ -11,6 +11,7 @@
 #include "game/world/AmmoInventory.h"
 #include "game/world/MineManager.h"
 #include "render/effects/AttenuationLights.h"
+#include "soldier/chars/ShotManager.h"
 
 #include <kv/crt/Stdio.h>
 
@@ -80,7 +81,8 @@ void LoadHudTextures(CRenderer* pRenderer, CTextureManager* pTextures) {
 int CreateGameManagers() {
     CRenderer* pRenderer = g_pGameApp;
     CTextureManager* pTextures = Absent::GetGeneralTextureManager();
-    g_pShotManager = Absent::CreateShotManager(pRenderer, pTextures);
+    g_pShotManager = new CShotManager;
+    (void)g_pShotManager->Load(pRenderer, pTextures);
     g_pMineManager = new CMineManager(&g_ItemTable);
     (void)g_pMineManager->Load(pRenderer, pTextures);
     g_pAttenuationLights = new CAttenuationLights;
@@ -102,7 +104,7 @@ int InvalidateGameManagers() {
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->InvalidateDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->InvalidateDeviceObjects();
     if (g_pDecalManager != nullptr) Absent::InvalidateDeviceObjects(g_pDecalManager);
-    if (g_pShotManager != nullptr) Absent::InvalidateDeviceObjects(g_pShotManager);
+    if (g_pShotManager != nullptr) (void)g_pShotManager->InvalidateDeviceObjects(g_pGameApp);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
         if (pFlag != nullptr) Absent::ReleaseBuffers(pFlag);
     return 1;
@@ -112,7 +114,7 @@ int RestoreGameManagers() {
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->RestoreDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->RestoreDeviceObjects(g_pGameApp);
     if (g_pDecalManager != nullptr) Absent::RestoreDeviceObjects(g_pDecalManager);
-    if (g_pShotManager != nullptr) Absent::RestoreDeviceObjects(g_pShotManager);
+    if (g_pShotManager != nullptr) (void)g_pShotManager->RestoreDeviceObjects(g_pGameApp);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
         if (pFlag != nullptr) Absent::CreateBuffers(pFlag, g_pGameApp);
     return 1;
@@ -133,7 +135,8 @@ void DeletePlain(T*& p) {
 }  // namespace
 
 int ReleaseGameManagers() {
-    DeleteAndForget(g_pShotManager);
+    if (g_pShotManager != nullptr) g_pShotManager->Release();
+    DeletePlain(g_pShotManager);
     DeletePlain(g_pMineManager);
     DeletePlain(g_pAttenuationLights);
     DeleteAndForget(g_pDecalManager);

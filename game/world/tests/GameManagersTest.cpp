@@ -5,6 +5,8 @@
 #include "game/world/AmmoInventory.h"
 #include "game/world/GameManagers.h"
 #include "game/world/MineManager.h"
+#include "models/prefab/PrefabMesh.h"
+#include "soldier/chars/ShotManager.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -61,7 +63,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         absent_fake::Reset();
 
         EXPECT_EQ(CreateGameManagers(), 1);
-        std::vector<std::string> expected = {"Create ShotManager", "Create DecalManager"};
+        std::vector<std::string> expected = {"Create DecalManager"};
         for (int i : c.flags) expected.push_back("LoadPrefab " + std::to_string(i));
         for (const char* szId : {"tex23", "tex24", "tex25", "tex26", "tex22"})
             expected.push_back(std::string("LoadUiTexture ") + szId);
@@ -72,6 +74,11 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         }
         EXPECT_NE(g_pMineManager, nullptr);
         EXPECT_NE(g_pAttenuationLights, nullptr);  // made here, not by an owner elsewhere
+        // A real shot manager, empty; the tree has none of its files, so its meshes are empty.
+        ASSERT_NE(g_pShotManager, nullptr);
+        EXPECT_EQ(g_pShotManager->GetCount(), 0);
+        ASSERT_NE(g_pShotManager->m_pMissile, nullptr);
+        EXPECT_TRUE(g_pShotManager->m_pMissile->m_Nodes.empty());
         EXPECT_NE(g_pAmmoInventory, nullptr);
         EXPECT_EQ(platform::fs::GetThreadDirectory() + "\\", std::string(GetDataFolder(0)));
 
@@ -80,15 +87,14 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         EXPECT_EQ(RestoreGameManagers(), 1);
         std::vector<std::string> device;
         for (const char* szWhat : {"Invalidate ", "Restore "}) {
-            for (const char* szKind : {"DecalManager", "ShotManager"})
-                device.push_back(std::string(szWhat) + szKind);
+            device.push_back(std::string(szWhat) + "DecalManager");
             for (int i : c.flags) device.push_back(std::string(szWhat) + "Flag " + std::to_string(i));
         }
         EXPECT_EQ(absent_fake::Calls(), device);
 
         absent_fake::Reset();
         EXPECT_EQ(ReleaseGameManagers(), 1);
-        std::vector<std::string> released = {"Delete ShotManager 0", "Delete DecalManager 0"};
+        std::vector<std::string> released = {"Delete DecalManager 0"};
         for (int i : c.flags) released.push_back("Delete Flag " + std::to_string(i));
         EXPECT_EQ(absent_fake::Calls(), released);
         EXPECT_EQ(absent_fake::LiveObjects(), 0);

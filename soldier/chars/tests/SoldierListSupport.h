@@ -3,6 +3,7 @@
 // sides, the recording seams give the session and its room slots, and every test ends with the
 // list cleared and the list's globals back at their start values.
 #include "engine/camera/Camera.h"
+#include "engine/services/CharData.h"
 #include "physics/services/GlueGame.h"
 #include "soldier/chars/CharMeshes.h"
 #include "soldier/chars/SoldierList.h"

@@ -125,28 +125,15 @@ void HideWebBrowser() {
     Record("HideWebBrowser");
 }
 
-CShotManager* CreateShotManager(CRenderer*, CTextureManager*) {
-    Record("Create ShotManager");
-    return MakeTagged<CShotManager>("ShotManager", 0);
-}
 CDecalManager* CreateDecalManager() {
     Record("Create DecalManager");
     return MakeTagged<CDecalManager>("DecalManager", 0);
-}
-void InvalidateDeviceObjects(CShotManager* p) {
-    Record("Invalidate " + KindOf(p));
-}
-void RestoreDeviceObjects(CShotManager* p) {
-    Record("Restore " + KindOf(p));
 }
 void InvalidateDeviceObjects(CDecalManager* p) {
     Record("Invalidate " + KindOf(p));
 }
 void RestoreDeviceObjects(CDecalManager* p) {
     Record("Restore " + KindOf(p));
-}
-void Delete(CShotManager* p) {
-    DeleteTagged(p);
 }
 void Delete(CDecalManager* p) {
     DeleteTagged(p);
