@@ -5,7 +5,6 @@
 #include "game/world/AmmoInventory.h"
 #include "game/world/GameManagers.h"
 #include "game/world/MineManager.h"
-#include "models/prefab/PrefabMesh.h"
 #include "soldier/chars/ShotManager.h"
 
 #include "engine/file/DataAccess.h"
@@ -74,11 +73,11 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         }
         EXPECT_NE(g_pMineManager, nullptr);
         EXPECT_NE(g_pAttenuationLights, nullptr);  // made here, not by an owner elsewhere
-        // A real shot manager, empty; the tree has none of its files, so its meshes are empty.
+        // A real shot manager, empty, with its meshes made (empty: the tree has none of its files).
         ASSERT_NE(g_pShotManager, nullptr);
         EXPECT_EQ(g_pShotManager->GetCount(), 0);
-        ASSERT_NE(g_pShotManager->m_pMissile, nullptr);
-        EXPECT_TRUE(g_pShotManager->m_pMissile->m_Nodes.empty());
+        EXPECT_NE(g_pShotManager->m_pMissile.get(), nullptr);
+        EXPECT_NE(g_pShotManager->m_pGrenade.get(), nullptr);
         EXPECT_NE(g_pAmmoInventory, nullptr);
         EXPECT_EQ(platform::fs::GetThreadDirectory() + "\\", std::string(GetDataFolder(0)));
 

@@ -4,15 +4,11 @@
 // test-output/shots/ for review.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/CurrentDir.h>
-#include <kv/fs/Path.h>
-#include <kv/testing/FileBytes.h>
-#include <kv/testing/ImageWriter.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +18,7 @@
 #include "engine/texture/TextureManager.h"
 #include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
+#include "soldier/chars/tests/PixelFrameSupport.h"
 #include "soldier/chars/tests/ShotTestSupport.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 
@@ -72,19 +69,7 @@ protected:
         (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
         EXPECT_EQ(m_shots.Render(&m_renderer), 1);
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
-        std::vector<std::uint32_t> px;
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack) pBack->Release();
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "shots";
-        std::filesystem::create_directories(dir, ec);
-        const std::filesystem::path file = dir / (std::string(szName) + ".png");
-        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()),
-                                                  kvcontent::WritePng(w, h, px, false)));
-        return px;
+        return soldier_test::ReadAndSaveFrame(m_renderer, "shots", szName);
     }
 
     CRenderer m_renderer;
