@@ -57,7 +57,8 @@ void BM_ShotTracesOverBareDrawsRatio(benchmark::State& state) {
             kept.pos = kept.pos.Add(CVector3(0.0f, 0.0f, 400.0f));
             kept.prevPos = kept.pos.Subtract(CVector3(0.0f, 0.0f, 30.0f));
         }
-        // The same ribbons, built once.
+        // One scene for the whole run. The same ribbons, built once.
+        (void)renderer.BeginScene();
         (void)shots.Render(&renderer);
         std::vector<std::vector<SpriteVertex>> strips;
         for (std::size_t k = 0; k < pLog->DrawCount(); ++k) {
@@ -80,6 +81,7 @@ void BM_ShotTracesOverBareDrawsRatio(benchmark::State& state) {
             manager += t1 - t0;
             bare += t3 - t2;
         }
+        (void)renderer.EndScene();
         state.counters["ratio"] = static_cast<double>(manager.count()) / static_cast<double>(bare.count());
         state.counters["strips"] = static_cast<double>(strips.size());
         state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kTraces);
