@@ -1,6 +1,5 @@
 // What the physics glue asks of the soldier code, the effects and the render passes beyond what
-// the soldier record and the effect library define: no shot manager
-// takes shots, none of the vehicles' own effects exists to start, there is no post-processing chain,
+// the soldier record, its shot manager and the effect library define: none of the vehicles' own effects exists to start, there is no post-processing chain,
 // HUD icon or headline font.
 // Delete each part when its owner lands (the soldier code, the effect manager, the render passes
 // and the HUD).
@@ -12,7 +11,6 @@
 CrosshairLock GetCrosshairLock() {
     return {};
 }
-void ShotGlue::AddShot(const UnitShotRecord&) {}
 
 bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {
     return false;

@@ -1,5 +1,5 @@
 // The post-processing chain, the effects the command handlers start, the scope and lock-on
-// overlays and the shots are not built yet: none is made or released, nothing starts and
+// overlays are not built yet: none is made or released, nothing starts and
 // nothing is drawn. Delete this file when those passes land.
 #include "game/loading/EngineDataServices.h"
 #include "render/effects/CommandEffects.h"
@@ -21,6 +21,3 @@ void Effects::StopUnitEffects(int) {}
 
 void DrawScopeOverlay(CBaseTexture*) {}
 void DrawLockOnOverlay() {}
-int PassServices::RenderShots(CShotManager*, CRenderer*) {
-    return 0;
-}

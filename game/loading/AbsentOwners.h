@@ -1,6 +1,6 @@
 #pragma once
 // Calls the loading screen, the game managers, the level clear and the round reset make into
-// other owners: the input method and web page window, the shot manager, lights, prefab
+// other owners: the input method and web page window, lights, prefab
 // meshes, the standard and tree meshes, the scene tree, water, rain, flare, effects, HUD, options
 // page, physics glue and soldiers.
 // The client links the owners' definitions where the owner is in the tree (prefabs, meshes, scene
@@ -12,7 +12,6 @@
 class CBaseTexture;
 class CRenderer;
 class CTextureManager;
-class CShotManager;
 class CPrefabMesh;
 class CStandardMesh;
 class CStandardMeshObject;
@@ -28,14 +27,6 @@ namespace Absent {
 // Input method off; the embedded web page window hidden when shown (CWebBrowserWnd::Hide).
 void SwitchImeOff();
 void HideWebBrowser();
-
-// The shot manager, created and loaded with the renderer and the general texture manager. Null when
-// it cannot be made.
-CShotManager* CreateShotManager(CRenderer* pRenderer, CTextureManager* pTextures);
-// Device lost and device reset of each manager; deletion through its destructor. Never null.
-void InvalidateDeviceObjects(CShotManager* p);
-void RestoreDeviceObjects(CShotManager* p);
-void Delete(CShotManager* p);
 
 // A prefab mesh loaded from an open file (CPrefabMesh::Load with the renderer and the texture
 // manager; textures relative to the current folder), or null when it does not load. Its vertex

@@ -22,6 +22,7 @@
 #include "render/effects/Effects.h"
 #include "game/services/GameRenderer.h"
 #include "render/water/Water.h"
+#include "soldier/chars/ShotManager.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
@@ -143,6 +144,9 @@ void ClearGameData() {
     if (g_pMineManager != nullptr) g_pMineManager->Clear();
     // The decals point at the surfaces of the scene tree that went above.
     if (g_pDecalManager != nullptr) g_pDecalManager->RemoveAll();
+    // The shots of the last level go with it: their trails are idled below, and a trail handed out
+    // again must not be driven by a shot of a level that no longer exists.
+    if (g_pShotManager != nullptr) g_pShotManager->Clear();
     Absent::ResetSessionState();
     if (g_pGameApp != nullptr) (void)g_pGameApp->ClearDebugText();
     Absent::ClearHudLists();

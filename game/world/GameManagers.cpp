@@ -12,6 +12,7 @@
 #include "game/world/MineManager.h"
 #include "render/effects/AttenuationLights.h"
 #include "render/effects/DecalManager.h"
+#include "soldier/chars/ShotManager.h"
 
 #include <kv/crt/Stdio.h>
 
@@ -81,7 +82,8 @@ void LoadHudTextures(CRenderer* pRenderer, CTextureManager* pTextures) {
 int CreateGameManagers() {
     CRenderer* pRenderer = g_pGameApp;
     CTextureManager* pTextures = Absent::GetGeneralTextureManager();
-    g_pShotManager = Absent::CreateShotManager(pRenderer, pTextures);
+    g_pShotManager = new CShotManager;
+    (void)g_pShotManager->Load(pRenderer, pTextures);
     g_pMineManager = new CMineManager(&g_ItemTable);
     (void)g_pMineManager->Load(pRenderer, pTextures);
     g_pAttenuationLights = new CAttenuationLights;
@@ -104,7 +106,7 @@ int InvalidateGameManagers() {
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->InvalidateDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->InvalidateDeviceObjects();
     if (g_pDecalManager != nullptr) (void)g_pDecalManager->InvalidateDeviceObjects(g_pGameApp);
-    if (g_pShotManager != nullptr) Absent::InvalidateDeviceObjects(g_pShotManager);
+    if (g_pShotManager != nullptr) (void)g_pShotManager->InvalidateDeviceObjects(g_pGameApp);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
         if (pFlag != nullptr) Absent::ReleaseBuffers(pFlag);
     return 1;
@@ -114,7 +116,7 @@ int RestoreGameManagers() {
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->RestoreDeviceObjects(g_pGameApp);
     if (g_pMineManager != nullptr) (void)g_pMineManager->RestoreDeviceObjects(g_pGameApp);
     if (g_pDecalManager != nullptr) (void)g_pDecalManager->RestoreDeviceObjects(g_pGameApp);
-    if (g_pShotManager != nullptr) Absent::RestoreDeviceObjects(g_pShotManager);
+    if (g_pShotManager != nullptr) (void)g_pShotManager->RestoreDeviceObjects(g_pGameApp);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
         if (pFlag != nullptr) Absent::CreateBuffers(pFlag, g_pGameApp);
     return 1;
@@ -135,7 +137,8 @@ void DeletePlain(T*& p) {
 }  // namespace
 
 int ReleaseGameManagers() {
-    DeleteAndForget(g_pShotManager);
+    if (g_pShotManager != nullptr) g_pShotManager->Release();
+    DeletePlain(g_pShotManager);
     DeletePlain(g_pMineManager);
     DeletePlain(g_pAttenuationLights);
     DeletePlain(g_pDecalManager);

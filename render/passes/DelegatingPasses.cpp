@@ -4,6 +4,7 @@
 #include "physics/glue/UnitRender.h"
 #include "render/passes/RenderPasses.h"
 #include "render/services/PassServices.h"
+#include "soldier/chars/ShotManager.h"
 
 namespace {
 constexpr const char* kPhysicLabel = "Render::RenderPhysic";

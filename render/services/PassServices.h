@@ -14,8 +14,8 @@ class CShotManager;
 inline constexpr int kFlagPrefabCount = 3;
 
 // The game-wide managers (game/world creates them with the engine data and deletes them at
-// exit); each null while it does not exist, and a pass whose manager is null draws nothing.
-extern CShotManager* g_pShotManager;
+// exit); each null while it does not exist, and a pass whose manager is null draws nothing. The
+// shot manager's g_pShotManager stands beside its class (soldier/chars/ShotManager.h).
 extern CAttenuationLights* g_pAttenuationLights;
 extern CDecalManager* g_pDecalManager;
 // The control-point flags by owner team + 1 ("Flag/Flag_0.prf" nobody, "Flag_1.prf" and
@@ -39,7 +39,8 @@ void DrawLockOnOverlay();
 
 namespace PassServices {
 
-// CShotManager::Render: the bullet traces and projectiles in flight. The number drawn.
+// CShotManager::Render: the bullet traces and projectiles in flight. 1 when drawn, 0 for a null
+// manager or renderer. The soldier code defines it.
 int RenderShots(CShotManager* pShots, CRenderer* pRenderer);
 // CDecalManager::Render and CAttenuationLights::Render: the triangles drawn.
 int RenderDecals(CDecalManager* pDecals, CRenderer* pRenderer);

@@ -49,6 +49,25 @@ void AddModelRows(std::vector<CContentRow>& rows) {
                             return !bytes.empty();
                         }});
     }
+    // The shots' meshes, packed beside the box: the grenade, the flash and smoke grenades, two rockets
+    // and the cannon shell, each a short cylinder pointing along its flight.
+    struct ShotMesh {
+        const char* szFile;
+        const char* szName;
+        float fRadius, fLength;
+    };
+    static const ShotMesh kShotMeshes[] = {{"Effect\\Granade_3rd.ASE", "Granade_3rd", 5.0f, 12.0f},
+                                           {"Effect\\flash_3rd.ASE", "flash_3rd", 4.0f, 14.0f},
+                                           {"Effect\\smoke_3rd.ASE", "smoke_3rd", 4.5f, 16.0f},
+                                           {"Effect\\miss_01.ASE", "miss_01", 2.0f, 25.0f},
+                                           {"Effect\\miss_02.ASE", "miss_02", 2.5f, 30.0f},
+                                           {"Effect\\miss_03.ASE", "miss_03", 2.0f, 12.0f}};
+    for (const ShotMesh& m : kShotMeshes)
+        rows.push_back(
+            {"StaticMesh", m.szFile, "effect.fpk", EContentRole::AseExport, [m](std::string& bytes) {
+                 bytes = formats::WriteAse(formats::MakeShotMeshAse(m.szName, m.fRadius, m.fLength, "dxt1.dds"));
+                 return !bytes.empty();
+             }});
     // The grass decoration lies in the Maps folder itself, where the decoration reader looks, so any
     // map's decoration list can name it. Its mesh is packed; its density bitmap must be loose,
     // because it is read from disk.

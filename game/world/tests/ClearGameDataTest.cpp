@@ -16,6 +16,12 @@
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
+#include "game/tables/tests/ItemTableText.h"
+#include "render/effects/EffectPool.h"
+#include "render/effects/EffectPools.h"
+#include "render/effects/FractalSmokeEffect.h"
+#include "soldier/chars/ShotManager.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +155,36 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_pMineManager = nullptr;
     g_ControlPointStates.clear();
     EXPECT_EQ(absent_fake::LiveObjects(), 0);
+}
+
+TEST_F(WorldFixture, ClearingTheLevelEmptiesTheShotListAndIdlesItsTrails) {
+    // Three rockets in flight, each trailing smoke from the pool.
+    formats::ItemTableText table;
+    table.rows[3].push_back(formats::MakeItemRow("DJ01", "DJ01", "DJ01"));
+    formats::AddWeaponBlocks(table.rows[3].back(), 1, 2);
+    ASSERT_EQ(tables_test::LoadItemTableText(table), 1);
+    g_FractalSmokeEffects.Fill(&EffectOpsOf<CFractalSmokeEffect>(), 4, nullptr, nullptr);
+    g_pShotManager = new CShotManager;
+    for (int i = 0; i < 3; ++i) {
+        ShotEvent shot;
+        shot.kind = 1;
+        shot.weaponIndex = 0;
+        shot.pos = CVector3(10.0f * static_cast<float>(i), 5.0f, 0.0f);
+        shot.velocity = CVector3(0.0f, 0.0f, 300.0f);
+        ASSERT_EQ(g_pShotManager->AddShot(shot), i + 1);
+        ASSERT_NE(shot.trailEffect, nullptr);
+    }
+    ASSERT_EQ(g_FractalSmokeEffects.CountActive(), 3);
+
+    ClearGameData();
+
+    EXPECT_EQ(g_pShotManager->GetCount(), 0);
+    EXPECT_TRUE(g_pShotManager->m_Shots.empty());
+    EXPECT_EQ(g_FractalSmokeEffects.CountActive(), 0);
+    delete g_pShotManager;
+    g_pShotManager = nullptr;
+    g_FractalSmokeEffects.Release();
+    g_ItemTable.Clear();
 }
 
 TEST_F(WorldFixture, TheEnvironmentStartsAtItsDocumentedValues) {

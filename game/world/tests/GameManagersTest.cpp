@@ -6,6 +6,7 @@
 #include "game/world/GameManagers.h"
 #include "game/world/MineManager.h"
 #include "render/effects/DecalManager.h"
+#include "soldier/chars/ShotManager.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -62,7 +63,7 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         absent_fake::Reset();
 
         EXPECT_EQ(CreateGameManagers(), 1);
-        std::vector<std::string> expected = {"Create ShotManager"};
+        std::vector<std::string> expected;
         for (int i : c.flags) expected.push_back("LoadPrefab " + std::to_string(i));
         for (const char* szId : {"tex23", "tex24", "tex25", "tex26", "tex22"})
             expected.push_back(std::string("LoadUiTexture ") + szId);
@@ -76,6 +77,11 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         ASSERT_NE(g_pDecalManager, nullptr);        // so are the decals, with their kinds filled
         EXPECT_STREQ(g_pDecalManager->Kind(0).szFile, "Decal\\Blood01.dds");
         EXPECT_FLOAT_EQ(g_pDecalManager->Kind(23).fMaxDistance, 4000.0f);
+        // A real shot manager, empty, with its meshes made (empty: the tree has none of its files).
+        ASSERT_NE(g_pShotManager, nullptr);
+        EXPECT_EQ(g_pShotManager->GetCount(), 0);
+        EXPECT_NE(g_pShotManager->m_pMissile.get(), nullptr);
+        EXPECT_NE(g_pShotManager->m_pGrenade.get(), nullptr);
         EXPECT_NE(g_pAmmoInventory, nullptr);
         EXPECT_EQ(platform::fs::GetThreadDirectory() + "\\", std::string(GetDataFolder(0)));
 
@@ -84,14 +90,13 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         EXPECT_EQ(RestoreGameManagers(), 1);
         std::vector<std::string> device;
         for (const char* szWhat : {"Invalidate ", "Restore "}) {
-            device.push_back(std::string(szWhat) + "ShotManager");
             for (int i : c.flags) device.push_back(std::string(szWhat) + "Flag " + std::to_string(i));
         }
         EXPECT_EQ(absent_fake::Calls(), device);
 
         absent_fake::Reset();
         EXPECT_EQ(ReleaseGameManagers(), 1);
-        std::vector<std::string> released = {"Delete ShotManager 0"};
+        std::vector<std::string> released;
         for (int i : c.flags) released.push_back("Delete Flag " + std::to_string(i));
         EXPECT_EQ(absent_fake::Calls(), released);
         EXPECT_EQ(absent_fake::LiveObjects(), 0);

@@ -2,6 +2,7 @@
 // world define, for the pass tests: each test sets what its frame needs and clears it afterwards.
 #include "game/leveldata/LevelDrawables.h"
 #include "render/services/PassServices.h"
+#include "soldier/chars/ShotManager.h"
 
 std::vector<Light*> g_Lights;
 std::vector<CDecoration*> g_Decorations;

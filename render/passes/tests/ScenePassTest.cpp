@@ -28,6 +28,7 @@
 #include "render/passes/tests/PassTestSupport.h"
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "render/services/PassServices.h"
+#include "soldier/chars/ShotManager.h"
 
 namespace {
 

@@ -3,14 +3,10 @@
 // the frame where it stands, and the sun brightens it: the same frame without sun and ambient is
 // darker there. The frames are left in test-output/char/ for review.
 #include <kv/d3d8/D3D8.h>
-#include <kv/fs/Path.h>
-#include <kv/testing/FileBytes.h>
-#include <kv/testing/ImageWriter.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +20,7 @@
 #include "models/renderstate/SharedRenderStates.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/tests/PixelFrameSupport.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
 #include "soldier/services/fakes/NameTagFake.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
@@ -102,19 +99,7 @@ protected:
         const int nSlot = 0;
         EXPECT_EQ(m_char->Render(&m_renderer, &nSlot), 1);
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
-        std::vector<std::uint32_t> px;
-        IDirect3DSurface8* pBack = nullptr;
-        EXPECT_EQ(m_renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
-        if (pBack) pBack->Release();
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "char";
-        std::filesystem::create_directories(dir, ec);
-        const std::filesystem::path file = dir / (std::string(szName) + ".png");
-        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()),
-                                                  kvcontent::WritePng(w, h, px, false)));
-        return px;
+        return soldier_test::ReadAndSaveFrame(m_renderer, "char", szName);
     }
     // Where a point of the world lands in the frame.
     std::size_t PixelOf(const CVector3& v) const {

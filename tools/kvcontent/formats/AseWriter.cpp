@@ -313,42 +313,60 @@ AseSceneDesc MakeExplosiveAse(const std::string& name, float fHalfWidth, float f
     return scene;
 }
 
-AseSceneDesc MakeShellAse(int nCalibre, const std::string& bitmap) {
+namespace {
+
+// A closed eight-sided cylinder of one bitmapped material named after the object, from the origin
+// along +z, or along +y when bAlongY (turned a quarter about x, so the faces keep their winding).
+// Ring vertices 0..7 at the start and 8..15 at the length, then the two cap centres 16 and 17.
+AseSceneDesc MakeClosedCylinderAse(const std::string& name, const std::string& material, float fRadius,
+                                   float fLength, const std::string& bitmap, bool bAlongY) {
     constexpr int kSides = 8;
+    AseSceneDesc scene;
+    scene.materials = {{material, bitmap, "", "", {}}};
+    AseObjectDesc body;
+    body.name = name;
+    auto point = [bAlongY](float x, float y, float z) -> AseVec3 {
+        return bAlongY ? AseVec3{x, z, -y} : AseVec3{x, y, z};
+    };
+    for (int ring = 0; ring < 2; ++ring)
+        for (int k = 0; k < kSides; ++k) {
+            const float fAngle = 6.2831853f * static_cast<float>(k) / kSides;
+            body.vertices.push_back(
+                point(fRadius * std::cos(fAngle), fRadius * std::sin(fAngle), ring == 0 ? 0.0f : fLength));
+        }
+    body.vertices.push_back(point(0.0f, 0.0f, 0.0f));
+    body.vertices.push_back(point(0.0f, 0.0f, fLength));
+    body.textureVertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int k = 0; k < kSides; ++k) {
+        const int a = k;
+        const int b = (k + 1) % kSides;
+        body.faces.push_back({a, b, b + kSides, 0});
+        body.faces.push_back({a, b + kSides, a + kSides, 0});
+        body.faces.push_back({2 * kSides, b, a, 0});
+        body.faces.push_back({2 * kSides + 1, a + kSides, b + kSides, 0});
+        body.textureFaces.push_back({0, 1, 2});
+        body.textureFaces.push_back({0, 2, 3});
+        body.textureFaces.push_back({0, 1, 2});
+        body.textureFaces.push_back({0, 1, 2});
+    }
+    body.materialRef = 0;
+    scene.objects = {body};
+    return scene;
+}
+
+}  // namespace
+
+AseSceneDesc MakeShellAse(int nCalibre, const std::string& bitmap) {
     constexpr float kRadii[4] = {0.08f, 0.1f, 0.14f, 0.2f};
     constexpr float kLengths[4] = {0.4f, 0.6f, 0.9f, 1.3f};
     const int n = nCalibre < 0 ? 0 : (nCalibre > 3 ? 3 : nCalibre);
     char szName[16];
     std::snprintf(szName, sizeof szName, "m_shell%02d", n);
-    AseSceneDesc scene;
-    scene.materials = {{std::string(szName) + " brass", bitmap, "", "", {}}};
-    AseObjectDesc shell;
-    shell.name = szName;
-    // Ring vertices 0..7 at z = 0 and 8..15 at the length, then the two cap centres 16 and 17.
-    for (int ring = 0; ring < 2; ++ring)
-        for (int k = 0; k < kSides; ++k) {
-            const float fAngle = 6.2831853f * static_cast<float>(k) / kSides;
-            shell.vertices.push_back(
-                {kRadii[n] * std::cos(fAngle), kRadii[n] * std::sin(fAngle), ring == 0 ? 0.0f : kLengths[n]});
-        }
-    shell.vertices.push_back({0.0f, 0.0f, 0.0f});
-    shell.vertices.push_back({0.0f, 0.0f, kLengths[n]});
-    shell.textureVertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    for (int k = 0; k < kSides; ++k) {
-        const int a = k;
-        const int b = (k + 1) % kSides;
-        shell.faces.push_back({a, b, b + kSides, 0});
-        shell.faces.push_back({a, b + kSides, a + kSides, 0});
-        shell.faces.push_back({2 * kSides, b, a, 0});
-        shell.faces.push_back({2 * kSides + 1, a + kSides, b + kSides, 0});
-        shell.textureFaces.push_back({0, 1, 2});
-        shell.textureFaces.push_back({0, 2, 3});
-        shell.textureFaces.push_back({0, 1, 2});
-        shell.textureFaces.push_back({0, 1, 2});
-    }
-    shell.materialRef = 0;
-    scene.objects = {shell};
-    return scene;
+    return MakeClosedCylinderAse(szName, std::string(szName) + " brass", kRadii[n], kLengths[n], bitmap, false);
+}
+
+AseSceneDesc MakeShotMeshAse(const std::string& name, float fRadius, float fLength, const std::string& bitmap) {
+    return MakeClosedCylinderAse(name, name + " skin", fRadius, fLength, bitmap, true);
 }
 
 }  // namespace formats

@@ -103,5 +103,10 @@ AseSceneDesc MakeExplosiveAse(const std::string& name, float fHalfWidth, float f
 // 1.3), with one material named after the object over the bitmap. Calibres outside 0 to 3 are
 // clamped.
 AseSceneDesc MakeShellAse(int nCalibre, const std::string& bitmap);
+// The shots' meshes ("Granade_3rd.ASE", "miss_01.ASE" ...): one closed eight-sided cylinder of the
+// radius, from the origin along +y of the export for the length (the prefab's exchange of y and z
+// turns that into the +z the shot drawing aims along the flight), with one material named after
+// the object over the bitmap.
+AseSceneDesc MakeShotMeshAse(const std::string& name, float fRadius, float fLength, const std::string& bitmap);
 
 }  // namespace formats

@@ -125,20 +125,6 @@ void HideWebBrowser() {
     Record("HideWebBrowser");
 }
 
-CShotManager* CreateShotManager(CRenderer*, CTextureManager*) {
-    Record("Create ShotManager");
-    return MakeTagged<CShotManager>("ShotManager", 0);
-}
-void InvalidateDeviceObjects(CShotManager* p) {
-    Record("Invalidate " + KindOf(p));
-}
-void RestoreDeviceObjects(CShotManager* p) {
-    Record("Restore " + KindOf(p));
-}
-void Delete(CShotManager* p) {
-    DeleteTagged(p);
-}
-
 CPrefabMesh* LoadPrefab(FILE* pFile, CRenderer*, CTextureManager*) {
     // The first byte of the file names the flag, so a test sees which file was read.
     const int c = std::fgetc(pFile);

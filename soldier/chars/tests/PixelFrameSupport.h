@@ -1,0 +1,37 @@
+#pragma once
+// The soldier code's pixel tests: the frame read back from the back buffer and left as a PNG in
+// test-output/ for review.
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
+#include <kv/testing/ImageWriter.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/Renderer.h"
+
+namespace soldier_test {
+
+// The back buffer's pixels (0xAARRGGBB, row by row), also written as test-output/szFolder/szName.png.
+inline std::vector<std::uint32_t> ReadAndSaveFrame(CRenderer& renderer, const char* szFolder, const char* szName) {
+    std::vector<std::uint32_t> px;
+    IDirect3DSurface8* pBack = nullptr;
+    EXPECT_EQ(renderer.m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+    UINT w = 0, h = 0;
+    EXPECT_TRUE(platform::d3d::ReadSurfacePixels(pBack, px, w, h));
+    if (pBack) pBack->Release();
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / szFolder;
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path file = dir / (std::string(szName) + ".png");
+    EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()),
+                                              kvcontent::WritePng(w, h, px, false)));
+    return px;
+}
+
+}  // namespace soldier_test
