@@ -230,6 +230,15 @@ void GUI::EndText(CRenderer*) {
 void GUI::DrawTextAt(int x, int y, const char* szText, CGUIFont*, int, int, int, DWORD, int, int, int) {
     Record("DrawTextAt " + std::to_string(x) + " " + std::to_string(y) + " " + szText);
 }
+#ifdef KV_APP_FAKES_REAL_SCENE
+// The loading screen of the real background draws its status line with the bold font.
+CGUIFont* CGUISkin::GetBoldFont() const {
+    return nullptr;
+}
+void GUI::DrawText(CRectangle*, const char* szText, CGUIFont*, int, int, int, DWORD, int, int, int) {
+    Record(std::string("DrawText ") + szText);
+}
+#endif
 bool Absent::HasMessageFont() {
     return s_settings.bMessageFont;
 }
@@ -264,19 +273,19 @@ bool Absent::IsLevelPanelShown() {
     void ns::name() {               \
         Record(#name);              \
     }
-KV_RECORDING_CALL(Render, RenderBackground)
+// With the real scene the background, crosshair, markers, gauges and screenshot frame are the
+// render passes' own as well.
 #ifndef KV_APP_FAKES_REAL_SCENE
+KV_RECORDING_CALL(Render, RenderBackground)
 KV_RECORDING_CALL(Render, RenderScene)
-#endif
 KV_RECORDING_CALL(Render, RenderCrossHair)
 KV_RECORDING_CALL(Render, RenderControlPoints)
 KV_RECORDING_CALL(Render, RenderEngageGauges)
-#ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderWaterReflectionTarget)
 KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
+KV_RECORDING_CALL(Render, RenderScreenShotFrame)
 #endif
 KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
-KV_RECORDING_CALL(Render, RenderScreenShotFrame)
 KV_RECORDING_CALL(PostProcess, UpdateFocus)
 KV_RECORDING_CALL(PostProcess, SaveBackBuffer)
 KV_RECORDING_CALL(PostProcess, RenderSceneTarget)
