@@ -230,15 +230,6 @@ void GUI::EndText(CRenderer*) {
 void GUI::DrawTextAt(int x, int y, const char* szText, CGUIFont*, int, int, int, DWORD, int, int, int) {
     Record("DrawTextAt " + std::to_string(x) + " " + std::to_string(y) + " " + szText);
 }
-#ifdef KV_APP_FAKES_REAL_SCENE
-// The loading screen of the real background draws its status line with the bold font.
-CGUIFont* CGUISkin::GetBoldFont() const {
-    return nullptr;
-}
-void GUI::DrawText(CRectangle*, const char* szText, CGUIFont*, int, int, int, DWORD, int, int, int) {
-    Record(std::string("DrawText ") + szText);
-}
-#endif
 bool Absent::HasMessageFont() {
     return s_settings.bMessageFont;
 }
@@ -273,19 +264,32 @@ bool Absent::IsLevelPanelShown() {
     void ns::name() {               \
         Record(#name);              \
     }
-// With the real scene the background, crosshair, markers, gauges and screenshot frame are the
-// render passes' own as well.
-#ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderBackground)
+#ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderScene)
+#endif
 KV_RECORDING_CALL(Render, RenderCrossHair)
 KV_RECORDING_CALL(Render, RenderControlPoints)
 KV_RECORDING_CALL(Render, RenderEngageGauges)
+#ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderWaterReflectionTarget)
 KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
-KV_RECORDING_CALL(Render, RenderScreenShotFrame)
 #endif
 KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
+KV_RECORDING_CALL(Render, RenderScreenShotFrame)
+#ifdef KV_APP_FAKES_REAL_SCENE
+// The real scene's overlays, recorded: the programs that draw a level through the scene pass have
+// no soldier list, session or lock-on behind them.
+void DrawScopeOverlay(CBaseTexture*) {
+    Record("DrawScopeOverlay");
+}
+void DrawLockOnOverlay() {
+    Record("DrawLockOnOverlay");
+}
+void RenderBeamMarker() {
+    Record("RenderBeamMarker");
+}
+#endif
 KV_RECORDING_CALL(PostProcess, UpdateFocus)
 KV_RECORDING_CALL(PostProcess, SaveBackBuffer)
 KV_RECORDING_CALL(PostProcess, RenderSceneTarget)
