@@ -28,6 +28,12 @@ inline constexpr std::size_t kStatusTextSize = 2048;
 // The last log line, shown on the loading screen; emptied when a loading thread has ended. Main
 // thread only: the loading thread's lines reach it through the window procedure.
 extern char g_szStatusText[kStatusTextSize];
+// The lobby menu entry shown as selected, -1 for none (at start); the lobby screens set it. Main
+// thread.
+extern int g_nLobbyMenuIndex;
+// The player's age that the last age check stored; 33 at start (the login record's owner keeps
+// it). Main thread.
+extern int g_nAgeValue;
 // Handle index of the loading-screen sound (-1 none). Started on the main thread and stopped by
 // the map's sound reader on the loading thread.
 extern std::atomic<int> g_nLoadingSoundHandle;

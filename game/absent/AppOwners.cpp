@@ -113,12 +113,7 @@ void Absent::CullDecorations() {}
 void Absent::UpdateRainEffects(float) {}
 void Absent::AnimateFlags(float) {}
 
-void Render::RenderBackground() {}
-void Render::RenderCrossHair() {}
-void Render::RenderControlPoints() {}
-void Render::RenderEngageGauges() {}
 void Render::RenderRainReflectionTarget() {}
-void Render::RenderScreenShotFrame() {}
 
 bool PostProcess::IsChainAvailable() {
     return false;

@@ -1,9 +1,18 @@
 // The lobby screens the packet handlers fill are not built yet: no chat list, notice, room,
 // timer, result or item list screen exists, so nothing is shown, hidden or added, and no channel
-// has been chosen. Delete this file when the lobby screens land.
+// has been chosen; the room list and server list screens are never shown, so the menu background
+// draws the buttons of that state. Delete this file when the lobby screens land.
 #include "net/services/LobbyScreens.h"
+#include "render/services/OverlayServices.h"
 
 int g_ChannelType = -1;
+
+bool OverlayServices::IsRoomListShown() {
+    return false;
+}
+bool OverlayServices::IsServerListShown() {
+    return false;
+}
 
 void UI::AddChatLine(const char*, int, int, int, int) {}
 void UI::AddWhisperName(const char*) {}

@@ -1,6 +1,6 @@
-// The post-processing chain, the effects the command handlers start, the scope and lock-on
-// overlays are not built yet: none is made or released, nothing starts and
-// nothing is drawn. Delete this file when those passes land.
+// The post-processing chain and the effects the command handlers start are not built yet: none
+// is made or released, nothing starts and nothing is drawn. Delete this file when those passes
+// land.
 #include "game/loading/EngineDataServices.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
@@ -19,5 +19,3 @@ bool Effects::StartFireBall(const CVector3&, const CVector3&, float) {
 }
 void Effects::StopUnitEffects(int) {}
 
-void DrawScopeOverlay(CBaseTexture*) {}
-void DrawLockOnOverlay() {}

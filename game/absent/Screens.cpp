@@ -8,8 +8,14 @@
 #include "net/services/SessionScreens.h"
 #include "net/services/SpawnMapWnd.h"
 #include "screens/ingame/HudWnd.h"
+#include "render/services/OverlayServices.h"
 #include "screens/lobby/LobbyMenu.h"
 #include "soldier/services/SoldierSession.h"
+
+// The heads-up display has not loaded its aircraft-sight atlas: the sight is not drawn.
+CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
+    return nullptr;
+}
 
 void SessionScreens::ResetServers() {}
 void SessionScreens::AddServer(int, const char*, const char*, int16_t, int16_t, int16_t) {}

@@ -167,14 +167,10 @@ void AnimateFlags(float fFrameTime);
 
 }  // namespace Absent
 
+// The background, crosshair, markers, gauges and screenshot frame are the render passes' own
+// (render/passes/Overlays.h, through RenderPasses.h).
 namespace Render {
-void RenderBackground();
-void RenderCrossHair();
-void RenderControlPoints();
-void RenderEngageGauges();
 void RenderRainReflectionTarget();
-// One complete frame drawn for a screenshot, before the render target is read.
-void RenderScreenShotFrame();
 }  // namespace Render
 
 namespace PostProcess {

@@ -50,6 +50,13 @@ public:
     // the gauge runs empty. pbSprint may be null (no soldier).
     static void StepStamina(float fFrameTime, std::int16_t* pbSprint);
 
+    // Steps 4 to 9 of the drawing half, between the background and the end of the scene: the fog
+    // of the level or of the water (which also sets the clear colour under water), and the scene
+    // through the post-processing chain while it is available, else the scene pass. The
+    // screenshot frame draws them again.
+    void ApplyFog();
+    void DrawScene();
+
     // The frame's target clear colour: the construction colour until the camera is under water.
     D3DCOLOR m_dwClearColor = kConstructionColor;
     // Made with the device objects; all level and effect textures, and the clan-mark pictures.
@@ -77,9 +84,6 @@ public:
 
 private:
     void SetDefaultStates();
-    // Steps 4 to 9 of the drawing half, between the background and the end of the scene.
-    void ApplyFog();
-    void DrawScene();
     void DrawStatus();
     void DrawSystemMessageBand();
     void UpdateAfterFrame();

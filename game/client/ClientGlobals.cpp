@@ -12,6 +12,8 @@ bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
 std::atomic<int> g_nLoadingSoundHandle{-1};
 bool g_bRoundIntroPending = false;
+// The lobby screens that select a menu entry are not built yet: none is selected.
+int g_nLobbyMenuIndex = -1;
 CGameApp* g_pGameApp = nullptr;
 
 float GetOptionSoundVolume() {

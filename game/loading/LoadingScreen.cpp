@@ -9,6 +9,7 @@
 #include "game/app/GameApp.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/loading/LoadingLog.h"
+#include "render/services/OverlayServices.h"
 #include "net/session/ClientSession.h"
 
 #include <kv/win32/Display.h>
@@ -17,6 +18,11 @@
 #include <cstdio>
 
 CBaseTexture* g_pLoadingImages[kLoadingImageCount] = {};
+
+CBaseTexture* OverlayServices::GetLoadingTile(int nTile) {
+    static_assert(kLoadingImageCount == OverlayServices::kLoadingTileCount, "one tile per loading image");
+    return nTile >= 0 && nTile < kLoadingImageCount ? g_pLoadingImages[nTile] : nullptr;
+}
 CTextureManager* g_pTextureManager = nullptr;
 
 namespace {

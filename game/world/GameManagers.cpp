@@ -13,6 +13,7 @@
 #include "render/effects/AttenuationLights.h"
 #include "render/effects/DecalManager.h"
 #include "soldier/chars/ShotManager.h"
+#include "render/services/OverlayServices.h"
 
 #include <kv/crt/Stdio.h>
 
@@ -26,6 +27,26 @@ CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 CRectangle g_LobbyTextRect;
 std::int16_t g_nHoveredMenuRegion = -1;
 std::vector<MapRecord> g_MapList;
+
+CBaseTexture* OverlayServices::GetHudPicture(HudPicture picture) {
+    const HudTextures& hud = g_HudTextures;
+    switch (picture) {
+        case HudPicture::Number: return hud.pNumber;
+        case HudPicture::ControlMarker: return hud.pArrowC;
+        case HudPicture::ControlLabels: return hud.pNumberSet[0];
+        case HudPicture::LockOn: return hud.pLockOn;
+        case HudPicture::Bomb: return hud.pBomb;
+        case HudPicture::ScreenShotMark: return hud.pLayerDown;
+        case HudPicture::LeftMark: return hud.pLeftMark;
+        case HudPicture::RightMark: return hud.pRightMark;
+        case HudPicture::MenuTile0: return hud.pUi[0];
+        case HudPicture::MenuTile1: return hud.pUi[1];
+        case HudPicture::MenuTile2: return hud.pUi[2];
+        case HudPicture::MenuTile3: return hud.pUi[3];
+        case HudPicture::MenuButtons: return hud.pUi[4];
+    }
+    return nullptr;
+}
 
 namespace {
 

@@ -17,8 +17,8 @@ std::int16_t ResetGameRound() {
     }
     for (std::size_t i = 0; i < g_ControlPointStates.size(); ++i) {
         ControlPointState& state = g_ControlPointStates[i];
-        state.previous = 0;
-        state.highlightTimer = 0;
+        state.fade = 0.0f;
+        state.highlightTimer = 0.0f;
         state.index = static_cast<std::int32_t>(i);
     }
     Absent::ResetAllUnits();

@@ -57,8 +57,8 @@ int16_t ReadControlPointTemplate() {
 
     g_ControlPointStates.resize(LevelData::ControlPoints.size());
     for (std::size_t i = 0; i < g_ControlPointStates.size(); ++i) {
-        g_ControlPointStates[i].highlightTimer = 0;
-        g_ControlPointStates[i].previous = 0;
+        g_ControlPointStates[i].highlightTimer = 0.0f;
+        g_ControlPointStates[i].fade = 0.0f;
         g_ControlPointStates[i].index = static_cast<int32_t>(i);
     }
     for (const ControlPoint* pPoint : LevelData::ControlPoints) {

@@ -6,6 +6,8 @@
 // The password is held only to send it; it is never logged, traced, shown or written.
 #include <cstdint>
 
+#include "engine/services/GameGlobals.h"
+
 constexpr int kLoginAccountIdBytes = 512;
 constexpr int kLoginShortTextBytes = 32;
 constexpr int kLoginClosingTextBytes = 256;
@@ -43,8 +45,8 @@ struct CServerRecord {
 extern CLoginRecord g_LoginRecord;
 // The login mode of the command line (0 or 1; anything else refuses the login).
 extern int g_nLoginMode;
-// The age the last age check stored; 33 at start.
-extern int g_nAgeValue;
+// The age the last age check stored (g_nAgeValue, 33 at start) is declared with the engine's game
+// globals, which the background's rating mark reads.
 extern CServerRecord g_ServerTable[kServerTableSize];
 extern int g_ServerCount;
 // Set while a session's lobby connection has been opened from the server list or a reconnect.

@@ -6,7 +6,10 @@
 // the frame function opened.
 #include <cstdint>
 
+#include "render/passes/Overlays.h"  // the overlays, markers and backgrounds the frame function draws
+
 class CBaseTexture;
+class CChar;
 class CMatrix4;
 class CRenderer;
 
@@ -121,6 +124,9 @@ enum class ScopePicture { None, Scope, Panzer, Rpg, Stinger };
 [[nodiscard]] ScopePicture PickScopePicture(const char* szItemCode);
 // The level's texture of a scope picture; null for None or a texture the level lacks.
 [[nodiscard]] CBaseTexture* ScopeTextureOf(ScopePicture picture);
+// The scope picture of the weapon in hand of a soldier: false when the item table lacks the weapon
+// (no scope overlay at all), else true with *ppTexture the picture (null for a weapon without one).
+[[nodiscard]] bool WeaponScopeTexture(const CChar& soldier, CBaseTexture** ppTexture);
 // The overlays after the scene, with a local soldier: the scope picture of its weapon in hand (none
 // when the item table lacks the weapon), then the lock-on frame.
 void RenderWeaponOverlays();

@@ -138,6 +138,7 @@ void RenderScene() {
     RenderCharEffect();
     RenderEffect();
     RenderLight();
+    RenderBeamMarker();
     RenderFirstPersonChar();
     RenderFirstPersonVehicle();
     RenderFirstPersonCharEffect();

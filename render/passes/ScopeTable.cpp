@@ -55,14 +55,20 @@ CBaseTexture* ScopeTextureOf(ScopePicture picture) {
     return nullptr;
 }
 
+bool WeaponScopeTexture(const CChar& soldier, CBaseTexture** ppTexture) {
+    const ItemData* pItem = g_ItemTable.GetItem(soldier.m_nWeaponInHand, kWeaponItemKind);
+    if (pItem == nullptr) return false;
+    // The code field as the table holds it, ended here whatever the record holds.
+    char szCode[sizeof(pItem->Code) + 1] = {};
+    std::memcpy(szCode, pItem->Code, sizeof(pItem->Code));
+    *ppTexture = ScopeTextureOf(PickScopePicture(szCode));
+    return true;
+}
+
 void RenderWeaponOverlays() {
     if (g_pLocalChar == nullptr) return;
-    if (const ItemData* pItem = g_ItemTable.GetItem(g_pLocalChar->m_nWeaponInHand, kWeaponItemKind)) {
-        // The code field as the table holds it, ended here whatever the record holds.
-        char szCode[sizeof(pItem->Code) + 1] = {};
-        std::memcpy(szCode, pItem->Code, sizeof(pItem->Code));
-        DrawScopeOverlay(ScopeTextureOf(PickScopePicture(szCode)));
-    }
+    CBaseTexture* pScope = nullptr;
+    if (WeaponScopeTexture(*g_pLocalChar, &pScope)) DrawScopeOverlay(pScope);
     DrawLockOnOverlay();
 }
 

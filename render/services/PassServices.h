@@ -31,12 +31,6 @@ void RenderMine();
 
 }  // namespace Render
 
-// The scope picture over the whole screen while the scope zoom is on (pTexture may be null: the
-// quad is drawn untextured), and the lock-on frame of the guided launchers. The overlay code
-// defines them.
-void DrawScopeOverlay(CBaseTexture* pTexture);
-void DrawLockOnOverlay();
-
 namespace PassServices {
 
 // CShotManager::Render: the bullet traces and projectiles in flight. 1 when drawn, 0 for a null

@@ -2,6 +2,7 @@
 
 #include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/HudPictures.h"
 
 #include <array>
 #include <cmath>
@@ -18,24 +19,24 @@ constexpr uint32_t kDxt5 = 0x35545844;  // "DXT5"
 // Colour channels on each format's grid: 0x00, 0xFF and, for R5G6B5, 5-bit 16 = 0x84 and 6-bit
 // 33 = 0x86; for A4R4G4B4 multiples of 0x11.
 const std::vector<CTextureRow> kTextures = {
-    {"tex1", "dxt1.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsDxt1, 0xFFFF0000u, kDxt1, 0},
-    {"tex2", "dxt5.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsDxt5, 0xFF00FF00u, kDxt5, 0},
-    {"tex3", "argb_mips.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+    {"fmt1", "dxt1.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsDxt1, 0xFFFF0000u, kDxt1, 0},
+    {"fmt2", "dxt5.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsDxt5, 0xFF00FF00u, kDxt5, 0},
+    {"fmt3", "argb_mips.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
      0xFF2060C0u, 21, 0},
-    {"tex4", "r5g6b5.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsR5G6B5, 0xFF8486FFu, 23, 0},
-    {"tex5", "a4r4g4b4.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA4R4G4B4, 0xFF33CCFFu, 26,
+    {"fmt4", "r5g6b5.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsR5G6B5, 0xFF8486FFu, 23, 0},
+    {"fmt5", "a4r4g4b4.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA4R4G4B4, 0xFF33CCFFu, 26,
      0},
-    {"tex6", "tga24_bottom.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType2Bits24BottomUp,
+    {"fmt6", "tga24_bottom.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType2Bits24BottomUp,
      0xFFFF00FFu, 22, 0},
-    {"tex7", "tga32_top.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType2Bits32TopDown,
+    {"fmt7", "tga32_top.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType2Bits32TopDown,
      0xFFFF8000u, 21, 0},
-    {"tex8", "tga_rle.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType10Rle, 0xFF8000FFu, 21,
+    {"fmt8", "tga_rle.tga", "texture.fpk", EContentRole::Texture, ETextureFile::TgaType10Rle, 0xFF8000FFu, 21,
      0},
-    {"tex9", "bmp24.bmp", "texture.fpk", EContentRole::Texture, ETextureFile::Bmp24, 0xFF008080u, 22, 0},
-    {"tex10", "bmp8.bmp", "texture.fpk", EContentRole::Texture, ETextureFile::Bmp8Palette, 0xFF804000u, 22,
+    {"fmt9", "bmp24.bmp", "texture.fpk", EContentRole::Texture, ETextureFile::Bmp24, 0xFF008080u, 22, 0},
+    {"fmt10", "bmp8.bmp", "texture.fpk", EContentRole::Texture, ETextureFile::Bmp8Palette, 0xFF804000u, 22,
      0},
-    {"tex11", "image.png", "texture.fpk", EContentRole::Texture, ETextureFile::Png, 0xFF80FF80u, 22, 0},
-    {"tex12", "photo.jpg", "texture.fpk", EContentRole::Texture, ETextureFile::Jpeg, 0xFF4080C0u, 22, 2},
+    {"fmt11", "image.png", "texture.fpk", EContentRole::Texture, ETextureFile::Png, 0xFF80FF80u, 22, 0},
+    {"fmt12", "photo.jpg", "texture.fpk", EContentRole::Texture, ETextureFile::Jpeg, 0xFF4080C0u, 22, 2},
     {"tex13", "Sprite\\low_shadow.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
      0xFF404040u, 21, 0, ETexturePicture::SoftBlob},
     {"tex14", "loose_ex.tga", "", EContentRole::TextureEx, ETextureFile::TgaType2Bits32TopDown, 0xFFC0C0C0u,
@@ -106,7 +107,7 @@ std::string Dds(uint32_t nFormat, uint32_t c, bool bMips) {
 // An A8R8G8B8 chain whose every level shows the row's picture at its own size.
 std::string PictureDds(const CTextureRow& item) {
     std::vector<CDdsLevel> levels;
-    for (uint32_t nSide = kTextureSide; nSide >= 1; nSide /= 2) {
+    for (uint32_t nSide = TextureSideOf(item); nSide >= 1; nSide /= 2) {
         CDdsLevel level;
         level.nWidth = level.nHeight = nSide;
         for (uint32_t y = 0; y < nSide; ++y)
@@ -194,7 +195,7 @@ constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
 // The HUD's textures by id (tex22 to tex26).
 const std::vector<CTextureRow> kHudIdTextures = {
     {"tex22", "UI\\Hud\\hud_gauge.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF20A020u,
-     21, 0},
+     21, 0, ETexturePicture::HudMenuButtons},
     {"tex23", "UI\\Hud\\hud_radar.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF2080A0u,
      21, 0},
     {"tex24", "UI\\Hud\\hud_ammo.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFFA08020u,
@@ -205,13 +206,24 @@ const std::vector<CTextureRow> kHudIdTextures = {
      21, 0},
 };
 
+// The overlays' atlases among the HUD files; the others are flat.
+ETexturePicture HudFilePicture(const std::string& strName) {
+    if (strName == "UI\\Temp\\number.dds") return ETexturePicture::HudDigits;
+    if (strName == "UI\\Temp\\char_num_sec.dds") return ETexturePicture::HudLabels;
+    if (strName == "UI\\lockon.dds") return ETexturePicture::HudLockOn;
+    return ETexturePicture::Flat;
+}
+
 std::vector<CTextureRow> BuildGameTextureRows() {
     // The names of the generated rows live as long as the rows (function statics below).
     static std::deque<std::string> s_names;
     std::vector<CTextureRow> rows = kHudIdTextures;
     for (const char* szName : kHudFiles)
-        rows.push_back(
-            {nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF606060u, 21, 0});
+        rows.push_back({nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF606060u, 21,
+                        0, HudFilePicture(szName)});
+    // The heads-up display's aircraft sight.
+    rows.push_back({"tex8", "UI\\Hud\\aircraft_sight.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0xFF40FF40u, 21, 0, ETexturePicture::HudSight});
     // The application object's: the two default clan marks, the clan-mark picture it loads by
     // name, and its four UI textures.
     rows.push_back({"tex21", "UI\\Clan\\clan_default.dds", "", EContentRole::Texture,
@@ -277,9 +289,31 @@ uint32_t AtlasTexel(uint32_t nColour, unsigned nSide, unsigned x, unsigned y) {
 
 }  // namespace
 
+namespace {
+
+bool HudPictureOf(ETexturePicture picture, EHudPicture* pHud) {
+    switch (picture) {
+        case ETexturePicture::HudDigits: *pHud = EHudPicture::Digits; return true;
+        case ETexturePicture::HudLabels: *pHud = EHudPicture::ControlLabels; return true;
+        case ETexturePicture::HudLockOn: *pHud = EHudPicture::LockOnFrames; return true;
+        case ETexturePicture::HudMenuButtons: *pHud = EHudPicture::MenuButtons; return true;
+        case ETexturePicture::HudSight: *pHud = EHudPicture::AircraftSight; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+unsigned TextureSideOf(const CTextureRow& item) {
+    EHudPicture hud{};
+    return HudPictureOf(item.ePicture, &hud) ? HudPictureSide(hud) : kTextureSide;
+}
+
 uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y) {
     if (item.ePicture == ETexturePicture::SoftBlob) return BlobTexel(item.nColour, nSide, x, y);
     if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(item.nColour, nSide, x, y);
+    EHudPicture hud{};
+    if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y);
     return item.nColour;
 }
 

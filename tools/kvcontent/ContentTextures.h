@@ -30,8 +30,18 @@ enum class ETextureFile {
 // colour whose alpha falls from opaque in the middle to 0 at the rim, with every border texel 0
 // (for a projected shadow under clamped addressing); only with DdsA8R8G8B8Mips.
 // Flat: one colour. SoftBlob: a round soft spot. UiAtlas: the colour with the name tags' cells of
-// the 512-texel UI atlas (five class icons and the marker) in their own colours.
-enum class ETexturePicture { Flat, SoftBlob, UiAtlas };
+// the 512-texel UI atlas (five class icons and the marker) in their own colours. The Hud kinds:
+// the overlays' atlases at their own sides (HudPictures.h), transparent between their cells.
+enum class ETexturePicture {
+    Flat,
+    SoftBlob,
+    UiAtlas,
+    HudDigits,
+    HudLabels,
+    HudLockOn,
+    HudMenuButtons,
+    HudSight,
+};
 
 struct CTextureRow {
     const char* szId;    // texture id in the texture tables; null for a file loaded by name
@@ -46,6 +56,9 @@ struct CTextureRow {
 };
 
 inline constexpr unsigned kTextureSide = 64;
+
+// The side of a row's largest level: kTextureSide, or the atlas side of a Hud picture.
+[[nodiscard]] unsigned TextureSideOf(const CTextureRow& item);
 
 // The format textures, one per file format and variant, in the order of their texture ids.
 const std::vector<CTextureRow>& TextureRows();

@@ -18,7 +18,7 @@ class CSoundEmitter;
 
 // One quad of the texture row.
 struct CDemoQuad {
-    std::string strId;          // texture id ("tex3")
+    std::string strId;          // texture id ("fmt3")
     std::string strName;        // its text in the texture table, the file below Texture
     const char* szLoader = "";  // "LoadTexture", "LoadTextureEx" or "LoadCubeTexture"
     bool bCube = false;         // sampled with directions around the cube's +X axis

@@ -6,6 +6,7 @@
 #include "game/client/MainLoop.h"
 #include "game/client/tests/ClientLoopDriver.h"
 #include "game/datakey/DataTableKey.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/loading/EngineData.h"
 #include "game/loading/LoadingThread.h"
 #include "game/services/UIManager.h"
@@ -21,6 +22,8 @@
 #include "ui/console/Console.h"
 
 #include <kv/app/WinMain.h>
+#include <kv/d3d8/Formats.h>
+#include <kv/d3dx8/ImageFile.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
@@ -32,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -187,8 +192,8 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
 
 TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissingAndNoScreenExists) {
     ASSERT_EQ(Run("0 0"), 0);
-    EXPECT_TRUE(InOrder(m_strLog, {"debug console window not built yet",
-                                   "screen set not built yet: no screens created"}))
+    EXPECT_TRUE(InOrder(
+        m_strLog, {"debug console window not built yet", "screen set not built yet: no screens created"}))
         << m_strLog;
     EXPECT_EQ(m_strLog.find("UI window manager not built yet"), std::string::npos)
         << "the window manager is the real one";
@@ -379,6 +384,20 @@ bool JpegSize(const std::string& strWinPath, unsigned* pnWidth, unsigned* pnHeig
     return false;
 }
 
+// The ARGB pixel (x, y) of a decoded JPEG; 0 outside it.
+std::uint32_t JpegPixel(const std::vector<std::uint32_t>& argb, unsigned nWidth, unsigned x, unsigned y) {
+    const std::size_t n = static_cast<std::size_t>(y) * nWidth + x;
+    return n < argb.size() ? argb[n] : 0u;
+}
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+    int nMost = 0;
+    for (int nShift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> nShift) & 0xFF) - static_cast<int>((b >> nShift) & 0xFF);
+        nMost = std::max(nMost, d < 0 ? -d : d);
+    }
+    return nMost;
+}
+
 TEST_F(ClientEntryTest, PrintScreenWritesAJpegOfTheBackBufferIntoTheInstallationRoot) {
     MessageBoxRecorder boxes;
     const std::string strRoot = m_tree.NativeRoot();
@@ -387,6 +406,8 @@ TEST_F(ClientEntryTest, PrintScreenWritesAJpegOfTheBackBufferIntoTheInstallation
         // Another thread finds the running client by its class and title, as a second start would.
         EXPECT_EQ(FindWindowA("Korvane", "Korvane"), hWnd);
         EXPECT_TRUE(GetClientRect(hWnd, &rcClient));
+        // The corner mark is one of the pictures the engine data load brings.
+        EXPECT_TRUE(CClientLoopDriver::WaitForEngineData()) << "the engine data did not load in time";
         // The loop reads its queue in order: the key's screenshot is written before the close.
         EXPECT_TRUE(PostMessageA(hWnd, WM_KEYUP, VK_SNAPSHOT, 0));
         EXPECT_TRUE(PostMessageA(hWnd, WM_CLOSE, 0, 0));
@@ -401,6 +422,27 @@ TEST_F(ClientEntryTest, PrintScreenWritesAJpegOfTheBackBufferIntoTheInstallation
     ASSERT_TRUE(JpegSize(m_tree.WindowsRoot() + "\\" + strName, &nWidth, &nHeight));
     EXPECT_EQ(nWidth, static_cast<unsigned>(rcClient.right - rcClient.left));
     EXPECT_EQ(nHeight, static_cast<unsigned>(rcClient.bottom - rcClient.top));
+    // The menu background with the corner mark (the grey "layer_down01_1.dds" of the demo content)
+    // over its bottom right 256 x 128 pixels of the 1024 x 768 menu.
+    std::string bytes;
+    ASSERT_TRUE(platform::testing::ReadBytes(m_tree.WindowsRoot() + "\\" + strName, bytes));
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              strName.c_str(), image, strWhy),
+              1)
+        << strWhy;
+    ASSERT_FALSE(image.levels.empty());
+    const platform::d3dx::CImageLevel& level = image.levels[0];
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(level.nWidth) * level.nHeight);
+    ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, level.nWidth,
+                                            level.nHeight, argb.data()));
+    ASSERT_GE(level.nWidth, 1024u);
+    ASSERT_GE(level.nHeight, 768u);
+    const std::uint32_t mark = JpegPixel(argb, level.nWidth, 1024 - 128, 768 - 64);
+    const std::uint32_t beside = JpegPixel(argb, level.nWidth, 1024 - 300, 768 - 64);
+    EXPECT_LE(ChannelDistance(mark, 0x606060u), 12) << std::hex << mark;
+    EXPECT_GT(ChannelDistance(beside, 0x606060u), 24) << std::hex << beside;
     // The bitmap it came from is gone.
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(strRoot, ec))

@@ -10,6 +10,7 @@
 // file; one driver at a time.
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
+#include "game/leveldata/FrameFlags.h"
 
 #include <kv/win32/Message.h>
 
@@ -56,6 +57,16 @@ public:
         platform::RemoveMessagePoller(&Poll);
     }
     ~CClientLoopDriver() { Returned(); }
+    // For the test's act: true once the main thread has seen the engine data loaded, false when
+    // that did not happen within the first-frame limit or WinMain returned first.
+    static bool WaitForEngineData() {
+        bool bLoaded = false;
+        (void)WaitFor(kFirstFrameLimit, [&](const CShared::State& st) {
+            bLoaded = st.bEngineData;
+            return bLoaded || st.bReturned;
+        });
+        return bLoaded;
+    }
     CClientLoopDriver(const CClientLoopDriver&) = delete;
     CClientLoopDriver& operator=(const CClientLoopDriver&) = delete;
 
@@ -66,7 +77,8 @@ private:
             HWND hFrameWindow = nullptr;  // the main window, once the loop has drawn a frame in it
             bool bEnd = false;            // the driver gave up: the main thread posts itself the quit
             bool bQuitPosted = false;
-            bool bReturned = false;  // WinMain returned
+            bool bReturned = false;    // WinMain returned
+            bool bEngineData = false;  // the main thread has seen the engine data loaded
         };
         std::mutex mutex;
         std::condition_variable cv;
@@ -87,6 +99,10 @@ private:
             if (std::this_thread::get_id() != s.state.mainThread) return;
             if (!s.state.hFrameWindow && g_hMainWnd && g_pGameApp && g_pGameApp->m_fTime > 0.0f) {
                 s.state.hFrameWindow = g_hMainWnd;
+                s.cv.notify_all();
+            }
+            if (!s.state.bEngineData && g_bEngineDataLoaded.load(std::memory_order_acquire) != 0) {
+                s.state.bEngineData = true;
                 s.cv.notify_all();
             }
             // Only while the window is there: the run it belongs to still reads its queue.

@@ -2,8 +2,9 @@
 // on a generated installation, "/map Montana" typed once the engine data are in, the real loader,
 // and the client's own frames. The free camera is put a little above the ground behind the demo
 // crate, looking at it: sky must fill the top of the frame, terrain the bottom, neither the clear
-// colour, and the crate must be lit by the map's sun (its pixels change when the sun's light is
-// taken away). The frame is written to test-output/level/client-map-frame.png.
+// colour, the crate must be lit by the map's sun (its pixels change when the sun's light is taken
+// away), and the crosshair's red point must sit on the screen's centre pixel over it. The frame is
+// written to test-output/level/client-map-frame.png.
 #include "engine/camera/Camera.h"
 #include "engine/console/ConsoleCore.h"
 #include "engine/math/Matrix4.h"
@@ -169,7 +170,16 @@ TEST_F(ClientMapFrameTest, TheDemoMapLoadedWithMapShowsSkyTerrainAndTheSunLitCra
     EXPECT_NE(top, bottom) << std::hex << top;
     EXPECT_GT(ChannelSum(bottom), 24) << "textured ground, not an unbound sampler: " << std::hex << bottom;
 
-    // The crate is in the frame and the sun lights it.
+    // The crosshair's red centre point lands exactly on the centre pixel, over the crate: red alone.
+    // (Its brightness follows what the scene's water left bound on the stages after the first two.)
+    const std::uint32_t centre = Opaque(s.lit[(s.nHeight / 2) * s.nWidth + s.nWidth / 2]);
+    EXPECT_GE((centre >> 16) & 0xFFu, 0x10u) << std::hex << centre;
+    EXPECT_EQ(centre & 0xFFFFu, 0u) << std::hex << centre;
+
+    // The crate is in the frame and the sun lights it; it is sampled beside the crosshair's point
+    // and off its two lines.
+    s.nCrateX += 4;
+    s.nCrateY += 4;
     ASSERT_GE(s.nCrateX, 0);
     ASSERT_LT(s.nCrateX, static_cast<int>(s.nWidth));
     ASSERT_GE(s.nCrateY, 0);

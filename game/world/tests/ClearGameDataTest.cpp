@@ -124,7 +124,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     explosive.owner = 3;
     ASSERT_EQ(g_pMineManager->Add(explosive), 1);
     g_ControlPointStates.assign(3, ControlPointState{});
-    g_ControlPointStates[2].values[0] = 5;
+    g_ControlPointStates[2].screen[0] = 5.0f;
     g_vFogColor = CVector3(0.5f, 0.25f, 0.125f);
     g_bLevelLoaded.store(1);
     g_nBombTime = 12;
@@ -144,7 +144,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     ExpectLevelEmpty();
     // Kept: the control-point states, the environment and the soldiers (the callers clear those).
     ASSERT_EQ(g_ControlPointStates.size(), 3u);
-    EXPECT_EQ(g_ControlPointStates[2].values[0], 5);
+    EXPECT_EQ(g_ControlPointStates[2].screen[0], 5.0f);
     EXPECT_FLOAT_EQ(g_vFogColor.y, 0.25f);
     EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "CharData::Clear"), -1);
     EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "ResetSoldiers"), -1);

@@ -290,17 +290,17 @@ TEST_F(MapReaders, ControlPointsPlantFlagPolesAndResizeTheStates) {
                  "ControlPoint.Name Base-A-12\nControlPoint.Position 90/0/90\n");
     g_ControlPointStates.assign(5, ControlPointState{});
     for (int i = 0; i < 5; ++i) {
-        g_ControlPointStates[i].values[0] = 10 + i;
-        g_ControlPointStates[i].highlightTimer = 3;
-        g_ControlPointStates[i].previous = 4;
+        g_ControlPointStates[i].screen[0] = static_cast<float>(10 + i);
+        g_ControlPointStates[i].highlightTimer = 3.0f;
+        g_ControlPointStates[i].fade = 0.5f;
         g_ControlPointStates[i].index = 99;
     }
     Use("Cp");
     ASSERT_EQ(ReadControlPointTemplate(), 1);
     ASSERT_EQ(g_ControlPointStates.size(), 2u);
-    EXPECT_EQ(g_ControlPointStates[1].values[0], 11);  // kept from the previous map
-    EXPECT_EQ(g_ControlPointStates[1].highlightTimer, 0);
-    EXPECT_EQ(g_ControlPointStates[1].previous, 0);
+    EXPECT_EQ(g_ControlPointStates[1].screen[0], 11.0f);  // kept from the previous map
+    EXPECT_EQ(g_ControlPointStates[1].highlightTimer, 0.0f);
+    EXPECT_EQ(g_ControlPointStates[1].fade, 0.0f);
     EXPECT_EQ(g_ControlPointStates[1].index, 1);
     ASSERT_EQ(LevelData::ControlPoints.size(), 2u);
     EXPECT_EQ(LevelData::ControlPoints[1]->index, 12);

@@ -36,9 +36,9 @@ TEST_F(WorldFixture, ControlPointsGetTheirLoadedTeamBackAndTheStatesRestart) {
     AddControlPoint(1, 1);
     g_ControlPointStates.assign(3, ControlPointState{});
     for (std::size_t i = 0; i < 3; ++i) {
-        g_ControlPointStates[i].values[1] = 7;
-        g_ControlPointStates[i].previous = 4;
-        g_ControlPointStates[i].highlightTimer = 9;
+        g_ControlPointStates[i].screen[1] = 7.0f;
+        g_ControlPointStates[i].fade = 0.5f;
+        g_ControlPointStates[i].highlightTimer = 9.0f;
         g_ControlPointStates[i].index = 99;
     }
     g_pMineManager = new CMineManager(nullptr);
@@ -54,9 +54,9 @@ TEST_F(WorldFixture, ControlPointsGetTheirLoadedTeamBackAndTheStatesRestart) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(LevelData::ControlPoints[i]->team, expectedTeams[i]) << i;
         EXPECT_FLOAT_EQ(LevelData::ControlPoints[i]->radius, 123.0f);
-        EXPECT_EQ(g_ControlPointStates[i].values[1], 7);  // the control-point code's own values stay
-        EXPECT_EQ(g_ControlPointStates[i].previous, 0);
-        EXPECT_EQ(g_ControlPointStates[i].highlightTimer, 0);
+        EXPECT_EQ(g_ControlPointStates[i].screen[1], 7.0f);  // the marker's last position stays
+        EXPECT_EQ(g_ControlPointStates[i].fade, 0.0f);
+        EXPECT_EQ(g_ControlPointStates[i].highlightTimer, 0.0f);
         EXPECT_EQ(g_ControlPointStates[i].index, static_cast<int>(i));
     }
     EXPECT_EQ(absent_fake::Calls(),

@@ -288,7 +288,7 @@ TEST_F(SoldierPassTest, FirstPersonEffectsSitOnTheArms) {
 struct ScopeStepCase {
     const char* szName;
     int nWeapon;  // index of kind 3 in the demo table
-    CBaseTexture** ppExpected;  // null: no scope call
+    CBaseTexture** ppExpected;  // null: no scope overlay at all
 };
 
 TEST_F(SoldierPassTest, ScopeOverlayFollowsTheWeaponInHand) {
@@ -297,7 +297,6 @@ TEST_F(SoldierPassTest, ScopeOverlayFollowsTheWeaponInHand) {
     g_pScopeTexture = pScope;
     g_pPanzerScopeTexture = pPanzer;
     CChar& local = Put(0);
-    g_pLocalChar = &local;
     const ScopeStepCase cases[] = {
         {"DC01, a marksman rifle", 2, &g_pScopeTexture},
         {"DJ01, a rocket launcher", 8, &g_pPanzerScopeTexture},
@@ -305,22 +304,29 @@ TEST_F(SoldierPassTest, ScopeOverlayFollowsTheWeaponInHand) {
     };
     for (const ScopeStepCase& c : cases) {
         SCOPED_TRACE(c.szName);
-        pass_fakes::Reset();
         local.m_nWeaponInHand = static_cast<std::int16_t>(c.nWeapon);
-        RenderPass::RenderWeaponOverlays();
-        if (c.ppExpected != nullptr) {
-            ASSERT_EQ(pass_fakes::Get().scopeTextures.size(), 1u);
-            EXPECT_EQ(pass_fakes::Get().scopeTextures[0], *c.ppExpected);
-        } else {
-            EXPECT_TRUE(pass_fakes::Get().scopeTextures.empty());
-        }
-        EXPECT_EQ(pass_fakes::Get().calls.back(), "LockOnOverlay");
+        CBaseTexture* pChosen = reinterpret_cast<CBaseTexture*>(0x99);
+        const bool bOverlay = RenderPass::WeaponScopeTexture(local, &pChosen);
+        EXPECT_EQ(bOverlay, c.ppExpected != nullptr);
+        if (c.ppExpected != nullptr) EXPECT_EQ(pChosen, *c.ppExpected);
+        else EXPECT_EQ(pChosen, reinterpret_cast<CBaseTexture*>(0x99)) << "left untouched";
     }
-    g_pLocalChar = nullptr;
-    pass_fakes::Reset();
-    RenderPass::RenderWeaponOverlays();
-    EXPECT_TRUE(pass_fakes::Get().calls.empty()) << "no local soldier, no overlay";
     g_pScopeTexture = g_pPanzerScopeTexture = nullptr;
+
+    // Zoomed, the local soldier's scope picture covers the screen; without a local soldier nothing.
+    ASSERT_EQ(Dev()->BeginScene(), D3D_OK);
+    g_bZoomed = true;
+    local.m_nWeaponInHand = 2;
+    g_pLocalChar = &local;
+    m_pLog->Clear();
+    RenderPass::RenderWeaponOverlays();
+    EXPECT_EQ(m_pLog->DrawCount(), 1u);
+    g_pLocalChar = nullptr;
+    m_pLog->Clear();
+    RenderPass::RenderWeaponOverlays();
+    EXPECT_EQ(m_pLog->DrawCount(), 0u) << "no local soldier, no overlay";
+    g_bZoomed = false;
+    (void)Dev()->EndScene();
 }
 
 }  // namespace

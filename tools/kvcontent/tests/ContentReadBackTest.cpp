@@ -4,6 +4,7 @@
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
+#include "tools/kvcontent/HudPictures.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -208,8 +209,11 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
         ASSERT_EQ(nDecoded, 1) << strWhy;
         EXPECT_EQ(static_cast<uint32_t>(image.format), item.nFormat);
         ASSERT_FALSE(image.levels.empty());
+        const unsigned nSide = kvcontent::TextureSideOf(item);
         if (item.eFile == kvcontent::ETextureFile::DdsA8R8G8B8Mips) {
-            EXPECT_EQ(image.levels.size(), 7u);
+            std::size_t nLevels = 1;
+            for (unsigned n = nSide; n > 1; n /= 2) ++nLevels;
+            EXPECT_EQ(image.levels.size(), nLevels);
         }
         for (const platform::d3dx::CImageLevel& level : image.levels) {
             std::vector<uint32_t> argb(static_cast<std::size_t>(level.nWidth) * level.nHeight);
@@ -224,9 +228,63 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
                         << level.nWidth << " (" << x << ", " << y << ")";
                 }
         }
-        EXPECT_EQ(image.levels[0].nWidth, kvcontent::kTextureSide);
-        EXPECT_EQ(image.levels[0].nHeight, kvcontent::kTextureSide);
+        EXPECT_EQ(image.levels[0].nWidth, nSide);
+        EXPECT_EQ(image.levels[0].nHeight, nSide);
     }
+}
+
+// The ids the game loads name its own pictures: "tex8" the aircraft sight's 512-texel atlas, and no
+// format-test picture hides under one of them.
+TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
+    const char* const gameIds[] = {"tex8", "tex21", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
+    for (const kvcontent::CTextureRow& row : kvcontent::TextureRows()) {
+        if (row.szId == nullptr) continue;
+        for (const char* szGameId : gameIds) EXPECT_STRNE(row.szId, szGameId) << row.szName;
+    }
+    const kvcontent::CTextureRow* pSight = nullptr;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows())
+        if (row.szId != nullptr && std::string(row.szId) == "tex8") pSight = &row;
+    ASSERT_NE(pSight, nullptr);
+    EXPECT_EQ(pSight->ePicture, kvcontent::ETexturePicture::HudSight);
+    EXPECT_EQ(kvcontent::TextureSideOf(*pSight), 512u);
+    int nNamed = 0;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds())
+        if (id.strId == "tex8") {
+            ++nNamed;
+            EXPECT_EQ(id.strName, pSight->szName);
+        }
+    EXPECT_EQ(nNamed, 1);
+}
+
+// The overlays' atlases carry their cells where the overlays cut them, transparent between.
+TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
+    using kvcontent::EHudPicture;
+    using kvcontent::HudPictureTexel;
+    // Digit 9 fills the middle row of its 7 x 10 cell at (7, 20); glyph 1's top row is only its middle.
+    EXPECT_EQ(HudPictureTexel(EHudPicture::Digits, 32, 7 + 1, 20 + 4) >> 24, 0xFFu);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::Digits, 32, 7 + 1, 0 + 0) >> 24, 0u);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::Digits, 32, 30, 30), 0u) << "past the eleven glyphs";
+    // Label bands: the border colour differs between team 0 (v 0), team 1 (v 64) and nobody (v 128).
+    const std::uint32_t team0 = HudPictureTexel(EHudPicture::ControlLabels, 256, 0, 0);
+    const std::uint32_t team1 = HudPictureTexel(EHudPicture::ControlLabels, 256, 0, 64);
+    const std::uint32_t nobody = HudPictureTexel(EHudPicture::ControlLabels, 256, 0, 128);
+    EXPECT_NE(team0, team1);
+    EXPECT_NE(team1, nobody);
+    EXPECT_EQ(team0 >> 24, 0xFFu);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::ControlLabels, 256, 10, 200), 0u) << "below the bands";
+    // The lock-on frames' outlines.
+    EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 128, 1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 128, 20, 20), 0u);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 128, 126, 105), 0xFFFFFFFFu);
+    // Buttons: seven rows of 36 in two columns of 126, the selected one brighter.
+    EXPECT_NE(HudPictureTexel(EHudPicture::MenuButtons, 256, 60, 18), HudPictureTexel(EHudPicture::MenuButtons, 256, 186, 18));
+    EXPECT_EQ(HudPictureTexel(EHudPicture::MenuButtons, 256, 253, 18), 0u);
+    // The sight: the aircraft symbol's outline, a compass letter cell, and nothing in between.
+    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 383, 254) >> 24, 0xFFu);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 100, 100), 0u);
+    // A smaller level is the atlas scaled down.
+    EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 10, 10), 0u);
 }
 
 // The water's textures, by the names the water loads them with (mixed slashes as written), decode

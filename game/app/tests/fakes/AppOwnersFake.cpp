@@ -277,6 +277,19 @@ KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
 #endif
 KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
 KV_RECORDING_CALL(Render, RenderScreenShotFrame)
+#ifdef KV_APP_FAKES_REAL_SCENE
+// The real scene's overlays, recorded: the programs that draw a level through the scene pass have
+// no soldier list, session or lock-on behind them.
+void DrawScopeOverlay(CBaseTexture*) {
+    Record("DrawScopeOverlay");
+}
+void DrawLockOnOverlay() {
+    Record("DrawLockOnOverlay");
+}
+void RenderBeamMarker() {
+    Record("RenderBeamMarker");
+}
+#endif
 KV_RECORDING_CALL(PostProcess, UpdateFocus)
 KV_RECORDING_CALL(PostProcess, SaveBackBuffer)
 KV_RECORDING_CALL(PostProcess, RenderSceneTarget)

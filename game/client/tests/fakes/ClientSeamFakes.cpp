@@ -82,7 +82,11 @@ int GUI::BeginText(CRenderer*) {
 }
 void GUI::EndText(CRenderer*) {}
 void GUI::DrawTextAt(int, int, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
+void GUI::DrawText(CRectangle*, const char*, CGUIFont*, int, int, int, DWORD, int, int, int) {}
 CGUIFont* CGUISkin::GetNormalFont() const {
+    return nullptr;
+}
+CGUIFont* CGUISkin::GetBoldFont() const {
     return nullptr;
 }
 int CGUISkin::CreateFonts(CRenderer*, HWND) {

@@ -23,13 +23,6 @@ int pass_fakes::Count(const std::string& call) {
     return static_cast<int>(std::count(s_passRecorder.calls.begin(), s_passRecorder.calls.end(), call));
 }
 
-void DrawScopeOverlay(CBaseTexture* pTexture) {
-    s_passRecorder.scopeTextures.push_back(pTexture);
-    pass_fakes::Record("ScopeOverlay");
-}
-void DrawLockOnOverlay() {
-    pass_fakes::Record("LockOnOverlay");
-}
 int PassServices::RenderShots(CShotManager*, CRenderer* pRenderer) {
     pass_fakes::Record("Shots", pRenderer);
     return 1;

@@ -29,11 +29,9 @@ namespace pass_fakes {
 
 struct Recorder {
     // "Char.Render <slot>", "Char.RenderNameTag <slot>", "Char.SetLights", "Char.DisableLights",
-    // "Cable", "Mine", "Shots", "Decals", "AttenuationLights", "Flash <mode> <group>", "Shells",
-    // "ScopeOverlay", "LockOnOverlay".
+    // "Cable", "Mine", "Shots", "Decals", "AttenuationLights", "Flash <mode> <group>", "Shells".
     std::vector<std::string> calls;
-    // The texture of each ScopeOverlay call, and the render-state lock while the shells were drawn.
-    std::vector<CBaseTexture*> scopeTextures;
+    // The render-state lock while the shells were drawn.
     std::vector<int> shellLocks;
     CRenderer* pLastDevice = nullptr;
 };
