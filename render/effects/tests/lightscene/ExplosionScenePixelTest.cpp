@@ -2,11 +2,13 @@
 // the effect manager built on the demo tree's installation with its pictures, an explosion started
 // on the ground beside the crate and advanced frame by frame as the client does, and drawn over the
 // level's triangles in flat grey under a pale sky. In its first tenth of a second bright fire stands
-// above the hit point; once the fire has burnt out, dark smoke hangs above it, and by two seconds
-// everything has gone. The frames are written under test-output/effects/.
+// above the hit point; once the fire has burnt out, dark smoke hangs above it, still there after a
+// second and thinning, and by two seconds everything has gone. The frames are written under
+// test-output/effects/.
 #include <kv/crt/Rand.h>
 #include <kv/d3d8/D3D8.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,13 +133,25 @@ TEST_F(ExplosionSceneFrame, FireAboveTheHitPointFirstAndDarkSmokeAfterIt) {
     for (const CParticle& p : pBlast->m_Fire) ASSERT_LE(p.m_fLife, 0.0f) << "the fire has burnt out";
     const std::vector<std::uint32_t> smoke = Above(DrawFrame("_Smoke"), 30.0f, 260.0f);
     ASSERT_FALSE(smoke.empty());
-    int nDark = 0, nBrightLeft = 0;
+    int nDark = 0, nBrightLeft = 0, nDarkest = 255;
     for (std::uint32_t c : smoke) {
         if (BlastGreen(c) < kBlastSkyGreen - 50) ++nDark;
         if (BlastRed(c) >= 250) ++nBrightLeft;
+        nDarkest = std::min(nDarkest, BlastGreen(c));
     }
     EXPECT_GT(nDark, 3) << "dark smoke above where the fire was";
     EXPECT_EQ(nBrightLeft, 0) << "no fire left";
+
+    // After a second the smoke still hangs there, thinning as its puffs die.
+    RunUntil(1.0f);
+    const std::vector<std::uint32_t> later = Above(DrawFrame("_OneSecond"), 30.0f, 260.0f);
+    int nDarkLater = 0, nDarkestLater = 255;
+    for (std::uint32_t c : later) {
+        if (BlastGreen(c) < kBlastSkyGreen - 20) ++nDarkLater;
+        nDarkestLater = std::min(nDarkestLater, BlastGreen(c));
+    }
+    EXPECT_GT(nDarkLater, 3) << "smoke above the hit point after a second";
+    EXPECT_GT(nDarkestLater, nDarkest) << "thinner than before";
 
     RunUntil(2.0f);
     EXPECT_EQ(pBlast->m_bActive, 0) << "over once its last particle died";
