@@ -1,6 +1,6 @@
 // What the physics glue asks of the soldier code, the effects and the render passes beyond what
-// the soldier record, its shot manager and the effect library define: none of the vehicles' own effects exists to start, there is no post-processing chain,
-// HUD icon or headline font.
+// the soldier record and the effect library define: none of the vehicles' own effects but their
+// fire exists to start, there is no post-processing chain or HUD icon.
 // Delete each part when its owner lands (the soldier code, the effect manager, the render passes
 // and the HUD).
 #include "physics/services/GlueEffects.h"
@@ -12,14 +12,6 @@ CrosshairLock GetCrosshairLock() {
     return {};
 }
 
-bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {
-    return false;
-}
-void EffectGlue::StartFlame(CFlameLickEffect*, const CVector3&) {}
-void EffectGlue::StopFlame(CFlameLickEffect*) {}
-void EffectGlue::SetFlamePosition(CFlameLickEffect*, const CVector3&) {}
-void EffectGlue::SetFlameScale(CFlameLickEffect*, float) {}
-void EffectGlue::SetFlameOpacity(CFlameLickEffect*, float) {}
 bool EffectGlue::IsDustStarted(const CDustWindEffect*) {
     return false;
 }

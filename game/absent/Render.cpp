@@ -1,6 +1,5 @@
-// The post-processing chain and the effects the command handlers start are not built yet: none
-// is made or released, nothing starts and nothing is drawn. Delete this file when those passes
-// land.
+// The post-processing chain and the blood the command handlers start are not built yet: none is
+// made or released, nothing starts and nothing is drawn. Delete this file when those passes land.
 #include "game/loading/EngineDataServices.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/Effects.h"
@@ -12,10 +11,4 @@ void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 
 void Effects::StartBlood(const CVector3&, const CVector3&) {}
-void Effects::StartBigExplosion(const CVector3&, float) {}
-void Effects::StartSmallExplosion(const CVector3&) {}
-bool Effects::StartFireBall(const CVector3&, const CVector3&, float) {
-    return false;
-}
-void Effects::StopUnitEffects(int) {}
 

@@ -8,6 +8,12 @@
 #include "render/effects/SparkSmokeEffect.h"
 #include "render/effects/TraceEffect.h"
 #include "render/effects/CannonFireEffect.h"
+#include "render/effects/BigExplosionEffect.h"
+#include "render/effects/ExplosionEffect.h"
+#include "render/effects/FireBallEffect.h"
+#include "render/effects/FlameLickEffect.h"
+#include "render/effects/FlashExplosionEffect.h"
+#include "render/effects/SmallExplosionEffect.h"
 
 CEffectPool<CCannonFireEffect> g_CannonFireEffects("g_CannonFireEffects");
 CEffectPool<CSmokePuffEffect> g_SmokePuffEffects("g_SmokePuffEffects");
@@ -40,24 +46,24 @@ const std::array<EffectPoolRow, kEffectPoolCount> kEffectFillOrder = {{
     {&g_CannonFireEffects, &EffectOpsOf<CCannonFireEffect>(), 15},
     {&g_SmokePuffEffects, &EffectOpsOf<CSmokePuffEffect>(), 20},
     {&g_BloodEffects, nullptr, 0},
-    {&g_BigExplosionEffects, nullptr, 0},
-    {&g_FlameLickEffects, nullptr, 0},
+    {&g_BigExplosionEffects, &EffectOpsOf<CBigExplosionEffect>(), 10},
+    {&g_FlameLickEffects, &EffectOpsOf<CFlameLickEffect>(), 40},
     {&g_DustWindEffects, nullptr, 0},
     {&g_TraceEffects, &EffectOpsOf<CTraceEffect>(), 60},
     {&g_TraceEffects2, &EffectOpsOf<CTraceEffect>(), 60},
     {&g_BulletImpactEffects, nullptr, 0},
     {&g_WaterSplashEffects, nullptr, 0},
     {&g_FractalSmokeEffects, &EffectOpsOf<CFractalSmokeEffect>(), 60},
-    {&g_FlashExplosionEffects, nullptr, 0},
+    {&g_FlashExplosionEffects, &EffectOpsOf<CFlashExplosionEffect>(), 20},
     {&g_DirtPlumeEffects, &EffectOpsOf<CDirtPlumeEffect>(), 20},
     {&g_BlackSmokeEffects, &EffectOpsOf<CBlackSmokeEffect>(), 40},
     {&g_SparkSmokeEffects, &EffectOpsOf<CSparkSmokeEffect>(), 20},
-    {&g_FireBallEffects, nullptr, 0},
+    {&g_FireBallEffects, &EffectOpsOf<CFireBallEffect>(), 20},
     {&g_ShipSplashWaterEffects, nullptr, 0},
     {&g_ShipShallowWaterEffects, nullptr, 0},
     {&g_AfterBurnerEffects, nullptr, 0},
-    {&g_SmallExplosionEffects, nullptr, 0},
-    {&g_ExplosionEffects, nullptr, 0},
+    {&g_SmallExplosionEffects, &EffectOpsOf<CSmallExplosionEffect>(), 32},
+    {&g_ExplosionEffects, &EffectOpsOf<CExplosionEffect>(), 32},
 }};
 
 const std::array<CEffectPoolBase*, kEffectPoolCount> kEffectUpdateOrder = {

@@ -44,6 +44,24 @@ constexpr DemoDamageName kDemoDamageNames[] = {{"flash", DAMAGEEFFECT_FLASH}, {"
                                                {"bands", DAMAGEEFFECT_BANDS}, {"fade", DAMAGEEFFECT_FADE},
                                                {"intro", DAMAGEEFFECT_INTRO}, {"hit", DAMAGEEFFECT_HITDIRECTION}};
 
+// The explosion scene a key starts.
+const char* ExplosionKeyName(char cKey) {
+    switch (cKey) {
+        case 'X':
+            return "explosion";
+        case 'V':
+            return "small";
+        case 'G':
+            return "grenade";
+        case 'O':
+            return "fireball";
+        case 'B':
+            return "big";
+        default:
+            return "flame";
+    }
+}
+
 // The single smoke instance as a rising column of thirty puffs at the point (the view's own start:
 // the game never lights it).
 void LightDemoSmoke(CSmokeEffect& smoke, const CVector3& vPoint) {
@@ -67,6 +85,7 @@ void LightDemoSmoke(CSmokeEffect& smoke, const CVector3& vPoint) {
 std::vector<std::string> DemoEffectNames() {
     std::vector<std::string> names = {"smoke", "light"};
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
+    for (const std::string& strName : CDemoExplosionShow::Names()) names.push_back(strName);
     for (const char* pszName : {"muzzle", "cannon", "casings"}) names.push_back(pszName);
     for (const DemoDamageName& d : kDemoDamageNames) names.emplace_back(d.szName);
     for (const std::string& strName : CDemoDecalShow::Names()) names.push_back(strName);
@@ -120,6 +139,7 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
     const CVector3 vAway = CVector3(vLook.x, 0.0f, vLook.z).Normalize();
     const CVector3 vAcross(vAway.z, 0.0f, -vAway.x);  // up x away: to the right on the screen
     m_trails.Place(CVector3(c[0], fFoot + kEffectsCrateTop, c[2]), vAcross, vAway, &m_pScene->Ground());
+    m_explosions.Place(CVector3(c[0], fFoot + kEffectsCrateTop, c[2]), &m_pScene->Ground());
     if (!m_guns.Load(this, g_pEffectTextureManager))
         std::fprintf(m_pLog, "kvdemo: no weapon in Data\\items.bin gives the casings a model\n");
     // The hovering box beside the crate, towards the camera's right.
@@ -220,11 +240,22 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
             case 'H':
                 (void)StartDecal("hole");
                 return 1;
-            case 'X':
+            case 'N':
                 (void)StartDecal("scorch");
                 return 1;
-            case 'B':
+            case 'M':
                 (void)StartDecal("spray");
+                return 1;
+            case 'X':
+            case 'V':
+            case 'G':
+            case 'O':
+            case 'B':
+            case 'K':
+                (void)StartExplosion(ExplosionKeyName(static_cast<char>(wParam)));
+                return 1;
+            case 'J':
+                if (m_explosions.StopFlame()) std::fprintf(m_pLog, "kvdemo: stopped the flame\n");
                 return 1;
             default:
                 break;
@@ -243,6 +274,19 @@ bool CEffectsViewApp::StartDecal(const std::string& strName) {
     const bool bScorch = m_decals.Shoot("scorch", vEye, vLook, m_pLog);
     const bool bSpray = m_decals.Shoot("spray", vEye, vLook, m_pLog);
     return bHole && bScorch && bSpray;
+}
+
+bool CEffectsViewApp::StartExplosion(const std::string& strName) {
+    const std::vector<std::string> names = CDemoExplosionShow::Names();
+    if (std::find(names.begin(), names.end(), strName) == names.end()) return false;
+    const CVector3 vPoint = strName == "flame" ? CrateTop() : GroundUnderScreenCentre();
+    if (!m_explosions.Start(strName, vPoint)) {
+        std::fprintf(m_pLog, "kvdemo: no idle instance for %s\n", strName.c_str());
+        return true;
+    }
+    std::fprintf(m_pLog, "kvdemo: started %s at %.0f %.0f %.0f\n", strName.c_str(), vPoint.x, vPoint.y,
+                 vPoint.z);
+    return true;
 }
 
 bool CEffectsViewApp::StartDamage(const std::string& strName) {
@@ -288,6 +332,7 @@ bool CEffectsViewApp::Start(const std::string& strName) {
     if (StartDamage(strName)) return true;
     if (strName == "decals" || strName == "hole" || strName == "scorch" || strName == "spray")
         return StartDecal(strName);
+    if (StartExplosion(strName)) return true;
     if (strName == "light") {
         const CVector3 vPoint = GroundUnderScreenCentre();
         if (!m_lightShadow.AddLight(vPoint)) return false;
@@ -382,7 +427,9 @@ int RunEffectsViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         for (const std::string& strName : starts)
             if (!app.Start(strName)) std::fprintf(pLog, "kvdemo: %s could not be started\n", strName.c_str());
         std::fprintf(pLog, "kvdemo: keys F flashes on or off, C cannon, E casings, 0 to 3 a trail of that colour, "
-                           "H bullet hole, X scorch, B blood spray\n");
+                           "H bullet hole, N scorch, M blood spray\n");
+        std::fprintf(pLog,
+                     "kvdemo: keys X explosion, V small, G grenade, O fire ball, B big, K flame, J flame out\n");
         PrintEffectPoolTable(stdout);
         std::fflush(stdout);
         return true;

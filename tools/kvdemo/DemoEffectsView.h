@@ -8,9 +8,11 @@
 // Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
 // thread only; one view at a time. The guns' effects (muzzle flashes, cannon shots, casings) start
 // by name or by key: F switches the row of flashes on the crate on and off, C fires the cannon, E
-// throws a burst of casings. The decals: H shoots a bullet hole, X a scorch mark and B a blood spray at
+// throws a burst of casings. The decals: H shoots a bullet hole, N a scorch mark and M a blood spray at
 // the screen centre; "--start decals" puts a bullet hole on the crate and a scorch and blood on the
-// ground under the screen centre.
+// ground under the screen centre. The explosions start at the ground point under the screen centre
+// by name or by key: X a ground explosion, V a small one, G a grenade's flash, O a fire ball, B a
+// big explosion; K lights a vehicle's fire on the crate and J stops it.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "tools/kvdemo/DemoDecalShow.h"
+#include "tools/kvdemo/DemoExplosionShow.h"
 #include "tools/kvdemo/DemoGround.h"
 #include "tools/kvdemo/DemoLightShadowShow.h"
 #include "tools/kvdemo/DemoTrailShow.h"
@@ -71,6 +74,9 @@ private:
     bool StartDecal(const std::string& strName);
     // Starts a kind of the screen damage feedback by its demo name; false for another name.
     bool StartDamage(const std::string& strName);
+    // Starts one of the explosion scenes by its name (the fire on the crate, the rest at the ground
+    // point under the screen centre); false for another name. A busy pool is logged, not refused.
+    bool StartExplosion(const std::string& strName);
     // Shows the hit arrow for a hit from the camera's front turned by nQuarter quarter turns
     // (0 front, 1 right, 2 behind, 3 left), with the blood of a hit.
     void ShowDemoHit(int nQuarter);
@@ -84,6 +90,7 @@ private:
     bool m_bEffectsBuilt = false;
     int m_nFramesDrawn = 0;
     CDemoTrailShow m_trails;
+    CDemoExplosionShow m_explosions;
     CDemoLightShadowShow m_lightShadow;
     CDemoDecalShow m_decals;
     int m_nThrows = 0;

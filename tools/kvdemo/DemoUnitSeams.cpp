@@ -1,7 +1,7 @@
 // The physics glue's seams as the unit view answers them: an offline game with one rider (the
 // demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
-// glue asks of a subsystem the view does not have answers "none". The wing-trail calls are the
-// effect library's own, and so are the shadow map, the blob-shadow receivers and the projected
+// glue asks of a subsystem the view does not have answers "none". The wing-trail and fire calls are
+// the effect library's own, and so are the shadow map, the blob-shadow receivers and the projected
 // lights (none exists until the view makes them); the view's units hold no trail. The text input
 // object comes from the toolkit's window manager, which has none here, so no text field takes keys.
 #include "game/leveldata/LevelDrawables.h"
@@ -132,14 +132,6 @@ void GameGlue::FlushHeadlineFont() {}
 bool EffectGlue::GetWaterHeight(float*) {
     return false;
 }
-bool EffectGlue::IsFlameActive(const CFlameLickEffect*) {
-    return false;
-}
-void EffectGlue::StartFlame(CFlameLickEffect*, const CVector3&) {}
-void EffectGlue::StopFlame(CFlameLickEffect*) {}
-void EffectGlue::SetFlamePosition(CFlameLickEffect*, const CVector3&) {}
-void EffectGlue::SetFlameScale(CFlameLickEffect*, float) {}
-void EffectGlue::SetFlameOpacity(CFlameLickEffect*, float) {}
 bool EffectGlue::IsDustStarted(const CDustWindEffect*) {
     return false;
 }

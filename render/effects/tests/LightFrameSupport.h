@@ -35,12 +35,23 @@ inline void SelectDiffuse(CRenderer& r) {
     (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
 }
 
-// Clears to black (and the depth buffer with bDepth), begins the scene and draws the triangles of
-// points (three a triangle) in dwColour, depth-tested and written with bDepth. Under
-// ASSERT_NO_FATAL_FAILURE.
+// Stage 0 multiplies the texture by the vertex colour, and its alpha by the vertex alpha: what the
+// effect pass draws its pictures with.
+inline void ModulateTexture(CRenderer& r) {
+    (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    (void)r.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
+// Clears to dwClear (black unless given; the depth buffer too with bDepth), begins the scene and
+// draws the triangles of points (three a triangle) in dwColour, depth-tested and written with
+// bDepth. Under ASSERT_NO_FATAL_FAILURE.
 inline void BeginFlatFrame(CRenderer& r, const std::vector<CVector3>& points, std::uint32_t dwColour,
-                           bool bDepth) {
-    ASSERT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET | (bDepth ? D3DCLEAR_ZBUFFER : 0u), 0xFF000000u, 1.0f, 0),
+                           bool bDepth, std::uint32_t dwClear = 0xFF000000u) {
+    ASSERT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET | (bDepth ? D3DCLEAR_ZBUFFER : 0u), dwClear, 1.0f, 0),
               D3D_OK);
     ASSERT_EQ(r.BeginScene(), D3D_OK);
     const CMatrix4 identity;

@@ -15,6 +15,7 @@
 #include "render/effects/Effects.h"
 #include "render/effects/SpritePack.h"
 #include "render/effects/TraceEffect.h"
+#include "render/effects/tests/EffectInstallFixture.h"
 #include "render/effects/tests/EffectPackFixture.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
@@ -213,22 +214,11 @@ TEST_F(TracePackTest, GlueCallsDriveTheTrailAndIgnoreNull) {
 
 // The manager's pools built on an installation with the trail picture, drawn by the recording
 // device.
-class TraceInstall : public texture_test::RecordRendererFixture<datafs_test::InstallFixture> {
+class TraceInstall : public effects_test::PoolInstallTest {
 protected:
     void SetUp() override {
-        RecordRendererFixture::SetUp();
-        effects_test::SetGameRenderer(&m_renderer);
-        WritePack("Texture/sprite.fpk", {{"Sprite\\Trace_a.dds", formats::WriteSpritePicture(
-                                                                       formats::SpriteShape::Streak, 0xFFFFFFu)}});
-        Install();
-        InitEffects();
-        effects_test::LookDownZ(m_renderer);
-    }
-    void TearDown() override {
-        ReleaseEffects();
-        effects_test::SetGameRenderer(nullptr);
-        effects_test::ClearView();
-        RecordRendererFixture::TearDown();
+        PoolInstallTest::SetUp();
+        BuildPools({{"Sprite\\Trace_a.dds", formats::WriteSpritePicture(formats::SpriteShape::Streak, 0xFFFFFFu)}});
     }
 };
 

@@ -69,6 +69,34 @@ if(err MATCHES "could not be started")
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --effects --start decals left a mark out:\n${err}")
 endif()
+# The blast as a new user starts it: a ground explosion at the ground point, ten frames on, with
+# the other explosions and the crate's fire beside it.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --effects --start explosion --frames 10 --screenshot ${WORK}/boom.png
+            --start small --start grenade --start fireball --start big --start flame
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects --start explosion ended with ${rc}:\n${err}")
+endif()
+file(SIZE ${WORK}/boom.png size)
+if(size LESS 10000)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects --start explosion wrote a screenshot of ${size} bytes:\n${err}")
+endif()
+expect_said("kvdemo --effects --start explosion" "${err}"
+            "started explosion at;started small at;started grenade at;started fireball at;started big at;\
+started flame at;keys X explosion;screenshot written")
+foreach(pool g_ExplosionEffects g_SmallExplosionEffects g_FlashExplosionEffects g_FireBallEffects
+             g_BigExplosionEffects g_FlameLickEffects)
+    string(REGEX MATCH "${pool} +[0-9]+ +1\n" started "${out}")
+    if(NOT started)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "kvdemo --effects --start explosion left no ${pool} active:\n${out}")
+    endif()
+endforeach()
 # An effect the view does not know is refused with the usage line.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --effects --start nothing

@@ -1,0 +1,162 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL) of a ground explosion in the regression scene:
+// the effect manager built on the demo tree's installation with its pictures, an explosion started
+// on the ground beside the crate and advanced frame by frame as the client does, and drawn over the
+// level's triangles in flat grey under a pale sky. In its first tenth of a second bright fire stands
+// above the hit point; once the fire has burnt out, dark smoke hangs above it, still there after a
+// second and thinning, and by two seconds everything has gone. The frames are written under
+// test-output/effects/.
+#include <kv/crt/Rand.h>
+#include <kv/d3d8/D3D8.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Collision/scene/SceneHirerachyTree.h"
+#include "engine/math/Frustum.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "physics/testscene/tests/DemoTreeScene.h"
+#include "render/effects/EffectManager.h"
+#include "render/effects/EffectPools.h"
+#include "render/effects/Effects.h"
+#include "render/effects/ExplosionEffect.h"
+#include "render/effects/tests/EffectTestSupport.h"
+#include "render/effects/tests/LightFrameSupport.h"
+
+namespace {
+
+constexpr UINT kBlastFrameSize = 96;
+constexpr std::uint32_t kBlastGroundGrey = 0xFF404040u;
+constexpr std::uint32_t kBlastSky = 0xFF8CA0B4u;
+constexpr int kBlastSkyGreen = 0xA0;
+constexpr float kBlastFrame = 1.0f / 60.0f;
+constexpr float kBlastGatherRadius = 400.0f;
+
+class ExplosionSceneFrame : public scene_test::DemoTreeScene {
+protected:
+    void SetUp() override {
+        DemoTreeScene::SetUp();
+        ASSERT_NO_FATAL_FAILURE(
+            m_gl.Open(m_renderer, "KvExplosionScenePixelTest", kBlastFrameSize, D3DFMT_D16));
+        ASSERT_NE(g_pSceneTree, nullptr);
+        effects_test::SetGameRenderer(&m_renderer);
+        InitEffects();
+        kv_srand(79);
+        // On the ground 80 units east of the crate, seen from the south, from low down: whatever
+        // stands more than 20 units above the hit point has the sky behind it.
+        m_vHit = CVector3(testscene::kCratePosition[0] + 80.0f, testscene::kCratePosition[1],
+                          testscene::kCratePosition[2]);
+        CMatrix4 view;
+        view.SetLookAt(m_vHit.Add(CVector3(0.0f, 20.0f, -420.0f)), m_vHit.Add(CVector3(0.0f, 120.0f, 0.0f)),
+                       CVector3(0.0f, 1.0f, 0.0f));
+        effects_test::LookThrough(m_renderer, view, 3000.0f);
+    }
+    void TearDown() override {
+        ReleaseEffects();
+        effects_test::SetGameRenderer(nullptr);
+        effects_test::ClearView();
+        g_fFrameTime = 0.0f;
+        for (const std::string& s : texture_test::CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_gl.Close(m_renderer);
+        DemoTreeScene::TearDown();
+    }
+
+    // Advances the effects by whole frames of 1/60 s until fSeconds have passed since the start.
+    void RunUntil(float fSeconds) {
+        g_fFrameTime = kBlastFrame;
+        while (m_fTime + kBlastFrame * 0.5f < fSeconds) {
+            UpdateEffects();
+            m_fTime += kBlastFrame;
+        }
+    }
+    // The level around the hit point in flat grey under the sky, then the effect pass with its
+    // pictures modulated by the vertex colours; the frame is written as <test><strSuffix>.png.
+    std::vector<std::uint32_t> DrawFrame(const std::string& strSuffix) {
+        g_pSceneTree->RangeTest(m_vHit, kBlastGatherRadius, CSceneHirerachyTree::kRangeTriangles);
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(light_frame_test::BeginFlatFrame(m_renderer, g_pSceneTree->m_RangePoints,
+                                                                     kBlastGroundGrey, true, kBlastSky));
+        }();
+        light_frame_test::ModulateTexture(m_renderer);
+        (void)m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        RenderEffects();
+        (void)m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        return light_frame_test::EndFrame(m_renderer, light_frame_test::TestFrameName(strSuffix));
+    }
+    // The pixels the world points above the hit point land on, from fLow to fHigh units up, three
+    // columns 25 units apart.
+    std::vector<std::uint32_t> Above(const std::vector<std::uint32_t>& px, float fLow, float fHigh) const {
+        std::vector<std::uint32_t> out;
+        CMatrix4 viewProj;
+        CMatrix4::Multiply(viewProj, m_renderer.m_matView, m_renderer.m_matProj);
+        for (float fUp = fLow; fUp <= fHigh; fUp += 4.0f)
+            for (float fSide : {-25.0f, 0.0f, 25.0f}) {
+                const CVector4 c = viewProj.Transform(m_vHit.Add(CVector3(fSide, fUp, 0.0f)));
+                const float fHalf = kBlastFrameSize * 0.5f;
+                const float fCol = fHalf + c.x / c.w * fHalf, fRow = fHalf - c.y / c.w * fHalf;
+                if (!(c.w > 0.0f && fCol >= 0.0f && fCol < kBlastFrameSize && fRow >= 0.0f &&
+                      fRow < kBlastFrameSize))
+                    continue;
+                out.push_back(
+                    px[static_cast<std::size_t>(fRow) * kBlastFrameSize + static_cast<std::size_t>(fCol)]);
+            }
+        return out;
+    }
+    static int BlastRed(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+    static int BlastGreen(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+
+    CRenderer m_renderer;
+    texture_test::CGlRendererWindow m_gl;
+    CVector3 m_vHit;
+    float m_fTime = 0.0f;
+};
+
+TEST_F(ExplosionSceneFrame, FireAboveTheHitPointFirstAndDarkSmokeAfterIt) {
+    CExplosionEffect* pBlast = FindIdleEffect(g_ExplosionEffects);
+    ASSERT_NE(pBlast, nullptr);
+    ASSERT_NE(pBlast->m_pTextures[0], nullptr) << "the installed sprite pack's fire pictures";
+    pBlast->m_fScale = 1.0f;
+    pBlast->Start(m_vHit, CVector3(0.0f, 1.0f, 0.0f));
+
+    RunUntil(0.05f);
+    ASSERT_EQ(pBlast->m_bVisible, 1);
+    const std::vector<std::uint32_t> fire = Above(DrawFrame("_Fire"), 10.0f, 110.0f);
+    ASSERT_FALSE(fire.empty());
+    int nBright = 0;
+    for (std::uint32_t c : fire)
+        if (BlastRed(c) >= 250 && BlastGreen(c) > kBlastSkyGreen + 40) ++nBright;
+    EXPECT_GT(nBright, static_cast<int>(fire.size()) / 4) << "bright fire above the hit point";
+
+    RunUntil(0.6f);
+    for (const CParticle& p : pBlast->m_Fire) ASSERT_LE(p.m_fLife, 0.0f) << "the fire has burnt out";
+    const std::vector<std::uint32_t> smoke = Above(DrawFrame("_Smoke"), 30.0f, 260.0f);
+    ASSERT_FALSE(smoke.empty());
+    int nDark = 0, nBrightLeft = 0, nDarkest = 255;
+    for (std::uint32_t c : smoke) {
+        if (BlastGreen(c) < kBlastSkyGreen - 50) ++nDark;
+        if (BlastRed(c) >= 250) ++nBrightLeft;
+        nDarkest = std::min(nDarkest, BlastGreen(c));
+    }
+    EXPECT_GT(nDark, 3) << "dark smoke above where the fire was";
+    EXPECT_EQ(nBrightLeft, 0) << "no fire left";
+
+    // After a second the smoke still hangs there, thinning as its puffs die.
+    RunUntil(1.0f);
+    const std::vector<std::uint32_t> later = Above(DrawFrame("_OneSecond"), 30.0f, 260.0f);
+    int nDarkLater = 0, nDarkestLater = 255;
+    for (std::uint32_t c : later) {
+        if (BlastGreen(c) < kBlastSkyGreen - 20) ++nDarkLater;
+        nDarkestLater = std::min(nDarkestLater, BlastGreen(c));
+    }
+    EXPECT_GT(nDarkLater, 3) << "smoke above the hit point after a second";
+    EXPECT_GT(nDarkestLater, nDarkest) << "thinner than before";
+
+    RunUntil(2.0f);
+    EXPECT_EQ(pBlast->m_bActive, 0) << "over once its last particle died";
+    const std::vector<std::uint32_t> after = Above(DrawFrame("_After"), 30.0f, 260.0f);
+    for (std::uint32_t c : after) EXPECT_EQ(c & 0xFFFFFFu, kBlastSky & 0xFFFFFFu) << std::hex << c;
+}
+
+}  // namespace
