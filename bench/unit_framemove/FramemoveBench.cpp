@@ -91,7 +91,7 @@ struct Level {
     }
 
     platform::testing::TempInstallTree tree;
-    testscene::CRegressionScene scene{testscene::SceneOptions{1, 1000000, kPlacedMeshes - 1}};
+    testscene::CRegressionScene scene{testscene::SceneOptions{1, 1000000, kPlacedMeshes - 1, {}}};
     std::vector<CPhysicUnit*> cars;
     bool bReady = false;
 };

@@ -348,7 +348,7 @@ TEST_F(MarkerTest, BeamStandsOnlyInModeFourColouredByTheObjective) {
         int nState;
         std::uint32_t dwColour;
     } cases[] = {{0, 0xFFFFFF19u}, {1, 0xFF19FF19u}, {2, 0xFFA5BFFFu}, {-1, 0xFFA5BFFFu}};
-    overlay_fakes::Get().nGameMode = 4;
+    soldier_fake::Get().nGameMode = 4;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nState);
         g_ControlDevice.state[0] = c.nState;
@@ -378,11 +378,11 @@ TEST_F(MarkerTest, BeamStandsOnlyInModeFourColouredByTheObjective) {
         EXPECT_EQ(DeviceRenderState(D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
         EXPECT_EQ(DeviceRenderState(D3DRS_ZWRITEENABLE), static_cast<DWORD>(TRUE));
     }
-    overlay_fakes::Get().nGameMode = 3;
+    soldier_fake::Get().nGameMode = 3;
     m_pLog->Clear();
     RenderBeamMarker();
     EXPECT_EQ(m_pLog->DrawCount(), 0u) << "another game mode";
-    overlay_fakes::Get().nGameMode = 4;
+    soldier_fake::Get().nGameMode = 4;
     soldier_fake::Get().bSession = false;
     RenderBeamMarker();
     EXPECT_EQ(m_pLog->DrawCount(), 0u) << "no session";

@@ -72,10 +72,6 @@ void OverlayServices::DrawFrameScene() {
     RecordOverlayCall("DrawFrameScene");
 }
 
-int SessionGlue::GetGameMode() {
-    return s_overlayFakeState.nGameMode;
-}
-
 // The skin without fonts: the status line is recorded with a null font.
 CGUISkin g_GUISkin;
 CGUIFont* CGUISkin::GetBoldFont() const {

@@ -25,7 +25,6 @@ struct State {
     bool bRoomList = false;
     bool bServerList = false;
     std::uint32_t dwClearColour = 0xFF102030u;
-    int nGameMode = 0;  // the session's game mode (SessionGlue::GetGameMode)
     // "ApplyFrameFog", "DrawFrameScene", "BeginText", "DrawText <text> <left> <top> <right> <bottom>
     // <format>", "EndText".
     std::vector<std::string> calls;
