@@ -11,7 +11,6 @@ void PostProcess::CreateTargets() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 
-void Effects::StartBlood(const CVector3&, const CVector3&) {}
 void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
 void Effects::SprayBloodDecals(const CVector3&, const CVector3&, float, int, int, int) {}
 void Effects::StartBigExplosion(const CVector3&, float) {}

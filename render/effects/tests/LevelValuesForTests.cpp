@@ -1,7 +1,11 @@
 // The level values that the game world defines and the effect and water libraries read (the sun's
-// direction for the blob shadows and the shader water, the terrain for the water's set-up), for the
-// render test program: each test sets what it needs and puts it back.
+// direction for the blob shadows and the shader water, the light colours for the dust of bullet
+// impacts, the terrain for the water's set-up), for the render test program: each test sets what it
+// needs and puts it back.
 #include "game/leveldata/LevelDrawables.h"
 
 CTerrain* g_pTerrain = nullptr;
 CVector3 g_vLightDirection;
+CVector3 g_vAmbient;
+CVector3 g_vDiffuse;
+CVector3 g_vGlobalAmbient;
