@@ -18,6 +18,7 @@
 #include "render/effects/DustWindEffect.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
+#include "render/effects/SpritePack.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/effects/tests/LightFrameSupport.h"
 
