@@ -105,6 +105,8 @@ void AddSpriteRows(std::vector<CContentRow>& rows);
 // The guns' pictures in Texture\sprite.fpk: the muzzle flashes' star discs and side streaks, the
 // cannon's grey puffs and its flash.
 void AddGunSpriteRows(std::vector<CContentRow>& rows);
+// The bullet impacts', the blood's and the vehicles' and water's pictures in Texture\sprite.fpk.
+void AddImpactWaterSpriteRows(std::vector<CContentRow>& rows);
 constexpr const char* kSpritePack = "sprite.fpk";
 
 // The lines of Data\Unifilterword, its title line first.

@@ -53,6 +53,7 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
     AddPackedPicture(rows, "Sprite\\smk_p_top_blk_a.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x202020u); });
     AddGunSpriteRows(rows);
+    AddImpactWaterSpriteRows(rows);
     // The damage feedback's blood splash (a red disc with a soft rim) and its hit arrow.
     AddPackedPicture(rows, "Sprite\\BloodSplat1.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFF2010u, 256); });

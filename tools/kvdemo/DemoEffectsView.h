@@ -8,7 +8,8 @@
 // Time runs in steps of 1/60 s per frame, so a run of N frames always shows the same picture. Main
 // thread only; one view at a time. The guns' effects (muzzle flashes, cannon shots, casings) start
 // by name or by key: F switches the row of flashes on the crate on and off, C fires the cannon, E
-// throws a burst of casings.
+// throws a burst of casings. The hits' effects too: I a dust impact and M a metal impact under the
+// screen centre, B and N blood of kind 0 and 1 on the crate, W a water splash on the basin.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -64,6 +65,10 @@ private:
     [[nodiscard]] static CVector3 CrateTop();
     // Starts one of the guns' effects by its --start name; false for another name.
     bool StartGunEffect(const std::string& strName);
+    // Starts a bullet hit's effect by its --start name (a dust or metal impact under the screen
+    // centre, blood of kind 0 or 1 on the crate, a splash of scale 5 on the basin's water); false
+    // for another name or when its pool has no idle instance.
+    bool StartHitEffect(const std::string& strName);
     // Starts a kind of the screen damage feedback by its demo name; false for another name.
     bool StartDamage(const std::string& strName);
     // Shows the hit arrow for a hit from the camera's front turned by nQuarter quarter turns
