@@ -122,16 +122,9 @@ void BM_ImpactsBloodDust(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(pack.GetUsedVertices());
         pack.Reset();
-        const auto t2 = std::chrono::steady_clock::now();
-        for (std::size_t k = 0; k < plain.size(); ++k) {
-            CParticle& particle = plain[k];
-            if (particle.Update(kBenchStep) == 0) particle.m_fLife = particle.m_fLifeSpan;  // kept alive
-            (void)particle.BuildBillboard(&renderer, &plainVertices[4 * k]);
-        }
+        fPlain += effects_test::TimePlainParticles(renderer, plain, plainVertices, kBenchStep);
         benchmark::DoNotOptimize(plainVertices.data());
-        const auto t3 = std::chrono::steady_clock::now();
         fEffects += std::chrono::duration<double>(t1 - t0).count();
-        fPlain += std::chrono::duration<double>(t3 - t2).count();
     }
     if (fPlain > 0) state.counters["ratio"] = fEffects / fPlain;
     state.counters["particles"] = static_cast<double>(plain.size());
