@@ -77,16 +77,9 @@ void BM_SmokeTrails(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(pack.GetUsedVertices());
         pack.Reset();
-        const auto t2 = std::chrono::steady_clock::now();
-        for (std::size_t k = 0; k < plain.size(); ++k) {
-            CParticle& particle = plain[k];
-            if (particle.Update(kBenchFrame) == 0) particle.m_fLife = particle.m_fLifeSpan;  // kept alive
-            (void)particle.BuildBillboard(&renderer, &plainVertices[4 * k]);
-        }
+        fPlain += effects_test::TimePlainParticles(renderer, plain, plainVertices, kBenchFrame);
         benchmark::DoNotOptimize(plainVertices.data());
-        const auto t3 = std::chrono::steady_clock::now();
         fTrails += std::chrono::duration<double>(t1 - t0).count();
-        fPlain += std::chrono::duration<double>(t3 - t2).count();
     }
     if (fPlain > 0) state.counters["ratio"] = fTrails / fPlain;
     g_pSpritePack = nullptr;

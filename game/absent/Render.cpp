@@ -10,5 +10,4 @@ void PostProcess::CreateTargets() {}
 void PostProcess::ReleaseShaders() {}
 void PostProcess::ReleaseTargets() {}
 
-void Effects::StartBlood(const CVector3&, const CVector3&) {}
 

@@ -1,12 +1,19 @@
 // The pools and the manager's orders over them, kept as data so each order reads as one list.
 #include "render/effects/EffectPools.h"
 
+#include "render/effects/AfterBurnerEffect.h"
 #include "render/effects/BlackSmokeEffect.h"
+#include "render/effects/BloodEffect.h"
+#include "render/effects/BulletImpactEffect.h"
 #include "render/effects/DirtPlumeEffect.h"
+#include "render/effects/DustWindEffect.h"
 #include "render/effects/FractalSmokeEffect.h"
+#include "render/effects/ShipShallowWaterEffect.h"
+#include "render/effects/ShipSplashWaterEffect.h"
 #include "render/effects/SmokePuffEffect.h"
 #include "render/effects/SparkSmokeEffect.h"
 #include "render/effects/TraceEffect.h"
+#include "render/effects/WaterSplashEffect.h"
 #include "render/effects/CannonFireEffect.h"
 #include "render/effects/BigExplosionEffect.h"
 #include "render/effects/ExplosionEffect.h"
@@ -45,23 +52,23 @@ CEffectPool<CExplosionEffect> g_ExplosionEffects("g_ExplosionEffects");
 const std::array<EffectPoolRow, kEffectPoolCount> kEffectFillOrder = {{
     {&g_CannonFireEffects, &EffectOpsOf<CCannonFireEffect>(), 15},
     {&g_SmokePuffEffects, &EffectOpsOf<CSmokePuffEffect>(), 20},
-    {&g_BloodEffects, nullptr, 0},
+    {&g_BloodEffects, &EffectOpsOf<CBloodEffect>(), 40},
     {&g_BigExplosionEffects, &EffectOpsOf<CBigExplosionEffect>(), 10},
     {&g_FlameLickEffects, &EffectOpsOf<CFlameLickEffect>(), 40},
-    {&g_DustWindEffects, nullptr, 0},
+    {&g_DustWindEffects, &EffectOpsOf<CDustWindEffect>(), 40},
     {&g_TraceEffects, &EffectOpsOf<CTraceEffect>(), 60},
     {&g_TraceEffects2, &EffectOpsOf<CTraceEffect>(), 60},
-    {&g_BulletImpactEffects, nullptr, 0},
-    {&g_WaterSplashEffects, nullptr, 0},
+    {&g_BulletImpactEffects, &EffectOpsOf<CBulletImpactEffect>(), 50},
+    {&g_WaterSplashEffects, &EffectOpsOf<CWaterSplashEffect>(), 50},
     {&g_FractalSmokeEffects, &EffectOpsOf<CFractalSmokeEffect>(), 60},
     {&g_FlashExplosionEffects, &EffectOpsOf<CFlashExplosionEffect>(), 20},
     {&g_DirtPlumeEffects, &EffectOpsOf<CDirtPlumeEffect>(), 20},
     {&g_BlackSmokeEffects, &EffectOpsOf<CBlackSmokeEffect>(), 40},
     {&g_SparkSmokeEffects, &EffectOpsOf<CSparkSmokeEffect>(), 20},
     {&g_FireBallEffects, &EffectOpsOf<CFireBallEffect>(), 20},
-    {&g_ShipSplashWaterEffects, nullptr, 0},
-    {&g_ShipShallowWaterEffects, nullptr, 0},
-    {&g_AfterBurnerEffects, nullptr, 0},
+    {&g_ShipSplashWaterEffects, &EffectOpsOf<CShipSplashWaterEffect>(), 30},
+    {&g_ShipShallowWaterEffects, &EffectOpsOf<CShipShallowWaterEffect>(), 15},
+    {&g_AfterBurnerEffects, &EffectOpsOf<CAfterBurnerEffect>(), 60},
     {&g_SmallExplosionEffects, &EffectOpsOf<CSmallExplosionEffect>(), 32},
     {&g_ExplosionEffects, &EffectOpsOf<CExplosionEffect>(), 32},
 }};

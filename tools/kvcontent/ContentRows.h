@@ -110,6 +110,8 @@ void AddGunSpriteRows(std::vector<CContentRow>& rows);
 // The explosions' and fires' pictures in Texture\sprite.fpk: fire balls, black and grey smoke, dirt,
 // stone chips, the flash, the jets' and sparks' streaks, the fire ring and the licking flames.
 void AddExplosionSpriteRows(std::vector<CContentRow>& rows);
+// The bullet impacts', the blood's and the vehicles' and water's pictures in Texture\sprite.fpk.
+void AddImpactWaterSpriteRows(std::vector<CContentRow>& rows);
 constexpr const char* kSpritePack = "sprite.fpk";
 // Texture\decal.fpk: the 24 decal pictures, "Decal\Blood01.dds" to "Decal\c_dirt_b.dds".
 void AddDecalRows(std::vector<CContentRow>& rows);

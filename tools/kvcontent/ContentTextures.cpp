@@ -224,6 +224,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     // The heads-up display's aircraft sight.
     rows.push_back({"tex8", "UI\\Hud\\aircraft_sight.dds", "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0xFF40FF40u, 21, 0, ETexturePicture::HudSight});
+    // The falling blood drops' picture, which the effect textures load from beside the HUD's.
+    rows.push_back({nullptr, "UI\\Temp\\blood_piece.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFFF0D0D0u, 21, 0});
     // The application object's: the two default clan marks, the clan-mark picture it loads by
     // name, and its four UI textures.
     rows.push_back({"tex21", "UI\\Clan\\clan_default.dds", "", EContentRole::Texture,

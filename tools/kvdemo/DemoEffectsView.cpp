@@ -14,11 +14,14 @@
 #include "game/services/GameRenderer.h"
 #include "models/terrain/Terrain.h"
 #include "physics/testscene/RegressionScene.h"
+#include "render/effects/BloodEffect.h"
+#include "render/effects/BulletImpactEffect.h"
 #include "render/effects/EffectManager.h"
 #include "render/effects/DamageEffect.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/SmokeEffect.h"
+#include "render/effects/WaterSplashEffect.h"
 #include "tools/kvdemo/DemoViewWindow.h"
 
 #include <kv/win32/Message.h>
@@ -29,7 +32,9 @@ constexpr const char* kEffectsUsage =
     "usage: kvdemo --effects [--frames N] [--screenshot FILE.png] [--start NAME]\n"
     "  the damage feedback: --start flash|blood|bands|fade|intro|hit; keys 4 flash, 5 blood,\n"
     "  6 bands in and out, 7 fade to black, 8 round intro, 9 a hit from the front, right, behind, left\n"
-    "  the decals: --start hole|scorch|spray|decals; keys H bullet hole, X scorch, B blood spray\n";
+    "  the decals: --start hole|scorch|spray|decals; keys H bullet hole, N scorch, M blood spray\n"
+    "  hits: --start impact|metal|blood0|blood1|splash; keys I a dust impact and T a metal one under\n"
+    "  the screen centre, U and Y a blood burst of kind 0 and 1 on the crate, W a splash on the basin\n";
 constexpr float kEffectsFrameTime = 1.0f / 60.0f;
 constexpr std::uint64_t kEffectsFrameNs = 16666667;
 constexpr D3DCOLOR kEffectsSky = 0xFF8CB4DCu;
@@ -87,6 +92,7 @@ std::vector<std::string> DemoEffectNames() {
     for (const std::string& strName : CDemoTrailShow::Names()) names.push_back(strName);
     for (const std::string& strName : CDemoExplosionShow::Names()) names.push_back(strName);
     for (const char* pszName : {"muzzle", "cannon", "casings"}) names.push_back(pszName);
+    for (const char* pszName : {"impact", "metal", "blood0", "blood1", "splash"}) names.push_back(pszName);
     for (const DemoDamageName& d : kDemoDamageNames) names.emplace_back(d.szName);
     for (const std::string& strName : CDemoDecalShow::Names()) names.push_back(strName);
     names.emplace_back("decals");
@@ -257,6 +263,21 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
             case 'J':
                 if (m_explosions.StopFlame()) std::fprintf(m_pLog, "kvdemo: stopped the flame\n");
                 return 1;
+            case 'I':
+                (void)Start("impact");
+                return 1;
+            case 'T':
+                (void)Start("metal");
+                return 1;
+            case 'U':
+                (void)Start("blood0");
+                return 1;
+            case 'Y':
+                (void)Start("blood1");
+                return 1;
+            case 'W':
+                (void)Start("splash");
+                return 1;
             default:
                 break;
         }
@@ -326,9 +347,38 @@ void CEffectsViewApp::RenderDamageFeedback() {
     (void)SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
 }
 
+bool CEffectsViewApp::StartHitEffect(const std::string& strName) {
+    CVector3 v;
+    if (strName == "impact" || strName == "metal") {
+        CBulletImpactEffect* pImpact = FindIdleEffect(g_BulletImpactEffects);
+        v = GroundUnderScreenCentre();
+        if (pImpact == nullptr) return false;
+        pImpact->Start(v.x, v.y, v.z, 0.0f, 1.0f, 0.0f, strName == "metal" ? CBulletImpactEffect::kMaterialMetal : 100);
+    } else if (strName == "blood0" || strName == "blood1") {
+        // A shot into the crate's top from the camera's side.
+        CBloodEffect* pBlood = FindIdleEffect(g_BloodEffects);
+        v = CrateTop();
+        if (pBlood == nullptr) return false;
+        const CVector3 d = v.Subtract(m_camera.m_vEye).Normalize();
+        pBlood->Start(v.x, v.y + 4.0f, v.z, d.x, d.y, d.z, strName == "blood1" ? 1 : 0);
+    } else if (strName == "splash") {
+        CWaterSplashEffect* pSplash = FindIdleEffect(g_WaterSplashEffects);
+        v = CVector3(testscene::kBasinStart[0], testscene::kWaterHeight, testscene::kBasinStart[2]);
+        if (pSplash == nullptr) return false;
+        pSplash->Start(v, 5.0f);
+    } else {
+        return false;
+    }
+    std::fprintf(m_pLog, "kvdemo: started %s at %.0f %.0f %.0f\n", strName.c_str(), v.x, v.y, v.z);
+    return true;
+}
+
 bool CEffectsViewApp::Start(const std::string& strName) {
     if (!m_bEffectsBuilt) return false;
     if (strName == "muzzle" || strName == "cannon" || strName == "casings") return StartGunEffect(strName);
+    if (strName == "impact" || strName == "metal" || strName == "blood0" || strName == "blood1" ||
+        strName == "splash")
+        return StartHitEffect(strName);
     if (StartDamage(strName)) return true;
     if (strName == "decals" || strName == "hole" || strName == "scorch" || strName == "spray")
         return StartDecal(strName);
@@ -430,6 +480,7 @@ int RunEffectsViewProgram(const std::vector<std::string>& args, FILE* pLog) {
                            "H bullet hole, N scorch, M blood spray\n");
         std::fprintf(pLog,
                      "kvdemo: keys X explosion, V small, G grenade, O fire ball, B big, K flame, J flame out\n");
+        std::fprintf(pLog, "kvdemo: keys I and T a dust and a metal impact, U and Y blood, W a water splash\n");
         PrintEffectPoolTable(stdout);
         std::fflush(stdout);
         return true;

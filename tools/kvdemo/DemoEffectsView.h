@@ -12,7 +12,9 @@
 // the screen centre; "--start decals" puts a bullet hole on the crate and a scorch and blood on the
 // ground under the screen centre. The explosions start at the ground point under the screen centre
 // by name or by key: X a ground explosion, V a small one, G a grenade's flash, O a fire ball, B a
-// big explosion; K lights a vehicle's fire on the crate and J stops it.
+// big explosion; K lights a vehicle's fire on the crate and J stops it. The hits' effects: I a
+// dust impact and T a metal impact under the screen centre, U and Y blood of kind 0 and 1 on the
+// crate, W a water splash on the basin.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -72,6 +74,10 @@ private:
     bool StartGunEffect(const std::string& strName);
     // Shoots the named decal (or, for "decals", all three) through the scene tree; false for another name.
     bool StartDecal(const std::string& strName);
+    // Starts a bullet hit's effect by its --start name (a dust or metal impact under the screen
+    // centre, blood of kind 0 or 1 on the crate, a splash of scale 5 on the basin's water); false
+    // for another name or when its pool has no idle instance.
+    bool StartHitEffect(const std::string& strName);
     // Starts a kind of the screen damage feedback by its demo name; false for another name.
     bool StartDamage(const std::string& strName);
     // Starts one of the explosion scenes by its name (the fire on the crate, the rest at the ground

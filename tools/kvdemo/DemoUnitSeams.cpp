@@ -1,7 +1,8 @@
 // The physics glue's seams as the unit view answers them: an offline game with one rider (the
 // demo's CChar), no session, no shots, no effects, no HUD, and the test ground's sun. Whatever the
-// glue asks of a subsystem the view does not have answers "none". The wing-trail and fire calls are
-// the effect library's own, and so are the shadow map, the blob-shadow receivers and the projected
+// glue asks of a subsystem the view does not have answers "none". The wing-trail and fire calls and
+// the calls of the rotor dust, the wake, the bow spray and the afterburners are the effect
+// library's own, and so are the shadow map, the blob-shadow receivers and the projected
 // lights (none exists until the view makes them); the view's units hold no trail. The text input
 // object comes from the toolkit's window manager, which has none here, so no text field takes keys.
 #include "game/leveldata/LevelDrawables.h"
@@ -11,6 +12,8 @@
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
+#include "physics/testscene/RegressionScene.h"
+#include "render/effects/CommandEffects.h"
 #include "tools/kvdemo/DemoGameRenderer.h"
 #include "tools/kvdemo/DemoRider.h"
 
@@ -106,15 +109,22 @@ void CommandGlue::SendGameCommand(const GameCommandRecord&) {}
 // A warm afternoon sun from the front right, high enough that the units stand in it; the blob
 // shadows read the direction here as the game's level reader leaves it.
 CVector3 g_vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
+// Its colours, as the units' lighting and the bullet impacts' dust read them.
+CVector3 g_vAmbient(0.45f, 0.45f, 0.45f);
+CVector3 g_vDiffuse(0.8f, 0.8f, 0.8f);
+CVector3 g_vGlobalAmbient(1.0f, 0.95f, 0.85f);
 
 GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
     MapLightSettings light;
-    light.vAmbient = CVector3(0.45f, 0.45f, 0.45f);
-    light.vDiffuse = CVector3(0.8f, 0.8f, 0.8f);
-    light.vGlobalAmbient = CVector3(1.0f, 0.95f, 0.85f);
+    light.vAmbient = g_vAmbient;
+    light.vDiffuse = g_vDiffuse;
+    light.vGlobalAmbient = g_vGlobalAmbient;
     light.vLightDirection = g_vLightDirection;
     return light;
 }
+
+// The demo keeps no decals: the blood drops that land leave nothing.
+void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
 void GameGlue::SetCameraVibration(int, float, float, float) {}
 bool GameGlue::HasPostProcess() {
     return false;
@@ -129,26 +139,11 @@ float GameGlue::GetHeadlineFontHeight() {
 }
 void GameGlue::FlushHeadlineFont() {}
 
-bool EffectGlue::GetWaterHeight(float*) {
-    return false;
+// The test ground's basin holds water at the scene's water height.
+bool EffectGlue::GetWaterHeight(float* pHeight) {
+    if (pHeight != nullptr) *pHeight = testscene::kWaterHeight;
+    return true;
 }
-bool EffectGlue::IsDustStarted(const CDustWindEffect*) {
-    return false;
-}
-void EffectGlue::StartDust(CDustWindEffect*) {}
-void EffectGlue::StopDust(CDustWindEffect*) {}
-void EffectGlue::SetDustPosition(CDustWindEffect*, const CVector3&) {}
-void EffectGlue::SetDustLook(CDustWindEffect*, float, float, bool) {}
-void EffectGlue::StartShallowWater(CShipShallowWaterEffect*, const CVector3&, const CVector3&) {}
-void EffectGlue::SetShallowWaterEmitter(CShipShallowWaterEffect*, const CVector3&, const CVector3&) {}
-void EffectGlue::StopShallowWater(CShipShallowWaterEffect*) {}
-void EffectGlue::SetShallowWater(CShipShallowWaterEffect*, float, float) {}
-void EffectGlue::StartSplashWater(CShipSplashWaterEffect*) {}
-void EffectGlue::SetSplashWaterEmitter(CShipSplashWaterEffect*, const CVector3&, const CVector3&) {}
-void EffectGlue::StopSplashWater(CShipSplashWaterEffect*) {}
-void EffectGlue::SetSplashWaterStrength(CShipSplashWaterEffect*, float) {}
-void EffectGlue::ShowAfterBurner(CAfterBurnerEffect*, float, float, const CMatrix4&) {}
-void EffectGlue::HideAfterBurner(CAfterBurnerEffect*) {}
 
 // The effect library's renderer: the view that draws effects hands it over (SetDemoGameRenderer).
 // Here, beside the glue's seams that every view links, so that the effects find it whichever view

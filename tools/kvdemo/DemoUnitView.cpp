@@ -22,6 +22,7 @@
 #include "physics/glue/Tables.h"
 #include "physics/glue/UnitRender.h"
 #include "physics/glue/VehicleCamera.h"
+#include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
@@ -29,6 +30,9 @@
 #include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
+#include "render/effects/EffectPools.h"
+#include "render/effects/Effects.h"
+#include "tools/kvdemo/DemoGameRenderer.h"
 #include "tools/kvdemo/DemoViewWindow.h"
 
 namespace {
@@ -107,15 +111,40 @@ bool IsAircraftName(const char* szName) {
     return std::strncmp(szName, "AIRPLANE_", 9) == 0 || std::strncmp(szName, "HEL_", 4) == 0;
 }
 
+// The running counts of the effect pools the units draw from, as the level loader keeps them.
+struct DemoEffectCursor {
+    int nDust = 0;
+    int nSplash = 0;
+    int nShallow = 0;
+    int nAfterBurner = 0;
+};
+
+// The vehicle's own effects from the pools by their running counts (null past a pool's end): a
+// helicopter's rotor dust, a boat's two bow sprays and its wake, an aeroplane's two afterburners.
+void GiveDemoUnitEffects(CPhysicUnit& unit, DemoEffectCursor& cursor) {
+    if (unit.Kind == kUnitHelicopter) {
+        unit.DustEffect = g_DustWindEffects.GetInstance(cursor.nDust++);
+    } else if (unit.Kind == kUnitBoat) {
+        unit.EffectSlots[0] = g_ShipSplashWaterEffects.GetInstance(cursor.nSplash++);
+        unit.EffectSlots[1] = g_ShipSplashWaterEffects.GetInstance(cursor.nSplash++);
+        unit.EffectSlots[2] = g_ShipShallowWaterEffects.GetInstance(cursor.nShallow++);
+    } else if (unit.Kind == kUnitAirplane) {
+        unit.EffectSlots[2] = g_AfterBurnerEffects.GetInstance(cursor.nAfterBurner++);
+        unit.EffectSlots[3] = g_AfterBurnerEffects.GetInstance(cursor.nAfterBurner++);
+    }
+}
+
 }  // namespace
 
 CUnitViewApp::CUnitViewApp(FILE* pLog) : m_pLog(pLog) {
     m_strWindowTitle = "";
+    SetDemoGameRenderer(this);
 }
 
 CUnitViewApp::~CUnitViewApp() {
     (void)OnDestroyDeviceObjects();
     m_pScene.reset();
+    SetDemoGameRenderer(nullptr);
 }
 
 bool CUnitViewApp::OpenScene() {
@@ -135,6 +164,11 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
     world.m_pApp = this;
     world.m_pTextures = &m_textures;
     g_pPhysicWorld = &world;
+    // The effects the units are given, and the basin's water they raise spray from.
+    InitEffects();
+    m_bEffectsBuilt = true;
+    g_bLevelHasWater = 1;
+    DemoEffectCursor cursor;
     const CTerrain& ground = m_pScene->Ground();
     const float* start = testscene::kDriveStart;
     for (int i = 0; i < 7; ++i) {
@@ -170,6 +204,7 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
         }
         if (CPartModelBatch* pBatch = pUnit->GetPartModelBatch())
             if (pBatch->CreateBuffers(this) != 1) std::fprintf(m_pLog, "kvdemo: %s has no buffers\n", szName);
+        GiveDemoUnitEffects(*pUnit, cursor);
         m_units.push_back(pUnit);
         std::fprintf(m_pLog, "kvdemo: key %d: %s at %.0f %.0f %.0f\n", i + 1, szName, x, y, z);
     }
@@ -208,6 +243,9 @@ HRESULT CUnitViewApp::OnDestroyDeviceObjects() {
     m_crate.Release();
     m_pScene.reset();
     m_textures.Clear();
+    if (m_bEffectsBuilt) ReleaseEffects();
+    m_bEffectsBuilt = false;
+    g_bLevelHasWater = 0;
     return 0;
 }
 
@@ -273,7 +311,9 @@ HRESULT CUnitViewApp::OnRenderFrame() {
     if (Physic::UpdateCameraForPhysicUnit() == 0) (void)m_camera.UpdateMouseLook(nullptr, nullptr);
     SetupCamera(&m_camera);
     m_frustum.Build(m_matView, m_matProj);
+    g_Frustum = m_frustum;
     (void)Physic::Update(m_fElapsedTime, &m_frustum);
+    UpdateEffects();
 
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
@@ -289,6 +329,19 @@ HRESULT CUnitViewApp::OnRenderFrame() {
     // The number keys pick the unit here, not a seat of it.
     g_fSeatKeyPollTime = 0.0f;
     (void)Physic::Render(this);
+    // The effect pass as the client's pass sequence leaves it: blending on, no culling, the
+    // texture modulated by the vertex colour.
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    RenderEffects();
+    (void)SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     (void)Physic::RenderFirstPersonUnit(this);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
     (void)EndScene();

@@ -3,8 +3,10 @@
 // the test ground "Maps\kv_ground" beside the demo crate, run and drawn by the physics glue as the
 // client runs it: Physic::Framemove, Physic::Update, the vehicle camera and Physic::Render. Keys 1
 // to 7 pick the unit the user rides (seat 0), W, S, A, D, Space and the mouse drive it, V changes
-// the camera. Time runs in steps of 1/60 s per frame (the scene's clock), so a run of N frames
-// always shows the same picture. Main thread only; one view at a time.
+// the camera. The units' own effects (the helicopter's dust and rings on the basin's water, the
+// boat's wake and bow spray, the aeroplane's afterburners) come from the effect manager, built and
+// drawn as the client does. Time runs in steps of 1/60 s per frame (the scene's clock), so a run of
+// N frames always shows the same picture. Main thread only; one view at a time.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,6 +76,7 @@ private:
     CChar m_rider;
     int m_nRidden = -1;
     int m_nFramesDrawn = 0;
+    bool m_bEffectsBuilt = false;
 };
 
 // kvdemo --units [--frames N] [--screenshot FILE.png]: the exit status.

@@ -98,9 +98,9 @@ inline std::string TestFrameName(const std::string& strSuffix = {}) {
     return ::testing::UnitTest::GetInstance()->current_test_info()->name() + strSuffix;
 }
 
-// The grey level (green channel) of the pixel of a square frame of nSize pixels that the world
-// point v lands on under the renderer's view and projection; -1, with a failure, outside the frame.
-inline int GreyAt(const CRenderer& r, const std::vector<std::uint32_t>& px, UINT nSize, const CVector3& v) {
+// The pixel (0xAARRGGBB) of a square frame of nSize pixels that the world point v lands on under
+// the renderer's view and projection; 0, with a failure, outside the frame.
+inline std::uint32_t PixelAt(const CRenderer& r, const std::vector<std::uint32_t>& px, UINT nSize, const CVector3& v) {
     CMatrix4 viewProj;
     CMatrix4::Multiply(viewProj, r.m_matView, r.m_matProj);
     const CVector4 c = viewProj.Transform(v);
@@ -110,10 +110,15 @@ inline int GreyAt(const CRenderer& r, const std::vector<std::uint32_t>& px, UINT
     const float fCol = fHalf + c.x / c.w * fHalf, fRow = fHalf - c.y / c.w * fHalf;
     if (!(fCol >= 0.0f && fCol < fSize && fRow >= 0.0f && fRow < fSize)) {
         ADD_FAILURE() << "outside the frame: " << v.x << " " << v.y << " " << v.z;
-        return -1;
+        return 0;
     }
     const auto col = static_cast<std::size_t>(fCol), row = static_cast<std::size_t>(fRow);
-    return static_cast<int>((px[row * nSize + col] >> 8) & 0xFF);
+    return px[row * nSize + col];
+}
+
+// The grey level (green channel) of the pixel PixelAt finds (0, with its failure, outside the frame).
+inline int GreyAt(const CRenderer& r, const std::vector<std::uint32_t>& px, UINT nSize, const CVector3& v) {
+    return static_cast<int>((PixelAt(r, px, nSize, v) >> 8) & 0xFF);
 }
 
 }  // namespace light_frame_test

@@ -97,6 +97,27 @@ foreach(pool g_ExplosionEffects g_SmallExplosionEffects g_FlashExplosionEffects 
         message(FATAL_ERROR "kvdemo --effects --start explosion left no ${pool} active:\n${out}")
     endif()
 endforeach()
+# The hits' effects as a new user starts them: a dust and a metal impact under the screen centre,
+# blood of both kinds on the crate and a splash on the basin, seen after 4 frames.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            ${WORK}/System/kvdemo --effects --start impact --start metal --start blood0 --start blood1
+            --start splash --frames 4 --screenshot ${WORK}/impact.png
+    WORKING_DIRECTORY ${WORK}/System
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "kvdemo --effects with the hits ended with ${rc}:\n${err}")
+endif()
+expect_said("kvdemo --effects with the hits" "${err}"
+            "started impact at;started metal at;started blood0 at;started blood1 at;started splash at;screenshot written")
+foreach(pool "g_BulletImpactEffects +50 +2" "g_BloodEffects +40 +2" "g_WaterSplashEffects +50 +1")
+    string(REGEX MATCH "${pool}" found "${out}")
+    if(NOT found)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "kvdemo --effects with the hits: no \"${pool}\" in the pool table:\n${out}")
+    endif()
+endforeach()
 # An effect the view does not know is refused with the usage line.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --effects --start nothing
