@@ -9,9 +9,8 @@
 #include "game/leveldata/LevelDrawables.h"
 #include "render/effects/DecalManager.h"
 
-// The level values the decal pass reads, which the game world defines in the client: the ambient
-// colour (half grey, which the pass doubles: the pictures show their own colours) and the manager.
-CVector3 g_vGlobalAmbient(0.5f, 0.5f, 0.5f);
+// The decal manager, which the game world defines in the client; the ambient colour the pass reads
+// is the view's level value (DemoUnitSeams.cpp).
 CDecalManager* g_pDecalManager = nullptr;
 
 namespace {

@@ -123,8 +123,6 @@ GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
     return light;
 }
 
-// The demo keeps no decals: the blood drops that land leave nothing.
-void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
 void GameGlue::SetCameraVibration(int, float, float, float) {}
 bool GameGlue::HasPostProcess() {
     return false;
