@@ -9,9 +9,6 @@
 #include "game/leveldata/LevelDrawables.h"
 #include "render/effects/DecalManager.h"
 
-// The decal manager, which the game world defines in the client; the ambient colour the pass reads
-// is the view's level value (DemoUnitSeams.cpp).
-CDecalManager* g_pDecalManager = nullptr;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "physics/services/GlueSoldiers.h"
 #include "physics/testscene/RegressionScene.h"
 #include "render/effects/CommandEffects.h"
+#include "render/effects/DecalManager.h"
 #include "tools/kvdemo/DemoGameRenderer.h"
 #include "tools/kvdemo/DemoRider.h"
 
@@ -113,6 +114,9 @@ CVector3 g_vLightDirection = CVector3(0.4f, 1.0f, -0.3f).Normalize();
 CVector3 g_vAmbient(0.45f, 0.45f, 0.45f);
 CVector3 g_vDiffuse(0.8f, 0.8f, 0.8f);
 CVector3 g_vGlobalAmbient(1.0f, 0.95f, 0.85f);
+// The decal manager, which the game world defines in the client: the effects view sets it while it
+// shows decals; the blood drops' decals go nowhere without it.
+CDecalManager* g_pDecalManager = nullptr;
 
 GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
     MapLightSettings light;
