@@ -25,9 +25,9 @@ std::vector<uint16_t> AsciiAndJapanese() {
     return codes;
 }
 
-void AddFontRow(std::vector<CContentRow>& rows, const char* szName, formats::CFontFileSpec spec) {
-    rows.push_back({"Data", szName, "", EContentRole::FontFile, [spec](std::string& bytes) {
-                        bytes = formats::WriteFontFile(spec);
+void AddFontRow(std::vector<CContentRow>& rows, const char* szName, formats::CFontFileDesc desc) {
+    rows.push_back({"Data", szName, "", EContentRole::FontFile, [desc](std::string& bytes) {
+                        bytes = formats::WriteFontFile(desc);
                         return !bytes.empty();
                     }});
 }

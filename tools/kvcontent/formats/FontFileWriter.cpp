@@ -22,16 +22,16 @@ std::vector<uint16_t> AsciiCodes() {
     return codes;
 }
 
-std::string WriteFontFile(const CFontFileSpec& spec) {
-    std::vector<uint16_t> codes = spec.codes;
+std::string WriteFontFile(const CFontFileDesc& desc) {
+    std::vector<uint16_t> codes = desc.codes;
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     LOGFONTA font{};
-    font.lfHeight = spec.nHeight;
-    font.lfWeight = spec.bBold ? FW_SEMIBOLD : FW_NORMAL;
-    font.lfCharSet = spec.nCharset;
+    font.lfHeight = desc.nHeight;
+    font.lfWeight = desc.bBold ? FW_SEMIBOLD : FW_NORMAL;
+    font.lfCharSet = desc.nCharset;
     font.lfQuality = ANTIALIASED_QUALITY;
-    std::strncpy(font.lfFaceName, spec.szFace, LF_FACESIZE - 1);
+    std::strncpy(font.lfFaceName, desc.szFace, LF_FACESIZE - 1);
 
     std::string glyphs;
     uint32_t coverageSize = 0;

@@ -9,7 +9,7 @@
 
 namespace formats {
 
-struct CFontFileSpec {
+struct CFontFileDesc {
     const char* szFace;       // a face name as the client asks for it ("Dodum")
     int nHeight;              // cell height in pixels
     bool bBold;               // weight 600 instead of 400
@@ -19,7 +19,7 @@ struct CFontFileSpec {
 
 // The file's bytes; codes are sorted and repeats dropped. Empty when a glyph is wider or taller
 // than the file's byte fields allow (it never is at the heights the demo uses).
-[[nodiscard]] std::string WriteFontFile(const CFontFileSpec& spec);
+[[nodiscard]] std::string WriteFontFile(const CFontFileDesc& desc);
 
 // The printable ASCII codes 0x20 to 0x7E.
 [[nodiscard]] std::vector<uint16_t> AsciiCodes();

@@ -13,8 +13,8 @@ namespace {
 
 TEST(KvDumpFnt, AnAcceptedFontListsItsGlyphs) {
     platform::testing::TempInstallTree tree;
-    formats::CFontFileSpec spec{"Dodum", 13, false, 129, {'A', 'B', 0xB0A1}};
-    ASSERT_TRUE(tree.WriteFile("Data/Dodum13.fnt", formats::WriteFontFile(spec)));
+    formats::CFontFileDesc desc{"Dodum", 13, false, 129, {'A', 'B', 0xB0A1}};
+    ASSERT_TRUE(tree.WriteFile("Data/Dodum13.fnt", formats::WriteFontFile(desc)));
     int nResult = -1;
     const std::string text =
         kvdump_test::DumpFileText(&kvdump::DumpFnt, tree.NativePath("Data/Dodum13.fnt"), nResult);
@@ -26,8 +26,8 @@ TEST(KvDumpFnt, AnAcceptedFontListsItsGlyphs) {
 
 TEST(KvDumpFnt, DamagedCopiesSayWhyTheyAreRefused) {
     platform::testing::TempInstallTree tree;
-    formats::CFontFileSpec spec{"Dodum", 13, false, 129, {'A', 'B'}};
-    const std::string good = formats::WriteFontFile(spec);
+    formats::CFontFileDesc desc{"Dodum", 13, false, 129, {'A', 'B'}};
+    const std::string good = formats::WriteFontFile(desc);
     ASSERT_GT(good.size(), 14u);
     std::string swapped = good;
     // The second glyph's code written as 'A' too.
