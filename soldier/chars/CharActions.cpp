@@ -11,6 +11,7 @@
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/OwnGameEvent.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierThread.h"
 #include "soldier/chars/WeaponMotionTable.h"
@@ -55,19 +56,6 @@ bool InSet(unsigned bits, int nState) {
 void SpendStamina(float fAmount) {
     g_fStamina -= fAmount;
     if (g_fStamina < 0.0f) g_fStamina = 0.0f;
-}
-
-constexpr int kEventZoomFieldOffset = 28;
-
-// The game event with the own slot, the code and its argument; fZoomField goes to byte 28 (0 for
-// every event but the zoom's).
-void SendEvent(int nCode, int nArgument, float fZoomField = 0.0f) {
-    if (!SessionGlue::HasSession()) return;
-    SoldierSession::GameEventRecord record;
-    const std::int32_t fields[3] = {SessionGlue::GetOwnSlot(), nCode, nArgument};
-    std::memcpy(record.bytes, fields, sizeof fields);
-    std::memcpy(record.bytes + kEventZoomFieldOffset, &fZoomField, sizeof fZoomField);
-    SoldierSession::SendGameEvent(record);
 }
 
 constexpr int kActionsWeaponKind = 3;
@@ -118,7 +106,7 @@ void StartGesture(CChar* pChar, int nIndex) {
     c.m_nGesture = static_cast<std::int16_t>(nIndex);
     c.m_nMove = CChar::kMoveGesture;
     c.m_nAction = CChar::kActionGesture;
-    SendEvent(kEventGesture, nIndex);
+    SendOwnGameEvent(kEventGesture, nIndex);
 }
 
 void Jump(CChar* pChar, float fSpeed) {
@@ -178,7 +166,7 @@ void StartDodge(CChar* pChar) {
     SoldierApp::ClearFirstPersonCamera();
     (void)PlaySound3D(kSoundListEffect, kSoundDodge, c.m_vPos, false);
     SpendStamina(kDodgeStamina);
-    SendEvent(kEventDodge, nDir);
+    SendOwnGameEvent(kEventDodge, nDir);
 }
 
 bool IsWeaponUsable(int nWeapon) {
@@ -239,5 +227,5 @@ void ToggleScopeZoom(CChar* pChar) {
         g_fZoomFieldOfView = kZoomFirstStep;
         g_bZoomed = true;
     }
-    SendEvent(kEventZoom, g_bZoomed ? 1 : 0, g_fZoomFieldOfView);
+    SendOwnGameEvent(kEventZoom, g_bZoomed ? 1 : 0, g_fZoomFieldOfView);
 }

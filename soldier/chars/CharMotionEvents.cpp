@@ -1,7 +1,6 @@
 // The soldier's reactions to the events of its motions: footsteps by surface, the beats of a
 // dodge, the end of a gesture, the release of shots, the reload sounds and refills, and the
 // completion of weapon changes. Random choices draw from kv_rand. Main thread.
-#include <cstring>
 
 #include <kv/crt/Rand.h>
 
@@ -15,6 +14,7 @@
 #include "soldier/chars/CharActions.h"
 #include "soldier/chars/CharUpdate.h"
 #include "soldier/chars/CharUpdateSteps.h"
+#include "soldier/chars/OwnGameEvent.h"
 #include "soldier/chars/WeaponSlots.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/SoldierSession.h"
@@ -209,21 +209,13 @@ void ReactToReload(CChar& c, int nSlot, int nFlags) {
     if (ChangePending(c)) c.m_nAction = CChar::kActionWeaponChange;
 }
 
-void SendWeaponInHand(const CChar& c) {
-    if (!SessionGlue::HasSession()) return;
-    SoldierSession::GameEventRecord record;
-    const std::int32_t fields[3] = {SessionGlue::GetOwnSlot(), kGameEventWeapon, c.m_nWeaponInHand};
-    std::memcpy(record.bytes, fields, sizeof fields);
-    SoldierSession::SendGameEvent(record);
-}
-
 void ReactToWeaponChange(CChar& c, int nSlot, int nFlags) {
     const bool bShown = IsLocalCharSlot(nSlot);
     if (bShown) g_bZoomed = false;
     if ((nFlags & char_update::kUpperEnd) != 0) {
         (void)c.FinishWeaponChange();
         c.m_nAction = CChar::kActionNone;
-        if (bShown) SendWeaponInHand(c);
+        if (bShown) SendOwnGameEvent(kGameEventWeapon, c.m_nWeaponInHand);
     } else if ((nFlags & char_update::kUpperEvent) != 0) {
         (void)c.FinishWeaponChange();
         Play3D(kSoundWeaponSwap, c.m_vPos);

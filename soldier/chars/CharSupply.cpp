@@ -1,7 +1,6 @@
 // The supply boxes and the supply vehicle. Main thread only.
 #include "soldier/chars/CharSupply.h"
 
-#include <cstring>
 
 #include <kv/crt/StrCompat.h>
 
@@ -15,6 +14,7 @@
 #include "physics/services/GlueGame.h"
 #include "physics/unit/PhysicUnit.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/OwnGameEvent.h"
 #include "soldier/services/MovementServices.h"
 #include "soldier/services/SoldierSession.h"
 
@@ -75,17 +75,6 @@ void FinishSupply() {
     }
 }
 
-void SendFlagEvent(int nCode, std::uint8_t bFlag) {
-    SoldierSession::GameEventRecord record;
-    const std::int32_t nSlot = SessionGlue::GetOwnSlot();
-    const std::int32_t nCodeValue = nCode;
-    const std::int32_t nValue = bFlag;
-    std::memcpy(record.bytes, &nSlot, 4);
-    std::memcpy(record.bytes + 4, &nCodeValue, 4);
-    std::memcpy(record.bytes + 8, &nValue, 4);
-    SoldierSession::SendGameEvent(record);
-}
-
 // The mesh name of a placed standard mesh among the range results; null for anything else.
 const char* BoxName(const CSceneItem* pItem) {
     if (pItem == nullptr || pItem->kind != CSceneItem::kKindStandardMesh || pItem->owner == nullptr) return nullptr;
@@ -135,8 +124,8 @@ std::int16_t PickupSupplyBox(const std::vector<CSceneItem*>& rangeResults) {
     }
     FinishSupply();
     if (SessionGlue::HasSession()) {
-        if (g_bAmmoSupplying != bWasSupplying) SendFlagEvent(kAmmoEvent, g_bAmmoSupplying);
-        if (g_bHealing != bWasHealing) SendFlagEvent(kHealEvent, g_bHealing);
+        if (g_bAmmoSupplying != bWasSupplying) SendOwnGameEvent(kAmmoEvent, g_bAmmoSupplying);
+        if (g_bHealing != bWasHealing) SendOwnGameEvent(kHealEvent, g_bHealing);
     }
     return 1;
 }

@@ -2,7 +2,6 @@
 #include "soldier/chars/CharZones.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/math/Vector3.h"
@@ -13,6 +12,7 @@
 #include "game/leveldata/ControlPoint.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
+#include "soldier/chars/OwnGameEvent.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/MovementServices.h"
 #include "soldier/services/SoldierSession.h"
@@ -54,15 +54,7 @@ bool IsObjectiveZone(int nZone) {
 }
 
 void SendCaptureEvent() {
-    SoldierSession::GameEventRecord record;
-    const std::int32_t nSlot = SessionGlue::GetOwnSlot();
-    const std::int32_t nCode = kCaptureEvent;
-    const std::int32_t nZone = g_nCaptureZone;
-    std::memcpy(record.bytes, &nSlot, 4);
-    std::memcpy(record.bytes + 4, &nCode, 4);
-    std::memcpy(record.bytes + 8, &nZone, 4);
-    std::memcpy(record.bytes + 28, &g_fCaptureTime, 4);
-    SoldierSession::SendGameEvent(record);
+    SendOwnGameEvent(kCaptureEvent, g_nCaptureZone, g_fCaptureTime);
 }
 
 // Zone nZone becomes the capture zone: a fresh capture takes fTime as the time it needs, a move from
