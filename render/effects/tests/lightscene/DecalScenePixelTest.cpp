@@ -13,12 +13,11 @@
 #include "engine/math/Frustum.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
-#include "engine/texture/tests/GlRenderer.h"
 #include "game/leveldata/LevelDrawables.h"
-#include "physics/testscene/tests/DemoTreeScene.h"
 #include "render/effects/DecalManager.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/effects/tests/LightFrameSupport.h"
+#include "render/effects/tests/lightscene/EffectSceneFrame.h"
 
 namespace decal_scene_test {
 
@@ -49,26 +48,18 @@ int Blue(std::uint32_t p) {
     return static_cast<int>(p & 0xFF);
 }
 
-class DecalSceneFrame : public scene_test::DemoTreeScene {
+class DecalSceneFrame : public scene_test::EffectSceneFrame {
 protected:
     void SetUp() override {
-        DemoTreeScene::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvDecalScenePixelTest", kDecalFrameSize, D3DFMT_D16));
-        ASSERT_NE(g_pSceneTree, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenFrame("KvDecalScenePixelTest", kDecalFrameSize));
         m_vSavedAmbient = g_vGlobalAmbient;
     }
     void TearDown() override {
         g_pCamera = nullptr;
         g_vGlobalAmbient = m_vSavedAmbient;
-        effects_test::ClearView();
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(m_renderer);
-        DemoTreeScene::TearDown();
+        EffectSceneFrame::TearDown();
     }
 
-    CRenderer m_renderer;
-    texture_test::CGlRendererWindow m_gl;
     CCamera m_camera;
     CVector3 m_vSavedAmbient;
 };
@@ -84,9 +75,7 @@ TEST_F(DecalSceneFrame, ABulletHoleOnTheCrateAndAScorchOnTheGroundShowTheirColou
     const CVector3 crate(testscene::kCratePosition[0], testscene::kCratePosition[1], testscene::kCratePosition[2]);
     const CVector3 vEye(crate.x + 10.0f, 14.0f, crate.z + 45.0f);
     const CVector3 vAt(crate.x, 8.0f, crate.z);
-    CMatrix4 view;
-    view.SetLookAt(vEye, vAt, CVector3(0.0f, 1.0f, 0.0f));
-    effects_test::LookThrough(m_renderer, view, 2000.0f);
+    LookAt(vEye, vAt);
     m_camera.SetEye(vEye.x, vEye.y, vEye.z);
     g_pCamera = &m_camera;
 

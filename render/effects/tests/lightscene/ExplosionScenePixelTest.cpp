@@ -15,14 +15,13 @@
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/math/Frustum.h"
 #include "engine/services/GameGlobals.h"
-#include "engine/texture/tests/GlRenderer.h"
-#include "physics/testscene/tests/DemoTreeScene.h"
 #include "render/effects/EffectManager.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/ExplosionEffect.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/effects/tests/LightFrameSupport.h"
+#include "render/effects/tests/lightscene/EffectSceneFrame.h"
 
 namespace {
 
@@ -33,34 +32,22 @@ constexpr int kBlastSkyGreen = 0xA0;
 constexpr float kBlastFrame = 1.0f / 60.0f;
 constexpr float kBlastGatherRadius = 400.0f;
 
-class ExplosionSceneFrame : public scene_test::DemoTreeScene {
+class ExplosionSceneFrame : public scene_test::EffectSceneFrame {
 protected:
     void SetUp() override {
-        DemoTreeScene::SetUp();
-        ASSERT_NO_FATAL_FAILURE(
-            m_gl.Open(m_renderer, "KvExplosionScenePixelTest", kBlastFrameSize, D3DFMT_D16));
-        ASSERT_NE(g_pSceneTree, nullptr);
-        effects_test::SetGameRenderer(&m_renderer);
+        ASSERT_NO_FATAL_FAILURE(OpenFrame("KvExplosionScenePixelTest", kBlastFrameSize));
         InitEffects();
         kv_srand(79);
         // On the ground 80 units east of the crate, seen from the south, from low down: whatever
         // stands more than 20 units above the hit point has the sky behind it.
         m_vHit = CVector3(testscene::kCratePosition[0] + 80.0f, testscene::kCratePosition[1],
                           testscene::kCratePosition[2]);
-        CMatrix4 view;
-        view.SetLookAt(m_vHit.Add(CVector3(0.0f, 20.0f, -420.0f)), m_vHit.Add(CVector3(0.0f, 120.0f, 0.0f)),
-                       CVector3(0.0f, 1.0f, 0.0f));
-        effects_test::LookThrough(m_renderer, view, 3000.0f);
+        LookAt(m_vHit.Add(CVector3(0.0f, 20.0f, -420.0f)), m_vHit.Add(CVector3(0.0f, 120.0f, 0.0f)), 3000.0f);
     }
     void TearDown() override {
         ReleaseEffects();
-        effects_test::SetGameRenderer(nullptr);
-        effects_test::ClearView();
         g_fFrameTime = 0.0f;
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(m_renderer);
-        DemoTreeScene::TearDown();
+        EffectSceneFrame::TearDown();
     }
 
     // Advances the effects by whole frames of 1/60 s until fSeconds have passed since the start.
@@ -107,8 +94,6 @@ protected:
     static int BlastRed(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
     static int BlastGreen(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 
-    CRenderer m_renderer;
-    texture_test::CGlRendererWindow m_gl;
     CVector3 m_vHit;
     float m_fTime = 0.0f;
 };

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "engine/services/GameGlobals.h"
-#include "engine/texture/tests/GlRenderer.h"
 #include "physics/services/GlueEffects.h"
-#include "physics/testscene/tests/DemoTreeScene.h"
 #include "render/effects/BloodEffect.h"
 #include "render/effects/BulletImpactEffect.h"
 #include "render/effects/DustWindEffect.h"
@@ -21,6 +19,7 @@
 #include "render/effects/SpritePack.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/effects/tests/LightFrameSupport.h"
+#include "render/effects/tests/lightscene/EffectSceneFrame.h"
 
 namespace {
 
@@ -37,31 +36,18 @@ int GreenOf(std::uint32_t c) {
     return static_cast<int>((c >> 8) & 0xFF);
 }
 
-class HitSceneFrame : public scene_test::DemoTreeScene {
+class HitSceneFrame : public scene_test::EffectSceneFrame {
 protected:
     void SetUp() override {
-        DemoTreeScene::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvHitPixelTest", kHitFrameSize, D3DFMT_D16));
-        ASSERT_NE(g_pSceneTree, nullptr);
-        effects_test::SetGameRenderer(&m_renderer);
+        ASSERT_NO_FATAL_FAILURE(OpenFrame("KvHitPixelTest", kHitFrameSize));
         InitEffects();
         ASSERT_NE(g_pSpritePack, nullptr);
     }
     void TearDown() override {
         ReleaseEffects();
-        effects_test::SetGameRenderer(nullptr);
-        effects_test::ClearView();
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(m_renderer);
-        DemoTreeScene::TearDown();
+        EffectSceneFrame::TearDown();
     }
 
-    void LookAt(const CVector3& vEye, const CVector3& vAt) {
-        CMatrix4 view;
-        view.SetLookAt(vEye, vAt, CVector3(0.0f, 1.0f, 0.0f));
-        effects_test::LookThrough(m_renderer, view, 2000.0f);
-    }
     // Advances the effects by nSteps frames of 1/60 s as the frame does.
     static void Step(int nSteps) {
         for (int n = 0; n < nSteps; ++n) {
@@ -93,8 +79,6 @@ protected:
         return light_frame_test::PixelAt(m_renderer, px, kHitFrameSize, v);
     }
 
-    CRenderer m_renderer;
-    texture_test::CGlRendererWindow m_gl;
 };
 
 TEST_F(HitSceneFrame, MetalImpactOnTheCrateAddsBrightPixelsAtTheHit) {

@@ -14,15 +14,14 @@
 #include "engine/math/Frustum.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
-#include "engine/texture/tests/GlRenderer.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/options/GameOption.h"
-#include "physics/testscene/tests/DemoTreeScene.h"
 #include "render/effects/AttenuationLights.h"
 #include "render/effects/BlobShadows.h"
 #include "render/effects/Effects.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/effects/tests/LightFrameSupport.h"
+#include "render/effects/tests/lightscene/EffectSceneFrame.h"
 
 namespace {
 
@@ -35,35 +34,25 @@ const CVector3 kCrate(testscene::kCratePosition[0], testscene::kCratePosition[1]
 constexpr float kCrateHalf = 8.0f;  // the demo crate: 16 units a side, standing on the ground
 constexpr float kCrateHeight = 16.0f;
 
-class LightSceneFrame : public scene_test::DemoTreeScene {
+class LightSceneFrame : public scene_test::EffectSceneFrame {
 protected:
     void SetUp() override {
-        DemoTreeScene::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLightScenePixelTest", kSceneFrameSize, D3DFMT_D16));
-        ASSERT_NE(g_pSceneTree, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenFrame("KvLightScenePixelTest", kSceneFrameSize));
         m_savedLight = g_vLightDirection;
         m_nSavedDetail = g_Option.m_nEffectDetail;
-        effects_test::SetGameRenderer(&m_renderer);
     }
     void TearDown() override {
         ReleaseBlobShadows();
-        effects_test::SetGameRenderer(nullptr);
         g_pCamera = nullptr;
         g_vLightDirection = m_savedLight;
         g_Option.m_nEffectDetail = m_nSavedDetail;
-        effects_test::ClearView();
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(m_renderer);
-        DemoTreeScene::TearDown();
+        EffectSceneFrame::TearDown();
     }
 
     // The camera at vEye looking at vAt, as the frame sets it: the renderer's matrices, the
     // frustum the lights are tested against and the eye their distance is measured from.
     void LookAt(const CVector3& vEye, const CVector3& vAt) {
-        CMatrix4 view;
-        view.SetLookAt(vEye, vAt, CVector3(0.0f, 1.0f, 0.0f));
-        effects_test::LookThrough(m_renderer, view, 2000.0f);
+        EffectSceneFrame::LookAt(vEye, vAt);
         m_camera.SetEye(vEye.x, vEye.y, vEye.z);
         g_pCamera = &m_camera;
     }
@@ -83,8 +72,6 @@ protected:
         return light_frame_test::GreyAt(m_renderer, px, kSceneFrameSize, v);
     }
 
-    CRenderer m_renderer;
-    texture_test::CGlRendererWindow m_gl;
     CCamera m_camera;
     CVector3 m_savedLight;
     std::int16_t m_nSavedDetail = 0;
