@@ -17,3 +17,38 @@ function(expect_said what log wanted)
         endif()
     endforeach()
 endfunction()
+
+# Fails, removing WORK, unless the log matches the regular expression; what names the run.
+function(expect_matched what log pattern)
+    string(REGEX MATCH "${pattern}" found "${log}")
+    if(NOT found)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "${what}: nothing matched \"${pattern}\":\n${log}")
+    endif()
+endfunction()
+
+# Runs kvdemo offscreen from the installation's System folder with the arguments after `what`
+# (which names the run) and fails, removing WORK, unless it ends with 0. Its standard output and
+# standard error are left in kv_out and kv_err.
+function(run_kvdemo what)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo ${ARGN}
+        WORKING_DIRECTORY ${WORK}/System
+        RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+    if(NOT rc EQUAL 0)
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "${what} ended with ${rc}:\n${err}")
+    endif()
+    set(kv_out "${out}" PARENT_SCOPE)
+    set(kv_err "${err}" PARENT_SCOPE)
+endfunction()
+
+# Fails, removing WORK, unless the screenshot file holds at least min bytes (an empty or black
+# frame compresses to far less).
+function(expect_screenshot what file min)
+    file(SIZE ${file} size)
+    if(size LESS ${min})
+        file(REMOVE_RECURSE ${WORK})
+        message(FATAL_ERROR "${what} wrote no screenshot worth the name (${size} bytes)")
+    endif()
+endfunction()

@@ -3,25 +3,13 @@
 # the three windows front first, bring window 3 forward, write the screenshot and end with 0. The
 # frame is kept at SHOT and its path printed; the installation copy in WORK is removed again.
 include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
-            ${WORK}/System/kvdemo --ui --frames 5 --screenshot ${WORK}/ui.png --click 850 200
-    WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
-if(NOT rc EQUAL 0)
+run_kvdemo("kvdemo --ui" --ui --frames 5 --screenshot ${WORK}/ui.png --click 850 200)
+expect_screenshot("kvdemo --ui" ${WORK}/ui.png 1000)
+expect_said("kvdemo --ui (standard output)" "${kv_out}" "ui order: 1 2 3;ui order: 3 1 2")
+expect_said("kvdemo --ui" "${kv_err}" "three windows of the interface;screenshot written")
+if(kv_err MATCHES "did not load")
     file(REMOVE_RECURSE ${WORK})
-    message(FATAL_ERROR "kvdemo --ui ended with ${rc}:\n${err}")
-endif()
-file(SIZE ${WORK}/ui.png size)
-if(size LESS 1000)
-    file(REMOVE_RECURSE ${WORK})
-    message(FATAL_ERROR "kvdemo --ui wrote no screenshot worth the name (${size} bytes):\n${err}")
-endif()
-expect_said("kvdemo --ui (standard output)" "${out}" "ui order: 1 2 3;ui order: 3 1 2")
-expect_said("kvdemo --ui" "${err}" "three windows of the interface;screenshot written")
-if(err MATCHES "did not load")
-    file(REMOVE_RECURSE ${WORK})
-    message(FATAL_ERROR "kvdemo --ui found no demo texture:\n${err}")
+    message(FATAL_ERROR "kvdemo --ui found no demo texture:\n${kv_err}")
 endif()
 file(COPY_FILE ${WORK}/ui.png ${SHOT})
 message(STATUS "kvdemo --ui frame: ${SHOT}")

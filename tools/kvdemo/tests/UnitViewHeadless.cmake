@@ -4,24 +4,12 @@
 # with 0. It runs from a copy in WORK, which is removed
 # again.
 include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
-            ${WORK}/System/kvdemo --units --frames 120 --screenshot ${WORK}/units.png
-    WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
-if(NOT rc EQUAL 0)
-    file(REMOVE_RECURSE ${WORK})
-    message(FATAL_ERROR "kvdemo --units ended with ${rc}:\n${err}")
-endif()
-file(SIZE ${WORK}/units.png size)
-if(size LESS 10000)
-    file(REMOVE_RECURSE ${WORK})
-    message(FATAL_ERROR "kvdemo --units wrote no screenshot worth the name (${size} bytes):\n${err}")
-endif()
+run_kvdemo("kvdemo --units" --units --frames 120 --screenshot ${WORK}/units.png)
+expect_screenshot("kvdemo --units" ${WORK}/units.png 10000)
 set(wanted "test ground \"Maps\\kv_ground\" with the demo crate" "key 1: CAR_Demo" "key 2: TANK_DemoTank"
            "key 3: FIXED_DemoGun" "key 4: MOTORCYCLE_DemoBike" "key 5: AIRPLANE_DemoPlane" "key 6: HEL_DemoHeli"
            "key 7: BOAT_DemoBoat" "the demo crate drawn at 960 0 320" "riding CAR_Demo" "screenshot written")
-expect_said("kvdemo --units" "${err}" "${wanted}")
+expect_said("kvdemo --units" "${kv_err}" "${wanted}")
 # The ridden unit and the view can be chosen at the start: the tank, from its driver's seat.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
