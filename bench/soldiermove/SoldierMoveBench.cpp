@@ -5,8 +5,6 @@
 // is the whole movement's time over the sweep's: what the movement adds to the collision every
 // mover needs. The models run on the recording device; the session is the soldier seams' fake.
 #include <kv/d3d8/D3D8.h>
-#include <kv/fs/Module.h>
-#include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
 
@@ -17,15 +15,12 @@
 #include <vector>
 
 #include "Collision/move/Colision.h"
-#include "engine/file/DataAccess.h"
-#include "engine/file/DataFolders.h"
+#include "bench/support/SoldierBenchScene.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameGlobals.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "models/char/CharMesh.h"
-#include "physics/testscene/RegressionScene.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
@@ -34,7 +29,6 @@
 #include "soldier/chars/SoldierSlots.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
-#include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 
 // No decal manager in the benchmark: no soldier here dies.
@@ -46,31 +40,19 @@ constexpr int kOthers = 31;
 constexpr int kOwn = 0;
 
 void BM_SoldierMoveFrame(benchmark::State& state) {
-    platform::testing::TempInstallTree tree;
-    std::string strError;
-    CRenderer renderer;
+    soldier_bench::SoldierScene scene;
     CCharMesh mesh;
-    std::vector<std::uint8_t> bytes = formats::CharMeshBytes(formats::MakeThirdPersonSoldier());
-    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
-    const int nLoaded = pFile != nullptr ? mesh.Load(pFile) : 0;
-    if (pFile != nullptr) std::fclose(pFile);
-    if (nLoaded != 1 || !kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
-        !texture_test::CreateRecordDevice(renderer)) {
-        state.SkipWithError("cannot build the soldiers' content");
+    if (!soldier_bench::LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), mesh)) {
+        state.SkipWithError("cannot load the soldier mesh");
         return;
     }
-    (void)g_DataManager.finalize();
-    platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-    auto pScene = std::make_unique<testscene::CRegressionScene>();
-    if (SetupDataFolders() != 1 || !pScene->Open(strError)) {
-        state.SkipWithError("cannot open the regression scene");
-        return;
-    }
+    if (!scene.Open(state)) return;
+    CRenderer& renderer = scene.renderer;
     soldier_fake::Reset();
     soldier_fake::Get().bSession = true;
     soldier_fake::Get().nOwnSlot = kOwn;
-    g_pPhysicWorld = &pScene->World();
-    g_pTerrain = const_cast<CTerrain*>(&pScene->Ground());
+    g_pPhysicWorld = &scene.pScene->World();
+    g_pTerrain = const_cast<CTerrain*>(&scene.pScene->Ground());
     const float fSavedFrameTime = g_fFrameTime;
     g_fFrameTime = 0.016f;
     {
@@ -110,10 +92,8 @@ void BM_SoldierMoveFrame(benchmark::State& state) {
     g_fFrameTime = fSavedFrameTime;
     g_pTerrain = nullptr;
     g_pPhysicWorld = nullptr;
-    pScene.reset();
+    scene.Close();
     soldier_fake::Reset();
-    (void)g_DataManager.finalize();
-    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_SoldierMoveFrame)->Unit(benchmark::kMicrosecond);
 

@@ -5,8 +5,6 @@
 // crosshair ray. The soldiers' models run on the recording device; the session is the soldier
 // seams' recording fake.
 #include <kv/d3d8/D3D8.h>
-#include <kv/fs/Module.h>
-#include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
 
@@ -17,21 +15,17 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
-#include "engine/file/DataAccess.h"
-#include "engine/file/DataFolders.h"
-#include "engine/services/CharData.h"
+#include "bench/support/SoldierBenchScene.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/texture/tests/RecordDevice.h"
+#include "engine/services/CharData.h"
 #include "game/leveldata/LevelFlags.h"
 #include "models/char/CharMesh.h"
-#include "physics/testscene/RegressionScene.h"
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharMeshes.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
-#include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 
 namespace {
@@ -40,38 +34,21 @@ constexpr int kSoldiers = 31;  // every slot but the own one
 constexpr int kCars = 10;
 constexpr int kRaysPerRound = 200;
 
-// A mesh from writer-made bytes; false when it does not load.
-bool LoadMeshBytes(std::vector<std::uint8_t> bytes, CCharMesh& mesh, bool bVolumes) {
-    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (pFile == nullptr) return false;
-    const int nLoaded = bVolumes ? mesh.LoadHitVolumes(pFile) : mesh.Load(pFile);
-    std::fclose(pFile);
-    return nLoaded == 1;
-}
-
 void BM_SoldierRayTrace(benchmark::State& state) {
-    platform::testing::TempInstallTree tree;
-    std::string strError;
-    CRenderer renderer;
+    using soldier_bench::LoadMeshBytes;
+    soldier_bench::SoldierScene scene;
     auto pBody = std::make_unique<CCharMesh>();
     auto pArms = std::make_unique<CCharMesh>();
-    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
-        !texture_test::CreateRecordDevice(renderer) ||
-        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody, false) ||
+    if (!LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody) ||
         !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
                        *pBody, true) ||
-        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms, false)) {
-        state.SkipWithError("cannot build the soldiers' content");
+        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms)) {
+        state.SkipWithError("cannot load the soldier meshes");
         return;
     }
-    (void)g_DataManager.finalize();
-    platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-    auto pScene = std::make_unique<testscene::CRegressionScene>();
-    if (SetupDataFolders() != 1 || !pScene->Open(strError)) {
-        state.SkipWithError("cannot open the regression scene");
-        return;
-    }
-    g_pPhysicWorld = &pScene->World();
+    if (!scene.Open(state)) return;
+    CRenderer& renderer = scene.renderer;
+    g_pPhysicWorld = &scene.pScene->World();
     g_bLevelLoaded = 1;
     for (int nSide = 0; nSide < 2; ++nSide) {
         g_pThirdPersonMesh[nSide] = pBody.get();
@@ -79,13 +56,14 @@ void BM_SoldierRayTrace(benchmark::State& state) {
     }
 
     // The cars in a row beside the ray, so that the ray meets their boxes' neighbourhood only.
+    std::string strError;
     for (int i = 0; i < kCars; ++i)
-        if (pScene->AddUnit("CAR_Demo", CVector3(-600.0f + 120.0f * static_cast<float>(i), 2.0f, 300.0f), 0.0f,
+        if (scene.pScene->AddUnit("CAR_Demo", CVector3(-600.0f + 120.0f * static_cast<float>(i), 2.0f, 300.0f), 0.0f,
                             strError) == nullptr) {
             state.SkipWithError("cannot place the demo cars");
             return;
         }
-    pScene->Frame(testscene::MakeInput(false, false, false, false));
+    scene.pScene->Frame(testscene::MakeInput(false, false, false, false));
 
     // The own slot 0 and 31 occupied slots; every soldier posed along the ray, a little aside.
     soldier_fake::Reset();
@@ -138,10 +116,8 @@ void BM_SoldierRayTrace(benchmark::State& state) {
     for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
     g_bLevelLoaded = 0;
     g_pPhysicWorld = nullptr;
-    pScene.reset();
+    scene.Close();
     soldier_fake::Reset();
-    (void)g_DataManager.finalize();
-    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_SoldierRayTrace)->Unit(benchmark::kMicrosecond);
 

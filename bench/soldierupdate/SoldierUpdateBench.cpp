@@ -6,8 +6,6 @@
 // every soldier needs anyway. The models run on the recording device; the session is the soldier
 // seams' recording fake.
 #include <kv/d3d8/D3D8.h>
-#include <kv/fs/Module.h>
-#include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
 
@@ -17,22 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/file/DataAccess.h"
-#include "engine/file/DataFolders.h"
+#include "bench/support/SoldierBenchScene.h"
 #include "engine/math/Frustum.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/services/GameGlobals.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/options/GameOption.h"
 #include "models/char/CharMesh.h"
-#include "physics/testscene/RegressionScene.h"
 #include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
-#include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/fakes/CharCallsFake.h"
+#include "soldier/chars/models/CharModel.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
-#include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 
 // No decal manager in the benchmark: a ragdoll's blood marks are not kept (no soldier here is dead).
@@ -43,26 +37,14 @@ namespace {
 constexpr int kSoldiers = 32;
 
 void BM_SoldierUpdateFrame(benchmark::State& state) {
-    platform::testing::TempInstallTree tree;
-    std::string strError;
-    CRenderer renderer;
+    soldier_bench::SoldierScene scene;
     CCharMesh mesh;
-    std::vector<std::uint8_t> bytes = formats::CharMeshBytes(formats::MakeThirdPersonSoldier());
-    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
-    const int nLoaded = pFile != nullptr ? mesh.Load(pFile) : 0;
-    if (pFile != nullptr) std::fclose(pFile);
-    if (nLoaded != 1 || !kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
-        !texture_test::CreateRecordDevice(renderer)) {
-        state.SkipWithError("cannot build the soldiers' content");
+    if (!soldier_bench::LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), mesh)) {
+        state.SkipWithError("cannot load the soldier mesh");
         return;
     }
-    (void)g_DataManager.finalize();
-    platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-    auto pScene = std::make_unique<testscene::CRegressionScene>();
-    if (SetupDataFolders() != 1 || !pScene->Open(strError)) {
-        state.SkipWithError("cannot open the regression scene");
-        return;
-    }
+    if (!scene.Open(state)) return;
+    CRenderer& renderer = scene.renderer;
     // A session without an own slot: every soldier is remote and passes the visibility test.
     soldier_fake::Reset();
     char_calls_fake::Reset();
@@ -124,11 +106,9 @@ void BM_SoldierUpdateFrame(benchmark::State& state) {
     g_fFrameTime = fSavedFrameTime;
     g_Lights.clear();
     g_Option = savedOption;
-    pScene.reset();
+    scene.Close();
     char_calls_fake::Reset();
     soldier_fake::Reset();
-    (void)g_DataManager.finalize();
-    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_SoldierUpdateFrame)->Unit(benchmark::kMicrosecond);
 
