@@ -4,7 +4,11 @@
 // device calls are collected in CInvalidCalls for the test to check.
 #include <kv/d3d8/D3D8.h>
 #include <kv/win32/Message.h>
+#include <kv/testing/BackBufferPng.h>
 #include <kv/win32/Window.h>
+
+#include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@ public:
     void Open(CRenderer& renderer, const char* szClass, UINT nSize, D3DFORMAT depth,
               DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING) {
         m_szClass = szClass;
+        m_nSize = nSize;
         CInvalidCalls::Take();
         platform::d3d::SetValidationHandler(&CInvalidCalls::Handler);
         WNDCLASSA wc{};
@@ -66,11 +71,23 @@ public:
 
     [[nodiscard]] HWND Handle() const { return m_hWnd; }
 
+    // The back buffer's pixels (A8R8G8B8, rows top down), read after the scene ended; the test
+    // fails unless the read succeeds with the size opened.
+    [[nodiscard]] std::vector<std::uint32_t> ReadFrame(CRenderer& renderer) const {
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(renderer.m_pd3dDevice.get(), px, w, h));
+        EXPECT_EQ(w, m_nSize);
+        EXPECT_EQ(h, m_nSize);
+        return px;
+    }
+
 private:
     static LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
     HWND m_hWnd = nullptr;
     const char* m_szClass = nullptr;
+    UINT m_nSize = 0;
 };
 
 }  // namespace texture_test

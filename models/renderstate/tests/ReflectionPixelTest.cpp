@@ -70,10 +70,7 @@ protected:
         pBack->Release();
     }
     std::vector<std::uint32_t> Frame() {
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
-        return px;
+        return m_gl.ReadFrame(m_renderer);
     }
 
     CRenderer m_renderer;

@@ -78,12 +78,7 @@ protected:
     std::vector<std::uint32_t> EndFrame() {
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
         (void)m_renderer.SetTexture(0, nullptr);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
-        EXPECT_EQ(w, kOverlayFrameSize);
-        EXPECT_EQ(h, kOverlayFrameSize);
-        return px;
+        return m_gl.ReadFrame(m_renderer);
     }
     static std::uint32_t Pixel(const std::vector<std::uint32_t>& px, int x, int y) {
         return px.at(static_cast<std::size_t>(y) * kOverlayFrameSize + static_cast<std::size_t>(x)) |

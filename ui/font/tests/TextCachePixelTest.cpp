@@ -72,11 +72,7 @@ protected:
         m_pCache->DrawEntry(rect, 1.0f, 0.0f, format, 0xFFFFFFFF, 0, e);
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
         (void)m_renderer.SetTexture(0, nullptr);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
-        EXPECT_EQ(px.size(), static_cast<size_t>(kTextFrameSize) * kTextFrameSize);
-        return px;
+        return m_gl.ReadFrame(m_renderer);
     }
     static int Grey(const std::vector<std::uint32_t>& px, int x, int y) {
         return static_cast<int>((px.at(static_cast<size_t>(y) * kTextFrameSize + static_cast<size_t>(x)) >> 8) & 0xFF);
