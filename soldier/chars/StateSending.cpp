@@ -16,7 +16,6 @@
 #include "soldier/services/SoldierSession.h"
 
 float g_fSendStateTimer = 0.0f;
-float g_fSendStateInterval = 0.2f;
 std::uint8_t g_bDeathReportDue = 0;
 
 namespace {

@@ -19,7 +19,6 @@
 #include "tools/kvdemo/DemoRider.h"
 
 CChar* g_pLocalChar = nullptr;
-float g_fSendStateInterval = 0.2f;
 float g_fLodScale = 1.0f;
 std::int16_t g_bShowHud = 1;
 
