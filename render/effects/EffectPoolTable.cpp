@@ -44,11 +44,7 @@ CEffectPool<CAfterBurnerEffect> g_AfterBurnerEffects("g_AfterBurnerEffects");
 CEffectPool<CSmallExplosionEffect> g_SmallExplosionEffects("g_SmallExplosionEffects");
 CEffectPool<CExplosionEffect> g_ExplosionEffects("g_ExplosionEffects");
 
-// Sizes of the finished game, for the rows still to be filled: smoke puff 20,
-// blood 40, big explosion 10, flame lick 40, dust wind 40, trace 60, trace2 60, bullet impact 50,
-// water splash 50, fractal smoke 60, flash explosion 20, dirt plume 20, black smoke 40, spark smoke
-// 20, fire ball 20, ship splash water 30, ship shallow water 15, afterburner 60, small explosion
-// 32, explosion 32 (734 instances).
+// The pools in the order they are filled, with their sizes: 734 instances in all.
 const std::array<EffectPoolRow, kEffectPoolCount> kEffectFillOrder = {{
     {&g_CannonFireEffects, &EffectOpsOf<CCannonFireEffect>(), 15},
     {&g_SmokePuffEffects, &EffectOpsOf<CSmokePuffEffect>(), 20},
