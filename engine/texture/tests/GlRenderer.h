@@ -17,6 +17,17 @@
 
 namespace texture_test {
 
+// Stage 0 samples its texture point-wise without mip levels and multiplies it by the vertex
+// colour: what the pixel-exact checks of pictures and glyphs draw with.
+inline void PointSampledModulate(CRenderer& renderer) {
+    (void)renderer.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    (void)renderer.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    (void)renderer.SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    (void)renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)renderer.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    (void)renderer.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+}
+
 class CGlRendererWindow {
 public:
     // Installs the invalid-call recorder, makes the window (nSize a side), selects the gl backend

@@ -64,12 +64,7 @@ protected:
         (void)m_renderer.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         (void)m_renderer.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         (void)m_renderer.SetTexture(0, &m_atlas);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        (void)m_renderer.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        texture_test::PointSampledModulate(m_renderer);
     }
     std::vector<std::uint32_t> EndFrame() {
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
