@@ -49,23 +49,15 @@ constexpr DemoDamageName kDemoDamageNames[] = {{"flash", DAMAGEEFFECT_FLASH}, {"
                                                {"bands", DAMAGEEFFECT_BANDS}, {"fade", DAMAGEEFFECT_FADE},
                                                {"intro", DAMAGEEFFECT_INTRO}, {"hit", DAMAGEEFFECT_HITDIRECTION}};
 
-// The explosion scene a key starts.
-const char* ExplosionKeyName(char cKey) {
-    switch (cKey) {
-        case 'X':
-            return "explosion";
-        case 'V':
-            return "small";
-        case 'G':
-            return "grenade";
-        case 'O':
-            return "fireball";
-        case 'B':
-            return "big";
-        default:
-            return "flame";
-    }
-}
+// The letter keys that start an effect by the name --start takes (F and J are the view's toggles).
+struct DemoEffectKey {
+    char cKey;
+    const char* szName;
+};
+constexpr DemoEffectKey kDemoEffectKeys[] = {
+    {'C', "cannon"},   {'E', "casings"}, {'L', "light"}, {'H', "hole"},   {'N', "scorch"}, {'M', "spray"},
+    {'X', "explosion"}, {'V', "small"},  {'G', "grenade"}, {'O', "fireball"}, {'B', "big"}, {'K', "flame"},
+    {'I', "impact"},   {'T', "metal"},   {'U', "blood0"}, {'Y', "blood1"}, {'W', "splash"}};
 
 // The single smoke instance as a rising column of thirty puffs at the point (the view's own start:
 // the game never lights it).
@@ -230,56 +222,18 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
             }
             return 1;
         }
-        switch (wParam) {
-            case 'F':
-                m_guns.ToggleMuzzle(CrateTop());
-                return 1;
-            case 'C':
-                (void)StartGunEffect("cannon");
-                return 1;
-            case 'E':
-                (void)StartGunEffect("casings");
-                return 1;
-            case 'L':
-                (void)Start("light");
-                return 1;
-            case 'H':
-                (void)StartDecal("hole");
-                return 1;
-            case 'N':
-                (void)StartDecal("scorch");
-                return 1;
-            case 'M':
-                (void)StartDecal("spray");
-                return 1;
-            case 'X':
-            case 'V':
-            case 'G':
-            case 'O':
-            case 'B':
-            case 'K':
-                (void)StartExplosion(ExplosionKeyName(static_cast<char>(wParam)));
-                return 1;
-            case 'J':
-                if (m_explosions.StopFlame()) std::fprintf(m_pLog, "kvdemo: stopped the flame\n");
-                return 1;
-            case 'I':
-                (void)Start("impact");
-                return 1;
-            case 'T':
-                (void)Start("metal");
-                return 1;
-            case 'U':
-                (void)Start("blood0");
-                return 1;
-            case 'Y':
-                (void)Start("blood1");
-                return 1;
-            case 'W':
-                (void)Start("splash");
-                return 1;
-            default:
-                break;
+        if (wParam == 'F') {
+            m_guns.ToggleMuzzle(CrateTop());
+            return 1;
+        }
+        if (wParam == 'J') {
+            if (m_explosions.StopFlame()) std::fprintf(m_pLog, "kvdemo: stopped the flame\n");
+            return 1;
+        }
+        for (const DemoEffectKey& k : kDemoEffectKeys) {
+            if (wParam != static_cast<WPARAM>(k.cKey)) continue;
+            (void)Start(k.szName);
+            return 1;
         }
     }
     return CRenderer::HandleMessage(hWnd, msg, wParam, lParam);
