@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/BannerPictureWriter.h"
 #include "tools/kvcontent/formats/MapFileWriter.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 #include "tools/kvcontent/formats/TerrainWriter.h"
@@ -283,11 +284,9 @@ void AddDemoMapRows(std::vector<CContentRow>& rows) {
             return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
         });
     });
-    AddMapRow(rows, "MapName.dds", EContentRole::Texture, [] {
-        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
-            return y > 5 && y < 10 && x % 3 != 2 ? 0xFFFFFFFFu : 0x00000000u;
-        });
-    });
+    // The round intro's banner (drawn 400 x 100 on a 1024 x 768 screen).
+    AddMapRow(rows, "MapName.dds", EContentRole::Texture,
+              [] { return formats::WriteBannerPicture("MONTANA", 256, 64, 34); });
 
     AddPackedTexture(rows, "Sprite\\omni_light.dds", &Glow);
     AddPackedTexture(rows, "Sprite\\spot_light.dds", &Glow);

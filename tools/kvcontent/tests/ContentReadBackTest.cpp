@@ -937,6 +937,51 @@ namespace {
 // The demo map: its ten description files lie loose in Maps\Montana, every checked one passes the
 // check of group 5 as the readers pass its name, and "StaticObject.dat" names every model by the
 // name its file stores.
+// The round intro stretches the map's banner over 400 x 100 pixels: it must be a wide band, see-
+// through but dark, with white letters (and their dark outline) in its middle and nothing in its
+// margins, not a pattern of opaque boxes.
+TEST_F(ContentReadBack, TheDemoMapBannerShowsWhiteLettersOnATranslucentBand) {
+    constexpr int kMapsFolder = 5;
+    SetCurrentDataFolder(kMapsFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader(std::string(kvcontent::kDemoMapName) + "\\MapName.dds", false, bytes));
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              "MapName.dds", image, strWhy),
+              1)
+        << strWhy;
+    const platform::d3dx::CImageLevel& level = image.levels.at(0);
+    const uint32_t w = level.nWidth, h = level.nHeight;
+    ASSERT_EQ(w, 4 * h) << "the banner's shape is the shape it is drawn in";
+    std::vector<uint32_t> argb(std::size_t{w} * h);
+    ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, w, h, argb.data()));
+    auto at = [&](uint32_t x, uint32_t y) { return argb[std::size_t{y} * w + x]; };
+    const uint32_t band = at(4, h / 2);
+    EXPECT_GT(band >> 24, 0x40u);
+    EXPECT_LT(band >> 24, 0xFFu) << "the scene shows through the band";
+    EXPECT_LT(band & 0xFFu, 0x60u) << "a dark band";
+    int nWhite = 0, nOutline = 0;
+    uint32_t nLeft = w, nRight = 0;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = at(x, y);
+            if (c == 0xFFFFFFFFu) {
+                ++nWhite;
+                nLeft = std::min(nLeft, x);
+                nRight = std::max(nRight, x);
+                ASSERT_GT(y, h / 8) << "letters stay off the rim";
+                ASSERT_LT(y, h - h / 8);
+            }
+            if (c == 0xFF000000u) ++nOutline;
+        }
+    EXPECT_GT(nWhite, static_cast<int>(w)) << "the letters";
+    EXPECT_GT(nOutline, static_cast<int>(w) / 2) << "the letters' outline";
+    EXPECT_GT(nLeft, w / 16) << "centred, with margins";
+    EXPECT_LT(nRight, w - w / 16);
+    EXPECT_LT(std::max(nLeft, w - 1 - nRight) - std::min(nLeft, w - 1 - nRight), w / 16) << "centred";
+}
+
 TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
     ASSERT_TRUE(s_bWritten && s_bMounted);
     constexpr int kMapsFolder = 5;
