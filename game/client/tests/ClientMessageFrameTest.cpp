@@ -3,6 +3,7 @@
 // the skin's headline font, white, centred in the band across the top; it is written to
 // test-output/level/client-message-frame.png. The option code's language switch then makes the
 // fonts anew (the Japanese files for the Japanese layout) and the next frame still shows the line.
+// The console's dialog exists from start-up and stays hidden.
 #include "game/client/tests/ClientRunFixture.h"
 
 #include "game/client/SystemMessages.h"
@@ -11,6 +12,7 @@
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
 #include "net/services/SessionScreens.h"
+#include "ui/console/Console.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/GUIFontData.h"
 
@@ -31,6 +33,8 @@ struct MessageFrameShot {
     UINT nHeight = 0;
     std::string strBoldFace;  // the bold font's system face after the switch
     bool bFontsAfterSwitch = false;
+    bool bConsoleMade = false;
+    bool bConsoleShown = false;
 };
 MessageFrameShot s_messageShot;
 
@@ -58,6 +62,8 @@ void MessageFramePoller() {
     s.fLastTime = g_pGameApp->m_fTime;
     if (s.nStep == 1) {
         s.first = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        s.bConsoleMade = g_pConsole != nullptr;
+        s.bConsoleShown = g_pConsole != nullptr && g_pConsole->IsVisible() != 0;
         SwitchLanguageTo(2);
         s.bFontsAfterSwitch = g_GUISkin.GetHeadlineFont() != nullptr && g_GUISkin.GetBoldFont() != nullptr;
         if (g_GUISkin.GetBoldFont() != nullptr)
@@ -96,7 +102,7 @@ protected:
     }
 };
 
-TEST_F(ClientMessageFrameTest, ASystemMessageShowsInTheFirstFrameAndALanguageSwitchRemakesTheFonts) {
+TEST_F(ClientMessageFrameTest, ASystemMessageShowsInTheFirstFrameTheConsoleStaysHiddenAndALanguageSwitchRemakesTheFonts) {
     int nResult = -1;
     const std::string strLog = RunClient(&MessageFramePoller, &nResult);
     EXPECT_EQ(nResult, 0);
@@ -112,6 +118,10 @@ TEST_F(ClientMessageFrameTest, ASystemMessageShowsInTheFirstFrameAndALanguageSwi
     EXPECT_GT(WhiteIn(s.first, s.nWidth, nBandTop, nBandBottom), 20) << "the line's glyphs";
     EXPECT_EQ(WhiteIn(s.first, s.nWidth, nBandBottom + 2, nBandBottom + 40), 0) << "nothing white below the band";
     EXPECT_EQ(WhiteIn(s.first, s.nWidth, 0, nBandTop), 0) << "nothing white above the band";
+
+    EXPECT_TRUE(s.bConsoleMade) << "the console's dialog was created";
+    EXPECT_FALSE(s.bConsoleShown);
+    EXPECT_EQ(strLog.find("debug console window not built yet"), std::string::npos);
 
     EXPECT_TRUE(s.bFontsAfterSwitch);
     EXPECT_EQ(s.strBoldFace, "MS PGothic") << "the Japanese layout's bold font";
