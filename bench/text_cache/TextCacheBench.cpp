@@ -1,7 +1,10 @@
 // The rendered-text cache on the recording device. "ratio" of BM_TextCacheHits is FindOrAdd of 200
 // cached strings over a plain walk of the same 200 strings with strcmp; "ratio" of
 // BM_TextCacheUpload is a batch end that uploads one band of 100 rows over locking, converting
-// (coverage to 16-bit texels through the same table) and unlocking those rows directly.
+// (coverage to 16-bit texels through the same table) and unlocking those rows directly. "ratio" of
+// BM_GuiDrawText is GUI::DrawText of a cached 20-character string (layout, queue and flush) over the
+// bare DrawPrimitiveUP of its one quad (vertex format set, the text's page still bound).
+#include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +20,8 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordDevice.h"
+#include "game/services/GUI.h"
+#include "ui/font/GUIFont.h"
 #include "ui/font/GUIFontData.h"
 #include "ui/font/GUITextCache.h"
 #include "ui/font/tests/FontFileFixture.h"
@@ -26,8 +31,10 @@ namespace {
 constexpr int kBenchStrings = 200;
 constexpr int kBenchBandRows = 100;
 
-// A font file of the glyphs in a temporary file, loaded; false when it cannot be written.
-bool LoadBenchFont(CGUIFontData& font, const std::vector<font_test::TestGlyph>& glyphs) {
+// A font file of the glyphs in a temporary file, loaded (glyph data or a whole font); false when it
+// cannot be written.
+template <class Font>
+bool LoadBenchFont(Font& font, const std::vector<font_test::TestGlyph>& glyphs) {
     char name[] = "/tmp/kv-bench-font-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0) return false;
@@ -140,5 +147,56 @@ void BM_TextCacheUpload(benchmark::State& state) {
     texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_TextCacheUpload);
+
+void BM_GuiDrawText(benchmark::State& state) {
+    CRenderer renderer;
+    if (!texture_test::CreateRecordDevice(renderer)) {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    {
+        std::vector<font_test::TestGlyph> glyphs;
+        for (uint16_t c = 0x20; c <= 0x7E; ++c) glyphs.push_back({c, 7, 13, 2});
+        CGUIFont font(&renderer, nullptr);
+        if (!LoadBenchFont(font, glyphs)) {
+            state.SkipWithError("no font file");
+            return;
+        }
+        struct BenchVertex {
+            float x, y, z, rhw;
+            DWORD color;
+            float u, v;
+        };
+        const BenchVertex quad[4] = {{10, 23, 1, 1, 0xFFFFFFFF, 0, 0.05f},
+                                     {10, 10, 1, 1, 0xFFFFFFFF, 0, 0},
+                                     {150, 23, 1, 1, 0xFFFFFFFF, 0.55f, 0.05f},
+                                     {150, 10, 1, 1, 0xFFFFFFFF, 0.55f, 0}};
+        const char* szText = "Twenty characters!!!";
+        CRectangle rect(10, 10, 400, 40);
+        (void)renderer.BeginScene();
+        (void)GUI::BeginText(&renderer);
+        GUI::DrawText(&rect, szText, &font, 255, 255, 255, 0, -1, -1, -1);  // cached from here on
+        platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(renderer.m_pd3dDevice.get());
+        double fText = 0.0, fPlain = 0.0;
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            GUI::DrawText(&rect, szText, &font, 255, 255, 255, 0, -1, -1, -1);
+            const auto t1 = std::chrono::steady_clock::now();
+            // The text's page stays bound from the draw before: the quad alone.
+            (void)renderer.SetVertexShader(0x144);
+            (void)renderer.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(BenchVertex));
+            const auto t2 = std::chrono::steady_clock::now();
+            fText += Seconds(t0, t1);
+            fPlain += Seconds(t1, t2);
+            if (pLog != nullptr) pLog->Clear();  // a growing record would weigh on the later draws
+        }
+        GUI::EndText(&renderer);
+        (void)renderer.EndScene();
+        (void)renderer.SetTexture(0, nullptr);
+        state.counters["ratio"] = fPlain > 0.0 ? fText / fPlain : 0.0;
+    }
+    texture_test::ReleaseRecordDevice(renderer);
+}
+BENCHMARK(BM_GuiDrawText);
 
 }  // namespace

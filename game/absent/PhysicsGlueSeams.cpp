@@ -6,7 +6,6 @@
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueSoldiers.h"
-#include "soldier/services/NameTagServices.h"
 
 CrosshairLock GetCrosshairLock() {
     return {};
@@ -19,8 +18,4 @@ bool GameGlue::HasPostProcess() {
 void GameGlue::SetPostProcessTargetViewport() {}
 CBaseTexture* GameGlue::GetHudIconTexture() {
     return nullptr;
-}
-// No font: the name tags' icons stand next to the anchor.
-float SoldierApp::GetHeadlineTextWidth(const char*, float) {
-    return 0.0f;
 }

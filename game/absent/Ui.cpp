@@ -1,9 +1,10 @@
-// The toolkit's controls and the UI manager are not built yet: no screens, no dialog windows. Every call creates nothing and answers "none". The window base and
-// the window manager are real (ui/toolkit). Delete this file when the rest of the toolkit lands.
+// The toolkit's list and edit boxes and the UI manager are not built yet: no screens. Every call
+// creates nothing and answers "none". The window base, the window manager, the frame window, the
+// dialog and the basic controls are real (ui/toolkit). Delete this file when the rest of the
+// toolkit lands.
 #include "game/absent/AbsentLog.h"
 #include "game/services/GUI.h"
 #include "game/services/UIManager.h"
-#include "ui/toolkit/GUIDialog.h"
 #include "ui/toolkit/GUIEditBox.h"
 #include "ui/toolkit/GUIListBox.h"
 
@@ -15,16 +16,6 @@ void UI::CreateAllUI() {
     absent::LogMissing("screen set not built yet: no screens created");
 }
 void UI::DestroyAllUI() {}
-
-CGUIDialog::CGUIDialog() = default;
-CGUIDialog::~CGUIDialog() = default;
-int CGUIDialog::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
-    absent::LogMissing("debug console window not built yet");
-    return 0;
-}
-int CGUIDialog::MsgProc(UINT, WPARAM, LPARAM) {
-    return 0;
-}
 
 CGUIListBox::CGUIListBox() = default;
 CGUIListBox::~CGUIListBox() = default;

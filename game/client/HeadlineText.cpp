@@ -1,11 +1,12 @@
 // What the frame and the name tags draw with the skin's headline font: the system message band (a
 // translucent black band across the width and the first message line centred in it, white with a
-// black shadow, both faded with the line) and the glue's headline texts.
+// black shadow, both faded with the line), the glue's headline texts and the name tags' measure.
 #include "game/app/AppOwners.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/GameRenderer.h"
 #include "physics/services/GlueFrame.h"
+#include "soldier/services/NameTagServices.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/GUIText.h"
 
@@ -52,4 +53,8 @@ float GameGlue::GetHeadlineFontHeight() {
 
 void GameGlue::FlushHeadlineFont() {
     if (CGUIFont* pFont = g_GUISkin.GetHeadlineFont()) (void)pFont->Flush();
+}
+
+float SoldierApp::GetHeadlineTextWidth(const char* szText, float fScale) {
+    return static_cast<float>(GUI::GetTextWidth(g_GUISkin.GetHeadlineFont(), szText)) * fScale;
 }

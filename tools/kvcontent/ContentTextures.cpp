@@ -1,6 +1,7 @@
 #include "tools/kvcontent/ContentTextures.h"
 
 #include <kv/testing/ImageWriter.h>
+#include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/HudPictures.h"
 
@@ -241,6 +242,13 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                         ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21, 0,
                         i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::Flat});
     }
+    // The default skin's atlases, spelled as the skin names them (the file layer resolves case).
+    rows.push_back({nullptr, "ui\\Button.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
+                    ETexturePicture::SkinButton});
+    rows.push_back({nullptr, "ui\\Dialog.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
+                    ETexturePicture::SkinDialog});
+    rows.push_back({nullptr, "UI\\Temp\\Window.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
+                    0, ETexturePicture::SkinWindow});
     for (int nGroup : kMapGroups)
         for (int i = 1; i <= kLoadingImagesPerGroup; ++i)
             for (const char* szForm : {"", "_d"}) {
@@ -305,11 +313,22 @@ bool HudPictureOf(ETexturePicture picture, EHudPicture* pHud) {
     }
 }
 
+bool SkinAtlasOf(ETexturePicture picture, ESkinAtlas* pAtlas) {
+    switch (picture) {
+        case ETexturePicture::SkinButton: *pAtlas = ESkinAtlas::Button; return true;
+        case ETexturePicture::SkinDialog: *pAtlas = ESkinAtlas::Dialog; return true;
+        case ETexturePicture::SkinWindow: *pAtlas = ESkinAtlas::Window; return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 unsigned TextureSideOf(const CTextureRow& item) {
     EHudPicture hud{};
-    return HudPictureOf(item.ePicture, &hud) ? HudPictureSide(hud) : kTextureSide;
+    if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
+    ESkinAtlas skin{};
+    return SkinAtlasOf(item.ePicture, &skin) ? SkinAtlasPicture(skin).nSide : kTextureSide;
 }
 
 uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y) {
@@ -317,6 +336,8 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(item.nColour, nSide, x, y);
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y);
+    ESkinAtlas skin{};
+    if (SkinAtlasOf(item.ePicture, &skin)) return AtlasPictureTexel(SkinAtlasPicture(skin), nSide, x, y);
     return item.nColour;
 }
 

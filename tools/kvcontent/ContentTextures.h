@@ -31,7 +31,8 @@ enum class ETextureFile {
 // (for a projected shadow under clamped addressing); only with DdsA8R8G8B8Mips.
 // Flat: one colour. SoftBlob: a round soft spot. UiAtlas: the colour with the name tags' cells of
 // the 512-texel UI atlas (five class icons and the marker) in their own colours. The Hud kinds:
-// the overlays' atlases at their own sides (HudPictures.h), transparent between their cells.
+// the overlays' atlases at their own sides (HudPictures.h), transparent between their cells. The
+// Skin kinds: the default skin's three atlases (AtlasPictures.h).
 enum class ETexturePicture {
     Flat,
     SoftBlob,
@@ -41,6 +42,9 @@ enum class ETexturePicture {
     HudLockOn,
     HudMenuButtons,
     HudSight,
+    SkinButton,
+    SkinDialog,
+    SkinWindow,
 };
 
 struct CTextureRow {
@@ -57,7 +61,7 @@ struct CTextureRow {
 
 inline constexpr unsigned kTextureSide = 64;
 
-// The side of a row's largest level: kTextureSide, or the atlas side of a Hud picture.
+// The side of a row's largest level: kTextureSide, or the atlas side of a Hud or Skin picture.
 [[nodiscard]] unsigned TextureSideOf(const CTextureRow& item);
 
 // The format textures, one per file format and variant, in the order of their texture ids.

@@ -132,6 +132,11 @@ std::uint32_t SightTexel(int u, int v) {
 
 }  // namespace
 
+bool HudDigitCovers(int nDigit, int x0, int y0, int nScale, int u, int v) {
+    if (nDigit < 0 || nDigit > 9 || nScale < 1) return false;
+    return GlyphCovers(kDigitGlyphs[nDigit], x0, y0, nScale, u, v);
+}
+
 unsigned HudPictureSide(EHudPicture picture) {
     switch (picture) {
         case EHudPicture::Digits:

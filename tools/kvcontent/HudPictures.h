@@ -20,4 +20,8 @@ enum class EHudPicture {
 // 0xAARRGGBB, alpha 0 between the cells.
 [[nodiscard]] std::uint32_t HudPictureTexel(EHudPicture picture, unsigned nSide, unsigned x, unsigned y);
 
+// Whether the 3 x 5 glyph of the digit (0 to 9), drawn nScale texels a glyph texel with its top left
+// at (x0, y0), covers (u, v). The other pictures number their cells with it.
+[[nodiscard]] bool HudDigitCovers(int nDigit, int x0, int y0, int nScale, int u, int v);
+
 }  // namespace kvcontent

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kUiUsage = "usage: kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]...\n";
+constexpr const char* kUiUsage =
+    "usage: kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]...\n";
 constexpr D3DCOLOR kUiBackground = 0xFF303840u;
 constexpr int kRootFolder = 0;
 
@@ -33,7 +34,36 @@ const DemoWindowRow kDemoWindows[3] = {
 // The child of window 3, placed relative to it.
 const DemoWindowRow kDemoChild = {31, CRectangle(40, 60, 200, 220), "UI\\Hud\\hud_radar.dds"};
 
+// The dialog below the windows, clear of them; its controls relative to it.
+constexpr int kDemoDialogId = 4;
+constexpr int kDemoButtonId = 41, kDemoLabelId = 42, kDemoCheckBoxId = 43;
+constexpr DWORD kDemoDialogStyle = CGUIDialog::kStyleCloseButton | CGUIDialog::kStyleMaximiseButton |
+                                   CGUIDialog::kStyleMinimiseButton;
+
+LPARAM DemoMouseAt(int x, int y) {
+    return static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu));
+}
+
 }  // namespace
+
+int CDemoDialog::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const bool bDragging = GUI::GetDialogDrag().bDragging;
+    const int nResult = CGUIDialog::MsgProc(msg, wParam, lParam);
+    if (bDragging && msg == WM_LBUTTONUP) {
+        CRectangle rc;
+        (void)GetRect(&rc);
+        std::printf("ui dialog dragged to %d %d\n", rc.left, rc.top);
+        std::fflush(stdout);
+    }
+    return nResult;
+}
+
+int CDemoDialog::OnCommand(int nKind, int nId, int a, int b) {
+    if (nKind == kCommandClicked && nId == kDemoButtonId) std::printf("ui button pressed\n");
+    if (nKind == kCommandChecked) std::printf("ui box %s\n", a != 0 ? "ticked" : "cleared");
+    std::fflush(stdout);
+    return CGUIDialog::OnCommand(nKind, nId, a, b);
+}
 
 CUiViewApp::CUiViewApp(FILE* pLog) : m_pLog(pLog) {
     m_strWindowTitle = "";
@@ -54,6 +84,18 @@ HRESULT CUiViewApp::OnCreateDeviceObjects() {
         }
         CRectangle rc = kDemoChild.rc;
         if (!m_Child.Create("child", 0, &rc, &m_Windows[2], kDemoChild.nId)) return E_FAIL;
+        // The skinned controls load their pictures from the Texture folder as they are made.
+        CRectangle rcDialog(40, 470, 330, 720);
+        if (!m_Dialog.Create("Korvane dialog", kDemoDialogStyle, &rcDialog, nullptr, kDemoDialogId, this))
+            return E_FAIL;
+        CRectangle rcButton(20, 45, 130, 75);
+        CRectangle rcLabel(20, 90, 270, 125);
+        CRectangle rcBox(20, 140, 250, 160);
+        if (!m_Button.Create("Press", 0, &rcButton, &m_Dialog, kDemoButtonId, this) ||
+            !m_Label.Create("A framed label", CGUIStatic::kStyleFramed | CGUIStatic::kStyleFramedVCentre, &rcLabel,
+                            &m_Dialog, kDemoLabelId, this) ||
+            !m_CheckBox.Create("Tick me", 0, &rcBox, &m_Dialog, kDemoCheckBoxId, this))
+            return E_FAIL;
         m_bWindowsMade = true;
     }
     // The textures are device objects: loaded again after a reset of the device objects.
@@ -113,13 +155,20 @@ void CUiViewApp::PrintOrder(FILE* pOut) const {
 
 int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     CDemoViewOptions options;
-    std::vector<std::pair<int, int>> clicks;
+    // Each a sequence of mouse messages: a click is a press and a release, a drag adds a move.
+    std::vector<std::vector<std::pair<UINT, LPARAM>>> gestures;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--ui") continue;
         if (TakeDemoViewOption(args, i, options)) continue;
         if (args[i] == "--click" && i + 2 < args.size()) {
-            clicks.emplace_back(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()));
+            const LPARAM at = DemoMouseAt(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()));
+            gestures.push_back({{WM_LBUTTONDOWN, at}, {WM_LBUTTONUP, at}});
             i += 2;
+        } else if (args[i] == "--drag" && i + 4 < args.size()) {
+            const LPARAM from = DemoMouseAt(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()));
+            const LPARAM to = DemoMouseAt(std::atoi(args[i + 3].c_str()), std::atoi(args[i + 4].c_str()));
+            gestures.push_back({{WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, to}, {WM_LBUTTONUP, to}});
+            i += 4;
         } else {
             std::fprintf(pLog, "%s", kUiUsage);
             return 2;
@@ -136,17 +185,19 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     run.szTitle = "Korvane interface";
     run.options = options;
     run.framesDrawn = [&app] { return app.FramesDrawn(); };
-    run.ready = [&app, &clicks, pLog](bool bMade) {
+    run.ready = [&app, &gestures, pLog](bool bMade) {
         if (!bMade) {
             std::fprintf(pLog, "kvdemo: the device could not be made\n");
             return false;
         }
-        std::fprintf(pLog, "kvdemo: three windows of the interface, window 3 with a child; click one to bring it forward\n");
+        std::fprintf(pLog,
+                     "kvdemo: three windows of the interface, window 3 with a child; click one to bring it forward\n"
+                     "kvdemo: a dialog below them: focus it with a click, drag it by its title bar, press its "
+                     "button, tick its box, close it with the cross\n");
         app.PrintOrder(stdout);
-        // Clicks go through the window procedure, as a user's would.
-        for (const auto& [x, y] : clicks)
-            (void)PostMessageA(g_hMainWnd, WM_LBUTTONDOWN, 0,
-                               static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu)));
+        // The mouse goes through the window procedure, as a user's would.
+        for (const auto& gesture : gestures)
+            for (const auto& [msg, at] : gesture) (void)PostMessageA(g_hMainWnd, msg, 0, at);
         return true;
     };
     run.message = [&app](HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -1,17 +1,32 @@
 #pragma once
 // The interface view: three overlapping windows of the toolkit, textured with the demo's UI
-// textures, one of them with a child window, drawn every frame through the window manager with
-// the interface pass's states. A left click goes through the window manager first, as in the
-// client, and brings the window under the cursor forward. "--click X Y" sends such a click before
-// the first frame; the order of the windows (front first) is printed on standard output at the
-// start and after every click. Main thread only; one view at a time.
+// textures, one of them with a child window, and a skinned dialog with close, maximise and
+// minimise buttons, a button, a framed label and a check box, drawn every frame through the window
+// manager with the interface pass's states. Mouse messages go through the window manager first,
+// as in the client: a click brings the window under the cursor forward, the dialog drags by its
+// title bar once focused. "--click X Y" sends a press and a release there, "--drag X0 Y0 X1 Y1" a
+// press, a move and a release, before the first frames. Standard output gets the order of the
+// windows (front first) at the start and after every press that a window took, and one line for
+// each press of the dialog's button, tick of its box and end of a drag. Main thread only; one view
+// at a time.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/camera/Camera.h"
 #include "engine/renderer/Renderer.h"
+#include "ui/toolkit/GUIButton.h"
+#include "ui/toolkit/GUICheckBox.h"
+#include "ui/toolkit/GUIDialog.h"
+#include "ui/toolkit/GUIStatic.h"
 #include "ui/toolkit/GUIWindow.h"
+
+// The demo's dialog: prints what its controls tell it and where a drag left it.
+class CDemoDialog : public CGUIDialog {
+public:
+    int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    int OnCommand(int nKind, int nId, int a, int b) override;
+};
 
 class CUiViewApp : public CRenderer {
 public:
@@ -37,7 +52,12 @@ private:
     int m_nFramesDrawn = 0;
     CGUIWindow m_Windows[3];
     CGUIWindow m_Child;
+    CDemoDialog m_Dialog;
+    CGUIButton m_Button;
+    CGUIStatic m_Label;
+    CGUICheckBox m_CheckBox;
 };
 
-// kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]...: the exit status.
+// kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]...: the
+// exit status.
 int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog);

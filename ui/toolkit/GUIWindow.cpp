@@ -14,6 +14,7 @@
 #include "engine/renderer/Renderer.h"
 #include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIThread.h"
+#include "ui/toolkit/SkinLook.h"
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/WindowWalk.h"
 
@@ -55,14 +56,6 @@ void CopyWindowText(char (&szDst)[CGUIWindow::kTextSize], const char* szSrc) {
     }
     std::memcpy(szDst, szSrc, n);
     szDst[n] = '\0';
-}
-
-// The low and the high word of a mouse message's lParam, both unsigned.
-int MouseX(LPARAM lParam) {
-    return static_cast<int>(static_cast<std::uint64_t>(lParam) & 0xFFFFu);
-}
-int MouseY(LPARAM lParam) {
-    return static_cast<int>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFFu);
 }
 
 }  // namespace
@@ -132,7 +125,7 @@ int CGUIWindow::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((m_dwStyle & kStyleMouseTransparent) != 0) return 0;
     switch (msg) {
         case WM_LBUTTONDOWN:
-            if (IsPointInside(MouseX(lParam), MouseY(lParam))) {
+            if (IsPointInside(toolkit::MouseX(lParam), toolkit::MouseY(lParam))) {
                 if (m_nFocused != 0) return 1;
                 (void)SetFocus(true);
                 return 2;
@@ -143,7 +136,7 @@ int CGUIWindow::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONDBLCLK:
-            return IsPointInside(MouseX(lParam), MouseY(lParam)) ? 1 : 0;
+            return IsPointInside(toolkit::MouseX(lParam), toolkit::MouseY(lParam)) ? 1 : 0;
         default:
             return 0;
     }

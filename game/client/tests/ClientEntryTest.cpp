@@ -192,9 +192,9 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
 
 TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissingAndNoScreenExists) {
     ASSERT_EQ(Run("0 0"), 0);
-    EXPECT_TRUE(InOrder(
-        m_strLog, {"debug console window not built yet", "screen set not built yet: no screens created"}))
-        << m_strLog;
+    EXPECT_TRUE(InOrder(m_strLog, {"screen set not built yet: no screens created"})) << m_strLog;
+    EXPECT_EQ(m_strLog.find("debug console window not built yet"), std::string::npos)
+        << "the console's dialog is the toolkit's";
     EXPECT_EQ(m_strLog.find("UI window manager not built yet"), std::string::npos)
         << "the window manager is the real one";
     EXPECT_EQ(m_strLog.find("loading thread not built yet"), std::string::npos)

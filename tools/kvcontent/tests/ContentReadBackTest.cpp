@@ -5,6 +5,7 @@
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -21,6 +22,7 @@
 #include "models/part/PartMesh.h"
 #include "models/prefab/PrefabMesh.h"
 #include "ui/font/GUIFontData.h"
+#include "game/services/GUISkin.h"
 #include "models/static/StandardMesh.h"
 #include "models/static/TreeMesh.h"
 #include "models/terrain/Terrain.h"
@@ -45,6 +47,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -285,6 +289,116 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
     // A smaller level is the atlas scaled down.
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 10, 10), 0u);
+}
+
+// The atlas picture: cells framed by their tint's dark shade, a Numbered cell's digits lit in the
+// middle, the first listed cell winning where two overlap, nothing between cells; a smaller level is
+// the atlas scaled down.
+TEST(ContentAtlasPictures, CellsAreFramedNumberedAndTinted) {
+    using kvcontent::EAtlasLook;
+    const kvcontent::CAtlasCell cells[] = {{4, 4, 20, 20, 0xFF4080C0u, EAtlasLook::Numbered, 7},
+                                           {10, 10, 20, 20, 0xFFC08040u, EAtlasLook::Numbered, 12},
+                                           {40, 4, 8, 8, 0xFF20A020u, EAtlasLook::Flat, 3}};
+    const kvcontent::CAtlasPicture picture{64, cells, std::size(cells)};
+    const auto texel = [&](unsigned x, unsigned y) { return kvcontent::AtlasPictureTexel(picture, 64, x, y); };
+    EXPECT_EQ(texel(4, 4) >> 24, 0xFFu);
+    EXPECT_NE(texel(4, 4), 0xFF4080C0u) << "the outline is darker than the tint";
+    EXPECT_EQ(texel(5, 5), 0xFF4080C0u);
+    // The 7 (three texels across its top at scale 2) lies in the middle of the first cell.
+    int nLit = 0;
+    for (unsigned y = 5; y < 23; ++y)
+        for (unsigned x = 5; x < 23; ++x) nLit += texel(x, y) != 0xFF4080C0u && texel(x, y) >> 24 == 0xFFu ? 1 : 0;
+    EXPECT_GT(nLit, 10);
+    EXPECT_EQ(texel(22, 22), 0xFF4080C0u) << "the first cell covers the second where they overlap";
+    EXPECT_EQ(texel(28, 28), 0xFFC08040u);
+    EXPECT_EQ(texel(35, 35), 0u) << "between cells";
+    EXPECT_EQ(texel(44, 8), 0xFF20A020u);
+    EXPECT_EQ(kvcontent::AtlasPictureTexel(picture, 32, 22, 4), 0xFF20A020u) << "half size: (44, 8) of the atlas";
+}
+
+// The default skin's atlases, opened by the skin's own spellings, are as wide as the skin says, and
+// every rectangle the skin names is exactly one cell of its atlas, opaque at its corners and in its
+// middle; the states of one control differ.
+TEST_F(ContentReadBack, SkinAtlasesHoldEveryRectangleTheSkinNames) {
+    const CGUISkin& skin = g_GUISkin;
+    std::vector<const CSkinElement*> elements = {&skin.m_DialogFocused, &skin.m_DialogUnfocused, &skin.m_ButtonHover,
+                                                 &skin.m_ButtonPressed, &skin.m_ButtonDisabled, &skin.m_ButtonNormal,
+                                                 &skin.m_EditNormal, &skin.m_EditDisabled, &skin.m_ListNormal,
+                                                 &skin.m_ListDisabled, &skin.m_ComboNormal, &skin.m_ComboDisabled,
+                                                 &skin.m_StaticFrame, &skin.m_HorzTrack, &skin.m_VertTrack,
+                                                 &skin.m_SliderTrack, &skin.m_TabPage};
+    for (const auto* pArray : {skin.m_CloseButton, skin.m_CaptionButton, skin.m_DropButton, skin.m_CheckBoxChecked,
+                               skin.m_CheckBoxUnchecked, skin.m_LeftArrow, skin.m_RightArrow, skin.m_DownArrow,
+                               skin.m_UpArrow})
+        for (int i = 0; i < 4; ++i) elements.push_back(&pArray[i]);
+    for (const auto* pArray : {skin.m_HorzThumb, skin.m_VertThumb, skin.m_SliderThumb, skin.m_Tab})
+        for (int i = 0; i < 3; ++i) elements.push_back(&pArray[i]);
+
+    std::map<std::string, std::vector<uint32_t>> atlases;
+    const auto load = [&](const std::string& strName) -> const std::vector<uint32_t>& {
+        auto it = atlases.find(strName);
+        if (it != atlases.end()) return it->second;
+        std::vector<uint32_t>& argb = atlases[strName];
+        SetCurrentDataFolder(kTextureFolder);
+        std::string bytes;
+        EXPECT_TRUE(ReadLikeALoader(strName, false, bytes)) << strName;
+        platform::d3dx::CImage image;
+        std::string strWhy;
+        if (platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                            strName.c_str(), image, strWhy) != 1 || image.levels.empty()) {
+            ADD_FAILURE() << strName << ": " << strWhy;
+            return argb;
+        }
+        const platform::d3dx::CImageLevel& level = image.levels[0];
+        argb.resize(static_cast<std::size_t>(level.nWidth) * level.nHeight);
+        EXPECT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, level.nWidth,
+                                                level.nHeight, argb.data()));
+        return argb;
+    };
+    const auto pictureOf = [](const std::string& strName) {
+        const std::string s = strName.substr(strName.find_last_of('/') + 1);
+        return s == "Button.dds" ? kvcontent::ESkinAtlas::Button
+               : s == "Dialog.dds" ? kvcontent::ESkinAtlas::Dialog : kvcontent::ESkinAtlas::Window;
+    };
+    // A texel of the picture's tint: three in from the left, half-way down (off the marks).
+    const auto tint = [&](const CSkinElement& e) {
+        const std::vector<uint32_t>& px = load(e.file);
+        const std::size_t i = static_cast<std::size_t>(e.y + e.height / 2) * static_cast<std::size_t>(e.atlasWidth) +
+                              static_cast<std::size_t>(e.x + 3);
+        return i < px.size() ? px[i] : 0u;
+    };
+    for (const CSkinElement* pElement : elements) {
+        const CSkinElement& e = *pElement;
+        const std::vector<uint32_t>& px = load(e.file);
+        ASSERT_EQ(px.size(), static_cast<std::size_t>(e.atlasWidth) * static_cast<std::size_t>(e.atlasHeight))
+            << e.file;
+        const kvcontent::CAtlasPicture& picture = kvcontent::SkinAtlasPicture(pictureOf(e.file));
+        EXPECT_EQ(static_cast<int>(picture.nSide), e.atlasWidth) << e.file;
+        int nCells = 0;
+        for (std::size_t i = 0; i < picture.nCells; ++i) {
+            const kvcontent::CAtlasCell& c = picture.pCells[i];
+            nCells += c.x == e.x && c.y == e.y && c.nWidth == e.width && c.nHeight == e.height ? 1 : 0;
+        }
+        EXPECT_EQ(nCells, 1) << e.file << " " << e.x << "," << e.y << " " << e.width << "x" << e.height;
+        for (const auto& [x, y] : {std::pair{e.x, e.y}, std::pair{e.x + e.width - 1, e.y + e.height - 1},
+                                   std::pair{e.x + e.width / 2, e.y + e.height / 2}})
+            EXPECT_EQ(px[static_cast<std::size_t>(y) * static_cast<std::size_t>(e.atlasWidth) +
+                         static_cast<std::size_t>(x)] >> 24,
+                      0xFFu)
+                << e.file << " at " << x << "," << y;
+    }
+    for (const CSkinElement* states : {skin.m_CloseButton, skin.m_CaptionButton}) {
+        const uint32_t a[4] = {tint(states[0]), tint(states[1]), tint(states[2]), tint(states[3])};
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j) EXPECT_NE(a[i], a[j]) << states[0].file << " states " << i << " " << j;
+    }
+    const uint32_t buttons[4] = {tint(skin.m_ButtonNormal), tint(skin.m_ButtonHover), tint(skin.m_ButtonPressed),
+                                 tint(skin.m_ButtonDisabled)};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) EXPECT_NE(buttons[i], buttons[j]) << "button states " << i << " " << j;
+    // The focused and unfocused dialogs differ in their title bars.
+    const std::vector<uint32_t>& dialog = load(skin.m_DialogFocused.file);
+    EXPECT_NE(dialog[10 * 256 + 29], dialog[10 * 256 + 59 + 29]);
 }
 
 // The water's textures, by the names the water loads them with (mixed slashes as written), decode

@@ -1,11 +1,15 @@
 # A new user's first look at the interface: the UI view on a freshly generated installation, run
 # offscreen for a few frames with one click on window 3 where no other window covers it, must list
-# the three windows front first, bring window 3 forward, write the screenshot and end with 0. The
-# frame is kept at SHOT and its path printed; the installation copy in WORK is removed again.
+# the windows front first and bring window 3 forward; a click on the dialog's button presses it
+# (and brings the dialog forward), a click on its box ticks it, and a drag of its title bar moves
+# it by the mouse's motion. The screenshot is written and the run ends with 0. The frame is kept
+# at SHOT and its path printed; the installation copy in WORK is removed again.
 include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
-run_kvdemo("kvdemo --ui" --ui --frames 5 --screenshot ${WORK}/ui.png --click 850 200)
+run_kvdemo("kvdemo --ui" --ui --frames 5 --screenshot ${WORK}/ui.png --click 850 200
+           --click 100 530 --click 68 617 --drag 100 480 300 430)
 expect_screenshot("kvdemo --ui" ${WORK}/ui.png 1000)
-expect_said("kvdemo --ui (standard output)" "${kv_out}" "ui order: 1 2 3;ui order: 3 1 2")
+expect_said("kvdemo --ui (standard output)" "${kv_out}"
+            "ui order: 1 2 3 4;ui order: 3 1 2 4;ui order: 4 3 1 2;ui button pressed;ui box ticked;ui dialog dragged to 240 420")
 expect_said("kvdemo --ui" "${kv_err}" "three windows of the interface;screenshot written")
 if(kv_err MATCHES "did not load")
     file(REMOVE_RECURSE ${WORK})

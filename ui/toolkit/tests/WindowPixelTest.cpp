@@ -1,16 +1,19 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): windows drawn through GUI::RenderAll under
 // the interface pass's states cover exactly their rectangles (the half-pixel shift puts the right
 // and bottom edges just outside), the front window lies on top, a click brings a window behind
-// forward for the next frame, and a child's texture lands texel by texel.
+// forward for the next frame, and a child's texture lands texel by texel; a skinned frame window
+// keeps its corners at their pixel size and stretches its edges and centre.
 #include <kv/d3d8/D3D8.h>
 #include <kv/testing/BackBufferPng.h>
 #include <kv/win32/Message.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/renderer/Resources.h"
 #include "engine/texture/tests/GlRenderer.h"
+#include "ui/toolkit/GUIFrameWindow.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
@@ -118,6 +121,41 @@ TEST_F(WindowPixelTest, WindowsCoverTheirRectanglesFrontOnTop) {
     px = DrawFrame();
     EXPECT_EQ(Pixel(px, 80, 50), kRed);
     EXPECT_EQ(Pixel(px, 115, 50), kGreen);
+}
+
+// A 120 x 80 frame skinned from a 3 x 3 checker of 10-pixel cells (borders 10): each corner shows
+// its cell exactly in the frame's corner 10 x 10 pixels, the edges and the centre their cells.
+TEST_F(WindowPixelTest, AFrameKeepsItsTenPixelCornersAtTheFramesCorners) {
+    constexpr std::uint32_t kCells[9] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu,
+                                         0xFF00FFFFu, 0xFFFFFFFFu, 0xFF808080u, 0xFFFF8000u};
+    auto* pTexture = new CTexture;
+    ASSERT_EQ(m_renderer.CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(pTexture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 32; ++y) {
+        auto* pRow = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < 32; ++x) pRow[x] = x < 30 && y < 30 ? kCells[(y / 10) * 3 + x / 10] : 0xFF000000u;
+    }
+    ASSERT_EQ(pTexture->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, "nine.dds", ""), 1);
+
+    CGUIFrameWindow frame;
+    CRectangle rc(4, 4, 124, 84);
+    ASSERT_EQ(frame.CreateFrame(10, 10, "frame", 0, &rc, nullptr, 1), 1);
+    (void)frame.SetSkin(nullptr, "nine.dds", 0, 0, 30, 30, 32, 32);
+    const std::vector<std::uint32_t> px = DrawFrame();
+    ASSERT_EQ(px.size(), kWindowFrameSize * kWindowFrameSize);
+    // Column and row bands of the frame: left border 4..13, middle 14..113, right border 114..123;
+    // top 4..13, middle 14..73, bottom 74..83.
+    const int columns[3][2] = {{4, 13}, {14, 113}, {114, 123}};
+    const int rows[3][2] = {{4, 13}, {14, 73}, {74, 83}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (const int x : {columns[c][0], columns[c][1]})
+                for (const int y : {rows[r][0], rows[r][1]})
+                    EXPECT_EQ(Pixel(px, x, y), kCells[r * 3 + c]) << "cell " << r * 3 + c << " at (" << x << ", " << y << ")";
+    for (const auto& [x, y] : {std::pair{3, 4}, std::pair{4, 3}, std::pair{124, 83}, std::pair{123, 84}})
+        EXPECT_EQ(Pixel(px, x, y), kClear) << "(" << x << ", " << y << ")";
 }
 
 }  // namespace

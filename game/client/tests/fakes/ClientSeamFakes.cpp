@@ -13,6 +13,7 @@
 #include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
 #include "soldier/services/LocalControlValues.h"
+#include "soldier/services/NameTagServices.h"
 #include "ui/font/GUIFont.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -167,3 +168,6 @@ float GameGlue::GetHeadlineFontHeight() {
     return 0.0f;
 }
 void GameGlue::FlushHeadlineFont() {}
+float SoldierApp::GetHeadlineTextWidth(const char*, float) {
+    return 0.0f;
+}

@@ -170,8 +170,65 @@ int CGUIWindow::SetColor(DWORD dwColor) {
     return 1;
 }
 
+// The frame window and the buttons under the dialog: plain stand-ins, as the console never reaches
+// them past its dialog.
+CGUIFrameWindow::CGUIFrameWindow() = default;
+CGUIFrameWindow::~CGUIFrameWindow() = default;
+int CGUIFrameWindow::AddChild(CGUIWindow* pChild) {
+    return CGUIWindow::AddChild(pChild);
+}
+int CGUIFrameWindow::SetRect(CRectangle* pRect) {
+    return CGUIWindow::SetRect(pRect);
+}
+int CGUIFrameWindow::MoveWindow(int x, int y, int nWidth, int nHeight) {
+    return CGUIWindow::MoveWindow(x, y, nWidth, nHeight);
+}
+int CGUIFrameWindow::CreateFrame(int, int, const char*, DWORD, CRectangle*, CGUIWindow*, int) {
+    return 0;
+}
+int CGUIFrameWindow::SetSkin(CRenderer*, const char*, int, int, int, int, int, int) {
+    return 0;
+}
+CGUIButton::CGUIButton() = default;
+CGUIButton::~CGUIButton() = default;
+int CGUIButton::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CGUIWindow::MsgProc(msg, wParam, lParam);
+}
+int CGUIButton::Render(CRenderer* pDevice) {
+    return CGUIWindow::Render(pDevice);
+}
+int CGUIButton::Enable(int nEnable) {
+    return CGUIWindow::Enable(nEnable);
+}
+int CGUIButton::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    return 0;
+}
+int CGUIButton::SetTextColor(int, int, int) {
+    return 1;
+}
+int CGUIButton::SetButtonState(int) {
+    return 0;
+}
+CGUICaptionButton::CGUICaptionButton() = default;
+CGUICaptionButton::~CGUICaptionButton() = default;
+int CGUICaptionButton::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    return 0;
+}
+int CGUICaptionButton::SetButtonState(int) {
+    return 0;
+}
+
 CGUIDialog::CGUIDialog() = default;
 CGUIDialog::~CGUIDialog() = default;
+int CGUIDialog::Render(CRenderer* pDevice) {
+    return CGUIWindow::Render(pDevice);
+}
+int CGUIDialog::SetFocus(bool bFocus) {
+    return CGUIWindow::SetFocus(bFocus);
+}
+int CGUIDialog::OnCommand(int, int, int, int) {
+    return 0;
+}
 int CGUIDialog::Create(const char* szCaption, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer*) {
     s_record.creations.push_back(Describe("dialog", szCaption, dwStyle, pRect, pParent, nId));

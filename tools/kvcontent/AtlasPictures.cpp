@@ -1,0 +1,182 @@
+#include "tools/kvcontent/AtlasPictures.h"
+
+#include "tools/kvcontent/HudPictures.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace kvcontent {
+namespace {
+
+constexpr std::uint32_t kAtlasClear = 0x00000000u;
+constexpr std::uint32_t kDialogBody = 0xFF262E2Au;
+constexpr std::uint32_t kMarkColour = 0xFFF4F4ECu;  // the tick, the cross, the arrows and the numbers
+
+// The tint's colour channels scaled by nPercent (above 100 towards white), alpha kept.
+std::uint32_t Shade(std::uint32_t nTint, int nPercent) {
+    std::uint32_t nOut = nTint & 0xFF000000u;
+    for (int nShift = 0; nShift <= 16; nShift += 8) {
+        const int c = static_cast<int>((nTint >> nShift) & 0xFFu);
+        const int v = nPercent <= 100 ? c * nPercent / 100 : c + (255 - c) * (nPercent - 100) / 100;
+        nOut |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << nShift;
+    }
+    return nOut;
+}
+
+// The bevel: light on the top and left inner line, dark on the bottom and right one.
+std::uint32_t Bevel(const CAtlasCell& c, int u, int v, bool bRaised) {
+    const bool bLight = u == 1 || v == 1;
+    const bool bDark = u == c.nWidth - 2 || v == c.nHeight - 2;
+    if (bLight && !bDark) return Shade(c.nTint, bRaised ? 160 : 60);
+    if (bDark && !bLight) return Shade(c.nTint, bRaised ? 60 : 160);
+    return c.nTint;
+}
+
+std::uint32_t WellTexel(const CAtlasCell& c, int u, int v) {
+    if (u == 1 || v == 1) return Shade(c.nTint, 50);
+    return c.nTint;
+}
+
+std::uint32_t DialogTexel(const CAtlasCell& c, int u, int v) {
+    if (v < c.nBand - 1) {
+        // The title bar: lighter towards its top, a light line under the outline.
+        if (v == 1) return Shade(c.nTint, 150);
+        return Shade(c.nTint, 100 + 30 * (c.nBand - v) / std::max(c.nBand, 1));
+    }
+    if (v == c.nBand - 1) return Shade(c.nTint, 50);
+    if (u == 1 || u == c.nWidth - 2 || v == c.nHeight - 2) return Shade(c.nTint, 120);
+    return kDialogBody;
+}
+
+// Whether (u, v) lies on the tick of a check box: a short stroke down to the right, then a long one up.
+bool OnTick(const CAtlasCell& c, int u, int v) {
+    const int x0 = 4, y0 = c.nHeight / 2, x1 = c.nWidth / 2 - 1, y1 = c.nHeight - 4, x2 = c.nWidth - 4, y2 = 3;
+    if (u >= x0 && u <= x1) return std::abs(v - (y0 + (u - x0) * (y1 - y0) / std::max(x1 - x0, 1))) <= 1;
+    if (u > x1 && u <= x2) return std::abs(v - (y1 - (u - x1) * (y1 - y2) / std::max(x2 - x1, 1))) <= 1;
+    return false;
+}
+
+bool OnCross(const CAtlasCell& c, int u, int v) {
+    const int nInset = std::min(c.nWidth, c.nHeight) / 4 + 1;
+    if (u < nInset || v < nInset || u >= c.nWidth - nInset || v >= c.nHeight - nInset) return false;
+    const int du = u - nInset, dv = v - nInset, nSpan = c.nWidth - 2 * nInset - 1;
+    return std::abs(du - dv) <= 1 || std::abs(du + dv - nSpan) <= 1;
+}
+
+// A triangle of half the cell's smaller side pointing the arrow's way, centred.
+bool OnArrow(const CAtlasCell& c, int u, int v) {
+    const int nHalf = std::min(c.nWidth, c.nHeight) / 4;
+    const int du = u - c.nWidth / 2, dv = v - c.nHeight / 2;
+    int nAlong = 0, nAcross = 0;  // along: from the tip backwards
+    switch (c.eLook) {
+        case EAtlasLook::ArrowUp: nAlong = dv + nHalf / 2, nAcross = du; break;
+        case EAtlasLook::ArrowDown: nAlong = -dv + nHalf / 2, nAcross = du; break;
+        case EAtlasLook::ArrowLeft: nAlong = du + nHalf / 2, nAcross = dv; break;
+        default: nAlong = -du + nHalf / 2, nAcross = dv; break;
+    }
+    return nAlong >= 0 && nAlong <= nHalf && std::abs(nAcross) <= nAlong;
+}
+
+bool OnNumber(const CAtlasCell& c, int u, int v) {
+    const int nNumber = std::clamp(c.nNumber, 0, 99);
+    const int nDigits = nNumber >= 10 ? 2 : 1;
+    const int nScale = c.nWidth >= 4 * nDigits * 4 + 2 && c.nHeight >= 5 * 2 + 2 ? 2 : 1;
+    const int x0 = (c.nWidth - (4 * nDigits - 1) * nScale) / 2, y0 = (c.nHeight - 5 * nScale) / 2;
+    if (nDigits == 2 && HudDigitCovers(nNumber / 10, x0, y0, nScale, u, v)) return true;
+    return HudDigitCovers(nNumber % 10, nDigits == 2 ? x0 + 4 * nScale : x0, y0, nScale, u, v);
+}
+
+// The texel (u, v) of the cell, in texels from its top left.
+std::uint32_t CellTexel(const CAtlasCell& c, int u, int v) {
+    if (u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1) return Shade(c.nTint, 35);
+    switch (c.eLook) {
+        case EAtlasLook::Numbered: return OnNumber(c, u, v) ? kMarkColour : c.nTint;
+        case EAtlasLook::Raised: return Bevel(c, u, v, true);
+        case EAtlasLook::Sunken: return Bevel(c, u, v, false);
+        case EAtlasLook::Flat: return c.nTint;
+        case EAtlasLook::Dialog: return DialogTexel(c, u, v);
+        case EAtlasLook::Well:
+        case EAtlasLook::CheckOff: return WellTexel(c, u, v);
+        case EAtlasLook::CheckOn: return OnTick(c, u, v) ? kMarkColour : WellTexel(c, u, v);
+        case EAtlasLook::Close: return OnCross(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
+        case EAtlasLook::ArrowUp:
+        case EAtlasLook::ArrowDown:
+        case EAtlasLook::ArrowLeft:
+        case EAtlasLook::ArrowRight: return OnArrow(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
+    }
+    return c.nTint;
+}
+
+// Tints of a control's states: normal, hover (lighter), pressed (darker), disabled (grey).
+constexpr std::uint32_t kNormal = 0xFF56705Cu, kHover = 0xFF7A9A80u, kPressed = 0xFF3A4C3Eu, kDisabled = 0xFF6A6A6Au;
+constexpr std::uint32_t kCloseNormal = 0xFF9A4036u, kCloseHover = 0xFFC05A4Cu, kClosePressed = 0xFF6E2C26u;
+constexpr std::uint32_t kWellTint = 0xFF1C2420u, kWellDisabled = 0xFF484A48u;
+
+using L = EAtlasLook;
+
+// "ui/Button.dds": push buttons, caption buttons, the horizontal scroll bar's and the slider's parts.
+constexpr CAtlasCell kButtonCells[] = {
+    {21, 0, 21, 21, kHover, L::Raised, 1},        {42, 0, 21, 21, kPressed, L::Sunken, 2},
+    {63, 0, 21, 21, kDisabled, L::Flat, 3},       {84, 0, 21, 21, kNormal, L::Raised, 4},
+    {0, 47, 21, 21, kCloseNormal, L::Close, 5},   {21, 47, 21, 21, kCloseHover, L::Close, 6},
+    {42, 47, 21, 21, kClosePressed, L::Close, 7}, {63, 47, 21, 21, kDisabled, L::Close, 8},
+    {0, 68, 21, 21, kNormal, L::Raised, 9},       {21, 68, 21, 21, kHover, L::Raised, 10},
+    {42, 68, 21, 21, kPressed, L::Sunken, 11},    {63, 68, 21, 21, kDisabled, L::Flat, 12},
+    {173, 0, 17, 17, kWellTint, L::Well, 13},     {120, 68, 9, 15, kNormal, L::Raised, 14},
+    {129, 68, 9, 15, kHover, L::Raised, 15},      {138, 68, 9, 15, kPressed, L::Sunken, 16},
+    {139, 0, 17, 17, kNormal, L::ArrowLeft, 17},  {139, 17, 17, 17, kHover, L::ArrowLeft, 18},
+    {139, 34, 17, 17, kPressed, L::ArrowLeft, 19}, {139, 51, 17, 17, kDisabled, L::ArrowLeft, 20},
+    {156, 0, 17, 17, kNormal, L::ArrowRight, 21}, {156, 17, 17, 17, kHover, L::ArrowRight, 22},
+    {156, 34, 17, 17, kPressed, L::ArrowRight, 23}, {156, 51, 17, 17, kDisabled, L::ArrowRight, 24},
+    {0, 106, 7, 13, kNormal, L::Raised, 25},      {7, 106, 7, 13, kHover, L::Raised, 26},
+    {14, 106, 7, 13, kPressed, L::Sunken, 27},    {0, 119, 3, 3, kWellTint, L::Well, 28},
+};
+
+// "ui/Dialog.dds": the dialog frame focused (blue title) and unfocused (grey title), the framed
+// static, the tab page and the tabs.
+constexpr int kTitleBand = 29;
+constexpr CAtlasCell kDialogCells[] = {
+    {0, 0, 59, 59, 0xFF3A64A0u, L::Dialog, 1, kTitleBand},  {59, 0, 59, 59, 0xFF66707Au, L::Dialog, 2, kTitleBand},
+    {118, 0, 25, 25, 0xFF303A34u, L::Well, 3},               {143, 19, 5, 5, 0xFF3C4A40u, L::Flat, 4},
+    {143, 0, 9, 19, kNormal, L::Raised, 5},                  {152, 0, 9, 19, kHover, L::Raised, 6},
+    {161, 0, 9, 19, 0xFF8CB094u, L::Raised, 7},
+};
+
+// "UI/Temp/Window.dds": the fields of the edit, list and combo boxes, the drop button, the vertical
+// scroll bar's parts and the check box.
+constexpr CAtlasCell kWindowCells[] = {
+    {12, 0, 11, 11, kWellTint, L::Well, 1},         {12, 12, 11, 11, kWellDisabled, L::Well, 2},
+    {340, 83, 23, 26, kNormal, L::ArrowDown, 3},    {364, 83, 23, 26, kHover, L::ArrowDown, 4},
+    {388, 83, 23, 26, kPressed, L::ArrowDown, 5},   {471, 50, 21, 35, kWellTint, L::Well, 6},
+    {493, 27, 17, 9, kNormal, L::Raised, 7},        {493, 83, 17, 9, kHover, L::Raised, 8},
+    {427, 85, 21, 23, kNormal, L::ArrowDown, 9},    {449, 85, 21, 23, kHover, L::ArrowDown, 10},
+    {471, 85, 21, 23, kPressed, L::ArrowDown, 11},  {427, 27, 21, 23, kNormal, L::ArrowUp, 12},
+    {449, 27, 21, 23, kHover, L::ArrowUp, 13},      {471, 27, 21, 23, kPressed, L::ArrowUp, 14},
+    {376, 455, 17, 15, kWellTint, L::CheckOn, 15}, {376, 440, 17, 15, kWellTint, L::CheckOff, 16},
+};
+
+constexpr CAtlasPicture kSkinAtlases[] = {
+    {256, kButtonCells, std::size(kButtonCells)},
+    {256, kDialogCells, std::size(kDialogCells)},
+    {512, kWindowCells, std::size(kWindowCells)},
+};
+
+}  // namespace
+
+std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y) {
+    if (nSide == 0 || picture.nSide == 0) return kAtlasClear;
+    const int u = static_cast<int>(x * picture.nSide / nSide);
+    const int v = static_cast<int>(y * picture.nSide / nSide);
+    for (std::size_t i = 0; i < picture.nCells; ++i) {
+        const CAtlasCell& c = picture.pCells[i];
+        if (u >= c.x && v >= c.y && u < c.x + c.nWidth && v < c.y + c.nHeight) return CellTexel(c, u - c.x, v - c.y);
+    }
+    return kAtlasClear;
+}
+
+const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas) {
+    return kSkinAtlases[static_cast<int>(atlas)];
+}
+
+}  // namespace kvcontent

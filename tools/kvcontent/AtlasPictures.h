@@ -1,0 +1,53 @@
+#pragma once
+// Atlas pictures: a square atlas of a given side holding listed cells, transparent between them.
+// Every cell is framed by a one-texel outline in a dark shade of its tint and filled in its look.
+// A Numbered cell shows its number on the tint, so a texture rectangle that reaches the wrong
+// cell shows which one it reached; the skin looks show the piece a control cuts from the cell (a
+// bevelled button, a dialog frame with its title bar, a sunken well, a check box, an arrow).
+// Later atlases add their cells through the same table.
+#include <cstddef>
+#include <cstdint>
+
+namespace kvcontent {
+
+enum class EAtlasLook {
+    Numbered,    // the tint with the cell's number in the middle
+    Raised,      // a bevelled button: light top and left, dark bottom and right
+    Sunken,      // the bevel reversed (a pressed button)
+    Flat,        // the tint alone inside the outline (a disabled control)
+    Dialog,      // a window frame: a title bar nBand texels high in the tint over a dark body
+    Well,        // a sunken field with an inner shadow at the top and left (edit, list, track)
+    CheckOn,     // a well with a tick
+    CheckOff,    // an empty well
+    Close,       // a raised button with a cross
+    ArrowUp,     // raised buttons with a triangle pointing their way
+    ArrowDown,
+    ArrowLeft,
+    ArrowRight,
+};
+
+struct CAtlasCell {
+    int x, y, nWidth, nHeight;  // in texels of the atlas
+    std::uint32_t nTint;        // 0xAARRGGBB
+    EAtlasLook eLook;
+    int nNumber;    // shown by Numbered cells
+    int nBand = 0;  // the title bar's height of a Dialog cell
+};
+
+struct CAtlasPicture {
+    unsigned nSide;  // the atlas side the cells are placed in
+    const CAtlasCell* pCells;
+    std::size_t nCells;
+};
+
+// The texel (x, y) of the picture stored with nSide texels a side (the atlas scaled to it),
+// 0xAARRGGBB: the first listed cell that holds it, alpha 0 outside every cell.
+[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y);
+
+// The three atlases of the interface's default skin: "ui/Button.dds" (256), "ui/Dialog.dds" (256)
+// and "UI/Temp/Window.dds" (512), with a cell at every rectangle the skin names; the states of one
+// control differ in tint (normal, hover, pressed, disabled).
+enum class ESkinAtlas { Button, Dialog, Window };
+[[nodiscard]] const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas);
+
+}  // namespace kvcontent

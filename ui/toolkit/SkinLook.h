@@ -1,0 +1,41 @@
+#pragma once
+// What the toolkit's controls share: the mouse position of a mouse message, a skin element given
+// to a frame window, and the text of a control.
+#include <kv/base/Win32Types.h>
+
+#include <cstdint>
+
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
+#include "ui/toolkit/GUIFrameWindow.h"
+
+namespace toolkit {
+
+// The low and the high word of a mouse message's lParam, both unsigned.
+inline int MouseX(LPARAM lParam) {
+    return static_cast<int>(static_cast<std::uint64_t>(lParam) & 0xFFFFu);
+}
+inline int MouseY(LPARAM lParam) {
+    return static_cast<int>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFFu);
+}
+
+// CGUIFrameWindow::SetSkin with the element's file, rectangle and atlas size.
+inline int SetFrameSkin(CGUIFrameWindow& frame, CRenderer* pDevice, const CSkinElement& e) {
+    return frame.SetSkin(pDevice, e.file, e.x, e.y, e.width, e.height, e.atlasWidth, e.atlasHeight);
+}
+
+// The window's own font, else the skin's bold one (the controls' default).
+inline CGUIFont* ControlFont(const CGUIWindow& window) {
+    return window.GetFont() != nullptr ? window.GetFont() : g_GUISkin.GetBoldFont();
+}
+
+// GUI::DrawText of the text in the rectangle inside its own text bracket, the shadow colour left
+// as the font has it.
+inline void DrawControlText(CRenderer* pDevice, CRectangle* pRect, const char* szText, CGUIFont* pFont, int nRed,
+                            int nGreen, int nBlue, DWORD dwFormat) {
+    (void)GUI::BeginText(pDevice);
+    GUI::DrawText(pRect, szText, pFont, nRed, nGreen, nBlue, dwFormat, -1, -1, -1);
+    GUI::EndText(pDevice);
+}
+
+}  // namespace toolkit
