@@ -34,11 +34,11 @@
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "render/postprocess/DepthOfField.h"
 #include "render/postprocess/DofResources.h"
+#include "render/postprocess/tests/DofTestSupport.h"
 #include "engine/services/CharData.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierSlots.h"
-#include "tools/kvcontent/ContentShaders.h"
 
 namespace {
 
@@ -47,23 +47,6 @@ using PostProcess::g_DofResources;
 
 constexpr UINT kW = 1024;
 constexpr UINT kH = 768;
-
-const char* const kDofShaderFiles[] = {
-    "Shader\\Sampler.vsh",
-    "Shader\\Sampler.psh",
-    "Shader\\GausianFilter\\GausianFilter.vsh",
-    "Shader\\GausianFilter\\GausianFilter_s.psh",
-    "Shader\\GausianFilter\\GausianFilter_r.psh",
-    "Shader\\Dof_r.vsh",
-    "Shader\\Dof_r.psh",
-};
-
-std::string DofShaderText(const char* szName) {
-    for (const kvcontent::CShaderFile& f : kvcontent::ShaderFiles())
-        if (std::strcmp(f.szName, szName) == 0) return f.Text();
-    ADD_FAILURE() << szName << " is not among the project's shaders";
-    return {};
-}
 
 struct ClipVertex {
     float x, y, z, u, v;
@@ -87,11 +70,7 @@ protected:
 
     void SetUp() override {
         Base::SetUp();
-        for (const char* szName : kDofShaderFiles) {
-            std::string path = std::string("Data/") + szName;
-            for (char& c : path) c = c == '\\' ? '/' : c;
-            ASSERT_TRUE(m_tree.WriteFile(path, DofShaderText(szName))) << szName;
-        }
+        ASSERT_NO_FATAL_FAILURE(dof_test::WriteDofShaders(m_tree));
         Install();
         effects_test::SetGameRenderer(&m_renderer);
         m_renderer.m_d3dsdBackBuffer.Width = kW;

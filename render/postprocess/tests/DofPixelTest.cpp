@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "render/postprocess/DepthOfField.h"
 #include "render/postprocess/DofResources.h"
-#include "tools/kvcontent/ContentShaders.h"
+#include "render/postprocess/tests/DofTestSupport.h"
 
 namespace {
 
@@ -40,13 +39,6 @@ constexpr UINT kCheckerRows = 32;
 constexpr std::uint32_t kCheckerLight = 0xFFFFFFFFu;
 constexpr std::uint32_t kCheckerDark = 0xFF000000u;
 
-std::string DofPixelShaderText(const char* szName) {
-    for (const kvcontent::CShaderFile& f : kvcontent::ShaderFiles())
-        if (std::strcmp(f.szName, szName) == 0) return f.Text();
-    ADD_FAILURE() << szName << " is not among the project's shaders";
-    return {};
-}
-
 struct PlaneVertex {
     float x, y, z, u, v;
 };
@@ -56,14 +48,7 @@ class DofPixelTest : public datafs_test::InstallFixture {
 protected:
     void SetUp() override {
         datafs_test::InstallFixture::SetUp();
-        for (const char* szName :
-             {"Shader\\Sampler.vsh", "Shader\\Sampler.psh", "Shader\\GausianFilter\\GausianFilter.vsh",
-              "Shader\\GausianFilter\\GausianFilter_s.psh", "Shader\\GausianFilter\\GausianFilter_r.psh",
-              "Shader\\Dof_r.vsh", "Shader\\Dof_r.psh"}) {
-            std::string path = std::string("Data/") + szName;
-            for (char& c : path) c = c == '\\' ? '/' : c;
-            ASSERT_TRUE(m_tree.WriteFile(path, DofPixelShaderText(szName))) << szName;
-        }
+        ASSERT_NO_FATAL_FAILURE(dof_test::WriteDofShaders(m_tree));
         Install();
         ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvDofPixelTest", kDofFrame, D3DFMT_UNKNOWN));
         m_renderer.m_d3dsdBackBuffer.Width = kDofFrame;
