@@ -73,10 +73,11 @@ std::int16_t UpdateDofFocus();
 // Step 5 of the chain before its compose: the depth target, the down-sample and the four Gaussian
 // passes (P0 the small blur, P1 the large one).
 std::int16_t RenderDepthOfField();
-// The scene drawn again into the depth target: u = depth / g_fDofMaxDepth looks up stage 2, whose
-// texture and states are locked while the sky, terrain, static objects, cables, units, soldiers and
-// their effects draw. The main-scene flag is 0 meanwhile, and what the soldiers' effects queued in
-// the sprite pack is dropped at the end (the frame's effect pass has already drawn it).
+// The scene drawn again into the depth target: u = depth / g_fDofMaxDepth looks up stage 2, and
+// stage 1 passes the colour on to it; the textures and states of both are locked while the sky,
+// terrain, static objects, cables, units, soldiers and their effects draw. The main-scene flag is 0
+// meanwhile, and what the soldiers' effects queued in the sprite pack is dropped at the end (the
+// frame's effect pass has already drawn it).
 std::int16_t RenderDepthTarget();
 // The scene target into S0 with the blur amount of the depth target as its alpha.
 std::int16_t DownsampleScene();
