@@ -272,17 +272,23 @@ int RunReplay(const std::vector<ReplayCall>& replay, IDirect3DDevice8& dev) {
     return nDraws;
 }
 
-void BM_RenderSceneOverReplayedCallsRatio(benchmark::State& state) {
-    DemoMapScene scene;
+// Opens the demo map for a benchmark and looks at it; false (the benchmark skipped) when it does not load.
+bool OpenTheMap(DemoMapScene& scene, benchmark::State& state) {
     if (!scene.Open()) {
         scene.Close();
         state.SkipWithError("the demo map did not load");
-        return;
+        return false;
     }
+    LookAtTheMap(scene.App());
+    return true;
+}
+
+void BM_RenderSceneOverReplayedCallsRatio(benchmark::State& state) {
+    DemoMapScene scene;
+    if (!OpenTheMap(scene, state)) return;
     CGameApp& app = scene.App();
     IDirect3DDevice8& dev = *app.m_pd3dDevice;
     CCallLog* pLog = platform::d3d::GetMutableCallLog(&dev);
-    LookAtTheMap(app);
     Clock::duration ours{}, replayed{};
     std::size_t nDraws = 0;
     int nReplayedDraws = 0;
@@ -320,14 +326,9 @@ BENCHMARK(BM_RenderSceneOverReplayedCallsRatio)->Unit(benchmark::kMillisecond)->
 
 void BM_DofDepthTargetOverSceneRatio(benchmark::State& state) {
     DemoMapScene scene;
-    if (!scene.Open()) {
-        scene.Close();
-        state.SkipWithError("the demo map did not load");
-        return;
-    }
+    if (!OpenTheMap(scene, state)) return;
     CGameApp& app = scene.App();
     CCallLog* pLog = platform::d3d::GetMutableCallLog(app.m_pd3dDevice.get());
-    LookAtTheMap(app);
     CSurface backBuffer, backDepth;
     (void)app.GetRenderTarget(&backBuffer);
     (void)app.GetDepthStencilSurface(&backDepth);

@@ -164,6 +164,32 @@ void ShowAllCells(CTerrain& terrain, const CPlane& cameraPlane) {
     terrain.Update(&cameraPlane, 3000.0f);
 }
 
+// The map's camera point ("Camera.LookAt") on the ground, seen from fHeight above it and 220 behind,
+// with every cell of the terrain and its copies shown for that view.
+struct CameraPointView {
+    CVector3 at;
+    CVector3 eye;
+    CMatrix4 view;
+    CMatrix4 projection;
+};
+CameraPointView LookAtTheCameraPoint(float fHeight) {
+    CameraPointView v;
+    float fGround = 0.0f;
+    EXPECT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z))
+        << g_vCameraLookAt.x << " " << g_vCameraLookAt.z;
+    v.at = CVector3(g_vCameraLookAt.x, fGround, g_vCameraLookAt.z);
+    v.eye = CVector3(v.at.x, v.at.y + fHeight, v.at.z - 220.0f);
+    v.view.SetLookAt(v.eye, v.at, CVector3(0, 1, 0));
+    v.projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
+                                   5000.0f);
+    const CVector3 forward = v.at.Subtract(v.eye).Normalize();
+    const CPlane cameraPlane(forward.x, forward.y, forward.z, -forward.Dot(v.eye));
+    ShowAllCells(*g_pTerrain, cameraPlane);
+    for (CTerrain* pLink : g_pTerrainLinks)
+        if (pLink != nullptr) ShowAllCells(*pLink, cameraPlane);
+    return v;
+}
+
 TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTheCrateInPlace) {
     LogWindow window;
     LoadThroughTheConsole(kvcontent::kDemoMapName);
@@ -174,21 +200,12 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     ASSERT_NE(g_pTerrain->detailTexture, nullptr);
     ASSERT_NE(g_pTerrain->PatchAt(0, 0)->texture, nullptr);
 
-    // The map's camera point ("Camera.LookAt"), seen from above and behind it, looking down.
-    float fGround = 0.0f;
-    ASSERT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z))
-        << g_vCameraLookAt.x << " " << g_vCameraLookAt.z;
-    const CVector3 at(g_vCameraLookAt.x, fGround, g_vCameraLookAt.z);
-    const CVector3 eye(at.x, at.y + 180.0f, at.z - 220.0f);
-    CMatrix4 view, projection;
-    view.SetLookAt(eye, at, CVector3(0, 1, 0));
-    projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
-                                 5000.0f);
-    const CVector3 forward = at.Subtract(eye).Normalize();
-    const CPlane cameraPlane(forward.x, forward.y, forward.z, -forward.Dot(eye));
-    ShowAllCells(*g_pTerrain, cameraPlane);
-    for (CTerrain* pLink : g_pTerrainLinks)
-        if (pLink != nullptr) ShowAllCells(*pLink, cameraPlane);
+    // The map's camera point, seen from above and behind it, looking down.
+    const CameraPointView mapView = LookAtTheCameraPoint(180.0f);
+    ASSERT_FALSE(HasFailure());
+    const CVector3& at = mapView.at;
+    const CMatrix4& view = mapView.view;
+    const CMatrix4& projection = mapView.projection;
 
     // Everything the loader made waits as a copy; the first scene's budget may not take it all.
     IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
@@ -420,17 +437,13 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     LoadThroughTheConsole(kvcontent::kDemoMapName);
     ASSERT_EQ(g_bLevelLoaded.load(), 1);
     ASSERT_NE(g_pTerrain, nullptr);
-    float fGround = 0.0f;
-    ASSERT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z));
-    const CVector3 at(g_vCameraLookAt.x, fGround, g_vCameraLookAt.z);
     // Low over the ground, so that the upper half of the frame reaches far beyond the focus.
-    const CVector3 eye(at.x, at.y + 40.0f, at.z - 220.0f);
-    CMatrix4 view, projection;
-    view.SetLookAt(eye, at, CVector3(0, 1, 0));
-    projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
-                                 5000.0f);
-    const CVector3 forward = at.Subtract(eye).Normalize();
-    ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(eye)));
+    const CameraPointView mapView = LookAtTheCameraPoint(40.0f);
+    ASSERT_FALSE(HasFailure());
+    const CVector3& at = mapView.at;
+    const CVector3& eye = mapView.eye;
+    const CMatrix4& view = mapView.view;
+    const CMatrix4& projection = mapView.projection;
     (void)platform::d3d::FlushUploads(m_app.m_pd3dDevice.get(), static_cast<size_t>(-1));
     for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
     for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
