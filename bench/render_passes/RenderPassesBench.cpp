@@ -6,6 +6,9 @@
 //   textures, transforms, buffers and draws, in the same order) straight to the device, without the
 //   passes. The recording device's own cost (validation, the state copy of every draw) is in both;
 //   the ratio is what the passes add: their conditions, culling, sorting and the renderer's wrappers.
+// - BM_DofDepthTargetOverSceneRatio: the depth-of-field depth target over the same view (the sky,
+//   terrain, static-object, cable, unit and soldier passes drawn again into a 256 x 192 target under
+//   the locked lookup stage), against one Render::RenderScene of that view.
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 
@@ -23,7 +26,11 @@
 #include "game/loading/LoadingThread.h"
 #include "game/world/LevelReader.h"
 #include "game/world/tests/LevelTestSupport.h"
+#include "engine/renderer/Resources.h"
+#include "game/leveldata/LevelFlags.h"
 #include "render/passes/RenderPasses.h"
+#include "render/postprocess/DepthOfField.h"
+#include "render/postprocess/DofResources.h"
 
 namespace {
 
@@ -265,17 +272,23 @@ int RunReplay(const std::vector<ReplayCall>& replay, IDirect3DDevice8& dev) {
     return nDraws;
 }
 
-void BM_RenderSceneOverReplayedCallsRatio(benchmark::State& state) {
-    DemoMapScene scene;
+// Opens the demo map for a benchmark and looks at it; false (the benchmark skipped) when it does not load.
+bool OpenTheMap(DemoMapScene& scene, benchmark::State& state) {
     if (!scene.Open()) {
         scene.Close();
         state.SkipWithError("the demo map did not load");
-        return;
+        return false;
     }
+    LookAtTheMap(scene.App());
+    return true;
+}
+
+void BM_RenderSceneOverReplayedCallsRatio(benchmark::State& state) {
+    DemoMapScene scene;
+    if (!OpenTheMap(scene, state)) return;
     CGameApp& app = scene.App();
     IDirect3DDevice8& dev = *app.m_pd3dDevice;
     CCallLog* pLog = platform::d3d::GetMutableCallLog(&dev);
-    LookAtTheMap(app);
     Clock::duration ours{}, replayed{};
     std::size_t nDraws = 0;
     int nReplayedDraws = 0;
@@ -310,5 +323,45 @@ void BM_RenderSceneOverReplayedCallsRatio(benchmark::State& state) {
     scene.Close();
 }
 BENCHMARK(BM_RenderSceneOverReplayedCallsRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_DofDepthTargetOverSceneRatio(benchmark::State& state) {
+    DemoMapScene scene;
+    if (!OpenTheMap(scene, state)) return;
+    CGameApp& app = scene.App();
+    CCallLog* pLog = platform::d3d::GetMutableCallLog(app.m_pd3dDevice.get());
+    CSurface backBuffer, backDepth;
+    (void)app.GetRenderTarget(&backBuffer);
+    (void)app.GetDepthStencilSurface(&backDepth);
+    // The screen size the frame function knows; the fixture's device leaves it unset.
+    app.m_d3dsdBackBuffer.Width = 256;
+    app.m_d3dsdBackBuffer.Height = 192;
+    g_bPostProcessAvailable = 1;
+    if (PostProcess::CreateDofTargets(&app, 256, 192) != 1 || PostProcess::UpdateDofFocus() != 1) {
+        state.SkipWithError("the depth-of-field targets could not be made");
+    } else {
+        Clock::duration sceneTime{}, depthTime{};
+        for (auto _ : state) {
+            pLog->Clear();
+            (void)app.BeginScene();
+            const Clock::time_point t0 = Clock::now();
+            Render::RenderScene();
+            const Clock::time_point t1 = Clock::now();
+            (void)PostProcess::RenderDepthTarget();
+            depthTime += Clock::now() - t1;
+            sceneTime += t1 - t0;
+            (void)app.SetRenderTarget(&backBuffer, &backDepth);
+            (void)app.EndScene();
+        }
+        state.counters["ratio"] =
+            static_cast<double>(depthTime.count()) / static_cast<double>(sceneTime.count());
+    }
+    pLog->Clear();
+    g_bPostProcessAvailable = 0;
+    PostProcess::ReleaseDofTargets();
+    backBuffer.Attach(nullptr);
+    backDepth.Attach(nullptr);
+    scene.Close();
+}
+BENCHMARK(BM_DofDepthTargetOverSceneRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

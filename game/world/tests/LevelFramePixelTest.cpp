@@ -7,7 +7,9 @@
 // The water frames: the demo map's basin drawn without water, with the fixed-function water and
 // with the shader water after its two targets (where the device has water shaders); the basin
 // shows water both ways, and the crate's reflection makes the shader frame differ where it falls.
-// A camera under water gets the deep colour as the frame function's clear colour.
+// A camera under water gets the deep colour as the frame function's clear colour. With depth of
+// field switched on, the far ground blurs while the focus point stays sharp, and the focus strip
+// shows the lookup.
 #include "engine/camera/Camera.h"
 #include "engine/console/ConsoleCore.h"
 #include "engine/services/GameGlobals.h"
@@ -19,7 +21,10 @@
 #include "game/app/tests/fakes/AppOwnersFake.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/WaterValues.h"
+#include "engine/renderer/Resources.h"
 #include "render/passes/RenderPasses.h"
+#include "render/postprocess/DepthOfField.h"
+#include "render/postprocess/DofResources.h"
 #include "render/water/Water.h"
 
 #include <kv/base/Config.h>
@@ -31,6 +36,7 @@
 #include <kv/win32/Window.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +164,32 @@ void ShowAllCells(CTerrain& terrain, const CPlane& cameraPlane) {
     terrain.Update(&cameraPlane, 3000.0f);
 }
 
+// The map's camera point ("Camera.LookAt") on the ground, seen from fHeight above it and 220 behind,
+// with every cell of the terrain and its copies shown for that view.
+struct CameraPointView {
+    CVector3 at;
+    CVector3 eye;
+    CMatrix4 view;
+    CMatrix4 projection;
+};
+CameraPointView LookAtTheCameraPoint(float fHeight) {
+    CameraPointView v;
+    float fGround = 0.0f;
+    EXPECT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z))
+        << g_vCameraLookAt.x << " " << g_vCameraLookAt.z;
+    v.at = CVector3(g_vCameraLookAt.x, fGround, g_vCameraLookAt.z);
+    v.eye = CVector3(v.at.x, v.at.y + fHeight, v.at.z - 220.0f);
+    v.view.SetLookAt(v.eye, v.at, CVector3(0, 1, 0));
+    v.projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
+                                   5000.0f);
+    const CVector3 forward = v.at.Subtract(v.eye).Normalize();
+    const CPlane cameraPlane(forward.x, forward.y, forward.z, -forward.Dot(v.eye));
+    ShowAllCells(*g_pTerrain, cameraPlane);
+    for (CTerrain* pLink : g_pTerrainLinks)
+        if (pLink != nullptr) ShowAllCells(*pLink, cameraPlane);
+    return v;
+}
+
 TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTheCrateInPlace) {
     LogWindow window;
     LoadThroughTheConsole(kvcontent::kDemoMapName);
@@ -168,21 +200,12 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     ASSERT_NE(g_pTerrain->detailTexture, nullptr);
     ASSERT_NE(g_pTerrain->PatchAt(0, 0)->texture, nullptr);
 
-    // The map's camera point ("Camera.LookAt"), seen from above and behind it, looking down.
-    float fGround = 0.0f;
-    ASSERT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z))
-        << g_vCameraLookAt.x << " " << g_vCameraLookAt.z;
-    const CVector3 at(g_vCameraLookAt.x, fGround, g_vCameraLookAt.z);
-    const CVector3 eye(at.x, at.y + 180.0f, at.z - 220.0f);
-    CMatrix4 view, projection;
-    view.SetLookAt(eye, at, CVector3(0, 1, 0));
-    projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
-                                 5000.0f);
-    const CVector3 forward = at.Subtract(eye).Normalize();
-    const CPlane cameraPlane(forward.x, forward.y, forward.z, -forward.Dot(eye));
-    ShowAllCells(*g_pTerrain, cameraPlane);
-    for (CTerrain* pLink : g_pTerrainLinks)
-        if (pLink != nullptr) ShowAllCells(*pLink, cameraPlane);
+    // The map's camera point, seen from above and behind it, looking down.
+    const CameraPointView mapView = LookAtTheCameraPoint(180.0f);
+    ASSERT_FALSE(HasFailure());
+    const CVector3& at = mapView.at;
+    const CMatrix4& view = mapView.view;
+    const CMatrix4& projection = mapView.projection;
 
     // Everything the loader made waits as a copy; the first scene's budget may not take it all.
     IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
@@ -407,6 +430,118 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     for (std::uint32_t c : under)
         if (ChannelDistance(c, dwDeep) > 3) ++nNotDeep;
     EXPECT_EQ(nNotDeep, 0) << std::hex << under[under.size() / 2];
+}
+
+TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusStrip) {
+    LogWindow window;
+    LoadThroughTheConsole(kvcontent::kDemoMapName);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    ASSERT_NE(g_pTerrain, nullptr);
+    // Low over the ground, so that the upper half of the frame reaches far beyond the focus.
+    const CameraPointView mapView = LookAtTheCameraPoint(40.0f);
+    ASSERT_FALSE(HasFailure());
+    const CVector3& at = mapView.at;
+    const CVector3& eye = mapView.eye;
+    const CMatrix4& view = mapView.view;
+    const CMatrix4& projection = mapView.projection;
+    (void)platform::d3d::FlushUploads(m_app.m_pd3dDevice.get(), static_cast<size_t>(-1));
+    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+
+    // Switched on as the options screen does, focused on the camera point; all of it undone
+    // however the test ends.
+    struct DofSwitch {
+        CRenderer* pApp;
+        float fFocus = g_fDofFocusDistance;
+        ~DofSwitch() {
+            g_bPostProcessAvailable = 0;
+            g_Option.m_nDepthOfField = 0;
+            g_fDofFocusDistance = fFocus;
+            PostProcess::ReleaseDofShaders(pApp);
+            PostProcess::ReleaseDofTargets();
+        }
+    } dof{&m_app};
+    ASSERT_EQ(PostProcess::LoadDofShaders(&m_app), 1);
+    ASSERT_EQ(PostProcess::CreateDofTargets(&m_app, kWidth, kHeight), 1);
+    g_bPostProcessAvailable = 1;
+    g_Option.m_nDepthOfField = 1;
+    g_fDofFocusDistance = std::sqrt(at.Subtract(eye).LengthSq());
+
+    // The sharp frame, straight into the back buffer.
+    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
+    ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+    SetFrameView(m_app, view, projection);
+    Render::RenderScene();
+    ASSERT_EQ(m_app.EndScene(), D3D_OK);
+    const std::vector<std::uint32_t> sharp = Frame();
+    SavePng(sharp, "demo-map-depth-of-field-off.png");
+
+    // The chain's depth-of-field steps around the scene target: the focus lookup, the scene into
+    // its target, the depth target and the blurs, the composite into the back buffer and the strip
+    // over it.
+    const PostProcess::DofResources& d = PostProcess::g_DofResources;
+    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
+    ASSERT_EQ(PostProcess::UpdateDofFocus(), 1);
+    CSurface backBuffer, backDepth;
+    ASSERT_EQ(m_app.GetRenderTarget(&backBuffer), D3D_OK);
+    ASSERT_EQ(m_app.GetDepthStencilSurface(&backDepth), D3D_OK);
+    ASSERT_TRUE(PostProcess::DofSupport::SetTarget(m_app, d.pSceneTarget.get(), d.pDepthSurface.get()));
+    ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+    PostProcess::DofSupport::SetTargetViewport(m_app);
+    SetFrameView(m_app, view, projection);
+    Render::RenderScene();
+    ASSERT_EQ(PostProcess::RenderDepthOfField(), 1);
+    EXPECT_EQ(g_bMainScenePass, 1);
+    ASSERT_EQ(m_app.SetRenderTarget(&backBuffer, &backDepth), D3D_OK);
+    PostProcess::DofSupport::SetTargetViewport(m_app);
+    ASSERT_EQ(PostProcess::ComposeDepthOfField(), 1);
+    ASSERT_EQ(PostProcess::DrawDofFocusBar(), 1);
+    ASSERT_EQ(m_app.EndScene(), D3D_OK);
+    const std::vector<std::uint32_t> blurred = Frame();
+    SavePng(blurred, "demo-map-depth-of-field.png");
+    ASSERT_EQ(blurred.size(), sharp.size());
+
+    // The depth target as the scene's passes drew it: the focus point in the middle sharp (0), the
+    // ground just below the horizon far beyond the focus (blurred).
+    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
+    (void)m_app.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    (void)m_app.SetRenderState(D3DRS_FOGENABLE, FALSE);
+    (void)m_app.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    (void)m_app.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    (void)m_app.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    (void)m_app.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    (void)m_app.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    (void)m_app.SetTexture(0, d.pDepthTarget.get());
+    PostProcess::DofSupport::DrawScreenQuad(m_app, static_cast<float>(kWidth), static_cast<float>(kHeight),
+                                            0xFFFFFFFFu);
+    (void)m_app.SetTexture(0, nullptr);
+    ASSERT_EQ(m_app.EndScene(), D3D_OK);
+    const std::vector<std::uint32_t> amounts = Frame();
+    SavePng(amounts, "demo-map-depth-of-field-amounts.png");
+    ASSERT_EQ(amounts.size(), sharp.size());
+    const std::size_t nCentre = (kHeight / 2) * kWidth + kWidth / 2;
+    EXPECT_LE(static_cast<int>(amounts[nCentre] & 0xFF), 2) << std::hex << amounts[nCentre];
+    UINT hx = 0, hy = 0;
+    ASSERT_TRUE(PixelOf(view.Multiply(projection), CVector3(eye.x, eye.y - 20.0f, eye.z + 4000.0f), &hx, &hy));
+    int nFarAmount = 0;
+    for (UINT y = hy; y < std::min(hy + 6, kHeight); ++y)
+        nFarAmount = std::max(nFarAmount, static_cast<int>(amounts[y * kWidth + kWidth / 2] & 0xFF));
+    EXPECT_GT(nFarAmount, 60) << "the ground below the horizon at row " << hy;
+
+    // In the frame, the focus point stays as it was and the far ground changes.
+    EXPECT_LE(ChannelDistance(blurred[nCentre], sharp[nCentre]), 6)
+        << std::hex << blurred[nCentre] << " " << sharp[nCentre];
+    int nChanged = 0;
+    for (UINT y = hy; y < std::min(hy + 6, kHeight); ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+            if (ChannelDistance(blurred[y * kWidth + x], sharp[y * kWidth + x]) > 6) ++nChanged;
+    EXPECT_GT(nChanged, 0) << "the far ground is blurred";
+    // The strip: a focus of about 224 has no near branch, so depth 0 (left) is sharp (black) and the last
+    // depth (right) has the far maximum, 127.
+    const std::uint32_t left = blurred[5 * kWidth + 1];
+    const std::uint32_t right = blurred[5 * kWidth + kWidth - 2];
+    EXPECT_LE(static_cast<int>((left >> 8) & 0xFF), 4) << std::hex << left;
+    EXPECT_NEAR(static_cast<int>((right >> 8) & 0xFF), 127, 4) << std::hex << right;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/renderer/Renderer.h"
+#include "render/effects/SpritePack.h"
 #include "render/services/PassServices.h"
 
 namespace {
@@ -18,6 +19,7 @@ void pass_fakes::Reset() {
 void pass_fakes::Record(const std::string& call, CRenderer* pDevice) {
     s_passRecorder.calls.push_back(call);
     if (pDevice != nullptr) s_passRecorder.pLastDevice = pDevice;
+    if (s_passRecorder.onRecord) s_passRecorder.onRecord(call);
 }
 int pass_fakes::Count(const std::string& call) {
     return static_cast<int>(std::count(s_passRecorder.calls.begin(), s_passRecorder.calls.end(), call));
@@ -46,6 +48,15 @@ void PassServices::SetMuzzleFlashWorld(CMuzzleFlash* pFlash, const CMatrix4& wor
 int PassServices::RenderMuzzleFlash(CMuzzleFlash* pFlash, CRenderer* pRenderer, int nMode, int nGroup) {
     if (pFlash == nullptr) return 0;
     pass_fakes::Record("Flash " + std::to_string(nMode) + " " + std::to_string(nGroup), pRenderer);
+    // Drawn through the sprite pack, as the real flash does: one quad in a group of its own.
+    if (nMode == 1 && g_pSpritePack != nullptr) {
+        g_pSpritePack->BeginGroup(CBoundBox());
+        if (SpriteVertex* pOut = g_pSpritePack->LockVertices(4)) {
+            for (int i = 0; i < 4; ++i) pOut[i] = SpriteVertex{};
+            (void)g_pSpritePack->AddBatch(4, kSpriteQuads, nullptr, D3DBLEND_SRCCOLOR, D3DBLEND_ONE);
+        }
+        g_pSpritePack->EndGroup();
+    }
     return 1;
 }
 void PassServices::SetShellEjectorFrame(CShellEjector* pEjector, const CMatrix4& frame) {

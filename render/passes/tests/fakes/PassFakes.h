@@ -1,8 +1,10 @@
 #pragma once
 // Recording stand-ins of what the render passes draw through other owners, for the pass tests: the
 // soldiers' drawing, the cable and mine passes, the overlays, the shots, decals and projected
-// lights, and the muzzle flashes and shell ejectors (plain records here). Each call appends one
-// line to the log, in call order. Main thread only.
+// lights, and the muzzle flashes and shell ejectors (plain records here; a flash drawn through the
+// sprite pack queues one quad there while a pack exists). Each call appends one line to the log, in
+// call order. Main thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ struct Recorder {
     // The render-state lock while the shells were drawn.
     std::vector<int> shellLocks;
     CRenderer* pLastDevice = nullptr;
+    // Called with each line as it is recorded, for tests that look at the device in the middle of
+    // a pass; empty for none.
+    std::function<void(const std::string&)> onRecord;
 };
 Recorder& Get();
 void Reset();

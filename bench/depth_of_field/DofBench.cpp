@@ -1,0 +1,123 @@
+// Speed of the depth-of-field blur. "ratio" is our time over the baseline's, timed back to back in
+// the same iteration on the recording device at 256 x 192:
+// - BM_DofBlurOverPlainQuadsRatio: the down-sample, the four Gaussian calls of the blur sequence
+//   (three passes each) and the composite (14 full-screen quads with their targets, constants and
+//   stages), against 14 full-screen quads drawn into the same targets with one shader pair and no
+//   constants. The depth target (a second drawing of the scene) is left out: it costs what the
+//   scene's passes cost.
+#include <kv/d3d8/CallLog.h>
+#include <kv/d3d8/D3D8.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/file/DataFolders.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
+#include "engine/texture/tests/RecordDevice.h"
+#include "game/leveldata/LevelFlags.h"
+#include "render/effects/tests/EffectTestSupport.h"
+#include "render/postprocess/DepthOfField.h"
+#include "render/postprocess/DofResources.h"
+#include "tools/kvcontent/ContentShaders.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr UINT kDofBenchWidth = 256;
+constexpr UINT kDofBenchHeight = 192;
+constexpr int kDofBenchQuads = 14;
+
+struct DofBenchDevice {
+    platform::testing::TempInstallTree tree;
+    CRenderer renderer;
+    CSurface backBuffer;
+    bool bReady = false;
+
+    DofBenchDevice() {
+        for (const kvcontent::CShaderFile& f : kvcontent::ShaderFiles()) {
+            std::string path = std::string("Data/") + f.szName;
+            for (char& c : path) c = c == '\\' ? '/' : c;
+            if (!tree.WriteFile(path, f.Text())) return;
+        }
+        if (SetupDataFolders() != 1 || !texture_test::CreateRecordDevice(renderer)) return;
+        renderer.m_d3dsdBackBuffer.Width = kDofBenchWidth;
+        renderer.m_d3dsdBackBuffer.Height = kDofBenchHeight;
+        effects_test::SetGameRenderer(&renderer);
+        bReady = PostProcess::LoadDofShaders(&renderer) == 1 &&
+                 PostProcess::CreateDofTargets(&renderer, kDofBenchWidth, kDofBenchHeight) == 1 &&
+                 renderer.GetRenderTarget(&backBuffer) == D3D_OK && renderer.BeginScene() == D3D_OK;
+        g_bPostProcessAvailable = 1;
+    }
+    ~DofBenchDevice() {
+        (void)renderer.EndScene();
+        backBuffer.Attach(nullptr);
+        g_bPostProcessAvailable = 0;
+        PostProcess::ReleaseDofShaders(&renderer);
+        PostProcess::ReleaseDofTargets();
+        effects_test::SetGameRenderer(nullptr);
+        texture_test::ReleaseRecordDevice(renderer);
+    }
+};
+
+// The blur of RenderDepthOfField without its depth target, then the composite into the back buffer.
+void RunDofBlur(CRenderer& r, CSurface& backBuffer) {
+    const PostProcess::DofResources& d = PostProcess::g_DofResources;
+    const float k = g_fDofBlurScale;
+    (void)PostProcess::DownsampleScene();
+    (void)PostProcess::GaussianBlurPass(d.pBlur[1].get(), d.pHalf[0].get(), 0.5f, k, 0.0f);
+    (void)PostProcess::GaussianBlurPass(d.pBlur[0].get(), d.pBlur[1].get(), 0.5f, 0.0f, k);
+    (void)PostProcess::GaussianBlurPass(d.pHalf[0].get(), d.pBlur[0].get(), 1.5f, k, 0.0f);
+    (void)PostProcess::GaussianBlurPass(d.pBlur[1].get(), d.pHalf[0].get(), 1.5f, 0.0f, k);
+    (void)r.SetRenderTarget(&backBuffer, nullptr);
+    (void)PostProcess::ComposeDepthOfField();
+}
+
+// The same number of quads into the same targets with the sampler pair and the scene on stage 0.
+void RunPlainQuads(CRenderer& r) {
+    const PostProcess::DofResources& d = PostProcess::g_DofResources;
+    CTexture* targets[] = {d.pHalf[0].get(), d.pHalf[1].get(), d.pHalf[2].get(), d.pBlur[0].get(),
+                           d.pBlur[1].get()};
+    (void)r.SetTexture(0, d.pSceneTarget.get());
+    (void)r.SetVertexShader(d.nSamplerVertexShader);
+    (void)r.SetPixelShader(d.nSamplerPixelShader);
+    for (int n = 0; n < kDofBenchQuads; ++n) {
+        (void)PostProcess::DofSupport::SetTarget(r, targets[n % 5], nullptr);
+        PostProcess::DofSupport::DrawClipQuad(r, kDofBenchWidth >> 1, kDofBenchHeight >> 1, 1.0f, 1.0f);
+    }
+    (void)r.SetPixelShader(0);
+    (void)r.SetTexture(0, nullptr);
+}
+
+void BM_DofBlurOverPlainQuadsRatio(benchmark::State& state) {
+    // Made once for every run of the benchmark: the data folders are set up once a process.
+    static std::unique_ptr<DofBenchDevice> s_pDevice = std::make_unique<DofBenchDevice>();
+    DofBenchDevice& device = *s_pDevice;
+    if (!device.bReady) {
+        state.SkipWithError("the recording device, the shaders or the targets could not be made");
+        return;
+    }
+    platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(device.renderer.m_pd3dDevice.get());
+    double fOurs = 0.0;
+    double fBase = 0.0;
+    for (auto _ : state) {
+        if (pLog != nullptr) pLog->Clear();  // the log keeps every draw: left growing, it would be timed
+        const auto t0 = Clock::now();
+        RunDofBlur(device.renderer, device.backBuffer);
+        const auto t1 = Clock::now();
+        RunPlainQuads(device.renderer);
+        const auto t2 = Clock::now();
+        fOurs += std::chrono::duration<double>(t1 - t0).count();
+        fBase += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = fBase > 0.0 ? fOurs / fBase : 0.0;
+    state.counters["blur_us"] = fOurs * 1e6 / static_cast<double>(state.iterations());
+    state.counters["quads_us"] = fBase * 1e6 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DofBlurOverPlainQuadsRatio);
+
+}  // namespace
