@@ -17,3 +17,4 @@ std::atomic<std::int16_t> g_bLevelLoading{0};
 std::int16_t g_bUnderWater = 0;
 std::int16_t g_bMainScenePass = 1;
 std::int16_t g_bShowInterface = 1;
+std::int16_t g_bPostProcessAvailable = 0;
