@@ -4,7 +4,6 @@
 
 #include <kv/d3d8/D3D8.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "engine/renderer/DisplaySettings.h"
@@ -14,12 +13,6 @@
 #include "render/passes/RenderPasses.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/postprocess/ShaderSupport.h"
-
-namespace PostProcess {
-CTargets g_Targets;
-CKeptSurfaces g_KeptSurfaces;
-std::int16_t g_nAfterImageIndex = 0;
-}  // namespace PostProcess
 
 namespace {
 
@@ -248,17 +241,6 @@ CSurface* PostProcess::TargetSurface(const CTexture* pTarget) {
     for (int i = 0; i < s_nTargetSurfaces; ++i)
         if (s_targetSurfaces[i].pTexture == pTarget) return &s_targetSurfaces[i].surface;
     return nullptr;
-}
-
-void PostProcess::SetTargetViewport() {
-    CRenderer* pRenderer = GetGameRenderer();
-    if (pRenderer == nullptr) return;
-    D3DVIEWPORT8 viewport{};
-    viewport.Width = std::min<DWORD>(g_Targets.size.nWidth, pRenderer->m_d3dsdBackBuffer.Width);
-    viewport.Height = std::min<DWORD>(g_Targets.size.nHeight, pRenderer->m_d3dsdBackBuffer.Height);
-    viewport.MinZ = 0.0f;
-    viewport.MaxZ = 1.0f;
-    (void)pRenderer->SetViewport(&viewport);
 }
 
 void PostProcess::DrawFullScreenQuad(std::uint32_t dwColour) {

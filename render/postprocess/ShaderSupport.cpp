@@ -3,7 +3,6 @@
 #include <kv/win32/MessageBox.h>
 
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "engine/renderer/Renderer.h"
@@ -158,13 +157,6 @@ void EndComposite(CRenderer& r) {
     (void)r.SetTexture(0, nullptr);
     (void)r.SetRenderState(D3DRS_ZENABLE, TRUE);
     (void)r.SetRenderState(D3DRS_FOGENABLE, TRUE);
-}
-
-DWORD FloatBits(float f) {
-    DWORD d = 0;
-    static_assert(sizeof d == sizeof f);
-    std::memcpy(&d, &f, sizeof d);
-    return d;
 }
 
 }  // namespace post_shader

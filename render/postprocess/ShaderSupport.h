@@ -76,7 +76,4 @@ void BeginComposite(CRenderer& r, CTexture* pSource);
 // Depth test and fog on again, stage 0 unbound.
 void EndComposite(CRenderer& r);
 
-// Float register values as the device takes them.
-[[nodiscard]] DWORD FloatBits(float f);
-
 }  // namespace post_shader

@@ -7,19 +7,26 @@
 // The water frames: the demo map's basin drawn without water, with the fixed-function water and
 // with the shader water after its two targets (where the device has water shaders); the basin
 // shows water both ways, and the crate's reflection makes the shader frame differ where it falls.
-// A camera under water gets the deep colour as the frame function's clear colour.
+// A camera under water gets the deep colour as the frame function's clear colour. The last frame
+// goes through the post-processing chain with glare, star and blur on, as the options screen sets
+// them, and is left in test-output/level/ beside the plain frames.
 #include "engine/camera/Camera.h"
 #include "engine/console/ConsoleCore.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/math/Frustum.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Plane.h"
+#include "engine/renderer/DisplaySettings.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
 #include "game/app/tests/fakes/AppOwnersFake.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/WaterValues.h"
 #include "render/passes/RenderPasses.h"
+#include "render/postprocess/PostProcess.h"
+#include "render/postprocess/PostProcessShaders.h"
+#include "render/postprocess/PostProcessTargets.h"
 #include "render/water/Water.h"
 
 #include <kv/base/Config.h>
@@ -158,6 +165,27 @@ void ShowAllCells(CTerrain& terrain, const CPlane& cameraPlane) {
     terrain.Update(&cameraPlane, 3000.0f);
 }
 
+// The map's camera point ("Camera.LookAt") on the ground at fGround, seen from above and behind it,
+// looking down; every cell of the terrain and its copies shown at the levels that view gives them.
+struct DemoMapView {
+    CVector3 at;
+    CMatrix4 view, projection;
+};
+DemoMapView LookDownAtTheCameraPoint(float fGround) {
+    DemoMapView look;
+    look.at = CVector3(g_vCameraLookAt.x, fGround, g_vCameraLookAt.z);
+    const CVector3 eye(look.at.x, look.at.y + 180.0f, look.at.z - 220.0f);
+    look.view.SetLookAt(eye, look.at, CVector3(0, 1, 0));
+    look.projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
+                                      5000.0f);
+    const CVector3 forward = look.at.Subtract(eye).Normalize();
+    const CPlane cameraPlane(forward.x, forward.y, forward.z, -forward.Dot(eye));
+    ShowAllCells(*g_pTerrain, cameraPlane);
+    for (CTerrain* pLink : g_pTerrainLinks)
+        if (pLink != nullptr) ShowAllCells(*pLink, cameraPlane);
+    return look;
+}
+
 TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTheCrateInPlace) {
     LogWindow window;
     LoadThroughTheConsole(kvcontent::kDemoMapName);
@@ -172,17 +200,10 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     float fGround = 0.0f;
     ASSERT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z))
         << g_vCameraLookAt.x << " " << g_vCameraLookAt.z;
-    const CVector3 at(g_vCameraLookAt.x, fGround, g_vCameraLookAt.z);
-    const CVector3 eye(at.x, at.y + 180.0f, at.z - 220.0f);
-    CMatrix4 view, projection;
-    view.SetLookAt(eye, at, CVector3(0, 1, 0));
-    projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
-                                 5000.0f);
-    const CVector3 forward = at.Subtract(eye).Normalize();
-    const CPlane cameraPlane(forward.x, forward.y, forward.z, -forward.Dot(eye));
-    ShowAllCells(*g_pTerrain, cameraPlane);
-    for (CTerrain* pLink : g_pTerrainLinks)
-        if (pLink != nullptr) ShowAllCells(*pLink, cameraPlane);
+    const DemoMapView look = LookDownAtTheCameraPoint(fGround);
+    const CVector3& at = look.at;
+    const CMatrix4& view = look.view;
+    const CMatrix4& projection = look.projection;
 
     // Everything the loader made waits as a copy; the first scene's budget may not take it all.
     IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
@@ -407,6 +428,55 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     for (std::uint32_t c : under)
         if (ChannelDistance(c, dwDeep) > 3) ++nNotDeep;
     EXPECT_EQ(nNotDeep, 0) << std::hex << under[under.size() / 2];
+}
+
+TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
+    LogWindow window;
+    LoadThroughTheConsole(kvcontent::kDemoMapName);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    float fGround = 0.0f;
+    ASSERT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z));
+    const DemoMapView look = LookDownAtTheCameraPoint(fGround);
+    (void)platform::d3d::FlushUploads(m_app.m_pd3dDevice.get(), static_cast<size_t>(-1));
+
+    // The chain's shaders and targets as a device reset at the frame's size makes them, and the
+    // switches as the options screen sets them: post-processing on with glare, star and blur.
+    const CDisplaySettings savedSettings = g_DisplaySettings;
+    const GameOption savedOption = g_Option;
+    g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
+    g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
+    m_app.m_d3dsdBackBuffer.Width = kWidth;
+    m_app.m_d3dsdBackBuffer.Height = kHeight;
+    PostProcess::RestoreDeviceObjects();
+    ASSERT_NE(g_dwBlurPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
+    ASSERT_NE(PostProcess::g_Targets.pScene, nullptr);
+    const auto frame = [&](std::int16_t bPostProcess) {
+        g_bPostProcessAvailable = bPostProcess;
+        g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nBlur = bPostProcess;
+        g_fBlurMix = 1.0f;
+        EXPECT_EQ(m_app.BeginScene(), D3D_OK);
+        EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+        SetFrameView(m_app, look.view, look.projection);
+        m_app.DrawScene();
+        EXPECT_EQ(m_app.EndScene(), D3D_OK);
+        return Frame();
+    };
+    const std::vector<std::uint32_t> plain = frame(0);
+    const std::vector<std::uint32_t> post = frame(1);
+    g_bPostProcessAvailable = 0;
+    g_fBlurMix = 0.0f;
+    g_Option = savedOption;
+    g_DisplaySettings = savedSettings;
+    SavePng(post, "demo-map-glare-star-blur.png");
+    ASSERT_EQ(post.size(), plain.size());
+    // The chain drew the whole frame (no clear colour left) and changed it.
+    int nMagenta = 0, nChanged = 0;
+    for (std::size_t i = 0; i < post.size(); ++i) {
+        if ((post[i] | 0xFF000000u) == kMagenta) ++nMagenta;
+        if (ChannelDistance(post[i], plain[i]) > 6) ++nChanged;
+    }
+    EXPECT_EQ(nMagenta, 0);
+    EXPECT_GT(nChanged, static_cast<int>(post.size() / 100));
 }
 
 }  // namespace
