@@ -437,6 +437,8 @@ TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
     float fGround = 0.0f;
     ASSERT_TRUE(g_pTerrain->GetHeight(&fGround, g_vCameraLookAt.x, g_vCameraLookAt.z));
     const DemoMapView look = LookDownAtTheCameraPoint(fGround);
+    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
     (void)platform::d3d::FlushUploads(m_app.m_pd3dDevice.get(), static_cast<size_t>(-1));
 
     // The chain's shaders and targets as a device reset at the frame's size makes them, and the
