@@ -4,6 +4,7 @@
 #include <kv/win32/Input.h>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
 #include "game/services/GameRenderer.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/postprocess/PostProcessTargets.h"

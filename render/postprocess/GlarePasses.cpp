@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
 #include "game/services/GameRenderer.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/postprocess/PostProcessShaders.h"

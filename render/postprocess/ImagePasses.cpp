@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
 #include "engine/services/GameGlobals.h"
 #include "game/services/GameRenderer.h"
 #include "render/postprocess/PostProcess.h"

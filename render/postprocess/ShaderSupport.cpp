@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/services/GameRenderer.h"
 #include "models/renderstate/SharedRenderStates.h"

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
-#include "engine/renderer/Resources.h"
 #include "render/postprocess/PostProcess.h"
 
 class CRenderer;
+class CSurface;
+class CTexture;
 
 namespace post_shader {
 
