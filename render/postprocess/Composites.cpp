@@ -91,7 +91,7 @@ std::int16_t PostProcess::DrawBlur() {
     post_shader::BeginComposite(r, g_Targets.pBlur);
     // The blur target's alpha (the mix its pass wrote) decides how much of it covers the scene.
     (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
     DrawFullScreenQuad(AllBytes(kBlurAlpha) | 0x00FFFFFFu);
     (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     post_shader::EndComposite(r);

@@ -9,6 +9,7 @@
 #include "engine/renderer/Resources.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/services/GameRenderer.h"
+#include "render/passes/RenderPasses.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "render/postprocess/PostProcessShaders.h"
 #include "render/postprocess/PostProcessTargets.h"
@@ -146,12 +147,7 @@ void BeginComposite(CRenderer& r, CTexture* pSource) {
     (void)r.SetRenderState(D3DRS_FOGENABLE, FALSE);
     (void)r.SetTexture(0, pSource);
     (void)r.SetTexture(1, nullptr);
-    (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    (void)r.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    RenderPass::SetModulateStage(r, 0);  // the current colour of stage 0 is the quad's
 }
 
 void EndComposite(CRenderer& r) {

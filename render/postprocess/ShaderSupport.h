@@ -72,7 +72,7 @@ private:
 [[nodiscard]] std::uint32_t QuarterHeight();
 
 // The composites' common frame: depth test and fog off, the source on stage 0 (stage 1 unbound),
-// stage 0 the texture times the quad's colour.
+// stage 0 the quad's colour times the texture, its texture the second argument.
 void BeginComposite(CRenderer& r, CTexture* pSource);
 // Depth test and fog on again, stage 0 unbound.
 void EndComposite(CRenderer& r);

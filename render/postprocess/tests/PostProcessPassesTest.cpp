@@ -199,7 +199,9 @@ TEST_F(PostProcessPassesTest, CompositesDrawTheirTargetsWithTheirColoursAndBlend
             EXPECT_EQ(state.rs[D3DRS_ZENABLE], FALSE) << c.szWhat;
             EXPECT_EQ(state.fvf, 0x144u) << c.szWhat;
             if (n == -2) {
-                EXPECT_EQ(state.tss[0][D3DTSS_ALPHAOP], static_cast<DWORD>(D3DTOP_SELECTARG1));
+                // The texture's alpha alone: the mix the blur pass wrote.
+                EXPECT_EQ(state.tss[0][D3DTSS_ALPHAOP], static_cast<DWORD>(D3DTOP_SELECTARG2));
+                EXPECT_EQ(state.tss[0][D3DTSS_ALPHAARG2], static_cast<DWORD>(D3DTA_TEXTURE));
             }
         }
         EXPECT_EQ(DeviceRenderState(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_SRCALPHA)) << c.szWhat;
