@@ -19,6 +19,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordDevice.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/postprocess/DepthOfField.h"

@@ -114,25 +114,3 @@ void Absent::UpdateRainEffects(float) {}
 void Absent::AnimateFlags(float) {}
 
 void Render::RenderRainReflectionTarget() {}
-
-bool PostProcess::IsChainAvailable() {
-    return false;
-}
-void PostProcess::UpdateFocus() {}
-void PostProcess::SaveBackBuffer() {}
-void PostProcess::RenderSceneTarget() {}
-void PostProcess::RenderAfterImage() {}
-void PostProcess::RenderGlare() {}
-void PostProcess::RenderStar() {}
-void PostProcess::BeginCompose() {}
-void PostProcess::DrawSceneTarget() {}
-void PostProcess::DrawAfterImage() {}
-void PostProcess::DrawGlare() {}
-void PostProcess::DrawStar() {}
-void PostProcess::DrawDepthOfField() {}
-void PostProcess::DrawCameraImage() {}
-void PostProcess::DrawBlur() {}
-void PostProcess::EndCompose() {}
-void PostProcess::CopyToSceneTarget() {}
-void PostProcess::RestoreBackBuffer() {}
-void PostProcess::DrawFocusBar() {}

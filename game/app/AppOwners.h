@@ -173,24 +173,3 @@ namespace Render {
 void RenderRainReflectionTarget();
 }  // namespace Render
 
-namespace PostProcess {
-bool IsChainAvailable();
-void UpdateFocus();
-void SaveBackBuffer();
-void RenderSceneTarget();
-void RenderAfterImage();
-void RenderGlare();
-void RenderStar();
-void BeginCompose();
-void DrawSceneTarget();
-void DrawAfterImage();
-void DrawGlare();
-void DrawStar();
-void DrawDepthOfField();
-void DrawCameraImage();
-void DrawBlur();
-void EndCompose();
-void CopyToSceneTarget();
-void RestoreBackBuffer();
-void DrawFocusBar();
-}  // namespace PostProcess

@@ -16,6 +16,7 @@
 #include "game/app/BuildDate.h"
 #include "game/app/GameAppGlobals.h"
 #include "game/app/UpdatePasses.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
 #include "game/services/GUI.h"
@@ -23,6 +24,7 @@
 #include "models/renderstate/SharedRenderStates.h"
 #include "physics/services/GlueFrame.h"
 #include "render/effects/Effects.h"
+#include "render/postprocess/PostProcess.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/services/MovementServices.h"
@@ -152,6 +154,7 @@ HRESULT CGameApp::OnResetDevice() {
     Absent::RestoreSoldierBuffers();
     AppLinks::RestoreLevelDeviceObjects(this);
     Render::RestoreRenderPasses(this);
+    PostProcess::RestoreDeviceObjects();
     Absent::RestoreEquipGridPreview();
     return 0;
 }
@@ -160,6 +163,7 @@ HRESULT CGameApp::OnLostDevice() {
     Absent::ReleaseSoldierBuffers();
     AppLinks::InvalidateLevelDeviceObjects();
     Render::InvalidateRenderPasses();
+    PostProcess::InvalidateDeviceObjects();
     Absent::InvalidateEquipGrid();
     return 0;
 }
@@ -248,56 +252,11 @@ void CGameApp::ApplyFog() {
 }
 
 void CGameApp::DrawScene() {
-    if (!PostProcess::IsChainAvailable()) {
+    if (g_bPostProcessAvailable == 0) {
         Render::RenderScene();
         return;
     }
-    const GameOption& o = g_Option;
-    if (o.m_nDepthOfField) PostProcess::UpdateFocus();
-    PostProcess::SaveBackBuffer();
-    PostProcess::RenderSceneTarget();
-    if (o.m_nAfterImage) {
-        PostProcess::RenderAfterImage();
-        if (o.m_nGlare) PostProcess::RenderGlare();
-        if (o.m_nStar) PostProcess::RenderStar();
-    } else if (o.m_nGlare) {
-        PostProcess::RenderGlare();
-        if (o.m_nStar) PostProcess::RenderStar();
-    } else if (o.m_nStar) {
-        PostProcess::RenderStar();
-    }
-    if (o.m_nAfterImage || o.m_nGlare || o.m_nStar) {
-        (void)SetPixelShader(0);
-        PostProcess::BeginCompose();
-        PostProcess::DrawSceneTarget();
-        if (o.m_nStar) PostProcess::DrawStar();
-        if (o.m_nAfterImage) PostProcess::DrawAfterImage();
-        if (o.m_nGlare) PostProcess::DrawGlare();
-        PostProcess::EndCompose();
-        PostProcess::CopyToSceneTarget();
-    }
-    // Each of these composes on its own over the scene target.
-    const struct {
-        int16_t nOn;
-        void (*pfnDraw)();
-    } passes[] = {{o.m_nDepthOfField, &PostProcess::DrawDepthOfField},
-                  {o.m_nCameraImage, &PostProcess::DrawCameraImage},
-                  {o.m_nBlur, &PostProcess::DrawBlur}};
-    for (const auto& pass : passes) {
-        if (!pass.nOn) continue;
-        (void)SetPixelShader(0);
-        PostProcess::BeginCompose();
-        pass.pfnDraw();
-        PostProcess::EndCompose();
-        PostProcess::CopyToSceneTarget();
-    }
-    PostProcess::RestoreBackBuffer();
-    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    PostProcess::DrawSceneTarget();
-    if (o.m_nDepthOfField) PostProcess::DrawFocusBar();
-    (void)SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
-    (void)SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    (void)PostProcess::RenderChain();
 }
 
 void CGameApp::DrawStatus() {

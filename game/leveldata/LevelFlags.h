@@ -15,7 +15,3 @@ extern std::int16_t g_bUnderWater;
 // 1 while the main scene is drawn (at start); 0 while the water targets draw their mirrored or
 // under-water scene, when the soldiers and units cast no shadow. Main thread only.
 extern std::int16_t g_bMainScenePass;
-// The post-processing master switch: non-zero while the frame goes through the post-processing
-// chain. Zero at start; the options screen and the "/w" command set it, ClearGameData clears it.
-// Main thread only.
-extern std::int16_t g_bPostProcessAvailable;

@@ -112,7 +112,7 @@ int16_t LoadEngineData() {
     g_EngineLoadTimer.Report("ReadEngineData");
     InitBlobShadows();
     InitEffects();
-    PostProcess::CreateTargets();
+    (void)PostProcess::CreateTargets();
     g_bEngineDataLoaded = 1;
     return 1;
 }

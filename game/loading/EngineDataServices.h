@@ -4,12 +4,10 @@
 // engine-data tests link recording fakes (and one of the system report, game/system). Called on
 // the loading thread.
 #include "render/effects/Effects.h"
+#include "render/postprocess/PostProcess.h"  // PostProcess::CreateTargets
 
 // Creates the game-wide managers (shots, placed explosives, lights, decals, ammunition). 1.
 int CreateGameManagers();
 // The blob shadows and the post-processing targets; the effect pools come from the effect
 // manager's InitEffects (render/effects/Effects.h).
 void InitBlobShadows();
-namespace PostProcess {
-void CreateTargets();
-}  // namespace PostProcess

@@ -6,6 +6,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/texture/TextureManager.h"
 #include "game/app/GameApp.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/SpriteVertex.h"
 #include "game/loading/AbsentOwners.h"
@@ -111,6 +112,7 @@ void ClearGameData() {
 
     g_DamageEffect.MarkReset();
     g_bLevelLoaded.store(0, std::memory_order_release);
+    g_bPostProcessAvailable = 0;
     if (g_pSoundManager != nullptr) g_pSoundManager->StopAll();  // frees every emitter, the beeps too
 
     ReleaseLevelPointers();

@@ -4,6 +4,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/GameRenderer.h"
 #include "render/postprocess/DepthOfField.h"

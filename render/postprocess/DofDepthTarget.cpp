@@ -5,6 +5,7 @@
 #include "engine/math/Matrix4.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/GameRenderer.h"
 #include "render/effects/SpritePack.h"

@@ -22,6 +22,7 @@
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameAppGlobals.h"
 #include "game/app/tests/fakes/AppOwnersFake.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
 #include "models/renderstate/SharedRenderStates.h"
@@ -222,11 +223,24 @@ TEST_F(GameAppFrameTest, WithALevelEveryPassRunsInItsFixedOrder) {
                                                 "UpdateItemSoundRanges",
                                                 "MarkOwnUserRecord",
                                                 "UpdateBGM"}));
-    // The drawing half came first, the scene drawn without the post-processing chain.
-    const Calls all = app_fake::Calls();
-    const Calls drawing(all.begin(), std::find(all.begin(), all.end(), "Framemove"));
-    EXPECT_EQ(drawing, (Calls{"RenderBackground", "RenderScene", "RenderCrossHair", "RenderControlPoints",
-                              "RenderEngageGauges", "RenderUI", "BeginText", "EndText"}));
+    // The drawing half came first; the scene is drawn by the scene pass alone while the
+    // post-processing master switch is off, and by the chain alone (which draws the scene into its
+    // own target) while it is on.
+    const struct {
+        std::int16_t bPostProcess;
+        const char* szScene;
+    } cases[] = {{0, "RenderScene"}, {1, "RenderChain"}};
+    for (const auto& c : cases) {
+        app_fake::ClearCalls();
+        g_bPostProcessAvailable = c.bPostProcess;
+        ASSERT_EQ(m_app.OnRenderFrame(), 0);
+        const Calls all = app_fake::Calls();
+        const Calls drawing(all.begin(), std::find(all.begin(), all.end(), "Framemove"));
+        EXPECT_EQ(drawing, (Calls{"RenderBackground", c.szScene, "RenderCrossHair", "RenderControlPoints",
+                                  "RenderEngageGauges", "RenderUI", "BeginText", "EndText"}))
+            << "master switch " << c.bPostProcess;
+    }
+    g_bPostProcessAvailable = 0;
 }
 
 TEST_F(GameAppFrameTest, WhileLoadingOnlyTheBackgroundAndTheUiAreDrawn) {
@@ -401,8 +415,9 @@ TEST_F(GameAppFrameTest, DeviceHooksReleaseAndRestoreAroundALostDevice) {
         return out;
     }();
     EXPECT_EQ(hooks, (Calls{"ReleaseSoldierBuffers", "InvalidateLevelDeviceObjects", "InvalidateRenderPasses",
-                            "InvalidateEquipGrid", "RestoreSoldierBuffers", "RestoreLevelDeviceObjects",
-                            "RestoreRenderPasses", "RestoreEquipGridPreview"}));
+                            "PostProcess::InvalidateDeviceObjects", "InvalidateEquipGrid", "RestoreSoldierBuffers",
+                            "RestoreLevelDeviceObjects", "RestoreRenderPasses", "PostProcess::RestoreDeviceObjects",
+                            "RestoreEquipGridPreview"}));
     EXPECT_NE(m_app.m_pTextureManager, nullptr);
     EXPECT_NE(m_app.m_pClanMarkManager, nullptr);
     ASSERT_EQ(m_app.OnDestroyDeviceObjects(), 0);

@@ -30,6 +30,7 @@ void InitEffects() {
     engine_data_fake::Calls().push_back("InitEffects");
 }
 
-void PostProcess::CreateTargets() {
+std::int16_t PostProcess::CreateTargets() {
     engine_data_fake::Calls().push_back("PostProcess::CreateTargets");
+    return 1;
 }

@@ -3,6 +3,7 @@
 #include "engine/services/GameData.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/SpriteVertex.h"
 #include "game/loading/AbsentOwners.h"
@@ -65,6 +66,7 @@ void ExpectLevelEmpty() {
           g_pStingerScopeTexture, g_pPanzerScopeTexture, g_pRpgScopeTexture})
         EXPECT_EQ(p, nullptr);
     EXPECT_EQ(g_bLevelLoaded.load(), 0);
+    EXPECT_EQ(g_bPostProcessAvailable, 0);  // the next map starts without post-processing
     EXPECT_EQ(g_nBombTime, kBombTimeSeconds);
 }
 
@@ -127,6 +129,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_ControlPointStates[2].screen[0] = 5.0f;
     g_vFogColor = CVector3(0.5f, 0.25f, 0.125f);
     g_bLevelLoaded.store(1);
+    g_bPostProcessAvailable = 1;
     g_nBombTime = 12;
     g_bRoundIntroPending = false;
     absent_fake::Reset();

@@ -9,22 +9,28 @@
 // shows water both ways, and the crate's reflection makes the shader frame differ where it falls.
 // A camera under water gets the deep colour as the frame function's clear colour. With depth of
 // field switched on, the far ground blurs while the focus point stays sharp, and the focus strip
-// shows the lookup.
+// shows the lookup. A frame goes through the post-processing chain with glare, star and blur on,
+// as the options screen sets them, and is left in test-output/level/ beside the plain frames.
 #include "engine/camera/Camera.h"
 #include "engine/console/ConsoleCore.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/math/Frustum.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Plane.h"
+#include "engine/renderer/DisplaySettings.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
 #include "game/app/tests/fakes/AppOwnersFake.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/WaterValues.h"
 #include "engine/renderer/Resources.h"
 #include "render/passes/RenderPasses.h"
 #include "render/postprocess/DepthOfField.h"
 #include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcess.h"
+#include "render/postprocess/PostProcessShaders.h"
+#include "render/postprocess/PostProcessTargets.h"
 #include "render/water/Water.h"
 
 #include <kv/base/Config.h>
@@ -542,6 +548,54 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     const std::uint32_t right = blurred[5 * kWidth + kWidth - 2];
     EXPECT_LE(static_cast<int>((left >> 8) & 0xFF), 4) << std::hex << left;
     EXPECT_NEAR(static_cast<int>((right >> 8) & 0xFF), 127, 4) << std::hex << right;
+TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
+    LogWindow window;
+    LoadThroughTheConsole(kvcontent::kDemoMapName);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    const CameraPointView look = LookAtTheCameraPoint(180.0f);
+    ASSERT_FALSE(HasFailure());
+    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+    (void)platform::d3d::FlushUploads(m_app.m_pd3dDevice.get(), static_cast<size_t>(-1));
+
+    // The chain's shaders and targets as a device reset at the frame's size makes them, and the
+    // switches as the options screen sets them: post-processing on with glare, star and blur.
+    const CDisplaySettings savedSettings = g_DisplaySettings;
+    const GameOption savedOption = g_Option;
+    g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
+    g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
+    m_app.m_d3dsdBackBuffer.Width = kWidth;
+    m_app.m_d3dsdBackBuffer.Height = kHeight;
+    PostProcess::RestoreDeviceObjects();
+    ASSERT_NE(g_dwBlurPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
+    ASSERT_NE(PostProcess::g_Targets.pScene, nullptr);
+    const auto frame = [&](std::int16_t bPostProcess) {
+        g_bPostProcessAvailable = bPostProcess;
+        g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nBlur = bPostProcess;
+        g_fBlurMix = 1.0f;
+        EXPECT_EQ(m_app.BeginScene(), D3D_OK);
+        EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+        SetFrameView(m_app, look.view, look.projection);
+        m_app.DrawScene();
+        EXPECT_EQ(m_app.EndScene(), D3D_OK);
+        return Frame();
+    };
+    const std::vector<std::uint32_t> plain = frame(0);
+    const std::vector<std::uint32_t> post = frame(1);
+    g_bPostProcessAvailable = 0;
+    g_fBlurMix = 0.0f;
+    g_Option = savedOption;
+    g_DisplaySettings = savedSettings;
+    SavePng(post, "demo-map-glare-star-blur.png");
+    ASSERT_EQ(post.size(), plain.size());
+    // The chain drew the whole frame (no clear colour left) and changed it.
+    int nMagenta = 0, nChanged = 0;
+    for (std::size_t i = 0; i < post.size(); ++i) {
+        if ((post[i] | 0xFF000000u) == kMagenta) ++nMagenta;
+        if (ChannelDistance(post[i], plain[i]) > 6) ++nChanged;
+    }
+    EXPECT_EQ(nMagenta, 0);
+    EXPECT_GT(nChanged, static_cast<int>(post.size() / 100));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/renderer/Resources.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/tests/RecordRenderer.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/postprocess/DepthOfField.h"

@@ -26,6 +26,7 @@
 #include "models/static/StandardMeshObject.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "render/effects/SpritePack.h"
 #include "render/effects/tests/EffectTestSupport.h"

@@ -20,6 +20,7 @@
 #include "engine/renderer/Resources.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/tests/GlRenderer.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/passes/tests/fakes/PassFakes.h"

@@ -14,6 +14,7 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "render/effects/Effects.h"
+#include "render/postprocess/PostProcess.h"
 
 CChar* g_pLocalChar = nullptr;
 
@@ -290,24 +291,6 @@ void RenderBeamMarker() {
     Record("RenderBeamMarker");
 }
 #endif
-KV_RECORDING_CALL(PostProcess, UpdateFocus)
-KV_RECORDING_CALL(PostProcess, SaveBackBuffer)
-KV_RECORDING_CALL(PostProcess, RenderSceneTarget)
-KV_RECORDING_CALL(PostProcess, RenderAfterImage)
-KV_RECORDING_CALL(PostProcess, RenderGlare)
-KV_RECORDING_CALL(PostProcess, RenderStar)
-KV_RECORDING_CALL(PostProcess, BeginCompose)
-KV_RECORDING_CALL(PostProcess, DrawSceneTarget)
-KV_RECORDING_CALL(PostProcess, DrawAfterImage)
-KV_RECORDING_CALL(PostProcess, DrawGlare)
-KV_RECORDING_CALL(PostProcess, DrawStar)
-KV_RECORDING_CALL(PostProcess, DrawDepthOfField)
-KV_RECORDING_CALL(PostProcess, DrawCameraImage)
-KV_RECORDING_CALL(PostProcess, DrawBlur)
-KV_RECORDING_CALL(PostProcess, EndCompose)
-KV_RECORDING_CALL(PostProcess, CopyToSceneTarget)
-KV_RECORDING_CALL(PostProcess, RestoreBackBuffer)
-KV_RECORDING_CALL(PostProcess, DrawFocusBar)
 #undef KV_RECORDING_CALL
 
 
@@ -315,9 +298,18 @@ void Render::RenderUI() {
     Record("RenderUI");
     if (s_settings.onRenderUI) s_settings.onRenderUI();
 }
-bool PostProcess::IsChainAvailable() {
-    return s_settings.bChain;
+#ifndef KV_APP_FAKES_REAL_SCENE
+std::int16_t PostProcess::RenderChain() {
+    Record("RenderChain");
+    return 1;
 }
+void PostProcess::RestoreDeviceObjects() {
+    Record("PostProcess::RestoreDeviceObjects");
+}
+void PostProcess::InvalidateDeviceObjects() {
+    Record("PostProcess::InvalidateDeviceObjects");
+}
+#endif
 
 
 #define KV_RECORDING_CHAR_CALL(name) \

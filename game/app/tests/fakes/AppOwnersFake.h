@@ -28,7 +28,6 @@ struct Settings {
     bool bRainReflectionOn = false;
     bool bRainOn = false;
     bool bSceneTree = false;
-    bool bChain = false;
     bool bMessageFont = true;
     bool bLevelPanelShown = false;
     bool bSoundManager = true;

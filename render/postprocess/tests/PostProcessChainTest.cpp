@@ -1,0 +1,107 @@
+// The chain on the recording device: which passes, composites and copies each switch combination
+// runs, in which target and from which source; and what the master switch and the depth-of-field
+// steps leave out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/postprocess/tests/PostProcessTestSupport.h"
+
+namespace {
+
+using postprocess_test::PostProcessFixture;
+using Traces = std::vector<std::string>;
+
+Traces Join(std::initializer_list<Traces> parts) {
+    Traces out;
+    for (const Traces& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+const Traces kBrightPass = {"Glare<-Glare.psh(Scene)", "Q0<-Bloom.psh(Glare)"};
+const Traces kGlare = Join({kBrightPass,
+                            {"Q1<-Bloom.psh(Q0)", "Q0<-Bloom.psh(Q1)", "Q1<-Bloom.psh(Q0)", "Q0<-Bloom.psh(Q1)",
+                             "Q1<-Bloom.psh(Q0)"}});
+const Traces kStar = Join({kBrightPass,
+                           {"Q2<-Star.psh(Q0)", "Q3<-Star.psh(Q0)", "Q4<-Star.psh(Q0)", "Q5<-Star.psh(Q0)",
+                            "Q0<-Star.psh(Q2)", "Q2<-Star.psh(Q0)", "Q0<-Star.psh(Q3)", "Q3<-Star.psh(Q0)",
+                            "Q0<-Star.psh(Q4)", "Q4<-Star.psh(Q0)", "Q0<-Star.psh(Q5)", "Q5<-Star.psh(Q0)"}});
+// The first frame's after-image goes to Q7 (the index flips from 0 to 1).
+const Traces kAfterImage = Join({kBrightPass, {"Q7<-AfterImage.psh(Glare)"}});
+const Traces kCopy = {"Scene<-quad(Compose)"};
+const Traces kFinal = {"Back<-quad(Scene)"};
+
+TEST_F(PostProcessFixture, EachSwitchCombinationRunsItsPassesComposesAndCopiesInOrder) {
+    ASSERT_NO_FATAL_FAILURE(MakeChain());
+    struct Case {
+        const char* szCase;
+        bool bGlare, bStar, bAfterImage, bCameraImage, bBlur;
+        Traces expected;
+    };
+    const Case cases[] = {
+        {"all off: the scene through its target into the back buffer", false, false, false, false, false, kFinal},
+        {"star only", false, true, false, false, false,
+         Join({kStar,
+               {"Compose<-quad(Scene)", "Compose<-quad(Q2)", "Compose<-quad(Q3)", "Compose<-quad(Q4)",
+                "Compose<-quad(Q5)"},
+               kCopy, kFinal})},
+        {"after-image, glare and star", true, true, true, false, false,
+         Join({kAfterImage, kGlare, kStar,
+               {"Compose<-quad(Scene)", "Compose<-quad(Q2)", "Compose<-quad(Q3)", "Compose<-quad(Q4)",
+                "Compose<-quad(Q5)", "Compose<-quad(Q7)", "Compose<-quad(Q1)"},
+               kCopy, kFinal})},
+        {"glare only", true, false, false, false, false,
+         Join({kGlare, {"Compose<-quad(Scene)", "Compose<-quad(Q1)"}, kCopy, kFinal})},
+        {"camera image: rendered, then composed alone", false, false, false, true, false,
+         Join({{"Camera<-CameraImage.psh(Scene)", "Compose<-quad(Camera)"}, kCopy, kFinal})},
+        {"blur: rendered, then composed over the scene", false, false, false, false, true,
+         Join({{"Blur<-Blur.psh(Scene)", "Compose<-quad(Scene)", "Compose<-quad(Blur)"}, kCopy, kFinal})},
+    };
+    for (const Case& c : cases) {
+        postprocess_test::SetEffects(c.bGlare, c.bStar, c.bAfterImage, c.bCameraImage, c.bBlur);
+        PostProcess::g_nAfterImageIndex = 0;
+        const size_t nFrom = m_pLog->DrawCount();
+        EXPECT_EQ(ChainFrame(), 1) << c.szCase;
+        EXPECT_EQ(DrawTraces(nFrom), c.expected) << c.szCase;
+        // Everything the chain took it gave back within the frame.
+        EXPECT_EQ(PostProcess::g_KeptSurfaces.pBackBuffer, nullptr) << c.szCase;
+        EXPECT_EQ(PostProcess::g_KeptSurfaces.pCompose, nullptr) << c.szCase;
+        EXPECT_EQ(PostProcess::FailureCount(PostProcess::Failure::SetRenderTarget), 0) << c.szCase;
+    }
+}
+
+TEST_F(PostProcessFixture, WithTheMasterSwitchOffNothingOfTheChainRuns) {
+    ASSERT_NO_FATAL_FAILURE(MakeChain());
+    postprocess_test::SetEffects(true, true, true, true, true);
+    g_bPostProcessAvailable = 0;
+    m_pLog->Clear();
+    EXPECT_EQ(ChainFrame(), 0);
+    EXPECT_EQ(m_pLog->DrawCount(), 0u);
+    EXPECT_EQ(Calls("SetRenderTarget"), 0u);
+    // Every effect, composite and compose operation answers 0; the viewport, the quad and the
+    // back-buffer keeping do not look at the switch.
+    using Op = std::int16_t (*)();
+    const Op ops[] = {&PostProcess::RenderBrightPass,  &PostProcess::RenderGlare,       &PostProcess::RenderStar,
+                      &PostProcess::RenderAfterImage,  &PostProcess::RenderCameraImage, &PostProcess::RenderBlur,
+                      &PostProcess::DrawGlare,         &PostProcess::DrawStar,          &PostProcess::DrawAfterImage,
+                      &PostProcess::DrawCameraImage,   &PostProcess::DrawBlur,          &PostProcess::BeginCompose,
+                      &PostProcess::EndCompose,        &PostProcess::CopyComposeToScene,
+                      &PostProcess::RenderSceneToTarget, &PostProcess::DrawSceneTarget};
+    for (Op op : ops) EXPECT_EQ(op(), 0);
+    EXPECT_EQ(PostProcess::RenderBloom(0, 1), 0);
+    EXPECT_EQ(PostProcess::RenderStarLine(0, 2, 1, 0), 0);
+    EXPECT_EQ(m_pLog->DrawCount(), 0u);
+    EXPECT_EQ(PostProcess::SaveBackBuffer(), 1);
+    EXPECT_EQ(PostProcess::RestoreBackBuffer(), 1);
+}
+
+TEST_F(PostProcessFixture, DepthOfFieldAddsNothingUntilItsStepsHaveSomethingToDo) {
+    ASSERT_NO_FATAL_FAILURE(MakeChain());
+    g_Option.m_nDepthOfField = 1;
+    const size_t nFrom = m_pLog->DrawCount();
+    EXPECT_EQ(ChainFrame(), 1);
+    EXPECT_EQ(DrawTraces(nFrom), kFinal);
+}
+
+}  // namespace
