@@ -548,6 +548,8 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     const std::uint32_t right = blurred[5 * kWidth + kWidth - 2];
     EXPECT_LE(static_cast<int>((left >> 8) & 0xFF), 4) << std::hex << left;
     EXPECT_NEAR(static_cast<int>((right >> 8) & 0xFF), 127, 4) << std::hex << right;
+}
+
 TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
     LogWindow window;
     LoadThroughTheConsole(kvcontent::kDemoMapName);
