@@ -16,6 +16,7 @@
 #include "game/options/GameOption.h"
 #include "game/services/GameRenderer.h"
 #include "render/passes/RenderPasses.h"
+#include "render/passes/TargetSwap.h"
 #include "render/services/PassServices.h"
 #include "render/water/Water.h"
 
@@ -50,29 +51,6 @@ void SetWaterStageModulate(CRenderer& r, DWORD dwStage) {
     (void)r.SetTextureStageState(dwStage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     RenderPass::SetModulateStage(r, dwStage);
 }
-
-// Keeps the current colour target and depth surface and puts the water target with the water
-// depth surface in their place; false (nothing changed) when any of them is missing.
-struct WaterTargetSwap {
-    CSurface keptTarget;
-    CSurface keptDepth;
-    CSurface target;
-    bool bSet = false;
-
-    bool Begin(CRenderer& r, CTexture* pTexture) {
-        if (pTexture == nullptr || g_pWaterDepthSurface == nullptr) return false;
-        if (FAILED(pTexture->GetSurfaceLevel(0, &target))) return false;
-        (void)r.GetRenderTarget(&keptTarget);
-        (void)r.GetDepthStencilSurface(&keptDepth);
-        if (FAILED(r.SetRenderTarget(&target, g_pWaterDepthSurface))) return false;
-        bSet = true;
-        return true;
-    }
-    void End(CRenderer& r) {
-        if (bSet) (void)r.SetRenderTarget(&keptTarget, &keptDepth);
-        bSet = false;
-    }
-};
 
 }  // namespace
 
@@ -132,8 +110,8 @@ void RenderWaterReflection() {
         g_bUnderWater != 0)
         return;
     CRenderer& r = *pRenderer;
-    WaterTargetSwap swap;
-    if (!swap.Begin(r, g_pWaterReflectionTexture)) return;
+    RenderPass::TargetSwap swap;
+    if (!swap.Begin(r, g_pWaterReflectionTexture, g_pWaterDepthSurface)) return;
     const float h = WaterHeightNow();
     (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
                   RenderPass::PackOpaqueColour(g_vWaterShallowColor.x, g_vWaterShallowColor.y, g_vWaterShallowColor.z) &
@@ -170,8 +148,8 @@ void RenderWaterRefraction() {
     CRenderer* pRenderer = GetGameRenderer();
     if (pRenderer == nullptr || g_pWaterShader == nullptr || g_pWaterRefractionTexture == nullptr) return;
     CRenderer& r = *pRenderer;
-    WaterTargetSwap swap;
-    if (!swap.Begin(r, g_pWaterRefractionTexture)) return;
+    RenderPass::TargetSwap swap;
+    if (!swap.Begin(r, g_pWaterRefractionTexture, g_pWaterDepthSurface)) return;
     const float h = WaterHeightNow();
     (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
                   RenderPass::PackOpaqueColour(g_vWaterDeepColor.x, g_vWaterDeepColor.y, g_vWaterDeepColor.z), 1.0f,

@@ -3,6 +3,7 @@
 // soldiers' drawing, the cable and mine passes, the overlays, the shots, decals and projected
 // lights, and the muzzle flashes and shell ejectors (plain records here). Each call appends one
 // line to the log, in call order. Main thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct Recorder {
     // The render-state lock while the shells were drawn.
     std::vector<int> shellLocks;
     CRenderer* pLastDevice = nullptr;
+    // Called by the units' drawing with its device, when set: a test's look at the device in the
+    // middle of a scene.
+    std::function<void(CRenderer*)> onPhysicRender;
 };
 Recorder& Get();
 void Reset();
