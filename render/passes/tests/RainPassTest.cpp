@@ -2,16 +2,21 @@
 // (its surfaces, the mirrored view, the clip plane, the mirror flag and the main-scene flag while
 // its scene draws, and all of it put back), no target on a device with two stages, the terrain's
 // stage 2 projecting the target while it rains, and the blending around the falling and the
-// screen rain.
+// screen rain, and the rain made on the loading thread drawn before and after a device reset.
 #include <kv/d3d8/D3D8.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/math/Frustum.h"
 #include "engine/profiler/Profiler.h"
 #include "engine/renderer/Resources.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/texture/TextureManager.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/passes/RenderPasses.h"
@@ -21,6 +26,8 @@
 #include "render/water/RainObjects.h"
 #include "render/water/ScreenRain.h"
 #include "render/water/tests/WaterTestSupport.h"
+#include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/ContentTree.h"
 
 namespace {
 
@@ -258,6 +265,56 @@ TEST_F(RainPassTest, RainDrawsAdditiveWithoutDepthWritesAndScreenDropsBlendedWit
         EXPECT_EQ(DeviceRenderState(D3DRS_ZENABLE), static_cast<DWORD>(D3DZB_TRUE));
         EXPECT_EQ(DeviceRenderState(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
     }
+}
+
+// The level loader makes the rain on its own thread with the level's texture manager; the main
+// thread draws it, loses and resets the device through the passes' hooks and draws again: the
+// same pictures of the manager each time, and no target outlives the loss.
+TEST_F(RainPassTest, RainMadeOnTheLoadingThreadKeepsItsPicturesAcrossADeviceReset) {
+    std::vector<kvcontent::CContentRow> rows;
+    kvcontent::AddRainFlareSpriteRows(rows);
+    for (const kvcontent::CContentRow& row : rows) {
+        std::string bytes;
+        ASSERT_TRUE(row.make(bytes)) << row.strName;
+        std::string path = row.strFolder + "/" + row.strName;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        ASSERT_TRUE(m_tree.WriteFile(path, bytes)) << path;
+    }
+    Install();
+    const int nOthersInDefaultPool = platform::d3d::AuditResources(Dev()).nDefaultPoolAlive;
+    CTextureManager textures;
+    int nMade = -1;
+    std::thread loader([&] { nMade = InitRain(&m_renderer, &textures); });
+    loader.join();
+    ASSERT_EQ(nMade, 1);
+    const RainPictures made = g_RainPictures;
+    for (CBaseTexture* p : {made.pSheetA, made.pSheetB, made.pSplash, made.pScreen}) ASSERT_NE(p, nullptr);
+    EXPECT_NE(made.pSheetA, made.pSheetB);
+    EXPECT_NE(g_pRainReflectionTexture, nullptr);
+    CSceneHirerachyTree* const pKeptTree = g_pSceneTree;
+    g_pSceneTree = nullptr;
+    const auto drawRain = [&](const char* szWhen) {
+        SCOPED_TRACE(szWhen);
+        ASSERT_NE(g_pRain, nullptr);
+        g_pRain->Update(0.05f, CVector3(0.0f, 50.0f, 0.0f), CVector3(0.0f, 0.0f, 1.0f));
+        m_pLog->Clear();
+        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+        Render::RenderRain();
+        (void)m_renderer.EndScene();
+        ASSERT_EQ(m_pLog->DrawCount(), 2u);
+        EXPECT_EQ(m_pLog->TexturesAtDraw(0)[0], made.pSheetA->m_pTexture);
+        EXPECT_EQ(m_pLog->TexturesAtDraw(1)[0], made.pSheetB->m_pTexture);
+        EXPECT_EQ(g_pScreenRain->m_pTexture, made.pScreen);
+    };
+    drawRain("made on the loading thread");
+    Render::InvalidateRenderPasses();
+    EXPECT_EQ(g_pRain, nullptr);
+    EXPECT_EQ(g_pRainReflectionTexture, nullptr);
+    EXPECT_EQ(platform::d3d::AuditResources(Dev()).nDefaultPoolAlive, nOthersInDefaultPool);
+    Render::RestoreRenderPasses(&m_renderer);
+    EXPECT_NE(g_pRainReflectionTexture, nullptr);
+    drawRain("after the device reset");
+    g_pSceneTree = pKeptTree;
 }
 
 }  // namespace

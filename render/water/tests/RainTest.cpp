@@ -362,6 +362,7 @@ TEST_F(RainTest, OddFramesLeaveEveryVertexFinite) {
         if (!c.bTree) {
             EXPECT_EQ(rain.SplashTriangles(), 0) << "nothing to hit";
             EXPECT_GT(CountLiveSheets(rain), 0);
+            EXPECT_GT(screen.Triangles(), 0) << "without a scene tree the sky counts as open";
         }
     }
 }
