@@ -39,16 +39,6 @@ bool IsSunVisible(const CVector3& vEye, const CVector3& vSun) {
     return !pTree->m_bHit;
 }
 
-void SetFlareVertex(ScreenVertex& v, float x, float y, std::uint32_t dwColour, float u, float fV) {
-    v.x = x;
-    v.y = y;
-    v.z = 0.0f;
-    v.rhw = 1.0f;
-    v.color = dwColour;
-    v.u = u;
-    v.v = fV;
-}
-
 }  // namespace
 
 FlareFrame AdvanceFlare(FlareState& state, bool bVisible, float dt) {
@@ -119,10 +109,10 @@ int RenderFlare() {
     const float x = g_Flare.vScreen.x + jx - kFlarePixelCentre;
     const float y = g_Flare.vScreen.y + jy - kFlarePixelCentre;
     ScreenVertex quad[4];
-    SetFlareVertex(quad[0], x - h, y + h, dwColour, 0.0f, 1.0f);
-    SetFlareVertex(quad[1], x - h, y - h, dwColour, 0.0f, 0.0f);
-    SetFlareVertex(quad[2], x + h, y + h, dwColour, 1.0f, 1.0f);
-    SetFlareVertex(quad[3], x + h, y - h, dwColour, 1.0f, 0.0f);
+    quad[0].Set(x - h, y + h, 0.0f, 1.0f, dwColour, 0.0f, 1.0f);
+    quad[1].Set(x - h, y - h, 0.0f, 1.0f, dwColour, 0.0f, 0.0f);
+    quad[2].Set(x + h, y + h, 0.0f, 1.0f, dwColour, 1.0f, 1.0f);
+    quad[3].Set(x + h, y - h, 0.0f, 1.0f, dwColour, 1.0f, 0.0f);
     (void)r.SetVertexShader(kScreenVertexFvf);
     (void)r.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, kScreenVertexStride);
 

@@ -4,18 +4,15 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/win32/Input.h>
 
-#include "Collision/scene/SceneHirerachyTree.h"
-#include "engine/math/Frustum.h"
 #include "engine/math/Matrix4.h"
 #include "engine/profiler/ProfilerScope.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
-#include "engine/services/GameGlobals.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/GameRenderer.h"
 #include "render/passes/RenderPasses.h"
-#include "render/passes/TargetSwap.h"
+#include "render/passes/TargetScene.h"
 #include "render/services/PassServices.h"
 #include "render/water/Rain.h"
 #include "render/water/RainObjects.h"
@@ -85,21 +82,10 @@ void RenderRainReflectionScene() {
     CRenderer* pRenderer = GetGameRenderer();
     if (pRenderer == nullptr) return;
     CRenderer& r = *pRenderer;
-    g_bMainScenePass = 0;
-    RenderPass::SetOpaqueBlendStates(r);
-    (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    for (DWORD s = 0; s < kRainSceneStages; ++s) {
-        (void)r.SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        (void)r.SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        (void)r.SetTextureStageState(s, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-        (void)r.SetTextureStageState(s, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-        (void)r.SetTextureStageState(s, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-    }
-    (void)r.SetRenderState(D3DRS_TEXTUREFACTOR,
-                           RenderPass::PackOpaqueColour(g_vGlobalAmbient.x, g_vGlobalAmbient.y, g_vGlobalAmbient.z));
+    RenderPass::BeginTargetScene(r, kRainSceneStages);
     // A developer view: the mirrored scene as wireframe while "0" is held.
-    const bool bWire = (GetAsyncKeyState('0') & static_cast<SHORT>(0x8000)) != 0;
-    (void)r.SetRenderState(D3DRS_FILLMODE, bWire ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    if ((GetAsyncKeyState('0') & static_cast<SHORT>(0x8000)) != 0)
+        (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     Render::RenderStaticObject();
     (void)r.SetTexture(0, nullptr);
     (void)r.SetTexture(1, nullptr);
@@ -108,20 +94,7 @@ void RenderRainReflectionScene() {
     Render::RenderPhysic();
     SetLitModulate2xStage(r);
     Render::RenderChar();
-
-    (void)r.SetRenderState(D3DRS_LIGHTING, FALSE);
-    const CMatrix4 identity = CMatrix4::Identity();
-    (void)r.SetTransform(D3DTS_WORLD, &identity);
-    for (DWORD s = 0; s < kRainSceneStages; ++s) {
-        (void)r.SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, s);
-        RenderPass::SetModulateStage(r, s);
-    }
-    (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    (void)r.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-    (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    g_bMainScenePass = 1;
+    RenderPass::EndTargetScene(r, kRainSceneStages);
 }
 
 int RenderRainReflection() {
@@ -132,29 +105,9 @@ int RenderRainReflection() {
     if (!swap.Begin(r, g_pRainReflectionTexture, g_pRainReflectionDepth)) return 0;
     (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
                   RenderPass::PackOpaqueColour(g_vFogColor.x, g_vFogColor.y, g_vFogColor.z), 1.0f, 0);
-    const CMatrix4 keptView = r.m_matView;
-    CMatrix4 mirror = CMatrix4::Identity();
-    mirror.m[1][1] = -1.0f;
-    const CMatrix4 mirroredView = mirror.Multiply(keptView);
-    g_Frustum.Build(mirroredView, r.m_matProj);
-    Update::UpdateOcclusion();
-    if (g_pSceneTree != nullptr) g_pSceneTree->FrustumTest(g_Frustum.planes);
-    const float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
-    (void)r.SetClipPlane(0, plane);
-    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
-    r.m_bMirror = true;
-    r.m_matView = mirroredView;
-    (void)r.SetTransform(D3DTS_VIEW, &mirroredView);
-    const CMatrix4 identity = CMatrix4::Identity();
-    (void)r.SetTransform(D3DTS_WORLD, &identity);
-
+    // Mirrored at height 0: only what stands above the ground is drawn.
+    const CMatrix4 keptView = RenderPass::BeginMirroredView(r, 0.0f);
     RenderRainReflectionScene();
-
-    r.m_bMirror = false;
-    swap.End(r);
-    r.m_matView = keptView;
-    (void)r.SetTransform(D3DTS_VIEW, &keptView);
-    g_Frustum.Build(keptView, r.m_matProj);
-    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+    RenderPass::EndMirroredView(r, keptView, swap);
     return 1;
 }

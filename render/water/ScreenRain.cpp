@@ -24,16 +24,6 @@ float ScreenRainSpread() {
     return (ScreenRainUnit() - 0.5f) * 0.35f + 1.0f;
 }
 
-void SetScreenRainVertex(ScreenVertex& v, float x, float y, std::uint32_t dwColour, float u, float fV) {
-    v.x = x;
-    v.y = y;
-    v.z = 1.0f;
-    v.rhw = 1.0f;
-    v.color = dwColour;
-    v.u = u;
-    v.v = fV;
-}
-
 }  // namespace
 
 CScreenRain::CScreenRain(int nCount)
@@ -126,12 +116,12 @@ void CScreenRain::BuildVertices() {
         const float u0 = 0.5f * static_cast<float>(d.nQuarter % 2);
         const float v0 = 0.5f * static_cast<float>(d.nQuarter / 2);
         ScreenVertex* v = &m_pVertices[static_cast<std::size_t>(m_nTriangles / 2) * kScreenRainVertices];
-        SetScreenRainVertex(v[0], x0, y0, dwColour, u0, v0 + 0.5f);
-        SetScreenRainVertex(v[1], x0, y1, dwColour, u0, v0);
-        SetScreenRainVertex(v[2], x1, y0, dwColour, u0 + 0.5f, v0 + 0.5f);
-        SetScreenRainVertex(v[3], x0, y1, dwColour, u0, v0);
-        SetScreenRainVertex(v[4], x1, y0, dwColour, u0 + 0.5f, v0 + 0.5f);
-        SetScreenRainVertex(v[5], x1, y1, dwColour, u0 + 0.5f, v0);
+        v[0].Set(x0, y0, 1.0f, 1.0f, dwColour, u0, v0 + 0.5f);
+        v[1].Set(x0, y1, 1.0f, 1.0f, dwColour, u0, v0);
+        v[2].Set(x1, y0, 1.0f, 1.0f, dwColour, u0 + 0.5f, v0 + 0.5f);
+        v[3].Set(x0, y1, 1.0f, 1.0f, dwColour, u0, v0);
+        v[4].Set(x1, y0, 1.0f, 1.0f, dwColour, u0 + 0.5f, v0 + 0.5f);
+        v[5].Set(x1, y1, 1.0f, 1.0f, dwColour, u0 + 0.5f, v0);
         m_nTriangles += 2;
     }
 }

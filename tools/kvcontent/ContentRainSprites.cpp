@@ -21,7 +21,7 @@ constexpr std::uint32_t kRainSheetSide = 64;
 std::string WriteRainSheet(std::uint32_t nFirst, std::uint32_t nSpacing) {
     return formats::WriteSpriteDds(kRainSheetSide, [=](std::uint32_t x, std::uint32_t y) {
         const std::uint32_t nPhase = (x + kRainSheetSide - nFirst) % nSpacing;
-        const float fAcross = nPhase == 0 ? 1.0f : nPhase == 1 || nPhase == nSpacing - 1 ? 0.45f : 0.0f;
+        const float fAcross = nPhase == 0 ? 0.8f : nPhase == 1 || nPhase == nSpacing - 1 ? 0.3f : 0.0f;
         const float fAlong = 1.0f - 0.7f * static_cast<float>(y) / static_cast<float>(kRainSheetSide - 1);
         const auto c = static_cast<std::uint32_t>(std::clamp(fAcross * fAlong, 0.0f, 1.0f) * 255.0f);
         return c << 24 | c << 16 | c << 8 | c;

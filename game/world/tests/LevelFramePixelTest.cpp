@@ -253,6 +253,17 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
 }
 
 
+// The frame's matrices and fog, the frustum and the scene tree's query for this view, and every
+// terrain cell at the levels the camera plane gives them. Returns the view's forward axis.
+CVector3 SetSceneView(CGameApp& app, const CMatrix4& v, const CMatrix4& p, const CVector3& vEye) {
+    SetFrameView(app, v, p);
+    g_Frustum.Build(v, p);
+    g_pSceneTree->FrustumTest(g_Frustum.planes);
+    const CVector3 forward(v.m[0][2], v.m[1][2], v.m[2][2]);
+    ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(vEye)));
+    return forward;
+}
+
 // Where a world point lands on the frame; false behind the camera or off the frame.
 bool PixelOf(const CMatrix4& viewProjection, const CVector3& v, UINT* px, UINT* py) {
     const CVector4 clip = viewProjection.Transform(v);
@@ -314,13 +325,7 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
 
     // The frame's matrices, fog and the scene tree's query for this view (the water draws over
     // the patches of the visible list).
-    const auto setView = [&](const CMatrix4& v, const CMatrix4& p) {
-        SetFrameView(m_app, v, p);
-        g_Frustum.Build(v, p);
-        g_pSceneTree->FrustumTest(g_Frustum.planes);
-        const CVector3 forward(v.m[0][2], v.m[1][2], v.m[2][2]);
-        ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(camera.m_vEye)));
-    };
+    const auto setView = [&](const CMatrix4& v, const CMatrix4& p) { (void)SetSceneView(m_app, v, p, camera.m_vEye); };
     // The two water targets as the frame function fills them, each in a scene of its own.
     const auto fillTargets = [&] {
         for (void (*pfnTarget)() : {&Render::RenderWaterReflectionTarget, &Render::RenderWaterRefractionTarget}) {
@@ -450,14 +455,7 @@ TEST_F(LevelFrame, RainShowsBrightStreaksAndFacingTheSunShowsTheFlare) {
     (void)platform::d3d::FlushUploads(pDevice, static_cast<size_t>(-1));
     for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
     for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
-    const auto setView = [&](const CMatrix4& v) {
-        SetFrameView(m_app, v, projection);
-        g_Frustum.Build(v, projection);
-        g_pSceneTree->FrustumTest(g_Frustum.planes);
-        const CVector3 forward(v.m[0][2], v.m[1][2], v.m[2][2]);
-        ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(camera.m_vEye)));
-        return forward;
-    };
+    const auto setView = [&](const CMatrix4& v) { return SetSceneView(m_app, v, projection, camera.m_vEye); };
     const auto drawScene = [&](const char* szPng) {
         EXPECT_EQ(m_app.BeginScene(), D3D_OK);
         EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);

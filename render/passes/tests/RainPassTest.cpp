@@ -273,13 +273,7 @@ TEST_F(RainPassTest, RainDrawsAdditiveWithoutDepthWritesAndScreenDropsBlendedWit
 TEST_F(RainPassTest, RainMadeOnTheLoadingThreadKeepsItsPicturesAcrossADeviceReset) {
     std::vector<kvcontent::CContentRow> rows;
     kvcontent::AddRainFlareSpriteRows(rows);
-    for (const kvcontent::CContentRow& row : rows) {
-        std::string bytes;
-        ASSERT_TRUE(row.make(bytes)) << row.strName;
-        std::string path = row.strFolder + "/" + row.strName;
-        std::replace(path.begin(), path.end(), '\\', '/');
-        ASSERT_TRUE(m_tree.WriteFile(path, bytes)) << path;
-    }
+    WriteContentRows(rows);
     Install();
     const int nOthersInDefaultPool = platform::d3d::AuditResources(Dev()).nDefaultPoolAlive;
     CTextureManager textures;
