@@ -311,4 +311,34 @@ TEST_F(RainPassTest, RainMadeOnTheLoadingThreadKeepsItsPicturesAcrossADeviceRese
     g_pSceneTree = pKeptTree;
 }
 
+// In the scene the falling rain draws among the 3D passes and the screen drops come last, over
+// everything, each only while it rains.
+TEST_F(RainPassTest, TheSceneDrawsTheRainAmongItsPassesAndTheScreenDropsLast) {
+    ASSERT_EQ(InitRain(&m_renderer, nullptr), 1);
+    CSceneHirerachyTree* const pKeptTree = g_pSceneTree;
+    g_pSceneTree = nullptr;
+    g_pRain->Update(0.1f, CVector3(0.0f, 50.0f, 0.0f), CVector3(0.0f, 0.0f, 1.0f));
+    g_pScreenRain->Drop(0) = {1.0f, 20.0f, 20.0f, 10.0f, 10.0f, 0.0f, 0.0f, 0};
+    g_pScreenRain->Update(0.0f, CVector3());
+    g_pSceneTree = pKeptTree;
+    for (const bool bRain : {true, false}) {
+        SCOPED_TRACE(bRain ? "rain" : "dry");
+        g_bRainEnabled = bRain ? 1 : 0;
+        CProfiler::Reset();
+        m_pLog->Clear();
+        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+        Render::RenderScene();
+        (void)m_renderer.EndScene();
+        EXPECT_EQ(pass_test::SectionCalls(CProfiler::GetRoot(), "Render::RenderRain"), bRain ? 1 : 0);
+        EXPECT_EQ(pass_test::SectionCalls(CProfiler::GetRoot(), "Render::RenderSRain"), bRain ? 1 : 0);
+        if (!bRain) continue;
+        ASSERT_GE(m_pLog->DrawCount(), 3u);
+        const size_t nLast = m_pLog->DrawCount() - 1;
+        EXPECT_EQ(m_pLog->ShadersAtDraw(nLast)[0], kScreenVertexFvf);
+        EXPECT_EQ(m_pLog->StateAtDraw(nLast).state.rs[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_FALSE));
+        EXPECT_EQ(m_pLog->ShadersAtDraw(nLast - 1)[0], kRainVertexFvf);
+        EXPECT_EQ(m_pLog->StateAtDraw(nLast - 1).state.rs[D3DRS_SRCBLEND], static_cast<DWORD>(D3DBLEND_SRCCOLOR));
+    }
+}
+
 }  // namespace
