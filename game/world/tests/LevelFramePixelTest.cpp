@@ -129,6 +129,14 @@ protected:
         std::printf("frame written: %s\n", file.c_str());
     }
 
+    // Everything the loader made waits as a copy: all of it uploaded, and every placed object
+    // marked visible.
+    void UploadAndShowObjects() {
+        (void)platform::d3d::FlushUploads(m_app.m_pd3dDevice.get(), static_cast<size_t>(-1));
+        for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+        for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+    }
+
     HWND m_hWnd = nullptr;
 };
 
@@ -318,10 +326,7 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     } swap;
     g_pCamera = &camera;
     camera.m_vEye = eye;
-    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
-    (void)platform::d3d::FlushUploads(pDevice, static_cast<size_t>(-1));
-    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
-    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+    UploadAndShowObjects();
 
     // The frame's matrices, fog and the scene tree's query for this view (the water draws over
     // the patches of the visible list).
@@ -451,10 +456,7 @@ TEST_F(LevelFrame, RainShowsBrightStreaksAndFacingTheSunShowsTheFlare) {
     } swap;
     g_pCamera = &camera;
     camera.m_vEye = eye;
-    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
-    (void)platform::d3d::FlushUploads(pDevice, static_cast<size_t>(-1));
-    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
-    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+    UploadAndShowObjects();
     const auto setView = [&](const CMatrix4& v) { return SetSceneView(m_app, v, projection, camera.m_vEye); };
     const auto drawScene = [&](const char* szPng) {
         EXPECT_EQ(m_app.BeginScene(), D3D_OK);

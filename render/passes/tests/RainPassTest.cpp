@@ -76,6 +76,16 @@ protected:
             (void)pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(SpriteVertex));
         };
     }
+    // The rain with 0.1 s of sheets (nothing to hit) and one drop on the screen.
+    void MakeFallingRain() {
+        ASSERT_EQ(InitRain(&m_renderer, nullptr), 1);
+        CSceneHirerachyTree* const pKeptTree = g_pSceneTree;
+        g_pSceneTree = nullptr;
+        g_pRain->Update(0.1f, CVector3(0.0f, 50.0f, 0.0f), CVector3(0.0f, 0.0f, 1.0f));
+        g_pScreenRain->Drop(0) = {1.0f, 20.0f, 20.0f, 10.0f, 10.0f, 0.0f, 0.0f, 0};
+        g_pScreenRain->Update(0.0f, CVector3());
+        g_pSceneTree = pKeptTree;
+    }
     IDirect3DSurface8* CurrentTarget() {
         IDirect3DSurface8* p = nullptr;
         EXPECT_EQ(Dev()->GetRenderTarget(&p), D3D_OK);
@@ -228,13 +238,7 @@ TEST_F(RainPassTest, WhileItRainsTheTerrainProjectsTheTargetOnStageTwo) {
 }
 
 TEST_F(RainPassTest, RainDrawsAdditiveWithoutDepthWritesAndScreenDropsBlendedWithoutDepthTest) {
-    ASSERT_EQ(InitRain(&m_renderer, nullptr), 1);
-    CSceneHirerachyTree* const pKeptTree = g_pSceneTree;
-    g_pSceneTree = nullptr;
-    g_pRain->Update(0.1f, CVector3(0.0f, 50.0f, 0.0f), CVector3(0.0f, 0.0f, 1.0f));
-    g_pScreenRain->Drop(0) = {1.0f, 20.0f, 20.0f, 10.0f, 10.0f, 0.0f, 0.0f, 0};
-    g_pScreenRain->Update(0.0f, CVector3());
-    g_pSceneTree = pKeptTree;
+    MakeFallingRain();
     for (const bool bRain : {false, true}) {
         SCOPED_TRACE(bRain ? "rain" : "dry");
         g_bRainEnabled = bRain ? 1 : 0;
@@ -314,13 +318,7 @@ TEST_F(RainPassTest, RainMadeOnTheLoadingThreadKeepsItsPicturesAcrossADeviceRese
 // In the scene the falling rain draws among the 3D passes and the screen drops come last, over
 // everything, each only while it rains.
 TEST_F(RainPassTest, TheSceneDrawsTheRainAmongItsPassesAndTheScreenDropsLast) {
-    ASSERT_EQ(InitRain(&m_renderer, nullptr), 1);
-    CSceneHirerachyTree* const pKeptTree = g_pSceneTree;
-    g_pSceneTree = nullptr;
-    g_pRain->Update(0.1f, CVector3(0.0f, 50.0f, 0.0f), CVector3(0.0f, 0.0f, 1.0f));
-    g_pScreenRain->Drop(0) = {1.0f, 20.0f, 20.0f, 10.0f, 10.0f, 0.0f, 0.0f, 0};
-    g_pScreenRain->Update(0.0f, CVector3());
-    g_pSceneTree = pKeptTree;
+    MakeFallingRain();
     for (const bool bRain : {true, false}) {
         SCOPED_TRACE(bRain ? "rain" : "dry");
         g_bRainEnabled = bRain ? 1 : 0;
