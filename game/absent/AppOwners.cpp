@@ -35,12 +35,6 @@ void Absent::MarkOwnUserRecord() {}
 void Absent::SendGameCommand(int, int, int) {}
 void Absent::SendLeaveCommand(int, const int[4]) {}
 void Absent::SendLockOnEvent(int, int, int, int, const CVector3&) {}
-bool Absent::IsRainReflectionOn() {
-    return false;
-}
-bool Absent::IsRainOn() {
-    return false;
-}
 void Absent::ClearSceneOccluders() {}
 void Absent::AddSceneOccluder(const CFrustum&) {}
 bool Absent::TraceScene(const CVector3&, const CVector3&, float*) {
@@ -110,7 +104,5 @@ int Absent::GetUserLevel() {
 void Absent::AlightSoldier(CChar*) {}
 void Absent::UpdateShotDecalLights(float) {}
 void Absent::CullDecorations() {}
-void Absent::UpdateRainEffects(float) {}
 void Absent::AnimateFlags(float) {}
 
-void Render::RenderRainReflectionTarget() {}

@@ -54,9 +54,9 @@ void SendLeaveCommand(int nUnit, const int values[4]);
 // The lock-on warning event 200 to one rider.
 void SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3& vPosition);
 
-// Rain of the render passes; the option switches of the option record that its reflection uses.
+// Whether the frame fills the rain's reflection target: the rain switch is on and the rain
+// exists.
 bool IsRainReflectionOn();
-bool IsRainOn();
 // The scene tree's frustum test with the camera frustum, and its occluder list refilled.
 bool HasSceneTree();
 void SceneTreeFrustumTest(const CFrustum& frustum);
@@ -160,16 +160,11 @@ bool GetTerrainHeight(float x, float z, float* pfHeight);
 void UpdateShotDecalLights(float fFrameTime);
 // Every decoration layer culls its instances for the camera.
 void CullDecorations();
-// The falling and the screen rain, each when it exists.
-void UpdateRainEffects(float fFrameTime);
 // The three flag prefabs, each when it exists: time advanced, animated, vertices updated.
 void AnimateFlags(float fFrameTime);
 
 }  // namespace Absent
 
-// The background, crosshair, markers, gauges and screenshot frame are the render passes' own
-// (render/passes/Overlays.h, through RenderPasses.h).
-namespace Render {
-void RenderRainReflectionTarget();
-}  // namespace Render
+// The background, crosshair, markers, gauges, screenshot frame and the target steps are the
+// render passes' own (render/passes/RenderPasses.h).
 

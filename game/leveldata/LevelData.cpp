@@ -16,5 +16,6 @@ std::atomic<std::int16_t> g_bLevelLoaded{0};
 std::atomic<std::int16_t> g_bLevelLoading{0};
 std::int16_t g_bUnderWater = 0;
 std::int16_t g_bMainScenePass = 1;
+std::int16_t g_bRainEnabled = 0;
 std::int16_t g_bShowInterface = 1;
 std::int16_t g_bPostProcessAvailable = 0;

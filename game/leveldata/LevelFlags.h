@@ -12,6 +12,9 @@ extern std::atomic<std::int16_t> g_bLevelLoading;
 // 1 while the camera eye is below the water level; the water pass writes it, and the next frame's
 // fog choice and sky read it. Main thread only.
 extern std::int16_t g_bUnderWater;
-// 1 while the main scene is drawn (at start); 0 while the water targets draw their mirrored or
+// 1 while the main scene is drawn (at start); 0 while the water or rain targets draw their mirrored or
 // under-water scene, when the soldiers and units cast no shadow. Main thread only.
 extern std::int16_t g_bMainScenePass;
+// 1 while the rain shows (0 at start): the falling and screen rain update and draw and the ground
+// takes the rain reflection. The options screen sets it. Main thread only.
+extern std::int16_t g_bRainEnabled;

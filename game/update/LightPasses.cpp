@@ -18,6 +18,9 @@
 #include "game/leveldata/SpriteVertex.h"
 #include "game/options/GameOption.h"
 #include "game/world/LevelContainers.h"
+#include "render/water/Rain.h"
+#include "render/water/RainObjects.h"
+#include "render/water/ScreenRain.h"
 
 namespace {
 
@@ -136,7 +139,10 @@ void Update::UpdateSound() {
 
 void Update::UpdateRain() {
     CProfilerScope profile("Update::UpdateRain");
-    if (Absent::IsRainOn()) Absent::UpdateRainEffects(g_fFrameTime);
+    if (g_bRainEnabled == 0 || g_pCamera == nullptr) return;
+    const CCamera& camera = *g_pCamera;
+    if (g_pRain != nullptr) g_pRain->Update(g_fFrameTime, camera.m_vEye, camera.m_vDirection);
+    if (g_pScreenRain != nullptr) g_pScreenRain->Update(g_fFrameTime, camera.m_vEye);
 }
 
 void Update::UpdateFlag() {

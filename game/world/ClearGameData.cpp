@@ -22,6 +22,8 @@
 #include "render/effects/DecalManager.h"
 #include "render/effects/Effects.h"
 #include "game/services/GameRenderer.h"
+#include "render/passes/Flare.h"
+#include "render/water/RainObjects.h"
 #include "render/water/Water.h"
 #include "soldier/chars/ShotManager.h"
 #include "models/static/StaticObjectRenderer.h"
@@ -140,8 +142,8 @@ void ClearGameData() {
     Absent::ResetRoundValues();
     Absent::DisableOptionControls();
     ReleaseWater(GetGameRenderer());
-    Absent::ReleaseRain();
-    Absent::ReleaseFlare();
+    (void)ReleaseRain();
+    (void)ReleaseFlare();
     EmptyFromLast(g_Ladders, [](LadderInfo* p) { delete p; });
     if (g_pMineManager != nullptr) g_pMineManager->Clear();
     // The decals point at the surfaces of the scene tree that went above.

@@ -8,11 +8,12 @@
 #include "engine/texture/TextureManager.h"
 #include "game/filecodes/FileCodeTable.h"
 #include "game/loading/LoadingLog.h"
+#include "render/passes/Flare.h"
+#include "render/water/RainObjects.h"
 #include "render/water/Water.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/services/GameRenderer.h"
 #include "game/world/LevelContainers.h"
-#include "game/world/LevelLoadOwners.h"
 #include "game/world/LevelTextures.h"
 #include "models/ase/AseModel.h"
 #include "models/renderstate/SharedRenderStates.h"
@@ -216,8 +217,8 @@ int16_t ReadTerrain(const char* szMapName) {
 
     LoadingLog("Read Environment Start");
     (void)InitWater(GetGameRenderer(), g_pTextureManager);
-    Absent::InitRain();
-    Absent::LoadFlare();
+    (void)InitRain(GetGameRenderer(), g_pTextureManager);
+    (void)LoadFlare(GetGameRenderer(), g_pTextureManager);
     LoadingLog("Read Environment Done");
     // Render states are the device thread's: the main thread sets them (ApplyLevelFogStates).
     g_bLevelFogStatesDue.store(true);

@@ -69,7 +69,25 @@ void RenderWaterReflectionTarget();
 void RenderWaterRefractionTarget();
 // --- end of water ---
 
+// --- Rain (the water library's rain objects) ---
+// The falling rain's sheets and splashes (additive, no depth writes) and the drops on the screen
+// (blended, no depth test), each while the rain switch is on and its object exists.
+void RenderRain();
+void RenderSRain();
+// The frame's wet-ground target step: RenderRainReflection while the falling rain exists. The
+// frame function wraps it in its own scene.
+void RenderRainReflectionTarget();
+// --- end of rain ---
+
 }  // namespace Render
+
+// --- Rain target ---
+// The scene mirrored at height 0 into the rain's reflection target (the static objects, cables,
+// units and soldiers, above the ground only, the main-scene flag 0 while it runs), with the kept
+// target, depth surface, view and frustum put back. 0 without the target, else 1.
+int RenderRainReflection();
+void RenderRainReflectionScene();
+// --- end of rain target ---
 
 // --- Water targets ---
 // The scene drawn into either water target (the main-scene flag is 0 while it runs), and the two

@@ -10,6 +10,7 @@
 #include "game/options/GameOption.h"
 #include "game/services/GameRenderer.h"
 #include "models/renderstate/SharedRenderStates.h"
+#include "render/passes/Flare.h"
 #include "render/passes/RenderPasses.h"
 #include "render/services/PassServices.h"
 
@@ -138,6 +139,7 @@ void RenderScene() {
     RenderCharEffect();
     RenderEffect();
     RenderLight();
+    RenderRain();
     RenderBeamMarker();
     RenderFirstPersonChar();
     RenderFirstPersonVehicle();
@@ -158,6 +160,8 @@ void RenderScene() {
     (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 
+    RenderFlareStep();
+    RenderSRain();
     RenderPass::RenderWeaponOverlays();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/math/Matrix4.h"
 #include "engine/profiler/ProfilerScope.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
 #include "engine/services/GameGlobals.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/LevelFlags.h"
@@ -13,6 +14,7 @@
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
 #include "render/passes/RenderPasses.h"
+#include "render/water/RainObjects.h"
 #include "soldier/chars/ScopeZoom.h"
 
 namespace {
@@ -22,6 +24,38 @@ constexpr const char* kTerrainLabel = "Render::RenderTerrain";
 constexpr float kSkyDegreesToRadians = 0.017453292f;
 constexpr float kSkyNear = 1.0f;
 constexpr float kSkyFar = 5000.0f;
+
+// Stage 2 lays the rain's reflection target over the terrain: the camera-space position projected
+// to the screen and biased into texture space (v down), blended by the terrain colour's alpha.
+void SetRainReflectionStage(CRenderer& r) {
+    CMatrix4 bias;
+    for (auto& row : bias.m)
+        for (float& f : row) f = 0.0f;
+    bias.m[0][0] = 0.5f;
+    bias.m[1][1] = -0.5f;
+    bias.m[3][0] = 0.5f;
+    bias.m[3][1] = 0.5f;
+    bias.m[3][2] = 1.0f;
+    bias.m[3][3] = 1.0f;
+    const CMatrix4 projection = r.m_matProj.Multiply(bias);
+    (void)r.SetTransform(D3DTS_TEXTURE2, &projection);
+    (void)r.SetTexture(2, g_pRainReflectionTexture);
+    (void)r.SetTextureStageState(2, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    (void)r.SetTextureStageState(2, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+    (void)r.SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA);
+    (void)r.SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    (void)r.SetTextureStageState(2, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    (void)r.SetTextureStageState(2, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+}
+
+void ClearRainReflectionStage(CRenderer& r) {
+    (void)r.SetTexture(2, nullptr);
+    (void)r.SetTextureStageState(2, D3DTSS_TEXCOORDINDEX, 2);
+    (void)r.SetTextureStageState(2, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    RenderPass::SetModulateStage(r, 2);
+}
 
 }  // namespace
 
@@ -75,9 +109,12 @@ void RenderTerrain() {
     (void)r.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
     (void)r.SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     (void)r.SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    const bool bWetGround = g_bRainEnabled != 0 && g_pRainReflectionTexture != nullptr;
+    if (bWetGround) SetRainReflectionStage(r);
     (void)g_pTerrain->Render(&r, -1, -1);
     for (CTerrain* pLink : g_pTerrainLinks)
         if (pLink != nullptr) (void)pLink->Render(&r, -1, -1);
+    if (bWetGround) ClearRainReflectionStage(r);
     const CMatrix4 identity = CMatrix4::Identity();
     (void)r.SetTransform(D3DTS_WORLD, &identity);
     (void)r.SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);

@@ -2,20 +2,17 @@
 // the fogged scene below it.
 #include <kv/d3d8/D3D8.h>
 
-#include "Collision/scene/SceneHirerachyTree.h"
-#include "engine/camera/Camera.h"
-#include "engine/math/Frustum.h"
 #include "engine/math/Matrix4.h"
 #include "engine/profiler/ProfilerScope.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
-#include "engine/services/GameGlobals.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/WaterValues.h"
 #include "game/options/GameOption.h"
 #include "game/services/GameRenderer.h"
 #include "render/passes/RenderPasses.h"
+#include "render/passes/TargetScene.h"
 #include "render/services/PassServices.h"
 #include "render/water/Water.h"
 
@@ -51,48 +48,13 @@ void SetWaterStageModulate(CRenderer& r, DWORD dwStage) {
     RenderPass::SetModulateStage(r, dwStage);
 }
 
-// Keeps the current colour target and depth surface and puts the water target with the water
-// depth surface in their place; false (nothing changed) when any of them is missing.
-struct WaterTargetSwap {
-    CSurface keptTarget;
-    CSurface keptDepth;
-    CSurface target;
-    bool bSet = false;
-
-    bool Begin(CRenderer& r, CTexture* pTexture) {
-        if (pTexture == nullptr || g_pWaterDepthSurface == nullptr) return false;
-        if (FAILED(pTexture->GetSurfaceLevel(0, &target))) return false;
-        (void)r.GetRenderTarget(&keptTarget);
-        (void)r.GetDepthStencilSurface(&keptDepth);
-        if (FAILED(r.SetRenderTarget(&target, g_pWaterDepthSurface))) return false;
-        bSet = true;
-        return true;
-    }
-    void End(CRenderer& r) {
-        if (bSet) (void)r.SetRenderTarget(&keptTarget, &keptDepth);
-        bSet = false;
-    }
-};
-
 }  // namespace
 
 void RenderWaterTargetScene() {
     CRenderer* pRenderer = GetGameRenderer();
     if (pRenderer == nullptr) return;
     CRenderer& r = *pRenderer;
-    g_bMainScenePass = 0;
-    RenderPass::SetOpaqueBlendStates(r);
-    (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-    (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    for (DWORD s = 0; s < 2; ++s) {
-        (void)r.SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        (void)r.SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        (void)r.SetTextureStageState(s, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-        (void)r.SetTextureStageState(s, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-        (void)r.SetTextureStageState(s, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-    }
-    (void)r.SetRenderState(D3DRS_TEXTUREFACTOR,
-                           RenderPass::PackOpaqueColour(g_vGlobalAmbient.x, g_vGlobalAmbient.y, g_vGlobalAmbient.z));
+    RenderPass::BeginTargetScene(r, 2);
     if (g_bUnderWater != 0) {
         Render::RenderSky();
         (void)r.SetRenderState(D3DRS_FOGSTART, FloatBitsOf(g_fFogNear));
@@ -112,18 +74,7 @@ void RenderWaterTargetScene() {
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
     (void)r.SetRenderState(D3DRS_LIGHTING, TRUE);
     Render::RenderChar();
-
-    (void)r.SetRenderState(D3DRS_LIGHTING, FALSE);
-    const CMatrix4 identity = CMatrix4::Identity();
-    (void)r.SetTransform(D3DTS_WORLD, &identity);
-    SetWaterStageModulate(r, 0);
-    SetWaterStageModulate(r, 1);
-    (void)r.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    (void)r.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    (void)r.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-    (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    g_bMainScenePass = 1;
+    RenderPass::EndTargetScene(r, 2);
 }
 
 void RenderWaterReflection() {
@@ -132,46 +83,26 @@ void RenderWaterReflection() {
         g_bUnderWater != 0)
         return;
     CRenderer& r = *pRenderer;
-    WaterTargetSwap swap;
-    if (!swap.Begin(r, g_pWaterReflectionTexture)) return;
+    RenderPass::TargetSwap swap;
+    if (!swap.Begin(r, g_pWaterReflectionTexture, g_pWaterDepthSurface)) return;
     const float h = WaterHeightNow();
     (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
                   RenderPass::PackOpaqueColour(g_vWaterShallowColor.x, g_vWaterShallowColor.y, g_vWaterShallowColor.z) &
                       0x00FFFFFFu,
                   1.0f, 0);
-    const CMatrix4 keptView = r.m_matView;
-    CMatrix4 mirror = CMatrix4::Identity();
-    mirror.m[1][1] = -1.0f;
-    mirror.m[3][1] = 2.0f * h;
-    const CMatrix4 mirroredView = mirror.Multiply(keptView);
-    g_Frustum.Build(mirroredView, r.m_matProj);
-    Update::UpdateOcclusion();
-    if (g_pSceneTree != nullptr) g_pSceneTree->FrustumTest(g_Frustum.planes);
-    const float plane[4] = {0.0f, 1.0f, 0.0f, -h};
-    (void)r.SetClipPlane(0, plane);
-    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
-    r.m_bMirror = true;
-    r.m_matView = mirroredView;
-    (void)r.SetTransform(D3DTS_VIEW, &mirroredView);
-    const CMatrix4 identity = CMatrix4::Identity();
-    (void)r.SetTransform(D3DTS_WORLD, &identity);
+    const CMatrix4 keptView = RenderPass::BeginMirroredView(r, h);
 
     RenderWaterTargetScene();
 
-    r.m_bMirror = false;
-    swap.End(r);
-    r.m_matView = keptView;
-    (void)r.SetTransform(D3DTS_VIEW, &keptView);
-    g_Frustum.Build(keptView, r.m_matProj);
-    (void)r.SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+    RenderPass::EndMirroredView(r, keptView, swap);
 }
 
 void RenderWaterRefraction() {
     CRenderer* pRenderer = GetGameRenderer();
     if (pRenderer == nullptr || g_pWaterShader == nullptr || g_pWaterRefractionTexture == nullptr) return;
     CRenderer& r = *pRenderer;
-    WaterTargetSwap swap;
-    if (!swap.Begin(r, g_pWaterRefractionTexture)) return;
+    RenderPass::TargetSwap swap;
+    if (!swap.Begin(r, g_pWaterRefractionTexture, g_pWaterDepthSurface)) return;
     const float h = WaterHeightNow();
     (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
                   RenderPass::PackOpaqueColour(g_vWaterDeepColor.x, g_vWaterDeepColor.y, g_vWaterDeepColor.z), 1.0f,

@@ -112,6 +112,8 @@ void AddGunSpriteRows(std::vector<CContentRow>& rows);
 void AddExplosionSpriteRows(std::vector<CContentRow>& rows);
 // The bullet impacts', the blood's and the vehicles' and water's pictures in Texture\sprite.fpk.
 void AddImpactWaterSpriteRows(std::vector<CContentRow>& rows);
+// The rain sheets, the splash and screen-drop atlases and the sun flare in Texture\sprite.fpk.
+void AddRainFlareSpriteRows(std::vector<CContentRow>& rows);
 constexpr const char* kSpritePack = "sprite.fpk";
 // Texture\decal.fpk: the 24 decal pictures, "Decal\Blood01.dds" to "Decal\c_dirt_b.dds".
 void AddDecalRows(std::vector<CContentRow>& rows);

@@ -77,6 +77,7 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
     AddGunSpriteRows(rows);
     AddExplosionSpriteRows(rows);
     AddImpactWaterSpriteRows(rows);
+    AddRainFlareSpriteRows(rows);
     // The damage feedback's blood splash (a red disc with a soft rim) and its hit arrow.
     AddPackedPicture(rows, "Sprite\\BloodSplat1.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFF2010u, 256); });

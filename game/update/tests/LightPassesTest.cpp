@@ -18,6 +18,10 @@
 #include "game/options/GameOption.h"
 #include "game/update/LightPasses.h"
 #include "game/world/LevelContainers.h"
+#include "game/leveldata/LevelFlags.h"
+#include "render/water/Rain.h"
+#include "render/water/RainObjects.h"
+#include "render/water/ScreenRain.h"
 
 namespace {
 
@@ -174,13 +178,42 @@ TEST_F(LightPassesTest, SoundRainFlagsAndMusicRunOnlyWithTheirOwners) {
     EXPECT_EQ(app_fake::Calls(), (Calls{"UpdateSoundListener", "AnimateFlags", "MusicStep"}));
     app_fake::ClearCalls();
     app_fake::Get().bSoundManager = false;
-    app_fake::Get().bRainOn = true;
     SetLevelLoaded(false);
     Update::UpdateSound();
     Update::UpdateRain();
     Update::UpdateFlag();
     Update::UpdateBGM();
-    EXPECT_EQ(app_fake::Calls(), (Calls{"UpdateRainEffects"}));
+    EXPECT_TRUE(app_fake::Calls().empty());
+}
+
+// The rain steps with the frame time and the camera's eye while its switch is on, and stays as it
+// is while it is off.
+TEST_F(LightPassesTest, RainStepsOnlyWhileSwitchedOn) {
+    ASSERT_EQ(InitRain(nullptr, nullptr), 1);
+    g_fFrameTime = 0.1f;
+    m_camera.m_vEye = CVector3(1000.0f, 20.0f, -500.0f);
+    m_camera.m_vDirection = CVector3(0.0f, 0.0f, 1.0f);
+    const auto liveSheets = [] {
+        int n = 0;
+        for (int i = 0; i < g_pRain->GetCount(); ++i) n += g_pRain->Drop(i).fLife > 0.0f ? 1 : 0;
+        return n;
+    };
+    Update::UpdateRain();
+    EXPECT_EQ(liveSheets(), 0);
+    EXPECT_EQ(g_pRain->m_fSpawnTimer, 0.0f);
+    EXPECT_EQ(g_pScreenRain->m_fSpawnTimer, 0.0f);
+    g_bRainEnabled = 1;
+    Update::UpdateRain();
+    // 0.1 s spawns 0.1 / (0.45 / 800) = 177 sheets around the eye; the screen rain's timer runs.
+    EXPECT_EQ(liveSheets(), 177);
+    EXPECT_NEAR(g_pRain->Drop(0).vPosition.x, 1000.0f, 400.0f);
+    EXPECT_NEAR(g_pRain->Drop(0).vPosition.z, -500.0f, 400.0f);
+    EXPECT_FLOAT_EQ(g_pScreenRain->m_fSpawnTimer, 0.1f) << "below the first delay of at least 0.124 s";
+    g_bRainEnabled = 0;
+    const float fTimer = g_pRain->m_fSpawnTimer;
+    Update::UpdateRain();
+    EXPECT_EQ(g_pRain->m_fSpawnTimer, fTimer) << "frozen while switched off";
+    (void)ReleaseRain();
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "render/effects/EffectPool.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/FractalSmokeEffect.h"
+#include "render/passes/Flare.h"
+#include "render/water/RainObjects.h"
 #include "soldier/chars/ShotManager.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
@@ -32,8 +34,8 @@ using world_test::WorldFixture;
 
 // The calls a clear makes whatever is loaded: the round values of the other owners.
 const std::vector<std::string> kRoundResets = {
-    "ResetRoundValues", "DisableOptionControls", "ReleaseRain",        "ReleaseFlare",
-    "ResetSessionState", "ClearHudLists",        "ResetRespawnValues", "ClearEffects"};
+    "ResetRoundValues", "DisableOptionControls", "ResetSessionState", "ClearHudLists", "ResetRespawnValues",
+    "ClearEffects"};
 
 void ExpectLevelEmpty() {
     EXPECT_TRUE(g_Occlusions.empty());
@@ -51,6 +53,9 @@ void ExpectLevelEmpty() {
     EXPECT_TRUE(g_BombSites.empty());
     EXPECT_TRUE(g_Ladders.empty());
     EXPECT_EQ(g_pTextureManager, nullptr);
+    EXPECT_EQ(g_pRain, nullptr);
+    EXPECT_EQ(g_pScreenRain, nullptr);
+    EXPECT_EQ(g_Flare.pTexture, nullptr);
     EXPECT_EQ(g_pTerrain, nullptr);
     for (CTerrain* p : g_pTerrainLinks) EXPECT_EQ(p, nullptr);
     EXPECT_EQ(g_pPhysicWorld, nullptr);
@@ -101,6 +106,9 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
          {&g_pMinimapTexture, &g_pMapNameTexture, &g_pOmniGlowTexture, &g_pSpotGlowTexture, &g_pScopeTexture,
           &g_pStingerScopeTexture, &g_pPanzerScopeTexture, &g_pRpgScopeTexture})
         *pp = pOwnedByTheManager;
+    // The rain's objects are the level's; the flare's picture is its texture manager's.
+    ASSERT_EQ(InitRain(nullptr, nullptr), 1);
+    g_Flare.pTexture = pOwnedByTheManager;
     for (int i = 1; i <= 2; ++i) {
         g_Occlusions.push_back(new Occlusion);
         g_Lights.push_back(new Light);

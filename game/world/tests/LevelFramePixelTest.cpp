@@ -11,6 +11,8 @@
 // field switched on, the far ground blurs while the focus point stays sharp, and the focus strip
 // shows the lookup. A frame goes through the post-processing chain with glare, star and blur on,
 // as the options screen sets them, and is left in test-output/level/ beside the plain frames.
+// The rain frames: bright streaks over the scene with the rain on, and the flare where the sun
+// stands when the eye faces it.
 #include "engine/camera/Camera.h"
 #include "engine/console/ConsoleCore.h"
 #include "engine/services/GameGlobals.h"
@@ -25,12 +27,16 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/WaterValues.h"
 #include "engine/renderer/Resources.h"
-#include "render/passes/RenderPasses.h"
 #include "render/postprocess/DepthOfField.h"
 #include "render/postprocess/DofResources.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/postprocess/PostProcessShaders.h"
 #include "render/postprocess/PostProcessTargets.h"
+#include "render/passes/Flare.h"
+#include "render/passes/RenderPasses.h"
+#include "render/water/Rain.h"
+#include "render/water/RainObjects.h"
+#include "render/water/ScreenRain.h"
 #include "render/water/Water.h"
 
 #include <kv/base/Config.h>
@@ -133,6 +139,14 @@ protected:
             platform::testing::WritePixelsPng(platform::fs::NativeToWindows(file), kWidth, kHeight, px))
             << file;
         std::printf("frame written: %s\n", file.c_str());
+    }
+
+    // Everything the loader made waits as a copy: all of it uploaded, and every placed object
+    // marked visible.
+    void UploadAndShowObjects() {
+        (void)platform::d3d::FlushUploads(m_app.m_pd3dDevice.get(), static_cast<size_t>(-1));
+        for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
+        for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
     }
 
     HWND m_hWnd = nullptr;
@@ -276,6 +290,17 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
 }
 
 
+// The frame's matrices and fog, the frustum and the scene tree's query for this view, and every
+// terrain cell at the levels the camera plane gives them. Returns the view's forward axis.
+CVector3 SetSceneView(CGameApp& app, const CMatrix4& v, const CMatrix4& p, const CVector3& vEye) {
+    SetFrameView(app, v, p);
+    g_Frustum.Build(v, p);
+    g_pSceneTree->FrustumTest(g_Frustum.planes);
+    const CVector3 forward(v.m[0][2], v.m[1][2], v.m[2][2]);
+    ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(vEye)));
+    return forward;
+}
+
 // Where a world point lands on the frame; false behind the camera or off the frame.
 bool PixelOf(const CMatrix4& viewProjection, const CVector3& v, UINT* px, UINT* py) {
     const CVector4 clip = viewProjection.Transform(v);
@@ -330,20 +355,11 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     } swap;
     g_pCamera = &camera;
     camera.m_vEye = eye;
-    IDirect3DDevice8* pDevice = m_app.m_pd3dDevice.get();
-    (void)platform::d3d::FlushUploads(pDevice, static_cast<size_t>(-1));
-    for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
-    for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
+    UploadAndShowObjects();
 
     // The frame's matrices, fog and the scene tree's query for this view (the water draws over
     // the patches of the visible list).
-    const auto setView = [&](const CMatrix4& v, const CMatrix4& p) {
-        SetFrameView(m_app, v, p);
-        g_Frustum.Build(v, p);
-        g_pSceneTree->FrustumTest(g_Frustum.planes);
-        const CVector3 forward(v.m[0][2], v.m[1][2], v.m[2][2]);
-        ShowAllCells(*g_pTerrain, CPlane(forward.x, forward.y, forward.z, -forward.Dot(camera.m_vEye)));
-    };
+    const auto setView = [&](const CMatrix4& v, const CMatrix4& p) { (void)SetSceneView(m_app, v, p, camera.m_vEye); };
     // The two water targets as the frame function fills them, each in a scene of its own.
     const auto fillTargets = [&] {
         for (void (*pfnTarget)() : {&Render::RenderWaterReflectionTarget, &Render::RenderWaterRefractionTarget}) {
@@ -598,6 +614,94 @@ TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
     }
     EXPECT_EQ(nMagenta, 0);
     EXPECT_GT(nChanged, static_cast<int>(post.size() / 100));
+}
+
+// Rain switched on as the options screen would, over the map's view: the falling sheets add bright
+// streaks over the scene, the wet-ground target filled the way the frame function fills it. Then
+// the eye turned to the sun with the rain off: after its fade-in the flare brightens the frame
+// where the sun stands. Both frames are left in test-output/level/.
+TEST_F(LevelFrame, RainShowsBrightStreaksAndFacingTheSunShowsTheFlare) {
+    LogWindow window;
+    LoadThroughTheConsole(kvcontent::kDemoMapName);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    ASSERT_NE(g_pRain, nullptr) << "the terrain reader makes the rain";
+    ASSERT_NE(g_pScreenRain, nullptr);
+    ASSERT_NE(g_pRain->m_pSheetA, nullptr) << "Sprite\\rain_sheet_a.dds";
+    ASSERT_NE(g_Flare.pTexture, nullptr) << "Sprite\\Flare.dds";
+    g_bWaterEnable = 0;
+
+    const CVector3 at(g_vCameraLookAt.x, 0.0f, g_vCameraLookAt.z);
+    const CVector3 eye(at.x, at.y + 180.0f, at.z - 220.0f);
+    CMatrix4 view, projection;
+    view.SetLookAt(eye, at, CVector3(0, 1, 0));
+    projection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f,
+                                 5000.0f);
+    CCamera camera;
+    struct RainSwap {
+        CCamera* pSaved = g_pCamera;
+        ~RainSwap() {
+            g_pCamera = pSaved;
+            g_bRainEnabled = 0;
+            g_fFrameTime = 0.0f;
+        }
+    } swap;
+    g_pCamera = &camera;
+    camera.m_vEye = eye;
+    UploadAndShowObjects();
+    const auto setView = [&](const CMatrix4& v) { return SetSceneView(m_app, v, projection, camera.m_vEye); };
+    const auto drawScene = [&](const char* szPng) {
+        EXPECT_EQ(m_app.BeginScene(), D3D_OK);
+        EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+        Render::RenderScene();
+        EXPECT_EQ(m_app.EndScene(), D3D_OK);
+        std::vector<std::uint32_t> px = Frame();
+        if (szPng != nullptr) SavePng(px, szPng);
+        return px;
+    };
+
+    // The dry frame, then the rain: the sheets step as the update passes step them, the target
+    // step runs in a scene of its own, and the scene draws the sheets and the screen drops.
+    const CVector3 forward = setView(view);
+    const std::vector<std::uint32_t> dry = drawScene(nullptr);
+    g_bRainEnabled = 1;
+    for (int f = 0; f < 8; ++f) {
+        g_pRain->Update(0.05f, eye, forward);
+        g_pScreenRain->Update(0.05f, eye);
+    }
+    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
+    (void)m_app.SetRenderState(D3DRS_FOGENABLE, TRUE);
+    Render::RenderRainReflectionTarget();
+    (void)m_app.SetRenderState(D3DRS_FOGENABLE, FALSE);
+    ASSERT_EQ(m_app.EndScene(), D3D_OK);
+    EXPECT_EQ(g_bMainScenePass, 1);
+    setView(view);
+    const std::vector<std::uint32_t> rain = drawScene("demo-map-rain.png");
+    ASSERT_EQ(rain.size(), dry.size());
+    int nBrighter = 0;
+    for (std::size_t i = 0; i < rain.size(); ++i) {
+        const auto sum = [](std::uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); };
+        if (sum(rain[i]) > sum(dry[i]) + 90) ++nBrighter;
+    }
+    EXPECT_GT(nBrighter, static_cast<int>(rain.size() / 100)) << "bright streaks over the scene";
+
+    // The sun: 1000 units from the eye along the light direction, in the middle of the view.
+    g_bRainEnabled = 0;
+    const CVector3 sun = eye.Add(g_vLightDirection.Normalize().Scale(kFlareSunDistance));
+    CMatrix4 sunView;
+    sunView.SetLookAt(eye, sun, CVector3(0, 1, 0));
+    g_fFrameTime = 0.05f;
+    std::vector<std::uint32_t> first, flare;
+    for (int f = 0; f < 5; ++f) {
+        setView(sunView);
+        std::vector<std::uint32_t> px = drawScene(f == 4 ? "demo-map-flare.png" : nullptr);
+        if (f == 0) first = px;  // the fade-in's first frame: brightness 0
+        if (f == 4) flare = px;
+    }
+    EXPECT_EQ(g_Flare.bHidden, 0) << "nothing of the map stands between the eye and the sun";
+    ASSERT_EQ(flare.size(), first.size());
+    const std::size_t nMiddle = (kHeight / 2) * kWidth + kWidth / 2;
+    EXPECT_GT(ChannelDistance(flare[nMiddle], first[nMiddle]), 60) << std::hex << flare[nMiddle] << " " << first[nMiddle];
+    EXPECT_GE(flare[nMiddle] & 0xFFu, 0xF0u) << std::hex << flare[nMiddle];
 }
 
 }  // namespace

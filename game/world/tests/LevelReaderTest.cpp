@@ -7,6 +7,8 @@
 #include "game/leveldata/WaterValues.h"
 #include "physics/unit/PhysicUnit.h"
 #include "render/effects/DamageEffect.h"
+#include "render/passes/Flare.h"
+#include "render/water/RainObjects.h"
 #include "render/water/Water.h"
 
 #include <kv/win32/Time.h>
@@ -100,9 +102,12 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     // The minimal map leaves "Water.Enable" at its start value: the terrain reader makes the water,
     // and the physics world's glue is reset with it.
     EXPECT_NE(g_pWaterSurface, nullptr);
-    EXPECT_EQ(level_fake::Calls(),
-              (std::vector<std::string>{"InitRain", "LoadFlare", "ResetUnitGlue 42 water",
-                                        "CharData::AllocHandle"}));
+    EXPECT_EQ(level_fake::Calls(), (std::vector<std::string>{"ResetUnitGlue 42 water", "CharData::AllocHandle"}));
+    // The rain and the flare come with the terrain, the flare waiting for the sun, hidden.
+    EXPECT_NE(g_pRain, nullptr);
+    EXPECT_NE(g_pScreenRain, nullptr);
+    EXPECT_EQ(g_Flare.bHidden, 1);
+    EXPECT_EQ(g_Flare.fHalfSize, kFlareHalfSize);
     EXPECT_NE(g_LightGlowVertices, nullptr) << "the glow array is made with the level";
     // The screen fades back in from black.
     EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_FADE), 4);

@@ -167,13 +167,7 @@ TEST_F(WaterPassTest, TargetScenesClipAtTheWaterAndRunOutsideTheMainScenePass) {
 TEST_F(WaterPassTest, WaterMadeOnTheLoadingThreadDrawsBeforeAndAfterADeviceReset) {
     std::vector<kvcontent::CContentRow> rows;
     kvcontent::AddWaterRows(rows);
-    for (const kvcontent::CContentRow& row : rows) {
-        std::string bytes;
-        ASSERT_TRUE(row.make(bytes)) << row.strName;
-        std::string path = row.strFolder + "/" + row.strName;
-        std::replace(path.begin(), path.end(), '\\', '/');
-        ASSERT_TRUE(m_tree.WriteFile(path, bytes)) << path;
-    }
+    WriteContentRows(rows);
     Install();
     // The fixture's terrain holds default-pool buffers of its own; the water adds its targets.
     const int nOthersInDefaultPool = platform::d3d::AuditResources(Dev()).nDefaultPoolAlive;

@@ -1,12 +1,15 @@
 #pragma once
 // A recording renderer over a throw-away installation, a 2 x 2-patch terrain of one 16 x 16-quad
 // cell per patch (quad size 4, height scale 100), a scene tree whose visible list the test fills,
-// and the device capabilities of shader water switched on or off.
+// the device capabilities of shader water switched on or off, and content rows written loose.
 #include <gtest/gtest.h>
 
 #include <kv/d3d8/D3D8.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/file/tests/DataFsTestSupport.h"
@@ -19,6 +22,7 @@
 #include "models/terrain/TerrainCell.h"
 #include "models/terrain/TerrainPatch.h"
 #include "render/water/Water.h"
+#include "tools/kvcontent/ContentTree.h"
 
 namespace water_test {
 
@@ -54,6 +58,16 @@ protected:
         SetShaderCaps(false);
         m_terrain.Release();
         texture_test::RecordRendererFixture<datafs_test::InstallFixture>::TearDown();
+    }
+    // The rows' files, loose under the installation (a loose file wins over its pack).
+    void WriteContentRows(const std::vector<kvcontent::CContentRow>& rows) {
+        for (const kvcontent::CContentRow& row : rows) {
+            std::string bytes;
+            ASSERT_TRUE(row.make(bytes)) << row.strName;
+            std::string path = row.strFolder + "/" + row.strName;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            ASSERT_TRUE(m_tree.WriteFile(path, bytes)) << path;
+        }
     }
     TerrainCell* Cell(int row, int column) { return m_terrain.PatchAt(row, column)->CellAt(0, 0); }
     void SetCellSpan(int row, int column, float fLowest) {

@@ -139,9 +139,6 @@ void Absent::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nIt
 bool Absent::IsRainReflectionOn() {
     return s_settings.bRainReflectionOn;
 }
-bool Absent::IsRainOn() {
-    return s_settings.bRainOn;
-}
 bool Absent::HasSceneTree() {
     return s_settings.bSceneTree;
 }
@@ -275,8 +272,8 @@ KV_RECORDING_CALL(Render, RenderEngageGauges)
 #ifndef KV_APP_FAKES_REAL_SCENE
 KV_RECORDING_CALL(Render, RenderWaterReflectionTarget)
 KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
-#endif
 KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
+#endif
 KV_RECORDING_CALL(Render, RenderScreenShotFrame)
 #ifdef KV_APP_FAKES_REAL_SCENE
 // The real scene's overlays, recorded: the programs that draw a level through the scene pass have
@@ -389,9 +386,6 @@ bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
 }
 void Absent::UpdateShotDecalLights(float) {
     Record("UpdateShotDecalLights");
-}
-void Absent::UpdateRainEffects(float) {
-    Record("UpdateRainEffects");
 }
 void Absent::AnimateFlags(float) {
     Record("AnimateFlags");

@@ -26,7 +26,6 @@ struct Settings {
     int teams[64] = {};  // each slot's team (GetSlotTeam)
     int nPing = 0;
     bool bRainReflectionOn = false;
-    bool bRainOn = false;
     bool bSceneTree = false;
     bool bMessageFont = true;
     bool bLevelPanelShown = false;

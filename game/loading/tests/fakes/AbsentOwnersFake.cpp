@@ -171,12 +171,6 @@ void ResetRoundValues() {
 void DisableOptionControls() {
     Record("DisableOptionControls");
 }
-void ReleaseRain() {
-    Record("ReleaseRain");
-}
-void ReleaseFlare() {
-    Record("ReleaseFlare");
-}
 void ResetSessionState() {
     Record("ResetSessionState");
 }

@@ -55,12 +55,6 @@ void level_fake::SetWaterHeight(bool bHasWater, float fHeight) {
                                 : nullptr;
 }
 
-void Absent::InitRain() {
-    Record("InitRain");
-}
-void Absent::LoadFlare() {
-    Record("LoadFlare");
-}
 void Absent::AllocCharacterHandles() {
     Record("CharData::AllocHandle");
 }

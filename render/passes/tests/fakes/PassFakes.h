@@ -39,6 +39,9 @@ struct Recorder {
     // Called with each line as it is recorded, for tests that look at the device in the middle of
     // a pass; empty for none.
     std::function<void(const std::string&)> onRecord;
+    // Called by the units' drawing with its device, when set: a test's look at the device in the
+    // middle of a scene.
+    std::function<void(CRenderer*)> onPhysicRender;
 };
 Recorder& Get();
 void Reset();

@@ -6,6 +6,7 @@
 
 std::int16_t Physic::Render(CRenderer* pDevice) {
     pass_fakes::Record(g_bMainScenePass != 0 ? "Physic.Render" : "Physic.Render outside the main scene", pDevice);
+    if (pass_fakes::Get().onPhysicRender) pass_fakes::Get().onPhysicRender(pDevice);
     return 1;
 }
 std::int16_t Physic::RenderFirstPersonUnit(CRenderer* pDevice) {

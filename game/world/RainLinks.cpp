@@ -1,0 +1,8 @@
+// What the frame function asks of the rain: whether its reflection target step runs.
+#include "game/app/AppOwners.h"
+#include "game/leveldata/LevelFlags.h"
+#include "render/water/RainObjects.h"
+
+bool Absent::IsRainReflectionOn() {
+    return g_bRainEnabled != 0 && g_pRain != nullptr;
+}
