@@ -3,8 +3,9 @@
 // the client opens the offline training room, loads the map and spawns the own soldier in first
 // person, and once the spawn's fade-in, bands and protection blinking have run out the frame shows
 // the map from the soldier's eyes with its forearms and weapon. The frame is written to
-// test-output/level/client-training-frame.png for a person to look at. A name missing from the map
-// list is logged and the client stays at its start screen.
+// test-output/level/client-training-frame.png for a person to look at; the markers of both control
+// points are in it. A name missing from the map list is logged and the client stays at its start
+// screen.
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
@@ -12,6 +13,7 @@
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientLoopDriver.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/leveldata/ControlPointState.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "net/session/ClientSession.h"
@@ -51,6 +53,7 @@ struct TrainingShot {
     bool bFirstPerson = false;
     std::vector<std::uint32_t> frame;
     std::vector<std::uint32_t> bareFrame;  // the same view with the first-person model left out
+    int nMarkersShown = 0;  // control points whose markers were fully faded in on that frame
     CFirstPersonCharModel* pArms = nullptr;
     std::uint32_t dwClear = 0;
     float fEyeAboveFeet = 0.0f;
@@ -106,6 +109,9 @@ void TrainingPoller() {
         s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
         const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
         s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+        // The markers the frame's control-point pass drew: those it had faded in completely (it
+        // fades a marker in only while it draws it, in view or held at the screen's edge).
+        for (const ControlPointState& state : g_ControlPointStates) s.nMarkersShown += state.fade > 0.99f ? 1 : 0;
         // Then a frame or two without the arms, to tell their pixels from the map's.
         s.pArms = g_pLocalChar->m_pFirstPersonModel;
         g_pLocalChar->m_pFirstPersonModel = nullptr;
@@ -209,6 +215,10 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
         EXPECT_GT(static_cast<float>(nArms), 0.05f * fPixels) << part.szName << " do not show";
         EXPECT_LT(nBare, nArms / 4) << "the colour in the area of " << part.szName << " is theirs";
     }
+
+    // The demo map's two control points are marked, in view or at the edge of the screen, with
+    // their distances and labels (seen in the written frame).
+    EXPECT_EQ(s.nMarkersShown, 2);
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {
