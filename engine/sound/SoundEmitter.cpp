@@ -38,7 +38,8 @@ void CSoundEmitter::Update(const CCamera* pCamera) {
         return;
     }
     HSAMPLE h = m_pManager->GetSample(m_nHandle);
-    const float fRatio = fDistance / m_fRadius;
+    const float fSpan = m_fRadius - m_fMinDistance;
+    const float fRatio = fDistance <= m_fMinDistance || !(fSpan > 0.0f) ? 0.0f : (fDistance - m_fMinDistance) / fSpan;
     const float fPan = StereoPan(vEye, pCamera->m_vTarget, m_vPosition, true);
     // A unit's motion sets volumes below 0 (reversing) and above 1; the sample takes 0..1.
     const float fVolume = m_pManager->m_fSoundVolume * (1.0f - fRatio) * m_fVolume;

@@ -46,6 +46,7 @@ constexpr std::uint32_t kEngageTextFormat = 0x20;
 constexpr float kBombMarkerRise = 20.0f;
 constexpr float kDistanceUnit = 0.04f;
 constexpr float kBeepFarDistance = 1000.0f;
+constexpr float kBeepNearDistance = 300.0f;
 
 // The point the lock-on frame sits over: a unit's box centre or a soldier's light point; the origin
 // for another kind, a unit index the world lacks or a slot without a soldier.
@@ -158,6 +159,7 @@ void RenderEngageGauges() {
         // A planted bomb beeps within its range; an idle one is silent.
         if (pSite->pBeep != nullptr) {
             pSite->pBeep->m_fRadius = bPlanted ? kBeepFarDistance : 0.0f;
+            pSite->pBeep->m_fMinDistance = bPlanted ? kBeepNearDistance : 0.0f;
             if (bPlanted && g_pCamera != nullptr) pSite->pBeep->Update(g_pCamera);
         }
         const std::uint32_t dwMarker = bPlanted ? kGaugeRed : 0xFFFFFFFFu;

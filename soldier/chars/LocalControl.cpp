@@ -3,7 +3,9 @@
 // the mouse buttons and F ask for fire under the ammunition and weapon rules, and standing still
 // turns in place and starts the idle fidget. The animation choice and the movement run last.
 // Main thread only.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include <kv/crt/Rand.h>
@@ -12,6 +14,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/math/Matrix4.h"
 #include "engine/services/GameGlobals.h"
+#include "game/leveldata/LadderInfo.h"
 #include "game/tables/ItemTable.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharAnimation.h"
@@ -19,6 +22,7 @@
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierThread.h"
 #include "soldier/services/LocalControlValues.h"
+#include "soldier/services/MovementServices.h"
 #include "soldier/services/SoldierSession.h"
 
 float g_fCharIdleTime = 0.0f;
@@ -36,6 +40,7 @@ constexpr float kIdleFidgetSeconds = 5.0f;
 constexpr float kTargetRayLength = 100.0f;
 constexpr float kRightAngle = 1.5707963f;
 constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kDegreesPerRadian = 57.29578f;
 
 // Speed factors by key (W, S, A, D) and stance (standing, crouched, prone, swimming).
 constexpr float kKeyFactors[4][4] = {
@@ -111,9 +116,21 @@ CVector3 TurnAboutDown(const CVector3& u, float fRadians) {
 
 void Orient(CChar& c) {
     if (c.m_nStance == CChar::kStanceLadder) {
-        // The ladder turns the soldier towards itself; its frame belongs to the movement.
+        // The ladder turns the soldier towards itself: the yaw of the top frame's Y axis (the
+        // direction from the climbing side into the ladder). An index the ladder list does not
+        // hold (a new level) leaves the yaw as it was; the movement ends that climb.
         c.SetPitch(0.0f);
         c.SetLegYaw(0.0f);
+        const int nLadder = SoldierApp::GetCurLadder();
+        if (nLadder < 0 || static_cast<std::size_t>(nLadder) >= g_Ladders.size() ||
+            g_Ladders[static_cast<std::size_t>(nLadder)] == nullptr)
+            return;
+        const CMatrix4& top = g_Ladders[static_cast<std::size_t>(nLadder)]->top;
+        const float fY[3] = {top.m[1][0], top.m[1][1], top.m[1][2]};
+        if (!std::isfinite(fY[0]) || !std::isfinite(fY[2])) return;
+        float a = std::acos(std::clamp(-fY[2], -1.0f, 1.0f)) * kDegreesPerRadian;
+        if (fY[0] < 0.0f) a = 360.0f - a;
+        c.SetYaw(a);
         return;
     }
     if (g_pCamera == nullptr) return;

@@ -57,7 +57,8 @@ bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, s
         return false;
     if (!ListRow("FIXED_DemoGun.phy", formats::WriteDemoGunPhy, group) ||
         !ListRow("MOTORCYCLE_DemoBike.phy", formats::WriteDemoBikePhy, group) ||
-        !ListRow("TANK_DemoTank.phy", formats::WriteDemoTankPhy, group))
+        !ListRow("TANK_DemoTank.phy", formats::WriteDemoTankPhy, group) ||
+        !ListRow((std::string(formats::kDemoSupplyVehicleName) + ".phy").c_str(), formats::WriteDemoCarPhy, group))
         return false;
     if (bFragment && !ListRow(kFragmentPhysicsFile, makeFragment, group)) return false;
     for (const auto& [name, make] : TransientPhysicsFiles())

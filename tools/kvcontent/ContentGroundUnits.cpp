@@ -1,5 +1,6 @@
 // The demo ground units beside the demo car: the fixed gun, the motorcycle and the tank, with their
-// part meshes, the tank's track models and their texture.
+// part meshes, the tank's track models and their texture; and the supply vehicle, whose rear seats
+// refill a rider's ammunition, on the demo car's physics file and part meshes.
 #include <kv/testing/ImageWriter.h>
 
 #include "tools/kvcontent/ContentRows.h"
@@ -29,6 +30,8 @@ void AddGroundUnitRows(std::vector<CContentRow>& rows) {
     rows.push_back(
         {"Data", "MOTORCYCLE_DemoBike.phy", "", EContentRole::PhysicsFile, formats::WriteDemoBikePhy});
     rows.push_back({"Data", "TANK_DemoTank.phy", "", EContentRole::PhysicsFile, formats::WriteDemoTankPhy});
+    rows.push_back({"Data", std::string(formats::kDemoSupplyVehicleName) + ".phy", "", EContentRole::PhysicsFile,
+                    formats::WriteDemoCarPhy});
     const struct {
         const char* szName;
         formats::PartMeshDesc (*make)();

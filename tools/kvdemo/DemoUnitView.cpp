@@ -22,6 +22,7 @@
 #include "physics/glue/Tables.h"
 #include "physics/glue/UnitRender.h"
 #include "physics/glue/VehicleCamera.h"
+#include "physics/glue/VehicleSound.h"
 #include "physics/services/GlueEffects.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueGame.h"
@@ -204,7 +205,12 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
         }
         if (CPartModelBatch* pBatch = pUnit->GetPartModelBatch())
             if (pBatch->CreateBuffers(this) != 1) std::fprintf(m_pLog, "kvdemo: %s has no buffers\n", szName);
+        // The seats the map loader takes from the item table: here those of the physics file, so
+        // the glue sees who drives (the helicopter's rotor blows dust only with a driver).
+        pUnit->SeatCount = static_cast<decltype(pUnit->SeatCount)>(pUnit->GetNumRide());
         GiveDemoUnitEffects(*pUnit, cursor);
+        m_vehicleSounds.push_back(std::make_unique<CVehicleSound>());
+        pUnit->VehicleSound = m_vehicleSounds.back().get();
         m_units.push_back(pUnit);
         std::fprintf(m_pLog, "kvdemo: key %d: %s at %.0f %.0f %.0f\n", i + 1, szName, x, y, z);
     }
@@ -242,6 +248,7 @@ HRESULT CUnitViewApp::OnDestroyDeviceObjects() {
     m_units.clear();
     m_crate.Release();
     m_pScene.reset();
+    m_vehicleSounds.clear();
     m_textures.Clear();
     if (m_bEffectsBuilt) ReleaseEffects();
     m_bEffectsBuilt = false;

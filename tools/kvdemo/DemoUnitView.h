@@ -21,6 +21,7 @@
 #include "tools/kvdemo/DemoRider.h"
 
 class CPhysicUnit;
+class CVehicleSound;
 namespace testscene {
 class CRegressionScene;
 }
@@ -70,6 +71,9 @@ private:
     std::unique_ptr<testscene::CRegressionScene> m_pScene;
     CTextureManager m_textures;
     std::vector<CPhysicUnit*> m_units;
+    // One sound record per unit, as the map loader gives them: the glue runs a unit's effects
+    // only for a unit that has one. No emitters without a sound manager.
+    std::vector<std::unique_ptr<CVehicleSound>> m_vehicleSounds;
     CDemoGround m_ground;
     CDemoCrate m_crate;
     CFrustum m_frustum;

@@ -63,6 +63,41 @@ TEST_F(SoundFixture, AnEmitterFollowsTheCameraWithVolumePanAndRate) {
     EXPECT_EQ(AIL_sample_loop_count(hFree), 0) << "emitters loop";
 }
 
+TEST_F(SoundFixture, AnEmitterPlaysAtFullVolumeUpToItsMinimumDistance) {
+    fake::SetOptionVolumes(1.0f, 1.0f);
+    Start(Hum());
+    SoundDesc desc = *GetSoundListEntry(3, 0);
+    desc.m_fVolume = 1.0f;
+    struct Case {
+        const char* szWhat;
+        float fMinimum;
+        float fRadius;
+        float fDistance;
+        float fVolume;
+    };
+    const Case cases[] = {
+        {"no minimum: the volume falls from the emitter on", 0.0f, 1000.0f, 150.0f, 0.85f},
+        {"inside the minimum: full volume", 300.0f, 1000.0f, 150.0f, 1.0f},
+        {"at the minimum: full volume", 300.0f, 1000.0f, 300.0f, 1.0f},
+        {"between: the fall spans minimum to radius", 300.0f, 1000.0f, 650.0f, 0.5f},
+        {"near the radius: almost silent", 300.0f, 1000.0f, 930.0f, 0.1f},
+        {"a minimum beyond the radius: full volume inside", 500.0f, 400.0f, 350.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        CSoundEmitter* pEmitter = g_pSoundManager->CreateEmitter(desc, CVector3(0, 0, c.fDistance), false);
+        pEmitter->m_fRadius = c.fRadius;
+        pEmitter->m_fMinDistance = c.fMinimum;
+        pEmitter->Update(&m_camera);  // starts the loop
+        ASSERT_GE(pEmitter->m_nHandle, 0);
+        pEmitter->Update(&m_camera);  // sets the volume
+        float fVolume = 0, fPan = 0;
+        AIL_sample_volume_pan(g_pSoundManager->GetSample(pEmitter->m_nHandle), &fVolume, &fPan);
+        EXPECT_NEAR(fVolume, c.fVolume, 1e-4f);
+        g_pSoundManager->ReleaseEmitter(pEmitter);
+    }
+}
+
 TEST_F(SoundFixture, ReleaseEmitterEndsAndDeletesIt) {
     Start(Hum());
     CSoundEmitter* pKept = CreateSoundEmitter(3, 0, CVector3(0, 0, 10));

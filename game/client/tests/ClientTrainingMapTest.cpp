@@ -3,8 +3,11 @@
 // the client opens the offline training room, loads the map and spawns the own soldier in first
 // person, and once the spawn's fade-in, bands and protection blinking have run out the frame shows
 // the map from the soldier's eyes with its forearms and weapon. The frame is written to
-// test-output/level/client-training-frame.png for a person to look at. A name missing from the map
-// list is logged and the client stays at its start screen.
+// test-output/level/client-training-frame.png for a person to look at; the markers of both control
+// points are in it. A scripted run with keys injected into the window walks the own soldier into
+// the demo ladder's rails and up it, and writes the view from near its top to
+// test-output/level/client-training-ladder.png. A name missing from the map list is logged and the
+// client stays at its start screen.
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
@@ -12,8 +15,13 @@
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientLoopDriver.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/leveldata/ControlPointState.h"
 #include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/LadderInfo.h"
+#include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/LevelFlags.h"
+#include "models/static/StandardMeshObject.h"
+#include "models/terrain/Terrain.h"
 #include "net/session/ClientSession.h"
 #include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
@@ -27,7 +35,9 @@
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/MessageBoxRecorder.h>
+#include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/RuntimeFolder.h>
 
@@ -37,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +62,7 @@ struct TrainingShot {
     bool bFirstPerson = false;
     std::vector<std::uint32_t> frame;
     std::vector<std::uint32_t> bareFrame;  // the same view with the first-person model left out
+    int nMarkersShown = 0;  // control points whose markers were fully faded in on that frame
     CFirstPersonCharModel* pArms = nullptr;
     std::uint32_t dwClear = 0;
     float fEyeAboveFeet = 0.0f;
@@ -106,6 +118,9 @@ void TrainingPoller() {
         s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
         const CVector3 vEye = g_pCamera != nullptr ? g_pCamera->m_vEye : CVector3();
         s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
+        // The markers the frame's control-point pass drew: those it had faded in completely (it
+        // fades a marker in only while it draws it, in view or held at the screen's edge).
+        for (const ControlPointState& state : g_ControlPointStates) s.nMarkersShown += state.fade > 0.99f ? 1 : 0;
         // Then a frame or two without the arms, to tell their pixels from the map's.
         s.pArms = g_pLocalChar->m_pFirstPersonModel;
         g_pLocalChar->m_pFirstPersonModel = nullptr;
@@ -209,6 +224,135 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
         EXPECT_GT(static_cast<float>(nArms), 0.05f * fPixels) << part.szName << " do not show";
         EXPECT_LT(nBare, nArms / 4) << "the colour in the area of " << part.szName << " is theirs";
     }
+
+    // The demo map's two control points are marked, in view or at the edge of the screen, with
+    // their distances and labels (seen in the written frame).
+    EXPECT_EQ(s.nMarkersShown, 2);
+}
+
+// The scripted run up the demo ladder, driven by the main thread's poller.
+struct LadderRun {
+    // 0 waiting for the settled view, 1 walking, 2 climbing, 3 done, 5 resting at the top
+    int nStep = 0;
+    int nFrames = 0;
+    float fLastTime = -1.0f;
+    CVector3 vStart;
+    CVector3 vAtRails;  // where the walk ended
+    CVector3 vTop;      // where the climb was stopped
+    CVector3 vEye;
+    int nWalkFrames = 0;
+    bool bMounted = false;
+    std::int16_t nStanceAtTop = -1;
+    std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
+    std::vector<std::uint32_t> frame;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+};
+LadderRun s_ladder;
+
+constexpr float kLadderRunDistance = 40.0f;  // from the rails' face when the walk starts
+constexpr float kLadderRunTop = 12.0f;       // feet this high up the 20 of the ladder stop the climb
+constexpr int kLadderRunMaxFrames = 600;
+constexpr int kLadderRunRestFrames = 4;
+
+const LadderInfo* DemoLadder() {
+    return g_Ladders.empty() ? nullptr : g_Ladders.front();
+}
+
+void LadderRunEnd(LadderRun& s) {
+    if (s.pKeys != nullptr && (GetAsyncKeyState('W') & static_cast<SHORT>(0x8000)) != 0) s.pKeys->KeyUp('W');
+    s.pKeys.reset();
+    TrainingClose(s_training);
+    s.nStep = 3;
+}
+
+// The view: along +z (towards the ladder's rails, which face -z), level or pitched up.
+void LadderRunLook(float fPitch) {
+    g_pCamera->m_fYaw = 0.0f;
+    g_pCamera->m_fPitch = fPitch;
+}
+
+void LadderRunPoller() {
+    LadderRun& s = s_ladder;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
+    if (s.nStep == 0) {
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr ||
+            g_pTerrain == nullptr || DemoLadder() == nullptr || !TrainingNewFrame(s_training) ||
+            !TrainingViewSettled())
+            return;
+        // In front of the ladder, level with it, looking at its rails; then W is held.
+        const CMatrix4& top = DemoLadder()->top;
+        const float x = top.m[3][0];
+        const float z = DemoLadder()->pObject->m_Transform.position.z - kLadderRunDistance;
+        float fGround = 0.0f;
+        (void)g_pTerrain->GetHeight(&fGround, x, z);
+        (void)g_pLocalChar->SetPosition(x, fGround, z);
+        g_pLocalChar->m_fFallRefHeight = fGround;
+        s.vStart = g_pLocalChar->m_vPos;
+        LadderRunLook(0.0f);
+        s.pKeys = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
+        s.pKeys->Focus(true);
+        s.pKeys->KeyDown('W');
+        s.nStep = 1;
+        return;
+    }
+    if (!TrainingNewFrame(s_training)) return;
+    if (++s.nFrames > kLadderRunMaxFrames) {
+        LadderRunEnd(s);
+        return;
+    }
+    if (s.nStep == 1) {
+        LadderRunLook(0.0f);
+        // Looking level, W walks the soldier into the rails and holds him there: no climb.
+        const float fMoved = g_pLocalChar->m_vPos.z - s.vAtRails.z;
+        s.vAtRails = g_pLocalChar->m_vPos;
+        if (++s.nWalkFrames < 10 || std::fabs(fMoved) > 0.01f) return;
+        // Stopped: looking up, the same key takes him on and up.
+        s.nStep = 2;
+        LadderRunLook(-30.0f);
+        return;
+    }
+    if (s.nStep == 2) {
+        LadderRunLook(-30.0f);
+        s.bMounted = s.bMounted || g_pLocalChar->m_nStance == CChar::kStanceLadder;
+        if (g_pLocalChar->m_vPos.y - s.vStart.y < kLadderRunTop) return;
+        // Near the top: W goes, the view turns down over the ladder's top, and he hangs there.
+        s.pKeys->KeyUp('W');
+        s.nStep = 5;
+        s.nFrames = 0;
+        return;
+    }
+    LadderRunLook(35.0f);
+    if (++s.nFrames < kLadderRunRestFrames) return;
+    s.vTop = g_pLocalChar->m_vPos;
+    s.nStanceAtTop = g_pLocalChar->m_nStance;
+    s.vEye = g_pCamera->m_vEye;
+    s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+    LadderRunEnd(s);
+}
+
+TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt) {
+    s_ladder = LadderRun{};
+    SetTrainingMapForTests(kvcontent::kDemoMapName);
+    int nResult = -1;
+    const std::string strLog = RunClient(&LadderRunPoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    LadderRun& s = s_ladder;
+    ASSERT_EQ(s.nStep, 3) << strLog;
+    ASSERT_LE(s.nFrames, kLadderRunMaxFrames) << "the run did not end (walked to " << s.vAtRails.z << ", climbed to "
+                                              << s.vTop.y << ")\n" << strLog;
+    // The walk: along +z from the start up to the rails' face (the soldier is 12 wide).
+    EXPECT_GT(s.vAtRails.z - s.vStart.z, kLadderRunDistance - 8.0f) << "the soldier did not walk";
+    EXPECT_NEAR(s.vAtRails.x, s.vStart.x, 0.5f);
+    EXPECT_GE(s.nWalkFrames, 10);
+    // The climb: on the ladder, held at the rails, well up it.
+    EXPECT_TRUE(s.bMounted);
+    EXPECT_EQ(s.nStanceAtTop, CChar::kStanceLadder);
+    EXPECT_GE(s.vTop.y - s.vStart.y, kLadderRunTop);
+    EXPECT_NEAR(s.vTop.z, s.vAtRails.z, 0.5f);
+    EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
+    ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
+    WriteFrame("client-training-ladder.png", s.nWidth, s.nHeight, s.frame);
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {

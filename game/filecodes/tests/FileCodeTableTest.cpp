@@ -57,12 +57,13 @@ TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
     std::unique_ptr<FILE, FileCloser> pFile(kv_fopen(Win("Data\\FileCodes.bin").c_str(), "rb"));
     ASSERT_NE(pFile, nullptr);
     m_table.Load(pFile.get(), kDataTableKey);
-    // The word list, the demo units' physics files, and the wrecks', stone's and ragdoll's.
+    // The word list, the demo units' physics files (the supply vehicle's among them), and the
+    // wrecks', stone's and ragdoll's.
     const auto transient = kvcontent::TransientPhysicsFiles();
-    EXPECT_EQ(Count(7), 8 + static_cast<int>(transient.size()));
+    EXPECT_EQ(Count(7), 9 + static_cast<int>(transient.size()));
     EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32("Unifilterword")), nullptr);
     for (const char* szPhy : {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy",
-                              "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"})
+                              "TANK_K200.phy", "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"})
         EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32(szPhy)), nullptr) << szPhy;
     for (const auto& [name, make] : transient)
         EXPECT_NE(m_table.GetGroup(7)->Find(NameCrc32(name.c_str())), nullptr) << name;

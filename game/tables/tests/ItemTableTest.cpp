@@ -51,7 +51,7 @@ ItemVehicleData& Vehicle(const char* szCode) {
 TEST_F(ItemTables, GeneratedTablesLoad) {
     LoadGenerated();
     EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
-    const int nCounts[kItemKinds] = {2, 2, 7, 19, 8, 9};
+    const int nCounts[kItemKinds] = {2, 2, 7, 19, 9, 9};
     for (int k = 0; k < kItemKinds; ++k) {
         EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
         for (int i = 0; i < nCounts[k]; ++i) {
@@ -244,7 +244,7 @@ TEST_F(ItemTables, VariantsWithinAndBeyondTheLimits) {
         table.strVersion = szVersion;
         ASSERT_EQ(LoadItems(table), 1) << szVersion;
         EXPECT_EQ(g_ItemTable.GetFileVersion(), std::stoi(szVersion));
-        EXPECT_EQ(g_ItemTable.GetItemCount(4), 8);
+        EXPECT_EQ(g_ItemTable.GetItemCount(4), 9);
     }
 
     // Seat 12 and slot 2 are read over, not stored; the row and its other entries stay.

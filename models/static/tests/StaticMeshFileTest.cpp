@@ -78,12 +78,30 @@ TEST(StandardMeshFile, TheCrateLoadsWithItsLevelsHullHelperAndAdjacency) {
 TEST(StandardMeshFile, TheLadderKeepsTwoVolumesAndItsHelpersInOrder) {
     CStandardMesh mesh;
     ASSERT_EQ(LoadSmf(mesh, formats::WriteSmf(formats::MakeDemoLadderSmf())), 1);
-    int nVolumes = 0;
-    for (const auto& pBrush : mesh.m_Brushes) nVolumes += pBrush->m_nKind == 1 || pBrush->m_nKind == 2;
+    int nVolumes = 0, nSolid = 0;
+    for (const auto& pBrush : mesh.m_Brushes) {
+        nVolumes += pBrush->m_nKind == 1 || pBrush->m_nKind == 2;
+        nSolid += pBrush->m_nKind == CBspBrush::kKindHull;
+    }
     EXPECT_EQ(nVolumes, 2);
+    EXPECT_EQ(nSolid, 1) << "the rails a climber is held against";
     ASSERT_EQ(mesh.m_Helpers.size(), 2u);
     EXPECT_STREQ(mesh.m_Helpers[0]->m_szName, "Bone_lad_Up");
     EXPECT_STREQ(mesh.m_Helpers[1]->m_szName, "Bone_lad_01");
+    // The frames in the mesh's axes: Y into the ladder (+z), Z up; the top 7 in front of the
+    // rails at their top, the exit 10 behind.
+    struct Row {
+        std::size_t nHelper;
+        int r;
+        float x, y, z;
+    };
+    const Row rows[] = {{0, 1, 0, 0, 1}, {0, 2, 0, 1, 0}, {0, 3, 0, 20, -7}, {1, 3, 0, 20, 10}};
+    for (const Row& row : rows) {
+        const CMatrix4& m = mesh.m_Helpers[row.nHelper]->m_Matrix;
+        EXPECT_FLOAT_EQ(m.m[row.r][0], row.x) << row.nHelper << " row " << row.r;
+        EXPECT_FLOAT_EQ(m.m[row.r][1], row.y) << row.nHelper << " row " << row.r;
+        EXPECT_FLOAT_EQ(m.m[row.r][2], row.z) << row.nHelper << " row " << row.r;
+    }
     EXPECT_NE(std::strstr(mesh.m_szName, "ladder"), nullptr);
 }
 

@@ -604,11 +604,14 @@ TEST_F(EngageGaugeTest, PlantedBombBeepsInRedAndAnIdleOneIsSilent) {
     CSoundEmitter planted(desc, nullptr, CVector3(0.0f, 0.0f, 300.0f), false);
     CSoundEmitter idle(desc, nullptr, CVector3(50.0f, 0.0f, 300.0f), false);
     planted.m_fRadius = idle.m_fRadius = 123.0f;
+    planted.m_fMinDistance = idle.m_fMinDistance = 45.0f;
     AddSite(CVector3(0.0f, 0.0f, 300.0f), true, 0.0f).pBeep = &planted;
     AddSite(CVector3(50.0f, 0.0f, 300.0f), false, 0.0f).pBeep = &idle;
     Render::RenderEngageGauges();
     EXPECT_FLOAT_EQ(planted.m_fRadius, 1000.0f);
+    EXPECT_FLOAT_EQ(planted.m_fMinDistance, 300.0f);
     EXPECT_FLOAT_EQ(idle.m_fRadius, 0.0f);
+    EXPECT_FLOAT_EQ(idle.m_fMinDistance, 0.0f);
     const std::vector<std::size_t> markers = DrawsWith(m_pBomb);
     ASSERT_EQ(markers.size(), 2u);
     EXPECT_EQ(QuadOf(markers[0]).dwColour, 0xFFFF0000u);

@@ -31,12 +31,18 @@
 namespace {
 
 // The wall stands across x 276..324 with its face towards -z at z 298; the first ladder leans on
-// that face, the second stands free further along x.
+// that face, the second stands free further along x, and the third stands in a passage: a second
+// wall 12.25 in front of its rails, so that a climber jumping off it cannot leave its reach.
 constexpr float kWallLadderX = 300.0f;
 constexpr float kLadderZ = 298.0f;
 constexpr float kFreeLadderX = 600.0f;
-// Where the soldier stands against the wall's face (its radius is 6).
-constexpr float kAtWallZ = kLadderZ - 6.05f;
+constexpr float kPassageLadderX = 900.0f;
+constexpr float kPassageWallZ = kLadderZ - 14.5f;
+// Where a soldier (half as wide as 12) stands against a ladder's rails, 0.25 in front of its
+// middle, and where its frames lead: hung 2 below the top, stepped off 10 behind it.
+constexpr float kAtRailsZ = kLadderZ - 6.3f;
+constexpr float kHeldZ = kLadderZ - 6.25f;
+constexpr float kExitZ = kLadderZ + 10.0f;
 // Behind a ladder: inside the reach of its back volume (entered from above), out of its front one's.
 constexpr float kBehindZ = kLadderZ + 6.5f;
 constexpr float kMoveFrame = 0.01f;
@@ -47,7 +53,9 @@ protected:
         testscene::SceneOptions options;
         options.statics = {{"kv_wall", CVector3(kWallLadderX, 0.0f, kLadderZ + 2.0f), 90.0f},
                            {"kv_ladder", CVector3(kWallLadderX, 0.0f, kLadderZ), 0.0f},
-                           {"kv_ladder", CVector3(kFreeLadderX, 0.0f, kLadderZ), 0.0f}};
+                           {"kv_ladder", CVector3(kFreeLadderX, 0.0f, kLadderZ), 0.0f},
+                           {"kv_ladder", CVector3(kPassageLadderX, 0.0f, kLadderZ), 0.0f},
+                           {"kv_wall", CVector3(kPassageLadderX, 0.0f, kPassageWallZ), 90.0f}};
         return options;
     }
     void SetUp() override {
@@ -78,23 +86,26 @@ protected:
         nametag_fake::Reset();
         soldier_update_test::SoldierUpdate::TearDown();
     }
-    // The ladder record the level loader makes of a placed ladder: its two climbing volumes, and a
-    // top frame with X across, Y towards the ladder from its climbing side (-z), Z up and the top
-    // point at the ladder's top, 1 in front of it; the exit point at its foot.
+    // The ladder record the level loader makes of a placed demo ladder: its two climbing volumes
+    // and the frames of its mesh's helpers "Bone_lad_Up" and "Bone_lad_01" carried into the world
+    // by the object's matrix (the demo ladders stand unscaled).
     static void AddLadder(CStandardMeshObject& object) {
-        auto* pLadder = new LadderInfo();
+        auto pLadder = std::make_unique<LadderInfo>();
         pLadder->pObject = &object;
         for (const auto& pBrush : object.m_pStandardMesh->m_Brushes)
             if (pBrush->m_nKind == CBspBrush::kKindVolume0 || pBrush->m_nKind == CBspBrush::kKindVolume1)
                 pLadder->nodes.push_back(pBrush.get());
-        const CVector3& p = object.m_Transform.position;
-        const float rows[4][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {p.x, p.y + 20.0f, p.z - 1.0f}};
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 3; ++k) pLadder->top.m[r][k] = rows[r][k];
-        pLadder->bottom.m[3][0] = p.x;
-        pLadder->bottom.m[3][1] = p.y;
-        pLadder->bottom.m[3][2] = p.z - 1.0f;
-        g_Ladders.push_back(pLadder);
+        int nFrames = 0;
+        for (const auto& pHelper : object.m_pStandardMesh->m_Helpers) {
+            const std::string name = pHelper->m_szName;
+            if (name != "Bone_lad_Up" && name != "Bone_lad_01") continue;
+            (name == "Bone_lad_Up" ? pLadder->top : pLadder->bottom) =
+                pHelper->m_Matrix.Multiply(object.m_Transform.world);
+            ++nFrames;
+        }
+        ASSERT_EQ(pLadder->nodes.size(), 2u);
+        ASSERT_EQ(nFrames, 2);
+        g_Ladders.push_back(pLadder.release());
     }
     // The own soldier standing (or hanging) at the point, fallen from nowhere.
     CChar& Stand(const CVector3& vAt, bool bOnGround = true) {
@@ -301,9 +312,9 @@ TEST_F(SoldierMovement, LaddersAreMountedFromBelowAndAbove) {
         int nExpectLadder;
     };
     const Case cases[] = {
-        {"below, looking up", CVector3(kWallLadderX, 0.0f, kAtWallZ), true, true, CChar::kStanceLadder, 0},
-        {"below, looking down", CVector3(kWallLadderX, 0.0f, kAtWallZ), false, true, CChar::kStanceStand, -1},
-        {"below without W", CVector3(kWallLadderX, 0.0f, kAtWallZ), true, false, CChar::kStanceStand, -1},
+        {"below, looking up", CVector3(kWallLadderX, 0.0f, kAtRailsZ), true, true, CChar::kStanceLadder, 0},
+        {"below, looking down", CVector3(kWallLadderX, 0.0f, kAtRailsZ), false, true, CChar::kStanceStand, -1},
+        {"below without W", CVector3(kWallLadderX, 0.0f, kAtRailsZ), true, false, CChar::kStanceStand, -1},
         {"behind the free ladder, looking down", CVector3(kFreeLadderX, 0.0f, kBehindZ), false, true,
          CChar::kStanceLadder, 1},
         {"behind the free ladder, looking up", CVector3(kFreeLadderX, 0.0f, kBehindZ), true, true,
@@ -320,47 +331,97 @@ TEST_F(SoldierMovement, LaddersAreMountedFromBelowAndAbove) {
         EXPECT_EQ(soldier.m_nStance, c.nExpectStance) << c.szWhat;
         EXPECT_EQ(soldier_fake::Get().nCurLadder, c.nExpectLadder) << c.szWhat;
         if (c.nExpectLadder == 1) {
-            // Hung 2 below the top, then drawn 20 towards the ladder: the free ladder holds nothing.
+            // Hung 2 below the top in front of the ladder, then drawn towards it up to its rails.
             EXPECT_NEAR(soldier.m_vPos.y, 18.0f, 0.01f) << c.szWhat;
-            EXPECT_NEAR(soldier.m_vPos.z, kLadderZ - 1.0f + 20.0f, 0.05f) << c.szWhat;
+            EXPECT_NEAR(soldier.m_vPos.z, kHeldZ, 0.1f) << c.szWhat;
+            EXPECT_NEAR(soldier.m_vPos.x, kFreeLadderX, 0.01f) << c.szWhat;
         }
     }
 }
 
-TEST_F(SoldierMovement, SpaceJumpsOffTheLadder) {
+TEST_F(SoldierMovement, SpaceJumpsOffTheLadderUnlessItsReachStillHoldsTheSoldier) {
     soldier_test::SoldierKeyWindow keys;
     ASSERT_TRUE(keys.Open("SoldierLadderJumpKeys"));
-    // Hanging halfway up the wall's ladder, against the wall.
-    const CVector3 vAt(kWallLadderX, 10.0f, kAtWallZ);
+    struct Case {
+        const char* szWhat;
+        int nLadder;
+        float fX;
+        float fExpectZ;  // where the jump ends
+        std::int16_t nExpectStance;
+    };
+    const Case cases[] = {
+        {"against the wall: 6 along -Y, out of reach", 0, kWallLadderX, kAtRailsZ - 6.0f, CChar::kStanceStand},
+        {"in the passage: the wall behind stops the jump within reach", 2, kPassageLadderX, kPassageWallZ + 2.0f + 6.0f,
+         CChar::kStanceLadder},
+    };
+    for (const Case& c : cases) {
+        // Hanging halfway up the ladder, against its rails.
+        const CVector3 vAt(c.fX, 10.0f, kAtRailsZ);
+        soldier_fake::Get().nCurLadder = c.nLadder;
+        CChar& soldier = Stand(vAt, false);
+        soldier.m_nStance = CChar::kStanceLadder;
+        // Still: W and S are not held, so the soldier only stays centred and held on.
+        ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
+        EXPECT_EQ(soldier.m_nStance, CChar::kStanceLadder) << c.szWhat;
+        EXPECT_NEAR(soldier.m_vPos.z, vAt.z, 0.1f) << c.szWhat;
+        EXPECT_NEAR(soldier.m_vPos.y, vAt.y, 0.01f) << "no gravity on a ladder: " << c.szWhat;
+        keys.Hold(VK_SPACE);
+        ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
+        keys.Release(VK_SPACE);
+        EXPECT_NEAR(soldier.m_vPos.z, c.fExpectZ, 0.1f) << c.szWhat;
+        EXPECT_NEAR(soldier.m_vPos.x, vAt.x, 0.05f) << c.szWhat;
+        EXPECT_EQ(soldier.m_nLowerMotion, 209) << c.szWhat;
+        EXPECT_EQ(soldier.m_nMove, CChar::kMoveJump) << c.szWhat;
+        EXPECT_EQ(soldier.m_nStance, c.nExpectStance) << c.szWhat;
+    }
+    // A text input with the focus keeps the key from the ladder.
     soldier_fake::Get().nCurLadder = 0;
+    const CVector3 vAt(kWallLadderX, 10.0f, kAtRailsZ);
     CChar& soldier = Stand(vAt, false);
     soldier.m_nStance = CChar::kStanceLadder;
-    // Still: W and S are not held, so the soldier only stays centred and held on.
-    ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
-    EXPECT_EQ(soldier.m_nStance, CChar::kStanceLadder);
-    EXPECT_NEAR(soldier.m_vPos.z, vAt.z, 0.1f);
-    EXPECT_NEAR(soldier.m_vPos.y, vAt.y, 0.01f) << "no gravity on a ladder";
-    keys.Hold(VK_SPACE);
-    ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
-    keys.Release(VK_SPACE);
-    EXPECT_NEAR(soldier.m_vPos.z, vAt.z - 6.0f, 0.1f) << "6 along -Y, away from the wall";
-    EXPECT_NEAR(soldier.m_vPos.x, vAt.x, 0.05f);
-    EXPECT_EQ(soldier.m_nLowerMotion, 209);
-    EXPECT_EQ(soldier.m_nMove, CChar::kMoveJump);
-    EXPECT_EQ(soldier.m_nStance, CChar::kStanceStand) << "no climbing volume holds him any more";
-    // A text input with the focus keeps the key from the ladder.
-    soldier.m_nStance = CChar::kStanceLadder;
-    soldier.m_nMove = CChar::kMoveStill;
-    (void)soldier.SetPosition(vAt.x, vAt.y, vAt.z);
     soldier_fake::Get().bTextInputFocused = true;
     keys.Hold(VK_SPACE);
     ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
     keys.Release(VK_SPACE);
     EXPECT_NE(soldier.m_nMove, CChar::kMoveJump);
+    EXPECT_NEAR(soldier.m_vPos.z, vAt.z, 0.1f);
+}
+
+TEST_F(SoldierMovement, AClimberLookingUpClimbsToTheTopAndStepsOffBehindIt) {
+    soldier_test::SoldierKeyWindow keys;
+    ASSERT_TRUE(keys.Open("SoldierLadderClimbKeys"));
+    m_camera.m_vDirection = CVector3(0.0f, 0.6f, 0.8f);
+    // Mounted from below at the free ladder's rails.
+    soldier_fake::Get().nCurLadder = -1;
+    CChar& soldier = Stand(CVector3(kFreeLadderX, 0.0f, kAtRailsZ));
+    keys.Hold('W');
+    ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
+    ASSERT_EQ(soldier.m_nStance, CChar::kStanceLadder);
+    ASSERT_EQ(soldier_fake::Get().nCurLadder, 1);
+    // 40 a second: 0.4 a frame, held on at the rails all the way up.
+    float fTop = 0.0f;
+    int nFrames = 0;
+    while (soldier.m_nStance == CChar::kStanceLadder && nFrames < 100) {
+        ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
+        ++nFrames;
+        if (soldier.m_nStance != CChar::kStanceLadder) break;
+        EXPECT_NEAR(soldier.m_vPos.z, kHeldZ, 0.1f) << "frame " << nFrames;
+        EXPECT_GE(soldier.m_vPos.y, fTop) << "frame " << nFrames;
+        fTop = soldier.m_vPos.y;
+    }
+    keys.Release('W');
+    EXPECT_GT(fTop, 19.5f);
+    EXPECT_EQ(soldier.m_nStance, CChar::kStanceStand);
+    EXPECT_GT(soldier.m_vPos.z, kLadderZ + 7.5f) << "behind the ladder, out of its reach";
+    EXPECT_NEAR(soldier.m_vPos.z, kExitZ, 1.5f) << "stepped off at the exit point";
+    EXPECT_LE(soldier.m_vPos.y, 20.0f);
+    // The 20 of the ladder at 0.4 a frame, then the frame that steps off.
+    EXPECT_GE(nFrames, 50);
+    EXPECT_LE(nFrames, 53);
 }
 
 TEST_F(SoldierMovement, LadderIndexOfAnotherLevelEndsTheClimb) {
-    soldier_fake::Get().nCurLadder = 7;  // the list holds two
+    soldier_fake::Get().nCurLadder = 7;  // the list holds three
     CChar& soldier = Stand(CVector3(512.0f, 0.0f, 512.0f));
     soldier.m_nStance = CChar::kStanceLadder;
     ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);

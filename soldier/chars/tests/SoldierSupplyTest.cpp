@@ -19,6 +19,7 @@
 #include "soldier/chars/CharSupply.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
+#include "tools/kvcontent/formats/GroundUnitsWriter.h"
 
 namespace {
 
@@ -184,34 +185,39 @@ TEST(SoldierSupplyBoxes, EventsReportOnlyChangedFlags) {
     EXPECT_EQ(seen, (std::vector<std::string>{"600:1", "700:1", "600:0", "700:0"}));
 }
 
-// The supply vehicle: the demo car under the supply vehicle's name, in the regression scene.
+// The supply vehicle of the demo content beside the demo car, in the regression scene.
 class SoldierVehicleSupply : public scene_test::DemoTreeScene {};
 
 TEST_F(SoldierVehicleSupply, RearSeatsOfTheSupplyVehicleRefill) {
-    CPhysicUnit* pUnit = Add("CAR_Demo", 512.0f, 1.0f, 512.0f);
-    ASSERT_NE(pUnit, nullptr);
+    CPhysicUnit* pSupply = Add(formats::kDemoSupplyVehicleName, 512.0f, 1.0f, 512.0f);
+    ASSERT_NE(pSupply, nullptr);
+    CPhysicUnit* pCar = Add("CAR_Demo", 700.0f, 1.0f, 512.0f);
+    ASSERT_NE(pCar, nullptr);
     CChar soldier;
     soldier.m_nStance = CChar::kStanceRiding;
-    soldier.m_pRideUnit = pUnit;
     struct Case {
         const char* szWhat;
-        const char* szUnit;
+        CPhysicUnit* pUnit;
+        const char* szRename;  // null: the unit's own name
         int nSeat;
         std::int16_t nExpectResult;
         int nExpectFrame;
     };
     // 0.75 x 0.125 s a frame: 53 frames are 4.97 s of supply, the 54th passes 5 (6.75 s riding).
     const Case cases[] = {
-        {"rear seat 2", "TANK_K200", 2, 1, 54},
-        {"rear seat 3, name without case", "tank_k200", 3, 1, 54},
-        {"driver's seat", "TANK_K200", 0, 1, -1},
-        {"seat 1", "TANK_K200", 1, 1, -1},
-        {"another vehicle", "CAR_Demo", 2, 0, -1},
+        {"rear seat 2", pSupply, nullptr, 2, 1, 54},
+        {"rear seat 3, name without case", pSupply, "tank_k200", 3, 1, 54},
+        {"driver's seat", pSupply, nullptr, 0, 1, -1},
+        {"seat 1", pSupply, nullptr, 1, 1, -1},
+        {"another vehicle", pCar, nullptr, 2, 0, -1},
     };
+    const std::string strOwnName = pSupply->UnitName;
     for (const Case& c : cases) {
         SupplyWorld world;
         SupplyWorld::FireOnce();
-        std::snprintf(pUnit->UnitName, sizeof pUnit->UnitName, "%s", c.szUnit);
+        std::snprintf(pSupply->UnitName, sizeof pSupply->UnitName, "%s",
+                      c.szRename != nullptr ? c.szRename : strOwnName.c_str());
+        soldier.m_pRideUnit = c.pUnit;
         soldier.m_nRideSeat = c.nSeat;
         int nFrame = -1;
         for (int i = 1; i <= 100 && nFrame < 0; ++i) {

@@ -9,6 +9,8 @@
 // - "TANK_DemoTank": hull "DemoTank_Body", wheels "DemoTank_L_Wheel1" to 5 and "DemoTank_R_Wheel1"
 //   to 5, a turret and a cannon; its track models "Vehicle\Tank_DemoTank_Track_L.pkf" and "_R.pkf"
 //   have one bone per wheel ("Bone_L_Wheel1", ...) that binds to that wheel.
+// - The supply vehicle: the name the soldier's vehicle supply recognises, over the demo car's
+//   physics file (so its parts and meshes are the car's).
 // A wheel joint's steer word is 0 for a wheel that steers, 1 for one that does not.
 #include <string>
 
@@ -16,6 +18,9 @@
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace formats {
+
+// The supply vehicle's unit name: its ".phy" file and its item row carry it.
+inline constexpr const char* kDemoSupplyVehicleName = "TANK_K200";
 
 PhyPartSetRecord DemoGunPartSet();
 PhyInfoRecord DemoGunInfo();

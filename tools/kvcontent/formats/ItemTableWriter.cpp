@@ -1,5 +1,7 @@
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
+#include "tools/kvcontent/formats/GroundUnitsWriter.h"
+
 #include <kv/text/Ansi.h>
 
 #include <cstdio>
@@ -238,7 +240,11 @@ ItemTableText DemoItemTable() {
     ItemRow boat = MakeItemRow(Ansi(u8"보트"), "BOAT_DemoBoat", "EB01");
     AddVehicleBlocks(boat, 1, {{"FB01", 0, 0, 1, 2, 10, 20}});
     SetVehicleValues(boat, 30, 20);
-    table.rows[4] = {car, tank, heli, carrier, gun, bike, plane, boat};
+    // The supply vehicle: the car's seats and weapons under the name its rear-seat supply needs.
+    ItemRow supply = MakeItemRow(Ansi(u8"보급차"), kDemoSupplyVehicleName, "EA02");
+    AddVehicleBlocks(supply, 2, {{"FA01", 0, 0, 1, 2, 10, 20}, {"FF01", 1, 0, 3, 4, 30, 40}});
+    SetVehicleValues(supply, 20, 30);
+    table.rows[4] = {car, tank, heli, carrier, gun, bike, plane, boat, supply};
 
     table.rows[5] = {Weapon(u8"01_기관총", "01_MachineGun", "FA01", 200, 2),
                      Weapon(u8"02_전차포", "02_TankCannon", "FC01", 1, 40),

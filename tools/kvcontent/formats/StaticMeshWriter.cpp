@@ -333,16 +333,40 @@ TmfDesc MakeDemoPineTmf() {
     return tmf;
 }
 
+// A helper whose matrix is a frame of the mesh's own axes (y up), as the level's ladder search
+// multiplies it with the object's world matrix: the rows X, Y, Z and the origin p.
+BoneRecordDesc FrameHelper(const std::string& name, const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& p) {
+    BoneRecordDesc bone;
+    bone.name = name;
+    bone.parentName = "NULL";
+    bone.position = {p[0], p[1], p[2]};
+    const Vec3* rows[4] = {&x, &y, &z, &p};
+    for (Matrix16* m : {&bone.matrix, &bone.bindMatrix})
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 3; ++k) (*m)[static_cast<std::size_t>(4 * r + k)] = (*rows[r])[static_cast<std::size_t>(k)];
+    return bone;
+}
+
 SmfDesc MakeDemoLadderSmf() {
-    const Vec3 lo{-2, 0, -0.25f}, hi{2, 20, 0.25f};
+    const Vec3 lo{-kDemoLadderHalfWidth, 0, -kDemoLadderHalfDepth}, hi{kDemoLadderHalfWidth, kDemoLadderHeight,
+                                                                       kDemoLadderHalfDepth};
     SmfDesc smf = BoxSmf("kv_ladder", "kv_ladder.dds", lo, hi);
-    // The two climbing volumes, not solid for movement: the ladder search wants exactly two.
-    BrushRecord front = MakeBoxBrush({-2, 0, -1.5f}, {2, 20, -0.25f}, {-2, 0, -1.5f}, {2, 20, -0.25f});
+    // The two climbing volumes, not solid for movement (the ladder search wants exactly two), on
+    // either side of the solid rails a climber is held against. They reach 4 above the rails, so
+    // a climber is still held when his feet pass the top frame and he steps off.
+    const float w = kDemoLadderHalfWidth, h = kDemoLadderHeight, d = kDemoLadderHalfDepth;
+    const float v = h + 4.0f;
+    BrushRecord front = MakeBoxBrush({-w, 0, -1.5f}, {w, v, -d}, {-w, 0, -1.5f}, {w, v, -d});
     front.nKind = 1;
-    BrushRecord back = MakeBoxBrush({-2, 0, 0.25f}, {2, 20, 1.5f}, {-2, 0, 0.25f}, {2, 20, 1.5f});
+    BrushRecord back = MakeBoxBrush({-w, 0, d}, {w, v, 1.5f}, {-w, 0, d}, {w, v, 1.5f});
     back.nKind = 2;
-    smf.tail.hulls = {front, back};
-    smf.tail.helpers = {HelperAt("Bone_lad_Up", {0, 20, -1}), HelperAt("Bone_lad_01", {0, 0, -1})};
+    smf.tail.hulls = {MakeBoxBrush(lo, hi, lo, hi), front, back};
+    // The top frame: X across, Y from the climbing side (-z) into the ladder, Z up, its origin
+    // at the top, far enough in front for a soldier to hang there. The exit point stands on top
+    // of whatever the ladder leans on, behind it.
+    smf.tail.helpers = {
+        FrameHelper("Bone_lad_Up", {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, h, -kDemoLadderHangDistance}),
+        FrameHelper("Bone_lad_01", {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, h, kDemoLadderExitDistance})};
     return smf;
 }
 

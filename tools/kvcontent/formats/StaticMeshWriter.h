@@ -75,7 +75,15 @@ struct TexturedTriangle {
 // A pine: one solid trunk node (a triangular prism whose top cap face carries the flag "f") and
 // two pass-through crowns of crossed quads with an alpha-tested texture.
 [[nodiscard]] TmfDesc MakeDemoPineTmf();
-// The ladder: two volume hulls and the helpers "Bone_lad_Up" and then "Bone_lad_01".
+// The ladder: rails 4 wide, 20 high and 0.5 deep with a solid hull, its climbing volumes (24 high)
+// in front (-z, entered from below) and behind (+z, entered from above), and the frames "Bone_lad_Up" (the
+// top: X across, Y into the ladder, Z up, 7 in front of the top) and then "Bone_lad_01" (the exit
+// point, 10 behind the top, clear of the back volume), in the mesh's axes.
+inline constexpr float kDemoLadderHalfWidth = 2.0f;
+inline constexpr float kDemoLadderHalfDepth = 0.25f;
+inline constexpr float kDemoLadderHeight = 20.0f;
+inline constexpr float kDemoLadderHangDistance = 7.0f;
+inline constexpr float kDemoLadderExitDistance = 10.0f;
 [[nodiscard]] SmfDesc MakeDemoLadderSmf();
 // The bomb site's box.
 [[nodiscard]] SmfDesc MakeDemoBombSmf();

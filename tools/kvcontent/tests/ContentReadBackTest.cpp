@@ -677,7 +677,7 @@ TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
 TEST_F(ContentReadBack, EveryDemoUnitPartNamesAPartMeshThatLoads) {
     ASSERT_TRUE(s_bWritten && s_bMounted);
     for (const char* szPhy :
-         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy",
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy", "TANK_K200.phy",
           "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"}) {
         SCOPED_TRACE(szPhy);
         SetCurrentDataFolder(kDataFolder);
@@ -1116,15 +1116,15 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
         const std::string path = map + "\\" + file;
         EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
     }
-    // The group-7 entries: the word list, the car, the ground units and the aeroplane, helicopter
-    // and boat always, the stone once its file is in the tree, and the other transient units' files
-    // (wrecks, ragdoll); each unit's file passes its check.
+    // The group-7 entries: the word list, the car, the ground units (the supply vehicle among them)
+    // and the aeroplane, helicopter and boat always, the stone once its file is in the tree, and the
+    // other transient units' files (wrecks, ragdoll); each unit's file passes its check.
     const bool bFragment = kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree());
     const auto transient = kvcontent::TransientPhysicsFiles();
-    EXPECT_EQ(codes.GetGroup(7)->GetCount(), (bFragment ? 9 : 8) + static_cast<int>(transient.size()) - 1);
+    EXPECT_EQ(codes.GetGroup(7)->GetCount(), (bFragment ? 10 : 9) + static_cast<int>(transient.size()) - 1);
     SetCurrentDataFolder(kDataFolder);
     for (const char* szPhy :
-         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy",
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy", "TANK_K200.phy",
           "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"})
         EXPECT_TRUE(codes.CheckFile(7, 0, szPhy, szPhy)) << szPhy;
     for (const auto& [name, make] : transient)

@@ -1,8 +1,12 @@
 // The unit view in-process and headless, on a freshly written demo tree: the seven demo units
 // stand on the test ground, W held on the window drives the ridden car forward through the
-// physics glue's key reading, key 2 seats the rider in the tank, which S then backs away.
+// physics glue's key reading, key 2 seats the rider in the tank, which S then backs away; the
+// helicopter, put over the water basin and lifted on its collective, blows rings of spray on the
+// water, seen in the frame (written to test-output/effects/units-heli-rings.png).
 #include "tools/kvdemo/DemoUnitView.h"
 
+#include <kv/fs/Path.h>
+#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Message.h>
@@ -15,11 +19,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/file/DataFolders.h"
 #include "engine/services/GameGlobals.h"
 #include "physics/services/GlueGame.h"
+#include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
+#include "render/effects/DustWindEffect.h"
 #include "tools/kvcontent/ContentWriter.h"
 
 namespace {
@@ -98,6 +105,23 @@ protected:
         return v;
     }
 
+    // Pixels near white (spray and rings) in the lower half of a frame, where the water lies
+    // below the helicopter.
+    static std::size_t CountWhiteBelow(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight) {
+        std::size_t n = 0;
+        for (UINT y = nHeight / 2; y < nHeight; ++y)
+            for (UINT x = 0; x < nWidth; ++x) {
+                const std::uint32_t c = frame[static_cast<std::size_t>(y) * nWidth + x];
+                if (((c >> 16) & 0xFFu) > 200u && ((c >> 8) & 0xFFu) > 200u && (c & 0xFFu) > 200u) ++n;
+            }
+        return n;
+    }
+    std::vector<std::uint32_t> ReadFrame(UINT& nWidth, UINT& nHeight) {
+        std::vector<std::uint32_t> frame;
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_pApp->m_pd3dDevice.get(), frame, nWidth, nHeight));
+        return frame;
+    }
+
     platform::testing::TempInstallTree m_tree;
     FILE* m_pLog = nullptr;
     std::unique_ptr<CUnitViewApp> m_pApp;
@@ -136,6 +160,71 @@ TEST_F(UnitView, WDrivesTheCarAndKeyTwoSeatsTheRiderInTheTank) {
     EXPECT_LT(BodyAt(*pTank).z, vTankParked.z - 5.0f)
         << "the tank did not back away: " << vTankParked.z << " to " << BodyAt(*pTank).z;
     EXPECT_NE(Log().find("riding TANK_DemoTank"), std::string::npos) << Log();
+}
+
+TEST_F(UnitView, TheHelicopterOverTheBasinBlowsRingsOnTheWater) {
+    ASSERT_EQ(m_pApp->UnitCount(), 7);
+    Frames(30);
+    ASSERT_TRUE(m_pApp->Ride(5));
+    CPhysicUnit* pHeli = g_pLocalRideUnit;
+    ASSERT_NE(pHeli, nullptr);
+    ASSERT_STREQ(pHeli->UnitName, "HEL_DemoHeli");
+    auto* pDust = static_cast<CDustWindEffect*>(pHeli->DustEffect);
+    ASSERT_NE(pDust, nullptr);
+    // 100 above the basin's water, clear of the boat in its middle, spun up to hover: what it
+    // touched on its pad is forgotten.
+    PhysicPose pose;
+    pose.position[0] = testscene::kBasinStart[0];
+    pose.position[1] = testscene::kWaterHeight + 100.0f;
+    pose.position[2] = testscene::kBasinStart[2] - 110.0f;
+    pHeli->PlaceAt(pose);
+    pHeli->ClearContacts();
+    pHeli->ClearNearItems();
+    pHeli->Throttle = 1.0f;
+    // W keeps the collective a little above hover (held below 1.2, let go above): the rotor
+    // blows on the water until a ring spreads there.
+    auto ringAlive = [pDust] {
+        for (const float fLife : pDust->m_fRingLives)
+            if (fLife > 0.0f) return true;
+        return false;
+    };
+    bool bHeld = false;
+    int nFrames = 0;
+    while (nFrames < 600 && !(pDust->m_bActive != 0 && ringAlive() && pDust->m_fTotalTime > 0.5f)) {
+        if ((pHeli->Throttle < 1.2f) != bHeld) {
+            bHeld = !bHeld;
+            if (bHeld)
+                m_pKeys->KeyDown('W');
+            else
+                m_pKeys->KeyUp('W');
+        }
+        Frames(1);
+        ++nFrames;
+    }
+    CVector3 vHeli;
+    ASSERT_TRUE(pHeli->GetBodyPose(&vHeli, nullptr));
+    ASSERT_TRUE(ringAlive()) << "no ring after " << nFrames << " frames, collective " << pHeli->Throttle << " at "
+                             << vHeli.x << " " << vHeli.y << " " << vHeli.z << ", dust " << pDust->m_bActive
+                             << " over water " << pDust->m_nOverWater << "\n"
+                             << Log();
+    EXPECT_EQ(pDust->m_nOverWater, CDustWindEffect::kOverWater);
+    EXPECT_NEAR(pDust->m_vPosition.y, testscene::kWaterHeight, 0.01f) << "the rings lie on the water";
+    UINT nWidth = 0, nHeight = 0;
+    const std::vector<std::uint32_t> withRings = ReadFrame(nWidth, nHeight);
+    // The same view with the dust left out of one frame: the white below is the spray's.
+    pDust->m_bActive = 0;
+    Frames(1);
+    const std::vector<std::uint32_t> without = ReadFrame(nWidth, nHeight);
+    if (bHeld) m_pKeys->KeyUp('W');
+    ASSERT_EQ(withRings.size(), static_cast<std::size_t>(nWidth) * nHeight);
+    ASSERT_EQ(without.size(), withRings.size());
+    const std::size_t nWhite = CountWhiteBelow(withRings, nWidth, nHeight);
+    const std::size_t nBare = CountWhiteBelow(without, nWidth, nHeight);
+    EXPECT_GT(nWhite, nBare + 50u) << "rings and spray " << nWhite << ", without " << nBare;
+    const std::string strFile = platform::testing::TestOutputPath("effects", "units-heli-rings.png");
+    EXPECT_TRUE(
+        platform::testing::WritePixelsPng(platform::fs::NativeToWindows(strFile), nWidth, nHeight, withRings));
+    std::printf("frame written: %s\n", strFile.c_str());
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ TEST(KvDumpStatic, TheLadderListsItsVolumesHelpersAndIds) {
                                  {
                                      "standard mesh \"kv_ladder\" kind 0 fileValue 128: 1 levels of detail",
                                      "level 0: node \"kv_ladder\" parent \"NULL\"",
-                                     "2 hulls",
-                                     "hull 0: kind 1, 6 planes",
-                                     "hull 1: kind 2, 6 planes",
+                                     "3 hulls",
+                                     "hull 0: kind -1, 6 planes",
+                                     "hull 1: kind 1, 6 planes",
+                                     "hull 2: kind 2, 6 planes",
                                      "box (-2 0 -0.25) - (2 20 0.25)",
                                      "2 helpers",
                                      "helper 0: \"Bone_lad_Up\"",

@@ -5,11 +5,13 @@
 // and the turning and idling of a soldier standing still.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <kv/crt/Rand.h>
 
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
+#include "game/leveldata/LadderInfo.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/tests/SoldierKeyWindow.h"
 #include "soldier/chars/tests/control/SoldierMoveStandIn.h"
@@ -188,13 +190,45 @@ TEST_F(SoldierLocalControl, TheViewTurnsTheSoldierAndAClimberLooksStraight) {
     const CVector3 w = Step(s);
     EXPECT_LT(w.y, 0.0f);
     m_keys.Release('W');
-    CChar& c = Ready(0);
-    c.m_nStance = CChar::kStanceLadder;
-    c.m_fPitch = 20.0f;
-    c.m_fLegYawTarget = 30.0f;
-    (void)Step(c);
-    EXPECT_FLOAT_EQ(c.m_fPitch, 0.0f);
-    EXPECT_FLOAT_EQ(c.m_fLegYawTarget, 0.0f);
+}
+
+TEST_F(SoldierLocalControl, AClimberLooksStraightAndFacesTheLadderItClimbs) {
+    // Ladders whose top frames point their Y axis (into the ladder) along +z, +x, -x and -z; the
+    // camera looks elsewhere, so only the ladder can give the yaw.
+    const float directions[4][3] = {{0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
+    std::vector<std::unique_ptr<LadderInfo>> ladders;
+    for (const auto& y : directions) {
+        ladders.push_back(std::make_unique<LadderInfo>());
+        for (int k = 0; k < 3; ++k) ladders.back()->top.m[1][k] = y[k];
+        g_Ladders.push_back(ladders.back().get());
+    }
+    struct Case {
+        const char* szWhat;
+        int nLadder;
+        float fYaw;
+    };
+    const Case cases[] = {
+        {"a ladder ahead along +z", 0, 180.0f},
+        {"a ladder along +x", 1, 90.0f},
+        {"a ladder along -x: the far side of the circle", 2, 270.0f},
+        {"a ladder along -z", 3, 0.0f},
+        {"an index of another level keeps the last yaw", 7, 55.0f},
+        {"no ladder keeps the last yaw", -1, 55.0f},
+    };
+    m_camera.m_fYaw = 10.0f;
+    for (const Case& k : cases) {
+        CChar& c = Ready(0);
+        c.SetYaw(55.0f);
+        c.m_nStance = CChar::kStanceLadder;
+        c.m_fPitch = 20.0f;
+        c.m_fLegYawTarget = 30.0f;
+        soldier_fake::Get().nCurLadder = k.nLadder;
+        (void)Step(c);
+        EXPECT_NEAR(c.m_fYaw, k.fYaw, 1e-3f) << k.szWhat;
+        EXPECT_FLOAT_EQ(c.m_fPitch, 0.0f) << k.szWhat;
+        EXPECT_FLOAT_EQ(c.m_fLegYawTarget, 0.0f) << k.szWhat;
+    }
+    g_Ladders.clear();
 }
 
 TEST_F(SoldierLocalControl, AnEmptyMagazineRefillsWhileIdleAndFiresTheFrameAfter) {
