@@ -51,7 +51,7 @@ ItemVehicleData& Vehicle(const char* szCode) {
 TEST_F(ItemTables, GeneratedTablesLoad) {
     LoadGenerated();
     EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
-    const int nCounts[kItemKinds] = {2, 2, 7, 19, 8, 9};
+    const int nCounts[kItemKinds] = {2, 2, 7, 26, 8, 9};
     for (int k = 0; k < kItemKinds; ++k) {
         EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
         for (int i = 0; i < nCounts[k]; ++i) {

@@ -35,6 +35,9 @@ inline int LoadItems(const formats::ItemTableText& table) {
 inline formats::ItemTableText ActionTestItems() {
     formats::ItemTableText table = formats::DemoItemTable();
     for (const char* szCode : {"DK01", "DW01", "DG3"}) {
+        bool bListed = false;
+        for (const formats::ItemRow& row : table.rows[3]) bListed = bListed || row.blocks[0][2] == szCode;
+        if (bListed) continue;  // the demo table's own row serves
         table.rows[3].push_back(formats::MakeItemRow(szCode, szCode, szCode));
         formats::AddWeaponBlocks(table.rows[3].back(), 5, 2);
     }
@@ -53,7 +56,7 @@ class SoldierFixture : public texture_test::RecordRendererTest {
 protected:
     void SetUp() override {
         texture_test::RecordRendererTest::SetUp();
-        ASSERT_EQ(LoadItems(formats::DemoItemTable()), 1);  // 19 weapons
+        ASSERT_EQ(LoadItems(formats::DemoItemTable()), 1);
         m_fSavedFrameTime = g_fFrameTime;
         g_fFrameTime = 0.02f;
         m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());
