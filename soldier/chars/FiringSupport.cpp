@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <kv/crt/Rand.h>
-
 #include "game/tables/FiringValues.h"
 #include "game/tables/ItemData.h"
 #include "physics/services/GlueGame.h"
@@ -53,9 +51,6 @@ bool firing::IsWatchingOther() {
     return g_pLocalChar != nullptr && g_pLocalChar != CharData::GetLocalChar();
 }
 
-float firing::Random01() {
-    return static_cast<float>(kv_rand()) / static_cast<float>(KV_RAND_MAX);
-}
 
 CVector3 firing::AimDirection(const CChar& c) {
     return c.m_vAimStart.Subtract(c.m_vAimEnd).Normalize();

@@ -2,6 +2,8 @@
 // What the firing families share: the weapon in hand with its values, the aim direction, the
 // shot record every family fills, the ammunition, the attachment points of the shown model and
 // the view kick. Main thread only.
+#include <kv/crt/Rand.h>
+
 #include <cstdint>
 
 #include "engine/math/Matrix4.h"
@@ -41,7 +43,9 @@ inline void CopyVector(const CVector3& v, float (&out)[3]) {
     out[2] = v.z;
 }
 // u uniform in 0..1 from kv_rand.
-[[nodiscard]] float Random01();
+[[nodiscard]] inline float Random01() {
+    return static_cast<float>(kv_rand()) / static_cast<float>(KV_RAND_MAX);
+}
 
 // The aim direction: m_vAimStart - m_vAimEnd, normalised (left as it is below a length of 1e-6).
 [[nodiscard]] CVector3 AimDirection(const CChar& c);

@@ -1,17 +1,11 @@
 // The view kick of the local player's shots: the firing code adds each shot's kick to the pitch
 // offset and notes how much of it is to return and how fast; the soldier camera adds the offset to
 // the camera's pitch for one frame and lets the last kick return. Only the last kick returns, so
-// quick shots leave the rest of the earlier ones in the offset. Each shot also shakes the camera
-// (KickCamera). Main thread only.
-#include <kv/crt/Rand.h>
-
+// quick shots leave the rest of the earlier ones in the offset. Main thread only.
 #include <cmath>
 
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
-#include "physics/services/GlueGame.h"
-#include "soldier/chars/Firing.h"
-#include "soldier/chars/FiringSupport.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/services/LocalControlValues.h"
 
@@ -21,11 +15,6 @@ float g_fKickRecovery = 0.0f;
 
 namespace {
 constexpr float kKickSettled = 1e-5f;
-// A shot's two camera shakes (KickCamera): kinds, rate per unit of strength and life in seconds.
-constexpr int kKickShakeFirst = 2;
-constexpr int kKickShakeSecond = 1;
-constexpr float kKickShakeRate = 40.0f;
-constexpr float kKickShakeLife = 0.1f;
 }
 
 float ApplyViewKick() {
@@ -44,12 +33,4 @@ float ApplyViewKick() {
         }
     }
     return fOffset;
-}
-
-void KickCamera(float fStrength) {
-    for (const int nKind : {kKickShakeFirst, kKickShakeSecond}) {
-        const float a = fStrength + firing::Random01() * fStrength * 0.5f;
-        const float b = (kv_rand() & 1) != 0 ? a * kKickShakeRate : -a * kKickShakeRate;
-        (void)AddCameraShake(nKind, a, b, kKickShakeLife, 0.0f, 0.0f);
-    }
 }

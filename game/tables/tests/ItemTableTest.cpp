@@ -99,7 +99,7 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
 
     const ItemData* pRifle = g_ItemTable.FindItem("D001");
     ASSERT_NE(pRifle, nullptr);
-    EXPECT_EQ(pRifle, g_ItemTable.GetItem(19, 3));
+    EXPECT_EQ(pRifle, g_ItemTable.GetItem(26, 3));
     for (const char* szCode : {"d001", "G001", "D00", "D0011", "", "\xB0\xA1"})
         EXPECT_EQ(g_ItemTable.FindItem(szCode), nullptr) << szCode;
     EXPECT_EQ(g_ItemTable.FindItem(nullptr), nullptr);
@@ -131,7 +131,7 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         int nKind;
         bool bFound;
     };
-    const Index indexes[] = {{0, 3, true},   {19, 3, true}, {20, 3, false}, {-1, 3, false}, {0, 6, false},
+    const Index indexes[] = {{0, 3, true},   {26, 3, true}, {27, 3, false}, {-1, 3, false}, {0, 6, false},
                              {0, -1, false}, {2, 0, true},  {3, 0, false},  {8, 5, true},   {9, 5, false}};
     for (const Index& c : indexes)
         EXPECT_EQ(g_ItemTable.GetItem(c.nIndex, c.nKind) != nullptr, c.bFound)
