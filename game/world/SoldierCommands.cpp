@@ -4,6 +4,7 @@
 // only.
 #include <cstdio>
 
+#include "game/world/FiringRecords.h"
 #include "net/commands/GameCommand.h"
 #include "net/session/ClientSession.h"
 #include "net/session/PeerRecords.h"
@@ -24,9 +25,7 @@ void SoldierSession::SendGameCommand(int nCommand, int nReserve0, int nReserve1)
     CommandGlue::SendGameCommand(record);
 }
 
-void SoldierSession::SendWeaponFire(const WeaponFireRecord& record) {
-    CClientSession* pSession = g_pClientSession;
-    if (pSession == nullptr) return;
+ShotRecord FiringRecords::ToShotRecord(const SoldierSession::WeaponFireRecord& record) {
     ShotRecord shot;  // every field written below: nothing of a received record goes out
     shot.weapon = record.weapon;
     shot.shot = record.mode;
@@ -36,12 +35,10 @@ void SoldierSession::SendWeaponFire(const WeaponFireRecord& record) {
     }
     shot.targetSpawn = record.lockOnTarget;
     shot.fireVariant = record.fireVariant;
-    (void)pSession->requests.SendWeaponFire(shot);
+    return shot;
 }
 
-void SoldierSession::SendBombEvent(const ChargeRecord& record) {
-    CClientSession* pSession = g_pClientSession;
-    if (pSession == nullptr) return;
+BombEventRecord FiringRecords::ToBombEvent(const SoldierSession::ChargeRecord& record) {
     BombEventRecord event;
     event.ownerSlot = record.senderSlot;
     event.action = record.action;
@@ -52,7 +49,17 @@ void SoldierSession::SendBombEvent(const ChargeRecord& record) {
         event.position[i] = record.position[i];
         event.further[i] = record.direction[i];
     }
-    (void)pSession->requests.SendBombEvent(&event);
+    return event;
+}
+
+void SoldierSession::SendWeaponFire(const WeaponFireRecord& record) {
+    if (g_pClientSession != nullptr) (void)g_pClientSession->requests.SendWeaponFire(FiringRecords::ToShotRecord(record));
+}
+
+void SoldierSession::SendBombEvent(const ChargeRecord& record) {
+    if (g_pClientSession == nullptr) return;
+    const BombEventRecord event = FiringRecords::ToBombEvent(record);
+    (void)g_pClientSession->requests.SendBombEvent(&event);
 }
 
 void SoldierSession::SendDamageReport(const DamageReportRecord& record) {
