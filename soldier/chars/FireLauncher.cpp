@@ -1,9 +1,7 @@
 // Launchers (type letters J and K): one shot along the aim, homing on the locked target. The
 // firing client makes the shot and tells the room with the fire record; other clients make it
 // from that record, never from the shooter's animation.
-#include "engine/sound/SoundManager.h"
 #include "game/tables/ItemData.h"
-#include "physics/services/GlueGame.h"
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/Firing.h"
@@ -29,11 +27,9 @@ int FireLauncher(CChar* pChar, const ItemData* pItem, int nSlot, int nRemote) {
     const bool bLocal = IsLocalChar(nSlot);
     if (nRemote == 0 && !bLocal) return 0;
     const firing::HeldWeapon w = firing::MakeHeldWeapon(*pItem);
-    (void)PlaySound3D(firing::kListWeapons, w.nIndex, c.m_vPos, false);
     const CVector3 vAim = firing::AimDirection(c);
-    if (bLocal) firing::RefreshEquipSlot(c, w);
     ShotEvent shot;
-    firing::FillShot(c, w, nSlot, bLocal, false, vAim, &shot);
+    firing::BeginProjectile(c, w, nSlot, bLocal, vAim, &shot);
     const bool bLocked = g_bLockedOn && g_nLockOnTarget >= 0;
     if (nRemote == 0 && bLocked) {
         shot.targetKind = static_cast<std::int16_t>(g_nLockOnMode);
@@ -50,15 +46,7 @@ int FireLauncher(CChar* pChar, const ItemData* pItem, int nSlot, int nRemote) {
     firing::AddShot(shot);
     const CVector3 vMuzzle = firing::MuzzlePosition(c);
     if (nRemote != 0) return 1;
-    if (SessionGlue::HasSession() && w.nIndex >= 0) {
-        SoldierSession::WeaponFireRecord record;
-        record.weapon = w.nIndex;
-        record.mode = 1;
-        firing::CopyVector(vMuzzle, record.position);
-        firing::CopyVector(vAim, record.direction);
-        record.lockOnTarget = static_cast<std::int16_t>(bLocked ? g_nLockOnTarget : -1);
-        SoldierSession::SendWeaponFire(record);
-    }
+    firing::SendFireRecord(w, vMuzzle, vAim, static_cast<std::int16_t>(bLocked ? g_nLockOnTarget : -1), 0);
     firing::SpendRound(c);
     firing::KickView(w.fRecoil, -w.fRecoil, w.fKickRecovery);
     return 1;

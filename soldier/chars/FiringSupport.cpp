@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/sound/SoundManager.h"
 #include "game/tables/FiringValues.h"
 #include "game/tables/ItemData.h"
 #include "physics/services/GlueGame.h"
@@ -94,6 +95,26 @@ void firing::FillShot(const CChar& c, const HeldWeapon& w, int nSlot, bool bLoca
 void firing::AddShot(ShotEvent& shot) {
     if (g_pShotManager == nullptr || !IsFiniteVector(shot.pos) || !IsFiniteVector(shot.velocity)) return;
     (void)g_pShotManager->AddShot(shot);
+}
+
+void firing::BeginProjectile(CChar& c, const HeldWeapon& w, int nSlot, bool bLocal, const CVector3& vDirection,
+                             ShotEvent* pShot) {
+    (void)PlaySound3D(kListWeapons, w.nIndex, c.m_vPos, false);
+    if (bLocal) RefreshEquipSlot(c, w);
+    FillShot(c, w, nSlot, bLocal, false, vDirection, pShot);
+}
+
+void firing::SendFireRecord(const HeldWeapon& w, const CVector3& vPosition, const CVector3& vDirection,
+                            std::int16_t nLockOnTarget, std::int16_t nFireVariant) {
+    if (!SessionGlue::HasSession() || w.nIndex < 0) return;
+    SoldierSession::WeaponFireRecord record;
+    record.weapon = static_cast<std::int16_t>(w.nIndex);
+    record.mode = 1;
+    CopyVector(vPosition, record.position);
+    CopyVector(vDirection, record.direction);
+    record.lockOnTarget = nLockOnTarget;
+    record.fireVariant = nFireVariant;
+    SoldierSession::SendWeaponFire(record);
 }
 
 bool firing::GetAttachment(const CChar& c, int nWord, CMatrix4* pLink, CMatrix4* pWorld) {

@@ -72,6 +72,16 @@ void AddShot(ShotEvent& shot);
 // The muzzle's world position (also the hand position); the eye point without an attachment.
 [[nodiscard]] CVector3 MuzzlePosition(const CChar& c);
 
+// The start of a launch or a throw: the weapon's sound at the feet, the equipment slot refreshed
+// for the player's own shot, and the shot record along vDirection (ammunition bytes with the
+// magazine's count itself).
+void BeginProjectile(CChar& c, const HeldWeapon& w, int nSlot, bool bLocal, const CVector3& vDirection,
+                     ShotEvent* pShot);
+// The fire record of a launch or a throw (mode 1), with a session and a weapon number of 0 or
+// more; the launcher's lock-on target and the thrower's variant, the other left 0.
+void SendFireRecord(const HeldWeapon& w, const CVector3& vPosition, const CVector3& vDirection,
+                    std::int16_t nLockOnTarget, std::int16_t nFireVariant);
+
 // The local view kick of one shot: the crosshair gap opens by recoil x 8, the pitch moves by
 // fPitch, the part to return is fPitch and the return speed fRecovery.
 void KickView(float fRecoil, float fPitch, float fRecovery);

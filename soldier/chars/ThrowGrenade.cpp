@@ -1,14 +1,11 @@
 // Thrown weapons (type letters M, N and O): thrown a little upwards (variant 0), rolled low
 // (variant 1) or dropped at the eye (any other variant). The throwing client makes the shot and
 // tells the room with the fire record; other clients make it from that record only.
-#include "engine/sound/SoundManager.h"
 #include "game/tables/ItemData.h"
-#include "physics/services/GlueGame.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/Firing.h"
 #include "soldier/chars/FiringSupport.h"
 #include "soldier/chars/ShotEvent.h"
-#include "soldier/services/FiringServices.h"
 
 namespace {
 
@@ -35,23 +32,13 @@ int ThrowGrenade(CChar* pChar, const ItemData* pItem, int nFireVariant, int nSlo
     const bool bLocal = IsLocalChar(nSlot);
     if (nRemote == 0 && !bLocal) return 0;
     const firing::HeldWeapon w = firing::MakeHeldWeapon(*pItem);
-    (void)PlaySound3D(firing::kListWeapons, w.nIndex, c.m_vPos, false);
     const CVector3 vAim = firing::AimDirection(c);
-    if (bLocal) firing::RefreshEquipSlot(c, w);
     ShotEvent shot;
-    firing::FillShot(c, w, nSlot, bLocal, false, ThrowDirection(vAim, nFireVariant), &shot);
+    firing::BeginProjectile(c, w, nSlot, bLocal, ThrowDirection(vAim, nFireVariant), &shot);
     firing::AddShot(shot);
     const CVector3 vHand = firing::MuzzlePosition(c);
     if (nRemote != 0) return 1;
-    if (SessionGlue::HasSession() && w.nIndex >= 0) {
-        SoldierSession::WeaponFireRecord record;
-        record.weapon = w.nIndex;
-        record.mode = 1;
-        firing::CopyVector(vHand, record.position);
-        firing::CopyVector(vAim, record.direction);
-        record.fireVariant = static_cast<std::int16_t>(nFireVariant);
-        SoldierSession::SendWeaponFire(record);
-    }
+    firing::SendFireRecord(w, vHand, vAim, 0, static_cast<std::int16_t>(nFireVariant));
     firing::SpendRound(c);
     return 1;
 }

@@ -31,6 +31,7 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
     constexpr float kNoRow = -1.0f;
     const Row rows[] = {
         {"DA01", 'A', 1, 1, {kNoRow}},
+        {"DB01", 'B', 1, 1, {5000, 0, 0.5f, 1.25f, 2.5f, 3000, 0.75f}},
         {"DI01", 'I', 1, 7, {kNoRow}},
         {"DG03", 'G', 3, 1, {kNoRow}},
         {"DP04", 'P', 4, 1, {kNoRow}},

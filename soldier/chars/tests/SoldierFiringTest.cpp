@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <kv/crt/Rand.h>
-#include <kv/fs/Module.h>
-#include <kv/mss/Mss.h>
-#include <kv/testing/TempInstallTree.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,16 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/file/DataAccess.h"
-#include "engine/file/DataFolders.h"
-#include "engine/sound/SoundManager.h"
-#include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/PlayerSpawn.h"
+#include "physics/world/PhysicWorld.h"
 #include "game/tables/FiringValues.h"
 #include "physics/glue/Tables.h"
-#include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
-#include "physics/world/PhysicWorld.h"
 #include "render/effects/MuzzleFlash.h"
 #include "render/effects/ShellEjector.h"
 #include "soldier/chars/CharUpdate.h"
@@ -33,11 +25,9 @@
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/ShotManager.h"
 #include "soldier/chars/fakes/CharCallsFake.h"
+#include "soldier/chars/tests/SoldierSceneSupport.h"
 #include "soldier/chars/models/CharModel.h"
-#include "soldier/chars/tests/SoldierListSupport.h"
 #include "soldier/services/LocalControlValues.h"
-#include "tools/kvcontent/ContentSounds.h"
-#include "tools/kvcontent/ContentWriter.h"
 
 namespace {
 
@@ -72,31 +62,12 @@ float AngleDegrees(const CVector3& a, const CVector3& b) {
     return std::atan2(std::sqrt(u.Cross(v).LengthSq()), u.Dot(v)) * kRadToDeg;
 }
 
-class SoldierFiring : public soldier_test::SoldierListFixture {
+class SoldierFiring : public soldier_test::SoldierSceneFixture {
 protected:
-    static void SetUpTestSuite() {
-        static platform::testing::TempInstallTree tree;
-        static std::string strError;
-        static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
-        (void)g_DataManager.finalize();
-        platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-        s_bTreeReady = bWritten && SetupDataFolders() == 1;
-        if (!s_bTreeReady) ADD_FAILURE() << "the demo tree: " << strError;
-    }
-    static void TearDownTestSuite() { (void)g_DataManager.finalize(); }
-
     void SetUp() override {
-        SoldierListFixture::SetUp();
+        SoldierSceneFixture::SetUp();
         ASSERT_TRUE(s_bTreeReady);
         ASSERT_EQ(soldier_test::LoadItems(FiringTestItems()), 1);
-        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(
-                                                       formats::kDemoSoldierSize))),
-                  1);
-        m_pScene = std::make_unique<testscene::CRegressionScene>();
-        std::string strReason;
-        ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
-        g_pPhysicWorld = &m_pScene->World();
-        g_bLevelLoaded = 1;
         Session(kOwnSlot);
         for (int nSlot = 0; nSlot < 4; ++nSlot) Occupy(nSlot);
         Alloc();
@@ -125,13 +96,10 @@ protected:
         ShutdownSound();
         platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Default);
         ResetViewValues();
-        g_bLevelLoaded = 0;
-        g_pPhysicWorld = nullptr;
-        m_pScene.reset();
         for (PlayerSpawn* pSpawn : g_PlayerSpawns) delete pSpawn;
         g_PlayerSpawns.clear();
         char_calls_fake::Reset();
-        SoldierListFixture::TearDown();
+        SoldierSceneFixture::TearDown();
     }
     static void ResetViewValues() {
         g_fCrosshairSpread = 0.0f;
@@ -169,24 +137,7 @@ protected:
         m_shots.Clear();
         return shots;
     }
-    // The sound entries started since the last call, as "list:index" in start order ("? <ms>" for
-    // a length no single entry has); every sample is stopped afterwards.
-    static std::vector<std::string> Played() {
-        std::vector<std::string> out;
-        for (int h = 0; h < g_pSoundManager->m_nHandleCount; ++h) {
-            HSAMPLE hSample = g_pSoundManager->GetSample(h);
-            if (AIL_sample_status(hSample) != SMP_PLAYING) continue;
-            std::int32_t nTotal = 0, nCurrent = 0;
-            AIL_sample_ms_position(hSample, &nTotal, &nCurrent);
-            std::string strFound = "? " + std::to_string(nTotal);
-            for (const kvcontent::CWaveRow& row : kvcontent::WaveRows())
-                if (static_cast<std::int64_t>(row.Frames()) * 1000 / row.nRate == nTotal)
-                    strFound = std::to_string(row.nList) + ":" + std::to_string(row.nIndex);
-            out.push_back(strFound);
-        }
-        g_pSoundManager->StopAll();
-        return out;
-    }
+    static std::vector<std::string> Played() { return soldier_test::PlayedSoundEntries(); }
     static std::string WeaponSound(const char* szCode) { return "1:" + std::to_string(soldier_test::WeaponNumberOf(szCode)); }
     // The angles in degrees between each shot and the +x aim.
     static std::vector<float> Angles(const std::vector<ShotEvent>& shots) {
@@ -195,11 +146,8 @@ protected:
         return out;
     }
 
-    std::unique_ptr<testscene::CRegressionScene> m_pScene;
     CShotManager m_shots;
-    static bool s_bTreeReady;
 };
-bool SoldierFiring::s_bTreeReady = false;
 
 // One fire event of a gun: how many shots, the flash (its kind, -1 none), the casings, the sounds
 // and whether the local view kicked.

@@ -229,6 +229,11 @@ ItemTableText DemoItemTable() {
         Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
         Weapon(u8"25_연막탄", "25_SmokeGrenade", "DO02", 1, 2), Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
+    // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
+    // its recoil, accuracy and kick recovery stay the shared ones.
+    SetFiringValue(table.rows[3][1], EFiringValue::Range, 5000.0f);
+    SetFiringValue(table.rows[3][1], EFiringValue::Gravity, 0.0f);
+    SetFiringValue(table.rows[3][1], EFiringValue::Speed, 3000.0f);
     SetHandFiring(table.rows[3][19], {8000, 0, 3.0f, 95.0f, 6.0f, 4000});
     SetHandFiring(table.rows[3][20], {5000, 0, 1.2f, 80.0f, 8.0f, 3000});
     SetHandFiring(table.rows[3][21], {5000, 0, 1.0f, 82.0f, 8.0f, 3000});
