@@ -18,6 +18,9 @@
 #include "soldier/services/fakes/SoldierServicesFake.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
+// The game's managers define the level's shot manager; here it is the benchmark's own.
+CShotManager* g_pShotManager = nullptr;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/services/CharData.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/datakey/DataTableKey.h"
@@ -125,7 +126,9 @@ TEST_F(GunEffectLinks, AMembersLauncherRecordLaunchesFromItsSoldier) {
     CShotManager shots;
     g_pShotManager = &shots;
     g_bLevelLoaded = 1;
+    CharData::Clear();  // the list's 32 empty slots
     auto& slots = soldier_list::Slots();
+    ASSERT_TRUE(soldier_list::IsListSlot(kGunnerSlot));
     slots[kGunnerSlot] = std::make_unique<CChar>();
     CChar& gunner = *slots[kGunnerSlot];
     gunner.m_nSlot = kGunnerSlot;
@@ -154,7 +157,7 @@ TEST_F(GunEffectLinks, AMembersLauncherRecordLaunchesFromItsSoldier) {
     EXPECT_EQ(shot.clipRounds, 0) << "a member's shot carries no ammunition of this client";
 
     shots.Clear();
-    slots[kGunnerSlot].reset();
+    CharData::Clear();
     g_bLevelLoaded = 0;
     g_pShotManager = nullptr;
     g_pClientSession = nullptr;
