@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/world/FiringRecords.h"
+#include "net/commands/CommandSupport.h"
 #include "net/commands/GameCommand.h"
 #include "net/session/ClientSession.h"
 #include "net/session/PeerRecords.h"
@@ -65,12 +66,7 @@ void SoldierSession::SendBombEvent(const ChargeRecord& record) {
 void SoldierSession::SendDamageReport(const DamageReportRecord& record) {
     CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr) return;
-    GameCommand c;
-    c.iSenderId = pSession->ownSlot.profile.playerId;
-    c.iSlot = pSession->ownSlot.slotIndex;
-    c.iRoom = pSession->ownSlot.roomNumber;
-    c.iType = kGameCommandInGame;
-    c.iCommand = kSoldierDamageCommand;
+    GameCommand c = CommandSupport::OwnCommand(*pSession, kSoldierDamageCommand);
     c.bFlag = 0;
     c.bExtended = 1;
     for (int i = 0; i < 8; ++i) c.iReserve[i] = record.reserves[i];
