@@ -77,7 +77,8 @@ void BM_ShotgunFireOverDirectShotsRatio(benchmark::State& state) {
     }
     state.counters["ratio"] = static_cast<double>(fire.count()) / static_cast<double>(direct.count());
     state.counters["pellets"] = static_cast<double>(volley.size());
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(volley.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(volley.size()));
     g_pShotManager = nullptr;
     g_ItemTable.Clear();
     soldier_fake::Reset();

@@ -11,14 +11,22 @@ constexpr int kMaxSubTypeDigits = 4;
 
 float GetFiringValue(const ItemWeaponData& w, EFiringValue value) {
     switch (value) {
-        case EFiringValue::SpreadGrowth: return static_cast<float>(w.Params[0]);
-        case EFiringValue::Range: return static_cast<float>(w.Params2[0]);
-        case EFiringValue::Gravity: return static_cast<float>(w.Params2[1]);
-        case EFiringValue::Recoil: return w.Factors[0];
-        case EFiringValue::Accuracy: return w.Factors[1];
-        case EFiringValue::KickRecovery: return w.Factors[2];
-        case EFiringValue::Speed: return static_cast<float>(w.Params3[0]);
-        case EFiringValue::SpinUpLimit: return w.Factors2[4];
+        case EFiringValue::SpreadGrowth:
+            return static_cast<float>(w.Params[0]);
+        case EFiringValue::Range:
+            return static_cast<float>(w.Params2[0]);
+        case EFiringValue::Gravity:
+            return static_cast<float>(w.Params2[1]);
+        case EFiringValue::Recoil:
+            return w.Factors[0];
+        case EFiringValue::Accuracy:
+            return w.Factors[1];
+        case EFiringValue::KickRecovery:
+            return w.Factors[2];
+        case EFiringValue::Speed:
+            return static_cast<float>(w.Params3[0]);
+        case EFiringValue::SpinUpLimit:
+            return w.Factors2[4];
     }
     return 0.0f;
 }

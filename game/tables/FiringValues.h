@@ -21,14 +21,22 @@ inline constexpr int kFiringValueCount = 8;
 // The line of the weapon block that holds the value.
 [[nodiscard]] constexpr int FiringValueLine(EFiringValue value) {
     switch (value) {
-        case EFiringValue::SpreadGrowth: return 0;
-        case EFiringValue::Range: return 5;
-        case EFiringValue::Gravity: return 6;
-        case EFiringValue::Recoil: return 7;
-        case EFiringValue::Accuracy: return 8;
-        case EFiringValue::KickRecovery: return 9;
-        case EFiringValue::Speed: return 10;
-        case EFiringValue::SpinUpLimit: return 16;
+        case EFiringValue::SpreadGrowth:
+            return 0;
+        case EFiringValue::Range:
+            return 5;
+        case EFiringValue::Gravity:
+            return 6;
+        case EFiringValue::Recoil:
+            return 7;
+        case EFiringValue::Accuracy:
+            return 8;
+        case EFiringValue::KickRecovery:
+            return 9;
+        case EFiringValue::Speed:
+            return 10;
+        case EFiringValue::SpinUpLimit:
+            return 16;
     }
     return -1;
 }

@@ -60,11 +60,14 @@ int FlashKindOf(char cLetter) {
         case 'C':
         case 'D':
         case 'E':
-        case 'G': return 1;
+        case 'G':
+            return 1;
         case 'H':
         case 'I':
-        case 'T': return 2;
-        default: return 0;
+        case 'T':
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -112,7 +115,8 @@ void EjectCasing(const CChar& c, const firing::HeldWeapon& w) {
     rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
     EffectGlue::ShellRecord shell;
     shell.vPosition = rotation.TransformNormal(CVector3(link.m[3][0], link.m[3][1], link.m[3][2]));
-    shell.vDirection = rotation.TransformNormal(CVector3(link.m[2][0], link.m[2][1], link.m[2][2]).Normalize());
+    shell.vDirection =
+        rotation.TransformNormal(CVector3(link.m[2][0], link.m[2][1], link.m[2][2]).Normalize());
     shell.fSize = c.m_nView == CChar::kViewFirstPerson ? kShellScaleFirst : kShellScaleThird;
     shell.nItem = w.nIndex;
     shell.world = world;

@@ -18,7 +18,9 @@ std::int16_t FireHeldWeapon(CChar* pChar, int nSlot, int nFireVariant, int nEven
         case 'Q':
         case 'R':
         case 'U':
-        case 'W': (void)MeleeAttack(pChar, pItem, nSlot); break;
+        case 'W':
+            (void)MeleeAttack(pChar, pItem, nSlot);
+            break;
         case 'B':
         case 'C':
         case 'D':
@@ -27,15 +29,24 @@ std::int16_t FireHeldWeapon(CChar* pChar, int nSlot, int nFireVariant, int nEven
         case 'G':
         case 'H':
         case 'I':
-        case 'T': (void)FireGun(pChar, pItem, nSlot, nEventNumber); break;
+        case 'T':
+            (void)FireGun(pChar, pItem, nSlot, nEventNumber);
+            break;
         case 'J':
-        case 'K': (void)FireLauncher(pChar, pItem, nSlot, nRemote); break;
+        case 'K':
+            (void)FireLauncher(pChar, pItem, nSlot, nRemote);
+            break;
         case 'M':
         case 'N':
-        case 'O': (void)ThrowGrenade(pChar, pItem, nFireVariant, nSlot, nRemote); break;
+        case 'O':
+            (void)ThrowGrenade(pChar, pItem, nFireVariant, nSlot, nRemote);
+            break;
         case 'L':
-        case 'P': (void)PlaceExplosive(pChar, pItem, nSlot, nRemote); break;
-        default: break;
+        case 'P':
+            (void)PlaceExplosive(pChar, pItem, nSlot, nRemote);
+            break;
+        default:
+            break;
     }
     return static_cast<std::int16_t>(cLetter);
 }

@@ -52,7 +52,6 @@ bool firing::IsWatchingOther() {
     return g_pLocalChar != nullptr && g_pLocalChar != CharData::GetLocalChar();
 }
 
-
 CVector3 firing::AimDirection(const CChar& c) {
     return c.m_vAimStart.Subtract(c.m_vAimEnd).Normalize();
 }
@@ -97,8 +96,8 @@ void firing::AddShot(ShotEvent& shot) {
     (void)g_pShotManager->AddShot(shot);
 }
 
-void firing::BeginProjectile(CChar& c, const HeldWeapon& w, int nSlot, bool bLocal, const CVector3& vDirection,
-                             ShotEvent* pShot) {
+void firing::BeginProjectile(CChar& c, const HeldWeapon& w, int nSlot, bool bLocal,
+                             const CVector3& vDirection, ShotEvent* pShot) {
     (void)PlaySound3D(kListWeapons, w.nIndex, c.m_vPos, false);
     if (bLocal) RefreshEquipSlot(c, w);
     FillShot(c, w, nSlot, bLocal, false, vDirection, pShot);
@@ -128,7 +127,8 @@ bool firing::GetAttachment(const CChar& c, int nWord, CMatrix4* pLink, CMatrix4*
         pLinks = &c.m_pFirstPersonModel->m_WeaponLinks;
     }
     const int nWeapon = c.m_nWeaponInHand;
-    if (pModel == nullptr || nWeapon < 0 || nWeapon >= kWeaponLinkEntries || nWord < 0 || nWord > 1) return false;
+    if (pModel == nullptr || nWeapon < 0 || nWeapon >= kWeaponLinkEntries || nWord < 0 || nWord > 1)
+        return false;
     CMatrix4 link;
     (void)pModel->GetLinkMatrix(&link, (*pLinks)[nWeapon][nWord]);
     if (pLink != nullptr) *pLink = link;

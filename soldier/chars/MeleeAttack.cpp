@@ -78,12 +78,17 @@ int MeleeAttack(CChar* pChar, const ItemData* pItem, int nSlot) {
             case 'A':
                 if (bSoldierHit) SendKnifeHit(c, w, nSlot, nHitSlot);
                 break;
-            case 'Q': SoldierSession::SendGameCommand(kCommandHeal, bSoldierHit ? nHitSlot : nSlot, 0); break;
+            case 'Q':
+                SoldierSession::SendGameCommand(kCommandHeal, bSoldierHit ? nHitSlot : nSlot, 0);
+                break;
             case 'R':
                 if (bUnitHit) SoldierSession::SendGameCommand(kCommandRepair, nHitUnit, 0);
                 break;
-            case 'W': CountDefuse(c, nSlot); break;
-            default: break;
+            case 'W':
+                CountDefuse(c, nSlot);
+                break;
+            default:
+                break;
         }
     }
     if (w.cLetter != 'W') firing::SpendRound(c);

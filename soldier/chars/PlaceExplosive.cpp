@@ -19,7 +19,8 @@ constexpr int kPlantEvents = 8;
 constexpr int kChargeMine = 2;
 constexpr float kThrowScale = 300.0f;
 
-void SendCharge(const CChar& c, int nSlot, int nKind, int nTarget, const CVector3& vHand, const CVector3& vAim) {
+void SendCharge(const CChar& c, int nSlot, int nKind, int nTarget, const CVector3& vHand,
+                const CVector3& vAim) {
     if (!SessionGlue::HasSession()) return;
     SoldierSession::ChargeRecord record;
     record.senderSlot = nSlot;

@@ -11,10 +11,10 @@ namespace SoldierSession {
 
 // The fire record as the firing client fills it; the sender writes its own slot.
 struct WeaponFireRecord {
-    std::int16_t weapon = 0;  // item index of the weapon (kind 3)
-    std::int16_t mode = 0;    // 1 for a launched or thrown weapon
-    float position[3] = {};   // muzzle or hand position
-    float direction[3] = {};  // the aim direction
+    std::int16_t weapon = 0;        // item index of the weapon (kind 3)
+    std::int16_t mode = 0;          // 1 for a launched or thrown weapon
+    float position[3] = {};         // muzzle or hand position
+    float direction[3] = {};        // the aim direction
     std::int16_t lockOnTarget = 0;  // launchers: the locked target, -1 none
     std::int16_t fireVariant = 0;   // thrown weapons: 0 thrown, 1 rolled
 };

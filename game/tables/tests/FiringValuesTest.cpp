@@ -1,8 +1,8 @@
 // The firing values of the generated weapon rows as the firing code reads them: every demo hand
 // weapon's type letter, sub-type and pellet count, and the values the firing rows were written
 // with, read back through the accessors; and a written value reaches exactly its own accessor.
-#include "game/tables/FiringValues.h"
 #include "game/tables/DataScriptFile.h"
+#include "game/tables/FiringValues.h"
 #include "game/tables/ItemTable.h"
 #include "game/tables/tests/TableFixture.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
@@ -68,8 +68,9 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
 TEST_F(FiringValues, EachWrittenValueReachesOnlyItsAccessor) {
     formats::ItemTableText table;
     constexpr EFiringValue kValues[kFiringValueCount] = {
-        EFiringValue::SpreadGrowth, EFiringValue::Range,        EFiringValue::Gravity, EFiringValue::Recoil,
-        EFiringValue::Accuracy,     EFiringValue::KickRecovery, EFiringValue::Speed,   EFiringValue::SpinUpLimit};
+        EFiringValue::SpreadGrowth, EFiringValue::Range,      EFiringValue::Gravity,
+        EFiringValue::Recoil,       EFiringValue::Accuracy,   EFiringValue::KickRecovery,
+        EFiringValue::Speed,        EFiringValue::SpinUpLimit};
     for (int i = 0; i < kFiringValueCount; ++i) {
         formats::ItemRow row = formats::MakeItemRow("W", "W", "DZ" + std::to_string(10 + i));
         formats::AddWeaponBlocks(row, 1, 1);
@@ -93,7 +94,8 @@ TEST_F(FiringValues, SubTypesReadTheDigitsAfterTheLetter) {
         const char* szCode;
         char cLetter;
         int nSubType;
-    } cases[] = {{"DG04", 'G', 4}, {"DT2", 'T', 2}, {"DB", 'B', 0}, {"DIx7", 'I', 0}, {"DQ123456", 'Q', 1234}, {"D", '\0', 0}};
+    } cases[] = {{"DG04", 'G', 4}, {"DT2", 'T', 2},         {"DB", 'B', 0},
+                 {"DIx7", 'I', 0}, {"DQ123456", 'Q', 1234}, {"D", '\0', 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szCode);
         ItemData item{};

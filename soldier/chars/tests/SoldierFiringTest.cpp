@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "game/leveldata/PlayerSpawn.h"
-#include "physics/world/PhysicWorld.h"
 #include "game/tables/FiringValues.h"
 #include "physics/glue/Tables.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/world/PhysicWorld.h"
 #include "render/effects/MuzzleFlash.h"
 #include "render/effects/ShellEjector.h"
 #include "soldier/chars/CharUpdate.h"
@@ -25,8 +25,8 @@
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/ShotManager.h"
 #include "soldier/chars/fakes/CharCallsFake.h"
-#include "soldier/chars/tests/SoldierSceneSupport.h"
 #include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/tests/SoldierSceneSupport.h"
 #include "soldier/services/LocalControlValues.h"
 
 namespace {
@@ -138,7 +138,9 @@ protected:
         return shots;
     }
     static std::vector<std::string> Played() { return soldier_test::PlayedSoundEntries(); }
-    static std::string WeaponSound(const char* szCode) { return "1:" + std::to_string(soldier_test::WeaponNumberOf(szCode)); }
+    static std::string WeaponSound(const char* szCode) {
+        return "1:" + std::to_string(soldier_test::WeaponNumberOf(szCode));
+    }
     // The angles in degrees between each shot and the +x aim.
     static std::vector<float> Angles(const std::vector<ShotEvent>& shots) {
         std::vector<float> out;
@@ -200,7 +202,8 @@ TEST_F(SoldierFiring, GunsFireByLetterSubTypeAndEvent) {
             EXPECT_EQ(casing.m_nItem, nWeapon);
         }
         std::vector<std::string> sounds;
-        for (const std::string& strSound : c.sounds) sounds.push_back(strSound == "W" ? WeaponSound(c.szCode) : strSound);
+        for (const std::string& strSound : c.sounds)
+            sounds.push_back(strSound == "W" ? WeaponSound(c.szCode) : strSound);
         EXPECT_EQ(Played(), sounds);
         // Every shot marks the own record, whoever fired it; only the player's own shot kicks and
         // spends.
@@ -343,7 +346,8 @@ TEST_F(SoldierFiring, BlowsAndToolsTellTheRoomWhatTheyReached) {
         s.m_nEquipSlot = 6;
         place(c.fTargetDistance);
         // The aim meets the target's hit sphere at its centre's height.
-        const CVector4 centre = pTarget->m_pModel->m_WorldMatrix.Transform(pTarget->m_pModel->m_pMesh->m_vSphereCentre);
+        const CVector4 centre =
+            pTarget->m_pModel->m_WorldMatrix.Transform(pTarget->m_pModel->m_pMesh->m_vSphereCentre);
         s.m_vAimEnd = CVector3(kStandX, centre.y, kStandZ);
         s.m_vAimStart = s.m_vAimEnd.Add(CVector3(1.0f, 0.0f, 0.0f));
         (void)Played();
@@ -352,11 +356,13 @@ TEST_F(SoldierFiring, BlowsAndToolsTellTheRoomWhatTheyReached) {
         ASSERT_EQ(soldier_fake::Get().damageReports.size(), c.bReport ? 1u : 0u);
         if (c.bReport) {
             const SoldierSession::DamageReportRecord& r = soldier_fake::Get().damageReports[0];
-            const std::int32_t expected[8] = {1, kTargetSlot, kOwnSlot, s.m_nWeaponInHand, 0, s.m_nWeaponInHand, 6, 0};
+            const std::int32_t expected[8] = {1, kTargetSlot,       kOwnSlot, s.m_nWeaponInHand,
+                                              0, s.m_nWeaponInHand, 6,        0};
             for (int i = 0; i < 8; ++i) EXPECT_EQ(r.reserves[i], expected[i]) << i;
             EXPECT_STREQ(r.szText, "DA01");
         }
-        EXPECT_EQ(Played(), std::vector<std::string>{std::strcmp(c.szCode, "DW01") == 0 ? "0:106" : WeaponSound(c.szCode)});
+        EXPECT_EQ(Played(), std::vector<std::string>{
+                                std::strcmp(c.szCode, "DW01") == 0 ? "0:106" : WeaponSound(c.szCode)});
         EXPECT_EQ(soldier_fake::Get().rounds[s.m_nWeaponInHand], c.bSpends ? 9 : 10);
         soldier_fake::Get().rounds[s.m_nWeaponInHand] = 10;
         const float fRecoil = WeaponRecoil(*Item(s)->GetWeapon());
@@ -376,7 +382,8 @@ TEST_F(SoldierFiring, BlowsAndToolsTellTheRoomWhatTheyReached) {
 // The repair tool reaches a physics unit in front: command 102 with the unit's index.
 TEST_F(SoldierFiring, TheRepairToolNamesTheUnitItReaches) {
     std::string strReason;
-    CPhysicUnit* pCar = m_pScene->AddUnit("CAR_Demo", CVector3(kStandX + 60.0f, 2.0f, kStandZ), 0.0f, strReason);
+    CPhysicUnit* pCar =
+        m_pScene->AddUnit("CAR_Demo", CVector3(kStandX + 60.0f, 2.0f, kStandZ), 0.0f, strReason);
     ASSERT_NE(pCar, nullptr) << strReason;
     m_pScene->Frame(testscene::MakeInput(false, false, false, false));
     const int nCar = Physic::GetUnitIndex(pCar);
@@ -417,7 +424,7 @@ TEST_F(SoldierFiring, ChargesCountTheirEventsBeforeTheRecord) {
     EXPECT_FLOAT_EQ(plant.direction[0], 300.0f);
     EXPECT_EQ(s.m_nPlantProgress, 0);
     EXPECT_EQ(s.m_nWeapon, soldier_test::WeaponNumberOf("DB01"));  // slot 0 requested
-    EXPECT_EQ(soldier_fake::Get().rounds[nCharge], 11);           // one round on each of the nine
+    EXPECT_EQ(soldier_fake::Get().rounds[nCharge], 11);            // one round on each of the nine
     soldier_fake::Get().charges.clear();
 
     CChar& mine = Shooter(kOwnSlot, "DL01");
@@ -505,7 +512,8 @@ TEST_F(SoldierFiring, LaunchedAndThrownWeaponsOfRemoteSoldiersComeFromTheirRecor
     }
 
     std::string strReason;
-    ASSERT_NE(m_pScene->AddUnit("CAR_Demo", CVector3(700.0f, 2.0f, 700.0f), 0.0f, strReason), nullptr) << strReason;
+    ASSERT_NE(m_pScene->AddUnit("CAR_Demo", CVector3(700.0f, 2.0f, 700.0f), 0.0f, strReason), nullptr)
+        << strReason;
     const int nUnits = g_pPhysicWorld->GetUnitCount();
     const struct {
         const char* szName;
