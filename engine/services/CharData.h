@@ -45,7 +45,8 @@ bool HasChar(int nSlot);
 // the smoothing setters; mode, states, flags and gestures stored; the watched soldier's gauge,
 // stamina and ammunition taken over.
 void ApplyNetState(int nSlot, const NetCharState& state, float fSmoothTime);
-// FireWeapon for the soldier of room slot nSlot with the shot value and the two values: fires the
-// weapon in hand by its weapon type, reading the session's last shot record.
-void FireWeapon(int nSlot, int nShotValue, int nValue0, int nValue1);
+// FireWeapon for the soldier of room slot nSlot with the fire variant, the event number and the
+// remote flag: fires the weapon in hand by its weapon type (a launcher reads the lock-on target of
+// the session's last fire record). Nothing for a slot without a soldier.
+void FireWeapon(int nSlot, int nFireVariant, int nEventNumber, int nRemote);
 }  // namespace CharData

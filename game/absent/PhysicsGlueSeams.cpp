@@ -5,10 +5,6 @@
 #include "physics/services/GlueFrame.h"
 #include "physics/services/GlueSoldiers.h"
 
-CrosshairLock GetCrosshairLock() {
-    return {};
-}
-
 CBaseTexture* GameGlue::GetHudIconTexture() {
     return nullptr;
 }

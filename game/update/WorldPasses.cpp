@@ -17,6 +17,7 @@
 #include "game/app/UpdatePasses.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
+#include "game/tables/FiringValues.h"
 #include "game/tables/ItemTable.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
@@ -287,9 +288,9 @@ void Update::UpdateCrossHair(CChar* pChar) {
     } else if (const ItemData* pItem = g_ItemTable.GetItem(p->m_nWeaponInHand, 3)) {
         std::snprintf(szCode, sizeof szCode, "%s", pItem->Code);
         if (const ItemWeaponData* pWeapon = pItem->GetWeapon()) {
-            fRecovery = pWeapon->Factors[0] * 16.0f;
-            fGrowth = static_cast<float>(pWeapon->Params[0]) * 0.1f;
-            fMinimum = (1.0f - pWeapon->Factors[1] * 0.01f) * 10.0f + 3.0f;
+            fRecovery = WeaponRecoil(*pWeapon) * 16.0f;
+            fGrowth = WeaponSpreadGrowth(*pWeapon) * 0.1f;
+            fMinimum = (1.0f - WeaponAccuracy(*pWeapon) * 0.01f) * 10.0f + 3.0f;
         }
         const char cType = szCode[1];
         if (std::strchr("AGUVW", cType) && cType != '\0')

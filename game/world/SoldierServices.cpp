@@ -2,6 +2,7 @@
 // the level loading thread for GetRoomSlot (CharData::AllocHandle) while the main thread only draws
 // the loading screen.
 #include "soldier/services/SoldierSession.h"
+#include "soldier/services/FiringServices.h"
 #include "soldier/services/MovementServices.h"
 
 #include "game/tables/ItemTable.h"
@@ -96,4 +97,20 @@ int SoldierSession::GetOwnHitPoints() {
     if (pSession == nullptr) return -1;
     const CRoomPlayerSlot* pOwn = RoomSlotAt(pSession->ownSlot.slotIndex);
     return pOwn != nullptr ? pOwn->roundStats.health : -1;
+}
+
+int SoldierSession::FindEquipSlotByCode(const char* szCode) {
+    if (g_pClientSession == nullptr || szCode == nullptr) return -1;
+    return g_pClientSession->FindEquipSlotByCode(szCode);
+}
+
+void SoldierSession::MarkOwnShotFired() {
+    if (g_pClientSession != nullptr) g_pClientSession->ownShotFired = 1;
+}
+
+int SoldierSession::GetReceivedLockOnTarget() {
+    if (g_pClientSession == nullptr) return -1;
+    ShotRecord shot;
+    ReadShot(g_pClientSession->lastShot, shot);
+    return shot.targetSpawn;
 }

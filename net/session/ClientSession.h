@@ -120,6 +120,9 @@ public:
     BYTE lastShot[kShotBytes] = {};
     BYTE lastGameEvent[kGameEventBytes] = {};
     BYTE lastPeerBlock[kGameEventBytes] = {};
+    // The own player record's fired flag: a gun shot was made on this client while the player was
+    // not watching another soldier.
+    int ownShotFired = 0;
     // The line number (the server's millisecond time) of the last soldier hit applied: team hits
     // closer together than two seconds play their sound once.
     int lastHitLine = 0;

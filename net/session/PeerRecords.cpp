@@ -98,6 +98,7 @@ void WriteShot(const ShotRecord& r, BYTE (&out)[kShotBytes]) {
     for (int i = 0; i < 3; ++i) PutF(out + 8 + 4 * i, r.origin[i]);
     for (int i = 0; i < 3; ++i) PutF(out + 20 + 4 * i, r.direction[i]);
     Put16(out + 32, r.targetSpawn);
+    Put16(out + 34, r.fireVariant);
 }
 
 void ReadShot(const BYTE (&in)[kShotBytes], ShotRecord& r) {
@@ -107,6 +108,7 @@ void ReadShot(const BYTE (&in)[kShotBytes], ShotRecord& r) {
     for (int i = 0; i < 3; ++i) r.origin[i] = GetF(in + 8 + 4 * i);
     for (int i = 0; i < 3; ++i) r.direction[i] = GetF(in + 20 + 4 * i);
     r.targetSpawn = Get16(in + 32);
+    r.fireVariant = Get16(in + 34);
 }
 
 void WriteGameEvent(const GameEventRecord& r, BYTE (&out)[kGameEventBytes]) {

@@ -65,6 +65,7 @@ struct ShotRecord {
     float origin[3] = {};
     float direction[3] = {};
     int16_t targetSpawn = -1;
+    int16_t fireVariant = 0;  // a thrown weapon's throw (0) or roll (1)
 };
 
 // 0x3401: a game event; the values of each kind are the event's own.

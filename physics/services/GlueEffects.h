@@ -30,13 +30,15 @@ namespace EffectGlue {
 // CMuzzleFlash::Fire with the kind (0..5), then the flash is turned along vDirection and placed
 // at vPosition.
 void FireMuzzleFlash(CMuzzleFlash* pFlash, int nKind, const CVector3& vPosition, const CVector3& vDirection);
-// CShellEjector::Eject: a casing of the size and item at the port's position along its first axis.
+// CShellEjector::Eject: a casing of the size and item at the port's position along its first axis;
+// kind 0 a vehicle weapon's casing, 1 a soldier's.
 struct ShellRecord {
     CVector3 vPosition;
     CVector3 vDirection;
     float fSize = 0.0f;
     int nItem = -1;
     CMatrix4 world;
+    int nKind = 0;
 };
 void EjectShell(CShellEjector* pEjector, const ShellRecord& shell);
 // CCannonFireEffect::Start on the first idle effect of the pool; false when none is idle.

@@ -18,7 +18,7 @@ void EffectGlue::FireMuzzleFlash(CMuzzleFlash* pFlash, int nKind, const CVector3
 
 void EffectGlue::EjectShell(CShellEjector* pEjector, const ShellRecord& shell) {
     if (pEjector == nullptr) return;
-    (void)pEjector->Eject(shell.vPosition, shell.vDirection, shell.fSize, shell.nItem, CShellEjector::kKindVehicle);
+    (void)pEjector->Eject(shell.vPosition, shell.vDirection, shell.fSize, shell.nItem, shell.nKind);
 }
 
 bool EffectGlue::StartCannonFire(const CVector3& vPosition, const CVector3& vDirection) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the per-soldier update (CChar::Update) keeps for the whole program, and the firing call it
-// makes, which the firing code defines. Until that lands, the client links its absent definition
-// (game/absent) and the soldier tests a recording stand-in. The usable-slot search, the weapon-slot
+// makes, which the firing code defines (FireWeapon.cpp; the update tests link a recording
+// stand-in). The usable-slot search, the weapon-slot
 // switch and the local-slot test it also calls are the soldier actions' (CharActions.h,
 // WeaponSlots.h, Char.h). Main thread only.
 #include <cstdint>

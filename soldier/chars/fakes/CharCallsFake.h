@@ -1,6 +1,7 @@
 #pragma once
-// A recording stand-in of the firing call the per-soldier update makes (soldier/chars/CharUpdate.h),
-// which the firing code defines. Delete it when that lands. Main thread only.
+// A recording stand-in of the firing call the per-soldier update makes (soldier/chars/CharUpdate.h,
+// defined alone in FireWeapon.cpp): the update tests see which events fire without the firing
+// code's effects. Linked as objects, so that it takes the real call's place. Main thread only.
 #include <string>
 #include <vector>
 

@@ -257,7 +257,7 @@ TEST_F(SoldierModels, WeaponChangesAndTheirNodes) {
     }
 
     // Numbers without nodes or outside the table show nothing.
-    for (int nWeapon : {-1, 1, 11, 19, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
+    for (int nWeapon : {-1, 1, 11, 26, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
     EXPECT_EQ(soldier.ShowWeapon(13, 1), 1);
     EXPECT_TRUE(Shown(*soldier.m_pModel, "J89T"));
 }

@@ -29,15 +29,26 @@ inline int LoadItems(const formats::ItemTableText& table) {
     return tables_test::LoadItemTableText(table);
 }
 
+// The row of the table's weapons (kind 3) with the code: the demo table's own row when it has one
+// (its magazine and spare magazines set), else a new row appended.
+inline formats::ItemRow& WeaponRowOf(formats::ItemTableText& table, const char* szCode, int nMagazine, int nSpare) {
+    for (formats::ItemRow& row : table.rows[3])
+        if (row.blocks[0][2] == szCode && row.blocks.size() > 4) {
+            row.blocks[4][3] = std::to_string(nMagazine);
+            row.blocks[4][4] = std::to_string(nSpare);
+            return row;
+        }
+    table.rows[3].push_back(formats::MakeItemRow(szCode, szCode, szCode));
+    formats::AddWeaponBlocks(table.rows[3].back(), nMagazine, nSpare);
+    return table.rows[3].back();
+}
+
 // The demo weapons and those the action tests need beside them: a guided launcher (type letter K,
 // a scope), a mounted rifle (W, not usable lying down) and a scoped rifle whose code is cut short
 // before its fourth character.
 inline formats::ItemTableText ActionTestItems() {
     formats::ItemTableText table = formats::DemoItemTable();
-    for (const char* szCode : {"DK01", "DW01", "DG3"}) {
-        table.rows[3].push_back(formats::MakeItemRow(szCode, szCode, szCode));
-        formats::AddWeaponBlocks(table.rows[3].back(), 5, 2);
-    }
+    for (const char* szCode : {"DK01", "DW01", "DG3"}) (void)WeaponRowOf(table, szCode, 5, 2);
     return table;
 }
 
@@ -53,7 +64,7 @@ class SoldierFixture : public texture_test::RecordRendererTest {
 protected:
     void SetUp() override {
         texture_test::RecordRendererTest::SetUp();
-        ASSERT_EQ(LoadItems(formats::DemoItemTable()), 1);  // 19 weapons
+        ASSERT_EQ(LoadItems(formats::DemoItemTable()), 1);
         m_fSavedFrameTime = g_fFrameTime;
         g_fFrameTime = 0.02f;
         m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());

@@ -3,7 +3,7 @@
 // units the rides), the generated items, a soldier whose motions raise scripted events, the sound
 // manager on a loopback device over the demo sound lists (each entry has its own length, so a
 // started sample tells which entry it plays), the recording seams of the session, and the
-// recording stand-in of the firing call whose owner is not built yet.
+// recording stand-in of the firing call (the firing code has tests of its own).
 #include <gtest/gtest.h>
 
 #include <kv/mss/Mss.h>
@@ -27,6 +27,7 @@
 #include "soldier/chars/SoldierSlots.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierContentItems.h"
+#include "soldier/chars/tests/SoldierSceneSupport.h"
 #include "soldier/chars/fakes/CharCallsFake.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 #include "tools/kvcontent/ContentSounds.h"
@@ -146,28 +147,7 @@ protected:
 
     // The sound entries started since the last call, as "list:index" in the order they started
     // ("? <ms>" for a length no single entry has); every sample is stopped afterwards.
-    static std::vector<std::string> Played() {
-        std::vector<std::string> out;
-        for (int h = 0; h < g_pSoundManager->m_nHandleCount; ++h) {
-            HSAMPLE hSample = g_pSoundManager->GetSample(h);
-            if (AIL_sample_status(hSample) != SMP_PLAYING) continue;
-            std::int32_t nTotal = 0, nCurrent = 0;
-            AIL_sample_ms_position(hSample, &nTotal, &nCurrent);
-            out.push_back(EntryOfLength(nTotal));
-        }
-        g_pSoundManager->StopAll();
-        return out;
-    }
-    static std::string EntryOfLength(std::int32_t nMs) {
-        std::string strFound;
-        int nMatches = 0;
-        for (const kvcontent::CWaveRow& row : kvcontent::WaveRows()) {
-            if (static_cast<std::int64_t>(row.Frames()) * 1000 / row.nRate != nMs) continue;
-            strFound = std::to_string(row.nList) + ":" + std::to_string(row.nIndex);
-            ++nMatches;
-        }
-        return nMatches == 1 ? strFound : "? " + std::to_string(nMs);
-    }
+    static std::vector<std::string> Played() { return soldier_test::PlayedSoundEntries(); }
 
     std::unique_ptr<CCharMesh> m_pBody;
     std::unique_ptr<CChar> m_soldier;  // the built soldier until it is shown (ShowInView)

@@ -155,7 +155,8 @@ void SoldierApp::SetCurLadder(int nLadder) {
 int SessionGlue::GetGameMode() {
     return soldier_fake::Get().nGameMode;
 }
-int AddCameraShake(int kind, float strength, float rate, float, float, float) {
+int AddCameraShake(int kind, float strength, float rate, float lifetime, float decay, float phase) {
+    soldier_fake::Get().shakes.push_back({kind, strength, rate, lifetime, decay, phase});
     soldier_fake::Get().calls.push_back("AddCameraShake " + std::to_string(kind) + " " +
                                         std::to_string(static_cast<int>(strength)) + " " +
                                         std::to_string(static_cast<int>(rate)));
@@ -163,4 +164,27 @@ int AddCameraShake(int kind, float strength, float rate, float, float, float) {
 }
 void SessionGlue::SendDamage(int nAmount, int nKind, const CVector3&, float) {
     soldier_fake::Get().calls.push_back("SendDamage " + std::to_string(nAmount) + " " + std::to_string(nKind));
+}
+
+// The firing code's session seams.
+void SoldierSession::SendWeaponFire(const WeaponFireRecord& record) {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.fireRecords.push_back(record);
+}
+void SoldierSession::SendBombEvent(const ChargeRecord& record) {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.charges.push_back(record);
+}
+void SoldierSession::SendDamageReport(const DamageReportRecord& record) {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.damageReports.push_back(record);
+}
+int SoldierSession::FindEquipSlotByCode(const char* szCode) {
+    if (!s_soldierFakeState.bSession || szCode == nullptr) return -1;
+    for (int i = 0; i < 8; ++i)
+        if (!s_soldierFakeState.equipCodes[i].empty() && s_soldierFakeState.equipCodes[i] == szCode) return i;
+    return -1;
+}
+void SoldierSession::MarkOwnShotFired() {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.nOwnShotFired = 1;
+}
+int SoldierSession::GetReceivedLockOnTarget() {
+    return s_soldierFakeState.bSession ? s_soldierFakeState.nReceivedLockOn : -1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "soldier/services/FiringServices.h"
 #include "soldier/services/SoldierSession.h"
 
 namespace soldier_fake {
@@ -44,6 +45,20 @@ struct State {
     bool bGameEnded = false;
     int nCurLadder = -1;
     int nGameMode = 0;
+    // Every camera shake with all its values, beside its line in calls.
+    struct Shake {
+        int kind = 0;
+        float strength = 0.0f, rate = 0.0f, lifetime = 0.0f, decay = 0.0f, phase = 0.0f;
+    };
+    std::vector<Shake> shakes;
+    // The firing code's records sent (in a session), the item codes of the own equipment slots
+    // (empty: none), the own fired flag and the lock-on target of the last fire record received.
+    std::vector<SoldierSession::WeaponFireRecord> fireRecords;
+    std::vector<SoldierSession::ChargeRecord> charges;
+    std::vector<SoldierSession::DamageReportRecord> damageReports;
+    std::string equipCodes[8];
+    int nOwnShotFired = 0;
+    int nReceivedLockOn = -1;
 };
 
 // The first three fields of a recorded game event: the sender's slot, the event code, its argument.

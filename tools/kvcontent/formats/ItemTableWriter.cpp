@@ -88,12 +88,26 @@ void SetVehicleValues(ItemRow& row, int nHitPoints, int nCollisionDivisor) {
 }
 
 void SetShot(ItemRow& row, int nRange, int nGravity, float fRecoil, int nSpeed) {
-    row.blocks[4][5] = std::to_string(nRange);
-    row.blocks[4][6] = std::to_string(nGravity);
-    char szRecoil[32];
-    std::snprintf(szRecoil, sizeof szRecoil, "%.2f", static_cast<double>(fRecoil));
-    row.blocks[4][7] = szRecoil;
-    row.blocks[4][10] = std::to_string(nSpeed);
+    SetFiringValue(row, EFiringValue::Range, static_cast<float>(nRange));
+    SetFiringValue(row, EFiringValue::Gravity, static_cast<float>(nGravity));
+    SetFiringValue(row, EFiringValue::Recoil, fRecoil);
+    SetFiringValue(row, EFiringValue::Speed, static_cast<float>(nSpeed));
+}
+
+// What the firing code reads of a hand weapon: range, gravity value, recoil, accuracy (per cent),
+// kick recovery and speed.
+struct HandFiring {
+    int nRange = 0;
+    int nGravity = 0;
+    float fRecoil = 0.0f;
+    float fAccuracy = 0.0f;
+    float fKickRecovery = 0.0f;
+    int nSpeed = 0;
+};
+void SetHandFiring(ItemRow& row, const HandFiring& f) {
+    SetShot(row, f.nRange, f.nGravity, f.fRecoil, f.nSpeed);
+    SetFiringValue(row, EFiringValue::Accuracy, f.fAccuracy);
+    SetFiringValue(row, EFiringValue::KickRecovery, f.fKickRecovery);
 }
 
 void SetBlast(ItemRow& row, int nRadius, const std::vector<std::string>& tableLines) {
@@ -121,6 +135,20 @@ void AddWeaponBlocks(ItemRow& row, int nMagazineSize, int nSpareMagazines) {
                           "5", "6", "0.5", "1.25", "2.5", "11", "12", "600", "10", "20", "30", "0.75", "1.5",
                           "18"});
     row.blocks.push_back({"7", "1,2,3", "4,5,6", "9"});
+}
+
+void SetFiringValue(ItemRow& row, EFiringValue value, float fValue) {
+    if (row.blocks.size() < 5) return;
+    const auto nLine = static_cast<std::size_t>(FiringValueLine(value));
+    if (nLine >= row.blocks[4].size()) return;
+    const bool bWhole = value == EFiringValue::SpreadGrowth || value == EFiringValue::Range ||
+                        value == EFiringValue::Gravity || value == EFiringValue::Speed;
+    char szValue[32];
+    if (bWhole)
+        std::snprintf(szValue, sizeof szValue, "%d", static_cast<int>(fValue));
+    else
+        std::snprintf(szValue, sizeof szValue, "%.2f", static_cast<double>(fValue));
+    row.blocks[4][nLine] = szValue;
 }
 
 void AddVehicleBlocks(ItemRow& row, int nSeatCount, const std::vector<ItemSeatWeapon>& seatWeapons) {
@@ -194,8 +222,28 @@ ItemTableText DemoItemTable() {
         // fragmentation grenade, the one thrown type letter (M) the weapon tests name that no row
         // above has.
         Weapon(u8"18_정찰소총", "18_ScoutRifle", "DG03", 10, 4),
-        Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2)};
+        Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
+        // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two carbines
+        // whose second fire event differs (B4 works a bolt, B5 fires again), a rotary gun (T2), a
+        // guided launcher (K1), a second thrown weapon of letter O and a defuse kit (W).
+        Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4), Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
+        Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4), Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
+        Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
+        Weapon(u8"25_연막탄", "25_SmokeGrenade", "DO02", 1, 2), Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
+    // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
+    // its recoil, accuracy and kick recovery stay the shared ones.
+    SetFiringValue(table.rows[3][1], EFiringValue::Range, 5000.0f);
+    SetFiringValue(table.rows[3][1], EFiringValue::Gravity, 0.0f);
+    SetFiringValue(table.rows[3][1], EFiringValue::Speed, 3000.0f);
+    SetHandFiring(table.rows[3][19], {8000, 0, 3.0f, 95.0f, 6.0f, 4000});
+    SetHandFiring(table.rows[3][20], {5000, 0, 1.2f, 80.0f, 8.0f, 3000});
+    SetHandFiring(table.rows[3][21], {5000, 0, 1.0f, 82.0f, 8.0f, 3000});
+    SetHandFiring(table.rows[3][22], {4000, 0, 0.6f, 60.0f, 12.0f, 3000});
+    SetFiringValue(table.rows[3][22], EFiringValue::SpinUpLimit, 500.0f);
+    SetHandFiring(table.rows[3][23], {6000, 100, 4.0f, 90.0f, 3.0f, 600});
+    SetHandFiring(table.rows[3][24], {1500, 800, 0.0f, 100.0f, 0.0f, 500});
+    SetHandFiring(table.rows[3][25], {40, 0, 0.5f, 100.0f, 2.0f, 100});
     // The explosives' blasts: radius (Param18) and the twelve-entry damage table, line n giving
     // entries n, 4 + n and 8 + n. Soldiers take entries 0, 4 and 8 by class; a vehicle takes entry
     // column + 4 x armour class: the demo car (column 3, class 1) entry 7, the tank (class 2)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/tables/FiringValues.h"
+
 namespace formats {
 
 // One seat weapon entry of a vehicle row, written inside block 7 after its second line.
@@ -45,6 +47,9 @@ struct ItemTableText {
 // Adds the weapon blocks 4 (19 values: magazine size at line 3, spare magazines at 4) and 5 (four
 // value lines, "7"-style single numbers and "1,2,3"-style triples).
 void AddWeaponBlocks(ItemRow& row, int nMagazineSize, int nSpareMagazines);
+// Writes one firing value into the row's weapon block (AddWeaponBlocks first): whole-number values
+// as integers, the others with two decimals.
+void SetFiringValue(ItemRow& row, EFiringValue value, float fValue);
 // Adds the vehicle blocks 6 (nine values, two tags) and 7 (seat count and seat-weapon count) and
 // the seat-weapon entries.
 void AddVehicleBlocks(ItemRow& row, int nSeatCount, const std::vector<ItemSeatWeapon>& seatWeapons);

@@ -30,12 +30,9 @@ constexpr float kRotarySpinUp = 500.0f;
 // has a movement penalty of 12 per cent.
 formats::ItemTableText ControlTestItems() {
     formats::ItemTableText table = formats::DemoItemTable();
-    for (const char* szCode : {"DB05", "DT02", "DW01"}) {
-        table.rows[3].push_back(formats::MakeItemRow(szCode, szCode, szCode));
-        formats::AddWeaponBlocks(table.rows[3].back(), 30, 2);
-    }
-    table.rows[3][table.rows[3].size() - 3].blocks[4][11] = "0";
-    table.rows[3][table.rows[3].size() - 2].blocks[4][16] = "500";
+    soldier_test::WeaponRowOf(table, "DB05", 30, 2).blocks[4][11] = "0";
+    soldier_test::WeaponRowOf(table, "DT02", 30, 2).blocks[4][16] = "500";
+    (void)soldier_test::WeaponRowOf(table, "DW01", 30, 2);
     return table;
 }
 
