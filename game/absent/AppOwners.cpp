@@ -108,7 +108,6 @@ int Absent::GetUserLevel() {
     return 0;
 }
 void Absent::AlightSoldier(CChar*) {}
-void Absent::UpdateShotDecalLights(float) {}
 void Absent::CullDecorations() {}
 void Absent::UpdateRainEffects(float) {}
 void Absent::AnimateFlags(float) {}

@@ -1,6 +1,9 @@
 #include "tools/kvcontent/ContentSounds.h"
 
 #include <kv/testing/WavWriter.h>
+
+#include <algorithm>
+
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/SoundListWriter.h"
 
@@ -32,13 +35,60 @@ bool MakeList(int nList, std::string& bytes) {
     return formats::WriteSoundList(kListTitles[nList], entries, bytes);
 }
 
+// The shots' sounds: bullet impacts by surface (15 to 23, 117 to 119), the water crossing (139 to
+// 141), the smoke and flash grenades (142 to 144), the grenade's blast (191), the bounce of a thrown
+// weapon (195) and the projectiles' explosions (196 to 204).
+const std::vector<CWaveRow>& ShotWaveRows() {
+    static const std::vector<CWaveRow> rows = {
+        {0, 15, "Effect", "e15", 22050, 1, 16, 57, 116, 400.0f},  // 386.8 Hz, 299 ms
+        {0, 16, "Effect", "e16", 22050, 1, 16, 59, 114, 400.0f},  // 373.7 Hz, 305 ms
+        {0, 17, "Effect", "e17", 22050, 1, 16, 64, 106, 400.0f},  // 344.5 Hz, 307 ms
+        {0, 18, "Effect", "e18", 22050, 1, 16, 65, 106, 400.0f},  // 339.2 Hz, 312 ms
+        {0, 19, "Effect", "e19", 22050, 1, 16, 67, 104, 400.0f},  // 329.1 Hz, 316 ms
+        {0, 20, "Effect", "e20", 22050, 1, 16, 68, 104, 400.0f},  // 324.3 Hz, 320 ms
+        {0, 21, "Effect", "e21", 22050, 1, 16, 70, 102, 400.0f},  // 315.0 Hz, 323 ms
+        {0, 22, "Effect", "e22", 22050, 1, 16, 72, 100, 400.0f},  // 306.2 Hz, 326 ms
+        {0, 23, "Effect", "e23", 22050, 1, 16, 74, 99, 400.0f},  // 298.0 Hz, 332 ms
+        {0, 117, "Effect", "e117", 22050, 1, 16, 76, 97, 400.0f},  // 290.1 Hz, 334 ms
+        {0, 118, "Effect", "e118", 22050, 1, 16, 77, 97, 400.0f},  // 286.4 Hz, 338 ms
+        {0, 119, "Effect", "e119", 22050, 1, 16, 79, 96, 400.0f},  // 279.1 Hz, 343 ms
+        {0, 139, "Effect", "e139", 22050, 1, 16, 81, 95, 400.0f},  // 272.2 Hz, 348 ms
+        {0, 140, "Effect", "e140", 22050, 1, 16, 83, 94, 400.0f},  // 265.7 Hz, 353 ms
+        {0, 141, "Effect", "e141", 22050, 1, 16, 84, 93, 400.0f},  // 262.5 Hz, 354 ms
+        {0, 142, "Effect", "e142", 22050, 1, 16, 85, 93, 400.0f},  // 259.4 Hz, 358 ms
+        {0, 143, "Effect", "e143", 22050, 1, 16, 86, 93, 400.0f},  // 256.4 Hz, 362 ms
+        {0, 144, "Effect", "e144", 22050, 1, 16, 88, 92, 400.0f},  // 250.6 Hz, 367 ms
+        {0, 191, "Effect", "e191", 22050, 1, 16, 89, 92, 400.0f},  // 247.8 Hz, 371 ms
+        {0, 195, "Effect", "e195", 22050, 1, 16, 91, 91, 400.0f},  // 242.3 Hz, 375 ms
+        {0, 196, "Effect", "e196", 22050, 1, 16, 92, 91, 400.0f},  // 239.7 Hz, 379 ms
+        {0, 197, "Effect", "e197", 22050, 1, 16, 94, 90, 400.0f},  // 234.6 Hz, 383 ms
+        {0, 198, "Effect", "e198", 22050, 1, 16, 95, 90, 400.0f},  // 232.1 Hz, 387 ms
+        {0, 199, "Effect", "e199", 22050, 1, 16, 97, 89, 400.0f},  // 227.3 Hz, 391 ms
+        {0, 200, "Effect", "e200", 22050, 1, 16, 98, 89, 400.0f},  // 225.0 Hz, 395 ms
+        {0, 201, "Effect", "e201", 22050, 1, 16, 99, 89, 400.0f},  // 222.7 Hz, 399 ms
+        {0, 202, "Effect", "e202", 22050, 1, 16, 101, 88, 400.0f},  // 218.3 Hz, 403 ms
+        {0, 203, "Effect", "e203", 22050, 1, 16, 102, 88, 400.0f},  // 216.2 Hz, 407 ms
+        {0, 204, "Effect", "e204", 22050, 1, 16, 104, 87, 400.0f},  // 212.0 Hz, 410 ms
+    };
+    return rows;
+}
+
+// The rows in list and index order, whatever block they were written in.
+std::vector<CWaveRow> InListOrder(std::vector<CWaveRow> rows) {
+    rows.insert(rows.end(), ShotWaveRows().begin(), ShotWaveRows().end());
+    std::stable_sort(rows.begin(), rows.end(), [](const CWaveRow& a, const CWaveRow& b) {
+        return a.nList != b.nList ? a.nList < b.nList : a.nIndex < b.nIndex;
+    });
+    return rows;
+}
+
 }  // namespace
 
 const std::vector<CWaveRow>& WaveRows() {
     // Periods differ from wave to wave, so every entry has its own tone. Lengths lie between
     // 0.1 and 0.5 s. Numbers the client plays that are left out leave holes in a list, which the
     // list reader keeps empty.
-    static const std::vector<CWaveRow> items = {
+    static const std::vector<CWaveRow> items = InListOrder({
         {0, 0, "Effect", "e00", 22050, 1, 16, 50, 90, 400.0f},    // 441 Hz, 0.2 s
         {0, 1, "Effect", "e01", 22050, 1, 8, 45, 100, 400.0f},    // 490 Hz, 8-bit
         {0, 2, "Effect", "e02", 22050, 1, 4, 40, 110, 400.0f},    // 551.25 Hz, IMA ADPCM
@@ -127,7 +177,7 @@ const std::vector<CWaveRow>& WaveRows() {
         {2, 22, "Vehicle", "v22", 22050, 1, 16, 13, 424, 800.0f},  // 1696.2 Hz
         {3, 0, "Ambient", "a00", 22050, 1, 16, 120, 90, 300.0f},  // 183.75 Hz loop, 0.49 s
         {4, 0, "Extra", "x00", 22050, 1, 16, 60, 80, 400.0f},     // 367.5 Hz
-    };
+    });
     return items;
 }
 

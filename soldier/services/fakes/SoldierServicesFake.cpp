@@ -164,3 +164,11 @@ int AddCameraShake(int kind, float strength, float rate, float, float, float) {
 void SessionGlue::SendDamage(int nAmount, int nKind, const CVector3&, float) {
     soldier_fake::Get().calls.push_back("SendDamage " + std::to_string(nAmount) + " " + std::to_string(nKind));
 }
+
+void SoldierSession::SendDamageCommand(const DamageCommandRecord& record) {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.damageCommands.push_back(record);
+}
+int SoldierSession::GetSlotProtectionClass(int nSlot) {
+    if (!s_soldierFakeState.bSession || nSlot < 0 || nSlot >= 32) return -1;
+    return s_soldierFakeState.protectionClass[nSlot];
+}

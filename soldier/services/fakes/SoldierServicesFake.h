@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "soldier/services/DamageReportServices.h"
 #include "soldier/services/SoldierSession.h"
 
 namespace soldier_fake {
@@ -44,6 +45,10 @@ struct State {
     bool bGameEnded = false;
     int nCurLadder = -1;
     int nGameMode = 0;
+    // The damage commands sent (in a session), in order, and the protection class of each room
+    // slot's game state.
+    std::vector<SoldierSession::DamageCommandRecord> damageCommands;
+    int protectionClass[32] = {};
 };
 
 // The first three fields of a recorded game event: the sender's slot, the event code, its argument.

@@ -395,9 +395,6 @@ bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
     *pfHeight = s_settings.fTerrainHeight;
     return true;
 }
-void Absent::UpdateShotDecalLights(float) {
-    Record("UpdateShotDecalLights");
-}
 void Absent::UpdateRainEffects(float) {
     Record("UpdateRainEffects");
 }

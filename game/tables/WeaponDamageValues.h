@@ -1,0 +1,30 @@
+#pragma once
+// What the item table says about the harm a weapon does: its damage table (three rows by the
+// target's protection class, four columns by a vehicle target's sub-class), its blast radius and
+// its count, and the protection class and sub-class of a vehicle item. Shots and explosions turn
+// them into damage reports. Reads only; any thread once the table is loaded.
+#include <cstdint>
+
+struct ItemData;
+
+namespace WeaponDamage {
+
+inline constexpr int kProtectionClasses = 3;  // rows of the damage table
+inline constexpr int kSubClasses = 4;         // columns of the damage table
+
+// The weapon's damage value for a target of protection class nRow (0..2) and sub-class nColumn
+// (0..3); false, with *pValue untouched, for a null item or output, an item without a weapon part
+// or a row or column outside the table.
+[[nodiscard]] bool GetDamageValue(const ItemData* pWeapon, int nRow, int nColumn, std::int16_t* pValue);
+// The weapon's blast radius (Param18); 0 for a null item or one without a weapon part.
+[[nodiscard]] int GetBlastRadius(const ItemData* pWeapon);
+// The weapon's 16-bit count (the value after the projectile speed); a seat weapon without a
+// positive one does not count as fitted. 0 for a null item or one without a weapon part.
+[[nodiscard]] int GetWeaponCount(const ItemData* pWeapon);
+// A vehicle item's protection class (the class its type letter gives: 1 up to 'I', 2 for 'J' and
+// 'K', 3 after) and its sub-class (the first vehicle value). -1 for a null item or one that is
+// not a vehicle.
+[[nodiscard]] int GetVehicleProtectionClass(const ItemData* pVehicle);
+[[nodiscard]] int GetVehicleSubClass(const ItemData* pVehicle);
+
+}  // namespace WeaponDamage
