@@ -26,7 +26,6 @@
 #include "render/effects/MuzzleFlash.h"
 #include "render/effects/ShellEjector.h"
 #include "soldier/chars/Char.h"
-#include "soldier/chars/ShotManager.h"
 #include "soldier/chars/SoldierList.h"
 
 #include <kv/win32/Input.h>
@@ -264,7 +263,7 @@ void Update::UpdatePhysic() {
 
 void Update::UpdateGlbalObj() {
     CProfilerScope profile("Update::UpdateGlbalObj");
-    if (g_pShotManager != nullptr) (void)g_pShotManager->Update(g_fFrameTime);
+    AppLinks::UpdateShots(g_fFrameTime);
     if (g_pDecalManager != nullptr) (void)g_pDecalManager->Update(g_fFrameTime);
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->Update(g_fFrameTime);
     AppLinks::UpdatePlacedExplosives(g_fFrameTime);

@@ -6,6 +6,7 @@
 #include "engine/math/Vector3.h"
 
 struct ItemData;
+struct ShotEvent;
 
 // One blast, handed by value to CShotManager::ApplyExplosionDamage.
 struct ExplosionParams {
@@ -19,6 +20,10 @@ struct ExplosionParams {
     float outerRadius = 0.0f;  // none past here
     std::int32_t seatWeaponRow = 0;  // 0 for hand weapons
 };
+
+// The blast of a shot at the centre: its kind, weapon, ammunition fields and seat weapon row (0
+// for hand weapons) with the two radii.
+[[nodiscard]] ExplosionParams ShotBlast(const ShotEvent& shot, const CVector3& vCentre, float fInner, float fOuter);
 
 // Whether the vehicle's seat and row (0 or 1) carry a weapon whose code is szCode exactly and
 // whose count is above 0. False for a null vehicle or code, or a seat or row the vehicle lacks.

@@ -65,17 +65,8 @@ void SendImpactEvent(const CVector3& vPoint, const CVector3& vNormal) {
 
 // The blast of a bullet or projectile with a radius above 1, centred half a unit off the surface.
 ExplosionParams ImpactBlast(const ShotEvent& shot, const CVector3& vPoint, const CVector3& vNormal, int nRadius) {
-    ExplosionParams params;
-    params.kind = shot.kind;
-    params.weaponIndex = shot.weaponIndex;
-    params.equipSlot = shot.equipSlot;
-    params.spareCount = shot.spareCount;
-    params.clipRounds = shot.clipRounds;
-    params.centre = vPoint.Add(vNormal.Scale(0.5f));
-    params.innerRadius = static_cast<float>(nRadius) * 0.5f;
-    params.outerRadius = static_cast<float>(nRadius);
-    params.seatWeaponRow = shot.kind == 0 ? shot.seatWeaponRow : 0;
-    return params;
+    const float R = static_cast<float>(nRadius);
+    return ShotBlast(shot, vPoint.Add(vNormal.Scale(0.5f)), R * 0.5f, R);
 }
 
 // A direct hit on a soldier (reports G to J): the seat weapon's shooter or the hand weapon's,

@@ -164,16 +164,7 @@ void CShotManager::DetonateThrown(ShotEvent& shot, const ItemData* pWeapon) {
     }
     if (IsOwnReportedShot(shot)) {
         const float R = static_cast<float>(WeaponDamage::GetBlastRadius(pWeapon));
-        ExplosionParams params;
-        params.kind = shot.kind;
-        params.weaponIndex = shot.weaponIndex;
-        params.equipSlot = shot.equipSlot;
-        params.spareCount = shot.spareCount;
-        params.clipRounds = shot.clipRounds;
-        params.centre = vAt;
-        params.innerRadius = R * 0.45f;
-        params.outerRadius = R;
-        (void)ApplyExplosionDamage(params);
+        (void)ApplyExplosionDamage(ShotBlast(shot, vAt, R * 0.45f, R));
     }
     if (CTraceEffect* pRibbon = RibbonTrailOf(shot)) pRibbon->FadeOut();
 }

@@ -10,6 +10,7 @@
 #include "physics/services/GlueGame.h"
 #include "physics/unit/PhysicUnit.h"
 #include "soldier/chars/ShotDamage.h"
+#include "soldier/chars/ShotEvent.h"
 
 namespace {
 
@@ -68,6 +69,20 @@ bool ShotReports::HasUnitDamage(const ItemData* pWeapon, const ItemData* pVehicl
         return false;
     if (pValue != nullptr) *pValue = nValue;
     return true;
+}
+
+ExplosionParams ShotBlast(const ShotEvent& shot, const CVector3& vCentre, float fInner, float fOuter) {
+    ExplosionParams params;
+    params.kind = shot.kind;
+    params.weaponIndex = shot.weaponIndex;
+    params.equipSlot = shot.equipSlot;
+    params.spareCount = shot.spareCount;
+    params.clipRounds = shot.clipRounds;
+    params.centre = vCentre;
+    params.innerRadius = fInner;
+    params.outerRadius = fOuter;
+    params.seatWeaponRow = shot.kind == 0 ? shot.seatWeaponRow : 0;
+    return params;
 }
 
 bool IsSeatWeapon(const ItemData* pVehicle, int nSeat, int nRow, const char* szCode) {

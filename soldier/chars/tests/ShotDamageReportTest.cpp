@@ -14,8 +14,6 @@
 
 namespace {
 
-using shot_scene::kCrateX;
-using shot_scene::kCrateZ;
 using Record = SoldierSession::DamageCommandRecord;
 
 constexpr std::uint32_t kReportClockMs = 123456;
@@ -249,18 +247,18 @@ TEST_F(ShotDamageReports, TheBlastFallsOffBetweenItsRadiiAndStopsAtTheOuterOne) 
 
 TEST_F(ShotDamageReports, AWallOrAVehicleBetweenBlastAndEyeBlocksTheReport) {
     // The crate between the blast and the soldier's eye; beside it the same blast reaches him.
-    g_pSceneTree->RayTrace(CVector3(kCrateX - 200.0f, 5.0f, kCrateZ), CVector3(kCrateX, 5.0f, kCrateZ),
+    g_pSceneTree->RayTrace(CVector3(shot_scene::kCrateX - 200.0f, 5.0f, shot_scene::kCrateZ), CVector3(shot_scene::kCrateX, 5.0f, shot_scene::kCrateZ),
                            CSceneHirerachyTree::kRayTriangle);
     ASSERT_TRUE(g_pSceneTree->m_bHit);
-    const CVector3 vCentre(g_pSceneTree->m_vHitPoint.x - 5.0f, 5.0f, kCrateZ);
+    const CVector3 vCentre(g_pSceneTree->m_vHitPoint.x - 5.0f, 5.0f, shot_scene::kCrateZ);
     struct Case {
         float fZ;
         std::size_t nReports;
     };
-    for (const Case& c : {Case{kCrateZ, 0u}, Case{kCrateZ + 150.0f, 1u}}) {
+    for (const Case& c : {Case{shot_scene::kCrateZ, 0u}, Case{shot_scene::kCrateZ + 150.0f, 1u}}) {
         SCOPED_TRACE(c.fZ);
         Sent().clear();
-        const float x = c.fZ == kCrateZ ? kCrateX + 80.0f : vCentre.x;
+        const float x = c.fZ == shot_scene::kCrateZ ? shot_scene::kCrateX + 80.0f : vCentre.x;
         (void)Stand(5, x, c.fZ);
         CharData::GetChar(5)->m_vAimEnd = CVector3(x, 5.0f, c.fZ);
         (void)m_shots.ApplyExplosionDamage(Blast("DM01", vCentre, 100.0f, 400.0f));

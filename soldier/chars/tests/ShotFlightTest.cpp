@@ -6,13 +6,11 @@
 #include <limits>
 
 #include "physics/records/RideSeatInfo.h"
+#include "soldier/chars/ShotDamage.h"
 #include "soldier/chars/tests/ShotSceneSupport.h"
 
 namespace {
 
-using shot_scene::kCrateX;
-using shot_scene::kCrateZ;
-using shot_scene::kStep;
 
 class ShotFlight : public shot_scene::ShotSceneFixture {
 protected:
@@ -45,7 +43,7 @@ TEST_F(ShotFlight, TheNearerSoldierIsHitAndNeverTheShooter) {
         (void)Stand(c.nNear, 500.0f, 600.0f);
         (void)Stand(c.nFar, 560.0f, 600.0f);
         Fire(Shot("DB01", 2, CVector3(400.0f, h, 600.0f), CVector3(20000.0f, 0.0f, 0.0f)));
-        EXPECT_EQ(m_shots.Update(kStep), 1);
+        EXPECT_EQ(m_shots.Update(shot_scene::kStep), 1);
         EXPECT_EQ(m_shots.GetCount(), 0);  // removed at its hit
         ASSERT_EQ(BloodCount(), 1u);
         const CVector3 vHit = shot_record::Of("blood")[0].vAt;
@@ -84,7 +82,7 @@ TEST_F(ShotFlight, ARiderBehindANoneSeatIsNotHitAndBulletsMeetTheVehicle) {
     pRider->m_nStance = CChar::kStanceRiding;
     pSeat->m_szSeatNode[0] = '\0';  // the physics file said "None"
     Fire(Shot("DB01", 2, CVector3(300.0f, h, 800.0f), CVector3(20000.0f, 0.0f, 0.0f)));
-    (void)m_shots.Update(kStep);
+    (void)m_shots.Update(shot_scene::kStep);
     EXPECT_EQ(m_shots.GetCount(), 1);  // flew on
     EXPECT_EQ(BloodCount(), 0u);
     EXPECT_FALSE(Flinched(7));
@@ -92,7 +90,7 @@ TEST_F(ShotFlight, ARiderBehindANoneSeatIsNotHitAndBulletsMeetTheVehicle) {
     // With a seat node the rider is in the line of fire.
     std::memcpy(pSeat->m_szSeatNode, szSeatNode, sizeof szSeatNode);
     Fire(Shot("DB01", 2, CVector3(300.0f, h, 800.0f), CVector3(20000.0f, 0.0f, 0.0f)));
-    (void)m_shots.Update(kStep);
+    (void)m_shots.Update(shot_scene::kStep);
     EXPECT_EQ(m_shots.GetCount(), 0);
     EXPECT_EQ(BloodCount(), 1u);
     EXPECT_TRUE(Flinched(7));
@@ -108,7 +106,7 @@ TEST_F(ShotFlight, ARiderBehindANoneSeatIsNotHitAndBulletsMeetTheVehicle) {
     pCar->GetAABB(box);
     const CVector3 vAbove((box[0] + box[3]) * 0.5f, box[4] + 10.0f, (box[2] + box[5]) * 0.5f);
     Fire(Shot("DB01", 2, vAbove, CVector3(0.0f, -5000.0f, 0.0f)));
-    for (int i = 0; i < 10 && m_shots.GetCount() > 0; ++i) (void)m_shots.Update(kStep);
+    for (int i = 0; i < 10 && m_shots.GetCount() > 0; ++i) (void)m_shots.Update(shot_scene::kStep);
     EXPECT_EQ(m_shots.GetCount(), 0);
     const auto impacts = shot_record::Of("impact");
     ASSERT_EQ(impacts.size(), 1u);
@@ -125,11 +123,11 @@ TEST_F(ShotFlight, ARiderBehindANoneSeatIsNotHitAndBulletsMeetTheVehicle) {
 }
 
 TEST_F(ShotFlight, ThrownWeaponsBounceSlowedRestAndDetonateWhereTheyLie) {
-    const CVector3 vFace = LevelPoint(CVector3(kCrateX - 200.0f, 5.0f, kCrateZ), CVector3(kCrateX, 5.0f, kCrateZ));
+    const CVector3 vFace = LevelPoint(CVector3(shot_scene::kCrateX - 200.0f, 5.0f, shot_scene::kCrateZ), CVector3(shot_scene::kCrateX, 5.0f, shot_scene::kCrateZ));
     // Off the crate's wall: a quarter of the reflected speed, back towards the thrower.
-    Fire(Shot("DM01", 2, CVector3(vFace.x - 30.0f, 5.0f, kCrateZ), CVector3(2000.0f, 0.0f, 0.0f)));
-    (void)m_shots.Update(kStep);
-    (void)m_shots.Update(kStep);
+    Fire(Shot("DM01", 2, CVector3(vFace.x - 30.0f, 5.0f, shot_scene::kCrateZ), CVector3(2000.0f, 0.0f, 0.0f)));
+    (void)m_shots.Update(shot_scene::kStep);
+    (void)m_shots.Update(shot_scene::kStep);
     ASSERT_EQ(m_shots.GetCount(), 1);
     EXPECT_NEAR(FlightLength(First()->velocity), 500.0f, 1.0f);
     EXPECT_LT(First()->velocity.x, 0.0f);
@@ -141,7 +139,7 @@ TEST_F(ShotFlight, ThrownWeaponsBounceSlowedRestAndDetonateWhereTheyLie) {
     // Off a soldier: 0.15 of it.
     const float h = Stand(4, 500.0f, 600.0f);
     Fire(Shot("DM01", 2, CVector3(440.0f, h, 600.0f), CVector3(2000.0f, 0.0f, 0.0f)));
-    for (int i = 0; i < 5 && FlightLength(First()->velocity) > 1000.0f; ++i) (void)m_shots.Update(kStep);
+    for (int i = 0; i < 5 && FlightLength(First()->velocity) > 1000.0f; ++i) (void)m_shots.Update(shot_scene::kStep);
     ASSERT_EQ(m_shots.GetCount(), 1);
     EXPECT_NEAR(FlightLength(First()->velocity), 300.0f, 1.0f);
     m_shots.Clear();
@@ -149,7 +147,7 @@ TEST_F(ShotFlight, ThrownWeaponsBounceSlowedRestAndDetonateWhereTheyLie) {
     // Slow enough that the bounce leaves less than 10: it lies still until its fuse ends, then
     // detonates where it lies.
     shot_record::Reset();
-    ShotEvent slow = Shot("DM01", 2, CVector3(vFace.x - 5.0f, 5.0f, kCrateZ), CVector3(30.0f, 0.0f, 0.0f));
+    ShotEvent slow = Shot("DM01", 2, CVector3(vFace.x - 5.0f, 5.0f, shot_scene::kCrateZ), CVector3(30.0f, 0.0f, 0.0f));
     slow.life = 2.0f;
     Fire(slow);
     (void)m_shots.Update(0.5f);
@@ -184,7 +182,7 @@ TEST_F(ShotFlight, AShotCrossingTheWaterSplashesThereAndFliesOn) {
         shot_record::Get().bWater = true;
         shot_record::Get().fWaterHeight = 100.0f;
         Fire(Shot(c.szCode, 2, CVector3(500.0f, 150.0f, 500.0f), CVector3(0.0f, -10000.0f, 0.0f)));
-        (void)m_shots.Update(kStep);
+        (void)m_shots.Update(shot_scene::kStep);
         EXPECT_EQ(m_shots.GetCount(), 1);
         const auto splashes = shot_record::Of("splash");
         ASSERT_EQ(splashes.size(), 1u);
@@ -222,7 +220,7 @@ TEST_F(ShotFlight, HomingTurnsOnlyTowardsATargetAheadThatExists) {
         rocket.targetIndex = c.nIndex;
         rocket.turnRate = 4.0f;
         Fire(rocket);
-        (void)m_shots.Update(kStep);
+        (void)m_shots.Update(shot_scene::kStep);
         ASSERT_EQ(m_shots.GetCount(), 1);
         const CVector3 v = First()->velocity;
         EXPECT_NEAR(FlightLength(v), 1000.0f, 0.01f);
@@ -307,6 +305,34 @@ TEST_F(ShotFlight, ImpactSoundsAndDecalsFollowTheSurface) {
     g_pSceneTree->m_bHit = false;
 }
 
+TEST_F(ShotFlight, AnExplosionShakesTheCameraByItsDistanceWithinTheRadius) {
+    m_camera.SetEye(0.0f, 0.0f, 0.0f);
+    struct Case {
+        float fDistance;
+        const char* szShake;  // the recorded shake: kind, strength 2e and rate 300e (whole numbers)
+    };
+    for (const Case& c : {Case{0.0f, "AddCameraShake 3 2 300"}, Case{250.0f, "AddCameraShake 3 1 150"},
+                          Case{499.0f, "AddCameraShake 3 0 0"}, Case{500.0f, ""}, Case{800.0f, ""}}) {
+        SCOPED_TRACE(c.fDistance);
+        soldier_fake::Get().calls.clear();
+        ShakeCameraByExplosion(0.0f, c.fDistance, 0.0f, 500.0f);
+        if (c.szShake[0] == '\0') {
+            EXPECT_TRUE(soldier_fake::Get().calls.empty());
+        } else {
+            ASSERT_EQ(soldier_fake::Get().calls.size(), 1u);
+            EXPECT_EQ(soldier_fake::Get().calls[0], c.szShake);
+        }
+    }
+    // The handlers' shake at a point shakes within the shots' radius of 500.
+    soldier_fake::Get().calls.clear();
+    CharData::ShakeCameraByExplosion(CVector3(100.0f, 0.0f, 0.0f));
+    ASSERT_EQ(soldier_fake::Get().calls.size(), 1u);
+    EXPECT_EQ(soldier_fake::Get().calls[0], "AddCameraShake 3 1 240");
+    soldier_fake::Get().calls.clear();
+    CharData::ShakeCameraByExplosion(CVector3(0.0f, 0.0f, 600.0f));
+    EXPECT_TRUE(soldier_fake::Get().calls.empty());
+}
+
 TEST_F(ShotFlight, ShotsWithoutAnItemOrAFiniteStepAreDropped) {
     Fire(Shot("DB01", 2, CVector3(500.0f, 50.0f, 500.0f), CVector3(100.0f, 0.0f, 0.0f)));
     Fire(Shot("DB01", 2, CVector3(500.0f, 50.0f, 500.0f), CVector3(100.0f, 0.0f, 0.0f)));
@@ -314,7 +340,7 @@ TEST_F(ShotFlight, ShotsWithoutAnItemOrAFiniteStepAreDropped) {
     auto it = m_shots.m_Shots.begin();
     it->weaponIndex = 500;  // its item vanished
     (++it)->velocity.x = std::numeric_limits<float>::infinity();  // no finite step
-    (void)m_shots.Update(kStep);
+    (void)m_shots.Update(shot_scene::kStep);
     ASSERT_EQ(m_shots.GetCount(), 1);
     EXPECT_EQ(m_shots.m_Shots.size(), 1u);
     EXPECT_NEAR(First()->pos.x, 501.0f, 1e-3f);

@@ -6,15 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <kv/crt/Rand.h>
-#include <kv/fs/Module.h>
-#include <kv/testing/TempInstallTree.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "engine/file/DataAccess.h"
-#include "engine/file/DataFolders.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/PlayerSpawn.h"
 #include "physics/glue/Tables.h"
@@ -25,8 +21,7 @@
 #include "soldier/chars/ShotManager.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/ShotEffectsRecorder.h"
-#include "soldier/chars/tests/SoldierListSupport.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "soldier/chars/tests/SoldierSceneSupport.h"
 
 namespace shot_scene {
 
@@ -55,30 +50,11 @@ inline formats::ItemTableText ShotTestItems() {
     return table;
 }
 
-class ShotSceneFixture : public soldier_test::SoldierListFixture {
+class ShotSceneFixture : public soldier_test::SoldierSceneFixture {
 protected:
-    static void SetUpTestSuite() {
-        static platform::testing::TempInstallTree tree;
-        static std::string strError;
-        static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
-        (void)g_DataManager.finalize();
-        platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-        s_bTreeReady = bWritten && SetupDataFolders() == 1;
-        if (!s_bTreeReady) ADD_FAILURE() << "the demo tree: " << strError;
-    }
-    static void TearDownTestSuite() { (void)g_DataManager.finalize(); }
-
     void SetUp() override {
-        SoldierListFixture::SetUp();
-        ASSERT_TRUE(s_bTreeReady);
-        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(
-                                                       formats::kDemoSoldierSize))),
-                  1);
-        m_pScene = std::make_unique<testscene::CRegressionScene>();
-        std::string strReason;
-        ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
-        g_pPhysicWorld = &m_pScene->World();
-        g_bLevelLoaded = 1;
+        SoldierSceneFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(soldier_test::LoadItems(ShotTestItems()), 1);
         Session(0);
         for (int nSlot = 0; nSlot < 10; ++nSlot) Occupy(nSlot);
@@ -91,30 +67,20 @@ protected:
         m_shots.Release();
         for (PlayerSpawn* pSpawn : g_PlayerSpawns) delete pSpawn;
         g_PlayerSpawns.clear();
-        g_bLevelLoaded = 0;
-        g_pPhysicWorld = nullptr;
-        m_pScene.reset();
         shot_record::Reset();
-        SoldierListFixture::TearDown();
+        SoldierSceneFixture::TearDown();
     }
 
-    // The soldier of the slot standing posed at (x, 0, z); the height of its hit sphere's centre.
+    // The soldier of the slot standing posed at (x, 0, z), its eye (where blasts look for it) 30
+    // above its feet; the height of its hit sphere's centre.
     float Stand(int nSlot, float x, float z) {
-        CChar* pSoldier = CharData::GetChar(nSlot);
-        EXPECT_NE(pSoldier, nullptr) << nSlot;
-        if (pSoldier == nullptr) return 0.0f;
-        (void)pSoldier->SetPosition(x, 0.0f, z);
-        CCharModel& model = *pSoldier->m_pModel;
-        EXPECT_EQ(model.SetMotion(0, 0.0f, -1), 1);
-        EXPECT_EQ(model.Update(), 1);
-        pSoldier->m_vAimEnd = CVector3(x, 30.0f, z);  // the eye the blasts look for
-        return model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre).y;
+        const float h = SoldierSceneFixture::Stand(nSlot, x, z);
+        if (CChar* pSoldier = CharData::GetChar(nSlot)) pSoldier->m_vAimEnd = CVector3(x, 30.0f, z);
+        return h;
     }
     static void SendAway(int nSlot) {
-        if (CChar* pSoldier = CharData::GetChar(nSlot)) {
-            (void)pSoldier->SetPosition(-5000.0f, 0.0f, -5000.0f);
-            pSoldier->m_vAimEnd = CVector3(-5000.0f, 30.0f, -5000.0f);
-        }
+        SoldierSceneFixture::SendAway(nSlot);
+        if (CChar* pSoldier = CharData::GetChar(nSlot)) pSoldier->m_vAimEnd = CVector3(-5000.0f, 30.0f, -5000.0f);
     }
     // The player's own soldier in slot 0, spawned at the level's first spawn point.
     CChar* SpawnOwn() {
@@ -150,9 +116,7 @@ protected:
     // The shot's copy in the list (the first one); null when none is left.
     ShotEvent* First() { return m_shots.m_Shots.empty() ? nullptr : &m_shots.m_Shots.front(); }
 
-    std::unique_ptr<testscene::CRegressionScene> m_pScene;
     CShotManager m_shots;
-    static inline bool s_bTreeReady = false;
 };
 
 }  // namespace shot_scene

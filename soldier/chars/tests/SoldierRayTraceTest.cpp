@@ -23,7 +23,7 @@
 #include "physics/unit/PhysicUnit.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/models/CharModel.h"
-#include "soldier/chars/tests/SoldierListSupport.h"
+#include "soldier/chars/tests/SoldierSceneSupport.h"
 #include "tools/kvcontent/ContentWriter.h"
 
 namespace {
@@ -32,62 +32,17 @@ namespace {
 constexpr float kCrateX = testscene::kCratePosition[0];
 constexpr float kCrateZ = testscene::kCratePosition[2];
 
-class SoldierRayTrace : public soldier_test::SoldierListFixture {
+class SoldierRayTrace : public soldier_test::SoldierSceneFixture {
 protected:
-    static void SetUpTestSuite() {
-        static platform::testing::TempInstallTree tree;
-        static std::string strError;
-        static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
-        (void)g_DataManager.finalize();
-        platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-        s_bTreeReady = bWritten && SetupDataFolders() == 1;
-        if (!s_bTreeReady) ADD_FAILURE() << "the demo tree: " << strError;
-    }
-    static void TearDownTestSuite() { (void)g_DataManager.finalize(); }
-
     void SetUp() override {
-        SoldierListFixture::SetUp();
-        ASSERT_TRUE(s_bTreeReady);
-        // The soldiers' hit volumes, as the loader reads them beside the mesh.
-        ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(
-                                                       formats::kDemoSoldierSize))),
-                  1);
-        m_pScene = std::make_unique<testscene::CRegressionScene>();
-        std::string strReason;
-        ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
-        g_pPhysicWorld = &m_pScene->World();
-        g_bLevelLoaded = 1;
+        SoldierSceneFixture::SetUp();
+        if (HasFatalFailure()) return;
         Session(0);
         for (int nSlot = 1; nSlot < 10; ++nSlot) Occupy(nSlot);
         Occupy(0);
         Alloc();
     }
-    void TearDown() override {
-        g_bLevelLoaded = 0;
-        g_pPhysicWorld = nullptr;
-        m_pScene.reset();
-        SoldierListFixture::TearDown();
-    }
-    // The soldier of the slot, standing posed at (x, 0, z) in third-person view; the height of its
-    // hit sphere's centre, where the rays aim.
-    float Stand(int nSlot, float x, float z) {
-        CChar* pSoldier = CharData::GetChar(nSlot);
-        EXPECT_NE(pSoldier, nullptr);
-        if (pSoldier == nullptr) return 0.0f;
-        (void)pSoldier->SetPosition(x, 0.0f, z);
-        CCharModel& model = *pSoldier->m_pModel;
-        EXPECT_EQ(model.SetMotion(0, 0.0f, -1), 1);
-        EXPECT_EQ(model.Update(), 1);
-        const CVector4 c = model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre);
-        return c.y;
-    }
-    // Moves a soldier far from every test ray.
-    static void SendAway(int nSlot) { (void)CharData::GetChar(nSlot)->SetPosition(-5000.0f, 0.0f, -5000.0f); }
-
-    std::unique_ptr<testscene::CRegressionScene> m_pScene;
-    static bool s_bTreeReady;
 };
-bool SoldierRayTrace::s_bTreeReady = false;
 
 struct TraceResult {
     std::int16_t nResult = -9;
