@@ -1,0 +1,176 @@
+// One frame of CShotManager::Update over 500 shots in flight on the regression scene, with 31
+// soldiers of the list standing about and 10 demo cars, against the scene tree's ray test alone
+// (CSceneHirerachyTree::RayTrace, triangles) over the same 500 step segments. The counter "ratio"
+// is the flight step's time over the scene tree's: what testing the soldiers and the units, and
+// the step's own work, add to the level's ray test. Offline (no reports); the hits' effects are
+// recorded in memory, as the soldier tests record them.
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Module.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Collision/scene/SceneHirerachyTree.h"
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/services/CharData.h"
+#include "engine/texture/tests/RecordDevice.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/tables/tests/ItemTableText.h"
+#include "models/char/CharMesh.h"
+#include "render/effects/DecalManager.h"
+#include "physics/testscene/RegressionScene.h"
+#include "physics/world/PhysicWorld.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/CharMeshes.h"
+#include "soldier/chars/ShotManager.h"
+#include "soldier/chars/SoldierList.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/services/fakes/SoldierServicesFake.h"
+#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+
+// The game world's managers, which the bench has none of.
+CShotManager* g_pShotManager = nullptr;
+CDecalManager* g_pDecalManager = nullptr;
+
+namespace {
+
+constexpr int kSoldiers = 31;
+constexpr int kCars = 10;
+constexpr int kShots = 500;
+constexpr float kFrame = 0.01f;
+
+bool LoadShotBenchMesh(std::vector<std::uint8_t> bytes, CCharMesh& mesh, bool bVolumes) {
+    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (pFile == nullptr) return false;
+    const int nLoaded = bVolumes ? mesh.LoadHitVolumes(pFile) : mesh.Load(pFile);
+    std::fclose(pFile);
+    return nLoaded == 1;
+}
+
+void BM_ShotFlight(benchmark::State& state) {
+    platform::testing::TempInstallTree tree;
+    std::string strError;
+    CRenderer renderer;
+    auto pBody = std::make_unique<CCharMesh>();
+    auto pArms = std::make_unique<CCharMesh>();
+    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
+        !texture_test::CreateRecordDevice(renderer) ||
+        !LoadShotBenchMesh(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody, false) ||
+        !LoadShotBenchMesh(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
+                           *pBody, true) ||
+        !LoadShotBenchMesh(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms, false) ||
+        tables_test::LoadItemTableText(formats::DemoItemTable()) != 1) {
+        state.SkipWithError("cannot build the soldiers' content");
+        return;
+    }
+    (void)g_DataManager.finalize();
+    platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
+    auto pScene = std::make_unique<testscene::CRegressionScene>();
+    if (SetupDataFolders() != 1 || !pScene->Open(strError)) {
+        state.SkipWithError("cannot open the regression scene");
+        return;
+    }
+    g_pPhysicWorld = &pScene->World();
+    g_bLevelLoaded = 1;
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        g_pThirdPersonMesh[nSide] = pBody.get();
+        g_pFirstPersonMesh[nSide] = pArms.get();
+    }
+    for (int i = 0; i < kCars; ++i)
+        if (pScene->AddUnit("CAR_Demo", CVector3(100.0f + 150.0f * static_cast<float>(i), 2.0f, 900.0f), 0.0f,
+                            strError) == nullptr) {
+            state.SkipWithError("cannot place the demo cars");
+            return;
+        }
+    pScene->Frame(testscene::MakeInput(false, false, false, false));
+
+    // An observer's view of a room: every slot's soldier built, standing in a row on the ground.
+    soldier_fake::Reset();
+    soldier_fake::Get().bSession = true;
+    soldier_fake::Get().nOwnSlot = 0;
+    for (SoldierSession::RoomSlotView& slot : soldier_fake::Get().slots) {
+        slot.nOccupancy = 1;
+        slot.nBranch = 1;
+        slot.nWeapon = 2;
+    }
+    CharData::AllocHandle(&renderer);
+    soldier_fake::Get().bSession = false;  // offline from here: the shots report nothing
+    for (int nSlot = 1; nSlot <= kSoldiers; ++nSlot) {
+        CChar* pSoldier = CharData::GetChar(nSlot);
+        if (pSoldier == nullptr || pSoldier->m_pModel == nullptr) {
+            state.SkipWithError("a slot has no soldier");
+            return;
+        }
+        (void)pSoldier->SetPosition(100.0f + 45.0f * static_cast<float>(nSlot), 0.0f, 600.0f);
+        (void)pSoldier->m_pModel->SetMotion(0, 0.0f, -1);
+        (void)pSoldier->m_pModel->Update();
+    }
+
+    // Bullets of slot 1 crossing the level at heights from the ground up, each one step of 30.
+    CShotManager shots;
+    const ItemData* pRifle = g_ItemTable.FindItem("DR01");
+    if (pRifle == nullptr) {
+        state.SkipWithError("no rifle in the demo items");
+        return;
+    }
+    for (int i = 0; i < kShots; ++i) {
+        ShotEvent shot;
+        shot.kind = 1;
+        shot.weaponIndex = pRifle->Index;
+        shot.shooterSlot = 1;
+        shot.life = 10.0f;
+        const float fRow = static_cast<float>(i % 50);
+        const float fColumn = static_cast<float>(i / 50);
+        shot.pos = CVector3(50.0f + 30.0f * fRow, 5.0f + 6.0f * fColumn, 300.0f + 60.0f * fColumn);
+        shot.velocity = CVector3(500.0f, -20.0f, 3000.0f);
+        (void)shots.AddShot(shot);
+    }
+    const std::list<ShotEvent> fired = shots.m_Shots;
+    std::vector<std::pair<CVector3, CVector3>> segments;
+    for (const ShotEvent& shot : fired) segments.emplace_back(shot.pos, shot.pos.Add(shot.velocity.Scale(kFrame)));
+
+    double fFlight = 0.0;
+    double fScene = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shots.m_Shots = fired;
+        shots.m_nCount = kShots;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(shots.Update(kFrame));
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const auto& [vFrom, vTo] : segments) {
+            g_pSceneTree->RayTrace(vFrom, vTo, CSceneHirerachyTree::kRayTriangle);
+            benchmark::DoNotOptimize(g_pSceneTree->m_bHit);
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        fFlight += std::chrono::duration<double>(t1 - t0).count();
+        fScene += std::chrono::duration<double>(t2 - t1).count();
+    }
+    if (fScene > 0) state.counters["ratio"] = fFlight / fScene;
+    state.counters["left"] = static_cast<double>(shots.GetCount());
+
+    shots.Release();
+    CharData::Clear();
+    for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
+    g_bLevelLoaded = 0;
+    g_pPhysicWorld = nullptr;
+    pScene.reset();
+    soldier_fake::Reset();
+    g_ItemTable.Clear();
+    (void)g_DataManager.finalize();
+    texture_test::ReleaseRecordDevice(renderer);
+}
+BENCHMARK(BM_ShotFlight)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
