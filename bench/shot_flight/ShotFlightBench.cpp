@@ -4,9 +4,6 @@
 // is the flight step's time over the scene tree's: what testing the soldiers and the units, and
 // the step's own work, add to the level's ray test. Offline (no reports); the hits' effects are
 // recorded in memory, as the soldier tests record them.
-#include <kv/d3d8/D3D8.h>
-#include <kv/fs/Module.h>
-#include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,11 +15,8 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
-#include "engine/file/DataAccess.h"
-#include "engine/file/DataFolders.h"
-#include "engine/renderer/Renderer.h"
+#include "bench/soldierraytrace/SoldierBenchScene.h"
 #include "engine/services/CharData.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/tables/tests/ItemTableText.h"
 #include "models/char/CharMesh.h"
@@ -30,13 +24,10 @@
 #include "physics/testscene/RegressionScene.h"
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/Char.h"
-#include "soldier/chars/CharMeshes.h"
 #include "soldier/chars/ShotManager.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
-#include "tools/kvcontent/ContentWriter.h"
-#include "tools/kvcontent/formats/CharMeshWriter.h"
 
 // The game world's managers, which the bench has none of.
 CShotManager* g_pShotManager = nullptr;
@@ -49,43 +40,14 @@ constexpr int kCars = 10;
 constexpr int kShots = 500;
 constexpr float kFrame = 0.01f;
 
-bool LoadShotBenchMesh(std::vector<std::uint8_t> bytes, CCharMesh& mesh, bool bVolumes) {
-    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (pFile == nullptr) return false;
-    const int nLoaded = bVolumes ? mesh.LoadHitVolumes(pFile) : mesh.Load(pFile);
-    std::fclose(pFile);
-    return nLoaded == 1;
-}
-
 void BM_ShotFlight(benchmark::State& state) {
-    platform::testing::TempInstallTree tree;
+    soldier_bench::CSoldierBenchScene world;
     std::string strError;
-    CRenderer renderer;
-    auto pBody = std::make_unique<CCharMesh>();
-    auto pArms = std::make_unique<CCharMesh>();
-    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
-        !texture_test::CreateRecordDevice(renderer) ||
-        !LoadShotBenchMesh(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody, false) ||
-        !LoadShotBenchMesh(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
-                           *pBody, true) ||
-        !LoadShotBenchMesh(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms, false) ||
-        tables_test::LoadItemTableText(formats::DemoItemTable()) != 1) {
-        state.SkipWithError("cannot build the soldiers' content");
+    if (!world.Open(strError) || tables_test::LoadItemTableText(formats::DemoItemTable()) != 1) {
+        state.SkipWithError("cannot build the soldiers' world or load the demo items");
         return;
     }
-    (void)g_DataManager.finalize();
-    platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-    auto pScene = std::make_unique<testscene::CRegressionScene>();
-    if (SetupDataFolders() != 1 || !pScene->Open(strError)) {
-        state.SkipWithError("cannot open the regression scene");
-        return;
-    }
-    g_pPhysicWorld = &pScene->World();
-    g_bLevelLoaded = 1;
-    for (int nSide = 0; nSide < 2; ++nSide) {
-        g_pThirdPersonMesh[nSide] = pBody.get();
-        g_pFirstPersonMesh[nSide] = pArms.get();
-    }
+    testscene::CRegressionScene* pScene = &world.Scene();
     for (int i = 0; i < kCars; ++i)
         if (pScene->AddUnit("CAR_Demo", CVector3(100.0f + 150.0f * static_cast<float>(i), 2.0f, 900.0f), 0.0f,
                             strError) == nullptr) {
@@ -103,7 +65,7 @@ void BM_ShotFlight(benchmark::State& state) {
         slot.nBranch = 1;
         slot.nWeapon = 2;
     }
-    CharData::AllocHandle(&renderer);
+    CharData::AllocHandle(&world.Renderer());
     soldier_fake::Get().bSession = false;  // offline from here: the shots report nothing
     for (int nSlot = 1; nSlot <= kSoldiers; ++nSlot) {
         CChar* pSoldier = CharData::GetChar(nSlot);
@@ -116,11 +78,11 @@ void BM_ShotFlight(benchmark::State& state) {
         (void)pSoldier->m_pModel->Update();
     }
 
-    // Bullets of slot 1 crossing the level at heights from the ground up, each one step of 30.
+    // Marksman bullets (type letter C) of slot 1 crossing the level at heights from the ground up.
     CShotManager shots;
-    const ItemData* pRifle = g_ItemTable.FindItem("DR01");
+    const ItemData* pRifle = g_ItemTable.FindItem("DC01");
     if (pRifle == nullptr) {
-        state.SkipWithError("no rifle in the demo items");
+        state.SkipWithError("no marksman rifle in the demo items");
         return;
     }
     for (int i = 0; i < kShots; ++i) {
@@ -161,15 +123,8 @@ void BM_ShotFlight(benchmark::State& state) {
     state.counters["left"] = static_cast<double>(shots.GetCount());
 
     shots.Release();
-    CharData::Clear();
-    for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
-    g_bLevelLoaded = 0;
-    g_pPhysicWorld = nullptr;
-    pScene.reset();
     soldier_fake::Reset();
     g_ItemTable.Clear();
-    (void)g_DataManager.finalize();
-    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_ShotFlight)->Unit(benchmark::kMicrosecond);
 

@@ -4,9 +4,6 @@
 // list's time over the scene tree's: what testing the soldiers and the units adds to the frame's
 // crosshair ray. The soldiers' models run on the recording device; the session is the soldier
 // seams' recording fake.
-#include <kv/d3d8/D3D8.h>
-#include <kv/fs/Module.h>
-#include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
 
@@ -17,22 +14,16 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
-#include "engine/file/DataAccess.h"
-#include "engine/file/DataFolders.h"
+#include "bench/soldierraytrace/SoldierBenchScene.h"
 #include "engine/services/CharData.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/LevelFlags.h"
 #include "models/char/CharMesh.h"
 #include "physics/testscene/RegressionScene.h"
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/Char.h"
-#include "soldier/chars/CharMeshes.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
-#include "tools/kvcontent/ContentWriter.h"
-#include "tools/kvcontent/formats/CharMeshWriter.h"
 
 namespace {
 
@@ -40,43 +31,14 @@ constexpr int kSoldiers = 31;  // every slot but the own one
 constexpr int kCars = 10;
 constexpr int kRaysPerRound = 200;
 
-// A mesh from writer-made bytes; false when it does not load.
-bool LoadMeshBytes(std::vector<std::uint8_t> bytes, CCharMesh& mesh, bool bVolumes) {
-    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (pFile == nullptr) return false;
-    const int nLoaded = bVolumes ? mesh.LoadHitVolumes(pFile) : mesh.Load(pFile);
-    std::fclose(pFile);
-    return nLoaded == 1;
-}
-
 void BM_SoldierRayTrace(benchmark::State& state) {
-    platform::testing::TempInstallTree tree;
+    soldier_bench::CSoldierBenchScene world;
     std::string strError;
-    CRenderer renderer;
-    auto pBody = std::make_unique<CCharMesh>();
-    auto pArms = std::make_unique<CCharMesh>();
-    if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
-        !texture_test::CreateRecordDevice(renderer) ||
-        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody, false) ||
-        !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
-                       *pBody, true) ||
-        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms, false)) {
-        state.SkipWithError("cannot build the soldiers' content");
+    if (!world.Open(strError)) {
+        state.SkipWithError("cannot build the soldiers' content or open the regression scene");
         return;
     }
-    (void)g_DataManager.finalize();
-    platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
-    auto pScene = std::make_unique<testscene::CRegressionScene>();
-    if (SetupDataFolders() != 1 || !pScene->Open(strError)) {
-        state.SkipWithError("cannot open the regression scene");
-        return;
-    }
-    g_pPhysicWorld = &pScene->World();
-    g_bLevelLoaded = 1;
-    for (int nSide = 0; nSide < 2; ++nSide) {
-        g_pThirdPersonMesh[nSide] = pBody.get();
-        g_pFirstPersonMesh[nSide] = pArms.get();
-    }
+    testscene::CRegressionScene* pScene = &world.Scene();
 
     // The cars in a row beside the ray, so that the ray meets their boxes' neighbourhood only.
     for (int i = 0; i < kCars; ++i)
@@ -96,7 +58,7 @@ void BM_SoldierRayTrace(benchmark::State& state) {
         slot.nBranch = 1;
         slot.nWeapon = 2;
     }
-    CharData::AllocHandle(&renderer);
+    CharData::AllocHandle(&world.Renderer());
     float fEye = 20.0f;
     for (int nSlot = 1; nSlot <= kSoldiers; ++nSlot) {
         CChar* pSoldier = CharData::GetChar(nSlot);
@@ -133,15 +95,7 @@ void BM_SoldierRayTrace(benchmark::State& state) {
         fScene += std::chrono::duration<double>(t2 - t1).count();
     }
     if (fScene > 0) state.counters["ratio"] = fList / fScene;
-
-    CharData::Clear();
-    for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
-    g_bLevelLoaded = 0;
-    g_pPhysicWorld = nullptr;
-    pScene.reset();
     soldier_fake::Reset();
-    (void)g_DataManager.finalize();
-    texture_test::ReleaseRecordDevice(renderer);
 }
 BENCHMARK(BM_SoldierRayTrace)->Unit(benchmark::kMicrosecond);
 
