@@ -47,25 +47,13 @@ void BM_ShotFlight(benchmark::State& state) {
         state.SkipWithError("cannot build the soldiers' world or load the demo items");
         return;
     }
-    testscene::CRegressionScene* pScene = &world.Scene();
-    for (int i = 0; i < kCars; ++i)
-        if (pScene->AddUnit("CAR_Demo", CVector3(100.0f + 150.0f * static_cast<float>(i), 2.0f, 900.0f), 0.0f,
-                            strError) == nullptr) {
-            state.SkipWithError("cannot place the demo cars");
-            return;
-        }
-    pScene->Frame(testscene::MakeInput(false, false, false, false));
+    if (!world.AddCars(kCars, CVector3(100.0f, 2.0f, 900.0f), CVector3(150.0f, 0.0f, 0.0f))) {
+        state.SkipWithError("cannot place the demo cars");
+        return;
+    }
 
     // An observer's view of a room: every slot's soldier built, standing in a row on the ground.
-    soldier_fake::Reset();
-    soldier_fake::Get().bSession = true;
-    soldier_fake::Get().nOwnSlot = 0;
-    for (SoldierSession::RoomSlotView& slot : soldier_fake::Get().slots) {
-        slot.nOccupancy = 1;
-        slot.nBranch = 1;
-        slot.nWeapon = 2;
-    }
-    CharData::AllocHandle(&world.Renderer());
+    world.AllocOtherSoldiers();
     soldier_fake::Get().bSession = false;  // offline from here: the shots report nothing
     for (int nSlot = 1; nSlot <= kSoldiers; ++nSlot) {
         CChar* pSoldier = CharData::GetChar(nSlot);

@@ -22,6 +22,7 @@
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/CharMeshes.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/fakes/SoldierServicesFake.h"
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 
@@ -74,6 +75,31 @@ public:
         m_pScene.reset();
         (void)g_DataManager.finalize();
         if (m_bDevice) texture_test::ReleaseRecordDevice(m_renderer);
+    }
+
+    // nCars demo cars in a row from vFirst, vStep apart, settled by one frame; false when one
+    // cannot be placed.
+    bool AddCars(int nCars, const CVector3& vFirst, const CVector3& vStep) {
+        std::string strReason;
+        for (int i = 0; i < nCars; ++i)
+            if (m_pScene->AddUnit("CAR_Demo", vFirst.Add(vStep.Scale(static_cast<float>(i))), 0.0f, strReason) ==
+                nullptr)
+                return false;
+        m_pScene->Frame(testscene::MakeInput(false, false, false, false));
+        return true;
+    }
+    // A session whose own slot is 0 with all 32 slots occupied: the list builds a soldier for each
+    // of the 31 others.
+    void AllocOtherSoldiers() {
+        soldier_fake::Reset();
+        soldier_fake::Get().bSession = true;
+        soldier_fake::Get().nOwnSlot = 0;
+        for (SoldierSession::RoomSlotView& slot : soldier_fake::Get().slots) {
+            slot.nOccupancy = 1;
+            slot.nBranch = 1;
+            slot.nWeapon = 2;
+        }
+        CharData::AllocHandle(&m_renderer);
     }
 
     [[nodiscard]] testscene::CRegressionScene& Scene() { return *m_pScene; }

@@ -38,27 +38,15 @@ void BM_SoldierRayTrace(benchmark::State& state) {
         state.SkipWithError("cannot build the soldiers' content or open the regression scene");
         return;
     }
-    testscene::CRegressionScene* pScene = &world.Scene();
 
     // The cars in a row beside the ray, so that the ray meets their boxes' neighbourhood only.
-    for (int i = 0; i < kCars; ++i)
-        if (pScene->AddUnit("CAR_Demo", CVector3(-600.0f + 120.0f * static_cast<float>(i), 2.0f, 300.0f), 0.0f,
-                            strError) == nullptr) {
-            state.SkipWithError("cannot place the demo cars");
-            return;
-        }
-    pScene->Frame(testscene::MakeInput(false, false, false, false));
+    if (!world.AddCars(kCars, CVector3(-600.0f, 2.0f, 300.0f), CVector3(120.0f, 0.0f, 0.0f))) {
+        state.SkipWithError("cannot place the demo cars");
+        return;
+    }
 
     // The own slot 0 and 31 occupied slots; every soldier posed along the ray, a little aside.
-    soldier_fake::Reset();
-    soldier_fake::Get().bSession = true;
-    soldier_fake::Get().nOwnSlot = 0;
-    for (SoldierSession::RoomSlotView& slot : soldier_fake::Get().slots) {
-        slot.nOccupancy = 1;
-        slot.nBranch = 1;
-        slot.nWeapon = 2;
-    }
-    CharData::AllocHandle(&world.Renderer());
+    world.AllocOtherSoldiers();
     float fEye = 20.0f;
     for (int nSlot = 1; nSlot <= kSoldiers; ++nSlot) {
         CChar* pSoldier = CharData::GetChar(nSlot);
