@@ -4,7 +4,6 @@
 // list's time over the scene tree's: what testing the soldiers and the units adds to the frame's
 // crosshair ray. The soldiers' models run on the recording device; the session is the soldier
 // seams' recording fake.
-#include <kv/d3d8/D3D8.h>
 
 #include <benchmark/benchmark.h>
 
@@ -15,18 +14,15 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
-#include "bench/support/SoldierBenchScene.h"
-#include "engine/renderer/Renderer.h"
+#include "bench/soldierraytrace/SoldierBenchScene.h"
 #include "engine/services/CharData.h"
 #include "game/leveldata/LevelFlags.h"
 #include "models/char/CharMesh.h"
 #include "physics/world/PhysicWorld.h"
 #include "soldier/chars/Char.h"
-#include "soldier/chars/CharMeshes.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
-#include "tools/kvcontent/formats/CharMeshWriter.h"
 
 namespace {
 
@@ -35,46 +31,21 @@ constexpr int kCars = 10;
 constexpr int kRaysPerRound = 200;
 
 void BM_SoldierRayTrace(benchmark::State& state) {
-    using soldier_bench::LoadMeshBytes;
-    soldier_bench::SoldierScene scene;
-    auto pBody = std::make_unique<CCharMesh>();
-    auto pArms = std::make_unique<CCharMesh>();
-    if (!LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *pBody) ||
-        !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
-                       *pBody, true) ||
-        !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *pArms)) {
-        state.SkipWithError("cannot load the soldier meshes");
+    soldier_bench::CSoldierBenchScene world;
+    std::string strError;
+    if (!world.Open(strError)) {
+        state.SkipWithError("cannot build the soldiers' content or open the regression scene");
         return;
-    }
-    if (!scene.Open(state)) return;
-    CRenderer& renderer = scene.renderer;
-    g_pPhysicWorld = &scene.pScene->World();
-    g_bLevelLoaded = 1;
-    for (int nSide = 0; nSide < 2; ++nSide) {
-        g_pThirdPersonMesh[nSide] = pBody.get();
-        g_pFirstPersonMesh[nSide] = pArms.get();
     }
 
     // The cars in a row beside the ray, so that the ray meets their boxes' neighbourhood only.
-    std::string strError;
-    for (int i = 0; i < kCars; ++i)
-        if (scene.pScene->AddUnit("CAR_Demo", CVector3(-600.0f + 120.0f * static_cast<float>(i), 2.0f, 300.0f), 0.0f,
-                            strError) == nullptr) {
-            state.SkipWithError("cannot place the demo cars");
-            return;
-        }
-    scene.pScene->Frame(testscene::MakeInput(false, false, false, false));
+    if (!world.AddCars(kCars, CVector3(-600.0f, 2.0f, 300.0f), CVector3(120.0f, 0.0f, 0.0f))) {
+        state.SkipWithError("cannot place the demo cars");
+        return;
+    }
 
     // The own slot 0 and 31 occupied slots; every soldier posed along the ray, a little aside.
-    soldier_fake::Reset();
-    soldier_fake::Get().bSession = true;
-    soldier_fake::Get().nOwnSlot = 0;
-    for (SoldierSession::RoomSlotView& slot : soldier_fake::Get().slots) {
-        slot.nOccupancy = 1;
-        slot.nBranch = 1;
-        slot.nWeapon = 2;
-    }
-    CharData::AllocHandle(&renderer);
+    world.AllocOtherSoldiers();
     float fEye = 20.0f;
     for (int nSlot = 1; nSlot <= kSoldiers; ++nSlot) {
         CChar* pSoldier = CharData::GetChar(nSlot);
@@ -111,12 +82,6 @@ void BM_SoldierRayTrace(benchmark::State& state) {
         fScene += std::chrono::duration<double>(t2 - t1).count();
     }
     if (fScene > 0) state.counters["ratio"] = fList / fScene;
-
-    CharData::Clear();
-    for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
-    g_bLevelLoaded = 0;
-    g_pPhysicWorld = nullptr;
-    scene.Close();
     soldier_fake::Reset();
 }
 BENCHMARK(BM_SoldierRayTrace)->Unit(benchmark::kMicrosecond);

@@ -102,7 +102,6 @@ int Absent::GetUserLevel() {
     return 0;
 }
 void Absent::AlightSoldier(CChar*) {}
-void Absent::UpdateShotDecalLights(float) {}
 void Absent::CullDecorations() {}
 void Absent::AnimateFlags(float) {}
 

@@ -15,7 +15,6 @@ void GameServices::SetUnitHealth(int, int) {}
 bool GameServices::StartGroundExplosion(const float*, float, const float*) {
     return false;
 }
-void GameServices::ShakeCameraByExplosion(const float*, float) {}
 bool GameServices::StartBigExplosion(const float*) {
     return false;
 }

@@ -1,11 +1,9 @@
-// What later soldier issues define: the camera shake of an explosion and the end-game flag, which
-// the end-game handler will keep. The soldier list itself is real (soldier/chars). Delete each part
-// when its owner lands.
+// What later soldier issues define: the end-game flag, which the end-game handler will keep. The
+// soldier list itself is real (soldier/chars). Delete each part when its owner lands.
 #include "engine/services/CharData.h"
 #include "soldier/chars/Char.h"
 #include "soldier/services/MovementServices.h"
 
-void CharData::ShakeCameraByExplosion(const CVector3&) {}
 
 // No end-game handler runs yet, so a game is never being ended.
 bool SoldierSession::IsGameEnded() {

@@ -155,9 +155,6 @@ void StopVehicleSound(int nUnit);
 bool TakeSeatShotValues(int nUnit, int nSeat, int values[4]);
 bool GetTerrainHeight(float x, float z, float* pfHeight);
 
-// The shot manager of the frame's global-object pass, updated when it exists, before the decals and
-// the projected lights (which the pass updates itself).
-void UpdateShotDecalLights(float fFrameTime);
 // Every decoration layer culls its instances for the camera.
 void CullDecorations();
 // The three flag prefabs, each when it exists: time advanced, animated, vertices updated.

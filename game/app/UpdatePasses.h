@@ -47,4 +47,6 @@ void RestoreLevelDeviceObjects(CRenderer* pRenderer);
 void InvalidateLevelDeviceObjects();
 // The placed-explosives manager's update, when it exists.
 void UpdatePlacedExplosives(float fFrameTime);
+// The shots' flight (CShotManager::Update) for the frame, when the shot manager exists.
+void UpdateShots(float fFrameTime);
 }  // namespace AppLinks

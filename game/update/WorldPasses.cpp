@@ -264,7 +264,7 @@ void Update::UpdatePhysic() {
 
 void Update::UpdateGlbalObj() {
     CProfilerScope profile("Update::UpdateGlbalObj");
-    Absent::UpdateShotDecalLights(g_fFrameTime);
+    AppLinks::UpdateShots(g_fFrameTime);
     if (g_pDecalManager != nullptr) (void)g_pDecalManager->Update(g_fFrameTime);
     if (g_pAttenuationLights != nullptr) (void)g_pAttenuationLights->Update(g_fFrameTime);
     AppLinks::UpdatePlacedExplosives(g_fFrameTime);

@@ -109,6 +109,20 @@ EShotTrail CShotManager::TrailKindOf(int nKind, char cLetter) {
     return EShotTrail::None;
 }
 
+bool CShotManager::IsBulletShot(int nKind, char c) {
+    if (nKind == 1) return (c >= 'B' && c <= 'I') || c == 'T';
+    return nKind == 0 && c >= 'B' && c <= 'E';
+}
+
+bool CShotManager::IsProjectileShot(int nKind, char c) {
+    if (nKind == 1) return c == 'J' || c == 'K';
+    return nKind == 0 && c >= 'F' && c <= 'L';
+}
+
+bool CShotManager::IsThrownShot(int nKind, char c) {
+    return nKind == 1 && (c == 'M' || c == 'N' || c == 'O');
+}
+
 CFractalSmokeEffect* CShotManager::SmokeTrailOf(const ShotEvent& shot) {
     if (shot.trailEffect == nullptr) return nullptr;
     const ShotWeapon weapon = WeaponOf(WeaponItemOf(shot.kind, shot.weaponIndex));

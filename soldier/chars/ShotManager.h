@@ -24,6 +24,7 @@ class CPrefabMesh;
 class CRenderer;
 class CTextureManager;
 class CTraceEffect;
+struct ExplosionParams;
 struct ItemData;
 
 class CShotManager;
@@ -89,6 +90,43 @@ public:
     // The cannon shell at size 2 and a camera-facing glow square of half-size 15 around it.
     void DrawShellWithGlow(CRenderer* pRenderer, const ShotEvent& shot);
 
+    // One frame of flight for every shot in list order: expiry and fuses, the step tested against
+    // the soldiers (never the shooter's own), the units (only for a shooter with a soldier) and the
+    // level, gravity, the water crossing, the first hit's step, and the trail and homing of a shot
+    // that flew on. Shots whose item vanished, whose step is not finite, that expired or that hit
+    // (other than a bounce) are removed. Returns 1.
+    int Update(float fFrameTime);
+
+    // Hit kinds of the hit steps: the level (the scene tree's last ray hit), a physics unit, a
+    // soldier. nTarget is the unit index or the soldier's slot (0 for the level); fClass the damage
+    // class of a bullet on a soldier, else 1.
+    static constexpr int kHitWorld = 0;
+    static constexpr int kHitUnit = 1;
+    static constexpr int kHitSoldier = 2;
+    // A bullet's impact: effects, decal and sound by surface, then its damage report or blast.
+    void OnBulletHit(ShotEvent& shot, const CVector3& vPoint, CVector3 vNormal, const ItemData* pWeapon,
+                     int nHitKind, int nTarget, float fClass);
+    // A rocket's or shell's impact: sound, shake, light and explosion, then its report or blast;
+    // the smoke trail stops.
+    void OnProjectileHit(ShotEvent& shot, const CVector3& vPoint, CVector3 vNormal, const ItemData* pWeapon,
+                         int nHitKind, int nTarget, float fClass);
+    // A thrown weapon's bounce: reflected and slowed (0.25 off the level or a unit, 0.15 off a
+    // soldier), set just off the surface, spun anew; below speed 10 it lies still.
+    void OnThrownHit(ShotEvent& shot, const CVector3& vPoint, CVector3 vNormal, const ItemData* pWeapon,
+                     int nHitKind);
+    // Where a shot crosses the water surface downwards: the sound and a splash by letter.
+    void OnWaterCross(ShotEvent& shot, const ItemData* pWeapon, const CVector3& vPoint);
+    // A thrown weapon whose fuse ran out: its effect, light, scorch mark and blast where it lies.
+    void DetonateThrown(ShotEvent& shot, const ItemData* pWeapon);
+    // Turns a locked-on shot towards its target by frame time x turn rate of the angle between
+    // them (at most all of it), keeping its speed; nothing for a target behind it or one that no
+    // longer exists.
+    void SteerHoming(ShotEvent& shot, float fFrameTime);
+    // Reports the blast to every soldier (in the open, on foot) and unit within its outer radius,
+    // when a session exists. The number reported; -1, ending the walk there, when an item, a
+    // damage-table check or the seat check fails, or when the centre is not finite.
+    int ApplyExplosionDamage(const ExplosionParams& params);
+
     [[nodiscard]] int GetCount() const { return m_nCount; }
 
     // The weapon item of a shot of kind 0 or 1 in g_ItemTable; null for another kind or a missing
@@ -99,6 +137,11 @@ public:
     // Which trail a shot of this kind and letter carries (whether it got one depends on the pools
     // and, for thrown weapons, on the team).
     [[nodiscard]] static EShotTrail TrailKindOf(int nKind, char cLetter);
+    // The three families of the first hit: bullets (kind 1 B..I and T, kind 0 B..E), projectiles
+    // (kind 1 J and K, kind 0 F..L) and thrown weapons (kind 1 M, N and O).
+    [[nodiscard]] static bool IsBulletShot(int nKind, char cLetter);
+    [[nodiscard]] static bool IsProjectileShot(int nKind, char cLetter);
+    [[nodiscard]] static bool IsThrownShot(int nKind, char cLetter);
     // The shot's trail under its own type; null when it has none or carries the other kind.
     [[nodiscard]] static CFractalSmokeEffect* SmokeTrailOf(const ShotEvent& shot);
     [[nodiscard]] static CTraceEffect* RibbonTrailOf(const ShotEvent& shot);
@@ -121,4 +164,9 @@ private:
     void DrawMeshLocked(CRenderer* pRenderer, CPrefabMesh* pMesh, const CMatrix4& world);
     // The ribbon's and the glow's blend and stage states.
     void SetAdditiveStates(CRenderer* pRenderer, CBaseTexture* pTexture);
+    // The damage reports of the local player's own direct hits (after the hit's effects).
+    void ReportBulletHit(const ShotEvent& shot, const CVector3& vPoint, const CVector3& vNormal,
+                         const ItemData* pWeapon, int nHitKind, int nTarget, float fClass);
+    void ReportProjectileHit(const ShotEvent& shot, const CVector3& vPoint, const CVector3& vNormal,
+                             const ItemData* pWeapon, int nHitKind, int nTarget);
 };

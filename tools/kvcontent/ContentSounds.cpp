@@ -1,6 +1,9 @@
 #include "tools/kvcontent/ContentSounds.h"
 
 #include <kv/testing/WavWriter.h>
+
+#include <algorithm>
+
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/SoundListWriter.h"
 
@@ -32,13 +35,60 @@ bool MakeList(int nList, std::string& bytes) {
     return formats::WriteSoundList(kListTitles[nList], entries, bytes);
 }
 
+// The shots' sounds: bullet impacts by surface (15 to 23, 117 to 119), the water crossing (139 to
+// 141), the smoke and flash grenades (142 to 144), the grenade's blast (191), the bounce of a thrown
+// weapon (195) and the projectiles' explosions (196 to 204).
+const std::vector<CWaveRow>& ShotWaveRows() {
+    static const std::vector<CWaveRow> rows = {
+        {0, 15, "Effect", "e15", 44100, 1, 16, 59, 225, 400.0f},  // 747.5 Hz, 301 ms
+        {0, 16, "Effect", "e16", 44100, 1, 16, 57, 236, 400.0f},  // 773.7 Hz, 305 ms
+        {0, 17, "Effect", "e17", 44100, 1, 16, 55, 248, 400.0f},  // 801.8 Hz, 309 ms
+        {0, 18, "Effect", "e18", 44100, 1, 16, 53, 261, 400.0f},  // 832.1 Hz, 313 ms
+        {0, 19, "Effect", "e19", 44100, 1, 16, 51, 275, 400.0f},  // 864.7 Hz, 318 ms
+        {0, 20, "Effect", "e20", 44100, 1, 16, 49, 290, 400.0f},  // 900.0 Hz, 322 ms
+        {0, 21, "Effect", "e21", 44100, 1, 16, 47, 306, 400.0f},  // 938.3 Hz, 326 ms
+        {0, 22, "Effect", "e22", 44100, 1, 16, 45, 324, 400.0f},  // 980.0 Hz, 330 ms
+        {0, 23, "Effect", "e23", 44100, 1, 16, 43, 343, 400.0f},  // 1025.6 Hz, 334 ms
+        {0, 117, "Effect", "e117", 44100, 1, 16, 41, 364, 400.0f},  // 1075.6 Hz, 338 ms
+        {0, 118, "Effect", "e118", 44100, 1, 16, 39, 387, 400.0f},  // 1130.8 Hz, 342 ms
+        {0, 119, "Effect", "e119", 44100, 1, 16, 37, 413, 400.0f},  // 1191.9 Hz, 346 ms
+        {0, 139, "Effect", "e139", 44100, 1, 16, 35, 441, 400.0f},  // 1260.0 Hz, 350 ms
+        {0, 140, "Effect", "e140", 44100, 1, 16, 33, 474, 400.0f},  // 1336.4 Hz, 354 ms
+        {0, 141, "Effect", "e141", 44100, 1, 16, 31, 510, 400.0f},  // 1422.6 Hz, 358 ms
+        {0, 142, "Effect", "e142", 44100, 1, 16, 29, 551, 400.0f},  // 1520.7 Hz, 362 ms
+        {0, 143, "Effect", "e143", 44100, 1, 16, 27, 598, 400.0f},  // 1633.3 Hz, 366 ms
+        {0, 144, "Effect", "e144", 44100, 1, 16, 25, 653, 400.0f},  // 1764.0 Hz, 370 ms
+        {0, 191, "Effect", "e191", 44100, 1, 16, 24, 688, 400.0f},  // 1837.5 Hz, 374 ms
+        {0, 195, "Effect", "e195", 44100, 1, 16, 23, 725, 400.0f},  // 1917.4 Hz, 378 ms
+        {0, 196, "Effect", "e196", 44100, 1, 16, 22, 766, 400.0f},  // 2004.5 Hz, 382 ms
+        {0, 197, "Effect", "e197", 44100, 1, 16, 21, 811, 400.0f},  // 2100.0 Hz, 386 ms
+        {0, 198, "Effect", "e198", 44100, 1, 16, 20, 860, 400.0f},  // 2205.0 Hz, 390 ms
+        {0, 199, "Effect", "e199", 44100, 1, 16, 19, 915, 400.0f},  // 2321.1 Hz, 394 ms
+        {0, 200, "Effect", "e200", 44100, 1, 16, 18, 976, 400.0f},  // 2450.0 Hz, 398 ms
+        {0, 201, "Effect", "e201", 44100, 1, 16, 17, 1043, 400.0f},  // 2594.1 Hz, 402 ms
+        {0, 202, "Effect", "e202", 44100, 1, 16, 16, 1120, 400.0f},  // 2756.2 Hz, 406 ms
+        {0, 203, "Effect", "e203", 44100, 1, 16, 15, 1206, 400.0f},  // 2940.0 Hz, 410 ms
+        {0, 204, "Effect", "e204", 44100, 1, 16, 14, 1305, 400.0f},  // 3150.0 Hz, 414 ms
+    };
+    return rows;
+}
+
+// The rows in list and index order, whatever block they were written in.
+std::vector<CWaveRow> InListOrder(std::vector<CWaveRow> rows) {
+    rows.insert(rows.end(), ShotWaveRows().begin(), ShotWaveRows().end());
+    std::stable_sort(rows.begin(), rows.end(), [](const CWaveRow& a, const CWaveRow& b) {
+        return a.nList != b.nList ? a.nList < b.nList : a.nIndex < b.nIndex;
+    });
+    return rows;
+}
+
 }  // namespace
 
 const std::vector<CWaveRow>& WaveRows() {
     // Periods differ from wave to wave, so every entry has its own tone. Lengths lie between
     // 0.1 and 0.5 s. Numbers the client plays that are left out leave holes in a list, which the
     // list reader keeps empty.
-    static const std::vector<CWaveRow> items = {
+    static const std::vector<CWaveRow> items = InListOrder({
         {0, 0, "Effect", "e00", 22050, 1, 16, 50, 90, 400.0f},    // 441 Hz, 0.2 s
         {0, 1, "Effect", "e01", 22050, 1, 8, 45, 100, 400.0f},    // 490 Hz, 8-bit
         {0, 2, "Effect", "e02", 22050, 1, 4, 40, 110, 400.0f},    // 551.25 Hz, IMA ADPCM
@@ -156,7 +206,7 @@ const std::vector<CWaveRow>& WaveRows() {
         {0, 60, "Effect", "e60", 44100, 1, 16, 59, 326, 400.0f},  // 747.5 Hz, 436 ms
         {0, 212, "Effect", "e212", 44100, 1, 16, 57, 341, 400.0f},  // 773.7 Hz, 440 ms
         // End of the firing sounds.
-    };
+    });
     return items;
 }
 

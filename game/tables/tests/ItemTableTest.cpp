@@ -3,6 +3,7 @@
 #include "game/tables/BranchData.h"
 #include "game/tables/DataScriptFile.h"
 #include "game/tables/ItemTable.h"
+#include "game/tables/WeaponDamageValues.h"
 #include "game/tables/tests/TableFixture.h"
 #include "tools/kvcontent/formats/BranchTableWriter.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -336,4 +338,45 @@ TEST_F(ItemTables, RefusesAFileThatIsNoDataScript) {
                                    kDataTableKey),
               -1);
     EXPECT_EQ(m_boxes.Entries().size(), 1u) << "a missing file shows no box";
+}
+
+TEST_F(ItemTables, DamageValuesComeFromTheRowOfTheClassAndTheColumnOfTheSubClass) {
+    LoadGenerated();
+    // The carbine's table: line k gives column k of the three rows ("7" all three, "1,2,3" one each).
+    const ItemData* pCarbine = g_ItemTable.FindItem("DB01");
+    ASSERT_NE(pCarbine, nullptr);
+    struct Cell {
+        int nRow, nColumn;
+        bool bFound;
+        std::int16_t nValue;
+    };
+    const Cell cells[] = {{0, 0, true, 7}, {0, 1, true, 1}, {1, 1, true, 2}, {2, 1, true, 3}, {2, 2, true, 6},
+                          {1, 3, true, 9}, {3, 0, false, -1}, {-1, 0, false, -1}, {0, 4, false, -1},
+                          {0, -1, false, -1}};
+    for (const Cell& c : cells) {
+        std::int16_t nValue = -1;
+        EXPECT_EQ(WeaponDamage::GetDamageValue(pCarbine, c.nRow, c.nColumn, &nValue), c.bFound)
+            << c.nRow << "," << c.nColumn;
+        EXPECT_EQ(nValue, c.nValue) << c.nRow << "," << c.nColumn;
+    }
+    // Items without a weapon part have no table, radius or count; a null item neither.
+    const ItemData* pPlain = g_ItemTable.GetItem(0, 0);
+    ASSERT_NE(pPlain, nullptr);
+    std::int16_t nUntouched = 42;
+    EXPECT_FALSE(WeaponDamage::GetDamageValue(pPlain, 0, 0, &nUntouched));
+    EXPECT_FALSE(WeaponDamage::GetDamageValue(nullptr, 0, 0, &nUntouched));
+    EXPECT_FALSE(WeaponDamage::GetDamageValue(pCarbine, 0, 0, nullptr));
+    EXPECT_EQ(nUntouched, 42);
+    EXPECT_EQ(WeaponDamage::GetBlastRadius(pPlain), 0);
+    EXPECT_EQ(WeaponDamage::GetWeaponCount(nullptr), 0);
+    EXPECT_EQ(WeaponDamage::GetVehicleProtectionClass(pCarbine), -1);
+    EXPECT_EQ(WeaponDamage::GetVehicleSubClass(nullptr), -1);
+
+    // The count follows the speed; the blast radius is the weapon part's last value.
+    const ItemWeaponData& weapon = *pCarbine->GetWeapon();
+    EXPECT_EQ(WeaponDamage::GetWeaponCount(pCarbine), weapon.Params3[1]);
+    EXPECT_EQ(WeaponDamage::GetBlastRadius(pCarbine), weapon.Param18);
+    // The vehicle's class by its type letter and its sub-class from its first vehicle value.
+    EXPECT_EQ(WeaponDamage::GetVehicleProtectionClass(g_ItemTable.FindItem("EK01")), 2);
+    EXPECT_EQ(WeaponDamage::GetVehicleSubClass(g_ItemTable.FindItem("EK01")), Vehicle("EK01").VehicleValue0);
 }

@@ -4,8 +4,10 @@
 // the soldier in view asks that fake, as IsLocalChar asks the world fake's own slot. The session's
 // and the world's soldier seams are the real ones (game/world/SoldierServices.cpp), and the
 // session is absent (SoldierSessionFake.cpp). The local soldier's control, cameras and state
-// sending are recorded among the owners' calls: the client update's tests ask who runs them.
+// sending are recorded among the owners' calls (the client update's tests ask who runs them), and
+// so is the shots' flight.
 #include "game/app/AppOwners.h"
+#include "game/app/UpdatePasses.h"
 #include "render/effects/CommandEffects.h"
 #include "game/app/tests/fakes/AppOwnersFake.h"
 #include "soldier/chars/Char.h"
@@ -13,6 +15,11 @@
 #include "soldier/chars/SoldierList.h"
 
 void Effects::AddDecal(const CVector3&, const CVector3&, int, float) {}
+
+// The shots fly in the soldier library, which these tests stand in for: the pass's call is recorded.
+void AppLinks::UpdateShots(float) {
+    app_fake::Record("UpdateShots");
+}
 
 bool IsLocalCharSlot(int nSlot) {
     return g_pLocalChar != nullptr && g_pLocalChar == Absent::GetCharInSlot(nSlot);

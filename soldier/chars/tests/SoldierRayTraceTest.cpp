@@ -36,26 +36,12 @@ class SoldierRayTrace : public soldier_test::SoldierSceneFixture {
 protected:
     void SetUp() override {
         SoldierSceneFixture::SetUp();
+        if (HasFatalFailure()) return;
         Session(0);
         for (int nSlot = 1; nSlot < 10; ++nSlot) Occupy(nSlot);
         Occupy(0);
         Alloc();
     }
-    // The soldier of the slot, standing posed at (x, 0, z) in third-person view; the height of its
-    // hit sphere's centre, where the rays aim.
-    float Stand(int nSlot, float x, float z) {
-        CChar* pSoldier = CharData::GetChar(nSlot);
-        EXPECT_NE(pSoldier, nullptr);
-        if (pSoldier == nullptr) return 0.0f;
-        (void)pSoldier->SetPosition(x, 0.0f, z);
-        CCharModel& model = *pSoldier->m_pModel;
-        EXPECT_EQ(model.SetMotion(0, 0.0f, -1), 1);
-        EXPECT_EQ(model.Update(), 1);
-        const CVector4 c = model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre);
-        return c.y;
-    }
-    // Moves a soldier far from every test ray.
-    static void SendAway(int nSlot) { (void)CharData::GetChar(nSlot)->SetPosition(-5000.0f, 0.0f, -5000.0f); }
 };
 
 struct TraceResult {

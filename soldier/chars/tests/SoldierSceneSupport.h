@@ -1,7 +1,11 @@
 #pragma once
-// Soldier list tests on the regression scene (the test ground, its crate and the units a test
-// adds) over the demo tree kvcontent writes once per suite, with the soldiers' hit volumes loaded
-// beside the mesh; and the sound entries a test's soldiers started.
+// Soldier tests on the regression scene (the test ground, its crate and whatever units a test adds)
+// with the list's soldiers on the generated meshes and their hit volumes: the generated
+// installation written once for the program, the scene opened as the physics world of a loaded
+// level, and soldiers posed where a test stands them; and the sound entries a test's soldiers
+// started.
+#include <gtest/gtest.h>
+
 #include <kv/fs/Module.h>
 #include <kv/mss/Mss.h>
 #include <kv/testing/TempInstallTree.h>
@@ -16,6 +20,7 @@
 #include "game/leveldata/LevelFlags.h"
 #include "physics/testscene/RegressionScene.h"
 #include "physics/world/PhysicWorld.h"
+#include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierListSupport.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentWriter.h"
@@ -52,6 +57,22 @@ protected:
         g_pPhysicWorld = nullptr;
         m_pScene.reset();
         SoldierListFixture::TearDown();
+    }
+    // The soldier of the slot, standing posed at (x, 0, z) in third-person view; the height of its
+    // hit sphere's centre.
+    float Stand(int nSlot, float x, float z) {
+        CChar* pSoldier = CharData::GetChar(nSlot);
+        EXPECT_NE(pSoldier, nullptr) << nSlot;
+        if (pSoldier == nullptr) return 0.0f;
+        (void)pSoldier->SetPosition(x, 0.0f, z);
+        CCharModel& model = *pSoldier->m_pModel;
+        EXPECT_EQ(model.SetMotion(0, 0.0f, -1), 1);
+        EXPECT_EQ(model.Update(), 1);
+        return model.m_WorldMatrix.Transform(model.m_pMesh->m_vSphereCentre).y;
+    }
+    // Moves a soldier far from everything a test does.
+    static void SendAway(int nSlot) {
+        if (CChar* pSoldier = CharData::GetChar(nSlot)) (void)pSoldier->SetPosition(-5000.0f, 0.0f, -5000.0f);
     }
 
     std::unique_ptr<testscene::CRegressionScene> m_pScene;

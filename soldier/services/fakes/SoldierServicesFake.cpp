@@ -188,3 +188,10 @@ void SoldierSession::MarkOwnShotFired() {
 int SoldierSession::GetReceivedLockOnTarget() {
     return s_soldierFakeState.bSession ? s_soldierFakeState.nReceivedLockOn : -1;
 }
+void SoldierSession::SendDamageCommand(const DamageCommandRecord& record) {
+    if (s_soldierFakeState.bSession) s_soldierFakeState.damageCommands.push_back(record);
+}
+int SoldierSession::GetSlotProtectionClass(int nSlot) {
+    if (!s_soldierFakeState.bSession || nSlot < 0 || nSlot >= 32) return -1;
+    return s_soldierFakeState.protectionClass[nSlot];
+}

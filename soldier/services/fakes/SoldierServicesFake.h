@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "soldier/services/FiringServices.h"
+#include "soldier/services/DamageReportServices.h"
 #include "soldier/services/SoldierSession.h"
 
 namespace soldier_fake {
@@ -59,6 +60,10 @@ struct State {
     std::string equipCodes[8];
     int nOwnShotFired = 0;
     int nReceivedLockOn = -1;
+    // The damage commands sent (in a session), in order, and the protection class of each room
+    // slot's game state.
+    std::vector<SoldierSession::DamageCommandRecord> damageCommands;
+    int protectionClass[32] = {};
 };
 
 // The first three fields of a recorded game event: the sender's slot, the event code, its argument.

@@ -115,6 +115,41 @@ void SetBlast(ItemRow& row, int nRadius, const std::vector<std::string>& tableLi
     row.blocks[5] = tableLines;
 }
 
+// The shots' blasts. Every gun fires plain bullets (radius 0) but the carbine, whose rounds burst
+// within 18. The rocket, the frag grenade and the flash gun's shell blast with their damage tables,
+// as do the seat weapons' grenades, shells, rockets and bombs. Line n of a table is column n of
+// the three protection classes: soldiers take column 0, the demo vehicles (sub-class 3) column 3.
+void SetShotBlasts(ItemTableText& table) {
+    auto rowOf = [&table](int nKind, const char* szCode) -> ItemRow* {
+        for (ItemRow& row : table.rows[static_cast<std::size_t>(nKind)])
+            if (row.blocks.size() > 4 && row.blocks[0][2] == szCode) return &row;
+        return nullptr;
+    };
+    for (const char* szCode : {"DA01", "DC01", "DG01", "DA02", "DC02", "DF01", "DG05", "DN01", "DQ01", "DR01",
+                               "DE01", "DI01", "DG03"})
+        if (ItemRow* pRow = rowOf(3, szCode)) pRow->blocks[4][18] = "0";
+    for (const char* szCode : {"FA01", "FC01", "FE01", "FH01"})
+        if (ItemRow* pRow = rowOf(5, szCode)) pRow->blocks[4][18] = "0";
+    struct Blast {
+        int nKind;
+        const char* szCode;
+        int nRadius;
+        std::vector<std::string> lines;
+    };
+    const Blast blasts[] = {
+        {3, "DJ01", 250, {"1000,800,600", "0,0,0", "0,0,0", "1200,950,750"}},
+        {3, "DM01", 250, {"900,700,500", "0,0,0", "0,0,0", "400,300,200"}},
+        {3, "DO01", 150, {"100,80,60", "0,0,0", "0,0,0", "10,5,5"}},
+        {5, "FB01", 150, {"600,450,300", "0,0,0", "0,0,0", "300,200,100"}},
+        {5, "FF01", 200, {"1000,800,600", "0,0,0", "0,0,0", "1000,900,700"}},
+        {5, "FI01", 200, {"900,700,500", "0,0,0", "0,0,0", "1100,900,800"}},
+        {5, "FK01", 150, {"800,600,400", "0,0,0", "0,0,0", "1300,1000,900"}},
+        {5, "FL01", 300, {"1200,1000,800", "0,0,0", "0,0,0", "1500,1200,1000"}},
+    };
+    for (const Blast& b : blasts)
+        if (ItemRow* pRow = rowOf(b.nKind, b.szCode)) SetBlast(*pRow, b.nRadius, b.lines);
+}
+
 }  // namespace
 
 ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strName,
@@ -311,6 +346,7 @@ ItemTableText DemoItemTable() {
     SetShot(table.rows[5][5], 4000, 250, 2.5f, 500);
     SetShot(table.rows[5][7], 2500, 0, 1.0f, 800);
     SetShot(table.rows[5][8], 1000, 500, 0.0f, 50);
+    SetShotBlasts(table);
     return table;
 }
 

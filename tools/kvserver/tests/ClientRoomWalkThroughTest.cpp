@@ -28,6 +28,7 @@
 #include "render/effects/DamageEffect.h"
 #include "render/effects/tests/damage/DamageEffectFakes.h"
 #include "soldier/chars/Char.h"
+#include "soldier/services/DamageReportServices.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
@@ -725,6 +726,55 @@ TEST_F(ClientRoomWalkThrough, HitsCarryTheServersHealthAndTheLastOneKills) {
     PumpAWhile();
     EXPECT_EQ(den.slots[0].nHealth, 0);
     EXPECT_FLOAT_EQ(aliceSoldier.m_fKickAngle, 0.0f);
+}
+
+TEST_F(ClientRoomWalkThrough, AShotsDamageReportReachesTheHitHandlersOfTheRoom) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    CWireClient& alice = *m_pAlice;
+    const int nOwn = Session().ownSlot.slotIndex;
+    const ItemData* pGun = g_ItemTable.GetItem(0, 3);
+    ASSERT_NE(pGun, nullptr);
+    CChar& aliceSoldier = command_fakes::AddChar(0, {0.0f, 0.0f, 0.0f});
+    (void)command_fakes::AddChar(nOwn, {100.0f, 0.0f, 0.0f});
+
+    // A bullet of the client's gun in Alice's head (class 0) as the shot manager reports it: the
+    // weapon, its equipment slot 3, 17 rounds and 2 spare magazines, the hit point.
+    SoldierSession::DamageCommandRecord report;
+    report.nCommand = 103;
+    const int reserves[8] = {1, 0, nOwn, pGun->Index, 0, pGun->Index, 3, 0};
+    std::memcpy(report.iReserve, reserves, sizeof reserves);
+    const float floats[8] = {1.5f, 2.0f, 3.0f, 0.0f, 0.0f, 17.0f, 2.0f, 0.0f};
+    std::memcpy(report.fExtra, floats, sizeof floats);
+    std::snprintf(report.szText, sizeof report.szText, "%s", pGun->Code);
+    SoldierSession::SendDamageCommand(report);
+
+    // The server applies its damage and relays the report; the client's hit handler takes the
+    // health and Alice flinches; her copy carries every field as the report filled it.
+    ASSERT_TRUE(Pump([] { return g_RoomSlots[0].roundStats.health == 750; }));
+    EXPECT_FLOAT_EQ(aliceSoldier.m_fKickAngle, 30.0f);
+    const std::vector<std::string> heard = CommandOf(alice, 103);
+    ASSERT_GE(heard.size(), 27u);
+    EXPECT_EQ(heard[0], std::to_string(nOwn));  // the sender fields are the client's own
+    EXPECT_EQ(heard[2], "2");
+    EXPECT_EQ(heard[4], "0");  // flag byte
+    EXPECT_EQ(heard[5], "1");  // extended
+    const std::vector<std::string> expected = {"1", "0", std::to_string(nOwn), std::to_string(pGun->Index), "0",
+                                               std::to_string(pGun->Index), "3", "0"};
+    EXPECT_EQ(std::vector<std::string>(heard.begin() + 6, heard.begin() + 14), expected);
+    EXPECT_EQ(heard[16], "750");  // the server's health
+    EXPECT_EQ(heard[18], "1.5000");
+    EXPECT_EQ(heard[23], "17.0000");
+    EXPECT_EQ(heard[24], "2.0000");
+    EXPECT_EQ(heard[26], pGun->Code);
+
+    // A report in another player's name goes nowhere: the server takes hits only from their shooter.
+    report.iReserve[1] = nOwn;
+    report.iReserve[2] = 0;
+    SoldierSession::SendDamageCommand(report);
+    PumpAWhile();
+    EXPECT_EQ(m_server.Core().FindRoom(m_nDen)->slots[static_cast<std::size_t>(nOwn)].nHealth, 1000);
 }
 
 TEST_F(ClientRoomWalkThrough, TheMasterLeavesAndTheLastLeaverClosesTheRoom) {

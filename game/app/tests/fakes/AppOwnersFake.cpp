@@ -384,9 +384,6 @@ bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
     *pfHeight = s_settings.fTerrainHeight;
     return true;
 }
-void Absent::UpdateShotDecalLights(float) {
-    Record("UpdateShotDecalLights");
-}
 void Absent::AnimateFlags(float) {
     Record("AnimateFlags");
 }
