@@ -26,6 +26,14 @@ find_program(KV_ENV_PROGRAM env REQUIRED)
 # listed under SEPARATE, a library file under kv_compile_alone. KV_UNITY_BATCH 0 compiles every
 # file alone. Tests carry line tables only (-g1: backtraces, and stepping by line in a debugger);
 # KV_TEST_DEBUG brings full debug information back.
+# Precompiled headers (KV_PCH): GoogleTest and the standard headers most tests include are parsed
+# once for all test programs (KV_TEST_PCH_HEADERS), not once a batch. The programs that share them
+# must be compiled with the same options; GCC refuses a precompiled header made with others
+# (-Winvalid-pch, an error here). Optimised code does not share any: GCC 12 then reports its false
+# -Warray-bounds and -Wstringop findings inside std::string, which it silences as system-header
+# findings only when the header was parsed, not loaded.
+set(KV_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector> <cstring> <cmath> <memory> <algorithm>
+    <cstdio> <cstdlib> <cstdint> <limits> <functional> <array> <atomic> <chrono> <thread>)
 set(KV_UNITY_BATCH 16 CACHE STRING "Files compiled together in one translation unit; 0 compiles each alone")
 option(KV_TEST_DEBUG "Full debug information (-g) in the test programs, not only line tables" OFF)
 
@@ -71,27 +79,44 @@ function(kv_add_module_tests module)
     endforeach()
 endfunction()
 
+# The compile options of every test program, so that the precompiled headers fit them all.
+function(kv_test_compile_options target)
+    if(KV_UNITY_BATCH GREATER 0)
+        # A batch includes the files it joins, so GCC would take their test classes (bases in
+        # an anonymous namespace) for a header's.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    # Test code is compiled unoptimised (-O0): a fifth cheaper than -Og and about half of -O2,
+    # and the cases spend their time in the code under test, which keeps its own flags in its
+    # libraries.
+    target_compile_options(${target} PRIVATE -O0)
+    if(NOT KV_TEST_DEBUG)
+        target_compile_options(${target} PRIVATE -g1)
+    endif()
+endfunction()
+
 function(kv_create_module_tests)
     get_property(modules GLOBAL PROPERTY KV_TEST_MODULES)
     list(REMOVE_DUPLICATES modules)
+    if(KV_PCH)
+        # GoogleTest and the standard headers most tests include, compiled once for all of them.
+        add_executable(kv_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch/PchDonor.cpp)
+        target_link_libraries(kv_test_pch PRIVATE GTest::gtest_main)
+        kv_test_compile_options(kv_test_pch)
+        target_precompile_headers(kv_test_pch PRIVATE ${KV_TEST_PCH_HEADERS})
+    endif()
     foreach(name IN LISTS modules)
         get_property(sources GLOBAL PROPERTY KV_TEST_SOURCES_${name})
         get_property(libs GLOBAL PROPERTY KV_TEST_LIBS_${name})
         add_executable(${name}_tests ${sources})
         target_link_libraries(${name}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
         if(KV_UNITY_BATCH GREATER 0)
-            # A batch includes the files it joins, so GCC would take their test classes (bases in
-            # an anonymous namespace) for a header's.
             set_target_properties(${name}_tests PROPERTIES
                 UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
-            target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
         endif()
-        # Test code is compiled unoptimised (-O0): a fifth cheaper than -Og and about half of -O2,
-        # and the cases spend their time in the code under test, which keeps its own flags in its
-        # libraries.
-        target_compile_options(${name}_tests PRIVATE -O0)
-        if(NOT KV_TEST_DEBUG)
-            target_compile_options(${name}_tests PRIVATE -g1)
+        kv_test_compile_options(${name}_tests)
+        if(KV_PCH)
+            target_precompile_headers(${name}_tests REUSE_FROM kv_test_pch)
         endif()
         # The environment reaches every discovered case through env(1): gtest_discover_tests
         # flattens its PROPERTIES, so a list-valued ENVIRONMENT would keep only its first variable.
