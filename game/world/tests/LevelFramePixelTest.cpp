@@ -27,7 +27,6 @@
 #include "engine/renderer/Resources.h"
 #include "render/passes/RenderPasses.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/postprocess/PostProcessShaders.h"
 #include "render/postprocess/PostProcessTargets.h"
@@ -454,56 +453,50 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
     for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
 
-    // Switched on as the options screen does, focused on the camera point; all of it undone
+    // The chain's shaders and targets as a device reset at the frame's size makes them, and the
+    // switches as the options screen sets them, focused on the camera point; all of it undone
     // however the test ends.
     struct DofSwitch {
-        CRenderer* pApp;
         float fFocus = g_fDofFocusDistance;
+        CDisplaySettings settings = g_DisplaySettings;
+        GameOption option = g_Option;
         ~DofSwitch() {
             g_bPostProcessAvailable = 0;
-            g_Option.m_nDepthOfField = 0;
             g_fDofFocusDistance = fFocus;
-            PostProcess::ReleaseDofShaders(pApp);
-            PostProcess::ReleaseDofTargets();
+            g_Option = option;
+            PostProcess::InvalidateDeviceObjects();
+            g_DisplaySettings = settings;
         }
-    } dof{&m_app};
-    ASSERT_EQ(PostProcess::LoadDofShaders(&m_app), 1);
-    ASSERT_EQ(PostProcess::CreateDofTargets(&m_app, kWidth, kHeight), 1);
-    g_bPostProcessAvailable = 1;
+    } dof;
+    g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
+    g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
+    m_app.m_d3dsdBackBuffer.Width = kWidth;
+    m_app.m_d3dsdBackBuffer.Height = kHeight;
+    PostProcess::RestoreDeviceObjects();
+    ASSERT_NE(g_dwDofPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
+    ASSERT_NE(PostProcess::g_Targets.pDofDepth, nullptr);
+    g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nAfterImage = g_Option.m_nCameraImage = g_Option.m_nBlur = 0;
     g_Option.m_nDepthOfField = 1;
     g_fDofFocusDistance = std::sqrt(at.Subtract(eye).LengthSq());
+    // One frame as the client draws it, with the master switch off (the plain scene) or on (the
+    // chain: the focus lookup, the scene into its target, the depth target and the blurs composed
+    // over it, the result into the back buffer and the strip over that).
+    const auto frame = [&](std::int16_t bPostProcess) {
+        g_bPostProcessAvailable = bPostProcess;
+        EXPECT_EQ(m_app.BeginScene(), D3D_OK);
+        EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+        SetFrameView(m_app, view, projection);
+        m_app.DrawScene();
+        EXPECT_EQ(m_app.EndScene(), D3D_OK);
+        g_bPostProcessAvailable = 0;
+        return Frame();
+    };
 
-    // The sharp frame, straight into the back buffer.
-    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
-    ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
-    SetFrameView(m_app, view, projection);
-    Render::RenderScene();
-    ASSERT_EQ(m_app.EndScene(), D3D_OK);
-    const std::vector<std::uint32_t> sharp = Frame();
+    const std::vector<std::uint32_t> sharp = frame(0);
     SavePng(sharp, "demo-map-depth-of-field-off.png");
-
-    // The chain's depth-of-field steps around the scene target: the focus lookup, the scene into
-    // its target, the depth target and the blurs, the composite into the back buffer and the strip
-    // over it.
-    const PostProcess::DofResources& d = PostProcess::g_DofResources;
-    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
-    ASSERT_EQ(PostProcess::UpdateDofFocus(), 1);
-    CSurface backBuffer, backDepth;
-    ASSERT_EQ(m_app.GetRenderTarget(&backBuffer), D3D_OK);
-    ASSERT_EQ(m_app.GetDepthStencilSurface(&backDepth), D3D_OK);
-    ASSERT_TRUE(PostProcess::DofSupport::SetTarget(m_app, d.pSceneTarget.get(), d.pDepthSurface.get()));
-    ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
-    PostProcess::DofSupport::SetTargetViewport(m_app);
-    SetFrameView(m_app, view, projection);
-    Render::RenderScene();
-    ASSERT_EQ(PostProcess::RenderDepthOfField(), 1);
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::uint32_t> blurred = frame(1);
     EXPECT_EQ(g_bMainScenePass, 1);
-    ASSERT_EQ(m_app.SetRenderTarget(&backBuffer, &backDepth), D3D_OK);
-    PostProcess::DofSupport::SetTargetViewport(m_app);
-    ASSERT_EQ(PostProcess::ComposeDepthOfField(), 1);
-    ASSERT_EQ(PostProcess::DrawDofFocusBar(), 1);
-    ASSERT_EQ(m_app.EndScene(), D3D_OK);
-    const std::vector<std::uint32_t> blurred = Frame();
     SavePng(blurred, "demo-map-depth-of-field.png");
     ASSERT_EQ(blurred.size(), sharp.size());
 
@@ -517,9 +510,8 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     (void)m_app.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     (void)m_app.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     (void)m_app.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    (void)m_app.SetTexture(0, d.pDepthTarget.get());
-    PostProcess::DofSupport::DrawScreenQuad(m_app, static_cast<float>(kWidth), static_cast<float>(kHeight),
-                                            0xFFFFFFFFu);
+    (void)m_app.SetTexture(0, PostProcess::g_Targets.pDofDepth);
+    PostProcess::DrawFullScreenQuad(0xFFFFFFFFu);
     (void)m_app.SetTexture(0, nullptr);
     ASSERT_EQ(m_app.EndScene(), D3D_OK);
     const std::vector<std::uint32_t> amounts = Frame();
