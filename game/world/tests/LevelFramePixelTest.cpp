@@ -195,6 +195,29 @@ CameraPointView LookAtTheCameraPoint(float fHeight) {
     return v;
 }
 
+// The chain's shaders and targets as a device reset at the frame's size makes them; the display
+// size, the switches and the options are put back and the chain released however the test ends.
+struct LevelFrameChain {
+    CDisplaySettings settings = g_DisplaySettings;
+    GameOption option = g_Option;
+    explicit LevelFrameChain(CGameApp& app) {
+        g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
+        g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
+        app.m_d3dsdBackBuffer.Width = kWidth;
+        app.m_d3dsdBackBuffer.Height = kHeight;
+        PostProcess::RestoreDeviceObjects();
+    }
+    LevelFrameChain(const LevelFrameChain&) = delete;
+    LevelFrameChain& operator=(const LevelFrameChain&) = delete;
+    ~LevelFrameChain() {
+        g_bPostProcessAvailable = 0;
+        g_fBlurMix = 0.0f;
+        g_Option = option;
+        PostProcess::InvalidateDeviceObjects();
+        g_DisplaySettings = settings;
+    }
+};
+
 TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTheCrateInPlace) {
     LogWindow window;
     LoadThroughTheConsole(kvcontent::kDemoMapName);
@@ -453,26 +476,13 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
     for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
 
-    // The chain's shaders and targets as a device reset at the frame's size makes them, and the
-    // switches as the options screen sets them, focused on the camera point; all of it undone
-    // however the test ends.
-    struct DofSwitch {
+    // The chain as a device reset makes it, and the switches as the options screen sets them,
+    // focused on the camera point; the focus put back however the test ends.
+    struct FocusKeeper {
         float fFocus = g_fDofFocusDistance;
-        CDisplaySettings settings = g_DisplaySettings;
-        GameOption option = g_Option;
-        ~DofSwitch() {
-            g_bPostProcessAvailable = 0;
-            g_fDofFocusDistance = fFocus;
-            g_Option = option;
-            PostProcess::InvalidateDeviceObjects();
-            g_DisplaySettings = settings;
-        }
-    } dof;
-    g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
-    g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
-    m_app.m_d3dsdBackBuffer.Width = kWidth;
-    m_app.m_d3dsdBackBuffer.Height = kHeight;
-    PostProcess::RestoreDeviceObjects();
+        ~FocusKeeper() { g_fDofFocusDistance = fFocus; }
+    } focus;
+    const LevelFrameChain chain(m_app);
     ASSERT_NE(g_dwDofPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
     ASSERT_NE(PostProcess::g_Targets.pDofDepth, nullptr);
     g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nAfterImage = g_Option.m_nCameraImage = g_Option.m_nBlur = 0;
@@ -554,13 +564,7 @@ TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
 
     // The chain's shaders and targets as a device reset at the frame's size makes them, and the
     // switches as the options screen sets them: post-processing on with glare, star and blur.
-    const CDisplaySettings savedSettings = g_DisplaySettings;
-    const GameOption savedOption = g_Option;
-    g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
-    g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
-    m_app.m_d3dsdBackBuffer.Width = kWidth;
-    m_app.m_d3dsdBackBuffer.Height = kHeight;
-    PostProcess::RestoreDeviceObjects();
+    const LevelFrameChain chain(m_app);
     ASSERT_NE(g_dwBlurPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
     ASSERT_NE(PostProcess::g_Targets.pScene, nullptr);
     const auto frame = [&](std::int16_t bPostProcess) {
@@ -576,10 +580,6 @@ TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
     };
     const std::vector<std::uint32_t> plain = frame(0);
     const std::vector<std::uint32_t> post = frame(1);
-    g_bPostProcessAvailable = 0;
-    g_fBlurMix = 0.0f;
-    g_Option = savedOption;
-    g_DisplaySettings = savedSettings;
     SavePng(post, "demo-map-glare-star-blur.png");
     ASSERT_EQ(post.size(), plain.size());
     // The chain drew the whole frame (no clear colour left) and changed it.
