@@ -16,14 +16,19 @@
 #include <string>
 
 #include "engine/file/DataFolders.h"
+#include "engine/renderer/DisplaySettings.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
+#include "models/renderstate/SharedRenderStates.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcess.h"
+#include "render/postprocess/PostProcessShaders.h"
+#include "render/postprocess/PostProcessTargets.h"
+#include "render/postprocess/ShaderSupport.h"
 #include "tools/kvcontent/ContentShaders.h"
 
 namespace {
@@ -49,8 +54,14 @@ struct DofBenchDevice {
         renderer.m_d3dsdBackBuffer.Width = kDofBenchWidth;
         renderer.m_d3dsdBackBuffer.Height = kDofBenchHeight;
         effects_test::SetGameRenderer(&renderer);
-        bReady = PostProcess::LoadDofShaders(&renderer) == 1 &&
-                 PostProcess::CreateDofTargets(&renderer, kDofBenchWidth, kDofBenchHeight) == 1 &&
+        // The chain's shaders and targets as a device reset makes them, for the device's shader
+        // versions and the bench's frame size.
+        D3DCAPS8 caps{};
+        if (renderer.m_pd3dDevice->GetDeviceCaps(&caps) != D3D_OK) return;
+        (void)StoreDeviceCaps(&caps);
+        g_DisplaySettings.m_nWidth = static_cast<int>(kDofBenchWidth);
+        g_DisplaySettings.m_nHeight = static_cast<int>(kDofBenchHeight);
+        bReady = (PostProcess::LoadShaders() & 0xFFFF) == 1 && PostProcess::CreateTargets() == 1 &&
                  renderer.GetRenderTarget(&backBuffer) == D3D_OK && renderer.BeginScene() == D3D_OK;
         g_bPostProcessAvailable = 1;
     }
@@ -58,8 +69,8 @@ struct DofBenchDevice {
         (void)renderer.EndScene();
         backBuffer.Attach(nullptr);
         g_bPostProcessAvailable = 0;
-        PostProcess::ReleaseDofShaders(&renderer);
-        PostProcess::ReleaseDofTargets();
+        PostProcess::ReleaseShaders();
+        (void)PostProcess::ReleaseTargets();
         effects_test::SetGameRenderer(nullptr);
         texture_test::ReleaseRecordDevice(renderer);
     }
@@ -67,28 +78,27 @@ struct DofBenchDevice {
 
 // The blur of RenderDepthOfField without its depth target, then the composite into the back buffer.
 void RunDofBlur(CRenderer& r, CSurface& backBuffer) {
-    const PostProcess::DofResources& d = PostProcess::g_DofResources;
+    const PostProcess::CTargets& t = PostProcess::g_Targets;
     const float k = g_fDofBlurScale;
     (void)PostProcess::DownsampleScene();
-    (void)PostProcess::GaussianBlurPass(d.pBlur[1].get(), d.pHalf[0].get(), 0.5f, k, 0.0f);
-    (void)PostProcess::GaussianBlurPass(d.pBlur[0].get(), d.pBlur[1].get(), 0.5f, 0.0f, k);
-    (void)PostProcess::GaussianBlurPass(d.pHalf[0].get(), d.pBlur[0].get(), 1.5f, k, 0.0f);
-    (void)PostProcess::GaussianBlurPass(d.pBlur[1].get(), d.pHalf[0].get(), 1.5f, 0.0f, k);
+    (void)PostProcess::GaussianBlurPass(t.pDofBlur[1], t.pHalf[0], 0.5f, k, 0.0f);
+    (void)PostProcess::GaussianBlurPass(t.pDofBlur[0], t.pDofBlur[1], 0.5f, 0.0f, k);
+    (void)PostProcess::GaussianBlurPass(t.pHalf[0], t.pDofBlur[0], 1.5f, k, 0.0f);
+    (void)PostProcess::GaussianBlurPass(t.pDofBlur[1], t.pHalf[0], 1.5f, 0.0f, k);
     (void)r.SetRenderTarget(&backBuffer, nullptr);
     (void)PostProcess::ComposeDepthOfField();
 }
 
 // The same number of quads into the same targets with the sampler pair and the scene on stage 0.
 void RunPlainQuads(CRenderer& r) {
-    const PostProcess::DofResources& d = PostProcess::g_DofResources;
-    CTexture* targets[] = {d.pHalf[0].get(), d.pHalf[1].get(), d.pHalf[2].get(), d.pBlur[0].get(),
-                           d.pBlur[1].get()};
-    (void)r.SetTexture(0, d.pSceneTarget.get());
-    (void)r.SetVertexShader(d.nSamplerVertexShader);
-    (void)r.SetPixelShader(d.nSamplerPixelShader);
+    const PostProcess::CTargets& t = PostProcess::g_Targets;
+    CTexture* targets[] = {t.pHalf[0], t.pHalf[1], t.pHalf[2], t.pDofBlur[0], t.pDofBlur[1]};
+    (void)r.SetTexture(0, t.pScene);
+    (void)r.SetVertexShader(g_dwSamplerVertexShader);
+    (void)r.SetPixelShader(g_dwSamplerPixelShader);
     for (int n = 0; n < kDofBenchQuads; ++n) {
-        (void)PostProcess::DofSupport::SetTarget(r, targets[n % 5], nullptr);
-        PostProcess::DofSupport::DrawClipQuad(r, kDofBenchWidth >> 1, kDofBenchHeight >> 1, 1.0f, 1.0f);
+        (void)post_shader::SetTextureTarget(r, targets[n % 5]);
+        post_shader::DrawClipQuad(r, kDofBenchWidth >> 1, kDofBenchHeight >> 1);
     }
     (void)r.SetPixelShader(0);
     (void)r.SetTexture(0, nullptr);

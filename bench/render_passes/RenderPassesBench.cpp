@@ -30,7 +30,9 @@
 #include "game/leveldata/LevelFlags.h"
 #include "render/passes/RenderPasses.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcess.h"
+#include "engine/renderer/DisplaySettings.h"
+#include "models/renderstate/SharedRenderStates.h"
 
 namespace {
 
@@ -336,7 +338,14 @@ void BM_DofDepthTargetOverSceneRatio(benchmark::State& state) {
     app.m_d3dsdBackBuffer.Width = 256;
     app.m_d3dsdBackBuffer.Height = 192;
     g_bPostProcessAvailable = 1;
-    if (PostProcess::CreateDofTargets(&app, 256, 192) != 1 || PostProcess::UpdateDofFocus() != 1) {
+    // The chain's targets as a device reset at that size makes them, for the device's shader
+    // versions.
+    const CDisplaySettings savedSettings = g_DisplaySettings;
+    g_DisplaySettings.m_nWidth = 256;
+    g_DisplaySettings.m_nHeight = 192;
+    D3DCAPS8 caps{};
+    if (app.m_pd3dDevice->GetDeviceCaps(&caps) == D3D_OK) (void)StoreDeviceCaps(&caps);
+    if (PostProcess::CreateTargets() != 1 || PostProcess::UpdateDofFocus() != 1) {
         state.SkipWithError("the depth-of-field targets could not be made");
     } else {
         Clock::duration sceneTime{}, depthTime{};
@@ -357,7 +366,8 @@ void BM_DofDepthTargetOverSceneRatio(benchmark::State& state) {
     }
     pLog->Clear();
     g_bPostProcessAvailable = 0;
-    PostProcess::ReleaseDofTargets();
+    (void)PostProcess::ReleaseTargets();
+    g_DisplaySettings = savedSettings;
     backBuffer.Attach(nullptr);
     backDepth.Attach(nullptr);
     scene.Close();

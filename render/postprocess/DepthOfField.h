@@ -8,8 +8,9 @@
 //
 // Every step returns 1 when done, 0 while the post-processing master switch is off (the focus bar
 // also without the lookup texture) and -1 when a target it needs is missing or a render target
-// cannot be set. Main thread only, inside the frame's scene; the targets and shader handles are
-// those of PostProcess::g_DofResources (render/postprocess/DofResources.h).
+// cannot be set. Main thread only, inside the frame's scene; the targets are the chain's
+// (PostProcessTargets.h: the focus lookup, the depth target, S0 to S2 and P0, P1) and the shader
+// handles its loaded ones (PostProcessShaders.h).
 #include <cstdint>
 
 class CTexture;
@@ -71,7 +72,8 @@ struct GaussianPassConstants {
 // Step 1 of the chain: the arrow keys, then one locked write of the lookup texture.
 std::int16_t UpdateDofFocus();
 // Step 5 of the chain before its compose: the depth target, the down-sample and the four Gaussian
-// passes (P0 the small blur, P1 the large one).
+// passes (P0 the small blur, P1 the large one). 0, nothing drawn, while one of its targets or
+// shaders is missing: the chain then composes nothing.
 std::int16_t RenderDepthOfField();
 // The scene drawn again into the depth target: u = depth / g_fDofMaxDepth looks up stage 2, and
 // stage 1 passes the colour on to it; the textures and states of both are locked while the sky,

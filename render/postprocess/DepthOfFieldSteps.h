@@ -1,7 +1,7 @@
 #pragma once
 // The depth-of-field steps of the post-processing chain (RenderChain calls them in its steps 1, 5
-// and 8). Until depth of field is built, DepthOfFieldAbsent.cpp answers each with 0, "nothing to
-// do": the chain then skips the depth-of-field compose and draws no focus strip. Same status
+// and 8), defined by DofFocus.cpp and DofBlur.cpp. A step with nothing to do answers 0: the chain
+// then skips the depth-of-field compose and, without the lookup, draws no focus strip. Same status
 // values as PostProcess.h. Main thread, inside the chain.
 #include <cstdint>
 

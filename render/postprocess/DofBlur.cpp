@@ -8,20 +8,38 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/GameRenderer.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcess.h"
+#include "render/postprocess/PostProcessShaders.h"
+#include "render/postprocess/PostProcessTargets.h"
+#include "render/postprocess/ShaderSupport.h"
 
 namespace PostProcess {
 
 namespace {
 
-bool HasDofShaders(std::uint32_t nVertex, std::uint32_t nPixel) {
-    return nVertex != kNoDofShader && nPixel != kNoDofShader;
+bool HasDofShaders(DWORD dwVertex, DWORD dwPixel) {
+    return dwVertex != kNoShader && dwPixel != kNoShader;
 }
 
-bool HasBlurShaders(const DofResources& d) {
-    return HasDofShaders(d.nSamplerVertexShader, d.nSamplerPixelShader) &&
-           HasDofShaders(d.nGaussianVertexShader, d.nGaussianSidePixelShader) &&
-           d.nGaussianJoinPixelShader != kNoDofShader;
+bool HasBlurShaders() {
+    return HasDofShaders(g_dwSamplerVertexShader, g_dwSamplerPixelShader) &&
+           HasDofShaders(g_dwGaussianVertexShader, g_dwGaussianOneSidedPixelShader) &&
+           g_dwGaussianCombinePixelShader != kNoShader;
+}
+
+// The half targets and the two blur results, which the passes before the composite draw into.
+bool HasBlurTargets() {
+    const CTargets& t = g_Targets;
+    return t.pScene != nullptr && t.pDofDepth != nullptr && t.pHalf[0] != nullptr && t.pHalf[1] != nullptr &&
+           t.pHalf[2] != nullptr && t.pDofBlur[0] != nullptr && t.pDofBlur[1] != nullptr;
+}
+
+std::uint32_t HalfWidth() {
+    return g_Targets.size.nWidth >> 1;
+}
+
+std::uint32_t HalfHeight() {
+    return g_Targets.size.nHeight >> 1;
 }
 
 void SetDofDepthAndFog(CRenderer& r, BOOL bOn) {
@@ -41,21 +59,19 @@ void UnbindDofStages(CRenderer& r, DWORD dwCount) {
 }
 
 // One Gaussian shader pass into pTarget: false (nothing drawn) when its target cannot be set.
-bool DrawGaussianPass(CRenderer& r, CTexture* pTarget, std::uint32_t nPixelShader) {
-    const DofResources& d = g_DofResources;
-    if (!DofSupport::SetTarget(r, pTarget, nullptr)) return false;
-    (void)r.SetVertexShader(d.nGaussianVertexShader);
-    (void)r.SetPixelShader(nPixelShader);
-    DofSupport::DrawClipQuad(r, d.nWidth >> 1, d.nHeight >> 1, 1.0f, 1.0f);
+bool DrawGaussianPass(CRenderer& r, CTexture* pTarget, DWORD dwPixelShader) {
+    if (!post_shader::SetTextureTarget(r, pTarget)) return false;
+    (void)r.SetVertexShader(g_dwGaussianVertexShader);
+    (void)r.SetPixelShader(dwPixelShader);
+    post_shader::DrawClipQuad(r, HalfWidth(), HalfHeight());
     return true;
 }
 
 // The sharp scene alone, for a composite whose blurs could not be made.
 void DrawSharpScene(CRenderer& r, CTexture* pScene) {
-    const DofResources& d = g_DofResources;
     (void)r.SetPixelShader(0);
     (void)r.SetTexture(0, pScene);
-    DofSupport::DrawScreenQuad(r, static_cast<float>(d.nWidth), static_cast<float>(d.nHeight), 0xFFFFFFFFu);
+    DrawFullScreenQuad(0xFFFFFFFFu);
     (void)r.SetTexture(0, nullptr);
 }
 
@@ -79,19 +95,19 @@ GaussianPassConstants MakeGaussianConstants(std::uint32_t nWidth, std::uint32_t 
 
 std::int16_t DownsampleScene() {
     if (g_bPostProcessAvailable == 0) return 0;
-    const DofResources& d = g_DofResources;
+    const CTargets& t = g_Targets;
     CRenderer* pRenderer = GetGameRenderer();
-    if (pRenderer == nullptr || !d.pHalf[0] || !d.pDepthTarget || !d.pSceneTarget) return -1;
-    if (!HasDofShaders(d.nSamplerVertexShader, d.nSamplerPixelShader)) return 0;
+    if (pRenderer == nullptr || t.pHalf[0] == nullptr || t.pDofDepth == nullptr || t.pScene == nullptr) return -1;
+    if (!HasDofShaders(g_dwSamplerVertexShader, g_dwSamplerPixelShader)) return 0;
     CRenderer& r = *pRenderer;
-    if (!DofSupport::SetTarget(r, d.pHalf[0].get(), nullptr)) return -1;
+    if (!post_shader::SetTextureTarget(r, t.pHalf[0])) return -1;
     SetDofDepthAndFog(r, FALSE);
     (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    (void)r.SetTexture(0, d.pSceneTarget.get());
-    (void)r.SetTexture(1, d.pDepthTarget.get());
-    (void)r.SetVertexShader(d.nSamplerVertexShader);
-    (void)r.SetPixelShader(d.nSamplerPixelShader);
-    DofSupport::DrawClipQuad(r, d.nWidth >> 1, d.nHeight >> 1, 1.0f, 1.0f);
+    (void)r.SetTexture(0, t.pScene);
+    (void)r.SetTexture(1, t.pDofDepth);
+    (void)r.SetVertexShader(g_dwSamplerVertexShader);
+    (void)r.SetPixelShader(g_dwSamplerPixelShader);
+    post_shader::DrawClipQuad(r, HalfWidth(), HalfHeight());
     UnbindDofStages(r, 2);
     (void)r.SetPixelShader(0);
     SetDofDepthAndFog(r, TRUE);
@@ -101,14 +117,17 @@ std::int16_t DownsampleScene() {
 std::int16_t GaussianBlurPass(CTexture* pTarget, CTexture* pSource, float fScale, float fFactorX,
                               float fFactorY) {
     if (g_bPostProcessAvailable == 0) return 0;
-    const DofResources& d = g_DofResources;
+    const CTargets& t = g_Targets;
     CRenderer* pRenderer = GetGameRenderer();
-    if (pRenderer == nullptr || pTarget == nullptr || pSource == nullptr || !d.pHalf[1] || !d.pHalf[2]) return -1;
-    if (!HasDofShaders(d.nGaussianVertexShader, d.nGaussianSidePixelShader) ||
-        d.nGaussianJoinPixelShader == kNoDofShader)
+    if (pRenderer == nullptr || pTarget == nullptr || pSource == nullptr || t.pHalf[1] == nullptr ||
+        t.pHalf[2] == nullptr)
+        return -1;
+    if (!HasDofShaders(g_dwGaussianVertexShader, g_dwGaussianOneSidedPixelShader) ||
+        g_dwGaussianCombinePixelShader == kNoShader)
         return 0;
     CRenderer& r = *pRenderer;
-    const GaussianPassConstants c = MakeGaussianConstants(d.nWidth, d.nHeight, fScale, fFactorX, fFactorY);
+    const GaussianPassConstants c =
+        MakeGaussianConstants(t.size.nWidth, t.size.nHeight, fScale, fFactorX, fFactorY);
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float unit[4] = {1.0f, 1.0f, 1.0f, 1.0f / 256.0f};
     (void)r.SetVertexShaderConstant(0, zero, 1);
@@ -126,17 +145,17 @@ std::int16_t GaussianBlurPass(CTexture* pTarget, CTexture* pSource, float fScale
             const float offset[4] = {fSign * c.vsOffsets[n][0], fSign * c.vsOffsets[n][1], 0.0f, 0.0f};
             (void)r.SetVertexShaderConstant(1 + n, offset, 1);
         }
-        (void)DrawGaussianPass(r, d.pHalf[1 + nSide].get(), d.nGaussianSidePixelShader);
+        (void)DrawGaussianPass(r, t.pHalf[1 + nSide], g_dwGaussianOneSidedPixelShader);
     }
 
     // Pass 3: the halves joined, the source's alpha kept.
     for (DWORD n = 1; n <= 4; ++n) (void)r.SetVertexShaderConstant(n, zero, 1);
     (void)r.SetPixelShaderConstant(5, c.psJoin, 1);
     (void)r.SetTexture(0, pSource);
-    (void)r.SetTexture(1, d.pHalf[1].get());
-    (void)r.SetTexture(2, d.pHalf[2].get());
+    (void)r.SetTexture(1, t.pHalf[1]);
+    (void)r.SetTexture(2, t.pHalf[2]);
     (void)r.SetTexture(3, nullptr);
-    (void)DrawGaussianPass(r, pTarget, d.nGaussianJoinPixelShader);
+    (void)DrawGaussianPass(r, pTarget, g_dwGaussianCombinePixelShader);
     UnbindDofStages(r, 5);
     SetDofDepthAndFog(r, TRUE);
     (void)r.SetPixelShader(0);
@@ -145,9 +164,13 @@ std::int16_t GaussianBlurPass(CTexture* pTarget, CTexture* pSource, float fScale
 
 std::int16_t RenderDepthOfField() {
     if (g_bPostProcessAvailable == 0) return 0;
-    const DofResources& d = g_DofResources;
     CRenderer* pRenderer = GetGameRenderer();
-    if (pRenderer == nullptr || !d.pHalf[0] || !d.pBlur[0] || !d.pBlur[1]) return -1;
+    // Without its targets or shaders there is nothing to compose: the chain then leaves the frame
+    // as the effects before made it.
+    if (pRenderer == nullptr || !HasBlurTargets() || !HasBlurShaders() ||
+        !HasDofShaders(g_dwDofVertexShader, g_dwDofPixelShader))
+        return 0;
+    const CTargets& t = g_Targets;
     CRenderer& r = *pRenderer;
     std::int16_t nResult = 1;
     if (RenderDepthTarget() < 0) nResult = -1;
@@ -155,9 +178,9 @@ std::int16_t RenderDepthOfField() {
     (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     SetDofStageAddress(r, D3DTADDRESS_CLAMP);
     const float k = g_fDofBlurScale;
-    CTexture* pS0 = d.pHalf[0].get();
-    CTexture* pP0 = d.pBlur[0].get();
-    CTexture* pP1 = d.pBlur[1].get();
+    CTexture* pS0 = t.pHalf[0];
+    CTexture* pP0 = t.pDofBlur[0];
+    CTexture* pP1 = t.pDofBlur[1];
     const struct {
         CTexture* pTarget;
         CTexture* pSource;
@@ -176,9 +199,9 @@ std::int16_t RenderDepthOfField() {
 
 std::int16_t ComposeDepthOfField() {
     if (g_bPostProcessAvailable == 0) return 0;
-    const DofResources& d = g_DofResources;
+    const CTargets& t = g_Targets;
     CRenderer* pRenderer = GetGameRenderer();
-    if (pRenderer == nullptr || !d.pSceneTarget) return -1;
+    if (pRenderer == nullptr || t.pScene == nullptr) return -1;
     CRenderer& r = *pRenderer;
     for (DWORD s : {0u, 2u}) {
         (void)r.SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_POINT);
@@ -186,23 +209,21 @@ std::int16_t ComposeDepthOfField() {
     }
     SetDofDepthAndFog(r, FALSE);
     (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    const bool bBlurred = HasBlurShaders(d) && HasDofShaders(d.nDofVertexShader, d.nDofPixelShader) &&
-                          d.pBlur[0] && d.pBlur[1] && d.pDepthTarget;
+    const bool bBlurred = HasBlurShaders() && HasDofShaders(g_dwDofVertexShader, g_dwDofPixelShader) &&
+                          t.pDofBlur[0] != nullptr && t.pDofBlur[1] != nullptr && t.pDofDepth != nullptr;
     if (bBlurred) {
-        (void)r.SetTexture(0, d.pSceneTarget.get());
-        (void)r.SetTexture(1, d.pBlur[0].get());
-        (void)r.SetTexture(2, d.pBlur[1].get());
-        (void)r.SetTexture(3, d.pDepthTarget.get());
-        (void)r.SetVertexShader(d.nDofVertexShader);
-        (void)r.SetPixelShader(d.nDofPixelShader);
-        const float fU = d.nWidth > 0 ? static_cast<float>(r.m_d3dsdBackBuffer.Width) / static_cast<float>(d.nWidth)
-                                      : 1.0f;
-        const float fV = d.nHeight > 0
-                             ? static_cast<float>(r.m_d3dsdBackBuffer.Height) / static_cast<float>(d.nHeight)
-                             : 1.0f;
-        DofSupport::DrawClipQuad(r, d.nWidth, d.nHeight, fU, fV);
+        (void)r.SetTexture(0, t.pScene);
+        (void)r.SetTexture(1, t.pDofBlur[0]);
+        (void)r.SetTexture(2, t.pDofBlur[1]);
+        (void)r.SetTexture(3, t.pDofDepth);
+        (void)r.SetVertexShader(g_dwDofVertexShader);
+        (void)r.SetPixelShader(g_dwDofPixelShader);
+        const std::uint32_t w = t.size.nWidth, h = t.size.nHeight;
+        const float fU = w > 0 ? static_cast<float>(r.m_d3dsdBackBuffer.Width) / static_cast<float>(w) : 1.0f;
+        const float fV = h > 0 ? static_cast<float>(r.m_d3dsdBackBuffer.Height) / static_cast<float>(h) : 1.0f;
+        post_shader::DrawClipQuad(r, w, h, fU, fV);
     } else {
-        DrawSharpScene(r, d.pSceneTarget.get());
+        DrawSharpScene(r, t.pScene);
     }
     UnbindDofStages(r, 4);
     (void)r.SetPixelShader(0);

@@ -11,7 +11,9 @@
 #include "render/effects/SpritePack.h"
 #include "render/passes/RenderPasses.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcess.h"
+#include "render/postprocess/PostProcessTargets.h"
+#include "render/postprocess/ShaderSupport.h"
 #include "render/services/PassServices.h"
 
 namespace PostProcess {
@@ -93,15 +95,14 @@ void ResetDepthLookupStage(CRenderer& r) {
 
 std::int16_t RenderDepthTarget() {
     if (g_bPostProcessAvailable == 0) return 0;
-    DofResources& d = g_DofResources;
     CRenderer* pRenderer = GetGameRenderer();
-    if (pRenderer == nullptr || !d.pDepthTarget || !d.pDepthSurface) return -1;
+    if (pRenderer == nullptr || g_Targets.pDofDepth == nullptr || g_Targets.pDepth == nullptr) return -1;
     CRenderer& r = *pRenderer;
-    if (!DofSupport::SetTarget(r, d.pDepthTarget.get(), d.pDepthSurface.get())) return -1;
+    if (!post_shader::SetTextureTarget(r, g_Targets.pDofDepth, g_Targets.pDepth)) return -1;
     (void)r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    DofSupport::SetTargetViewport(r);
+    SetTargetViewport();
 
-    SetDepthLookupStage(r, d.pFocusLookup.get());
+    SetDepthLookupStage(r, g_Targets.pFocusLookup);
     LockDepthStages(r, 1);
     // Not the main scene: the soldiers' once-a-frame steps and name tags stay out of this drawing.
     g_bMainScenePass = 0;

@@ -13,7 +13,8 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/GameRenderer.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcessTargets.h"
+#include "render/postprocess/ShaderSupport.h"
 
 float g_fDofFocusDistance = 600.0f;
 const float g_fDofMaxDepth = 2500.0f;
@@ -71,7 +72,7 @@ std::int16_t UpdateDofFocus() {
     keys.bUp = IsDofKeyHeld(VK_UP);
     keys.bDown = IsDofKeyHeld(VK_DOWN);
     MoveDofFocus(keys, g_fFrameTime);
-    CTexture* pLookup = g_DofResources.pFocusLookup.get();
+    CTexture* pLookup = g_Targets.pFocusLookup;
     if (pLookup == nullptr) return -1;
     D3DLOCKED_RECT locked{};
     if (FAILED(pLookup->LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return -1;
@@ -82,7 +83,7 @@ std::int16_t UpdateDofFocus() {
 
 std::int16_t DrawDofFocusBar() {
     if (g_bPostProcessAvailable == 0) return 0;
-    CTexture* pLookup = g_DofResources.pFocusLookup.get();
+    CTexture* pLookup = g_Targets.pFocusLookup;
     CRenderer* pRenderer = GetGameRenderer();
     if (pLookup == nullptr || pRenderer == nullptr) return 0;
     CRenderer& r = *pRenderer;
@@ -90,7 +91,7 @@ std::int16_t DrawDofFocusBar() {
     (void)r.SetRenderState(D3DRS_FOGENABLE, FALSE);
     (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     (void)r.SetTexture(0, pLookup);
-    DofSupport::DrawScreenQuad(r, static_cast<float>(g_DofResources.nWidth), kDofFocusBarHeight, 0xFFFFFFFFu);
+    post_shader::DrawScreenQuad(r, static_cast<float>(g_Targets.size.nWidth), kDofFocusBarHeight, 0xFFFFFFFFu);
     (void)r.SetTexture(0, nullptr);
     (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     (void)r.SetRenderState(D3DRS_FOGENABLE, TRUE);

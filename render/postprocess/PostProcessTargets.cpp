@@ -19,15 +19,6 @@ namespace {
 using PostProcess::g_KeptSurfaces;
 using PostProcess::g_Targets;
 
-// One vertex of the pre-transformed full-screen quad (XYZRHW | DIFFUSE | TEX1).
-struct CScreenQuadVertex {
-    float x, y, z, rhw;
-    DWORD dwColour;
-    float u, v;
-};
-constexpr DWORD kScreenQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-static_assert(kScreenQuadFvf == 0x144u && sizeof(CScreenQuadVertex) == 28);
-
 // The render targets' level-0 surfaces, in creation order.
 constexpr int kMaxTargetSurfaces = 24;
 struct CTargetSurface {
@@ -246,14 +237,6 @@ CSurface* PostProcess::TargetSurface(const CTexture* pTarget) {
 void PostProcess::DrawFullScreenQuad(std::uint32_t dwColour) {
     CRenderer* pRenderer = GetGameRenderer();
     if (pRenderer == nullptr) return;
-    const float fRight = static_cast<float>(g_Targets.size.nWidth) - 0.5f;
-    const float fBottom = static_cast<float>(g_Targets.size.nHeight) - 0.5f;
-    const CScreenQuadVertex quad[4] = {
-        {-0.5f, -0.5f, 1.0f, 1.0f, dwColour, 0.0f, 0.0f},
-        {fRight, -0.5f, 1.0f, 1.0f, dwColour, 1.0f, 0.0f},
-        {-0.5f, fBottom, 1.0f, 1.0f, dwColour, 0.0f, 1.0f},
-        {fRight, fBottom, 1.0f, 1.0f, dwColour, 1.0f, 1.0f},
-    };
-    (void)pRenderer->SetVertexShader(kScreenQuadFvf);
-    (void)pRenderer->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CScreenQuadVertex));
+    post_shader::DrawScreenQuad(*pRenderer, static_cast<float>(g_Targets.size.nWidth),
+                                static_cast<float>(g_Targets.size.nHeight), dwColour);
 }

@@ -27,6 +27,15 @@ const CFailureText kFailureTexts[] = {
 // How often each failure happened this run; the box shows for the first only. Main thread.
 int s_nFailureCounts[std::size(kFailureTexts)] = {};
 
+// One vertex of the pre-transformed screen quad (XYZRHW | DIFFUSE | TEX1).
+struct CScreenQuadVertex {
+    float x, y, z, rhw;
+    DWORD dwColour;
+    float u, v;
+};
+constexpr DWORD kScreenQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+static_assert(kScreenQuadFvf == 0x144u && sizeof(CScreenQuadVertex) == 28);
+
 bool HasVersion(DWORD dwToken, DWORD dwWanted) {
     return (dwToken & 0xFFFFu) >= dwWanted;
 }
@@ -62,14 +71,32 @@ bool SetTextureTarget(CRenderer& r, CTexture* pTexture, CSurface* pDepth) {
     return true;
 }
 
-void MakeClipQuad(std::uint32_t nWidth, std::uint32_t nHeight, CClipVertex (&quad)[4]) {
+void MakeClipQuad(std::uint32_t nWidth, std::uint32_t nHeight, CClipVertex (&quad)[4], float fU, float fV) {
     const float dx = nWidth != 0 ? 1.0f / static_cast<float>(nWidth) : 0.0f;
     const float dy = nHeight != 0 ? 1.0f / static_cast<float>(nHeight) : 0.0f;
     const float fLeft = -1.0f - dx, fRight = 1.0f - dx, fTop = 1.0f + dy, fBottom = -1.0f + dy;
     quad[0] = {fLeft, fTop, 1.0f, 0.0f, 0.0f};
-    quad[1] = {fRight, fTop, 1.0f, 1.0f, 0.0f};
-    quad[2] = {fLeft, fBottom, 1.0f, 0.0f, 1.0f};
-    quad[3] = {fRight, fBottom, 1.0f, 1.0f, 1.0f};
+    quad[1] = {fRight, fTop, 1.0f, fU, 0.0f};
+    quad[2] = {fLeft, fBottom, 1.0f, 0.0f, fV};
+    quad[3] = {fRight, fBottom, 1.0f, fU, fV};
+}
+
+void DrawClipQuad(CRenderer& r, std::uint32_t nWidth, std::uint32_t nHeight, float fU, float fV) {
+    CClipVertex quad[4];
+    MakeClipQuad(nWidth, nHeight, quad, fU, fV);
+    (void)r.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CClipVertex));
+}
+
+void DrawScreenQuad(CRenderer& r, float fRight, float fBottom, std::uint32_t dwColour) {
+    const float fX = fRight - 0.5f, fY = fBottom - 0.5f;
+    const CScreenQuadVertex quad[4] = {
+        {-0.5f, -0.5f, 1.0f, 1.0f, dwColour, 0.0f, 0.0f},
+        {fX, -0.5f, 1.0f, 1.0f, dwColour, 1.0f, 0.0f},
+        {-0.5f, fY, 1.0f, 1.0f, dwColour, 0.0f, 1.0f},
+        {fX, fY, 1.0f, 1.0f, dwColour, 1.0f, 1.0f},
+    };
+    (void)r.SetVertexShader(kScreenQuadFvf);
+    (void)r.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CScreenQuadVertex));
 }
 
 void BindSampling(CRenderer& r, CTexture* pTexture, DWORD nStages) {
@@ -115,10 +142,7 @@ void CShaderPass::PixelConstant(DWORD dwRegister, float x, float y, float z, flo
 }
 
 void CShaderPass::Draw() {
-    if (!m_bOpen) return;
-    CClipVertex quad[4];
-    MakeClipQuad(m_nWidth, m_nHeight, quad);
-    (void)m_r.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CClipVertex));
+    if (m_bOpen) DrawClipQuad(m_r, m_nWidth, m_nHeight);
 }
 
 void CShaderPass::End() {

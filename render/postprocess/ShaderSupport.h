@@ -33,8 +33,15 @@ struct CClipVertex {
 static_assert(sizeof(CClipVertex) == 20);
 
 // The four corners of the clip-space quad for an output of nWidth x nHeight texels, moved half a
-// texel left and up so that each pixel samples its texel's centre: x by 1/width, y by 1/height.
-void MakeClipQuad(std::uint32_t nWidth, std::uint32_t nHeight, CClipVertex (&quad)[4]);
+// texel left and up so that each pixel samples its texel's centre: x by 1/width, y by 1/height;
+// texture coordinates 0 to (fU, fV).
+void MakeClipQuad(std::uint32_t nWidth, std::uint32_t nHeight, CClipVertex (&quad)[4], float fU = 1.0f,
+                  float fV = 1.0f);
+// That quad drawn as a triangle strip with the shaders and target the caller set.
+void DrawClipQuad(CRenderer& r, std::uint32_t nWidth, std::uint32_t nHeight, float fU = 1.0f, float fV = 1.0f);
+// A pre-transformed strip (XYZRHW | DIFFUSE | TEX1) from -0.5 to fRight - 0.5 across and -0.5 to
+// fBottom - 0.5 down in the ARGB colour, texture coordinates 0 to 1; sets its vertex format.
+void DrawScreenQuad(CRenderer& r, float fRight, float fBottom, std::uint32_t dwColour);
 
 // Binds pTexture on stages 0 to nStages - 1 with clamped addressing; Unbind puts wrap back and
 // unbinds them.

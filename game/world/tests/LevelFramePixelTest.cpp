@@ -28,7 +28,6 @@
 #include "game/leveldata/WaterValues.h"
 #include "engine/renderer/Resources.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/postprocess/PostProcessShaders.h"
 #include "render/postprocess/PostProcessTargets.h"
@@ -209,6 +208,29 @@ CameraPointView LookAtTheCameraPoint(float fHeight) {
         if (pLink != nullptr) ShowAllCells(*pLink, cameraPlane);
     return v;
 }
+
+// The chain's shaders and targets as a device reset at the frame's size makes them; the display
+// size, the switches and the options are put back and the chain released however the test ends.
+struct LevelFrameChain {
+    CDisplaySettings settings = g_DisplaySettings;
+    GameOption option = g_Option;
+    explicit LevelFrameChain(CGameApp& app) {
+        g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
+        g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
+        app.m_d3dsdBackBuffer.Width = kWidth;
+        app.m_d3dsdBackBuffer.Height = kHeight;
+        PostProcess::RestoreDeviceObjects();
+    }
+    LevelFrameChain(const LevelFrameChain&) = delete;
+    LevelFrameChain& operator=(const LevelFrameChain&) = delete;
+    ~LevelFrameChain() {
+        g_bPostProcessAvailable = 0;
+        g_fBlurMix = 0.0f;
+        g_Option = option;
+        PostProcess::InvalidateDeviceObjects();
+        g_DisplaySettings = settings;
+    }
+};
 
 TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTheCrateInPlace) {
     LogWindow window;
@@ -470,56 +492,37 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     for (CStandardMeshObject* p : g_StandardMeshObjects) p->m_nVisible = 1;
     for (CTreeMeshObject* p : g_TreeMeshObjects) p->m_nVisible = 1;
 
-    // Switched on as the options screen does, focused on the camera point; all of it undone
-    // however the test ends.
-    struct DofSwitch {
-        CRenderer* pApp;
+    // The chain as a device reset makes it, and the switches as the options screen sets them,
+    // focused on the camera point; the focus put back however the test ends.
+    struct FocusKeeper {
         float fFocus = g_fDofFocusDistance;
-        ~DofSwitch() {
-            g_bPostProcessAvailable = 0;
-            g_Option.m_nDepthOfField = 0;
-            g_fDofFocusDistance = fFocus;
-            PostProcess::ReleaseDofShaders(pApp);
-            PostProcess::ReleaseDofTargets();
-        }
-    } dof{&m_app};
-    ASSERT_EQ(PostProcess::LoadDofShaders(&m_app), 1);
-    ASSERT_EQ(PostProcess::CreateDofTargets(&m_app, kWidth, kHeight), 1);
-    g_bPostProcessAvailable = 1;
+        ~FocusKeeper() { g_fDofFocusDistance = fFocus; }
+    } focus;
+    const LevelFrameChain chain(m_app);
+    ASSERT_NE(g_dwDofPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
+    ASSERT_NE(PostProcess::g_Targets.pDofDepth, nullptr);
+    g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nAfterImage = g_Option.m_nCameraImage = g_Option.m_nBlur = 0;
     g_Option.m_nDepthOfField = 1;
     g_fDofFocusDistance = std::sqrt(at.Subtract(eye).LengthSq());
+    // One frame as the client draws it, with the master switch off (the plain scene) or on (the
+    // chain: the focus lookup, the scene into its target, the depth target and the blurs composed
+    // over it, the result into the back buffer and the strip over that).
+    const auto frame = [&](std::int16_t bPostProcess) {
+        g_bPostProcessAvailable = bPostProcess;
+        EXPECT_EQ(m_app.BeginScene(), D3D_OK);
+        EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+        SetFrameView(m_app, view, projection);
+        m_app.DrawScene();
+        EXPECT_EQ(m_app.EndScene(), D3D_OK);
+        g_bPostProcessAvailable = 0;
+        return Frame();
+    };
 
-    // The sharp frame, straight into the back buffer.
-    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
-    ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
-    SetFrameView(m_app, view, projection);
-    Render::RenderScene();
-    ASSERT_EQ(m_app.EndScene(), D3D_OK);
-    const std::vector<std::uint32_t> sharp = Frame();
+    const std::vector<std::uint32_t> sharp = frame(0);
     SavePng(sharp, "demo-map-depth-of-field-off.png");
-
-    // The chain's depth-of-field steps around the scene target: the focus lookup, the scene into
-    // its target, the depth target and the blurs, the composite into the back buffer and the strip
-    // over it.
-    const PostProcess::DofResources& d = PostProcess::g_DofResources;
-    ASSERT_EQ(m_app.BeginScene(), D3D_OK);
-    ASSERT_EQ(PostProcess::UpdateDofFocus(), 1);
-    CSurface backBuffer, backDepth;
-    ASSERT_EQ(m_app.GetRenderTarget(&backBuffer), D3D_OK);
-    ASSERT_EQ(m_app.GetDepthStencilSurface(&backDepth), D3D_OK);
-    ASSERT_TRUE(PostProcess::DofSupport::SetTarget(m_app, d.pSceneTarget.get(), d.pDepthSurface.get()));
-    ASSERT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
-    PostProcess::DofSupport::SetTargetViewport(m_app);
-    SetFrameView(m_app, view, projection);
-    Render::RenderScene();
-    ASSERT_EQ(PostProcess::RenderDepthOfField(), 1);
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::uint32_t> blurred = frame(1);
     EXPECT_EQ(g_bMainScenePass, 1);
-    ASSERT_EQ(m_app.SetRenderTarget(&backBuffer, &backDepth), D3D_OK);
-    PostProcess::DofSupport::SetTargetViewport(m_app);
-    ASSERT_EQ(PostProcess::ComposeDepthOfField(), 1);
-    ASSERT_EQ(PostProcess::DrawDofFocusBar(), 1);
-    ASSERT_EQ(m_app.EndScene(), D3D_OK);
-    const std::vector<std::uint32_t> blurred = Frame();
     SavePng(blurred, "demo-map-depth-of-field.png");
     ASSERT_EQ(blurred.size(), sharp.size());
 
@@ -533,9 +536,8 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     (void)m_app.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     (void)m_app.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     (void)m_app.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    (void)m_app.SetTexture(0, d.pDepthTarget.get());
-    PostProcess::DofSupport::DrawScreenQuad(m_app, static_cast<float>(kWidth), static_cast<float>(kHeight),
-                                            0xFFFFFFFFu);
+    (void)m_app.SetTexture(0, PostProcess::g_Targets.pDofDepth);
+    PostProcess::DrawFullScreenQuad(0xFFFFFFFFu);
     (void)m_app.SetTexture(0, nullptr);
     ASSERT_EQ(m_app.EndScene(), D3D_OK);
     const std::vector<std::uint32_t> amounts = Frame();
@@ -578,13 +580,7 @@ TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
 
     // The chain's shaders and targets as a device reset at the frame's size makes them, and the
     // switches as the options screen sets them: post-processing on with glare, star and blur.
-    const CDisplaySettings savedSettings = g_DisplaySettings;
-    const GameOption savedOption = g_Option;
-    g_DisplaySettings.m_nWidth = static_cast<int>(kWidth);
-    g_DisplaySettings.m_nHeight = static_cast<int>(kHeight);
-    m_app.m_d3dsdBackBuffer.Width = kWidth;
-    m_app.m_d3dsdBackBuffer.Height = kHeight;
-    PostProcess::RestoreDeviceObjects();
+    const LevelFrameChain chain(m_app);
     ASSERT_NE(g_dwBlurPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
     ASSERT_NE(PostProcess::g_Targets.pScene, nullptr);
     const auto frame = [&](std::int16_t bPostProcess) {
@@ -600,10 +596,6 @@ TEST_F(LevelFrame, TheDemoMapThroughGlareStarAndBlurIsWrittenForReview) {
     };
     const std::vector<std::uint32_t> plain = frame(0);
     const std::vector<std::uint32_t> post = frame(1);
-    g_bPostProcessAvailable = 0;
-    g_fBlurMix = 0.0f;
-    g_Option = savedOption;
-    g_DisplaySettings = savedSettings;
     SavePng(post, "demo-map-glare-star-blur.png");
     ASSERT_EQ(post.size(), plain.size());
     // The chain drew the whole frame (no clear colour left) and changed it.

@@ -20,7 +20,7 @@
 #include "game/leveldata/LevelFlags.h"
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/tests/DofTestSupport.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ protected:
     void TearDown() override {
         g_fFrameTime = m_fSavedFrameTime;
         g_bPostProcessAvailable = 0;
-        PostProcess::ReleaseDofTargets();
+        m_chain.Release();
         if (m_hWnd) DestroyWindow(m_hWnd);
         UnregisterClassA("KvDofFocusKeys", nullptr);
         Pump();
@@ -206,19 +206,20 @@ protected:
     Lookup ReadLookup() {
         Lookup l;
         D3DLOCKED_RECT locked{};
-        EXPECT_EQ(PostProcess::g_DofResources.pFocusLookup->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(PostProcess::g_Targets.pFocusLookup->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         const auto* p = static_cast<const std::uint8_t*>(locked.pBits);
         for (int i = 0; i < 256; ++i) l.v[i] = p[i];
-        (void)PostProcess::g_DofResources.pFocusLookup->UnlockRect(0);
+        (void)PostProcess::g_Targets.pFocusLookup->UnlockRect(0);
         return l;
     }
 
     HWND m_hWnd = nullptr;
     float m_fSavedFrameTime = 0.0f;
+    dof_test::ChainResources m_chain;
 };
 
 TEST_F(DofFocusDeviceTest, HeldArrowsMoveTheFocusAndTheLookupIsRewritten) {
-    ASSERT_EQ(PostProcess::CreateDofTargets(&m_renderer, 64, 48), 1);
+    ASSERT_NO_FATAL_FAILURE(m_chain.MakeTargets(64, 48));
     g_fDofFocusDistance = 600.0f;
     g_fDofBlurScale = 0.65f;
     g_fFrameTime = 2.0f;
@@ -246,7 +247,7 @@ TEST_F(DofFocusDeviceTest, HeldArrowsMoveTheFocusAndTheLookupIsRewritten) {
 TEST_F(DofFocusDeviceTest, NoLookupOrNoMasterSwitchWritesNothing) {
     EXPECT_EQ(PostProcess::UpdateDofFocus(), -1) << "no lookup texture";
     EXPECT_EQ(PostProcess::DrawDofFocusBar(), 0);
-    ASSERT_EQ(PostProcess::CreateDofTargets(&m_renderer, 64, 48), 1);
+    ASSERT_NO_FATAL_FAILURE(m_chain.MakeTargets(64, 48));
     g_fDofFocusDistance = 600.0f;
     ASSERT_EQ(PostProcess::UpdateDofFocus(), 1);
     g_bPostProcessAvailable = 0;

@@ -34,7 +34,8 @@
 #include "render/passes/tests/PassTestSupport.h"
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcessShaders.h"
+#include "render/postprocess/PostProcessTargets.h"
 #include "render/postprocess/tests/DofTestSupport.h"
 #include "engine/services/CharData.h"
 #include "soldier/chars/Char.h"
@@ -43,8 +44,7 @@
 
 namespace {
 
-using PostProcess::DofResources;
-using PostProcess::g_DofResources;
+using PostProcess::g_Targets;
 
 constexpr UINT kW = 1024;
 constexpr UINT kH = 768;
@@ -71,13 +71,13 @@ protected:
 
     void SetUp() override {
         Base::SetUp();
-        ASSERT_NO_FATAL_FAILURE(dof_test::WriteDofShaders(m_tree));
+        ASSERT_NO_FATAL_FAILURE(dof_test::WriteChainShaders(m_tree));
         Install();
         effects_test::SetGameRenderer(&m_renderer);
         m_renderer.m_d3dsdBackBuffer.Width = kW;
         m_renderer.m_d3dsdBackBuffer.Height = kH;
-        ASSERT_EQ(PostProcess::LoadDofShaders(&m_renderer), 1);
-        ASSERT_EQ(PostProcess::CreateDofTargets(&m_renderer, kW, kH), 1);
+        ASSERT_NO_FATAL_FAILURE(m_chain.LoadShaders());
+        ASSERT_NO_FATAL_FAILURE(m_chain.MakeTargets(kW, kH));
         g_bPostProcessAvailable = 1;
         m_fSavedScale = g_fDofBlurScale;
         g_fDofBlurScale = 0.65f;
@@ -95,22 +95,21 @@ protected:
         g_pSpritePack = nullptr;
         CharData::Clear();
         pass_fakes::Reset();
-        PostProcess::ReleaseDofShaders(&m_renderer);
-        PostProcess::ReleaseDofTargets();
+        m_chain.Release();
         effects_test::SetGameRenderer(nullptr);
         Base::TearDown();
     }
 
     static const IDirect3DSurface8* SurfaceOf(CTexture* pTexture) {
-        const CSurface* pKept = g_DofResources.KeptSurfaceOf(pTexture);
+        const CSurface* pKept = PostProcess::TargetSurface(pTexture);
         EXPECT_NE(pKept, nullptr);
         return pKept != nullptr ? pKept->m_pSurface : nullptr;
     }
     static const IDirect3DBaseTexture8* Tex(CTexture* pTexture) { return pTexture->m_pTexture; }
-    static CTexture* S(int n) { return g_DofResources.pHalf[n].get(); }
-    static CTexture* P(int n) { return g_DofResources.pBlur[n].get(); }
-    static CTexture* Scene() { return g_DofResources.pSceneTarget.get(); }
-    static CTexture* DepthTarget() { return g_DofResources.pDepthTarget.get(); }
+    static CTexture* S(int n) { return g_Targets.pHalf[n]; }
+    static CTexture* P(int n) { return g_Targets.pDofBlur[n]; }
+    static CTexture* Scene() { return g_Targets.pScene; }
+    static CTexture* DepthTarget() { return g_Targets.pDofDepth; }
     DWORD StageState(DWORD dwStage, D3DTEXTURESTAGESTATETYPE type) {
         DWORD v = 0;
         EXPECT_EQ(Dev()->GetTextureStageState(dwStage, type, &v), D3D_OK);
@@ -127,6 +126,7 @@ protected:
     }
 
     float m_fSavedScale = 0.0f;
+    dof_test::ChainResources m_chain;
 };
 
 struct GaussianCase {
@@ -142,7 +142,6 @@ TEST_F(DofPassTest, GaussianPassesSetTheirConstantsTargetsAndSamples) {
         {"wide horizontal", 1.5f, k, 0.0f},
         {"wide vertical", 1.5f, 0.0f, k},
     };
-    const DofResources& d = g_DofResources;
     for (const GaussianCase& c : cases) {
         SCOPED_TRACE(c.szName);
         m_pLog->Clear();
@@ -156,8 +155,8 @@ TEST_F(DofPassTest, GaussianPassesSetTheirConstantsTargetsAndSamples) {
             SCOPED_TRACE(pass == 0 ? "pass 1" : "pass 2, negated");
             const float sign = pass == 0 ? 1.0f : -1.0f;
             EXPECT_EQ(m_pLog->RenderTargetAtDraw(pass), SurfaceOf(S(1 + static_cast<int>(pass))));
-            EXPECT_EQ(m_pLog->ShadersAtDraw(pass)[0], d.nGaussianVertexShader);
-            EXPECT_EQ(m_pLog->ShadersAtDraw(pass)[1], d.nGaussianSidePixelShader);
+            EXPECT_EQ(m_pLog->ShadersAtDraw(pass)[0], g_dwGaussianVertexShader);
+            EXPECT_EQ(m_pLog->ShadersAtDraw(pass)[1], g_dwGaussianOneSidedPixelShader);
             ExpectConstant(m_pLog->VertexConstantAtDraw(pass, 0), {0, 0, 0, 0}, "vs c0");
             ExpectConstant(m_pLog->VertexConstantAtDraw(pass, 1), {0, 0, 0, 0}, "vs c1");
             for (DWORD n = 0; n < 3; ++n)
@@ -173,7 +172,7 @@ TEST_F(DofPassTest, GaussianPassesSetTheirConstantsTargetsAndSamples) {
         }
         SCOPED_TRACE("pass 3");
         EXPECT_EQ(m_pLog->RenderTargetAtDraw(2), SurfaceOf(P(1)));
-        EXPECT_EQ(m_pLog->ShadersAtDraw(2)[1], d.nGaussianJoinPixelShader);
+        EXPECT_EQ(m_pLog->ShadersAtDraw(2)[1], g_dwGaussianCombinePixelShader);
         for (DWORD n = 1; n <= 4; ++n) ExpectConstant(m_pLog->VertexConstantAtDraw(2, n), {0, 0, 0, 0}, "vs c1-c4");
         ExpectConstant(m_pLog->PixelConstantAtDraw(2, 5), {0.5f, 0.5f, 0, 0}, "ps c5");
         EXPECT_EQ(m_pLog->TexturesAtDraw(2)[0], Tex(S(0)));
@@ -205,12 +204,11 @@ TEST_F(DofPassTest, BlurSequenceDownsamplesThenBlursTwiceIntoP0AndP1) {
     ASSERT_EQ(PostProcess::RenderDepthOfField(), 1);
     // No level: the depth target is cleared and drawn into by no pass.
     ASSERT_EQ(m_pLog->DrawCount(), 13u);
-    const DofResources& d = g_DofResources;
     EXPECT_EQ(m_pLog->RenderTargetAtDraw(0), SurfaceOf(S(0)));
     EXPECT_EQ(m_pLog->TexturesAtDraw(0)[0], Tex(Scene()));
     EXPECT_EQ(m_pLog->TexturesAtDraw(0)[1], Tex(DepthTarget()));
-    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[0], d.nSamplerVertexShader);
-    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[1], d.nSamplerPixelShader);
+    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[0], g_dwSamplerVertexShader);
+    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[1], g_dwSamplerPixelShader);
     EXPECT_EQ(m_pLog->StateAtDraw(0).state.rs[D3DRS_ALPHABLENDENABLE], static_cast<DWORD>(FALSE));
     struct Step {
         CTexture* pTarget;
@@ -289,7 +287,6 @@ protected:
 };
 
 TEST_F(DofDepthTargetTest, LocksTheLookupStageDrawsTheNinePassesAndRestoresTheStates) {
-    const DofResources& d = g_DofResources;
     struct Seen {
         int nTextureLock = -1, nStageLock = -1, nPassLocks = -1, nMainScene = -1;
         DWORD passColorOp = 0, passColorArg1 = 0, passAlphaOp = 0;
@@ -349,7 +346,7 @@ TEST_F(DofDepthTargetTest, LocksTheLookupStageDrawsTheNinePassesAndRestoresTheSt
     EXPECT_EQ(seen.alphaArg1, static_cast<DWORD>(D3DTA_CURRENT));
     EXPECT_EQ(seen.addressU, static_cast<DWORD>(D3DTADDRESS_CLAMP));
     EXPECT_EQ(seen.fog, static_cast<DWORD>(FALSE)) << "fog off after the sky";
-    EXPECT_EQ(seen.pStage2, Tex(d.pFocusLookup.get()));
+    EXPECT_EQ(seen.pStage2, Tex(g_Targets.pFocusLookup));
     EXPECT_TRUE(seen.bKeptAgainstAPass);
 
     // The passes in their order: those that record, and each section once.
@@ -419,13 +416,12 @@ TEST_F(DofDepthTargetTest, AnOutsideMuzzleFlashIsDrawnOnceAFrame) {
 }
 
 TEST_F(DofPassTest, CompositeMixesTheSharpSceneAndBothBlursByTheDepthTarget) {
-    const DofResources& d = g_DofResources;
     m_renderer.m_d3dsdBackBuffer.Width = 800;
     m_renderer.m_d3dsdBackBuffer.Height = 600;
     ASSERT_EQ(PostProcess::ComposeDepthOfField(), 1);
     ASSERT_EQ(m_pLog->DrawCount(), 1u);
-    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[0], d.nDofVertexShader);
-    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[1], d.nDofPixelShader);
+    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[0], g_dwDofVertexShader);
+    EXPECT_EQ(m_pLog->ShadersAtDraw(0)[1], g_dwDofPixelShader);
     const auto& textures = m_pLog->TexturesAtDraw(0);
     EXPECT_EQ(textures[0], Tex(Scene()));
     EXPECT_EQ(textures[1], Tex(P(0)));
@@ -453,7 +449,9 @@ TEST_F(DofPassTest, CompositeMixesTheSharpSceneAndBothBlursByTheDepthTarget) {
 }
 
 TEST_F(DofPassTest, WithoutTheGaussianShadersNothingBlursAndTheCompositeIsTheSharpScene) {
-    PostProcess::ReleaseDofShaders(&m_renderer);
+    PostProcess::ReleaseShaders();
+    EXPECT_EQ(PostProcess::RenderDepthOfField(), 0) << "nothing to compose";
+    EXPECT_EQ(m_pLog->DrawCount(), 0u);
     EXPECT_EQ(PostProcess::GaussianBlurPass(P(1), S(0), 0.5f, 0.65f, 0.0f), 0);
     EXPECT_EQ(PostProcess::DownsampleScene(), 0);
     EXPECT_EQ(m_pLog->DrawCount(), 0u);
@@ -470,7 +468,7 @@ TEST_F(DofPassTest, FocusBarIsATenPixelStripAcrossTheTop) {
     ASSERT_EQ(m_pLog->DrawCount(), 1u);
     EXPECT_EQ(m_pLog->ShadersAtDraw(0)[0], 0x144u);
     EXPECT_EQ(m_pLog->Draw(0).nStride, 28u);
-    EXPECT_EQ(m_pLog->TexturesAtDraw(0)[0], Tex(g_DofResources.pFocusLookup.get()));
+    EXPECT_EQ(m_pLog->TexturesAtDraw(0)[0], Tex(g_Targets.pFocusLookup));
     const auto& state = m_pLog->StateAtDraw(0).state;
     EXPECT_EQ(state.rs[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_FALSE));
     EXPECT_EQ(state.rs[D3DRS_FOGENABLE], static_cast<DWORD>(FALSE));
@@ -498,10 +496,10 @@ TEST_F(DofPassTest, FocusBarIsATenPixelStripAcrossTheTop) {
 TEST_F(DofPassTest, ATargetThatCannotBeSetSkipsItsDrawAndIsShownOnce) {
     platform::testing::MessageBoxRecorder boxes;
     CTexture unusable;  // no device texture: its surface cannot be had
-    const int nBefore = g_DofResources.nTargetFailures;
+    const int nBefore = PostProcess::FailureCount(PostProcess::Failure::SetRenderTarget);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(PostProcess::GaussianBlurPass(&unusable, S(0), 0.5f, 0.65f, 0.0f), 1);
     EXPECT_EQ(m_pLog->DrawCount(), 6u) << "passes 1 and 2 draw, pass 3 is skipped";
-    EXPECT_EQ(g_DofResources.nTargetFailures - nBefore, 3);
+    EXPECT_EQ(PostProcess::FailureCount(PostProcess::Failure::SetRenderTarget) - nBefore, 3);
     const auto entries = boxes.Entries();
     const int nShown = nBefore == 0 ? 1 : 0;
     ASSERT_EQ(static_cast<int>(entries.size()), nShown) << "shown the first time of the run only";
@@ -522,8 +520,8 @@ TEST_F(DofPassTest, MissingTargetsAndTheSwitchOffDrawNothing) {
     EXPECT_EQ(PostProcess::UpdateDofFocus(), 0);
     EXPECT_TRUE(m_pLog->Calls().empty());
     g_bPostProcessAvailable = 1;
-    PostProcess::ReleaseDofTargets();
-    EXPECT_EQ(PostProcess::RenderDepthOfField(), -1);
+    (void)PostProcess::ReleaseTargets();
+    EXPECT_EQ(PostProcess::RenderDepthOfField(), 0) << "nothing to compose";
     EXPECT_EQ(PostProcess::RenderDepthTarget(), -1);
     EXPECT_EQ(PostProcess::DownsampleScene(), -1);
     EXPECT_EQ(PostProcess::ComposeDepthOfField(), -1);

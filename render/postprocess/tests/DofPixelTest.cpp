@@ -25,7 +25,9 @@
 #include "render/effects/tests/EffectTestSupport.h"
 #include "render/passes/tests/fakes/PassFakes.h"
 #include "render/postprocess/DepthOfField.h"
-#include "render/postprocess/DofResources.h"
+#include "render/postprocess/PostProcess.h"
+#include "render/postprocess/PostProcessTargets.h"
+#include "render/postprocess/ShaderSupport.h"
 #include "render/postprocess/tests/DofTestSupport.h"
 
 namespace {
@@ -49,14 +51,14 @@ class DofPixelTest : public datafs_test::InstallFixture {
 protected:
     void SetUp() override {
         datafs_test::InstallFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(dof_test::WriteDofShaders(m_tree));
+        ASSERT_NO_FATAL_FAILURE(dof_test::WriteChainShaders(m_tree));
         Install();
         ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvDofPixelTest", kDofFrame, D3DFMT_UNKNOWN));
         m_renderer.m_d3dsdBackBuffer.Width = kDofFrame;
         m_renderer.m_d3dsdBackBuffer.Height = kDofFrame;
         effects_test::SetGameRenderer(&m_renderer);
-        ASSERT_EQ(PostProcess::LoadDofShaders(&m_renderer), 1);
-        ASSERT_EQ(PostProcess::CreateDofTargets(&m_renderer, kDofFrame, kDofFrame), 1);
+        ASSERT_NO_FATAL_FAILURE(m_chain.LoadShaders());
+        ASSERT_NO_FATAL_FAILURE(m_chain.MakeTargets(kDofFrame, kDofFrame));
         ASSERT_EQ(m_renderer.CreateTexture(kCheckerColumns, kCheckerRows, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                            &m_checker),
                   D3D_OK);
@@ -82,8 +84,7 @@ protected:
         g_fFrameTime = m_fSavedFrameTime;
         g_bPostProcessAvailable = 0;
         m_checker.Attach(nullptr);
-        PostProcess::ReleaseDofShaders(&m_renderer);
-        PostProcess::ReleaseDofTargets();
+        m_chain.Release();
         effects_test::SetGameRenderer(nullptr);
         for (const std::string& s : texture_test::CInvalidCalls::Take())
             ADD_FAILURE() << "unexpected invalid device call: " << s;
@@ -132,11 +133,12 @@ protected:
     float m_fSavedFocus = 0.0f;
     float m_fSavedScale = 0.0f;
     float m_fSavedFrameTime = 0.0f;
+    dof_test::ChainResources m_chain;
 };
 
 TEST_F(DofPixelTest, FocusedOnTheNearPlaneItStaysSharpAndTheFarPlaneBlurs) {
     CRenderer& r = m_renderer;
-    const PostProcess::DofResources& d = PostProcess::g_DofResources;
+    const PostProcess::CTargets& t = PostProcess::g_Targets;
     g_fDofFocusDistance = kNearDepth;
     g_fDofBlurScale = 0.65f;
     g_fFrameTime = 0.0f;
@@ -149,9 +151,9 @@ TEST_F(DofPixelTest, FocusedOnTheNearPlaneItStaysSharpAndTheFarPlaneBlurs) {
     }
 
     // The scene target, as the chain draws it before its effects.
-    ASSERT_TRUE(PostProcess::DofSupport::SetTarget(r, d.pSceneTarget.get(), d.pDepthSurface.get()));
+    ASSERT_TRUE(post_shader::SetTextureTarget(r, t.pScene, t.pDepth));
     ASSERT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0), D3D_OK);
-    PostProcess::DofSupport::SetTargetViewport(r);
+    PostProcess::SetTargetViewport();
     DrawPlanes();
 
     ASSERT_EQ(PostProcess::UpdateDofFocus(), 1);
@@ -164,7 +166,7 @@ TEST_F(DofPixelTest, FocusedOnTheNearPlaneItStaysSharpAndTheFarPlaneBlurs) {
 
     // The composite straight into the back buffer (the chain composes into its compose target).
     ASSERT_EQ(r.SetRenderTarget(&backBuffer, nullptr), D3D_OK);
-    PostProcess::DofSupport::SetTargetViewport(r);
+    PostProcess::SetTargetViewport();
     ASSERT_EQ(PostProcess::ComposeDepthOfField(), 1);
     ASSERT_EQ(r.EndScene(), D3D_OK);
 
@@ -184,9 +186,8 @@ TEST_F(DofPixelTest, FocusedOnTheNearPlaneItStaysSharpAndTheFarPlaneBlurs) {
     (void)r.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
     (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    (void)r.SetTexture(0, d.pSceneTarget.get());
-    PostProcess::DofSupport::DrawScreenQuad(r, static_cast<float>(kDofFrame), static_cast<float>(kDofFrame),
-                                            0xFFFFFFFFu);
+    (void)r.SetTexture(0, t.pScene);
+    PostProcess::DrawFullScreenQuad(0xFFFFFFFFu);
     (void)r.SetTexture(0, nullptr);
     ASSERT_EQ(r.EndScene(), D3D_OK);
     std::vector<std::uint32_t> sharp;

@@ -1,9 +1,10 @@
 // The chain on the recording device: which passes, composites and copies each switch combination
-// runs, in which target and from which source; and what the master switch and the depth-of-field
-// steps leave out.
+// runs, in which target and from which source, depth of field among them; and what the master
+// switch and a depth of field without its targets or shaders leave out.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/postprocess/tests/PostProcessTestSupport.h"
@@ -31,6 +32,21 @@ const Traces kStar = Join({kBrightPass,
 const Traces kAfterImage = Join({kBrightPass, {"Q7<-AfterImage.psh(Glare)"}});
 const Traces kCopy = {"Scene<-quad(Compose)"};
 const Traces kFinal = {"Back<-quad(Scene)"};
+// Depth of field: the down-sample into S0, the four Gaussian calls of three passes each (P0 the
+// small blur, P1 the large one), the composite into the compose target and its copy. Without a
+// level the depth target is cleared and drawn into by no pass.
+const Traces kDepthOfField = {"S0<-Sampler.psh(Scene)",
+                              "S1<-GausianFilter_s.psh(S0)", "S2<-GausianFilter_s.psh(S0)",
+                              "P1<-GausianFilter_r.psh(S0)",
+                              "S1<-GausianFilter_s.psh(P1)", "S2<-GausianFilter_s.psh(P1)",
+                              "P0<-GausianFilter_r.psh(P1)",
+                              "S1<-GausianFilter_s.psh(P0)", "S2<-GausianFilter_s.psh(P0)",
+                              "S0<-GausianFilter_r.psh(P0)",
+                              "S1<-GausianFilter_s.psh(S0)", "S2<-GausianFilter_s.psh(S0)",
+                              "P1<-GausianFilter_r.psh(S0)",
+                              "Compose<-Dof_r.psh(Scene)", "Scene<-quad(Compose)"};
+// The focus strip over the final image.
+const Traces kFocusBar = {"Back<-quad(Focus)"};
 
 TEST_F(PostProcessFixture, EachSwitchCombinationRunsItsPassesComposesAndCopiesInOrder) {
     ASSERT_NO_FATAL_FAILURE(MakeChain());
@@ -38,6 +54,7 @@ TEST_F(PostProcessFixture, EachSwitchCombinationRunsItsPassesComposesAndCopiesIn
         const char* szCase;
         bool bGlare, bStar, bAfterImage, bCameraImage, bBlur;
         Traces expected;
+        bool bDepthOfField = false;
     };
     const Case cases[] = {
         {"all off: the scene through its target into the back buffer", false, false, false, false, false, kFinal},
@@ -57,9 +74,23 @@ TEST_F(PostProcessFixture, EachSwitchCombinationRunsItsPassesComposesAndCopiesIn
          Join({{"Camera<-CameraImage.psh(Scene)", "Compose<-quad(Camera)"}, kCopy, kFinal})},
         {"blur: rendered, then composed over the scene", false, false, false, false, true,
          Join({{"Blur<-Blur.psh(Scene)", "Compose<-quad(Scene)", "Compose<-quad(Blur)"}, kCopy, kFinal})},
+        {"depth of field alone: blurred, composed, then its strip over the final image", false, false, false,
+         false, false, Join({kDepthOfField, kFinal, kFocusBar}), true},
+        {"depth of field after glare and star", true, true, false, false, false,
+         Join({kGlare, kStar,
+               {"Compose<-quad(Scene)", "Compose<-quad(Q2)", "Compose<-quad(Q3)", "Compose<-quad(Q4)",
+                "Compose<-quad(Q5)", "Compose<-quad(Q1)"},
+               kCopy, kDepthOfField, kFinal, kFocusBar}),
+         true},
+        {"depth of field before blur", false, false, false, false, true,
+         Join({kDepthOfField,
+               {"Blur<-Blur.psh(Scene)", "Compose<-quad(Scene)", "Compose<-quad(Blur)"},
+               kCopy, kFinal, kFocusBar}),
+         true},
     };
     for (const Case& c : cases) {
         postprocess_test::SetEffects(c.bGlare, c.bStar, c.bAfterImage, c.bCameraImage, c.bBlur);
+        g_Option.m_nDepthOfField = c.bDepthOfField ? 1 : 0;
         PostProcess::g_nAfterImageIndex = 0;
         const size_t nFrom = m_pLog->DrawCount();
         EXPECT_EQ(ChainFrame(), 1) << c.szCase;
@@ -96,12 +127,40 @@ TEST_F(PostProcessFixture, WithTheMasterSwitchOffNothingOfTheChainRuns) {
     EXPECT_EQ(PostProcess::RestoreBackBuffer(), 1);
 }
 
-TEST_F(PostProcessFixture, DepthOfFieldAddsNothingUntilItsStepsHaveSomethingToDo) {
+TEST_F(PostProcessFixture, DepthOfFieldWithoutItsTargetsOrShadersComposesNothing) {
     ASSERT_NO_FATAL_FAILURE(MakeChain());
     g_Option.m_nDepthOfField = 1;
+    PostProcess::CTargets& t = PostProcess::g_Targets;
+    struct Case {
+        const char* szCase;
+        std::vector<CTexture**> hiddenTargets;
+        std::vector<DWORD*> hiddenShaders;
+        Traces expected;
+    };
+    const Case cases[] = {
+        // No lookup either: no strip.
+        {"none of its targets", {&t.pFocusLookup, &t.pDofDepth, &t.pHalf[0], &t.pHalf[1], &t.pHalf[2],
+                                 &t.pDofBlur[0], &t.pDofBlur[1]}, {}, kFinal},
+        {"no large-blur target", {&t.pDofBlur[1]}, {}, Join({kFinal, kFocusBar})},
+        {"no composite shader", {}, {&g_dwDofPixelShader}, Join({kFinal, kFocusBar})},
+        {"no Gaussian join shader", {}, {&g_dwGaussianCombinePixelShader}, Join({kFinal, kFocusBar})},
+    };
+    for (const Case& c : cases) {
+        // Put aside for one frame and back before the chain is released.
+        std::vector<CTexture*> keptTargets;
+        std::vector<DWORD> keptShaders;
+        for (CTexture** pp : c.hiddenTargets) keptTargets.push_back(std::exchange(*pp, nullptr));
+        for (DWORD* p : c.hiddenShaders) keptShaders.push_back(std::exchange(*p, PostProcess::kNoShader));
+        const size_t nFrom = m_pLog->DrawCount();
+        EXPECT_EQ(ChainFrame(), 1) << c.szCase;
+        EXPECT_EQ(DrawTraces(nFrom), c.expected) << c.szCase;
+        for (size_t i = 0; i < keptTargets.size(); ++i) *c.hiddenTargets[i] = keptTargets[i];
+        for (size_t i = 0; i < keptShaders.size(); ++i) *c.hiddenShaders[i] = keptShaders[i];
+    }
+    // With all of them back the frame composes depth of field again.
     const size_t nFrom = m_pLog->DrawCount();
     EXPECT_EQ(ChainFrame(), 1);
-    EXPECT_EQ(DrawTraces(nFrom), kFinal);
+    EXPECT_EQ(DrawTraces(nFrom), Join({kDepthOfField, kFinal, kFocusBar}));
 }
 
 }  // namespace

@@ -137,6 +137,11 @@ protected:
         Name(t.pGlare, "Glare");
         Name(t.pCameraImage, "Camera");
         for (int i = 0; i < PostProcess::kQuarterTargetCount; ++i) Name(t.pQuarter[i], "Q" + std::to_string(i));
+        Name(t.pDofDepth, "DofDepth");
+        for (int i = 0; i < PostProcess::kHalfTargetCount; ++i) Name(t.pHalf[i], "S" + std::to_string(i));
+        for (int i = 0; i < PostProcess::kDofBlurTargetCount; ++i) Name(t.pDofBlur[i], "P" + std::to_string(i));
+        // Not a render target: named as a texture only.
+        if (t.pFocusLookup != nullptr) m_names[t.pFocusLookup->m_pTexture] = "Focus";
     }
     // A missing target gets no name.
     void Name(CTexture* pTexture, const std::string& name) {
