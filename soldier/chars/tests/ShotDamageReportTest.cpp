@@ -281,10 +281,10 @@ TEST_F(ShotDamageReports, AWallOrAVehicleBetweenBlastAndEyeBlocksTheReport) {
 
 TEST_F(ShotDamageReports, AnExplosiveBulletReportsOnlyThroughItsBlast) {
     (void)Stand(5, 300.0f, 900.0f);
-    ShotEvent shot = OwnShot("DB05");
+    ShotEvent shot = OwnShot("DB95");
     const CVector3 vHit(299.0f, 1.0f, 900.0f);
     // The normal as the flight test gives it (away from the body centre, towards the shooter).
-    m_shots.OnBulletHit(shot, vHit, CVector3(-1.0f, 0.0f, 0.0f), g_ItemTable.FindItem("DB05"),
+    m_shots.OnBulletHit(shot, vHit, CVector3(-1.0f, 0.0f, 0.0f), g_ItemTable.FindItem("DB95"),
                         CShotManager::kHitSoldier, 5, 0.0f);
     EXPECT_TRUE(shot_record::Of("sound2d").empty());
     ASSERT_EQ(Sent().size(), 1u);

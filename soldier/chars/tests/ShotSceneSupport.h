@@ -31,8 +31,8 @@ inline constexpr float kCrateZ = testscene::kCratePosition[2];
 inline constexpr float kStep = 0.01f;
 
 // The demo items with the blast radii the shot tests count on: the rifle and the seat machine gun
-// fire plain bullets (radius 0), "DB05" explosive bullets of radius 5, the rocket, the grenade and
-// the seat cannon blast with radius 200, 10 and 20.
+// fire plain bullets (radius 0), the fixture row "DB95" explosive bullets of radius 5, the rocket,
+// the grenade and the seat cannon blast with radius 200, 10 and 20.
 inline formats::ItemTableText ShotTestItems() {
     formats::ItemTableText table = formats::DemoItemTable();
     auto radius = [&table](int nKind, const char* szCode, int nRadius) {
@@ -44,7 +44,7 @@ inline formats::ItemTableText ShotTestItems() {
     radius(3, "DM01", 10);
     radius(5, "FA01", 0);
     radius(5, "FF01", 20);
-    table.rows[3].push_back(formats::MakeItemRow("DB05", "DB05", "DB05"));
+    table.rows[3].push_back(formats::MakeItemRow("DB95", "DB95", "DB95"));
     formats::AddWeaponBlocks(table.rows[3].back(), 10, 2);
     table.rows[3].back().blocks[4][18] = "5";
     return table;
