@@ -46,7 +46,11 @@ void BM_SoldierMoveFrame(benchmark::State& state) {
         state.SkipWithError("cannot load the soldier mesh");
         return;
     }
-    if (!scene.Open(state)) return;
+    std::string strOpenError;
+    if (!scene.Open(strOpenError)) {
+        state.SkipWithError(strOpenError.c_str());
+        return;
+    }
     CRenderer& renderer = scene.renderer;
     soldier_fake::Reset();
     soldier_fake::Get().bSession = true;

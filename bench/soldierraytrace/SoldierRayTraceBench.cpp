@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Collision/scene/SceneHirerachyTree.h"
-#include "bench/soldierraytrace/SoldierBenchScene.h"
+#include "bench/support/SoldierBenchScene.h"
 #include "engine/services/CharData.h"
 #include "game/leveldata/LevelFlags.h"
 #include "models/char/CharMesh.h"

@@ -43,7 +43,11 @@ void BM_SoldierUpdateFrame(benchmark::State& state) {
         state.SkipWithError("cannot load the soldier mesh");
         return;
     }
-    if (!scene.Open(state)) return;
+    std::string strOpenError;
+    if (!scene.Open(strOpenError)) {
+        state.SkipWithError(strOpenError.c_str());
+        return;
+    }
     CRenderer& renderer = scene.renderer;
     // A session without an own slot: every soldier is remote and passes the visibility test.
     soldier_fake::Reset();
