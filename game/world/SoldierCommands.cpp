@@ -2,10 +2,8 @@
 // session's request sender, with the local player's header). Apart from the other soldier seams:
 // sending pulls in the command sender, which the tests of the game keys do without. Main thread
 // only.
-#include <cstdio>
 
 #include "game/world/FiringRecords.h"
-#include "net/commands/CommandSupport.h"
 #include "net/commands/GameCommand.h"
 #include "net/session/ClientSession.h"
 #include "net/session/PeerRecords.h"
@@ -13,10 +11,6 @@
 #include "physics/services/GlueGame.h"
 #include "soldier/services/FiringServices.h"
 #include "soldier/services/SoldierSession.h"
-
-namespace {
-constexpr int kSoldierDamageCommand = 103;
-}
 
 void SoldierSession::SendGameCommand(int nCommand, int nReserve0, int nReserve1) {
     GameCommandRecord record;
@@ -63,13 +57,3 @@ void SoldierSession::SendBombEvent(const ChargeRecord& record) {
     (void)g_pClientSession->requests.SendBombEvent(&event);
 }
 
-void SoldierSession::SendDamageReport(const DamageReportRecord& record) {
-    CClientSession* pSession = g_pClientSession;
-    if (pSession == nullptr) return;
-    GameCommand c = CommandSupport::OwnCommand(*pSession, kSoldierDamageCommand);
-    c.bFlag = 0;
-    c.bExtended = 1;
-    for (int i = 0; i < 8; ++i) c.iReserve[i] = record.reserves[i];
-    std::snprintf(c.szText, sizeof c.szText, "%.31s", record.szText);
-    (void)pSession->requests.SendGameCommand(&c);
-}

@@ -12,6 +12,7 @@
 #include "soldier/chars/FiringSupport.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/WeaponSlots.h"
+#include "soldier/services/DamageReportServices.h"
 #include "soldier/services/FiringServices.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/SoldierSession.h"
@@ -22,19 +23,21 @@ constexpr float kReach = 40.0f;
 constexpr int kSoundDefuse = 106;  // Effect.txt
 constexpr int kCommandHeal = 101;
 constexpr int kCommandRepair = 102;
+constexpr int kCommandSoldierHit = 103;
 constexpr int kDefuseEvents = 8;
 constexpr int kChargeDefuse = 2;
 
 void SendKnifeHit(const CChar& c, const firing::HeldWeapon& w, int nSlot, int nHitSlot) {
-    SoldierSession::DamageReportRecord report;
-    report.reserves[0] = 1;
-    report.reserves[1] = nHitSlot;
-    report.reserves[2] = nSlot;
-    report.reserves[3] = c.m_nWeaponInHand;
-    report.reserves[5] = c.m_nWeaponInHand;
-    report.reserves[6] = c.m_nEquipSlot;
+    SoldierSession::DamageCommandRecord report;
+    report.nCommand = kCommandSoldierHit;
+    report.iReserve[0] = 1;
+    report.iReserve[1] = nHitSlot;
+    report.iReserve[2] = nSlot;
+    report.iReserve[3] = c.m_nWeaponInHand;
+    report.iReserve[5] = c.m_nWeaponInHand;
+    report.iReserve[6] = c.m_nEquipSlot;
     std::snprintf(report.szText, sizeof report.szText, "%s", w.pItem->Code);
-    SoldierSession::SendDamageReport(report);
+    SoldierSession::SendDamageCommand(report);
 }
 
 // The defuse kit counts its events; the eighth sends the defuse and puts the kit away.

@@ -35,15 +35,6 @@ struct ChargeRecord {
 // CRequestSender::SendBombEvent; nothing without a session.
 void SendBombEvent(const ChargeRecord& record);
 
-// A soldier damage report (in-game command 103, type 2, flag byte 0, extension flag 1, every
-// extension value 0): the eight reserves and the weapon's item code as the text (cut to 31
-// characters). Nothing without a session.
-struct DamageReportRecord {
-    std::int32_t reserves[8] = {};
-    char szText[32] = {};
-};
-void SendDamageReport(const DamageReportRecord& record);
-
 // The first equipment slot of the own chosen set that holds the item code; -1 without a session
 // or when none does.
 [[nodiscard]] int FindEquipSlotByCode(const char* szCode);

@@ -340,7 +340,7 @@ TEST_F(SoldierFiring, BlowsAndToolsTellTheRoomWhatTheyReached) {
         SCOPED_TRACE(c.szName);
         ResetViewValues();
         soldier_fake::Get().calls.clear();
-        soldier_fake::Get().damageReports.clear();
+        soldier_fake::Get().damageCommands.clear();
         soldier_fake::Get().shakes.clear();
         CChar& s = Shooter(kOwnSlot, c.szCode);
         s.m_nEquipSlot = 6;
@@ -353,12 +353,15 @@ TEST_F(SoldierFiring, BlowsAndToolsTellTheRoomWhatTheyReached) {
         (void)Played();
         EXPECT_EQ(MeleeAttack(&s, Item(s), kOwnSlot), 1);
         EXPECT_EQ(SentCommands(), c.calls);
-        ASSERT_EQ(soldier_fake::Get().damageReports.size(), c.bReport ? 1u : 0u);
+        ASSERT_EQ(soldier_fake::Get().damageCommands.size(), c.bReport ? 1u : 0u);
         if (c.bReport) {
-            const SoldierSession::DamageReportRecord& r = soldier_fake::Get().damageReports[0];
+            const SoldierSession::DamageCommandRecord& r = soldier_fake::Get().damageCommands[0];
+            EXPECT_EQ(r.nCommand, 103);
             const std::int32_t expected[8] = {1, kTargetSlot,       kOwnSlot, s.m_nWeaponInHand,
                                               0, s.m_nWeaponInHand, 6,        0};
-            for (int i = 0; i < 8; ++i) EXPECT_EQ(r.reserves[i], expected[i]) << i;
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(r.iReserve[i], expected[i]) << i;
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(r.iExtra[i], 0) << i;
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(r.fExtra[i], 0.0f) << i;
             EXPECT_STREQ(r.szText, "DA01");
         }
         EXPECT_EQ(Played(), std::vector<std::string>{

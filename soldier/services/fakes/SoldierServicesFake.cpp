@@ -173,9 +173,6 @@ void SoldierSession::SendWeaponFire(const WeaponFireRecord& record) {
 void SoldierSession::SendBombEvent(const ChargeRecord& record) {
     if (s_soldierFakeState.bSession) s_soldierFakeState.charges.push_back(record);
 }
-void SoldierSession::SendDamageReport(const DamageReportRecord& record) {
-    if (s_soldierFakeState.bSession) s_soldierFakeState.damageReports.push_back(record);
-}
 int SoldierSession::FindEquipSlotByCode(const char* szCode) {
     if (!s_soldierFakeState.bSession || szCode == nullptr) return -1;
     for (int i = 0; i < 8; ++i)

@@ -56,7 +56,6 @@ struct State {
     // (empty: none), the own fired flag and the lock-on target of the last fire record received.
     std::vector<SoldierSession::WeaponFireRecord> fireRecords;
     std::vector<SoldierSession::ChargeRecord> charges;
-    std::vector<SoldierSession::DamageReportRecord> damageReports;
     std::string equipCodes[8];
     int nOwnShotFired = 0;
     int nReceivedLockOn = -1;
