@@ -1,5 +1,5 @@
 #pragma once
-// Text helpers of the patch programs: the bounded copy into fixed buffers and the blank trim of
+// Text helpers of the patch programs: the bounded copies into fixed buffers and the blank trim of
 // the version-file reader. The patch programs share no library with the client, so they keep
 // their own.
 #include <algorithm>
@@ -15,6 +15,16 @@ template <std::size_t N>
     src.copy(dst, n);
     dst[n] = '\0';
     return n == src.size();
+}
+
+// Copies the terminated text szSrc into dst of nSize bytes, cut at nSize - 1 bytes but never
+// between the two bytes of a character of the ANSI code page (entry names and status lines are
+// shown to the player); always terminates. A null szSrc gives "", nSize 0 writes nothing. Returns
+// the bytes copied.
+std::size_t CopyPatchTextWhole(char* dst, std::size_t nSize, const char* szSrc) noexcept;
+template <std::size_t N>
+std::size_t CopyPatchTextWhole(char (&dst)[N], const char* szSrc) noexcept {
+    return CopyPatchTextWhole(&dst[0], N, szSrc);
 }
 
 // Removes leading and trailing blanks (the character 32 only) in place; returns szText. A null

@@ -1,5 +1,6 @@
 // The output half of the reader: extracting an entry into a file and stamping that file.
 #include "patcher/common/PatchMessages.h"
+#include "patcher/common/PatchText.h"
 #include "patcher/common/ZipEntryPath.h"
 #include "patcher/common/ZipExtractPaths.h"
 #include "patcher/common/ZipReader.h"
@@ -7,7 +8,6 @@
 #include <kv/crt/SplitPath.h>
 #include <kv/fs/FileOps.h>
 #include <kv/fs/InsideOnDisk.h>
-#include <kv/text/CodePage.h>
 
 #include <cstring>
 #include <ctime>
@@ -39,15 +39,7 @@ void PostExtractMessage(HWND hWnd, UINT uMsg, uint32_t uValue) {
 }  // namespace
 
 void CZipReader::SetCurrentFileName(const char* szName) noexcept {
-    const std::size_t nMax = sizeof m_szCurrentFile - 1;
-    std::size_t n = 0;
-    while (szName[n] != '\0' && n < nMax) {
-        const std::size_t nChar = (IsDBCSLeadByte(static_cast<BYTE>(szName[n])) && szName[n + 1] != '\0') ? 2 : 1;
-        if (n + nChar > nMax) break;
-        n += nChar;
-    }
-    std::memcpy(m_szCurrentFile, szName, n);
-    m_szCurrentFile[n] = '\0';
+    patcher::CopyPatchTextWhole(m_szCurrentFile, szName);
 }
 
 int CZipReader::StampOutputFile(const char* lpszFilePath, const CZipEntryHeader& entry) {
