@@ -13,7 +13,8 @@ std::size_t CopyPatchTextWhole(char* dst, std::size_t nSize, const char* szSrc) 
     std::size_t n = 0;
     while (szSrc[n] != '\0' && n < nMax) {
         // A lead byte before the terminator counts alone, so the terminator is never passed.
-        const std::size_t nChar = (IsDBCSLeadByte(static_cast<BYTE>(szSrc[n])) && szSrc[n + 1] != '\0') ? 2 : 1;
+        const std::size_t nChar =
+            (IsDBCSLeadByte(static_cast<BYTE>(szSrc[n])) && szSrc[n + 1] != '\0') ? 2 : 1;
         if (n + nChar > nMax) break;
         n += nChar;
     }

@@ -11,4 +11,8 @@ namespace patcher {
 // made (a child needs pParentWnd with a window). The dialog's thread only.
 [[nodiscard]] bool CreateSkinControl(CWnd& wnd, const RECT& rect, CWnd* pParentWnd, unsigned int nID);
 
+// At a control's first paint (bMeasured false): reads its client rectangle, its width and height,
+// and sets bMeasured; later calls keep what was measured, also after the window has been resized.
+void MeasureSkinClientOnce(const CWnd& wnd, bool& bMeasured, RECT& rcClient, int& nWidth, int& nHeight);
+
 }  // namespace patcher

@@ -77,12 +77,7 @@ CString CSkinProgressCtrl::GetText() const {
 void CSkinProgressCtrl::OnPaint() {
     PAINTSTRUCT ps{};
     const HDC dc = ::BeginPaint(m_hWnd, &ps);
-    if (!m_bSizeMeasured) {
-        GetClientRect(&m_rcClient);
-        m_nWidth = m_rcClient.right - m_rcClient.left;
-        m_nHeight = m_rcClient.bottom - m_rcClient.top;
-        m_bSizeMeasured = true;
-    }
+    patcher::MeasureSkinClientOnce(*this, m_bSizeMeasured, m_rcClient, m_nWidth, m_nHeight);
 
     // The back buffer, framed by the default pen around the background colour.
     const HDC back = ::CreateCompatibleDC(dc);

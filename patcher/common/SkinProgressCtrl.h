@@ -49,7 +49,7 @@ private:
     int64_t m_nTotal = 100;
     int64_t m_nPos = 0;
     int m_nLower = 0;
-    int m_nWidth = 0;   // client size, measured at the first paint and kept
+    int m_nWidth = 0;  // client size, measured at the first paint and kept
     int m_nHeight = 0;
     int m_nPercent = 0;
     bool m_bSizeMeasured = false;

@@ -20,8 +20,8 @@ bool CSkinStatic::AddLine(const char* szFace, int nHeight, int nWeight, COLORREF
     if (m_nLineCount >= kMaxLines) return false;
     CSkinLine& line = m_Lines[static_cast<std::size_t>(m_nLineCount)];
     line.font.reset(::CreateFontA(nHeight, 0, 0, 0, nWeight, FALSE, FALSE, FALSE, HANGUL_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_CHARACTER_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
-                                  szFace));
+                                  OUT_DEFAULT_PRECIS, CLIP_CHARACTER_PRECIS, ANTIALIASED_QUALITY,
+                                  DEFAULT_PITCH, szFace));
     line.crText = crText;
     line.rc = rcLine;
     line.szText[0] = '\0';
@@ -45,12 +45,7 @@ const char* CSkinStatic::GetLineText(int nIndex) const {
 void CSkinStatic::OnPaint() {
     PAINTSTRUCT ps{};
     const HDC dc = ::BeginPaint(m_hWnd, &ps);
-    if (!m_bSizeMeasured) {
-        GetClientRect(&m_rcClient);
-        m_nWidth = m_rcClient.right - m_rcClient.left;
-        m_nHeight = m_rcClient.bottom - m_rcClient.top;
-        m_bSizeMeasured = true;
-    }
+    patcher::MeasureSkinClientOnce(*this, m_bSizeMeasured, m_rcClient, m_nWidth, m_nHeight);
     // A solid fill that leaves the background colour in the DC: the opaque text cells take it.
     const patcher::CGdiHolder<HBRUSH> bkBrush(::CreateSolidBrush(m_crBk));
     ::SetBkColor(dc, m_crBk);

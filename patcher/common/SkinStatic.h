@@ -25,7 +25,8 @@ public:
     // Fills the next line slot: a font of szFace, nHeight and nWeight for Hangul text (antialiased),
     // the text colour, the line's rectangle in client coordinates and its DrawText format; the
     // text starts empty. False, and nothing changes, once ten lines are there.
-    bool AddLine(const char* szFace, int nHeight, int nWeight, COLORREF crText, const RECT& rcLine, UINT nFormat);
+    bool AddLine(const char* szFace, int nHeight, int nWeight, COLORREF crText, const RECT& rcLine,
+                 UINT nFormat);
     // Copies szText (null: "") into the line, cut at 1023 bytes before a two-byte character that
     // does not fit whole. An index outside the lines added is ignored.
     void SetLineText(int nIndex, const char* szText);

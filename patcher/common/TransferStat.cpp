@@ -42,13 +42,14 @@ double TransferSecondsLeft(DWORD dwElapsedSeconds, int64_t nTotal, int64_t nDone
     if (!__builtin_sub_overflow(nTotal, nDone, &nLeftBytes) &&
         !__builtin_mul_overflow(static_cast<int64_t>(dwElapsedSeconds), nLeftBytes, &nProduct))
         return static_cast<double>(nProduct) / static_cast<double>(nDone);
-    return static_cast<double>(dwElapsedSeconds) * (static_cast<double>(nTotal) - static_cast<double>(nDone)) /
-           static_cast<double>(nDone);
+    return static_cast<double>(dwElapsedSeconds) *
+           (static_cast<double>(nTotal) - static_cast<double>(nDone)) / static_cast<double>(nDone);
 }
 
 }  // namespace
 
 void CTransferStat::Reset() {
+    KV_ASSERT_THREAD(m_threadRole);
     m_nTotalUnit = 0;
     m_nDoneUnit = 0;
     m_dTotal = 0.0;
@@ -64,21 +65,25 @@ void CTransferStat::Reset() {
 }
 
 void CTransferStat::Begin(int64_t nTotal) {
+    KV_ASSERT_THREAD(m_threadRole);
     m_dwStartTime = timeGetTime();
     m_nTotalBytes = nTotal;
     ScaleTransferSize(nTotal, m_nTotalUnit, m_dTotal);
 }
 
 void CTransferStat::Update(int64_t nDone) {
+    KV_ASSERT_THREAD(m_threadRole);
     m_nDoneBytes = nDone;
     ScaleTransferSize(nDone, m_nDoneUnit, m_dDone);
     UpdateSpeed();
 }
 
 void CTransferStat::UpdateSpeed() {
+    KV_ASSERT_THREAD(m_threadRole);
     DWORD dwElapsed = timeGetTime() - m_dwStartTime;  // unsigned: right across the clock's wrap
     if (dwElapsed == 0) dwElapsed = 1;
-    m_fSpeed = static_cast<float>(static_cast<double>(m_nDoneBytes) * 1000.0 / static_cast<double>(dwElapsed));
+    m_fSpeed =
+        static_cast<float>(static_cast<double>(m_nDoneBytes) * 1000.0 / static_cast<double>(dwElapsed));
     if (m_fSpeed > static_cast<float>(kTransferMB))
         std::snprintf(m_szSpeed, sizeof m_szSpeed, "%.2f MB", static_cast<double>(m_fSpeed / kTransferMB));
     else if (m_fSpeed > static_cast<float>(kTransferKB))
@@ -88,17 +93,21 @@ void CTransferStat::UpdateSpeed() {
 }
 
 const char* CTransferStat::GetTotalText() {
+    KV_ASSERT_THREAD(m_threadRole);
     return WriteTransferSize(m_szTotal, m_nTotalUnit, m_dTotal);
 }
 
 const char* CTransferStat::GetDoneText() {
+    KV_ASSERT_THREAD(m_threadRole);
     return WriteTransferSize(m_szDone, m_nDoneUnit, m_dDone);
 }
 
 const char* CTransferStat::GetTimeLeftText() {
+    KV_ASSERT_THREAD(m_threadRole);
     const DWORD dwElapsedSeconds = (timeGetTime() - m_dwStartTime) / 1000u;
     // Nothing done yet: no speed to measure the rest by.
-    const double dLeft = m_nDoneBytes == 0 ? 0.0 : TransferSecondsLeft(dwElapsedSeconds, m_nTotalBytes, m_nDoneBytes);
+    const double dLeft =
+        m_nDoneBytes == 0 ? 0.0 : TransferSecondsLeft(dwElapsedSeconds, m_nTotalBytes, m_nDoneBytes);
     if (dLeft > 3600.0)
         std::snprintf(m_szTimeLeft, sizeof m_szTimeLeft, "%.1f hour", dLeft * kTransferPerHour);
     else if (dLeft > 60.0)

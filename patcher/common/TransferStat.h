@@ -5,7 +5,8 @@
 //
 // Sizes come from the worker's messages (32-bit values, which may have wrapped for files over
 // 4 GiB) and times from timeGetTime (which wraps after 49.7 days); every figure stays defined for
-// any of them. The dialog's thread only.
+// any of them. The thread that made the record only (checked in validating builds).
+#include <kv/base/ThreadRole.h>
 #include <kv/base/Win32Types.h>
 
 #include <cstdint>
@@ -48,4 +49,7 @@ public:
     int64_t m_nTotalBytes;
     int64_t m_nDoneBytes;
     float m_fSpeed;  // bytes per second
+
+private:
+    platform::ThreadRole m_threadRole;
 };

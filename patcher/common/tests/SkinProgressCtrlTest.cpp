@@ -5,54 +5,68 @@
 #include "SkinTestWindow.h"
 
 #include "patcher/common/SkinProgressCtrl.h"
+#include "patcher/common/SkinStatic.h"
+#include "patcher/common/TransferStat.h"
+
+#include <kv/testing/FakeClock.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace {
 
 TEST(SkinProgressCtrl, PercentAndTextFollowRangeAndPosition) {
+    constexpr int64_t kNone = std::numeric_limits<int64_t>::min();  // the call is not made
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kSixGiB = int64_t{6} << 30;
     struct Case {
         const char* szWhat;
-        std::function<void(CSkinProgressCtrl&)> feed;
+        int64_t nRange;  // SetRange(0, nRange) first
+        int64_t nPos;    // then SetPos(nPos, nNewTotal)
+        int64_t nNewTotal;
+        bool bComplete;  // then SetComplete
         int nPercent;
         const char* szText;
     };
-    const int64_t kSixGiB = int64_t{6} << 30;
     const Case cases[] = {
-        {"construction", [](CSkinProgressCtrl&) {}, 0, "0%"},
-        {"42 of 100", [](CSkinProgressCtrl& c) { c.SetPos(42); }, 42, "42%"},
-        {"truncated, not rounded", [](CSkinProgressCtrl& c) { c.SetRange(0, 3); c.SetPos(2); }, 66, "66%"},
-        {"beyond the total", [](CSkinProgressCtrl& c) { c.SetRange(0, 100); c.SetPos(150); }, 100, "100%"},
-        {"new total 0 keeps the range's",
-         [](CSkinProgressCtrl& c) { c.SetRange(0, 200); c.SetPos(50, 0); }, 25, "25%"},
-        {"new total replaces the range's",
-         [](CSkinProgressCtrl& c) { c.SetRange(0, 200); c.SetPos(50, 1000); }, 5, "5%"},
-        {"empty file: range 0, position 0", [](CSkinProgressCtrl& c) { c.SetRange(0, 0); c.SetPos(0, 0); }, 0, "0%"},
-        {"empty file: range 0, a position", [](CSkinProgressCtrl& c) { c.SetRange(0, 0); c.SetPos(10); }, 0, "0%"},
-        {"negative total (wrapped size)", [](CSkinProgressCtrl& c) { c.SetRange(0, -100); c.SetPos(50); }, 0, "0%"},
-        {"negative position", [](CSkinProgressCtrl& c) { c.SetPos(-5); }, 0, "0%"},
-        {"largest position of a total of 1",
-         [](CSkinProgressCtrl& c) { c.SetRange(0, 1); c.SetPos(std::numeric_limits<int64_t>::max()); }, 100,
-         "100%"},
-        {"64-bit total above 2^32", [&](CSkinProgressCtrl& c) { c.SetPos(int64_t{1} << 32, kSixGiB); }, 66, "66%"},
-        {"64-bit position and range", [](CSkinProgressCtrl& c) { c.SetRange(0, int64_t{1} << 34); c.SetPos(int64_t{1} << 33); },
-         50, "50%"},
-        {"range resets the position", [](CSkinProgressCtrl& c) { c.SetPos(70); c.SetRange(0, 500); }, 0, "0%"},
-        {"complete keeps the percentage", [](CSkinProgressCtrl& c) { c.SetPos(40); c.SetComplete(); }, 40, "100%"},
-        {"complete of an empty file", [](CSkinProgressCtrl& c) { c.SetRange(0, 0); c.SetPos(0); c.SetComplete(); },
-         0, "100%"},
+        {"construction", kNone, kNone, 0, false, 0, "0%"},
+        {"42 of 100", kNone, 42, 0, false, 42, "42%"},
+        {"truncated, not rounded", 3, 2, 0, false, 66, "66%"},
+        {"beyond the total", 100, 150, 0, false, 100, "100%"},
+        {"new total 0 keeps the range's", 200, 50, 0, false, 25, "25%"},
+        {"new total replaces the range's", 200, 50, 1000, false, 5, "5%"},
+        {"empty file: range 0, position 0", 0, 0, 0, false, 0, "0%"},
+        {"empty file: range 0, a position", 0, 10, 0, false, 0, "0%"},
+        {"negative total (wrapped size)", -100, 50, 0, false, 0, "0%"},
+        {"negative new total", 100, 50, -1, false, 0, "0%"},
+        {"negative position", kNone, -5, 0, false, 0, "0%"},
+        {"largest position of a total of 1", 1, kMax, 0, false, 100, "100%"},
+        {"64-bit total above 2^32", kNone, int64_t{1} << 32, kSixGiB, false, 66, "66%"},
+        {"64-bit position and range", int64_t{1} << 34, int64_t{1} << 33, 0, false, 50, "50%"},
+        {"range alone", 500, kNone, 0, false, 0, "0%"},
+        {"complete keeps the percentage", kNone, 40, 0, true, 40, "100%"},
+        {"complete of an empty file", 0, 0, 0, true, 0, "100%"},
     };
     for (const Case& c : cases) {
         CSkinProgressCtrl ctrl;
-        c.feed(ctrl);
+        if (c.nRange != kNone) ctrl.SetRange(0, c.nRange);
+        if (c.nPos != kNone) {
+            EXPECT_EQ(ctrl.SetPos(c.nPos, c.nNewTotal), 0) << c.szWhat;
+        }
+        if (c.bComplete) ctrl.SetComplete();
         EXPECT_EQ(ctrl.GetPercent(), c.nPercent) << c.szWhat;
         EXPECT_EQ(std::string(ctrl.GetText()), c.szText) << c.szWhat;
     }
+    CSkinProgressCtrl ctrl;  // a new range starts the bar again
+    ctrl.SetPos(70);
+    ctrl.SetRange(0, 500);
+    EXPECT_EQ(ctrl.GetPercent(), 0);
+    EXPECT_EQ(std::string(ctrl.GetText()), "0%");
 }
 
 // A bar of the updater's size (415 x 15), with its background colour.
@@ -169,6 +183,40 @@ TEST_F(SkinProgressPaint, BackgroundComponentsAreTakenAsEightBits) {
     m_bar.SetBkColor(256 + 17, 512 + 34, -256 + 51);
     m_bar.SetPos(0);
     EXPECT_EQ(PaintBar().At(kBarW - 2, kBarH / 2), RGB(17, 34, 51));
+}
+
+std::atomic<int> s_skinWrongThreadCalls{0};
+
+void CountSkinWrongThreadCall(const char*, const char*, int) {
+    ++s_skinWrongThreadCalls;
+}
+
+// The worker thread must reach the controls and the figures only through the dialog's messages.
+TEST(SkinProgressCtrl, CallsFromAnotherThreadAreReported) {
+    platform::testing::FakeClock clock;
+    CSkinProgressCtrl bar;
+    CSkinStatic panel;
+    CTransferStat stat;
+    ASSERT_TRUE(panel.AddLine("Tohoma", 11, 600, RGB(204, 204, 204), RECT{0, 0, 450, 20}, DT_SINGLELINE));
+    platform::SetThreadRoleFailureHandler(&CountSkinWrongThreadCall);
+    s_skinWrongThreadCalls = 0;
+    std::thread([&] {
+        bar.SetPos(10);
+        panel.SetLineText(0, "worker");
+        stat.Update(10);  // with the speed it updates: two calls
+    }).join();
+    const int nOnTheDialogsThread = [&] {
+        const int nBefore = s_skinWrongThreadCalls.load();
+        bar.SetPos(20);
+        panel.SetLineText(0, "dialog");
+        stat.Update(20);
+        return s_skinWrongThreadCalls.load() - nBefore;
+    }();
+    platform::SetThreadRoleFailureHandler(nullptr);
+#if defined(KV_VALIDATE) && KV_VALIDATE
+    EXPECT_EQ(s_skinWrongThreadCalls.load(), 4);
+#endif
+    EXPECT_EQ(nOnTheDialogsThread, 0);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ constexpr COLORREF kSkinInk = RGB(204, 204, 204);
 constexpr COLORREF kSkinPanel = 0x1B1B1B;
 constexpr const char* kSkinSampleLine = "- Now 1.26 MB / Total 3.00 MB [speed:120.50 KB, time left:13 sec]";
 
+std::string SkinRepeat(const std::string& piece, int nTimes) {
+    std::string s;
+    for (int i = 0; i < nTimes; ++i) s += piece;
+    return s;
+}
+
 bool AddUpdaterLine(CSkinStatic& panel, const RECT& rcLine, COLORREF crInk = kSkinInk) {
     return panel.AddLine("Tohoma", 11, 600, crInk, rcLine, DT_SINGLELINE);
 }
@@ -53,15 +59,18 @@ TEST(SkinStatic, TextDrawsOnlyInsideItsLineRectangleAndTheControl) {
         for (int y = 0; y < px.Height(); ++y)
             for (int x = 0; x < px.Width(); ++x) {
                 const COLORREF p = px.At(x, y);
-                const bool bInControl = x >= kPlace.left && x < kPlace.right && y >= kPlace.top && y < kPlace.bottom;
+                const bool bInControl =
+                    x >= kPlace.left && x < kPlace.right && y >= kPlace.top && y < kPlace.bottom;
                 if (!bInControl) {
-                    ASSERT_EQ(p, kSkinParentColor) << c.szWhat << ": outside the control at " << x << "," << y;
+                    ASSERT_EQ(p, kSkinParentColor)
+                        << c.szWhat << ": outside the control at " << x << "," << y;
                     continue;
                 }
                 ASSERT_NE(p, kSkinParentColor) << c.szWhat << ": unpainted at " << x << "," << y;
                 if (p == kSkinPanel) continue;
                 const int lx = x - kPlace.left, ly = y - kPlace.top;
-                ASSERT_TRUE(lx >= c.rcLine.left && lx < c.rcLine.right && ly >= c.rcLine.top && ly < c.rcLine.bottom)
+                ASSERT_TRUE(lx >= c.rcLine.left && lx < c.rcLine.right && ly >= c.rcLine.top &&
+                            ly < c.rcLine.bottom)
                     << c.szWhat << ": ink outside the line at " << lx << "," << ly;
                 ++nInk;
                 nFullInk += p == kSkinInk;
@@ -115,10 +124,10 @@ TEST(SkinStatic, LineTextIsCutAt1023BytesBetweenCharacters) {
         {"short", "entry.pak", "entry.pak"},
         {"exactly 1023 bytes", std::string(1023, 'a'), std::string(1023, 'a')},
         {"longer, single bytes", std::string(2000, 'b'), std::string(1023, 'b')},
-        {"a pair ending at byte 1023", std::string(1021, 'c') + kHangul + "x", std::string(1021, 'c') + kHangul},
+        {"a pair ending at byte 1023", std::string(1021, 'c') + kHangul + "x",
+         std::string(1021, 'c') + kHangul},
         {"a pair across byte 1023", std::string(1022, 'd') + kHangul, std::string(1022, 'd')},
-        {"pairs only", [&] { std::string s; for (int i = 0; i < 600; ++i) s += kHangul; return s; }(),
-         [&] { std::string s; for (int i = 0; i < 511; ++i) s += kHangul; return s; }()},
+        {"pairs only", SkinRepeat(kHangul, 600), SkinRepeat(kHangul, 511)},
     };
     for (const Case& c : cases) {
         CSkinStatic panel;
@@ -158,8 +167,9 @@ TEST(SkinStatic, DialogWithBarAndThreeLinesIsLeftAsPng) {
     }
     const std::string line1 = std::string("* Downloading [") + bar.GetText().GetString() + "]";
     const std::string done = transfer.GetDoneText();
-    const std::string line2 = "- Now " + done + " / Total " + transfer.GetTotalText() + " [speed:" +
-                              transfer.m_szSpeed + ", time left:" + transfer.GetTimeLeftText() + "]";
+    const std::string line2 = "- Now " + done + " / Total " + transfer.GetTotalText() +
+                              " [speed:" + transfer.m_szSpeed + ", time left:" + transfer.GetTimeLeftText() +
+                              "]";
     lines[0].SetLineText(0, line1.c_str());
     lines[1].SetLineText(0, line2.c_str());
     lines[2].SetLineText(0, "- Progressing [Now 2 / Total 3]");
@@ -167,7 +177,8 @@ TEST(SkinStatic, DialogWithBarAndThreeLinesIsLeftAsPng) {
     EXPECT_EQ(line2, kSkinSampleLine);
     parent.Wnd()->UpdateWindow();
 
-    const std::filesystem::path out = std::filesystem::current_path() / "test-output" / "patcher" / "skin-controls.png";
+    const std::filesystem::path out =
+        std::filesystem::current_path() / "test-output" / "patcher" / "skin-controls.png";
     const HDC dc = ::GetDC(parent.Wnd()->m_hWnd);
     ASSERT_NE(dc, nullptr);
     EXPECT_TRUE(platform::testing::SaveDcPng(dc, out.string()));

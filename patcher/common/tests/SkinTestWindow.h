@@ -42,7 +42,8 @@ public:
         if (dc && platform::gdi::ReadPixels(dc, m_nWidth, m_nHeight, argb)) {
             m_pixels.reserve(argb.size());
             for (uint32_t p : argb)
-                m_pixels.push_back(RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p)));
+                m_pixels.push_back(
+                    RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p)));
         }
         if (dc) ::ReleaseDC(hWnd, dc);
     }
@@ -50,7 +51,8 @@ public:
     [[nodiscard]] int Height() const { return m_nHeight; }
     [[nodiscard]] COLORREF At(int x, int y) const {
         if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return CLR_INVALID;
-        return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) + static_cast<std::size_t>(x)];
+        return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) +
+                        static_cast<std::size_t>(x)];
     }
     friend bool operator==(const CSkinPixels& a, const CSkinPixels& b) {
         return a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight && a.m_pixels == b.m_pixels;
