@@ -23,6 +23,6 @@ public:
     // The program's patch procedure; true when the installation is up to date. Worker thread only.
     bool DoPatch();
 
-    CDialog* m_pOwner = nullptr;        // set by the dialog before Start
-    std::atomic<bool> m_bIdle{true};    // false while a run is under way; the dialog polls it
+    CDialog* m_pOwner = nullptr;      // set by the dialog before Start
+    std::atomic<bool> m_bIdle{true};  // false while a run is under way; the dialog polls it
 };

@@ -32,9 +32,9 @@ public:
     CHttpDownloader m_Downloader{EPatchProgram::Updater};
     CPatchThread m_Thread;
     CZipReader m_Zip;
-    CPatchVersion m_LocalVersion;   // the installed numbers; raised and written by the procedure
-    CPatchVersion m_ServerVersion;  // filled from the server's "vs.zip"
-    CStatusQueue m_StatusQueue;     // failure messages and the names of extracted entries
+    CPatchVersion m_LocalVersion;         // the installed numbers; raised and written by the procedure
+    CPatchVersion m_ServerVersion;        // filled from the server's "vs.zip"
+    CStatusQueue m_StatusQueue;           // failure messages and the names of extracted entries
     std::atomic<int> m_nArchiveCount{0};  // archives of the running step ("Total")
     std::atomic<int> m_nArchiveIndex{0};  // the archive being fetched, from 1 ("Now")
     std::atomic<int> m_nErrorCode{kPatchComplete};

@@ -1,11 +1,12 @@
 // The updater's patch procedure: the installation brought from the numbers of "version.cfg" up
 // to the server's, archive by archive, with the version file written after every completed step
 // so an interrupted run resumes where it stopped.
+#include "patcher/updater/UpdaterPatch.h"
+
 #include "patcher/common/ExeDirectory.h"
 #include "patcher/common/PatchErrors.h"
 #include "patcher/common/PatchUrl.h"
 #include "patcher/updater/UpdaterDlg.h"
-#include "patcher/updater/UpdaterPatch.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/FileOps.h>
@@ -22,8 +23,8 @@ constexpr uint32_t kUpdaterPieceSize = 65535;
 
 // How an archive step treats its entries.
 struct CArchiveRules {
-    bool bQueueNames;             // queue the name of every extracted entry (but font files)
-    const char* szThrowMessage;   // queued when extracting an entry throws
+    bool bQueueNames;            // queue the name of every extracted entry (but font files)
+    const char* szThrowMessage;  // queued when extracting an entry throws
 };
 
 constexpr CArchiveRules kPatchArchive{true, "Exception extract a zip file [%s] !"};
@@ -139,7 +140,8 @@ bool CUpdaterPatchRun::ApplyArchive(const char* szArchive, const CArchiveRules& 
             DeleteWorkingFile(szArchive);
             return Fail(kPatchArchiveFailed, "Cannot extract a zip file [%s] !", szArchive);
         }
-        if (rules.bQueueNames && !IsFontFileName(zip.m_szCurrentFile)) m_dlg.m_StatusQueue.Push(zip.m_szCurrentFile);
+        if (rules.bQueueNames && !IsFontFileName(zip.m_szCurrentFile))
+            m_dlg.m_StatusQueue.Push(zip.m_szCurrentFile);
     }
     zip.Close(false);
     DeleteWorkingFile(szArchive);
@@ -157,7 +159,8 @@ bool CUpdaterPatchRun::RunOptionStep() {
     constexpr const char* kName = "vs.tmp";
     FILE* pFile = kv_fopen(kName, "rt");
     CPatchVersion optionVersion;
-    const uint16_t nNewClient = pFile && ReadVersionFile(pFile, optionVersion, 0) == 1 ? optionVersion.m_nClient : 0;
+    const uint16_t nNewClient =
+        pFile && ReadVersionFile(pFile, optionVersion, 0) == 1 ? optionVersion.m_nClient : 0;
     bool bWritten = true;
     if (local.m_nClient < nNewClient) {
         local.m_nClient = nNewClient;
@@ -203,7 +206,8 @@ bool CUpdaterPatchRun::Run() {
         local.m_nSub = server.m_nSub;
         if (!WriteLocalVersion()) return false;
     }
-    if (local.m_nLauncher < server.m_nLauncher && !ApplyArchive("launcher.zip", kLauncherArchive)) return false;
+    if (local.m_nLauncher < server.m_nLauncher && !ApplyArchive("launcher.zip", kLauncherArchive))
+        return false;
     // Also lowers a local number above the server's.
     local.m_nLauncher = server.m_nLauncher;
     return WriteLocalVersion();

@@ -9,7 +9,8 @@ namespace kvcontent {
 namespace {
 
 // An archive holding the note of one step, deflated as the patch tools pack it.
-std::string PatchNotesArchive(const std::string& strStep, std::vector<patcher::testing::ZipEntrySpec> more = {}) {
+std::string PatchNotesArchive(const std::string& strStep,
+                              std::vector<patcher::testing::ZipEntrySpec> more = {}) {
     std::vector<patcher::testing::ZipEntrySpec> entries;
     entries.push_back(patcher::testing::DeflatedZipEntry(
         "Data\\PatchNotes\\" + strStep + ".txt",
@@ -18,8 +19,8 @@ std::string PatchNotesArchive(const std::string& strStep, std::vector<patcher::t
     return patcher::testing::WriteZip(entries);
 }
 
-formats::CVersionNumbers PatchSetNumbers(uint16_t nLauncher, uint16_t nUpdater, uint16_t nClient, uint16_t nSub,
-                                         uint16_t nOption) {
+formats::CVersionNumbers PatchSetNumbers(uint16_t nLauncher, uint16_t nUpdater, uint16_t nClient,
+                                         uint16_t nSub, uint16_t nOption) {
     formats::CVersionNumbers numbers;
     numbers.nFormat = 1;
     numbers.nLauncher = nLauncher;

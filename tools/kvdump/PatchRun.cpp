@@ -24,9 +24,7 @@ class CHeadlessPatchRun : public CWorkerThread {
 public:
     explicit CHeadlessPatchRun(CUpdaterDlg& dlg) : m_dlg(dlg) {}
     ~CHeadlessPatchRun() override { (void)WaitForEnd(INFINITE); }
-    void Run() override {
-        m_bDone = SetCurrentDirectoryA(g_szExeDir) != FALSE && m_dlg.m_Thread.DoPatch();
-    }
+    void Run() override { m_bDone = SetCurrentDirectoryA(g_szExeDir) != FALSE && m_dlg.m_Thread.DoPatch(); }
     std::atomic<bool> m_bDone{false};
 
 private:
@@ -59,9 +57,10 @@ int RunUpdaterPatch(const char* szDir, FILE* pOut) {
     pDlg->LoadLocalVersion();
     pDlg->m_Thread.m_pOwner = pDlg.get();
     const CPatchVersion& local = pDlg->m_LocalVersion;
-    std::fprintf(pOut, "patch %s: local Format %u, Launcher %u, Updater %u, Client %u, Sub %u, Option %u; server %s\n",
-                 g_szExeDir, local.m_nFormat, local.m_nLauncher, local.m_nUpdater, local.m_nClient, local.m_nSub,
-                 local.m_nOption, patcher::GetPatchBaseUrl());
+    std::fprintf(
+        pOut, "patch %s: local Format %u, Launcher %u, Updater %u, Client %u, Sub %u, Option %u; server %s\n",
+        g_szExeDir, local.m_nFormat, local.m_nLauncher, local.m_nUpdater, local.m_nClient, local.m_nSub,
+        local.m_nOption, patcher::GetPatchBaseUrl());
     std::fflush(pOut);
 
     CHeadlessPatchRun run(*pDlg);
@@ -74,11 +73,13 @@ int RunUpdaterPatch(const char* szDir, FILE* pOut) {
 
     const int nCode = pDlg->m_nErrorCode.load();
     if (nCode == kPatchDownloadFailed)
-        std::fprintf(pOut, "last response: %lu %s\n", static_cast<unsigned long>(pDlg->m_Downloader.m_dwLastError),
+        std::fprintf(pOut, "last response: %lu %s\n",
+                     static_cast<unsigned long>(pDlg->m_Downloader.m_dwLastError),
                      pDlg->m_Downloader.m_szLastError);
     const CPatchVersion& after = pDlg->m_LocalVersion;
-    std::fprintf(pOut, "version: Format %u, Launcher %u, Updater %u, Client %u, Sub %u, Option %u\n", after.m_nFormat,
-                 after.m_nLauncher, after.m_nUpdater, after.m_nClient, after.m_nSub, after.m_nOption);
+    std::fprintf(pOut, "version: Format %u, Launcher %u, Updater %u, Client %u, Sub %u, Option %u\n",
+                 after.m_nFormat, after.m_nLauncher, after.m_nUpdater, after.m_nClient, after.m_nSub,
+                 after.m_nOption);
     std::fprintf(pOut, "result: %d %s\n", nCode, GetErrorText(nCode));
     return run.m_bDone.load() ? 0 : 1;
 }

@@ -16,7 +16,7 @@
 //   kvdump zip FILE             a patch archive's entries, each read and checked by the zip reader
 //   kvdump version FILE         the six numbers of a patch version file
 //   kvdump fetch URL OUT        one file from a patch server by the patch downloader, then its version record
-//   kvdump patch DIR            the updater's patch procedure on the installation in DIR (server: KV_PATCH_URL)
+//   kvdump patch DIR            the updater's patch procedure on the installation in DIR (KV_PATCH_URL)
 #include <charconv>
 #include <cstdio>
 #include <cstring>

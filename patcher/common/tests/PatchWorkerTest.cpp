@@ -64,8 +64,10 @@ TEST(PatchStatusQueue, AWriterAndATakerOnTwoThreadsLoseAndReorderNothing) {
     });
     std::vector<int> taken;
     while (static_cast<int>(taken.size()) < kTexts) {
-        if (auto text = queue.Take()) taken.push_back(std::stoi(text.get()));
-        else std::this_thread::yield();
+        if (auto text = queue.Take())
+            taken.push_back(std::stoi(text.get()));
+        else
+            std::this_thread::yield();
     }
     writer.join();
     for (int i = 0; i < kTexts; ++i) ASSERT_EQ(taken[static_cast<size_t>(i)], i);
@@ -90,8 +92,8 @@ TEST(PatchExeDirectory, CutsTheProgramPathBeforeItsLastBackslashOrFails) {
         {"a program in the drive's root", "Z:\\KVUpdater.exe", true, "Z:"},
         {"a path that just fits", longFolder + "\\" + std::string(1023 - longFolder.size() - 1, 'p'), true,
          longFolder},
-        {"a path one character too long", longFolder + "\\" + std::string(1024 - longFolder.size() - 1, 'p'), false,
-         ""},
+        {"a path one character too long", longFolder + "\\" + std::string(1024 - longFolder.size() - 1, 'p'),
+         false, ""},
         {"no backslash", "KVUpdater.exe", false, ""},
     };
     for (const Case& c : cases) {

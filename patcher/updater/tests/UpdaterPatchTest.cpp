@@ -51,8 +51,8 @@ CPatchVersion Numbers(uint16_t f, uint16_t l, uint16_t u, uint16_t c, uint16_t s
 
 std::string NumbersText(const CPatchVersion& v) {
     char sz[96];
-    std::snprintf(sz, sizeof sz, "F%u L%u U%u C%u S%u O%u", v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient,
-                  v.m_nSub, v.m_nOption);
+    std::snprintf(sz, sizeof sz, "F%u L%u U%u C%u S%u O%u", v.m_nFormat, v.m_nLauncher, v.m_nUpdater,
+                  v.m_nClient, v.m_nSub, v.m_nOption);
     return sz;
 }
 
@@ -61,7 +61,8 @@ std::string ServerVersionText(const CPatchVersion& v) {
     const uint16_t values[] = {v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient, v.m_nSub, v.m_nOption};
     const char* names[] = {"Format", "Launcher", "Updater", "Client", "Sub", "Option"};
     std::string text = "<!--\r\n[PATCH INFOMATION]\r\n";
-    for (int i = 0; i < 6; ++i) text += std::string("\t") + names[i] + "\t=\t" + std::to_string(values[i]) + "\r\n";
+    for (int i = 0; i < 6; ++i)
+        text += std::string("\t") + names[i] + "\t=\t" + std::to_string(values[i]) + "\r\n";
     return text + "[/PATCH INFOMATION]\r\n//-->\r\n";
 }
 
@@ -69,10 +70,11 @@ std::string ServerVersionText(const CPatchVersion& v) {
 // file left as it was shows that nothing was written.
 std::string LocalVersionText(const CPatchVersion& v) {
     char sz[256];
-    std::snprintf(sz, sizeof sz,
-                  "[PATCH INFOMATION]\nFormat = %u\nLauncher = %u\nUpdater = %u\nClient = %u\nSub = %u\nOption = "
-                  "%u\n[/PATCH INFOMATION]\n",
-                  v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient, v.m_nSub, v.m_nOption);
+    std::snprintf(
+        sz, sizeof sz,
+        "[PATCH INFOMATION]\nFormat = %u\nLauncher = %u\nUpdater = %u\nClient = %u\nSub = %u\nOption = "
+        "%u\n[/PATCH INFOMATION]\n",
+        v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient, v.m_nSub, v.m_nOption);
     return sz;
 }
 
@@ -83,7 +85,8 @@ std::string NoteName(const std::string& step) {
 // An archive with one note file per name given, deflated as the patch tools make them.
 std::string NotesArchive(const std::vector<std::string>& steps, std::vector<ZipEntrySpec> more = {}) {
     std::vector<ZipEntrySpec> entries;
-    for (const std::string& step : steps) entries.push_back(DeflatedZipEntry(NoteName(step), "patch notes of " + step + "\r\n"));
+    for (const std::string& step : steps)
+        entries.push_back(DeflatedZipEntry(NoteName(step), "patch notes of " + step + "\r\n"));
     for (ZipEntrySpec& e : more) entries.push_back(std::move(e));
     return WriteZip(entries);
 }
@@ -131,8 +134,8 @@ public:
         wc.lpfnWndProc = &UpdaterNoteProc;
         wc.lpszClassName = "KvUpdaterNotes";
         if (RegisterClassA(&wc) == 0) return false;
-        m_hWnd = CreateWindowExA(0, "KvUpdaterNotes", "updater", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr,
-                                 nullptr);
+        m_hWnd = CreateWindowExA(0, "KvUpdaterNotes", "updater", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
+                                 nullptr, nullptr);
         return m_hWnd != nullptr;
     }
     void Close() {
@@ -167,8 +170,8 @@ public:
         {
             std::lock_guard lock(m_lock);
             if (m_pDlg) {
-                m_visits.push_back(path.substr(1) + " " + std::to_string(m_pDlg->m_nArchiveIndex.load()) + "/" +
-                                   std::to_string(m_pDlg->m_nArchiveCount.load()) + " " + VersionNow());
+                m_visits.push_back(path.substr(1) + " " + std::to_string(m_pDlg->m_nArchiveIndex.load()) +
+                                   "/" + std::to_string(m_pDlg->m_nArchiveCount.load()) + " " + VersionNow());
             }
             extra = m_onRequest;
         }
@@ -234,7 +237,8 @@ public:
     CPatchRun RunPatch() { return FinishPatch(StartPatch()); }
 
     // Serves vs.zip (when given) and the archives; every other file gets 404.
-    void ServePatchSet(const std::optional<std::string>& vs, const std::map<std::string, std::string>& files) {
+    void ServePatchSet(const std::optional<std::string>& vs,
+                       const std::map<std::string, std::string>& files) {
         if (vs) m_server.Serve("/vs.zip", {200, "", *vs});
         for (const auto& [name, bytes] : files) m_server.Serve("/" + name, {200, "", bytes});
     }
@@ -244,12 +248,15 @@ public:
         std::vector<std::string> left;
         for (const auto& entry : stdfs::directory_iterator(m_tree.NativeRoot())) {
             const std::string name = entry.path().filename().string();
-            if (name == "vs.tmp" || (name.size() > 4 && name.substr(name.size() - 4) == ".zip")) left.push_back(name);
+            if (name == "vs.tmp" || (name.size() > 4 && name.substr(name.size() - 4) == ".zip"))
+                left.push_back(name);
         }
         return left;
     }
 
-    std::string EscapeName() const { return stdfs::path(m_tree.NativeRoot()).filename().string() + "-escaped.txt"; }
+    std::string EscapeName() const {
+        return stdfs::path(m_tree.NativeRoot()).filename().string() + "-escaped.txt";
+    }
     std::string EscapePath() const { return stdfs::path(m_tree.NativeRoot()).parent_path() / EscapeName(); }
 
     platform::testing::TempInstallTree m_tree{"KVUpdater.exe"};
@@ -272,13 +279,13 @@ protected:
 // One installation and patch server per row.
 struct CPatchScenario {
     const char* name;
-    std::string localFile;            // "version.cfg" as installed; empty: none
-    std::optional<std::string> vs;    // the server's "vs.zip"; none: 404
+    std::string localFile;          // "version.cfg" as installed; empty: none
+    std::optional<std::string> vs;  // the server's "vs.zip"; none: 404
     std::map<std::string, std::string> files;
     int nCode;
     std::vector<std::string> visits;
     std::vector<std::string> texts;
-    std::string version;              // "version.cfg" afterwards
+    std::string version;                    // "version.cfg" afterwards
     std::vector<std::string> present = {};  // files below the root afterwards ('/' separators)
 };
 
@@ -315,7 +322,8 @@ protected:
             for (const std::string& file : c.present)
                 EXPECT_TRUE(stdfs::is_regular_file(m_tree.NativePath(file))) << c.name << ": " << file;
             // The next row starts from a clean server and folder.
-            for (const auto& [name, bytes] : c.files) m_server.Serve("/" + name, {404, "", "<html>gone</html>"});
+            for (const auto& [name, bytes] : c.files)
+                m_server.Serve("/" + name, {404, "", "<html>gone</html>"});
             std::error_code ec;
             stdfs::remove_all(m_tree.NativePath("Data/PatchNotes"), ec);
             stdfs::remove_all(m_tree.NativePath("Data/Font"), ec);
@@ -330,74 +338,117 @@ TEST_F(UpdaterScenarioTest, BringsTheInstallationUpToTheServerStepByStep) {
     const std::string vsTmp2 = ServerVersionText(Numbers(1, 1, 1, 2, 0, 0));
     const std::vector<CPatchScenario> cases = {
         {"numbers equal: only the server's file, and the version file written once",
-         same, ServerVersionText(Numbers(1, 2, 1, 3, 1, 0)), {}, kPatchComplete,
-         {"vs.zip 0/0 ="}, {}, "F1 L2 U1 C3 S1 O0"},
+         same,
+         ServerVersionText(Numbers(1, 2, 1, 3, 1, 0)),
+         {},
+         kPatchComplete,
+         {"vs.zip 0/0 ="},
+         {},
+         "F1 L2 U1 C3 S1 O0"},
         {"three client archives in order, each recorded with Sub 0",
-         LocalVersionText(Numbers(2, 1, 1, 3, 2, 0)), ServerVersionText(Numbers(2, 1, 1, 6, 0, 0)),
-         {{"PF_2_3.zip", NotesArchive({"PF_2_3"})}, {"PF_2_4.zip", NotesArchive({"PF_2_4"})},
+         LocalVersionText(Numbers(2, 1, 1, 3, 2, 0)),
+         ServerVersionText(Numbers(2, 1, 1, 6, 0, 0)),
+         {{"PF_2_3.zip", NotesArchive({"PF_2_3"})},
+          {"PF_2_4.zip", NotesArchive({"PF_2_4"})},
           {"PF_2_5.zip", NotesArchive({"PF_2_5"})}},
          kPatchComplete,
-         {"vs.zip 0/0 =", "PF_2_3.zip 1/3 =", "PF_2_4.zip 2/3 F2 L1 U1 C4 S0 O0", "PF_2_5.zip 3/3 F2 L1 U1 C5 S0 O0"},
-         {NoteName("PF_2_3"), NoteName("PF_2_4"), NoteName("PF_2_5")}, "F2 L1 U1 C6 S0 O0",
+         {"vs.zip 0/0 =", "PF_2_3.zip 1/3 =", "PF_2_4.zip 2/3 F2 L1 U1 C4 S0 O0",
+          "PF_2_5.zip 3/3 F2 L1 U1 C5 S0 O0"},
+         {NoteName("PF_2_3"), NoteName("PF_2_4"), NoteName("PF_2_5")},
+         "F2 L1 U1 C6 S0 O0",
          {"Data/PatchNotes/PF_2_3.txt", "Data/PatchNotes/PF_2_5.txt"}},
         {"option, client, sub and launcher archives: the demo patch set's run",
-         optionFrom1, ServerVersionText(Numbers(1, 2, 2, 3, 1, 2)),
+         optionFrom1,
+         ServerVersionText(Numbers(1, 2, 2, 3, 1, 2)),
          {{"optpatch.zip", NotesArchive({"optpatch"}, {StoredZipEntry("vs.tmp", vsTmp2)})},
-          {"PF_1_2.zip", NotesArchive({"PF_1_2"})}, {"Sub1.zip", NotesArchive({"Sub1"})},
+          {"PF_1_2.zip", NotesArchive({"PF_1_2"})},
+          {"Sub1.zip", NotesArchive({"Sub1"})},
           {"launcher.zip", NotesArchive({"launcher"})}},
          kPatchComplete,
-         {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "PF_1_2.zip 1/1 F1 L1 U1 C2 S0 O0", "Sub1.zip 1/1 F1 L1 U1 C3 S0 O0",
-          "launcher.zip 1/1 F1 L1 U1 C3 S1 O0"},
-         {NoteName("optpatch"), "vs.tmp", NoteName("PF_1_2"), NoteName("Sub1")}, "F1 L2 U1 C3 S1 O0",
+         {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "PF_1_2.zip 1/1 F1 L1 U1 C2 S0 O0",
+          "Sub1.zip 1/1 F1 L1 U1 C3 S0 O0", "launcher.zip 1/1 F1 L1 U1 C3 S1 O0"},
+         {NoteName("optpatch"), "vs.tmp", NoteName("PF_1_2"), NoteName("Sub1")},
+         "F1 L2 U1 C3 S1 O0",
          {"Data/PatchNotes/optpatch.txt", "Data/PatchNotes/PF_1_2.txt", "Data/PatchNotes/Sub1.txt",
           "Data/PatchNotes/launcher.txt"}},
         {"option archive without vs.tmp: the client stays and every client archive follows",
-         optionFrom1, ServerVersionText(Numbers(1, 1, 1, 3, 0, 2)),
-         {{"optpatch.zip", NotesArchive({"optpatch"})}, {"PF_1_1.zip", NotesArchive({"PF_1_1"})},
+         optionFrom1,
+         ServerVersionText(Numbers(1, 1, 1, 3, 0, 2)),
+         {{"optpatch.zip", NotesArchive({"optpatch"})},
+          {"PF_1_1.zip", NotesArchive({"PF_1_1"})},
           {"PF_1_2.zip", NotesArchive({"PF_1_2"})}},
          kPatchComplete,
          {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "PF_1_1.zip 1/2 =", "PF_1_2.zip 2/2 F1 L1 U1 C2 S0 O0"},
-         {NoteName("optpatch"), NoteName("PF_1_1"), NoteName("PF_1_2")}, "F1 L1 U1 C3 S0 O0"},
+         {NoteName("optpatch"), NoteName("PF_1_1"), NoteName("PF_1_2")},
+         "F1 L1 U1 C3 S0 O0"},
         {"vs.tmp that is no version file counts as none",
-         optionFrom1, ServerVersionText(Numbers(1, 1, 1, 2, 0, 2)),
+         optionFrom1,
+         ServerVersionText(Numbers(1, 1, 1, 2, 0, 2)),
          {{"optpatch.zip", NotesArchive({}, {StoredZipEntry("vs.tmp", "Client = 9\r\n")})},
           {"PF_1_1.zip", NotesArchive({"PF_1_1"})}},
-         kPatchComplete, {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "PF_1_1.zip 1/1 ="},
-         {"vs.tmp", NoteName("PF_1_1")}, "F1 L1 U1 C2 S0 O0"},
+         kPatchComplete,
+         {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "PF_1_1.zip 1/1 ="},
+         {"vs.tmp", NoteName("PF_1_1")},
+         "F1 L1 U1 C2 S0 O0"},
         {"vs.tmp as a folder counts as none and goes with the working files",
-         optionFrom1, ServerVersionText(Numbers(1, 1, 1, 2, 0, 2)),
-         {{"optpatch.zip", NotesArchive({}, {WithZipEntry(StoredZipEntry("vs.tmp/", ""),
-                                                           [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; })})},
+         optionFrom1,
+         ServerVersionText(Numbers(1, 1, 1, 2, 0, 2)),
+         {{"optpatch.zip",
+           NotesArchive({}, {WithZipEntry(StoredZipEntry("vs.tmp/", ""),
+                                          [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; })})},
           {"PF_1_1.zip", NotesArchive({"PF_1_1"})}},
-         kPatchComplete, {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "PF_1_1.zip 1/1 ="},
-         {"vs.tmp\\", NoteName("PF_1_1")}, "F1 L1 U1 C2 S0 O0"},
+         kPatchComplete,
+         {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "PF_1_1.zip 1/1 ="},
+         {"vs.tmp\\", NoteName("PF_1_1")},
+         "F1 L1 U1 C2 S0 O0"},
         {"vs.tmp at the local client changes nothing and writes nothing",
-         LocalVersionText(Numbers(1, 1, 1, 2, 0, 0)), ServerVersionText(Numbers(1, 1, 1, 2, 1, 3)),
-         {{"optpatch.zip", NotesArchive({}, {StoredZipEntry("vs.tmp", vsTmp2)})}, {"Sub1.zip", NotesArchive({"Sub1"})}},
-         kPatchComplete, {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "Sub1.zip 0/0 ="},
-         {"vs.tmp", NoteName("Sub1")}, "F1 L1 U1 C2 S1 O0"},
+         LocalVersionText(Numbers(1, 1, 1, 2, 0, 0)),
+         ServerVersionText(Numbers(1, 1, 1, 2, 1, 3)),
+         {{"optpatch.zip", NotesArchive({}, {StoredZipEntry("vs.tmp", vsTmp2)})},
+          {"Sub1.zip", NotesArchive({"Sub1"})}},
+         kPatchComplete,
+         {"vs.zip 0/0 =", "optpatch.zip 0/1 =", "Sub1.zip 0/0 ="},
+         {"vs.tmp", NoteName("Sub1")},
+         "F1 L1 U1 C2 S1 O0"},
         {"font files are extracted but not named; the name test keeps its case",
-         optionFrom1, ServerVersionText(Numbers(1, 1, 1, 2, 0, 0)),
-         {{"PF_1_1.zip", NotesArchive({}, {DeflatedZipEntry("Data\\Font\\main.fnt", "font"),
-                                           DeflatedZipEntry("Data\\Font\\main.FNT", "FONT"),
-                                           DeflatedZipEntry("Data\\Font\\fnt", "three"),
-                                           DeflatedZipEntry("nt", "two")})}},
-         kPatchComplete, {"vs.zip 0/0 =", "PF_1_1.zip 1/1 ="},
-         {"Data\\Font\\main.FNT", "nt"}, "F1 L1 U1 C2 S0 O0", {"Data/Font/main.fnt", "Data/Font/fnt", "nt"}},
+         optionFrom1,
+         ServerVersionText(Numbers(1, 1, 1, 2, 0, 0)),
+         {{"PF_1_1.zip",
+           NotesArchive({}, {DeflatedZipEntry("Data\\Font\\main.fnt", "font"),
+                             DeflatedZipEntry("Data\\Font\\main.FNT", "FONT"),
+                             DeflatedZipEntry("Data\\Font\\fnt", "three"), DeflatedZipEntry("nt", "two")})}},
+         kPatchComplete,
+         {"vs.zip 0/0 =", "PF_1_1.zip 1/1 ="},
+         {"Data\\Font\\main.FNT", "nt"},
+         "F1 L1 U1 C2 S0 O0",
+         {"Data/Font/main.fnt", "Data/Font/fnt", "nt"}},
         {"a local launcher above the server's comes down to it",
-         LocalVersionText(Numbers(1, 5, 1, 2, 0, 0)), ServerVersionText(Numbers(1, 2, 1, 2, 0, 0)), {},
-         kPatchComplete, {"vs.zip 0/0 ="}, {}, "F1 L2 U1 C2 S0 O0"},
+         LocalVersionText(Numbers(1, 5, 1, 2, 0, 0)),
+         ServerVersionText(Numbers(1, 2, 1, 2, 0, 0)),
+         {},
+         kPatchComplete,
+         {"vs.zip 0/0 ="},
+         {},
+         "F1 L2 U1 C2 S0 O0"},
         {"numbers that wrap: a local client ahead of the server fetches nothing, Total stays 0",
-         LocalVersionText(Numbers(1, 1, 1, 65535, 0, 0)), ServerVersionText(Numbers(1, 1, 1, 0, 1, 0)),
+         LocalVersionText(Numbers(1, 1, 1, 65535, 0, 0)),
+         ServerVersionText(Numbers(1, 1, 1, 0, 1, 0)),
          {{"Sub1.zip", NotesArchive({"Sub1"})}},
-         kPatchComplete, {"vs.zip 0/0 =", "Sub1.zip 0/0 ="}, {NoteName("Sub1")}, "F1 L1 U1 C65535 S1 O0"},
+         kPatchComplete,
+         {"vs.zip 0/0 =", "Sub1.zip 0/0 ="},
+         {NoteName("Sub1")},
+         "F1 L1 U1 C65535 S1 O0"},
         {"no version file: every archive from 0, named with Format 0",
-         "", ServerVersionText(Numbers(1, 1, 1, 2, 0, 0)),
-         {{"PF_0_0.zip", NotesArchive({"PF_0_0"})}, {"PF_0_1.zip", NotesArchive({"PF_0_1"})},
+         "",
+         ServerVersionText(Numbers(1, 1, 1, 2, 0, 0)),
+         {{"PF_0_0.zip", NotesArchive({"PF_0_0"})},
+          {"PF_0_1.zip", NotesArchive({"PF_0_1"})},
           {"launcher.zip", NotesArchive({"launcher"})}},
          kPatchComplete,
-         {"vs.zip 0/0 -", "PF_0_0.zip 1/2 -", "PF_0_1.zip 2/2 F0 L0 U0 C1 S0 O0", "launcher.zip 2/2 F0 L0 U0 C2 S0 O0"},
-         {NoteName("PF_0_0"), NoteName("PF_0_1")}, "F0 L1 U0 C2 S0 O0"},
+         {"vs.zip 0/0 -", "PF_0_0.zip 1/2 -", "PF_0_1.zip 2/2 F0 L0 U0 C1 S0 O0",
+          "launcher.zip 2/2 F0 L0 U0 C2 S0 O0"},
+         {NoteName("PF_0_0"), NoteName("PF_0_1")},
+         "F0 L1 U0 C2 S0 O0"},
     };
     RunScenarios(cases);
 }
@@ -406,50 +457,119 @@ TEST_F(UpdaterScenarioTest, EveryFailureLeavesItsCodeMessageAndTheLastCompletedS
     const std::string local = LocalVersionText(Numbers(1, 1, 1, 1, 0, 0));
     const std::string toClient2 = ServerVersionText(Numbers(1, 1, 1, 2, 0, 0));
     const std::string notAZip = "PK this is not an archive, and it has no end record";
-    const ZipEntrySpec badCrc =
-        WithZipEntry(DeflatedZipEntry("Data\\broken.dat", "some bytes"), [](ZipEntrySpec& e) { e.oCrc = 0x12345678; });
+    const ZipEntrySpec badCrc = WithZipEntry(DeflatedZipEntry("Data\\broken.dat", "some bytes"),
+                                             [](ZipEntrySpec& e) { e.oCrc = 0x12345678; });
     const std::string escape = "..\\" + EscapeName();
     const std::vector<CPatchScenario> cases = {
-        {"no vs.zip on the server", local, std::nullopt, {}, kPatchDownloadFailed,
-         {"vs.zip 0/0 ="}, {"Cannot get a file [vs.zip] !"}, "="},
-        {"vs.zip that is an HTML page", local,
-         "<!DOCTYPE html>\r\n<html><body>maintenance</body></html>\r\n", {}, kPatchReadFailed,
-         {"vs.zip 0/0 ="}, {"Cannot read a file [vs.zip] !"}, "="},
-        {"vs.zip that is empty", local, "", {}, kPatchReadFailed, {"vs.zip 0/0 ="},
-         {"Cannot read a file [vs.zip] !"}, "="},
-        {"vs.zip that is no version file", local, "hello, world\r\n", {}, kPatchReadFailed, {"vs.zip 0/0 ="},
-         {"Cannot read a file [vs.zip] !"}, "="},
-        {"vs.zip without the Option line", local,
-         "<!--\r\n[PATCH INFOMATION]\r\n\tFormat\t=\t1\r\n\tLauncher\t=\t1\r\n\tUpdater\t=\t1\r\n\tClient\t=\t2\r\n"
+        {"no vs.zip on the server",
+         local,
+         std::nullopt,
+         {},
+         kPatchDownloadFailed,
+         {"vs.zip 0/0 ="},
+         {"Cannot get a file [vs.zip] !"},
+         "="},
+        {"vs.zip that is an HTML page",
+         local,
+         "<!DOCTYPE html>\r\n<html><body>maintenance</body></html>\r\n",
+         {},
+         kPatchReadFailed,
+         {"vs.zip 0/0 ="},
+         {"Cannot read a file [vs.zip] !"},
+         "="},
+        {"vs.zip that is empty",
+         local,
+         "",
+         {},
+         kPatchReadFailed,
+         {"vs.zip 0/0 ="},
+         {"Cannot read a file [vs.zip] !"},
+         "="},
+        {"vs.zip that is no version file",
+         local,
+         "hello, world\r\n",
+         {},
+         kPatchReadFailed,
+         {"vs.zip 0/0 ="},
+         {"Cannot read a file [vs.zip] !"},
+         "="},
+        {"vs.zip without the Option line",
+         local,
+         "<!--\r\n[PATCH "
+         "INFOMATION]\r\n\tFormat\t=\t1\r\n\tLauncher\t=\t1\r\n\tUpdater\t=\t1\r\n\tClient\t=\t2\r\n"
          "\tSub\t=\t0\r\n[/PATCH INFOMATION]\r\n//-->\r\n",
-         {}, kPatchReadFailed, {"vs.zip 0/0 ="}, {"Cannot read a file [vs.zip] !"}, "="},
-        {"a damaged client archive", local, toClient2, {{"PF_1_1.zip", notAZip}}, kPatchArchiveFailed,
-         {"vs.zip 0/0 =", "PF_1_1.zip 1/1 ="}, {"Cannot open a zip file [PF_1_1.zip] !"}, "="},
-        {"an entry that throws while it is extracted", local, toClient2,
-         {{"PF_1_1.zip", NotesArchive({"PF_1_1"}, {badCrc})}}, kPatchArchiveFailed,
+         {},
+         kPatchReadFailed,
+         {"vs.zip 0/0 ="},
+         {"Cannot read a file [vs.zip] !"},
+         "="},
+        {"a damaged client archive",
+         local,
+         toClient2,
+         {{"PF_1_1.zip", notAZip}},
+         kPatchArchiveFailed,
          {"vs.zip 0/0 =", "PF_1_1.zip 1/1 ="},
-         {NoteName("PF_1_1"), "Exception extract a zip file [PF_1_1.zip] !"}, "=", {"Data/PatchNotes/PF_1_1.txt"}},
-        {"an entry that leads out of the installation", local, toClient2,
-         {{"PF_1_1.zip", NotesArchive({}, {StoredZipEntry(escape, "out")})}}, kPatchArchiveFailed,
-         {"vs.zip 0/0 =", "PF_1_1.zip 1/1 ="}, {"Cannot extract a zip file [PF_1_1.zip] !"}, "="},
-        {"the server answers 404 in the middle of the client step", local,
+         {"Cannot open a zip file [PF_1_1.zip] !"},
+         "="},
+        {"an entry that throws while it is extracted",
+         local,
+         toClient2,
+         {{"PF_1_1.zip", NotesArchive({"PF_1_1"}, {badCrc})}},
+         kPatchArchiveFailed,
+         {"vs.zip 0/0 =", "PF_1_1.zip 1/1 ="},
+         {NoteName("PF_1_1"), "Exception extract a zip file [PF_1_1.zip] !"},
+         "=",
+         {"Data/PatchNotes/PF_1_1.txt"}},
+        {"an entry that leads out of the installation",
+         local,
+         toClient2,
+         {{"PF_1_1.zip", NotesArchive({}, {StoredZipEntry(escape, "out")})}},
+         kPatchArchiveFailed,
+         {"vs.zip 0/0 =", "PF_1_1.zip 1/1 ="},
+         {"Cannot extract a zip file [PF_1_1.zip] !"},
+         "="},
+        {"the server answers 404 in the middle of the client step",
+         local,
          ServerVersionText(Numbers(1, 1, 1, 4, 0, 0)),
-         {{"PF_1_1.zip", NotesArchive({"PF_1_1"})}, {"PF_1_2.zip", NotesArchive({"PF_1_2"})}}, kPatchDownloadFailed,
-         {"vs.zip 0/0 =", "PF_1_1.zip 1/3 =", "PF_1_2.zip 2/3 F1 L1 U1 C2 S0 O0", "PF_1_3.zip 3/3 F1 L1 U1 C3 S0 O0"},
-         {NoteName("PF_1_1"), NoteName("PF_1_2"), "Cannot get a file [PF_1_3.zip] !"}, "F1 L1 U1 C3 S0 O0"},
-        {"a launcher archive entry that is refused leaves the Launcher number", local,
+         {{"PF_1_1.zip", NotesArchive({"PF_1_1"})}, {"PF_1_2.zip", NotesArchive({"PF_1_2"})}},
+         kPatchDownloadFailed,
+         {"vs.zip 0/0 =", "PF_1_1.zip 1/3 =", "PF_1_2.zip 2/3 F1 L1 U1 C2 S0 O0",
+          "PF_1_3.zip 3/3 F1 L1 U1 C3 S0 O0"},
+         {NoteName("PF_1_1"), NoteName("PF_1_2"), "Cannot get a file [PF_1_3.zip] !"},
+         "F1 L1 U1 C3 S0 O0"},
+        {"a launcher archive entry that is refused leaves the Launcher number",
+         local,
          ServerVersionText(Numbers(1, 2, 1, 1, 1, 0)),
-         {{"Sub1.zip", NotesArchive({"Sub1"})}, {"launcher.zip", NotesArchive({"launcher"}, {StoredZipEntry(escape, "x")})}},
-         kPatchArchiveFailed, {"vs.zip 0/0 =", "Sub1.zip 0/0 =", "launcher.zip 0/0 F1 L1 U1 C1 S1 O0"},
-         {NoteName("Sub1"), "Cannot extract a zip file [launcher.zip] !"}, "F1 L1 U1 C1 S1 O0"},
-        {"a launcher archive entry that throws", local, ServerVersionText(Numbers(1, 2, 1, 1, 0, 0)),
-         {{"launcher.zip", NotesArchive({}, {badCrc})}}, kPatchArchiveFailed,
-         {"vs.zip 0/0 =", "launcher.zip 0/0 ="}, {"Cannot extract a zip file [launcher.zip] !"}, "="},
-        {"a damaged launcher archive", local, ServerVersionText(Numbers(1, 2, 1, 1, 0, 0)),
-         {{"launcher.zip", notAZip}}, kPatchArchiveFailed, {"vs.zip 0/0 =", "launcher.zip 0/0 ="},
-         {"Cannot open a zip file [launcher.zip] !"}, "="},
-        {"no launcher archive on the server", local, ServerVersionText(Numbers(1, 2, 1, 1, 0, 0)), {},
-         kPatchDownloadFailed, {"vs.zip 0/0 =", "launcher.zip 0/0 ="}, {"Cannot get a file [launcher.zip] !"}, "="},
+         {{"Sub1.zip", NotesArchive({"Sub1"})},
+          {"launcher.zip", NotesArchive({"launcher"}, {StoredZipEntry(escape, "x")})}},
+         kPatchArchiveFailed,
+         {"vs.zip 0/0 =", "Sub1.zip 0/0 =", "launcher.zip 0/0 F1 L1 U1 C1 S1 O0"},
+         {NoteName("Sub1"), "Cannot extract a zip file [launcher.zip] !"},
+         "F1 L1 U1 C1 S1 O0"},
+        {"a launcher archive entry that throws",
+         local,
+         ServerVersionText(Numbers(1, 2, 1, 1, 0, 0)),
+         {{"launcher.zip", NotesArchive({}, {badCrc})}},
+         kPatchArchiveFailed,
+         {"vs.zip 0/0 =", "launcher.zip 0/0 ="},
+         {"Cannot extract a zip file [launcher.zip] !"},
+         "="},
+        {"a damaged launcher archive",
+         local,
+         ServerVersionText(Numbers(1, 2, 1, 1, 0, 0)),
+         {{"launcher.zip", notAZip}},
+         kPatchArchiveFailed,
+         {"vs.zip 0/0 =", "launcher.zip 0/0 ="},
+         {"Cannot open a zip file [launcher.zip] !"},
+         "="},
+        {"no launcher archive on the server",
+         local,
+         ServerVersionText(Numbers(1, 2, 1, 1, 0, 0)),
+         {},
+         kPatchDownloadFailed,
+         {"vs.zip 0/0 =", "launcher.zip 0/0 ="},
+         {"Cannot get a file [launcher.zip] !"},
+         "="},
     };
     RunScenarios(cases);
 }
@@ -464,7 +584,8 @@ TEST_F(UpdaterScenarioTest, AVersionFileThatCannotBeWrittenEndsTheRunWith5500) {
     EXPECT_EQ(run.nCode, kPatchWriteFailed);
     EXPECT_FALSE(run.bDone);
     EXPECT_EQ(run.visits, (std::vector<std::string>{"vs.zip 0/0 folder", "PF_0_0.zip 1/1 folder"}));
-    EXPECT_EQ(run.texts, (std::vector<std::string>{NoteName("PF_0_0"), "Cannot write to a local version file !"}));
+    EXPECT_EQ(run.texts,
+              (std::vector<std::string>{NoteName("PF_0_0"), "Cannot write to a local version file !"}));
     EXPECT_EQ(LeftWorkingFiles(), std::vector<std::string>{});
     EXPECT_TRUE(stdfs::is_regular_file(m_tree.NativePath("Data/PatchNotes/PF_0_0.txt")));
     EXPECT_EQ(run.nExtractBegins, 1);
@@ -500,7 +621,8 @@ TEST_F(UpdaterPatchTest, AnAbortedArchiveFailsTheRunAndTheNextRunResumesWithIt) 
         const char* szMessage;
     };
     const Case cases[] = {
-        {"stopped while PF_1_2.zip downloads", true, kPatchDownloadFailed, "Cannot get a file [PF_1_2.zip] !"},
+        {"stopped while PF_1_2.zip downloads", true, kPatchDownloadFailed,
+         "Cannot get a file [PF_1_2.zip] !"},
         {"stopped before PF_1_2.zip is unpacked", false, kPatchArchiveFailed,
          "Cannot extract a zip file [PF_1_2.zip] !"},
     };
@@ -543,8 +665,8 @@ TEST_F(UpdaterPatchTest, AnAbortedArchiveFailsTheRunAndTheNextRunResumesWithIt) 
 
         const CPatchRun next = RunPatch();
         EXPECT_EQ(next.nCode, kPatchComplete);
-        EXPECT_EQ(next.visits,
-                  (std::vector<std::string>{"vs.zip 0/0 F1 L1 U1 C2 S0 O0", "PF_1_2.zip 1/1 F1 L1 U1 C2 S0 O0"}));
+        EXPECT_EQ(next.visits, (std::vector<std::string>{"vs.zip 0/0 F1 L1 U1 C2 S0 O0",
+                                                         "PF_1_2.zip 1/1 F1 L1 U1 C2 S0 O0"}));
         EXPECT_EQ(next.version, "F1 L1 U1 C3 S0 O0");
     }
 }

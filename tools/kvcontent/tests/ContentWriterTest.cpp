@@ -178,7 +178,8 @@ TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
     std::map<std::string, std::string> files = ReadTree(Native("demo-patch"));
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"PF_1_2.zip", "Sub1.zip", "launcher.zip", "optpatch.zip", "vs.zip"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"PF_1_2.zip", "Sub1.zip", "launcher.zip", "optpatch.zip", "vs.zip"}));
 
     auto readVersion = [](const std::string& winPath, CPatchVersion& version) {
         FILE* pFile = kv_fopen(winPath.c_str(), "rb");
