@@ -11,6 +11,7 @@
 #include <kv/fs/Path.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,12 +37,14 @@ void PrintStatusTexts(CStatusQueue& queue, FILE* pOut) {
     std::fflush(pOut);
 }
 
-// The installation's folder as an absolute Windows path.
+// The installation's folder as an absolute Windows path: a native path (absolute or relative to
+// the process's folder) is mapped; a path with a drive is taken as it is.
 std::string PatchFolder(const char* szDir) {
-    if (szDir[0] == '/') return platform::fs::NativeToWindows(szDir);
     const std::string dir(szDir);
     if (dir.size() >= 2 && dir[1] == ':') return dir;
-    return platform::fs::GetThreadDirectory() + "\\" + dir;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec).lexically_normal();
+    return platform::fs::NativeToWindows(ec ? dir : absolute.string());
 }
 
 }  // namespace

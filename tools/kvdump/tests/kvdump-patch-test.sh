@@ -73,11 +73,14 @@ for file in vs.zip optpatch.zip PF_1_2.zip Sub1.zip launcher.zip; do
     grep -q "\"GET /$file " "$work/server.err" || fail "no request for $file"
 done
 
-# Up to date: only the server's version file is asked for.
-KV_PATCH_URL="$url" KV_HTTP_CA_FILE="$ca" "$dump" patch "$work/demo" >"$work/again.out" 2>&1
+# Up to date: only the server's version file is asked for. The folder given relative this time.
+(cd "$work" && KV_PATCH_URL="$url" KV_HTTP_CA_FILE="$ca" "$dump" patch demo >"$work/again.out" 2>&1)
 status=$?
 [ $status -eq 0 ] || fail "the second run ended with $status: $(cat "$work/again.out")"
 [ "$(requests)" -eq 6 ] || fail "the second run made $(($(requests) - 5)) requests, expected 1"
+expected_head="patch $(printf 'Z:%s' "$work/demo" | tr / '\\'): "
+[[ "$(head -n1 "$work/again.out")" == "$expected_head"* ]] || fail "the relative folder: $(head -n1 "$work/again.out")"
+grep -qx 'result: 1 Complete!' "$work/again.out" || fail "the second run: $(cat "$work/again.out")"
 
 [ $failures -eq 0 ] && echo "all checks pass" && exit 0
 echo "$failures checks failed"
