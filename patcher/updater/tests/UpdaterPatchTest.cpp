@@ -5,6 +5,7 @@
 // download and the version file after every step.
 #include "patcher/common/ExeDirectory.h"
 #include "patcher/common/PatchMessages.h"
+#include "patcher/common/PatchText.h"
 #include "patcher/common/PatchUrl.h"
 #include "patcher/testing/ZipWriter.h"
 #include "patcher/updater/UpdaterDlg.h"
@@ -608,6 +609,24 @@ TEST_F(UpdaterPatchTest, AServerThatIsNotTrustedIsNeverAskedAndTheRunFailsWith51
     EXPECT_TRUE(run.visits.empty()) << "no request before the server proved itself";
     EXPECT_EQ(run.version, "=");
     EXPECT_EQ(LeftWorkingFiles(), std::vector<std::string>{});
+}
+
+// The worker works in the installation's folder or not at all: when that folder cannot be made
+// its own, nothing is fetched or written, and the dialog still hears that the run failed.
+TEST_F(UpdaterPatchTest, AWorkerThatCannotEnterTheInstallationFetchesNothingAndFails) {
+    Install(LocalVersionText(Numbers(1, 1, 1, 1, 0, 0)));
+    ServePatchSet(ServerVersionText(Numbers(1, 1, 1, 1, 0, 0)), {});
+    const std::string missing = m_tree.WindowsRoot() + "\\missing";
+    ASSERT_TRUE(patcher::CopyPatchText(g_szExeDir, missing));
+    const CPatchRun run = RunPatch();
+    ASSERT_TRUE(GetExeDirectory(g_szExeDir));
+    EXPECT_TRUE(run.bPosted);
+    EXPECT_FALSE(run.bDone);
+    EXPECT_TRUE(run.bIdle);
+    EXPECT_TRUE(run.visits.empty());
+    EXPECT_TRUE(run.texts.empty());
+    EXPECT_EQ(run.version, "=");
+    EXPECT_FALSE(stdfs::exists(m_tree.NativePath("missing")));
 }
 
 // The dialog's stop button raises both abort flags (or the reader's alone reaches an extraction):
