@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #ifndef KV_PATCH_BASE_URL
@@ -12,7 +14,34 @@
 
 namespace patcher {
 
+namespace {
+
+struct CPatchUrlOverride {
+    std::mutex lock;
+    bool bSet = false;
+    std::string strUrl;
+};
+
+CPatchUrlOverride& PatchUrlOverride() {
+    static CPatchUrlOverride s_override;
+    return s_override;
+}
+
+}  // namespace
+
+void SetPatchBaseUrlForTests(const char* szUrl) {
+    CPatchUrlOverride& seam = PatchUrlOverride();
+    std::lock_guard lock(seam.lock);
+    seam.bSet = szUrl != nullptr;
+    seam.strUrl = szUrl ? szUrl : "";
+}
+
 const char* GetPatchBaseUrl() {
+    {
+        CPatchUrlOverride& seam = PatchUrlOverride();
+        std::lock_guard lock(seam.lock);
+        if (seam.bSet) return seam.strUrl.c_str();
+    }
     const char* szBase = platform::GetSetting("KV_PATCH_URL", KV_PATCH_BASE_URL);
     return szBase ? szBase : "";
 }

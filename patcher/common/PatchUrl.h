@@ -10,6 +10,10 @@ constexpr std::size_t kPatchUrlBytes = 1024;  // a joined URL and its NUL
 
 // The base URL in effect; never null, possibly empty.
 [[nodiscard]] const char* GetPatchBaseUrl();
+// Makes GetPatchBaseUrl return szUrl instead of the setting (read once per process), for tests
+// whose loopback server has a port of its own; null returns to the setting. Set it while no patch
+// run is under way: the text returned before stays valid only until the next call.
+void SetPatchBaseUrlForTests(const char* szUrl);
 
 // True for a URL the downloader may open: "https://" followed by a host, or "http://" to a
 // loopback host (127.0.0.0/8, [::1], localhost).

@@ -1,6 +1,7 @@
 #include "tools/kvcontent/ContentWriter.h"
 
 #include "engine/testing/PackWriter.h"
+#include "tools/kvcontent/ContentPatchSet.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 
@@ -151,8 +152,10 @@ int Usage(std::string& err) {
     err +=
         "usage: kvcontent DIR\n"
         "       kvcontent --seeds ROLE[,ROLE...] DIR\n"
-        "writes the generated demo installation into DIR (created when missing), or with --seeds\n"
-        "only the files of those roles, each loose\n";
+        "       kvcontent --patch-set DIR\n"
+        "writes the generated demo installation into DIR (created when missing), with --seeds\n"
+        "only the files of those roles, each loose, or with --patch-set the demo patch set that a\n"
+        "patch server publishes for it\n";
     return 2;
 }
 
@@ -188,6 +191,16 @@ int RunSeeds(const std::string& strRoles, const std::string& strDir, std::string
 int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {
     if (args.size() == 3 && args[0] == "--seeds" && !args[1].empty() && !args[2].empty())
         return RunSeeds(args[1], args[2], out, err);
+    if (args.size() == 2 && args[0] == "--patch-set" && !args[1].empty()) {
+        std::string strError;
+        int nFiles = 0;
+        if (!WritePatchSet(WindowsFolder(args[1]), strError, &nFiles)) {
+            err += "kvcontent: " + strError + "\n";
+            return 1;
+        }
+        out += "kvcontent: wrote the patch set's " + std::to_string(nFiles) + " files into " + args[1] + "\n";
+        return 0;
+    }
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Usage(err);
     // A native absolute path maps to Z:; a relative one is the same relative Windows path.
     const std::string strWinRoot = WindowsFolder(args[0]);

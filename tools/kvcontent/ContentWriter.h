@@ -2,6 +2,7 @@
 // kvcontent: writes the generated installation into a folder.
 //   kvcontent DIR
 //   kvcontent --seeds ROLE[,ROLE...] DIR
+//   kvcontent --patch-set DIR   (ContentPatchSet.h)
 // DIR is a native path; missing folders are created, the generator's files are replaced, and
 // nothing else in DIR is touched or deleted. --seeds writes only the files of the named roles
 // (ContentTree.h: "Wave", "ShaderFile", ...), each loose as its reader takes it, packed or not in

@@ -16,6 +16,7 @@
 //   kvdump zip FILE             a patch archive's entries, each read and checked by the zip reader
 //   kvdump version FILE         the six numbers of a patch version file
 //   kvdump fetch URL OUT        one file from a patch server by the patch downloader, then its version record
+//   kvdump patch DIR            the updater's patch procedure on the installation in DIR (KV_PATCH_URL)
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "tools/kvdump/DumpFont.h"
 #include "tools/kvdump/DumpStatic.h"
 #include "tools/kvdump/DumpZip.h"
+#include "tools/kvdump/PatchRun.h"
 #include "tools/kvdump/ExtractZip.h"
 #include "tools/kvdump/KvDump.h"
 
@@ -54,7 +56,8 @@ int Usage() {
                  "       kvdump drive ROOT UNIT SCRIPT\n"
                  "       kvdump zip FILE\n"
                  "       kvdump version FILE\n"
-                 "       kvdump fetch URL OUT\n");
+                 "       kvdump fetch URL OUT\n"
+                 "       kvdump patch DIR\n");
     return 2;
 }
 
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "zip") == 0 && argc == 3) return kvdump::DumpZip(argv[2], stdout);
     if (std::strcmp(argv[1], "version") == 0 && argc == 3) return kvdump::DumpVersion(argv[2], stdout);
     if (std::strcmp(argv[1], "fetch") == 0 && argc == 4) return kvdump::FetchPatchFile(argv[2], argv[3], stdout);
+    if (std::strcmp(argv[1], "patch") == 0 && argc == 3) return kvdump::RunUpdaterPatch(argv[2], stdout);
     if (std::strcmp(argv[1], "drive") == 0 && argc == 5)
         return kvdump::DriveUnit(argv[2], argv[3], argv[4], stdout);
     return Usage();

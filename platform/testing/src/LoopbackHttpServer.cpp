@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::testing {
 namespace {
@@ -164,6 +165,11 @@ std::vector<std::string> LoopbackHttpServer::Requests() const {
     return m_requests;
 }
 
+void LoopbackHttpServer::SetRequestHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard lock(m_lock);
+    m_requestHook = std::move(hook);
+}
+
 void LoopbackHttpServer::Run() {
     // A client that goes away mid-body makes the TLS library's write fail with EPIPE instead of
     // ending the test program: the signal is blocked for this thread alone.
@@ -229,6 +235,12 @@ void LoopbackHttpServer::Answer(int fd) {
     if (nSecond == std::string::npos) return;
     const std::string target = request.substr(nFirst + 1, nSecond - nFirst - 1);
     const std::string path = target.substr(0, target.find('?'));
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(m_lock);
+        hook = m_requestHook;
+    }
+    if (hook) hook(path);
 
     CHttpReply reply;
     {

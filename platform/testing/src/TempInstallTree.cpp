@@ -32,7 +32,7 @@ bool MakeParents(const std::string& native) {
 
 }  // namespace
 
-TempInstallTree::TempInstallTree() {
+TempInstallTree::TempInstallTree(const char* szProgram) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/kv-install-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
@@ -47,7 +47,7 @@ TempInstallTree::TempInstallTree() {
             std::abort();
         }
     }
-    platform::fs::SetModuleFileNameForTests((m_strWindowsRoot + "\\System\\Korvane.exe").c_str());
+    platform::fs::SetModuleFileNameForTests((m_strWindowsRoot + "\\" + szProgram).c_str());
 }
 
 TempInstallTree::~TempInstallTree() {

@@ -5,7 +5,10 @@
 
 #include "engine/file/PackFile.h"
 #include "engine/script/Script.h"
+#include "patcher/common/PatchVersion.h"
+#include "patcher/common/ZipReader.h"
 
+#include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/fs/Path.h>
 #include <kv/fs/Profile.h>
@@ -165,6 +168,69 @@ TEST_F(ContentWriter, SeedsAreTheLooseFilesOfTheirRoles) {
         ASSERT_TRUE(kvcontent::FindContentRole(kvcontent::ContentRoleName(eRole), eBack)) << i;
         EXPECT_EQ(eBack, eRole);
     }
+}
+
+// The demo patch set as the patch programs read it: the server's version file and four archives,
+// each a note below Data\PatchNotes\, the option archive with "vs.tmp" at Client 2.
+TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
+    std::string out, err;
+    ASSERT_EQ(kvcontent::Run({"--patch-set", Native("demo-patch")}, out, err), 0) << err;
+    std::map<std::string, std::string> files = ReadTree(Native("demo-patch"));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"PF_1_2.zip", "Sub1.zip", "launcher.zip", "optpatch.zip", "vs.zip"}));
+
+    auto readVersion = [](const std::string& winPath, CPatchVersion& version) {
+        FILE* pFile = kv_fopen(winPath.c_str(), "rb");
+        const int nRead = pFile ? ReadVersionFile(pFile, version, 0) : 0;
+        if (pFile) std::fclose(pFile);
+        return nRead;
+    };
+    CPatchVersion server;
+    ASSERT_EQ(readVersion(Win("demo-patch\\vs.zip"), server), 1);
+    EXPECT_EQ(std::vector<int>({server.m_nFormat, server.m_nLauncher, server.m_nUpdater, server.m_nClient,
+                                server.m_nSub, server.m_nOption}),
+              std::vector<int>({1, 2, 2, 3, 1, 2}));
+
+    // Every entry of every archive, read and checked by the patch programs' reader.
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"optpatch.zip", {"Data\\PatchNotes\\optpatch.txt", "vs.tmp"}},
+        {"PF_1_2.zip", {"Data\\PatchNotes\\PF_1_2.txt"}},
+        {"Sub1.zip", {"Data\\PatchNotes\\Sub1.txt"}},
+        {"launcher.zip", {"Data\\PatchNotes\\launcher.txt"}},
+    };
+    for (const auto& [archive, entries] : expected) {
+        SCOPED_TRACE(archive);
+        CZipReader zip;
+        std::vector<std::string> read;
+        try {
+            ASSERT_TRUE(zip.Open(Win("demo-patch\\" + archive).c_str(), 0, 0));
+            for (int i = 0; i < zip.GetCount(); ++i) {
+                CZipEntryHeader header;
+                ASSERT_TRUE(zip.GetFileInfo(header, static_cast<uint16_t>(i)));
+                read.emplace_back(header.GetFileName().GetString());
+                ASSERT_TRUE(zip.OpenFile(static_cast<uint16_t>(i)));
+                std::string data(4096, '\0');
+                data.resize(zip.ReadFile(data.data(), static_cast<uint32_t>(data.size())));
+                EXPECT_EQ(zip.CloseFile(), 1);
+                if (read.back() == "vs.tmp") {
+                    ASSERT_TRUE(m_tree.WriteFile("vs-tmp/vs.tmp", data));
+                } else {
+                    EXPECT_NE(data.find(read.back().substr(16, read.back().size() - 20)), std::string::npos)
+                        << "the note names its step: " << data;
+                }
+            }
+        } catch (CException* e) {
+            e->Delete();
+            ADD_FAILURE() << "the reader threw";
+        }
+        zip.Close();
+        EXPECT_EQ(read, entries);
+    }
+    CPatchVersion option;
+    ASSERT_EQ(readVersion(Win("vs-tmp\\vs.tmp"), option), 1);
+    EXPECT_EQ(option.m_nClient, 2);
 }
 
 TEST_F(ContentWriter, RefusesAFolderItCannotWrite) {

@@ -7,6 +7,7 @@
 // so the client's own limits must end the transfer. The destructor stops the server thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,10 @@ public:
     void Serve(const std::string& path, CHttpReply reply);
     // Every request path seen, in order, query included.
     [[nodiscard]] std::vector<std::string> Requests() const;
+    // Called on the server's thread with each request's path (as Serve takes it) before the reply
+    // is chosen and sent, so the client is still waiting: a test can look at, or change, what the
+    // client does while a given file is asked for. An empty function removes the hook.
+    void SetRequestHook(std::function<void(const std::string& path)> hook);
 
 private:
     struct CTls;
@@ -71,6 +76,7 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, CHttpReply> m_replies;
     std::vector<std::string> m_requests;
+    std::function<void(const std::string&)> m_requestHook;
     std::thread m_thread;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // A throw-away installation for tests: a fresh mkdtemp folder holding System/, Data/, Texture/,
 // Sound/, Music/, Maps/, StaticMesh/, Animation/, Script/ and Shaders/, with GetModuleFileNameA
-// reporting its System\Korvane.exe. The destructor restores the real module path and removes the
+// reporting its System\Korvane.exe, or another program below the root (the patch programs stand
+// in the root: "KVUpdater.exe"). The destructor restores the real module path and removes the
 // whole tree. One tree at a time per process (the module path is process-wide).
 #include <string>
 
@@ -9,7 +10,9 @@ namespace platform::testing {
 
 class TempInstallTree {
 public:
-    TempInstallTree();  // aborts the test program when the folder cannot be made
+    // szProgram: the running program's path below the root, with backslashes. Aborts the test
+    // program when the folder cannot be made.
+    explicit TempInstallTree(const char* szProgram = "System\\Korvane.exe");
     ~TempInstallTree();
     TempInstallTree(const TempInstallTree&) = delete;
     TempInstallTree& operator=(const TempInstallTree&) = delete;
