@@ -24,6 +24,11 @@ inline int SetFrameSkin(CGUIFrameWindow& frame, CRenderer* pDevice, const CSkinE
     return frame.SetSkin(pDevice, e.file, e.x, e.y, e.width, e.height, e.atlasWidth, e.atlasHeight);
 }
 
+// The texture coordinates of the element's rectangle over its atlas.
+inline CGUIUVRect ElementUV(const CSkinElement& e) {
+    return CGUIUVRect(e.x, e.y, e.width, e.height, e.atlasWidth, e.atlasHeight);
+}
+
 // The window's own font, else the skin's bold one (the controls' default).
 inline CGUIFont* ControlFont(const CGUIWindow& window) {
     return window.GetFont() != nullptr ? window.GetFont() : g_GUISkin.GetBoldFont();

@@ -1,0 +1,25 @@
+#include "ui/toolkit/GUIDropButton.h"
+
+#include "ui/toolkit/SkinLook.h"
+
+CGUIDropButton::CGUIDropButton() = default;
+
+CGUIDropButton::~CGUIDropButton() = default;
+
+int CGUIDropButton::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
+                           CRenderer* pDevice) {
+    if (CreateFrame(g_GUISkin.m_nDropButtonBorderW, g_GUISkin.m_nDropButtonBorderH, szText, dwStyle, pRect, pParent,
+                    nId) == 0)
+        return 0;
+    (void)toolkit::SetFrameSkin(*this, pDevice, g_GUISkin.m_DropButton[kButtonNormal]);
+    return 1;
+}
+
+int CGUIDropButton::SetButtonState(int nState) {
+    if (nState == m_nButtonState) return 0;
+    m_nButtonState = nState;
+    const CSkinElement empty;
+    const bool bPictured = nState >= kButtonNormal && nState <= kButtonDisabled;
+    (void)toolkit::SetFrameSkin(*this, nullptr, bPictured ? g_GUISkin.m_DropButton[nState] : empty);
+    return 1;
+}
