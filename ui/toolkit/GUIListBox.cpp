@@ -159,6 +159,23 @@ int CGUIListBox::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return nResult;
 }
 
+CListLinePlace CGUIListBox::PlaceLine(int nLine, int nItemHeight, const CRectangle& rcList, int nScroll,
+                                     bool bScrollBar) {
+    CListLinePlace place;
+    const int t = nLine * nItemHeight + rcList.top - nScroll + kListTextInset;
+    if (rcList.bottom < t) {
+        place.bBelow = true;
+        return place;
+    }
+    const int b = std::min((nLine + 1) * nItemHeight + rcList.top - nScroll, rcList.bottom);
+    if (b <= rcList.top) return place;
+    place.bShown = true;
+    place.rect = CRectangle(rcList.left + kListTextInset, std::max(t, rcList.top + 1),
+                            rcList.right - (bScrollBar ? kListTextRightWithBar : kListTextInset), b);
+    place.dwFormat = t < rcList.top ? kListCutLineFormat : kListLineFormat;
+    return place;
+}
+
 int CGUIListBox::Render(CRenderer* pDevice) {
     const int nResult = CGUIWindow::Render(pDevice);
     if (nResult == 3 || m_Lines.empty()) return nResult;
@@ -166,23 +183,18 @@ int CGUIListBox::Render(CRenderer* pDevice) {
     CGUIFont* pFont = ListFont(*this);
     m_nItemHeight = ListItemHeight(pFont);
     const int s = ScrollOffset();
-    const CRectangle& rc = m_rcWindow;
-    const int nTextRight = rc.right - (HasScrollBar() ? kListTextRightWithBar : kListTextInset);
     for (int i = 0; i < GetCount(); ++i) {
-        const int t = i * m_nItemHeight + rc.top - s + kListTextInset;
-        if (rc.bottom < t) break;
-        const int b = std::min((i + 1) * m_nItemHeight + rc.top - s, rc.bottom);
-        if (b <= rc.top) continue;
-        CRectangle rcLine(rc.left + kListTextInset, std::max(t, rc.top + 1), nTextRight, b);
-        const DWORD dwFormat = t < rc.top ? kListCutLineFormat : kListLineFormat;
+        CListLinePlace place = PlaceLine(i, m_nItemHeight, m_rcWindow, s, HasScrollBar());
+        if (place.bBelow) break;
+        if (!place.bShown) continue;
         const CGUIListLine& line = Line(i);
         if (i == m_nSelection) {
-            (void)GUI::FillRect(g_pGUITextDevice, rcLine, kSelectionColour);
-            GUI::DrawText(&rcLine, line.m_szText, pFont, 255 - line.m_nRed, 255 - line.m_nGreen, 255 - line.m_nBlue,
-                          dwFormat, -1, -1, -1);
+            (void)GUI::FillRect(g_pGUITextDevice, place.rect, kSelectionColour);
+            GUI::DrawText(&place.rect, line.m_szText, pFont, 255 - line.m_nRed, 255 - line.m_nGreen,
+                          255 - line.m_nBlue, place.dwFormat, -1, -1, -1);
         } else {
-            GUI::DrawText(&rcLine, line.m_szText, pFont, line.m_nRed, line.m_nGreen, line.m_nBlue, dwFormat, -1, -1,
-                          -1);
+            GUI::DrawText(&place.rect, line.m_szText, pFont, line.m_nRed, line.m_nGreen, line.m_nBlue, place.dwFormat,
+                          -1, -1, -1);
         }
     }
     GUI::EndText(pDevice);

@@ -19,6 +19,14 @@
 
 class CRenderer;
 
+// Where a line of a list box shows: its rectangle on screen and its text format.
+struct CListLinePlace {
+    bool bBelow = false;  // the line starts below the list: it and every later line stay undrawn
+    bool bShown = false;  // some of the line lies inside the list
+    CRectangle rect;
+    DWORD dwFormat = 0;
+};
+
 class CGUIListBox : public CGUIFrameWindow {
 public:
     static constexpr int kMaxLines = 100;
@@ -62,7 +70,7 @@ public:
     // character); beyond 100 lines the oldest is dropped, the selection index left as it was. Sets
     // the scroll range to the lines' height; the position stays. Returns the new line's index.
     int AddString(const char* szText);
-    // The same in the colour (components clamped to 0..255).
+    // The same in the colour (components 0 to 255).
     int AddColorString(const char* szText, int nRed, int nGreen, int nBlue);
     // Selects the first line whose text equals szText exactly and returns its index; -1 (the
     // selection kept) when none does.
@@ -72,6 +80,15 @@ public:
     // kScrollToFirst the top, kScrollToLast the bottom, else a pixel position, kept within the
     // range. 0 and nothing with style 0x200, else 1.
     int ScrollTo(int nPosition);
+
+    // Line nLine of a list whose screen rectangle is rcList, nItemHeight pixels a line, scrolled by
+    // nScroll pixels: the line's top is t = nLine x height + top - scroll + 2 (below the bottom: no
+    // more lines), its bottom the next line's top - 2, at most the list's bottom; it shows when
+    // that bottom lies below the list's top, in (left + 2, max(t, top + 1), right - 24 (right - 2
+    // without the scroll bar), bottom), formatted 0x208, or 0x288 when it is cut at the top (t above
+    // the list's top) so that its lower part shows.
+    [[nodiscard]] static CListLinePlace PlaceLine(int nLine, int nItemHeight, const CRectangle& rcList, int nScroll,
+                                                  bool bScrollBar);
 
     [[nodiscard]] int GetItemHeight() const { return m_nItemHeight; }
     [[nodiscard]] CGUIScrollBar& GetScrollBar() { return m_ScrollBar; }

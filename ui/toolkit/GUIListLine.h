@@ -6,7 +6,7 @@ public:
     static constexpr int kTextSize = 512;
 
     // Copies the text (null is the empty text), cut to 511 bytes without splitting a two-byte
-    // character, and the colour, each component clamped to 0..255.
+    // character, and the colour (components 0 to 255).
     void Set(const char* szText, int nRed, int nGreen, int nBlue);
 
     char m_szText[kTextSize] = {};
