@@ -18,8 +18,6 @@ int CGUIDropButton::Create(const char* szText, DWORD dwStyle, CRectangle* pRect,
 int CGUIDropButton::SetButtonState(int nState) {
     if (nState == m_nButtonState) return 0;
     m_nButtonState = nState;
-    const CSkinElement empty;
-    const bool bPictured = nState >= kButtonNormal && nState <= kButtonDisabled;
-    (void)toolkit::SetFrameSkin(*this, nullptr, bPictured ? g_GUISkin.m_DropButton[nState] : empty);
+    toolkit::SetStateSkin(*this, g_GUISkin.m_DropButton, kButtonDisabled + 1, nState);
     return 1;
 }

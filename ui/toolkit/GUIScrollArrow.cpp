@@ -33,9 +33,6 @@ int CGUIScrollArrow::Create(const char* szText, DWORD dwStyle, CRectangle* pRect
 int CGUIScrollArrow::SetButtonState(int nState) {
     if (nState == m_nButtonState) return 0;
     m_nButtonState = nState;
-    const CSkinElement* pLook = ArrowLook(m_dwStyle);
-    const CSkinElement empty;
-    const bool bPictured = pLook != nullptr && nState >= kButtonNormal && nState <= kButtonDisabled;
-    (void)toolkit::SetFrameSkin(*this, nullptr, bPictured ? pLook[nState] : empty);
+    toolkit::SetStateSkin(*this, ArrowLook(m_dwStyle), kButtonDisabled + 1, nState);
     return 1;
 }

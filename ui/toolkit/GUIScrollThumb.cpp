@@ -38,9 +38,6 @@ int CGUIScrollThumb::SetButtonState(int nState) {
     if (nState == m_nButtonState) return 0;
     if (m_nHold != 0 && m_nButtonState == kButtonPressed) return 0;
     m_nButtonState = nState;
-    const CSkinElement* pLook = ThumbLook(m_dwStyle);
-    const CSkinElement empty;
-    const bool bPictured = pLook != nullptr && nState >= kButtonNormal && nState <= kButtonPressed;
-    (void)toolkit::SetFrameSkin(*this, nullptr, bPictured ? pLook[nState] : empty);
+    toolkit::SetStateSkin(*this, ThumbLook(m_dwStyle), kButtonPressed + 1, nState);
     return 1;
 }

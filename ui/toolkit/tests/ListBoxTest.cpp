@@ -189,17 +189,7 @@ TEST_F(ListControlsTest, LongLinesAreCutAt511BytesOnACharacterBoundary) {
         {"a character across the cut goes whole", std::string(510, 'A') + hangul + "CC", std::string(510, 'A')},
         {"a character ending at the cut stays", std::string(509, 'A') + hangul + "CC",
          std::string(509, 'A') + hangul},
-        {"two-byte characters all the way",
-         [&] {
-             std::string s;
-             for (int i = 0; i < 300; ++i) s += hangul;
-             return s;
-         }(),
-         [&] {
-             std::string s;
-             for (int i = 0; i < 255; ++i) s += hangul;
-             return s;
-         }()},
+        {"two-byte characters all the way", toolkit_test::Repeated(hangul, 300), toolkit_test::Repeated(hangul, 255)},
     };
     CCommandRecorder parent;
     MakeWindow(parent, 0, 0, 400, 400);

@@ -30,6 +30,13 @@ int ThumbStart(CGUIScrollBar& bar, bool bVertical) {
     return bVertical ? rc.top : rc.left;
 }
 
+// A bar of the parent with the id 7 and the range (0, nMaximum).
+void MakeRangedBar(CGUIScrollBar& bar, CGUIWindow& parent, DWORD dwStyle, CRectangle rc, int nMaximum,
+                   CRenderer* pDevice) {
+    ASSERT_EQ(bar.Create("", dwStyle, &rc, &parent, 7, pDevice), 1);
+    ASSERT_EQ(bar.SetRange(0, nMaximum), 1);
+}
+
 int ThumbLength(CGUIScrollBar& bar, bool bVertical) {
     const CRectangle rc = RectOf(bar.GetThumb());
     return bVertical ? rc.bottom - rc.top : rc.right - rc.left;
@@ -261,9 +268,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbClampsAtTheArrowsAndNotifiesEveryMove) {
         CCommandRecorder parent;
         MakeWindow(parent, 100, 100, 600, 600);
         CGUIScrollBar bar;
-        CRectangle rc = d.rect;
-        ASSERT_EQ(bar.Create("", d.dwStyle, &rc, &parent, 7, &m_renderer), 1);
-        ASSERT_EQ(bar.SetRange(0, bVertical ? 400 : 600), 1);
+        ASSERT_NO_FATAL_FAILURE(MakeRangedBar(bar, parent, d.dwStyle, d.rect, bVertical ? 400 : 600, &m_renderer));
         ASSERT_EQ(bar.Render(nullptr), 0);
         for (std::size_t i = 0; i < d.steps.size(); ++i) {
             const Step& step = d.steps[i];
@@ -296,9 +301,7 @@ TEST_F(ScrollBarTest, ArrowsNotifyTheParentAndLeaveTheThumb) {
         CCommandRecorder parent;
         MakeWindow(parent, 0, 0, 400, 400);
         CGUIScrollBar bar;
-        CRectangle rc = row.rect;
-        ASSERT_EQ(bar.Create("", row.dwStyle, &rc, &parent, 7, &m_renderer), 1);
-        ASSERT_EQ(bar.SetRange(0, row.nMaximum), 1);
+        ASSERT_NO_FATAL_FAILURE(MakeRangedBar(bar, parent, row.dwStyle, row.rect, row.nMaximum, &m_renderer));
         ASSERT_EQ(bar.SetPos(100), 1);
         const int nStart = ThumbStart(bar, bVertical);
         ASSERT_EQ(bar.Render(nullptr), 0);
