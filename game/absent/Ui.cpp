@@ -1,4 +1,4 @@
-// The toolkit's list and edit boxes and the UI manager are not built yet: no screens. Every call
+// The toolkit's edit box and the UI manager are not built yet: no screens. Every call
 // creates nothing and answers "none". The window base, the window manager, the frame window, the
 // dialog and the basic controls are real (ui/toolkit). Delete this file when the rest of the
 // toolkit lands.
@@ -6,7 +6,6 @@
 #include "game/services/GUI.h"
 #include "game/services/UIManager.h"
 #include "ui/toolkit/GUIEditBox.h"
-#include "ui/toolkit/GUIListBox.h"
 
 bool UiCreated = false;
 
@@ -16,16 +15,6 @@ void UI::CreateAllUI() {
     absent::LogMissing("screen set not built yet: no screens created");
 }
 void UI::DestroyAllUI() {}
-
-CGUIListBox::CGUIListBox() = default;
-CGUIListBox::~CGUIListBox() = default;
-int CGUIListBox::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
-    return 0;
-}
-int CGUIListBox::AddString(const char*) {
-    return 0;
-}
-void CGUIListBox::ScrollTo(int) {}
 
 CGUIEditBox::CGUIEditBox() = default;
 CGUIEditBox::~CGUIEditBox() = default;

@@ -21,10 +21,6 @@ const CSkinElement* CheckLook(int nState) {
     return nullptr;
 }
 
-CGUIUVRect ElementUV(const CSkinElement& e) {
-    return CGUIUVRect(e.x, e.y, e.width, e.height, e.atlasWidth, e.atlasHeight);
-}
-
 }  // namespace
 
 CGUICheckBox::CGUICheckBox() = default;
@@ -37,7 +33,7 @@ int CGUICheckBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, C
     CRectangle rcBox(0, kBoxTop, g_GUISkin.m_nCheckBoxW, g_GUISkin.m_nCheckBoxH + kBoxTop);
     if (m_Box.Create("", dwStyle, &rcBox, this, nId) == 0) return 0;
     const CSkinElement& e = g_GUISkin.m_CheckBoxUnchecked[0];
-    (void)m_Box.LoadTexture(pDevice, e.file, ElementUV(e));
+    (void)m_Box.LoadTexture(pDevice, e.file, toolkit::ElementUV(e));
     return 1;
 }
 
@@ -57,7 +53,7 @@ int CGUICheckBox::SetCheckState(int nState) {
     m_nCheckState = nState;
     const CSkinElement* pLook = CheckLook(nState);
     if (pLook == nullptr) return 0;
-    (void)m_Box.LoadTexture(nullptr, pLook->file, ElementUV(*pLook));
+    (void)m_Box.LoadTexture(nullptr, pLook->file, toolkit::ElementUV(*pLook));
     return 1;
 }
 

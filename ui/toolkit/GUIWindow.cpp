@@ -3,7 +3,6 @@
 #include "game/services/GUISkin.h"
 
 #include <kv/d3d8/D3D8.h>
-#include <kv/text/CodePage.h>
 #include <kv/win32/Message.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/SkinLook.h"
+#include "ui/toolkit/TextCut.h"
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/WindowWalk.h"
 
@@ -31,31 +31,10 @@ struct WindowQuadVertex {
 };
 static_assert(sizeof(WindowQuadVertex) == 28, "the window quad's vertex has a stride of 28 bytes");
 
-// The code page of the texts typed and shown: the keyboard layout's, as the text input object
-// knows it, else the program's.
-UINT WindowTextCodePage() {
-    if (const CIMEInput* pIme = GUI::GetIME(); pIme != nullptr && pIme->m_nCodePage != 0) return pIme->m_nCodePage;
-    return GetACP();
-}
-
 // Texts come from tables and packets: a text of kTextSize bytes or more is cut to kTextSize - 1
 // bytes, never after a lone lead byte, and always terminated.
 void CopyWindowText(char (&szDst)[CGUIWindow::kTextSize], const char* szSrc) {
-    if (szSrc == nullptr) szSrc = "";
-    constexpr std::size_t kLimit = CGUIWindow::kTextSize - 1;
-    std::size_t n = strnlen(szSrc, CGUIWindow::kTextSize);
-    if (n > kLimit) {
-        const UINT nCodePage = WindowTextCodePage();
-        std::size_t i = 0;
-        while (i < kLimit) {
-            const std::size_t nChar = IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(szSrc[i])) ? 2 : 1;
-            if (i + nChar > kLimit) break;
-            i += nChar;
-        }
-        n = i;
-    }
-    std::memcpy(szDst, szSrc, n);
-    szDst[n] = '\0';
+    toolkit::CopyCutText(szDst, CGUIWindow::kTextSize, szSrc);
 }
 
 }  // namespace

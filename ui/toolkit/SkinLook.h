@@ -24,6 +24,20 @@ inline int SetFrameSkin(CGUIFrameWindow& frame, CRenderer* pDevice, const CSkinE
     return frame.SetSkin(pDevice, e.file, e.x, e.y, e.width, e.height, e.atlasWidth, e.atlasHeight);
 }
 
+// The picture of a state among nStates pictures (nStates pictures from pLooks on): pLooks[nState]
+// for a state within them, else the empty picture (no file, zero rectangle), found among the loaded
+// textures (no device).
+inline void SetStateSkin(CGUIFrameWindow& frame, const CSkinElement* pLooks, int nStates, int nState) {
+    const CSkinElement empty;
+    const bool bPictured = pLooks != nullptr && nState >= 0 && nState < nStates;
+    (void)SetFrameSkin(frame, nullptr, bPictured ? pLooks[nState] : empty);
+}
+
+// The texture coordinates of the element's rectangle over its atlas.
+inline CGUIUVRect ElementUV(const CSkinElement& e) {
+    return CGUIUVRect(e.x, e.y, e.width, e.height, e.atlasWidth, e.atlasHeight);
+}
+
 // The window's own font, else the skin's bold one (the controls' default).
 inline CGUIFont* ControlFont(const CGUIWindow& window) {
     return window.GetFont() != nullptr ? window.GetFont() : g_GUISkin.GetBoldFont();

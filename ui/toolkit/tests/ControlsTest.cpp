@@ -21,82 +21,19 @@
 #include "ui/toolkit/GUICheckBox.h"
 #include "ui/toolkit/GUIDialog.h"
 #include "ui/toolkit/GUIStatic.h"
-#include "ui/toolkit/tests/ToolkitTestSupport.h"
+#include "ui/toolkit/tests/ControlTestSupport.h"
 
 namespace {
 
 using toolkit_test::MakeWindow;
 using toolkit_test::MouseAt;
 
-// A parent that records the notifications of its children.
-class CCommandRecorder : public CGUIWindow {
-public:
-    struct CCommand {
-        int nKind, nId, a, b;
-        bool operator==(const CCommand&) const = default;
-    };
-    int OnCommand(int nKind, int nId, int a, int b) override {
-        commands.push_back({nKind, nId, a, b});
-        return 0;
-    }
-    std::vector<CCommand> commands;
-};
-
-struct ControlsMouse {
-    UINT msg;
-    int x, y;
-};
-
-constexpr const char* kControlsSkinFiles[] = {"ui/Button.dds", "ui/Dialog.dds", "UI/Temp/Window.dds"};
-
-class ControlsTest : public texture_test::RecordRendererFixture<toolkit_test::ManagerResetTest> {
-protected:
-    void SetUp() override {
-        RecordRendererFixture::SetUp();
-        GUI::ClearDialogDrag();
-    }
-    void TearDown() override {
-        GUI::ClearDialogDrag();
-        RecordRendererFixture::TearDown();
-    }
-    // The three skin atlases as loaded UI textures (one texel each), so state changes find them.
-    void LoadSkinTextures() {
-        GUI::g_pGUITextureManager.reset(CreateTextureManager());
-        for (const char* szName : kControlsSkinFiles) {
-            auto* pTexture = new CTexture;
-            ASSERT_EQ(m_renderer.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture), D3D_OK);
-            ASSERT_GE(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, szName, ""), 0);
-        }
-    }
-    static int Send(CGUIWindow& w, const ControlsMouse& m) {
-        return w.MsgProc(m.msg, 0, MouseAt(m.x, m.y));
-    }
-};
-
-CRectangle RectOf(CGUIWindow& w) {
-    CRectangle rc;
-    (void)w.GetRect(&rc);
-    return rc;
-}
-
-void ExpectRect(const CRectangle& rc, int l, int t, int r, int b, const std::string& what) {
-    EXPECT_EQ(rc.left, l) << what;
-    EXPECT_EQ(rc.top, t) << what;
-    EXPECT_EQ(rc.right, r) << what;
-    EXPECT_EQ(rc.bottom, b) << what;
-}
-
-void ExpectUV(const CGUIUVRect& uv, int x0, int y0, int x1, int y1, int nAtlas, const std::string& what) {
-    const float s = static_cast<float>(nAtlas);
-    EXPECT_FLOAT_EQ(uv.m_fTopLeftU, static_cast<float>(x0) / s) << what;
-    EXPECT_FLOAT_EQ(uv.m_fTopLeftV, static_cast<float>(y0) / s) << what;
-    EXPECT_FLOAT_EQ(uv.m_fBottomLeftU, static_cast<float>(x0) / s) << what;
-    EXPECT_FLOAT_EQ(uv.m_fBottomLeftV, static_cast<float>(y1) / s) << what;
-    EXPECT_FLOAT_EQ(uv.m_fTopRightU, static_cast<float>(x1) / s) << what;
-    EXPECT_FLOAT_EQ(uv.m_fTopRightV, static_cast<float>(y0) / s) << what;
-    EXPECT_FLOAT_EQ(uv.m_fBottomRightU, static_cast<float>(x1) / s) << what;
-    EXPECT_FLOAT_EQ(uv.m_fBottomRightV, static_cast<float>(y1) / s) << what;
-}
+using toolkit_test::CCommandRecorder;
+using toolkit_test::ControlsMouse;
+using toolkit_test::ExpectRect;
+using toolkit_test::ExpectUV;
+using toolkit_test::RectOf;
+using ControlsTest = toolkit_test::SkinnedControlsTest;
 
 // The nine-piece tables written out for a 100 x 60 frame with borders (10, 8) and the skin
 // rectangle (0, 0, 59, 59) of a 256 atlas.

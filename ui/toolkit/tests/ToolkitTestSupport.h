@@ -61,4 +61,11 @@ inline LPARAM MouseAt(int x, int y) {
     return static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu));
 }
 
+// The text repeated n times (texts of many two-byte characters).
+inline std::string Repeated(const std::string& text, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += text;
+    return s;
+}
+
 }  // namespace toolkit_test

@@ -49,17 +49,7 @@ TEST_F(WindowTextTest, LongTextsAreCutAtACharacterBoundary) {
          std::string(498, 'A')},
         {"a character ending at the cut stays", 949, std::string(497, 'A') + hangul + "CCC",
          std::string(497, 'A') + hangul},
-        {"two-byte characters all the way", 949,
-         [&] {
-             std::string s;
-             for (int i = 0; i < 300; ++i) s += hangul;
-             return s;
-         }(),
-         [&] {
-             std::string s;
-             for (int i = 0; i < 249; ++i) s += hangul;
-             return s;
-         }()},
+        {"two-byte characters all the way", 949, toolkit_test::Repeated(hangul, 300), toolkit_test::Repeated(hangul, 249)},
         {"a single-byte code page cuts anywhere", 1252, std::string(498, 'A') + hangul + "CCC",
          std::string(498, 'A') + "\xB0"},
     };

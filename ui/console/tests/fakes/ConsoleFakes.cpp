@@ -241,8 +241,66 @@ int CGUIDialog::MsgProc(UINT, WPARAM, LPARAM) {
     return s_record.nDialogMsgResult;
 }
 
+// The scroll bar inside the list: plain stand-ins, as the console never reaches it.
+CGUIScrollThumb::CGUIScrollThumb() = default;
+CGUIScrollThumb::~CGUIScrollThumb() = default;
+int CGUIScrollThumb::Render(CRenderer* pDevice) {
+    return CGUIWindow::Render(pDevice);
+}
+int CGUIScrollThumb::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    return 0;
+}
+int CGUIScrollThumb::SetButtonState(int) {
+    return 0;
+}
+CGUIScrollArrow::CGUIScrollArrow() = default;
+CGUIScrollArrow::~CGUIScrollArrow() = default;
+int CGUIScrollArrow::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    return 0;
+}
+int CGUIScrollArrow::SetButtonState(int) {
+    return 0;
+}
+CGUIScrollBar::CGUIScrollBar() = default;
+CGUIScrollBar::~CGUIScrollBar() = default;
+int CGUIScrollBar::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CGUIWindow::MsgProc(msg, wParam, lParam);
+}
+int CGUIScrollBar::OnCommand(int, int, int, int) {
+    return 0;
+}
+int CGUIScrollBar::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
+    return 0;
+}
+int CGUIScrollBar::SetRange(int, int) {
+    return 0;
+}
+int CGUIScrollBar::GetRange(int*, int*) {
+    return 1;
+}
+int CGUIScrollBar::SetPos(int) {
+    return 1;
+}
+int CGUIScrollBar::GetPos() {
+    return 0;
+}
+
+// The list records the lines the console shows and its scrolls to the last line.
 CGUIListBox::CGUIListBox() = default;
 CGUIListBox::~CGUIListBox() = default;
+int CGUIListBox::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CGUIWindow::MsgProc(msg, wParam, lParam);
+}
+int CGUIListBox::Render(CRenderer* pDevice) {
+    return CGUIWindow::Render(pDevice);
+}
+int CGUIListBox::Enable(int nEnable) {
+    (void)CGUIWindow::Enable(nEnable);
+    return 1;
+}
+int CGUIListBox::OnCommand(int, int, int, int) {
+    return 0;
+}
 int CGUIListBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                         CRenderer*) {
     s_record.creations.push_back(Describe("list", szText, dwStyle, pRect, pParent, nId));
@@ -254,8 +312,9 @@ int CGUIListBox::AddString(const char* szText) {
     s_listLines.emplace_back(szText);
     return 1;
 }
-void CGUIListBox::ScrollTo(int nLine) {
-    if (nLine == kScrollToLast) ++s_record.nScrollToLast;
+int CGUIListBox::ScrollTo(int nPosition) {
+    if (nPosition == kScrollToLast) ++s_record.nScrollToLast;
+    return 1;
 }
 
 CGUIEditBox::CGUIEditBox() = default;
