@@ -1,11 +1,10 @@
-// The toolkit's list and edit boxes and the UI manager are not built yet: no screens. Every call
-// creates nothing and answers "none". The window base, the window manager, the frame window, the
-// dialog and the basic controls are real (ui/toolkit). Delete this file when the rest of the
+// The toolkit's list box and the UI manager are not built yet: no screens. Every call creates
+// nothing and answers "none". The window base, the window manager, the frame window, the dialog,
+// the basic controls and the edit box are real (ui/toolkit). Delete this file when the rest of the
 // toolkit lands.
 #include "game/absent/AbsentLog.h"
 #include "game/services/GUI.h"
 #include "game/services/UIManager.h"
-#include "ui/toolkit/GUIEditBox.h"
 #include "ui/toolkit/GUIListBox.h"
 
 bool UiCreated = false;
@@ -26,14 +25,3 @@ int CGUIListBox::AddString(const char*) {
     return 0;
 }
 void CGUIListBox::ScrollTo(int) {}
-
-CGUIEditBox::CGUIEditBox() = default;
-CGUIEditBox::~CGUIEditBox() = default;
-int CGUIEditBox::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
-    return 0;
-}
-void CGUIEditBox::SetMaxLength(int) {}
-void CGUIEditBox::GetEditText(char* szBuffer) {
-    if (szBuffer) szBuffer[0] = '\0';
-}
-void CGUIEditBox::SetEditText(const char*) {}
