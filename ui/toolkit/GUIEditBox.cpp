@@ -172,9 +172,11 @@ int CGUIEditBox::GetEditText(char* szBuffer) {
 
 int CGUIEditBox::SetEditText(const char* szText) {
     KV_ASSERT_THREAD(GUI::GetThreadRole());
-    if (szText == nullptr) szText = "";
-    if (HasIMEFocus() != 0) LoadInputText(*GUI::GetIME(), szText);
-    return CGUIWindow::SetText(szText);
+    // The window text first: it cuts a long text at a character boundary, and a bound box's text
+    // input then takes the same whole characters.
+    const int nResult = CGUIWindow::SetText(szText);
+    if (HasIMEFocus() != 0) LoadInputText(*GUI::GetIME(), m_szText);
+    return nResult;
 }
 
 int CGUIEditBox::Render(CRenderer* pDevice) {

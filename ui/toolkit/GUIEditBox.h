@@ -53,9 +53,9 @@ public:
     // more; while bound that is the committed text followed by the composition of the last Render.
     // Returns 1.
     virtual int GetEditText(char* szBuffer);
-    // A bound box also replaces the text input object's text with szText; in every case the window
-    // text becomes szText (cut at 499 bytes at a character boundary). Returns the window text's
-    // result, 1.
+    // The window text becomes szText (cut at 499 bytes at a character boundary; null is empty), and
+    // a bound box's text input object takes the same text in place of its own. Returns the window
+    // text's result, 1.
     virtual int SetEditText(const char* szText);
 
     [[nodiscard]] int GetMaxLength() const { return m_nMaxLength; }

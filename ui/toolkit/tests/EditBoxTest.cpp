@@ -206,6 +206,16 @@ TEST_F(EditBoxTest, FocusBindsTheTextInputAndAnotherBoxRebindsIt) {
     EXPECT_EQ(first.SetFocus(true), 1);
     EXPECT_EQ(m_ime.m_wstrText, u"a\uAC00");
     EXPECT_EQ(m_ime.m_nTextLength, 3);
+
+    // A text of 300 syllables (600 bytes) keeps 249 whole ones in the window text and the text
+    // input alike; no half character becomes a stray one.
+    std::string syllables;
+    for (int i = 0; i < 300; ++i) syllables += kSyllableA;
+    EXPECT_EQ(first.SetEditText(syllables.c_str()), 1);
+    EXPECT_EQ(m_ime.m_wstrText, std::u16string(249, u'\uAC00'));
+    EXPECT_EQ(m_ime.m_nTextLength, 498);
+    (void)Frame(first);
+    EXPECT_EQ(EditTextOf(first), syllables.substr(0, 498));
 }
 
 TEST_F(EditBoxTest, TheMouseFocusesAndAHiddenParentUnbinds) {
