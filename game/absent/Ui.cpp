@@ -1,11 +1,10 @@
-// The toolkit's edit box and the UI manager are not built yet: no screens. Every call
-// creates nothing and answers "none". The window base, the window manager, the frame window, the
-// dialog and the basic controls are real (ui/toolkit). Delete this file when the rest of the
+// The UI manager is not built yet: no screens. Every call creates nothing and answers "none".
+// The window base, the window manager, the frame window, the dialog, the basic controls, the edit
+// box, the scroll bar, the list box and the combo box are real (ui/toolkit). Delete this file when the rest of the
 // toolkit lands.
 #include "game/absent/AbsentLog.h"
 #include "game/services/GUI.h"
 #include "game/services/UIManager.h"
-#include "ui/toolkit/GUIEditBox.h"
 
 bool UiCreated = false;
 
@@ -16,13 +15,3 @@ void UI::CreateAllUI() {
 }
 void UI::DestroyAllUI() {}
 
-CGUIEditBox::CGUIEditBox() = default;
-CGUIEditBox::~CGUIEditBox() = default;
-int CGUIEditBox::Create(const char*, DWORD, CRectangle*, CGUIWindow*, int, CRenderer*) {
-    return 0;
-}
-void CGUIEditBox::SetMaxLength(int) {}
-void CGUIEditBox::GetEditText(char* szBuffer) {
-    if (szBuffer) szBuffer[0] = '\0';
-}
-void CGUIEditBox::SetEditText(const char*) {}

@@ -325,12 +325,31 @@ int CGUIEditBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CG
     s_rects[this] = *pRect;
     return 1;
 }
-void CGUIEditBox::SetMaxLength(int nLength) {
-    if (nLength <= kMaxTextLength) s_record.nMaxLength = nLength;
+int CGUIEditBox::SetMaxLength(int nLength) {
+    if (nLength > kMaxTextLength) return 0;
+    s_record.nMaxLength = nLength;
+    return 1;
 }
-void CGUIEditBox::GetEditText(char* szBuffer) {
+int CGUIEditBox::GetEditText(char* szBuffer) {
     std::snprintf(szBuffer, kMaxTextLength + 1, "%s", s_editText.c_str());
+    return 1;
 }
-void CGUIEditBox::SetEditText(const char* szText) {
+int CGUIEditBox::SetEditText(const char* szText) {
     s_editText = szText;
+    return 1;
+}
+// The rest of the edit box: the window base's behaviour, as the console only focuses the line.
+int CGUIEditBox::Render(CRenderer* pDevice) {
+    return CGUIWindow::Render(pDevice);
+}
+int CGUIEditBox::Enable(int nEnable) {
+    (void)CGUIWindow::Enable(nEnable);
+    return 1;
+}
+int CGUIEditBox::SetFocus(bool bFocus) {
+    (void)CGUIWindow::SetFocus(bFocus);
+    return 1;
+}
+int CGUIEditBox::HasIMEFocus() {
+    return 0;
 }
