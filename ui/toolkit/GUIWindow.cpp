@@ -3,7 +3,6 @@
 #include "game/services/GUISkin.h"
 
 #include <kv/d3d8/D3D8.h>
-#include <kv/text/CodePage.h>
 #include <kv/win32/Message.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/SkinLook.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/WindowText.h"
 #include "ui/toolkit/WindowWalk.h"
 
 namespace {
@@ -30,33 +30,6 @@ struct WindowQuadVertex {
     float u, v;
 };
 static_assert(sizeof(WindowQuadVertex) == 28, "the window quad's vertex has a stride of 28 bytes");
-
-// The code page of the texts typed and shown: the keyboard layout's, as the text input object
-// knows it, else the program's.
-UINT WindowTextCodePage() {
-    if (const CIMEInput* pIme = GUI::GetIME(); pIme != nullptr && pIme->m_nCodePage != 0) return pIme->m_nCodePage;
-    return GetACP();
-}
-
-// Texts come from tables and packets: a text of kTextSize bytes or more is cut to kTextSize - 1
-// bytes, never after a lone lead byte, and always terminated.
-void CopyWindowText(char (&szDst)[CGUIWindow::kTextSize], const char* szSrc) {
-    if (szSrc == nullptr) szSrc = "";
-    constexpr std::size_t kLimit = CGUIWindow::kTextSize - 1;
-    std::size_t n = strnlen(szSrc, CGUIWindow::kTextSize);
-    if (n > kLimit) {
-        const UINT nCodePage = WindowTextCodePage();
-        std::size_t i = 0;
-        while (i < kLimit) {
-            const std::size_t nChar = IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(szSrc[i])) ? 2 : 1;
-            if (i + nChar > kLimit) break;
-            i += nChar;
-        }
-        n = i;
-    }
-    std::memcpy(szDst, szSrc, n);
-    szDst[n] = '\0';
-}
 
 }  // namespace
 
@@ -171,7 +144,7 @@ int CGUIWindow::Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGU
     if (pRect == nullptr) return 0;
     m_rcRect = *pRect;
     if (m_rcRect.right == m_rcRect.left || m_rcRect.bottom == m_rcRect.top) return 0;
-    CopyWindowText(m_szText, szName);
+    toolkit::CopyWindowText(m_szText, sizeof m_szText, szName);
     m_nID = nId;
     m_dwStyle = dwStyle;
     UpdateWindowRect();
@@ -226,7 +199,7 @@ int CGUIWindow::SetFocus(bool bFocus) {
 }
 
 int CGUIWindow::SetText(const char* szText) {
-    CopyWindowText(m_szText, szText);
+    toolkit::CopyWindowText(m_szText, sizeof m_szText, szText);
     return 1;
 }
 
