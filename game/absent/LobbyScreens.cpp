@@ -1,7 +1,7 @@
-// The lobby screens the packet handlers fill are not built yet: no chat list, notice, room,
-// timer, result or item list screen exists, so nothing is shown, hidden or added, and no channel
-// has been chosen; the room list and server list screens are never shown, so the menu background
-// draws the buttons of that state. Delete this file when the lobby screens land.
+// The lobby screens the packet handlers fill are not built yet (the prize notice is ui/panels'):
+// no chat list, announcement, room, timer, result or item list screen exists, so nothing is
+// shown, hidden or added, and no channel has been chosen; the room list and server list screens
+// are never shown, so the menu background draws the buttons of that state. Delete this file when the lobby screens land.
 #include "net/services/LobbyScreens.h"
 #include "render/services/OverlayServices.h"
 
@@ -19,7 +19,6 @@ void UI::AddWhisperName(const char*) {}
 
 void LobbyScreens::AddRoomListChat(const char*) {}
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
-void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int) {}
 void LobbyScreens::SetGameTimer(int, int, int) {}
 void LobbyScreens::ClearGameTimer() {}
 void LobbyScreens::SetSendStateInterval(float) {}

@@ -3,6 +3,7 @@
 #include "tools/kvcontent/HudPictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 
@@ -104,6 +105,8 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v) {
         case EAtlasLook::ArrowDown:
         case EAtlasLook::ArrowLeft:
         case EAtlasLook::ArrowRight: return OnArrow(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
+        case EAtlasLook::Hollow:
+            return u <= 2 || v <= 2 || u >= c.nWidth - 3 || v >= c.nHeight - 3 ? c.nTint : kAtlasClear;
     }
     return c.nTint;
 }
@@ -162,6 +165,60 @@ constexpr CAtlasPicture kSkinAtlases[] = {
     {512, kWindowCells, std::size(kWindowCells)},
 };
 
+// The main interface atlas ("tex1"). One cell per picture a window cuts from it.
+constexpr CAtlasCell kInterfaceCells[] = {
+    {82, 461, 11, 11, 0xFFF2E8B8u, L::Flat, 1},  // the tooltip's frame: a pale card with a dark outline
+};
+
+constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
+
+// "tex37": the prize notice's panel, winner pictures (the local player's, another player's) and
+// prize pictures of kinds 0 to 3.
+constexpr CAtlasCell kPrizeCells[] = {
+    {148, 205, 340, 107, 0xFFD8C890u, L::Flat, 1},   {0, 0, 198, 96, 0xFF3C8CE0u, L::Numbered, 1},
+    {205, 0, 198, 96, 0xFF8C8C8Cu, L::Numbered, 2},  {0, 97, 147, 107, 0xFFE0A030u, L::Numbered, 0},
+    {148, 97, 147, 107, 0xFF40B060u, L::Numbered, 1}, {296, 97, 147, 107, 0xFFB050C0u, L::Numbered, 2},
+    {0, 205, 147, 107, 0xFFD04040u, L::Numbered, 3},
+};
+
+// "UI/Temp/SmokeAni.dds": nine smoke frames, numbered 1 to 9 in playing order, darkening.
+constexpr CAtlasCell kSmokeCells[] = {
+    {0, 0, 170, 170, 0xC0E8E8E8u, L::Numbered, 1},     {170, 0, 170, 170, 0xC0D8D8D8u, L::Numbered, 2},
+    {340, 0, 170, 170, 0xC0C8C8C8u, L::Numbered, 3},   {0, 170, 170, 170, 0xC0B8B8B8u, L::Numbered, 4},
+    {170, 170, 170, 170, 0xC0A8A8A8u, L::Numbered, 5}, {340, 170, 170, 170, 0xC0989898u, L::Numbered, 6},
+    {0, 340, 170, 170, 0xC0888888u, L::Numbered, 7},   {170, 340, 170, 170, 0xC0787878u, L::Numbered, 8},
+    {340, 340, 170, 170, 0xC0686868u, L::Numbered, 9},
+};
+
+// "UI/Temp/Level.dds": the icon of level L at (22 (L mod 11), 22 (L div 11)), showing L, its tint
+// stepping from bronze to gold every ten levels.
+constexpr int kLevelIconCount = 100;
+constexpr std::array<CAtlasCell, kLevelIconCount> MakeLevelCells() {
+    std::array<CAtlasCell, kLevelIconCount> cells{};
+    for (int n = 0; n < kLevelIconCount; ++n) {
+        const auto nStep = static_cast<std::uint32_t>(n / 10);
+        const std::uint32_t nTint = 0xFF000000u | ((0x80u + nStep * 0x0Cu) << 16) | ((0x50u + nStep * 0x10u) << 8) | 0x30u;
+        cells[static_cast<std::size_t>(n)] = {22 * (n % 11), 22 * (n / 11), 22, 22, nTint, L::Numbered, n};
+    }
+    return cells;
+}
+constexpr std::array<CAtlasCell, kLevelIconCount> kLevelCells = MakeLevelCells();
+
+// "UI/Temp/Clan_1.dds": the badges of codes 5, 13, 15 and 75, and the guild-mark frame. A badge is
+// drawn over the level icon, so it is a ring in its own colour that leaves the level's number seen.
+constexpr CAtlasCell kClanBadgeCells[] = {
+    {105, 53, 22, 22, 0xFFE05050u, L::Hollow, 5},  {105, 77, 22, 22, 0xFF50A0E0u, L::Hollow, 13},
+    {129, 53, 22, 22, 0xFF60C060u, L::Hollow, 15}, {129, 77, 22, 22, 0xFFE0C040u, L::Hollow, 75},
+    {157, 64, 20, 20, 0xFFF0E0A0u, L::Hollow, 0},
+};
+
+constexpr CAtlasPicture kPanelAtlases[] = {
+    {512, kPrizeCells, std::size(kPrizeCells)},
+    {512, kSmokeCells, std::size(kSmokeCells)},
+    {256, kLevelCells.data(), kLevelCells.size()},
+    {256, kClanBadgeCells, std::size(kClanBadgeCells)},
+};
+
 }  // namespace
 
 std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y) {
@@ -177,6 +234,14 @@ std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, un
 
 const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas) {
     return kSkinAtlases[static_cast<int>(atlas)];
+}
+
+const CAtlasPicture& InterfaceAtlasPicture() {
+    return kInterfaceAtlas;
+}
+
+const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas) {
+    return kPanelAtlases[static_cast<int>(atlas)];
 }
 
 }  // namespace kvcontent

@@ -24,6 +24,7 @@ enum class EAtlasLook {
     ArrowDown,
     ArrowLeft,
     ArrowRight,
+    Hollow,      // a frame two texels wide in the tint, transparent inside (drawn over a picture)
 };
 
 struct CAtlasCell {
@@ -49,5 +50,16 @@ struct CAtlasPicture {
 // control differ in tint (normal, hover, pressed, disabled).
 enum class ESkinAtlas { Button, Dialog, Window };
 [[nodiscard]] const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas);
+
+// The main interface atlas (texture id "tex1", 512): the tooltip's frame at (82, 461, 11, 11);
+// the windows that cut further pictures from it add their cells to its table.
+[[nodiscard]] const CAtlasPicture& InterfaceAtlasPicture();
+
+// The panels' atlases: "tex37" (512: the prize notice's panel, the two winner pictures and the
+// four prize pictures), "UI/Temp/SmokeAni.dds" (512: 3 x 3 numbered smoke frames of 170),
+// "UI/Temp/Level.dds" (256: the numbered level icons 0 to 99 in cells of 22, 11 a row) and
+// "UI/Temp/Clan_1.dds" (256: the four badges and the guild-mark frame).
+enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges };
+[[nodiscard]] const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas);
 
 }  // namespace kvcontent

@@ -38,11 +38,11 @@ const std::vector<CTextureRow> kTextures = {
      0},
     {"fmt11", "image.png", "texture.fpk", EContentRole::Texture, ETextureFile::Png, 0xFF80FF80u, 22, 0},
     {"fmt12", "photo.jpg", "texture.fpk", EContentRole::Texture, ETextureFile::Jpeg, 0xFF4080C0u, 22, 2},
-    {"tex13", "Sprite\\low_shadow.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+    {"fmt13", "Sprite\\low_shadow.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
      0xFF404040u, 21, 0, ETexturePicture::SoftBlob},
-    {"tex14", "loose_ex.tga", "", EContentRole::TextureEx, ETextureFile::TgaType2Bits32TopDown, 0xFFC0C0C0u,
+    {"fmt14", "loose_ex.tga", "", EContentRole::TextureEx, ETextureFile::TgaType2Bits32TopDown, 0xFFC0C0C0u,
      21, 0},
-    {"tex15", "sky_cube.dds", "", EContentRole::CubeTexture, ETextureFile::DdsCube, 0xFFFF0000u, 21, 0},
+    {"fmt15", "sky_cube.dds", "", EContentRole::CubeTexture, ETextureFile::DdsCube, 0xFFFF0000u, 21, 0},
 };
 
 constexpr uint32_t kCubeFaces[6] = {0xFFFF0000u, 0xFF00FFFFu, 0xFF00FF00u,
@@ -179,6 +179,9 @@ constexpr const char* kUiTexturePrefix = "UI\\Frame\\frame_";
 constexpr int kUiTextureCount = 4;
 constexpr int kMapGroups[] = {0, 3, 4, 5, 12, 14};
 constexpr int kLoadingImagesPerGroup = 4;
+// The start-up picture: "tex30" names the prefix, the popup adds 0 and ".dds".
+constexpr const char* kStartUpPicturePrefix = "UI\\Temp\\StartUp";
+constexpr const char* kStartUpPictureFile = "UI\\Temp\\StartUp0.dds";
 
 // The HUD's textures that load by file name through the general texture manager.
 constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
@@ -233,7 +236,7 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     rows.push_back({"tex21", "UI\\Clan\\clan_default.dds", "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0xFF3060C0u, 21, 0});
     rows.push_back({nullptr, "UI\\Temp\\Clan_1.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFFC06030u, 21, 0});
+                    0xFFC06030u, 21, 0, ETexturePicture::PanelClanBadges});
     rows.push_back({nullptr, "Cland.jpg", "", EContentRole::Texture, ETextureFile::Jpeg, 0xFF8040C0u, 22, 2});
     for (int i = 1; i <= kUiTextureCount; ++i) {
         s_names.push_back(std::string(kUiTexturePrefix) + std::to_string(i) + ".dds");
@@ -241,6 +244,26 @@ std::vector<CTextureRow> BuildGameTextureRows() {
         rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
                         ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21, 0,
                         i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::Flat});
+    }
+    // The main interface atlas: the tooltip's frame and the cells later windows cut from it.
+    rows.push_back({"tex1", "UI\\Temp\\Interface.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::InterfaceAtlas});
+    // The panels' pictures: the prize notice's panel and smoke, the level icons, the start-up
+    // picture ("tex30" names the series' prefix), the help picture and the four help pages.
+    rows.push_back({"tex37", "UI\\Temp\\Prize.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
+                    0, ETexturePicture::PanelPrize});
+    rows.push_back({nullptr, "UI\\Temp\\SmokeAni.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::PanelSmoke});
+    rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
+                    0, ETexturePicture::PanelLevels});
+    rows.push_back({nullptr, kStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFF305878u, 21, 0});
+    rows.push_back({"tex9", "UI\\Temp\\HelpPicture.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFF587830u, 21, 0});
+    for (int i = 1; i <= 4; ++i) {
+        s_names.push_back("UI\\Temp\\Help0" + std::to_string(i) + ".dds");
+        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                        0xFF000000u | static_cast<uint32_t>(0x203040 * i), 21, 0});
     }
     // The default skin's atlases, spelled as the skin names them (the file layer resolves case).
     rows.push_back({nullptr, "ui\\Button.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
@@ -322,11 +345,24 @@ bool SkinAtlasOf(ETexturePicture picture, ESkinAtlas* pAtlas) {
     }
 }
 
+bool PanelAtlasOf(ETexturePicture picture, EPanelAtlas* pAtlas) {
+    switch (picture) {
+        case ETexturePicture::PanelPrize: *pAtlas = EPanelAtlas::PrizePanel; return true;
+        case ETexturePicture::PanelSmoke: *pAtlas = EPanelAtlas::SmokeFrames; return true;
+        case ETexturePicture::PanelLevels: *pAtlas = EPanelAtlas::LevelIcons; return true;
+        case ETexturePicture::PanelClanBadges: *pAtlas = EPanelAtlas::ClanBadges; return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 unsigned TextureSideOf(const CTextureRow& item) {
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
+    if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
+    EPanelAtlas panel{};
+    if (PanelAtlasOf(item.ePicture, &panel)) return PanelAtlasPicture(panel).nSide;
     ESkinAtlas skin{};
     return SkinAtlasOf(item.ePicture, &skin) ? SkinAtlasPicture(skin).nSide : kTextureSide;
 }
@@ -338,6 +374,9 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y);
     ESkinAtlas skin{};
     if (SkinAtlasOf(item.ePicture, &skin)) return AtlasPictureTexel(SkinAtlasPicture(skin), nSide, x, y);
+    if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y);
+    EPanelAtlas panel{};
+    if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y);
     return item.nColour;
 }
 
@@ -415,6 +454,7 @@ std::vector<CTextureId> TextureIds() {
     ids.push_back(
         {"tex27", kLoadingImagePrefix});         // a name prefix: the loading screen adds group and picture
     ids.push_back({"tex28", kUiTexturePrefix});  // a name prefix: the application object adds 1 to 4
+    ids.push_back({"tex30", kStartUpPicturePrefix});  // a name prefix: the image popup adds 0
     return ids;
 }
 

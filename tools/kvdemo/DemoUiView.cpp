@@ -10,7 +10,10 @@
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/services/GameGlobals.h"
+#include "tools/kvdemo/DemoGameRenderer.h"
 #include "tools/kvdemo/DemoViewWindow.h"
+#include "ui/panels/Levels.h"
+#include "ui/panels/tests/fakes/PanelServicesFake.h"
 #include "ui/toolkit/WindowManager.h"
 
 namespace {
@@ -39,6 +42,13 @@ constexpr int kDemoDialogId = 4;
 constexpr int kDemoButtonId = 41, kDemoLabelId = 42, kDemoCheckBoxId = 43;
 constexpr DWORD kDemoDialogStyle = CGUIDialog::kStyleCloseButton | CGUIDialog::kStyleMaximiseButton |
                                    CGUIDialog::kStyleMinimiseButton;
+
+// The level icons: 20 a row from (545, 590), clear of the dialog after the headless test drags it,
+// 24 pixels apart and rows 26 apart; the badges of the player lists.
+constexpr int kLevelRowLeft = 545, kLevelRowTop = 590, kLevelStepX = 24, kLevelStepY = 26, kLevelsPerRow = 20;
+constexpr int kDemoBadges[] = {0, 5, 13, 15, 75};
+constexpr const char* kLevelAtlas = "UI\\Temp\\Level.dds";
+constexpr const char* kBadgeAtlas = "UI\\Temp\\Clan_1.dds";
 
 LPARAM DemoMouseAt(int x, int y) {
     return static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu));
@@ -104,11 +114,20 @@ HRESULT CUiViewApp::OnCreateDeviceObjects() {
             std::fprintf(m_pLog, "kvdemo: %s did not load: the window shows its colour\n", kDemoWindows[i].szTexture);
     if (!m_Child.LoadTexture(this, kDemoChild.szTexture, CGUIUVRect(0.0f, 0.0f, 1.0f, 1.0f)))
         std::fprintf(m_pLog, "kvdemo: %s did not load: the window shows its colour\n", kDemoChild.szTexture);
+    // The level icons' atlas and the badge atlas, which the application answers in the client.
+    m_nLevelTexture = GUI::LoadTexture(this, kLevelAtlas);
+    m_nBadgeTexture = GUI::LoadTexture(this, kBadgeAtlas);
+    for (const auto& [nIndex, szName] : {std::pair{m_nLevelTexture, kLevelAtlas}, std::pair{m_nBadgeTexture, kBadgeAtlas}})
+        if (nIndex == -1) std::fprintf(m_pLog, "kvdemo: %s did not load: no level icons\n", szName);
+    panels_fakes::State().pClanMarkAtlas = GUI::GetTexture(m_nBadgeTexture);
+    SetDemoGameRenderer(this);
     SetCurrentDataFolder(kRootFolder);
     return 0;
 }
 
 HRESULT CUiViewApp::OnDestroyDeviceObjects() {
+    SetDemoGameRenderer(nullptr);
+    panels_fakes::State().pClanMarkAtlas = nullptr;
     (void)GUI::DestroyTextures();
     return 0;
 }
@@ -131,12 +150,25 @@ HRESULT CUiViewApp::OnRenderFrame() {
     (void)SetRenderState(D3DRS_ZENABLE, FALSE);
     (void)SetRenderState(D3DRS_FOGENABLE, FALSE);
     (void)GUI::RenderAll(this);
+    DrawLevelRows();
     (void)SetTexture(0, nullptr);
     (void)SetRenderState(D3DRS_ZENABLE, TRUE);
     (void)SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     (void)EndScene();
     ++m_nFramesDrawn;
     return 0;
+}
+
+void CUiViewApp::DrawLevelRows() {
+    if (m_nLevelTexture == -1) return;
+    CPlayerInfo player;
+    for (int nLevel = 0; nLevel <= UI::kMaxLevel; ++nLevel) {
+        player.guildNumberA = kDemoBadges[nLevel % 5];
+        // The icons bind the badge atlas: the level atlas goes back on before each one.
+        (void)SetTexture(0, GUI::GetTexture(m_nLevelTexture));
+        UI::DrawLevelIcon(nLevel, player, static_cast<float>(kLevelRowLeft + kLevelStepX * (nLevel % kLevelsPerRow)),
+                          static_cast<float>(kLevelRowTop + kLevelStepY * (nLevel / kLevelsPerRow)), 1.0f, 1.0f);
+    }
 }
 
 bool CUiViewApp::OnMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -7,8 +7,9 @@
 // title bar once focused. "--click X Y" sends a press and a release there, "--drag X0 Y0 X1 Y1" a
 // press, a move and a release, before the first frames. Standard output gets the order of the
 // windows (front first) at the start and after every press that a window took, and one line for
-// each press of the dialog's button, tick of its box and end of a drag. Main thread only; one view
-// at a time.
+// each press of the dialog's button, tick of its box and end of a drag. Below the windows a row of
+// level icons 0 to 99 with badges is drawn as the player lists draw them. Main thread only; one
+// view at a time.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,7 +48,12 @@ public:
     CCamera m_camera;
 
 private:
+    // The level icons 0 to 99, five rows of 20, the badge codes taking turns (none, 5, 13, 15, 75).
+    void DrawLevelRows();
+
     FILE* m_pLog;
+    int m_nLevelTexture = -1;  // indices of the interface's texture manager
+    int m_nBadgeTexture = -1;
     bool m_bWindowsMade = false;
     int m_nFramesDrawn = 0;
     CGUIWindow m_Windows[3];

@@ -14,8 +14,8 @@
 #include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/SkinLook.h"
-#include "ui/toolkit/TextCut.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/WindowText.h"
 #include "ui/toolkit/WindowWalk.h"
 
 namespace {
@@ -30,12 +30,6 @@ struct WindowQuadVertex {
     float u, v;
 };
 static_assert(sizeof(WindowQuadVertex) == 28, "the window quad's vertex has a stride of 28 bytes");
-
-// Texts come from tables and packets: a text of kTextSize bytes or more is cut to kTextSize - 1
-// bytes, never after a lone lead byte, and always terminated.
-void CopyWindowText(char (&szDst)[CGUIWindow::kTextSize], const char* szSrc) {
-    toolkit::CopyCutText(szDst, CGUIWindow::kTextSize, szSrc);
-}
 
 }  // namespace
 
@@ -150,7 +144,7 @@ int CGUIWindow::Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGU
     if (pRect == nullptr) return 0;
     m_rcRect = *pRect;
     if (m_rcRect.right == m_rcRect.left || m_rcRect.bottom == m_rcRect.top) return 0;
-    CopyWindowText(m_szText, szName);
+    toolkit::CopyWindowText(m_szText, sizeof m_szText, szName);
     m_nID = nId;
     m_dwStyle = dwStyle;
     UpdateWindowRect();
@@ -205,7 +199,7 @@ int CGUIWindow::SetFocus(bool bFocus) {
 }
 
 int CGUIWindow::SetText(const char* szText) {
-    CopyWindowText(m_szText, szText);
+    toolkit::CopyWindowText(m_szText, sizeof m_szText, szText);
     return 1;
 }
 

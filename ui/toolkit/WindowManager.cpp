@@ -12,6 +12,7 @@
 #include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/GUIWindow.h"
+#include "ui/toolkit/ImageList.h"
 #include "ui/toolkit/WindowWalk.h"
 
 std::vector<CGUIWindow*> GUI::g_GUIWindowList;
@@ -44,6 +45,8 @@ int GUI::Initialize(CRenderer* pDevice, HWND hWnd) {
 int GUI::Shutdown() {
     KV_ASSERT_THREAD(s_guiThread);
     g_pGUITextureManager.reset();
+    // The image list's textures and buffer go with the interface's, while the device still lives.
+    CImageList::DestroyInstance();
     g_GUIWindowList.clear();
     g_pIMEInput = nullptr;
     s_pOwnedIME.reset();

@@ -37,8 +37,8 @@ extern CIMEInput* g_pIMEInput;
 // Starts the window manager on the calling thread (which becomes the interface's thread): creates
 // the text input object for the window (unless one is set) and the texture manager. Returns 1.
 int Initialize(CRenderer* pDevice, HWND hWnd);
-// Deletes the texture manager and its textures, empties the window list (the windows are not
-// deleted) and forgets the text input object, deleting the one Initialize made. Returns 1.
+// Deletes the texture manager and its textures and the image list (ImageList.h), empties the
+// window list (the windows are not deleted) and forgets the text input object, deleting the one Initialize made. Returns 1.
 int Shutdown();
 
 // Appends a window with a parent to its parent's child list, any other to the back of the list; 1.

@@ -240,7 +240,7 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
 // The ids the game loads name its own pictures: "tex8" the aircraft sight's 512-texel atlas, and no
 // format-test picture hides under one of them.
 TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
-    const char* const gameIds[] = {"tex8", "tex21", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
+    const char* const gameIds[] = {"tex1", "tex2", "tex7", "tex8", "tex9", "tex13", "tex21", "tex30", "tex37", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
     for (const kvcontent::CTextureRow& row : kvcontent::TextureRows()) {
         if (row.szId == nullptr) continue;
         for (const char* szGameId : gameIds) EXPECT_STRNE(row.szId, szGameId) << row.szName;
@@ -258,6 +258,70 @@ TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
             EXPECT_EQ(id.strName, pSight->szName);
         }
     EXPECT_EQ(nNamed, 1);
+}
+
+// "tex1" names the 512-texel interface atlas, whose tooltip frame (82, 461, 11 x 11) is opaque
+// from corner to corner and transparent around it.
+TEST(ContentTextureIds, Tex1IsTheInterfaceAtlasWithTheTooltipFrame) {
+    std::string strName;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds())
+        if (id.strId == "tex1") strName = id.strName;
+    const kvcontent::CTextureRow* pRow = nullptr;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows())
+        if (row.szName == strName) pRow = &row;
+    ASSERT_NE(pRow, nullptr) << strName;
+    EXPECT_EQ(pRow->ePicture, kvcontent::ETexturePicture::InterfaceAtlas);
+    ASSERT_EQ(kvcontent::TextureSideOf(*pRow), 512u);
+    const auto alpha = [&](unsigned x, unsigned y) { return kvcontent::TextureTexel(*pRow, 512, x, y) >> 24; };
+    EXPECT_EQ(alpha(82, 461), 0xFFu);
+    EXPECT_EQ(alpha(92, 471), 0xFFu);
+    EXPECT_EQ(alpha(81, 461), 0u);
+    EXPECT_EQ(alpha(93, 471), 0u);
+    EXPECT_EQ(alpha(87, 472), 0u);
+}
+
+// The panels' pictures are where the panels load them, with their cells where they cut them:
+// "tex37" the notice's panel and pictures, the smoke frames, the level icons (level L at
+// (22 (L mod 11), 22 (L div 11))), the badges and the hollow guild-mark frame; "tex30" the
+// start-up picture's prefix and "tex9" the help picture.
+TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
+    std::map<std::string, std::string> ids;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id.strName;
+    std::map<std::string, const kvcontent::CTextureRow*> rows;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
+    for (const std::string& strName : {ids["tex37"], ids["tex9"], ids["tex30"] + "0.dds", std::string("UI\\Temp\\SmokeAni.dds"),
+                                       std::string("UI\\Temp\\Level.dds"), std::string("UI\\Temp\\Help04.dds")})
+        EXPECT_EQ(rows.count(strName), 1u) << strName;
+    struct Probe {
+        std::string strName;
+        unsigned x, y;
+        bool bOpaque;
+    };
+    const Probe probes[] = {
+        {ids["tex37"], 148 + 170, 205 + 50, true},  // the panel
+        {ids["tex37"], 205 + 1, 1, true},           // another player's winner picture
+        {ids["tex37"], 296 + 146, 97 + 106, true},  // prize kind 2's bottom-right texel
+        {ids["tex37"], 0, 205 + 53, true},          // prize kind 3
+        {ids["tex37"], 500, 5, false},
+        {"UI\\Temp\\SmokeAni.dds", 340 + 169, 340 + 169, true},
+        {"UI\\Temp\\SmokeAni.dds", 511, 511, false},
+        {"UI\\Temp\\Level.dds", 220, 0, true},      // level 10
+        {"UI\\Temp\\Level.dds", 21, 22 * 9 + 21, true},  // level 99
+        {"UI\\Temp\\Level.dds", 250, 250, false},
+        {"UI\\Temp\\Clan_1.dds", 105, 53, true},
+        {"UI\\Temp\\Clan_1.dds", 129 + 21, 77 + 21, true},
+        {"UI\\Temp\\Clan_1.dds", 157, 64, true},          // the frame's edge
+        {"UI\\Temp\\Clan_1.dds", 157 + 10, 64 + 10, false},  // and its open middle
+    };
+    for (const Probe& p : probes) {
+        ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
+        const kvcontent::CTextureRow& row = *rows[p.strName];
+        const unsigned nSide = kvcontent::TextureSideOf(row);
+        EXPECT_EQ(kvcontent::TextureTexel(row, nSide, p.x, p.y) >> 24 != 0, p.bOpaque)
+            << p.strName << " at " << p.x << "," << p.y;
+    }
+    EXPECT_EQ(kvcontent::TextureSideOf(*rows["UI\\Temp\\Level.dds"]), 256u);
+    EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex37"]]), 512u);
 }
 
 // The overlays' atlases carry their cells where the overlays cut them, transparent between.

@@ -5,6 +5,7 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
+#include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
 #include "physics/glue/Framemove.h"
 #include "physics/services/GlueFrame.h"
@@ -44,6 +45,11 @@ int client_fakes::GlyphWidth(const char* p) {
 
 CGUISkin g_GUISkin;
 bool UiCreated = false;
+
+// The real notice needs the real windows; these tests record the announcement instead.
+void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nValue) {
+    Record("LobbyScreens::ShowPrizeNotice", nValue);
+}
 
 int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");

@@ -1,0 +1,12 @@
+#pragma once
+// What the interface panels ask of the application above them. The client defines these; the
+// panels' tests and the demo link recording answers. Main thread only.
+class CBaseTexture;
+
+namespace Panels {
+
+// The badge and guild-mark frame atlas ("UI\Temp\Clan_1.dds", 256 x 256), the application's
+// second default clan mark; null before the application's device objects exist.
+CBaseTexture* GetClanMarkAtlas();
+
+}  // namespace Panels

@@ -1,0 +1,20 @@
+#pragma once
+// Recording answers of the panels' seams: the badge atlas (Panels::GetClanMarkAtlas) and the
+// guild-mark texture manager (GetClanMarkTextureManager) are what the test set, and each call is
+// counted. Main thread only.
+class CBaseTexture;
+class CTextureManager;
+
+namespace panels_fakes {
+
+struct CState {
+    CBaseTexture* pClanMarkAtlas = nullptr;
+    CTextureManager* pMarkManager = nullptr;
+    int nAtlasCalls = 0;
+    int nManagerCalls = 0;
+};
+
+CState& State();
+void Reset();
+
+}  // namespace panels_fakes
