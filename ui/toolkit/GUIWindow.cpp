@@ -38,24 +38,8 @@ UINT WindowTextCodePage() {
     return GetACP();
 }
 
-// Texts come from tables and packets: a text of kTextSize bytes or more is cut to kTextSize - 1
-// bytes, never after a lone lead byte, and always terminated.
 void CopyWindowText(char (&szDst)[CGUIWindow::kTextSize], const char* szSrc) {
-    if (szSrc == nullptr) szSrc = "";
-    constexpr std::size_t kLimit = CGUIWindow::kTextSize - 1;
-    std::size_t n = strnlen(szSrc, CGUIWindow::kTextSize);
-    if (n > kLimit) {
-        const UINT nCodePage = WindowTextCodePage();
-        std::size_t i = 0;
-        while (i < kLimit) {
-            const std::size_t nChar = IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(szSrc[i])) ? 2 : 1;
-            if (i + nChar > kLimit) break;
-            i += nChar;
-        }
-        n = i;
-    }
-    std::memcpy(szDst, szSrc, n);
-    szDst[n] = '\0';
+    toolkit::CopyTextCut(szDst, CGUIWindow::kTextSize, szSrc);
 }
 
 }  // namespace
@@ -390,4 +374,23 @@ void CGUIWindow::UpdateWindowRect() {
 
 bool CGUIWindow::IsPointInside(int x, int y) const {
     return m_rcWindow.left <= x && x <= m_rcWindow.right && m_rcWindow.top <= y && y <= m_rcWindow.bottom;
+}
+
+void toolkit::CopyTextCut(char* szDst, std::size_t nSize, const char* szSrc) {
+    if (nSize == 0) return;
+    if (szSrc == nullptr) szSrc = "";
+    const std::size_t nLimit = nSize - 1;
+    std::size_t n = strnlen(szSrc, nSize);
+    if (n > nLimit) {
+        const UINT nCodePage = WindowTextCodePage();
+        std::size_t i = 0;
+        while (i < nLimit) {
+            const std::size_t nChar = IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(szSrc[i])) ? 2 : 1;
+            if (i + nChar > nLimit) break;
+            i += nChar;
+        }
+        n = i;
+    }
+    std::memcpy(szDst, szSrc, n);
+    szDst[n] = '\0';
 }
