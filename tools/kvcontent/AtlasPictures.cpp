@@ -162,6 +162,13 @@ constexpr CAtlasPicture kSkinAtlases[] = {
     {512, kWindowCells, std::size(kWindowCells)},
 };
 
+// The main interface atlas ("tex1"). One cell per picture a window cuts from it.
+constexpr CAtlasCell kInterfaceCells[] = {
+    {82, 461, 11, 11, 0xFFF2E8B8u, L::Flat, 1},  // the tooltip's frame: a pale card with a dark outline
+};
+
+constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
+
 }  // namespace
 
 std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y) {
@@ -177,6 +184,10 @@ std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, un
 
 const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas) {
     return kSkinAtlases[static_cast<int>(atlas)];
+}
+
+const CAtlasPicture& InterfaceAtlasPicture() {
+    return kInterfaceAtlas;
 }
 
 }  // namespace kvcontent

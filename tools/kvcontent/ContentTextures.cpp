@@ -38,11 +38,11 @@ const std::vector<CTextureRow> kTextures = {
      0},
     {"fmt11", "image.png", "texture.fpk", EContentRole::Texture, ETextureFile::Png, 0xFF80FF80u, 22, 0},
     {"fmt12", "photo.jpg", "texture.fpk", EContentRole::Texture, ETextureFile::Jpeg, 0xFF4080C0u, 22, 2},
-    {"tex13", "Sprite\\low_shadow.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+    {"fmt13", "Sprite\\low_shadow.dds", "texture.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
      0xFF404040u, 21, 0, ETexturePicture::SoftBlob},
-    {"tex14", "loose_ex.tga", "", EContentRole::TextureEx, ETextureFile::TgaType2Bits32TopDown, 0xFFC0C0C0u,
+    {"fmt14", "loose_ex.tga", "", EContentRole::TextureEx, ETextureFile::TgaType2Bits32TopDown, 0xFFC0C0C0u,
      21, 0},
-    {"tex15", "sky_cube.dds", "", EContentRole::CubeTexture, ETextureFile::DdsCube, 0xFFFF0000u, 21, 0},
+    {"fmt15", "sky_cube.dds", "", EContentRole::CubeTexture, ETextureFile::DdsCube, 0xFFFF0000u, 21, 0},
 };
 
 constexpr uint32_t kCubeFaces[6] = {0xFFFF0000u, 0xFF00FFFFu, 0xFF00FF00u,
@@ -242,6 +242,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                         ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21, 0,
                         i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::Flat});
     }
+    // The main interface atlas: the tooltip's frame and the cells later windows cut from it.
+    rows.push_back({"tex1", "UI\\Temp\\Interface.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::InterfaceAtlas});
     // The default skin's atlases, spelled as the skin names them (the file layer resolves case).
     rows.push_back({nullptr, "ui\\Button.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
                     ETexturePicture::SkinButton});
@@ -327,6 +330,7 @@ bool SkinAtlasOf(ETexturePicture picture, ESkinAtlas* pAtlas) {
 unsigned TextureSideOf(const CTextureRow& item) {
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
+    if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
     ESkinAtlas skin{};
     return SkinAtlasOf(item.ePicture, &skin) ? SkinAtlasPicture(skin).nSide : kTextureSide;
 }
@@ -338,6 +342,7 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y);
     ESkinAtlas skin{};
     if (SkinAtlasOf(item.ePicture, &skin)) return AtlasPictureTexel(SkinAtlasPicture(skin), nSide, x, y);
+    if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y);
     return item.nColour;
 }
 

@@ -32,7 +32,8 @@ enum class ETextureFile {
 // Flat: one colour. SoftBlob: a round soft spot. UiAtlas: the colour with the name tags' cells of
 // the 512-texel UI atlas (five class icons and the marker) in their own colours. The Hud kinds:
 // the overlays' atlases at their own sides (HudPictures.h), transparent between their cells. The
-// Skin kinds: the default skin's three atlases (AtlasPictures.h).
+// Skin kinds: the default skin's three atlases (AtlasPictures.h). InterfaceAtlas: the main
+// interface atlas of texture id "tex1" (AtlasPictures.h).
 enum class ETexturePicture {
     Flat,
     SoftBlob,
@@ -45,6 +46,7 @@ enum class ETexturePicture {
     SkinButton,
     SkinDialog,
     SkinWindow,
+    InterfaceAtlas,
 };
 
 struct CTextureRow {

@@ -13,6 +13,7 @@
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/SkinButton.h"
 #include "ui/toolkit/SkinLook.h"
+#include "ui/toolkit/WindowText.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ float FadeStep(float fFrameTime) {
 CBaseDlg::CBaseDlg() {
     m_nState = kStateHidden;
     const std::string file = GetScriptString("tex1");
-    toolkit::CopyTextCut(m_FrameSkin.file, CSkinElement::kFileSize, file.c_str());
+    toolkit::CopyWindowText(m_FrameSkin.file, CSkinElement::kFileSize, file.c_str());
     m_FrameSkin.atlasWidth = kBaseDlgAtlas;
     m_FrameSkin.atlasHeight = kBaseDlgAtlas;
     m_FrameSkin.x = 271;
@@ -128,7 +129,7 @@ int CBaseDlg::Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGUIW
 
 void CBaseDlg::LoadTextures(CRenderer* pDevice) {
     const std::string file = GetScriptString("tex1");
-    toolkit::CopyTextCut(m_FrameSkin.file, CSkinElement::kFileSize, file.c_str());
+    toolkit::CopyWindowText(m_FrameSkin.file, CSkinElement::kFileSize, file.c_str());
     (void)toolkit::SetFrameSkin(*this, pDevice, m_FrameSkin);
     if (m_pTitleButton) m_pTitleButton->LoadTextures(pDevice);
     if (m_pCloseButton) m_pCloseButton->LoadTextures(pDevice);

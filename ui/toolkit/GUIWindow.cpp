@@ -3,7 +3,6 @@
 #include "game/services/GUISkin.h"
 
 #include <kv/d3d8/D3D8.h>
-#include <kv/text/CodePage.h>
 #include <kv/win32/Message.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/SkinLook.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/WindowText.h"
 #include "ui/toolkit/WindowWalk.h"
 
 namespace {
@@ -30,17 +30,6 @@ struct WindowQuadVertex {
     float u, v;
 };
 static_assert(sizeof(WindowQuadVertex) == 28, "the window quad's vertex has a stride of 28 bytes");
-
-// The code page of the texts typed and shown: the keyboard layout's, as the text input object
-// knows it, else the program's.
-UINT WindowTextCodePage() {
-    if (const CIMEInput* pIme = GUI::GetIME(); pIme != nullptr && pIme->m_nCodePage != 0) return pIme->m_nCodePage;
-    return GetACP();
-}
-
-void CopyWindowText(char (&szDst)[CGUIWindow::kTextSize], const char* szSrc) {
-    toolkit::CopyTextCut(szDst, CGUIWindow::kTextSize, szSrc);
-}
 
 }  // namespace
 
@@ -155,7 +144,7 @@ int CGUIWindow::Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGU
     if (pRect == nullptr) return 0;
     m_rcRect = *pRect;
     if (m_rcRect.right == m_rcRect.left || m_rcRect.bottom == m_rcRect.top) return 0;
-    CopyWindowText(m_szText, szName);
+    toolkit::CopyWindowText(m_szText, sizeof m_szText, szName);
     m_nID = nId;
     m_dwStyle = dwStyle;
     UpdateWindowRect();
@@ -210,7 +199,7 @@ int CGUIWindow::SetFocus(bool bFocus) {
 }
 
 int CGUIWindow::SetText(const char* szText) {
-    CopyWindowText(m_szText, szText);
+    toolkit::CopyWindowText(m_szText, sizeof m_szText, szText);
     return 1;
 }
 
@@ -374,23 +363,4 @@ void CGUIWindow::UpdateWindowRect() {
 
 bool CGUIWindow::IsPointInside(int x, int y) const {
     return m_rcWindow.left <= x && x <= m_rcWindow.right && m_rcWindow.top <= y && y <= m_rcWindow.bottom;
-}
-
-void toolkit::CopyTextCut(char* szDst, std::size_t nSize, const char* szSrc) {
-    if (nSize == 0) return;
-    if (szSrc == nullptr) szSrc = "";
-    const std::size_t nLimit = nSize - 1;
-    std::size_t n = strnlen(szSrc, nSize);
-    if (n > nLimit) {
-        const UINT nCodePage = WindowTextCodePage();
-        std::size_t i = 0;
-        while (i < nLimit) {
-            const std::size_t nChar = IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(szSrc[i])) ? 2 : 1;
-            if (i + nChar > nLimit) break;
-            i += nChar;
-        }
-        n = i;
-    }
-    std::memcpy(szDst, szSrc, n);
-    szDst[n] = '\0';
 }

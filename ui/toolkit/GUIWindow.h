@@ -14,7 +14,6 @@
 // 2 consumed (the dispatch ends).
 #include <kv/base/Win32Types.h>
 
-#include <cstddef>
 #include <vector>
 
 #include "engine/math/Rectangle.h"
@@ -185,10 +184,3 @@ protected:
 // front when it and the front window are both topmost, else directly behind the leading run of
 // topmost windows (to the back when every other window is topmost). True after a move.
 bool ActivateInList(std::vector<CGUIWindow*>& list, CGUIWindow* pWindow);
-
-namespace toolkit {
-// Copies a text from a table or a packet into a buffer of nSize bytes: cut to nSize - 1 bytes,
-// never after a lone lead byte of the text input's code page, always terminated. Null is taken as
-// the empty text; nothing for nSize 0.
-void CopyTextCut(char* szDst, std::size_t nSize, const char* szSrc);
-}  // namespace toolkit

@@ -4,6 +4,7 @@
 
 #include "engine/script/Script.h"
 #include "ui/toolkit/SkinLook.h"
+#include "ui/toolkit/WindowText.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr int kSkinButtonRows[4] = {461, 478, 495, 461};
 
 void FillSkinButtonLook(CSkinElement (&look)[4], int x, const std::string& file) {
     for (int i = 0; i < 4; ++i) {
-        toolkit::CopyTextCut(look[i].file, CSkinElement::kFileSize, file.c_str());
+        toolkit::CopyWindowText(look[i].file, CSkinElement::kFileSize, file.c_str());
         look[i].atlasWidth = kSkinButtonAtlas;
         look[i].atlasHeight = kSkinButtonAtlas;
         look[i].x = x;
@@ -70,6 +71,6 @@ void CSkinButton::LoadTextures(CRenderer* pDevice) {
     CSkinElement* pSet = StyleSet();
     if (pSet == nullptr) return;
     const std::string file = GetScriptString("tex1");
-    for (int i = 0; i < 4; ++i) toolkit::CopyTextCut(pSet[i].file, CSkinElement::kFileSize, file.c_str());
+    for (int i = 0; i < 4; ++i) toolkit::CopyWindowText(pSet[i].file, CSkinElement::kFileSize, file.c_str());
     (void)toolkit::SetFrameSkin(*this, pDevice, pSet[0]);
 }

@@ -240,7 +240,7 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
 // The ids the game loads name its own pictures: "tex8" the aircraft sight's 512-texel atlas, and no
 // format-test picture hides under one of them.
 TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
-    const char* const gameIds[] = {"tex8", "tex21", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
+    const char* const gameIds[] = {"tex1", "tex2", "tex7", "tex8", "tex9", "tex13", "tex21", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
     for (const kvcontent::CTextureRow& row : kvcontent::TextureRows()) {
         if (row.szId == nullptr) continue;
         for (const char* szGameId : gameIds) EXPECT_STRNE(row.szId, szGameId) << row.szName;
@@ -258,6 +258,26 @@ TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
             EXPECT_EQ(id.strName, pSight->szName);
         }
     EXPECT_EQ(nNamed, 1);
+}
+
+// "tex1" names the 512-texel interface atlas, whose tooltip frame (82, 461, 11 x 11) is opaque
+// from corner to corner and transparent around it.
+TEST(ContentTextureIds, Tex1IsTheInterfaceAtlasWithTheTooltipFrame) {
+    std::string strName;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds())
+        if (id.strId == "tex1") strName = id.strName;
+    const kvcontent::CTextureRow* pRow = nullptr;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows())
+        if (row.szName == strName) pRow = &row;
+    ASSERT_NE(pRow, nullptr) << strName;
+    EXPECT_EQ(pRow->ePicture, kvcontent::ETexturePicture::InterfaceAtlas);
+    ASSERT_EQ(kvcontent::TextureSideOf(*pRow), 512u);
+    const auto alpha = [&](unsigned x, unsigned y) { return kvcontent::TextureTexel(*pRow, 512, x, y) >> 24; };
+    EXPECT_EQ(alpha(82, 461), 0xFFu);
+    EXPECT_EQ(alpha(92, 471), 0xFFu);
+    EXPECT_EQ(alpha(81, 461), 0u);
+    EXPECT_EQ(alpha(93, 471), 0u);
+    EXPECT_EQ(alpha(87, 472), 0u);
 }
 
 // The overlays' atlases carry their cells where the overlays cut them, transparent between.
