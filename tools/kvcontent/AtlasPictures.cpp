@@ -166,8 +166,27 @@ constexpr CAtlasPicture kSkinAtlases[] = {
 };
 
 // The main interface atlas ("tex1"). One cell per picture a window cuts from it.
+constexpr std::uint32_t kTitleTint = 0xFF3A64A0u;
 constexpr CAtlasCell kInterfaceCells[] = {
     {82, 461, 11, 11, 0xFFF2E8B8u, L::Flat, 1},  // the tooltip's frame: a pale card with a dark outline
+    // The screens' frame: a dark body with a light inner edge, no title band of its own.
+    {271, 409, 25, 25, 0xFF66707Au, L::Dialog, 2, 0},
+    // The title bar of a screen without title buttons: one cell for its left piece (0, 56, 11), its
+    // one-texel middle (11, 56, 1), stretched across, and its wide right piece (13, 56, 323), so the
+    // outline closes the bar only at its two ends.
+    {0, 56, 336, 26, kTitleTint, L::Dialog, 3, 26},
+    // The narrow right piece (97, 83, 239) beside the title buttons. The title pieces lie in front of
+    // the buttons, so the piece leaves a hole where they sit (56 to 20 texels from its right end).
+    {97, 83, 183, 26, kTitleTint, L::Dialog, 4, 26},
+    {316, 83, 20, 26, kTitleTint, L::Dialog, 5, 26},
+    // The title buttons, 17 x 17: the id-30 look at x 0, the close look at x 18; normal, hover and
+    // pressed downwards (the disabled picture is the normal one).
+    {0, 461, 17, 17, kNormal, L::Raised, 6},        {0, 478, 17, 17, kHover, L::Raised, 7},
+    {0, 495, 17, 17, kPressed, L::Sunken, 8},       {18, 461, 17, 17, kCloseNormal, L::Close, 9},
+    {18, 478, 17, 17, kCloseHover, L::Close, 10},   {18, 495, 17, 17, kClosePressed, L::Close, 11},
+    // The boxes' OK and Cancel picture buttons, 127 x 28: normal, hover, pressed (disabled = normal).
+    {374, 353, 127, 28, kNormal, L::Raised, 12},    {374, 382, 127, 28, kHover, L::Raised, 13},
+    {374, 411, 127, 28, kPressed, L::Sunken, 14},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};

@@ -51,8 +51,9 @@ struct CAtlasPicture {
 enum class ESkinAtlas { Button, Dialog, Window };
 [[nodiscard]] const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas);
 
-// The main interface atlas (texture id "tex1", 512): the tooltip's frame at (82, 461, 11, 11);
-// the windows that cut further pictures from it add their cells to its table.
+// The main interface atlas (texture id "tex1", 512): the tooltip's frame at (82, 461, 11, 11), the
+// screens' frame, title bar and title buttons, and the boxes' OK and Cancel buttons; the windows
+// that cut further pictures from it add their cells to its table.
 [[nodiscard]] const CAtlasPicture& InterfaceAtlasPicture();
 
 // The panels' atlases: "tex37" (512: the prize notice's panel, the two winner pictures and the

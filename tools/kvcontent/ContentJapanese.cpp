@@ -25,8 +25,8 @@ const std::vector<CJapaneseTextRow>& JapaneseTextRows() {
     // Immutable after its first construction (thread-safe static initialisation).
     static const std::vector<CJapaneseTextRow> rows = {
         {"m155", u8"[m155] 開始"},
-        {"m156", u8"[m156] 終了"},
-        {"m157", u8"[m157] 設定"},
+        {"m156", u8"[m156] 確認"},
+        {"m157", u8"[m157] 取消"},
         {"m158", u8"[m158] サウンドソース試験"},
         {"m159", u8"[m159] テクスチャソース一覧表"},
         {"m160", u8"[m160] 読み込み中..."},

@@ -134,6 +134,13 @@ const std::vector<CWaveRow>& WaveRows() {
         {0, 108, "Effect", "e108", 22050, 1, 16, 47, 77, 400.0f},  // 469.1 Hz, 164 ms
         {0, 109, "Effect", "e109", 22050, 1, 16, 62, 100, 400.0f},  // 355.6 Hz
         {0, 116, "Effect", "e116", 22050, 1, 16, 44, 120, 400.0f},  // 501.1 Hz
+        // The interface's click, the image buttons' hover and press (also the key sound while an
+        // edit box has the focus) and the post-processing switch (120 to 123): short high tones, the
+        // lower ones being taken.
+        {0, 120, "Effect", "e120", 44100, 1, 16, 13, 407, 400.0f},  // 3392.3 Hz, 120 ms
+        {0, 121, "Effect", "e121", 44100, 1, 16, 12, 441, 400.0f},  // 3675.0 Hz, 120 ms
+        {0, 122, "Effect", "e122", 44100, 1, 16, 11, 481, 400.0f},  // 4009.1 Hz, 120 ms
+        {0, 123, "Effect", "e123", 44100, 1, 16, 10, 529, 400.0f},  // 4410.0 Hz, 120 ms
         {0, 124, "Effect", "e124", 22050, 1, 16, 150, 40, 400.0f},  // 147 Hz, 0.27 s
         // Steps through shallow water (130 to 132) and strokes of a swimmer (136 to 138); 133 to 135
         // complete the water set.

@@ -8,8 +8,9 @@ const std::vector<CTextRow>& TextRows() {
     // Immutable after its first construction (thread-safe static initialisation).
     static const std::vector<CTextRow> rows = {
         {"m155", u8"[m155] Start", u8"[m155] 시작"},
-        {"m156", u8"[m156] Exit", u8"[m156] 종료"},
-        {"m157", u8"[m157] Options", u8"[m157] 설정"},
+        // The OK and Cancel buttons of every box and screen.
+        {"m156", u8"[m156] OK", u8"[m156] 확인"},
+        {"m157", u8"[m157] Cancel", u8"[m157] 취소"},
         {"m158", u8"[m158] Sound test", u8"[m158] 소리 시험"},
         {"m159", u8"[m159] Texture test", u8"[m159] 텍스처 시험"},
         {"m160", u8"[m160] Loading...", u8"[m160] 불러오는 중..."},

@@ -9,17 +9,21 @@
 
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
+#include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/sound/SoundManager.h"
 #include "tools/kvdemo/DemoGameRenderer.h"
 #include "tools/kvdemo/DemoViewWindow.h"
 #include "ui/panels/Levels.h"
 #include "ui/panels/tests/fakes/PanelServicesFake.h"
+#include "ui/toolkit/ToolTipWnd.h"
 #include "ui/toolkit/WindowManager.h"
 
 namespace {
 
 constexpr const char* kUiUsage =
-    "usage: kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]...\n";
+    "usage: kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]... "
+    "[--move X Y]... [--key K]...\n";
 constexpr D3DCOLOR kUiBackground = 0xFF303840u;
 constexpr int kRootFolder = 0;
 
@@ -49,6 +53,17 @@ constexpr int kLevelRowLeft = 545, kLevelRowTop = 590, kLevelStepX = 24, kLevelS
 constexpr int kDemoBadges[] = {0, 5, 13, 15, 75};
 constexpr const char* kLevelAtlas = "UI\\Temp\\Level.dds";
 constexpr const char* kBadgeAtlas = "UI\\Temp\\Clan_1.dds";
+// The screen at the bottom right, clear of the windows and the dialog; its buttons relative to it,
+// the atlas's 127 x 28 button pictures (normal, hover, pressed, disabled) in one column.
+constexpr int kDemoScreenId = 5;
+const CRectangle kDemoScreenRect(744, 570, 1020, 760);
+constexpr int kDemoButtonW = 127, kDemoButtonH = 28;
+constexpr int kDemoButtonPictureX = 374;
+constexpr int kDemoButtonPictureRows[4] = {353, 382, 411, 353};
+constexpr UINT kDemoFadeKey = 'F';
+// The fade follows the clock; a stalled frame counts as a thirtieth of a second at most, so a
+// headless run of a few slow frames still catches the 0.3-second fade in its middle.
+constexpr float kDemoLongestFrame = 1.0f / 30.0f;
 
 LPARAM DemoMouseAt(int x, int y) {
     return static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu));
@@ -73,6 +88,57 @@ int CDemoDialog::OnCommand(int nKind, int nId, int a, int b) {
     if (nKind == kCommandChecked) std::printf("ui box %s\n", a != 0 ? "ticked" : "cleared");
     std::fflush(stdout);
     return CGUIDialog::OnCommand(nKind, nId, a, b);
+}
+
+int CDemoScreen::Create(CRenderer* pDevice) {
+    CRectangle rc = kDemoScreenRect;
+    if (!CBaseDlg::Create("Korvane screen", kStyleCloseButton, &rc, nullptr, kDemoScreenId, pDevice)) return 0;
+    const std::string strAtlas = GetScriptString("tex1");
+    const int nWidth = rc.right - rc.left, nTop = rc.bottom - rc.top - kDemoButtonH - 20;
+    struct CButtonRow {
+        CImageButton* pButton;
+        int nId;
+        const char* szText;
+        const char* szToolTip;
+        int nLeft;
+    };
+    const CButtonRow rows[2] = {
+        {&m_Ok, kOkId, "m156", "Hides the screen with a fade", 8},
+        {&m_Cancel, kCancelId, "m157", "Hides the screen too: press F to bring it back", nWidth - 8 - kDemoButtonW},
+    };
+    for (const CButtonRow& row : rows) {
+        for (int i = 0; i < 4; ++i)
+            row.pButton->SetPicture(i, strAtlas.c_str(), kDemoButtonPictureX, kDemoButtonPictureRows[i], kDemoButtonW,
+                                    kDemoButtonH);
+        CRectangle rcButton(row.nLeft, nTop, row.nLeft + kDemoButtonW, nTop + kDemoButtonH);
+        if (!row.pButton->Create(GetScriptString(row.szText).c_str(), 0, &rcButton, this, row.nId, pDevice)) return 0;
+        row.pButton->SetToolTipText(row.szToolTip);
+    }
+    return 1;
+}
+
+void CDemoScreen::LoadTextures(CRenderer* pDevice) {
+    CBaseDlg::LoadTextures(pDevice);
+    (void)m_Ok.LoadTextures(pDevice);
+    (void)m_Cancel.LoadTextures(pDevice);
+}
+
+int CDemoScreen::OnCommand(int nKind, int nId, int a, int b) {
+    (void)CBaseDlg::OnCommand(nKind, nId, a, b);
+    if (nKind != kCommandClicked) return 0;
+    const char* szWhat = nId == kOkId ? "ok" : nId == kCancelId ? "cancelled" : nId == kCloseButtonId ? "closed" : nullptr;
+    if (szWhat == nullptr) return 0;
+    std::printf("ui screen %s\n", szWhat);
+    std::fflush(stdout);
+    (void)SetState(kStateHidden);
+    return 0;
+}
+
+void CDemoScreen::ToggleFade() {
+    const bool bOut = IsVisible() != 0 && GetFadeMode() != kFadeOut;
+    (void)SetState(bOut ? kStateHidden : kStateShown);
+    std::printf("ui screen fades %s\n", bOut ? "out" : "in");
+    std::fflush(stdout);
 }
 
 CUiViewApp::CUiViewApp(FILE* pLog) : m_pLog(pLog) {
@@ -106,7 +172,16 @@ HRESULT CUiViewApp::OnCreateDeviceObjects() {
                             &m_Dialog, kDemoLabelId, this) ||
             !m_CheckBox.Create("Tick me", 0, &rcBox, &m_Dialog, kDemoCheckBoxId, this))
             return E_FAIL;
+        // The screen exists hidden and is shown at once, so that a fade asked for before the first
+        // frame still runs its 0.3 s (a first show by SetState ends its fade-in in its first frame,
+        // and a hide right after it would end at once too). The tooltip stays in front.
+        if (!m_Screen.Create(this) || !g_ToolTipWnd.Create(this)) return E_FAIL;
+        (void)g_ToolTipWnd.SetState(CGUIWindow::kStateHidden);
+        m_Screen.SetStateImmediate(CGUIWindow::kStateShown);
         m_bWindowsMade = true;
+    } else {
+        m_Screen.LoadTextures(this);
+        (void)g_ToolTipWnd.LoadTextures(this);
     }
     // The textures are device objects: loaded again after a reset of the device objects.
     for (int i = 0; i < 3; ++i)
@@ -134,6 +209,7 @@ HRESULT CUiViewApp::OnDestroyDeviceObjects() {
 
 HRESULT CUiViewApp::OnRenderFrame() {
     if (!m_pd3dDevice || !m_bWindowsMade) return E_FAIL;
+    g_fFrameTime = m_fElapsedTime > 0.0f ? (m_fElapsedTime < kDemoLongestFrame ? m_fElapsedTime : kDemoLongestFrame) : 0.0f;
     (void)Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kUiBackground, 1.0f, 0);
     if (FAILED(BeginScene())) return E_FAIL;
     // The interface pass's states: blending by the texels' alpha, no depth.
@@ -173,7 +249,11 @@ void CUiViewApp::DrawLevelRows() {
 
 bool CUiViewApp::OnMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!m_bWindowsMade) return false;
-    if (GUI::MsgProc(hWnd, msg, wParam, lParam) != 2) return false;
+    if (GUI::MsgProc(hWnd, msg, wParam, lParam) != 2) {
+        if (msg != WM_KEYDOWN || wParam != kDemoFadeKey) return false;
+        m_Screen.ToggleFade();
+        return true;
+    }
     if (msg == WM_LBUTTONDOWN) PrintOrder(stdout);
     return true;
 }
@@ -189,6 +269,7 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     CDemoViewOptions options;
     // Each a sequence of mouse messages: a click is a press and a release, a drag adds a move.
     std::vector<std::vector<std::pair<UINT, LPARAM>>> gestures;
+    std::vector<WPARAM> keys;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--ui") continue;
         if (TakeDemoViewOption(args, i, options)) continue;
@@ -201,6 +282,14 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
             const LPARAM to = DemoMouseAt(std::atoi(args[i + 3].c_str()), std::atoi(args[i + 4].c_str()));
             gestures.push_back({{WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, to}, {WM_LBUTTONUP, to}});
             i += 4;
+        } else if (args[i] == "--move" && i + 2 < args.size()) {
+            gestures.push_back(
+                {{WM_MOUSEMOVE, DemoMouseAt(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()))}});
+            i += 2;
+        } else if (args[i] == "--key" && i + 1 < args.size() && args[i + 1].size() == 1 && args[i + 1][0] >= 'A' &&
+                   args[i + 1][0] <= 'Z') {
+            keys.push_back(static_cast<WPARAM>(args[i + 1][0]));
+            i += 1;
         } else {
             std::fprintf(pLog, "%s", kUiUsage);
             return 2;
@@ -212,12 +301,20 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     }
     LoadDisplaySettings(&g_DisplaySettings);
     (void)InitEngine();
+    // The screen's texts and its atlas come from the tables, as in the client (the English ones).
+    SetCurrentDataFolder(kRootFolder);
+    for (const char* szTable : {"Data\\textdata_eng.lua", "Data\\texturedata_eng.lua"}) {
+        RunScriptFile(szTable);
+        std::fprintf(pLog, "kvdemo: %s\n", GetScriptStatus().c_str());
+    }
+    // The buttons' hover and press sounds; without an audio device every play is silent.
+    const bool bSound = InitSound();
     CUiViewApp app(pLog);
     CDemoViewRun run;
     run.szTitle = "Korvane interface";
     run.options = options;
     run.framesDrawn = [&app] { return app.FramesDrawn(); };
-    run.ready = [&app, &gestures, pLog](bool bMade) {
+    run.ready = [&app, &gestures, &keys, pLog](bool bMade) {
         if (!bMade) {
             std::fprintf(pLog, "kvdemo: the device could not be made\n");
             return false;
@@ -225,15 +322,20 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         std::fprintf(pLog,
                      "kvdemo: three windows of the interface, window 3 with a child; click one to bring it forward\n"
                      "kvdemo: a dialog below them: focus it with a click, drag it by its title bar, press its "
-                     "button, tick its box, close it with the cross\n");
+                     "button, tick its box, close it with the cross\n"
+                     "kvdemo: a screen at the bottom right: F fades it out and in; its buttons sound and show a "
+                     "tooltip\n");
         app.PrintOrder(stdout);
         // The mouse goes through the window procedure, as a user's would.
         for (const auto& gesture : gestures)
             for (const auto& [msg, at] : gesture) (void)PostMessageA(g_hMainWnd, msg, 0, at);
+        for (WPARAM nKey : keys) (void)PostMessageA(g_hMainWnd, WM_KEYDOWN, nKey, 0);
         return true;
     };
     run.message = [&app](HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return app.OnMessage(hWnd, msg, wParam, lParam);
     };
-    return RunDemoViewWindow(app, app.m_camera, run, pLog);
+    const int nResult = RunDemoViewWindow(app, app.m_camera, run, pLog);
+    if (bSound) ShutdownSound();
+    return nResult;
 }

@@ -4,8 +4,11 @@
 // minimise buttons, a button, a framed label and a check box, drawn every frame through the window
 // manager with the interface pass's states. Mouse messages go through the window manager first,
 // as in the client: a click brings the window under the cursor forward, the dialog drags by its
-// title bar once focused. "--click X Y" sends a press and a release there, "--drag X0 Y0 X1 Y1" a
-// press, a move and a release, before the first frames. Standard output gets the order of the
+// title bar once focused. Beside them a screen of the game's screen base, skinned from the
+// interface atlas "tex1", with OK and Cancel picture buttons that sound on hover and press and show
+// a tooltip; the F key fades it out and in again. "--click X Y" sends a press and a release there,
+// "--drag X0 Y0 X1 Y1" a press, a move and a release, "--move X Y" a move and "--key K" a key press
+// (K a capital letter), before the first frames. Standard output gets the order of the
 // windows (front first) at the start and after every press that a window took, and one line for
 // each press of the dialog's button, tick of its box and end of a drag. Below the windows a row of
 // level icons 0 to 99 with badges is drawn as the player lists draw them. Main thread only; one
@@ -21,12 +24,29 @@
 #include "ui/toolkit/GUIDialog.h"
 #include "ui/toolkit/GUIStatic.h"
 #include "ui/toolkit/GUIWindow.h"
+#include "ui/toolkit/BaseDlg.h"
+#include "ui/toolkit/ImageButton.h"
 
 // The demo's dialog: prints what its controls tell it and where a drag left it.
 class CDemoDialog : public CGUIDialog {
 public:
     int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     int OnCommand(int nKind, int nId, int a, int b) override;
+};
+
+// The demo's screen: OK and Cancel picture buttons; either hides it with a fade and says so.
+class CDemoScreen : public CBaseDlg {
+public:
+    // The screen base's Create, then the two buttons with their pictures from "tex1" and their
+    // tooltips. 0 when the screen could not be made.
+    int Create(CRenderer* pDevice);
+    void LoadTextures(CRenderer* pDevice);
+    int OnCommand(int nKind, int nId, int a, int b) override;
+    // Fades out when shown and not already fading out, else fades in; says which.
+    void ToggleFade();
+
+private:
+    CImageButton m_Ok, m_Cancel;
 };
 
 class CUiViewApp : public CRenderer {
@@ -62,8 +82,9 @@ private:
     CGUIButton m_Button;
     CGUIStatic m_Label;
     CGUICheckBox m_CheckBox;
+    CDemoScreen m_Screen;
 };
 
-// kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]...: the
-// exit status.
+// kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]...
+// [--move X Y]... [--key K]...: the exit status.
 int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog);

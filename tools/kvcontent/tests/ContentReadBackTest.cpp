@@ -50,6 +50,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -322,6 +323,29 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     }
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["UI\\Temp\\Level.dds"]), 256u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex37"]]), 512u);
+}
+
+// The screens' pictures in "tex1": each rectangle opaque at its four corners, and the hole the
+// narrow title piece leaves for the title buttons transparent.
+TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
+    const kvcontent::CAtlasPicture& atlas = kvcontent::InterfaceAtlasPicture();
+    const auto alpha = [&](int x, int y) {
+        return kvcontent::AtlasPictureTexel(atlas, 512, static_cast<unsigned>(x), static_cast<unsigned>(y)) >> 24;
+    };
+    struct Rect {
+        int x, y, w, h;
+    };
+    const Rect opaque[] = {
+        {271, 409, 25, 25}, {0, 56, 11, 26},   {11, 56, 1, 26},   {13, 56, 323, 26}, {97, 83, 183, 26},
+        {316, 83, 20, 26},  {0, 461, 17, 17},  {0, 478, 17, 17},  {0, 495, 17, 17},  {18, 461, 17, 17},
+        {18, 478, 17, 17},  {18, 495, 17, 17}, {374, 353, 127, 28}, {374, 382, 127, 28}, {374, 411, 127, 28},
+    };
+    for (const Rect& r : opaque)
+        for (auto [x, y] : {std::pair{r.x, r.y}, std::pair{r.x + r.w - 1, r.y}, std::pair{r.x, r.y + r.h - 1},
+                            std::pair{r.x + r.w - 1, r.y + r.h - 1}})
+            EXPECT_EQ(alpha(x, y), 0xFFu) << r.x << "," << r.y << " at " << x << "," << y;
+    EXPECT_EQ(alpha(97 + 239 - 56, 83 + 7), 0u) << "the title buttons' hole";
+    EXPECT_EQ(alpha(97 + 239 - 21, 83 + 23), 0u) << "the title buttons' hole";
 }
 
 // The overlays' atlases carry their cells where the overlays cut them, transparent between.

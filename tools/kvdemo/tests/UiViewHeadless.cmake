@@ -2,14 +2,16 @@
 # offscreen for a few frames with one click on window 3 where no other window covers it, must list
 # the windows front first and bring window 3 forward; a click on the dialog's button presses it
 # (and brings the dialog forward), a click on its box ticks it, and a drag of its title bar moves
-# it by the mouse's motion. The screenshot is written and the run ends with 0. The frame is kept
+# it by the mouse's motion. The screen at the bottom right is shown opaque at once; a move over its
+# OK button hovers it (sound and tooltip) and the F key starts its fade-out, so the screenshot after
+# the few frames catches it mid-fade. The screenshot is written and the run ends with 0. The frame is kept
 # at SHOT and its path printed; the installation copy in WORK is removed again.
 include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
 run_kvdemo("kvdemo --ui" --ui --frames 5 --screenshot ${WORK}/ui.png --click 850 200
-           --click 100 530 --click 68 617 --drag 100 480 300 430)
+           --click 100 530 --click 68 617 --drag 100 480 300 430 --move 800 725 --key F)
 expect_screenshot("kvdemo --ui" ${WORK}/ui.png 1000)
 expect_said("kvdemo --ui (standard output)" "${kv_out}"
-            "ui order: 1 2 3 4;ui order: 3 1 2 4;ui order: 4 3 1 2;ui button pressed;ui box ticked;ui dialog dragged to 240 420")
+            "ui order: 1 2 3 4 5 50000;ui order: 3 1 2 4 5 50000;ui order: 4 3 1 2 5 50000;ui button pressed;ui box ticked;ui dialog dragged to 240 420;ui screen fades out")
 expect_said("kvdemo --ui" "${kv_err}" "three windows of the interface;screenshot written")
 if(kv_err MATCHES "did not load")
     file(REMOVE_RECURSE ${WORK})

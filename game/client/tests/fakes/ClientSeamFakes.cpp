@@ -15,6 +15,7 @@
 #include "physics/world/UnitWeapon.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/NameTagServices.h"
+#include "ui/toolkit/BaseDlg.h"
 #include "ui/font/GUIFont.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -176,4 +177,10 @@ float GameGlue::GetHeadlineFontHeight() {
 void GameGlue::FlushHeadlineFont() {}
 float SoldierApp::GetHeadlineTextWidth(const char*, float) {
     return 0.0f;
+}
+
+// The screens do not exist in these programs (their getters answer null), so nothing reaches this
+// but the link of the room flows' hide step; a call is still recorded.
+void CBaseDlg::SetStateImmediate(int nState) {
+    Record("CBaseDlg::SetStateImmediate", nState);
 }

@@ -1,0 +1,5 @@
+#include "ui/toolkit/SkinButtonBase.h"
+
+CSkinButtonBase::CSkinButtonBase() = default;
+
+CSkinButtonBase::~CSkinButtonBase() = default;
