@@ -70,10 +70,11 @@ protected:
         platform::RemoveMessagePoller(poller);
         return strLog;
     }
-    // Writes the frame as test-output/level/<szName>.
-    static void WriteFrame(const char* szName, UINT nWidth, UINT nHeight, const std::vector<std::uint32_t>& px) {
+    // Writes the frame as test-output/<szFolder>/<szName>.
+    static void WriteFrame(const char* szName, UINT nWidth, UINT nHeight, const std::vector<std::uint32_t>& px,
+                           const char* szFolder = "level") {
         std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / szFolder;
         std::filesystem::create_directories(dir, ec);
         const std::filesystem::path file = dir / szName;
         const std::string png = kvcontent::WritePng(nWidth, nHeight, px, false);
