@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -51,10 +52,12 @@ constexpr float kFiringViewYaw = 180.0f;
 constexpr float kFiringViewPitch = 10.0f;
 const CVector3 kFiringCrateMiddle(480.0f, 10.0f, 512.0f);
 constexpr int kFiringStandFrames = 3;
-constexpr float kFiringGiveUpSeconds = 8.0f;   // a weapon whose shots still fly by then failed
-constexpr int kFiringAfterFrames = 3;          // frames after the last shot ended, for its effects to start
-constexpr float kFiringLightAged = 0.15f;      // past a muzzle light's life
-constexpr const char* kFiringRifle = "DF01";  // the rifle of branch 0, fired first for the frames
+constexpr float kFiringGiveUpSeconds = 8.0f;  // a weapon whose shots still fly by then failed
+constexpr int kFiringAfterFrames = 3;         // frames after the last shot ended, for its effects to start
+constexpr float kFiringLightAged = 0.15f;     // past a muzzle light's life
+// The run fires 26 weapons, five of them with fuses of 2 or 3 s: longer than the other runs.
+constexpr std::chrono::seconds kFiringRunLimit{120};
+constexpr const char* kFiringRifle = "DF01";  // the rifle of branch 0: its shot and hit are the frames
 
 // What one weapon's fire event did.
 struct FiredWeapon {
@@ -63,13 +66,12 @@ struct FiredWeapon {
     int nSubType = 0;
     int nPellets = 0;
     int nMagazine = 0;
-    float fFuse = 0.0f;  // range / speed: how long a thrown weapon flies
-    int nLetter = -1;  // what the dispatch answered
-    int nShots = 0;    // shots in flight just after the event
-    int nRoundsBefore = -1;
-    int nRoundsAfter = -1;
-    int nHoles = 0;     // bullet-hole decals added until the shots ended
-    int nScorches = 0;  // scorch decals added
+    float fFuse = 0.0f;     // range / speed: how long a thrown weapon flies
+    int nLetter = -1;       // what the dispatch answered
+    int nShots = 0;         // shots in flight just after the event
+    int nRoundsAfter = -1;  // in the magazine, filled before the event
+    int nHoles = 0;         // bullet-hole decals added until the shots ended
+    int nScorches = 0;      // scorch decals added
     bool bImpact = false;
     bool bExplosion = false;
     bool bFlash = false;
@@ -82,7 +84,7 @@ struct FiredWeapon {
     float fAged = 0.0f;             // frame time the game's passes aged everything by since the event
     int nMuzzleLights = 0;          // lights of 0.1 s and radius 100 the event added
     float fLightSeenUntil = -1.0f;  // aged time at which one was still listed
-    float fLongestFrame = 0.0f;
+    float fLongestFrame = 0.0f;     // of the frames since the event
 };
 
 // A live decal, as far as telling one from another goes.
@@ -95,7 +97,7 @@ struct FiringDecalKey {
 };
 
 struct FiringRun {
-    int nStep = 0;  // 0 waiting for the soldier, 1 settling, 2 standing, 3 quiet, 4 fired, 5 done
+    int nStep = 0;  // 0 waiting for the soldier, 1 settling, 2 standing, 3 next weapon, 4 fired, 5 done
     int nFrames = 0;
     float fLastTime = -1.0f;
     float fStepStart = 0.0f;
@@ -125,7 +127,8 @@ void FiringClose(FiringRun& s) {
 std::vector<FiringDecalKey> FiringDecals() {
     std::vector<FiringDecalKey> keys;
     if (g_pDecalManager != nullptr)
-        for (const Decal& d : g_pDecalManager->Decals()) keys.push_back({d.nFirstVertex, d.nVertexCount, d.nKind, d.pSurface});
+        for (const Decal& d : g_pDecalManager->Decals())
+            keys.push_back({d.nFirstVertex, d.nVertexCount, d.nKind, d.pSurface});
     return keys;
 }
 
@@ -174,14 +177,18 @@ void FiringNoteEffects(FiredWeapon& f) {
 // The gun lights listed now: life 0.1 s, radius 100.
 int FiringMuzzleLights() {
     int n = 0;
-    if (g_pAttenuationLights != nullptr)
-        for (const AttenuationLight& light : g_pAttenuationLights->Lights())
-            n += light.fInitialLife == 0.1f && light.fRange == 100.0f * CAttenuationLights::kRangeScale ? 1 : 0;
+    if (g_pAttenuationLights == nullptr) return 0;
+    for (const AttenuationLight& light : g_pAttenuationLights->Lights()) {
+        const bool bGun =
+            light.fInitialLife == 0.1f && light.fRange == 100.0f * CAttenuationLights::kRangeScale;
+        n += bGun ? 1 : 0;
+    }
     return n;
 }
 
 int FiringRounds(int nWeapon) {
-    const AmmoData* pAmmo = g_pAmmoInventory != nullptr ? g_pAmmoInventory->Get(static_cast<std::int16_t>(nWeapon)) : nullptr;
+    const AmmoData* pAmmo =
+        g_pAmmoInventory != nullptr ? g_pAmmoInventory->Get(static_cast<std::int16_t>(nWeapon)) : nullptr;
     return pAmmo != nullptr ? pAmmo->Rounds : -1;
 }
 
@@ -205,16 +212,18 @@ void FireNextWeapon(FiringRun& s) {
     {
         CVector3 vHit;
         std::int32_t nChar = -1, nUnit = -1;
-        const int nWhat = CharData::RayTrace(c.m_vAimEnd, c.m_vAimEnd.Add(c.m_vAimStart.Subtract(c.m_vAimEnd).Scale(500.0f)),
-                                             &vHit, &nChar, &nUnit);
+        const int nWhat = CharData::RayTrace(
+            c.m_vAimEnd, c.m_vAimEnd.Add(c.m_vAimStart.Subtract(c.m_vAimEnd).Scale(500.0f)), &vHit, &nChar,
+            &nUnit);
         char szPath[256];
-        std::snprintf(szPath, sizeof szPath, "feet %.0f,%.0f,%.0f eye %.0f,%.0f,%.0f camera %.0f,%.0f,%.0f: %d soldier %d unit %d at %.0f,%.0f,%.0f",
+        std::snprintf(szPath, sizeof szPath,
+                      "feet %.0f,%.0f,%.0f eye %.0f,%.0f,%.0f camera %.0f,%.0f,%.0f: %d soldier %d unit %d "
+                      "at %.0f,%.0f,%.0f",
                       c.m_vPos.x, c.m_vPos.y, c.m_vPos.z, c.m_vAimEnd.x, c.m_vAimEnd.y, c.m_vAimEnd.z,
-                      g_pCamera ? g_pCamera->m_vEye.x : 0.0f, g_pCamera ? g_pCamera->m_vEye.y : 0.0f, g_pCamera ? g_pCamera->m_vEye.z : 0.0f,
-                      nWhat, nChar, nUnit, vHit.x, vHit.y, vHit.z);
+                      g_pCamera ? g_pCamera->m_vEye.x : 0.0f, g_pCamera ? g_pCamera->m_vEye.y : 0.0f,
+                      g_pCamera ? g_pCamera->m_vEye.z : 0.0f, nWhat, nChar, nUnit, vHit.x, vHit.y, vHit.z);
         f.strPath = szPath;
     }
-    f.nRoundsBefore = FiringRounds(pItem->Index);
     const int nLightsBefore = FiringMuzzleLights();
     s.decalsBefore = FiringDecals();
     g_fCrosshairSpread = 0.0f;  // the crosshair closed again, as a player waits for it
@@ -249,7 +258,8 @@ void FiringPoller() {
     if (s.nStep == 1) {
         const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
         const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
-        if (nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 || g_pLocalChar->m_fSpawnProtect > 0.0f) return;
+        if (nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 || g_pLocalChar->m_fSpawnProtect > 0.0f)
+            return;
         (void)g_pLocalChar->SetPosition(kFiringStand.x, kFiringStand.y, kFiringStand.z);
         if (g_pCamera != nullptr) {
             g_pCamera->m_fYaw = kFiringViewYaw;
@@ -312,7 +322,7 @@ protected:
 TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
     SetTrainingMapForTests(kvcontent::kDemoMapName);
     int nResult = -1;
-    const std::string strLog = RunClient(&FiringPoller, &nResult);
+    const std::string strLog = RunClient(&FiringPoller, &nResult, kFiringRunLimit);
     EXPECT_EQ(nResult, 0);
     const FiringRun& s = s_firingRun;
     EXPECT_EQ(s.nStep, 5) << "the run did not get through the weapons (step " << s.nStep << ", "
@@ -327,52 +337,49 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
         SCOPED_TRACE(f.strCode + " " + f.strPath);
         EXPECT_EQ(f.nLetter, f.cLetter);
         EXPECT_TRUE(f.bEnded) << "still in flight after " << f.fFlight << " s";
-        switch (f.cLetter) {
-            case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H': case 'I': case 'T':
-                // A bullet (seven for the shotgun) flies at the crate and holes it at once.
-                EXPECT_EQ(f.nShots, f.nPellets);
-                EXPECT_GE(f.nHoles, 1);
-                EXPECT_TRUE(f.bImpact);
-                EXPECT_FALSE(f.bExplosion);
-                EXPECT_LT(f.fFlight, 1.0f);
-                EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
-                // The muzzle lit the ground round it for a tenth of a second.
-                EXPECT_EQ(f.nMuzzleLights, 1);
-                EXPECT_GE(f.fAged, kFiringLightAged);
-                // (A frame longer than 0.1 s takes it at once; its ageing and the frame clock may
-                // part by a frame.)
-                EXPECT_LT(f.fLightSeenUntil, 0.1f + f.fLongestFrame);
-                break;
-            case 'J': case 'K':
-                // A rocket flies to the crate and explodes there, scorching it.
-                EXPECT_EQ(f.nShots, 1);
-                EXPECT_TRUE(f.bExplosion);
-                EXPECT_GE(f.nScorches, 1);
-                EXPECT_EQ(f.nHoles, 0);
-                EXPECT_LT(f.fFlight, 1.0f);
-                EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
-                break;
-            case 'M': case 'N': case 'O':
-                // A thrown weapon bounces off the crate and about until its fuse runs out: the
-                // fragmentation and flash grenades flash, the smoke grenade smokes.
-                EXPECT_EQ(f.nShots, 1);
-                EXPECT_GE(f.fFuse, 1.5f);
-                EXPECT_NEAR(f.fFlight, f.fFuse, 0.5f);
-                EXPECT_EQ(f.cLetter == 'O' && f.nSubType == 1 ? f.bSparkSmoke : f.bFlash, true);
-                EXPECT_GE(f.nScorches, 1);
-                EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
-                break;
-            default:
-                // Blows, tools and charges send nothing flying and mark nothing; each but the
-                // defuse kit spends what it holds; the counters of planting and defusing count.
-                EXPECT_NE(std::string("AQRWLP").find(f.cLetter), std::string::npos);
-                EXPECT_EQ(f.nShots, 0);
-                EXPECT_EQ(f.nHoles + f.nScorches, 0);
-                EXPECT_EQ(f.nRoundsAfter, f.cLetter == 'W' || f.nMagazine == 0 ? f.nMagazine : f.nMagazine - 1);
-                EXPECT_EQ(f.nMuzzleLights, 0);
-                EXPECT_EQ(f.nPlant, f.cLetter == 'P' ? 1 : 0);
-                EXPECT_EQ(f.nUse, f.cLetter == 'W' ? 1 : 0);
-                break;
+        const auto isOf = [&f](const char* szLetters) {
+            return std::string(szLetters).find(f.cLetter) != std::string::npos;
+        };
+        if (isOf("BCDEFGHIT")) {
+            // A bullet (seven for the shotgun) flies at the crate and holes it at once.
+            EXPECT_EQ(f.nShots, f.nPellets);
+            EXPECT_GE(f.nHoles, 1);
+            EXPECT_TRUE(f.bImpact);
+            EXPECT_FALSE(f.bExplosion);
+            EXPECT_LT(f.fFlight, 1.0f);
+            EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
+            // The muzzle lit the ground round it for a tenth of a second. (A frame longer than
+            // 0.1 s takes it at once; its ageing and the frame clock may part by a frame.)
+            EXPECT_EQ(f.nMuzzleLights, 1);
+            EXPECT_GE(f.fAged, kFiringLightAged);
+            EXPECT_LT(f.fLightSeenUntil, 0.1f + f.fLongestFrame);
+        } else if (isOf("JK")) {
+            // A rocket flies to the crate and explodes there, scorching it.
+            EXPECT_EQ(f.nShots, 1);
+            EXPECT_TRUE(f.bExplosion);
+            EXPECT_GE(f.nScorches, 1);
+            EXPECT_EQ(f.nHoles, 0);
+            EXPECT_LT(f.fFlight, 1.0f);
+            EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
+        } else if (isOf("MNO")) {
+            // A thrown weapon bounces off the crate and about until its fuse runs out: the
+            // fragmentation and flash grenades flash, the smoke grenade smokes.
+            EXPECT_EQ(f.nShots, 1);
+            EXPECT_GE(f.fFuse, 1.5f);
+            EXPECT_NEAR(f.fFlight, f.fFuse, 0.5f);
+            EXPECT_TRUE(f.cLetter == 'O' && f.nSubType == 1 ? f.bSparkSmoke : f.bFlash);
+            EXPECT_GE(f.nScorches, 1);
+            EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
+        } else {
+            // Blows, tools and charges send nothing flying and mark nothing; each but the defuse
+            // kit spends a round of what it holds; the counters of planting and defusing count.
+            EXPECT_TRUE(isOf("AQRWLP"));
+            EXPECT_EQ(f.nShots, 0);
+            EXPECT_EQ(f.nHoles + f.nScorches, 0);
+            EXPECT_EQ(f.nRoundsAfter, f.cLetter == 'W' || f.nMagazine == 0 ? f.nMagazine : f.nMagazine - 1);
+            EXPECT_EQ(f.nMuzzleLights, 0);
+            EXPECT_EQ(f.nPlant, f.cLetter == 'P' ? 1 : 0);
+            EXPECT_EQ(f.nUse, f.cLetter == 'W' ? 1 : 0);
         }
     }
     ASSERT_FALSE(s.flashFrame.empty());

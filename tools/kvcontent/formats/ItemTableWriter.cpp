@@ -160,8 +160,8 @@ void SetShotBlasts(ItemTableText& table) {
             if (row.blocks.size() > 4 && row.blocks[0][2] == szCode) return &row;
         return nullptr;
     };
-    for (const char* szCode : {"DA01", "DC01", "DG01", "DA02", "DC02", "DF01", "DG05", "DQ01", "DR01", "DE01",
-                               "DI01", "DG03"})
+    for (const char* szCode :
+         {"DA01", "DC01", "DG01", "DA02", "DC02", "DF01", "DG05", "DQ01", "DR01", "DE01", "DI01", "DG03"})
         if (ItemRow* pRow = rowOf(3, szCode)) pRow->blocks[4][18] = "0";
     for (const char* szCode : {"FA01", "FC01", "FE01", "FH01"})
         if (ItemRow* pRow = rowOf(5, szCode)) pRow->blocks[4][18] = "0";
@@ -275,36 +275,41 @@ ItemTableText DemoItemTable() {
     // work a bolt), I a shotgun, J and K launchers, L a mine, M and N fragmentation grenades, O1 a
     // smoke grenade, O2 a flash grenade, P a charge, Q a healing kit, R a repair tool, T a rotary gun,
     // W a defuse kit.
-    table.rows[3] = {
-        Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0), Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
-        Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6), Weapon(u8"04_조준경소총", "04_ScopedRifle", "DG01", 12, 3),
-        // The built-in default equipment of the five branches.
-        Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 0, 0),
-        Weapon(u8"06_기본저격총", "06_DefaultMarksman", "DC02", 5, 4),
-        Weapon(u8"07_기본소총", "07_DefaultRifle", "DF01", 30, 4),
-        Weapon(u8"08_기본볼트소총", "08_DefaultBoltRifle", "DG05", 5, 4),
-        Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
-        Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
-        Weapon(u8"11_기본수류탄", "11_DefaultGrenade", "DN01", 1, 2),
-        Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4),
-        Weapon(u8"13_기본수리도구", "13_DefaultRepairTool", "DR01", 30, 4), Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
-        // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
-        // shotgun (I) and a smoke grenade (O1).
-        Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
-        Weapon(u8"16_산탄총", "16_Shotgun", "DI01", 5, 3),
-        Weapon(u8"17_연막탄", "17_SmokeGrenade", "DO01", 6, 3),
-        // A scoped rifle whose code's fourth character is '3' (its scope has one zoom step) and a
-        // fragmentation grenade, the one thrown type letter (M) the weapon tests name that no row
-        // above has.
-        Weapon(u8"18_정찰소총", "18_ScoutRifle", "DG03", 10, 4),
-        Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
-        // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two carbines
-        // whose second fire event differs (B4 works a bolt, B5 fires again), a rotary gun (T2), a
-        // guided launcher (K1), a flash grenade (O2) and a defuse kit (W).
-        Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4), Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
-        Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4), Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
-        Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
-        Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2), Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
+    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0),
+                     Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
+                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
+                     Weapon(u8"04_조준경소총", "04_ScopedRifle", "DG01", 12, 3),
+                     // The built-in default equipment of the five branches.
+                     Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 0, 0),
+                     Weapon(u8"06_기본저격총", "06_DefaultMarksman", "DC02", 5, 4),
+                     Weapon(u8"07_기본소총", "07_DefaultRifle", "DF01", 30, 4),
+                     Weapon(u8"08_기본볼트소총", "08_DefaultBoltRifle", "DG05", 5, 4),
+                     Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
+                     Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
+                     Weapon(u8"11_기본수류탄", "11_DefaultGrenade", "DN01", 1, 2),
+                     Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4),
+                     Weapon(u8"13_기본수리도구", "13_DefaultRepairTool", "DR01", 30, 4),
+                     Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
+                     // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
+                     // shotgun (I) and a smoke grenade (O1).
+                     Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
+                     Weapon(u8"16_산탄총", "16_Shotgun", "DI01", 5, 3),
+                     Weapon(u8"17_연막탄", "17_SmokeGrenade", "DO01", 6, 3),
+                     // A scoped rifle whose code's fourth character is '3' (its scope has one zoom step) and
+                     // a fragmentation grenade, the one thrown type letter (M) the weapon tests name that no
+                     // row above has.
+                     Weapon(u8"18_정찰소총", "18_ScoutRifle", "DG03", 10, 4),
+                     Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
+                     // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two
+                     // carbines whose second fire event differs (B4 works a bolt, B5 fires again), a rotary
+                     // gun (T2), a guided launcher (K1), a flash grenade (O2) and a defuse kit (W).
+                     Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4),
+                     Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
+                     Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4),
+                     Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
+                     Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
+                     Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2),
+                     Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
     // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
     // its recoil, accuracy and kick recovery stay the shared ones.
