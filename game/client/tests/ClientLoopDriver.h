@@ -34,8 +34,10 @@ public:
     static constexpr std::chrono::seconds kQuitLimit{30};
 
     // Made on the thread that then runs WinMain; act runs on the driver's thread with the window
-    // once the loop has drawn a frame in it.
-    explicit CClientLoopDriver(std::function<void(HWND)> act) : m_act(std::move(act)) {
+    // once the loop has drawn a frame in it. A test whose run is long gives a longer end limit (the
+    // three limits stay below the test timeout).
+    explicit CClientLoopDriver(std::function<void(HWND)> act, std::chrono::seconds endLimit = kEndLimit)
+        : m_act(std::move(act)), m_endLimit(endLimit) {
         CShared& s = Shared();
         {
             std::lock_guard<std::mutex> lock(s.mutex);
@@ -128,7 +130,7 @@ private:
         const auto returned = [](const CShared::State& st) { return st.bReturned; };
         if (hWnd) {
             m_act(hWnd);
-            if (WaitFor(kEndLimit, returned)) return;
+            if (WaitFor(m_endLimit, returned)) return;
             ADD_FAILURE() << "the client did not end after the test's input; the driver ends its loop";
         } else if (!WaitFor(std::chrono::seconds(0), returned)) {
             ADD_FAILURE() << "the main loop drew no frame in time; the driver ends it";
@@ -147,5 +149,6 @@ private:
     }
 
     std::function<void(HWND)> m_act;
+    std::chrono::seconds m_endLimit;
     std::thread m_thread;
 };

@@ -56,12 +56,14 @@ protected:
         std::filesystem::remove_all(m_strRuntime, ec);
         g_bQuit = 0;
     }
-    // WinMain with the poller running in every pass of its loop, under the loop driver; what it
-    // wrote to stderr. *pnResult is WinMain's result.
-    static std::string RunClient(void (*poller)(), int* pnResult) {
+    // WinMain with the poller running in every pass of its loop, under the loop driver (which ends
+    // a run still going endLimit after its first frame); what it wrote to stderr. *pnResult is
+    // WinMain's result.
+    static std::string RunClient(void (*poller)(), int* pnResult,
+                                 std::chrono::seconds endLimit = CClientLoopDriver::kEndLimit) {
         platform::testing::MessageBoxRecorder boxes;
         platform::AddMessagePoller(poller);
-        CClientLoopDriver waiter([](HWND) {});
+        CClientLoopDriver waiter([](HWND) {}, endLimit);
         std::string line = "1";
         ::testing::internal::CaptureStderr();
         *pnResult = WinMain(nullptr, nullptr, line.data(), 10);
@@ -70,10 +72,11 @@ protected:
         platform::RemoveMessagePoller(poller);
         return strLog;
     }
-    // Writes the frame as test-output/level/<szName>.
-    static void WriteFrame(const char* szName, UINT nWidth, UINT nHeight, const std::vector<std::uint32_t>& px) {
+    // Writes the frame as test-output/<szFolder>/<szName>.
+    static void WriteFrame(const char* szName, UINT nWidth, UINT nHeight,
+                           const std::vector<std::uint32_t>& px, const char* szFolder = "level") {
         std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / "level";
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / szFolder;
         std::filesystem::create_directories(dir, ec);
         const std::filesystem::path file = dir / szName;
         const std::string png = kvcontent::WritePng(nWidth, nHeight, px, false);

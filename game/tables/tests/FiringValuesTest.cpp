@@ -1,6 +1,6 @@
 // The firing values of the generated weapon rows as the firing code reads them: every demo hand
-// weapon's type letter, sub-type and pellet count, and the values the firing rows were written
-// with, read back through the accessors; and a written value reaches exactly its own accessor.
+// weapon's type letter, sub-type and pellet count, and the values its row was written with, read
+// back through the accessors; and a written value reaches exactly its own accessor.
 #include "game/tables/DataScriptFile.h"
 #include "game/tables/FiringValues.h"
 #include "game/tables/ItemTable.h"
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -24,25 +25,41 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
         char cLetter;
         int nSubType;
         int nPellets;
-        // range, gravity, recoil, accuracy, kick recovery, speed, spin-up limit; kNoRow first: a
-        // row with the generator's shared defaults, whose values no firing test reads
+        // range, gravity, recoil, accuracy, kick recovery, speed, spin-up limit
         std::array<float, 7> values;
     };
-    constexpr float kNoRow = -1.0f;
+    // Every demo hand weapon, grouped by family: blows and tools reach 40 units; bullets fly
+    // thousands of units a second (the flame thrower's burst slower and shorter); rockets 600 a
+    // second and thrown weapons 500, both pulled down, the thrown ones going off after 2 or 3 s.
     const Row rows[] = {
-        {"DA01", 'A', 1, 1, {kNoRow}},
+        {"DA01", 'A', 1, 1, {40, 0, 0.5f, 100.0f, 4.0f, 100, 0.75f}},
+        {"DA02", 'A', 2, 1, {40, 0, 0.5f, 100.0f, 4.0f, 100, 0.75f}},
+        {"DQ01", 'Q', 1, 1, {40, 0, 0.2f, 100.0f, 2.0f, 100, 0.75f}},
+        {"DR01", 'R', 1, 1, {40, 0, 0.3f, 100.0f, 2.0f, 100, 0.75f}},
+        {"DW01", 'W', 1, 1, {40, 0, 0.5f, 100.0f, 2.0f, 100, 0.75f}},
         {"DB01", 'B', 1, 1, {5000, 0, 0.5f, 1.25f, 2.5f, 3000, 0.75f}},
-        {"DI01", 'I', 1, 7, {kNoRow}},
-        {"DG03", 'G', 3, 1, {kNoRow}},
-        {"DP04", 'P', 4, 1, {kNoRow}},
-        {"DG04", 'G', 4, 1, {8000, 0, 3.0f, 95.0f, 6.0f, 4000, 0.75f}},
         {"DB04", 'B', 4, 1, {5000, 0, 1.2f, 80.0f, 8.0f, 3000, 0.75f}},
         {"DB05", 'B', 5, 1, {5000, 0, 1.0f, 82.0f, 8.0f, 3000, 0.75f}},
+        {"DC01", 'C', 1, 1, {8000, 0, 2.0f, 95.0f, 5.0f, 4000, 0.75f}},
+        {"DC02", 'C', 2, 1, {8000, 0, 2.0f, 93.0f, 5.0f, 4000, 0.75f}},
+        {"DE01", 'E', 1, 1, {800, 200, 0.3f, 70.0f, 10.0f, 1200, 0.75f}},
+        {"DF01", 'F', 1, 1, {6000, 0, 0.8f, 85.0f, 8.0f, 3000, 0.75f}},
+        {"DG01", 'G', 1, 1, {8000, 0, 1.5f, 92.0f, 6.0f, 4000, 0.75f}},
+        {"DG03", 'G', 3, 1, {7000, 0, 1.2f, 90.0f, 7.0f, 4000, 0.75f}},
+        {"DG04", 'G', 4, 1, {8000, 0, 3.0f, 95.0f, 6.0f, 4000, 0.75f}},
+        {"DG05", 'G', 5, 1, {9000, 0, 3.0f, 96.0f, 6.0f, 4500, 0.75f}},
+        {"DI01", 'I', 1, 7, {3000, 0, 2.5f, 70.0f, 6.0f, 3000, 0.75f}},
         {"DT02", 'T', 2, 1, {4000, 0, 0.6f, 60.0f, 12.0f, 3000, 500.0f}},
+        {"DJ01", 'J', 1, 1, {6000, 100, 4.0f, 90.0f, 3.0f, 600, 0.75f}},
         {"DK01", 'K', 1, 1, {6000, 100, 4.0f, 90.0f, 3.0f, 600, 0.75f}},
+        {"DM01", 'M', 1, 1, {1000, 800, 0.0f, 100.0f, 0.0f, 500, 0.75f}},
+        {"DN01", 'N', 1, 1, {1000, 800, 0.0f, 100.0f, 0.0f, 500, 0.75f}},
+        {"DO01", 'O', 1, 1, {1000, 800, 0.0f, 100.0f, 0.0f, 500, 0.75f}},
         {"DO02", 'O', 2, 1, {1500, 800, 0.0f, 100.0f, 0.0f, 500, 0.75f}},
-        {"DW01", 'W', 1, 1, {40, 0, 0.5f, 100.0f, 2.0f, 100, 0.75f}},
+        {"DL01", 'L', 1, 1, {40, 0, 0.0f, 100.0f, 0.0f, 100, 0.75f}},
+        {"DP04", 'P', 4, 1, {40, 0, 0.0f, 100.0f, 0.0f, 100, 0.75f}},
     };
+    ASSERT_EQ(g_ItemTable.GetItemCount(3), static_cast<int>(std::size(rows)));
     for (const Row& r : rows) {
         SCOPED_TRACE(r.szCode);
         const ItemData* pItem = g_ItemTable.FindItem(r.szCode);
@@ -51,7 +68,6 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
         EXPECT_EQ(WeaponTypeLetter(*pItem), r.cLetter);
         EXPECT_EQ(WeaponSubType(*pItem), r.nSubType);
         EXPECT_EQ(WeaponPelletCount(*pItem), r.nPellets);
-        if (r.values[0] == kNoRow) continue;
         const ItemWeaponData& w = *pItem->GetWeapon();
         EXPECT_FLOAT_EQ(WeaponRange(w), r.values[0]);
         EXPECT_FLOAT_EQ(WeaponGravity(w), r.values[1]);

@@ -13,15 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "Collision/scene/SceneHirerachyTree.h"
+#include "engine/math/Frustum.h"
+#include "engine/services/GameGlobals.h"
 #include "game/leveldata/PlayerSpawn.h"
+#include "game/options/GameOption.h"
 #include "game/tables/FiringValues.h"
 #include "physics/glue/Tables.h"
 #include "physics/unit/PhysicUnit.h"
 #include "physics/world/PhysicWorld.h"
+#include "render/effects/AttenuationLights.h"
 #include "render/effects/MuzzleFlash.h"
 #include "render/effects/ShellEjector.h"
 #include "soldier/chars/CharUpdate.h"
 #include "soldier/chars/Firing.h"
+#include "soldier/chars/FiringSupport.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/ShotManager.h"
 #include "soldier/chars/fakes/CharCallsFake.h"
@@ -215,6 +221,86 @@ TEST_F(SoldierFiring, GunsFireByLetterSubTypeAndEvent) {
         EXPECT_EQ(soldier_fake::Get().shakes.size(), c.bKick ? 2u : 0u);
         soldier_fake::Get().rounds[nWeapon] = 10;
         soldier_fake::Get().shakes.clear();
+    }
+}
+
+// A gun's shot brightens the ground round its muzzle for a tenth of a second, through the program's
+// light manager over the scene's level triangles: a light of radius 100 at the muzzle, whoever fired;
+// an event without a shot adds none. The light manager's own ageing takes it away after 0.1 s.
+TEST_F(SoldierFiring, AShotLightsTheMuzzleForATenthOfASecond) {
+    // The program's light manager for this test, the effect detail on and the whole world in view;
+    // all put back however the test ends.
+    struct InstalledLights {
+        CAttenuationLights lights;
+        CAttenuationLights* pSaved = g_pAttenuationLights;
+        std::int16_t nSavedDetail = g_Option.m_nEffectDetail;
+        CFrustum savedFrustum = g_Frustum;
+        InstalledLights() {
+            g_pAttenuationLights = &lights;
+            g_Option.m_nEffectDetail = 2;
+            g_Frustum = CFrustum{};
+        }
+        ~InstalledLights() {
+            g_Frustum = savedFrustum;
+            g_Option.m_nEffectDetail = nSavedDetail;
+            g_pAttenuationLights = pSaved;
+        }
+        InstalledLights(const InstalledLights&) = delete;
+        InstalledLights& operator=(const InstalledLights&) = delete;
+    } installed;
+    CAttenuationLights& lights = installed.lights;
+    ASSERT_EQ(lights.LoadTextures(&m_renderer, nullptr), 1);
+    ASSERT_NE(lights.Buffer(), nullptr);
+    struct Case {
+        const char* szName;
+        const char* szCode;
+        int nSlot;
+        int nEvent;
+        bool bLight;
+    };
+    // The scene's level triangles lie on the ground's square from the origin, not at the stand
+    // point: these shooters stand on the ground halfway between the origin and the crate.
+    g_pSceneTree->RayTrace(CVector3(480.0f, 1000.0f, 480.0f), CVector3(480.0f, -1000.0f, 480.0f),
+                           CSceneHirerachyTree::kRayTriangle);
+    ASSERT_TRUE(g_pSceneTree->m_bHit);
+    const CVector3 vGround = g_pSceneTree->m_vHitPoint;
+    const Case cases[] = {
+        {"own marksman rifle", "DC01", kOwnSlot, 1, true},
+        {"remote marksman rifle", "DC01", kRemoteSlot, 1, true},
+        {"own shotgun, seven pellets, one light", "DI01", kOwnSlot, 1, true},
+        {"shotgun pump", "DI01", kOwnSlot, 2, false},
+        {"bolt worked, no shot", "DG04", kOwnSlot, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        CChar& s = Shooter(c.nSlot, c.szCode);
+        (void)s.SetPosition(vGround.x, vGround.y, vGround.z);
+        ASSERT_EQ(s.m_pModel->Update(), 1);
+        s.m_vAimEnd = vGround.Add(CVector3(0.0f, 32.0f, 0.0f));
+        s.m_vAimStart = s.m_vAimEnd.Add(CVector3(1.0f, 0.0f, 0.0f));
+        ASSERT_EQ(FireGun(&s, Item(s), c.nSlot, c.nEvent), 1);
+        (void)TakeShots();
+        (void)Played();
+        if (!c.bLight) {
+            EXPECT_TRUE(lights.Lights().empty());
+            continue;
+        }
+        ASSERT_EQ(lights.Lights().size(), 1u);
+        const AttenuationLight& light = lights.Lights()[0];
+        EXPECT_FLOAT_EQ(light.fInitialLife, 0.1f);
+        EXPECT_FLOAT_EQ(light.fRange, 100.0f * CAttenuationLights::kRangeScale);
+        const CVector3 vMuzzle = firing::MuzzlePosition(s);
+        EXPECT_FLOAT_EQ(light.vPosition.x, vMuzzle.x);
+        EXPECT_FLOAT_EQ(light.vPosition.y, vMuzzle.y);
+        EXPECT_FLOAT_EQ(light.vPosition.z, vMuzzle.z);
+        // In the hand: above the feet and within reach of the body.
+        EXPECT_GT(vMuzzle.y, s.m_vPos.y + 10.0f);
+        EXPECT_LT(std::sqrt(vMuzzle.Subtract(s.m_vPos).LengthSq()), 100.0f);
+        EXPECT_GT(light.nVertexCount, 0);
+        ASSERT_EQ(lights.Update(0.06f), 1);
+        EXPECT_EQ(lights.Lights().size(), 1u);
+        ASSERT_EQ(lights.Update(0.06f), 1);
+        EXPECT_TRUE(lights.Lights().empty());
     }
 }
 

@@ -110,13 +110,48 @@ void SetHandFiring(ItemRow& row, const HandFiring& f) {
     SetFiringValue(row, EFiringValue::KickRecovery, f.fKickRecovery);
 }
 
+// The firing values of the demo hand weapons, at the scale of the world (a soldier stands 56 units
+// tall): bullets fly 3000 to 4500 units a second and reach 5000 to 9000, the flame thrower's burst
+// 1200 a second for 800; launched rockets 600 a second, a little pulled down; thrown weapons leave
+// the hand at 500 a second under gravity and go off 2 seconds later (3 for the flash grenade);
+// blows, tools and charges reach 40 units with a slight kick. The carbine keeps the shared recoil,
+// accuracy and kick recovery.
+void SetDemoHandFiring(std::vector<ItemRow>& rows) {
+    const struct {
+        const char* szCode;
+        HandFiring f;
+    } values[] = {
+        {"DA01", {40, 0, 0.5f, 100.0f, 4.0f, 100}},     {"DA02", {40, 0, 0.5f, 100.0f, 4.0f, 100}},
+        {"DC01", {8000, 0, 2.0f, 95.0f, 5.0f, 4000}},   {"DC02", {8000, 0, 2.0f, 93.0f, 5.0f, 4000}},
+        {"DG01", {8000, 0, 1.5f, 92.0f, 6.0f, 4000}},   {"DG03", {7000, 0, 1.2f, 90.0f, 7.0f, 4000}},
+        {"DG04", {8000, 0, 3.0f, 95.0f, 6.0f, 4000}},   {"DG05", {9000, 0, 3.0f, 96.0f, 6.0f, 4500}},
+        {"DF01", {6000, 0, 0.8f, 85.0f, 8.0f, 3000}},   {"DB04", {5000, 0, 1.2f, 80.0f, 8.0f, 3000}},
+        {"DB05", {5000, 0, 1.0f, 82.0f, 8.0f, 3000}},   {"DE01", {800, 200, 0.3f, 70.0f, 10.0f, 1200}},
+        {"DI01", {3000, 0, 2.5f, 70.0f, 6.0f, 3000}},   {"DT02", {4000, 0, 0.6f, 60.0f, 12.0f, 3000}},
+        {"DJ01", {6000, 100, 4.0f, 90.0f, 3.0f, 600}},  {"DK01", {6000, 100, 4.0f, 90.0f, 3.0f, 600}},
+        {"DM01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}}, {"DN01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}},
+        {"DO01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}}, {"DO02", {1500, 800, 0.0f, 100.0f, 0.0f, 500}},
+        {"DL01", {40, 0, 0.0f, 100.0f, 0.0f, 100}},     {"DP04", {40, 0, 0.0f, 100.0f, 0.0f, 100}},
+        {"DQ01", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DR01", {40, 0, 0.3f, 100.0f, 2.0f, 100}},
+        {"DW01", {40, 0, 0.5f, 100.0f, 2.0f, 100}},
+    };
+    for (ItemRow& row : rows) {
+        if (row.blocks.size() <= 4) continue;
+        for (const auto& v : values)
+            if (row.blocks[0][2] == v.szCode) SetHandFiring(row, v.f);
+        // The rotary gun fires once its barrels turn at this rate.
+        if (row.blocks[0][2] == "DT02") SetFiringValue(row, EFiringValue::SpinUpLimit, 500.0f);
+    }
+}
+
 void SetBlast(ItemRow& row, int nRadius, const std::vector<std::string>& tableLines) {
     row.blocks[4][18] = std::to_string(nRadius);
     row.blocks[5] = tableLines;
 }
 
 // The shots' blasts. Every gun fires plain bullets (radius 0) but the carbine, whose rounds burst
-// within 18. The rocket, the frag grenade and the flash gun's shell blast with their damage tables,
+// within 18. The rocket, the two fragmentation grenades and the smoke grenade blast with their damage
+// tables,
 // as do the seat weapons' grenades, shells, rockets and bombs. Line n of a table is column n of
 // the three protection classes: soldiers take column 0, the demo vehicles (sub-class 3) column 3.
 void SetShotBlasts(ItemTableText& table) {
@@ -125,8 +160,8 @@ void SetShotBlasts(ItemTableText& table) {
             if (row.blocks.size() > 4 && row.blocks[0][2] == szCode) return &row;
         return nullptr;
     };
-    for (const char* szCode : {"DA01", "DC01", "DG01", "DA02", "DC02", "DF01", "DG05", "DN01", "DQ01", "DR01",
-                               "DE01", "DI01", "DG03"})
+    for (const char* szCode :
+         {"DA01", "DC01", "DG01", "DA02", "DC02", "DF01", "DG05", "DQ01", "DR01", "DE01", "DI01", "DG03"})
         if (ItemRow* pRow = rowOf(3, szCode)) pRow->blocks[4][18] = "0";
     for (const char* szCode : {"FA01", "FC01", "FE01", "FH01"})
         if (ItemRow* pRow = rowOf(5, szCode)) pRow->blocks[4][18] = "0";
@@ -139,6 +174,7 @@ void SetShotBlasts(ItemTableText& table) {
     const Blast blasts[] = {
         {3, "DJ01", 250, {"1000,800,600", "0,0,0", "0,0,0", "1200,950,750"}},
         {3, "DM01", 250, {"900,700,500", "0,0,0", "0,0,0", "400,300,200"}},
+        {3, "DN01", 250, {"900,700,500", "0,0,0", "0,0,0", "400,300,200"}},
         {3, "DO01", 150, {"100,80,60", "0,0,0", "0,0,0", "10,5,5"}},
         {5, "FB01", 150, {"600,450,300", "0,0,0", "0,0,0", "300,200,100"}},
         {5, "FF01", 200, {"1000,800,600", "0,0,0", "0,0,0", "1000,900,700"}},
@@ -234,51 +270,53 @@ ItemTableText DemoItemTable() {
                      MakeItemRow(Ansi(u8"05_보너스A20"), "05_BonusA20", "CD02"),
                      MakeItemRow(Ansi(u8"06_보너스B20"), "06_BonusB20", "CE01"),
                      MakeItemRow(Ansi(u8"07_보너스B30"), "07_BonusB30", "CE02")};
-    // The carbine lists four prices but takes three.
-    table.rows[3] = {
-        Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0), Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
-        Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6), Weapon(u8"04_권총", "04_Pistol", "DG01", 12, 3),
-        // The built-in default equipment of the five branches.
-        Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 0, 0),
-        Weapon(u8"06_기본저격총", "06_DefaultMarksman", "DC02", 5, 4),
-        Weapon(u8"07_기본수류탄", "07_DefaultGrenade", "DF01", 1, 2),
-        Weapon(u8"08_기본권총", "08_DefaultPistol", "DG05", 12, 3),
-        Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
-        Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
-        Weapon(u8"11_기본기관단총", "11_DefaultSmg", "DN01", 30, 4),
-        Weapon(u8"12_기본산탄총", "12_DefaultShotgun", "DQ01", 8, 4),
-        Weapon(u8"13_기본소총", "13_DefaultRifle", "DR01", 30, 4), Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
-        // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
-        // heavy rifle (I) and a flash gun (O).
-        Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
-        Weapon(u8"16_대물저격총", "16_HeavyRifle", "DI01", 5, 3),
-        Weapon(u8"17_섬광총", "17_FlashGun", "DO01", 6, 3),
-        // A scoped rifle whose code's fourth character is '3' (its scope has one zoom step) and a
-        // fragmentation grenade, the one thrown type letter (M) the weapon tests name that no row
-        // above has.
-        Weapon(u8"18_정찰소총", "18_ScoutRifle", "DG03", 10, 4),
-        Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
-        // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two carbines
-        // whose second fire event differs (B4 works a bolt, B5 fires again), a rotary gun (T2), a
-        // guided launcher (K1), a second thrown weapon of letter O and a defuse kit (W).
-        Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4), Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
-        Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4), Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
-        Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
-        Weapon(u8"25_연막탄", "25_SmokeGrenade", "DO02", 1, 2), Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
+    // The carbine lists four prices but takes three. Each weapon is what its type letter makes it:
+    // A knives, B carbines, C marksman rifles, E a flame thrower, F a rifle, G scoped rifles (4 and 5
+    // work a bolt), I a shotgun, J and K launchers, L a mine, M and N fragmentation grenades, O1 a
+    // smoke grenade, O2 a flash grenade, P a charge, Q a healing kit, R a repair tool, T a rotary gun,
+    // W a defuse kit.
+    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0),
+                     Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
+                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
+                     Weapon(u8"04_조준경소총", "04_ScopedRifle", "DG01", 12, 3),
+                     // The built-in default equipment of the five branches.
+                     Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 0, 0),
+                     Weapon(u8"06_기본저격총", "06_DefaultMarksman", "DC02", 5, 4),
+                     Weapon(u8"07_기본소총", "07_DefaultRifle", "DF01", 30, 4),
+                     Weapon(u8"08_기본볼트소총", "08_DefaultBoltRifle", "DG05", 5, 4),
+                     Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
+                     Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
+                     Weapon(u8"11_기본수류탄", "11_DefaultGrenade", "DN01", 1, 2),
+                     Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4),
+                     Weapon(u8"13_기본수리도구", "13_DefaultRepairTool", "DR01", 30, 4),
+                     Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
+                     // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
+                     // shotgun (I) and a smoke grenade (O1).
+                     Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
+                     Weapon(u8"16_산탄총", "16_Shotgun", "DI01", 5, 3),
+                     Weapon(u8"17_연막탄", "17_SmokeGrenade", "DO01", 6, 3),
+                     // A scoped rifle whose code's fourth character is '3' (its scope has one zoom step) and
+                     // a fragmentation grenade, the one thrown type letter (M) the weapon tests name that no
+                     // row above has.
+                     Weapon(u8"18_정찰소총", "18_ScoutRifle", "DG03", 10, 4),
+                     Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
+                     // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two
+                     // carbines whose second fire event differs (B4 works a bolt, B5 fires again), a rotary
+                     // gun (T2), a guided launcher (K1), a flash grenade (O2) and a defuse kit (W).
+                     Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4),
+                     Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
+                     Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4),
+                     Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
+                     Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
+                     Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2),
+                     Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
     table.rows[3][1].blocks[2][3] = "100,200,300,400";
     // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
     // its recoil, accuracy and kick recovery stay the shared ones.
     SetFiringValue(table.rows[3][1], EFiringValue::Range, 5000.0f);
     SetFiringValue(table.rows[3][1], EFiringValue::Gravity, 0.0f);
     SetFiringValue(table.rows[3][1], EFiringValue::Speed, 3000.0f);
-    SetHandFiring(table.rows[3][19], {8000, 0, 3.0f, 95.0f, 6.0f, 4000});
-    SetHandFiring(table.rows[3][20], {5000, 0, 1.2f, 80.0f, 8.0f, 3000});
-    SetHandFiring(table.rows[3][21], {5000, 0, 1.0f, 82.0f, 8.0f, 3000});
-    SetHandFiring(table.rows[3][22], {4000, 0, 0.6f, 60.0f, 12.0f, 3000});
-    SetFiringValue(table.rows[3][22], EFiringValue::SpinUpLimit, 500.0f);
-    SetHandFiring(table.rows[3][23], {6000, 100, 4.0f, 90.0f, 3.0f, 600});
-    SetHandFiring(table.rows[3][24], {1500, 800, 0.0f, 100.0f, 0.0f, 500});
-    SetHandFiring(table.rows[3][25], {40, 0, 0.5f, 100.0f, 2.0f, 100});
+    SetDemoHandFiring(table.rows[3]);
     // The explosives' blasts: radius (Param18) and the twelve-entry damage table, line n giving
     // entries n, 4 + n and 8 + n. Soldiers take entries 0, 4 and 8 by class; a vehicle takes entry
     // column + 4 x armour class: the demo car (column 3, class 1) entry 7, the tank (class 2)
