@@ -48,10 +48,10 @@ TEST(PanelLevels, AnyExperienceGivesALevelAndAPercentInRange) {
         EXPECT_EQ(UI::GetLevelFromExp(nAt - 1), nLevel - 1);
         EXPECT_EQ(UI::GetLevelPercent(nAt), 0) << nLevel;
     }
-    std::mt19937 random(92);
+    std::mt19937 engine(92);
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
     for (int i = 0; i < 2000; ++i) {
-        const int nExp = i < 1000 ? any(random) : any(random) % 40000000;
+        const int nExp = i < 1000 ? any(engine) : any(engine) % 40000000;
         const int nLevel = UI::GetLevelFromExp(nExp), nPercent = UI::GetLevelPercent(nExp);
         ASSERT_GE(nLevel, 0) << nExp;
         ASSERT_LE(nLevel, 99) << nExp;
