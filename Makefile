@@ -1,7 +1,7 @@
 # Two commands for a new user: `make run` and `make test`. Both install missing Debian packages.
 CORES    := $(shell nproc)
-# A sixth of a case's time is spent waiting (servers, child programs, the software renderer's
-# threads): one case more than there are cores keeps them busy.
+# With one case a core the cores stand idle for a sixth of the test run (cases wait on servers,
+# child programs and the software renderer's threads): one case more keeps them busy.
 TEST_JOBS := $(shell echo $$(( $(CORES) + 1 )))
 BUILD    ?= build
 CMAKE_GEN = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++-12 -DCMAKE_C_COMPILER=gcc-12
