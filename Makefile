@@ -1,5 +1,8 @@
 # Two commands for a new user: `make run` and `make test`. Both install missing Debian packages.
 CORES    := $(shell nproc)
+# With one case a core the cores stand idle for a sixth of the test run (cases wait on servers,
+# child programs and the software renderer's threads): one case more keeps them busy.
+TEST_JOBS := $(shell echo $$(( $(CORES) + 1 )))
 BUILD    ?= build
 CMAKE_GEN = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++-12 -DCMAKE_C_COMPILER=gcc-12
 
@@ -23,7 +26,7 @@ build: configure
 	cmake --build $(BUILD) -j$(CORES)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(CORES)
+	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 run: build
 	cmake --build $(BUILD) --target kv_run

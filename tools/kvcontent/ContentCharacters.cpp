@@ -6,10 +6,6 @@ namespace kvcontent {
 
 namespace {
 
-std::string ToString(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
-
 // A 4 x 4 A8R8G8B8 texture, light and dark checks of one colour, so a drawn body shows its faces.
 std::string CheckedDds(std::uint32_t dwArgb) {
     CDdsLevel level;

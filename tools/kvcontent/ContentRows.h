@@ -10,6 +10,9 @@
 
 namespace kvcontent {
 
+// The bytes a writer made, as a row's contents.
+inline std::string ToString(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
 // version.cfg at the root (the only row outside the data folders).
 void AddVersionRows(std::vector<CContentRow>& rows);
 // System\Engine.ini.

@@ -302,20 +302,20 @@ namespace {
 
 // The name tags' cells of the UI atlas, in texels of its 512-texel side: class icons 0..4 in
 // columns 464..486 and the marker in columns 489..511.
-struct CAtlasCell {
+struct CNameTagCell {
     unsigned nColumn, nRow;
     uint32_t nColour;
 };
 constexpr unsigned kAtlasSide = 512;
 constexpr unsigned kAtlasCellSide = 22;
-constexpr CAtlasCell kAtlasCells[] = {
+constexpr CNameTagCell kAtlasCells[] = {
     {464, 229, 0xFF3070E0u}, {464, 185, 0xFFE04030u}, {464, 207, 0xFF30C050u},
     {464, 251, 0xFFE0C030u}, {464, 273, 0xFFA040D0u}, {489, 229, 0xFFFFF060u},
 };
 
 uint32_t AtlasTexel(uint32_t nColour, unsigned nSide, unsigned x, unsigned y) {
     const unsigned u = x * kAtlasSide / nSide, v = y * kAtlasSide / nSide;
-    for (const CAtlasCell& c : kAtlasCells)
+    for (const CNameTagCell& c : kAtlasCells)
         if (u >= c.nColumn && u < c.nColumn + kAtlasCellSide && v >= c.nRow && v < c.nRow + kAtlasCellSide)
             return c.nColour;
     return nColour;

@@ -11,10 +11,6 @@ namespace kvcontent {
 
 namespace {
 
-std::string ToString(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
-
 // An 8 x 8 A8R8G8B8 texture: the colour with a darker stripe along u and one along v, so a turned
 // or waving part shows which way it faces.
 std::string StripedDds(std::uint32_t dwArgb) {

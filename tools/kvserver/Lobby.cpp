@@ -16,13 +16,8 @@ constexpr int kOpPing = 0x6400;
 constexpr int kOpChannel = 0x7001;
 constexpr int kOpUserList = 0x7100;
 constexpr int kOpRoomList = 0x7200;
-constexpr int kOpCreateRoom = 0x7300;
-constexpr int kOpJoinRoom = 0x7310;
-constexpr int kOpQuickJoin = 0x7320;
-constexpr int kOpExitRoom = 0x7340;
 constexpr int kOpKick = 0x7341;
 constexpr int kOpChat = 0x7400;
-constexpr int kOpGameCommand = 0x7530;
 
 constexpr int kHelloRefused = 90020;
 constexpr int kLoginNotAuthenticated = 91010;

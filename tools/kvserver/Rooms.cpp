@@ -11,12 +11,7 @@ namespace kvserver {
 namespace {
 
 constexpr int kOpRoomUpdate = 0x7210;
-constexpr int kOpCreateRoom = 0x7300;
-constexpr int kOpJoinRoom = 0x7310;
-constexpr int kOpQuickJoin = 0x7320;
-constexpr int kOpExitRoom = 0x7340;
 constexpr int kOpMembers = 0x7500;
-constexpr int kOpGameCommand = 0x7530;
 constexpr int kOpRoundTimes = 0x7540;
 
 constexpr int kJoinNoRoom = 94030;

@@ -16,6 +16,13 @@
 
 namespace kvserver {
 
+// The room requests both the lobby and the rooms answer.
+inline constexpr int kOpCreateRoom = 0x7300;
+inline constexpr int kOpJoinRoom = 0x7310;
+inline constexpr int kOpQuickJoin = 0x7320;
+inline constexpr int kOpExitRoom = 0x7340;
+inline constexpr int kOpGameCommand = 0x7530;
+
 // Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
 class IServerOutput {
 public:

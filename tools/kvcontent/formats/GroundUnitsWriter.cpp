@@ -145,7 +145,7 @@ PhyBodyRecord TurretBody(const std::string& name, std::int32_t nYaw, std::int32_
     return body;
 }
 
-bool WritePhy(const PhyPartSetRecord& set, const PhyInfoRecord& info, std::string& bytes) {
+bool WriteGroundPhy(const PhyPartSetRecord& set, const PhyInfoRecord& info, std::string& bytes) {
     std::vector<std::uint8_t> out;
     AppendPhyPartSet(out, set);
     AppendPhyInfo(out, info);
@@ -167,23 +167,23 @@ float TankWheelZ(int i) {
 
 // A point or size of a part mesh of an upright part (local x up, y forward, z to the side) from
 // the world's view of the unit at rest: across (+x), up, forward, in mesh units.
-Float3 P(float fAcross, float fUp, float fForward) {
+Float3 GroundP(float fAcross, float fUp, float fForward) {
     return {fUp, fForward, fAcross};
 }
 
 // P for the gun: its first small sizes, times its scale.
 Float3 GunP(float fAcross, float fUp, float fForward) {
-    return P(fAcross * kDemoGunScale, fUp * kDemoGunScale, fForward * kDemoGunScale);
+    return GroundP(fAcross * kDemoGunScale, fUp * kDemoGunScale, fForward * kDemoGunScale);
 }
 
 // P for the bike: its first small sizes, times its scale.
 Float3 BikeP(float fAcross, float fUp, float fForward) {
-    return P(fAcross * kDemoBikeScale, fUp * kDemoBikeScale, fForward * kDemoBikeScale);
+    return GroundP(fAcross * kDemoBikeScale, fUp * kDemoBikeScale, fForward * kDemoBikeScale);
 }
 
 // P for the tank: its first small sizes, times its scale.
 Float3 TankP(float fAcross, float fUp, float fForward) {
-    return P(fAcross * kDemoTankScale, fUp * kDemoTankScale, fForward * kDemoTankScale);
+    return GroundP(fAcross * kDemoTankScale, fUp * kDemoTankScale, fForward * kDemoTankScale);
 }
 
 // A bone standing at a point of the mesh, whose node of the same name a seat or muzzle names.
@@ -214,7 +214,7 @@ void AddSeatNode(PartMeshDesc& mesh, const std::string& name, Float3 at, const M
 }
 
 // An untextured shadow box.
-MeshNodeDesc ShadowBox(const std::string& name, Float3 centre, Float3 half) {
+MeshNodeDesc GroundShadowBox(const std::string& name, Float3 centre, Float3 half) {
     MeshNodeDesc shadow = BoxNode(name, "NULL", centre, half, {});
     shadow.geometry.channels[0].reset();
     (void)MakeDrawGroups(shadow.geometry, false);
@@ -282,7 +282,7 @@ PhyInfoRecord DemoGunInfo() {
 }
 
 bool WriteDemoGunPhy(std::string& bytes) {
-    return WritePhy(DemoGunPartSet(), DemoGunInfo(), bytes);
+    return WriteGroundPhy(DemoGunPartSet(), DemoGunInfo(), bytes);
 }
 
 PhyPartSetRecord DemoBikePartSet() {
@@ -323,7 +323,7 @@ PhyInfoRecord DemoBikeInfo() {
 }
 
 bool WriteDemoBikePhy(std::string& bytes) {
-    return WritePhy(DemoBikePartSet(), DemoBikeInfo(), bytes);
+    return WriteGroundPhy(DemoBikePartSet(), DemoBikeInfo(), bytes);
 }
 
 PhyPartSetRecord DemoTankPartSet() {
@@ -373,7 +373,7 @@ PhyInfoRecord DemoTankInfo() {
 }
 
 bool WriteDemoTankPhy(std::string& bytes) {
-    return WritePhy(DemoTankPartSet(), DemoTankInfo(), bytes);
+    return WriteGroundPhy(DemoTankPartSet(), DemoTankInfo(), bytes);
 }
 
 PartMeshDesc MakeDemoTankTrack(bool bLeft) {
@@ -408,7 +408,7 @@ PartMeshDesc MakeDemoGunBase() {
     mesh.name = "FIXED_DemoGun_Base";
     const MaterialRecordDesc paint = Textured("GunPaint", "kv_car_demo.dds");
     mesh.nodes.push_back(BoxNode("FIXED_DemoGun_Plinth", "NULL", {0, 0, 0}, GunP(0.6f, 0.3f, 0.6f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("FIXED_DemoGun_Base_SHADOW", {0, 0, 0}, GunP(0.6f, 0.3f, 0.6f)));
+    mesh.shadowNodes.push_back(GroundShadowBox("FIXED_DemoGun_Base_SHADOW", {0, 0, 0}, GunP(0.6f, 0.3f, 0.6f)));
     return Finished(mesh);
 }
 
@@ -435,7 +435,7 @@ PartMeshDesc MakeDemoBikeBody() {
     mesh.nodes.push_back(BoxNode("MOTORCYCLE_DemoBike_Handlebar", "NULL", BikeP(0, 0.45f, 0.75f),
                                  BikeP(0.4f, 0.03f, 0.03f), paint));
     mesh.shadowNodes.push_back(
-        ShadowBox("MOTORCYCLE_DemoBike_Body_SHADOW", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f)));
+        GroundShadowBox("MOTORCYCLE_DemoBike_Body_SHADOW", {0, 0, 0}, BikeP(0.2f, 0.25f, 1.05f)));
     return Finished(mesh);
 }
 
@@ -452,7 +452,7 @@ PartMeshDesc MakeDemoTankBody() {
     // A sloped front plate's stand-in: a lower box ahead of the hull.
     mesh.nodes.push_back(
         BoxNode("DemoTank_Glacis", "NULL", TankP(0, -0.1f, 2.35f), TankP(0.9f, 0.25f, 0.15f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("DemoTank_Body_SHADOW", {0, 0, 0}, TankP(1.6f, 0.4f, 2.4f)));
+    mesh.shadowNodes.push_back(GroundShadowBox("DemoTank_Body_SHADOW", {0, 0, 0}, TankP(1.6f, 0.4f, 2.4f)));
     return Finished(mesh);
 }
 

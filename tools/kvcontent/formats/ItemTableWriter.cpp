@@ -37,19 +37,19 @@ std::string KeyOf(std::size_t nBlock, std::size_t nLine) {
     return "Value";
 }
 
-std::string KeyLine(const std::string& strKey, const std::string& strValue) {
+std::string ItemKeyLine(const std::string& strKey, const std::string& strValue) {
     return strValue.empty() ? strKey + " =" : strKey + " = " + strValue;
 }
 
 void AppendSeatWeapon(const ItemSeatWeapon& w, std::vector<std::string>& lines) {
     lines.push_back("<WEAPON>");
-    lines.push_back(KeyLine("Code", w.strCode));
-    lines.push_back(KeyLine("Seat", std::to_string(w.nSeat)));
-    lines.push_back(KeyLine("Slot", std::to_string(w.nSlot)));
-    lines.push_back(KeyLine("Value1", std::to_string(w.nValue1)));
-    lines.push_back(KeyLine("Value2", std::to_string(w.nValue2)));
-    lines.push_back(KeyLine("ValueA", std::to_string(w.nValueA)));
-    lines.push_back(KeyLine("ValueB", std::to_string(w.nValueB)));
+    lines.push_back(ItemKeyLine("Code", w.strCode));
+    lines.push_back(ItemKeyLine("Seat", std::to_string(w.nSeat)));
+    lines.push_back(ItemKeyLine("Slot", std::to_string(w.nSlot)));
+    lines.push_back(ItemKeyLine("Value1", std::to_string(w.nValue1)));
+    lines.push_back(ItemKeyLine("Value2", std::to_string(w.nValue2)));
+    lines.push_back(ItemKeyLine("ValueA", std::to_string(w.nValueA)));
+    lines.push_back(ItemKeyLine("ValueB", std::to_string(w.nValueB)));
     lines.push_back("</WEAPON>");
 }
 
@@ -59,7 +59,7 @@ void AppendRow(const ItemRow& row, std::vector<std::string>& lines) {
         const std::string strBlock = "B" + std::to_string(b);
         lines.push_back("<" + strBlock + ">");
         for (std::size_t n = 0; n < row.blocks[b].size(); ++n) {
-            lines.push_back(KeyLine(KeyOf(b, n), row.blocks[b][n]));
+            lines.push_back(ItemKeyLine(KeyOf(b, n), row.blocks[b][n]));
             if (b == 7 && n == 1)
                 for (const ItemSeatWeapon& w : row.seatWeapons) AppendSeatWeapon(w, lines);
         }
@@ -232,11 +232,11 @@ void AddVehicleBlocks(ItemRow& row, int nSeatCount, const std::vector<ItemSeatWe
 
 std::vector<std::string> ItemTableLines(const ItemTableText& table) {
     std::vector<std::string> lines = {table.strFirstLine, "[COLUMNS]", "<HEADER>",
-                                      KeyLine(Ansi(u8"화일버젼"), table.strVersion), "</HEADER>"};
+                                      ItemKeyLine(Ansi(u8"화일버젼"), table.strVersion), "</HEADER>"};
     static const char* const kKindNames[] = {"A", "B", "C", "D", "E", "F"};
     for (std::size_t k = 0; k < table.columns.size(); ++k) {
         lines.push_back(std::string("<") + kKindNames[k] + ">");
-        for (const std::string& strColumn : table.columns[k]) lines.push_back(KeyLine(strColumn, "S"));
+        for (const std::string& strColumn : table.columns[k]) lines.push_back(ItemKeyLine(strColumn, "S"));
         lines.push_back(std::string("</") + kKindNames[k] + ">");
     }
     lines.push_back("[/COLUMNS]");

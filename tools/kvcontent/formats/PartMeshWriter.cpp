@@ -10,7 +10,7 @@ namespace formats {
 
 namespace {
 
-void Mark(std::vector<std::size_t>* pEnds, const std::vector<std::uint8_t>& out) {
+void MarkPartEnd(std::vector<std::size_t>* pEnds, const std::vector<std::uint8_t>& out) {
     if (pEnds != nullptr) pEnds->push_back(out.size());
 }
 
@@ -122,41 +122,41 @@ GeometryBlockDesc MakeBoxBlock(Float3 centre, Float3 half, bool bLists) {
 std::vector<std::uint8_t> PartMeshBytes(const PartMeshDesc& mesh, std::vector<std::size_t>* pRecordEnds) {
     std::vector<std::uint8_t> out;
     AppendFixedName(out, mesh.version, 15);
-    Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
     AppendFixedName(out, mesh.name, 128);
-    Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
     AppendI32(out, static_cast<std::int32_t>(mesh.bones.size()));
-    Mark(pRecordEnds, out);
-    for (const BoneRecordDesc& bone : mesh.bones) AppendBoneRecord(out, bone), Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
+    for (const BoneRecordDesc& bone : mesh.bones) AppendBoneRecord(out, bone), MarkPartEnd(pRecordEnds, out);
     AppendI32(out, static_cast<std::int32_t>(mesh.nodes.size()));
-    Mark(pRecordEnds, out);
-    for (const MeshNodeDesc& node : mesh.nodes) AppendMeshNode(out, node), Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
+    for (const MeshNodeDesc& node : mesh.nodes) AppendMeshNode(out, node), MarkPartEnd(pRecordEnds, out);
     AppendI32(out, static_cast<std::int32_t>(mesh.shadowNodes.size()));
-    Mark(pRecordEnds, out);
-    for (const MeshNodeDesc& node : mesh.shadowNodes) AppendMeshNode(out, node), Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
+    for (const MeshNodeDesc& node : mesh.shadowNodes) AppendMeshNode(out, node), MarkPartEnd(pRecordEnds, out);
     AppendMotionRecord(out, mesh.animation);
-    Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
     return out;
 }
 
 std::vector<std::uint8_t> PrefabBytes(const PrefabDesc& prefab, std::vector<std::size_t>* pRecordEnds) {
     std::vector<std::uint8_t> out;
     AppendFixedName(out, prefab.version, 15);
-    Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
     AppendI32(out, static_cast<std::int32_t>(prefab.nodes.size()));
-    Mark(pRecordEnds, out);
-    for (const MeshNodeDesc& node : prefab.nodes) AppendMeshNode(out, node), Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
+    for (const MeshNodeDesc& node : prefab.nodes) AppendMeshNode(out, node), MarkPartEnd(pRecordEnds, out);
     AppendI32(out, static_cast<std::int32_t>(prefab.bones.size()));
-    Mark(pRecordEnds, out);
-    for (const BoneRecordDesc& bone : prefab.bones) AppendBoneRecord(out, bone), Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
+    for (const BoneRecordDesc& bone : prefab.bones) AppendBoneRecord(out, bone), MarkPartEnd(pRecordEnds, out);
     for (const ControllerRecordDesc& controller : prefab.controllers)
-        AppendControllerRecord(out, controller), Mark(pRecordEnds, out);
+        AppendControllerRecord(out, controller), MarkPartEnd(pRecordEnds, out);
     for (float f : prefab.sphere) AppendF32(out, f);
-    Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
     AppendF32(out, prefab.time);
     AppendF32(out, prefab.speed);
     AppendF32(out, prefab.length);
-    Mark(pRecordEnds, out);
+    MarkPartEnd(pRecordEnds, out);
     return out;
 }
 

@@ -31,7 +31,7 @@ TexturedTriangle Outward(TexturedTriangle t, const Vec3& vInside) {
     return t;
 }
 
-void Mark(std::vector<std::size_t>* pFieldEnds, const std::vector<std::uint8_t>& out) {
+void MarkFieldEnd(std::vector<std::size_t>* pFieldEnds, const std::vector<std::uint8_t>& out) {
     if (pFieldEnds != nullptr) pFieldEnds->push_back(out.size());
 }
 
@@ -110,14 +110,14 @@ StaticVersion StaticMeshVersion() {
 std::string WriteSmf(const SmfDesc& smf, std::vector<std::size_t>* pFieldEnds) {
     std::vector<std::uint8_t> out;
     AppendVersion(out, smf.version);
-    Mark(pFieldEnds, out);
+    MarkFieldEnd(pFieldEnds, out);
     AppendI32(out, smf.fileValue);
-    Mark(pFieldEnds, out);
+    MarkFieldEnd(pFieldEnds, out);
     AppendI32(out, static_cast<std::int32_t>(smf.lods.size()));
-    Mark(pFieldEnds, out);
+    MarkFieldEnd(pFieldEnds, out);
     for (const MeshNodeDesc& node : smf.lods) {
         AppendMeshNode(out, node);
-        Mark(pFieldEnds, out);
+        MarkFieldEnd(pFieldEnds, out);
     }
     AppendStaticTail(out, smf.tail, pFieldEnds);
     return Bytes(out);
@@ -126,18 +126,18 @@ std::string WriteSmf(const SmfDesc& smf, std::vector<std::size_t>* pFieldEnds) {
 std::string WriteTmf(const TmfDesc& tmf, std::vector<std::size_t>* pFieldEnds) {
     std::vector<std::uint8_t> out;
     AppendVersion(out, tmf.version);
-    Mark(pFieldEnds, out);
+    MarkFieldEnd(pFieldEnds, out);
     AppendFixedName(out, tmf.name, 128);
-    Mark(pFieldEnds, out);
+    MarkFieldEnd(pFieldEnds, out);
     for (float f : tmf.boxMin) AppendF32(out, f);
     for (float f : tmf.boxMax) AppendF32(out, f);
-    Mark(pFieldEnds, out);
+    MarkFieldEnd(pFieldEnds, out);
     for (const std::vector<MeshNodeDesc>* pList : {&tmf.solid, &tmf.passThrough}) {
         AppendI32(out, static_cast<std::int32_t>(pList->size()));
-        Mark(pFieldEnds, out);
+        MarkFieldEnd(pFieldEnds, out);
         for (const MeshNodeDesc& node : *pList) {
             AppendMeshNode(out, node);
-            Mark(pFieldEnds, out);
+            MarkFieldEnd(pFieldEnds, out);
         }
     }
     AppendStaticTail(out, tmf.tail, pFieldEnds);
