@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,15 @@ bool IsFontFileName(const char* szName) {
 }
 
 }  // namespace
+
+void LoadLocalVersionFile(CPatchVersion& local) {
+    local.Clear();
+    const std::string path = std::string(g_szExeDir) + "\\version.cfg";
+    FILE* pFile = kv_fopen(path.c_str(), "rt");
+    if (!pFile) return;
+    if (ReadVersionFile(pFile, local, 0) == 0) local.Clear();
+    std::fclose(pFile);
+}
 
 void DeleteWorkingFile(const char* szName) {
     if (DeleteFileA(szName)) return;

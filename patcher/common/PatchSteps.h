@@ -17,6 +17,10 @@ struct CArchiveRules {
     const char* szThrowMessage;  // queued when extracting an entry throws
 };
 
+// Reads "version.cfg" in g_szExeDir into local; a missing or incomplete file leaves every number 0.
+// Does not change the calling thread's folder.
+void LoadLocalVersionFile(CPatchVersion& local);
+
 // Removes a working file of the procedure from the current folder (the installation). An archive
 // may have made the name a folder; an empty one goes too.
 void DeleteWorkingFile(const char* szName);

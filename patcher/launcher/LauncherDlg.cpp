@@ -1,11 +1,7 @@
 #include "patcher/launcher/LauncherDlg.h"
 
-#include "patcher/common/ExeDirectory.h"
+#include "patcher/common/PatchSteps.h"
 #include "patcher/launcher/LauncherPatch.h"
-
-#include <kv/crt/Stdio.h>
-
-#include <string>
 
 CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
@@ -15,12 +11,7 @@ CLauncherDlg::~CLauncherDlg() {
 }
 
 void CLauncherDlg::LoadLocalVersion() {
-    m_LocalVersion.Clear();
-    const std::string path = std::string(g_szExeDir) + "\\version.cfg";
-    FILE* pFile = kv_fopen(path.c_str(), "rt");
-    if (!pFile) return;
-    if (ReadVersionFile(pFile, m_LocalVersion, 0) == 0) m_LocalVersion.Clear();
-    std::fclose(pFile);
+    LoadLocalVersionFile(m_LocalVersion);
 }
 
 void CLauncherDlg::AbortPatch() {

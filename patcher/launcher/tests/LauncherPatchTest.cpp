@@ -8,6 +8,7 @@
 #include "patcher/common/PatchUrl.h"
 #include "patcher/launcher/LauncherDlg.h"
 #include "patcher/launcher/LauncherPatch.h"
+#include "patcher/testing/PatchVersionTexts.h"
 #include "patcher/testing/ZipWriter.h"
 
 #include <kv/crt/Stdio.h>
@@ -37,46 +38,16 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using patcher::testing::DeflatedZipEntry;
+using patcher::testing::LocalVersionText;
+using patcher::testing::Numbers;
+using patcher::testing::NumbersText;
+using patcher::testing::ServerVersionText;
 using patcher::testing::StoredZipEntry;
 using patcher::testing::WithZipEntry;
 using patcher::testing::WriteZip;
 using patcher::testing::ZipEntrySpec;
 using platform::testing::CHttpReply;
 using platform::testing::LoopbackHttpServer;
-
-// Format, Launcher, Updater, Client, Sub, Option.
-CPatchVersion LauncherNumbers(uint16_t f, uint16_t l, uint16_t u, uint16_t c, uint16_t s, uint16_t o) {
-    return CPatchVersion{f, l, u, c, s, o};
-}
-
-std::string LauncherNumbersText(const CPatchVersion& v) {
-    char sz[96];
-    std::snprintf(sz, sizeof sz, "F%u L%u U%u C%u S%u O%u", v.m_nFormat, v.m_nLauncher, v.m_nUpdater,
-                  v.m_nClient, v.m_nSub, v.m_nOption);
-    return sz;
-}
-
-// The server's version file, in the ten-line form the patch tools write.
-std::string LauncherServerText(const CPatchVersion& v) {
-    const uint16_t values[] = {v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient, v.m_nSub, v.m_nOption};
-    const char* names[] = {"Format", "Launcher", "Updater", "Client", "Sub", "Option"};
-    std::string text = "<!--\r\n[PATCH INFOMATION]\r\n";
-    for (int i = 0; i < 6; ++i)
-        text += std::string("\t") + names[i] + "\t=\t" + std::to_string(values[i]) + "\r\n";
-    return text + "[/PATCH INFOMATION]\r\n//-->\r\n";
-}
-
-// A local "version.cfg" in a form the procedure's writer never produces: a file left as it was
-// reads back as "=".
-std::string LauncherLocalText(const CPatchVersion& v) {
-    char sz[256];
-    std::snprintf(
-        sz, sizeof sz,
-        "[PATCH INFOMATION]\nFormat = %u\nLauncher = %u\nUpdater = %u\nClient = %u\nSub = %u\nOption = "
-        "%u\n[/PATCH INFOMATION]\n",
-        v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient, v.m_nSub, v.m_nOption);
-    return sz;
-}
 
 // The updater's files as the demo patch set carries them: one root file and one note.
 std::string UpdaterArchive(std::vector<ZipEntrySpec> more = {}) {
@@ -171,7 +142,7 @@ protected:
         CPatchVersion v;
         const int nRead = pFile ? ReadVersionFile(pFile, v, 0) : 0;
         if (pFile) std::fclose(pFile);
-        return nRead == 1 ? LauncherNumbersText(v) : "unreadable";
+        return nRead == 1 ? NumbersText(v) : "unreadable";
     }
 
     std::vector<std::string> FoldersNow() const {
@@ -270,43 +241,43 @@ struct CLauncherScenario {
 };
 
 TEST_F(LauncherPatchTest, FormatAndUpdaterNumbersDecideWhatIsDeletedFetchedAndWritten) {
-    const std::string local = LauncherLocalText(LauncherNumbers(1, 1, 1, 3, 1, 2));
+    const std::string local = LocalVersionText(Numbers(1, 1, 1, 3, 1, 2));
     const ZipEntrySpec badCrc = WithZipEntry(DeflatedZipEntry("KVUpdater.dat", "some bytes"),
                                              [](ZipEntrySpec& e) { e.oCrc = 0x12345678; });
     const std::vector<CLauncherScenario> cases = {
         {"numbers equal: the version file is written and nothing else happens", local,
-         LauncherServerText(LauncherNumbers(1, 4, 1, 7, 0, 0)), std::nullopt, kPatchComplete, {"vs.zip"}, {},
+         ServerVersionText(Numbers(1, 4, 1, 7, 0, 0)), std::nullopt, kPatchComplete, {"vs.zip"}, {},
          "F1 L1 U1 C3 S1 O2", false, false},
         {"a new format: the folders go, the numbers restart and the updater follows", local,
-         LauncherServerText(LauncherNumbers(2, 4, 3, 7, 2, 5)), UpdaterArchive(), kPatchComplete,
+         ServerVersionText(Numbers(2, 4, 3, 7, 2, 5)), UpdaterArchive(), kPatchComplete,
          {"vs.zip", "updater.zip"}, {}, "F2 L0 U3 C0 S0 O0", true, true},
         {"the highest format a file can name deletes as any higher one", local,
-         LauncherServerText(LauncherNumbers(65535, 1, 0, 3, 1, 2)), std::nullopt, kPatchComplete, {"vs.zip"}, {},
+         ServerVersionText(Numbers(65535, 1, 0, 3, 1, 2)), std::nullopt, kPatchComplete, {"vs.zip"}, {},
          "F65535 L0 U0 C0 S0 O0", true, false},
         {"no version file: a new format deletes nothing, the updater is fetched", "",
-         LauncherServerText(LauncherNumbers(2, 1, 1, 0, 0, 0)), UpdaterArchive(), kPatchComplete,
+         ServerVersionText(Numbers(2, 1, 1, 0, 0, 0)), UpdaterArchive(), kPatchComplete,
          {"vs.zip", "updater.zip"}, {}, "F2 L0 U1 C0 S0 O0", false, true},
         {"a server format below the local one deletes nothing; a lower Updater comes down", local,
-         LauncherServerText(LauncherNumbers(0, 1, 0, 0, 0, 0)), std::nullopt, kPatchComplete, {"vs.zip"}, {},
+         ServerVersionText(Numbers(0, 1, 0, 0, 0, 0)), std::nullopt, kPatchComplete, {"vs.zip"}, {},
          "F1 L1 U0 C3 S1 O2", false, false},
         {"only a higher Updater: its archive and nothing deleted", local,
-         LauncherServerText(LauncherNumbers(1, 1, 2, 3, 1, 2)), UpdaterArchive(), kPatchComplete,
+         ServerVersionText(Numbers(1, 1, 2, 3, 1, 2)), UpdaterArchive(), kPatchComplete,
          {"vs.zip", "updater.zip"}, {}, "F1 L1 U2 C3 S1 O2", false, true},
         {"no vs.zip on the server", local, std::nullopt, std::nullopt, kPatchDownloadFailed, {"vs.zip"},
          {"Cannot get a file [vs.zip] !"}, "=", false, false},
         {"vs.zip that is an HTML page", local, "<!DOCTYPE html>\r\n<html><body>Format = 9</body></html>\r\n",
          std::nullopt, kPatchReadFailed, {"vs.zip"}, {"Cannot read a file [vs.zip] !"}, "=", false, false},
         {"vs.zip cut short after the Format line", local,
-         LauncherServerText(LauncherNumbers(9, 9, 9, 9, 9, 9)).substr(0, 40), std::nullopt, kPatchReadFailed,
+         ServerVersionText(Numbers(9, 9, 9, 9, 9, 9)).substr(0, 40), std::nullopt, kPatchReadFailed,
          {"vs.zip"}, {"Cannot read a file [vs.zip] !"}, "=", false, false},
         {"no updater.zip: the run fails after the delete, and nothing is written", local,
-         LauncherServerText(LauncherNumbers(2, 1, 1, 0, 0, 0)), std::nullopt, kPatchDownloadFailed,
+         ServerVersionText(Numbers(2, 1, 1, 0, 0, 0)), std::nullopt, kPatchDownloadFailed,
          {"vs.zip", "updater.zip"}, {"Cannot get a file [updater.zip] !"}, "=", true, false},
-        {"a damaged updater.zip", local, LauncherServerText(LauncherNumbers(1, 1, 2, 3, 1, 2)),
+        {"a damaged updater.zip", local, ServerVersionText(Numbers(1, 1, 2, 3, 1, 2)),
          "PK this is no archive", kPatchArchiveFailed, {"vs.zip", "updater.zip"},
          {"Cannot open a zip file [updater.zip] !"}, "=", false, false},
         {"an updater entry with a bad CRC fails the step after the entries before it; Updater stays", local,
-         LauncherServerText(LauncherNumbers(1, 1, 2, 3, 1, 2)), UpdaterArchive({badCrc}), kPatchArchiveFailed,
+         ServerVersionText(Numbers(1, 1, 2, 3, 1, 2)), UpdaterArchive({badCrc}), kPatchArchiveFailed,
          {"vs.zip", "updater.zip"}, {"Cannot extract a zip file [updater.zip] !"}, "=", false, true},
     };
     for (const CLauncherScenario& c : cases) {
@@ -341,10 +312,10 @@ TEST_F(LauncherPatchTest, FormatAndUpdaterNumbersDecideWhatIsDeletedFetchedAndWr
 TEST_F(LauncherPatchTest, NothingOutsideTheInstallationIsDeletedOrWritten) {
     ASSERT_TRUE(stdfs::create_directories(m_outsideFolder + "/art"));
     std::ofstream(m_outsideFolder + "/art/wall.tga") << "outside texture";
-    Install(LauncherLocalText(LauncherNumbers(1, 1, 1, 0, 0, 0)));
+    Install(LocalVersionText(Numbers(1, 1, 1, 0, 0, 0)));
     stdfs::remove_all(m_tree.NativePath("Texture"));
     stdfs::create_directory_symlink(m_outsideFolder, m_tree.NativePath("Texture"));
-    m_server.Serve("/vs.zip", {200, "", LauncherServerText(LauncherNumbers(2, 1, 2, 0, 0, 0))});
+    m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(2, 1, 2, 0, 0, 0))});
     m_server.Serve("/updater.zip", {200, "", UpdaterArchive({StoredZipEntry("..\\" + m_escapeName, "out")})});
     const CLauncherRun run = RunPatch();
     EXPECT_TRUE(run.bDeleting);
@@ -361,10 +332,10 @@ TEST_F(LauncherPatchTest, NothingOutsideTheInstallationIsDeletedOrWritten) {
 // differ only in case, so the folder stays (root, which permissions do not stop, is stopped by
 // this). The run says so, writes nothing and fetches nothing more; the others go.
 TEST_F(LauncherPatchTest, AFolderThatStaysFailsTheRunWith5500AndItsName) {
-    Install(LauncherLocalText(LauncherNumbers(1, 1, 1, 0, 0, 0)));
+    Install(LocalVersionText(Numbers(1, 1, 1, 0, 0, 0)));
     stdfs::rename(m_tree.NativePath("Data"), m_tree.NativePath("data"));
     ASSERT_TRUE(m_tree.WriteFile("DATA/other.txt", "other"));
-    m_server.Serve("/vs.zip", {200, "", LauncherServerText(LauncherNumbers(2, 1, 2, 0, 0, 0))});
+    m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(2, 1, 2, 0, 0, 0))});
     m_server.Serve("/updater.zip", {200, "", UpdaterArchive()});
     const CLauncherRun run = RunPatch();
     EXPECT_EQ(run.nCode, kPatchWriteFailed);
@@ -426,8 +397,8 @@ TEST_F(LauncherPatchTest, AnUntrustedServerDeletesNothing) {
     LoopbackHttpServer other{LoopbackHttpServer::Transport::Https};
     ASSERT_FALSE(other.CaFile().empty());
     platform::SetHttpCaFileForTests(other.CaFile().c_str());
-    Install(LauncherLocalText(LauncherNumbers(1, 1, 1, 0, 0, 0)));
-    m_server.Serve("/vs.zip", {200, "", LauncherServerText(LauncherNumbers(2, 1, 1, 0, 0, 0))});
+    Install(LocalVersionText(Numbers(1, 1, 1, 0, 0, 0)));
+    m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(2, 1, 1, 0, 0, 0))});
     const CLauncherRun run = RunPatch();
     EXPECT_EQ(run.nCode, kPatchDownloadFailed);
     EXPECT_TRUE(run.requests.empty());
@@ -438,8 +409,8 @@ TEST_F(LauncherPatchTest, AnUntrustedServerDeletesNothing) {
 
 // Cancel while "updater.zip" downloads: the partial file goes, the run fails and writes nothing.
 TEST_F(LauncherPatchTest, CancelDuringTheUpdaterArchiveLeavesNoFileAndNoNewNumbers) {
-    Install(LauncherLocalText(LauncherNumbers(1, 1, 1, 0, 0, 0)));
-    m_server.Serve("/vs.zip", {200, "", LauncherServerText(LauncherNumbers(1, 1, 2, 0, 0, 0))});
+    Install(LocalVersionText(Numbers(1, 1, 1, 0, 0, 0)));
+    m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 2, 0, 0, 0))});
     m_server.Serve("/updater.zip", {200, "", UpdaterArchive()});
     std::promise<void> asked;
     std::promise<void> cancelled;
