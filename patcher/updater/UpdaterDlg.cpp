@@ -1,11 +1,7 @@
 #include "patcher/updater/UpdaterDlg.h"
 
-#include "patcher/common/ExeDirectory.h"
+#include "patcher/common/PatchSteps.h"
 #include "patcher/updater/UpdaterPatch.h"
-
-#include <kv/crt/Stdio.h>
-
-#include <string>
 
 CUpdaterDlg::CUpdaterDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
@@ -15,12 +11,7 @@ CUpdaterDlg::~CUpdaterDlg() {
 }
 
 void CUpdaterDlg::LoadLocalVersion() {
-    m_LocalVersion.Clear();
-    const std::string path = std::string(g_szExeDir) + "\\version.cfg";
-    FILE* pFile = kv_fopen(path.c_str(), "rt");
-    if (!pFile) return;
-    if (ReadVersionFile(pFile, m_LocalVersion, 0) == 0) m_LocalVersion.Clear();
-    std::fclose(pFile);
+    LoadLocalVersionFile(m_LocalVersion);
 }
 
 void CUpdaterDlg::AbortPatch() {

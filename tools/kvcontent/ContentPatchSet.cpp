@@ -37,6 +37,7 @@ std::vector<CPatchSetFile> BuildPatchSet() {
     const std::string vsTmp = formats::WriteVersionText(PatchSetNumbers(1, 1, 2, 0, 0));
     return {
         {"vs.zip", formats::WriteVersionText(PatchSetNumbers(2, 2, 3, 1, 2))},
+        {"updater.zip", PatchNotesArchive("updater")},
         {"optpatch.zip", PatchNotesArchive("optpatch", {patcher::testing::StoredZipEntry("vs.tmp", vsTmp)})},
         {"PF_1_2.zip", PatchNotesArchive("PF_1_2")},
         {"Sub1.zip", PatchNotesArchive("Sub1")},

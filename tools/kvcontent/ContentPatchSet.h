@@ -14,7 +14,8 @@ struct CPatchSetFile {
 
 // The files in the order a run from the demo installation's "version.cfg" (Format 1, Launcher 1,
 // Updater 1, Client 1) fetches them: "vs.zip" (Format 1, Launcher 2, Updater 2, Client 3, Sub 1,
-// Option 2), "optpatch.zip" (with "vs.tmp" at Client 2), "PF_1_2.zip", "Sub1.zip", "launcher.zip".
+// Option 2), "updater.zip" (the launcher's step), then the updater's: "optpatch.zip" (with
+// "vs.tmp" at Client 2), "PF_1_2.zip", "Sub1.zip", "launcher.zip".
 [[nodiscard]] std::vector<CPatchSetFile> BuildPatchSet();
 
 // Writes every file of BuildPatchSet into strWinDir (created when missing), replacing files of the

@@ -7,6 +7,7 @@
 #include "patcher/common/PatchMessages.h"
 #include "patcher/common/PatchText.h"
 #include "patcher/common/PatchUrl.h"
+#include "patcher/testing/PatchVersionTexts.h"
 #include "patcher/testing/ZipWriter.h"
 #include "patcher/updater/UpdaterDlg.h"
 
@@ -39,45 +40,15 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using patcher::testing::DeflatedZipEntry;
+using patcher::testing::LocalVersionText;
+using patcher::testing::Numbers;
+using patcher::testing::NumbersText;
+using patcher::testing::ServerVersionText;
 using patcher::testing::StoredZipEntry;
 using patcher::testing::WithZipEntry;
 using patcher::testing::WriteZip;
 using patcher::testing::ZipEntrySpec;
 using platform::testing::LoopbackHttpServer;
-
-// Format, Launcher, Updater, Client, Sub, Option.
-CPatchVersion Numbers(uint16_t f, uint16_t l, uint16_t u, uint16_t c, uint16_t s, uint16_t o) {
-    return CPatchVersion{f, l, u, c, s, o};
-}
-
-std::string NumbersText(const CPatchVersion& v) {
-    char sz[96];
-    std::snprintf(sz, sizeof sz, "F%u L%u U%u C%u S%u O%u", v.m_nFormat, v.m_nLauncher, v.m_nUpdater,
-                  v.m_nClient, v.m_nSub, v.m_nOption);
-    return sz;
-}
-
-// The server's version file, in the ten-line form the patch tools write.
-std::string ServerVersionText(const CPatchVersion& v) {
-    const uint16_t values[] = {v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient, v.m_nSub, v.m_nOption};
-    const char* names[] = {"Format", "Launcher", "Updater", "Client", "Sub", "Option"};
-    std::string text = "<!--\r\n[PATCH INFOMATION]\r\n";
-    for (int i = 0; i < 6; ++i)
-        text += std::string("\t") + names[i] + "\t=\t" + std::to_string(values[i]) + "\r\n";
-    return text + "[/PATCH INFOMATION]\r\n//-->\r\n";
-}
-
-// A local "version.cfg" in a hand-written form that the procedure's writer never produces, so a
-// file left as it was shows that nothing was written.
-std::string LocalVersionText(const CPatchVersion& v) {
-    char sz[256];
-    std::snprintf(
-        sz, sizeof sz,
-        "[PATCH INFOMATION]\nFormat = %u\nLauncher = %u\nUpdater = %u\nClient = %u\nSub = %u\nOption = "
-        "%u\n[/PATCH INFOMATION]\n",
-        v.m_nFormat, v.m_nLauncher, v.m_nUpdater, v.m_nClient, v.m_nSub, v.m_nOption);
-    return sz;
-}
 
 std::string NoteName(const std::string& step) {
     return "Data\\PatchNotes\\" + step + ".txt";

@@ -139,3 +139,13 @@ LSTATUS RegCloseKey(HKEY hKey) {
     delete hKey;
     return static_cast<LSTATUS>(ERROR_SUCCESS);
 }
+
+LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+    if (!lpSubKey) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
+    bool bProcessorKey = hKey == HKEY_LOCAL_MACHINE && EqualsIgnoringCase(lpSubKey, kProcessorKey);
+    if (!bProcessorKey && *lpSubKey == '\0') {
+        std::lock_guard lock(s_lock);
+        bProcessorKey = s_openKeys.count(hKey) > 0;
+    }
+    return static_cast<LSTATUS>(bProcessorKey ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+}

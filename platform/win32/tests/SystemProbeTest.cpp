@@ -164,7 +164,16 @@ TEST(SystemProbe, RegistryFollowsTheWindowsRules) {
     EXPECT_EQ(size, 20u);
     EXPECT_EQ(small[0], 'x') << "nothing copied when it does not fit";
     EXPECT_EQ(RegQueryValueExA(h, "Identifier", nullptr, &type, nullptr, &size), 2);
+    // Nothing is ever deleted: the processor key is refused, any other key is not there.
+    EXPECT_EQ(RegDeleteKeyA(h, ""), 5);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "hardware\\DESCRIPTION\\System\\CentralProcessor\\0"), 5);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Qelvix\\Korvane\\1.1"), 2);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kKey), 2);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, nullptr), 87);
+    EXPECT_EQ(RegQueryValueExA(h, "processornamestring", nullptr, &type, nullptr, &size), 0)
+        << "the refused delete left the key";
     EXPECT_EQ(RegCloseKey(h), 0);
+    EXPECT_EQ(RegDeleteKeyA(h, ""), 2) << "a closed handle names no key";
     DWORD mhz = 0;
     size = sizeof mhz;
     EXPECT_EQ(RegQueryValueExA(h, "~MHz", nullptr, &type, reinterpret_cast<BYTE*>(&mhz), &size), 6)

@@ -170,7 +170,7 @@ TEST_F(ContentWriter, SeedsAreTheLooseFilesOfTheirRoles) {
     }
 }
 
-// The demo patch set as the patch programs read it: the server's version file and four archives,
+// The demo patch set as the patch programs read it: the server's version file and five archives,
 // each a note below Data\PatchNotes\, the option archive with "vs.tmp" at Client 2.
 TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
     std::string out, err;
@@ -179,7 +179,8 @@ TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files) names.push_back(name);
     EXPECT_EQ(names,
-              (std::vector<std::string>{"PF_1_2.zip", "Sub1.zip", "launcher.zip", "optpatch.zip", "vs.zip"}));
+              (std::vector<std::string>{"PF_1_2.zip", "Sub1.zip", "launcher.zip", "optpatch.zip", "updater.zip",
+                                        "vs.zip"}));
 
     auto readVersion = [](const std::string& winPath, CPatchVersion& version) {
         FILE* pFile = kv_fopen(winPath.c_str(), "rb");
@@ -199,6 +200,7 @@ TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
         {"PF_1_2.zip", {"Data\\PatchNotes\\PF_1_2.txt"}},
         {"Sub1.zip", {"Data\\PatchNotes\\Sub1.txt"}},
         {"launcher.zip", {"Data\\PatchNotes\\launcher.txt"}},
+        {"updater.zip", {"Data\\PatchNotes\\updater.txt"}},
     };
     for (const auto& [archive, entries] : expected) {
         SCOPED_TRACE(archive);

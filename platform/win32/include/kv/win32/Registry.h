@@ -38,3 +38,8 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDW
 
 // ERROR_SUCCESS, or ERROR_INVALID_HANDLE for a key that is not open.
 LSTATUS RegCloseKey(HKEY hKey);
+
+// Nothing can be deleted: ERROR_ACCESS_DENIED (5) for the processor key (below
+// HKEY_LOCAL_MACHINE, or below an open handle of it with an empty name), ERROR_FILE_NOT_FOUND for
+// any other key, ERROR_INVALID_PARAMETER for a null name. Nothing is stored or changed.
+LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
