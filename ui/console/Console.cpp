@@ -36,14 +36,29 @@ int CConsole::Create(CRenderer* pRenderer, int nWidth, int nHeight) {
     m_EditLine.SetMaxLength(kEditMaxLength);
 
     SetCurrentDataFolder(kRootFolder);
-    SetState(kStateHidden);
-    int nScreenWidth = 0;
-    int nScreenHeight = 0;
-    if (GetBackBufferSize(pRenderer, nScreenWidth, nScreenHeight))
-        (void)CenterOnScreen(this, nScreenWidth, nScreenHeight);
+    (void)SetState(kStateHidden);
+    CenterOnBackBuffer(pRenderer);
 
     (void)OpenLogFile();  // without a file the lines are only shown
     return 1;
+}
+
+void CConsole::CenterOnBackBuffer(const CRenderer* pRenderer) {
+    int nScreenWidth = 0;
+    int nScreenHeight = 0;
+    if (!GetBackBufferSize(pRenderer, nScreenWidth, nScreenHeight)) return;
+    (void)CenterOnScreen(this, nScreenWidth, nScreenHeight);
+    m_nCentredWidth = nScreenWidth;
+    m_nCentredHeight = nScreenHeight;
+}
+
+int CConsole::Render(CRenderer* pDevice) {
+    int nScreenWidth = 0;
+    int nScreenHeight = 0;
+    if (m_nState != kStateHidden && GetBackBufferSize(pDevice, nScreenWidth, nScreenHeight) &&
+        (nScreenWidth != m_nCentredWidth || nScreenHeight != m_nCentredHeight))
+        CenterOnBackBuffer(pDevice);
+    return CGUIDialog::Render(pDevice);
 }
 
 void CConsole::ShowLine(const char* szText) {

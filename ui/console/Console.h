@@ -26,9 +26,18 @@ public:
     // The console's keys (VK_NUMPAD5 hides it, VK_RETURN focuses and runs the edit line, VK_UP and
     // VK_DOWN walk the history), then the dialog's handling. 0, 1 or 2 (consumed).
     int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // A shown console centres itself again before it draws when the back buffer's size is no
+    // longer the one it was last centred in: the game switches the display mode when a map loads,
+    // and a console centred in the start-up size would hang off a smaller screen with its edit
+    // line. A console the player moved stays where it is while the size holds. Then the dialog's.
+    int Render(CRenderer* pDevice) override;
 
     // Centres the console in width x height, its size unchanged. 1, or -1 for a null console.
     static int CenterOnScreen(CConsole* pConsole, int nWidth, int nHeight);
+
+    // The list that shows the kept lines and the edit line that takes the commands.
+    [[nodiscard]] CGUIListBox& GetTextList() { return m_TextList; }
+    [[nodiscard]] CGUIEditBox& GetEditLine() { return m_EditLine; }
 
 protected:
     // Appends the kept line to the list and scrolls to it.
@@ -36,9 +45,13 @@ protected:
 
 private:
     void RecallHistoryLine(int nStep);
+    // Centres the console in the renderer's back buffer and remembers that size.
+    void CenterOnBackBuffer(const CRenderer* pRenderer);
 
     CGUIEditBox m_EditLine;
     CGUIListBox m_TextList;
+    int m_nCentredWidth = 0;
+    int m_nCentredHeight = 0;
 };
 
 // The console of the running client; null before the entry function makes it.

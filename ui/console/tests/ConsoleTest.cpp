@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +139,43 @@ TEST_F(ConsoleFixture, CenterOnScreenKeepsTheSize) {
         EXPECT_EQ(rc.right - rc.left, 500);
         EXPECT_EQ(rc.bottom - rc.top, 500);
     }
+}
+
+TEST_F(ConsoleFixture, AShownConsoleCentresAgainOnlyAfterTheBackBufferChangedSize) {
+    auto pConsole = MakeConsole();  // centred in 1024 x 768
+    const auto TopLeft = [&] {
+        CRectangle rc;
+        pConsole->GetRect(&rc);
+        EXPECT_EQ(rc.right - rc.left, 500);
+        EXPECT_EQ(rc.bottom - rc.top, 500);
+        return std::pair<int, int>(rc.left, rc.top);
+    };
+    // A console the player moved stays there while the size holds.
+    CRectangle moved(10, 20, 510, 520);
+    pConsole->SetRect(&moved);
+    (void)pConsole->SetState(CGUIWindow::kStateShown);
+    (void)pConsole->Render(nullptr);
+    EXPECT_EQ(TopLeft(), std::make_pair(10, 20));
+
+    // The map's display mode: a hidden console is left alone, a shown one centres in the new size
+    // before it draws, and once only.
+    fakes::Record().nBackBufferWidth = 800;
+    fakes::Record().nBackBufferHeight = 600;
+    (void)pConsole->SetState(CGUIWindow::kStateHidden);
+    (void)pConsole->Render(nullptr);
+    EXPECT_EQ(TopLeft(), std::make_pair(10, 20));
+    (void)pConsole->SetState(CGUIWindow::kStateShown);
+    (void)pConsole->Render(nullptr);
+    EXPECT_EQ(TopLeft(), std::make_pair(150, 50));
+    pConsole->SetRect(&moved);
+    (void)pConsole->Render(nullptr);
+    EXPECT_EQ(TopLeft(), std::make_pair(10, 20));
+
+    // Without a back buffer to read the console stays where it is.
+    fakes::Record().bHasBackBuffer = false;
+    fakes::Record().nBackBufferWidth = 640;
+    (void)pConsole->Render(nullptr);
+    EXPECT_EQ(TopLeft(), std::make_pair(10, 20));
 }
 
 TEST_F(ConsoleFixture, AddLineShowsEveryKeptLineInTheList) {
