@@ -12,6 +12,7 @@
 #include "patcher/testing/ZipWriter.h"
 
 #include <kv/crt/Stdio.h>
+#include <kv/fs/Path.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/LoopbackHttpServer.h>
 #include <kv/testing/TempInstallTree.h>
@@ -23,7 +24,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -96,7 +96,7 @@ protected:
         m_hWnd = CreateWindowExA(0, "KvLauncherNotes", "launcher", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
                                  nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
-        std::ofstream(m_outsideFile) << "beside the installation";
+        ASSERT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(m_outsideFile), "beside the installation"));
     }
     void TearDown() override {
         m_server.SetRequestHook({});
@@ -205,8 +205,7 @@ protected:
 
     void ExpectOutsideUntouched() const {
         std::string bytes;
-        std::ifstream in(m_outsideFile);
-        std::getline(in, bytes);
+        EXPECT_TRUE(platform::testing::ReadBytes(platform::fs::NativeToWindows(m_outsideFile), bytes));
         EXPECT_EQ(bytes, "beside the installation");
         EXPECT_FALSE(stdfs::exists(m_escapePath)) << "written outside the installation";
     }
@@ -311,7 +310,7 @@ TEST_F(LauncherPatchTest, FormatAndUpdaterNumbersDecideWhatIsDeletedFetchedAndWr
 // link, and an entry of "updater.zip" that climbs out is refused.
 TEST_F(LauncherPatchTest, NothingOutsideTheInstallationIsDeletedOrWritten) {
     ASSERT_TRUE(stdfs::create_directories(m_outsideFolder + "/art"));
-    std::ofstream(m_outsideFolder + "/art/wall.tga") << "outside texture";
+    ASSERT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(m_outsideFolder + "/art/wall.tga"), "outside texture"));
     Install(LocalVersionText(Numbers(1, 1, 1, 0, 0, 0)));
     stdfs::remove_all(m_tree.NativePath("Texture"));
     stdfs::create_directory_symlink(m_outsideFolder, m_tree.NativePath("Texture"));
