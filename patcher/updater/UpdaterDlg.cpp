@@ -7,7 +7,12 @@
 
 #include <kv/crt/Stdio.h>
 #include <kv/res/Resource.h>
+#include <kv/base/LastError.h>
+#include <kv/fs/CurrentDir.h>
+#include <kv/win32/Handle.h>
 #include <kv/win32/Input.h>
+#include <kv/win32/MessageBox.h>
+#include <kv/win32/Process.h>
 #include <kv/win32/Time.h>
 
 #include <cstdint>
@@ -56,6 +61,7 @@ ON_WM_LBUTTONDOWN()
 ON_BN_CLICKED(kIdExit, OnExit)
 ON_BN_CLICKED(kIdStop, OnExit)
 ON_BN_CLICKED(kIdMin, OnMinimize)
+ON_BN_CLICKED(kIdStart, OnStart)
 ON_BN_CLICKED(kIdBgm, OnBgm)
 END_MESSAGE_MAP()
 
@@ -193,6 +199,10 @@ LRESULT CUpdaterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_nState = kFailed;
             bRedraw = true;
             break;
+        case WM_START_CLIENT:  // nothing posts it; kept for a caller that would
+            StartClient();
+            bRedraw = bDue;
+            break;
         default:
             break;
     }
@@ -297,6 +307,36 @@ void CUpdaterDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 void CUpdaterDlg::OnExit() {
     WaitForIdleWorker();
     OnOK();
+}
+
+void CUpdaterDlg::StartClient(BOOL) {
+    WaitForIdleWorker();
+    (void)SetCurrentDirectoryA(g_szExeDir);
+    // The program's 19 characters, the kept command line (at most 1023) and the terminator. The
+    // arguments are split, never given to a shell: whatever they hold reaches the client as it is.
+    char szCommandLine[19 + kExeDirBytes] = {};
+    std::snprintf(szCommandLine, sizeof szCommandLine, "System\\Korvane.exe %s", g_szCmdLine);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK;
+    si.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessA(nullptr, szCommandLine, nullptr, nullptr, TRUE, 0, nullptr, g_szExeDir, &si, &pi)) {
+        CloseHandle(pi.hProcess);  // nothing waits for the client
+    } else {
+        const DWORD dwError = GetLastError();
+        char szText[96];
+        if (dwError == ERROR_FILE_NOT_FOUND)
+            std::snprintf(szText, sizeof szText, "ERROR: Cannot find exeute file!");
+        else
+            std::snprintf(szText, sizeof szText, "ERROR: Cannot launch child process (code:%u)\n", dwError);
+        MessageBoxA(GetSafeHwnd(), szText, "Korvane Updater", MB_OK);
+    }
+    EndDialog(IDOK);
+}
+
+void CUpdaterDlg::OnStart() {
+    StartClient();
 }
 
 void CUpdaterDlg::OnMinimize() {

@@ -61,6 +61,10 @@ public:
     // Raises both abort flags until the worker is idle (10 ms steps). Never while the worker waits
     // for this thread.
     void WaitForIdleWorker();
+    // Waits for an idle worker, then starts "System\Korvane.exe" with the updater's own command
+    // line from the installation root, and ends the dialog whether it started or not (a message
+    // box tells why not). The flag is not used.
+    void StartClient(BOOL bUnused = FALSE);
 
     CBitmapButton m_btnStop;
     CBitmapButton m_btnStart;
@@ -99,6 +103,7 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnExit();
     afx_msg void OnMinimize();
+    afx_msg void OnStart();
     afx_msg void OnBgm();
     DECLARE_MESSAGE_MAP()
 
