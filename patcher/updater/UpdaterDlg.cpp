@@ -9,6 +9,7 @@
 #include <kv/res/Resource.h>
 #include <kv/base/LastError.h>
 #include <kv/fs/CurrentDir.h>
+#include <kv/mss/SndPlaySound.h>
 #include <kv/win32/Handle.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/MessageBox.h>
@@ -30,6 +31,7 @@ constexpr int kIdBgm = 1005;
 constexpr UINT kBitmapBackground = 148;
 constexpr UINT kBitmapBar = 159;
 constexpr UINT kIconUpdater = 142;
+constexpr UINT kWaveHover = 145;
 
 // A control made or bound already; the dialog works on its members without windows as well.
 void InvalidateMade(CWnd& wnd, BOOL bErase) {
@@ -62,6 +64,7 @@ ON_BN_CLICKED(kIdExit, OnExit)
 ON_BN_CLICKED(kIdStop, OnExit)
 ON_BN_CLICKED(kIdMin, OnMinimize)
 ON_BN_CLICKED(kIdStart, OnStart)
+ON_WM_SETCURSOR()
 ON_BN_CLICKED(kIdBgm, OnBgm)
 END_MESSAGE_MAP()
 
@@ -333,6 +336,59 @@ void CUpdaterDlg::StartClient(BOOL) {
         MessageBoxA(GetSafeHwnd(), szText, "Korvane Updater", MB_OK);
     }
     EndDialog(IDOK);
+}
+
+bool CUpdaterDlg::PlayWaveResource(LPCSTR lpszName, LPCSTR lpszType) {
+    const HRSRC hInfo = FindResourceA(nullptr, lpszName, lpszType);
+    if (!hInfo) return false;
+    const HGLOBAL hData = LoadResource(nullptr, hInfo);
+    const LPVOID pWave = hData ? LockResource(hData) : nullptr;
+    if (!pWave) return false;
+    return sndPlaySoundA(static_cast<LPCSTR>(pWave), SND_MEMORY) != FALSE;
+}
+
+void CUpdaterDlg::UpdateHoverButtons(int nId) {
+    struct HoverButton {
+        int nId;
+        CBitmapButton& btn;
+        bool& bHover;
+        UINT nHover[3];  // normal, pressed, focused while the cursor is on it
+        UINT nRest[3];
+        BOOL bErase;
+    };
+    HoverButton buttons[] = {
+        {kIdExit, m_btnExit, m_bHoverExit, {151, 152, 151}, {152, 151, 152}, FALSE},
+        {kIdStop, m_btnStop, m_bHoverStop, {149, 150, 149}, {150, 149, 150}, FALSE},
+        {kIdStart, m_btnStart, m_bHoverStart, {158, 157, 158}, {157, 158, 157}, TRUE},
+        {kIdMin, m_btnMin, m_bHoverMin, {156, 155, 156}, {155, 156, 155}, FALSE},
+    };
+    for (HoverButton& b : buttons) {
+        if (b.nId != nId) continue;
+        if (b.bHover) return;  // still on it
+        // The start button counts only while it shows.
+        if (b.nId == kIdStart && !(b.btn.GetSafeHwnd() && b.btn.IsWindowVisible())) return;
+        b.bHover = true;
+        (void)PlayWaveResource(MAKEINTRESOURCEA(kWaveHover), "WAVE");
+        if (b.btn.GetSafeHwnd()) {
+            b.btn.LoadBitmaps(b.nHover[0], b.nHover[1], b.nHover[2]);
+            b.btn.Invalidate(b.bErase);
+        }
+        return;
+    }
+    // Any other control, the background included: every button at rest. Moving from one button
+    // straight onto another leaves both in their hover looks until the cursor crosses the rest.
+    for (HoverButton& b : buttons) {
+        b.bHover = false;
+        if (b.btn.GetSafeHwnd()) {
+            b.btn.LoadBitmaps(b.nRest[0], b.nRest[1], b.nRest[2]);
+            b.btn.Invalidate(FALSE);
+        }
+    }
+}
+
+BOOL CUpdaterDlg::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    UpdateHoverButtons(pWnd ? pWnd->GetDlgCtrlID() : 0);
+    return CDialog::OnSetCursor(pWnd, nHitTest, message);
 }
 
 void CUpdaterDlg::OnStart() {

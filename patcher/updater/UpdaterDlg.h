@@ -65,6 +65,12 @@ public:
     // line from the installation root, and ends the dialog whether it started or not (a message
     // box tells why not). The flag is not used.
     void StartClient(BOOL bUnused = FALSE);
+    // Plays the program's resource (name, type) with sndPlaySoundA and SND_MEMORY alone, so it
+    // returns when the sound has ended. False when the resource is missing or nothing played.
+    bool PlayWaveResource(LPCSTR lpszName, LPCSTR lpszType);
+    // The hover pictures: the cursor over control nId. Entering a button plays the hover sound once
+    // and shows its hover looks; anything else gives every button its rest looks back.
+    void UpdateHoverButtons(int nId);
 
     CBitmapButton m_btnStop;
     CBitmapButton m_btnStart;
@@ -104,6 +110,7 @@ protected:
     afx_msg void OnExit();
     afx_msg void OnMinimize();
     afx_msg void OnStart();
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnBgm();
     DECLARE_MESSAGE_MAP()
 
@@ -111,5 +118,9 @@ private:
     // One status redraw: the lines, then the progress bar invalidated without erase.
     void RedrawStatus();
     DWORD m_dwRedrawTick = 0;  // timeGetTime of the last redraw tick
+    bool m_bHoverExit = false;   // the cursor is on the button (its hover look shown)
+    bool m_bHoverStop = false;
+    bool m_bHoverStart = false;
+    bool m_bHoverMin = false;
     patcher::CGdiHolder<HBITMAP> m_hBackgroundBitmap;
 };

@@ -5,6 +5,7 @@
 #include "patcher/common/PatchMessages.h"
 #include "patcher/updater/UpdaterDlg.h"
 
+#include <kv/mss/SndPlaySound.h>
 #include <kv/testing/FakeClock.h>
 #include <kv/win32/Input.h>
 
@@ -218,6 +219,43 @@ TEST(UpdaterStatus, EnterAndEscapeAreNotTakenByTheDialog) {
         msg.wParam = key;
         EXPECT_FALSE(dlg.PreTranslateMessage(&msg)) << key;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_updaterHoverPlays;
+
+BOOL RecordUpdaterHoverPlay(LPCSTR lpszSound, UINT fuSound) {
+    g_updaterHoverPlays.push_back(std::string(lpszSound, 4) + (fuSound == SND_MEMORY ? " sync" : " other"));
+    return TRUE;
+}
+
+// The cursor's way over the controls, as WM_SETCURSOR names them: one play per entry into a
+// button, played to its end (SND_MEMORY alone), none while it stays, none for a hidden start button.
+TEST(UpdaterHover, OnePlayPerEntryIntoAButton) {
+    g_updaterHoverPlays.clear();
+    platform::mss::SetSndPlaySoundHookForTests(RecordUpdaterHoverPlay);
+    CUpdaterDlg dlg;
+    const struct {
+        int nId;
+        std::size_t nPlaysAfter;
+    } steps[] = {
+        {1001, 1}, {1001, 1},  // onto exit, still on it
+        {1004, 2},             // straight onto min: a new entry, exit keeps its hover look
+        {1001, 2},             // back onto exit without crossing the rest: its flag is still set
+        {1000, 2},             // the background: everything at rest
+        {1001, 3}, {0, 3},     // exit again, then a line or the bar
+        {1003, 3},             // start is hidden until the patch succeeds
+        {1005, 3}, {1002, 4},  // bgm is no hover button; stop is
+    };
+    for (const auto& step : steps) {
+        dlg.UpdateHoverButtons(step.nId);
+        EXPECT_EQ(g_updaterHoverPlays.size(), step.nPlaysAfter) << step.nId;
+    }
+    platform::mss::SetSndPlaySoundHookForTests(nullptr);
+    for (const std::string& play : g_updaterHoverPlays) EXPECT_EQ(play, "RIFF sync");
 }
 
 }  // namespace
