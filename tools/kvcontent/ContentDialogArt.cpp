@@ -1,7 +1,6 @@
 #include "tools/kvcontent/ContentDialogArt.h"
 
 #include "tools/kvcontent/HudPictures.h"
-#include "tools/kvcontent/formats/FileOutput.h"
 
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/WavWriter.h>
@@ -72,20 +71,7 @@ std::vector<CDialogArtFile> BuildDialogArt() {
 }
 
 bool WriteDialogArt(const std::string& strWinDir, std::string& strError, int* pnFiles) {
-    std::string strDir = strWinDir;
-    while (strDir.size() > 1 && (strDir.back() == '\\' || strDir.back() == '/')) strDir.pop_back();
-    if (strDir.empty()) {
-        strError = "no folder given";
-        return false;
-    }
-    if (!formats::CreateFolderTree(strDir, strError)) return false;
-    int nFiles = 0;
-    for (const CDialogArtFile& file : BuildDialogArt()) {
-        if (!formats::WriteFileBytes(strDir + "\\" + file.strName, file.bytes, strError)) return false;
-        ++nFiles;
-    }
-    if (pnFiles) *pnFiles = nFiles;
-    return true;
+    return WriteNamedFiles(strWinDir, BuildDialogArt(), strError, pnFiles);
 }
 
 }  // namespace kvcontent

@@ -261,24 +261,11 @@ BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
 
 namespace {
 
+// What the system's start of a program says for errno: the file-system's words, and two of its own.
 DWORD SpawnErrorToWin32(int nErr) {
-    switch (nErr) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return ERROR_ACCESS_DENIED;
-        case ENOEXEC:
-            return ERROR_BAD_EXE_FORMAT;
-        case ENOMEM:
-        case EAGAIN:
-            return ERROR_NOT_ENOUGH_MEMORY;
-        default:
-            return ERROR_INVALID_FUNCTION;
-    }
+    if (nErr == ENOEXEC) return ERROR_BAD_EXE_FORMAT;
+    if (nErr == EAGAIN) return ERROR_NOT_ENOUGH_MEMORY;
+    return platform::fs::LastErrorFromErrno(nErr);
 }
 
 }  // namespace
