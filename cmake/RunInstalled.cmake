@@ -3,7 +3,10 @@
 # executable's real path) and starts it there with ARGS, followed by the words of the environment
 # variable KV_RUN_ARGS (for example KV_RUN_ARGS="--frames 60 --screenshot /tmp/shot.png" make run).
 # Given LAUNCHER and SERVER, the program is started through the launcher beside the local test
-# servers.
+# servers. Given UPDATER (the KVUpdater program), it is copied to DEMO/KVUpdater.exe, and with
+# KV_RUN_START=updater in the environment the updater starts with ARGS instead of the program,
+# beside the patch server PATCHSERVER on DEMO-patch as well; its start button then runs the
+# program, and the servers stay up until that has ended.
 file(REMOVE_RECURSE ${DEMO})
 execute_process(COMMAND ${BIN}/kvcontent ${DEMO} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -17,6 +20,19 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "kvcontent could not write the demo patch set (${rc})")
 endif()
 file(COPY_FILE ${BIN}/${PROGRAM} ${DEMO}/System/${NAME})
+set(start ${DEMO}/System/${NAME})
+set(start_dir ${DEMO}/System)
+if(DEFINED UPDATER)
+    file(COPY_FILE ${UPDATER} ${DEMO}/KVUpdater.exe)
+    if("$ENV{KV_RUN_START}" STREQUAL "updater")
+        set(start ${DEMO}/KVUpdater.exe)
+        set(start_dir ${DEMO})
+        set(ENV{KV_RUN_PATCH_SERVER} ${PATCHSERVER})
+        set(ENV{KV_RUN_PATCH_ROOT} ${DEMO}-patch)
+        file(REAL_PATH ${DEMO}/System/${NAME} client)
+        set(ENV{KV_RUN_WAIT_FOR} ${client})
+    endif()
+endif()
 separate_arguments(args UNIX_COMMAND "${ARGS} $ENV{KV_RUN_ARGS}")
 # With LAUNCHER (tools/kvrun/kvrun.sh) and SERVER (kvserver) the local test servers run beside
 # the program, which finds them through its settings.
@@ -24,7 +40,7 @@ set(launch)
 if(DEFINED LAUNCHER)
     set(launch bash ${LAUNCHER} ${SERVER})
 endif()
-execute_process(COMMAND ${launch} ${DEMO}/System/${NAME} ${args} WORKING_DIRECTORY ${DEMO}/System RESULT_VARIABLE rc)
+execute_process(COMMAND ${launch} ${start} ${args} WORKING_DIRECTORY ${start_dir} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${NAME} ended with ${rc}")
+    message(FATAL_ERROR "${start} ended with ${rc}")
 endif()

@@ -46,6 +46,11 @@ std::vector<CPatchSetFile> BuildPatchSet() {
 }
 
 bool WritePatchSet(const std::string& strWinDir, std::string& strError, int* pnFiles) {
+    return WriteNamedFiles(strWinDir, BuildPatchSet(), strError, pnFiles);
+}
+
+bool WriteNamedFiles(const std::string& strWinDir, const std::vector<CPatchSetFile>& files, std::string& strError,
+                     int* pnFiles) {
     std::string strDir = strWinDir;
     while (strDir.size() > 1 && (strDir.back() == '\\' || strDir.back() == '/')) strDir.pop_back();
     if (strDir.empty()) {
@@ -54,7 +59,7 @@ bool WritePatchSet(const std::string& strWinDir, std::string& strError, int* pnF
     }
     if (!formats::CreateFolderTree(strDir, strError)) return false;
     int nFiles = 0;
-    for (const CPatchSetFile& file : BuildPatchSet()) {
+    for (const CPatchSetFile& file : files) {
         if (!formats::WriteFileBytes(strDir + "\\" + file.strName, file.bytes, strError)) return false;
         ++nFiles;
     }

@@ -21,5 +21,9 @@ struct CPatchSetFile {
 // Writes every file of BuildPatchSet into strWinDir (created when missing), replacing files of the
 // same name and touching nothing else. False with strError naming the path and the reason.
 [[nodiscard]] bool WritePatchSet(const std::string& strWinDir, std::string& strError, int* pnFiles = nullptr);
+// Writes the files into strWinDir (created when missing), replacing files of the same name and
+// touching nothing else. False with strError naming the path and the reason.
+[[nodiscard]] bool WriteNamedFiles(const std::string& strWinDir, const std::vector<CPatchSetFile>& files,
+                                   std::string& strError, int* pnFiles = nullptr);
 
 }  // namespace kvcontent

@@ -1,6 +1,7 @@
 #include "tools/kvcontent/ContentWriter.h"
 
 #include "engine/testing/PackWriter.h"
+#include "tools/kvcontent/ContentDialogArt.h"
 #include "tools/kvcontent/ContentPatchSet.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -153,9 +154,10 @@ int Usage(std::string& err) {
         "usage: kvcontent DIR\n"
         "       kvcontent --seeds ROLE[,ROLE...] DIR\n"
         "       kvcontent --patch-set DIR\n"
+        "       kvcontent --dialog-art DIR\n"
         "writes the generated demo installation into DIR (created when missing), with --seeds\n"
-        "only the files of those roles, each loose, or with --patch-set the demo patch set that a\n"
-        "patch server publishes for it\n";
+        "only the files of those roles, each loose, with --patch-set the demo patch set that a\n"
+        "patch server publishes for it, or with --dialog-art the updater's pictures and sound\n";
     return 2;
 }
 
@@ -199,6 +201,16 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& err
             return 1;
         }
         out += "kvcontent: wrote the patch set's " + std::to_string(nFiles) + " files into " + args[1] + "\n";
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "--dialog-art" && !args[1].empty()) {
+        std::string strError;
+        int nFiles = 0;
+        if (!WriteDialogArt(WindowsFolder(args[1]), strError, &nFiles)) {
+            err += "kvcontent: " + strError + "\n";
+            return 1;
+        }
+        out += "kvcontent: wrote the updater's " + std::to_string(nFiles) + " pictures and sounds into " + args[1] + "\n";
         return 0;
     }
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Usage(err);

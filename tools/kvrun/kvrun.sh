@@ -7,6 +7,12 @@
 #
 # The server's port line and demo logins come through a pipe, never a file: the demo passwords
 # are on no disk while the servers run.
+#
+# With KV_RUN_PATCH_SERVER (kvpatchserver) and KV_RUN_PATCH_ROOT (the patch set's folder) set, the
+# patch server runs as well, and CLIENT (then the updater) gets its address in KV_PATCH_URL and
+# its certificate in KV_HTTP_CA_FILE. With KV_RUN_WAIT_FOR (a program's native path) set, the
+# servers stay up after CLIENT has ended until no process runs that program any more: the client
+# the updater started outlives the updater.
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: kvrun KVSERVER CLIENT [ARGS...]" >&2
@@ -17,10 +23,17 @@ shift
 # The server writes into the pipe; $! is its own process id (exec replaces the subshell).
 exec {from_server}< <(exec "$server" --demo 2>&1)
 pid=$!
+patch_pid=""
+exec {from_patch}</dev/null
 stop() {
     kill -TERM "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     exec {from_server}<&-
+    if [ -n "$patch_pid" ]; then
+        kill -TERM "$patch_pid" 2>/dev/null
+        wait "$patch_pid" 2>/dev/null
+    fi
+    exec {from_patch}<&-
 }
 trap stop EXIT
 trap 'exit 130' INT
@@ -51,7 +64,40 @@ fi
 echo "kvrun: local test server $pid on 127.0.0.1 (auth $auth, lobby $lobby, peer $peer)"
 printf '%s\n' "${logins[@]}"
 
-# The client does not inherit the pipe; the server's later lines wait in it until it stops.
-KV_AUTH_HOST=127.0.0.1 KV_AUTH_PORT="$auth" KV_LOBBY_PORT="$lobby" KV_PEER_PORT="$peer" \
-    "$@" {from_server}<&-
-exit $?
+patch_env=()
+if [ -n "${KV_RUN_PATCH_SERVER:-}" ]; then
+    exec {from_patch}<&- {from_patch}< <(exec "$KV_RUN_PATCH_SERVER" --root "${KV_RUN_PATCH_ROOT:?}" 2>&1)
+    patch_pid=$!
+    patch_line=""
+    while IFS= read -r -t 10 -u "$from_patch" line; do
+        if [[ "$line" =~ ^kvpatchserver\ url=([^ ]+)\ ca=(.+)$ ]]; then
+            patch_line="$line"
+            patch_env=(KV_PATCH_URL="${BASH_REMATCH[1]}" KV_HTTP_CA_FILE="${BASH_REMATCH[2]}")
+            break
+        fi
+        echo "$line" >&2
+    done
+    if [ -z "$patch_line" ]; then
+        echo "kvrun: the patch server did not start" >&2
+        exit 1
+    fi
+    echo "kvrun: local patch server $patch_pid: ${patch_env[0]#KV_PATCH_URL=}"
+fi
+
+# Every process that runs the program of native path $1 (from /proc/PID/exe).
+running() {
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        [ "$(readlink "$exe" 2>/dev/null)" = "$1" ] && return 0
+    done
+    return 1
+}
+
+# The client does not inherit the pipes; the servers' later lines wait in them until they stop.
+env KV_AUTH_HOST=127.0.0.1 KV_AUTH_PORT="$auth" KV_LOBBY_PORT="$lobby" KV_PEER_PORT="$peer" "${patch_env[@]}" \
+    "$@" {from_server}<&- {from_patch}<&-
+status=$?
+if [ -n "${KV_RUN_WAIT_FOR:-}" ]; then
+    while running "$KV_RUN_WAIT_FOR"; do sleep 0.5; done
+fi
+exit $status

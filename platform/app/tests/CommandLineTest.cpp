@@ -1,4 +1,4 @@
-#include <kv/app/WinMain.h>
+#include <kv/cmdline/CommandLine.h>
 
 #include <gtest/gtest.h>
 
@@ -6,44 +6,7 @@
 
 namespace {
 
-// Splits a command line the way the system's argument splitter does (the rules the quoting must
-// survive), so every row checks a round trip as well as the exact text.
-std::vector<std::string> SplitLikeTheSystem(const std::string& line) {
-    std::vector<std::string> args;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size()) break;
-        std::string arg;
-        bool bQuoted = false;
-        for (; i < line.size(); ++i) {
-            if (!bQuoted && (line[i] == ' ' || line[i] == '\t')) break;
-            if (line[i] == '\\') {
-                std::size_t n = 0;
-                while (i < line.size() && line[i] == '\\') ++n, ++i;
-                if (i < line.size() && line[i] == '"') {
-                    arg.append(n / 2, '\\');
-                    if (n % 2) {
-                        arg += '"';
-                        continue;
-                    }
-                    bQuoted = !bQuoted;
-                    continue;
-                }
-                arg.append(n, '\\');
-                --i;
-                continue;
-            }
-            if (line[i] == '"') {
-                bQuoted = !bQuoted;
-                continue;
-            }
-            arg += line[i];
-        }
-        args.push_back(arg);
-    }
-    return args;
-}
+using platform::app::SplitCommandLine;
 
 struct CLineCase {
     std::vector<const char*> args;  // without the program name
@@ -71,7 +34,7 @@ TEST(CommandLine, RebuildsWhatTheSystemWouldSplitBack) {
         const std::string line = platform::app::BuildCommandLine(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(line, row.szExpected);
         if (row.args.size() == 1 && row.args[0][0] == '\0') continue;  // an empty argument stays one
-        const std::vector<std::string> back = SplitLikeTheSystem(line);
+        const std::vector<std::string> back = SplitCommandLine(line);
         ASSERT_EQ(back.size(), row.args.size()) << line;
         for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i], row.args[i]) << line;
     }
@@ -84,11 +47,34 @@ TEST(CommandLine, LongArgumentsRoundTrip) {
     for (const std::string& arg : {plain, mixed}) {
         const char* argv[] = {"Korvane.exe", arg.c_str(), ""};
         const std::string line = platform::app::BuildCommandLine(3, argv);
-        const std::vector<std::string> back = SplitLikeTheSystem(line);
+        const std::vector<std::string> back = SplitCommandLine(line);
         ASSERT_EQ(back.size(), 2u);
         EXPECT_EQ(back[0], arg);
         EXPECT_EQ(back[1], "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Lines nobody built with BuildCommandLine: what a program receives from a hand-written one.
+TEST(CommandLine, SplitsHandWrittenLinesByTheSystemRules) {
+    const struct {
+        const char* szLine;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"System\\Korvane.exe 0 0", {"System\\Korvane.exe", "0", "0"}},
+        {"  \t ", {}},
+        {"a\"b c\"d  e", {"ab cd", "e"}},
+        {"\"unterminated quote", {"unterminated quote"}},
+        {"a\\\\\\\\\"b c\"", {"a\\\\b c"}},
+        {"a\\\\\\\"b", {"a\\\"b"}},
+        {"tail\\\\", {"tail\\\\"}},
+        {"\"\" x \"\"", {"", "x", ""}},
+        {"; rm -rf / | $(x)", {";", "rm", "-rf", "/", "|", "$(x)"}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(SplitCommandLine(row.szLine), row.expected) << row.szLine;
 }
 
 }  // namespace

@@ -315,6 +315,10 @@ DWORD ErrorFromErrno(int err) {
 
 }  // namespace detail
 
+DWORD LastErrorFromErrno(int err) {
+    return detail::ErrorFromErrno(err);
+}
+
 bool ToNative(std::string_view win, std::string& native) {
     detail::WinPath path;
     if (!detail::Parse(win, path)) return false;

@@ -644,6 +644,11 @@ void SetDeviceKindForTests(DeviceKind kind) {
     s_state.kind = kind;
 }
 
+DeviceKind CurrentDeviceKind() {
+    std::lock_guard lock(s_state.mutex);
+    return s_state.kind;
+}
+
 bool RenderLoopback(float* pFrames, int nFrames) {
     std::lock_guard lock(s_state.mutex);
     if (!s_state.bLoopback || s_state.pDevice == nullptr || s_state.driver == nullptr || pFrames == nullptr ||

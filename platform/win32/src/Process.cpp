@@ -2,6 +2,7 @@
 // it runs as the same user and its executable lies inside this installation.
 #include <kv/base/LastError.h>
 #include <kv/fs/Module.h>
+#include <kv/cmdline/CommandLine.h>
 #include <kv/fs/Path.h>
 
 #include <kv/win32/ProcStat.h>
@@ -9,6 +10,7 @@
 #include <stdio.h>
 
 #include <dirent.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,4 +257,78 @@ BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
     }
     pObject->Release();
     return bResult;
+}
+
+namespace {
+
+// What the system's start of a program says for errno: the file-system's words, and two of its own.
+DWORD SpawnErrorToWin32(int nErr) {
+    if (nErr == ENOEXEC) return ERROR_BAD_EXE_FORMAT;
+    if (nErr == EAGAIN) return ERROR_NOT_ENOUGH_MEMORY;
+    return platform::fs::LastErrorFromErrno(nErr);
+}
+
+}  // namespace
+
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*,
+                    BOOL, DWORD, void* lpEnvironment, LPCSTR lpCurrentDirectory, STARTUPINFOA*,
+                    PROCESS_INFORMATION* lpProcessInformation) {
+    if (lpEnvironment || !lpProcessInformation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<std::string> args = platform::app::SplitCommandLine(lpCommandLine ? lpCommandLine : "");
+    const std::string program = lpApplicationName ? std::string(lpApplicationName) : args.empty() ? "" : args[0];
+    if (program.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (args.empty()) args.push_back(program);
+
+    std::string nativeProgram;
+    if (!platform::fs::Resolve(program, nativeProgram)) return FALSE;  // the path rules set the error
+    struct stat st {};
+    if (::stat(nativeProgram.c_str(), &st) != 0) {
+        SetLastError(SpawnErrorToWin32(errno));
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::string nativeFolder;
+    if (!platform::fs::Resolve(lpCurrentDirectory ? lpCurrentDirectory : ".", nativeFolder)) return FALSE;
+    if (::stat(nativeFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+
+    args[0] = nativeProgram;
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    // The child keeps descriptors 0, 1 and 2 alone: the layer's and the libraries' own files stay here.
+    posix_spawn_file_actions_t actions;
+    if (int nErr = posix_spawn_file_actions_init(&actions); nErr != 0) {
+        SetLastError(SpawnErrorToWin32(nErr));
+        return FALSE;
+    }
+    int nErr = posix_spawn_file_actions_addchdir_np(&actions, nativeFolder.c_str());
+    if (nErr == 0) nErr = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    if (nErr == 0) nErr = posix_spawn(&pid, nativeProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (nErr != 0) {
+        SetLastError(SpawnErrorToWin32(nErr));
+        return FALSE;
+    }
+    const auto dwPid = static_cast<DWORD>(pid);
+    lpProcessInformation->hProcess = platform::RegisterHandle(new CProcessObject(dwPid, StartTime(dwPid)));
+    lpProcessInformation->hThread = nullptr;
+    lpProcessInformation->dwProcessId = dwPid;
+    lpProcessInformation->dwThreadId = dwPid;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }

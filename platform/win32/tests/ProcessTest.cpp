@@ -1,20 +1,27 @@
 // The process list and the guarded end of processes, on real child processes run from a copy of
 // sleep(1) named like the updater, inside and outside a throw-away installation.
+#include <kv/cmdline/CommandLine.h>
 #include <kv/base/LastError.h>
+#include <kv/fs/CurrentDir.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/ProcStat.h>
 #include <kv/win32/Process.h>
 #include <kv/win32/Shell.h>
+#include <kv/win32/Handle.h>
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/types.h>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -179,6 +186,130 @@ TEST(ShellTest, DeleteRemovesNamedTreesInsideTheInstallationOnly) {
     }
     op.wFunc = FO_COPY;
     EXPECT_EQ(SHFileOperationA(&op), static_cast<int>(ERROR_INVALID_FUNCTION));
+}
+
+}  // namespace
+
+namespace {
+
+// The probe program beside this test program (SpawnProbeMain.cpp).
+std::string SpawnProbePath() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    std::string self = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    return self.substr(0, self.rfind('/') + 1) + "kv_spawn_probe";
+}
+
+std::vector<std::string> ProbeLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Runs the command line in the tree with the thread in the root; the probe's lines once it ended.
+std::vector<std::string> RunSpawnProbe(const platform::testing::TempInstallTree& tree, const std::string& line,
+                                       const char* szFolder) {
+    const std::string out = tree.NativePath("probe.txt");
+    ::unlink(out.c_str());
+    ::setenv("KV_SPAWN_PROBE_OUT", out.c_str(), 1);
+    std::string buffer = line;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL bStarted = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, szFolder, &si, &pi);
+    EXPECT_TRUE(bStarted) << line << " error " << GetLastError();
+    if (!bStarted) return {};
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    return ProbeLines(out);
+}
+
+class CreateProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strFolderBefore = platform::fs::GetThreadDirectory();
+        ASSERT_TRUE(CopyExecutable(SpawnProbePath(), tree.NativePath("System/Korvane.exe")));
+        ASSERT_TRUE(SetCurrentDirectoryA(tree.WindowsRoot().c_str()));
+    }
+    void TearDown() override {
+        ::unsetenv("KV_SPAWN_PROBE_OUT");
+        platform::fs::SetThreadDirectory(m_strFolderBefore);
+    }
+    platform::testing::TempInstallTree tree;
+    std::string m_strFolderBefore;
+};
+
+TEST_F(CreateProcessTest, ArgumentsArriveAsTheyWereQuotedAndNothingIsInterpreted) {
+    const std::vector<std::vector<const char*>> rows = {
+        {},
+        {"0", "0"},
+        {"a b", "", "c\\"},
+        {"say \"hi\"", "C:\\my dir\\", "x\\\"y"},
+        {"; echo gone > x", "$(id)", "`id`", "|", "&&", "*"},
+    };
+    for (const auto& row : rows) {
+        std::vector<const char*> argv{"System\\Korvane.exe"};
+        argv.insert(argv.end(), row.begin(), row.end());
+        const std::string line = platform::app::BuildCommandLine(static_cast<int>(argv.size()), argv.data());
+        const std::vector<std::string> lines =
+            RunSpawnProbe(tree, "system\\KORVANE.exe" + (line.empty() ? std::string() : " " + line), nullptr);
+        ASSERT_GE(lines.size(), row.size() + 1) << line;
+        EXPECT_EQ(lines[0], "arg:" + tree.NativePath("System/Korvane.exe")) << "found ignoring case";
+        for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(lines[i + 1], std::string("arg:") + row[i]) << line;
+        EXPECT_EQ(lines[row.size() + 1].rfind("cwd:", 0), 0u) << "no further argument";
+    }
+    EXPECT_FALSE(std::ifstream(tree.NativePath("x")).good()) << "no shell ran the line";
+}
+
+TEST_F(CreateProcessTest, ChildRunsInTheGivenFolderWithOnlyTheStandardDescriptors) {
+    ASSERT_TRUE(tree.WriteFile("Data/keep.txt", "x"));
+    // A descriptor the layer did not make close-on-exec, as a library's own file would be.
+    const int fdLeaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(fdLeaked, 0);
+    const int fdHigh = ::dup2(fdLeaked, 57);
+    ASSERT_EQ(fdHigh, 57);
+    const std::vector<std::string> lines =
+        RunSpawnProbe(tree, "System\\Korvane.exe 1", (tree.WindowsRoot() + "\\data").c_str());
+    ::close(fdLeaked);
+    ::close(fdHigh);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "arg:1");
+    EXPECT_EQ(lines[2], "cwd:" + tree.NativePath("Data"));
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].rfind("fd:", 0), 0u) << lines[i];
+        EXPECT_LE(std::stoi(lines[i].substr(3)), 2) << "the child keeps only 0, 1 and 2";
+    }
+}
+
+TEST_F(CreateProcessTest, ProgramsThatCannotStartGiveTheirErrors) {
+    ASSERT_TRUE(tree.WriteFile("System/Plain.exe", "not a program"));
+    ASSERT_EQ(::chmod(tree.NativePath("System/Plain.exe").c_str(), 0644), 0);
+    ASSERT_TRUE(tree.WriteFile("System/Text.exe", "no header"));
+    ASSERT_EQ(::chmod(tree.NativePath("System/Text.exe").c_str(), 0755), 0);
+    const struct {
+        const char* szLine;
+        const char* szFolder;
+        DWORD dwError;
+    } rows[] = {
+        {"System\\Missing.exe 0 0", nullptr, ERROR_FILE_NOT_FOUND},
+        {"Nowhere\\Korvane.exe", nullptr, ERROR_FILE_NOT_FOUND},
+        {"System\\Plain.exe 0 0", nullptr, ERROR_ACCESS_DENIED},
+        {"System", nullptr, ERROR_ACCESS_DENIED},
+        {"System\\Text.exe", nullptr, ERROR_BAD_EXE_FORMAT},
+        {"System\\Korvane.exe", "Z:\\no\\such\\folder", ERROR_DIRECTORY},
+        {"", nullptr, ERROR_INVALID_PARAMETER},
+        {"   ", nullptr, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& row : rows) {
+        std::string buffer = row.szLine;
+        STARTUPINFOA si{};
+        PROCESS_INFORMATION pi{};
+        SetLastError(0);
+        EXPECT_FALSE(CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, row.szFolder, &si, &pi))
+            << row.szLine;
+        EXPECT_EQ(GetLastError(), row.dwError) << row.szLine;
+    }
 }
 
 }  // namespace

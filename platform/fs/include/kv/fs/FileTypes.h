@@ -1,5 +1,6 @@
 #pragma once
 // File attribute bits and FILETIME, shared by the find and file-operation calls.
+#include <kv/base/LastError.h>
 #include <kv/base/Win32Types.h>
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
@@ -18,4 +19,3 @@ struct FILETIME {
 
 // Last-error numbers of the file calls that kv/base/LastError.h does not list.
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
-constexpr DWORD ERROR_DIRECTORY = 267;

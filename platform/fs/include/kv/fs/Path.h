@@ -12,10 +12,16 @@
 // ERROR_FILENAME_EXCED_RANGE (206); two entries of one folder that differ only in case and both
 // match a component give ERROR_INVALID_NAME (123), reported on stderr once per path.
 // Every call is thread-safe.
+#include <kv/base/Win32Types.h>
+
 #include <string>
 #include <string_view>
 
 namespace platform::fs {
+
+// The Windows last error for a failed POSIX call's errno (ERROR_ACCESS_DENIED for one without a
+// closer match).
+[[nodiscard]] DWORD LastErrorFromErrno(int err);
 
 // Longest Windows path accepted, without its terminating zero.
 constexpr std::size_t kMaxWindowsPath = 259;

@@ -7,9 +7,7 @@
 // request (WM_CLOSE, WM_SYSCOMMAND SC_CLOSE) becomes IDCANCEL, which reaches OnCancel through the
 // map; a dialog that must not close yet handles WM_CLOSE or overrides OnCancel.
 #include <kv/mfc/Wnd.h>
-
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+#include <kv/win32/MessageBox.h>  // IDOK, IDCANCEL
 
 class CDialog;
 

@@ -104,6 +104,8 @@ namespace platform::mss {
 // test asks for them with RenderLoopback. Set before AIL_startup.
 enum class DeviceKind { Default, None, Loopback };
 void SetDeviceKindForTests(DeviceKind kind);
+// The kind set last (Default until a test sets one); sndPlaySoundA opens its own device of it.
+[[nodiscard]] DeviceKind CurrentDeviceKind();
 
 // Mixes nFrames stereo frames (2 floats each, left first) into pFrames on the loopback device.
 // False when the loopback device is not open.

@@ -41,3 +41,53 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode);
 
 constexpr DWORD ERROR_BAD_LENGTH = 24;
+
+constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001u;
+constexpr DWORD STARTF_FORCEONFEEDBACK = 0x00000040u;
+
+struct SECURITY_ATTRIBUTES;
+
+struct STARTUPINFOA {
+    DWORD cb;
+    LPSTR lpReserved;
+    LPSTR lpDesktop;
+    LPSTR lpTitle;
+    DWORD dwX;
+    DWORD dwY;
+    DWORD dwXSize;
+    DWORD dwYSize;
+    DWORD dwXCountChars;
+    DWORD dwYCountChars;
+    DWORD dwFillAttribute;
+    DWORD dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    LPBYTE lpReserved2;
+    HANDLE hStdInput;
+    HANDLE hStdOutput;
+    HANDLE hStdError;
+};
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;  // close with CloseHandle; signalled when the process ends
+    HANDLE hThread;   // always null: the layer has no handles to another process's threads
+    DWORD dwProcessId;
+    DWORD dwThreadId;  // the process id
+};
+
+// Starts a program, never through a shell. The command line is split by the system's argument
+// rules (kv/app: SplitCommandLine); the program is lpApplicationName when given, else the first
+// argument, a Windows path resolved against the calling thread's folder (case-insensitive). The
+// child gets that argument list (its first entry the program's native path), the environment of
+// this process (lpEnvironment must be null), lpCurrentDirectory (null: the calling thread's
+// folder) as its working folder, and standard input, output and error alone: every other
+// descriptor is closed in the child, whatever bInheritHandles says. Start-up information, the
+// creation flags and the security attributes are not used. Nothing waits for the child.
+// Errors: ERROR_FILE_NOT_FOUND for a missing program, ERROR_ACCESS_DENIED for one that is not
+// executable (or a folder), ERROR_BAD_EXE_FORMAT for one the system cannot run, ERROR_DIRECTORY
+// for a missing working folder, ERROR_INVALID_PARAMETER for an empty command line or an
+// environment block.
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, SECURITY_ATTRIBUTES* lpProcessAttributes,
+                    SECURITY_ATTRIBUTES* lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
+                    void* lpEnvironment, LPCSTR lpCurrentDirectory, STARTUPINFOA* lpStartupInfo,
+                    PROCESS_INFORMATION* lpProcessInformation);
