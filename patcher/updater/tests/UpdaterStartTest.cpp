@@ -6,6 +6,8 @@
 #include "patcher/updater/UpdaterDlg.h"
 
 #include <kv/fs/CurrentDir.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
 
@@ -14,7 +16,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +35,15 @@ std::vector<std::string> AwaitProbeLines(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!stdfs::exists(path) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::ifstream in(path);
+    std::string bytes;
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (!platform::testing::ReadBytes(platform::fs::NativeToWindows(path), bytes)) return lines;
+    for (std::size_t nStart = 0; nStart < bytes.size();) {
+        std::size_t nEnd = bytes.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = bytes.size();
+        lines.push_back(bytes.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
     return lines;
 }
 
