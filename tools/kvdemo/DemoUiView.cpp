@@ -47,9 +47,9 @@ constexpr int kDemoButtonId = 41, kDemoLabelId = 42, kDemoCheckBoxId = 43;
 constexpr DWORD kDemoDialogStyle = CGUIDialog::kStyleCloseButton | CGUIDialog::kStyleMaximiseButton |
                                    CGUIDialog::kStyleMinimiseButton;
 
-// The level icons: 20 a row from (545, 590), clear of the dialog after the headless test drags it,
+// The level icons: 20 a row from (530, 4), above the windows and clear of the screen at the bottom,
 // 24 pixels apart and rows 26 apart; the badges of the player lists.
-constexpr int kLevelRowLeft = 545, kLevelRowTop = 590, kLevelStepX = 24, kLevelStepY = 26, kLevelsPerRow = 20;
+constexpr int kLevelRowLeft = 530, kLevelRowTop = 4, kLevelStepX = 24, kLevelStepY = 26, kLevelsPerRow = 20;
 constexpr int kDemoBadges[] = {0, 5, 13, 15, 75};
 constexpr const char* kLevelAtlas = "UI\\Temp\\Level.dds";
 constexpr const char* kBadgeAtlas = "UI\\Temp\\Clan_1.dds";
