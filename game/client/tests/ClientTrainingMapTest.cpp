@@ -241,6 +241,7 @@ struct LadderRun {
     CVector3 vTop;      // where the climb was stopped
     CVector3 vEye;
     int nWalkFrames = 0;
+    int nStillFrames = 0;  // frames in a row the walk has not moved the soldier
     bool bMounted = false;
     std::int16_t nStanceAtTop = -1;
     std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
@@ -254,6 +255,7 @@ constexpr float kLadderRunDistance = 40.0f;  // from the rails' face when the wa
 constexpr float kLadderRunTop = 12.0f;       // feet this high up the 20 of the ladder stop the climb
 constexpr int kLadderRunMaxFrames = 600;
 constexpr int kLadderRunRestFrames = 4;
+constexpr int kLadderRunStillFrames = 5;
 
 const LadderInfo* DemoLadder() {
     return g_Ladders.empty() ? nullptr : g_Ladders.front();
@@ -306,7 +308,10 @@ void LadderRunPoller() {
         // Looking level, W walks the soldier into the rails and holds him there: no climb.
         const float fMoved = g_pLocalChar->m_vPos.z - s.vAtRails.z;
         s.vAtRails = g_pLocalChar->m_vPos;
-        if (++s.nWalkFrames < 10 || std::fabs(fMoved) > 0.01f) return;
+        // A loaded machine can give a frame in which the physics step does not move him yet: only
+        // several still frames in a row mean the rails hold him.
+        s.nStillFrames = std::fabs(fMoved) > 0.01f ? 0 : s.nStillFrames + 1;
+        if (++s.nWalkFrames < 10 || s.nStillFrames < kLadderRunStillFrames) return;
         // Stopped: looking up, the same key takes him on and up.
         s.nStep = 2;
         LadderRunLook(-30.0f);
