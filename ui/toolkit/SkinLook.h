@@ -1,6 +1,6 @@
 #pragma once
-// What the toolkit's controls share: the mouse position of a mouse message, a skin element given
-// to a frame window, and the text of a control.
+// What the toolkit's controls share: the mouse position of a mouse message, where a thumb's drag
+// began, a skin element given to a frame window, and the text of a control.
 #include <kv/base/Win32Types.h>
 
 #include <cstdint>
@@ -18,6 +18,16 @@ inline int MouseX(LPARAM lParam) {
 inline int MouseY(LPARAM lParam) {
     return static_cast<int>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFFu);
 }
+
+// Where the drag of a thumb began: the mouse position and two of the thumb's parent-relative
+// edges at the press (the slider keeps its left and right, the skinned bar its left and top). Each
+// control kind keeps one for all its controls: one thumb is dragged at a time.
+struct CThumbDrag {
+    int nMouseX = 0;
+    int nMouseY = 0;
+    int nEdgeA = 0;
+    int nEdgeB = 0;
+};
 
 // CGUIFrameWindow::SetSkin with the element's file, rectangle and atlas size.
 inline int SetFrameSkin(CGUIFrameWindow& frame, CRenderer* pDevice, const CSkinElement& e) {

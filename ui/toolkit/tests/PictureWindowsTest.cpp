@@ -20,13 +20,10 @@
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
-namespace {
-// The renderer GetGameRenderer answers in this program.
-CRenderer* g_pPictureTestRenderer = nullptr;
-}  // namespace
+CRenderer* toolkit_test::g_pTestGameRenderer = nullptr;
 
 CRenderer* GetGameRenderer() {
-    return g_pPictureTestRenderer;
+    return toolkit_test::g_pTestGameRenderer;
 }
 
 namespace {
@@ -38,13 +35,13 @@ class PictureWindowsTest : public texture_test::RecordRendererFixture<
 protected:
     void SetUp() override {
         RecordRendererFixture::SetUp();
-        g_pPictureTestRenderer = &m_renderer;
+        toolkit_test::g_pTestGameRenderer = &m_renderer;
         CImageList::DestroyInstance();
     }
     void TearDown() override {
         CImageList::DestroyInstance();
         Reset();
-        g_pPictureTestRenderer = nullptr;
+        toolkit_test::g_pTestGameRenderer = nullptr;
         RecordRendererFixture::TearDown();
     }
     // Two-texel pictures below the Texture folder, and the ids of the popup's pictures.

@@ -45,17 +45,7 @@ protected:
         ASSERT_GE(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, kToolTipAtlas, ""), 0);
     }
     // The skin's fonts from files whose 'A' is 5 pixels wide and 13 high.
-    void MakeSkinFonts() {
-        platform::testing::TempInstallTree tree;
-        const std::string font = font_test::FontFileBytes({{'A', 5, 13, 1}});
-        for (const char* szName : {"Data/Dodum13.fnt", "Data/Dodum13_b.fnt", "Data/HYHeadLineM13.fnt"})
-            ASSERT_TRUE(tree.WriteFile(szName, font));
-        ASSERT_EQ(SetupDataFolders(), 1);
-        const HKL previous = ActivateKeyboardLayout(LoadKeyboardLayoutA("00000409", 0), 0);
-        ASSERT_EQ(g_GUISkin.CreateFonts(nullptr, nullptr), 1);
-        ActivateKeyboardLayout(previous, 0);
-        ASSERT_NE(g_GUISkin.GetNormalFont(), nullptr);
-    }
+    static void MakeSkinFonts() { toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes({{'A', 5, 13, 1}})); }
     static CRectangle RectOf(CGUIWindow& w) {
         CRectangle rc;
         (void)w.GetRect(&rc);

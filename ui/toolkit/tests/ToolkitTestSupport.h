@@ -1,18 +1,29 @@
 #pragma once
 // What the toolkit's tests share: a fixture that leaves the window manager empty before and after
-// each case, and a window that records what reached it and can run a hook inside its handler.
+// each case, a window that records what reached it and can run a hook inside its handler, and the
+// skin's fonts made from a test font file.
 #include <gtest/gtest.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Input.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/file/DataFolders.h"
 #include "engine/texture/TextureManager.h"
+#include "game/services/GUISkin.h"
 #include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/WindowManager.h"
 
+class CRenderer;
+
 namespace toolkit_test {
+
+// The renderer GetGameRenderer (game/services/GameRenderer.h) answers in the toolkit's test
+// program: null unless a case sets it, and set back to null by that case.
+extern CRenderer* g_pTestGameRenderer;
 
 // Empties the window list, the texture manager and the text input object around each case.
 template <class Base>
@@ -59,6 +70,20 @@ inline void MakeWindow(CGUIWindow& w, int l, int t, int r, int b, DWORD dwStyle 
 // The lParam of a mouse message at (x, y).
 inline LPARAM MouseAt(int x, int y) {
     return static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu));
+}
+
+// The skin's three fonts (bold, normal, headline) from one font file's bytes, made in a temporary
+// installation under the English keyboard layout, drawing on pDevice (none: they only measure);
+// ASSERTs that the normal font loaded. Fonts made with a device must be replaced before it goes.
+inline void MakeSkinFontsFrom(const std::string& fontFile, CRenderer* pDevice = nullptr) {
+    platform::testing::TempInstallTree tree;
+    for (const char* szName : {"Data/Dodum13.fnt", "Data/Dodum13_b.fnt", "Data/HYHeadLineM13.fnt"})
+        ASSERT_TRUE(tree.WriteFile(szName, fontFile));
+    ASSERT_EQ(SetupDataFolders(), 1);
+    const HKL previous = ActivateKeyboardLayout(LoadKeyboardLayoutA("00000409", 0), 0);
+    ASSERT_EQ(g_GUISkin.CreateFonts(pDevice, nullptr), 1);
+    ActivateKeyboardLayout(previous, 0);
+    ASSERT_NE(g_GUISkin.GetNormalFont(), nullptr);
 }
 
 // The text repeated n times (texts of many two-byte characters).
