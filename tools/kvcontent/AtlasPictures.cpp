@@ -187,6 +187,8 @@ constexpr CAtlasCell kInterfaceCells[] = {
     // The boxes' OK and Cancel picture buttons, 127 x 28: normal, hover, pressed (disabled = normal).
     {374, 353, 127, 28, kNormal, L::Raised, 12},    {374, 382, 127, 28, kHover, L::Raised, 13},
     {374, 411, 127, 28, kPressed, L::Sunken, 14},
+    // The popup menu's frame: a dark card with a darker outline, under white texts.
+    {0, 24, 11, 11, 0xFF2A3440u, L::Flat, 15},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
@@ -231,6 +233,17 @@ constexpr CAtlasCell kClanBadgeCells[] = {
     {157, 64, 20, 20, 0xFFF0E0A0u, L::Hollow, 0},
 };
 
+// "tex36": the skinned scroll bar of the item lists: its track, the thumb's frame and grip, and
+// the up and down arrows (normal, hover, pressed downwards).
+constexpr CAtlasCell kSkinScrollCells[] = {
+    {274, 341, 16, 21, kWellTint, L::Well, 1},       {273, 312, 16, 24, kNormal, L::Raised, 2},
+    {294, 345, 8, 14, 0xFFC8D8CCu, L::Flat, 3},      {239, 309, 16, 17, kNormal, L::ArrowUp, 4},
+    {239, 327, 16, 17, kHover, L::ArrowUp, 5},       {239, 345, 16, 17, kPressed, L::ArrowUp, 6},
+    {256, 309, 16, 17, kNormal, L::ArrowDown, 7},    {256, 327, 16, 17, kHover, L::ArrowDown, 8},
+    {256, 345, 16, 17, kPressed, L::ArrowDown, 9},
+};
+constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSkinScrollCells)};
+
 constexpr CAtlasPicture kPanelAtlases[] = {
     {512, kPrizeCells, std::size(kPrizeCells)},
     {512, kSmokeCells, std::size(kSmokeCells)},
@@ -257,6 +270,10 @@ const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas) {
 
 const CAtlasPicture& InterfaceAtlasPicture() {
     return kInterfaceAtlas;
+}
+
+const CAtlasPicture& SkinScrollAtlasPicture() {
+    return kSkinScrollAtlas;
 }
 
 const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas) {

@@ -52,9 +52,15 @@ enum class ESkinAtlas { Button, Dialog, Window };
 [[nodiscard]] const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas);
 
 // The main interface atlas (texture id "tex1", 512): the tooltip's frame at (82, 461, 11, 11), the
-// screens' frame, title bar and title buttons, and the boxes' OK and Cancel buttons; the windows
+// popup menu's frame at (0, 24, 11, 11), the screens' frame, title bar and title buttons, and the
+// boxes' OK and Cancel buttons; the windows
 // that cut further pictures from it add their cells to its table.
 [[nodiscard]] const CAtlasPicture& InterfaceAtlasPicture();
+
+// The skinned scroll bar's atlas (texture id "tex36", 512): the track at (274, 341, 16, 21), the
+// thumb's frame at (273, 312, 16, 24), its grip at (294, 345, 8, 14) and the arrows of 16 x 17,
+// up at x 239 and down at x 256, normal, hover and pressed at y 309, 327 and 345.
+[[nodiscard]] const CAtlasPicture& SkinScrollAtlasPicture();
 
 // The panels' atlases: "tex37" (512: the prize notice's panel, the two winner pictures and the
 // four prize pictures), "UI/Temp/SmokeAni.dds" (512: 3 x 3 numbered smoke frames of 170),

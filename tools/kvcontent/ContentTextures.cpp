@@ -248,6 +248,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     // The main interface atlas: the tooltip's frame and the cells later windows cut from it.
     rows.push_back({"tex1", "UI\\Temp\\Interface.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::InterfaceAtlas});
+    // The skinned scroll bar of the item lists.
+    rows.push_back({"tex36", "UI\\Temp\\SkinScroll.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::SkinScrollAtlas});
     // The panels' pictures: the prize notice's panel and smoke, the level icons, the start-up
     // picture ("tex30" names the series' prefix), the help picture and the four help pages.
     rows.push_back({"tex37", "UI\\Temp\\Prize.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
@@ -361,6 +364,7 @@ unsigned TextureSideOf(const CTextureRow& item) {
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
+    if (item.ePicture == ETexturePicture::SkinScrollAtlas) return SkinScrollAtlasPicture().nSide;
     EPanelAtlas panel{};
     if (PanelAtlasOf(item.ePicture, &panel)) return PanelAtlasPicture(panel).nSide;
     ESkinAtlas skin{};
@@ -375,6 +379,8 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     ESkinAtlas skin{};
     if (SkinAtlasOf(item.ePicture, &skin)) return AtlasPictureTexel(SkinAtlasPicture(skin), nSide, x, y);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y);
+    if (item.ePicture == ETexturePicture::SkinScrollAtlas)
+        return AtlasPictureTexel(SkinScrollAtlasPicture(), nSide, x, y);
     EPanelAtlas panel{};
     if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y);
     return item.nColour;

@@ -33,7 +33,8 @@ enum class ETextureFile {
 // the 512-texel UI atlas (five class icons and the marker) in their own colours. The Hud kinds:
 // the overlays' atlases at their own sides (HudPictures.h), transparent between their cells. The
 // Skin kinds: the default skin's three atlases (AtlasPictures.h). InterfaceAtlas: the main
-// interface atlas of texture id "tex1"; the Panel kinds: the panels' atlases (AtlasPictures.h).
+// interface atlas of texture id "tex1"; SkinScrollAtlas: the skinned scroll bar's atlas of texture
+// id "tex36"; the Panel kinds: the panels' atlases (AtlasPictures.h).
 enum class ETexturePicture {
     Flat,
     SoftBlob,
@@ -47,6 +48,7 @@ enum class ETexturePicture {
     SkinDialog,
     SkinWindow,
     InterfaceAtlas,
+    SkinScrollAtlas,
     PanelPrize,
     PanelSmoke,
     PanelLevels,

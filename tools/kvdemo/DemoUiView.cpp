@@ -4,7 +4,11 @@
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "engine/file/DataFolders.h"
@@ -14,8 +18,12 @@
 #include "engine/sound/SoundManager.h"
 #include "tools/kvdemo/DemoGameRenderer.h"
 #include "tools/kvdemo/DemoViewWindow.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
+#include "ui/services/MainLoop.h"
 #include "ui/panels/Levels.h"
 #include "ui/panels/tests/fakes/PanelServicesFake.h"
+#include "ui/toolkit/PopupMenu.h"
 #include "ui/toolkit/ToolTipWnd.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -23,7 +31,7 @@ namespace {
 
 constexpr const char* kUiUsage =
     "usage: kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]... "
-    "[--move X Y]... [--key K]...\n";
+    "[--move X Y]... [--key K]... [--rclick X Y]...\n";
 constexpr D3DCOLOR kUiBackground = 0xFF303840u;
 constexpr int kRootFolder = 0;
 
@@ -64,6 +72,36 @@ constexpr UINT kDemoFadeKey = 'F';
 // The fade follows the clock; a stalled frame counts as a thirtieth of a second at most, so a
 // headless run of a few slow frames still catches the 0.3-second fade in its middle.
 constexpr float kDemoLongestFrame = 1.0f / 30.0f;
+
+// The panel of value controls at the top left, clear of the windows and the level icons; its
+// slider and tab control relative to it.
+constexpr int kDemoControlsId = 7;
+const CRectangle kDemoControlsRect(4, 4, 526, 116);
+constexpr int kDemoSliderId = 71, kDemoTabsId = 72, kDemoPageId = 73;
+constexpr int kDemoTickValues[] = {0, 25, 50, 75, 100};
+constexpr const char* kDemoTabTexts[] = {"First", "Second", "Third"};
+constexpr DWORD kDemoPanelColour = 0xFF28323Au;
+// The long list at the left below the panel, clear of the dialog; its bar at its right, the arrows
+// 17 pixels above and below the bar inside the list.
+constexpr int kDemoListId = 6, kDemoListBarId = 61;
+const CRectangle kDemoListRect(4, 124, 112, 464);
+const CRectangle kDemoListBarRect(90, 20, 106, 320);
+constexpr int kDemoListLines = 40, kDemoListLineHeight = 15;
+constexpr int kDemoListTextLeft = 6;
+// The popup menu's entries: the child ids choose a tab.
+enum : int {
+    kDemoMenuSliderLow = 1,
+    kDemoMenuSliderHigh = 2,
+    kDemoMenuTabs = 3,
+    kDemoMenuGrey = 4,
+    kDemoMenuListTop = 5,
+    kDemoMenuFirstTab = 31,
+};
+
+// The view whose frames MainLoop runs while a popup menu waits, and the frame count that ends the
+// run (0: none); set while the view's window runs.
+std::atomic<CUiViewApp*> s_pLoopApp{nullptr};
+std::atomic<int> s_nLoopFrameLimit{0};
 
 LPARAM DemoMouseAt(int x, int y) {
     return static_cast<LPARAM>((static_cast<unsigned>(y) << 16) | (static_cast<unsigned>(x) & 0xFFFFu));
@@ -141,6 +179,93 @@ void CDemoScreen::ToggleFade() {
     std::fflush(stdout);
 }
 
+int CDemoControls::Create(CRenderer* pDevice) {
+    CRectangle rc = kDemoControlsRect;
+    if (!CGUIWindow::Create("controls", 0, &rc, nullptr, kDemoControlsId)) return 0;
+    (void)SetColor(kDemoPanelColour);
+    CRectangle rcSlider(12, 10, 212, 30);
+    if (!m_Slider.Create("slider", 0, &rcSlider, this, kDemoSliderId, pDevice)) return 0;
+    m_Slider.SetRange(0, 100);
+    m_Slider.GetTickValues().assign(std::begin(kDemoTickValues), std::end(kDemoTickValues));
+    (void)m_Slider.SetPos(50);
+    CRectangle rcTabs(230, 6, 514, 106);
+    if (!m_Tabs.Create("tabs", 0, &rcTabs, this, kDemoTabsId, pDevice)) return 0;
+    CRectangle rcPage(10, 10, 270, 60);
+    if (!m_Page.Create("", CGUIStatic::kStyleCentre, &rcPage, &m_Tabs.GetPage(), kDemoPageId, pDevice)) return 0;
+    // The first tab tells this panel at once, which names its page.
+    for (const char* szText : kDemoTabTexts)
+        if (!m_Tabs.AddTab(szText, pDevice)) return 0;
+    m_bMade = true;
+    return 1;
+}
+
+int CDemoControls::OnCommand(int nKind, int nId, int a, int b) {
+    if (nKind == kCommandSliderReleased && nId == kDemoSliderId) {
+        std::printf("ui slider at %d\n", a);
+    } else if (nKind == kCommandTabSelected && nId == kDemoTabsId && a >= 0 && a < 3) {
+        (void)m_Page.SetText((std::string("The page of the ") + kDemoTabTexts[a] + " tab").c_str());
+        if (m_bMade) std::printf("ui tab %d\n", a);
+    }
+    std::fflush(stdout);
+    return CGUIWindow::OnCommand(nKind, nId, a, b);
+}
+
+void CDemoControls::SetSliderValue(int nValue) {
+    (void)m_Slider.SetPos(nValue);
+}
+
+void CDemoControls::SelectTab(int nIndex) {
+    if (m_Tabs.SetCurSel(nIndex) != 0) (void)OnCommand(kCommandTabSelected, kDemoTabsId, nIndex, 0);
+}
+
+int CDemoList::Create(CRenderer* pDevice) {
+    CRectangle rc = kDemoListRect;
+    if (!CGUIWindow::Create("list", 0, &rc, nullptr, kDemoListId)) return 0;
+    (void)SetColor(kDemoPanelColour);
+    CRectangle rcBar = kDemoListBarRect;
+    if (!m_Bar.Create("bar", CSkinScrollBar::kStyleVertical, &rcBar, this, kDemoListBarId, pDevice)) return 0;
+    (void)m_Bar.SetRange(0, kDemoListLines * kDemoListLineHeight);
+    return 1;
+}
+
+int CDemoList::Render(CRenderer* pDevice) {
+    const int nResult = CGUIWindow::Render(pDevice);
+    if (nResult == 3) return 3;
+    const int nViewTop = m_rcWindow.top + kDemoListBarRect.top;
+    const int nViewHeight = kDemoListBarRect.bottom - kDemoListBarRect.top;
+    (void)GUI::BeginText(pDevice);
+    for (int i = 0; i < kDemoListLines; ++i) {
+        const int nTop = i * kDemoListLineHeight - m_nTop;
+        if (nTop < 0 || nTop + kDemoListLineHeight > nViewHeight) continue;
+        CRectangle rcLine(m_rcWindow.left + kDemoListTextLeft, nViewTop + nTop, m_rcWindow.left + kDemoListBarRect.left,
+                          nViewTop + nTop + kDemoListLineHeight);
+        const std::string strLine = "Line " + std::to_string(i + 1);
+        GUI::DrawText(&rcLine, strLine.c_str(), g_GUISkin.GetNormalFont(), 230, 230, 220, 0x240, -1, -1, -1);
+    }
+    GUI::EndText(pDevice);
+    return nResult;
+}
+
+int CDemoList::OnCommand(int nKind, int nId, int a, int) {
+    if (nId != kDemoListBarId) return 0;
+    if (nKind == kCommandVScroll) {
+        m_nTop = a;
+        std::printf("ui list at %d\n", a);
+        std::fflush(stdout);
+    } else if (nKind == kCommandVScrollArrow) {
+        ScrollTo(m_nTop + (a != 0 ? -kDemoListLineHeight : kDemoListLineHeight));
+    }
+    return 0;
+}
+
+void CDemoList::ScrollTo(int nTop) {
+    const int nLast = kDemoListLines * kDemoListLineHeight - (kDemoListBarRect.bottom - kDemoListBarRect.top);
+    m_nTop = std::clamp(nTop, 0, nLast);
+    (void)m_Bar.SetPos(m_nTop);
+    std::printf("ui list at %d\n", m_nTop);
+    std::fflush(stdout);
+}
+
 CUiViewApp::CUiViewApp(FILE* pLog) : m_pLog(pLog) {
     m_strWindowTitle = "";
 }
@@ -172,6 +297,7 @@ HRESULT CUiViewApp::OnCreateDeviceObjects() {
                             &m_Dialog, kDemoLabelId, this) ||
             !m_CheckBox.Create("Tick me", 0, &rcBox, &m_Dialog, kDemoCheckBoxId, this))
             return E_FAIL;
+        if (!m_List.Create(this) || !m_Controls.Create(this)) return E_FAIL;
         // The screen exists hidden and is shown at once, so that a fade asked for before the first
         // frame still runs its 0.3 s (a first show by SetState ends its fade-in in its first frame,
         // and a hide right after it would end at once too). The tooltip stays in front.
@@ -183,6 +309,8 @@ HRESULT CUiViewApp::OnCreateDeviceObjects() {
         m_Screen.LoadTextures(this);
         (void)g_ToolTipWnd.LoadTextures(this);
     }
+    // The interface fonts draw through the device: made anew with it.
+    (void)g_GUISkin.CreateFonts(this, m_hWnd);
     // The textures are device objects: loaded again after a reset of the device objects.
     for (int i = 0; i < 3; ++i)
         if (!m_Windows[i].LoadTexture(this, kDemoWindows[i].szTexture, CGUIUVRect(0.0f, 0.0f, 1.0f, 1.0f)))
@@ -202,6 +330,8 @@ HRESULT CUiViewApp::OnCreateDeviceObjects() {
 
 HRESULT CUiViewApp::OnDestroyDeviceObjects() {
     SetDemoGameRenderer(nullptr);
+    // Fonts without a device (they still measure) replace the ones whose pages the device holds.
+    (void)g_GUISkin.CreateFonts(nullptr, nullptr);
     panels_fakes::State().pClanMarkAtlas = nullptr;
     (void)GUI::DestroyTextures();
     return 0;
@@ -250,12 +380,43 @@ void CUiViewApp::DrawLevelRows() {
 bool CUiViewApp::OnMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!m_bWindowsMade) return false;
     if (GUI::MsgProc(hWnd, msg, wParam, lParam) != 2) {
+        if (msg == WM_RBUTTONDOWN) {
+            RunPopupMenu(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+            return true;
+        }
         if (msg != WM_KEYDOWN || wParam != kDemoFadeKey) return false;
         m_Screen.ToggleFade();
         return true;
     }
     if (msg == WM_LBUTTONDOWN) PrintOrder(stdout);
     return true;
+}
+
+void CUiViewApp::RunPopupMenu(int x, int y) {
+    CPopupMenu menu;
+    (void)menu.AddItem(kDemoMenuSliderLow, "Slider to 0");
+    (void)menu.AddItem(kDemoMenuSliderHigh, "Slider to 100");
+    const int nTabs = menu.AddItem(kDemoMenuTabs, "Choose a tab") - 1;
+    for (int i = 0; i < 3; ++i) (void)menu.AddSubItem(nTabs, kDemoMenuFirstTab + i, kDemoTabTexts[i]);
+    menu.GetEntry(menu.AddItem(kDemoMenuGrey, "Not available") - 1)->nEnabled = 0;
+    (void)menu.AddItem(kDemoMenuListTop, "List to the top");
+    std::printf("ui menu open\n");
+    std::fflush(stdout);
+    // Frames and messages run inside: the menu answers once the player clicks.
+    const int nAnswer = menu.TrackPopup(this, x, y);
+    if (nAnswer == CPopupMenu::kCancel)
+        std::printf("ui menu cancelled\n");
+    else if (nAnswer < 0)
+        std::printf("ui menu closed by the end of the program\n");
+    else
+        std::printf("ui menu chose %d\n", nAnswer);
+    std::fflush(stdout);
+    if (nAnswer == kDemoMenuSliderLow || nAnswer == kDemoMenuSliderHigh)
+        m_Controls.SetSliderValue(nAnswer == kDemoMenuSliderLow ? 0 : 100);
+    else if (nAnswer >= kDemoMenuFirstTab && nAnswer < kDemoMenuFirstTab + 3)
+        m_Controls.SelectTab(nAnswer - kDemoMenuFirstTab);
+    else if (nAnswer == kDemoMenuListTop)
+        m_List.ScrollTo(0);
 }
 
 void CUiViewApp::PrintOrder(FILE* pOut) const {
@@ -267,28 +428,36 @@ void CUiViewApp::PrintOrder(FILE* pOut) const {
 
 int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     CDemoViewOptions options;
-    // Each a sequence of mouse messages: a click is a press and a release, a drag adds a move.
-    std::vector<std::vector<std::pair<UINT, LPARAM>>> gestures;
-    std::vector<WPARAM> keys;
+    // The input in the order given, each a sequence of messages: a click is a press and a release,
+    // a drag adds a move, a key is one key press.
+    struct CDemoInput {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<std::vector<CDemoInput>> gestures;
+    const auto at = [&args](std::size_t i) {
+        return DemoMouseAt(std::atoi(args[i].c_str()), std::atoi(args[i + 1].c_str()));
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--ui") continue;
         if (TakeDemoViewOption(args, i, options)) continue;
-        if (args[i] == "--click" && i + 2 < args.size()) {
-            const LPARAM at = DemoMouseAt(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()));
-            gestures.push_back({{WM_LBUTTONDOWN, at}, {WM_LBUTTONUP, at}});
+        if ((args[i] == "--click" || args[i] == "--rclick") && i + 2 < args.size()) {
+            const bool bRight = args[i] == "--rclick";
+            const LPARAM where = at(i + 1);
+            gestures.push_back({{bRight ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, where},
+                                {bRight ? WM_RBUTTONUP : WM_LBUTTONUP, 0, where}});
             i += 2;
         } else if (args[i] == "--drag" && i + 4 < args.size()) {
-            const LPARAM from = DemoMouseAt(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()));
-            const LPARAM to = DemoMouseAt(std::atoi(args[i + 3].c_str()), std::atoi(args[i + 4].c_str()));
-            gestures.push_back({{WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, to}, {WM_LBUTTONUP, to}});
+            const LPARAM from = at(i + 1), to = at(i + 3);
+            gestures.push_back({{WM_LBUTTONDOWN, 0, from}, {WM_MOUSEMOVE, 0, to}, {WM_LBUTTONUP, 0, to}});
             i += 4;
         } else if (args[i] == "--move" && i + 2 < args.size()) {
-            gestures.push_back(
-                {{WM_MOUSEMOVE, DemoMouseAt(std::atoi(args[i + 1].c_str()), std::atoi(args[i + 2].c_str()))}});
+            gestures.push_back({{WM_MOUSEMOVE, 0, at(i + 1)}});
             i += 2;
         } else if (args[i] == "--key" && i + 1 < args.size() && args[i + 1].size() == 1 && args[i + 1][0] >= 'A' &&
                    args[i + 1][0] <= 'Z') {
-            keys.push_back(static_cast<WPARAM>(args[i + 1][0]));
+            gestures.push_back({{WM_KEYDOWN, static_cast<WPARAM>(args[i + 1][0]), 0}});
             i += 1;
         } else {
             std::fprintf(pLog, "%s", kUiUsage);
@@ -314,7 +483,7 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
     run.szTitle = "Korvane interface";
     run.options = options;
     run.framesDrawn = [&app] { return app.FramesDrawn(); };
-    run.ready = [&app, &gestures, &keys, pLog](bool bMade) {
+    run.ready = [&app, &gestures, pLog](bool bMade) {
         if (!bMade) {
             std::fprintf(pLog, "kvdemo: the device could not be made\n");
             return false;
@@ -324,18 +493,46 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
                      "kvdemo: a dialog below them: focus it with a click, drag it by its title bar, press its "
                      "button, tick its box, close it with the cross\n"
                      "kvdemo: a screen at the bottom right: F fades it out and in; its buttons sound and show a "
-                     "tooltip\n");
+                     "tooltip\n"
+                     "kvdemo: at the top left a slider and three tabs; at the left a list with its scroll bar "
+                     "(drag, wheel, arrows); a right click on the background opens a menu\n");
         app.PrintOrder(stdout);
-        // The mouse goes through the window procedure, as a user's would.
+        // The mouse and the keys go through the window procedure, as a user's would.
         for (const auto& gesture : gestures)
-            for (const auto& [msg, at] : gesture) (void)PostMessageA(g_hMainWnd, msg, 0, at);
-        for (WPARAM nKey : keys) (void)PostMessageA(g_hMainWnd, WM_KEYDOWN, nKey, 0);
+            for (const CDemoInput& input : gesture)
+                (void)PostMessageA(g_hMainWnd, input.msg, input.wParam, input.lParam);
         return true;
     };
     run.message = [&app](HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return app.OnMessage(hWnd, msg, wParam, lParam);
     };
+    s_pLoopApp.store(&app);
+    s_nLoopFrameLimit.store(options.nFrames);
     const int nResult = RunDemoViewWindow(app, app.m_camera, run, pLog);
+    s_pLoopApp.store(nullptr);
+    s_nLoopFrameLimit.store(0);
     if (bSound) ShutdownSound();
     return nResult;
+}
+
+// One pass of the view's loop for the windows that wait (the popup menu): one window message, or
+// one frame when none is waiting. It reports the end when the window is closing (the quit message,
+// which is posted again for the view's own loop), when a frame fails, and once the frames a
+// headless run asked for are drawn.
+int16_t MainLoop() {
+    CUiViewApp* pApp = s_pLoopApp.load();
+    if (pApp == nullptr) return 1;
+    const int nLimit = s_nLoopFrameLimit.load();
+    if (nLimit > 0 && pApp->FramesDrawn() >= nLimit) return 1;
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return 1;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        return 0;
+    }
+    return FAILED(pApp->RunFrame()) ? 1 : 0;
 }

@@ -8,11 +8,15 @@
 // interface atlas "tex1", with OK and Cancel picture buttons that sound on hover and press and show
 // a tooltip; the F key fades it out and in again. "--click X Y" sends a press and a release there,
 // "--drag X0 Y0 X1 Y1" a press, a move and a release, "--move X Y" a move and "--key K" a key press
-// (K a capital letter), before the first frames. Standard output gets the order of the
-// windows (front first) at the start and after every press that a window took, and one line for
-// each press of the dialog's button, tick of its box and end of a drag. Below the windows a row of
-// level icons 0 to 99 with badges is drawn as the player lists draw them. Main thread only; one
-// view at a time.
+// (K a capital letter), "--rclick X Y" a right press and release, all in the order given, before
+// the first frames. Standard output gets the order of the windows (front first) at the start and
+// after every press that a window took, and one line for each press of the dialog's button, tick
+// of its box and end of a drag. Below the windows a row of level icons 0 to 99 with badges is
+// drawn as the player lists draw them. At the top left a panel holds a slider with ticks and a tab
+// control of three tabs; at the left a long list scrolls with the skinned scroll bar (its thumb,
+// its wheel and its arrows); a right click where no window takes it opens a popup menu with a
+// nested entry and a grey one. The slider's value when let go, the tab chosen, the list's position
+// and the menu's answer are printed. Main thread only; one view at a time.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,7 +29,10 @@
 #include "ui/toolkit/GUIStatic.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/BaseDlg.h"
+#include "ui/toolkit/GUISlider.h"
+#include "ui/toolkit/GUITabCtrl.h"
 #include "ui/toolkit/ImageButton.h"
+#include "ui/toolkit/SkinScrollBar.h"
 
 // The demo's dialog: prints what its controls tell it and where a drag left it.
 class CDemoDialog : public CGUIDialog {
@@ -49,6 +56,38 @@ private:
     CImageButton m_Ok, m_Cancel;
 };
 
+// The panel of the toolkit's value controls: a slider from 0 to 100 with five ticks, and a tab
+// control of three tabs whose page names the tab shown.
+class CDemoControls : public CGUIWindow {
+public:
+    int Create(CRenderer* pDevice);
+    int OnCommand(int nKind, int nId, int a, int b) override;
+    // The slider to its value and the tab control to its tab, as the popup menu asks.
+    void SetSliderValue(int nValue);
+    void SelectTab(int nIndex);
+
+private:
+    CGUISlider m_Slider;
+    CGUITabCtrl m_Tabs;
+    CGUIStatic m_Page;
+    bool m_bMade = false;  // the first tab's notification while the panel is made is not printed
+};
+
+// A list of 40 lines, longer than the window, scrolled by the skinned scroll bar at its right.
+class CDemoList : public CGUIWindow {
+public:
+    int Create(CRenderer* pDevice);
+    // The window and the bar, then the lines that lie wholly in view.
+    int Render(CRenderer* pDevice) override;
+    int OnCommand(int nKind, int nId, int a, int b) override;
+    // To the content pixel nTop (kept within the content), the bar following.
+    void ScrollTo(int nTop);
+
+private:
+    CSkinScrollBar m_Bar;
+    int m_nTop = 0;
+};
+
 class CUiViewApp : public CRenderer {
 public:
     explicit CUiViewApp(FILE* pLog);
@@ -64,6 +103,8 @@ public:
     // "ui order: 3 1 2", the ids of the top-level windows front first, on pOut.
     void PrintOrder(FILE* pOut) const;
     [[nodiscard]] int FramesDrawn() const { return m_nFramesDrawn; }
+    // Opens the demo's popup menu at (x, y) and acts on the answer.
+    void RunPopupMenu(int x, int y);
 
     CCamera m_camera;
 
@@ -83,8 +124,10 @@ private:
     CGUIStatic m_Label;
     CGUICheckBox m_CheckBox;
     CDemoScreen m_Screen;
+    CDemoList m_List;
+    CDemoControls m_Controls;
 };
 
 // kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]...
-// [--move X Y]... [--key K]...: the exit status.
+// [--move X Y]... [--key K]... [--rclick X Y]...: the exit status.
 int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog);

@@ -241,7 +241,7 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
 // The ids the game loads name its own pictures: "tex8" the aircraft sight's 512-texel atlas, and no
 // format-test picture hides under one of them.
 TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
-    const char* const gameIds[] = {"tex1", "tex2", "tex7", "tex8", "tex9", "tex13", "tex21", "tex30", "tex37", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
+    const char* const gameIds[] = {"tex1", "tex2", "tex7", "tex8", "tex9", "tex13", "tex21", "tex30", "tex36", "tex37", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
     for (const kvcontent::CTextureRow& row : kvcontent::TextureRows()) {
         if (row.szId == nullptr) continue;
         for (const char* szGameId : gameIds) EXPECT_STRNE(row.szId, szGameId) << row.szName;
@@ -325,8 +325,8 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex37"]]), 512u);
 }
 
-// The screens' pictures in "tex1": each rectangle opaque at its four corners, and the hole the
-// narrow title piece leaves for the title buttons transparent.
+// The screens' and the popup menu's pictures in "tex1": each rectangle opaque at its four corners,
+// and the hole the narrow title piece leaves for the title buttons transparent.
 TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
     const kvcontent::CAtlasPicture& atlas = kvcontent::InterfaceAtlasPicture();
     const auto alpha = [&](int x, int y) {
@@ -339,6 +339,7 @@ TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
         {271, 409, 25, 25}, {0, 56, 11, 26},   {11, 56, 1, 26},   {13, 56, 323, 26}, {97, 83, 183, 26},
         {316, 83, 20, 26},  {0, 461, 17, 17},  {0, 478, 17, 17},  {0, 495, 17, 17},  {18, 461, 17, 17},
         {18, 478, 17, 17},  {18, 495, 17, 17}, {374, 353, 127, 28}, {374, 382, 127, 28}, {374, 411, 127, 28},
+        {0, 24, 11, 11},  // the popup menu's frame
     };
     for (const Rect& r : opaque)
         for (auto [x, y] : {std::pair{r.x, r.y}, std::pair{r.x + r.w - 1, r.y}, std::pair{r.x, r.y + r.h - 1},
@@ -346,6 +347,35 @@ TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
             EXPECT_EQ(alpha(x, y), 0xFFu) << r.x << "," << r.y << " at " << x << "," << y;
     EXPECT_EQ(alpha(97 + 239 - 56, 83 + 7), 0u) << "the title buttons' hole";
     EXPECT_EQ(alpha(97 + 239 - 21, 83 + 23), 0u) << "the title buttons' hole";
+}
+
+// "tex36" names the skinned scroll bar's 512-texel atlas, listed in both texture tables, with every
+// part the bar cuts opaque at its corners and nothing between the parts.
+TEST(ContentTextureIds, Tex36IsTheSkinnedScrollBarsAtlas) {
+    std::string strName;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds())
+        if (id.strId == "tex36") strName = id.strName;
+    const kvcontent::CTextureRow* pRow = nullptr;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows())
+        if (row.szName == strName) pRow = &row;
+    ASSERT_NE(pRow, nullptr) << strName;
+    EXPECT_EQ(pRow->ePicture, kvcontent::ETexturePicture::SkinScrollAtlas);
+    ASSERT_EQ(kvcontent::TextureSideOf(*pRow), 512u);
+    const auto alpha = [&](int x, int y) {
+        return kvcontent::TextureTexel(*pRow, 512, static_cast<unsigned>(x), static_cast<unsigned>(y)) >> 24;
+    };
+    struct Part {
+        int x, y, w, h;
+    };
+    const Part parts[] = {{274, 341, 16, 21}, {273, 312, 16, 24}, {294, 345, 8, 14}, {239, 309, 16, 17},
+                          {239, 327, 16, 17}, {239, 345, 16, 17}, {256, 309, 16, 17}, {256, 327, 16, 17},
+                          {256, 345, 16, 17}};
+    for (const Part& p : parts)
+        for (auto [x, y] : {std::pair{p.x, p.y}, std::pair{p.x + p.w - 1, p.y}, std::pair{p.x, p.y + p.h - 1},
+                            std::pair{p.x + p.w - 1, p.y + p.h - 1}})
+            EXPECT_EQ(alpha(x, y), 0xFFu) << p.x << "," << p.y << " at " << x << "," << y;
+    EXPECT_EQ(alpha(291, 350), 0u) << "between the track and the grip";
+    EXPECT_EQ(alpha(100, 100), 0u);
 }
 
 // The overlays' atlases carry their cells where the overlays cut them, transparent between.
