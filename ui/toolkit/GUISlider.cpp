@@ -89,10 +89,9 @@ int CGUISlider::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const int x = toolkit::MouseX(lParam), y = toolkit::MouseY(lParam);
     CRectangle rcThumb;
     (void)m_Thumb.GetRect(&rcThumb);
-    // The thumb where it lies now on screen (it may have moved since the last drawing).
-    const int nLeft = m_rcWindow.left + rcThumb.left, nTop = m_rcWindow.top + rcThumb.top;
     const int nThumbWidth = rcThumb.right - rcThumb.left, nThumbHeight = rcThumb.bottom - rcThumb.top;
-    const bool bOnThumb = nLeft <= x && x <= nLeft + nThumbWidth && nTop <= y && y <= nTop + nThumbHeight;
+    // The thumb where it lies now on screen (it may have moved since the last drawing).
+    const bool bOnThumb = toolkit::IsInRect(toolkit::PartOnScreen(m_rcWindow, rcThumb), x, y);
     if (msg == WM_LBUTTONDOWN && bOnThumb) {
         m_Thumb.SetHold(true);
         g_SliderDragState = toolkit::CThumbDrag{x, y, rcThumb.left, rcThumb.right};

@@ -6,11 +6,6 @@ CGUISliderThumb::CGUISliderThumb() = default;
 
 CGUISliderThumb::~CGUISliderThumb() = default;
 
-int CGUISliderThumb::Render(CRenderer* pDevice) {
-    if (m_nEnabled == 0) return 0;
-    return CGUIButton::Render(pDevice);
-}
-
 int CGUISliderThumb::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent,
                             int nId, CRenderer* pDevice) {
     if (CreateFrame(g_GUISkin.m_nSliderThumbBorderW, g_GUISkin.m_nSliderThumbBorderH, szText, dwStyle, pRect,
@@ -21,8 +16,7 @@ int CGUISliderThumb::Create(const char* szText, DWORD dwStyle, CRectangle* pRect
 }
 
 int CGUISliderThumb::SetButtonState(int nState) {
-    if (nState == m_nButtonState) return 0;
-    if (m_nHold != 0 && m_nButtonState == kButtonPressed) return 0;
+    if (KeepsState(nState)) return 0;
     m_nButtonState = nState;
     toolkit::SetStateSkin(*this, g_GUISkin.m_SliderThumb, kButtonPressed + 1, nState);
     return 1;

@@ -36,10 +36,6 @@ void SkinMenuFrame(CGUIFrameWindow& frame, CRenderer* pDevice) {
                         kMenuAtlasSide, kMenuAtlasSide);
 }
 
-bool IsInRect(const CRectangle& rc, int x, int y) {
-    return rc.left <= x && x <= rc.right && rc.top <= y && y <= rc.bottom;
-}
-
 // The widest of the texts in the normal font (measuring needs no device).
 int WidestText(const std::vector<CPopupMenu::CMenuEntry>& entries) {
     CGUIFont* pFont = g_GUISkin.GetNormalFont();
@@ -124,7 +120,7 @@ int CPopupMenu::EntryAt(const std::vector<CMenuEntry>& entries, const CRectangle
         if (entries[i].nEnabled == 0) continue;  // grey: skipped, but it keeps its row
         const CRectangle row = RowRect(rc, static_cast<int>(i));
         const CRectangle hit(row.left + kHitInset, row.top, row.right - kHitInset, row.bottom);
-        if (IsInRect(hit, x, y)) return static_cast<int>(i);
+        if (toolkit::IsInRect(hit, x, y)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -159,7 +155,7 @@ int CPopupMenu::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const bool bInMenu = IsPointInside(x, y);
     // The open panel belongs to the hovered entry.
     const CMenuEntry* pOpen = m_bChildPanelOpen != 0 ? GetEntry(m_nHovered) : nullptr;
-    const bool bInPanel = pOpen != nullptr && IsInRect(m_rcChildPanel, x, y);
+    const bool bInPanel = pOpen != nullptr && toolkit::IsInRect(m_rcChildPanel, x, y);
     switch (msg) {
         case WM_LBUTTONDOWN:
             if (bInMenu) {

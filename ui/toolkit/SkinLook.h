@@ -29,6 +29,18 @@ struct CThumbDrag {
     int nEdgeB = 0;
 };
 
+// A part's rectangle on the screen as it lies now: its parent-relative rectangle moved by the
+// owner's window rectangle (the part's own window rectangle follows only at the next drawing).
+inline CRectangle PartOnScreen(const CRectangle& rcOwner, const CRectangle& rcPart) {
+    return CRectangle(rcOwner.left + rcPart.left, rcOwner.top + rcPart.top, rcOwner.left + rcPart.right,
+                      rcOwner.top + rcPart.bottom);
+}
+
+// True when (x, y) lies in rc, right and bottom edges included.
+inline bool IsInRect(const CRectangle& rc, int x, int y) {
+    return rc.left <= x && x <= rc.right && rc.top <= y && y <= rc.bottom;
+}
+
 // CGUIFrameWindow::SetSkin with the element's file, rectangle and atlas size.
 inline int SetFrameSkin(CGUIFrameWindow& frame, CRenderer* pDevice, const CSkinElement& e) {
     return frame.SetSkin(pDevice, e.file, e.x, e.y, e.width, e.height, e.atlasWidth, e.atlasHeight);

@@ -143,18 +143,18 @@ int CSkinScrollBar::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     (void)m_Thumb.GetRect(&rcThumb);
     const int nThumbHeight = rcThumb.bottom - rcThumb.top;
     // The thumb where it lies now on screen (it may have moved since the last drawing).
-    const int nLeft = m_rcWindow.left + rcThumb.left, nTop = m_rcWindow.top + rcThumb.top;
-    const int nRight = nLeft + (rcThumb.right - rcThumb.left), nBottom = nTop + nThumbHeight;
-    const bool bOnThumb = nLeft <= x && x <= nRight && nTop <= y && y <= nBottom;
+    const CRectangle rcOnScreen = toolkit::PartOnScreen(m_rcWindow, rcThumb);
+    const bool bOnThumb = toolkit::IsInRect(rcOnScreen, x, y);
+    const CRectangle rcGrab(rcOnScreen.left - kGrabMargin, rcOnScreen.top, rcOnScreen.right + kGrabMargin,
+                            rcOnScreen.bottom);
     const int nLength = BarLength();
-    if (msg == WM_LBUTTONDOWN && nLeft - kGrabMargin <= x && x <= nRight + kGrabMargin && nTop <= y &&
-        y <= nBottom) {
-        m_Thumb.SetDragging(true);
+    if (msg == WM_LBUTTONDOWN && toolkit::IsInRect(rcGrab, x, y)) {
+        m_Thumb.SetHold(true);
         g_SkinScrollState.drag = toolkit::CThumbDrag{x, y, rcThumb.left, rcThumb.top};
         return 2;
     }
     if (nResult == 2) return 2;
-    if (msg == WM_MOUSEMOVE && m_Thumb.IsDragging()) {
+    if (msg == WM_MOUSEMOVE && m_Thumb.IsHeld()) {
         int nNewTop = g_SkinScrollState.drag.nEdgeB + (y - g_SkinScrollState.drag.nMouseY);
         if (nNewTop < 0) nNewTop = 0;
         if (nNewTop + nThumbHeight > nLength) nNewTop = nLength - nThumbHeight;
@@ -162,8 +162,8 @@ int CSkinScrollBar::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (m_pParent != nullptr) (void)m_pParent->OnCommand(kCommandVScroll, m_nID, GetPos(), 0);
         return 2;
     }
-    if (msg == WM_LBUTTONUP && m_Thumb.IsDragging()) {
-        m_Thumb.SetDragging(false);
+    if (msg == WM_LBUTTONUP && m_Thumb.IsHeld()) {
+        m_Thumb.SetHold(false);
         (void)m_Thumb.SetButtonState(bOnThumb ? CGUIButton::kButtonHover : CGUIButton::kButtonNormal);
         return nResult;
     }

@@ -19,11 +19,6 @@ CSkinScrollThumb::CSkinScrollThumb() = default;
 
 CSkinScrollThumb::~CSkinScrollThumb() = default;
 
-int CSkinScrollThumb::Render(CRenderer* pDevice) {
-    if (m_nEnabled == 0) return 0;
-    return CGUIButton::Render(pDevice);
-}
-
 int CSkinScrollThumb::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent,
                              int nId, CRenderer* pDevice) {
     if (pRect == nullptr) return 0;
@@ -48,8 +43,7 @@ int CSkinScrollThumb::Create(const char* szText, DWORD dwStyle, CRectangle* pRec
 }
 
 int CSkinScrollThumb::SetButtonState(int nState) {
-    if (nState == m_nButtonState) return 0;
-    if (m_nDragging != 0 && m_nButtonState == kButtonPressed) return 0;
+    if (KeepsState(nState)) return 0;
     m_nButtonState = nState;
     if (nState >= kButtonNormal && nState <= kButtonPressed) {
         (void)toolkit::SetFrameSkin(*this, nullptr, m_Picture);

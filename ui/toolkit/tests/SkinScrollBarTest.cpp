@@ -192,7 +192,7 @@ TEST_F(SkinScrollBarTest, APressBesideTheThumbGrabsItAndTheDragStaysInsideTheBar
     ASSERT_NO_FATAL_FAILURE(MakeBar(bar));
     ASSERT_EQ(bar.SetRange(0, 400), 1);  // the thumb: (100..116, 50..150) on the screen
     EXPECT_EQ(Send(bar, {WM_LBUTTONDOWN, 127, 60}), 0) << "11 pixels beside the thumb is too far";
-    EXPECT_FALSE(bar.GetThumb().IsDragging());
+    EXPECT_FALSE(bar.GetThumb().IsHeld());
 
     const ControlsMouse drag[] = {
         {WM_LBUTTONDOWN, 124, 60},  // 8 pixels right of the thumb
@@ -205,7 +205,7 @@ TEST_F(SkinScrollBarTest, APressBesideTheThumbGrabsItAndTheDragStaysInsideTheBar
     const std::vector<SkinBarCommand> expected = {
         {kVScroll, kSkinBarId, 200, 0}, {kVScroll, kSkinBarId, 0, 0}, {kVScroll, kSkinBarId, 100, 0}};
     EXPECT_EQ(m_Parent.commands, expected);
-    EXPECT_FALSE(bar.GetThumb().IsDragging());
+    EXPECT_FALSE(bar.GetThumb().IsHeld());
     EXPECT_EQ(ThumbTop(bar), 50);
     EXPECT_EQ(RectOf(bar.GetThumb()).left, 0);
 
@@ -228,7 +228,7 @@ TEST_F(SkinScrollBarTest, APressBesideTheThumbGrabsItAndTheDragStaysInsideTheBar
     // A disabled bar ignores the mouse.
     ASSERT_EQ(bar.SetRange(0, 10), 0);
     EXPECT_EQ(Send(bar, {WM_LBUTTONDOWN, 108, 60}), 1);
-    EXPECT_FALSE(bar.GetThumb().IsDragging());
+    EXPECT_FALSE(bar.GetThumb().IsHeld());
 }
 
 TEST_F(SkinScrollBarTest, WheelStepsGrowByFivePixelsUntilTheDirectionChangesOrTheEndIsReached) {
@@ -292,9 +292,9 @@ TEST_F(SkinScrollBarTest, TheThumbKeepsItsPictureByStateAndADisabledThumbDrawsNo
     EXPECT_EQ(thumb.SetButtonState(0), 0) << "the current state";
     // While dragged, a pressed thumb stays pressed.
     EXPECT_EQ(thumb.SetButtonState(2), 1);
-    thumb.SetDragging(true);
+    thumb.SetHold(true);
     EXPECT_EQ(thumb.SetButtonState(0), 0);
-    thumb.SetDragging(false);
+    thumb.SetHold(false);
     EXPECT_EQ(thumb.SetButtonState(3), 1);
     EXPECT_FLOAT_EQ(thumb.GetPiece(CGUIFrameWindow::kPieceTopLeft)->GetUV().m_fTopLeftV, 312.0f / 512.0f);
     EXPECT_FLOAT_EQ(thumb.GetPiece(CGUIFrameWindow::kPieceBottomLeft)->GetUV().m_fBottomLeftV,
