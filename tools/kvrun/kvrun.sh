@@ -85,16 +85,16 @@ if [ -n "${KV_RUN_PATCH_SERVER:-}" ]; then
     echo "kvrun: local patch server $patch_pid: ${patch_env[0]#KV_PATCH_URL=}"
 fi
 
-# True while a process runs one of the programs of the native paths in $1, separated by ':' (from
-# /proc/PID/exe).
+# True while a process runs one of the programs of the native paths in $1, separated by ':' (its
+# /proc/PID/exe is the same file; compared by the shell itself, without a process per entry, so a
+# busy machine is read quickly).
 running() {
-    local exe target program
+    local exe program
     local -a programs
     IFS=: read -r -a programs <<<"$1"
     for exe in /proc/[0-9]*/exe; do
-        target="$(readlink "$exe" 2>/dev/null)" || continue
         for program in "${programs[@]}"; do
-            [ "$target" = "$program" ] && return 0
+            [ "$exe" -ef "$program" ] 2>/dev/null && return 0
         done
     done
     return 1
