@@ -129,8 +129,8 @@ protected:
 // stops within a read or an entry, fails, leaves no archive and no new numbers, and the window is
 // gone only once the worker is idle.
 TEST_F(UpdaterWindowTest, ClosingDuringADownloadOrAnExtractionWaitsForTheIdleWorker) {
-    // The client archive: a stored entry of 256 KiB, sent in 4 KiB pieces 20 ms apart; or a 48 MiB
-    // entry of zeros that arrives at once and takes long to unpack.
+    // The client archive: a stored entry of 256 KiB, sent in 16 KiB pieces 250 ms apart; or a
+    // 48 MiB entry of zeros that arrives at once and takes long to unpack.
     std::string noise(256 * 1024, '\0');
     uint32_t nSeed = 12345;
     for (char& c : noise) {
@@ -158,8 +158,8 @@ TEST_F(UpdaterWindowTest, ClosingDuringADownloadOrAnExtractionWaitsForTheIdleWor
         m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 1, 2, 0, 0))});
         CHttpReply archive{200, "", row.bExtract ? longArchive : slowArchive};
         if (!row.bExtract) {
-            archive.burstSizes = {4096};
-            archive.nBurstPauseMs = 20;
+            archive.burstSizes = {16384};
+            archive.nBurstPauseMs = 250;  // the worker sits in a read well after the close
         }
         m_server.Serve("/PF_1_1.zip", archive);
         const WPARAM nEntrySize = row.bExtract ? (48u << 20) : slowArchive.size();
