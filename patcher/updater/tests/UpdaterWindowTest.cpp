@@ -129,8 +129,9 @@ protected:
 // stops within a read or an entry, fails, leaves no archive and no new numbers, and the window is
 // gone only once the worker is idle.
 TEST_F(UpdaterWindowTest, ClosingDuringADownloadOrAnExtractionWaitsForTheIdleWorker) {
-    // The client archive: a stored entry of 256 KiB, sent in 16 KiB pieces 250 ms apart; or a
-    // 48 MiB entry of zeros that arrives at once and takes long to unpack.
+    // The client archive: a stored entry of 256 KiB, sent in 8 KiB pieces 250 ms apart; or 2000
+    // entries of 64 KiB of zeros that arrive at once and take long to unpack, however late the
+    // dialog's thread gets to the first of them. The close request comes as the archive begins.
     std::string noise(256 * 1024, '\0');
     uint32_t nSeed = 12345;
     for (char& c : noise) {
@@ -138,7 +139,10 @@ TEST_F(UpdaterWindowTest, ClosingDuringADownloadOrAnExtractionWaitsForTheIdleWor
         c = static_cast<char>(nSeed >> 24);
     }
     const std::string slowArchive = WriteZip({StoredZipEntry("Data\\noise.dat", noise)});
-    const std::string longArchive = WriteZip({DeflatedZipEntry("Data\\zeros.dat", std::string(48u << 20, '\0'))});
+    std::vector<patcher::testing::ZipEntrySpec> manyEntries;
+    const std::string zeros(64 * 1024, '\0');
+    for (int i = 0; i < 2000; ++i) manyEntries.push_back(DeflatedZipEntry("Data\\zeros" + std::to_string(i) + ".dat", zeros));
+    const std::string longArchive = WriteZip(manyEntries);
     const struct {
         const char* name;
         bool bExtract;       // close at the first extraction message, else at the first download progress
@@ -155,37 +159,31 @@ TEST_F(UpdaterWindowTest, ClosingDuringADownloadOrAnExtractionWaitsForTheIdleWor
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        ASSERT_TRUE(m_tree.WriteFile("version.cfg", m_strLocal));
         m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 1, 2, 0, 0))});
         CHttpReply archive{200, "", row.bExtract ? longArchive : slowArchive};
         if (!row.bExtract) {
-            archive.burstSizes = {16384};
+            archive.burstSizes = {8192};
             archive.nBurstPauseMs = 250;  // the worker sits in a read well after the close
         }
         m_server.Serve("/PF_1_1.zip", archive);
-        const WPARAM nEntrySize = row.bExtract ? (48u << 20) : slowArchive.size();
+        const WPARAM nEntrySize = row.bExtract ? zeros.size() : slowArchive.size();
         CWatchedUpdaterDlg dlg;
-        bool bInArchive = false;
         bool bPosted = false;
-        WPARAM nLastProgress = 0;
         // The close request is sent, not posted: it is handled before anything else the worker
         // posts meanwhile, so the run is surely in the middle of the archive.
         dlg.m_watch = [&](CWatchedUpdaterDlg& d, UINT message, WPARAM wParam) {
-            if (message == (row.bExtract ? WM_EXTRACT_BEGIN : WM_DOWNLOAD_BEGIN) && wParam == nEntrySize)
-                bInArchive = true;
-            if (message == WM_DOWNLOAD_PROGRESS && bInArchive) nLastProgress = wParam;
-            const bool bAt = row.bExtract ? bInArchive : message == WM_DOWNLOAD_PROGRESS && bInArchive && wParam > 0;
-            if (bAt && !bPosted) {
+            if (message == (row.bExtract ? WM_EXTRACT_BEGIN : WM_DOWNLOAD_BEGIN) && wParam == nEntrySize && !bPosted) {
                 bPosted = true;
                 d.SendMessage(row.message, row.wParam, 0);
+            } else if ((message == WM_PATCH_DONE || message == WM_PATCH_FAILED) && !bPosted) {
+                d.SendMessage(WM_CLOSE, 0, 0);  // the run ended first: the row fails, the test goes on
             }
         };
         EXPECT_NE(dlg.DoModal(), -1);
         EXPECT_TRUE(bPosted) << "the run never reached the archive";
         EXPECT_TRUE(dlg.m_Thread.m_bIdle) << "the window closed before the worker was idle";
-        EXPECT_EQ(dlg.m_nErrorCode.load(), row.nCode);
-        if (!row.bExtract) {
-            EXPECT_LT(nLastProgress, slowArchive.size()) << "the download ran to its end";
-        }
+        EXPECT_EQ(dlg.m_nErrorCode.load(), row.nCode) << "the archive was not stopped";
         EXPECT_EQ(LeftArchives(), std::vector<std::string>{});
         EXPECT_EQ(VersionBytes(), m_strLocal);
         EXPECT_FALSE(stdfs::exists(m_strOut)) << "closing started the client";
