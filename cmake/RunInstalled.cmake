@@ -6,7 +6,10 @@
 # servers. Given UPDATER (the KVUpdater program), it is copied to DEMO/KVUpdater.exe, and with
 # KV_RUN_START=updater in the environment the updater starts with ARGS instead of the program,
 # beside the patch server PATCHSERVER on DEMO-patch as well; its start button then runs the
-# program, and the servers stay up until that has ended.
+# program, and the servers stay up until that has ended. Given PATCH_LAUNCHER (the KVLauncher
+# program) too, it is copied to DEMO/KVLauncher.exe, and KV_RUN_START=launcher starts it in place
+# of the updater: the launcher brings the updater up to date and starts it, and the servers stay up
+# until neither the updater nor the program runs any more.
 file(REMOVE_RECURSE ${DEMO})
 execute_process(COMMAND ${BIN}/kvcontent ${DEMO} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -24,13 +27,23 @@ set(start ${DEMO}/System/${NAME})
 set(start_dir ${DEMO}/System)
 if(DEFINED UPDATER)
     file(COPY_FILE ${UPDATER} ${DEMO}/KVUpdater.exe)
-    if("$ENV{KV_RUN_START}" STREQUAL "updater")
+    if(DEFINED PATCH_LAUNCHER)
+        file(COPY_FILE ${PATCH_LAUNCHER} ${DEMO}/KVLauncher.exe)
+    endif()
+    if("$ENV{KV_RUN_START}" STREQUAL "updater" OR
+       ("$ENV{KV_RUN_START}" STREQUAL "launcher" AND DEFINED PATCH_LAUNCHER))
         set(start ${DEMO}/KVUpdater.exe)
+        file(REAL_PATH ${DEMO}/System/${NAME} client)
+        set(ENV{KV_RUN_WAIT_FOR} ${client})
+        if("$ENV{KV_RUN_START}" STREQUAL "launcher")
+            set(start ${DEMO}/KVLauncher.exe)
+            # The launcher ends once it has started the updater, which then starts the program.
+            file(REAL_PATH ${DEMO}/KVUpdater.exe updater)
+            set(ENV{KV_RUN_WAIT_FOR} "${updater}:${client}")
+        endif()
         set(start_dir ${DEMO})
         set(ENV{KV_RUN_PATCH_SERVER} ${PATCHSERVER})
         set(ENV{KV_RUN_PATCH_ROOT} ${DEMO}-patch)
-        file(REAL_PATH ${DEMO}/System/${NAME} client)
-        set(ENV{KV_RUN_WAIT_FOR} ${client})
     endif()
 endif()
 separate_arguments(args UNIX_COMMAND "${ARGS} $ENV{KV_RUN_ARGS}")

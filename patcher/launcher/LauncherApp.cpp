@@ -5,7 +5,12 @@
 #include "patcher/launcher/LauncherDlg.h"
 
 #include <kv/base/LastError.h>
+#include <kv/mfc/Afx.h>
 #include <kv/win32/Mutex.h>
+
+BEGIN_MESSAGE_MAP(CLauncherApp, CWinApp)
+ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
 
 bool TakeLauncherLock(HANDLE& hLock) {
     hLock = CreateMutexA(nullptr, TRUE, "KV_LAUNCHER");

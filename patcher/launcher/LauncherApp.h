@@ -18,4 +18,6 @@ public:
     // Ends at once (FALSE) when a launcher runs already; else fills g_szExeDir and g_szCmdLine and
     // runs the launcher's dialog. FALSE in every case: the program ends with the dialog.
     BOOL InitInstance() override;
+
+    DECLARE_MESSAGE_MAP()
 };

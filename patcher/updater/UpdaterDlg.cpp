@@ -1,19 +1,17 @@
 #include "patcher/updater/UpdaterDlg.h"
 
 #include "patcher/common/ExeDirectory.h"
+#include "patcher/common/PatchDialogParts.h"
 #include "patcher/common/PatchMessages.h"
 #include "patcher/common/PatchSteps.h"
 #include "patcher/common/PatchText.h"
 #include "patcher/updater/UpdaterPatch.h"
 
 #include <kv/res/Resource.h>
-#include <kv/base/LastError.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/mss/SndPlaySound.h>
 #include <kv/win32/Handle.h>
 #include <kv/win32/Input.h>
-#include <kv/win32/MessageBox.h>
-#include <kv/win32/Process.h>
 #include <kv/win32/Time.h>
 
 #include <cstdint>
@@ -32,30 +30,12 @@ constexpr UINT kBitmapBackground = 148;
 constexpr UINT kBitmapBar = 159;
 constexpr UINT kIconUpdater = 142;
 constexpr UINT kWaveHover = 145;
-
-// A control made or bound already; the dialog works on its members without windows as well.
-void InvalidateMade(CWnd& wnd, BOOL bErase) {
-    if (wnd.GetSafeHwnd()) wnd.Invalidate(bErase);
-}
-
-void ShowMade(CWnd& wnd, int nCmdShow) {
-    if (wnd.GetSafeHwnd()) wnd.ShowWindow(nCmdShow);
-}
-
-// Moves a button to its place and sizes it to its normal picture.
-void PlaceUpdaterButton(CBitmapButton& btn, int x, int y, UINT nNormal, UINT nPressed, UINT nFocused) {
-    btn.LoadBitmaps(nNormal, nPressed, nFocused);
-    btn.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    btn.SizeToContent();
-}
-
-// One line of a status panel: "Tohoma" 11, weight 600, in 0,0 to 450,20, single line.
-void MakeUpdaterStatusLine(CSkinStatic& line, CWnd* pParent, const RECT& rc, COLORREF crText) {
-    line.Create(rc, pParent, 0);
-    line.AddLine("Tohoma", 11, 600, crText, RECT{0, 0, 450, 20}, DT_SINGLELINE);
-}
+constexpr int kUpdaterLineWidth = 450;
 
 }  // namespace
+
+using patcher::InvalidateMade;
+using patcher::ShowMade;
 
 BEGIN_MESSAGE_MAP(CUpdaterDlg, CDialog)
 ON_WM_QUERYDRAGICON()
@@ -125,15 +105,15 @@ void CUpdaterDlg::InitSkin() {
     m_Progress.SetBitmap(kBitmapBar);
     m_Progress.SetBkColor(64, 64, 64);
 
-    MakeUpdaterStatusLine(m_Line1, this, RECT{20, 230, 470, 245}, RGB(204, 204, 204));
-    MakeUpdaterStatusLine(m_Line2, this, RECT{20, 255, 470, 270}, RGB(204, 204, 204));
-    MakeUpdaterStatusLine(m_Line3, this, RECT{20, 270, 470, 285}, RGB(204, 204, 108));
+    patcher::MakeSkinStatusLine(m_Line1, this, RECT{20, 230, 470, 245}, RGB(204, 204, 204), kUpdaterLineWidth);
+    patcher::MakeSkinStatusLine(m_Line2, this, RECT{20, 255, 470, 270}, RGB(204, 204, 204), kUpdaterLineWidth);
+    patcher::MakeSkinStatusLine(m_Line3, this, RECT{20, 270, 470, 285}, RGB(204, 204, 108), kUpdaterLineWidth);
 
-    PlaceUpdaterButton(m_btnExit, 478, 7, 152, 151, 151);
-    PlaceUpdaterButton(m_btnMin, 458, 7, 155, 156, 156);
-    PlaceUpdaterButton(m_btnBgm, 371, 8, 153, 154, 153);
-    PlaceUpdaterButton(m_btnStop, 434, 336, 150, 149, 149);
-    PlaceUpdaterButton(m_btnStart, 434, 336, 157, 158, 158);
+    patcher::PlaceSkinButton(m_btnExit, 478, 7, 152, 151, 151);
+    patcher::PlaceSkinButton(m_btnMin, 458, 7, 155, 156, 156);
+    patcher::PlaceSkinButton(m_btnBgm, 371, 8, 153, 154, 153);
+    patcher::PlaceSkinButton(m_btnStop, 434, 336, 150, 149, 149);
+    patcher::PlaceSkinButton(m_btnStart, 434, 336, 157, 158, 158);
     m_btnStart.ShowWindow(SW_HIDE);
 
     MoveWindow(0, 0, 500, 367);
@@ -156,37 +136,29 @@ BOOL CUpdaterDlg::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CUpdaterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // The clock ticks for every message; a redraw "when due" happens only at a tick.
-    const DWORD dwNow = timeGetTime();
-    bool bDue = false;
-    if (dwNow - m_dwRedrawTick >= kRedrawIntervalMs) {  // unsigned: right across the clock's wrap
-        m_dwRedrawTick = dwNow;
-        bDue = true;
-    }
-    // Sizes come as the low 32 bits of the worker's figures.
-    const auto nValue = static_cast<int64_t>(static_cast<uint32_t>(wParam));
+    const bool bDue = m_RedrawClock.Tick(timeGetTime());
     bool bRedraw = false;
+    switch (patcher::ApplyTransferMessage(message, wParam, m_Transfer, m_Progress)) {
+        case patcher::ETransferMessage::Begin:
+        case patcher::ETransferMessage::Progress:
+            bRedraw = bDue;
+            break;
+        case patcher::ETransferMessage::Done:
+            bRedraw = true;
+            break;
+        case patcher::ETransferMessage::None:
+            break;
+    }
     switch (message) {
         case WM_DOWNLOAD_BEGIN:
-        case WM_EXTRACT_BEGIN:
-            m_nState = message == WM_DOWNLOAD_BEGIN ? kDownloading : kExtracting;
-            m_Transfer.Reset();
-            m_Transfer.Begin(nValue);
-            m_Progress.SetRange(0, nValue);
-            InvalidateMade(m_Progress, TRUE);
-            bRedraw = bDue;
-            break;
         case WM_DOWNLOAD_PROGRESS:
-        case WM_EXTRACT_PROGRESS:
-            m_nState = message == WM_DOWNLOAD_PROGRESS ? kDownloading : kExtracting;
-            m_Transfer.Update(nValue);
-            m_Progress.SetPos(nValue);
-            bRedraw = bDue;
-            break;
         case WM_DOWNLOAD_DONE:
+            m_nState = kDownloading;
+            break;
+        case WM_EXTRACT_BEGIN:
+        case WM_EXTRACT_PROGRESS:
         case WM_EXTRACT_DONE:
-            m_nState = message == WM_DOWNLOAD_DONE ? kDownloading : kExtracting;
-            m_Progress.SetComplete();
-            bRedraw = true;
+            m_nState = kExtracting;
             break;
         case WM_PATCH_DELETING:
             m_nState = kDeleting;
@@ -286,11 +258,7 @@ void CUpdaterDlg::UpdateStatusText() {
 }
 
 void CUpdaterDlg::WaitForIdleWorker() {
-    for (;;) {
-        AbortPatch();
-        if (m_Thread.m_bIdle) break;
-        Sleep(10);
-    }
+    patcher::AbortUntilIdle(m_Downloader, m_Zip, m_Thread, 10);
 }
 
 void CUpdaterDlg::OnCancel() {
@@ -319,22 +287,7 @@ void CUpdaterDlg::StartClient(BOOL) {
     // arguments are split, never given to a shell: whatever they hold reaches the client as it is.
     char szCommandLine[19 + kExeDirBytes] = {};
     std::snprintf(szCommandLine, sizeof szCommandLine, "System\\Korvane.exe %s", g_szCmdLine);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK;
-    si.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessA(nullptr, szCommandLine, nullptr, nullptr, TRUE, 0, nullptr, g_szExeDir, &si, &pi)) {
-        CloseHandle(pi.hProcess);  // nothing waits for the client
-    } else {
-        const DWORD dwError = GetLastError();
-        char szText[96];
-        if (dwError == ERROR_FILE_NOT_FOUND)
-            std::snprintf(szText, sizeof szText, "ERROR: Cannot find exeute file!");
-        else
-            std::snprintf(szText, sizeof szText, "ERROR: Cannot launch child process (code:%u)\n", dwError);
-        MessageBoxA(GetSafeHwnd(), szText, "Korvane Updater", MB_OK);
-    }
+    (void)patcher::StartPatchProgram(szCommandLine, g_szExeDir, GetSafeHwnd(), "Korvane Updater");
     EndDialog(IDOK);
 }
 

@@ -6,6 +6,7 @@
 // status redraw every 300 ms where a message does not force one.
 #include "patcher/common/HttpDownloader.h"
 #include "patcher/common/MciMusic.h"
+#include "patcher/common/PatchDialogParts.h"
 #include "patcher/common/PatchErrors.h"
 #include "patcher/common/PatchThread.h"
 #include "patcher/common/PatchVersion.h"
@@ -42,7 +43,6 @@ public:
     enum EState : int { kIdle = 0, kDeleting = 1, kDownloading = 2, kExtracting = 3, kChecking = 4,
                         kCompleted = 5, kFailed = 6 };
     static constexpr int kLineSize = 1024;
-    static constexpr DWORD kRedrawIntervalMs = 300;
 
     // The words of the status lines by state and part; null for a state without words.
     [[nodiscard]] static const char* GetStateText(int nState, int nPart);
@@ -117,7 +117,7 @@ protected:
 private:
     // One status redraw: the lines, then the progress bar invalidated without erase.
     void RedrawStatus();
-    DWORD m_dwRedrawTick = 0;  // timeGetTime of the last redraw tick
+    patcher::CRedrawClock m_RedrawClock;
     bool m_bHoverExit = false;   // the cursor is on the button (its hover look shown)
     bool m_bHoverStop = false;
     bool m_bHoverStart = false;

@@ -26,6 +26,11 @@ constexpr CDialogPicture kDialogPictures[] = {
     {156, 15, 15, 0xFF405890},   {157, 52, 21, 0xFF40B040},   {158, 52, 21, 0xFF70E070},
 };
 
+// The launcher's: its own background and bar, and the cancel button normal and pressed.
+constexpr CDialogPicture kLauncherPictures[] = {
+    {149, 400, 100, 0xFF302838}, {148, 475, 13, 0xFF3090E0}, {150, 52, 21, 0xFF803020}, {151, 52, 21, 0xFFC05030},
+};
+
 // The id in white 3 x 5 digits, as large as the picture allows, centred.
 std::vector<uint32_t> DialogPicturePixels(const CDialogPicture& pic) {
     std::vector<uint32_t> argb(static_cast<std::size_t>(pic.nWidth) * pic.nHeight, pic.argbFill);
@@ -61,17 +66,24 @@ std::string HoverWave() {
 
 }  // namespace
 
-std::vector<CDialogArtFile> BuildDialogArt() {
+std::vector<CDialogArtFile> BuildDialogArt(EDialogArt program) {
     std::vector<CDialogArtFile> files;
-    for (const CDialogPicture& pic : kDialogPictures)
+    const auto addPicture = [&files](const CDialogPicture& pic) {
         files.push_back({std::to_string(pic.nId) + ".bmp", WriteBmp24(pic.nWidth, pic.nHeight, DialogPicturePixels(pic))});
+    };
+    if (program == EDialogArt::Launcher) {
+        for (const CDialogPicture& pic : kLauncherPictures) addPicture(pic);
+        files.push_back({"146.png", WritePng(32, 32, DialogPicturePixels({146, 32, 32, 0xFF20A0E0}), true)});
+        return files;
+    }
+    for (const CDialogPicture& pic : kDialogPictures) addPicture(pic);
     files.push_back({"145.wav", HoverWave()});
     files.push_back({"142.png", WritePng(32, 32, DialogPicturePixels({142, 32, 32, 0xFFE08020}), true)});
     return files;
 }
 
-bool WriteDialogArt(const std::string& strWinDir, std::string& strError, int* pnFiles) {
-    return WriteNamedFiles(strWinDir, BuildDialogArt(), strError, pnFiles);
+bool WriteDialogArt(const std::string& strWinDir, std::string& strError, int* pnFiles, EDialogArt program) {
+    return WriteNamedFiles(strWinDir, BuildDialogArt(program), strError, pnFiles);
 }
 
 }  // namespace kvcontent

@@ -154,10 +154,11 @@ int Usage(std::string& err) {
         "usage: kvcontent DIR\n"
         "       kvcontent --seeds ROLE[,ROLE...] DIR\n"
         "       kvcontent --patch-set DIR\n"
-        "       kvcontent --dialog-art DIR\n"
+        "       kvcontent --dialog-art [launcher] DIR\n"
         "writes the generated demo installation into DIR (created when missing), with --seeds\n"
         "only the files of those roles, each loose, with --patch-set the demo patch set that a\n"
-        "patch server publishes for it, or with --dialog-art the updater's pictures and sound\n";
+        "patch server publishes for it, or with --dialog-art the updater's pictures and sound (the\n"
+        "launcher's pictures with \"launcher\")\n";
     return 2;
 }
 
@@ -203,14 +204,17 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& err
         out += "kvcontent: wrote the patch set's " + std::to_string(nFiles) + " files into " + args[1] + "\n";
         return 0;
     }
-    if (args.size() == 2 && args[0] == "--dialog-art" && !args[1].empty()) {
+    const bool bLauncherArt = args.size() == 3 && args[0] == "--dialog-art" && args[1] == "launcher";
+    if (((args.size() == 2 && args[0] == "--dialog-art") || bLauncherArt) && !args.back().empty()) {
         std::string strError;
         int nFiles = 0;
-        if (!WriteDialogArt(WindowsFolder(args[1]), strError, &nFiles)) {
+        const EDialogArt program = bLauncherArt ? EDialogArt::Launcher : EDialogArt::Updater;
+        if (!WriteDialogArt(WindowsFolder(args.back()), strError, &nFiles, program)) {
             err += "kvcontent: " + strError + "\n";
             return 1;
         }
-        out += "kvcontent: wrote the updater's " + std::to_string(nFiles) + " pictures and sounds into " + args[1] + "\n";
+        out += std::string("kvcontent: wrote the ") + (bLauncherArt ? "launcher's " : "updater's ") +
+               std::to_string(nFiles) + " pictures and sounds into " + args.back() + "\n";
         return 0;
     }
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Usage(err);

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""kvpatchserver --root DIR [--port N]
+"""kvpatchserver --root DIR [--port N] [--throttle NAME]
 
 Serves the files directly in DIR over HTTPS on 127.0.0.1, for the patch programs' tests and for
 trying them by hand. Python's own HTTP server answers; only its path translation is narrowed: a
@@ -11,6 +11,8 @@ At start a one-day self-signed certificate for IP:127.0.0.1 and DNS:localhost is
     kvpatchserver url=https://127.0.0.1:PORT/ ca=FILE
 Clients trust FILE (for example KV_HTTP_CA_FILE=FILE). Each request is logged on stderr. SIGINT or
 SIGTERM stops the server and removes the folder with the key. Port 0 lets the system choose.
+--throttle NAME (repeatable) sends that file in pieces of 1 KiB, 50 ms apart: a slow server, so a
+client can be stopped in the middle of a download.
 """
 
 import argparse
@@ -25,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 
@@ -59,6 +62,19 @@ def served_name(request_path):
 
 class PatchFileHandler(http.server.SimpleHTTPRequestHandler):
     timeout = 30  # a client that stops talking frees its thread
+    throttled = frozenset()  # file names sent slowly
+
+    def copyfile(self, source, outputfile):
+        if served_name(self.path) not in self.throttled:
+            super().copyfile(source, outputfile)
+            return
+        while True:
+            piece = source.read(1024)
+            if not piece:
+                return
+            outputfile.write(piece)
+            outputfile.flush()
+            time.sleep(0.05)
 
     def translate_path(self, path):
         name = served_name(path)
@@ -85,6 +101,8 @@ def main():
     parser = argparse.ArgumentParser(prog="kvpatchserver", description="HTTPS file server on 127.0.0.1")
     parser.add_argument("--root", required=True, help="folder whose files are served")
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
+    parser.add_argument("--throttle", action="append", default=[], metavar="NAME",
+                        help="send this file in 1 KiB pieces, 50 ms apart")
     args = parser.parse_args()
     root = os.path.realpath(args.root)
     if not os.path.isdir(root):
@@ -109,6 +127,7 @@ def main():
             return 1
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
+        PatchFileHandler.throttled = frozenset(args.throttle)
         handler = functools.partial(PatchFileHandler, directory=root)
         try:
             server = PatchServer(("127.0.0.1", args.port), handler)

@@ -10,9 +10,10 @@
 #
 # With KV_RUN_PATCH_SERVER (kvpatchserver) and KV_RUN_PATCH_ROOT (the patch set's folder) set, the
 # patch server runs as well, and CLIENT (then the updater) gets its address in KV_PATCH_URL and
-# its certificate in KV_HTTP_CA_FILE. With KV_RUN_WAIT_FOR (a program's native path) set, the
-# servers stay up after CLIENT has ended until no process runs that program any more: the client
-# the updater started outlives the updater.
+# its certificate in KV_HTTP_CA_FILE. With KV_RUN_WAIT_FOR (native paths of programs, separated by
+# ':') set, the servers stay up after CLIENT has ended until no process runs any of them: the
+# updater the launcher started outlives the launcher, and the client the updater started outlives
+# the updater.
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: kvrun KVSERVER CLIENT [ARGS...]" >&2
@@ -84,11 +85,17 @@ if [ -n "${KV_RUN_PATCH_SERVER:-}" ]; then
     echo "kvrun: local patch server $patch_pid: ${patch_env[0]#KV_PATCH_URL=}"
 fi
 
-# Every process that runs the program of native path $1 (from /proc/PID/exe).
+# True while a process runs one of the programs of the native paths in $1, separated by ':' (its
+# /proc/PID/exe is the same file; compared by the shell itself, without a process per entry, so a
+# busy machine is read quickly).
 running() {
-    local exe
+    local exe program
+    local -a programs
+    IFS=: read -r -a programs <<<"$1"
     for exe in /proc/[0-9]*/exe; do
-        [ "$(readlink "$exe" 2>/dev/null)" = "$1" ] && return 0
+        for program in "${programs[@]}"; do
+            [ "$exe" -ef "$program" ] 2>/dev/null && return 0
+        done
     done
     return 1
 }

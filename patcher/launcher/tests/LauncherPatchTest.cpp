@@ -8,6 +8,7 @@
 #include "patcher/common/PatchUrl.h"
 #include "patcher/launcher/LauncherDlg.h"
 #include "patcher/launcher/LauncherPatch.h"
+#include "patcher/testing/PatchRunBench.h"
 #include "patcher/testing/PatchVersionTexts.h"
 #include "patcher/testing/ZipWriter.h"
 
@@ -16,12 +17,14 @@
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/LoopbackHttpServer.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/mfc/CmdTarget.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
 #include <kv/wininet/HttpTestHooks.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -31,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,17 +61,6 @@ std::string UpdaterArchive(std::vector<ZipEntrySpec> more = {}) {
     return WriteZip(entries);
 }
 
-// The messages the dialog's window received (the window lives on the test's thread).
-std::vector<UINT> s_launcherNotes;
-
-LRESULT LauncherNoteProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m >= WM_USER) {
-        s_launcherNotes.push_back(m);
-        return 0;
-    }
-    return DefWindowProcA(h, m, w, l);
-}
-
 struct CLauncherRun {
     bool bPosted = false;  // WM_PATCH_DONE or WM_PATCH_FAILED came, last
     bool bDone = false;
@@ -89,22 +82,14 @@ protected:
         ASSERT_TRUE(GetExeDirectory(g_szExeDir));
         ASSERT_EQ(std::string(g_szExeDir), m_tree.WindowsRoot());
         m_server.SetRequestHook([this](const std::string& path) { NoteRequest(path); });
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &LauncherNoteProc;
-        wc.lpszClassName = "KvLauncherNotes";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        m_hWnd = CreateWindowExA(0, "KvLauncherNotes", "launcher", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ASSERT_NE(m_hWnd, nullptr);
+        ASSERT_NE(m_window.Handle(), nullptr);
         ASSERT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(m_outsideFile), "beside the installation"));
     }
     void TearDown() override {
         m_server.SetRequestHook({});
-        DestroyWindow(m_hWnd);
-        UnregisterClassA("KvLauncherNotes", nullptr);
+        (void)m_window.TakeMessages();
         platform::SetHttpCaFileForTests(nullptr);
         patcher::SetPatchBaseUrlForTests(nullptr);
-        s_launcherNotes.clear();
         std::error_code ec;
         stdfs::remove(m_outsideFile, ec);
         stdfs::remove_all(m_outsideFolder, ec);
@@ -155,39 +140,33 @@ protected:
     }
 
     std::unique_ptr<CLauncherDlg> StartPatch() {
-        auto pDlg = std::make_unique<CLauncherDlg>();
-        pDlg->LoadLocalVersion();
-        pDlg->m_hWnd = m_hWnd;  // stands in for the dialog's own window; not bound to it
-        pDlg->m_Thread.m_pOwner = pDlg.get();
         {
             std::lock_guard lock(m_lock);
             m_requests.clear();
         }
-        s_launcherNotes.clear();
-        EXPECT_TRUE(pDlg->m_Thread.Start());
+        bool bStarted = false;
+        auto pDlg = patcher::testing::StartPatchRun<CLauncherDlg>(m_window.Handle(), bStarted);
+        EXPECT_TRUE(bStarted);
         return pDlg;
     }
 
     CLauncherRun FinishPatch(std::unique_ptr<CLauncherDlg> pDlg) {
-        EXPECT_TRUE(pDlg->m_Thread.WaitForEnd(INFINITE));
+        const patcher::testing::CPatchRunEnd end = patcher::testing::FinishPatchRun(*pDlg, m_window);
+        EXPECT_TRUE(end.bEnded);
         CLauncherRun run;
-        run.bIdle = pDlg->m_Thread.m_bIdle.load();
-        run.nCode = pDlg->m_nErrorCode.load();
-        while (auto text = pDlg->m_StatusQueue.Take()) run.texts.emplace_back(text.get());
+        run.bIdle = end.bIdle;
+        run.nCode = end.nCode;
+        run.texts = end.texts;
+        run.bPosted = end.bPosted;
+        run.bDone = end.bDone;
         {
             std::lock_guard lock(m_lock);
             run.requests = m_requests;
         }
         run.version = VersionNow();
         run.folders = FoldersNow();
-        MSG msg;
-        while (PeekMessageA(&msg, m_hWnd, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        for (UINT nMessage : s_launcherNotes) run.bDeleting = run.bDeleting || nMessage == WM_PATCH_DELETING;
-        if (!s_launcherNotes.empty()) {
-            run.bPosted = s_launcherNotes.back() == WM_PATCH_DONE || s_launcherNotes.back() == WM_PATCH_FAILED;
-            run.bDone = s_launcherNotes.back() == WM_PATCH_DONE;
-        }
-        pDlg->m_hWnd = nullptr;
+        for (const auto& [nMessage, wParam] : end.messages)
+            run.bDeleting = run.bDeleting || nMessage == WM_PATCH_DELETING;
         return run;
     }
 
@@ -212,7 +191,7 @@ protected:
 
     platform::testing::TempInstallTree m_tree{"KVLauncher.exe"};
     LoopbackHttpServer m_server{LoopbackHttpServer::Transport::Https};
-    HWND m_hWnd = nullptr;
+    patcher::testing::CPatchNoteWindow m_window{"KvLauncherNotes"};
     std::string m_strLocalFile;
     const std::string m_escapeName = stdfs::path(m_tree.NativeRoot()).filename().string() + "-escaped.txt";
     const std::string m_escapePath = stdfs::path(m_tree.NativeRoot()).parent_path() / m_escapeName;
@@ -406,7 +385,8 @@ TEST_F(LauncherPatchTest, AnUntrustedServerDeletesNothing) {
     EXPECT_EQ(run.version, "=");
 }
 
-// Cancel while "updater.zip" downloads: the partial file goes, the run fails and writes nothing.
+// The cancel button while "updater.zip" downloads: it returns only once the worker is idle; the
+// partial file goes, the run fails, writes nothing and starts nothing.
 TEST_F(LauncherPatchTest, CancelDuringTheUpdaterArchiveLeavesNoFileAndNoNewNumbers) {
     Install(LocalVersionText(Numbers(1, 1, 1, 0, 0, 0)));
     m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 2, 0, 0, 0))});
@@ -424,8 +404,15 @@ TEST_F(LauncherPatchTest, CancelDuringTheUpdaterArchiveLeavesNoFileAndNoNewNumbe
     }
     auto pDlg = StartPatch();
     asked.get_future().wait();
-    pDlg->AbortPatch();
-    cancelled.set_value();
+    // The reply goes out once the button has raised the abort flags.
+    std::thread releaser([&pDlg, &cancelled] {
+        while (!pDlg->m_Downloader.m_bAbort) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cancelled.set_value();
+    });
+    pDlg->WindowProc(WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    EXPECT_TRUE(pDlg->m_Thread.m_bIdle) << "the dialog closed before its worker was idle";
+    releaser.join();
+    EXPECT_FALSE(pDlg->HasStartedUpdater());
     const CLauncherRun run = FinishPatch(std::move(pDlg));
     {
         std::lock_guard lock(m_lock);

@@ -7,6 +7,7 @@
 #include "patcher/common/PatchMessages.h"
 #include "patcher/common/PatchText.h"
 #include "patcher/common/PatchUrl.h"
+#include "patcher/testing/PatchRunBench.h"
 #include "patcher/testing/PatchVersionTexts.h"
 #include "patcher/testing/ZipWriter.h"
 #include "patcher/updater/UpdaterDlg.h"
@@ -63,17 +64,6 @@ std::string NotesArchive(const std::vector<std::string>& steps, std::vector<ZipE
     return WriteZip(entries);
 }
 
-// What the dialog's window received, in order (the window lives on the test's thread).
-std::vector<std::pair<UINT, WPARAM>> s_updaterNotes;
-
-LRESULT UpdaterNoteProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m >= WM_USER) {
-        s_updaterNotes.emplace_back(m, w);
-        return 0;
-    }
-    return DefWindowProcA(h, m, w, l);
-}
-
 // What a run left, seen from the dialog, its window and the server.
 struct CPatchRun {
     bool bPosted = false;  // a WM_PATCH_DONE or WM_PATCH_FAILED came, last
@@ -102,24 +92,14 @@ public:
         patcher::SetPatchBaseUrlForTests(m_server.Url("/").c_str());
         if (!GetExeDirectory(g_szExeDir) || std::string(g_szExeDir) != m_tree.WindowsRoot()) return false;
         m_server.SetRequestHook([this](const std::string& path) { NoteRequest(path); });
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &UpdaterNoteProc;
-        wc.lpszClassName = "KvUpdaterNotes";
-        if (RegisterClassA(&wc) == 0) return false;
-        m_hWnd = CreateWindowExA(0, "KvUpdaterNotes", "updater", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
-                                 nullptr, nullptr);
-        return m_hWnd != nullptr;
+        m_window.emplace("KvUpdaterNotes");
+        return m_window->Handle() != nullptr;
     }
     void Close() {
         m_server.SetRequestHook({});
-        if (m_hWnd) {
-            DestroyWindow(m_hWnd);
-            UnregisterClassA("KvUpdaterNotes", nullptr);
-            m_hWnd = nullptr;
-        }
+        m_window.reset();
         platform::SetHttpCaFileForTests(nullptr);
         patcher::SetPatchBaseUrlForTests(nullptr);
-        s_updaterNotes.clear();
     }
 
     // "version.cfg" as it stands: "-" missing, "folder", "=" the bytes the test wrote, else its numbers.
@@ -165,44 +145,35 @@ public:
 
     // A dialog as the updater opens it, its worker started on it.
     std::unique_ptr<CUpdaterDlg> StartPatch() {
-        auto pDlg = std::make_unique<CUpdaterDlg>();
-        pDlg->LoadLocalVersion();
-        pDlg->m_hWnd = m_hWnd;  // the window stands in for the dialog's own; it is not bound to it
-        pDlg->m_Thread.m_pOwner = pDlg.get();
-        {
+        bool bStarted = false;
+        auto pDlg = patcher::testing::StartPatchRun<CUpdaterDlg>(m_window->Handle(), bStarted, [this](CUpdaterDlg& dlg) {
             std::lock_guard lock(m_lock);
             m_visits.clear();
-            m_pDlg = pDlg.get();
-        }
-        s_updaterNotes.clear();
-        EXPECT_TRUE(pDlg->m_Thread.Start());
+            m_pDlg = &dlg;
+        });
+        EXPECT_TRUE(bStarted);
         return pDlg;
     }
 
     CPatchRun FinishPatch(std::unique_ptr<CUpdaterDlg> pDlg) {
-        EXPECT_TRUE(pDlg->m_Thread.WaitForEnd(INFINITE));
+        const patcher::testing::CPatchRunEnd end = patcher::testing::FinishPatchRun(*pDlg, *m_window);
+        EXPECT_TRUE(end.bEnded);
         CPatchRun run;
-        run.bIdle = pDlg->m_Thread.m_bIdle.load();
-        run.nCode = pDlg->m_nErrorCode.load();
-        while (auto text = pDlg->m_StatusQueue.Take()) run.texts.emplace_back(text.get());
+        run.bIdle = end.bIdle;
+        run.nCode = end.nCode;
+        run.texts = end.texts;
+        run.bPosted = end.bPosted;
+        run.bDone = end.bDone;
         {
             std::lock_guard lock(m_lock);
             run.visits = m_visits;
             m_pDlg = nullptr;
         }
         run.version = VersionNow();
-        MSG msg;
-        while (PeekMessageA(&msg, m_hWnd, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        for (const auto& [nMessage, wParam] : s_updaterNotes) {
+        for (const auto& [nMessage, wParam] : end.messages) {
             run.nDownloadBegins += nMessage == WM_DOWNLOAD_BEGIN;
             run.nExtractBegins += nMessage == WM_EXTRACT_BEGIN;
         }
-        if (!s_updaterNotes.empty()) {
-            const UINT nLast = s_updaterNotes.back().first;
-            run.bPosted = nLast == WM_PATCH_DONE || nLast == WM_PATCH_FAILED;
-            run.bDone = nLast == WM_PATCH_DONE;
-        }
-        pDlg->m_hWnd = nullptr;
         return run;
     }
 
@@ -233,7 +204,7 @@ public:
 
     platform::testing::TempInstallTree m_tree{"KVUpdater.exe"};
     LoopbackHttpServer m_server{LoopbackHttpServer::Transport::Https};
-    HWND m_hWnd = nullptr;
+    std::optional<patcher::testing::CPatchNoteWindow> m_window;
 
     std::mutex m_lock;  // the members below: the server's thread reads them
     std::string m_strLocalFile;

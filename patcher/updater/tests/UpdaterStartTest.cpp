@@ -2,73 +2,33 @@
 // button's run of "System\Korvane.exe" in a throw-away installation whose client is a probe that
 // writes its arguments, folder and open descriptors.
 #include "patcher/common/ExeDirectory.h"
+#include "patcher/testing/ProbeLines.h"
 #include "patcher/updater/UpdaterApp.h"
 #include "patcher/updater/UpdaterDlg.h"
 
 #include <kv/fs/CurrentDir.h>
-#include <kv/fs/Path.h>
-#include <kv/testing/FileBytes.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-// The probe program beside this test program (platform/win32/tests/SpawnProbeMain.cpp).
-std::string UpdaterStartProbePath() {
-    return (stdfs::read_symlink("/proc/self/exe").parent_path() / "kv_spawn_probe").string();
-}
-
-// The probe's lines once it has written them (it renames its file into place whole); empty when
-// nothing came within 10 s.
-std::vector<std::string> AwaitProbeLines(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!stdfs::exists(path) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::string bytes;
-    std::vector<std::string> lines;
-    if (!platform::testing::ReadBytes(platform::fs::NativeToWindows(path), bytes)) return lines;
-    for (std::size_t nStart = 0; nStart < bytes.size();) {
-        std::size_t nEnd = bytes.find('\n', nStart);
-        if (nEnd == std::string::npos) nEnd = bytes.size();
-        lines.push_back(bytes.substr(nStart, nEnd - nStart));
-        nStart = nEnd + 1;
-    }
-    return lines;
-}
-
 class UpdaterStartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_strFolderBefore = platform::fs::GetThreadDirectory();
-        ASSERT_TRUE(GetExeDirectory(g_szExeDir));
-        m_strOut = tree.NativePath("probe.txt");
-        ::setenv("KV_SPAWN_PROBE_OUT", m_strOut.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("KV_SPAWN_PROBE_OUT");
-        platform::fs::SetThreadDirectory(m_strFolderBefore);
-        g_szCmdLine[0] = '\0';
-    }
-    void InstallClient(stdfs::perms perms) {
-        const stdfs::path client = tree.NativePath("System/Korvane.exe");
-        ASSERT_TRUE(stdfs::copy_file(UpdaterStartProbePath(), client, stdfs::copy_options::overwrite_existing));
-        stdfs::permissions(client, perms);
-    }
+    void SetUp() override { ASSERT_TRUE(GetExeDirectory(g_szExeDir)); }
+    void TearDown() override { g_szCmdLine[0] = '\0'; }
+    void InstallClient(stdfs::perms perms) { ASSERT_TRUE(probe.Install(perms)); }
     platform::testing::TempInstallTree tree{"KVUpdater.exe"};
     platform::testing::MessageBoxRecorder boxes;
-    std::string m_strFolderBefore;
-    std::string m_strOut;
+    patcher::testing::CProbeProgram probe{tree.NativeRoot(), "System/Korvane.exe"};
+    const std::string m_strOut = probe.OutPath();
 };
 
 TEST_F(UpdaterStartTest, CommandLineIsKeptCutAndRefusedWhenEmpty) {
@@ -99,15 +59,8 @@ TEST_F(UpdaterStartTest, StartRunsTheClientFromTheRootWithTheUpdatersArguments) 
         ASSERT_TRUE(SetCurrentDirectoryA((tree.WindowsRoot() + "\\System").c_str()));
         CUpdaterDlg dlg;
         dlg.StartClient();
-        const std::vector<std::string> lines = AwaitProbeLines(m_strOut);
-        ASSERT_EQ(lines.size() >= row.args.size() + 2, true) << lines.size();
-        EXPECT_EQ(lines[0], "arg:" + tree.NativePath("System/Korvane.exe"));
-        for (std::size_t i = 0; i < row.args.size(); ++i) EXPECT_EQ(lines[i + 1], "arg:" + row.args[i]);
-        EXPECT_EQ(lines[row.args.size() + 1], "cwd:" + tree.NativeRoot());
-        for (std::size_t i = row.args.size() + 2; i < lines.size(); ++i) {
-            ASSERT_EQ(lines[i].rfind("fd:", 0), 0u) << lines[i];
-            EXPECT_LE(std::stoi(lines[i].substr(3)), 2) << "only the standard descriptors reach the client";
-        }
+        std::string strWhy;
+        EXPECT_TRUE(probe.RanWith(row.args, strWhy)) << strWhy;
     }
     EXPECT_TRUE(boxes.Entries().empty());
 }

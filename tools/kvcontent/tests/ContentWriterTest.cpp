@@ -235,6 +235,42 @@ TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
     EXPECT_EQ(option.m_nClient, 2);
 }
 
+// The pictures each patch program embeds: the ids its dialog loads, each in the size of its place
+// (the two programs use some ids for different pictures), and the updater's hover sound.
+TEST_F(ContentWriter, TheDialogArtOfEachProgramHasItsIdsAndSizes) {
+    const auto size = [](const std::string& bytes) {
+        const auto byte = [&bytes](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(i))); };
+        if (bytes.rfind("BM", 0) == 0)
+            return std::to_string(byte(18) | byte(19) << 8) + "x" + std::to_string(byte(22) | byte(23) << 8);
+        if (bytes.rfind("\x89PNG", 0) == 0)
+            return std::to_string(byte(18) << 8 | byte(19)) + "x" + std::to_string(byte(22) << 8 | byte(23));
+        return bytes.substr(0, 4) + " " + bytes.substr(8, 4);
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> files;  // name -> size, or the RIFF form of a sound
+    } cases[] = {
+        {{"--dialog-art", Native("updater-art")},
+         {{"148.bmp", "500x367"}, {"149.bmp", "52x21"}, {"150.bmp", "52x21"}, {"151.bmp", "15x15"},
+          {"152.bmp", "15x15"}, {"153.bmp", "14x13"}, {"154.bmp", "14x13"}, {"155.bmp", "15x15"},
+          {"156.bmp", "15x15"}, {"157.bmp", "52x21"}, {"158.bmp", "52x21"}, {"159.bmp", "475x13"},
+          {"145.wav", "RIFF WAVE"}, {"142.png", "32x32"}}},
+        {{"--dialog-art", "launcher", Native("launcher-art")},
+         {{"148.bmp", "475x13"}, {"149.bmp", "400x100"}, {"150.bmp", "52x21"}, {"151.bmp", "52x21"},
+          {"146.png", "32x32"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::string out, err;
+        ASSERT_EQ(kvcontent::Run(c.args, out, err), 0) << err;
+        std::map<std::string, std::string> found;
+        for (const auto& [name, bytes] : ReadTree(c.args.back())) found[name] = size(bytes);
+        EXPECT_EQ(found, c.files);
+    }
+    std::string out, err;
+    EXPECT_EQ(kvcontent::Run({"--dialog-art", "client", Native("other-art")}, out, err), 2);
+}
+
 TEST_F(ContentWriter, RefusesAFolderItCannotWrite) {
     ASSERT_TRUE(m_tree.WriteFile("Data/afile", "not a folder"));
     struct Case {
