@@ -52,6 +52,9 @@ bool g_bUICreated = false;
 void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nValue) {
     Record("LobbyScreens::ShowPrizeNotice", nValue);
 }
+// The chat's lines and whisper partners belong to the panels as well: no chat box exists here.
+void UI::AddChatLine(const char*, int, int, int, int) {}
+void UI::AddWhisperName(const char*) {}
 
 int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
