@@ -9,12 +9,14 @@
 
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/services/GameRenderer.h"
 #include "game/options/GameOption.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "tools/kvcontent/ContentTexts.h"
+#include "ui/console/BackBufferSize.h"
 #include "ui/manager/WhisperNames.h"
 #include "ui/panels/ChatInput.h"
 #include "ui/panels/tests/fakes/ChatScreensFake.h"
@@ -22,6 +24,11 @@
 // No renderer: the screen effects' command has no debug lines to clear.
 CRenderer* GetGameRenderer() {
     return nullptr;
+}
+
+// The session reaches the debug console, which is never drawn here.
+bool GetBackBufferSize(const CRenderer*, int&, int&) {
+    return false;
 }
 
 namespace {

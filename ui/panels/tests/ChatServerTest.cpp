@@ -160,7 +160,10 @@ TEST_F(ChatServerTest, RoomListChatGoesToTheServerAndComesBack) {
     ASSERT_TRUE(PumpUntil([&] { return !ChatRequests().empty(); }));
     const std::vector<std::string> requests = ChatRequests();
     ASSERT_EQ(requests.size(), 1u);
-    std::printf("the lobby server received: %s\n", requests[0].c_str());
+    std::string shownLine = requests[0];
+    for (std::size_t at = 0; (at = shownLine.find('\x1D', at)) != std::string::npos;)
+        shownLine.replace(at, 1, "<1D>");
+    std::printf("the lobby server received: %s\n", shownLine.c_str());
     EXPECT_EQ(requests[0], "29696 3 0 NULL " + chat_test::Escaped("Demo1      >> hello"));
 
     // The relay: a room-list line goes to the room list's chat, and a whisper to oneself comes
