@@ -9,8 +9,8 @@
 
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelFlags.h"
-#include "game/services/GameRenderer.h"
 #include "game/options/GameOption.h"
+#include "game/services/GameRenderer.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
