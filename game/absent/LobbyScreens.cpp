@@ -14,9 +14,6 @@ bool OverlayServices::IsServerListShown() {
     return false;
 }
 
-void UI::AddChatLine(const char*, int, int, int, int) {}
-void UI::AddWhisperName(const char*) {}
-
 void LobbyScreens::AddRoomListChat(const char*) {}
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetGameTimer(int, int, int) {}

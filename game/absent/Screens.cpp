@@ -11,6 +11,7 @@
 #include "render/services/OverlayServices.h"
 #include "screens/lobby/LobbyMenu.h"
 #include "soldier/services/SoldierSession.h"
+#include "ui/panels/services/ChatScreens.h"
 
 // The heads-up display has not loaded its aircraft-sight atlas: the sight is not drawn.
 CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
@@ -110,3 +111,20 @@ void CommandGame::FlashControlPoint(int) {}
 
 // The weapon bar of the heads-up display: nothing to show until the display exists.
 void SoldierHud::ShowWeaponBar(int) {}
+
+// The chat input's screens: no room list, room lobby, invitation box or heads-up chat exists, so
+// nothing is visible and no line is shown; the switches read as they start and keep no change.
+bool ChatScreens::IsRoomListVisible() {
+    return false;
+}
+void ChatScreens::AddRoomListChat(const char*, int, int, int) {}
+bool ChatScreens::IsAutoReady() {
+    return true;
+}
+void ChatScreens::SetAutoReady(bool) {}
+void ChatScreens::SetLastReadyTime(DWORD) {}
+int ChatScreens::GetInvitationAccept() {
+    return 1;
+}
+void ChatScreens::SetInvitationAccept(int) {}
+void ChatScreens::AddHudChat(const char*, int, int, int, int) {}

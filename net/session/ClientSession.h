@@ -106,9 +106,11 @@ public:
     BYTE noPeer = 0;  // the own-address packet is not sent
     int userListPage = 0;
     int roomListPage = 0;
-    BYTE roomListOrdered = 0;  // the room list screen shows rooms in answer order
+    BYTE roomListOrdered = 0;    // the room list screen shows rooms in answer order
+    BYTE roomListBackwards = 0;  // the last room-list page request went back
     int slowPingCount = 0;
     int channelType = -1;
+    int serverType = 0;      // the type of the chosen server; the server list screen sets it
     BYTE observer = 0;       // in the room as an observer
     BYTE roundRunning = 0;   // set by the round start command, cleared on leaving the room
     BYTE roundOver = 0;      // the round-end command came; the next round start clears it
