@@ -19,8 +19,6 @@ void UI::AddWhisperName(const char*) {}
 
 void LobbyScreens::AddRoomListChat(const char*) {}
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
-void LobbyScreens::SetGameTimer(int, int, int) {}
-void LobbyScreens::ClearGameTimer() {}
 void LobbyScreens::SetSendStateInterval(float) {}
 void LobbyScreens::SetSlotHighlight(int, int) {}
 void LobbyScreens::ShowRoomLobbyAfterGame() {}

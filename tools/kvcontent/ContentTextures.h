@@ -51,6 +51,9 @@ enum class ETexturePicture {
     PanelSmoke,
     PanelLevels,
     PanelClanBadges,
+    PanelRoundClock,
+    PanelLevelBar,
+    PanelQuickSelect,
 };
 
 struct CTextureRow {

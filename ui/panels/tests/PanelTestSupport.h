@@ -3,8 +3,10 @@
 // made on it, and the texture coordinates and position of a sprite drawn from memory.
 #include <kv/d3d8/CallLog.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/renderer/Resources.h"
 #include "engine/texture/tests/RecordRenderer.h"
@@ -45,6 +47,30 @@ inline CCorner TopLeftOf(const platform::d3d::CCallLog& log, std::size_t k) {
         out.u = std::min(out.u, c.u);
         out.v = std::min(out.v, c.v);
     }
+    return out;
+}
+
+// The four corners of draw k read back from its vertex buffer (28-byte vertices; the image list's
+// quads, in strip order: left-bottom, left-top, right-bottom, right-top). Only the last draw from a
+// buffer still finds its vertices there.
+inline std::vector<CCorner> BufferCornersOf(const platform::d3d::CCallLog& log, std::size_t k) {
+    const platform::d3d::CDrawRecord& d = log.Draw(k);
+    std::vector<CCorner> out;
+    auto* pBuffer = const_cast<IDirect3DVertexBuffer8*>(d.pVertexBuffer);
+    if (pBuffer == nullptr || d.nStreamStride != 28) return out;
+    BYTE* p = nullptr;
+    if (pBuffer->Lock(0, 0, &p, D3DLOCK_READONLY) != D3D_OK || p == nullptr) return out;
+    for (std::size_t i = 0; i < 4; ++i) {
+        CCorner c{};
+        const BYTE* v = p + (d.nStartVertex + i) * 28;
+        std::memcpy(&c.x, v, 4);
+        std::memcpy(&c.y, v + 4, 4);
+        std::memcpy(&c.colour, v + 16, 4);
+        std::memcpy(&c.u, v + 20, 4);
+        std::memcpy(&c.v, v + 24, 4);
+        out.push_back(c);
+    }
+    (void)pBuffer->Unlock();
     return out;
 }
 

@@ -5,8 +5,11 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
+#include "engine/services/LevelPanel.h"
+#include "net/services/CommandServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
+#include "net/services/SessionScreens.h"
 #include "physics/glue/Framemove.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
@@ -50,6 +53,33 @@ bool UiCreated = false;
 // The real notice needs the real windows; these tests record the announcement instead.
 void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nValue) {
     Record("LobbyScreens::ShowPrizeNotice", nValue);
+}
+
+// The real info panels need the real windows too: the clock's and the quick select's calls are
+// recorded, and neither panel is ever on the screen.
+void LobbyScreens::SetGameTimer(int nSeconds, int, int) {
+    Record("LobbyScreens::SetGameTimer", nSeconds);
+}
+void LobbyScreens::ClearGameTimer() {
+    Record("LobbyScreens::ClearGameTimer", 0);
+}
+void SessionScreens::ClearRoundClock() {
+    Record("SessionScreens::ClearRoundClock", 0);
+}
+void CommandScreens::ShowQuickSelect(bool bShow) {
+    Record("CommandScreens::ShowQuickSelect", bShow ? 1 : 0);
+}
+void HideLevelPanel() {
+    Record("HideLevelPanel", 0);
+}
+void RoomServices::HideLevelPanel() {
+    Record("RoomServices::HideLevelPanel", 0);
+}
+bool Absent::IsLevelPanelShown() {
+    return false;
+}
+bool Absent::IsQuickSelectShown() {
+    return false;
 }
 
 int GUI::Initialize(CRenderer*, HWND) {
