@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/renderer/Resources.h"
+#include "engine/texture/TextureManager.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "ui/panels/tests/fakes/PanelServicesFake.h"
+#include "ui/toolkit/WindowManager.h"
 
 namespace panels_test {
 
@@ -99,6 +101,14 @@ protected:
         return m_textures.back().get();
     }
     const IDirect3DBaseTexture8* BoundAt(std::size_t k) const { return this->m_pLog->TexturesAtDraw(k)[0]; }
+    // A 1 x 1 texture entered under the name into the interface's texture manager (which the test
+    // made), as if a window had loaded that file; the device texture it binds.
+    const IDirect3DBaseTexture8* AddUiTexture(const char* szName) {
+        auto* pTexture = new CTexture;
+        EXPECT_EQ(this->m_renderer.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture), D3D_OK);
+        EXPECT_GE(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, szName, ""), 0);
+        return pTexture->m_pTexture;
+    }
 
     std::vector<std::unique_ptr<CTexture>> m_textures;
 };

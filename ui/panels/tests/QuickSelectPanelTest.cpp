@@ -28,10 +28,7 @@ protected:
         session_fakes::Reset();
         GUI::g_GUIWindowList.clear();
         GUI::g_pGUITextureManager.reset(CreateTextureManager());
-        auto* pTexture = new CTexture;
-        ASSERT_EQ(m_renderer.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture), D3D_OK);
-        ASSERT_GE(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, "UI\\Temp\\Select.dds", ""), 0);
-        m_pAtlas = pTexture->m_pTexture;
+        m_pAtlas = AddUiTexture("UI\\Temp\\Select.dds");
         ASSERT_TRUE(InitScript());
         ASSERT_STREQ(RunScriptString("tex7 = 'UI\\\\Temp\\\\Select.dds'"), "::PROCESS SUCCESS");
         m_renderer.m_d3dsdBackBuffer.Width = 1024;
