@@ -70,9 +70,6 @@ void Absent::RestoreEquipGridPreview() {}
 void Absent::InvalidateEquipGrid() {}
 void Absent::RestoreLevelBuffers() {}
 void Absent::ReleaseLevelBuffers() {}
-bool Absent::IsLevelPanelShown() {
-    return false;
-}
 void Absent::ShowQuitDialog() {}
 void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {
@@ -92,9 +89,6 @@ bool Absent::IsEquipGridShown() {
 }
 void Absent::ToggleEquipGridAndSpawnMap() {}
 void Absent::HideEquipGridAndSpawnMap() {}
-bool Absent::IsQuickSelectShown() {
-    return false;
-}
 int Absent::GetChannelType() {
     return 0;
 }

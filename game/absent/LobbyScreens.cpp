@@ -16,8 +16,6 @@ bool OverlayServices::IsServerListShown() {
 
 void LobbyScreens::AddRoomListChat(const char*) {}
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
-void LobbyScreens::SetGameTimer(int, int, int) {}
-void LobbyScreens::ClearGameTimer() {}
 void LobbyScreens::SetSendStateInterval(float) {}
 void LobbyScreens::SetSlotHighlight(int, int) {}
 void LobbyScreens::ShowRoomLobbyAfterGame() {}

@@ -1,6 +1,5 @@
 // screens/ is not built yet: there is no screen to show, hide or fill, and no choice made on one.
 // Delete this file when the screens land.
-#include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
 #include "net/services/RoomDialogs.h"
@@ -30,9 +29,7 @@ int SessionScreens::ShowConfirm(const char*, const char*, UINT) {
 }
 void SessionScreens::HideLobbyScreens() {}
 void SessionScreens::SetGoreSelection(int) {}
-void SessionScreens::ClearRoundClock() {}
 
-void RoomServices::HideLevelPanel() {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
 
@@ -46,7 +43,6 @@ CBaseDlg* RoomDialogs::GetOptionDlg() {
     return nullptr;
 }
 
-void HideLevelPanel() {}
 void HideRoomLobby() {}
 void HideRoomSettingPanel() {}
 
@@ -75,7 +71,6 @@ void CommandScreens::SetPanelTime(int) {}
 void CommandScreens::SetPanelKill(int) {}
 void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}
-void CommandScreens::ShowQuickSelect(bool) {}
 void CommandScreens::HideGameReadyForRound() {}
 void CommandScreens::ShowMessageBox(const char*, const char*) {}
 

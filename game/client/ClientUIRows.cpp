@@ -7,7 +7,9 @@
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
 #include "ui/manager/UIRows.h"
+#include "ui/panels/LevelPanel.h"
 #include "ui/panels/NoticeWnd.h"
+#include "ui/panels/QuickSelectPanel.h"
 #include "ui/toolkit/HelpPages.h"
 #include "ui/toolkit/ImagePopup.h"
 #include "ui/toolkit/ToolTipWnd.h"
@@ -67,7 +69,7 @@ void RegisterClientUIRows() {
         {EUIRow::ItemListCreateDlg, {}},
         {EUIRow::AnnounceDlg, {}},
         {EUIRow::ItemListDlg, {}},
-        {EUIRow::LevelPanel, {}},
+        {EUIRow::LevelPanel, UI::StaticRow<&g_LevelPanel>()},
         {EUIRow::HudWnd, {}},
         {EUIRow::GameResultWnd, {}},
         {EUIRow::GameReadyWnd, {}},
@@ -82,7 +84,7 @@ void RegisterClientUIRows() {
         {EUIRow::ProgressWnd, {}},
         {EUIRow::DamageEffect, DamageEffectRow()},
         {EUIRow::WebPageDlg, {}},
-        {EUIRow::QuickSelectPanel, {}},
+        {EUIRow::QuickSelectPanel, UI::HeapRow<&g_pQuickSelectPanel>()},
         {EUIRow::NoticeWnd, UI::HeapRow<&g_pNoticeWnd>()},
     };
     static_assert(sizeof rows / sizeof rows[0] == UI::kUIRowCount, "one line per row");

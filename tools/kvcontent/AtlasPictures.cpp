@@ -189,6 +189,8 @@ constexpr CAtlasCell kInterfaceCells[] = {
     {374, 411, 127, 28, kPressed, L::Sunken, 14},
     // The popup menu's frame: a dark card with a darker outline, under white texts.
     {0, 24, 11, 11, 0xFF2A3440u, L::Flat, 15},
+    // The level bar's bonus icon of the login's bonus flag.
+    {121, 488, 45, 18, 0xFFE0B030u, L::Numbered, 15},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
@@ -244,11 +246,53 @@ constexpr CAtlasCell kSkinScrollCells[] = {
 };
 constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSkinScrollCells)};
 
+// "tex13": the round clock. The lobby's plates (the right one also as it looks when the time has
+// run out), the big digits 0 to 9 at (195 + 15 k, 37) and the small ones at (195 + 13 k, 21), the
+// in-game plate and the two notices of the ended round.
+constexpr int kClockDigits = 10;
+constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> MakeClockCells() {
+    std::array<CAtlasCell, 6 + 2 * kClockDigits> cells{};
+    cells[0] = {0, 63, 361, 66, 0xFF304870u, L::Numbered, 1};     // lobby plate, left
+    cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Numbered, 2};    // lobby plate, right
+    cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Numbered, 3};  // lobby plate, right, time over
+    cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Numbered, 4};    // in-game plate
+    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Numbered, 5};    // lobby notice
+    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Numbered, 6};    // in-game notice
+    for (int k = 0; k < kClockDigits; ++k) {
+        cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25, 0xFF202830u, L::Numbered, k};
+        cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {195 + 13 * k, 21, 13, 15, 0xFF202830u, L::Numbered, k};
+    }
+    return cells;
+}
+constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> kClockCells = MakeClockCells();
+
+// "tex2": the level bar's nine-piece frame, its plate and the ornament under the level number.
+constexpr CAtlasCell kLevelBarCells[] = {
+    {319, 347, 47, 45, 0xFF3C4650u, L::Dialog, 1, 0},
+    {102, 453, 196, 35, 0xFF506478u, L::Numbered, 2},
+    {102, 491, 59, 5, 0xFFD0B060u, L::Flat, 3},
+};
+
+// "tex7": the quick select's plate, the numbers of sets 0 to 4 (shown as the keys 1 to 5), their
+// labels (sets 0 and 1 on the left, 2 to 4 on the right) and the closed panel's hint.
+constexpr CAtlasCell kQuickSelectCells[] = {
+    {0, 0, 299, 108, 0xFF3A4A3Au, L::Dialog, 0, 0},
+    {300, 0, 33, 35, 0xFF60A060u, L::Numbered, 1},    {334, 0, 33, 35, 0xFF60A060u, L::Numbered, 2},
+    {368, 0, 33, 35, 0xFF60A060u, L::Numbered, 3},    {402, 0, 33, 35, 0xFF60A060u, L::Numbered, 4},
+    {436, 0, 33, 35, 0xFF60A060u, L::Numbered, 5},    {0, 109, 255, 17, 0xFF708070u, L::Numbered, 1},
+    {0, 127, 255, 17, 0xFF708070u, L::Numbered, 2},   {256, 109, 255, 17, 0xFF708070u, L::Numbered, 3},
+    {256, 127, 255, 17, 0xFF708070u, L::Numbered, 4}, {256, 145, 255, 17, 0xFF708070u, L::Numbered, 5},
+    {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
+};
+
 constexpr CAtlasPicture kPanelAtlases[] = {
     {512, kPrizeCells, std::size(kPrizeCells)},
     {512, kSmokeCells, std::size(kSmokeCells)},
     {256, kLevelCells.data(), kLevelCells.size()},
     {256, kClanBadgeCells, std::size(kClanBadgeCells)},
+    {512, kClockCells.data(), kClockCells.size()},
+    {512, kLevelBarCells, std::size(kLevelBarCells)},
+    {512, kQuickSelectCells, std::size(kQuickSelectCells)},
 };
 
 }  // namespace

@@ -52,8 +52,8 @@ enum class ESkinAtlas { Button, Dialog, Window };
 [[nodiscard]] const CAtlasPicture& SkinAtlasPicture(ESkinAtlas atlas);
 
 // The main interface atlas (texture id "tex1", 512): the tooltip's frame at (82, 461, 11, 11), the
-// popup menu's frame at (0, 24, 11, 11), the screens' frame, title bar and title buttons, and the
-// boxes' OK and Cancel buttons; the windows
+// popup menu's frame at (0, 24, 11, 11), the screens' frame, title bar and title buttons, the
+// boxes' OK and Cancel buttons and the level bar's bonus icon at (121, 488, 45, 18); the windows
 // that cut further pictures from it add their cells to its table.
 [[nodiscard]] const CAtlasPicture& InterfaceAtlasPicture();
 
@@ -65,8 +65,11 @@ enum class ESkinAtlas { Button, Dialog, Window };
 // The panels' atlases: "tex37" (512: the prize notice's panel, the two winner pictures and the
 // four prize pictures), "UI/Temp/SmokeAni.dds" (512: 3 x 3 numbered smoke frames of 170),
 // "UI/Temp/Level.dds" (256: the numbered level icons 0 to 99 in cells of 22, 11 a row) and
-// "UI/Temp/Clan_1.dds" (256: the four badges and the guild-mark frame).
-enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges };
+// "UI/Temp/Clan_1.dds" (256: the four badges and the guild-mark frame); the info panels' "tex13"
+// (512: the round clock's plates, big and small digits 0 to 9 and its two notices), "tex2" (512:
+// the level bar's frame, plate and ornament) and "tex7" (512: the quick select's plate, set numbers
+// 1 to 5, the five set labels and the hint).
+enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundClock, LevelBar, QuickSelect };
 [[nodiscard]] const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas);
 
 }  // namespace kvcontent

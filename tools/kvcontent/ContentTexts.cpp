@@ -272,6 +272,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m970", u8"[m970] Your side attacks.", u8"[m970] 공격 진영입니다."},
         {"m971", u8"[m971] Your side defends.", u8"[m971] 방어 진영입니다."},
         // The prize notice's three line endings: after the server name, the winner and the prize.
+        {"m346", u8" [m346] server", u8" [m346] 서버"},
         {"m942", u8"[m942] server", u8"[m942] 서버의"},
         {"m942_1", u8"[m942_1] has won", u8"[m942_1] 님이"},
         {"m942_2", u8"[m942_2] as a prize!", u8"[m942_2] 경품에 당첨되었습니다!"},

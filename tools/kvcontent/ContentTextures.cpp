@@ -259,6 +259,16 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     21, 0, ETexturePicture::PanelSmoke});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
+    // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
+    // rating banner is one colour.
+    rows.push_back({"tex13", "UI\\Temp\\RoundClock.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::PanelRoundClock});
+    rows.push_back({"tex2", "UI\\Temp\\LevelBar.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::PanelLevelBar});
+    rows.push_back({"tex7", "UI\\Temp\\QuickSelect.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0, 21, 0, ETexturePicture::PanelQuickSelect});
+    rows.push_back({nullptr, "UI\\Temp\\15.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFFC08020u, 21, 0});
     rows.push_back({nullptr, kStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF305878u, 21, 0});
     rows.push_back({"tex9", "UI\\Temp\\HelpPicture.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
@@ -354,6 +364,9 @@ bool PanelAtlasOf(ETexturePicture picture, EPanelAtlas* pAtlas) {
         case ETexturePicture::PanelSmoke: *pAtlas = EPanelAtlas::SmokeFrames; return true;
         case ETexturePicture::PanelLevels: *pAtlas = EPanelAtlas::LevelIcons; return true;
         case ETexturePicture::PanelClanBadges: *pAtlas = EPanelAtlas::ClanBadges; return true;
+        case ETexturePicture::PanelRoundClock: *pAtlas = EPanelAtlas::RoundClock; return true;
+        case ETexturePicture::PanelLevelBar: *pAtlas = EPanelAtlas::LevelBar; return true;
+        case ETexturePicture::PanelQuickSelect: *pAtlas = EPanelAtlas::QuickSelect; return true;
         default: return false;
     }
 }

@@ -53,6 +53,9 @@ enum class ETexturePicture {
     PanelSmoke,
     PanelLevels,
     PanelClanBadges,
+    PanelRoundClock,
+    PanelLevelBar,
+    PanelQuickSelect,
 };
 
 struct CTextureRow {

@@ -20,11 +20,17 @@
 #include "game/world/MineManager.h"
 #include "game/world/PlacedExplosive.h"
 #include "models/prefab/PrefabMesh.h"
+#include "engine/services/LevelPanel.h"
+#include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
+#include "net/services/SessionScreens.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "ui/panels/GameTimerPanel.h"
+#include "ui/panels/LevelPanel.h"
+#include "ui/panels/QuickSelectPanel.h"
 #include "tools/kvcontent/ContentWriter.h"
 
 #include <kv/crt/Stdio.h>
@@ -146,6 +152,45 @@ TEST(ClientLinks, TheGameStateHandlersReachTheLocalSoldierThroughTheList) {
         GameServices::DeleteSoldier(nSlot);
     }
     EXPECT_EQ(g_pLocalChar, nullptr);
+}
+
+// The ping's remaining time reaches the round clock and the session's reset switches it off; the
+// kill handler and the game start show and hide the quick select, which the game keys then see;
+// the console's "/map" and the offline room hide the level bar.
+TEST(ClientLinks, ThePingTheKillAndTheMapReachTheInfoPanels) {
+    CGameTimerPanel::DestroyInstance();
+    LobbyScreens::SetGameTimer(7384, 7384 / 60 % 60, 7384 / 3600);
+    const CGameTimerPanel* pClock = CGameTimerPanel::GetInstance();
+    EXPECT_TRUE(pClock->IsActive());
+    EXPECT_FLOAT_EQ(pClock->GetHours(), 2.0f);
+    EXPECT_FLOAT_EQ(pClock->GetMinutes(), 3.0f);
+    LobbyScreens::ClearGameTimer();
+    EXPECT_TRUE(pClock->IsActive()) << "a time of 0 ends the round on a running clock";
+    EXPECT_EQ(pClock->GetRemaining(), 0u);
+    SessionScreens::ClearRoundClock();
+    EXPECT_FALSE(pClock->IsActive());
+    CGameTimerPanel::DestroyInstance();
+
+    ASSERT_EQ(g_pQuickSelectPanel, nullptr);
+    CommandScreens::ShowQuickSelect(true);
+    EXPECT_FALSE(Absent::IsQuickSelectShown()) << "nothing to show before the UI manager made it";
+    CQuickSelectPanel panel;
+    g_pQuickSelectPanel = &panel;
+    CommandScreens::ShowQuickSelect(false);
+    EXPECT_FALSE(Absent::IsQuickSelectShown());
+    CommandScreens::ShowQuickSelect(true);
+    EXPECT_TRUE(Absent::IsQuickSelectShown());
+    g_pQuickSelectPanel = nullptr;
+
+    const int nState = g_LevelPanel.GetState();
+    (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
+    EXPECT_EQ(Absent::IsLevelPanelShown(), g_LevelPanel.IsCreated()) << "shown once the UI manager made it";
+    HideLevelPanel();
+    EXPECT_FALSE(Absent::IsLevelPanelShown());
+    (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
+    RoomServices::HideLevelPanel();
+    EXPECT_EQ(g_LevelPanel.GetState(), CGUIWindow::kStateHidden);
+    (void)g_LevelPanel.SetState(nState);
 }
 
 }  // namespace

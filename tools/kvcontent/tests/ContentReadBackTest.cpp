@@ -284,14 +284,17 @@ TEST(ContentTextureIds, Tex1IsTheInterfaceAtlasWithTheTooltipFrame) {
 // The panels' pictures are where the panels load them, with their cells where they cut them:
 // "tex37" the notice's panel and pictures, the smoke frames, the level icons (level L at
 // (22 (L mod 11), 22 (L div 11))), the badges and the hollow guild-mark frame; "tex30" the
-// start-up picture's prefix and "tex9" the help picture.
+// start-up picture's prefix and "tex9" the help picture; the info panels' "tex13" (clock plates,
+// digits, notices), "tex2" (level bar), "tex7" (quick select), the banner and the bonus icon of
+// "tex1".
 TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     std::map<std::string, std::string> ids;
     for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id.strName;
     std::map<std::string, const kvcontent::CTextureRow*> rows;
     for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
     for (const std::string& strName : {ids["tex37"], ids["tex9"], ids["tex30"] + "0.dds", std::string("UI\\Temp\\SmokeAni.dds"),
-                                       std::string("UI\\Temp\\Level.dds"), std::string("UI\\Temp\\Help04.dds")})
+                                       std::string("UI\\Temp\\Level.dds"), std::string("UI\\Temp\\Help04.dds"),
+                                       ids["tex13"], ids["tex2"], ids["tex7"], std::string("UI\\Temp\\15.dds")})
         EXPECT_EQ(rows.count(strName), 1u) << strName;
     struct Probe {
         std::string strName;
@@ -313,6 +316,22 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {"UI\\Temp\\Clan_1.dds", 129 + 21, 77 + 21, true},
         {"UI\\Temp\\Clan_1.dds", 157, 64, true},          // the frame's edge
         {"UI\\Temp\\Clan_1.dds", 157 + 10, 64 + 10, false},  // and its open middle
+        {ids["tex13"], 195 + 15 * 9 + 14, 37 + 24, true},   // big digit 9's bottom-right texel
+        {ids["tex13"], 195, 21, true},                      // small digit 0
+        {ids["tex13"], 195 + 279, 18, true},                // the in-game plate
+        {ids["tex13"], 186 + 184, 131 + 65, true},          // the ended right plate
+        {ids["tex13"], 157, 337 + 61, true},                // the lobby notice
+        {ids["tex13"], 350, 30, false},
+        {ids["tex2"], 319 + 46, 347 + 44, true},            // the frame
+        {ids["tex2"], 102 + 195, 453 + 34, true},           // the plate
+        {ids["tex2"], 102 + 58, 491 + 4, true},             // the ornament
+        {ids["tex2"], 10, 10, false},
+        {ids["tex7"], 436 + 32, 34, true},                  // set 4's number
+        {ids["tex7"], 256 + 254, 145 + 16, true},           // set 4's label
+        {ids["tex7"], 372, 241 + 28, true},                 // the hint
+        {ids["tex7"], 480, 200, false},
+        {ids["tex1"], 121 + 44, 488 + 17, true},            // the bonus icon
+        {"UI\\Temp\\15.dds", 0, 0, true},
     };
     for (const Probe& p : probes) {
         ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;

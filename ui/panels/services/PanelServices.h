@@ -8,5 +8,8 @@ namespace Panels {
 // The badge and guild-mark frame atlas ("UI\Temp\Clan_1.dds", 256 x 256), the application's
 // second default clan mark; null before the application's device objects exist.
 CBaseTexture* GetClanMarkAtlas();
+// The heads-up display's chat line is active (its chat-active flag): the quick select then leaves
+// the keys to it.
+bool IsHudChatActive();
 
 }  // namespace Panels

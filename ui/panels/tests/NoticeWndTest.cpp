@@ -56,12 +56,6 @@ protected:
         GUI::g_pGUITextureManager.reset();
         PanelRendererFixture::TearDown();
     }
-    const IDirect3DBaseTexture8* AddUiTexture(const char* szName) {
-        auto* pTexture = new CTexture;
-        EXPECT_EQ(m_renderer.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture), D3D_OK);
-        EXPECT_GE(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, szName, ""), 0);
-        return pTexture->m_pTexture;
-    }
     // One frame; the draws it made, as (texture bound, top-left atlas texel x, y, screen x, y).
     struct CSprite {
         const IDirect3DBaseTexture8* pTexture;

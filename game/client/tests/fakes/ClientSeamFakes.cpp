@@ -6,8 +6,11 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
+#include "engine/services/LevelPanel.h"
+#include "net/services/CommandServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
+#include "net/services/SessionScreens.h"
 #include "physics/glue/Framemove.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
@@ -55,6 +58,33 @@ void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nV
 // The chat's lines and whisper partners belong to the panels as well: no chat box exists here.
 void UI::AddChatLine(const char*, int, int, int, int) {}
 void UI::AddWhisperName(const char*) {}
+
+// The real info panels need the real windows too: the clock's and the quick select's calls are
+// recorded, and neither panel is ever on the screen.
+void LobbyScreens::SetGameTimer(int nSeconds, int, int) {
+    Record("LobbyScreens::SetGameTimer", nSeconds);
+}
+void LobbyScreens::ClearGameTimer() {
+    Record("LobbyScreens::ClearGameTimer", 0);
+}
+void SessionScreens::ClearRoundClock() {
+    Record("SessionScreens::ClearRoundClock", 0);
+}
+void CommandScreens::ShowQuickSelect(bool bShow) {
+    Record("CommandScreens::ShowQuickSelect", bShow ? 1 : 0);
+}
+void HideLevelPanel() {
+    Record("HideLevelPanel", 0);
+}
+void RoomServices::HideLevelPanel() {
+    Record("RoomServices::HideLevelPanel", 0);
+}
+bool Absent::IsLevelPanelShown() {
+    return false;
+}
+bool Absent::IsQuickSelectShown() {
+    return false;
+}
 
 int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");

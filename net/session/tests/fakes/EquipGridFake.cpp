@@ -1,7 +1,8 @@
 // The equipment grid and the spawn map as recording windows: each call goes into
-// session_fakes::Calls() as "FreePreview EquipGrid", "SetState EquipGrid <state>" or
+// session_fakes::Calls() as "FreePreview EquipGrid", "SetState EquipGrid <state>",
+// "SetBranch EquipGrid <set>", "SelectSlot EquipGrid <slot>", "RebuildPreview EquipGrid" or
 // "SetState SpawnMapWnd <state>", and the state change reaches the window base. The grid's branch
-// and whether the two exist come from session_fakes.
+// (which SetCurrentBranch sets) and whether the two exist come from session_fakes.
 #include "net/services/EquipGrid.h"
 #include "net/services/SpawnMapWnd.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
@@ -42,6 +43,16 @@ int CEquipGrid::FreePreview() {
 }
 int CEquipGrid::GetCurrentBranch() const {
     return session_fakes::EquipGridBranch();
+}
+void CEquipGrid::SetCurrentBranch(int nBranch) {
+    session_fakes::Calls().push_back("SetBranch EquipGrid " + std::to_string(nBranch));
+    session_fakes::SetEquipGridBranch(nBranch);
+}
+void CEquipGrid::SetSelectedSlot(int nSlot) {
+    session_fakes::Calls().push_back("SelectSlot EquipGrid " + std::to_string(nSlot));
+}
+void CEquipGrid::RebuildPreview() {
+    session_fakes::Calls().push_back("RebuildPreview EquipGrid");
 }
 
 CSpawnMapWnd* CSpawnMapWnd::GetInstance() {

@@ -24,3 +24,8 @@ CTextureManager* GetClanMarkTextureManager() {
     ++s_panelsState.nManagerCalls;
     return s_panelsState.pMarkManager;
 }
+
+bool Panels::IsHudChatActive() {
+    ++s_panelsState.nChatFlagCalls;
+    return s_panelsState.bHudChatActive;
+}

@@ -1,7 +1,7 @@
 #pragma once
-// Recording answers of the panels' seams: the badge atlas (Panels::GetClanMarkAtlas) and the
-// guild-mark texture manager (GetClanMarkTextureManager) are what the test set, and each call is
-// counted. Main thread only.
+// Recording answers of the panels' seams: the badge atlas (Panels::GetClanMarkAtlas), the
+// guild-mark texture manager (GetClanMarkTextureManager) and the heads-up display's chat flag
+// (Panels::IsHudChatActive) are what the test set, and each call is counted. Main thread only.
 class CBaseTexture;
 class CTextureManager;
 
@@ -10,8 +10,10 @@ namespace panels_fakes {
 struct CState {
     CBaseTexture* pClanMarkAtlas = nullptr;
     CTextureManager* pMarkManager = nullptr;
+    bool bHudChatActive = false;
     int nAtlasCalls = 0;
     int nManagerCalls = 0;
+    int nChatFlagCalls = 0;
 };
 
 CState& State();
