@@ -1,6 +1,7 @@
 // WinMain: start-up in its fixed order, the main loop, and the shut-down in reverse. Every exit
 // from the window on releases what exists, in the shut-down's order.
 #include "game/client/ClientEntry.h"
+#include "game/client/ClientUIRows.h"
 #include "game/client/LoginMode.h"
 
 #include "engine/camera/Camera.h"
@@ -125,7 +126,7 @@ void ShutDown(CStartupState& state) {
     if (state.bOptionsLoaded) LogSettingsWrite(SaveOption() == 1, "options");
     if (state.bWorldStarted) {
         g_DamageEffect.ReleaseTextures();
-        UI::DestroyAllUI();
+        (void)UI::DestroyAllUI();
     }
     if (g_pConsole) {
         delete g_pConsole;
@@ -331,9 +332,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
         delete g_pConsole;  // a console without its window would only hold lines nobody sees
         g_pConsole = nullptr;
     }
-    UI::CreateAllUI();
-    // The damage feedback's pictures, loaded with the interface's set-up.
-    (void)g_DamageEffect.LoadTextures(g_pGameApp);
+    RegisterClientUIRows();
+    (void)UI::CreateAllUI();
     BuildMapNameList();
     state.bSound = InitSound();
     ClientLog(state.bSound ? "sound started" : "sound not started");

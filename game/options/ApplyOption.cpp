@@ -85,7 +85,7 @@ int ApplyOption() {
         g_pCamera->m_fKeyboardSmoothing = o.m_fKeyboardSmoothing;
     }
 
-    if (UiCreated && o.m_bLanguageChanged) {
+    if (g_bUICreated && o.m_bLanguageChanged) {
         if (o.m_nSelectLanguage >= 0 && o.m_nSelectLanguage <= 2) SwitchLanguage(kLanguages[o.m_nSelectLanguage]);
         o.m_bLanguageChanged = false;
     }

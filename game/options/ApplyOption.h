@@ -6,7 +6,7 @@
 //    the device's number of simultaneous textures gets it as its maximum mip level.
 // 3. The camera (when there is one) takes UseInvertMouse, MouseSmoothing and KeyboardSmoothing,
 //    the latter first limited to 0.8 in the record; KeyboardResponse = (1 - it) x 1.9 + 0.1.
-// 4. Once every screen exists (UiCreated) and the player picked another language
+// 4. Once every screen exists (g_bUICreated) and the player picked another language
 //    (LanguageChanged), switches to SelectLanguage (0 Korean, 1 English, 2 Japanese): the keyboard
 //    layout of the process (never the desktop's), the interface fonts, the input code page, the
 //    text table (run with the installation root as the current folder) and the screens' texts

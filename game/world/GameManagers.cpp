@@ -82,8 +82,7 @@ void LoadFlags(CRenderer* pRenderer, CTextureManager* pTextures) {
 void LoadHudTextures(CRenderer* pRenderer, CTextureManager* pTextures) {
     SetCurrentDataFolder(kTextureFolder);
     HudTextures& hud = g_HudTextures;
-    const char* const uiIds[kHudUiTextureCount] = {"tex23", "tex24", "tex25", "tex26", "tex22"};
-    for (int i = 0; i < kHudUiTextureCount; ++i) hud.pUi[i] = Absent::LoadUiTexture(pRenderer, uiIds[i]);
+    for (int i = 0; i < kHudUiTextureCount; ++i) hud.pUi[i] = Absent::LoadUiTexture(pRenderer, kHudUiTextureIds[i]);
     hud.pLayerDown = LoadGeneral(pTextures, pRenderer, "layer_down01_1.dds");
     hud.pRightMark = LoadGeneral(pTextures, pRenderer, "UI/Temp/RightMark.dds");
     hud.pLeftMark = LoadGeneral(pTextures, pRenderer, "UI/Temp/LeftMark.dds");

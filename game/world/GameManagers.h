@@ -15,7 +15,9 @@
 class CBaseTexture;
 
 inline constexpr int kLobbyMenuRegionCount = 7;
-inline constexpr int kHudUiTextureCount = 5;  // "tex23", "tex24", "tex25", "tex26", "tex22"
+inline constexpr int kHudUiTextureCount = 5;
+// The texture ids of HudTextures::pUi: the menu background's four tiles, then the menu bar.
+inline constexpr const char* kHudUiTextureIds[kHudUiTextureCount] = {"tex23", "tex24", "tex25", "tex26", "tex22"};
 inline constexpr int kHudNumberSetCount = 4;  // char_num_sec, num_arrow, arrow_a, arrow_b
 
 // The HUD's textures; each null when its file is missing (the HUD then skips it).

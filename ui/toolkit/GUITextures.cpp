@@ -39,7 +39,8 @@ int GUI::LoadTexture(CRenderer* pDevice, const char* szName) {
 }
 
 int GUI::FindTexture(const char* szName) {
-    if (!g_pGUITextureManager || szName == nullptr) return -1;
+    // No name finds the unnamed placeholders LoadTexturesKeepingIndices leaves.
+    if (!g_pGUITextureManager || szName == nullptr || szName[0] == '\0') return -1;
     return g_pGUITextureManager->FindIndex(szName);
 }
 
@@ -63,4 +64,23 @@ int GUI::DestroyTextures() {
     KV_ASSERT_THREAD(GetThreadRole());
     g_pGUITextureManager.reset();
     return 1;
+}
+
+int GUI::LoadTexturesKeepingIndices(CRenderer* pDevice, const std::vector<std::string>& names) {
+    KV_ASSERT_THREAD(GetThreadRole());
+    int nLoaded = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int nIndex = LoadTexture(pDevice, names[i].c_str());
+        if (!g_pGUITextureManager) return nLoaded;  // out of memory: nothing can hold a place
+        if (nIndex == static_cast<int>(i)) {
+            ++nLoaded;
+            continue;
+        }
+        // A failed load appended nothing. Without a placeholder every later name would slide down
+        // one index, and every later window would draw another window's picture. The placeholder
+        // has no name, so no load or look-up ever answers with it.
+        while (g_pGUITextureManager->GetCount() <= static_cast<int>(i))
+            (void)g_pGUITextureManager->AddEntry(nullptr, 1, "", "");
+    }
+    return nLoaded;
 }

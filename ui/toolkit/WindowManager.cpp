@@ -15,7 +15,18 @@
 #include "ui/toolkit/ImageList.h"
 #include "ui/toolkit/WindowWalk.h"
 
-std::vector<CGUIWindow*> GUI::g_GUIWindowList;
+namespace {
+
+// Made on first use and never freed: windows with static storage (the tooltip, the image popup)
+// leave the list in their destructors at program exit, whatever order the files' objects go in.
+std::vector<CGUIWindow*>& MakeWindowList() {
+    static auto* pList = new std::vector<CGUIWindow*>();
+    return *pList;
+}
+
+}  // namespace
+
+std::vector<CGUIWindow*>& GUI::g_GUIWindowList = MakeWindowList();
 std::unique_ptr<CTextureManager> GUI::g_pGUITextureManager;
 CIMEInput* GUI::g_pIMEInput = nullptr;
 

@@ -26,8 +26,9 @@ class CTextureManager;  // engine/texture/TextureManager.h, for code that uses t
 
 namespace GUI {
 
-// The open top-level windows, front first. Pointers only: the list never deletes a window.
-extern std::vector<CGUIWindow*> g_GUIWindowList;
+// The open top-level windows, front first. Pointers only: the list never deletes a window. It
+// outlives every window, also those with static storage.
+extern std::vector<CGUIWindow*>& g_GUIWindowList;
 // The interface's texture manager, or null; a window's texture index is an index into it.
 extern std::unique_ptr<CTextureManager> g_pGUITextureManager;
 // The text input object, or null (then messages go straight to the windows). Initialize makes
@@ -79,5 +80,10 @@ int ListVisibleWindowIds(int* pIds, int nMax);
 void GetTextureNames(std::vector<std::string>& names);
 // Deletes the texture manager and its textures; returns 1. Indices are invalid afterwards.
 int DestroyTextures();
+// Loads the names in order into an empty texture manager (made when there is none), so that name
+// i gets index i again: a name that does not load holds its index with an empty entry (GetTexture
+// gives null, and no name finds it), and the later names keep theirs. Returns how many loaded.
+// Main thread only; call it after DestroyTextures.
+int LoadTexturesKeepingIndices(CRenderer* pDevice, const std::vector<std::string>& names);
 
 }  // namespace GUI

@@ -190,16 +190,22 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
     ExpectNothingLeft();
 }
 
-TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissingAndNoScreenExists) {
+TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
     ASSERT_EQ(Run("0 0"), 0);
-    EXPECT_TRUE(InOrder(m_strLog, {"screen set not built yet: no screens created"})) << m_strLog;
+    // The screen set names the rows whose screens are not built, once; the built ones are made.
+    const std::size_t nRows = m_strLog.find("screens not built yet, rows skipped: LoginDlg, ServerListDlg");
+    ASSERT_NE(nRows, std::string::npos) << m_strLog;
+    const std::string strRows = m_strLog.substr(nRows, m_strLog.find('\n', nRows) - nRows);
+    for (const char* szBuilt : {"ToolTipWnd", "HelpPages", "ImagePopup", "DamageEffect", "NoticeWnd"})
+        EXPECT_EQ(strRows.find(szBuilt), std::string::npos) << szBuilt << " is built: " << strRows;
+    EXPECT_EQ(m_strLog.find("screens not built yet", nRows + 1), std::string::npos) << "once at start";
     EXPECT_EQ(m_strLog.find("debug console window not built yet"), std::string::npos)
         << "the console's dialog is the toolkit's";
     EXPECT_EQ(m_strLog.find("UI window manager not built yet"), std::string::npos)
         << "the window manager is the real one";
     EXPECT_EQ(m_strLog.find("loading thread not built yet"), std::string::npos)
         << "the loader is the real one";
-    EXPECT_FALSE(UiCreated);
+    EXPECT_FALSE(g_bUICreated);
     // Every line carries the System tag and a stamp.
     for (const std::string& line : Lines(m_strLog)) {
         if (line.find("not built yet") != std::string::npos) {

@@ -85,7 +85,7 @@ protected:
     // Requests a switch to nLanguage from the System folder (so the root must be made current).
     void Switch(int16_t nLanguage) {
         SetCurrentDataFolder(1);
-        UiCreated = true;
+        g_bUICreated = true;
         g_Option.m_nSelectLanguage = nLanguage;
         g_Option.m_bLanguageChanged = true;
         EXPECT_EQ(ApplyOption(), 1);
@@ -255,21 +255,21 @@ TEST_F(ApplyOptionTest, MouseLookUsesTheAppliedInversionAndSmoothing) {
 
 TEST_F(ApplyOptionTest, LanguageSwitchNeedsTheScreensAndARequest) {
     struct Case {
-        bool bUiCreated, bChanged;
+        bool bUICreated, bChanged;
         bool bSwitches;
     };
     const Case cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
     for (const Case& c : cases) {
         options_fake::Reset(&m_ime);
         (void)ActivateKeyboardLayout(Layout(kKoreanLayout), 0);
-        UiCreated = c.bUiCreated;
+        g_bUICreated = c.bUICreated;
         g_Option.m_nSelectLanguage = 1;
         g_Option.m_bLanguageChanged = c.bChanged;
         EXPECT_EQ(ApplyOption(), 1);
-        EXPECT_EQ(options_fake::Calls().size(), c.bSwitches ? 2u : 0u) << c.bUiCreated << c.bChanged;
+        EXPECT_EQ(options_fake::Calls().size(), c.bSwitches ? 2u : 0u) << c.bUICreated << c.bChanged;
         EXPECT_EQ(CurrentLayout(), c.bSwitches ? kEnglishLayout : kKoreanLayout);
         // A request made before the screens exist waits for them; a switch clears it.
-        EXPECT_EQ(g_Option.m_bLanguageChanged, c.bChanged && !c.bSwitches) << c.bUiCreated << c.bChanged;
+        EXPECT_EQ(g_Option.m_bLanguageChanged, c.bChanged && !c.bSwitches) << c.bUICreated << c.bChanged;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/app/AppOwners.h"
 #include "game/app/GameKeys.h"
+#include "game/client/ClientUIRows.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
@@ -45,7 +46,7 @@ int client_fakes::GlyphWidth(const char* p) {
 }
 
 CGUISkin g_GUISkin;
-bool UiCreated = false;
+bool g_bUICreated = false;
 
 // The real notice needs the real windows; these tests record the announcement instead.
 void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nValue) {
@@ -115,11 +116,17 @@ int CGUIFont::GetBreakIndex(const char* szText, int nLimit) const {
 }
 
 void UI::LoadUITextures() {}
-void UI::CreateAllUI() {
-    s_state.calls.emplace_back("UI::CreateAllUI");
+// The rows need the real screens; these tests record that start-up registers them first.
+void RegisterClientUIRows() {
+    s_state.calls.emplace_back("RegisterClientUIRows");
 }
-void UI::DestroyAllUI() {
+int UI::CreateAllUI() {
+    s_state.calls.emplace_back("UI::CreateAllUI");
+    return 1;
+}
+int UI::DestroyAllUI() {
     s_state.calls.emplace_back("UI::DestroyAllUI");
+    return 1;
 }
 
 int Physic::GetLocalSeat(CPhysicUnit*) {

@@ -10,7 +10,7 @@
 #include <kv/win32/Input.h>
 
 CGUISkin g_GUISkin;
-bool UiCreated = false;
+bool g_bUICreated = false;
 
 namespace {
 std::vector<options_fake::CUiCall> s_calls;  // main thread only, like the toolkit itself
@@ -54,5 +54,5 @@ const std::vector<options_fake::CUiCall>& options_fake::Calls() {
 void options_fake::Reset(CIMEInput* pIme) {
     s_calls.clear();
     s_pIme = pIme;
-    UiCreated = false;
+    g_bUICreated = false;
 }

@@ -20,7 +20,7 @@ struct CUiCall {
 
 // The calls since the last Reset, oldest first.
 const std::vector<CUiCall>& Calls();
-// Forgets the calls, clears UiCreated and makes GUI::GetIME return pIme (may be null).
+// Forgets the calls, clears g_bUICreated and makes GUI::GetIME return pIme (may be null).
 void Reset(CIMEInput* pIme);
 // What GetGameRenderer returns (may be null).
 void SetGameRenderer(CRenderer* pRenderer);

@@ -1,0 +1,91 @@
+// Every row of the screen set, in creation order, with the calls of the screen that fills it. A
+// row whose screen is not built yet holds no calls ({}), and UI::CreateAllUI skips it; each
+// screen's owner replaces its row's {} here, and nothing else changes.
+#include "game/client/ClientUIRows.h"
+
+#include "game/loading/AbsentOwners.h"
+#include "game/world/GameManagers.h"
+#include "render/effects/DamageEffect.h"
+#include "ui/manager/UIRows.h"
+#include "ui/panels/NoticeWnd.h"
+#include "ui/toolkit/HelpPages.h"
+#include "ui/toolkit/ImagePopup.h"
+#include "ui/toolkit/ToolTipWnd.h"
+
+namespace {
+
+// The damage feedback has no window: its row only loads its pictures, at creation.
+UI::CUIRowCalls DamageEffectRow() {
+    UI::CUIRowCalls calls;
+    calls.pfnCreate = +[](CRenderer* pDevice) -> CGUIWindow* {
+        (void)g_DamageEffect.LoadTextures(pDevice);
+        return nullptr;
+    };
+    return calls;
+}
+
+// The lobby background's five textures are the interface's, held by the game managers' HUD set:
+// after the interface's textures were made anew they are loaded again under the new table's names.
+void ReloadLobbyBackground(CRenderer* pDevice) {
+    for (int i = 0; i < kHudUiTextureCount; ++i)
+        g_HudTextures.pUi[i] = Absent::LoadUiTexture(pDevice, kHudUiTextureIds[i]);
+}
+
+}  // namespace
+
+void RegisterClientUIRows() {
+    using UI::EUIRow;
+    struct CClientRow {
+        EUIRow key;
+        UI::CUIRowCalls calls;
+    };
+    const CClientRow rows[] = {
+        {EUIRow::ToolTipWnd, UI::StaticRow<&g_ToolTipWnd>()},
+        {EUIRow::LoginDlg, {}},
+        {EUIRow::ServerListDlg, {}},
+        {EUIRow::RoomListDlg, {}},
+        {EUIRow::UserListDlg, {}},
+        {EUIRow::CreateRoomDlg, {}},
+        {EUIRow::TrainingDlg, {}},
+        {EUIRow::RoomLobbyDlg, {}},
+        {EUIRow::RoomSettingPanel, {}},
+        {EUIRow::InventoryDlg, {}},
+        {EUIRow::SpawnMapWnd, {}},
+        {EUIRow::GameExitDlg, {}},
+        {EUIRow::ExitDlg, {}},
+        {EUIRow::QuitDlg, {}},
+        {EUIRow::WarningDlg, {}},
+        {EUIRow::RoomPasswordDlg, {}},
+        {EUIRow::MessageBox, {}},
+        {EUIRow::TimedMessageBox, {}},
+        {EUIRow::ChangeNickDlg, {}},
+        {EUIRow::CodeInputDlg, {}},
+        {EUIRow::OptionDlg, {}},
+        {EUIRow::HelpPages, UI::HeapRow<&g_pHelpPages>()},
+        {EUIRow::ShopDlg, {}},
+        {EUIRow::ItemListJoinDlg, {}},
+        {EUIRow::ItemListCreateDlg, {}},
+        {EUIRow::AnnounceDlg, {}},
+        {EUIRow::ItemListDlg, {}},
+        {EUIRow::LevelPanel, {}},
+        {EUIRow::HudWnd, {}},
+        {EUIRow::GameResultWnd, {}},
+        {EUIRow::GameReadyWnd, {}},
+        {EUIRow::ScoreBoardWnd, {}},
+        {EUIRow::SlideNoticeWnd, {}},
+        {EUIRow::ImagePopup, UI::StaticRow<&g_ImagePopup>()},
+        {EUIRow::TeamRosterWnd, {}},
+        {EUIRow::InvitationDlg, {}},
+        {EUIRow::ReconnectDlg, {}},
+        {EUIRow::InviteDlg, {}},
+        {EUIRow::EquipGrid, {}},
+        {EUIRow::ProgressWnd, {}},
+        {EUIRow::DamageEffect, DamageEffectRow()},
+        {EUIRow::WebPageDlg, {}},
+        {EUIRow::QuickSelectPanel, {}},
+        {EUIRow::NoticeWnd, UI::HeapRow<&g_pNoticeWnd>()},
+    };
+    static_assert(sizeof rows / sizeof rows[0] == UI::kUIRowCount, "one line per row");
+    for (const CClientRow& row : rows) UI::RegisterRow(row.key, row.calls);
+    UI::RegisterBackgroundReload(&ReloadLobbyBackground);
+}

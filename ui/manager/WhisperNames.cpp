@@ -1,0 +1,3 @@
+#include "ui/manager/WhisperNames.h"
+
+char g_WhisperNames[kWhisperNameCount][kWhisperNameBytes] = {};
