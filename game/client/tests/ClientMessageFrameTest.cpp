@@ -41,12 +41,12 @@ MessageFrameShot s_messageShot;
 // The language switch as the options screen asks for it: the flag and the choice, then ApplyOption
 // (which switches only once the screens exist).
 void SwitchLanguageTo(int nLanguage) {
-    const bool bCreated = UiCreated;
-    UiCreated = true;
+    const bool bCreated = g_bUICreated;
+    g_bUICreated = true;
     g_Option.m_nSelectLanguage = static_cast<int16_t>(nLanguage);
     g_Option.m_bLanguageChanged = true;
     (void)ApplyOption();
-    UiCreated = bCreated;
+    g_bUICreated = bCreated;
 }
 
 void MessageFramePoller() {

@@ -6,8 +6,11 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
+#include "net/services/CommandServices.h"
+#include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
+#include "net/services/SessionScreens.h"
 #include "physics/glue/Framemove.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
@@ -51,6 +54,27 @@ bool g_bUICreated = false;
 // The real notice needs the real windows; these tests record the announcement instead.
 void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nValue) {
     Record("LobbyScreens::ShowPrizeNotice", nValue);
+}
+
+// The real boxes (screens/lobby) need the real windows; these tests record what they would show.
+void SessionScreens::ShowMessageBox(const char*) {
+    s_state.calls.emplace_back("SessionScreens::ShowMessageBox");
+}
+void SessionScreens::ShowWarning(const char*) {
+    s_state.calls.emplace_back("SessionScreens::ShowWarning");
+}
+int SessionScreens::ShowConfirm(const char*, const char*, UINT uFlags) {
+    Record("SessionScreens::ShowConfirm", uFlags);
+    return -1;  // no box, no answer
+}
+void LobbyScreens::ShowTimedMessage(const char*, const char*) {
+    s_state.calls.emplace_back("LobbyScreens::ShowTimedMessage");
+}
+void CommandScreens::ShowMessageBox(const char*, const char*) {
+    s_state.calls.emplace_back("CommandScreens::ShowMessageBox");
+}
+void ShopScreens::ShowMessageBox() {
+    s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
 
 int GUI::Initialize(CRenderer*, HWND) {
