@@ -43,7 +43,6 @@ void LobbyScreens::HideTeamRoster() {}
 void LobbyScreens::SetRoundResult(int, DWORD, bool) {}
 void LobbyScreens::ShowScoreBoard() {}
 void LobbyScreens::ShowGameResult(DWORD, bool) {}
-void LobbyScreens::ShowTimedMessage(const char*, const char*) {}
 int LobbyScreens::ItemListSelection() {
     return -1;
 }

@@ -6,6 +6,9 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/lobby/MessageBox.h"
+#include "screens/lobby/TimedMessageBox.h"
+#include "screens/lobby/WarningDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/NoticeWnd.h"
@@ -56,10 +59,10 @@ void RegisterClientUIRows() {
         {EUIRow::GameExitDlg, {}},
         {EUIRow::ExitDlg, {}},
         {EUIRow::QuitDlg, {}},
-        {EUIRow::WarningDlg, {}},
+        {EUIRow::WarningDlg, UI::HeapRow<&g_pWarningDlg>()},
         {EUIRow::RoomPasswordDlg, {}},
-        {EUIRow::MessageBox, {}},
-        {EUIRow::TimedMessageBox, {}},
+        {EUIRow::MessageBox, UI::HeapRow<&g_pMessageBox>()},
+        {EUIRow::TimedMessageBox, UI::HeapRow<&g_pTimedMessageBox>()},
         {EUIRow::ChangeNickDlg, {}},
         {EUIRow::CodeInputDlg, {}},
         {EUIRow::OptionDlg, {}},

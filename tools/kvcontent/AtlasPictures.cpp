@@ -191,6 +191,11 @@ constexpr CAtlasCell kInterfaceCells[] = {
     {0, 24, 11, 11, 0xFF2A3440u, L::Flat, 15},
     // The level bar's bonus icon of the login's bonus flag.
     {121, 488, 45, 18, 0xFFE0B030u, L::Numbered, 15},
+    // The message and confirmation boxes' inner panel (a frame of 20-texel borders, made before the
+    // picture and the text and so in front of them: an outline, open inside) and the picture left
+    // of the text.
+    {24, 0, 41, 41, 0xFF8090A0u, L::Hollow, 15},
+    {70, 0, 46, 40, 0xFFE0B040u, L::Numbered, 16},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};

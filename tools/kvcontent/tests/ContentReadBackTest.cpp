@@ -344,8 +344,8 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex37"]]), 512u);
 }
 
-// The screens' and the popup menu's pictures in "tex1": each rectangle opaque at its four corners,
-// and the hole the narrow title piece leaves for the title buttons transparent.
+// The screens', boxes' and the popup menu's pictures in "tex1": each rectangle opaque at its four
+// corners, and the hole the narrow title piece leaves for the title buttons transparent.
 TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
     const kvcontent::CAtlasPicture& atlas = kvcontent::InterfaceAtlasPicture();
     const auto alpha = [&](int x, int y) {
@@ -359,6 +359,7 @@ TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
         {316, 83, 20, 26},  {0, 461, 17, 17},  {0, 478, 17, 17},  {0, 495, 17, 17},  {18, 461, 17, 17},
         {18, 478, 17, 17},  {18, 495, 17, 17}, {374, 353, 127, 28}, {374, 382, 127, 28}, {374, 411, 127, 28},
         {0, 24, 11, 11},  // the popup menu's frame
+        {24, 0, 41, 41},    {70, 0, 46, 40},
     };
     for (const Rect& r : opaque)
         for (auto [x, y] : {std::pair{r.x, r.y}, std::pair{r.x + r.w - 1, r.y}, std::pair{r.x, r.y + r.h - 1},

@@ -228,10 +228,6 @@ void ShowGameResult(DWORD nTime, bool bWinner) {
     Calls().push_back(sz);
 }
 
-void ShowTimedMessage(const char* szTitle, const char* szText) {
-    Calls().push_back(std::string("TimedMessage ") + szTitle + "|" + szText);
-}
-
 int ItemListSelection() {
     return lobby_fakes::Get().itemListSelection;
 }

@@ -70,20 +70,8 @@ void ShowServerList() {
 void HideLogin() {
     Calls().push_back("HideLogin");
 }
-void ShowWarning(const char* szText) {
-    Calls().push_back(std::string("Warning ") + szText);
-}
 void ShowChangeNick(const char* szText) {
     Calls().push_back(std::string("ChangeNick ") + szText);
-}
-void ShowMessageBox(const char* szText) {
-    Calls().push_back(std::string("MessageBox ") + szText);
-}
-int ShowConfirm(const char* szText, const char* szTitle, UINT uFlags) {
-    char sz[32];
-    std::snprintf(sz, sizeof sz, "%x", uFlags);
-    Calls().push_back(std::string("Confirm ") + szText + "|" + szTitle + "|" + sz);
-    return 1;
 }
 void HideLobbyScreens() {
     Calls().push_back("HideLobbyScreens");
