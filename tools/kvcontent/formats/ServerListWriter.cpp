@@ -5,6 +5,8 @@
 namespace formats {
 namespace {
 
+constexpr const char* kRecordWord = "ADDSERVER";
+
 bool IsServerListWord(const std::string& s, std::size_t nMax) {
     if (s.empty() || s.size() > nMax) return false;
     for (const char c : s)
@@ -23,13 +25,15 @@ std::vector<CServerListLine> DemoServerList() {
 }
 
 bool WriteServerList(const char* szTitle, const std::vector<CServerListLine>& lines, std::string& strText) {
-    if (szTitle == nullptr || std::strpbrk(szTitle, "\r\n") != nullptr) return false;
-    std::string text = std::string("// ") + szTitle + "\r\n; ADDSERVER tag name address value second third load\r\n";
+    // A comment mark hides only its own word: the word that starts a record must not stand in one.
+    if (szTitle == nullptr || std::strpbrk(szTitle, "\r\n") != nullptr || std::strstr(szTitle, kRecordWord) != nullptr)
+        return false;
+    std::string text = std::string("// ") + szTitle + "\r\n; one record a line: tag name address value second third load\r\n";
     for (const CServerListLine& line : lines) {
         if (!IsServerListWord(line.strTag, 255) || !IsServerListWord(line.strName, 127) ||
             !IsServerListWord(line.strAddress, 66))
             return false;
-        text += "ADDSERVER " + line.strTag + " " + line.strName + " " + line.strAddress + " " +
+        text += std::string(kRecordWord) + " " + line.strTag + " " + line.strName + " " + line.strAddress + " " +
                 std::to_string(line.nValue) + " " + std::to_string(line.nSecond) + " " + std::to_string(line.nThird) +
                 " " + std::to_string(line.nLoad) + "\r\n";
     }

@@ -24,7 +24,8 @@ struct CServerListLine {
 
 // The text after the comment lines holding szTitle. False, strText untouched, when a tag, name or
 // address is empty or holds white space, a name is longer than 127 bytes, an address longer than
-// 66, or the title holds a line break.
+// 66, or the title holds a line break or the word "ADDSERVER" (comment marks hide only their own
+// word, so it would start a record).
 [[nodiscard]] bool WriteServerList(const char* szTitle, const std::vector<CServerListLine>& lines, std::string& strText);
 
 }  // namespace formats

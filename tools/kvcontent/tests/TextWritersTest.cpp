@@ -139,6 +139,7 @@ TEST(ServerListWriter, RefusesWordsTheParserWouldReadDifferently) {
     }
     std::string text;
     EXPECT_FALSE(formats::WriteServerList("line\nbreak", {}, text));
+    EXPECT_FALSE(formats::WriteServerList("see ADDSERVER below", {}, text));
     EXPECT_TRUE(formats::WriteServerList("t", {line(std::string(127, 'n'), std::string(66, '1'))}, text));
 }
 
