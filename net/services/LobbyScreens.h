@@ -144,7 +144,8 @@ void ShowScoreBoard();
 // CGameResultWnd::SetState(5), focused: the window keeps the time it opened, the winner flag and
 // that a round result opened it.
 void ShowGameResult(DWORD nTime, bool bWinner);
-// CTimedMessageBox: the title and the text, shown and focused; it closes by itself.
+// CTimedMessageBox: the title (empty or null: the box's own name) and the text, shown and
+// focused; it closes by itself.
 void ShowTimedMessage(const char* szTitle, const char* szText);
 // CItemListDlg: the selected row of the item list (-1 for none), and the selection cleared.
 int ItemListSelection();

@@ -18,13 +18,14 @@ void AddServer(int nServerId, const char* szName, const char* szAddress, int16_t
 void ShowServerList();
 // Hides the login screen (CGUIWindow::SetState 0).
 void HideLogin();
-// CWarningDlg: shows the text in the warning dialog, shown and focused.
+// CWarningDlg: the text (CMessageBox::SetText) in the warning box, shown and focused.
 void ShowWarning(const char* szText);
 // CChangeNickDlg: sets its text control to the text, shows and focuses it.
 void ShowChangeNick(const char* szText);
 // CMessageBox::SetText, then shown (state 5) and focused.
 void ShowMessageBox(const char* szText);
-// CConfirmBox::ShowConfirm: a modal confirmation; 1 for OK, 2 for Cancel.
+// CConfirmBox::ShowConfirm: a modal confirmation; 1 for OK, 2 for Cancel, -1 when the program ends
+// during the wait or no box could be made. Frames and handlers run inside the wait.
 int ShowConfirm(const char* szText, const char* szTitle, UINT uFlags);
 // Hides the lobby and game screens when the lobby server goes away: room creation, game exit,
 // room lobby, room settings, user list, shop, inventory, game result and ready windows, the

@@ -187,6 +187,11 @@ constexpr CAtlasCell kInterfaceCells[] = {
     // The boxes' OK and Cancel picture buttons, 127 x 28: normal, hover, pressed (disabled = normal).
     {374, 353, 127, 28, kNormal, L::Raised, 12},    {374, 382, 127, 28, kHover, L::Raised, 13},
     {374, 411, 127, 28, kPressed, L::Sunken, 14},
+    // The message and confirmation boxes' inner panel (a frame of 20-texel borders, made before the
+    // picture and the text and so in front of them: an outline, open inside) and the picture left
+    // of the text.
+    {24, 0, 41, 41, 0xFF8090A0u, L::Hollow, 15},
+    {70, 0, 46, 40, 0xFFE0B040u, L::Numbered, 16},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};

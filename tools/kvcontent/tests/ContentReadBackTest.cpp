@@ -325,7 +325,7 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex37"]]), 512u);
 }
 
-// The screens' pictures in "tex1": each rectangle opaque at its four corners, and the hole the
+// The screens' and boxes' pictures in "tex1": each rectangle opaque at its four corners, and the hole the
 // narrow title piece leaves for the title buttons transparent.
 TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
     const kvcontent::CAtlasPicture& atlas = kvcontent::InterfaceAtlasPicture();
@@ -339,6 +339,7 @@ TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
         {271, 409, 25, 25}, {0, 56, 11, 26},   {11, 56, 1, 26},   {13, 56, 323, 26}, {97, 83, 183, 26},
         {316, 83, 20, 26},  {0, 461, 17, 17},  {0, 478, 17, 17},  {0, 495, 17, 17},  {18, 461, 17, 17},
         {18, 478, 17, 17},  {18, 495, 17, 17}, {374, 353, 127, 28}, {374, 382, 127, 28}, {374, 411, 127, 28},
+        {24, 0, 41, 41},    {70, 0, 46, 40},
     };
     for (const Rect& r : opaque)
         for (auto [x, y] : {std::pair{r.x, r.y}, std::pair{r.x + r.w - 1, r.y}, std::pair{r.x, r.y + r.h - 1},

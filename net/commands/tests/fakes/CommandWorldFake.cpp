@@ -195,9 +195,6 @@ void CommandScreens::ShowQuickSelect(bool bShow) {
 void CommandScreens::HideGameReadyForRound() {
     Record("HideGameReady");
 }
-void CommandScreens::ShowMessageBox(const char* szText, const char* szCaption) {
-    Record(std::string("Box ") + (szText != nullptr ? szText : "") + "|" + szCaption);
-}
 
 void CommandGame::ClearDisplayFlag() {
     Record("ClearDisplayFlag");

@@ -109,9 +109,6 @@ void ShowItemView() {
 void ResetToTab(int nTab) {
     Record("ShopTab %d", nTab);
 }
-void ShowMessageBox() {
-    Calls().push_back("ShowMessageBox");
-}
 void AnswerChangeNick(const char* szText) {
     Calls().push_back(std::string("ChangeNickAnswered ") + (szText != nullptr ? szText : "-"));
 }

@@ -11,8 +11,6 @@
 
 using session_fakes::Calls;
 
-int g_ChannelType = -1;
-
 namespace lobby_fakes {
 
 CRenderer& Renderer() {
@@ -226,10 +224,6 @@ void ShowGameResult(DWORD nTime, bool bWinner) {
     std::snprintf(sz, sizeof sz, "GameResult %u %s", static_cast<unsigned>(nTime),
                   bWinner ? "winner" : "loser");
     Calls().push_back(sz);
-}
-
-void ShowTimedMessage(const char* szTitle, const char* szText) {
-    Calls().push_back(std::string("TimedMessage ") + szTitle + "|" + szText);
 }
 
 int ItemListSelection() {

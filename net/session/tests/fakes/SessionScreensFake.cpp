@@ -54,36 +54,11 @@ using session_fakes::Calls;
 
 namespace SessionScreens {
 
-void ResetServers() {
-    Calls().push_back("ResetServers");
-}
-void AddServer(int nServerId, const char* szName, const char* szAddress, int16_t nLoad, int16_t nLimit,
-               int16_t nStatus) {
-    char sz[256];
-    std::snprintf(sz, sizeof sz, "AddServer %d %s %s %d %d %d", nServerId, szName, szAddress, nLoad, nLimit,
-                  nStatus);
-    Calls().push_back(sz);
-}
-void ShowServerList() {
-    Calls().push_back("ShowServerList");
-}
 void HideLogin() {
     Calls().push_back("HideLogin");
 }
-void ShowWarning(const char* szText) {
-    Calls().push_back(std::string("Warning ") + szText);
-}
 void ShowChangeNick(const char* szText) {
     Calls().push_back(std::string("ChangeNick ") + szText);
-}
-void ShowMessageBox(const char* szText) {
-    Calls().push_back(std::string("MessageBox ") + szText);
-}
-int ShowConfirm(const char* szText, const char* szTitle, UINT uFlags) {
-    char sz[32];
-    std::snprintf(sz, sizeof sz, "%x", uFlags);
-    Calls().push_back(std::string("Confirm ") + szText + "|" + szTitle + "|" + sz);
-    return 1;
 }
 void HideLobbyScreens() {
     Calls().push_back("HideLobbyScreens");

@@ -1,0 +1,26 @@
+// The recorders of the message, warning and confirmation boxes, apart from the other screens', so
+// that a program with the real boxes (screens/lobby) takes the other recorders without these.
+#include "net/services/SessionScreens.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+
+#include <cstdio>
+#include <string>
+
+using session_fakes::Calls;
+
+namespace SessionScreens {
+
+void ShowWarning(const char* szText) {
+    Calls().push_back(std::string("Warning ") + szText);
+}
+void ShowMessageBox(const char* szText) {
+    Calls().push_back(std::string("MessageBox ") + szText);
+}
+int ShowConfirm(const char* szText, const char* szTitle, UINT uFlags) {
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%x", uFlags);
+    Calls().push_back(std::string("Confirm ") + szText + "|" + szTitle + "|" + sz);
+    return 1;
+}
+
+}  // namespace SessionScreens
