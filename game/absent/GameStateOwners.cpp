@@ -31,5 +31,4 @@ void ShopScreens::HideLobbyDialog() {}
 void ShopScreens::ShowResultControls() {}
 void ShopScreens::ShowItemView() {}
 void ShopScreens::ResetToTab(int) {}
-void ShopScreens::ShowMessageBox() {}
 void ShopScreens::AnswerChangeNick(const char*) {}

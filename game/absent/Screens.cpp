@@ -1,5 +1,6 @@
-// screens/ is not built yet: there is no screen to show, hide or fill, and no choice made on one.
-// Delete this file when the screens land.
+// The screens not built yet: there is no screen to show, hide or fill, and no choice made on one
+// (the message, warning and confirmation boxes are screens/lobby's). Delete each entry when its
+// screen lands.
 #include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
@@ -17,16 +18,8 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
     return nullptr;
 }
 
-void SessionScreens::ResetServers() {}
-void SessionScreens::AddServer(int, const char*, const char*, int16_t, int16_t, int16_t) {}
-void SessionScreens::ShowServerList() {}
 void SessionScreens::HideLogin() {}
-void SessionScreens::ShowWarning(const char*) {}
 void SessionScreens::ShowChangeNick(const char*) {}
-void SessionScreens::ShowMessageBox(const char*) {}
-int SessionScreens::ShowConfirm(const char*, const char*, UINT) {
-    return 2;  // nobody confirmed
-}
 void SessionScreens::HideLobbyScreens() {}
 void SessionScreens::SetGoreSelection(int) {}
 void SessionScreens::ClearRoundClock() {}
@@ -76,7 +69,6 @@ void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}
 void CommandScreens::ShowQuickSelect(bool) {}
 void CommandScreens::HideGameReadyForRound() {}
-void CommandScreens::ShowMessageBox(const char*, const char*) {}
 
 // Without the game screens there is no music, bomb or objective state and no view to turn.
 void CommandGame::ClearDisplayFlag() {}
