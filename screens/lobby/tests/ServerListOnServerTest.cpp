@@ -25,6 +25,7 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvserver/Accounts.h"
@@ -33,30 +34,6 @@
 namespace {
 
 constexpr const char* kListPassword = "Walk3rSecret";
-
-// The client's waits sleep on this clock: each pause moves the fake time on and lets the server
-// serve, so the handlers' blocking steps meet their answers on one thread.
-class CServerListServingClock final : public platform::IClockSource {
-public:
-    CServerListServingClock(platform::testing::FakeClock& clock, kvserver::CLocalServer& server)
-        : m_clock(clock), m_server(server) {
-        platform::SetClockSourceForTests(this);
-    }
-    ~CServerListServingClock() override { platform::SetClockSourceForTests(&m_clock); }
-    CServerListServingClock(const CServerListServingClock&) = delete;
-    CServerListServingClock& operator=(const CServerListServingClock&) = delete;
-    uint64_t MonotonicNanoseconds() override { return m_clock.MonotonicNanoseconds(); }
-    void LocalTime(SYSTEMTIME& st) override { m_clock.LocalTime(st); }
-    void SystemTime(SYSTEMTIME& st) override { m_clock.SystemTime(st); }
-    void Sleep(DWORD dwMilliseconds) override {
-        m_clock.Sleep(dwMilliseconds);
-        m_server.Step(0);
-    }
-
-private:
-    platform::testing::FakeClock& m_clock;
-    kvserver::CLocalServer& m_server;
-};
 
 class ServerListOnServerTest : public lobby_test::LobbyBoxFixture {
 protected:
@@ -94,7 +71,7 @@ protected:
         g_SessionEndpoints = CSessionEndpoints{};
         g_SessionEndpoints.lobbyPort = static_cast<short>(m_server.Ports().nLobby);
         g_SessionEndpoints.peerPort = static_cast<short>(m_server.Ports().nPeer);
-        m_pServing = std::make_unique<CServerListServingClock>(m_clock, m_server);
+        m_pServing = std::make_unique<lobby_test::CServingClock>(m_clock, m_server);
         ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
     }
     void TearDown() override {
@@ -123,24 +100,14 @@ protected:
     // The main loop's network part beside the server until done() holds; false after 2000 rounds.
     template <class F>
     bool Pump(F done) {
-        MSG msg{};
-        for (int i = 0; i < 2000; ++i) {
-            if (done()) return true;
-            m_server.Step(1);
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            if (g_pClientSession != nullptr) {
-                g_pClientSession->lobby.Poll();
-                g_pClientSession->peers.ReceiveAll();
-            }
-        }
-        return done();
+        return lobby_test::PumpBesideServer(m_server, done);
     }
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
     platform::testing::FakeClock m_clock{1'000'000'000'000ull};
     kvserver::CLocalServer m_server;
-    std::unique_ptr<CServerListServingClock> m_pServing;
+    std::unique_ptr<lobby_test::CServingClock> m_pServing;
     std::unique_ptr<CAuthConnection> m_pAuth;
     CServerListDlg m_screen;
     CWarningDlg m_warning;
