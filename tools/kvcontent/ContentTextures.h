@@ -33,7 +33,8 @@ enum class ETextureFile {
 // the 512-texel UI atlas (five class icons and the marker) in their own colours. The Hud kinds:
 // the overlays' atlases at their own sides (HudPictures.h), transparent between their cells. The
 // Skin kinds: the default skin's three atlases (AtlasPictures.h). InterfaceAtlas: the main
-// interface atlas of texture id "tex1"; the Panel kinds: the panels' atlases (AtlasPictures.h).
+// interface atlas of texture id "tex1"; the Panel kinds: the panels' atlases, the Screen kinds the
+// screens' (AtlasPictures.h).
 enum class ETexturePicture {
     Flat,
     SoftBlob,
@@ -51,6 +52,11 @@ enum class ETexturePicture {
     PanelSmoke,
     PanelLevels,
     PanelClanBadges,
+    ScreenServerHeader,
+    ScreenServerChannels,
+    ScreenServerChannelsLit,
+    ScreenServerPicture,
+    ScreenServerEntries,
 };
 
 struct CTextureRow {
