@@ -2,7 +2,8 @@
 // (render passes, rain, effects, soldiers' supply, HUD and screens, decorations
 // and flags, the in-game commands): nothing is drawn by them, no soldier, window or manager exists,
 // no command is sent. Delete each part when its owner lands. The units as the passes and keys see
-// them are real (game/client/AppUnits.cpp), and so are the shown windows (game/client/ClientWindows.cpp);
+// them are real (game/client/AppUnits.cpp), and so are the shown windows
+// (game/client/ClientWindows.cpp) and the lobby's channel and server (game/client/LobbyOwners.cpp);
 // of the vehicle calls only the soldier's own part stays here: placing the soldier who leaves a unit
 // needs the soldiers.
 #include "game/app/AppOwners.h"
@@ -75,9 +76,6 @@ void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {
     return 0;
 }
-bool Absent::IsConnectedFromServerList() {
-    return false;
-}
 bool Absent::IsScoreBoardShown() {
     return false;
 }
@@ -89,9 +87,6 @@ bool Absent::IsEquipGridShown() {
 }
 void Absent::ToggleEquipGridAndSpawnMap() {}
 void Absent::HideEquipGridAndSpawnMap() {}
-int Absent::GetChannelType() {
-    return 0;
-}
 int Absent::GetUserLevel() {
     return 0;
 }

@@ -1,16 +1,12 @@
 // The lobby screens the packet handlers fill are not built yet (the prize notice is ui/panels'):
 // no chat list, announcement, room, timer, result or item list screen exists, so nothing is
-// shown, hidden or added, and no channel has been chosen; the room list and server list screens
-// are never shown, so the menu background draws the buttons of that state. Delete this file when the lobby screens land.
+// shown, hidden or added; the room list screen is never shown, so the menu background draws the
+// buttons of that state (the server list and the chosen channel are screens/lobby's). Delete this
+// file when the lobby screens land.
 #include "net/services/LobbyScreens.h"
 #include "render/services/OverlayServices.h"
 
-int g_ChannelType = -1;
-
 bool OverlayServices::IsRoomListShown() {
-    return false;
-}
-bool OverlayServices::IsServerListShown() {
     return false;
 }
 

@@ -18,9 +18,6 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
     return nullptr;
 }
 
-void SessionScreens::ResetServers() {}
-void SessionScreens::AddServer(int, const char*, const char*, int16_t, int16_t, int16_t) {}
-void SessionScreens::ShowServerList() {}
 void SessionScreens::HideLogin() {}
 void SessionScreens::ShowChangeNick(const char*) {}
 void SessionScreens::HideLobbyScreens() {}

@@ -100,6 +100,8 @@ void CClientSession::Reset() {
     disconnectHandled = 0;
     loginNoticeShown = 0;
     serverStatus = 0;
+    serverIndex = 0;
+    specialServer = 0;
     accountGrade = 0;
     channelKind = 0;
     offlineMode = 0;

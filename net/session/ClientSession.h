@@ -100,6 +100,10 @@ public:
     BYTE loginNoticeShown = 0;
     char loginNoticeText[kLoginNoticeBytes] = {};
     int serverStatus = 0;
+    // The chosen server-list entry's index, and whether it is one of the special servers (indexes
+    // 21 to 30), set once its lobby connection opened.
+    int serverIndex = 0;
+    BYTE specialServer = 0;
     int16_t accountGrade = 0;
     int channelKind = 0;
     BYTE offlineMode = 0;

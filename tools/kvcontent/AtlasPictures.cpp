@@ -300,6 +300,43 @@ constexpr CAtlasPicture kPanelAtlases[] = {
     {512, kQuickSelectCells, std::size(kQuickSelectCells)},
 };
 
+// The server list's atlases (texture ids "tex16", "tex34", "tex35", "tex38" and the file
+// "UI/Temp/Window02.dds"). Where two of the screen's rectangles overlap, the one listed first shows.
+constexpr CAtlasCell kServerHeaderCells[] = {
+    {0, 0, 512, 88, 0xFF305070u, L::Numbered, 1},    {0, 88, 183, 88, 0xFF507030u, L::Numbered, 2},
+    {0, 177, 193, 279, 0xFF8040A0u, L::Numbered, 3}, {194, 177, 193, 279, 0xFFA060C0u, L::Numbered, 4},
+};
+constexpr CAtlasCell kServerChannelCells[] = {
+    {0, 0, 287, 279, 0xFF2060A0u, L::Numbered, 1},
+    {288, 0, 193, 279, 0xFF20A060u, L::Numbered, 2},
+};
+constexpr CAtlasCell kServerChannelLitCells[] = {
+    {0, 0, 287, 279, 0xFF4090E0u, L::Numbered, 1},
+    {288, 0, 193, 279, 0xFF40E090u, L::Numbered, 2},
+    {0, 279, 193, 177, 0xFFC080E0u, L::Numbered, 3},
+};
+constexpr CAtlasCell kServerPictureCells[] = {
+    {170, 3, 341, 460, 0xFF606880u, L::Numbered, 1},
+};
+constexpr std::array<CAtlasCell, 13> MakeServerEntryCells() {
+    std::array<CAtlasCell, 13> cells{};
+    for (int n = 0; n < 10; ++n)
+        cells[static_cast<std::size_t>(n)] = {38 * n, 0, 37, 35, 0xFFC0A040u, L::Numbered, n + 1};
+    cells[10] = {0, 36, 341, 46, 0xFF384858u, L::Raised, 0};
+    cells[11] = {0, 83, 341, 46, 0xFF506878u, L::Raised, 0};
+    cells[12] = {0, 130, 341, 46, 0xFF283848u, L::Sunken, 0};
+    return cells;
+}
+constexpr std::array<CAtlasCell, 13> kServerEntryCells = MakeServerEntryCells();
+
+constexpr CAtlasPicture kScreenAtlases[] = {
+    {512, kServerHeaderCells, std::size(kServerHeaderCells)},
+    {512, kServerChannelCells, std::size(kServerChannelCells)},
+    {512, kServerChannelLitCells, std::size(kServerChannelLitCells)},
+    {512, kServerPictureCells, std::size(kServerPictureCells)},
+    {512, kServerEntryCells.data(), kServerEntryCells.size()},
+};
+
 }  // namespace
 
 std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y) {
@@ -327,6 +364,10 @@ const CAtlasPicture& SkinScrollAtlasPicture() {
 
 const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas) {
     return kPanelAtlases[static_cast<int>(atlas)];
+}
+
+const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas) {
+    return kScreenAtlases[static_cast<int>(atlas)];
 }
 
 }  // namespace kvcontent

@@ -72,4 +72,12 @@ enum class ESkinAtlas { Button, Dialog, Window };
 enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundClock, LevelBar, QuickSelect };
 [[nodiscard]] const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas);
 
+// The server list screen's atlases, each rectangle the screen cuts in its own colour and number:
+// "tex16" (512: the two header pictures and the third channel's normal and hover pictures), "tex34"
+// and "tex35" (512: the first two channels' pictures, and in "tex35" the third channel's pressed
+// one), "tex38" (512: the server page's picture) and "UI/Temp/Window02.dds" (512: the ten server
+// numbers and the server buttons' normal, hover and pressed pictures).
+enum class EScreenAtlas { ServerHeader, ServerChannels, ServerChannelsLit, ServerPicture, ServerEntries };
+[[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
+
 }  // namespace kvcontent

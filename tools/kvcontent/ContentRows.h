@@ -15,7 +15,7 @@ inline std::string ToString(const std::vector<std::uint8_t>& bytes) { return {by
 
 // version.cfg at the root (the only row outside the data folders).
 void AddVersionRows(std::vector<CContentRow>& rows);
-// System\Engine.ini.
+// System\Engine.ini and System\Serverlist.list.
 void AddSettingsRows(std::vector<CContentRow>& rows);
 // Data\Dodum13.fnt, Dodum13_b.fnt, HYHeadLineM13.fnt and MS PGothic13.fnt: the interface fonts.
 void AddFontRows(std::vector<CContentRow>& rows);

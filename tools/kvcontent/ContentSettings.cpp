@@ -1,5 +1,6 @@
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/IniWriter.h"
+#include "tools/kvcontent/formats/ServerListWriter.h"
 
 namespace kvcontent {
 
@@ -15,6 +16,10 @@ void AddSettingsRows(std::vector<CContentRow>& rows) {
                                                         {"Gamma", "1,0"},
                                                         {"Fullscreen", "0"}}}},
                                                      bytes);
+                    }});
+    // The list the login screen reads without an authentication connection.
+    rows.push_back({"System", "Serverlist.list", "", EContentRole::ServerList, [](std::string& bytes) {
+                        return formats::WriteServerList("Korvane demo servers", formats::DemoServerList(), bytes);
                     }});
 }
 

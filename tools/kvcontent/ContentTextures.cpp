@@ -257,6 +257,17 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     0, ETexturePicture::PanelPrize});
     rows.push_back({nullptr, "UI\\Temp\\SmokeAni.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::PanelSmoke});
+    // The server list screen's atlases.
+    rows.push_back({"tex16", "UI\\Temp\\ServerTitle.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenServerHeader});
+    rows.push_back({"tex34", "UI\\Temp\\Channel01.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenServerChannels});
+    rows.push_back({"tex35", "UI\\Temp\\Channel02.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenServerChannelsLit});
+    rows.push_back({"tex38", "UI\\Temp\\ServerPicture.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerPicture});
+    rows.push_back({nullptr, "UI\\Temp\\Window02.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenServerEntries});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
@@ -371,6 +382,17 @@ bool PanelAtlasOf(ETexturePicture picture, EPanelAtlas* pAtlas) {
     }
 }
 
+bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
+    switch (picture) {
+        case ETexturePicture::ScreenServerHeader: *pAtlas = EScreenAtlas::ServerHeader; return true;
+        case ETexturePicture::ScreenServerChannels: *pAtlas = EScreenAtlas::ServerChannels; return true;
+        case ETexturePicture::ScreenServerChannelsLit: *pAtlas = EScreenAtlas::ServerChannelsLit; return true;
+        case ETexturePicture::ScreenServerPicture: *pAtlas = EScreenAtlas::ServerPicture; return true;
+        case ETexturePicture::ScreenServerEntries: *pAtlas = EScreenAtlas::ServerEntries; return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 unsigned TextureSideOf(const CTextureRow& item) {
@@ -380,6 +402,8 @@ unsigned TextureSideOf(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::SkinScrollAtlas) return SkinScrollAtlasPicture().nSide;
     EPanelAtlas panel{};
     if (PanelAtlasOf(item.ePicture, &panel)) return PanelAtlasPicture(panel).nSide;
+    EScreenAtlas screen{};
+    if (ScreenAtlasOf(item.ePicture, &screen)) return ScreenAtlasPicture(screen).nSide;
     ESkinAtlas skin{};
     return SkinAtlasOf(item.ePicture, &skin) ? SkinAtlasPicture(skin).nSide : kTextureSide;
 }
@@ -396,6 +420,8 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
         return AtlasPictureTexel(SkinScrollAtlasPicture(), nSide, x, y);
     EPanelAtlas panel{};
     if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y);
+    EScreenAtlas screen{};
+    if (ScreenAtlasOf(item.ePicture, &screen)) return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y);
     return item.nColour;
 }
 

@@ -34,7 +34,7 @@ enum class ETextureFile {
 // the overlays' atlases at their own sides (HudPictures.h), transparent between their cells. The
 // Skin kinds: the default skin's three atlases (AtlasPictures.h). InterfaceAtlas: the main
 // interface atlas of texture id "tex1"; SkinScrollAtlas: the skinned scroll bar's atlas of texture
-// id "tex36"; the Panel kinds: the panels' atlases (AtlasPictures.h).
+// id "tex36"; the Panel kinds: the panels' atlases, the Screen kinds the screens' (AtlasPictures.h).
 enum class ETexturePicture {
     Flat,
     SoftBlob,
@@ -56,6 +56,11 @@ enum class ETexturePicture {
     PanelRoundClock,
     PanelLevelBar,
     PanelQuickSelect,
+    ScreenServerHeader,
+    ScreenServerChannels,
+    ScreenServerChannelsLit,
+    ScreenServerPicture,
+    ScreenServerEntries,
 };
 
 struct CTextureRow {

@@ -26,6 +26,8 @@ const char* RoleName(EContentRole eRole) {
     switch (eRole) {
         case EContentRole::Settings:
             return "settings";
+        case EContentRole::ServerList:
+            return "server list";
         case EContentRole::TextTable:
             return "text table";
         case EContentRole::TextureTable:
@@ -109,6 +111,7 @@ struct CRoleName {
 };
 constexpr CRoleName kRoleNames[] = {
     {EContentRole::Settings, "Settings"},
+    {EContentRole::ServerList, "ServerList"},
     {EContentRole::FontFile, "FontFile"},
     {EContentRole::TextTable, "TextTable"},
     {EContentRole::TextureTable, "TextureTable"},
@@ -232,6 +235,11 @@ bool CheckContentTree(const std::vector<CContentRow>& rows, std::string& strProb
             case EContentRole::MapFile:
                 if (row.IsPacked() || Upper(row.strFolder) != "MAPS")
                     return Fail(row, "must be loose in Maps: it is read with the map's own files",
+                                strProblem);
+                break;
+            case EContentRole::ServerList:
+                if (row.IsPacked() || Upper(row.strFolder) != "SYSTEM")
+                    return Fail(row, "must be loose in System: the login screen opens it as a plain file",
                                 strProblem);
                 break;
             case EContentRole::FontFile:

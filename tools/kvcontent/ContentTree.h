@@ -54,6 +54,7 @@ enum class EContentRole {
     MapFile,         // a map's description file (".dat"): loose in Maps (checked before it is opened)
     VersionFile,     // the patch programs' "version.cfg": loose at the root, outside every data folder
     FontFile,        // an interface font (".fnt"): loose in Data (the font loader opens it as a plain file)
+    ServerList,      // the server-list text "Serverlist.list": loose in System (opened as a plain file)
 };
 
 struct CContentRow {

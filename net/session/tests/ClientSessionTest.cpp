@@ -29,6 +29,21 @@ protected:
     CClientSession m_session;
 };
 
+TEST_F(ClientSessionTest, ResetForgetsTheChosenServer) {
+    // What the server list stores when it connects, and the flag of an opened lobby connection.
+    m_session.serverIndex = 23;
+    m_session.specialServer = 1;
+    m_session.serverStatus = 2;
+    m_session.channelKind = 3;
+    g_bLobbyConnectStarted = true;
+    m_session.Reset();
+    EXPECT_EQ(m_session.serverIndex, 0);
+    EXPECT_EQ(m_session.specialServer, 0);
+    EXPECT_EQ(m_session.serverStatus, 0);
+    EXPECT_EQ(m_session.channelKind, 0);
+    EXPECT_FALSE(g_bLobbyConnectStarted);
+}
+
 TEST_F(ClientSessionTest, ItemListTable) {
     struct Case {
         const char* name;

@@ -132,7 +132,9 @@ DWORD CHttpRequest::Begin(const char* szUrl) {
     bool bSet =
         ConfigureEasy(h, m_strUrl.c_str(), {.bDirect = m_pSession->IsDirect(), .bLowSpeedAbort = false});
     bSet = bSet &&
-           curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
+           curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+                            static_cast<long>(m_bHttp10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1)) ==
+               CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kCurlPieceBytes) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_USERAGENT, m_pSession->Agent().c_str()) == CURLE_OK;
     bSet = bSet && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_szCurlError) == CURLE_OK;
@@ -207,8 +209,19 @@ void CHttpRequest::PumpOnce() {
     (void)curl_multi_poll(m_pMulti, nullptr, 0, static_cast<int>(std::min<long long>(left, 1000)), nullptr);
 }
 
+void CHttpRequest::Prepare(std::string url, bool bHttp10) {
+    m_strPrepared = std::move(url);
+    m_bHttp10 = bHttp10;
+}
+
+DWORD CHttpRequest::SendPrepared() {
+    const std::string url = m_strPrepared;
+    return Send(url.c_str());
+}
+
 DWORD CHttpRequest::Send(const char* szUrl) {
     KV_ASSERT_THREAD(m_role);
+    m_bSent = false;
     std::string url = szUrl;
     for (int nRedirects = 0;; ++nRedirects) {
         if (const DWORD dwError = Begin(url.c_str())) {
@@ -243,6 +256,7 @@ DWORD CHttpRequest::Send(const char* szUrl) {
     }
     const std::string_view status = m_headers.StatusLine();
     SetLastResponse(static_cast<DWORD>(m_headers.Status()), status);
+    m_bSent = true;
     return 0;
 }
 

@@ -29,6 +29,14 @@ public:
     explicit CHttpRequest(std::shared_ptr<const CInternetSession> pSession);
     ~CHttpRequest() override;
 
+    // HttpOpenRequestA: the URL (already judged by CheckTransportUrl) and protocol version that
+    // SendPrepared will use. Nothing is sent yet.
+    void Prepare(std::string url, bool bHttp10);
+    // HttpSendRequestA: Send of the prepared URL (again, when it was sent before).
+    [[nodiscard]] DWORD SendPrepared();
+    // False until a Send has completed the headers: queries and reads are refused before that.
+    [[nodiscard]] bool IsSent() const { return m_bSent; }
+
     // GETs szUrl (already judged by CheckTransportUrl) and pumps until the status line and headers
     // are complete, following redirects. 0, or the error number; the calling thread's last
     // response is recorded either way.
@@ -60,6 +68,9 @@ private:
     CURLM* m_pMulti = nullptr;
     CURL* m_pEasy = nullptr;
     std::string m_strUrl;  // the URL of the current transfer (the last redirect's target)
+    std::string m_strPrepared;  // the URL HttpOpenRequestA named
+    bool m_bHttp10 = false;
+    std::atomic<bool> m_bSent{false};
     CHttpHeaderCollector m_headers;
     CHttpBodyBuffer m_body;
     char m_szCurlError[CURL_ERROR_SIZE] = {};

@@ -11,7 +11,7 @@ namespace platform::wininet {
 
 class CInternetHandle {
 public:
-    enum class EKind { Session, Request };
+    enum class EKind { Session, Connection, Request };
     explicit CInternetHandle(EKind eKind) : m_eKind(eKind) {}
     virtual ~CInternetHandle() = default;
     CInternetHandle(const CInternetHandle&) = delete;
@@ -36,6 +36,24 @@ public:
 private:
     std::string m_strAgent;
     bool m_bDirect;
+};
+
+// InternetConnectA's connection: a server and port on a session. Nothing is sent until a request
+// opened on it is sent; each request makes its own transfer.
+class CInternetConnection final : public CInternetHandle {
+public:
+    CInternetConnection(std::shared_ptr<const CInternetSession> pSession, std::string host, unsigned nPort)
+        : CInternetHandle(EKind::Connection), m_pSession(std::move(pSession)), m_strHost(std::move(host)),
+          m_nPort(nPort) {}
+    [[nodiscard]] const std::shared_ptr<const CInternetSession>& Session() const { return m_pSession; }
+    [[nodiscard]] const std::string& Host() const { return m_strHost; }
+    // 0: the scheme's default port.
+    [[nodiscard]] unsigned Port() const { return m_nPort; }
+
+private:
+    std::shared_ptr<const CInternetSession> m_pSession;
+    std::string m_strHost;
+    unsigned m_nPort;
 };
 
 // Enters p in the table; its handle, or null when p is null.

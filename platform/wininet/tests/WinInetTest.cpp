@@ -673,3 +673,215 @@ TEST(WinInetCaSettingTest, TheSettingsFileIsTrustedByBothDownloadPathsAndTheHook
 }
 
 }  // namespace
+
+namespace {
+
+// A server named by host and port, and requests opened on it and sent: what the server list's
+// download uses.
+class WinInetRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.CaFile().empty()) << "TLS set-up failed";
+        platform::SetHttpCaFileForTests(m_server.CaFile().c_str());
+        m_hSession = InternetOpenA("Korvane Dunmoth", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        ASSERT_NE(m_hSession, nullptr);
+        m_hConnect = Connect("127.0.0.1", m_server.Port());
+        ASSERT_NE(m_hConnect, nullptr) << GetLastError();
+    }
+    void TearDown() override {
+        if (m_hConnect) {
+            EXPECT_TRUE(InternetCloseHandle(m_hConnect));
+        }
+        if (m_hSession) {
+            EXPECT_TRUE(InternetCloseHandle(m_hSession));
+        }
+        platform::SetHttpCaFileForTests(nullptr);
+    }
+    HINTERNET Connect(const char* szHost, INTERNET_PORT nPort) const {
+        return InternetConnectA(m_hSession, szHost, nPort, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+    }
+    static HINTERNET OpenGet(HINTERNET hConnect, const char* szPath, DWORD dwFlags = INTERNET_FLAG_SECURE) {
+        return HttpOpenRequestA(hConnect, "GET", szPath, "HTTP/1.0", nullptr, nullptr,
+                                dwFlags | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+    }
+
+    LoopbackHttpServer m_server{LoopbackHttpServer::Transport::Https};
+    HINTERNET m_hSession = nullptr;
+    HINTERNET m_hConnect = nullptr;
+};
+
+TEST_F(WinInetRequestTest, ARequestIsSentOnlyWhenAskedAndThenReadsLikeAnOpenedUrl) {
+    m_server.Serve("/kv_patch/serverlist.txt", {200, "", "ADDSERVER a b 127.0.0.1 1 2 3 4\n"});
+    HINTERNET h = OpenGet(m_hConnect, "/kv_patch/serverlist.txt");
+    ASSERT_NE(h, nullptr) << GetLastError();
+    EXPECT_TRUE(m_server.Requests().empty()) << "opening sends nothing";
+    char szText[32];
+    DWORD dwLength = sizeof szText;
+    EXPECT_FALSE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szText, &dwLength, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    DWORD dwRead = 5;
+    EXPECT_FALSE(InternetReadFile(h, szText, sizeof szText, &dwRead));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    EXPECT_EQ(dwRead, 0u);
+
+    ASSERT_TRUE(HttpSendRequestA(h, nullptr, 0, nullptr, 0)) << GetLastError();
+    EXPECT_EQ(m_server.Requests(), (std::vector<std::string>{"/kv_patch/serverlist.txt"}));
+    dwLength = sizeof szText;
+    ASSERT_TRUE(HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, szText, &dwLength, nullptr));
+    EXPECT_STREQ(szText, "32");
+    EXPECT_EQ(ReadInternetPieces(h).body, "ADDSERVER a b 127.0.0.1 1 2 3 4\n");
+    // Sending again is a new transfer of the same request.
+    ASSERT_TRUE(HttpSendRequestA(h, nullptr, 0, nullptr, 0)) << GetLastError();
+    EXPECT_EQ(ReadInternetPieces(h).body.size(), 32u);
+    EXPECT_EQ(m_server.Requests().size(), 2u);
+    EXPECT_TRUE(InternetCloseHandle(h));
+
+    // A path without its leading slash, and no path at all.
+    m_server.Serve("/", {200, "", "root"});
+    for (const char* szPath : {"kv_patch/serverlist.txt", static_cast<const char*>(nullptr)}) {
+        h = OpenGet(m_hConnect, szPath);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(HttpSendRequestA(h, "", 0, nullptr, 0));
+        EXPECT_EQ(ReadInternetPieces(h).body, szPath ? "ADDSERVER a b 127.0.0.1 1 2 3 4\n" : "root");
+        EXPECT_TRUE(InternetCloseHandle(h));
+    }
+    // The request outlives its connection and session.
+    h = OpenGet(m_hConnect, "/kv_patch/serverlist.txt");
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(InternetCloseHandle(m_hConnect));
+    m_hConnect = nullptr;
+    EXPECT_TRUE(InternetCloseHandle(m_hSession));
+    m_hSession = nullptr;
+    ASSERT_TRUE(HttpSendRequestA(h, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(ReadInternetPieces(h).body.size(), 32u);
+    EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+TEST_F(WinInetRequestTest, ArgumentsOutsideWhatIsOfferedAreRefused) {
+    const std::string longName(256, 'a');
+    struct ConnectCase {
+        const char* label;
+        const char* szHost;
+        const char* szUser;
+        DWORD dwService;
+        DWORD dwError;
+    };
+    const ConnectCase connects[] = {
+        {"a user name", "127.0.0.1", "user", INTERNET_SERVICE_HTTP, ERROR_INVALID_PARAMETER},
+        {"another service", "127.0.0.1", nullptr, 1, ERROR_INVALID_PARAMETER},
+        {"no server", "", nullptr, INTERNET_SERVICE_HTTP, ERROR_INVALID_PARAMETER},
+        {"a blank in the name", "127.0.0.1 x", nullptr, INTERNET_SERVICE_HTTP, ERROR_INTERNET_INVALID_URL},
+        {"a path in the name", "127.0.0.1/x", nullptr, INTERNET_SERVICE_HTTP, ERROR_INTERNET_INVALID_URL},
+        {"credentials in the name", "u@127.0.0.1", nullptr, INTERNET_SERVICE_HTTP, ERROR_INTERNET_INVALID_URL},
+        {"256 bytes", longName.c_str(), nullptr, INTERNET_SERVICE_HTTP, ERROR_INTERNET_INVALID_URL},
+    };
+    for (const ConnectCase& c : connects) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(InternetConnectA(m_hSession, c.szHost, 0, c.szUser, nullptr, c.dwService, 0, 0), nullptr);
+        EXPECT_EQ(GetLastError(), c.dwError);
+    }
+    LPCSTR acceptAll[] = {"*/*", nullptr};
+    LPCSTR acceptNone[] = {nullptr};
+    struct OpenCase {
+        const char* label;
+        const char* szVerb;
+        const char* szPath;
+        const char* szVersion;
+        const char* szReferrer;
+        LPCSTR* accept;
+        DWORD dwError;
+    };
+    const OpenCase opens[] = {
+        {"POST", "POST", "/a", nullptr, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+        {"HTTP/2", "GET", "/a", "HTTP/2", nullptr, nullptr, ERROR_INVALID_PARAMETER},
+        {"a referrer", "GET", "/a", nullptr, "https://x/", nullptr, ERROR_INVALID_PARAMETER},
+        {"accept types", "GET", "/a", nullptr, nullptr, acceptAll, ERROR_INVALID_PARAMETER},
+        {"a blank in the path", "GET", "/a b", nullptr, nullptr, nullptr, ERROR_INTERNET_INVALID_URL},
+        {"a line end in the path", "GET", "/a\r\nX: 1", nullptr, nullptr, nullptr, ERROR_INTERNET_INVALID_URL},
+        {"an empty accept list", nullptr, "/a", "HTTP/1.1", "", acceptNone, 0},
+    };
+    for (const OpenCase& c : opens) {
+        SCOPED_TRACE(c.label);
+        HINTERNET h = HttpOpenRequestA(m_hConnect, c.szVerb, c.szPath, c.szVersion, c.szReferrer, c.accept,
+                                       INTERNET_FLAG_SECURE, 0);
+        EXPECT_EQ(h == nullptr ? GetLastError() : 0u, c.dwError);
+        if (h) {
+            EXPECT_TRUE(InternetCloseHandle(h));
+        }
+    }
+    // Handles of the wrong kind.
+    EXPECT_EQ(InternetConnectA(m_hConnect, "127.0.0.1", 0, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    EXPECT_EQ(OpenGet(m_hSession, "/a"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    EXPECT_FALSE(HttpSendRequestA(m_hConnect, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    char buffer[8];
+    DWORD dwRead = 0;
+    EXPECT_FALSE(InternetReadFile(m_hConnect, buffer, sizeof buffer, &dwRead));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    // No extra headers and no body.
+    HINTERNET h = OpenGet(m_hConnect, "/a");
+    ASSERT_NE(h, nullptr);
+    const char szExtra[] = "X-Extra: 1\r\n";
+    EXPECT_FALSE(HttpSendRequestA(h, szExtra, sizeof szExtra - 1, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    char body[] = "x";
+    EXPECT_FALSE(HttpSendRequestA(h, nullptr, 0, body, 1));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(InternetCloseHandle(h));
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(WinInetRequestTest, TheTransportRulesAndTheServersCertificateDecide) {
+    m_server.Serve("/list", {200, "", "list"});
+    LoopbackHttpServer plain;
+    ASSERT_TRUE(plain.IsListening());
+    plain.Serve("/list", {200, "", "plain list"});
+    LoopbackHttpServer other{LoopbackHttpServer::Transport::Https};
+    ASSERT_FALSE(other.CaFile().empty());
+    other.Serve("/list", {200, "", "other list"});
+    HINTERNET hPlain = Connect("127.0.0.1", plain.Port());
+    HINTERNET hOther = Connect("127.0.0.1", other.Port());
+    HINTERNET hRemote = Connect("patch.example.invalid", 0);
+    HINTERNET hClosed = Connect("127.0.0.1", platform::testing::FindClosedTcpPort());
+    HINTERNET hName = Connect("localhost", m_server.Port());
+    ASSERT_TRUE(hPlain && hOther && hRemote && hClosed && hName);
+    struct Case {
+        const char* label;
+        HINTERNET hConnect;
+        DWORD dwFlags;
+        DWORD dwOpenError;  // HttpOpenRequestA's
+        DWORD dwSendError;  // HttpSendRequestA's
+        const char* szBody;
+    };
+    const Case cases[] = {
+        {"https, its certificate trusted", m_hConnect, INTERNET_FLAG_SECURE, 0, 0, "list"},
+        {"http to loopback", hPlain, 0, 0, 0, "plain list"},
+        {"http to another host", hRemote, 0, ERROR_INTERNET_UNRECOGNIZED_SCHEME, 0, nullptr},
+        {"a certificate nobody trusts", hOther, INTERNET_FLAG_SECURE, 0, ERROR_INTERNET_SECURE_FAILURE, nullptr},
+        {"a certificate for another name", hName, INTERNET_FLAG_SECURE, 0, ERROR_INTERNET_SECURE_FAILURE, nullptr},
+        {"nobody listening", hClosed, INTERNET_FLAG_SECURE, 0, ERROR_INTERNET_CANNOT_CONNECT, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        HINTERNET h = OpenGet(c.hConnect, "/list", c.dwFlags);
+        EXPECT_EQ(h ? 0u : GetLastError(), c.dwOpenError);
+        if (!h) continue;
+        const BOOL bSent = HttpSendRequestA(h, nullptr, 0, nullptr, 0);
+        EXPECT_EQ(bSent ? 0u : GetLastError(), c.dwSendError);
+        if (bSent) {
+            EXPECT_EQ(ReadInternetPieces(h).body, c.szBody);
+        } else {
+            char buffer[8];
+            DWORD dwRead = 0;
+            EXPECT_FALSE(InternetReadFile(h, buffer, sizeof buffer, &dwRead)) << "nothing to read after a failed send";
+        }
+        EXPECT_TRUE(InternetCloseHandle(h));
+    }
+    EXPECT_TRUE(other.Requests().empty()) << "no request before the server proved itself";
+    EXPECT_EQ(m_server.Requests().size(), 1u);
+    for (HINTERNET h : {hPlain, hOther, hRemote, hClosed, hName}) EXPECT_TRUE(InternetCloseHandle(h));
+}
+
+}  // namespace

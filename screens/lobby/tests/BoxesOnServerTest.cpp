@@ -27,6 +27,7 @@
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/WarningDlg.h"
+#include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvserver/Accounts.h"
@@ -35,30 +36,6 @@
 namespace {
 
 constexpr const char* kServerPassword = "Walk3rSecret";
-
-// The client's waits sleep on this clock: each pause moves the fake time on and lets the server
-// serve, so the login handler's join of the room host meets its answer on one thread.
-class CServingClock final : public platform::IClockSource {
-public:
-    CServingClock(platform::testing::FakeClock& clock, kvserver::CLocalServer& server)
-        : m_clock(clock), m_server(server) {
-        platform::SetClockSourceForTests(this);
-    }
-    ~CServingClock() override { platform::SetClockSourceForTests(&m_clock); }
-    CServingClock(const CServingClock&) = delete;
-    CServingClock& operator=(const CServingClock&) = delete;
-    uint64_t MonotonicNanoseconds() override { return m_clock.MonotonicNanoseconds(); }
-    void LocalTime(SYSTEMTIME& st) override { m_clock.LocalTime(st); }
-    void SystemTime(SYSTEMTIME& st) override { m_clock.SystemTime(st); }
-    void Sleep(DWORD dwMilliseconds) override {
-        m_clock.Sleep(dwMilliseconds);
-        m_server.Step(0);
-    }
-
-private:
-    platform::testing::FakeClock& m_clock;
-    kvserver::CLocalServer& m_server;
-};
 
 std::string BoxText(CMessageBox& box) {
     char sz[CGUIWindow::kTextSize];
@@ -103,7 +80,7 @@ protected:
         g_SessionEndpoints = CSessionEndpoints{};
         g_SessionEndpoints.peerPort = static_cast<short>(m_server.Ports().nPeer);
         g_ChannelType = 1;
-        m_pServing = std::make_unique<CServingClock>(m_clock, m_server);
+        m_pServing = std::make_unique<lobby_test::CServingClock>(m_clock, m_server);
     }
     void TearDown() override {
         m_pServing.reset();
@@ -127,17 +104,7 @@ protected:
     // The main loop's network part beside the server until done() holds; false after 2000 rounds.
     template <class F>
     bool Pump(F done) {
-        MSG msg{};
-        for (int i = 0; i < 2000; ++i) {
-            if (done()) return true;
-            m_server.Step(1);
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            if (g_pClientSession != nullptr) {
-                g_pClientSession->lobby.Poll();
-                g_pClientSession->peers.ReceiveAll();
-            }
-        }
-        return done();
+        return lobby_test::PumpBesideServer(m_server, done);
     }
     // The login screen's OK: a new authentication connection with the typed id and password.
     void LogIn(const char* szPassword) {
@@ -153,7 +120,7 @@ protected:
     platform::testing::TempInstallTree m_tree;
     platform::testing::FakeClock m_clock{1'000'000'000'000ull};
     kvserver::CLocalServer m_server;
-    std::unique_ptr<CServingClock> m_pServing;
+    std::unique_ptr<lobby_test::CServingClock> m_pServing;
     std::unique_ptr<CAuthConnection> m_pAuth;
     CMessageBox m_message;
     CWarningDlg m_warning;

@@ -1,6 +1,9 @@
 #include "tools/kvcontent/formats/FileOutput.h"
 #include "tools/kvcontent/formats/IniWriter.h"
 #include "tools/kvcontent/formats/LuaTableWriter.h"
+#include "tools/kvcontent/formats/ServerListWriter.h"
+
+#include "screens/lobby/ServerListText.h"
 
 #include "engine/script/Script.h"
 
@@ -103,6 +106,41 @@ TEST(LuaTableWriter, RefusesIdsThatAreNoLuaNames) {
     }
     std::string text;
     EXPECT_FALSE(formats::WriteLuaTable("line\nbreak", {}, text));
+}
+
+TEST(ServerListWriter, TheDemoListComesBackThroughTheParser) {
+    std::string text;
+    ASSERT_TRUE(formats::WriteServerList("demo", formats::DemoServerList(), text));
+    const CServerListText parsed = ParseServerList(text);
+    ASSERT_EQ(parsed.records.size(), 3u);
+    const int loads[3] = {100, 1400, 3451};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(parsed.records[i].nIndex, i + 1);
+        EXPECT_STREQ(parsed.records[i].szAddress, "127.0.0.1");
+        EXPECT_EQ(parsed.records[i].nLoad, loads[i]);
+        EXPECT_EQ(std::string(parsed.records[i].szName), formats::DemoServerList()[i].strName);
+    }
+}
+
+TEST(ServerListWriter, RefusesWordsTheParserWouldReadDifferently) {
+    const auto line = [](std::string name, std::string address) {
+        formats::CServerListLine l;
+        l.strName = std::move(name);
+        l.strAddress = std::move(address);
+        return l;
+    };
+    const formats::CServerListLine bad[] = {line("", "1.1.1.1"),          line("a b", "1.1.1.1"),
+                                            line(std::string(128, 'n'), "1.1.1.1"), line("a", ""),
+                                            line("a", std::string(67, '1')), line("a", "1.1.1.1\n")};
+    for (const formats::CServerListLine& l : bad) {
+        std::string text = "untouched";
+        EXPECT_FALSE(formats::WriteServerList("t", {l}, text)) << l.strName << " " << l.strAddress;
+        EXPECT_EQ(text, "untouched");
+    }
+    std::string text;
+    EXPECT_FALSE(formats::WriteServerList("line\nbreak", {}, text));
+    EXPECT_FALSE(formats::WriteServerList("see ADDSERVER below", {}, text));
+    EXPECT_TRUE(formats::WriteServerList("t", {line(std::string(127, 'n'), std::string(66, '1'))}, text));
 }
 
 TEST(FileOutput, ReportsThePathAndTheSystemError) {

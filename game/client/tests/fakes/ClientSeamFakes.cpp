@@ -18,6 +18,7 @@
 #include "physics/glue/UnitTrace.h"
 #include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
+#include "render/services/OverlayServices.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/NameTagServices.h"
 #include "ui/toolkit/BaseDlg.h"
@@ -85,6 +86,27 @@ bool Absent::IsLevelPanelShown() {
 }
 bool Absent::IsQuickSelectShown() {
     return false;
+}
+
+// The real boxes (screens/lobby) need the real windows; these tests record what they would show.
+void SessionScreens::ShowMessageBox(const char*) {
+    s_state.calls.emplace_back("SessionScreens::ShowMessageBox");
+}
+void SessionScreens::ShowWarning(const char*) {
+    s_state.calls.emplace_back("SessionScreens::ShowWarning");
+}
+int SessionScreens::ShowConfirm(const char*, const char*, UINT uFlags) {
+    Record("SessionScreens::ShowConfirm", uFlags);
+    return -1;  // no box, no answer
+}
+void LobbyScreens::ShowTimedMessage(const char*, const char*) {
+    s_state.calls.emplace_back("LobbyScreens::ShowTimedMessage");
+}
+void CommandScreens::ShowMessageBox(const char*, const char*) {
+    s_state.calls.emplace_back("CommandScreens::ShowMessageBox");
+}
+void ShopScreens::ShowMessageBox() {
+    s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
 
 // The real boxes (screens/lobby) need the real windows; these tests record what they would show.
@@ -245,4 +267,20 @@ float SoldierApp::GetHeadlineTextWidth(const char*, float) {
 // but the link of the room flows' hide step; a call is still recorded.
 void CBaseDlg::SetStateImmediate(int nState) {
     Record("CBaseDlg::SetStateImmediate", nState);
+}
+
+// The real server list (screens/lobby) needs the real windows; these tests record what it is asked
+// and keep the channel it would choose.
+int g_ChannelType = -1;
+void SessionScreens::ResetServers() {
+    s_state.calls.emplace_back("SessionScreens::ResetServers");
+}
+void SessionScreens::AddServer(int nServerId, const char*, const char*, int16_t, int16_t, int16_t) {
+    Record("SessionScreens::AddServer", nServerId);
+}
+void SessionScreens::ShowServerList() {
+    s_state.calls.emplace_back("SessionScreens::ShowServerList");
+}
+bool OverlayServices::IsServerListShown() {
+    return false;
 }

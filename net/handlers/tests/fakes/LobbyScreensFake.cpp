@@ -11,8 +11,6 @@
 
 using session_fakes::Calls;
 
-int g_ChannelType = -1;
-
 namespace lobby_fakes {
 
 CRenderer& Renderer() {

@@ -1,8 +1,10 @@
 #pragma once
-// The Internet calls of the patch programs on libcurl: a session (InternetOpenA), a URL opened as a
-// request (InternetOpenUrlA), its headers (HttpQueryInfoA), its body read in pieces
-// (InternetReadFile), the last response (InternetGetLastResponseInfoA) and closing
-// (InternetCloseHandle). Calls are synchronous; failures return NULL or FALSE with GetLastError.
+// The Internet calls of the patch programs and the server list on libcurl: a session
+// (InternetOpenA), a URL opened as a request (InternetOpenUrlA), or a server (InternetConnectA) with
+// a request opened (HttpOpenRequestA) and sent (HttpSendRequestA) on it, the request's headers
+// (HttpQueryInfoA), its body read in pieces (InternetReadFile), the last response
+// (InternetGetLastResponseInfoA) and closing (InternetCloseHandle). Calls are synchronous; failures
+// return NULL or FALSE with GetLastError.
 //
 // Transport rules: https with the server's certificate and name verified against the system's
 // store, or against the PEM file KV_HTTP_CA_FILE names (kv/wininet/HttpTestHooks.h for tests);
@@ -20,6 +22,12 @@
 #include <kv/wininet/HttpTestHooks.h>
 
 using HINTERNET = void*;
+using INTERNET_PORT = WORD;
+
+constexpr INTERNET_PORT INTERNET_INVALID_PORT_NUMBER = 0;  // the scheme's default port
+constexpr INTERNET_PORT INTERNET_DEFAULT_HTTP_PORT = 80;
+constexpr INTERNET_PORT INTERNET_DEFAULT_HTTPS_PORT = 443;
+constexpr DWORD INTERNET_SERVICE_HTTP = 3;
 
 constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG = 0;  // the environment's proxy settings
 constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;     // no proxy
@@ -27,6 +35,7 @@ constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;     // no proxy
 constexpr DWORD INTERNET_FLAG_RELOAD = 0x80000000u;
 constexpr DWORD INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000u;
 constexpr DWORD INTERNET_FLAG_DONT_CACHE = INTERNET_FLAG_NO_CACHE_WRITE;
+constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000u;  // https instead of http
 
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
@@ -66,6 +75,34 @@ constexpr DWORD ERROR_INTERNET_SECURE_FAILURE = 12175;
 [[nodiscard]] HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders,
                                          DWORD dwHeadersLength, DWORD dwFlags, DWORD_PTR dwContext);
 
+// A server to send requests to over the session hInternet: nothing is connected until a request is
+// sent. szServerName is a host name or an address (at most 255 bytes, no blanks, control bytes, '/'
+// or '@'; an IPv6 address without brackets); nServerPort 0 (INTERNET_INVALID_PORT_NUMBER) takes the
+// default port of the scheme each request chooses. Only INTERNET_SERVICE_HTTP, without user name or
+// password (null or empty), with dwFlags 0; anything else is ERROR_INVALID_PARAMETER, a bad name
+// ERROR_INTERNET_INVALID_URL. dwContext is accepted and has no effect.
+[[nodiscard]] HINTERNET InternetConnectA(HINTERNET hInternet, LPCSTR szServerName, INTERNET_PORT nServerPort,
+                                         LPCSTR szUserName, LPCSTR szPassword, DWORD dwService, DWORD dwFlags,
+                                         DWORD_PTR dwContext);
+
+// A request on the connection hConnect, not sent yet: szVerb null or "GET"; szObjectName the path
+// (null: "/"; a missing leading '/' is added; no blanks or control bytes, at most 2 KiB with the
+// server's part); szVersion null, "HTTP/1.0" or "HTTP/1.1"; no referrer (null or empty) and no
+// accept types (null, or a list that holds only its null end). INTERNET_FLAG_SECURE makes it https;
+// the cache flags are accepted and have no effect. The transport rules above judge the request's
+// URL here, so http to another host fails before a byte is sent. Errors: ERROR_INVALID_PARAMETER,
+// ERROR_INTERNET_INVALID_URL, ERROR_INTERNET_UNRECOGNIZED_SCHEME, the handle errors.
+[[nodiscard]] HINTERNET HttpOpenRequestA(HINTERNET hConnect, LPCSTR szVerb, LPCSTR szObjectName,
+                                         LPCSTR szVersion, LPCSTR szReferrer, LPCSTR* lplpszAcceptTypes,
+                                         DWORD dwFlags, DWORD_PTR dwContext);
+
+// Sends the request and returns once the status line and headers are in, with the errors of
+// InternetOpenUrlA. No extra headers and no body (null or empty, else ERROR_INVALID_PARAMETER).
+// Until a send has succeeded, HttpQueryInfoA and InternetReadFile on the request fail with
+// ERROR_INTERNET_INCORRECT_HANDLE_STATE. Sending again starts a new transfer.
+[[nodiscard]] BOOL HttpSendRequestA(HINTERNET hRequest, LPCSTR szHeaders, DWORD dwHeadersLength, LPVOID lpOptional,
+                                    DWORD dwOptionalLength);
+
 // HTTP_QUERY_CONTENT_LENGTH or HTTP_QUERY_STATUS_CODE as text (with its NUL; *pdwLength becomes the
 // text's length), or the status code as a DWORD with HTTP_QUERY_FLAG_NUMBER. pdwIndex may be null;
 // when given, *pdwIndex must be 0 and becomes 1. ERROR_HTTP_HEADER_NOT_FOUND when the header is
@@ -86,6 +123,7 @@ constexpr DWORD ERROR_INTERNET_SECURE_FAILURE = 12175;
 // its NUL do not fit; otherwise *pdwLength becomes the text's length.
 BOOL InternetGetLastResponseInfoA(LPDWORD pdwError, LPSTR szBuffer, LPDWORD pdwLength);
 
-// Closes a session or a request: a transfer under way is aborted and freed (once the last call that
-// uses it has returned). A session's requests keep working after the session is closed.
+// Closes a session, a connection or a request: a transfer under way is aborted and freed (once the
+// last call that uses it has returned). Requests keep working after their session or connection is
+// closed.
 BOOL InternetCloseHandle(HINTERNET hInternet);

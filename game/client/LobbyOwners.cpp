@@ -1,0 +1,13 @@
+// What the game keys ask of the lobby: the channel chosen on the server list, and whether the
+// session was opened to one of the list's special servers.
+#include "game/app/AppOwners.h"
+#include "net/services/LobbyScreens.h"
+#include "net/session/ClientSession.h"
+
+int Absent::GetChannelType() {
+    return g_ChannelType;
+}
+
+bool Absent::IsConnectedFromServerList() {
+    return g_pClientSession != nullptr && g_pClientSession->specialServer != 0;
+}

@@ -1,0 +1,7 @@
+#include "screens/lobby/RoomListDlg.h"
+
+CRoomListDlg* g_pRoomListDlg = nullptr;
+
+CRoomListDlg::CRoomListDlg() = default;
+
+CRoomListDlg::~CRoomListDlg() = default;
