@@ -51,6 +51,9 @@ enum class ETexturePicture {
     PanelSmoke,
     PanelLevels,
     PanelClanBadges,
+    IconWeapons,
+    IconVehicles,
+    IconItems,
 };
 
 struct CTextureRow {
