@@ -290,6 +290,26 @@ constexpr CAtlasCell kQuickSelectCells[] = {
     {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
 };
 
+// The shared icon atlases (256): a grid of numbered cells, one per icon of the atlas, in reading
+// order. Their look belongs to the shop and in-game screens, which reshape these tables.
+template <int N>
+constexpr std::array<CAtlasCell, N> MakeIconCells(int nColumns, int nWidth, int nHeight, std::uint32_t nTint) {
+    std::array<CAtlasCell, N> cells{};
+    for (int n = 0; n < N; ++n)
+        cells[static_cast<std::size_t>(n)] = {nWidth * (n % nColumns), nHeight * (n / nColumns), nWidth, nHeight,
+                                              nTint, L::Numbered, n};
+    return cells;
+}
+constexpr auto kWeaponIconCells = MakeIconCells<10>(2, 128, 48, 0xFF7A6A4Au);   // ten weapons, wide
+constexpr auto kVehicleIconCells = MakeIconCells<40>(5, 51, 32, 0xFF4A6A7Au);  // forty vehicles
+constexpr auto kItemIconCells = MakeIconCells<10>(5, 51, 64, 0xFF6A4A7Au);     // ten items
+
+constexpr CAtlasPicture kIconAtlases[] = {
+    {256, kWeaponIconCells.data(), kWeaponIconCells.size()},
+    {256, kVehicleIconCells.data(), kVehicleIconCells.size()},
+    {256, kItemIconCells.data(), kItemIconCells.size()},
+};
+
 constexpr CAtlasPicture kPanelAtlases[] = {
     {512, kPrizeCells, std::size(kPrizeCells)},
     {512, kSmokeCells, std::size(kSmokeCells)},
@@ -368,6 +388,10 @@ const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas) {
 
 const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas) {
     return kScreenAtlases[static_cast<int>(atlas)];
+}
+
+const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas) {
+    return kIconAtlases[static_cast<int>(atlas)];
 }
 
 }  // namespace kvcontent

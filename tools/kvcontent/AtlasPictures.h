@@ -80,4 +80,10 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 enum class EScreenAtlas { ServerHeader, ServerChannels, ServerChannelsLit, ServerPicture, ServerEntries };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 
+// The icon atlases the shop, inventory and in-game screens share (256 each): the weapon atlas (ten
+// numbered cells, 0 to 9, 128 x 48), the vehicle atlas (forty, 51 x 32) and the item atlas (ten,
+// 51 x 64), in reading order.
+enum class EIconAtlas { Weapons, Vehicles, Items };
+[[nodiscard]] const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas);
+
 }  // namespace kvcontent

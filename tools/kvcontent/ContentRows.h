@@ -155,6 +155,7 @@ std::string WaterHeightFrameName(int nFrame);
 struct CTextureId {
     std::string strId;
     std::string strName;
+    std::string strKoreanName = {};  // the Korean table's file when it names another; empty: the same
 };
 std::vector<CTextureId> TextureIds();
 

@@ -19,7 +19,8 @@ bool MakeTextTable(bool bKorean, std::string& bytes) {
 
 bool MakeTextureTable(bool bKorean, std::string& bytes) {
     std::vector<formats::LuaGlobal> globals;
-    for (const CTextureId& id : TextureIds()) globals.push_back({id.strId, id.strName});
+    for (const CTextureId& id : TextureIds())
+        globals.push_back({id.strId, bKorean && !id.strKoreanName.empty() ? id.strKoreanName : id.strName});
     return formats::WriteLuaTable(bKorean ? "Korean texture ids" : "English texture ids", globals, bytes);
 }
 

@@ -4,9 +4,11 @@
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <utility>
@@ -182,6 +184,14 @@ constexpr int kLoadingImagesPerGroup = 4;
 // The start-up picture: "tex30" names the prefix, the popup adds 0 and ".dds".
 constexpr const char* kStartUpPicturePrefix = "UI\\Temp\\StartUp";
 constexpr const char* kStartUpPictureFile = "UI\\Temp\\StartUp0.dds";
+// The Korean table names a start-up picture of its own, so a language switch visibly changes it.
+constexpr const char* kKoreanStartUpPicturePrefix = "UI\\Temp\\StartUpKor";
+constexpr const char* kKoreanStartUpPictureFile = "UI\\Temp\\StartUpKor0.dds";
+// The shared icon atlases: "tex19" names the vehicle atlases' prefix, the UI manager adds 1, 2 ...
+// and ".dds"; the weapon atlases have fixed names.
+constexpr const char* kVehicleIconPrefix = "UI\\Temp\\VehicleIcon";
+constexpr int kWeaponsPerIconAtlas = 10;
+constexpr int kVehiclesPerIconAtlas = 40;
 
 // The HUD's textures that load by file name through the general texture manager.
 constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
@@ -282,6 +292,8 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     0xFFC08020u, 21, 0});
     rows.push_back({nullptr, kStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF305878u, 21, 0});
+    rows.push_back({nullptr, kKoreanStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFF7A3050u, 21, 0});
     rows.push_back({"tex9", "UI\\Temp\\HelpPicture.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF587830u, 21, 0});
     for (int i = 1; i <= 4; ++i) {
@@ -289,6 +301,26 @@ std::vector<CTextureRow> BuildGameTextureRows() {
         rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                         0xFF000000u | static_cast<uint32_t>(0x203040 * i), 21, 0});
     }
+    // The icon atlases: one weapon atlas per ten weapons and one vehicle atlas per forty vehicles
+    // of the demo item table, and the two item atlases.
+    const formats::ItemTableText items = formats::DemoItemTable();
+    const auto AtlasCount = [](std::size_t nItems, int nPer) { return (static_cast<int>(nItems) + nPer - 1) / nPer; };
+    for (int i = 1; i <= AtlasCount(items.rows[3].size(), kWeaponsPerIconAtlas); ++i) {
+        char szName[64];
+        std::snprintf(szName, sizeof szName, i < 10 ? "UI\\Temp\\Weapon0%d.dds" : "UI\\Temp\\Weapon%d.dds", i);
+        s_names.push_back(szName);
+        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                        21, 0, ETexturePicture::IconWeapons});
+    }
+    for (int i = 1; i <= AtlasCount(items.rows[4].size(), kVehiclesPerIconAtlas); ++i) {
+        s_names.push_back(std::string(kVehicleIconPrefix) + std::to_string(i) + ".dds");
+        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                        21, 0, ETexturePicture::IconVehicles});
+    }
+    rows.push_back({"tex32", "UI\\Temp\\ItemIcon1.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::IconItems});
+    rows.push_back({"tex33", "UI\\Temp\\ItemIcon2.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::IconItems});
     // The default skin's atlases, spelled as the skin names them (the file layer resolves case).
     rows.push_back({nullptr, "ui\\Button.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
                     ETexturePicture::SkinButton});
@@ -369,6 +401,15 @@ bool SkinAtlasOf(ETexturePicture picture, ESkinAtlas* pAtlas) {
     }
 }
 
+bool IconAtlasOf(ETexturePicture picture, EIconAtlas* pAtlas) {
+    switch (picture) {
+        case ETexturePicture::IconWeapons: *pAtlas = EIconAtlas::Weapons; return true;
+        case ETexturePicture::IconVehicles: *pAtlas = EIconAtlas::Vehicles; return true;
+        case ETexturePicture::IconItems: *pAtlas = EIconAtlas::Items; return true;
+        default: return false;
+    }
+}
+
 bool PanelAtlasOf(ETexturePicture picture, EPanelAtlas* pAtlas) {
     switch (picture) {
         case ETexturePicture::PanelPrize: *pAtlas = EPanelAtlas::PrizePanel; return true;
@@ -404,6 +445,8 @@ unsigned TextureSideOf(const CTextureRow& item) {
     if (PanelAtlasOf(item.ePicture, &panel)) return PanelAtlasPicture(panel).nSide;
     EScreenAtlas screen{};
     if (ScreenAtlasOf(item.ePicture, &screen)) return ScreenAtlasPicture(screen).nSide;
+    EIconAtlas icons{};
+    if (IconAtlasOf(item.ePicture, &icons)) return IconAtlasPicture(icons).nSide;
     ESkinAtlas skin{};
     return SkinAtlasOf(item.ePicture, &skin) ? SkinAtlasPicture(skin).nSide : kTextureSide;
 }
@@ -422,6 +465,8 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y);
     EScreenAtlas screen{};
     if (ScreenAtlasOf(item.ePicture, &screen)) return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y);
+    EIconAtlas icons{};
+    if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
     return item.nColour;
 }
 
@@ -499,7 +544,9 @@ std::vector<CTextureId> TextureIds() {
     ids.push_back(
         {"tex27", kLoadingImagePrefix});         // a name prefix: the loading screen adds group and picture
     ids.push_back({"tex28", kUiTexturePrefix});  // a name prefix: the application object adds 1 to 4
-    ids.push_back({"tex30", kStartUpPicturePrefix});  // a name prefix: the image popup adds 0
+    // A name prefix: the image popup adds 0. The Korean table names its own picture.
+    ids.push_back({"tex30", kStartUpPicturePrefix, kKoreanStartUpPicturePrefix});
+    ids.push_back({"tex19", kVehicleIconPrefix});  // a name prefix: the UI manager adds the atlas number
     return ids;
 }
 

@@ -61,6 +61,9 @@ enum class ETexturePicture {
     ScreenServerChannelsLit,
     ScreenServerPicture,
     ScreenServerEntries,
+    IconWeapons,
+    IconVehicles,
+    IconItems,
 };
 
 struct CTextureRow {

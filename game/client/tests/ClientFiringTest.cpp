@@ -247,7 +247,9 @@ void FiringPoller() {
     FiringRun& s = s_firingRun;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 5) return;
     if (s.nStep == 0) {
-        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pShotManager == nullptr) return;
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pShotManager == nullptr ||
+            !client_test::CloseStartUpPicture())
+            return;
         s.bOffline = g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
         s.nWeapons = static_cast<std::size_t>(g_ItemTable.GetItemCount(3));
         s.nStep = 1;

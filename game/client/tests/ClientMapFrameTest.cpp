@@ -94,7 +94,7 @@ void MapFramePoller() {
     MapFrameShot& s = s_mapShot;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
     if (s.nStep == 0) {
-        if (g_bEngineDataLoaded.load() == 0) return;
+        if (g_bEngineDataLoaded.load() == 0 || !client_test::CloseStartUpPicture()) return;
         CConsoleCore console;
         (void)console.ExecuteCommand((std::string("/map ") + kvcontent::kDemoMapName).c_str());
         s.nStep = 1;

@@ -7,6 +7,8 @@
 #include "game/client/tests/ClientRunFixture.h"
 
 #include "game/client/SystemMessages.h"
+#include "game/leveldata/FrameFlags.h"
+#include "game/loading/LoadingThread.h"
 #include "game/options/ApplyOption.h"
 #include "game/options/GameOption.h"
 #include "game/services/GUISkin.h"
@@ -61,9 +63,14 @@ void MessageFramePoller() {
     if (g_pGameApp->m_fTime == s.fLastTime) return;
     s.fLastTime = g_pGameApp->m_fTime;
     if (s.nStep == 1) {
-        s.first = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
-        s.bConsoleMade = g_pConsole != nullptr;
-        s.bConsoleShown = g_pConsole != nullptr && g_pConsole->IsVisible() != 0;
+        if (s.first.empty()) {
+            s.first = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+            s.bConsoleMade = g_pConsole != nullptr;
+            s.bConsoleShown = g_pConsole != nullptr && g_pConsole->IsVisible() != 0;
+        }
+        // The switch reloads the interface's textures, which the loader loads into too while the
+        // engine data load: it waits for the loader, as the options screen does.
+        if (g_bEngineDataLoaded.load() != 1 || g_bLoadingDone.load() != 1) return;
         SwitchLanguageTo(2);
         s.bFontsAfterSwitch = g_GUISkin.GetHeadlineFont() != nullptr && g_GUISkin.GetBoldFont() != nullptr;
         if (g_GUISkin.GetBoldFont() != nullptr)

@@ -6,7 +6,10 @@
 #include "game/app/GameApp.h"
 #include "game/client/MainLoop.h"
 #include "game/client/tests/ClientLoopDriver.h"
+#include "game/services/UIManager.h"
 #include "tools/kvcontent/ContentWriter.h"
+#include "ui/toolkit/ImagePopup.h"
+#include "ui/toolkit/WindowManager.h"
 
 #include <kv/app/WinMain.h>
 #include <kv/d3d8/D3D8.h>
@@ -15,6 +18,7 @@
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/RuntimeFolder.h>
 
@@ -37,6 +41,15 @@ inline std::vector<std::uint32_t> ReadClientBackBuffer(UINT* pnWidth, UINT* pnHe
     if (!platform::d3d::ReadSurfacePixels(pBack, px, *pnWidth, *pnHeight)) px.clear();
     pBack->Release();
     return px;
+}
+
+// Closes the start-up picture as the player does, with Escape through the window manager, once the
+// screens exist; true when it is closed. A poller that looks at the world or presses keys calls it
+// first: the shown picture covers the middle of the screen and takes every key.
+inline bool CloseStartUpPicture() {
+    if (!g_bUICreated || g_hMainWnd == nullptr) return false;
+    if (g_ImagePopup.IsVisible() != 0) (void)GUI::MsgProc(g_hMainWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    return g_ImagePopup.IsVisible() == 0;
 }
 
 class ClientInstallTest : public ::testing::Test {

@@ -103,7 +103,7 @@ void TrainingPoller() {
     TrainingShot& s = s_training;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
     if (s.nStep == 0) {
-        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr) return;
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || !client_test::CloseStartUpPicture()) return;
         s.bOffline = g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
         s.bFirstPerson = g_pLocalChar->m_nView == CChar::kViewFirstPerson;
         s.nStep = 1;
@@ -278,7 +278,7 @@ void LadderRunPoller() {
     LadderRun& s = s_ladder;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
     if (s.nStep == 0) {
-        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr ||
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr || !client_test::CloseStartUpPicture() ||
             g_pTerrain == nullptr || DemoLadder() == nullptr || !TrainingNewFrame(s_training) ||
             !TrainingViewSettled())
             return;

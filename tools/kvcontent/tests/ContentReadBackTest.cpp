@@ -9,6 +9,7 @@
 #include "tools/kvcontent/ContentWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
 
 #include "engine/file/DataAccess.h"
@@ -48,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -241,7 +243,7 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
 // The ids the game loads name its own pictures: "tex8" the aircraft sight's 512-texel atlas, and no
 // format-test picture hides under one of them.
 TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
-    const char* const gameIds[] = {"tex1", "tex2", "tex7", "tex8", "tex9", "tex13", "tex21", "tex30", "tex36", "tex37", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
+    const char* const gameIds[] = {"tex1", "tex2", "tex7", "tex8", "tex9", "tex13", "tex19", "tex21", "tex30", "tex32", "tex33", "tex36", "tex37", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
     for (const kvcontent::CTextureRow& row : kvcontent::TextureRows()) {
         if (row.szId == nullptr) continue;
         for (const char* szGameId : gameIds) EXPECT_STRNE(row.szId, szGameId) << row.szName;
@@ -342,6 +344,55 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     }
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["UI\\Temp\\Level.dds"]), 256u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex37"]]), 512u);
+}
+
+// The shared icon atlases: one weapon atlas per ten demo weapons under the fixed names, the vehicle
+// atlases under the "tex19" prefix, the item atlases of "tex32" and "tex33", each a grid of numbered
+// cells; and the Korean texture table's own start-up picture, which the English one does not name.
+TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOwnStartUpPicture) {
+    std::map<std::string, kvcontent::CTextureId> ids;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id;
+    std::map<std::string, const kvcontent::CTextureRow*> rows;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
+    const formats::ItemTableText items = formats::DemoItemTable();
+    const std::size_t nWeaponAtlases = (items.rows[3].size() + 9) / 10;
+    const std::size_t nVehicleAtlases = (items.rows[4].size() + 39) / 40;
+    ASSERT_GE(nWeaponAtlases, 2u) << "the demo shows more than one weapon atlas";
+    std::vector<std::pair<std::string, kvcontent::ETexturePicture>> wanted;
+    for (std::size_t i = 1; i <= nWeaponAtlases + 1; ++i) {
+        char szName[64];
+        std::snprintf(szName, sizeof szName, "UI\\Temp\\Weapon%02zu.dds", i);
+        if (i > nWeaponAtlases) {
+            EXPECT_EQ(rows.count(szName), 0u) << szName << ": one atlas per ten weapons";
+        } else {
+            wanted.emplace_back(szName, kvcontent::ETexturePicture::IconWeapons);
+        }
+    }
+    ASSERT_EQ(ids.count("tex19"), 1u);
+    for (std::size_t i = 1; i <= nVehicleAtlases; ++i)
+        wanted.emplace_back(ids["tex19"].strName + std::to_string(i) + ".dds", kvcontent::ETexturePicture::IconVehicles);
+    for (const char* szId : {"tex32", "tex33"}) wanted.emplace_back(ids[szId].strName, kvcontent::ETexturePicture::IconItems);
+    for (const auto& [strName, ePicture] : wanted) {
+        ASSERT_EQ(rows.count(strName), 1u) << strName;
+        const kvcontent::CTextureRow& row = *rows[strName];
+        EXPECT_EQ(row.ePicture, ePicture) << strName;
+        ASSERT_EQ(kvcontent::TextureSideOf(row), 256u) << strName;
+        EXPECT_EQ(kvcontent::TextureTexel(row, 256, 20, 20) >> 24, 0xFFu) << strName << ": the first cell";
+        EXPECT_EQ(kvcontent::TextureTexel(row, 256, 255, 255) >> 24, 0u) << strName << ": clear below the cells";
+    }
+
+    const kvcontent::CTextureId& startUp = ids["tex30"];
+    ASSERT_FALSE(startUp.strKoreanName.empty());
+    EXPECT_NE(startUp.strKoreanName, startUp.strName);
+    ASSERT_EQ(rows.count(startUp.strName + "0.dds"), 1u);
+    ASSERT_EQ(rows.count(startUp.strKoreanName + "0.dds"), 1u);
+    EXPECT_NE(rows[startUp.strName + "0.dds"]->nColour, rows[startUp.strKoreanName + "0.dds"]->nColour)
+        << "a language switch changes the picture visibly";
+    for (const auto& [strId, id] : ids) {
+        if (strId != "tex30") {
+            EXPECT_TRUE(id.strKoreanName.empty()) << strId << ": both tables name the same file";
+        }
+    }
 }
 
 // The screens', boxes' and the popup menu's pictures in "tex1": each rectangle opaque at its four

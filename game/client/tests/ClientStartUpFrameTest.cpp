@@ -1,0 +1,132 @@
+// The screen set at start-up: WinMain in-process on llvmpipe on a generated installation. The first
+// frame with the interface (once the engine data are in) shows the start-up picture (the "tex30" series) in the image popup at (256, 128), 512 x 512
+// on the 1024 x 768 lobby screen; a switch to the Korean language reloads the interface's textures
+// from the Korean texture table, which names another start-up picture, and the next frame shows it.
+// Both frames are written to test-output/level/.
+#include "game/client/tests/ClientRunFixture.h"
+
+#include "game/leveldata/FrameFlags.h"
+#include "game/loading/LoadingThread.h"
+#include "game/options/ApplyOption.h"
+#include "game/options/GameOption.h"
+#include "game/services/UIManager.h"
+
+#include <kv/win32/Input.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The start-up pictures' colours in the generated installation (English table, Korean table).
+constexpr std::uint32_t kEnglishStartUpColour = 0xFF305878u;
+constexpr std::uint32_t kKoreanStartUpColour = 0xFF7A3050u;
+
+struct StartUpShot {
+    int nStep = 0;  // 0 waiting for the window, 1 waiting for a frame, 2 switched, 3 done
+    float fLastTime = -1.0f;
+    bool bCreated = false;  // g_bUICreated at the first frame
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> korean;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+};
+StartUpShot s_startUpShot;
+
+void SwitchStartUpLanguage(int nLanguage) {
+    g_Option.m_nSelectLanguage = static_cast<int16_t>(nLanguage);
+    g_Option.m_bLanguageChanged = true;
+    (void)ApplyOption();
+}
+
+void StartUpFramePoller() {
+    StartUpShot& s = s_startUpShot;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
+    if (s.nStep == 0) {
+        // The interface is drawn once the engine data are in; the switch also waits for the loader,
+        // which loads into the interface's textures until then (the options screen is offered
+        // only afterwards).
+        if (g_bEngineDataLoaded.load() != 1 || g_bLoadingDone.load() != 1) return;
+        s.fLastTime = g_pGameApp->m_fTime;
+        s.nStep = 1;
+        return;
+    }
+    if (g_pGameApp->m_fTime == s.fLastTime) return;
+    s.fLastTime = g_pGameApp->m_fTime;
+    if (s.nStep == 1) {
+        s.first = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        s.bCreated = g_bUICreated;
+        SwitchStartUpLanguage(0);  // Korean
+        s.nStep = 2;
+        return;
+    }
+    UINT w = 0, h = 0;
+    s.korean = client_test::ReadClientBackBuffer(&w, &h);
+    SwitchStartUpLanguage(1);  // back to English for the next test
+    s.nStep = 3;
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+bool IsNearColour(std::uint32_t c, std::uint32_t wanted) {
+    for (int nShift = 0; nShift <= 16; nShift += 8)
+        if (std::abs(static_cast<int>((c >> nShift) & 0xFF) - static_cast<int>((wanted >> nShift) & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
+class ClientStartUpFrameTest : public client_test::ClientInstallTest {
+protected:
+    // The client starts with the English tables: the layout is English whatever an earlier test
+    // left active, and comes back afterwards.
+    void SetUp() override {
+        ClientInstallTest::SetUp();
+        s_startUpShot = StartUpShot{};
+        m_hSavedLayout = GetKeyboardLayout(0);
+        (void)ActivateKeyboardLayout(reinterpret_cast<HKL>(std::uintptr_t{0x04090409}), 0);
+    }
+    void TearDown() override {
+        (void)ActivateKeyboardLayout(m_hSavedLayout, 0);
+        ClientInstallTest::TearDown();
+    }
+    // The pixel at (x, y) of the 1024 x 768 lobby screen, scaled to the back buffer.
+    static std::uint32_t LobbyPixel(const std::vector<std::uint32_t>& px, UINT nWidth, UINT nHeight, int x, int y) {
+        const auto sx = static_cast<std::size_t>(x * static_cast<int>(nWidth) / 1024);
+        const auto sy = static_cast<std::size_t>(y * static_cast<int>(nHeight) / 768);
+        return px[sy * nWidth + sx];
+    }
+
+    HKL m_hSavedLayout = nullptr;
+};
+
+TEST_F(ClientStartUpFrameTest, TheFirstFrameShowsTheStartUpPictureAndALanguageSwitchReloadsIt) {
+    int nResult = -1;
+    const std::string strLog = RunClient(&StartUpFramePoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    StartUpShot& s = s_startUpShot;
+    ASSERT_EQ(s.nStep, 3) << "no frame was drawn (step " << s.nStep << ")\n" << strLog;
+    ASSERT_EQ(s.first.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
+    ASSERT_EQ(s.korean.size(), s.first.size());
+    WriteFrame("client-start-up-frame.png", s.nWidth, s.nHeight, s.first);
+    WriteFrame("client-start-up-korean.png", s.nWidth, s.nHeight, s.korean);
+    EXPECT_TRUE(s.bCreated);
+
+    // Inside the popup: its corners' neighbourhood and its middle; outside: just beyond each edge.
+    const std::pair<int, int> inside[] = {{262, 134}, {762, 134}, {262, 634}, {762, 634}, {512, 384}};
+    const std::pair<int, int> outside[] = {{248, 384}, {776, 384}, {512, 120}, {512, 648}};
+    for (const auto& [x, y] : inside) {
+        EXPECT_TRUE(IsNearColour(LobbyPixel(s.first, s.nWidth, s.nHeight, x, y), kEnglishStartUpColour))
+            << std::hex << LobbyPixel(s.first, s.nWidth, s.nHeight, x, y) << std::dec << " at " << x << "," << y;
+        EXPECT_TRUE(IsNearColour(LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y), kKoreanStartUpColour))
+            << std::hex << LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y) << std::dec << " at " << x << "," << y;
+    }
+    for (const auto& [x, y] : outside) {
+        EXPECT_FALSE(IsNearColour(LobbyPixel(s.first, s.nWidth, s.nHeight, x, y), kEnglishStartUpColour))
+            << x << "," << y;
+        EXPECT_FALSE(IsNearColour(LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y), kKoreanStartUpColour))
+            << x << "," << y;
+    }
+}
+
+}  // namespace
