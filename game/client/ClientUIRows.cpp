@@ -7,6 +7,7 @@
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
 #include "ui/manager/UIRows.h"
@@ -47,7 +48,7 @@ void RegisterClientUIRows() {
     const CClientRow rows[] = {
         {EUIRow::ToolTipWnd, UI::StaticRow<&g_ToolTipWnd>()},
         {EUIRow::LoginDlg, {}},
-        {EUIRow::ServerListDlg, {}},
+        {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
         {EUIRow::RoomListDlg, {}},
         {EUIRow::UserListDlg, {}},
         {EUIRow::CreateRoomDlg, {}},
