@@ -109,27 +109,6 @@ void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
 
-// The real boxes (screens/lobby) need the real windows; these tests record what they would show.
-void SessionScreens::ShowMessageBox(const char*) {
-    s_state.calls.emplace_back("SessionScreens::ShowMessageBox");
-}
-void SessionScreens::ShowWarning(const char*) {
-    s_state.calls.emplace_back("SessionScreens::ShowWarning");
-}
-int SessionScreens::ShowConfirm(const char*, const char*, UINT uFlags) {
-    Record("SessionScreens::ShowConfirm", uFlags);
-    return -1;  // no box, no answer
-}
-void LobbyScreens::ShowTimedMessage(const char*, const char*) {
-    s_state.calls.emplace_back("LobbyScreens::ShowTimedMessage");
-}
-void CommandScreens::ShowMessageBox(const char*, const char*) {
-    s_state.calls.emplace_back("CommandScreens::ShowMessageBox");
-}
-void ShopScreens::ShowMessageBox() {
-    s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
-}
-
 int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
     return 1;
