@@ -14,7 +14,9 @@
 
 #include <kv/fs/CurrentDir.h>
 #include <kv/sdl/SdlBridge.h>
+#include <kv/fs/Path.h>
 #include <kv/testing/FakeClock.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/LoopbackHttpServer.h>
 #include <kv/testing/MessageBoxRecorder.h>
@@ -26,7 +28,6 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -285,8 +286,8 @@ TEST_F(LauncherStartTest, ARunInItsWindowUpdatesTheUpdaterStartsItAndCloses) {
         EXPECT_EQ(cy, 100);
         const stdfs::path dir = stdfs::current_path() / "test-output" / "patcher";
         stdfs::create_directories(dir);
-        std::ofstream(dir / "launcher-extracted.png", std::ios::binary)
-            << kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
+        const std::string png = kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
+        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows((dir / "launcher-extracted.png").string()), png));
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     platform::SetHttpCaFileForTests(nullptr);

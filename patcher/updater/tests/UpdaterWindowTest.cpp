@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,8 +104,9 @@ protected:
         g_szCmdLine[0] = '\0';
     }
     std::string VersionBytes() const {
-        std::ifstream in(m_tree.NativePath("version.cfg"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string bytes;
+        (void)platform::testing::ReadBytes(platform::fs::NativeToWindows(m_tree.NativePath("version.cfg")), bytes);
+        return bytes;
     }
     std::vector<std::string> LeftArchives() const {
         std::vector<std::string> left;
@@ -245,8 +245,8 @@ TEST_F(UpdaterWindowTest, APatchedInstallationOffersStartAndItsClickRunsTheClien
             startPixel = WindowPixel(argb, cx, 438, 338);  // inside Start's picture, off its digits
             const stdfs::path dir = stdfs::current_path() / "test-output" / "patcher";
             stdfs::create_directories(dir);
-            std::ofstream(dir / "updater-completed.png", std::ios::binary)
-                << kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
+            const std::string png = kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
+            EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows((dir / "updater-completed.png").string()), png));
             bSaved = true;
         },
         moveTo(485, 14), notePlays,   // onto exit
