@@ -14,6 +14,17 @@
 
 CAuthConnection* g_pAuthConnection = nullptr;
 
+CAuthConnection* NewAuthConnection() {
+    return new CAuthConnection[1];
+}
+
+void DeleteAuthConnection() {
+    if (g_pAuthConnection == nullptr) return;
+    (void)g_pAuthConnection->Close();
+    delete[] g_pAuthConnection;
+    g_pAuthConnection = nullptr;
+}
+
 namespace {
 
 const char* SkipBlanks(const char* sz) {

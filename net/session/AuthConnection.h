@@ -57,8 +57,14 @@ public:
     char typedPassword[kTypedTextBytes] = "-1";
 };
 
-// The one authentication connection, or null.
+// The one authentication connection, or null. It is made as an array of one and deleted as one;
+// the two calls below keep that pair in one place for every screen that makes or drops it.
 extern CAuthConnection* g_pAuthConnection;
+
+// A new connection for g_pAuthConnection (the caller stores it there).
+[[nodiscard]] CAuthConnection* NewAuthConnection();
+// Closes and deletes g_pAuthConnection when it exists, and clears it.
+void DeleteAuthConnection();
 
 // Reads the authentication server's 0x1100 answer (the text after the opcode).
 void ProcessAuthentication(const char* szText);

@@ -291,11 +291,7 @@ void CServerListDlg::Close() {
     if (g_pRoomListDlg != nullptr) (void)g_pRoomListDlg->SetState(kStateHidden);
     if (g_pUserListDlg != nullptr) (void)g_pUserListDlg->SetState(kStateHidden);
     DeleteClientSession();
-    if (g_pAuthConnection != nullptr) {
-        (void)g_pAuthConnection->Close();
-        delete[] g_pAuthConnection;  // made as an array of one
-        g_pAuthConnection = nullptr;
-    }
+    DeleteAuthConnection();
 }
 
 bool CServerListDlg::Connect() {

@@ -83,8 +83,7 @@ protected:
             delete g_pClientSession;
             g_pClientSession = nullptr;
         }
-        delete[] g_pAuthConnection;
-        g_pAuthConnection = nullptr;
+        DeleteAuthConnection();
         g_pServerListDlg = nullptr;
         g_pWarningDlg = nullptr;
         g_pRoomListDlg = nullptr;
@@ -380,7 +379,7 @@ TEST_F(ServerListDlgTest, AConnectionThatCannotStartShowsTheWarning) {
 TEST_F(ServerListDlgTest, TheCloseButtonLogsOut) {
     PickFirstServerAndChannel(1, 2);
     g_pClientSession = new CClientSession();
-    g_pAuthConnection = new CAuthConnection[1];
+    g_pAuthConnection = NewAuthConnection();
     m_roomList.SetStateImmediate(CGUIWindow::kStateShown);
     m_userList.SetStateImmediate(CGUIWindow::kStateShown);
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CBaseDlg::kCloseButtonId, 0, 0);
