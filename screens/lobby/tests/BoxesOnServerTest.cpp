@@ -35,93 +35,34 @@
 
 namespace {
 
-constexpr const char* kServerPassword = "Walk3rSecret";
-
 std::string BoxText(CMessageBox& box) {
     char sz[CGUIWindow::kTextSize];
     (void)box.GetTextControl().GetText(sz);
     return sz;
 }
 
-class BoxesOnServerTest : public lobby_test::LobbyBoxFixture {
+class BoxesOnServerTest : public lobby_test::CLobbyServerFixture {
 protected:
     void SetUp() override {
-        LobbyBoxFixture::SetUp();
-        m_strSavedDir = platform::fs::GetThreadDirectory();
+        CLobbyServerFixture::SetUp();
+        if (HasFatalFailure()) return;
         session_fakes::Reset();
         room_fakes::Reset();
         lobby_fakes::Reset();
-        ASSERT_EQ(SetupDataFolders(), 1);
-        for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
-            const std::string chunk =
-                std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]]";
-            ASSERT_STREQ(RunScriptString(chunk.c_str()), "::PROCESS SUCCESS") << chunk;
-        }
-        g_LoginRecord = CLoginRecord{};
-        g_nLoginMode = 0;
-        g_ServerCount = 0;
-        g_NetProgramState = CNetProgramState{};
-        g_NetProgramState.handlers = &NetPacketHandlers();
-        ResetAllSlots(nullptr);
-        g_pClientSession = nullptr;
-        g_pAuthConnection = nullptr;
-
         ASSERT_EQ(m_message.Create(nullptr), 1);
         ASSERT_EQ(m_warning.Create(nullptr), 1);
         for (CMessageBox* pBox : {&m_message, static_cast<CMessageBox*>(&m_warning)})
             pBox->SetStateImmediate(CGUIWindow::kStateHidden);
         g_pMessageBox = &m_message;
         g_pWarningDlg = &m_warning;
-
-        int nError = 0;
-        ASSERT_TRUE(m_server.Start("127.0.0.1", {}, &nError)) << nError;
-        ASSERT_TRUE(
-            m_server.Core().AddAccount(kvserver::MakeAccount("walker", kServerPassword, "Walker", 31)));
-        g_SessionEndpoints = CSessionEndpoints{};
-        g_SessionEndpoints.peerPort = static_cast<short>(m_server.Ports().nPeer);
         g_ChannelType = 1;
-        m_pServing = std::make_unique<lobby_test::CServingClock>(m_clock, m_server);
     }
     void TearDown() override {
-        m_pServing.reset();
-        if (g_pClientSession != nullptr) {
-            g_pClientSession->Reset();
-            delete g_pClientSession;
-            g_pClientSession = nullptr;
-        }
-        g_pAuthConnection = nullptr;
-        m_pAuth.reset();
         g_pMessageBox = nullptr;
         g_pWarningDlg = nullptr;
-        g_SessionEndpoints = CSessionEndpoints{};
-        g_NetProgramState = CNetProgramState{};
-        g_ChannelType = -1;
-        (void)g_DataManager.finalize();
-        platform::fs::SetThreadDirectory(m_strSavedDir);
-        LobbyBoxFixture::TearDown();
+        CLobbyServerFixture::TearDown();
     }
 
-    // The main loop's network part beside the server until done() holds; false after 2000 rounds.
-    template <class F>
-    bool Pump(F done) {
-        return lobby_test::PumpBesideServer(m_server, done);
-    }
-    // The login screen's OK: a new authentication connection with the typed id and password.
-    void LogIn(const char* szPassword) {
-        g_pAuthConnection = nullptr;
-        m_pAuth = std::make_unique<CAuthConnection>();
-        g_pAuthConnection = m_pAuth.get();
-        std::snprintf(m_pAuth->typedId, sizeof m_pAuth->typedId, "%s", "walker");
-        std::snprintf(m_pAuth->typedPassword, sizeof m_pAuth->typedPassword, "%s", szPassword);
-        ASSERT_TRUE(m_pAuth->Open("127.0.0.1", static_cast<short>(m_server.Ports().nAuth), m_hMainWnd));
-    }
-
-    std::string m_strSavedDir;
-    platform::testing::TempInstallTree m_tree;
-    platform::testing::FakeClock m_clock{1'000'000'000'000ull};
-    kvserver::CLocalServer m_server;
-    std::unique_ptr<lobby_test::CServingClock> m_pServing;
-    std::unique_ptr<CAuthConnection> m_pAuth;
     CMessageBox m_message;
     CWarningDlg m_warning;
 };
@@ -136,7 +77,7 @@ TEST_F(BoxesOnServerTest, ARefusedLoginAndARefusedJoinAreShownInTheirBoxes) {
     m_warning.SetStateImmediate(CGUIWindow::kStateHidden);
 
     // The right one, the listed server's lobby and the room host.
-    ASSERT_NO_FATAL_FAILURE(LogIn(kServerPassword));
+    ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
     ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
     g_pClientSession = new CClientSession();
     ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,

@@ -1,12 +1,18 @@
 #pragma once
 // What the lobby screens' tests against the local test servers share: a clock whose pauses let the
-// server serve, so the client's blocking steps meet their answers on one thread, and the main
-// loop's network part run beside the server.
+// server serve, so the client's blocking steps meet their answers on one thread, the main loop's
+// network part run beside the server, and the fixture that starts the server with its account.
 #include <kv/testing/FakeClock.h>
+#include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Time.h>
 
+#include <memory>
+#include <string>
+
+#include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
+#include "screens/lobby/tests/LobbyTestSupport.h"
 #include "tools/kvserver/LocalServer.h"
 
 namespace lobby_test {
@@ -51,5 +57,31 @@ bool PumpBesideServer(kvserver::CLocalServer& server, F done) {
     }
     return done();
 }
+
+// The English texts, the session's records cleared, the server started with the account "walker"
+// (kPassword) on loopback, the peer port set and the serving clock; at the end the session and the
+// authentication connection are dropped and the records cleared again.
+class CLobbyServerFixture : public LobbyBoxFixture {
+protected:
+    static constexpr const char* kPassword = "Walk3rSecret";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The main loop's network part beside the server until done() holds; false after 2000 rounds.
+    template <class F>
+    bool Pump(F done) {
+        return PumpBesideServer(m_server, done);
+    }
+    // The login screen's OK: a new authentication connection with "walker" and the typed password.
+    void LogIn(const char* szPassword);
+
+    std::string m_strSavedDir;
+    platform::testing::TempInstallTree m_tree;
+    platform::testing::FakeClock m_clock{1'000'000'000'000ull};
+    kvserver::CLocalServer m_server;
+    std::unique_ptr<CServingClock> m_pServing;
+    std::unique_ptr<CAuthConnection> m_pAuth;
+};
 
 }  // namespace lobby_test

@@ -33,93 +33,40 @@
 
 namespace {
 
-constexpr const char* kListPassword = "Walk3rSecret";
-
-class ServerListOnServerTest : public lobby_test::LobbyBoxFixture {
+class ServerListOnServerTest : public lobby_test::CLobbyServerFixture {
 protected:
     void SetUp() override {
-        LobbyBoxFixture::SetUp();
-        m_strSavedDir = platform::fs::GetThreadDirectory();
-        ASSERT_EQ(SetupDataFolders(), 1);
-        for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
-            const std::string chunk =
-                std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]]";
-            ASSERT_STREQ(RunScriptString(chunk.c_str()), "::PROCESS SUCCESS") << chunk;
-        }
-        g_LoginRecord = CLoginRecord{};
-        g_nLoginMode = 0;
-        g_ServerCount = 0;
-        g_NetProgramState = CNetProgramState{};
-        g_NetProgramState.handlers = &NetPacketHandlers();
-        ResetAllSlots(nullptr);
-        g_pClientSession = nullptr;
-        g_pAuthConnection = nullptr;
         g_bLobbyConnectStarted = false;
         g_dwLastServerConnectTime = 0;
         g_ChannelType = -1;
-
+        CLobbyServerFixture::SetUp();
+        if (HasFatalFailure()) return;
+        g_SessionEndpoints.lobbyPort = static_cast<short>(m_server.Ports().nLobby);
         ASSERT_EQ(m_screen.Create(nullptr), 1);
         m_screen.SetStateImmediate(CGUIWindow::kStateHidden);
         ASSERT_EQ(m_warning.Create(nullptr), 1);
         m_warning.SetStateImmediate(CGUIWindow::kStateHidden);
         g_pServerListDlg = &m_screen;
         g_pWarningDlg = &m_warning;
-
-        int nError = 0;
-        ASSERT_TRUE(m_server.Start("127.0.0.1", {}, &nError)) << nError;
-        ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("walker", kListPassword, "Walker", 31)));
-        g_SessionEndpoints = CSessionEndpoints{};
-        g_SessionEndpoints.lobbyPort = static_cast<short>(m_server.Ports().nLobby);
-        g_SessionEndpoints.peerPort = static_cast<short>(m_server.Ports().nPeer);
-        m_pServing = std::make_unique<lobby_test::CServingClock>(m_clock, m_server);
         ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
     }
     void TearDown() override {
         (void)room_fakes::Renderer().EndScene();
         (void)room_fakes::Renderer().SetTexture(0, nullptr);
-        m_pServing.reset();
-        if (g_pClientSession != nullptr) {
-            g_pClientSession->Reset();
-            delete g_pClientSession;
-            g_pClientSession = nullptr;
-        }
-        g_pAuthConnection = nullptr;
-        m_pAuth.reset();
         g_pServerListDlg = nullptr;
         g_pWarningDlg = nullptr;
-        g_SessionEndpoints = CSessionEndpoints{};
-        g_NetProgramState = CNetProgramState{};
-        g_ChannelType = -1;
+        CLobbyServerFixture::TearDown();
         g_bLobbyConnectStarted = false;
         g_dwLastServerConnectTime = 0;
-        (void)g_DataManager.finalize();
-        platform::fs::SetThreadDirectory(m_strSavedDir);
-        LobbyBoxFixture::TearDown();
     }
 
-    // The main loop's network part beside the server until done() holds; false after 2000 rounds.
-    template <class F>
-    bool Pump(F done) {
-        return lobby_test::PumpBesideServer(m_server, done);
-    }
-
-    std::string m_strSavedDir;
-    platform::testing::TempInstallTree m_tree;
-    platform::testing::FakeClock m_clock{1'000'000'000'000ull};
-    kvserver::CLocalServer m_server;
-    std::unique_ptr<lobby_test::CServingClock> m_pServing;
-    std::unique_ptr<CAuthConnection> m_pAuth;
     CServerListDlg m_screen;
     CWarningDlg m_warning;
 };
 
 TEST_F(ServerListOnServerTest, TheAnsweredServerTakesTheAccountIntoTheChosenChannel) {
     // The login screen's OK: the authentication answer fills and shows the list.
-    m_pAuth = std::make_unique<CAuthConnection>();
-    g_pAuthConnection = m_pAuth.get();
-    std::snprintf(m_pAuth->typedId, sizeof m_pAuth->typedId, "%s", "walker");
-    std::snprintf(m_pAuth->typedPassword, sizeof m_pAuth->typedPassword, "%s", kListPassword);
-    ASSERT_TRUE(m_pAuth->Open("127.0.0.1", static_cast<short>(m_server.Ports().nAuth), m_hMainWnd));
+    ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
     ASSERT_TRUE(Pump([&] { return m_screen.IsVisible() != 0; }));
     const CServerListEntry& e = m_screen.GetEntry(0);
     ASSERT_EQ(e.free, 0);
