@@ -32,6 +32,7 @@
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/ServerBesideClient.h"
 #include "tools/kvserver/tests/WalkRecording.h"
 #include "tools/kvserver/tests/WireClient.h"
 
@@ -89,29 +90,6 @@ bool MapLoadStarted() {
     return std::find(steps.begin(), steps.end(), "StartLoadingThread") != steps.end();
 }
 
-// The client's waits sleep on this clock: each pause moves the fake time on and lets the server
-// serve, so the login handler's join of the room host meets its answer on one thread.
-class ServingClock final : public platform::IClockSource {
-public:
-    ServingClock(FakeClock& clock, kvserver::CLocalServer& server) : m_clock(clock), m_server(server) {
-        platform::SetClockSourceForTests(this);
-    }
-    ~ServingClock() override { platform::SetClockSourceForTests(&m_clock); }
-    ServingClock(const ServingClock&) = delete;
-    ServingClock& operator=(const ServingClock&) = delete;
-    uint64_t MonotonicNanoseconds() override { return m_clock.MonotonicNanoseconds(); }
-    void LocalTime(SYSTEMTIME& st) override { m_clock.LocalTime(st); }
-    void SystemTime(SYSTEMTIME& st) override { m_clock.SystemTime(st); }
-    void Sleep(DWORD dwMilliseconds) override {
-        m_clock.Sleep(dwMilliseconds);
-        m_server.Step(0);
-    }
-
-private:
-    FakeClock& m_clock;
-    kvserver::CLocalServer& m_server;
-};
-
 LRESULT RoomWalkProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == kAuthSocketMessage && g_pAuthConnection != nullptr) {
         g_pAuthConnection->OnSocketEvent(wParam, lParam);
@@ -164,7 +142,7 @@ protected:
         g_SessionEndpoints = CSessionEndpoints{};
         g_SessionEndpoints.peerPort = static_cast<short>(m_server.Ports().nPeer);
         g_ChannelType = 1;
-        m_pServing = std::make_unique<ServingClock>(m_clock, m_server);
+        m_pServing = std::make_unique<kvserver_test::CServingClock>(m_clock, m_server);
     }
 
     void TearDown() override {
@@ -191,17 +169,7 @@ protected:
     // holds; false after about two seconds.
     template <class F>
     bool Pump(F done) {
-        MSG msg{};
-        for (int i = 0; i < 2000; ++i) {
-            if (done()) return true;
-            m_server.Step(1);
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            if (g_pClientSession != nullptr) {
-                g_pClientSession->lobby.Poll();
-                g_pClientSession->peers.ReceiveAll();
-            }
-        }
-        return done();
+        return kvserver_test::PumpBesideServer(m_server, done);
     }
     // Pumps a little while for lines that must not come.
     void PumpAWhile() {
@@ -372,7 +340,7 @@ protected:
 
     HWND m_hWnd = nullptr;
     kvserver::CLocalServer m_server;
-    std::unique_ptr<ServingClock> m_pServing;
+    std::unique_ptr<kvserver_test::CServingClock> m_pServing;
     std::unique_ptr<CAuthConnection> m_pAuth;
     std::vector<std::unique_ptr<CWireClient>> m_partners;
     CWireClient* m_pAlice = nullptr;
