@@ -88,17 +88,7 @@ protected:
         CRenderer& r = m_renderer;
         EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET, kPixelClear, 1.0f, 0), D3D_OK);
         EXPECT_EQ(r.BeginScene(), D3D_OK);
-        (void)r.SetTexture(0, nullptr);
-        (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
-        (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        (void)r.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
-        (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        (void)r.SetRenderState(D3DRS_ZENABLE, FALSE);
+        toolkit_test::SetInterfacePassStates(r);
         EXPECT_EQ(GUI::RenderAll(&r), 0);
         EXPECT_EQ(r.EndScene(), D3D_OK);
         (void)r.SetTexture(0, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/file/DataFolders.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/texture/TextureManager.h"
 #include "game/services/GUISkin.h"
 #include "game/services/IMEInput.h"
@@ -91,6 +92,22 @@ inline std::string Repeated(const std::string& text, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += text;
     return s;
+}
+
+// The interface pass's states as the client sets them before the windows draw: the texels' colour
+// and alpha modulated by the vertices', blending by alpha, no depth test.
+inline void SetInterfacePassStates(CRenderer& r) {
+    (void)r.SetTexture(0, nullptr);
+    (void)r.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    (void)r.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)r.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    (void)r.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    (void)r.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+    (void)r.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    (void)r.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    (void)r.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    (void)r.SetRenderState(D3DRS_ZENABLE, FALSE);
 }
 
 }  // namespace toolkit_test
