@@ -48,6 +48,30 @@ macro(kv_unity_libraries)
         set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
     endif()
 endmacro()
+# kv_batch_library(<target> BATCHED files...): batches the listed files of one library of a folder
+# that is not batched as a whole (soldier, render); every other file of the target
+# keeps one object. A program that needs one file of a batch links the whole batch, so only files
+# are listed that call nothing a program provides itself (the session seams, the render globals, a
+# stand-in's definitions), directly or through the files and libraries they call. A file added to the
+# library later stays alone until it is listed.
+function(kv_batch_library target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "BATCHED")
+    if(NOT KV_UNITY_BATCH GREATER 0)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+    get_target_property(sources ${target} SOURCES)
+    foreach(file IN LISTS ARG_BATCHED)
+        if(NOT file IN_LIST sources)
+            message(FATAL_ERROR "kv_batch_library(${target}): ${file} is not a source of the library")
+        endif()
+    endforeach()
+    foreach(file IN LISTS sources)
+        if(NOT file IN_LIST ARG_BATCHED)
+            set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
 # kv_compile_alone(files...): these files of the current folder's targets stay out of the batches.
 function(kv_compile_alone)
     set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
