@@ -52,6 +52,13 @@ await() {
 gone() { ! kill -0 "$1" 2>/dev/null; }
 version() { "$dump" version "$work/demo/version.cfg"; }
 lock_free() { flock -n "$work/run/KV_LAUNCHER.lock" true; }
+# Whether a process holds the lock, read from /proc/locks without taking it (a probe that took the
+# lock could make a launcher starting at that moment believe another one runs).
+lock_held() {
+    local inode
+    inode="$(stat -c %i "$work/run/KV_LAUNCHER.lock" 2>/dev/null)" || return 1
+    grep -q "FLOCK .*:$inode " /proc/locks
+}
 
 # The installation with the launcher at its root, and the patch server on the patch set (extra
 # arguments go to the server); sets url and ca.
@@ -121,7 +128,7 @@ second_instance)
     (cd "$work/demo" && exec ./KVLauncher.exe >"$work/first.out" 2>&1) &
     first_pid=$!
     pids+=("$first_pid")
-    await bash -c "! flock -n '$work/run/KV_LAUNCHER.lock' true" || fail "the first launcher took no lock"
+    await lock_held || fail "the first launcher took no lock"
     start_launcher
     await gone "$launcher_pid" || fail "the second launcher kept running"
     wait "$launcher_pid"
