@@ -21,7 +21,6 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
 void SessionScreens::HideLogin() {}
 void SessionScreens::ShowChangeNick(const char*) {}
 void SessionScreens::HideLobbyScreens() {}
-void SessionScreens::SetGoreSelection(int) {}
 
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
@@ -30,9 +29,6 @@ CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
     return nullptr;
 }
 CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
-    return nullptr;
-}
-CBaseDlg* RoomDialogs::GetOptionDlg() {
     return nullptr;
 }
 
@@ -64,7 +60,6 @@ void CommandScreens::SetPanelTime(int) {}
 void CommandScreens::SetPanelKill(int) {}
 void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}
-void CommandScreens::HideGameReadyForRound() {}
 
 // Without the game screens there is no music, bomb or objective state and no view to turn.
 void CommandGame::ClearDisplayFlag() {}

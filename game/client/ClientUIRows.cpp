@@ -7,6 +7,7 @@
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
@@ -66,7 +67,7 @@ void RegisterClientUIRows() {
         {EUIRow::TimedMessageBox, UI::HeapRow<&g_pTimedMessageBox>()},
         {EUIRow::ChangeNickDlg, {}},
         {EUIRow::CodeInputDlg, {}},
-        {EUIRow::OptionDlg, {}},
+        {EUIRow::OptionDlg, UI::HeapRow<&g_pOptionDlg>()},
         {EUIRow::HelpPages, UI::HeapRow<&g_pHelpPages>()},
         {EUIRow::ShopDlg, {}},
         {EUIRow::ItemListJoinDlg, {}},

@@ -2,6 +2,7 @@
 
 #include "game/app/AppOwners.h"
 #include "game/app/GameKeys.h"
+#include "game/loading/AbsentOwners.h"
 #include "game/client/ClientUIRows.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
@@ -10,6 +11,7 @@
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "physics/glue/Framemove.h"
@@ -104,6 +106,20 @@ void LobbyScreens::ShowTimedMessage(const char*, const char*) {
 }
 void CommandScreens::ShowMessageBox(const char*, const char*) {
     s_state.calls.emplace_back("CommandScreens::ShowMessageBox");
+}
+// The options screen is the lobby screens' own: these tests make none, so nothing is selected,
+// enabled or locked, and the room steps find no screen to hide.
+CBaseDlg* RoomDialogs::GetOptionDlg() {
+    return nullptr;
+}
+void SessionScreens::SetGoreSelection(int nIndex) {
+    Record("SessionScreens::SetGoreSelection", nIndex);
+}
+void CommandScreens::HideGameReadyForRound() {
+    s_state.calls.emplace_back("CommandScreens::HideGameReadyForRound");
+}
+void Absent::DisableOptionControls() {
+    s_state.calls.emplace_back("Absent::DisableOptionControls");
 }
 void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
