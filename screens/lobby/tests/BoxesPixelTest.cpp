@@ -1,6 +1,7 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): a confirmation box with its picture, OK and
-// Cancel, and the warning box with a handler's text, drawn from the generated interface atlas and
-// fonts and left as PNGs under test-output/lobby/ for a reader.
+// Cancel, the warning box with a handler's text, and the options screen on its volume page, drawn
+// from the generated interface and skin atlases and fonts and left as PNGs under test-output/lobby/
+// for a reader.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/testing/BackBufferPng.h>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
+#include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "ui/services/fake/ScriptedMainLoop.h"
@@ -31,21 +34,31 @@
 
 namespace {
 
-constexpr UINT kPixelFrameSize = 512;
 constexpr std::uint32_t kPixelClear = 0xFF102030u;
 constexpr const char* kPixelFonts[] = {"Dodum13.fnt", "Dodum13_b.fnt", "HYHeadLineM13.fnt",
                                        "MS PGothic13.fnt"};
+// The toolkit's own skin atlases: the frames, fields, buttons, slider and tab parts of the screens.
+constexpr const char* kPixelSkinAtlases[] = {"Texture\\ui\\Button.dds", "Texture\\ui\\Dialog.dds",
+                                             "Texture\\UI\\Temp\\Window.dds"};
 
 class BoxesPixelTest : public toolkit_test::ManagerResetTest {
 protected:
+    // The boxes fit a frame of 512 x 512 and draw only from the interface atlas.
+    BoxesPixelTest() : BoxesPixelTest(512, false) {}
+    BoxesPixelTest(UINT nFrameSize, bool bSkinAtlases) : m_nFrameSize(nFrameSize), m_bSkinAtlases(bSkinAtlases) {}
+
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
         // The generated atlas of the interface and the fonts, loose in a throw-away installation.
+        int nWanted = 1 + static_cast<int>(std::size(kPixelFonts));
+        if (m_bSkinAtlases) nWanted += static_cast<int>(std::size(kPixelSkinAtlases));
         for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
             bool bWanted = row.Path() == "Texture\\UI\\Temp\\Interface.dds";
             for (const char* szFont : kPixelFonts)
                 bWanted = bWanted || row.Path() == std::string("Data\\") + szFont;
+            for (const char* szAtlas : kPixelSkinAtlases)
+                bWanted = bWanted || (m_bSkinAtlases && row.Path() == szAtlas);
             if (!bWanted) continue;
             std::string bytes;
             ASSERT_TRUE(row.make(bytes)) << row.Path();
@@ -54,16 +67,16 @@ protected:
             ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
             ++m_nWritten;
         }
-        ASSERT_EQ(m_nWritten, 5) << "the generator's atlas and four fonts";
+        ASSERT_EQ(m_nWritten, nWanted) << "the generator's atlases and four fonts";
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
         ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' m156 = 'OK' m157 = 'Cancel'"),
                      "::PROCESS SUCCESS");
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLobbyBoxesPixel", kPixelFrameSize, D3DFMT_UNKNOWN));
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLobbyBoxesPixel", m_nFrameSize, D3DFMT_UNKNOWN));
         ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
         // The boxes centre themselves in the application's back buffer: this frame.
-        room_fakes::Renderer().m_d3dsdBackBuffer.Width = kPixelFrameSize;
-        room_fakes::Renderer().m_d3dsdBackBuffer.Height = kPixelFrameSize;
+        room_fakes::Renderer().m_d3dsdBackBuffer.Width = m_nFrameSize;
+        room_fakes::Renderer().m_d3dsdBackBuffer.Height = m_nFrameSize;
         g_fFrameTime = 0.0f;
     }
     void TearDown() override {
@@ -95,22 +108,22 @@ protected:
         std::vector<std::uint32_t> px;
         UINT w = 0, h = 0;
         EXPECT_TRUE(platform::testing::ReadBackBuffer(r.m_pd3dDevice.get(), px, w, h));
-        EXPECT_EQ(w, kPixelFrameSize);
-        EXPECT_EQ(h, kPixelFrameSize);
+        EXPECT_EQ(w, m_nFrameSize);
+        EXPECT_EQ(h, m_nFrameSize);
         return px;
     }
-    static std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) {
-        return px.at(static_cast<std::size_t>(y) * kPixelFrameSize + static_cast<std::size_t>(x)) |
+    [[nodiscard]] std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) {
+        return px.at(static_cast<std::size_t>(y) * m_nFrameSize + static_cast<std::size_t>(x)) |
                0xFF000000u;
     }
     // Writes the frame to test-output/lobby/<name> and prints its path.
-    static void Keep(const std::vector<std::uint32_t>& px, const char* szName) {
+    void Keep(const std::vector<std::uint32_t>& px, const char* szName) {
         const std::string path = platform::testing::TestOutputPath("lobby", szName);
-        EXPECT_TRUE(platform::testing::WritePixelsPng(path, kPixelFrameSize, kPixelFrameSize, px)) << path;
+        EXPECT_TRUE(platform::testing::WritePixelsPng(path, m_nFrameSize, m_nFrameSize, px)) << path;
         std::printf("lobby frame: %s\n", path.c_str());
     }
     // The box of 430 x 195 centred in the frame (41, 158) is drawn where it stands, not around it.
-    static void ExpectBoxCovers(const std::vector<std::uint32_t>& px) {
+    void ExpectBoxCovers(const std::vector<std::uint32_t>& px) {
         for (const auto& [x, y] : {std::pair{41, 158}, std::pair{470, 158}, std::pair{41, 352},
                                    std::pair{470, 352}, std::pair{256, 250}})
             EXPECT_NE(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
@@ -119,6 +132,8 @@ protected:
             EXPECT_EQ(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
     }
 
+    const UINT m_nFrameSize;  // the frame is square
+    const bool m_bSkinAtlases;
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
     int m_nWritten = 0;
@@ -139,7 +154,7 @@ TEST_F(BoxesPixelTest, AConfirmationBoxAndTheWarningBox) {
     EXPECT_EQ(
         CConfirmBox::ShowConfirm(&m_renderer, "Leave the room and go back to the lobby?", "QUESTION", 0x33),
         1);
-    ASSERT_EQ(confirm.size(), std::size_t{kPixelFrameSize} * kPixelFrameSize);
+    ASSERT_EQ(confirm.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
     Keep(confirm, "confirm-box.png");
     ExpectBoxCovers(confirm);
 
@@ -151,13 +166,51 @@ TEST_F(BoxesPixelTest, AConfirmationBoxAndTheWarningBox) {
     warning.SetStateImmediate(CGUIWindow::kStateShown);
     LobbyBoxes::CentreOnBackBuffer(warning);
     const std::vector<std::uint32_t> shown = DrawFrame();
-    ASSERT_EQ(shown.size(), std::size_t{kPixelFrameSize} * kPixelFrameSize);
+    ASSERT_EQ(shown.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
     Keep(shown, "warning-box.png");
     ExpectBoxCovers(shown);
     // Both draw the picture left of the text at (94..140, 230..270) from the same atlas cell, over
     // the inner panel.
     EXPECT_EQ(PixelAt(shown, 97, 233), PixelAt(confirm, 97, 233));
     EXPECT_NE(PixelAt(shown, 97, 233), PixelAt(shown, 70, 250));
+}
+
+class OptionPixelTest : public BoxesPixelTest {
+protected:
+    // The options screen is 605 pixels high.
+    OptionPixelTest() : BoxesPixelTest(640, true) {}
+    void TearDown() override {
+        g_pOptionDlg = nullptr;
+        BoxesPixelTest::TearDown();
+    }
+};
+
+TEST_F(OptionPixelTest, TheOptionsScreenOnItsVolumePage) {
+    ASSERT_STREQ(RunScriptString("m234 = 'Options' m235 = 'Display' m236 = 'Sound' m237 = 'Controls' "
+                                 "m237_1 = 'Language' m237_2 = 'Effects' m260 = 'Music volume' "
+                                 "m261 = 'Effect volume'"),
+                 "::PROCESS SUCCESS");
+    COptionDlg screen;
+    ASSERT_EQ(screen.Create(&m_renderer), 1);
+    g_pOptionDlg = &screen;
+    screen.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)screen.SetState(CGUIWindow::kStateShown);  // centred: (95, 17) in the 640 x 640 frame
+    ASSERT_EQ(screen.GetTabCtrl().SetCurSel(1), 1);
+    (void)screen.OnCommand(CGUIWindow::kCommandTabSelected, COptionDlg::kTabId, 1, 0);
+    (void)screen.OnCommand(CGUIWindow::kCommandSliderDrag, 1520, 37, 0);
+    (void)screen.GetSlider(kOptMusicVolume)->SetPos(37);
+    const std::vector<std::uint32_t> px = DrawFrame();
+    ASSERT_EQ(px.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(px, "options.png");
+    // The box covers (95, 17)-(544, 621) and nothing left or above it.
+    for (const auto& [x, y] : {std::pair{96, 18}, std::pair{543, 18}, std::pair{96, 620}, std::pair{320, 320}})
+        EXPECT_NE(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
+    for (const auto& [x, y] : {std::pair{94, 300}, std::pair{300, 16}, std::pair{546, 300}})
+        EXPECT_EQ(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
+    // The two volume sliders' tracks (y 147..151 and 207..211, right of both thumbs) are drawn
+    // alike and apart from the page between them.
+    EXPECT_EQ(PixelAt(px, 260, 149), PixelAt(px, 260, 209));
+    EXPECT_NE(PixelAt(px, 260, 149), PixelAt(px, 260, 180));
 }
 
 }  // namespace

@@ -192,9 +192,6 @@ void CommandScreens::ShowEquipForRound(bool bOneFlag) {
 void CommandScreens::ShowQuickSelect(bool bShow) {
     Record(std::string("QuickSelect ") + (bShow ? "1" : "0"));
 }
-void CommandScreens::HideGameReadyForRound() {
-    Record("HideGameReady");
-}
 
 void CommandGame::ClearDisplayFlag() {
     Record("ClearDisplayFlag");

@@ -63,9 +63,6 @@ void ShowChangeNick(const char* szText) {
 void HideLobbyScreens() {
     Calls().push_back("HideLobbyScreens");
 }
-void SetGoreSelection(int nIndex) {
-    Calls().push_back("Gore " + std::to_string(nIndex));
-}
 void ClearRoundClock() {
     Calls().push_back("ClearRoundClock");
 }
