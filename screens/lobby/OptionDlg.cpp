@@ -121,6 +121,9 @@ int COptionDlg::Create(CRenderer* pDevice) {
             if (pSlider->Create("", 0, &rcControl, this, row.nId, pDevice) != 0) pSlider->SetRange(0, kSliderRange);
         }
     }
+    // The tab control's page lies under every control and caption: it goes to the back of the
+    // children, which are drawn from the back to the front.
+    if (RemoveChild(&m_TabCtrl) != 0) (void)AddChild(&m_TabCtrl);
     LoadTexts();
     (void)LoadFromSettings(1);
     EnableDetailCombos(g_Option.m_nGraphicPreset == 3);

@@ -4,6 +4,7 @@
 // of the local soldier; the window manager behind the window procedure, the interface pass and the
 // client update.
 #include "engine/camera/Camera.h"
+#include "engine/services/GameData.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/AppOwners.h"
 #include "game/app/GameApp.h"
@@ -12,6 +13,7 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/update/ClientUpdate.h"
 #include "render/passes/RenderPasses.h"
+#include "screens/lobby/OptionDlg.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/WindowManager.h"
 #include "game/tables/ItemTable.h"
@@ -24,6 +26,7 @@
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "soldier/chars/Char.h"
@@ -191,6 +194,25 @@ TEST(ClientLinks, ThePingTheKillAndTheMapReachTheInfoPanels) {
     RoomServices::HideLevelPanel();
     EXPECT_EQ(g_LevelPanel.GetState(), CGUIWindow::kStateHidden);
     (void)g_LevelPanel.SetState(nState);
+}
+
+TEST(ClientLinks, TheRoundStartOpensTheOptionsScreensShaderChoiceAndTheGameClearLocksIt) {
+    ASSERT_EQ(RoomDialogs::GetOptionDlg(), nullptr);
+    CommandScreens::HideGameReadyForRound();  // nothing to open before the UI manager made it
+    Absent::DisableOptionControls();
+    COptionDlg screen;
+    ASSERT_EQ(screen.Create(nullptr), 1);
+    g_pOptionDlg = &screen;
+    EXPECT_EQ(RoomDialogs::GetOptionDlg(), &screen);
+    SessionScreens::SetGoreSelection(0);
+    EXPECT_EQ(screen.GetCombo(kOptGore)->GetCurSel(), 0);
+    CommandScreens::HideGameReadyForRound();
+    EXPECT_EQ(screen.GetControl(kOptShader).IsEnabled(), 1);
+    (void)screen.GetCombo(kOptShader)->SetCurSel(1);
+    ClearGameData();
+    EXPECT_EQ(screen.GetControl(kOptShader).IsEnabled(), 0);
+    EXPECT_EQ(screen.GetCombo(kOptShader)->GetCurSel(), 0);
+    g_pOptionDlg = nullptr;
 }
 
 }  // namespace

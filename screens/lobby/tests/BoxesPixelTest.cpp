@@ -193,8 +193,8 @@ TEST_F(OptionPixelTest, TheOptionsScreenOnItsVolumePage) {
     COptionDlg screen;
     ASSERT_EQ(screen.Create(&m_renderer), 1);
     g_pOptionDlg = &screen;
-    screen.SetStateImmediate(CGUIWindow::kStateShown);
     (void)screen.SetState(CGUIWindow::kStateShown);  // centred: (95, 17) in the 640 x 640 frame
+    screen.SetStateImmediate(CGUIWindow::kStateShown);  // opaque at once, without the fade
     ASSERT_EQ(screen.GetTabCtrl().SetCurSel(1), 1);
     (void)screen.OnCommand(CGUIWindow::kCommandTabSelected, COptionDlg::kTabId, 1, 0);
     (void)screen.OnCommand(CGUIWindow::kCommandSliderDrag, 1520, 37, 0);

@@ -28,15 +28,24 @@
 #include "game/services/GUISkin.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "net/services/CommandServices.h"
+#include "physics/world/PhysicWorld.h"
 #include "net/services/RoomDialogs.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
+#include "net/session/RoomRecords.h"
+#include "net/commands/GameCommand.h"
+#include "engine/services/fake/ConsoleSeamsFake.h"
+#include "net/session/tests/fakes/RoomServicesFake.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/OptionDlg.h"
+#include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
+#include "tools/kvserver/Accounts.h"
 #include "ui/font/GUIFont.h"
+#include "ui/font/GUITextCache.h"
 #include "ui/font/tests/FontFileFixture.h"
 
 namespace {
@@ -210,14 +219,19 @@ TEST_F(OptionDlgTest, TheControlsStandAsTheLayoutSaysAndEachTabShowsItsPage) {
         EXPECT_EQ(m_screen.GetCombo(nRow) != nullptr, !e.bSlider);
         EXPECT_EQ(control.GetID(), e.nId);
         (void)control.GetRect(&rc);
-        EXPECT_EQ(OptionEdges(rc), (std::array<int, 4>{e.l, e.t, e.r, e.b}));
         if (CGUIComboBox* pCombo = m_screen.GetCombo(nRow)) {
+            // The field is the rectangle's top; the drop-down list reaches down to its bottom.
+            EXPECT_EQ(OptionEdges(rc), (std::array<int, 4>{e.l, e.t, e.r, e.t + CGUIComboBox::kFieldHeight}));
+            CRectangle rcList;
+            (void)pCombo->GetList().GetRect(&rcList);
+            EXPECT_EQ(e.t + rcList.bottom, e.b);
             for (std::size_t i = 0; i < e.items.size(); ++i)
                 EXPECT_STREQ(pCombo->GetItemText(static_cast<int>(i)), e.items[i].c_str()) << i;
             EXPECT_EQ(pCombo->GetItemText(static_cast<int>(e.items.size())), nullptr) << "no more items";
             const void* pField = OptionIntField(row.field);
             EXPECT_EQ(pField, e.pField);
         } else {
+            EXPECT_EQ(OptionEdges(rc), (std::array<int, 4>{e.l, e.t, e.r, e.b}));
             EXPECT_EQ(m_screen.GetSlider(nRow)->GetMinimum(), 0);
             EXPECT_EQ(m_screen.GetSlider(nRow)->GetMaximum(), 100);
             EXPECT_EQ(static_cast<const void*>(OptionFloatField(row.field)), e.pField);
@@ -517,6 +531,7 @@ TEST_F(OptionDlgTest, ATextReloadRebuildsTheItemsAndCaptionsAndKeepsTheChoices) 
 TEST_F(OptionDlgTest, EachPageDrawsItsCaptionsTwentyPixelsAboveItsControls) {
     std::vector<font_test::TestGlyph> glyphs;
     for (uint16_t c = 0x20; c <= 0x7E; ++c) glyphs.push_back({c, 7, 13, 3});
+    const std::string strSavedDir = platform::fs::GetThreadDirectory();
     ASSERT_NO_FATAL_FAILURE(toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes(glyphs), &m_renderer));
     Make();
     m_screen.SetStateImmediate(CGUIWindow::kStateShown);
@@ -531,7 +546,9 @@ TEST_F(OptionDlgTest, EachPageDrawsItsCaptionsTwentyPixelsAboveItsControls) {
             if (kOptionControlTable[nRow].nPage == nTab)
                 expected.emplace_back(100 + kOptionControlTable[nRow].left, 50 + kOptionControlTable[nRow].top - 20);
         ASSERT_EQ(expected.size(), std::size_t(counts[nTab]));
-        // The panel alone: one text quad per caption, each from its point.
+        // The panel alone: one text quad per caption, each from its point (the text cache emptied
+        // first, so that no caption is split at the end of a cache row).
+        g_GUISkin.GetNormalFont()->GetTextCache()->Clear();
         const std::size_t k = m_pLog->DrawCount();
         EXPECT_EQ(m_screen.GetLabelPanel().Render(&m_renderer), 0);
         std::vector<std::pair<int, int>> drawn;
@@ -547,13 +564,24 @@ TEST_F(OptionDlgTest, EachPageDrawsItsCaptionsTwentyPixelsAboveItsControls) {
             }
             drawn.emplace_back(static_cast<int>(std::lround(x + 0.5f)), static_cast<int>(std::lround(y + 0.5f)));
         }
-        std::sort(expected.begin(), expected.end());
-        std::sort(drawn.begin(), drawn.end());
-        EXPECT_EQ(drawn, expected);
+        // Each caption starts at its point (a caption the cache holds in two pieces adds a quad
+        // further right on the same line), and the page's captions are the only texts laid out.
+        for (const std::pair<int, int>& point : expected)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), point), drawn.end()) << point.first << ", " << point.second;
+        for (const std::pair<int, int>& quad : drawn)
+            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const std::pair<int, int>& point) {
+                return point.second == quad.second && point.first <= quad.first;
+            })) << quad.first << ", " << quad.second;
+        EXPECT_EQ(g_GUISkin.GetNormalFont()->GetTextCache()->GetEntryCount(), counts[nTab]);
     }
     (void)m_screen.GetLabelPanel().SetState(CGUIWindow::kStateHidden);
     EXPECT_EQ(m_screen.GetLabelPanel().Render(&m_renderer), 3);
+    // The fonts hold textures of this test's device: made again without one before it goes.
+    (void)g_DataManager.finalize();
+    platform::fs::SetThreadDirectory(strSavedDir);
     toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes(glyphs), nullptr);
+    (void)g_DataManager.finalize();
+    platform::fs::SetThreadDirectory(strSavedDir);
 }
 
 TEST_F(OptionDlgTest, TheOptionsFileIsWrittenWhenTheScreenClosesAndNotBefore) {
@@ -578,6 +606,123 @@ TEST_F(OptionDlgTest, TheOptionsFileIsWrittenWhenTheScreenClosesAndNotBefore) {
     EXPECT_EQ(stored("EnableGore"), "0");
     (void)g_DataManager.finalize();
     platform::fs::SetThreadDirectory(strSavedDir);
+}
+
+// The screen as the client's own session and handlers reach it against the local test servers: the
+// gore choice of two logins of different ages, and the shader choice opened by the round start of
+// a room the player made and started as its master.
+class OptionOnServerTest : public lobby_test::CLobbyServerFixture {
+protected:
+    void SetUp() override {
+        CLobbyServerFixture::SetUp();
+        if (HasFatalFailure()) return;
+        kvserver::Account young = kvserver::MakeAccount("young", kPassword, "Young", 32);
+        young.nAge = 17;
+        ASSERT_TRUE(m_server.Core().AddAccount(young));
+        session_fakes::Reset();
+        room_fakes::Reset();
+        room_fakes::Get().mapNames[2] = "Harbour";
+        fake::ResetConsoleSeams();
+        m_savedOption = g_Option;
+        m_dwSavedVertex = GetVertexShaderVersion();
+        m_dwSavedPixel = GetPixelShaderVersion();
+        OptionReportShaders(0xFFFE0101u, 0xFFFF0104u);  // what the gl device reports
+        ASSERT_EQ(m_screen.Create(nullptr), 1);
+        m_screen.SetStateImmediate(CGUIWindow::kStateHidden);
+        g_pOptionDlg = &m_screen;
+        g_ChannelType = 1;
+    }
+    void TearDown() override {
+        g_pOptionDlg = nullptr;
+        g_pPhysicWorld = nullptr;
+        g_bLevelLoaded = 0;
+        g_nLoginMode = 0;
+        room_fakes::Reset();
+        g_Option = m_savedOption;
+        OptionReportShaders(m_dwSavedVertex, m_dwSavedPixel);
+        fake::ResetConsoleSeams();
+        CLobbyServerFixture::TearDown();
+    }
+    // A login of the account as the launcher hands it over (login mode 1: the account, its password
+    // and its age from the command line), answered by the authentication server with the server
+    // list and the age the server keeps.
+    void LogInAs(const char* szAccount, int nAge) {
+        g_nLoginMode = 1;
+        g_ServerCount = 0;
+        g_LoginRecord = CLoginRecord{};
+        std::snprintf(g_LoginRecord.accountId, sizeof g_LoginRecord.accountId, "%s", szAccount);
+        std::snprintf(g_LoginRecord.password, sizeof g_LoginRecord.password, "%s", kPassword);
+        g_LoginRecord.age = static_cast<int16_t>(nAge);
+        ASSERT_NO_FATAL_FAILURE(LogIn(kPassword, szAccount));
+        ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; })) << szAccount;
+        EXPECT_EQ(g_LoginRecord.age, nAge) << "the server's record of the account";
+    }
+    static bool HasConsoleStep(const char* szStep) {
+        const std::vector<std::string>& steps = fake::ConsoleSteps();
+        return std::find(steps.begin(), steps.end(), szStep) != steps.end();
+    }
+
+    COptionDlg m_screen;
+    GameOption m_savedOption;
+    DWORD m_dwSavedVertex = 0, m_dwSavedPixel = 0;
+};
+
+TEST_F(OptionOnServerTest, TheLoginsAgeSetsGoreAndTheMastersStartOpensTheShaderChoiceUntilTheRoomIsLeft) {
+    CGUIComboBox& gore = *m_screen.GetCombo(kOptGore);
+    ASSERT_NO_FATAL_FAILURE(LogInAs("young", 17));
+    EXPECT_EQ(g_nAgeValue, 17);
+    EXPECT_EQ(gore.GetCurSel(), 0);
+    EXPECT_EQ(gore.IsEnabled(), 1);
+    ASSERT_NO_FATAL_FAILURE(LogInAs("walker", 20));
+    EXPECT_EQ(g_nAgeValue, 20);
+    EXPECT_EQ(gore.GetCurSel(), 1);
+    EXPECT_EQ(gore.IsEnabled(), 1);
+
+    // The lobby, then a room of the player's own.
+    g_pClientSession = new CClientSession();
+    ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address, static_cast<short>(m_server.Ports().nLobby),
+                                            m_hMainWnd));
+    ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
+    ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+    CClientSession& session = *g_pClientSession;
+    CRoomInfo room;
+    std::snprintf(room.title, sizeof room.title, "Mine");
+    room.value3 = 8;
+    room.mapIndex = 2;
+    ASSERT_TRUE(session.requests.SendCreateRoom(room, false));
+    ASSERT_TRUE(Pump([&] { return session.ownSlot.roomNumber >= 0; }));
+    EXPECT_EQ(m_screen.GetControl(kOptShader).IsEnabled(), 0);
+    m_screen.SetStateImmediate(CGUIWindow::kStateShown);
+
+    // The master's start: command 4, then the round's go (403) after the server's delay, which
+    // opens the shader choice.
+    GameCommand start;
+    start.iSlot = session.ownSlot.slotIndex;
+    start.iRoom = session.ownSlot.roomNumber;
+    start.iType = 1;
+    start.iCommand = 1;
+    ASSERT_TRUE(session.requests.SendGameCommand(&start));
+    // Command 4 hides the room's dialogs at once, this screen among them, and loads the map.
+    ASSERT_TRUE(Pump([] {
+        const std::vector<std::string>& calls = session_fakes::Calls();
+        return std::find(calls.begin(), calls.end(), "HideLevelPanel") != calls.end();
+    }));
+    EXPECT_EQ(m_screen.GetState(), CGUIWindow::kStateHidden);
+    EXPECT_EQ(m_screen.GetControl(kOptShader).IsEnabled(), 0) << "not before the round goes";
+    // The loading thread is not run here: the world counts as loaded from now on.
+    CPhysicWorld world;
+    g_pPhysicWorld = &world;
+    g_bLevelLoaded = 1;
+    m_clock.AdvanceMs(3000);
+    ASSERT_TRUE(Pump([&] { return m_screen.GetControl(kOptShader).IsEnabled() != 0; }));
+    EXPECT_EQ(session.roundRunning, 1);
+
+    // Leaving: the exit reply clears the game data, which in the client locks the choice again
+    // (the clear is the console's recorder here; the client's own clear is tested with it).
+    fake::ResetConsoleSeams();
+    ASSERT_TRUE(session.requests.ExitRoom());
+    ASSERT_TRUE(Pump([] { return HasConsoleStep("ClearGameData"); }));
+    g_pPhysicWorld = nullptr;
 }
 
 }  // namespace
