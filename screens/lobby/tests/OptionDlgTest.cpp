@@ -426,8 +426,12 @@ TEST_F(OptionDlgTest, ShownItCentresOnTheBackBuffer) {
 }
 
 TEST_F(OptionDlgTest, PostProcessingFollowsTheShaderChoiceOnlyInAGameOnShaders11And14) {
-    const std::pair<DWORD, DWORD> versions[] = {
-        {0xFFFE0100u, 0xFFFF0104u}, {0xFFFE0101u, 0xFFFF0103u}, {0xFFFE0101u, 0xFFFF0104u}};
+    // Vertex shader 1.0, pixel shader 1.3, both wanted, and the 0.0 tokens of a device that reports
+    // no shaders (KV_REPORT_SHADERS=0).
+    const std::pair<DWORD, DWORD> versions[] = {{0xFFFE0100u, 0xFFFF0104u},
+                                                {0xFFFE0101u, 0xFFFF0103u},
+                                                {0xFFFE0101u, 0xFFFF0104u},
+                                                {0xFFFE0000u, 0xFFFF0000u}};
     for (const auto& [dwVertex, dwPixel] : versions) {
         const bool bCapable = dwVertex == 0xFFFE0101u && dwPixel == 0xFFFF0104u;
         for (bool bInGame : {false, true}) {
