@@ -344,6 +344,13 @@ const std::vector<CTextRow>& TextRows() {
         {"m689", u8"[m689] Item type V", u8"[m689] 아이템 종류 V"},
         // A folder name, used as such: the same in both tables.
         {"m410", u8"OldTexture", u8"OldTexture"},
+        // The room password, invitation and invite boxes. "m350" travels with every invitation
+        // request, so it stays well under the requests' 100 characters.
+        {"m232", u8"[m232] Please type the room's password.", u8"[m232] 방 비밀번호를 입력하세요."},
+        {"m349", u8"[m349] INVITE", u8"[m349] 초대"},
+        {"m350", u8"[m350] Come and play in my room!", u8"[m350] 제 방에서 함께 해요!"},
+        {"m351", u8"[m351] Type the nickname of the player to invite.", u8"[m351] 초대할 플레이어의 닉네임을 입력하세요."},
+        {"m865", u8"[m865] INVITATION", u8"[m865] 초대장"},
     };
     return rows;
 }
