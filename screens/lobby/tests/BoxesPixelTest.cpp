@@ -19,10 +19,13 @@
 #include "engine/script/Script.h"
 #include "engine/texture/tests/GlRenderer.h"
 #include "game/services/GUISkin.h"
+#include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
+#include "screens/lobby/InvitationDlg.h"
+#include "screens/lobby/RoomPasswordDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "ui/services/fake/ScriptedMainLoop.h"
@@ -43,7 +46,9 @@ protected:
         m_strSavedDir = platform::fs::GetThreadDirectory();
         // The generated atlas of the interface and the fonts, loose in a throw-away installation.
         for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = row.Path() == "Texture\\UI\\Temp\\Interface.dds";
+            bool bWanted = row.Path() == "Texture\\UI\\Temp\\Interface.dds" ||
+                           row.Path() == "Texture\\UI\\Temp\\RoomIcons.dds" ||
+                           row.Path() == "Texture\\UI\\Temp\\Window.dds";
             for (const char* szFont : kPixelFonts)
                 bWanted = bWanted || row.Path() == std::string("Data\\") + szFont;
             if (!bWanted) continue;
@@ -54,10 +59,11 @@ protected:
             ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
             ++m_nWritten;
         }
-        ASSERT_EQ(m_nWritten, 5) << "the generator's atlas and four fonts";
+        ASSERT_EQ(m_nWritten, 7) << "the generator's two atlases, the skin's window atlas and four fonts";
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' m156 = 'OK' m157 = 'Cancel'"),
+        ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' m156 = 'OK' m157 = 'Cancel'"
+                                     " tex4 = 'UI\\\\Temp\\\\RoomIcons.dds' m865 = 'INVITATION'"),
                      "::PROCESS SUCCESS");
         ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLobbyBoxesPixel", kPixelFrameSize, D3DFMT_UNKNOWN));
         ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
@@ -68,6 +74,7 @@ protected:
     }
     void TearDown() override {
         g_pWarningDlg = nullptr;
+        g_pInvitationDlg = nullptr;
         ui_fake::ScriptMainLoop({}, nullptr);
         (void)m_renderer.SetTexture(0, nullptr);
         (void)GUI::Shutdown();
@@ -158,6 +165,50 @@ TEST_F(BoxesPixelTest, AConfirmationBoxAndTheWarningBox) {
     // the inner panel.
     EXPECT_EQ(PixelAt(shown, 97, 233), PixelAt(confirm, 97, 233));
     EXPECT_NE(PixelAt(shown, 97, 233), PixelAt(shown, 70, 250));
+}
+
+// The room password box with a typed password, and an invitation of each kind: the password is
+// drawn as one star a byte, whatever its characters, and the invitation icon comes from "tex4".
+TEST_F(BoxesPixelTest, ThePasswordBoxShowsStarsAndTheInvitationBoxItsKindsIcon) {
+    CRoomPasswordDlg password;
+    ASSERT_EQ(password.Create(&m_renderer), 1);
+    LobbyBoxes::CentreOnBackBuffer(password);
+    password.SetStateImmediate(CGUIWindow::kStateShown);
+    // The input, centred: the box's (195, 55, 353, 77) from its corner at (41, 184).
+    const auto inputPixels = [&](const char* szPassword) {
+        (void)password.GetPasswordInput().SetEditText(szPassword);
+        const std::vector<std::uint32_t> px = DrawFrame();
+        std::vector<std::uint32_t> input;
+        for (int y = 184 + 55; y <= 184 + 77; ++y)
+            for (int x = 41 + 195; x <= 41 + 353; ++x) input.push_back(PixelAt(px, x, y));
+        return std::pair{px, input};
+    };
+    const auto [typed, typedInput] = inputPixels("secret42");
+    ASSERT_EQ(typed.size(), std::size_t{kPixelFrameSize} * kPixelFrameSize);
+    Keep(typed, "room-password.png");
+    EXPECT_EQ(typedInput, inputPixels("Xy9!qQ_w").second) << "eight characters, eight stars, whichever they are";
+    EXPECT_NE(typedInput, inputPixels("").second) << "the stars are drawn";
+    password.SetStateImmediate(CGUIWindow::kStateHidden);
+
+    CInvitationDlg invitation;
+    ASSERT_EQ(invitation.Create(&m_renderer), 1);
+    invitation.SetStateImmediate(CGUIWindow::kStateHidden);
+    LobbyBoxes::CentreOnBackBuffer(invitation);
+    g_pInvitationDlg = &invitation;
+    LobbyScreens::ShowInvitation("INVITATION", 0, 3, "secret", "Alice invites you to a room.");
+    invitation.SetStateImmediate(CGUIWindow::kStateShown);
+    const std::vector<std::uint32_t> roomKind = DrawFrame();
+    invitation.SetStateImmediate(CGUIWindow::kStateHidden);
+    LobbyScreens::ShowInvitation("CLAN INVITATION", 1, 3, "secret", "Alice invites your clan.");
+    invitation.SetStateImmediate(CGUIWindow::kStateShown);
+    const std::vector<std::uint32_t> clanKind = DrawFrame();
+    ASSERT_EQ(clanKind.size(), std::size_t{kPixelFrameSize} * kPixelFrameSize);
+    Keep(clanKind, "invitation.png");
+    ExpectBoxCovers(clanKind);
+    // Icon 2 at the box's (43, 62, 107, 126): its top left lies outside icon 1, over the panel in a
+    // room invitation.
+    EXPECT_NE(PixelAt(clanKind, 41 + 45, 158 + 64), PixelAt(roomKind, 41 + 45, 158 + 64));
+    EXPECT_EQ(PixelAt(roomKind, 41 + 45, 158 + 64), PixelAt(roomKind, 70, 250)) << "the inner panel";
 }
 
 }  // namespace
