@@ -18,7 +18,6 @@ void LobbyScreens::ShowRoomLobbyAfterGame() {}
 void LobbyScreens::ShowLobbyLists() {}
 void LobbyScreens::ShowRoom(int, int, int, int, int, int, bool) {}
 void LobbyScreens::SetMasterMode(bool) {}
-void LobbyScreens::HidePasswordBox() {}
 void LobbyScreens::ShowRoomAndUserLists() {}
 void LobbyScreens::ResetRoomLobbyState() {}
 void LobbyScreens::ShowHud(bool) {}
@@ -28,11 +27,6 @@ int LobbyScreens::ShownPlayerCount() {
     return 0;
 }
 void LobbyScreens::AddRoomLobbyChat(const char*, int, int, int) {}
-// No invitation box exists to show one in.
-bool LobbyScreens::CanShowInvitation() {
-    return false;
-}
-void LobbyScreens::ShowInvitation(const char*, int, int, const char*, const char*) {}
 void LobbyScreens::HideReadyBanner() {}
 void LobbyScreens::ShowReadyBanner(bool) {}
 void LobbyScreens::HideTeamRoster() {}

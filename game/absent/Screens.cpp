@@ -94,8 +94,8 @@ void CommandGame::FlashControlPoint(int) {}
 // The weapon bar of the heads-up display: nothing to show until the display exists.
 void SoldierHud::ShowWeaponBar(int) {}
 
-// The chat input's screens: no room list, room lobby, invitation box or heads-up chat exists, so
-// nothing is visible and no line is shown; the switches read as they start and keep no change.
+// The chat input's screens: no room list, room lobby or heads-up chat exists, so nothing is
+// visible and no line is shown; the switches read as they start and keep no change.
 bool ChatScreens::IsRoomListVisible() {
     return false;
 }
@@ -105,8 +105,4 @@ bool ChatScreens::IsAutoReady() {
 }
 void ChatScreens::SetAutoReady(bool) {}
 void ChatScreens::SetLastReadyTime(DWORD) {}
-int ChatScreens::GetInvitationAccept() {
-    return 1;
-}
-void ChatScreens::SetInvitationAccept(int) {}
 void ChatScreens::AddHudChat(const char*, int, int, int, int) {}

@@ -6,8 +6,11 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/lobby/InvitationDlg.h"
+#include "screens/lobby/InviteDlg.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/OptionDlg.h"
+#include "screens/lobby/RoomPasswordDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
@@ -62,7 +65,7 @@ void RegisterClientUIRows() {
         {EUIRow::ExitDlg, {}},
         {EUIRow::QuitDlg, {}},
         {EUIRow::WarningDlg, UI::HeapRow<&g_pWarningDlg>()},
-        {EUIRow::RoomPasswordDlg, {}},
+        {EUIRow::RoomPasswordDlg, UI::HeapRow<&g_pRoomPasswordDlg>()},
         {EUIRow::MessageBox, UI::HeapRow<&g_pMessageBox>()},
         {EUIRow::TimedMessageBox, UI::HeapRow<&g_pTimedMessageBox>()},
         {EUIRow::ChangeNickDlg, {}},
@@ -82,9 +85,9 @@ void RegisterClientUIRows() {
         {EUIRow::SlideNoticeWnd, {}},
         {EUIRow::ImagePopup, UI::StaticRow<&g_ImagePopup>()},
         {EUIRow::TeamRosterWnd, {}},
-        {EUIRow::InvitationDlg, {}},
+        {EUIRow::InvitationDlg, UI::HeapRow<&g_pInvitationDlg>()},
         {EUIRow::ReconnectDlg, {}},
-        {EUIRow::InviteDlg, {}},
+        {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},
         {EUIRow::EquipGrid, {}},
         {EUIRow::ProgressWnd, {}},
         {EUIRow::DamageEffect, DamageEffectRow()},

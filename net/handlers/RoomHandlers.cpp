@@ -11,6 +11,7 @@
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
+#include "net/session/LoginRecord.h"
 #include "net/session/RoomDialogSteps.h"
 #include "net/session/RoomSlots.h"
 #include "ui/console/Console.h"
@@ -326,7 +327,8 @@ int HandleInvitation(CClientSession* pSession, const char*, int, int, int, int, 
         LobbyScreens::ShowInvitation(GetScriptString(nKind == 0 ? "m875" : "m981").c_str(), nKind,
                                      nRoomNumber, szPassword, szLine);
     }
-    std::memset(szPassword, 0, sizeof szPassword);
+    // A plain memset of a buffer nobody reads again may be dropped by the compiler.
+    WipePassword(szPassword, static_cast<int>(sizeof szPassword));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <kv/win32/Message.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
@@ -63,6 +64,16 @@ int LobbyBoxes::CreateButton(CImageButton& button, const char* szTextId, const C
     SetButtonPictures(button);
     CRectangle rcButton = rc;
     return button.Create(GetScriptString(szTextId).c_str(), 0, &rcButton, pParent, nId, pDevice);
+}
+
+void LobbyBoxes::ReloadButtons(CImageButton& ok, CImageButton* pCancel, CRenderer* pDevice) {
+    const std::pair<CImageButton*, const char*> buttons[] = {{&ok, "m156"}, {pCancel, "m157"}};
+    for (const auto& [pButton, szTextId] : buttons) {
+        if (pButton == nullptr) continue;
+        SetButtonPictures(*pButton);
+        (void)pButton->LoadTextures(pDevice);
+        (void)pButton->SetText(GetScriptString(szTextId).c_str());
+    }
 }
 
 void LobbyBoxes::CentreOnBackBuffer(CGUIWindow& box) {

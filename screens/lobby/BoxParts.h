@@ -33,6 +33,9 @@ void SetButtonPictures(CImageButton& button);
 // style 0, the id and the rectangle. 0 when it is not created.
 int CreateButton(CImageButton& button, const char* szTextId, const CRectangle& rc, CGUIWindow* pParent,
                  int nId, CRenderer* pDevice);
+// The OK button's pictures (SetButtonPictures, then its textures) and its text from "m156" again,
+// and the same for the Cancel button with "m157" when there is one.
+void ReloadButtons(CImageButton& ok, CImageButton* pCancel, CRenderer* pDevice);
 // Moves the box to the middle of the application's back buffer, keeping its size; each half is
 // truncated toward zero. Nothing moves without an application object.
 void CentreOnBackBuffer(CGUIWindow& box);

@@ -3,7 +3,6 @@
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
-#include "engine/script/Script.h"
 #include "screens/lobby/BoxParts.h"
 #include "ui/console/Console.h"
 #include "ui/toolkit/GUIThread.h"
@@ -46,12 +45,7 @@ void CMessageBox::LoadTextures(CRenderer* pDevice) {
     CBaseDlg::LoadTextures(pDevice);
     LobbyBoxes::SkinInnerPanel(m_Panel, pDevice);
     LobbyBoxes::LoadPictureTexture(m_Picture, pDevice);
-    for (CImageButton* pButton : {&m_Ok, &m_Cancel}) {
-        LobbyBoxes::SetButtonPictures(*pButton);
-        (void)pButton->LoadTextures(pDevice);
-    }
-    (void)m_Ok.SetText(GetScriptString("m156").c_str());
-    (void)m_Cancel.SetText(GetScriptString("m157").c_str());
+    LobbyBoxes::ReloadButtons(m_Ok, &m_Cancel, pDevice);
 }
 
 int CMessageBox::SetText(const char* szText) {

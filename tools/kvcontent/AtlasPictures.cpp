@@ -349,12 +349,21 @@ constexpr std::array<CAtlasCell, 13> MakeServerEntryCells() {
 }
 constexpr std::array<CAtlasCell, 13> kServerEntryCells = MakeServerEntryCells();
 
+// The lobby's "tex4": the user list's row and icon kinds, the room master's frame (drawn over a
+// slot button, so hollow) and the invitation box's icon.
+constexpr CAtlasCell kRoomIconCells[] = {
+    {0, 0, 229, 54, 0xFF3A5068u, L::Raised, 0},     {193, 128, 21, 21, 0xFF40A0C0u, L::Numbered, 1},
+    {215, 128, 21, 21, 0xFFC0A040u, L::Numbered, 2}, {380, 129, 132, 36, 0xFFE0C040u, L::Hollow, 0},
+    {382, 172, 64, 64, 0xFF60B050u, L::Numbered, 3},
+};
+
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
     {512, kServerChannelCells, std::size(kServerChannelCells)},
     {512, kServerChannelLitCells, std::size(kServerChannelLitCells)},
     {512, kServerPictureCells, std::size(kServerPictureCells)},
     {512, kServerEntryCells.data(), kServerEntryCells.size()},
+    {512, kRoomIconCells, std::size(kRoomIconCells)},
 };
 
 }  // namespace

@@ -390,6 +390,13 @@ const std::vector<CTextRow>& TextRows() {
         {"m907", u8"[m907] Depth of field", u8"[m907] 피사계 심도"},
         {"m908", u8"[m908] Rain", u8"[m908] 비"},
         {"m946", u8"[m946] Invert mouse in vehicles", u8"[m946] 차량 마우스 반전"},
+        // The room password, invitation and invite boxes. "m350" travels with every invitation
+        // request, so it stays well under the requests' 100 characters.
+        {"m232", u8"[m232] Please type the room's password.", u8"[m232] 방 비밀번호를 입력하세요."},
+        {"m349", u8"[m349] INVITE", u8"[m349] 초대"},
+        {"m350", u8"[m350] Come and play in my room!", u8"[m350] 제 방에서 함께 해요!"},
+        {"m351", u8"[m351] Type the nickname of the player to invite.", u8"[m351] 초대할 플레이어의 닉네임을 입력하세요."},
+        {"m865", u8"[m865] INVITATION", u8"[m865] 초대장"},
     };
     return rows;
 }

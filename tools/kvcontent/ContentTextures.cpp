@@ -278,6 +278,10 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerPicture});
     rows.push_back({nullptr, "UI\\Temp\\Window02.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::ScreenServerEntries});
+    // The lobby's room and player pictures: the user list's row and icon kinds, the invitation
+    // icon and the room master's frame.
+    rows.push_back({"tex4", "UI\\Temp\\RoomIcons.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenRoomIcons});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
@@ -430,6 +434,7 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenServerChannelsLit: *pAtlas = EScreenAtlas::ServerChannelsLit; return true;
         case ETexturePicture::ScreenServerPicture: *pAtlas = EScreenAtlas::ServerPicture; return true;
         case ETexturePicture::ScreenServerEntries: *pAtlas = EScreenAtlas::ServerEntries; return true;
+        case ETexturePicture::ScreenRoomIcons: *pAtlas = EScreenAtlas::RoomIcons; return true;
         default: return false;
     }
 }

@@ -64,6 +64,7 @@ enum class ETexturePicture {
     IconWeapons,
     IconVehicles,
     IconItems,
+    ScreenRoomIcons,
 };
 
 struct CTextureRow {

@@ -21,11 +21,14 @@
 #include "engine/script/Script.h"
 #include "engine/texture/tests/GlRenderer.h"
 #include "game/services/GUISkin.h"
+#include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/OptionDlg.h"
+#include "screens/lobby/InvitationDlg.h"
+#include "screens/lobby/RoomPasswordDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "ui/services/fake/ScriptedMainLoop.h"
@@ -38,8 +41,10 @@ constexpr std::uint32_t kPixelClear = 0xFF102030u;
 constexpr const char* kPixelFonts[] = {"Dodum13.fnt", "Dodum13_b.fnt", "HYHeadLineM13.fnt",
                                        "MS PGothic13.fnt"};
 // The toolkit's own skin atlases: the frames, fields, buttons, slider and tab parts of the screens.
-constexpr const char* kPixelSkinAtlases[] = {"Texture\\ui\\Button.dds", "Texture\\ui\\Dialog.dds",
-                                             "Texture\\UI\\Temp\\Window.dds"};
+constexpr const char* kPixelSkinAtlases[] = {"Texture\\ui\\Button.dds", "Texture\\ui\\Dialog.dds"};
+// What every case draws from: the interface atlas, the room icons and the skin's window atlas.
+constexpr const char* kPixelAtlases[] = {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\RoomIcons.dds",
+                                         "Texture\\UI\\Temp\\Window.dds"};
 
 class BoxesPixelTest : public toolkit_test::ManagerResetTest {
 protected:
@@ -51,10 +56,12 @@ protected:
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
         // The generated atlas of the interface and the fonts, loose in a throw-away installation.
-        int nWanted = 1 + static_cast<int>(std::size(kPixelFonts));
+        int nWanted = static_cast<int>(std::size(kPixelAtlases) + std::size(kPixelFonts));
         if (m_bSkinAtlases) nWanted += static_cast<int>(std::size(kPixelSkinAtlases));
         for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = row.Path() == "Texture\\UI\\Temp\\Interface.dds";
+            bool bWanted = row.Path() == "Texture\\UI\\Temp\\Interface.dds" ||
+                           row.Path() == "Texture\\UI\\Temp\\RoomIcons.dds" ||
+                           row.Path() == "Texture\\UI\\Temp\\Window.dds";
             for (const char* szFont : kPixelFonts)
                 bWanted = bWanted || row.Path() == std::string("Data\\") + szFont;
             for (const char* szAtlas : kPixelSkinAtlases)
@@ -70,7 +77,8 @@ protected:
         ASSERT_EQ(m_nWritten, nWanted) << "the generator's atlases and four fonts";
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' m156 = 'OK' m157 = 'Cancel'"),
+        ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' m156 = 'OK' m157 = 'Cancel'"
+                                     " tex4 = 'UI\\\\Temp\\\\RoomIcons.dds' m865 = 'INVITATION'"),
                      "::PROCESS SUCCESS");
         ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLobbyBoxesPixel", m_nFrameSize, D3DFMT_UNKNOWN));
         ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
@@ -81,6 +89,7 @@ protected:
     }
     void TearDown() override {
         g_pWarningDlg = nullptr;
+        g_pInvitationDlg = nullptr;
         ui_fake::ScriptMainLoop({}, nullptr);
         (void)m_renderer.SetTexture(0, nullptr);
         (void)GUI::Shutdown();
@@ -211,6 +220,50 @@ TEST_F(OptionPixelTest, TheOptionsScreenOnItsVolumePage) {
     // alike and apart from the page between them.
     EXPECT_EQ(PixelAt(px, 260, 149), PixelAt(px, 260, 209));
     EXPECT_NE(PixelAt(px, 260, 149), PixelAt(px, 260, 180));
+}
+
+// The room password box with a typed password, and an invitation of each kind: the password is
+// drawn as one star a byte, whatever its characters, and the invitation icon comes from "tex4".
+TEST_F(BoxesPixelTest, ThePasswordBoxShowsStarsAndTheInvitationBoxItsKindsIcon) {
+    CRoomPasswordDlg password;
+    ASSERT_EQ(password.Create(&m_renderer), 1);
+    LobbyBoxes::CentreOnBackBuffer(password);
+    password.SetStateImmediate(CGUIWindow::kStateShown);
+    // The input, centred: the box's (195, 55, 353, 77) from its corner at (41, 184).
+    const auto inputPixels = [&](const char* szPassword) {
+        (void)password.GetPasswordInput().SetEditText(szPassword);
+        const std::vector<std::uint32_t> px = DrawFrame();
+        std::vector<std::uint32_t> input;
+        for (int y = 184 + 55; y <= 184 + 77; ++y)
+            for (int x = 41 + 195; x <= 41 + 353; ++x) input.push_back(PixelAt(px, x, y));
+        return std::pair{px, input};
+    };
+    const auto [typed, typedInput] = inputPixels("secret42");
+    ASSERT_EQ(typed.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(typed, "room-password.png");
+    EXPECT_EQ(typedInput, inputPixels("Xy9!qQ_w").second) << "eight characters, eight stars, whichever they are";
+    EXPECT_NE(typedInput, inputPixels("").second) << "the stars are drawn";
+    password.SetStateImmediate(CGUIWindow::kStateHidden);
+
+    CInvitationDlg invitation;
+    ASSERT_EQ(invitation.Create(&m_renderer), 1);
+    invitation.SetStateImmediate(CGUIWindow::kStateHidden);
+    LobbyBoxes::CentreOnBackBuffer(invitation);
+    g_pInvitationDlg = &invitation;
+    LobbyScreens::ShowInvitation("INVITATION", 0, 3, "secret", "Alice invites you to a room.");
+    invitation.SetStateImmediate(CGUIWindow::kStateShown);
+    const std::vector<std::uint32_t> roomKind = DrawFrame();
+    invitation.SetStateImmediate(CGUIWindow::kStateHidden);
+    LobbyScreens::ShowInvitation("CLAN INVITATION", 1, 3, "secret", "Alice invites your clan.");
+    invitation.SetStateImmediate(CGUIWindow::kStateShown);
+    const std::vector<std::uint32_t> clanKind = DrawFrame();
+    ASSERT_EQ(clanKind.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(clanKind, "invitation.png");
+    ExpectBoxCovers(clanKind);
+    // Icon 2 at the box's (43, 62, 107, 126): its top left lies outside icon 1, over the panel in a
+    // room invitation.
+    EXPECT_NE(PixelAt(clanKind, 41 + 45, 158 + 64), PixelAt(roomKind, 41 + 45, 158 + 64));
+    EXPECT_EQ(PixelAt(roomKind, 41 + 45, 158 + 64), PixelAt(roomKind, 70, 250)) << "the inner panel";
 }
 
 }  // namespace

@@ -104,6 +104,16 @@ int SessionScreens::ShowConfirm(const char*, const char*, UINT uFlags) {
 void LobbyScreens::ShowTimedMessage(const char*, const char*) {
     s_state.calls.emplace_back("LobbyScreens::ShowTimedMessage");
 }
+// The room password and invitation boxes: no box is there to hide or to show an invitation in.
+void LobbyScreens::HidePasswordBox() {
+    s_state.calls.emplace_back("LobbyScreens::HidePasswordBox");
+}
+bool LobbyScreens::CanShowInvitation() {
+    return false;
+}
+void LobbyScreens::ShowInvitation(const char*, int, int, const char*, const char*) {
+    s_state.calls.emplace_back("LobbyScreens::ShowInvitation");
+}
 void CommandScreens::ShowMessageBox(const char*, const char*) {
     s_state.calls.emplace_back("CommandScreens::ShowMessageBox");
 }

@@ -105,9 +105,6 @@ void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, 
 void SetMasterMode(bool bMaster) {
     Calls().push_back(std::string("MasterMode ") + (bMaster ? "1" : "0"));
 }
-void HidePasswordBox() {
-    Calls().push_back("HidePasswordBox");
-}
 void ShowRoomAndUserLists() {
     Calls().push_back("ShowRoomAndUserLists");
 }
@@ -130,14 +127,6 @@ void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "RoomLobbyChat %d %d %d ", r, g, b);
     Calls().push_back(sz + std::string(szText));
-}
-bool CanShowInvitation() {
-    return lobby_fakes::Get().invitationAllowed;
-}
-void ShowInvitation(const char* szTitle, int nKind, int nRoomNumber, const char*, const char* szText) {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, " %d %d|", nKind, nRoomNumber);
-    Calls().push_back(std::string("Invitation ") + szTitle + sz + szText);  // the password is never shown
 }
 
 }  // namespace LobbyScreens
