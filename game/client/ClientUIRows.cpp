@@ -6,6 +6,7 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/lobby/LoginDlg.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
@@ -47,7 +48,7 @@ void RegisterClientUIRows() {
     };
     const CClientRow rows[] = {
         {EUIRow::ToolTipWnd, UI::StaticRow<&g_ToolTipWnd>()},
-        {EUIRow::LoginDlg, {}},
+        {EUIRow::LoginDlg, UI::HeapRow<&g_pLoginDlg>()},
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
         {EUIRow::RoomListDlg, {}},
         {EUIRow::UserListDlg, {}},
