@@ -65,9 +65,7 @@ void HandToConnection(CAuthConnection& connection) {
 
 CLoginDlg::CLoginDlg() = default;
 
-CLoginDlg::~CLoginDlg() {
-    (void)m_PasswordEdit.SetEditText("");
-}
+CLoginDlg::~CLoginDlg() = default;
 
 int CLoginDlg::Create(CRenderer* pDevice) {
     CRectangle rc(0, 0, 400, 205);

@@ -40,7 +40,6 @@ public:
     static constexpr int kMaxTextChars = 18;
 
     CLoginDlg();
-    // Wipes the password edit's text.
     ~CLoginDlg() override;
 
     // The screen and its controls as the layout says, 18 characters in each edit; then, when
