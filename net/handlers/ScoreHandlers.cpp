@@ -132,10 +132,8 @@ int HandleGameResult(CClientSession* pSession, const char*, int, int, int, int, 
     if (nMaster >= 0) {
         LobbyScreens::SetSlotHighlight(nMaster, 1);
         char szLine[256];
-        // A line longer than the buffer is cut: it is only shown.
-        if (std::snprintf(szLine, sizeof szLine, "%s%s", g_RoomSlots[nMaster].profile.nickname,
-                          GetScriptString("m891").c_str()) < 0)
-            szLine[0] = '\0';
+        std::snprintf(szLine, sizeof szLine, "%s%s", g_RoomSlots[nMaster].profile.nickname,
+                      GetScriptString("m891").c_str());
         AddSystemMessage(szLine);
     }
     if (nPrevious >= 0 && nPrevious < kRoomSlots) LobbyScreens::SetSlotHighlight(nPrevious, 0);
