@@ -68,7 +68,7 @@ public:
     // 3. With g_pAuthConnection: the id and the password into its typedId and typedPassword (cut
     //    to 31 bytes on a character boundary), the connection opened on its chosen host slot, port
     //    g_SessionEndpoints.authPort and g_hMainWnd; the screen stays up. A connection that cannot
-    //    be opened is reported on the console and left for the next attempt.
+    //    be opened stays as it is until the menu bar's row 1 replaces it.
     // 4. Without one: the server list emptied and filled from the download when [URLConnect]
     //    "connect" is exactly "TRUE", else from "Serverlist.list" in the System folder; the server
     //    list shown and this screen hidden.
@@ -110,7 +110,7 @@ private:
 
 // Made by the UI manager at start, null before and after.
 extern CLoginDlg* g_pLoginDlg;
-// The id of the last login attempt; the server list screen copies it into the new session.
+// The id typed at the last login attempt (the account the server accepted is the login record's).
 extern char g_szUserId[kLoginTextBytes];
 // The password of the last login attempt, only while that attempt runs: it is handed to the
 // authentication connection and then wiped, so it is all zero whenever no attempt runs.
