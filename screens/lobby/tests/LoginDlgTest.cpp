@@ -22,6 +22,8 @@
 #include "engine/services/GameGlobals.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/services/GUI.h"
+#include "game/services/IMEInput.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
@@ -38,6 +40,7 @@
 #include "ui/console/Console.h"
 #include "ui/manager/UIRows.h"
 #include "ui/toolkit/ImagePopup.h"
+#include "ui/toolkit/WindowManager.h"
 
 // The common data load is the game application's; here the tests say whether it happened.
 std::atomic<std::int16_t> g_bEngineDataLoaded{0};
@@ -121,6 +124,8 @@ protected:
         (void)platform::testing::ReadBytes(OptionsPath(), text);
         return text;
     }
+    // A login screen created over the options text (empty: no file) shows the id and the box so.
+    void ExpectRememberedId(const std::string& options, const std::string& wantedId, int nChecked);
     std::string IdEditText() {
         char sz[CGUIEditBox::kMaxTextLength] = {};
         (void)m_login.GetIdEdit().GetEditText(sz);
@@ -171,17 +176,35 @@ TEST_F(LoginDlgTest, TheRememberedIdFillsTheEditOnlyWhenTheOptionsFileSaysSo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szName);
-        std::filesystem::remove(std::filesystem::path(m_tree.NativeRoot()) / "System" / "Korvane.ini");
-        if (!c.options.empty()) WriteOptions(c.options);
-        CLoginDlg screen;
-        ASSERT_EQ(screen.Create(nullptr), 1);
-        char sz[CGUIEditBox::kMaxTextLength] = {};
-        (void)screen.GetIdEdit().GetEditText(sz);
-        EXPECT_EQ(std::string(sz), c.wantedId);
-        EXPECT_EQ(screen.GetSaveBox().IsChecked(), c.nChecked);
-        EXPECT_EQ(screen.GetIdEdit().GetMaxLength(), 18);
-        EXPECT_EQ(screen.GetPasswordEdit().GetMaxLength(), 18);
+        ASSERT_NO_FATAL_FAILURE(ExpectRememberedId(c.options, c.wantedId, c.nChecked));
     }
+}
+
+// A Korean character across the 18-byte cut goes whole or not at all.
+TEST_F(LoginDlgTest, ARememberedIdIsCutBeforeACharacterThatDoesNotFit) {
+    // The text input object names the keyboard's code page; here a Korean one.
+    CIMEInput ime;
+    ime.m_nCodePage = 949;
+    CIMEInput* pSavedIme = GUI::g_pIMEInput;
+    GUI::g_pIMEInput = &ime;
+    ExpectRememberedId("[KVUser]\r\nSaveUserId=TRUE\r\nUserId=" + std::string(17, 'a') + "\xB0\xA1\r\n",
+                       std::string(17, 'a'), 1);
+    ExpectRememberedId("[KVUser]\r\nSaveUserId=TRUE\r\nUserId=" + std::string(16, 'a') + "\xB0\xA1" + "bb\r\n",
+                       std::string(16, 'a') + "\xB0\xA1", 1);
+    GUI::g_pIMEInput = pSavedIme;
+}
+
+void LoginDlgTest::ExpectRememberedId(const std::string& options, const std::string& wantedId, int nChecked) {
+    std::filesystem::remove(std::filesystem::path(m_tree.NativeRoot()) / "System" / "Korvane.ini");
+    if (!options.empty()) WriteOptions(options);
+    CLoginDlg screen;
+    ASSERT_EQ(screen.Create(nullptr), 1);
+    char sz[CGUIEditBox::kMaxTextLength] = {};
+    (void)screen.GetIdEdit().GetEditText(sz);
+    EXPECT_EQ(std::string(sz), wantedId);
+    EXPECT_EQ(screen.GetSaveBox().IsChecked(), nChecked);
+    EXPECT_EQ(screen.GetIdEdit().GetMaxLength(), 18);
+    EXPECT_EQ(screen.GetPasswordEdit().GetMaxLength(), 18);
 }
 
 TEST_F(LoginDlgTest, ACheckedLoginRemembersTheIdAndAnUncheckedOneWritesNothing) {
