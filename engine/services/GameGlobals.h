@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "engine/math/Rectangle.h"
+
 class CCamera;
 class CFrustum;
 
@@ -31,6 +33,11 @@ extern char g_szStatusText[kStatusTextSize];
 // The lobby menu entry shown as selected, -1 for none (at start); the lobby screens set it. Main
 // thread.
 extern int g_nLobbyMenuIndex;
+// The lobby menu bar's seven rows on the screen (all 0 until the game managers are created at the
+// end of the engine-data load, which fills them); the lobby menu's click handler reads them. Main
+// thread once filled.
+inline constexpr int kLobbyMenuRegionCount = 7;
+extern CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 // The player's age that the last age check stored; 33 at start (the login record's owner keeps
 // it). Main thread.
 extern int g_nAgeValue;

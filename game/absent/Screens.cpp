@@ -9,7 +9,6 @@
 #include "net/services/SpawnMapWnd.h"
 #include "screens/ingame/HudWnd.h"
 #include "render/services/OverlayServices.h"
-#include "screens/lobby/LobbyMenu.h"
 #include "soldier/services/SoldierSession.h"
 #include "ui/panels/services/ChatScreens.h"
 
@@ -18,7 +17,6 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
     return nullptr;
 }
 
-void SessionScreens::HideLogin() {}
 void SessionScreens::ShowChangeNick(const char*) {}
 void SessionScreens::HideLobbyScreens() {}
 
@@ -34,8 +32,6 @@ CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
 
 void HideRoomLobby() {}
 void HideRoomSettingPanel() {}
-
-void OnLobbyMenuClick(WPARAM, LPARAM) {}
 
 CHudWnd* CHudWnd::GetInstance() {
     return nullptr;

@@ -34,6 +34,7 @@
 #include "net/handlers/ItemList.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
+#include "net/session/SessionEndpoints.h"
 #include "render/effects/DamageEffect.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
@@ -347,6 +348,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
     char szMode[64];
     std::snprintf(szMode, sizeof szMode, "login mode %d", g_nLoginMode);
     ClientLog(szMode);
+    // Where the authentication server listens: the local test servers pick free ports and name them
+    // in the settings.
+    ReadSessionEndpoints();
 
     // 16, 17: the loading thread, then the main loop until it ends.
     g_bEngineDataLoaded.store(0, std::memory_order_release);

@@ -8,6 +8,7 @@
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/InvitationDlg.h"
 #include "screens/lobby/InviteDlg.h"
+#include "screens/lobby/LoginDlg.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/RoomPasswordDlg.h"
@@ -51,7 +52,7 @@ void RegisterClientUIRows() {
     };
     const CClientRow rows[] = {
         {EUIRow::ToolTipWnd, UI::StaticRow<&g_ToolTipWnd>()},
-        {EUIRow::LoginDlg, {}},
+        {EUIRow::LoginDlg, UI::HeapRow<&g_pLoginDlg>()},
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
         {EUIRow::RoomListDlg, {}},
         {EUIRow::UserListDlg, {}},

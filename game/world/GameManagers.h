@@ -4,6 +4,7 @@
 // list of maps. Created once the common game data load, released at exit. Main thread, apart from
 // CreateGameManagers, which the engine-data load runs on the loading thread.
 #include "engine/math/Rectangle.h"
+#include "engine/services/GameGlobals.h"  // g_LobbyMenuRects, kLobbyMenuRegionCount
 #include "render/services/PassServices.h"  // the managers' and flags' globals, kFlagPrefabCount
 
 #include <kv/base/Win32Types.h>
@@ -14,7 +15,6 @@
 
 class CBaseTexture;
 
-inline constexpr int kLobbyMenuRegionCount = 7;
 inline constexpr int kHudUiTextureCount = 5;
 // The texture ids of HudTextures::pUi: the menu background's four tiles, then the menu bar.
 inline constexpr const char* kHudUiTextureIds[kHudUiTextureCount] = {"tex23", "tex24", "tex25", "tex26", "tex22"};
@@ -34,8 +34,8 @@ struct HudTextures {
 };
 extern HudTextures g_HudTextures;
 
-// The lobby's seven menu regions (all 0 until CreateGameManagers) and the text area beside them.
-extern CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
+// The text area beside the lobby's menu regions (g_LobbyMenuRects, engine/services/GameGlobals.h,
+// filled here too).
 extern CRectangle g_LobbyTextRect;
 // The menu region under the pointer, -1 for none.
 extern std::int16_t g_nHoveredMenuRegion;

@@ -70,14 +70,15 @@ protected:
         g_bQuit = 0;
     }
     // WinMain with the poller running in every pass of its loop, under the loop driver (which ends
-    // a run still going endLimit after its first frame); what it wrote to stderr. *pnResult is
-    // WinMain's result.
+    // a run still going endLimit after its first frame), on the command line given (the login
+    // mode); what it wrote to stderr. *pnResult is WinMain's result.
     static std::string RunClient(void (*poller)(), int* pnResult,
-                                 std::chrono::seconds endLimit = CClientLoopDriver::kEndLimit) {
+                                 std::chrono::seconds endLimit = CClientLoopDriver::kEndLimit,
+                                 const char* szCommandLine = "1") {
         platform::testing::MessageBoxRecorder boxes;
         platform::AddMessagePoller(poller);
         CClientLoopDriver waiter([](HWND) {}, endLimit);
-        std::string line = "1";
+        std::string line = szCommandLine;
         ::testing::internal::CaptureStderr();
         *pnResult = WinMain(nullptr, nullptr, line.data(), 10);
         const std::string strLog = ::testing::internal::GetCapturedStderr();

@@ -10,6 +10,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/services/GameMessages.h"
 #include "net/services/RoomDialogs.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
@@ -23,6 +24,10 @@ constexpr const char* kLobbyMainClass = "KvLobbyBoxMain";
 
 LRESULT LobbyMainProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     lobby_test::MainWindowMessages().push_back(msg);
+    if (msg == WM_LOG_MESSAGE && wParam != 0) {
+        lobby_test::LogLines().emplace_back(reinterpret_cast<const char*>(wParam));
+        return 0;
+    }
     if (msg == kAuthSocketMessage && g_pAuthConnection != nullptr) {
         g_pAuthConnection->OnSocketEvent(wParam, lParam);
         return 0;
@@ -59,6 +64,11 @@ std::vector<UINT>& MainWindowMessages() {
     return messages;
 }
 
+std::vector<std::string>& LogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 std::vector<ui_fake::CLoopStep> ClickAt(int x, int y) {
     const LPARAM l = toolkit_test::MouseAt(x, y);
     return {{WM_MOUSEMOVE, 0, l}, {WM_LBUTTONDOWN, 0, l}, {WM_LBUTTONUP, 0, l}};
@@ -93,6 +103,7 @@ void LobbyBoxFixture::SetUp() {
     ASSERT_NE(m_hMainWnd, nullptr);
     g_hMainWnd = m_hMainWnd;
     MainWindowMessages().clear();
+    LogLines().clear();
     ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/texture/tests/RecordRenderer.h"
@@ -18,6 +19,8 @@ namespace lobby_test {
 
 // The messages the main window's procedure got, in order.
 std::vector<UINT>& MainWindowMessages();
+// The texts of the log lines (WM_LOG_MESSAGE) the main window got, in order.
+std::vector<std::string>& LogLines();
 
 // Steps of the scripted main loop: a left click (press and release) at (x, y), and a key press.
 std::vector<ui_fake::CLoopStep> ClickAt(int x, int y);

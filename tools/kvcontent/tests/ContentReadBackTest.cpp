@@ -802,7 +802,7 @@ TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
     }
 }
 
-// The numbers the vehicles' glue plays are all in their lists, and no two waves share a tone, so
+// The numbers the vehicles' glue and the lobby menu bar play are all in their lists, and no two waves share a tone, so
 // a rendering tells which one played.
 TEST(ContentSounds, TheUnitSoundsAreListedEachWithItsOwnTone) {
     const auto listed = [](int nList, int nIndex) {
@@ -811,6 +811,7 @@ TEST(ContentSounds, TheUnitSoundsAreListedEachWithItsOwnTone) {
         return false;
     };
     for (int nEffect : {81, 82, 83, 109, 116, 124}) EXPECT_TRUE(listed(0, nEffect)) << "effect " << nEffect;
+    EXPECT_TRUE(listed(0, 120)) << "the lobby menu bar's click";
     EXPECT_TRUE(listed(1, 64));
     for (int nVehicle = 0; nVehicle <= 22; ++nVehicle) EXPECT_TRUE(listed(2, nVehicle)) << "vehicle " << nVehicle;
     const std::vector<kvcontent::CWaveRow>& rows = kvcontent::WaveRows();

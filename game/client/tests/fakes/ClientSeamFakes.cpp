@@ -21,6 +21,7 @@
 #include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
 #include "render/services/OverlayServices.h"
+#include "screens/lobby/LobbyMenu.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/NameTagServices.h"
 #include "ui/toolkit/BaseDlg.h"
@@ -272,6 +273,15 @@ float SoldierApp::GetHeadlineTextWidth(const char*, float) {
 // but the link of the room flows' hide step; a call is still recorded.
 void CBaseDlg::SetStateImmediate(int nState) {
     Record("CBaseDlg::SetStateImmediate", nState);
+}
+
+void SessionScreens::HideLogin() {
+    s_state.calls.emplace_back("SessionScreens::HideLogin");
+}
+// The lobby menu bar is the lobby screens'; the window procedure's tests see what reached it.
+int OnLobbyMenuClick(WPARAM, LPARAM lParam) {
+    Record("OnLobbyMenuClick", lParam);
+    return 0;
 }
 
 // The real server list (screens/lobby) needs the real windows; these tests record what it is asked

@@ -54,9 +54,6 @@ using session_fakes::Calls;
 
 namespace SessionScreens {
 
-void HideLogin() {
-    Calls().push_back("HideLogin");
-}
 void ShowChangeNick(const char* szText) {
     Calls().push_back(std::string("ChangeNick ") + szText);
 }
