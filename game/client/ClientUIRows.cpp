@@ -7,6 +7,7 @@
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
@@ -49,7 +50,7 @@ void RegisterClientUIRows() {
         {EUIRow::ToolTipWnd, UI::StaticRow<&g_ToolTipWnd>()},
         {EUIRow::LoginDlg, {}},
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
-        {EUIRow::RoomListDlg, {}},
+        {EUIRow::RoomListDlg, UI::HeapRow<&g_pRoomListDlg>()},
         {EUIRow::UserListDlg, {}},
         {EUIRow::CreateRoomDlg, {}},
         {EUIRow::TrainingDlg, {}},

@@ -42,9 +42,6 @@ void AddWhisperName(const char* szName) {
 
 namespace LobbyScreens {
 
-void AddRoomListChat(const char* szText) {
-    Calls().push_back(std::string("RoomListChat ") + szText);
-}
 void ShowAnnouncement(const char* szTitle, const char* szText) {
     Calls().push_back(std::string("Announce ") + szTitle + "|" + szText);
 }
@@ -76,14 +73,6 @@ void ShowRoomLobbyAfterGame() {
 
 }  // namespace LobbyScreens
 
-namespace LobbyScreens {
-
-void ShowLobbyLists() {
-    Calls().push_back("ShowLobbyLists");
-}
-
-}  // namespace LobbyScreens
-
 namespace lobby_fakes {
 
 State& Get() {
@@ -107,9 +96,6 @@ void SetMasterMode(bool bMaster) {
 }
 void HidePasswordBox() {
     Calls().push_back("HidePasswordBox");
-}
-void ShowRoomAndUserLists() {
-    Calls().push_back("ShowRoomAndUserLists");
 }
 void ResetRoomLobbyState() {
     Calls().push_back("ResetRoomLobbyState");
