@@ -132,8 +132,10 @@ int HandleGameResult(CClientSession* pSession, const char*, int, int, int, int, 
     if (nMaster >= 0) {
         LobbyScreens::SetSlotHighlight(nMaster, 1);
         char szLine[256];
-        std::snprintf(szLine, sizeof szLine, "%s%s", g_RoomSlots[nMaster].profile.nickname,
-                      GetScriptString("m891").c_str());
+        // A long nickname cuts the notice's end off; the cut is meant.
+        if (std::snprintf(szLine, sizeof szLine, "%s%s", g_RoomSlots[nMaster].profile.nickname,
+                          GetScriptString("m891").c_str()) < 0)
+            szLine[0] = '\0';
         AddSystemMessage(szLine);
     }
     if (nPrevious >= 0 && nPrevious < kRoomSlots) LobbyScreens::SetSlotHighlight(nPrevious, 0);

@@ -143,8 +143,6 @@ public:
         kTextCount
     };
     static constexpr int kTextBytes = 256;
-    // The text of a slot above ("" outside them).
-    [[nodiscard]] const char* GetText(int nText) const;
 
     // What row i shows: the state text and its colour, the room number, the game mode (null for a
     // mode without a text), "players/limit", and the colour of the texts but the state (255, or 128

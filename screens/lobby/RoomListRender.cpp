@@ -3,6 +3,7 @@
 // lines.
 #include <kv/base/Win32Types.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,10 +80,6 @@ bool CRoomListDlg::GetMapPicture(int nMapIndex, CMapPicture& out) {
 void CRoomListDlg::LoadTexts() {
     for (int n = 0; n < kTextCount; ++n)
         toolkit::CopyWindowText(m_szTexts[n], kTextBytes, GetScriptString(kTextIds[n]).c_str());
-}
-
-const char* CRoomListDlg::GetText(int nText) const {
-    return nText >= 0 && nText < kTextCount ? m_szTexts[nText] : "";
 }
 
 bool CRoomListDlg::GetRowTexts(int i, CRowTexts& out) const {
@@ -253,10 +250,11 @@ void CRoomListDlg::RenderRoomPanel(CRenderer* pDevice, const CRoomInfo& room) {
 void CRoomListDlg::AddChatLine(const char* szText, int r, int g, int b) {
     const char* p = szText != nullptr ? szText : "";
     CRectangle rcList;
-    (void)m_ChatList.GetWindowRect(&rcList);
+    (void)m_ChatList.GetRect(&rcList);
     int nWidth = rcList.right - rcList.left - kChatBorderWidth;
     if ((m_ChatList.GetStyle() & CGUIListBox::kStyleNoScrollBar) == 0) nWidth -= kChatScrollBarWidth;
     const CGUIFont* pFont = g_GUISkin.GetNormalFont();
+    bool bForced = false;  // the last line was one character cut off without a line end
     while (pFont != nullptr && *p != '\0') {
         const int i = pFont->GetBreakIndex(p, nWidth);
         if (i < 0) break;
@@ -266,11 +264,12 @@ void CRoomListDlg::AddChatLine(const char* szText, int r, int g, int b) {
         if (p[nNext] == '\n') ++nNext;
         // Not even the first character fits and no line ends here: it takes a line of its own,
         // or the text would never get shorter.
-        if (nNext == 0) nShown = nNext = static_cast<std::size_t>(CharLength(p));
+        bForced = nNext == 0;
+        if (bForced) nShown = nNext = static_cast<std::size_t>(CharLength(p));
         AddChatListLine(p, nShown, r, g, b);
         p += nNext;
     }
-    AddChatListLine(p, std::strlen(p), r, g, b);
+    if (*p != '\0' || !bForced) AddChatListLine(p, std::strlen(p), r, g, b);
     (void)m_ChatList.ScrollTo(CGUIListBox::kScrollToLast);
 }
 

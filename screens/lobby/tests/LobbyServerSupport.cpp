@@ -60,11 +60,11 @@ void CLobbyServerFixture::TearDown() {
     LobbyBoxFixture::TearDown();
 }
 
-void CLobbyServerFixture::LogIn(const char* szPassword) {
+void CLobbyServerFixture::LogIn(const char* szPassword, const char* szAccount) {
     g_pAuthConnection = nullptr;
     m_pAuth = std::make_unique<CAuthConnection>();
     g_pAuthConnection = m_pAuth.get();
-    std::snprintf(m_pAuth->typedId, sizeof m_pAuth->typedId, "%s", "walker");
+    std::snprintf(m_pAuth->typedId, sizeof m_pAuth->typedId, "%s", szAccount);
     std::snprintf(m_pAuth->typedPassword, sizeof m_pAuth->typedPassword, "%s", szPassword);
     ASSERT_TRUE(m_pAuth->Open("127.0.0.1", static_cast<short>(m_server.Ports().nAuth), m_hMainWnd));
 }

@@ -33,8 +33,9 @@ protected:
     bool Pump(F done) {
         return PumpBesideServer(m_server, done);
     }
-    // The login screen's OK: a new authentication connection with "walker" and the typed password.
-    void LogIn(const char* szPassword);
+    // The login screen's OK: a new authentication connection with the account (by default
+    // "walker") and the typed password.
+    void LogIn(const char* szPassword, const char* szAccount = "walker");
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
