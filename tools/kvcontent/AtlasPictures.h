@@ -76,8 +76,23 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // "tex16" (512: the two header pictures and the third channel's normal and hover pictures), "tex34"
 // and "tex35" (512: the first two channels' pictures, and in "tex35" the third channel's pressed
 // one), "tex38" (512: the server page's picture) and "UI/Temp/Window02.dds" (512: the ten server
-// numbers and the server buttons' normal, hover and pressed pictures).
-enum class EScreenAtlas { ServerHeader, ServerChannels, ServerChannelsLit, ServerPicture, ServerEntries };
+// numbers and the server buttons' normal, hover and pressed pictures). The room list's: "tex3" (512:
+// its top buttons' normal, hover and pressed pictures, the button bar and its separator), "tex5"
+// (512: the top buttons' disabled pictures and the room panel's picture frame), "tex39" and "tex40"
+// (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row; "tex39" holds the cells
+// the seven pictured maps use, each numbered with its map, "tex40" fifteen numbered 15 to 29); the
+// room list's channel, chat scope and toggle tabs are in "tex34" and "tex35".
+enum class EScreenAtlas {
+    ServerHeader,
+    ServerChannels,
+    ServerChannelsLit,
+    ServerPicture,
+    ServerEntries,
+    RoomButtons,
+    RoomButtonsDisabled,
+    RoomMaps,
+    RoomMapsMore,
+};
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 
 // The icon atlases the shop, inventory and in-game screens share (256 each): the weapon atlas (ten
