@@ -212,7 +212,8 @@ int CRoomListDlg::Create(CRenderer* pDevice) {
 }
 
 void CRoomListDlg::CreateControls(CRenderer* pDevice) {
-    MakeFrame(m_ButtonBar, this, kButtonBarLook, pDevice);
+    // The first child made is the front one: the controls come before the frames around them, so
+    // the frames lie behind and take none of their clicks.
     for (int n = 0; n < 2; ++n) {
         CRectangle rc(kSeparatorLefts[n], 26, kSeparatorLefts[n] + 2, 79);
         if (m_Separators[n].Create("", kPartStyle, &rc, this, 0) != 0) LoadSeparator(m_Separators[n], pDevice);
@@ -223,9 +224,6 @@ void CRoomListDlg::CreateControls(CRenderer* pDevice) {
         CRectangle rc(b.nLeft, kTopButtonTop, b.nLeft + kTopButtonWidth, kTopButtonTop + kTopButtonHeight);
         (void)button.Create("", 0, &rc, this, b.nId, pDevice);
     }
-    MakeFrame(m_ListFrame, this, kListFrameLook, pDevice);
-    MakeFrame(m_InnerFrame, this, kInnerFrameLook, pDevice);
-    for (int n = 0; n < 5; ++n) MakeFrame(m_Headers[n], this, HeaderLook(n), pDevice);
     CRectangle rcScroll(503, 83, 524, 388);
     (void)m_ScrollBar.Create("", CGUIScrollBar::kStyleVertical, &rcScroll, this, kScrollBarId, pDevice);
     for (int i = 0; i < kRows; ++i) {
@@ -242,6 +240,10 @@ void CRoomListDlg::CreateControls(CRenderer* pDevice) {
     CreateTab(m_ToggleA, this, kToggleA, pDevice);
     CreateTab(m_ToggleB, this, kToggleB, pDevice);
     for (int n = 0; n < kChannelTabs; ++n) CreateTab(m_ChannelTabs[n], this, kChannelTabLooks[n], pDevice);
+    for (int n = 0; n < 5; ++n) MakeFrame(m_Headers[n], this, HeaderLook(n), pDevice);
+    MakeFrame(m_InnerFrame, this, kInnerFrameLook, pDevice);
+    MakeFrame(m_ListFrame, this, kListFrameLook, pDevice);
+    MakeFrame(m_ButtonBar, this, kButtonBarLook, pDevice);
 }
 
 void CRoomListDlg::LoadToolTips() {

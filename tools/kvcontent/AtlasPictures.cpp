@@ -199,7 +199,7 @@ constexpr CAtlasCell kInterfaceCells[] = {
     // The room list: its rows (normal, hover, pressed), the inner frames of its list and headers,
     // the lock icon, the room panel's nine pieces and its waiting and running badges.
     {0, 110, 481, 35, 0xFF30404Eu, L::Raised, 0},   {0, 146, 481, 35, 0xFF40586Cu, L::Raised, 0},
-    {0, 182, 481, 35, 0xFF202C38u, L::Sunken, 0},   {12, 12, 11, 11, 0xFF182028u, L::Well, 0},
+    {0, 182, 481, 35, 0xFF202C38u, L::Sunken, 0},   {12, 12, 11, 11, 0xFF8090A0u, L::Hollow, 0},
     {178, 488, 20, 20, 0xFFE0C040u, L::Numbered, 1}, {271, 436, 41, 52, 0xFF283440u, L::Dialog, 0, 27},
     {374, 471, 50, 17, 0xFF40A040u, L::Numbered, 1}, {425, 471, 50, 17, 0xFFC04040u, L::Numbered, 2},
 };

@@ -340,7 +340,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m189", u8"[m189] A lock asks for a password.", u8"[m189] 자물쇠 방은 비밀번호가 필요합니다."},
         {"m190", u8"[m190] Join", u8"[m190] 참가"},
         {"m191", u8"[m191] Watch", u8"[m191] 관전"},
-        {"m305_1", u8" [m305_1]", u8" [m305_1]명"},
+        {"m305_1", u8" [m305_1] pl.", u8" [m305_1] 명"},
         {"m366", u8"[m366] Welcome to the channel.", u8"[m366] 채널에 오신 것을 환영합니다."},
         {"m692", u8"[m692] Rooms cannot be made on this server.", u8"[m692] 이 서버에서는 방을 만들 수 없습니다."},
         {"m693", u8"[m693] Messages are not available yet.", u8"[m693] 메시지는 아직 쓸 수 없습니다."},

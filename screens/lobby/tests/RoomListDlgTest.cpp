@@ -420,6 +420,25 @@ TEST_F(RoomListDlgTest, ButtonsAndTabsKeepTheirLooksThroughAReload) {
     session.Reset();
 }
 
+// The frames behind the controls take none of their clicks: a click through the window manager
+// on the create button (over the button bar) and a double click on a row (inside the list's
+// frames) reach the screen.
+TEST_F(RoomListDlgTest, ClicksReachTheControlsInsideTheFrames) {
+    CCreateRoomDlg create;
+    g_pCreateRoomDlg = &create;
+    CConsole console;
+    g_pConsole = &console;
+    Room(2, 12);
+    const int x = kLeft + 113 + 30, y = kTop + 29 + 24;
+    for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) Dispatch(msg, 0, toolkit_test::MouseAt(x, y));
+    EXPECT_EQ(create.GetState(), CGUIWindow::kStateShown);
+    m_screen.SetStateImmediate(CGUIWindow::kStateShown);
+    const LPARAM row = toolkit_test::MouseAt(kRowLeft + 200, RowTop(2) + 15);
+    for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}) Dispatch(msg, 0, row);
+    ASSERT_EQ(console.GetLineCount(), 1) << "the join went to the missing session";
+    EXPECT_STREQ(console.GetLine(0), "JoinRoom Packet Send Fail!");
+}
+
 // Requests that cannot go out (no connection, no session) say so on the console and change
 // nothing else; paging and quick join without a session do nothing.
 TEST_F(RoomListDlgTest, RefusedRequestsLeaveAConsoleLine) {
