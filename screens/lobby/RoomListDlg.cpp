@@ -529,7 +529,7 @@ void CRoomListDlg::ClickChannelTab(int nTab) {
     tab.SetLocked(true);
 }
 
-void CRoomListDlg::UpdateChannelSwitch() {
+void CRoomListDlg::UpdateChannelSwitch(CRenderer* pDevice) {
     const bool bDue = GetTickCount() - m_dwTabClickTime > kChannelSwitchDelayMs;
     if (bDue && m_ChannelTabs[m_nChannelTab].GetButtonState() == CPictureButton::kButtonNormal &&
         g_ChannelType != -1) {
@@ -537,11 +537,11 @@ void CRoomListDlg::UpdateChannelSwitch() {
         return;
     }
     if (m_nRequestedTab == m_nChannelTab) return;
-    if (GUI::BeginText(GetGameRenderer()) != 0) {
+    if (pDevice != nullptr && GUI::BeginText(pDevice) != 0) {
         CGUIFont* pFont = m_pFont != nullptr ? m_pFont : g_GUISkin.GetBoldFont();
         GUI::DrawTextAt(30, 120 + 68 * m_nRequestedTab, m_szTexts[kTextSwitching], pFont, 255, 255, 255, 0x260, -1,
                         -1, -1);
-        GUI::EndText(GetGameRenderer());
+        GUI::EndText(pDevice);
     }
     if (m_ChannelTabs[m_nChannelTab].GetButtonState() == CPictureButton::kButtonNormal) {
         for (CTabButton& tab : m_ChannelTabs) (void)tab.SetButtonState(CPictureButton::kButtonNormal);

@@ -202,7 +202,7 @@ private:
     void TurnPage(bool bBackwards);
     void ClickChannelTab(int nTab);
     // Render's part of the channel switch: carries out a due switch, or keeps a pending one's looks.
-    void UpdateChannelSwitch();
+    void UpdateChannelSwitch(CRenderer* pDevice);
     void CarryOutChannelSwitch();
     void SetChannelTitle();
     void OnChatKey(WPARAM vk);

@@ -119,7 +119,7 @@ void CRoomListDlg::GetPanelTexts(const CRoomInfo& room, CPanelTexts& out) const 
 int CRoomListDlg::Render(CRenderer* pDevice) {
     const int nResult = CBaseDlg::Render(pDevice);
     if (nResult == 3) return 3;
-    UpdateChannelSwitch();
+    UpdateChannelSwitch(pDevice);
     RenderBlink();
     RenderRowLooks(pDevice);
     CGameTimerPanel* pClock = CGameTimerPanel::GetInstance();
