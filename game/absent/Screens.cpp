@@ -90,12 +90,8 @@ void CommandGame::FlashControlPoint(int) {}
 // The weapon bar of the heads-up display: nothing to show until the display exists.
 void SoldierHud::ShowWeaponBar(int) {}
 
-// The chat input's screens: no room list, room lobby or heads-up chat exists, so nothing is
-// visible and no line is shown; the switches read as they start and keep no change.
-bool ChatScreens::IsRoomListVisible() {
-    return false;
-}
-void ChatScreens::AddRoomListChat(const char*, int, int, int) {}
+// The chat input's screens: no room lobby or heads-up chat exists, so nothing is shown; the
+// switches read as they start and keep no change.
 bool ChatScreens::IsAutoReady() {
     return true;
 }

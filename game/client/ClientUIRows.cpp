@@ -12,6 +12,7 @@
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/RoomPasswordDlg.h"
+#include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
@@ -54,7 +55,7 @@ void RegisterClientUIRows() {
         {EUIRow::ToolTipWnd, UI::StaticRow<&g_ToolTipWnd>()},
         {EUIRow::LoginDlg, UI::HeapRow<&g_pLoginDlg>()},
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
-        {EUIRow::RoomListDlg, {}},
+        {EUIRow::RoomListDlg, UI::HeapRow<&g_pRoomListDlg>()},
         {EUIRow::UserListDlg, {}},
         {EUIRow::CreateRoomDlg, {}},
         {EUIRow::TrainingDlg, {}},

@@ -162,6 +162,8 @@ int HandleJoinRoom(CClientSession* pSession, const char*, int, int, int, int, in
     }
     LobbyScreens::HidePasswordBox();
     ShowMessage(JoinRefusalText(nResult));
+    // A reconnect's join is refused without pointing the player at the room list's pages.
+    if (g_LoginRecord.reconnectKey == -1) LobbyScreens::StartRoomListBlink();
     return 0;
 }
 

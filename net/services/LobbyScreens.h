@@ -68,6 +68,8 @@ void SetMasterMode(bool bMaster);
 void HidePasswordBox();
 // The room list and user list screens shown.
 void ShowRoomAndUserLists();
+// The room list's page buttons blink for five seconds (a refused join).
+void StartRoomListBlink();
 // The room lobby screen's join state value back to 0.
 void ResetRoomLobbyState();
 // The HUD with its in-game flag, shown.

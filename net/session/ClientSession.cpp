@@ -107,6 +107,9 @@ void CClientSession::Reset() {
     offlineMode = 0;
     noPeer = 0;
     joinAttempts = 0;
+    roomListPage = 0;
+    roomListOrdered = 0;
+    roomListBackwards = 0;
     slowPingCount = 0;
     observer = 0;
     premiumFlag = 0;

@@ -267,7 +267,7 @@ void CServerListDlg::PickServer(int i) {
 }
 
 void CServerListDlg::PickChannel(int c) {
-    m_nChosenChannel = c;
+    ShowChosenChannel(c);
     g_ChannelType = c + 1;
     if (g_pClientSession != nullptr) g_pClientSession->channelKind = c + 1;
     if (g_pRoomListDlg != nullptr) {
@@ -277,10 +277,15 @@ void CServerListDlg::PickChannel(int c) {
             (void)g_pRoomListDlg->m_ChannelTabs[n].SetButtonState(n == c ? CPictureButton::kButtonPressed
                                                                           : CPictureButton::kButtonNormal);
     }
+    (void)m_Connect.SetState(kStateShown);
+}
+
+void CServerListDlg::ShowChosenChannel(int c) {
+    if (c < 0 || c >= kChannelCount) return;
+    m_nChosenChannel = c;
     for (int n = 0; n < kChannelCount; ++n)
         (void)m_ChannelButtons[n].SetButtonState(n == c ? CPictureButton::kButtonPressed
                                                          : CPictureButton::kButtonNormal);
-    (void)m_Connect.SetState(kStateShown);
 }
 
 void CServerListDlg::Close() {

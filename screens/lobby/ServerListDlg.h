@@ -87,6 +87,10 @@ public:
     // picture, name, status and load texts, or the chosen channel's description.
     int Render(CRenderer* pDevice) override;
 
+    // The room list switched to channel c (0 to 2): it becomes the chosen channel, whose button
+    // alone is selected. Nothing for another value.
+    void ShowChosenChannel(int c);
+
     // What the server page shows of entry i beside its name: the status text (null for none) and
     // the load text, each with its colour (0 to 255). False for a free entry or one past the ten.
     struct CEntryTexts {

@@ -196,6 +196,12 @@ constexpr CAtlasCell kInterfaceCells[] = {
     // of the text.
     {24, 0, 41, 41, 0xFF8090A0u, L::Hollow, 15},
     {70, 0, 46, 40, 0xFFE0B040u, L::Numbered, 16},
+    // The room list: its rows (normal, hover, pressed), the inner frames of its list and headers,
+    // the lock icon, the room panel's nine pieces and its waiting and running badges.
+    {0, 110, 481, 35, 0xFF30404Eu, L::Raised, 0},   {0, 146, 481, 35, 0xFF40586Cu, L::Raised, 0},
+    {0, 182, 481, 35, 0xFF202C38u, L::Sunken, 0},   {12, 12, 11, 11, 0xFF8090A0u, L::Hollow, 0},
+    {178, 488, 20, 20, 0xFFE0C040u, L::Numbered, 1}, {271, 436, 41, 52, 0xFF283440u, L::Dialog, 0, 27},
+    {374, 471, 50, 17, 0xFF40A040u, L::Numbered, 1}, {425, 471, 50, 17, 0xFFC04040u, L::Numbered, 2},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
@@ -326,14 +332,27 @@ constexpr CAtlasCell kServerHeaderCells[] = {
     {0, 0, 512, 88, 0xFF305070u, L::Numbered, 1},    {0, 88, 183, 88, 0xFF507030u, L::Numbered, 2},
     {0, 177, 193, 279, 0xFF8040A0u, L::Numbered, 3}, {194, 177, 193, 279, 0xFFA060C0u, L::Numbered, 4},
 };
+// The room list's tabs follow the channel pictures: in "tex34" the channel tabs' normal looks
+// (pressed ones lie inside the first channel picture), the toggle faces (normal, disabled, hover
+// downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
+// disabled looks.
 constexpr CAtlasCell kServerChannelCells[] = {
     {0, 0, 287, 279, 0xFF2060A0u, L::Numbered, 1},
     {288, 0, 193, 279, 0xFF20A060u, L::Numbered, 2},
+    {0, 312, 171, 99, 0xFF305070u, L::Numbered, 1},    {0, 412, 171, 66, 0xFF305070u, L::Numbered, 2},
+    {172, 312, 171, 66, 0xFF305070u, L::Numbered, 3},  {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
+    {172, 454, 93, 24, 0xFF404850u, L::Flat, 0},       {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0},
+    {266, 429, 93, 24, 0xFF705060u, L::Raised, 0},     {266, 454, 93, 24, 0xFF504048u, L::Flat, 0},
+    {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0},     {257, 379, 84, 24, 0xFF507050u, L::Raised, 0},
+    {257, 404, 84, 24, 0xFF6A906Au, L::Raised, 0},     {172, 379, 84, 24, 0xFF705050u, L::Raised, 0},
+    {172, 404, 84, 24, 0xFF906A6Au, L::Raised, 0},
 };
 constexpr CAtlasCell kServerChannelLitCells[] = {
     {0, 0, 287, 279, 0xFF4090E0u, L::Numbered, 1},
     {288, 0, 193, 279, 0xFF40E090u, L::Numbered, 2},
     {0, 279, 193, 177, 0xFFC080E0u, L::Numbered, 3},
+    {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},      {171, 379, 171, 66, 0xFF404040u, L::Flat, 2},
+    {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},      {0, 456, 171, 56, 0xFF60A0E0u, L::Numbered, 3},
 };
 constexpr CAtlasCell kServerPictureCells[] = {
     {170, 3, 341, 460, 0xFF606880u, L::Numbered, 1},
@@ -356,6 +375,52 @@ constexpr CAtlasCell kRoomIconCells[] = {
     {215, 128, 21, 21, 0xFFC0A040u, L::Numbered, 2}, {380, 129, 132, 36, 0xFFE0C040u, L::Hollow, 0},
     {382, 172, 64, 64, 0xFF60B050u, L::Numbered, 3},
 };
+// "tex3": the room list's top buttons, 59 x 48, normal, hover and pressed downwards, each numbered
+// with its id less 300; the button bar and its separator.
+constexpr CAtlasCell MakeRoomButton(int x, int y, int nState, int nId) {
+    constexpr std::uint32_t kTints[3] = {0xFF3C5A78u, 0xFF5A7896u, 0xFF283C50u};
+    return {x, y, 59, 48, kTints[nState], L::Numbered, nId - 300};
+}
+constexpr std::array<CAtlasCell, 26> MakeRoomButtonCells() {
+    struct CColumn {
+        int x, y, nId;
+    };
+    constexpr CColumn kColumns[8] = {{420, 0, 320},  {0, 0, 301},   {60, 0, 302},   {120, 0, 303},
+                                     {180, 0, 310},  {300, 288, 311}, {240, 0, 305}, {420, 144, 321}};
+    std::array<CAtlasCell, 26> cells{};
+    std::size_t n = 0;
+    for (const CColumn& c : kColumns)
+        for (int nState = 0; nState < 3; ++nState) cells[n++] = MakeRoomButton(c.x, c.y + 48 * nState, nState, c.nId);
+    cells[n++] = {180, 433, 53, 53, 0xFF2A3A4Au, L::Dialog, 0, 26};
+    cells[n++] = {234, 433, 2, 53, 0xFF8090A0u, L::Flat, 0};
+    return cells;
+}
+constexpr std::array<CAtlasCell, 26> kRoomButtonCells = MakeRoomButtonCells();
+// "tex5": the top buttons' disabled pictures and the room panel's picture frame.
+constexpr CAtlasCell kRoomDisabledCells[] = {
+    {360, 96, 59, 48, 0xFF505050u, L::Flat, 20},  {240, 0, 59, 48, 0xFF505050u, L::Flat, 1},
+    {360, 48, 59, 48, 0xFF505050u, L::Flat, 2},   {300, 96, 59, 48, 0xFF505050u, L::Flat, 3},
+    {0, 0, 59, 48, 0xFF505050u, L::Flat, 10},     {120, 96, 59, 48, 0xFF505050u, L::Flat, 11},
+    {60, 0, 59, 48, 0xFF505050u, L::Flat, 5},     {420, 96, 59, 48, 0xFF505050u, L::Flat, 21},
+    {241, 156, 148, 120, 0xFF9098A0u, L::Hollow, 0},
+};
+// "tex39" and "tex40": the map pictures. A map's picture number P lies in cell (P mod 16) +
+// (P div 16) of the grid; "tex39" holds the cells of the seven pictured maps (numbered with the
+// map), "tex40" a full grid numbered 15 to 29.
+constexpr CAtlasCell MakeMapCell(int nCell, int nNumber, std::uint32_t nTint) {
+    return {147 * (nCell % 3), 102 * (nCell / 3), 146, 101, nTint, L::Numbered, nNumber};
+}
+constexpr CAtlasCell kRoomMapCells[] = {
+    MakeMapCell(0, 0, 0xFF507040u),  MakeMapCell(3, 1, 0xFF705040u),  MakeMapCell(4, 2, 0xFF405070u),
+    MakeMapCell(5, 3, 0xFF607050u),  MakeMapCell(12, 4, 0xFF706040u), MakeMapCell(14, 5, 0xFF406070u),
+    MakeMapCell(10, 6, 0xFF604070u),
+};
+constexpr std::array<CAtlasCell, 15> MakeMoreMapCells() {
+    std::array<CAtlasCell, 15> cells{};
+    for (int n = 0; n < 15; ++n) cells[static_cast<std::size_t>(n)] = MakeMapCell(n, 15 + n, 0xFF586878u);
+    return cells;
+}
+constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
 
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
@@ -364,6 +429,10 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerPictureCells, std::size(kServerPictureCells)},
     {512, kServerEntryCells.data(), kServerEntryCells.size()},
     {512, kRoomIconCells, std::size(kRoomIconCells)},
+    {512, kRoomButtonCells.data(), kRoomButtonCells.size()},
+    {512, kRoomDisabledCells, std::size(kRoomDisabledCells)},
+    {512, kRoomMapCells, std::size(kRoomMapCells)},
+    {512, kRoomMoreMapCells.data(), kRoomMoreMapCells.size()},
 };
 
 }  // namespace

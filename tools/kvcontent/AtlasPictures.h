@@ -76,10 +76,26 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // "tex16" (512: the two header pictures and the third channel's normal and hover pictures), "tex34"
 // and "tex35" (512: the first two channels' pictures, and in "tex35" the third channel's pressed
 // one), "tex38" (512: the server page's picture) and "UI/Temp/Window02.dds" (512: the ten server
-// numbers and the server buttons' normal, hover and pressed pictures); and the lobby's "tex4" (512:
+// numbers and the server buttons' normal, hover and pressed pictures); the lobby's "tex4" (512:
 // the user list's row (0, 0, 229, 54), its icon kinds 1 and 2 at (193, 128) and (215, 128), 21 x 21,
-// the room master's frame (380, 129, 132, 36) and the invitation icon (382, 172, 64, 64)).
-enum class EScreenAtlas { ServerHeader, ServerChannels, ServerChannelsLit, ServerPicture, ServerEntries, RoomIcons };
+// the room master's frame (380, 129, 132, 36) and the invitation icon (382, 172, 64, 64)). The room
+// list's: "tex3" (512: its top buttons' normal, hover and pressed pictures, the button bar and its
+// separator), "tex5" (512: the top buttons' disabled pictures and the room panel's picture frame),
+// "tex39" and "tex40" (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row;
+// "tex39" holds the cells the seven pictured maps use, each numbered with its map, "tex40" fifteen
+// numbered 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35".
+enum class EScreenAtlas {
+    ServerHeader,
+    ServerChannels,
+    ServerChannelsLit,
+    ServerPicture,
+    ServerEntries,
+    RoomIcons,
+    RoomButtons,
+    RoomButtonsDisabled,
+    RoomMaps,
+    RoomMapsMore,
+};
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 
 // The icon atlases the shop, inventory and in-game screens share (256 each): the weapon atlas (ten

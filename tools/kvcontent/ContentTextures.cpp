@@ -282,6 +282,15 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     // icon and the room master's frame.
     rows.push_back({"tex4", "UI\\Temp\\RoomIcons.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::ScreenRoomIcons});
+    // The room list screen's atlases.
+    rows.push_back({"tex3", "UI\\Temp\\RoomButtons.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenRoomButtons});
+    rows.push_back({"tex5", "UI\\Temp\\RoomButtonsOff.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomButtonsDisabled});
+    rows.push_back({"tex39", "UI\\Temp\\MapPictures01.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomMaps});
+    rows.push_back({"tex40", "UI\\Temp\\MapPictures02.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomMapsMore});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
@@ -435,6 +444,10 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenServerPicture: *pAtlas = EScreenAtlas::ServerPicture; return true;
         case ETexturePicture::ScreenServerEntries: *pAtlas = EScreenAtlas::ServerEntries; return true;
         case ETexturePicture::ScreenRoomIcons: *pAtlas = EScreenAtlas::RoomIcons; return true;
+        case ETexturePicture::ScreenRoomButtons: *pAtlas = EScreenAtlas::RoomButtons; return true;
+        case ETexturePicture::ScreenRoomButtonsDisabled: *pAtlas = EScreenAtlas::RoomButtonsDisabled; return true;
+        case ETexturePicture::ScreenRoomMaps: *pAtlas = EScreenAtlas::RoomMaps; return true;
+        case ETexturePicture::ScreenRoomMapsMore: *pAtlas = EScreenAtlas::RoomMapsMore; return true;
         default: return false;
     }
 }

@@ -1,6 +1,7 @@
 // Creating, joining, observing and leaving rooms, kicks, invitations, members and observers.
 #include "engine/services/fake/ConsoleSeamsFake.h"
 #include "net/handlers/tests/HandlerFixture.h"
+#include "net/session/LoginRecord.h"
 #include "net/session/RoomRecords.h"
 
 #include <algorithm>
@@ -100,10 +101,10 @@ TEST_F(RoomHandlersTest, JoinRefusalsAndAnOwnSlotOutsideTheSlots) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0x7310, "94030 ", {"HidePasswordBox", "MessageBox " + T("m18")}},
-        {0x7310, "94120 ", {"HidePasswordBox", "MessageBox " + T("m17")}},
-        {0x7310, "99999 ", {"HidePasswordBox", "MessageBox " + T("m19")}},
-        {0x7310, "1 " + RoomBlock(45, 1), {"HidePasswordBox", "MessageBox " + T("m19")}},
+        {0x7310, "94030 ", {"HidePasswordBox", "MessageBox " + T("m18"), "RoomListBlink"}},
+        {0x7310, "94120 ", {"HidePasswordBox", "MessageBox " + T("m17"), "RoomListBlink"}},
+        {0x7310, "99999 ", {"HidePasswordBox", "MessageBox " + T("m19"), "RoomListBlink"}},
+        {0x7310, "1 " + RoomBlock(45, 1), {"HidePasswordBox", "MessageBox " + T("m19"), "RoomListBlink"}},
         {0x7320, "1 ", {}},
         {0x7320, "94120 ", {"HidePasswordBox", "MessageBox " + T("m17")}},
         {0x7320, "94060 ", {"HidePasswordBox", "MessageBox " + T("m14")}},
@@ -119,6 +120,20 @@ TEST_F(RoomHandlersTest, JoinRefusalsAndAnOwnSlotOutsideTheSlots) {
         EXPECT_EQ(m_session.ownSlot.roomNumber, -1);
         EXPECT_EQ(m_session.room.roomNumber, -1);
     }
+}
+
+// The room list points at its pages after a refused join, but not while a reconnect rejoins.
+TEST_F(RoomHandlersTest, ARefusedJoinBlinksTheRoomListOnlyWithoutAReconnectKey) {
+    const CLoginRecord saved = g_LoginRecord;
+    for (const int64_t nKey : {int64_t{-1}, int64_t{0}, int64_t{77}}) {
+        SCOPED_TRACE(nKey);
+        g_LoginRecord.reconnectKey = nKey;
+        session_fakes::Calls().clear();
+        Deliver(0x7310, "94030 ");
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "RoomListBlink"), nKey == -1 ? 1 : 0);
+    }
+    g_LoginRecord = saved;
 }
 
 TEST_F(RoomHandlersTest, CreateTakesTheRoomAsMasterOrShowsTheFailure) {

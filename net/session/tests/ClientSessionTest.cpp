@@ -29,14 +29,21 @@ protected:
     CClientSession m_session;
 };
 
-TEST_F(ClientSessionTest, ResetForgetsTheChosenServer) {
+TEST_F(ClientSessionTest, ResetForgetsTheChosenServerAndTheRoomListPaging) {
     // What the server list stores when it connects, and the flag of an opened lobby connection.
     m_session.serverIndex = 23;
     m_session.specialServer = 1;
     m_session.serverStatus = 2;
     m_session.channelKind = 3;
+    // The room list's paging of the last server.
+    m_session.roomListPage = 4;
+    m_session.roomListOrdered = 1;
+    m_session.roomListBackwards = 1;
     g_bLobbyConnectStarted = true;
     m_session.Reset();
+    EXPECT_EQ(m_session.roomListPage, 0);
+    EXPECT_EQ(m_session.roomListOrdered, 0);
+    EXPECT_EQ(m_session.roomListBackwards, 0);
     EXPECT_EQ(m_session.serverIndex, 0);
     EXPECT_EQ(m_session.specialServer, 0);
     EXPECT_EQ(m_session.serverStatus, 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace lobby_test {
+
+// The lines the screens sent with UI::SendChat, as "<kind> <line>".
+std::vector<std::string>& TypedChat();
+// The tests' whisper partners: a whisper line ('"' first) becomes '"<szName> hi'; 0 for another.
+int RewriteWhisper(char* szLine, std::size_t nLineBytes, const char* szName);
 
 // The messages the main window's procedure got, in order.
 std::vector<UINT>& MainWindowMessages();

@@ -299,3 +299,19 @@ void SessionScreens::ShowServerList() {
 bool OverlayServices::IsServerListShown() {
     return false;
 }
+// The room list (screens/lobby): never shown here; what the handlers ask of it is recorded.
+bool OverlayServices::IsRoomListShown() {
+    return false;
+}
+void LobbyScreens::ShowLobbyLists() {
+    s_state.calls.emplace_back("LobbyScreens::ShowLobbyLists");
+}
+void LobbyScreens::ShowRoomAndUserLists() {
+    s_state.calls.emplace_back("LobbyScreens::ShowRoomAndUserLists");
+}
+void LobbyScreens::StartRoomListBlink() {
+    s_state.calls.emplace_back("LobbyScreens::StartRoomListBlink");
+}
+void LobbyScreens::AddRoomListChat(const char*) {
+    s_state.calls.emplace_back("LobbyScreens::AddRoomListChat");
+}

@@ -42,9 +42,6 @@ void AddWhisperName(const char* szName) {
 
 namespace LobbyScreens {
 
-void AddRoomListChat(const char* szText) {
-    Calls().push_back(std::string("RoomListChat ") + szText);
-}
 void ShowAnnouncement(const char* szTitle, const char* szText) {
     Calls().push_back(std::string("Announce ") + szTitle + "|" + szText);
 }
@@ -76,14 +73,6 @@ void ShowRoomLobbyAfterGame() {
 
 }  // namespace LobbyScreens
 
-namespace LobbyScreens {
-
-void ShowLobbyLists() {
-    Calls().push_back("ShowLobbyLists");
-}
-
-}  // namespace LobbyScreens
-
 namespace lobby_fakes {
 
 State& Get() {
@@ -104,9 +93,6 @@ void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, 
 }
 void SetMasterMode(bool bMaster) {
     Calls().push_back(std::string("MasterMode ") + (bMaster ? "1" : "0"));
-}
-void ShowRoomAndUserLists() {
-    Calls().push_back("ShowRoomAndUserLists");
 }
 void ResetRoomLobbyState() {
     Calls().push_back("ResetRoomLobbyState");

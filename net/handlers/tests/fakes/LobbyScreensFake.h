@@ -4,7 +4,7 @@
 // "RoomListChat <text>", "Announce <title>|<text>", "PrizeNotice <server>|<nick>|<prize>|<value>",
 // "GameTimer <s> <m> <h>", "ClearGameTimer", "SendInterval <seconds>", "Highlight <slot> <value>",
 // "RoomLobbyAfterGame", "ShowLobbyLists", "ShowRoom <kind> <map> <rules> team <t>[ keep]",
-// "MasterMode <0|1>", "HidePasswordBox", "ShowRoomAndUserLists", "ResetRoomLobbyState",
+// "MasterMode <0|1>", "HidePasswordBox", "ShowRoomAndUserLists", "RoomListBlink", "ResetRoomLobbyState",
 // "ShowHud <flag>", "LeaveRoomAsObserver", "LeaveRoomAsPlayer", "RoomLobbyChat <r> <g> <b> <text>",
 // "Invitation <title> <kind> <room>|<text>", "ClearMines", "RemoveMines <slot>",
 // "DeleteSoldier <slot>", "FireWeapon <slot> <shot> <a> <b>", "HideReadyBanner",

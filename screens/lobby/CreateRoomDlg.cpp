@@ -1,0 +1,7 @@
+#include "screens/lobby/CreateRoomDlg.h"
+
+CCreateRoomDlg* g_pCreateRoomDlg = nullptr;
+
+CCreateRoomDlg::CCreateRoomDlg() = default;
+
+CCreateRoomDlg::~CCreateRoomDlg() = default;
