@@ -11,6 +11,7 @@
 #include <kv/win32/Time.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -131,10 +132,8 @@ int HandleGameResult(CClientSession* pSession, const char*, int, int, int, int, 
 
     if (nMaster >= 0) {
         LobbyScreens::SetSlotHighlight(nMaster, 1);
-        char szLine[256];
-        std::snprintf(szLine, sizeof szLine, "%s%s", g_RoomSlots[nMaster].profile.nickname,
-                      GetScriptString("m891").c_str());
-        AddSystemMessage(szLine);
+        const std::string strLine = g_RoomSlots[nMaster].profile.nickname + GetScriptString("m891");
+        AddSystemMessage(strLine.c_str());
     }
     if (nPrevious >= 0 && nPrevious < kRoomSlots) LobbyScreens::SetSlotHighlight(nPrevious, 0);
     LobbyScreens::SetMasterMode(nMaster >= 0 && session.ownSlot.slotIndex == nMaster);
