@@ -9,6 +9,7 @@
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
+#include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
@@ -50,7 +51,7 @@ void RegisterClientUIRows() {
         {EUIRow::LoginDlg, {}},
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
         {EUIRow::RoomListDlg, {}},
-        {EUIRow::UserListDlg, {}},
+        {EUIRow::UserListDlg, UI::HeapRow<&g_pUserListDlg>()},
         {EUIRow::CreateRoomDlg, {}},
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, {}},
