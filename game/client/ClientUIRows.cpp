@@ -11,6 +11,7 @@
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "screens/lobby/WebPageDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/NoticeWnd.h"
@@ -88,7 +89,7 @@ void RegisterClientUIRows() {
         {EUIRow::EquipGrid, {}},
         {EUIRow::ProgressWnd, {}},
         {EUIRow::DamageEffect, DamageEffectRow()},
-        {EUIRow::WebPageDlg, {}},
+        {EUIRow::WebPageDlg, UI::HeapRow<&g_pWebPageDlg>()},
         {EUIRow::QuickSelectPanel, UI::HeapRow<&g_pQuickSelectPanel>()},
         {EUIRow::NoticeWnd, UI::HeapRow<&g_pNoticeWnd>()},
     };

@@ -128,6 +128,10 @@ HRESULT CExternalBrowser::Navigate(BSTR szUrl, VARIANT*, VARIANT*, VARIANT*, VAR
     if (m_bQuit) return E_FAIL;
     std::string url;
     if (!ToUtf8(szUrl, url) || !IsChargeAddress(url, m_settings.strChargeHost)) return E_INVALIDARG;
+    if (m_settings.pOpened != nullptr) {
+        m_settings.pOpened->push_back(url);
+        return S_OK;
+    }
     return StartBrowserProgram(m_settings.strProgram, url) ? S_OK : E_FAIL;
 }
 

@@ -46,6 +46,10 @@ void platform::webbrowser::SetBrowserSettingsForTests(const CBrowserSettings* pS
         s_testSettings.reset();
 }
 
+std::string platform::webbrowser::GetChargeHost() {
+    return CurrentSettings().strChargeHost;
+}
+
 HRESULT CoInitialize(void*) {
     return S_OK;
 }

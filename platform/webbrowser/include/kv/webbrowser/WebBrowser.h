@@ -10,6 +10,7 @@
 #include <kv/base/Win32Types.h>
 
 #include <string>
+#include <vector>
 
 using OLECHAR = WCHAR;
 using BSTR = OLECHAR*;
@@ -96,10 +97,15 @@ struct CBrowserSettings {
     bool bExternal = false;
     std::string strChargeHost;
     std::string strProgram = "xdg-open";
+    // When set (tests of the screens), the address a navigation would open is appended here and no
+    // program starts; every check applies as before.
+    std::vector<std::string>* pOpened = nullptr;
 };
 // Replaces the settings for the rest of the process (null: the environment's again).
 void SetBrowserSettingsForTests(const CBrowserSettings* pSettings);
 
+// The charge host the layer opens addresses on (KV_CHARGE_HOST, or a test's); empty when none.
+[[nodiscard]] std::string GetChargeHost();
 // True when szHost is a bare host name (letters, digits, '-' and '.', optionally ":port"), as
 // KV_CHARGE_HOST must be.
 [[nodiscard]] bool IsValidChargeHost(const std::string& strHost);
