@@ -344,6 +344,14 @@ const std::vector<CTextRow>& TextRows() {
         {"m689", u8"[m689] Item type V", u8"[m689] 아이템 종류 V"},
         // A folder name, used as such: the same in both tables.
         {"m410", u8"OldTexture", u8"OldTexture"},
+        // The user list: the page buttons' tooltips, the three column labels and the guild text
+        // of a player without a guild.
+        {"m168", u8"[m168] Previous page", u8"[m168] 이전 페이지"},
+        {"m169", u8"[m169] Next page", u8"[m169] 다음 페이지"},
+        {"m192", u8"[m192] Level", u8"[m192] 계급"},
+        {"m193", u8"[m193] Guild", u8"[m193] 길드"},
+        {"m194", u8"[m194] Nickname", u8"[m194] 닉네임"},
+        {"m195", u8"[m195] No guild", u8"[m195] 길드 없음"},
     };
     return rows;
 }
