@@ -15,7 +15,9 @@
 #include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
+#include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "screens/lobby/WebPageDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/NoticeWnd.h"
@@ -57,6 +59,8 @@ void RegisterClientUIRows() {
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
         {EUIRow::RoomListDlg, UI::HeapRow<&g_pRoomListDlg>()},
         {EUIRow::UserListDlg, {}},
+        {EUIRow::RoomListDlg, {}},
+        {EUIRow::UserListDlg, UI::HeapRow<&g_pUserListDlg>()},
         {EUIRow::CreateRoomDlg, {}},
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, {}},
@@ -93,7 +97,7 @@ void RegisterClientUIRows() {
         {EUIRow::EquipGrid, {}},
         {EUIRow::ProgressWnd, {}},
         {EUIRow::DamageEffect, DamageEffectRow()},
-        {EUIRow::WebPageDlg, {}},
+        {EUIRow::WebPageDlg, UI::HeapRow<&g_pWebPageDlg>()},
         {EUIRow::QuickSelectPanel, UI::HeapRow<&g_pQuickSelectPanel>()},
         {EUIRow::NoticeWnd, UI::HeapRow<&g_pNoticeWnd>()},
     };

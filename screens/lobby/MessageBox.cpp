@@ -1,5 +1,7 @@
 #include "screens/lobby/MessageBox.h"
 
+#include "screens/lobby/WebBrowserWnd.h"
+
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
@@ -80,7 +82,11 @@ int CMessageBox::OnCommand(int nKind, int nId, int a, int b) {
     } else if (nId == kCancelId || nId == kCloseButtonId) {
         m_nResult = 0;
         (void)SetState(kStateHidden);
+    } else {
+        return nResult;
     }
+    // A message shown over the charge page must not leave the page's browser hidden.
+    g_WebBrowserWnd.Show();
     return nResult;
 }
 

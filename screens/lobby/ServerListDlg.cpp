@@ -25,6 +25,7 @@
 #include "net/session/SessionEndpoints.h"
 #include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/UserListDlg.h"
+#include "screens/lobby/WebBrowserWnd.h"
 #include "ui/sprite/Sprite.h"
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/WindowManager.h"
@@ -239,6 +240,8 @@ int CServerListDlg::SetState(int nState) {
     if (nState == kStateShown) {
         ShowServerPage();
         (void)m_Picture.SetState(kStateShown);
+    } else if (nState == kStateHidden) {
+        g_WebBrowserWnd.Close();
     }
     return CBaseDlg::SetState(nState);
 }
@@ -252,6 +255,7 @@ void CServerListDlg::PickServer(int i) {
     }
     m_nChosenServer = i;
     (void)m_Picture.SetState(kStateHidden);
+    g_WebBrowserWnd.Hide();
     char szTitle[kTextSize];
     const std::string section = GetScriptString("m943_1");
     if (e.status >= 0 && e.status <= 2)

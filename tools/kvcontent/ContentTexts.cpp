@@ -437,6 +437,14 @@ const std::vector<CTextRow>& TextRows() {
         {"m350", u8"[m350] Come and play in my room!", u8"[m350] 제 방에서 함께 해요!"},
         {"m351", u8"[m351] Type the nickname of the player to invite.", u8"[m351] 초대할 플레이어의 닉네임을 입력하세요."},
         {"m865", u8"[m865] INVITATION", u8"[m865] 초대장"},
+        // The user list: the page buttons' tooltips, the three column labels and the guild text
+        // of a player without a guild.
+        {"m168", u8"[m168] Previous page", u8"[m168] 이전 페이지"},
+        {"m169", u8"[m169] Next page", u8"[m169] 다음 페이지"},
+        {"m192", u8"[m192] Level", u8"[m192] 계급"},
+        {"m193", u8"[m193] Guild", u8"[m193] 길드"},
+        {"m194", u8"[m194] Nickname", u8"[m194] 닉네임"},
+        {"m195", u8"[m195] No guild", u8"[m195] 길드 없음"},
     };
     return rows;
 }

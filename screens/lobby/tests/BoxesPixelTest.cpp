@@ -9,8 +9,10 @@
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,14 +25,20 @@
 #include "game/services/GUISkin.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RoomRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/InvitationDlg.h"
 #include "screens/lobby/RoomPasswordDlg.h"
+#include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentTree.h"
+#include "ui/font/GUIText.h"
+#include "ui/panels/Levels.h"
 #include "ui/services/fake/ScriptedMainLoop.h"
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
@@ -55,18 +63,22 @@ protected:
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
-        // The generated atlas of the interface and the fonts, loose in a throw-away installation.
-        int nWanted = static_cast<int>(std::size(kPixelAtlases) + std::size(kPixelFonts));
-        if (m_bSkinAtlases) nWanted += static_cast<int>(std::size(kPixelSkinAtlases));
+        // The generated atlases (the interface, the room icons, the skin's window, the level icons,
+        // the lobby lists' "tex3" and "tex5" and, when asked, the skin's frames and buttons) and the
+        // fonts, loose in a throw-away installation.
+        std::vector<std::string> wanted(std::begin(kPixelAtlases), std::end(kPixelAtlases));
+        wanted.push_back("Texture\\UI\\Temp\\Level.dds");
+        for (const char* szFont : kPixelFonts) wanted.push_back(std::string("Data\\") + szFont);
+        if (m_bSkinAtlases) wanted.insert(wanted.end(), std::begin(kPixelSkinAtlases), std::end(kPixelSkinAtlases));
+        std::string strIds = "tex1 = [[UI\\Temp\\Interface.dds]] tex4 = [[UI\\Temp\\RoomIcons.dds]]";
+        for (const kvcontent::CTextureRow& t : kvcontent::GameTextureRows())
+            for (const char* szId : {"tex3", "tex5"})
+                if (t.szId != nullptr && std::string(t.szId) == szId) {
+                    wanted.push_back(std::string("Texture\\") + t.szName);
+                    strIds += std::string(" ") + szId + " = [[" + t.szName + "]]";
+                }
         for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = row.Path() == "Texture\\UI\\Temp\\Interface.dds" ||
-                           row.Path() == "Texture\\UI\\Temp\\RoomIcons.dds" ||
-                           row.Path() == "Texture\\UI\\Temp\\Window.dds";
-            for (const char* szFont : kPixelFonts)
-                bWanted = bWanted || row.Path() == std::string("Data\\") + szFont;
-            for (const char* szAtlas : kPixelSkinAtlases)
-                bWanted = bWanted || (m_bSkinAtlases && row.Path() == szAtlas);
-            if (!bWanted) continue;
+            if (std::find(wanted.begin(), wanted.end(), row.Path()) == wanted.end()) continue;
             std::string bytes;
             ASSERT_TRUE(row.make(bytes)) << row.Path();
             std::string relative = row.Path();
@@ -74,11 +86,10 @@ protected:
             ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
             ++m_nWritten;
         }
-        ASSERT_EQ(m_nWritten, nWanted) << "the generator's atlases and four fonts";
+        ASSERT_EQ(m_nWritten, static_cast<int>(wanted.size())) << "every wanted file is generated";
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' m156 = 'OK' m157 = 'Cancel'"
-                                     " tex4 = 'UI\\\\Temp\\\\RoomIcons.dds' m865 = 'INVITATION'"),
+        ASSERT_STREQ(RunScriptString((strIds + " m156 = 'OK' m157 = 'Cancel' m865 = 'INVITATION'").c_str()),
                      "::PROCESS SUCCESS");
         ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvLobbyBoxesPixel", m_nFrameSize, D3DFMT_UNKNOWN));
         ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
@@ -264,6 +275,64 @@ TEST_F(BoxesPixelTest, ThePasswordBoxShowsStarsAndTheInvitationBoxItsKindsIcon) 
     // room invitation.
     EXPECT_NE(PixelAt(clanKind, 41 + 45, 158 + 64), PixelAt(roomKind, 41 + 45, 158 + 64));
     EXPECT_EQ(PixelAt(roomKind, 41 + 45, 158 + 64), PixelAt(roomKind, 70, 250)) << "the inner panel";
+}
+
+TEST_F(BoxesPixelTest, TheUserListWithTwoPlayers) {
+    ASSERT_STREQ(RunScriptString("m168 = 'Previous page' m169 = 'Next page' m192 = 'Level' m193 = 'Guild' "
+                                 "m194 = 'Nickname' m195 = 'No guild'"),
+                 "::PROCESS SUCCESS");
+    // The sprites (icons, level pictures, the guild box) go to the application's renderer: this one.
+    room_fakes::SetGameRenderer(&m_renderer);
+    m_renderer.m_d3dsdBackBuffer.Width = m_nFrameSize;
+    m_renderer.m_d3dsdBackBuffer.Height = m_nFrameSize;
+    CClientSession session;
+    session.ownSlot.profile.idNumber = 100001;
+    session.ownSlot.exp = UI::GetLevelThreshold(4);
+    std::strcpy(session.ownSlot.profile.nickname, "Walker");
+    g_pClientSession = &session;
+    for (CRoomPlayerSlot& row : g_UserListRows) ResetSlot(row);
+    CRoomPlayerSlot& own = g_UserListRows[0];
+    own.profile.idNumber = 100001;
+    own.profile.playerId = 1;
+    CRoomPlayerSlot& alice = g_UserListRows[3];
+    alice.profile.idNumber = 100002;
+    alice.profile.playerId = 2;
+    alice.profile.iconA = 1;
+    alice.profile.guildMarkId = 1;
+    alice.exp = UI::GetLevelThreshold(12);
+    std::strcpy(alice.profile.nickname, "Alice");
+    std::strcpy(alice.profile.guildName, "The Long Guild Name Of Alice");
+
+    CUserListDlg list;
+    ASSERT_EQ(list.Create(&m_renderer), 1);
+    // Against the frame's right edge, as beside the room list, so the widened guild box moves left.
+    const int kLeft = static_cast<int>(m_nFrameSize) - 256, kRowLeft = kLeft + 13, kRowTop = 105 + 54;
+    (void)list.MoveWindow(kLeft, 0, 256, 659);
+    list.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)list.MsgProc(WM_MOUSEMOVE, 0, toolkit_test::MouseAt(kRowLeft + 120, kRowTop + 10));
+    (void)DrawFrame();  // the first frame shows the rows the page fills
+    const std::vector<std::uint32_t> px = DrawFrame();
+    room_fakes::SetGameRenderer(nullptr);
+    g_pClientSession = nullptr;
+    const std::string strGuild = alice.profile.guildName;
+    for (CRoomPlayerSlot& row : g_UserListRows) ResetSlot(row);
+    ASSERT_EQ(px.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(px, "user-list.png");
+
+    // Alice's guild box is widened past the frame's edge and moved back to end there: its dark
+    // fill at the left end and the black frame beside it, well left of the narrow box.
+    CRectangle box;
+    ASSERT_TRUE(CUserListDlg::GetGuildBox(kRowLeft, kRowTop,
+                                          GUI::GetTextWidth(g_GUISkin.GetBoldFont(), strGuild.c_str()),
+                                          kRowLeft + 120, kRowTop + 10, m_nFrameSize, box));
+    ASSERT_EQ(box.right, static_cast<int>(m_nFrameSize));
+    ASSERT_LT(box.left, kRowLeft + CUserListDlg::kGuildLeft);
+    EXPECT_EQ(PixelAt(px, box.left + 1, box.top + 1), CUserListDlg::kGuildBoxColour);
+    EXPECT_EQ(PixelAt(px, box.left - 1, box.top + 10), CUserListDlg::kGuildFrameColour);
+    // Two rows are shown, the third is not: its place shows the body frame as below the list.
+    EXPECT_NE(PixelAt(px, kRowLeft + 225, kRowTop + 30), PixelAt(px, kRowLeft + 225, kRowTop + 54 + 30));
+    EXPECT_EQ(PixelAt(px, kRowLeft + 225, kRowTop + 54 + 30),
+              PixelAt(px, kRowLeft + 225, kRowTop + 54 * 5 + 30));
 }
 
 }  // namespace
