@@ -7,6 +7,7 @@
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/RoomSettingPanel.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
@@ -54,7 +55,7 @@ void RegisterClientUIRows() {
         {EUIRow::CreateRoomDlg, {}},
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, {}},
-        {EUIRow::RoomSettingPanel, {}},
+        {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
         {EUIRow::InventoryDlg, {}},
         {EUIRow::SpawnMapWnd, {}},
         {EUIRow::GameExitDlg, {}},
