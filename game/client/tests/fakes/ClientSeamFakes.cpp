@@ -7,9 +7,11 @@
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
 #include "engine/services/LevelPanel.h"
+#include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "physics/glue/Framemove.h"
@@ -108,6 +110,18 @@ void CommandScreens::ShowMessageBox(const char*, const char*) {
 void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
+
+// The room settings panel (screens/lobby) needs the real windows too: no panel exists here, so the
+// relayed settings land nowhere and nothing is hidden.
+void CommandScreens::SetPanelMap(int) {}
+void CommandScreens::SetPanelMode(int) {}
+void CommandScreens::SetPanelRuleA(int) {}
+void CommandScreens::SetPanelTime(int) {}
+void CommandScreens::SetPanelKill(int) {}
+CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
+    return nullptr;
+}
+void HideRoomSettingPanel() {}
 
 int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
