@@ -111,9 +111,9 @@ protected:
         ASSERT_EQ(Tokens(m_pBob->NextOf(0x7310)).at(3), "1") << "bob sits in slot 1";
     }
 
-    // A click of the panel's control as the control reports it to the panel. (A press through the
-    // window manager does not get there: the panel's inner frame lies in front of its controls and
-    // takes every press for the panel's focus.)
+    // A click of the panel's control as the control reports it to the panel. (A first press through
+    // the window manager does not get there: the panel's frames, made before its controls, lie in
+    // front of them, and an unfocused frame takes a press to focus itself.)
     void ClickControl(int nId) {
         Frame();
         EXPECT_EQ(m_panel.OnCommand(CGUIWindow::kCommandClicked, nId, 0, 0), 0);

@@ -27,6 +27,8 @@ public:
     }
 };
 
+CRenderer* s_pGameRenderer = nullptr;
+
 }  // namespace
 
 namespace room_fakes {
@@ -36,8 +38,12 @@ CRenderer& Renderer() {
     return renderer;
 }
 
+void SetGameRenderer(CRenderer* pRenderer) {
+    s_pGameRenderer = pRenderer;
+}
+
 }  // namespace room_fakes
 
 CRenderer* GetGameRenderer() {
-    return &room_fakes::Renderer();
+    return s_pGameRenderer != nullptr ? s_pGameRenderer : &room_fakes::Renderer();
 }

@@ -9,5 +9,8 @@ class CRenderer;
 namespace room_fakes {
 
 CRenderer& Renderer();
+// While set, GetGameRenderer answers this renderer instead of the recorder (a pixel test's real
+// device, which the sprites must reach); null goes back to the recorder.
+void SetGameRenderer(CRenderer* pRenderer);
 
 }  // namespace room_fakes
