@@ -53,7 +53,7 @@ struct CArrowPlace {
     const char* szToolTip;
 };
 constexpr CArrowPlace kArrowPlaces[CRoomSettingPanel::kArrowCount] = {
-    {710, 37, 346, "m208"},   {711, 160, 346, "m209"},  {712, 37, 407, "m210_1"}, {713, 160, 407, "m210_2"},
+    {710, 37, 346, "m208"},   {711, 160, 346, "m209"},   {712, 37, 407, "m210_1"}, {713, 160, 407, "m210_2"},
     {716, 37, 470, "m210_3"}, {717, 160, 470, "m210_4"}, {714, 37, 533, "m211_1"}, {715, 160, 533, "m211_2"},
     {718, 37, 596, "m211_3"}, {719, 160, 596, "m211_4"},
 };
@@ -64,7 +64,7 @@ constexpr int kArrowPictures[2][4][2] = {
 };
 
 constexpr const char* kPictureTextureIds[CRoomSettingPanel::kPictureTextures] = {"tex39", "tex40", "tex2"};
-constexpr const char* kTextIds[] = {"m708", "m709", "m710", "m711", "m712", "m706",
+constexpr const char* kTextIds[] = {"m708",   "m709", "m710", "m711", "m712", "m706",
                                     "m305_1", "m707", "m215", "m974", "m973"};
 
 constexpr int kLongKillLimits[] = {30, 50, 100, 150, 200, 300};
@@ -92,8 +92,8 @@ void SetArrowPictures(CImageButton& arrow, int nId) {
     const std::string file = GetScriptString("tex2");
     const int nSide = nId % 2;
     for (int nState = 0; nState < 4; ++nState)
-        arrow.SetPicture(nState, file.c_str(), kArrowPictures[nSide][nState][0], kArrowPictures[nSide][nState][1],
-                         kArrowWidth, kArrowHeight);
+        arrow.SetPicture(nState, file.c_str(), kArrowPictures[nSide][nState][0],
+                         kArrowPictures[nSide][nState][1], kArrowWidth, kArrowHeight);
 }
 
 // The index one step from nIndex in a list of nSize entries, taken round at both ends; an index
@@ -173,18 +173,24 @@ void CRoomSettingPanel::CreateControls(CRenderer* pDevice) {
 
 void CRoomSettingPanel::LoadControlPictures(CRenderer* pDevice) {
     const std::string tex1 = GetScriptString("tex1");
-    const CPanelPicture titles[3] = {{"tex1", 253, 0, 10, 26}, {"tex1", 263, 0, 1, 26}, {"tex1", 264, 0, 214, 26}};
+    const CPanelPicture titles[3] = {
+        {"tex1", 253, 0, 10, 26}, {"tex1", 263, 0, 1, 26}, {"tex1", 264, 0, 214, 26}};
     for (int n = 0; n < 3; ++n)
         if (CGUIWindow* pPiece = GetTitlePiece(n)) LoadWindowPicture(pDevice, *pPiece, titles[n]);
     (void)m_InnerFrame.SetSkin(pDevice, tex1.c_str(), 12, 0, 11, 11, kAtlas, kAtlas);
     const std::string tex2 = GetScriptString("tex2");
     for (CGUIFrameWindow* pBox : {&m_RoomBox, &m_SettingsBox})
         (void)pBox->SetSkin(pDevice, tex2.c_str(), 271, 0, 185, 169, kAtlas, kAtlas);
-    const std::pair<CGUIWindow*, const CPanelWindow*> windows[] = {
-        {&m_MapFrame, &kMapFrame},     {&m_ModeBox, &kModeBox},         {&m_RoundBox, &kRoundBox},
-        {&m_KillLimitBox, &kKillLimitBox}, {&m_TimeBox, &kTimeBox},     {&m_MapLabel, &kMapLabel},
-        {&m_ModeLabel, &kModeLabel},   {&m_RoundLabel, &kRoundLabel},   {&m_KillLimitLabel, &kKillLimitLabel},
-        {&m_TimeLabel, &kTimeLabel}};
+    const std::pair<CGUIWindow*, const CPanelWindow*> windows[] = {{&m_MapFrame, &kMapFrame},
+                                                                   {&m_ModeBox, &kModeBox},
+                                                                   {&m_RoundBox, &kRoundBox},
+                                                                   {&m_KillLimitBox, &kKillLimitBox},
+                                                                   {&m_TimeBox, &kTimeBox},
+                                                                   {&m_MapLabel, &kMapLabel},
+                                                                   {&m_ModeLabel, &kModeLabel},
+                                                                   {&m_RoundLabel, &kRoundLabel},
+                                                                   {&m_KillLimitLabel, &kKillLimitLabel},
+                                                                   {&m_TimeLabel, &kTimeLabel}};
     for (const auto& [pWindow, pPlace] : windows) LoadWindowPicture(pDevice, *pWindow, pPlace->picture);
 }
 
@@ -287,7 +293,8 @@ void CRoomSettingPanel::ResetSelection() {
 }
 
 void CRoomSettingPanel::EnableMasterControls(bool bMaster) {
-    for (int nId = kPrevMapId; nId <= kNextRoundId; ++nId) (void)m_Arrows[nId - kFirstArrowId].Enable(bMaster ? 1 : 0);
+    for (int nId = kPrevMapId; nId <= kNextRoundId; ++nId)
+        (void)m_Arrows[nId - kFirstArrowId].Enable(bMaster ? 1 : 0);
     (void)m_Arrows[kPrevTimeId - kFirstArrowId].Enable(0);
     (void)m_Arrows[kNextTimeId - kFirstArrowId].Enable(0);
     (void)m_TimeLabel.Enable(0);
@@ -377,7 +384,8 @@ int CRoomSettingPanel::FindAllowedMap(const std::vector<MapRecord>& maps, int nF
     // Without an allowed entry the walk would never end: each position is looked at once.
     long long n = takeRound(static_cast<long long>(nFrom) + nStep);
     for (long long nLooked = 0; nLooked < nSize; ++nLooked) {
-        if (IsMapAllowed(maps, static_cast<int>(n), nRoomKind, nGameMode, nDrawnPlayers)) return static_cast<int>(n);
+        if (IsMapAllowed(maps, static_cast<int>(n), nRoomKind, nGameMode, nDrawnPlayers))
+            return static_cast<int>(n);
         n = takeRound(n + nStep);
     }
     return -1;
@@ -431,7 +439,8 @@ void CRoomSettingPanel::LeaveRoom(CClientSession& session) {
         (void)session.requests.SendRoomEntry(0, session.ownSlot.roomNumber, nullptr);
         return;
     }
-    if (!session.requests.ExitRoom() && g_pConsole != nullptr) (void)g_pConsole->AddLine("ExitRoom error", false);
+    if (!session.requests.ExitRoom() && g_pConsole != nullptr)
+        (void)g_pConsole->AddLine("ExitRoom error", false);
 }
 
 void CRoomSettingPanel::SendSetting(CClientSession& session, int nCommand, int nValue) {

@@ -100,13 +100,13 @@ public:
 
     // Whether map-list position i may be chosen in a room of this kind and game mode, with the
     // room lobby drawing nDrawnPlayers. False for a position outside the list.
-    [[nodiscard]] static bool IsMapAllowed(const std::vector<MapRecord>& maps, int i, int nRoomKind, int nGameMode,
-                                           int nDrawnPlayers);
+    [[nodiscard]] static bool IsMapAllowed(const std::vector<MapRecord>& maps, int i, int nRoomKind,
+                                           int nGameMode, int nDrawnPlayers);
     // The first allowed position from nFrom + nStep on, going by nStep (-1 or 1) and taken round
     // at both ends; each position is looked at once at most. -1 when none is allowed or the list
     // is empty.
-    [[nodiscard]] static int FindAllowedMap(const std::vector<MapRecord>& maps, int nFrom, int nStep, int nRoomKind,
-                                            int nGameMode, int nDrawnPlayers);
+    [[nodiscard]] static int FindAllowedMap(const std::vector<MapRecord>& maps, int nFrom, int nStep,
+                                            int nRoomKind, int nGameMode, int nDrawnPlayers);
 
     // The room box's lines as Render draws them, from the session (all empty without one). The
     // password shows in the clear to the room master only; every other member sees one "*" per

@@ -123,7 +123,8 @@ void CRoomSettingPanel::GetRoomLines(const CClientSession* pSession, CRoomLines&
         // The master set the password and hands it out; the other members already are in the room
         // and need not read it, so they see its length only.
         char szShown[kProfileTextBytes];
-        const bool bMaster = pSession->ownSlot.slotIndex >= 0 && pSession->ownSlot.slotIndex == room.masterSlot;
+        const bool bMaster =
+            pSession->ownSlot.slotIndex >= 0 && pSession->ownSlot.slotIndex == room.masterSlot;
         const std::size_t nLength = strnlen(room.password, sizeof room.password - 1);
         if (bMaster) {
             std::memcpy(szShown, room.password, nLength);
@@ -145,8 +146,8 @@ void CRoomSettingPanel::DrawPictures(CRenderer* pDevice) {
     if (g_pClientSession != nullptr) {
         if (CBaseTexture* pBadge = GUI::GetTexture(m_nPictureTextures[2])) {
             (void)pDevice->SetTexture(0, pBadge);
-            UI::DrawSprite(static_cast<float>(L + 28), static_cast<float>(T + 84), kBadgeWidth, kBadgeHeight, kBadgeU,
-                           kBadgeV, kBadgeWidth, kBadgeHeight, kAtlas, kAtlas, -1);
+            UI::DrawSprite(static_cast<float>(L + 28), static_cast<float>(T + 84), kBadgeWidth, kBadgeHeight,
+                           kBadgeU, kBadgeV, kBadgeWidth, kBadgeHeight, kAtlas, kAtlas, -1);
         }
     }
     int nSlot = 0, u = 0, v = 0;
@@ -155,15 +156,16 @@ void CRoomSettingPanel::DrawPictures(CRenderer* pDevice) {
     if (pPicture == nullptr) return;
     (void)pDevice->SetTexture(0, pPicture);
     UI::DrawSprite(static_cast<float>(L + 37), static_cast<float>(T + 241), kPictureWidth, kPictureHeight,
-                   static_cast<float>(u), static_cast<float>(v), kPictureWidth, kPictureHeight, kAtlas, kAtlas, -1);
+                   static_cast<float>(u), static_cast<float>(v), kPictureWidth, kPictureHeight, kAtlas,
+                   kAtlas, -1);
 }
 
 void CRoomSettingPanel::DrawTexts(CRenderer* pDevice) {
     const int L = m_rcWindow.left, T = m_rcWindow.top;
     CGUIFont* pFont = GetFont() != nullptr ? GetFont() : g_GUISkin.GetNormalFont();
     CGUIFont* pBold = g_GUISkin.GetBoldFont();
-    auto draw = [&](int l, int t, int r, int b, const char* szText, CGUIFont* pWith, int red, int green, int blue,
-                    DWORD dwFormat) {
+    auto draw = [&](int l, int t, int r, int b, const char* szText, CGUIFont* pWith, int red, int green,
+                    int blue, DWORD dwFormat) {
         CRectangle rc(l, t, r, b);
         GUI::DrawText(&rc, szText, pWith, red, green, blue, dwFormat, -1, -1, -1);
     };
@@ -193,22 +195,22 @@ void CRoomSettingPanel::DrawTexts(CRenderer* pDevice) {
         draw(rc.left + 15, rc.top, rc.right, rc.bottom, m_Texts[nText].c_str(), pFont, 255, 255, 255, 0x248);
     }
     if (m_nMapIndex >= 0 && static_cast<std::size_t>(m_nMapIndex) < g_MapList.size())
-        draw(L + 60, T + 347, L + 160, T + 370, g_MapList[static_cast<std::size_t>(m_nMapIndex)].strName.c_str(), pFont,
-             255, 255, 255, 0x260);
+        draw(L + 60, T + 347, L + 160, T + 370,
+             g_MapList[static_cast<std::size_t>(m_nMapIndex)].strName.c_str(), pFont, 255, 255, 255, 0x260);
     if (IsInList(m_nModeIndex, m_ModeList))
-        draw(L + 60, T + 408, L + 160, T + 431, m_ModeList[static_cast<std::size_t>(m_nModeIndex)].c_str(), pFont, 255,
-             255, 255, 0x260);
+        draw(L + 60, T + 408, L + 160, T + 431, m_ModeList[static_cast<std::size_t>(m_nModeIndex)].c_str(),
+             pFont, 255, 255, 255, 0x260);
     if (m_RoundLabel.IsVisible() != 0 && IsInList(m_nRoundIndex, m_RoundList))
-        draw(L + 60, T + 471, L + 160, T + 494, m_RoundList[static_cast<std::size_t>(m_nRoundIndex)].c_str(), pFont,
-             255, 255, 255, 0x260);
+        draw(L + 60, T + 471, L + 160, T + 494, m_RoundList[static_cast<std::size_t>(m_nRoundIndex)].c_str(),
+             pFont, 255, 255, 255, 0x260);
     if (m_KillLimitLabel.IsVisible() != 0 && IsInList(m_nKillLimitIndex, m_KillLimitList)) {
         const bool bLow = g_ChannelType == 1 && SessionGameMode() == 0;
         const int Y = T + (bLow ? kKillLimitLow.nTextY : kKillLimitHigh.nTextY);
-        draw(L + 60, Y, L + 160, Y + 23, m_KillLimitList[static_cast<std::size_t>(m_nKillLimitIndex)].c_str(), pFont,
-             255, 255, 255, 0x260);
+        draw(L + 60, Y, L + 160, Y + 23, m_KillLimitList[static_cast<std::size_t>(m_nKillLimitIndex)].c_str(),
+             pFont, 255, 255, 255, 0x260);
     }
     if (m_TimeLabel.IsVisible() != 0 && IsInList(m_nTimeIndex, m_TimeList))
-        draw(L + 60, T + 597, L + 160, T + 620, m_TimeList[static_cast<std::size_t>(m_nTimeIndex)].c_str(), pFont, 255,
-             255, 255, 0x260);
+        draw(L + 60, T + 597, L + 160, T + 620, m_TimeList[static_cast<std::size_t>(m_nTimeIndex)].c_str(),
+             pFont, 255, 255, 255, 0x260);
     GUI::EndText(pDevice);
 }

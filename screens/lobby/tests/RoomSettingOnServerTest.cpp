@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/script/Script.h"

@@ -196,8 +196,8 @@ TEST_F(RoomSettingPanelTest, TheKillLimitArrowsWrapWriteTheRoomFirstAndActOnlyIn
         int nSent;  // -1: nothing
     };
     const Case cases[] = {
-        {1, 5, CRoomSettingPanel::kNextKillLimitId, 0}, {1, 0, CRoomSettingPanel::kPrevKillLimitId, 5},
-        {2, 2, CRoomSettingPanel::kNextKillLimitId, 3}, {2, 2, CRoomSettingPanel::kPrevKillLimitId, 1},
+        {1, 5, CRoomSettingPanel::kNextKillLimitId, 0},  {1, 0, CRoomSettingPanel::kPrevKillLimitId, 5},
+        {2, 2, CRoomSettingPanel::kNextKillLimitId, 3},  {2, 2, CRoomSettingPanel::kPrevKillLimitId, 1},
         {1, 99, CRoomSettingPanel::kNextKillLimitId, 0}, {1, 99, CRoomSettingPanel::kPrevKillLimitId, 5},
         {1, -7, CRoomSettingPanel::kNextKillLimitId, 5}, {0, 2, CRoomSettingPanel::kNextKillLimitId, -1},
         {3, 2, CRoomSettingPanel::kPrevKillLimitId, -1}, {-3, 2, CRoomSettingPanel::kNextKillLimitId, -1},
@@ -352,8 +352,8 @@ TEST_F(RoomSettingPanelTest, SetStateAndResetSelectionFollowTheChannelTypeAndGam
         int nMode, nKill;  // expected after ResetSelection from mode 7, kill limit 9
     };
     const Case cases[] = {
-        {1, 0, true, 0, 9},  {1, 1, true, 1, 2}, {1, 5, true, 7, 9},  {1, 0, false, 7, 9},
-        {2, 0, true, 2, 4},  {3, 1, true, 2, 4}, {-1, 0, false, 2, 4}, {7, 1, true, 2, 4},
+        {1, 0, true, 0, 9}, {1, 1, true, 1, 2}, {1, 5, true, 7, 9},   {1, 0, false, 7, 9},
+        {2, 0, true, 2, 4}, {3, 1, true, 2, 4}, {-1, 0, false, 2, 4}, {7, 1, true, 2, 4},
     };
     for (const Case& c : cases) {
         g_ChannelType = c.nChannel;
@@ -371,7 +371,8 @@ TEST_F(RoomSettingPanelTest, SetStateAndResetSelectionFollowTheChannelTypeAndGam
         EXPECT_EQ(m_panel.m_nKillLimitIndex, c.nKill) << c.nChannel << " " << c.nGameMode;
         EXPECT_EQ(m_panel.m_nRoundIndex, 2);
         EXPECT_EQ(m_panel.m_nTimeIndex, 0);
-        EXPECT_EQ(m_session.ownSlot.roundStats.value5, c.nChannel == 1 && c.nGameMode == 1 && c.bSession ? 0 : 6);
+        EXPECT_EQ(m_session.ownSlot.roundStats.value5,
+                  c.nChannel == 1 && c.nGameMode == 1 && c.bSession ? 0 : 6);
     }
 }
 
@@ -391,9 +392,11 @@ TEST_F(RoomSettingPanelTest, OnlyTheMastersArrowsAreEnabledAndTheTimeRowNever) {
 
 TEST_F(RoomSettingPanelTest, ListsAreFilledAtCreationAndAgainOnATextureReload) {
     const std::string kill = Text("m701"), round = Text("m705");
-    EXPECT_EQ(m_panel.GetModeList(), (std::vector<std::string>{Text("m181_3"), Text("m951_1"), Text("m181")}));
-    EXPECT_EQ(m_panel.GetKillLimitList(), (std::vector<std::string>{"30" + kill, "50" + kill, "100" + kill,
-                                                                    "150" + kill, "200" + kill, "300" + kill}));
+    EXPECT_EQ(m_panel.GetModeList(),
+              (std::vector<std::string>{Text("m181_3"), Text("m951_1"), Text("m181")}));
+    EXPECT_EQ(m_panel.GetKillLimitList(),
+              (std::vector<std::string>{"30" + kill, "50" + kill, "100" + kill, "150" + kill, "200" + kill,
+                                        "300" + kill}));
     EXPECT_EQ(m_panel.GetRoundList(),
               (std::vector<std::string>{Text("m702"), "3" + round, "5" + round, "7" + round, "9" + round}));
     EXPECT_EQ(m_panel.GetTimeList(), std::vector<std::string>{"3" + Text("m703")});
@@ -421,9 +424,9 @@ TEST_F(RoomSettingPanelTest, TheMapPictureAndNameFollowTheMapListAndTheCellTable
         bool bPicture;
         int u, v;
     };
-    const Case cases[] = {{0, true, 0, 0},     {1, true, 0, 102},    {2, true, 147, 102}, {3, true, 294, 102},
-                          {4, true, 0, 408},   {5, true, 294, 408},  {-1, false, 0, 0},   {6, false, 0, 0},
-                          {29, false, 0, 0},   {45, false, 0, 0},    {INT_MAX, false, 0, 0}};
+    const Case cases[] = {{0, true, 0, 0},   {1, true, 0, 102},   {2, true, 147, 102},   {3, true, 294, 102},
+                          {4, true, 0, 408}, {5, true, 294, 408}, {-1, false, 0, 0},     {6, false, 0, 0},
+                          {29, false, 0, 0}, {45, false, 0, 0},   {INT_MAX, false, 0, 0}};
     for (const Case& c : cases) {
         m_panel.m_nMapIndex = c.nMap;
         int nSlot = -1, u = -1, v = -1;
