@@ -9,6 +9,7 @@
 #include "net/services/SpawnMapWnd.h"
 #include "screens/ingame/HudWnd.h"
 #include "render/services/OverlayServices.h"
+#include "screens/lobby/RoomLobbyHeaders.h"
 #include "soldier/services/SoldierSession.h"
 #include "ui/panels/services/ChatScreens.h"
 
@@ -26,12 +27,11 @@ void RoomServices::SetRespawnCountdown(int) {}
 CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
     return nullptr;
 }
-CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
-    return nullptr;
-}
 
 void HideRoomLobby() {}
-void HideRoomSettingPanel() {}
+
+// No room lobby: no header bar or team headers to switch.
+void RoomLobbyHeaders::ShowHeaderBar(bool) {}
 
 CHudWnd* CHudWnd::GetInstance() {
     return nullptr;
@@ -49,11 +49,6 @@ void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
 void CommandScreens::SetLobbyLayout(int) {}
 void CommandScreens::SetLobbyHold(int) {}
 void CommandScreens::AddLobbyTimeLine(const char*) {}
-void CommandScreens::SetPanelMap(int) {}
-void CommandScreens::SetPanelMode(int) {}
-void CommandScreens::SetPanelRuleA(int) {}
-void CommandScreens::SetPanelTime(int) {}
-void CommandScreens::SetPanelKill(int) {}
 void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}
 

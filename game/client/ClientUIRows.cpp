@@ -13,6 +13,7 @@
 #include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/RoomPasswordDlg.h"
 #include "screens/lobby/RoomListDlg.h"
+#include "screens/lobby/RoomSettingPanel.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/UserListDlg.h"
@@ -64,7 +65,7 @@ void RegisterClientUIRows() {
         {EUIRow::CreateRoomDlg, {}},
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, {}},
-        {EUIRow::RoomSettingPanel, {}},
+        {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
         {EUIRow::InventoryDlg, {}},
         {EUIRow::SpawnMapWnd, {}},
         {EUIRow::GameExitDlg, {}},

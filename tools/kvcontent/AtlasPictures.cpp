@@ -277,11 +277,21 @@ constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> MakeClockCells() {
 }
 constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> kClockCells = MakeClockCells();
 
-// "tex2": the level bar's nine-piece frame, its plate and the ornament under the level number.
+// "tex2": the level bar's nine-piece frame, its plate and the ornament under the level number;
+// the room settings panel's arrows (previous and next: normal, hover, pressed), room number badge,
+// label bar, value box, map picture frame and the frame of its two boxes. The arrows come first:
+// their normal pictures lie inside the value box's rectangle. The boxes' frame is open inside: the
+// boxes are made before the rows and so lie in front of them.
 constexpr CAtlasCell kLevelBarCells[] = {
     {319, 347, 47, 45, 0xFF3C4650u, L::Dialog, 1, 0},
     {102, 453, 196, 35, 0xFF506478u, L::Numbered, 2},
     {102, 491, 59, 5, 0xFFD0B060u, L::Flat, 3},
+    {285, 315, 23, 25, kNormal, L::ArrowLeft, 4},     {271, 347, 23, 25, kHover, L::ArrowLeft, 5},
+    {271, 373, 23, 25, kPressed, L::ArrowLeft, 6},    {408, 315, 23, 25, kNormal, L::ArrowRight, 7},
+    {295, 347, 23, 25, kHover, L::ArrowRight, 8},     {295, 373, 23, 25, kPressed, L::ArrowRight, 9},
+    {337, 464, 29, 14, 0xFFB08030u, L::Flat, 10},     {306, 479, 174, 20, 0xFF40608Au, L::Flat, 11},
+    {271, 309, 174, 37, kWellTint, L::Well, 12},       {271, 169, 174, 139, 0xFF8090A0u, L::Hollow, 13},
+    {271, 0, 185, 169, 0xFF8090A0u, L::Hollow, 14},
 };
 
 // "tex7": the quick select's plate, the numbers of sets 0 to 4 (shown as the keys 1 to 5), their

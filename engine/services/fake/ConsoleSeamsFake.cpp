@@ -54,6 +54,7 @@ void HideLevelPanel() {
 void HideRoomLobby() {
     s_steps.push_back("hide RoomLobby");
 }
-void HideRoomSettingPanel() {
+// The room settings panel answers it itself in programs that link it; the recorder stands back.
+[[gnu::weak]] void HideRoomSettingPanel() {
     s_steps.push_back("hide RoomSetting");
 }

@@ -1,7 +1,7 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): a confirmation box with its picture, OK and
-// Cancel, the warning box with a handler's text, and the options screen on its volume page, drawn
-// from the generated interface and skin atlases and fonts and left as PNGs under test-output/lobby/
-// for a reader.
+// Cancel, the warning box with a handler's text, the options screen on its volume page and the room
+// settings panel of a locked room, drawn from the generated atlases and fonts and left as PNGs under
+// test-output/lobby/ for a reader.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/testing/BackBufferPng.h>
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file/DataAccess.h"
@@ -23,6 +24,7 @@
 #include "engine/script/Script.h"
 #include "engine/texture/tests/GlRenderer.h"
 #include "game/services/GUISkin.h"
+#include "engine/services/GameGlobals.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
@@ -30,9 +32,11 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
-#include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/InvitationDlg.h"
+#include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/RoomPasswordDlg.h"
+#include "screens/lobby/RoomSettingPanel.h"
+#include "screens/lobby/RoomSettingSteps.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "tools/kvcontent/ContentTextures.h"
@@ -41,6 +45,7 @@
 #include "ui/panels/Levels.h"
 #include "ui/services/fake/ScriptedMainLoop.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/panels/tests/ChatTestSupport.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
@@ -54,11 +59,15 @@ constexpr const char* kPixelSkinAtlases[] = {"Texture\\ui\\Button.dds", "Texture
 constexpr const char* kPixelAtlases[] = {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\RoomIcons.dds",
                                          "Texture\\UI\\Temp\\Window.dds"};
 
+// A frame of nFrameSize a side, with the generated interface atlas, the fonts and the further
+// texture files given (paths below the Texture folder) in a throw-away installation.
 class BoxesPixelTest : public toolkit_test::ManagerResetTest {
 protected:
     // The boxes fit a frame of 512 x 512 and draw only from the interface atlas.
     BoxesPixelTest() : BoxesPixelTest(512, false) {}
-    BoxesPixelTest(UINT nFrameSize, bool bSkinAtlases) : m_nFrameSize(nFrameSize), m_bSkinAtlases(bSkinAtlases) {}
+    // textures: further files below the Texture folder the case draws from.
+    BoxesPixelTest(UINT nFrameSize, bool bSkinAtlases, std::vector<std::string> textures = {})
+        : m_nFrameSize(nFrameSize), m_bSkinAtlases(bSkinAtlases), m_textures(std::move(textures)) {}
 
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
@@ -70,6 +79,7 @@ protected:
         wanted.push_back("Texture\\UI\\Temp\\Level.dds");
         for (const char* szFont : kPixelFonts) wanted.push_back(std::string("Data\\") + szFont);
         if (m_bSkinAtlases) wanted.insert(wanted.end(), std::begin(kPixelSkinAtlases), std::end(kPixelSkinAtlases));
+        for (const std::string& texture : m_textures) wanted.push_back("Texture\\" + texture);
         std::string strIds = "tex1 = [[UI\\Temp\\Interface.dds]] tex4 = [[UI\\Temp\\RoomIcons.dds]]";
         for (const kvcontent::CTextureRow& t : kvcontent::GameTextureRows())
             for (const char* szId : {"tex3", "tex5"})
@@ -154,6 +164,7 @@ protected:
 
     const UINT m_nFrameSize;  // the frame is square
     const bool m_bSkinAtlases;
+    const std::vector<std::string> m_textures;
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
     int m_nWritten = 0;
@@ -336,3 +347,81 @@ TEST_F(BoxesPixelTest, TheUserListWithTwoPlayers) {
 }
 
 }  // namespace
+
+// The room settings panel's pictures: the "tex2" atlas and, where the generator has them, the map
+// picture atlases "tex39" and "tex40" (paths below the Texture folder).
+std::vector<std::string> RoomSettingTextures() {
+    std::vector<std::string> files;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows())
+        if (row.szId != nullptr && (std::string(row.szId) == "tex2" || std::string(row.szId) == "tex39" ||
+                                    std::string(row.szId) == "tex40"))
+            files.emplace_back(row.szName);
+    return files;
+}
+
+class RoomSettingPixelTest : public BoxesPixelTest {
+protected:
+    static constexpr UINT kFrame = 1024;
+    RoomSettingPixelTest() : BoxesPixelTest(kFrame, false, RoomSettingTextures()) {}
+    void SetUp() override {
+        BoxesPixelTest::SetUp();
+        room_fakes::SetGameRenderer(&m_renderer);  // the panel's sprites go to the gl device
+    }
+    void TearDown() override {
+        room_fakes::SetGameRenderer(nullptr);
+        g_pClientSession = nullptr;
+        g_pRoomSettingPanel = nullptr;
+        g_ChannelType = -1;
+        g_MapList = m_savedMaps;
+        BoxesPixelTest::TearDown();
+    }
+    std::vector<MapRecord> m_savedMaps = g_MapList;
+};
+
+TEST_F(RoomSettingPixelTest, ThePanelOfALockedRoomWithItsMap) {
+    ASSERT_NO_FATAL_FAILURE(chat_test::LoadEnglishTexts());
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) {
+        if (row.szId == nullptr) continue;
+        const std::string chunk = std::string(row.szId) + " = [[" + row.szName + "]]";
+        ASSERT_STREQ(RunScriptString(chunk.c_str()), "::PROCESS SUCCESS") << chunk;
+    }
+    g_MapList = {{0, "Montana", 24}, {1, "Havana", 24}, {2, "Ohara", 24},
+                 {0, "Ravello", 16}, {3, "MARIEN", 8},  {3, "Velruf", 8}};
+    g_ChannelType = 2;
+    CClientSession session;
+    session.SetRoom(7, 0, 0);
+    std::snprintf(session.room.title, sizeof session.room.title, "%s", "Night fight");
+    std::snprintf(session.room.password, sizeof session.room.password, "%s", "s3cret");
+    session.room.locked = 1;
+    session.room.playerLimit = 16;
+    session.room.masterSlot = 0;
+    session.room.roomKind = 0;
+    g_pClientSession = &session;
+
+    CRoomSettingPanel panel;
+    ASSERT_EQ(panel.Create(&m_renderer), 1);
+    ASSERT_EQ(panel.MoveWindow(789, 59, 224, 659), 1);
+    g_pRoomSettingPanel = &panel;
+    RoomSettingSteps::EnableMasterControls(true);
+    RoomSettingSteps::ShowForRoom(0, -1, 2, 4, 0);
+    panel.SetStateImmediate(CGUIWindow::kStateShown);
+    const std::vector<std::uint32_t> noMap = DrawFrame();
+    panel.m_nMapIndex = 1;
+    const std::vector<std::uint32_t> shown = DrawFrame();
+    ASSERT_EQ(shown.size(), std::size_t{kFrame} * kFrame);
+    Keep(shown, "room-settings.png");
+
+    // The panel stands where the UI manager puts it, and nothing left of it is drawn.
+    EXPECT_EQ(PixelAt(shown, 785, 300), kPixelClear);
+    for (const auto& [x, y] : {std::pair{800, 70}, std::pair{900, 400}, std::pair{1000, 700}})
+        EXPECT_NE(PixelAt(shown, x, y), kPixelClear) << "(" << x << ", " << y << ")";
+    // The next-map arrow over its value row, the previous one beside it in the other direction.
+    EXPECT_NE(PixelAt(shown, 789 + 171, 59 + 358), PixelAt(shown, 789 + 110, 59 + 358));
+    // The map picture at (L + 37, T + 241): drawn from its atlas when the generator made one.
+    const bool bPicture = panel.GetPictureTexture(0) >= 0;
+    const int x = 789 + 37 + 73, y = 59 + 241 + 50;
+    if (bPicture)
+        EXPECT_NE(PixelAt(shown, x, y), PixelAt(noMap, x, y)) << "the picture of map 1";
+    else
+        EXPECT_EQ(PixelAt(shown, x, y), PixelAt(noMap, x, y)) << "no atlas, no picture";
+}

@@ -8,6 +8,7 @@
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
 #include "engine/services/LevelPanel.h"
+#include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
@@ -135,6 +136,18 @@ void Absent::DisableOptionControls() {
 void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
+
+// The room settings panel (screens/lobby) needs the real windows too: no panel exists here, so the
+// relayed settings land nowhere and nothing is hidden.
+void CommandScreens::SetPanelMap(int) {}
+void CommandScreens::SetPanelMode(int) {}
+void CommandScreens::SetPanelRuleA(int) {}
+void CommandScreens::SetPanelTime(int) {}
+void CommandScreens::SetPanelKill(int) {}
+CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
+    return nullptr;
+}
+void HideRoomSettingPanel() {}
 
 int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");

@@ -168,19 +168,20 @@ void CommandScreens::SetLobbyHold(int n) {
 void CommandScreens::AddLobbyTimeLine(const char* szText) {
     Record(std::string("TimeLine ") + szText);
 }
-void CommandScreens::SetPanelMap(int n) {
+// The room settings panel answers these itself in programs that link it; the recorders stand back.
+[[gnu::weak]] void CommandScreens::SetPanelMap(int n) {
     Record("PanelMap " + std::to_string(n));
 }
-void CommandScreens::SetPanelMode(int n) {
+[[gnu::weak]] void CommandScreens::SetPanelMode(int n) {
     Record("PanelMode " + std::to_string(n));
 }
-void CommandScreens::SetPanelRuleA(int n) {
+[[gnu::weak]] void CommandScreens::SetPanelRuleA(int n) {
     Record("PanelRuleA " + std::to_string(n));
 }
-void CommandScreens::SetPanelTime(int n) {
+[[gnu::weak]] void CommandScreens::SetPanelTime(int n) {
     Record("PanelTime " + std::to_string(n));
 }
-void CommandScreens::SetPanelKill(int n) {
+[[gnu::weak]] void CommandScreens::SetPanelKill(int n) {
     Record("PanelKill " + std::to_string(n));
 }
 void CommandScreens::ClearSpawnMapValue() {
