@@ -13,20 +13,14 @@ bool OverlayServices::IsRoomListShown() {
 void LobbyScreens::AddRoomListChat(const char*) {}
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
-void LobbyScreens::SetSlotHighlight(int, int) {}
 void LobbyScreens::ShowRoomLobbyAfterGame() {}
 void LobbyScreens::ShowLobbyLists() {}
-void LobbyScreens::ShowRoom(int, int, int, int, int, int, bool) {}
-void LobbyScreens::SetMasterMode(bool) {}
 void LobbyScreens::HidePasswordBox() {}
 void LobbyScreens::ShowRoomAndUserLists() {}
 void LobbyScreens::ResetRoomLobbyState() {}
 void LobbyScreens::ShowHud(bool) {}
 void LobbyScreens::LeaveRoomAsObserver() {}
 void LobbyScreens::LeaveRoomAsPlayer() {}
-int LobbyScreens::ShownPlayerCount() {
-    return 0;
-}
 void LobbyScreens::AddRoomLobbyChat(const char*, int, int, int) {}
 // No invitation box exists to show one in.
 bool LobbyScreens::CanShowInvitation() {

@@ -26,9 +26,6 @@ void SessionScreens::SetGoreSelection(int) {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
 
-CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
-    return nullptr;
-}
 CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
     return nullptr;
 }
@@ -36,7 +33,6 @@ CBaseDlg* RoomDialogs::GetOptionDlg() {
     return nullptr;
 }
 
-void HideRoomLobby() {}
 void HideRoomSettingPanel() {}
 
 void OnLobbyMenuClick(WPARAM, LPARAM) {}
@@ -54,7 +50,6 @@ void CommandScreens::AddGameEvent(int, const CVector3&) {}
 void CommandScreens::SetPickupText(const char*) {}
 void CommandScreens::SwitchHudIndicator(int, bool) {}
 void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
-void CommandScreens::SetLobbyLayout(int) {}
 void CommandScreens::SetLobbyHold(int) {}
 void CommandScreens::AddLobbyTimeLine(const char*) {}
 void CommandScreens::SetPanelMap(int) {}

@@ -7,6 +7,7 @@
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/RoomLobbyDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
@@ -53,7 +54,7 @@ void RegisterClientUIRows() {
         {EUIRow::UserListDlg, {}},
         {EUIRow::CreateRoomDlg, {}},
         {EUIRow::TrainingDlg, {}},
-        {EUIRow::RoomLobbyDlg, {}},
+        {EUIRow::RoomLobbyDlg, UI::HeapRow<&g_pRoomLobbyDlg>()},
         {EUIRow::RoomSettingPanel, {}},
         {EUIRow::InventoryDlg, {}},
         {EUIRow::SpawnMapWnd, {}},

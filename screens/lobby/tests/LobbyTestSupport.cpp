@@ -42,11 +42,8 @@ bool GetBackBufferSize(const CRenderer* pRenderer, int& nWidth, int& nHeight) {
     return true;
 }
 
-// The room screens are not built yet: the session's steps that hide them find none. (The network
+// The room screens not built yet: the session's steps that hide them find none. (The network
 // tests' recorders of these stand on a stand-in of the screen base, which these tests have for real.)
-CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
-    return nullptr;
-}
 CBaseDlg* RoomDialogs::GetRoomSettingPanel() {
     return nullptr;
 }

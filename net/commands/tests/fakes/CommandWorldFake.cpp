@@ -159,7 +159,8 @@ void CommandScreens::AddKill(const char* szAttacker, int nWeaponIndex, const cha
     Record(std::string("Kill ") + szAttacker + "|" + std::to_string(nWeaponIndex) + "|" + szVictim + "|" +
            (bHead ? "1" : "0") + "|" + (bExplosive ? "1" : "0") + "|" + (bFriendly ? "1" : "0"));
 }
-void CommandScreens::SetLobbyLayout(int nTeam) {
+// Weak: a program with the real room lobby (screens/lobby) takes its answer.
+__attribute__((weak)) void CommandScreens::SetLobbyLayout(int nTeam) {
     Record("Layout " + std::to_string(nTeam));
 }
 void CommandScreens::SetLobbyHold(int n) {

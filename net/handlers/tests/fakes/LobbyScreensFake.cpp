@@ -65,7 +65,9 @@ void SetSendStateInterval(float fSeconds) {
     std::snprintf(sz, sizeof sz, "SendInterval %.2f", fSeconds);
     Calls().push_back(sz);
 }
-void SetSlotHighlight(int nSlot, int nValue) {
+// The room lobby's answers are weak here and in the other recorders of the room lobby below: a
+// program with the real screen (screens/lobby) takes its answers in their place.
+__attribute__((weak)) void SetSlotHighlight(int nSlot, int nValue) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "Highlight %d %d", nSlot, nValue);
     Calls().push_back(sz);
@@ -95,14 +97,14 @@ State& Get() {
 
 namespace LobbyScreens {
 
-void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, int nOwnTeam,
+__attribute__((weak)) void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, int nOwnTeam,
               bool bKeepPasswordBox) {
     char sz[96];
     std::snprintf(sz, sizeof sz, "ShowRoom %d %d %d %d %d team %d%s", nRoomKind, nMapIndex, nRuleA, nRuleB,
                   nRuleC, nOwnTeam, bKeepPasswordBox ? " keep" : "");
     Calls().push_back(sz);
 }
-void SetMasterMode(bool bMaster) {
+__attribute__((weak)) void SetMasterMode(bool bMaster) {
     Calls().push_back(std::string("MasterMode ") + (bMaster ? "1" : "0"));
 }
 void HidePasswordBox() {
@@ -123,7 +125,7 @@ void LeaveRoomAsObserver() {
 void LeaveRoomAsPlayer() {
     Calls().push_back("LeaveRoomAsPlayer");
 }
-int ShownPlayerCount() {
+__attribute__((weak)) int ShownPlayerCount() {
     return lobby_fakes::Get().shownPlayers;
 }
 void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
