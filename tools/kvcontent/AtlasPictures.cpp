@@ -196,6 +196,17 @@ constexpr CAtlasCell kInterfaceCells[] = {
     // of the text.
     {24, 0, 41, 41, 0xFF8090A0u, L::Hollow, 15},
     {70, 0, 46, 40, 0xFFE0B040u, L::Numbered, 16},
+    // The room lobby: its player area's and team columns' frames and the slots' backs (each made
+    // before what it surrounds, so in front of it: outlines, open inside), the chat label's back
+    // and rule, and the slot pictures: a player, the selection marker and a ready player.
+    {12, 0, 11, 11, 0xFF8090A0u, L::Hollow, 17},
+    {0, 12, 11, 11, 0xFF607080u, L::Hollow, 18},
+    {337, 57, 79, 10, 0xFF3A64A0u, L::Flat, 19},
+    {0, 51, 415, 5, 0xFF5A7090u, L::Flat, 20},
+    {241, 218, 132, 36, 0xFF606C78u, L::Hollow, 21},
+    {241, 255, 132, 36, 0xFF405870u, L::Raised, 22},
+    {241, 292, 132, 36, 0xFFF0D040u, L::Hollow, 23},
+    {241, 329, 132, 36, 0xFF3C8C50u, L::Raised, 24},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
@@ -276,6 +287,15 @@ constexpr CAtlasCell kLevelBarCells[] = {
     {319, 347, 47, 45, 0xFF3C4650u, L::Dialog, 1, 0},
     {102, 453, 196, 35, 0xFF506478u, L::Numbered, 2},
     {102, 491, 59, 5, 0xFFD0B060u, L::Flat, 3},
+    // The room lobby's team headers: the own team's, then the other team's normal and lit pictures
+    // (first team 38 and 76, second team 114 and 152), the second team's own; the header bar's five
+    // pieces and the few- and many-players pictures.
+    {0, 0, 270, 37, 0xFF3C6CB0u, L::Numbered, 1},   {0, 38, 270, 37, 0xFF2C4C80u, L::Numbered, 1},
+    {0, 76, 270, 37, 0xFF4C7CC0u, L::Numbered, 1},  {0, 114, 270, 37, 0xFF802C2Cu, L::Numbered, 2},
+    {0, 152, 270, 37, 0xFFC04C4Cu, L::Numbered, 2}, {0, 190, 270, 37, 0xFFB03C3Cu, L::Numbered, 2},
+    {0, 230, 7, 37, 0xFF505A64u, L::Flat, 0},       {7, 230, 1, 37, 0xFF505A64u, L::Flat, 0},
+    {24, 230, 227, 37, 0xFF505A64u, L::Numbered, 3}, {263, 230, 7, 37, 0xFF505A64u, L::Flat, 0},
+    {1, 270, 124, 25, 0xFFC08030u, L::Numbered, 9},  {128, 270, 124, 25, 0xFF30A0C0u, L::Numbered, 8},
 };
 
 // "tex7": the quick select's plate, the numbers of sets 0 to 4 (shown as the keys 1 to 5), their
@@ -349,12 +369,18 @@ constexpr std::array<CAtlasCell, 13> MakeServerEntryCells() {
 }
 constexpr std::array<CAtlasCell, 13> kServerEntryCells = MakeServerEntryCells();
 
+// "tex10": the room lobby's hold badge beside the hold button.
+constexpr CAtlasCell kRoomHoldCells[] = {
+    {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
+};
+
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
     {512, kServerChannelCells, std::size(kServerChannelCells)},
     {512, kServerChannelLitCells, std::size(kServerChannelLitCells)},
     {512, kServerPictureCells, std::size(kServerPictureCells)},
     {512, kServerEntryCells.data(), kServerEntryCells.size()},
+    {512, kRoomHoldCells, std::size(kRoomHoldCells)},
 };
 
 }  // namespace

@@ -76,8 +76,9 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // "tex16" (512: the two header pictures and the third channel's normal and hover pictures), "tex34"
 // and "tex35" (512: the first two channels' pictures, and in "tex35" the third channel's pressed
 // one), "tex38" (512: the server page's picture) and "UI/Temp/Window02.dds" (512: the ten server
-// numbers and the server buttons' normal, hover and pressed pictures).
-enum class EScreenAtlas { ServerHeader, ServerChannels, ServerChannelsLit, ServerPicture, ServerEntries };
+// numbers and the server buttons' normal, hover and pressed pictures); the room lobby's "tex10"
+// (512: the hold badge).
+enum class EScreenAtlas { ServerHeader, ServerChannels, ServerChannelsLit, ServerPicture, ServerEntries, RoomHold };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 
 // The icon atlases the shop, inventory and in-game screens share (256 each): the weapon atlas (ten

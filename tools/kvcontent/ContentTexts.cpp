@@ -344,6 +344,15 @@ const std::vector<CTextRow>& TextRows() {
         {"m689", u8"[m689] Item type V", u8"[m689] 아이템 종류 V"},
         // A folder name, used as such: the same in both tables.
         {"m410", u8"OldTexture", u8"OldTexture"},
+        // The room lobby's button tooltips.
+        {"m199", u8"[m199] Ready", u8"[m199] 준비"},
+        {"m200", u8"[m200] Start", u8"[m200] 시작"},
+        {"m201", u8"[m201] Invite", u8"[m201] 초대"},
+        {"m203", u8"[m203] Kick", u8"[m203] 강퇴"},
+        {"m204", u8"[m204] Leave", u8"[m204] 나가기"},
+        {"m205", u8"[m205] First team", u8"[m205] 1팀"},
+        {"m206", u8"[m206] Second team", u8"[m206] 2팀"},
+        {"m955", u8"[m955] Hold the room", u8"[m955] 방 잠시 멈춤"},
     };
     return rows;
 }

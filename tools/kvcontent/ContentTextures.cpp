@@ -278,6 +278,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerPicture});
     rows.push_back({nullptr, "UI\\Temp\\Window02.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::ScreenServerEntries});
+    // The room lobby's hold badge.
+    rows.push_back({"tex10", "UI\\Temp\\RoomHold.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenRoomHold});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
@@ -430,6 +433,7 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenServerChannelsLit: *pAtlas = EScreenAtlas::ServerChannelsLit; return true;
         case ETexturePicture::ScreenServerPicture: *pAtlas = EScreenAtlas::ServerPicture; return true;
         case ETexturePicture::ScreenServerEntries: *pAtlas = EScreenAtlas::ServerEntries; return true;
+        case ETexturePicture::ScreenRoomHold: *pAtlas = EScreenAtlas::RoomHold; return true;
         default: return false;
     }
 }

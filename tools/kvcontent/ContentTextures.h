@@ -61,6 +61,7 @@ enum class ETexturePicture {
     ScreenServerChannelsLit,
     ScreenServerPicture,
     ScreenServerEntries,
+    ScreenRoomHold,
     IconWeapons,
     IconVehicles,
     IconItems,

@@ -38,6 +38,12 @@ CRenderer& Renderer() {
 
 }  // namespace room_fakes
 
+CRenderer*& room_fakes::RendererOverride() {
+    static CRenderer* pOverride = nullptr;
+    return pOverride;
+}
+
 CRenderer* GetGameRenderer() {
-    return &room_fakes::Renderer();
+    CRenderer* pOverride = room_fakes::RendererOverride();
+    return pOverride != nullptr ? pOverride : &room_fakes::Renderer();
 }

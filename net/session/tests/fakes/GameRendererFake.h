@@ -9,5 +9,8 @@ class CRenderer;
 namespace room_fakes {
 
 CRenderer& Renderer();
+// While set, GetGameRenderer answers this renderer instead (a test that draws sprites on a real
+// device); null, the default, answers Renderer().
+CRenderer*& RendererOverride();
 
 }  // namespace room_fakes

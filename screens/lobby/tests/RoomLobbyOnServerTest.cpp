@@ -1,0 +1,181 @@
+// The room lobby as the client's own session and packet handlers fill it, against the local test
+// servers on loopback: another player (a bare wire client) creates a room of 16, the session under
+// test joins it, and the screen shows both in their columns, the other player's ready and, when the
+// other player leaves, the room master passed to the session under test.
+#include <kv/d3d8/CallLog.h>
+#include <kv/win32/Message.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Resources.h"
+#include "engine/script/Script.h"
+#include "engine/texture/TextureManager.h"
+#include "net/handlers/tests/fakes/LobbyScreensFake.h"
+#include "net/keys/SessionKeys.h"
+#include "net/services/LobbyScreens.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RoomRecords.h"
+#include "net/session/tests/fakes/GameRendererFake.h"
+#include "net/session/tests/fakes/RoomServicesFake.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+#include "screens/lobby/RoomLobbyDlg.h"
+#include "screens/lobby/tests/LobbyServerSupport.h"
+#include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/tests/WireClient.h"
+#include "ui/panels/tests/fakes/PanelServicesFake.h"
+#include "ui/toolkit/ImageList.h"
+#include "ui/toolkit/WindowManager.h"
+
+namespace {
+
+using kvserver::testing::CWireClient;
+using kvserver::testing::Tokens;
+
+std::string WireResult(const std::string& line) {
+    const std::vector<std::string> t = Tokens(line);
+    return t.size() >= 3 ? t[2] : "";
+}
+
+class RoomLobbyOnServerTest : public lobby_test::CLobbyServerFixture {
+protected:
+    void SetUp() override {
+        CLobbyServerFixture::SetUp();
+        if (HasFatalFailure()) return;
+        session_fakes::Reset();
+        room_fakes::Reset();
+        lobby_fakes::Reset();
+        panels_fakes::Reset();
+        ASSERT_STREQ(RunScriptString("tex4 = 'UI/Temp/Master.dds'"), "::PROCESS SUCCESS");
+        GUI::g_pGUITextureManager.reset(CreateTextureManager());
+        auto* pMaster = new CTexture;
+        ASSERT_EQ(room_fakes::Renderer().CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pMaster), D3D_OK);
+        ASSERT_GE(GUI::g_pGUITextureManager->AddEntry(pMaster, D3DPOOL_MANAGED, "UI/Temp/Master.dds", ""), 0);
+        m_pMaster = pMaster->m_pTexture;
+        ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("alice", "pw-alice", "Alice", 11)));
+        ASSERT_EQ(m_lobby.Create(nullptr), 1);
+        m_lobby.SetStateImmediate(CGUIWindow::kStateHidden);
+        g_pRoomLobbyDlg = &m_lobby;
+        g_ChannelType = 1;
+        ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
+    }
+    void TearDown() override {
+        (void)room_fakes::Renderer().EndScene();
+        (void)room_fakes::Renderer().SetTexture(0, nullptr);
+        g_pRoomLobbyDlg = nullptr;
+        m_alice.reset();
+        CImageList::DestroyInstance();
+        CLobbyServerFixture::TearDown();
+    }
+
+    // Alice in the lobby, channel 1, speaking the request lines herself.
+    void AliceEntersTheLobby() {
+        std::string strAnswer;
+        {
+            CWireClient auth(m_server, m_server.Ports().nAuth);
+            ASSERT_EQ(WireResult(auth.NextOf(0x1200)), "1");
+            auth.Send("4352 0 alice pw-alice NULL Nick 0 20 NULL");
+            strAnswer = auth.NextOf(0x1100);
+            ASSERT_EQ(WireResult(strAnswer), "1");
+        }
+        m_alice = std::make_unique<CWireClient>(m_server, m_server.Ports().nLobby);
+        m_alice->Send(std::string("24832 ") + kHelloToken + " 1");
+        ASSERT_EQ(WireResult(m_alice->NextOf(0x6100)), "1");
+        m_alice->Send(kvserver::testing::LoginLine("alice", 11, strAnswer));
+        ASSERT_EQ(WireResult(m_alice->NextOf(0x6200)), "1");
+        m_alice->Send("28673 1");
+        ASSERT_EQ(WireResult(m_alice->NextOf(0x7001)), "1");
+    }
+
+    // One frame of the screen on the application's renderer; how many master frames it drew, and
+    // the colour of the last.
+    int FrameMasterFrames(unsigned& nColour) {
+        const platform::d3d::CCallLog& log = *platform::d3d::GetMutableCallLog(room_fakes::Renderer().m_pd3dDevice.get());
+        const std::size_t k = log.DrawCount();
+        (void)m_lobby.Render(&room_fakes::Renderer());
+        int n = 0;
+        for (std::size_t i = k; i < log.DrawCount(); ++i) {
+            if (log.TexturesAtDraw(i)[0] != m_pMaster || log.Draw(i).nStride < 28) continue;
+            std::memcpy(&nColour, log.Draw(i).upVertices.data() + 16, 4);
+            ++n;
+        }
+        return n;
+    }
+    std::set<int> ShownPositions() {
+        std::set<int> shown;
+        for (int p = 0; p < CRoomLobbyDlg::kPositions; ++p)
+            if (m_lobby.GetSlotButton(p).IsVisible() != 0) shown.insert(p);
+        return shown;
+    }
+
+    CRoomLobbyDlg m_lobby;
+    std::unique_ptr<CWireClient> m_alice;
+    const IDirect3DBaseTexture8* m_pMaster = nullptr;
+};
+
+TEST_F(RoomLobbyOnServerTest, AJoinedRoomShowsItsMembersTheirReadyAndThePassedMaster) {
+    ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
+    ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
+    g_pClientSession = new CClientSession();
+    ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address, static_cast<short>(m_server.Ports().nLobby),
+                                            m_hMainWnd));
+    ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
+    ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+    ASSERT_NO_FATAL_FAILURE(AliceEntersTheLobby());
+
+    // Alice opens a room of 16 and is its master in slot 0; the session under test joins it.
+    m_alice->Send("29440 Den 0 NULL 16 2 0 0 0");
+    const std::vector<std::string> created = Tokens(m_alice->NextOf(0x7300));
+    ASSERT_GE(created.size(), 5u);
+    ASSERT_EQ(created[2], "1");
+    const int nRoom = std::stoi(created[4]);
+    ASSERT_TRUE(g_pClientSession->requests.SendJoinRoom(nRoom, "NULL"));
+    ASSERT_TRUE(Pump([&] { return g_pClientSession->ownSlot.roomNumber == nRoom && g_RoomSlots[0].slotIndex == 0; }));
+    CClientSession& session = *g_pClientSession;
+    const int nOwn = session.ownSlot.slotIndex;
+    ASSERT_EQ(session.room.playerLimit, 16);
+    ASSERT_EQ(session.room.masterSlot, 0);
+    ASSERT_GT(nOwn, 0);
+    ASSERT_LT(nOwn, 16);
+
+    // The join showed the screen, first slot selected, ready button for a member.
+    EXPECT_EQ(m_lobby.IsVisible(), 1);
+    EXPECT_EQ(m_lobby.GetSelectedSlot(), 0);
+    EXPECT_EQ(m_lobby.GetReadyButton().IsVisible(), 1);
+    EXPECT_EQ(m_lobby.GetStartButton().IsVisible(), 0);
+    unsigned nColour = 0;
+    EXPECT_EQ(FrameMasterFrames(nColour), 1);
+    EXPECT_EQ(nColour, 0xFFFFFFFFu) << "another player's master frame does not blink";
+    const int nOwnPosition = CRoomLobbyDlg::PositionOfRoomSlot(nOwn, 8);
+    EXPECT_EQ(ShownPositions(), (std::set<int>{0, nOwnPosition}));
+    EXPECT_EQ(m_lobby.GetDrawnPlayers(), 2);
+    EXPECT_EQ(LobbyScreens::ShownPlayerCount(), 2);
+    EXPECT_STREQ(g_RoomSlots[0].profile.nickname, "Alice");
+
+    // Alice's ready, relayed by the server to the room, highlights her slot.
+    EXPECT_EQ(m_lobby.GetSlotButton(0).GetPicture(0).y, CRoomLobbyDlg::kSlotPlainY);
+    m_alice->Send("30000 0 " + std::to_string(nRoom) + " 2 50 1 0 1 0 0 0 0 0 0 0");
+    ASSERT_TRUE(Pump([] { return g_RoomSlots[0].ready == 1; }));
+    EXPECT_EQ(m_lobby.GetSlotButton(0).GetPicture(0).y, CRoomLobbyDlg::kSlotReadyY);
+    EXPECT_EQ(m_lobby.GetSlotButton(nOwnPosition).GetPicture(0).y, CRoomLobbyDlg::kSlotPlainY);
+
+    // Alice leaves: the master passes to the session under test, which now sees the start button
+    // and its own master frame in the pulse colour.
+    m_alice->Send("29504");
+    ASSERT_TRUE(Pump([&] { return session.room.masterSlot == nOwn; }));
+    EXPECT_EQ(m_lobby.GetStartButton().IsVisible(), 1);
+    EXPECT_EQ(m_lobby.GetReadyButton().IsVisible(), 0);
+    m_lobby.SetPulsePhase(0.25f);
+    g_fFrameTime = 0.0f;
+    EXPECT_EQ(FrameMasterFrames(nColour), 1);
+    EXPECT_EQ(nColour, 0xFFFFCCCCu);
+    EXPECT_EQ(ShownPositions(), (std::set<int>{nOwnPosition}));
+    EXPECT_EQ(m_lobby.GetSlotButton(nOwnPosition).GetColor(), 0xFFFFCCCCu);
+}
+
+}  // namespace
