@@ -13,15 +13,12 @@ bool OverlayServices::IsRoomListShown() {
 void LobbyScreens::AddRoomListChat(const char*) {}
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
-void LobbyScreens::ShowRoomLobbyAfterGame() {}
 void LobbyScreens::ShowLobbyLists() {}
 void LobbyScreens::HidePasswordBox() {}
 void LobbyScreens::ShowRoomAndUserLists() {}
-void LobbyScreens::ResetRoomLobbyState() {}
 void LobbyScreens::ShowHud(bool) {}
 void LobbyScreens::LeaveRoomAsObserver() {}
 void LobbyScreens::LeaveRoomAsPlayer() {}
-void LobbyScreens::AddRoomLobbyChat(const char*, int, int, int) {}
 // No invitation box exists to show one in.
 bool LobbyScreens::CanShowInvitation() {
     return false;

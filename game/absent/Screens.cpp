@@ -50,8 +50,6 @@ void CommandScreens::AddGameEvent(int, const CVector3&) {}
 void CommandScreens::SetPickupText(const char*) {}
 void CommandScreens::SwitchHudIndicator(int, bool) {}
 void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
-void CommandScreens::SetLobbyHold(int) {}
-void CommandScreens::AddLobbyTimeLine(const char*) {}
 void CommandScreens::SetPanelMap(int) {}
 void CommandScreens::SetPanelMode(int) {}
 void CommandScreens::SetPanelRuleA(int) {}
@@ -100,11 +98,6 @@ bool ChatScreens::IsRoomListVisible() {
     return false;
 }
 void ChatScreens::AddRoomListChat(const char*, int, int, int) {}
-bool ChatScreens::IsAutoReady() {
-    return true;
-}
-void ChatScreens::SetAutoReady(bool) {}
-void ChatScreens::SetLastReadyTime(DWORD) {}
 int ChatScreens::GetInvitationAccept() {
     return 1;
 }

@@ -217,6 +217,7 @@ int CRoomLobbyDlg::Create(CRenderer* pDevice) {
     CreatePart(m_SelectionMarker, pDevice, kSelectionMarkerPart, kTopStyle, this);
     m_nSelectedSlot = -1;
     LoadTooltips();
+    LoadTexts();
     LoadSlotTextures(pDevice);
     // The round clock (drawn in this screen's frame) cuts its plates and digits from "tex13"
     // through the image list, which this screen starts.
@@ -282,6 +283,7 @@ void CRoomLobbyDlg::LoadTextures(CRenderer* pDevice) {
     SetModeLayout(0);
     LoadSlotTextures(pDevice);
     LoadTooltips();
+    LoadTexts();
 }
 
 void CRoomLobbyDlg::SetMasterMode(bool bMaster) {

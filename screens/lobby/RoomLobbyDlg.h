@@ -91,7 +91,26 @@ public:
     // Only what differs changes. The settings panel chooses by the channel and the game mode.
     void ShowHeaderBar(bool bShow);
 
-    // The base frame, then the pulse and the slot pass (colours and drawing); 3 when hidden.
+    // A chat or system line in the chat list in the colour (0 to 255), wrapped to the list's width
+    // in the normal UI font (522 pixels): every line takes at least one character, both bytes of a
+    // double-byte one; a carriage return and line feed at a break are dropped. Without the font the
+    // text is one line. The list then shows its end.
+    void AddChatLine(const char* szText, int r, int g, int b);
+    // 5: the line of "m366" in yellow, the chat input focused and the automatic ready counted from
+    // now; 0: the chat emptied. Then the base's.
+    int SetState(int nState) override;
+    // Disabled or hidden: 1. The base's first (2 at once). Enter while the chat input has the
+    // input's focus sends its text as chat (nothing for an empty one), empties it and consumes the
+    // key (2); Up and Down step the whisper partner of a whisper line; '"' takes the text input
+    // object's text. Otherwise the base's result.
+    int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The base's first (2 at once); clicks only: ready 601, start 602, invite 603, kick 605, leave
+    // 606, team 607 and 608, hold 609 and the slots 650 to 681 (RoomLobbyCommands.cpp). 0.
+    int OnCommand(int nKind, int nId, int a, int b) override;
+    // The base frame, the idle leave, the indicators, the pulse, the automatic ready, the slot
+    // colours, the round clock, the hold button, the slots, the chat label and the hold line
+    // (RoomLobbyRender.cpp). Without a session the steps that read it are left out (the logout
+    // deletes the session while this screen still fades out). 3 when hidden.
     int Render(CRenderer* pDevice) override;
 
     // The slot pass's arithmetic, pure. The player limit as the mapping uses it: clamped to
@@ -116,6 +135,8 @@ public:
     [[nodiscard]] int GetSelectedSlot() const { return m_nSelectedSlot; }
     [[nodiscard]] int GetDrawnPlayers() const { return m_nDrawnPlayers; }
     [[nodiscard]] int GetHoldFlag() const { return m_nHold; }
+    [[nodiscard]] DWORD GetLastReadyTime() const { return m_dwLastReadyTime; }
+    void SetLastReadyTime(DWORD dwTime) { m_dwLastReadyTime = dwTime; }
     void SetHoldFlag(int nHold) { m_nHold = nHold; }
 
     [[nodiscard]] CImageButton& GetSlotButton(int nPosition) { return m_SlotButtons[nPosition]; }
@@ -138,6 +159,18 @@ private:
     // Texture folder) and gives the thread its root folder back.
     void LoadSlotTextures(CRenderer* pDevice);
     void LoadTooltips();
+    // The texts the frame draws, looked up at creation and at each texture reload.
+    void LoadTexts();
+    // The room command record (zero-filled, flag 1, the own slot and room) sent as an in-game
+    // command; nothing without a session.
+    void SendRoomCommand(int nType, int nCommand, int nReserve0, bool bWithUserId);
+    void Kick();
+    void Leave();
+    void Invite();
+    // Render's automatic ready and its hold button.
+    void AutoReady(const CClientSession& session);
+    void ShowHoldButton(const CClientSession& session);
+    void DrawLabels();
     // The slot pass (RoomLobbySlots.cpp): the pulse advanced by the frame time; the slot buttons'
     // colours; the occupied slots drawn (master frame, level icon, guild mark, nickname) and
     // counted, the unused positions hidden.
@@ -176,7 +209,12 @@ private:
     int m_nHold = 0;
     int m_nDrawnPlayers = 0;
     float m_fPulsePhase = 0.0f;
+    char m_szHoldOn[kTextSize] = {};   // "m952"
+    char m_szHoldOff[kTextSize] = {};  // "m952_1"
 };
+
+// The automatic ready switch of the room lobby ("/ar" switches it); on at start. Main thread.
+extern bool g_bAutoReady;
 
 // Null until the UI manager makes the screen.
 extern CRoomLobbyDlg* g_pRoomLobbyDlg;

@@ -9,6 +9,9 @@
 #include "screens/lobby/RoomLobbyDlg.h"
 #include "screens/lobby/RoomSettingSteps.h"
 #include "screens/lobby/UserListDlg.h"
+#include "soldier/services/LocalControlValues.h"
+#include "ui/panels/LevelPanel.h"
+#include "ui/panels/services/ChatScreens.h"
 
 void LobbyScreens::SetSlotHighlight(int nSlot, int nValue) {
     if (g_pRoomLobbyDlg != nullptr) g_pRoomLobbyDlg->SetSlotHighlight(nSlot, nValue != 0);
@@ -49,4 +52,49 @@ CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
 // round: the window's own state change, without the screen's fade or its emptying of the chat.
 void HideRoomLobby() {
     if (g_pRoomLobbyDlg != nullptr) (void)g_pRoomLobbyDlg->CGUIWindow::SetState(CGUIWindow::kStateHidden);
+}
+
+void LobbyScreens::AddRoomLobbyChat(const char* szText, int r, int g, int b) {
+    if (g_pRoomLobbyDlg != nullptr) g_pRoomLobbyDlg->AddChatLine(szText, r, g, b);
+}
+
+// Joining a room: the last room's hold does not carry over.
+void LobbyScreens::ResetRoomLobbyState() {
+    if (g_pRoomLobbyDlg != nullptr) g_pRoomLobbyDlg->SetHoldFlag(0);
+}
+
+// The in-game windows the round leaves behind (result window, score board, sliding notice) are
+// not built yet and are not reached from here.
+void LobbyScreens::ShowRoomLobbyAfterGame() {
+    LobbyScreens::HidePasswordBox();
+    if (g_pRoomLobbyDlg != nullptr) (void)g_pRoomLobbyDlg->SetState(CGUIWindow::kStateShown);
+    if (CBaseDlg* pPanel = RoomDialogs::GetRoomSettingPanel()) (void)pPanel->SetState(CGUIWindow::kStateShown);
+    if (g_pRoomListDlg != nullptr) (void)g_pRoomListDlg->SetState(CGUIWindow::kStateHidden);
+    if (g_pUserListDlg != nullptr) (void)g_pUserListDlg->SetState(CGUIWindow::kStateHidden);
+    LobbyScreens::HideReadyBanner();
+    (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
+    g_bZoomed = false;
+    g_fFieldOfView = 60.0f;
+}
+
+void CommandScreens::SetLobbyHold(int nValue) {
+    if (g_pRoomLobbyDlg != nullptr) g_pRoomLobbyDlg->SetHoldFlag(nValue);
+}
+
+void CommandScreens::AddLobbyTimeLine(const char* szText) {
+    if (g_pRoomLobbyDlg == nullptr) return;
+    (void)g_pRoomLobbyDlg->GetChatList().AddString(szText != nullptr ? szText : "");
+    (void)g_pRoomLobbyDlg->GetChatList().ScrollTo(CGUIListBox::kScrollToLast);
+}
+
+bool ChatScreens::IsAutoReady() {
+    return g_bAutoReady;
+}
+
+void ChatScreens::SetAutoReady(bool bOn) {
+    g_bAutoReady = bOn;
+}
+
+void ChatScreens::SetLastReadyTime(DWORD dwTickCount) {
+    if (g_pRoomLobbyDlg != nullptr) g_pRoomLobbyDlg->SetLastReadyTime(dwTickCount);
 }

@@ -66,22 +66,6 @@ void CRoomLobbyDlg::AdvancePulse() {
     if (m_fPulsePhase > 1.0f) m_fPulsePhase -= std::floor(m_fPulsePhase);
 }
 
-int CRoomLobbyDlg::Render(CRenderer* pDevice) {
-    const int nResult = CBaseDlg::Render(pDevice);
-    if (nResult == 3) return 3;
-    m_nDrawnPlayers = 0;
-    AdvancePulse();
-    const DWORD dwPulse = PulseColour(m_fPulsePhase);
-    // The session goes before this screen's fade-out ends (a logout from the room): then the slots
-    // have nothing to show.
-    const CClientSession* pSession = g_pClientSession;
-    if (pSession != nullptr) ColourSlots(*pSession, dwPulse);
-    (void)GUI::BeginText(pDevice);
-    if (pSession != nullptr) DrawSlots(pDevice, *pSession, dwPulse);
-    GUI::EndText(pDevice);
-    return nResult;
-}
-
 void CRoomLobbyDlg::ColourSlots(const CClientSession& session, DWORD dwPulse) {
     const int nHalf = HalfOf(&session);
     const int nOwn = session.ownSlot.slotIndex;

@@ -29,12 +29,13 @@ void Reset() {
 
 namespace UI {
 
-void AddChatLine(const char* szText, int r, int g, int b, int) {
+// Weak, as the room lobby's below: a program with the chat's own lines (ui/panels) takes those.
+__attribute__((weak)) void AddChatLine(const char* szText, int r, int g, int b, int) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "ChatLine %d %d %d ", r, g, b);
     Calls().push_back(sz + std::string(szText));
 }
-void AddWhisperName(const char* szName) {
+__attribute__((weak)) void AddWhisperName(const char* szName) {
     Calls().push_back(std::string("Whisper ") + szName);
 }
 
@@ -48,7 +49,7 @@ void AddRoomListChat(const char* szText) {
 void ShowAnnouncement(const char* szTitle, const char* szText) {
     Calls().push_back(std::string("Announce ") + szTitle + "|" + szText);
 }
-void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
+__attribute__((weak)) void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
     Calls().push_back(std::string("PrizeNotice ") + szServer + "|" + szNickname + "|" + szPrize + "|" +
                       std::to_string(nValue));
 }
@@ -72,7 +73,7 @@ __attribute__((weak)) void SetSlotHighlight(int nSlot, int nValue) {
     std::snprintf(sz, sizeof sz, "Highlight %d %d", nSlot, nValue);
     Calls().push_back(sz);
 }
-void ShowRoomLobbyAfterGame() {
+__attribute__((weak)) void ShowRoomLobbyAfterGame() {
     Calls().push_back("RoomLobbyAfterGame");
 }
 
@@ -113,7 +114,7 @@ void HidePasswordBox() {
 void ShowRoomAndUserLists() {
     Calls().push_back("ShowRoomAndUserLists");
 }
-void ResetRoomLobbyState() {
+__attribute__((weak)) void ResetRoomLobbyState() {
     Calls().push_back("ResetRoomLobbyState");
 }
 void ShowHud(bool bInGame) {
@@ -128,7 +129,7 @@ void LeaveRoomAsPlayer() {
 __attribute__((weak)) int ShownPlayerCount() {
     return lobby_fakes::Get().shownPlayers;
 }
-void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
+__attribute__((weak)) void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "RoomLobbyChat %d %d %d ", r, g, b);
     Calls().push_back(sz + std::string(szText));
