@@ -353,6 +353,16 @@ const std::vector<CTextRow>& TextRows() {
         {"m205", u8"[m205] First team", u8"[m205] 1팀"},
         {"m206", u8"[m206] Second team", u8"[m206] 2팀"},
         {"m955", u8"[m955] Hold the room", u8"[m955] 방 잠시 멈춤"},
+        // The room lobby's chat and messages.
+        {"m352_2", u8"[m352_2] Come and play in my room!", u8"[m352_2] 제 방에서 같이 해요!"},
+        {"m352_3", u8"[m352_3] Join our clan match!", u8"[m352_3] 클랜전에 참가하세요!"},
+        {"m366", u8"[m366] You entered the room.", u8"[m366] 방에 입장했습니다."},
+        {"m699", u8"[m699] This server takes no invitations.", u8"[m699] 이 서버에서는 초대할 수 없습니다."},
+        {"m700", u8"[m700] This server takes no kicks.", u8"[m700] 이 서버에서는 강퇴할 수 없습니다."},
+        {"m941_1", u8"[m941_1] You were made ready.", u8"[m941_1] 자동으로 준비되었습니다."},
+        {"m952", u8"[m952] The room is held.", u8"[m952] 방이 멈춰 있습니다."},
+        {"m952_1", u8"[m952_1] The room is open.", u8"[m952_1] 방이 열려 있습니다."},
+        {"m982", u8"[m982] A held room takes no invitations.", u8"[m982] 멈춘 방에서는 초대할 수 없습니다."},
     };
     return rows;
 }

@@ -5,6 +5,10 @@
 // meet on one recording device.
 #include <kv/d3d8/CallLog.h>
 #include <kv/fs/CurrentDir.h>
+#include <kv/testing/FakeClock.h>
+#include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Time.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <algorithm>
@@ -19,6 +23,10 @@
 #include "engine/renderer/Resources.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/services/IdleTime.h"
+#include "game/services/IMEInput.h"
+#include "net/services/LobbyScreens.h"
+#include "ui/panels/ChatInput.h"
 #include "engine/texture/TextureManager.h"
 #include "game/services/GUISkin.h"
 #include "net/session/ClientSession.h"
@@ -476,6 +484,179 @@ TEST_F(RoomLobbyTest, WithoutASessionTheFrameDrawsNoSlots) {
     const std::vector<CLobbyQuad> quads = Frame();
     EXPECT_EQ(m_lobby.GetDrawnPlayers(), 0);
     EXPECT_TRUE(std::none_of(quads.begin(), quads.end(), [&](const CLobbyQuad& q) { return q.pTexture == m_pLevels; }));
+}
+
+}  // namespace
+
+namespace {
+
+// The chat, the keys and the frame's timers, on the recording renderer with a session that has no
+// connection (what it would send is the commands test's matter).
+class RoomLobbyChatTest : public RoomLobbyTest {
+protected:
+    void SetUp() override {
+        RoomLobbyTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_STREQ(RunScriptString("m941_1 = 'Made ready' m366 = 'Entered'"), "::PROCESS SUCCESS");
+        g_bAutoReady = true;
+        g_fIdleTime = 0.0f;
+    }
+    void TearDown() override {
+        g_bAutoReady = true;
+        g_fIdleTime = 0.0f;
+        GUI::g_pIMEInput = nullptr;
+        RoomLobbyTest::TearDown();
+    }
+    static void MakeFonts() {
+        std::vector<font_test::TestGlyph> glyphs;
+        for (uint16_t c = 0x20; c <= 0x7E; ++c) glyphs.push_back({c, 7, 13, 3});
+        toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes(glyphs), nullptr);
+    }
+    std::vector<std::string> ChatLines() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < m_lobby.GetChatList().GetCount(); ++i) lines.emplace_back(m_lobby.GetChatList().GetLineText(i));
+        return lines;
+    }
+};
+
+TEST_F(RoomLobbyChatTest, TheAutomaticReadyWaitsTwentySecondsForAPlayerWhoIsNotReady) {
+    platform::testing::FakeClock clock(5'000'000'000ull);
+    struct Case {
+        const char* szWhat;
+        int nOwn;
+        bool bMaster, bReady, bSwitch;
+        bool bFires;
+    };
+    const Case cases[] = {
+        {"a member who is not ready", 3, false, false, true, true},
+        {"the room master", 3, true, false, true, false},
+        {"a member who is ready", 3, false, true, true, false},
+        {"with the switch off", 3, false, false, false, false},
+        {"an observer", 40, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        ResetAllSlots(nullptr);
+        EnterRoom(16, c.nOwn, 0);
+        Seat(0, "Master");
+        if (c.nOwn < kRoomSlots) Seat(c.nOwn, "Me");
+        if (c.nOwn < kRoomSlots) g_RoomSlots[c.nOwn].ready = c.bReady ? 1 : 0;
+        m_lobby.SetMasterMode(c.bMaster);
+        g_bAutoReady = c.bSwitch;
+        (void)m_lobby.GetChatList().ResetContent();
+        m_lobby.SetLastReadyTime(GetTickCount());
+        clock.AdvanceMs(20000);
+        (void)Frame();
+        EXPECT_EQ(m_lobby.GetChatList().GetCount(), 0) << c.szWhat << ": not before 20 s have passed";
+        clock.AdvanceMs(1);
+        (void)Frame();
+        EXPECT_EQ(m_lobby.GetChatList().GetCount(), c.bFires ? 1 : 0) << c.szWhat;
+        if (!c.bFires) continue;
+        EXPECT_EQ(ChatLines().back(), "Made ready");
+        EXPECT_EQ(m_lobby.GetLastReadyTime(), GetTickCount());
+        clock.AdvanceMs(19000);
+        (void)Frame();
+        EXPECT_EQ(m_lobby.GetChatList().GetCount(), 1) << "at most once in 20 s";
+    }
+}
+
+TEST_F(RoomLobbyChatTest, TheIdleTimeGoesBackToZeroWhetherTheGameRunsOrNot) {
+    for (int nState : {0, 2}) {
+        EnterRoom(16, 0, 0);
+        m_session.room.roomState = nState;
+        g_fIdleTime = 181.0f;
+        (void)Frame();
+        EXPECT_EQ(g_fIdleTime, 0.0f) << nState;
+    }
+    g_pClientSession = nullptr;
+    g_fIdleTime = 181.0f;
+    (void)Frame();
+    EXPECT_EQ(g_fIdleTime, 181.0f) << "without a session nothing is left";
+}
+
+TEST_F(RoomLobbyChatTest, LongLinesWrapToTheListsWidthInOneColour) {
+    // Without the font the text is one line.
+    (void)g_GUISkin.CreateFonts(nullptr, nullptr);
+    m_lobby.AddChatLine(std::string(200, 'a').c_str(), 1, 2, 3);
+    EXPECT_EQ(ChatLines(), std::vector<std::string>{std::string(200, 'a')});
+    (void)m_lobby.GetChatList().ResetContent();
+    ASSERT_NO_FATAL_FAILURE(MakeFonts());
+    // 7-pixel glyphs in 522 pixels: 74 a line.
+    m_lobby.AddChatLine(std::string(200, 'a').c_str(), 1, 2, 3);
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{std::string(74, 'a'), std::string(74, 'a'), std::string(52, 'a')}));
+    (void)m_lobby.GetChatList().ResetContent();
+    // Line feeds break the line and are dropped with a carriage return before them; empty, only
+    // line ends, and a lone lead byte at the end still give lines and end.
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"ab\ncd", {"ab", "cd"}},
+        {"\r\n\r\n", {"", "", ""}},
+        {std::string("ab") + static_cast<char>(0xB0), {std::string("ab") + static_cast<char>(0xB0)}},
+    };
+    for (const Case& c : cases) {
+        (void)m_lobby.GetChatList().ResetContent();
+        m_lobby.AddChatLine(c.text.c_str(), 255, 255, 0);
+        std::vector<std::string> lines = ChatLines();
+        for (std::string& line : lines) line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        EXPECT_EQ(lines, c.lines) << c.text.size();
+    }
+    (void)m_lobby.GetChatList().ResetContent();
+    m_lobby.AddChatLine(std::string(2000, 'x').c_str(), 0, 255, 0);
+    EXPECT_EQ(m_lobby.GetChatList().GetCount(), 28);  // 27 lines of 74 and the rest
+    (void)g_GUISkin.CreateFonts(nullptr, nullptr);
+}
+
+TEST_F(RoomLobbyChatTest, EnterAndTheWhisperKeysWorkOnTheFocusedInputOnly) {
+    CIMEInput ime(m_hMainWnd);
+    GUI::g_pIMEInput = &ime;
+    (void)m_lobby.GetChatInput().SetFocus(true);
+    ASSERT_EQ(m_lobby.GetChatInput().HasIMEFocus(), 1);
+    // Enter on an empty input is consumed.
+    EXPECT_EQ(m_lobby.MsgProc(WM_KEYDOWN, VK_RETURN, 0), 2);
+    // Up and Down step a whisper line's partner.
+    UI::AddWhisperName("Bob");
+    UI::AddWhisperName("Carol");
+    (void)m_lobby.GetChatInput().SetEditText("\"Bob hi");
+    (void)m_lobby.MsgProc(WM_KEYDOWN, VK_UP, 0);
+    char szText[CGUIEditBox::kMaxTextLength] = {};
+    (void)m_lobby.GetChatInput().GetEditText(szText);
+    EXPECT_NE(std::string(szText), "\"Bob hi");
+    EXPECT_EQ(std::string(szText).rfind("\"", 0), 0u);
+    // Enter sends and empties the input.
+    EXPECT_EQ(m_lobby.MsgProc(WM_KEYDOWN, VK_RETURN, 0), 2);
+    (void)m_lobby.GetChatInput().GetEditText(szText);
+    EXPECT_STREQ(szText, "");
+    // Without the input's focus Enter is the base's.
+    (void)m_lobby.GetChatInput().SetEditText("kept");
+    GUI::g_pIMEInput = nullptr;
+    EXPECT_NE(m_lobby.MsgProc(WM_KEYDOWN, VK_RETURN, 0), 2);
+    (void)m_lobby.GetChatInput().GetEditText(szText);
+    EXPECT_STREQ(szText, "kept");
+    // Hidden: 1 at once.
+    m_lobby.SetStateImmediate(CGUIWindow::kStateHidden);
+    EXPECT_EQ(m_lobby.MsgProc(WM_KEYDOWN, VK_RETURN, 0), 1);
+}
+
+TEST_F(RoomLobbyChatTest, FramesWithoutASessionOrAsAnObserverReadNothingTheyLack) {
+    for (int s = 0; s < kRoomSlots; ++s) Seat(s, "P");
+    EnterRoom(16, 40, 0);
+    m_session.room.mode = 1;
+    g_ChannelType = 1;
+    platform::testing::FakeClock clock(9'000'000'000ull);
+    m_lobby.SetLastReadyTime(0);
+    (void)Frame();
+    (void)Frame();
+    EXPECT_EQ(m_lobby.GetIndicator(true).IsVisible(), 1) << "16 players drawn: the many-players picture";
+    EXPECT_EQ(m_lobby.GetChatList().GetCount(), 0) << "no automatic ready for an observer";
+    EXPECT_EQ(m_lobby.GetHoldButton().IsEnabled(), 0);
+    // The logout deletes the session while the screen fades out.
+    (void)m_lobby.SetState(CGUIWindow::kStateHidden);
+    g_pClientSession = nullptr;
+    for (int i = 0; i < 3; ++i) (void)m_lobby.Render(&LobbyGame());
+    g_ChannelType = -1;
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 // test joins it, and the screen shows both in their columns, the other player's ready and, when the
 // other player leaves, the room master passed to the session under test.
 #include <kv/d3d8/CallLog.h>
+#include <kv/testing/SdlEventInjector.h>
+#include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
+#include <kv/win32/Time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
@@ -24,9 +28,13 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
+#include "net/session/LoginRecord.h"
+#include "screens/lobby/InviteDlg.h"
+#include "screens/lobby/MessageBox.h"
 #include "screens/lobby/RoomLobbyDlg.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
 #include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/ReceivedTraffic.h"
 #include "tools/kvserver/tests/WireClient.h"
 #include "ui/panels/tests/fakes/PanelServicesFake.h"
 #include "ui/toolkit/ImageList.h"
@@ -176,6 +184,163 @@ TEST_F(RoomLobbyOnServerTest, AJoinedRoomShowsItsMembersTheirReadyAndThePassedMa
     EXPECT_EQ(nColour, 0xFFFFCCCCu);
     EXPECT_EQ(ShownPositions(), (std::set<int>{nOwnPosition}));
     EXPECT_EQ(m_lobby.GetSlotButton(nOwnPosition).GetColor(), 0xFFFFCCCCu);
+}
+
+// The buttons' requests as the server received them from a session in a room of its own.
+class RoomLobbyCommandsTest : public RoomLobbyOnServerTest {
+protected:
+    void SetUp() override {
+        RoomLobbyOnServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(m_message.Create(nullptr), 1);
+        m_message.SetStateImmediate(CGUIWindow::kStateHidden);
+        g_pMessageBox = &m_message;
+        g_pInviteDlg = &m_invite;
+        m_server.RecordInto(&m_traffic);
+        ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
+        ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
+        g_pClientSession = new CClientSession();
+        ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
+                                                static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
+        ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
+        ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+        CRoomInfo room;
+        std::snprintf(room.title, sizeof room.title, "%s", "Own");
+        room.playerLimit = 16;
+        ASSERT_TRUE(g_pClientSession->requests.SendCreateRoom(room, false));
+        ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.roomNumber >= 0; }));
+        ASSERT_EQ(g_pClientSession->room.masterSlot, g_pClientSession->ownSlot.slotIndex);
+    }
+    void TearDown() override {
+        m_server.RecordInto(nullptr);
+        g_pMessageBox = nullptr;
+        g_pInviteDlg = nullptr;
+        g_LoginRecord = CLoginRecord{};
+        RoomLobbyOnServerTest::TearDown();
+    }
+
+    // The lines of the opcode the server received since the mark, as tokens behind the opcode.
+    std::vector<std::vector<std::string>> LinesOf(int nOpcode, std::size_t nMark) {
+        std::vector<std::vector<std::string>> out;
+        for (std::size_t i = nMark; i < m_traffic.lines.size(); ++i) {
+            std::vector<std::string> t = Tokens(m_traffic.lines[i].text);
+            if (!t.empty() && t[0] == std::to_string(nOpcode)) out.emplace_back(t.begin() + 1, t.end());
+        }
+        return out;
+    }
+    // Clicks the button and lets the server take what was sent; the lines of the opcode it got.
+    std::vector<std::vector<std::string>> Click(int nId, int nOpcode) {
+        const std::size_t nMark = m_traffic.lines.size();
+        EXPECT_EQ(m_lobby.OnCommand(CGUIWindow::kCommandClicked, nId, 0, 0), 0);
+        int n = 0;
+        (void)Pump([&] { return ++n > 20; });
+        return LinesOf(nOpcode, nMark);
+    }
+    std::string MessageText() {
+        char sz[CGUIWindow::kTextSize];
+        (void)m_message.GetTextControl().GetText(sz);
+        return sz;
+    }
+
+    kvserver::ReceivedTraffic m_traffic;
+    CMessageBox m_message;
+    CInviteDlg m_invite;
+};
+
+TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
+    CClientSession& session = *g_pClientSession;
+    const std::string strSlot = std::to_string(session.ownSlot.slotIndex);
+    const std::string strRoom = std::to_string(session.ownSlot.roomNumber);
+    // In-game command records: slot, room, type, command, flag, extended, then the eight reserves.
+    struct Case {
+        int nId;
+        int nHold;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {CRoomLobbyDlg::kReadyId, 0, {strSlot, strRoom, "2", "50", "1", "0", "0"}},
+        {CRoomLobbyDlg::kFirstTeamId, 0, {strSlot, strRoom, "2", "56", "1", "0", "0"}},
+        {CRoomLobbyDlg::kSecondTeamId, 0, {strSlot, strRoom, "2", "56", "1", "0", "1"}},
+        {CRoomLobbyDlg::kHoldId, 0, {strSlot, strRoom, "2", "58", "1", "0", "1"}},
+        {CRoomLobbyDlg::kHoldId, 1, {strSlot, strRoom, "2", "58", "1", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        m_lobby.SetHoldFlag(c.nHold);
+        m_clock.AdvanceMs(1000);
+        const std::vector<std::vector<std::string>> lines = Click(c.nId, 0x7530);
+        ASSERT_EQ(lines.size(), 1u) << c.nId;
+        ASSERT_GE(lines[0].size(), c.fields.size()) << c.nId;
+        EXPECT_EQ(std::vector<std::string>(lines[0].begin(), lines[0].begin() + static_cast<long>(c.fields.size())), c.fields)
+            << c.nId;
+        if (c.nId == CRoomLobbyDlg::kReadyId) {
+            EXPECT_EQ(m_lobby.GetLastReadyTime(), GetTickCount());
+        }
+    }
+    m_lobby.SetHoldFlag(0);
+    // The server's answers to the team changes moved the slots around: the session is the master
+    // again for what follows.
+    session.room.masterSlot = session.ownSlot.slotIndex;
+
+    // The kick names the room slot of the selected position: position 20 of a room of 16 is slot 12.
+    m_lobby.SelectSlot(20);
+    std::vector<std::vector<std::string>> kicks = Click(CRoomLobbyDlg::kKickId, 0x7341);
+    ASSERT_EQ(kicks.size(), 1u);
+    EXPECT_EQ(kicks[0], std::vector<std::string>{"12"});
+    // A position the room does not use, a player who is not the master: nothing.
+    m_lobby.SelectSlot(30);
+    EXPECT_TRUE(Click(CRoomLobbyDlg::kKickId, 0x7341).empty());
+    m_lobby.SelectSlot(20);
+    session.room.masterSlot = session.ownSlot.slotIndex + 1;
+    EXPECT_TRUE(Click(CRoomLobbyDlg::kKickId, 0x7341).empty());
+    session.room.masterSlot = session.ownSlot.slotIndex;
+
+    // Invitations: refused on a server of type 2 and while the room is held; else the invite box.
+    session.serverType = 2;
+    EXPECT_TRUE(Click(CRoomLobbyDlg::kInviteId, 0x7350).empty());
+    EXPECT_EQ(MessageText(), GetScriptString("m699"));
+    EXPECT_EQ(m_message.IsVisible(), 1);
+    (void)Click(CRoomLobbyDlg::kKickId, 0x7341);
+    EXPECT_EQ(MessageText(), GetScriptString("m700"));
+    session.serverType = 0;
+    m_lobby.SetHoldFlag(1);
+    (void)Click(CRoomLobbyDlg::kInviteId, 0x7350);
+    EXPECT_EQ(MessageText(), GetScriptString("m982"));
+    EXPECT_EQ(m_invite.IsVisible(), 0);
+    m_lobby.SetHoldFlag(0);
+    (void)Click(CRoomLobbyDlg::kInviteId, 0x7350);
+    EXPECT_EQ(m_invite.IsVisible(), 1);
+    EXPECT_EQ(std::string(m_invite.m_szMessage), GetScriptString("m352_2"));
+
+    // The start: iReserve0 1 only for an account of class 5 holding Shift.
+    platform::testing::SdlEventInjector keys(m_hMainWnd);
+    for (const auto& [nGrade, bShift, szForce] : {std::tuple{0, true, "0"}, std::tuple{5, false, "0"}, std::tuple{5, true, "1"}}) {
+        g_LoginRecord.grade = static_cast<int16_t>(nGrade);
+        if (bShift) keys.KeyDown(VK_LSHIFT);
+        MSG msg{};
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        const std::vector<std::vector<std::string>> starts = Click(CRoomLobbyDlg::kStartId, 0x7530);
+        if (bShift) keys.KeyUp(VK_LSHIFT);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        ASSERT_FALSE(starts.empty()) << nGrade;
+        ASSERT_GE(starts[0].size(), 7u);
+        EXPECT_EQ(starts[0][2], "1") << "type";
+        EXPECT_EQ(starts[0][3], "1") << "command";
+        EXPECT_EQ(starts[0][6], szForce) << nGrade << (bShift ? " with Shift" : "");
+    }
+}
+
+TEST_F(RoomLobbyCommandsTest, LeavingSendsTheObserversEntryOrThePlayersExit) {
+    CClientSession& session = *g_pClientSession;
+    const int nOwn = session.ownSlot.slotIndex;
+    const std::string strRoom = std::to_string(session.ownSlot.roomNumber);
+    session.ownSlot.slotIndex = 40;  // as an observer
+    std::vector<std::vector<std::string>> entries = Click(CRoomLobbyDlg::kLeaveId, 0x7330);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], (std::vector<std::string>{"0", strRoom, "NULL"}));
+    EXPECT_TRUE(LinesOf(0x7340, 0).empty());
+    session.ownSlot.slotIndex = nOwn;
+    EXPECT_EQ(Click(CRoomLobbyDlg::kLeaveId, 0x7340).size(), 1u);
+    EXPECT_TRUE(Pump([&] { return session.ownSlot.roomNumber < 0; }));
 }
 
 }  // namespace
