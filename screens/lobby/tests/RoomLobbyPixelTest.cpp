@@ -161,4 +161,41 @@ TEST_F(RoomLobbyPixelTest, TwoPlayersInTheirColumns) {
     EXPECT_EQ(lobby.GetDrawnPlayers(), 2);
 }
 
+TEST_F(RoomLobbyPixelTest, AChatLineAndAReadySlot) {
+    CRoomLobbyDlg lobby;
+    ASSERT_EQ(lobby.Create(&m_renderer), 1);
+    lobby.SetStateImmediate(CGUIWindow::kStateShown);
+    ASSERT_EQ(lobby.MoveWindow(0, 0, CRoomLobbyDlg::kWidth, CRoomLobbyDlg::kHeight), 1);
+    room_fakes::RendererOverride() = &m_renderer;
+    CClientSession session;
+    session.room.playerLimit = 8;
+    session.room.masterSlot = 0;
+    session.ownSlot.slotIndex = 0;
+    g_pClientSession = &session;
+    g_RoomSlots[0].slotIndex = 0;
+    g_RoomSlots[0].ready = 1;
+    std::snprintf(g_RoomSlots[0].profile.nickname, sizeof g_RoomSlots[0].profile.nickname, "%s", "Walker");
+    lobby.SetSlotHighlight(0, true);
+    lobby.SetMasterMode(true);
+    lobby.AddChatLine("Alice >> ready when you are", 255, 255, 255);
+    lobby.AddChatLine("The room is yours.", 255, 255, 0);
+    (void)DrawFrame();
+    const std::vector<std::uint32_t> px = DrawFrame();
+    ASSERT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
+    const std::string path = platform::testing::TestOutputPath("lobby", "room-lobby-chat.png");
+    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kRoomFrameSize, kRoomFrameSize, px)) << path;
+    std::printf("lobby frame: %s\n", path.c_str());
+    // The chat list's two lines: bright text on its dark well, white then yellow.
+    int nWhite = 0, nYellow = 0;
+    for (int y = 452; y < 484; ++y)
+        for (int x = 18; x < 300; ++x) {
+            const std::uint32_t c = PixelAt(px, x, y);
+            const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            nWhite += r > 200 && g > 200 && b > 200 ? 1 : 0;
+            nYellow += r > 200 && g > 200 && b < 80 ? 1 : 0;
+        }
+    EXPECT_GT(nWhite, 20);
+    EXPECT_GT(nYellow, 20);
+}
+
 }  // namespace
