@@ -228,12 +228,19 @@ protected:
         }
         return out;
     }
-    // Clicks the button and lets the server take what was sent; the lines of the opcode it got.
-    std::vector<std::vector<std::string>> Click(int nId, int nOpcode) {
+    // Clicks the button and lets the server take what was sent: until a line of the opcode came,
+    // or a while when none may come. The lines of the opcode it got.
+    std::vector<std::vector<std::string>> Click(int nId, int nOpcode, bool bExpected = true) {
         const std::size_t nMark = m_traffic.lines.size();
         EXPECT_EQ(m_lobby.OnCommand(CGUIWindow::kCommandClicked, nId, 0, 0), 0);
         int n = 0;
-        (void)Pump([&] { return ++n > 20; });
+        if (bExpected)
+            (void)Pump([&] { return !LinesOf(nOpcode, nMark).empty(); });
+        else
+            (void)Pump([&] { return ++n > 30; });
+        // The relays and answers of what was sent, before the next click.
+        n = 0;
+        (void)Pump([&] { return ++n > 10; });
         return LinesOf(nOpcode, nMark);
     }
     std::string MessageText() {
@@ -288,26 +295,26 @@ TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
     EXPECT_EQ(kicks[0], std::vector<std::string>{"12"});
     // A position the room does not use, a player who is not the master: nothing.
     m_lobby.SelectSlot(30);
-    EXPECT_TRUE(Click(CRoomLobbyDlg::kKickId, 0x7341).empty());
+    EXPECT_TRUE(Click(CRoomLobbyDlg::kKickId, 0x7341, false).empty());
     m_lobby.SelectSlot(20);
     session.room.masterSlot = session.ownSlot.slotIndex + 1;
-    EXPECT_TRUE(Click(CRoomLobbyDlg::kKickId, 0x7341).empty());
+    EXPECT_TRUE(Click(CRoomLobbyDlg::kKickId, 0x7341, false).empty());
     session.room.masterSlot = session.ownSlot.slotIndex;
 
     // Invitations: refused on a server of type 2 and while the room is held; else the invite box.
     session.serverType = 2;
-    EXPECT_TRUE(Click(CRoomLobbyDlg::kInviteId, 0x7350).empty());
+    EXPECT_TRUE(Click(CRoomLobbyDlg::kInviteId, 0x7350, false).empty());
     EXPECT_EQ(MessageText(), GetScriptString("m699"));
     EXPECT_EQ(m_message.IsVisible(), 1);
-    (void)Click(CRoomLobbyDlg::kKickId, 0x7341);
+    EXPECT_TRUE(Click(CRoomLobbyDlg::kKickId, 0x7341, false).empty());
     EXPECT_EQ(MessageText(), GetScriptString("m700"));
     session.serverType = 0;
     m_lobby.SetHoldFlag(1);
-    (void)Click(CRoomLobbyDlg::kInviteId, 0x7350);
+    (void)Click(CRoomLobbyDlg::kInviteId, 0x7350, false);
     EXPECT_EQ(MessageText(), GetScriptString("m982"));
     EXPECT_EQ(m_invite.IsVisible(), 0);
     m_lobby.SetHoldFlag(0);
-    (void)Click(CRoomLobbyDlg::kInviteId, 0x7350);
+    (void)Click(CRoomLobbyDlg::kInviteId, 0x7350, false);
     EXPECT_EQ(m_invite.IsVisible(), 1);
     EXPECT_EQ(std::string(m_invite.m_szMessage), GetScriptString("m352_2"));
 

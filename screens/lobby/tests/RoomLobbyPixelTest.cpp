@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/file/DataAccess.h"
@@ -108,43 +107,55 @@ protected:
         return px.at(static_cast<std::size_t>(y) * kRoomFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
     }
 
+    // The screen made on this device, shown at the frame's top-left corner, drawing its sprites
+    // here too; the session in a room of the limit with its own and the master's slot.
+    void ShowLobby(int nLimit, int nOwn, int nMaster) {
+        ASSERT_EQ(m_lobby.Create(&m_renderer), 1);
+        m_lobby.SetStateImmediate(CGUIWindow::kStateShown);
+        ASSERT_EQ(m_lobby.MoveWindow(0, 0, CRoomLobbyDlg::kWidth, CRoomLobbyDlg::kHeight), 1);
+        room_fakes::RendererOverride() = &m_renderer;
+        m_session.room.playerLimit = nLimit;
+        m_session.room.masterSlot = nMaster;
+        m_session.ownSlot.slotIndex = nOwn;
+        g_pClientSession = &m_session;
+    }
+    static void Seat(int nSlot, const char* szName, int nExp, bool bReady) {
+        g_RoomSlots[nSlot].slotIndex = nSlot;
+        g_RoomSlots[nSlot].exp = nExp;
+        g_RoomSlots[nSlot].ready = bReady ? 1 : 0;
+        std::snprintf(g_RoomSlots[nSlot].profile.nickname, sizeof g_RoomSlots[nSlot].profile.nickname, "%s", szName);
+    }
+    // The second frame (the slot pass runs after the screen's windows are drawn: the second
+    // shows what the first set), written to test-output/lobby/<name>.
+    std::vector<std::uint32_t> KeepSecondFrame(const char* szName) {
+        (void)DrawFrame();
+        std::vector<std::uint32_t> px = DrawFrame();
+        EXPECT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
+        const std::string path = platform::testing::TestOutputPath("lobby", szName);
+        EXPECT_TRUE(platform::testing::WritePixelsPng(path, kRoomFrameSize, kRoomFrameSize, px)) << path;
+        std::printf("lobby frame: %s\n", path.c_str());
+        return px;
+    }
+
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
     CRenderer m_renderer;
+    CRoomLobbyDlg m_lobby;
+    CClientSession m_session;
     texture_test::CGlRendererWindow m_gl;
 };
 
 TEST_F(RoomLobbyPixelTest, TwoPlayersInTheirColumns) {
-    CRoomLobbyDlg lobby;
-    ASSERT_EQ(lobby.Create(&m_renderer), 1);
-    lobby.SetStateImmediate(CGUIWindow::kStateShown);
-    ASSERT_EQ(lobby.MoveWindow(0, 0, CRoomLobbyDlg::kWidth, CRoomLobbyDlg::kHeight), 1);
-    // The sprites (level icons) go through the application's renderer: this one.
-    room_fakes::RendererOverride() = &m_renderer;
-
-    CClientSession session;
-    session.room.playerLimit = 16;
-    session.room.masterSlot = 0;
-    session.ownSlot.slotIndex = 8;
-    g_pClientSession = &session;
-    for (const auto& [nSlot, szName, nExp] : {std::tuple{0, "Alice", 250000}, std::tuple{8, "Walker", 0}}) {
-        g_RoomSlots[nSlot].slotIndex = nSlot;
-        g_RoomSlots[nSlot].exp = nExp;
-        std::snprintf(g_RoomSlots[nSlot].profile.nickname, sizeof g_RoomSlots[nSlot].profile.nickname, "%s", szName);
-    }
-    g_RoomSlots[0].ready = 1;
+    ASSERT_NO_FATAL_FAILURE(ShowLobby(16, 8, 0));
+    CRoomLobbyDlg& lobby = m_lobby;
+    Seat(0, "Alice", 250000, true);
+    Seat(8, "Walker", 0, false);
     lobby.SetSlotHighlight(0, true);
     lobby.SetModeLayout(1);
     lobby.SelectSlot(0);
 
-    // The slot pass runs after the screen's windows are drawn: the second frame shows what the
-    // first one set (the unused positions hidden, the own slot's pulse).
-    (void)DrawFrame();
-    const std::vector<std::uint32_t> px = DrawFrame();
+    const std::vector<std::uint32_t> px = KeepSecondFrame("room-lobby-slots.png");
     ASSERT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
-    const std::string path = platform::testing::TestOutputPath("lobby", "room-lobby-slots.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kRoomFrameSize, kRoomFrameSize, px)) << path;
-    std::printf("lobby frame: %s\n", path.c_str());
 
     // Alice's ready slot (position 0), Walker's plain one (position 16) and an empty position's
     // back (position 1) each show their own picture at the same place of the slot.
@@ -162,29 +173,15 @@ TEST_F(RoomLobbyPixelTest, TwoPlayersInTheirColumns) {
 }
 
 TEST_F(RoomLobbyPixelTest, AChatLineAndAReadySlot) {
-    CRoomLobbyDlg lobby;
-    ASSERT_EQ(lobby.Create(&m_renderer), 1);
-    lobby.SetStateImmediate(CGUIWindow::kStateShown);
-    ASSERT_EQ(lobby.MoveWindow(0, 0, CRoomLobbyDlg::kWidth, CRoomLobbyDlg::kHeight), 1);
-    room_fakes::RendererOverride() = &m_renderer;
-    CClientSession session;
-    session.room.playerLimit = 8;
-    session.room.masterSlot = 0;
-    session.ownSlot.slotIndex = 0;
-    g_pClientSession = &session;
-    g_RoomSlots[0].slotIndex = 0;
-    g_RoomSlots[0].ready = 1;
-    std::snprintf(g_RoomSlots[0].profile.nickname, sizeof g_RoomSlots[0].profile.nickname, "%s", "Walker");
+    ASSERT_NO_FATAL_FAILURE(ShowLobby(8, 0, 0));
+    CRoomLobbyDlg& lobby = m_lobby;
+    Seat(0, "Walker", 0, true);
     lobby.SetSlotHighlight(0, true);
     lobby.SetMasterMode(true);
     lobby.AddChatLine("Alice >> ready when you are", 255, 255, 255);
     lobby.AddChatLine("The room is yours.", 255, 255, 0);
-    (void)DrawFrame();
-    const std::vector<std::uint32_t> px = DrawFrame();
+    const std::vector<std::uint32_t> px = KeepSecondFrame("room-lobby-chat.png");
     ASSERT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
-    const std::string path = platform::testing::TestOutputPath("lobby", "room-lobby-chat.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kRoomFrameSize, kRoomFrameSize, px)) << path;
-    std::printf("lobby frame: %s\n", path.c_str());
     // The chat list's two lines: bright text on its dark well, white then yellow.
     int nWhite = 0, nYellow = 0;
     for (int y = 452; y < 484; ++y)
