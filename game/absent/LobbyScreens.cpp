@@ -6,18 +6,9 @@
 
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
-void LobbyScreens::SetSlotHighlight(int, int) {}
-void LobbyScreens::ShowRoomLobbyAfterGame() {}
-void LobbyScreens::ShowRoom(int, int, int, int, int, int, bool) {}
-void LobbyScreens::SetMasterMode(bool) {}
-void LobbyScreens::ResetRoomLobbyState() {}
 void LobbyScreens::ShowHud(bool) {}
 void LobbyScreens::LeaveRoomAsObserver() {}
 void LobbyScreens::LeaveRoomAsPlayer() {}
-int LobbyScreens::ShownPlayerCount() {
-    return 0;
-}
-void LobbyScreens::AddRoomLobbyChat(const char*, int, int, int) {}
 void LobbyScreens::HideReadyBanner() {}
 void LobbyScreens::ShowReadyBanner(bool) {}
 void LobbyScreens::HideTeamRoster() {}

@@ -9,7 +9,6 @@
 #include "net/services/SpawnMapWnd.h"
 #include "screens/ingame/HudWnd.h"
 #include "render/services/OverlayServices.h"
-#include "screens/lobby/RoomLobbyHeaders.h"
 #include "soldier/services/SoldierSession.h"
 #include "ui/panels/services/ChatScreens.h"
 
@@ -24,15 +23,6 @@ void SessionScreens::HideLobbyScreens() {}
 void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
 
-CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
-    return nullptr;
-}
-
-void HideRoomLobby() {}
-
-// No room lobby: no header bar or team headers to switch.
-void RoomLobbyHeaders::ShowHeaderBar(bool) {}
-
 CHudWnd* CHudWnd::GetInstance() {
     return nullptr;
 }
@@ -46,9 +36,6 @@ void CommandScreens::AddGameEvent(int, const CVector3&) {}
 void CommandScreens::SetPickupText(const char*) {}
 void CommandScreens::SwitchHudIndicator(int, bool) {}
 void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
-void CommandScreens::SetLobbyLayout(int) {}
-void CommandScreens::SetLobbyHold(int) {}
-void CommandScreens::AddLobbyTimeLine(const char*) {}
 void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}
 
@@ -85,11 +72,5 @@ void CommandGame::FlashControlPoint(int) {}
 // The weapon bar of the heads-up display: nothing to show until the display exists.
 void SoldierHud::ShowWeaponBar(int) {}
 
-// The chat input's screens: no room lobby or heads-up chat exists, so nothing is shown; the
-// switches read as they start and keep no change.
-bool ChatScreens::IsAutoReady() {
-    return true;
-}
-void ChatScreens::SetAutoReady(bool) {}
-void ChatScreens::SetLastReadyTime(DWORD) {}
+// The chat input's heads-up chat does not exist yet: no line is shown.
 void ChatScreens::AddHudChat(const char*, int, int, int, int) {}

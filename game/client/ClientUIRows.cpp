@@ -14,6 +14,7 @@
 #include "screens/lobby/RoomPasswordDlg.h"
 #include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/RoomSettingPanel.h"
+#include "screens/lobby/RoomLobbyDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/UserListDlg.h"
@@ -66,6 +67,8 @@ void RegisterClientUIRows() {
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, {}},
         {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
+        {EUIRow::RoomLobbyDlg, UI::HeapRow<&g_pRoomLobbyDlg>()},
+        {EUIRow::RoomSettingPanel, {}},
         {EUIRow::InventoryDlg, {}},
         {EUIRow::SpawnMapWnd, {}},
         {EUIRow::GameExitDlg, {}},

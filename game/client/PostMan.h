@@ -3,6 +3,7 @@
 // and the renderer, the log lines, the vehicle weapons, the login connection's socket events, the
 // quit messages, focus, keys and mouse. Main thread (other threads log with SendMessageA).
 #include "engine/services/GameGlobals.h"
+#include "engine/services/IdleTime.h"
 
 #include <kv/base/Win32Types.h>
 
@@ -22,8 +23,6 @@ constexpr LPARAM kLogSilent = 0x8D1;  // no line anywhere
 
 constexpr std::size_t kLogTextMax = 1024;  // longer texts are dropped
 
-// Seconds without keyboard or mouse input; the client update adds the frame time.
-extern float g_fIdleTime;
 // The position of the last mouse move that reset the idle time; unset until the first move.
 struct CIdleMouse {
     int x = 0, y = 0;
@@ -34,8 +33,6 @@ extern CIdleMouse g_IdleMouse;
 extern float g_fViewDistance;
 
 LRESULT PostMan(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// True once g_fIdleTime reaches 180 seconds.
-[[nodiscard]] bool IsIdleTimeout();
 // Fires the weapon row of the unit at the seat the local player holds; 1.
 int OnUnitWeaponFire(CPhysicUnit* pUnit, int nWeaponRow);
 void OnMouseMove(WPARAM wParam, LPARAM lParam);

@@ -202,6 +202,17 @@ constexpr CAtlasCell kInterfaceCells[] = {
     {0, 182, 481, 35, 0xFF202C38u, L::Sunken, 0},   {12, 12, 11, 11, 0xFF8090A0u, L::Hollow, 0},
     {178, 488, 20, 20, 0xFFE0C040u, L::Numbered, 1}, {271, 436, 41, 52, 0xFF283440u, L::Dialog, 0, 27},
     {374, 471, 50, 17, 0xFF40A040u, L::Numbered, 1}, {425, 471, 50, 17, 0xFFC04040u, L::Numbered, 2},
+    // The room lobby: its player area's and team columns' frames and the slots' backs (each made
+    // before what it surrounds, so in front of it: outlines, open inside), the chat label's back
+    // and rule, and the slot pictures: a player, the selection marker and a ready player.
+    {12, 0, 11, 11, 0xFF8090A0u, L::Hollow, 17},
+    {0, 12, 11, 11, 0xFF607080u, L::Hollow, 18},
+    {337, 57, 79, 10, 0xFF3A64A0u, L::Flat, 19},
+    {0, 51, 415, 5, 0xFF5A7090u, L::Flat, 20},
+    {241, 218, 132, 36, 0xFF606C78u, L::Hollow, 21},
+    {241, 255, 132, 36, 0xFF405870u, L::Raised, 22},
+    {241, 292, 132, 36, 0xFFF0D040u, L::Hollow, 23},
+    {241, 329, 132, 36, 0xFF3C8C50u, L::Raised, 24},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
@@ -292,6 +303,15 @@ constexpr CAtlasCell kLevelBarCells[] = {
     {337, 464, 29, 14, 0xFFB08030u, L::Flat, 10},     {306, 479, 174, 20, 0xFF40608Au, L::Flat, 11},
     {271, 309, 174, 37, kWellTint, L::Well, 12},       {271, 169, 174, 139, 0xFF8090A0u, L::Hollow, 13},
     {271, 0, 185, 169, 0xFF8090A0u, L::Hollow, 14},
+    // The room lobby's team headers: the own team's, then the other team's normal and lit pictures
+    // (first team 38 and 76, second team 114 and 152), the second team's own; the header bar's five
+    // pieces and the few- and many-players pictures.
+    {0, 0, 270, 37, 0xFF3C6CB0u, L::Numbered, 1},   {0, 38, 270, 37, 0xFF2C4C80u, L::Numbered, 1},
+    {0, 76, 270, 37, 0xFF4C7CC0u, L::Numbered, 1},  {0, 114, 270, 37, 0xFF802C2Cu, L::Numbered, 2},
+    {0, 152, 270, 37, 0xFFC04C4Cu, L::Numbered, 2}, {0, 190, 270, 37, 0xFFB03C3Cu, L::Numbered, 2},
+    {0, 230, 7, 37, 0xFF505A64u, L::Flat, 0},       {7, 230, 1, 37, 0xFF505A64u, L::Flat, 0},
+    {24, 230, 227, 37, 0xFF505A64u, L::Numbered, 3}, {263, 230, 7, 37, 0xFF505A64u, L::Flat, 0},
+    {1, 270, 124, 25, 0xFFC08030u, L::Numbered, 9},  {128, 270, 124, 25, 0xFF30A0C0u, L::Numbered, 8},
 };
 
 // "tex7": the quick select's plate, the numbers of sets 0 to 4 (shown as the keys 1 to 5), their
@@ -431,6 +451,10 @@ constexpr std::array<CAtlasCell, 15> MakeMoreMapCells() {
     return cells;
 }
 constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
+// "tex10": the room lobby's hold badge beside the hold button.
+constexpr CAtlasCell kRoomHoldCells[] = {
+    {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
+};
 
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
@@ -443,6 +467,7 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kRoomDisabledCells, std::size(kRoomDisabledCells)},
     {512, kRoomMapCells, std::size(kRoomMapCells)},
     {512, kRoomMoreMapCells.data(), kRoomMoreMapCells.size()},
+    {512, kRoomHoldCells, std::size(kRoomHoldCells)},
 };
 
 }  // namespace

@@ -83,7 +83,8 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // separator), "tex5" (512: the top buttons' disabled pictures and the room panel's picture frame),
 // "tex39" and "tex40" (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row;
 // "tex39" holds the cells the seven pictured maps use, each numbered with its map, "tex40" fifteen
-// numbered 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35".
+// numbered 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
+// lobby's "tex10" (512: the hold badge).
 enum class EScreenAtlas {
     ServerHeader,
     ServerChannels,
@@ -95,6 +96,7 @@ enum class EScreenAtlas {
     RoomButtonsDisabled,
     RoomMaps,
     RoomMapsMore,
+    RoomHold,
 };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 

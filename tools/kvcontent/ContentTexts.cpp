@@ -471,6 +471,25 @@ const std::vector<CTextRow>& TextRows() {
         {"m193", u8"[m193] Guild", u8"[m193] 길드"},
         {"m194", u8"[m194] Nickname", u8"[m194] 닉네임"},
         {"m195", u8"[m195] No guild", u8"[m195] 길드 없음"},
+        // The room lobby's button tooltips.
+        {"m199", u8"[m199] Ready", u8"[m199] 준비"},
+        {"m200", u8"[m200] Start", u8"[m200] 시작"},
+        {"m201", u8"[m201] Invite", u8"[m201] 초대"},
+        {"m203", u8"[m203] Kick", u8"[m203] 강퇴"},
+        {"m204", u8"[m204] Leave", u8"[m204] 나가기"},
+        {"m205", u8"[m205] First team", u8"[m205] 1팀"},
+        {"m206", u8"[m206] Second team", u8"[m206] 2팀"},
+        {"m955", u8"[m955] Hold the room", u8"[m955] 방 잠시 멈춤"},
+        // The room lobby's chat and messages.
+        {"m352_2", u8"[m352_2] Come and play in my room!", u8"[m352_2] 제 방에서 같이 해요!"},
+        {"m352_3", u8"[m352_3] Join our clan match!", u8"[m352_3] 클랜전에 참가하세요!"},
+        {"m366", u8"[m366] You entered the room.", u8"[m366] 방에 입장했습니다."},
+        {"m699", u8"[m699] This server takes no invitations.", u8"[m699] 이 서버에서는 초대할 수 없습니다."},
+        {"m700", u8"[m700] This server takes no kicks.", u8"[m700] 이 서버에서는 강퇴할 수 없습니다."},
+        {"m941_1", u8"[m941_1] You were made ready.", u8"[m941_1] 자동으로 준비되었습니다."},
+        {"m952", u8"[m952] The room is held.", u8"[m952] 방이 멈춰 있습니다."},
+        {"m952_1", u8"[m952_1] The room is open.", u8"[m952_1] 방이 열려 있습니다."},
+        {"m982", u8"[m982] A held room takes no invitations.", u8"[m982] 멈춘 방에서는 초대할 수 없습니다."},
     };
     return rows;
 }

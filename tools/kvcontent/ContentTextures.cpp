@@ -291,6 +291,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomMaps});
     rows.push_back({"tex40", "UI\\Temp\\MapPictures02.dds", "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomMapsMore});
+    // The room lobby's hold badge.
+    rows.push_back({"tex10", "UI\\Temp\\RoomHold.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenRoomHold});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
@@ -448,6 +451,7 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenRoomButtonsDisabled: *pAtlas = EScreenAtlas::RoomButtonsDisabled; return true;
         case ETexturePicture::ScreenRoomMaps: *pAtlas = EScreenAtlas::RoomMaps; return true;
         case ETexturePicture::ScreenRoomMapsMore: *pAtlas = EScreenAtlas::RoomMapsMore; return true;
+        case ETexturePicture::ScreenRoomHold: *pAtlas = EScreenAtlas::RoomHold; return true;
         default: return false;
     }
 }

@@ -65,6 +65,7 @@ enum class ETexturePicture {
     ScreenRoomButtonsDisabled,
     ScreenRoomMaps,
     ScreenRoomMapsMore,
+    ScreenRoomHold,
     IconWeapons,
     IconVehicles,
     IconItems,

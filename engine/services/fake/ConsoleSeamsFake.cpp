@@ -51,7 +51,8 @@ void fake::SetLoaderRuns(bool bRuns) {
 void HideLevelPanel() {
     s_steps.push_back("hide LevelPanel");
 }
-void HideRoomLobby() {
+// Weak: a program that links the real room lobby takes its hiding.
+__attribute__((weak)) void HideRoomLobby() {
     s_steps.push_back("hide RoomLobby");
 }
 // The room settings panel answers it itself in programs that link it; the recorder stands back.

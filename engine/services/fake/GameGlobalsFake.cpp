@@ -3,6 +3,7 @@
 #include "engine/services/fake/GameGlobalsFake.h"
 
 #include "engine/services/GameGlobals.h"
+#include "engine/services/IdleTime.h"
 #include "engine/services/NetworkSoundHandles.h"
 
 #include "engine/math/Frustum.h"
@@ -48,3 +49,10 @@ void SetOptionVolumes(float fSound, float fMusic) {
     s_fMusicVolume.store(fMusic);
 }
 }  // namespace fake
+
+// The window procedure's idle time and its timeout: the client defines them; a program that links
+// the client takes its own.
+[[gnu::weak]] float g_fIdleTime = 0.0f;
+[[gnu::weak]] bool IsIdleTimeout() {
+    return g_fIdleTime >= 180.0f;
+}

@@ -49,13 +49,6 @@ bool GetBackBufferSize(const CRenderer* pRenderer, int& nWidth, int& nHeight) {
     return true;
 }
 
-// The room lobby is not built yet: the session's steps that hide them find none. (The network
-// tests' recorders of these stand on a stand-in of the screen base, which these tests have for real.)
-// The options screen is this library's own (OptionSeams.cpp).
-CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
-    return nullptr;
-}
-
 // The maps and their picture numbers, as the game application fills them, for the room screens.
 std::vector<MapRecord> g_MapList;
 const int g_MapPictureIndex[kMapPictureCount] = {0, 3, 4, 5, 12, 14, 100};

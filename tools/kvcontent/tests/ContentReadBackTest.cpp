@@ -327,7 +327,12 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex2"], 319 + 46, 347 + 44, true},            // the frame
         {ids["tex2"], 102 + 195, 453 + 34, true},           // the plate
         {ids["tex2"], 102 + 58, 491 + 4, true},             // the ornament
-        {ids["tex2"], 10, 10, false},
+        {ids["tex2"], 269, 190 + 36, true},                 // the room lobby's second team header
+        {ids["tex2"], 128 + 123, 270 + 24, true},           // the few-players picture
+        {ids["tex2"], 400, 100, false},
+        {ids["tex10"], 429 + 36, 79 + 12, true},            // the room lobby's hold badge
+        {ids["tex10"], 10, 10, false},
+        {ids["tex1"], 241 + 131, 329 + 35, true},           // the room lobby's ready slot
         {ids["tex7"], 436 + 32, 34, true},                  // set 4's number
         {ids["tex7"], 256 + 254, 145 + 16, true},           // set 4's label
         {ids["tex7"], 372, 241 + 28, true},                 // the hint

@@ -328,3 +328,42 @@ void LobbyScreens::StartRoomListBlink() {
 void LobbyScreens::AddRoomListChat(const char*) {
     s_state.calls.emplace_back("LobbyScreens::AddRoomListChat");
 }
+
+// The real room lobby (screens/lobby) needs the real windows; these tests record what it is asked,
+// show no players and have no screen to hide.
+void LobbyScreens::SetSlotHighlight(int nSlot, int) {
+    Record("LobbyScreens::SetSlotHighlight", nSlot);
+}
+void LobbyScreens::ShowRoom(int, int, int, int, int, int nOwnTeam, bool) {
+    Record("LobbyScreens::ShowRoom", nOwnTeam);
+}
+void LobbyScreens::SetMasterMode(bool bMaster) {
+    Record("LobbyScreens::SetMasterMode", bMaster ? 1 : 0);
+}
+int LobbyScreens::ShownPlayerCount() {
+    return 0;
+}
+void LobbyScreens::AddRoomLobbyChat(const char*, int, int, int) {
+    s_state.calls.emplace_back("LobbyScreens::AddRoomLobbyChat");
+}
+void LobbyScreens::ResetRoomLobbyState() {
+    s_state.calls.emplace_back("LobbyScreens::ResetRoomLobbyState");
+}
+void LobbyScreens::ShowRoomLobbyAfterGame() {
+    s_state.calls.emplace_back("LobbyScreens::ShowRoomLobbyAfterGame");
+}
+void CommandScreens::SetLobbyLayout(int nTeam) {
+    Record("CommandScreens::SetLobbyLayout", nTeam);
+}
+void CommandScreens::SetLobbyHold(int nValue) {
+    Record("CommandScreens::SetLobbyHold", nValue);
+}
+void CommandScreens::AddLobbyTimeLine(const char*) {
+    s_state.calls.emplace_back("CommandScreens::AddLobbyTimeLine");
+}
+CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
+    return nullptr;
+}
+void HideRoomLobby() {
+    s_state.calls.emplace_back("HideRoomLobby");
+}

@@ -159,13 +159,15 @@ void CommandScreens::AddKill(const char* szAttacker, int nWeaponIndex, const cha
     Record(std::string("Kill ") + szAttacker + "|" + std::to_string(nWeaponIndex) + "|" + szVictim + "|" +
            (bHead ? "1" : "0") + "|" + (bExplosive ? "1" : "0") + "|" + (bFriendly ? "1" : "0"));
 }
-void CommandScreens::SetLobbyLayout(int nTeam) {
+// Weak, with the hold and time line below: a program with the real room lobby (screens/lobby)
+// takes its answers.
+__attribute__((weak)) void CommandScreens::SetLobbyLayout(int nTeam) {
     Record("Layout " + std::to_string(nTeam));
 }
-void CommandScreens::SetLobbyHold(int n) {
+__attribute__((weak)) void CommandScreens::SetLobbyHold(int n) {
     Record("Hold " + std::to_string(n));
 }
-void CommandScreens::AddLobbyTimeLine(const char* szText) {
+__attribute__((weak)) void CommandScreens::AddLobbyTimeLine(const char* szText) {
     Record(std::string("TimeLine ") + szText);
 }
 // The room settings panel answers these itself in programs that link it; the recorders stand back.

@@ -29,12 +29,13 @@ void Reset() {
 
 namespace UI {
 
-void AddChatLine(const char* szText, int r, int g, int b, int) {
+// Weak, as the room lobby's below: a program with the chat's own lines (ui/panels) takes those.
+__attribute__((weak)) void AddChatLine(const char* szText, int r, int g, int b, int) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "ChatLine %d %d %d ", r, g, b);
     Calls().push_back(sz + std::string(szText));
 }
-void AddWhisperName(const char* szName) {
+__attribute__((weak)) void AddWhisperName(const char* szName) {
     Calls().push_back(std::string("Whisper ") + szName);
 }
 
@@ -45,7 +46,7 @@ namespace LobbyScreens {
 void ShowAnnouncement(const char* szTitle, const char* szText) {
     Calls().push_back(std::string("Announce ") + szTitle + "|" + szText);
 }
-void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
+__attribute__((weak)) void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
     Calls().push_back(std::string("PrizeNotice ") + szServer + "|" + szNickname + "|" + szPrize + "|" +
                       std::to_string(nValue));
 }
@@ -62,12 +63,14 @@ void SetSendStateInterval(float fSeconds) {
     std::snprintf(sz, sizeof sz, "SendInterval %.2f", fSeconds);
     Calls().push_back(sz);
 }
-void SetSlotHighlight(int nSlot, int nValue) {
+// The room lobby's answers are weak here and in the other recorders of the room lobby below: a
+// program with the real screen (screens/lobby) takes its answers in their place.
+__attribute__((weak)) void SetSlotHighlight(int nSlot, int nValue) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "Highlight %d %d", nSlot, nValue);
     Calls().push_back(sz);
 }
-void ShowRoomLobbyAfterGame() {
+__attribute__((weak)) void ShowRoomLobbyAfterGame() {
     Calls().push_back("RoomLobbyAfterGame");
 }
 
@@ -84,17 +87,17 @@ State& Get() {
 
 namespace LobbyScreens {
 
-void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, int nOwnTeam,
+__attribute__((weak)) void ShowRoom(int nRoomKind, int nMapIndex, int nRuleA, int nRuleB, int nRuleC, int nOwnTeam,
               bool bKeepPasswordBox) {
     char sz[96];
     std::snprintf(sz, sizeof sz, "ShowRoom %d %d %d %d %d team %d%s", nRoomKind, nMapIndex, nRuleA, nRuleB,
                   nRuleC, nOwnTeam, bKeepPasswordBox ? " keep" : "");
     Calls().push_back(sz);
 }
-void SetMasterMode(bool bMaster) {
+__attribute__((weak)) void SetMasterMode(bool bMaster) {
     Calls().push_back(std::string("MasterMode ") + (bMaster ? "1" : "0"));
 }
-void ResetRoomLobbyState() {
+__attribute__((weak)) void ResetRoomLobbyState() {
     Calls().push_back("ResetRoomLobbyState");
 }
 void ShowHud(bool bInGame) {
@@ -106,10 +109,10 @@ void LeaveRoomAsObserver() {
 void LeaveRoomAsPlayer() {
     Calls().push_back("LeaveRoomAsPlayer");
 }
-int ShownPlayerCount() {
+__attribute__((weak)) int ShownPlayerCount() {
     return lobby_fakes::Get().shownPlayers;
 }
-void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
+__attribute__((weak)) void AddRoomLobbyChat(const char* szText, int r, int g, int b) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "RoomLobbyChat %d %d %d ", r, g, b);
     Calls().push_back(sz + std::string(szText));
