@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr UINT kRoomFrameSize = 768;
-constexpr std::uint32_t kRoomClear = 0xFF102030u;
+constexpr UINT kLobbyFrameSize = 768;
+constexpr std::uint32_t kLobbyClear = 0xFF102030u;
 
 class RoomLobbyPixelTest : public toolkit_test::ManagerResetTest {
 protected:
@@ -61,10 +61,10 @@ protected:
         ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' tex2 = 'UI\\\\Temp\\\\LevelBar.dds' "
                                      "tex10 = 'UI\\\\Temp\\\\RoomHold.dds'"),
                      "::PROCESS SUCCESS");
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvRoomLobbyPixel", kRoomFrameSize, D3DFMT_UNKNOWN));
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvRoomLobbyPixel", kLobbyFrameSize, D3DFMT_UNKNOWN));
         ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
-        room_fakes::Renderer().m_d3dsdBackBuffer.Width = kRoomFrameSize;
-        room_fakes::Renderer().m_d3dsdBackBuffer.Height = kRoomFrameSize;
+        room_fakes::Renderer().m_d3dsdBackBuffer.Width = kLobbyFrameSize;
+        room_fakes::Renderer().m_d3dsdBackBuffer.Height = kLobbyFrameSize;
         ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);
         panels_fakes::Reset();
         g_fFrameTime = 0.0f;
@@ -92,7 +92,7 @@ protected:
 
     std::vector<std::uint32_t> DrawFrame() {
         CRenderer& r = m_renderer;
-        EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET, kRoomClear, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET, kLobbyClear, 1.0f, 0), D3D_OK);
         EXPECT_EQ(r.BeginScene(), D3D_OK);
         toolkit_test::SetInterfacePassStates(r);
         EXPECT_EQ(GUI::RenderAll(&r), 0);
@@ -104,7 +104,7 @@ protected:
         return px;
     }
     static std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) {
-        return px.at(static_cast<std::size_t>(y) * kRoomFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
+        return px.at(static_cast<std::size_t>(y) * kLobbyFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
     }
 
     // The screen made on this device, shown at the frame's top-left corner, drawing its sprites
@@ -130,9 +130,9 @@ protected:
     std::vector<std::uint32_t> KeepSecondFrame(const char* szName) {
         (void)DrawFrame();
         std::vector<std::uint32_t> px = DrawFrame();
-        EXPECT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
+        EXPECT_EQ(px.size(), std::size_t{kLobbyFrameSize} * kLobbyFrameSize);
         const std::string path = platform::testing::TestOutputPath("lobby", szName);
-        EXPECT_TRUE(platform::testing::WritePixelsPng(path, kRoomFrameSize, kRoomFrameSize, px)) << path;
+        EXPECT_TRUE(platform::testing::WritePixelsPng(path, kLobbyFrameSize, kLobbyFrameSize, px)) << path;
         std::printf("lobby frame: %s\n", path.c_str());
         return px;
     }
@@ -155,7 +155,7 @@ TEST_F(RoomLobbyPixelTest, TwoPlayersInTheirColumns) {
     lobby.SelectSlot(0);
 
     const std::vector<std::uint32_t> px = KeepSecondFrame("room-lobby-slots.png");
-    ASSERT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
+    ASSERT_EQ(px.size(), std::size_t{kLobbyFrameSize} * kLobbyFrameSize);
 
     // Alice's ready slot (position 0), Walker's plain one (position 16) and an empty position's
     // back (position 1) each show their own picture at the same place of the slot.
@@ -166,7 +166,7 @@ TEST_F(RoomLobbyPixelTest, TwoPlayersInTheirColumns) {
     const std::uint32_t nEmpty = PixelAt(px, rcEmpty.left + 125, rcEmpty.top + 5);
     EXPECT_NE(nReady, nPlain);
     EXPECT_NE(nPlain, nEmpty);
-    EXPECT_NE(nReady, kRoomClear);
+    EXPECT_NE(nReady, kLobbyClear);
     // The level icon lies over the slot's picture at (L + 4, T + 11).
     EXPECT_NE(PixelAt(px, rcPlain.left + 15, rcPlain.top + 22), nPlain);
     EXPECT_EQ(lobby.GetDrawnPlayers(), 2);
@@ -181,7 +181,7 @@ TEST_F(RoomLobbyPixelTest, AChatLineAndAReadySlot) {
     lobby.AddChatLine("Alice >> ready when you are", 255, 255, 255);
     lobby.AddChatLine("The room is yours.", 255, 255, 0);
     const std::vector<std::uint32_t> px = KeepSecondFrame("room-lobby-chat.png");
-    ASSERT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
+    ASSERT_EQ(px.size(), std::size_t{kLobbyFrameSize} * kLobbyFrameSize);
     // The chat list's two lines: bright text on its dark well, white then yellow.
     int nWhite = 0, nYellow = 0;
     for (int y = 452; y < 484; ++y)
