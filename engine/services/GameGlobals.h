@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 class CCamera;
 class CFrustum;
@@ -41,3 +43,12 @@ extern std::atomic<int> g_nLoadingSoundHandle;
 // The SoundVolume and MusicVolume fields of the option record (0..1).
 [[nodiscard]] float GetOptionSoundVolume();
 [[nodiscard]] float GetOptionMusicVolume();
+
+// One map the rooms can choose, in map-list order: its kind number, its name and its size number.
+// The game application fills g_MapList once at start (BuildMapNameList). Main thread.
+struct MapRecord {
+    int nMap = 0;
+    std::string strName;
+    int nValue = 0;
+};
+extern std::vector<MapRecord> g_MapList;

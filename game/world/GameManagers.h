@@ -4,6 +4,7 @@
 // list of maps. Created once the common game data load, released at exit. Main thread, apart from
 // CreateGameManagers, which the engine-data load runs on the loading thread.
 #include "engine/math/Rectangle.h"
+#include "engine/services/GameGlobals.h"  // MapRecord, g_MapList
 #include "render/services/PassServices.h"  // the managers' and flags' globals, kFlagPrefabCount
 
 #include <kv/base/Win32Types.h>
@@ -39,14 +40,6 @@ extern CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 extern CRectangle g_LobbyTextRect;
 // The menu region under the pointer, -1 for none.
 extern std::int16_t g_nHoveredMenuRegion;
-
-// One map the rooms can choose; the room's map number indexes g_MapList.
-struct MapRecord {
-    int nMap = 0;
-    std::string strName;
-    int nValue = 0;
-};
-extern std::vector<MapRecord> g_MapList;
 
 // Creates every manager, loads the flags (read-only) from the StaticMesh folder and the HUD
 // textures from the Texture folder, fills the menu regions and returns to the installation root.
