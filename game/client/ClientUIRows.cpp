@@ -6,6 +6,7 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
@@ -51,7 +52,7 @@ void RegisterClientUIRows() {
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
         {EUIRow::RoomListDlg, {}},
         {EUIRow::UserListDlg, {}},
-        {EUIRow::CreateRoomDlg, {}},
+        {EUIRow::CreateRoomDlg, UI::HeapRow<&g_pCreateRoomDlg>()},
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, {}},
         {EUIRow::RoomSettingPanel, {}},
