@@ -344,6 +344,15 @@ const std::vector<CTextRow>& TextRows() {
         {"m689", u8"[m689] Item type V", u8"[m689] 아이템 종류 V"},
         // A folder name, used as such: the same in both tables.
         {"m410", u8"OldTexture", u8"OldTexture"},
+        // The create room form.
+        {"m198", u8"[m198] Password", u8"[m198] 비밀번호"},
+        {"m213", u8"[m213] Title", u8"[m213] 방 제목"},
+        {"m695", u8"[m695] Password", u8"[m695] 비밀번호"},
+        {"m696", u8"[m696] Kind", u8"[m696] 방 종류"},
+        {"m697", u8"[m697] Small team", u8"[m697] 소규모전"},
+        {"m698", u8"[m698] Team match", u8"[m698] 팀 대전"},
+        {"m727", u8"[m727] Come and fight!", u8"[m727] 함께 싸워요!"},
+        {"m728", u8"[m728] Into the battle!", u8"[m728] 전장으로!"},
     };
     return rows;
 }

@@ -23,6 +23,7 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
+#include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "ui/services/fake/ScriptedMainLoop.h"
@@ -158,6 +159,43 @@ TEST_F(BoxesPixelTest, AConfirmationBoxAndTheWarningBox) {
     // the inner panel.
     EXPECT_EQ(PixelAt(shown, 97, 233), PixelAt(confirm, 97, 233));
     EXPECT_NE(PixelAt(shown, 97, 233), PixelAt(shown, 70, 250));
+}
+
+// The create room form with its password row: the typed password is drawn as one "*" per byte, so
+// a typed "secret" looks exactly like a typed "******", and unlike an empty input.
+TEST_F(BoxesPixelTest, TheCreateRoomFormMasksItsPassword) {
+    ASSERT_STREQ(RunScriptString("m198 = 'Password' m213 = 'Title' m695 = 'Password' m696 = 'Kind' "
+                                 "m697 = 'Small' m698 = 'Team'"),
+                 "::PROCESS SUCCESS");
+    CCreateRoomDlg form;
+    ASSERT_EQ(form.Create(&m_renderer), 1);
+    form.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)form.MoveWindow(41, 133, 430, 245);
+    (void)form.GetTitleInput().SetEditText("Night raid");
+    (void)form.GetPasswordSwitch().SetCheck(1);
+    (void)form.OnCommand(CGUIWindow::kCommandChecked, CCreateRoomDlg::kPasswordSwitchId, 1, 0);
+    const auto frameWith = [&](const char* szPassword) {
+        (void)form.GetPasswordInput().SetEditText(szPassword);
+        return DrawFrame();
+    };
+    const std::vector<std::uint32_t> secret = frameWith("secret");
+    ASSERT_EQ(secret.size(), std::size_t{kPixelFrameSize} * kPixelFrameSize);
+    Keep(secret, "create-room.png");
+    const std::vector<std::uint32_t> stars = frameWith("******");
+    const std::vector<std::uint32_t> empty = frameWith("");
+    // The password input at (148, 147, 306, 169) of the form.
+    int nDiffersFromEmpty = 0;
+    for (int y = 133 + 147; y < 133 + 169; ++y)
+        for (int x = 41 + 148; x < 41 + 306; ++x) {
+            ASSERT_EQ(PixelAt(secret, x, y), PixelAt(stars, x, y)) << "(" << x << ", " << y << ")";
+            nDiffersFromEmpty += PixelAt(secret, x, y) != PixelAt(empty, x, y) ? 1 : 0;
+        }
+    EXPECT_GT(nDiffersFromEmpty, 20) << "the stars are drawn";
+    // The form covers its rectangle and nothing beside it.
+    for (const auto& [x, y] : {std::pair{41, 133}, std::pair{470, 377}, std::pair{256, 250}})
+        EXPECT_NE(PixelAt(secret, x, y), kPixelClear) << "(" << x << ", " << y << ")";
+    for (const auto& [x, y] : {std::pair{40, 133}, std::pair{471, 377}, std::pair{256, 379}})
+        EXPECT_EQ(PixelAt(secret, x, y), kPixelClear) << "(" << x << ", " << y << ")";
 }
 
 }  // namespace
