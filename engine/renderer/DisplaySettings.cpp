@@ -19,7 +19,9 @@ void IniPath(char (&path)[512]) {
     char module[512] = {};
     GetModuleFileNameA(nullptr, module, sizeof module);
     if (char* slash = std::strrchr(module, '\\')) *slash = '\0';
-    std::snprintf(path, sizeof path, "%s\\Engine.ini", module);
+    // A folder too long for the name behind it reads and writes no file at all, rather than a cut
+    // name beside it.
+    if (std::snprintf(path, sizeof path, "%s\\Engine.ini", module) >= static_cast<int>(sizeof path)) path[0] = '\0';
 }
 
 int ReadInt(const char* szKey, const char* szDefault, const char* szPath) {

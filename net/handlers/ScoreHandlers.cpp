@@ -131,7 +131,7 @@ int HandleGameResult(CClientSession* pSession, const char*, int, int, int, int, 
 
     if (nMaster >= 0) {
         LobbyScreens::SetSlotHighlight(nMaster, 1);
-        char szLine[256];
+        char szLine[kProfileTextBytes * 2];  // a whole nickname and the text behind it
         std::snprintf(szLine, sizeof szLine, "%s%s", g_RoomSlots[nMaster].profile.nickname,
                       GetScriptString("m891").c_str());
         AddSystemMessage(szLine);

@@ -174,10 +174,12 @@ void LogFailedRow([[maybe_unused]] EUIRow key) {
 
 void CreateRow(const CRowPlace& row, CRenderer* pDevice) {
     const UI::CUIRowCalls& calls = UI::GetRowCalls(row.key);
+    UI::SetRowWindow(row.key, nullptr);
     if (calls.pfnCreate == nullptr) return;
     if (calls.pfnMake != nullptr) calls.pfnMake();
     CGUIWindow* pWindow = calls.pfnCreate(pDevice);
     if (row.after == EAfterCreate::NoWindow) return;
+    UI::SetRowWindow(row.key, pWindow);
     if (pWindow == nullptr) {
         LogFailedRow(row.key);
         return;
@@ -250,6 +252,8 @@ void UI::LoadUITextures() {
 
 int UI::DestroyAllUI() {
     KV_ASSERT_THREAD(GUI::GetThreadRole());
+    // From here on a screen asking for another one gets its placeholder, never a deleted window.
+    for (const CRowPlace& row : kRows) UI::SetRowWindow(row.key, nullptr);
     for (EUIRow key : kDeleteOrder) {
         const CUIRowCalls& calls = GetRowCalls(key);
         if (calls.pfnDelete != nullptr) calls.pfnDelete();

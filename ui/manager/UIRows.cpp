@@ -3,12 +3,23 @@
 #include "ui/manager/UIRows.h"
 
 #include <array>
+#include <utility>
+
+#include "ui/manager/RowPlaceholder.h"
 
 namespace {
 
 // One record per row, in key order; the client's start-up fills them.
 std::array<UI::CUIRowCalls, UI::kUIRowCount> s_rows{};
 void (*s_pfnBackgroundReload)(CRenderer*) = nullptr;
+std::array<CGUIWindow*, UI::kUIRowCount> s_windows{};
+
+template <std::size_t... I>
+std::array<CRowPlaceholder, UI::kUIRowCount> MakePlaceholders(std::index_sequence<I...>) {
+    return {CRowPlaceholder(static_cast<UI::EUIRow>(I))...};
+}
+std::array<CRowPlaceholder, UI::kUIRowCount> s_placeholders =
+    MakePlaceholders(std::make_index_sequence<UI::kUIRowCount>{});
 
 constexpr std::array<const char*, UI::kUIRowCount> kRowNames = {
     "ToolTipWnd",      "LoginDlg",         "ServerListDlg",   "RoomListDlg",     "UserListDlg",
@@ -42,6 +53,18 @@ const UI::CUIRowCalls& UI::GetRowCalls(EUIRow key) {
 void UI::ClearRows() {
     s_rows.fill(CUIRowCalls{});
     s_pfnBackgroundReload = nullptr;
+    s_windows.fill(nullptr);
+    for (CRowPlaceholder& placeholder : s_placeholders) placeholder.ForgetLogged();
+}
+
+void UI::SetRowWindow(EUIRow key, CGUIWindow* pWindow) {
+    if (IsRowKey(key)) s_windows[static_cast<std::size_t>(key)] = pWindow;
+}
+
+CGUIWindow* UI::GetRowWindow(EUIRow key) {
+    const std::size_t nRow = IsRowKey(key) ? static_cast<std::size_t>(key) : 0;
+    if (CGUIWindow* pWindow = s_windows[nRow]) return pWindow;
+    return &s_placeholders[nRow];
 }
 
 void UI::RegisterBackgroundReload(void (*pfnReload)(CRenderer* pDevice)) {

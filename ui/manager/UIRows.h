@@ -98,6 +98,15 @@ void RegisterBackgroundReload(void (*pfnReload)(CRenderer* pDevice));
 // The key's name as written above ("LoginDlg"), for the log; "?" for a value outside the keys.
 [[nodiscard]] const char* GetRowName(EUIRow key);
 
+// The window the row's create call returned: UI::CreateAllUI stores it (null for a failed
+// creation), UI::DestroyAllUI and UI::ClearRows forget it. Main thread only.
+void SetRowWindow(EUIRow key, CGUIWindow* pWindow);
+// The row's window, or, while it has none (its screen is not built yet, its creation failed, the
+// set does not exist), the row's placeholder (RowPlaceholder.h): hidden, silent and logged once
+// when something asks to show it. So a screen reaches another one before that one's code exists.
+// Never null; for a value outside the keys the placeholder of the first row.
+[[nodiscard]] CGUIWindow* GetRowWindow(EUIRow key);
+
 // The calls of a heap screen held in the global *ppGlobal (a T*), for T with
 // `int Create(CRenderer*)` (nonzero: created) and optionally `LoadTextures(CRenderer*)`:
 // made with new T (deleting one left from before), created, textures reloaded when T has the

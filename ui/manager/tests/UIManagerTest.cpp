@@ -3,6 +3,8 @@
 // the shared icon atlases, on the recording renderer with pictures of a generated installation.
 #include <kv/testing/ImageWriter.h>
 #include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,9 @@
 #include "game/tables/ItemTable.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/services/GameMessages.h"
+#include "ui/manager/RowPlaceholder.h"
 #include "ui/manager/UIRows.h"
 #include "ui/manager/WhisperNames.h"
 #include "ui/toolkit/GUIWindow.h"
@@ -529,6 +534,61 @@ TEST_F(UIManagerTest, DeletionGoesThroughTheHeapScreensInItsOrderAndClearsEveryG
     g_journal.clear();
     ASSERT_EQ(UI::DestroyAllUI(), 1);
     EXPECT_TRUE(g_journal.empty());
+}
+
+// The log lines a main window got (WM_LOG_MESSAGE texts).
+std::vector<std::string> g_logLines;
+LRESULT LogLineProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LOG_MESSAGE) {
+        g_logLines.emplace_back(reinterpret_cast<const char*>(wParam));
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+TEST_F(UIManagerTest, ARowWithoutAWindowHandsOutItsSilentPlaceholderAndAFilledRowItsScreen) {
+    InstallPictures({});
+    RegisterAll(AllRows{}, {EUIRow::ShopDlg, EUIRow::OptionDlg});
+    g_failingRows = {EUIRow::QuitDlg};
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &LogLineProc;
+    wc.lpszClassName = "KvRowPlaceholderLog";
+    (void)RegisterClassA(&wc);
+    g_hMainWnd = CreateWindowExA(0, wc.lpszClassName, wc.lpszClassName, WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(g_hMainWnd, nullptr);
+    ASSERT_EQ(UI::CreateAllUI(), 1);
+    g_logLines.clear();
+
+    EXPECT_EQ(UI::GetRowWindow(EUIRow::LoginDlg), CRecordingScreen<1>::s_pGlobal);
+    EXPECT_EQ(UI::GetRowWindow(EUIRow::LevelPanel), &s_staticScreen<27>);
+    CGUIWindow* pShop = UI::GetRowWindow(EUIRow::ShopDlg);
+    CGUIWindow* pQuit = UI::GetRowWindow(EUIRow::QuitDlg);
+    ASSERT_NE(pShop, nullptr);
+    ASSERT_NE(pQuit, nullptr) << "a failed creation also gets the placeholder";
+    EXPECT_NE(pShop, pQuit);
+    for (CGUIWindow* pWindow : {pShop, pQuit}) {
+        EXPECT_EQ(pWindow->IsVisible(), 0);
+        EXPECT_EQ(pWindow->SetState(CGUIWindow::kStateShown), 1);
+        EXPECT_EQ(pWindow->SetState(CGUIWindow::kStateShown), 1);
+        EXPECT_EQ(pWindow->IsVisible(), 0) << "it never shows";
+        EXPECT_EQ(pWindow->SetFocus(true), 0);
+        EXPECT_EQ(pWindow->MsgProc(WM_LBUTTONUP, 0, 0), 0);
+        EXPECT_EQ(pWindow->Render(&m_renderer), 3);
+    }
+    (void)UI::GetRowWindow(EUIRow::OptionDlg)->SetState(CGUIWindow::kStateHidden);
+    EXPECT_EQ(g_logLines, (std::vector<std::string>{"screen not built yet: ShopDlg", "screen not built yet: QuitDlg"}))
+        << "one line each, on the first show only";
+    EXPECT_EQ(std::count(GUI::g_GUIWindowList.begin(), GUI::g_GUIWindowList.end(), pShop), 0) << "never listed";
+
+    // Once the set is gone, a row hands out its placeholder again, never the deleted screen.
+    ASSERT_EQ(UI::DestroyAllUI(), 1);
+    EXPECT_NE(UI::GetRowWindow(EUIRow::LoginDlg), nullptr);
+    EXPECT_EQ(UI::GetRowWindow(EUIRow::LoginDlg)->IsVisible(), 0);
+    EXPECT_EQ(UI::GetRowWindow(static_cast<EUIRow>(UI::kUIRowCount)), UI::GetRowWindow(EUIRow::ToolTipWnd));
+    (void)DestroyWindow(g_hMainWnd);
+    g_hMainWnd = nullptr;
+    (void)UnregisterClassA(wc.lpszClassName, nullptr);
 }
 
 TEST(UIRows, KeysNameTheirRowsAndRegisteringEmptyCallsEmptiesARow) {
