@@ -22,8 +22,6 @@ void LobbyScreens::HidePasswordBox() {}
 void LobbyScreens::ShowRoomAndUserLists() {}
 void LobbyScreens::ResetRoomLobbyState() {}
 void LobbyScreens::ShowHud(bool) {}
-void LobbyScreens::LeaveRoomAsObserver() {}
-void LobbyScreens::LeaveRoomAsPlayer() {}
 int LobbyScreens::ShownPlayerCount() {
     return 0;
 }

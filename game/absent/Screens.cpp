@@ -20,10 +20,8 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
 
 void SessionScreens::HideLogin() {}
 void SessionScreens::ShowChangeNick(const char*) {}
-void SessionScreens::HideLobbyScreens() {}
 void SessionScreens::SetGoreSelection(int) {}
 
-void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
 
 CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {

@@ -7,7 +7,11 @@
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/CreateRoomDlg.h"
+#include "screens/lobby/ExitDlg.h"
+#include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/QuitDlg.h"
+#include "screens/lobby/ReconnectDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/WarningDlg.h"
@@ -58,9 +62,9 @@ void RegisterClientUIRows() {
         {EUIRow::RoomSettingPanel, {}},
         {EUIRow::InventoryDlg, {}},
         {EUIRow::SpawnMapWnd, {}},
-        {EUIRow::GameExitDlg, {}},
-        {EUIRow::ExitDlg, {}},
-        {EUIRow::QuitDlg, {}},
+        {EUIRow::GameExitDlg, UI::HeapRow<&g_pGameExitDlg>()},
+        {EUIRow::ExitDlg, UI::HeapRow<&g_pExitDlg>()},
+        {EUIRow::QuitDlg, UI::HeapRow<&g_pQuitDlg>()},
         {EUIRow::WarningDlg, UI::HeapRow<&g_pWarningDlg>()},
         {EUIRow::RoomPasswordDlg, {}},
         {EUIRow::MessageBox, UI::HeapRow<&g_pMessageBox>()},
@@ -83,7 +87,7 @@ void RegisterClientUIRows() {
         {EUIRow::ImagePopup, UI::StaticRow<&g_ImagePopup>()},
         {EUIRow::TeamRosterWnd, {}},
         {EUIRow::InvitationDlg, {}},
-        {EUIRow::ReconnectDlg, {}},
+        {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, {}},
         {EUIRow::EquipGrid, {}},
         {EUIRow::ProgressWnd, {}},

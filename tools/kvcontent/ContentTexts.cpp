@@ -353,6 +353,12 @@ const std::vector<CTextRow>& TextRows() {
         {"m698", u8"[m698] Team match", u8"[m698] 팀 대전"},
         {"m727", u8"[m727] Come and fight!", u8"[m727] 함께 싸워요!"},
         {"m728", u8"[m728] Into the battle!", u8"[m728] 전장으로!"},
+        // The exit, quit, warning and reconnect boxes.
+        {"m229", u8"[m229] Leave the room?", u8"[m229] 방을 나가시겠습니까?"},
+        {"m230", u8"[m230] Leave the game?", u8"[m230] 게임을 나가시겠습니까?"},
+        {"m231", u8"[m231] Quit Korvane?", u8"[m231] 게임을 종료하시겠습니까?"},
+        {"m694", u8"[m694] Log out and go back to the login?", u8"[m694] 로그아웃하고 로그인으로 돌아가시겠습니까?"},
+        {"m719", u8"[m719] RECONNECT", u8"[m719] 재접속"},
     };
     return rows;
 }

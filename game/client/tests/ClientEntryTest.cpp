@@ -196,7 +196,7 @@ TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
     const std::size_t nRows = m_strLog.find("screens not built yet, rows skipped: LoginDlg, RoomListDlg");
     ASSERT_NE(nRows, std::string::npos) << m_strLog;
     const std::string strRows = m_strLog.substr(nRows, m_strLog.find('\n', nRows) - nRows);
-    for (const char* szBuilt : {"ServerListDlg", "CreateRoomDlg", "ToolTipWnd", "WarningDlg", "MessageBox", "TimedMessageBox", "HelpPages", "LevelPanel",
+    for (const char* szBuilt : {"ServerListDlg", "CreateRoomDlg", "GameExitDlg", "ExitDlg", "QuitDlg", "ReconnectDlg", "ToolTipWnd", "WarningDlg", "MessageBox", "TimedMessageBox", "HelpPages", "LevelPanel",
                                "ImagePopup", "DamageEffect", "QuickSelectPanel", "NoticeWnd"})
         EXPECT_EQ(strRows.find(std::string(" ") + szBuilt), std::string::npos) << szBuilt << " is built: " << strRows;
     EXPECT_EQ(m_strLog.find("screens not built yet", nRows + 1), std::string::npos) << "once at start";

@@ -110,13 +110,14 @@ protected:
         EXPECT_TRUE(platform::testing::WritePixelsPng(path, kPixelFrameSize, kPixelFrameSize, px)) << path;
         std::printf("lobby frame: %s\n", path.c_str());
     }
-    // The box of 430 x 195 centred in the frame (41, 158) is drawn where it stands, not around it.
-    static void ExpectBoxCovers(const std::vector<std::uint32_t>& px) {
-        for (const auto& [x, y] : {std::pair{41, 158}, std::pair{470, 158}, std::pair{41, 352},
-                                   std::pair{470, 352}, std::pair{256, 250}})
+    // The box of 430 x nHeight centred in the frame (41, top) is drawn where it stands, not around
+    // it: 195 high from (41, 158), the warning box's 215 from (41, 148).
+    static void ExpectBoxCovers(const std::vector<std::uint32_t>& px, int nHeight = 195) {
+        const int t = (static_cast<int>(kPixelFrameSize) - nHeight) / 2, b = t + nHeight - 1;
+        for (const auto& [x, y] : {std::pair{41, t}, std::pair{470, t}, std::pair{41, b}, std::pair{470, b},
+                                   std::pair{256, 250}})
             EXPECT_NE(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
-        for (const auto& [x, y] :
-             {std::pair{40, 158}, std::pair{41, 157}, std::pair{471, 352}, std::pair{470, 353}})
+        for (const auto& [x, y] : {std::pair{40, t}, std::pair{41, t - 1}, std::pair{471, b}, std::pair{470, b + 1}})
             EXPECT_EQ(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
     }
 
@@ -154,11 +155,11 @@ TEST_F(BoxesPixelTest, AConfirmationBoxAndTheWarningBox) {
     const std::vector<std::uint32_t> shown = DrawFrame();
     ASSERT_EQ(shown.size(), std::size_t{kPixelFrameSize} * kPixelFrameSize);
     Keep(shown, "warning-box.png");
-    ExpectBoxCovers(shown);
-    // Both draw the picture left of the text at (94..140, 230..270) from the same atlas cell, over
-    // the inner panel.
-    EXPECT_EQ(PixelAt(shown, 97, 233), PixelAt(confirm, 97, 233));
-    EXPECT_NE(PixelAt(shown, 97, 233), PixelAt(shown, 70, 250));
+    ExpectBoxCovers(shown, CWarningDlg::kWarningHeight);
+    // Both draw the picture left of the text from the same atlas cell, over the inner panel: at
+    // (94..140, 230..270) in the confirmation box, ten pixels higher in the taller warning box.
+    EXPECT_EQ(PixelAt(shown, 97, 223), PixelAt(confirm, 97, 233));
+    EXPECT_NE(PixelAt(shown, 97, 223), PixelAt(shown, 70, 240));
 }
 
 // The create room form with its password row: the typed password is drawn as one "*" per byte, so

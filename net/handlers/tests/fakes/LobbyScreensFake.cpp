@@ -117,12 +117,6 @@ void ResetRoomLobbyState() {
 void ShowHud(bool bInGame) {
     Calls().push_back(std::string("ShowHud ") + (bInGame ? "1" : "0"));
 }
-void LeaveRoomAsObserver() {
-    Calls().push_back("LeaveRoomAsObserver");
-}
-void LeaveRoomAsPlayer() {
-    Calls().push_back("LeaveRoomAsPlayer");
-}
 int ShownPlayerCount() {
     return lobby_fakes::Get().shownPlayers;
 }

@@ -60,9 +60,6 @@ void HideLogin() {
 void ShowChangeNick(const char* szText) {
     Calls().push_back(std::string("ChangeNick ") + szText);
 }
-void HideLobbyScreens() {
-    Calls().push_back("HideLobbyScreens");
-}
 void SetGoreSelection(int nIndex) {
     Calls().push_back("Gore " + std::to_string(nIndex));
 }
