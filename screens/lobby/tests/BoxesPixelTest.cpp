@@ -24,6 +24,7 @@
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
+#include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "ui/services/fake/ScriptedMainLoop.h"
@@ -197,6 +198,33 @@ TEST_F(BoxesPixelTest, TheCreateRoomFormMasksItsPassword) {
         EXPECT_NE(PixelAt(secret, x, y), kPixelClear) << "(" << x << ", " << y << ")";
     for (const auto& [x, y] : {std::pair{40, 133}, std::pair{471, 377}, std::pair{256, 379}})
         EXPECT_EQ(PixelAt(secret, x, y), kPixelClear) << "(" << x << ", " << y << ")";
+}
+
+// The game exit box with the game keys' text, centred by its own frame, and the warning box with
+// its own text over it: both from the generated atlas and fonts.
+TEST_F(BoxesPixelTest, TheGameExitBoxAndTheWarningBoxOverIt) {
+    ASSERT_STREQ(RunScriptString("m230 = 'Leave the game?' m694 = 'Log out and go back to the login?' "
+                                 "m230_1 = 'Leave the game for the server list?'"),
+                 "::PROCESS SUCCESS");
+    CGameExitDlg exit;
+    ASSERT_EQ(exit.Create(&m_renderer), 1);
+    exit.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)exit.GetTextControl().SetText("Leave the game for the server list?");
+    (void)DrawFrame();  // the box moves to the middle in its first frame
+    const std::vector<std::uint32_t> exitFrame = DrawFrame();
+    ASSERT_EQ(exitFrame.size(), std::size_t{kPixelFrameSize} * kPixelFrameSize);
+    Keep(exitFrame, "game-exit.png");
+    ExpectBoxCovers(exitFrame);
+
+    CWarningDlg warning;
+    ASSERT_EQ(warning.Create(&m_renderer), 1);
+    warning.SetStateImmediate(CGUIWindow::kStateShown);
+    LobbyBoxes::CentreOnBackBuffer(warning);
+    const std::vector<std::uint32_t> both = DrawFrame();
+    Keep(both, "warning.png");
+    ExpectBoxCovers(both, CWarningDlg::kWarningHeight);
+    // The warning box stands in front: its OK button hides the exit box's text below the middle.
+    EXPECT_NE(PixelAt(both, 146, 335), PixelAt(exitFrame, 146, 335));
 }
 
 }  // namespace

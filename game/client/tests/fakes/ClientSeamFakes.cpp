@@ -108,6 +108,26 @@ void CommandScreens::ShowMessageBox(const char*, const char*) {
 void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
+// The exit, quit and warning boxes' screen changes (screens/lobby) and the game keys' boxes need the
+// real windows as well: recorded.
+void SessionScreens::HideLobbyScreens() {
+    s_state.calls.emplace_back("SessionScreens::HideLobbyScreens");
+}
+void LobbyScreens::LeaveRoomAsObserver() {
+    s_state.calls.emplace_back("LobbyScreens::LeaveRoomAsObserver");
+}
+void LobbyScreens::LeaveRoomAsPlayer() {
+    s_state.calls.emplace_back("LobbyScreens::LeaveRoomAsPlayer");
+}
+void RoomServices::RestoreLobbyScreens() {
+    s_state.calls.emplace_back("RoomServices::RestoreLobbyScreens");
+}
+void Absent::ShowQuitDialog() {
+    s_state.calls.emplace_back("Absent::ShowQuitDialog");
+}
+void Absent::ToggleExitDialog(const char* szTextId) {
+    s_state.calls.emplace_back(std::string("Absent::ToggleExitDialog ") + szTextId);
+}
 
 int GUI::Initialize(CRenderer*, HWND) {
     s_state.calls.emplace_back("GUI::Initialize");
