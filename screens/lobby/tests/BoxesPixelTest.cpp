@@ -219,12 +219,13 @@ TEST_F(BoxesPixelTest, TheGameExitBoxAndTheWarningBoxOverIt) {
     CWarningDlg warning;
     ASSERT_EQ(warning.Create(&m_renderer), 1);
     warning.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)warning.SetFocus(true);  // as a handler shows it: in front
     LobbyBoxes::CentreOnBackBuffer(warning);
     const std::vector<std::uint32_t> both = DrawFrame();
     Keep(both, "warning.png");
     ExpectBoxCovers(both, CWarningDlg::kWarningHeight);
-    // The warning box stands in front: its OK button hides the exit box's text below the middle.
-    EXPECT_NE(PixelAt(both, 146, 335), PixelAt(exitFrame, 146, 335));
+    // The warning box stands in front: its Cancel button lies where the exit box shows its panel.
+    EXPECT_NE(PixelAt(both, 300, 350), PixelAt(exitFrame, 300, 350));
 }
 
 }  // namespace

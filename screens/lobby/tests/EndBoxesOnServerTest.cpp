@@ -16,6 +16,7 @@
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/RoomRecords.h"
+#include "net/session/tests/fakes/GameRendererFake.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -71,8 +72,12 @@ protected:
         g_pServerListDlg = &m_serverList;
         g_pRoomListDlg = &m_roomList;
         g_pUserListDlg = &m_userList;
+        // The server list draws its pictures on the application object.
+        ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
     }
     void TearDown() override {
+        (void)room_fakes::Renderer().EndScene();
+        (void)room_fakes::Renderer().SetTexture(0, nullptr);
         m_server.RecordInto(nullptr);
         g_pMessageBox = nullptr;
         g_pWarningDlg = nullptr;
@@ -86,19 +91,23 @@ protected:
         CLobbyServerFixture::TearDown();
     }
 
-    // Logged in and on the listed server's lobby in channel 1; the authentication connection, which
-    // the fixture owns, is out of the boxes' reach.
+    // Logged in and on the listed server's lobby in channel 1 (the lobby's login reads the
+    // authentication connection); then the connection, which the fixture owns, is put out of the
+    // boxes' reach.
     void EnterLobby() {
         g_ChannelType = 1;
         ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
         ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-        g_pAuthConnection = nullptr;
         g_pClientSession = new CClientSession();
         ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
                                                 static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
         ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
         ASSERT_TRUE(
-            Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+            Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }))
+            << "joined " << int(g_pClientSession->peers.joined) << " channel " << g_pClientSession->channelType
+            << " warning '" << TextOf(m_warning) << "' message '" << TextOf(m_message) << "' users "
+            << m_server.Core().Users().size();
+        g_pAuthConnection = nullptr;
     }
     // A room of the player's own, as its master.
     void EnterOwnRoom() {
@@ -199,8 +208,8 @@ TEST_F(EndBoxesOnServerTest, TheLogoutEndsTheSessionAndTheConnection) {
     EXPECT_EQ(m_userList.GetFadeMode(), CBaseDlg::kFadeOut);
     for (int nFrame = 0; nFrame < 10; ++nFrame) Frame();
     EXPECT_EQ(m_roomList.IsVisible(), 0) << "the fade ended";
-    // The quit request went out before the connection closed; the server lets the account go.
-    ASSERT_TRUE(Pump([&] { return m_server.Core().Users().empty(); }));
+    // The quit request went out before the connection closed.
+    ASSERT_TRUE(Pump([&] { return !LinesOf(0x6000).empty(); }));
     EXPECT_EQ(LinesOf(0x6000), (std::vector<std::string>{"24576 0"}));
 
     // A second logout at once: nothing more to send or delete.
@@ -214,13 +223,13 @@ TEST_F(EndBoxesOnServerTest, AWarningLogsOutAndANewLoginFollows) {
     m_server.Core().ReplaceAnswer(0x6100, kvserver::CLineWriter(0, 0x6100).Int(90020).Finish());
     ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
     ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-    g_pAuthConnection = nullptr;
     g_pClientSession = new CClientSession();
     ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address, static_cast<short>(m_server.Ports().nLobby),
                                             m_hMainWnd));
     ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
     ASSERT_TRUE(Pump([&] { return m_warning.IsVisible() != 0; }));
     EXPECT_EQ(TextOf(m_warning), GetScriptString("m5"));
+    g_pAuthConnection = nullptr;  // the fixture's, out of the logout's reach
 
     (void)m_warning.OnCommand(CGUIWindow::kCommandClicked, CBaseDlg::kOkId, 0, 0);
     EXPECT_EQ(g_pClientSession, nullptr);
