@@ -40,15 +40,21 @@ extern int g_nAgeValue;
 // the map's sound reader on the loading thread.
 extern std::atomic<int> g_nLoadingSoundHandle;
 
-// The SoundVolume and MusicVolume fields of the option record (0..1).
-[[nodiscard]] float GetOptionSoundVolume();
-[[nodiscard]] float GetOptionMusicVolume();
-
-// One map the rooms can choose, in map-list order: its kind number, its name and its size number.
-// The game application fills g_MapList once at start (BuildMapNameList). Main thread.
+// One map the rooms can choose; the room's map number indexes g_MapList.
 struct MapRecord {
     int nMap = 0;
     std::string strName;
     int nValue = 0;
 };
+// The maps in map-number order, filled once at start-up (BuildMapNameList) and read by the room
+// screens; the game application defines it. Main thread.
 extern std::vector<MapRecord> g_MapList;
+// The map-picture number of each of the first kMapPictureCount map numbers; a screen turns a
+// number P into the cell (P % 16) + (P / 16) of its three-column map-picture atlas. Map numbers
+// outside the table have no picture. Defined beside g_MapList.
+inline constexpr int kMapPictureCount = 7;
+extern const int g_MapPictureIndex[kMapPictureCount];
+
+// The SoundVolume and MusicVolume fields of the option record (0..1).
+[[nodiscard]] float GetOptionSoundVolume();
+[[nodiscard]] float GetOptionMusicVolume();

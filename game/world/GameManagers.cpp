@@ -27,6 +27,7 @@ CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 CRectangle g_LobbyTextRect;
 std::int16_t g_nHoveredMenuRegion = -1;
 std::vector<MapRecord> g_MapList;
+const int g_MapPictureIndex[kMapPictureCount] = {0, 3, 4, 5, 12, 14, 100};
 
 CBaseTexture* OverlayServices::GetHudPicture(HudPicture picture) {
     const HudTextures& hud = g_HudTextures;

@@ -4,7 +4,7 @@
 // list of maps. Created once the common game data load, released at exit. Main thread, apart from
 // CreateGameManagers, which the engine-data load runs on the loading thread.
 #include "engine/math/Rectangle.h"
-#include "engine/services/GameGlobals.h"  // MapRecord, g_MapList
+#include "engine/services/GameGlobals.h"  // g_MapList, which BuildMapNameList fills
 #include "render/services/PassServices.h"  // the managers' and flags' globals, kFlagPrefabCount
 
 #include <kv/base/Win32Types.h>

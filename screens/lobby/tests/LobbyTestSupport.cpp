@@ -42,6 +42,10 @@ bool GetBackBufferSize(const CRenderer* pRenderer, int& nWidth, int& nHeight) {
     return true;
 }
 
+// The map list the create room form reads; the game application, which defines it in the client,
+// is not part of these tests, and each case fills the list it needs.
+std::vector<MapRecord> g_MapList;
+
 // The room screens are not built yet: the session's steps that hide them find none. (The network
 // tests' recorders of these stand on a stand-in of the screen base, which these tests have for real.)
 CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
