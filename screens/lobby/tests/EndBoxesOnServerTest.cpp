@@ -154,9 +154,11 @@ TEST_F(EndBoxesOnServerTest, TheGameExitBoxLeavesTheRoomAsPlayerOrObserver) {
     m_server.RecordInto(&m_traffic);
 
     // A player: the exit request, and the server's answer brings the room list and user list back.
+    session_fakes::Reset();
     m_gameExit.SetStateImmediate(CGUIWindow::kStateShown);
     (void)m_gameExit.OnCommand(CGUIWindow::kCommandClicked, CBaseDlg::kOkId, 0, 0);
     EXPECT_EQ(m_gameExit.GetFadeMode(), CBaseDlg::kFadeOut);
+    EXPECT_EQ(session_fakes::CallsStartingWith("FreePreview EquipGrid").size(), 1u) << "the grid closed first";
     ASSERT_TRUE(Pump([&] { return m_roomList.IsVisible() != 0 && User() != nullptr && User()->nRoom < 0; }));
     EXPECT_EQ(LinesOf(0x7340), (std::vector<std::string>{"29504"}));
     EXPECT_EQ(m_userList.IsVisible(), 1);
@@ -167,8 +169,10 @@ TEST_F(EndBoxesOnServerTest, TheGameExitBoxLeavesTheRoomAsPlayerOrObserver) {
     ASSERT_NO_FATAL_FAILURE(EnterOwnRoom());
     const int nRoom = g_pClientSession->room.roomNumber;
     g_pClientSession->ownSlot.slotIndex = kRoomSlots + 1;
+    session_fakes::Reset();
     m_gameExit.SetStateImmediate(CGUIWindow::kStateShown);
     (void)m_gameExit.OnCommand(CGUIWindow::kCommandClicked, CBaseDlg::kOkId, 0, 0);
+    EXPECT_EQ(session_fakes::CallsStartingWith("SetState SpawnMapWnd 0").size(), 1u);
     ASSERT_TRUE(Pump([&] { return !LinesOf(0x7330).empty(); }));
     EXPECT_EQ(LinesOf(0x7330), (std::vector<std::string>{"29488 0 " + std::to_string(nRoom) + " NULL"}));
     EXPECT_EQ(LinesOf(0x7340).size(), 1u) << "no second exit request";
