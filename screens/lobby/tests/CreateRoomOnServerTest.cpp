@@ -57,19 +57,6 @@ protected:
         CLobbyServerFixture::TearDown();
     }
 
-    // Logged in, on the listed server's lobby, in channel 2.
-    void EnterChannelTwo() {
-        g_ChannelType = 2;
-        ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
-        ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-        g_pClientSession = new CClientSession();
-        g_pClientSession->channelKind = 2;
-        ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
-                                                static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
-        ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
-        ASSERT_TRUE(
-            Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 2; }));
-    }
     // The create requests the lobby server received, in order.
     [[nodiscard]] std::vector<std::string> CreateLines() const {
         std::vector<std::string> lines;
@@ -96,7 +83,7 @@ protected:
 };
 
 TEST_F(CreateRoomOnServerTest, TheServerMakesTheRoomTheFormDescribes) {
-    ASSERT_NO_FATAL_FAILURE(EnterChannelTwo());
+    ASSERT_NO_FATAL_FAILURE(EnterLobby(2));
     m_server.RecordInto(&m_traffic);
 
     // A one-character password: nothing reaches the server (the question is answered at once).

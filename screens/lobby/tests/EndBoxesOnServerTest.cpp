@@ -91,22 +91,10 @@ protected:
         CLobbyServerFixture::TearDown();
     }
 
-    // Logged in and on the listed server's lobby in channel 1 (the lobby's login reads the
-    // authentication connection); then the connection, which the fixture owns, is put out of the
+    // In channel 1; then the authentication connection, which the fixture owns, is put out of the
     // boxes' reach.
     void EnterLobby() {
-        g_ChannelType = 1;
-        ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
-        ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-        g_pClientSession = new CClientSession();
-        ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
-                                                static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
-        ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
-        ASSERT_TRUE(
-            Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }))
-            << "joined " << int(g_pClientSession->peers.joined) << " channel " << g_pClientSession->channelType
-            << " warning '" << TextOf(m_warning) << "' message '" << TextOf(m_message) << "' users "
-            << m_server.Core().Users().size();
+        ASSERT_NO_FATAL_FAILURE(CLobbyServerFixture::EnterLobby(1));
         g_pAuthConnection = nullptr;
     }
     // A room of the player's own, as its master.
