@@ -71,8 +71,6 @@ void Absent::RestoreEquipGridPreview() {}
 void Absent::InvalidateEquipGrid() {}
 void Absent::RestoreLevelBuffers() {}
 void Absent::ReleaseLevelBuffers() {}
-void Absent::ShowQuitDialog() {}
-void Absent::ToggleExitDialog(const char*) {}
 int Absent::GetRoomNumber() {
     return 0;
 }

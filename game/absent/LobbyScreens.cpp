@@ -7,8 +7,6 @@
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
 void LobbyScreens::ShowHud(bool) {}
-void LobbyScreens::LeaveRoomAsObserver() {}
-void LobbyScreens::LeaveRoomAsPlayer() {}
 void LobbyScreens::HideReadyBanner() {}
 void LobbyScreens::ShowReadyBanner(bool) {}
 void LobbyScreens::HideTeamRoster() {}

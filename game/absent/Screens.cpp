@@ -18,9 +18,7 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
 }
 
 void SessionScreens::ShowChangeNick(const char*) {}
-void SessionScreens::HideLobbyScreens() {}
 
-void RoomServices::RestoreLobbyScreens() {}
 void RoomServices::SetRespawnCountdown(int) {}
 
 CHudWnd* CHudWnd::GetInstance() {

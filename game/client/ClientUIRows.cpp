@@ -6,15 +6,20 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/lobby/CreateRoomDlg.h"
+#include "screens/lobby/ExitDlg.h"
+#include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/InvitationDlg.h"
 #include "screens/lobby/InviteDlg.h"
 #include "screens/lobby/LoginDlg.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/OptionDlg.h"
-#include "screens/lobby/RoomPasswordDlg.h"
+#include "screens/lobby/QuitDlg.h"
+#include "screens/lobby/ReconnectDlg.h"
 #include "screens/lobby/RoomListDlg.h"
-#include "screens/lobby/RoomSettingPanel.h"
 #include "screens/lobby/RoomLobbyDlg.h"
+#include "screens/lobby/RoomPasswordDlg.h"
+#include "screens/lobby/RoomSettingPanel.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/UserListDlg.h"
@@ -61,15 +66,15 @@ void RegisterClientUIRows() {
         {EUIRow::ServerListDlg, UI::HeapRow<&g_pServerListDlg>()},
         {EUIRow::RoomListDlg, UI::HeapRow<&g_pRoomListDlg>()},
         {EUIRow::UserListDlg, UI::HeapRow<&g_pUserListDlg>()},
-        {EUIRow::CreateRoomDlg, {}},
+        {EUIRow::CreateRoomDlg, UI::HeapRow<&g_pCreateRoomDlg>()},
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, UI::HeapRow<&g_pRoomLobbyDlg>()},
         {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
         {EUIRow::InventoryDlg, {}},
         {EUIRow::SpawnMapWnd, {}},
-        {EUIRow::GameExitDlg, {}},
-        {EUIRow::ExitDlg, {}},
-        {EUIRow::QuitDlg, {}},
+        {EUIRow::GameExitDlg, UI::HeapRow<&g_pGameExitDlg>()},
+        {EUIRow::ExitDlg, UI::HeapRow<&g_pExitDlg>()},
+        {EUIRow::QuitDlg, UI::HeapRow<&g_pQuitDlg>()},
         {EUIRow::WarningDlg, UI::HeapRow<&g_pWarningDlg>()},
         {EUIRow::RoomPasswordDlg, UI::HeapRow<&g_pRoomPasswordDlg>()},
         {EUIRow::MessageBox, UI::HeapRow<&g_pMessageBox>()},
@@ -92,7 +97,7 @@ void RegisterClientUIRows() {
         {EUIRow::ImagePopup, UI::StaticRow<&g_ImagePopup>()},
         {EUIRow::TeamRosterWnd, {}},
         {EUIRow::InvitationDlg, UI::HeapRow<&g_pInvitationDlg>()},
-        {EUIRow::ReconnectDlg, {}},
+        {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},
         {EUIRow::EquipGrid, {}},
         {EUIRow::ProgressWnd, {}},

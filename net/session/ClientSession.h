@@ -115,6 +115,9 @@ public:
     int slowPingCount = 0;
     int channelType = -1;
     int serverType = 0;      // the type of the chosen server; the server list screen sets it
+    // The key that lets a new login come back to this server (its top byte is the server's number);
+    // the reconnect box hands it to the login record. Nothing fills it yet: 0.
+    int64_t reconnectKey = 0;
     BYTE observer = 0;       // in the room as an observer
     BYTE roundRunning = 0;   // set by the round start command, cleared on leaving the room
     BYTE roundOver = 0;      // the round-end command came; the next round start clears it

@@ -12,6 +12,7 @@
 #include "ui/services/MainLoop.h"
 #include "ui/toolkit/BaseDlg.h"
 #include "ui/toolkit/GUIFrameWindow.h"
+#include "ui/toolkit/GUIStatic.h"
 #include "ui/toolkit/ImageButton.h"
 
 namespace {
@@ -97,4 +98,28 @@ int LobbyBoxes::WaitForAnswer(CBaseDlg& box, const int& nResult, const CModalWai
             return -1;
         }
     }
+}
+
+int LobbyBoxes::CreateBox(CBaseDlg& box, const char* szName, DWORD dwStyle, int nId, const CBoxLayout& layout,
+                          const char* szText, const CBoxControls& c, CRenderer* pDevice) {
+    CRectangle rc(0, 0, kBoxWidth, layout.nHeight);
+    if (box.Create(szName, dwStyle, &rc, nullptr, nId, pDevice) == 0) return 0;
+    (void)CreateInnerPanel(c.panel, &box, layout.rcPanel, pDevice);
+    (void)CreatePicture(c.picture, &box, pDevice);
+    CRectangle rcText = layout.rcText;
+    (void)c.text.Create(szText != nullptr ? szText : "", layout.dwTextStyle, &rcText, &box, 0, pDevice);
+    (void)CreateButton(c.ok, "m156", layout.rcOk, &box, CBaseDlg::kOkId, pDevice);
+    (void)CreateButton(c.cancel, "m157", layout.rcCancel, &box, CBaseDlg::kCancelId, pDevice);
+    return 1;
+}
+
+void LobbyBoxes::ReloadBox(const CBoxControls& c, CRenderer* pDevice) {
+    SkinInnerPanel(c.panel, pDevice);
+    LoadPictureTexture(c.picture, pDevice);
+    for (CImageButton* pButton : {&c.ok, &c.cancel}) {
+        SetButtonPictures(*pButton);
+        (void)pButton->LoadTextures(pDevice);
+    }
+    (void)c.ok.SetText(GetScriptString("m156").c_str());
+    (void)c.cancel.SetText(GetScriptString("m157").c_str());
 }

@@ -4,12 +4,14 @@
 // centring on the back buffer and the modal wait. Main thread only.
 #include <kv/base/Win32Types.h>
 
+#include "engine/math/Rectangle.h"
+
 class CBaseDlg;
 class CGUIFrameWindow;
+class CGUIStatic;
 class CGUIWindow;
 class CImageButton;
 class CRenderer;
-class CRectangle;
 
 namespace LobbyBoxes {
 
@@ -54,5 +56,35 @@ struct CModalWait {
 // the end of the program, after WM_CLOSE was sent to the main window. box and nResult are read
 // only while the wait is not marked.
 [[nodiscard]] int WaitForAnswer(CBaseDlg& box, const int& nResult, const CModalWait& wait);
+
+// Where the five controls of a lobby box stand (relative to the box) and how its text is drawn:
+// the message box's places unless a box gives its own.
+struct CBoxLayout {
+    int nHeight = kBoxHeight;
+    CRectangle rcPanel{6, 36, 425, 149};
+    CRectangle rcText{120, 71, 388, 113};
+    DWORD dwTextStyle = 0x600;
+    CRectangle rcOk{83, 158, 210, 186};
+    CRectangle rcCancel{220, 158, 347, 186};
+};
+
+// The controls of a lobby box, in creation order: inner panel, picture, text, OK, Cancel.
+struct CBoxControls {
+    CGUIFrameWindow& panel;
+    CGUIWindow& picture;
+    CGUIStatic& text;
+    CImageButton& ok;
+    CImageButton& cancel;
+};
+
+// CBaseDlg::Create (szName, dwStyle, (0, 0, kBoxWidth, layout.nHeight), no parent, nId), then the
+// controls at the layout's places: the text control with szText (null is empty), OK with the text
+// of "m156" (kOkId), Cancel with that of "m157" (kCancelId). 0 when the box is not created
+// (nothing else is then), else 1.
+int CreateBox(CBaseDlg& box, const char* szName, DWORD dwStyle, int nId, const CBoxLayout& layout,
+              const char* szText, const CBoxControls& controls, CRenderer* pDevice);
+// The panel's skin, the picture and both buttons' pictures again from the file "tex1" names now,
+// and the buttons' texts from "m156" and "m157".
+void ReloadBox(const CBoxControls& controls, CRenderer* pDevice);
 
 }  // namespace LobbyBoxes

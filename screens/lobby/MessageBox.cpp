@@ -27,20 +27,15 @@ CMessageBox::~CMessageBox() {
 }
 
 int CMessageBox::Create(CRenderer* pDevice) {
-    return CreateBox(pDevice, "MESSAGE", kBoxStyle, kBoxId);
+    LobbyBoxes::CBoxLayout layout;
+    layout.dwTextStyle = kMessageTextStyle;
+    return CreateBox(pDevice, "MESSAGE", kBoxStyle, kBoxId, layout, "..");
 }
 
-int CMessageBox::CreateBox(CRenderer* pDevice, const char* szName, DWORD dwStyle, int nId) {
-    CRectangle rc(0, 0, LobbyBoxes::kBoxWidth, LobbyBoxes::kBoxHeight);
-    if (CBaseDlg::Create(szName, dwStyle, &rc, nullptr, nId, pDevice) == 0) return 0;
-    (void)LobbyBoxes::CreateInnerPanel(m_Panel, this, CRectangle(6, 36, 425, 149), pDevice);
-    (void)LobbyBoxes::CreatePicture(m_Picture, this, pDevice);
-    CRectangle rcText(120, 71, 388, 113);
-    (void)m_Text.Create("..", kMessageTextStyle, &rcText, this, 0, pDevice);
-    (void)LobbyBoxes::CreateButton(m_Ok, "m156", CRectangle(83, 158, 210, 186), this, kOkId, pDevice);
-    (void)LobbyBoxes::CreateButton(m_Cancel, "m157", CRectangle(220, 158, 347, 186), this, kCancelId,
-                                   pDevice);
-    return 1;
+int CMessageBox::CreateBox(CRenderer* pDevice, const char* szName, DWORD dwStyle, int nId,
+                           const LobbyBoxes::CBoxLayout& layout, const char* szText) {
+    return LobbyBoxes::CreateBox(*this, szName, dwStyle, nId, layout, szText,
+                                 {m_Panel, m_Picture, m_Text, m_Ok, m_Cancel}, pDevice);
 }
 
 void CMessageBox::LoadTextures(CRenderer* pDevice) {

@@ -12,6 +12,7 @@
 #include "ui/toolkit/ImageButton.h"
 
 namespace LobbyBoxes {
+struct CBoxLayout;
 struct CModalWait;
 }
 
@@ -58,8 +59,9 @@ public:
     [[nodiscard]] CImageButton& GetCancelButton() { return m_Cancel; }
 
 protected:
-    // The box with a name, style and id of its own (the warning box's), the controls as above.
-    int CreateBox(CRenderer* pDevice, const char* szName, DWORD dwStyle, int nId);
+    // The box with a name, style, id, layout and starting text of its own (the warning box's).
+    int CreateBox(CRenderer* pDevice, const char* szName, DWORD dwStyle, int nId,
+                  const LobbyBoxes::CBoxLayout& layout, const char* szText);
 
 private:
     // OK or Enter: the answer to a wait, or the box hidden.

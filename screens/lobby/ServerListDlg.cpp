@@ -270,6 +270,14 @@ void CServerListDlg::PickServer(int i) {
     (void)m_Connect.SetState(kStateHidden);
 }
 
+void CServerListDlg::ResetChannels() {
+    m_nChosenChannel = 0;
+    for (int n = 0; n < kChannelCount; ++n) {
+        (void)m_ChannelButtons[n].SetState(kStateHidden);
+        (void)m_ChannelButtons[n].SetButtonState(n == 0 ? CPictureButton::kButtonPressed : CPictureButton::kButtonNormal);
+    }
+}
+
 void CServerListDlg::PickChannel(int c) {
     ShowChosenChannel(c);
     g_ChannelType = c + 1;

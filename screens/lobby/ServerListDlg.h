@@ -104,6 +104,10 @@ public:
     // Their count.
     [[nodiscard]] int GetChannelPageLines(const char* (&lines)[5]) const;
 
+    // The logout's reset: the channel buttons hidden, channel 0 chosen, its button (the first)
+    // shown pressed and the others normal.
+    void ResetChannels();
+
     [[nodiscard]] const CServerListEntry& GetEntry(int i) const { return m_Entries[static_cast<size_t>(i)]; }
     [[nodiscard]] int GetPage() const { return m_nPage; }
     [[nodiscard]] int GetChosenChannel() const { return m_nChosenChannel; }

@@ -490,6 +490,21 @@ const std::vector<CTextRow>& TextRows() {
         {"m952", u8"[m952] The room is held.", u8"[m952] 방이 멈춰 있습니다."},
         {"m952_1", u8"[m952_1] The room is open.", u8"[m952_1] 방이 열려 있습니다."},
         {"m982", u8"[m982] A held room takes no invitations.", u8"[m982] 멈춘 방에서는 초대할 수 없습니다."},
+        // The create room form.
+        {"m198", u8"[m198] Password", u8"[m198] 비밀번호"},
+        {"m213", u8"[m213] Title", u8"[m213] 방 제목"},
+        {"m695", u8"[m695] Password", u8"[m695] 비밀번호"},
+        {"m696", u8"[m696] Kind", u8"[m696] 방 종류"},
+        {"m697", u8"[m697] Small team", u8"[m697] 소규모전"},
+        {"m698", u8"[m698] Team match", u8"[m698] 팀 대전"},
+        {"m727", u8"[m727] Come and fight!", u8"[m727] 함께 싸워요!"},
+        {"m728", u8"[m728] Into the battle!", u8"[m728] 전장으로!"},
+        // The exit, quit, warning and reconnect boxes.
+        {"m229", u8"[m229] Leave the room?", u8"[m229] 방을 나가시겠습니까?"},
+        {"m230", u8"[m230] Leave the game?", u8"[m230] 게임을 나가시겠습니까?"},
+        {"m231", u8"[m231] Quit Korvane?", u8"[m231] 게임을 종료하시겠습니까?"},
+        {"m694", u8"[m694] Log out and go back to the login?", u8"[m694] 로그아웃하고 로그인으로 돌아가시겠습니까?"},
+        {"m719", u8"[m719] RECONNECT", u8"[m719] 재접속"},
     };
     return rows;
 }

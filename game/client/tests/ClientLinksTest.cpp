@@ -13,7 +13,10 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/update/ClientUpdate.h"
 #include "render/passes/RenderPasses.h"
+#include "engine/script/Script.h"
+#include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/OptionDlg.h"
+#include "screens/lobby/QuitDlg.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/WindowManager.h"
 #include "game/tables/ItemTable.h"
@@ -239,6 +242,34 @@ TEST(ClientLinks, AClickOnAWindowNeverReachesTheCamera) {
         EXPECT_TRUE(camera.m_bLeftButton) << "a click beside every window goes on to the camera";
     }
     g_pCamera = pSavedCamera;
+}
+
+// Esc's boxes as the game keys reach them: the quit box shown and focused; the game exit box
+// shown with the keys' text and focused, and hidden by the next Esc.
+TEST(ClientLinks, EscapeShowsTheQuitBoxAndTogglesTheGameExitBox) {
+    CQuitDlg quit;
+    CGameExitDlg exit;
+    ASSERT_EQ(quit.Create(nullptr), 1);
+    ASSERT_EQ(exit.Create(nullptr), 1);
+    quit.SetStateImmediate(CGUIWindow::kStateHidden);
+    exit.SetStateImmediate(CGUIWindow::kStateHidden);
+    Absent::ShowQuitDialog();  // no box yet: nothing
+    Absent::ToggleExitDialog("m230_1");
+    g_pQuitDlg = &quit;
+    g_pGameExitDlg = &exit;
+    Absent::ShowQuitDialog();
+    EXPECT_EQ(quit.IsVisible(), 1);
+    EXPECT_EQ(quit.IsFocused(), 1);
+    Absent::ToggleExitDialog("m230_2");
+    EXPECT_EQ(exit.IsVisible(), 1);
+    EXPECT_EQ(exit.IsFocused(), 1);
+    char szText[CGUIWindow::kTextSize];
+    (void)exit.GetTextControl().GetText(szText);
+    EXPECT_EQ(std::string(szText), GetScriptString("m230_2"));
+    Absent::ToggleExitDialog("m230_2");
+    EXPECT_EQ(exit.GetFadeMode(), CBaseDlg::kFadeOut);
+    g_pQuitDlg = nullptr;
+    g_pGameExitDlg = nullptr;
 }
 
 TEST(ClientLinks, TheClientUpdateSeesTheShownWindowsOfTheWindowManager) {

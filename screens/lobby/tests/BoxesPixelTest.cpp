@@ -32,6 +32,8 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ConfirmBox.h"
+#include "screens/lobby/CreateRoomDlg.h"
+#include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/InvitationDlg.h"
 #include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/RoomPasswordDlg.h"
@@ -152,13 +154,14 @@ protected:
         EXPECT_TRUE(platform::testing::WritePixelsPng(path, m_nFrameSize, m_nFrameSize, px)) << path;
         std::printf("lobby frame: %s\n", path.c_str());
     }
-    // The box of 430 x 195 centred in the frame (41, 158) is drawn where it stands, not around it.
-    void ExpectBoxCovers(const std::vector<std::uint32_t>& px) {
-        for (const auto& [x, y] : {std::pair{41, 158}, std::pair{470, 158}, std::pair{41, 352},
-                                   std::pair{470, 352}, std::pair{256, 250}})
+    // The box of 430 x nHeight centred in the frame (41, top) is drawn where it stands, not around
+    // it: 195 high from (41, 158), the warning box's 215 from (41, 148).
+    void ExpectBoxCovers(const std::vector<std::uint32_t>& px, int nHeight = 195) {
+        const int t = (static_cast<int>(m_nFrameSize) - nHeight) / 2, b = t + nHeight - 1;
+        for (const auto& [x, y] : {std::pair{41, t}, std::pair{470, t}, std::pair{41, b}, std::pair{470, b},
+                                   std::pair{256, 250}})
             EXPECT_NE(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
-        for (const auto& [x, y] :
-             {std::pair{40, 158}, std::pair{41, 157}, std::pair{471, 352}, std::pair{470, 353}})
+        for (const auto& [x, y] : {std::pair{40, t}, std::pair{41, t - 1}, std::pair{471, b}, std::pair{470, b + 1}})
             EXPECT_EQ(PixelAt(px, x, y), kPixelClear) << "(" << x << ", " << y << ")";
     }
 
@@ -199,11 +202,76 @@ TEST_F(BoxesPixelTest, AConfirmationBoxAndTheWarningBox) {
     const std::vector<std::uint32_t> shown = DrawFrame();
     ASSERT_EQ(shown.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
     Keep(shown, "warning-box.png");
-    ExpectBoxCovers(shown);
-    // Both draw the picture left of the text at (94..140, 230..270) from the same atlas cell, over
-    // the inner panel.
-    EXPECT_EQ(PixelAt(shown, 97, 233), PixelAt(confirm, 97, 233));
-    EXPECT_NE(PixelAt(shown, 97, 233), PixelAt(shown, 70, 250));
+    ExpectBoxCovers(shown, CWarningDlg::kWarningHeight);
+    // Both draw the picture left of the text from the same atlas cell, over the inner panel: at
+    // (94..140, 230..270) in the confirmation box, ten pixels higher in the taller warning box.
+    EXPECT_EQ(PixelAt(shown, 97, 223), PixelAt(confirm, 97, 233));
+    EXPECT_NE(PixelAt(shown, 97, 223), PixelAt(shown, 70, 240));
+}
+
+// The create room form with its password row: the typed password is drawn as one "*" per byte, so
+// a typed "secret" looks exactly like a typed "******", and unlike an empty input.
+TEST_F(BoxesPixelTest, TheCreateRoomFormMasksItsPassword) {
+    ASSERT_STREQ(RunScriptString("m198 = 'Password' m213 = 'Title' m695 = 'Password' m696 = 'Kind' "
+                                 "m697 = 'Small' m698 = 'Team'"),
+                 "::PROCESS SUCCESS");
+    CCreateRoomDlg form;
+    ASSERT_EQ(form.Create(&m_renderer), 1);
+    form.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)form.MoveWindow(41, 133, 430, 245);
+    (void)form.GetTitleInput().SetEditText("Night raid");
+    (void)form.GetPasswordSwitch().SetCheck(1);
+    (void)form.OnCommand(CGUIWindow::kCommandChecked, CCreateRoomDlg::kPasswordSwitchId, 1, 0);
+    const auto frameWith = [&](const char* szPassword) {
+        (void)form.GetPasswordInput().SetEditText(szPassword);
+        return DrawFrame();
+    };
+    const std::vector<std::uint32_t> secret = frameWith("secret");
+    ASSERT_EQ(secret.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(secret, "create-room.png");
+    const std::vector<std::uint32_t> stars = frameWith("******");
+    const std::vector<std::uint32_t> empty = frameWith("");
+    // The password input at (148, 147, 306, 169) of the form.
+    int nDiffersFromEmpty = 0;
+    for (int y = 133 + 147; y < 133 + 169; ++y)
+        for (int x = 41 + 148; x < 41 + 306; ++x) {
+            ASSERT_EQ(PixelAt(secret, x, y), PixelAt(stars, x, y)) << "(" << x << ", " << y << ")";
+            nDiffersFromEmpty += PixelAt(secret, x, y) != PixelAt(empty, x, y) ? 1 : 0;
+        }
+    EXPECT_GT(nDiffersFromEmpty, 20) << "the stars are drawn";
+    // The form covers its rectangle and nothing beside it.
+    for (const auto& [x, y] : {std::pair{41, 133}, std::pair{470, 377}, std::pair{256, 250}})
+        EXPECT_NE(PixelAt(secret, x, y), kPixelClear) << "(" << x << ", " << y << ")";
+    for (const auto& [x, y] : {std::pair{40, 133}, std::pair{471, 377}, std::pair{256, 379}})
+        EXPECT_EQ(PixelAt(secret, x, y), kPixelClear) << "(" << x << ", " << y << ")";
+}
+
+// The game exit box with the game keys' text, centred by its own frame, and the warning box with
+// its own text over it: both from the generated atlas and fonts.
+TEST_F(BoxesPixelTest, TheGameExitBoxAndTheWarningBoxOverIt) {
+    ASSERT_STREQ(RunScriptString("m230 = 'Leave the game?' m694 = 'Log out and go back to the login?' "
+                                 "m230_1 = 'Leave the game for the server list?'"),
+                 "::PROCESS SUCCESS");
+    CGameExitDlg exit;
+    ASSERT_EQ(exit.Create(&m_renderer), 1);
+    exit.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)exit.GetTextControl().SetText("Leave the game for the server list?");
+    (void)DrawFrame();  // the box moves to the middle in its first frame
+    const std::vector<std::uint32_t> exitFrame = DrawFrame();
+    ASSERT_EQ(exitFrame.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(exitFrame, "game-exit.png");
+    ExpectBoxCovers(exitFrame);
+
+    CWarningDlg warning;
+    ASSERT_EQ(warning.Create(&m_renderer), 1);
+    warning.SetStateImmediate(CGUIWindow::kStateShown);
+    (void)warning.SetFocus(true);  // as a handler shows it: in front
+    LobbyBoxes::CentreOnBackBuffer(warning);
+    const std::vector<std::uint32_t> both = DrawFrame();
+    Keep(both, "warning.png");
+    ExpectBoxCovers(both, CWarningDlg::kWarningHeight);
+    // The warning box stands in front: its Cancel button lies where the exit box shows its panel.
+    EXPECT_NE(PixelAt(both, 300, 350), PixelAt(exitFrame, 300, 350));
 }
 
 class OptionPixelTest : public BoxesPixelTest {

@@ -69,4 +69,18 @@ void CLobbyServerFixture::LogIn(const char* szPassword, const char* szAccount) {
     ASSERT_TRUE(m_pAuth->Open("127.0.0.1", static_cast<short>(m_server.Ports().nAuth), m_hMainWnd));
 }
 
+void CLobbyServerFixture::EnterLobby(int nChannel) {
+    g_ChannelType = nChannel;
+    ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
+    ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
+    g_pClientSession = new CClientSession();
+    g_pClientSession->channelKind = nChannel;
+    ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address, static_cast<short>(m_server.Ports().nLobby),
+                                            m_hMainWnd));
+    ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
+    ASSERT_TRUE(Pump([nChannel] {
+        return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == nChannel;
+    }));
+}
+
 }  // namespace lobby_test

@@ -36,6 +36,10 @@ protected:
     // The login screen's OK: a new authentication connection with the account (by default "walker")
     // and the typed password.
     void LogIn(const char* szPassword, const char* szAccount = "walker");
+    // Logged in with the right password and on the listed server's lobby in channel nChannel: a new
+    // session for the first server, its lobby opened, pumped until the lobby joined that channel.
+    // The authentication connection stays: the lobby's login reads it.
+    void EnterLobby(int nChannel);
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;

@@ -136,6 +136,26 @@ void Absent::DisableOptionControls() {
 void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
+// The exit, quit and warning boxes' screen changes (screens/lobby) and the game keys' boxes need the
+// real windows as well: recorded.
+void SessionScreens::HideLobbyScreens() {
+    s_state.calls.emplace_back("SessionScreens::HideLobbyScreens");
+}
+void LobbyScreens::LeaveRoomAsObserver() {
+    s_state.calls.emplace_back("LobbyScreens::LeaveRoomAsObserver");
+}
+void LobbyScreens::LeaveRoomAsPlayer() {
+    s_state.calls.emplace_back("LobbyScreens::LeaveRoomAsPlayer");
+}
+void RoomServices::RestoreLobbyScreens() {
+    s_state.calls.emplace_back("RoomServices::RestoreLobbyScreens");
+}
+void Absent::ShowQuitDialog() {
+    s_state.calls.emplace_back("Absent::ShowQuitDialog");
+}
+void Absent::ToggleExitDialog(const char* szTextId) {
+    s_state.calls.emplace_back(std::string("Absent::ToggleExitDialog ") + szTextId);
+}
 
 // The room settings panel (screens/lobby) needs the real windows too: no panel exists here, so the
 // relayed settings land nowhere and nothing is hidden.

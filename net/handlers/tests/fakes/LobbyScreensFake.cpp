@@ -103,12 +103,6 @@ __attribute__((weak)) void ResetRoomLobbyState() {
 void ShowHud(bool bInGame) {
     Calls().push_back(std::string("ShowHud ") + (bInGame ? "1" : "0"));
 }
-void LeaveRoomAsObserver() {
-    Calls().push_back("LeaveRoomAsObserver");
-}
-void LeaveRoomAsPlayer() {
-    Calls().push_back("LeaveRoomAsPlayer");
-}
 __attribute__((weak)) int ShownPlayerCount() {
     return lobby_fakes::Get().shownPlayers;
 }

@@ -58,9 +58,6 @@ namespace RoomServices {
 void HideLevelPanel() {
     Record("HideLevelPanel");
 }
-void RestoreLobbyScreens() {
-    Record("RestoreLobbyScreens");
-}
 void SetRespawnCountdown(int nSeconds) {
     Record("Countdown " + std::to_string(nSeconds));
 }

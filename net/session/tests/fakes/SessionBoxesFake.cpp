@@ -1,5 +1,7 @@
-// The recorders of the message, warning and confirmation boxes, apart from the other screens', so
-// that a program with the real boxes (screens/lobby) takes the other recorders without these.
+// The recorders of the message, warning and confirmation boxes and of the lobby screens' answers to
+// the connection's loss and to leaving the offline room, apart from the other screens', so that a
+// program with the real boxes (screens/lobby) takes the other recorders without these.
+#include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
@@ -23,4 +25,12 @@ int ShowConfirm(const char* szText, const char* szTitle, UINT uFlags) {
     return 1;
 }
 
+void HideLobbyScreens() {
+    Calls().push_back("HideLobbyScreens");
+}
+
 }  // namespace SessionScreens
+
+void RoomServices::RestoreLobbyScreens() {
+    Calls().push_back("RestoreLobbyScreens");
+}

@@ -57,9 +57,6 @@ namespace SessionScreens {
 void ShowChangeNick(const char* szText) {
     Calls().push_back(std::string("ChangeNick ") + szText);
 }
-void HideLobbyScreens() {
-    Calls().push_back("HideLobbyScreens");
-}
 void ClearRoundClock() {
     Calls().push_back("ClearRoundClock");
 }
