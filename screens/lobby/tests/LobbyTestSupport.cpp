@@ -53,33 +53,7 @@ bool GetBackBufferSize(const CRenderer* pRenderer, int& nWidth, int& nHeight) {
 std::vector<MapRecord> g_MapList;
 const int g_MapPictureIndex[kMapPictureCount] = {0, 3, 4, 5, 12, 14, 100};
 
-// The typed chat lines the screens hand on, recorded; the whisper partners cycle through the names
-// the tests set.
-int UI::SendChat(const char* szLine, int nKind) {
-    lobby_test::TypedChat().push_back(std::to_string(nKind) + " " + szLine);
-    return 1;
-}
-int UI::NextWhisperName(char* szLine, std::size_t nLineBytes) {
-    return lobby_test::RewriteWhisper(szLine, nLineBytes, "next");
-}
-int UI::PrevWhisperName(char* szLine, std::size_t nLineBytes) {
-    return lobby_test::RewriteWhisper(szLine, nLineBytes, "prev");
-}
-
 namespace lobby_test {
-
-std::vector<std::string>& TypedChat() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int RewriteWhisper(char* szLine, std::size_t nLineBytes, const char* szName) {
-    if (szLine[0] != '"') return 0;
-    const std::string rewritten = std::string("\"") + szName + " hi";
-    if (rewritten.size() >= nLineBytes) return 0;
-    std::snprintf(szLine, nLineBytes, "%s", rewritten.c_str());
-    return 1;
-}
 
 std::vector<UINT>& MainWindowMessages() {
     static std::vector<UINT> messages;

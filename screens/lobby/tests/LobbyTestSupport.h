@@ -18,11 +18,6 @@
 
 namespace lobby_test {
 
-// The lines the screens sent with UI::SendChat, as "<kind> <line>".
-std::vector<std::string>& TypedChat();
-// The tests' whisper partners: a whisper line ('"' first) becomes '"<szName> hi'; 0 for another.
-int RewriteWhisper(char* szLine, std::size_t nLineBytes, const char* szName);
-
 // The messages the main window's procedure got, in order.
 std::vector<UINT>& MainWindowMessages();
 // The texts of the log lines (WM_LOG_MESSAGE) the main window got, in order.

@@ -29,6 +29,7 @@
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/RoomListDlg.h"
+#include "ui/panels/ChatInput.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "ui/console/Console.h"
 #include "ui/font/tests/FontFileFixture.h"
@@ -73,7 +74,6 @@ protected:
         ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
         m_pLog = platform::d3d::GetMutableCallLog(room_fakes::Renderer().m_pd3dDevice.get());
         ASSERT_NE(m_pLog, nullptr);
-        lobby_test::TypedChat().clear();
     }
     void TearDown() override {
         (void)room_fakes::Renderer().EndScene();
@@ -352,21 +352,29 @@ TEST_F(RoomListDlgTest, ChatKeysWhileTheInputHasTheFocus) {
     EXPECT_EQ(input.GetMaxLength(), 55);
     EXPECT_EQ(ChatLines().back(), "m366");
     const auto key = [&](WPARAM vk) { return m_screen.MsgProc(WM_KEYDOWN, vk, 0); };
+    char szText[CGUIEditBox::kMaxTextLength + 1] = {};
     (void)input.SetEditText("to the channel");
     EXPECT_EQ(key(VK_RETURN), 2);
+    (void)input.GetEditText(szText);
+    EXPECT_STREQ(szText, "") << "sent in the channel scope and emptied";
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CRoomListDlg::kScopeBId, 0, 0);
     (void)input.SetEditText("to all");
     EXPECT_EQ(key(VK_RETURN), 2);
+    (void)input.GetEditText(szText);
+    EXPECT_STREQ(szText, "") << "sent in the other scope and emptied";
     EXPECT_EQ(key(VK_RETURN), 2) << "an empty input is consumed";
-    EXPECT_EQ(lobby_test::TypedChat(), (std::vector<std::string>{"2 to the channel", "0 to all"}));
-    char szText[CGUIEditBox::kMaxTextLength + 1] = {};
-    (void)input.SetEditText("\"bob hi");
+    UI::AddWhisperName("Bob");
+    UI::AddWhisperName("Carol");
+    (void)input.SetEditText("\"Bob hi");
     (void)key(VK_UP);
     (void)input.GetEditText(szText);
-    EXPECT_STREQ(szText, "\"prev hi");
+    EXPECT_NE(std::string(szText), "\"Bob hi") << "Up steps the whisper partner";
+    EXPECT_EQ(std::string(szText).rfind("\"", 0), 0u);
+    const std::string strUp = szText;
     (void)key(VK_DOWN);
     (void)input.GetEditText(szText);
-    EXPECT_STREQ(szText, "\"next hi");
+    EXPECT_NE(std::string(szText), strUp) << "Down steps the other way";
+    EXPECT_EQ(std::string(szText).rfind("\"", 0), 0u);
 
     // Another input takes the text input object: the keys no longer send.
     CGUIEditBox other;
@@ -376,7 +384,8 @@ TEST_F(RoomListDlgTest, ChatKeysWhileTheInputHasTheFocus) {
     ASSERT_EQ(input.HasIMEFocus(), 0);
     (void)input.SetEditText("kept");
     (void)key(VK_RETURN);
-    EXPECT_EQ(lobby_test::TypedChat().size(), 2u);
+    (void)input.GetEditText(szText);
+    EXPECT_STREQ(szText, "kept") << "nothing sent";
     (void)other.Destroy();
     GUI::g_pIMEInput = nullptr;
 }

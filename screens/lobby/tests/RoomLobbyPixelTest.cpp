@@ -24,6 +24,7 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/RoomLobbyDlg.h"
 #include "tools/kvcontent/ContentTree.h"
+#include "ui/font/GUIText.h"
 #include "ui/panels/tests/fakes/PanelServicesFake.h"
 #include "ui/toolkit/ImageList.h"
 #include "ui/toolkit/WindowManager.h"
