@@ -366,7 +366,6 @@ const std::vector<CTextRow>& TextRows() {
         {"m189", u8"[m189] A lock asks for a password.", u8"[m189] 자물쇠 방은 비밀번호가 필요합니다."},
         {"m190", u8"[m190] Join", u8"[m190] 참가"},
         {"m191", u8"[m191] Watch", u8"[m191] 관전"},
-        {"m305_1", u8" [m305_1] pl.", u8" [m305_1] 명"},
         {"m366", u8"[m366] Welcome to the channel.", u8"[m366] 채널에 오신 것을 환영합니다."},
         {"m692", u8"[m692] Rooms cannot be made on this server.", u8"[m692] 이 서버에서는 방을 만들 수 없습니다."},
         {"m693", u8"[m693] Messages are not available yet.", u8"[m693] 메시지는 아직 쓸 수 없습니다."},
@@ -378,7 +377,6 @@ const std::vector<CTextRow>& TextRows() {
         {"m966", u8"[m966] Training", u8"[m966] 훈련"},
         {"m968", u8"[m968] Show the lobby's chat", u8"[m968] 대기실 대화 보기"},
         {"m969", u8"[m969] Show the whispers", u8"[m969] 귓속말 보기"},
-        {"m974", u8"[m974] Match", u8"[m974] 클랜전"},
         // The prize notice's three line endings: after the server name, the winner and the prize.
         {"m346", u8" [m346] server", u8" [m346] 서버"},
         {"m942", u8"[m942] server", u8"[m942] 서버의"},
@@ -465,8 +463,6 @@ const std::vector<CTextRow>& TextRows() {
         {"m865", u8"[m865] INVITATION", u8"[m865] 초대장"},
         // The user list: the page buttons' tooltips, the three column labels and the guild text
         // of a player without a guild.
-        {"m168", u8"[m168] Previous page", u8"[m168] 이전 페이지"},
-        {"m169", u8"[m169] Next page", u8"[m169] 다음 페이지"},
         {"m192", u8"[m192] Level", u8"[m192] 계급"},
         {"m193", u8"[m193] Guild", u8"[m193] 길드"},
         {"m194", u8"[m194] Nickname", u8"[m194] 닉네임"},
@@ -483,7 +479,6 @@ const std::vector<CTextRow>& TextRows() {
         // The room lobby's chat and messages.
         {"m352_2", u8"[m352_2] Come and play in my room!", u8"[m352_2] 제 방에서 같이 해요!"},
         {"m352_3", u8"[m352_3] Join our clan match!", u8"[m352_3] 클랜전에 참가하세요!"},
-        {"m366", u8"[m366] You entered the room.", u8"[m366] 방에 입장했습니다."},
         {"m699", u8"[m699] This server takes no invitations.", u8"[m699] 이 서버에서는 초대할 수 없습니다."},
         {"m700", u8"[m700] This server takes no kicks.", u8"[m700] 이 서버에서는 강퇴할 수 없습니다."},
         {"m941_1", u8"[m941_1] You were made ready.", u8"[m941_1] 자동으로 준비되었습니다."},

@@ -17,8 +17,6 @@ char g_szStatusText[kStatusTextSize] = {};
 std::atomic<int> g_nLoadingSoundHandle{-1};
 // The game managers define it too; a program that links them takes theirs.
 [[gnu::weak]] CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
-// The game application defines it too; a program that links that takes its own.
-[[gnu::weak]] std::vector<MapRecord> g_MapList;
 // The game application's update passes and the soldier fakes define it too; a program that links
 // them takes theirs.
 [[gnu::weak]] bool g_bShowCrosshair = true;

@@ -193,7 +193,7 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
 TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
     ASSERT_EQ(Run("0 0"), 0);
     // The screen set names the rows whose screens are not built, once; the built ones are made.
-    const std::size_t nRows = m_strLog.find("screens not built yet, rows skipped: UserListDlg");
+    const std::size_t nRows = m_strLog.find("screens not built yet, rows skipped: TrainingDlg, InventoryDlg");
     ASSERT_NE(nRows, std::string::npos) << m_strLog;
     const std::string strRows = m_strLog.substr(nRows, m_strLog.find('\n', nRows) - nRows);
     for (const char* szBuilt : {"ServerListDlg", "ToolTipWnd", "WarningDlg", "MessageBox", "TimedMessageBox", "HelpPages", "LevelPanel",

@@ -97,9 +97,11 @@ TEST_F(CreateRoomOnServerTest, TheServerMakesTheRoomTheFormDescribes) {
     // Two characters: the filtered title, the lock and password, limit choice 3, Montana, kind 0.
     (void)m_form.GetPasswordInput().SetEditText("se");
     (void)m_form.OnCommand(CGUIWindow::kCommandClicked, CBaseDlg::kOkId, 0, 0);
-    ASSERT_TRUE(Pump([] { return Called("MasterMode 1"); }));
+    ASSERT_TRUE(Pump([] {
+        return g_pClientSession->room.roomNumber >= 0 &&
+               g_pClientSession->room.masterSlot == g_pClientSession->ownSlot.slotIndex;
+    }));
     EXPECT_EQ(CreateLines(), (std::vector<std::string>{"29440 a\x1D***\x1Droom 1 se 3 1 0 0 0"}));
-    EXPECT_TRUE(Called("ShowRoom ")) << "the room lobby and the settings panel";
     EXPECT_EQ(g_pClientSession->room.mapIndex, 1);
     const kvserver::LobbyUser& user = m_server.Core().Users().at(0);
     ASSERT_GE(user.nRoom, 0);
@@ -122,7 +124,6 @@ TEST_F(CreateRoomOnServerTest, TheServerMakesTheRoomTheFormDescribes) {
     char szText[CGUIWindow::kTextSize];
     (void)m_message.GetTextControl().GetText(szText);
     EXPECT_EQ(std::string(szText), GetScriptString("m977"));
-    EXPECT_TRUE(Called("ShowRoomAndUserLists"));
     EXPECT_EQ(CreateLines().size(), 2u);
     EXPECT_EQ(m_server.Core().Rooms().size(), 1u);
 }

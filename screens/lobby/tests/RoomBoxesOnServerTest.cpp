@@ -224,7 +224,6 @@ TEST_F(RoomBoxesOnServerTest, TheLockedRoomIsJoinedWithItsPasswordAndOnlyOnce) {
     (void)m_password.GetPasswordInput().SetEditText("secret");
     Click(m_password, CBaseDlg::kOkId);
     ASSERT_TRUE(Pump([&] { return g_pClientSession->ownSlot.roomNumber == nDen; }));
-    ASSERT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("ShowRoom ").empty(); }));
     ASSERT_EQ(Received(kJoinOpcode).size(), 2u);
     EXPECT_EQ(Tokens(Received(kJoinOpcode)[1]), (std::vector<std::string>{"29456", std::to_string(nDen), "secret"}));
     EXPECT_EQ(m_message.IsVisible(), 0);

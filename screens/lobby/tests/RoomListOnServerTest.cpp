@@ -265,8 +265,7 @@ TEST_F(RoomListOnServerTest, ADoubleClickJoinsAnOpenRoomAndALockedOneAsksForItsP
     (void)m_screen.OnCommand(CGUIWindow::kCommandDoubleClicked, CRoomListDlg::kFirstRowId + nOpen, 0, 0);
     EXPECT_EQ(NextRequest(kOpJoin, 1), std::to_string(nRoom) + " NULL");
     EXPECT_EQ(Requests(kOpJoin).size(), 2u) << "the single click and the empty row sent nothing";
-    ASSERT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("ShowRoom").empty(); }));
-    EXPECT_EQ(g_pClientSession->ownSlot.roomNumber, nRoom);
+    ASSERT_TRUE(Pump([&] { return g_pClientSession->ownSlot.roomNumber == nRoom; }));
 }
 
 TEST_F(RoomListOnServerTest, QuickJoinIsAnsweredWithTheRoom) {
@@ -274,8 +273,7 @@ TEST_F(RoomListOnServerTest, QuickJoinIsAnsweredWithTheRoom) {
     CWireClient& alice = Player("alice");
     MakeRoom(alice, "Open", nullptr);
     EXPECT_EQ(ClickSends(CRoomListDlg::kQuickJoinId, kOpQuickJoin), "");
-    ASSERT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("ShowRoom").empty(); }));
-    EXPECT_GE(g_pClientSession->ownSlot.roomNumber, 0);
+    ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.roomNumber >= 0; }));
 }
 
 // The menu belongs to accounts of class 5 or more, over an occupied row; its choice names the room

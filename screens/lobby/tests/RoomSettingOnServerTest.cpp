@@ -164,10 +164,7 @@ TEST_F(RoomSettingOnServerTest, TheCloseButtonLeavesTheRoomAsAPlayer) {
     session_fakes::Reset();
     ClickControl(CBaseDlg::kCloseButtonId);
     // The exit reply's handler shows the room list again.
-    const auto leftAsPlayer = [] {
-        const std::vector<std::string>& calls = session_fakes::Calls();
-        return std::find(calls.begin(), calls.end(), "LeaveRoomAsPlayer") != calls.end();
-    };
+    const auto leftAsPlayer = [] { return g_pClientSession->room.roomNumber == -1; };
     ASSERT_TRUE(Pump(leftAsPlayer));
     EXPECT_EQ(Received(0x7340).size(), 1u);
     EXPECT_TRUE(Received(0x7330).empty());

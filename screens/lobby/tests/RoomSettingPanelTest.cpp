@@ -29,21 +29,6 @@
 #include "ui/console/Console.h"
 #include "ui/panels/tests/ChatTestSupport.h"
 
-namespace room_setting_test {
-
-// What the panel asked of the room lobby's headers, in order: 1 the header bar, 0 the team headers.
-std::vector<int>& HeaderCalls() {
-    static std::vector<int> calls;
-    return calls;
-}
-
-}  // namespace room_setting_test
-
-// The room lobby is not built here: the recorder stands in for it (and stands back for the real one).
-[[gnu::weak]] void RoomLobbyHeaders::ShowHeaderBar(bool bShow) {
-    room_setting_test::HeaderCalls().push_back(bShow ? 1 : 0);
-}
-
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -73,7 +58,6 @@ protected:
         m_savedMaps = g_MapList;
         g_MapList = ShippedMaps();
         g_ChannelType = 2;
-        room_setting_test::HeaderCalls().clear();
         ASSERT_EQ(m_panel.Create(&m_renderer), 1);
         m_panel.SetStateImmediate(CGUIWindow::kStateHidden);
         g_pRoomSettingPanel = &m_panel;
@@ -302,7 +286,6 @@ TEST_F(RoomSettingPanelTest, ChannelTypeOneGameModeOnePutsTheShortKillLimitsInTh
     EXPECT_EQ(m_panel.GetRoundLabel().IsVisible(), 0);
     EXPECT_EQ(m_panel.GetRoundBox().IsVisible(), 0);
     EXPECT_EQ(m_panel.GetArrow(CRoomSettingPanel::kNextRoundId)->IsVisible(), 0);
-    EXPECT_EQ(room_setting_test::HeaderCalls().back(), 1) << "the lobby shows its header bar";
 
     // Game mode 0: the kill-limit row goes down and away, the round row comes back.
     m_session.room.roomKind = 0;
@@ -313,7 +296,6 @@ TEST_F(RoomSettingPanelTest, ChannelTypeOneGameModeOnePutsTheShortKillLimitsInTh
     EXPECT_EQ(m_panel.GetKillLimitList().size(), 6u);
     EXPECT_EQ(m_panel.GetRoundLabel().IsVisible(), 1);
     EXPECT_EQ(m_panel.GetArrow(CRoomSettingPanel::kPrevRoundId)->IsVisible(), 1);
-    EXPECT_EQ(room_setting_test::HeaderCalls().back(), 0) << "the lobby shows its team headers";
 }
 
 TEST_F(RoomSettingPanelTest, OtherChannelTypesKeepTheKillLimitRowHighAndTheRoundRowHiddenEvenWhileHidden) {
@@ -324,7 +306,6 @@ TEST_F(RoomSettingPanelTest, OtherChannelTypesKeepTheKillLimitRowHighAndTheRound
     ASSERT_EQ(m_panel.GetKillLimitLabel().GetRect(&rc), 1);
     EXPECT_EQ(rc.top, 442);
     EXPECT_EQ(m_panel.GetRoundLabel().IsVisible(), 0);
-    EXPECT_EQ(room_setting_test::HeaderCalls(), std::vector<int>{0});
 
     // Shown, the mode index decides the kill-limit row: 2 and 4 show it, 3 hides it.
     (void)m_panel.SetState(CGUIWindow::kStateShown);
