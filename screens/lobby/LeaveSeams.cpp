@@ -1,14 +1,15 @@
 // The screens' answers to the network's leave and loss calls: the exit reply (as a player or as an
 // observer), leaving the offline room, and the lobby connection's loss. Screens that are not built
-// yet stand in their rows' placeholders (LeaveSteps.h). Not done here while their screens do not
-// exist: the settings panel's selection reset, the options page's game controls switched off and
-// the further lobby dialog the player's exit hides.
+// yet stand in their rows' placeholders (LeaveSteps.h). Not done here while its screen does not
+// exist: the further lobby dialog the player's exit hides.
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/EquipGridSteps.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/LeaveSteps.h"
+#include "screens/lobby/OptionDlg.h"
+#include "screens/lobby/RoomSettingPanel.h"
 #include "soldier/services/LocalControlValues.h"
 #include "ui/panels/LevelPanel.h"
 
@@ -27,12 +28,14 @@ void HideRoundWindows() {
         LeaveSteps::Hide(key);
 }
 
-// The room lobby and its panel give way to the room list and the user list.
+// The room lobby and its panel give way to the room list and the user list; the panel's choices
+// go back to the channel's defaults, so the next room does not start from the last one's.
 void BackToLists() {
     LeaveSteps::Hide(EUIRow::RoomLobbyDlg);
     LeaveSteps::Hide(EUIRow::RoomSettingPanel);
     LeaveSteps::Show(EUIRow::RoomListDlg);
     LeaveSteps::Show(EUIRow::UserListDlg);
+    if (g_pRoomSettingPanel != nullptr) g_pRoomSettingPanel->ResetSelection();
 }
 
 }  // namespace
@@ -49,6 +52,8 @@ void LobbyScreens::LeaveRoomAsPlayer() {
     CloseEquipGrid();
     HideRoundWindows();
     LeaveSteps::Hide(EUIRow::HelpPages);
+    // The post-processing choices belong to a round; the next game-start enables them again.
+    if (g_pOptionDlg != nullptr) g_pOptionDlg->DisableControls();
     BackToLists();
     (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
     g_DamageEffect.ClearValues(kDamageValueWords);

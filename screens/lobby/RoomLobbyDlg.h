@@ -146,6 +146,8 @@ public:
     [[nodiscard]] CImageButton& GetStartButton() { return m_Start; }
     [[nodiscard]] CImageButton& GetHoldButton() { return m_Hold; }
     [[nodiscard]] CImageButton& GetTeamHeader(int nTeam) { return m_TeamHeaders[nTeam]; }
+    // True while the header bar stands in the team headers' place (ShowHeaderBar(true)).
+    [[nodiscard]] bool IsHeaderBarShown() { return m_HeaderBar[0].IsVisible() != 0; }
     [[nodiscard]] CGUIWindow& GetIndicator(bool bMany) { return bMany ? m_ManyPlayers : m_FewPlayers; }
     [[nodiscard]] CGUIWindow& GetHoldBadge() { return m_HoldBadge; }
     [[nodiscard]] CGUIListBox& GetChatList() { return m_ChatList; }

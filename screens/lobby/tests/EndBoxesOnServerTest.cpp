@@ -21,8 +21,10 @@
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/QuitDlg.h"
 #include "screens/lobby/RoomListDlg.h"
+#include "screens/lobby/RoomSettingPanel.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
@@ -86,6 +88,8 @@ protected:
         g_pServerListDlg = nullptr;
         g_pRoomListDlg = nullptr;
         g_pUserListDlg = nullptr;
+        g_pRoomSettingPanel = nullptr;
+        g_pOptionDlg = nullptr;
         UI::ClearRows();
         fake::ResetConsoleSeams();
         CLobbyServerFixture::TearDown();
@@ -140,6 +144,19 @@ TEST_F(EndBoxesOnServerTest, TheGameExitBoxLeavesTheRoomAsPlayerOrObserver) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
     ASSERT_NO_FATAL_FAILURE(EnterOwnRoom());
     m_server.RecordInto(&m_traffic);
+    // The room's panel with choices of its own and the options of a round with the effects on.
+    CRoomSettingPanel panel;
+    ASSERT_EQ(panel.Create(&m_renderer), 1);
+    COptionDlg options;
+    ASSERT_EQ(options.Create(&m_renderer), 1);
+    options.SetStateImmediate(CGUIWindow::kStateHidden);
+    g_pRoomSettingPanel = &panel;
+    g_pOptionDlg = &options;
+    panel.m_nMapIndex = 3;
+    panel.m_nRoundIndex = 5;
+    panel.m_nTimeIndex = 6;
+    options.EnableShaderControl();
+    ASSERT_EQ(options.GetCombo(kOptShader)->SetCurSel(1), 1);
 
     // A player: the exit request, and the server's answer brings the room list and user list back.
     session_fakes::Reset();
@@ -150,6 +167,11 @@ TEST_F(EndBoxesOnServerTest, TheGameExitBoxLeavesTheRoomAsPlayerOrObserver) {
     ASSERT_TRUE(Pump([&] { return m_roomList.IsVisible() != 0 && User() != nullptr && User()->nRoom < 0; }));
     EXPECT_EQ(LinesOf(0x7340), (std::vector<std::string>{"29504"}));
     EXPECT_EQ(m_userList.IsVisible(), 1);
+    EXPECT_EQ(panel.m_nMapIndex, 0) << "the panel's choices back to the defaults";
+    EXPECT_EQ(panel.m_nRoundIndex, 2);
+    EXPECT_EQ(panel.m_nTimeIndex, 0);
+    EXPECT_EQ(options.GetCombo(kOptShader)->GetCurSel(), 0) << "the round's effects locked again";
+    EXPECT_EQ(options.GetControl(kOptShader).IsEnabled(), 0);
     EXPECT_EQ(g_pClientSession->ownSlot.roomNumber, -1);
     EXPECT_TRUE(fake::ConsoleSteps().size() >= 2u) << "the exit reply clears the game";
 

@@ -1,7 +1,8 @@
 // The exit, game exit, quit, warning and reconnect boxes on the recording renderer: their layouts,
-// the keys and buttons of each, the leave action without a session, the logout without a session
-// or connection, the reconnect's order and the boxes' own timers. The other screens they hide and
-// show are plain windows in the UI manager's rows.
+// the keys and buttons of each, the leave action without a session, the exits back to the lists
+// (the settings panel reset, the options locked), the logout without a session or connection, the
+// reconnect's order and the boxes' own timers. The other screens they hide and show are plain
+// windows in the UI manager's rows.
 #include <kv/testing/FakeClock.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
@@ -16,6 +17,7 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/services/fake/ConsoleSeamsFake.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomServices.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
@@ -27,9 +29,11 @@
 #include "screens/lobby/ExitDlg.h"
 #include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/QuitDlg.h"
 #include "screens/lobby/ReconnectDlg.h"
 #include "screens/lobby/RoomListDlg.h"
+#include "screens/lobby/RoomSettingPanel.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
@@ -142,6 +146,8 @@ protected:
         g_pUserListDlg = nullptr;
         g_pServerListDlg = nullptr;
         g_pQuickSelectPanel = nullptr;
+        g_pRoomSettingPanel = nullptr;
+        g_pOptionDlg = nullptr;
         g_ChannelType = -1;
         g_LoginRecord = CLoginRecord{};
         UI::ClearRows();
@@ -287,6 +293,71 @@ TEST_F(EndBoxesTest, LeavingWithoutASessionEndsTheGame) {
         EXPECT_EQ(m_exit.GetFadeMode(), CBaseDlg::kFadeOut);
         EXPECT_TRUE(fake::ConsoleSteps().empty());
     }
+}
+
+// Every way back from a room to the lists resets the settings panel's choices to the channel's
+// defaults; only the player's exit also locks the options screen's post-processing again.
+TEST_F(EndBoxesTest, LeavingARoomResetsThePanelAndLocksTheRoundsOptions) {
+    CRoomSettingPanel panel;
+    ASSERT_EQ(panel.Create(&m_renderer), 1);
+    COptionDlg options;
+    ASSERT_EQ(options.Create(&m_renderer), 1);
+    options.SetStateImmediate(CGUIWindow::kStateHidden);
+    UI::SetRowWindow(EUIRow::RoomSettingPanel, &panel);
+    g_pRoomSettingPanel = &panel;
+    g_pOptionDlg = &options;
+    g_pClientSession = new CClientSession();
+    g_pClientSession->room.roomKind = 1;  // the game mode whose kill limit the channel-1 reset picks
+    g_pClientSession->ownSlot.roundStats.value5 = 9;
+
+    struct CCase {
+        const char* szName;
+        void (*pLeave)();
+        int nChannel;
+        int nMode, nKill;  // the panel's defaults for the channel (and the session's game mode)
+        bool bLocksOptions;
+    };
+    const CCase cases[] = {
+        {"player, channel 2", &LobbyScreens::LeaveRoomAsPlayer, 2, 2, 4, true},
+        {"player, channel 1", &LobbyScreens::LeaveRoomAsPlayer, 1, 1, 2, true},
+        {"observer", &LobbyScreens::LeaveRoomAsObserver, 2, 2, 4, false},
+        {"offline room", &RoomServices::RestoreLobbyScreens, 3, 2, 4, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        g_ChannelType = c.nChannel;
+        panel.SetStateImmediate(CGUIWindow::kStateShown);
+        panel.m_nMapIndex = 3;
+        panel.m_nModeIndex = 7;
+        panel.m_nRoundIndex = 5;
+        panel.m_nTimeIndex = 6;
+        panel.m_nKillLimitIndex = 9;
+        // A round's choices: the effects on, as the game-start command allows.
+        options.EnableShaderControl();
+        ASSERT_EQ(options.GetCombo(kOptShader)->SetCurSel(1), 1);
+
+        c.pLeave();
+
+        EXPECT_TRUE(Hiding(panel));
+        EXPECT_TRUE(Shown(m_roomList));
+        EXPECT_EQ(panel.m_nMapIndex, 0);
+        EXPECT_EQ(panel.m_nModeIndex, c.nMode);
+        EXPECT_EQ(panel.m_nRoundIndex, 2);
+        EXPECT_EQ(panel.m_nTimeIndex, 0);
+        EXPECT_EQ(panel.m_nKillLimitIndex, c.nKill);
+        EXPECT_EQ(options.GetCombo(kOptShader)->GetCurSel(), c.bLocksOptions ? 0 : 1);
+        EXPECT_EQ(options.GetControl(kOptShader).IsEnabled(), c.bLocksOptions ? 0 : 1);
+    }
+    EXPECT_EQ(g_pClientSession->ownSlot.roundStats.value5, 0) << "the channel-1 reset clears the kill count";
+
+    // Before the UI manager made the two screens (or after it deleted them) the exits skip them.
+    g_pRoomSettingPanel = nullptr;
+    g_pOptionDlg = nullptr;
+    UI::SetRowWindow(EUIRow::RoomSettingPanel, StandIn(EUIRow::RoomSettingPanel));
+    LobbyScreens::LeaveRoomAsPlayer();
+    LobbyScreens::LeaveRoomAsObserver();
+    RoomServices::RestoreLobbyScreens();
+    EXPECT_TRUE(Shown(m_userList));
 }
 
 TEST_F(EndBoxesTest, TheQuitBoxClosesTheMainWindowOnlyOnOk) {

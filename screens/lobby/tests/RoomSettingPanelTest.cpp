@@ -22,7 +22,7 @@
 #include "net/services/RoomDialogs.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
-#include "screens/lobby/RoomLobbyHeaders.h"
+#include "screens/lobby/RoomLobbyDlg.h"
 #include "screens/lobby/RoomSettingPanel.h"
 #include "screens/lobby/RoomSettingSteps.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
@@ -74,6 +74,7 @@ protected:
     void TearDown() override {
         g_pClientSession = nullptr;
         g_pRoomSettingPanel = nullptr;
+        g_pRoomLobbyDlg = nullptr;
         g_pConsole = nullptr;
         g_ChannelType = -1;
         g_MapList = m_savedMaps;
@@ -82,9 +83,18 @@ protected:
 
     Lines Sent() { return chat_test::ReceivedLines(m_session, m_lobby); }
     void Click(int nId) { EXPECT_EQ(m_panel.OnCommand(CGUIWindow::kCommandClicked, nId, 0, 0), 0); }
+    // The room lobby beside the panel, whose header bar the panel's layout switches; it starts with
+    // the bar in the state the case names, so a switch the panel leaves out shows.
+    void AttachLobby(bool bHeaderBar) {
+        ASSERT_EQ(m_roomLobby.Create(&m_renderer), 1);
+        m_roomLobby.ShowHeaderBar(bHeaderBar);
+        ASSERT_EQ(m_roomLobby.IsHeaderBarShown(), bHeaderBar);
+        g_pRoomLobbyDlg = &m_roomLobby;
+    }
     static std::string Text(const char* szId) { return GetScriptString(szId); }
 
     CRoomSettingPanel m_panel;
+    CRoomLobbyDlg m_roomLobby;
     std::vector<MapRecord> m_savedMaps;
     platform::testing::FakeClock m_clock;
     platform::testing::CTestTcpServer m_server;
@@ -264,6 +274,7 @@ TEST_F(RoomSettingPanelTest, TheCloseButtonLeavesAsAnObserverOrAsAPlayer) {
 TEST_F(RoomSettingPanelTest, ChannelTypeOneGameModeOnePutsTheShortKillLimitsInTheRoundRowsPlace) {
     g_ChannelType = 1;
     m_session.room.roomKind = 1;
+    ASSERT_NO_FATAL_FAILURE(AttachLobby(false));
     (void)m_panel.SetState(CGUIWindow::kStateShown);
     EXPECT_EQ(m_panel.GetModeList(), (std::vector<std::string>{Text("m181_3"), Text("m951_1")}));
     EXPECT_EQ(m_panel.m_nModeIndex, 0);
@@ -286,6 +297,7 @@ TEST_F(RoomSettingPanelTest, ChannelTypeOneGameModeOnePutsTheShortKillLimitsInTh
     EXPECT_EQ(m_panel.GetRoundLabel().IsVisible(), 0);
     EXPECT_EQ(m_panel.GetRoundBox().IsVisible(), 0);
     EXPECT_EQ(m_panel.GetArrow(CRoomSettingPanel::kNextRoundId)->IsVisible(), 0);
+    EXPECT_TRUE(m_roomLobby.IsHeaderBarShown()) << "the lobby shows its header bar";
 
     // Game mode 0: the kill-limit row goes down and away, the round row comes back.
     m_session.room.roomKind = 0;
@@ -296,16 +308,19 @@ TEST_F(RoomSettingPanelTest, ChannelTypeOneGameModeOnePutsTheShortKillLimitsInTh
     EXPECT_EQ(m_panel.GetKillLimitList().size(), 6u);
     EXPECT_EQ(m_panel.GetRoundLabel().IsVisible(), 1);
     EXPECT_EQ(m_panel.GetArrow(CRoomSettingPanel::kPrevRoundId)->IsVisible(), 1);
+    EXPECT_FALSE(m_roomLobby.IsHeaderBarShown()) << "the lobby shows its team headers";
 }
 
 TEST_F(RoomSettingPanelTest, OtherChannelTypesKeepTheKillLimitRowHighAndTheRoundRowHiddenEvenWhileHidden) {
     g_ChannelType = 3;
+    ASSERT_NO_FATAL_FAILURE(AttachLobby(true));
     ASSERT_EQ(m_panel.IsVisible(), 0);
     Frame();
     CRectangle rc;
     ASSERT_EQ(m_panel.GetKillLimitLabel().GetRect(&rc), 1);
     EXPECT_EQ(rc.top, 442);
     EXPECT_EQ(m_panel.GetRoundLabel().IsVisible(), 0);
+    EXPECT_FALSE(m_roomLobby.IsHeaderBarShown()) << "the hidden panel's frame gives the lobby its team headers";
 
     // Shown, the mode index decides the kill-limit row: 2 and 4 show it, 3 hides it.
     (void)m_panel.SetState(CGUIWindow::kStateShown);
