@@ -214,10 +214,11 @@ TEST_F(RoomLobbyOnServerTest, TheReadyButtonLightsTheOwnSlotOnTheServersRelay) {
                   nReady == 1 ? CRoomLobbyDlg::kSlotReadyY : CRoomLobbyDlg::kSlotPlainY);
         EXPECT_EQ(den.slots[static_cast<std::size_t>(nOwn)].bReady, nReady == 1);
         const std::vector<std::string> relayed = Tokens(m_alice->NextOf(0x7530));
-        ASSERT_GE(relayed.size(), 9u);
-        EXPECT_EQ(relayed[2], std::to_string(nOwn));
-        EXPECT_EQ(relayed[5], "50");
-        EXPECT_EQ(relayed[8], std::to_string(nReady)) << "Alice hears the state the server decided";
+        // Behind the result: slot, room, type, command, flag, extended, then iReserve0.
+        ASSERT_GE(relayed.size(), 10u);
+        EXPECT_EQ(relayed[3], std::to_string(nOwn));
+        EXPECT_EQ(relayed[6], "50");
+        EXPECT_EQ(relayed[9], std::to_string(nReady)) << "Alice hears the state the server decided";
     }
 }
 
@@ -389,8 +390,11 @@ TEST_F(RoomLobbyCommandsTest, TheMastersStartBringsTheGameStartAndThePlayingStat
     const int nRoom = session.ownSlot.roomNumber;
     ASSERT_EQ(m_lobby.IsVisible(), 1);
     session_fakes::Calls().clear();
+    // The start draws a frame of its own before the map loads: no scene may be open around it.
+    ASSERT_EQ(room_fakes::Renderer().EndScene(), D3D_OK);
     ASSERT_EQ(Click(CRoomLobbyDlg::kStartId, 0x7530).size(), 1u);
     ASSERT_TRUE(Pump([&] { return m_lobby.IsVisible() == 0; }));
+    ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
     EXPECT_EQ(session_fakes::CallsStartingWith("HideLevelPanel").size(), 1u);
     EXPECT_EQ(g_RoomSlots[session.ownSlot.slotIndex].ready, 1) << "the master's slot stays ready";
     EXPECT_EQ(m_server.Core().FindRoom(nRoom)->nState, 2);
