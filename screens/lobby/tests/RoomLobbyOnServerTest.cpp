@@ -104,13 +104,7 @@ protected:
     // The session under test in the lobby, then a member of the room of 16 that Alice opened and
     // leads from slot 0 (m_nRoom).
     void JoinAlicesRoom() {
-        ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
-        ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-        g_pClientSession = new CClientSession();
-        ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
-                                                static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
-        ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
-        ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+        ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
         ASSERT_NO_FATAL_FAILURE(AliceEntersTheLobby());
         m_alice->Send("29440 Den 0 NULL 16 2 0 0 0");
         const std::vector<std::string> created = Tokens(m_alice->NextOf(0x7300));
@@ -242,13 +236,7 @@ protected:
         g_pMessageBox = &m_message;
         g_pInviteDlg = &m_invite;
         m_server.RecordInto(&m_traffic);
-        ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
-        ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-        g_pClientSession = new CClientSession();
-        ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
-                                                static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
-        ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
-        ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+        ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
         CRoomInfo room;
         std::snprintf(room.title, sizeof room.title, "%s", "Own");
         room.playerLimit = 16;
