@@ -342,7 +342,10 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
     int nVictim = -1;
     switch (c.iCommand) {
         case kCmdReady:
-            own.bReady = c.iReserve[0] != 0;
+            // The ready button asks for a change and the server decides: the mark flips whatever
+            // the sender put in iReserve0, and the relay carries the new state for every member.
+            own.bReady = !own.bReady;
+            c.iReserve[0] = own.bReady ? 1 : 0;
             break;
         case kCmdSlotClick: {
             const int nTeam = c.iReserve[0] == 1 ? 1 : 0;
@@ -425,9 +428,13 @@ void CServerCore::StartGame(Room& room) {
     start.iType = 1;
     start.iCommand = 4;
     start.iReserve[0] = room.nMapIndex;
-    for (RoomSlot& s : room.slots) {
+    // The clients clear every ready mark but the master's on the start; the server's marks follow,
+    // or the next ready request after the game would flip a mark the player no longer sees.
+    for (int i = 0; i < kRoomSlots; ++i) {
+        RoomSlot& s = room.slots[static_cast<std::size_t>(i)];
         s.nHealth = 1000;
         s.bRespawnGranted = false;
+        s.bReady = i == room.nMaster;
     }
     SendRoomWide(room, CommandLine(Now(), start));
     room.dwGoAtMs = Now() + m_settings.dwGameGoDelayMs;

@@ -1,7 +1,8 @@
 // The room lobby as the client's own session and packet handlers fill it, against the local test
 // servers on loopback: another player (a bare wire client) creates a room of 16, the session under
 // test joins it, and the screen shows both in their columns, the other player's ready and, when the
-// other player leaves, the room master passed to the session under test.
+// other player leaves, the room master passed to the session under test; the own ready and the
+// room's chat go through the server, and the master's start brings the game start back.
 #include <kv/d3d8/CallLog.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/win32/Input.h>
@@ -100,6 +101,25 @@ protected:
         ASSERT_EQ(WireResult(m_alice->NextOf(0x7001)), "1");
     }
 
+    // The session under test in the lobby, then a member of the room of 16 that Alice opened and
+    // leads from slot 0 (m_nRoom).
+    void JoinAlicesRoom() {
+        ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
+        ASSERT_NO_FATAL_FAILURE(AliceEntersTheLobby());
+        m_alice->Send("29440 Den 0 NULL 16 2 0 0 0");
+        const std::vector<std::string> created = Tokens(m_alice->NextOf(0x7300));
+        ASSERT_GE(created.size(), 5u);
+        ASSERT_EQ(created[2], "1");
+        m_nRoom = std::stoi(created[4]);
+        ASSERT_TRUE(g_pClientSession->requests.SendJoinRoom(m_nRoom, "NULL"));
+        ASSERT_TRUE(Pump([&] { return g_pClientSession->ownSlot.roomNumber == m_nRoom && g_RoomSlots[0].slotIndex == 0; }));
+    }
+    std::vector<std::string> ChatLines() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < m_lobby.GetChatList().GetCount(); ++i) lines.emplace_back(m_lobby.GetChatList().GetLineText(i));
+        return lines;
+    }
+
     // One frame of the screen on the application's renderer; how many master frames it drew, and
     // the colour of the last.
     int FrameMasterFrames(unsigned& nColour) {
@@ -123,28 +143,14 @@ protected:
 
     CRoomLobbyDlg m_lobby;
     std::unique_ptr<CWireClient> m_alice;
+    int m_nRoom = -1;
     const IDirect3DBaseTexture8* m_pMaster = nullptr;
 };
 
 TEST_F(RoomLobbyOnServerTest, AJoinedRoomShowsItsMembersTheirReadyAndThePassedMaster) {
-    ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
-    ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-    g_pClientSession = new CClientSession();
-    ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address, static_cast<short>(m_server.Ports().nLobby),
-                                            m_hMainWnd));
-    ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
-    ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
-    ASSERT_NO_FATAL_FAILURE(AliceEntersTheLobby());
-
-    // Alice opens a room of 16 and is its master in slot 0; the session under test joins it.
-    m_alice->Send("29440 Den 0 NULL 16 2 0 0 0");
-    const std::vector<std::string> created = Tokens(m_alice->NextOf(0x7300));
-    ASSERT_GE(created.size(), 5u);
-    ASSERT_EQ(created[2], "1");
-    const int nRoom = std::stoi(created[4]);
-    ASSERT_TRUE(g_pClientSession->requests.SendJoinRoom(nRoom, "NULL"));
-    ASSERT_TRUE(Pump([&] { return g_pClientSession->ownSlot.roomNumber == nRoom && g_RoomSlots[0].slotIndex == 0; }));
+    ASSERT_NO_FATAL_FAILURE(JoinAlicesRoom());
     CClientSession& session = *g_pClientSession;
+    const int nRoom = m_nRoom;
     const int nOwn = session.ownSlot.slotIndex;
     ASSERT_EQ(session.room.playerLimit, 16);
     ASSERT_EQ(session.room.masterSlot, 0);
@@ -186,6 +192,39 @@ TEST_F(RoomLobbyOnServerTest, AJoinedRoomShowsItsMembersTheirReadyAndThePassedMa
     EXPECT_EQ(m_lobby.GetSlotButton(nOwnPosition).GetColor(), 0xFFFFCCCCu);
 }
 
+// The ready button only asks: the own slot lights when the server's relay comes back with the
+// state it decided, and a second click turns it off again the same way.
+TEST_F(RoomLobbyOnServerTest, TheReadyButtonLightsTheOwnSlotOnTheServersRelay) {
+    ASSERT_NO_FATAL_FAILURE(JoinAlicesRoom());
+    const int nOwn = g_pClientSession->ownSlot.slotIndex;
+    const int nOwnPosition = CRoomLobbyDlg::PositionOfRoomSlot(nOwn, 8);
+    const kvserver::Room& den = *m_server.Core().FindRoom(m_nRoom);
+    for (const int nReady : {1, 0}) {
+        EXPECT_EQ(m_lobby.OnCommand(CGUIWindow::kCommandClicked, CRoomLobbyDlg::kReadyId, 0, 0), 0);
+        // Nothing changes before the server answers.
+        EXPECT_EQ(g_RoomSlots[nOwn].ready, 1 - nReady);
+        ASSERT_TRUE(Pump([&] { return g_RoomSlots[nOwn].ready == nReady; })) << nReady;
+        EXPECT_EQ(m_lobby.GetSlotButton(nOwnPosition).GetPicture(0).y,
+                  nReady == 1 ? CRoomLobbyDlg::kSlotReadyY : CRoomLobbyDlg::kSlotPlainY);
+        EXPECT_EQ(den.slots[static_cast<std::size_t>(nOwn)].bReady, nReady == 1);
+        const std::vector<std::string> relayed = Tokens(m_alice->NextOf(0x7530));
+        // Behind the result: slot, room, type, command, flag, extended, then iReserve0.
+        ASSERT_GE(relayed.size(), 10u);
+        EXPECT_EQ(relayed[3], std::to_string(nOwn));
+        EXPECT_EQ(relayed[6], "50");
+        EXPECT_EQ(relayed[9], std::to_string(nReady)) << "Alice hears the state the server decided";
+    }
+}
+
+// A room chat line (kind 4) that another member sends reaches the room lobby's chat list.
+TEST_F(RoomLobbyOnServerTest, ARoomChatLineOfAnotherMemberReachesTheChatList) {
+    ASSERT_NO_FATAL_FAILURE(JoinAlicesRoom());
+    (void)m_lobby.GetChatList().ResetContent();
+    m_alice->Send("29696 4 0 NULL Alice\x1D>>\x1DHello\x1Droom");
+    ASSERT_TRUE(Pump([&] { return m_lobby.GetChatList().GetCount() > 0; }));
+    EXPECT_EQ(ChatLines(), std::vector<std::string>{"Alice >> Hello room"});
+}
+
 // The buttons' requests as the server received them from a session in a room of its own.
 class RoomLobbyCommandsTest : public RoomLobbyOnServerTest {
 protected:
@@ -197,13 +236,7 @@ protected:
         g_pMessageBox = &m_message;
         g_pInviteDlg = &m_invite;
         m_server.RecordInto(&m_traffic);
-        ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
-        ASSERT_TRUE(Pump([] { return g_ServerCount >= 1; }));
-        g_pClientSession = new CClientSession();
-        ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
-                                                static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
-        ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
-        ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+        ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
         CRoomInfo room;
         std::snprintf(room.title, sizeof room.title, "%s", "Own");
         room.playerLimit = 16;
@@ -333,6 +366,30 @@ TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
         EXPECT_EQ(starts[0][2], "1") << "type";
         EXPECT_EQ(starts[0][3], "1") << "command";
         EXPECT_EQ(starts[0][6], szForce) << nGrade << (bShift ? " with Shift" : "");
+    }
+}
+
+// The master's start, with no one left to wait for: the server answers the room with the game
+// start (command 4 of type 1), on which the room's screens close, and tells the lobby outside
+// the room that the room now plays (state 2).
+TEST_F(RoomLobbyCommandsTest, TheMastersStartBringsTheGameStartAndThePlayingState) {
+    ASSERT_NO_FATAL_FAILURE(AliceEntersTheLobby());
+    CClientSession& session = *g_pClientSession;
+    const int nRoom = session.ownSlot.roomNumber;
+    ASSERT_EQ(m_lobby.IsVisible(), 1);
+    session_fakes::Calls().clear();
+    // The start draws a frame of its own before the map loads: no scene may be open around it.
+    ASSERT_EQ(room_fakes::Renderer().EndScene(), D3D_OK);
+    ASSERT_EQ(Click(CRoomLobbyDlg::kStartId, 0x7530).size(), 1u);
+    ASSERT_TRUE(Pump([&] { return m_lobby.IsVisible() == 0; }));
+    ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
+    EXPECT_EQ(session_fakes::CallsStartingWith("HideLevelPanel").size(), 1u);
+    EXPECT_EQ(g_RoomSlots[session.ownSlot.slotIndex].ready, 1) << "the master's slot stays ready";
+    EXPECT_EQ(m_server.Core().FindRoom(nRoom)->nState, 2);
+    for (;;) {
+        const std::vector<std::string> update = Tokens(m_alice->NextOf(0x7210));
+        ASSERT_GE(update.size(), 6u);
+        if (update[2] == std::to_string(nRoom) && update[3] == "1" && update[5] == "2") break;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using kvserver::testing::CWireClient;
@@ -301,13 +302,22 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     (void)alice->Quiet();
     EXPECT_EQ(alice->Transcript().find(" 30000 "), std::string::npos) << alice->Transcript();
 
-    bob->Send(Command(1, 0, 2, 50, {1}));
-    for (CWireClient* c : {alice.get(), bob.get()}) {
-        const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
-        ASSERT_GE(f.size(), 7u);
-        EXPECT_EQ(f[0], "1");   // slot
-        EXPECT_EQ(f[3], "50");  // ready
-        EXPECT_EQ(f[6], "1");
+    // Ready flips bob's mark whatever its iReserve0 says (the client's button sends 0), and the
+    // relay carries the new state: ready, not ready, then ready again; the start in between, while
+    // bob is not ready, is not taken.
+    for (const auto& [nAsked, szState] : {std::pair{0, "1"}, std::pair{1, "0"}, std::pair{0, "1"}}) {
+        bob->Send(Command(1, 0, 2, 50, {nAsked}));
+        for (CWireClient* c : {alice.get(), bob.get()}) {
+            const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+            ASSERT_GE(f.size(), 7u);
+            EXPECT_EQ(f[0], "1");   // slot
+            EXPECT_EQ(f[3], "50");  // ready
+            EXPECT_EQ(f[6], szState) << "asked " << nAsked;
+        }
+        if (std::string(szState) == "0") {
+            alice->Send(Command(0, 0, 1, 1));
+            EXPECT_TRUE(bob->Quiet());
+        }
     }
     alice->Send(Command(0, 0, 1, 1));
     for (CWireClient* c : {alice.get(), bob.get()}) {
@@ -317,6 +327,7 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
         EXPECT_EQ(f[3], "4");
         EXPECT_EQ(f[6], "2");  // the map index
     }
+    EXPECT_FALSE(m_server.Core().FindRoom(0)->slots[1].bReady) << "the start clears the members' ready marks";
     // A running game takes no one.
     carol->Send("29456 0 NULL");
     EXPECT_EQ(ResultOf(carol->NextOf(0x7310)), "94110");
