@@ -124,16 +124,16 @@ void CreateLobbyFrame(CGUIFrameWindow& frame, CRenderer* pDevice, const CLobbyPa
         SkinFrame(frame, pDevice, part.picture);
 }
 
-void SetButtonPictures(CPictureButton& button, const CLobbyButton& spec) {
+void SetButtonPictures(CPictureButton& button, const CLobbyButton& look) {
     for (int nState = 0; nState < 4; ++nState) {
-        const CLobbyPicture& p = spec.pictures[nState];
+        const CLobbyPicture& p = look.pictures[nState];
         button.SetPicture(nState, GetScriptString(p.szId).c_str(), p.x, p.y, p.w, p.h, kAtlas, kAtlas);
     }
 }
 
-void CreateButton(CImageButton& button, CRenderer* pDevice, const CLobbyButton& spec, int l, int t, int r, int b,
+void CreateButton(CImageButton& button, CRenderer* pDevice, const CLobbyButton& look, int l, int t, int r, int b,
                   int nId, CGUIWindow* pParent) {
-    SetButtonPictures(button, spec);
+    SetButtonPictures(button, look);
     CRectangle rc(l, t, r, b);
     (void)button.Create("", 0, &rc, pParent, nId, pDevice);
 }
@@ -149,9 +149,9 @@ void RefileButton(CImageButton& button, CRenderer* pDevice, const char* const (&
     (void)button.LoadTextures(pDevice);
 }
 
-void RefileButton(CImageButton& button, CRenderer* pDevice, const CLobbyButton& spec) {
-    const char* const ids[4] = {spec.pictures[0].szId, spec.pictures[1].szId, spec.pictures[2].szId,
-                                spec.pictures[3].szId};
+void RefileButton(CImageButton& button, CRenderer* pDevice, const CLobbyButton& look) {
+    const char* const ids[4] = {look.pictures[0].szId, look.pictures[1].szId, look.pictures[2].szId,
+                                look.pictures[3].szId};
     RefileButton(button, pDevice, ids);
 }
 
