@@ -116,10 +116,5 @@ int LobbyBoxes::CreateBox(CBaseDlg& box, const char* szName, DWORD dwStyle, int 
 void LobbyBoxes::ReloadBox(const CBoxControls& c, CRenderer* pDevice) {
     SkinInnerPanel(c.panel, pDevice);
     LoadPictureTexture(c.picture, pDevice);
-    for (CImageButton* pButton : {&c.ok, &c.cancel}) {
-        SetButtonPictures(*pButton);
-        (void)pButton->LoadTextures(pDevice);
-    }
-    (void)c.ok.SetText(GetScriptString("m156").c_str());
-    (void)c.cancel.SetText(GetScriptString("m157").c_str());
+    ReloadButtons(c.ok, &c.cancel, pDevice);
 }
