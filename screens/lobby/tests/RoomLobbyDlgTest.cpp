@@ -35,6 +35,7 @@
 #include "screens/lobby/RoomLobbyDlg.h"
 #include "screens/lobby/RoomLobbyHeaders.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
+#include "ui/console/Console.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/GUITextCache.h"
 #include "ui/font/tests/FontFileFixture.h"
@@ -638,6 +639,50 @@ TEST_F(RoomLobbyChatTest, EnterAndTheWhisperKeysWorkOnTheFocusedInputOnly) {
     // Hidden: 1 at once.
     m_lobby.SetStateImmediate(CGUIWindow::kStateHidden);
     EXPECT_EQ(m_lobby.MsgProc(WM_KEYDOWN, VK_RETURN, 0), 1);
+}
+
+TEST_F(RoomLobbyChatTest, TheQuoteKeyTakesTheInputMethodsTextOnTheFocusedInputOnly) {
+    CIMEInput ime(m_hMainWnd);
+    GUI::g_pIMEInput = &ime;
+    const auto typeIntoIme = [&ime](const char* szTyped) {
+        ime.ClearText();
+        for (const char* p = szTyped; *p != '\0'; ++p) ime.OnChar(static_cast<unsigned char>(*p));
+    };
+    char szText[CGUIEditBox::kMaxTextLength] = {};
+    // Without the input's focus the key leaves the input alone.
+    (void)m_lobby.GetChatInput().SetEditText("mine");
+    typeIntoIme("\"Bob hello");
+    (void)m_lobby.MsgProc(WM_CHAR, '"', 0);
+    (void)m_lobby.GetChatInput().GetEditText(szText);
+    EXPECT_STREQ(szText, "mine");
+    (void)m_lobby.GetChatInput().SetFocus(true);
+    ASSERT_EQ(m_lobby.GetChatInput().HasIMEFocus(), 1);
+    typeIntoIme("\"Bob hello");
+    (void)m_lobby.MsgProc(WM_CHAR, '"', 0);
+    (void)m_lobby.GetChatInput().GetEditText(szText);
+    EXPECT_STREQ(szText, "\"Bob hello") << "the input shows what the input method holds";
+    // An empty input-method text keeps the input's own text.
+    (void)m_lobby.GetChatInput().SetEditText("kept");
+    ime.ClearText();
+    (void)m_lobby.MsgProc(WM_CHAR, '"', 0);
+    (void)m_lobby.GetChatInput().GetEditText(szText);
+    EXPECT_STREQ(szText, "kept");
+}
+
+TEST_F(RoomLobbyChatTest, APlayersLeaveThatCannotGoOutSaysSoOnTheConsole) {
+    CConsole console;
+    g_pConsole = &console;
+    EnterRoom(16, 3, 0);
+    // The session has no lobby connection: the exit request fails and the screen stays.
+    (void)m_lobby.OnCommand(CGUIWindow::kCommandClicked, CRoomLobbyDlg::kLeaveId, 0, 0);
+    ASSERT_EQ(console.GetLineCount(), 1);
+    EXPECT_STREQ(console.GetLine(0), "ExitRoom error");
+    EXPECT_EQ(m_lobby.IsVisible(), 1);
+    // An observer's leave is a room entry, not an exit: no error line for it.
+    EnterRoom(16, 40, 0);
+    (void)m_lobby.OnCommand(CGUIWindow::kCommandClicked, CRoomLobbyDlg::kLeaveId, 0, 0);
+    EXPECT_EQ(console.GetLineCount(), 1);
+    g_pConsole = nullptr;
 }
 
 TEST_F(RoomLobbyChatTest, FramesWithoutASessionOrAsAnObserverReadNothingTheyLack) {
