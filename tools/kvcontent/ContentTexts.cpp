@@ -11,9 +11,10 @@ const std::vector<CTextRow>& TextRows() {
         // The OK and Cancel buttons of every box and screen.
         {"m156", u8"[m156] OK", u8"[m156] 확인"},
         {"m157", u8"[m157] Cancel", u8"[m157] 취소"},
-        {"m158", u8"[m158] Sound test", u8"[m158] 소리 시험"},
-        {"m159", u8"[m159] Texture test", u8"[m159] 텍스처 시험"},
-        {"m160", u8"[m160] Loading...", u8"[m160] 불러오는 중..."},
+        // A server's status words on the server list (statuses 0, 1 and 2).
+        {"m158", u8"[m158] Open", u8"[m158] 열림"},
+        {"m159", u8"[m159] New", u8"[m159] 신규"},
+        {"m160", u8"[m160] Recommended", u8"[m160] 추천"},
         {"m1", u8"[m1] Could not return to your room's server.",
          u8"[m1] 방이 있던 서버로 돌아가지 못했습니다."},
         {"m2", u8"[m2] Reconnect", u8"[m2] 재접속"},
