@@ -1,0 +1,279 @@
+// The lobby's level bar and round clock as the local test servers feed them, in real pixels (gl
+// backend on llvmpipe, offscreen SDL): the client logs in with its own session classes, enters a
+// channel, and the server's answer to its ping sets the clock; the frame is drawn from the
+// generated atlases and fonts and left as test-output/lobby/level-bar-clock.png for a reader.
+#include <kv/d3d8/D3D8.h>
+#include <kv/testing/BackBufferPng.h>
+#include <kv/testing/FakeClock.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
+#include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "game/services/GUISkin.h"
+#include "net/handlers/LobbyHandlers.h"
+#include "net/session/AuthConnection.h"
+#include "net/session/ClientSession.h"
+#include "net/session/LoginRecord.h"
+#include "net/session/NetProgramState.h"
+#include "net/session/PacketHandlerTable.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+#include "tools/kvcontent/ContentTexts.h"
+#include "tools/kvcontent/ContentTree.h"
+#include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/ServerBesideClient.h"
+#include "net/session/SessionEndpoints.h"
+#include "ui/panels/GameTimerPanel.h"
+#include "ui/panels/LevelPanel.h"
+#include "ui/panels/tests/PanelTestSupport.h"
+#include "ui/toolkit/ImageList.h"
+#include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ToolkitTestSupport.h"
+
+#include "net/services/LobbyScreens.h"
+
+// The ping handler's calls of the lobby screens. The clock's two are the client's own answers
+// (ui/panels/PanelCalls.cpp, whose object library also holds answers the session's recorders give
+// in this program); the slower state interval belongs to a loaded level, which this test never has.
+void LobbyScreens::SetGameTimer(int nSeconds, int, int) {
+    CGameTimerPanel::GetInstance()->SetRemaining(nSeconds);
+}
+void LobbyScreens::ClearGameTimer() {
+    CGameTimerPanel::GetInstance()->ClearRemaining();
+}
+void LobbyScreens::SetSendStateInterval(float) {
+    ADD_FAILURE() << "no level is loaded: the ping never slows the state sending";
+}
+// The login answer's last step: the room and user lists of the lobby (counted here).
+static int g_nLobbyListsShown = 0;
+void LobbyScreens::ShowLobbyLists() {
+    ++g_nLobbyListsShown;
+}
+
+namespace {
+
+constexpr UINT kClockFrameSize = 1024;
+constexpr std::uint32_t kClockClear = 0xFF182028u;
+constexpr const char* kClockWindowClass = "KvClockServerWindow";
+constexpr const char* kClockFiles[] = {
+    "Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\Level.dds", "Texture\\UI\\Temp\\RoundClock.dds",
+    "Texture\\UI\\Temp\\LevelBar.dds",  "Texture\\UI\\Temp\\15.dds",    "Data\\Dodum13.fnt",
+    "Data\\Dodum13_b.fnt",              "Data\\HYHeadLineM13.fnt",      "Data\\MS PGothic13.fnt"};
+// Two hours, three minutes and four seconds of play when the ping is answered.
+constexpr int kPlaySeconds = 7384;
+
+LRESULT ClockServerProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == kAuthSocketMessage && g_pAuthConnection != nullptr) {
+        g_pAuthConnection->OnSocketEvent(wParam, lParam);
+        return 0;
+    }
+    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+// The client's handlers of the lobby login (the own slot's experience) and of the ping answer: the
+// level bar and the clock are what this test follows.
+constexpr CServerPacketBinding kPingHandlerRows[] = {{0x6200, &HandleLogin}, {0x6400, &HandlePing}};
+const CPacketHandlerSet kPingHandlers{kPingHandlerRows, 2, nullptr, 0};
+
+class ClockServerPixelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int nWritten = 0;
+        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
+            bool bWanted = false;
+            for (const char* szFile : kClockFiles) bWanted = bWanted || row.Path() == szFile;
+            if (!bWanted) continue;
+            std::string bytes;
+            ASSERT_TRUE(row.make(bytes)) << row.Path();
+            std::string relative = row.Path();
+            for (char& c : relative) c = c == '\\' ? '/' : c;
+            ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
+            ++nWritten;
+        }
+        ASSERT_EQ(nWritten, static_cast<int>(std::size(kClockFiles)));
+        (void)g_DataManager.finalize();
+        ASSERT_EQ(SetupDataFolders(), 1);
+        ASSERT_TRUE(InitScript());
+        std::string script = "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex2 = 'UI\\\\Temp\\\\LevelBar.dds' "
+                             "tex13 = 'UI\\\\Temp\\\\RoundClock.dds' ";
+        for (const kvcontent::CTextRow& row : kvcontent::TextRows())
+            script += std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]] ";
+        ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
+
+        session_fakes::Reset();
+        g_LoginRecord = CLoginRecord{};
+        g_nLoginMode = 0;
+        g_pClientSession = nullptr;
+        m_pSavedHandlers = g_NetProgramState.handlers;
+        g_NetProgramState.handlers = &kPingHandlers;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &ClockServerProc;
+        wc.lpszClassName = kClockWindowClass;
+        (void)RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, kClockWindowClass, "clock", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr,
+                                 nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        int nError = 0;
+        ASSERT_TRUE(m_server.Start("127.0.0.1", {}, &nError)) << nError;
+        kvserver::Account account = kvserver::MakeAccount("demo1", m_strPassword, "Demo1", 1);
+        account.nExp = 60000;
+        ASSERT_TRUE(m_server.Core().AddAccount(account));
+        // The lobby login joins the room host at the lobby server's address: the peer port is the
+        // server's, and the clock's pauses let the server answer that blocking join.
+        g_SessionEndpoints = CSessionEndpoints{};
+        g_SessionEndpoints.peerPort = static_cast<short>(m_server.Ports().nPeer);
+        m_pServing = std::make_unique<kvserver_test::CServingClock>(m_clock, m_server);
+
+        // The panels draw on the gl device.
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvClockServerPixel", kClockFrameSize, D3DFMT_UNKNOWN));
+        m_renderer.m_d3dsdBackBuffer.Width = 1024;
+        m_renderer.m_d3dsdBackBuffer.Height = 768;
+        panels_test::GameRenderer() = &m_renderer;
+        ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
+        ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);
+        g_fFrameTime = 0.0f;
+        g_fUIAlpha = 1.0f;
+        CGameTimerPanel::DestroyInstance();
+    }
+    void TearDown() override {
+        if (g_pClientSession != nullptr) {
+            g_pClientSession->Reset();
+            delete g_pClientSession;
+            g_pClientSession = nullptr;
+        }
+        g_pAuthConnection = nullptr;
+        m_pAuth.reset();
+        m_pServing.reset();
+        g_SessionEndpoints = CSessionEndpoints{};
+        CGameTimerPanel::DestroyInstance();
+        CImageList::DestroyInstance();
+        (void)g_LevelPanel.SetState(CGUIWindow::kStateHidden);
+        (void)m_renderer.SetTexture(0, nullptr);
+        (void)GUI::Shutdown();
+        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
+        for (const std::string& s : texture_test::CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        panels_test::GameRenderer() = nullptr;
+        m_gl.Close(m_renderer);
+        platform::d3d::SetBackendForTests(nullptr);
+        if (IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+        UnregisterClassA(kClockWindowClass, nullptr);
+        g_NetProgramState.handlers = m_pSavedHandlers;
+        (void)g_DataManager.finalize();
+    }
+    template <class F>
+    bool PumpUntil(F done) {
+        return kvserver_test::PumpBesideServer(m_server, done);
+    }
+    const kvserver::LobbyUser* LoggedIn() {
+        for (const kvserver::LobbyUser& u : m_server.Core().Users())
+            if (u.nConnection >= 0) return &u;
+        return nullptr;
+    }
+    // The level bar and the lobby clock, as the room list draws them below its own frame.
+    std::vector<std::uint32_t> Draw() {
+        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, kClockClear, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+        toolkit_test::SetInterfacePassStates(m_renderer);
+        EXPECT_EQ(GUI::RenderAll(&m_renderer), 0);
+        CGameTimerPanel::GetInstance()->Render(&m_renderer);
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        (void)m_renderer.SetTexture(0, nullptr);
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
+        EXPECT_EQ(px.size(), std::size_t{kClockFrameSize} * kClockFrameSize);
+        return px;
+    }
+    // Pixels of the rectangle that are not the clear colour.
+    static int PaintedIn(const std::vector<std::uint32_t>& px, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += (px.at(static_cast<std::size_t>(y) * kClockFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u) !=
+                             kClockClear
+                         ? 1
+                         : 0;
+        return n;
+    }
+
+    platform::testing::TempInstallTree m_tree;
+    platform::testing::FakeClock m_clock{1'000'000'000'000ull};
+    HWND m_hWnd = nullptr;
+    const std::string m_strPassword = kvserver::RandomPassword();
+    kvserver::CLocalServer m_server;
+    std::unique_ptr<kvserver_test::CServingClock> m_pServing;
+    std::unique_ptr<CAuthConnection> m_pAuth;
+    const CPacketHandlerSet* m_pSavedHandlers = nullptr;
+    CRenderer m_renderer;
+    texture_test::CGlRendererWindow m_gl;
+};
+
+TEST_F(ClockServerPixelTest, TheServersPingSetsTheClockBesideTheLevelBar) {
+    // The login screen's account and password, then the lobby of the listed server, channel 1.
+    m_pAuth = std::make_unique<CAuthConnection>();
+    g_pAuthConnection = m_pAuth.get();
+    std::snprintf(m_pAuth->typedId, sizeof m_pAuth->typedId, "%s", "demo1");
+    std::snprintf(m_pAuth->typedPassword, sizeof m_pAuth->typedPassword, "%s", m_strPassword.c_str());
+    ASSERT_TRUE(m_pAuth->Open("127.0.0.1", static_cast<short>(m_server.Ports().nAuth), m_hWnd));
+    ASSERT_TRUE(PumpUntil([] { return !session_fakes::CallsStartingWith("ShowServerList").empty(); }));
+    g_pClientSession = new CClientSession();
+    CClientSession& session = *g_pClientSession;
+    ASSERT_TRUE(session.SetServer("127.0.0.1", static_cast<short>(m_server.Ports().nLobby), m_hWnd));
+    ASSERT_TRUE(session.lobby.Open(nullptr, 0));
+    ASSERT_TRUE(PumpUntil([&] { return session.lobby.connected != 0; }));
+    ASSERT_TRUE(session.requests.SendLogin(g_LoginRecord.accountNumber, -1, g_LoginRecord.accountId,
+                                           g_LoginRecord.nickname, g_LoginRecord.profileValue, 0, 0,
+                                           g_LoginRecord.accountFlags, -1, 0, 0, "NULL", -1));
+    g_nLobbyListsShown = 0;
+    ASSERT_TRUE(PumpUntil([&] { return LoggedIn() != nullptr && g_nLobbyListsShown == 1; }));
+    ASSERT_TRUE(session.requests.SendEnterChannel(1));
+    ASSERT_TRUE(PumpUntil([&] { return LoggedIn()->nChannel == 1; }));
+    ASSERT_STREQ(session.ownSlot.profile.nickname, "Demo1");
+    EXPECT_EQ(session.ownSlot.exp, 60000) << "the account's experience reached the own slot";
+    std::snprintf(session.serverName, sizeof session.serverName, "%s", "Local");
+
+    // The bottom bar as the UI manager makes it, and the clock's image list as the lobby starts it.
+    ASSERT_EQ(g_LevelPanel.Create(&m_renderer), 1);
+    ASSERT_EQ(g_LevelPanel.MoveWindow(0, 723, 1024, 768), 1);
+    (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
+    CImageList* pImages = CImageList::GetInstance();
+    pImages->Initialize(&m_renderer, m_hWnd);
+    SetCurrentDataFolder(2);
+    pImages->LoadImage(GetScriptString("tex13").c_str(), 512, 512);
+    SetCurrentDataFolder(0);
+    const std::vector<std::uint32_t> before = Draw();
+    EXPECT_EQ(PaintedIn(before, 600, 0, 1024, 80), 0) << "no clock before the server's answer";
+    EXPECT_GT(PaintedIn(before, 0, 723, 1024, 768), 20000) << "the level bar fills the bottom";
+
+    // Two hours, three minutes and four seconds later the ping's answer carries the play time.
+    m_clock.AdvanceMs(static_cast<std::uint64_t>(kPlaySeconds) * 1000);
+    CGameTimerPanel* pClock = CGameTimerPanel::GetInstance();
+    ASSERT_TRUE(session.requests.SendPing());
+    ASSERT_TRUE(PumpUntil([&] { return pClock->IsActive(); }));
+    EXPECT_EQ(pClock->GetRemaining(), static_cast<unsigned>(kPlaySeconds));
+    EXPECT_EQ(pClock->GetHours(), 2.0f);
+    EXPECT_EQ(pClock->GetMinutes(), 3.0f);
+    const std::vector<std::uint32_t> after = Draw();
+    const std::string path = platform::testing::TestOutputPath("lobby", "level-bar-clock.png");
+    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kClockFrameSize, kClockFrameSize, after)) << path;
+    std::printf("lobby frame: %s\n", path.c_str());
+    ASSERT_EQ(pClock->GetFramePictureCount(), 6) << "two plates and four digits";
+    EXPECT_GT(PaintedIn(after, 600, 0, 1024, 80), 2000) << "the clock's plates and digits";
+    EXPECT_EQ(PaintedIn(after, 0, 723, 1024, 768), PaintedIn(before, 0, 723, 1024, 768));
+}
+
+}  // namespace
