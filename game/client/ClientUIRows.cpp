@@ -5,6 +5,7 @@
 
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
+#include "net/services/EquipGrid.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/ExitDlg.h"
@@ -99,7 +100,7 @@ void RegisterClientUIRows() {
         {EUIRow::InvitationDlg, UI::HeapRow<&g_pInvitationDlg>()},
         {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},
-        {EUIRow::EquipGrid, {}},
+        {EUIRow::EquipGrid, UI::StaticRow<&g_EquipGrid>()},
         {EUIRow::ProgressWnd, {}},
         {EUIRow::DamageEffect, DamageEffectRow()},
         {EUIRow::WebPageDlg, UI::HeapRow<&g_pWebPageDlg>()},
