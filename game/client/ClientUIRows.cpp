@@ -46,6 +46,14 @@ UI::CUIRowCalls DamageEffectRow() {
     return calls;
 }
 
+// The equipment grid is a static object, but its preview soldier holds device buffers: it goes with
+// the screen set, before the device, whether or not the grid was hidden first.
+UI::CUIRowCalls EquipGridRow() {
+    UI::CUIRowCalls calls = UI::StaticRow<&g_EquipGrid>();
+    calls.pfnDelete = +[] { (void)g_EquipGrid.FreePreview(); };
+    return calls;
+}
+
 // The lobby background's five textures are the interface's, held by the game managers' HUD set:
 // after the interface's textures were made anew they are loaded again under the new table's names.
 void ReloadLobbyBackground(CRenderer* pDevice) {
@@ -100,7 +108,7 @@ void RegisterClientUIRows() {
         {EUIRow::InvitationDlg, UI::HeapRow<&g_pInvitationDlg>()},
         {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},
-        {EUIRow::EquipGrid, UI::StaticRow<&g_EquipGrid>()},
+        {EUIRow::EquipGrid, EquipGridRow()},
         {EUIRow::ProgressWnd, {}},
         {EUIRow::DamageEffect, DamageEffectRow()},
         {EUIRow::WebPageDlg, UI::HeapRow<&g_pWebPageDlg>()},

@@ -12,6 +12,7 @@
 #include "soldier/chars/CharMeshes.h"
 #include "soldier/chars/WeaponMotionTable.h"
 #include "ui/panels/PanelFolder.h"
+#include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/WindowManager.h"
 
 CEquipGrid g_EquipGrid;
@@ -91,6 +92,7 @@ int CEquipGrid::FreePreview() {
 }
 
 int CEquipGrid::RebuildPreview() {
+    KV_ASSERT_THREAD(GUI::GetThreadRole());
     if (m_nBranch < 0) return 0;
     m_pPreview.reset();
     auto pPreview = std::make_unique<CChar>();

@@ -19,6 +19,7 @@
 #include "net/session/ClientSession.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "ui/manager/UIRows.h"
+#include "ui/toolkit/GUIThread.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ std::string RemoveQuestion(const ItemData& item) {
 
 int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_nEnabled == 0 || m_nState == kStateHidden) return 1;
+    KV_ASSERT_THREAD(GUI::GetThreadRole());
     if (IsGridRowShown(UI::EUIRow::WebPageDlg) || IsGridRowShown(UI::EUIRow::InventoryDlg)) return 1;
     const int r = CGUIWindow::MsgProc(msg, wParam, lParam);
     if (r == 2) return 2;
@@ -83,7 +85,8 @@ int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const int cx = x - m_rcWindow.left, cy = y - m_rcWindow.top;
     const bool bInWindow = IsPointInside(x, y);
     const bool bInPanel = InGridRect(m_rcListPanel, cx, cy);
-    const bool bListClickable = m_nSelectedSlot >= 0 && m_fListSlide >= kListClickSlide;
+    // Rows and the thumb answer only once the list of a selected slot has nearly slid out.
+    auto listClickable = [this] { return m_nSelectedSlot >= 0 && m_fListSlide >= kListClickSlide; };
     // The row of an open slot under the point, or -1.
     auto openSlotAt = [&]() {
         const int i = GridHitIndex(m_rcSlot, cx, cy);
@@ -118,7 +121,7 @@ int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 m_nSelectedSlot = i;
                 return 2;
             }
-            if (bListClickable) {
+            if (listClickable()) {
                 if (const int k = GridHitIndex(m_rcListRow, cx, cy); k >= 0) {
                     if (g_pClientSession == nullptr || m_nItemUnderMouse < 0) return 2;
                     m_nClickedRow = m_nFirstRow + k;
@@ -179,7 +182,7 @@ int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     m_nHoverTab = i;
                     return 2;
                 }
-                if (bListClickable) {
+                if (listClickable()) {
                     if (const int k = GridHitIndex(m_rcListRow, cx, cy); k >= 0) {
                         m_nHoverRow = m_nFirstRow + k;
                         return 2;
