@@ -9,13 +9,16 @@
 
 #include "engine/renderer/Renderer.h"
 #include "game/tables/ItemData.h"
+#include "game/tables/ShownItemName.h"
 #include "net/session/ClientSession.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
+#include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/shop/tests/EquipGridTestSupport.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/ReceivedTraffic.h"
 #include "ui/manager/UIRows.h"
+#include "ui/toolkit/WindowManager.h"
 
 namespace equip_grid_server_test {
 
@@ -24,6 +27,13 @@ using equip_grid_test::CLayoutPoint;
 
 constexpr int kEquipOpcode = 0x7512;
 constexpr UINT kDropSessionHook = WM_USER + 41;
+constexpr UINT kLookHook = WM_USER + 42;
+
+std::string TextOf(CGUIWindow& w) {
+    char sz[CGUIWindow::kTextSize];
+    (void)w.GetText(sz);
+    return sz;
+}
 // The confirmation box (430 x 195) is centred on the back buffer; its Cancel button's centre.
 constexpr int kBoxWidth = 430, kBoxHeight = 195, kCancelX = 283, kCancelY = 172;
 
@@ -140,9 +150,26 @@ TEST_P(EquipGridOnServerTest, ClickScriptGivesTheExactEquipAndRemoveLines) {
     EXPECT_EQ(SlotCode(0), "DA02");
     EXPECT_EQ(g_pClientSession->equipment[0][0].code[0], 'D');
 
-    // A confirmed remove of slot 1's basic item; then a cancelled one of slot 2's sends nothing.
+    // A confirmed remove of slot 1's basic item, asked with the item's shown name; then a cancelled
+    // one of slot 2's sends nothing.
     ASSERT_EQ(SlotCode(1), "DB01");
-    RemoveAt(1, {lobby_test::KeyDown(VK_RETURN)});
+    std::string strQuestion, strTitle;
+    ui_fake::ScriptMainLoop({ui_fake::CLoopStep{kLookHook, 0, 0}, lobby_test::KeyDown(VK_RETURN)},
+                            [&](UINT msg, WPARAM wParam, LPARAM lParam) {
+                                if (msg != kLookHook) {
+                                    Dispatch(msg, wParam, lParam);
+                                    return;
+                                }
+                                for (CGUIWindow* pWindow : GUI::g_GUIWindowList)
+                                    if (auto* pBox = dynamic_cast<CConfirmBox*>(pWindow)) {
+                                        strQuestion = TextOf(pBox->GetTextControl());
+                                        strTitle = TextOf(*pBox);
+                                    }
+                            });
+    EXPECT_EQ(m_grid.RightDown(m_grid.SlotAt(1)), 2);
+    const std::string strName = ShownItemName(*g_pClientSession->defaultEquipment[0][1].item, 1252);
+    EXPECT_EQ(strQuestion, strName + " [m720] will be taken off. Go on?");
+    EXPECT_EQ(strTitle, "[m721] Remove equipment");
     ASSERT_NO_FATAL_FAILURE(AwaitAnswer(4));
     EXPECT_EQ(EquipLines().back(), "29970 1 0 D 1 DB01 -1");
     EXPECT_EQ(SlotCode(1), "");
