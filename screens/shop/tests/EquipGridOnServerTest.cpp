@@ -34,8 +34,6 @@ std::string TextOf(CGUIWindow& w) {
     (void)w.GetText(sz);
     return sz;
 }
-// The confirmation box (430 x 195) is centred on the back buffer; its Cancel button's centre.
-constexpr int kBoxWidth = 430, kBoxHeight = 195, kCancelX = 283, kCancelY = 172;
 
 struct CResolution {
     unsigned nWidth, nHeight;
@@ -100,11 +98,29 @@ protected:
         Script(std::move(answer));
         EXPECT_EQ(m_grid.RightDown(m_grid.SlotAt(nSlot)), 2);
     }
-    [[nodiscard]] std::vector<ui_fake::CLoopStep> CancelClick() const {
-        const CResolution res = GetParam();
-        const int left = (static_cast<int>(res.nWidth) - kBoxWidth) / 2;
-        const int top = (static_cast<int>(res.nHeight) - kBoxHeight) / 2;
-        return lobby_test::ClickAt(left + kCancelX, top + kCancelY);
+    // A right press on slot nSlot whose confirmation is cancelled by a click on the box's Cancel
+    // button, where the box placed it; false when no box was asked or the click did not cancel it.
+    bool CancelRemoveAt(int nSlot) {
+        bool bClicked = false;
+        ui_fake::ScriptMainLoop({ui_fake::CLoopStep{kLookHook, 0, 0}}, [&](UINT msg, WPARAM wParam, LPARAM lParam) {
+            if (msg != kLookHook) {
+                Dispatch(msg, wParam, lParam);
+                return;
+            }
+            for (CGUIWindow* pWindow : GUI::g_GUIWindowList) {
+                auto* pBox = dynamic_cast<CConfirmBox*>(pWindow);
+                if (pBox == nullptr) continue;
+                Frame();  // the box was centred after its creation: its rectangles follow on a frame
+                CRectangle rc;
+                (void)pBox->GetCancelButton().GetWindowRect(&rc);
+                for (const ui_fake::CLoopStep& step :
+                     lobby_test::ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2))
+                    Dispatch(step.msg, step.wParam, step.lParam);
+                bClicked = pBox->GetResult() == 2;
+            }
+        });
+        EXPECT_EQ(m_grid.RightDown(m_grid.SlotAt(nSlot)), 2);
+        return bClicked;
     }
     // The code of the item in slot nSlot of branch 0, or "" for an empty slot.
     [[nodiscard]] static std::string SlotCode(int nSlot) {
@@ -176,7 +192,7 @@ TEST_P(EquipGridOnServerTest, ClickScriptGivesTheExactEquipAndRemoveLines) {
     EXPECT_EQ(m_grid.GetSelectedSlot(), -1);
 
     const int nSentBefore = g_pClientSession->bytesSent;
-    RemoveAt(2, CancelClick());
+    EXPECT_TRUE(CancelRemoveAt(2));
     EXPECT_EQ(SlotCode(2), "DF01");
     // A removed slot asks nothing and sends nothing.
     RemoveAt(1, {lobby_test::KeyDown(VK_RETURN)});
