@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
                       "30000 0 0 2 103 0 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 DA02",
                       "30000 0 0 2 56 0 0 1 0 0 0 0 0 0 0", "30000 0 0 1 9 0 0 0 0 0 0 0 0 0 0"})});
         seeds.push_back({"room_leave_kick", Wire(1, {"29505 1", "29504", "29440 Again 1 pw 4 1 0 0 0"})});
+        seeds.push_back({"lobby_equipment", Wire(1, {"29970 0 1 I 2 DB04 0", "29970 0 1 D 0 DA02 1",
+                                                      "29970 1 1 I 0 DB04 -1", "29970 0 4 I 9 DG04 6"})});
         seeds.push_back({"long_line", std::string(1, '\1') + std::string(12300, 'x')});
         return true;
     });

@@ -5,6 +5,7 @@
 
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
+#include "net/services/EquipGrid.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/ExitDlg.h"
@@ -42,6 +43,14 @@ UI::CUIRowCalls DamageEffectRow() {
         (void)g_DamageEffect.LoadTextures(pDevice);
         return nullptr;
     };
+    return calls;
+}
+
+// The equipment grid is a static object, but its preview soldier holds device buffers: it goes with
+// the screen set, before the device, whether or not the grid was hidden first.
+UI::CUIRowCalls EquipGridRow() {
+    UI::CUIRowCalls calls = UI::StaticRow<&g_EquipGrid>();
+    calls.pfnDelete = +[] { (void)g_EquipGrid.FreePreview(); };
     return calls;
 }
 
@@ -99,7 +108,7 @@ void RegisterClientUIRows() {
         {EUIRow::InvitationDlg, UI::HeapRow<&g_pInvitationDlg>()},
         {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},
-        {EUIRow::EquipGrid, {}},
+        {EUIRow::EquipGrid, EquipGridRow()},
         {EUIRow::ProgressWnd, {}},
         {EUIRow::DamageEffect, DamageEffectRow()},
         {EUIRow::WebPageDlg, UI::HeapRow<&g_pWebPageDlg>()},

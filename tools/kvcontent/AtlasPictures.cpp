@@ -455,6 +455,37 @@ constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
 constexpr CAtlasCell kRoomHoldCells[] = {
     {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
 };
+// "tex15": the equipment grid's frame. The branch strips (one per current branch, the pressed
+// button numbered), the body line and foot, the slot rows (normal, selected, closed), the nine-slice
+// pieces of the outer border and of the panel, the slot numbers 1 to 8, the two arrows, the title
+// and the tag under the slots.
+constexpr CAtlasCell kEquipFrameCells[] = {
+    {0, 1, 449, 55, 0xFF4A5A6Au, L::Numbered, 5},    {0, 57, 449, 55, 0xFF4A5A6Au, L::Numbered, 4},
+    {0, 113, 449, 55, 0xFF4A5A6Au, L::Numbered, 3},  {0, 169, 449, 55, 0xFF4A5A6Au, L::Numbered, 2},
+    {0, 225, 449, 55, 0xFF4A5A6Au, L::Numbered, 1},  {0, 280, 449, 1, 0xFF2A3440u, L::Flat, 0},
+    {0, 281, 449, 27, 0xFF3A4656u, L::Flat, 0},      {0, 308, 192, 62, 0xFF607080u, L::Numbered, 10},
+    {0, 370, 192, 62, 0xFF80A0C0u, L::Numbered, 11}, {0, 432, 192, 62, 0xFF404448u, L::Numbered, 12},
+    {457, 0, 47, 47, 0xFF506070u, L::Flat, 0},       {457, 48, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 96, 47, 47, 0xFF506070u, L::Flat, 0},      {457, 144, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 192, 47, 47, 0xFF708090u, L::Flat, 0},     {457, 240, 47, 47, 0xFF708090u, L::Flat, 0},
+    {457, 288, 47, 47, 0xFF708090u, L::Flat, 0},     {457, 336, 47, 47, 0xFF708090u, L::Flat, 0},
+    {502, 0, 1, 47, 0xFF506070u, L::Flat, 0},        {502, 48, 1, 47, 0xFF506070u, L::Flat, 0},
+    {502, 192, 1, 47, 0xFF708090u, L::Flat, 0},      {502, 240, 1, 47, 0xFF708090u, L::Flat, 0},
+    {504, 47, 1, 1, 0xFF202830u, L::Flat, 0},        {457, 384, 24, 15, 0xFFC0C080u, L::Numbered, 1},
+    {457, 399, 24, 15, 0xFFC0C080u, L::Numbered, 2}, {457, 414, 24, 15, 0xFFC0C080u, L::Numbered, 3},
+    {457, 429, 24, 15, 0xFFC0C080u, L::Numbered, 4}, {457, 444, 24, 15, 0xFFC0C080u, L::Numbered, 5},
+    {457, 459, 24, 15, 0xFFC0C080u, L::Numbered, 6}, {457, 474, 24, 15, 0xFFC0C080u, L::Numbered, 7},
+    {457, 489, 24, 15, 0xFFC0C080u, L::Numbered, 8}, {482, 384, 9, 17, 0xFFE0E0E0u, L::ArrowRight, 0},
+    {482, 401, 9, 17, 0xFF909090u, L::ArrowRight, 0}, {192, 490, 132, 22, 0xFF8090A0u, L::Numbered, 20},
+    {346, 492, 53, 16, 0xFFA08060u, L::Numbered, 21},
+};
+// "tex14": the equipment grid's list panel: top cap, body line, bottom cap, title, the thumb and
+// the two pieces of its track.
+constexpr CAtlasCell kEquipListCells[] = {
+    {0, 0, 198, 26, 0xFF405060u, L::Numbered, 1},  {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
+    {0, 29, 198, 28, 0xFF405060u, L::Numbered, 2}, {136, 58, 57, 16, 0xFF8090A0u, L::Numbered, 3},
+    {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},       {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
+};
 
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
@@ -468,6 +499,8 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kRoomMapCells, std::size(kRoomMapCells)},
     {512, kRoomMoreMapCells.data(), kRoomMoreMapCells.size()},
     {512, kRoomHoldCells, std::size(kRoomHoldCells)},
+    {512, kEquipFrameCells, std::size(kEquipFrameCells)},
+    {512, kEquipListCells, std::size(kEquipListCells)},
 };
 
 }  // namespace

@@ -84,7 +84,9 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // "tex39" and "tex40" (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row;
 // "tex39" holds the cells the seven pictured maps use, each numbered with its map, "tex40" fifteen
 // numbered 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
-// lobby's "tex10" (512: the hold badge).
+// lobby's "tex10" (512: the hold badge); the equipment grid's "tex15" (512: the frame's nine-slice
+// pieces, the branch strips, the slot rows, numbers and arrows) and "tex14" (512: the list panel's
+// caps, body, title and thumb track).
 enum class EScreenAtlas {
     ServerHeader,
     ServerChannels,
@@ -97,6 +99,8 @@ enum class EScreenAtlas {
     RoomMaps,
     RoomMapsMore,
     RoomHold,
+    EquipFrame,
+    EquipList,
 };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 

@@ -501,6 +501,14 @@ const std::vector<CTextRow>& TextRows() {
         {"m231", u8"[m231] Quit Korvane?", u8"[m231] 게임을 종료하시겠습니까?"},
         {"m694", u8"[m694] Log out and go back to the login?", u8"[m694] 로그아웃하고 로그인으로 돌아가시겠습니까?"},
         {"m719", u8"[m719] RECONNECT", u8"[m719] 재접속"},
+        // The equipment grid: the remove question after the item's name and its title, the money
+        // label, the basic item's second line and the information box's two lines.
+        {"m720", u8"[m720] will be taken off. Go on?", u8"[m720] 장비를 해제하시겠습니까?"},
+        {"m721", u8"[m721] Remove equipment", u8"[m721] 장비 해제"},
+        {"m220", u8"[m220] Ridoz: ", u8"[m220] 리도즈: "},
+        {"m882", u8"[m882] Basic item", u8"[m882] 기본 아이템"},
+        {"m949", u8"[m949] No basic item", u8"[m949] 기본 아이템 없음"},
+        {"m949_1", u8"[m949_1] Choose a weapon you own.", u8"[m949_1] 가진 무기를 고르세요."},
     };
     return rows;
 }

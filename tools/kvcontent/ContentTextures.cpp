@@ -296,6 +296,13 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     21, 0, ETexturePicture::ScreenRoomHold});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
+    // The equipment grid's frame and list atlases and the tile repeated under its tabs.
+    rows.push_back({"tex15", "UI\\Temp\\EquipFrame.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenEquipFrame});
+    rows.push_back({"tex14", "UI\\Temp\\EquipList.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenEquipList});
+    rows.push_back({nullptr, "UI\\Temp\\Grid.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFF3A4450u, 21, 0});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
     // rating banner is one colour.
     rows.push_back({"tex13", "UI\\Temp\\RoundClock.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
@@ -452,6 +459,8 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenRoomMaps: *pAtlas = EScreenAtlas::RoomMaps; return true;
         case ETexturePicture::ScreenRoomMapsMore: *pAtlas = EScreenAtlas::RoomMapsMore; return true;
         case ETexturePicture::ScreenRoomHold: *pAtlas = EScreenAtlas::RoomHold; return true;
+        case ETexturePicture::ScreenEquipFrame: *pAtlas = EScreenAtlas::EquipFrame; return true;
+        case ETexturePicture::ScreenEquipList: *pAtlas = EScreenAtlas::EquipList; return true;
         default: return false;
     }
 }

@@ -66,6 +66,8 @@ enum class ETexturePicture {
     ScreenRoomMaps,
     ScreenRoomMapsMore,
     ScreenRoomHold,
+    ScreenEquipFrame,
+    ScreenEquipList,
     IconWeapons,
     IconVehicles,
     IconItems,

@@ -10,7 +10,26 @@ constexpr const char* kDefaultEquipment[5] = {
     "DA02,DB01,DC02,DN01,^,^,^,^", "DA02,DB01,DJ01,DL01,^,^,^,^",
 };
 
+constexpr int kBasicSlots = 4;
+constexpr const char* kDemoWeapons[] = {"DA01", "DA02", "DB04", "DB05", "DC01", "DC02", "DG03", "DG04"};
+// Kind 1, one piece, until 2029-12-31 23:00, in none of the five branches.
+constexpr const char* kDemoRental = "-1-1-29123123-0-0-0-0-0";
+
 }  // namespace
+
+std::string kvserver::BasicItemCode(int nBranch, int nSlot) {
+    if (nBranch < 0 || nBranch >= 5 || nSlot < 0 || nSlot >= kBasicSlots) return {};
+    const std::string_view text = kDefaultEquipment[nBranch];
+    std::size_t nStart = 0;
+    for (int i = 0; i < nSlot; ++i) nStart = text.find(',', nStart) + 1;
+    return std::string(text.substr(nStart, text.find(',', nStart) - nStart));
+}
+
+std::string kvserver::DemoInventory() {
+    std::string out;
+    for (const char* szCode : kDemoWeapons) out += (out.empty() ? "" : ",") + std::string(szCode) + kDemoRental;
+    return out;
+}
 
 kvserver::Account kvserver::MakeAccount(std::string strName, std::string strPassword, std::string strNickname,
                                         int nNumber) {

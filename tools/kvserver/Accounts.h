@@ -13,6 +13,14 @@ namespace kvserver {
 [[nodiscard]] Account MakeAccount(std::string strName, std::string strPassword, std::string strNickname,
                                   int nNumber);
 
+// The built-in item of slot nSlot of branch nBranch: slots 0 to 3 of branches 0 to 4 have one;
+// empty for every other slot.
+[[nodiscard]] std::string BasicItemCode(int nBranch, int nSlot);
+
+// The inventory of the demo accounts: two weapons of each type letter the demo branches' slots
+// accept (A, B, C and G), rented until the end of 2029, placed in no branch.
+[[nodiscard]] std::string DemoInventory();
+
 // Twelve letters and digits from std::random_device (never the game's own generator).
 [[nodiscard]] std::string RandomPassword();
 

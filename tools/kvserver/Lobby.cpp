@@ -99,6 +99,9 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
         case kOpGameCommand:
             OnGameCommand(nUser, line);
             return;
+        case kOpEquip:
+            OnEquip(nUser, line);
+            return;
         default:
             return;  // not served by the local server (see README.md)
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace kvserver {
 namespace {
@@ -33,8 +34,10 @@ void CScriptedCore::Feed(int nConnection, const std::string& bytes) {
 }
 
 bool CScriptedCore::Prepare() {
-    if (!m_core.AddAccount(MakeAccount("alice", "pw-alice", "Alice", 11)) ||
-        !m_core.AddAccount(MakeAccount("bob", "pw-bob", "Bob", 12)))
+    // Alice owns the demo weapons, so that equipment requests reach the owned items.
+    Account alice = MakeAccount("alice", "pw-alice", "Alice", 11);
+    alice.strInventory = DemoInventory();
+    if (!m_core.AddAccount(std::move(alice)) || !m_core.AddAccount(MakeAccount("bob", "pw-bob", "Bob", 12)))
         return false;
     const char* names[2] = {"alice", "bob"};
     for (int i = 0; i < 2; ++i) {

@@ -54,6 +54,12 @@ bool CServerCore::AddAccount(Account account) {
     return true;
 }
 
+Account* CServerCore::AccountNamed(const std::string& strName) {
+    for (Account& a : m_accounts)
+        if (a.strName == strName) return &a;
+    return nullptr;
+}
+
 void CServerCore::OnConnected(int nConnection, ConnectionKind kind, uint32_t nAddress) {
     Connection c;
     c.kind = kind;

@@ -22,6 +22,7 @@ inline constexpr int kOpJoinRoom = 0x7310;
 inline constexpr int kOpQuickJoin = 0x7320;
 inline constexpr int kOpExitRoom = 0x7340;
 inline constexpr int kOpGameCommand = 0x7530;
+inline constexpr int kOpEquip = 0x7512;
 
 // Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
 class IServerOutput {
@@ -72,6 +73,8 @@ public:
     // The user logged in on a lobby connection; null when none.
     [[nodiscard]] const LobbyUser* UserOf(int nConnection) const;
     [[nodiscard]] const Account* AccountOf(const LobbyUser& user) const;
+    // The account of that name, to give it items or equipment before its login; null when none.
+    [[nodiscard]] Account* AccountNamed(const std::string& strName);
 
 private:
     struct Connection {
@@ -97,6 +100,8 @@ private:
     void OnJoinRoom(int nUser, int nOpcode, const std::string& line);
     void OnChat(int nUser, const std::string& line);
     void OnGameCommand(int nUser, const std::string& line);
+    // 0x7512: equip or remove (Equipment.cpp).
+    void OnEquip(int nUser, const std::string& line);
     // Rooms.
     [[nodiscard]] Room* RoomOf(const LobbyUser& user);
     void JoinSlot(int nUser, Room& room, int nSlot, int nOpcode);

@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= 2; ++i) {
             const std::string strName = "demo" + std::to_string(i);
             const std::string strPassword = kvserver::RandomPassword();
-            if (!server.Core().AddAccount(
-                    kvserver::MakeAccount(strName, strPassword, "Demo" + std::to_string(i), i)))
-                return 1;
+            kvserver::Account account = kvserver::MakeAccount(strName, strPassword, "Demo" + std::to_string(i), i);
+            account.strInventory = kvserver::DemoInventory();
+            if (!server.Core().AddAccount(std::move(account))) return 1;
             std::printf("demo login: %s %s\n", strName.c_str(), strPassword.c_str());
         }
     }

@@ -604,6 +604,59 @@ TEST_F(ServerFlow, NewNicknameOnlyForItsOwnConnectionsAccount) {
     EXPECT_EQ(Tokens(Authenticate("alice", "pw-alice"))[7], "Alice");
 }
 
+TEST_F(ServerFlow, EquipmentRequestsChangeTheBranchTextOrAreRefused) {
+    m_server.Core().AccountNamed("alice")->strInventory = kvserver::DemoInventory();
+    auto alice = EnterLobby("alice", 11);
+    // The account's weapons by index: DA01 0, DA02 1, DB04 2, DB05 3, DC01 4, DC02 5, DG03 6, DG04 7.
+    struct Case {
+        const char* szRequest;  // after the opcode 29970 (0x7512)
+        const char* szResult;
+        const char* szBranchText;  // the answer's text, or null for a refusal
+    };
+    const Case cases[] = {
+        {"0 1 I 2 DB04 0", "1", "I2,DB01,DF01,DQ01,^,^,^,^"},
+        {"0 1 I 3 DB05 3", "1", "I2,DB01,DF01,I3,^,^,^,^"},
+        {"0 1 I 2 DB04 1", "1", "^,I2,DF01,I3,^,^,^,^"},  // one slot an item
+        {"0 1 D 0 DA02 0", "1", "DA02,I2,DF01,I3,^,^,^,^"},
+        {"1 1 I 3 DB05 -1", "1", "DA02,I2,DF01,^,^,^,^,^"},
+        {"1 1 D 2 DF01 -1", "1", "DA02,I2,^,^,^,^,^,^"},
+        {"1 1 D 2 DF01 -1", "97010", nullptr},       // already empty
+        {"1 1 I 0 DA02 -1", "97010", nullptr},       // slot 0 holds a 'D' item
+        {"0 1 I 2 DC01 0", "97010", nullptr},        // the code is not the listed one
+        {"0 1 I 8 DG04 0", "97010", nullptr},        // beyond the account's weapons
+        {"0 1 I -1 DA01 0", "97010", nullptr},
+        {"0 1 D 1 DA02 0", "97010", nullptr},        // a basic item of another slot
+        {"0 1 D 0 DB01 0", "97010", nullptr},        // not the slot's basic item
+        {"0 1 X 0 DA02 0", "97010", nullptr},
+        {"0 5 D 0 DA02 0", "97010", nullptr},
+        {"0 -1 D 0 DA02 0", "97010", nullptr},
+        {"0 1 I 2 DB04 8", "97010", nullptr},
+        {"0 1 I 2 DB04 -1", "97010", nullptr},
+        {"2 1 I 2 DB04 0", "97010", nullptr},
+        {"0 1 I 2 DB04 4", "97090", nullptr},        // the local server opens no slot beyond 3
+        {"1 1 I 2 DB04 -1", "97010", nullptr},       // index 2 as a slot: empty
+    };
+    for (const Case& c : cases) {
+        alice->Send(std::string("29970 ") + c.szRequest);
+        const std::vector<std::string> answer = Tokens(alice->NextOf(0x7512));
+        ASSERT_GE(answer.size(), 3u) << c.szRequest;
+        EXPECT_EQ(answer[2], c.szResult) << c.szRequest;
+        if (c.szBranchText == nullptr) {
+            EXPECT_EQ(answer.size(), 3u) << c.szRequest;
+            continue;
+        }
+        ASSERT_EQ(answer.size(), 5u) << c.szRequest;
+        EXPECT_EQ(answer[3], "1") << c.szRequest;
+        EXPECT_EQ(answer[4], c.szBranchText) << c.szRequest;
+    }
+    // A malformed request gets no answer; the next one is served.
+    alice->Send("29970 0 1 I");
+    alice->Send("29970 0 1 D 1 DB01 1");
+    EXPECT_EQ(Tokens(alice->NextOf(0x7512))[4], "DA02,DB01,^,^,^,^,^,^");
+    EXPECT_EQ(m_server.Core().AccountNamed("alice")->equipment[1], "DA02,DB01,^,^,^,^,^,^");
+    EXPECT_EQ(m_server.Core().AccountNamed("bob")->equipment[1], "DA02,DB01,DF01,DQ01,^,^,^,^");
+}
+
 TEST(KvServerAccounts, SameSecretWantsTheWholeSecret) {
     struct Case {
         const char* szStored;

@@ -10,6 +10,7 @@
 #include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
+#include "net/services/EquipGrid.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomDialogs.h"
@@ -21,6 +22,7 @@
 #include "physics/glue/UnitTrace.h"
 #include "physics/glue/VehicleCamera.h"
 #include "physics/world/UnitWeapon.h"
+#include "render/services/DamageEffectServices.h"
 #include "render/services/OverlayServices.h"
 #include "screens/lobby/LobbyMenu.h"
 #include "soldier/services/LocalControlValues.h"
@@ -387,3 +389,24 @@ CBaseDlg* RoomDialogs::GetRoomLobbyDlg() {
 void HideRoomLobby() {
     s_state.calls.emplace_back("HideRoomLobby");
 }
+
+// The loop runs without the shop screens: there is no equipment grid, so the branch stays 0 and
+// nothing holds a preview soldier.
+CEquipGrid* CEquipGrid::GetInstance() {
+    return nullptr;
+}
+int CEquipGrid::FreePreview() {
+    return 1;
+}
+int CEquipGrid::GetCurrentBranch() const {
+    return 0;
+}
+void CEquipGrid::SetCurrentBranch(int) {}
+void CEquipGrid::SetSelectedSlot(int) {}
+int CEquipGrid::RebuildPreview() {
+    return 1;
+}
+bool DamageEffectServices::IsEquipGridVisible() {
+    return false;
+}
+void DamageEffectServices::RebuildEquipPreview() {}

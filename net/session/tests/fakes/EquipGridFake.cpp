@@ -1,37 +1,35 @@
-// The equipment grid and the spawn map as recording windows: each call goes into
-// session_fakes::Calls() as "FreePreview EquipGrid", "SetState EquipGrid <state>",
-// "SetBranch EquipGrid <set>", "SelectSlot EquipGrid <slot>", "RebuildPreview EquipGrid" or
-// "SetState SpawnMapWnd <state>", and the state change reaches the window base. The grid's branch
-// (which SetCurrentBranch sets) and whether the two exist come from session_fakes.
+// The equipment grid as a recording window: each call goes into session_fakes::Calls() as
+// "FreePreview EquipGrid", "SetState EquipGrid <state>", "SetBranch EquipGrid <set>",
+// "SelectSlot EquipGrid <slot>" or "RebuildPreview EquipGrid", and the state change reaches the
+// window base. The grid's branch (which SetCurrentBranch sets) and whether it exists come from
+// session_fakes. The grid's own messages and state hook are the window base's: the network code
+// never sends it input. The spawn map's stand-in is SpawnMapFake.cpp.
 #include "net/services/EquipGrid.h"
-#include "net/services/SpawnMapWnd.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
+#include "soldier/chars/Char.h"
 
 #include <string>
 
 namespace {
 
-void RecordState(const char* szWindow, int nState) {
-    session_fakes::Calls().push_back(std::string("SetState ") + szWindow + " " + std::to_string(nState));
-}
-
 class RecordingEquipGrid : public CEquipGrid {
 public:
     int SetState(int nState) override {
-        RecordState("EquipGrid", nState);
+        session_fakes::Calls().push_back("SetState EquipGrid " + std::to_string(nState));
         return CEquipGrid::SetState(nState);
     }
 };
 
-class RecordingSpawnMap : public CSpawnMapWnd {
-public:
-    int SetState(int nState) override {
-        RecordState("SpawnMapWnd", nState);
-        return CSpawnMapWnd::SetState(nState);
-    }
-};
-
 }  // namespace
+
+CEquipGrid::CEquipGrid() = default;
+CEquipGrid::~CEquipGrid() = default;
+int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CGUIWindow::MsgProc(msg, wParam, lParam);
+}
+int CEquipGrid::SetState(int nState) {
+    return CGUIWindow::SetState(nState);
+}
 
 CEquipGrid* CEquipGrid::GetInstance() {
     static RecordingEquipGrid grid;
@@ -51,11 +49,7 @@ void CEquipGrid::SetCurrentBranch(int nBranch) {
 void CEquipGrid::SetSelectedSlot(int nSlot) {
     session_fakes::Calls().push_back("SelectSlot EquipGrid " + std::to_string(nSlot));
 }
-void CEquipGrid::RebuildPreview() {
+int CEquipGrid::RebuildPreview() {
     session_fakes::Calls().push_back("RebuildPreview EquipGrid");
-}
-
-CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
-    static RecordingSpawnMap map;
-    return session_fakes::EquipScreensPresent() ? &map : nullptr;
+    return 1;
 }

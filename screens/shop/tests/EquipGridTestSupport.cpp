@@ -1,0 +1,107 @@
+#include "screens/shop/tests/EquipGridTestSupport.h"
+
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+
+#include "game/datakey/DataTableKey.h"
+#include "game/tables/DataScriptFile.h"
+#include "soldier/chars/CharMeshes.h"
+#include "tools/kvcontent/formats/BranchTableWriter.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
+#include "tools/kvcontent/formats/KeyedLineWriter.h"
+#include "ui/toolkit/tests/ToolkitTestSupport.h"
+
+// The character meshes the client's engine-data loader owns: the grid's tests load none, so the
+// preview soldier is made without a model.
+CCharMesh* g_pThirdPersonMesh[2] = {};
+CCharMesh* g_pFirstPersonMesh[2] = {};
+CTextureManager* g_pCharTextureManager = nullptr;
+
+namespace equip_grid_test {
+namespace {
+
+constexpr float kDesignWidth = 1024.0f, kDesignHeight = 768.0f;
+
+bool WriteAndLoad(platform::testing::TempInstallTree& tree, const char* szName,
+                  const std::vector<std::string>& lines, int nKind) {
+    std::string bytes;
+    if (!formats::WriteKeyedLines(lines, kDataTableKey, bytes) || !tree.WriteFile(std::string("Data/") + szName, bytes))
+        return false;
+    return LoadDataByScriptFile((tree.WindowsRoot() + "\\Data\\" + szName).c_str(), nKind, kDataTableKey) == 1;
+}
+
+}  // namespace
+
+bool LoadDemoTables() {
+    static const bool bLoaded = [] {
+        platform::testing::TempInstallTree tree;
+        return WriteAndLoad(tree, "items.bin", formats::ItemTableLines(formats::DemoItemTable()), kDataScriptItems) &&
+               WriteAndLoad(tree, "branch.bin", formats::BranchTableLines(formats::DemoBranches()),
+                            kDataScriptBranches);
+    }();
+    return bLoaded;
+}
+
+void CLaidOutGrid::LayOut(unsigned nWidth, unsigned nHeight) {
+    m_fSx = static_cast<float>(nWidth) / kDesignWidth;
+    m_fSy = static_cast<float>(nHeight == 1024 ? 960 : nHeight) / kDesignHeight;
+    auto rect = [this](int l, int t, int r, int b) {
+        return CRectangle(static_cast<int>(l * m_fSx), static_cast<int>(t * m_fSy), static_cast<int>(r * m_fSx),
+                          static_cast<int>(b * m_fSy));
+    };
+    for (int i = 0; i < kBranches; ++i) m_rcBranch[i] = rect(20 + 60 * i, 20, 70 + 60 * i, 50);
+    for (int i = 0; i < kSlots; ++i) m_rcSlot[i] = rect(250, 90 + 50 * i, 450, 130 + 50 * i);
+    for (int i = 0; i < kTabs; ++i) m_rcTab[i] = rect(20 + 100 * i, 600, 110 + 100 * i, 640);
+    for (int k = 0; k < kVisibleRows; ++k) m_rcListRow[k] = rect(470, 100 + 60 * k, 640, 150 + 60 * k);
+    m_rcThumb = rect(645, 100, 660, 140);
+    m_rcListPanel = rect(463, 80, 663, 560);
+}
+
+CLayoutPoint CLaidOutGrid::Centre(const CRectangle& rc) const {
+    return {m_rcWindow.left + (rc.left + rc.right) / 2, m_rcWindow.top + (rc.top + rc.bottom) / 2};
+}
+
+CLayoutPoint CLaidOutGrid::PreviewAt() const {
+    return Centre(CRectangle(static_cast<int>(100 * m_fSx), static_cast<int>(300 * m_fSy),
+                             static_cast<int>(100 * m_fSx), static_cast<int>(300 * m_fSy)));
+}
+
+CLayoutPoint CLaidOutGrid::EmptyAt() const {
+    return Centre(CRectangle(static_cast<int>(440 * m_fSx), static_cast<int>(600 * m_fSy),
+                             static_cast<int>(440 * m_fSx), static_cast<int>(600 * m_fSy)));
+}
+
+int CLaidOutGrid::Move(CLayoutPoint p) {
+    return MsgProc(WM_MOUSEMOVE, 0, toolkit_test::MouseAt(p.x, p.y));
+}
+
+int CLaidOutGrid::LeftClick(CLayoutPoint p) {
+    (void)Move(p);
+    const int r = MsgProc(WM_LBUTTONDOWN, 0, toolkit_test::MouseAt(p.x, p.y));
+    (void)MsgProc(WM_LBUTTONUP, 0, toolkit_test::MouseAt(p.x, p.y));
+    return r;
+}
+
+int CLaidOutGrid::RightDown(CLayoutPoint p) {
+    return MsgProc(WM_RBUTTONDOWN, 0, toolkit_test::MouseAt(p.x, p.y));
+}
+
+int CLaidOutGrid::Wheel(int nDelta) {
+    const WPARAM w = static_cast<WPARAM>(static_cast<unsigned>(static_cast<uint16_t>(nDelta)) << 16);
+    return MsgProc(WM_MOUSEWHEEL, w, 0);
+}
+
+int CLaidOutGrid::Key(WPARAM vk) {
+    return MsgProc(WM_KEYDOWN, vk, 0);
+}
+
+int CLaidOutGrid::ClickListRow(int k) {
+    const CLayoutPoint p = ListRowAt(k);
+    (void)Move(p);
+    (void)BuildList();
+    const int r = MsgProc(WM_LBUTTONDOWN, 0, toolkit_test::MouseAt(p.x, p.y));
+    (void)MsgProc(WM_LBUTTONUP, 0, toolkit_test::MouseAt(p.x, p.y));
+    return r;
+}
+
+}  // namespace equip_grid_test
