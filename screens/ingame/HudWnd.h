@@ -11,6 +11,7 @@
 #include "ui/toolkit/GUIWindow.h"
 
 class CBaseTexture;
+class CIMEInput;
 class CGUIFont;
 class CRenderer;
 
@@ -97,6 +98,11 @@ public:
     // weapon and shows the bar for 6 s, a slot 0..7 selects it for 2 s. Without a session or a
     // local soldier the bar hides.
     void ShowWeaponBar(int nSlot);
+    // The bar's steps once a session and a local soldier are known: while hidden, every slot
+    // closes and the bar opens at nSlot, or for a negative nSlot at nCurrentSlot (the slot of the
+    // current weapon; negative: the bar stays hidden); while shown, a slot 0..7 becomes the
+    // selection. Then the time: 6 s for a negative nSlot, 2 s for a slot.
+    void OpenWeaponBar(int nSlot, int nCurrentSlot);
     // The announcement picture nIndex (0..4 of the "tex8" atlas, -1 none): a new index restarts
     // its 3 seconds, the same index leaves the time running.
     void SetAnnouncement(short nIndex);
@@ -172,6 +178,14 @@ public:
     float m_fWeaponBarOpen[kWeaponSlots] = {};  // 0..1 per slot, animated by the drawing
 
 private:
+    // Loads the texture table into the handles and appends the pages.
+    void LoadTextureSet(CRenderer* pDevice);
+    // The text input's text replaced by code-page bytes (converted with its code page).
+    static void ReplaceImeText(CIMEInput& ime, const char* szText);
+    // The Enter key: opens the chat, or sends and closes it. 2, or the base's result nBase.
+    int OnEnter(int nBase);
+    // The mouse wheel: the weapon bar's selection moved one slot and past the empty ones.
+    void OnWheel(int nDelta);
     // Closes the chat: native mode off and the focus given back when it is this window.
     void CloseChat();
     // Empties the input method's text and the chat line.
