@@ -94,8 +94,11 @@ bool HudText::SplitSender(const char* szLine, char* szSender, std::size_t nSende
     }
     std::memcpy(szSender, szLine, nEnd);
     szSender[nEnd] = 0;
+    // The blank after the arrows is the one the line starts with.
+    const char* szAfter = szLine + nEnd;
+    if (*szAfter == ' ') ++szAfter;
     std::string rest = " ";
-    rest += szLine + nEnd;
+    rest += szAfter;
     CopyCut(szRest, nRestSize, rest.c_str());
     return true;
 }

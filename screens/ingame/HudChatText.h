@@ -27,8 +27,8 @@ using PieceSink = void (*)(void* pContext, const char* szPiece);
 int SplitChatText(const char* szText, const CGUIFont* pFont, int nLimit, PieceSink pfnSink, void* pContext);
 
 // Splits a chat line "sender >> message" into szSender (the part up to and including the first
-// ">>", terminated, nSenderSize bytes) and szRest (a blank and what follows ">>", cut to nRestSize
-// - 1 bytes without leaving a lead byte alone). When the line has no ">>" within its first
+// ">>", terminated, nSenderSize bytes) and szRest (a blank and what follows ">>" and its one blank,
+// cut to nRestSize - 1 bytes without leaving a lead byte alone). When the line has no ">>" within its first
 // kSenderBytes bytes (or at all), szSender is empty and szRest the whole line (cut the same way).
 // A null line counts as empty. True when a sender part was split off.
 bool SplitSender(const char* szLine, char* szSender, std::size_t nSenderSize, char* szRest, std::size_t nRestSize);
