@@ -6,6 +6,7 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/ingame/HudWnd.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/ExitDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -89,7 +90,7 @@ void RegisterClientUIRows() {
         {EUIRow::AnnounceDlg, {}},
         {EUIRow::ItemListDlg, {}},
         {EUIRow::LevelPanel, UI::StaticRow<&g_LevelPanel>()},
-        {EUIRow::HudWnd, {}},
+        {EUIRow::HudWnd, UI::StaticRow<&g_HudWnd>()},
         {EUIRow::GameResultWnd, {}},
         {EUIRow::GameReadyWnd, {}},
         {EUIRow::ScoreBoardWnd, {}},

@@ -19,7 +19,7 @@
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/WeaponSlots.h"
-#include "soldier/services/LocalControlValues.h"
+#include "soldier/services/SpectatedTeam.h"
 #include "ui/panels/ChatInput.h"
 #include "ui/panels/QuickSelectPanel.h"
 

@@ -31,10 +31,6 @@ extern float g_fStamina;
 // 2 the aircraft view.
 extern int g_nVehicleViewMode;
 
-// The spectated team (the game keys define it; the heads-up display's soldier view writes it
-// too): 0 and 1 the two halves of the room's slots, 2 and 3 the free views of F3 and F4.
-extern std::int16_t g_nSpectatedTeam;
-
 // The zone tests' values (soldier/chars/CharZones.cpp): the capture zone and objective zone the
 // local soldier stands in (-1 none), whether it stands in one this frame, the plant or defuse
 // progress on the objective zone (counted up by the heads-up display) and the zone's stored

@@ -5,7 +5,7 @@
 
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/WeaponSlots.h"
-#include "soldier/services/LocalControlValues.h"
+#include "soldier/services/SpectatedTeam.h"
 
 std::int16_t g_nSpectatedTeam = 0;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
 #include "screens/ingame/HudChatText.h"
 #include "screens/ingame/HudWnd.h"
 #include "ui/font/tests/FontFileFixture.h"
@@ -34,7 +35,10 @@ protected:
         toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes(glyphs));
         (void)SetCurrentDirectoryA(szFolder);
     }
-    static void TearDownTestSuite() { (void)g_GUISkin.CreateFonts(nullptr, nullptr); }
+    static void TearDownTestSuite() {
+        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
+        (void)g_DataManager.finalize();  // the next set-up starts the data folders afresh
+    }
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
         ASSERT_NE(g_GUISkin.GetHeadlineFont(), nullptr);
