@@ -3,6 +3,7 @@
 // the weapon-slot switch (the soldiers themselves are the command handlers' recording world's).
 #include "screens/ingame/tests/HudTestSupport.h"
 
+#include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/WeaponSlots.h"
 #include "soldier/services/SpectatedTeam.h"
@@ -19,6 +20,7 @@ std::int16_t CharData::SetLocalChar(int nSlot) {
     calls.views.push_back(nSlot);
     if (nSlot >= 0 && calls.viewable.count(nSlot) == 0) return -1;
     calls.nViewed = nSlot;
+    command_fakes::Get().localIndex = nSlot;  // the soldier list's viewed slot follows
     return 1;
 }
 

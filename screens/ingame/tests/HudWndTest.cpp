@@ -5,11 +5,17 @@
 #include <kv/win32/Message.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/services/IMEInput.h"
+#include "game/leveldata/LevelFlags.h"
+#include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/session/ClientSession.h"
+#include "net/session/RoomRecords.h"
 #include "screens/ingame/HudWnd.h"
+#include "screens/ingame/tests/HudTestSupport.h"
 #include "screens/lobby/GameExitDlg.h"
+#include "soldier/services/SpectatedTeam.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
@@ -25,6 +31,10 @@ protected:
         (void)m_hud.SetState(CGUIWindow::kStateHidden);
     }
     void TearDown() override {
+        g_bLevelLoaded = 0;
+        ResetAllSlots(nullptr);
+        command_fakes::Get().localIndex = -1;
+        hud_test::SoldierCalls() = hud_test::CSoldierCalls{};
         g_pClientSession = nullptr;
         g_pGameExitDlg = nullptr;
         toolkit_test::ManagerResetTest::TearDown();
@@ -115,6 +125,35 @@ TEST_F(HudWndTest, EnterDoesNothingWhileTheExitBoxIsShown) {
     exitBox.SetStateImmediate(CGUIWindow::kStateHidden);
     EXPECT_EQ(Key(VK_RETURN), 2);
     EXPECT_TRUE(m_hud.m_bChatActive);
+}
+
+// An observer in a running game: Space walks every player slot that can be viewed, then none, then
+// starts again; the left button walks the second team's half. Outside a game nothing is viewed.
+TEST_F(HudWndTest, AnObserversSpaceAndLeftButtonWalkTheSoldiersTheyMayView) {
+    m_pSession->observer = 1;
+    m_pSession->ownSlot.slotIndex = 33;
+    m_pSession->room.playerLimit = 16;
+    for (const int nSlot : {1, 4, 9, 12}) g_RoomSlots[nSlot].slotIndex = nSlot;
+    hud_test::SoldierCalls().viewable = {1, 4, 9, 12, 13};  // 13 has no player: never asked
+    (void)m_hud.SetState(CGUIWindow::kStateShown);
+    (void)Key(VK_SPACE);
+    EXPECT_TRUE(hud_test::SoldierCalls().views.empty()) << "no game runs";
+    g_bLevelLoaded = 1;
+    std::vector<int> viewed;
+    for (int i = 0; i < 6; ++i) {
+        (void)Key(VK_SPACE);
+        viewed.push_back(hud_test::SoldierCalls().nViewed);
+    }
+    EXPECT_EQ(viewed, (std::vector<int>{1, 4, 9, 12, -1, 1}));
+    EXPECT_EQ(g_nSpectatedTeam, 0);
+    viewed.clear();
+    for (int i = 0; i < 3; ++i) {
+        (void)m_hud.MsgProc(WM_LBUTTONDOWN, 0, 0);
+        viewed.push_back(hud_test::SoldierCalls().nViewed);
+    }
+    EXPECT_EQ(viewed, (std::vector<int>{9, 12, -1}));
+    EXPECT_EQ(g_nSpectatedTeam, 1);
+    EXPECT_TRUE(hud_test::SoldierCalls().selected.empty()) << "the weapon bar is hidden";
 }
 
 TEST_F(HudWndTest, TheWeaponBarOpensForSixSecondsOnTheCurrentWeaponAndTwoOnAPickedSlot) {
