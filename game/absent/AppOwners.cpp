@@ -50,8 +50,6 @@ bool Absent::GetTerrainHeightMirrored(float, float, float*) {
 bool Absent::GetTerrainHeight(float, float, float*) {
     return false;
 }
-void Absent::AddHudMessage(const char*, int, int, int) {}
-void Absent::FlashHudWarning() {}
 int Absent::PlaySound2D(int, bool) {
     return -1;
 }

@@ -25,7 +25,6 @@ void GameServices::AddMine(int, int, int, const float*, const float*, int16_t, f
 void Hud::SetGameValue(int) {}
 void Hud::SetSecondGameValue(int) {}
 void Hud::SetBombSeconds(int) {}
-void Hud::AddMessageLine(const char*, int, int, int) {}
 
 void ShopScreens::HideLobbyDialog() {}
 void ShopScreens::ShowResultControls() {}

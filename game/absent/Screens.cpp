@@ -7,10 +7,7 @@
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/services/SpawnMapWnd.h"
-#include "screens/ingame/HudWnd.h"
 #include "render/services/OverlayServices.h"
-#include "soldier/services/SoldierSession.h"
-#include "ui/panels/services/ChatScreens.h"
 
 // The heads-up display has not loaded its aircraft-sight atlas: the sight is not drawn.
 CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
@@ -21,19 +18,11 @@ void SessionScreens::ShowChangeNick(const char*) {}
 
 void RoomServices::SetRespawnCountdown(int) {}
 
-CHudWnd* CHudWnd::GetInstance() {
-    return nullptr;
-}
 CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
     return nullptr;
 }
-void CHudWnd::AddMessageLine(const char*, int, int, int, int) {}
 
-void CommandScreens::AddHudMessage(const char*, int, int, int) {}
-void CommandScreens::AddGameEvent(int, const CVector3&) {}
-void CommandScreens::SetPickupText(const char*) {}
 void CommandScreens::SwitchHudIndicator(int, bool) {}
-void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
 void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}
 
@@ -66,9 +55,3 @@ int CommandGame::GetObjectiveNumber() {
 }
 void CommandGame::SetObjectiveOwner(int) {}
 void CommandGame::FlashControlPoint(int) {}
-
-// The weapon bar of the heads-up display: nothing to show until the display exists.
-void SoldierHud::ShowWeaponBar(int) {}
-
-// The chat input's heads-up chat does not exist yet: no line is shown.
-void ChatScreens::AddHudChat(const char*, int, int, int, int) {}

@@ -7,6 +7,7 @@
 #include "game/world/GameManagers.h"
 #include "net/services/EquipGrid.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/ingame/HudWnd.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/ExitDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -98,7 +99,7 @@ void RegisterClientUIRows() {
         {EUIRow::AnnounceDlg, {}},
         {EUIRow::ItemListDlg, {}},
         {EUIRow::LevelPanel, UI::StaticRow<&g_LevelPanel>()},
-        {EUIRow::HudWnd, {}},
+        {EUIRow::HudWnd, UI::StaticRow<&g_HudWnd>()},
         {EUIRow::GameResultWnd, {}},
         {EUIRow::GameReadyWnd, {}},
         {EUIRow::ScoreBoardWnd, {}},

@@ -3,11 +3,10 @@
 #include <cstdint>
 
 #include "soldier/services/LocalControlValues.h"
+#include "soldier/services/SpectatedTeam.h"
 
-// g_nVehicleViewMode, the view mode the V key cycles, is declared with the local control values.
-// The spectated team: 0 and 1 the two halves of the room's slots, 2 and 3 the free views of F3
-// and F4.
-extern std::int16_t g_nSpectatedTeam;
+// g_nVehicleViewMode, the view mode the V key cycles, is declared with the local control values,
+// g_nSpectatedTeam with the soldier services.
 
 // Leaves the ridden unit (refused 1000 units above the ground in an aircraft, with "m892"), or
 // boards the unit in sight; offline at once, in a session by command 202 or 200.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -206,6 +207,28 @@ constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
                                      "UI\\lockon.dds",
                                      "t_bomb.dds"};
 
+// The heads-up display window's pictures that load by file name.
+constexpr const char* kHudWindowFiles[] = {
+    "UI\\Temp\\Voice.dds",
+    "InGame\\Car_Icon.dds",
+    "InGame\\Tank_Icon.dds",
+    "InGame\\hel_icon_03.dds",
+    "InGame\\a10_icon.dds",
+    "InGame\\boat_icon.dds",
+    "InGame\\motorcycle_icon.dds",
+    "UI\\Temp\\Flag_a_s.dds",
+    "UI\\Temp\\Flag_b_s.dds",
+    "UI\\Temp\\Flag_n_s.dds",
+    "UI\\Temp\\player.dds",
+    "InGame\\Flag_Sel.dds",
+    "InGame\\Flag_Spawn.dds",
+    "UI\\Temp\\point.dds",
+    "UI\\Temp\\circle.dds",
+    "UI\\Temp\\direction_alpha.dds",
+    "UI\\Temp\\miniWeapon.dds",
+    "UI\\Temp\\MiniEquipment.dds",
+    "InGame\\lockon.dds"};
+
 // The HUD's textures by id (tex22 to tex26).
 const std::vector<CTextureRow> kHudIdTextures = {
     {"tex22", "UI\\Hud\\hud_gauge.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF20A020u,
@@ -363,6 +386,16 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                 rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
                                 ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0});
             }
+    // The heads-up display's own pictures by file name (markers, flags, vehicle and kill icons,
+    // the voice mark and the lock-on frame) and its third atlas by id: one colour each, so a
+    // person sees which one a frame shows.
+    rows.push_back({"tex31", "UI\\Temp\\HudThird.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFF9060C0u, 21, 0});
+    // The InGame folder is the packs' only (a loose one is deleted).
+    for (const char* szName : kHudWindowFiles)
+        rows.push_back({nullptr, szName, std::strncmp(szName, "InGame\\", 7) == 0 ? "kv_level.fpk" : "",
+                        EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                        0xFF000000u | (static_cast<uint32_t>(std::strlen(szName) * 0x0B1D3F) & 0xFFFFFFu), 21, 0});
     return rows;
 }
 

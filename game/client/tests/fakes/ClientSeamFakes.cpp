@@ -24,9 +24,11 @@
 #include "physics/world/UnitWeapon.h"
 #include "render/services/DamageEffectServices.h"
 #include "render/services/OverlayServices.h"
+#include "screens/ingame/HudWnd.h"
 #include "screens/lobby/LobbyMenu.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/NameTagServices.h"
+#include "soldier/services/SoldierSession.h"
 #include "ui/toolkit/BaseDlg.h"
 #include "ui/font/GUIFont.h"
 #include "ui/toolkit/WindowManager.h"
@@ -410,3 +412,42 @@ bool DamageEffectServices::IsEquipGridVisible() {
     return false;
 }
 void DamageEffectServices::RebuildEquipPreview() {}
+
+// The heads-up display is not made in these tests: its lines and bar are recorded, and the window
+// procedure finds no display.
+CHudWnd* CHudWnd::GetInstance() {
+    return nullptr;
+}
+int CHudWnd::AddMessageLine(const char*, int, int, int) {
+    return 1;
+}
+void CommandScreens::AddHudMessage(const char* szText, int, int, int) {
+    s_state.calls.emplace_back(std::string("CommandScreens::AddHudMessage ") + szText);
+}
+void CommandScreens::AddGameEvent(int nKind, const CVector3&) {
+    Record("CommandScreens::AddGameEvent", nKind);
+}
+void CommandScreens::SetPickupText(const char* szText) {
+    s_state.calls.emplace_back(std::string("CommandScreens::SetPickupText ") + szText);
+}
+void CommandScreens::AddKill(const char* szAttacker, int, const char* szVictim, bool, bool, bool) {
+    s_state.calls.emplace_back(std::string("CommandScreens::AddKill ") + szAttacker + " " + szVictim);
+}
+void Hud::AddMessageLine(const char* szText, int, int, int) {
+    s_state.calls.emplace_back(std::string("Hud::AddMessageLine ") + szText);
+}
+void LobbyScreens::ShowHud(bool bInGame) {
+    Record("LobbyScreens::ShowHud", bInGame ? 1 : 0);
+}
+void SoldierHud::ShowWeaponBar(int nSlot) {
+    Record("SoldierHud::ShowWeaponBar", nSlot);
+}
+void Absent::AddHudMessage(const char* szText, int, int, int) {
+    s_state.calls.emplace_back(std::string("Absent::AddHudMessage ") + szText);
+}
+void Absent::FlashHudWarning() {
+    s_state.calls.emplace_back("Absent::FlashHudWarning");
+}
+void Absent::ClearHudLists() {
+    s_state.calls.emplace_back("Absent::ClearHudLists");
+}

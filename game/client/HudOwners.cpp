@@ -1,0 +1,22 @@
+// The game's calls into the heads-up display: the dead-zone warning and the game keys' refusals as
+// message lines, the warning picture, and the display's lists cleared between maps. Apart from the
+// client's objects, with the screen set's rows, since the loop tests stand in for the screens.
+#include "game/app/AppOwners.h"
+#include "game/loading/AbsentOwners.h"
+#include "screens/ingame/HudWnd.h"
+
+namespace {
+constexpr short kWarningPicture = 0;  // the first picture of the announcement atlas
+}  // namespace
+
+void Absent::AddHudMessage(const char* szText, int nRed, int nGreen, int nBlue) {
+    (void)g_HudWnd.AddMessageLine(szText, nRed, nGreen, nBlue);
+}
+
+void Absent::FlashHudWarning() {
+    g_HudWnd.SetAnnouncement(kWarningPicture);
+}
+
+void Absent::ClearHudLists() {
+    g_HudWnd.ClearLists();
+}
