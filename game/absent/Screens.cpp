@@ -27,7 +27,9 @@ CHudWnd* CHudWnd::GetInstance() {
 CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
     return nullptr;
 }
-void CHudWnd::AddMessageLine(const char*, int, int, int, int) {}
+int CHudWnd::AddMessageLine(const char*, int, int, int) {
+    return 1;
+}
 
 void CommandScreens::AddHudMessage(const char*, int, int, int) {}
 void CommandScreens::AddGameEvent(int, const CVector3&) {}

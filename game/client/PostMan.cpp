@@ -95,7 +95,7 @@ void WriteLogLine(const char* szText, LPARAM nChannel) {
     if (nChannel == kLogNetwork && g_bLevelLoaded.load(std::memory_order_acquire) &&
         (GetAsyncKeyState('N') & 0x8000) != 0) {
         if (CHudWnd* pHud = CHudWnd::GetInstance())
-            pHud->AddMessageLine(szText, kHudRed, kHudGreen, kHudBlue, 0);
+            (void)pHud->AddMessageLine(szText, kHudRed, kHudGreen, kHudBlue);
     }
 }
 
