@@ -7,9 +7,6 @@
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
 void LobbyScreens::ShowHud(bool) {}
-void LobbyScreens::HideReadyBanner() {}
-void LobbyScreens::ShowReadyBanner(bool) {}
-void LobbyScreens::HideTeamRoster() {}
 void LobbyScreens::SetRoundResult(int, DWORD, bool) {}
 void LobbyScreens::ShowScoreBoard() {}
 void LobbyScreens::ShowGameResult(DWORD, bool) {}

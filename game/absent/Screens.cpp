@@ -34,7 +34,6 @@ int CHudWnd::AddMessageLine(const char*, int, int, int) {
 void CommandScreens::AddHudMessage(const char*, int, int, int) {}
 void CommandScreens::AddGameEvent(int, const CVector3&) {}
 void CommandScreens::SetPickupText(const char*) {}
-void CommandScreens::SwitchHudIndicator(int, bool) {}
 void CommandScreens::AddKill(const char*, int, const char*, bool, bool, bool) {}
 void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}

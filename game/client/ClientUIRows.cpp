@@ -6,6 +6,9 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/ingame/GameReadyWnd.h"
+#include "screens/ingame/SlideNoticeWnd.h"
+#include "screens/ingame/TeamRosterWnd.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/ExitDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -91,11 +94,11 @@ void RegisterClientUIRows() {
         {EUIRow::LevelPanel, UI::StaticRow<&g_LevelPanel>()},
         {EUIRow::HudWnd, {}},
         {EUIRow::GameResultWnd, {}},
-        {EUIRow::GameReadyWnd, {}},
+        {EUIRow::GameReadyWnd, UI::StaticRow<&g_GameReadyWnd>()},
         {EUIRow::ScoreBoardWnd, {}},
-        {EUIRow::SlideNoticeWnd, {}},
+        {EUIRow::SlideNoticeWnd, UI::StaticRow<&g_SlideNoticeWnd>()},
         {EUIRow::ImagePopup, UI::StaticRow<&g_ImagePopup>()},
-        {EUIRow::TeamRosterWnd, {}},
+        {EUIRow::TeamRosterWnd, UI::StaticRow<&g_TeamRosterWnd>()},
         {EUIRow::InvitationDlg, UI::HeapRow<&g_pInvitationDlg>()},
         {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},
