@@ -27,10 +27,6 @@ constexpr float kNumberX = 630.0f, kNumberY = 262.0f;
 constexpr float kLabelX = 300.0f, kLabelY = 272.0f;
 constexpr int kRoundsByChoice[] = {1, 5, 9, 13, 17};
 
-void BindTexture(CRenderer* pDevice, int nIndex) {
-    (void)pDevice->SetTexture(0, GUI::GetTexture(nIndex));
-}
-
 }  // namespace
 
 namespace ingame {
@@ -83,7 +79,7 @@ void CGameReadyWnd::SetRound(int nOutcome, bool bHalfTime, int nRound) {
 void CGameReadyWnd::DrawNumber(CRenderer* pDevice, int nValue, float x, float y, float fScaleX,
                                float fScaleY) const {
     if (pDevice == nullptr || nValue < 0 || nValue > 99 || GUI::GetTexture(m_nDigitsTexture) == nullptr) return;
-    BindTexture(pDevice, m_nDigitsTexture);
+    ingame::BindUiTexture(pDevice, m_nDigitsTexture);
     const auto Digit = [](int d) { return ingame::CCell{kDigitWidth * d, kDigitRow, kDigitWidth, kDigitHeight}; };
     if (nValue / 10 > 0) {
         (void)ingame::DrawCell(Digit(nValue / 10), x, y, fScaleX, fScaleY);
@@ -107,7 +103,7 @@ int CGameReadyWnd::Render(CRenderer* pDevice) {
         m_fElapsed < kSlideSeconds ? std::cos((1.0f - m_fElapsed / kSlideSeconds) * std::numbers::pi_v<float> / 2.0f)
                                    : 1.0f;
     if ((m_nOutcome == kOutcomeWon || m_nOutcome == kOutcomeLost) && GUI::GetTexture(m_nPanelTexture) != nullptr) {
-        BindTexture(pDevice, m_nPanelTexture);
+        ingame::BindUiTexture(pDevice, m_nPanelTexture);
         (void)ingame::DrawCell(m_nOutcome == kOutcomeWon ? kWonPicture : kLostPicture, kPictureX * fShare, kPictureY,
                                sx, sy);
     }
@@ -115,7 +111,7 @@ int CGameReadyWnd::Render(CRenderer* pDevice) {
                                                       : kNumberX;
     DrawNumber(pDevice, m_nRound, fNumberX, kNumberY, sx, sy);
     if (GUI::GetTexture(m_nDigitsTexture) != nullptr) {
-        BindTexture(pDevice, m_nDigitsTexture);
+        ingame::BindUiTexture(pDevice, m_nDigitsTexture);
         (void)ingame::DrawCell(kRoundLabel, kLabelX, kLabelY, sx, sy);
     }
     return nResult;

@@ -4,6 +4,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "ui/sprite/Sprite.h"
+#include "ui/toolkit/WindowManager.h"
 
 namespace ingame {
 
@@ -33,6 +34,14 @@ void GetLayoutScale(const CRenderer* pDevice, float* pSx, float* pSy) {
     }
     if (pSx != nullptr) *pSx = sx;
     if (pSy != nullptr) *pSy = sy;
+}
+
+void BindAtlas(CRenderer* pDevice, CBaseTexture* pTexture) {
+    if (pDevice != nullptr) (void)pDevice->SetTexture(0, pTexture);
+}
+
+void BindUiTexture(CRenderer* pDevice, int nIndex) {
+    BindAtlas(pDevice, GUI::GetTexture(nIndex));
 }
 
 int WhiteWithAlpha(float fAlpha) {

@@ -5,6 +5,7 @@
 // can never make the quad read texels of a neighbouring picture or outside the texture.
 // Main thread only.
 
+class CBaseTexture;
 class CRenderer;
 
 namespace ingame {
@@ -30,6 +31,9 @@ bool DrawCellSized(const CCell& cell, float x, float y, float fWidth, float fHei
                    int nArgb = kOpaqueWhite, int nSide = kAtlasSide);
 // The back buffer's scale of the layout: width / 1024 and height / 768; 1 and 1 without a device.
 void GetLayoutScale(const CRenderer* pDevice, float* pSx, float* pSy);
+// Binds the texture (null unbinds) to stage 0; BindUiTexture binds the UI texture manager's entry.
+void BindAtlas(CRenderer* pDevice, CBaseTexture* pTexture);
+void BindUiTexture(CRenderer* pDevice, int nIndex);
 // ARGB white with the alpha of the fraction (clamped to 0..1).
 [[nodiscard]] int WhiteWithAlpha(float fAlpha);
 

@@ -27,17 +27,13 @@ constexpr int kSlotNumberWidth = 24, kSlotNumberHeight = 15;
 constexpr float kOpenRate = 7.5f;
 constexpr float kBarFadeSeconds = 2.0f;
 
-void Bind(CRenderer* pDevice, CBaseTexture* pTexture) {
-    (void)pDevice->SetTexture(0, pTexture);
-}
-
 // The picture, blinking while the cool-down runs, and while the soldier stays the progress in
 // percent at (x + fDigitsX, y + fDigitsY) with the sign 14 pixels right.
 void DrawIndicator(CRenderer* pDevice, const CCell& picture, float x, float y, float sx, float sy,
                    const CHudAtlases& atlases, const CHudIndicator& indicator, float fDigitsX, float fDigitsY) {
     if (pDevice == nullptr || atlases.pMain == nullptr) return;
     if (!indicator.bOn && !(indicator.fCoolDown > 0.0f)) return;
-    Bind(pDevice, atlases.pMain);
+    ingame::BindAtlas(pDevice, atlases.pMain);
     float fAlpha = 1.0f;
     if (!indicator.bOn) {
         const float f = kBlinkRate * indicator.fCoolDown;
@@ -95,7 +91,7 @@ void CHudWnd::DrawWeaponBar(CRenderer* pDevice, float x, float y, float sx, floa
         const float k = 0.35f + 0.65f * e;
         const float kNumber = (e + 1.0f) / 2.0f;
         const float fLeft = x - 268.0f * (k - 0.5f);
-        Bind(pDevice, atlases.pMain);
+        ingame::BindAtlas(pDevice, atlases.pMain);
         (void)ingame::DrawCellSized(kBarFrame, fLeft, y + s, 268.0f * k, 121.0f * k, sx, sy, nArgb);
         (void)ingame::DrawCellSized({kSlotNumberU, kSlotNumberV + kSlotNumberPitch * i, kSlotNumberWidth,
                                      kSlotNumberHeight},
@@ -104,7 +100,7 @@ void CHudWnd::DrawWeaponBar(CRenderer* pDevice, float x, float y, float sx, floa
         const int id = bar.nIconId[i];
         if (id >= 0 && id / kIconsPerPage < ingame::kIconPages && atlases.pWeaponIcons[id / kIconsPerPage] != nullptr) {
             const int c = id % kIconsPerPage;
-            Bind(pDevice, atlases.pWeaponIcons[id / kIconsPerPage]);
+            ingame::BindAtlas(pDevice, atlases.pWeaponIcons[id / kIconsPerPage]);
             (void)ingame::DrawCellSized({kBarIconWidth * (c / kIconRows), kBarIconHeight * (c % kIconRows),
                                          kBarIconWidth, kBarIconHeight},
                                         x + 14.0f * k - 268.0f * (k - 0.5f), y + s + 10.0f * k, 242.0f * k,

@@ -58,10 +58,6 @@ constexpr CCell kCaptureFrame = {0, 391, 216, 38};
 constexpr CCell kCaptureFill = {453, 35, 1, 12};
 constexpr float kCaptureWidth = 212.0f;
 
-void Bind(CRenderer* pDevice, CBaseTexture* pTexture) {
-    (void)pDevice->SetTexture(0, pTexture);
-}
-
 // One 15 x 15 digit of the objective clock, from the bound second atlas.
 void DrawClockDigit(int d, float x, float y, float sx, float sy) {
     (void)ingame::DrawCell({kClockDigitSide * d, 293, kClockDigitSide, kClockDigitSide}, x, y, sx, sy);
@@ -90,18 +86,18 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
                             const CHudRoundView& round) {
     if (pDevice == nullptr || atlases.pMain == nullptr || atlases.pSecond == nullptr) return;
     if (round.bObservingNoSoldier) {
-        Bind(pDevice, atlases.pSecond);
+        ingame::BindAtlas(pDevice, atlases.pSecond);
         (void)ingame::DrawCell(kRoundPanelObserver, x, y, sx, sy);
     } else if (round.nTeamHalf == 0 || round.nTeamHalf == 1) {
-        Bind(pDevice, atlases.pMain);
+        ingame::BindAtlas(pDevice, atlases.pMain);
         (void)ingame::DrawCell(kRoundPanelHalf[round.nTeamHalf], x, y, sx, sy);
     }
-    Bind(pDevice, atlases.pMain);
+    ingame::BindAtlas(pDevice, atlases.pMain);
     const int nScoreA = round.bSession ? round.nScores[0] : 100, nScoreB = round.bSession ? round.nScores[1] : 100;
     DrawDigits(nScoreA, (x + 112.0f) * sx, (y + 11.0f) * sy, sx, sy, 1, 1, ingame::kOpaqueWhite);
     DrawDigits(nScoreB, (x + 167.0f) * sx, (y + 11.0f) * sy, sx, sy, 1, 1, ingame::kOpaqueWhite);
     if (round.nChannelType == kMissionChannel && round.nRoomKind == 0) {
-        Bind(pDevice, atlases.pSecond);
+        ingame::BindAtlas(pDevice, atlases.pSecond);
         (void)ingame::DrawCell(kMissionModeLabel, x + 106.0f, y + 34.0f, sx, sy);
     } else {
         (void)ingame::DrawCell(kModeLabel, x + 106.0f, y + 34.0f, sx, sy);
@@ -116,7 +112,7 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
                           static_cast<int>(492.0f * sx) + 256, static_cast<int>(6.0f * sy) + 20);
             GUI::DrawText(&rc, szRound, g_GUISkin.GetHeadlineFont(), 255, 255, 255, kRoundTextFormat, -1, -1, -1);
         }
-        Bind(pDevice, atlases.pSecond);
+        ingame::BindAtlas(pDevice, atlases.pSecond);
         const int w0 = std::clamp(round.nWins[0], 0, kMaxMarkedWins), w1 = std::clamp(round.nWins[1], 0, kMaxMarkedWins);
         float fX = kTeamAMarkersX + kMarkerPitch * static_cast<float>(3 - n);
         for (int i = 0; i < n - w0; ++i, fX += kMarkerPitch) (void)ingame::DrawCell(kOpenMarker, fX, kMarkerY, sx, sy);
@@ -127,7 +123,7 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
     }
 
     if (round.nRoomKind != kObjectiveKind) return;
-    Bind(pDevice, atlases.pSecond);
+    ingame::BindAtlas(pDevice, atlases.pSecond);
     const int nSide = round.nObjectiveSide;
     const float fShare = round.nTimeLimitSeconds > 0
                              ? std::clamp(1.0f - static_cast<float>(round.nTimeCounter) /
@@ -156,13 +152,13 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
 void CHudWnd::DrawScorePanel(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
                              const CHudRoundView& round) {
     if (pDevice == nullptr || atlases.pMain == nullptr || atlases.pSecond == nullptr) return;
-    Bind(pDevice, atlases.pSecond);
+    ingame::BindAtlas(pDevice, atlases.pSecond);
     (void)ingame::DrawCell(kScorePanel, x, y, sx, sy);
     (void)ingame::DrawCell(kScoreLabelA, x + 96.0f, y + 10.0f, sx, sy);
     (void)ingame::DrawCell(kScoreLabelB, x + 163.0f, y + 10.0f, sx, sy);
     (void)ingame::DrawCell(kScoreLabelC, x + 137.0f, y + 56.0f, sx, sy);
     (void)ingame::DrawCell(kScoreLabelD, x + 163.0f, y + 70.0f, sx, sy);
-    Bind(pDevice, atlases.pMain);
+    ingame::BindAtlas(pDevice, atlases.pMain);
     DrawDigits(round.nCounters[1], (x + 45.0f) * sx, (y + 10.0f) * sy, sx, sy, 5, 1, ingame::kOpaqueWhite);
     DrawDigits(round.nCounters[0], (x + 120.0f) * sx, (y + 70.0f) * sy, sx, sy, 1, 1, ingame::kOpaqueWhite);
     DrawDigits(round.nLocalKills, (x + 235.0f) * sx, (y + 10.0f) * sy, sx, sy, 5, 1, ingame::kOpaqueWhite);
@@ -186,11 +182,11 @@ void CHudWnd::DrawMissionPanel(CRenderer* pDevice, float x, float y, float sx, f
             m.dwTick = dwNow;
             d = dwNow - m.dwTick;
         }
-        Bind(pDevice, atlases.pSecond);
+        ingame::BindAtlas(pDevice, atlases.pSecond);
         (void)ingame::DrawCell(kClockBackground, 438.0f, 74.0f, sx, sy);
         (void)ingame::DrawCell(kClockSeparator, 482.0f, 79.0f, sx, sy);
         (void)ingame::DrawCell(kClockSeparator, 533.0f, 79.0f, sx, sy);
-        Bind(pDevice, atlases.pMain);
+        ingame::BindAtlas(pDevice, atlases.pMain);
         DrawClockNumber(0, 448.0f, 79.0f, sx, sy);
         DrawClockNumber(m.nCounter - 1, 499.0f, 79.0f, sx, sy);
         const int h = m.nCounter < 2 || d == 0 ? 0 : static_cast<int>((kSecondMs - d) / 10);
@@ -198,7 +194,7 @@ void CHudWnd::DrawMissionPanel(CRenderer* pDevice, float x, float y, float sx, f
     }
 
     if (atlases.pCapture == nullptr) return;
-    Bind(pDevice, atlases.pCapture);
+    ingame::BindAtlas(pDevice, atlases.pCapture);
     if (m.bPointTaken) {
         if (m.nCounter < 58)
             m.fFade = 0.0f;

@@ -37,10 +37,6 @@ constexpr int kPicturesPerPage = 18, kPicturesPerRow = 6, kPictureWidth = 83, kP
 constexpr float kSeatNameScale = 0.75f;
 constexpr DWORD kSeatNameFormat = 608;
 
-void Bind(CRenderer* pDevice, CBaseTexture* pTexture) {
-    (void)pDevice->SetTexture(0, pTexture);
-}
-
 // Segments of a fraction of the total, rounded half away from zero.
 int Segments(double fShare, int nTotal) {
     return static_cast<int>(std::lround(fShare * nTotal));
@@ -53,7 +49,7 @@ void DrawItemName(CRenderer* pDevice, CBaseTexture* const* pPages, int nNumber, 
     CBaseTexture* pPage = pPages[nNumber / kNamesPerPage];
     if (pPage == nullptr) return;
     const int m = nNumber % kNamesPerPage;
-    Bind(pDevice, pPage);
+    ingame::BindAtlas(pDevice, pPage);
     (void)ingame::DrawCell({kNameWidth * (m % kNamesPerRow), kNameHeight * (m / kNamesPerRow), kNameWidth, kNameHeight},
                            x, y, sx, sy);
 }
@@ -70,7 +66,7 @@ CCell SeatWeaponPicture(char cLetter) {
 void CHudWnd::DrawWeaponPanel(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
                               const CHudSoldierView& soldier) {
     if (pDevice == nullptr || atlases.pMain == nullptr) return;
-    Bind(pDevice, atlases.pMain);
+    ingame::BindAtlas(pDevice, atlases.pMain);
     (void)ingame::DrawCell(kWeaponPanel, x, y, sx, sy);
     const int s = soldier.nStance == 1 || soldier.nStance == 2 ? soldier.nStance : 0;
     (void)ingame::DrawCell({kStanceU + kStancePitch * s, kStanceV, kStanceWidth, kStanceHeight}, x + 5.0f, y + 27.0f,
@@ -87,7 +83,7 @@ void CHudWnd::DrawWeaponPanel(CRenderer* pDevice, float x, float y, float sx, fl
         DrawItemName(pDevice, atlases.pWeaponNames, soldier.nWeaponNumber, x + 77.0f, y + 20.0f, sx, sy);
     const int b = soldier.bSession ? soldier.nBranch : 0;
     if (b < 0) return;
-    Bind(pDevice, atlases.pMain);
+    ingame::BindAtlas(pDevice, atlases.pMain);
     (void)ingame::DrawCell({kBranchU + kBranchPitchX * (b % kBranchesPerRow), kBranchV + kBranchPitchY * (b / kBranchesPerRow),
                             kBranchWidth, kNameHeight},
                            x + 70.0f, y + 1.0f, sx, sy);
@@ -96,7 +92,7 @@ void CHudWnd::DrawWeaponPanel(CRenderer* pDevice, float x, float y, float sx, fl
 void CHudWnd::DrawSeatWeapons(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
                               const CHudVehicleView& vehicle) {
     if (pDevice == nullptr || atlases.pMain == nullptr || !vehicle.bHasUnit || !vehicle.bHasSeat) return;
-    Bind(pDevice, atlases.pMain);
+    ingame::BindAtlas(pDevice, atlases.pMain);
     (void)ingame::DrawCell(kSeatPanel, x, y, sx, sy);
     constexpr float kColumn[2] = {0.0f, 106.0f};
     for (int w = 0; w < 2; ++w) {
@@ -116,7 +112,7 @@ void CHudWnd::DrawSeatWeapons(CRenderer* pDevice, float x, float y, float sx, fl
 void CHudWnd::DrawVehiclePanel(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
                                const CHudVehicleView& vehicle) {
     if (pDevice == nullptr || atlases.pMain == nullptr || !vehicle.bSession) return;
-    Bind(pDevice, atlases.pMain);
+    ingame::BindAtlas(pDevice, atlases.pMain);
     (void)ingame::DrawCell(kVehiclePanel, x, y, sx, sy);
     for (int i = 0; i < ingame::kVehicleSeats; ++i)
         (void)ingame::DrawCell({kSeatMarkerU, kSeatMarkerV + kSeatMarkerPitch * i, kSeatMarkerSide, kSeatMarkerSide},
@@ -132,7 +128,7 @@ void CHudWnd::DrawVehiclePanel(CRenderer* pDevice, float x, float y, float sx, f
             const float fRowY = y + 18.0f + kSeatRowPitch * i;
             if (atlases.pLevels != nullptr) {
                 const int L = UI::GetLevelFromExp(vehicle.nSeatExp[i]);
-                Bind(pDevice, atlases.pLevels);
+                ingame::BindAtlas(pDevice, atlases.pLevels);
                 (void)ingame::DrawCell({UI::kLevelCell * (L % UI::kLevelCellsPerRow),
                                         UI::kLevelCell * (L / UI::kLevelCellsPerRow), UI::kLevelCell, UI::kLevelCell},
                                        x + 106.0f, fRowY, sx, sy, ingame::kOpaqueWhite, UI::kLevelAtlasSide);
@@ -149,7 +145,7 @@ void CHudWnd::DrawVehiclePanel(CRenderer* pDevice, float x, float y, float sx, f
     if (v < 0) return;
     if (v / kPicturesPerPage < ingame::kIconPages && atlases.pEquipPictures[v / kPicturesPerPage] != nullptr) {
         const int m = v % kPicturesPerPage;
-        Bind(pDevice, atlases.pEquipPictures[v / kPicturesPerPage]);
+        ingame::BindAtlas(pDevice, atlases.pEquipPictures[v / kPicturesPerPage]);
         (void)ingame::DrawCell({kPictureWidth * (m % kPicturesPerRow), kPictureHeight * (m / kPicturesPerRow),
                                 kPictureWidth, kPictureHeight},
                                x + 3.0f, y + 3.0f, sx, sy);

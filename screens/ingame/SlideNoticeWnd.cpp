@@ -28,10 +28,6 @@ constexpr DWORD kTextFormat = 520;
 constexpr int kWhite = 255;
 constexpr int kNoShadow = -1;
 
-void BindTexture(CRenderer* pDevice, int nIndex) {
-    (void)pDevice->SetTexture(0, GUI::GetTexture(nIndex));
-}
-
 }  // namespace
 
 CSlideNoticeWnd::CSlideNoticeWnd() = default;
@@ -80,11 +76,11 @@ int CSlideNoticeWnd::Render(CRenderer* pDevice) {
     if (pDevice != nullptr) {
         const auto fLeft = static_cast<float>(m_rcWindow.left), fTop = static_cast<float>(m_rcWindow.top);
         if (GUI::GetTexture(m_nPanelTexture) != nullptr) {
-            BindTexture(pDevice, m_nPanelTexture);
+            ingame::BindUiTexture(pDevice, m_nPanelTexture);
             (void)ingame::DrawCell(kTitleCell, fLeft + 366.0f, fTop + 54.0f, 1.0f, 1.0f);
         }
         if (GUI::GetTexture(m_nPictureTexture) != nullptr) {
-            BindTexture(pDevice, m_nPictureTexture);
+            ingame::BindUiTexture(pDevice, m_nPictureTexture);
             (void)ingame::DrawCell(kPictureCell, fLeft + 10.0f, fTop + 6.0f, 1.0f, 1.0f);
         }
         (void)GUI::BeginText(pDevice);

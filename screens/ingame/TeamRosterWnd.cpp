@@ -38,10 +38,6 @@ constexpr int kRowHeight = 27;
 constexpr DWORD kTextFormat = 612;
 constexpr int kHighlightR = 245, kHighlightG = 199, kHighlightB = 19;
 
-void BindTexture(CRenderer* pDevice, int nIndex) {
-    (void)pDevice->SetTexture(0, GUI::GetTexture(nIndex));
-}
-
 }  // namespace
 
 CTeamRosterWnd::CTeamRosterWnd() = default;
@@ -100,7 +96,7 @@ int CTeamRosterWnd::Render(CRenderer* pDevice) {
     g_fUIAlpha = m_fAlpha;
     (void)GUI::BeginText(pDevice);
     if (GUI::GetTexture(m_nPanelTexture) != nullptr) {
-        BindTexture(pDevice, m_nPanelTexture);
+        ingame::BindUiTexture(pDevice, m_nPanelTexture);
         (void)ingame::DrawCell(kMarkA, 310.0f, 115.0f, 1.0f, 1.0f, nArgb);
         (void)ingame::DrawCell(kMarkB, 59.0f, 115.0f, 1.0f, 1.0f, nArgb);
         (void)ingame::DrawCell(kHeader, kColumnA, kHeaderY, 1.0f, 1.0f, nArgb);
@@ -128,12 +124,12 @@ void CTeamRosterWnd::DrawColumn(CRenderer* pDevice, int nFirst, int nCount, int 
         const int nValue = bOwn ? kLocalValue : m_nValues[nSlot];
         const bool bHighlight = bOwn || nValue > 99;
         if (GUI::GetTexture(m_nPanelTexture) != nullptr) {
-            BindTexture(pDevice, m_nPanelTexture);
+            ingame::BindUiTexture(pDevice, m_nPanelTexture);
             (void)ingame::DrawCell(kRowBackground, static_cast<float>(nLeft), static_cast<float>(y), 1.0f, 1.0f,
                                    nArgb);
         }
         if (GUI::GetTexture(m_nIconTexture) != nullptr) {
-            BindTexture(pDevice, m_nIconTexture);
+            ingame::BindUiTexture(pDevice, m_nIconTexture);
             const int nLevel = UI::GetLevelFromExp(slot.exp);
             const ingame::CCell icon = {(nLevel % kIconsPerRow) * kIconCell, (nLevel / kIconsPerRow) * kIconCell,
                                         kIconCell, kIconCell};

@@ -456,6 +456,57 @@ constexpr CAtlasCell kRoomHoldCells[] = {
     {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
 };
 
+// "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row.
+constexpr CAtlasCell kReadyPanelCells[] = {
+    {0, 170, 345, 67, 0xFF40A040u, L::Numbered, 1},  {0, 280, 345, 67, 0xFFA04040u, L::Numbered, 2},
+    {0, 412, 166, 85, 0xFF4060A0u, L::Numbered, 3},  {167, 412, 166, 85, 0xFFA06040u, L::Numbered, 4},
+    {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
+};
+// "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
+// heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
+constexpr std::array<CAtlasCell, 40> MakeHudSecondCells() {
+    std::array<CAtlasCell, 40> cells{};
+    std::size_t i = 0;
+    for (int d = 0; d < 10; ++d) cells[i++] = {47 * d, 154, 47, 75, 0xFFD0B040u, L::Numbered, d};
+    for (int d = 0; d < 10; ++d) cells[i++] = {15 * d, 293, 15, 15, 0xFF60A0D0u, L::Numbered, d};
+    cells[i++] = {150, 293, 15, 15, 0xFF60A0D0u, L::Flat, 0};
+    cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0};
+    cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
+    cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
+    cells[i++] = {0, 457, 315, 52, 0xFF404040u, L::Raised, 0};
+    cells[i++] = {407, 16, 105, 17, 0xFF607040u, L::Numbered, 1};
+    cells[i++] = {0, 345, 155, 35, 0xFF303848u, L::Sunken, 0};
+    cells[i++] = {156, 345, 155, 35, 0xFF483830u, L::Sunken, 0};
+    cells[i++] = {0, 309, 155, 35, 0xFF8090A0u, L::Hollow, 0};
+    cells[i++] = {156, 309, 155, 35, 0xFFA09080u, L::Hollow, 0};
+    cells[i++] = {0, 403, 315, 52, 0xFF385068u, L::Raised, 0};
+    cells[i++] = {0, 383, 67, 18, 0xFF5070A0u, L::Numbered, 2};
+    cells[i++] = {67, 383, 67, 18, 0xFFA07050u, L::Numbered, 3};
+    cells[i++] = {135, 370, 45, 13, 0xFF708050u, L::Numbered, 4};
+    cells[i++] = {245, 384, 31, 17, 0xFF807050u, L::Numbered, 5};
+    cells[i++] = {318, 340, 156, 35, 0xFF202830u, L::Sunken, 0};
+    cells[i++] = {318, 411, 17, 25, 0xFF60A0D0u, L::Flat, 0};
+    cells[i++] = {318, 457, 23, 37, 0xFFE04040u, L::Numbered, 6};
+    return cells;
+}
+constexpr std::array<CAtlasCell, 40> kHudSecondCells = MakeHudSecondCells();
+// "UI/Temp/Window04.dds": the notice's title and the 11 x 11 skin of its border.
+constexpr CAtlasCell kNoticePanelCells[] = {
+    {113, 206, 89, 17, 0xFF5070A0u, L::Numbered, 1},
+    {203, 212, 11, 11, 0xFF8090A0u, L::Raised, 0},
+};
+// "UI/Temp/Window06.dds": the roster reads it as a 256-texel grid of level icons, five a row (so
+// 44 texels of the file a cell), each numbered with its level; the round result reads the premium
+// icon at (319, 464) of the 512-texel file.
+constexpr std::array<CAtlasCell, 56> MakeRosterIconCells() {
+    std::array<CAtlasCell, 56> cells{};
+    for (int n = 0; n < 55; ++n)
+        cells[static_cast<std::size_t>(n)] = {44 * (n % 5), 44 * (n / 5), 44, 44, 0xFF4080C0u, L::Numbered, n};
+    cells[55] = {319, 464, 26, 15, 0xFFE0C040u, L::Numbered, 1};
+    return cells;
+}
+constexpr std::array<CAtlasCell, 56> kRosterIconCells = MakeRosterIconCells();
+
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
     {512, kServerChannelCells, std::size(kServerChannelCells)},
@@ -468,6 +519,10 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kRoomMapCells, std::size(kRoomMapCells)},
     {512, kRoomMoreMapCells.data(), kRoomMoreMapCells.size()},
     {512, kRoomHoldCells, std::size(kRoomHoldCells)},
+    {512, kReadyPanelCells, std::size(kReadyPanelCells)},
+    {512, kHudSecondCells.data(), kHudSecondCells.size()},
+    {512, kNoticePanelCells, std::size(kNoticePanelCells)},
+    {512, kRosterIconCells.data(), kRosterIconCells.size()},
 };
 
 }  // namespace

@@ -84,7 +84,10 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // "tex39" and "tex40" (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row;
 // "tex39" holds the cells the seven pictured maps use, each numbered with its map, "tex40" fifteen
 // numbered 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
-// lobby's "tex10" (512: the hold badge).
+// lobby's "tex10" (512: the hold badge); the in-game windows' "tex6" (the ready banner's won and
+// lost pictures, the roster's side marks, header and row), "tex18" (the big digits, the round label
+// and the heads-up display's second atlas), "UI/Temp/Window04.dds" (the notice's title and border)
+// and "UI/Temp/Window06.dds" (the roster's level icons in a 256-texel grid, the result's premium icon).
 enum class EScreenAtlas {
     ServerHeader,
     ServerChannels,
@@ -97,6 +100,10 @@ enum class EScreenAtlas {
     RoomMaps,
     RoomMapsMore,
     RoomHold,
+    ReadyPanels,
+    HudSecond,
+    NoticePanel,
+    RosterIcons,
 };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 

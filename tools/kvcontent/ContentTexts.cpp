@@ -500,6 +500,8 @@ const std::vector<CTextRow>& TextRows() {
         {"m231", u8"[m231] Quit Korvane?", u8"[m231] 게임을 종료하시겠습니까?"},
         {"m694", u8"[m694] Log out and go back to the login?", u8"[m694] 로그아웃하고 로그인으로 돌아가시겠습니까?"},
         {"m719", u8"[m719] RECONNECT", u8"[m719] 재접속"},
+        // The mission panel's remaining time, before its minutes and seconds.
+        {"m951", u8"[m951] Mission time", u8"[m951] 임무 시간"},
     };
     return rows;
 }

@@ -296,6 +296,16 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     21, 0, ETexturePicture::ScreenRoomHold});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
+    // The in-game windows: the ready banner's and the roster's panels, the big digits with the
+    // heads-up display's second atlas, the notice's panel and the roster's level icons.
+    rows.push_back({"tex6", "UI\\Temp\\ReadyPanels.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenReadyPanels});
+    rows.push_back({"tex18", "UI\\Temp\\HudSecond.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenHudSecond});
+    rows.push_back({nullptr, "UI\\Temp\\Window04.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenNoticePanel});
+    rows.push_back({nullptr, "UI\\Temp\\Window06.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenRosterIcons});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
     // rating banner is one colour.
     rows.push_back({"tex13", "UI\\Temp\\RoundClock.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
@@ -452,6 +462,10 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenRoomMaps: *pAtlas = EScreenAtlas::RoomMaps; return true;
         case ETexturePicture::ScreenRoomMapsMore: *pAtlas = EScreenAtlas::RoomMapsMore; return true;
         case ETexturePicture::ScreenRoomHold: *pAtlas = EScreenAtlas::RoomHold; return true;
+        case ETexturePicture::ScreenReadyPanels: *pAtlas = EScreenAtlas::ReadyPanels; return true;
+        case ETexturePicture::ScreenHudSecond: *pAtlas = EScreenAtlas::HudSecond; return true;
+        case ETexturePicture::ScreenNoticePanel: *pAtlas = EScreenAtlas::NoticePanel; return true;
+        case ETexturePicture::ScreenRosterIcons: *pAtlas = EScreenAtlas::RosterIcons; return true;
         default: return false;
     }
 }

@@ -70,6 +70,10 @@ enum class ETexturePicture {
     IconVehicles,
     IconItems,
     ScreenRoomIcons,
+    ScreenReadyPanels,
+    ScreenHudSecond,
+    ScreenNoticePanel,
+    ScreenRosterIcons,
 };
 
 struct CTextureRow {
