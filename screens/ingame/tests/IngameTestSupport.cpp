@@ -1,6 +1,7 @@
 // What the in-game screens' tests answer in place of the application: the renderer the sprites go
 // through and the local soldier (a soldier of the test's choosing, never dereferenced).
 #include "game/services/GameRenderer.h"
+#include "net/services/LobbyScreens.h"
 #include "screens/ingame/tests/IngameTestSupport.h"
 #include "soldier/chars/Char.h"
 #include "ui/panels/tests/PanelTestSupport.h"
@@ -24,3 +25,6 @@ CChar* CharData::GetLocalChar() {
     static unsigned char s_soldier = 0;
     return ingame_test::LocalSoldierExists() ? reinterpret_cast<CChar*>(&s_soldier) : nullptr;
 }
+
+// The channel the server list chose; the lobby screens define it in the program.
+int g_ChannelType = -1;
