@@ -87,7 +87,8 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // lobby's "tex10" (512: the hold badge); the in-game windows' "tex6" (the ready banner's won and
 // lost pictures, the roster's side marks, header and row), "tex18" (the big digits, the round label
 // and the heads-up display's second atlas), "UI/Temp/Window04.dds" (the notice's title and border)
-// and "UI/Temp/Window06.dds" (the roster's level icons in a 256-texel grid, the result's premium icon).
+// and "UI/Temp/Window06.dds" (the roster's level icons in a 256-texel grid, the result's premium icon);
+// the heads-up display's main atlas "tex12" (its status panels' cells).
 enum class EScreenAtlas {
     ServerHeader,
     ServerChannels,
@@ -104,6 +105,7 @@ enum class EScreenAtlas {
     HudSecond,
     NoticePanel,
     RosterIcons,
+    HudMain,
 };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 

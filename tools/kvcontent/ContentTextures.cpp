@@ -306,6 +306,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     21, 0, ETexturePicture::ScreenNoticePanel});
     rows.push_back({nullptr, "UI\\Temp\\Window06.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::ScreenRosterIcons});
+    // The heads-up display's main atlas, with the cells its status panels cut.
+    rows.push_back({"tex12", "UI\\Temp\\HudMain.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenHudMain});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
     // rating banner is one colour.
     rows.push_back({"tex13", "UI\\Temp\\RoundClock.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
@@ -466,6 +469,7 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenHudSecond: *pAtlas = EScreenAtlas::HudSecond; return true;
         case ETexturePicture::ScreenNoticePanel: *pAtlas = EScreenAtlas::NoticePanel; return true;
         case ETexturePicture::ScreenRosterIcons: *pAtlas = EScreenAtlas::RosterIcons; return true;
+        case ETexturePicture::ScreenHudMain: *pAtlas = EScreenAtlas::HudMain; return true;
         default: return false;
     }
 }

@@ -74,6 +74,7 @@ enum class ETexturePicture {
     ScreenHudSecond,
     ScreenNoticePanel,
     ScreenRosterIcons,
+    ScreenHudMain,
 };
 
 struct CTextureRow {
