@@ -504,7 +504,13 @@ TEST_F(HudPanelsTest, TheRosterFadesInAndHidesOnceTheSoldierExists) {
     EXPECT_FLOAT_EQ(rows[3].y, 444.0f) << "the last slot of a 16-player room";
     EXPECT_EQ(rows[0].colour >> 24, 102u);
     (void)roster.Render(&m_renderer);
+    // The highest levels have no icon in the roster's 256-texel grid: none is drawn, no quad reads
+    // past the atlas.
+    g_RoomSlots[8].exp = 2'000'000'000;
+    k = m_pLog->DrawCount();
     (void)roster.Render(&m_renderer);
+    EXPECT_TRUE(AllInsideTheirAtlases(k));
+    EXPECT_EQ(Of(SpritesSince(k, 256), m_pWindow06).size(), 3u) << "the other three rows' icons";
     EXPECT_FLOAT_EQ(roster.GetAlpha(), 1.0f);
 
     ingame_test::LocalSoldierExists() = true;
