@@ -22,10 +22,6 @@ void GameServices::AddMine(int, int, int, const float*, const float*, int16_t, f
     absent::LogMissing("placed explosives from the server are not kept yet: no soldiers to place them");
 }
 
-void Hud::SetGameValue(int) {}
-void Hud::SetSecondGameValue(int) {}
-void Hud::SetBombSeconds(int) {}
-
 void ShopScreens::HideLobbyDialog() {}
 void ShopScreens::ShowResultControls() {}
 void ShopScreens::ShowItemView() {}

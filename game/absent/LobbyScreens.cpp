@@ -6,9 +6,6 @@
 
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
-void LobbyScreens::HideReadyBanner() {}
-void LobbyScreens::ShowReadyBanner(bool) {}
-void LobbyScreens::HideTeamRoster() {}
 void LobbyScreens::SetRoundResult(int, DWORD, bool) {}
 void LobbyScreens::ShowScoreBoard() {}
 void LobbyScreens::ShowGameResult(DWORD, bool) {}

@@ -22,7 +22,6 @@ CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
     return nullptr;
 }
 
-void CommandScreens::SwitchHudIndicator(int, bool) {}
 void CommandScreens::ClearSpawnMapValue() {}
 void CommandScreens::ShowEquipForRound(bool) {}
 

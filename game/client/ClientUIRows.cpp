@@ -7,7 +7,10 @@
 #include "game/world/GameManagers.h"
 #include "net/services/EquipGrid.h"
 #include "render/effects/DamageEffect.h"
+#include "screens/ingame/GameReadyWnd.h"
 #include "screens/ingame/HudWnd.h"
+#include "screens/ingame/SlideNoticeWnd.h"
+#include "screens/ingame/TeamRosterWnd.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/ExitDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -101,11 +104,11 @@ void RegisterClientUIRows() {
         {EUIRow::LevelPanel, UI::StaticRow<&g_LevelPanel>()},
         {EUIRow::HudWnd, UI::StaticRow<&g_HudWnd>()},
         {EUIRow::GameResultWnd, {}},
-        {EUIRow::GameReadyWnd, {}},
+        {EUIRow::GameReadyWnd, UI::StaticRow<&g_GameReadyWnd>()},
         {EUIRow::ScoreBoardWnd, {}},
-        {EUIRow::SlideNoticeWnd, {}},
+        {EUIRow::SlideNoticeWnd, UI::StaticRow<&g_SlideNoticeWnd>()},
         {EUIRow::ImagePopup, UI::StaticRow<&g_ImagePopup>()},
-        {EUIRow::TeamRosterWnd, {}},
+        {EUIRow::TeamRosterWnd, UI::StaticRow<&g_TeamRosterWnd>()},
         {EUIRow::InvitationDlg, UI::HeapRow<&g_pInvitationDlg>()},
         {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},

@@ -3,6 +3,7 @@
 #include "net/services/CommandServices.h"
 #include "net/services/RoomDialogs.h"
 #include "net/services/SessionScreens.h"
+#include "screens/lobby/LeaveSteps.h"
 #include "screens/lobby/OptionDlg.h"
 
 CBaseDlg* RoomDialogs::GetOptionDlg() {
@@ -14,8 +15,9 @@ void SessionScreens::SetGoreSelection(int nIndex) {
     if (CGUIComboBox* pGore = g_pOptionDlg->GetCombo(kOptGore)) (void)pGore->SetCurSel(nIndex);
 }
 
-// The ready window has no screen yet, so only the options half runs: the round has started and the
-// post-processing may now be switched.
+// The round has started: the banner between the rounds goes (through its row, the in-game screens
+// standing above these) and the post-processing may now be switched.
 void CommandScreens::HideGameReadyForRound() {
+    LeaveSteps::Hide(UI::EUIRow::GameReadyWnd);
     if (g_pOptionDlg != nullptr) g_pOptionDlg->EnableShaderControl();
 }

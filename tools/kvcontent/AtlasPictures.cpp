@@ -487,6 +487,99 @@ constexpr CAtlasCell kEquipListCells[] = {
     {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},       {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
 };
 
+// "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row.
+constexpr CAtlasCell kReadyPanelCells[] = {
+    {0, 170, 345, 67, 0xFF40A040u, L::Numbered, 1},  {0, 280, 345, 67, 0xFFA04040u, L::Numbered, 2},
+    {0, 412, 166, 85, 0xFF4060A0u, L::Numbered, 3},  {167, 412, 166, 85, 0xFFA06040u, L::Numbered, 4},
+    {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
+};
+// "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
+// heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
+constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
+    std::array<CAtlasCell, 38> cells{};
+    std::size_t i = 0;
+    for (int d = 0; d < 10; ++d) cells[i++] = {47 * d, 154, 47, 75, 0xFFD0B040u, L::Numbered, d};
+    for (int d = 0; d < 10; ++d) cells[i++] = {15 * d, 293, 15, 15, 0xFF60A0D0u, L::Numbered, d};
+    cells[i++] = {150, 293, 15, 15, 0xFF60A0D0u, L::Flat, 0};
+    cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0};
+    cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
+    cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
+    cells[i++] = {0, 457, 315, 52, 0xFF404040u, L::Raised, 0};
+    cells[i++] = {407, 16, 105, 17, 0xFF607040u, L::Numbered, 1};
+    cells[i++] = {0, 345, 155, 35, 0xFF303848u, L::Sunken, 0};
+    cells[i++] = {156, 345, 155, 35, 0xFF483830u, L::Sunken, 0};
+    cells[i++] = {0, 309, 155, 35, 0xFF8090A0u, L::Hollow, 0};
+    cells[i++] = {156, 309, 155, 35, 0xFFA09080u, L::Hollow, 0};
+    cells[i++] = {0, 403, 315, 52, 0xFF385068u, L::Raised, 0};
+    cells[i++] = {0, 383, 67, 18, 0xFF5070A0u, L::Numbered, 2};
+    cells[i++] = {67, 383, 67, 18, 0xFFA07050u, L::Numbered, 3};
+    cells[i++] = {135, 370, 45, 13, 0xFF708050u, L::Numbered, 4};
+    cells[i++] = {245, 384, 31, 17, 0xFF807050u, L::Numbered, 5};
+    cells[i++] = {318, 340, 156, 35, 0xFF202830u, L::Sunken, 0};
+    cells[i++] = {318, 411, 17, 25, 0xFF60A0D0u, L::Flat, 0};
+    cells[i++] = {318, 457, 23, 37, 0xFFE04040u, L::Numbered, 6};
+    return cells;
+}
+constexpr std::array<CAtlasCell, 38> kHudSecondCells = MakeHudSecondCells();
+// "UI/Temp/Window04.dds": the notice's title and the 11 x 11 skin of its border.
+constexpr CAtlasCell kNoticePanelCells[] = {
+    {113, 206, 89, 17, 0xFF5070A0u, L::Numbered, 1},
+    {203, 212, 11, 11, 0xFF8090A0u, L::Raised, 0},
+};
+// "UI/Temp/Window06.dds": the roster reads it as a 256-texel grid of level icons, five a row (so
+// 44 texels of the file a cell), each numbered with its level; the round result reads the premium
+// icon at (319, 464) of the 512-texel file.
+constexpr std::array<CAtlasCell, 56> MakeRosterIconCells() {
+    std::array<CAtlasCell, 56> cells{};
+    for (int n = 0; n < 55; ++n)
+        cells[static_cast<std::size_t>(n)] = {44 * (n % 5), 44 * (n / 5), 44, 44, 0xFF4080C0u, L::Numbered, n};
+    cells[55] = {319, 464, 26, 15, 0xFFE0C040u, L::Numbered, 1};
+    return cells;
+}
+constexpr std::array<CAtlasCell, 56> kRosterIconCells = MakeRosterIconCells();
+
+// "tex12": the heads-up display's main atlas as its status panels cut it: the panels, the five
+// digit styles (numbered with their digit), the gauge segments, the stances, the seat markers and
+// seat weapon pictures, the branch and mode labels, the indicators and the weapon bar's frame and
+// slot numbers.
+constexpr std::array<CAtlasCell, 87> MakeHudMainCells() {
+    std::array<CAtlasCell, 87> cells{};
+    std::size_t i = 0;
+    struct CStyle {
+        int u, v, w, h, pitch;
+        std::uint32_t tint;
+    };
+    constexpr CStyle kStyles[] = {{226, 234, 8, 12, 10, 0xFFE0E0E0u},  {226, 212, 14, 18, 16, 0xFFE0E0A0u},
+                                  {226, 185, 18, 23, 20, 0xFFA0E0E0u}, {226, 151, 23, 30, 25, 0xFFE0C060u},
+                                  {318, 376, 17, 25, 19, 0xFF60E0A0u}};
+    for (const CStyle& style : kStyles)
+        for (int d = 0; d < 10; ++d) cells[i++] = {style.u + style.pitch * d, style.v, style.w, style.h, style.tint,
+                                                   L::Numbered, d};
+    cells[i++] = {476, 151, 23, 30, 0xFFE0C060u, L::Flat, 0};
+    cells[i++] = {226, 345, 15, 8, 0xFF40E040u, L::Raised, 0};
+    cells[i++] = {243, 345, 17, 8, 0xFF40C0E0u, L::Raised, 0};
+    for (int s = 0; s < 3; ++s) cells[i++] = {245 + 64 * s, 250, 62, 69, 0xFF708090u, L::Numbered, s + 1};
+    for (int n = 0; n < 5; ++n) cells[i++] = {226, 250 + 19 * n, 17, 17, 0xFFC0C040u, L::Numbered, n + 1};
+    cells[i++] = {464, 251, 22, 22, 0xFFE08040u, L::Numbered, 1};
+    cells[i++] = {464, 273, 22, 22, 0xFFE04080u, L::Numbered, 2};
+    for (int b = 0; b < 5; ++b)
+        cells[i++] = {263 + 82 * (b % 3), 321 + 19 * (b / 3), 80, 17, 0xFF5080B0u, L::Numbered, b + 1};
+    cells[i++] = {263, 359, 105, 17, 0xFF607040u, L::Numbered, 0};
+    cells[i++] = {1, 317, 219, 103, 0xFF304050u, L::Raised, 0};
+    cells[i++] = {1, 151, 219, 165, 0xFF304050u, L::Raised, 0};
+    cells[i++] = {1, 422, 219, 72, 0xFF304050u, L::Raised, 0};
+    cells[i++] = {1, 1, 315, 52, 0xFF304878u, L::Raised, 0};
+    cells[i++] = {1, 55, 315, 52, 0xFF783048u, L::Raised, 0};
+    cells[i++] = {1, 109, 110, 40, 0xFF40A060u, L::Numbered, 1};
+    cells[i++] = {113, 109, 110, 40, 0xFFA0A040u, L::Numbered, 2};
+    cells[i++] = {225, 109, 110, 40, 0xFF4060A0u, L::Numbered, 3};
+    cells[i++] = {326, 234, 11, 12, 0xFFE0E0E0u, L::Flat, 0};
+    for (int n = 0; n < 8; ++n) cells[i++] = {437, 185 + 17 * n, 24, 15, 0xFFC0C0C0u, L::Numbered, n + 1};
+    cells[i++] = {222, 378, 268, 121, 0xFF506070u, L::Hollow, 0};
+    return cells;
+}
+constexpr std::array<CAtlasCell, 87> kHudMainCells = MakeHudMainCells();
+
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
     {512, kServerChannelCells, std::size(kServerChannelCells)},
@@ -501,6 +594,11 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kRoomHoldCells, std::size(kRoomHoldCells)},
     {512, kEquipFrameCells, std::size(kEquipFrameCells)},
     {512, kEquipListCells, std::size(kEquipListCells)},
+    {512, kReadyPanelCells, std::size(kReadyPanelCells)},
+    {512, kHudSecondCells.data(), kHudSecondCells.size()},
+    {512, kNoticePanelCells, std::size(kNoticePanelCells)},
+    {512, kRosterIconCells.data(), kRosterIconCells.size()},
+    {512, kHudMainCells.data(), kHudMainCells.size()},
 };
 
 }  // namespace

@@ -86,7 +86,11 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // numbered 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
 // lobby's "tex10" (512: the hold badge); the equipment grid's "tex15" (512: the frame's nine-slice
 // pieces, the branch strips, the slot rows, numbers and arrows) and "tex14" (512: the list panel's
-// caps, body, title and thumb track).
+// caps, body, title and thumb track); the in-game windows' "tex6" (the ready banner's won and
+// lost pictures, the roster's side marks, header and row), "tex18" (the big digits, the round label
+// and the heads-up display's second atlas), "UI/Temp/Window04.dds" (the notice's title and border)
+// and "UI/Temp/Window06.dds" (the roster's level icons in a 256-texel grid, the result's premium icon);
+// the heads-up display's main atlas "tex12" (its status panels' cells).
 enum class EScreenAtlas {
     ServerHeader,
     ServerChannels,
@@ -101,6 +105,11 @@ enum class EScreenAtlas {
     RoomHold,
     EquipFrame,
     EquipList,
+    ReadyPanels,
+    HudSecond,
+    NoticePanel,
+    RosterIcons,
+    HudMain,
 };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 

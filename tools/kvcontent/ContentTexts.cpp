@@ -509,6 +509,8 @@ const std::vector<CTextRow>& TextRows() {
         {"m882", u8"[m882] Basic item", u8"[m882] 기본 아이템"},
         {"m949", u8"[m949] No basic item", u8"[m949] 기본 아이템 없음"},
         {"m949_1", u8"[m949_1] Choose a weapon you own.", u8"[m949_1] 가진 무기를 고르세요."},
+        // The mission panel's remaining time, before its minutes and seconds.
+        {"m951", u8"[m951] Mission time", u8"[m951] 임무 시간"},
     };
     return rows;
 }

@@ -326,6 +326,19 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     21, 0, ETexturePicture::ScreenEquipList});
     rows.push_back({nullptr, "UI\\Temp\\Grid.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF3A4450u, 21, 0});
+    // The in-game windows: the ready banner's and the roster's panels, the big digits with the
+    // heads-up display's second atlas, the notice's panel and the roster's level icons.
+    rows.push_back({"tex6", "UI\\Temp\\ReadyPanels.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenReadyPanels});
+    rows.push_back({"tex18", "UI\\Temp\\HudSecond.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenHudSecond});
+    rows.push_back({nullptr, "UI\\Temp\\Window04.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenNoticePanel});
+    rows.push_back({nullptr, "UI\\Temp\\Window06.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenRosterIcons});
+    // The heads-up display's main atlas, with the cells its status panels cut.
+    rows.push_back({"tex12", "UI\\Temp\\HudMain.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenHudMain});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
     // rating banner is one colour.
     rows.push_back({"tex13", "UI\\Temp\\RoundClock.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
@@ -494,6 +507,11 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenRoomHold: *pAtlas = EScreenAtlas::RoomHold; return true;
         case ETexturePicture::ScreenEquipFrame: *pAtlas = EScreenAtlas::EquipFrame; return true;
         case ETexturePicture::ScreenEquipList: *pAtlas = EScreenAtlas::EquipList; return true;
+        case ETexturePicture::ScreenReadyPanels: *pAtlas = EScreenAtlas::ReadyPanels; return true;
+        case ETexturePicture::ScreenHudSecond: *pAtlas = EScreenAtlas::HudSecond; return true;
+        case ETexturePicture::ScreenNoticePanel: *pAtlas = EScreenAtlas::NoticePanel; return true;
+        case ETexturePicture::ScreenRosterIcons: *pAtlas = EScreenAtlas::RosterIcons; return true;
+        case ETexturePicture::ScreenHudMain: *pAtlas = EScreenAtlas::HudMain; return true;
         default: return false;
     }
 }

@@ -72,6 +72,11 @@ enum class ETexturePicture {
     IconVehicles,
     IconItems,
     ScreenRoomIcons,
+    ScreenReadyPanels,
+    ScreenHudSecond,
+    ScreenNoticePanel,
+    ScreenRosterIcons,
+    ScreenHudMain,
 };
 
 struct CTextureRow {

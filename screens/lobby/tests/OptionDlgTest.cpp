@@ -41,6 +41,7 @@
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/OptionDlg.h"
+#include "ui/manager/UIRows.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "tools/kvserver/Accounts.h"
@@ -476,7 +477,12 @@ TEST_F(OptionDlgTest, TheRoundStartUnlocksTheShaderAndTheGamesEndLocksItAgain) {
     Make();
     ASSERT_EQ(RoomDialogs::GetOptionDlg(), &m_screen);
     EXPECT_EQ(m_screen.GetControl(kOptShader).IsEnabled(), 0);
+    // The banner between the rounds goes with the round start, through its row.
+    CGUIWindow banner;
+    UI::SetRowWindow(UI::EUIRow::GameReadyWnd, &banner);
     CommandScreens::HideGameReadyForRound();
+    EXPECT_EQ(banner.GetState(), CGUIWindow::kStateHidden);
+    UI::SetRowWindow(UI::EUIRow::GameReadyWnd, nullptr);
     EXPECT_EQ(m_screen.GetControl(kOptShader).IsEnabled(), 1);
     EnterRoom(COptionDlg::kRoomStatePlaying);
     Choose(kOptShader, 1);

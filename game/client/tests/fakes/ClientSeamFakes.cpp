@@ -134,6 +134,28 @@ void SessionScreens::SetGoreSelection(int nIndex) {
 void CommandScreens::HideGameReadyForRound() {
     s_state.calls.emplace_back("CommandScreens::HideGameReadyForRound");
 }
+// The ready banner, the team roster and the HUD's values are the in-game screens' own: recorded.
+void LobbyScreens::HideReadyBanner() {
+    s_state.calls.emplace_back("LobbyScreens::HideReadyBanner");
+}
+void LobbyScreens::ShowReadyBanner(bool bWin) {
+    Record("LobbyScreens::ShowReadyBanner", bWin ? 1 : 0);
+}
+void LobbyScreens::HideTeamRoster() {
+    s_state.calls.emplace_back("LobbyScreens::HideTeamRoster");
+}
+void CommandScreens::SwitchHudIndicator(int nIndicator, bool) {
+    Record("CommandScreens::SwitchHudIndicator", nIndicator);
+}
+void Hud::SetGameValue(int nValue) {
+    Record("Hud::SetGameValue", nValue);
+}
+void Hud::SetSecondGameValue(int nValue) {
+    Record("Hud::SetSecondGameValue", nValue);
+}
+void Hud::SetBombSeconds(int nSeconds) {
+    Record("Hud::SetBombSeconds", nSeconds);
+}
 void Absent::DisableOptionControls() {
     s_state.calls.emplace_back("Absent::DisableOptionControls");
 }

@@ -1,0 +1,182 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL): the status panels of a soldier riding the
+// demo gun and the round-2 banner over a grey frame, drawn from the generated atlases and fonts and
+// left as test-output/screens/hud-panels.png for a reader.
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/CurrentDir.h>
+#include <kv/testing/BackBufferPng.h>
+#include <kv/testing/TempInstallTree.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
+#include "engine/script/Script.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "engine/texture/tests/RecordDevice.h"
+#include "game/services/GUISkin.h"
+#include "net/services/LobbyScreens.h"
+#include "net/session/ClientSession.h"
+#include "screens/ingame/GameReadyWnd.h"
+#include "screens/ingame/HudIndicators.h"
+#include "screens/ingame/HudPanelState.h"
+#include "screens/ingame/HudWnd.h"
+#include "tools/kvcontent/ContentTexts.h"
+#include "tools/kvcontent/ContentTree.h"
+#include "ui/font/GUIText.h"
+#include "ui/panels/PanelFolder.h"
+#include "ui/panels/tests/PanelTestSupport.h"
+#include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ToolkitTestSupport.h"
+
+namespace {
+
+constexpr UINT kHudFrameSize = 1024;
+constexpr std::uint32_t kHudGrey = 0xFF606060u;
+constexpr const char* kHudFiles[] = {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
+                                     "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds",
+                                     "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt",
+                                     "Data\\MS PGothic13.fnt"};
+
+class HudPanelsPixelTest : public toolkit_test::ManagerResetTest {
+protected:
+    void SetUp() override {
+        toolkit_test::ManagerResetTest::SetUp();
+        m_strSavedDir = platform::fs::GetThreadDirectory();
+        int nWritten = 0;
+        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
+            bool bWanted = false;
+            for (const char* szFile : kHudFiles) bWanted = bWanted || row.Path() == szFile;
+            if (!bWanted) continue;
+            std::string bytes;
+            ASSERT_TRUE(row.make(bytes)) << row.Path();
+            std::string relative = row.Path();
+            for (char& c : relative) c = c == '\\' ? '/' : c;
+            ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
+            ++nWritten;
+        }
+        ASSERT_EQ(nWritten, static_cast<int>(std::size(kHudFiles)));
+        ASSERT_EQ(SetupDataFolders(), 1);
+        ASSERT_TRUE(InitScript());
+        std::string script = "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
+                             "tex6 = 'UI\\\\Temp\\\\ReadyPanels.dds' ";
+        for (const kvcontent::CTextRow& row : kvcontent::TextRows())
+            script += std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]] ";
+        ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvHudPanelsPixel", kHudFrameSize, D3DFMT_UNKNOWN));
+        panels_test::GameRenderer() = &m_renderer;
+        // The application keeps the back buffer's size here; the windows scale their layout by it.
+        m_renderer.m_d3dsdBackBuffer.Width = kHudFrameSize;
+        m_renderer.m_d3dsdBackBuffer.Height = kHudFrameSize;
+        ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
+        ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);
+        m_fSavedFrameTime = g_fFrameTime;
+    }
+    void TearDown() override {
+        g_pClientSession = nullptr;
+        (void)g_GameReadyWnd.SetState(CGUIWindow::kStateHidden);
+        (void)m_renderer.SetTexture(0, nullptr);
+        (void)GUI::Shutdown();
+        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
+        for (const std::string& s : texture_test::CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_gl.Close(m_renderer);
+        panels_test::GameRenderer() = nullptr;
+        platform::d3d::SetBackendForTests(nullptr);
+        g_fFrameTime = m_fSavedFrameTime;
+        (void)g_DataManager.finalize();
+        platform::fs::SetThreadDirectory(m_strSavedDir);
+        toolkit_test::ManagerResetTest::TearDown();
+    }
+    CBaseTexture* Load(const char* szName) {
+        const panels::CTextureFolderScope folder;
+        CBaseTexture* pTexture = GUI::GetTexture(GUI::LoadTexture(&m_renderer, szName));
+        EXPECT_NE(pTexture, nullptr) << szName;
+        return pTexture;
+    }
+    static std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, float x, float y) {
+        return px.at(static_cast<std::size_t>(y) * kHudFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
+    }
+
+    std::string m_strSavedDir;
+    platform::testing::TempInstallTree m_tree;
+    texture_test::CGlRendererWindow m_gl;
+    CRenderer m_renderer;
+    CClientSession m_session;
+    float m_fSavedFrameTime = 0.0f;
+};
+
+TEST_F(HudPanelsPixelTest, ARidingSoldiersPanelsAndTheRoundBanner) {
+    CHudAtlases atlases;
+    atlases.pMain = Load("UI\\Temp\\HudMain.dds");
+    atlases.pSecond = Load("UI\\Temp\\HudSecond.dds");
+    atlases.pLevels = Load("UI/Temp/Level.dds");
+    ASSERT_EQ(g_GameReadyWnd.Create(&m_renderer), 1);
+    g_pClientSession = &m_session;
+    m_session.room.ruleA = 1;  // five rounds
+    m_session.room.optionA = 2;
+    LobbyScreens::ShowReadyBanner(true);
+
+    CHudSoldierView soldier;
+    soldier.bSession = soldier.bHasWeapon = true;
+    soldier.nLoaded = 27;
+    soldier.nReserve = 4;
+    soldier.nHealth = 700;
+    soldier.fStamina = 50.0f;
+    soldier.nBranch = 1;
+    CHudVehicleView vehicle;
+    vehicle.bSession = vehicle.bHasUnit = vehicle.bHasSeat = true;
+    vehicle.fHealth = 0.75f;
+    vehicle.bSeatOccupied[0] = vehicle.bSeatOccupied[2] = true;
+    vehicle.nSeatExp[2] = 5000;
+    std::strcpy(vehicle.szSeatName[0], "Driver");
+    std::strcpy(vehicle.szSeatName[2], "Gunner");
+    vehicle.seatWeapons[0] = {'F', 12, 40, 0.5f};
+    vehicle.seatWeapons[1] = {'H', 150, 30000, 1.0f};
+    CHudRoundView round;
+    round.bSession = true;
+    round.nScores[0] = 35;
+    round.nScores[1] = 120;
+    round.nWins[1] = 1;
+    round.nRounds = 5;
+    round.nRound = 2;
+
+    const float sx = 1.0f, sy = static_cast<float>(kHudFrameSize) / 768.0f;
+    g_fFrameTime = 1.0f;  // the banner's slides are over
+    EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, kHudGrey, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+    toolkit_test::SetInterfacePassStates(m_renderer);
+    (void)GUI::BeginText(&m_renderer);
+    CHudWnd::DrawRoundInfo(&m_renderer, 359.0f, 21.0f, sx, sy, atlases, round);
+    CHudWnd::DrawVehiclePanel(&m_renderer, 33.0f, 479.0f, sx, sy, atlases, vehicle);
+    CHudWnd::DrawSeatWeapons(&m_renderer, 33.0f, 403.0f, sx, sy, atlases, vehicle);
+    CHudWnd::DrawWeaponPanel(&m_renderer, 33.0f, 648.0f, sx, sy, atlases, soldier);
+    GUI::EndText(&m_renderer);
+    (void)g_GameReadyWnd.Render(&m_renderer);
+    EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+    (void)m_renderer.SetTexture(0, nullptr);
+    std::vector<std::uint32_t> px;
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
+    ASSERT_EQ(px.size(), std::size_t{kHudFrameSize} * kHudFrameSize);
+    const std::string path = platform::testing::TestOutputPath("screens", "hud-panels.png");
+    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kHudFrameSize, kHudFrameSize, px)) << path;
+    std::printf("hud frame: %s\n", path.c_str());
+
+    // The panels cover their places and leave the middle of the frame grey.
+    EXPECT_NE(PixelAt(px, 33.0f + 100.0f, (648.0f + 50.0f) * sy), kHudGrey) << "the weapon panel";
+    EXPECT_NE(PixelAt(px, 33.0f + 100.0f, (479.0f + 60.0f) * sy), kHudGrey) << "the vehicle panel";
+    EXPECT_NE(PixelAt(px, 359.0f + 20.0f, (21.0f + 26.0f) * sy), kHudGrey) << "the round panel";
+    EXPECT_NE(PixelAt(px, 337.0f + 20.0f, (338.0f + 30.0f) * sy), kHudGrey) << "the won picture";
+    EXPECT_NE(PixelAt(px, 630.0f + 20.0f, (262.0f + 37.0f) * sy), kHudGrey) << "the round number";
+    EXPECT_EQ(PixelAt(px, 900.0f, 600.0f), kHudGrey);
+    // The first health segment is drawn, the ninth is not (700 of 1000: six of nine).
+    const float fGaugeY = (648.0f + 67.0f + 3.0f + 4.0f) * sy;
+    EXPECT_NE(PixelAt(px, 33.0f + 77.0f + 36.0f + 7.0f, fGaugeY), PixelAt(px, 33.0f + 77.0f + 36.0f + 87.0f, fGaugeY));
+}
+
+}  // namespace
