@@ -17,8 +17,6 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
     return nullptr;
 }
 
-void SessionScreens::ShowChangeNick(const char*) {}
-
 void RoomServices::SetRespawnCountdown(int) {}
 
 CHudWnd* CHudWnd::GetInstance() {

@@ -500,6 +500,13 @@ const std::vector<CTextRow>& TextRows() {
         {"m231", u8"[m231] Quit Korvane?", u8"[m231] 게임을 종료하시겠습니까?"},
         {"m694", u8"[m694] Log out and go back to the login?", u8"[m694] 로그아웃하고 로그인으로 돌아가시겠습니까?"},
         {"m719", u8"[m719] RECONNECT", u8"[m719] 재접속"},
+        // The nickname box: its question and the refusal of a name the rule does not allow; the code
+        // input box: its text and the line above the input.
+        {"m347", u8"[m347] Type the nickname you want to use.", u8"[m347] 사용할 닉네임을 입력하세요."},
+        {"m348", u8"[m348] This nickname cannot be used: 4 to 16 letters or digits.",
+         u8"[m348] 사용할 수 없는 닉네임입니다: 글자나 숫자 4~16자."},
+        {"m895", u8"[m895] Code", u8"[m895] 코드"},
+        {"m948", u8"[m948] Type the code shown above.", u8"[m948] 위에 보이는 코드를 입력하세요."},
     };
     return rows;
 }
