@@ -1,7 +1,28 @@
 #pragma once
-// The inventory screen's selection as the lobby boxes' tests set it (-1 none).
+// What the nickname and code boxes' tests share: the inventory screen's selection as they set it,
+// and the boxes' state and texts as they read them.
+#include <string>
+
+#include "ui/toolkit/BaseDlg.h"
+#include "ui/toolkit/GUIEditBox.h"
+
 namespace lobby_test {
 
+// The position LobbyInventory::GetSelectedItemPosition answers (-1 none).
 void SetSelectedItemPosition(int nPosition);
+
+// Hidden, or fading out toward hidden; staying is shown and not fading out.
+[[nodiscard]] inline bool Going(CBaseDlg& box) {
+    return box.IsVisible() == 0 || box.GetFadeMode() == CBaseDlg::kFadeOut;
+}
+[[nodiscard]] inline bool Staying(CBaseDlg& box) {
+    return !Going(box);
+}
+// The window's text.
+[[nodiscard]] inline std::string TextOf(CGUIWindow& w) {
+    char sz[CGUIEditBox::kMaxTextLength + 1] = {};
+    (void)w.GetText(sz);
+    return sz;
+}
 
 }  // namespace lobby_test

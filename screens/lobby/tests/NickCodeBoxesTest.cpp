@@ -14,6 +14,10 @@
 
 namespace {
 
+using lobby_test::Going;
+using lobby_test::Staying;
+using lobby_test::TextOf;
+
 class NickCodeBoxesTest : public lobby_test::LobbyBoxFixture {
 protected:
     void SetUp() override {
@@ -35,16 +39,6 @@ protected:
         LobbyBoxFixture::TearDown();
     }
 
-    // Hidden, or fading out toward hidden; staying is shown and not fading out.
-    [[nodiscard]] static bool Going(CBaseDlg& box) {
-        return box.IsVisible() == 0 || box.GetFadeMode() == CBaseDlg::kFadeOut;
-    }
-    [[nodiscard]] static bool Staying(CBaseDlg& box) { return !Going(box); }
-    [[nodiscard]] static std::string TextOf(CGUIWindow& w) {
-        char sz[CGUIEditBox::kMaxTextLength + 1] = {};
-        (void)w.GetText(sz);
-        return sz;
-    }
     // The name typed into the shown box and OK pressed.
     void TypeAndOk(const std::string& name) {
         m_nick.SetStateImmediate(CGUIWindow::kStateShown);

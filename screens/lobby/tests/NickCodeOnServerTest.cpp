@@ -21,6 +21,10 @@
 
 namespace {
 
+using lobby_test::Going;
+using lobby_test::Staying;
+using lobby_test::TextOf;
+
 class NickCodeOnServerTest : public lobby_test::CLobbyServerFixture {
 protected:
     void SetUp() override {
@@ -52,16 +56,6 @@ protected:
             if (line.kind == kind && line.text.rfind(prefix, 0) == 0)
                 lines.push_back(line.text.substr(0, line.text.find_last_not_of(' ') + 1));
         return lines;
-    }
-    // Hidden, or fading out toward hidden; staying is shown and not fading out.
-    [[nodiscard]] static bool Going(CBaseDlg& box) {
-        return box.IsVisible() == 0 || box.GetFadeMode() == CBaseDlg::kFadeOut;
-    }
-    [[nodiscard]] static bool Staying(CBaseDlg& box) { return !Going(box); }
-    [[nodiscard]] static std::string TextOf(CGUIWindow& w) {
-        char sz[CGUIEditBox::kMaxTextLength + 1] = {};
-        (void)w.GetText(sz);
-        return sz;
     }
     void TypeAndOk(CBaseDlg& box, CGUIEditBox& input, const char* szText) {
         box.SetStateImmediate(CGUIWindow::kStateShown);
