@@ -2,6 +2,6 @@
 // has no entry to send for. Delete this file when the inventory screen lands.
 #include "screens/lobby/services/InventorySelection.h"
 
-int LobbyInventory::GetSelectedItemPosition() {
+int LobbyInventory::GetSelectedItemIndex() {
     return -1;
 }

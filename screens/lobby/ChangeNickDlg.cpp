@@ -95,12 +95,18 @@ void CChangeNickDlg::SendName() {
 
 bool CChangeNickDlg::SendItemUse(const char* szName) {
     if (g_pClientSession == nullptr) return false;
-    // The selection was made on a list the item replies may have changed since: only a position of
-    // the table that still holds an item is sent.
-    const int nPosition = LobbyInventory::GetSelectedItemPosition();
-    if (nPosition < 0 || nPosition >= kItemPositions) return false;
-    const CAccountItem* pEntry = g_pClientSession->itemRecords[nPosition].get();
+    const CClientSession& session = *g_pClientSession;
+    // The selection was made on a list the item replies may have changed since: only an index of
+    // the list that still holds an item of the account's list is sent.
+    const int nIndex = LobbyInventory::GetSelectedItemIndex();
+    if (nIndex < 0 || nIndex >= session.ownedItemCount || nIndex >= kListedItems) return false;
+    const CAccountItem* pEntry = session.ownedItems[nIndex];
     if (pEntry == nullptr || pEntry->item == nullptr) return false;
+    // The entry's number is its position in the account's list, where the server's list put it.
+    int nPosition = -1;
+    for (int p = 0; p < kItemPositions && nPosition < 0; ++p)
+        if (session.itemRecords[p].get() == pEntry) nPosition = p;
+    if (nPosition < 0) return false;
     const char* szCode = pEntry->item->Code;
     (void)g_pClientSession->requests.SendItemRequest(kItemUseKind, nPosition,
                                                      g_pClientSession->FindAccountItem(szCode), 0, 0, szCode, szName);

@@ -60,8 +60,8 @@ private:
     // OK: a name the nickname rule refuses shows "m348", empties the input and keeps the box,
     // sending nothing. Mode 0 sends it to the authentication server when that connection exists
     // (CAuthConnection::SendText, 0x1101) and hides the box either way. Item mode sends the item
-    // use 1111 for the inventory's selected entry (its position, the account list's position of its
-    // code, 0, 0, its code, the name) and hides the box; without a session, a selection or an entry
+    // use 1111 for the inventory's selected entry of the other items (its position in the account's
+    // list, the first position of its code there, 0, 0, its code, the name) and hides the box; without a session, a selection or an entry
     // there it shows "m348" and keeps the box instead (the player sees the use did not happen).
     void SendName();
     // The item mode's request; false when there is no session, no selection or no entry there.

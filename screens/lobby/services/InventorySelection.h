@@ -5,8 +5,8 @@
 
 namespace LobbyInventory {
 
-// The position in the session's item list (CClientSession::itemRecords) of the entry the inventory
-// screen has selected, or -1 when none is.
-[[nodiscard]] int GetSelectedItemPosition();
+// The index in the session's list of other items (CClientSession::ownedItems) of the entry the
+// inventory screen has selected, or -1 when none is.
+[[nodiscard]] int GetSelectedItemIndex();
 
 }  // namespace LobbyInventory

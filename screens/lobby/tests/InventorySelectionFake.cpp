@@ -11,10 +11,10 @@ int& SelectedPosition() {
 
 }  // namespace
 
-void lobby_test::SetSelectedItemPosition(int nPosition) {
-    SelectedPosition() = nPosition;
+void lobby_test::SetSelectedItemIndex(int nIndex) {
+    SelectedPosition() = nIndex;
 }
 
-int LobbyInventory::GetSelectedItemPosition() {
+int LobbyInventory::GetSelectedItemIndex() {
     return SelectedPosition();
 }

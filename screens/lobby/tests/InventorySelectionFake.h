@@ -8,8 +8,8 @@
 
 namespace lobby_test {
 
-// The position LobbyInventory::GetSelectedItemPosition answers (-1 none).
-void SetSelectedItemPosition(int nPosition);
+// The index LobbyInventory::GetSelectedItemIndex answers (-1 none).
+void SetSelectedItemIndex(int nIndex);
 
 // Hidden, or fading out toward hidden; staying is shown and not fading out.
 [[nodiscard]] inline bool Going(CBaseDlg& box) {

@@ -24,7 +24,7 @@ protected:
         LobbyBoxFixture::SetUp();
         ASSERT_STREQ(RunScriptString("m347 = 'Choose a name' m348 = 'Not a name' m948 = 'Type the code'"),
                      "::PROCESS SUCCESS");
-        lobby_test::SetSelectedItemPosition(-1);
+        lobby_test::SetSelectedItemIndex(-1);
         g_pClientSession = nullptr;
         g_pAuthConnection = nullptr;
         ASSERT_EQ(m_nick.Create(nullptr), 1);
@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         delete g_pClientSession;
         g_pClientSession = nullptr;
-        lobby_test::SetSelectedItemPosition(-1);
+        lobby_test::SetSelectedItemIndex(-1);
         LobbyBoxFixture::TearDown();
     }
 
@@ -93,16 +93,17 @@ TEST_F(NickCodeBoxesTest, ItemModeWithoutAnEntrySendsNothingAndKeepsTheBox) {
     struct Case {
         const char* szWhat;
         bool bSession;
-        int nPosition;
+        int nIndex;
     };
+    // The session's list of other items is empty.
     const Case cases[] = {{"no session", false, 0},
                           {"nothing selected", true, -1},
-                          {"an empty position", true, 7},
-                          {"a position past the list", true, kItemPositions}};
+                          {"an index past the list", true, 0},
+                          {"an index past the table", true, kListedItems}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);
         if (c.bSession && g_pClientSession == nullptr) g_pClientSession = new CClientSession();
-        lobby_test::SetSelectedItemPosition(c.nPosition);
+        lobby_test::SetSelectedItemIndex(c.nIndex);
         (void)m_nick.GetTextControl().SetText("Use the name change");
         TypeAndOk("Renamed1");
         EXPECT_TRUE(Staying(m_nick));

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         CLobbyServerFixture::SetUp();
         if (HasFatalFailure()) return;
-        lobby_test::SetSelectedItemPosition(-1);
+        lobby_test::SetSelectedItemIndex(-1);
         ASSERT_EQ(m_nick.Create(nullptr), 1);
         m_nick.SetStateImmediate(CGUIWindow::kStateHidden);
         g_pChangeNickDlg = &m_nick;
@@ -45,7 +45,7 @@ protected:
         m_server.RecordInto(nullptr);
         g_pChangeNickDlg = nullptr;
         g_pServerListDlg = nullptr;
-        lobby_test::SetSelectedItemPosition(-1);
+        lobby_test::SetSelectedItemIndex(-1);
         CLobbyServerFixture::TearDown();
     }
 
@@ -78,15 +78,18 @@ constexpr const char* kCodePrefix = "33024 ";
 // login closes that connection.)
 TEST_F(NickCodeOnServerTest, AnItemsNameGoesToTheLobbyForTheSelectedEntry) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
-    // Item mode: the name-change item at positions 2 and 4 of the account's list, the second one
-    // selected in the inventory; the account list's position of its code is the first.
+    // Item mode: the name-change item at positions 2 and 4 of the account's list, the other items'
+    // first and second; the second is selected in the inventory. The first position of its code is
+    // the first one's.
     ItemData nameChange{};
     std::snprintf(nameChange.Code, sizeof nameChange.Code, "%s", "CB01");
+    CClientSession& session = *g_pClientSession;
     for (int nPosition : {2, 4}) {
-        g_pClientSession->itemRecords[nPosition] = std::make_unique<CAccountItem>();
-        g_pClientSession->itemRecords[nPosition]->item = &nameChange;
+        session.itemRecords[nPosition] = std::make_unique<CAccountItem>();
+        session.itemRecords[nPosition]->item = &nameChange;
+        session.ownedItems[session.ownedItemCount++] = session.itemRecords[nPosition].get();
     }
-    lobby_test::SetSelectedItemPosition(4);
+    lobby_test::SetSelectedItemIndex(1);
     m_nick.OpenForItem("Use the name change");
     TypeAndOk(m_nick, m_nick.GetNameInput(), "Walker16");
     EXPECT_TRUE(Going(m_nick));
@@ -97,7 +100,9 @@ TEST_F(NickCodeOnServerTest, AnItemsNameGoesToTheLobbyForTheSelectedEntry) {
     ASSERT_TRUE(Pump([&] { return !Received(kvserver::ConnectionKind::kLobby, kItemPrefix).empty(); }));
     EXPECT_EQ(Received(kvserver::ConnectionKind::kLobby, kItemPrefix),
               std::vector<std::string>{"30720 1111 4 2 CB01 Walker16"});
-    for (int nPosition : {2, 4}) g_pClientSession->itemRecords[nPosition].reset();
+    session.ownedItemCount = 0;
+    for (const CAccountItem*& pListed : session.ownedItems) pListed = nullptr;
+    for (int nPosition : {2, 4}) session.itemRecords[nPosition].reset();
 }
 
 TEST_F(NickCodeOnServerTest, TheCodeGoesOutInCapitals) {
