@@ -26,4 +26,3 @@ void ShopScreens::HideLobbyDialog() {}
 void ShopScreens::ShowResultControls() {}
 void ShopScreens::ShowItemView() {}
 void ShopScreens::ResetToTab(int) {}
-void ShopScreens::AnswerChangeNick(const char*) {}

@@ -14,8 +14,6 @@ CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
     return nullptr;
 }
 
-void SessionScreens::ShowChangeNick(const char*) {}
-
 void RoomServices::SetRespawnCountdown(int) {}
 
 CSpawnMapWnd* CSpawnMapWnd::GetInstance() {

@@ -11,6 +11,8 @@
 #include "screens/ingame/HudWnd.h"
 #include "screens/ingame/SlideNoticeWnd.h"
 #include "screens/ingame/TeamRosterWnd.h"
+#include "screens/lobby/ChangeNickDlg.h"
+#include "screens/lobby/CodeInputDlg.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/ExitDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -92,8 +94,8 @@ void RegisterClientUIRows() {
         {EUIRow::RoomPasswordDlg, UI::HeapRow<&g_pRoomPasswordDlg>()},
         {EUIRow::MessageBox, UI::HeapRow<&g_pMessageBox>()},
         {EUIRow::TimedMessageBox, UI::HeapRow<&g_pTimedMessageBox>()},
-        {EUIRow::ChangeNickDlg, {}},
-        {EUIRow::CodeInputDlg, {}},
+        {EUIRow::ChangeNickDlg, UI::HeapRow<&g_pChangeNickDlg>()},
+        {EUIRow::CodeInputDlg, UI::HeapRow<&g_pCodeInputDlg>()},
         {EUIRow::OptionDlg, UI::HeapRow<&g_pOptionDlg>()},
         {EUIRow::HelpPages, UI::HeapRow<&g_pHelpPages>()},
         {EUIRow::ShopDlg, {}},

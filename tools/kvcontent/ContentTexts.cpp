@@ -511,6 +511,13 @@ const std::vector<CTextRow>& TextRows() {
         {"m949_1", u8"[m949_1] Choose a weapon you own.", u8"[m949_1] 가진 무기를 고르세요."},
         // The mission panel's remaining time, before its minutes and seconds.
         {"m951", u8"[m951] Mission time", u8"[m951] 임무 시간"},
+        // The nickname box: its question and the refusal of a name the rule does not allow; the code
+        // input box: its text and the line above the input.
+        {"m347", u8"[m347] Type the nickname you want to use.", u8"[m347] 사용할 닉네임을 입력하세요."},
+        {"m348", u8"[m348] This nickname cannot be used: 4 to 16 letters or digits.",
+         u8"[m348] 사용할 수 없는 닉네임입니다: 글자나 숫자 4~16자."},
+        {"m895", u8"[m895] Code", u8"[m895] 코드"},
+        {"m948", u8"[m948] Type the code shown above.", u8"[m948] 위에 보이는 코드를 입력하세요."},
     };
     return rows;
 }

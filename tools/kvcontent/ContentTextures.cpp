@@ -387,6 +387,12 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     ETexturePicture::SkinDialog});
     rows.push_back({nullptr, "UI\\Temp\\Window.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::SkinWindow});
+    // The code input box's picture. The box asks for "UI/temp/respawn.dds"; the file layer resolves
+    // the slashes and the folder's case. The tree writes it into the one interface folder: a second
+    // folder differing only in case would make every name below it ambiguous. One colour fills
+    // the box's rectangle of it.
+    rows.push_back({nullptr, "UI\\Temp\\respawn.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFF2F6F9Fu, 21, 0});
     for (int nGroup : kMapGroups)
         for (int i = 1; i <= kLoadingImagesPerGroup; ++i)
             for (const char* szForm : {"", "_d"}) {

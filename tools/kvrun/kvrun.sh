@@ -40,10 +40,10 @@ trap stop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The port line, then the two demo logins, each within 10 s; anything else is the server's
+# The port line, then the three demo logins, each within 10 s; anything else is the server's
 # complaint and is shown as it is.
 ports="" logins=() status=0
-while [ ${#logins[@]} -lt 2 ]; do
+while [ ${#logins[@]} -lt 3 ]; do
     IFS= read -r -t 10 -u "$from_server" line || { status=$?; break; }
     if [ -z "$ports" ] && [[ "$line" =~ ^kvserver\ auth=([0-9]+)\ lobby=([0-9]+)\ peer=([0-9]+)$ ]]; then
         ports="$line"
@@ -54,7 +54,7 @@ while [ ${#logins[@]} -lt 2 ]; do
         echo "$line" >&2
     fi
 done
-if [ ${#logins[@]} -lt 2 ]; then
+if [ ${#logins[@]} -lt 3 ]; then
     if [ $status -gt 128 ]; then
         echo "kvrun: no port line and demo logins from the server within 10 s" >&2
     else

@@ -22,6 +22,7 @@ constexpr int kLocalServerId = 21;
 
 constexpr int kAuthWrongLogin = 70201;  // "wrong account or password"
 constexpr int kAuthLoggedIn = 73030;    // "already logged in"
+constexpr int kAuthNoNickname = 74100;  // "choose a nickname first"
 
 std::string NewToken() {
     std::random_device device;
@@ -141,15 +142,24 @@ std::optional<int> CServerCore::Authenticate(const std::string& strName, const s
     return std::nullopt;
 }
 
+bool CServerCore::TakeNickname(Connection& c, const std::string& strNickname) {
+    // Only for the account that logged in, or was refused for its nickname, on this very connection.
+    const int nAccount = c.nAuthAccount >= 0 ? c.nAuthAccount : c.nNamingAccount;
+    if (nAccount < 0) return false;
+    Account& a = m_accounts[static_cast<std::size_t>(nAccount)];
+    a.strNickname = strNickname;
+    a.bChoosesNickname = false;
+    c.nNamingAccount = -1;
+    return true;
+}
+
 void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line) {
     CLineReader in(line);
     if (nOpcode == kOpNickname) {
         std::string strNickname;
         if (!in.Text(strNickname) || strNickname.empty() || !in.AtEnd()) return;
-        // Only for the account that logged in on this very connection.
-        if (c.nAuthAccount < 0) return;
-        m_accounts[static_cast<std::size_t>(c.nAuthAccount)].strNickname = strNickname;
-        Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(1).Finish());
+        if (TakeNickname(c, strNickname))
+            Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(1).Finish());
         return;
     }
     if (nOpcode != kOpAuthLogin) return;
@@ -179,6 +189,12 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
             return;
         }
     const Account& a = m_accounts[static_cast<std::size_t>(*nAccount)];
+    if (a.bChoosesNickname) {
+        // The password was right: this connection may now name the account, and nothing else.
+        c.nNamingAccount = *nAccount;
+        Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthNoNickname).Finish());
+        return;
+    }
     Ticket t;
     t.nAccount = *nAccount;
     t.nAddress = c.nAddress;

@@ -84,12 +84,17 @@ private:
         bool bHello = false;    // the lobby's hello, or a login on the authentication port
         bool bClosing = false;  // closed for want of its hello
         int nAuthAccount = -1;  // the account this authentication connection logged in
+        // The account whose right password this connection sent, refused for want of a nickname.
+        int nNamingAccount = -1;
         int nUser = -1;
     };
 
     // Authentication.
     void OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
     [[nodiscard]] std::optional<int> Authenticate(const std::string& strName, const std::string& strPassword);
+    // A new nickname on an authentication connection: for the account it logged in or the one it
+    // was refused for want of a nickname. False (nothing changes) for any other connection.
+    bool TakeNickname(Connection& c, const std::string& strNickname);
     // Lobby.
     void OnLobbyLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
     void OnHello(int nConnection, Connection& c, const std::string& line);

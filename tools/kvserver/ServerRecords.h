@@ -20,6 +20,9 @@ struct Account {
     std::string strName;
     std::string strPassword;  // compared in constant time; never logged or sent
     std::string strNickname;  // code-page bytes, as the client sends them
+    // The account is to choose its nickname: its authentication is refused with "no nickname yet"
+    // until a new nickname arrives on the refused connection.
+    bool bChoosesNickname = false;
     int nNumber = 0;
     int nGrade = 1;
     int nAge = 20;

@@ -6,8 +6,8 @@
 //
 // Ports default to 0 (the system picks). --hello-limit-ms sets how long a connection may stay
 // without its hello (default 5000, 100 to 600000; tests shorten it). --demo adds the accounts
-// "demo1" and "demo2" with passwords made up at start and prints each once; no password is built
-// in.
+// "demo1" and "demo2" with passwords made up at start and prints each once, and "demo3", which has
+// no nickname yet and is asked to choose one at its first login; no password is built in.
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
 
@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -30,6 +32,17 @@ bool ReadNumber(const char* sz, long nMin, long nMax, long& nOut) {
     const long n = std::strtol(sz, &pEnd, 10);
     if (pEnd == sz || *pEnd != '\0' || n < nMin || n > nMax) return false;
     nOut = n;
+    return true;
+}
+
+// The demo account without a nickname: its logins are refused with "no nickname yet" until the
+// client sends one. Prints its login like the others'.
+bool AddNicknameDemo(kvserver::CLocalServer& server) {
+    const std::string strPassword = kvserver::RandomPassword();
+    kvserver::Account account = kvserver::MakeAccount("demo3", strPassword, "", 3);
+    account.bChoosesNickname = true;
+    if (!server.Core().AddAccount(std::move(account))) return false;
+    std::printf("demo login: demo3 %s\n", strPassword.c_str());
     return true;
 }
 
@@ -87,6 +100,7 @@ int main(int argc, char** argv) {
             if (!server.Core().AddAccount(std::move(account))) return 1;
             std::printf("demo login: %s %s\n", strName.c_str(), strPassword.c_str());
         }
+        if (!AddNicknameDemo(server)) return 1;
     }
     std::fflush(stdout);
     while (!s_bStop) server.Step(100);

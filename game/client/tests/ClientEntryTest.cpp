@@ -200,7 +200,8 @@ TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
                                "ImagePopup", "DamageEffect", "QuickSelectPanel", "NoticeWnd", "OptionDlg",
                                "RoomPasswordDlg", "InvitationDlg", "InviteDlg", "LoginDlg", "RoomListDlg", "UserListDlg", "WebPageDlg",
                                "RoomSettingPanel", "RoomLobbyDlg", "CreateRoomDlg", "GameExitDlg", "ExitDlg", "QuitDlg", "ReconnectDlg",
-                               "EquipGrid", "HudWnd", "GameReadyWnd", "SlideNoticeWnd", "TeamRosterWnd"})
+                               "EquipGrid", "HudWnd", "GameReadyWnd", "SlideNoticeWnd", "TeamRosterWnd", "ChangeNickDlg",
+                               "CodeInputDlg"})
         EXPECT_EQ(strRows.find(std::string(" ") + szBuilt), std::string::npos) << szBuilt << " is built: " << strRows;
     EXPECT_EQ(m_strLog.find("screens not built yet", nRows + 1), std::string::npos) << "once at start";
     EXPECT_EQ(m_strLog.find("debug console window not built yet"), std::string::npos)

@@ -14,6 +14,7 @@
 #include "game/update/ClientUpdate.h"
 #include "render/passes/RenderPasses.h"
 #include "engine/script/Script.h"
+#include "screens/lobby/ChangeNickDlg.h"
 #include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/QuitDlg.h"
@@ -270,6 +271,31 @@ TEST(ClientLinks, EscapeShowsTheQuitBoxAndTogglesTheGameExitBox) {
     EXPECT_EQ(exit.GetFadeMode(), CBaseDlg::kFadeOut);
     g_pQuitDlg = nullptr;
     g_pGameExitDlg = nullptr;
+}
+
+// The login answer's refusal and the item reply open the nickname box the program links (the first
+// keeping its mode, the second in item mode).
+TEST(ClientLinks, TheNicknameAnswersOpenTheBox) {
+    SessionScreens::ShowChangeNick("before the UI manager made the box");  // nothing to open
+    ShopScreens::AnswerChangeNick(nullptr);
+    CChangeNickDlg nick;
+    ASSERT_EQ(nick.Create(nullptr), 1);
+    nick.SetStateImmediate(CGUIWindow::kStateHidden);
+    g_pChangeNickDlg = &nick;
+    char szText[CGUIWindow::kTextSize];
+    SessionScreens::ShowChangeNick("Choose a nickname");
+    EXPECT_EQ(nick.IsVisible(), 1);
+    EXPECT_EQ(nick.GetMode(), CChangeNickDlg::kModeAuthentication);
+    (void)nick.GetTextControl().GetText(szText);
+    EXPECT_STREQ(szText, "Choose a nickname");
+    nick.SetStateImmediate(CGUIWindow::kStateHidden);
+    ShopScreens::AnswerChangeNick("That nickname is taken");
+    EXPECT_EQ(nick.IsVisible(), 1);
+    EXPECT_EQ(nick.GetMode(), CChangeNickDlg::kModeItem);
+    (void)nick.GetTextControl().GetText(szText);
+    EXPECT_STREQ(szText, "That nickname is taken");
+    g_pChangeNickDlg = nullptr;
+
 }
 
 TEST(ClientLinks, TheClientUpdateSeesTheShownWindowsOfTheWindowManager) {

@@ -31,6 +31,8 @@
 #include "net/session/RoomRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/BoxParts.h"
+#include "screens/lobby/ChangeNickDlg.h"
+#include "screens/lobby/CodeInputDlg.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -310,6 +312,59 @@ TEST_F(OptionPixelTest, TheOptionsScreenOnItsVolumePage) {
     // alike and apart from the page between them.
     EXPECT_EQ(PixelAt(px, 260, 149), PixelAt(px, 260, 209));
     EXPECT_NE(PixelAt(px, 260, 149), PixelAt(px, 260, 180));
+}
+
+// The nickname box with a typed name and the code input box with its picture; the code box is 519
+// pixels high.
+class NickCodePixelTest : public BoxesPixelTest {
+protected:
+    NickCodePixelTest() : BoxesPixelTest(640, false, {"UI\\Temp\\respawn.dds"}) {}
+};
+
+TEST_F(NickCodePixelTest, TheNicknameBoxWithANameAndTheCodeBoxWithItsPicture) {
+    ASSERT_STREQ(RunScriptString("m347 = 'Type the nickname you want to use.' m948 = 'Type the code shown above.' "
+                                 "m895 = 'Code'"),
+                 "::PROCESS SUCCESS");
+    CChangeNickDlg nick;
+    ASSERT_EQ(nick.Create(&m_renderer), 1);
+    LobbyBoxes::CentreOnBackBuffer(nick);  // (105, 222)
+    nick.SetStateImmediate(CGUIWindow::kStateShown);
+    const std::vector<std::uint32_t> empty = DrawFrame();
+    (void)nick.GetNameInput().SetEditText("Newcomer");
+    const std::vector<std::uint32_t> typed = DrawFrame();
+    ASSERT_EQ(typed.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(typed, "change-nick.png");
+    EXPECT_NE(PixelAt(typed, 320, 300), kPixelClear);
+    EXPECT_EQ(PixelAt(typed, 104, 300), kPixelClear);
+    // The name is drawn in the input (the box's (70, 105, 360, 125)).
+    bool bNameDrawn = false;
+    for (int y = 222 + 106; y < 222 + 125 && !bNameDrawn; ++y)
+        for (int x = 105 + 71; x < 105 + 200; ++x)
+            if (PixelAt(typed, x, y) != PixelAt(empty, x, y)) bNameDrawn = true;
+    EXPECT_TRUE(bNameDrawn);
+    nick.SetStateImmediate(CGUIWindow::kStateHidden);
+
+    CCodeInputDlg code;
+    ASSERT_EQ(code.Create(&m_renderer), 1);
+    LobbyBoxes::CentreOnBackBuffer(code);  // (75, 60)
+    code.SetStateImmediate(CGUIWindow::kStateShown);
+    const std::vector<std::uint32_t> px = DrawFrame();
+    ASSERT_EQ(px.size(), std::size_t{m_nFrameSize} * m_nFrameSize);
+    Keep(px, "code-input.png");
+    // The picture (the box's (58, 56, 432, 298)) is the generated file's one colour, unlike the
+    // panel beside it.
+    const std::uint32_t picture = PixelAt(px, 75 + 100, 60 + 100);
+    EXPECT_EQ(PixelAt(px, 75 + 400, 60 + 280), picture);
+    EXPECT_NE(picture, PixelAt(px, 75 + 30, 60 + 315)) << "the inner panel";
+    EXPECT_NE(picture, kPixelClear);
+    // The text of "m895" in green on the band (L + 160, T + 385)-(L + 499, T + 431).
+    bool bGreen = false;
+    for (int y = 60 + 385; y < 60 + 431 && !bGreen; ++y)
+        for (int x = 75 + 160; x < 75 + 480; ++x) {
+            const std::uint32_t c = PixelAt(px, x, y);
+            if (((c >> 8) & 0xFFu) > 0xC0u && ((c >> 16) & 0xFFu) < 0x60u && (c & 0xFFu) < 0x60u) bGreen = true;
+        }
+    EXPECT_TRUE(bGreen);
 }
 
 // The room password box with a typed password, and an invitation of each kind: the password is

@@ -61,12 +61,12 @@ for key in auth lobby peer; do
 done
 grep -q '^args=.*one two$' "$work/seen" || fail "arguments not passed on"
 grep -q '^lobby=up$' "$work/seen" || fail "the server was not listening when the stand-in ran"
-[ "$(grep -c '^demo login: demo[12] ' "$work/out")" = 2 ] || fail "the demo logins were not shown"
+[ "$(grep -c '^demo login: demo[123] ' "$work/out")" = 3 ] || fail "the demo logins were not shown"
 # While the servers ran, no file they or kvrun held open, and none in the temporary folder, held a
 # password; the stand-in looked at kvrun and the server both.
 [ "$(grep -c '^watched=' "$work/seen")" = 2 ] || fail "the stand-in did not find kvrun and the server"
 grep '^temporary=' "$work/seen" && fail "kvrun left files in the temporary folder"
-for password in $(sed -n 's/^demo login: demo[12] //p' "$work/out"); do
+for password in $(sed -n 's/^demo login: demo[123] //p' "$work/out"); do
     grep -rlF -- "$password" "$work/copies" && fail "a file held a demo password while the servers ran"
 done
 # The server's port line names the auth port the stand-in saw; no kvserver of this run remains.

@@ -655,6 +655,37 @@ TEST_F(ServerFlow, EquipmentRequestsChangeTheBranchTextOrAreRefused) {
     EXPECT_EQ(Tokens(alice->NextOf(0x7512))[4], "DA02,DB01,^,^,^,^,^,^");
     EXPECT_EQ(m_server.Core().AccountNamed("alice")->equipment[1], "DA02,DB01,^,^,^,^,^,^");
     EXPECT_EQ(m_server.Core().AccountNamed("bob")->equipment[1], "DA02,DB01,DF01,DQ01,^,^,^,^");
+// An account marked to choose its nickname is refused with 74100 after its right password (a wrong
+// one still gets 70201); only the refused connection may then name it, and the next login goes in
+// with that nickname. Other accounts are answered as before.
+TEST_F(ServerFlow, AnAccountWithoutANicknameChoosesItOnTheRefusedConnection) {
+    kvserver::Account nameless = kvserver::MakeAccount("dora", "pw-dora", "", 40);
+    nameless.bChoosesNickname = true;
+    ASSERT_TRUE(m_server.Core().AddAccount(std::move(nameless)));
+    EXPECT_EQ(ResultOf(Authenticate("dora", "wrong")), "70201");
+    EXPECT_EQ(ResultOf(Authenticate("dora", "pw-dora")), "74100") << "refused until it has a name";
+    EXPECT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1") << "the others as before";
+
+    // A stranger's name for it, and a wrong password's connection, change nothing.
+    CWireClient stranger(m_server, AuthPort());
+    (void)stranger.NextOf(0x1200);
+    stranger.Send("4353 Thief");
+    stranger.Send("4352 0 dora wrong NULL NULL 0 20");
+    EXPECT_EQ(ResultOf(stranger.NextOf(0x1100)), "70201");
+    stranger.Send("4353 Thief");
+    EXPECT_EQ(ResultOf(Authenticate("dora", "pw-dora")), "74100");
+
+    CWireClient own(m_server, AuthPort());
+    (void)own.NextOf(0x1200);
+    own.Send("4352 0 dora pw-dora NULL NULL 0 20");
+    ASSERT_EQ(ResultOf(own.NextOf(0x1100)), "74100");
+    own.Send("4353 Dorothy");
+    EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "1");
+    const std::vector<std::string> answer = Tokens(Authenticate("dora", "pw-dora"));
+    ASSERT_GT(answer.size(), 7u);
+    EXPECT_EQ(answer[2], "1");
+    EXPECT_EQ(answer[7], "Dorothy");
+    EXPECT_EQ(ResultOf(Authenticate("dora", "pw-dora")), "1") << "named once for good";
 }
 
 TEST(KvServerAccounts, SameSecretWantsTheWholeSecret) {

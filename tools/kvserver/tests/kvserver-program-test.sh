@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # kvserver-program-test.sh KVSERVER: two copies on system-chosen ports run side by side, each
-# prints its port line and two demo logins with passwords of its own, refuses bad arguments, and
+# prints its port line and three demo logins with passwords of its own, refuses bad arguments, and
 # stops cleanly on SIGTERM. Exits 1 when a check fails.
 set -uo pipefail
 kvserver="$1"
@@ -23,14 +23,14 @@ for n in 1 2; do
 done
 # Both print their lines at once; wait up to 5 s for them.
 for _ in $(seq 50); do
-    [ "$(grep -c '^demo login' "$work/out1" 2>/dev/null)" = 2 ] &&
-        [ "$(grep -c '^demo login' "$work/out2" 2>/dev/null)" = 2 ] && break
+    [ "$(grep -c '^demo login' "$work/out1" 2>/dev/null)" = 3 ] &&
+        [ "$(grep -c '^demo login' "$work/out2" 2>/dev/null)" = 3 ] && break
     sleep 0.1
 done
 for n in 1 2; do
     head -1 "$work/out$n" | grep -Eq '^kvserver auth=[1-9][0-9]* lobby=[1-9][0-9]* peer=[1-9][0-9]*$' ||
         fail "copy $n: port line: $(head -1 "$work/out$n")"
-    [ "$(grep -Ec '^demo login: demo[12] [A-Za-z0-9]{12}$' "$work/out$n")" = 2 ] || fail "copy $n: demo logins"
+    [ "$(grep -Ec '^demo login: demo[123] [A-Za-z0-9]{12}$' "$work/out$n")" = 3 ] || fail "copy $n: demo logins"
 done
 [ "$(head -1 "$work/out1")" != "$(head -1 "$work/out2")" ] || fail "both copies report the same ports"
 [ "$(grep '^demo login: demo1' "$work/out1")" != "$(grep '^demo login: demo1' "$work/out2")" ] ||

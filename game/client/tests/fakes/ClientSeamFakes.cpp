@@ -355,6 +355,17 @@ void SessionScreens::AddServer(int nServerId, const char*, const char*, int16_t,
 void SessionScreens::ShowServerList() {
     s_state.calls.emplace_back("SessionScreens::ShowServerList");
 }
+// The nickname box and the charge page's browser are the lobby screens' (screens/lobby, linked by the
+// program through the client's owner links); what reaches them is recorded.
+void SessionScreens::ShowChangeNick(const char*) {
+    s_state.calls.emplace_back("SessionScreens::ShowChangeNick");
+}
+void ShopScreens::AnswerChangeNick(const char*) {
+    s_state.calls.emplace_back("ShopScreens::AnswerChangeNick");
+}
+void Absent::HideWebBrowser() {
+    s_state.calls.emplace_back("Absent::HideWebBrowser");
+}
 bool OverlayServices::IsServerListShown() {
     return false;
 }

@@ -109,8 +109,5 @@ void ShowItemView() {
 void ResetToTab(int nTab) {
     Record("ShopTab %d", nTab);
 }
-void AnswerChangeNick(const char* szText) {
-    Calls().push_back(std::string("ChangeNickAnswered ") + (szText != nullptr ? szText : "-"));
-}
 
 }  // namespace ShopScreens

@@ -54,9 +54,6 @@ using session_fakes::Calls;
 
 namespace SessionScreens {
 
-void ShowChangeNick(const char* szText) {
-    Calls().push_back(std::string("ChangeNick ") + szText);
-}
 void ClearRoundClock() {
     Calls().push_back("ClearRoundClock");
 }
