@@ -655,6 +655,8 @@ TEST_F(ServerFlow, EquipmentRequestsChangeTheBranchTextOrAreRefused) {
     EXPECT_EQ(Tokens(alice->NextOf(0x7512))[4], "DA02,DB01,^,^,^,^,^,^");
     EXPECT_EQ(m_server.Core().AccountNamed("alice")->equipment[1], "DA02,DB01,^,^,^,^,^,^");
     EXPECT_EQ(m_server.Core().AccountNamed("bob")->equipment[1], "DA02,DB01,DF01,DQ01,^,^,^,^");
+}
+
 // An account marked to choose its nickname is refused with 74100 after its right password (a wrong
 // one still gets 70201); only the refused connection may then name it, and the next login goes in
 // with that nickname. Other accounts are answered as before.
