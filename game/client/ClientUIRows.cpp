@@ -25,6 +25,7 @@
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "screens/lobby/WebPageDlg.h"
+#include "screens/shop/ShopDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/NoticeWnd.h"
@@ -83,7 +84,7 @@ void RegisterClientUIRows() {
         {EUIRow::CodeInputDlg, {}},
         {EUIRow::OptionDlg, UI::HeapRow<&g_pOptionDlg>()},
         {EUIRow::HelpPages, UI::HeapRow<&g_pHelpPages>()},
-        {EUIRow::ShopDlg, {}},
+        {EUIRow::ShopDlg, UI::HeapRow<&g_pShopDlg>()},
         {EUIRow::ItemListJoinDlg, {}},
         {EUIRow::ItemListCreateDlg, {}},
         {EUIRow::AnnounceDlg, {}},

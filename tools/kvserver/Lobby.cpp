@@ -99,6 +99,12 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
         case kOpGameCommand:
             OnGameCommand(nUser, line);
             return;
+        case kOpBuyItem:
+            OnBuyItem(nUser, line);
+            return;
+        case kOpItemRequest:
+            OnItemRequest(nUser, line);
+            return;
         default:
             return;  // not served by the local server (see README.md)
     }

@@ -100,15 +100,6 @@ namespace ShopScreens {
 void HideLobbyDialog() {
     Calls().push_back("HideLobbyDialog");
 }
-void ShowResultControls() {
-    Calls().push_back("ShopResultControls");
-}
-void ShowItemView() {
-    Calls().push_back("ShopItemView");
-}
-void ResetToTab(int nTab) {
-    Record("ShopTab %d", nTab);
-}
 void AnswerChangeNick(const char* szText) {
     Calls().push_back(std::string("ChangeNickAnswered ") + (szText != nullptr ? szText : "-"));
 }

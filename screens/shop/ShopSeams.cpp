@@ -1,0 +1,25 @@
+// The shop's answers to the item handlers (net/services/GameStateServices.h).
+#include "net/services/GameStateServices.h"
+#include "screens/lobby/MessageBox.h"
+#include "screens/shop/ShopDlg.h"
+
+void ShopScreens::ShowResultControls() {
+    if (g_pShopDlg != nullptr) (void)g_pShopDlg->GetBuyButton().SetState(CGUIWindow::kStateShown);
+    if (g_pMessageBox == nullptr) return;
+    (void)g_pMessageBox->GetOkButton().SetState(CGUIWindow::kStateShown);
+    (void)g_pMessageBox->GetCancelButton().SetState(CGUIWindow::kStateShown);
+}
+
+void ShopScreens::ShowItemView() {
+    // The answer of a purchase has put its result into the message box: it comes to the front.
+    if (g_pMessageBox == nullptr) return;
+    (void)g_pMessageBox->SetState(CGUIWindow::kStateShown);
+    (void)g_pMessageBox->SetFocus(true);
+}
+
+void ShopScreens::ResetToTab(int nTab) {
+    if (g_pShopDlg == nullptr) return;
+    g_pShopDlg->SetSelectedItem(0);
+    g_pShopDlg->SetSelectedRow(0);
+    g_pShopDlg->SetTab(nTab);
+}
