@@ -94,8 +94,9 @@ public:
     // U; 0 in the Cash tab, for another category or a weapon that does not exist.
     [[nodiscard]] int FilterItem(int nWeapon) const;
 
-    // The list rules, which the renderers apply every frame: the scroll range from the number of
-    // listed items and the cells shown (all six above five items, else one per item).
+    // The list rules: the scroll range from the number of listed items and the cells shown (all
+    // six above five items, else one per item). Applied whenever the list changes (showing, a
+    // category, a tab) and by the renderers every frame.
     void UpdateListView();
     // The number of items the current tab lists, and the key (weapon index or offer index) of the
     // listed item at a position counted from 0; -1 past the list.
@@ -103,7 +104,10 @@ public:
     [[nodiscard]] int ListedAt(int nPosition) const;
     // The list position of the item cell i shows at the current scroll position.
     [[nodiscard]] int PositionOfCell(int nCell);
-    // The per-frame marking of the selected period's bullet (see the period rules in the .cpp).
+    // Marks the selected period's bullet (the renderers run it every frame too). Ridoz tab: a
+    // period the weapon does not offer gives way to its first priced one; nothing while no period
+    // is chosen. Cash tab: an offer's priced period is marked; an offer without periods but with
+    // a price takes period 0.
     void MarkSelectedPeriod();
     // The selection reset of every showing and of the Ridoz tab button: row 0, scroll 0, the first
     // weapon with the shop flag and its periods, the Ridoz tab, then the category's first weapon.
@@ -125,6 +129,8 @@ public:
     // The Cash offer an index names when it is listed in the Cash tab: its code known to the item
     // table with the shop flag, at most 4 characters, at most five periods; else null.
     [[nodiscard]] static const CCashItemEntry* ListedCashEntry(int nEntry);
+    // The index of the first listed offer; -1 when none is listed.
+    [[nodiscard]] static int FirstListedCashEntry();
 
     // The selection.
     [[nodiscard]] int GetMode() const { return m_nMode; }

@@ -39,6 +39,12 @@ int CShopDlg::FilterItem(int nWeapon) const {
     return IsInCategory(pWeapon->Code[1], m_nCategory) ? 1 : 0;
 }
 
+int CShopDlg::FirstListedCashEntry() {
+    for (int e = 0; e < g_nCashItemCount && e < kCashItemCapacity; ++e)
+        if (ListedCashEntry(e) != nullptr) return e;
+    return -1;
+}
+
 const CCashItemEntry* CShopDlg::ListedCashEntry(int nEntry) {
     if (nEntry < 0 || nEntry >= g_nCashItemCount || nEntry >= kCashItemCapacity) return nullptr;
     const CCashItemEntry& entry = g_CashItemEntries[nEntry];
@@ -136,7 +142,8 @@ void CShopDlg::SetCashPeriods(const CCashItemEntry& entry) {
     // A period the server lists without a price cannot be chosen either.
     const int nCount = entry.PeriodCount();
     for (int k = 0; k < kPeriods; ++k) {
-        const bool bOffered = nCount == 0 ? k == 0 : entry.HasPeriod(k) && entry.PeriodPrice(k) > 0;
+        const bool bOffered =
+            nCount == 0 ? k == 0 && entry.Price() > 0 : entry.HasPeriod(k) && entry.PeriodPrice(k) > 0;
         m_nPeriodFlags[k] = bOffered ? 0 : kPeriodOff;
         (void)m_Bullets[k].SetButtonState(bOffered ? CPictureButton::kButtonNormal : CPictureButton::kButtonDisabled);
     }
@@ -160,12 +167,14 @@ void CShopDlg::OnCategoryClick(int nCategory) {
     const int nFirst = FirstShopWeapon(true);
     if (nFirst >= 0) m_nSelectedItem = nFirst;
     SelectCell(0);
+    UpdateListView();
 }
 
 void CShopDlg::OnPeriodClick(int nPeriod) {
     m_nSelectedPeriod = nPeriod;
     if (m_nMode == kModeCash) {
         if (const CCashItemEntry* pEntry = ListedCashEntry(m_nSelectedItem)) SetCashPeriods(*pEntry);
+        MarkSelectedPeriod();
         return;
     }
     const ItemData* pWeapon = Weapon(m_nSelectedItem);
@@ -174,6 +183,8 @@ void CShopDlg::OnPeriodClick(int nPeriod) {
         if (pWeapon == nullptr || pWeapon->Prices[k] <= 0)
             (void)m_Bullets[k].SetButtonState(CPictureButton::kButtonDisabled);
     }
+    // The frame would mark it anyway; marked now, the bullet never shows a frame unselected.
+    MarkSelectedPeriod();
 }
 
 void CShopDlg::MarkSelectedPeriod() {
@@ -182,7 +193,8 @@ void CShopDlg::MarkSelectedPeriod() {
         const CCashItemEntry* pEntry = ListedCashEntry(m_nSelectedItem);
         if (pEntry == nullptr) return;
         if (pEntry->PeriodCount() > 0) {
-            if (pEntry->HasPeriod(p)) (void)m_Bullets[p].SetButtonState(CPictureButton::kButtonPressed);
+            if (pEntry->HasPeriod(p) && pEntry->PeriodPrice(p) > 0)
+                (void)m_Bullets[p].SetButtonState(CPictureButton::kButtonPressed);
         } else if (pEntry->Price() > 0) {
             (void)m_Bullets[0].SetButtonState(CPictureButton::kButtonPressed);
             m_nSelectedPeriod = 0;
@@ -217,5 +229,6 @@ bool CShopDlg::ResetSelection() {
     if (nInCategory >= 0) m_nSelectedItem = nInCategory;
     // The bullets belong to the weapon finally selected.
     SetWeaponPeriods(*Weapon(m_nSelectedItem));
+    UpdateListView();
     return true;
 }

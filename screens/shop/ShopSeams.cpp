@@ -19,7 +19,10 @@ void ShopScreens::ShowItemView() {
 
 void ShopScreens::ResetToTab(int nTab) {
     if (g_pShopDlg == nullptr) return;
-    g_pShopDlg->SetSelectedItem(0);
+    // The first row shows the first listed offer, which need not be the list's first entry.
+    const int nFirst = nTab == CShopDlg::kModeCash ? CShopDlg::FirstListedCashEntry() : 0;
+    g_pShopDlg->SetSelectedItem(nFirst > 0 ? nFirst : 0);
     g_pShopDlg->SetSelectedRow(0);
     g_pShopDlg->SetTab(nTab);
+    g_pShopDlg->UpdateListView();
 }

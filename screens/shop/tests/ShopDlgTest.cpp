@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/script/Script.h"
+#include "net/services/GameStateServices.h"
+#include "net/session/AccountRecords.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/UserListDlg.h"
@@ -143,10 +146,8 @@ TEST_F(ShopDlgTest, ARowClickTakesTheWeaponsPeriods) {
     EXPECT_EQ(m_pShop->GetSelectedPeriod(), 1);
     for (int k : {0, 2, 4}) EXPECT_EQ(m_pShop->GetPeriodFlag(k), CShopDlg::kPeriodOff) << k;
 
-    // A period click chooses it; the frame's marking selects its bullet.
+    // A period click chooses it and selects its bullet.
     Click(CShopDlg::kFirstPeriodId + 3);
-    EXPECT_EQ(BulletStates(), "30303");
-    m_pShop->MarkSelectedPeriod();
     EXPECT_EQ(BulletStates(), "30323");
     EXPECT_EQ(m_pShop->GetSelectedPeriod(), 3);
 }
@@ -210,15 +211,17 @@ TEST_F(ShopDlgTest, AWeaponWithoutAPriceForThePeriodIsNotOffered) {
     ASSERT_TRUE(MakeShop());
     ASSERT_EQ(m_pShop->SetState(CGUIWindow::kStateShown), 1);
     Click(CShopDlg::kFirstCellId + 3);
+    // A period the weapon lacks gives way to its first priced one at once.
+    Click(CShopDlg::kFirstPeriodId + 2);
+    EXPECT_EQ(m_pShop->GetSelectedPeriod(), 1);
+    EXPECT_EQ(BulletStates(), "32303");
     // 1606 chooses a period without a bullet, and so without a price.
-    for (int nPeriodId : {CShopDlg::kFirstPeriodId + 5, CShopDlg::kFirstPeriodId + 2}) {
-        session_fakes::Calls().clear();
-        Click(nPeriodId);
-        ui_fake::ScriptMainLoop({}, [](UINT, WPARAM, LPARAM) {});
-        Click(CShopDlg::kBuyId);
-        EXPECT_EQ(session_fakes::Calls(), (std::vector<std::string>{"SystemMessage " + GetScriptString("m234_3")}));
-        EXPECT_EQ(ui_fake::MainLoopPasses(), 0) << "no confirmation box";
-    }
+    session_fakes::Calls().clear();
+    Click(CShopDlg::kFirstPeriodId + 5);
+    ui_fake::ScriptMainLoop({}, [](UINT, WPARAM, LPARAM) {});
+    Click(CShopDlg::kBuyId);
+    EXPECT_EQ(session_fakes::Calls(), (std::vector<std::string>{"SystemMessage " + GetScriptString("m234_3")}));
+    EXPECT_EQ(ui_fake::MainLoopPasses(), 0) << "no confirmation box";
 }
 
 TEST_F(ShopDlgTest, CloseHidesTheShopScreensAndShowsTheLists) {
@@ -251,6 +254,62 @@ TEST_F(ShopDlgTest, CloseHidesTheShopScreensAndShowsTheLists) {
     const std::vector<std::string> grid = {"FreePreview EquipGrid", "SetState EquipGrid 0"};
     EXPECT_NE(std::search(calls.begin(), calls.end(), grid.begin(), grid.end()), calls.end())
         << "the preview goes before the grid is hidden";
+}
+
+namespace {
+
+CCashItemEntry Offer(int nId, int nPrice, const char* szCode, int nPeriods, std::vector<int> periodPrices = {}) {
+    CCashItemEntry e;
+    e.head[0] = nId;
+    e.head[4] = nPrice;
+    std::snprintf(e.text, sizeof e.text, "%s", szCode);
+    e.values[6] = nPeriods;
+    for (std::size_t k = 0; k < periodPrices.size() && k < kCashPeriods; ++k) {
+        e.groups[k][0] = nId * 10 + static_cast<int>(k);
+        e.groups[k][1] = periodPrices[k];
+    }
+    return e;
+}
+
+}  // namespace
+
+TEST_F(ShopDlgTest, OnlySoundOffersAreListedAndTheFirstOfThemIsSelected) {
+    ASSERT_NO_FATAL_FAILURE(LoadLetters());
+    ASSERT_TRUE(MakeShop());
+    ASSERT_EQ(m_pShop->SetState(CGUIWindow::kStateShown), 1);
+    const CCashItemEntry offers[] = {
+        Offer(1, 300, "ZZ99", 0),            // not in the item table
+        Offer(2, 300, "CB01X", 0),           // a code longer than four characters
+        Offer(3, 300, "CB01", 9),            // more periods than an offer holds
+        Offer(4, 0, "CB01", 0),              // listed, but without a price nothing can be chosen
+        Offer(5, 200, "CD01", 2, {0, 400}),  // its first period without a price
+    };
+    for (std::size_t i = 0; i < std::size(offers); ++i) g_CashItemEntries[i] = offers[i];
+    g_nCashItemCount = static_cast<int>(std::size(offers));
+    ShopScreens::ResetToTab(CShopDlg::kModeCash);
+    EXPECT_EQ(m_pShop->GetMode(), CShopDlg::kModeCash);
+    EXPECT_EQ(m_pShop->CountListed(), 2);
+    EXPECT_EQ(m_pShop->GetSelectedItem(), 3);
+    EXPECT_EQ(BulletStates(), "33333");
+    std::string shown;
+    for (int i = 0; i < CShopDlg::kCells; ++i) shown += m_pShop->GetCell(i).IsVisible() != 0 ? "1" : "0";
+    EXPECT_EQ(shown, "110000") << "one count serves the cells, the range and the selection";
+
+    // Neither a period without a price nor the priceless offer is asked about.
+    for (int nPeriod : {0, 2}) {
+        Click(CShopDlg::kFirstCellId + 1);
+        EXPECT_EQ(BulletStates(), "30333");
+        Click(CShopDlg::kFirstPeriodId + nPeriod);
+        ui_fake::ScriptMainLoop({}, [](UINT, WPARAM, LPARAM) {});
+        Click(CShopDlg::kBuyId);
+        EXPECT_EQ(ui_fake::MainLoopPasses(), 0) << "no question for period " << nPeriod;
+    }
+    Click(CShopDlg::kFirstCellId);
+    Click(CShopDlg::kFirstPeriodId);
+    ui_fake::ScriptMainLoop({}, [](UINT, WPARAM, LPARAM) {});
+    Click(CShopDlg::kBuyId);
+    EXPECT_EQ(ui_fake::MainLoopPasses(), 0) << "no question for the priceless offer";
+    EXPECT_EQ(m_pShop->GetBuyButton().IsVisible(), 1);
 }
 
 }  // namespace shop_dlg_test
