@@ -53,13 +53,14 @@ void ShowMessageBoxButtons(int nState) {
 
 }  // namespace
 
-void CShopDlg::FormatRidozConfirmation(char* szOut, std::size_t nSize, const char* szName, int nDays, int nPrice,
-                                       bool bOwned) {
+void CShopDlg::FormatRidozConfirmation(char* szOut, std::size_t nSize, const char* szName, int nDays,
+                                       int nPrice, bool bOwned) {
     const bool bScoped = std::strstr(szName, "SSG") != nullptr;
     const std::string strUnit = Text("m274_7");
     if (bOwned) {
-        std::snprintf(szOut, nSize, "%s%s%s(%d%s/%d Ridoz)%s", szName, Text(bScoped ? "m274_5" : "m274_3").c_str(),
-                      szName, nDays, strUnit.c_str(), nPrice, Text(bScoped ? "m274_6" : "m274_4").c_str());
+        std::snprintf(szOut, nSize, "%s%s%s(%d%s/%d Ridoz)%s", szName,
+                      Text(bScoped ? "m274_5" : "m274_3").c_str(), szName, nDays, strUnit.c_str(), nPrice,
+                      Text(bScoped ? "m274_6" : "m274_4").c_str());
     } else {
         std::snprintf(szOut, nSize, "%s(%d%s/%d Ridoz)%s", szName, nDays, strUnit.c_str(), nPrice,
                       Text(bScoped ? "m275_3" : "m275_2").c_str());
@@ -79,9 +80,10 @@ void CShopDlg::BuyWithRidoz() {
     }
     const bool bOwned = IsOwned([pWeapon](const ItemData& item) { return &item == pWeapon; });
     char szText[kTextBytes];
-    FormatRidozConfirmation(szText, sizeof szText, ShownItemName(*pWeapon, KeyboardCodePage()), kRentalDays[nPeriod],
-                            pWeapon->Prices[nPeriod], bOwned);
-    if (CConfirmBox::ShowConfirm(GetGameRenderer(), szText, Text("m275_1").c_str(), kConfirmFlags) != 1) return;
+    FormatRidozConfirmation(szText, sizeof szText, ShownItemName(*pWeapon, KeyboardCodePage()),
+                            kRentalDays[nPeriod], pWeapon->Prices[nPeriod], bOwned);
+    if (CConfirmBox::ShowConfirm(GetGameRenderer(), szText, Text("m275_1").c_str(), kConfirmFlags) != 1)
+        return;
     // The box ran the main loop: the connection may have gone, the table may have been read anew.
     const ItemData* pChosen = g_ItemTable.GetItem(nWeapon, kWeaponKind);
     if (g_pClientSession == nullptr || pChosen == nullptr) return;
@@ -121,8 +123,8 @@ void CShopDlg::BuyWithCash() {
                            ? g_pClientSession->requests.SendItemRequest(
                                  kBuyKind, pEntry->PeriodId(nPeriod), pEntry->PeriodValue(nPeriod), nPeriod,
                                  pEntry->PeriodPrice(nPeriod), strCode.c_str(), "")
-                           : g_pClientSession->requests.SendItemRequest(kBuyKind, pEntry->Id(), -1, -1, pEntry->Price(),
-                                                                        strCode.c_str(), "");
+                           : g_pClientSession->requests.SendItemRequest(kBuyKind, pEntry->Id(), -1, -1,
+                                                                        pEntry->Price(), strCode.c_str(), "");
     // No answer comes for a request that did not go out: the buttons come back at once.
     if (!bSent) ShopScreens::ShowResultControls();
 }

@@ -1,8 +1,8 @@
 #include "screens/shop/ShopDlg.h"
 
+#include <string>
+
 #include "engine/script/Script.h"
-#include "game/services/GameRenderer.h"
-#include "game/services/UIManager.h"
 #include "game/tables/ItemData.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
@@ -45,7 +45,7 @@ constexpr CPiece kListFrame[CShopDlg::kListFrameParts] = {
 };
 // Corners, then top, left, right, bottom and centre.
 constexpr CPiece kInfoFrame[CShopDlg::kInfoFrameParts] = {
-    {{28, 368, 59, 399}, "tex10", {0, 441, 31, 31}},   {{28, 583, 59, 614}, "tex10", {0, 473, 31, 31}},
+    {{28, 368, 59, 399}, "tex10", {0, 441, 31, 31}},    {{28, 583, 59, 614}, "tex10", {0, 473, 31, 31}},
     {{470, 368, 501, 399}, "tex10", {32, 441, 31, 31}}, {{470, 583, 501, 614}, "tex10", {32, 473, 31, 31}},
     {{59, 368, 470, 399}, "tex10", {11, 441, 1, 31}},   {{28, 399, 59, 583}, "tex10", {0, 470, 31, 10}},
     {{470, 399, 501, 583}, "tex10", {32, 467, 31, 9}},  {{59, 583, 470, 614}, "tex10", {21, 473, 1, 31}},
@@ -62,10 +62,14 @@ struct CButtonLook {
     int w, h;
 };
 
-constexpr CButtonLook kCloseLook = {{427, 7, 525, 23}, "tex11", {{0, 424}, {0, 441}, {0, 458}, {0, 424}}, 96, 16};
-constexpr CButtonLook kBuyLook = {{340, 512, 467, 540}, "tex14", {{176, 406}, {176, 435}, {176, 464}, {176, 406}}, 127, 28};
-constexpr CButtonLook kCellLook = {{0, 0, 236, 82}, "tex10", {{0, 192}, {0, 275}, {0, 358}, {0, 192}}, 236, 82};
-constexpr CButtonLook kBulletLook = {{0, 0, 10, 10}, "tex14", {{351, 36}, {351, 36}, {362, 36}, {373, 36}}, 10, 10};
+constexpr CButtonLook kCloseLook = {
+    {427, 7, 525, 23}, "tex11", {{0, 424}, {0, 441}, {0, 458}, {0, 424}}, 96, 16};
+constexpr CButtonLook kBuyLook = {
+    {340, 512, 467, 540}, "tex14", {{176, 406}, {176, 435}, {176, 464}, {176, 406}}, 127, 28};
+constexpr CButtonLook kCellLook = {
+    {0, 0, 236, 82}, "tex10", {{0, 192}, {0, 275}, {0, 358}, {0, 192}}, 236, 82};
+constexpr CButtonLook kBulletLook = {
+    {0, 0, 10, 10}, "tex14", {{351, 36}, {351, 36}, {362, 36}, {373, 36}}, 10, 10};
 
 constexpr CPiece kTabs[2] = {
     {{5, 31, 119, 79}, "tex10", {0, 0, 114, 48}},
@@ -136,8 +140,8 @@ void SetSameLook(CPictureButton& button, const char* szTexture, int x, int y, in
 }
 
 template <class TButton>
-void CreateButton(TButton& button, CGUIWindow* pParent, const CButtonLook& look, const CRectangle& rc, int nId,
-                  CRenderer* pDevice) {
+void CreateButton(TButton& button, CGUIWindow* pParent, const CButtonLook& look, const CRectangle& rc,
+                  int nId, CRenderer* pDevice) {
     SetLook(button, look);
     CRectangle r = rc;
     (void)button.Create("", 0, &r, pParent, nId, pDevice);
@@ -196,7 +200,8 @@ int CShopDlg::Create(CRenderer* pDevice) {
     const int nFirst = FirstShopWeapon(false);
     if (nFirst < 0) return 0;
     m_nSelectedItem = nFirst;
-    for (int k = 0; k < kPeriods; ++k) CreateButton(m_Bullets[k], this, kBulletLook, BulletRect(k), kFirstPeriodId + k, pDevice);
+    for (int k = 0; k < kPeriods; ++k)
+        CreateButton(m_Bullets[k], this, kBulletLook, BulletRect(k), kFirstPeriodId + k, pDevice);
     SetWeaponPeriods(*Weapon(nFirst));
     CRectangle rcBar = RectOf(kScrollRect);
     (void)m_ScrollBar.Create("", CSkinScrollBar::kStyleVertical, &rcBar, this, kScrollBarId, pDevice);

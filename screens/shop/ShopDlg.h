@@ -124,8 +124,8 @@ public:
     // The confirmation text of a Ridoz purchase: name, rental days and price, worded for a weapon
     // already owned (an extension) or not, and for a name holding "SSG" (byte compare). The text
     // ids' texts are read now; the name's bytes stay as they are. Written into the buffer, cut.
-    static void FormatRidozConfirmation(char* szOut, std::size_t nSize, const char* szName, int nDays, int nPrice,
-                                        bool bOwned);
+    static void FormatRidozConfirmation(char* szOut, std::size_t nSize, const char* szName, int nDays,
+                                        int nPrice, bool bOwned);
     // The Cash offer an index names when it is listed in the Cash tab: its code known to the item
     // table with the shop flag, at most 4 characters, at most five periods; else null.
     [[nodiscard]] static const CCashItemEntry* ListedCashEntry(int nEntry);
@@ -143,7 +143,9 @@ public:
     void SetSelectedItem(int nItem) { m_nSelectedItem = nItem; }
     void SetSelectedRow(int nRow) { m_nSelectedRow = nRow; }
 
-    [[nodiscard]] CImageButton& GetTabButton(int nMode) { return nMode == kModeCash ? m_CashTab : m_RidozTab; }
+    [[nodiscard]] CImageButton& GetTabButton(int nMode) {
+        return nMode == kModeCash ? m_CashTab : m_RidozTab;
+    }
     [[nodiscard]] CImageButton& GetCategoryButton(int n) { return m_Categories[n]; }
     [[nodiscard]] CTabButton& GetCell(int i) { return m_Cells[i]; }
     [[nodiscard]] CTabButton& GetPeriodBullet(int k) { return m_Bullets[k]; }

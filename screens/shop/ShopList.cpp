@@ -145,7 +145,8 @@ void CShopDlg::SetCashPeriods(const CCashItemEntry& entry) {
         const bool bOffered =
             nCount == 0 ? k == 0 && entry.Price() > 0 : entry.HasPeriod(k) && entry.PeriodPrice(k) > 0;
         m_nPeriodFlags[k] = bOffered ? 0 : kPeriodOff;
-        (void)m_Bullets[k].SetButtonState(bOffered ? CPictureButton::kButtonNormal : CPictureButton::kButtonDisabled);
+        (void)m_Bullets[k].SetButtonState(bOffered ? CPictureButton::kButtonNormal
+                                                   : CPictureButton::kButtonDisabled);
     }
 }
 

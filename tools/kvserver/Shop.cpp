@@ -76,7 +76,9 @@ void CServerCore::OnBuyItem(int nUser, const std::string& line) {
         return;
     const LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
     Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
-    auto refuse = [&](int nCode) { Send(u.nConnection, kOpBuyItem, CLineWriter(Now(), kOpBuyItem).Int(nCode).Finish()); };
+    auto refuse = [&](int nCode) {
+        Send(u.nConnection, kOpBuyItem, CLineWriter(Now(), kOpBuyItem).Int(nCode).Finish());
+    };
     if (nKind != kShopBuyKind || !IsShopCode(strCode, 'D') || nPeriod < 0 || nPeriod > 4) {
         refuse(kShopRefused);
         return;
@@ -119,7 +121,10 @@ void CServerCore::OnItemRequest(int nUser, const std::string& line) {
             w.Int(o.nId).Int(0).Int(0).Int(0).Int(o.nPrice).Int(0).Int(0).Text(o.szCode);
             w.Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(o.nPeriods);
             for (int p = 0; p < o.nPeriods; ++p)
-                w.Int(o.periods[p].nId).Int(o.periods[p].nPrice).Int(o.periods[p].nDays).Int(o.periods[p].nValue);
+                w.Int(o.periods[p].nId)
+                    .Int(o.periods[p].nPrice)
+                    .Int(o.periods[p].nDays)
+                    .Int(o.periods[p].nValue);
         }
         Send(u.nConnection, kOpItemRequest, w.Finish());
         return;
@@ -127,7 +132,8 @@ void CServerCore::OnItemRequest(int nUser, const std::string& line) {
     if (nKind != kShopBuyKind) return;  // item uses are not served
     int nA = 0, nB = 0, nC = 0, nPrice = 0;
     std::string strCode;
-    if (!in.Int(nA) || !in.Int(nB) || !in.Int(nC) || !in.Int(nPrice) || !in.Text(strCode) || !in.AtEnd()) return;
+    if (!in.Int(nA) || !in.Int(nB) || !in.Int(nC) || !in.Int(nPrice) || !in.Text(strCode) || !in.AtEnd())
+        return;
     // The price must be the offer's own or one of its periods', named by the period's id, value
     // and index; anything else is refused.
     bool bKnown = false;

@@ -59,7 +59,8 @@ TEST_F(ShopDlgTest, TheListLengthGivesRowsRangeAndCells) {
         const char* cells;
     };
     const Case cases[] = {
-        {1, 1, 0, "100000"}, {5, 3, 0, "111110"}, {6, 3, 0, "111111"}, {7, 4, 1, "111111"}, {12, 6, 3, "111111"},
+        {1, 1, 0, "100000"}, {5, 3, 0, "111110"},  {6, 3, 0, "111111"},
+        {7, 4, 1, "111111"}, {12, 6, 3, "111111"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -220,7 +221,8 @@ TEST_F(ShopDlgTest, AWeaponWithoutAPriceForThePeriodIsNotOffered) {
     Click(CShopDlg::kFirstPeriodId + 5);
     ui_fake::ScriptMainLoop({}, [](UINT, WPARAM, LPARAM) {});
     Click(CShopDlg::kBuyId);
-    EXPECT_EQ(session_fakes::Calls(), (std::vector<std::string>{"SystemMessage " + GetScriptString("m234_3")}));
+    EXPECT_EQ(session_fakes::Calls(),
+              (std::vector<std::string>{"SystemMessage " + GetScriptString("m234_3")}));
     EXPECT_EQ(ui_fake::MainLoopPasses(), 0) << "no confirmation box";
 }
 
@@ -258,7 +260,8 @@ TEST_F(ShopDlgTest, CloseHidesTheShopScreensAndShowsTheLists) {
 
 namespace {
 
-CCashItemEntry Offer(int nId, int nPrice, const char* szCode, int nPeriods, std::vector<int> periodPrices = {}) {
+CCashItemEntry Offer(int nId, int nPrice, const char* szCode, int nPeriods,
+                     std::vector<int> periodPrices = {}) {
     CCashItemEntry e;
     e.head[0] = nId;
     e.head[4] = nPrice;

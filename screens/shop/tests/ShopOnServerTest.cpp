@@ -160,7 +160,8 @@ TEST_F(ShopOnServerTest, OkRentsTheSelectedWeaponAndTheAnswerBringsIt) {
     Buy({lobby_test::KeyDown(VK_RETURN)});
     EXPECT_EQ(m_strConfirmText, "SSG Launcher(90" + T("m274_7") + "/2000 Ridoz)" + T("m275_3"));
     ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.ridoz != kStartRidoz; }));
-    EXPECT_EQ(Lines(0x7600), (std::vector<std::string>{"30208 1110 DJ09 " + std::to_string(nLauncher) + " -1 4"}));
+    EXPECT_EQ(Lines(0x7600),
+              (std::vector<std::string>{"30208 1110 DJ09 " + std::to_string(nLauncher) + " -1 4"}));
     EXPECT_EQ(g_pClientSession->ownSlot.ridoz, kStartRidoz - 2000);
     EXPECT_TRUE(Owns("DJ09"));
 
@@ -217,8 +218,9 @@ TEST_F(ShopOnServerTest, CashOffersArriveAndABuyWaitsForItsAnswer) {
 
     // Period 1 with OK: the question names the item; then the buttons go until the answer.
     Click(CShopDlg::kFirstPeriodId + 1);
-    ui_fake::ScriptMainLoop({lobby_test::KeyDown(VK_RETURN)},
-                            [this](UINT msg, WPARAM wParam, LPARAM lParam) { Dispatch(msg, wParam, lParam); });
+    ui_fake::ScriptMainLoop({lobby_test::KeyDown(VK_RETURN)}, [this](UINT msg, WPARAM wParam, LPARAM lParam) {
+        Dispatch(msg, wParam, lParam);
+    });
     Click(CShopDlg::kBuyId);
     EXPECT_EQ(MessageText(), T("m946_2"));
     EXPECT_EQ(m_pShop->GetBuyButton().IsVisible(), 0);
@@ -236,10 +238,12 @@ TEST_F(ShopOnServerTest, CashOffersArriveAndABuyWaitsForItsAnswer) {
     EXPECT_EQ(BulletStates(), "03333");
     m_pShop->MarkSelectedPeriod();
     EXPECT_EQ(m_pShop->GetSelectedPeriod(), 0);
-    ui_fake::ScriptMainLoop({lobby_test::KeyDown(VK_RETURN)},
-                            [this](UINT msg, WPARAM wParam, LPARAM lParam) { Dispatch(msg, wParam, lParam); });
+    ui_fake::ScriptMainLoop({lobby_test::KeyDown(VK_RETURN)}, [this](UINT msg, WPARAM wParam, LPARAM lParam) {
+        Dispatch(msg, wParam, lParam);
+    });
     Click(CShopDlg::kBuyId);
-    ASSERT_TRUE(Pump([this] { return Lines(0x7800).size() == 3u && m_pShop->GetBuyButton().IsVisible() != 0; }));
+    ASSERT_TRUE(
+        Pump([this] { return Lines(0x7800).size() == 3u && m_pShop->GetBuyButton().IsVisible() != 0; }));
     EXPECT_EQ(Lines(0x7800).back(), "30720 1110 501 -1 -1 300 CB01");
     EXPECT_EQ(g_pClientSession->gameState.cashBalance, 2200);
 }

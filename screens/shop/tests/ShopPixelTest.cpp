@@ -34,10 +34,13 @@ namespace {
 constexpr UINT kShopFrameSize = 1024;
 constexpr std::uint32_t kShopClear = 0xFF102030u;
 constexpr int kShopX = 472, kShopY = 59;
-constexpr const char* kShopFiles[] = {
-    "Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\RoomHold.dds", "Texture\\UI\\Temp\\SkinScroll.dds",
-    "Data\\Dodum13.fnt",                "Data\\Dodum13_b.fnt",             "Data\\HYHeadLineM13.fnt",
-    "Data\\MS PGothic13.fnt"};
+constexpr const char* kShopFiles[] = {"Texture\\UI\\Temp\\Interface.dds",
+                                      "Texture\\UI\\Temp\\RoomHold.dds",
+                                      "Texture\\UI\\Temp\\SkinScroll.dds",
+                                      "Data\\Dodum13.fnt",
+                                      "Data\\Dodum13_b.fnt",
+                                      "Data\\HYHeadLineM13.fnt",
+                                      "Data\\MS PGothic13.fnt"};
 
 class ShopPixelTest : public toolkit_test::ManagerResetTest {
 protected:
@@ -59,11 +62,12 @@ protected:
         ASSERT_EQ(nWritten, static_cast<int>(std::size(kShopFiles)));
         // The list frame, buy button, bullets and close button come from atlases of the grid's
         // screens; here a stand-in: clear, with the buy button and the bullets opaque.
-        const std::string frames = formats::WriteSpriteDds(512, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-            if (x >= 176 && x < 303 && y >= 406 && y < 492) return 0xFFB0A060u;
-            if (x >= 351 && x < 384 && y >= 36 && y < 46) return x < 362 ? 0xFF808080u : 0xFFF0F0F0u;
-            return 0;
-        });
+        const std::string frames =
+            formats::WriteSpriteDds(512, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+                if (x >= 176 && x < 303 && y >= 406 && y < 492) return 0xFFB0A060u;
+                if (x >= 351 && x < 384 && y >= 36 && y < 46) return x < 362 ? 0xFF808080u : 0xFFF0F0F0u;
+                return 0;
+            });
         ASSERT_TRUE(m_tree.WriteFile("Texture/UI/Temp/ShopTestFrames.dds", frames));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
@@ -112,7 +116,8 @@ protected:
         return px;
     }
     static std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) {
-        return px.at(static_cast<std::size_t>(y) * kShopFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
+        return px.at(static_cast<std::size_t>(y) * kShopFrameSize + static_cast<std::size_t>(x)) |
+               0xFF000000u;
     }
 
     std::string m_strSavedDir;

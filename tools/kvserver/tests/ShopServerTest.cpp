@@ -55,7 +55,8 @@ TEST_F(ShopServer, RidozRentalsAndTheirRefusals) {
 
 TEST_F(ShopServer, CashOffersAndPurchases) {
     EXPECT_EQ(Ask("30720 1113"),
-              "30720 1113 1 3000 2 501 0 0 0 300 0 0 CB01 0 0 0 0 0 0 0 502 0 0 0 0 0 0 CD01 0 0 0 0 0 0 2 601 200 7 "
+              "30720 1113 1 3000 2 501 0 0 0 300 0 0 CB01 0 0 0 0 0 0 0 502 0 0 0 0 0 0 CD01 0 0 0 0 0 0 2 "
+              "601 200 7 "
               "11 602 500 30 12");
     EXPECT_EQ(Ask("30720 1113 5"), "") << "the list request carries nothing more";
     const std::string cd01 = std::string("CD01") + kEntry;
@@ -73,7 +74,8 @@ TEST_F(ShopServer, CashOffersAndPurchases) {
         {"30720 1111 1 2 CB01 x", ""},  // item uses are not served
     };
     for (const Case& c : cases) EXPECT_EQ(Ask(c.szRequest), c.answer) << c.szRequest;
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(Ask("30720 1110 602 12 1 500 CD01").rfind("30720 1110 1 ", 0), 0u) << i;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(Ask("30720 1110 602 12 1 500 CD01").rfind("30720 1110 1 ", 0), 0u) << i;
     EXPECT_EQ(Ask("30720 1110 602 12 1 500 CD01"), "30720 1110 97040") << "200 Cash left";
 }
 
