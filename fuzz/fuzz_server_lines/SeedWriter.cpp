@@ -2,7 +2,7 @@
 // authentication connection (first byte 0) or a lobby one (1 the master's, 3 the other member's):
 // every distinct line the clients of the walk-through sent (run here, recording, as
 // "walk_<connection>_<opcode>_<n>"), and hand-made requests the walk-through does not send (a new
-// nickname, ping, another channel, a kick, refusals, garbage, an endless line).
+// nickname, ping, another channel, a kick, the shop's purchases, refusals, garbage, an endless line).
 #include "net/keys/SessionKeys.h"
 #include "tools/kvserver/LineCodec.h"
 #include "tools/kvserver/tests/WalkRecording.h"
@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
         seeds.push_back({"room_leave_kick", Wire(1, {"29505 1", "29504", "29440 Again 1 pw 4 1 0 0 0"})});
         seeds.push_back({"lobby_equipment", Wire(1, {"29970 0 1 I 2 DB04 0", "29970 0 1 D 0 DA02 1",
                                                       "29970 1 1 I 0 DB04 -1", "29970 0 4 I 9 DG04 6"})});
+        seeds.push_back({"shop", Wire(1, {"30208 1110 DB01 1 -1 0", "30720 1113", "30720 1110 602 12 1 500 CD01",
+                                          "30720 1110 501 -1 -1 300 CB01", "30208 1110 DB01 1 -1 9",
+                                          "30720 1110 601 11 0 1 CD01"})});
         seeds.push_back({"long_line", std::string(1, '\1') + std::string(12300, 'x')});
         return true;
     });

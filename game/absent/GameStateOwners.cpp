@@ -1,6 +1,7 @@
-// The round's game-state lines (the unit snapshot, health, round clock and bomb lines) and the
-// shop's answers reach units, explosions, the HUD and the shop screens, none of which is built
-// yet: there are no units to update, nothing is shown and no explosion starts. The soldiers'
+// The round's game-state lines (the unit snapshot, health, round clock and bomb lines) and some of
+// the shop's answers reach units, explosions, the HUD and screens none of which is built yet: there
+// are no units to update, nothing is shown and no explosion starts. The shop screen's own answers
+// are its (screens/shop/ShopSeams.cpp). The soldiers'
 // seats and weapons are real (game/world/SoldierRoundOwners.cpp).
 #include "game/absent/AbsentLog.h"
 #include "net/services/GameStateServices.h"
@@ -23,6 +24,3 @@ void GameServices::AddMine(int, int, int, const float*, const float*, int16_t, f
 }
 
 void ShopScreens::HideLobbyDialog() {}
-void ShopScreens::ShowResultControls() {}
-void ShopScreens::ShowItemView() {}
-void ShopScreens::ResetToTab(int) {}

@@ -32,6 +32,7 @@
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "screens/lobby/WebPageDlg.h"
+#include "screens/shop/ShopDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/NoticeWnd.h"
@@ -98,7 +99,7 @@ void RegisterClientUIRows() {
         {EUIRow::CodeInputDlg, UI::HeapRow<&g_pCodeInputDlg>()},
         {EUIRow::OptionDlg, UI::HeapRow<&g_pOptionDlg>()},
         {EUIRow::HelpPages, UI::HeapRow<&g_pHelpPages>()},
-        {EUIRow::ShopDlg, {}},
+        {EUIRow::ShopDlg, UI::HeapRow<&g_pShopDlg>()},
         {EUIRow::ItemListJoinDlg, {}},
         {EUIRow::ItemListCreateDlg, {}},
         {EUIRow::AnnounceDlg, {}},

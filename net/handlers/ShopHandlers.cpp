@@ -139,7 +139,7 @@ int HandleItemResult(CClientSession* pSession, const char*, int, int, int, int, 
 
     if (r == 1) {
         if (nKind == kUseItem) {
-            session.gameState.memberValue = nPosition;
+            session.gameState.cashBalance = nPosition;
             ShowMessage(nFlag != 0 ? "m778_2" : "m778");
             ShopScreens::ShowItemView();
         } else if (nKind == kUseSpecialItem && std::strcmp(szCode, "CB01") == 0) {
@@ -147,7 +147,7 @@ int HandleItemResult(CClientSession* pSession, const char*, int, int, int, int, 
                           szNickname);
             ShowMessage("m778_1");
         } else if (nKind == kShopRecords) {
-            session.gameState.memberValue = nPosition;
+            session.gameState.cashBalance = nPosition;
             ShopScreens::ResetToTab(1);
         }
         return 0;
@@ -158,7 +158,7 @@ int HandleItemResult(CClientSession* pSession, const char*, int, int, int, int, 
         const char* szId = TextOf(kNickTexts, r);
         ShopScreens::AnswerChangeNick(szId != nullptr ? GetScriptString(szId).c_str() : nullptr);
     } else {
-        session.gameState.memberCount = 0;
+        g_nCashItemCount = 0;
         ShowMessageOrKeep(TextOf(kOtherTexts, r));
     }
     return 0;

@@ -79,11 +79,13 @@ namespace ShopScreens {
 
 // A dialog of the room lobby hidden (the respawn of a large room closes it).
 void HideLobbyDialog();
-// After an item answer: a control of the shop screen and two controls of the message box shown.
+// After any item answer: the shop's buy button and the message box's OK and Cancel shown again
+// (a Cash purchase hides them until its answer).
 void ShowResultControls();
-// The shop's item view shown.
+// After a purchase answered: the message box holding its result shown and focused.
 void ShowItemView();
-// Two shop values cleared and the shop switched to the tab (CShopDlg::SetTab).
+// The Cash offers arrived: the shop's selected item and row cleared and the shop switched to the
+// tab (CShopDlg::SetTab), shown or not.
 void ResetToTab(int nTab);
 // The message box shown and focused with the text it holds.
 void ShowMessageBox();

@@ -14,8 +14,8 @@ constexpr int kEquipSlots = 8;
 constexpr int kItemPositions = 50;
 constexpr int kListedItems = 30;
 constexpr int kEquipCodeBytes = 32;
-constexpr int kShopRecordCapacity = 100;
-constexpr int kShopGroups = 5;
+constexpr int kCashItemCapacity = 100;
+constexpr int kCashPeriods = 5;
 constexpr int kMemberRecords = 40;
 
 // A date and time as the account's lists carry it; only year, month, day and hour are set.
@@ -55,11 +55,29 @@ struct CEquipSlot {
     CAccountItem* owned = nullptr;
 };
 
-struct CShopRecord {
+// One Cash offer as the 0x7800 kind 1113 answer lists it, in the answer's field order: the id,
+// three values, the price, two values; the item code; six values and the period count; then the
+// periods {id, price, days, value}. The count comes from the server: only the first kCashPeriods
+// periods are kept, so a reader asks HasPeriod before it reads one.
+struct CCashItemEntry {
     int head[7] = {};
     char text[100] = {};
-    int values[7] = {};  // the last is the group count
-    int groups[kShopGroups][4] = {};
+    int values[7] = {};  // the last is the period count
+    int groups[kCashPeriods][4] = {};
+
+    [[nodiscard]] constexpr int Id() const { return head[0]; }
+    [[nodiscard]] constexpr int Price() const { return head[4]; }  // in Cash
+    [[nodiscard]] constexpr const char* Code() const { return text; }
+    [[nodiscard]] constexpr int PeriodCount() const { return values[6]; }
+    // True when period k lies within both the count the server gave and the periods kept.
+    [[nodiscard]] constexpr bool HasPeriod(int k) const {
+        return k >= 0 && k < PeriodCount() && k < kCashPeriods;
+    }
+    // The fields of period k (HasPeriod(k) first): its id, its price in Cash, its days, its value.
+    [[nodiscard]] constexpr int PeriodId(int k) const { return groups[k][0]; }
+    [[nodiscard]] constexpr int PeriodPrice(int k) const { return groups[k][1]; }
+    [[nodiscard]] constexpr int PeriodDays(int k) const { return groups[k][2]; }
+    [[nodiscard]] constexpr int PeriodValue(int k) const { return groups[k][3]; }
 };
 
 struct CMemberRecord {
@@ -72,6 +90,7 @@ struct CMemberRecord {
     CPeerInfo peer;
 };
 
-// The shop's records, filled by the item-result handler through ParseShopRecords.
-extern CShopRecord g_ShopRecords[kShopRecordCapacity];
-extern int g_ShopRecordCount;
+// The Cash offers, filled by the item-result handler through ParseShopRecords (count 0 after a
+// refused list). The Cash balance beside them is the session's gameState.cashBalance.
+extern CCashItemEntry g_CashItemEntries[kCashItemCapacity];
+extern int g_nCashItemCount;

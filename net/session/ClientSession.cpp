@@ -20,8 +20,8 @@
 using platform::Ansi;
 
 CClientSession* g_pClientSession = nullptr;
-CShopRecord g_ShopRecords[kShopRecordCapacity];
-int g_ShopRecordCount = 0;
+CCashItemEntry g_CashItemEntries[kCashItemCapacity];
+int g_nCashItemCount = 0;
 
 namespace {
 
@@ -214,22 +214,22 @@ void CClientSession::ParseShopRecords(const char* szText) {
     auto more = [&] { return p != nullptr && *p != '\0'; };
     int nCount = 0;
     p = listPacket.ReadInt(p, nCount);
-    g_ShopRecordCount = 0;
+    g_nCashItemCount = 0;
     if (nCount < 1) return;
-    CShopRecord dropped;
+    CCashItemEntry dropped;
     for (int r = 0; r < nCount && more(); ++r) {
-        CShopRecord& rec = r < kShopRecordCapacity ? g_ShopRecords[r] : dropped;
-        rec = CShopRecord{};
+        CCashItemEntry& rec = r < kCashItemCapacity ? g_CashItemEntries[r] : dropped;
+        rec = CCashItemEntry{};
         for (int& v : rec.head) p = listPacket.ReadInt(p, v);
         p = listPacket.ReadString(p, rec.text);
         for (int& v : rec.values) p = listPacket.ReadInt(p, v);
         const int nGroups = rec.values[6];
         for (int g = 0; g < nGroups && more(); ++g) {
             int scratch[4] = {};
-            int(&group)[4] = g < kShopGroups ? rec.groups[g] : scratch;
+            int(&group)[4] = g < kCashPeriods ? rec.groups[g] : scratch;
             for (int& v : group) p = listPacket.ReadInt(p, v);
         }
-        if (r < kShopRecordCapacity) g_ShopRecordCount = r + 1;
+        if (r < kCashItemCapacity) g_nCashItemCount = r + 1;
     }
 }
 

@@ -42,7 +42,6 @@ struct CGameStateRecords {
 
     // The inventory text of the last purchase, for the shop screen.
     char shopInventoryText[kTextLineBytes] = {};
-    // The member list's count and the value kept beside it (an item position of the item answers).
-    int memberCount = 0;
-    int memberValue = 0;
+    // The account's Cash balance, as the last item answer (0x7800 kinds 1110 and 1113) gave it.
+    int cashBalance = 0;
 };

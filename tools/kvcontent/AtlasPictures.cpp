@@ -265,6 +265,11 @@ constexpr CAtlasCell kSkinScrollCells[] = {
     {239, 327, 16, 17, kHover, L::ArrowUp, 5},       {239, 345, 16, 17, kPressed, L::ArrowUp, 6},
     {256, 309, 16, 17, kNormal, L::ArrowDown, 7},    {256, 327, 16, 17, kHover, L::ArrowDown, 8},
     {256, 345, 16, 17, kPressed, L::ArrowDown, 9},
+    // The shop's four category buttons, normal and (below) chosen.
+    {1, 255, 83, 26, kNormal, L::Raised, 10},        {85, 255, 133, 26, kNormal, L::Raised, 11},
+    {1, 336, 102, 26, kNormal, L::Raised, 12},       {104, 336, 102, 26, kNormal, L::Raised, 13},
+    {1, 309, 83, 26, kPressed, L::Sunken, 10},       {85, 309, 133, 26, kPressed, L::Sunken, 11},
+    {1, 390, 102, 26, kPressed, L::Sunken, 12},      {104, 390, 102, 26, kPressed, L::Sunken, 13},
 };
 constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSkinScrollCells)};
 
@@ -451,9 +456,28 @@ constexpr std::array<CAtlasCell, 15> MakeMoreMapCells() {
     return cells;
 }
 constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
-// "tex10": the room lobby's hold badge beside the hold button.
+// "tex10": the room lobby's hold badge beside the hold button; the shop's title, tab strip, tab
+// buttons (Ridoz chosen in the row at y 0, Cash in the row at y 49), body, list header, item cells
+// (normal, hover, selected downwards), information panel frame, picture and rating background.
+// The body and the list header are frames transparent inside: the controls made after them lie
+// under them.
 constexpr CAtlasCell kRoomHoldCells[] = {
     {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
+    {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10},
+    {222, 0, 99, 48, kWellTint, L::Flat, 11},
+    {321, 0, 15, 48, kWellTint, L::Flat, 12},
+    {0, 0, 114, 48, kPressed, L::Sunken, 13},
+    {114, 0, 108, 48, kNormal, L::Raised, 14},
+    {0, 49, 114, 48, kNormal, L::Raised, 13},
+    {114, 49, 108, 48, kPressed, L::Sunken, 14},
+    {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},
+    {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
+    {0, 192, 236, 82, kNormal, L::Raised, 20},
+    {0, 275, 236, 82, kHover, L::Raised, 21},
+    {0, 358, 236, 82, kPressed, L::Sunken, 22},
+    {0, 441, 63, 63, kWellTint, L::Well, 23},
+    {288, 131, 184, 207, 0xFF3C4A44u, L::Numbered, 24},
+    {237, 340, 249, 90, kWellTint, L::Well, 25},
 };
 // "tex15": the equipment grid's frame. The branch strips (one per current branch, the pressed
 // button numbered), the body line and foot, the slot rows (normal, selected, closed), the nine-slice

@@ -59,7 +59,8 @@ enum class ESkinAtlas { Button, Dialog, Window };
 
 // The skinned scroll bar's atlas (texture id "tex36", 512): the track at (274, 341, 16, 21), the
 // thumb's frame at (273, 312, 16, 24), its grip at (294, 345, 8, 14) and the arrows of 16 x 17,
-// up at x 239 and down at x 256, normal, hover and pressed at y 309, 327 and 345.
+// up at x 239 and down at x 256, normal, hover and pressed at y 309, 327 and 345; the shop's
+// category buttons at y 255 and 336, chosen at y 309 and 390.
 [[nodiscard]] const CAtlasPicture& SkinScrollAtlasPicture();
 
 // The panels' atlases: "tex37" (512: the prize notice's panel, the two winner pictures and the

@@ -518,6 +518,19 @@ const std::vector<CTextRow>& TextRows() {
          u8"[m348] 사용할 수 없는 닉네임입니다: 글자나 숫자 4~16자."},
         {"m895", u8"[m895] Code", u8"[m895] 코드"},
         {"m948", u8"[m948] Type the code shown above.", u8"[m948] 위에 보이는 코드를 입력하세요."},
+        {"m234_3", u8"[m234_3] Choose a rental period with a price first.", u8"[m234_3] 가격이 있는 사용 기간을 먼저 고르세요."},
+        {"m274", u8"[m274] Buy this item with Cash?", u8"[m274] 이 아이템을 캐시로 구입하시겠습니까?"},
+        {"m274_1", u8"[m274_1] You own this item already. Buy it again with Cash?",
+         u8"[m274_1] 이미 가지고 있는 아이템입니다. 캐시로 다시 구입하시겠습니까?"},
+        {"m274_3", u8"[m274_3] is yours already. Extend ", u8"[m274_3] 은(는) 이미 가지고 있습니다. 연장: "},
+        {"m274_4", u8"[m274_4]?", u8"[m274_4] 하시겠습니까?"},
+        {"m274_5", u8"[m274_5] (scoped) is yours already. Extend ", u8"[m274_5] (조준경) 은(는) 이미 가지고 있습니다. 연장: "},
+        {"m274_6", u8"[m274_6] with its scope?", u8"[m274_6] 조준경과 함께 연장하시겠습니까?"},
+        {"m274_7", u8" days", u8"일"},
+        {"m275_1", u8"[m275_1] Purchase", u8"[m275_1] 구입"},
+        {"m275_2", u8"[m275_2] Rent this weapon?", u8"[m275_2] 이 무기를 대여하시겠습니까?"},
+        {"m275_3", u8"[m275_3] Rent this scoped weapon?", u8"[m275_3] 이 조준경 무기를 대여하시겠습니까?"},
+        {"m946_2", u8"[m946_2] Your purchase is on its way. Please wait.", u8"[m946_2] 구입 요청 중입니다. 잠시 기다려 주세요."},
     };
     return rows;
 }

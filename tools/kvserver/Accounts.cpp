@@ -38,6 +38,9 @@ kvserver::Account kvserver::MakeAccount(std::string strName, std::string strPass
     a.strPassword = std::move(strPassword);
     a.strNickname = std::move(strNickname);
     a.nNumber = nNumber;
+    // A demo balance of each currency, so the shop can be tried at once.
+    a.nRidoz = 20000;
+    a.nCash = 3000;
     for (int i = 0; i < 5; ++i) a.equipment[static_cast<std::size_t>(i)] = kDefaultEquipment[i];
     return a;
 }

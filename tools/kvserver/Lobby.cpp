@@ -101,6 +101,11 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
             return;
         case kOpEquip:
             OnEquip(nUser, line);
+        case kOpBuyItem:
+            OnBuyItem(nUser, line);
+            return;
+        case kOpItemRequest:
+            OnItemRequest(nUser, line);
             return;
         default:
             return;  // not served by the local server (see README.md)

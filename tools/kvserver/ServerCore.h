@@ -23,6 +23,8 @@ inline constexpr int kOpQuickJoin = 0x7320;
 inline constexpr int kOpExitRoom = 0x7340;
 inline constexpr int kOpGameCommand = 0x7530;
 inline constexpr int kOpEquip = 0x7512;
+inline constexpr int kOpBuyItem = 0x7600;
+inline constexpr int kOpItemRequest = 0x7800;
 
 // Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
 class IServerOutput {
@@ -107,6 +109,9 @@ private:
     void OnGameCommand(int nUser, const std::string& line);
     // 0x7512: equip or remove (Equipment.cpp).
     void OnEquip(int nUser, const std::string& line);
+    // The shop: a weapon rented for Ridoz (0x7600), the Cash offers and a Cash purchase (0x7800).
+    void OnBuyItem(int nUser, const std::string& line);
+    void OnItemRequest(int nUser, const std::string& line);
     // Rooms.
     [[nodiscard]] Room* RoomOf(const LobbyUser& user);
     void JoinSlot(int nUser, Room& room, int nSlot, int nOpcode);

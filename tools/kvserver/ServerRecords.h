@@ -28,6 +28,7 @@ struct Account {
     int nAge = 20;
     int nExp = 0;
     int64_t nRidoz = 0;
+    int nCash = 0;  // the balance the Cash offers are bought with
     // One equipment text per soldier branch and the inventory text, as the login answer carries them.
     std::array<std::string, 5> equipment;
     std::string strInventory;

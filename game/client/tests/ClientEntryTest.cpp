@@ -199,7 +199,7 @@ TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
     for (const char* szBuilt : {"ServerListDlg", "ToolTipWnd", "WarningDlg", "MessageBox", "TimedMessageBox", "HelpPages", "LevelPanel",
                                "ImagePopup", "DamageEffect", "QuickSelectPanel", "NoticeWnd", "OptionDlg",
                                "RoomPasswordDlg", "InvitationDlg", "InviteDlg", "LoginDlg", "RoomListDlg", "UserListDlg", "WebPageDlg",
-                               "RoomSettingPanel", "RoomLobbyDlg", "CreateRoomDlg", "GameExitDlg", "ExitDlg", "QuitDlg", "ReconnectDlg",
+                               "RoomSettingPanel", "RoomLobbyDlg", "ShopDlg", "CreateRoomDlg", "GameExitDlg", "ExitDlg", "QuitDlg", "ReconnectDlg",
                                "EquipGrid", "HudWnd", "GameReadyWnd", "SlideNoticeWnd", "TeamRosterWnd", "ChangeNickDlg",
                                "CodeInputDlg"})
         EXPECT_EQ(strRows.find(std::string(" ") + szBuilt), std::string::npos) << szBuilt << " is built: " << strRows;

@@ -68,7 +68,7 @@ TEST_F(ShopHandlersTest, GiftDuringAGameGoesToTheSystemMessages) {
 TEST_F(ShopHandlersTest, ItemUsed) {
     Deliver(0x7800, "1110 1 4 I1,I2 T,T 0 98765 ");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ShopResultControls", Box("m778"), "ShopItemView"}));
-    EXPECT_EQ(m_session.gameState.memberValue, 4);
+    EXPECT_EQ(m_session.gameState.cashBalance, 4);
     EXPECT_EQ(m_session.ownSlot.ridoz, 98765);
     EXPECT_STREQ(m_session.itemListText, "I1,I2");
     EXPECT_STREQ(m_session.slotOpenText, "T,T");
@@ -98,9 +98,9 @@ TEST_F(ShopHandlersTest, SpecialItemsRenameAndClearTheStatistics) {
 
 TEST_F(ShopHandlersTest, ShopRecordsSwitchTheTab) {
     Deliver(0x7800, "1113 1 9 1 1 2 3 4 5 6 7 first 1 1 1 1 1 1 1 10 11 12 13 ");
-    EXPECT_EQ(g_ShopRecordCount, 1);
-    EXPECT_STREQ(g_ShopRecords[0].text, "first");
-    EXPECT_EQ(m_session.gameState.memberValue, 9);
+    EXPECT_EQ(g_nCashItemCount, 1);
+    EXPECT_STREQ(g_CashItemEntries[0].text, "first");
+    EXPECT_EQ(m_session.gameState.cashBalance, 9);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ShopResultControls", "ShopTab 1"}));
 }
 
@@ -135,10 +135,10 @@ TEST_F(ShopHandlersTest, ItemRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.result));
         session_fakes::Calls().clear();
-        m_session.gameState.memberCount = 3;
+        g_nCashItemCount = 3;
         Deliver(0x7800, std::to_string(c.kind) + " " + std::to_string(c.result) + " ");
         EXPECT_EQ(Calls(), (std::vector<std::string>{"ShopResultControls", c.shown}));
-        EXPECT_EQ(m_session.gameState.memberCount, c.kind == 1110 || c.kind == 1111 ? 3 : 0);
+        EXPECT_EQ(g_nCashItemCount, c.kind == 1110 || c.kind == 1111 ? 3 : 0) << "a refused list empties the offers";
     }
 }
 

@@ -225,24 +225,24 @@ TEST_F(ClientSessionTest, ShopRecordsAreBounded) {
         "2 1 2 3 4 5 6 7 first 1 1 1 1 1 1 1 10 11 12 13 "
         "8 8 8 8 8 8 8 second 2 2 2 2 2 2 9 "
         "1 1 1 1 2 2 2 2 3 3 3 3 4 4 4 4 5 5 5 5 6 6 6 6 7 7 7 7 8 8 8 8 9 9 9 9");
-    ASSERT_EQ(g_ShopRecordCount, 2);
-    EXPECT_STREQ(g_ShopRecords[0].text, "first");
-    EXPECT_EQ(g_ShopRecords[0].groups[0][3], 13);
-    EXPECT_EQ(g_ShopRecords[1].values[6], 9);
-    EXPECT_EQ(g_ShopRecords[1].groups[4][0], 5);
+    ASSERT_EQ(g_nCashItemCount, 2);
+    EXPECT_STREQ(g_CashItemEntries[0].text, "first");
+    EXPECT_EQ(g_CashItemEntries[0].groups[0][3], 13);
+    EXPECT_EQ(g_CashItemEntries[1].values[6], 9);
+    EXPECT_EQ(g_CashItemEntries[1].groups[4][0], 5);
 
     std::string many = "150";
     for (int i = 0; i < 150; ++i) many += " " + std::to_string(i) + " 0 0 0 0 0 0 t 0 0 0 0 0 0 0";
     m_session.ParseShopRecords(many.c_str());
-    EXPECT_EQ(g_ShopRecordCount, 100);
-    EXPECT_EQ(g_ShopRecords[99].head[0], 99);
+    EXPECT_EQ(g_nCashItemCount, 100);
+    EXPECT_EQ(g_CashItemEntries[99].head[0], 99);
 
     m_session.ParseShopRecords("-5 1 2");
-    EXPECT_EQ(g_ShopRecordCount, 0);
+    EXPECT_EQ(g_nCashItemCount, 0);
     m_session.ParseShopRecords("2147483647 1 2 3");  // a huge count ends with the text
-    EXPECT_EQ(g_ShopRecordCount, 1);
+    EXPECT_EQ(g_nCashItemCount, 1);
     m_session.ParseShopRecords("x y z");
-    EXPECT_EQ(g_ShopRecordCount, 0);
+    EXPECT_EQ(g_nCashItemCount, 0);
 }
 
 // Timers need a joined peer session; a direct member sees the heartbeats, the host the own

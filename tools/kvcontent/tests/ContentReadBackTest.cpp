@@ -331,7 +331,10 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex2"], 128 + 123, 270 + 24, true},           // the few-players picture
         {ids["tex2"], 400, 100, false},
         {ids["tex10"], 429 + 36, 79 + 12, true},            // the room lobby's hold badge
-        {ids["tex10"], 10, 10, false},
+        {ids["tex10"], 500, 500, false},
+        {ids["tex10"], 118, 233, true},   // the shop's item cell
+        {ids["tex10"], 100, 110, false},  // inside the shop's body frame, clear
+        {ids["tex36"], 40, 268, true},    // the shop's first category button
         {ids["tex1"], 241 + 131, 329 + 35, true},           // the room lobby's ready slot
         {ids["tex7"], 436 + 32, 34, true},                  // set 4's number
         {ids["tex7"], 256 + 254, 145 + 16, true},           // set 4's label

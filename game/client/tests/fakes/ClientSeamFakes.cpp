@@ -162,6 +162,15 @@ void Absent::DisableOptionControls() {
 void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
 }
+void ShopScreens::ShowResultControls() {
+    s_state.calls.emplace_back("ShopScreens::ShowResultControls");
+}
+void ShopScreens::ShowItemView() {
+    s_state.calls.emplace_back("ShopScreens::ShowItemView");
+}
+void ShopScreens::ResetToTab(int) {
+    s_state.calls.emplace_back("ShopScreens::ResetToTab");
+}
 // The exit, quit and warning boxes' screen changes (screens/lobby) and the game keys' boxes need the
 // real windows as well: recorded.
 void SessionScreens::HideLobbyScreens() {

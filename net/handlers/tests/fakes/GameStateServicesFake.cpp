@@ -100,14 +100,5 @@ namespace ShopScreens {
 void HideLobbyDialog() {
     Calls().push_back("HideLobbyDialog");
 }
-void ShowResultControls() {
-    Calls().push_back("ShopResultControls");
-}
-void ShowItemView() {
-    Calls().push_back("ShopItemView");
-}
-void ResetToTab(int nTab) {
-    Record("ShopTab %d", nTab);
-}
 
 }  // namespace ShopScreens

@@ -1,0 +1,163 @@
+// The lobby's shop: weapons rented for Ridoz (0x7600), the Cash offers and balance (0x7800 kind
+// 1113) and a Cash purchase (0x7800 kind 1110). The server keeps no item table: a weapon's price
+// is the demo price of its period, and the offers are a fixed list of the demo table's items.
+#include "tools/kvserver/ServerCore.h"
+
+#include "tools/kvserver/LineCodec.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kvserver {
+namespace {
+
+constexpr int kShopBuyKind = 1110;
+constexpr int kShopListKind = 1113;
+constexpr int kShopPurchaseDone = 3;
+constexpr int kShopNoMoney = 97040;
+constexpr int kShopRefused = 97010;
+constexpr int kShopListFull = 97050;
+// The Ridoz price of each rental period (the demo table's weapons offer the first three at these).
+constexpr int kShopRidozPrices[5] = {100, 250, 500, 900, 2000};
+constexpr int kShopInventoryPositions = 50;
+// What a bought item's inventory entry carries after its code: kind 1, amount 1, the expiry
+// (YYMMDDHH) and no branch.
+constexpr const char* kShopEntryTail = "-1-1-27123123-0-0-0-0-0";
+
+// A Cash offer as the list answer carries it.
+struct CashPeriod {
+    int nId;
+    int nPrice;
+    int nDays;
+    int nValue;
+};
+struct CashOffer {
+    int nId;
+    int nPrice;
+    const char* szCode;
+    int nPeriods;
+    CashPeriod periods[2];
+};
+constexpr CashOffer kShopOffers[] = {
+    {501, 300, "CB01", 0, {}},
+    {502, 0, "CD01", 2, {{601, 200, 7, 11}, {602, 500, 30, 12}}},
+};
+
+// The account's inventory with the item added (its first entry for the code, a new one otherwise);
+// false when the list is full.
+bool AddToInventory(std::string& strInventory, const std::string& strCode) {
+    if (strInventory.empty() || strInventory == "NULL") {
+        strInventory = strCode + kShopEntryTail;
+        return true;
+    }
+    int nEntries = 1;
+    for (std::size_t i = 0; i < strInventory.size(); ++i)
+        if (strInventory[i] == ',') ++nEntries;
+    const std::string strEntry = strCode + "-";
+    if (strInventory.rfind(strEntry, 0) == 0 || strInventory.find("," + strEntry) != std::string::npos)
+        return true;  // an extension: the server keeps no rental time
+    if (nEntries >= kShopInventoryPositions) return false;
+    strInventory += "," + strCode + kShopEntryTail;
+    return true;
+}
+
+bool IsShopCode(const std::string& strCode, char cKind) {
+    return strCode.size() == 4 && strCode[0] == cKind;
+}
+
+}  // namespace
+
+void CServerCore::OnBuyItem(int nUser, const std::string& line) {
+    CLineReader in(line);
+    int nKind = 0, nIndex = 0, nValue = 0, nPeriod = 0;
+    std::string strCode;
+    if (!in.Int(nKind) || !in.Text(strCode) || !in.Int(nIndex) || !in.Int(nValue) || !in.Int(nPeriod) ||
+        !in.AtEnd())
+        return;
+    const LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
+    auto refuse = [&](int nCode) {
+        Send(u.nConnection, kOpBuyItem, CLineWriter(Now(), kOpBuyItem).Int(nCode).Finish());
+    };
+    if (nKind != kShopBuyKind || !IsShopCode(strCode, 'D') || nPeriod < 0 || nPeriod > 4) {
+        refuse(kShopRefused);
+        return;
+    }
+    const int nPrice = kShopRidozPrices[nPeriod];
+    if (a.nRidoz < nPrice) {
+        refuse(kShopNoMoney);
+        return;
+    }
+    if (!AddToInventory(a.strInventory, strCode)) {
+        refuse(kShopListFull);
+        return;
+    }
+    a.nRidoz -= nPrice;
+    Send(u.nConnection, kOpBuyItem,
+         CLineWriter(Now(), kOpBuyItem)
+             .Int(1)
+             .Int(nKind)
+             .Int(0)
+             .Int(kShopPurchaseDone)
+             .Int(0)
+             .Text(a.strInventory)
+             .Int(a.nRidoz)
+             .Finish());
+}
+
+void CServerCore::OnItemRequest(int nUser, const std::string& line) {
+    CLineReader in(line);
+    int nKind = 0;
+    if (!in.Int(nKind)) return;
+    const LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
+    // This answer leads with the request kind, then the result.
+    auto answer = [&] { return CLineWriter(Now(), kOpItemRequest).Int(nKind); };
+    if (nKind == kShopListKind) {
+        if (!in.AtEnd()) return;
+        CLineWriter w = answer();
+        w.Int(1).Int(a.nCash).Int(static_cast<int>(std::size(kShopOffers)));
+        for (const CashOffer& o : kShopOffers) {
+            w.Int(o.nId).Int(0).Int(0).Int(0).Int(o.nPrice).Int(0).Int(0).Text(o.szCode);
+            w.Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(o.nPeriods);
+            for (int p = 0; p < o.nPeriods; ++p)
+                w.Int(o.periods[p].nId)
+                    .Int(o.periods[p].nPrice)
+                    .Int(o.periods[p].nDays)
+                    .Int(o.periods[p].nValue);
+        }
+        Send(u.nConnection, kOpItemRequest, w.Finish());
+        return;
+    }
+    if (nKind != kShopBuyKind) return;  // item uses are not served
+    int nA = 0, nB = 0, nC = 0, nPrice = 0;
+    std::string strCode;
+    if (!in.Int(nA) || !in.Int(nB) || !in.Int(nC) || !in.Int(nPrice) || !in.Text(strCode) || !in.AtEnd())
+        return;
+    // The price must be the offer's own or one of its periods', named by the period's id, value
+    // and index; anything else is refused.
+    bool bKnown = false;
+    for (const CashOffer& o : kShopOffers) {
+        if (strCode != o.szCode) continue;
+        if (o.nPeriods == 0)
+            bKnown = nA == o.nId && nB == -1 && nC == -1 && nPrice == o.nPrice;
+        else if (nC >= 0 && nC < o.nPeriods)
+            bKnown = nA == o.periods[nC].nId && nB == o.periods[nC].nValue && nPrice == o.periods[nC].nPrice;
+    }
+    int nResult = 1;
+    if (!bKnown || nPrice <= 0)
+        nResult = kShopRefused;
+    else if (a.nCash < nPrice)
+        nResult = kShopNoMoney;
+    else if (!AddToInventory(a.strInventory, strCode))
+        nResult = kShopListFull;
+    if (nResult != 1) {
+        Send(u.nConnection, kOpItemRequest, answer().Int(nResult).Finish());
+        return;
+    }
+    a.nCash -= nPrice;
+    Send(u.nConnection, kOpItemRequest,
+         answer().Int(1).Int(a.nCash).Text(a.strInventory).Text("").Int(0).Int(a.nRidoz).Finish());
+}
+
+}  // namespace kvserver

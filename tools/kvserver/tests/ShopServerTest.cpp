@@ -1,0 +1,82 @@
+// The lobby's shop without sockets: Ridoz rentals and their refusals, the Cash offers, Cash
+// purchases checked against the offer's own prices, and the balances running out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/keys/SessionKeys.h"
+#include "tools/kvserver/LineCodec.h"
+#include "tools/kvserver/ScriptedCore.h"
+
+namespace {
+
+constexpr int kAlice = 2;  // the prepared master's lobby connection
+constexpr const char* kEntry = "-1-1-27123123-0-0-0-0-0";
+
+class ShopServer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_scripted.Prepare()); }
+
+    // The answer to one request line, without its stamp and line end; "" when none came.
+    std::string Ask(const std::string& request) {
+        m_scripted.lines.clear();
+        m_scripted.Feed(kAlice, kvserver::Scramble(request + " \n", kClientKey));
+        if (m_scripted.lines.empty()) return "";
+        std::string line = m_scripted.lines.back().second;
+        line = line.substr(line.find(' ') + 1);
+        return line.substr(0, line.find_last_not_of(" \r\n") + 1);
+    }
+
+    kvserver::CScriptedCore m_scripted;
+};
+
+TEST_F(ShopServer, RidozRentalsAndTheirRefusals) {
+    const std::string bought = std::string("DB01") + kEntry;
+    struct Case {
+        const char* szRequest;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"30208 1110 DB01 1 -1 2", "30208 1 1110 0 3 0 " + bought + " 19500"},
+        {"30208 1110 DB01 1 -1 0", "30208 1 1110 0 3 0 " + bought + " 19400"},  // an extension
+        {"30208 1110 DJ01 8 -1 4", "30208 1 1110 0 3 0 " + bought + ",DJ01" + kEntry + " 17400"},
+        {"30208 1110 DB01 1 -1 5", "30208 97010"},
+        {"30208 1110 DB011 1 -1 0", "30208 97010"},
+        {"30208 1110 CB01 1 -1 0", "30208 97010"},
+        {"30208 1111 DB01 1 -1 0", "30208 97010"},
+        {"30208 1110 DB01 1 -1", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ask(c.szRequest), c.answer) << c.szRequest;
+    // 17400 Ridoz buy eight more of the dearest period, not a ninth.
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(Ask("30208 1110 DJ01 8 -1 4").rfind("30208 1 1110 ", 0), 0u) << i;
+    EXPECT_EQ(Ask("30208 1110 DJ01 8 -1 4"), "30208 97040");
+}
+
+TEST_F(ShopServer, CashOffersAndPurchases) {
+    EXPECT_EQ(Ask("30720 1113"),
+              "30720 1113 1 3000 2 501 0 0 0 300 0 0 CB01 0 0 0 0 0 0 0 502 0 0 0 0 0 0 CD01 0 0 0 0 0 0 2 "
+              "601 200 7 "
+              "11 602 500 30 12");
+    EXPECT_EQ(Ask("30720 1113 5"), "") << "the list request carries nothing more";
+    const std::string cd01 = std::string("CD01") + kEntry;
+    struct Case {
+        const char* szRequest;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"30720 1110 602 12 1 500 CD01", "30720 1110 1 2500 " + cd01 + " NULL 0 20000"},
+        {"30720 1110 602 12 1 5 CD01", "30720 1110 97010"},    // not the period's price
+        {"30720 1110 602 12 0 500 CD01", "30720 1110 97010"},  // another period's id
+        {"30720 1110 601 11 2 200 CD01", "30720 1110 97010"},  // a period the offer lacks
+        {"30720 1110 501 -1 -1 300 CD01", "30720 1110 97010"},
+        {"30720 1110 501 -1 -1 300 CB01", "30720 1110 1 2200 " + cd01 + ",CB01" + kEntry + " NULL 0 20000"},
+        {"30720 1111 1 2 CB01 x", ""},  // item uses are not served
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ask(c.szRequest), c.answer) << c.szRequest;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(Ask("30720 1110 602 12 1 500 CD01").rfind("30720 1110 1 ", 0), 0u) << i;
+    EXPECT_EQ(Ask("30720 1110 602 12 1 500 CD01"), "30720 1110 97040") << "200 Cash left";
+}
+
+}  // namespace
