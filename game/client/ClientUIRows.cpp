@@ -25,6 +25,7 @@
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "screens/lobby/WebPageDlg.h"
+#include "screens/shop/InventoryDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/NoticeWnd.h"
@@ -70,7 +71,7 @@ void RegisterClientUIRows() {
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, UI::HeapRow<&g_pRoomLobbyDlg>()},
         {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
-        {EUIRow::InventoryDlg, {}},
+        {EUIRow::InventoryDlg, UI::HeapRow<&g_pInventoryDlg>()},
         {EUIRow::SpawnMapWnd, {}},
         {EUIRow::GameExitDlg, UI::HeapRow<&g_pGameExitDlg>()},
         {EUIRow::ExitDlg, UI::HeapRow<&g_pExitDlg>()},

@@ -14,7 +14,7 @@ const std::vector<std::vector<std::string>>& BlockKeys() {
     static const std::vector<std::vector<std::string>> keys = {
         {"DisplayName", "Name", "Code", "HeadFlag", "HeadNumber"},
         {"Description"},
-        {"ShopListed", "ShopNumber", "PriceCount", "Prices", "SecondPrices", "ShopValue1", "ShopValue2",
+        {"ShopListed", "Usage", "PriceCount", "Prices", "SecondPrices", "ShopValue1", "ShopValue2",
          "ShopValue3"},
         {"Extra1", "Extra2", "Extra3", "Extra4"},
         {"Param0", "Param1", "Param2", "MagazineSize", "SpareMagazines", "Param5", "Param6", "Factor0",
@@ -251,7 +251,7 @@ std::vector<std::string> ItemTableLines(const ItemTableText& table) {
 ItemTableText DemoItemTable() {
     ItemTableText table;
     const std::vector<std::string> common = {"DisplayName", "Name",        "Code",        "HeadFlag",
-                                             "HeadNumber",  "Description", "ShopListed",  "ShopNumber",
+                                             "HeadNumber",  "Description", "ShopListed",  "Usage",
                                              "PriceCount",  "Prices",      "SecondPrices"};
     for (auto& columns : table.columns) columns = common;
     for (int k : {3, 4, 5})
