@@ -500,6 +500,15 @@ const std::vector<CTextRow>& TextRows() {
         {"m231", u8"[m231] Quit Korvane?", u8"[m231] 게임을 종료하시겠습니까?"},
         {"m694", u8"[m694] Log out and go back to the login?", u8"[m694] 로그아웃하고 로그인으로 돌아가시겠습니까?"},
         {"m719", u8"[m719] RECONNECT", u8"[m719] 재접속"},
+        // The inventory: the use button, the use request's text, the time label and hour unit, and the
+        // descriptions of the usable items (the text id is the item's code).
+        {"m945", u8"[m945] USE", u8"[m945] 사용"},
+        {"m945_1", u8"[m945_1] item use", u8"[m945_1] 아이템 사용"},
+        {"m714", u8"[m714] Time left", u8"[m714] 남은 기간"},
+        {"m274_8", u8"[m274_8] h", u8"[m274_8] 시간"},
+        {"CB01", u8"[CB01] Choose a new nickname.", u8"[CB01] 새 닉네임을 정합니다."},
+        {"CB02", u8"[CB02] Raises the points of every round.", u8"[CB02] 라운드마다 포인트가 오릅니다."},
+        {"CB03", u8"[CB03] Resets the record of wins and losses.", u8"[CB03] 전적을 초기화합니다."},
     };
     return rows;
 }
