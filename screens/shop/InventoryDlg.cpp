@@ -64,7 +64,8 @@ struct CButtonLook {
     int xy[4][2];
     int w, h;
 };
-constexpr CButtonLook kSlotLook = {"tex11", {{222, 0}, {222, 103}, {222, 206}, {222, 0}}, kSlotWidth, kSlotHeight};
+constexpr CButtonLook kSlotLook = {
+    "tex11", {{222, 0}, {222, 103}, {222, 206}, {222, 0}}, kSlotWidth, kSlotHeight};
 constexpr CButtonLook kSmallButtonLook = {"tex10", {{337, 23}, {359, 23}, {381, 23}, {337, 23}}, 21, 21};
 // The tabs' pictures with tab 0 current and with tab 1 current: the same for all four states.
 constexpr CPicture kTabPictures[2][2] = {
@@ -77,14 +78,15 @@ constexpr const char* kTextIds[] = {"m945", "m714", "m134_6", "m945_1"};
 void SetLook(CPictureButton& button, const CButtonLook& look) {
     const std::string strFile = GetScriptString(look.szId);
     for (int nState = 0; nState < 4; ++nState)
-        button.SetPicture(nState, strFile.c_str(), look.xy[nState][0], look.xy[nState][1], look.w, look.h, kAtlas,
-                          kAtlas);
+        button.SetPicture(nState, strFile.c_str(), look.xy[nState][0], look.xy[nState][1], look.w, look.h,
+                          kAtlas, kAtlas);
 }
 
 void SetTabPicture(CPictureButton& button, const CPicture& picture) {
     const std::string strFile = GetScriptString(picture.szId);
     for (int nState = 0; nState < 4; ++nState)
-        button.SetPicture(nState, strFile.c_str(), picture.u, picture.v, picture.w, picture.h, kAtlas, kAtlas);
+        button.SetPicture(nState, strFile.c_str(), picture.u, picture.v, picture.w, picture.h, kAtlas,
+                          kAtlas);
 }
 
 CRectangle RectOf(const CPart& part) {
@@ -93,7 +95,8 @@ CRectangle RectOf(const CPart& part) {
 
 void LoadPartPicture(CGUIWindow& window, const CPart& part, CRenderer* pDevice) {
     const CPicture& p = part.picture;
-    (void)window.LoadTexture(pDevice, GetScriptString(p.szId).c_str(), CGUIUVRect(p.u, p.v, p.w, p.h, kAtlas, kAtlas));
+    (void)window.LoadTexture(pDevice, GetScriptString(p.szId).c_str(),
+                             CGUIUVRect(p.u, p.v, p.w, p.h, kAtlas, kAtlas));
 }
 
 void MakePart(CGUIWindow& window, CGUIWindow* pParent, const CPart& part, CRenderer* pDevice) {
@@ -151,7 +154,8 @@ int CInventoryDlg::Create(CRenderer* pDevice) {
 void CInventoryDlg::CreateControls(CRenderer* pDevice) {
     // The first child made is the front one: the controls are made from the use button back to the
     // title, so the page's frames lie behind the slots and buttons drawn on them.
-    (void)LobbyBoxes::CreateButton(m_UseButton, "m945", CRectangle(312, 542, 439, 570), this, kUseButtonId, pDevice);
+    (void)LobbyBoxes::CreateButton(m_UseButton, "m945", CRectangle(312, 542, 439, 570), this, kUseButtonId,
+                                   pDevice);
     CRectangle rcScroll(457, 106, 473, 351);
     (void)m_ScrollBar.Create("", CSkinScrollBar::kStyleVertical, &rcScroll, this, kScrollBarId, pDevice);
     SetLook(m_SmallButton, kSmallButtonLook);
@@ -208,9 +212,11 @@ void CInventoryDlg::LoadControlPictures(CRenderer* pDevice) {
     LobbyBoxes::SetButtonPictures(m_UseButton);
     (void)m_UseButton.LoadTextures(pDevice);
     (void)m_UseButton.SetText(GetScriptString("m945").c_str());
-    // The icon atlases the slots draw from are looked up by name when drawn: load them here.
+    // The rating bars and the branch marks come from these two atlases, which Render looks up by
+    // name every frame: they are loaded here.
     SetCurrentDataFolder(2);
-    for (const char* szId : {"tex14", "tex11"}) (void)GUI::LoadTexture(pDevice, GetScriptString(szId).c_str());
+    for (const char* szId : {"tex14", "tex11"})
+        (void)GUI::LoadTexture(pDevice, GetScriptString(szId).c_str());
     SetCurrentDataFolder(0);
 }
 
@@ -287,8 +293,8 @@ void CInventoryDlg::UseSelectedItem() {
     } else if (std::strcmp(szCode, "CB03") == 0) {
         // GetEntry found the entry in the session's list just now, so both exist.
         (void)g_pClientSession->requests.SendItemRequest(kUseKind, GetSelectedItemPosition(),
-                                                        g_pClientSession->FindAccountItem(szCode), 0, 0, szCode,
-                                                        m_szTexts[kTextUseItem]);
+                                                         g_pClientSession->FindAccountItem(szCode), 0, 0,
+                                                         szCode, m_szTexts[kTextUseItem]);
     }
 }
 
@@ -313,7 +319,8 @@ const CAccountItem* CInventoryDlg::GetEntry(int nTab, int nIndex) {
 
 int CInventoryDlg::GetListCount(int nTab) {
     if (g_pClientSession == nullptr) return 0;
-    const int nCount = nTab == kWeaponTab ? g_pClientSession->defaultItemCount : g_pClientSession->ownedItemCount;
+    const int nCount =
+        nTab == kWeaponTab ? g_pClientSession->defaultItemCount : g_pClientSession->ownedItemCount;
     return std::clamp(nCount, 0, kListCapacity);
 }
 

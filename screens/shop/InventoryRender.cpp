@@ -43,7 +43,8 @@ struct CIconCell {
 };
 
 CBaseTexture* AtlasAt(const std::vector<CBaseTexture*>& atlases, int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < atlases.size() ? atlases[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && static_cast<std::size_t>(n) < atlases.size() ? atlases[static_cast<std::size_t>(n)]
+                                                                  : nullptr;
 }
 
 // A weapon's icon: atlas n / 10, column (n % 10) / 5, row (n % 10) % 5.
@@ -71,8 +72,8 @@ CIconCell ItemIcon(int nIndex) {
 }
 
 // A missing texture draws nothing (an unbound stage would draw the sprite's colour alone).
-void DrawFrom(CRenderer* pDevice, CBaseTexture* pTexture, float x, float y, float w, float h, int u, int v, int uw,
-              int vh, int nArgb = -1) {
+void DrawFrom(CRenderer* pDevice, CBaseTexture* pTexture, float x, float y, float w, float h, int u, int v,
+              int uw, int vh, int nArgb = -1) {
     if (pTexture == nullptr) return;
     (void)pDevice->SetTexture(0, pTexture);
     UI::DrawSprite(x, y, w, h, static_cast<float>(u), static_cast<float>(v), static_cast<float>(uw),
@@ -173,11 +174,12 @@ void CInventoryDlg::RenderSlots(CRenderer* pDevice) {
         char szTime[2 * kTextBytes];
         const bool bTime = FormatEntryTime(*pEntry, false, szTime, sizeof szTime);
         (void)GUI::BeginText(pDevice);
-        DrawTextIn(rc.left - 50, rc.top + 10, rc.right + 50, rc.bottom + 30, szName, pFont, 0, 0, 0, 0x260, false);
+        DrawTextIn(rc.left - 50, rc.top + 10, rc.right + 50, rc.bottom + 30, szName, pFont, 0, 0, 0, 0x260,
+                   false);
         // Drawn five times over itself: the light text stands out on the slot's picture.
         for (int n = 0; bTime && n < 5; ++n)
-            DrawTextIn(rc.left - 50, rc.top + 30, rc.right + 50, rc.bottom + 50, szTime, pFont, 240, 240, 240, 0x260,
-                       false);
+            DrawTextIn(rc.left - 50, rc.top + 30, rc.right + 50, rc.bottom + 50, szTime, pFont, 240, 240, 240,
+                       0x260, false);
         GUI::EndText(pDevice);
     }
 }
@@ -195,9 +197,10 @@ void CInventoryDlg::RenderWeaponInfo(CRenderer* pDevice) {
     constexpr int kBarTops[kRatings] = {487, 509, 531, 554};
     if (CBaseTexture* pList = LoadedAtlas("tex14")) {
         for (int j = 0; j < kRatings; ++j) {
-            const float fWidth = static_cast<float>(std::clamp<int>(item.WeaponStats[j], 0, kMaxRating)) * kRatingBarScale;
-            DrawFrom(pDevice, pList, static_cast<float>(l + 131), static_cast<float>(t + kBarTops[j]), fWidth, 6.0f, 176,
-                     399, 191, 6);
+            const float fWidth =
+                static_cast<float>(std::clamp<int>(item.WeaponStats[j], 0, kMaxRating)) * kRatingBarScale;
+            DrawFrom(pDevice, pList, static_cast<float>(l + 131), static_cast<float>(t + kBarTops[j]), fWidth,
+                     6.0f, 176, 399, 191, 6);
         }
     }
     if (CBaseTexture* pRow = LoadedAtlas("tex11")) {
@@ -221,14 +224,15 @@ void CInventoryDlg::RenderWeaponInfo(CRenderer* pDevice) {
     const bool bTime = FormatEntryTime(*pEntry, true, szTime, sizeof szTime);
     const std::string strDescription = GetScriptString(item.Code);
     (void)GUI::BeginText(pDevice);
-    DrawTextIn(l + 54, t + 333, l + 554, t + 357, ShownItemName(item, KeyboardCodePage()), pBold, 255, 255, 255, 0x248,
-               true);
+    DrawTextIn(l + 54, t + 333, l + 554, t + 357, ShownItemName(item, KeyboardCodePage()), pBold, 255, 255,
+               255, 0x248, true);
     if (bTime) DrawTextIn(l + 273, t + 339, l + 773, t + 363, szTime, pBold, 0, 255, 0, 0x208, true);
     DrawTextIn(l + 55, t + 418, l + 305, t + 483, strDescription.c_str(), pBold, 0, 0, 0, 0x208, true);
     for (int j = 0; j < kRatings; ++j) {
         char szRating[32];
         std::snprintf(szRating, sizeof szRating, "%0.0f %%", static_cast<double>(item.WeaponStats[j]));
-        DrawTextIn(l + 251, t + 485 + 22 * j, r + 251, t + 498 + 22 * j, szRating, pFont, 0, 0, 0, 0x248, false);
+        DrawTextIn(l + 251, t + 485 + 22 * j, r + 251, t + 498 + 22 * j, szRating, pFont, 0, 0, 0, 0x248,
+                   false);
     }
     GUI::EndText(pDevice);
 }

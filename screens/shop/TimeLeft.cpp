@@ -76,8 +76,8 @@ void LoadTimeUnits(CTimeUnits& units) {
     toolkit::CopyWindowText(units.szSeconds, sizeof units.szSeconds, GetScriptString("m408_1").c_str());
 }
 
-bool FormatTimeLeft(int nSeconds, int nLeastSeconds, const char* szPrefix, const CTimeUnits& units, char* szOut,
-                    std::size_t nSize) {
+bool FormatTimeLeft(int nSeconds, int nLeastSeconds, const char* szPrefix, const CTimeUnits& units,
+                    char* szOut, std::size_t nSize) {
     if (nSize == 0) return false;
     szOut[0] = '\0';
     if (nSeconds < std::max(nLeastSeconds, 1)) return false;
@@ -91,8 +91,8 @@ bool FormatTimeLeft(int nSeconds, int nLeastSeconds, const char* szPrefix, const
         std::snprintf(szOut, nSize, "%s%d%s %d%s", szPre, st.wDay * 24 + st.wHour, units.szHours, st.wMinute,
                       units.szMinutes);
     else if (nSeconds > kSecondsPerMinute)
-        std::snprintf(szOut, nSize, "%s%d%s %d%s", szPre, st.wHour * 60 + st.wMinute, units.szMinutes, st.wSecond,
-                      units.szSeconds);
+        std::snprintf(szOut, nSize, "%s%d%s %d%s", szPre, st.wHour * 60 + st.wMinute, units.szMinutes,
+                      st.wSecond, units.szSeconds);
     else
         std::snprintf(szOut, nSize, "%s%d%s", szPre, st.wMinute * 60 + st.wSecond, units.szSeconds);
     return true;

@@ -47,5 +47,5 @@ void LoadTimeUnits(CTimeUnits& units);
 // "%d%s" and the two joined by a space. Nothing is written (an empty text, false) when nSeconds is
 // below nLeastSeconds (1 for the inventory and the grid; the shop leaves out a last second with
 // 2) or below 1. The text is cut to nSize - 1 bytes; nSize 0 writes nothing.
-bool FormatTimeLeft(int nSeconds, int nLeastSeconds, const char* szPrefix, const CTimeUnits& units, char* szOut,
-                    std::size_t nSize);
+bool FormatTimeLeft(int nSeconds, int nLeastSeconds, const char* szPrefix, const CTimeUnits& units,
+                    char* szOut, std::size_t nSize);

@@ -68,7 +68,8 @@ protected:
         LobbyBoxFixture::SetUp();
         g_nHudRuleCalls = 0;
         std::string script;
-        for (const char* szId : {"tex1", "tex14", "tex11", "tex10"}) script += std::string(szId) + " = '" + Escaped(kAtlasName) + "' ";
+        for (const char* szId : {"tex1", "tex14", "tex11", "tex10"})
+            script += std::string(szId) + " = '" + Escaped(kAtlasName) + "' ";
         for (const char* szId : {"m945", "m714", "m134_6", "m945_1", "m274_7", "m274_8", "m703", "m408_1"})
             script += std::string(szId) + " = '" + szId + "' ";
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
@@ -79,8 +80,9 @@ protected:
         (void)g_DataManager.finalize();
         // One opaque white atlas stands for every picture the screen looks up by name.
         m_tree.emplace();
-        ASSERT_TRUE(m_tree->WriteFile("Texture/UI/Temp/InventoryTest.dds",
-                                      formats::WriteSpriteDds(512, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; })));
+        ASSERT_TRUE(m_tree->WriteFile(
+            "Texture/UI/Temp/InventoryTest.dds",
+            formats::WriteSpriteDds(512, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; })));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_EQ(m_screen.Create(&m_renderer), 1);
         ASSERT_EQ(UI::MoveWindowTo(&m_screen, kLeft, kTop), 1);
@@ -112,7 +114,8 @@ protected:
     }
     static std::string Escaped(const char* sz) {
         std::string out;
-        for (const char* p = sz; *p != '\0'; ++p) out += *p == '\\' ? std::string("\\\\") : std::string(1, *p);
+        for (const char* p = sz; *p != '\0'; ++p)
+            out += *p == '\\' ? std::string("\\\\") : std::string(1, *p);
         return out;
     }
     // One frame of the screen; the quads the application object drew in it.
@@ -130,7 +133,8 @@ protected:
                 std::memcpy(c, d.upVertices.data() + i * d.nStride, 8);
                 std::memcpy(&argb, d.upVertices.data() + i * d.nStride + 16, 4);
                 std::memcpy(t, d.upVertices.data() + i * d.nStride + 20, 8);
-                x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]), y1 = std::max(y1, c[1]);
+                x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
+                y1 = std::max(y1, c[1]);
                 u0 = std::min(u0, t[0]), v0 = std::min(v0, t[1]);
             }
             out.push_back({x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0, u0 * 512.0f, v0 * 512.0f, argb});
@@ -187,8 +191,12 @@ TEST_F(InventoryDlgTest, OnlyChoosableEntriesAreSelected) {
         int nLook;      // the slot in the selected look, -1 none
     };
     const CCase cases[] = {
-        {"a valid entry", 4, 4, 4},         {"a locked entry", 1, 4, -1},   {"an entry without its item", 2, 4, -1},
-        {"a negative item index", 3, 4, -1}, {"past the list's count", 5, 4, -1}, {"the first entry", 0, 0, 0},
+        {"a valid entry", 4, 4, 4},
+        {"a locked entry", 1, 4, -1},
+        {"an entry without its item", 2, 4, -1},
+        {"a negative item index", 3, 4, -1},
+        {"past the list's count", 5, 4, -1},
+        {"the first entry", 0, 0, 0},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.szWhat);

@@ -77,7 +77,8 @@ TEST_F(InventoryOnServerTest, TheUseButtonActsByTheItemsCode) {
     std::string strText = GetScriptString("m945_1");
     for (char& c : strText) c = c == ' ' ? '\x1D' : c;
     const std::string strPosition = std::to_string(nUsePosition);
-    EXPECT_EQ(ItemLines(), (std::vector<std::string>{"30720 1111 " + strPosition + " " + strPosition + " CB03 " + strText}))
+    EXPECT_EQ(ItemLines(), (std::vector<std::string>{"30720 1111 " + strPosition + " " + strPosition +
+                                                     " CB03 " + strText}))
         << "one line: the first two buttons sent nothing";
 
     // Without a session the button sends nothing and fails in nothing.

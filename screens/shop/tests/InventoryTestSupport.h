@@ -44,7 +44,8 @@ public:
         return record;
     }
     static int Count(int nTab) {
-        return nTab == CInventoryDlg::kWeaponTab ? g_pClientSession->defaultItemCount : g_pClientSession->ownedItemCount;
+        return nTab == CInventoryDlg::kWeaponTab ? g_pClientSession->defaultItemCount
+                                                 : g_pClientSession->ownedItemCount;
     }
     // Both lists and every position emptied, as a reply that rebuilds them does first.
     static void Clear() {

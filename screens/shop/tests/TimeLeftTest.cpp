@@ -80,7 +80,7 @@ TEST_F(TimeLeftTest, TextsByThreshold) {
         const char* szList;
     };
     const CCase cases[] = {
-        {90061, "* 1d 1h"}, {86401, "* 1d 0h"}, {86400, "* 24h 0m"}, {3601, "* 1h 0m"},  {3600, "* 60m 0s"},
+        {90061, "* 1d 1h"}, {86401, "* 1d 0h"}, {86400, "* 24h 0m"}, {3601, "* 1h 0m"}, {3600, "* 60m 0s"},
         {61, "* 1m 1s"},    {60, "* 60s"},      {1, "* 1s"},         {0, ""},           {-3600, ""},
     };
     for (const CCase& c : cases) EXPECT_EQ(Text(c.nSeconds, 1, "* "), c.szList) << c.nSeconds;
