@@ -32,6 +32,7 @@
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "screens/lobby/WebPageDlg.h"
+#include "screens/shop/InventoryDlg.h"
 #include "screens/shop/ShopDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
@@ -86,7 +87,7 @@ void RegisterClientUIRows() {
         {EUIRow::TrainingDlg, {}},
         {EUIRow::RoomLobbyDlg, UI::HeapRow<&g_pRoomLobbyDlg>()},
         {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
-        {EUIRow::InventoryDlg, {}},
+        {EUIRow::InventoryDlg, UI::HeapRow<&g_pInventoryDlg>()},
         {EUIRow::SpawnMapWnd, {}},
         {EUIRow::GameExitDlg, UI::HeapRow<&g_pGameExitDlg>()},
         {EUIRow::ExitDlg, UI::HeapRow<&g_pExitDlg>()},

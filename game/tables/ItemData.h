@@ -26,7 +26,7 @@ struct ItemData {
     char Code[kItemNameBytes];         // first letter the kind, second the type letter
     char Description[kItemTextBytes];
     bool ShopListed;
-    int16_t ShopNumber;
+    int16_t Usage;  // 2 marks an item the inventory's use button accepts
     int16_t PriceCount;  // 0 to 5 entries taken from each price list
     int32_t Prices[kItemPrices];
     int32_t SecondPrices[kItemPrices];

@@ -107,7 +107,7 @@ void ApplyBlock2(ItemData& item, int nLine, const char* szWord, CRowScratch& s) 
             item.ShopListed = IsDataFlag(szWord);
             break;
         case 1:
-            item.ShopNumber = ToInt16(szWord);
+            item.Usage = ToInt16(szWord);
             break;
         case 2:
             // More entries than the lists hold would be written past them.

@@ -40,10 +40,11 @@ void WithdrawRow(int nRow) {
     if (LobbyScreens::ItemListSelection() == nRow) LobbyScreens::ClearItemListSelection();
 }
 
-// The inventory position's mark, for positions 0..49 that hold an item.
+// The inventory position's lock (set while the entry is put up on the item list), for positions
+// 0..49 that hold an item.
 void MarkInventory(CClientSession& session, int nPosition, BYTE nMark) {
     if (nPosition < 0 || nPosition >= kItemPositions) return;
-    if (CAccountItem* pItem = session.itemRecords[nPosition].get()) pItem->unused = nMark;
+    if (CAccountItem* pItem = session.itemRecords[nPosition].get()) pItem->locked = nMark;
 }
 
 }  // namespace

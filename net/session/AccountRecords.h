@@ -33,7 +33,7 @@ struct CItemTime {
 // One position of the account's item list.
 struct CAccountItem {
     BYTE valid = 1;
-    BYTE unused = 0;
+    BYTE locked = 0;  // 1 while the entry is put up on the item list: it cannot be chosen
     int extra1 = 0;  // kinds 2 and 3
     int extra2 = 0;
     BYTE equippedIn[kEquipBranches] = {};  // 1 while placed in that branch's equipment

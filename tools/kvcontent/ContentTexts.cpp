@@ -531,6 +531,15 @@ const std::vector<CTextRow>& TextRows() {
         {"m275_2", u8"[m275_2] Rent this weapon?", u8"[m275_2] 이 무기를 대여하시겠습니까?"},
         {"m275_3", u8"[m275_3] Rent this scoped weapon?", u8"[m275_3] 이 조준경 무기를 대여하시겠습니까?"},
         {"m946_2", u8"[m946_2] Your purchase is on its way. Please wait.", u8"[m946_2] 구입 요청 중입니다. 잠시 기다려 주세요."},
+        // The inventory: the use button, the use request's text, the time label and hour unit, and the
+        // descriptions of the usable items (the text id is the item's code).
+        {"m945", u8"[m945] USE", u8"[m945] 사용"},
+        {"m945_1", u8"[m945_1] item use", u8"[m945_1] 아이템 사용"},
+        {"m714", u8"[m714] Time left", u8"[m714] 남은 기간"},
+        {"m274_8", u8"[m274_8] h", u8"[m274_8] 시간"},
+        {"CB01", u8"[CB01] Choose a new nickname.", u8"[CB01] 새 닉네임을 정합니다."},
+        {"CB02", u8"[CB02] Raises the points of every round.", u8"[CB02] 라운드마다 포인트가 오릅니다."},
+        {"CB03", u8"[CB03] Resets the record of wins and losses.", u8"[CB03] 전적을 초기화합니다."},
     };
     return rows;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,7 +54,7 @@ ItemVehicleData& Vehicle(const char* szCode) {
 TEST_F(ItemTables, GeneratedTablesLoad) {
     LoadGenerated();
     EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
-    const int nCounts[kItemKinds] = {2, 2, 7, 26, 9, 9};
+    const int nCounts[kItemKinds] = {2, 2, 8, 26, 9, 9};
     for (int k = 0; k < kItemKinds; ++k) {
         EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
         for (int i = 0; i < nCounts[k]; ++i) {
@@ -86,6 +87,12 @@ TEST_F(ItemTables, GeneratedTablesLoad) {
     EXPECT_FLOAT_EQ(pCarbine->GetWeapon()->Factors2[0], 600.0f);
     EXPECT_EQ(pCarbine->GetWeapon()->Param18, 18);
     EXPECT_EQ(pCarbine->Extra4, 40);
+    // The usage value: 2 for the items the inventory can use.
+    for (const auto& [szCode, nUsage] : {std::pair{"CB01", 2}, std::pair{"CB02", 1}, std::pair{"CB03", 2}}) {
+        const ItemData* pItem = g_ItemTable.FindItem(szCode);
+        ASSERT_NE(pItem, nullptr) << szCode;
+        EXPECT_EQ(pItem->Usage, nUsage) << szCode;
+    }
 }
 
 TEST_F(ItemTables, LookUpsCheckTheirArguments) {

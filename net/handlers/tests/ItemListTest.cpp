@@ -91,15 +91,15 @@ TEST_F(ItemListTest, OneEntryAndWithdrawnEntries) {
 TEST_F(ItemListTest, InventoryMarks) {
     m_session.itemRecords[6] = std::make_unique<CAccountItem>();
     Deliver(0x7700, "1 1211 0 6 ");
-    EXPECT_EQ(m_session.itemRecords[6]->unused, 0);
+    EXPECT_EQ(m_session.itemRecords[6]->locked, 0);
     Deliver(0x7700, "1 1213 0 6 ");
-    EXPECT_EQ(m_session.itemRecords[6]->unused, 1);
+    EXPECT_EQ(m_session.itemRecords[6]->locked, 1);
     Deliver(0x7700, "1 1213 0 50 ");  // outside 0..49: nothing
     Deliver(0x7700, "1 1213 0 7 ");   // an empty position: nothing
     g_ItemListEntries[2].listIndex = 2;
     lobby_fakes::Get().itemListSelection = 2;
     Deliver(0x7700, "1 1214 2 0 6 ");
-    EXPECT_EQ(m_session.itemRecords[6]->unused, 0);
+    EXPECT_EQ(m_session.itemRecords[6]->locked, 0);
     EXPECT_EQ(g_ItemListEntries[2].listIndex, -1);
     EXPECT_EQ(lobby_fakes::Get().itemListSelection, -1);
 }

@@ -14,7 +14,7 @@ const std::vector<std::vector<std::string>>& BlockKeys() {
     static const std::vector<std::vector<std::string>> keys = {
         {"DisplayName", "Name", "Code", "HeadFlag", "HeadNumber"},
         {"Description"},
-        {"ShopListed", "ShopNumber", "PriceCount", "Prices", "SecondPrices", "ShopValue1", "ShopValue2",
+        {"ShopListed", "Usage", "PriceCount", "Prices", "SecondPrices", "ShopValue1", "ShopValue2",
          "ShopValue3"},
         {"Extra1", "Extra2", "Extra3", "Extra4"},
         {"Param0", "Param1", "Param2", "MagazineSize", "SpareMagazines", "Param5", "Param6", "Factor0",
@@ -200,6 +200,12 @@ ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strNam
     return row;
 }
 
+ItemRow UsableItemRow(const std::string& strDisplayName, const std::string& strName, const std::string& strCode) {
+    ItemRow row = MakeItemRow(strDisplayName, strName, strCode);
+    row.blocks[2][1] = "2";  // the usage value
+    return row;
+}
+
 void AddWeaponBlocks(ItemRow& row, int nMagazineSize, int nSpareMagazines) {
     row.blocks.resize(4);
     row.blocks.push_back({"10", "20", "30", std::to_string(nMagazineSize), std::to_string(nSpareMagazines),
@@ -251,7 +257,7 @@ std::vector<std::string> ItemTableLines(const ItemTableText& table) {
 ItemTableText DemoItemTable() {
     ItemTableText table;
     const std::vector<std::string> common = {"DisplayName", "Name",        "Code",        "HeadFlag",
-                                             "HeadNumber",  "Description", "ShopListed",  "ShopNumber",
+                                             "HeadNumber",  "Description", "ShopListed",  "Usage",
                                              "PriceCount",  "Prices",      "SecondPrices"};
     for (auto& columns : table.columns) columns = common;
     for (int k : {3, 4, 5})
@@ -262,14 +268,17 @@ ItemTableText DemoItemTable() {
                      MakeItemRow(Ansi(u8"02_방탄복"), "02_BodyArmor", "AB01")};
     table.rows[1] = {MakeItemRow(Ansi(u8"01_구급상자"), "01_FirstAidKit", "BA01"),
                      MakeItemRow(Ansi(u8"02_쌍안경"), "02_Binoculars", "BC01")};
-    table.rows[2] = {MakeItemRow(Ansi(u8"01_닉네임변경권"), "01_NameChange", "CA01"),
-                     MakeItemRow(Ansi(u8"02_포인트부스터"), "02_PointBoost", "CB01"),
-                     MakeItemRow(Ansi(u8"03_경험치부스터"), "03_ExpBoost", "CB03"),
+    // The inventory's use button takes the items of usage value 2: CB01 opens the nickname box,
+    // CB03 is used at once; CB02 (last, so the other rows keep their index numbers) is not usable.
+    table.rows[2] = {MakeItemRow(Ansi(u8"01_슬롯확장권"), "01_SlotPass", "CA01"),
+                     UsableItemRow(Ansi(u8"02_닉네임변경권"), "02_NameChange", "CB01"),
+                     UsableItemRow(Ansi(u8"03_전적초기화"), "03_RecordReset", "CB03"),
                      // The account's bonus items: CD raises the first bonus rate, CE the second.
                      MakeItemRow(Ansi(u8"04_보너스A30"), "04_BonusA30", "CD01"),
                      MakeItemRow(Ansi(u8"05_보너스A20"), "05_BonusA20", "CD02"),
                      MakeItemRow(Ansi(u8"06_보너스B20"), "06_BonusB20", "CE01"),
-                     MakeItemRow(Ansi(u8"07_보너스B30"), "07_BonusB30", "CE02")};
+                     MakeItemRow(Ansi(u8"07_보너스B30"), "07_BonusB30", "CE02"),
+                     MakeItemRow(Ansi(u8"08_포인트부스터"), "08_PointBoost", "CB02")};
     // The carbine lists four prices but takes three. Each weapon is what its type letter makes it:
     // A knives, B carbines, C marksman rifles, E a flame thrower, F a rifle, G scoped rifles (4 and 5
     // work a bolt), I a shotgun, J and K launchers, L a mine, M and N fragmentation grenades, O1 a

@@ -44,6 +44,9 @@ struct ItemTableText {
 // listed in the shop with three prices, and four extra values. Korean text as CP949 bytes.
 [[nodiscard]] ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strName,
                                   const std::string& strCode);
+// A row of MakeItemRow whose usage value (block 2, line 1) is 2: an item the inventory can use.
+[[nodiscard]] ItemRow UsableItemRow(const std::string& strDisplayName, const std::string& strName,
+                                    const std::string& strCode);
 // Adds the weapon blocks 4 (19 values: magazine size at line 3, spare magazines at 4) and 5 (four
 // value lines, "7"-style single numbers and "1,2,3"-style triples).
 void AddWeaponBlocks(ItemRow& row, int nMagazineSize, int nSpareMagazines);

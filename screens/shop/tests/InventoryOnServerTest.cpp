@@ -1,0 +1,93 @@
+// The use button against the local test servers on loopback: by the chosen item's code, the
+// nickname box opens, nothing happens, or the use request reaches the lobby server as its line.
+#include <kv/win32/Message.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/script/Script.h"
+#include "game/services/UIManager.h"
+#include "net/session/ClientSession.h"
+#include "screens/lobby/tests/LobbyServerSupport.h"
+#include "screens/shop/InventoryDlg.h"
+#include "screens/shop/tests/InventoryTestSupport.h"
+#include "tools/kvserver/ReceivedTraffic.h"
+#include "ui/manager/UIRows.h"
+
+namespace {
+
+class InventoryOnServerTest : public lobby_test::CLobbyServerFixture {
+protected:
+    void SetUp() override {
+        CLobbyServerFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(m_screen.Create(nullptr), 1);
+        ASSERT_EQ(UI::MoveWindowTo(&m_screen, 200, 50), 1);
+        m_screen.SetStateImmediate(CGUIWindow::kStateShown);
+        g_pInventoryDlg = &m_screen;
+        UI::SetRowWindow(UI::EUIRow::ChangeNickDlg, &m_box);
+    }
+    void TearDown() override {
+        m_server.RecordInto(nullptr);
+        UI::SetRowWindow(UI::EUIRow::ChangeNickDlg, nullptr);
+        g_pInventoryDlg = nullptr;
+        CLobbyServerFixture::TearDown();
+    }
+    // The item requests (0x7800) the lobby server received, in order, without their trailing blanks.
+    [[nodiscard]] std::vector<std::string> ItemLines() const {
+        std::vector<std::string> lines;
+        for (const kvserver::ReceivedLine& line : m_traffic.lines)
+            if (line.kind == kvserver::ConnectionKind::kLobby && line.text.rfind("30720 ", 0) == 0)
+                lines.push_back(line.text.substr(0, line.text.find_last_not_of(' ') + 1));
+        return lines;
+    }
+    void Use(int nIndex) {
+        m_screen.SetTab(CInventoryDlg::kItemTab);
+        (void)m_screen.Render(&m_renderer);
+        const int x = 200 + 37 + 137 * (nIndex % 3) + 68, y = 50 + 125 + 103 * (nIndex / 3) + 51;
+        (void)m_screen.MsgProc(WM_LBUTTONDOWN, 0, toolkit_test::MouseAt(x, y));
+        ASSERT_EQ(m_screen.GetSelectedIndex(), nIndex);
+        (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
+    }
+
+    CInventoryDlg m_screen;
+    inventory_test::CNickBoxProbe m_box;
+    kvserver::ReceivedTraffic m_traffic;
+};
+
+TEST_F(InventoryOnServerTest, TheUseButtonActsByTheItemsCode) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
+    m_server.RecordInto(&m_traffic);
+    inventory_test::CEntries entries;
+    entries.Add(CInventoryDlg::kItemTab, entries.plain);       // CB02
+    entries.Add(CInventoryDlg::kItemTab, entries.nameChange);  // CB01
+    entries.Add(CInventoryDlg::kItemTab, entries.useItem);     // CB03
+    const int nUsePosition = g_pClientSession->FindAccountItem("CB03");
+    ASSERT_GE(nUsePosition, 0);
+
+    ASSERT_NO_FATAL_FAILURE(Use(0));  // nothing
+    EXPECT_TRUE(m_box.m_strText.empty());
+    ASSERT_NO_FATAL_FAILURE(Use(1));  // the nickname box, which sends later with the typed name
+    EXPECT_EQ(m_box.m_strText, GetScriptString("m134_6"));
+    EXPECT_EQ(m_box.IsVisible(), 1);
+    ASSERT_NO_FATAL_FAILURE(Use(2));
+    ASSERT_TRUE(Pump([&] { return !ItemLines().empty(); }));
+    std::string strText = GetScriptString("m945_1");
+    for (char& c : strText) c = c == ' ' ? '\x1D' : c;
+    const std::string strPosition = std::to_string(nUsePosition);
+    EXPECT_EQ(ItemLines(), (std::vector<std::string>{"30720 1111 " + strPosition + " " + strPosition +
+                                                     " CB03 " + strText}))
+        << "one line: the first two buttons sent nothing";
+
+    // Without a session the button sends nothing and fails in nothing.
+    CClientSession* pSession = g_pClientSession;
+    g_pClientSession = nullptr;
+    (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
+    EXPECT_EQ(m_screen.GetSelectedItemPosition(), -1);
+    g_pClientSession = pSession;
+    entries.Clear();
+}
+
+}  // namespace
