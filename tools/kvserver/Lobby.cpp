@@ -162,7 +162,7 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
         }
     int nUser = -1;
     for (std::size_t i = 0; i < m_users.size(); ++i)
-        if (m_users[i].nConnection < 0) nUser = static_cast<int>(i);
+        if (m_users[i].nConnection < 0 && !m_users[i].bServerSide) nUser = static_cast<int>(i);
     if (nUser < 0) {
         if (static_cast<int>(m_users.size()) >= kMaxUsers) {
             refuse(kLoginNotAuthenticated);
@@ -179,9 +179,7 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
     u.nAccount = pTicket->nAccount;
     u.nAddress = c.nAddress;
     u.dwLoginMs = dwNow;
-    u.nPlayerId = m_nNextPlayerId;
-    m_nNextPlayerId = static_cast<int16_t>(m_nNextPlayerId >= 32000 ? 1 : m_nNextPlayerId + 1);
-    u.nIdNumber = m_nNextIdNumber++;
+    GiveIds(u);
     c.nUser = nUser;
 
     CLineWriter w(Now(), kOpLogin);
@@ -194,6 +192,12 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
     for (const std::string& s : a.equipment) w.Text(s);
     w.Text(a.strInventory);
     Send(nConnection, kOpLogin, w.Finish());
+}
+
+void CServerCore::GiveIds(LobbyUser& user) {
+    user.nPlayerId = m_nNextPlayerId;
+    m_nNextPlayerId = static_cast<int16_t>(m_nNextPlayerId >= 32000 ? 1 : m_nNextPlayerId + 1);
+    user.nIdNumber = m_nNextIdNumber++;
 }
 
 void CServerCore::OnUserList(int nUser, const std::string& line) {
