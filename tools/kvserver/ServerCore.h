@@ -100,6 +100,9 @@ private:
     void OnLogin(int nConnection, Connection& c, const std::string& line);
     void OnUserList(int nUser, const std::string& line);
     void OnRoomList(int nUser, const std::string& line);
+    // One page of the users and of the rooms of the user's channel, sent to the user.
+    void SendUserPage(int nUser, int nPage);
+    void SendRoomPage(int nUser, int nPage);
     void OnCreateRoom(int nUser, const std::string& line);
     void OnJoinRoom(int nUser, int nOpcode, const std::string& line);
     void OnChat(int nUser, const std::string& line);

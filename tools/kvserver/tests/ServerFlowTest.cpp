@@ -556,7 +556,12 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     // A lobby login takes a free user entry, never the holder's.
     EXPECT_EQ(m_server.Core().Users()[static_cast<std::size_t>(nHolder)].nConnection, -1);
 
-    // Channel 2's first page lists it; channels 1 and 3 do not, nor may they join it.
+    // Channel 2's first page lists it, unasked on entering and asked for; channels 1 and 3 do not,
+    // nor may they join it.
+    EXPECT_EQ(Tokens(alice->NextOf(0x7200)).size(), 24u) << "the first page comes with the channel";
+    const std::vector<std::string> users = Tokens(alice->NextOf(0x7100));
+    ASSERT_GE(users.size(), 4u);
+    EXPECT_EQ(users[2], "1") << "alice alone: the holder is no lobby user";
     alice->Send("29184 0 0 0");
     const std::vector<std::string> page = Tokens(alice->NextOf(0x7200));
     ASSERT_EQ(page.size(), 24u);
@@ -569,6 +574,7 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     EXPECT_EQ(page[11], "16");  // players
     EXPECT_EQ(page[13], "0");   // map index
     for (CWireClient* c : {bob.get(), carol.get()}) {
+        EXPECT_EQ(Tokens(c->NextOf(0x7200))[2], "0");  // the unasked first page
         c->Send("29184 0 0 0");
         EXPECT_EQ(Tokens(c->NextOf(0x7200))[2], "0");
         c->Send("29456 0 NULL");
