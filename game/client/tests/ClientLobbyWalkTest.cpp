@@ -16,6 +16,9 @@
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/SessionEndpoints.h"
+#include "engine/script/Script.h"
+#include "game/leveldata/LevelFlags.h"
+#include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/LoginDlg.h"
@@ -37,7 +40,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -57,7 +59,6 @@ constexpr int kWalkStepFrameLimit = 3000;  // the most frames one step may wait 
 constexpr int kWalkRepeatFrames = 15;      // how long a person waits before clicking again
 constexpr int kWalkClicks = 3;             // a button inside two frame panels takes up to three
 constexpr const char* kWalkRoomChat = "hello-room";
-constexpr const char* kWalkOwnRoomTitle = "Walkroom";
 
 // The lobby requests the walk checks in the server's record.
 constexpr int kWalkOpUserList = 0x7100;
@@ -277,6 +278,12 @@ void WalkPoller() {
     CWalkState& w = s_walk;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || w.bDone || !WalkNewFrame()) return;
     if (!s_pWalkInput) s_pWalkInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
+    // The start-up picture may come up after the first frames, over the middle of the screens: a
+    // person closes it whenever it shows.
+    if (g_bUICreated && g_ImagePopup.IsVisible() != 0) {
+        (void)client_test::CloseStartUpPicture();
+        return;
+    }
     const CWalkStep& step = w.steps[w.nStep];
     ++w.nFrames;
     if (!w.bReached) {
@@ -332,12 +339,40 @@ bool WalkOwnSlotReady() {
            g_RoomSlots[p->ownSlot.slotIndex].ready != 0;
 }
 
+// The confirmation box while one is up, else null.
+CConfirmBox* WalkConfirmBox() {
+    std::vector<CGUIWindow*> shown;
+    (void)GUI::GetVisibleWindows(shown);
+    for (CGUIWindow* pWindow : shown)
+        if (pWindow->GetID() == CConfirmBox::kBoxId) return static_cast<CConfirmBox*>(pWindow);
+    return nullptr;
+}
+
+// The text a box shows now.
+std::string WalkBoxText(CMessageBox* pBox) {
+    char szText[512] = {};
+    if (pBox != nullptr) (void)pBox->GetTextControl().GetText(szText);
+    return szText;
+}
+
+bool WalkLobbyScreensHidden() {
+    return !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) && !WalkShown(g_pRoomLobbyDlg) &&
+           !WalkShown(g_pRoomSettingPanel);
+}
+
+// Where the room lobby's leave button (285, 29, 59 x 48) and the room list's create button (113, 29)
+// lie on the screens placed at (209, 59).
+constexpr int kWalkLeaveX = 209 + 285 + 29, kWalkCreateX = 209 + 113 + 29, kWalkButtonBarY = 59 + 29 + 24;
+
 class ClientLobbyWalkTest : public client_test::ClientInstallTest {
 protected:
     void SetUp() override {
         ClientInstallTest::SetUp();
         if (HasFatalFailure()) return;
         s_walk = CWalkState{};
+        // What earlier runs of this process left in the lobby's globals.
+        g_ChannelType = -1;
+        g_dwLastServerConnectTime = 0;
         ASSERT_TRUE(m_servers.Start());
         ASSERT_TRUE(m_servers.EnterSecondPlayer(kvserver::kDemoRoomChannel));
     }
@@ -387,7 +422,10 @@ protected:
                      [] { WalkClickOn(g_pServerListDlg->GetChannelButton(kvserver::kDemoRoomChannel - 1)); },
                      kWalkClicks});
         s.push_back({2, "channel-2", true,
-                     [] { return g_ChannelType == kvserver::kDemoRoomChannel; },
+                     [] {
+                         return g_ChannelType == kvserver::kDemoRoomChannel &&
+                                g_pServerListDlg->GetChosenChannel() == kvserver::kDemoRoomChannel - 1;
+                     },
                      [] { WalkClickOn(g_pServerListDlg->GetConnectButton()); }, kWalkClicks});
         s.push_back({3, "lists", true,
                      [] {
@@ -441,9 +479,82 @@ protected:
         s.push_back({4, "chat", true, [this] { return m_servers.CountLines(kWalkOpChat, kWalkRoomChat) == 1; }, nullptr});
     }
 
+    // Step 5: leave to the room list, create a room of the player's own as its master, start the
+    // round: command 4 and state 2 from the server, the demo map loaded on the loading thread and
+    // the round's first frame drawn.
+    void AddStepsToARoundOfItsOwn() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(kWalkLeaveX, kWalkButtonBarY); };
+        s.push_back({5, "left", true,
+                     [this] {
+                         return WalkShown(g_pRoomListDlg) && !WalkShown(g_pRoomLobbyDlg) &&
+                                m_servers.FirstPlayer().nRoom < 0 && m_servers.RoomCopy(0).nNumber == 0;
+                     },
+                     [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); }});
+        // The form offers a title of its own; the room takes it.
+        s.push_back({5, "create", true, [] { return WalkShown(g_pCreateRoomDlg); },
+                     [this] {
+                         char szText[CGUIEditBox::kMaxTextLength] = {};
+                         (void)g_pCreateRoomDlg->GetTitleInput().GetEditText(szText);
+                         m_strOwnTitle = szText;
+                         WalkClickOn(g_pCreateRoomDlg->GetOkButton());
+                     },
+                     kWalkClicks});
+        s.push_back({5, "master", true,
+                     [this] {
+                         const CClientSession* p = g_pClientSession;
+                         if (!WalkShown(g_pRoomLobbyDlg) || p == nullptr || p->room.masterSlot != p->ownSlot.slotIndex)
+                             return false;
+                         const kvserver::LobbyUser me = m_servers.FirstPlayer();
+                         const kvserver::Room room = m_servers.RoomCopy(me.nRoom);
+                         m_nOwnRoom = me.nRoom;
+                         return me.nRoom > 0 && !m_strOwnTitle.empty() && room.strTitle == m_strOwnTitle &&
+                                room.nMaster == me.nSlot &&
+                                WalkShown(&g_pRoomLobbyDlg->GetStartButton());
+                     },
+                     [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }});
+        s.push_back({5, "round", true,
+                     [this] {
+                         // The map is in and the loader has ended; the frame after the settling
+                         // ones is the round's.
+                         return g_pClientSession != nullptr && g_bLevelLoaded.load() != 0 &&
+                                g_bLoadingDone.load() != 0 && m_servers.RoomCopy(m_nOwnRoom).nState == 2;
+                     },
+                     nullptr});
+    }
+
+    // Step 6: the game exit box leaves the room; a pushed hello refusal shows the warning box,
+    // whose OK logs out; row 1 of the menu bar opens the login again.
+    void AddStepsOutAndBackToTheLogin() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkPressKey(VK_ESCAPE); };
+        s.push_back({6, "exit-box", true, [] { return WalkShown(g_pGameExitDlg); },
+                     [] { WalkClickOn(g_pGameExitDlg->GetOkButton()); }, kWalkClicks});
+        s.push_back({6, "out-of-round", true,
+                     [this] {
+                         return WalkShown(g_pRoomListDlg) && !WalkShown(g_pGameExitDlg) &&
+                                m_servers.FirstPlayer().nRoom < 0 && m_servers.RoomCopy(m_nOwnRoom).nNumber < 0;
+                     },
+                     [this] { m_servers.PushToFirstPlayer("1 24832 90020\n"); }});
+        s.push_back({6, "warning", true,
+                     [] { return WalkShown(g_pWarningDlg) && WalkBoxText(g_pWarningDlg) == GetScriptString("m5"); },
+                     [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }, kWalkClicks});
+        s.push_back({6, "logged-out", true,
+                     [this] {
+                         return g_pClientSession == nullptr && g_pAuthConnection == nullptr && !WalkShown(g_pWarningDlg) &&
+                                WalkLobbyScreensHidden() && m_servers.FirstPlayer().nConnection < 0;
+                     },
+                     [] { WalkClickAt(100, 470); }});
+        s.push_back({6, "login-again", true, [] { return WalkShown(g_pLoginDlg) && g_pAuthConnection != nullptr; },
+                     nullptr});
+    }
+
+    void WalkToARefusedLogin(int nResult, const char* szTextId, const char* szShot);
+
     // Runs the walk and writes its frames; on a failure the client's log goes beside them.
     void Walk() {
         int nResult = -1;
+        g_bQuit = 0;  // an earlier run of this test ended with it set
         const std::string strLog = RunClient(&WalkPoller, &nResult, std::chrono::seconds(240), "0");
         for (const CWalkShot& shot : s_walk.shots)
             if (!shot.px.empty()) WriteFrame((shot.strName + ".png").c_str(), s_walk.nWidth, s_walk.nHeight, shot.px, "lobby");
@@ -460,6 +571,8 @@ protected:
 
     CWalkServers m_servers;
     int m_nUserPagesBefore = 0;
+    int m_nOwnRoom = -1;
+    std::string m_strOwnTitle;
     float m_fLastPulse = -1.0f;
     std::string m_strLog;
 };
@@ -467,8 +580,64 @@ protected:
 TEST_F(ClientLobbyWalkTest, FromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
     AddStepsToTheLists();
     AddStepsIntoTheStandingRoom();
+    AddStepsToARoundOfItsOwn();
+    AddStepsOutAndBackToTheLogin();
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    // The start went out as the master's room command 1, and the server answered with command 4.
+    EXPECT_EQ(m_servers.CountLines(0x7530, (std::to_string(m_nOwnRoom) + " 1 1 ").c_str()), 1);
+    // The standing room is still there for the next player.
+    EXPECT_EQ(m_servers.RoomCopy(0).nNumber, 0);
+}
+
+// The server drops the lobby connection while the player sits in the standing room: the lobby
+// screens go, the message box gives the close reason, and the frames go on.
+TEST_F(ClientLobbyWalkTest, ADroppedLobbyConnectionHidesTheLobbyAndSaysWhy) {
+    AddStepsToTheLists();
+    AddStepsIntoTheStandingRoom();
+    s_walk.steps.resize(s_walk.steps.size() - 3);  // in the room, before ready
+    s_walk.steps.back().act = [this] { m_servers.DropFirstPlayer(); };
+    s_walk.steps.push_back({4, "dropped", true,
+                            [] {
+                                return WalkLobbyScreensHidden() && WalkShown(g_pMessageBox) &&
+                                       WalkBoxText(g_pMessageBox).rfind(GetScriptString("m126"), 0) == 0;
+                            },
+                            nullptr});
+    // Frames are still drawn well after the drop.
+    s_walk.steps.push_back({4, "after-drop", false, [] { return true; }, nullptr});
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    EXPECT_EQ(m_servers.RoomCopy(0).slots[1].nUser, -1) << "the dropped player left the standing room";
+}
+
+// A refused lobby login (a second login on the connection, or an authentication that expired)
+// shows the server's refusal in the warning box; its OK brings the server list back for another
+// try, and no screen is lost.
+void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId, const char* szShot) {
+    AddStepsToTheLists();
+    s_walk.steps.resize(7);  // up to the connect button
+    const std::string strAnswer = "1 25088 " + std::to_string(nResult) + " 0\n";
+    ASSERT_TRUE(m_servers.Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+        server.Core().ReplaceAnswer(0x6200, strAnswer);
+    }));
+    s_walk.steps.push_back({2, szShot, true,
+                            [szTextId] {
+                                CConfirmBox* pBox = WalkConfirmBox();
+                                char szText[512] = {};
+                                if (pBox != nullptr) (void)pBox->GetTextControl().GetText(szText);
+                                // The client's own text table, which only its run has loaded.
+                                return pBox != nullptr && GetScriptString(szTextId) + "(0)" == szText;
+                            },
+                            [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
+    s_walk.steps.push_back({2, "refused", false,
+                            [] { return WalkConfirmBox() == nullptr && WalkShown(g_pServerListDlg) && g_bUICreated; },
+                            nullptr});
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+}
+
+TEST_F(ClientLobbyWalkTest, ASecondLoginIsRefusedInTheWarningBox) {
+    WalkToARefusedLogin(91020, "m757", "second-login");
 }
 
 }  // namespace
