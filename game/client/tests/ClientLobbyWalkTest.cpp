@@ -640,4 +640,8 @@ TEST_F(ClientLobbyWalkTest, ASecondLoginIsRefusedInTheWarningBox) {
     WalkToARefusedLogin(91020, "m757", "second-login");
 }
 
+TEST_F(ClientLobbyWalkTest, AnExpiredAuthenticationIsRefusedInTheWarningBox) {
+    WalkToARefusedLogin(91010, "m762", "expired-login");
+}
+
 }  // namespace
