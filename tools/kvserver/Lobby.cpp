@@ -55,6 +55,10 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
             }
             u.nChannel = nChannel;
             Send(nConnection, nOpcode, CLineWriter(Now(), kOpChannel).Int(1).Int(nChannel).Finish());
+            // The client asks for no page on entering: the first pages of the channel come unasked,
+            // so a new user sees the rooms and players at once.
+            SendRoomPage(nUser, 0);
+            SendUserPage(nUser, 0);
             return;
         }
         case kOpPing: {
@@ -170,7 +174,7 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
         }
     int nUser = -1;
     for (std::size_t i = 0; i < m_users.size(); ++i)
-        if (m_users[i].nConnection < 0) nUser = static_cast<int>(i);
+        if (m_users[i].nConnection < 0 && !m_users[i].bServerSide) nUser = static_cast<int>(i);
     if (nUser < 0) {
         if (static_cast<int>(m_users.size()) >= kMaxUsers) {
             refuse(kLoginNotAuthenticated);
@@ -187,9 +191,7 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
     u.nAccount = pTicket->nAccount;
     u.nAddress = c.nAddress;
     u.dwLoginMs = dwNow;
-    u.nPlayerId = m_nNextPlayerId;
-    m_nNextPlayerId = static_cast<int16_t>(m_nNextPlayerId >= 32000 ? 1 : m_nNextPlayerId + 1);
-    u.nIdNumber = m_nNextIdNumber++;
+    GiveIds(u);
     c.nUser = nUser;
 
     CLineWriter w(Now(), kOpLogin);
@@ -204,10 +206,20 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
     Send(nConnection, kOpLogin, w.Finish());
 }
 
+void CServerCore::GiveIds(LobbyUser& user) {
+    user.nPlayerId = m_nNextPlayerId;
+    m_nNextPlayerId = static_cast<int16_t>(m_nNextPlayerId >= 32000 ? 1 : m_nNextPlayerId + 1);
+    user.nIdNumber = m_nNextIdNumber++;
+}
+
 void CServerCore::OnUserList(int nUser, const std::string& line) {
     CLineReader in(line);
     int nPage = 0;
     if (!in.Int(nPage) || !in.AtEnd() || nPage < 0 || nPage > kMaxUsers / kUsersPerPage) return;
+    SendUserPage(nUser, nPage);
+}
+
+void CServerCore::SendUserPage(int nUser, int nPage) {
     const LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
     std::vector<int> listed;
     for (std::size_t i = 0; i < m_users.size(); ++i)
@@ -231,6 +243,10 @@ void CServerCore::OnRoomList(int nUser, const std::string& line) {
     int nPage = 0, nFilterA = 0, nFilterB = 0;
     if (!in.Int(nPage) || !in.Int(nFilterA) || !in.Int(nFilterB) || !in.AtEnd() || nPage < 0 || nPage > 124)
         return;
+    SendRoomPage(nUser, nPage);
+}
+
+void CServerCore::SendRoomPage(int nUser, int nPage) {
     const LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
     // Outside ordered mode the client puts room number n into row n - 8 x page, so a page
     // lists the rooms numbered from 8 x page on.

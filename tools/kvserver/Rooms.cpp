@@ -169,6 +169,60 @@ void CServerCore::SendRoomUpdate(const Room& room, int nChangeKind) {
     }
 }
 
+int CServerCore::FreeRoomNumber() const {
+    for (int n = 0; n < kMaxRooms; ++n)
+        if (FindRoom(n) == nullptr) return n;
+    return -1;
+}
+
+int CServerCore::OpenStandingRoom(Account holder, const Room& settings) {
+    const int nNumber = FreeRoomNumber();
+    if (nNumber < 0 || settings.nChannel < 1 || settings.nChannel > 3) return -1;
+    int nUser = -1;
+    for (std::size_t i = 0; i < m_users.size() && nUser < 0; ++i)
+        if (m_users[i].nConnection < 0 && !m_users[i].bServerSide) nUser = static_cast<int>(i);
+    holder.bServerSide = true;
+    // No login takes the account, but it is stored as every account is: a password no one is told.
+    if (holder.strPassword.empty()) holder.strPassword = RandomPassword();
+    if (!AddAccount(std::move(holder))) return -1;
+    if (nUser < 0) {
+        m_users.emplace_back();
+        nUser = static_cast<int>(m_users.size()) - 1;
+    }
+    LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    u = LobbyUser{};
+    u.bServerSide = true;
+    u.nAccount = static_cast<int>(m_accounts.size()) - 1;
+    u.nChannel = settings.nChannel;
+    u.dwLoginMs = Now();
+    GiveIds(u);
+
+    Room* pEntry = nullptr;
+    for (Room& r : m_rooms)
+        if (r.nNumber < 0) pEntry = &r;
+    if (pEntry == nullptr) pEntry = &m_rooms.emplace_back();
+    Room& room = *pEntry;
+    room = Room{};
+    room.nNumber = nNumber;
+    room.strTitle = settings.strTitle;
+    room.nLimit = settings.nLimit >= 2 && settings.nLimit <= kRoomSlots ? settings.nLimit : 16;
+    room.nPlayerChoice = room.nLimit;
+    room.nMapIndex = settings.nMapIndex;
+    room.nMode = settings.nMode;
+    room.nChannel = settings.nChannel;
+    room.nMaster = 0;
+    RoomSlot& master = room.slots[0];
+    master.nUser = nUser;
+    master.nTeam = TeamOfSlot(room, 0);
+    // Ready from the start and for good: the start clears every mark but the master's, and a
+    // member cannot flip another's.
+    master.bReady = true;
+    u.nRoom = nNumber;
+    u.nSlot = 0;
+    SendRoomUpdate(room, kChangeOpenedOrChanged);
+    return nNumber;
+}
+
 void CServerCore::OnCreateRoom(int nUser, const std::string& line) {
     LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
     CLineReader in(line);
@@ -179,9 +233,7 @@ void CServerCore::OnCreateRoom(int nUser, const std::string& line) {
         !in.AtEnd())
         return;
     Room* pFree = nullptr;
-    int nNumber = -1;
-    for (int n = 0; n < kMaxRooms && nNumber < 0; ++n)
-        if (FindRoom(n) == nullptr) nNumber = n;
+    const int nNumber = FreeRoomNumber();
     for (Room& slot : m_rooms)
         if (slot.nNumber < 0) pFree = &slot;
     if (u.nRoom >= 0 || nNumber < 0 || u.nChannel == 0) {

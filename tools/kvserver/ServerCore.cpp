@@ -127,6 +127,7 @@ std::optional<int> CServerCore::Authenticate(const std::string& strName, const s
     const uint32_t dwNow = Now();
     for (std::size_t i = 0; i < m_accounts.size(); ++i) {
         if (m_accounts[i].strName != strName) continue;
+        if (m_accounts[i].bServerSide) return std::nullopt;  // the server's own member logs in nowhere
         if (SameSecret(m_accounts[i].strPassword, strPassword)) return static_cast<int>(i);
         // The one-time token of an earlier success stands in for the password once, for ten minutes.
         for (Ticket& t : m_tickets) {

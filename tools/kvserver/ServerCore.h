@@ -65,6 +65,13 @@ public:
     // start delay and the round clock once a second.
     void Tick();
 
+    // A room that stands without players: holder (an account of the server's own, which no login
+    // takes) sits in slot 0 as its master, always ready, and never leaves, starts or sends
+    // anything, so the room stays open for whoever joins. room gives the title, limit, map and
+    // channel (1 to 3); it is open (no password) and waiting. The room's number, or -1 when the
+    // holder's name or number is taken, the channel is out of range, or no room or user is free.
+    [[nodiscard]] int OpenStandingRoom(Account holder, const Room& room);
+
     // Test hooks.
     // The next answer to request nOpcode is this line (with its end) instead of the server's own.
     void ReplaceAnswer(int nOpcode, std::string line) { m_replaced[nOpcode] = std::move(line); }
@@ -103,6 +110,9 @@ private:
     void OnLogin(int nConnection, Connection& c, const std::string& line);
     void OnUserList(int nUser, const std::string& line);
     void OnRoomList(int nUser, const std::string& line);
+    // One page of the users and of the rooms of the user's channel, sent to the user.
+    void SendUserPage(int nUser, int nPage);
+    void SendRoomPage(int nUser, int nPage);
     void OnCreateRoom(int nUser, const std::string& line);
     void OnJoinRoom(int nUser, int nOpcode, const std::string& line);
     void OnChat(int nUser, const std::string& line);
@@ -114,6 +124,10 @@ private:
     void OnItemRequest(int nUser, const std::string& line);
     // Rooms.
     [[nodiscard]] Room* RoomOf(const LobbyUser& user);
+    // The lowest room number not in use, -1 when all are.
+    [[nodiscard]] int FreeRoomNumber() const;
+    // The player id and id number a new lobby user gets.
+    void GiveIds(LobbyUser& user);
     void JoinSlot(int nUser, Room& room, int nSlot, int nOpcode);
     void LeaveRoom(int nUser, bool bKicked);
     void SendRoomBlock(int nUser, int nOpcode, const Room& room);

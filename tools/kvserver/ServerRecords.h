@@ -32,6 +32,8 @@ struct Account {
     // One equipment text per soldier branch and the inventory text, as the login answer carries them.
     std::array<std::string, 5> equipment;
     std::string strInventory;
+    // Held by the server itself (the standing room's member): no login takes it, whatever is typed.
+    bool bServerSide = false;
 };
 
 // A successful authentication: what the lobby login and the token re-login check.
@@ -65,6 +67,9 @@ struct LobbyUser {
     bool bUdpSettled = false;
     Endpoint publicUdp;   // where its datagrams come from
     Endpoint privateUdp;  // what it reports of itself in 0x2100
+    // A member the server plays itself, with no connection (nConnection stays -1): its entry is
+    // never free, nothing is sent to it, and no line or datagram can speak for it.
+    bool bServerSide = false;
 };
 
 struct RoomSlot {

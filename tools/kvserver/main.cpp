@@ -7,8 +7,11 @@
 // Ports default to 0 (the system picks). --hello-limit-ms sets how long a connection may stay
 // without its hello (default 5000, 100 to 600000; tests shorten it). --demo adds the accounts
 // "demo1" and "demo2" with passwords made up at start and prints each once, and "demo3", which has
-// no nickname yet and is asked to choose one at its first login; no password is built in.
+// no nickname yet and is asked to choose one at its first login; no password is built in. It also
+// opens the standing room "Demo room" (channel 2, 16 players, the first map), held by a member the
+// server plays itself, and prints it after the logins.
 #include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/LocalServer.h"
 
 #include <csignal>
@@ -51,6 +54,14 @@ int Usage() {
                  "usage: kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] "
                  "[--demo]\n");
     return 2;
+}
+
+// The standing room of --demo, printed once it stands.
+bool OpenDemoRoom(kvserver::CLocalServer& server) {
+    if (kvserver::OpenDemoRoom(server.Core()) < 0) return false;
+    std::printf("demo room: %s (channel %d, %d players, map %d)\n", kvserver::kDemoRoomTitle,
+                kvserver::kDemoRoomChannel, kvserver::kDemoRoomLimit, kvserver::kDemoRoomMap);
+    return true;
 }
 
 }  // namespace
@@ -101,6 +112,7 @@ int main(int argc, char** argv) {
             std::printf("demo login: %s %s\n", strName.c_str(), strPassword.c_str());
         }
         if (!AddNicknameDemo(server)) return 1;
+        if (!OpenDemoRoom(server)) return 1;
     }
     std::fflush(stdout);
     while (!s_bStop) server.Step(100);

@@ -2,6 +2,7 @@
 // authentication, lobby login, rooms, chat, relayed commands, the game start and the room host.
 #include "net/keys/SessionKeys.h"
 #include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/WireClient.h"
@@ -63,8 +64,8 @@ protected:
         return kvserver::testing::LoginLine(strName, nNumber, m_lastAnswer);
     }
 
-    // Authenticated, logged in and in channel 1.
-    std::unique_ptr<CWireClient> EnterLobby(const std::string& strName, int nNumber) {
+    // Authenticated, logged in and in channel nChannel.
+    std::unique_ptr<CWireClient> EnterLobby(const std::string& strName, int nNumber, int nChannel = 1) {
         const std::string answer = Authenticate(strName, "pw-" + strName);
         EXPECT_EQ(ResultOf(answer), "1");
         auto lobby = std::make_unique<CWireClient>(m_server, LobbyPort());
@@ -72,7 +73,7 @@ protected:
         EXPECT_EQ(ResultOf(lobby->NextOf(0x6100)), "1");
         lobby->Send(LoginLine(strName, nNumber));
         EXPECT_EQ(ResultOf(lobby->NextOf(0x6200)), "1");
-        lobby->Send("28673 1");
+        lobby->Send("28673 " + std::to_string(nChannel));
         EXPECT_EQ(ResultOf(lobby->NextOf(0x7001)), "1");
         return lobby;
     }
@@ -529,6 +530,111 @@ TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {
     ASSERT_TRUE(udp[0].SendDatagram(frameBytes(kvserver::BuildDataFrame(across, payload, 4)), nHost));
     EXPECT_FALSE(receive(1, relayed));
     EXPECT_FALSE(receive(2, relayed));
+}
+
+// The demo's standing room: listed on channel 2 only, joined with its holder as the ready master,
+// left and rejoined without closing, never started by its holder, and its holder's account open
+// to no login.
+TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
+    m_server.Core().Settings().dwGameGoDelayMs = 10;
+    ASSERT_EQ(kvserver::OpenDemoRoom(m_server.Core()), 0);
+    EXPECT_EQ(kvserver::OpenDemoRoom(m_server.Core()), -1) << "its holder's account is taken";
+    const kvserver::Room* pRoom = m_server.Core().FindRoom(0);
+    ASSERT_NE(pRoom, nullptr);
+    const int nHolder = pRoom->slots[0].nUser;
+    ASSERT_GE(nHolder, 0);
+    const kvserver::LobbyUser holder = m_server.Core().Users()[static_cast<std::size_t>(nHolder)];
+    EXPECT_EQ(holder.nConnection, -1);
+    const kvserver::Account* pHolderAccount = m_server.Core().AccountOf(holder);
+    ASSERT_NE(pHolderAccount, nullptr);
+    // Not even its own stored password logs it in.
+    EXPECT_EQ(ResultOf(Authenticate(pHolderAccount->strName, pHolderAccount->strPassword)), "70201");
+
+    auto alice = EnterLobby("alice", 11, 2);
+    auto bob = EnterLobby("bob", 12, 1);
+    auto carol = EnterLobby("carol", 13, 3);
+    // A lobby login takes a free user entry, never the holder's.
+    EXPECT_EQ(m_server.Core().Users()[static_cast<std::size_t>(nHolder)].nConnection, -1);
+
+    // Channel 2's first page lists it, unasked on entering and asked for; channels 1 and 3 do not,
+    // nor may they join it.
+    EXPECT_EQ(Tokens(alice->NextOf(0x7200)).size(), 24u) << "the first page comes with the channel";
+    const std::vector<std::string> users = Tokens(alice->NextOf(0x7100));
+    ASSERT_GE(users.size(), 4u);
+    EXPECT_EQ(users[2], "1") << "alice alone: the holder is no lobby user";
+    alice->Send("29184 0 0 0");
+    const std::vector<std::string> page = Tokens(alice->NextOf(0x7200));
+    ASSERT_EQ(page.size(), 24u);
+    EXPECT_EQ(page[2], "1");  // one room
+    EXPECT_EQ(page[5], "0");  // its number
+    EXPECT_EQ(page[7], "1");  // waiting
+    EXPECT_EQ(page[8], "0");  // master slot
+    EXPECT_EQ(page[9], "Demo\x1Droom");
+    EXPECT_EQ(page[10], "0");   // open
+    EXPECT_EQ(page[11], "16");  // players
+    EXPECT_EQ(page[13], "0");   // map index
+    for (CWireClient* c : {bob.get(), carol.get()}) {
+        EXPECT_EQ(Tokens(c->NextOf(0x7200))[2], "0");  // the unasked first page
+        c->Send("29184 0 0 0");
+        EXPECT_EQ(Tokens(c->NextOf(0x7200))[2], "0");
+        c->Send("29456 0 NULL");
+        EXPECT_EQ(ResultOf(c->NextOf(0x7310)), "94030");
+    }
+
+    // The join: the room block and a member list of two, the holder the ready master in slot 0.
+    alice->Send("29456 0 NULL");
+    const std::vector<std::string> block = Tokens(alice->NextOf(0x7310));
+    ASSERT_GT(block.size(), 10u);
+    EXPECT_EQ(block[3], "1");  // alice's slot
+    EXPECT_EQ(block[7], "0");  // master
+    const std::vector<std::string> members = Tokens(alice->NextOf(0x7500));
+    ASSERT_EQ(members.size(), 3u + 2u * 27u);
+    EXPECT_EQ(members[2], "2");
+    EXPECT_EQ(members[5], "0");   // the holder's slot
+    EXPECT_EQ(members[6], "1");   // ready
+    EXPECT_EQ(members[12], kvserver::kDemoRoomHolder);
+    EXPECT_EQ(members[32], "1");  // alice's slot
+    EXPECT_EQ(members[33], "0");  // not ready
+
+    // Ready and a team change are relayed as in any room; the holder keeps its slot and mastery.
+    alice->Send(Command(1, 0, 2, 50, {0}));
+    EXPECT_EQ(CommandFields(alice->NextOf(0x7530))[6], "1");
+    alice->Send(Command(1, 0, 2, 56, {1}));
+    const std::vector<std::string> team = CommandFields(alice->NextOf(0x7530));
+    EXPECT_EQ(team[7], "8");  // the first slot of the second team
+    EXPECT_EQ(team[8], "0");  // the master is still the holder
+    // What only the master may do: alice neither starts the round nor kicks the holder.
+    alice->Send(Command(8, 0, 1, 1));
+    alice->Send("29505 0");
+    m_clock.AdvanceMs(20000);
+    EXPECT_TRUE(alice->Quiet()) << "nothing started, nobody left";
+    // A whisper to the holder finds no one to deliver to.
+    alice->Send("29696 6 -1 Host hi");
+    EXPECT_EQ(ResultOf(alice->NextOf(0x7400)), "95040");
+    EXPECT_EQ(pRoom->nState, 1);
+    EXPECT_EQ(pRoom->slots[0].nUser, nHolder);
+
+    // Leaving, then dropping the connection after a rejoin, leave the room standing.
+    alice->Send("29504");
+    const std::vector<std::string> exit = Tokens(alice->NextOf(0x7340));
+    ASSERT_EQ(exit.size(), 9u);
+    EXPECT_EQ(exit[6], "0");  // the master stays
+    ASSERT_NE(m_server.Core().FindRoom(0), nullptr);
+    alice->Send("29456 0 NULL");
+    EXPECT_EQ(Tokens(alice->NextOf(0x7310))[3], "1");
+    alice->Close();
+    for (int i = 0; i < 20; ++i) m_server.Step(1);
+    pRoom = m_server.Core().FindRoom(0);
+    ASSERT_NE(pRoom, nullptr);
+    EXPECT_EQ(pRoom->nMaster, 0);
+    EXPECT_TRUE(pRoom->slots[0].bReady);
+    EXPECT_EQ(pRoom->slots[1].nUser, -1);
+
+    // A room made beside it takes the next number.
+    ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("dave", "pw-dave", "Dave", 14)));
+    auto dan = EnterLobby("dave", 14, 2);
+    dan->Send("29440 Mine 0 NULL 8 2 0 0 0");
+    EXPECT_EQ(Tokens(dan->NextOf(0x7300))[4], "1");
 }
 
 TEST_F(ServerFlow, EndlessLineClosesOnlyItsConnection) {

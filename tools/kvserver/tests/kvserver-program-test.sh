@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kvserver-program-test.sh KVSERVER: two copies on system-chosen ports run side by side, each
-# prints its port line and three demo logins with passwords of its own, refuses bad arguments, and
-# stops cleanly on SIGTERM. Exits 1 when a check fails.
+# prints its port line, three demo logins with passwords of its own and the standing room, refuses
+# bad arguments, and stops cleanly on SIGTERM. Exits 1 when a check fails.
 set -uo pipefail
 kvserver="$1"
 work="$(mktemp -d)"
@@ -21,8 +21,9 @@ for n in 1 2; do
     "$kvserver" --demo >"$work/out$n" 2>"$work/err$n" &
     pids+=($!)
 done
-# Both print their lines at once; wait up to 5 s for them.
+# Both print their lines at once; wait up to 5 s for them (the room line comes last).
 for _ in $(seq 50); do
+    grep -q '^demo room' "$work/out1" 2>/dev/null && grep -q '^demo room' "$work/out2" 2>/dev/null &&
     [ "$(grep -c '^demo login' "$work/out1" 2>/dev/null)" = 3 ] &&
         [ "$(grep -c '^demo login' "$work/out2" 2>/dev/null)" = 3 ] && break
     sleep 0.1
@@ -31,6 +32,12 @@ for n in 1 2; do
     head -1 "$work/out$n" | grep -Eq '^kvserver auth=[1-9][0-9]* lobby=[1-9][0-9]* peer=[1-9][0-9]*$' ||
         fail "copy $n: port line: $(head -1 "$work/out$n")"
     [ "$(grep -Ec '^demo login: demo[123] [A-Za-z0-9]{12}$' "$work/out$n")" = 3 ] || fail "copy $n: demo logins"
+done
+# The standing room follows the logins, once.
+for n in 1 2; do
+    [ "$(grep -c '^demo room' "$work/out$n")" = 1 ] || fail "copy $n: demo room lines: $(grep -c '^demo room' "$work/out$n")"
+    grep -A100 '^demo login' "$work/out$n" | grep -q '^demo room: Demo room (channel 2, 16 players, map 0)$' ||
+        fail "copy $n: demo room line after the logins"
 done
 [ "$(head -1 "$work/out1")" != "$(head -1 "$work/out2")" ] || fail "both copies report the same ports"
 [ "$(grep '^demo login: demo1' "$work/out1")" != "$(grep '^demo login: demo1' "$work/out2")" ] ||

@@ -1,0 +1,21 @@
+#include "tools/kvserver/DemoRoom.h"
+
+#include "tools/kvserver/Accounts.h"
+
+namespace kvserver {
+namespace {
+// Far from the numbers of the printed demo logins (1, 2, ...).
+constexpr int kHolderNumber = 9000;
+}  // namespace
+
+int OpenDemoRoom(CServerCore& core) {
+    Room room;
+    room.strTitle = kDemoRoomTitle;
+    room.nChannel = kDemoRoomChannel;
+    room.nLimit = kDemoRoomLimit;
+    room.nMapIndex = kDemoRoomMap;
+    // An empty password: the core stores one of its own that is never printed.
+    return core.OpenStandingRoom(MakeAccount("demohost", "", kDemoRoomHolder, kHolderNumber), room);
+}
+
+}  // namespace kvserver
