@@ -105,6 +105,7 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
             return;
         case kOpEquip:
             OnEquip(nUser, line);
+            return;
         case kOpBuyItem:
             OnBuyItem(nUser, line);
             return;
