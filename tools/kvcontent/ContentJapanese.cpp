@@ -28,7 +28,7 @@ const std::vector<CJapaneseTextRow>& JapaneseTextRows() {
         {"m156", u8"[m156] 確認"},
         {"m157", u8"[m157] 取消"},
         {"m158", u8"[m158] オープン"},
-        {"m159", u8"[m159] 新規"},
+        {"m159", u8"[m159] 予約可能"},
         {"m160", u8"[m160] おすすめ"},
         {"m410", u8"OldTexture"},
     };

@@ -13,7 +13,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m157", u8"[m157] Cancel", u8"[m157] 취소"},
         // A server's status words on the server list (statuses 0, 1 and 2).
         {"m158", u8"[m158] Open", u8"[m158] 열림"},
-        {"m159", u8"[m159] New", u8"[m159] 신규"},
+        {"m159", u8"[m159] Reservable", u8"[m159] 예약 가능"},
         {"m160", u8"[m160] Recommended", u8"[m160] 추천"},
         {"m1", u8"[m1] Could not return to your room's server.",
          u8"[m1] 방이 있던 서버로 돌아가지 못했습니다."},

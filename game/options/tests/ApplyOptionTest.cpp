@@ -310,10 +310,9 @@ TEST_F(ApplyOptionTest, JapaneseReadsTheUtf16TableWithItsDoubleByteTexts) {
     for (const kvcontent::CJapaneseTextRow& row : kvcontent::JapaneseTextRows())
         EXPECT_EQ(GetScriptString(row.szId), CodePageText(932, row.szJapanese)) << row.szId;
 
-    // One text holds ソ (83 5C) inside and 表 (95 5C) just before its closing quote.
+    // One text holds 予 (97 5C) inside and 能 (94 5C) just before its closing quote.
     const std::string strM159 = GetScriptString("m159");
-    EXPECT_EQ(strM159, "[m159] \x83\x65\x83\x4E\x83\x58\x83\x60\x83\x83\x83\x5C\x81\x5B\x83\x58"
-                       "\x88\xEA\x97\x97\x95\x5C");
+    EXPECT_EQ(strM159, "[m159] \x97\x5C\x96\xF1\x89\xC2\x94\x5C");
 }
 
 TEST_F(ApplyOptionTest, JapaneseWithoutItsTableKeepsTheOldTexts) {

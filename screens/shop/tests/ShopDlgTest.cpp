@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/script/Script.h"
+#include "net/services/EquipGrid.h"
 #include "net/services/GameStateServices.h"
 #include "net/session/AccountRecords.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
@@ -241,8 +242,9 @@ TEST_F(ShopDlgTest, CloseHidesTheShopScreensAndShowsTheLists) {
     users.SetStateImmediate(CGUIWindow::kStateHidden);
     g_pRoomListDlg = &rooms;
     g_pUserListDlg = &users;
-    session_fakes::SetEquipScreensPresent(true);
-    session_fakes::Calls().clear();
+    // The real grid of the shop screens, shown without its preview (the base's state alone).
+    (void)g_EquipGrid.CGUIWindow::SetState(CGUIWindow::kStateShown);
+    ASSERT_EQ(g_EquipGrid.IsVisible(), 1);
     Click(CShopDlg::kCloseId);
     g_pRoomListDlg = nullptr;
     g_pUserListDlg = nullptr;
@@ -252,10 +254,8 @@ TEST_F(ShopDlgTest, CloseHidesTheShopScreensAndShowsTheLists) {
     EXPECT_EQ(m_message.GetFadeMode(), CBaseDlg::kFadeOut);
     EXPECT_EQ(m_message.GetOkButton().IsVisible(), 1);
     EXPECT_EQ(m_pShop->GetBuyButton().IsVisible(), 1);
-    const std::vector<std::string>& calls = session_fakes::Calls();
-    const std::vector<std::string> grid = {"FreePreview EquipGrid", "SetState EquipGrid 0"};
-    EXPECT_NE(std::search(calls.begin(), calls.end(), grid.begin(), grid.end()), calls.end())
-        << "the preview goes before the grid is hidden";
+    EXPECT_EQ(g_EquipGrid.IsVisible(), 0) << "the grid closes with the shop";
+    EXPECT_EQ(g_EquipGrid.GetPreview(), nullptr);
 }
 
 namespace {

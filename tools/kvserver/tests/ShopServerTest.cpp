@@ -16,7 +16,13 @@ constexpr const char* kEntry = "-1-1-27123123-0-0-0-0-0";
 
 class ShopServer : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_scripted.Prepare()); }
+    // The answers list the whole inventory: the prepared master starts with none here.
+    void SetUp() override {
+        ASSERT_TRUE(m_scripted.Prepare());
+        kvserver::Account* pAlice = m_scripted.Core().AccountNamed("alice");
+        ASSERT_NE(pAlice, nullptr);
+        pAlice->strInventory.clear();
+    }
 
     // The answer to one request line, without its stamp and line end; "" when none came.
     std::string Ask(const std::string& request) {
