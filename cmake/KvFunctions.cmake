@@ -72,6 +72,21 @@ function(kv_batch_library target)
         endif()
     endforeach()
 endfunction()
+# kv_batch_whole_library(<target> [ALONE files...]): batches every file of the library but the ones
+# listed ALONE (files whose file-scope names clash with a neighbour's). For libraries every program
+# links whole, with the seams they call answered in every program that links them: a batch then
+# pulls nothing a program would not have pulled file by file.
+function(kv_batch_whole_library target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "ALONE")
+    get_target_property(sources ${target} SOURCES)
+    set(batched)
+    foreach(file IN LISTS sources)
+        if(NOT file IN_LIST ARG_ALONE)
+            list(APPEND batched ${file})
+        endif()
+    endforeach()
+    kv_batch_library(${target} BATCHED ${batched})
+endfunction()
 # kv_compile_alone(files...): these files of the current folder's targets stay out of the batches.
 function(kv_compile_alone)
     set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -117,6 +132,66 @@ function(kv_test_compile_options target)
     if(NOT KV_TEST_DEBUG)
         target_compile_options(${target} PRIVATE -g1)
     endif()
+endfunction()
+
+# The standard headers nearly every library file includes, compiled once for all libraries: a file
+# of ours is a few hundred lines on top of some fifty thousand of them.
+set(KV_LIB_PCH_HEADERS <string> <vector> <cstring> <cmath> <memory> <algorithm> <cstdio> <cstdlib>
+    <cstdint> <limits> <functional> <array> <atomic>)
+
+# Every C++ library of the folder and the folders below it, with the folders' own targets first.
+function(kv_collect_libraries dir out)
+    set(found)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        kv_collect_libraries(${sub} below)
+        list(APPEND found ${below})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# kv_share_library_pch(): the libraries of the project take their standard headers precompiled
+# from one donor. A library compiled with options of its own (another optimisation, a sanitizer of
+# its own) is named in KV_LIB_PCH_SKIP and parses the headers itself.
+function(kv_share_library_pch)
+    if(NOT KV_PCH)
+        return()
+    endif()
+    add_library(kv_lib_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/PchDonor.cpp)
+    target_precompile_headers(kv_lib_pch PRIVATE ${KV_LIB_PCH_HEADERS})
+    kv_collect_libraries(${PROJECT_SOURCE_DIR} libraries)
+    foreach(target IN LISTS libraries)
+        if(target STREQUAL "kv_lib_pch" OR target IN_LIST KV_LIB_PCH_SKIP)
+            continue()
+        endif()
+        # The tests' recorders build strings with operator+, where GCC 12 reports false bounds
+        # findings inside std::string once the header comes precompiled: they parse it themselves.
+        if(target MATCHES "_fakes?$|_stand_ins$")
+            continue()
+        endif()
+        # Test code compiled unoptimised into a library keeps the tests' options.
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        if(options MATCHES "-O0")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        set(has_cxx FALSE)
+        foreach(file IN LISTS sources)
+            if(file MATCHES "\\.(cpp|cc|cxx)$")
+                set(has_cxx TRUE)
+            endif()
+        endforeach()
+        if(has_cxx)
+            target_precompile_headers(${target} REUSE_FROM kv_lib_pch)
+        endif()
+    endforeach()
 endfunction()
 
 function(kv_create_module_tests)
