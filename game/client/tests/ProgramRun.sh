@@ -53,7 +53,9 @@ if [ "$mode" = updater ]; then
     "$work/KVUpdater.exe" 120 >/dev/null 2>&1 & outside=$!
     flock "$work/rt/KV_UPDATER.lock" sleep 120 >/dev/null 2>&1 & holder=$!
     pids+=("$inside" "$outside" "$holder")
-    sleep 0.3
+    # The client looks at the lock once, early in its start: it must be held before the start.
+    for _ in $(seq 300); do ! flock -n "$work/rt/KV_UPDATER.lock" true 2>/dev/null && break; sleep 0.1; done
+    ! flock -n "$work/rt/KV_UPDATER.lock" true 2>/dev/null || fail "the lock holder did not take the updater's lock"
 fi
 
 ./Korvane.exe 0 0 2>"$work/first.log" &
