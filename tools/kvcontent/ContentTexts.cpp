@@ -379,7 +379,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m968", u8"[m968] Show the lobby's chat", u8"[m968] 대기실 대화 보기"},
         {"m969", u8"[m969] Show the whispers", u8"[m969] 귓속말 보기"},
         // The prize notice's three line endings: after the server name, the winner and the prize.
-        {"m346", u8" [m346] server", u8" [m346] 서버"},
+        {"m346", u8" server", u8" 서버"},
         {"m942", u8"[m942] server", u8"[m942] 서버의"},
         {"m942_1", u8"[m942_1] has won", u8"[m942_1] 님이"},
         {"m942_2", u8"[m942_2] as a prize!", u8"[m942_2] 경품에 당첨되었습니다!"},

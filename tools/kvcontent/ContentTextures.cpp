@@ -6,6 +6,7 @@
 #include "tools/kvcontent/HudPictures.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +170,49 @@ std::string SpecularCubeDds() {
         faces[nFace] = {level};
     }
     return WriteCubeDds(21, faces);
+}
+
+uint32_t RatingBannerTexel(unsigned nShift, unsigned x, unsigned y) {
+    // Drawn at full size and sampled at the level's texel centre, so every level shows the same
+    // banner and a reader can check any level against this function.
+    const unsigned nScaleX = kRatingBannerWidth / std::max(1u, kRatingBannerWidth >> nShift);
+    const unsigned nScaleY = kRatingBannerHeight / std::max(1u, kRatingBannerHeight >> nShift);
+    const int u = static_cast<int>(x * nScaleX + nScaleX / 2), v = static_cast<int>(y * nScaleY + nScaleY / 2);
+    constexpr int kW = static_cast<int>(kRatingBannerWidth), kH = static_cast<int>(kRatingBannerHeight);
+    if (u == 0 || v == 0 || u == kW - 1 || v == kH - 1) return 0xFFD08020u;  // the rim
+    // The rating disc, centred 16 texels in, radius 13, with "15" in dark digits.
+    const int dx = u - 16, dy = v - 16;
+    if (dx * dx + dy * dy <= 13 * 13) {
+        const bool bDigit = HudDigitCovers(1, 7, 8, 3, u, v) || HudDigitCovers(5, 16, 8, 3, u, v);
+        return bDigit ? 0xFF201008u : 0xFFF0C020u;
+    }
+    // Two lines of notice: pale words of varying length with gaps between them.
+    for (const int nTop : {8, 19}) {
+        if (v < nTop || v >= nTop + 5 || u < 40 || u >= kW - 16) continue;
+        const int nWord = (u - 40) / 38, nIn = (u - 40) % 38;
+        const int nLength = 18 + (nWord * 7 + nTop) % 17;
+        if (nIn < nLength) return 0xFFD8D8D0u;
+    }
+    return 0xC0182028u;  // the band
+}
+
+std::string RatingBannerDds() {
+    std::vector<CDdsLevel> levels;
+    for (unsigned nShift = 0;; ++nShift) {
+        CDdsLevel level;
+        level.nWidth = std::max(1u, kRatingBannerWidth >> nShift);
+        level.nHeight = std::max(1u, kRatingBannerHeight >> nShift);
+        for (uint32_t y = 0; y < level.nHeight; ++y)
+            for (uint32_t x = 0; x < level.nWidth; ++x) {
+                const uint32_t c = RatingBannerTexel(nShift, x, y);
+                Put16(level.bytes, c & 0xFFFF);
+                Put16(level.bytes, c >> 16);
+            }
+        const bool bLast = level.nWidth == 1 && level.nHeight == 1;
+        levels.push_back(std::move(level));
+        if (bLast) break;
+    }
+    return WriteDds(21, levels);
 }
 
 namespace {
@@ -347,8 +391,6 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     21, 0, ETexturePicture::PanelLevelBar});
     rows.push_back({"tex7", "UI\\Temp\\QuickSelect.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0, 21, 0, ETexturePicture::PanelQuickSelect});
-    rows.push_back({nullptr, "UI\\Temp\\15.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFFC08020u, 21, 0});
     rows.push_back({nullptr, kStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF305878u, 21, 0});
     rows.push_back({nullptr, kKoreanStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
@@ -620,6 +662,10 @@ void AddTextureRows(std::vector<CContentRow>& rows) {
     // the table above.
     rows.push_back({"Texture", kSpecularCubeName, "", EContentRole::CubeTexture, [](std::string& bytes) {
                         bytes = SpecularCubeDds();
+                        return !bytes.empty();
+                    }});
+    rows.push_back({"Texture", kRatingBannerName, "", EContentRole::Texture, [](std::string& bytes) {
+                        bytes = RatingBannerDds();
                         return !bytes.empty();
                     }});
 }

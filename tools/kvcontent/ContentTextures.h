@@ -121,4 +121,15 @@ inline constexpr unsigned kSpecularSpotFace = 4;  // +Z
 [[nodiscard]] uint32_t SpecularCubePixel(unsigned nFace, unsigned x, unsigned y);
 [[nodiscard]] std::string SpecularCubeDds();
 
+// The level bar's age-rating banner, "UI\Temp\15.dds": 512 x 32 texels, the size the bar draws it
+// at, so a single row of the square texture table cannot hold it. A dark translucent band with an
+// amber rim, the rating "15" in a yellow disc at its left end and pale lines of notice beside it.
+inline constexpr const char* kRatingBannerName = "UI\\Temp\\15.dds";
+inline constexpr unsigned kRatingBannerWidth = 512;
+inline constexpr unsigned kRatingBannerHeight = 32;
+// Texel (x, y) of the level nShift halvings below the full size, 0xAARRGGBB.
+[[nodiscard]] uint32_t RatingBannerTexel(unsigned nShift, unsigned x, unsigned y);
+// The A8R8G8B8 file with its full mip chain down to 1 x 1.
+[[nodiscard]] std::string RatingBannerDds();
+
 }  // namespace kvcontent

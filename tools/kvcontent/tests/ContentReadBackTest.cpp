@@ -296,7 +296,7 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
     for (const std::string& strName : {ids["tex37"], ids["tex9"], ids["tex30"] + "0.dds", std::string("UI\\Temp\\SmokeAni.dds"),
                                        std::string("UI\\Temp\\Level.dds"), std::string("UI\\Temp\\Help04.dds"),
-                                       ids["tex13"], ids["tex2"], ids["tex7"], std::string("UI\\Temp\\15.dds")})
+                                       ids["tex13"], ids["tex2"], ids["tex7"]})
         EXPECT_EQ(rows.count(strName), 1u) << strName;
     struct Probe {
         std::string strName;
@@ -341,7 +341,6 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex7"], 372, 241 + 28, true},                 // the hint
         {ids["tex7"], 480, 200, false},
         {ids["tex1"], 121 + 44, 488 + 17, true},            // the bonus icon
-        {"UI\\Temp\\15.dds", 0, 0, true},
     };
     for (const Probe& p : probes) {
         ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
@@ -352,6 +351,47 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     }
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["UI\\Temp\\Level.dds"]), 256u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex37"]]), 512u);
+}
+
+// The level bar draws its rating banner 512 x 32 from the whole texture: a square file would show
+// squeezed. Every level of the chain keeps the banner's shape down to 1 x 1, and shows the disc with
+// its rating and the band apart.
+TEST(ContentTextureIds, TheRatingBannerIsAWideFileWithItsOwnChainAndSitsInTheTree) {
+    std::vector<kvcontent::CContentRow> rows;
+    kvcontent::AddTextureRows(rows);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const kvcontent::CContentRow& row) {
+                                return row.strName == kvcontent::kRatingBannerName;
+                            }),
+              1);
+    const std::string bytes = kvcontent::RatingBannerDds();
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              kvcontent::kRatingBannerName, image, strWhy),
+              1)
+        << strWhy;
+    EXPECT_EQ(static_cast<uint32_t>(image.format), 21u);
+    ASSERT_EQ(image.levels.size(), 10u);  // 512 x 32 halved down to 1 x 1
+    for (std::size_t n = 0; n < image.levels.size(); ++n) {
+        const platform::d3dx::CImageLevel& level = image.levels[n];
+        EXPECT_EQ(level.nWidth, std::max(1u, kvcontent::kRatingBannerWidth >> n));
+        EXPECT_EQ(level.nHeight, std::max(1u, kvcontent::kRatingBannerHeight >> n));
+        std::vector<uint32_t> argb(static_cast<std::size_t>(level.nWidth) * level.nHeight);
+        ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, level.nWidth,
+                                                level.nHeight, argb.data()));
+        for (uint32_t y = 0; y < level.nHeight; ++y)
+            for (uint32_t x = 0; x < level.nWidth; ++x)
+                ASSERT_EQ(argb[static_cast<std::size_t>(y) * level.nWidth + x],
+                          kvcontent::RatingBannerTexel(static_cast<unsigned>(n), x, y))
+                    << "level " << n << " (" << x << ", " << y << ")";
+    }
+    const uint32_t nDisc = kvcontent::RatingBannerTexel(0, 16, 4), nBand = kvcontent::RatingBannerTexel(0, 300, 15);
+    const uint32_t nDigit = kvcontent::RatingBannerTexel(0, 11, 9);  // the "1"'s top
+    EXPECT_EQ(nDisc >> 24, 0xFFu);
+    EXPECT_NE(nDisc, nBand);
+    EXPECT_NE(nDigit, nDisc);
+    EXPECT_GT(nBand >> 24, 0u);  // translucent, never invisible
 }
 
 // The shared icon atlases: one weapon atlas per ten demo weapons under the fixed names, the vehicle

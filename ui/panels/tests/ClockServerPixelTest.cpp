@@ -259,6 +259,26 @@ TEST_F(ClockServerPixelTest, TheServersPingSetsTheClockBesideTheLevelBar) {
     EXPECT_EQ(PaintedIn(before, 600, 0, 1024, 80), 0) << "no clock before the server's answer";
     EXPECT_GT(PaintedIn(before, 0, 723, 1024, 768), 20000) << "the level bar fills the bottom";
 
+    // A player under eighteen sees the rating banner at the top of the screen, 512 x 32 at (208, 19),
+    // where the clock later covers it; the bar itself does not change.
+    const int nAge = g_nAgeValue;
+    g_nAgeValue = 15;
+    const std::vector<std::uint32_t> young = Draw();
+    g_nAgeValue = nAge;
+    const std::string youngPath = platform::testing::TestOutputPath("lobby", "level-bar-banner.png");
+    EXPECT_TRUE(platform::testing::WritePixelsPng(youngPath, kClockFrameSize, kClockFrameSize, young)) << youngPath;
+    const auto Changed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kClockFrameSize + static_cast<std::size_t>(x);
+                n += young[i] != before[i] ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(Changed(208, 19, 720, 51), 512 * 32 * 3 / 4) << "the banner covers its place";
+    EXPECT_EQ(Changed(0, 0, 200, 768) + Changed(0, 60, 1024, 768), 0) << "and nothing beside or below it";
+
     // Two hours, three minutes and four seconds later the ping's answer carries the play time.
     m_clock.AdvanceMs(static_cast<std::uint64_t>(kPlaySeconds) * 1000);
     CGameTimerPanel* pClock = CGameTimerPanel::GetInstance();
