@@ -12,6 +12,8 @@ constexpr const char* kDefaultEquipment[5] = {
 
 constexpr int kBasicSlots = 4;
 constexpr const char* kDemoWeapons[] = {"DA01", "DA02", "DB04", "DB05", "DC01", "DC02", "DG03", "DG04"};
+// Behind the weapons, so the weapons keep their positions (the equipment names them by position).
+constexpr const char* kDemoUsableItems[] = {"CB01", "CB02", "CB03"};
 // Kind 1, one piece, until 2029-12-31 23:00, in none of the five branches.
 constexpr const char* kDemoRental = "-1-1-29123123-0-0-0-0-0";
 
@@ -25,9 +27,21 @@ std::string kvserver::BasicItemCode(int nBranch, int nSlot) {
     return std::string(text.substr(nStart, text.find(',', nStart) - nStart));
 }
 
+std::vector<std::string> kvserver::SplitFields(const std::string& text, char cSeparator) {
+    std::vector<std::string> fields(1);
+    for (char c : text) {
+        if (c == cSeparator)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
 std::string kvserver::DemoInventory() {
     std::string out;
     for (const char* szCode : kDemoWeapons) out += (out.empty() ? "" : ",") + std::string(szCode) + kDemoRental;
+    for (const char* szCode : kDemoUsableItems) out += "," + std::string(szCode) + kDemoRental;
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvserver {
 
@@ -18,8 +19,13 @@ namespace kvserver {
 [[nodiscard]] std::string BasicItemCode(int nBranch, int nSlot);
 
 // The inventory of the demo accounts: two weapons of each type letter the demo branches' slots
-// accept (A, B, C and G), rented until the end of 2029, placed in no branch.
+// accept (A, B, C and G) and the three usable items CB01 (name change), CB02 and CB03 (record
+// reset), rented until the end of 2029, placed in no branch.
 [[nodiscard]] std::string DemoInventory();
+
+// The fields of an inventory or equipment text between the separators; one empty field for an
+// empty text.
+[[nodiscard]] std::vector<std::string> SplitFields(const std::string& text, char cSeparator);
 
 // Twelve letters and digits from std::random_device (never the game's own generator).
 [[nodiscard]] std::string RandomPassword();

@@ -20,17 +20,6 @@ constexpr int kBranchCount = 5;
 constexpr int kSlotCount = 8;
 constexpr int kOpenSlots = 4;  // the local server opens no extra slots
 
-std::vector<std::string> SplitFields(const std::string& text, char cSeparator) {
-    std::vector<std::string> fields(1);
-    for (char c : text) {
-        if (c == cSeparator)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
-}
-
 std::string JoinSlots(const std::array<std::string, kSlotCount>& slots) {
     std::string out;
     for (std::size_t i = 0; i < slots.size(); ++i) out += (i == 0 ? "" : ",") + slots[i];

@@ -122,6 +122,8 @@ private:
     // The shop: a weapon rented for Ridoz (0x7600), the Cash offers and a Cash purchase (0x7800).
     void OnBuyItem(int nUser, const std::string& line);
     void OnItemRequest(int nUser, const std::string& line);
+    // 0x7800 kind 1111: a name-change or record-reset item used from the inventory (Shop.cpp).
+    void OnUseSpecialItem(int nUser, const std::string& line);
     // Rooms.
     [[nodiscard]] Room* RoomOf(const LobbyUser& user);
     // The lowest room number not in use, -1 when all are.

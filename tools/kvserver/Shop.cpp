@@ -1,12 +1,15 @@
 // The lobby's shop: weapons rented for Ridoz (0x7600), the Cash offers and balance (0x7800 kind
-// 1113) and a Cash purchase (0x7800 kind 1110). The server keeps no item table: a weapon's price
+// 1113), a Cash purchase (0x7800 kind 1110) and the use of a name-change or record-reset item
+// (0x7800 kind 1111). The server keeps no item table: a weapon's price
 // is the demo price of its period, and the offers are a fixed list of the demo table's items.
 #include "tools/kvserver/ServerCore.h"
 
+#include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LineCodec.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kvserver {
 namespace {
@@ -17,6 +20,13 @@ constexpr int kShopPurchaseDone = 3;
 constexpr int kShopNoMoney = 97040;
 constexpr int kShopRefused = 97010;
 constexpr int kShopListFull = 97050;
+constexpr int kUseSpecialKind = 1111;
+constexpr int kUseRefused = -1;
+constexpr int kNicknameTaken = 74030;
+constexpr int kNicknameLength = 74100;
+// The nickname lengths the client's own rule allows.
+constexpr std::size_t kNicknameMinBytes = 4;
+constexpr std::size_t kNicknameMaxBytes = 16;
 // The Ridoz price of each rental period (the demo table's weapons offer the first three at these).
 constexpr int kShopRidozPrices[5] = {100, 250, 500, 900, 2000};
 constexpr int kShopInventoryPositions = 50;
@@ -129,7 +139,11 @@ void CServerCore::OnItemRequest(int nUser, const std::string& line) {
         Send(u.nConnection, kOpItemRequest, w.Finish());
         return;
     }
-    if (nKind != kShopBuyKind) return;  // item uses are not served
+    if (nKind == kUseSpecialKind) {
+        OnUseSpecialItem(nUser, line);
+        return;
+    }
+    if (nKind != kShopBuyKind) return;  // other kinds are not served
     int nA = 0, nB = 0, nC = 0, nPrice = 0;
     std::string strCode;
     if (!in.Int(nA) || !in.Int(nB) || !in.Int(nC) || !in.Int(nPrice) || !in.Text(strCode) || !in.AtEnd())
@@ -158,6 +172,50 @@ void CServerCore::OnItemRequest(int nUser, const std::string& line) {
     a.nCash -= nPrice;
     Send(u.nConnection, kOpItemRequest,
          answer().Int(1).Int(a.nCash).Text(a.strInventory).Text("").Int(0).Int(a.nRidoz).Finish());
+}
+
+void CServerCore::OnUseSpecialItem(int nUser, const std::string& line) {
+    CLineReader in(line);
+    int nKind = 0, nNumber = 0, nPosition = 0;
+    std::string strCode, strText;
+    if (!in.Int(nKind) || !in.Int(nNumber) || !in.Int(nPosition) || !in.Text(strCode) || !in.Text(strText) ||
+        !in.AtEnd())
+        return;
+    const LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
+    Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
+    auto refuse = [&](int nResult) {
+        Send(u.nConnection, kOpItemRequest, CLineWriter(Now(), kOpItemRequest).Int(nKind).Int(nResult).Finish());
+    };
+    // Only the account's own entry at that position, holding that code, is used; only the two
+    // items that do something on use are taken.
+    std::vector<std::string> positions = SplitFields(a.strInventory, ',');
+    const bool bOwned = nPosition >= 0 && nPosition < static_cast<int>(positions.size()) &&
+                        SplitFields(positions[static_cast<std::size_t>(nPosition)], '-')[0] == strCode;
+    if (!bOwned || (strCode != "CB01" && strCode != "CB03")) {
+        refuse(kUseRefused);
+        return;
+    }
+    if (strCode == "CB01") {
+        if (strText.size() < kNicknameMinBytes || strText.size() > kNicknameMaxBytes) {
+            refuse(kNicknameLength);
+            return;
+        }
+        for (const Account& other : m_accounts)
+            if (&other != &a && other.strNickname == strText) {
+                refuse(kNicknameTaken);
+                return;
+            }
+        a.strNickname = strText;
+    }
+    // The used item leaves its position empty, so the positions behind it keep their numbers (the
+    // equipment names owned weapons by position).
+    positions[static_cast<std::size_t>(nPosition)] = "^";
+    a.strInventory.clear();
+    for (std::size_t p = 0; p < positions.size(); ++p) a.strInventory += (p == 0 ? "" : ",") + positions[p];
+    CLineWriter w(Now(), kOpItemRequest);
+    w.Int(nKind).Int(1).Text(strCode).Text(a.strInventory).Text("");  // no extra slots open
+    if (strCode == "CB01") w.Text(a.strNickname);
+    Send(u.nConnection, kOpItemRequest, w.Finish());
 }
 
 }  // namespace kvserver

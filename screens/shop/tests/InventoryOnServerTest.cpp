@@ -1,5 +1,6 @@
 // The use button against the local test servers on loopback: by the chosen item's code, the
-// nickname box opens, nothing happens, or the use request reaches the lobby server as its line.
+// nickname box opens, nothing happens, or the use request reaches the lobby server as its line and
+// the server's answer updates the account's items.
 #include <kv/win32/Message.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "net/session/ClientSession.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/shop/InventoryDlg.h"
+#include "screens/shop/tests/EquipGridTestSupport.h"
 #include "screens/shop/tests/InventoryTestSupport.h"
+#include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/ReceivedTraffic.h"
 #include "ui/manager/UIRows.h"
 
@@ -58,21 +61,26 @@ protected:
 };
 
 TEST_F(InventoryOnServerTest, TheUseButtonActsByTheItemsCode) {
+    // The account owns the demo items: the three usable ones sit behind its weapons, and the login
+    // answer lists them in the item tab in the inventory's order CB01, CB02, CB03.
+    ASSERT_TRUE(equip_grid_test::LoadDemoTables());
+    kvserver::Account* pAccount = m_server.Core().AccountNamed("walker");
+    ASSERT_NE(pAccount, nullptr);
+    pAccount->strInventory = kvserver::DemoInventory();
     ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
     m_server.RecordInto(&m_traffic);
-    inventory_test::CEntries entries;
-    entries.Add(CInventoryDlg::kItemTab, entries.plain);       // CB02
-    entries.Add(CInventoryDlg::kItemTab, entries.nameChange);  // CB01
-    entries.Add(CInventoryDlg::kItemTab, entries.useItem);     // CB03
     const int nUsePosition = g_pClientSession->FindAccountItem("CB03");
     ASSERT_GE(nUsePosition, 0);
+    ASSERT_EQ(g_pClientSession->ownedItemCount, 3);
+    g_pClientSession->ownSlot.statH = 7;
+    g_pClientSession->ownSlot.statI = 9;
 
-    ASSERT_NO_FATAL_FAILURE(Use(0));  // nothing
+    ASSERT_NO_FATAL_FAILURE(Use(1));  // CB02: nothing
     EXPECT_TRUE(m_box.m_strText.empty());
-    ASSERT_NO_FATAL_FAILURE(Use(1));  // the nickname box, which sends later with the typed name
+    ASSERT_NO_FATAL_FAILURE(Use(0));  // CB01: the nickname box, which sends later with the typed name
     EXPECT_EQ(m_box.m_strText, GetScriptString("m134_6"));
     EXPECT_EQ(m_box.IsVisible(), 1);
-    ASSERT_NO_FATAL_FAILURE(Use(2));
+    ASSERT_NO_FATAL_FAILURE(Use(2));  // CB03: used at once
     ASSERT_TRUE(Pump([&] { return !ItemLines().empty(); }));
     std::string strText = GetScriptString("m945_1");
     for (char& c : strText) c = c == ' ' ? '\x1D' : c;
@@ -81,13 +89,20 @@ TEST_F(InventoryOnServerTest, TheUseButtonActsByTheItemsCode) {
                                                      " CB03 " + strText}))
         << "one line: the first two buttons sent nothing";
 
+    // The server's answer comes back through the item reply's handler: the used item is gone from
+    // the lists and the record is reset.
+    ASSERT_TRUE(Pump([&] { return g_pClientSession->FindAccountItem("CB03") < 0; }));
+    EXPECT_EQ(g_pClientSession->ownedItemCount, 2);
+    EXPECT_GE(g_pClientSession->FindAccountItem("CB01"), 0);
+    EXPECT_EQ(g_pClientSession->ownSlot.statH, 0);
+    EXPECT_EQ(g_pClientSession->ownSlot.statI, 0);
+
     // Without a session the button sends nothing and fails in nothing.
     CClientSession* pSession = g_pClientSession;
     g_pClientSession = nullptr;
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
     EXPECT_EQ(m_screen.GetSelectedItemPosition(), -1);
     g_pClientSession = pSession;
-    entries.Clear();
 }
 
 }  // namespace

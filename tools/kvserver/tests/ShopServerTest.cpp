@@ -1,5 +1,6 @@
 // The lobby's shop without sockets: Ridoz rentals and their refusals, the Cash offers, Cash
-// purchases checked against the offer's own prices, and the balances running out.
+// purchases checked against the offer's own prices, the balances running out, and the use of the
+// name-change and record-reset items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,12 +78,46 @@ TEST_F(ShopServer, CashOffersAndPurchases) {
         {"30720 1110 601 11 2 200 CD01", "30720 1110 97010"},  // a period the offer lacks
         {"30720 1110 501 -1 -1 300 CD01", "30720 1110 97010"},
         {"30720 1110 501 -1 -1 300 CB01", "30720 1110 1 2200 " + cd01 + ",CB01" + kEntry + " NULL 0 20000"},
-        {"30720 1111 1 2 CB01 x", ""},  // item uses are not served
     };
     for (const Case& c : cases) EXPECT_EQ(Ask(c.szRequest), c.answer) << c.szRequest;
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(Ask("30720 1110 602 12 1 500 CD01").rfind("30720 1110 1 ", 0), 0u) << i;
     EXPECT_EQ(Ask("30720 1110 602 12 1 500 CD01"), "30720 1110 97040") << "200 Cash left";
+}
+
+// A used item is the account's own entry at the position sent, with the code sent; it leaves its
+// position empty ("^"), so the positions behind it keep their numbers. A name change takes a
+// nickname of the client's lengths that no other account has.
+TEST_F(ShopServer, NameChangeAndRecordResetItemsAreUsedOnceFromTheirOwnPosition) {
+    kvserver::Account* pAlice = m_scripted.Core().AccountNamed("alice");
+    kvserver::Account* pBob = m_scripted.Core().AccountNamed("bob");
+    ASSERT_NE(pAlice, nullptr);
+    ASSERT_NE(pBob, nullptr);
+    pBob->strNickname = "Bobby";
+    const std::string e = kEntry;
+    pAlice->strInventory = "DA01" + e + ",CB01" + e + ",CB02" + e + ",CB03" + e;
+    struct Case {
+        const char* szRequest;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"30720 1111 1 1 CB03 x", "30720 1111 -1"},          // position 1 holds CB01
+        {"30720 1111 2 2 CB02 x", "30720 1111 -1"},          // does nothing on use
+        {"30720 1111 0 0 DA01 x", "30720 1111 -1"},          // a weapon
+        {"30720 1111 9 9 CB01 Newcomer", "30720 1111 -1"},   // no such position
+        {"30720 1111 -1 -1 CB01 Newcomer", "30720 1111 -1"},
+        {"30720 1111 1 1 CB01 abc", "30720 1111 74100"},     // too short
+        {"30720 1111 1 1 CB01 Seventeen17bytesX", "30720 1111 74100"},
+        {"30720 1111 1 1 CB01 Bobby", "30720 1111 74030"},   // another account's
+        {"30720 1111 1 1 CB01", ""},                         // no name at all: malformed
+        {"30720 1111 1 1 CB01 Newcomer", "30720 1111 1 CB01 DA01" + e + ",^,CB02" + e + ",CB03" + e + " NULL Newcomer"},
+        {"30720 1111 1 1 CB01 Again", "30720 1111 -1"},      // used up
+        {"30720 1111 3 3 CB03 m945_1", "30720 1111 1 CB03 DA01" + e + ",^,CB02" + e + ",^ NULL"},
+        {"30720 1111 3 3 CB03 m945_1", "30720 1111 -1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ask(c.szRequest), c.answer) << c.szRequest;
+    EXPECT_EQ(pAlice->strNickname, "Newcomer");
+    EXPECT_EQ(pBob->strNickname, "Bobby");
 }
 
 }  // namespace
