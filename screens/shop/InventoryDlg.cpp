@@ -11,7 +11,6 @@
 #include "net/session/ClientSession.h"
 #include "screens/lobby/BoxParts.h"
 #include "screens/lobby/ChangeNickDlg.h"
-#include "ui/manager/UIRows.h"
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/WindowText.h"
 
@@ -127,14 +126,7 @@ CRectangle SlotRect(int k) {
 // request for the entry selected here. Without the box (a screen set that did not make it) the
 // screen set's row gives its placeholder, which shows the line.
 void OpenNickBoxForItem(const char* szText) {
-    if (g_pChangeNickDlg != nullptr) {
-        g_pChangeNickDlg->OpenForItem(szText);
-        return;
-    }
-    CGUIWindow* pBox = UI::GetRowWindow(UI::EUIRow::ChangeNickDlg);
-    (void)pBox->SetText(szText);
-    (void)pBox->SetState(CGUIWindow::kStateShown);
-    (void)pBox->SetFocus(true);
+    if (g_pChangeNickDlg != nullptr) g_pChangeNickDlg->OpenForItem(szText);
 }
 
 }  // namespace

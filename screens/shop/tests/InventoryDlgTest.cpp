@@ -377,28 +377,42 @@ TEST_F(InventoryDlgTest, OtherItemsShowTheUseButtonForUsableOnes) {
 }
 
 TEST_F(InventoryDlgTest, TheNameChangeItemOpensTheNicknameBoxInItsItemMode) {
-    inventory_test::CNickBoxProbe box;
-    UI::SetRowWindow(UI::EUIRow::ChangeNickDlg, &box);
+    inventory_test::CNickBox box(&m_renderer);
+    ASSERT_TRUE(box.Created());
     m_entries.Add(CInventoryDlg::kItemTab, m_entries.plain);
     m_entries.Add(CInventoryDlg::kItemTab, m_entries.nameChange);
     m_screen.SetTab(CInventoryDlg::kItemTab);
     PressSlot(1);
     EXPECT_EQ(m_screen.GetSelectedItemPosition(), 1);
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
-    EXPECT_EQ(box.m_strText, "m134_6");
-    EXPECT_EQ(box.IsVisible(), 1);
-    EXPECT_TRUE(box.m_bFocused);
+    EXPECT_EQ(box.Text(), "m134_6");
+    EXPECT_EQ(box.Box().IsVisible(), 1);
+    EXPECT_EQ(box.Box().GetMode(), CChangeNickDlg::kModeItem);
+    EXPECT_EQ(box.Box().GetNameInput().IsFocused(), 1) << "typing goes to the name";
     // Chosen in the weapon tab, the use button still acts on the other items' list.
-    box.m_strText.clear();
+    box.Reset();
     m_screen.SetTab(CInventoryDlg::kWeaponTab);
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
-    EXPECT_EQ(box.m_strText, "m134_6");
+    EXPECT_EQ(box.Text(), "m134_6");
+    EXPECT_EQ(box.Box().GetMode(), CChangeNickDlg::kModeItem);
     // Without the entry (the list was rebuilt) nothing opens.
-    box.m_strText.clear();
+    box.Reset();
     m_entries.Clear();
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
-    EXPECT_EQ(box.m_strText, "");
+    EXPECT_EQ(box.Text(), "");
+    EXPECT_EQ(box.Box().IsVisible(), 0);
     EXPECT_EQ(m_screen.GetSelectedItemPosition(), -1);
+    // Before the UI manager made the box (or after it went) the use opens nothing and faults in
+    // nothing.
+    m_entries.Add(CInventoryDlg::kItemTab, m_entries.nameChange);
+    m_screen.SetTab(CInventoryDlg::kItemTab);
+    PressSlot(0);
+    ASSERT_EQ(m_screen.GetSelectedItemPosition(), 0);
+    g_pChangeNickDlg = nullptr;
+    (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
+    g_pChangeNickDlg = &box.Box();
+    EXPECT_EQ(box.Text(), "");
+    EXPECT_EQ(box.Box().IsVisible(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "screens/shop/tests/InventoryTestSupport.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/ReceivedTraffic.h"
-#include "ui/manager/UIRows.h"
 
 namespace {
 
@@ -30,11 +30,12 @@ protected:
         ASSERT_EQ(UI::MoveWindowTo(&m_screen, 200, 50), 1);
         m_screen.SetStateImmediate(CGUIWindow::kStateShown);
         g_pInventoryDlg = &m_screen;
-        UI::SetRowWindow(UI::EUIRow::ChangeNickDlg, &m_box);
+        m_pBox = std::make_unique<inventory_test::CNickBox>(nullptr);
+        ASSERT_TRUE(m_pBox->Created());
     }
     void TearDown() override {
         m_server.RecordInto(nullptr);
-        UI::SetRowWindow(UI::EUIRow::ChangeNickDlg, nullptr);
+        m_pBox.reset();
         g_pInventoryDlg = nullptr;
         CLobbyServerFixture::TearDown();
     }
@@ -56,7 +57,7 @@ protected:
     }
 
     CInventoryDlg m_screen;
-    inventory_test::CNickBoxProbe m_box;
+    std::unique_ptr<inventory_test::CNickBox> m_pBox;
     kvserver::ReceivedTraffic m_traffic;
 };
 
@@ -75,11 +76,14 @@ TEST_F(InventoryOnServerTest, TheUseButtonActsByTheItemsCode) {
     g_pClientSession->ownSlot.statH = 7;
     g_pClientSession->ownSlot.statI = 9;
 
+    const std::string strBoxText = m_pBox->Text();
     ASSERT_NO_FATAL_FAILURE(Use(1));  // CB02: nothing
-    EXPECT_TRUE(m_box.m_strText.empty());
+    EXPECT_EQ(m_pBox->Text(), strBoxText);
+    EXPECT_EQ(m_pBox->Box().IsVisible(), 0);
     ASSERT_NO_FATAL_FAILURE(Use(0));  // CB01: the nickname box, which sends later with the typed name
-    EXPECT_EQ(m_box.m_strText, GetScriptString("m134_6"));
-    EXPECT_EQ(m_box.IsVisible(), 1);
+    EXPECT_EQ(m_pBox->Text(), GetScriptString("m134_6"));
+    EXPECT_EQ(m_pBox->Box().IsVisible(), 1);
+    EXPECT_EQ(m_pBox->Box().GetMode(), CChangeNickDlg::kModeItem);
     ASSERT_NO_FATAL_FAILURE(Use(2));  // CB03: used at once
     ASSERT_TRUE(Pump([&] { return !ItemLines().empty(); }));
     std::string strText = GetScriptString("m945_1");

@@ -8,6 +8,7 @@
 #include "game/tables/ItemData.h"
 #include "net/session/AccountRecords.h"
 #include "net/session/ClientSession.h"
+#include "screens/lobby/ChangeNickDlg.h"
 #include "screens/shop/InventoryDlg.h"
 #include "ui/toolkit/GUIWindow.h"
 
@@ -78,19 +79,34 @@ private:
     }
 };
 
-// The nickname box as the inventory opens it: its message line, whether it was shown and focused.
-class CNickBoxProbe : public CGUIWindow {
+// The real nickname box, made and published as the UI manager does; what the inventory left on it.
+class CNickBox {
 public:
-    int SetText(const char* szText) override {
-        m_strText = szText != nullptr ? szText : "";
-        return 1;
+    explicit CNickBox(CRenderer* pDevice) {
+        m_bCreated = m_box.Create(pDevice) == 1;
+        g_pChangeNickDlg = &m_box;
     }
-    int SetFocus(bool bFocus) override {
-        m_bFocused = bFocus;
-        return 1;
+    ~CNickBox() { g_pChangeNickDlg = nullptr; }
+    CNickBox(const CNickBox&) = delete;
+    CNickBox& operator=(const CNickBox&) = delete;
+
+    [[nodiscard]] bool Created() const { return m_bCreated; }
+    [[nodiscard]] std::string Text() {
+        char szText[CGUIEditBox::kMaxTextLength + 1] = {};
+        (void)m_box.GetTextControl().GetText(szText);
+        return szText;
     }
-    std::string m_strText;
-    bool m_bFocused = false;
+    // Hidden again with its message line emptied, as before the next use.
+    void Reset() {
+        (void)m_box.GetTextControl().SetText("");
+        m_box.SetStateImmediate(CGUIWindow::kStateHidden);
+        m_box.SetMode(CChangeNickDlg::kModeAuthentication);
+    }
+    CChangeNickDlg& Box() { return m_box; }
+
+private:
+    CChangeNickDlg m_box;
+    bool m_bCreated = false;
 };
 
 }  // namespace inventory_test
