@@ -3,7 +3,6 @@
 // fonts and left as test-output/lobby/room-list.png for a reader.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/CurrentDir.h>
-#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Message.h>
 
@@ -17,104 +16,61 @@
 #include "engine/renderer/Resources.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
-#include "engine/texture/tests/GlRenderer.h"
-#include "engine/texture/tests/RecordDevice.h"
-#include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/RoomListDlg.h"
-#include "tools/kvcontent/ContentTexts.h"
-#include "tools/kvcontent/ContentTree.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
 
 constexpr UINT kRoomFrameSize = 1024;
 constexpr std::uint32_t kRoomClear = 0xFF102030u;
-constexpr const char* kRoomFiles[] = {
-    "Texture\\UI\\Temp\\Interface.dds",    "Texture\\UI\\Temp\\RoomButtons.dds",   "Texture\\UI\\Temp\\RoomButtonsOff.dds",
-    "Texture\\UI\\Temp\\MapPictures01.dds", "Texture\\UI\\Temp\\MapPictures02.dds", "Texture\\UI\\Temp\\Channel01.dds",
-    "Texture\\UI\\Temp\\Channel02.dds",    "Data\\Dodum13.fnt",                    "Data\\Dodum13_b.fnt",
-    "Data\\HYHeadLineM13.fnt",             "Data\\MS PGothic13.fnt"};
 
 class RoomListPixelTest : public toolkit_test::ManagerResetTest {
 protected:
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
-        int nWritten = 0;
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = false;
-            for (const char* szFile : kRoomFiles) bWanted = bWanted || row.Path() == szFile;
-            if (!bWanted) continue;
-            std::string bytes;
-            ASSERT_TRUE(row.make(bytes)) << row.Path();
-            std::string relative = row.Path();
-            for (char& c : relative) c = c == '\\' ? '/' : c;
-            ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
-            ++nWritten;
-        }
-        ASSERT_EQ(nWritten, static_cast<int>(std::size(kRoomFiles)));
+        ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
+            m_tree, {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\RoomButtons.dds",
+                     "Texture\\UI\\Temp\\RoomButtonsOff.dds", "Texture\\UI\\Temp\\MapPictures01.dds",
+                     "Texture\\UI\\Temp\\MapPictures02.dds", "Texture\\UI\\Temp\\Channel01.dds",
+                     "Texture\\UI\\Temp\\Channel02.dds", "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt",
+                     "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt"}));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        std::string script =
+        const std::string script =
             "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex3 = 'UI\\\\Temp\\\\RoomButtons.dds' "
             "tex5 = 'UI\\\\Temp\\\\RoomButtonsOff.dds' tex39 = 'UI\\\\Temp\\\\MapPictures01.dds' "
             "tex40 = 'UI\\\\Temp\\\\MapPictures02.dds' tex34 = 'UI\\\\Temp\\\\Channel01.dds' "
-            "tex35 = 'UI\\\\Temp\\\\Channel02.dds' ";
-        for (const kvcontent::CTextRow& row : kvcontent::TextRows())
-            script += std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]] ";
+            "tex35 = 'UI\\\\Temp\\\\Channel02.dds' " +
+            screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
         // The sprites go through the application object: it draws on the gl device for this case.
-        CRenderer& r = room_fakes::Renderer();
-        (void)r.ReleaseDevice();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(r, "KvRoomListPixel", kRoomFrameSize, D3DFMT_UNKNOWN));
-        ASSERT_EQ(GUI::Initialize(&r, nullptr), 1);
-        ASSERT_EQ(g_GUISkin.CreateFonts(&r, nullptr), 1);
-        g_fFrameTime = 0.0f;
+        ASSERT_NO_FATAL_FAILURE(m_screen.Open(room_fakes::Renderer(), "KvRoomListPixel", kRoomFrameSize));
         g_MapList = {{0, "Montana", 24}, {1, "Havana", 24}, {2, "Ohara", 24}};
         for (CRoomInfo& row : g_RoomListRows) ResetRoomInfo(row);
     }
     void TearDown() override {
-        CRenderer& r = room_fakes::Renderer();
         g_pRoomListDlg = nullptr;
-        (void)r.SetTexture(0, nullptr);
-        (void)GUI::Shutdown();
-        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(r);
-        // The other cases find the application object on its recording device again.
-        EXPECT_TRUE(texture_test::CreateRecordDevice(r));
-        platform::d3d::SetBackendForTests(nullptr);
+        m_screen.Close(true);
         for (CRoomInfo& row : g_RoomListRows) ResetRoomInfo(row);
         g_MapList.clear();
         (void)g_DataManager.finalize();
         platform::fs::SetThreadDirectory(m_strSavedDir);
         toolkit_test::ManagerResetTest::TearDown();
     }
-    std::vector<std::uint32_t> DrawFrame() {
-        CRenderer& r = room_fakes::Renderer();
-        EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET, kRoomClear, 1.0f, 0), D3D_OK);
-        EXPECT_EQ(r.BeginScene(), D3D_OK);
-        toolkit_test::SetInterfacePassStates(r);
-        EXPECT_EQ(GUI::RenderAll(&r), 0);
-        EXPECT_EQ(r.EndScene(), D3D_OK);
-        (void)r.SetTexture(0, nullptr);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::testing::ReadBackBuffer(r.m_pd3dDevice.get(), px, w, h));
-        return px;
-    }
-    static std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) {
-        return px.at(static_cast<std::size_t>(y) * kRoomFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
+    std::vector<std::uint32_t> DrawFrame() { return m_screen.DrawAndRead(kRoomClear); }
+    std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) const {
+        return m_screen.PixelAt(px, x, y);
     }
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
-    texture_test::CGlRendererWindow m_gl;
+    screen_pixels::CScreenDevice m_screen;
 };
 
 TEST_F(RoomListPixelTest, TwoRoomsAndThePanelOfTheHoveredOne) {
@@ -147,9 +103,7 @@ TEST_F(RoomListPixelTest, TwoRoomsAndThePanelOfTheHoveredOne) {
     (void)screen.MsgProc(WM_MOUSEMOVE, 0, toolkit_test::MouseAt(x, y));
     const std::vector<std::uint32_t> px = DrawFrame();
     ASSERT_EQ(px.size(), std::size_t{kRoomFrameSize} * kRoomFrameSize);
-    const std::string path = platform::testing::TestOutputPath("lobby", "room-list.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kRoomFrameSize, kRoomFrameSize, px)) << path;
-    std::printf("lobby frame: %s\n", path.c_str());
+    m_screen.Save(px, "lobby", "room-list.png");
 
     EXPECT_EQ(screen.GetHoveredRow(), 0);
     // The screen covers its rectangle and nothing left of its channel tabs' column.
