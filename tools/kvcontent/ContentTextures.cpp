@@ -193,7 +193,7 @@ uint32_t RatingBannerTexel(unsigned nShift, unsigned x, unsigned y) {
         const int nLength = 18 + (nWord * 7 + nTop) % 17;
         if (nIn < nLength) return 0xFFD8D8D0u;
     }
-    return 0xC0182028u;  // the band
+    return 0xD0080808u;  // the band
 }
 
 std::string RatingBannerDds() {

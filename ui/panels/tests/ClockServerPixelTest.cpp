@@ -3,7 +3,6 @@
 // channel, and the server's answer to its ping sets the clock; the frame is drawn from the
 // generated atlases and fonts and left as test-output/lobby/level-bar-clock.png for a reader.
 #include <kv/d3d8/D3D8.h>
-#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/FakeClock.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Message.h>
@@ -22,7 +21,6 @@
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/tests/GlRenderer.h"
-#include "game/services/GUISkin.h"
 #include "net/handlers/LobbyHandlers.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
@@ -30,8 +28,6 @@
 #include "net/session/NetProgramState.h"
 #include "net/session/PacketHandlerTable.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
-#include "tools/kvcontent/ContentTexts.h"
-#include "tools/kvcontent/ContentTree.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/ServerBesideClient.h"
@@ -41,6 +37,7 @@
 #include "ui/panels/tests/PanelTestSupport.h"
 #include "ui/toolkit/ImageList.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 #include "net/services/LobbyScreens.h"
@@ -68,10 +65,6 @@ namespace {
 constexpr UINT kClockFrameSize = 1024;
 constexpr std::uint32_t kClockClear = 0xFF182028u;
 constexpr const char* kClockWindowClass = "KvClockServerWindow";
-constexpr const char* kClockFiles[] = {
-    "Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\Level.dds", "Texture\\UI\\Temp\\RoundClock.dds",
-    "Texture\\UI\\Temp\\LevelBar.dds",  "Texture\\UI\\Temp\\15.dds",    "Data\\Dodum13.fnt",
-    "Data\\Dodum13_b.fnt",              "Data\\HYHeadLineM13.fnt",      "Data\\MS PGothic13.fnt"};
 // Two hours, three minutes and four seconds of play when the ping is answered.
 constexpr int kPlaySeconds = 7384;
 
@@ -91,26 +84,17 @@ const CPacketHandlerSet kPingHandlers{kPingHandlerRows, 2, nullptr, 0};
 class ClockServerPixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        int nWritten = 0;
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = false;
-            for (const char* szFile : kClockFiles) bWanted = bWanted || row.Path() == szFile;
-            if (!bWanted) continue;
-            std::string bytes;
-            ASSERT_TRUE(row.make(bytes)) << row.Path();
-            std::string relative = row.Path();
-            for (char& c : relative) c = c == '\\' ? '/' : c;
-            ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
-            ++nWritten;
-        }
-        ASSERT_EQ(nWritten, static_cast<int>(std::size(kClockFiles)));
+        ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
+            m_tree, {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\Level.dds",
+                     "Texture\\UI\\Temp\\RoundClock.dds", "Texture\\UI\\Temp\\LevelBar.dds",
+                     "Texture\\UI\\Temp\\15.dds", "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt",
+                     "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt"}));
         (void)g_DataManager.finalize();
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        std::string script = "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex2 = 'UI\\\\Temp\\\\LevelBar.dds' "
-                             "tex13 = 'UI\\\\Temp\\\\RoundClock.dds' ";
-        for (const kvcontent::CTextRow& row : kvcontent::TextRows())
-            script += std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]] ";
+        const std::string script = "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex2 = 'UI\\\\Temp\\\\LevelBar.dds' "
+                                   "tex13 = 'UI\\\\Temp\\\\RoundClock.dds' " +
+                                   screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
 
         session_fakes::Reset();
@@ -138,13 +122,10 @@ protected:
         m_pServing = std::make_unique<kvserver_test::CServingClock>(m_clock, m_server);
 
         // The panels draw on the gl device.
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvClockServerPixel", kClockFrameSize, D3DFMT_UNKNOWN));
+        ASSERT_NO_FATAL_FAILURE(m_device.Open(m_renderer, "KvClockServerPixel", kClockFrameSize));
         m_renderer.m_d3dsdBackBuffer.Width = 1024;
         m_renderer.m_d3dsdBackBuffer.Height = 768;
         panels_test::GameRenderer() = &m_renderer;
-        ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
-        ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);
-        g_fFrameTime = 0.0f;
         g_fUIAlpha = 1.0f;
         CGameTimerPanel::DestroyInstance();
     }
@@ -161,14 +142,8 @@ protected:
         CGameTimerPanel::DestroyInstance();
         CImageList::DestroyInstance();
         (void)g_LevelPanel.SetState(CGUIWindow::kStateHidden);
-        (void)m_renderer.SetTexture(0, nullptr);
-        (void)GUI::Shutdown();
-        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_device.Close(false);
         panels_test::GameRenderer() = nullptr;
-        m_gl.Close(m_renderer);
-        platform::d3d::SetBackendForTests(nullptr);
         if (IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
         UnregisterClassA(kClockWindowClass, nullptr);
         g_NetProgramState.handlers = m_pSavedHandlers;
@@ -185,29 +160,11 @@ protected:
     }
     // The level bar and the lobby clock, as the room list draws them below its own frame.
     std::vector<std::uint32_t> Draw() {
-        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, kClockClear, 1.0f, 0), D3D_OK);
-        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
-        toolkit_test::SetInterfacePassStates(m_renderer);
-        EXPECT_EQ(GUI::RenderAll(&m_renderer), 0);
-        CGameTimerPanel::GetInstance()->Render(&m_renderer);
-        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
-        (void)m_renderer.SetTexture(0, nullptr);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
-        EXPECT_EQ(px.size(), std::size_t{kClockFrameSize} * kClockFrameSize);
-        return px;
+        return m_device.DrawAndRead(kClockClear, [](CRenderer& r) { CGameTimerPanel::GetInstance()->Render(&r); });
     }
     // Pixels of the rectangle that are not the clear colour.
-    static int PaintedIn(const std::vector<std::uint32_t>& px, int x0, int y0, int x1, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += (px.at(static_cast<std::size_t>(y) * kClockFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u) !=
-                             kClockClear
-                         ? 1
-                         : 0;
-        return n;
+    int PaintedIn(const std::vector<std::uint32_t>& px, int x0, int y0, int x1, int y1) const {
+        return m_device.PaintedIn(px, kClockClear, x0, y0, x1, y1);
     }
 
     platform::testing::TempInstallTree m_tree;
@@ -219,7 +176,7 @@ protected:
     std::unique_ptr<CAuthConnection> m_pAuth;
     const CPacketHandlerSet* m_pSavedHandlers = nullptr;
     CRenderer m_renderer;
-    texture_test::CGlRendererWindow m_gl;
+    screen_pixels::CScreenDevice m_device;
 };
 
 TEST_F(ClockServerPixelTest, TheServersPingSetsTheClockBesideTheLevelBar) {
@@ -265,17 +222,8 @@ TEST_F(ClockServerPixelTest, TheServersPingSetsTheClockBesideTheLevelBar) {
     g_nAgeValue = 15;
     const std::vector<std::uint32_t> young = Draw();
     g_nAgeValue = nAge;
-    const std::string youngPath = platform::testing::TestOutputPath("lobby", "level-bar-banner.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(youngPath, kClockFrameSize, kClockFrameSize, young)) << youngPath;
-    const auto Changed = [&](int x0, int y0, int x1, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * kClockFrameSize + static_cast<std::size_t>(x);
-                n += young[i] != before[i] ? 1 : 0;
-            }
-        return n;
-    };
+    m_device.Save(young, "lobby", "level-bar-banner.png");
+    const auto Changed = [&](int x0, int y0, int x1, int y1) { return m_device.ChangedIn(young, before, x0, y0, x1, y1); };
     EXPECT_GT(Changed(208, 19, 720, 51), 512 * 32 * 3 / 4) << "the banner covers its place";
     EXPECT_EQ(Changed(0, 0, 200, 768) + Changed(0, 60, 1024, 768), 0) << "and nothing beside or below it";
 
@@ -288,9 +236,7 @@ TEST_F(ClockServerPixelTest, TheServersPingSetsTheClockBesideTheLevelBar) {
     EXPECT_EQ(pClock->GetHours(), 2.0f);
     EXPECT_EQ(pClock->GetMinutes(), 3.0f);
     const std::vector<std::uint32_t> after = Draw();
-    const std::string path = platform::testing::TestOutputPath("lobby", "level-bar-clock.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kClockFrameSize, kClockFrameSize, after)) << path;
-    std::printf("lobby frame: %s\n", path.c_str());
+    m_device.Save(after, "lobby", "level-bar-clock.png");
     ASSERT_EQ(pClock->GetFramePictureCount(), 6) << "two plates and four digits";
     EXPECT_GT(PaintedIn(after, 600, 0, 1024, 80), 2000) << "the clock's plates and digits";
     EXPECT_EQ(PaintedIn(after, 0, 723, 1024, 768), PaintedIn(before, 0, 723, 1024, 768));
