@@ -103,13 +103,16 @@ Room* CServerCore::RoomOf(const LobbyUser& user) {
 }
 
 void CServerCore::WriteRoomFields(CLineWriter& w, const Room& r) const {
+    // The field after the limit is what the room list shows as the players in the room.
+    int nMembers = 0;
+    for (const RoomSlot& slot : r.slots) nMembers += slot.nUser >= 0 ? 1 : 0;
     w.Int(0)
         .Int(r.nState)
         .Int(r.nMaster)
         .Text(r.strTitle)
         .Int(r.bLocked ? 1 : 0)
         .Int(r.nLimit)
-        .Int(r.nPlayerChoice);
+        .Int(nMembers);
     w.Int(r.nMapIndex)
         .Int(r.nRuleA)
         .Int(r.nRuleB)

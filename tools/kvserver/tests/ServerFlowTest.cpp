@@ -571,7 +571,8 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     EXPECT_EQ(page[8], "0");  // master slot
     EXPECT_EQ(page[9], "Demo\x1Droom");
     EXPECT_EQ(page[10], "0");   // open
-    EXPECT_EQ(page[11], "16");  // players
+    EXPECT_EQ(page[11], "16");  // the player limit
+    EXPECT_EQ(page[12], "1");   // in it: the holder
     EXPECT_EQ(page[13], "0");   // map index
     for (CWireClient* c : {bob.get(), carol.get()}) {
         EXPECT_EQ(Tokens(c->NextOf(0x7200))[2], "0");  // the unasked first page
