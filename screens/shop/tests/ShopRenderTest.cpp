@@ -78,10 +78,7 @@ TEST(ShopIconCellTest, BothLayoutsMapIndexesToTheirCells) {
     g_ItemIconTextures.clear();
 }
 
-// A quad UI::DrawSprite drew: its top-left corner and size on screen and its atlas corner.
-struct CQuad {
-    float x, y, w, h, u, v;
-};
+using shop_test::CQuad;
 
 // A weapon row with its ammunition counts and all five prices unless given.
 formats::ItemRow Weapon(const std::string& strCode, const std::string& strName, int nMagazine, int nSpare,
@@ -98,7 +95,7 @@ protected:
         LobbyBoxFixture::SetUp();
         std::string script;
         for (const char* szId : {"tex1", "tex10", "tex11", "tex14", "tex36"})
-            script += std::string(szId) + " = '" + Escaped(kAtlasName) + "' ";
+            script += std::string(szId) + " = '" + shop_test::LuaEscaped(kAtlasName) + "' ";
         for (const char* szId : {"m715", "m716", "m717", "m714", "m718", "m947", "m947_1", "m946_2"})
             script += std::string(szId) + " = '" + szId + "' ";
         // The units, and the kind texts of the letters the rows use: 'D' allows five lines, 'B' and
@@ -150,33 +147,23 @@ protected:
         m_tree.reset();
         LobbyBoxFixture::TearDown();
     }
-    static std::string Escaped(const char* sz) {
-        std::string out;
-        for (const char* p = sz; *p != '\0'; ++p)
-            out += *p == '\\' ? std::string("\\\\") : std::string(1, *p);
-        return out;
-    }
     // One frame of the shop; the quads it drew (its controls' and its own).
     std::vector<CQuad> Frame(int* pResult = nullptr) {
         const std::size_t nFirst = m_pLog->DrawCount();
         const int nResult = m_pShop->Render(&m_renderer);
         if (pResult != nullptr) *pResult = nResult;
-        std::vector<CQuad> out;
-        for (std::size_t k = nFirst; k < m_pLog->DrawCount(); ++k) {
-            const platform::d3d::CDrawRecord& d = m_pLog->Draw(k);
-            if (d.nVertices != 4 || d.nStride < 28) continue;
-            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 1e9f, v0 = 1e9f;
-            for (std::size_t i = 0; i < 4; ++i) {
-                float c[2], t[2];
-                std::memcpy(c, d.upVertices.data() + i * d.nStride, 8);
-                std::memcpy(t, d.upVertices.data() + i * d.nStride + 20, 8);
-                x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
-                y1 = std::max(y1, c[1]);
-                u0 = std::min(u0, t[0]), v0 = std::min(v0, t[1]);
-            }
-            out.push_back({x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0, u0 * 512.0f, v0 * 512.0f});
-        }
-        return out;
+        return shop_test::QuadsSince(*m_pLog, nFirst);
+    }
+    // Hides the buy button as a Cash purchase in flight does; the next frame shows the red notice.
+    void ExpectNoticeWhileBuying() {
+        (void)m_pShop->GetBuyButton().SetState(CGUIWindow::kStateHidden);
+        (void)Frame();
+        const CShopDlg::CFrameText* pNotice = TextAt(L + 346, T + 519);
+        ASSERT_NE(pNotice, nullptr);
+        EXPECT_STREQ(pNotice->szText, "m946_2");
+        EXPECT_EQ(pNotice->red, 255);
+        EXPECT_EQ(pNotice->green, 0);
+        EXPECT_EQ(pNotice->dwFormat, 0x208u);
     }
     static const CQuad* FindQuad(const std::vector<CQuad>& quads, float x, float y, float h) {
         for (const CQuad& q : quads)
@@ -393,14 +380,7 @@ TEST_F(ShopRenderTest, RidozBalanceInFullAndTheNoticeWhileABuyIsInFlight) {
     EXPECT_TRUE(pBalance->bShadow);
     EXPECT_EQ(TextOrNone(L + 319, T + 565), "m947");
     EXPECT_FALSE(Wrote("m946_2"));
-
-    (void)m_pShop->GetBuyButton().SetState(CGUIWindow::kStateHidden);
-    (void)Frame();
-    const CShopDlg::CFrameText* pNotice = TextAt(L + 346, T + 519);
-    ASSERT_NE(pNotice, nullptr);
-    EXPECT_STREQ(pNotice->szText, "m946_2");
-    EXPECT_EQ(pNotice->red, 255);
-    EXPECT_EQ(pNotice->green, 0);
+    ExpectNoticeWhileBuying();
 }
 
 class ShopCashRenderTest : public ShopRenderTest {
@@ -476,13 +456,7 @@ TEST_F(ShopCashRenderTest, OffersWithAndWithoutPeriods) {
     EXPECT_EQ(TextOrNone(L - 75, T + 449), "900 Cash");
     EXPECT_EQ(TextOrNone(L + 354, T + 466), "(none)");
 
-    // A purchase in flight: the red notice.
-    (void)m_pShop->GetBuyButton().SetState(CGUIWindow::kStateHidden);
-    (void)Frame();
-    const CShopDlg::CFrameText* pNotice = TextAt(L + 346, T + 519);
-    ASSERT_NE(pNotice, nullptr);
-    EXPECT_STREQ(pNotice->szText, "m946_2");
-    EXPECT_EQ(pNotice->red, 255);
+    ExpectNoticeWhileBuying();
 }
 
 }  // namespace shop_render_test
