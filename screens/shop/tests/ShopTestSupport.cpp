@@ -23,7 +23,8 @@ std::vector<CQuad> QuadsSince(const platform::d3d::CCallLog& log, std::size_t nF
             std::memcpy(c, d.upVertices.data() + i * d.nStride, 8);
             std::memcpy(&argb, d.upVertices.data() + i * d.nStride + 16, 4);
             std::memcpy(t, d.upVertices.data() + i * d.nStride + 20, 8);
-            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]), y1 = std::max(y1, c[1]);
+            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
+            y1 = std::max(y1, c[1]);
             u0 = std::min(u0, t[0]), v0 = std::min(v0, t[1]);
         }
         out.push_back({x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0, u0 * 512.0f, v0 * 512.0f, argb});
