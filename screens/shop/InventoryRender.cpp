@@ -16,9 +16,11 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/tables/ItemData.h"
+#include "game/tables/ItemRatings.h"
 #include "game/tables/ShownItemName.h"
 #include "net/session/AccountRecords.h"
 #include "screens/shop/InventoryDlg.h"
+#include "screens/shop/ItemDrawing.h"
 #include "screens/shop/services/BattleHud.h"
 #include "ui/sprite/Sprite.h"
 #include "ui/toolkit/IconTextures.h"
@@ -27,80 +29,17 @@
 
 namespace {
 
-constexpr int kAtlas = 512;
-constexpr int kIconCellWidth = 242, kIconCellHeight = 102;
+using ItemDrawing::CIconCell;
+using ItemDrawing::CopyWholeName;
+using ItemDrawing::DrawAtlasPart;
+using ItemDrawing::DrawIconCell;
+using ItemDrawing::ItemIconCell;
+using ItemDrawing::KeyboardCodePage;
+using ItemDrawing::LoadedAtlas;
+using ItemDrawing::WeaponIconCell;
+
 constexpr int kHalfIconWidth = 121, kHalfIconHeight = 51;
-constexpr int kWeaponIconColumns = 5;  // icons per column of a weapon atlas
-constexpr int kItemIconsInFirstAtlas = 10;
 constexpr float kRatingBarScale = 1.13f;
-constexpr int kMaxRating = 100;
-constexpr unsigned kKoreanCodePage = 949;
-
-// The atlas and cell of an icon.
-struct CIconCell {
-    CBaseTexture* pTexture = nullptr;
-    int u = 0, v = 0;
-};
-
-CBaseTexture* AtlasAt(const std::vector<CBaseTexture*>& atlases, int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < atlases.size() ? atlases[static_cast<std::size_t>(n)]
-                                                                  : nullptr;
-}
-
-// A weapon's icon: atlas n / 10, column (n % 10) / 5, row (n % 10) % 5.
-CIconCell WeaponIcon(int nIndex) {
-    CIconCell cell;
-    if (nIndex < 0) return cell;
-    const int n = nIndex % UI::kWeaponsPerAtlas;
-    cell.pTexture = AtlasAt(g_WeaponIconTextures, nIndex / UI::kWeaponsPerAtlas);
-    cell.u = kIconCellWidth * (n / kWeaponIconColumns);
-    cell.v = kIconCellHeight * (n % kWeaponIconColumns);
-    return cell;
-}
-
-// Another item's icon: "tex32" for index numbers up to 9, "tex33" for the others from 0, in cells
-// by pairs: column d % 2, row (d / 2) % 5.
-CIconCell ItemIcon(int nIndex) {
-    CIconCell cell;
-    if (nIndex < 0) return cell;
-    const bool bFirst = nIndex < kItemIconsInFirstAtlas;
-    const int d = bFirst ? nIndex : nIndex - kItemIconsInFirstAtlas;
-    cell.pTexture = AtlasAt(g_ItemIconTextures, bFirst ? 0 : 1);
-    cell.u = kIconCellWidth * (d % 2);
-    cell.v = kIconCellHeight * (d / 2 % 5);
-    return cell;
-}
-
-// A missing texture draws nothing (an unbound stage would draw the sprite's colour alone).
-void DrawFrom(CRenderer* pDevice, CBaseTexture* pTexture, float x, float y, float w, float h, int u, int v,
-              int uw, int vh, int nArgb = -1) {
-    if (pTexture == nullptr) return;
-    (void)pDevice->SetTexture(0, pTexture);
-    UI::DrawSprite(x, y, w, h, static_cast<float>(u), static_cast<float>(v), static_cast<float>(uw),
-                   static_cast<float>(vh), kAtlas, kAtlas, nArgb);
-}
-
-void DrawIcon(CRenderer* pDevice, const CIconCell& cell, int x, int y, int w, int h, int nArgb = -1) {
-    DrawFrom(pDevice, cell.pTexture, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-             static_cast<float>(h), cell.u, cell.v, kIconCellWidth, kIconCellHeight, nArgb);
-}
-
-// The atlas the texture id names, if it is loaded.
-CBaseTexture* LoadedAtlas(const char* szId) {
-    return GUI::GetTexture(GUI::FindTexture(GetScriptString(szId).c_str()));
-}
-
-unsigned KeyboardCodePage() {
-    return GUI::GetCodePageFromLayout(static_cast<int>(reinterpret_cast<intptr_t>(GetKeyboardLayout(0))));
-}
-
-// The whole name of the code page (the other items show the prefix too), bounded by its buffer.
-void CopyFullName(const ItemData& item, unsigned nCodePage, char (&szOut)[kItemNameBytes]) {
-    const char* szName = nCodePage == kKoreanCodePage ? item.DisplayName : item.Name;
-    const std::size_t nLength = strnlen(szName, kItemNameBytes - 1);
-    std::memcpy(szOut, szName, nLength);
-    szOut[nLength] = '\0';
-}
 
 void DrawTextIn(int l, int t, int r, int b, const char* szText, CGUIFont* pFont, int red, int green, int blue,
                 DWORD dwFormat, bool bShadow) {
@@ -162,15 +101,16 @@ void CInventoryDlg::RenderSlots(CRenderer* pDevice) {
         const ItemData& item = *pEntry->item;
         CRectangle rc;
         (void)m_Slots[nEntry - nFirst].GetWindowRect(&rc);
-        const CIconCell cell = m_nCurrentTab == kWeaponTab ? WeaponIcon(item.Index) : ItemIcon(item.Index);
-        DrawIcon(pDevice, cell, rc.left + 10, rc.top + 10, kHalfIconWidth, kHalfIconHeight,
-                 pEntry->locked != 0 ? static_cast<int>(kLockedTint) : -1);
+        const CIconCell cell =
+            m_nCurrentTab == kWeaponTab ? WeaponIconCell(item.Index) : ItemIconCell(item.Index);
+        DrawIconCell(pDevice, cell, rc.left + 10, rc.top + 10, kHalfIconWidth, kHalfIconHeight,
+                     pEntry->locked != 0 ? static_cast<int>(kLockedTint) : -1);
 
         char szName[kItemNameBytes];
         if (m_nCurrentTab == kWeaponTab)
             std::snprintf(szName, sizeof szName, "%s", ShownItemName(item, nCodePage));
         else
-            CopyFullName(item, nCodePage, szName);
+            CopyWholeName(item, nCodePage, szName);
         char szTime[2 * kTextBytes];
         const bool bTime = FormatEntryTime(*pEntry, false, szTime, sizeof szTime);
         (void)GUI::BeginText(pDevice);
@@ -193,14 +133,13 @@ void CInventoryDlg::RenderWeaponInfo(CRenderer* pDevice) {
     const ItemData& item = *pEntry->item;
     const int l = m_rcWindow.left, t = m_rcWindow.top, r = m_rcWindow.right;
 
-    DrawIcon(pDevice, WeaponIcon(item.Index), l + 55, t + 365, kHalfIconWidth, kHalfIconHeight);
+    DrawIconCell(pDevice, WeaponIconCell(item.Index), l + 55, t + 365, kHalfIconWidth, kHalfIconHeight);
     constexpr int kBarTops[kRatings] = {487, 509, 531, 554};
     if (CBaseTexture* pList = LoadedAtlas("tex14")) {
         for (int j = 0; j < kRatings; ++j) {
-            const float fWidth =
-                static_cast<float>(std::clamp<int>(item.WeaponStats[j], 0, kMaxRating)) * kRatingBarScale;
-            DrawFrom(pDevice, pList, static_cast<float>(l + 131), static_cast<float>(t + kBarTops[j]), fWidth,
-                     6.0f, 176, 399, 191, 6);
+            const float fWidth = static_cast<float>(ItemRating(item, j)) * kRatingBarScale;
+            DrawAtlasPart(pDevice, pList, static_cast<float>(l + 131), static_cast<float>(t + kBarTops[j]),
+                          fWidth, 6.0f, 176, 399, 191, 6);
         }
     }
     if (CBaseTexture* pRow = LoadedAtlas("tex11")) {
@@ -210,11 +149,12 @@ void CInventoryDlg::RenderWeaponInfo(CRenderer* pDevice) {
             const int b = 38 * i;
             const float y = static_cast<float>(t + 381 + b);
             if (pattern[static_cast<std::size_t>(i)] > 0)
-                DrawFrom(pDevice, pRow, static_cast<float>(l + 325), y, 51.0f, 37.0f, 122, 20 + b, 51, 37);
+                DrawAtlasPart(pDevice, pRow, static_cast<float>(l + 325), y, 51.0f, 37.0f, 122, 20 + b, 51,
+                              37);
             else
-                DrawFrom(pDevice, pRow, static_cast<float>(l + 384), y, 51.0f, 37.0f, 174, 20, 46, 37);
+                DrawAtlasPart(pDevice, pRow, static_cast<float>(l + 384), y, 51.0f, 37.0f, 174, 20, 46, 37);
             if (pEntry->equippedIn[i] != 0)
-                DrawFrom(pDevice, pRow, static_cast<float>(l + 384), y, 51.0f, 37.0f, 174, 58, 46, 37);
+                DrawAtlasPart(pDevice, pRow, static_cast<float>(l + 384), y, 51.0f, 37.0f, 174, 58, 46, 37);
         }
     }
 
@@ -245,11 +185,12 @@ void CInventoryDlg::RenderItemInfo(CRenderer* pDevice) {
     const ItemData& item = *pEntry->item;
     (void)m_UseButton.SetState(item.Usage == kUsableItem ? kStateShown : kStateHidden);
     const int l = m_rcWindow.left, t = m_rcWindow.top;
-    DrawIcon(pDevice, ItemIcon(item.Index), l + 56, t + 365, kIconCellWidth, kIconCellHeight);
+    DrawIconCell(pDevice, ItemIconCell(item.Index), l + 56, t + 365, ItemDrawing::kIconWidth,
+                 ItemDrawing::kIconHeight);
 
     CGUIFont* pBold = g_GUISkin.GetBoldFont();
     char szName[kItemNameBytes];
-    CopyFullName(item, KeyboardCodePage(), szName);
+    CopyWholeName(item, KeyboardCodePage(), szName);
     char szTime[2 * kTextBytes];
     const bool bTime = FormatEntryTime(*pEntry, true, szTime, sizeof szTime);
     const std::string strDescription = GetScriptString(item.Code);

@@ -2,15 +2,11 @@
 // Cash after the message box's question. The server decides; the screen only asks.
 #include "screens/shop/ShopDlg.h"
 
-#include <kv/win32/Input.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/script/Script.h"
-#include "game/services/GUI.h"
 #include "game/services/GameRenderer.h"
 #include "game/tables/ItemTable.h"
 #include "game/tables/ShownItemName.h"
@@ -20,6 +16,7 @@
 #include "net/session/ClientSession.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/shop/ItemDrawing.h"
 
 namespace {
 
@@ -28,10 +25,6 @@ constexpr int kTextBytes = 1024;
 
 std::string Text(const char* szId) {
     return GetScriptString(szId);
-}
-
-UINT KeyboardCodePage() {
-    return GUI::GetCodePageFromLayout(static_cast<int>(reinterpret_cast<intptr_t>(GetKeyboardLayout(0))));
 }
 
 // True when one of the account's first 30 items satisfies the test.
@@ -80,7 +73,7 @@ void CShopDlg::BuyWithRidoz() {
     }
     const bool bOwned = IsOwned([pWeapon](const ItemData& item) { return &item == pWeapon; });
     char szText[kTextBytes];
-    FormatRidozConfirmation(szText, sizeof szText, ShownItemName(*pWeapon, KeyboardCodePage()),
+    FormatRidozConfirmation(szText, sizeof szText, ShownItemName(*pWeapon, ItemDrawing::KeyboardCodePage()),
                             kRentalDays[nPeriod], pWeapon->Prices[nPeriod], bOwned);
     if (CConfirmBox::ShowConfirm(GetGameRenderer(), szText, Text("m275_1").c_str(), kConfirmFlags) != 1)
         return;

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 
+#include "engine/math/Rectangle.h"
 #include "ui/toolkit/BaseDlg.h"
 #include "ui/toolkit/GUIFrameWindow.h"
 #include "ui/toolkit/GUIStatic.h"
@@ -25,7 +26,9 @@
 #include "ui/toolkit/SkinScrollBar.h"
 #include "ui/toolkit/TabButton.h"
 
+class CGUIFont;
 class CRenderer;
+struct CAccountItem;
 struct CCashItemEntry;
 struct ItemData;
 
@@ -80,6 +83,23 @@ public:
     int SetFocus(bool bFocus) override;
     // Disabled or hidden: 1; else the base's result.
     int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The base screen, then the current tab: the Ridoz tab's renderer of the current category, or
+    // the Cash tab's; then the balance line and, while a Cash purchase is in flight (the buy
+    // button hidden), its red notice. The base's result: 3 (hidden) draws nothing more; an empty
+    // Cash list draws neither the balance nor the notice.
+    int Render(CRenderer* pDevice) override;
+    // The Ridoz tab for the weapons of category 0 to 3: the list rules, the cells' icons, names,
+    // kind lines and ammunition, and the selected weapon's panel (icon, name, description, rating
+    // bars and texts, the priced periods, ownership and time left). Called between the text
+    // drawing's begin and end.
+    void RenderTab0(CRenderer* pDevice);
+    void RenderTab1(CRenderer* pDevice);
+    void RenderTab2(CRenderer* pDevice);
+    void RenderTab3(CRenderer* pDevice);
+    // The Cash tab: the list rules, the offers' icons and names and the selected offer's panel. 1
+    // when it drew; 0 when the Cash list is empty, after it ended the text drawing itself.
+    int RenderCashShop(CRenderer* pDevice);
+
     // The base's first (2 returns 2); clicks only: the tabs, close, categories, cells, buy and the
     // period bullets (1606 is accepted too: a period without a bullet). 0.
     int OnCommand(int nKind, int nId, int a, int b) override;
@@ -132,6 +152,29 @@ public:
     // The index of the first listed offer; -1 when none is listed.
     [[nodiscard]] static int FirstListedCashEntry();
 
+    // One text the last frame wrote, as it was handed to the text drawing: what, where, the colour,
+    // the format and whether it had the black shadow.
+    static constexpr int kFrameTextBytes = 512;
+    static constexpr int kFrameTextCapacity = 72;
+    struct CFrameText {
+        char szText[kFrameTextBytes];
+        CRectangle rc;
+        int red, green, blue;
+        DWORD dwFormat;
+        bool bShadow;
+    };
+    // The texts of the last Render in their order (a frame writes at most kFrameTextCapacity).
+    [[nodiscard]] int GetFrameTextCount() const { return m_nFrameTexts; }
+    [[nodiscard]] const CFrameText& GetFrameText(int n) const { return m_FrameTexts[n]; }
+
+    // The time left the panel shows for an owned item with nSeconds to go: days and hours above a
+    // day, hours and minutes above an hour, minutes and seconds above a minute, seconds above one;
+    // empty for one second or less. Cut to the buffer.
+    static void FormatPanelTimeLeft(int nSeconds, char* szOut, std::size_t nSize);
+    // The account's record of the item: its positions searched up to the first empty one; null
+    // when none refers to the item or there is no session.
+    [[nodiscard]] static const CAccountItem* FindOwnedRecord(const ItemData* pItem);
+
     // The selection.
     [[nodiscard]] int GetMode() const { return m_nMode; }
     [[nodiscard]] int GetCategory() const { return m_nCategory; }
@@ -152,9 +195,29 @@ public:
     [[nodiscard]] CImageButton& GetBuyButton() { return m_Buy; }
     [[nodiscard]] CImageButton& GetCloseButton() { return m_Close; }
     [[nodiscard]] CSkinScrollBar& GetScrollBar() { return m_ScrollBar; }
+    [[nodiscard]] CGUIWindow& GetRatingBack() { return m_RatingBack; }
 
 private:
     void CreateDecoration(CRenderer* pDevice);
+    // The Ridoz tab's renderer for one category (the weapons it lists follow the category).
+    void RenderWeaponTab(CRenderer* pDevice, int nCategory);
+    void RenderWeaponCell(int nCell, const ItemData& weapon, unsigned nCodePage);
+    void RenderWeaponPanel(const ItemData& weapon, unsigned nCodePage);
+    void RenderOwnership(const ItemData& weapon);
+    void RenderCashPanel(CRenderer* pDevice, const CCashItemEntry& entry, unsigned nCodePage);
+    // The listing of a tab and category, for the renderers that draw another category than the
+    // current one: the same rules as CountListed and ListedAt.
+    [[nodiscard]] bool IsListedIn(int nMode, int nCategory, int nKey) const;
+    [[nodiscard]] int CountListedIn(int nMode, int nCategory) const;
+    [[nodiscard]] int ListedAtIn(int nMode, int nCategory, int nPosition) const;
+    // The scroll range and the cells shown for a list of nListed items.
+    void ShowList(int nListed);
+    // Draws a text now and keeps it in the frame's texts. The rectangle is absolute.
+    void WriteText(const CRectangle& rc, const char* szText, CGUIFont* pFont, int red, int green, int blue,
+                   DWORD dwFormat, bool bShadow = false);
+    // The screen's rectangle moved by (dx, dy).
+    [[nodiscard]] CRectangle Moved(int dx, int dy) const;
+    [[nodiscard]] CGUIFont* TextFont() const;
     void CreateInfoPanel(CRenderer* pDevice);
     void LoadLooks(CRenderer* pDevice);
     // The weapon at an index of the weapon list, or null.
@@ -182,6 +245,8 @@ private:
     int m_nPeriodFlags[kPeriods] = {};
     int m_nSelectedRow = 0;
     bool m_bControlsMade = false;  // the bullets and the scroll bar exist
+    int m_nFrameTexts = 0;
+    CFrameText m_FrameTexts[kFrameTextCapacity] = {};
 
     CGUIWindow m_Title;
     CGUIWindow m_Strip;

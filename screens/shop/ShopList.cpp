@@ -63,26 +63,38 @@ int CShopDlg::FirstShopWeapon(bool bFiltered) const {
     return -1;
 }
 
-bool CShopDlg::IsListed(int nKey) const {
-    if (m_nMode == kModeCash) return ListedCashEntry(nKey) != nullptr;
+bool CShopDlg::IsListedIn(int nMode, int nCategory, int nKey) const {
+    if (nMode == kModeCash) return ListedCashEntry(nKey) != nullptr;
     const ItemData* pWeapon = Weapon(nKey);
-    return pWeapon != nullptr && pWeapon->ShopListed && FilterItem(nKey) != 0;
+    return pWeapon != nullptr && pWeapon->ShopListed && IsInCategory(pWeapon->Code[1], nCategory);
 }
 
-int CShopDlg::CountListed() const {
-    const int nKeys = m_nMode == kModeCash ? g_nCashItemCount : g_ItemTable.GetItemCount(kWeaponKind);
+bool CShopDlg::IsListed(int nKey) const {
+    return IsListedIn(m_nMode, m_nCategory, nKey);
+}
+
+int CShopDlg::CountListedIn(int nMode, int nCategory) const {
+    const int nKeys = nMode == kModeCash ? g_nCashItemCount : g_ItemTable.GetItemCount(kWeaponKind);
     int n = 0;
     for (int key = 0; key < nKeys; ++key)
-        if (IsListed(key)) ++n;
+        if (IsListedIn(nMode, nCategory, key)) ++n;
     return n;
 }
 
-int CShopDlg::ListedAt(int nPosition) const {
+int CShopDlg::CountListed() const {
+    return CountListedIn(m_nMode, m_nCategory);
+}
+
+int CShopDlg::ListedAtIn(int nMode, int nCategory, int nPosition) const {
     if (nPosition < 0) return -1;
-    const int nKeys = m_nMode == kModeCash ? g_nCashItemCount : g_ItemTable.GetItemCount(kWeaponKind);
+    const int nKeys = nMode == kModeCash ? g_nCashItemCount : g_ItemTable.GetItemCount(kWeaponKind);
     for (int key = 0; key < nKeys; ++key)
-        if (IsListed(key) && nPosition-- == 0) return key;
+        if (IsListedIn(nMode, nCategory, key) && nPosition-- == 0) return key;
     return -1;
+}
+
+int CShopDlg::ListedAt(int nPosition) const {
+    return ListedAtIn(m_nMode, m_nCategory, nPosition);
 }
 
 int CShopDlg::RowCount(int nItems) {
@@ -104,7 +116,10 @@ int CShopDlg::PositionOfCell(int nCell) {
 
 void CShopDlg::UpdateListView() {
     // One count serves the range and the cells in both tabs: the items the tab lists.
-    const int nListed = CountListed();
+    ShowList(CountListed());
+}
+
+void CShopDlg::ShowList(int nListed) {
     CRectangle rc;
     (void)m_ScrollBar.GetRect(&rc);
     const int nMaximum = ScrollMaximum(nListed, rc.bottom - rc.top);

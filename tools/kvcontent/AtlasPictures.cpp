@@ -341,14 +341,27 @@ constexpr std::array<CAtlasCell, N> MakeIconCells(int nColumns, int nWidth, int 
                                               nTint, L::Numbered, n};
     return cells;
 }
-constexpr auto kWeaponIconCells = MakeIconCells<10>(2, 128, 48, 0xFF7A6A4Au);   // ten weapons, wide
 constexpr auto kVehicleIconCells = MakeIconCells<40>(5, 51, 32, 0xFF4A6A7Au);  // forty vehicles
-constexpr auto kItemIconCells = MakeIconCells<10>(5, 51, 64, 0xFF6A4A7Au);     // ten items
+// The shop's two icon layouts (512, 242 x 102 cells, numbered with the index within the page):
+// weapons fill a column of five before the next, the other items a row of two.
+constexpr int kShopIconWidth = 242, kShopIconHeight = 102;
+constexpr std::array<CAtlasCell, 10> MakeShopIconCells(bool bColumnsFirst, std::uint32_t nTint) {
+    std::array<CAtlasCell, 10> cells{};
+    for (int n = 0; n < 10; ++n) {
+        const int nColumn = bColumnsFirst ? n / 5 : n % 2;
+        const int nRow = bColumnsFirst ? n % 5 : n / 2;
+        cells[static_cast<std::size_t>(n)] = {kShopIconWidth * nColumn, kShopIconHeight * nRow, kShopIconWidth,
+                                              kShopIconHeight, nTint, L::Numbered, n};
+    }
+    return cells;
+}
+constexpr auto kWeaponIconCells = MakeShopIconCells(true, 0xFF7A6A4Au);
+constexpr auto kItemIconCells = MakeShopIconCells(false, 0xFF6A4A7Au);
 
 constexpr CAtlasPicture kIconAtlases[] = {
-    {256, kWeaponIconCells.data(), kWeaponIconCells.size()},
+    {512, kWeaponIconCells.data(), kWeaponIconCells.size()},
     {256, kVehicleIconCells.data(), kVehicleIconCells.size()},
-    {256, kItemIconCells.data(), kItemIconCells.size()},
+    {512, kItemIconCells.data(), kItemIconCells.size()},
 };
 
 constexpr CAtlasPicture kPanelAtlases[] = {
@@ -504,11 +517,18 @@ constexpr CAtlasCell kEquipFrameCells[] = {
     {346, 492, 53, 16, 0xFFA08060u, L::Numbered, 21},
 };
 // "tex14": the equipment grid's list panel: top cap, body line, bottom cap, title, the thumb and
-// the two pieces of its track.
+// the two pieces of its track; then the shop's pieces: its period bullets (normal, chosen,
+// disabled), its list frame, its rating bar strip and its buy button's three looks.
 constexpr CAtlasCell kEquipListCells[] = {
-    {0, 0, 198, 26, 0xFF405060u, L::Numbered, 1},  {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
-    {0, 29, 198, 28, 0xFF405060u, L::Numbered, 2}, {136, 58, 57, 16, 0xFF8090A0u, L::Numbered, 3},
-    {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},       {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
+    {0, 0, 198, 26, 0xFF405060u, L::Numbered, 1},    {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
+    {0, 29, 198, 28, 0xFF405060u, L::Numbered, 2},   {136, 58, 57, 16, 0xFF8090A0u, L::Numbered, 3},
+    {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},         {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
+    {351, 36, 10, 10, 0xFF808080u, L::Raised, 0},    {362, 36, 10, 10, 0xFFF0D040u, L::Raised, 0},
+    {373, 36, 10, 10, 0xFF404040u, L::Sunken, 0},    {0, 355, 7, 15, 0xFF30404Fu, L::Flat, 0},
+    {7, 355, 413, 14, 0xFF30404Fu, L::Flat, 0},      {420, 355, 5, 14, 0xFF30404Fu, L::Flat, 0},
+    {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},       {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},
+    {176, 406, 127, 28, 0xFFB0A060u, L::Raised, 0},  {176, 435, 127, 28, 0xFFD0C080u, L::Raised, 0},
+    {176, 464, 127, 28, 0xFF907840u, L::Sunken, 0},
 };
 
 // "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row.

@@ -1,6 +1,7 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): the shop's frame, tabs, category buttons and
 // item cells after a row click, drawn from the generated atlases and left as
-// test-output/screens/shop-list.png for a reader. The cells' contents are drawn elsewhere.
+// test-output/screens/shop-list.png for a reader; then the cells' contents and the information
+// panel over the generated icon pages, in both tabs (shop.png and shop-cash.png).
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/testing/BackBufferPng.h>
@@ -20,12 +21,15 @@
 #include "engine/texture/tests/RecordDevice.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
+#include "game/tables/ItemTable.h"
 #include "game/tables/tests/ItemTableText.h"
+#include "net/session/AccountRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/shop/ShopDlg.h"
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
+#include "ui/toolkit/IconTextures.h"
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
@@ -40,7 +44,13 @@ constexpr const char* kShopFiles[] = {"Texture\\UI\\Temp\\Interface.dds",
                                       "Data\\Dodum13.fnt",
                                       "Data\\Dodum13_b.fnt",
                                       "Data\\HYHeadLineM13.fnt",
-                                      "Data\\MS PGothic13.fnt"};
+                                      "Data\\MS PGothic13.fnt",
+                                      "Texture\\UI\\Temp\\EquipList.dds",
+                                      "Texture\\UI\\Temp\\ItemIcon1.dds",
+                                      "Texture\\UI\\Temp\\ItemIcon2.dds",
+                                      "Texture\\UI\\Temp\\Weapon01.dds",
+                                      "Texture\\UI\\Temp\\Weapon02.dds",
+                                      "Texture\\UI\\Temp\\Weapon03.dds"};
 
 class ShopPixelTest : public toolkit_test::ManagerResetTest {
 protected:
@@ -89,6 +99,9 @@ protected:
     void TearDown() override {
         CRenderer& r = room_fakes::Renderer();
         g_pShopDlg = nullptr;
+        g_WeaponIconTextures.clear();
+        g_ItemIconTextures.clear();
+        g_nCashItemCount = 0;
         g_ItemTable.Clear();
         (void)r.SetTexture(0, nullptr);
         (void)GUI::Shutdown();
@@ -149,6 +162,72 @@ TEST_F(ShopPixelTest, FrameTabsCategoriesAndCellsAfterARowClick) {
     EXPECT_NE(PixelAt(px, kShopX + 28 + 236 + 118, nCellY), PixelAt(px, kShopX + 28 + 118, nCellY));
     // The chosen category differs from the others.
     EXPECT_NE(PixelAt(px, kShopX + 27 + 40, kShopY + 98), PixelAt(px, kShopX + 115 + 40, kShopY + 98));
+}
+
+TEST_F(ShopPixelTest, CellIconsAndThePanelOverTheGeneratedIconPages) {
+    CRenderer& r = room_fakes::Renderer();
+    // The real list atlas (bar strip, buy button, bullets) and the item pages, as the demo names them.
+    ASSERT_STREQ(
+        RunScriptString("tex14 = 'UI\\\\Temp\\\\EquipList.dds' tex32 = 'UI\\\\Temp\\\\ItemIcon1.dds' "
+                        "tex33 = 'UI\\\\Temp\\\\ItemIcon2.dds'"),
+        "::PROCESS SUCCESS");
+    CShopDlg shop;
+    ASSERT_EQ(shop.Create(&r), 1);
+    ASSERT_EQ(UI::MoveWindowTo(&shop, kShopX, kShopY), 1);
+    g_pShopDlg = &shop;
+    ASSERT_EQ(shop.SetState(CGUIWindow::kStateShown), 1);
+    ItemData* pSelected = g_ItemTable.GetItem(shop.GetSelectedItem(), 3);
+    ASSERT_NE(pSelected, nullptr);
+    for (int j = 0; j < 4; ++j) pSelected->WeaponStats[j] = static_cast<int16_t>(90 - 20 * j);
+    UI::AppendWeaponIconTextures(&r);
+    UI::AppendItemIconTextures(&r);
+    ASSERT_FALSE(g_WeaponIconTextures.empty());
+    ASSERT_NE(g_WeaponIconTextures[0], nullptr);
+    ASSERT_EQ(g_ItemIconTextures.size(), 2u);
+
+    const std::vector<std::uint32_t> px = DrawFrame();
+    const std::string path = platform::testing::TestOutputPath("screens", "shop.png");
+    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kShopFrameSize, kShopFrameSize, px)) << path;
+    std::printf("shop frame: %s\n", path.c_str());
+
+    // The same frame without the icon pages and without ratings: what the icon and the bar cover.
+    const std::vector<CBaseTexture*> weapons = g_WeaponIconTextures;
+    g_WeaponIconTextures.clear();
+    for (int j = 0; j < 4; ++j) pSelected->WeaponStats[j] = 0;
+    const std::vector<std::uint32_t> bare = DrawFrame();
+    const int nIconX = kShopX + 34 + 155 / 2, nIconY = kShopY + 402 + 51 / 2;
+    const int nBarX = kShopX + 123 + 40, nBarY = kShopY + 524 + 3;
+    const int nCellX = kShopX + 28 + 5 + 63, nCellY = kShopY + 117 + 26 + 25;
+    EXPECT_NE(PixelAt(px, nIconX, nIconY), PixelAt(bare, nIconX, nIconY)) << "the selected icon";
+    EXPECT_NE(PixelAt(px, nBarX, nBarY), PixelAt(bare, nBarX, nBarY)) << "the first rating bar";
+    EXPECT_NE(PixelAt(px, nCellX, nCellY), PixelAt(bare, nCellX, nCellY)) << "the first cell's icon";
+    g_WeaponIconTextures = weapons;
+
+    // The Cash tab with the offers the local server lists: an item without periods selected.
+    CCashItemEntry& pass = g_CashItemEntries[0];
+    pass = CCashItemEntry{};
+    pass.head[4] = 300;
+    std::snprintf(pass.text, sizeof pass.text, "CB01");
+    CCashItemEntry& bonus = g_CashItemEntries[1];
+    bonus = CCashItemEntry{};
+    std::snprintf(bonus.text, sizeof bonus.text, "CD01");
+    bonus.values[6] = 2;
+    bonus.groups[0][1] = 200, bonus.groups[0][2] = 7;
+    bonus.groups[1][1] = 500, bonus.groups[1][2] = 30;
+    g_nCashItemCount = 2;
+    shop.SetSelectedItem(0);
+    shop.SetTab(CShopDlg::kModeCash);
+    const std::vector<std::uint32_t> cash = DrawFrame();
+    const std::string cashPath = platform::testing::TestOutputPath("screens", "shop-cash.png");
+    EXPECT_TRUE(platform::testing::WritePixelsPng(cashPath, kShopFrameSize, kShopFrameSize, cash))
+        << cashPath;
+    std::printf("shop cash frame: %s\n", cashPath.c_str());
+    const std::vector<CBaseTexture*> items = g_ItemIconTextures;
+    g_ItemIconTextures.clear();
+    const std::vector<std::uint32_t> cashBare = DrawFrame();
+    g_ItemIconTextures = items;
+    const int nItemX = kShopX + 48 + 121, nItemY = kShopY + 406 + 51;
+    EXPECT_NE(PixelAt(cash, nItemX, nItemY), PixelAt(cashBare, nItemX, nItemY)) << "the offer's icon";
 }
 
 }  // namespace

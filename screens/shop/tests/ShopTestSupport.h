@@ -2,6 +2,9 @@
 // What the shop's tests share: the lobby's fixture against the local test servers (texts, the
 // scripted main loop, a server on loopback), a shop and a message box made without a device, and
 // item tables of weapons built for the case at hand.
+#include <kv/base/Win32Types.h>
+
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +14,22 @@
 #include "screens/shop/ShopDlg.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
+namespace platform::d3d {
+class CCallLog;
+}
+
 namespace shop_test {
+
+// A quad UI::DrawSprite drew: its top-left corner and size on screen, its atlas corner in texels
+// (of a 512 atlas) and its colour.
+struct CQuad {
+    float x, y, w, h, u, v;
+    DWORD argb;
+};
+// The quads drawn since the log held nFirst draws.
+std::vector<CQuad> QuadsSince(const platform::d3d::CCallLog& log, std::size_t nFirst);
+// A text with its backslashes doubled, for a Lua string in single quotes.
+std::string LuaEscaped(const char* sz);
 
 // A weapon row: code, name (its first three characters are the prefix every name carries),
 // whether the shop lists it, and the Ridoz prices of its five periods (0: not offered).

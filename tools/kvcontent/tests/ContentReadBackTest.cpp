@@ -396,7 +396,7 @@ TEST(ContentTextureIds, TheRatingBannerIsAWideFileWithItsOwnChainAndSitsInTheTre
 
 // The shared icon atlases: one weapon atlas per ten demo weapons under the fixed names, the vehicle
 // atlases under the "tex19" prefix, the item atlases of "tex32" and "tex33", each a grid of numbered
-// cells; and the Korean texture table's own start-up picture, which the English one does not name.
+// cells (the shop's pages in its 242 x 102 cells); and the Korean texture table's own start-up picture, which the English one does not name.
 TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOwnStartUpPicture) {
     std::map<std::string, kvcontent::CTextureId> ids;
     for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id;
@@ -424,9 +424,15 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
         ASSERT_EQ(rows.count(strName), 1u) << strName;
         const kvcontent::CTextureRow& row = *rows[strName];
         EXPECT_EQ(row.ePicture, ePicture) << strName;
-        ASSERT_EQ(kvcontent::TextureSideOf(row), 256u) << strName;
-        EXPECT_EQ(kvcontent::TextureTexel(row, 256, 20, 20) >> 24, 0xFFu) << strName << ": the first cell";
-        EXPECT_EQ(kvcontent::TextureTexel(row, 256, 255, 255) >> 24, 0u) << strName << ": clear below the cells";
+        // The shop's weapon and item pages hold 242 x 102 cells on 512; the vehicles' stay on 256.
+        const unsigned nSide = ePicture == kvcontent::ETexturePicture::IconVehicles ? 256u : 512u;
+        ASSERT_EQ(kvcontent::TextureSideOf(row), nSide) << strName;
+        EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 20, 20) >> 24, 0xFFu) << strName << ": the first cell";
+        EXPECT_EQ(kvcontent::TextureTexel(row, nSide, nSide - 1, nSide - 1) >> 24, 0u)
+            << strName << ": clear below the cells";
+        if (nSide == 512u) {
+            EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 242 + 120, 408 + 50) >> 24, 0xFFu) << strName << ": cell 9";
+        }
     }
 
     const kvcontent::CTextureId& startUp = ids["tex30"];
