@@ -165,8 +165,9 @@ std::string Dds(std::uint32_t nSide, std::uint32_t (*pixel)(std::uint32_t x, std
 }
 
 // The overview picture: grass with a grid every 32 texels, a red corner over the dead zone, and the
-// compass letters at the edges (north at the top, the level's far z), so that a turned or mirrored
-// radar shows at once. The letters are 5 x 7 cells drawn 4 texels to a cell.
+// compass letters half way to the edges (north at the top, the level's far z; inside the radar's
+// round mask), so that a turned or mirrored radar shows at once. The letters are 5 x 7 cells drawn
+// 4 texels to a cell.
 std::uint32_t MinimapPixel(std::uint32_t x, std::uint32_t y) {
     static constexpr std::uint8_t kGlyphs[4][7] = {
         {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11},  // N
@@ -175,7 +176,7 @@ std::uint32_t MinimapPixel(std::uint32_t x, std::uint32_t y) {
         {0x11, 0x11, 0x11, 0x15, 0x15, 0x1B, 0x11},  // W
     };
     // Top-left texel of each letter: N top centre, E right, S bottom, W left.
-    static constexpr std::uint32_t kAt[4][2] = {{118, 6}, {226, 114}, {118, 222}, {10, 114}};
+    static constexpr std::uint32_t kAt[4][2] = {{118, 50}, {182, 114}, {118, 178}, {54, 114}};
     for (int g = 0; g < 4; ++g) {
         if (x < kAt[g][0] || y < kAt[g][1]) continue;
         const std::uint32_t cx = (x - kAt[g][0]) / 4, cy = (y - kAt[g][1]) / 4;
