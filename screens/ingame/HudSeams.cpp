@@ -10,8 +10,6 @@
 #include "ui/panels/services/ChatScreens.h"
 #include "ui/panels/services/PanelServices.h"
 
-char g_szHudWarningName[kHudWarningNameBytes] = {};
-
 void CommandScreens::AddHudMessage(const char* szText, int r, int g, int b) {
     (void)g_HudWnd.AddMessageLine(szText, r, g, b);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/ingame/HudPanelState.h"
+#include "screens/ingame/HudRadar.h"
 #include "ui/toolkit/GUIWindow.h"
 
 class CBaseTexture;
@@ -127,9 +129,38 @@ public:
     // 2 when the base consumed the notification, else 0.
     int OnCommand(int nKind, int nId, int a, int b) override;
 
+    // The frame: the events counted down, the base's Render (its result when hidden or when no
+    // game runs; 1 with the display switched off), the idle rule, then every element of the frame's
+    // plan (HudFrame.h) between BeginText and EndText, the text scale back to 1 at the end.
+    int Render(CRenderer* pDevice) override;
+    // Ages the lists (the oldest message line and kill entry drop after 2 s without a new message,
+    // the oldest chat line after 4 s) and draws the kill list, the message lines and the chat area
+    // at layout (x, y); names coloured by the room kind and the local player.
+    void DrawKillAndChatLists(CRenderer* pDevice, float x, float y, float sx, float sy);
+    // While the chat is open: the chat kind labels, the input box, the typed text and the input
+    // method's composition, and the caret (off 150 ms of every 600).
+    void DrawChatInput(CRenderer* pDevice, float x, float y, float sx, float sy);
+    // The nickname of an enemy soldier 5000 units ahead of the camera, centred under the crosshair.
+    void DrawNameTags(CRenderer* pDevice, float sx, float sy);
+    // The radar centred at layout (cx, cy), W x H: the map picture turned about the viewed soldier
+    // and masked round, then soldiers, units, flags, events and the own arrow. The selected point
+    // (*pSelectedPoint) is cleared when its owner is not the viewed half. Nothing without a viewed
+    // soldier; the picture alone for a level box without size.
+    static void DrawRadar(CRenderer* pDevice, float cx, float cy, float sx, float sy, float W, float H,
+                          const ingame::CHudRadarView& view, const ingame::CHudRadarTextures& textures,
+                          short* pSelectedPoint);
+    // The whole level north up in the rectangle (x, y, W, H) with units, players, flags and events.
+    static void DrawMap(CRenderer* pDevice, float x, float y, float sx, float sy, float W, float H,
+                        const ingame::CHudRadarView& view, const ingame::CHudRadarTextures& textures);
+    // The textures the radar and the map draw from (the level's overview picture included).
+    [[nodiscard]] ingame::CHudRadarTextures RadarTextures() const;
+
     // The slot 0..7 of the own equipment set that holds the weapon of that id; -1 without a
     // session, while observing, without a local soldier or when no slot holds it.
     [[nodiscard]] int FindWeaponSlot(int nWeaponId) const;
+    // The weapon bar as the bar panel draws it: shown with a session, a local soldier and not
+    // observing; its time, selection and openness; the own set's slots that hold weapons.
+    void ReadWeaponBar(CHudWeaponBar* pBar) const;
     // The observer's soldier view: views the next viewable slot after the viewed one within the
     // range the key chooses (Space: all players for an observer; the left button: team 1's half;
     // a player: the own team's half), or no soldier after the last one.
@@ -236,7 +267,21 @@ private:
     void CloseChat();
     // Empties the input method's text and the chat line.
     void ClearChatInput();
+    // The message, kill and chat ages moved on by the frame time.
+    void AgeLists(float fFrameTime);
+    // The announcement picture, counted down; the lag warning (nLag: the session's lag value); the
+    // lock-on warning with the warned item's name.
+    void DrawAnnouncement(CRenderer* pDevice, float sx, float sy);
+    void DrawLagWarning(CRenderer* pDevice, float sx, float sy, int nLag);
+    void DrawLockOnWarning(CRenderer* pDevice, float sx, float sy);
+    // The room line, or the watched soldier's box and the blinking "observing" text.
+    void DrawRoomLine(float sy);
+    void DrawObserverBox(CRenderer* pDevice, float sx, float sy);
     bool m_bCreated = false;
+    float m_fObservingGrey = 0.0f;  // 0..255, rising by 500 a second
+    float m_fLagPhase = 0.0f;       // the lag warning's running second
+    ingame::CHudRadarView m_RadarView;  // refilled each frame; keeps its room
+    CHudMissionState m_Mission;         // the mission panel's clock and capture bar
 };
 
 // The one heads-up display, a static object.

@@ -14,6 +14,7 @@
 #include "net/session/RoomRecords.h"
 #include "net/session/RoomSlots.h"
 #include "screens/ingame/HudObserverView.h"
+#include "screens/ingame/HudPanelState.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/lobby/GameExitDlg.h"
 #include "soldier/chars/Char.h"
@@ -163,6 +164,20 @@ void CHudWnd::OpenWeaponBar(int nSlot, int nCurrentSlot) {
         m_nWeaponBarSel = nSlot;
     }
     m_fWeaponBarTime = nSlot < 0 ? kWeaponBarLookSeconds : kWeaponBarPickSeconds;
+}
+
+void CHudWnd::ReadWeaponBar(CHudWeaponBar* pBar) const {
+    CHudWeaponBar& bar = *pBar;
+    const CClientSession* pSession = g_pClientSession;
+    bar.bVisible = pSession != nullptr && pSession->observer == 0 && CharData::GetLocalChar() != nullptr;
+    bar.fTime = m_fWeaponBarTime;
+    bar.nSelection = m_nWeaponBarSel;
+    for (int nSlot = 0; nSlot < kWeaponSlots; ++nSlot) {
+        bar.fOpen[nSlot] = m_fWeaponBarOpen[nSlot];
+        const ItemData* pWeapon = pSession != nullptr ? OwnSlotWeapon(*pSession, nSlot) : nullptr;
+        bar.bSlotUsed[nSlot] = pWeapon != nullptr;
+        bar.nIconId[nSlot] = pWeapon != nullptr ? pWeapon->Index : 0;
+    }
 }
 
 int CHudWnd::FindWeaponSlot(int nWeaponId) const {

@@ -164,6 +164,28 @@ std::string Dds(std::uint32_t nSide, std::uint32_t (*pixel)(std::uint32_t x, std
     return formats::WriteSpriteDds(nSide, pixel);
 }
 
+// The overview picture: grass with a grid every 32 texels, a red corner over the dead zone, and the
+// compass letters half way to the edges (north at the top, the level's far z; inside the radar's
+// round mask), so that a turned or mirrored radar shows at once. The letters are 5 x 7 cells drawn
+// 4 texels to a cell.
+std::uint32_t MinimapPixel(std::uint32_t x, std::uint32_t y) {
+    static constexpr std::uint8_t kGlyphs[4][7] = {
+        {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11},  // N
+        {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // E
+        {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},  // S
+        {0x11, 0x11, 0x11, 0x15, 0x15, 0x1B, 0x11},  // W
+    };
+    // Top-left texel of each letter: N top centre, E right, S bottom, W left.
+    static constexpr std::uint32_t kAt[4][2] = {{118, 50}, {182, 114}, {118, 178}, {54, 114}};
+    for (int g = 0; g < 4; ++g) {
+        if (x < kAt[g][0] || y < kAt[g][1]) continue;
+        const std::uint32_t cx = (x - kAt[g][0]) / 4, cy = (y - kAt[g][1]) / 4;
+        if (cx < 5 && cy < 7 && (kGlyphs[g][cy] >> (4 - cx) & 1u) != 0) return 0xFFFFFFFFu;
+    }
+    if (x % 32 == 0 || y % 32 == 0) return 0xFF2A552Au;
+    return x > 208 && y < 48 ? 0xFFC04040u : 0xFF3C7A3Cu;
+}
+
 std::string EnvCube() {
     std::array<std::vector<CDdsLevel>, 6> faces;
     const std::uint32_t colours[6] = {0xFF8098B0u, 0xFF8098B0u, 0xFFB0C8E0u,
@@ -272,11 +294,7 @@ void AddDemoMapRows(std::vector<CContentRow>& rows) {
             return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
         });
     });
-    AddMapRow(rows, "Textures\\Minimap.dds", EContentRole::Texture, [] {
-        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
-            return x > 12 && y > 12 ? 0xFFC04040u : 0xFF3C7A3Cu;
-        });
-    });
+    AddMapRow(rows, "Textures\\Minimap.dds", EContentRole::Texture, [] { return Dds(256, &MinimapPixel); });
     AddMapRow(rows, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
     AddMapRow(rows, "Textures\\tx00x00.dds", EContentRole::Texture, [] {
         // Grass with lighter tufts.

@@ -576,6 +576,17 @@ const std::vector<CTextRow>& TextRows() {
         {"DO02", u8"[DO02] A flash grenade.", u8"[DO02] 섬광탄입니다."},
         {"DW01", u8"[DW01] A kit that defuses charges.", u8"[DW01] 폭약을 해체하는 키트입니다."},
         {"CD01", u8"[CD01] Raises the first bonus rate.", u8"[CD01] 첫째 보너스 비율을 올립니다."},
+        // The battle display: the room line, the chat kinds, the observer's box and the warnings.
+        {"m403", u8"[m403] Room", u8"[m403] 방"},
+        {"m403_1", u8"[m403_1] No.", u8"[m403_1] 번"},
+        {"m403_2", u8"[m403_2] Open room", u8"[m403_2] 공개 방"},
+        {"m405", u8"[m405] All", u8"[m405] 전체"},
+        {"m406", u8"[m406] Team", u8"[m406] 팀"},
+        {"m406_1", u8"[m406_1] Clan", u8"[m406_1] 클랜"},
+        {"m880", u8"[m880] Kills", u8"[m880] 킬"},
+        {"m881", u8"[m881] Deaths", u8"[m881] 데스"},
+        {"m893", u8"[m893] is locked on you!", u8"[m893] 에 조준되었습니다!"},
+        {"m926", u8"[m926] Observing", u8"[m926] 관전 중"},
     };
     return rows;
 }

@@ -453,10 +453,17 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     rows.push_back({"tex31", "UI\\Temp\\HudThird.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF9060C0u, 21, 0});
     // The InGame folder is the packs' only (a loose one is deleted).
-    for (const char* szName : kHudWindowFiles)
+    for (const char* szName : kHudWindowFiles) {
+        // The radar's mask is round: its corners leave the screen behind the radar square alone.
+        if (std::strcmp(szName, "UI\\Temp\\direction_alpha.dds") == 0) {
+            rows.push_back({nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFFFFFFFFu, 21,
+                            0, ETexturePicture::SoftBlob});
+            continue;
+        }
         rows.push_back({nullptr, szName, std::strncmp(szName, "InGame\\", 7) == 0 ? "kv_level.fpk" : "",
                         EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                         0xFF000000u | (static_cast<uint32_t>(std::strlen(szName) * 0x0B1D3F) & 0xFFFFFFu), 21, 0});
+    }
     return rows;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/IdleTime.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/IMEInput.h"
 #include "screens/ingame/HudWnd.h"
@@ -125,6 +126,32 @@ TEST_F(HudChatOnServerTest, EnterALineAndEnterSendItToTheRoomWhichRelaysItBack) 
     EXPECT_EQ(ChatRequests(nMark),
               std::vector<std::string>{"29696 5 0 NULL Walker\x1D\x1D\x1D\x1D\x1D>>\x1Dhello "});
     EXPECT_EQ(HudChatLines(), std::vector<std::string>{"Walker     >> hello"});
+}
+
+TEST_F(HudChatOnServerTest, IdleForThreeMinutesInARunningRoomLeavesItOnce) {
+    constexpr int kExitRoomOpcode = 0x7340;
+    auto exits = [this](std::size_t nMark) {
+        std::size_t n = 0;
+        for (std::size_t i = nMark; i < m_traffic.lines.size(); ++i)
+            n += m_traffic.lines[i].text.rfind(std::to_string(kExitRoomOpcode) + " ", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const std::size_t nMark = m_traffic.lines.size();
+    g_pClientSession->room.roomState = 1;
+    g_fIdleTime = 200.0f;
+    (void)m_hud.Render(nullptr);
+    EXPECT_FLOAT_EQ(g_fIdleTime, 200.0f) << "the room's game does not run yet";
+
+    g_pClientSession->room.roomState = 2;
+    g_fIdleTime = 179.5f;
+    (void)m_hud.Render(nullptr);
+    EXPECT_FLOAT_EQ(g_fIdleTime, 179.5f);
+    g_fIdleTime = 180.0f;
+    (void)m_hud.Render(nullptr);
+    EXPECT_EQ(g_fIdleTime, 0.0f);
+    (void)m_hud.Render(nullptr);
+    ASSERT_TRUE(Pump([&] { return exits(nMark) > 0; }));
+    EXPECT_EQ(exits(nMark), 1u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ constexpr std::uint32_t kHudGrey = 0xFF606060u;
 constexpr const char* kHudFiles[] = {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
                                      "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds",
                                      "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt",
-                                     "Data\\MS PGothic13.fnt"};
+                                     "Data\\MS PGothic13.fnt", "Texture\\UI\\Temp\\direction_alpha.dds"};
 
 class HudPanelsPixelTest : public toolkit_test::ManagerResetTest {
 protected:
@@ -60,6 +60,13 @@ protected:
             ++nWritten;
         }
         ASSERT_EQ(nWritten, static_cast<int>(std::size(kHudFiles)));
+        // The demo map's overview picture, where the UI textures are looked up.
+        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
+            if (row.strFolder != "Maps" || row.strName.find("Textures\\Minimap.dds") == std::string::npos) continue;
+            std::string bytes;
+            ASSERT_TRUE(row.make(bytes));
+            ASSERT_TRUE(m_tree.WriteFile("Texture/UI/Temp/RadarMap.dds", bytes));
+        }
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
         std::string script = "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
@@ -177,6 +184,53 @@ TEST_F(HudPanelsPixelTest, ARidingSoldiersPanelsAndTheRoundBanner) {
     // The first health segment is drawn, the ninth is not (700 of 1000: six of nine).
     const float fGaugeY = (648.0f + 67.0f + 3.0f + 4.0f) * sy;
     EXPECT_NE(PixelAt(px, 33.0f + 77.0f + 36.0f + 7.0f, fGaugeY), PixelAt(px, 33.0f + 77.0f + 36.0f + 87.0f, fGaugeY));
+}
+
+// The radar over the demo map's overview picture at headings 0 and 90 degrees: the round mask
+// leaves the corners of its square at the background, and the north letter turns a quarter to
+// the left when the viewer looks east. Both frames go to test-output for a reader.
+TEST_F(HudPanelsPixelTest, TheRadarTurnsTheMapAndMasksItRound) {
+    ingame::CHudRadarTextures textures;
+    textures.pMap = Load("UI\\Temp\\RadarMap.dds");
+    textures.pMask = Load("UI\\Temp\\direction_alpha.dds");
+    ASSERT_NE(textures.pMap, nullptr);
+    ASSERT_NE(textures.pMask, nullptr);
+    ingame::CHudRadarView view;
+    view.bViewed = true;
+    view.box = {0.0f, 0.0f, 1024.0f, 1024.0f};
+    view.fViewedX = view.fViewedZ = 512.0f;
+    view.bViewedRides = true;  // no own arrow over the picture
+    auto frame = [&](float fHeading, const char* szFile) {
+        view.fHeading = fHeading;
+        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, kHudGrey, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+        toolkit_test::SetInterfacePassStates(m_renderer);
+        CHudWnd::DrawRadar(&m_renderer, 896.0f, 128.0f, 1.0f, 1.0f, 256.0f, 256.0f, view, textures, nullptr);
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        (void)m_renderer.SetTexture(0, nullptr);
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
+        const std::string path = platform::testing::TestOutputPath("screens", szFile);
+        EXPECT_TRUE(platform::testing::WritePixelsPng(path, kHudFrameSize, kHudFrameSize, px)) << path;
+        return px;
+    };
+    const std::vector<std::uint32_t> north = frame(0.0f, "hud-radar-0.png");
+    const std::vector<std::uint32_t> east = frame(3.14159265f / 2.0f, "hud-radar-90.png");
+    ASSERT_EQ(north.size(), std::size_t{kHudFrameSize} * kHudFrameSize);
+    ASSERT_EQ(east.size(), north.size());
+    auto brightness = [](std::uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+    for (const auto& px : {north, east}) {
+        EXPECT_EQ(PixelAt(px, 896.0f - 126.0f, 2.0f), kHudGrey) << "top-left corner of the radar square";
+        EXPECT_EQ(PixelAt(px, 896.0f + 126.0f, 254.0f), kHudGrey) << "bottom-right corner";
+        EXPECT_NE(PixelAt(px, 896.0f + 20.0f, 128.0f + 20.0f), kHudGrey) << "the map inside the round";
+    }
+    // The N's left stroke, 64 map pixels north of the viewer: up when looking north, to the left
+    // when looking east.
+    const float fUpX = 896.0f - 8.0f, fUpY = 128.0f - 64.0f;
+    const float fLeftX = 896.0f - 64.0f, fLeftY = 128.0f + 8.0f;
+    EXPECT_GT(brightness(PixelAt(north, fUpX, fUpY)), brightness(PixelAt(north, fLeftX, fLeftY)) + 120);
+    EXPECT_GT(brightness(PixelAt(east, fLeftX, fLeftY)), brightness(PixelAt(east, fUpX, fUpY)) + 120);
 }
 
 }  // namespace

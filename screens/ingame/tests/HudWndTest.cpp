@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/services/GameGlobals.h"
 #include "game/services/IMEInput.h"
 #include "game/leveldata/LevelFlags.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
+#include "screens/ingame/HudFrameValues.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/ingame/tests/HudTestSupport.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -205,6 +207,33 @@ TEST_F(HudWndTest, ANewAnnouncementRestartsItsThreeSecondsTheSameOneKeepsRunning
     EXPECT_EQ(m_hud.m_Events[0].m_nKind, 2);
     EXPECT_EQ(m_hud.m_Events[0].m_vPos[1], -2.0f);
     EXPECT_FLOAT_EQ(m_hud.m_Events[0].m_fTime, 3.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's early returns: events age even while hidden; a hidden window answers the base's
+// hidden result, a frame without a game the base's result, a switched-off display 1.
+TEST_F(HudWndTest, RenderAgesEventsAndReturnsEarlyWithoutAGameOrDisplay) {
+    const float fSavedFrame = g_fFrameTime;
+    const float pos[3] = {1.0f, 2.0f, 3.0f};
+    m_hud.AddGameEvent(1, pos);
+    g_fFrameTime = 2.0f;
+    EXPECT_EQ(m_hud.Render(nullptr), 3) << "hidden";
+    ASSERT_EQ(m_hud.m_Events.size(), 1u);
+    EXPECT_FLOAT_EQ(m_hud.m_Events[0].m_fTime, 1.0f);
+    EXPECT_EQ(m_hud.Render(nullptr), 3);
+    EXPECT_TRUE(m_hud.m_Events.empty()) << "3 seconds after it was added";
+
+    (void)m_hud.SetState(CGUIWindow::kStateShown);
+    g_bLevelLoaded = 0;
+    EXPECT_EQ(m_hud.Render(nullptr), 0) << "no game: the base's result";
+    g_bLevelLoaded = 1;
+    g_bHudDisplaySwitch = 0;
+    EXPECT_EQ(m_hud.Render(nullptr), 1);
+    g_bHudDisplaySwitch = 1;
+    g_fFrameTime = fSavedFrame;
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// The heads-up display's frame decided apart from the drawing: what the frame knows of the battle
+// (CHudFrameFacts, read once per frame), which elements it draws in which order (PlanHudFrame), and
+// the small rules the elements follow (the room line, the caret's blink, the idle rule). Main thread.
+#include <kv/base/Win32Types.h>
+
+#include <cstddef>
+
+namespace ingame {
+
+// What one frame of the display looks at.
+struct CHudFrameFacts {
+    bool bGameRuns = false;       // a level is loaded
+    bool bDisplayOn = true;       // the display switch
+    bool bSession = false;
+    bool bObserving = false;      // in the room as an observer
+    bool bSoldierViewed = false;  // a soldier is looked through (own or watched)
+    bool bSoldierDead = false;    // that soldier is dead
+    bool bRiding = false;         // that soldier rides (ride stance) a unit it holds
+    bool bObserverCamera = false;
+    bool bMapKeyHeld = false;     // the T key
+    bool bChatOpen = false;
+    int nChannelType = 0;
+    int nRoomKind = 0;
+    int nViewMode = 0;            // the observer's view: 2 the small map, 3 the full map
+};
+
+// The drawn elements, in the names of what they show.
+enum class HudStep {
+    RoomLine,
+    ObserverBox,        // the watched soldier's box and the "observing" text
+    MissionPanel,
+    TimerPanel,
+    RoundInfo,
+    RespawnCountdown,
+    ScorePanel,
+    VehiclePanel,
+    SeatWeapons,
+    WeaponPanel,
+    Indicators,
+    Lists,
+    ChatInput,
+    WeaponBar,
+    Announcement,
+    LagWarning,
+    LockOnWarning,
+    NameTags,
+    FullMap,            // black screen and the map over the whole layout
+    SmallMap,           // the observer's map at the bottom left, 256 x 256
+    CameraMap,          // the observer camera's map, half scale
+    KeyMap,             // the T key's map in the middle, 512 x 512
+    Radar,
+};
+
+inline constexpr std::size_t kMaxHudSteps = 24;
+
+// The steps of one frame in drawing order; none when no game runs or the display is switched off.
+// A dead soldier's frame ends after the round panel and the lists: no bar, announcement, warning,
+// name tag, radar or map.
+struct CHudPlan {
+    HudStep steps[kMaxHudSteps] = {};
+    std::size_t nCount = 0;
+    [[nodiscard]] bool Has(HudStep s) const;
+};
+[[nodiscard]] CHudPlan PlanHudFrame(const CHudFrameFacts& facts);
+
+// The room line "name m403 : [number m403_1 / title / ...]": a locked room shows m215 and the
+// password to the room master only; every other member sees "****" in its place, so the
+// password never reaches other players' screens or screenshots. An open room ends with m403_2.
+// Cut to the buffer; never read past a terminator.
+struct CRoomLineTexts {
+    const char* szName = "";
+    const char* szRoom = "";      // m403
+    const char* szNumber = "";    // m403_1
+    const char* szPassword = "";  // m215
+    const char* szOpen = "";      // m403_2
+};
+void FormatRoomLine(char* szOut, std::size_t nOut, const CRoomLineTexts& texts, int nRoomNumber, const char* szTitle,
+                    bool bLocked, const char* szPassword, bool bRoomMaster);
+
+// The caret is off for the first 150 ms of each 600 ms and on for the other 450.
+[[nodiscard]] bool IsCaretOn(DWORD dwMilliseconds);
+
+// The idle rule: with a session in a running room (state 2) once the idle time reached 180 s.
+[[nodiscard]] bool ShouldLeaveIdleRoom(bool bSession, int nRoomState, bool bIdleTimeout);
+
+// The additive pulse of the announcement and warning pictures: (cos(4 pi t) + 1) / 2.
+[[nodiscard]] float PulseAlpha(float t);
+
+}  // namespace ingame

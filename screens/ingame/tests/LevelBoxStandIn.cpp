@@ -1,0 +1,7 @@
+// The level's box and overview picture, which the level loading defines in the program; the
+// display's tests set them themselves.
+#include "game/leveldata/LevelBox.h"
+
+CVector3 g_vMapMin(0.0f, 0.0f, 0.0f);
+CVector3 g_vMapMax(0.0f, 0.0f, 0.0f);
+CBaseTexture* g_pMinimapTexture = nullptr;
