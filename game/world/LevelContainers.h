@@ -6,6 +6,7 @@
 // spawns and bomb sites are in game/leveldata.
 #include "engine/math/Vector3.h"
 #include "game/leveldata/LadderInfo.h"
+#include "game/leveldata/LevelBox.h"  // g_vMapMin, g_vMapMax
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/Light.h"
 #include "game/leveldata/Occlusion.h"
@@ -43,5 +44,3 @@ extern CSceneHirerachyTree* g_pSceneTree;
 // after a clear.
 extern CVector3 g_vSpecular;
 extern CVector3 g_vCameraLookAt;
-extern CVector3 g_vMapMin;
-extern CVector3 g_vMapMax;
