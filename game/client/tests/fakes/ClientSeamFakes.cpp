@@ -486,6 +486,11 @@ int DamageEffectServices::GetSpawnRespawnValue() {
     return -1;  // no window for the death timer to open
 }
 void DamageEffectServices::ShowRespawnScreens(int, int) {}
+bool Absent::IsEquipGridShown() {
+    return false;
+}
+void Absent::ToggleEquipGridAndSpawnMap() {}
+void Absent::HideEquipGridAndSpawnMap() {}
 
 // The heads-up display is not made in these tests: its lines and bar are recorded, and the window
 // procedure finds no display.
