@@ -78,11 +78,6 @@ bool Absent::IsScoreBoardShown() {
 void Absent::ShowScoreBoard() {}
 void Absent::HideScoreBoard() {}
 void Absent::RequestScoreBoard() {}
-bool Absent::IsEquipGridShown() {
-    return false;
-}
-void Absent::ToggleEquipGridAndSpawnMap() {}
-void Absent::HideEquipGridAndSpawnMap() {}
 int Absent::GetUserLevel() {
     return 0;
 }

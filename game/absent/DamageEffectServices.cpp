@@ -1,9 +1,9 @@
 // What the screen damage feedback asks of the soldiers, the session and the screens, answered
 // from what exists: the local soldier and the level's map-name picture. The session's existence
 // and its command 402 come from the network library (net/commands/RoundIntroCommand.cpp), the
-// equipment grid's calls from the shop screens (screens/shop/EquipGridSeams.cpp). The round-state
-// values, the watch flags, the spawn map, the score board and the debug console are not built
-// yet: they answer "none" and do nothing. Their owners replace these definitions when they land.
+// equipment grid's calls from the shop screens (screens/shop/EquipGridSeams.cpp), the spawn map's
+// from the in-game screens (screens/ingame/SpawnMapSeams.cpp). The round-state values, the watch
+// flags, the score board and the debug console are not built yet: they answer "none" and do nothing. Their owners replace these definitions when they land.
 #include "render/services/DamageEffectServices.h"
 
 #include "engine/services/CharData.h"
@@ -46,10 +46,6 @@ bool IsWatchBlocked() {
 }
 void SetWatchFlag() {}
 
-int GetSpawnRespawnValue() {
-    return -1;
-}
-void ShowRespawnScreens(int, int) {}
 void HideScoreBoard() {}
 void HideDebugConsole() {}
 

@@ -6,22 +6,12 @@
 #include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
-#include "net/services/SpawnMapWnd.h"
 #include "render/services/OverlayServices.h"
 
 // The heads-up display has not loaded its aircraft-sight atlas: the sight is not drawn.
 CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
     return nullptr;
 }
-
-void RoomServices::SetRespawnCountdown(int) {}
-
-CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
-    return nullptr;
-}
-
-void CommandScreens::ClearSpawnMapValue() {}
-void CommandScreens::ShowEquipForRound(bool) {}
 
 // Without the game screens there is no music, bomb or objective state and no view to turn.
 void CommandGame::ClearDisplayFlag() {}

@@ -6,6 +6,7 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/world/GameManagers.h"
 #include "net/services/EquipGrid.h"
+#include "net/services/SpawnMapWnd.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/ingame/GameReadyWnd.h"
 #include "screens/ingame/HudWnd.h"
@@ -88,7 +89,7 @@ void RegisterClientUIRows() {
         {EUIRow::RoomLobbyDlg, UI::HeapRow<&g_pRoomLobbyDlg>()},
         {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
         {EUIRow::InventoryDlg, UI::HeapRow<&g_pInventoryDlg>()},
-        {EUIRow::SpawnMapWnd, {}},
+        {EUIRow::SpawnMapWnd, UI::StaticRow<&g_SpawnMapWnd>()},
         {EUIRow::GameExitDlg, UI::HeapRow<&g_pGameExitDlg>()},
         {EUIRow::ExitDlg, UI::HeapRow<&g_pExitDlg>()},
         {EUIRow::QuitDlg, UI::HeapRow<&g_pQuitDlg>()},

@@ -28,5 +28,3 @@ CVector3 g_vCameraLookAt(0.0f, 0.0f, 0.0f);
 CVector3 g_vFogColor(0.0f, 0.0f, 0.0f);
 CVector3 g_vWaterShallowColor(1.0f, 1.0f, 1.0f);
 CVector3 g_vWaterDeepColor(0.0f, 0.078431375f, 0.14117648f);
-CVector3 g_vMapMin(0.0f, 0.0f, 0.0f);
-CVector3 g_vMapMax(0.0f, 0.0f, 0.0f);

@@ -1,6 +1,5 @@
 #include "game/world/LevelTextures.h"
 
-CBaseTexture* g_pMinimapTexture = nullptr;
 CBaseTexture* g_pMapNameTexture = nullptr;
 CBaseTexture* g_pOmniGlowTexture = nullptr;
 CBaseTexture* g_pSpotGlowTexture = nullptr;

@@ -273,6 +273,17 @@ constexpr const char* kHudWindowFiles[] = {
     "UI\\Temp\\MiniEquipment.dds",
     "InGame\\lockon.dds"};
 
+// The spawn map's flags of the two sides and of neutral points, and its soldier icon: a colour
+// each, blue for the first side and red for the second as the sides' flags elsewhere.
+struct CNamedColour {
+    const char* szName;
+    uint32_t nColour;
+};
+constexpr CNamedColour kSpawnMapFiles[] = {{"InGame\\Flag_b.dds", 0xFF2050E0u},
+                                           {"InGame\\Flag_a.dds", 0xFFE03020u},
+                                           {"InGame\\Flag_n.dds", 0xFFA0A0A0u},
+                                           {"InGame\\Player_Icon.dds", 0xFFF0F0F0u}};
+
 // The HUD's textures by id (tex22 to tex26).
 const std::vector<CTextureRow> kHudIdTextures = {
     {"tex22", "UI\\Hud\\hud_gauge.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF20A020u,
@@ -464,6 +475,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                         EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                         0xFF000000u | (static_cast<uint32_t>(std::strlen(szName) * 0x0B1D3F) & 0xFFFFFFu), 21, 0});
     }
+    for (const CNamedColour& file : kSpawnMapFiles)
+        rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                        file.nColour, 21, 0});
     return rows;
 }
 

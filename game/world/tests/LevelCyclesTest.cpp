@@ -17,6 +17,7 @@
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/RoomServices.h"
+#include "net/services/SpawnMapWnd.h"
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
@@ -365,6 +366,26 @@ TEST_F(OfflineRoomSoldiers, TheLoadMakesTheMembersSoldiersAndTheRespawnPlacesThe
         return pOwn->m_vPos.x == v.x && pOwn->m_vPos.y == v.y + 2.0f && pOwn->m_vPos.z == v.z;
     });
     EXPECT_TRUE(bAtSpawn) << pOwn->m_vPos.x << " " << pOwn->m_vPos.y << " " << pOwn->m_vPos.z;
+
+    // The spawn map's chosen point and the respawn logic's area are one value: an area chooses its
+    // point's first spawn, and a spawn chosen on the map names the point that lists it.
+    for (std::size_t a = 0; a < LevelData::ControlPoints.size(); ++a) {
+        SCOPED_TRACE(a);
+        const ControlPoint* pPoint = LevelData::ControlPoints[a];
+        ASSERT_FALSE(pPoint->spawns.empty()) << "every demo point lists a spawn";
+        RoomServices::SetChosenSpawnArea(static_cast<int>(a));
+        ASSERT_GE(g_nSelectedSpawnPoint, 0);
+        EXPECT_EQ(g_PlayerSpawns[static_cast<std::size_t>(g_nSelectedSpawnPoint)], pPoint->spawns.front());
+        g_nSelectedSpawnPoint = -1;
+        for (std::size_t i = 0; i < g_PlayerSpawns.size(); ++i)
+            if (g_PlayerSpawns[i] == pPoint->spawns.back()) g_nSelectedSpawnPoint = static_cast<std::int16_t>(i);
+        EXPECT_EQ(RoomServices::GetChosenSpawnArea(), static_cast<int>(a));
+    }
+    for (int nArea : {-1, static_cast<int>(LevelData::ControlPoints.size())}) {
+        RoomServices::SetChosenSpawnArea(nArea);
+        EXPECT_EQ(g_nSelectedSpawnPoint, -1) << nArea;
+        EXPECT_EQ(RoomServices::GetChosenSpawnArea(), -1) << nArea;
+    }
     const CVector3 vPlaced = pOwn->m_vPos;
     m_session.requests.UpdateRespawn(32);  // the next tenth second: nobody waits any more
     EXPECT_EQ(CharData::GetLocalChar(), pOwn);

@@ -16,6 +16,7 @@
 #include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
+#include "net/services/SpawnMapWnd.h"
 #include "physics/glue/Framemove.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
@@ -454,6 +455,42 @@ bool DamageEffectServices::IsEquipGridVisible() {
     return false;
 }
 void DamageEffectServices::RebuildEquipPreview() {}
+
+// Nor is the spawn map: the loop finds no window, and the respawn choice is kept here as the
+// window would keep it (its button state and the chosen area).
+namespace {
+int s_nRespawnState = 0;
+int s_nChosenSpawnArea = -1;
+}  // namespace
+CSpawnMapWnd* CSpawnMapWnd::GetInstance() {
+    return nullptr;
+}
+void RoomServices::SetRespawnCountdown(int) {}
+int RoomServices::GetChosenSpawnArea() {
+    return s_nChosenSpawnArea;
+}
+void RoomServices::SetChosenSpawnArea(int nArea) {
+    s_nChosenSpawnArea = nArea < 0 ? -1 : nArea;
+}
+int RoomServices::GetLocalRespawnState() {
+    return s_nRespawnState;
+}
+void RoomServices::SetLocalRespawnState(int nState) {
+    s_nRespawnState = nState;
+}
+void CommandScreens::ClearSpawnMapValue() {
+    s_nRespawnState = 0;
+}
+void CommandScreens::ShowEquipForRound(bool) {}
+int DamageEffectServices::GetSpawnRespawnValue() {
+    return -1;  // no window for the death timer to open
+}
+void DamageEffectServices::ShowRespawnScreens(int, int) {}
+bool Absent::IsEquipGridShown() {
+    return false;
+}
+void Absent::ToggleEquipGridAndSpawnMap() {}
+void Absent::HideEquipGridAndSpawnMap() {}
 
 // The heads-up display is not made in these tests: its lines and bar are recorded, and the window
 // procedure finds no display.

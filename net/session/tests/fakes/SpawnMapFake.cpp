@@ -1,7 +1,8 @@
 // The spawn map as a recording window: its state changes go into session_fakes::Calls() as
 // "SetState SpawnMapWnd <state>" and reach the window base; whether it exists comes from
 // session_fakes. Apart from the equipment grid's stand-in, so that a test program with the real
-// grid still takes this one.
+// grid still takes this one, and apart from the window's own operations (SpawnMapWndFake.cpp), so
+// that a test program with the real window takes the window's.
 #include "net/services/SpawnMapWnd.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
