@@ -30,6 +30,9 @@ int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CEquipGrid::SetState(int nState) {
     return CGUIWindow::SetState(nState);
 }
+int CEquipGrid::Render(CRenderer* pDevice) {
+    return CGUIWindow::Render(pDevice);
+}
 
 CEquipGrid* CEquipGrid::GetInstance() {
     static RecordingEquipGrid grid;
