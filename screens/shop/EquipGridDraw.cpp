@@ -12,6 +12,7 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
+#include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
 #include "game/tables/ShownItemName.h"
 #include "net/services/EquipGrid.h"
@@ -104,7 +105,9 @@ int CEquipGrid::LayoutSlots(float sx, float sy) {
 int CEquipGrid::Render(CRenderer* pDevice) {
     const int nResult = CGUIWindow::Render(pDevice);
     if (nResult == 3) return 3;
-    const equip_grid::CGridScale scale = equip_grid::GridScale(pDevice);
+    // Laid out by the application object's back buffer, as the mouse steps read it.
+    const CRenderer* pApp = GetGameRenderer();
+    const equip_grid::CGridScale scale = equip_grid::GridScale(pApp != nullptr ? pApp : pDevice);
     const float sx = scale.sx, sy = scale.sy;
     (void)LayoutSlots(sx, sy);
     (void)GUI::BeginText(pDevice);
