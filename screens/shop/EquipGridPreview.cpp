@@ -101,8 +101,10 @@ int CEquipGrid::RenderPreview(CRenderer* pDevice, float x, float y, float sx, fl
     (void)pDevice->LightEnable(0, TRUE);
     (void)pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
     (void)pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
-    // The flip reverses the winding: the soldier is drawn from both sides, and the cull mode
-    // the caller had is put back after.
+    // Culling off for the parts whose material leaves the cull mode alone; the materials set
+    // their own. The flip of the world matrix and the y-down projection mirror twice, so the
+    // winding is the in-game one and a material's cull mode keeps the front faces. The caller's
+    // mode is put back after.
     DWORD dwCull = D3DCULL_CCW;
     const bool bCullKnown = pDevice->m_pd3dDevice != nullptr &&
                             pDevice->m_pd3dDevice->GetRenderState(D3DRS_CULLMODE, &dwCull) == D3D_OK;

@@ -33,13 +33,10 @@ bool WriteAndLoad(platform::testing::TempInstallTree& tree, const char* szName,
 }  // namespace
 
 bool LoadDemoTables() {
-    static const bool bLoaded = [] {
-        platform::testing::TempInstallTree tree;
-        return WriteAndLoad(tree, "items.bin", formats::ItemTableLines(formats::DemoItemTable()), kDataScriptItems) &&
-               WriteAndLoad(tree, "branch.bin", formats::BranchTableLines(formats::DemoBranches()),
-                            kDataScriptBranches);
-    }();
-    return bLoaded;
+    // Loaded for every case: the shop's cases put other weapons into the same table.
+    platform::testing::TempInstallTree tree;
+    return WriteAndLoad(tree, "items.bin", formats::ItemTableLines(formats::DemoItemTable()), kDataScriptItems) &&
+           WriteAndLoad(tree, "branch.bin", formats::BranchTableLines(formats::DemoBranches()), kDataScriptBranches);
 }
 
 void CLaidOutGrid::LayOut(unsigned nWidth, unsigned nHeight) {

@@ -31,6 +31,7 @@
 #include "screens/shop/InventoryDlg.h"
 #include "screens/shop/services/BattleHud.h"
 #include "screens/shop/tests/InventoryTestSupport.h"
+#include "screens/shop/tests/SpriteQuads.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 #include "ui/font/tests/FontFileFixture.h"
 #include "ui/manager/UIRows.h"
@@ -55,12 +56,8 @@ using inventory_test::CEntries;
 constexpr int kLeft = 200, kTop = 50;  // where the UI manager puts the screen
 constexpr const char* kAtlasName = "UI\\Temp\\InventoryTest.dds";
 
-// A quad UI::DrawSprite drew: its top-left corner and size on screen, its atlas corner in texels
-// and its colour.
-struct CQuad {
-    float x, y, w, h, u, v;
-    DWORD argb;
-};
+using shop_test::CQuad;
+using shop_test::FindQuad;
 
 class InventoryDlgTest : public lobby_test::LobbyBoxFixture {
 protected:
@@ -122,29 +119,7 @@ protected:
     std::vector<CQuad> Frame() {
         const std::size_t nFirst = m_pLog->DrawCount();
         (void)m_screen.Render(&m_renderer);
-        std::vector<CQuad> out;
-        for (std::size_t k = nFirst; k < m_pLog->DrawCount(); ++k) {
-            const platform::d3d::CDrawRecord& d = m_pLog->Draw(k);
-            if (d.nVertices != 4 || d.nStride < 28) continue;
-            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 1e9f, v0 = 1e9f;
-            DWORD argb = 0;
-            for (std::size_t i = 0; i < 4; ++i) {
-                float c[2], t[2];
-                std::memcpy(c, d.upVertices.data() + i * d.nStride, 8);
-                std::memcpy(&argb, d.upVertices.data() + i * d.nStride + 16, 4);
-                std::memcpy(t, d.upVertices.data() + i * d.nStride + 20, 8);
-                x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
-                y1 = std::max(y1, c[1]);
-                u0 = std::min(u0, t[0]), v0 = std::min(v0, t[1]);
-            }
-            out.push_back({x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0, u0 * 512.0f, v0 * 512.0f, argb});
-        }
-        return out;
-    }
-    static const CQuad* FindQuad(const std::vector<CQuad>& quads, float x, float y, float w, float h) {
-        for (const CQuad& q : quads)
-            if (q.x == x && q.y == y && q.w == w && q.h == h) return &q;
-        return nullptr;
+        return shop_test::QuadsSince(*m_pLog, nFirst);
     }
     // A left press over slot k, as the pointer gives it: the slot takes its selected look and tells
     // the screen.
