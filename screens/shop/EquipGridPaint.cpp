@@ -26,6 +26,20 @@ CBaseTexture* AtlasAt(const std::vector<CBaseTexture*>& atlases, int n) {
     return n >= 0 && static_cast<std::size_t>(n) < atlases.size() ? atlases[static_cast<std::size_t>(n)] : nullptr;
 }
 
+// Icon n of atlases holding nPerAtlas icons each, in columns of nColumnRows cells of w x h.
+CIconCell IconCellOf(const std::vector<CBaseTexture*>& atlases, int nPerAtlas, int nColumnRows, int w, int h,
+                     int nIndex) {
+    CIconCell cell;
+    if (nIndex < 0) return cell;
+    const int n = nIndex % nPerAtlas;
+    cell.pTexture = AtlasAt(atlases, nIndex / nPerAtlas);
+    cell.u = w * (n / nColumnRows);
+    cell.v = h * (n % nColumnRows);
+    cell.w = w;
+    cell.h = h;
+    return cell;
+}
+
 int Round(float f) {
     return static_cast<int>(std::lround(f));
 }
@@ -64,27 +78,12 @@ void Piece(const CGridPen& pen, float dx, float dy, float dw, float dh, float u,
 }
 
 CIconCell WeaponIconCell(int nIndex) {
-    CIconCell cell;
-    if (nIndex < 0) return cell;
-    const int n = nIndex % UI::kWeaponsPerAtlas;
-    cell.pTexture = AtlasAt(g_WeaponIconTextures, nIndex / UI::kWeaponsPerAtlas);
-    cell.u = kWeaponCellW * (n / kWeaponColumnRows);
-    cell.v = kWeaponCellH * (n % kWeaponColumnRows);
-    cell.w = kWeaponCellW;
-    cell.h = kWeaponCellH;
-    return cell;
+    return IconCellOf(g_WeaponIconTextures, UI::kWeaponsPerAtlas, kWeaponColumnRows, kWeaponCellW, kWeaponCellH, nIndex);
 }
 
 CIconCell EquipmentIconCell(int nIndex) {
-    CIconCell cell;
-    if (nIndex < 0) return cell;
-    const int n = nIndex % UI::kVehiclesPerAtlas;
-    cell.pTexture = AtlasAt(g_VehicleIconTextures, nIndex / UI::kVehiclesPerAtlas);
-    cell.u = kEquipmentCellW * (n / kEquipmentColumnRows);
-    cell.v = kEquipmentCellH * (n % kEquipmentColumnRows);
-    cell.w = kEquipmentCellW;
-    cell.h = kEquipmentCellH;
-    return cell;
+    return IconCellOf(g_VehicleIconTextures, UI::kVehiclesPerAtlas, kEquipmentColumnRows, kEquipmentCellW,
+                      kEquipmentCellH, nIndex);
 }
 
 void DrawIcon(const CGridPen& pen, const CIconCell& cell, float dx, float dy, float dw, float dh) {

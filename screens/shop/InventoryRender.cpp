@@ -18,6 +18,7 @@
 #include "game/tables/ItemData.h"
 #include "game/tables/ShownItemName.h"
 #include "net/session/AccountRecords.h"
+#include "screens/shop/EquipGridPaint.h"
 #include "screens/shop/InventoryDlg.h"
 #include "screens/shop/services/BattleHud.h"
 #include "ui/sprite/Sprite.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kAtlas = 512;
 constexpr int kIconCellWidth = 242, kIconCellHeight = 102;
 constexpr int kHalfIconWidth = 121, kHalfIconHeight = 51;
-constexpr int kWeaponIconColumns = 5;  // icons per column of a weapon atlas
 constexpr int kItemIconsInFirstAtlas = 10;
 constexpr float kRatingBarScale = 1.13f;
 constexpr int kMaxRating = 100;
@@ -47,15 +47,10 @@ CBaseTexture* AtlasAt(const std::vector<CBaseTexture*>& atlases, int n) {
                                                                   : nullptr;
 }
 
-// A weapon's icon: atlas n / 10, column (n % 10) / 5, row (n % 10) % 5.
+// A weapon's icon: atlas n / 10, column (n % 10) / 5, row (n % 10) % 5, as the grid cuts it.
 CIconCell WeaponIcon(int nIndex) {
-    CIconCell cell;
-    if (nIndex < 0) return cell;
-    const int n = nIndex % UI::kWeaponsPerAtlas;
-    cell.pTexture = AtlasAt(g_WeaponIconTextures, nIndex / UI::kWeaponsPerAtlas);
-    cell.u = kIconCellWidth * (n / kWeaponIconColumns);
-    cell.v = kIconCellHeight * (n % kWeaponIconColumns);
-    return cell;
+    const equip_grid::CIconCell cell = equip_grid::WeaponIconCell(nIndex);
+    return {cell.pTexture, cell.u, cell.v};
 }
 
 // Another item's icon: "tex32" for index numbers up to 9, "tex33" for the others from 0, in cells

@@ -3,6 +3,7 @@
 // line, the window's place, the list's slide, and the preview soldier's states and buffers.
 #include <kv/d3d8/CallLog.h>
 #include <kv/fs/CurrentDir.h>
+#include <kv/testing/FakeClock.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
@@ -126,11 +127,6 @@ protected:
         const std::size_t nFirst = m_pAppLog->DrawCount();
         (void)m_grid.Render(&App());
         return shop_test::QuadsSince(*m_pAppLog, nFirst);
-    }
-    static int CountColour(const std::vector<CQuad>& quads, DWORD argb, float fTop, float fBottom) {
-        int n = 0;
-        for (const CQuad& q : quads) n += q.argb == argb && q.y >= fTop && q.y < fBottom ? 1 : 0;
-        return n;
     }
 
     std::string m_strSavedDir;
@@ -274,17 +270,54 @@ TEST_F(EquipGridDrawTest, ScrolledListKeepsTheRowZeroBackgroundAndDrawsTheThumb)
 }
 
 TEST_F(EquipGridDrawTest, InformationBoxTimeLineOnlyWhileTimeIsLeft) {
+    platform::testing::FakeClock clock;  // local time 2026-01-01 00:00
     struct CCase {
         const char* szExpiry;
-        int nLines;
+        const char* szLine;  // the time line, or null for none
     };
-    const CCase cases[] = {{"29123123", 1}, {"01010100", 0}, {"00000000", 0}};
+    const CCase cases[] = {
+        {"26010201", "* 1m274_7 1m274_8"},  // 25 hours left
+        {"26010100", nullptr},              // expired this very second
+        {"25123123", nullptr},              // expired
+        {"00000000", nullptr},              // month and day 0, long past
+        {"bad", nullptr},                   // no expiry read: undated
+    };
     const float py = kLobbyY + 78;
     for (const CCase& c : cases) {
         g_pClientSession->ParseItemList(Position("CA01", c.szExpiry).c_str(), -1);
         const std::vector<CQuad> quads = Frame();
-        EXPECT_EQ(CountColour(quads, kTimeGrey, py + 127, py + 127 + 24), c.nLines) << c.szExpiry;
+        float fWidth = 0.0f;
+        int nQuads = 0;
+        for (const CQuad& q : quads)
+            if (q.argb == kTimeGrey && q.y >= py + 127 && q.y < py + 127 + 24) fWidth += q.w, ++nQuads;
+        if (c.szLine == nullptr) {
+            EXPECT_EQ(nQuads, 0) << c.szExpiry;
+        } else {
+            EXPECT_GT(nQuads, 0) << c.szExpiry;
+            EXPECT_FLOAT_EQ(fWidth, static_cast<float>(GUI::GetTextWidth(g_GUISkin.GetBoldFont(), c.szLine)))
+                << c.szExpiry;
+        }
     }
+}
+
+TEST_F(EquipGridDrawTest, AccountRowsShowTheirTimeLeftAndAnExpiredRowNone) {
+    platform::testing::FakeClock clock;  // local time 2026-01-01 00:00
+    // Slot 0 lists its basic item, then DB04 (one hour left) and DC01 (expired).
+    g_pClientSession->ParseItemList((Position("DB04", "26010101") + "," + Position("DC01", "25010100")).c_str(), -1);
+    m_grid.SetSelectedSlot(0);
+    m_grid.SetListSlide(200.0f);
+    (void)Frame();
+    const std::vector<CQuad> quads = Frame();
+    ASSERT_EQ(m_grid.GetRowCount(), 3);
+    const float py = kLobbyY + 78;
+    auto whiteIn = [&](float fTop) {
+        float fWidth = 0.0f;
+        for (const CQuad& q : quads)
+            if (q.argb == kWhite && q.y >= fTop && q.y < fTop + 20) fWidth += q.w;
+        return fWidth;
+    };
+    EXPECT_FLOAT_EQ(whiteIn(py + 234), static_cast<float>(GUI::GetTextWidth(g_GUISkin.GetBoldFont(), "* 60m703 0m408_1")));
+    EXPECT_FLOAT_EQ(whiteIn(py + 344), 0.0f) << "an expired row has no time line";
 }
 
 TEST_F(EquipGridDrawTest, MoneyPrintsTheWholeSixtyFourBitBalanceOutsideBattleOnly) {
