@@ -65,8 +65,6 @@ bool Absent::HasSoundManager() {
 }
 void Absent::UpdateSoundListener() {}
 void Absent::MusicStep() {}
-void Absent::RestoreEquipGridPreview() {}
-void Absent::InvalidateEquipGrid() {}
 void Absent::RestoreLevelBuffers() {}
 void Absent::ReleaseLevelBuffers() {}
 int Absent::GetRoomNumber() {

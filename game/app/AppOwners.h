@@ -89,12 +89,10 @@ void MusicStep();
 bool HasMessageFont();
 void DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText);
 // The device hooks' share of the soldiers (model buffers of every soldier and of the two
-// first-person models) and of the equipment grid's preview; the render passes have their own
-// (Render::RestoreRenderPasses, render/passes).
+// first-person models); the render passes (Render::RestoreRenderPasses, render/passes) and the
+// equipment grid's preview (CEquipGrid, net/services) have their own.
 void RestoreSoldierBuffers();
 void ReleaseSoldierBuffers();
-void RestoreEquipGridPreview();
-void InvalidateEquipGrid();
 // The level's share of the device hooks that has no owner in the tree yet: the terrain's buffers
 // (and the decoration layers' terrain textures), the part models of every physics unit and the
 // static mesh objects' buffers.

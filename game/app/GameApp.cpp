@@ -22,6 +22,7 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "models/renderstate/SharedRenderStates.h"
+#include "net/services/EquipGrid.h"
 #include "physics/services/GlueFrame.h"
 #include "render/effects/Effects.h"
 #include "render/postprocess/PostProcess.h"
@@ -155,7 +156,7 @@ HRESULT CGameApp::OnResetDevice() {
     AppLinks::RestoreLevelDeviceObjects(this);
     Render::RestoreRenderPasses(this);
     PostProcess::RestoreDeviceObjects();
-    Absent::RestoreEquipGridPreview();
+    if (CEquipGrid* pGrid = CEquipGrid::GetInstance()) (void)pGrid->RestoreDeviceObjects(this);
     return 0;
 }
 
@@ -164,7 +165,7 @@ HRESULT CGameApp::OnLostDevice() {
     AppLinks::InvalidateLevelDeviceObjects();
     Render::InvalidateRenderPasses();
     PostProcess::InvalidateDeviceObjects();
-    Absent::InvalidateEquipGrid();
+    if (CEquipGrid* pGrid = CEquipGrid::GetInstance()) (void)pGrid->InvalidateDeviceObjects();
     return 0;
 }
 

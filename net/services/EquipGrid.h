@@ -16,6 +16,7 @@
 #include "ui/toolkit/GUIWindow.h"
 
 class CChar;
+class CClientSession;
 class CRenderer;
 
 class CEquipGrid : public CGUIWindow {
@@ -36,6 +37,8 @@ public:
     static constexpr float kListClickSlide = 190.0f;
     // The scroll thumb's track, in pixels: one row of the list is this divided by the row count.
     static constexpr float kThumbTrack = 438.0f;
+    // The layout every position is given in; the back buffer scales it.
+    static constexpr float kLayoutWidth = 1024.0f, kLayoutHeight = 768.0f;
 
     // What row r of the list shows (BuildList).
     static constexpr int kRowInfoBox = -1;  // row 0 of a slot without a basic item
@@ -56,9 +59,37 @@ public:
     // loaded with the Texture folder current; 1 when all three loaded, else 0 (a missing one
     // stays -1 and draws nothing).
     int LoadTextures(CRenderer* pDevice);
-    // The device objects of the drawing; 1.
+    // The preview soldier's vertex and index buffers: released when the device is lost, made
+    // again after its reset (the soldier itself is kept); nothing without a soldier. 1.
     int InvalidateDeviceObjects();
     int RestoreDeviceObjects(CRenderer* pDevice);
+
+    // Draws the grid (the base first; 3 at once while hidden): the frames, the sliding list, the
+    // branch panel, the slots, the tabs, the preview soldier and the money line, all scaled from
+    // the 1024 x 768 layout. Returns the base's result.
+    int Render(CRenderer* pDevice) override;
+    // The hit rectangles, window-relative, from the layout scaled by (sx, sy) and rounded; the
+    // list's follow the slide, the row count and the first row. 1.
+    int LayoutSlots(float sx, float sy);
+    // The drawing steps, each at the window's screen corner (x, y) and the layout's scale; 1.
+    int DrawFrame(CRenderer* pDevice, float x, float y, float sx, float sy);
+    int DrawPanelFrame(CRenderer* pDevice, float x, float y, float sx, float sy);
+    int DrawBranchPanel(CRenderer* pDevice, float x, float y, float sx, float sy);
+    int DrawSlots(CRenderer* pDevice, float x, float y, float sx, float sy);
+    int DrawTabs(CRenderer* pDevice, float x, float y, float sx, float sy);
+    // The preview soldier turned, lit and drawn with its depth test; 0 without a soldier.
+    int RenderPreview(CRenderer* pDevice, float x, float y, float sx, float sy);
+    // The money label and the account's Ridoz; 0 (nothing drawn) without a session or while a map
+    // is loaded.
+    int DrawMoney(CRenderer* pDevice, float x, float y, float sx, float sy);
+    // The list panel at its own screen corner (x, y): frame, row backgrounds, the rows of the
+    // selected slot with their icons, names and time left, and the thumb. Rebuilds the row count
+    // and the item under the mouse as it draws. 1.
+    int RenderItemList(CRenderer* pDevice, float x, float y, float sx, float sy);
+    // The thumb's top and length in layout pixels of the track (0..438); a length of 0 while four
+    // rows or fewer fit (no thumb). A row count of 0 counts as 1.
+    [[nodiscard]] float ThumbTop() const;
+    [[nodiscard]] float ThumbLength() const;
 
     // Clicks on the branch buttons, tabs, slot rows, list rows and thumb; the wheel and the thumb
     // drag; the right button (turn the preview, or remove an item after a confirmation); the keys
@@ -127,6 +158,12 @@ protected:
     [[nodiscard]] static bool IsSlotOpen(int nSlot);
     // The list closes and starts sliding out again from the top.
     void RestartList();
+    // The list panel's rows after BuildList, from the panel's corner: row 0 (the basic item or
+    // the information box) while the list is not scrolled, then the account rows in view.
+    void DrawListRows(CRenderer* pDevice, float x, float y, float sx, float sy, const CClientSession& session);
+    // The preview soldier shows weapon nWeapon (the old one hidden) and plays its base motion on
+    // the upper body and motion 320 on the lower body; a motion already playing goes on.
+    void HoldPreviewWeapon(int nWeapon);
 
     // Hit rectangles, window-relative and scaled; the drawing lays them out.
     CRectangle m_rcBranch[kBranches];

@@ -10,7 +10,6 @@
 #include "net/session/ClientSession.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharMeshes.h"
-#include "soldier/chars/WeaponMotionTable.h"
 #include "ui/panels/PanelFolder.h"
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/WindowManager.h"
@@ -20,8 +19,6 @@ CEquipGrid g_EquipGrid;
 namespace {
 
 constexpr const char* kGridTileFile = "UI/Temp/Grid.dds";
-constexpr int kLowerBodyMotion = 320;
-constexpr float kPreviewBlend = 0.25f;
 
 // The weapon the preview holds: the index number of the first occupied slot of the branch that
 // holds a weapon ('D' code); 0 when there is none or no session.
@@ -69,14 +66,6 @@ int CEquipGrid::LoadTextures(CRenderer* pDevice) {
     return m_nFrameTexture != -1 && m_nListTexture != -1 && m_nGridTexture != -1 ? 1 : 0;
 }
 
-int CEquipGrid::InvalidateDeviceObjects() {
-    return 1;
-}
-
-int CEquipGrid::RestoreDeviceObjects(CRenderer*) {
-    return 1;
-}
-
 int CEquipGrid::SetState(int nState) {
     if (nState == kStateShown) {
         (void)RebuildPreview();
@@ -100,19 +89,9 @@ int CEquipGrid::RebuildPreview() {
     pPreview->SetBranch(static_cast<std::int16_t>(m_nBranch));
     pPreview->m_nView = CChar::kViewThirdPerson;
     m_pPreview = std::move(pPreview);
-    CChar& preview = *m_pPreview;
 
     const int nWeapon = PreviewWeapon(m_nBranch);
-    if (nWeapon < 0) return 1;
-    if (nWeapon != preview.m_nWeapon) {
-        (void)preview.ShowWeapon(preview.m_nWeapon, 0);
-        (void)preview.ShowWeapon(nWeapon, 1);
-        preview.m_nWeapon = static_cast<std::int16_t>(nWeapon);
-        preview.m_nWeaponInHand = preview.m_nWeapon;
-    }
-    (void)preview.PlayAnimation(WeaponMotion::Get(WeaponMotion::Row::Still, CChar::kStanceStand, nWeapon),
-                                kPreviewBlend, CChar::kChannelUpper, 0);
-    (void)preview.PlayAnimation(kLowerBodyMotion, kPreviewBlend, CChar::kChannelLower, 0);
+    if (nWeapon >= 0) HoldPreviewWeapon(nWeapon);
     return 1;
 }
 

@@ -1,10 +1,8 @@
 // The equipment grid's window messages: clicks on branches, tabs, slots, list rows and the thumb,
 // the wheel and the thumb drag, the right button (turn the preview or remove an item), and the
 // branch keys.
-#include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,12 +10,12 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
-#include "game/services/GUI.h"
 #include "game/services/GameRenderer.h"
 #include "game/tables/ShownItemName.h"
 #include "net/services/EquipGrid.h"
 #include "net/session/ClientSession.h"
 #include "screens/lobby/ConfirmBox.h"
+#include "screens/shop/EquipGridPaint.h"
 #include "ui/manager/UIRows.h"
 #include "ui/toolkit/GUIThread.h"
 
@@ -26,9 +24,6 @@ namespace {
 constexpr int kGridRoomRunning = 2;
 // The area of the preview soldier in layout pixels (1024 x 768), where a right press turns it.
 constexpr int kPreviewLeft = 30, kPreviewTop = 86, kPreviewRight = 234, kPreviewBottom = 584;
-constexpr float kGridLayoutWidth = 1024.0f, kGridLayoutHeight = 768.0f;
-// A 1280 x 1024 back buffer is laid out as if it were 960 high.
-constexpr unsigned kGridTallHeight = 1024, kGridTallCounted = 960;
 constexpr UINT kRemoveQuestionFlags = 0x33;  // OK and Cancel, with the warning picture
 
 bool InGridRect(const CRectangle& rc, int x, int y) {
@@ -45,17 +40,10 @@ int GridHitIndex(const CRectangle (&rects)[N], int x, int y) {
 
 // Whether (cx, cy) lies in the preview area, scaled like every layout position.
 bool IsInPreviewArea(int cx, int cy) {
-    float sx = 1.0f, sy = 1.0f;
-    if (const CRenderer* pDevice = GetGameRenderer()) {
-        const unsigned nWidth = pDevice->m_d3dsdBackBuffer.Width;
-        const unsigned nHeight = pDevice->m_d3dsdBackBuffer.Height;
-        if (nWidth != 0 && nHeight != 0) {
-            sx = static_cast<float>(nWidth) / kGridLayoutWidth;
-            sy = static_cast<float>(nHeight == kGridTallHeight ? kGridTallCounted : nHeight) / kGridLayoutHeight;
-        }
-    }
+    const equip_grid::CGridScale scale = equip_grid::GridScale(GetGameRenderer());
     const float x = static_cast<float>(cx), y = static_cast<float>(cy);
-    return kPreviewLeft * sx <= x && x <= kPreviewRight * sx && kPreviewTop * sy <= y && y <= kPreviewBottom * sy;
+    return kPreviewLeft * scale.sx <= x && x <= kPreviewRight * scale.sx && kPreviewTop * scale.sy <= y &&
+           y <= kPreviewBottom * scale.sy;
 }
 
 bool IsGridRowShown(UI::EUIRow key) {
@@ -64,8 +52,7 @@ bool IsGridRowShown(UI::EUIRow key) {
 
 // The question of the remove confirmation: the item's shown name and the text of "m720".
 std::string RemoveQuestion(const ItemData& item) {
-    const UINT nCodePage =
-        GUI::GetCodePageFromLayout(static_cast<int>(reinterpret_cast<std::intptr_t>(GetKeyboardLayout(0))));
+    const UINT nCodePage = equip_grid::KeyboardCodePage();
     char szQuestion[CGUIWindow::kTextSize];
     std::snprintf(szQuestion, sizeof szQuestion, "%s %s", ShownItemName(item, nCodePage),
                   GetScriptString("m720").c_str());

@@ -494,8 +494,8 @@ constexpr CAtlasCell kRoomHoldCells[] = {
 };
 // "tex15": the equipment grid's frame. The branch strips (one per current branch, the pressed
 // button numbered), the body line and foot, the slot rows (normal, selected, closed), the nine-slice
-// pieces of the outer border and of the panel, the slot numbers 1 to 8, the two arrows, the title
-// and the tag under the slots.
+// pieces of the outer border and of the panel, the slot numbers 1 to 8, the two arrows, the title,
+// the tag under the slots and the three tabs, plain and lit (numbered 30 to 32).
 constexpr CAtlasCell kEquipFrameCells[] = {
     {0, 1, 449, 55, 0xFF4A5A6Au, L::Numbered, 5},    {0, 57, 449, 55, 0xFF4A5A6Au, L::Numbered, 4},
     {0, 113, 449, 55, 0xFF4A5A6Au, L::Numbered, 3},  {0, 169, 449, 55, 0xFF4A5A6Au, L::Numbered, 2},
@@ -514,7 +514,10 @@ constexpr CAtlasCell kEquipFrameCells[] = {
     {457, 459, 24, 15, 0xFFC0C080u, L::Numbered, 6}, {457, 474, 24, 15, 0xFFC0C080u, L::Numbered, 7},
     {457, 489, 24, 15, 0xFFC0C080u, L::Numbered, 8}, {482, 384, 9, 17, 0xFFE0E0E0u, L::ArrowRight, 0},
     {482, 401, 9, 17, 0xFF909090u, L::ArrowRight, 0}, {192, 490, 132, 22, 0xFF8090A0u, L::Numbered, 20},
-    {346, 492, 53, 16, 0xFFA08060u, L::Numbered, 21},
+    {346, 492, 53, 16, 0xFFA08060u, L::Numbered, 21}, {192, 386, 132, 26, 0xFF506070u, L::Numbered, 32},
+    {192, 412, 132, 26, 0xFF506070u, L::Numbered, 30}, {192, 438, 132, 26, 0xFF506070u, L::Numbered, 31},
+    {324, 386, 132, 26, 0xFF8098B0u, L::Numbered, 32}, {324, 412, 132, 26, 0xFF8098B0u, L::Numbered, 30},
+    {324, 438, 132, 26, 0xFF8098B0u, L::Numbered, 31},
 };
 // "tex14": the equipment grid's list panel: top cap, body line, bottom cap, title, the thumb and
 // the two pieces of its track; then the shop's pieces: its period bullets (normal, chosen,
@@ -529,6 +532,16 @@ constexpr CAtlasCell kEquipListCells[] = {
     {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},       {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},
     {176, 406, 127, 28, 0xFFB0A060u, L::Raised, 0},  {176, 435, 127, 28, 0xFFD0C080u, L::Raised, 0},
     {176, 464, 127, 28, 0xFF907840u, L::Sunken, 0},
+};
+// "tex11": the rows of the equipment grid's list (row 0's background, a row, a hovered row, the
+// equipped marker's frame and corner mark, the information box) and the inventory's branch panel
+// and slot pictures (normal, hovered, selected).
+constexpr CAtlasCell kEquipRowCells[] = {
+    {0, 210, 136, 106, 0xFF506478u, L::Numbered, 1},  {359, 0, 136, 106, 0xFF3C4A58u, L::Raised, 0},
+    {359, 107, 136, 106, 0xFF5A7088u, L::Raised, 0},  {359, 214, 136, 106, 0xFFD0B040u, L::Hollow, 0},
+    {174, 96, 44, 17, 0xFFD0B040u, L::Numbered, 2},   {222, 309, 136, 106, 0xFF384048u, L::Sunken, 0},
+    {0, 0, 121, 209, 0xFF404C58u, L::Well, 0},        {222, 0, 136, 102, 0xFF3C4A58u, L::Raised, 0},
+    {222, 103, 136, 102, 0xFF5A7088u, L::Raised, 0},  {222, 206, 136, 102, 0xFF80A0C0u, L::Raised, 0},
 };
 
 // "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row.
@@ -643,6 +656,7 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kNoticePanelCells, std::size(kNoticePanelCells)},
     {512, kRosterIconCells.data(), kRosterIconCells.size()},
     {512, kHudMainCells.data(), kHudMainCells.size()},
+    {512, kEquipRowCells, std::size(kEquipRowCells)},
 };
 
 }  // namespace

@@ -91,7 +91,8 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // lost pictures, the roster's side marks, header and row), "tex18" (the big digits, the round label
 // and the heads-up display's second atlas), "UI/Temp/Window04.dds" (the notice's title and border)
 // and "UI/Temp/Window06.dds" (the roster's level icons in a 256-texel grid, the result's premium icon);
-// the heads-up display's main atlas "tex12" (its status panels' cells).
+// the heads-up display's main atlas "tex12" (its status panels' cells); "tex11" (512: the grid
+// list's row backgrounds, equipped marker and information box, the inventory's slot pictures).
 enum class EScreenAtlas {
     ServerHeader,
     ServerChannels,
@@ -111,6 +112,7 @@ enum class EScreenAtlas {
     NoticePanel,
     RosterIcons,
     HudMain,
+    EquipRows,
 };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
 

@@ -374,11 +374,13 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                     21, 0, ETexturePicture::ScreenRoomHold});
     rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
                     0, ETexturePicture::PanelLevels});
-    // The equipment grid's frame and list atlases and the tile repeated under its tabs.
+    // The equipment grid's frame, list and row atlases and the tile repeated under its tabs.
     rows.push_back({"tex15", "UI\\Temp\\EquipFrame.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::ScreenEquipFrame});
     rows.push_back({"tex14", "UI\\Temp\\EquipList.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
                     21, 0, ETexturePicture::ScreenEquipList});
+    rows.push_back({"tex11", "UI\\Temp\\EquipRows.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenEquipRows});
     rows.push_back({nullptr, "UI\\Temp\\Grid.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF3A4450u, 21, 0});
     // The in-game windows: the ready banner's and the roster's panels, the big digits with the
@@ -576,6 +578,7 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenRoomHold: *pAtlas = EScreenAtlas::RoomHold; return true;
         case ETexturePicture::ScreenEquipFrame: *pAtlas = EScreenAtlas::EquipFrame; return true;
         case ETexturePicture::ScreenEquipList: *pAtlas = EScreenAtlas::EquipList; return true;
+        case ETexturePicture::ScreenEquipRows: *pAtlas = EScreenAtlas::EquipRows; return true;
         case ETexturePicture::ScreenReadyPanels: *pAtlas = EScreenAtlas::ReadyPanels; return true;
         case ETexturePicture::ScreenHudSecond: *pAtlas = EScreenAtlas::HudSecond; return true;
         case ETexturePicture::ScreenNoticePanel: *pAtlas = EScreenAtlas::NoticePanel; return true;

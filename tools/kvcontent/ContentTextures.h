@@ -68,6 +68,7 @@ enum class ETexturePicture {
     ScreenRoomHold,
     ScreenEquipFrame,
     ScreenEquipList,
+    ScreenEquipRows,
     IconWeapons,
     IconVehicles,
     IconItems,

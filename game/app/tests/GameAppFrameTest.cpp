@@ -410,14 +410,16 @@ TEST_F(GameAppFrameTest, DeviceHooksReleaseAndRestoreAroundALostDevice) {
         Calls out;
         for (const std::string& call : app_fake::Calls())
             if (call.find("Restore") != std::string::npos || call.find("Release") != std::string::npos ||
-                call.find("Invalidate") != std::string::npos)
+                call.find("Invalidate") != std::string::npos || call.rfind("EquipGrid::", 0) == 0)
                 out.push_back(call);
         return out;
     }();
+    // The equipment grid is asked for last in each hook (its preview's buffers go and come back
+    // there); no grid exists here, so neither of its calls is made.
     EXPECT_EQ(hooks, (Calls{"ReleaseSoldierBuffers", "InvalidateLevelDeviceObjects", "InvalidateRenderPasses",
-                            "PostProcess::InvalidateDeviceObjects", "InvalidateEquipGrid", "RestoreSoldierBuffers",
+                            "PostProcess::InvalidateDeviceObjects", "EquipGrid::GetInstance", "RestoreSoldierBuffers",
                             "RestoreLevelDeviceObjects", "RestoreRenderPasses", "PostProcess::RestoreDeviceObjects",
-                            "RestoreEquipGridPreview"}));
+                            "EquipGrid::GetInstance"}));
     EXPECT_NE(m_app.m_pTextureManager, nullptr);
     EXPECT_NE(m_app.m_pClanMarkManager, nullptr);
     ASSERT_EQ(m_app.OnDestroyDeviceObjects(), 0);

@@ -54,6 +54,8 @@ protected:
         room_fakes::Renderer().m_d3dsdBackBuffer.Width = res.nWidth;
         room_fakes::Renderer().m_d3dsdBackBuffer.Height = res.nHeight;
         ASSERT_EQ(m_grid.Create(&m_renderer), 1);
+        // The grid draws through the application object's renderer.
+        ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
         (void)m_grid.MoveWindow(209, 59, CEquipGrid::kWidth, CEquipGrid::kHeight);
         ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
         g_pAuthConnection = nullptr;
@@ -63,6 +65,7 @@ protected:
     }
     void TearDown() override {
         (void)m_grid.SetState(CGUIWindow::kStateHidden);
+        (void)room_fakes::Renderer().EndScene();
         m_server.RecordInto(nullptr);
         room_fakes::Renderer().m_d3dsdBackBuffer.Width = 1024;
         room_fakes::Renderer().m_d3dsdBackBuffer.Height = 768;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/session/ClientSession.h"
+#include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "screens/shop/tests/EquipGridTestSupport.h"
 #include "soldier/chars/Char.h"
@@ -37,6 +38,8 @@ protected:
         g_pClientSession = new CClientSession();
         g_pClientSession->ParseSlotFlags("F,F,F,F");
         ASSERT_EQ(m_grid.Create(&m_renderer), 1);
+        // The grid draws through the application object's renderer.
+        ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
         (void)m_grid.MoveWindow(100, 50, CEquipGrid::kWidth, CEquipGrid::kHeight);
         (void)m_grid.SetState(CGUIWindow::kStateShown);
         Frame();  // the window's rectangle follows the move
@@ -44,6 +47,7 @@ protected:
     }
     void TearDown() override {
         (void)m_grid.SetState(CGUIWindow::kStateHidden);
+        (void)room_fakes::Renderer().EndScene();
         UI::ClearRows();
         delete g_pClientSession;
         g_pClientSession = nullptr;
@@ -149,7 +153,7 @@ TEST_F(EquipGridTest, WheelAndThumbScrollWithinTheList) {
 
 TEST_F(EquipGridTest, AListNotDrawnYetScrollsWithoutDividingByZero) {
     m_grid.SetSelectedSlot(0);
-    ASSERT_EQ(m_grid.GetRowCount(), 0);
+    m_grid.SetListRows(0, 0);  // as before the first frame with a session
     for (int nDelta : {120, -120, 0, 32767, -32768}) {
         (void)m_grid.Wheel(nDelta);
         EXPECT_EQ(m_grid.GetFirstRow(), 0) << nDelta;

@@ -32,6 +32,7 @@
 #include "screens/shop/services/BattleHud.h"
 #include "screens/shop/tests/InventoryTestSupport.h"
 #include "screens/shop/tests/ShopTestSupport.h"
+#include "screens/shop/tests/SpriteQuads.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 #include "ui/font/tests/FontFileFixture.h"
 #include "ui/manager/UIRows.h"
@@ -57,6 +58,7 @@ constexpr int kLeft = 200, kTop = 50;  // where the UI manager puts the screen
 constexpr const char* kAtlasName = "UI\\Temp\\InventoryTest.dds";
 
 using shop_test::CQuad;
+using shop_test::FindQuad;
 
 class InventoryDlgTest : public lobby_test::LobbyBoxFixture {
 protected:
@@ -113,11 +115,6 @@ protected:
         const std::size_t nFirst = m_pLog->DrawCount();
         (void)m_screen.Render(&m_renderer);
         return shop_test::QuadsSince(*m_pLog, nFirst);
-    }
-    static const CQuad* FindQuad(const std::vector<CQuad>& quads, float x, float y, float w, float h) {
-        for (const CQuad& q : quads)
-            if (q.x == x && q.y == y && q.w == w && q.h == h) return &q;
-        return nullptr;
     }
     // A left press over slot k, as the pointer gives it: the slot takes its selected look and tells
     // the screen.

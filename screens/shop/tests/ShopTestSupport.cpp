@@ -11,27 +11,6 @@
 
 namespace shop_test {
 
-std::vector<CQuad> QuadsSince(const platform::d3d::CCallLog& log, std::size_t nFirst) {
-    std::vector<CQuad> out;
-    for (std::size_t k = nFirst; k < log.DrawCount(); ++k) {
-        const platform::d3d::CDrawRecord& d = log.Draw(k);
-        if (d.nVertices != 4 || d.nStride < 28) continue;
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 1e9f, v0 = 1e9f;
-        DWORD argb = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            float c[2], t[2];
-            std::memcpy(c, d.upVertices.data() + i * d.nStride, 8);
-            std::memcpy(&argb, d.upVertices.data() + i * d.nStride + 16, 4);
-            std::memcpy(t, d.upVertices.data() + i * d.nStride + 20, 8);
-            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
-            y1 = std::max(y1, c[1]);
-            u0 = std::min(u0, t[0]), v0 = std::min(v0, t[1]);
-        }
-        out.push_back({x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0, u0 * 512.0f, v0 * 512.0f, argb});
-    }
-    return out;
-}
-
 std::string LuaEscaped(const char* sz) {
     std::string out;
     for (const char* p = sz; *p != '\0'; ++p) out += *p == '\\' ? std::string("\\\\") : std::string(1, *p);

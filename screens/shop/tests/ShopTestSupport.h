@@ -12,22 +12,11 @@
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/shop/ShopDlg.h"
+#include "screens/shop/tests/SpriteQuads.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
-
-namespace platform::d3d {
-class CCallLog;
-}
 
 namespace shop_test {
 
-// A quad UI::DrawSprite drew: its top-left corner and size on screen, its atlas corner in texels
-// (of a 512 atlas) and its colour.
-struct CQuad {
-    float x, y, w, h, u, v;
-    DWORD argb;
-};
-// The quads drawn since the log held nFirst draws.
-std::vector<CQuad> QuadsSince(const platform::d3d::CCallLog& log, std::size_t nFirst);
 // A text with its backslashes doubled, for a Lua string in single quotes.
 std::string LuaEscaped(const char* sz);
 

@@ -248,12 +248,6 @@ void Render::RestoreRenderPasses(CRenderer*) {
 void Render::InvalidateRenderPasses() {
     Record("InvalidateRenderPasses");
 }
-void Absent::RestoreEquipGridPreview() {
-    Record("RestoreEquipGridPreview");
-}
-void Absent::InvalidateEquipGrid() {
-    Record("InvalidateEquipGrid");
-}
 bool Absent::IsLevelPanelShown() {
     return s_settings.bLevelPanelShown;
 }

@@ -451,6 +451,12 @@ void CEquipGrid::SetSelectedSlot(int) {}
 int CEquipGrid::RebuildPreview() {
     return 1;
 }
+int CEquipGrid::InvalidateDeviceObjects() {
+    return 1;
+}
+int CEquipGrid::RestoreDeviceObjects(CRenderer*) {
+    return 1;
+}
 bool DamageEffectServices::IsEquipGridVisible() {
     return false;
 }

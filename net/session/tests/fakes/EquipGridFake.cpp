@@ -1,6 +1,7 @@
 // The equipment grid as a recording window: each call goes into session_fakes::Calls() as
 // "FreePreview EquipGrid", "SetState EquipGrid <state>", "SetBranch EquipGrid <set>",
-// "SelectSlot EquipGrid <slot>" or "RebuildPreview EquipGrid", and the state change reaches the
+// "SelectSlot EquipGrid <slot>", "RebuildPreview EquipGrid", "InvalidateDeviceObjects EquipGrid" or
+// "RestoreDeviceObjects EquipGrid", and the state change reaches the
 // window base. The grid's branch (which SetCurrentBranch sets) and whether it exists come from
 // session_fakes. The grid's own messages and state hook are the window base's: the network code
 // never sends it input. The spawn map's stand-in is SpawnMapFake.cpp.
@@ -30,6 +31,9 @@ int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CEquipGrid::SetState(int nState) {
     return CGUIWindow::SetState(nState);
 }
+int CEquipGrid::Render(CRenderer* pDevice) {
+    return CGUIWindow::Render(pDevice);
+}
 
 CEquipGrid* CEquipGrid::GetInstance() {
     static RecordingEquipGrid grid;
@@ -51,5 +55,13 @@ void CEquipGrid::SetSelectedSlot(int nSlot) {
 }
 int CEquipGrid::RebuildPreview() {
     session_fakes::Calls().push_back("RebuildPreview EquipGrid");
+    return 1;
+}
+int CEquipGrid::InvalidateDeviceObjects() {
+    session_fakes::Calls().push_back("InvalidateDeviceObjects EquipGrid");
+    return 1;
+}
+int CEquipGrid::RestoreDeviceObjects(CRenderer*) {
+    session_fakes::Calls().push_back("RestoreDeviceObjects EquipGrid");
     return 1;
 }
