@@ -2,7 +2,7 @@
 // from what exists: the local soldier and the level's map-name picture. The session's existence
 // and its command 402 come from the network library (net/commands/RoundIntroCommand.cpp), the
 // equipment grid's calls from the shop screens (screens/shop/EquipGridSeams.cpp). The round-state
-// values, the watch flags, the spawn map, the score board and the debug console are not built
+// values, the watch flags, the spawn map and the debug console are not built
 // yet: they answer "none" and do nothing. Their owners replace these definitions when they land.
 #include "render/services/DamageEffectServices.h"
 
@@ -50,7 +50,6 @@ int GetSpawnRespawnValue() {
     return -1;
 }
 void ShowRespawnScreens(int, int) {}
-void HideScoreBoard() {}
 void HideDebugConsole() {}
 
 CBaseTexture* GetMapNameTexture() {
