@@ -540,6 +540,17 @@ const std::vector<CTextRow>& TextRows() {
         {"CB01", u8"[CB01] Choose a new nickname.", u8"[CB01] 새 닉네임을 정합니다."},
         {"CB02", u8"[CB02] Raises the points of every round.", u8"[CB02] 라운드마다 포인트가 오릅니다."},
         {"CB03", u8"[CB03] Resets the record of wins and losses.", u8"[CB03] 전적을 초기화합니다."},
+        // The round result: the name of a player without a session, the leaving message, the
+        // earnings block's labels and the two item bonuses.
+        {"m407", u8"[m407] Player", u8"[m407] 플레이어"},
+        {"m851", u8"[m851] The game is over.", u8"[m851] 게임이 끝났습니다."},
+        {"m854", u8"[m854] Ridoz won", u8"[m854] 획득 Ridoz"},
+        {"m855", u8"[m855] PC room bonus", u8"[m855] PC방 보너스"},
+        {"m856", u8"[m856] Experience won", u8"[m856] 획득 경험치"},
+        {"m857", u8"[m857] ", u8"[m857] "},
+        {"m858", u8"[m858] Balance", u8"[m858] 잔액"},
+        {"m950", u8"[m950] Item bonus", u8"[m950] 아이템 보너스"},
+        {"m950_1", u8"[m950_1] Item bonus", u8"[m950_1] 아이템 보너스"},
     };
     return rows;
 }
