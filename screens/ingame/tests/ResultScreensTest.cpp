@@ -3,6 +3,8 @@
 // effect that showing and hiding the board starts.
 #include <kv/testing/FakeClock.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@
 #include "screens/ingame/ScoreBoardWnd.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
+#include "screens/lobby/tests/LobbyServerSupport.h"
+#include "tools/kvserver/ReceivedTraffic.h"
 #include "soldier/chars/Char.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/tests/PanelTestSupport.h"
@@ -418,6 +423,96 @@ TEST_F(ResultScreensTest, SingleBoardListsTheRoomFromTheRowAtlas) {
     for (const CQuad& q : quads)
         if (q.v == 4 && q.w == 28.0f) ++nSetIcons;
     EXPECT_EQ(nSetIcons, 3);
+}
+
+}  // namespace
+
+// The leave steps against the local test server: what a finished game sends, by how the player
+// came into the room and where.
+namespace {
+
+class ResultLeaveOnServerTest : public lobby_test::CLobbyServerFixture {
+protected:
+    void SetUp() override {
+        lobby_test::CLobbyServerFixture::SetUp();
+        if (HasFatalFailure()) return;
+        m_server.RecordInto(&m_traffic);
+        ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
+        CRoomInfo room;
+        std::snprintf(room.title, sizeof room.title, "%s", "Den");
+        room.playerLimit = 16;
+        ASSERT_TRUE(g_pClientSession->requests.SendCreateRoom(room, false));
+        ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.roomNumber >= 0; }));
+    }
+    void TearDown() override {
+        m_server.RecordInto(nullptr);
+        g_ChannelType = -1;
+        lobby_test::CLobbyServerFixture::TearDown();
+    }
+    // The room and in-game requests the server received since the mark, as words.
+    std::vector<std::vector<std::string>> RoomRequests(std::size_t nMark) const {
+        std::vector<std::vector<std::string>> out;
+        for (std::size_t i = nMark; i < m_traffic.lines.size(); ++i) {
+            const std::string& text = m_traffic.lines[i].text;
+            if (text.rfind("30000 ", 0) != 0 && text.rfind("29488 ", 0) != 0) continue;
+            std::vector<std::string> words;
+            std::size_t p = 0;
+            while (p < text.size()) {
+                const std::size_t e = text.find(' ', p);
+                words.push_back(text.substr(p, e == std::string::npos ? std::string::npos : e - p));
+                if (e == std::string::npos) break;
+                p = e + 1;
+            }
+            while (!words.empty() && words.back().empty()) words.pop_back();
+            out.push_back(words);
+        }
+        return out;
+    }
+
+    kvserver::ReceivedTraffic m_traffic;
+};
+
+TEST_F(ResultLeaveOnServerTest, LeaveStepsByRoomEntryChannelAndSlot) {
+    CClientSession& session = *g_pClientSession;
+    const std::string strRoom = std::to_string(session.ownSlot.roomNumber);
+    const std::string strSlot = std::to_string(session.ownSlot.slotIndex);
+    const std::vector<std::string> endGame = {"30000", strSlot, strRoom, "1", "9", "0", "0", "0", "0",
+                                              "0",     "0",     "0",     "0", "0", "0"};
+    const std::vector<std::string> leaveEntry = {"29488", "0", strRoom, "NULL"};
+    struct Row {
+        const char* szCase;
+        bool bEntryFlag;
+        int nChannel, nRoomKind, nSlot;
+        std::vector<std::vector<std::string>> sent;
+        bool bMessage, bFlagAfter;
+    };
+    const int nOwn = session.ownSlot.slotIndex;
+    const Row rows[] = {
+        {"a regular player", false, 1, 0, nOwn, {endGame}, true, false},
+        {"a regular player elsewhere", false, 2, 1, nOwn, {endGame}, true, false},
+        {"room entry, channel 1, kind 0", true, 1, 0, nOwn, {endGame}, false, false},
+        {"room entry, channel 1, kind 1", true, 1, 1, nOwn, {}, false, false},
+        {"room entry, channel 2", true, 2, 0, nOwn, {leaveEntry}, false, false},
+        {"room entry as an observer", true, 3, 0, 32, {leaveEntry}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szCase);
+        g_ChannelType = row.nChannel;
+        session.room.roomKind = row.nRoomKind;
+        session.observer = row.bEntryFlag ? 1 : 0;
+        session.ownSlot.slotIndex = row.nSlot;
+        session_fakes::Calls().clear();
+        const std::size_t nMark = m_traffic.lines.size();
+        ingame::LeaveFinishedGame();
+        int nRounds = 0;
+        (void)Pump([&] { return RoomRequests(nMark).size() >= row.sent.size() && ++nRounds > 20; });
+        session.ownSlot.slotIndex = nOwn;
+        EXPECT_EQ(RoomRequests(nMark), row.sent);
+        const bool bMessage = std::find(session_fakes::Calls().begin(), session_fakes::Calls().end(),
+                                        "SystemMessage [m851] The game is over.") != session_fakes::Calls().end();
+        EXPECT_EQ(bMessage, row.bMessage);
+        EXPECT_EQ(session.observer != 0, row.bFlagAfter);
+    }
 }
 
 }  // namespace
