@@ -21,7 +21,8 @@ void ApplyBattleHudRule() {
     }
     if (g_bLevelLoaded.load() == 0 || g_HudWnd.IsVisible() != 0) return;
     const CClientSession* pSession = g_pClientSession;
-    g_HudWnd.m_nChatKind = pSession != nullptr && pSession->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll;
+    g_HudWnd.m_nChatKind =
+        pSession != nullptr && pSession->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll;
     (void)g_HudWnd.SetState(CGUIWindow::kStateShown);
 }
 
@@ -34,7 +35,8 @@ void HideBattleWindowsUnderResult() {
         (void)pGrid->SetState(CGUIWindow::kStateHidden);
     }
     CSpawnMapWnd* pSpawnMap = CSpawnMapWnd::GetInstance();
-    if (pSpawnMap != nullptr && pSpawnMap->IsVisible() != 0) (void)pSpawnMap->SetState(CGUIWindow::kStateHidden);
+    if (pSpawnMap != nullptr && pSpawnMap->IsVisible() != 0)
+        (void)pSpawnMap->SetState(CGUIWindow::kStateHidden);
 }
 
 }  // namespace ingame

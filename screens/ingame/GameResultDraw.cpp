@@ -142,8 +142,8 @@ float ResultRowY(int nPosition, float fElapsed) {
 
 }  // namespace ingame
 
-void CGameResultWnd::DrawSmallNumber(CRenderer*, int nValue, float x, float y, float fScaleX, float fScaleY, int nMode,
-                                     int nArgb) {
+void CGameResultWnd::DrawSmallNumber(CRenderer*, int nValue, float x, float y, float fScaleX, float fScaleY,
+                                     int nMode, int nArgb) {
     const int v = std::max(nValue, 0);
     const int nDigits[3] = {v % 1000 / 100, v % 100 / 10, v % 10};
     for (int i = 0; i < 3; ++i) {
@@ -194,7 +194,8 @@ void CGameResultWnd::DrawResults(CRenderer* pDevice, float sx, float sy) {
     (void)ingame::DrawCell(kListTitle, x2 + 10.0f, 33.0f, sx, sy);
     // How the server marks the winner of a one-list game: the local slot against team A's wins.
     const CClientSession* pSession = g_pClientSession;
-    const bool bOwnBanner = pSession != nullptr && pSession->ownSlot.slotIndex == pSession->room.teamStats[kWinLoseA];
+    const bool bOwnBanner =
+        pSession != nullptr && pSession->ownSlot.slotIndex == pSession->room.teamStats[kWinLoseA];
     (void)ingame::DrawCell(bOwnBanner ? kListBannerOwn : kListBannerOther, x1, 84.0f, sx, sy);
     DrawFinalMarks(pDevice, sx, sy);
     Bind(pDevice, m_nPanelTexture);
@@ -205,7 +206,8 @@ void CGameResultWnd::DrawResults(CRenderer* pDevice, float sx, float sy) {
     const int n = ingame::RankRoomSlots(0, nLimit, HasSession(), entries);
     // The list has row positions for 16 places; a larger room shows its first 16.
     for (int k = 0; k < std::min(n, kPlaces); ++k)
-        DrawRow(pDevice, entries[k], k, ingame::ResultRowY(k + 1, m_fElapsed), kListLeft, kColumnList, sx, sy);
+        DrawRow(pDevice, entries[k], k, ingame::ResultRowY(k + 1, m_fElapsed), kListLeft, kColumnList, sx,
+                sy);
     g_fTextScale = 1.0f;
     GUI::EndText(pDevice);
 }
@@ -226,12 +228,15 @@ void CGameResultWnd::DrawResults2(CRenderer* pDevice, float sx, float sy) {
     if (Rounds() > 1 && pSession != nullptr) {
         DrawFinalMarks(pDevice, sx, sy);
         Bind(pDevice, m_nDigitsTexture);
-        const int nWinsA = pSession->room.teamStats[kWinLoseA], nWinsB = pSession->room.teamStats[kWinLoseA + 1];
+        const int nWinsA = pSession->room.teamStats[kWinLoseA],
+                  nWinsB = pSession->room.teamStats[kWinLoseA + 1];
         // A count outside 0..9 names no digit cell and draws nothing.
         if (nWinsA >= 0 && nWinsA <= 9)
-            (void)ingame::DrawCell({nWinsA * kBigDigitW, kBigDigitV, kBigDigitW, kBigDigitH}, 245.0f, 70.0f, sx, sy);
+            (void)ingame::DrawCell({nWinsA * kBigDigitW, kBigDigitV, kBigDigitW, kBigDigitH}, 245.0f, 70.0f,
+                                   sx, sy);
         if (nWinsB >= 0 && nWinsB <= 9)
-            (void)ingame::DrawCell({nWinsB * kBigDigitW, kBigDigitV, kBigDigitW, kBigDigitH}, 907.0f, 70.0f, sx, sy);
+            (void)ingame::DrawCell({nWinsB * kBigDigitW, kBigDigitV, kBigDigitW, kBigDigitH}, 907.0f, 70.0f,
+                                   sx, sy);
     }
     const int nHalf = pSession != nullptr ? std::clamp(pSession->room.playerLimit, 0, kRoomSlots) / 2
                                           : kOfflinePlacesPerTeam;
@@ -251,8 +256,8 @@ void CGameResultWnd::DrawResults2(CRenderer* pDevice, float sx, float sy) {
     GUI::EndText(pDevice);
 }
 
-void CGameResultWnd::DrawRow(CRenderer* pDevice, const ingame::CRankEntry& entry, int nPlace, float y, int nLeft,
-                             int nColumn, float sx, float sy) {
+void CGameResultWnd::DrawRow(CRenderer* pDevice, const ingame::CRankEntry& entry, int nPlace, float y,
+                             int nLeft, int nColumn, float sx, float sy) {
     const CRoomPlayerSlot& slot = g_RoomSlots[entry.nSlot];
     const float fLeft = static_cast<float>(nLeft);
     if (entry.bOccupied && slot.premium == 1 && GUI::GetTexture(m_nWindowTexture) != nullptr) {
@@ -277,7 +282,8 @@ void CGameResultWnd::DrawRow(CRenderer* pDevice, const ingame::CRankEntry& entry
         const float f = m_fElapsed - (static_cast<float>(nPlace + 2) * kRowStart + kRowSlide);
         if (f > 0.0f && f < kFlash) {
             const int nAlpha = static_cast<int>((1.0f - 10.0f * f) * 255.0f) & 0xFF;
-            (void)ingame::DrawCell(kFlashRow, fLeft, y, sx, sy, static_cast<int>((static_cast<unsigned>(nAlpha) << 24) | 0xFFFFFFu));
+            (void)ingame::DrawCell(kFlashRow, fLeft, y, sx, sy,
+                                   static_cast<int>((static_cast<unsigned>(nAlpha) << 24) | 0xFFFFFFu));
         }
     }
     if (!entry.bOccupied) return;
@@ -285,8 +291,8 @@ void CGameResultWnd::DrawRow(CRenderer* pDevice, const ingame::CRankEntry& entry
     const bool bSession = HasSession();
     ingame::DrawPlace(pDevice, entry.nRank, fLeft, y, sx, sy, colour);
     char sz[64];
-    ingame::DrawRowText(bSession ? slot.profile.nickname : GetScriptString("m407").c_str(), fLeft + 56.0f, y, 152, sx,
-                        sy, colour);
+    ingame::DrawRowText(bSession ? slot.profile.nickname : GetScriptString("m407").c_str(), fLeft + 56.0f, y,
+                        152, sx, sy, colour);
     const CRoundStats& stats = slot.roundStats;
     std::snprintf(sz, sizeof sz, "%d", bSession ? stats.scoreC : kOfflineCount);
     ingame::DrawRowText(sz, fLeft + 210.0f, y, 26, sx, sy, colour);
@@ -301,7 +307,8 @@ void CGameResultWnd::DrawRow(CRenderer* pDevice, const ingame::CRankEntry& entry
     if (bTimer) ingame::DrawRowText("+50%", fLeft + 331.0f, y, 73, sx, sy, kRed);
     if (GUI::GetTexture(m_nLevelTexture) != nullptr) {
         Bind(pDevice, m_nLevelTexture);
-        UI::DrawLevelIcon(UI::GetLevelFromExp(slot.exp), slot.profile, (fLeft + 395.0f) * sx, (y + 3.0f) * sy, sx, sy);
+        UI::DrawLevelIcon(UI::GetLevelFromExp(slot.exp), slot.profile, (fLeft + 395.0f) * sx, (y + 3.0f) * sy,
+                          sx, sy);
     }
     UI::DrawGuildMark(slot.profile, (fLeft + 30.0f) * sx, (y + 3.0f) * sy, sx, sy);
     std::snprintf(sz, sizeof sz, "%d%%", UI::GetLevelPercent(slot.exp));
@@ -342,8 +349,8 @@ int BuildEarningsLines(const CClientSession& session, const CRoomPlayerSlot& own
     const std::int64_t nGained = own.roundStats.earned;
     // Ridoz are 64-bit: printed whole, not cut to their low 32 bits.
     CEarningsLine& gained = Add(53.0f, 698.0f, kWhite);
-    std::snprintf(gained.szText, sizeof gained.szText, "%s : %" PRId64 " Ridoz %s", GetScriptString("m854").c_str(),
-                  nGained, GetScriptString("m857").c_str());
+    std::snprintf(gained.szText, sizeof gained.szText, "%s : %" PRId64 " Ridoz %s",
+                  GetScriptString("m854").c_str(), nGained, GetScriptString("m857").c_str());
     if (bTimerActive) {
         CEarningsLine& bonus = Add(280.0f, 698.0f, kRed);
         std::snprintf(bonus.szText, sizeof bonus.szText, "+50%%");
@@ -369,8 +376,8 @@ void CGameResultWnd::DrawEarnings(CRenderer* pDevice, float sx, float sy) {
     int nIconTexture = -1;
     for (int i = 0; i < n; ++i) {
         const ingame::CEarningsLine& line = lines[i];
-        ingame::DrawLayoutText(line.szText, line.x, line.y, kEarningsWidth, kEarningsHeight, sx, sy, line.colour,
-                               kEarningsFormat);
+        ingame::DrawLayoutText(line.szText, line.x, line.y, kEarningsWidth, kEarningsHeight, sx, sy,
+                               line.colour, kEarningsFormat);
         if (line.nIcon < 0) continue;
         if (nIconTexture < 0) nIconTexture = GUI::LoadTexture(pDevice, GetScriptString("tex1").c_str());
         if (GUI::GetTexture(nIconTexture) == nullptr) continue;

@@ -63,7 +63,8 @@ void HideBattleChoosers() {
         (void)pGrid->FreePreview();
         (void)pGrid->SetState(CGUIWindow::kStateHidden);
     }
-    if (CSpawnMapWnd* pSpawnMap = CSpawnMapWnd::GetInstance()) (void)pSpawnMap->SetState(CGUIWindow::kStateHidden);
+    if (CSpawnMapWnd* pSpawnMap = CSpawnMapWnd::GetInstance())
+        (void)pSpawnMap->SetState(CGUIWindow::kStateHidden);
 }
 
 CRectangle Scaled(int l, int t, int r, int b, float sx, float sy) {
@@ -91,7 +92,8 @@ int CGameResultWnd::Create(CRenderer* pDevice) {
     (void)m_CloseButton1.Create("", 0, &rcButton1, this, kCloseId, pDevice);
     CRectangle rcFrame(20, 675, 999, 757);
     (void)m_BottomFrame.CreateFrame(20, 1, "", 8, &rcFrame, this, 0);
-    (void)m_BottomFrame.SetSkin(pDevice, strPanel.c_str(), 243, 80, 47, 47, ingame::kAtlasSide, ingame::kAtlasSide);
+    (void)m_BottomFrame.SetSkin(pDevice, strPanel.c_str(), 243, 80, 47, 47, ingame::kAtlasSide,
+                                ingame::kAtlasSide);
     (void)m_BottomFrame.SetState(kStateHidden);
     CRectangle rcButton2(753, 730, 919, 758);
     SkinButton(m_CloseButton2, strPanel.c_str(), kSkin2);

@@ -67,11 +67,11 @@ public:
     void DrawResults(CRenderer* pDevice, float fScaleX, float fScaleY);
     void DrawResults2(CRenderer* pDevice, float fScaleX, float fScaleY);
     // Up to three small digits of the value at layout (x, y) from the bound "tex6" atlas, 10 x 13
-    // cells at (374 + 10 d, 389), each 10 layout pixels further right: hundreds, tens and units of the value's
-    // last three digits (a negative value draws as 0). Mode 0 leaves leading zeros out, mode 1
-    // draws them, any other mode leaves their cells blank. The units digit is always drawn.
-    static void DrawSmallNumber(CRenderer* pDevice, int nValue, float x, float y, float fScaleX, float fScaleY,
-                                int nMode, int nArgb);
+    // cells at (374 + 10 d, 389), each 10 layout pixels further right: hundreds, tens and units of the
+    // value's last three digits (a negative value draws as 0). Mode 0 leaves leading zeros out, mode 1 draws
+    // them, any other mode leaves their cells blank. The units digit is always drawn.
+    static void DrawSmallNumber(CRenderer* pDevice, int nValue, float x, float y, float fScaleX,
+                                float fScaleY, int nMode, int nArgb);
 
     // What the showing handlers store.
     void SetShown(DWORD nShownTime, int nWinningTeam, int nFinalResult);
@@ -95,8 +95,8 @@ public:
 
 private:
     // The row at layout y of a team column or the list with left edge nLeft.
-    void DrawRow(CRenderer* pDevice, const ingame::CRankEntry& entry, int nPlace, float y, int nLeft, int nColumn,
-                 float fScaleX, float fScaleY);
+    void DrawRow(CRenderer* pDevice, const ingame::CRankEntry& entry, int nPlace, float y, int nLeft,
+                 int nColumn, float fScaleX, float fScaleY);
     void DrawEarnings(CRenderer* pDevice, float fScaleX, float fScaleY);
     // The title and row slides; the shared start of both layouts.
     void BeginLayout(float* pBlink, float* pX1, float* pX2, float fEnd1, float fEnd2);

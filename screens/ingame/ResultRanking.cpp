@@ -13,7 +13,8 @@ void RankEntries(CRankEntry* pEntries, int nCount, bool bTieTest) {
         for (int j = i + 1; j < n; ++j) {
             const CRankEntry& here = pEntries[i];
             const CRankEntry& later = pEntries[j];
-            if (later.bOccupied && (!here.bOccupied || here.nScore < later.nScore)) std::swap(pEntries[i], pEntries[j]);
+            if (later.bOccupied && (!here.bOccupied || here.nScore < later.nScore))
+                std::swap(pEntries[i], pEntries[j]);
         }
     }
     int nRank = 1, nTies = 1;
@@ -24,7 +25,8 @@ void RankEntries(CRankEntry* pEntries, int nCount, bool bTieTest) {
             continue;
         }
         entry.nRank = nRank;
-        const bool bTied = bTieTest && k + 1 < n && pEntries[k + 1].bOccupied && pEntries[k + 1].nScore == entry.nScore;
+        const bool bTied =
+            bTieTest && k + 1 < n && pEntries[k + 1].bOccupied && pEntries[k + 1].nScore == entry.nScore;
         if (bTied) {
             ++nTies;
         } else {
@@ -36,7 +38,8 @@ void RankEntries(CRankEntry* pEntries, int nCount, bool bTieTest) {
 
 int RankRoomSlots(int nFirst, int nCount, bool bTieTest, CRankEntry* pOut) {
     const int nBegin = std::clamp(nFirst, 0, kRoomSlots);
-    const int nEnd = std::clamp(nFirst + std::max(nCount, 0), nBegin, std::min(kRoomSlots, nBegin + kRankedSlots));
+    const int nEnd =
+        std::clamp(nFirst + std::max(nCount, 0), nBegin, std::min(kRoomSlots, nBegin + kRankedSlots));
     int n = 0;
     for (int nSlot = nBegin; nSlot < nEnd; ++nSlot) {
         const CRoomPlayerSlot& slot = g_RoomSlots[nSlot];

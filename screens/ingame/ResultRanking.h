@@ -9,10 +9,10 @@ namespace ingame {
 inline constexpr int kRankedSlots = 32;
 
 struct CRankEntry {
-    int nSlot = -1;       // the room slot the row shows
+    int nSlot = -1;  // the room slot the row shows
     bool bOccupied = false;
     int nScore = 0;
-    int nRank = 0;        // 1 and up for an occupied row after RankEntries; 0 for an empty one
+    int nRank = 0;  // 1 and up for an occupied row after RankEntries; 0 for an empty one
 };
 
 // Sorts the nCount entries in place (positions from the first: a later occupied entry takes the

@@ -27,7 +27,8 @@ float AdvanceBlink(float* pTimer, float fFrameTime) {
 
 CRowColour HighlightColour(float fWeight) {
     const float b = fWeight;
-    return {static_cast<int>(217.0f * (1.0f - b) + 181.0f * b), static_cast<int>(217.0f * (1.0f - b) + 245.0f * b),
+    return {static_cast<int>(217.0f * (1.0f - b) + 181.0f * b),
+            static_cast<int>(217.0f * (1.0f - b) + 245.0f * b),
             static_cast<int>(217.0f * (1.0f - b) + 19.0f * b)};
 }
 
@@ -45,7 +46,8 @@ void DrawRowBackground(float fLeft, float y, float sx, float sy, bool bHighlight
     (void)DrawCell(kHighlightRow, fLeft, y, sx, sy, OpaqueArgb({nGrey, nGrey, nGrey}));
 }
 
-void DrawPlace(CRenderer* pDevice, int nPlace, float fLeft, float y, float sx, float sy, const CRowColour& colour) {
+void DrawPlace(CRenderer* pDevice, int nPlace, float fLeft, float y, float sx, float sy,
+               const CRowColour& colour) {
     const float x = fLeft + (nPlace >= 10 ? 3.0f : 7.0f);
     CGameResultWnd::DrawSmallNumber(pDevice, nPlace, x, y + 7.0f, sx, sy, 0, OpaqueArgb(colour));
 }
@@ -57,7 +59,8 @@ void DrawLayoutText(const char* szText, float x, float y, int nWidth, int nHeigh
     GUI::DrawText(&rc, szText, g_GUISkin.GetBoldFont(), colour.r, colour.g, colour.b, nFormat, 0, 0, 0);
 }
 
-void DrawRowText(const char* szText, float x, float y, int nWidth, float sx, float sy, const CRowColour& colour) {
+void DrawRowText(const char* szText, float x, float y, int nWidth, float sx, float sy,
+                 const CRowColour& colour) {
     DrawLayoutText(szText, x, y, nWidth, kResultRowHeight, sx, sy, colour, kRowTextFormat);
 }
 

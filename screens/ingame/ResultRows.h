@@ -23,9 +23,11 @@ float AdvanceBlink(float* pTimer, float fFrameTime);
 // the highlight cell tinted grey by the weight.
 void DrawRowBackground(float nLeft, float y, float sx, float sy, bool bHighlight, float fWeight);
 // The place number (mode 0) at (nLeft + 7, y + 7), or nLeft + 3 from place 10 on, in the colour.
-void DrawPlace(CRenderer* pDevice, int nPlace, float fLeft, float y, float sx, float sy, const CRowColour& colour);
+void DrawPlace(CRenderer* pDevice, int nPlace, float fLeft, float y, float sx, float sy,
+               const CRowColour& colour);
 // A row text in the layout rectangle (x, y) nWidth x 27, format 612 with a black shadow.
-void DrawRowText(const char* szText, float x, float y, int nWidth, float sx, float sy, const CRowColour& colour);
+void DrawRowText(const char* szText, float x, float y, int nWidth, float sx, float sy,
+                 const CRowColour& colour);
 // The same with a given format and height (the earnings lines).
 void DrawLayoutText(const char* szText, float x, float y, int nWidth, int nHeight, float sx, float sy,
                     const CRowColour& colour, unsigned nFormat);

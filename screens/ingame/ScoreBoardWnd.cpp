@@ -58,7 +58,8 @@ bool IsHighlighted(int nSlot) {
 
 int TeamHalf() {
     const CClientSession* p = g_pClientSession;
-    return p != nullptr ? std::clamp(p->room.playerLimit, 0, kRoomSlots) / 2 : CScoreBoardWnd::kOfflinePlaces / 2;
+    return p != nullptr ? std::clamp(p->room.playerLimit, 0, kRoomSlots) / 2
+                        : CScoreBoardWnd::kOfflinePlaces / 2;
 }
 
 void Text(const char* sz, float x, float y, int nWidth, float sx, float sy, const CRowColour& colour) {
@@ -118,7 +119,8 @@ int CScoreBoardWnd::Render(CRenderer* pDevice) {
     const CClientSession* pSession = g_pClientSession;
     if (pSession != nullptr && pSession->room.roomKind != 1) {
         // The local soldier's state as the screen effects read it (CharData::GetLocalChar).
-        if (DamageEffectServices::HasLocalChar() && DamageEffectServices::GetLocalCharMove() == CChar::kMoveDead) {
+        if (DamageEffectServices::HasLocalChar() &&
+            DamageEffectServices::GetLocalCharMove() == CChar::kMoveDead) {
             (void)SetState(kStateHidden);
             return 3;
         }
@@ -129,10 +131,17 @@ int CScoreBoardWnd::Render(CRenderer* pDevice) {
         (void)GUI::BeginText(pDevice);
         g_fTextScale = sy;
         switch (ChooseLayout()) {
-            case ELayout::Teams: DrawTeams(pDevice, sx, sy); break;
-            case ELayout::Rounds: DrawRoundTeams(pDevice, sx, sy); break;
-            case ELayout::Single: DrawSingle(pDevice, sx, sy); break;
-            case ELayout::None: break;
+            case ELayout::Teams:
+                DrawTeams(pDevice, sx, sy);
+                break;
+            case ELayout::Rounds:
+                DrawRoundTeams(pDevice, sx, sy);
+                break;
+            case ELayout::Single:
+                DrawSingle(pDevice, sx, sy);
+                break;
+            case ELayout::None:
+                break;
         }
         g_fTextScale = 1.0f;
         GUI::EndText(pDevice);
@@ -143,12 +152,13 @@ int CScoreBoardWnd::Render(CRenderer* pDevice) {
 void CScoreBoardWnd::DrawSideMarks(CRenderer* pDevice, float y, float sx, float sy) {
     const CClientSession* p = g_pClientSession;
     const int nOwn = p != nullptr ? p->ownSlot.slotIndex : -1;
-    const bool bOwnSide = nOwn >= 0 && nOwn < kRoomSlots && g_RoomSlots[nOwn].team == g_RoomSlots[nOwn].sideTeam;
+    const bool bOwnSide =
+        nOwn >= 0 && nOwn < kRoomSlots && g_RoomSlots[nOwn].team == g_RoomSlots[nOwn].sideTeam;
     ingame::BindUiTexture(pDevice, m_nPanelTexture);
-    (void)ingame::DrawCell({bOwnSide ? kSideMarkOwnU : kSideMarkOtherU, kSideMarkV, kSideMarkW, kSideMarkH}, 726.0f, y,
-                           sx, sy);
-    (void)ingame::DrawCell({bOwnSide ? kSideMarkOtherU : kSideMarkOwnU, kSideMarkV, kSideMarkW, kSideMarkH}, 125.0f, y,
-                           sx, sy);
+    (void)ingame::DrawCell({bOwnSide ? kSideMarkOwnU : kSideMarkOtherU, kSideMarkV, kSideMarkW, kSideMarkH},
+                           726.0f, y, sx, sy);
+    (void)ingame::DrawCell({bOwnSide ? kSideMarkOtherU : kSideMarkOwnU, kSideMarkV, kSideMarkW, kSideMarkH},
+                           125.0f, y, sx, sy);
 }
 
 void CScoreBoardWnd::DrawTeams(CRenderer* pDevice, float sx, float sy) {
@@ -160,12 +170,13 @@ void CScoreBoardWnd::DrawTeams(CRenderer* pDevice, float sx, float sy) {
     DrawScoreColumn(pDevice, nHalf, nHalf, kTeamBLeft, 1, sx, sy);
 }
 
-void CScoreBoardWnd::DrawScoreColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam, float sx,
-                                     float sy) {
+void CScoreBoardWnd::DrawScoreColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam,
+                                     float sx, float sy) {
     const float fLeft = static_cast<float>(nLeft);
     ingame::BindUiTexture(pDevice, m_nPanelTexture);
     (void)ingame::DrawCell(kHeader, fLeft, 165.0f, sx, sy);
-    const float fWeight = nTeam == 0 ? ingame::AdvanceBlink(&m_fTeamBlink, g_fFrameTime) : 2.0f * m_fTeamBlink;
+    const float fWeight =
+        nTeam == 0 ? ingame::AdvanceBlink(&m_fTeamBlink, g_fFrameTime) : 2.0f * m_fTeamBlink;
     const bool bSession = g_pClientSession != nullptr;
     ingame::CRankEntry entries[ingame::kRankedSlots];
     const int n = ingame::RankRoomSlots(nFirst, nCount, bSession, entries);
@@ -180,18 +191,21 @@ void CScoreBoardWnd::DrawScoreColumn(CRenderer* pDevice, int nFirst, int nCount,
         if (!entry.bOccupied) continue;
         ingame::DrawPlace(pDevice, entry.nRank, fLeft, y, sx, sy, colour);
         const CRoundStats& stats = slot.roundStats;
-        Text(bSession ? slot.profile.nickname : GetScriptString("m407").c_str(), fLeft + 56.0f, y, 152, sx, sy, colour);
+        Text(bSession ? slot.profile.nickname : GetScriptString("m407").c_str(), fLeft + 56.0f, y, 152, sx,
+             sy, colour);
         Number("%d", bSession ? stats.scoreC : kOfflineCount, fLeft + 210.0f, y, 26, sx, sy, colour);
         Number("%d", bSession ? stats.scoreD : kOfflineCount, fLeft + 238.0f, y, 27, sx, sy, colour);
         Number("%d", bSession ? stats.scoreE : 0, fLeft + 268.0f, y, 50, sx, sy, colour);
-        Number("%dp", bSession ? stats.scoreB : kOfflineScore, fLeft + 320.0f, y, nTeam == 1 ? 73 : 65, sx, sy, colour);
+        Number("%dp", bSession ? stats.scoreB : kOfflineScore, fLeft + 320.0f, y, nTeam == 1 ? 73 : 65, sx,
+               sy, colour);
         if (GUI::GetTexture(m_nLevelTexture) != nullptr) {
             ingame::BindUiTexture(pDevice, m_nLevelTexture);
-            UI::DrawLevelIcon(UI::GetLevelFromExp(slot.exp), slot.profile, (fLeft + 395.0f) * sx, (y + 3.0f) * sy, sx,
-                              sy);
+            UI::DrawLevelIcon(UI::GetLevelFromExp(slot.exp), slot.profile, (fLeft + 395.0f) * sx,
+                              (y + 3.0f) * sy, sx, sy);
         }
         UI::DrawGuildMark(slot.profile, (fLeft + 30.0f) * sx, (y + 3.0f) * sy, sx, sy);
-        Number("%d%%", UI::GetLevelPercent(slot.exp), fLeft + 416.0f, y, nTeam == 1 ? 36 : 38, sx, sy, colour);
+        Number("%d%%", UI::GetLevelPercent(slot.exp), fLeft + 416.0f, y, nTeam == 1 ? 36 : 38, sx, sy,
+               colour);
     }
 }
 
@@ -204,8 +218,8 @@ void CScoreBoardWnd::DrawRoundTeams(CRenderer* pDevice, float sx, float sy) {
         // A count outside 0..9 names no digit cell and draws nothing.
         for (int i = 0; i < 2; ++i)
             if (nWins[i] >= 0 && nWins[i] <= 9)
-                (void)ingame::DrawCell({nWins[i] * kBigDigitW, kBigDigitV, kBigDigitW, kBigDigitH}, fX[i], 127.0f, sx,
-                                       sy);
+                (void)ingame::DrawCell({nWins[i] * kBigDigitW, kBigDigitV, kBigDigitW, kBigDigitH}, fX[i],
+                                       127.0f, sx, sy);
     }
     DrawSideMarks(pDevice, 121.0f, sx, sy);
     (void)ingame::DrawCell(kBar, 254.0f, 112.0f, sx, sy);
@@ -221,12 +235,12 @@ void CScoreBoardWnd::DrawSingle(CRenderer* pDevice, float sx, float sy) {
     (void)ingame::DrawCell(kBar, 254.0f, 112.0f, sx, sy);
     (void)ingame::DrawCell(kTitle, 337.0f, 100.0f, sx, sy);
     (void)ingame::AdvanceBlink(&m_fSingleBlink, g_fFrameTime);
-    DrawLivingColumn(pDevice, 0, std::clamp(g_pClientSession->room.playerLimit, 0, kRoomSlots), kSingleLeft, 0, 170,
-                     sx, sy);
+    DrawLivingColumn(pDevice, 0, std::clamp(g_pClientSession->room.playerLimit, 0, kRoomSlots), kSingleLeft,
+                     0, 170, sx, sy);
 }
 
-void CScoreBoardWnd::DrawLivingColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam, int nHeaderY,
-                                      float sx, float sy) {
+void CScoreBoardWnd::DrawLivingColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam,
+                                      int nHeaderY, float sx, float sy) {
     const float fLeft = static_cast<float>(nLeft);
     const bool bSingle = nHeaderY == 170;
     const float fWeight = 2.0f * (bSingle ? m_fSingleBlink : m_fRoundBlink);
@@ -258,8 +272,8 @@ void CScoreBoardWnd::DrawLivingColumn(CRenderer* pDevice, int nFirst, int nCount
         Number("%d", stats.scoreD, fLeft + 404.0f, y, 27, sx, sy, text);
         if (GUI::GetTexture(m_nLevelTexture) != nullptr) {
             ingame::BindUiTexture(pDevice, m_nLevelTexture);
-            UI::DrawLevelIcon(UI::GetLevelFromExp(slot.exp), slot.profile, (fLeft + 81.0f) * sx, (y + 3.0f) * sy, sx,
-                              sy);
+            UI::DrawLevelIcon(UI::GetLevelFromExp(slot.exp), slot.profile, (fLeft + 81.0f) * sx,
+                              (y + 3.0f) * sy, sx, sy);
         }
         UI::DrawGuildMark(slot.profile, (fLeft + 45.0f) * sx, (y + 3.0f) * sy, sx, sy);
         Number("%d%%", UI::GetLevelPercent(slot.exp), fLeft + 103.0f, y, nTeam == 1 ? 36 : 38, sx, sy, text);

@@ -47,9 +47,10 @@ private:
     void DrawRoundTeams(CRenderer* pDevice, float sx, float sy);
     void DrawSingle(CRenderer* pDevice, float sx, float sy);
     // Layouts R and S share their rows: a column of nCount slots from nFirst at the left edge.
-    void DrawLivingColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam, int nFirstY, float sx,
-                          float sy);
-    void DrawScoreColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam, float sx, float sy);
+    void DrawLivingColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam, int nFirstY,
+                          float sx, float sy);
+    void DrawScoreColumn(CRenderer* pDevice, int nFirst, int nCount, int nLeft, int nTeam, float sx,
+                         float sy);
     void DrawSideMarks(CRenderer* pDevice, float y, float sx, float sy);
 
     int m_nPanelTexture = -1;  // "tex6"

@@ -12,21 +12,21 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/services/fake/ConsoleSeamsFake.h"
 #include "engine/texture/TextureManager.h"
+#include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
+#include "net/session/tests/fakes/GameRendererFake.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
 #include "render/effects/DamageEffect.h"
 #include "render/effects/tests/damage/DamageEffectFakes.h"
 #include "screens/ingame/GameResultWnd.h"
 #include "screens/ingame/HudCells.h"
 #include "screens/ingame/ResultRanking.h"
 #include "screens/ingame/ScoreBoardWnd.h"
-#include "net/commands/tests/fakes/CommandWorldFake.h"
-#include "net/session/tests/fakes/GameRendererFake.h"
-#include "net/session/tests/fakes/SessionScreensFake.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
-#include "tools/kvserver/ReceivedTraffic.h"
 #include "soldier/chars/Char.h"
+#include "tools/kvserver/ReceivedTraffic.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/tests/PanelTestSupport.h"
 #include "ui/toolkit/WindowManager.h"
@@ -101,7 +101,8 @@ protected:
         return out;
     }
     // The row backgrounds (plain or highlighted, 448 wide) of the texture drawn at the left edge.
-    std::vector<float> RowsAt(const std::vector<CQuad>& quads, const IDirect3DBaseTexture8* pTexture, float x) const {
+    std::vector<float> RowsAt(const std::vector<CQuad>& quads, const IDirect3DBaseTexture8* pTexture,
+                              float x) const {
         std::vector<float> ys;
         for (const CQuad& q : quads)
             if (q.pTexture == pTexture && q.u == 0 && (q.v == 20 || q.v == 50) && q.x == x && q.w == 448.0f)
@@ -231,7 +232,8 @@ TEST_F(ResultScreensTest, TimersCloseAfterTheirLimitAcrossTheClockWrap) {
         clock.AdvanceMs(1);
         const int nResult = wnd.Render(&m_renderer);
         EXPECT_EQ(wnd.GetState(), CGUIWindow::kStateHidden) << "past the limit";
-        EXPECT_FLOAT_EQ(wnd.GetElapsed(), row.nFinal != 0 ? 0.0f : 0.016f) << "a between-rounds frame still draws";
+        EXPECT_FLOAT_EQ(wnd.GetElapsed(), row.nFinal != 0 ? 0.0f : 0.016f)
+            << "a between-rounds frame still draws";
         if (row.nFinal != 0) {
             EXPECT_EQ(nResult, 3);
             EXPECT_EQ(g_LevelPanel.GetState(), CGUIWindow::kStateShown);
@@ -332,8 +334,8 @@ TEST_F(ResultScreensTest, BoardLayoutByChannelAndRoom) {
         CScoreBoardWnd::ELayout layout;
     };
     using L = CScoreBoardWnd::ELayout;
-    const Row rows[] = {{2, 0, L::Teams}, {3, 1, L::Teams}, {2, -1, L::Teams}, {1, 0, L::Rounds},
-                        {1, 1, L::Single}, {1, 2, L::None}, {1, -1, L::None}};
+    const Row rows[] = {{2, 0, L::Teams},  {3, 1, L::Teams}, {2, -1, L::Teams}, {1, 0, L::Rounds},
+                        {1, 1, L::Single}, {1, 2, L::None},  {1, -1, L::None}};
     for (const Row& row : rows) {
         g_ChannelType = row.nChannel;
         m_session.room.roomKind = row.nRoomKind;
@@ -476,8 +478,8 @@ TEST_F(ResultLeaveOnServerTest, LeaveStepsByRoomEntryChannelAndSlot) {
     CClientSession& session = *g_pClientSession;
     const std::string strRoom = std::to_string(session.ownSlot.roomNumber);
     const std::string strSlot = std::to_string(session.ownSlot.slotIndex);
-    const std::vector<std::string> endGame = {"30000", strSlot, strRoom, "1", "9", "0", "0", "0", "0",
-                                              "0",     "0",     "0",     "0", "0", "0"};
+    const std::vector<std::string> endGame = {"30000", strSlot, strRoom, "1", "9", "0", "0", "0",
+                                              "0",     "0",     "0",     "0", "0", "0", "0"};
     const std::vector<std::string> leaveEntry = {"29488", "0", strRoom, "NULL"};
     struct Row {
         const char* szCase;
@@ -508,8 +510,9 @@ TEST_F(ResultLeaveOnServerTest, LeaveStepsByRoomEntryChannelAndSlot) {
         (void)Pump([&] { return RoomRequests(nMark).size() >= row.sent.size() && ++nRounds > 20; });
         session.ownSlot.slotIndex = nOwn;
         EXPECT_EQ(RoomRequests(nMark), row.sent);
-        const bool bMessage = std::find(session_fakes::Calls().begin(), session_fakes::Calls().end(),
-                                        "SystemMessage [m851] The game is over.") != session_fakes::Calls().end();
+        const bool bMessage =
+            std::find(session_fakes::Calls().begin(), session_fakes::Calls().end(),
+                      "SystemMessage [m851] The game is over.") != session_fakes::Calls().end();
         EXPECT_EQ(bMessage, row.bMessage);
         EXPECT_EQ(session.observer != 0, row.bFlagAfter);
     }
