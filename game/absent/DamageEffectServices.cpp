@@ -2,8 +2,9 @@
 // from what exists: the local soldier and the level's map-name picture. The session's existence
 // and its command 402 come from the network library (net/commands/RoundIntroCommand.cpp), the
 // equipment grid's calls from the shop screens (screens/shop/EquipGridSeams.cpp), the spawn map's
-// from the in-game screens (screens/ingame/SpawnMapSeams.cpp). The round-state values, the watch
-// flags, the score board and the debug console are not built yet: they answer "none" and do nothing. Their owners replace these definitions when they land.
+// and the score board's from the in-game screens (screens/ingame/SpawnMapSeams.cpp and
+// ResultSeams.cpp). The round-state values, the watch flags and the debug console are not built
+// yet: they answer "none" and do nothing. Their owners replace these definitions when they land.
 #include "render/services/DamageEffectServices.h"
 
 #include "engine/services/CharData.h"
@@ -46,7 +47,6 @@ bool IsWatchBlocked() {
 }
 void SetWatchFlag() {}
 
-void HideScoreBoard() {}
 void HideDebugConsole() {}
 
 CBaseTexture* GetMapNameTexture() {

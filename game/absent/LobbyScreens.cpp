@@ -1,14 +1,11 @@
 // The lobby screens the packet handlers fill are not built yet (the prize notice is ui/panels',
-// the server list and the room list are screens/lobby's): no announcement, room, timer, result or
-// item list screen exists, so nothing is shown, hidden or added. Delete this file when the lobby
+// the server list and the room list are screens/lobby's): no announcement, room, timer or item list
+// screen exists, so nothing is shown, hidden or added. Delete this file when the lobby
 // screens land.
 #include "net/services/LobbyScreens.h"
 
 void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
-void LobbyScreens::SetRoundResult(int, DWORD, bool) {}
-void LobbyScreens::ShowScoreBoard() {}
-void LobbyScreens::ShowGameResult(DWORD, bool) {}
 int LobbyScreens::ItemListSelection() {
     return -1;
 }

@@ -9,7 +9,9 @@
 #include "net/services/SpawnMapWnd.h"
 #include "render/effects/DamageEffect.h"
 #include "screens/ingame/GameReadyWnd.h"
+#include "screens/ingame/GameResultWnd.h"
 #include "screens/ingame/HudWnd.h"
+#include "screens/ingame/ScoreBoardWnd.h"
 #include "screens/ingame/SlideNoticeWnd.h"
 #include "screens/ingame/TeamRosterWnd.h"
 #include "screens/lobby/ChangeNickDlg.h"
@@ -108,9 +110,9 @@ void RegisterClientUIRows() {
         {EUIRow::ItemListDlg, {}},
         {EUIRow::LevelPanel, UI::StaticRow<&g_LevelPanel>()},
         {EUIRow::HudWnd, UI::StaticRow<&g_HudWnd>()},
-        {EUIRow::GameResultWnd, {}},
+        {EUIRow::GameResultWnd, UI::StaticRow<&g_GameResultWnd>()},
         {EUIRow::GameReadyWnd, UI::StaticRow<&g_GameReadyWnd>()},
-        {EUIRow::ScoreBoardWnd, {}},
+        {EUIRow::ScoreBoardWnd, UI::StaticRow<&g_ScoreBoardWnd>()},
         {EUIRow::SlideNoticeWnd, UI::StaticRow<&g_SlideNoticeWnd>()},
         {EUIRow::ImagePopup, UI::StaticRow<&g_ImagePopup>()},
         {EUIRow::TeamRosterWnd, UI::StaticRow<&g_TeamRosterWnd>()},

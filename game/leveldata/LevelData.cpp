@@ -3,6 +3,7 @@
 #include "game/leveldata/LevelData.h"
 
 #include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/StartCamera.h"
 
 std::vector<PlayerSpawn*> g_PlayerSpawns;
 std::vector<ControlPoint*> LevelData::ControlPoints;
@@ -19,3 +20,5 @@ std::int16_t g_bMainScenePass = 1;
 std::int16_t g_bRainEnabled = 0;
 std::int16_t g_bShowInterface = 1;
 std::int16_t g_bPostProcessAvailable = 0;
+
+CVector3 g_vCameraLookAt(0.0f, 0.0f, 0.0f);

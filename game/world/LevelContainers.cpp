@@ -24,7 +24,6 @@ CVector3 g_vAmbient(0.0f, 0.0f, 0.0f);
 CVector3 g_vDiffuse(0.0f, 0.0f, 0.0f);
 CVector3 g_vSpecular(0.0f, 0.0f, 0.0f);
 CVector3 g_vLightDirection(0.0f, 0.0f, 0.0f);
-CVector3 g_vCameraLookAt(0.0f, 0.0f, 0.0f);
 CVector3 g_vFogColor(0.0f, 0.0f, 0.0f);
 CVector3 g_vWaterShallowColor(1.0f, 1.0f, 1.0f);
 CVector3 g_vWaterDeepColor(0.0f, 0.078431375f, 0.14117648f);

@@ -10,6 +10,7 @@
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/Light.h"
 #include "game/leveldata/Occlusion.h"
+#include "game/leveldata/StartCamera.h"
 #include "game/leveldata/WaterValues.h"
 
 #include <vector>
@@ -43,5 +44,4 @@ extern CSceneHirerachyTree* g_pSceneTree;
 // The level's environment, written by the terrain reader; they keep the last level's values
 // after a clear.
 extern CVector3 g_vSpecular;
-extern CVector3 g_vCameraLookAt;
-// g_vMapMin and g_vMapMax: game/leveldata/LevelBox.h.
+// g_vMapMin and g_vMapMax: game/leveldata/LevelBox.h; g_vCameraLookAt: game/leveldata/StartCamera.h.

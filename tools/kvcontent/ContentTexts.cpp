@@ -587,6 +587,17 @@ const std::vector<CTextRow>& TextRows() {
         {"m881", u8"[m881] Deaths", u8"[m881] 데스"},
         {"m893", u8"[m893] is locked on you!", u8"[m893] 에 조준되었습니다!"},
         {"m926", u8"[m926] Observing", u8"[m926] 관전 중"},
+        // The round result: the name of a player without a session, the leaving message, the
+        // earnings block's labels and the two item bonuses.
+        {"m407", u8"[m407] Player", u8"[m407] 플레이어"},
+        {"m851", u8"[m851] The game is over.", u8"[m851] 게임이 끝났습니다."},
+        {"m854", u8"[m854] Ridoz won", u8"[m854] 획득 Ridoz"},
+        {"m855", u8"[m855] PC room bonus", u8"[m855] PC방 보너스"},
+        {"m856", u8"[m856] Experience won", u8"[m856] 획득 경험치"},
+        {"m857", u8"[m857] ", u8"[m857] "},
+        {"m858", u8"[m858] Balance", u8"[m858] 잔액"},
+        {"m950", u8"[m950] Item bonus", u8"[m950] 아이템 보너스"},
+        {"m950_1", u8"[m950_1] Item bonus", u8"[m950_1] 아이템 보너스"},
     };
     return rows;
 }

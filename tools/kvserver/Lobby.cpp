@@ -103,6 +103,9 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
         case kOpGameCommand:
             OnGameCommand(nUser, line);
             return;
+        case kOpScoreBoard:
+            OnScoreBoard(nUser, line);
+            return;
         case kOpEquip:
             OnEquip(nUser, line);
             return;

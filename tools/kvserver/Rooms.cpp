@@ -376,6 +376,7 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             }
             StartGame(room);
         } else if (c.iCommand == kRoomGameOver && room.nState == 2) {
+            SendGameResult(room);
             Command over;
             over.iSlot = room.nMaster;
             over.iRoom = room.nNumber;
@@ -460,6 +461,8 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
     SendRoomWide(room, CommandLine(Now(), c));
     if (nVictim >= 0 && room.slots[static_cast<std::size_t>(nVictim)].nHealth == 0) {
         room.slots[static_cast<std::size_t>(nVictim)].bRespawnGranted = true;
+        ++room.slots[static_cast<std::size_t>(nVictim)].nDeaths;
+        if (nVictim != u.nSlot) ++own.nKills;
         Command killed;
         killed.iSlot = u.nSlot;
         killed.iRoom = room.nNumber;
@@ -490,6 +493,8 @@ void CServerCore::StartGame(Room& room) {
         s.nHealth = 1000;
         s.bRespawnGranted = false;
         s.bReady = i == room.nMaster;
+        s.nKills = 0;
+        s.nDeaths = 0;
     }
     SendRoomWide(room, CommandLine(Now(), start));
     room.dwGoAtMs = Now() + m_settings.dwGameGoDelayMs;

@@ -22,6 +22,8 @@ inline constexpr int kOpJoinRoom = 0x7310;
 inline constexpr int kOpQuickJoin = 0x7320;
 inline constexpr int kOpExitRoom = 0x7340;
 inline constexpr int kOpGameCommand = 0x7530;
+inline constexpr int kOpScoreBoard = 0x7550;
+inline constexpr int kOpGameResult = 0x7560;
 inline constexpr int kOpEquip = 0x7512;
 inline constexpr int kOpBuyItem = 0x7600;
 inline constexpr int kOpItemRequest = 0x7800;
@@ -117,6 +119,10 @@ private:
     void OnJoinRoom(int nUser, int nOpcode, const std::string& line);
     void OnChat(int nUser, const std::string& line);
     void OnGameCommand(int nUser, const std::string& line);
+    // 0x7550: the room's counts to the asking member; 0x7560: the game's result to every member
+    // when the master ends the game (RoomResults.cpp).
+    void OnScoreBoard(int nUser, const std::string& line);
+    void SendGameResult(const Room& room);
     // 0x7512: equip or remove (Equipment.cpp).
     void OnEquip(int nUser, const std::string& line);
     // The shop: a weapon rented for Ridoz (0x7600), the Cash offers and a Cash purchase (0x7800).

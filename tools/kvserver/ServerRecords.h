@@ -82,6 +82,10 @@ struct RoomSlot {
     bool bRespawnGranted = false;
     int nBranch = 0;
     int nWeapon = 0;
+    // The game's counts for the score board and the round result: kills of other soldiers and
+    // deaths, from the server's own hit bookkeeping; cleared at each game start.
+    int nKills = 0;
+    int nDeaths = 0;
 };
 
 struct Room {

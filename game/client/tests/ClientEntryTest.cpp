@@ -201,7 +201,7 @@ TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
                                "RoomPasswordDlg", "InvitationDlg", "InviteDlg", "LoginDlg", "RoomListDlg", "UserListDlg", "WebPageDlg",
                                "RoomSettingPanel", "RoomLobbyDlg", "ShopDlg", "CreateRoomDlg", "GameExitDlg", "ExitDlg", "QuitDlg", "ReconnectDlg",
                                "EquipGrid", "HudWnd", "GameReadyWnd", "SlideNoticeWnd", "TeamRosterWnd", "ChangeNickDlg",
-                               "CodeInputDlg", "InventoryDlg", "SpawnMapWnd"})
+                               "CodeInputDlg", "InventoryDlg", "SpawnMapWnd", "GameResultWnd", "ScoreBoardWnd"})
         EXPECT_EQ(strRows.find(std::string(" ") + szBuilt), std::string::npos) << szBuilt << " is built: " << strRows;
     EXPECT_EQ(m_strLog.find("screens not built yet", nRows + 1), std::string::npos) << "once at start";
     EXPECT_EQ(m_strLog.find("debug console window not built yet"), std::string::npos)

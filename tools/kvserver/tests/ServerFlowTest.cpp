@@ -402,6 +402,34 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
         EXPECT_EQ(f[12], "600");  // iReserve6: the health
         EXPECT_EQ(f[16], "600");  // iExtra2
     }
+
+    // The score board: the won rounds, the team scores and each member's kills, deaths, third
+    // count, score and experience, from the server's hit bookkeeping (alice killed bob once).
+    bob->Send("30032 ");
+    const std::vector<std::string> board = Tokens(bob->NextOf(0x7550));
+    ASSERT_EQ(board.size(), 20u) << bob->Transcript();
+    EXPECT_EQ(std::vector<std::string>(board.begin() + 2, board.end()),
+              (std::vector<std::string>{"1", "0", "0", "10", "0", "2", "0", "1", "0", "0", "10", "10", "1", "0",
+                                        "1", "0", "0", "0"}));
+    EXPECT_TRUE(alice->Quiet()) << "the answer goes to the asker only";
+
+    // The master ends the game: every member gets the result, then command 9.
+    alice->Send(Command(0, 0, 1, 9));
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> result = Tokens(c->NextOf(0x7560));
+        ASSERT_EQ(result.size(), 29u);
+        // Result, won rounds, kills, deaths and scores of the teams (both players sit in team A of
+        // the eight-player room), the count.
+        EXPECT_EQ(std::vector<std::string>(result.begin() + 2, result.begin() + 12),
+                  (std::vector<std::string>{"1", "1", "0", "1", "0", "1", "0", "10", "0", "2"}));
+        // Slot, kills, deaths, third count, score, Ridoz gained, experience gained (the total after).
+        EXPECT_EQ(std::vector<std::string>(result.begin() + 12, result.begin() + 19),
+                  (std::vector<std::string>{"0", "1", "0", "0", "10", "150", "10"}));
+        EXPECT_EQ(std::vector<std::string>(result.begin() + 20, result.begin() + 27),
+                  (std::vector<std::string>{"1", "0", "1", "0", "0", "100", "0"}));
+        EXPECT_EQ(result[28], "0") << "the master";
+        EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "9");
+    }
 }
 
 TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {

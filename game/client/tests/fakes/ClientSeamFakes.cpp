@@ -7,6 +7,7 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
+#include "render/services/DamageEffectServices.h"
 #include "engine/services/LevelPanel.h"
 #include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
@@ -144,6 +145,19 @@ void LobbyScreens::ShowReadyBanner(bool bWin) {
 }
 void LobbyScreens::HideTeamRoster() {
     s_state.calls.emplace_back("LobbyScreens::HideTeamRoster");
+}
+// The round result and the score board are the in-game screens' too: recorded.
+void LobbyScreens::SetRoundResult(int nWinningTeam, DWORD, bool) {
+    Record("LobbyScreens::SetRoundResult", nWinningTeam);
+}
+void LobbyScreens::ShowGameResult(DWORD, bool bWinner) {
+    Record("LobbyScreens::ShowGameResult", bWinner ? 1 : 0);
+}
+void LobbyScreens::ShowScoreBoard() {
+    s_state.calls.emplace_back("LobbyScreens::ShowScoreBoard");
+}
+void DamageEffectServices::HideScoreBoard() {
+    s_state.calls.emplace_back("DamageEffectServices::HideScoreBoard");
 }
 void CommandScreens::SwitchHudIndicator(int nIndicator, bool) {
     Record("CommandScreens::SwitchHudIndicator", nIndicator);
