@@ -540,6 +540,11 @@ const std::vector<CTextRow>& TextRows() {
         {"CB01", u8"[CB01] Choose a new nickname.", u8"[CB01] 새 닉네임을 정합니다."},
         {"CB02", u8"[CB02] Raises the points of every round.", u8"[CB02] 라운드마다 포인트가 오릅니다."},
         {"CB03", u8"[CB03] Resets the record of wins and losses.", u8"[CB03] 전적을 초기화합니다."},
+        // The training screen and the progress window.
+        {"m358", u8"[m358] Please wait...", u8"[m358] 잠시 기다려 주세요..."},
+        {"m359", u8"[m359] Pick a map and play it alone to learn the ground.",
+         u8"[m359] 맵을 골라 혼자 플레이하며 지형을 익히세요."},
+        {"m360", u8"[m360] Training", u8"[m360] 훈련"},
     };
     return rows;
 }

@@ -16,6 +16,7 @@
 #include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
+#include "net/services/TrainingMapNames.h"
 #include "physics/glue/Framemove.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
@@ -387,6 +388,9 @@ void LobbyScreens::ShowLobbyLists() {
 }
 void LobbyScreens::ShowRoomAndUserLists() {
     s_state.calls.emplace_back("LobbyScreens::ShowRoomAndUserLists");
+}
+void LobbyScreens::AddTrainingMapName(const char*) {
+    s_state.calls.emplace_back("LobbyScreens::AddTrainingMapName");
 }
 void LobbyScreens::StartRoomListBlink() {
     s_state.calls.emplace_back("LobbyScreens::StartRoomListBlink");
