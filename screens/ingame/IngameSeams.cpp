@@ -2,12 +2,10 @@
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
-#include "net/services/TrainingMapNames.h"
 #include "net/session/ClientSession.h"
 #include "screens/ingame/GameReadyWnd.h"
 #include "screens/ingame/HudIndicators.h"
 #include "screens/ingame/TeamRosterWnd.h"
-#include "screens/ingame/TrainingDlg.h"
 
 void LobbyScreens::HideReadyBanner() {
     (void)g_GameReadyWnd.SetState(CGUIWindow::kStateHidden);
@@ -55,8 +53,4 @@ void Hud::SetSecondGameValue(int nValue) {
 
 void Hud::SetBombSeconds(int nSeconds) {
     g_nHudBombSeconds = nSeconds;
-}
-
-void LobbyScreens::AddTrainingMapName(const char* szName) {
-    if (g_pTrainingDlg != nullptr) g_pTrainingDlg->AddMapName(szName);
 }
