@@ -11,9 +11,11 @@
 #include "screens/ingame/GameReadyWnd.h"
 #include "screens/ingame/GameResultWnd.h"
 #include "screens/ingame/HudWnd.h"
+#include "screens/ingame/ProgressWnd.h"
 #include "screens/ingame/ScoreBoardWnd.h"
 #include "screens/ingame/SlideNoticeWnd.h"
 #include "screens/ingame/TeamRosterWnd.h"
+#include "screens/ingame/TrainingDlg.h"
 #include "screens/lobby/ChangeNickDlg.h"
 #include "screens/lobby/CodeInputDlg.h"
 #include "screens/lobby/CreateRoomDlg.h"
@@ -87,7 +89,7 @@ void RegisterClientUIRows() {
         {EUIRow::RoomListDlg, UI::HeapRow<&g_pRoomListDlg>()},
         {EUIRow::UserListDlg, UI::HeapRow<&g_pUserListDlg>()},
         {EUIRow::CreateRoomDlg, UI::HeapRow<&g_pCreateRoomDlg>()},
-        {EUIRow::TrainingDlg, {}},
+        {EUIRow::TrainingDlg, UI::HeapRow<&g_pTrainingDlg>()},
         {EUIRow::RoomLobbyDlg, UI::HeapRow<&g_pRoomLobbyDlg>()},
         {EUIRow::RoomSettingPanel, UI::HeapRow<&g_pRoomSettingPanel>()},
         {EUIRow::InventoryDlg, UI::HeapRow<&g_pInventoryDlg>()},
@@ -120,7 +122,7 @@ void RegisterClientUIRows() {
         {EUIRow::ReconnectDlg, UI::HeapRow<&g_pReconnectDlg>()},
         {EUIRow::InviteDlg, UI::HeapRow<&g_pInviteDlg>()},
         {EUIRow::EquipGrid, EquipGridRow()},
-        {EUIRow::ProgressWnd, {}},
+        {EUIRow::ProgressWnd, UI::StaticRow<&g_ProgressWnd>()},
         {EUIRow::DamageEffect, DamageEffectRow()},
         {EUIRow::WebPageDlg, UI::HeapRow<&g_pWebPageDlg>()},
         {EUIRow::QuickSelectPanel, UI::HeapRow<&g_pQuickSelectPanel>()},

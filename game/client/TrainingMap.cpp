@@ -9,7 +9,7 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/world/GameManagers.h"
 #include "net/session/ClientSession.h"
-#include "net/session/RoomRecords.h"
+#include "screens/ingame/TrainingRoom.h"
 #include "soldier/chars/Char.h"
 #include "ui/console/Console.h"
 
@@ -46,10 +46,8 @@ void RequestRoom(const char* szMap) {
         s_training.step = ETrainingStep::Done;
         return;
     }
-    if (g_pClientSession == nullptr) g_pClientSession = new CClientSession();
-    CRoomInfo room;
-    room.mapIndex = nMap;
-    (void)g_pClientSession->requests.SendCreateRoom(room, true);
+    // The training screen's own request: the same offline room its OK button asks for.
+    (void)StartTrainingRoom(nMap);
     // The room types its "/map" into the console window; until that window is built, the
     // command goes through the console's own parser here.
     if (g_pConsole == nullptr && g_bLevelLoading.load(std::memory_order_acquire) == 0) {

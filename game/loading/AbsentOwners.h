@@ -68,7 +68,4 @@ void ResetViewForRound();
 void ResetAllUnits();
 void ResetSoldiers();
 
-// The training screen's list of map names gains one (at most 127 characters).
-void AddTrainingMapName(const char* szName);
-
 }  // namespace Absent

@@ -10,6 +10,7 @@
 #include "game/tables/ItemTable.h"
 #include "game/world/AmmoInventory.h"
 #include "game/world/MineManager.h"
+#include "net/services/TrainingMapNames.h"
 #include "render/effects/AttenuationLights.h"
 #include "render/effects/DecalManager.h"
 #include "soldier/chars/ShotManager.h"
@@ -173,7 +174,7 @@ void BuildMapNameList() {
                               {0, "Ravello", 16}, {3, "MARIEN", 8},  {3, "Velruf", 8}};
     for (const MapRecord& map : maps) {
         g_MapList.push_back(map);
-        Absent::AddTrainingMapName(map.strName.c_str());
+        LobbyScreens::AddTrainingMapName(map.strName.c_str());
     }
 }
 

@@ -598,6 +598,11 @@ const std::vector<CTextRow>& TextRows() {
         {"m858", u8"[m858] Balance", u8"[m858] 잔액"},
         {"m950", u8"[m950] Item bonus", u8"[m950] 아이템 보너스"},
         {"m950_1", u8"[m950_1] Item bonus", u8"[m950_1] 아이템 보너스"},
+        // The training screen and the progress window.
+        {"m358", u8"[m358] Please wait...", u8"[m358] 잠시 기다려 주세요..."},
+        {"m359", u8"[m359] Pick a map and play it alone to learn the ground.",
+         u8"[m359] 맵을 골라 혼자 플레이하며 지형을 익히세요."},
+        {"m360", u8"[m360] Training", u8"[m360] 훈련"},
     };
     return rows;
 }

@@ -18,6 +18,7 @@
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
 #include "net/services/SpawnMapWnd.h"
+#include "net/services/TrainingMapNames.h"
 #include "physics/glue/Framemove.h"
 #include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
@@ -402,6 +403,9 @@ void LobbyScreens::ShowLobbyLists() {
 }
 void LobbyScreens::ShowRoomAndUserLists() {
     s_state.calls.emplace_back("LobbyScreens::ShowRoomAndUserLists");
+}
+void LobbyScreens::AddTrainingMapName(const char*) {
+    s_state.calls.emplace_back("LobbyScreens::AddTrainingMapName");
 }
 void LobbyScreens::StartRoomListBlink() {
     s_state.calls.emplace_back("LobbyScreens::StartRoomListBlink");

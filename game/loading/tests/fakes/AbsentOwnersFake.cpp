@@ -4,6 +4,7 @@
 #include "game/loading/AbsentOwners.h"
 #include "render/effects/Effects.h"
 #include "game/loading/LoadingThread.h"
+#include "net/services/TrainingMapNames.h"
 
 #include <cstdio>
 #include <mutex>
@@ -189,11 +190,12 @@ void ResetAllUnits() {
 void ResetSoldiers() {
     Record("ResetSoldiers");
 }
-void AddTrainingMapName(const char* szName) {
+}  // namespace Absent
+
+// The map list builder's copies for the training screen, recorded among the other calls.
+void LobbyScreens::AddTrainingMapName(const char* szName) {
     Record(std::string("AddTrainingMapName ") + szName);
 }
-
-}  // namespace Absent
 
 // The effect manager's clearing, recorded among the level clear's calls.
 void ClearEffects() {
