@@ -5,6 +5,7 @@
 
 #include "game/datakey/DataTableKey.h"
 #include "game/tables/DataScriptFile.h"
+#include "game/tables/ItemTable.h"
 #include "soldier/chars/CharMeshes.h"
 #include "tools/kvcontent/formats/BranchTableWriter.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
@@ -33,13 +34,12 @@ bool WriteAndLoad(platform::testing::TempInstallTree& tree, const char* szName,
 }  // namespace
 
 bool LoadDemoTables() {
-    static const bool bLoaded = [] {
-        platform::testing::TempInstallTree tree;
-        return WriteAndLoad(tree, "items.bin", formats::ItemTableLines(formats::DemoItemTable()), kDataScriptItems) &&
-               WriteAndLoad(tree, "branch.bin", formats::BranchTableLines(formats::DemoBranches()),
-                            kDataScriptBranches);
-    }();
-    return bLoaded;
+    // Loaded afresh on every call: other fixtures of the program load their own item table or clear
+    // it, so a table kept from an earlier test is not the demo's any more.
+    g_ItemTable.Clear();
+    platform::testing::TempInstallTree tree;
+    return WriteAndLoad(tree, "items.bin", formats::ItemTableLines(formats::DemoItemTable()), kDataScriptItems) &&
+           WriteAndLoad(tree, "branch.bin", formats::BranchTableLines(formats::DemoBranches()), kDataScriptBranches);
 }
 
 void CLaidOutGrid::LayOut(unsigned nWidth, unsigned nHeight) {

@@ -10,7 +10,7 @@
 
 namespace equip_grid_test {
 
-// Loads the demo "items.bin" and "branch.bin" into g_ItemTable and g_BranchData (once a run).
+// Loads the demo "items.bin" and "branch.bin" into g_ItemTable and g_BranchData, replacing what they held.
 // False when they could not be written or read.
 [[nodiscard]] bool LoadDemoTables();
 
