@@ -14,6 +14,8 @@ set(KV_TEST_ENVIRONMENT
     XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 if(KV_SANITIZE STREQUAL "thread")
     list(APPEND KV_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
+elseif(KV_SANITIZE STREQUAL "address")
+    list(APPEND KV_TEST_ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
 endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
 find_program(KV_ENV_PROGRAM env REQUIRED)
@@ -90,6 +92,18 @@ endfunction()
 # kv_compile_alone(files...): these files of the current folder's targets stay out of the batches.
 function(kv_compile_alone)
     set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# kv_no_vptr_check(files...): these files of the current folder's targets are built without the
+# undefined-behaviour checker's dynamic-type check in the address-sanitizer build. The check puts a
+# reference to the type information of every class whose members a file calls; a lower library that
+# reaches a screen through its seam (a pointer to a class defined floors above) then needs that
+# screen's library in every program, and the test programs that link recording stand-ins in its
+# place no longer link. Every other check stays on for these files.
+function(kv_no_vptr_check)
+    if(KV_SANITIZE STREQUAL "address")
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=vptr)
+    endif()
 endfunction()
 
 # kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...])

@@ -479,6 +479,7 @@ TEST_F(EndBoxesTest, TheReconnectRunsItsStepsInOrder) {
             g_pClientSession = new CClientSession();
             g_pClientSession->reconnectKey = 0x0500000000000123LL;
         }
+        DeleteAuthConnection();  // the previous round's reconnect left its new connection
         g_pAuthConnection = NewAuthConnection();
         g_pAuthConnection->hostChoice = 7;  // no connection picks it: marks the old one
         const DWORD dwStart = GetTickCount();

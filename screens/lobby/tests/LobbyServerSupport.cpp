@@ -55,6 +55,10 @@ void CLobbyServerFixture::TearDown() {
     g_SessionEndpoints = CSessionEndpoints{};
     g_NetProgramState = CNetProgramState{};
     g_ChannelType = -1;
+    // The server's user list stays in the rows otherwise, and a later test's user list would draw
+    // them with the game renderer outside its frame.
+    ResetAllSlots(nullptr);
+    for (CRoomPlayerSlot& row : g_UserListRows) ResetSlot(row);
     (void)g_DataManager.finalize();
     platform::fs::SetThreadDirectory(m_strSavedDir);
     LobbyBoxFixture::TearDown();

@@ -106,8 +106,10 @@ TEST_F(WebPageDlgTest, NoBrowserWithoutAHostASessionOrAUsableId) {
         m_page.SetStateImmediate(CGUIWindow::kStateHidden);
     }
     // Any other state asks for the cash state; without a session it sends nothing and fails in nothing.
+    CClientSession* pSession = g_pClientSession;
     g_pClientSession = nullptr;
     (void)m_page.SetState(3);
+    g_pClientSession = pSession;  // the fixture deletes it
     EXPECT_FALSE(g_WebBrowserWnd.IsCreated());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/tables/ItemTable.h"
 #include "net/session/ClientSession.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
@@ -288,6 +289,19 @@ TEST_F(EquipGridTest, InputIsIgnoredWhileTheInventoryOrTheWebPageIsShownOrTheGri
     (void)m_grid.SetState(CGUIWindow::kStateHidden);
     EXPECT_EQ(m_grid.Key('4'), 1);
     EXPECT_EQ(m_grid.GetCurrentBranch(), 0);
+}
+
+// Other fixtures of this program clear the item table in their tear-down: the grid's tables come back
+// on the next load, not only on the first of the run.
+TEST(EquipGridTables, TheDemoTablesLoadAgainAfterAnotherTestClearedThem) {
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        g_ItemTable.Clear();
+        ASSERT_EQ(g_ItemTable.FindItem("DA02"), nullptr);
+        ASSERT_TRUE(equip_grid_test::LoadDemoTables());
+        EXPECT_NE(g_ItemTable.FindItem("DA02"), nullptr);
+        EXPECT_NE(g_ItemTable.FindItem("DB01"), nullptr);
+    }
 }
 
 }  // namespace equip_grid_list_test
