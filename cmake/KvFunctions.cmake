@@ -2,10 +2,13 @@
 
 # The folder of the comma-decimal locale the test run builds once (platform/testing).
 set(KV_TEST_LOCALE_DIR ${CMAKE_BINARY_DIR}/test-locale)
+# The demo installation the test run writes once for the cases that copy it (tools/kvcontent).
+set(KV_TEST_DEMO_TREE ${CMAKE_BINARY_DIR}/test-content/demo)
 
 # The environment every test runs in, so a developer's desktop cannot change a result.
 set(KV_TEST_ENVIRONMENT
     KV_TEST_LOCALE_DIR=${KV_TEST_LOCALE_DIR}
+    KV_TEST_DEMO_TREE=${KV_TEST_DEMO_TREE}
     SDL_VIDEODRIVER=offscreen
     LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe
@@ -228,6 +231,14 @@ function(kv_create_module_tests)
                 UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
         endif()
         kv_test_compile_options(${name}_tests)
+        # A program that can write the demo tree may copy the test run's one instead, so its
+        # cases wait for that (fixture "test_content", which includes the comma-decimal locale)
+        # and building it builds the kvcontent that writes the copy.
+        set(fixture comma_decimal_locale)
+        if(kv_content IN_LIST libs)
+            set(fixture test_content)
+            add_dependencies(${name}_tests kvcontent)
+        endif()
         if(KV_PCH)
             target_precompile_headers(${name}_tests REUSE_FROM kv_test_pch)
         endif()
@@ -242,7 +253,7 @@ function(kv_create_module_tests)
             PROPERTIES
                 TIMEOUT ${KV_TEST_TIMEOUT}
                 LABELS ${name}
-                FIXTURES_REQUIRED comma_decimal_locale)
+                FIXTURES_REQUIRED ${fixture})
     endforeach()
 endfunction()
 

@@ -16,7 +16,7 @@
 #include "net/session/LoginRecord.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/RequestSender.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
 #include "ui/console/Console.h"
@@ -80,7 +80,7 @@ protected:
         m_strRuntime = szTemplate;
         platform::SetRuntimeFolderForTests(m_strRuntime.c_str());
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
         m_stickyBefore.cbSize = sizeof m_stickyBefore;
         ASSERT_TRUE(SystemParametersInfoA(SPI_GETSTICKYKEYS, sizeof m_stickyBefore, &m_stickyBefore, 0));
         g_bQuit = 0;
@@ -286,7 +286,7 @@ TEST_F(ClientEntryTest, AFailingStepEndsStartUpWithItsBoxAndReleasesWhatExists) 
     };
     for (const CRow& row : rows) {
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
         row.prepare(m_tree);
         MessageBoxRecorder boxes;
         EXPECT_EQ(Run("1"), -1) << row.szCase;

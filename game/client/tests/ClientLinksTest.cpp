@@ -38,7 +38,7 @@
 #include "ui/panels/GameTimerPanel.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/QuickSelectPanel.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/CallLog.h>
@@ -80,7 +80,7 @@ TEST(ClientLinks, ARoomsMapNumberNamesItsMapAndAnyOtherNumberNone) {
 TEST(ClientLinks, AFlagLoadsThroughThePrefabReaderAndADamagedOneGivesNone) {
     platform::testing::TempInstallTree tree;
     std::string strError;
-    ASSERT_TRUE(kvcontent::WriteContentTree(tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(kvcontent::PlaceContentTree(tree.WindowsRoot(), strError)) << strError;
     FILE* pFile = kv_fopen((tree.WindowsRoot() + "\\StaticMesh\\Flag\\Flag_0.prf").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
     CPrefabMesh* pFlag = Absent::LoadPrefab(pFile, nullptr, nullptr);

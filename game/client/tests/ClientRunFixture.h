@@ -7,7 +7,7 @@
 #include "game/client/MainLoop.h"
 #include "game/client/tests/ClientLoopDriver.h"
 #include "game/services/UIManager.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "ui/toolkit/ImagePopup.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -60,7 +60,7 @@ protected:
         m_strRuntime = szTemplate;
         platform::SetRuntimeFolderForTests(m_strRuntime.c_str());
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
         g_bQuit = 0;
     }
     void TearDown() override {

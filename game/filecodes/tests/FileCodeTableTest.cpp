@@ -3,7 +3,7 @@
 
 #include "game/datakey/DataTableKey.h"
 #include "tools/kvcontent/ContentRows.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(FileCodeTable, GeneratorListConfirmsTheGeneratedFiles) {
     std::string strError;
-    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
     std::unique_ptr<FILE, FileCloser> pFile(kv_fopen(Win("Data\\FileCodes.bin").c_str(), "rb"));
     ASSERT_NE(pFile, nullptr);
     m_table.Load(pFile.get(), kDataTableKey);

@@ -11,7 +11,7 @@
 #include "game/options/tests/fakes/OptionSeamFakes.h"
 #include "models/char/CharMesh.h"
 #include "models/mesh/MeshMaterial.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>
@@ -69,7 +69,7 @@ protected:
         texture_test::RecordRendererTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
         ASSERT_EQ(SetupDataFolders(), 1);
         options_fake::SetGameRenderer(&m_renderer);
         engine_data_fake::Calls().clear();

@@ -16,7 +16,7 @@
 #include "game/services/UIManager.h"
 #include "tools/kvcontent/ContentJapanese.h"
 #include "tools/kvcontent/ContentTexts.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 
 #include <kv/d3d8/CallLog.h>
 #include <kv/fs/FileOps.h>
@@ -78,7 +78,7 @@ protected:
     // The generated installation below the tree's root, with a fresh script state.
     void WriteContent() {
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
         ASSERT_TRUE(InitScript());
     }
 

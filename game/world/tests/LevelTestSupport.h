@@ -36,7 +36,8 @@
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
 #include "tools/kvcontent/ContentRows.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/ContentTree.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/FileCodesWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
 #include "tools/kvcontent/formats/TransientUnitWriter.h"
@@ -128,7 +129,7 @@ protected:
     static void SetUpTestSuite() {
         s_pTree = new platform::testing::TempInstallTree();
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(s_pTree->WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(s_pTree->WindowsRoot(), strError)) << strError;
     }
     static void TearDownTestSuite() {
         delete s_pTree;

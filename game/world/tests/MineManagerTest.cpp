@@ -6,7 +6,7 @@
 #include "game/tables/tests/TableFixture.h"
 #include "game/world/MineManager.h"
 #include "game/world/tests/ExplosiveWorldFake.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -358,7 +358,7 @@ TEST_F(MineManagerTest, ListOperationsKeepTheCircularListWhole) {
 TEST_F(MineManagerTest, LoadsTheFourModelsAndWarnsOnceForAMissingOne) {
     std::string strError;
     const std::string strSaved = platform::fs::GetThreadDirectory();
-    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
     ASSERT_EQ(SetupDataFolders(), 1);
     EXPECT_EQ(m_mines.Load(nullptr, nullptr), 1);
     EXPECT_TRUE(m_boxes.Entries().empty());

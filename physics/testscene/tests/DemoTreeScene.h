@@ -17,7 +17,7 @@
 #include "physics/testscene/DriveScript.h"
 #include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 
 namespace scene_test {
 
@@ -34,7 +34,7 @@ protected:
     static void SetUpTestSuite() {
         static platform::testing::TempInstallTree tree;
         static std::string strError;
-        static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
+        static const bool bWritten = kvcontent::PlaceContentTree(tree.WindowsRoot(), strError);
         s_pTree = &tree;
         (void)g_DataManager.finalize();
         platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());

@@ -20,7 +20,7 @@
 #include "render/effects/FractalSmokeEffect.h"
 #include "render/effects/TraceEffect.h"
 #include "soldier/chars/ShotManager.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/AseWriter.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
@@ -100,7 +100,7 @@ inline void ReleaseTrailPools() {
 inline bool OpenGeneratedTree(std::string& strError) {
     static platform::testing::TempInstallTree tree;
     static std::string strWriteError;
-    static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strWriteError);
+    static const bool bWritten = kvcontent::PlaceContentTree(tree.WindowsRoot(), strWriteError);
     strError = strWriteError;
     (void)g_DataManager.finalize();
     platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());

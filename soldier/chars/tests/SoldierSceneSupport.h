@@ -23,7 +23,7 @@
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierListSupport.h"
 #include "tools/kvcontent/ContentSounds.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 
 namespace soldier_test {
 
@@ -32,7 +32,7 @@ protected:
     static void SetUpTestSuite() {
         static platform::testing::TempInstallTree tree;
         static std::string strError;
-        static const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
+        static const bool bWritten = kvcontent::PlaceContentTree(tree.WindowsRoot(), strError);
         (void)g_DataManager.finalize();
         platform::fs::SetModuleFileNameForTests((tree.WindowsRoot() + "\\System\\Korvane.exe").c_str());
         s_bTreeReady = bWritten && SetupDataFolders() == 1;

@@ -6,7 +6,8 @@
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/HudPictures.h"
 #include "tools/kvcontent/AtlasPictures.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/ContentTree.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
@@ -104,7 +105,7 @@ protected:
     static void SetUpTestSuite() {
         s_pTree = new TempInstallTree();
         std::string strError;
-        s_bWritten = kvcontent::WriteContentTree(s_pTree->WindowsRoot(), strError);
+        s_bWritten = kvcontent::PlaceContentTree(s_pTree->WindowsRoot(), strError);
         if (!s_bWritten) ADD_FAILURE() << strError;
         s_bMounted = SetupDataFolders() == 1;
     }

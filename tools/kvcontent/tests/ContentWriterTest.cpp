@@ -1,6 +1,7 @@
 #include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 
 #include "engine/file/PackFile.h"
@@ -17,8 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,9 +81,72 @@ TEST_F(ContentWriter, TwoRunsGiveTheSameBytes) {
     EXPECT_FALSE(stdfs::exists(Native("two/~kvcontent.tmp")));
 }
 
+// KV_TEST_DEMO_TREE for the life of the object, restored after.
+class CDemoTreeSetting {
+public:
+    explicit CDemoTreeSetting(const std::string& strFolder) {
+        if (const char* szOld = std::getenv("KV_TEST_DEMO_TREE")) m_strOld = szOld;
+        m_bHadOld = std::getenv("KV_TEST_DEMO_TREE") != nullptr;
+        setenv("KV_TEST_DEMO_TREE", strFolder.c_str(), 1);
+    }
+    ~CDemoTreeSetting() {
+        if (m_bHadOld) setenv("KV_TEST_DEMO_TREE", m_strOld.c_str(), 1);
+        else unsetenv("KV_TEST_DEMO_TREE");
+    }
+    CDemoTreeSetting(const CDemoTreeSetting&) = delete;
+    CDemoTreeSetting& operator=(const CDemoTreeSetting&) = delete;
+
+private:
+    std::string m_strOld;
+    bool m_bHadOld = false;
+};
+
+// Cases take the test run's one tree as a copy of their own: every file and folder arrives, what a
+// case writes stays in its copy, and without the shared tree the writer makes the installation.
+TEST_F(ContentWriter, APlacedTreeIsAPrivateCopyOfTheSharedOne) {
+    ASSERT_TRUE(m_tree.WriteFile("shared/System/Engine.ini", "[D3DMode]\r\nWidth=1024\r\n"));
+    ASSERT_TRUE(m_tree.WriteFile("shared/Maps/Demo/map.bin", std::string("\0\x01\xFF", 3)));
+    ASSERT_TRUE(stdfs::create_directories(Native("shared/Music/Empty")));
+    ASSERT_TRUE(m_tree.WriteFile("case/Data/mine.txt", "keep me"));
+    ASSERT_TRUE(m_tree.WriteFile("case/System/Engine.ini", "stale"));
+    std::string strError;
+    {
+        const CDemoTreeSetting shared(Native("shared"));
+        ASSERT_TRUE(kvcontent::PlaceContentTree(Win("case"), strError)) << strError;
+    }
+    const auto sharedFiles = ReadTree(Native("shared"));
+    auto placed = ReadTree(Native("case"));
+    ASSERT_EQ(placed.count("Data/mine.txt"), 1u);
+    EXPECT_EQ(placed["Data/mine.txt"], "keep me");
+    placed.erase("Data/mine.txt");
+    EXPECT_EQ(placed, sharedFiles);  // the stale Engine.ini replaced, the binary file whole
+    EXPECT_TRUE(stdfs::is_directory(Native("case/Music/Empty")));
+
+    ASSERT_TRUE(m_tree.WriteFile("case/Maps/Demo/map.bin", "changed by the case"));
+    EXPECT_EQ(ReadTree(Native("shared")), sharedFiles);
+
+    // A test program run by hand, or a run whose shared tree is missing: the writer's own tree.
+    const CDemoTreeSetting missing(Native("no-such-folder"));
+    ASSERT_TRUE(kvcontent::PlaceContentTree(Win("alone"), strError)) << strError;
+    // Every loose row and every pack, '/'-separated; letters compare ignoring case, as the rows'
+    // folders take the case of the first row that made them.
+    const auto key = [](std::string strPath) {
+        std::replace(strPath.begin(), strPath.end(), '\\', '/');
+        std::transform(strPath.begin(), strPath.end(), strPath.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return strPath;
+    };
+    std::set<std::string> expected;
+    for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree())
+        expected.insert(key(row.IsPacked() ? row.PackPath() : row.Path()));
+    std::set<std::string> written;
+    for (const auto& [strPath, bytes] : ReadTree(Native("alone"))) written.insert(key(strPath));
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(ContentWriter, EngineIniHoldsTheDemoDisplayMode) {
     std::string strError;
-    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
     const std::string strIni = Win("System\\Engine.ini");
     const std::pair<const char*, const char*> expected[] = {{"Width", "1024"},  {"Height", "768"},
                                                             {"ColorBit", "32"}, {"DepthBit", "24"},
@@ -92,7 +160,7 @@ TEST_F(ContentWriter, EngineIniHoldsTheDemoDisplayMode) {
 
 TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
     std::string strError;
-    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
     ASSERT_TRUE(SetCurrentDirectoryA(m_tree.WindowsRoot().c_str()));
 
     ASSERT_TRUE(InitScript());
@@ -119,7 +187,7 @@ TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
 
 TEST_F(ContentWriter, EveryPackListsItsEntries) {
     std::string strError;
-    ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
     std::map<std::string, std::vector<std::string>> expected;  // pack -> entry names
     for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree())
         if (row.IsPacked()) expected[row.PackPath()].push_back(row.strName);

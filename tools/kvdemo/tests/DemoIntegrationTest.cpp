@@ -15,7 +15,8 @@
 #include "engine/texture/TextureManager.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/ContentTree.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 
 #include <kv/fs/FileOps.h>
@@ -106,7 +107,7 @@ protected:
     void SetUp() override {
         (void)g_DataManager.finalize();  // packs an earlier test in this process mounted
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
         platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Loopback);
     }
     void TearDown() override {

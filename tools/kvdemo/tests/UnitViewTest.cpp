@@ -27,7 +27,7 @@
 #include "physics/testscene/RegressionScene.h"
 #include "physics/unit/PhysicUnit.h"
 #include "render/effects/DustWindEffect.h"
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string strError;
-        ASSERT_TRUE(kvcontent::WriteContentTree(m_tree.WindowsRoot(), strError)) << strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
         ASSERT_EQ(SetupDataFolders(), 1);
         m_pLog = std::tmpfile();
         ASSERT_NE(m_pLog, nullptr);

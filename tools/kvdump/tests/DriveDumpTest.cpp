@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvdump/DriveDump.h"
 #include "tools/kvdump/tests/DumpCapture.h"
 
@@ -39,7 +39,7 @@ protected:
     static void SetUpTestSuite() {
         s_pTree = new platform::testing::TempInstallTree();
         std::string strError;
-        s_bWritten = kvcontent::WriteContentTree(s_pTree->WindowsRoot(), strError) &&
+        s_bWritten = kvcontent::PlaceContentTree(s_pTree->WindowsRoot(), strError) &&
                      s_pTree->WriteFile("drive.txt", "300 W\n200 WA\n") &&
                      s_pTree->WriteFile("bad.txt", "300 W\nforty WA\n");
         if (!s_bWritten) ADD_FAILURE() << strError;
