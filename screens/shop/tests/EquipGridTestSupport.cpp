@@ -45,16 +45,12 @@ bool LoadDemoTables() {
 void CLaidOutGrid::LayOut(unsigned nWidth, unsigned nHeight) {
     m_fSx = static_cast<float>(nWidth) / kDesignWidth;
     m_fSy = static_cast<float>(nHeight == 1024 ? 960 : nHeight) / kDesignHeight;
-    auto rect = [this](int l, int t, int r, int b) {
-        return CRectangle(static_cast<int>(l * m_fSx), static_cast<int>(t * m_fSy), static_cast<int>(r * m_fSx),
-                          static_cast<int>(b * m_fSy));
-    };
-    for (int i = 0; i < kBranches; ++i) m_rcBranch[i] = rect(20 + 60 * i, 20, 70 + 60 * i, 50);
-    for (int i = 0; i < kSlots; ++i) m_rcSlot[i] = rect(250, 90 + 50 * i, 450, 130 + 50 * i);
-    for (int i = 0; i < kTabs; ++i) m_rcTab[i] = rect(20 + 100 * i, 600, 110 + 100 * i, 640);
-    for (int k = 0; k < kVisibleRows; ++k) m_rcListRow[k] = rect(470, 100 + 60 * k, 640, 150 + 60 * k);
-    m_rcThumb = rect(645, 100, 660, 140);
-    m_rcListPanel = rect(463, 80, 663, 560);
+    (void)LayoutSlots(m_fSx, m_fSy);
+}
+
+void CLaidOutGrid::SetListSlide(float fSlide) {
+    m_fListSlide = fSlide;
+    (void)LayoutSlots(m_fSx, m_fSy);
 }
 
 CLayoutPoint CLaidOutGrid::Centre(const CRectangle& rc) const {

@@ -10,7 +10,7 @@
 
 namespace equip_grid_test {
 
-// Loads the demo "items.bin" and "branch.bin" into g_ItemTable and g_BranchData, replacing what they held.
+// Loads the demo "items.bin" and "branch.bin" into g_ItemTable and g_BranchData.
 // False when they could not be written or read.
 [[nodiscard]] bool LoadDemoTables();
 
@@ -21,12 +21,28 @@ struct CLayoutPoint {
 
 class CLaidOutGrid : public CEquipGrid {
 public:
-    // Hit rectangles of the test layout, scaled by the back buffer's factors (a height of 1024
-    // counting as 960): branches along the top, slot rows on the right, tabs at the bottom and
-    // the list panel beside the window.
+    // The grid's hit rectangles as the drawing lays them out for a back buffer of this size (a
+    // height of 1024 counting as 960).
     void LayOut(unsigned nWidth, unsigned nHeight);
-    // The list as the drawing leaves it once it has slid out (or not).
-    void SetListSlide(float fSlide) { m_fListSlide = fSlide; }
+    // The list as the drawing leaves it once it has slid out (or not), laid out again.
+    void SetListSlide(float fSlide);
+    // The hit rectangles as they stand (window-relative).
+    [[nodiscard]] const CRectangle& BranchRect(int i) const { return m_rcBranch[i]; }
+    [[nodiscard]] const CRectangle& SlotRect(int i) const { return m_rcSlot[i]; }
+    [[nodiscard]] const CRectangle& TabRect(int i) const { return m_rcTab[i]; }
+    [[nodiscard]] const CRectangle& ListRowRect(int k) const { return m_rcListRow[k]; }
+    [[nodiscard]] const CRectangle& ThumbRect() const { return m_rcThumb; }
+    [[nodiscard]] const CRectangle& ListPanelRect() const { return m_rcListPanel; }
+    // The list's row count and first row as a drawn frame leaves them.
+    void SetListRows(int nRows, int nFirst) {
+        m_nRowCount = nRows;
+        m_nFirstRow = nFirst;
+    }
+    void SetHover(int nSlot, int nRow, int nTab) {
+        m_nHoverSlot = nSlot;
+        m_nHoverRow = nRow;
+        m_nHoverTab = nTab;
+    }
 
     // Absolute screen points of the layout's parts (the window's origin added).
     [[nodiscard]] CLayoutPoint BranchAt(int i) const { return Centre(m_rcBranch[i]); }
