@@ -25,41 +25,29 @@
 #include "screens/ingame/HudIndicators.h"
 #include "screens/ingame/HudPanelState.h"
 #include "screens/ingame/HudWnd.h"
-#include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "ui/font/GUIText.h"
 #include "ui/panels/PanelFolder.h"
 #include "ui/panels/tests/PanelTestSupport.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
 
 constexpr UINT kHudFrameSize = 1024;
 constexpr std::uint32_t kHudGrey = 0xFF606060u;
-constexpr const char* kHudFiles[] = {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
-                                     "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds",
-                                     "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt",
-                                     "Data\\MS PGothic13.fnt", "Texture\\UI\\Temp\\direction_alpha.dds"};
 
 class HudPanelsPixelTest : public toolkit_test::ManagerResetTest {
 protected:
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
-        int nWritten = 0;
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = false;
-            for (const char* szFile : kHudFiles) bWanted = bWanted || row.Path() == szFile;
-            if (!bWanted) continue;
-            std::string bytes;
-            ASSERT_TRUE(row.make(bytes)) << row.Path();
-            std::string relative = row.Path();
-            for (char& c : relative) c = c == '\\' ? '/' : c;
-            ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
-            ++nWritten;
-        }
-        ASSERT_EQ(nWritten, static_cast<int>(std::size(kHudFiles)));
+        ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
+            m_tree, {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
+                     "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds", "Data\\Dodum13.fnt",
+                     "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt",
+                     "Texture\\UI\\Temp\\direction_alpha.dds"}));
         // The demo map's overview picture, where the UI textures are looked up.
         for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
             if (row.strFolder != "Maps" || row.strName.find("Textures\\Minimap.dds") == std::string::npos) continue;
@@ -69,31 +57,22 @@ protected:
         }
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        std::string script = "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
-                             "tex6 = 'UI\\\\Temp\\\\ReadyPanels.dds' ";
-        for (const kvcontent::CTextRow& row : kvcontent::TextRows())
-            script += std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]] ";
+        const std::string script = "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
+                                   "tex6 = 'UI\\\\Temp\\\\ReadyPanels.dds' " +
+                                   screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvHudPanelsPixel", kHudFrameSize, D3DFMT_UNKNOWN));
+        m_fSavedFrameTime = g_fFrameTime;
+        ASSERT_NO_FATAL_FAILURE(m_device.Open(m_renderer, "KvHudPanelsPixel", kHudFrameSize));
         panels_test::GameRenderer() = &m_renderer;
         // The application keeps the back buffer's size here; the windows scale their layout by it.
         m_renderer.m_d3dsdBackBuffer.Width = kHudFrameSize;
         m_renderer.m_d3dsdBackBuffer.Height = kHudFrameSize;
-        ASSERT_EQ(GUI::Initialize(&m_renderer, nullptr), 1);
-        ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);
-        m_fSavedFrameTime = g_fFrameTime;
     }
     void TearDown() override {
         g_pClientSession = nullptr;
         (void)g_GameReadyWnd.SetState(CGUIWindow::kStateHidden);
-        (void)m_renderer.SetTexture(0, nullptr);
-        (void)GUI::Shutdown();
-        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(m_renderer);
+        m_device.Close(false);
         panels_test::GameRenderer() = nullptr;
-        platform::d3d::SetBackendForTests(nullptr);
         g_fFrameTime = m_fSavedFrameTime;
         (void)g_DataManager.finalize();
         platform::fs::SetThreadDirectory(m_strSavedDir);
@@ -111,8 +90,8 @@ protected:
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
-    texture_test::CGlRendererWindow m_gl;
     CRenderer m_renderer;
+    screen_pixels::CScreenDevice m_device;
     CClientSession m_session;
     float m_fSavedFrameTime = 0.0f;
 };
@@ -170,9 +149,7 @@ TEST_F(HudPanelsPixelTest, ARidingSoldiersPanelsAndTheRoundBanner) {
     UINT w = 0, h = 0;
     ASSERT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
     ASSERT_EQ(px.size(), std::size_t{kHudFrameSize} * kHudFrameSize);
-    const std::string path = platform::testing::TestOutputPath("screens", "hud-panels.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kHudFrameSize, kHudFrameSize, px)) << path;
-    std::printf("hud frame: %s\n", path.c_str());
+    m_device.Save(px, "screens", "hud-panels.png");
 
     // The panels cover their places and leave the middle of the frame grey.
     EXPECT_NE(PixelAt(px, 33.0f + 100.0f, (648.0f + 50.0f) * sy), kHudGrey) << "the weapon panel";

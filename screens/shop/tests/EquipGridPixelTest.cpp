@@ -29,11 +29,10 @@
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/shop/tests/EquipGridTestSupport.h"
 #include "soldier/chars/CharMeshes.h"
-#include "tools/kvcontent/ContentTexts.h"
-#include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "ui/manager/UIRows.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
@@ -41,47 +40,29 @@ namespace {
 constexpr UINT kGridFrameSize = 1024;  // sx 1, sy 1.25 (1024 rows count as 960)
 constexpr std::uint32_t kGridClear = 0xFF102030u;
 constexpr int kGridX = 8, kGridY = 74;  // (8, 59) scaled
-constexpr const char* kGridFiles[] = {"Texture\\UI\\Temp\\EquipFrame.dds", "Texture\\UI\\Temp\\EquipList.dds",
-                                      "Texture\\UI\\Temp\\EquipRows.dds",  "Texture\\UI\\Temp\\Grid.dds",
-                                      "Data\\Dodum13.fnt",                 "Data\\Dodum13_b.fnt",
-                                      "Data\\HYHeadLineM13.fnt",           "Data\\MS PGothic13.fnt"};
 
 class EquipGridPixelTest : public toolkit_test::ManagerResetTest {
 protected:
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
-        int nWritten = 0;
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = false;
-            for (const char* szFile : kGridFiles) bWanted = bWanted || row.Path() == szFile;
-            if (!bWanted) continue;
-            std::string bytes;
-            ASSERT_TRUE(row.make(bytes)) << row.Path();
-            std::string relative = row.Path();
-            for (char& c : relative) c = c == '\\' ? '/' : c;
-            ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
-            ++nWritten;
-        }
-        ASSERT_EQ(nWritten, static_cast<int>(std::size(kGridFiles)));
+        ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
+            m_tree, {"Texture\\UI\\Temp\\EquipFrame.dds", "Texture\\UI\\Temp\\EquipList.dds",
+                     "Texture\\UI\\Temp\\EquipRows.dds", "Texture\\UI\\Temp\\Grid.dds", "Data\\Dodum13.fnt",
+                     "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt"}));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        std::string script =
+        const std::string script =
             "tex15 = 'UI\\\\Temp\\\\EquipFrame.dds' tex14 = 'UI\\\\Temp\\\\EquipList.dds' "
-            "tex11 = 'UI\\\\Temp\\\\EquipRows.dds' ";
-        for (const kvcontent::CTextRow& row : kvcontent::TextRows())
-            script += std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]] ";
+            "tex11 = 'UI\\\\Temp\\\\EquipRows.dds' " +
+            screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
         ASSERT_TRUE(equip_grid_test::LoadDemoTables());
         CRenderer& r = room_fakes::Renderer();
-        (void)r.ReleaseDevice();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(r, "KvEquipGridPixel", kGridFrameSize, D3DFMT_D24S8));
+        ASSERT_NO_FATAL_FAILURE(m_device.Open(r, "KvEquipGridPixel", kGridFrameSize, D3DFMT_D24S8));
         // The size the grid lays itself out by.
         r.m_d3dsdBackBuffer.Width = kGridFrameSize;
         r.m_d3dsdBackBuffer.Height = kGridFrameSize;
-        ASSERT_EQ(GUI::Initialize(&r, nullptr), 1);
-        ASSERT_EQ(g_GUISkin.CreateFonts(&r, nullptr), 1);
-        g_fFrameTime = 0.0f;
         UI::ClearRows();
         g_pClientSession = new CClientSession();
         g_pClientSession->ParseSlotFlags("T,F,F,F");
@@ -95,39 +76,20 @@ protected:
         delete g_pClientSession;
         g_pClientSession = nullptr;
         UI::ClearRows();
-        (void)r.SetTexture(0, nullptr);
-        (void)GUI::Shutdown();
-        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(r);
         r.m_d3dsdBackBuffer.Width = 1024;
         r.m_d3dsdBackBuffer.Height = 768;
-        EXPECT_TRUE(texture_test::CreateRecordDevice(r));
-        platform::d3d::SetBackendForTests(nullptr);
+        m_device.Close(true);
         (void)g_DataManager.finalize();
         platform::fs::SetThreadDirectory(m_strSavedDir);
         m_pMesh.reset();
         toolkit_test::ManagerResetTest::TearDown();
     }
-    std::vector<std::uint32_t> DrawFrame() {
-        CRenderer& r = room_fakes::Renderer();
-        EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGridClear, 1.0f, 0), D3D_OK);
-        EXPECT_EQ(r.BeginScene(), D3D_OK);
-        toolkit_test::SetInterfacePassStates(r);
-        EXPECT_EQ(GUI::RenderAll(&r), 0);
-        EXPECT_EQ(r.EndScene(), D3D_OK);
-        (void)r.SetTexture(0, nullptr);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::testing::ReadBackBuffer(r.m_pd3dDevice.get(), px, w, h));
-        return px;
-    }
-    static std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) {
-        return px.at(static_cast<std::size_t>(y) * kGridFrameSize + static_cast<std::size_t>(x)) | 0xFF000000u;
+    std::vector<std::uint32_t> DrawFrame() { return m_device.DrawAndRead(kGridClear); }
+    std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) const {
+        return m_device.PixelAt(px, x, y);
     }
     // The preview area (30..234 x 86..584 of the layout) as drawn.
-    static std::vector<std::uint32_t> PreviewArea(const std::vector<std::uint32_t>& px) {
+    std::vector<std::uint32_t> PreviewArea(const std::vector<std::uint32_t>& px) const {
         std::vector<std::uint32_t> out;
         for (int y = kGridY + 108; y < kGridY + 730; ++y)
             for (int x = kGridX + 30; x < kGridX + 234; ++x) out.push_back(PixelAt(px, x, y));
@@ -136,7 +98,7 @@ protected:
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
-    texture_test::CGlRendererWindow m_gl;
+    screen_pixels::CScreenDevice m_device;
     std::unique_ptr<CCharMesh> m_pMesh;
 };
 
@@ -154,9 +116,7 @@ TEST_F(EquipGridPixelTest, GridWithTheTurningSoldier) {
     ASSERT_FLOAT_EQ(grid.GetListSlide(), 200.0f);
     const std::vector<std::uint32_t> px = DrawFrame();
     ASSERT_EQ(px.size(), std::size_t{kGridFrameSize} * kGridFrameSize);
-    const std::string path = platform::testing::TestOutputPath("screens", "equip-grid.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kGridFrameSize, kGridFrameSize, px)) << path;
-    std::printf("equip grid frame: %s\n", path.c_str());
+    m_device.Save(px, "screens", "equip-grid.png");
 
     // The grid covers its window and the slid-out list, nothing right of them; the tab strip's tile
     // repeats without a seam (points whole tiles apart match).

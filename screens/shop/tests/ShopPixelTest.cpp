@@ -26,11 +26,10 @@
 #include "net/session/AccountRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/shop/ShopDlg.h"
-#include "tools/kvcontent/ContentTexts.h"
-#include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 #include "ui/toolkit/IconTextures.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
@@ -38,38 +37,19 @@ namespace {
 constexpr UINT kShopFrameSize = 1024;
 constexpr std::uint32_t kShopClear = 0xFF102030u;
 constexpr int kShopX = 472, kShopY = 59;
-constexpr const char* kShopFiles[] = {"Texture\\UI\\Temp\\Interface.dds",
-                                      "Texture\\UI\\Temp\\RoomHold.dds",
-                                      "Texture\\UI\\Temp\\SkinScroll.dds",
-                                      "Data\\Dodum13.fnt",
-                                      "Data\\Dodum13_b.fnt",
-                                      "Data\\HYHeadLineM13.fnt",
-                                      "Data\\MS PGothic13.fnt",
-                                      "Texture\\UI\\Temp\\EquipList.dds",
-                                      "Texture\\UI\\Temp\\ItemIcon1.dds",
-                                      "Texture\\UI\\Temp\\ItemIcon2.dds",
-                                      "Texture\\UI\\Temp\\Weapon01.dds",
-                                      "Texture\\UI\\Temp\\Weapon02.dds",
-                                      "Texture\\UI\\Temp\\Weapon03.dds"};
 
 class ShopPixelTest : public toolkit_test::ManagerResetTest {
 protected:
     void SetUp() override {
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
-        int nWritten = 0;
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            bool bWanted = false;
-            for (const char* szFile : kShopFiles) bWanted = bWanted || row.Path() == szFile;
-            if (!bWanted) continue;
-            std::string bytes;
-            ASSERT_TRUE(row.make(bytes)) << row.Path();
-            std::string relative = row.Path();
-            for (char& c : relative) c = c == '\\' ? '/' : c;
-            ASSERT_TRUE(m_tree.WriteFile(relative, bytes)) << relative;
-            ++nWritten;
-        }
-        ASSERT_EQ(nWritten, static_cast<int>(std::size(kShopFiles)));
+        ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
+            m_tree, {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\RoomHold.dds",
+                     "Texture\\UI\\Temp\\SkinScroll.dds", "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt",
+                     "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt", "Texture\\UI\\Temp\\EquipList.dds",
+                     "Texture\\UI\\Temp\\ItemIcon1.dds", "Texture\\UI\\Temp\\ItemIcon2.dds",
+                     "Texture\\UI\\Temp\\Weapon01.dds", "Texture\\UI\\Temp\\Weapon02.dds",
+                     "Texture\\UI\\Temp\\Weapon03.dds"}));
         // The list frame, buy button, bullets and close button come from atlases of the grid's
         // screens; here a stand-in: clear, with the buy button and the bullets opaque.
         const std::string frames =
@@ -81,61 +61,34 @@ protected:
         ASSERT_TRUE(m_tree.WriteFile("Texture/UI/Temp/ShopTestFrames.dds", frames));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        std::string script =
+        const std::string script =
             "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex10 = 'UI\\\\Temp\\\\RoomHold.dds' "
             "tex36 = 'UI\\\\Temp\\\\SkinScroll.dds' tex14 = 'UI\\\\Temp\\\\ShopTestFrames.dds' "
-            "tex11 = 'UI\\\\Temp\\\\ShopTestFrames.dds' ";
-        for (const kvcontent::CTextRow& row : kvcontent::TextRows())
-            script += std::string(row.szId) + " = [[" + reinterpret_cast<const char*>(row.szEnglish) + "]] ";
+            "tex11 = 'UI\\\\Temp\\\\ShopTestFrames.dds' " +
+            screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
         ASSERT_EQ(tables_test::LoadItemTableText(formats::DemoItemTable()), 1);
-        CRenderer& r = room_fakes::Renderer();
-        (void)r.ReleaseDevice();
-        ASSERT_NO_FATAL_FAILURE(m_gl.Open(r, "KvShopPixel", kShopFrameSize, D3DFMT_UNKNOWN));
-        ASSERT_EQ(GUI::Initialize(&r, nullptr), 1);
-        ASSERT_EQ(g_GUISkin.CreateFonts(&r, nullptr), 1);
-        g_fFrameTime = 0.0f;
+        ASSERT_NO_FATAL_FAILURE(m_device.Open(room_fakes::Renderer(), "KvShopPixel", kShopFrameSize));
     }
     void TearDown() override {
-        CRenderer& r = room_fakes::Renderer();
         g_pShopDlg = nullptr;
         g_WeaponIconTextures.clear();
         g_ItemIconTextures.clear();
         g_nCashItemCount = 0;
         g_ItemTable.Clear();
-        (void)r.SetTexture(0, nullptr);
-        (void)GUI::Shutdown();
-        (void)g_GUISkin.CreateFonts(nullptr, nullptr);
-        for (const std::string& s : texture_test::CInvalidCalls::Take())
-            ADD_FAILURE() << "unexpected invalid device call: " << s;
-        m_gl.Close(r);
-        EXPECT_TRUE(texture_test::CreateRecordDevice(r));
-        platform::d3d::SetBackendForTests(nullptr);
+        m_device.Close(true);
         (void)g_DataManager.finalize();
         platform::fs::SetThreadDirectory(m_strSavedDir);
         toolkit_test::ManagerResetTest::TearDown();
     }
-    std::vector<std::uint32_t> DrawFrame() {
-        CRenderer& r = room_fakes::Renderer();
-        EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET, kShopClear, 1.0f, 0), D3D_OK);
-        EXPECT_EQ(r.BeginScene(), D3D_OK);
-        toolkit_test::SetInterfacePassStates(r);
-        EXPECT_EQ(GUI::RenderAll(&r), 0);
-        EXPECT_EQ(r.EndScene(), D3D_OK);
-        (void)r.SetTexture(0, nullptr);
-        std::vector<std::uint32_t> px;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(platform::testing::ReadBackBuffer(r.m_pd3dDevice.get(), px, w, h));
-        return px;
-    }
-    static std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) {
-        return px.at(static_cast<std::size_t>(y) * kShopFrameSize + static_cast<std::size_t>(x)) |
-               0xFF000000u;
+    std::vector<std::uint32_t> DrawFrame() { return m_device.DrawAndRead(kShopClear); }
+    std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) const {
+        return m_device.PixelAt(px, x, y);
     }
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
-    texture_test::CGlRendererWindow m_gl;
+    screen_pixels::CScreenDevice m_device;
 };
 
 TEST_F(ShopPixelTest, FrameTabsCategoriesAndCellsAfterARowClick) {
@@ -150,9 +103,7 @@ TEST_F(ShopPixelTest, FrameTabsCategoriesAndCellsAfterARowClick) {
     shop.MarkSelectedPeriod();
     const std::vector<std::uint32_t> px = DrawFrame();
     ASSERT_EQ(px.size(), std::size_t{kShopFrameSize} * kShopFrameSize);
-    const std::string path = platform::testing::TestOutputPath("screens", "shop-list.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kShopFrameSize, kShopFrameSize, px)) << path;
-    std::printf("shop frame: %s\n", path.c_str());
+    m_device.Save(px, "screens", "shop-list.png");
 
     // The screen covers its rectangle and nothing left of it.
     EXPECT_NE(PixelAt(px, kShopX + 270, kShopY + 300), kShopClear);
@@ -186,9 +137,7 @@ TEST_F(ShopPixelTest, CellIconsAndThePanelOverTheGeneratedIconPages) {
     ASSERT_EQ(g_ItemIconTextures.size(), 2u);
 
     const std::vector<std::uint32_t> px = DrawFrame();
-    const std::string path = platform::testing::TestOutputPath("screens", "shop.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(path, kShopFrameSize, kShopFrameSize, px)) << path;
-    std::printf("shop frame: %s\n", path.c_str());
+    m_device.Save(px, "screens", "shop.png");
 
     // The same frame without the icon pages and without ratings: what the icon and the bar cover.
     const std::vector<CBaseTexture*> weapons = g_WeaponIconTextures;
@@ -218,10 +167,7 @@ TEST_F(ShopPixelTest, CellIconsAndThePanelOverTheGeneratedIconPages) {
     shop.SetSelectedItem(0);
     shop.SetTab(CShopDlg::kModeCash);
     const std::vector<std::uint32_t> cash = DrawFrame();
-    const std::string cashPath = platform::testing::TestOutputPath("screens", "shop-cash.png");
-    EXPECT_TRUE(platform::testing::WritePixelsPng(cashPath, kShopFrameSize, kShopFrameSize, cash))
-        << cashPath;
-    std::printf("shop cash frame: %s\n", cashPath.c_str());
+    m_device.Save(cash, "screens", "shop-cash.png");
     const std::vector<CBaseTexture*> items = g_ItemIconTextures;
     g_ItemIconTextures.clear();
     const std::vector<std::uint32_t> cashBare = DrawFrame();

@@ -44,11 +44,12 @@ std::string TextRowsScript() {
     return script;
 }
 
-void CScreenDevice::Open(CRenderer& renderer, const char* szClass, UINT nSize) {
+void CScreenDevice::Open(CRenderer& renderer, const char* szClass, UINT nSize, D3DFORMAT depth) {
     m_pRenderer = &renderer;
     m_nSize = nSize;
+    m_bDepth = depth != D3DFMT_UNKNOWN;
     (void)renderer.ReleaseDevice();
-    ASSERT_NO_FATAL_FAILURE(m_gl.Open(renderer, szClass, nSize, D3DFMT_UNKNOWN));
+    ASSERT_NO_FATAL_FAILURE(m_gl.Open(renderer, szClass, nSize, depth));
     ASSERT_EQ(GUI::Initialize(&renderer, nullptr), 1);
     ASSERT_EQ(g_GUISkin.CreateFonts(&renderer, nullptr), 1);
     g_fFrameTime = 0.0f;
@@ -73,7 +74,7 @@ void CScreenDevice::Close(bool bRecordAgain) {
 void CScreenDevice::Draw(std::uint32_t nClear, const std::function<void(CRenderer&)>& after) {
     ASSERT_NE(m_pRenderer, nullptr);
     CRenderer& r = *m_pRenderer;
-    EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET, nClear, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(r.Clear(0, nullptr, D3DCLEAR_TARGET | (m_bDepth ? D3DCLEAR_ZBUFFER : 0), nClear, 1.0f, 0), D3D_OK);
     EXPECT_EQ(r.BeginScene(), D3D_OK);
     toolkit_test::SetInterfacePassStates(r);
     EXPECT_EQ(GUI::RenderAll(&r), 0);

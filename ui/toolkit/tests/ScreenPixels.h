@@ -30,15 +30,17 @@ void WriteContentFiles(platform::testing::TempInstallTree& tree, std::initialize
 class CScreenDevice {
 public:
     // Releases the renderer's device (the recording one), opens the gl one with an nSize square
-    // back buffer, starts the window manager on it and makes the interface fonts with it; frame
-    // time 0. Under ASSERT_NO_FATAL_FAILURE.
-    void Open(CRenderer& renderer, const char* szClass, UINT nSize);
+    // back buffer (and a depth buffer of that format, for a screen that draws a model), starts the
+    // window manager on it and makes the interface fonts with it; frame time 0. Under
+    // ASSERT_NO_FATAL_FAILURE.
+    void Open(CRenderer& renderer, const char* szClass, UINT nSize, D3DFORMAT depth = D3DFMT_UNKNOWN);
     // Stops the window manager, gives the fonts up, fails the test for every invalid device call,
     // and closes the gl device; with bRecordAgain the renderer gets its recording device back (the
     // other cases of the program find it there).
     void Close(bool bRecordAgain);
 
-    // One frame of every window in the interface pass's states, cleared to nClear; then pAfter
+    // One frame of every window in the interface pass's states, cleared to nClear (and the depth
+    // buffer to 1 when there is one); then pAfter
     // draws what the screen draws outside the window list (a panel of its own).
     void Draw(std::uint32_t nClear, const std::function<void(CRenderer&)>& after = {});
     // The same frame, read back: Size() × Size() pixels, 0xAARRGGBB.
@@ -60,6 +62,7 @@ public:
 private:
     CRenderer* m_pRenderer = nullptr;
     UINT m_nSize = 0;
+    bool m_bDepth = false;
     texture_test::CGlRendererWindow m_gl;
 };
 
