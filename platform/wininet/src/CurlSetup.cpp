@@ -3,6 +3,8 @@
 #include <kv/base/Config.h>
 #include <kv/wininet/HttpTestHooks.h>
 
+#include <openssl/crypto.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -23,7 +25,14 @@ long SettingSeconds(const char* szName, int nDefault) {
 bool platform::wininet::EnsureCurl() {
     static std::once_flag s_once;
     static bool s_bReady = false;
-    std::call_once(s_once, [] { s_bReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    std::call_once(s_once, [] {
+        // The TLS library would otherwise free its global state in an exit handler, while a worker
+        // that used a transfer may still be running its own thread-exit clean-up of that state
+        // (a patch program's worker tells its waiter it is done before its thread has ended): the
+        // two free the same memory. Initialised here first, it keeps its state to the end.
+        (void)OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        s_bReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
     return s_bReady;
 }
 
