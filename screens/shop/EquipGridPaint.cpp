@@ -13,13 +13,13 @@
 #include "ui/sprite/Sprite.h"
 #include "ui/toolkit/IconTextures.h"
 #include "ui/toolkit/WindowManager.h"
+#include "screens/shop/ItemDrawing.h"
 
 namespace equip_grid {
 namespace {
 
 constexpr int kAtlas = 512;
 constexpr unsigned kTallHeight = 1024, kTallCounted = 960;
-constexpr int kWeaponCellW = 242, kWeaponCellH = 102, kWeaponColumnRows = 5;
 constexpr int kEquipmentCellW = 121, kEquipmentCellH = 51, kEquipmentColumnRows = 10;
 
 CBaseTexture* AtlasAt(const std::vector<CBaseTexture*>& atlases, int n) {
@@ -78,7 +78,9 @@ void Piece(const CGridPen& pen, float dx, float dy, float dw, float dh, float u,
 }
 
 CIconCell WeaponIconCell(int nIndex) {
-    return IconCellOf(g_WeaponIconTextures, UI::kWeaponsPerAtlas, kWeaponColumnRows, kWeaponCellW, kWeaponCellH, nIndex);
+    // The shop's and the inventory's cell, with its size for the grid's pieces.
+    const ItemDrawing::CIconCell cell = ItemDrawing::WeaponIconCell(nIndex);
+    return {cell.pTexture, cell.u, cell.v, ItemDrawing::kIconWidth, ItemDrawing::kIconHeight};
 }
 
 CIconCell EquipmentIconCell(int nIndex) {

@@ -40,7 +40,7 @@ struct CIconCell {
     CBaseTexture* pTexture = nullptr;
     int u = 0, v = 0, w = 0, h = 0;
 };
-// Weapon icon n: 242 x 102 cells, atlas n / 10, column (n % 10) / 5, row (n % 10) % 5.
+// Weapon icon n: the shop's cell (ItemDrawing::WeaponIconCell) with its 242 x 102 size.
 [[nodiscard]] CIconCell WeaponIconCell(int nIndex);
 // Equipment icon n: 121 x 51 cells, atlas n / 40, column (n % 40) / 10, row (n % 40) % 10.
 [[nodiscard]] CIconCell EquipmentIconCell(int nIndex);
