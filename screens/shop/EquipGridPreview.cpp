@@ -77,12 +77,15 @@ int CEquipGrid::RenderPreview(CRenderer* pDevice, float x, float y, float sx, fl
         if (SUCCEEDED(g_pCamera->GetMouseState(&state)))
             m_fPreviewYaw += static_cast<float>(state.lX) * kYawPerCount;
     }
+    // The soldier's yaw is only where he looks; his body follows it at the standing turn rate and
+    // twists the spine meanwhile. The drag turns the whole soldier at once: body and view together.
+    preview.SetYaw(m_fPreviewYaw);
+    preview.SetModelRotation(0.0f, preview.m_fYaw, 0.0f);
     CCharModel* pModel = preview.m_pModel.get();
     if (pModel != nullptr) {
         const float fScale = kPreviewScale * sx;
         pModel->SetScale(CVector3(fScale, fScale, fScale));
     }
-    preview.SetYaw(m_fPreviewYaw);
     int nFlags = 0;
     (void)preview.AdvanceAnimation(g_fFrameTime, &nFlags);
     if (pModel != nullptr) {

@@ -18,6 +18,8 @@
 #include "net/session/SessionEndpoints.h"
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/tables/ItemTable.h"
+#include "net/services/EquipGrid.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -29,10 +31,13 @@
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "screens/shop/ShopDlg.h"
+#include "soldier/chars/Char.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/WireClient.h"
+#include "ui/toolkit/IconTextures.h"
 
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/win32/Input.h>
@@ -628,7 +633,10 @@ void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId,
                                 // The client's own text table, which only its run has loaded.
                                 return pBox != nullptr && GetScriptString(szTextId) + "(0)" == szText;
                             },
-                            [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
+                            [] {
+                         if (CConfirmBox* pBox = WalkConfirmBox()) WalkClickOn(pBox->GetOkButton());
+                     },
+                     kWalkClicks});
     s_walk.steps.push_back({2, "refused", false,
                             [] { return WalkConfirmBox() == nullptr && WalkShown(g_pServerListDlg) && g_bUICreated; },
                             nullptr});
@@ -642,6 +650,212 @@ TEST_F(ClientLobbyWalkTest, ASecondLoginIsRefusedInTheWarningBox) {
 
 TEST_F(ClientLobbyWalkTest, AnExpiredAuthenticationIsRefusedInTheWarningBox) {
     WalkToARefusedLogin(91010, "m762", "expired-login");
+}
+
+// The shop and the equipment grid as a new user meets them: from the lobby lists the menu bar's
+// shop entry opens both side by side; a click on a weapon cell, buy and OK rent it for Ridoz; the
+// server's answer lowers the balance and puts the weapon in the grid's list of the first slot of
+// branch 1, a click on its row equips it there, and the preview soldier holds it. The last frame
+// is test-output/screens/shop-walk.png.
+class ClientShopWalkTest : public ClientLobbyWalkTest {
+protected:
+    // The slot whose list the walk opens, and the type letters it takes (the demo branch table).
+    static constexpr int kSlot = 0;
+    static constexpr const char* kSlotLetters = "BCG";
+    // Where the grid (at (8, 59) on the 1024 x 768 back buffer) lays out slot 0 and the rows of its
+    // slid-out list, and where the shop at (472, 59) draws the selected icon and the first rating
+    // bar of its panel.
+    static constexpr int kGridX = 8, kGridY = 59, kShopX = 472, kShopY = 59;
+    static constexpr int kSlotX = kGridX + 342, kSlotY = kGridY + 82 + 31;
+    static constexpr int kListRowX = kGridX + 200 + 231 + 100, kListRowY = kGridY + 117 + 55, kListRowStep = 110;
+
+    // The visible shop cell showing a weapon the slot takes and the player does not own; -1 none.
+    static int RentableCell(int* pnKey) {
+        CShopDlg& shop = *g_pShopDlg;
+        const int nFirst = CShopDlg::FirstVisiblePosition(shop.GetScrollBar().GetPos());
+        for (int i = 0; i < CShopDlg::kCells; ++i) {
+            const int nKey = shop.ListedAt(nFirst + i);
+            const ItemData* pItem = nKey >= 0 ? g_ItemTable.GetItem(nKey, CShopDlg::kWeaponKind) : nullptr;
+            if (pItem == nullptr || std::strchr(kSlotLetters, pItem->Code[1]) == nullptr || Owns(pItem->Code)) continue;
+            *pnKey = nKey;
+            return i;
+        }
+        return -1;
+    }
+    static bool Owns(const char* szCode) {
+        const CClientSession* p = g_pClientSession;
+        for (int i = 0; p != nullptr && i < p->defaultItemCount && i < kListedItems; ++i)
+            if (p->defaultItems[i] != nullptr && p->defaultItems[i]->item != nullptr &&
+                std::strcmp(p->defaultItems[i]->item->Code, szCode) == 0)
+                return true;
+        return false;
+    }
+    // The row of the open list that holds the rented weapon; -1 none.
+    int RentedRow() const {
+        const CClientSession* p = g_pClientSession;
+        if (p == nullptr) return -1;
+        for (int r = 1; r < g_EquipGrid.GetRowCount(); ++r) {
+            const int i = g_EquipGrid.GetListRow(r);
+            if (i >= 0 && i < kListedItems && p->defaultItems[i] != nullptr && p->defaultItems[i]->item != nullptr &&
+                p->defaultItems[i]->item->Index == m_nKey && p->defaultItems[i]->item->Code[0] == 'D')
+                return r;
+        }
+        return -1;
+    }
+    static std::string SlotCode() {
+        const CClientSession* p = g_pClientSession;
+        const CEquipSlot& slot = p->equipment[g_EquipGrid.GetCurrentBranch()][kSlot];
+        return slot.used != 0 && slot.item != nullptr ? slot.item->Code : "";
+    }
+
+    void AddStepsIntoTheShop() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(100, 470); };  // row 1 of the menu bar, with a session: the shop
+        s.push_back({7, "shop", true,
+                     [] {
+                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) && !WalkShown(g_pRoomListDlg) &&
+                                !WalkShown(g_pUserListDlg) && g_pShopDlg->CountListed() > 0 &&
+                                g_EquipGrid.GetPreview() != nullptr;
+                     },
+                     [this] {
+                         // Chosen once; a click again only while the cell is not selected yet.
+                         if (m_nCell < 0) m_nCell = RentableCell(&m_nKey);
+                         if (m_nCell >= 0 && g_pShopDlg->GetSelectedItem() != m_nKey)
+                             WalkClickOn(g_pShopDlg->GetCell(m_nCell));
+                     },
+                     kWalkClicks});
+        s.push_back({7, "weapon", false,
+                     [this] {
+                         return m_nCell >= 0 && g_pShopDlg->GetSelectedItem() == m_nKey &&
+                                g_pShopDlg->GetSelectedPeriod() >= 0;
+                     },
+                     [this] {
+                         const ItemData* pItem = g_ItemTable.GetItem(m_nKey, CShopDlg::kWeaponKind);
+                         m_strCode = pItem->Code;
+                         m_nPrice = pItem->Prices[g_pShopDlg->GetSelectedPeriod()];
+                         m_nRidozBefore = g_pClientSession->ownSlot.ridoz;
+                         if (WalkConfirmBox() == nullptr) WalkClickOn(g_pShopDlg->GetBuyButton());
+                     },
+                     kWalkClicks});
+        s.push_back({7, "confirm", true, [] { return WalkConfirmBox() != nullptr; },
+                     [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
+        // The answer says so in the message box, over the middle of both screens; its OK closes it.
+        s.push_back({7, "rented", true,
+                     [this] {
+                         return WalkConfirmBox() == nullptr && g_pClientSession != nullptr &&
+                                g_pClientSession->ownSlot.ridoz != m_nRidozBefore && Owns(m_strCode.c_str()) &&
+                                WalkShown(g_pMessageBox) && WalkBoxText(g_pMessageBox) == GetScriptString("m778");
+                     },
+                     [] {
+                         if (WalkShown(g_pMessageBox)) WalkClickOn(g_pMessageBox->GetOkButton());
+                     },
+                     kWalkClicks});
+        s.push_back({7, "rented-seen", false, [] { return !WalkShown(g_pMessageBox); },
+                     [this] {
+                         m_nRidozAfter = g_pClientSession->ownSlot.ridoz;
+                         // A second click on the open slot would close its list again.
+                         if (g_EquipGrid.GetSelectedSlot() != kSlot) WalkClickAt(kSlotX, kSlotY);
+                     },
+                     kWalkClicks});
+        s.push_back({7, "grid-list", true,
+                     [this] {
+                         return g_EquipGrid.GetSelectedSlot() == kSlot &&
+                                g_EquipGrid.GetListSlide() >= CEquipGrid::kListClickSlide && RentedRow() > 0 &&
+                                RentedRow() < CEquipGrid::kVisibleRows;
+                     },
+                     [this] {
+                         if (SlotCode() != m_strCode && RentedRow() > 0)
+                             WalkClickAt(kListRowX, kListRowY + kListRowStep * RentedRow());
+                     },
+                     kWalkClicks});
+        s.push_back({7, "equipped", false,
+                     [this] {
+                         const CChar* pPreview = g_EquipGrid.GetPreview();
+                         return g_pClientSession != nullptr && SlotCode() == m_strCode && pPreview != nullptr &&
+                                pPreview->m_nWeapon == m_nKey;
+                     },
+                     nullptr});
+        // A few frames later, for the soldier to have taken the weapon's stance. Then the same
+        // screens once without the weapon icon pages and the selected weapon's ratings: what the
+        // icons and the bars cover.
+        s.push_back({7, "shop-walk", true, [] { return true; },
+                     [this] {
+                         m_savedIcons = g_WeaponIconTextures;
+                         g_WeaponIconTextures.clear();
+                         ItemData* pItem = g_ItemTable.GetItem(m_nKey, CShopDlg::kWeaponKind);
+                         for (int j = 0; j < kShownRatings; ++j) {
+                             m_anSavedRatings[j] = pItem->WeaponStats[j];
+                             pItem->WeaponStats[j] = 0;
+                         }
+                     }});
+        s.push_back({7, "bare", true, [] { return true; },
+                     [this] {
+                         g_WeaponIconTextures = m_savedIcons;
+                         ItemData* pItem = g_ItemTable.GetItem(m_nKey, CShopDlg::kWeaponKind);
+                         for (int j = 0; j < kShownRatings; ++j) pItem->WeaponStats[j] = m_anSavedRatings[j];
+                     }});
+    }
+    // The frame of the named shot, or null.
+    static const std::vector<std::uint32_t>* Shot(const char* szName) {
+        for (const CWalkShot& shot : s_walk.shots)
+            if (shot.strName == szName && shot.px.size() == std::size_t{s_walk.nWidth} * s_walk.nHeight)
+                return &shot.px;
+        return nullptr;
+    }
+    // Pixels of [x0, x1) x [y0, y1) where the frames differ, and where a frame differs from a colour.
+    static int ChangedIn(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int y0,
+                         int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * s_walk.nWidth + static_cast<std::size_t>(x);
+                n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu) ? 1 : 0;
+            }
+        return n;
+    }
+    static int OtherThan(const std::vector<std::uint32_t>& a, std::uint32_t nColour, int x0, int y0, int x1, int y1) {
+        const std::vector<std::uint32_t> plain(a.size(), nColour);
+        return ChangedIn(a, plain, x0, y0, x1, y1);
+    }
+
+    static constexpr int kShownRatings = 4;
+    std::vector<CBaseTexture*> m_savedIcons;
+    std::int16_t m_anSavedRatings[kShownRatings] = {};
+
+    int m_nCell = -1;
+    int m_nKey = -1;
+    int m_nPrice = 0;
+    std::int64_t m_nRidozBefore = 0;
+    std::int64_t m_nRidozAfter = 0;
+    std::string m_strCode;
+};
+
+TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
+    AddStepsToTheLists();
+    AddStepsIntoTheShop();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    EXPECT_EQ(m_nRidozAfter, m_nRidozBefore - m_nPrice) << m_strCode;
+    EXPECT_GT(m_nPrice, 0);
+    // One rent and one equip request went out, each naming the weapon.
+    EXPECT_EQ(m_servers.CountLines(0x7600, m_strCode.c_str()), 1);
+    EXPECT_EQ(m_servers.CountLines(0x7512, m_strCode.c_str()), 1);
+
+    const std::vector<std::uint32_t>* pShot = Shot("walk-7-shop-walk");
+    const std::vector<std::uint32_t>* pBare = Shot("walk-7-bare");
+    ASSERT_NE(pShot, nullptr);
+    ASSERT_NE(pBare, nullptr);
+    ASSERT_EQ(s_walk.nWidth, 1024u);
+    WriteFrame("shop-walk.png", s_walk.nWidth, s_walk.nHeight, *pShot, "screens");
+    // The selected cell's icon (two cells of 236 x 84 a row from (28, 117) of the shop, the icon
+    // 121 x 51 at (5, 26) of its cell), and the rating bars (from (123, 524) of the shop, left of
+    // their percentages) where the grid's list panel, slid out to x 637, leaves them in view.
+    const int nCellX = kShopX + 28 + 236 * (m_nCell % 2) + 5, nCellY = kShopY + 117 + 84 * (m_nCell / 2) + 26;
+    EXPECT_GT(ChangedIn(*pShot, *pBare, nCellX, nCellY, nCellX + 121, nCellY + 51), 121 * 51 / 4) << "the cell's icon";
+    EXPECT_GT(ChangedIn(*pShot, *pBare, 640, kShopY + 520, 715, kShopY + 600), 20) << "the rating bars";
+    // The soldier in the grid's preview area (30..234 x 86..584) apart from the panel's fill.
+    const std::uint32_t fill = (*pShot)[static_cast<std::size_t>(kGridY + 100) * s_walk.nWidth + kGridX + 40];
+    EXPECT_GT(OtherThan(*pShot, fill, kGridX + 30, kGridY + 86, kGridX + 234, kGridY + 584), 1000) << "the soldier";
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/testing/BackBufferPng.h>
+#include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/Camera.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/script/Script.h"
@@ -28,7 +31,9 @@
 #include "net/session/ClientSession.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/shop/tests/EquipGridTestSupport.h"
+#include "soldier/chars/Char.h"
 #include "soldier/chars/CharMeshes.h"
+#include "soldier/chars/models/CharModel.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "ui/manager/UIRows.h"
 #include "ui/toolkit/WindowManager.h"
@@ -140,6 +145,70 @@ TEST_F(EquipGridPixelTest, GridWithTheTurningSoldier) {
     EXPECT_EQ(grid.RestoreDeviceObjects(&r), 1);
     EXPECT_EQ(PreviewArea(DrawFrame()), before);
     (void)grid.SetState(CGUIWindow::kStateHidden);
+}
+
+// The preview plays the standing motion (320) of the generated soldier on its lower body; a drag
+// with the right button held over the preview turns him by the mouse's movement, and the release
+// ends the turning.
+TEST_F(EquipGridPixelTest, ARightDragOverThePreviewTurnsTheStandingSoldier) {
+    CRenderer& r = room_fakes::Renderer();
+    CCamera camera;
+    ASSERT_EQ(camera.Create(nullptr, m_device.Handle()), S_OK);
+    CCamera* const pSavedCamera = g_pCamera;
+    g_pCamera = &camera;
+    platform::testing::SdlEventInjector input(m_device.Handle());
+    input.Focus(true);
+    const auto pump = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != 0) (void)DispatchMessageA(&msg);
+    };
+
+    equip_grid_test::CLaidOutGrid grid;
+    ASSERT_EQ(grid.Create(&r), 1);
+    ASSERT_EQ(grid.SetState(CGUIWindow::kStateShown), 1);
+    ASSERT_NE(grid.GetPreview(), nullptr);
+    CCharModel* pModel = grid.GetPreview()->m_pModel.get();
+    ASSERT_NE(pModel, nullptr);
+    constexpr std::size_t kStanding = 320 - 1;  // motion numbers count from 1
+    ASSERT_GT(pModel->m_Motions.size(), kStanding) << "the generated soldier lacks the standing motion";
+    // Past the 0.25 s blend, then one more step: the motion is the lower body's and its time runs.
+    g_fFrameTime = 0.1f;
+    for (int i = 0; i < 4; ++i) (void)DrawFrame();
+    const MotionChannel& lower = *pModel->m_Channels[CChar::kChannelLower];
+    EXPECT_EQ(lower.current, pModel->m_Motions[kStanding].get());
+    EXPECT_EQ(lower.next, nullptr);
+    const float fTime = lower.time;
+    (void)DrawFrame();
+    EXPECT_NE(lower.time, fTime) << "the standing motion does not play";
+
+    // Still frames draw the same picture: any change below comes from the drag.
+    g_fFrameTime = 0.0f;
+    const std::vector<std::uint32_t> before = DrawFrame();
+    ASSERT_EQ(PreviewArea(DrawFrame()), PreviewArea(before));
+    grid.LayOut(kGridFrameSize, kGridFrameSize);
+    const equip_grid_test::CLayoutPoint at = grid.PreviewAt();
+    // Movement before the press does not count.
+    input.MouseMove(at.x - 40, at.y, -40, 0);
+    pump();
+    ASSERT_EQ(grid.RightDown(at), 2);
+    ASSERT_TRUE(grid.IsRotating());
+    const float fYaw = grid.GetPreviewYaw();
+    input.MouseMove(at.x + 60, at.y, 100, 0);
+    pump();
+    const std::vector<std::uint32_t> turned = DrawFrame();
+    EXPECT_FLOAT_EQ(grid.GetPreviewYaw(), fYaw + 50.0f);
+    EXPECT_GT(m_device.ChangedIn(before, turned, kGridX + 30, kGridY + 108, kGridX + 234, kGridY + 730), 50);
+    m_device.Save(turned, "screens", "equip-grid-turned.png");
+
+    (void)grid.MsgProc(WM_RBUTTONUP, 0, toolkit_test::MouseAt(at.x + 60, at.y));
+    EXPECT_FALSE(grid.IsRotating());
+    input.MouseMove(at.x + 100, at.y, 40, 0);
+    pump();
+    EXPECT_EQ(PreviewArea(DrawFrame()), PreviewArea(turned)) << "the soldier turned after the release";
+    EXPECT_FLOAT_EQ(grid.GetPreviewYaw(), fYaw + 50.0f);
+
+    (void)grid.SetState(CGUIWindow::kStateHidden);
+    g_pCamera = pSavedCamera;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,16 @@
 #include "game/services/UIManager.h"
 #include "game/tables/ItemTable.h"
 #include "game/tables/tests/ItemTableText.h"
+#include "models/char/CharMesh.h"
+#include "models/char/tests/CharTestSupport.h"
+#include "net/services/EquipGrid.h"
+#include "net/session/ClientSession.h"
 #include "net/session/AccountRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/shop/ShopDlg.h"
+#include "screens/shop/tests/EquipGridTestSupport.h"
+#include "soldier/chars/CharMeshes.h"
+#include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
 #include "ui/toolkit/IconTextures.h"
 #include "ui/toolkit/WindowManager.h"
@@ -49,7 +57,8 @@ protected:
                      "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt", "Texture\\UI\\Temp\\EquipList.dds",
                      "Texture\\UI\\Temp\\ItemIcon1.dds", "Texture\\UI\\Temp\\ItemIcon2.dds",
                      "Texture\\UI\\Temp\\Weapon01.dds", "Texture\\UI\\Temp\\Weapon02.dds",
-                     "Texture\\UI\\Temp\\Weapon03.dds"}));
+                     "Texture\\UI\\Temp\\Weapon03.dds", "Texture\\UI\\Temp\\EquipFrame.dds",
+                     "Texture\\UI\\Temp\\EquipRows.dds", "Texture\\UI\\Temp\\Grid.dds"}));
         // The list frame, buy button, bullets and close button come from atlases of the grid's
         // screens; here a stand-in: clear, with the buy button and the bullets opaque.
         const std::string frames =
@@ -68,7 +77,8 @@ protected:
             screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
         ASSERT_EQ(tables_test::LoadItemTableText(formats::DemoItemTable()), 1);
-        ASSERT_NO_FATAL_FAILURE(m_device.Open(room_fakes::Renderer(), "KvShopPixel", kShopFrameSize));
+        // With a depth buffer: the equipment grid beside the shop draws its soldier with it.
+        ASSERT_NO_FATAL_FAILURE(m_device.Open(room_fakes::Renderer(), "KvShopPixel", kShopFrameSize, D3DFMT_D24S8));
     }
     void TearDown() override {
         g_pShopDlg = nullptr;
@@ -174,6 +184,75 @@ TEST_F(ShopPixelTest, CellIconsAndThePanelOverTheGeneratedIconPages) {
     g_ItemIconTextures = items;
     const int nItemX = kShopX + 48 + 121, nItemY = kShopY + 406 + 51;
     EXPECT_NE(PixelAt(cash, nItemX, nItemY), PixelAt(cashBare, nItemX, nItemY)) << "the offer's icon";
+}
+
+// The shop as the lobby menu opens it: the equipment grid with its soldier at (8, 59) beside it, in
+// one frame. Neither screen's drawing leaks into the other's (the grid's preview changes the
+// transforms, the light, the depth test and the texture stage): each draws the same pixels alone
+// as beside the other. The frame is test-output/screens/shop-grid.png.
+TEST_F(ShopPixelTest, TheShopBesideTheEquipmentGrid) {
+    CRenderer& r = room_fakes::Renderer();
+    ASSERT_TRUE(equip_grid_test::LoadDemoTables());
+    ASSERT_STREQ(RunScriptString("tex15 = 'UI\\\\Temp\\\\EquipFrame.dds' tex14 = 'UI\\\\Temp\\\\EquipList.dds' "
+                                 "tex11 = 'UI\\\\Temp\\\\EquipRows.dds' tex32 = 'UI\\\\Temp\\\\ItemIcon1.dds' "
+                                 "tex33 = 'UI\\\\Temp\\\\ItemIcon2.dds'"),
+                 "::PROCESS SUCCESS");
+    const std::unique_ptr<CCharMesh> pMesh = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+    g_pThirdPersonMesh[0] = pMesh.get();
+    g_pClientSession = new CClientSession();
+    g_pClientSession->ParseSlotFlags("T,F,F,F");
+    g_pClientSession->ownSlot.ridoz = 20000;
+    UI::AppendWeaponIconTextures(&r);
+    UI::AppendItemIconTextures(&r);
+
+    {
+        CEquipGrid grid;
+        ASSERT_EQ(grid.Create(&r), 1);
+        CShopDlg shop;
+        ASSERT_EQ(shop.Create(&r), 1);
+        ASSERT_EQ(UI::MoveWindowTo(&shop, kShopX, kShopY), 1);
+        g_pShopDlg = &shop;
+        ASSERT_EQ(shop.SetState(CGUIWindow::kStateShown), 1);
+        ItemData* pSelected = g_ItemTable.GetItem(shop.GetSelectedItem(), CShopDlg::kWeaponKind);
+        ASSERT_NE(pSelected, nullptr);
+        for (int j = 0; j < 4; ++j) pSelected->WeaponStats[j] = static_cast<int16_t>(90 - 20 * j);
+        const std::vector<std::uint32_t> shopAlone = DrawFrame();
+        ASSERT_EQ(grid.SetState(CGUIWindow::kStateShown), 1);
+        ASSERT_NE(grid.GetPreview(), nullptr);
+        const std::vector<std::uint32_t> both = DrawFrame();
+        m_device.Save(both, "screens", "shop-grid.png");
+        // The same frame without the icon pages and the ratings: what the icon and the bar cover.
+        const std::vector<CBaseTexture*> weapons = g_WeaponIconTextures;
+        g_WeaponIconTextures.clear();
+        for (int j = 0; j < 4; ++j) pSelected->WeaponStats[j] = 0;
+        const std::vector<std::uint32_t> bare = DrawFrame();
+        g_WeaponIconTextures = weapons;
+        (void)shop.SetState(CGUIWindow::kStateHidden);
+        const std::vector<std::uint32_t> gridAlone = DrawFrame();
+
+        // The grid's outer frame reaches 14 pixels past its window, over the shop's left edge.
+        constexpr int kGridX = 8, kGridY = 59, kGridRight = kGridX + CEquipGrid::kWidth, kGridFrameRight = 486;
+        constexpr int kShopRight = kShopX + 541, kBottom = kShopY + 659;
+        EXPECT_EQ(m_device.ChangedIn(both, gridAlone, kGridX, kGridY, kGridRight, kGridY + CEquipGrid::kHeight), 0);
+        EXPECT_EQ(m_device.ChangedIn(both, shopAlone, kGridFrameRight, kShopY, kShopRight, kBottom), 0);
+        // Both are there: the shop's frame, and the soldier in the preview area (30..234 x 86..584).
+        EXPECT_GT(m_device.PaintedIn(both, kShopClear, kGridFrameRight, kShopY, kShopRight, kBottom), 500 * 600);
+        const std::uint32_t fill = PixelAt(both, kGridX + 40, kGridY + 100);
+        int nSoldier = 0;
+        for (int y = kGridY + 86; y < kGridY + 584; ++y)
+            for (int x = kGridX + 30; x < kGridX + 234; ++x) nSoldier += PixelAt(both, x, y) != fill ? 1 : 0;
+        EXPECT_GT(nSoldier, 50);
+        // The selected icon and the first rating bar are drawn in the shared frame.
+        EXPECT_GT(m_device.ChangedIn(both, bare, kShopX + 34, kShopY + 402, kShopX + 34 + 155, kShopY + 402 + 51), 100)
+            << "the selected icon";
+        EXPECT_GT(m_device.ChangedIn(both, bare, kShopX + 123, kShopY + 524, kShopX + 123 + 191, kShopY + 530), 50)
+            << "the first rating bar";
+        (void)grid.SetState(CGUIWindow::kStateHidden);
+        g_pShopDlg = nullptr;
+    }
+    delete g_pClientSession;
+    g_pClientSession = nullptr;
+    g_pThirdPersonMesh[0] = nullptr;
 }
 
 }  // namespace

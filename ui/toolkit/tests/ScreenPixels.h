@@ -50,6 +50,8 @@ public:
     void Save(const std::vector<std::uint32_t>& px, const char* szFolder, const char* szFile) const;
 
     [[nodiscard]] UINT Size() const { return m_nSize; }
+    // The gl window, for input a screen reads outside the window messages (the mouse device).
+    [[nodiscard]] HWND Handle() const { return m_gl.Handle(); }
     // Pixel (x, y) made opaque, so a picture's alpha does not hide a difference in colour.
     [[nodiscard]] std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) const;
     // Pixels of the rectangle [x0, x1) × [y0, y1) that differ between two frames.
