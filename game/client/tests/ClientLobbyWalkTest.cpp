@@ -633,10 +633,7 @@ void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId,
                                 // The client's own text table, which only its run has loaded.
                                 return pBox != nullptr && GetScriptString(szTextId) + "(0)" == szText;
                             },
-                            [] {
-                         if (CConfirmBox* pBox = WalkConfirmBox()) WalkClickOn(pBox->GetOkButton());
-                     },
-                     kWalkClicks});
+                            [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
     s_walk.steps.push_back({2, "refused", false,
                             [] { return WalkConfirmBox() == nullptr && WalkShown(g_pServerListDlg) && g_bUICreated; },
                             nullptr});
@@ -663,8 +660,7 @@ protected:
     static constexpr int kSlot = 0;
     static constexpr const char* kSlotLetters = "BCG";
     // Where the grid (at (8, 59) on the 1024 x 768 back buffer) lays out slot 0 and the rows of its
-    // slid-out list, and where the shop at (472, 59) draws the selected icon and the first rating
-    // bar of its panel.
+    // slid-out list, and where the shop stands.
     static constexpr int kGridX = 8, kGridY = 59, kShopX = 472, kShopY = 59;
     static constexpr int kSlotX = kGridX + 342, kSlotY = kGridY + 82 + 31;
     static constexpr int kListRowX = kGridX + 200 + 231 + 100, kListRowY = kGridY + 117 + 55, kListRowStep = 110;
@@ -738,7 +734,10 @@ protected:
                      },
                      kWalkClicks});
         s.push_back({7, "confirm", true, [] { return WalkConfirmBox() != nullptr; },
-                     [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
+                     [] {
+                         if (CConfirmBox* pBox = WalkConfirmBox()) WalkClickOn(pBox->GetOkButton());
+                     },
+                     kWalkClicks});
         // The answer says so in the message box, over the middle of both screens; its OK closes it.
         s.push_back({7, "rented", true,
                      [this] {

@@ -74,8 +74,10 @@ protected:
         g_pClientSession->ownSlot.ridoz = 3000000000LL;
         m_pMesh = char_test::MeshOf(formats::MakeThirdPersonSoldier());
         g_pThirdPersonMesh[0] = m_pMesh.get();
+        m_pSavedCamera = g_pCamera;
     }
     void TearDown() override {
+        g_pCamera = m_pSavedCamera;
         CRenderer& r = room_fakes::Renderer();
         g_pThirdPersonMesh[0] = nullptr;
         delete g_pClientSession;
@@ -105,6 +107,7 @@ protected:
     platform::testing::TempInstallTree m_tree;
     screen_pixels::CScreenDevice m_device;
     std::unique_ptr<CCharMesh> m_pMesh;
+    CCamera* m_pSavedCamera = nullptr;
 };
 
 TEST_F(EquipGridPixelTest, GridWithTheTurningSoldier) {
@@ -154,8 +157,7 @@ TEST_F(EquipGridPixelTest, ARightDragOverThePreviewTurnsTheStandingSoldier) {
     CRenderer& r = room_fakes::Renderer();
     CCamera camera;
     ASSERT_EQ(camera.Create(nullptr, m_device.Handle()), S_OK);
-    CCamera* const pSavedCamera = g_pCamera;
-    g_pCamera = &camera;
+    g_pCamera = &camera;  // TearDown puts the program's back
     platform::testing::SdlEventInjector input(m_device.Handle());
     input.Focus(true);
     const auto pump = [] {
@@ -208,7 +210,6 @@ TEST_F(EquipGridPixelTest, ARightDragOverThePreviewTurnsTheStandingSoldier) {
     EXPECT_FLOAT_EQ(grid.GetPreviewYaw(), fYaw + 50.0f);
 
     (void)grid.SetState(CGUIWindow::kStateHidden);
-    g_pCamera = pSavedCamera;
 }
 
 }  // namespace

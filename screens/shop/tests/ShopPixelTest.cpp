@@ -82,6 +82,9 @@ protected:
     }
     void TearDown() override {
         g_pShopDlg = nullptr;
+        g_pThirdPersonMesh[0] = nullptr;
+        delete g_pClientSession;
+        g_pClientSession = nullptr;
         g_WeaponIconTextures.clear();
         g_ItemIconTextures.clear();
         g_nCashItemCount = 0;
@@ -99,6 +102,7 @@ protected:
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
     screen_pixels::CScreenDevice m_device;
+    std::unique_ptr<CCharMesh> m_pMesh;
 };
 
 TEST_F(ShopPixelTest, FrameTabsCategoriesAndCellsAfterARowClick) {
@@ -197,8 +201,9 @@ TEST_F(ShopPixelTest, TheShopBesideTheEquipmentGrid) {
                                  "tex11 = 'UI\\\\Temp\\\\EquipRows.dds' tex32 = 'UI\\\\Temp\\\\ItemIcon1.dds' "
                                  "tex33 = 'UI\\\\Temp\\\\ItemIcon2.dds'"),
                  "::PROCESS SUCCESS");
-    const std::unique_ptr<CCharMesh> pMesh = char_test::MeshOf(formats::MakeThirdPersonSoldier());
-    g_pThirdPersonMesh[0] = pMesh.get();
+    // The soldier's mesh and the session go in TearDown.
+    m_pMesh = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+    g_pThirdPersonMesh[0] = m_pMesh.get();
     g_pClientSession = new CClientSession();
     g_pClientSession->ParseSlotFlags("T,F,F,F");
     g_pClientSession->ownSlot.ridoz = 20000;
@@ -250,9 +255,6 @@ TEST_F(ShopPixelTest, TheShopBesideTheEquipmentGrid) {
         (void)grid.SetState(CGUIWindow::kStateHidden);
         g_pShopDlg = nullptr;
     }
-    delete g_pClientSession;
-    g_pClientSession = nullptr;
-    g_pThirdPersonMesh[0] = nullptr;
 }
 
 }  // namespace
