@@ -8,9 +8,12 @@
 // each step waits on the screens' states and on what the server recorded, within a bound of frames.
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/leveldata/LadderInfo.h"
 #include "game/leveldata/PlayerSpawn.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/loading/LoadingThread.h"
+#include "models/static/StandardMeshObject.h"
+#include "models/terrain/Terrain.h"
 #include "net/keys/SessionKeys.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/AuthConnection.h"
@@ -30,6 +33,7 @@
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "engine/camera/Camera.h"
 #include "soldier/chars/Char.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
@@ -753,6 +757,7 @@ protected:
     static constexpr int kPartnerStateFrames = 4;   // frames between two of its states
     static constexpr int kPartnerSettleFrames = 30;  // after its last state, for the smoothing
     static constexpr float kPartnerStride = 6.0f;     // x units between two of its states
+    static constexpr float kOwnWalkRoom = 40.0f;      // from the client's soldier to the ladder's rails
 
     void SetUp() override {
         ClientLobbyWalkTest::SetUp();
@@ -761,6 +766,12 @@ protected:
         ASSERT_TRUE(m_servers.SecondPlayerJoinsHost(m_udp));
         const kvserver::LobbyUser partner = m_servers.Player("demo2");
         m_nPartnerId = partner.nPlayerId;
+    }
+
+    // The view along +z, level: towards the ladder's rails.
+    static void LookAlongZ() {
+        g_pCamera->m_fYaw = 0.0f;
+        g_pCamera->m_fPitch = 0.0f;
     }
 
     // The partner's part of a frame, on the main thread.
@@ -848,17 +859,37 @@ protected:
                      },
                      [this] {
                          m_nOwnSlot = g_pClientSession->ownSlot.slotIndex;
-                         m_vPartnerStart = CharData::GetLocalChar()->m_vPos.Add(CVector3(48.0f, 0.0f, 0.0f));
+                         // The spawn point is the room's random choice, some facing a wall: the
+                         // walk starts where the way is known to be open, in front of the demo
+                         // ladder, facing its rails.
+                         CChar* pOwn = CharData::GetLocalChar();
+                         const LadderInfo* pLadder = g_Ladders.empty() ? nullptr : g_Ladders.front();
+                         if (pLadder != nullptr && g_pTerrain != nullptr) {
+                             const float x = pLadder->top.m[3][0];
+                             const float z = pLadder->pObject->m_Transform.position.z - kOwnWalkRoom;
+                             float fGround = 0.0f;
+                             (void)g_pTerrain->GetHeight(&fGround, x, z);
+                             (void)pOwn->SetPosition(x, fGround, z);
+                             pOwn->m_fFallRefHeight = fGround;
+                         }
+                         LookAlongZ();
+                         m_vOwnFrom = pOwn->m_vPos;
+                         m_vPartnerStart = m_vOwnFrom.Add(CVector3(48.0f, 0.0f, 0.0f));
                          s_pWalkInput->Focus(true);
                          s_pWalkInput->KeyDown('W');
                      }});
         s.push_back({7, "moving", true,
                      [this] {
+                         LookAlongZ();
                          PlayThePartner();
                          return m_sent.size() == kPartnerStates && m_nPartnerFrames >= kPartnerSettleFrames &&
                                 m_received.size() >= 4;
                      },
-                     [] { s_pWalkInput->KeyUp('W'); }});
+                     [this] {
+                         m_vOwnTo = CharData::GetLocalChar()->m_vPos;
+                         m_nOwnMove = CharData::GetLocalChar()->m_nMove;
+                         s_pWalkInput->KeyUp('W');
+                     }});
     }
 
     platform::testing::CTestUdpSocket m_udp;
@@ -868,6 +899,8 @@ protected:
     uint16_t m_nClientPort = 0;  // the client's peer socket, once it asked the partner to confirm
     int m_nPartnerFrames = 0;    // frames since the partner's last state
     CVector3 m_vPartnerStart;
+    CVector3 m_vOwnFrom, m_vOwnTo;  // the client's soldier when W went down and when it came up
+    int m_nOwnMove = -1;
     std::vector<CVector3> m_sent;          // the positions of the partner's states
     std::vector<CVector3> m_seen;          // the partner's soldier on the client, each frame after the first state
     std::vector<CharStateRecord> m_received;  // the client's states the partner got
@@ -879,22 +912,25 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
 
-    // The client's soldier walking, as the partner got it: the client's slot, W, moving, an aim,
-    // and the positions moving on from record to record.
+    // The client's soldier walking, as the partner got it: the client's slot, standing, an aim,
+    // and, in the records sent while W was held, moving along +z from where the walk started.
     ASSERT_GE(m_received.size(), 4u);
     float fSpan = 0.0f;
-    bool bWalking = false;
+    int nWalking = 0;
     for (const CharStateRecord& r : m_received) {
         EXPECT_EQ(r.slotIndex, m_nOwnSlot);
         EXPECT_EQ(r.mode, CChar::kStanceStand);
         EXPECT_GT(r.aimLength, 0.0f);
-        bWalking = bWalking || (r.soldierBytes[0] == 1 && r.actionState == CChar::kMoveMoving);
-        const float dx = r.position[0] - m_received.front().position[0];
-        const float dz = r.position[2] - m_received.front().position[2];
-        fSpan = std::max(fSpan, std::sqrt(dx * dx + dz * dz));
+        if (r.soldierBytes[0] != 1) continue;
+        ++nWalking;
+        EXPECT_NEAR(r.position[0], m_vOwnFrom.x, 2.0f);  // the first frame still aims as before
+        fSpan = std::max(fSpan, r.position[2] - m_vOwnFrom.z);
     }
-    EXPECT_TRUE(bWalking) << "no record of the walk";
-    EXPECT_GT(fSpan, 10.0f) << "the partner did not see the client's soldier move";
+    EXPECT_GE(nWalking, 3) << "no record of the walk";
+    EXPECT_GT(fSpan, 10.0f) << "the partner did not see the client's soldier move: " << m_received.size()
+                            << " records; it went from (" << m_vOwnFrom.x << ", " << m_vOwnFrom.y << ", "
+                            << m_vOwnFrom.z << ") to (" << m_vOwnTo.x << ", " << m_vOwnTo.y << ", " << m_vOwnTo.z
+                            << "), move " << m_nOwnMove;
 
     // The partner's soldier on the client: placed at once on its first state, then smoothed
     // towards each next one (positions between two states), and at the last one in the end.
