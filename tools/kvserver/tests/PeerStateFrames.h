@@ -33,14 +33,15 @@ inline std::string StateFrame(const CharStateRecord& r, int16_t nSenderId, int16
     h.nSenderIndex = r.slotIndex;
     h.nCommand = kStateCommand;
     const std::string payload = StatePayload(r);
-    const std::vector<uint8_t> bytes =
-        kvserver::BuildDataFrame(h, reinterpret_cast<const uint8_t*>(payload.data()), static_cast<int>(payload.size()));
+    const std::vector<uint8_t> bytes = kvserver::BuildDataFrame(
+        h, reinterpret_cast<const uint8_t*>(payload.data()), static_cast<int>(payload.size()));
     return std::string(bytes.begin(), bytes.end());
 }
 
 // The soldier state of a 0x3100 frame a member received; false for anything else.
 inline bool ReadStateFrame(const std::string& frame, kvserver::FrameHeader& h, CharStateRecord& r) {
-    if (!kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int>(frame.size()), h) ||
+    if (!kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int>(frame.size()),
+                              h) ||
         h.nType != kvserver::kFrameData || h.nCommand != kStateCommand ||
         frame.size() != 28u + 2u + kCharStateBytes)
         return false;
