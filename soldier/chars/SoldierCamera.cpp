@@ -146,8 +146,13 @@ void ComputeEyeAnchor(CVector3* pOut, CChar* pChar, float* pfTargetHeight) {
     const float fTarget = StanceEyeHeight(c.m_nStance);
     if (pfTargetHeight != nullptr) *pfTargetHeight = fTarget;
     if (c.m_nStance == CChar::kStanceStand || c.m_nStance == CChar::kStanceCrouch ||
-        c.m_nStance == CChar::kStanceProne || c.m_nStance == CChar::kStanceSwim)
-        c.m_fEyeHeight = (1.0f - kEyeEaseRate * dt) * c.m_fEyeHeight + kEyeEaseRate * dt * fTarget;
+        c.m_nStance == CChar::kStanceProne || c.m_nStance == CChar::kStanceSwim) {
+        // A frame longer than an eighth of a second closes the whole gap: with a larger share the
+        // eye would swing past its height, and beyond a quarter of a second grow further off with
+        // every slow frame.
+        const float fShare = std::fmin(kEyeEaseRate * dt, 1.0f);
+        c.m_fEyeHeight = (1.0f - fShare) * c.m_fEyeHeight + fShare * fTarget;
+    }
     CVector3 vAnchor = c.m_vPos.Add(CVector3(0.0f, c.m_fEyeHeight, 0.0f));
 
     // The spring after a height change: a rise dips the eye by a fifth, a fall by two fifths; the

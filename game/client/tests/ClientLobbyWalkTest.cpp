@@ -8,8 +8,12 @@
 // each step waits on the screens' states and on what the server recorded, within a bound of frames.
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/leveldata/LadderInfo.h"
+#include "game/leveldata/PlayerSpawn.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/loading/LoadingThread.h"
+#include "models/static/StandardMeshObject.h"
+#include "models/terrain/Terrain.h"
 #include "net/keys/SessionKeys.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/AuthConnection.h"
@@ -32,19 +36,26 @@
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "screens/shop/ShopDlg.h"
+#include "engine/camera/Camera.h"
 #include "soldier/chars/Char.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
+#include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/PeerStateFrames.h"
 #include "tools/kvserver/tests/WireClient.h"
 #include "ui/toolkit/IconTextures.h"
 
+#include <kv/testing/LoopbackPeers.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
+#include <kv/winsock/WinSock.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -145,16 +156,74 @@ public:
         return bIn;
     }
 
-    // The lobby user of the account "demo1" (a copy; nConnection -1 when it is not logged in).
-    kvserver::LobbyUser FirstPlayer() {
+    // The lobby user of an account (a copy; nConnection -1 when it is not logged in).
+    kvserver::LobbyUser Player(const char* szAccount) {
         kvserver::LobbyUser out;
         (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
-            for (const kvserver::LobbyUser& u : server.Core().Users()) {
-                const kvserver::Account* pAccount = server.Core().AccountOf(u);
-                if (u.nConnection >= 0 && pAccount != nullptr && pAccount->strName == "demo1") out = u;
-            }
+            if (const kvserver::LobbyUser* p = UserOf(server, szAccount)) out = *p;
         });
         return out;
+    }
+    kvserver::LobbyUser FirstPlayer() { return Player("demo1"); }
+
+    // The second player joins room nRoom and marks itself ready there; false when the join was
+    // refused.
+    bool SecondPlayerJoinsReady(int nRoom) {
+        bool bJoined = false;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            m_pSecond->Send("29456 " + std::to_string(nRoom) + " NULL");
+            bJoined = kvserver::testing::Tokens(m_pSecond->NextOf(0x7310)).at(2) == "1";
+            const kvserver::LobbyUser* pUser = UserOf(server, "demo2");
+            if (!bJoined || pUser == nullptr) return;
+            m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) +
+                            " 2 50 1 0 1 0 0 0 0 0 0 0");
+        });
+        return bJoined;
+    }
+    // The second player's respawn request at the spawn point of this id.
+    void SecondPlayerRespawns(int nRoom, int nSpawnId) {
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            if (const kvserver::LobbyUser* pUser = UserOf(server, "demo2"))
+                m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) + " 2 150 1 0 " +
+                                std::to_string(nSpawnId) + " 0 1 0 0 0 0 0");
+        });
+    }
+    // The second player's peer socket joins the room host and reports its own address, as a
+    // client's login and address timer do; false when the host did not answer each.
+    bool SecondPlayerJoinsHost(platform::testing::CTestUdpSocket& udp) {
+        bool bJoined = false;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            const kvserver::LobbyUser* pUser = UserOf(server, "demo2");
+            if (pUser == nullptr) return;
+            const auto answered = [&] {
+                std::string answer;
+                for (int i = 0; i < 2000; ++i) {
+                    if (udp.ReceiveDatagram(answer, 0)) return true;
+                    server.Step(1);
+                }
+                return false;
+            };
+            kvserver::FrameHeader join;
+            join.nType = kvserver::kFrameJoin;
+            join.byFlag = 1;
+            join.nSenderId = pUser->nPlayerId;
+            join.nValue = static_cast<uint32_t>(pUser->nIdNumber);
+            const std::vector<uint8_t> joinBytes = kvserver::BuildControlFrame(join);
+            if (!udp.SendDatagram(std::string(joinBytes.begin(), joinBytes.end()), server.Ports().nPeer) || !answered())
+                return;
+            uint8_t block[16];
+            kvserver::WriteAddressBlock({winsock::htonl(0x7F000001u), winsock::htons(udp.Port())}, block);
+            (void)XorBytes(reinterpret_cast<char*>(block), sizeof block, kClientKey);
+            kvserver::FrameHeader own;
+            own.nType = kvserver::kFrameData;
+            own.nSenderId = pUser->nPlayerId;
+            own.nRoom = -1;
+            own.nSenderIndex = -1;
+            own.nCommand = 0x2100;
+            const std::vector<uint8_t> ownBytes = kvserver::BuildDataFrame(own, block, sizeof block);
+            bJoined = udp.SendDatagram(std::string(ownBytes.begin(), ownBytes.end()), server.Ports().nPeer) && answered();
+        });
+        return bJoined;
     }
     // A copy of room nNumber; nNumber -1 in it when there is none.
     kvserver::Room RoomCopy(int nNumber) {
@@ -178,13 +247,32 @@ public:
         });
     }
 
+    // While paused the servers take no step (jobs still run); what falls due meanwhile, such as a
+    // round's go, comes with the first step after.
+    void Pause(bool bPaused) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bPaused = bPaused;
+    }
+
 private:
+    static const kvserver::LobbyUser* UserOf(kvserver::CLocalServer& server, const std::string& strAccount) {
+        for (const kvserver::LobbyUser& u : server.Core().Users()) {
+            const kvserver::Account* pAccount = server.Core().AccountOf(u);
+            if (u.nConnection >= 0 && pAccount != nullptr && pAccount->strName == strAccount) return &u;
+        }
+        return nullptr;
+    }
+
     void Serve() {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_bStop) {
-            lock.unlock();
-            m_server.Step(2);
-            lock.lock();
+            if (m_bPaused) {
+                (void)m_cv.wait_for(lock, std::chrono::milliseconds(2));
+            } else {
+                lock.unlock();
+                m_server.Step(2);
+                lock.lock();
+            }
             while (!m_jobs.empty()) {
                 const auto job = std::move(m_jobs.front());
                 m_jobs.erase(m_jobs.begin());
@@ -208,6 +296,7 @@ private:
     uint64_t m_nQueued = 0;
     uint64_t m_nDone = 0;
     bool m_bStop = false;
+    bool m_bPaused = false;
     std::thread m_thread;
 };
 
@@ -496,6 +585,14 @@ protected:
                                 m_servers.FirstPlayer().nRoom < 0 && m_servers.RoomCopy(0).nNumber == 0;
                      },
                      [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); }});
+        AddStepsIntoAnOwnRoom();
+        AddTheRoundsStep();
+    }
+
+    // The create form (open when the step before has acted) makes a room of the player's own, whose
+    // master it is; the master's act presses the start button.
+    void AddStepsIntoAnOwnRoom() {
+        std::vector<CWalkStep>& s = s_walk.steps;
         // The form offers a title of its own; the room takes it.
         s.push_back({5, "create", true, [] { return WalkShown(g_pCreateRoomDlg); },
                      [this] {
@@ -518,7 +615,11 @@ protected:
                                 WalkShown(&g_pRoomLobbyDlg->GetStartButton());
                      },
                      [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }});
-        s.push_back({5, "round", true,
+    }
+
+    // The round of the own room: the map in, the loader ended, the server's room in play.
+    void AddTheRoundsStep() {
+        s_walk.steps.push_back({5, "round", true,
                      [this] {
                          // The map is in and the loader has ended; the frame after the settling
                          // ones is the round's.
@@ -855,6 +956,214 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
     // The soldier in the grid's preview area (30..234 x 86..584) apart from the panel's fill.
     const std::uint32_t fill = (*pShot)[static_cast<std::size_t>(kGridY + 100) * s_walk.nWidth + kGridX + 40];
     EXPECT_GT(OtherThan(*pShot, fill, kGridX + 30, kGridY + 86, kGridX + 234, kGridY + 584), 1000) << "the soldier";
+}
+
+// Two players in one round: this client in-process and the second player on bare connections,
+// whose soldier the test plays on its peer socket as a client's game code would: it answers the
+// client's confirm requests, keeps the state records the client sends it, and sends its own
+// soldier's states (written by the client's own record writer) walking along x, a few frames
+// apart, once it knows the client's address.
+class ClientTwoPlayersTest : public ClientLobbyWalkTest {
+protected:
+    static constexpr std::size_t kPartnerStates = 8;
+    static constexpr int kPartnerStateFrames = 4;   // frames between two of its states
+    static constexpr int kPartnerSettleFrames = 30;  // after its last state, for the smoothing
+    static constexpr float kPartnerStride = 6.0f;     // x units between two of its states
+    static constexpr float kOwnWalkRoom = 40.0f;      // from the client's soldier to the ladder's rails
+
+    void SetUp() override {
+        ClientLobbyWalkTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(m_udp.IsOpen());
+        ASSERT_TRUE(m_servers.SecondPlayerJoinsHost(m_udp));
+        const kvserver::LobbyUser partner = m_servers.Player("demo2");
+        m_nPartnerId = partner.nPlayerId;
+    }
+
+    // The view along +z, level: towards the ladder's rails.
+    static void LookAlongZ() {
+        g_pCamera->m_fYaw = 0.0f;
+        g_pCamera->m_fPitch = 0.0f;
+    }
+
+    // The partner's part of a frame, on the main thread.
+    void PlayThePartner() {
+        std::string datagram;
+        uint16_t nFrom = 0;
+        while (m_udp.ReceiveDatagram(datagram, nFrom, 0)) {
+            kvserver::FrameHeader h;
+            CharStateRecord r;
+            if (kvserver_test::ReadStateFrame(datagram, h, r)) {
+                m_received.push_back(r);
+                continue;
+            }
+            if (!kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(datagram.data()),
+                                      static_cast<int>(datagram.size()), h) ||
+                h.nType != kvserver::kFrameConfirm || h.byFlag != 1 || nFrom == m_servers.Ports().nPeer)
+                continue;
+            // The client asks straight from its peer socket: the partner confirms, from now on directly.
+            m_nClientPort = nFrom;
+            kvserver::FrameHeader confirm;
+            confirm.nType = kvserver::kFrameConfirm;
+            confirm.nSenderId = m_nPartnerId;
+            confirm.nRoom = static_cast<int16_t>(m_nOwnRoom);
+            confirm.nSenderIndex = static_cast<int16_t>(m_nPartnerSlot);
+            const std::vector<uint8_t> bytes = kvserver::BuildControlFrame(confirm);
+            (void)m_udp.SendDatagram(std::string(bytes.begin(), bytes.end()), nFrom);
+        }
+        const CChar* pPartner = CharData::GetChar(m_nPartnerSlot);
+        if (!m_sent.empty() && pPartner != nullptr) m_seen.push_back(pPartner->m_vPos);
+        ++m_nPartnerFrames;
+        if (m_nClientPort == 0 || m_sent.size() >= kPartnerStates || m_nPartnerFrames % kPartnerStateFrames != 0) return;
+        CharStateRecord r;
+        r.slotIndex = static_cast<int16_t>(m_nPartnerSlot);
+        r.soldierBytes[0] = 1;  // W held
+        r.aimLength = 1.0f;
+        r.actionState = CChar::kMoveMoving;
+        const CVector3 v = m_vPartnerStart.Add(CVector3(kPartnerStride * static_cast<float>(m_sent.size()), 0.0f, 0.0f));
+        r.position[0] = v.x;
+        r.position[1] = v.y;
+        r.position[2] = v.z;
+        if (m_udp.SendDatagram(kvserver_test::StateFrame(r, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom)), m_nClientPort)) {
+            m_sent.push_back(v);
+            m_nPartnerFrames = 0;
+        }
+    }
+
+    // From the room the client made: the partner joins it and gets ready, the client starts the
+    // round, both soldiers enter it, and the client's soldier walks (W held) while the partner's
+    // states come in; then W goes.
+    void AddStepsToTheRoundTogether() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
+        AddStepsIntoAnOwnRoom();
+        s.back().act = [this] {
+            ASSERT_TRUE(m_servers.SecondPlayerJoinsReady(m_nOwnRoom));
+            m_nPartnerSlot = m_servers.Player("demo2").nSlot;
+        };
+        s.push_back({7, "together", true,
+                     [this] {
+                         const kvserver::Room room = m_servers.RoomCopy(m_nOwnRoom);
+                         return m_nPartnerSlot >= 0 && LobbyScreens::ShownPlayerCount() == 2 &&
+                                room.slots[static_cast<std::size_t>(m_nPartnerSlot)].bReady;
+                     },
+                     [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, kWalkClicks});
+        // The server's go follows the start after a fixed delay, which a loaded machine's loading
+        // can outlast (and a go before the world is in is dropped): the servers wait, as a server
+        // waiting for its players would, until this client has loaded.
+        s.push_back({7, "started", false,
+                     [this] {
+                         if (m_servers.RoomCopy(m_nOwnRoom).nState != 2) return false;
+                         m_servers.Pause(true);
+                         return true;
+                     },
+                     nullptr});
+        AddTheRoundsStep();
+        s.back().act = [this] { m_servers.Pause(false); };
+        s.push_back({7, "go", false, [] { return g_pClientSession->roundRunning != 0 && !g_PlayerSpawns.empty(); },
+                     [this] { m_servers.SecondPlayerRespawns(m_nOwnRoom, g_PlayerSpawns.back()->id); }});
+        s.push_back({7, "both-soldiers", true,
+                     [this] {
+                         const CChar* pOwn = CharData::GetLocalChar();
+                         const CChar* pPartner = CharData::GetChar(m_nPartnerSlot);
+                         return pOwn != nullptr && pOwn->m_nMove != CChar::kMoveDead && pPartner != nullptr &&
+                                pPartner->m_nMove != CChar::kMoveDead;
+                     },
+                     [this] {
+                         m_nOwnSlot = g_pClientSession->ownSlot.slotIndex;
+                         // The spawn point is the room's random choice, some facing a wall: the
+                         // walk starts where the way is known to be open, in front of the demo
+                         // ladder, facing its rails.
+                         CChar* pOwn = CharData::GetLocalChar();
+                         const LadderInfo* pLadder = g_Ladders.empty() ? nullptr : g_Ladders.front();
+                         if (pLadder != nullptr && g_pTerrain != nullptr) {
+                             const float x = pLadder->top.m[3][0];
+                             const float z = pLadder->pObject->m_Transform.position.z - kOwnWalkRoom;
+                             float fGround = 0.0f;
+                             (void)g_pTerrain->GetHeight(&fGround, x, z);
+                             (void)pOwn->SetPosition(x, fGround, z);
+                             pOwn->m_fFallRefHeight = fGround;
+                         }
+                         LookAlongZ();
+                         m_vOwnFrom = pOwn->m_vPos;
+                         m_vPartnerStart = m_vOwnFrom.Add(CVector3(48.0f, 0.0f, 0.0f));
+                         s_pWalkInput->Focus(true);
+                         s_pWalkInput->KeyDown('W');
+                     }});
+        s.push_back({7, "moving", true,
+                     [this] {
+                         LookAlongZ();
+                         PlayThePartner();
+                         return m_sent.size() == kPartnerStates && m_nPartnerFrames >= kPartnerSettleFrames &&
+                                m_received.size() >= 4;
+                     },
+                     [this] {
+                         m_vOwnTo = CharData::GetLocalChar()->m_vPos;
+                         m_nOwnMove = CharData::GetLocalChar()->m_nMove;
+                         s_pWalkInput->KeyUp('W');
+                     }});
+    }
+
+    platform::testing::CTestUdpSocket m_udp;
+    int16_t m_nPartnerId = 0;
+    int m_nPartnerSlot = -1;
+    int m_nOwnSlot = -1;
+    uint16_t m_nClientPort = 0;  // the client's peer socket, once it asked the partner to confirm
+    int m_nPartnerFrames = 0;    // frames since the partner's last state
+    CVector3 m_vPartnerStart;
+    CVector3 m_vOwnFrom, m_vOwnTo;  // the client's soldier when W went down and when it came up
+    int m_nOwnMove = -1;
+    std::vector<CVector3> m_sent;          // the positions of the partner's states
+    std::vector<CVector3> m_seen;          // the partner's soldier on the client, each frame after the first state
+    std::vector<CharStateRecord> m_received;  // the client's states the partner got
+};
+
+TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
+    AddStepsToTheLists();
+    AddStepsToTheRoundTogether();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+
+    // The client's soldier walking, as the partner got it: the client's slot, standing, an aim,
+    // and, in the records sent while W was held, moving along +z from where the walk started.
+    ASSERT_GE(m_received.size(), 4u);
+    float fSpan = 0.0f;
+    int nWalking = 0;
+    for (const CharStateRecord& r : m_received) {
+        EXPECT_EQ(r.slotIndex, m_nOwnSlot);
+        EXPECT_EQ(r.mode, CChar::kStanceStand);
+        EXPECT_GT(r.aimLength, 0.0f);
+        if (r.soldierBytes[0] != 1) continue;
+        ++nWalking;
+        EXPECT_NEAR(r.position[0], m_vOwnFrom.x, 2.0f);  // the first frame still aims as before
+        fSpan = std::max(fSpan, r.position[2] - m_vOwnFrom.z);
+    }
+    EXPECT_GE(nWalking, 3) << "no record of the walk";
+    EXPECT_GT(fSpan, 10.0f) << "the partner did not see the client's soldier move: " << m_received.size()
+                            << " records; it went from (" << m_vOwnFrom.x << ", " << m_vOwnFrom.y << ", "
+                            << m_vOwnFrom.z << ") to (" << m_vOwnTo.x << ", " << m_vOwnTo.y << ", " << m_vOwnTo.z
+                            << "), move " << m_nOwnMove;
+
+    // The partner's soldier on the client: placed at once on its first state, then smoothed
+    // towards each next one (positions between two states), and at the last one in the end.
+    ASSERT_EQ(m_sent.size(), kPartnerStates);
+    const auto placed = std::find_if(m_seen.begin(), m_seen.end(), [&](const CVector3& v) {
+        return std::fabs(v.x - m_sent.front().x) < 0.01f && std::fabs(v.z - m_sent.front().z) < 0.01f;
+    });
+    ASSERT_NE(placed, m_seen.end()) << "the partner's first state did not place its soldier";
+    int nBetween = 0;
+    for (auto it = placed; it != m_seen.end(); ++it) {
+        EXPECT_NEAR(it->y, m_sent.front().y, 0.01f);
+        EXPECT_NEAR(it->z, m_sent.front().z, 0.01f);
+        if (it != placed) {
+            EXPECT_GE(it->x, (it - 1)->x - 0.01f) << "the soldier went back";
+        }
+        const bool bAtState = std::any_of(m_sent.begin(), m_sent.end(),
+                                          [&](const CVector3& v) { return std::fabs(v.x - it->x) < 0.01f; });
+        nBetween += bAtState ? 0 : 1;
+    }
+    EXPECT_GT(nBetween, 0) << "the soldier jumped from state to state";
+    EXPECT_NEAR(m_seen.back().x, m_sent.back().x, 0.01f);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -358,6 +359,187 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
     ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-training-ladder.png", s.nWidth, s.nHeight, s.frame);
+}
+
+// A new user's first steps on the demo map, driven by the main thread's poller with injected input:
+// C crouches, C again lies down, Space stands up (the eye easing back up), the mouse turns and
+// pitches the view, and, once it has turned away from the crate, W walks where the view looks.
+struct FirstStepsRun {
+    enum Step { kWaiting, kCrouching, kLyingDown, kStandingUp, kLooking, kTurningAway, kWalking, kDone };
+    Step nStep = kWaiting;
+    int nFrames = 0;  // frames in the current step
+    int nTotalFrames = 0;
+    std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+    std::vector<std::int16_t> stances;  // the stance after each step that changes it
+    float fEyeStanding = 0.0f;          // the camera's eye above the feet, before the first key
+    float fEyeCrouched = 0.0f;
+    float fEyeProne = 0.0f;
+    std::vector<float> standingEyes;  // the soldier's eye height in each frame after Space
+    float fEyeStoodUp = 0.0f;
+    CVector3 vLookBefore, vLookAfter;  // the view direction around the mouse motion
+    CVector3 vWalkFrom, vWalkTo;
+    CVector3 vWalkLook;  // the level view direction the walk started with
+    CVector3 vWalkEndLook;
+    int nStill = 0;  // frames without mouse motion while turning away
+    std::int16_t nMoveWhileWalking = -1;
+};
+FirstStepsRun s_steps;
+
+constexpr int kFirstStepsMaxFrames = 900;
+constexpr int kFirstStepsEaseFrames = 400;  // the most frames an eye may take to settle
+constexpr int kFirstStepsMouseFrames = 8;
+constexpr int kFirstStepsWalkFrames = 30;
+constexpr int kFirstStepsMouseDx = 40;  // per frame: to the right
+constexpr int kFirstStepsMouseDy = -6;  // per frame: up
+
+float EyeAboveFeet() {
+    return g_pCamera->m_vEye.y - g_pLocalChar->m_vPos.y;
+}
+
+void FirstStepsEnd(FirstStepsRun& s) {
+    if (s.pInput != nullptr && (GetAsyncKeyState('W') & static_cast<SHORT>(0x8000)) != 0) s.pInput->KeyUp('W');
+    s.pInput.reset();
+    s.nStep = FirstStepsRun::kDone;
+    TrainingClose(s_training);
+}
+
+void FirstStepsPress(FirstStepsRun& s, int vk) {
+    s.pInput->KeyDown(vk);
+    s.pInput->KeyUp(vk);
+}
+
+void FirstStepsNext(FirstStepsRun& s, FirstStepsRun::Step nStep) {
+    s.nStep = nStep;
+    s.nFrames = 0;
+}
+
+void FirstStepsPoller() {
+    FirstStepsRun& s = s_steps;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == FirstStepsRun::kDone) return;
+    if (s.nStep == FirstStepsRun::kWaiting) {
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr ||
+            !client_test::CloseStartUpPicture() || !TrainingNewFrame(s_training) || !TrainingViewSettled())
+            return;
+        s.fEyeStanding = EyeAboveFeet();
+        s.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
+        s.pInput->Focus(true);
+        FirstStepsPress(s, 'C');
+        FirstStepsNext(s, FirstStepsRun::kCrouching);
+        return;
+    }
+    if (!TrainingNewFrame(s_training)) return;
+    if (++s.nTotalFrames > kFirstStepsMaxFrames) {
+        FirstStepsEnd(s);
+        return;
+    }
+    CChar& c = *g_pLocalChar;
+    ++s.nFrames;
+    switch (s.nStep) {
+        case FirstStepsRun::kCrouching:
+            // Crouched once the eye has come down to its height.
+            if (std::fabs(c.m_fEyeHeight - 22.4f) > 0.05f && s.nFrames < kFirstStepsEaseFrames) return;
+            s.stances.push_back(c.m_nStance);
+            s.fEyeCrouched = EyeAboveFeet();
+            FirstStepsPress(s, 'C');
+            FirstStepsNext(s, FirstStepsRun::kLyingDown);
+            return;
+        case FirstStepsRun::kLyingDown:
+            if (std::fabs(c.m_fEyeHeight - 8.8f) > 0.05f && s.nFrames < kFirstStepsEaseFrames) return;
+            s.stances.push_back(c.m_nStance);
+            s.fEyeProne = EyeAboveFeet();
+            FirstStepsPress(s, VK_SPACE);
+            FirstStepsNext(s, FirstStepsRun::kStandingUp);
+            return;
+        case FirstStepsRun::kStandingUp:
+            s.standingEyes.push_back(c.m_fEyeHeight);
+            if (std::fabs(c.m_fEyeHeight - 32.0f) > 0.05f && s.nFrames < kFirstStepsEaseFrames) return;
+            s.stances.push_back(c.m_nStance);
+            s.fEyeStoodUp = EyeAboveFeet();
+            s.vLookBefore = g_pCamera->m_vDirection;
+            FirstStepsNext(s, FirstStepsRun::kLooking);
+            return;
+        case FirstStepsRun::kLooking:
+            if (s.nFrames <= kFirstStepsMouseFrames) {
+                s.pInput->MouseMove(512, 384, kFirstStepsMouseDx, kFirstStepsMouseDy);
+                return;
+            }
+            // The camera smooths the mouse over several frames: a few still ones let it finish.
+            if (s.nFrames < 2 * kFirstStepsMouseFrames + 10) return;
+            s.vLookAfter = g_pCamera->m_vDirection;
+            FirstStepsNext(s, FirstStepsRun::kTurningAway);
+            return;
+        case FirstStepsRun::kTurningAway: {
+            // The soldier stands facing the demo crate: the mouse turns him on until he looks away
+            // from it, into the open, and then W walks.
+            const CVector3 d = g_pCamera->m_vDirection;
+            const bool bAway = d.x * s.vLookBefore.x + d.z * s.vLookBefore.z < -0.5f;
+            if (!bAway && s.nFrames < kFirstStepsEaseFrames) {
+                s.pInput->MouseMove(512, 384, kFirstStepsMouseDx, 0);
+                s.nStill = 0;
+                return;
+            }
+            if (++s.nStill < kFirstStepsMouseFrames + 10) return;
+            s.vWalkFrom = c.m_vPos;
+            s.vWalkLook = CVector3(d.x, 0.0f, d.z).Normalize();
+            s.pInput->KeyDown('W');
+            FirstStepsNext(s, FirstStepsRun::kWalking);
+            return;
+        }
+        case FirstStepsRun::kWalking:
+            if (s.nFrames == kFirstStepsWalkFrames / 2) s.nMoveWhileWalking = c.m_nMove;
+            if (s.nFrames < kFirstStepsWalkFrames) return;
+            s.vWalkTo = c.m_vPos;
+            s.vWalkEndLook = g_pCamera->m_vDirection;
+            FirstStepsEnd(s);
+            return;
+        default:
+            return;
+    }
+}
+
+TEST_F(ClientTrainingMapTest, WalksCrouchesLiesDownAndLooksAroundWithKeysAndMouse) {
+    s_steps = FirstStepsRun{};
+    SetTrainingMapForTests(kvcontent::kDemoMapName);
+    int nResult = -1;
+    const std::string strLog = RunClient(&FirstStepsPoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    FirstStepsRun& s = s_steps;
+    ASSERT_EQ(s.nStep, FirstStepsRun::kDone) << strLog;
+    ASSERT_LE(s.nTotalFrames, kFirstStepsMaxFrames) << "the run stopped at step " << s.nStep << "\n" << strLog;
+
+    // C, C, Space: crouched, lying down, standing; the view sinks with each stance and comes back.
+    EXPECT_EQ(s.stances, (std::vector<std::int16_t>{CChar::kStanceCrouch, CChar::kStanceProne, CChar::kStanceStand}));
+    EXPECT_NEAR(s.fEyeStanding, 32.0f, 1.5f);
+    EXPECT_NEAR(s.fEyeCrouched, 22.4f, 1.5f);
+    EXPECT_NEAR(s.fEyeProne, 8.8f, 1.5f);
+    EXPECT_NEAR(s.fEyeStoodUp, 32.0f, 1.5f);
+    // Standing up eases the eye from 8.8 to 32 over several frames, never past it and never back.
+    ASSERT_GE(s.standingEyes.size(), 4u);
+    EXPECT_LT(s.standingEyes.front(), 32.0f - 4.0f) << "the eye jumped up";
+    for (std::size_t i = 1; i < s.standingEyes.size(); ++i) {
+        EXPECT_GE(s.standingEyes[i], s.standingEyes[i - 1] - 1e-4f) << "frame " << i;
+        EXPECT_LE(s.standingEyes[i], 32.0f + 1e-3f) << "frame " << i;
+    }
+
+    // The mouse to the right and up: the view turns right (from its direction towards its right,
+    // which is up x direction in this left-handed world) and looks higher.
+    const CVector3 before(s.vLookBefore.x, 0.0f, s.vLookBefore.z);
+    const CVector3 after(s.vLookAfter.x, 0.0f, s.vLookAfter.z);
+    const float fTurn = before.z * after.x - before.x * after.z;  // the y of before x after
+    EXPECT_GT(fTurn, 0.05f) << "the view did not turn right";
+    EXPECT_GT(s.vLookAfter.y, s.vLookBefore.y + 0.02f) << "the view did not pitch up";
+
+    // W walks along the new view direction.
+    EXPECT_EQ(s.nMoveWhileWalking, CChar::kMoveMoving);
+    const CVector3 walked(s.vWalkTo.x - s.vWalkFrom.x, 0.0f, s.vWalkTo.z - s.vWalkFrom.z);
+    const float fWalked = std::sqrt(walked.LengthSq());
+    EXPECT_GT(fWalked, 5.0f) << "the soldier did not walk";
+    if (fWalked > 0.0f) {
+        const float fAlong = (walked.x * s.vWalkLook.x + walked.z * s.vWalkLook.z) / fWalked;
+        EXPECT_GT(fAlong, 0.95f) << "the walk (" << walked.x << ", " << walked.z << ") left the view direction ("
+                                 << s.vWalkLook.x << ", " << s.vWalkLook.z << "), which ended at ("
+                                 << s.vWalkEndLook.x << ", " << s.vWalkEndLook.z << ")";
+    }
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {

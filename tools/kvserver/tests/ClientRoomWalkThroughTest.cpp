@@ -32,6 +32,7 @@
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/PeerStateFrames.h"
 #include "tools/kvserver/tests/ServerBesideClient.h"
 #include "tools/kvserver/tests/WalkRecording.h"
 #include "tools/kvserver/tests/WireClient.h"
@@ -55,34 +56,15 @@ using platform::testing::FakeClock;
 
 namespace {
 
-// A soldier state as a member sends it in 0x3100: one block of the 72-byte record, scrambled
-// with the client key.
+// A soldier state as a member sends it in 0x3100.
 std::string StatePayload(int nSlot, float fX) {
     CharStateRecord r;
     r.slotIndex = static_cast<int16_t>(nSlot);
     r.position[0] = fX;
-    BYTE bytes[kCharStateBytes];
-    WriteCharState(r, bytes);
-    std::string payload = {static_cast<char>(kCharStateBytes), 0};
-    payload.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    for (char& c : payload) c = static_cast<char>(c ^ static_cast<char>(kClientKey));
-    return payload;
+    return kvserver_test::StatePayload(r);
 }
 
-// The soldier state of a 0x3100 frame a partner received; false for anything else.
-bool ReadStateFrame(const std::string& frame, kvserver::FrameHeader& h, CharStateRecord& r) {
-    if (!kvserver::ParseFrame(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int>(frame.size()),
-                              h) ||
-        h.nType != kvserver::kFrameData || h.nCommand != 0x3100 || frame.size() != 28u + 2u + kCharStateBytes)
-        return false;
-    std::string payload = frame.substr(28);
-    for (char& c : payload) c = static_cast<char>(c ^ static_cast<char>(kClientKey));
-    if (payload[0] != static_cast<char>(kCharStateBytes) || payload[1] != 0) return false;
-    BYTE bytes[kCharStateBytes];
-    std::memcpy(bytes, payload.data() + 2, sizeof bytes);
-    ReadCharState(bytes, r);
-    return true;
-}
+using kvserver_test::ReadStateFrame;
 
 // The "/map" command ran: the loading screen is prepared and the loading thread started.
 bool MapLoadStarted() {

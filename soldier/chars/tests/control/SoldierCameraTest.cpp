@@ -121,6 +121,24 @@ TEST_F(SoldierCamera, TheEyeEasesTowardsItsStanceAtRateEight) {
     }
     EXPECT_LT(fGap, 23.2f * std::exp(-8.0f));
     EXPECT_GT(fGap, 0.0f);
+
+    // Frames of an eighth of a second or longer (a loaded machine, a hitch) land the eye on its
+    // height and never carry it past.
+    for (const float fFrameTime : {0.125f, 0.2f, 0.5f}) {
+        SCOPED_TRACE(fFrameTime);
+        g_fFrameTime = fFrameTime;
+        CChar& slow = Standing();
+        slow.m_fEyeHeight = 8.8f;
+        float fLast = slow.m_fEyeHeight;
+        for (int i = 0; i < 4; ++i) {
+            CVector3 vAnchor;
+            ComputeEyeAnchor(&vAnchor, &slow, nullptr);
+            EXPECT_GE(slow.m_fEyeHeight, fLast) << i;
+            EXPECT_LE(slow.m_fEyeHeight, 32.0f) << i;
+            fLast = slow.m_fEyeHeight;
+        }
+        EXPECT_NEAR(fLast, 32.0f, 1e-4f);
+    }
 }
 
 TEST_F(SoldierCamera, AHeightChangeSpringsTheEyeWithAFlipEveryFrame) {
