@@ -154,6 +154,9 @@ public:
                         const ingame::CHudRadarView& view, const ingame::CHudRadarTextures& textures);
     // The textures the radar and the map draw from (the level's overview picture included).
     [[nodiscard]] ingame::CHudRadarTextures RadarTextures() const;
+    // The textures the status panels draw from: the window's atlases and pages, and the weapon
+    // pictures of the UI manager's weapon atlases (g_WeaponIconTextures).
+    [[nodiscard]] CHudAtlases PanelAtlases() const;
 
     // The slot 0..7 of the own equipment set that holds the weapon of that id; -1 without a
     // session, while observing, without a local soldier or when no slot holds it.
