@@ -1,16 +1,21 @@
 // The heads-up display's digits, gauges and status panels, the ready banner, the slide notice and
 // the team roster on the recording renderer: which atlas cells are drawn where.
+#include <kv/fs/CurrentDir.h>
 #include <kv/testing/FakeClock.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
 #include "game/leveldata/ControlDevice.h"
 #include "game/leveldata/ControlPoint.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
@@ -25,7 +30,10 @@
 #include "screens/ingame/TeamRosterWnd.h"
 #include "screens/ingame/tests/IngameTestSupport.h"
 #include "screens/shop/ItemDrawing.h"
+#include "ui/font/GUIText.h"
+#include "ui/font/tests/FontFileFixture.h"
 #include "ui/panels/tests/PanelTestSupport.h"
+#include "ui/toolkit/tests/ToolkitTestSupport.h"
 #include "ui/toolkit/WindowManager.h"
 
 namespace {
@@ -236,6 +244,61 @@ TEST_F(HudPanelsTest, WeaponPanelGaugesAndCounts) {
         EXPECT_EQ(names[0].u, 105);
         EXPECT_EQ(names[0].v, 17);
     }
+}
+
+// The crew's names are written at three quarters of the display's text size, which follows the
+// screen's height: at two screen sizes the names' text runs are 0.75 sy as high as the same name at
+// the plain scale, and the scale the panel found is back afterwards.
+TEST_F(HudPanelsTest, SeatNamesAreWrittenAtThreeQuartersOfTheScreensTextScale) {
+    std::vector<font_test::TestGlyph> glyphs;
+    for (uint16_t c = 0x20; c <= 0x7E; ++c) glyphs.push_back({c, 8, 16, 3});
+    // The fonts' temporary installation goes away with the folder it made current.
+    char szFolder[260] = {};
+    (void)GetCurrentDirectoryA(sizeof szFolder, szFolder);
+    toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes(glyphs), &m_renderer);
+    (void)SetCurrentDirectoryA(szFolder);
+    CHudVehicleView vehicle;
+    vehicle.bSession = true;
+    vehicle.bHasUnit = true;
+    vehicle.bSeatOccupied[1] = true;
+    std::strcpy(vehicle.szSeatName[1], "Gunner");
+    // The height of the textured text runs drawn since draw k (the shadow boxes are untextured).
+    const auto runHeights = [this](std::size_t k) {
+        std::vector<float> heights;
+        for (std::size_t i = k; i < m_pLog->DrawCount(); ++i) {
+            if (m_pLog->Draw(i).type != D3DPT_TRIANGLEFAN || BoundAt(i) == nullptr) continue;
+            heights.push_back(panels_test::CornerOf(*m_pLog, i, 2).y - panels_test::TopLeftOf(*m_pLog, i).y);
+        }
+        return heights;
+    };
+    ASSERT_EQ(GUI::BeginText(&m_renderer), 1);
+    g_fTextScale = 1.0f;
+    CRectangle plain(0, 0, 200, 40);
+    std::size_t k = m_pLog->DrawCount();
+    GUI::DrawText(&plain, "Gunner", g_GUISkin.GetHeadlineFont(), 255, 255, 255, 608, -1, -1, -1);
+    const std::vector<float> reference = runHeights(k);
+    ASSERT_EQ(reference.size(), 1u);
+    struct Size {
+        UINT nWidth, nHeight;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1600, 1152}}) {
+        const float sx = static_cast<float>(size.nWidth) / 1024.0f, sy = static_cast<float>(size.nHeight) / 768.0f;
+        g_fTextScale = sy;
+        k = m_pLog->DrawCount();
+        CHudWnd::DrawVehiclePanel(&m_renderer, 33.0f, 479.0f, sx, sy, m_atlases, vehicle);
+        const std::vector<float> names = runHeights(k);
+        ASSERT_EQ(names.size(), 1u) << size.nHeight;
+        EXPECT_NEAR(names[0], reference[0] * 0.75f * sy, 1.0f) << size.nHeight;
+        EXPECT_FLOAT_EQ(g_fTextScale, sy) << "the display's scale is back";
+    }
+    GUI::EndText(&m_renderer);
+    g_fTextScale = 1.0f;
+    // The other cases draw with no installation: the gone one's folders are forgotten.
+    for (char* szFolder : {g_szBaseDir, g_szSystemDir, g_szTextureDir, g_szMusicDir, g_szSoundDir, g_szMapsDir,
+                           g_szStaticMeshDir, g_szDataDir, g_szAnimationDir, g_szScriptDir, g_szShadersDir})
+        szFolder[0] = '\0';
+    (void)g_GUISkin.CreateFonts(nullptr, nullptr);
+    (void)g_DataManager.finalize();
 }
 
 TEST_F(HudPanelsTest, SeatWeaponsHideTheCountOfUnlimitedWeapons) {
