@@ -119,7 +119,8 @@ void ReadRoundView(int nViewedSlot, CHudRoundView* pOut) {
         view.nRound = room.optionA;
         view.nCounters[0] = room.teamStats[kRoomCounterA];
         view.nCounters[1] = room.teamStats[kRoomCounterA + 1];
-        if (const CRoomPlayerSlot* pOwn = SlotAt(pSession->ownSlot.slotIndex)) view.nLocalKills = pOwn->roundStats.scoreA;
+        if (const CRoomPlayerSlot* pOwn = SlotAt(pSession->ownSlot.slotIndex))
+            view.nLocalKills = pOwn->roundStats.scoreA;
         if (room.roomKind == kObjectiveKind) {
             view.nTimeLimitSeconds = room.ruleC > 0 ? room.ruleC * kSecondsPerMinute : 0;
             view.nTimeCounter = g_nHudSecondGameValue > 0 ? g_nHudSecondGameValue : 0;
@@ -137,9 +138,10 @@ void ReadMissionState(int nCaptureZone, bool bInCaptureZone, bool bLocalSoldier,
     const CClientSession* pSession = g_pClientSession;
     const CRoomPlayerSlot* pOwn = pSession != nullptr ? SlotAt(pSession->ownSlot.slotIndex) : nullptr;
     const int nPoint = nCaptureZone;
-    const ControlPoint* pPoint = nPoint >= 0 && static_cast<std::size_t>(nPoint) < LevelData::ControlPoints.size()
-                                     ? LevelData::ControlPoints[static_cast<std::size_t>(nPoint)]
-                                     : nullptr;
+    const ControlPoint* pPoint =
+        nPoint >= 0 && static_cast<std::size_t>(nPoint) < LevelData::ControlPoints.size()
+            ? LevelData::ControlPoints[static_cast<std::size_t>(nPoint)]
+            : nullptr;
     m.bPointTaken = pPoint != nullptr && pOwn != nullptr && pPoint->team >= 0 && pPoint->team == pOwn->team;
     m.bCapturing = bInCaptureZone && pPoint != nullptr && bLocalSoldier &&
                    g_GameReadyWnd.GetState() == CGUIWindow::kStateHidden;

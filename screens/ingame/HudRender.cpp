@@ -35,12 +35,12 @@
 #include "screens/ingame/HudWnd.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
-#include "soldier/services/NameTagServices.h"
 #include "soldier/services/LocalControlValues.h"
+#include "soldier/services/NameTagServices.h"
 #include "soldier/services/SpectatedTeam.h"
 #include "ui/font/GUIText.h"
-#include "ui/toolkit/IconTextures.h"
 #include "ui/panels/GameTimerPanel.h"
+#include "ui/toolkit/IconTextures.h"
 
 namespace {
 

@@ -90,7 +90,8 @@ std::uint32_t MenuButtonTexel(int u, int v) {
 // (pictures 0 to 3), picture 4 as a 212 x 190 cell at (0, 190) and the lag warning's 212 x 95 cell at
 // (212, 342). Each is a panel in its own hue, outlined, with its number written large in the middle
 // (the lag warning, a red panel, shows barred stripes instead), so a reviewer sees which one is up.
-constexpr std::uint32_t kAnnouncementHues[5] = {0xFFFFC040u, 0xFF40C0FFu, 0xFF60FF60u, 0xFFFF60C0u, 0xFFFFFFFFu};
+constexpr std::uint32_t kAnnouncementHues[5] = {0xFFFFC040u, 0xFF40C0FFu, 0xFF60FF60u, 0xFFFF60C0u,
+                                                0xFFFFFFFFu};
 constexpr std::uint32_t kLagWarningRed = 0xFFFF3030u;
 constexpr int kAnnouncementDigitScale = 10;
 

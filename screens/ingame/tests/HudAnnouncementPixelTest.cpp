@@ -65,7 +65,9 @@ TEST_F(HudAnnouncementPixelTest, AnnouncementsAndTheLagWarningDrawTheirCellsOfTh
     ASSERT_NE(hud.m_pAnnounceAtlas, nullptr);
     const float sx = 1.0f, sy = static_cast<float>(kFrameSize) / 768.0f;
     g_fFrameTime = 0.0f;  // the pictures stay at their full pulse
-    auto frame = [&](const std::function<void(CRenderer&)>& draw) { return m_device.DrawAndRead(kGrey, draw); };
+    auto frame = [&](const std::function<void(CRenderer&)>& draw) {
+        return m_device.DrawAndRead(kGrey, draw);
+    };
     auto announcement = [&](short k) {
         hud.SetAnnouncement(-1);
         hud.SetAnnouncement(k);
@@ -79,7 +81,8 @@ TEST_F(HudAnnouncementPixelTest, AnnouncementsAndTheLagWarningDrawTheirCellsOfTh
     const std::vector<std::uint32_t> first = announcement(0);
     const std::vector<std::uint32_t> second = announcement(1);
     const std::vector<std::uint32_t> tall = announcement(4);
-    const std::vector<std::uint32_t> lag = frame([&](CRenderer& device) { hud.DrawLagWarning(&device, sx, sy, 4002); });
+    const std::vector<std::uint32_t> lag =
+        frame([&](CRenderer& device) { hud.DrawLagWarning(&device, sx, sy, 4002); });
     const std::vector<std::uint32_t> noLag =
         frame([&](CRenderer& device) { hud.DrawLagWarning(&device, sx, sy, 4000); });
     ASSERT_EQ(first.size(), std::size_t{kFrameSize} * kFrameSize);
@@ -91,8 +94,10 @@ TEST_F(HudAnnouncementPixelTest, AnnouncementsAndTheLagWarningDrawTheirCellsOfTh
         EXPECT_EQ(painted(*px, 0.0f, 467.0f, 400.0f, 562.0f), 0) << "left of the picture";
     }
     const int y0 = static_cast<int>(467.0f * sy), y1 = static_cast<int>(562.0f * sy);
-    EXPECT_GT(m_device.ChangedIn(first, second, 406, y0, 618, y1), nCellArea / 20) << "pictures 0 and 1 are two cells";
-    EXPECT_GT(m_device.ChangedIn(first, lag, 406, y0, 618, y1), nCellArea / 20) << "the lag warning has its own";
+    EXPECT_GT(m_device.ChangedIn(first, second, 406, y0, 618, y1), nCellArea / 20)
+        << "pictures 0 and 1 are two cells";
+    EXPECT_GT(m_device.ChangedIn(first, lag, 406, y0, 618, y1), nCellArea / 20)
+        << "the lag warning has its own";
     EXPECT_GT(painted(tall, 406.0f, 420.0f, 618.0f, 466.0f), 0) << "picture 4 starts higher";
     EXPECT_GT(painted(tall, 406.0f, 563.0f, 618.0f, 610.0f), 0) << "and reaches lower";
     EXPECT_EQ(painted(noLag, 0.0f, 0.0f, 1024.0f, 768.0f), 0) << "a lag of 4000 is not above the threshold";

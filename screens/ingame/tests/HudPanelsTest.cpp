@@ -33,8 +33,8 @@
 #include "ui/font/GUIText.h"
 #include "ui/font/tests/FontFileFixture.h"
 #include "ui/panels/tests/PanelTestSupport.h"
-#include "ui/toolkit/tests/ToolkitTestSupport.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
 
@@ -282,7 +282,8 @@ TEST_F(HudPanelsTest, SeatNamesAreWrittenAtThreeQuartersOfTheScreensTextScale) {
         UINT nWidth, nHeight;
     };
     for (const Size size : {Size{1024, 768}, Size{1600, 1152}}) {
-        const float sx = static_cast<float>(size.nWidth) / 1024.0f, sy = static_cast<float>(size.nHeight) / 768.0f;
+        const float sx = static_cast<float>(size.nWidth) / 1024.0f,
+                    sy = static_cast<float>(size.nHeight) / 768.0f;
         g_fTextScale = sy;
         k = m_pLog->DrawCount();
         CHudWnd::DrawVehiclePanel(&m_renderer, 33.0f, 479.0f, sx, sy, m_atlases, vehicle);
@@ -294,8 +295,9 @@ TEST_F(HudPanelsTest, SeatNamesAreWrittenAtThreeQuartersOfTheScreensTextScale) {
     GUI::EndText(&m_renderer);
     g_fTextScale = 1.0f;
     // The other cases draw with no installation: the gone one's folders are forgotten.
-    for (char* szFolder : {g_szBaseDir, g_szSystemDir, g_szTextureDir, g_szMusicDir, g_szSoundDir, g_szMapsDir,
-                           g_szStaticMeshDir, g_szDataDir, g_szAnimationDir, g_szScriptDir, g_szShadersDir})
+    for (char* szFolder :
+         {g_szBaseDir, g_szSystemDir, g_szTextureDir, g_szMusicDir, g_szSoundDir, g_szMapsDir,
+          g_szStaticMeshDir, g_szDataDir, g_szAnimationDir, g_szScriptDir, g_szShadersDir})
         szFolder[0] = '\0';
     (void)g_GUISkin.CreateFonts(nullptr, nullptr);
     (void)g_DataManager.finalize();
@@ -472,8 +474,8 @@ TEST_F(HudPanelsTest, RoundAndMissionPanelsReadFromTheRoomAndTheHandlersValues) 
     // clock, and the half of the slot that holds the device.
     struct ObjectiveRow {
         int nClockValue;
-        int nHolder;       // the device's holder value
-        int nHolderSide;   // the team half of slot 7, which holds 7 when occupied
+        int nHolder;      // the device's holder value
+        int nHolderSide;  // the team half of slot 7, which holds 7 when occupied
         bool bOccupied;
         float fFillX, fFillWidth;  // fFillWidth 0: no fill
         float fClockX;             // 0: no clock
@@ -525,7 +527,8 @@ TEST_F(HudPanelsTest, RoundAndMissionPanelsReadFromTheRoomAndTheHandlersValues) 
         int nSecondsU[2];  // the seconds' two style-4 cells (u), or {-1, -1}: no clock
     };
     const CounterRow counterRows[] = {
-        {75, {-1, -1}}, {60, {-1, -1}}, {59, {318 + 19 * 5, 318 + 19 * 8}}, {9, {318, 318 + 19 * 8}}, {1, {318, 318}},
+        {75, {-1, -1}},           {60, {-1, -1}},  {59, {318 + 19 * 5, 318 + 19 * 8}},
+        {9, {318, 318 + 19 * 8}}, {1, {318, 318}},
     };
     for (const CounterRow& row : counterRows) {
         Hud::SetBombSeconds(row.nBombSeconds);
@@ -561,14 +564,14 @@ TEST_F(HudPanelsTest, RoundAndMissionPanelsReadFromTheRoomAndTheHandlersValues) 
         int nPictureV;  // the "tex31" cell drawn (v), -1 none
     };
     const CaptureRow captureRows[] = {
-        {0, true, true, false, 0, 0, 157},   // the own team's point: the taken picture
-        {1, true, true, false, 0, 1, 253},   // side 0 standing: the capture picture
-        {1, true, true, false, 0, 2, 391},   // side 0 otherwise: the bar's frame
-        {1, true, true, false, 1, 0, 391},   // side 1: the bar
-        {1, false, true, false, 0, 0, -1},   // out of the zone
-        {1, true, false, false, 0, 0, -1},   // no soldier
-        {1, true, true, true, 0, 0, -1},     // the ready banner shows
-        {5, true, true, false, 0, 0, -1},    // no such point
+        {0, true, true, false, 0, 0, 157},  // the own team's point: the taken picture
+        {1, true, true, false, 0, 1, 253},  // side 0 standing: the capture picture
+        {1, true, true, false, 0, 2, 391},  // side 0 otherwise: the bar's frame
+        {1, true, true, false, 1, 0, 391},  // side 1: the bar
+        {1, false, true, false, 0, 0, -1},  // out of the zone
+        {1, true, false, false, 0, 0, -1},  // no soldier
+        {1, true, true, true, 0, 0, -1},    // the ready banner shows
+        {5, true, true, false, 0, 0, -1},   // no such point
         {-1, true, true, false, 0, 0, -1},
     };
     for (const CaptureRow& row : captureRows) {
@@ -639,9 +642,9 @@ TEST_F(HudPanelsTest, WeaponBarPicturesAreTheShopsCellsOfTheWeaponsPage) {
         int u, v;
     };
     const Row rows[] = {
-        {0, 0, 0, 0}, {3, 0, 0, 306}, {7, 0, 242, 204}, {17, 1, 242, 204}, {79, 7, 242, 408},
-        {54, -1, 0, 0},  // its atlas did not load
-        {80, -1, 0, 0},  // past the pages
+        {0, 0, 0, 0},      {3, 0, 0, 306},    {7, 0, 242, 204},
+        {17, 1, 242, 204}, {79, 7, 242, 408}, {54, -1, 0, 0},  // its atlas did not load
+        {80, -1, 0, 0},                                        // past the pages
         {-2, -1, 0, 0},
     };
     g_fFrameTime = 0.0f;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/services/GameGlobals.h"
-#include "game/services/IMEInput.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/services/IMEInput.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
@@ -225,12 +225,14 @@ TEST_F(HudWndTest, ThePanelsDrawTheWeaponPicturesFromTheSharedWeaponAtlases) {
     for (unsigned char& page : pages) g_WeaponIconTextures.push_back(reinterpret_cast<CBaseTexture*>(&page));
     g_WeaponIconTextures[1] = nullptr;  // an atlas that did not load keeps its place
     const CHudAtlases atlases = m_hud.PanelAtlases();
-    for (int i = 0; i < ingame::kIconPages; ++i) EXPECT_EQ(atlases.pWeaponIcons[i], g_WeaponIconTextures[i]) << i;
+    for (int i = 0; i < ingame::kIconPages; ++i)
+        EXPECT_EQ(atlases.pWeaponIcons[i], g_WeaponIconTextures[i]) << i;
     EXPECT_EQ(atlases.pMain, m_hud.m_pMainAtlas);
     EXPECT_EQ(atlases.pSecond, m_hud.m_pTex18Atlas);
     g_WeaponIconTextures = saved;
     const CHudAtlases none = m_hud.PanelAtlases();
-    for (int i = static_cast<int>(saved.size()); i < ingame::kIconPages; ++i) EXPECT_EQ(none.pWeaponIcons[i], nullptr);
+    for (int i = static_cast<int>(saved.size()); i < ingame::kIconPages; ++i)
+        EXPECT_EQ(none.pWeaponIcons[i], nullptr);
 }
 
 TEST_F(HudWndTest, RenderAgesEventsAndReturnsEarlyWithoutAGameOrDisplay) {

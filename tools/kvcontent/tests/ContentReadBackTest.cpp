@@ -540,7 +540,8 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
     std::vector<std::uint32_t> hues;
     for (const Cell& c : announcements) {
         const auto texel = [&](int x, int y) {
-            return HudPictureTexel(EHudPicture::AircraftSight, 512, static_cast<unsigned>(x), static_cast<unsigned>(y));
+            return HudPictureTexel(EHudPicture::AircraftSight, 512, static_cast<unsigned>(x),
+                                   static_cast<unsigned>(y));
         };
         for (auto [x, y] : {std::pair{c.u, c.v}, std::pair{c.u + c.w - 1, c.v}, std::pair{c.u, c.v + c.h - 1},
                             std::pair{c.u + c.w - 1, c.v + c.h - 1}})
@@ -550,7 +551,8 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
         for (std::uint32_t other : hues) EXPECT_NE(hue, other) << c.u << "," << c.v;
         hues.push_back(hue);
     }
-    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 424, 50), 0u) << "right of the two-a-row cells";
+    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 424, 50), 0u)
+        << "right of the two-a-row cells";
     EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 425, 342), 0xFF40FF40u)
         << "the sight's box beside the lag warning";
     // A smaller level is the atlas scaled down.
