@@ -9,6 +9,8 @@
 #include "screens/ingame/HudIndicators.h"
 #include "screens/ingame/HudPanelState.h"
 #include "screens/ingame/HudWnd.h"
+#include "screens/shop/ItemDrawing.h"
+#include "ui/toolkit/IconTextures.h"
 
 namespace {
 
@@ -21,7 +23,6 @@ constexpr CCell kPercentSign = {326, 234, 11, 12};
 constexpr float kBlinkRate = 3.0f;
 
 constexpr CCell kBarFrame = {222, 378, 268, 121};
-constexpr int kBarIconWidth = 242, kBarIconHeight = 102, kIconsPerPage = 10, kIconRows = 5;
 constexpr int kSlotNumberU = 437, kSlotNumberV = 185, kSlotNumberPitch = 17;
 constexpr int kSlotNumberWidth = 24, kSlotNumberHeight = 15;
 constexpr float kOpenRate = 7.5f;
@@ -97,14 +98,16 @@ void CHudWnd::DrawWeaponBar(CRenderer* pDevice, float x, float y, float sx, floa
                                      kSlotNumberHeight},
                                     fLeft + 6.0f * k, y + s + 6.0f * k, kSlotNumberWidth * kNumber,
                                     kSlotNumberHeight * kNumber, sx, sy, nArgb);
+        // The icon cell is the shop's; its page comes from the atlases handed in.
         const int id = bar.nIconId[i];
-        if (id >= 0 && id / kIconsPerPage < ingame::kIconPages && atlases.pWeaponIcons[id / kIconsPerPage] != nullptr) {
-            const int c = id % kIconsPerPage;
-            ingame::BindAtlas(pDevice, atlases.pWeaponIcons[id / kIconsPerPage]);
-            (void)ingame::DrawCellSized({kBarIconWidth * (c / kIconRows), kBarIconHeight * (c % kIconRows),
-                                         kBarIconWidth, kBarIconHeight},
-                                        x + 14.0f * k - 268.0f * (k - 0.5f), y + s + 10.0f * k, 242.0f * k,
-                                        102.0f * k, sx, sy, nArgb);
+        const int nPage = id >= 0 ? id / UI::kWeaponsPerAtlas : -1;
+        if (nPage >= 0 && nPage < ingame::kIconPages && atlases.pWeaponIcons[nPage] != nullptr) {
+            const ItemDrawing::CIconCell cell = ItemDrawing::WeaponIconCell(id);
+            ingame::BindAtlas(pDevice, atlases.pWeaponIcons[nPage]);
+            (void)ingame::DrawCellSized({cell.u, cell.v, ItemDrawing::kIconWidth, ItemDrawing::kIconHeight},
+                                        x + 14.0f * k - 268.0f * (k - 0.5f), y + s + 10.0f * k,
+                                        static_cast<float>(ItemDrawing::kIconWidth) * k,
+                                        static_cast<float>(ItemDrawing::kIconHeight) * k, sx, sy, nArgb);
         }
         s += 121.0f * k + 2.0f;
     }

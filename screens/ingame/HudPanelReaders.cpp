@@ -1,5 +1,7 @@
 #include "screens/ingame/HudPanelReaders.h"
 
+#include "game/leveldata/ControlDevice.h"
+#include "game/leveldata/ControlPoint.h"
 #include "game/tables/ItemTable.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
@@ -9,6 +11,7 @@
 #include "physics/records/RideSeatInfo.h"
 #include "physics/unit/PhysicUnit.h"
 #include "screens/ingame/GameReadyWnd.h"
+#include "screens/ingame/HudIndicators.h"
 #include "screens/ingame/HudPanelState.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/SoldierSession.h"
@@ -17,12 +20,25 @@
 namespace {
 
 constexpr int kVehicleKind = 4;
-// room.teamStats: the teams' scores and their won rounds.
+constexpr int kObjectiveKind = 4;
+constexpr int kSecondsPerMinute = 60;
+// room.teamStats: the room's two counters, the teams' scores and their won rounds.
+constexpr int kRoomCounterA = 0;
 constexpr int kTeamScoreA = 6;
 constexpr int kTeamWinLoseA = 8;
 
 const CRoomPlayerSlot* SlotAt(int nSlot) {
     return nSlot >= 0 && nSlot < kRoomSlots ? &g_RoomSlots[nSlot] : nullptr;
+}
+
+// The team half of the player slot that holds the control device; -1 when none does.
+int ObjectiveSide() {
+    const int nHolder = g_ControlDevice.state[1];
+    for (const CRoomPlayerSlot& slot : g_RoomSlots) {
+        if (slot.slotIndex >= 0 && slot.slotIndex == nHolder)
+            return slot.sideTeam == 0 || slot.sideTeam == 1 ? slot.sideTeam : -1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -101,8 +117,36 @@ void ReadRoundView(int nViewedSlot, CHudRoundView* pOut) {
         }
         view.nRounds = RoundsOfChoice(room.ruleA);
         view.nRound = room.optionA;
+        view.nCounters[0] = room.teamStats[kRoomCounterA];
+        view.nCounters[1] = room.teamStats[kRoomCounterA + 1];
+        if (const CRoomPlayerSlot* pOwn = SlotAt(pSession->ownSlot.slotIndex))
+            view.nLocalKills = pOwn->roundStats.scoreA;
+        if (room.roomKind == kObjectiveKind) {
+            view.nTimeLimitSeconds = room.ruleC > 0 ? room.ruleC * kSecondsPerMinute : 0;
+            view.nTimeCounter = g_nHudSecondGameValue > 0 ? g_nHudSecondGameValue : 0;
+            view.nObjectiveSide = ObjectiveSide();
+        }
     }
     *pOut = view;
+}
+
+void ReadMissionState(int nCaptureZone, bool bInCaptureZone, bool bLocalSoldier, int nSoldierMove,
+                      CHudMissionState* pMission) {
+    if (pMission == nullptr) return;
+    CHudMissionState& m = *pMission;
+    m.nCounter = g_nHudBombSeconds;
+    const CClientSession* pSession = g_pClientSession;
+    const CRoomPlayerSlot* pOwn = pSession != nullptr ? SlotAt(pSession->ownSlot.slotIndex) : nullptr;
+    const int nPoint = nCaptureZone;
+    const ControlPoint* pPoint =
+        nPoint >= 0 && static_cast<std::size_t>(nPoint) < LevelData::ControlPoints.size()
+            ? LevelData::ControlPoints[static_cast<std::size_t>(nPoint)]
+            : nullptr;
+    m.bPointTaken = pPoint != nullptr && pOwn != nullptr && pPoint->team >= 0 && pPoint->team == pOwn->team;
+    m.bCapturing = bInCaptureZone && pPoint != nullptr && bLocalSoldier &&
+                   g_GameReadyWnd.GetState() == CGUIWindow::kStateHidden;
+    m.nSide = pOwn != nullptr ? pOwn->sideTeam : 0;
+    m.nSoldierState = nSoldierMove;
 }
 
 }  // namespace ingame

@@ -35,10 +35,12 @@
 #include "screens/ingame/HudWnd.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/services/LocalControlValues.h"
 #include "soldier/services/NameTagServices.h"
 #include "soldier/services/SpectatedTeam.h"
 #include "ui/font/GUIText.h"
 #include "ui/panels/GameTimerPanel.h"
+#include "ui/toolkit/IconTextures.h"
 
 namespace {
 
@@ -159,20 +161,27 @@ void ReadRadarView(ingame::CHudRadarView& view, const std::vector<CHudEvent>& ev
     for (const CHudEvent& e : events) view.events.push_back({e.m_nKind, e.m_vPos[0], e.m_vPos[2], e.m_fTime});
 }
 
-CHudAtlases Atlases(const CHudWnd& w) {
+}  // namespace
+
+CHudAtlases CHudWnd::PanelAtlases() const {
     CHudAtlases a;
-    a.pMain = w.m_pMainAtlas;
-    a.pSecond = w.m_pTex18Atlas;
-    a.pLevels = w.m_pLevelTex;
-    a.pCapture = w.m_pTex31Atlas;
-    for (std::size_t i = 0; i < w.m_WeaponNamePages.size() && i < ingame::kNamePages; ++i)
-        a.pWeaponNames[i] = w.m_WeaponNamePages[i];
-    for (std::size_t i = 0; i < w.m_EquipNamePages.size() && i < ingame::kNamePages; ++i)
-        a.pEquipNames[i] = w.m_EquipNamePages[i];
-    for (std::size_t i = 0; i < w.m_EquipIconPages.size() && i < ingame::kIconPages; ++i)
-        a.pEquipPictures[i] = w.m_EquipIconPages[i];
+    a.pMain = m_pMainAtlas;
+    a.pSecond = m_pTex18Atlas;
+    a.pLevels = m_pLevelTex;
+    a.pCapture = m_pTex31Atlas;
+    for (std::size_t i = 0; i < m_WeaponNamePages.size() && i < ingame::kNamePages; ++i)
+        a.pWeaponNames[i] = m_WeaponNamePages[i];
+    for (std::size_t i = 0; i < m_EquipNamePages.size() && i < ingame::kNamePages; ++i)
+        a.pEquipNames[i] = m_EquipNamePages[i];
+    for (std::size_t i = 0; i < m_EquipIconPages.size() && i < ingame::kIconPages; ++i)
+        a.pEquipPictures[i] = m_EquipIconPages[i];
+    // The weapon pictures are the pages the UI manager loads for the shop and the inventory.
+    for (std::size_t i = 0; i < g_WeaponIconTextures.size() && i < ingame::kIconPages; ++i)
+        a.pWeaponIcons[i] = g_WeaponIconTextures[i];
     return a;
 }
+
+namespace {
 
 // The respawn countdown's whole seconds, drawn from 10 down to 1.
 void DrawRespawnCountdown(CRenderer* pDevice, float sx, float sy) {
@@ -311,7 +320,7 @@ int CHudWnd::Render(CRenderer* pDevice) {
     g_fTextScale = sy;
 
     const ingame::CHudPlan plan = ingame::PlanHudFrame(facts);
-    const CHudAtlases atlases = Atlases(*this);
+    const CHudAtlases atlases = PanelAtlases();
     const CChar* pViewed = g_pLocalChar;
     const int nViewedSlot = CharData::GetLocalCharIndex();
     CHudRoundView round;
@@ -325,7 +334,13 @@ int CHudWnd::Render(CRenderer* pDevice) {
         switch (plan.steps[i]) {
             case ingame::HudStep::RoomLine: DrawRoomLine(sy); break;
             case ingame::HudStep::ObserverBox: DrawObserverBox(pDevice, sx, sy); break;
-            case ingame::HudStep::MissionPanel: DrawMissionPanel(pDevice, 406.0f, 467.0f, sx, sy, atlases, &m_Mission); break;
+            case ingame::HudStep::MissionPanel: {
+                const CChar* pLocal = CharData::GetLocalChar();
+                ingame::ReadMissionState(g_nCaptureZone, g_bInCaptureZone != 0, pLocal != nullptr,
+                                         pLocal != nullptr ? pLocal->m_nMove : 0, &m_Mission);
+                DrawMissionPanel(pDevice, 406.0f, 467.0f, sx, sy, atlases, &m_Mission);
+                break;
+            }
             case ingame::HudStep::TimerPanel:
                 if (CGameTimerPanel* pTimer = CGameTimerPanel::GetInstance()) {
                     pTimer->SetLayout(CGameTimerPanel::kLayoutInGame);

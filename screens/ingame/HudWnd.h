@@ -154,6 +154,9 @@ public:
                         const ingame::CHudRadarView& view, const ingame::CHudRadarTextures& textures);
     // The textures the radar and the map draw from (the level's overview picture included).
     [[nodiscard]] ingame::CHudRadarTextures RadarTextures() const;
+    // The textures the status panels draw from: the window's atlases and pages, and the weapon
+    // pictures of the UI manager's weapon atlases (g_WeaponIconTextures).
+    [[nodiscard]] CHudAtlases PanelAtlases() const;
 
     // The slot 0..7 of the own equipment set that holds the weapon of that id; -1 without a
     // session, while observing, without a local soldier or when no slot holds it.
@@ -254,6 +257,12 @@ public:
     static void DrawWeaponBar(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
                               CHudWeaponBar* pBar);
 
+    // The announcement picture from the "tex8" atlas, counted down; the lag warning from the same
+    // atlas (nLag: the session's lag value). The lock-on warning with the warned item's name is
+    // drawn by DrawLockOnWarning.
+    void DrawAnnouncement(CRenderer* pDevice, float sx, float sy);
+    void DrawLagWarning(CRenderer* pDevice, float sx, float sy, int nLag);
+
 private:
     // Loads the texture table into the handles and appends the pages.
     void LoadTextureSet(CRenderer* pDevice);
@@ -269,10 +278,6 @@ private:
     void ClearChatInput();
     // The message, kill and chat ages moved on by the frame time.
     void AgeLists(float fFrameTime);
-    // The announcement picture, counted down; the lag warning (nLag: the session's lag value); the
-    // lock-on warning with the warned item's name.
-    void DrawAnnouncement(CRenderer* pDevice, float sx, float sy);
-    void DrawLagWarning(CRenderer* pDevice, float sx, float sy, int nLag);
     void DrawLockOnWarning(CRenderer* pDevice, float sx, float sy);
     // The room line, or the watched soldier's box and the blinking "observing" text.
     void DrawRoomLine(float sy);

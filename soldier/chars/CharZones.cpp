@@ -17,15 +17,6 @@
 #include "soldier/services/MovementServices.h"
 #include "soldier/services/SoldierSession.h"
 
-int g_nCaptureZone = -1;
-int g_nObjectiveZone = -1;
-std::int16_t g_bInCaptureZone = 0;
-std::uint8_t g_bInObjectiveZone = 0;
-float g_fObjectiveProgress = 0.0f;
-float g_fObjectiveProgressSaved = 0.0f;
-float g_fCaptureTimer = 0.0f;
-float g_fCaptureTime = 0.0f;
-
 namespace {
 
 constexpr float kObjectiveDoneProgress = 10.0f;

@@ -86,9 +86,54 @@ std::uint32_t MenuButtonTexel(int u, int v) {
     return 0xE0000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
+// The display's announcement pictures in the same atlas: 212 x 95 cells two a row from the top
+// (pictures 0 to 3), picture 4 as a 212 x 190 cell at (0, 190) and the lag warning's 212 x 95 cell at
+// (212, 342). Each is a panel in its own hue, outlined, with its number written large in the middle
+// (the lag warning, a red panel, shows barred stripes instead), so a reviewer sees which one is up.
+constexpr std::uint32_t kAnnouncementHues[5] = {0xFFFFC040u, 0xFF40C0FFu, 0xFF60FF60u, 0xFFFF60C0u,
+                                                0xFFFFFFFFu};
+constexpr std::uint32_t kLagWarningRed = 0xFFFF3030u;
+constexpr int kAnnouncementDigitScale = 10;
+
+// The texel of an announcement panel of the hue: its outline, a dim fill, and the digit (or, for
+// a negative digit, diagonal stripes) centred.
+std::uint32_t AnnouncementTexel(const CCell& cell, std::uint32_t nHue, int nDigit, int u, int v) {
+    if (cell.OnBorder(u, v, 3)) return nHue;
+    if (nDigit >= 0) {
+        const int x0 = cell.u + (cell.w - 3 * kAnnouncementDigitScale) / 2;
+        const int y0 = cell.v + (cell.h - 5 * kAnnouncementDigitScale) / 2;
+        if (GlyphCovers(kDigitGlyphs[nDigit], x0, y0, kAnnouncementDigitScale, u, v)) return nHue;
+    } else if (((u - cell.u) + (v - cell.v)) % 24 < 8) {
+        return nHue;
+    }
+    return (nHue & 0x00FFFFFFu) | 0x50000000u;
+}
+
+bool AnnouncementTexel(int u, int v, std::uint32_t* pTexel) {
+    for (int k = 0; k < 4; ++k) {
+        const CCell cell{212 * (k % 2), 95 * (k / 2), 212, 95};
+        if (cell.Contains(u, v)) {
+            *pTexel = AnnouncementTexel(cell, kAnnouncementHues[k], k, u, v);
+            return true;
+        }
+    }
+    const CCell tall{0, 190, 212, 190};
+    if (tall.Contains(u, v)) {
+        *pTexel = AnnouncementTexel(tall, kAnnouncementHues[4], 4, u, v);
+        return true;
+    }
+    const CCell lag{212, 342, 212, 95};
+    if (lag.Contains(u, v)) {
+        *pTexel = AnnouncementTexel(lag, kLagWarningRed, -1, u, v);
+        return true;
+    }
+    return false;
+}
+
 std::uint32_t SightTexel(int u, int v) {
     constexpr std::uint32_t kSightGreen = 0xFF40FF40u;
     constexpr std::uint32_t kSightFill = 0x4040FF40u;
+    if (std::uint32_t nTexel = 0; AnnouncementTexel(u, v, &nTexel)) return nTexel;
     // Glyph cells: the ladder labels (u 212 + 15 k, v 438), the gauge digits (u 272 + 15 d, v 319).
     for (int k = 0; k < 8; ++k) {
         const CCell cell{212 + 15 * k, 438, 15, 14};

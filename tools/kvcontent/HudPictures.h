@@ -11,7 +11,9 @@ enum class EHudPicture {
     LockOnFrames,  // "UI\lockon.dds", 128 x 128: the aiming frame (1, 1, 41 x 41), the lock frame (1, 44, 126
                    // x 62)
     MenuButtons,   // "tex22", 256 x 256: 126 x 36 buttons, plain at u 0 and selected at u 126
-    AircraftSight,  // "tex8", 512 x 512: the sight's panel parts, ladder, gauges and compass letters
+    AircraftSight,  // "tex8", 512 x 512: the sight's panel parts, ladder, gauges and compass letters, and the
+                    // display's announcement pictures (212 x 95 cells two a row from the top, a 212 x 190
+                    // one at (0, 190)) and lag warning (212 x 95 at (212, 342))
 };
 
 // The atlas side the game cuts the picture with.

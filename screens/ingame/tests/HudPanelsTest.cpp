@@ -1,26 +1,40 @@
 // The heads-up display's digits, gauges and status panels, the ready banner, the slide notice and
 // the team roster on the recording renderer: which atlas cells are drawn where.
+#include <kv/fs/CurrentDir.h>
 #include <kv/testing/FakeClock.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
+#include "game/leveldata/ControlDevice.h"
+#include "game/leveldata/ControlPoint.h"
+#include "game/services/GUI.h"
+#include "game/services/GUISkin.h"
 #include "net/services/CommandServices.h"
+#include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "screens/ingame/GameReadyWnd.h"
 #include "screens/ingame/HudIndicators.h"
+#include "screens/ingame/HudPanelReaders.h"
 #include "screens/ingame/HudPanelState.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/ingame/SlideNoticeWnd.h"
 #include "screens/ingame/TeamRosterWnd.h"
 #include "screens/ingame/tests/IngameTestSupport.h"
+#include "screens/shop/ItemDrawing.h"
+#include "ui/font/GUIText.h"
+#include "ui/font/tests/FontFileFixture.h"
 #include "ui/panels/tests/PanelTestSupport.h"
 #include "ui/toolkit/WindowManager.h"
+#include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
 
@@ -232,6 +246,63 @@ TEST_F(HudPanelsTest, WeaponPanelGaugesAndCounts) {
     }
 }
 
+// The crew's names are written at three quarters of the display's text size, which follows the
+// screen's height: at two screen sizes the names' text runs are 0.75 sy as high as the same name at
+// the plain scale, and the scale the panel found is back afterwards.
+TEST_F(HudPanelsTest, SeatNamesAreWrittenAtThreeQuartersOfTheScreensTextScale) {
+    std::vector<font_test::TestGlyph> glyphs;
+    for (uint16_t c = 0x20; c <= 0x7E; ++c) glyphs.push_back({c, 8, 16, 3});
+    // The fonts' temporary installation goes away with the folder it made current.
+    char szFolder[260] = {};
+    (void)GetCurrentDirectoryA(sizeof szFolder, szFolder);
+    toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes(glyphs), &m_renderer);
+    (void)SetCurrentDirectoryA(szFolder);
+    CHudVehicleView vehicle;
+    vehicle.bSession = true;
+    vehicle.bHasUnit = true;
+    vehicle.bSeatOccupied[1] = true;
+    std::strcpy(vehicle.szSeatName[1], "Gunner");
+    // The height of the textured text runs drawn since draw k (the shadow boxes are untextured).
+    const auto runHeights = [this](std::size_t k) {
+        std::vector<float> heights;
+        for (std::size_t i = k; i < m_pLog->DrawCount(); ++i) {
+            if (m_pLog->Draw(i).type != D3DPT_TRIANGLEFAN || BoundAt(i) == nullptr) continue;
+            heights.push_back(panels_test::CornerOf(*m_pLog, i, 2).y - panels_test::TopLeftOf(*m_pLog, i).y);
+        }
+        return heights;
+    };
+    ASSERT_EQ(GUI::BeginText(&m_renderer), 1);
+    g_fTextScale = 1.0f;
+    CRectangle plain(0, 0, 200, 40);
+    std::size_t k = m_pLog->DrawCount();
+    GUI::DrawText(&plain, "Gunner", g_GUISkin.GetHeadlineFont(), 255, 255, 255, 608, -1, -1, -1);
+    const std::vector<float> reference = runHeights(k);
+    ASSERT_EQ(reference.size(), 1u);
+    struct Size {
+        UINT nWidth, nHeight;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1600, 1152}}) {
+        const float sx = static_cast<float>(size.nWidth) / 1024.0f,
+                    sy = static_cast<float>(size.nHeight) / 768.0f;
+        g_fTextScale = sy;
+        k = m_pLog->DrawCount();
+        CHudWnd::DrawVehiclePanel(&m_renderer, 33.0f, 479.0f, sx, sy, m_atlases, vehicle);
+        const std::vector<float> names = runHeights(k);
+        ASSERT_EQ(names.size(), 1u) << size.nHeight;
+        EXPECT_NEAR(names[0], reference[0] * 0.75f * sy, 1.0f) << size.nHeight;
+        EXPECT_FLOAT_EQ(g_fTextScale, sy) << "the display's scale is back";
+    }
+    GUI::EndText(&m_renderer);
+    g_fTextScale = 1.0f;
+    // The other cases draw with no installation: the gone one's folders are forgotten.
+    for (char* szFolder :
+         {g_szBaseDir, g_szSystemDir, g_szTextureDir, g_szMusicDir, g_szSoundDir, g_szMapsDir,
+          g_szStaticMeshDir, g_szDataDir, g_szAnimationDir, g_szScriptDir, g_szShadersDir})
+        szFolder[0] = '\0';
+    (void)g_GUISkin.CreateFonts(nullptr, nullptr);
+    (void)g_DataManager.finalize();
+}
+
 TEST_F(HudPanelsTest, SeatWeaponsHideTheCountOfUnlimitedWeapons) {
     CHudVehicleView vehicle;
     vehicle.bSession = vehicle.bHasUnit = vehicle.bHasSeat = true;
@@ -350,6 +421,186 @@ TEST_F(HudPanelsTest, MissionClockDigitsAndHundredths) {
     EXPECT_EQ(mission.dwTick, timeGetTime());
 }
 
+// The round and mission panels as the frame reads them: the room record and its slots, the values
+// the round-time and bomb lines hand the display, the control points and the device the level
+// loader placed.
+TEST_F(HudPanelsTest, RoundAndMissionPanelsReadFromTheRoomAndTheHandlersValues) {
+    g_pClientSession = &m_session;
+    m_session.ownSlot.slotIndex = 2;
+    g_RoomSlots[2].slotIndex = 2;
+    g_RoomSlots[2].team = 0;
+    g_RoomSlots[2].sideTeam = 0;
+    g_RoomSlots[2].roundStats.scoreA = 17;
+    ingame_test::LocalSoldierExists() = true;
+
+    struct MarkerRow {
+        int nChoice, nWinsA, nWinsB;
+        std::size_t nOpen, nWon;
+    };
+    const MarkerRow markerRows[] = {
+        {1, 1, 2, 1, 3},  // 5 rounds: two markers a team
+        {2, 3, 0, 5, 3},  // 9 rounds: four a team
+        {0, 0, 0, 0, 0},  // a one-round game has none
+    };
+    for (const MarkerRow& row : markerRows) {
+        m_session.room.roomKind = 0;
+        m_session.room.ruleA = row.nChoice;
+        m_session.room.teamStats[8] = row.nWinsA;
+        m_session.room.teamStats[9] = row.nWinsB;
+        CHudRoundView round;
+        ingame::ReadRoundView(2, &round);
+        const std::size_t k = m_pLog->DrawCount();
+        CHudWnd::DrawRoundInfo(&m_renderer, 359.0f, 21.0f, 1.0f, 1.0f, m_atlases, round);
+        std::size_t nOpen = 0, nWon = 0;
+        for (const CSprite& s : Of(SpritesSince(k), Device(m_atlases.pSecond), 274)) {
+            nOpen += s.u == 221 ? 1 : 0;
+            nWon += s.u == 234 ? 1 : 0;
+        }
+        EXPECT_EQ(nOpen, row.nOpen) << "round choice " << row.nChoice;
+        EXPECT_EQ(nWon, row.nWon) << "round choice " << row.nChoice;
+    }
+
+    // Room kind 1: the room's two counters and the own kills.
+    m_session.room.roomKind = 1;
+    m_session.room.teamStats[0] = 31;
+    m_session.room.teamStats[1] = 4;
+    CHudRoundView scores;
+    ingame::ReadRoundView(2, &scores);
+    EXPECT_EQ(scores.nCounters[0], 31);
+    EXPECT_EQ(scores.nCounters[1], 4);
+    EXPECT_EQ(scores.nLocalKills, 17);
+
+    // Room kind 4: the time setting in minutes, the round-time line's value as the objective's
+    // clock, and the half of the slot that holds the device.
+    struct ObjectiveRow {
+        int nClockValue;
+        int nHolder;      // the device's holder value
+        int nHolderSide;  // the team half of slot 7, which holds 7 when occupied
+        bool bOccupied;
+        float fFillX, fFillWidth;  // fFillWidth 0: no fill
+        float fClockX;             // 0: no clock
+    };
+    const ObjectiveRow objectiveRows[] = {
+        {150, 7, 1, true, 647.0f, 155.0f * 0.75f, 736.0f},
+        {150, 7, 0, true, 231.0f, 155.0f * 0.75f, 232.0f},
+        {-1, 7, 0, true, 231.0f, 155.0f, 232.0f},  // no clock line yet: nothing has run
+        {150, 7, 1, false, 0.0f, 0.0f, 0.0f},      // nobody holds it
+        {150, 3, 1, true, 0.0f, 0.0f, 0.0f},       // another holder value than any slot's
+    };
+    for (const ObjectiveRow& row : objectiveRows) {
+        m_session.room.roomKind = 4;
+        m_session.room.ruleC = 10;
+        Hud::SetSecondGameValue(row.nClockValue);
+        g_ControlDevice.state[1] = row.nHolder;
+        g_RoomSlots[7].slotIndex = row.bOccupied ? 7 : -1;
+        g_RoomSlots[7].sideTeam = row.nHolderSide;
+        CHudRoundView round;
+        ingame::ReadRoundView(2, &round);
+        EXPECT_EQ(round.nTimeLimitSeconds, 600);
+        const std::size_t k = m_pLog->DrawCount();
+        CHudWnd::DrawRoundInfo(&m_renderer, 359.0f, 21.0f, 1.0f, 1.0f, m_atlases, round);
+        const CSprite* pFill = nullptr;
+        float fClockX = 0.0f;
+        const std::vector<CSprite> second = Of(SpritesSince(k), Device(m_atlases.pSecond));
+        for (const CSprite& s : second) {
+            if (s.v == 345 && s.colour != 0xFFFFFFFFu) pFill = &s;
+            if (s.v == 293 && fClockX == 0.0f) fClockX = s.x;
+        }
+        const std::string label = std::to_string(row.nClockValue) + " held by " + std::to_string(row.nHolder);
+        if (row.fFillWidth == 0.0f) {
+            EXPECT_EQ(pFill, nullptr) << label;
+        } else {
+            ASSERT_NE(pFill, nullptr) << label;
+            EXPECT_FLOAT_EQ(pFill->x, row.fFillX) << label;
+            EXPECT_NEAR(pFill->w, row.fFillWidth, 0.01f) << label;
+        }
+        EXPECT_FLOAT_EQ(fClockX, row.fClockX) << label;
+    }
+    g_ControlDevice = ControlDevice{};
+    g_RoomSlots[7] = CRoomPlayerSlot{};
+
+    // The mission counter is the bomb line's seconds: a minute or more is a text line, below it
+    // the clock's seconds are the counter less one.
+    platform::testing::FakeClock clock(7'000'000'000ull);
+    struct CounterRow {
+        int nBombSeconds;
+        int nSecondsU[2];  // the seconds' two style-4 cells (u), or {-1, -1}: no clock
+    };
+    const CounterRow counterRows[] = {
+        {75, {-1, -1}},           {60, {-1, -1}},  {59, {318 + 19 * 5, 318 + 19 * 8}},
+        {9, {318, 318 + 19 * 8}}, {1, {318, 318}},
+    };
+    for (const CounterRow& row : counterRows) {
+        Hud::SetBombSeconds(row.nBombSeconds);
+        CHudMissionState mission;
+        mission.dwTick = timeGetTime() - 500;
+        ingame::ReadMissionState(-1, false, true, 0, &mission);
+        EXPECT_EQ(mission.nCounter, row.nBombSeconds);
+        const std::size_t k = m_pLog->DrawCount();
+        CHudWnd::DrawMissionPanel(&m_renderer, 406.0f, 467.0f, 1.0f, 1.0f, m_atlases, &mission);
+        const std::vector<CSprite> digits = Of(SpritesSince(k), Device(m_atlases.pMain), 376);
+        if (row.nSecondsU[0] < 0) {
+            EXPECT_TRUE(digits.empty()) << row.nBombSeconds;
+            continue;
+        }
+        ASSERT_GE(digits.size(), 4u) << row.nBombSeconds;
+        EXPECT_EQ(digits[2].u, row.nSecondsU[0]) << row.nBombSeconds;
+        EXPECT_EQ(digits[3].u, row.nSecondsU[1]) << row.nBombSeconds;
+    }
+
+    // The capture part: the current point from the zone the soldier stands in, taken once the own
+    // team owns it; the capture picture while side 0 stands still, the bar for side 1; nothing while
+    // the ready banner shows or without a soldier.
+    ASSERT_EQ(g_GameReadyWnd.Create(&m_renderer), 1);
+    ControlPoint own, enemy;
+    own.team = 0;
+    enemy.team = 1;
+    LevelData::ControlPoints = {&own, &enemy};
+    Hud::SetBombSeconds(59);
+    struct CaptureRow {
+        int nZone;
+        bool bInZone, bSoldier, bBanner;
+        int nSide, nMove;
+        int nPictureV;  // the "tex31" cell drawn (v), -1 none
+    };
+    const CaptureRow captureRows[] = {
+        {0, true, true, false, 0, 0, 157},  // the own team's point: the taken picture
+        {1, true, true, false, 0, 1, 253},  // side 0 standing: the capture picture
+        {1, true, true, false, 0, 2, 391},  // side 0 otherwise: the bar's frame
+        {1, true, true, false, 1, 0, 391},  // side 1: the bar
+        {1, false, true, false, 0, 0, -1},  // out of the zone
+        {1, true, false, false, 0, 0, -1},  // no soldier
+        {1, true, true, true, 0, 0, -1},    // the ready banner shows
+        {5, true, true, false, 0, 0, -1},   // no such point
+        {-1, true, true, false, 0, 0, -1},
+    };
+    for (const CaptureRow& row : captureRows) {
+        g_RoomSlots[2].sideTeam = row.nSide;
+        if (row.bBanner)
+            LobbyScreens::ShowReadyBanner(true);
+        else
+            LobbyScreens::HideReadyBanner();
+        CHudMissionState mission;
+        mission.dwTick = timeGetTime();
+        ingame::ReadMissionState(row.nZone, row.bInZone, row.bSoldier, row.nMove, &mission);
+        const std::size_t k = m_pLog->DrawCount();
+        CHudWnd::DrawMissionPanel(&m_renderer, 406.0f, 467.0f, 1.0f, 1.0f, m_atlases, &mission);
+        const std::vector<CSprite> capture = Of(SpritesSince(k), Device(m_atlases.pCapture));
+        const std::string label = "zone " + std::to_string(row.nZone) + " side " + std::to_string(row.nSide) +
+                                  " move " + std::to_string(row.nMove);
+        if (row.nPictureV < 0) {
+            EXPECT_TRUE(capture.empty()) << label;
+        } else {
+            ASSERT_FALSE(capture.empty()) << label;
+            EXPECT_EQ(capture.front().v, row.nPictureV) << label;
+        }
+    }
+    LobbyScreens::HideReadyBanner();
+    LevelData::ControlPoints.clear();
+    Hud::SetBombSeconds(0);
+    Hud::SetSecondGameValue(-1);
+}
+
 TEST_F(HudPanelsTest, WeaponBarOpensTheChosenSlot) {
     CHudWeaponBar bar;
     bar.bVisible = true;
@@ -376,6 +627,56 @@ TEST_F(HudPanelsTest, WeaponBarOpensTheChosenSlot) {
     const std::size_t k2draws = m_pLog->DrawCount();
     CHudWnd::DrawWeaponBar(&m_renderer, 879.0f, 324.0f, 1.0f, 1.0f, m_atlases, &bar);
     EXPECT_EQ(Of(SpritesSince(k2draws), Device(m_atlases.pMain), 378)[0].colour >> 24, 127u) << "half faded";
+}
+
+// A weapon's picture in the bar: its page is the weapon's atlas (ten weapons a page), its cell the
+// one the shop and the inventory draw (ItemDrawing); weapons past the display's pages, or of an
+// atlas that did not load, draw no picture but keep their frame.
+TEST_F(HudPanelsTest, WeaponBarPicturesAreTheShopsCellsOfTheWeaponsPage) {
+    for (int i = 1; i < ingame::kIconPages; ++i) m_atlases.pWeaponIcons[i] = MakeTexture();
+    CBaseTexture* pMissing = m_atlases.pWeaponIcons[5];
+    m_atlases.pWeaponIcons[5] = nullptr;
+    struct Row {
+        int nIndex;
+        int nPage;  // -1: no picture
+        int u, v;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0},      {3, 0, 0, 306},    {7, 0, 242, 204},
+        {17, 1, 242, 204}, {79, 7, 242, 408}, {54, -1, 0, 0},  // its atlas did not load
+        {80, -1, 0, 0},                                        // past the pages
+        {-2, -1, 0, 0},
+    };
+    g_fFrameTime = 0.0f;
+    for (const Row& row : rows) {
+        CHudWeaponBar bar;
+        bar.bVisible = true;
+        bar.fTime = 6.0f;
+        bar.nSelection = 0;
+        bar.bSlotUsed[0] = true;
+        bar.fOpen[0] = 1.0f;
+        bar.nIconId[0] = row.nIndex;
+        const std::size_t k = m_pLog->DrawCount();
+        CHudWnd::DrawWeaponBar(&m_renderer, 879.0f, 324.0f, 1.0f, 1.0f, m_atlases, &bar);
+        const std::vector<CSprite> sprites = SpritesSince(k);
+        EXPECT_EQ(Of(sprites, Device(m_atlases.pMain), 378).size(), 1u) << row.nIndex;
+        std::vector<CSprite> pictures;
+        for (const CSprite& s : sprites)
+            if (s.pTexture != Device(m_atlases.pMain)) pictures.push_back(s);
+        if (row.nPage < 0) {
+            EXPECT_TRUE(pictures.empty()) << row.nIndex;
+            continue;
+        }
+        ASSERT_EQ(pictures.size(), 1u) << row.nIndex;
+        EXPECT_EQ(pictures[0].pTexture, Device(m_atlases.pWeaponIcons[row.nPage])) << row.nIndex;
+        const ItemDrawing::CIconCell cell = ItemDrawing::WeaponIconCell(row.nIndex);
+        EXPECT_EQ(pictures[0].u, cell.u) << row.nIndex;
+        EXPECT_EQ(pictures[0].v, cell.v) << row.nIndex;
+        EXPECT_EQ(pictures[0].u, row.u) << row.nIndex;
+        EXPECT_EQ(pictures[0].v, row.v) << row.nIndex;
+        EXPECT_NEAR(pictures[0].w, 242.0f, 0.01f) << "fully open: the whole cell";
+    }
+    m_atlases.pWeaponIcons[5] = pMissing;
 }
 
 TEST_F(HudPanelsTest, OutOfRangeValuesNeverReadOutsideTheirAtlases) {

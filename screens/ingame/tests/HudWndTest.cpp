@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/services/GameGlobals.h"
-#include "game/services/IMEInput.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/services/IMEInput.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
@@ -18,6 +18,7 @@
 #include "screens/ingame/tests/HudTestSupport.h"
 #include "screens/lobby/GameExitDlg.h"
 #include "soldier/services/SpectatedTeam.h"
+#include "ui/toolkit/IconTextures.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
 namespace {
@@ -215,6 +216,25 @@ namespace {
 
 // The frame's early returns: events age even while hidden; a hidden window answers the base's
 // hidden result, a frame without a game the base's result, a switched-off display 1.
+// The weapon bar's pictures are the UI manager's weapon atlases, page for page, as far as the
+// display has pages; the window's own atlases are handed on beside them.
+TEST_F(HudWndTest, ThePanelsDrawTheWeaponPicturesFromTheSharedWeaponAtlases) {
+    unsigned char pages[ingame::kIconPages + 2] = {};
+    const std::vector<CBaseTexture*> saved = g_WeaponIconTextures;
+    g_WeaponIconTextures.clear();
+    for (unsigned char& page : pages) g_WeaponIconTextures.push_back(reinterpret_cast<CBaseTexture*>(&page));
+    g_WeaponIconTextures[1] = nullptr;  // an atlas that did not load keeps its place
+    const CHudAtlases atlases = m_hud.PanelAtlases();
+    for (int i = 0; i < ingame::kIconPages; ++i)
+        EXPECT_EQ(atlases.pWeaponIcons[i], g_WeaponIconTextures[i]) << i;
+    EXPECT_EQ(atlases.pMain, m_hud.m_pMainAtlas);
+    EXPECT_EQ(atlases.pSecond, m_hud.m_pTex18Atlas);
+    g_WeaponIconTextures = saved;
+    const CHudAtlases none = m_hud.PanelAtlases();
+    for (int i = static_cast<int>(saved.size()); i < ingame::kIconPages; ++i)
+        EXPECT_EQ(none.pWeaponIcons[i], nullptr);
+}
+
 TEST_F(HudWndTest, RenderAgesEventsAndReturnsEarlyWithoutAGameOrDisplay) {
     const float fSavedFrame = g_fFrameTime;
     const float pos[3] = {1.0f, 2.0f, 3.0f};

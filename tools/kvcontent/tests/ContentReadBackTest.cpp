@@ -529,7 +529,32 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
     EXPECT_EQ(HudPictureTexel(EHudPicture::MenuButtons, 256, 253, 18), 0u);
     // The sight: the aircraft symbol's outline, a compass letter cell, and nothing in between.
     EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 383, 254) >> 24, 0xFFu);
-    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 100, 100), 0u);
+    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 100, 400), 0u);
+    // The display's announcement cells in the same atlas: each outlined at its four corners, each
+    // in its own hue; the sight's cells beside them keep theirs.
+    struct Cell {
+        int u, v, w, h;
+    };
+    const Cell announcements[] = {{0, 0, 212, 95},    {212, 0, 212, 95},  {0, 95, 212, 95},
+                                  {212, 95, 212, 95}, {0, 190, 212, 190}, {212, 342, 212, 95}};
+    std::vector<std::uint32_t> hues;
+    for (const Cell& c : announcements) {
+        const auto texel = [&](int x, int y) {
+            return HudPictureTexel(EHudPicture::AircraftSight, 512, static_cast<unsigned>(x),
+                                   static_cast<unsigned>(y));
+        };
+        for (auto [x, y] : {std::pair{c.u, c.v}, std::pair{c.u + c.w - 1, c.v}, std::pair{c.u, c.v + c.h - 1},
+                            std::pair{c.u + c.w - 1, c.v + c.h - 1}})
+            EXPECT_EQ(texel(x, y) >> 24, 0xFFu) << c.u << "," << c.v << " at " << x << "," << y;
+        EXPECT_GT(texel(c.u + c.w / 2, c.v + c.h / 2) >> 24, 0u) << "filled: " << c.u << "," << c.v;
+        const std::uint32_t hue = texel(c.u, c.v);
+        for (std::uint32_t other : hues) EXPECT_NE(hue, other) << c.u << "," << c.v;
+        hues.push_back(hue);
+    }
+    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 424, 50), 0u)
+        << "right of the two-a-row cells";
+    EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 425, 342), 0xFF40FF40u)
+        << "the sight's box beside the lag warning";
     // A smaller level is the atlas scaled down.
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 10, 10), 0u);
