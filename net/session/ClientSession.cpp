@@ -167,8 +167,14 @@ bool CClientSession::SendBinary(char* pPayload, int nLength, int nCommand, int n
 
 bool CClientSession::UpdateTimers(DWORD nNow) {
     KV_ASSERT_THREAD(thread);
-    if (!peers.joined) return false;
     CNetProgramState& t = g_NetProgramState;
+    // The training room's respawn is local: a room started without a server never joins a peer
+    // host, and its soldier must still come back.
+    if (offlineMode != 0 && nNow != t.lastRespawn) {
+        requests.UpdateRespawn(nNow);
+        t.lastRespawn = nNow;
+    }
+    if (!peers.joined) return false;
     if (nNow != t.lastHeartbeat && ownSlot.slotIndex >= 0 && ownSlot.slotIndex < room.playerLimit &&
         requests.SendHeartbeat())
         t.lastHeartbeat = nNow;
@@ -176,10 +182,6 @@ bool CClientSession::UpdateTimers(DWORD nNow) {
     if (nNow - t.lastAddress >= kAddressSeconds) {
         (void)requests.SendPeerAddress();
         t.lastAddress = nNow;
-    }
-    if (offlineMode != 0 && nNow != t.lastRespawn) {
-        requests.UpdateRespawn(nNow);
-        t.lastRespawn = nNow;
     }
     if (nNow - t.lastHourMessage > kHourSeconds) {
         AddSystemMessage(Ansi(u8"1시간이 경과했습니다"));

@@ -31,6 +31,10 @@ bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
     slot.slotIndex = 0;
     slot.ready = 0;
     slot.team = s.room.playerLimit / 2 < 1 ? 1 : 0;
+    // No round start gives the training room's player a side, and without one the spawn map
+    // offers no point to choose: the side is the team, and the own copy follows the slot.
+    slot.sideTeam = slot.team;
+    s.ownSlot.sideTeam = slot.sideTeam;
     slot.joinTime = static_cast<int>(timeGetTime());
     slot.ready = 1;
     slot.peer.Set(s.peers.m_nOwnId, 999, 0, slot.team);

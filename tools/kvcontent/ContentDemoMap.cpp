@@ -66,19 +66,33 @@ std::vector<MapFileLine> InitLines() {
 }
 
 std::vector<MapFileLine> ControlPointLines() {
+    // One point for each team in opposite corners, a neutral one on the eastern hills nobody holds
+    // yet (team -1), and the first team's forward point on its side of the middle.
     return {{"ControlPoint.Name", "CP-1"}, {"ControlPoint.Position", "256/0/256"},
             {"ControlPoint.Team", "0"},    {"ControlPoint.Radius", "200"},
             {"ControlPoint.Name", "CP-2"}, {"ControlPoint.Position", "768/0/768"},
-            {"ControlPoint.Team", "1"},    {"ControlPoint.Radius", "200"}};
+            {"ControlPoint.Team", "1"},    {"ControlPoint.Radius", "200"},
+            {"ControlPoint.Name", "CP-3"}, {"ControlPoint.Position", "768/0/512"},
+            {"ControlPoint.Team", "-1"},   {"ControlPoint.Radius", "150"},
+            {"ControlPoint.Name", "CP-4"}, {"ControlPoint.Position", "640/0/256"},
+            {"ControlPoint.Team", "0"},    {"ControlPoint.Radius", "150"}};
 }
 
 std::vector<MapFileLine> PlayerSpawnLines() {
-    // On the flat middle square (height 0), facing the crate from either side.
+    // All where the ground is flat to the corners of its quads (height 0, x and z 384 to 640), a
+    // soldier's height (56) and more clear of the models and the car: A and B face the crate from
+    // either side, C (the neutral point's) stands east of the ladder, D (the forward point's) east
+    // of the car.
     return {{"PlayerSpawn.Name", "Spawn-A"},          {"PlayerSpawn.Position", "480/0/400"},
             {"PlayerSpawn.Euler", "0/0/0"},           {"PlayerSpawn.ControlPointName", "CP-1"},
             {"PlayerSpawn.Id", "0"},                  {"PlayerSpawn.Name", "Spawn-B"},
             {"PlayerSpawn.Position", "480/0/624"},    {"PlayerSpawn.Euler", "0/180/0"},
-            {"PlayerSpawn.ControlPointName", "CP-2"}, {"PlayerSpawn.Id", "1"}};
+            {"PlayerSpawn.ControlPointName", "CP-2"}, {"PlayerSpawn.Id", "1"},
+            {"PlayerSpawn.Name", "Spawn-C"},          {"PlayerSpawn.Position", "632/0/512"},
+            {"PlayerSpawn.Euler", "0/0/0"},           {"PlayerSpawn.ControlPointName", "CP-3"},
+            {"PlayerSpawn.Id", "2"},                  {"PlayerSpawn.Name", "Spawn-D"},
+            {"PlayerSpawn.Position", "624/0/392"},    {"PlayerSpawn.Euler", "0/0/0"},
+            {"PlayerSpawn.ControlPointName", "CP-4"}, {"PlayerSpawn.Id", "3"}};
 }
 
 std::vector<MapFileLine> ObjectSpawnLines(bool bFragment) {

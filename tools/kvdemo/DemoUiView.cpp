@@ -69,6 +69,13 @@ constexpr int kDemoButtonW = 127, kDemoButtonH = 28;
 constexpr int kDemoButtonPictureX = 374;
 constexpr int kDemoButtonPictureRows[4] = {353, 382, 411, 353};
 constexpr UINT kDemoFadeKey = 'F';
+// The prize notice: the demo's player wins a prize of kind 2 on the demo's server. The nickname is
+// the session's, as the panels ask for it: the notice draws only while there is one.
+constexpr UINT kDemoNoticeKey = 'P';
+constexpr const char* kDemoNickname = "Demo player";
+constexpr const char* kDemoServer = "Korvane demo";
+constexpr const char* kDemoPrize = "Field headset";
+constexpr int kDemoPrizeKind = 2;
 // The fade follows the clock; a stalled frame counts as a thirtieth of a second at most, so a
 // headless run of a few slow frames still catches the 0.3-second fade in its middle.
 constexpr float kDemoLongestFrame = 1.0f / 30.0f;
@@ -268,10 +275,13 @@ void CDemoList::ScrollTo(int nTop) {
 
 CUiViewApp::CUiViewApp(FILE* pLog) : m_pLog(pLog) {
     m_strWindowTitle = "";
+    // The session stand-in for the prize notice, for as long as the view lives.
+    panels_fakes::State().szSessionNickname = kDemoNickname;
 }
 
 CUiViewApp::~CUiViewApp() {
     (void)OnDestroyDeviceObjects();
+    panels_fakes::State().szSessionNickname = nullptr;
     // The windows leave the list as members go; the list and the manager's state go with them.
     (void)GUI::Shutdown();
 }
@@ -301,12 +311,14 @@ HRESULT CUiViewApp::OnCreateDeviceObjects() {
         // The screen exists hidden and is shown at once, so that a fade asked for before the first
         // frame still runs its 0.3 s (a first show by SetState ends its fade-in in its first frame,
         // and a hide right after it would end at once too). The tooltip stays in front.
-        if (!m_Screen.Create(this) || !g_ToolTipWnd.Create(this)) return E_FAIL;
+        if (!m_Screen.Create(this) || m_Notice.Create(this) == 0 || !g_ToolTipWnd.Create(this)) return E_FAIL;
+        (void)m_Notice.SetState(CGUIWindow::kStateHidden);
         (void)g_ToolTipWnd.SetState(CGUIWindow::kStateHidden);
         m_Screen.SetStateImmediate(CGUIWindow::kStateShown);
         m_bWindowsMade = true;
     } else {
         m_Screen.LoadTextures(this);
+        (void)m_Notice.LoadTextures(this);
         (void)g_ToolTipWnd.LoadTextures(this);
     }
     // The interface fonts draw through the device: made anew with it.
@@ -382,6 +394,12 @@ bool CUiViewApp::OnMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (GUI::MsgProc(hWnd, msg, wParam, lParam) != 2) {
         if (msg == WM_RBUTTONDOWN) {
             RunPopupMenu(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+            return true;
+        }
+        if (msg == WM_KEYDOWN && wParam == kDemoNoticeKey) {
+            m_Notice.ShowPrize(kDemoServer, kDemoNickname, kDemoPrize, kDemoPrizeKind);
+            std::printf("ui prize notice shown\n");
+            std::fflush(stdout);
             return true;
         }
         if (msg != WM_KEYDOWN || wParam != kDemoFadeKey) return false;
@@ -493,7 +511,7 @@ int RunUiViewProgram(const std::vector<std::string>& args, FILE* pLog) {
                      "kvdemo: a dialog below them: focus it with a click, drag it by its title bar, press its "
                      "button, tick its box, close it with the cross\n"
                      "kvdemo: a screen at the bottom right: F fades it out and in; its buttons sound and show a "
-                     "tooltip\n"
+                     "tooltip; P plays the prize notice\n"
                      "kvdemo: at the top left a slider and three tabs; at the left a list with its scroll bar "
                      "(drag, wheel, arrows); a right click on the background opens a menu\n");
         app.PrintOrder(stdout);

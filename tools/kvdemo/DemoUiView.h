@@ -12,7 +12,9 @@
 // the first frames. Standard output gets the order of the windows (front first) at the start and
 // after every press that a window took, and one line for each press of the dialog's button, tick
 // of its box and end of a drag. Below the windows a row of level icons 0 to 99 with badges is
-// drawn as the player lists draw them. At the top left a panel holds a slider with ticks and a tab
+// drawn as the player lists draw them. The P key plays the prize notice at the bottom right (the
+// demo's player wins), which draws only while a session exists: the demo stands in for one by the
+// panels' answer of the session's nickname. At the top left a panel holds a slider with ticks and a tab
 // control of three tabs; at the left a long list scrolls with the skinned scroll bar (its thumb,
 // its wheel and its arrows); a right click where no window takes it opens a popup menu with a
 // nested entry and a grey one. The slider's value when let go, the tab chosen, the list's position
@@ -33,6 +35,7 @@
 #include "ui/toolkit/GUITabCtrl.h"
 #include "ui/toolkit/ImageButton.h"
 #include "ui/toolkit/SkinScrollBar.h"
+#include "ui/panels/NoticeWnd.h"
 
 // The demo's dialog: prints what its controls tell it and where a drag left it.
 class CDemoDialog : public CGUIDialog {
@@ -105,6 +108,8 @@ public:
     [[nodiscard]] int FramesDrawn() const { return m_nFramesDrawn; }
     // Opens the demo's popup menu at (x, y) and acts on the answer.
     void RunPopupMenu(int x, int y);
+    // The prize notice that the P key plays.
+    [[nodiscard]] CNoticeWnd& Notice() { return m_Notice; }
 
     CCamera m_camera;
 
@@ -126,6 +131,7 @@ private:
     CDemoScreen m_Screen;
     CDemoList m_List;
     CDemoControls m_Controls;
+    CNoticeWnd m_Notice;
 };
 
 // kvdemo --ui [--frames N] [--screenshot FILE.png] [--click X Y]... [--drag X0 Y0 X1 Y1]...

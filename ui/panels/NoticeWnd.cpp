@@ -11,8 +11,8 @@
 #include "engine/services/GameGlobals.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
-#include "net/session/ClientSession.h"
 #include "ui/font/GUIText.h"
+#include "ui/panels/services/PanelServices.h"
 #include "ui/sprite/Sprite.h"
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/WindowText.h"
@@ -81,6 +81,13 @@ void CNoticeWnd::SetPrizeTexts(const char* szServer, const char* szWinner, const
     toolkit::CopyWindowText(m_szPrize, sizeof m_szPrize, szPrize);
 }
 
+void CNoticeWnd::ShowPrize(const char* szServer, const char* szWinner, const char* szPrize, int nKind) {
+    (void)SetState(kStateShown);
+    SetPrizeTexts(szServer, szWinner, szPrize);
+    SetPrizeKind(nKind);
+    (void)SetFocus(true);
+}
+
 int CNoticeWnd::SetState(int nState) {
     if (nState == kStateShown) {
         m_nSmokeRunning = 1;
@@ -102,7 +109,8 @@ int CNoticeWnd::Render(CRenderer* pDevice) {
     const float sx = static_cast<float>(pDevice->m_d3dsdBackBuffer.Width) / kDesignWidth;
     const float sy = static_cast<float>(pDevice->m_d3dsdBackBuffer.Height) / kDesignHeight;
     const int nX = m_rcWindow.left, nY = m_rcWindow.top;
-    if (GetTickCount() - m_dwShownAt >= kShowMs || g_pClientSession == nullptr) return nResult;
+    const char* szOwnNickname = Panels::GetSessionNickname();
+    if (GetTickCount() - m_dwShownAt >= kShowMs || szOwnNickname == nullptr) return nResult;
 
     m_fFrameTimer += g_fFrameTime;
     if (m_fFrameTimer > kSmokeStep && m_nSmokeRunning != 0) {
@@ -128,7 +136,7 @@ int CNoticeWnd::Render(CRenderer* pDevice) {
             m_fPanelAlpha += g_fFrameTime;
         } else {
             m_fPanelAlpha = 1.0f;
-            const bool bLocal = std::strcmp(m_szWinner, g_pClientSession->ownSlot.profile.nickname) == 0;
+            const bool bLocal = std::strcmp(m_szWinner, szOwnNickname) == 0;
             DrawPicture(bLocal ? kWinnerLocal : kWinnerOther, (nX + 7) * sx, (nY + 6) * sy, kOpaqueWhite);
             if (m_nPrizeKind >= 0 && m_nPrizeKind <= 3)
                 DrawPicture(kPrizes[m_nPrizeKind], (nX + 180) * sx, (nY - 5) * sy, kOpaqueWhite);

@@ -22,7 +22,8 @@ public:
     ~CNoticeWnd() override;
 
     // The smoke animation, then the fading panel with its pictures and blinking texts, all while
-    // fewer than 20 s have passed since the show and a session exists; 3 when hidden.
+    // fewer than 20 s have passed since the show and a session exists
+    // (Panels::GetSessionNickname); 3 when hidden.
     int Render(CRenderer* pDevice) override;
     // For 5 starts the show (smoke from its current frame, panel hidden, timers 0, the show time
     // now) and looks the three text endings up; then the base's SetState.
@@ -34,6 +35,9 @@ public:
     // Loads both textures again. 1 when both are loaded.
     int LoadTextures(CRenderer* pDevice);
 
+    // The announcement of a prize: shown (state 5), the three texts and the prize kind set, and
+    // focused.
+    void ShowPrize(const char* szServer, const char* szWinner, const char* szPrize, int nKind);
     // Copies the winner's server name, nickname and prize name, each cut at 499 bytes on a
     // character boundary and terminated; null is the empty text.
     void SetPrizeTexts(const char* szServer, const char* szWinner, const char* szPrize);

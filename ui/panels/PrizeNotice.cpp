@@ -5,8 +5,5 @@
 void LobbyScreens::ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
     // Before the UI manager made the notice there is nothing to show it in.
     if (g_pNoticeWnd == nullptr) return;
-    (void)g_pNoticeWnd->SetState(CGUIWindow::kStateShown);
-    g_pNoticeWnd->SetPrizeTexts(szServer, szNickname, szPrize);
-    g_pNoticeWnd->SetPrizeKind(nValue);
-    (void)g_pNoticeWnd->SetFocus(true);
+    g_pNoticeWnd->ShowPrize(szServer, szNickname, szPrize, nValue);
 }

@@ -103,14 +103,14 @@ TEST_F(LevelCycles, FourLoadsThroughTheConsoleEachClearTheLevelBeforeAndTheLastC
         ASSERT_NE(g_pTerrain, nullptr) << nCycle;
         for (CTerrain* pLink : g_pTerrainLinks) EXPECT_NE(pLink, nullptr) << nCycle;
         // Built again each time, never added to what the clear should have emptied.
-        EXPECT_EQ(g_StandardMeshObjects.size(), 8u) << nCycle;
+        EXPECT_EQ(g_StandardMeshObjects.size(), 10u) << nCycle;  // six models and four flag poles
         EXPECT_EQ(g_StandardMeshes.size(), 6u) << nCycle;
         EXPECT_EQ(g_TreeMeshObjects.size(), 1u) << nCycle;
         EXPECT_EQ(g_Decorations.size(), 1u) << nCycle;
         EXPECT_EQ(g_Lights.size(), 2u) << nCycle;
         EXPECT_EQ(g_Ladders.size(), 1u) << nCycle;
-        EXPECT_EQ(LevelData::ControlPoints.size(), 2u) << nCycle;
-        EXPECT_EQ(g_PlayerSpawns.size(), 2u) << nCycle;
+        EXPECT_EQ(LevelData::ControlPoints.size(), 4u) << nCycle;
+        EXPECT_EQ(g_PlayerSpawns.size(), 4u) << nCycle;
         EXPECT_EQ(g_ObjectSpawns.size(), 2u) << nCycle;
         ASSERT_NE(g_pPhysicWorld, nullptr) << nCycle;
         EXPECT_EQ(g_pPhysicWorld->GetUnitCount(), 44) << nCycle;
@@ -380,6 +380,18 @@ TEST_F(OfflineRoomSoldiers, TheLoadMakesTheMembersSoldiersAndTheRespawnPlacesThe
         for (std::size_t i = 0; i < g_PlayerSpawns.size(); ++i)
             if (g_PlayerSpawns[i] == pPoint->spawns.back()) g_nSelectedSpawnPoint = static_cast<std::int16_t>(i);
         EXPECT_EQ(RoomServices::GetChosenSpawnArea(), static_cast<int>(a));
+    }
+    // Every point can be come back at, the neutral one too: the respawn places the soldier at the
+    // chosen point's spawn (each demo point lists one).
+    EXPECT_TRUE(std::any_of(LevelData::ControlPoints.begin(), LevelData::ControlPoints.end(),
+                            [](const ControlPoint* p) { return p->team != 0 && p->team != 1; }))
+        << "the demo map has a neutral point";
+    for (std::size_t a = 0; a < LevelData::ControlPoints.size(); ++a) {
+        SCOPED_TRACE(a);
+        ASSERT_EQ(RespawnOffline(static_cast<int>(a)), pOwn);
+        const CVector3& v = LevelData::ControlPoints[a]->spawns.front()->transform.position;
+        EXPECT_EQ(pOwn->m_vPos.x, v.x);
+        EXPECT_EQ(pOwn->m_vPos.z, v.z);
     }
     for (int nArea : {-1, static_cast<int>(LevelData::ControlPoints.size())}) {
         RoomServices::SetChosenSpawnArea(nArea);

@@ -235,20 +235,30 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, 512.0f, 420.0f));  // under the car
     EXPECT_GT(fHeight, kvcontent::kDemoMapWaterHeight);
     EXPECT_FLOAT_EQ(g_vMapMax.x, 1024.0f);
-    ASSERT_EQ(LevelData::ControlPoints.size(), 2u);
+    ASSERT_EQ(LevelData::ControlPoints.size(), 4u);
     EXPECT_EQ(LevelData::ControlPoints[1]->index, 2);
-    EXPECT_EQ(g_ControlPointDefaults.size(), 2u);
-    EXPECT_EQ(g_ControlPointStates.size(), 2u);
-    ASSERT_EQ(g_PlayerSpawns.size(), 2u);
-    EXPECT_EQ(LevelData::ControlPoints[1]->spawns, (std::vector<PlayerSpawn*>{g_PlayerSpawns[1]}));
+    EXPECT_EQ(g_ControlPointDefaults.size(), 4u);
+    EXPECT_EQ(g_ControlPointStates.size(), 4u);
+    ASSERT_EQ(g_PlayerSpawns.size(), 4u);
+    // One spawn under each point, in order: the teams' (0, 1), the neutral one, the first team's
+    // forward one. Every spawn stands on the ground, not in it nor above it.
+    const int kTeams[4] = {0, 1, -1, 0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(LevelData::ControlPoints[i]->team, kTeams[i]);
+        EXPECT_EQ(LevelData::ControlPoints[i]->spawns, (std::vector<PlayerSpawn*>{g_PlayerSpawns[i]}));
+        const CVector3& v = g_PlayerSpawns[i]->transform.position;
+        ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, v.x, v.z));
+        EXPECT_NEAR(fHeight, v.y, 1e-3f);
+    }
     // The car and the stone target; the tree holds the stone's physics file.
     ASSERT_TRUE(kvcontent::DemoMapHasFragmentSpawn(kvcontent::BuildContentTree()));
     ASSERT_EQ(g_ObjectSpawns.size(), 2u);
     EXPECT_STREQ(g_ObjectSpawns[0]->target, "CAR_Demo");
     EXPECT_STREQ(g_ObjectSpawns[1]->target, "Fragment_Stone");
     ExpectDemoUnits();
-    // Two flag poles, the crate, the ladder, two bomb sites and the two supply boxes; the pine.
-    EXPECT_EQ(g_StandardMeshObjects.size(), 8u);
+    // Four flag poles, the crate, the ladder, two bomb sites and the two supply boxes; the pine.
+    EXPECT_EQ(g_StandardMeshObjects.size(), 10u);
     EXPECT_EQ(g_StandardMeshes.size(), 6u);
     EXPECT_EQ(g_TreeMeshObjects.size(), 1u);
     EXPECT_EQ(g_Ladders.size(), 1u);
@@ -282,8 +292,8 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
     g_nLevelLoadPauseMs = 0;
     for (int nCycle = 0; nCycle < 3; ++nCycle) {
         ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
-        EXPECT_EQ(g_StandardMeshObjects.size(), 8u) << nCycle;
-        EXPECT_EQ(g_ControlPointStates.size(), 2u) << nCycle;
+        EXPECT_EQ(g_StandardMeshObjects.size(), 10u) << nCycle;
+        EXPECT_EQ(g_ControlPointStates.size(), 4u) << nCycle;
         // The world and the placed objects' collision meshes are built again each time.
         ASSERT_NE(g_pPhysicWorld, nullptr);
         EXPECT_EQ(g_pPhysicWorld->GetUnitCount(), 44) << nCycle;
@@ -345,7 +355,7 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     // No box but the loading screen's: without a game window its mode switch is refused.
     for (const auto& box : m_boxes.Entries())
         EXPECT_EQ(box.caption, "ChangeDisplaySettings Error") << box.text;
-    EXPECT_EQ(g_StandardMeshObjects.size(), 8u);
+    EXPECT_EQ(g_StandardMeshObjects.size(), 10u);
     EXPECT_NE(g_pSceneTree, nullptr);
     EXPECT_EQ(g_Decorations.size(), 1u);
     ExpectDemoUnits();

@@ -286,6 +286,9 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
         EXPECT_EQ(slot.slotIndex, 0);
         EXPECT_EQ(slot.ready, 1);
         EXPECT_EQ(slot.team, limit == 1 ? 1 : 0);
+        // The side is the team (a side left at 2 would offer no spawn point on the spawn map).
+        EXPECT_EQ(slot.sideTeam, slot.team);
+        EXPECT_EQ(m_session.ownSlot.sideTeam, slot.team);
         EXPECT_STREQ(slot.profile.nickname, "me");
         EXPECT_EQ(slot.peer.playerId, 11);
         EXPECT_EQ(slot.peer.roomNumber, 999);
@@ -506,16 +509,24 @@ TEST_F(RespawnTest, NothingSpawnsWithoutAPlace) {
 }
 
 TEST_F(RespawnTest, TimersRunTheRespawnOnlyOffline) {
-    m_session.peers.joined = 1;
-    m_session.ownSlot.slotIndex = -1;
-    (void)m_session.UpdateTimers(3);
-    EXPECT_TRUE(session_fakes::CallsStartingWith("Countdown").empty());
-    m_session.offlineMode = 1;
-    (void)m_session.UpdateTimers(4);
-    (void)m_session.UpdateTimers(4);
-    (void)m_session.UpdateTimers(5);
-    EXPECT_EQ(session_fakes::CallsStartingWith("Countdown"),
-              (std::vector<std::string>{"Countdown 6", "Countdown 5"}));
+    // Joined after a login, or never joined: a training room started without a server.
+    for (int nJoined : {1, 0}) {
+        SCOPED_TRACE(nJoined);
+        session_fakes::Reset();
+        g_NetProgramState = CNetProgramState{};
+        m_session.offlineMode = 0;
+        m_session.peers.joined = nJoined;
+        m_session.ownSlot.slotIndex = -1;
+        (void)m_session.UpdateTimers(3);
+        EXPECT_TRUE(session_fakes::CallsStartingWith("Countdown").empty());
+        m_session.offlineMode = 1;
+        (void)m_session.UpdateTimers(4);
+        (void)m_session.UpdateTimers(4);
+        (void)m_session.UpdateTimers(5);
+        EXPECT_EQ(session_fakes::CallsStartingWith("Countdown"),
+                  (std::vector<std::string>{"Countdown 6", "Countdown 5"}));
+    }
+    m_session.offlineMode = 0;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 # the first tab selects it again; a drag of the list's scroll thumb 60 pixels down scrolls the list
 # to 120. A right click on the background opens the popup menu and a move over its nested entry
 # opens the second panel; the menu is still open when the frames run out, so the screenshot after
-# them shows it (and catches the screen mid-fade). The screenshot is written and the run ends with
+# them shows it (and catches the screen mid-fade). The prize notice (109) waits hidden behind the
+# windows until P plays it. The screenshot is written and the run ends with
 # 0. The frame is kept at SHOT and its path printed; the installation copy in WORK is removed again.
 include(${CMAKE_CURRENT_LIST_DIR}/FreshInstall.cmake)
 run_kvdemo("kvdemo --ui" --ui --frames 5 --screenshot ${WORK}/ui.png --click 850 200
@@ -16,7 +17,7 @@ run_kvdemo("kvdemo --ui" --ui --frames 5 --screenshot ${WORK}/ui.png --click 850
            --drag 116 24 166 24 --click 240 20 --drag 102 200 102 260 --rclick 600 640 --move 650 695)
 expect_screenshot("kvdemo --ui" ${WORK}/ui.png 1000)
 expect_said("kvdemo --ui (standard output)" "${kv_out}"
-            "ui order: 1 2 3 4 6 7 5 50000;ui order: 3 1 2 4 6 7 5 50000;ui order: 4 3 1 2 6 7 5 50000;ui button pressed;ui box ticked;ui dialog dragged to 240 420;ui screen fades out;ui order: 50000 7 4 3 1 2 6 5;ui slider at 75;ui tab 0;ui order: 50000 6 7 4 3 1 2 5;ui list at 120;ui menu open;ui menu closed by the end of the program")
+            "ui order: 1 2 3 4 6 7 5 109 50000;ui order: 3 1 2 4 6 7 5 109 50000;ui order: 4 3 1 2 6 7 5 109 50000;ui button pressed;ui box ticked;ui dialog dragged to 240 420;ui screen fades out;ui order: 50000 7 4 3 1 2 6 5 109;ui slider at 75;ui tab 0;ui order: 50000 6 7 4 3 1 2 5 109;ui list at 120;ui menu open;ui menu closed by the end of the program")
 expect_said("kvdemo --ui" "${kv_err}" "three windows of the interface;screenshot written")
 if(kv_err MATCHES "did not load")
     file(REMOVE_RECURSE ${WORK})

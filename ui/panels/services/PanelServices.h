@@ -11,5 +11,8 @@ CBaseTexture* GetClanMarkAtlas();
 // The heads-up display's chat line is active (its chat-active flag): the quick select then leaves
 // the keys to it.
 bool IsHudChatActive();
+// The local player's nickname while the client holds a session with the server, null without one:
+// the prize notice draws only then, and tells by it whether the local player is the winner.
+const char* GetSessionNickname();
 
 }  // namespace Panels

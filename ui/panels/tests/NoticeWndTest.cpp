@@ -15,10 +15,10 @@
 #include "engine/texture/TextureManager.h"
 #include "game/services/UIManager.h"
 #include "net/services/LobbyScreens.h"
-#include "net/session/ClientSession.h"
 #include "ui/font/GUIText.h"
 #include "ui/panels/NoticeWnd.h"
 #include "ui/panels/tests/PanelTestSupport.h"
+#include "ui/panels/tests/fakes/PanelServicesFake.h"
 #include "ui/toolkit/WindowManager.h"
 
 namespace {
@@ -38,8 +38,8 @@ protected:
         ASSERT_STREQ(RunScriptString("tex37 = 'UI\\\\Temp\\\\PrizePanel.dds' m942 = ' server' "
                                      "m942_1 = ' wins' m942_2 = ' prize'"),
                      "::PROCESS SUCCESS");
-        std::strcpy(m_session.ownSlot.profile.nickname, "me");
-        g_pClientSession = &m_session;
+        // The client's session, as the notice sees it: the own nickname.
+        panels_fakes::State().szSessionNickname = "me";
         m_renderer.m_d3dsdBackBuffer.Width = 1024;
         m_renderer.m_d3dsdBackBuffer.Height = 768;
         ASSERT_EQ(m_notice.Create(&m_renderer), 1);
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         g_pNoticeWnd = nullptr;
-        g_pClientSession = nullptr;
+        panels_fakes::Reset();
         g_fFrameTime = 0.0f;
         GUI::g_GUIWindowList.clear();
         (void)m_renderer.SetTexture(0, nullptr);
@@ -81,7 +81,6 @@ protected:
     }
 
     platform::testing::FakeClock m_clock{5'000'000'000ull};
-    CClientSession m_session;
     CNoticeWnd m_notice;
     const IDirect3DBaseTexture8* m_pSmoke = nullptr;
     const IDirect3DBaseTexture8* m_pPanel = nullptr;
@@ -163,7 +162,7 @@ TEST_F(NoticeWndTest, NothingIsDrawnAfterTwentySecondsOrWithoutASession) {
     EXPECT_EQ(m_notice.IsVisible(), 1);
     LobbyScreens::ShowPrizeNotice("Alpha", "me", "Prize", 1);
     EXPECT_FALSE(Frame().empty());
-    g_pClientSession = nullptr;
+    panels_fakes::State().szSessionNickname = nullptr;
     EXPECT_TRUE(Frame().empty());
 }
 

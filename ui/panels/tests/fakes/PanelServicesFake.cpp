@@ -29,3 +29,8 @@ bool Panels::IsHudChatActive() {
     ++s_panelsState.nChatFlagCalls;
     return s_panelsState.bHudChatActive;
 }
+
+const char* Panels::GetSessionNickname() {
+    ++s_panelsState.nNicknameCalls;
+    return s_panelsState.szSessionNickname;
+}
