@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,18 @@ void HudClientClose(HudClientRun& s) {
     s.nStep = 3;
     (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
 }
+
+// The largest difference of one colour channel between two pixels.
+int RadarCornerDistance(std::uint32_t a, std::uint32_t b) {
+    int nMax = 0;
+    for (int nShift = 0; nShift < 24; nShift += 8) {
+        const int d = static_cast<int>((a >> nShift) & 0xFF) - static_cast<int>((b >> nShift) & 0xFF);
+        nMax = std::max(nMax, d < 0 ? -d : d);
+    }
+    return nMax;
+}
+// What the world's own motion changes of a pixel between two frames a few frames apart.
+constexpr int kWorldMotionTolerance = 24;
 
 bool HudClientSettled() {
     const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
@@ -143,10 +156,13 @@ TEST_F(ClientHudFrameTest, TheRadarOverTheDemoMapTurnsWithTheViewInsideItsRoundM
     const auto brightness = [](std::uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
     const float cx = 896.0f, cy = 128.0f, h = 128.0f;
     for (const auto& [with, without] : {std::pair{&north, &northBare}, std::pair{&east, &eastBare}}) {
-        // Just inside the square's corners the mask lets the view through unchanged.
+        // Just inside the square's corners the mask lets the view through: the frames differ there only
+        // by what moves in the world between them (the control points' flags wave), never by the
+        // overview's own texels.
         for (const auto& [lx, ly] : {std::pair{cx - h + 3.0f, cy - h + 3.0f}, std::pair{cx + h - 4.0f, cy - h + 3.0f},
                                      std::pair{cx - h + 3.0f, cy + h - 4.0f}, std::pair{cx + h - 4.0f, cy + h - 4.0f}})
-            EXPECT_EQ(pixel(*with, lx, ly), pixel(*without, lx, ly)) << "corner " << lx << "," << ly;
+            EXPECT_LE(RadarCornerDistance(pixel(*with, lx, ly), pixel(*without, lx, ly)), kWorldMotionTolerance)
+                << "corner " << lx << "," << ly;
         // Inside the round the overview is drawn over the view.
         int nChanged = 0;
         for (float d = -60.0f; d <= 60.0f; d += 10.0f)
