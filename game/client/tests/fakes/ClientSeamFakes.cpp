@@ -554,3 +554,6 @@ void Absent::FlashHudWarning() {
 void Absent::ClearHudLists() {
     s_state.calls.emplace_back("Absent::ClearHudLists");
 }
+void Absent::ResetRoundValues() {
+    s_state.calls.emplace_back("Absent::ResetRoundValues");
+}
