@@ -631,6 +631,10 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
     EXPECT_NE(Texel("UI\\Temp\\miniWeapon.dds", 2, 2), Texel("UI\\Temp\\miniWeapon.dds", 102, 2));
     EXPECT_NE(Texel("UI\\Temp\\miniWeapon.dds", 2, 2), Texel("UI\\Temp\\MiniEquipment.dds", 2, 2));
     EXPECT_NE(Texel("InGame\\lockon.dds", 2, 2), Texel("InGame\\lockon.dds", 2, 62));
+    // The rows at twice their height: v 20 of the 64 the display reads is still the top row, v 45
+    // the bottom one.
+    EXPECT_EQ(Texel("InGame\\lockon.dds", 2, 40), Texel("InGame\\lockon.dds", 2, 2));
+    EXPECT_EQ(Texel("InGame\\lockon.dds", 2, 90), Texel("InGame\\lockon.dds", 2, 62));
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["InGame\\lockon.dds"]), 128u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex31"]]), 512u);
     // The radar's mask stays a round alpha mask: clear in its corners, opaque in its middle.
