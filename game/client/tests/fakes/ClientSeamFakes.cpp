@@ -563,3 +563,6 @@ void Absent::FlashHudWarning() {
 void Absent::ClearHudLists() {
     s_state.calls.emplace_back("Absent::ClearHudLists");
 }
+void Absent::ResetRoundValues() {
+    s_state.calls.emplace_back("Absent::ResetRoundValues");
+}
