@@ -395,9 +395,6 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
     if ((c.iCommand == kCmdHit || c.iCommand == kCmdObjectHit) && c.iReserve[2] != u.nSlot)
         return;  // own hits only
     RoomSlot& own = room.slots[static_cast<std::size_t>(u.nSlot)];
-    // The relay names the slot the command came from: a team change moves the sender, and the
-    // clients move the record from this slot to the one in iReserve1.
-    const int nSenderSlot = u.nSlot;
     int nVictim = -1;
     switch (c.iCommand) {
         case kCmdReady:
@@ -460,7 +457,7 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
         default:
             break;
     }
-    c.iSlot = nSenderSlot;
+    c.iSlot = u.nSlot;
     SendRoomWide(room, CommandLine(Now(), c));
     if (nVictim >= 0 && room.slots[static_cast<std::size_t>(nVictim)].nHealth == 0) {
         room.slots[static_cast<std::size_t>(nVictim)].bRespawnGranted = true;

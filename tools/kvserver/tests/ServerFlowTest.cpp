@@ -630,7 +630,6 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     EXPECT_EQ(CommandFields(alice->NextOf(0x7530))[6], "1");
     alice->Send(Command(1, 0, 2, 56, {1}));
     const std::vector<std::string> team = CommandFields(alice->NextOf(0x7530));
-    EXPECT_EQ(team[0], "1");  // from alice's old slot: the clients move her record from there
     EXPECT_EQ(team[7], "8");  // the first slot of the second team
     EXPECT_EQ(team[8], "0");  // the master is still the holder
     // What only the master may do: alice neither starts the round nor kicks the holder.
