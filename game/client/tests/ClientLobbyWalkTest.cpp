@@ -4,8 +4,10 @@
 // through the login, the server list and its channel page to the room and user lists, into the
 // standing room (ready, a chat line), out again, into a room of the player's own that starts a
 // round on the demo map, out of the round through the game exit box, and through the warning box
-// back to the login. After each step the frame is written to test-output/lobby/walk-<n>-<step>.png;
-// each step waits on the screens' states and on what the server recorded, within a bound of frames.
+// back to the login. Another walk goes from the room list through the training screen onto the
+// demo map, offline, up to the own soldier standing on the spawn point chosen. After each step the
+// frame is written to test-output/lobby/walk-<n>-<step>.png; each step waits on the screens' states
+// and on what the server recorded, within a bound of frames.
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/leveldata/FrameFlags.h"
@@ -18,6 +20,12 @@
 #include "net/session/SessionEndpoints.h"
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/ControlPoint.h"
+#include "game/leveldata/LevelData.h"
+#include "game/leveldata/PlayerSpawn.h"
+#include "net/services/RoomServices.h"
+#include "net/services/SpawnMapWnd.h"
+#include "screens/ingame/TrainingDlg.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -33,6 +41,9 @@
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/WireClient.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
+#include "tools/kvcontent/ContentRows.h"
 
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/win32/Input.h>
@@ -355,6 +366,41 @@ std::string WalkBoxText(CMessageBox* pBox) {
     return szText;
 }
 
+// The first control point with spawns of the own side in the offline room, else the first with any.
+int WalkOwnSpawnArea() {
+    int nAny = -1;
+    for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i) {
+        const ControlPoint* pPoint = LevelData::ControlPoints[i];
+        if (pPoint == nullptr || pPoint->spawns.empty()) continue;
+        if (pPoint->team == g_RoomSlots[0].team) return static_cast<int>(i);
+        if (nAny < 0) nAny = static_cast<int>(i);
+    }
+    return nAny;
+}
+
+// The spawn map's spawn button (381, 609, 127 x 28 of its 529 x 661 layout), on the window as it
+// was last scaled to the back buffer.
+void WalkClickSpawnButton() {
+    CRectangle rc;
+    (void)g_SpawnMapWnd.GetWindowRect(&rc);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    WalkClickAt(rc.left + (381 + 63) * w / 529, rc.top + (609 + 14) * h / 661);
+}
+
+// The own soldier stands on a spawn point of the chosen area and the spawn button is back.
+bool WalkOwnSoldierOnChosenArea() {
+    CChar* pOwn = CharData::GetLocalChar();
+    const int nArea = RoomServices::GetChosenSpawnArea();
+    if (pOwn == nullptr || nArea < 0 || RoomServices::GetLocalRespawnState() != CSpawnMapWnd::kButtonNormal) return false;
+    for (const PlayerSpawn* pSpawn : LevelData::ControlPoints[static_cast<std::size_t>(nArea)]->spawns) {
+        if (pSpawn == nullptr) continue;
+        const float dx = pOwn->m_vPos.x - pSpawn->transform.position.x;
+        const float dz = pOwn->m_vPos.z - pSpawn->transform.position.z;
+        if (dx * dx + dz * dz < 1.0f) return true;
+    }
+    return false;
+}
+
 bool WalkLobbyScreensHidden() {
     return !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) && !WalkShown(g_pRoomLobbyDlg) &&
            !WalkShown(g_pRoomSettingPanel);
@@ -549,6 +595,47 @@ protected:
                      nullptr});
     }
 
+    // Step 7: from the room list the menu bar's training row opens the training screen over the
+    // hidden lists; the arrows step to the next map and back to the demo map, and OK starts it
+    // offline: the screen goes, the level loads under the spawn map, and once a spawn point is
+    // chosen the own soldier stands in it.
+    void AddStepsIntoTraining() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(100, 424 + 18); };  // row 0 of the menu bar
+        s.push_back({7, "training", true,
+                     [] {
+                         return WalkShown(g_pTrainingDlg) && !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) &&
+                                g_pTrainingDlg->GetMapIndex() == 0 && g_pTrainingDlg->GetMapCount() > 1;
+                     },
+                     [] { WalkClickOn(g_pTrainingDlg->GetNextButton()); }, kWalkClicks});
+        s.push_back({7, "next-map", true, [] { return g_pTrainingDlg->GetMapIndex() == 1; },
+                     [] { WalkClickOn(g_pTrainingDlg->GetPreviousButton()); }, kWalkClicks});
+        s.push_back({7, "demo-map", true,
+                     [] {
+                         const int nMap = g_pTrainingDlg->GetMapIndex();
+                         return nMap == 0 && std::strcmp(g_pTrainingDlg->GetMapName(nMap), kvcontent::kDemoMapName) == 0;
+                     },
+                     [] { WalkClickOn(g_pTrainingDlg->GetOkButton()); }, kWalkClicks});
+        s.push_back({7, "offline", true,
+                     [] {
+                         return g_pClientSession != nullptr && g_pClientSession->offlineMode != 0 &&
+                                g_bLevelLoaded.load() != 0 && g_bLoadingDone.load() != 0 && !WalkShown(g_pTrainingDlg) &&
+                                WalkShown(&g_SpawnMapWnd);
+                     },
+                     // The spawn map's choice of the own side's point, through its seam, then its
+                     // spawn button; the offline room's next respawn tick puts the soldier there.
+                     [] {
+                         RoomServices::SetChosenSpawnArea(WalkOwnSpawnArea());
+                         WalkClickSpawnButton();
+                     },
+                     kWalkClicks});
+        s.push_back({7, "spawn-asked", false,
+                     [] { return RoomServices::GetLocalRespawnState() == CSpawnMapWnd::kButtonOff; }, nullptr});
+        // The offline room's respawn tick (at most eleven seconds on) puts the soldier on a spawn
+        // point of the chosen area and makes the button usable again.
+        s.push_back({7, "soldier", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});
+    }
+
     void WalkToARefusedLogin(int nResult, const char* szTextId, const char* szShot);
 
     // Runs the walk and writes its frames; on a failure the client's log goes beside them.
@@ -588,6 +675,17 @@ TEST_F(ClientLobbyWalkTest, FromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) 
     EXPECT_EQ(m_servers.CountLines(0x7530, (std::to_string(m_nOwnRoom) + " 1 1 ").c_str()), 1);
     // The standing room is still there for the next player.
     EXPECT_EQ(m_servers.RoomCopy(0).nNumber, 0);
+}
+
+// A new user's first training game: logged in, from the room list through the training screen
+// onto the demo map, offline.
+TEST_F(ClientLobbyWalkTest, FromTheRoomListThroughTheTrainingScreenOntoTheDemoMapOffline) {
+    AddStepsToTheLists();
+    AddStepsIntoTraining();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    // The offline room asked the servers for nothing: no room was made there.
+    EXPECT_EQ(m_servers.CountLines(kvserver::kOpCreateRoom), 0);
 }
 
 // The server drops the lobby connection while the player sits in the standing room: the lobby
