@@ -8,23 +8,23 @@
 // demo map, offline, up to the own soldier standing on the spawn point chosen. After each step the
 // frame is written to test-output/lobby/walk-<n>-<step>.png; each step waits on the screens' states
 // and on what the server recorded, within a bound of frames.
+#include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/leveldata/ControlPoint.h"
 #include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/LevelData.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/PlayerSpawn.h"
 #include "game/loading/LoadingThread.h"
 #include "net/keys/SessionKeys.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomServices.h"
+#include "net/services/SpawnMapWnd.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/SessionEndpoints.h"
-#include "engine/script/Script.h"
-#include "game/leveldata/LevelFlags.h"
-#include "game/leveldata/ControlPoint.h"
-#include "game/leveldata/LevelData.h"
-#include "game/leveldata/PlayerSpawn.h"
-#include "net/services/RoomServices.h"
-#include "net/services/SpawnMapWnd.h"
 #include "screens/ingame/TrainingDlg.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
@@ -37,13 +37,13 @@
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
+#include "tools/kvcontent/ContentRows.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/WireClient.h"
-#include "soldier/chars/Char.h"
-#include "soldier/chars/SoldierList.h"
-#include "tools/kvcontent/ContentRows.h"
 
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/win32/Input.h>
@@ -391,7 +391,8 @@ void WalkClickSpawnButton() {
 bool WalkOwnSoldierOnChosenArea() {
     CChar* pOwn = CharData::GetLocalChar();
     const int nArea = RoomServices::GetChosenSpawnArea();
-    if (pOwn == nullptr || nArea < 0 || RoomServices::GetLocalRespawnState() != CSpawnMapWnd::kButtonNormal) return false;
+    if (pOwn == nullptr || nArea < 0 || RoomServices::GetLocalRespawnState() != CSpawnMapWnd::kButtonNormal)
+        return false;
     for (const PlayerSpawn* pSpawn : LevelData::ControlPoints[static_cast<std::size_t>(nArea)]->spawns) {
         if (pSpawn == nullptr) continue;
         const float dx = pOwn->m_vPos.x - pSpawn->transform.position.x;
@@ -604,8 +605,9 @@ protected:
         s.back().act = [] { WalkClickAt(100, 424 + 18); };  // row 0 of the menu bar
         s.push_back({7, "training", true,
                      [] {
-                         return WalkShown(g_pTrainingDlg) && !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) &&
-                                g_pTrainingDlg->GetMapIndex() == 0 && g_pTrainingDlg->GetMapCount() > 1;
+                         return WalkShown(g_pTrainingDlg) && !WalkShown(g_pRoomListDlg) &&
+                                !WalkShown(g_pUserListDlg) && g_pTrainingDlg->GetMapIndex() == 0 &&
+                                g_pTrainingDlg->GetMapCount() > 1;
                      },
                      [] { WalkClickOn(g_pTrainingDlg->GetNextButton()); }, kWalkClicks});
         s.push_back({7, "next-map", true, [] { return g_pTrainingDlg->GetMapIndex() == 1; },
@@ -613,14 +615,15 @@ protected:
         s.push_back({7, "demo-map", true,
                      [] {
                          const int nMap = g_pTrainingDlg->GetMapIndex();
-                         return nMap == 0 && std::strcmp(g_pTrainingDlg->GetMapName(nMap), kvcontent::kDemoMapName) == 0;
+                         return nMap == 0 &&
+                                std::strcmp(g_pTrainingDlg->GetMapName(nMap), kvcontent::kDemoMapName) == 0;
                      },
                      [] { WalkClickOn(g_pTrainingDlg->GetOkButton()); }, kWalkClicks});
         s.push_back({7, "offline", true,
                      [] {
                          return g_pClientSession != nullptr && g_pClientSession->offlineMode != 0 &&
-                                g_bLevelLoaded.load() != 0 && g_bLoadingDone.load() != 0 && !WalkShown(g_pTrainingDlg) &&
-                                WalkShown(&g_SpawnMapWnd);
+                                g_bLevelLoaded.load() != 0 && g_bLoadingDone.load() != 0 &&
+                                !WalkShown(g_pTrainingDlg) && WalkShown(&g_SpawnMapWnd);
                      },
                      // The spawn map's choice of the own side's point, through its seam, then its
                      // spawn button; the offline room's next respawn tick puts the soldier there.
@@ -630,7 +633,8 @@ protected:
                      },
                      kWalkClicks});
         s.push_back({7, "spawn-asked", false,
-                     [] { return RoomServices::GetLocalRespawnState() == CSpawnMapWnd::kButtonOff; }, nullptr});
+                     [] { return RoomServices::GetLocalRespawnState() == CSpawnMapWnd::kButtonOff; },
+                     nullptr});
         // The offline room's respawn tick (at most eleven seconds on) puts the soldier on a spawn
         // point of the chosen area and makes the button usable again.
         s.push_back({7, "soldier", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});

@@ -111,7 +111,8 @@ TEST_F(ClientScreenSetTest, AfterStartEveryScreenStandsAtItsPlaceWithItsSizeAndI
     const std::string strLog = RunClient(&ReadTheSetOnce, &nResult);
     EXPECT_EQ(nResult, 0);
     ASSERT_TRUE(s_set.bSeen) << strLog;
-    EXPECT_EQ(std::size(wanted) + 1, static_cast<std::size_t>(UI::kUIRowCount)) << "every row but the damage effect";
+    EXPECT_EQ(std::size(wanted) + 1, static_cast<std::size_t>(UI::kUIRowCount))
+        << "every row but the damage effect";
     EXPECT_TRUE(s_set.rows[static_cast<std::size_t>(EUIRow::DamageEffect)].bPlaceholder) << "textures only";
 
     for (const CRowWanted& w : wanted) {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file/DataAccess.h"
@@ -48,8 +48,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
             m_tree, {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\LevelBar.dds",
                      "Texture\\UI\\Temp\\MapPictures01.dds", "Texture\\UI\\Temp\\MapPictures02.dds",
-                     "Texture\\ui\\Dialog.dds", "Texture\\ui\\Button.dds", "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt",
-                     "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt"}));
+                     "Texture\\ui\\Dialog.dds", "Texture\\ui\\Button.dds", "Data\\Dodum13.fnt",
+                     "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt"}));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
         const std::string script =
@@ -84,7 +84,8 @@ TEST_F(TrainingPixelTest, TheTrainingScreenShowsTheFirstMapsPictureAndName) {
     screen.SetStateImmediate(CGUIWindow::kStateShown);
     // Without names there is no map: no picture and no name.
     const std::vector<std::uint32_t> empty = DrawFrame();
-    for (const char* szName : {"Montana", "Havana", "Ohara", "Ravello", "MARIEN", "Velruf"}) screen.AddMapName(szName);
+    for (const char* szName : {"Montana", "Havana", "Ohara", "Ravello", "MARIEN", "Velruf"})
+        screen.AddMapName(szName);
     const std::vector<std::uint32_t> first = DrawFrame();
     ASSERT_EQ(first.size(), std::size_t{kTrainingFrameSize} * kTrainingFrameSize);
     m_screen.Save(first, "screens", "training.png");
@@ -144,7 +145,8 @@ TEST_F(TrainingPixelTest, TheProgressBoxIsOneFillColourUnderItsTextAndBarAt40) {
     const std::vector<std::uint32_t> at90 = DrawFrame();
     EXPECT_LT(nAt40, L + 175);
     EXPECT_GT(thumbCentre(), L + 175);
-    EXPECT_GT(m_screen.ChangedIn(px, at90, L + 25, T + 50, L + 325, T + 75), 0) << "the thumb moved on screen";
+    EXPECT_GT(m_screen.ChangedIn(px, at90, L + 25, T + 50, L + 325, T + 75), 0)
+        << "the thumb moved on screen";
 }
 
 }  // namespace

@@ -334,8 +334,9 @@ UI::CUIRowCalls FailingTrainingRow() {
         g_pTrainingDlg = new CFailingTrainingDlg<bAfterControls>();
     };
     calls.pfnCreate = +[](CRenderer* pDevice) -> CGUIWindow* {
-        return static_cast<CFailingTrainingDlg<bAfterControls>*>(g_pTrainingDlg)->Create(pDevice) != 0 ? g_pTrainingDlg
-                                                                                                          : nullptr;
+        return static_cast<CFailingTrainingDlg<bAfterControls>*>(g_pTrainingDlg)->Create(pDevice) != 0
+                   ? g_pTrainingDlg
+                   : nullptr;
     };
     return calls;
 }

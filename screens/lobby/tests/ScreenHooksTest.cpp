@@ -51,7 +51,8 @@ protected:
         const std::string strGreeting = GetScriptString("m366");
         int nCount = 0;
         for (int i = 0; i < lobby.GetChatList().GetCount(); ++i)
-            if (const char* sz = lobby.GetChatList().GetLineText(i); sz != nullptr && strGreeting == sz) ++nCount;
+            if (const char* sz = lobby.GetChatList().GetLineText(i); sz != nullptr && strGreeting == sz)
+                ++nCount;
         return nCount;
     }
 
@@ -86,12 +87,15 @@ TEST_F(ScreenHooksTest, EachScreensHookAddsItsOwnStepToShowingAndHiding) {
     const CCase cases[] = {
         {"CLoginDlg", &Made<CLoginDlg>,
          focusedOnShow([](CBaseDlg& s) -> CGUIEditBox& { return static_cast<CLoginDlg&>(s).GetIdEdit(); })},
-        {"CInviteDlg", &Made<CInviteDlg>,
-         focusedOnShow([](CBaseDlg& s) -> CGUIEditBox& { return static_cast<CInviteDlg&>(s).GetNicknameInput(); })},
-        {"CChangeNickDlg", &Made<CChangeNickDlg>,
-         focusedOnShow([](CBaseDlg& s) -> CGUIEditBox& { return static_cast<CChangeNickDlg&>(s).GetNameInput(); })},
-        {"CCodeInputDlg", &Made<CCodeInputDlg>,
-         focusedOnShow([](CBaseDlg& s) -> CGUIEditBox& { return static_cast<CCodeInputDlg&>(s).GetCodeInput(); })},
+        {"CInviteDlg", &Made<CInviteDlg>, focusedOnShow([](CBaseDlg& s) -> CGUIEditBox& {
+             return static_cast<CInviteDlg&>(s).GetNicknameInput();
+         })},
+        {"CChangeNickDlg", &Made<CChangeNickDlg>, focusedOnShow([](CBaseDlg& s) -> CGUIEditBox& {
+             return static_cast<CChangeNickDlg&>(s).GetNameInput();
+         })},
+        {"CCodeInputDlg", &Made<CCodeInputDlg>, focusedOnShow([](CBaseDlg& s) -> CGUIEditBox& {
+             return static_cast<CCodeInputDlg&>(s).GetCodeInput();
+         })},
         {"COptionDlg", &Made<COptionDlg>,
          [](CBaseDlg& screen) {
              (void)screen.MoveWindow(350, 20, 450, 605);
