@@ -137,9 +137,14 @@ constexpr CAtlasCell kButtonCells[] = {
 };
 
 // "ui/Dialog.dds": the dialog frame focused (blue title) and unfocused (grey title), the framed
-// static, the tab page and the tabs.
+// static, the tab page and the tabs. The progress box stretches the texels (10, 10) to (12, 12) of
+// the atlas seen as 512 x 512 (5 and 6 here, 4 to 7 under the filter) over its whole rectangle: that
+// corner of the focused title holds one flat colour, the title's own shade at that height, so the
+// box is one colour and the dialog frame looks as before. It comes first, as the first cell wins.
 constexpr int kTitleBand = 29;
+constexpr std::uint32_t kProgressFill = 0xFF6989B6u;
 constexpr CAtlasCell kDialogCells[] = {
+    {4, 4, 4, 4, kProgressFill, L::Flat, 8},
     {0, 0, 59, 59, 0xFF3A64A0u, L::Dialog, 1, kTitleBand},  {59, 0, 59, 59, 0xFF66707Au, L::Dialog, 2, kTitleBand},
     {118, 0, 25, 25, 0xFF303A34u, L::Well, 3},               {143, 19, 5, 5, 0xFF3C4A40u, L::Flat, 4},
     {143, 0, 9, 19, kNormal, L::Raised, 5},                  {152, 0, 9, 19, kHover, L::Raised, 6},

@@ -5,31 +5,38 @@
 // standing room (ready, a chat line), out again, into a room of the player's own that starts a
 // round on the demo map, out of the round through the game exit box, and through the warning box
 // back to the login. Shorter walks go from the room list into a round of the player's own, where
-// the server's board and result lines show their windows, and through the menu bar's grid into the
-// inventory. After each step the frame is written to test-output/lobby/walk-<n>-<step>.png;
-// each step waits on the screens' states and on what the server recorded, within a bound of frames.
+// the server's board and result lines show their windows, through the menu bar's grid into the
+// inventory, and through the training screen onto the demo map, offline, up to the own soldier
+// standing on the spawn point chosen. After each step the frame is written to
+// test-output/lobby/walk-<n>-<step>.png; each step waits on the screens' states and on what the
+// server recorded, within a bound of frames.
+#include "engine/camera/Camera.h"
+#include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
-#include "game/leveldata/LadderInfo.h"
-#include "game/leveldata/PlayerSpawn.h"
+#include "game/leveldata/ControlPoint.h"
 #include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/LadderInfo.h"
+#include "game/leveldata/LevelData.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/PlayerSpawn.h"
 #include "game/loading/LoadingThread.h"
+#include "game/tables/ItemTable.h"
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
 #include "net/keys/SessionKeys.h"
 #include "net/services/EquipGrid.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomServices.h"
+#include "net/services/SpawnMapWnd.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/SessionEndpoints.h"
-#include "engine/script/Script.h"
-#include "game/leveldata/LevelFlags.h"
-#include "game/tables/ItemTable.h"
-#include "net/services/EquipGrid.h"
 #include "screens/ingame/GameResultWnd.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/ingame/ScoreBoardWnd.h"
+#include "screens/ingame/TrainingDlg.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -44,8 +51,9 @@
 #include "screens/shop/InventoryDlg.h"
 #include "screens/shop/ShopDlg.h"
 #include "screens/shop/TimeLeft.h"
-#include "engine/camera/Camera.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
+#include "tools/kvcontent/ContentRows.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/FrameCodec.h"
@@ -458,6 +466,42 @@ std::string WalkBoxText(CMessageBox* pBox) {
     return szText;
 }
 
+// The first control point with spawns of the own side in the offline room, else the first with any.
+int WalkOwnSpawnArea() {
+    int nAny = -1;
+    for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i) {
+        const ControlPoint* pPoint = LevelData::ControlPoints[i];
+        if (pPoint == nullptr || pPoint->spawns.empty()) continue;
+        if (pPoint->team == g_RoomSlots[0].team) return static_cast<int>(i);
+        if (nAny < 0) nAny = static_cast<int>(i);
+    }
+    return nAny;
+}
+
+// The spawn map's spawn button (381, 609, 127 x 28 of its 529 x 661 layout), on the window as it
+// was last scaled to the back buffer.
+void WalkClickSpawnButton() {
+    CRectangle rc;
+    (void)g_SpawnMapWnd.GetWindowRect(&rc);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    WalkClickAt(rc.left + (381 + 63) * w / 529, rc.top + (609 + 14) * h / 661);
+}
+
+// The own soldier stands on a spawn point of the chosen area and the spawn button is back.
+bool WalkOwnSoldierOnChosenArea() {
+    CChar* pOwn = CharData::GetLocalChar();
+    const int nArea = RoomServices::GetChosenSpawnArea();
+    if (pOwn == nullptr || nArea < 0 || RoomServices::GetLocalRespawnState() != CSpawnMapWnd::kButtonNormal)
+        return false;
+    for (const PlayerSpawn* pSpawn : LevelData::ControlPoints[static_cast<std::size_t>(nArea)]->spawns) {
+        if (pSpawn == nullptr) continue;
+        const float dx = pOwn->m_vPos.x - pSpawn->transform.position.x;
+        const float dz = pOwn->m_vPos.z - pSpawn->transform.position.z;
+        if (dx * dx + dz * dz < 1.0f) return true;
+    }
+    return false;
+}
+
 bool WalkLobbyScreensHidden() {
     return !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) && !WalkShown(g_pRoomLobbyDlg) &&
            !WalkShown(g_pRoomSettingPanel);
@@ -736,6 +780,50 @@ protected:
                      nullptr});
     }
 
+    // Step 7: from the room list the menu bar's training row opens the training screen over the
+    // hidden lists; the arrows step to the next map and back to the demo map, and OK starts it
+    // offline: the screen goes, the level loads under the spawn map, and once a spawn point is
+    // chosen the own soldier stands in it.
+    void AddStepsIntoTraining() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(100, 424 + 18); };  // row 0 of the menu bar
+        s.push_back({7, "training", true,
+                     [] {
+                         return WalkShown(g_pTrainingDlg) && !WalkShown(g_pRoomListDlg) &&
+                                !WalkShown(g_pUserListDlg) && g_pTrainingDlg->GetMapIndex() == 0 &&
+                                g_pTrainingDlg->GetMapCount() > 1;
+                     },
+                     [] { WalkClickOn(g_pTrainingDlg->GetNextButton()); }, kWalkClicks});
+        s.push_back({7, "next-map", true, [] { return g_pTrainingDlg->GetMapIndex() == 1; },
+                     [] { WalkClickOn(g_pTrainingDlg->GetPreviousButton()); }, kWalkClicks});
+        s.push_back({7, "demo-map", true,
+                     [] {
+                         const int nMap = g_pTrainingDlg->GetMapIndex();
+                         return nMap == 0 &&
+                                std::strcmp(g_pTrainingDlg->GetMapName(nMap), kvcontent::kDemoMapName) == 0;
+                     },
+                     [] { WalkClickOn(g_pTrainingDlg->GetOkButton()); }, kWalkClicks});
+        s.push_back({7, "offline", true,
+                     [] {
+                         return g_pClientSession != nullptr && g_pClientSession->offlineMode != 0 &&
+                                g_bLevelLoaded.load() != 0 && g_bLoadingDone.load() != 0 &&
+                                !WalkShown(g_pTrainingDlg) && WalkShown(&g_SpawnMapWnd);
+                     },
+                     // The spawn map's choice of the own side's point, through its seam, then its
+                     // spawn button; the offline room's next respawn tick puts the soldier there.
+                     [] {
+                         RoomServices::SetChosenSpawnArea(WalkOwnSpawnArea());
+                         WalkClickSpawnButton();
+                     },
+                     kWalkClicks});
+        s.push_back({7, "spawn-asked", false,
+                     [] { return RoomServices::GetLocalRespawnState() == CSpawnMapWnd::kButtonOff; },
+                     nullptr});
+        // The offline room's respawn tick (at most eleven seconds on) puts the soldier on a spawn
+        // point of the chosen area and makes the button usable again.
+        s.push_back({7, "soldier", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});
+    }
+
     void WalkToARefusedLogin(int nResult, const char* szTextId, const char* szShot);
 
     // Runs the walk and writes its frames; on a failure the client's log goes beside them.
@@ -814,6 +902,17 @@ TEST_F(ClientLobbyWalkTest, TheGridsFirstTabOpensTheInventoryWithTheDemoAccounts
     EXPECT_EQ(m_inventoryTimed[CInventoryDlg::kWeaponTab], 8);
     EXPECT_EQ(m_inventoryListed[CInventoryDlg::kItemTab], 3);
     EXPECT_EQ(m_inventoryTimed[CInventoryDlg::kItemTab], 3);
+}
+
+// A new user's first training game: logged in, from the room list through the training screen
+// onto the demo map, offline.
+TEST_F(ClientLobbyWalkTest, FromTheRoomListThroughTheTrainingScreenOntoTheDemoMapOffline) {
+    AddStepsToTheLists();
+    AddStepsIntoTraining();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    // The offline room asked the servers for nothing: no room was made there.
+    EXPECT_EQ(m_servers.CountLines(kvserver::kOpCreateRoom), 0);
 }
 
 // The server drops the lobby connection while the player sits in the standing room: the lobby
