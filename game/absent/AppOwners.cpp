@@ -70,12 +70,6 @@ void Absent::ReleaseLevelBuffers() {}
 int Absent::GetRoomNumber() {
     return 0;
 }
-bool Absent::IsScoreBoardShown() {
-    return false;
-}
-void Absent::ShowScoreBoard() {}
-void Absent::HideScoreBoard() {}
-void Absent::RequestScoreBoard() {}
 int Absent::GetUserLevel() {
     return 0;
 }

@@ -1,12 +1,5 @@
-// The lobby screens the packet handlers fill are not built yet (the prize notice is ui/panels',
-// the server list and the room list are screens/lobby's): no announcement, room, timer or item list
-// screen exists, so nothing is shown, hidden or added. Delete this file when the lobby
-// screens land.
+// The lobby screen the packet handlers feed that is not built yet: the soldiers' state send
+// period has no owner, so nothing is stored. Delete this file when it lands.
 #include "net/services/LobbyScreens.h"
 
-void LobbyScreens::ShowAnnouncement(const char*, const char*) {}
 void LobbyScreens::SetSendStateInterval(float) {}
-int LobbyScreens::ItemListSelection() {
-    return -1;
-}
-void LobbyScreens::ClearItemListSelection() {}

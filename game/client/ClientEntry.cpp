@@ -33,6 +33,7 @@
 #include "net/handlers/HandlerSet.h"
 #include "net/handlers/ItemList.h"
 #include "net/session/ClientSession.h"
+#include "net/session/ItemListOwnEntry.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/SessionEndpoints.h"
 #include "render/effects/DamageEffect.h"
@@ -279,9 +280,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
     g_hInstance = hInstance;
     (void)InitEngine();
     // Sessions register the handler functions when they are made, so the set is in place first;
-    // the item list starts with every row free.
+    // the item list starts with every row free and without an own entry.
     InstallPacketHandlers();
     ClearAccountEntryList();
+    ClearItemListOwnEntry();
     const UINT nCodePage =
         GUI::GetCodePageFromLayout(static_cast<int>(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0))));
     const bool bKorean = nCodePage == 949;

@@ -37,7 +37,11 @@
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
 #include "screens/lobby/WebPageDlg.h"
+#include "screens/shop/AnnounceDlg.h"
 #include "screens/shop/InventoryDlg.h"
+#include "screens/shop/ItemListCreateDlg.h"
+#include "screens/shop/ItemListDlg.h"
+#include "screens/shop/ItemListJoinDlg.h"
 #include "screens/shop/ShopDlg.h"
 #include "ui/manager/UIRows.h"
 #include "ui/panels/LevelPanel.h"
@@ -106,10 +110,10 @@ void RegisterClientUIRows() {
         {EUIRow::OptionDlg, UI::HeapRow<&g_pOptionDlg>()},
         {EUIRow::HelpPages, UI::HeapRow<&g_pHelpPages>()},
         {EUIRow::ShopDlg, UI::HeapRow<&g_pShopDlg>()},
-        {EUIRow::ItemListJoinDlg, {}},
-        {EUIRow::ItemListCreateDlg, {}},
-        {EUIRow::AnnounceDlg, {}},
-        {EUIRow::ItemListDlg, {}},
+        {EUIRow::ItemListJoinDlg, UI::HeapRow<&g_pItemListJoinDlg>()},
+        {EUIRow::ItemListCreateDlg, UI::HeapRow<&g_pItemListCreateDlg>()},
+        {EUIRow::AnnounceDlg, UI::HeapRow<&g_pAnnounceDlg>()},
+        {EUIRow::ItemListDlg, UI::HeapRow<&g_pItemListDlg>()},
         {EUIRow::LevelPanel, UI::StaticRow<&g_LevelPanel>()},
         {EUIRow::HudWnd, UI::StaticRow<&g_HudWnd>()},
         {EUIRow::GameResultWnd, UI::StaticRow<&g_GameResultWnd>()},

@@ -18,7 +18,7 @@ struct ItemWeaponData;
 struct ItemVehicleData;
 
 struct ItemData {
-    bool HeadFlag;
+    bool ItemListed;  // offered in the item box of the item list screen
     uint8_t HeadNumber;
     int16_t Index;                     // position in its kind's list
     char Name[kItemNameBytes];         // the name outside the Korean code page

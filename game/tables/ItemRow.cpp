@@ -92,7 +92,7 @@ void ApplyBlock0(ItemData& item, int nLine, const char* szValue) {
             CopyTableText(item.Code, szValue);
             break;
         case 3:
-            item.HeadFlag = IsDataFlag(szValue);
+            item.ItemListed = IsDataFlag(szValue);
             break;
         default:
             item.HeadNumber = ToUInt8(szValue);  // the last such line wins

@@ -1,8 +1,12 @@
 #include "net/handlers/ItemList.h"
 
+#include "game/tables/ItemData.h"
 #include "net/handlers/LineFields.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
+#include "net/session/ItemListOwnEntry.h"
+
+#include <cstdio>
 
 CItemListEntry g_ItemListEntries[kItemListRows];
 
@@ -47,6 +51,20 @@ void MarkInventory(CClientSession& session, int nPosition, BYTE nMark) {
     if (CAccountItem* pItem = session.itemRecords[nPosition].get()) pItem->locked = nMark;
 }
 
+// The registration went through: the own entry takes the server's number and the item at the
+// offered position, so it can answer other entries (code and index as the list sends them).
+void TakeOwnEntry(CClientSession& session, unsigned nNumber, int nPosition) {
+    if (nPosition < 0 || nPosition >= kItemPositions) return;
+    const CAccountItem* pItem = session.itemRecords[nPosition].get();
+    if (pItem == nullptr || pItem->item == nullptr) return;
+    CItemListOwnEntry& own = g_ItemListOwnEntry;
+    own.number = nNumber;
+    own.item = pItem->item;
+    std::snprintf(own.itemCode, sizeof own.itemCode, "%.*s", static_cast<int>(sizeof own.itemCode) - 1,
+                  pItem->item->Code);
+    own.itemIndex = pItem->item->Index;
+}
+
 }  // namespace
 
 void ClearAccountEntryList() {
@@ -86,9 +104,12 @@ int HandleItemList(CClientSession* pSession, const char*, int, int, int, int, in
             for (int i = nRows; i < kItemListRows; ++i) g_ItemListEntries[i].listIndex = -1;
         }
     } else if (nKind == kOffered || nKind == kOfferedMarked) {
-        (void)fields.Int();
+        const unsigned nNumber = fields.UInt();
         const int nPosition = fields.Int();
-        if (nKind == kOfferedMarked) MarkInventory(session, nPosition, 1);
+        if (nKind == kOfferedMarked) {
+            MarkInventory(session, nPosition, 1);
+            TakeOwnEntry(session, nNumber, nPosition);
+        }
     } else if (nKind == kTakenBack) {
         const int nRow = fields.Int();
         (void)fields.Int();

@@ -3,6 +3,8 @@
 #include "net/keys/SessionKeys.h"
 #include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
+#include "net/session/ItemListOwnEntry.h"
+#include "net/session/LoginRecord.h"
 
 #include <kv/text/Ansi.h>
 #include <kv/win32/Time.h>
@@ -322,7 +324,7 @@ bool CRequestSender::SendBuyItem(const char* szItemCode, int nCount, int nKind, 
 }
 
 bool CRequestSender::SendItemAction(int nKind, const char* szItemCode, int a, unsigned b, int c,
-                                    const ItemListEntry* pEntry) {
+                                    const CItemListOwnEntry* pEntry) {
     if (session == nullptr || !FitsItemCode(szItemCode)) return false;
     CRequestLine line(*session, 0x7700);
     line.Int(nKind);
@@ -337,14 +339,21 @@ bool CRequestSender::SendItemAction(int nKind, const char* szItemCode, int a, un
             line.UInt(b).Int(a).Int(c).Text(szItemCode);
             break;
         case 1213: {
-            if (pEntry == nullptr || !FitsLimit(pEntry->name)) return false;
+            if (pEntry == nullptr) return false;
             const char cFirst = szItemCode != nullptr ? szItemCode[0] : '\0';
-            line.Text(pEntry->name)
-                .Int(pEntry->number)
-                .Int(pEntry->number)
-                .UInt(pEntry->count)
+            // Both texts are cut to their fields here, so a record filled by hand cannot make the
+            // line read past them.
+            char szTitle[kOwnEntryTitleBytes];
+            char szPassword[kOwnEntryPasswordBytes];
+            std::snprintf(szTitle, sizeof szTitle, "%.*s", kOwnEntryTitleBytes - 1, pEntry->title);
+            std::snprintf(szPassword, sizeof szPassword, "%.*s", kOwnEntryPasswordBytes - 1, pEntry->password);
+            line.TextOrNull(szTitle)
+                .Int(pEntry->passwordOn ? 1 : 0)
+                .TextOrNull(szPassword)
+                .UInt(pEntry->cost)
                 .Int(cFirst - 'A')
-                .Int(pEntry->lastValue);
+                .Int(pEntry->slot);
+            WipePassword(szPassword, static_cast<int>(sizeof szPassword));
             break;
         }
         case 1214:

@@ -13,6 +13,7 @@
 #include <utility>
 
 class CClientSession;
+struct CItemListOwnEntry;
 struct CRoomInfo;
 struct GameCommand;
 
@@ -41,14 +42,6 @@ struct BombEventRecord {
     int number = 0;         // 0 for an explosive; the chosen bomb target for the bomb
     float position[3] = {};
     float further[3] = {};  // the throw direction times 300 when placing
-};
-
-// 0x7700 kind 1213: one entry of an item list screen.
-struct ItemListEntry {
-    const char* name = nullptr;
-    int number = 0;
-    unsigned count = 0;
-    int lastValue = 0;
 };
 
 // DispatchPacket's delivery kinds.
@@ -109,9 +102,11 @@ public:
     // 0x7600: an item code of at most 4 characters.
     bool SendBuyItem(const char* szItemCode, int nCount, int nKind, int a, int b);
     // 0x7700 by kind; an item code of at most 4 characters. Kinds 1212, 1214 and 1215 refuse
-    // c == -1, kind 1213 a missing list entry; unknown kinds send the kind alone.
+    // c == -1, kind 1213 a missing own entry; unknown kinds send the kind alone. Kind 1213 sends
+    // the own entry's title, password flag, password ("NULL" when empty), cost, the item kind
+    // (the code's first letter minus 'A') and the account item slot.
     bool SendItemAction(int nKind, const char* szItemCode, int a, unsigned b, int c,
-                        const ItemListEntry* pEntry);
+                        const CItemListOwnEntry* pEntry);
     // 0x7800: kinds 1110, 1111 and 1113 only.
     bool SendItemRequest(int nKind, int a, int b, int c, int d, const char* szText1, const char* szText2);
     bool SendDialogText(const char* szText);  // 0x8100

@@ -198,6 +198,11 @@ void CHudWnd::ClearLists() {
     SetAnnouncement(-1);
 }
 
+void CHudWnd::ResetRoundValues() {
+    m_nHudMode = kHudModeAfterClear;
+    m_bFirstStart = true;
+}
+
 int CHudWnd::OnCommand(int nKind, int nId, int a, int b) {
     return CGUIWindow::OnCommand(nKind, nId, a, b) != 0 ? 2 : 0;
 }

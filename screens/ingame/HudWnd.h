@@ -63,6 +63,8 @@ public:
     // AddChatText targets.
     static constexpr int kTargetMessages = 0;
     static constexpr int kTargetChat = 1;
+    // The display mode a level clear leaves.
+    static constexpr short kHudModeAfterClear = 2;
 
     // Chat closed and empty, white empty lines, ages 0, no entries, null textures, announcement
     // -1, chat kind 0, bar hidden.
@@ -121,6 +123,9 @@ public:
     // The clearing between maps: chat line, message and chat lines (empty, white) with their ages
     // and senders, kill names; the chat closes and the announcement becomes -1.
     void ClearLists();
+    // The round values a level clear starts over: the display mode back to 2 and the first-start
+    // flag set, which the first round start of the next level tests.
+    void ResetRoundValues();
 
     // Disabled or hidden: 1. The base's routing first (2 returns 2); then Enter, Esc, Up, Down,
     // F1 to F3 and Space, the left button and the wheel act on the chat, the observer's view and
@@ -202,6 +207,8 @@ public:
     float m_fAnnounceTime = 0.0f;
     short m_nAnnounceIndex = -1;
     short m_nChatKind = kChatAll;
+    short m_nHudMode = kHudModeAfterClear;
+    bool m_bFirstStart = true;  // set by a level clear, for the next level's first round start
     CBaseTexture* m_pDirectionTex = nullptr;  // "UI/Temp/direction_alpha.dds"
     // Car, tank, helicopter, aeroplane, boat, motorcycle.
     CBaseTexture* m_pVehicleIcons[kVehicleIcons] = {};

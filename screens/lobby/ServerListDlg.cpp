@@ -114,7 +114,10 @@ void DeleteClientSession() {
 
 CServerListDlg::CServerListDlg() : m_Entries(kEntryCount) {}
 
-CServerListDlg::~CServerListDlg() = default;
+CServerListDlg::~CServerListDlg() {
+    // The entries go back to free before the controls that show them are destroyed.
+    ResetServers();
+}
 
 int CServerListDlg::Create(CRenderer* pDevice) {
     CRectangle rc(0, 0, 737, 660);

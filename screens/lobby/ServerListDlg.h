@@ -51,6 +51,7 @@ public:
 
     // Hidden, twenty free entries, no channel chosen, server page.
     CServerListDlg();
+    // The entries reset (ResetServers) first, then the controls in reverse order.
     ~CServerListDlg() override;
 
     // The screen and its controls as the layout says; "tex34" and "tex35" loaded as interface

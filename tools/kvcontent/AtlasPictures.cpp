@@ -137,9 +137,14 @@ constexpr CAtlasCell kButtonCells[] = {
 };
 
 // "ui/Dialog.dds": the dialog frame focused (blue title) and unfocused (grey title), the framed
-// static, the tab page and the tabs.
+// static, the tab page and the tabs. The progress box stretches the texels (10, 10) to (12, 12) of
+// the atlas seen as 512 x 512 (5 and 6 here, 4 to 7 under the filter) over its whole rectangle: that
+// corner of the focused title holds one flat colour, the title's own shade at that height, so the
+// box is one colour and the dialog frame looks as before. It comes first, as the first cell wins.
 constexpr int kTitleBand = 29;
+constexpr std::uint32_t kProgressFill = 0xFF6989B6u;
 constexpr CAtlasCell kDialogCells[] = {
+    {4, 4, 4, 4, kProgressFill, L::Flat, 8},
     {0, 0, 59, 59, 0xFF3A64A0u, L::Dialog, 1, kTitleBand},  {59, 0, 59, 59, 0xFF66707Au, L::Dialog, 2, kTitleBand},
     {118, 0, 25, 25, 0xFF303A34u, L::Well, 3},               {143, 19, 5, 5, 0xFF3C4A40u, L::Flat, 4},
     {143, 0, 9, 19, kNormal, L::Raised, 5},                  {152, 0, 9, 19, kHover, L::Raised, 6},
@@ -637,6 +642,30 @@ constexpr std::array<CAtlasCell, 87> MakeHudMainCells() {
 }
 constexpr std::array<CAtlasCell, 87> kHudMainCells = MakeHudMainCells();
 
+// "tex31": the score board's header and rows and the capture picture with its bar.
+constexpr CAtlasCell kHudThirdCells[] = {
+    {0, 0, 448, 17, 0xFF506080u, L::Numbered, 1},   {0, 20, 448, 27, 0xFF404850u, L::Numbered, 2},
+    {0, 50, 448, 27, 0xFF807040u, L::Numbered, 3},  {453, 35, 1, 12, 0xFF40E060u, L::Flat, 0},
+    {0, 253, 212, 95, 0xFF6040A0u, L::Numbered, 4}, {0, 391, 216, 38, 0xFF506070u, L::Hollow, 0},
+};
+// The kill list's small icons: 100 x 42 cells, five a row, numbered from 0.
+constexpr int kMiniIconCells = 5 * 12;
+constexpr std::array<CAtlasCell, kMiniIconCells> MakeMiniIconCells(std::uint32_t nTint, std::uint32_t nOtherTint) {
+    std::array<CAtlasCell, kMiniIconCells> cells{};
+    for (int n = 0; n < kMiniIconCells; ++n)
+        cells[static_cast<std::size_t>(n)] = {100 * (n % 5), 42 * (n / 5), 100, 42, n % 2 == 0 ? nTint : nOtherTint,
+                                              L::Numbered, n};
+    return cells;
+}
+constexpr std::array<CAtlasCell, kMiniIconCells> kMiniWeaponCells = MakeMiniIconCells(0xFF607080u, 0xFF506878u);
+constexpr std::array<CAtlasCell, kMiniIconCells> kMiniEquipmentCells = MakeMiniIconCells(0xFF807050u, 0xFF786848u);
+// "InGame/lockon.dds" as the display reads it (128 x 64, rows at v 0 and 30), stretched twice in
+// height into its 128-texel square.
+constexpr CAtlasCell kLockOnWarningCells[] = {
+    {0, 0, 128, 60, 0xFFE04040u, L::Numbered, 1},
+    {0, 60, 128, 68, 0xFFE0A040u, L::Numbered, 2},
+};
+
 constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kServerHeaderCells, std::size(kServerHeaderCells)},
     {512, kServerChannelCells, std::size(kServerChannelCells)},
@@ -657,7 +686,28 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kRosterIconCells.data(), kRosterIconCells.size()},
     {512, kHudMainCells.data(), kHudMainCells.size()},
     {512, kEquipRowCells, std::size(kEquipRowCells)},
+    {512, kHudThirdCells, std::size(kHudThirdCells)},
+    {512, kMiniWeaponCells.data(), kMiniWeaponCells.size()},
+    {512, kMiniEquipmentCells.data(), kMiniEquipmentCells.size()},
+    {128, kLockOnWarningCells, std::size(kLockOnWarningCells)},
 };
+
+// The display's whole pictures: one numbered cell each, a tint of its own.
+constexpr std::array<CAtlasCell, kHudIconPictures> MakeHudIconCells() {
+    std::array<CAtlasCell, kHudIconPictures> cells{};
+    constexpr std::uint32_t kTints[] = {0xFF3070E0u, 0xFFE04030u, 0xFF30C050u, 0xFFE0C030u, 0xFFA040D0u};
+    for (int n = 0; n < kHudIconPictures; ++n)
+        cells[static_cast<std::size_t>(n)] = {0, 0, 64, 64, kTints[n % 5] - 0x00101010u * static_cast<std::uint32_t>(n / 5),
+                                              L::Numbered, n + 1};
+    return cells;
+}
+constexpr std::array<CAtlasCell, kHudIconPictures> kHudIconCells = MakeHudIconCells();
+constexpr std::array<CAtlasPicture, kHudIconPictures> MakeHudIconPictures() {
+    std::array<CAtlasPicture, kHudIconPictures> pictures{};
+    for (std::size_t n = 0; n < pictures.size(); ++n) pictures[n] = {64, &kHudIconCells[n], 1};
+    return pictures;
+}
+constexpr std::array<CAtlasPicture, kHudIconPictures> kHudIconAtlases = MakeHudIconPictures();
 
 }  // namespace
 
@@ -690,6 +740,10 @@ const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas) {
 
 const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas) {
     return kScreenAtlases[static_cast<int>(atlas)];
+}
+
+const CAtlasPicture& HudIconPicture(int nIndex) {
+    return kHudIconAtlases[static_cast<std::size_t>(nIndex < 0 || nIndex >= kHudIconPictures ? 0 : nIndex)];
 }
 
 const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas) {

@@ -113,8 +113,24 @@ enum class EScreenAtlas {
     RosterIcons,
     HudMain,
     EquipRows,
+    HudThird,
+    MiniWeapons,
+    MiniEquipment,
+    LockOnWarning,
 };
 [[nodiscard]] const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas);
+
+// The heads-up display window's own atlases: "tex31" (512: the score board's header and its plain
+// and highlighted rows, the capture picture, its bar's frame and fill), "UI/Temp/miniWeapon.dds" and
+// "UI/Temp/MiniEquipment.dds" (512: the kill list's small icons of 100 x 42, five a row, numbered
+// with the weapon or vehicle index from 0) and "InGame/lockon.dds", which the display reads as 128 x
+// 64 (its two rows at v 0 and 30): a 128-texel square with the rows stretched to twice their height,
+// so each reads where the display cuts it.
+// Every other picture the display loads whole (the voice mark, the six vehicle icons, the three
+// radar flags, the player arrow, the spawn map's selection and spawn marks, the event point and
+// circle) is one numbered cell filling a 64-texel square; nIndex 0 .. kHudIconPictures - 1.
+inline constexpr int kHudIconPictures = 15;
+[[nodiscard]] const CAtlasPicture& HudIconPicture(int nIndex);
 
 // The icon atlases the shop, inventory and in-game screens share (256 each): the weapon atlas (ten
 // numbered cells, 0 to 9, 128 x 48), the vehicle atlas (forty, 51 x 32) and the item atlas (ten,

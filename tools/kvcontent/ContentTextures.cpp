@@ -251,8 +251,9 @@ constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
                                      "UI\\lockon.dds",
                                      "t_bomb.dds"};
 
-// The heads-up display window's pictures that load by file name.
-constexpr const char* kHudWindowFiles[] = {
+// The heads-up display window's pictures that load by file name and are drawn whole: each is its
+// own numbered picture (HudIconPicture of its index here).
+constexpr const char* kHudIconFiles[kHudIconPictures] = {
     "UI\\Temp\\Voice.dds",
     "InGame\\Car_Icon.dds",
     "InGame\\Tank_Icon.dds",
@@ -267,11 +268,14 @@ constexpr const char* kHudWindowFiles[] = {
     "InGame\\Flag_Sel.dds",
     "InGame\\Flag_Spawn.dds",
     "UI\\Temp\\point.dds",
-    "UI\\Temp\\circle.dds",
-    "UI\\Temp\\direction_alpha.dds",
-    "UI\\Temp\\miniWeapon.dds",
-    "UI\\Temp\\MiniEquipment.dds",
-    "InGame\\lockon.dds"};
+    "UI\\Temp\\circle.dds"};
+
+// The index of a whole picture of the display in kHudIconFiles; -1 for another name.
+int HudIconIndex(const char* szName) {
+    for (int i = 0; i < kHudIconPictures; ++i)
+        if (std::strcmp(kHudIconFiles[i], szName) == 0) return i;
+    return -1;
+}
 
 // The spawn map's flags of the two sides and of neutral points, and its soldier icon: a colour
 // each, blue for the first side and red for the second as the sides' flags elsewhere.
@@ -461,22 +465,24 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                                 ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0});
             }
     // The heads-up display's own pictures by file name (markers, flags, vehicle and kill icons,
-    // the voice mark and the lock-on frame) and its third atlas by id: one colour each, so a
-    // person sees which one a frame shows.
-    rows.push_back({"tex31", "UI\\Temp\\HudThird.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFF9060C0u, 21, 0});
-    // The InGame folder is the packs' only (a loose one is deleted).
-    for (const char* szName : kHudWindowFiles) {
-        // The radar's mask is round: its corners leave the screen behind the radar square alone.
-        if (std::strcmp(szName, "UI\\Temp\\direction_alpha.dds") == 0) {
-            rows.push_back({nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFFFFFFFFu, 21,
-                            0, ETexturePicture::SoftBlob});
-            continue;
-        }
-        rows.push_back({nullptr, szName, std::strncmp(szName, "InGame\\", 7) == 0 ? "kv_level.fpk" : "",
-                        EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                        0xFF000000u | (static_cast<uint32_t>(std::strlen(szName) * 0x0B1D3F) & 0xFFFFFFu), 21, 0});
-    }
+    // the voice mark and the lock-on frame) and its third atlas by id, each a labelled atlas, so a
+    // person sees which picture and which cell a frame shows. The InGame folder is the packs' only
+    // (a loose one is deleted).
+    rows.push_back({"tex31", "UI\\Temp\\HudThird.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenHudThird});
+    const auto PackOf = [](const char* szName) { return std::strncmp(szName, "InGame\\", 7) == 0 ? "kv_level.fpk" : ""; };
+    for (const char* szName : kHudIconFiles)
+        rows.push_back({nullptr, szName, PackOf(szName), EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
+                        ETexturePicture::HudIcon});
+    rows.push_back({nullptr, "UI\\Temp\\miniWeapon.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::ScreenMiniWeapons});
+    rows.push_back({nullptr, "UI\\Temp\\MiniEquipment.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0, 21, 0, ETexturePicture::ScreenMiniEquipment});
+    rows.push_back({nullptr, "InGame\\lockon.dds", "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0, 21, 0, ETexturePicture::ScreenLockOnWarning});
+    // The radar's mask is round: its corners leave the screen behind the radar square alone.
+    rows.push_back({nullptr, "UI\\Temp\\direction_alpha.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0xFFFFFFFFu, 21, 0, ETexturePicture::SoftBlob});
     for (const CNamedColour& file : kSpawnMapFiles)
         rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                         file.nColour, 21, 0});
@@ -584,6 +590,10 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
         case ETexturePicture::ScreenNoticePanel: *pAtlas = EScreenAtlas::NoticePanel; return true;
         case ETexturePicture::ScreenRosterIcons: *pAtlas = EScreenAtlas::RosterIcons; return true;
         case ETexturePicture::ScreenHudMain: *pAtlas = EScreenAtlas::HudMain; return true;
+        case ETexturePicture::ScreenHudThird: *pAtlas = EScreenAtlas::HudThird; return true;
+        case ETexturePicture::ScreenMiniWeapons: *pAtlas = EScreenAtlas::MiniWeapons; return true;
+        case ETexturePicture::ScreenMiniEquipment: *pAtlas = EScreenAtlas::MiniEquipment; return true;
+        case ETexturePicture::ScreenLockOnWarning: *pAtlas = EScreenAtlas::LockOnWarning; return true;
         default: return false;
     }
 }
@@ -621,6 +631,8 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (ScreenAtlasOf(item.ePicture, &screen)) return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y);
     EIconAtlas icons{};
     if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
+    if (item.ePicture == ETexturePicture::HudIcon)
+        return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
     return item.nColour;
 }
 

@@ -78,6 +78,11 @@ enum class ETexturePicture {
     ScreenNoticePanel,
     ScreenRosterIcons,
     ScreenHudMain,
+    ScreenHudThird,
+    ScreenMiniWeapons,
+    ScreenMiniEquipment,
+    ScreenLockOnWarning,
+    HudIcon,  // one of the display's whole pictures, by its file name
 };
 
 struct CTextureRow {

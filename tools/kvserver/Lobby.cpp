@@ -115,6 +115,9 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
         case kOpItemRequest:
             OnItemRequest(nUser, line);
             return;
+        case kOpItemList:
+            OnItemList(nUser, line);
+            return;
         default:
             return;  // not served by the local server (see README.md)
     }

@@ -27,6 +27,7 @@ inline constexpr int kOpGameResult = 0x7560;
 inline constexpr int kOpEquip = 0x7512;
 inline constexpr int kOpBuyItem = 0x7600;
 inline constexpr int kOpItemRequest = 0x7800;
+inline constexpr int kOpItemList = 0x7700;
 
 // Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
 class IServerOutput {
@@ -46,6 +47,9 @@ struct ServerSettings {
     DWORD dwHelloLimitMs = 5000;
     Endpoint lobby;  // the lobby's address and TCP port, as the server list gives it
     std::string strLobbyName = "Local";
+    // The item table's index of each item code, for the item list's entries (the server keeps no
+    // item table); an entry of a code not named here carries the index -1.
+    std::map<std::string, int> itemIndexes;
 };
 
 enum class ConnectionKind { kAuth, kLobby };
@@ -130,6 +134,8 @@ private:
     void OnItemRequest(int nUser, const std::string& line);
     // 0x7800 kind 1111: a name-change or record-reset item used from the inventory (Shop.cpp).
     void OnUseSpecialItem(int nUser, const std::string& line);
+    // 0x7700: the item list, kinds 1210 to 1215 (ItemListBoard.cpp).
+    void OnItemList(int nUser, const std::string& line);
     // Rooms.
     [[nodiscard]] Room* RoomOf(const LobbyUser& user);
     // The lowest room number not in use, -1 when all are.
@@ -159,6 +165,8 @@ private:
     std::vector<Ticket> m_tickets;
     std::vector<LobbyUser> m_users;  // entries with nConnection -1 are free
     std::vector<Room> m_rooms;       // entries with nNumber -1 are free
+    std::vector<ListedItem> m_itemList;  // at most 100, in the order they were put up
+    uint32_t m_nNextListNumber = 1;
     std::map<int, Connection> m_connections;
     std::map<int, std::string> m_replaced;
     int16_t m_nNextPlayerId = 1;

@@ -36,6 +36,19 @@ struct Account {
     bool bServerSide = false;
 };
 
+// One entry of the lobby's item list: an account's inventory item put up with a title and a cost.
+// Only whether a password was given is kept; the password itself is neither stored nor sent.
+struct ListedItem {
+    uint32_t nNumber = 0;
+    int nAccount = -1;
+    int nSlot = -1;  // the item's position in the account's inventory
+    std::string strTitle;
+    std::string strCode;
+    int nItemIndex = -1;
+    bool bLocked = false;
+    uint32_t nCost = 0;
+};
+
 // A successful authentication: what the lobby login and the token re-login check.
 struct Ticket {
     int nAccount = -1;      // index into the accounts

@@ -192,19 +192,8 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
 
 TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
     ASSERT_EQ(Run("0 0"), 0);
-    // The screen set names the rows whose screens are not built, once; the built ones are made.
-    const std::size_t nRows = m_strLog.find("screens not built yet, rows skipped: ItemListJoinDlg");
-    ASSERT_NE(nRows, std::string::npos) << m_strLog;
-    const std::string strRows = m_strLog.substr(nRows, m_strLog.find('\n', nRows) - nRows);
-    for (const char* szBuilt : {"ServerListDlg", "ToolTipWnd", "WarningDlg", "MessageBox", "TimedMessageBox", "HelpPages", "LevelPanel",
-                               "ImagePopup", "DamageEffect", "QuickSelectPanel", "NoticeWnd", "OptionDlg",
-                               "RoomPasswordDlg", "InvitationDlg", "InviteDlg", "LoginDlg", "RoomListDlg", "UserListDlg", "WebPageDlg",
-                               "RoomSettingPanel", "RoomLobbyDlg", "ShopDlg", "CreateRoomDlg", "GameExitDlg", "ExitDlg", "QuitDlg", "ReconnectDlg",
-                               "EquipGrid", "HudWnd", "GameReadyWnd", "SlideNoticeWnd", "TeamRosterWnd", "ChangeNickDlg",
-                               "CodeInputDlg", "InventoryDlg", "SpawnMapWnd", "GameResultWnd", "ScoreBoardWnd", "TrainingDlg",
-                               "ProgressWnd"})
-        EXPECT_EQ(strRows.find(std::string(" ") + szBuilt), std::string::npos) << szBuilt << " is built: " << strRows;
-    EXPECT_EQ(m_strLog.find("screens not built yet", nRows + 1), std::string::npos) << "once at start";
+    // Every row of the screen set has its screen now: no row is skipped, so the set names none.
+    EXPECT_EQ(m_strLog.find("screens not built yet"), std::string::npos) << m_strLog;
     EXPECT_EQ(m_strLog.find("debug console window not built yet"), std::string::npos)
         << "the console's dialog is the toolkit's";
     EXPECT_EQ(m_strLog.find("UI window manager not built yet"), std::string::npos)

@@ -13,6 +13,9 @@
 #include "game/loading/AbsentOwners.h"
 #include "game/update/ClientUpdate.h"
 #include "render/passes/RenderPasses.h"
+#include "screens/ingame/HudWnd.h"
+#include "screens/ingame/ScoreBoardWnd.h"
+#include "soldier/services/LocalControlValues.h"
 #include "engine/script/Script.h"
 #include "screens/lobby/ChangeNickDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -217,6 +220,37 @@ TEST(ClientLinks, TheRoundStartOpensTheOptionsScreensShaderChoiceAndTheGameClear
     EXPECT_EQ(screen.GetControl(kOptShader).IsEnabled(), 0);
     EXPECT_EQ(screen.GetCombo(kOptShader)->GetCurSel(), 0);
     g_pOptionDlg = nullptr;
+}
+
+// The level clear starts the display's round values and the guided weapons' lock-on over, and the
+// score key's calls show and hide the real board.
+TEST(ClientLinks, TheGameClearResetsTheDisplayAndTheLockOnAndTheScoreKeyReachesTheBoard) {
+    g_nLockOnTarget = 3;
+    g_nLockOnReported = 3;
+    g_fLockOnMeter = 1.5f;
+    g_bLockedOn = true;
+    g_HudWnd.m_nHudMode = 0;
+    g_HudWnd.m_bFirstStart = false;
+    (void)g_HudWnd.AddMessageLine("last map", 255, 0, 0);
+    ClearGameData();
+    EXPECT_EQ(g_nLockOnTarget, -1);
+    EXPECT_EQ(g_nLockOnReported, -1);
+    EXPECT_EQ(g_fLockOnMeter, 0.0f);
+    EXPECT_FALSE(g_bLockedOn);
+    EXPECT_EQ(g_HudWnd.m_nHudMode, 2);
+    EXPECT_TRUE(g_HudWnd.m_bFirstStart);
+    EXPECT_STREQ(g_HudWnd.m_szMessages[CHudWnd::kMessageLines - 1], "");
+
+    Absent::HideScoreBoard();
+    EXPECT_FALSE(Absent::IsScoreBoardShown());
+    Absent::RequestScoreBoard();  // no session: nothing to send, nothing shown
+    EXPECT_FALSE(Absent::IsScoreBoardShown());
+    Absent::ShowScoreBoard();
+    EXPECT_TRUE(Absent::IsScoreBoardShown());
+    EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 1);
+    Absent::HideScoreBoard();
+    EXPECT_FALSE(Absent::IsScoreBoardShown());
+    EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 0);
 }
 
 }  // namespace

@@ -4,26 +4,39 @@
 // through the login, the server list and its channel page to the room and user lists, into the
 // standing room (ready, a chat line), out again, into a room of the player's own that starts a
 // round on the demo map, out of the round through the game exit box, and through the warning box
-// back to the login. After each step the frame is written to test-output/lobby/walk-<n>-<step>.png;
-// each step waits on the screens' states and on what the server recorded, within a bound of frames.
+// back to the login. Shorter walks go from the room list into a round of the player's own, where
+// the server's board and result lines show their windows, through the menu bar's grid into the
+// inventory, and through the training screen onto the demo map, offline, up to the own soldier
+// standing on the spawn point chosen. After each step the frame is written to
+// test-output/lobby/walk-<n>-<step>.png; each step waits on the screens' states and on what the
+// server recorded, within a bound of frames.
+#include "engine/camera/Camera.h"
+#include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
-#include "game/leveldata/LadderInfo.h"
-#include "game/leveldata/PlayerSpawn.h"
+#include "game/leveldata/ControlPoint.h"
 #include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/LadderInfo.h"
+#include "game/leveldata/LevelData.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/leveldata/PlayerSpawn.h"
 #include "game/loading/LoadingThread.h"
+#include "game/tables/ItemTable.h"
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
 #include "net/keys/SessionKeys.h"
+#include "net/services/EquipGrid.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomServices.h"
+#include "net/services/SpawnMapWnd.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/SessionEndpoints.h"
-#include "engine/script/Script.h"
-#include "game/leveldata/LevelFlags.h"
-#include "game/tables/ItemTable.h"
-#include "net/services/EquipGrid.h"
+#include "screens/ingame/GameResultWnd.h"
+#include "screens/ingame/HudWnd.h"
+#include "screens/ingame/ScoreBoardWnd.h"
+#include "screens/ingame/TrainingDlg.h"
 #include "screens/lobby/ConfirmBox.h"
 #include "screens/lobby/CreateRoomDlg.h"
 #include "screens/lobby/GameExitDlg.h"
@@ -35,9 +48,12 @@
 #include "screens/lobby/ServerListDlg.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/WarningDlg.h"
+#include "screens/shop/InventoryDlg.h"
 #include "screens/shop/ShopDlg.h"
-#include "engine/camera/Camera.h"
+#include "screens/shop/TimeLeft.h"
 #include "soldier/chars/Char.h"
+#include "soldier/chars/SoldierList.h"
+#include "tools/kvcontent/ContentRows.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/FrameCodec.h"
@@ -79,6 +95,7 @@ constexpr const char* kWalkRoomChat = "hello-room";
 // The lobby requests the walk checks in the server's record.
 constexpr int kWalkOpUserList = 0x7100;
 constexpr int kWalkOpChat = 0x7400;
+constexpr int kWalkOpScoreBoard = 0x7550;
 
 // The local test servers on loopback, stepped on a thread of their own while the client runs. What
 // the test asks of them (the record, the rooms, a second player, a pushed line) runs on that thread
@@ -449,6 +466,42 @@ std::string WalkBoxText(CMessageBox* pBox) {
     return szText;
 }
 
+// The first control point with spawns of the own side in the offline room, else the first with any.
+int WalkOwnSpawnArea() {
+    int nAny = -1;
+    for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i) {
+        const ControlPoint* pPoint = LevelData::ControlPoints[i];
+        if (pPoint == nullptr || pPoint->spawns.empty()) continue;
+        if (pPoint->team == g_RoomSlots[0].team) return static_cast<int>(i);
+        if (nAny < 0) nAny = static_cast<int>(i);
+    }
+    return nAny;
+}
+
+// The spawn map's spawn button (381, 609, 127 x 28 of its 529 x 661 layout), on the window as it
+// was last scaled to the back buffer.
+void WalkClickSpawnButton() {
+    CRectangle rc;
+    (void)g_SpawnMapWnd.GetWindowRect(&rc);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    WalkClickAt(rc.left + (381 + 63) * w / 529, rc.top + (609 + 14) * h / 661);
+}
+
+// The own soldier stands on a spawn point of the chosen area and the spawn button is back.
+bool WalkOwnSoldierOnChosenArea() {
+    CChar* pOwn = CharData::GetLocalChar();
+    const int nArea = RoomServices::GetChosenSpawnArea();
+    if (pOwn == nullptr || nArea < 0 || RoomServices::GetLocalRespawnState() != CSpawnMapWnd::kButtonNormal)
+        return false;
+    for (const PlayerSpawn* pSpawn : LevelData::ControlPoints[static_cast<std::size_t>(nArea)]->spawns) {
+        if (pSpawn == nullptr) continue;
+        const float dx = pOwn->m_vPos.x - pSpawn->transform.position.x;
+        const float dz = pOwn->m_vPos.z - pSpawn->transform.position.z;
+        if (dx * dx + dz * dz < 1.0f) return true;
+    }
+    return false;
+}
+
 bool WalkLobbyScreensHidden() {
     return !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) && !WalkShown(g_pRoomLobbyDlg) &&
            !WalkShown(g_pRoomSettingPanel);
@@ -573,25 +626,30 @@ protected:
         s.push_back({4, "chat", true, [this] { return m_servers.CountLines(kWalkOpChat, kWalkRoomChat) == 1; }, nullptr});
     }
 
-    // Step 5: leave to the room list, create a room of the player's own as its master, start the
-    // round: command 4 and state 2 from the server, the demo map loaded on the loading thread and
-    // the round's first frame drawn.
-    void AddStepsToARoundOfItsOwn() {
+    // Step 5: leave to the room list (when the walk stands in the standing room), create a room of
+    // the player's own as its master, start the round: command 4 and state 2 from the server, the
+    // demo map loaded on the loading thread and the round's first frame drawn.
+    void AddStepsToARoundOfItsOwn(bool bFromTheStandingRoom = true) {
         std::vector<CWalkStep>& s = s_walk.steps;
-        s.back().act = [] { WalkClickAt(kWalkLeaveX, kWalkButtonBarY); };
-        s.push_back({5, "left", true,
-                     [this] {
-                         return WalkShown(g_pRoomListDlg) && !WalkShown(g_pRoomLobbyDlg) &&
-                                m_servers.FirstPlayer().nRoom < 0 && m_servers.RoomCopy(0).nNumber == 0;
-                     },
-                     [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); }});
-        AddStepsIntoAnOwnRoom();
+        if (bFromTheStandingRoom) {
+            s.back().act = [] { WalkClickAt(kWalkLeaveX, kWalkButtonBarY); };
+            s.push_back({5, "left", true,
+                         [this] {
+                             return WalkShown(g_pRoomListDlg) && !WalkShown(g_pRoomLobbyDlg) &&
+                                    m_servers.FirstPlayer().nRoom < 0 && m_servers.RoomCopy(0).nNumber == 0;
+                         },
+                         nullptr});
+        }
+        s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
+        // A room lobby the walk has not clicked in before takes the first click as its focus.
+        AddStepsIntoAnOwnRoom(bFromTheStandingRoom ? 0 : kWalkClicks);
         AddTheRoundsStep();
     }
 
     // The create form (open when the step before has acted) makes a room of the player's own, whose
-    // master it is; the master's act presses the start button.
-    void AddStepsIntoAnOwnRoom() {
+    // master it is; the master's act presses the start button, nStartRepeats times more if the
+    // room lobby's first click only takes the focus.
+    void AddStepsIntoAnOwnRoom(int nStartRepeats = 0) {
         std::vector<CWalkStep>& s = s_walk.steps;
         // The form offers a title of its own; the room takes it.
         s.push_back({5, "create", true, [] { return WalkShown(g_pCreateRoomDlg); },
@@ -614,7 +672,7 @@ protected:
                                 room.nMaster == me.nSlot &&
                                 WalkShown(&g_pRoomLobbyDlg->GetStartButton());
                      },
-                     [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }});
+                     [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, nStartRepeats});
     }
 
     // The round of the own room: the map in, the loader ended, the server's room in play.
@@ -625,6 +683,73 @@ protected:
                          // ones is the round's.
                          return g_pClientSession != nullptr && g_bLevelLoaded.load() != 0 &&
                                 g_bLoadingDone.load() != 0 && m_servers.RoomCopy(m_nOwnRoom).nState == 2;
+                     },
+                     nullptr});
+    }
+
+    // Step 7: in the round, the board and the result as the server sends them, through the
+    // client's own handlers: the board's answer (0x7550) shows the board in place of the display,
+    // which comes back once the board is closed; the master's end of the game brings the result
+    // line (0x7560), which shows the final result with the line's values.
+    void AddStepsToTheBoardAndTheResult() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.push_back({7, "hud", false,
+                     [] {
+                         const CClientSession* p = g_pClientSession;
+                         return p != nullptr && g_HudWnd.IsVisible() != 0 &&
+                                g_HudWnd.m_nChatKind == (p->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll);
+                     },
+                     [] { (void)g_pClientSession->requests.RequestScoreBoard(); }});
+        s.push_back({7, "score-board", true,
+                     [this] {
+                         return g_ScoreBoardWnd.IsVisible() != 0 && g_HudWnd.IsVisible() == 0 &&
+                                m_servers.CountLines(kWalkOpScoreBoard) == 1;
+                     },
+                     [] { (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateHidden); }});
+        s.push_back({7, "board-closed", false, [] { return g_HudWnd.IsVisible() != 0; },
+                     [] { (void)ingame::SendEndGame(); }});
+        s.push_back({7, "game-result", true,
+                     [this] {
+                         const CClientSession* p = g_pClientSession;
+                         if (p == nullptr || g_GameResultWnd.IsVisible() == 0 || g_HudWnd.IsVisible() != 0) return false;
+                         const int nOwn = p->ownSlot.slotIndex;
+                         if (nOwn < 0 || nOwn >= kRoomSlots) return false;
+                         m_nResultEarned = g_RoomSlots[nOwn].roundStats.earned;
+                         m_nResultFinal = g_GameResultWnd.GetFinalResult();
+                         m_nResultWinningTeam = g_GameResultWnd.GetWinningTeam();
+                         return true;
+                     },
+                     nullptr});
+    }
+
+    // Step 8: row 1 of the menu bar opens the equipment grid beside the shop; the grid's first tab
+    // opens the inventory, which lists the account's weapons and other items with the time left.
+    void AddStepsIntoTheInventory() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(100, 470); };
+        s.push_back({8, "shop", true, [] { return WalkShown(&g_EquipGrid) && WalkShown(g_pShopDlg); },
+                     [] {
+                         CRectangle rc;
+                         (void)g_EquipGrid.GetWindowRect(&rc);
+                         // The first tab (29, 596, 132 x 26) of the grid as it was laid out.
+                         WalkClickAt(rc.left + 29 + 66, rc.top + 596 + 13);
+                     },
+                     kWalkClicks});
+        s.push_back({8, "inventory", true,
+                     [this] {
+                         if (!WalkShown(g_pInventoryDlg)) return false;
+                         for (int nTab : {CInventoryDlg::kWeaponTab, CInventoryDlg::kItemTab}) {
+                             int nTimed = 0;
+                             const int nCount = CInventoryDlg::GetListCount(nTab);
+                             for (int i = 0; i < nCount; ++i) {
+                                 const CAccountItem* p = CInventoryDlg::GetEntry(nTab, i);
+                                 if (p != nullptr && CInventoryDlg::IsSelectable(p) && SecondsLeft(p->expiry) > 0)
+                                     ++nTimed;
+                             }
+                             m_inventoryListed[nTab] = nCount;
+                             m_inventoryTimed[nTab] = nTimed;
+                         }
+                         return true;
                      },
                      nullptr});
     }
@@ -655,6 +780,50 @@ protected:
                      nullptr});
     }
 
+    // Step 7: from the room list the menu bar's training row opens the training screen over the
+    // hidden lists; the arrows step to the next map and back to the demo map, and OK starts it
+    // offline: the screen goes, the level loads under the spawn map, and once a spawn point is
+    // chosen the own soldier stands in it.
+    void AddStepsIntoTraining() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(100, 424 + 18); };  // row 0 of the menu bar
+        s.push_back({7, "training", true,
+                     [] {
+                         return WalkShown(g_pTrainingDlg) && !WalkShown(g_pRoomListDlg) &&
+                                !WalkShown(g_pUserListDlg) && g_pTrainingDlg->GetMapIndex() == 0 &&
+                                g_pTrainingDlg->GetMapCount() > 1;
+                     },
+                     [] { WalkClickOn(g_pTrainingDlg->GetNextButton()); }, kWalkClicks});
+        s.push_back({7, "next-map", true, [] { return g_pTrainingDlg->GetMapIndex() == 1; },
+                     [] { WalkClickOn(g_pTrainingDlg->GetPreviousButton()); }, kWalkClicks});
+        s.push_back({7, "demo-map", true,
+                     [] {
+                         const int nMap = g_pTrainingDlg->GetMapIndex();
+                         return nMap == 0 &&
+                                std::strcmp(g_pTrainingDlg->GetMapName(nMap), kvcontent::kDemoMapName) == 0;
+                     },
+                     [] { WalkClickOn(g_pTrainingDlg->GetOkButton()); }, kWalkClicks});
+        s.push_back({7, "offline", true,
+                     [] {
+                         return g_pClientSession != nullptr && g_pClientSession->offlineMode != 0 &&
+                                g_bLevelLoaded.load() != 0 && g_bLoadingDone.load() != 0 &&
+                                !WalkShown(g_pTrainingDlg) && WalkShown(&g_SpawnMapWnd);
+                     },
+                     // The spawn map's choice of the own side's point, through its seam, then its
+                     // spawn button; the offline room's next respawn tick puts the soldier there.
+                     [] {
+                         RoomServices::SetChosenSpawnArea(WalkOwnSpawnArea());
+                         WalkClickSpawnButton();
+                     },
+                     kWalkClicks});
+        s.push_back({7, "spawn-asked", false,
+                     [] { return RoomServices::GetLocalRespawnState() == CSpawnMapWnd::kButtonOff; },
+                     nullptr});
+        // The offline room's respawn tick (at most eleven seconds on) puts the soldier on a spawn
+        // point of the chosen area and makes the button usable again.
+        s.push_back({7, "soldier", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});
+    }
+
     void WalkToARefusedLogin(int nResult, const char* szTextId, const char* szShot);
 
     // Runs the walk and writes its frames; on a failure the client's log goes beside them.
@@ -681,6 +850,13 @@ protected:
     std::string m_strOwnTitle;
     float m_fLastPulse = -1.0f;
     std::string m_strLog;
+    // What the result window showed, read on the main thread when it came.
+    int64_t m_nResultEarned = -1;
+    int m_nResultFinal = -1;
+    int m_nResultWinningTeam = -1;
+    // The inventory's two lists when it came: their lengths and the entries with time left.
+    int m_inventoryListed[2] = {-1, -1};
+    int m_inventoryTimed[2] = {-1, -1};
 };
 
 TEST_F(ClientLobbyWalkTest, FromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
@@ -694,6 +870,49 @@ TEST_F(ClientLobbyWalkTest, FromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) 
     EXPECT_EQ(m_servers.CountLines(0x7530, (std::to_string(m_nOwnRoom) + " 1 1 ").c_str()), 1);
     // The standing room is still there for the next player.
     EXPECT_EQ(m_servers.RoomCopy(0).nNumber, 0);
+}
+
+// A round of the player's own room, straight from the room list: the board the server answers
+// with, and the result of the game the master ends, each in its window.
+TEST_F(ClientLobbyWalkTest, InARoundTheServersBoardAndResultLinesShowTheirWindows) {
+    AddStepsToTheLists();
+    AddStepsToARoundOfItsOwn(false);
+    AddStepsToTheBoardAndTheResult();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    EXPECT_EQ(m_servers.CountLines(kWalkOpScoreBoard), 1);
+    // The server pays 100 Ridoz a game and 50 a kill; nobody scored, so the tie names no loser.
+    EXPECT_EQ(m_nResultEarned, 100);
+    EXPECT_EQ(m_nResultFinal, 1);
+    EXPECT_EQ(m_nResultWinningTeam, 1);
+}
+
+// From the room list through the menu bar to the grid, and from its first tab to the inventory
+// with what the server lists for the demo account.
+TEST_F(ClientLobbyWalkTest, TheGridsFirstTabOpensTheInventoryWithTheDemoAccountsItems) {
+    ASSERT_TRUE(m_servers.Run([](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+        if (kvserver::Account* p = server.Core().AccountNamed("demo1")) p->strInventory = kvserver::DemoInventory();
+    }));
+    AddStepsToTheLists();
+    AddStepsIntoTheInventory();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    // Eight demo weapons and the three usable items, every one with its rental time still running.
+    EXPECT_EQ(m_inventoryListed[CInventoryDlg::kWeaponTab], 8);
+    EXPECT_EQ(m_inventoryTimed[CInventoryDlg::kWeaponTab], 8);
+    EXPECT_EQ(m_inventoryListed[CInventoryDlg::kItemTab], 3);
+    EXPECT_EQ(m_inventoryTimed[CInventoryDlg::kItemTab], 3);
+}
+
+// A new user's first training game: logged in, from the room list through the training screen
+// onto the demo map, offline.
+TEST_F(ClientLobbyWalkTest, FromTheRoomListThroughTheTrainingScreenOntoTheDemoMapOffline) {
+    AddStepsToTheLists();
+    AddStepsIntoTraining();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    // The offline room asked the servers for nothing: no room was made there.
+    EXPECT_EQ(m_servers.CountLines(kvserver::kOpCreateRoom), 0);
 }
 
 // The server drops the lobby connection while the player sits in the standing room: the lobby

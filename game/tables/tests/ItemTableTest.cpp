@@ -67,8 +67,8 @@ TEST_F(ItemTables, GeneratedTablesLoad) {
         }
     }
     EXPECT_EQ(g_ItemTable.GetColumnCount(0), 11);
-    EXPECT_EQ(g_ItemTable.GetColumnCount(4), 15);
-    EXPECT_STREQ(g_ItemTable.GetColumnName(4, 14), "SeatWeaponCount");
+    EXPECT_EQ(g_ItemTable.GetColumnCount(4), 13);
+    EXPECT_STREQ(g_ItemTable.GetColumnName(4, 12), "Artillery");
     EXPECT_STREQ(g_ItemTable.GetColumnName(0, 0), "DisplayName");
     EXPECT_EQ(g_ItemTable.GetColumnName(0, 11), nullptr);
     EXPECT_EQ(g_ItemTable.GetColumnName(6, 0), nullptr);
@@ -80,7 +80,8 @@ TEST_F(ItemTables, GeneratedTablesLoad) {
     EXPECT_STREQ(pCarbine->Name, "02_Carbine");
     EXPECT_STREQ(pCarbine->Description, "Item DB01");
     EXPECT_TRUE(pCarbine->ShopListed);
-    EXPECT_FALSE(pCarbine->HeadFlag);
+    EXPECT_FALSE(pCarbine->ItemListed);
+    EXPECT_TRUE(g_ItemTable.FindItem("DC01")->ItemListed);
     EXPECT_EQ(pCarbine->GetWeapon()->MagazineSize, 30);
     EXPECT_EQ(pCarbine->GetWeapon()->SpareMagazines, 4);
     EXPECT_FLOAT_EQ(pCarbine->GetWeapon()->Factors[1], 1.25f);

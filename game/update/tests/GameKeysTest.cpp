@@ -149,6 +149,41 @@ TEST_F(GameKeysTest, F1AndF2ViewTheNextOccupiedSlotOfTheirHalfOrTheFreeView) {
     EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
 }
 
+// Tab in a battle: the score board (asked of the server as it shows) in rooms of modes 0 and 1 and
+// for a living soldier, hiding the grid; for a dead soldier in the other modes the equipment grid
+// with the spawn map. Nothing without a session or a level.
+TEST_F(GameKeysTest, TabChoosesTheScoreBoardOrTheGridByModeAndDeath) {
+    const struct {
+        const char* name;
+        bool bSession, bLevel;
+        int nMode;
+        bool bDead, bBoardShown, bGridShown;
+        Calls expected;
+    } cases[] = {
+        {"mode 0", true, true, 0, false, false, false, {"RequestScoreBoard", "ShowScoreBoard"}},
+        {"mode 0, shown", true, true, 0, false, true, false, {"HideScoreBoard"}},
+        {"mode 1, dead", true, true, 1, true, false, false, {"RequestScoreBoard", "ShowScoreBoard"}},
+        {"mode 2, alive", true, true, 2, false, false, false, {"RequestScoreBoard", "ShowScoreBoard"}},
+        {"mode 2, alive, grid shown", true, true, 2, false, false, true,
+         {"RequestScoreBoard", "ShowScoreBoard", "HideEquipGridAndSpawnMap"}},
+        {"mode 2, dead", true, true, 2, true, false, false, {"ToggleEquipGridAndSpawnMap"}},
+        {"no session", false, true, 0, false, false, false, {}},
+        {"no level", true, false, 0, false, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_fake::ClearCalls();
+        app_fake::Get().bSession = c.bSession;
+        SetLevelLoaded(c.bLevel);
+        app_fake::Get().nRoomMode = c.nMode;
+        app_fake::Get().bScoreBoardShown = c.bBoardShown;
+        app_fake::Get().bEquipGridShown = c.bGridShown;
+        m_p->m_nMove = c.bDead ? CChar::kMoveDead : CChar::kMoveStill;
+        OnKeyDown(VK_TAB, 0);
+        EXPECT_EQ(app_fake::Calls(), c.expected);
+    }
+}
+
 class VehicleKeysTest : public GameKeysTest {
 protected:
     void SetUp() override {

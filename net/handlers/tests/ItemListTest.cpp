@@ -1,7 +1,11 @@
 // The item list table and its answers.
 #include "net/handlers/ItemList.h"
 #include "net/handlers/tests/HandlerFixture.h"
+#include "game/tables/ItemData.h"
 #include "net/session/AccountRecords.h"
+#include "net/session/ItemListOwnEntry.h"
+
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -102,6 +106,34 @@ TEST_F(ItemListTest, InventoryMarks) {
     EXPECT_EQ(m_session.itemRecords[6]->locked, 0);
     EXPECT_EQ(g_ItemListEntries[2].listIndex, -1);
     EXPECT_EQ(lobby_fakes::Get().itemListSelection, -1);
+}
+
+// The register answer names the new entry and the offered position: the own entry takes the
+// number and the item there, so it can answer other entries; an answer for an empty or foreign
+// position leaves it as it was.
+TEST_F(ItemListTest, RegisterAnswerFillsTheOwnEntry) {
+    ClearItemListOwnEntry();
+    ItemData item{};
+    item.Index = 12;
+    std::strcpy(item.Code, "DA07");
+    m_session.itemRecords[6] = std::make_unique<CAccountItem>();
+    m_session.itemRecords[6]->item = &item;
+    m_session.itemRecords[8] = std::make_unique<CAccountItem>();  // a record without an item
+
+    Deliver(0x7700, "1 1213 41 6 ");
+    EXPECT_EQ(g_ItemListOwnEntry.number, 41u);
+    EXPECT_EQ(g_ItemListOwnEntry.item, &item);
+    EXPECT_STREQ(g_ItemListOwnEntry.itemCode, "DA07");
+    EXPECT_EQ(g_ItemListOwnEntry.itemIndex, 12);
+    for (const char* szLine : {"1 1213 42 8 ", "1 1213 43 7 ", "1 1213 44 50 ", "0 1213 45 6 ", "1 1211 46 6 "}) {
+        SCOPED_TRACE(szLine);
+        Deliver(0x7700, szLine);
+        EXPECT_EQ(g_ItemListOwnEntry.number, 41u);
+        EXPECT_EQ(g_ItemListOwnEntry.item, &item);
+    }
+    ClearItemListOwnEntry();
+    EXPECT_EQ(g_ItemListOwnEntry.item, nullptr);
+    EXPECT_EQ(g_ItemListOwnEntry.itemIndex, -1);
 }
 
 }  // namespace

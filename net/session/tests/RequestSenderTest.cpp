@@ -7,6 +7,7 @@
 #include "net/keys/SessionKeys.h"
 #include "net/services/EquipGrid.h"
 #include "net/services/SpawnMapWnd.h"
+#include "net/session/ItemListOwnEntry.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/RoomSlots.h"
 #include "net/session/tests/PeerTestSupport.h"
@@ -88,7 +89,20 @@ TEST_F(RequestSenderTest, GoldenLines) {
     UnitStateRecord flat;  // the first wheel is 0: the marker alone
     flat.wheels[1] = 77;
     BombEventRecord bomb{2, 0, 2, 4, 0, {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 300.0f}};
-    const ItemListEntry entry{"my item", 17, 3u, 9};
+    CItemListOwnEntry entry;
+    std::strcpy(entry.title, "my item");
+    entry.passwordOn = true;
+    std::strcpy(entry.password, "pw 1");
+    entry.cost = 3;
+    entry.slot = 9;
+    entry.number = 17;  // the server's number is not part of the registration
+    CItemListOwnEntry open;  // no password: the empty text still takes its place in the line
+    std::strcpy(open.title, "t");
+    open.slot = 0;
+    CItemListOwnEntry unterminated;  // texts that fill their fields: cut, never read past
+    std::memset(unterminated.title, 'x', sizeof unterminated.title);
+    std::memset(unterminated.password, 'p', sizeof unterminated.password);
+    unterminated.passwordOn = true;
 
     struct Case {
         const char* name;
@@ -137,8 +151,12 @@ TEST_F(RequestSenderTest, GoldenLines) {
         {"item 1211", [&] { return R().SendItemAction(1211, "BA01", 5, 0, 0, nullptr); }, "30464 1211 \n"},
         {"item 1212", [&] { return R().SendItemAction(1212, "BA01", 5, 4000000000u, 2, nullptr); },
          "30464 1212 4000000000 5 2 BA01 \n"},
-        {"item 1213 from a list entry", [&] { return R().SendItemAction(1213, "CB01", 0, 0, -1, &entry); },
-         "30464 1213 my\x1Ditem 17 17 3 2 9 \n"},
+        {"item 1213 from the own entry", [&] { return R().SendItemAction(1213, "CB01", 0, 0, -1, &entry); },
+         "30464 1213 my\x1Ditem 1 pw\x1D" "1 3 2 9 \n"},
+        {"item 1213 without a password", [&] { return R().SendItemAction(1213, "DA01", 0, 0, -1, &open); },
+         "30464 1213 t 0 NULL 0 3 0 \n"},
+        {"item 1213 with full fields", [&] { return R().SendItemAction(1213, "AA01", 0, 0, -1, &unterminated); },
+         "30464 1213 " + std::string(31, 'x') + " 1 " + std::string(34, 'p') + " 0 0 -1 \n"},
         {"item 1214", [&] { return R().SendItemAction(1214, nullptr, 0, 7, 1, nullptr); },
          "30464 1214 7 1 \n"},
         {"item 1215", [&] { return R().SendItemAction(1215, "BA01", 0, 7, 1, nullptr); },

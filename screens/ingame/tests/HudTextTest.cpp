@@ -189,4 +189,16 @@ TEST_F(HudTextTest, ClearingEmptiesTheListsAndTheAnnouncement) {
     EXPECT_FALSE(m_hud.m_bChatActive);
 }
 
+// A level clear's round reset puts the display mode back to 2 and sets the first-start flag for the
+// next level's first round; it leaves the lists alone (they have their own clearing).
+TEST_F(HudTextTest, TheRoundResetRestoresTheModeAndTheFirstStartFlag) {
+    m_hud.m_nHudMode = 0;
+    m_hud.m_bFirstStart = false;
+    (void)m_hud.AddMessageLine("kept", 1, 2, 3);
+    m_hud.ResetRoundValues();
+    EXPECT_EQ(m_hud.m_nHudMode, 2);
+    EXPECT_TRUE(m_hud.m_bFirstStart);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"kept"}));
+}
+
 }  // namespace

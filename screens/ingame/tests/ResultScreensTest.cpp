@@ -1,6 +1,6 @@
 // The round result and the score board on the recording renderer: the ranking, the small digits,
-// the timers on the fake clock, the earnings lines, the rows each layout draws and the screen
-// effect that showing and hiding the board starts.
+// the timers on the fake clock, the earnings lines, the rows each layout draws, the screen effect
+// that showing and hiding the board starts, and the heads-up display's rule beside them.
 #include <kv/testing/FakeClock.h>
 
 #include <algorithm>
@@ -12,7 +12,10 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/services/fake/ConsoleSeamsFake.h"
 #include "engine/texture/TextureManager.h"
+#include "game/leveldata/LevelFlags.h"
+#include "game/services/IMEInput.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
+#include "net/services/EquipGrid.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
@@ -20,8 +23,10 @@
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "render/effects/DamageEffect.h"
 #include "render/effects/tests/damage/DamageEffectFakes.h"
+#include "screens/ingame/BattleHudRule.h"
 #include "screens/ingame/GameResultWnd.h"
 #include "screens/ingame/HudCells.h"
+#include "screens/ingame/HudWnd.h"
 #include "screens/ingame/ResultRanking.h"
 #include "screens/ingame/ScoreBoardWnd.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
@@ -428,6 +433,72 @@ TEST_F(ResultScreensTest, SingleBoardListsTheRoomFromTheRowAtlas) {
     for (const CQuad& q : quads)
         if (q.v == 4 && q.w == 28.0f) ++nSetIcons;
     EXPECT_EQ(nSetIcons, 3);
+}
+
+// The rule for the heads-up display, with the real display window: a shown round result, grid or
+// board takes the display and its chat line away; with none of them shown and a level loaded the
+// display comes back with the room's chat kind; without a level nothing moves.
+TEST_F(ResultScreensTest, TheHudGivesWayToTheBattleWindowsAndComesBackWithTheRoomsChat) {
+    enum class ECover { None, Grid, Board, Result };
+    struct Row {
+        const char* szCase;
+        ECover cover;
+        bool bHudShown, bChatOpen, bLevel;
+        int nRoomKind;  // -1: no session
+        bool bHudAfter, bChatAfter;
+        short nChatKindAfter;
+    };
+    constexpr short kAll = CHudWnd::kChatAll, kTeam = CHudWnd::kChatTeam, kUnset = CHudWnd::kChatThird;
+    const Row rows[] = {
+        {"grid over the shown display", ECover::Grid, true, true, true, 0, false, false, kUnset},
+        {"board over the shown display", ECover::Board, true, true, true, 1, false, false, kUnset},
+        {"result over the shown display", ECover::Result, true, true, true, 0, false, false, kUnset},
+        {"grid shown, display already hidden", ECover::Grid, false, false, true, 1, false, false, kUnset},
+        {"nothing shown, level, room kind 1", ECover::None, false, false, true, 1, true, false, kTeam},
+        {"nothing shown, level, room kind 0", ECover::None, false, false, true, 0, true, false, kAll},
+        {"nothing shown, level, no session", ECover::None, false, false, true, -1, true, false, kAll},
+        {"nothing shown, level, display already shown", ECover::None, true, true, true, 1, true, true, kUnset},
+        {"no level, display hidden", ECover::None, false, false, false, 1, false, false, kUnset},
+        {"no level, display shown", ECover::None, true, true, false, 0, true, true, kUnset},
+        {"no level, grid shown over a shown display", ECover::Grid, true, true, false, 0, false, false, kUnset},
+    };
+    CIMEInput ime;
+    CIMEInput* pSavedIme = GUI::g_pIMEInput;
+    GUI::g_pIMEInput = &ime;
+    session_fakes::SetEquipScreensPresent(true);
+    CEquipGrid& grid = *CEquipGrid::GetInstance();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szCase);
+        m_session.room.roomKind = row.nRoomKind < 0 ? 0 : row.nRoomKind;
+        g_pClientSession = row.nRoomKind >= 0 ? &m_session : nullptr;
+        g_bLevelLoaded = row.bLevel ? 1 : 0;
+        (void)g_HudWnd.SetState(row.bHudShown ? CGUIWindow::kStateShown : CGUIWindow::kStateHidden);
+        if (row.bChatOpen) {
+            ASSERT_EQ(g_HudWnd.SetChatFocus(true), 1);
+        }
+        g_HudWnd.m_nChatKind = kUnset;
+        (void)grid.SetState(row.cover == ECover::Grid ? CGUIWindow::kStateShown : CGUIWindow::kStateHidden);
+        (void)g_ScoreBoardWnd.SetState(row.cover == ECover::Board ? CGUIWindow::kStateShown
+                                                                  : CGUIWindow::kStateHidden);
+        (void)g_GameResultWnd.SetState(row.cover == ECover::Result ? CGUIWindow::kStateShown
+                                                                   : CGUIWindow::kStateHidden);
+
+        ingame::ApplyBattleHudRule();
+        EXPECT_EQ(g_HudWnd.IsVisible() != 0, row.bHudAfter);
+        EXPECT_EQ(g_HudWnd.m_bChatActive, row.bChatAfter);
+        EXPECT_EQ(ime.m_pFocusEdit == &g_HudWnd, row.bChatAfter) << "the input method's focus";
+        EXPECT_EQ(g_HudWnd.m_nChatKind, row.nChatKindAfter);
+        // A second frame keeps what the first decided.
+        ingame::ApplyBattleHudRule();
+        EXPECT_EQ(g_HudWnd.IsVisible() != 0, row.bHudAfter);
+    }
+    (void)grid.SetState(CGUIWindow::kStateHidden);
+    (void)g_HudWnd.SetState(CGUIWindow::kStateHidden);
+    (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateHidden);
+    (void)g_GameResultWnd.SetState(CGUIWindow::kStateHidden);
+    session_fakes::SetEquipScreensPresent(false);
+    g_bLevelLoaded = 0;
+    GUI::g_pIMEInput = pSavedIme;
 }
 
 }  // namespace

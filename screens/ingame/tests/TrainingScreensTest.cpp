@@ -20,7 +20,9 @@
 #include "screens/ingame/ProgressWnd.h"
 #include "screens/ingame/TrainingDlg.h"
 #include "screens/ingame/TrainingRoom.h"
+#include "screens/lobby/MessageBox.h"
 #include "screens/lobby/RoomListDlg.h"
+#include "screens/lobby/TimedMessageBox.h"
 #include "screens/lobby/UserListDlg.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "ui/console/Console.h"
@@ -311,6 +313,78 @@ TEST_F(TrainingRowsTest, TheSetMakesBothScreensHiddenAndDestroysTheTrainingScree
     EXPECT_EQ(g_ProgressWnd.GetState(), CGUIWindow::kStateHidden);
     (void)UI::DestroyAllUI();
     EXPECT_EQ(g_pTrainingDlg, nullptr);
+}
+
+// A training screen whose creation fails: at once, before any control exists, or after the screen
+// and its controls were made and registered with the window manager.
+template <bool bAfterControls>
+class CFailingTrainingDlg : public CTrainingDlg {
+public:
+    int Create(CRenderer* pDevice) {
+        if (bAfterControls) (void)CTrainingDlg::Create(pDevice);
+        return 0;
+    }
+};
+
+template <bool bAfterControls>
+UI::CUIRowCalls FailingTrainingRow() {
+    UI::CUIRowCalls calls = UI::HeapRow<&g_pTrainingDlg>();
+    calls.pfnMake = +[] {
+        delete g_pTrainingDlg;
+        g_pTrainingDlg = new CFailingTrainingDlg<bAfterControls>();
+    };
+    calls.pfnCreate = +[](CRenderer* pDevice) -> CGUIWindow* {
+        return static_cast<CFailingTrainingDlg<bAfterControls>*>(g_pTrainingDlg)->Create(pDevice) != 0
+                   ? g_pTrainingDlg
+                   : nullptr;
+    };
+    return calls;
+}
+
+// The set's deletion after a failed creation: the failed screen is deleted once with the others,
+// its row hands out the placeholder meanwhile, and no window list keeps a freed window (the frame
+// and the click after the deletion would read it; the sanitizer and leak checks see the rest).
+TEST_F(TrainingRowsTest, TheSetIsDeletedWholeAlsoAfterOneScreensCreationFailed) {
+    struct CCase {
+        const char* szWhat;
+        UI::CUIRowCalls trainingRow;
+        bool bFails;
+    };
+    const CCase cases[] = {
+        {"every screen created", UI::HeapRow<&g_pTrainingDlg>(), false},
+        {"failed before its controls", FailingTrainingRow<false>(), true},
+        {"failed after its controls", FailingTrainingRow<true>(), true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        UI::ClearRows();
+        UI::RegisterRow(UI::EUIRow::RoomListDlg, UI::HeapRow<&g_pRoomListDlg>());
+        UI::RegisterRow(UI::EUIRow::UserListDlg, UI::HeapRow<&g_pUserListDlg>());
+        UI::RegisterRow(UI::EUIRow::TrainingDlg, c.trainingRow);
+        UI::RegisterRow(UI::EUIRow::MessageBox, UI::HeapRow<&g_pMessageBox>());
+        UI::RegisterRow(UI::EUIRow::TimedMessageBox, UI::HeapRow<&g_pTimedMessageBox>());
+        UI::RegisterRow(UI::EUIRow::ProgressWnd, UI::StaticRow<&g_ProgressWnd>());
+        (void)UI::CreateAllUI();
+        ASSERT_NE(g_pTrainingDlg, nullptr) << "made, whether or not its creation worked";
+        EXPECT_EQ(UI::GetRowWindow(UI::EUIRow::TrainingDlg) == g_pTrainingDlg, !c.bFails);
+        ASSERT_NE(g_pMessageBox, nullptr);
+        EXPECT_EQ(UI::GetRowWindow(UI::EUIRow::MessageBox), g_pMessageBox) << "the rows after it are made";
+        (void)g_pMessageBox->SetState(CGUIWindow::kStateShown);
+        Frame();
+
+        (void)UI::DestroyAllUI();
+        EXPECT_EQ(g_pTrainingDlg, nullptr);
+        EXPECT_EQ(g_pRoomListDlg, nullptr);
+        EXPECT_EQ(g_pMessageBox, nullptr);
+        EXPECT_EQ(g_pTimedMessageBox, nullptr);
+        EXPECT_NE(UI::GetRowWindow(UI::EUIRow::TrainingDlg), nullptr) << "the placeholder";
+        std::vector<CGUIWindow*> shown;
+        (void)GUI::GetVisibleWindows(shown);
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), &g_ProgressWnd) == shown.end());
+        EXPECT_EQ(shown.size(), 0u) << "no deleted screen is still listed";
+        Frame();
+        Dispatch(WM_LBUTTONDOWN, 0, toolkit_test::MouseAt(500, 350));
+    }
 }
 
 }  // namespace

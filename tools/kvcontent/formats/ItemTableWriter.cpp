@@ -12,7 +12,7 @@ namespace {
 // Keys name the values for a reader of the file; the client goes by position.
 const std::vector<std::vector<std::string>>& BlockKeys() {
     static const std::vector<std::vector<std::string>> keys = {
-        {"DisplayName", "Name", "Code", "HeadFlag", "HeadNumber"},
+        {"DisplayName", "Name", "Code", "ItemListed", "HeadNumber"},
         {"Description"},
         {"ShopListed", "Usage", "PriceCount", "Prices", "SecondPrices", "ShopValue1", "ShopValue2",
          "ShopValue3"},
@@ -256,13 +256,19 @@ std::vector<std::string> ItemTableLines(const ItemTableText& table) {
 
 ItemTableText DemoItemTable() {
     ItemTableText table;
-    const std::vector<std::string> common = {"DisplayName", "Name",        "Code",        "HeadFlag",
+    const std::vector<std::string> common = {"DisplayName", "Name",        "Code",        "ItemListed",
                                              "HeadNumber",  "Description", "ShopListed",  "Usage",
                                              "PriceCount",  "Prices",      "SecondPrices"};
     for (auto& columns : table.columns) columns = common;
     for (int k : {3, 4, 5})
         table.columns[k].insert(table.columns[k].end(), {"MagazineSize", "SpareMagazines"});
     table.columns[4].insert(table.columns[4].end(), {"SeatCount", "SeatWeaponCount"});
+    // The weapons' and the vehicles' columns name the sub-categories of the item list screen: column
+    // n holds the items whose type letter is 'A' + n.
+    table.columns[3] = {"Knives", "Carbines", "Marksman rifles", "Type D", "Flame throwers", "Rifles",
+                        "Scoped rifles"};
+    table.columns[4] = {"Cars",   "Boats",  "Type C", "Type D", "Type E", "Fixed guns", "Type G",
+                        "Type H", "Type I", "Type J", "Tanks",  "Helicopters", "Artillery"};
 
     table.rows[0] = {MakeItemRow(Ansi(u8"01_전투모"), "01_CombatCap", "AA01"),
                      MakeItemRow(Ansi(u8"02_방탄복"), "02_BodyArmor", "AB01")};
@@ -394,6 +400,11 @@ ItemTableText DemoItemTable() {
     SetShot(table.rows[5][7], 2500, 0, 1.0f, 800);
     SetShot(table.rows[5][8], 1000, 500, 0.0f, 50);
     SetShotBlasts(table);
+    // What the item box of the item list screen offers: a few weapons and vehicles.
+    for (auto& rows : table.rows)
+        for (ItemRow& row : rows)
+            for (const char* szCode : {"DA01", "DC01", "DG01", "DG03", "EA01", "EK01", "EL01"})
+                if (row.blocks[0][2] == szCode) row.blocks[0][3] = "T";
     return table;
 }
 

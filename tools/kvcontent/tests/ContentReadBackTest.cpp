@@ -585,6 +585,88 @@ TEST(ContentAtlasPictures, CellsAreFramedNumberedAndTinted) {
     EXPECT_EQ(kvcontent::AtlasPictureTexel(picture, 32, 22, 4), 0xFF20A020u) << "half size: (44, 8) of the atlas";
 }
 
+// The heads-up display's own pictures are labelled atlases: each cell the display cuts is opaque
+// where the display reads it, the texels between the cells are clear, and no two whole pictures
+// look alike, so a frame shows which picture and which cell reached the screen. (Every row also
+// decodes from the demo tree with these texels: EveryTextureDecodesWithItsSizeFormatAndColour.)
+TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
+    std::map<std::string, const kvcontent::CTextureRow*> rows;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
+    std::map<std::string, std::string> ids;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id.strName;
+    const std::vector<std::string> wholePictures = {
+        "UI\\Temp\\Voice.dds",        "InGame\\Car_Icon.dds",   "InGame\\Tank_Icon.dds",
+        "InGame\\hel_icon_03.dds",      "InGame\\a10_icon.dds",   "InGame\\boat_icon.dds",
+        "InGame\\motorcycle_icon.dds",  "UI\\Temp\\Flag_a_s.dds", "UI\\Temp\\Flag_b_s.dds",
+        "UI\\Temp\\Flag_n_s.dds",     "UI\\Temp\\player.dds", "InGame\\Flag_Sel.dds",
+        "InGame\\Flag_Spawn.dds",       "UI\\Temp\\point.dds",  "UI\\Temp\\circle.dds"};
+    std::vector<std::vector<uint32_t>> seen;
+    for (const std::string& strName : wholePictures) {
+        SCOPED_TRACE(strName);
+        ASSERT_EQ(rows.count(strName), 1u);
+        const kvcontent::CTextureRow& row = *rows[strName];
+        const unsigned nSide = kvcontent::TextureSideOf(row);
+        std::vector<uint32_t> texels;
+        for (unsigned y = 0; y < nSide; ++y)
+            for (unsigned x = 0; x < nSide; ++x) texels.push_back(kvcontent::TextureTexel(row, nSide, x, y));
+        // One framed cell over the whole picture: opaque at its corners, a label inside.
+        for (uint32_t nCorner : {texels.front(), texels.back()}) EXPECT_EQ(nCorner >> 24, 0xFFu);
+        const uint32_t nFill = kvcontent::TextureTexel(row, nSide, 2, 2);
+        EXPECT_NE(texels.front(), nFill) << "framed";
+        EXPECT_GT(std::count_if(texels.begin(), texels.end(), [&](uint32_t c) { return c != nFill && c != texels.front(); }),
+                  10)
+            << "numbered";
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), texels), seen.end()) << "looks like another picture";
+        seen.push_back(texels);
+    }
+    struct Probe {
+        std::string strName;
+        unsigned x, y;
+        bool bOpaque;
+    };
+    const Probe probes[] = {
+        {ids["tex31"], 447, 16, true},          // the score board's header
+        {ids["tex31"], 10, 20 + 26, true},      // the plain row
+        {ids["tex31"], 10, 50, true},           // the highlighted row
+        {ids["tex31"], 10, 18, false},          // between the header and the rows
+        {ids["tex31"], 453, 46, true},          // the capture bar's fill
+        {ids["tex31"], 211, 253 + 94, true},    // the capture picture
+        {ids["tex31"], 215, 391, true},         // its bar's frame
+        {ids["tex31"], 100, 391 + 19, false},   // the frame is open inside
+        {"UI\\Temp\\miniWeapon.dds", 499, 41, true},       // icon 4
+        {"UI\\Temp\\miniWeapon.dds", 0, 42 * 11, true},    // icon 55
+        {"UI\\Temp\\miniWeapon.dds", 505, 10, false},
+        {"UI\\Temp\\MiniEquipment.dds", 100, 42, true},    // icon 6
+        {"UI\\Temp\\MiniEquipment.dds", 10, 510, false},
+        {"InGame\\lockon.dds", 127, 59, true},   // the top row's last texel, read as (127, 29) of 128 x 64
+        {"InGame\\lockon.dds", 0, 60, true},     // the bottom row's first, read as (0, 30)
+    };
+    for (const Probe& p : probes) {
+        ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
+        const kvcontent::CTextureRow& row = *rows[p.strName];
+        const unsigned nSide = kvcontent::TextureSideOf(row);
+        EXPECT_EQ(kvcontent::TextureTexel(row, nSide, p.x, p.y) >> 24 != 0, p.bOpaque)
+            << p.strName << " at " << p.x << "," << p.y;
+    }
+    // Neighbouring small icons and the two lock-on rows differ, so a wrong cell shows.
+    const auto Texel = [&](const std::string& strName, unsigned x, unsigned y) {
+        const kvcontent::CTextureRow& row = *rows[strName];
+        return kvcontent::TextureTexel(row, kvcontent::TextureSideOf(row), x, y);
+    };
+    EXPECT_NE(Texel("UI\\Temp\\miniWeapon.dds", 2, 2), Texel("UI\\Temp\\miniWeapon.dds", 102, 2));
+    EXPECT_NE(Texel("UI\\Temp\\miniWeapon.dds", 2, 2), Texel("UI\\Temp\\MiniEquipment.dds", 2, 2));
+    EXPECT_NE(Texel("InGame\\lockon.dds", 2, 2), Texel("InGame\\lockon.dds", 2, 62));
+    // The rows at twice their height: v 20 of the 64 the display reads is still the top row, v 45
+    // the bottom one.
+    EXPECT_EQ(Texel("InGame\\lockon.dds", 2, 40), Texel("InGame\\lockon.dds", 2, 2));
+    EXPECT_EQ(Texel("InGame\\lockon.dds", 2, 90), Texel("InGame\\lockon.dds", 2, 62));
+    EXPECT_EQ(kvcontent::TextureSideOf(*rows["InGame\\lockon.dds"]), 128u);
+    EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex31"]]), 512u);
+    // The radar's mask stays a round alpha mask: clear in its corners, opaque in its middle.
+    EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 1, 1) >> 24, 0u);
+    EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 32, 32) >> 24, 0xFFu);
+}
+
 // The default skin's atlases, opened by the skin's own spellings, are as wide as the skin says, and
 // every rectangle the skin names is exactly one cell of its atlas, opaque at its corners and in its
 // middle; the states of one control differ.

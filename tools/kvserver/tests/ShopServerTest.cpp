@@ -121,3 +121,45 @@ TEST_F(ShopServer, NameChangeAndRecordResetItemsAreUsedOnceFromTheirOwnPosition)
 }
 
 }  // namespace
+
+// The item list: entries put up from the account's own inventory positions, listed by item or all
+// at once in the order the client's handler reads, asked for, answered, and taken back; refusals
+// answer with result 0; no answer ever carries a password.
+TEST_F(ShopServer, ItemListEntriesAreRegisteredListedAndTakenBack) {
+    kvserver::Account* pAlice = m_scripted.Core().AccountNamed("alice");
+    ASSERT_NE(pAlice, nullptr);
+    pAlice->strInventory = std::string("DC01") + kEntry + ",DG03" + kEntry;
+    m_scripted.Core().Settings().itemIndexes = {{"DC01", 2}, {"DG03", 17}};
+    struct Case {
+        const char* szRequest;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"30464 1213 Deal 1 pw9 250 3 0", "30464 1 1213 1 0"},
+        {"30464 1213 Again 1 pw9 250 3 0", "30464 0 1213"},    // that position is listed already
+        {"30464 1213 Far 0 NULL 10 3 5", "30464 0 1213"},      // no item at that position
+        {"30464 1213 Kind 0 NULL 10 2 1", "30464 0 1213"},     // not the item's kind
+        {"30464 1213 NULL 0 NULL 10 3 1", "30464 0 1213"},     // no title
+        {"30464 1213 Cheap 0 NULL -5 3 1", "30464 0 1213"},    // a negative cost
+        {"30464 1213 Open 0 NULL 10 3 1", "30464 1 1213 2 1"},
+        {"30464 1210 0 DC01", "30464 1 1210 2 1 1 0 Deal DC01 2 1 250"},
+        {"30464 1210 1", "30464 1 1210 2 2 1 0 Deal DC01 2 1 250 2 1 Open DG03 17 0 10"},
+        {"30464 1210 0 ZZ01", ""},
+        {"30464 1210 0 DB01", "30464 1 1210 2 0"},
+        {"30464 1211", "30464 1 1211 0 -1"},
+        {"30464 1212 1 0 0 DC01", "30464 1 1212"},
+        {"30464 1212 9 0 0 DC01", "30464 0 1212"},
+        {"30464 1215 2 1 DC01", "30464 1 1215 2 1"},
+        {"30464 1215 2 1", "30464 1 1215 2 1"},
+        {"30464 1215 99 1 DC01", "30464 0 1215"},
+        {"30464 1214 1 0", "30464 1 1214 0 1 0"},  // the own entry taken back frees its position
+        {"30464 1214 1 0", "30464 0 1214"},
+        {"30464 1210 1", "30464 1 1210 2 1 2 0 Open DG03 17 0 10"},
+        {"30464 1219", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = Ask(c.szRequest);
+        EXPECT_EQ(answer, c.answer) << c.szRequest;
+        EXPECT_EQ(answer.find("pw9"), std::string::npos) << c.szRequest;
+    }
+}

@@ -68,6 +68,15 @@ bool g_bUICreated = false;
 void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nValue) {
     Record("LobbyScreens::ShowPrizeNotice", nValue);
 }
+// The announcement box and the item list screen are screens/shop's: the announcement is recorded,
+// and no item list entry is ever selected here.
+void LobbyScreens::ShowAnnouncement(const char*, const char*) {
+    Record("LobbyScreens::ShowAnnouncement", 0);
+}
+int LobbyScreens::ItemListSelection() {
+    return -1;
+}
+void LobbyScreens::ClearItemListSelection() {}
 // The chat's lines and whisper partners belong to the panels as well: no chat box exists here.
 void UI::AddChatLine(const char*, int, int, int, int) {}
 void UI::AddWhisperName(const char*) {}
@@ -553,4 +562,7 @@ void Absent::FlashHudWarning() {
 }
 void Absent::ClearHudLists() {
     s_state.calls.emplace_back("Absent::ClearHudLists");
+}
+void Absent::ResetRoundValues() {
+    s_state.calls.emplace_back("Absent::ResetRoundValues");
 }
