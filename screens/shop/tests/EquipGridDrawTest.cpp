@@ -437,7 +437,8 @@ TEST_F(EquipGridPreviewTest, TheProjectionMapsScreenPixelsAtEverySize) {
             if (m_pAppLog->Draw(k).pIndexBuffer != nullptr) nModelDraw = std::min(nModelDraw, k);
         ASSERT_LT(nModelDraw, m_pAppLog->DrawCount()) << c.nWidth << "x" << c.nHeight;
         const D3DMATRIX& p = m_pAppLog->StateAtDraw(nModelDraw).state.projection;
-        const float fHalfW = static_cast<float>(c.nWidth) / 2.0f, fHalfH = static_cast<float>(c.nHeight) / 2.0f;
+        const float fHalfW = static_cast<float>(c.nWidth) / 2.0f;
+        const float fHalfH = static_cast<float>(c.nHeight) / 2.0f;
         const float fFeetY = kLobbyY * c.sy + 560.0f * c.sy;
         EXPECT_NEAR((100.0f * p.m[0][0] + p.m[3][0]) * fHalfW + fHalfW, 100.0f - 0.5f, 1e-2f) << c.nWidth;
         EXPECT_NEAR((fFeetY * p.m[1][1] + p.m[3][1]) * -fHalfH + fHalfH, fFeetY - 0.5f, 1e-2f)

@@ -388,7 +388,8 @@ TEST(ContentTexts, RowsReadAsTheMessageTheCodeShowsThemIn) {
         const std::string english = reinterpret_cast<const char*>(it->szEnglish);
         const std::string korean = reinterpret_cast<const char*>(it->szKorean);
         EXPECT_NE(english.find(c.szEnglishWord), std::string::npos) << c.szId << ": " << english;
-        EXPECT_NE(korean.find(reinterpret_cast<const char*>(c.szKoreanWord)), std::string::npos) << c.szId << ": " << korean;
+        EXPECT_NE(korean.find(reinterpret_cast<const char*>(c.szKoreanWord)), std::string::npos)
+            << c.szId << ": " << korean;
     }
     // The unit pieces follow a number straight away ("%d%s"): the English one brings its own space.
     for (const char* szUnit : {"m776", "m777"}) {
