@@ -37,13 +37,20 @@ D3DLIGHT8 PreviewLight() {
 }
 
 // Screen pixels, y down, depth 0..10000, shifted half a pixel so texel and pixel centres meet.
-CMatrix4 PreviewProjection(float sx, float sy) {
+// The span is the back buffer's own: a 1024-row screen lays the interface out as 960 rows (sy),
+// but the soldier is placed in screen pixels, and 768 sy rows stretched over 1024 would stand him
+// a fifteenth lower and taller than his place, his feet in the tab strip.
+CMatrix4 PreviewProjection(const CRenderer& device, float sx, float sy) {
+    float fWidth = CEquipGrid::kLayoutWidth * sx, fHeight = CEquipGrid::kLayoutHeight * sy;
+    if (device.m_d3dsdBackBuffer.Width > 0 && device.m_d3dsdBackBuffer.Height > 0) {
+        fWidth = static_cast<float>(device.m_d3dsdBackBuffer.Width);
+        fHeight = static_cast<float>(device.m_d3dsdBackBuffer.Height);
+    }
     CMatrix4 shift = CMatrix4::Identity();
     shift.m[3][0] = -0.5f;
     shift.m[3][1] = -0.5f;
     CMatrix4 ortho;
-    ortho.SetOrthoOffCenter(0.0f, CEquipGrid::kLayoutHeight * sy, CEquipGrid::kLayoutWidth * sx, 0.0f, 0.0f,
-                            kFarPlane);
+    ortho.SetOrthoOffCenter(0.0f, fHeight, fWidth, 0.0f, 0.0f, kFarPlane);
     return shift.Multiply(ortho);
 }
 
@@ -67,7 +74,7 @@ int CEquipGrid::RenderPreview(CRenderer* pDevice, float x, float y, float sx, fl
     if (m_pPreview == nullptr || pDevice == nullptr) return 0;
     CChar& preview = *m_pPreview;
     (void)pDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
-    const CMatrix4 projection = PreviewProjection(sx, sy);
+    const CMatrix4 projection = PreviewProjection(*pDevice, sx, sy);
     const CMatrix4 identity = CMatrix4::Identity();
     (void)pDevice->SetTransform(D3DTS_PROJECTION, &projection);
     (void)pDevice->SetTransform(D3DTS_VIEW, &identity);

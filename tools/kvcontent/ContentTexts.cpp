@@ -186,10 +186,13 @@ const std::vector<CTextRow>& TextRows() {
         {"m772", u8"[m772] Server notice 9", u8"[m772] 서버 공지 9"},
         {"m773", u8"[m773] The command could not be sent.", u8"[m773] 명령을 보낼 수 없습니다."},
         {"m774", u8"[m774] The game command was refused.", u8"[m774] 게임 명령이 거부되었습니다."},
-        {"m775", u8"[m775] The round is starting.", u8"[m775] 라운드가 시작됩니다."},
-        {"m776", u8"[m776] The round is over.", u8"[m776] 라운드가 끝났습니다."},
-        {"m777", u8"[m777] The game is over.", u8"[m777] 게임이 끝났습니다."},
-        {"m778", u8"[m778] Waiting for players.", u8"[m778] 플레이어를 기다리는 중입니다."},
+        // The clan match's countdown line: "%s %d%s" of m775, the minutes and m776, or "%d%s" of the
+        // seconds and m777 in its last minute.
+        {"m775", u8"[m775] The clan match starts in", u8"[m775] 클랜전 시작까지"},
+        {"m776", u8"[m776]  minutes.", u8"[m776] 분 남았습니다."},
+        {"m777", u8"[m777]  seconds until the clan match starts.", u8"[m777] 초 후에 클랜전이 시작됩니다."},
+        // The shop's answer to a finished purchase.
+        {"m778", u8"[m778] The purchase is complete.", u8"[m778] 구매가 완료되었습니다."},
         {"m875", u8"[m875] Room invitation", u8"[m875] 방 초대"},
         {"m884", u8"[m884] The account is suspended.", u8"[m884] 정지된 계정입니다."},
         {"m885", u8"[m885] The account is under review.", u8"[m885] 검토 중인 계정입니다."},

@@ -417,6 +417,36 @@ TEST_F(EquipGridPreviewTest, SoldierIsDrawnLitAndDepthTestedAndTheStatesComeBack
     EXPECT_EQ(v, static_cast<DWORD>(D3DCULL_NONE)) << "the interface drawing that follows";
 }
 
+// The soldier is placed in screen pixels at every screen size, also where the interface counts 1024
+// rows as 960: the projection maps a pixel to itself (half a pixel shifted) over the whole back
+// buffer, so his feet stand 560 layout rows below the window's corner and not in the tab strip.
+TEST_F(EquipGridPreviewTest, TheProjectionMapsScreenPixelsAtEverySize) {
+    const struct {
+        UINT nWidth, nHeight;
+        float sx, sy;  // the grid's own factors
+    } cases[] = {{1024, 768, 1.0f, 1.0f}, {1280, 1024, 1.25f, 1.25f}, {1600, 900, 1.5625f, 1.171875f}};
+    CRenderer& r = App();
+    const D3DSURFACE_DESC saved = r.m_d3dsdBackBuffer;
+    for (const auto& c : cases) {
+        r.m_d3dsdBackBuffer.Width = c.nWidth;
+        r.m_d3dsdBackBuffer.Height = c.nHeight;
+        const std::size_t nFirst = m_pAppLog->DrawCount();
+        ASSERT_EQ(m_grid.RenderPreview(&r, kLobbyX * c.sx, kLobbyY * c.sy, c.sx, c.sy), 1);
+        std::size_t nModelDraw = m_pAppLog->DrawCount();
+        for (std::size_t k = nFirst; k < m_pAppLog->DrawCount(); ++k)
+            if (m_pAppLog->Draw(k).pIndexBuffer != nullptr) nModelDraw = std::min(nModelDraw, k);
+        ASSERT_LT(nModelDraw, m_pAppLog->DrawCount()) << c.nWidth << "x" << c.nHeight;
+        const D3DMATRIX& p = m_pAppLog->StateAtDraw(nModelDraw).state.projection;
+        const float fHalfW = static_cast<float>(c.nWidth) / 2.0f;
+        const float fHalfH = static_cast<float>(c.nHeight) / 2.0f;
+        const float fFeetY = kLobbyY * c.sy + 560.0f * c.sy;
+        EXPECT_NEAR((100.0f * p.m[0][0] + p.m[3][0]) * fHalfW + fHalfW, 100.0f - 0.5f, 1e-2f) << c.nWidth;
+        EXPECT_NEAR((fFeetY * p.m[1][1] + p.m[3][1]) * -fHalfH + fHalfH, fFeetY - 0.5f, 1e-2f)
+            << c.nWidth << "x" << c.nHeight;
+    }
+    r.m_d3dsdBackBuffer = saved;
+}
+
 TEST_F(EquipGridPreviewTest, SelectedSlotsWeaponIsShownAndNoSoldierNoDrawing) {
     g_pClientSession->ParseEquipment("DB04", 0);
     const CEquipSlot& slot = g_pClientSession->equipment[0][0];

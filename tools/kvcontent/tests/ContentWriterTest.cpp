@@ -368,4 +368,40 @@ TEST_F(ContentWriter, RefusesAFolderItCannotWrite) {
     EXPECT_TRUE(stdfs::is_regular_file(Native("fresh/tree/System/Engine.ini")));
 }
 
+// Texts whose use the code fixes read as that use in both columns: the shop's answer to a bought
+// item speaks of the purchase, and the clan countdown's pieces of the start, minutes and seconds
+// (a row written for another message shows a new user nonsense).
+TEST(ContentTexts, RowsReadAsTheMessageTheCodeShowsThemIn) {
+    const struct {
+        const char* szId;
+        const char* szEnglishWord;
+        const char8_t* szKoreanWord;
+    } cases[] = {{"m778", "purchase", u8"구매"},
+                 {"m775", "starts in", u8"시작까지"},
+                 {"m776", "minutes", u8"분"},
+                 {"m777", "seconds", u8"초"}};
+    for (const auto& c : cases) {
+        const auto& rows = kvcontent::TextRows();
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [&](const kvcontent::CTextRow& row) { return std::string(row.szId) == c.szId; });
+        ASSERT_NE(it, rows.end()) << c.szId;
+        const std::string english = reinterpret_cast<const char*>(it->szEnglish);
+        const std::string korean = reinterpret_cast<const char*>(it->szKorean);
+        EXPECT_NE(english.find(c.szEnglishWord), std::string::npos) << c.szId << ": " << english;
+        EXPECT_NE(korean.find(reinterpret_cast<const char*>(c.szKoreanWord)), std::string::npos)
+            << c.szId << ": " << korean;
+    }
+    // The unit pieces follow a number straight away ("%d%s"): the English one brings its own space.
+    for (const char* szUnit : {"m776", "m777"}) {
+        const auto& rows = kvcontent::TextRows();
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [&](const kvcontent::CTextRow& row) { return std::string(row.szId) == szUnit; });
+        ASSERT_NE(it, rows.end()) << szUnit;
+        const std::string english = reinterpret_cast<const char*>(it->szEnglish);
+        const std::string prefix = std::string("[") + szUnit + "] ";
+        ASSERT_EQ(english.rfind(prefix, 0), 0u) << english;
+        EXPECT_EQ(english[prefix.size()], ' ') << english;
+    }
+}
+
 }  // namespace
