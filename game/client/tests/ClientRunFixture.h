@@ -3,6 +3,7 @@
 // (parallel programs keep their single-instance locks apart), the installation kvcontent writes,
 // WinMain run under the loop driver with a poller, the back buffer read back, and a frame written
 // under test-output/level/ for a person to look at.
+#include "engine/file/DataAccess.h"
 #include "game/app/GameApp.h"
 #include "game/client/MainLoop.h"
 #include "game/client/tests/ClientLoopDriver.h"
@@ -64,6 +65,9 @@ protected:
         g_bQuit = 0;
     }
     void TearDown() override {
+        // The packs a run mounted belong to this installation, which goes below; the next run in
+        // this process mounts its own at start-up, and an initialised manager would keep these.
+        (void)g_DataManager.finalize();
         platform::SetRuntimeFolderForTests(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(m_strRuntime, ec);
