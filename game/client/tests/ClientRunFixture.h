@@ -75,10 +75,12 @@ protected:
     }
     // WinMain with the poller running in every pass of its loop, under the loop driver (which ends
     // a run still going endLimit after its first frame), on the command line given (the login
-    // mode); what it wrote to stderr. *pnResult is WinMain's result.
+    // mode); what it wrote to stderr. *pnResult is WinMain's result; pBoxes, when given, receives
+    // the message boxes the run showed.
     static std::string RunClient(void (*poller)(), int* pnResult,
                                  std::chrono::seconds endLimit = CClientLoopDriver::kEndLimit,
-                                 const char* szCommandLine = "1") {
+                                 const char* szCommandLine = "1",
+                                 std::vector<platform::testing::MessageBoxRecorder::Entry>* pBoxes = nullptr) {
         platform::testing::MessageBoxRecorder boxes;
         platform::AddMessagePoller(poller);
         CClientLoopDriver waiter([](HWND) {}, endLimit);
@@ -88,6 +90,7 @@ protected:
         const std::string strLog = ::testing::internal::GetCapturedStderr();
         waiter.Returned();
         platform::RemoveMessagePoller(poller);
+        if (pBoxes != nullptr) *pBoxes = boxes.Entries();
         return strLog;
     }
     // Writes the frame as test-output/<szFolder>/<szName>.
