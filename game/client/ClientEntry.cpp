@@ -9,6 +9,7 @@
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
 #include "engine/services/CharData.h"
+#include "engine/services/GameData.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/services/LoadingThread.h"
 #include "engine/sound/SoundManager.h"
@@ -110,6 +111,11 @@ void ShutDown(CStartupState& state) {
     // to their end) before anything it could touch goes.
     StopLoadingThread();
     if (state.bWorldStarted) {
+        // The level still loaded points into what goes below (its vehicles' sound records into the
+        // sound manager's lists, its units' flames into the effects): it goes first, so nothing of it
+        // outlives them and a client started again in this process never runs a freed world.
+        ClearGameData();
+        ClientLog("shut-down: level released");
         if (g_pClientSession) {
             g_pClientSession->Reset();
             delete g_pClientSession;

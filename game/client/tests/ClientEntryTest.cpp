@@ -1,6 +1,7 @@
 // WinMain in-process on a generated installation, with the absent subsystems the program links.
 #include "game/client/ClientEntry.h"
 
+#include "engine/file/DataAccess.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
 #include "game/client/MainLoop.h"
@@ -88,6 +89,8 @@ protected:
     }
     void TearDown() override {
         SetClientDirect3DFactoryForTests(nullptr);
+        // The packs a run mounted belong to this installation, which goes below.
+        (void)g_DataManager.finalize();
         platform::SetRuntimeFolderForTests(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(m_strRuntime, ec);

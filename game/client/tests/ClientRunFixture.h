@@ -3,6 +3,7 @@
 // (parallel programs keep their single-instance locks apart), the installation kvcontent writes,
 // WinMain run under the loop driver with a poller, the back buffer read back, and a frame written
 // under test-output/level/ for a person to look at.
+#include "engine/file/DataAccess.h"
 #include "game/app/GameApp.h"
 #include "game/client/MainLoop.h"
 #include "game/client/tests/ClientLoopDriver.h"
@@ -64,6 +65,9 @@ protected:
         g_bQuit = 0;
     }
     void TearDown() override {
+        // The packs a run mounted belong to this installation, which goes below; the next run in
+        // this process mounts its own at start-up, and an initialised manager would keep these.
+        (void)g_DataManager.finalize();
         platform::SetRuntimeFolderForTests(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(m_strRuntime, ec);
@@ -71,10 +75,12 @@ protected:
     }
     // WinMain with the poller running in every pass of its loop, under the loop driver (which ends
     // a run still going endLimit after its first frame), on the command line given (the login
-    // mode); what it wrote to stderr. *pnResult is WinMain's result.
+    // mode); what it wrote to stderr. *pnResult is WinMain's result; pBoxes, when given, receives
+    // the message boxes the run showed.
     static std::string RunClient(void (*poller)(), int* pnResult,
                                  std::chrono::seconds endLimit = CClientLoopDriver::kEndLimit,
-                                 const char* szCommandLine = "1") {
+                                 const char* szCommandLine = "1",
+                                 std::vector<platform::testing::MessageBoxRecorder::Entry>* pBoxes = nullptr) {
         platform::testing::MessageBoxRecorder boxes;
         platform::AddMessagePoller(poller);
         CClientLoopDriver waiter([](HWND) {}, endLimit);
@@ -84,6 +90,7 @@ protected:
         const std::string strLog = ::testing::internal::GetCapturedStderr();
         waiter.Returned();
         platform::RemoveMessagePoller(poller);
+        if (pBoxes != nullptr) *pBoxes = boxes.Entries();
         return strLog;
     }
     // Writes the frame as test-output/<szFolder>/<szName>.

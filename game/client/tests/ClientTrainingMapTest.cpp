@@ -554,3 +554,39 @@ TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtI
 }
 
 }  // namespace
+
+// What one client run of a pair saw once the map was in.
+struct SecondRunState {
+    bool bLevelIn = false;
+    bool bSoldierMesh = false;
+};
+SecondRunState s_secondRun;
+
+void SecondRunPoller() {
+    SecondRunState& s = s_secondRun;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.bLevelIn) return;
+    if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || !client_test::CloseStartUpPicture()) return;
+    s.bLevelIn = true;
+    s.bSoldierMesh = g_pThirdPersonMesh[0] != nullptr && g_pThirdPersonMesh[1] != nullptr;
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+// The client started again in the same process loads the map again: the first run's shut-down
+// left nothing of its level (a world whose vehicles pointed into the freed sound lists) for the
+// second run's frames and loader to trip over.
+TEST_F(ClientTrainingMapTest, TheDemoMapOpensAgainInASecondClientRunOfTheSameProcess) {
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        // What a new process starts with: no close asked for, the training map not yet opened.
+        s_secondRun = SecondRunState{};
+        g_bQuit = 0;
+        SetTrainingMapForTests(kvcontent::kDemoMapName);
+        int nResult = -1;
+        std::vector<platform::testing::MessageBoxRecorder::Entry> boxes;
+        const std::string strLog = RunClient(&SecondRunPoller, &nResult, CClientLoopDriver::kEndLimit, "1", &boxes);
+        EXPECT_EQ(nResult, 0) << "run " << nRun;
+        EXPECT_TRUE(s_secondRun.bLevelIn) << "run " << nRun << ": the map never came in\n" << strLog;
+        EXPECT_TRUE(s_secondRun.bSoldierMesh) << "run " << nRun;
+        for (const auto& box : boxes) ADD_FAILURE() << "run " << nRun << " showed a box: " << box.caption << ": " << box.text;
+        EXPECT_EQ(strLog.find("failed_function"), std::string::npos) << "run " << nRun;
+    }
+}
