@@ -67,6 +67,9 @@ struct SpawnMapShot {
     bool bAliveAgain = false;
     CVector3 vFell;
     CVector3 vBack;
+    // The clicked point's spawn positions, kept while the level is loaded: the client's shut-down
+    // releases the level before the test reads them.
+    std::vector<CVector3> clickedSpawns;
 };
 SpawnMapShot s_shot;
 
@@ -128,6 +131,8 @@ void ShootAndChooseMark(SpawnMapShot& s) {
     }
     const CRectangle& rc = g_SpawnMapWnd.m_HitRects[nBest];
     s.nClickedArea = AreaOfSpawn(g_SpawnMapWnd.m_HitIds[nBest]);
+    for (const PlayerSpawn* p : LevelData::ControlPoints[static_cast<std::size_t>(s.nClickedArea)]->spawns)
+        s.clickedSpawns.push_back(p->transform.position);
     Click(*s.pInput, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     NextStep(s, kWaitChoice);
 }
@@ -242,13 +247,13 @@ TEST_F(ClientSpawnMapFrameTest, TheSelfKilledSoldierChoosesAPointOnTheSpawnMapAn
 
     // Back at the chosen point's spawn (within a step of settling on the ground), away from
     // where it fell.
-    const auto& spawns = LevelData::ControlPoints[static_cast<std::size_t>(s.nClickedArea)]->spawns;
+    const std::vector<CVector3>& spawns = s.clickedSpawns;
     ASSERT_FALSE(spawns.empty());
     const auto within = [](const CVector3& a, const CVector3& b, float fWithin) {
         return std::fabs(a.x - b.x) <= fWithin && std::fabs(a.z - b.z) <= fWithin;
     };
     EXPECT_TRUE(std::any_of(spawns.begin(), spawns.end(),
-                            [&](const PlayerSpawn* p) { return within(s.vBack, p->transform.position, 2.0f); }))
+                            [&](const CVector3& v) { return within(s.vBack, v, 2.0f); }))
         << "came back at " << s.vBack.x << " " << s.vBack.z;
     EXPECT_FALSE(within(s.vBack, s.vFell, 56.0f)) << "came back where it fell: " << s.vFell.x << " " << s.vFell.z;
 }
