@@ -296,6 +296,40 @@ TEST_F(RoundClockRespawnTest, ChosenPointRespawnsWithTheRoundClock) {
     EXPECT_EQ(Sent(), Regen(1));
 }
 
+// A player without a soldier (its map was still loading when the round's go came, so the go was
+// dropped) has no death to wait out: it enters with the round clock's countdown, whatever the
+// wait state, and takes its own team's point when none is chosen.
+TEST_F(RoundClockRespawnTest, PlayerWithoutASoldierEntersWithTheRoundClock) {
+    struct Case {
+        int respawnState;
+        int chosenArea;
+    };
+    const Case cases[] = {{-1, -1}, {0, -1}, {-1, 1}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.respawnState * 10 + c.chosenArea);
+        m_session.gameState = CGameStateRecords{};
+        room_fakes::Get().respawnState = c.respawnState;
+        room_fakes::Get().chosenArea = c.chosenArea;
+        lobby_fakes::Get().localLife = -1;
+        session_fakes::Calls().clear();
+        // The first clock after loading has no clock before it: nothing yet, but the point is chosen.
+        Deliver(0x7540, Clock(9000, 0));  // countdown 1
+        EXPECT_EQ(Sent(5), "");
+        EXPECT_EQ(room_fakes::Get().chosenArea, 1);
+        m_clock.AdvanceMs(1000);
+        Deliver(0x7540, Clock(10000, 0));  // countdown 0
+        EXPECT_EQ(Sent(), Regen(1));
+        EXPECT_FALSE(m_session.gameState.deathTimeSet) << "no death time without a soldier";
+    }
+    // Only the clock's countdown brings it in: one second is not past a countdown of 4.
+    m_session.gameState = CGameStateRecords{};
+    session_fakes::Calls().clear();
+    Deliver(0x7540, Clock(5000, 0));
+    m_clock.AdvanceMs(1000);
+    Deliver(0x7540, Clock(6000, 0));  // countdown 4
+    EXPECT_EQ(Sent(5), "");
+}
+
 TEST_F(RoundClockRespawnTest, NoChosenPointTakesTheOwnTeamsFirst) {
     room_fakes::Get().respawnState = 0;
     lobby_fakes::Get().localLife = 1;

@@ -144,6 +144,7 @@ protected:
         g_pPhysicWorld = nullptr;
         g_ChannelType = -1;
         command_fakes::Reset();
+        room_fakes::Reset();  // the control points a walk set up
         SessionFixture::TearDown();
     }
 
@@ -619,6 +620,53 @@ TEST_F(ClientRoomWalkThrough, ReadyStartLoadsTheMapAndTheRoundRuns) {
     EXPECT_EQ(Session().gameState.lastRoundClockTime, timeGetTime());
     EXPECT_EQ(session_fakes::CallsStartingWith("Countdown"), (std::vector<std::string>{"Countdown 9"}));
     EXPECT_EQ(Session().room.optionA, 1);
+}
+
+// A client whose map is still loading when the round opens drops the go (the world it would
+// place its soldier in is not there yet); once loaded, the round clock brings its soldier in, and
+// the server takes that respawn against the grant the go gave every member.
+TEST_F(ClientRoomWalkThrough, AClientStillLoadingAtTheGoEntersWithTheRoundClock) {
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(MeetInDen());
+    CWireClient& alice = *m_pAlice;
+    room_fakes::Get().mapNames[2] = "Harbour";
+    const int nOwn = Session().ownSlot.slotIndex;
+    const kvserver::Room& den = *m_server.Core().FindRoom(m_nDen);
+    // One control point per team, one spawn each (ids 0 and 100).
+    room_fakes::SetSpawnPoints(0, 1);
+    room_fakes::SetSpawnPoints(1, 1);
+    LevelData::ControlPoints[0]->team = 0;
+    LevelData::ControlPoints[1]->team = 1;
+    const int nTeam = g_RoomSlots[nOwn].team;
+    ASSERT_TRUE(nTeam == 0 || nTeam == 1);
+
+    ASSERT_TRUE(SendCommand(50, {1}));
+    ASSERT_TRUE(Pump([&] { return g_RoomSlots[nOwn].ready == 1; }));
+    AliceStarts();
+    ASSERT_TRUE(Pump([] { return MapLoadStarted(); }));
+
+    // The go comes while the map still loads: the client drops it.
+    m_clock.AdvanceMs(500);
+    ASSERT_GE(CommandOf(alice, 403).size(), 10u);
+    PumpAWhile();
+    EXPECT_EQ(Session().roundRunning, 0);
+    EXPECT_TRUE(den.slots[static_cast<std::size_t>(nOwn)].bRespawnGranted);
+
+    // Loaded; the round clock once a second, until its countdown runs out (round time 10 s).
+    g_pPhysicWorld = &m_world;
+    g_bLevelLoaded = true;
+    for (int nSecond = 1; nSecond <= 10; ++nSecond) {
+        m_clock.AdvanceMs(1000);
+        ASSERT_TRUE(Pump([&] { return Session().gameState.lastRoundClockTime == timeGetTime(); })) << nSecond;
+    }
+    // The respawn at the own team's spawn reaches the room with the server's full health, and the
+    // server's grant is used up.
+    const std::vector<std::string> regen = CommandOf(alice, 150);
+    ASSERT_GE(regen.size(), 7u);
+    EXPECT_EQ(regen[0], std::to_string(nOwn));
+    EXPECT_EQ(regen[6], std::to_string(nTeam * 100));
+    ASSERT_TRUE(Pump([&] { return !den.slots[static_cast<std::size_t>(nOwn)].bRespawnGranted; }));
+    EXPECT_EQ(den.slots[static_cast<std::size_t>(nOwn)].nHealth, 1000);
 }
 
 TEST_F(ClientRoomWalkThrough, HitsCarryTheServersHealthAndTheLastOneKills) {
