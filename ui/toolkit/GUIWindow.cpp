@@ -60,9 +60,7 @@ CGUIWindow::~CGUIWindow() {
     } else {
         // Deleted without Destroy: leave the parent's list, so its next Render or MsgProc does not
         // reach a freed window. Done without a virtual call: the parent may be in its destructor.
-        std::vector<CGUIWindow*>& siblings = m_pParent->m_Children;
-        const auto it = std::find(siblings.begin(), siblings.end(), this);
-        if (it != siblings.end()) siblings.erase(it);
+        std::erase(m_pParent->m_Children, this);
     }
     // Children that outlive this window must not reach it through their parent pointer.
     for (CGUIWindow* pChild : m_Children)
@@ -70,7 +68,9 @@ CGUIWindow::~CGUIWindow() {
 }
 
 int CGUIWindow::AddChild(CGUIWindow* pChild) {
-    m_Children.push_back(pChild);
+    // A window created again (a screen set made anew after a failed start) is listed once: a
+    // second entry would outlive the child's own removal when it is destroyed.
+    if (std::find(m_Children.begin(), m_Children.end(), pChild) == m_Children.end()) m_Children.push_back(pChild);
     return 1;
 }
 

@@ -155,6 +155,21 @@ TEST_F(WindowManagerTest, WindowsDeletedInAnyOrderLeaveNoDanglingEntry) {
     EXPECT_TRUE(GUI::g_GUIWindowList.empty());
 }
 
+// A screen set made again after a failed start creates its windows a second time: the child is
+// listed once, and its deletion leaves nothing of it in the parent's list.
+TEST_F(WindowManagerTest, AChildCreatedTwiceIsListedOnceAndLeavesWhenDeleted) {
+    CProbeWindow parent, kept;
+    auto pChild = std::make_unique<CProbeWindow>();
+    MakeWindow(parent, 0, 0, 100, 100);
+    MakeWindow(*pChild, 0, 0, 10, 10, 0, &parent);
+    MakeWindow(*pChild, 0, 0, 10, 10, 0, &parent);
+    MakeWindow(kept, 0, 0, 10, 10, 0, &parent);
+    EXPECT_EQ(parent.GetChildren(), (std::vector<CGUIWindow*>{pChild.get(), &kept}));
+    pChild.reset();
+    EXPECT_EQ(parent.GetChildren(), std::vector<CGUIWindow*>{&kept});
+    EXPECT_EQ(parent.MsgProc(WM_LBUTTONDOWN, 0, MouseAt(5, 5)), 2);
+}
+
 TEST_F(WindowManagerTest, DestroyDetachesAndCloseWindowKeepsChildrenOut) {
     CProbeWindow top, parent, child, grandchild;
     MakeWindow(top, 0, 0, 10, 10);
