@@ -1,41 +1,13 @@
 // The owners the application object, its update passes and the game keys call are not built yet
-// (render passes, rain, effects, soldiers' supply, HUD and screens, decorations
-// and flags, the in-game commands): nothing is drawn by them, no soldier, window or manager exists,
-// no command is sent. Delete each part when its owner lands. The units as the passes and keys see
-// them are real (game/client/AppUnits.cpp), and so are the shown windows
-// (game/client/ClientWindows.cpp) and the lobby's channel and server (game/client/LobbyOwners.cpp);
-// of the vehicle calls only the soldier's own part stays here: placing the soldier who leaves a unit
-// needs the soldiers.
+// (render passes, rain, effects, soldiers' supply, HUD and screens, decorations and flags):
+// nothing is drawn by them, no soldier, window or manager exists. Delete each part when its owner
+// lands. The units as the passes and keys see them are real (game/client/AppUnits.cpp), and so are
+// the shown windows (game/client/ClientWindows.cpp), the lobby's channel and server
+// (game/client/LobbyOwners.cpp) and the session's answers and commands
+// (game/client/SessionOwners.cpp); of the vehicle calls only the soldier's own part stays here:
+// placing the soldier who leaves a unit needs the soldiers.
 #include "game/app/AppOwners.h"
 
-bool Absent::HasSession() {
-    return false;
-}
-bool Absent::IsSpectating() {
-    return false;
-}
-int Absent::GetLocalSlot() {
-    return 0;
-}
-int Absent::GetRoomPlayerLimit() {
-    return 0;
-}
-int Absent::GetRoomMode() {
-    return 0;
-}
-bool Absent::IsRoomCreator() {
-    return false;
-}
-bool Absent::IsSlotOccupied(int) {
-    return false;
-}
-int Absent::GetPingMilliseconds() {
-    return 2000;
-}
-void Absent::MarkOwnUserRecord() {}
-void Absent::SendGameCommand(int, int, int) {}
-void Absent::SendLeaveCommand(int, const int[4]) {}
-void Absent::SendLockOnEvent(int, int, int, int, const CVector3&) {}
 void Absent::ClearSceneOccluders() {}
 void Absent::AddSceneOccluder(const CFrustum&) {}
 bool Absent::TraceScene(const CVector3&, const CVector3&, float*) {
@@ -67,12 +39,6 @@ void Absent::UpdateSoundListener() {}
 void Absent::MusicStep() {}
 void Absent::RestoreLevelBuffers() {}
 void Absent::ReleaseLevelBuffers() {}
-int Absent::GetRoomNumber() {
-    return 0;
-}
-int Absent::GetUserLevel() {
-    return 0;
-}
 void Absent::AlightSoldier(CChar*) {}
 void Absent::CullDecorations() {}
 void Absent::AnimateFlags(float) {}

@@ -32,6 +32,7 @@
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
+#include "net/session/RoomSlots.h"
 #include "net/session/SessionEndpoints.h"
 #include "screens/ingame/GameResultWnd.h"
 #include "screens/ingame/HudWnd.h"
@@ -96,6 +97,7 @@ constexpr const char* kWalkRoomChat = "hello-room";
 constexpr int kWalkOpUserList = 0x7100;
 constexpr int kWalkOpChat = 0x7400;
 constexpr int kWalkOpScoreBoard = 0x7550;
+constexpr int kUnansweredScore = -12345;
 
 // The local test servers on loopback, stepped on a thread of their own while the client runs. What
 // the test asks of them (the record, the rooms, a second player, a pushed line) runs on that thread
@@ -688,9 +690,10 @@ protected:
     }
 
     // Step 7: in the round, the board and the result as the server sends them, through the
-    // client's own handlers: the board's answer (0x7550) shows the board in place of the display,
-    // which comes back once the board is closed; the master's end of the game brings the result
-    // line (0x7560), which shows the final result with the line's values.
+    // client's own keys and handlers: Tab asks for the board, whose answer (0x7550) fills the
+    // scores and shows the board in place of the display; a second Tab closes it and the display
+    // comes back; the master's end of the game brings the result line (0x7560), which shows the
+    // final result with the line's values.
     void AddStepsToTheBoardAndTheResult() {
         std::vector<CWalkStep>& s = s_walk.steps;
         s.push_back({7, "hud", false,
@@ -699,14 +702,23 @@ protected:
                          return p != nullptr && g_HudWnd.IsVisible() != 0 &&
                                 g_HudWnd.m_nChatKind == (p->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll);
                      },
-                     [] { (void)g_pClientSession->requests.RequestScoreBoard(); }});
+                     [] {
+                         // A score no answer carries: the board's step waits for the answer's own.
+                         if (CRoomPlayerSlot* pOwn = RoomSlotAt(g_pClientSession->ownSlot.slotIndex))
+                             pOwn->roundStats.scoreA = kUnansweredScore;
+                         WalkPressKey(VK_TAB);
+                     }});
         s.push_back({7, "score-board", true,
                      [this] {
-                         return g_ScoreBoardWnd.IsVisible() != 0 && g_HudWnd.IsVisible() == 0 &&
+                         const CClientSession* p = g_pClientSession;
+                         const CRoomPlayerSlot* pOwn = p != nullptr ? RoomSlotAt(p->ownSlot.slotIndex) : nullptr;
+                         return pOwn != nullptr && pOwn->roundStats.scoreA != kUnansweredScore &&
+                                g_ScoreBoardWnd.IsVisible() != 0 && g_HudWnd.IsVisible() == 0 &&
                                 m_servers.CountLines(kWalkOpScoreBoard) == 1;
                      },
-                     [] { (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateHidden); }});
-        s.push_back({7, "board-closed", false, [] { return g_HudWnd.IsVisible() != 0; },
+                     [] { WalkPressKey(VK_TAB); }});
+        s.push_back({7, "board-closed", false,
+                     [] { return g_ScoreBoardWnd.IsVisible() == 0 && g_HudWnd.IsVisible() != 0; },
                      [] { (void)ingame::SendEndGame(); }});
         s.push_back({7, "game-result", true,
                      [this] {
