@@ -73,8 +73,16 @@ void AlightOnDeath(CClientSession& session, const CChar& soldier, bool bSendStat
     Physic::SetLocallyRidden(nUnit, false);
 }
 
-// The soldier falls: a ragdoll when one may be lent, a death animation otherwise. Returns the
-// lent ragdoll's unit, or -1.
+void MarkDead(CChar& soldier) {
+    soldier.m_nMove = CChar::kMoveDead;
+    soldier.m_nStance = 0;
+    soldier.m_fPitch = 0.0f;
+}
+
+// The soldier falls: a ragdoll when one may be lent, a death animation otherwise, and is dead
+// afterwards (the soldier code poses and draws a ragdoll only for a dead soldier, and the respawn
+// screens open only for one); a soldier thrown by a blast that gets no ragdoll keeps its pose.
+// Returns the lent ragdoll's unit, or -1.
 int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
     const bool bLocal = CharData::GetLocalChar() == &soldier;
     const bool bNear =
@@ -88,6 +96,7 @@ int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
         if (nRagdoll >= 0) {
             soldier.m_pRagdoll = Physic::GetUnit(nRagdoll);
             (void)soldier.StartRagdoll();
+            MarkDead(soldier);
             return nRagdoll;
         }
         // The pool lent none: the soldier falls by its animation instead.
@@ -115,9 +124,7 @@ int Fall(const CClientSession& session, CChar& soldier, int nSlot) {
             soldier.PlayAnimation(nAnimation, 0.15f, 0, false);
             soldier.PlayAnimation(nAnimation, 0.15f, 1, false);
         }
-        soldier.m_nMove = CChar::kMoveDead;
-        soldier.m_nStance = 0;
-        soldier.m_fPitch = 0.0f;
+        MarkDead(soldier);
     }
     return -1;
 }

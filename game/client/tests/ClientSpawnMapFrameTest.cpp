@@ -1,8 +1,8 @@
 // The spawn map on the client program: WinMain in-process on llvmpipe (offscreen SDL) on a generated
 // installation with the training map setting naming the demo map. Once the own soldier stands on
-// the map, the self-kill key kills it; after the death timer (started by the test, as the room's
-// death command starts it) the equipment grid and the spawn map open over the view, placed for the
-// display's size. The frame is written to test-output/screens/spawn-map.png for a person to look at.
+// the map, the self-kill key kills it: the training room's session applies its death command at
+// once, which also starts the death timer, and when that has run the equipment grid and the spawn
+// map open over the view, placed for the display's size. The frame is written to test-output/screens/spawn-map.png for a person to look at.
 // Then the player walks on as a user would, with the mouse: a click on the own side's mark farthest
 // from where the soldier fell chooses its point, a click on the spawn button asks to come back, and
 // the offline respawn brings the soldier back at that point's spawn, not where it fell.
@@ -157,9 +157,6 @@ void SpawnMapPoller() {
             s.nButtonState = g_SpawnMapWnd.m_nButtonState;
             s.nGrid = g_EquipGrid.IsVisible();
             s.nTimer = g_DamageEffect.GetState(DAMAGEEFFECT_DEATHTIMER);
-            // The offline self-kill does not start the death timer (the room's death command does):
-            // start it as that command would, once the soldier is dead.
-            if (s.bDead && s.nTimer == 0) g_DamageEffect.Trigger(DAMAGEEFFECT_DEATHTIMER, 0);
             if (g_SpawnMapWnd.IsVisible() == 0) return;
             if (g_pLocalChar != nullptr) s.vFell = g_pLocalChar->m_vPos;
             NextStep(s, kSettle);

@@ -284,7 +284,7 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
         {"near and under the limit", false, -1, 500.0f, 4, 32, -1, 0, 0, "ragdoll"},
         {"near but over the limit", false, -1, 500.0f, 5, 32, -1, 1, 0, "155"},
         {"far away", false, -1, 5000.0f, 0, 32, -1, 2, 0, "156"},
-        {"observed far away", false, 10, 5000.0f, 0, 32, -1, 0, 0, "ragdoll"},
+        {"observed far away, crouched", false, 10, 5000.0f, 0, 32, -1, 1, 0, "ragdoll"},
         {"already a ragdoll", false, -1, 500.0f, 0, 32, 7, 3, 0, "160"},
         {"the pool lends none", true, -1, 500.0f, 0, 0, -1, 1, 0, "155"},
         {"special pose, far", false, -1, 5000.0f, 0, 32, -1, 1, 4, "none"},
@@ -295,6 +295,7 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
         victim.m_pRagdoll = Physic::GetUnit(c.ownRagdoll);
         victim.m_nStance = c.stance;
         victim.m_nMove = c.pose;
+        victim.m_fPitch = 12.0f;
         command_fakes::Get().localChar = c.local ? 10 : -1;
         command_fakes::Get().localIndex = c.observed;
         command_fakes::Get().activeRagdolls = c.active;
@@ -308,6 +309,10 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
             EXPECT_EQ(Calls("Ragdoll 10").size(), 1u);
             EXPECT_EQ(Calls("StartRagdoll 10").size(), 1u);
             EXPECT_EQ(victim.m_nLowerMotion, 0);
+            // The ragdoll is drawn and followed only for a dead soldier.
+            EXPECT_EQ(victim.m_nMove, 3);
+            EXPECT_EQ(victim.m_nStance, 0);
+            EXPECT_EQ(victim.m_fPitch, 0.0f);
         } else if (expected == "none") {
             EXPECT_EQ(victim.m_nLowerMotion, 0);
             EXPECT_EQ(victim.m_nMove, 4);
@@ -317,6 +322,7 @@ TEST_F(LifeCommandsTest, RagdollOrDeathAnimation) {
             EXPECT_EQ(std::to_string(victim.m_nUpperMotion), expected);
             EXPECT_EQ(victim.m_nMove, 3);
             EXPECT_EQ(victim.m_nStance, 0);
+            EXPECT_EQ(victim.m_fPitch, 0.0f);
         }
     }
 }
