@@ -12,6 +12,7 @@
 #include "net/session/RequestSender.h"
 #include "net/session/RoomSlots.h"
 #include "physics/services/GlueGame.h"
+#include "soldier/services/SoldierSession.h"
 
 namespace {
 
@@ -85,11 +86,8 @@ void Absent::MarkOwnUserRecord() {
 }
 
 void Absent::SendGameCommand(int nCommand, int nParam0, int nParam1) {
-    GameCommandRecord record;
-    record.nCommand = nCommand;
-    record.iReserve0 = nParam0;
-    record.iReserve1 = nParam1;
-    CommandGlue::SendGameCommand(record);
+    // The keys' commands go out as the soldier's do.
+    SoldierSession::SendGameCommand(nCommand, nParam0, nParam1);
 }
 
 void Absent::SendLeaveCommand(int nUnit, const int values[4]) {
