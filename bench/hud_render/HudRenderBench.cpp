@@ -14,7 +14,8 @@
 // battle, laying out the panels, the radar and the text, and the state changes add to the draws.
 // "draws" counts the replayed draws a frame, "radar_draws" those of the masked radar's layers;
 // "other_draws" the frame's draws of other kinds, which the replay leaves out (0 while the display
-// draws only from user memory).
+// draws only from user memory). Both sides pay the recording device's copy of every draw's vertices
+// and state, so on a device that only draws the ratio would come out higher.
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 
