@@ -379,9 +379,10 @@ void Physic::StopEngineSound(int nSpawn) {
 }
 CPhysicUnit* Physic::GetUnit(int nUnit) {
     // Opaque tokens, one per unit and ragdoll index the fake hands out: the handlers only store and
-    // compare them, nothing dereferences them.
+    // compare them, nothing dereferences them. A unit given a real body answers with that instead.
     alignas(std::max_align_t) static unsigned char s_tokens[kUnitTokens][alignof(std::max_align_t)];
     if (nUnit < 0 || nUnit >= kUnitTokens) return nullptr;
+    if (const Unit* p = U(nUnit); p != nullptr && p->body != nullptr) return p->body;
     return reinterpret_cast<CPhysicUnit*>(s_tokens[nUnit]);
 }
 int Physic::ActivateRagDoll(int nSlot) {

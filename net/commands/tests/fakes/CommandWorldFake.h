@@ -23,6 +23,7 @@
 #include <vector>
 
 class CChar;
+class CPhysicUnit;
 
 namespace command_fakes {
 
@@ -49,6 +50,9 @@ struct Unit {
     bool bodiesOn = true;
     int localSeat = -1;
     bool locallyRidden = false;
+    // A real unit Physic::GetUnit answers for this index in place of the opaque token, for callers
+    // that read the unit itself (the display's radar); not owned.
+    CPhysicUnit* body = nullptr;
 };
 
 struct State {
