@@ -32,10 +32,6 @@ bool CommandGame::IsInViewFrustum(const CVector3&) {
 }
 void CommandGame::SetViewYaw(float) {}
 void CommandGame::ResetVehicleControl() {}
-bool CommandGame::IsEquipAtStart() {
-    return false;
-}
-void CommandGame::ClearEquipAtStart() {}
 void CommandGame::ResetBombPlanting() {}
 int CommandGame::GetObjectiveNumber() {
     return -1;

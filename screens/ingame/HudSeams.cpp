@@ -32,6 +32,16 @@ void Hud::AddMessageLine(const char* szText, int r, int g, int b) {
     (void)g_HudWnd.AddMessageLine(szText, r, g, b);
 }
 
+// The first round start after a level clear opens the equipment choice instead of entering at
+// once; the display keeps that flag for the level.
+bool CommandGame::IsEquipAtStart() {
+    return g_HudWnd.m_bFirstStart;
+}
+
+void CommandGame::ClearEquipAtStart() {
+    g_HudWnd.m_bFirstStart = false;
+}
+
 // The room kind the callers pass is the one SetState reads from the session itself.
 void LobbyScreens::ShowHud(bool) {
     (void)g_HudWnd.SetState(CGUIWindow::kStateShown);

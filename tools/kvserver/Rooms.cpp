@@ -7,6 +7,8 @@
 
 #include <kv/winsock/WinSock.h>
 
+#include <iterator>
+
 namespace kvserver {
 namespace {
 
@@ -80,6 +82,17 @@ std::string CommandLine(uint32_t nStamp, const Command& c) {
         w.Text(c.szText);
     }
     return w.Finish();
+}
+
+// The player limits a room may have, by the creator's player-count choice (the index the create
+// form sends, not the count itself).
+constexpr int kLimitOfChoice[] = {8, 16, 20, 24, 32};
+constexpr int kDefaultChoice = 1;  // 16 places, for a choice the form never offers
+
+int ChoiceOfLimit(int nLimit) {
+    for (int i = 0; i < static_cast<int>(std::size(kLimitOfChoice)); ++i)
+        if (kLimitOfChoice[i] == nLimit) return i;
+    return -1;
 }
 
 int TeamOfSlot(const Room& room, int nSlot) {
@@ -208,8 +221,9 @@ int CServerCore::OpenStandingRoom(Account holder, const Room& settings) {
     room = Room{};
     room.nNumber = nNumber;
     room.strTitle = settings.strTitle;
-    room.nLimit = settings.nLimit >= 2 && settings.nLimit <= kRoomSlots ? settings.nLimit : 16;
-    room.nPlayerChoice = room.nLimit;
+    const int nChoice = ChoiceOfLimit(settings.nLimit);
+    room.nPlayerChoice = nChoice >= 0 ? nChoice : kDefaultChoice;
+    room.nLimit = kLimitOfChoice[room.nPlayerChoice];
     room.nMapIndex = settings.nMapIndex;
     room.nMode = settings.nMode;
     room.nChannel = settings.nChannel;
@@ -247,7 +261,9 @@ void CServerCore::OnCreateRoom(int nUser, const std::string& line) {
     r.nNumber = nNumber;
     r.bLocked = nLocked != 0 && !r.strPassword.empty();
     if (!r.bLocked) r.strPassword.clear();
-    r.nLimit = r.nPlayerChoice >= 2 && r.nPlayerChoice <= kRoomSlots ? r.nPlayerChoice : 16;
+    if (r.nPlayerChoice < 0 || r.nPlayerChoice >= static_cast<int>(std::size(kLimitOfChoice)))
+        r.nPlayerChoice = kDefaultChoice;
+    r.nLimit = kLimitOfChoice[r.nPlayerChoice];
     r.nChannel = u.nChannel;
     r.nMaster = 0;
     *pFree = r;
@@ -395,6 +411,9 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
     if ((c.iCommand == kCmdHit || c.iCommand == kCmdObjectHit) && c.iReserve[2] != u.nSlot)
         return;  // own hits only
     RoomSlot& own = room.slots[static_cast<std::size_t>(u.nSlot)];
+    // The relay names the slot the command came from: a team change moves the sender, and the
+    // clients move the record from this slot to the one in iReserve1.
+    const int nSenderSlot = u.nSlot;
     int nVictim = -1;
     switch (c.iCommand) {
         case kCmdReady:
@@ -457,7 +476,7 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
         default:
             break;
     }
-    c.iSlot = u.nSlot;
+    c.iSlot = nSenderSlot;
     SendRoomWide(room, CommandLine(Now(), c));
     if (nVictim >= 0 && room.slots[static_cast<std::size_t>(nVictim)].nHealth == 0) {
         room.slots[static_cast<std::size_t>(nVictim)].bRespawnGranted = true;

@@ -55,7 +55,7 @@ bool CScriptedCore::Prepare() {
         m_core.OnLine(nLobby, "25088 " + std::to_string(11 + i) + " -1 " + strName + " N " + field[8] +
                                   " 0 0 " + field[4] + " -1 0 0 NULL -1 " + kLoginToken + " ");
         m_core.OnLine(nLobby, "28673 1 ");
-        m_core.OnLine(nLobby, i == 0 ? "29440 Room 0 NULL 8 2 0 0 0 " : "29456 0 NULL ");
+        m_core.OnLine(nLobby, i == 0 ? "29440 Room 0 NULL 0 2 0 0 0 " : "29456 0 NULL ");
         const LobbyUser* pUser = m_core.UserOf(nLobby);
         if (pUser == nullptr || pUser->nRoom != 0 || pUser->nSlot != i) return false;
         FrameHeader join;

@@ -73,8 +73,8 @@ public:
 
     // A room that stands without players: holder (an account of the server's own, which no login
     // takes) sits in slot 0 as its master, always ready, and never leaves, starts or sends
-    // anything, so the room stays open for whoever joins. room gives the title, limit, map and
-    // channel (1 to 3); it is open (no password) and waiting. The room's number, or -1 when the
+    // anything, so the room stays open for whoever joins. room gives the title, limit (8, 16, 20,
+    // 24 or 32; any other is 16), map and channel (1 to 3); it is open (no password) and waiting. The room's number, or -1 when the
     // holder's name or number is taken, the channel is out of range, or no room or user is free.
     [[nodiscard]] int OpenStandingRoom(Account holder, const Room& room);
 

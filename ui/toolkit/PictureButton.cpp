@@ -81,11 +81,11 @@ int CPictureButton::Render(CRenderer* pDevice) {
 }
 
 bool CPictureButton::OwnsToolTip() const {
-    return g_ToolTipWnd.GetOwner() == this;
+    return m_bOwnsToolTip;
 }
 
 void CPictureButton::ShowToolTip(int x, int y) {
-    g_ToolTipWnd.SetToolTip(this, m_szToolTip);
+    g_ToolTipWnd.SetToolTip(this, m_szToolTip, &m_bOwnsToolTip);
     CRectangle rc;
     (void)g_ToolTipWnd.GetRect(&rc);
     (void)g_ToolTipWnd.MoveWindow(x, y + kToolTipBelowPointer, rc.right - rc.left, rc.bottom - rc.top);

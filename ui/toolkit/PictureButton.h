@@ -20,7 +20,8 @@ public:
 
     CPictureButton();
     // A button that goes while the tooltip is shown for it hides the tooltip first, so the tooltip
-    // never keeps a freed owner.
+    // never keeps a freed owner. Any other button leaves the tooltip alone: one that outlives the
+    // tooltip window (statics die in any order at exit) never reaches it.
     ~CPictureButton() override;
 
     // The base's, then the picture: the text in the text colour over it, centred both ways, in the
@@ -53,7 +54,8 @@ public:
 protected:
     // LoadTexture of the picture of state 0 to 3 (with a device: loaded; without: looked for).
     int ShowPicture(CRenderer* pDevice, int nState);
-    // True while the tooltip window is shown for this button.
+    // True while the tooltip window is shown for this button; read from the button's own mark,
+    // which the tooltip keeps, so it is safe to ask when the tooltip window is gone.
     [[nodiscard]] bool OwnsToolTip() const;
     // Puts the tooltip text into the tooltip window, moves it to (x, y + 16) keeping its size and
     // shows it in front.
@@ -67,4 +69,5 @@ protected:
     int m_nTextRed = 255, m_nTextGreen = 255, m_nTextBlue = 255;
     char m_szToolTip[kToolTipSize] = {};
     CSkinElement m_Pictures[4];  // normal, hover, pressed, disabled
+    bool m_bOwnsToolTip = false;  // set and cleared by g_ToolTipWnd (SetToolTip's owner mark)
 };

@@ -34,7 +34,15 @@ CToolTipSize ToolTipSizeFor(int nTextWidth, int nLineHeight) {
 
 CToolTipWnd::CToolTipWnd() = default;
 
-CToolTipWnd::~CToolTipWnd() = default;
+CToolTipWnd::~CToolTipWnd() {
+    ReleaseOwner();
+}
+
+void CToolTipWnd::ReleaseOwner() {
+    if (m_pOwnerMark != nullptr) *m_pOwnerMark = false;
+    m_pOwnerMark = nullptr;
+    m_pOwner = nullptr;
+}
 
 int CToolTipWnd::Create(CRenderer* pDevice) {
     CRectangle rc(0, 0, 1, 1);
@@ -48,10 +56,13 @@ int CToolTipWnd::LoadTextures(CRenderer* pDevice) {
     return GetPiece(kPieceCentre)->GetTextureIndex() != -1 ? 1 : 0;
 }
 
-void CToolTipWnd::SetToolTip(CGUIWindow* pControl, const char* szText) {
+void CToolTipWnd::SetToolTip(CGUIWindow* pControl, const char* szText, bool* pOwnerMark) {
     KV_ASSERT_THREAD(GUI::GetThreadRole());
     if (pControl == nullptr) return;
+    ReleaseOwner();
     m_pOwner = pControl;
+    m_pOwnerMark = pOwnerMark;
+    if (pOwnerMark != nullptr) *pOwnerMark = true;
     // Measuring needs no device, so no text bracket is opened: a tooltip set while a frame draws
     // text must not close that frame's bracket.
     CGUIFont* pFont = g_GUISkin.GetNormalFont();
@@ -64,7 +75,7 @@ void CToolTipWnd::SetToolTip(CGUIWindow* pControl, const char* szText) {
 int CToolTipWnd::SetState(int nState) {
     if (nState == kStateHidden) {
         m_szToolTip[0] = '\0';
-        m_pOwner = nullptr;
+        ReleaseOwner();
     }
     return CGUIWindow::SetState(nState);
 }

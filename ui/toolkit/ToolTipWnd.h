@@ -16,6 +16,7 @@ public:
     static constexpr int kTextBufferSize = 512;
 
     CToolTipWnd();
+    // Lets the owner go: its mark no longer says it owns a tooltip that is gone.
     ~CToolTipWnd() override;
 
     // Disabled or hidden: 1; otherwise the base's routing (the window is mouse-transparent).
@@ -24,7 +25,7 @@ public:
     // any ancestor of the owner is not visible; otherwise draws the text 5 pixels inside the
     // window in black, format 0x200, with the window's font or else the skin's normal font.
     int Render(CRenderer* pDevice) override;
-    // State 0 empties the text and forgets the owner; then the base's SetState. 1.
+    // State 0 empties the text and lets the owner go; then the base's SetState. 1.
     int SetState(int nState) override;
 
     // Creates the frame (borders 5, style 3: mouse-transparent and topmost, the rectangle
@@ -35,21 +36,30 @@ public:
     // The skin again, after the interface's textures were made anew. 1 when the atlas is loaded.
     int LoadTextures(CRenderer* pDevice);
 
-    // Nothing for a null pControl. Otherwise pControl becomes the owner, the window is sized for
+    // Nothing for a null pControl. Otherwise the last owner is let go (below) and pControl becomes
+    // the owner, with pOwnerMark (may be null) set to true: the control's own record of owning
+    // the tooltip, which the tooltip sets back to false whenever it lets the control go (hidden,
+    // another owner, or the tooltip destroyed). A control that reads only its mark never touches
+    // the tooltip after the tooltip is gone, whatever order the program's statics die in. The
+    // window is sized for
     // szText measured with the skin's normal font (keeping its top-left corner): w + 10 by h + 10
     // for a text w pixels wide below 200, else 210 by h * ceil(w / 200) + 10, h the font's line
     // height; and the text is copied (cut at 511 bytes on a character boundary; null is empty).
     // The caller places and shows the window: MoveWindow to (pointer x, pointer y + 16), then
     // SetState(5) and SetFocus(true).
-    void SetToolTip(CGUIWindow* pControl, const char* szText);
+    void SetToolTip(CGUIWindow* pControl, const char* szText, bool* pOwnerMark = nullptr);
 
     // The control that showed the tooltip; null while hidden.
     [[nodiscard]] CGUIWindow* GetOwner() const { return m_pOwner; }
     [[nodiscard]] const char* GetToolTipText() const { return m_szToolTip; }
 
 private:
+    // Forgets the owner and clears its mark.
+    void ReleaseOwner();
+
     char m_szToolTip[kTextBufferSize] = {};
     CGUIWindow* m_pOwner = nullptr;
+    bool* m_pOwnerMark = nullptr;  // the owner's record of owning the tooltip, while it does
 };
 
 // The window size SetToolTip gives a text nTextWidth pixels wide with lines nLineHeight high.

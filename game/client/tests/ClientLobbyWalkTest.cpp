@@ -1398,3 +1398,52 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first round start after a level is loaded opens the equipment choice: the grid and the spawn
+// map come up with the display and the player's soldier waits; only the spawn map's button sends
+// it in, onto the chosen point.
+TEST_F(ClientLobbyWalkTest, TheFirstRoundStartOfALevelOpensTheEquipmentBeforeTheSoldierEnters) {
+    AddStepsToTheLists();
+    std::vector<CWalkStep>& s = s_walk.steps;
+    s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
+    AddStepsIntoAnOwnRoom(kWalkClicks);
+    // The go must find the level loaded (a client still loading drops it and enters later with
+    // the round clock): the servers wait while this client loads, as in the two players' round.
+    s.push_back({7, "started", false,
+                 [this] {
+                     if (m_servers.RoomCopy(m_nOwnRoom).nState != 2) return false;
+                     m_servers.Pause(true);
+                     return true;
+                 },
+                 nullptr});
+    AddTheRoundsStep();
+    s.back().act = [this] { m_servers.Pause(false); };
+    int nRegensAtTheChoice = -1;
+    std::string strSeen;  // what the round start showed, for a walk that stops there
+    s.push_back({7, "equipment", true,
+                 [&strSeen] {
+                     const CClientSession* p = g_pClientSession;
+                     strSeen = std::string("round ") + (p != nullptr && p->roundRunning != 0 ? "running" : "waiting") +
+                               ", grid " + (WalkShown(&g_EquipGrid) ? "shown" : "hidden") + ", spawn map " +
+                               (WalkShown(&g_SpawnMapWnd) ? "shown" : "hidden") + ", display " +
+                               (g_HudWnd.IsVisible() != 0 ? "shown" : "hidden") + ", first start " +
+                               (g_HudWnd.m_bFirstStart ? "set" : "clear") + ", soldier " +
+                               (CharData::GetLocalChar() != nullptr ? "in" : "none");
+                     return strSeen == "round running, grid shown, spawn map shown, display shown, first start clear, soldier none";
+                 },
+                 [this, &nRegensAtTheChoice] {
+                     nRegensAtTheChoice = m_servers.CountLines(0x7530, " 2 150 ");
+                     RoomServices::SetChosenSpawnArea(WalkOwnSpawnArea());
+                     WalkClickSpawnButton();
+                 },
+                 kWalkClicks});
+    s.push_back({7, "entered", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size()) << strSeen;
+    EXPECT_EQ(nRegensAtTheChoice, 0) << "the soldier was sent in before the choice";
+    EXPECT_GE(m_servers.CountLines(0x7530, " 2 150 "), 1);
+}
+
+}  // namespace

@@ -53,6 +53,7 @@ protected:
         CRoomInfo room;
         std::snprintf(room.title, sizeof room.title, "%s", "Den");
         room.playerLimit = 16;
+        room.value3 = 1;  // the create form's choice of 16 places
         ASSERT_TRUE(g_pClientSession->requests.SendCreateRoom(room, false));
         ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.roomNumber >= 0; }));
         ASSERT_EQ(m_hud.Create(nullptr), 1);

@@ -1,5 +1,5 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL) of the round result and the score board after
-// the local test server's lines: two players in a room of two teams in channel 2, the game
+// the local test server's lines: two players on the two teams of a room in channel 2, the game
 // started and ended by the master, the result line (0x7560) and the board's answer (0x7550) read by
 // the client's handlers; the windows drawn from the generated atlases and left as
 // test-output/screens/game-result.png and score-board.png for a reader.
@@ -38,8 +38,8 @@ using kvserver::testing::Tokens;
 
 constexpr UINT kResultFrameSize = 1024;
 constexpr std::uint32_t kResultClear = 0xFF101820u;
-constexpr int kRoomLimit = 16;  // what the server makes of a new room
-constexpr int kRivalSlot = 1;  // the next free slot, in team A
+constexpr int kRoomLimit = 16;  // the create request asks for it (choice 1)
+constexpr int kRivalSlot = kRoomLimit / 2;  // the first slot of team B
 constexpr const char* kRivalPassword = "Riv4lSecret";
 
 // A room command line (0x7530) as a client sends it: sender slot, room, type, command, then the
@@ -89,13 +89,14 @@ protected:
         CLobbyServerFixture::TearDown();
     }
 
-    // The player's room of kRoomLimit, and a second account that joins it and is ready; then the
-    // master's start, until the server runs the game.
+    // The player's room of kRoomLimit, and a second account that joins it, moves to team B and is
+    // ready; then the master's start, until the server runs the game.
     void OpenRoomWithARival() {
         CClientSession& session = *g_pClientSession;
         CRoomInfo room;
         std::snprintf(room.title, sizeof room.title, "%s", "Pitch");
         room.playerLimit = kRoomLimit;
+        room.value3 = 1;  // the create form's choice of 16 places
         ASSERT_TRUE(session.requests.SendCreateRoom(room, false));
         ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.roomNumber >= 0; }));
         m_nRoom = session.ownSlot.roomNumber;
@@ -113,13 +114,14 @@ protected:
         ASSERT_EQ(Tokens(m_pRival->NextOf(0x7001)).at(2), "1");
         m_pRival->Send("29456 " + std::to_string(m_nRoom) + " NULL");
         (void)m_pRival->NextOf(0x7310);
+        m_pRival->Send(CommandLine(1, m_nRoom, 2, 56, {1}));  // to the first free slot of team B
         m_pRival->Send(CommandLine(kRivalSlot, m_nRoom, 2, 50));
         ASSERT_TRUE(Pump([this] {
             const kvserver::Room* p = m_server.Core().FindRoom(m_nRoom);
             return p != nullptr && p->slots[std::size_t{kRivalSlot}].nUser >= 0 && p->slots[std::size_t{kRivalSlot}].bReady;
         }));
 
-        // The client has the rival's ready mark before the start.
+        // The client has the rival's move and ready mark before the start.
         ASSERT_TRUE(Pump([] { return g_RoomSlots[kRivalSlot].slotIndex == kRivalSlot && g_RoomSlots[kRivalSlot].ready != 0; }));
 
         GameCommand start;
@@ -157,7 +159,7 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
     CClientSession& session = *g_pClientSession;
     const int nOwn = session.ownSlot.slotIndex;
     ASSERT_GE(nOwn, 0);
-    ASSERT_EQ(nOwn, 0) << "the master has the first slot";
+    ASSERT_LT(nOwn, kRivalSlot) << "the master stays in team A";
     CRenderer& r = room_fakes::Renderer();
 
     // The master ends the game: the server's result line pays both players and names the master.
@@ -182,8 +184,8 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
     ASSERT_EQ(px.size(), std::size_t{kResultFrameSize} * kResultFrameSize);
     m_device.Save(px, "screens", "game-result.png");
 
-    // Team A's two places are drawn and team B's column stays empty; the bonus adds its line and
-    // icon to the earnings, and nothing above them changes.
+    // Both teams' first places are drawn; the bonus adds its line and icon to the earnings, and
+    // nothing above them changes.
     session.bonusRate1 = 0.0f;
     session.premiumFlag = 0;
     const std::vector<std::uint32_t> plain = DrawFrame();
@@ -192,8 +194,8 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
     (void)result.SetState(CGUIWindow::kStateHidden);
     const std::vector<std::uint32_t> hidden = DrawFrame();
     EXPECT_GT(Changed(hidden, px, 21, 184, 469, 208), 0) << "team A's first place";
-    EXPECT_GT(Changed(hidden, px, 21, 214, 469, 238), 0) << "team A's second place";
-    EXPECT_EQ(Changed(hidden, px, 548, 184, 996, 660), 0) << "team B's empty places";
+    EXPECT_GT(Changed(hidden, px, 548, 184, 996, 208), 0) << "team B's first place";
+    EXPECT_EQ(Changed(hidden, px, 21, 214, 996, 660), 0) << "no second place in either team";
 
     // The board in layout T: the server answers the request with the room's counts.
     ASSERT_EQ(CScoreBoardWnd::ChooseLayout(), CScoreBoardWnd::ELayout::Teams);
@@ -209,12 +211,11 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
     const std::vector<std::uint32_t> shown = DrawFrame();
     ASSERT_EQ(board.GetState(), CGUIWindow::kStateShown);
     m_device.Save(shown, "screens", "score-board.png");
-    // Team A's two players on its first places (y 184 and 214), nothing below them nor in team
-    // B's column, and the side marks above both columns.
+    // Each team's one player on its first place (y 184), nothing on the places below it, and the
+    // side marks above both columns.
     EXPECT_GT(Changed(none, shown, 21, 184, 469, 214), 0) << "team A's first place";
-    EXPECT_GT(Changed(none, shown, 21, 214, 469, 244), 0) << "team A's second place";
-    EXPECT_EQ(Changed(none, shown, 21, 244, 469, 660), 0) << "team A's empty places";
-    EXPECT_EQ(Changed(none, shown, 548, 184, 996, 660), 0) << "team B's empty places";
+    EXPECT_GT(Changed(none, shown, 548, 184, 996, 214), 0) << "team B's first place";
+    EXPECT_EQ(Changed(none, shown, 21, 214, 996, 660), 0) << "the empty places";
     EXPECT_GT(Changed(none, shown, 126, 66, 290, 149), 0) << "team A's side mark";
     EXPECT_GT(Changed(none, shown, 727, 66, 891, 149), 0) << "team B's side mark";
 }

@@ -111,6 +111,8 @@ TEST_F(CreateRoomOnServerTest, TheServerMakesTheRoomTheFormDescribes) {
     EXPECT_TRUE(pRoom->bLocked);
     EXPECT_EQ(pRoom->strPassword, "se");
     EXPECT_EQ(pRoom->nPlayerChoice, 3);
+    EXPECT_EQ(pRoom->nLimit, 24) << "the limit the choice names";
+    EXPECT_EQ(g_pClientSession->room.playerLimit, 24);
     EXPECT_EQ(pRoom->nMapIndex, 1);
     EXPECT_EQ(pRoom->nChannel, 2);
     EXPECT_EQ(user.nSlot, pRoom->nMaster) << "the creator is the room master";

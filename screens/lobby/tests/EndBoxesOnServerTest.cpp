@@ -105,7 +105,7 @@ protected:
     void EnterOwnRoom() {
         CRoomInfo room;
         std::snprintf(room.title, sizeof room.title, "%s", "exit test");
-        room.value3 = 8;
+        room.value3 = 0;  // the create form's choice of 8 places
         ASSERT_TRUE(g_pClientSession->requests.SendCreateRoom(room, false));
         ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.roomNumber >= 0; }));
     }

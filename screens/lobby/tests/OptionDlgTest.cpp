@@ -697,7 +697,7 @@ TEST_F(OptionOnServerTest, TheLoginsAgeSetsGoreAndTheMastersStartOpensTheShaderC
     CClientSession& session = *g_pClientSession;
     CRoomInfo room;
     std::snprintf(room.title, sizeof room.title, "Mine");
-    room.value3 = 8;
+    room.value3 = 0;  // the create form's choice of 8 places
     room.mapIndex = 2;
     ASSERT_TRUE(session.requests.SendCreateRoom(room, false));
     ASSERT_TRUE(Pump([&] { return session.ownSlot.roomNumber >= 0; }));

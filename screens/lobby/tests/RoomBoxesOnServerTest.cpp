@@ -177,7 +177,7 @@ protected:
 
 TEST_F(RoomBoxesOnServerTest, TheLockedRoomIsJoinedWithItsPasswordAndOnlyOnce) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    const int nDen = AliceOpens("29440 Den 1 secret 8 2 0 0 0");
+    const int nDen = AliceOpens("29440 Den 1 secret 0 2 0 0 0");
     ASSERT_GE(nDen, 0);
     ASSERT_LT(nDen, kRoomListRows);
     ASSERT_NO_FATAL_FAILURE(LoadPageWith(nDen));
@@ -232,7 +232,7 @@ TEST_F(RoomBoxesOnServerTest, TheLockedRoomIsJoinedWithItsPasswordAndOnlyOnce) {
 
 TEST_F(RoomBoxesOnServerTest, TheRoomShownWhenTheBoxOpenedIsTheOneEnteredThoughThePageChanged) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    const int nDen = AliceOpens("29440 Den 1 secret 8 2 0 0 0");
+    const int nDen = AliceOpens("29440 Den 1 secret 0 2 0 0 0");
     ASSERT_EQ(nDen, 0) << "the first room of the server";
     ASSERT_NO_FATAL_FAILURE(LoadPageWith(nDen));
 
@@ -264,7 +264,7 @@ TEST_F(RoomBoxesOnServerTest, TheRoomShownWhenTheBoxOpenedIsTheOneEnteredThoughT
 
 TEST_F(RoomBoxesOnServerTest, APasswordTheBuilderRefusesIsLoggedAndNotSent) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    const int nDen = AliceOpens("29440 Den 1 secret 8 2 0 0 0");
+    const int nDen = AliceOpens("29440 Den 1 secret 0 2 0 0 0");
     ASSERT_NO_FATAL_FAILURE(LoadPageWith(nDen));
     m_password.Open(nDen, CRoomPasswordDlg::kModeJoin);
     // The input holds 18 characters when typed; a text set by code is not cut, so the builder's
@@ -281,7 +281,7 @@ TEST_F(RoomBoxesOnServerTest, APasswordTheBuilderRefusesIsLoggedAndNotSent) {
 
 TEST_F(RoomBoxesOnServerTest, AnInvitationFromTheWireIsShownAndItsOkJoinsWithTheStoredPassword) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    const int nDen = AliceOpens("29440 Den 1 secret 8 2 0 0 0");
+    const int nDen = AliceOpens("29440 Den 1 secret 0 2 0 0 0");
     ASSERT_GE(nDen, 0);
 
     // The server does not relay invitations: the line the client would get, pushed to it.

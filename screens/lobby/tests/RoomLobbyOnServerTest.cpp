@@ -71,10 +71,8 @@ protected:
         m_lobby.SetStateImmediate(CGUIWindow::kStateHidden);
         g_pRoomLobbyDlg = &m_lobby;
         g_ChannelType = 1;
-        ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
     }
     void TearDown() override {
-        (void)room_fakes::Renderer().EndScene();
         (void)room_fakes::Renderer().SetTexture(0, nullptr);
         g_pRoomLobbyDlg = nullptr;
         m_alice.reset();
@@ -106,7 +104,7 @@ protected:
     void JoinAlicesRoom() {
         ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
         ASSERT_NO_FATAL_FAILURE(AliceEntersTheLobby());
-        m_alice->Send("29440 Den 0 NULL 16 2 0 0 0");
+        m_alice->Send("29440 Den 0 NULL 1 2 0 0 0");
         const std::vector<std::string> created = Tokens(m_alice->NextOf(0x7300));
         ASSERT_GE(created.size(), 5u);
         ASSERT_EQ(created[2], "1");
@@ -121,11 +119,15 @@ protected:
     }
 
     // One frame of the screen on the application's renderer; how many master frames it drew, and
-    // the colour of the last.
+    // the colour of the last. The scene is open only around the drawing: what the handlers do
+    // between frames (the layout a team change switches to, the start's frame before the map
+    // loads) draws frames of its own, which no open scene may surround.
     int FrameMasterFrames(unsigned& nColour) {
         const platform::d3d::CCallLog& log = *platform::d3d::GetMutableCallLog(room_fakes::Renderer().m_pd3dDevice.get());
         const std::size_t k = log.DrawCount();
+        EXPECT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
         (void)m_lobby.Render(&room_fakes::Renderer());
+        EXPECT_EQ(room_fakes::Renderer().EndScene(), D3D_OK);
         int n = 0;
         for (std::size_t i = k; i < log.DrawCount(); ++i) {
             if (log.TexturesAtDraw(i)[0] != m_pMaster || log.Draw(i).nStride < 28) continue;
@@ -240,6 +242,7 @@ protected:
         CRoomInfo room;
         std::snprintf(room.title, sizeof room.title, "%s", "Own");
         room.playerLimit = 16;
+        room.value3 = 1;  // the create form's choice of 16 places
         ASSERT_TRUE(g_pClientSession->requests.SendCreateRoom(room, false));
         ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.roomNumber >= 0; }));
         ASSERT_EQ(g_pClientSession->room.masterSlot, g_pClientSession->ownSlot.slotIndex);
@@ -289,20 +292,23 @@ protected:
 
 TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
     CClientSession& session = *g_pClientSession;
-    const std::string strSlot = std::to_string(session.ownSlot.slotIndex);
+    ASSERT_EQ(session.ownSlot.slotIndex, 0);
     const std::string strRoom = std::to_string(session.ownSlot.roomNumber);
     // In-game command records: slot, room, type, command, flag, extended, then the eight reserves.
+    // The team changes move the session (and its mastery) when the server's relay comes back: to
+    // the first free slot of team A (1), then to the first of team B (8 in a room of 16); each
+    // later record goes out from the slot the session then holds.
     struct Case {
         int nId;
         int nHold;
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {CRoomLobbyDlg::kReadyId, 0, {strSlot, strRoom, "2", "50", "1", "0", "0"}},
-        {CRoomLobbyDlg::kFirstTeamId, 0, {strSlot, strRoom, "2", "56", "1", "0", "0"}},
-        {CRoomLobbyDlg::kSecondTeamId, 0, {strSlot, strRoom, "2", "56", "1", "0", "1"}},
-        {CRoomLobbyDlg::kHoldId, 0, {strSlot, strRoom, "2", "58", "1", "0", "1"}},
-        {CRoomLobbyDlg::kHoldId, 1, {strSlot, strRoom, "2", "58", "1", "0", "0"}},
+        {CRoomLobbyDlg::kReadyId, 0, {"0", strRoom, "2", "50", "1", "0", "0"}},
+        {CRoomLobbyDlg::kFirstTeamId, 0, {"0", strRoom, "2", "56", "1", "0", "0"}},
+        {CRoomLobbyDlg::kSecondTeamId, 0, {"1", strRoom, "2", "56", "1", "0", "1"}},
+        {CRoomLobbyDlg::kHoldId, 0, {"8", strRoom, "2", "58", "1", "0", "1"}},
+        {CRoomLobbyDlg::kHoldId, 1, {"8", strRoom, "2", "58", "1", "0", "0"}},
     };
     for (const Case& c : cases) {
         m_lobby.SetHoldFlag(c.nHold);
@@ -317,9 +323,13 @@ TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
         }
     }
     m_lobby.SetHoldFlag(0);
-    // The server's answers to the team changes moved the slots around: the session is the master
-    // again for what follows.
-    session.room.masterSlot = session.ownSlot.slotIndex;
+    // The record moved with the session: the old slots are empty, the master is still the session.
+    EXPECT_EQ(session.ownSlot.slotIndex, 8);
+    EXPECT_EQ(session.room.masterSlot, 8);
+    EXPECT_EQ(g_RoomSlots[8].slotIndex, 8);
+    EXPECT_EQ(g_RoomSlots[8].team, 1);
+    EXPECT_EQ(g_RoomSlots[0].slotIndex, -1);
+    EXPECT_EQ(g_RoomSlots[1].slotIndex, -1);
 
     // The kick names the room slot of the selected position: position 20 of a room of 16 is slot 12.
     m_lobby.SelectSlot(20);
@@ -378,11 +388,9 @@ TEST_F(RoomLobbyCommandsTest, TheMastersStartBringsTheGameStartAndThePlayingStat
     const int nRoom = session.ownSlot.roomNumber;
     ASSERT_EQ(m_lobby.IsVisible(), 1);
     session_fakes::Calls().clear();
-    // The start draws a frame of its own before the map loads: no scene may be open around it.
-    ASSERT_EQ(room_fakes::Renderer().EndScene(), D3D_OK);
+    // The start draws a frame of its own before the map loads.
     ASSERT_EQ(Click(CRoomLobbyDlg::kStartId, 0x7530).size(), 1u);
     ASSERT_TRUE(Pump([&] { return m_lobby.IsVisible() == 0; }));
-    ASSERT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
     EXPECT_EQ(session_fakes::CallsStartingWith("HideLevelPanel").size(), 1u);
     EXPECT_EQ(g_RoomSlots[session.ownSlot.slotIndex].ready, 1) << "the master's slot stays ready";
     EXPECT_EQ(m_server.Core().FindRoom(nRoom)->nState, 2);

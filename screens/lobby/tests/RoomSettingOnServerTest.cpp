@@ -79,7 +79,7 @@ protected:
         CRoomInfo room;
         std::snprintf(room.title, sizeof room.title, "%s", "Panel");
         room.locked = 0;
-        room.value3 = 8;
+        room.value3 = 0;  // the create form's choice of 8 places
         room.mapIndex = 0;
         room.optionB = 0;  // the room kind
         ASSERT_TRUE(g_pClientSession->requests.SendCreateRoom(room, false));

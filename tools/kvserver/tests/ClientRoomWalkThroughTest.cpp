@@ -246,7 +246,7 @@ protected:
     void MeetInDen() {
         m_pAlice = &Partner("alice", 11);
         ASSERT_NO_FATAL_FAILURE(PartnerJoinsHost("alice", m_aliceUdp));
-        m_pAlice->Send("29440 Den 1 secret 8 2 0 0 0");
+        m_pAlice->Send("29440 Den 1 secret 0 2 0 0 0");
         const std::vector<std::string> created = Tokens(m_pAlice->NextOf(0x7300));
         ASSERT_GE(created.size(), 5u);
         ASSERT_EQ(created[2], "1");
@@ -387,7 +387,7 @@ TEST_F(ClientRoomWalkThrough, PagesALockedRoomAndTheMemberList) {
     EXPECT_EQ(userRow("Walker")->profile.idNumber, UserNamed("walker")->nIdNumber);
 
     // Alice opens a locked room; the client in the lobby sees it come through 0x7210 ...
-    alice.Send("29440 Den 1 secret 8 2 0 0 0");
+    alice.Send("29440 Den 1 secret 0 2 0 0 0");
     const std::vector<std::string> created = Tokens(alice.NextOf(0x7300));
     ASSERT_GE(created.size(), 5u);
     ASSERT_EQ(created[2], "1");

@@ -157,7 +157,7 @@ uint16_t HeldPort(const LoggedIn& user, CTestUdpSocket& udp, int timeoutMs = 200
 
 // Demo1 opens a room; the number of the room.
 std::string OpenRoom(const LoggedIn& master) {
-    master.lobby->Send("29440 Check 0 NULL 8 2 0 0 0");
+    master.lobby->Send("29440 Check 0 NULL 0 2 0 0 0");
     const std::string created = master.lobby->NextOf(0x7300);
     EXPECT_EQ(ResultOf(created), "1");
     return Field(created, 4);

@@ -218,7 +218,7 @@ TEST_F(ServerFlow, RoomsMembersChatAndLeaving) {
     auto carol = EnterLobby("carol", 13);
 
     // A locked room: its creator gets the room block and the member list, the lobby the new row.
-    alice->Send("29440 Fight\x1DNight 1 secret 8 2 0 0 0");
+    alice->Send("29440 Fight\x1DNight 1 secret 0 2 0 0 0");
     const std::vector<std::string> block = Tokens(alice->NextOf(0x7300));
     ASSERT_GT(block.size(), 10u);
     EXPECT_EQ(block[2], "1");
@@ -279,12 +279,42 @@ TEST_F(ServerFlow, RoomsMembersChatAndLeaving) {
     EXPECT_EQ(m_server.Core().FindRoom(0), nullptr);
 }
 
+// The create request carries the form's player-count choice, an index: the room gets the limit
+// that choice names, and its second team starts at half of it. A team change is relayed from the
+// mover's old slot with the new one in iReserve1, so every client moves the record.
+TEST_F(ServerFlow, TheRoomTakesTheLimitItsChoiceNames) {
+    auto alice = EnterLobby("alice", 11);
+    const struct {
+        int nChoice;
+        int nLimit;
+    } cases[] = {{0, 8}, {1, 16}, {2, 20}, {3, 24}, {4, 32}, {5, 16}, {-1, 16}, {16, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nChoice);
+        alice->Send("29440 Sized 0 NULL " + std::to_string(c.nChoice) + " 2 0 0 0");
+        const std::vector<std::string> block = Tokens(alice->NextOf(0x7300));
+        ASSERT_GT(block.size(), 10u);
+        ASSERT_EQ(block[2], "1");
+        EXPECT_EQ(block[10], std::to_string(c.nLimit));
+        const int nRoom = std::stoi(block[4]);
+        (void)alice->NextOf(0x7500);
+        alice->Send(Command(0, nRoom, 2, 56, {1}));
+        const std::vector<std::string> team = CommandFields(alice->NextOf(0x7530));
+        ASSERT_GE(team.size(), 9u);
+        EXPECT_EQ(team[0], "0");                            // the slot alice left
+        EXPECT_EQ(team[7], std::to_string(c.nLimit / 2));  // the first slot of the second team
+        EXPECT_EQ(team[8], team[7]) << "the master moves with her";
+        alice->Send("29504");
+        (void)alice->NextOf(0x7340);
+        EXPECT_EQ(m_server.Core().FindRoom(nRoom), nullptr);
+    }
+}
+
 TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     m_server.Core().Settings().dwGameGoDelayMs = 3000;
     auto alice = EnterLobby("alice", 11);
     auto bob = EnterLobby("bob", 12);
     auto carol = EnterLobby("carol", 13);
-    alice->Send("29440 Open 0 NULL 8 2 0 0 0");
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
     (void)alice->NextOf(0x7300);
     bob->Send("29456 0 NULL");
     (void)bob->NextOf(0x7310);
@@ -436,11 +466,11 @@ TEST_F(ServerFlow, RoomHostJoinsAddressesAndRelays) {
     auto alice = EnterLobby("alice", 11);
     auto bob = EnterLobby("bob", 12);
     auto carol = EnterLobby("carol", 13);
-    alice->Send("29440 Open 0 NULL 8 2 0 0 0");
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
     (void)alice->NextOf(0x7300);
     bob->Send("29456 0 NULL");
     (void)bob->NextOf(0x7310);
-    carol->Send("29440 Other 0 NULL 8 2 0 0 0");
+    carol->Send("29440 Other 0 NULL 0 2 0 0 0");
     (void)carol->NextOf(0x7300);
 
     const kvserver::LobbyUser* pUsers[3] = {};
@@ -630,6 +660,7 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     EXPECT_EQ(CommandFields(alice->NextOf(0x7530))[6], "1");
     alice->Send(Command(1, 0, 2, 56, {1}));
     const std::vector<std::string> team = CommandFields(alice->NextOf(0x7530));
+    EXPECT_EQ(team[0], "1");  // from alice's old slot: the clients move her record from there
     EXPECT_EQ(team[7], "8");  // the first slot of the second team
     EXPECT_EQ(team[8], "0");  // the master is still the holder
     // What only the master may do: alice neither starts the round nor kicks the holder.
@@ -662,7 +693,7 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     // A room made beside it takes the next number.
     ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("dave", "pw-dave", "Dave", 14)));
     auto dan = EnterLobby("dave", 14, 2);
-    dan->Send("29440 Mine 0 NULL 8 2 0 0 0");
+    dan->Send("29440 Mine 0 NULL 0 2 0 0 0");
     EXPECT_EQ(Tokens(dan->NextOf(0x7300))[4], "1");
 }
 

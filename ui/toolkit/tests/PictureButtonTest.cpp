@@ -3,6 +3,8 @@
 // tooltip text's bound. The effect sounds go to a recording stand-in of PlaySound2D.
 #include <kv/win32/Message.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,35 @@ TEST_F(PictureButtonTest, HidingOrDeletingAButtonHidesItsTooltip) {
     (void)silent.MsgProc(WM_MOUSEMOVE, 0, MouseAt(50, 20));
     EXPECT_EQ(g_ToolTipWnd.GetOwner(), nullptr);
     EXPECT_EQ(silent.GetButtonState(), 1);
+}
+
+// A button whose owner mark the test reads.
+class CMarkedButton : public CImageButton {
+public:
+    using CPictureButton::OwnsToolTip;
+};
+
+// The program's tooltip is a static like the screens' buttons, and at exit it may die first: a
+// button that showed it and goes afterwards must not reach it. The tooltip is destroyed here and
+// made anew in its place, as the next start of the program would have it.
+TEST_F(PictureButtonTest, AButtonThatOutlivesTheTooltipWindowLeavesItAlone) {
+    auto pShown = std::make_unique<CMarkedButton>();
+    auto pOther = std::make_unique<CMarkedButton>();
+    ASSERT_NO_FATAL_FAILURE(MakeButton(*pShown, 1));
+    ASSERT_NO_FATAL_FAILURE(MakeButton(*pOther, 2));
+    (void)pShown->MsgProc(WM_MOUSEMOVE, 0, MouseAt(50, 20));
+    ASSERT_EQ(g_ToolTipWnd.GetOwner(), pShown.get());
+    EXPECT_TRUE(pShown->OwnsToolTip());
+    EXPECT_FALSE(pOther->OwnsToolTip());
+
+    g_ToolTipWnd.~CToolTipWnd();
+    EXPECT_FALSE(pShown->OwnsToolTip()) << "the tooltip let its owner go as it went";
+    // With the tooltip gone, neither button's destruction may touch it (the address-sanitizer
+    // build's dynamic-type check stops the program at such a call).
+    pShown.reset();
+    pOther.reset();
+    new (&g_ToolTipWnd) CToolTipWnd();
+    EXPECT_EQ(g_ToolTipWnd.GetOwner(), nullptr);
 }
 
 TEST_F(PictureButtonTest, TooltipTextsAreCutAt511Bytes) {

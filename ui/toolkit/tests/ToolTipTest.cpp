@@ -163,6 +163,44 @@ TEST_F(ToolTipTest, HidingTheOwnersScreenHidesTheTooltipAtTheNextFrame) {
     EXPECT_EQ(tip.Render(nullptr), 3);
 }
 
+// The owner's mark says whether it owns the tooltip: set by SetToolTip and cleared by every way
+// the tooltip lets it go: another owner, hiding (also by the next frame when the owner's screen is
+// hidden), and the tooltip's own destruction, which may come first when the program's statics die.
+TEST_F(ToolTipTest, TheOwnersMarkIsClearedWheneverTheTooltipLetsItGo) {
+    CGUIWindow first, second;
+    MakeWindow(first, 0, 0, 50, 20);
+    MakeWindow(second, 0, 30, 50, 20);
+    bool bFirst = false, bSecond = false;
+    {
+        CToolTipWnd tip;
+        ASSERT_EQ(tip.Create(nullptr), 1);
+        tip.SetToolTip(&first, "one", &bFirst);
+        EXPECT_TRUE(bFirst);
+        tip.SetToolTip(&second, "two", &bSecond);
+        EXPECT_FALSE(bFirst) << "another owner takes it";
+        EXPECT_TRUE(bSecond);
+        (void)tip.SetState(CGUIWindow::kStateHidden);
+        EXPECT_FALSE(bSecond) << "hidden";
+        EXPECT_EQ(tip.GetOwner(), nullptr);
+
+        tip.SetToolTip(&first, "one", &bFirst);
+        (void)tip.SetState(CGUIWindow::kStateShown);
+        (void)first.SetState(CGUIWindow::kStateHidden);
+        (void)tip.Render(nullptr);
+        EXPECT_FALSE(bFirst) << "its owner was hidden at the frame";
+
+        // An owner without a mark is let go as well; the marked one before it is cleared.
+        (void)first.SetState(CGUIWindow::kStateShown);
+        tip.SetToolTip(&first, "one", &bFirst);
+        tip.SetToolTip(&second, "plain");
+        EXPECT_FALSE(bFirst);
+        EXPECT_EQ(tip.GetOwner(), &second);
+        tip.SetToolTip(&second, "two", &bSecond);
+        ASSERT_TRUE(bSecond);
+    }
+    EXPECT_FALSE(bSecond) << "the tooltip went while it was shown for the owner";
+}
+
 // Hidden or disabled it answers 1; shown it never takes the mouse, not even a press inside.
 TEST_F(ToolTipTest, MessagesPassThroughTheTooltip) {
     CToolTipWnd tip;

@@ -515,6 +515,13 @@ void CommandScreens::ClearSpawnMapValue() {
     s_nRespawnState = 0;
 }
 void CommandScreens::ShowEquipForRound(bool) {}
+// No display keeps the first-start flag here: every round start enters at once.
+bool CommandGame::IsEquipAtStart() {
+    return false;
+}
+void CommandGame::ClearEquipAtStart() {
+    s_state.calls.emplace_back("CommandGame::ClearEquipAtStart");
+}
 int DamageEffectServices::GetSpawnRespawnValue() {
     return -1;  // no window for the death timer to open
 }
