@@ -88,6 +88,9 @@ using kvserver::testing::CWireClient;
 
 constexpr int kWalkSettleFrames = 12;      // the screens' 0.3 s fades at the loop's frame rate, and some
 constexpr int kWalkStepFrameLimit = 3000;  // the most frames one step may wait for its state
+// ... and the least game time: a round's start plays its fade, bands and intro for some seconds of
+// frame time, which a fast machine draws in more frames than the limit above.
+constexpr float kWalkStepSeconds = 30.0f;
 constexpr int kWalkRepeatFrames = 15;      // how long a person waits before clicking again
 constexpr int kWalkClicks = 3;             // a button inside two frame panels takes up to three
 constexpr const char* kWalkRoomChat = "hello-room";
@@ -343,6 +346,7 @@ struct CWalkState {
     std::size_t nStep = 0;
     bool bReached = false;  // the current step's state holds; it settles
     int nFrames = 0;        // frames since the step began or since it was reached
+    float fWaited = 0.0f;   // frame time since the step began
     int nRepeatsLeft = 0;   // how often the last step's act may still be taken again
     float fLastTime = -1.0f;
     bool bDone = false;
@@ -397,6 +401,7 @@ void WalkPoller() {
     }
     const CWalkStep& step = w.steps[w.nStep];
     ++w.nFrames;
+    w.fWaited += g_fFrameTime;
     if (!w.bReached) {
         if (w.nStep > 0 && w.nRepeatsLeft > 0 && w.nFrames % kWalkRepeatFrames == 0 && !step.reached()) {
             --w.nRepeatsLeft;
@@ -405,7 +410,7 @@ void WalkPoller() {
         if (step.reached()) {
             w.bReached = true;
             w.nFrames = 0;
-        } else if (w.nFrames > kWalkStepFrameLimit) {
+        } else if (w.nFrames > kWalkStepFrameLimit && w.fWaited > kWalkStepSeconds) {
             // The road broke here: the last frame is kept for a person to see where.
             w.strFailedStep = step.szName;
             w.shots.push_back({std::string("walk-failed-") + step.szName, client_test::ReadClientBackBuffer(&w.nWidth, &w.nHeight)});
@@ -423,6 +428,7 @@ void WalkPoller() {
     w.nRepeatsLeft = step.nRepeats;
     w.bReached = false;
     w.nFrames = 0;
+    w.fWaited = 0.0f;
     if (++w.nStep == w.steps.size()) {
         w.bDone = true;
         s_pWalkInput.reset();
