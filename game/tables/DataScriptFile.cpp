@@ -32,6 +32,9 @@ int LoadDataScript(FILE* pFile, const char* szCaption, int nKind, BYTE byKey) {
     }
     switch (nKind) {
         case kDataScriptItems:
+            // The table is what the file holds: a second reading (the client started again in one
+            // process) replaces the rows instead of listing every item twice.
+            g_ItemTable.Clear();
             g_ItemTable.ReadColumns(pFile, byKey);
             g_ItemTable.ReadRows(pFile, byKey);
             break;

@@ -11,7 +11,8 @@ constexpr int kDataScriptBranches = 1;
 constexpr int kDataScriptWeapons = 6;
 
 // Opens the file (a Windows path, relative to the calling thread's folder) and reads it into
-// g_ItemTable or g_BranchData by kind; any other kind reads nothing. Returns 1 when the file was
+// g_ItemTable or g_BranchData by kind; any other kind reads nothing. An items file whose first line
+// is right replaces what g_ItemTable held (CItemTable::Clear first). Returns 1 when the file was
 // read; -1 when it cannot be opened, or when its first line is not exactly "<!--": then a message
 // box captioned with the file name shows "[LoadDataByScriptFile ]data(%s)" with the line read
 // (never the key, which would give the tables away).

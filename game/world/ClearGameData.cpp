@@ -112,6 +112,11 @@ void ClearGameData() {
     // A loader still filling the containers would be left holding freed objects.
     StopLoadingThread();
 
+    // The screen feedback of the level that goes ends with it. Left running (a fade, the bands or
+    // the intro of a round cut short) it would play on over the next map's loading and end there,
+    // telling the room the intro is over before the soldier is in: the room then opens the respawn
+    // screens over a soldier who is already standing.
+    for (int nKind = 0; nKind < DAMAGEEFFECT_KINDS; ++nKind) g_DamageEffect.Stop(nKind);
     g_DamageEffect.MarkReset();
     g_bLevelLoaded.store(0, std::memory_order_release);
     g_bPostProcessAvailable = 0;

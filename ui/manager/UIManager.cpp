@@ -7,6 +7,7 @@
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -256,6 +257,15 @@ int UI::DestroyAllUI() {
     for (const CRowPlace& row : kRows) UI::SetRowWindow(row.key, nullptr);
     for (EUIRow key : kDeleteOrder) {
         const CUIRowCalls& calls = GetRowCalls(key);
+        if (calls.pfnDelete != nullptr) calls.pfnDelete();
+    }
+    // Then the objects with static storage that hold something of the set's (the equipment grid's
+    // preview soldier, with device buffers on the character meshes): they stay, what they hold
+    // goes with the set. Kept, it would outlive the device and the meshes, and a set made again
+    // in this process would restore buffers on freed meshes.
+    for (const CRowPlace& row : kRows) {
+        if (std::find(std::begin(kDeleteOrder), std::end(kDeleteOrder), row.key) != std::end(kDeleteOrder)) continue;
+        const CUIRowCalls& calls = GetRowCalls(row.key);
         if (calls.pfnDelete != nullptr) calls.pfnDelete();
     }
     // The set is gone: a language switch from now on reloads nothing, and the atlases, which the

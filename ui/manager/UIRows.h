@@ -76,7 +76,8 @@ struct CUIRowCalls {
     // were made anew. Null for a screen that keeps its textures.
     void (*pfnLoadTextures)(CRenderer* pDevice) = nullptr;
     // Deletes the heap object (when there is one) and clears its global. Null for an object with
-    // static storage, which goes at program exit.
+    // static storage, which goes at program exit, unless that object holds something that must go
+    // with the set (UI::DestroyAllUI calls such a release after the heap screens).
     void (*pfnDelete)() = nullptr;
 };
 

@@ -368,7 +368,9 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
             // fragmentation and flash grenades flash, the smoke grenade smokes.
             EXPECT_EQ(f.nShots, 1);
             EXPECT_GE(f.fFuse, 1.5f);
-            EXPECT_NEAR(f.fFlight, f.fFuse, 0.5f);
+            // Seen once a frame: the last look that found it flying may lie a whole frame
+            // before the fuse ran out, and a loaded machine's frame can be most of a second.
+            EXPECT_NEAR(f.fFlight, f.fFuse, 0.5f + f.fLongestFrame);
             EXPECT_TRUE(f.cLetter == 'O' && f.nSubType == 1 ? f.bSparkSmoke : f.bFlash);
             EXPECT_GE(f.nScorches, 1);
             EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);

@@ -89,6 +89,9 @@ using kvserver::testing::CWireClient;
 
 constexpr int kWalkSettleFrames = 12;      // the screens' 0.3 s fades at the loop's frame rate, and some
 constexpr int kWalkStepFrameLimit = 3000;  // the most frames one step may wait for its state
+// ... and the least game time: a round's start plays its fade, bands and intro for some seconds of
+// frame time, which a fast machine draws in more frames than the limit above.
+constexpr float kWalkStepSeconds = 30.0f;
 constexpr int kWalkRepeatFrames = 15;      // how long a person waits before clicking again
 constexpr int kWalkClicks = 3;             // a button inside two frame panels takes up to three
 constexpr const char* kWalkRoomChat = "hello-room";
@@ -345,6 +348,7 @@ struct CWalkState {
     std::size_t nStep = 0;
     bool bReached = false;  // the current step's state holds; it settles
     int nFrames = 0;        // frames since the step began or since it was reached
+    float fWaited = 0.0f;   // frame time since the step began
     int nRepeatsLeft = 0;   // how often the last step's act may still be taken again
     float fLastTime = -1.0f;
     bool bDone = false;
@@ -399,6 +403,7 @@ void WalkPoller() {
     }
     const CWalkStep& step = w.steps[w.nStep];
     ++w.nFrames;
+    w.fWaited += g_fFrameTime;
     if (!w.bReached) {
         if (w.nStep > 0 && w.nRepeatsLeft > 0 && w.nFrames % kWalkRepeatFrames == 0 && !step.reached()) {
             --w.nRepeatsLeft;
@@ -407,7 +412,7 @@ void WalkPoller() {
         if (step.reached()) {
             w.bReached = true;
             w.nFrames = 0;
-        } else if (w.nFrames > kWalkStepFrameLimit) {
+        } else if (w.nFrames > kWalkStepFrameLimit && w.fWaited > kWalkStepSeconds) {
             // The road broke here: the last frame is kept for a person to see where.
             w.strFailedStep = step.szName;
             w.shots.push_back({std::string("walk-failed-") + step.szName, client_test::ReadClientBackBuffer(&w.nWidth, &w.nHeight)});
@@ -425,6 +430,7 @@ void WalkPoller() {
     w.nRepeatsLeft = step.nRepeats;
     w.bReached = false;
     w.nFrames = 0;
+    w.fWaited = 0.0f;
     if (++w.nStep == w.steps.size()) {
         w.bDone = true;
         s_pWalkInput.reset();
@@ -1200,7 +1206,10 @@ protected:
     static constexpr int kPartnerStateFrames = 4;   // frames between two of its states
     static constexpr int kPartnerSettleFrames = 30;  // after its last state, for the smoothing
     static constexpr float kPartnerStride = 6.0f;     // x units between two of its states
-    static constexpr float kOwnWalkRoom = 40.0f;      // from the client's soldier to the ladder's rails
+    static constexpr float kOwnWalkRoom = 40.0f;      // from the client's start to the ladder's line
+    static constexpr float kOwnBesideLadder = 40.0f;  // x units beside the ladder's rails, clear of them
+    static constexpr float kOwnWalkLimit = 100.0f;    // the open way ahead of the client's soldier
+    static constexpr std::size_t kOwnWalkRecords = 3;  // the walking states the partner is to get
 
     void SetUp() override {
         ClientLobbyWalkTest::SetUp();
@@ -1211,7 +1220,7 @@ protected:
         m_nPartnerId = partner.nPlayerId;
     }
 
-    // The view along +z, level: towards the ladder's rails.
+    // The view along +z, level: past the ladder's rails.
     static void LookAlongZ() {
         g_pCamera->m_fYaw = 0.0f;
         g_pCamera->m_fPitch = 0.0f;
@@ -1261,6 +1270,32 @@ protected:
         }
     }
 
+    // The client's soldier walks while the partner gets his states: W goes down with the first
+    // state the partner got (before that the client is still asking its peer to confirm, and a walk
+    // then would go unseen) and comes up once the partner has got a few states of the walk, or at
+    // the end of the open way. Both are counted in states and units, not frames: how far a held
+    // key takes him follows the frames' length, and a loaded machine's long frames walked him on
+    // into whatever stood ahead.
+    void WalkWhileThePartnerWatches() {
+        if (m_bOwnWalkEnded) return;
+        CChar* pOwn = CharData::GetLocalChar();
+        if (!m_bOwnWalkStarted) {
+            if (m_received.empty() || pOwn == nullptr) return;
+            m_bOwnWalkStarted = true;
+            m_vOwnFrom = pOwn->m_vPos;
+            s_pWalkInput->KeyDown('W');
+            return;
+        }
+        const auto nWalking = static_cast<std::size_t>(std::count_if(
+            m_received.begin(), m_received.end(), [](const CharStateRecord& r) { return r.soldierBytes[0] == 1; }));
+        const bool bAtTheEnd = pOwn != nullptr && pOwn->m_vPos.z - m_vOwnFrom.z >= kOwnWalkLimit;
+        if (pOwn == nullptr || (nWalking < kOwnWalkRecords && !bAtTheEnd)) return;
+        m_bOwnWalkEnded = true;
+        m_vOwnTo = pOwn->m_vPos;
+        m_nOwnMove = pOwn->m_nMove;
+        s_pWalkInput->KeyUp('W');
+    }
+
     // From the room the client made: the partner joins it and gets ready, the client starts the
     // round, both soldiers enter it, and the client's soldier walks (W held) while the partner's
     // states come in; then W goes.
@@ -1303,12 +1338,12 @@ protected:
                      [this] {
                          m_nOwnSlot = g_pClientSession->ownSlot.slotIndex;
                          // The spawn point is the room's random choice, some facing a wall: the
-                         // walk starts where the way is known to be open, in front of the demo
-                         // ladder, facing its rails.
+                         // walk starts where the way is known to be open, on flat ground beside
+                         // the demo ladder, along its rails and clear of them.
                          CChar* pOwn = CharData::GetLocalChar();
                          const LadderInfo* pLadder = g_Ladders.empty() ? nullptr : g_Ladders.front();
                          if (pLadder != nullptr && g_pTerrain != nullptr) {
-                             const float x = pLadder->top.m[3][0];
+                             const float x = pLadder->top.m[3][0] + kOwnBesideLadder;
                              const float z = pLadder->pObject->m_Transform.position.z - kOwnWalkRoom;
                              float fGround = 0.0f;
                              (void)g_pTerrain->GetHeight(&fGround, x, z);
@@ -1317,22 +1352,18 @@ protected:
                          }
                          LookAlongZ();
                          m_vOwnFrom = pOwn->m_vPos;
-                         m_vPartnerStart = m_vOwnFrom.Add(CVector3(48.0f, 0.0f, 0.0f));
+                         m_vPartnerStart = m_vOwnFrom.Add(CVector3(-60.0f, 0.0f, 0.0f));
                          s_pWalkInput->Focus(true);
-                         s_pWalkInput->KeyDown('W');
                      }});
         s.push_back({7, "moving", true,
                      [this] {
                          LookAlongZ();
                          PlayThePartner();
+                         WalkWhileThePartnerWatches();
                          return m_sent.size() == kPartnerStates && m_nPartnerFrames >= kPartnerSettleFrames &&
-                                m_received.size() >= 4;
+                                m_received.size() >= 4 && m_bOwnWalkEnded;
                      },
-                     [this] {
-                         m_vOwnTo = CharData::GetLocalChar()->m_vPos;
-                         m_nOwnMove = CharData::GetLocalChar()->m_nMove;
-                         s_pWalkInput->KeyUp('W');
-                     }});
+                     nullptr});
     }
 
     platform::testing::CTestUdpSocket m_udp;
@@ -1344,6 +1375,8 @@ protected:
     CVector3 m_vPartnerStart;
     CVector3 m_vOwnFrom, m_vOwnTo;  // the client's soldier when W went down and when it came up
     int m_nOwnMove = -1;
+    bool m_bOwnWalkStarted = false;  // W went down
+    bool m_bOwnWalkEnded = false;    // W came up
     std::vector<CVector3> m_sent;          // the positions of the partner's states
     std::vector<CVector3> m_seen;          // the partner's soldier on the client, each frame after the first state
     std::vector<CharStateRecord> m_received;  // the client's states the partner got

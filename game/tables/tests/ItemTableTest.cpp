@@ -330,6 +330,19 @@ TEST_F(ItemTables, ClearingTheTableEmptiesTheBranchDefaults) {
     EXPECT_EQ(g_BranchData[1].SlotDefault[0], g_ItemTable.FindItem("DC01"));
 }
 
+// The client started a second time in one process reads its tables again: the items are the
+// file's once, not twice, and the branches' defaults are records of the table as it is now.
+TEST_F(ItemTables, ReadingTheTablesAgainReplacesTheItems) {
+    LoadGenerated();
+    LoadGenerated();
+    const int nCounts[kItemKinds] = {2, 2, 8, 26, 9, 9};
+    for (int k = 0; k < kItemKinds; ++k) EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
+    EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
+    const ItemData* pDefault = g_BranchData[1].SlotDefault[0];
+    ASSERT_NE(pDefault, nullptr);
+    EXPECT_EQ(pDefault, g_ItemTable.FindItem("DC01"));
+}
+
 TEST_F(ItemTables, RefusesAFileThatIsNoDataScript) {
     ItemTableText table = formats::DemoItemTable();
     table.strFirstLine = "<!-";

@@ -19,6 +19,7 @@
 #include "physics/world/PhysicWorld.h"
 #include "game/tables/tests/ItemTableText.h"
 #include "render/effects/EffectPool.h"
+#include "render/effects/DamageEffect.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/FractalSmokeEffect.h"
 #include "render/passes/Flare.h"
@@ -85,6 +86,28 @@ TEST_F(WorldFixture, ClearingNothingTwiceOnlyResetsTheRoundValues) {
         EXPECT_TRUE(g_bRoundIntroPending) << "the damage feedback is marked to reset itself";
         ExpectLevelEmpty();
     }
+}
+
+// A round left with its feedback still running: the fade back from black half done, the bands
+// closing in, the intro turning the view, a death timer counting, blood and a hit arrow. None of it
+// may run on into the next map's loading, where the intro's end would tell the room the round
+// began before the soldier is in.
+TEST_F(WorldFixture, ClearingTheLevelEndsTheFeedbackItLeftRunning) {
+    for (int nKind : {DAMAGEEFFECT_BLOOD, DAMAGEEFFECT_FLASH, DAMAGEEFFECT_BANDS, DAMAGEEFFECT_DEATHTIMER,
+                      DAMAGEEFFECT_INTRO})
+        g_DamageEffect.Trigger(nKind, 0);
+    g_DamageEffect.Trigger(DAMAGEEFFECT_FADE, 1);
+    g_DamageEffect.ShowHitDirection(1.0f, 0.0f, 0.0f);
+    for (int nKind = 0; nKind < DAMAGEEFFECT_KINDS; ++nKind) ASSERT_NE(g_DamageEffect.GetState(nKind), 0) << nKind;
+    g_bRoundIntroPending = false;
+
+    ClearGameData();
+
+    for (int nKind = 0; nKind < DAMAGEEFFECT_KINDS; ++nKind) {
+        EXPECT_EQ(g_DamageEffect.GetState(nKind), 0) << "kind " << nKind;
+        EXPECT_EQ(g_DamageEffect.GetValue(nKind), 0.0f) << "kind " << nKind;
+    }
+    EXPECT_TRUE(g_bRoundIntroPending) << "the next round still starts with its intro";
 }
 
 TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSurvives) {

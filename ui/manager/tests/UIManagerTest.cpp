@@ -536,6 +536,25 @@ TEST_F(UIManagerTest, DeletionGoesThroughTheHeapScreensInItsOrderAndClearsEveryG
     EXPECT_TRUE(g_journal.empty());
 }
 
+// A static object that holds something of the set's (the equipment grid's preview soldier) gives
+// it back when the set goes, after the heap screens; the object itself stays.
+TEST_F(UIManagerTest, DeletionReleasesWhatAStaticObjectHoldsAfterTheHeapScreens) {
+    InstallPictures({});
+    RegisterAll(AllRows{}, {});
+    UI::CUIRowCalls grid = UI::GetRowCalls(EUIRow::EquipGrid);
+    grid.pfnDelete = +[] { Note("delete", EUIRow::EquipGrid); };
+    UI::RegisterRow(EUIRow::EquipGrid, grid);
+    ASSERT_EQ(UI::CreateAllUI(), 1);
+    g_journal.clear();
+
+    ASSERT_EQ(UI::DestroyAllUI(), 1);
+    const std::vector<std::string> deleted = Journal("delete");
+    ASSERT_FALSE(deleted.empty());
+    EXPECT_EQ(deleted.back(), "EquipGrid");
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "EquipGrid"), 1);
+    EXPECT_NE(RowWindows(AllRows{})[static_cast<std::size_t>(EUIRow::EquipGrid)], nullptr) << "the object stays";
+}
+
 // The log lines a main window got (WM_LOG_MESSAGE texts).
 std::vector<std::string> g_logLines;
 LRESULT LogLineProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
