@@ -5,6 +5,7 @@
 // answer from the settings below, which Reset puts back to "nothing exists". The soldiers are
 // records (CChar) of this file; the unit each rides is kept here by index. Main thread.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct Settings {
         float heading = 0.0f;
     };
     std::vector<Unit> units;
+    // The unit index each soldier rides (SetRiddenUnit); absent: on foot.
+    std::map<const CChar*, int> riddenUnits;
     int nUnitInSight = -1;
     int nChannelType = 0;
     int nUserLevel = 0;
