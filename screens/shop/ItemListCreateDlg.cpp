@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/script/Script.h"
 #include "game/services/GUI.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr DWORD kTextFormat = 608;
 // The password field shows "*" for every byte: the password is never drawn.
 constexpr DWORD kPasswordStyle = CGUIEditBox::kStyleDefault | CGUIEditBox::kStylePassword;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 }  // namespace
 
@@ -89,19 +86,11 @@ int CItemListCreateDlg::Render(CRenderer* pDevice) {
 }
 
 bool CItemListCreateDlg::ReadCost(const char* szText, uint32_t* pCost) {
-    const char* p = szText != nullptr ? szText : "";
-    while (IsBlank(*p)) ++p;
-    bool bNegative = false;
-    if (*p == '+' || *p == '-') bNegative = *p++ == '-';
-    int64_t nValue = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        nValue = nValue * 10 + (*p - '0');
-        if (nValue > INT_MAX) nValue = static_cast<int64_t>(INT_MAX) + 1;  // held at the limit
-    }
-    if (bNegative) nValue = -nValue;
+    // The leading number, as the form has always read it (" 12abc" is 12, "abc" is 0); a value past
+    // the range saturates, and a negative one is refused rather than wrapped into a huge cost.
+    const long long nValue = std::strtoll(szText != nullptr ? szText : "", nullptr, 10);
     if (nValue < 0) return false;
-    if (nValue > INT_MAX) nValue = INT_MAX;
-    *pCost = static_cast<uint32_t>(nValue);
+    *pCost = static_cast<uint32_t>(nValue > INT_MAX ? INT_MAX : nValue);
     return true;
 }
 

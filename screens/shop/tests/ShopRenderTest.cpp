@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,16 +189,27 @@ protected:
         return false;
     }
     ItemData& TableWeapon(int n) { return *g_ItemTable.GetItem(n, 3); }
+    // A valid calendar time nHours and nMinutes from now: the fields are carried over (an hour of
+    // -3 just after midnight is yesterday's 21 h), as a server's record always is.
     static CItemTime HoursFromNow(int nHours, int nMinutes) {
         SYSTEMTIME now{};
         GetLocalTime(&now);
+        std::tm when{};
+        when.tm_year = now.wYear - 1900;
+        when.tm_mon = now.wMonth - 1;
+        when.tm_mday = now.wDay;
+        when.tm_hour = now.wHour + nHours;
+        when.tm_min = now.wMinute + nMinutes;
+        when.tm_sec = now.wSecond;
+        when.tm_isdst = -1;
+        (void)std::mktime(&when);
         CItemTime t;
-        t.year = static_cast<int16_t>(now.wYear);
-        t.month = static_cast<int16_t>(now.wMonth);
-        t.day = static_cast<int16_t>(now.wDay);
-        t.hour = static_cast<int16_t>(now.wHour + nHours);
-        t.minute = static_cast<int16_t>(now.wMinute + nMinutes);
-        t.second = static_cast<int16_t>(now.wSecond);
+        t.year = static_cast<int16_t>(when.tm_year + 1900);
+        t.month = static_cast<int16_t>(when.tm_mon + 1);
+        t.day = static_cast<int16_t>(when.tm_mday);
+        t.hour = static_cast<int16_t>(when.tm_hour);
+        t.minute = static_cast<int16_t>(when.tm_min);
+        t.second = static_cast<int16_t>(when.tm_sec);
         return t;
     }
 
