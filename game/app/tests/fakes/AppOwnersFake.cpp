@@ -171,13 +171,6 @@ int Absent::ListShownWindows(int* pIds, int nMax) {
         if (n < nMax) pIds[n++] = nId;
     return n;
 }
-void Absent::AddHudMessage(const char* szText, int nRed, int nGreen, int nBlue) {
-    Record(std::string("AddHudMessage ") + szText + " " + std::to_string(nRed) + " " +
-           std::to_string(nGreen) + " " + std::to_string(nBlue));
-}
-void Absent::FlashHudWarning() {
-    Record("FlashHudWarning");
-}
 int Absent::PlaySound2D(int nIndex, bool bLoop) {
     Record("PlaySound2D " + std::to_string(nIndex) + (bLoop ? " loop" : ""));
     const int nHandle = s_nNextHandle++;
@@ -260,11 +253,6 @@ KV_RECORDING_CHAR_CALL(AlightSoldier)
 KV_RECORDING_VOID(RestoreLevelBuffers)
 KV_RECORDING_VOID(ReleaseLevelBuffers)
 KV_RECORDING_VOID(ShowQuitDialog)
-KV_RECORDING_VOID(ShowScoreBoard)
-KV_RECORDING_VOID(HideScoreBoard)
-KV_RECORDING_VOID(RequestScoreBoard)
-KV_RECORDING_VOID(ToggleEquipGridAndSpawnMap)
-KV_RECORDING_VOID(HideEquipGridAndSpawnMap)
 KV_RECORDING_VOID(CullDecorations)
 #undef KV_RECORDING_VOID
 
@@ -282,12 +270,6 @@ int Absent::GetRoomNumber() {
 }
 bool Absent::IsConnectedFromServerList() {
     return s_settings.bFromServerList;
-}
-bool Absent::IsScoreBoardShown() {
-    return s_settings.bScoreBoardShown;
-}
-bool Absent::IsEquipGridShown() {
-    return s_settings.bEquipGridShown;
 }
 bool Absent::IsQuickSelectShown() {
     return s_settings.bQuickSelect;
