@@ -73,9 +73,6 @@ bool GetTerrainHeightMirrored(float x, float z, float* pfHeight);
 
 // The window manager: the identifiers of the shown windows, in order; the count, at most nMax.
 int ListShownWindows(int* pIds, int nMax);
-// The heads-up display's message list and warning flash.
-void AddHudMessage(const char* szText, int nRed, int nGreen, int nBlue);
-void FlashHudWarning();
 // The sound manager: 2D and 3D samples of the effect list, their stop, and the music step.
 int PlaySound2D(int nIndex, bool bLoop);
 int PlaySound3D(int nIndex, const CVector3& vPosition);
@@ -101,10 +98,6 @@ void ReleaseLevelBuffers();
 // Whether the level panel of the lobby is shown.
 bool IsLevelPanelShown();
 
-// CharData::SetLocalChar: the soldier of slot nSlot (-1: the free view) becomes the one in view;
-// false when the slot has no soldier to show.
-bool SetLocalChar(int nSlot);
-
 // The physics world's units as the passes see them: the count, the kind (0 to 10), the bounding
 // box, the team of the driver (-1 without one), the riders' slots, and the weapon code of a seat
 // (false when the seat has no weapon). The client defines these and the keys' unit calls below
@@ -121,21 +114,13 @@ void SetRiddenUnit(CChar* pChar, int nUnit, int nSeat);
 bool GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize);
 
 // What the game keys reach: the quit and exit dialogs, the room's number and how the session was
-// reached, the score board, the equipment grid with the spawn map, the quick-select panel, the
-// channel type of the server list, the user level of the login, the unit views,
+// reached, the quick-select panel, the channel type of the server list, the user level of the login, the unit views,
 // the seat and ride of the local player, the vehicle sounds, a motorcycle's kick, the decals and
 // ragdolls of a self-kill.
 void ShowQuitDialog();
 void ToggleExitDialog(const char* szTextId);
 int GetRoomNumber();
 bool IsConnectedFromServerList();
-bool IsScoreBoardShown();
-void ShowScoreBoard();
-void HideScoreBoard();
-void RequestScoreBoard();
-bool IsEquipGridShown();
-void ToggleEquipGridAndSpawnMap();
-void HideEquipGridAndSpawnMap();
 bool IsQuickSelectShown();
 int GetChannelType();
 int GetUserLevel();

@@ -51,14 +51,13 @@ CBaseTexture* LoadUiTexture(CRenderer* pRenderer, const char* szTextureId);
 CTextureManager* GetGeneralTextureManager();
 
 // The round values of other owners that a level clear resets (the clear marks the screen damage
-// effect to reset itself through the effect's own MarkReset): lock-on (target -1, progress 0, flag
-// clear, second target -1), HUD mode 2 and first-start flag 1; the options screen's in-game page (COptionDlg::DisableControls);
-// the ridden unit, the post-processing flag and the chosen spawn point; the HUD lists and chat
-// focus; the respawn and bomb-message values. (Every pooled effect is cleared by the effect manager, ClearEffects.)
-void ResetRoundValues();
+// effect to reset itself through the effect's own MarkReset; the lock-on and the heads-up
+// display's lists and round values it resets itself): the options screen's in-game page
+// (COptionDlg::DisableControls); the ridden unit, the post-processing flag and the chosen spawn
+// point; the respawn and bomb-message values. (Every pooled effect is cleared by the effect
+// manager, ClearEffects.)
 void DisableOptionControls();
 void ResetSessionState();
-void ClearHudLists();
 void ResetRespawnValues();
 
 // The round reset's parts: scope zoom off, field of view 60 and no own-team control point; every

@@ -19,6 +19,7 @@
 #include "game/options/GameOption.h"
 #include "game/update/SupplyState.h"
 #include "game/world/CameraShake.h"
+#include "screens/ingame/HudWnd.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/CharSupply.h"
@@ -38,6 +39,7 @@ constexpr int kMovementVirtualKeys[kMovementKeyCount] = {'W', 'S', 'A', 'D', 'E'
 constexpr int kPlayWindows[] = {109, 5000, 5100, 5200, 5300, 5400, 40999};
 constexpr int kDeadZoneBit = 8;
 constexpr int kDeadZoneSeconds = 10;
+constexpr short kWarningPicture = 0;  // the first picture of the announcement atlas
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultFovRadians = 1.0472f;
 
@@ -222,14 +224,14 @@ void Update::CheckDeadZone(CChar* pChar) {
             (void)Absent::PlaySound3D(151, p->m_vPos);
             if (g_DeadZone.loopSound == -1 || !Absent::IsSoundPlaying(g_DeadZone.loopSound))
                 g_DeadZone.loopSound = Absent::PlaySound2D(128, true);
-            Absent::FlashHudWarning();
+            g_HudWnd.SetAnnouncement(kWarningPicture);
         }
         ++g_DeadZone.seconds;
         if (g_DeadZone.seconds <= kDeadZoneSeconds) {
             char szLine[256];
             std::snprintf(szLine, sizeof szLine, "%s (%d%s)", GetScriptString("m408").c_str(),
                           kDeadZoneSeconds + 1 - g_DeadZone.seconds, GetScriptString("m408_1").c_str());
-            Absent::AddHudMessage(szLine, 255, 64, 64);
+            (void)g_HudWnd.AddMessageLine(szLine, 255, 64, 64);
         } else if (Absent::HasSession()) {
             Absent::SendGameCommand(157, 0, 5);
         }

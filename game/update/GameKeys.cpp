@@ -18,13 +18,20 @@
 #include "game/app/GameAppGlobals.h"
 #include "game/app/Screenshot.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/services/UIManager.h"
 #include "game/tables/ItemTable.h"
 #include "game/update/ClientUpdate.h"
 #include "game/update/GameKeyActions.h"
 #include "game/update/WorldPasses.h"
 #include "game/world/AmmoInventory.h"
+#include "net/services/EquipGrid.h"
+#include "net/services/SpawnMapWnd.h"
+#include "net/session/ClientSession.h"
+#include "net/session/EquipGridSteps.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/DecalManager.h"
+#include "screens/ingame/HudWnd.h"
+#include "screens/ingame/ScoreBoardWnd.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharActions.h"
 #include "soldier/chars/SoldierList.h"
@@ -96,7 +103,7 @@ void OnEscape() {
         return;
     }
     if (Absent::IsSpectating() && g_pLocalChar) {
-        (void)Absent::SetLocalChar(-1);
+        (void)CharData::SetLocalChar(-1);
         return;
     }
     const bool bLeavesToList =
@@ -104,13 +111,47 @@ void OnEscape() {
     Absent::ToggleExitDialog(bLeavesToList ? "m230_1" : "m230_2");
 }
 
+bool IsScoreBoardShown() {
+    return g_ScoreBoardWnd.IsVisible() != 0;
+}
+
+// Nothing goes out without a session; a line the session refuses is not retried.
+void RequestScoreBoard() {
+    if (g_pClientSession != nullptr) (void)g_pClientSession->requests.RequestScoreBoard();
+}
+
+// The board shows at once with the scores it has; the request brings the server's current ones
+// (the reply shows the board again).
 void ToggleScoreBoard() {
-    if (Absent::IsScoreBoardShown()) {
-        Absent::HideScoreBoard();
-    } else {
-        Absent::RequestScoreBoard();
-        Absent::ShowScoreBoard();
+    if (IsScoreBoardShown()) {
+        (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateHidden);
+        return;
     }
+    RequestScoreBoard();
+    (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateShown);
+}
+
+// The equipment grid and the spawn map are shown and hidden together: the grid at its place
+// beside the map, with the preview of the branch the player will fight with.
+constexpr int kGridLeft = 16;
+constexpr int kGridTop = 55;
+
+bool IsEquipGridShown() {
+    CEquipGrid* pGrid = CEquipGrid::GetInstance();
+    return pGrid != nullptr && pGrid->IsVisible() != 0;
+}
+
+void ToggleEquipGridAndSpawnMap() {
+    CEquipGrid* pGrid = CEquipGrid::GetInstance();
+    if (pGrid == nullptr) return;
+    if (pGrid->IsVisible() != 0) {
+        CloseEquipGrid();
+        return;
+    }
+    (void)pGrid->RebuildPreview();
+    (void)pGrid->SetState(CGUIWindow::kStateShown);
+    if (CSpawnMapWnd* pMap = CSpawnMapWnd::GetInstance()) (void)pMap->SetState(CGUIWindow::kStateShown);
+    (void)UI::MoveWindowTo(pGrid, kGridLeft, kGridTop);
 }
 
 void OnTab() {
@@ -118,12 +159,12 @@ void OnTab() {
     const bool bLevel = IsLevelLoaded();
     CChar* p = g_pLocalChar;
     // The room creator's pass: never reached in a game, as no room ever marks its creator.
-    if (bLevel && !Absent::IsScoreBoardShown() && Absent::IsRoomCreator() && p) {
+    if (bLevel && !IsScoreBoardShown() && Absent::IsRoomCreator() && p) {
         if (p->m_nMove == CChar::kMoveDead) {
-            Absent::ToggleEquipGridAndSpawnMap();
+            ToggleEquipGridAndSpawnMap();
         } else {
-            Absent::RequestScoreBoard();
-            if (Absent::IsEquipGridShown()) Absent::HideEquipGridAndSpawnMap();
+            RequestScoreBoard();
+            if (IsEquipGridShown()) CloseEquipGrid();
         }
     }
     if (!bLevel) return;
@@ -132,10 +173,10 @@ void OnTab() {
         ToggleScoreBoard();
     } else if (p) {
         if (p->m_nMove == CChar::kMoveDead) {
-            Absent::ToggleEquipGridAndSpawnMap();
+            ToggleEquipGridAndSpawnMap();
         } else {
             ToggleScoreBoard();
-            if (Absent::IsEquipGridShown()) Absent::HideEquipGridAndSpawnMap();
+            if (IsEquipGridShown()) CloseEquipGrid();
         }
     }
 }
@@ -150,8 +191,8 @@ void OnDigit(WPARAM nKey) {
     if (GetAsyncKeyState(VK_SHIFT) & 0x8000) nSlot += 10;
     const int nHalf = Absent::GetRoomPlayerLimit() / 2;
     if (nSlot >= nHalf) return;
-    if (g_nSpectatedTeam == 0) (void)Absent::SetLocalChar(nSlot);
-    if (g_nSpectatedTeam == 1) (void)Absent::SetLocalChar(nHalf + nSlot);
+    if (g_nSpectatedTeam == 0) (void)CharData::SetLocalChar(nSlot);
+    if (g_nSpectatedTeam == 1) (void)CharData::SetLocalChar(nHalf + nSlot);
 }
 
 void OnV() {
@@ -211,7 +252,7 @@ void OnF() {
 void ViewNextInHalf(int nTeam) {
     const int nHalf = Absent::GetRoomPlayerLimit() / 2;
     if (nHalf <= 0) {
-        (void)Absent::SetLocalChar(-1);
+        (void)CharData::SetLocalChar(-1);
         return;
     }
     const int nFirst = nTeam == 0 ? 0 : nHalf;
@@ -220,8 +261,8 @@ void ViewNextInHalf(int nTeam) {
     const int nStart = nInView >= nFirst && nInView < nFirst + nHalf ? nInView + 1 : nFirst;
     g_nSpectatedTeam = static_cast<std::int16_t>(nTeam);
     for (int nSlot = nStart; nSlot < nFirst + nHalf; ++nSlot)
-        if (Absent::IsSlotOccupied(nSlot) && Absent::SetLocalChar(nSlot)) return;
-    (void)Absent::SetLocalChar(-1);
+        if (Absent::IsSlotOccupied(nSlot) && CharData::SetLocalChar(nSlot) == 1) return;
+    (void)CharData::SetLocalChar(-1);
 }
 
 void OnF1F2(int nTeam) {
@@ -279,7 +320,7 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
         case VK_F3:
             if (Absent::HasSession() && IsLevelLoaded() && Absent::GetUserLevel() > 4 &&
                 Absent::GetLocalSlot() >= kSpectatorSlots) {
-                (void)Absent::SetLocalChar(-1);
+                (void)CharData::SetLocalChar(-1);
                 g_nSpectatedTeam = 2;
             }
             return;
@@ -287,7 +328,7 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
             if (Absent::HasSession() && !IsLevelLoaded()) return;
             if (Absent::HasSession() && Absent::GetLocalSlot() >= kSpectatorSlots) {
                 if (Absent::GetUserLevel() > 4) {
-                    (void)Absent::SetLocalChar(-1);
+                    (void)CharData::SetLocalChar(-1);
                     g_nSpectatedTeam = 3;
                 }
                 return;
@@ -347,7 +388,7 @@ void EnterOrLeaveVehicle() {
                 const CVector3 vCentre = vMin.Add(vMax).Scale(0.5f);
                 if (Absent::GetTerrainHeight(vCentre.x, vCentre.z, &fGround) &&
                     vCentre.y - fGround > 1000.0f) {
-                    Absent::AddHudMessage(GetScriptString("m892").c_str(), 255, 64, 64);
+                    (void)g_HudWnd.AddMessageLine(GetScriptString("m892").c_str(), 255, 64, 64);
                     return;
                 }
             }
@@ -397,7 +438,7 @@ void EnterOrLeaveVehicle() {
 void SelfKill() {
     CChar* p = g_pLocalChar;
     if (p && p->m_nStance == CChar::kStanceRiding) {
-        Absent::AddHudMessage(GetScriptString("m894").c_str(), 255, 0, 0);
+        (void)g_HudWnd.AddMessageLine(GetScriptString("m894").c_str(), 255, 0, 0);
         return;
     }
     const int nWeapons = g_ItemTable.GetItemCount(3);

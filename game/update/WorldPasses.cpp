@@ -34,11 +34,6 @@
 std::vector<CFrustum> g_OccluderFrustums;
 float g_fCrosshairSpread = 0.0f;
 bool g_bShowCrosshair = true;
-float g_fLockOnMeter = 0.0f;
-bool g_bLockedOn = false;
-int g_nLockOnTarget = -1;
-int g_nLockOnReported = -1;
-int g_nLockOnMode = -1;
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include "render/passes/Flare.h"
 #include "render/water/RainObjects.h"
 #include "render/water/Water.h"
+#include "screens/ingame/HudWnd.h"
+#include "soldier/services/LocalControlValues.h"
 #include "soldier/chars/ShotManager.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
@@ -144,7 +146,13 @@ void ClearGameData() {
          {&g_pMapNameTexture, &g_pOmniGlowTexture, &g_pSpotGlowTexture, &g_pScopeTexture,
           &g_pStingerScopeTexture, &g_pPanzerScopeTexture, &g_pRpgScopeTexture, &g_pMinimapTexture})
         *pp = nullptr;
-    Absent::ResetRoundValues();
+    // The guided weapons' lock-on: a lock held on the last level's units would otherwise carry
+    // into the next level's first shot.
+    g_nLockOnTarget = -1;
+    g_fLockOnMeter = 0.0f;
+    g_bLockedOn = false;
+    g_nLockOnReported = -1;
+    g_HudWnd.ResetRoundValues();
     Absent::DisableOptionControls();
     ReleaseWater(GetGameRenderer());
     (void)ReleaseRain();
@@ -158,7 +166,7 @@ void ClearGameData() {
     if (g_pShotManager != nullptr) g_pShotManager->Clear();
     Absent::ResetSessionState();
     if (g_pGameApp != nullptr) (void)g_pGameApp->ClearDebugText();
-    Absent::ClearHudLists();
+    g_HudWnd.ClearLists();
     Absent::ResetRespawnValues();
     SetEnvironmentMap(nullptr);
     SetSpecularCubeMap(nullptr);

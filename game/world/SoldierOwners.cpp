@@ -36,10 +36,6 @@ int Absent::GetSlotTeam(int nSlot) {
     return SessionGlue::GetSlotTeam(nSlot);
 }
 
-bool Absent::SetLocalChar(int nSlot) {
-    return CharData::SetLocalChar(nSlot) == 1;
-}
-
 // The device hooks: every soldier's body buffers and the two first-person models' buffers, made
 // again with the device the models were built with, or released while the device is lost.
 void Absent::RestoreSoldierBuffers() {

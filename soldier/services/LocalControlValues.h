@@ -1,8 +1,9 @@
 #pragma once
 // The local control's values that outlive one soldier: the soldier list resets them when the
 // observer stops watching a soldier, and their owners read and change them every frame. Each is
-// defined once by its owner (the crosshair pass and the game keys in game/update, the game
-// application's stamina, the zone tests of the soldier code). Main thread only.
+// defined once by its owner (the crosshair pass and the game keys in game/update, the lock-on
+// beside the level clear in game/world, the game application's stamina, the zone tests of the
+// soldier code). Main thread only.
 #include <cstdint>
 
 // The scope zoom is on; the view's field of view in degrees (60 without zoom); the zoom target in
@@ -15,9 +16,10 @@ extern float g_fZoomFieldOfView;
 extern float g_fCrosshairSpread;
 extern bool g_bShowCrosshair;
 
-// Lock-on of guided weapons (the crosshair pass): the meter (seconds of steady aim x 1.5),
-// whether the target is locked, the target (a unit index or a slot, -1 none), the target last
-// reported (-1 none) and the mode (0 a unit, 1 a soldier, -1 none).
+// Lock-on of guided weapons (the crosshair pass drives it, the level clear starts it over): the
+// meter (seconds of steady aim x 1.5), whether the target is locked, the target (a unit index or
+// a slot, -1 none), the target last reported (-1 none) and the mode (0 a unit, 1 a soldier, -1
+// none).
 extern float g_fLockOnMeter;
 extern bool g_bLockedOn;
 extern int g_nLockOnTarget;

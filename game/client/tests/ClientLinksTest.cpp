@@ -8,8 +8,10 @@
 #include "engine/services/GameGlobals.h"
 #include "game/app/AppOwners.h"
 #include "game/app/GameApp.h"
+#include "game/app/GameKeys.h"
 #include "game/client/PostMan.h"
 #include "game/leveldata/FrameFlags.h"
+#include "game/leveldata/LevelFlags.h"
 #include "game/loading/AbsentOwners.h"
 #include "game/update/ClientUpdate.h"
 #include "render/passes/RenderPasses.h"
@@ -36,6 +38,7 @@
 #include "net/services/RoomDialogs.h"
 #include "net/services/RoomServices.h"
 #include "net/services/SessionScreens.h"
+#include "net/session/ClientSession.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 #include "ui/panels/GameTimerPanel.h"
@@ -46,6 +49,7 @@
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
+#include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/TempInstallTree.h>
@@ -222,8 +226,8 @@ TEST(ClientLinks, TheRoundStartOpensTheOptionsScreensShaderChoiceAndTheGameClear
     g_pOptionDlg = nullptr;
 }
 
-// The level clear starts the display's round values and the guided weapons' lock-on over, and the
-// score key's calls show and hide the real board.
+// The level clear starts the display's round values and the guided weapons' lock-on over, and
+// empties the real display's lines; the score key leaves the real board alone without a session.
 TEST(ClientLinks, TheGameClearResetsTheDisplayAndTheLockOnAndTheScoreKeyReachesTheBoard) {
     g_nLockOnTarget = 3;
     g_nLockOnReported = 3;
@@ -241,15 +245,13 @@ TEST(ClientLinks, TheGameClearResetsTheDisplayAndTheLockOnAndTheScoreKeyReachesT
     EXPECT_TRUE(g_HudWnd.m_bFirstStart);
     EXPECT_STREQ(g_HudWnd.m_szMessages[CHudWnd::kMessageLines - 1], "");
 
-    Absent::HideScoreBoard();
-    EXPECT_FALSE(Absent::IsScoreBoardShown());
-    Absent::RequestScoreBoard();  // no session: nothing to send, nothing shown
-    EXPECT_FALSE(Absent::IsScoreBoardShown());
-    Absent::ShowScoreBoard();
-    EXPECT_TRUE(Absent::IsScoreBoardShown());
-    EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 1);
-    Absent::HideScoreBoard();
-    EXPECT_FALSE(Absent::IsScoreBoardShown());
+    // The score key reaches the real board only in a session: without one, Tab on a loaded level
+    // leaves the board hidden.
+    (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateHidden);
+    ASSERT_EQ(g_pClientSession, nullptr);
+    g_bLevelLoaded.store(1);
+    OnKeyDown(VK_TAB, 0);
+    g_bLevelLoaded.store(0);
     EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 0);
 }
 

@@ -16,6 +16,7 @@
 #include "game/options/GameOption.h"
 #include "game/update/ClientUpdate.h"
 #include "game/update/SupplyState.h"
+#include "game/world/tests/fakes/InGameWindowsFake.h"
 #include "soldier/chars/CharSupply.h"
 #include "soldier/chars/SoldierList.h"
 
@@ -182,14 +183,17 @@ TEST_F(DeadZoneTest, TheCountdownRunsFromTenToOneAndCommand157GoesOutOnceInTheEl
     for (bool bOutsideGrid : {false, true}) {
         SCOPED_TRACE(bOutsideGrid ? "outside the terrain grid" : "a dead-zone cell");
         app_fake::ClearCalls();
+        window_fakes::Reset();
         g_DeadZone = DeadZoneState{};
         // Outside the grid the terrain answers the dead-zone bit as well.
         app_fake::Get().nTerrainProperty = bOutsideGrid ? 8 : 8 | 1;
         Step(105);  // 10.5 s
-        const Calls lines = app_fake::CallsStartingWith("AddHudMessage");
+        const Calls lines = WindowCalls("HudWnd::AddMessageLine");
         ASSERT_EQ(lines.size(), 10u);
-        EXPECT_EQ(lines.front(), "AddHudMessage Dead zone (10s) 255 64 64");
-        EXPECT_EQ(lines.back(), "AddHudMessage Dead zone (1s) 255 64 64");
+        EXPECT_EQ(lines.front(), "HudWnd::AddMessageLine Dead zone (10s) 255 64 64");
+        EXPECT_EQ(lines.back(), "HudWnd::AddMessageLine Dead zone (1s) 255 64 64");
+        // The warning picture comes up once, with the first line.
+        EXPECT_EQ(WindowCalls("HudWnd::SetAnnouncement"), (Calls{"HudWnd::SetAnnouncement 0"}));
         EXPECT_EQ(app_fake::CallsStartingWith("PlaySound3D"), (Calls{"PlaySound3D 151"}));
         EXPECT_EQ(app_fake::CallsStartingWith("PlaySound2D"), (Calls{"PlaySound2D 128 loop"}));
         EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
@@ -204,10 +208,10 @@ TEST_F(DeadZoneTest, TheCountdownRunsFromTenToOneAndCommand157GoesOutOnceInTheEl
         EXPECT_EQ(app_fake::PlayingSounds(), 0);
         EXPECT_EQ(g_DeadZone.seconds, 0);
         app_fake::ClearCalls();
+        window_fakes::Reset();
         app_fake::Get().nTerrainProperty = 8;
         Step(10);
-        EXPECT_EQ(app_fake::CallsStartingWith("AddHudMessage"),
-                  (Calls{"AddHudMessage Dead zone (10s) 255 64 64"}));
+        EXPECT_EQ(WindowCalls("HudWnd::AddMessageLine"), (Calls{"HudWnd::AddMessageLine Dead zone (10s) 255 64 64"}));
         app_fake::Get().nTerrainProperty = 0;
         Step(1);
     }

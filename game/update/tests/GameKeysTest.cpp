@@ -2,6 +2,7 @@
 // cursor key.
 #include "game/update/tests/UpdateTestSupport.h"
 
+#include <kv/testing/LoopbackPeers.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Cursor.h>
@@ -26,7 +27,14 @@
 #include "game/update/ClientUpdate.h"
 #include "game/update/GameKeyActions.h"
 #include "game/world/AmmoInventory.h"
+#include "game/world/tests/fakes/InGameWindowsFake.h"
+#include "net/keys/SessionKeys.h"
+#include "net/services/EquipGrid.h"
+#include "net/services/SpawnMapWnd.h"
+#include "net/session/ClientSession.h"
+#include "net/session/tests/fakes/SessionScreensFake.h"
 #include "render/effects/DecalManager.h"
+#include "screens/ingame/ScoreBoardWnd.h"
 #include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
@@ -149,39 +157,93 @@ TEST_F(GameKeysTest, F1AndF2ViewTheNextOccupiedSlotOfTheirHalfOrTheFreeView) {
     EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
 }
 
-// Tab in a battle: the score board (asked of the server as it shows) in rooms of modes 0 and 1 and
-// for a living soldier, hiding the grid; for a dead soldier in the other modes the equipment grid
-// with the spawn map. Nothing without a session or a level.
+// Tab in a battle: the score board in rooms of modes 0 and 1 and for a living soldier, hiding the
+// grid; for a dead soldier in the other modes the equipment grid with the spawn map. Nothing
+// without a session or a level.
 TEST_F(GameKeysTest, TabChoosesTheScoreBoardOrTheGridByModeAndDeath) {
+    const Calls kBoardShown = {"ScoreBoardWnd::SetState 5"};
+    const Calls kGridShown = {"RebuildPreview EquipGrid", "SetState EquipGrid 5", "SetState SpawnMapWnd 5"};
+    const Calls kGridHidden = {"FreePreview EquipGrid", "SetState EquipGrid 0", "SetState SpawnMapWnd 0"};
     const struct {
         const char* name;
         bool bSession, bLevel;
         int nMode;
         bool bDead, bBoardShown, bGridShown;
-        Calls expected;
+        Calls board, grid;
+        bool bBoardAfter, bGridAfter;
     } cases[] = {
-        {"mode 0", true, true, 0, false, false, false, {"RequestScoreBoard", "ShowScoreBoard"}},
-        {"mode 0, shown", true, true, 0, false, true, false, {"HideScoreBoard"}},
-        {"mode 1, dead", true, true, 1, true, false, false, {"RequestScoreBoard", "ShowScoreBoard"}},
-        {"mode 2, alive", true, true, 2, false, false, false, {"RequestScoreBoard", "ShowScoreBoard"}},
-        {"mode 2, alive, grid shown", true, true, 2, false, false, true,
-         {"RequestScoreBoard", "ShowScoreBoard", "HideEquipGridAndSpawnMap"}},
-        {"mode 2, dead", true, true, 2, true, false, false, {"ToggleEquipGridAndSpawnMap"}},
-        {"no session", false, true, 0, false, false, false, {}},
-        {"no level", true, false, 0, false, false, false, {}},
+        {"mode 0", true, true, 0, false, false, false, kBoardShown, {}, true, false},
+        {"mode 0, shown", true, true, 0, false, true, false, {"ScoreBoardWnd::SetState 0"}, {}, false, false},
+        {"mode 1, dead", true, true, 1, true, false, false, kBoardShown, {}, true, false},
+        {"mode 2, alive", true, true, 2, false, false, false, kBoardShown, {}, true, false},
+        {"mode 2, alive, grid shown", true, true, 2, false, false, true, kBoardShown, kGridHidden, true, false},
+        {"mode 2, dead", true, true, 2, true, false, false, {}, kGridShown, false, true},
+        {"mode 2, dead, grid shown", true, true, 2, true, false, true, {}, kGridHidden, false, false},
+        {"no session", false, true, 0, false, false, false, {}, {}, false, false},
+        {"no level", true, false, 0, false, false, false, {}, {}, false, false},
     };
+    session_fakes::SetEquipScreensPresent(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        (void)g_ScoreBoardWnd.SetState(c.bBoardShown ? CGUIWindow::kStateShown : CGUIWindow::kStateHidden);
+        const int nGridState = c.bGridShown ? CGUIWindow::kStateShown : CGUIWindow::kStateHidden;
+        (void)CEquipGrid::GetInstance()->SetState(nGridState);
+        (void)CSpawnMapWnd::GetInstance()->SetState(nGridState);
+        window_fakes::Reset();
+        session_fakes::Calls().clear();
         app_fake::ClearCalls();
         app_fake::Get().bSession = c.bSession;
         SetLevelLoaded(c.bLevel);
         app_fake::Get().nRoomMode = c.nMode;
-        app_fake::Get().bScoreBoardShown = c.bBoardShown;
-        app_fake::Get().bEquipGridShown = c.bGridShown;
         m_p->m_nMove = c.bDead ? CChar::kMoveDead : CChar::kMoveStill;
         OnKeyDown(VK_TAB, 0);
-        EXPECT_EQ(app_fake::Calls(), c.expected);
+        EXPECT_EQ(window_fakes::Calls(), c.board);
+        EXPECT_EQ(session_fakes::Calls(), c.grid);
+        EXPECT_EQ(g_ScoreBoardWnd.IsVisible() != 0, c.bBoardAfter);
+        EXPECT_EQ(CEquipGrid::GetInstance()->IsVisible() != 0, c.bGridAfter);
+        EXPECT_EQ(CSpawnMapWnd::GetInstance()->IsVisible() != 0, c.bGridAfter);
+        EXPECT_TRUE(app_fake::Calls().empty());
     }
+    // Without the grid's screens the dead soldier's Tab shows nothing.
+    session_fakes::SetEquipScreensPresent(false);
+    app_fake::Get().bSession = true;
+    SetLevelLoaded(true);
+    app_fake::Get().nRoomMode = 2;
+    m_p->m_nMove = CChar::kMoveDead;
+    window_fakes::Reset();
+    session_fakes::Calls().clear();
+    OnKeyDown(VK_TAB, 0);
+    EXPECT_TRUE(window_fakes::Calls().empty());
+    EXPECT_TRUE(session_fakes::Calls().empty());
+}
+
+// With a session the first Tab asks the lobby server for the scores (0x7550) as the board shows;
+// the second hides the board and sends nothing.
+TEST_F(GameKeysTest, TabAsksTheServerForTheScoresOnceAndTheSecondTabHidesTheBoard) {
+    platform::testing::CTestTcpServer server;
+    ASSERT_TRUE(server.IsListening());
+    CClientSession session;
+    ASSERT_TRUE(session.lobby.Open("127.0.0.1", static_cast<short>(server.Port())));
+    platform::testing::CTestStream lobby = server.Accept();
+    ASSERT_TRUE(lobby.IsOpen());
+    const auto received = [&lobby](std::size_t nWanted, int nTimeoutMs) {
+        std::string bytes = lobby.ReceiveBytes(nWanted, nTimeoutMs);
+        for (char& c : bytes) c = static_cast<char>(c ^ static_cast<char>(kClientKey));
+        return bytes;
+    };
+    g_pClientSession = &session;
+    app_fake::Get().bSession = true;
+    app_fake::Get().nRoomMode = 0;
+    SetLevelLoaded(true);
+
+    OnKeyDown(VK_TAB, 0);
+    EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 1);
+    const std::string kRequest = std::to_string(0x7550) + " \n";
+    EXPECT_EQ(received(kRequest.size(), 2000), kRequest);
+    OnKeyDown(VK_TAB, 0);
+    EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 0);
+    EXPECT_EQ(received(65536, 50), "") << "the hiding Tab sends nothing";
+    g_pClientSession = nullptr;
 }
 
 class VehicleKeysTest : public GameKeysTest {
@@ -240,13 +302,17 @@ TEST_F(VehicleKeysTest, InASessionTheCommandsGoOutAndAHighAircraftKeepsItsRider)
     app_fake::Get().units[0].vMin.y += 0.5f;
     app_fake::Get().units[0].vMax.y += 0.5f;
     app_fake::ClearCalls();
+    window_fakes::Reset();
     EnterOrLeaveVehicle();
-    EXPECT_EQ(app_fake::Calls(), (Calls{"AddHudMessage Too high 255 64 64"}));
+    EXPECT_TRUE(app_fake::Calls().empty());
+    EXPECT_EQ(window_fakes::Calls(), (Calls{"HudWnd::AddMessageLine Too high 255 64 64"}));
 
     // F4 while riding is refused as well.
     app_fake::ClearCalls();
+    window_fakes::Reset();
     OnKeyDown(VK_F4, 0);
-    EXPECT_EQ(app_fake::Calls(), (Calls{"AddHudMessage Not while riding 255 0 0"}));
+    EXPECT_TRUE(app_fake::Calls().empty());
+    EXPECT_EQ(window_fakes::Calls(), (Calls{"HudWnd::AddMessageLine Not while riding 255 0 0"}));
 }
 
 TEST_F(GameKeysTest, PageDownTogglesTheCursorAndTheStatusLines) {

@@ -11,12 +11,16 @@
 #include "game/update/SupplyState.h"
 #include "soldier/chars/CharSupply.h"
 #include "game/update/WorldPasses.h"
+#include "game/world/tests/fakes/InGameWindowsFake.h"
+#include "screens/ingame/ScoreBoardWnd.h"
 #include "soldier/chars/SoldierList.h"
 
 float g_fIdleTime = 0.0f;
 
 void UpdateTest::SetUp() {
     app_fake::Reset();
+    (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateHidden);
+    window_fakes::Reset();
     g_bLevelLoaded.store(0);
     g_bLevelLoading.store(0);
     g_bEngineDataLoaded.store(1);
@@ -55,6 +59,13 @@ void UpdateTest::TearDown() {
     g_bLevelLoaded.store(0);
     g_bEngineDataLoaded.store(0);
     app_fake::Reset();
+}
+
+std::vector<std::string> UpdateTest::WindowCalls(const char* szPrefix) {
+    std::vector<std::string> out;
+    for (const std::string& call : window_fakes::Calls())
+        if (call.rfind(szPrefix, 0) == 0) out.push_back(call);
+    return out;
 }
 
 void UpdateTest::SetLevelLoaded(bool bLoaded) {

@@ -13,6 +13,7 @@
 #include "game/world/LevelTextures.h"
 #include "game/world/MineManager.h"
 #include "game/world/tests/WorldTestSupport.h"
+#include "game/world/tests/fakes/InGameWindowsFake.h"
 #include "models/deco/Decoration.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/terrain/Terrain.h"
@@ -25,6 +26,7 @@
 #include "render/passes/Flare.h"
 #include "render/water/RainObjects.h"
 #include "soldier/chars/ShotManager.h"
+#include "soldier/services/LocalControlValues.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +35,26 @@ namespace {
 
 using world_test::WorldFixture;
 
-// The calls a clear makes whatever is loaded: the round values of the other owners.
-const std::vector<std::string> kRoundResets = {
-    "ResetRoundValues", "DisableOptionControls", "ResetSessionState", "ClearHudLists", "ResetRespawnValues",
-    "ClearEffects"};
+// The calls a clear makes whatever is loaded: the round values of the other owners, and those of
+// the heads-up display (its round values first, its lists after the session's state).
+const std::vector<std::string> kRoundResets = {"DisableOptionControls", "ResetSessionState", "ResetRespawnValues",
+                                               "ClearEffects"};
+const std::vector<std::string> kHudResets = {"HudWnd::ResetRoundValues", "HudWnd::ClearLists"};
+
+// A lock-on of guided weapons held on the last level's units.
+void HoldLockOn() {
+    g_nLockOnTarget = 3;
+    g_nLockOnReported = 3;
+    g_fLockOnMeter = 1.5f;
+    g_bLockedOn = true;
+}
+
+void ExpectLockOnReset() {
+    EXPECT_EQ(g_nLockOnTarget, -1);
+    EXPECT_EQ(g_nLockOnReported, -1);
+    EXPECT_EQ(g_fLockOnMeter, 0.0f);
+    EXPECT_FALSE(g_bLockedOn);
+}
 
 void ExpectLevelEmpty() {
     EXPECT_TRUE(g_Occlusions.empty());
@@ -79,10 +97,14 @@ void ExpectLevelEmpty() {
 TEST_F(WorldFixture, ClearingNothingTwiceOnlyResetsTheRoundValues) {
     for (int i = 0; i < 2; ++i) {
         absent_fake::Reset();
+        window_fakes::Reset();
+        HoldLockOn();
         g_nBombTime = 17;
         g_bRoundIntroPending = false;
         ClearGameData();
         EXPECT_EQ(absent_fake::Calls(), kRoundResets) << "call " << i;
+        EXPECT_EQ(window_fakes::Calls(), kHudResets) << "call " << i;
+        ExpectLockOnReset();
         EXPECT_TRUE(g_bRoundIntroPending) << "the damage feedback is marked to reset itself";
         ExpectLevelEmpty();
     }
@@ -163,7 +185,9 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_bPostProcessAvailable = 1;
     g_nBombTime = 12;
     g_bRoundIntroPending = false;
+    HoldLockOn();
     absent_fake::Reset();
+    window_fakes::Reset();
 
     ClearGameData();
 
@@ -175,6 +199,8 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
         "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1"};
     expected.insert(expected.end(), kRoundResets.begin(), kRoundResets.end());
     EXPECT_EQ(absent_fake::Calls(), expected);
+    EXPECT_EQ(window_fakes::Calls(), kHudResets);
+    ExpectLockOnReset();
     ExpectLevelEmpty();
     // Kept: the control-point states, the environment and the soldiers (the callers clear those).
     ASSERT_EQ(g_ControlPointStates.size(), 3u);

@@ -90,7 +90,7 @@ TEST_F(OwnershipFixture, ASecondMapDuringALoadStopsItAndLoadsOnlyAfterItEnded) {
     // The queued load's level clear ran between the two loads.
     int nClear = -1;
     for (int i = nFirstEnd; i < nQuickStart; ++i)
-        if (calls[static_cast<std::size_t>(i)] == "ResetRoundValues") nClear = i;
+        if (calls[static_cast<std::size_t>(i)] == "DisableOptionControls") nClear = i;
     EXPECT_GT(nClear, nFirstEnd);
     EXPECT_EQ(s_nMostRunning.load(), 1);
     EXPECT_STREQ(g_szMapName, "quick");
@@ -109,7 +109,7 @@ TEST_F(OwnershipFixture, AClearDuringALoadReturnsAfterTheLoaderEndedAndThenClear
     const std::vector<std::string> calls = absent_fake::Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "end first");
-    EXPECT_EQ(calls[1], "ResetRoundValues");
+    EXPECT_EQ(calls[1], "DisableOptionControls");
     EXPECT_TRUE(g_Occlusions.empty());
 }
 

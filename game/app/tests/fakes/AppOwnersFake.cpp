@@ -1,7 +1,6 @@
 #include "game/app/tests/fakes/AppOwnersFake.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -11,12 +10,7 @@
 
 #include "engine/math/Frustum.h"
 #include "engine/math/Plane.h"
-#include "game/services/GUI.h"
-#include "game/services/GUISkin.h"
-#include "render/effects/Effects.h"
-#include "render/postprocess/PostProcess.h"
 
-CChar* g_pLocalChar = nullptr;
 
 namespace {
 
@@ -24,8 +18,6 @@ namespace {
 app_fake::Settings s_settings;
 std::vector<std::string> s_calls;
 std::vector<std::unique_ptr<CChar>> s_chars;
-// The unit index each soldier rides (SetRiddenUnit); absent: on foot.
-std::map<const CChar*, int> s_riddenUnits;
 CChar* s_pOwn = nullptr;
 std::set<int> s_playing;
 int s_nNextHandle = 0;
@@ -61,7 +53,6 @@ void Reset() {
     s_settings = Settings{};
     s_calls.clear();
     s_chars.clear();
-    s_riddenUnits.clear();
     s_pOwn = nullptr;
     s_playing.clear();
     s_nNextHandle = 0;
@@ -180,13 +171,6 @@ int Absent::ListShownWindows(int* pIds, int nMax) {
         if (n < nMax) pIds[n++] = nId;
     return n;
 }
-void Absent::AddHudMessage(const char* szText, int nRed, int nGreen, int nBlue) {
-    Record(std::string("AddHudMessage ") + szText + " " + std::to_string(nRed) + " " +
-           std::to_string(nGreen) + " " + std::to_string(nBlue));
-}
-void Absent::FlashHudWarning() {
-    Record("FlashHudWarning");
-}
 int Absent::PlaySound2D(int nIndex, bool bLoop) {
     Record("PlaySound2D " + std::to_string(nIndex) + (bLoop ? " loop" : ""));
     const int nHandle = s_nNextHandle++;
@@ -212,21 +196,6 @@ void Absent::UpdateSoundListener() {
 }
 void Absent::MusicStep() {
     Record("MusicStep");
-}
-// The toolkit's text calls and its skin, as the status lines use them: no font exists.
-CGUISkin g_GUISkin;
-CGUIFont* CGUISkin::GetNormalFont() const {
-    return nullptr;
-}
-int GUI::BeginText(CRenderer*) {
-    Record("BeginText");
-    return 1;
-}
-void GUI::EndText(CRenderer*) {
-    Record("EndText");
-}
-void GUI::DrawTextAt(int x, int y, const char* szText, CGUIFont*, int, int, int, DWORD, int, int, int) {
-    Record("DrawTextAt " + std::to_string(x) + " " + std::to_string(y) + " " + szText);
 }
 bool Absent::HasMessageFont() {
     return s_settings.bMessageFont;
@@ -257,31 +226,10 @@ bool Absent::IsLevelPanelShown() {
         Record(#name);              \
     }
 KV_RECORDING_CALL(Render, RenderBackground)
-#ifndef KV_APP_FAKES_REAL_SCENE
-KV_RECORDING_CALL(Render, RenderScene)
-#endif
 KV_RECORDING_CALL(Render, RenderCrossHair)
 KV_RECORDING_CALL(Render, RenderControlPoints)
 KV_RECORDING_CALL(Render, RenderEngageGauges)
-#ifndef KV_APP_FAKES_REAL_SCENE
-KV_RECORDING_CALL(Render, RenderWaterReflectionTarget)
-KV_RECORDING_CALL(Render, RenderWaterRefractionTarget)
-KV_RECORDING_CALL(Render, RenderRainReflectionTarget)
-#endif
 KV_RECORDING_CALL(Render, RenderScreenShotFrame)
-#ifdef KV_APP_FAKES_REAL_SCENE
-// The real scene's overlays, recorded: the programs that draw a level through the scene pass have
-// no soldier list, session or lock-on behind them.
-void DrawScopeOverlay(CBaseTexture*) {
-    Record("DrawScopeOverlay");
-}
-void DrawLockOnOverlay() {
-    Record("DrawLockOnOverlay");
-}
-void RenderBeamMarker() {
-    Record("RenderBeamMarker");
-}
-#endif
 #undef KV_RECORDING_CALL
 
 
@@ -289,18 +237,6 @@ void Render::RenderUI() {
     Record("RenderUI");
     if (s_settings.onRenderUI) s_settings.onRenderUI();
 }
-#ifndef KV_APP_FAKES_REAL_SCENE
-std::int16_t PostProcess::RenderChain() {
-    Record("RenderChain");
-    return 1;
-}
-void PostProcess::RestoreDeviceObjects() {
-    Record("PostProcess::RestoreDeviceObjects");
-}
-void PostProcess::InvalidateDeviceObjects() {
-    Record("PostProcess::InvalidateDeviceObjects");
-}
-#endif
 
 
 #define KV_RECORDING_CHAR_CALL(name) \
@@ -317,38 +253,15 @@ KV_RECORDING_CHAR_CALL(AlightSoldier)
 KV_RECORDING_VOID(RestoreLevelBuffers)
 KV_RECORDING_VOID(ReleaseLevelBuffers)
 KV_RECORDING_VOID(ShowQuitDialog)
-KV_RECORDING_VOID(ShowScoreBoard)
-KV_RECORDING_VOID(HideScoreBoard)
-KV_RECORDING_VOID(RequestScoreBoard)
-KV_RECORDING_VOID(ToggleEquipGridAndSpawnMap)
-KV_RECORDING_VOID(HideEquipGridAndSpawnMap)
 KV_RECORDING_VOID(CullDecorations)
 #undef KV_RECORDING_VOID
 
-// The effect manager's update, recorded among the frame's owners; with the real scene pass the
-// effect manager itself is linked, since the scene draws its effects.
-#ifndef KV_APP_FAKES_REAL_SCENE
-void UpdateEffects() {
-    Record("UpdateEffects");
-}
-#endif
 
 // The heads-up display's weapon bar, which the weapon-slot keys show (soldier/services).
 void SoldierHud::ShowWeaponBar(int nSlot) {
     Record("ShowWeaponBar " + std::to_string(nSlot));
 }
 
-bool Absent::SetLocalChar(int nSlot) {
-    Record("SetLocalChar " + std::to_string(nSlot));
-    if (nSlot < 0) {
-        g_pLocalChar = nullptr;
-        return true;
-    }
-    CChar* pChar = Absent::GetCharInSlot(nSlot);
-    if (!pChar) return false;
-    g_pLocalChar = pChar;
-    return true;
-}
 void Absent::ToggleExitDialog(const char* szTextId) {
     Record(std::string("ToggleExitDialog ") + szTextId);
 }
@@ -357,12 +270,6 @@ int Absent::GetRoomNumber() {
 }
 bool Absent::IsConnectedFromServerList() {
     return s_settings.bFromServerList;
-}
-bool Absent::IsScoreBoardShown() {
-    return s_settings.bScoreBoardShown;
-}
-bool Absent::IsEquipGridShown() {
-    return s_settings.bEquipGridShown;
 }
 bool Absent::IsQuickSelectShown() {
     return s_settings.bQuickSelect;
@@ -381,112 +288,3 @@ bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
 void Absent::AnimateFlags(float) {
     Record("AnimateFlags");
 }
-
-// The physics glue's frame entries and the units as the passes and the keys see them. A test of
-// the real unit answers builds this file with KV_APP_FAKES_REAL_UNITS (kv_game_app_owner_fakes)
-// and links the client's unit answers and the real glue in their place.
-#ifndef KV_APP_FAKES_REAL_UNITS
-int Absent::GetRiddenUnit(const CChar* pChar) {
-    const auto it = s_riddenUnits.find(pChar);
-    return it != s_riddenUnits.end() ? it->second : -1;
-}
-void Absent::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
-    if (pChar == nullptr) return;
-    if (nUnit >= 0)
-        s_riddenUnits[pChar] = nUnit;
-    else
-        s_riddenUnits.erase(pChar);
-    pChar->m_nRideSeat = nUnit >= 0 ? nSeat : -1;
-}
-std::int16_t Physic::Framemove() {
-    Record("Framemove");
-    return 1;
-}
-std::int32_t Physic::UpdateUnitSync() {
-    Record("UpdateUnitSync");
-    return 1;
-}
-std::int16_t Physic::Update(float, const CFrustum*) {
-    Record("Physic::Update");
-    return 1;
-}
-std::int32_t Physic::UpdateCameraForPhysicUnit() {
-    Record("UpdateCameraForPhysicUnit");
-    return 1;
-}
-int Absent::GetUnitCount() {
-    return static_cast<int>(s_settings.units.size());
-}
-namespace {
-const app_fake::Settings::Unit* UnitAt(int nUnit) {
-    if (nUnit < 0 || nUnit >= static_cast<int>(s_settings.units.size())) return nullptr;
-    return &s_settings.units[static_cast<std::size_t>(nUnit)];
-}
-}  // namespace
-int Absent::GetUnitKind(int nUnit) {
-    const auto* p = UnitAt(nUnit);
-    return p ? p->kind : 0;
-}
-bool Absent::GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax) {
-    const auto* p = UnitAt(nUnit);
-    if (!p) return false;
-    *pMin = p->vMin;
-    *pMax = p->vMax;
-    return true;
-}
-int Absent::GetUnitDriverTeam(int nUnit) {
-    const auto* p = UnitAt(nUnit);
-    return p ? p->driverTeam : -1;
-}
-int Absent::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
-    const auto* p = UnitAt(nUnit);
-    int n = 0;
-    if (p)
-        for (int nSlot : p->riders)
-            if (n < nMax) pSlots[n++] = nSlot;
-    return n;
-}
-bool Absent::GetSeatWeaponCode(int nUnit, int, char* szCode, int nSize) {
-    const auto* p = UnitAt(nUnit);
-    if (!p || p->seatWeapon.empty()) return false;
-    std::snprintf(szCode, static_cast<std::size_t>(nSize), "%s", p->seatWeapon.c_str());
-    return true;
-}
-void Absent::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
-    Record("SetUnitViewMode " + std::to_string(nUnit) + " " + std::to_string(nMode) + " " +
-           std::to_string(nSeat));
-}
-float Absent::GetUnitHeading(int nUnit) {
-    const auto* p = UnitAt(nUnit);
-    return p ? p->heading : 0.0f;
-}
-void Absent::SetUnitCameraAngles(float fFirst, float fSecond) {
-    char sz[80];
-    std::snprintf(sz, sizeof sz, "SetUnitCameraAngles %.0f %.0f", fFirst, fSecond);
-    Record(sz);
-}
-void Absent::ApplyMotorcycleKick(int nUnit) {
-    Record("ApplyMotorcycleKick " + std::to_string(nUnit));
-}
-std::int32_t Physic::FindUnitInSight() {
-    return s_settings.nUnitInSight;
-}
-bool Absent::SetLocalSeat(int nUnit, int nSeat) {
-    Record("SetLocalSeat " + std::to_string(nUnit) + " " + std::to_string(nSeat));
-    return s_settings.bSetLocalSeat;
-}
-void Absent::SetLocalRideUnit(int nUnit) {
-    Record("SetLocalRideUnit " + std::to_string(nUnit));
-}
-void Absent::StartVehicleSound(int nUnit) {
-    Record("StartVehicleSound " + std::to_string(nUnit));
-}
-void Absent::StopVehicleSound(int nUnit) {
-    Record("StopVehicleSound " + std::to_string(nUnit));
-}
-bool Absent::TakeSeatShotValues(int, int, int values[4]) {
-    if (!s_settings.bSeatBody) return false;
-    for (int i = 0; i < 4; ++i) values[i] = s_settings.seatValues[i];
-    return true;
-}
-#endif  // KV_APP_FAKES_REAL_UNITS

@@ -1,10 +1,11 @@
 #pragma once
 // Recording stand-ins for the owners AppOwners.h names. Every call that acts is recorded as a
 // short text in call order: its own name, with arguments where they matter ("SendGameCommand 157
-// 0 5", "AddHudMessage <text> 255 64 64", "DrawTextAt 5 35 <text>"). Queries record nothing and
+// 0 5", "PlaySound2D 128 loop", "DrawTextAt 5 35 <text>"). Queries record nothing and
 // answer from the settings below, which Reset puts back to "nothing exists". The soldiers are
 // records (CChar) of this file; the unit each rides is kept here by index. Main thread.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct Settings {
         float heading = 0.0f;
     };
     std::vector<Unit> units;
+    // The unit index each soldier rides (SetRiddenUnit); absent: on foot.
+    std::map<const CChar*, int> riddenUnits;
     int nUnitInSight = -1;
     int nChannelType = 0;
     int nUserLevel = 0;
@@ -63,8 +66,6 @@ struct Settings {
     bool bSeatBody = false;
     int seatValues[4] = {};
     bool bQuickSelect = false;
-    bool bScoreBoardShown = false;
-    bool bEquipGridShown = false;
     int nRoomNumber = 0;
     bool bFromServerList = false;
 };

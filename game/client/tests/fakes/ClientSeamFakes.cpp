@@ -27,7 +27,6 @@
 #include "physics/world/UnitWeapon.h"
 #include "render/services/DamageEffectServices.h"
 #include "render/services/OverlayServices.h"
-#include "screens/ingame/HudWnd.h"
 #include "screens/lobby/LobbyMenu.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/NameTagServices.h"
@@ -526,20 +525,9 @@ int DamageEffectServices::GetSpawnRespawnValue() {
     return -1;  // no window for the death timer to open
 }
 void DamageEffectServices::ShowRespawnScreens(int, int) {}
-bool Absent::IsEquipGridShown() {
-    return false;
-}
-void Absent::ToggleEquipGridAndSpawnMap() {}
-void Absent::HideEquipGridAndSpawnMap() {}
 
-// The heads-up display is not made in these tests: its lines and bar are recorded, and the window
-// procedure finds no display.
-CHudWnd* CHudWnd::GetInstance() {
-    return nullptr;
-}
-int CHudWnd::AddMessageLine(const char*, int, int, int) {
-    return 1;
-}
+// The heads-up display is not made in these tests (the in-game windows' stand-ins answer for it):
+// its lines and bar are recorded.
 void CommandScreens::AddHudMessage(const char* szText, int, int, int) {
     s_state.calls.emplace_back(std::string("CommandScreens::AddHudMessage ") + szText);
 }
@@ -560,16 +548,4 @@ void LobbyScreens::ShowHud(bool bInGame) {
 }
 void SoldierHud::ShowWeaponBar(int nSlot) {
     Record("SoldierHud::ShowWeaponBar", nSlot);
-}
-void Absent::AddHudMessage(const char* szText, int, int, int) {
-    s_state.calls.emplace_back(std::string("Absent::AddHudMessage ") + szText);
-}
-void Absent::FlashHudWarning() {
-    s_state.calls.emplace_back("Absent::FlashHudWarning");
-}
-void Absent::ClearHudLists() {
-    s_state.calls.emplace_back("Absent::ClearHudLists");
-}
-void Absent::ResetRoundValues() {
-    s_state.calls.emplace_back("Absent::ResetRoundValues");
 }

@@ -166,17 +166,11 @@ CTextureManager* GetGeneralTextureManager() {
     return nullptr;
 }
 
-void ResetRoundValues() {
-    Record("ResetRoundValues");
-}
 void DisableOptionControls() {
     Record("DisableOptionControls");
 }
 void ResetSessionState() {
     Record("ResetSessionState");
-}
-void ClearHudLists() {
-    Record("ClearHudLists");
 }
 void ResetRespawnValues() {
     Record("ResetRespawnValues");

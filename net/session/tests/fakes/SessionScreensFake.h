@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CBaseDlg;
+
 namespace session_fakes {
 
 std::vector<std::string>& Calls();
@@ -19,5 +21,8 @@ int EquipGridBranch();
 void SetEquipScreensPresent(bool bPresent);
 bool EquipScreensPresent();
 void Reset();
+// The room screen a dialog is (RoomDialogsFake.cpp): "RoomLobby", "RoomSettingPanel", "OptionDlg"
+// or "(other)".
+const char* RoomDialogName(const CBaseDlg* pDlg);
 
 }  // namespace session_fakes
