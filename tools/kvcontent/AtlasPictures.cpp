@@ -336,17 +336,19 @@ constexpr CAtlasCell kQuickSelectCells[] = {
     {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
 };
 
-// The shared icon atlases (256): a grid of numbered cells, one per icon of the atlas, in reading
-// order. Their look belongs to the shop and in-game screens, which reshape these tables.
-template <int N>
-constexpr std::array<CAtlasCell, N> MakeIconCells(int nColumns, int nWidth, int nHeight, std::uint32_t nTint) {
-    std::array<CAtlasCell, N> cells{};
-    for (int n = 0; n < N; ++n)
-        cells[static_cast<std::size_t>(n)] = {nWidth * (n % nColumns), nHeight * (n / nColumns), nWidth, nHeight,
-                                              nTint, L::Numbered, n};
+// The vehicle icon atlases (512): forty 121 x 51 cells, numbered with the vehicle's index within
+// the atlas, filling a column of ten before the next, as the equipment grid and the item list cut
+// them.
+constexpr int kVehicleIconWidth = 121, kVehicleIconHeight = 51, kVehicleIconColumnRows = 10;
+constexpr std::array<CAtlasCell, 40> MakeVehicleIconCells(std::uint32_t nTint) {
+    std::array<CAtlasCell, 40> cells{};
+    for (int n = 0; n < 40; ++n)
+        cells[static_cast<std::size_t>(n)] = {kVehicleIconWidth * (n / kVehicleIconColumnRows),
+                                              kVehicleIconHeight * (n % kVehicleIconColumnRows), kVehicleIconWidth,
+                                              kVehicleIconHeight, nTint, L::Numbered, n};
     return cells;
 }
-constexpr auto kVehicleIconCells = MakeIconCells<40>(5, 51, 32, 0xFF4A6A7Au);  // forty vehicles
+constexpr auto kVehicleIconCells = MakeVehicleIconCells(0xFF4A6A7Au);
 // The shop's two icon layouts (512, 242 x 102 cells, numbered with the index within the page):
 // weapons fill a column of five before the next, the other items a row of two.
 constexpr int kShopIconWidth = 242, kShopIconHeight = 102;
@@ -365,7 +367,7 @@ constexpr auto kItemIconCells = MakeShopIconCells(false, 0xFF6A4A7Au);
 
 constexpr CAtlasPicture kIconAtlases[] = {
     {512, kWeaponIconCells.data(), kWeaponIconCells.size()},
-    {256, kVehicleIconCells.data(), kVehicleIconCells.size()},
+    {512, kVehicleIconCells.data(), kVehicleIconCells.size()},
     {512, kItemIconCells.data(), kItemIconCells.size()},
 };
 
