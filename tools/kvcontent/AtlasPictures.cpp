@@ -451,13 +451,25 @@ constexpr std::array<CAtlasCell, 26> MakeRoomButtonCells() {
     return cells;
 }
 constexpr std::array<CAtlasCell, 26> kRoomButtonCells = MakeRoomButtonCells();
-// "tex5": the top buttons' disabled pictures and the room panel's picture frame.
+// "tex5": the top buttons' disabled pictures (the room list's, the room lobby's and the user
+// list's), the room panel's picture frame, and the item list's pieces: its two tab pairs (the
+// search tab chosen at v 327, the gallery tab at v 289: the chosen tab raised, the other flat),
+// the ornament beside them, the list's plain and selected row and the answer button's normal,
+// hover and pressed pictures.
 constexpr CAtlasCell kRoomDisabledCells[] = {
     {360, 96, 59, 48, 0xFF505050u, L::Flat, 20},  {240, 0, 59, 48, 0xFF505050u, L::Flat, 1},
     {360, 48, 59, 48, 0xFF505050u, L::Flat, 2},   {300, 96, 59, 48, 0xFF505050u, L::Flat, 3},
     {0, 0, 59, 48, 0xFF505050u, L::Flat, 10},     {120, 96, 59, 48, 0xFF505050u, L::Flat, 11},
     {60, 0, 59, 48, 0xFF505050u, L::Flat, 5},     {420, 96, 59, 48, 0xFF505050u, L::Flat, 21},
+    {240, 48, 59, 48, 0xFF505050u, L::Flat, 0},   {360, 0, 59, 48, 0xFF505050u, L::Flat, 0},
+    {300, 0, 59, 48, 0xFF505050u, L::Flat, 0},    {0, 48, 59, 48, 0xFF505050u, L::Flat, 0},
+    {60, 48, 59, 48, 0xFF505050u, L::Flat, 0},    {180, 0, 59, 48, 0xFF505050u, L::Flat, 0},
     {241, 156, 148, 120, 0xFF9098A0u, L::Hollow, 0},
+    {0, 327, 125, 37, 0xFF40608Au, L::Raised, 0}, {125, 327, 124, 37, 0xFF303A44u, L::Flat, 0},
+    {0, 289, 125, 37, 0xFF303A44u, L::Flat, 0},   {125, 289, 124, 37, 0xFF40608Au, L::Raised, 0},
+    {249, 317, 76, 9, 0xFFD0B060u, L::Flat, 0},   {0, 365, 275, 35, 0xFF2A323Au, L::Sunken, 0},
+    {0, 401, 275, 35, 0xFF4A6A8Cu, L::Raised, 0}, {276, 365, 82, 19, kNormal, L::Raised, 0},
+    {276, 385, 82, 19, kHover, L::Raised, 0},     {276, 405, 82, 19, kPressed, L::Sunken, 0},
 };
 // "tex39" and "tex40": the map pictures. A map's picture number P lies in cell (P mod 16) +
 // (P div 16) of the grid; "tex39" holds the cells of the seven pictured maps (numbered with the
@@ -551,11 +563,15 @@ constexpr CAtlasCell kEquipRowCells[] = {
     {222, 103, 136, 102, 0xFF5A7088u, L::Raised, 0},  {222, 206, 136, 102, 0xFF80A0C0u, L::Raised, 0},
 };
 
-// "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row.
+// "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row;
+// the result list's and the score board's column header, plain row and highlight row (light, as
+// the screens tint it grey with the blink), and the bar both screens draw over their titles.
 constexpr CAtlasCell kReadyPanelCells[] = {
     {0, 170, 345, 67, 0xFF40A040u, L::Numbered, 1},  {0, 280, 345, 67, 0xFFA04040u, L::Numbered, 2},
     {0, 412, 166, 85, 0xFF4060A0u, L::Numbered, 3},  {167, 412, 166, 85, 0xFFA06040u, L::Numbered, 4},
     {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
+    {0, 0, 448, 17, 0xFF506070u, L::Raised, 0},      {0, 20, 448, 27, 0xFF2E3A46u, L::Sunken, 0},
+    {0, 50, 448, 27, 0xFFD8E0E8u, L::Raised, 0},     {0, 497, 512, 15, 0xFF8090A0u, L::Flat, 0},
 };
 // "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.

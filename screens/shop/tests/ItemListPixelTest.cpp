@@ -150,6 +150,13 @@ TEST_F(ItemListPixelTest, SearchTabGalleryAndCreateForm) {
     screen.SetTab(CItemListDlg::kGalleryTab);
     const std::vector<std::uint32_t> gallery = DrawFrame();
     m_device.Save(gallery, "screens", "item-list-gallery.png");
+    // The tab pictures follow the chosen tab: the chosen one raised, the other flat.
+    for (const int nTabX : {6 + 8, 131 + 8}) {
+        const int x = kLeft + nTabX, y = kTop + 42 + 8;
+        EXPECT_NE(PixelAt(search, x, y), PixelAt(gallery, x, y)) << "the tab at " << nTabX;
+        EXPECT_NE(PixelAt(search, x, y), kClear) << "the tab at " << nTabX;
+        EXPECT_NE(PixelAt(gallery, x, y), kClear) << "the tab at " << nTabX;
+    }
     const std::vector<CBaseTexture*> vehicles = g_VehicleIconTextures;
     g_VehicleIconTextures.clear();
     g_WeaponIconTextures.clear();
