@@ -528,7 +528,7 @@ const std::vector<CTextRow>& TextRows() {
         {"CB03", u8"Resets the record of wins and losses.", u8"전적을 초기화합니다."},
         // The shop's panel: its label, the ammunition line, ownership, the balance labels, and the
         // description of every item the demo shop offers (the text id is the item's code).
-        {"m715", u8"Item information", u8"아이템 정보"},
+        {"m715", u8"Status", u8"상태"},
         {"m716", u8"Ammo", u8"탄약"},
         {"m717", u8"Owned", u8"보유 중"},
         {"m718", u8"Not owned", u8"미보유"},
