@@ -274,7 +274,10 @@ void CDamageEffect::RenderIntro(CRenderer& r, float fFrameTime) {
         return;
     }
     const float W = ScreenWidth(r), H = ScreenHeight(r);
+    // Without the map's name picture (the level went, or the U key hides it) there is nothing to
+    // show: an untextured sprite would fill the banner's place with a white block.
     CBaseTexture* pPicture = GetAsyncKeyState('U') < 0 ? nullptr : Services::GetMapNameTexture();
+    if (pPicture == nullptr) return;
     BeginDamageDraw(r, false, pPicture);
     float rect[4];
     GetBannerRect(W, H, rect);

@@ -336,17 +336,19 @@ constexpr CAtlasCell kQuickSelectCells[] = {
     {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
 };
 
-// The shared icon atlases (256): a grid of numbered cells, one per icon of the atlas, in reading
-// order. Their look belongs to the shop and in-game screens, which reshape these tables.
-template <int N>
-constexpr std::array<CAtlasCell, N> MakeIconCells(int nColumns, int nWidth, int nHeight, std::uint32_t nTint) {
-    std::array<CAtlasCell, N> cells{};
-    for (int n = 0; n < N; ++n)
-        cells[static_cast<std::size_t>(n)] = {nWidth * (n % nColumns), nHeight * (n / nColumns), nWidth, nHeight,
-                                              nTint, L::Numbered, n};
+// The vehicle icon atlases (512): forty 121 x 51 cells, numbered with the vehicle's index within
+// the atlas, filling a column of ten before the next, as the equipment grid and the item list cut
+// them.
+constexpr int kVehicleIconWidth = 121, kVehicleIconHeight = 51, kVehicleIconColumnRows = 10;
+constexpr std::array<CAtlasCell, 40> MakeVehicleIconCells(std::uint32_t nTint) {
+    std::array<CAtlasCell, 40> cells{};
+    for (int n = 0; n < 40; ++n)
+        cells[static_cast<std::size_t>(n)] = {kVehicleIconWidth * (n / kVehicleIconColumnRows),
+                                              kVehicleIconHeight * (n % kVehicleIconColumnRows), kVehicleIconWidth,
+                                              kVehicleIconHeight, nTint, L::Numbered, n};
     return cells;
 }
-constexpr auto kVehicleIconCells = MakeIconCells<40>(5, 51, 32, 0xFF4A6A7Au);  // forty vehicles
+constexpr auto kVehicleIconCells = MakeVehicleIconCells(0xFF4A6A7Au);
 // The shop's two icon layouts (512, 242 x 102 cells, numbered with the index within the page):
 // weapons fill a column of five before the next, the other items a row of two.
 constexpr int kShopIconWidth = 242, kShopIconHeight = 102;
@@ -365,7 +367,7 @@ constexpr auto kItemIconCells = MakeShopIconCells(false, 0xFF6A4A7Au);
 
 constexpr CAtlasPicture kIconAtlases[] = {
     {512, kWeaponIconCells.data(), kWeaponIconCells.size()},
-    {256, kVehicleIconCells.data(), kVehicleIconCells.size()},
+    {512, kVehicleIconCells.data(), kVehicleIconCells.size()},
     {512, kItemIconCells.data(), kItemIconCells.size()},
 };
 
@@ -449,13 +451,25 @@ constexpr std::array<CAtlasCell, 26> MakeRoomButtonCells() {
     return cells;
 }
 constexpr std::array<CAtlasCell, 26> kRoomButtonCells = MakeRoomButtonCells();
-// "tex5": the top buttons' disabled pictures and the room panel's picture frame.
+// "tex5": the top buttons' disabled pictures (the room list's, the room lobby's and the user
+// list's), the room panel's picture frame, and the item list's pieces: its two tab pairs (the
+// search tab chosen at v 327, the gallery tab at v 289: the chosen tab raised, the other flat),
+// the ornament beside them, the list's plain and selected row and the answer button's normal,
+// hover and pressed pictures.
 constexpr CAtlasCell kRoomDisabledCells[] = {
     {360, 96, 59, 48, 0xFF505050u, L::Flat, 20},  {240, 0, 59, 48, 0xFF505050u, L::Flat, 1},
     {360, 48, 59, 48, 0xFF505050u, L::Flat, 2},   {300, 96, 59, 48, 0xFF505050u, L::Flat, 3},
     {0, 0, 59, 48, 0xFF505050u, L::Flat, 10},     {120, 96, 59, 48, 0xFF505050u, L::Flat, 11},
     {60, 0, 59, 48, 0xFF505050u, L::Flat, 5},     {420, 96, 59, 48, 0xFF505050u, L::Flat, 21},
+    {240, 48, 59, 48, 0xFF505050u, L::Flat, 0},   {360, 0, 59, 48, 0xFF505050u, L::Flat, 0},
+    {300, 0, 59, 48, 0xFF505050u, L::Flat, 0},    {0, 48, 59, 48, 0xFF505050u, L::Flat, 0},
+    {60, 48, 59, 48, 0xFF505050u, L::Flat, 0},    {180, 0, 59, 48, 0xFF505050u, L::Flat, 0},
     {241, 156, 148, 120, 0xFF9098A0u, L::Hollow, 0},
+    {0, 327, 125, 37, 0xFF40608Au, L::Raised, 0}, {125, 327, 124, 37, 0xFF303A44u, L::Flat, 0},
+    {0, 289, 125, 37, 0xFF303A44u, L::Flat, 0},   {125, 289, 124, 37, 0xFF40608Au, L::Raised, 0},
+    {249, 317, 76, 9, 0xFFD0B060u, L::Flat, 0},   {0, 365, 275, 35, 0xFF2A323Au, L::Sunken, 0},
+    {0, 401, 275, 35, 0xFF4A6A8Cu, L::Raised, 0}, {276, 365, 82, 19, kNormal, L::Raised, 0},
+    {276, 385, 82, 19, kHover, L::Raised, 0},     {276, 405, 82, 19, kPressed, L::Sunken, 0},
 };
 // "tex39" and "tex40": the map pictures. A map's picture number P lies in cell (P mod 16) +
 // (P div 16) of the grid; "tex39" holds the cells of the seven pictured maps (numbered with the
@@ -549,11 +563,15 @@ constexpr CAtlasCell kEquipRowCells[] = {
     {222, 103, 136, 102, 0xFF5A7088u, L::Raised, 0},  {222, 206, 136, 102, 0xFF80A0C0u, L::Raised, 0},
 };
 
-// "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row.
+// "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row;
+// the result list's and the score board's column header, plain row and highlight row (light, as
+// the screens tint it grey with the blink), and the bar both screens draw over their titles.
 constexpr CAtlasCell kReadyPanelCells[] = {
     {0, 170, 345, 67, 0xFF40A040u, L::Numbered, 1},  {0, 280, 345, 67, 0xFFA04040u, L::Numbered, 2},
     {0, 412, 166, 85, 0xFF4060A0u, L::Numbered, 3},  {167, 412, 166, 85, 0xFFA06040u, L::Numbered, 4},
     {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
+    {0, 0, 448, 17, 0xFF506070u, L::Raised, 0},      {0, 20, 448, 27, 0xFF2E3A46u, L::Sunken, 0},
+    {0, 50, 448, 27, 0xFFD8E0E8u, L::Raised, 0},     {0, 497, 512, 15, 0xFF8090A0u, L::Flat, 0},
 };
 // "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.

@@ -132,9 +132,9 @@ enum class EScreenAtlas {
 inline constexpr int kHudIconPictures = 15;
 [[nodiscard]] const CAtlasPicture& HudIconPicture(int nIndex);
 
-// The icon atlases the shop, inventory and in-game screens share (256 each): the weapon atlas (ten
-// numbered cells, 0 to 9, 128 x 48), the vehicle atlas (forty, 51 x 32) and the item atlas (ten,
-// 51 x 64), in reading order.
+// The icon atlases the shop, inventory and in-game screens share (512 each): the weapon atlas (ten
+// numbered cells, 242 x 102, a column of five before the next), the vehicle atlas (forty, 121 x 51,
+// a column of ten before the next) and the item atlas (ten, 242 x 102, rows of two).
 enum class EIconAtlas { Weapons, Vehicles, Items };
 [[nodiscard]] const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas);
 

@@ -24,13 +24,8 @@ bool MakeJapaneseTable(std::string& bytes) {
 const std::vector<CJapaneseTextRow>& JapaneseTextRows() {
     // Immutable after its first construction (thread-safe static initialisation).
     static const std::vector<CJapaneseTextRow> rows = {
-        {"m155", u8"[m155] 開始"},
-        {"m156", u8"[m156] 確認"},
-        {"m157", u8"[m157] 取消"},
-        {"m158", u8"[m158] オープン"},
-        {"m159", u8"[m159] 予約可能"},
-        {"m160", u8"[m160] おすすめ"},
-        {"m410", u8"OldTexture"},
+        {"m155", u8"開始"},     {"m156", u8"確認"},     {"m157", u8"取消"},       {"m158", u8"オープン"},
+        {"m159", u8"予約可能"}, {"m160", u8"おすすめ"}, {"m410", u8"OldTexture"},
     };
     return rows;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The texts of the generated text tables. Each English text names its id ("[m155] Start") and
-// each Korean text pairs a Korean word with the id, so whoever reads a screen or a log sees which
-// id was looked up and which table answered. The Korean literals are UTF-8 here and reach the
-// files as CP949 bytes, converted once when the tree is made.
+// The texts of the generated text tables, as a player reads them: the id is the key only, never
+// part of the shown text (long lines have no room to spare in the shop's panels or the grid's time
+// line). Texts that follow a name or a number start with the space they need. The Korean literals
+// are UTF-8 here and reach the files as CP949 bytes, converted once when the tree is made.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +17,10 @@ struct CTextRow {
 
 // Every text id of the tables, in file order.
 const std::vector<CTextRow>& TextRows();
+
+// The row of szId, or nullptr when the tables have no such id. Tests compare what a screen shows
+// with a row's text, now that the text alone no longer names its id.
+[[nodiscard]] const CTextRow* FindTextRow(std::string_view szId);
 
 // The id whose text is the name of an obsolete texture folder: the client deletes that folder
 // below Texture at every start, so the tree keeps nothing there.

@@ -17,6 +17,7 @@
 #include "net/session/LoginRecord.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/RequestSender.h"
+#include "tools/kvcontent/ContentTexts.h"
 #include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/KeyedLineWriter.h"
@@ -346,8 +347,11 @@ TEST_F(ClientEntryTest, AnItemTableOfAnotherVersionEndsStartUpBeforeTheCamera) {
         EXPECT_EQ(Run("1"), -1) << szVersion;
         const auto entries = boxes.Entries();
         ASSERT_EQ(entries.size(), 1u) << szVersion;
-        EXPECT_NE(entries[0].text.find("m732"), std::string::npos) << entries[0].text;
-        EXPECT_NE(entries[0].caption.find("m417"), std::string::npos) << entries[0].caption;
+        const kvcontent::CTextRow* pText = kvcontent::FindTextRow("m732");
+        const kvcontent::CTextRow* pCaption = kvcontent::FindTextRow("m417");
+        ASSERT_TRUE(pText != nullptr && pCaption != nullptr);
+        EXPECT_EQ(entries[0].text, reinterpret_cast<const char*>(pText->szEnglish));
+        EXPECT_EQ(entries[0].caption, reinterpret_cast<const char*>(pCaption->szEnglish));
         EXPECT_EQ(m_strLog.find("renderer created"), std::string::npos);
         EXPECT_EQ(m_strLog.find("shut-down: options written"), std::string::npos)
             << "options were never read";

@@ -310,9 +310,9 @@ TEST_F(ApplyOptionTest, JapaneseReadsTheUtf16TableWithItsDoubleByteTexts) {
     for (const kvcontent::CJapaneseTextRow& row : kvcontent::JapaneseTextRows())
         EXPECT_EQ(GetScriptString(row.szId), CodePageText(932, row.szJapanese)) << row.szId;
 
-    // One text holds 予 (97 5C) inside and 能 (94 5C) just before its closing quote.
+    // One text starts with 予 (97 5C) and ends with 能 (94 5C) just before its closing quote.
     const std::string strM159 = GetScriptString("m159");
-    EXPECT_EQ(strM159, "[m159] \x97\x5C\x96\xF1\x89\xC2\x94\x5C");
+    EXPECT_EQ(strM159, "\x97\x5C\x96\xF1\x89\xC2\x94\x5C");
 }
 
 TEST_F(ApplyOptionTest, JapaneseWithoutItsTableKeepsTheOldTexts) {
@@ -322,5 +322,5 @@ TEST_F(ApplyOptionTest, JapaneseWithoutItsTableKeepsTheOldTexts) {
     ASSERT_TRUE(DeleteFileA(Win("Data\\textdataW_Jpn.txt").c_str()));
     Switch(2);
     ExpectSwitchCalls(kJapaneseLayout);
-    EXPECT_EQ(GetScriptString("m155"), "[m155] Start");
+    EXPECT_EQ(GetScriptString("m155"), "Start");
 }

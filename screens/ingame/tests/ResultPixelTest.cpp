@@ -147,6 +147,17 @@ protected:
                 int bottom) const {
         return m_device.ChangedIn(a, b, l, t, r, bottom);
     }
+    // The pixels of the place row at (x, y) that differ from those of the row at (x, yRef): an
+    // empty place shows its background alone, the same as every other empty place of its column.
+    int RowDifferences(const std::vector<std::uint32_t>& px, int x, int y, int yRef) const {
+        int n = 0;
+        for (int dy = 0; dy < kPlaceHeight; ++dy)
+            for (int dx = 0; dx < kPlaceWidth; ++dx)
+                n += m_device.PixelAt(px, x + dx, y + dy) != m_device.PixelAt(px, x + dx, yRef + dy) ? 1 : 0;
+        return n;
+    }
+    // Places of a column: 448 x 27 rows every 30 pixels from y 184, eight a team.
+    static constexpr int kPlaceWidth = 448, kPlaceHeight = 27, kPlaceTop = 184, kPlacePitch = 30, kPlaces = 8;
 
     screen_pixels::CScreenDevice m_device;
     bool m_bOpen = false;
@@ -184,8 +195,8 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
     ASSERT_EQ(px.size(), std::size_t{kResultFrameSize} * kResultFrameSize);
     m_device.Save(px, "screens", "game-result.png");
 
-    // Both teams' first places are drawn; the bonus adds its line and icon to the earnings, and
-    // nothing above them changes.
+    // Both teams' first places are drawn and only empty places lie below them; the bonus adds its
+    // line and icon to the earnings, and nothing above them changes.
     session.bonusRate1 = 0.0f;
     session.premiumFlag = 0;
     const std::vector<std::uint32_t> plain = DrawFrame();
@@ -195,7 +206,15 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
     const std::vector<std::uint32_t> hidden = DrawFrame();
     EXPECT_GT(Changed(hidden, px, 21, 184, 469, 208), 0) << "team A's first place";
     EXPECT_GT(Changed(hidden, px, 548, 184, 996, 208), 0) << "team B's first place";
-    EXPECT_EQ(Changed(hidden, px, 21, 214, 996, 660), 0) << "no second place in either team";
+    const int nLastPlace = kPlaceTop + kPlacePitch * (kPlaces - 1);
+    for (int k = 1; k < kPlaces - 1; ++k) {
+        const int y = kPlaceTop + kPlacePitch * k;
+        EXPECT_EQ(RowDifferences(px, 21, y, nLastPlace), 0) << "team A's empty place " << k;
+        EXPECT_EQ(RowDifferences(px, 548, y, nLastPlace), 0) << "team B's empty place " << k;
+    }
+    EXPECT_GT(RowDifferences(px, 21, kPlaceTop, nLastPlace), 0) << "team A's first place against its empty ones";
+    EXPECT_GT(RowDifferences(px, 548, kPlaceTop, nLastPlace), 0) << "team B's first place against its empty ones";
+    EXPECT_EQ(Changed(hidden, px, 548, nLastPlace + kPlaceHeight, 996, 660), 0) << "below team B's places";
 
     // The board in layout T: the server answers the request with the room's counts.
     ASSERT_EQ(CScoreBoardWnd::ChooseLayout(), CScoreBoardWnd::ELayout::Teams);
@@ -211,11 +230,16 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
     const std::vector<std::uint32_t> shown = DrawFrame();
     ASSERT_EQ(board.GetState(), CGUIWindow::kStateShown);
     m_device.Save(shown, "screens", "score-board.png");
-    // Each team's one player on its first place (y 184), nothing on the places below it, and the
+    // Each team's one player on its first place (y 184), only empty places below them, and the
     // side marks above both columns.
     EXPECT_GT(Changed(none, shown, 21, 184, 469, 214), 0) << "team A's first place";
     EXPECT_GT(Changed(none, shown, 548, 184, 996, 214), 0) << "team B's first place";
-    EXPECT_EQ(Changed(none, shown, 21, 214, 996, 660), 0) << "the empty places";
+    for (int k = 1; k < kPlaces - 1; ++k) {
+        const int y = kPlaceTop + kPlacePitch * k;
+        EXPECT_EQ(RowDifferences(shown, 21, y, nLastPlace), 0) << "team A's empty place " << k;
+        EXPECT_EQ(RowDifferences(shown, 548, y, nLastPlace), 0) << "team B's empty place " << k;
+    }
+    EXPECT_EQ(Changed(none, shown, 21, nLastPlace + kPlaceHeight, 996, 660), 0) << "below the places";
     EXPECT_GT(Changed(none, shown, 126, 66, 290, 149), 0) << "team A's side mark";
     EXPECT_GT(Changed(none, shown, 727, 66, 891, 149), 0) << "team B's side mark";
 }

@@ -587,7 +587,7 @@ TEST_F(ResultLeaveOnServerTest, LeaveStepsByRoomEntryChannelAndSlot) {
         EXPECT_EQ(RoomRequests(nMark), row.sent);
         const bool bMessage =
             std::find(session_fakes::Calls().begin(), session_fakes::Calls().end(),
-                      "SystemMessage [m851] The game is over.") != session_fakes::Calls().end();
+                      "SystemMessage The game is over.") != session_fakes::Calls().end();
         EXPECT_EQ(bMessage, row.bMessage);
         EXPECT_EQ(session.observer != 0, row.bFlagAfter);
     }

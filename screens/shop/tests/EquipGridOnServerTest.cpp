@@ -187,8 +187,8 @@ TEST_P(EquipGridOnServerTest, ClickScriptGivesTheExactEquipAndRemoveLines) {
                             });
     EXPECT_EQ(m_grid.RightDown(m_grid.SlotAt(1)), 2);
     const std::string strName = ShownItemName(*g_pClientSession->defaultEquipment[0][1].item, 1252);
-    EXPECT_EQ(strQuestion, strName + " [m720] will be taken off. Go on?");
-    EXPECT_EQ(strTitle, "[m721] Remove equipment");
+    EXPECT_EQ(strQuestion, strName + " will be taken off. Go on?");
+    EXPECT_EQ(strTitle, "Remove equipment");
     ASSERT_NO_FATAL_FAILURE(AwaitAnswer(4));
     EXPECT_EQ(EquipLines().back(), "29970 1 0 D 1 DB01 -1");
     EXPECT_EQ(SlotCode(1), "");

@@ -150,6 +150,13 @@ TEST_F(ItemListPixelTest, SearchTabGalleryAndCreateForm) {
     screen.SetTab(CItemListDlg::kGalleryTab);
     const std::vector<std::uint32_t> gallery = DrawFrame();
     m_device.Save(gallery, "screens", "item-list-gallery.png");
+    // The tab pictures follow the chosen tab: the chosen one raised, the other flat.
+    for (const int nTabX : {6 + 8, 131 + 8}) {
+        const int x = kLeft + nTabX, y = kTop + 42 + 8;
+        EXPECT_NE(PixelAt(search, x, y), PixelAt(gallery, x, y)) << "the tab at " << nTabX;
+        EXPECT_NE(PixelAt(search, x, y), kClear) << "the tab at " << nTabX;
+        EXPECT_NE(PixelAt(gallery, x, y), kClear) << "the tab at " << nTabX;
+    }
     const std::vector<CBaseTexture*> vehicles = g_VehicleIconTextures;
     g_VehicleIconTextures.clear();
     g_WeaponIconTextures.clear();
@@ -160,6 +167,23 @@ TEST_F(ItemListPixelTest, SearchTabGalleryAndCreateForm) {
         const CRectangle rc = CItemListDlg::CellRect(nCell);
         const int x = kLeft + rc.left + 60, y = kTop + rc.top + 18 + 25;
         EXPECT_NE(PixelAt(gallery, x, y), PixelAt(galleryBare, x, y)) << "cell " << nCell;
+    }
+    // A vehicle's picture is one whole atlas cell: across its width, above the number, the cell's
+    // face runs unbroken, with no edge of a neighbouring cell (a 121 x 51 cut from an atlas laid out
+    // in other cells would cross one).
+    for (int nCell : {1, 2}) {
+        const CRectangle rc = CItemListDlg::CellRect(nCell);
+        const int x0 = kLeft + rc.left - 1, y = kTop + rc.top + 18 + 8;
+        const std::uint32_t face = PixelAt(gallery, x0 + 4, y);
+        EXPECT_NE(face, PixelAt(galleryBare, x0 + 4, y)) << "cell " << nCell;
+        for (int x = x0 + 4; x <= x0 + 116; ++x) {
+            const std::uint32_t p = PixelAt(gallery, x, y);
+            for (int nShift : {16, 8, 0}) {
+                const int nDiff = static_cast<int>((p >> nShift) & 0xFFu) - static_cast<int>((face >> nShift) & 0xFFu);
+                ASSERT_LE(nDiff * nDiff, 36) << "cell " << nCell << " x " << x - x0 << std::hex << " " << p << " "
+                                             << face;
+            }
+        }
     }
     EXPECT_EQ(screen.GetJoinButton(3).GetState(), CGUIWindow::kStateHidden) << "an unknown item has no join button";
     EXPECT_EQ(screen.GetJoinButton(4).GetState(), CGUIWindow::kStateHidden) << "a cell without an entry";

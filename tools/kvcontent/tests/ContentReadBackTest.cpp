@@ -397,7 +397,8 @@ TEST(ContentTextureIds, TheRatingBannerIsAWideFileWithItsOwnChainAndSitsInTheTre
 
 // The shared icon atlases: one weapon atlas per ten demo weapons under the fixed names, the vehicle
 // atlases under the "tex19" prefix, the item atlases of "tex32" and "tex33", each a grid of numbered
-// cells (the shop's pages in its 242 x 102 cells); and the Korean texture table's own start-up picture, which the English one does not name.
+// cells (the shop's pages in its 242 x 102 cells, the vehicles' in 121 x 51); and the Korean
+// texture table's own start-up picture, which the English one does not name.
 TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOwnStartUpPicture) {
     std::map<std::string, kvcontent::CTextureId> ids;
     for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id;
@@ -425,13 +426,19 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
         ASSERT_EQ(rows.count(strName), 1u) << strName;
         const kvcontent::CTextureRow& row = *rows[strName];
         EXPECT_EQ(row.ePicture, ePicture) << strName;
-        // The shop's weapon and item pages hold 242 x 102 cells on 512; the vehicles' stay on 256.
-        const unsigned nSide = ePicture == kvcontent::ETexturePicture::IconVehicles ? 256u : 512u;
+        // The shop's weapon and item pages hold 242 x 102 cells on 512; the vehicles' forty 121 x 51
+        // cells fill columns of ten on 512, the last cell ending at 484 x 510.
+        const unsigned nSide = 512u;
         ASSERT_EQ(kvcontent::TextureSideOf(row), nSide) << strName;
         EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 20, 20) >> 24, 0xFFu) << strName << ": the first cell";
         EXPECT_EQ(kvcontent::TextureTexel(row, nSide, nSide - 1, nSide - 1) >> 24, 0u)
             << strName << ": clear below the cells";
-        if (nSide == 512u) {
+        if (ePicture == kvcontent::ETexturePicture::IconVehicles) {
+            EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 3 * 121 + 120, 9 * 51 + 50) >> 24, 0xFFu)
+                << strName << ": cell 39";
+            EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 4 * 121 + 4, 20) >> 24, 0u)
+                << strName << ": clear right of the fourth column";
+        } else {
             EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 242 + 120, 408 + 50) >> 24, 0xFFu) << strName << ": cell 9";
         }
     }

@@ -168,7 +168,7 @@ TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_eng.lua\"");
     RunScriptFile("Data\\texturedata_eng.lua");
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_eng.lua\"");
-    EXPECT_EQ(GetScriptString("m155"), "[m155] Start");
+    EXPECT_EQ(GetScriptString("m155"), "Start");
     for (const kvcontent::CTextRow& row : kvcontent::TextRows())
         EXPECT_EQ(GetScriptString(row.szId), reinterpret_cast<const char*>(row.szEnglish)) << row.szId;
 
@@ -177,7 +177,7 @@ TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_kor.lua\"");
     RunScriptFile("Data\\texturedata_kor.lua");
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_kor.lua\"");
-    EXPECT_EQ(GetScriptString("m155"), "[m155] \xBD\xC3\xC0\xDB");  // "시작" in code page 949
+    EXPECT_EQ(GetScriptString("m155"), "\xBD\xC3\xC0\xDB");  // "시작" in code page 949
     for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
         std::string expected;
         ASSERT_TRUE(kvcontent::Utf8ToCodePage(949, reinterpret_cast<const char*>(row.szKorean), expected));
@@ -391,16 +391,22 @@ TEST(ContentTexts, RowsReadAsTheMessageTheCodeShowsThemIn) {
         EXPECT_NE(korean.find(reinterpret_cast<const char*>(c.szKoreanWord)), std::string::npos)
             << c.szId << ": " << korean;
     }
-    // The unit pieces follow a number straight away ("%d%s"): the English one brings its own space.
-    for (const char* szUnit : {"m776", "m777"}) {
-        const auto& rows = kvcontent::TextRows();
-        const auto it = std::find_if(rows.begin(), rows.end(),
-                                     [&](const kvcontent::CTextRow& row) { return std::string(row.szId) == szUnit; });
-        ASSERT_NE(it, rows.end()) << szUnit;
-        const std::string english = reinterpret_cast<const char*>(it->szEnglish);
-        const std::string prefix = std::string("[") + szUnit + "] ";
-        ASSERT_EQ(english.rfind(prefix, 0), 0u) << english;
-        EXPECT_EQ(english[prefix.size()], ' ') << english;
+    // Pieces that follow a number or a name straight away ("%d%s", "%s%s": units, capture, death and
+    // damage lines, the shop's ownership question, the notice's endings): the English one brings its
+    // own space, and no shown text starts with its id.
+    for (const char* szPiece : {"m776", "m777", "m59", "m61", "m62_1", "m65_1", "m67", "m70_1", "m893", "m274_3",
+                                "m274_5", "m942", "m942_1", "m942_2", "m22", "m27"}) {
+        const kvcontent::CTextRow* pRow = kvcontent::FindTextRow(szPiece);
+        ASSERT_NE(pRow, nullptr) << szPiece;
+        const std::string english = reinterpret_cast<const char*>(pRow->szEnglish);
+        ASSERT_GE(english.size(), 2u) << szPiece;
+        EXPECT_EQ(english[0], ' ') << szPiece << ": " << english;
+        EXPECT_NE(english[1], ' ') << szPiece << ": " << english;
+    }
+    for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
+        const std::string tag = std::string("[") + row.szId + "]";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.szEnglish)).find(tag), std::string::npos) << row.szId;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.szKorean)).find(tag), std::string::npos) << row.szId;
     }
 }
 

@@ -8,10 +8,12 @@
 #include <kv/testing/ImageWriter.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/file/tests/DataFsTestSupport.h"
+#include "engine/texture/TextureManager.h"
 #include "engine/texture/tests/GlRenderer.h"
 #include "game/options/GameOption.h"
 #include "render/effects/DamageEffect.h"
@@ -31,6 +33,13 @@ constexpr int kDamageArrowSide = 64;
 std::uint32_t DamageArrowPixel(std::uint32_t x, std::uint32_t y) {
     const bool bShaft = x >= 28 && x < 36 && y < 32;
     return bShaft ? 0xFFFFFFFFu : 0x00000000u;
+}
+
+// The map's name picture of the round intro: opaque blue, told apart from the grey scene and from
+// white.
+constexpr std::uint32_t kBannerBlue = 0xFF2040C0u;
+std::uint32_t BannerPixel(std::uint32_t, std::uint32_t) {
+    return kBannerBlue;
 }
 
 class DamageEffectGlFrame : public datafs_test::InstallFixture {
@@ -131,6 +140,57 @@ TEST_F(DamageEffectGlFrame, BloodAndTheHitArrowOverAGreyScene) {
         }
     }
     EXPECT_TRUE(bGreyFound);
+}
+
+// The round intro shows the map's name picture in its banner place; once the level has gone (its
+// picture released with the game's data) the intro draws nothing there, not a white block.
+TEST_F(DamageEffectGlFrame, TheIntroBannerShowsTheMapPictureAndNothingWithoutIt) {
+    WritePack("Texture/sprite.fpk", {{"UI\\Temp\\MapName.dds", formats::WriteSpriteDds(32, &BannerPixel)}});
+    Install();
+    std::unique_ptr<CTextureManager> pTextures(CreateTextureManager());
+    ASSERT_NE(pTextures, nullptr);
+    const int nPicture = pTextures->LoadTexture(&m_renderer, "UI\\Temp\\MapName.dds");
+    ASSERT_GE(nPicture, 0);
+    ASSERT_NE(pTextures->GetTexture(nPicture), nullptr);
+
+    float rect[4];
+    CDamageEffect::GetBannerRect(static_cast<float>(kDamageFrameSize), static_cast<float>(kDamageFrameSize), rect);
+    const int cx = static_cast<int>(rect[0] + rect[2] / 2), cy = static_cast<int>(rect[1] + rect[3] / 2);
+    const int nInsideX = static_cast<int>(rect[0]) + 4, nInsideY = static_cast<int>(rect[1]) + 4;
+    struct Case {
+        const char* szWhat;
+        bool bPicture;
+        std::uint32_t expected;
+    };
+    for (const Case& c : {Case{"with the map's picture", true, kBannerBlue},
+                          Case{"after the level went", false, 0xFF808080u}}) {
+        SCOPED_TRACE(c.szWhat);
+        damage_fakes::Get().pMapName = c.bPicture ? pTextures->GetTexture(nPicture) : nullptr;
+        m_effect.Trigger(DAMAGEEFFECT_INTRO, 0);
+        ASSERT_EQ(m_effect.GetState(DAMAGEEFFECT_INTRO), 1);
+        ASSERT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+        UiStates();
+        (void)m_effect.Render(&m_renderer, 0.05f);
+        ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
+        m_effect.Stop(DAMAGEEFFECT_INTRO);
+
+        std::vector<std::uint32_t> px;
+        UINT w = 0, h = 0;
+        ASSERT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
+        ASSERT_EQ(w, kDamageFrameSize);
+        const std::string file = platform::testing::TestOutputPath(
+            "effects", c.bPicture ? "DamageIntroBanner.png" : "DamageIntroWithoutPicture.png");
+        EXPECT_TRUE(platform::testing::WritePixelsPng(platform::fs::NativeToWindows(file), w, h, px)) << file;
+        for (const auto& at : {std::pair{cx, cy}, std::pair{nInsideX, nInsideY}}) {
+            const std::uint32_t p = At(px, at.first, at.second);
+            for (int nShift : {16, 8, 0})
+                EXPECT_NEAR(Channel(p, nShift), Channel(c.expected, nShift), 8)
+                    << at.first << "," << at.second << std::hex << " " << p;
+        }
+    }
+    damage_fakes::Get().pMapName = nullptr;
+    pTextures->Clear();
 }
 
 }  // namespace

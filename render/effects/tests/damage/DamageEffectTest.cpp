@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
+#include "engine/renderer/Resources.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/leveldata/LevelFlags.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override {
         texture_test::RecordRendererTest::SetUp();
         damage_fakes::Reset();
+        damage_fakes::Get().pMapName = &m_mapName;  // a level is loaded: its name picture is there
         effects_test::SetGameRenderer(&m_renderer);
         effects_test::LookDownZ(m_renderer);
         m_renderer.m_d3dsdBackBuffer.Width = 1024;
@@ -63,6 +65,7 @@ protected:
         return n;
     }
 
+    CTexture m_mapName;
     CDamageEffect m_effect;
 };
 
@@ -266,6 +269,27 @@ TEST_F(DamageEffectFixture, TheRoundIntroTurnsTheCameraAndTellsTheRoomOnce) {
     EXPECT_FLOAT_EQ(rect[1], 260.9375f);
     EXPECT_FLOAT_EQ(rect[2], 312.5f);
     EXPECT_FLOAT_EQ(rect[3], 78.125f);
+}
+
+// After a game the level's data is gone, its name picture with it: an intro still running turns
+// the camera and ends as before, but its banner draws nothing rather than a bare white sprite.
+TEST_F(DamageEffectFixture, WithoutTheMapPictureTheIntroRunsButDrawsNoBanner) {
+    CCamera camera;
+    camera.m_fYaw = 0.0f;
+    g_pCamera = &camera;
+    damage_fakes::World& w = damage_fakes::Get();
+    w.pMapName = nullptr;
+    w.bSession = true;
+    w.bLocalChar = true;
+    m_effect.Trigger(DAMAGEEFFECT_INTRO, 0);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(Frame(0.5f), 0u) << i;
+        EXPECT_EQ(m_effect.GetState(DAMAGEEFFECT_INTRO), 1) << i;
+    }
+    EXPECT_EQ(Frame(0.7f), 0u);
+    EXPECT_NEAR(camera.m_fYaw, 50.0f, 1e-3f);
+    EXPECT_EQ(m_effect.GetState(DAMAGEEFFECT_INTRO), 0);
+    EXPECT_EQ(w.calls, (Strings{"HideDebugConsole", "SetRoundState 2", "Command 402"}));
 }
 
 TEST_F(DamageEffectFixture, TheRoundIntroEndsAPendingRoundWhatTheSoldierDoes) {
