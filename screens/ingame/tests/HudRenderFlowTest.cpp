@@ -36,7 +36,11 @@
 #include "game/leveldata/LevelBox.h"
 #include "soldier/services/SpectatedTeam.h"
 #include "tools/kvcontent/ContentTree.h"
+#include "ui/font/GUIFont.h"
 #include "ui/font/GUIText.h"
+#include "ui/font/GUITextCache.h"
+#include "screens/ingame/HudFrame.h"
+#include "game/services/IMEInput.h"
 #include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
@@ -327,6 +331,127 @@ TEST_F(HudRenderFlowTest, DisplaySwitchOffDrawsNothing) {
     EXPECT_EQ(m_nRendered, 1);
     g_bHudDisplaySwitch = 1;
     EXPECT_FALSE(Frame().empty());
+}
+
+// Whether the headline font has drawn the string: its text cache holds every string drawn since
+// the fonts were made. Asking adds the string, so each string is asked once per font.
+bool HeadlineDrew(const char* szText) {
+    CGUITextCache* pCache = g_GUISkin.GetHeadlineFont()->GetTextCache();
+    const int nBefore = pCache->GetEntryCount();
+    (void)pCache->FindOrAdd(szText, g_GUISkin.GetHeadlineFont()->GetFontData());
+    return pCache->GetEntryCount() == nBefore;
+}
+
+// A locked room's line as a member and as the master sees it: the same line, the password in it
+// only for the master, four stars in its place for everybody else.
+TEST_F(HudRenderFlowTest, LockedRoomLineShowsThePasswordOnlyToTheMaster) {
+    m_pSession->room.locked = 1;
+    std::snprintf(m_pSession->room.password, sizeof m_pSession->room.password, "%s", "QuayZ9");
+    ingame::CRoomLineTexts texts;
+    texts.szName = "Player0";
+    texts.szRoom = "Room";
+    texts.szNumber = "No.";
+    texts.szPassword = "Password";
+    texts.szOpen = "Open";
+    char szHidden[256] = {}, szShown[256] = {};
+    ingame::FormatRoomLine(szHidden, sizeof szHidden, texts, 7, "Harbour", true, "QuayZ9", false);
+    ingame::FormatRoomLine(szShown, sizeof szShown, texts, 7, "Harbour", true, "QuayZ9", true);
+    ASSERT_NE(std::string(szHidden).find("****"), std::string::npos);
+    ASSERT_NE(std::string(szShown).find("QuayZ9"), std::string::npos);
+    struct Case {
+        const char* szWho;
+        int nMasterSlot;
+        const char* szDrawn;
+        const char* szNever;
+    };
+    for (const Case& c : {Case{"member", 2, szHidden, szShown}, Case{"master", 0, szShown, szHidden}}) {
+        ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);  // fresh caches: only this frame's strings
+        m_pSession->room.masterSlot = c.nMasterSlot;
+        const std::vector<CDrawn> drawn = Frame();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_TRUE(HeadlineDrew(c.szDrawn)) << c.szWho;
+        EXPECT_FALSE(HeadlineDrew(c.szNever)) << c.szWho;
+    }
+}
+
+// The chat line's caret is a line at the end of the typed text, drawn for the last 450 ms of every
+// 600 and not for the first 150; the kind labels are drawn with the chosen kind bright.
+TEST_F(HudRenderFlowTest, ChatCaretFollowsTheClockAndTheChosenKindIsBright) {
+    platform::testing::FakeClock clock;
+    m_hud.m_bChatActive = true;
+    auto carets = [&](const std::vector<CDrawn>& drawn) {
+        return std::count_if(drawn.begin(), drawn.end(), [](const CDrawn& d) { return d.type == D3DPT_LINELIST; });
+    };
+    struct Case {
+        std::uint64_t nMs;
+        bool bCaret;
+    };
+    for (const Case c : {Case{0, false}, Case{149, false}, Case{150, true}, Case{599, true}, Case{600, false},
+                         Case{1200 + 300, true}, Case{6000 + 10, false}}) {
+        clock.SetMs(c.nMs);
+        const std::vector<CDrawn> drawn = Frame();
+        ASSERT_EQ(carets(drawn), c.bCaret ? 1 : 0) << c.nMs << " ms\n" << Describe(drawn);
+        if (c.bCaret) {
+            const auto it = std::find_if(drawn.begin(), drawn.end(), [](const CDrawn& d) { return d.type == D3DPT_LINELIST; });
+            EXPECT_EQ(it->left, it->right) << "an upright line";
+            EXPECT_GT(it->bottom, it->top);
+            EXPECT_GE(it->top, 710.0f);
+            EXPECT_LE(it->bottom, 740.0f) << "inside the input box";
+            EXPECT_EQ(it->dwFirstColour, 0xFFFFFFFFu);
+        }
+    }
+    // The caret stands after the typed text: further right once something is typed.
+    clock.SetMs(300);
+    auto caretX = [&]() {
+        const std::vector<CDrawn> drawn = Frame();
+        const auto it = std::find_if(drawn.begin(), drawn.end(), [](const CDrawn& d) { return d.type == D3DPT_LINELIST; });
+        return it != drawn.end() ? it->left : -1.0f;
+    };
+    const float fEmpty = caretX();
+    std::snprintf(m_hud.m_szChatLine, sizeof m_hud.m_szChatLine, "%s", "go go go");
+    GUI::g_pIMEInput = nullptr;
+    const float fTyped = caretX();
+    EXPECT_GT(fTyped, fEmpty + 10.0f);
+
+    // In a room of kind 2 the three labels are drawn, the chosen one bright, the others at half alpha.
+    for (short nKind : {CHudWnd::kChatAll, CHudWnd::kChatTeam, CHudWnd::kChatThird}) {
+        m_hud.m_nChatKind = nKind;
+        std::vector<DWORD> labels;
+        for (const CDrawn& d : Frame())
+            if (d.pTexture != nullptr && d.top >= 735 && d.left >= 318 && (d.dwFirstColour & 0x00FFFFFF) == 0x00FFFF00)
+                labels.push_back(d.dwFirstColour >> 24);
+        ASSERT_EQ(labels.size(), 3u) << nKind;
+        for (short k = 0; k < 3; ++k) EXPECT_EQ(labels[k], k == nKind ? 0xFFu : 0x7Fu) << nKind << " label " << k;
+    }
+}
+
+// The observer's box names the watched soldier and his two scores, on its shaded box; the own
+// name is not in it.
+TEST_F(HudRenderFlowTest, ObserverBoxNamesTheWatchedSoldier) {
+    m_pSession->observer = 1;
+    g_RoomSlots[1].roundStats.scoreA = 12;
+    g_RoomSlots[1].roundStats.scoreB = 4;
+    CChar& watched = command_fakes::AddChar(1, CVector3(100.0f, 0.0f, 0.0f));
+    command_fakes::Get().localIndex = 1;
+    g_pLocalChar = &watched;
+    ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);
+    const std::vector<CDrawn> drawn = Frame();
+    const auto box = std::find_if(drawn.begin(), drawn.end(), [](const CDrawn& d) { return d.dwFirstColour == kObserverShade; });
+    ASSERT_NE(box, drawn.end()) << Describe(drawn);
+    EXPECT_EQ(box->left, 13.0f);
+    EXPECT_EQ(box->top, 13.0f);
+    EXPECT_EQ(box->right, 213.0f);
+    EXPECT_EQ(box->bottom, 57.0f);
+    EXPECT_TRUE(HeadlineDrew("Player1"));
+    EXPECT_TRUE(HeadlineDrew("[A:12/B:4]"));
+    EXPECT_TRUE(HeadlineDrew("OBSERVING"));
+    EXPECT_FALSE(HeadlineDrew("Player0"));
+
+    // Nobody watched: no box, the observing band alone.
+    g_pLocalChar = nullptr;
+    command_fakes::Get().localIndex = -1;
+    const std::vector<CDrawn> bare = Frame();
+    EXPECT_TRUE(std::none_of(bare.begin(), bare.end(), [](const CDrawn& d) { return d.dwFirstColour == kObserverShade; }));
 }
 
 }  // namespace
