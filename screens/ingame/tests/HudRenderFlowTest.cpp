@@ -19,28 +19,27 @@
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/tests/RecordRenderer.h"
+#include "game/leveldata/LevelBox.h"
+#include "game/leveldata/LevelFlags.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
+#include "game/services/IMEInput.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
+#include "screens/ingame/HudFrame.h"
 #include "screens/ingame/HudFrameValues.h"
 #include "screens/ingame/HudRadar.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/ingame/tests/HudTestSupport.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
-#include "game/leveldata/LevelFlags.h"
-#include "game/leveldata/LevelBox.h"
 #include "soldier/services/SpectatedTeam.h"
-#include "tools/kvcontent/ContentTree.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/GUIText.h"
 #include "ui/font/GUITextCache.h"
-#include "screens/ingame/HudFrame.h"
-#include "game/services/IMEInput.h"
 #include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
@@ -106,12 +105,7 @@ protected:
             m_tree, {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
                      "Texture\\UI\\Temp\\Level.dds", "Texture\\UI\\Temp\\direction_alpha.dds", "Data\\Dodum13.fnt",
                      "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt"}));
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            if (row.strFolder != "Maps" || row.strName.find("Textures\\Minimap.dds") == std::string::npos) continue;
-            std::string bytes;
-            ASSERT_TRUE(row.make(bytes));
-            ASSERT_TRUE(m_tree.WriteFile("Texture/UI/Temp/RadarMap.dds", bytes));
-        }
+        ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteDemoMinimap(m_tree, "Texture/UI/Temp/RadarMap.dds"));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
         ASSERT_STREQ(RunScriptString("m403 = 'Room'; m403_1 = 'No.'; m215 = 'Password'; m403_2 = 'Open';"
