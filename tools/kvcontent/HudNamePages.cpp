@@ -158,8 +158,4 @@ std::uint32_t ItemPageTexel(EItemPage page, int nPage, unsigned nSide, unsigned 
                                               : NameTexel(name, left, top, u, v);
 }
 
-bool ItemPageLetterAt(EItemPage page, int nPage, int u, int v) {
-    return ItemPageTexel(page, nPage, kItemPageSide, static_cast<unsigned>(u), static_cast<unsigned>(v)) == kInk;
-}
-
 }  // namespace kvcontent

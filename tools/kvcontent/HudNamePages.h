@@ -35,8 +35,5 @@ enum class EItemPage { WeaponNames, VehicleNames, VehiclePictures };
 [[nodiscard]] bool ItemPageOf(const char* szName, EItemPage* pPage, int* pnPage);
 // The texel (x, y) of page nPage stored with nSide texels a side: 0xAARRGGBB.
 [[nodiscard]] std::uint32_t ItemPageTexel(EItemPage page, int nPage, unsigned nSide, unsigned x, unsigned y);
-// Whether the page's letters cover the texel (u, v) of the 512 page (for the tests: the name is
-// really written where the display cuts it).
-[[nodiscard]] bool ItemPageLetterAt(EItemPage page, int nPage, int u, int v);
 
 }  // namespace kvcontent
