@@ -3,6 +3,7 @@
 #include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/HudNamePages.h"
 #include "tools/kvcontent/HudPictures.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
@@ -483,6 +484,14 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     // The radar's mask is round: its corners leave the screen behind the radar square alone.
     rows.push_back({nullptr, "UI\\Temp\\direction_alpha.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFFFFFFFFu, 21, 0, ETexturePicture::SoftBlob});
+    // The display's weapon and vehicle name pages and its vehicle picture pages, as many as the demo
+    // item table fills; the weapon pages' prefix is the "tex29" name.
+    for (EItemPage page : {EItemPage::WeaponNames, EItemPage::VehicleNames, EItemPage::VehiclePictures})
+        for (int i = 1; i <= ItemPageCount(page); ++i) {
+            s_names.push_back(ItemPageFile(page, i));
+            rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                            21, 0, ETexturePicture::HudItemPage});
+        }
     for (const CNamedColour& file : kSpawnMapFiles)
         rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                         file.nColour, 21, 0});
@@ -601,6 +610,7 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
 }  // namespace
 
 unsigned TextureSideOf(const CTextureRow& item) {
+    if (item.ePicture == ETexturePicture::HudItemPage) return kItemPageSide;
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
@@ -633,6 +643,10 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
     if (item.ePicture == ETexturePicture::HudIcon)
         return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
+    EItemPage page{};
+    int nPage = 0;
+    if (item.ePicture == ETexturePicture::HudItemPage && ItemPageOf(item.szName, &page, &nPage))
+        return ItemPageTexel(page, nPage, nSide, x, y);
     return item.nColour;
 }
 
@@ -717,6 +731,7 @@ std::vector<CTextureId> TextureIds() {
     // A name prefix: the image popup adds 0. The Korean table names its own picture.
     ids.push_back({"tex30", kStartUpPicturePrefix, kKoreanStartUpPicturePrefix});
     ids.push_back({"tex19", kVehicleIconPrefix});  // a name prefix: the UI manager adds the atlas number
+    ids.push_back({"tex29", kWeaponNamePrefix});   // a name prefix: the display adds the page number 1 to 9
     return ids;
 }
 

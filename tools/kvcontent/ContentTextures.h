@@ -83,6 +83,7 @@ enum class ETexturePicture {
     ScreenMiniEquipment,
     ScreenLockOnWarning,
     HudIcon,  // one of the display's whole pictures, by its file name
+    HudItemPage,  // one of the display's item name or vehicle picture pages, by its file name (HudNamePages.h)
 };
 
 struct CTextureRow {

@@ -25,7 +25,6 @@
 #include "screens/ingame/HudIndicators.h"
 #include "screens/ingame/HudPanelState.h"
 #include "screens/ingame/HudWnd.h"
-#include "tools/kvcontent/ContentTree.h"
 #include "ui/font/GUIText.h"
 #include "ui/panels/PanelFolder.h"
 #include "ui/panels/tests/PanelTestSupport.h"
@@ -49,12 +48,7 @@ protected:
                      "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt",
                      "Texture\\UI\\Temp\\direction_alpha.dds"}));
         // The demo map's overview picture, where the UI textures are looked up.
-        for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
-            if (row.strFolder != "Maps" || row.strName.find("Textures\\Minimap.dds") == std::string::npos) continue;
-            std::string bytes;
-            ASSERT_TRUE(row.make(bytes));
-            ASSERT_TRUE(m_tree.WriteFile("Texture/UI/Temp/RadarMap.dds", bytes));
-        }
+        ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteDemoMinimap(m_tree, "Texture/UI/Temp/RadarMap.dds"));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
         const std::string script = "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "

@@ -1514,3 +1514,68 @@ TEST_F(ContentReadBack, TheVersionFileAtTheRootReadsAsTheDemoNumbers) {
     EXPECT_EQ(version.m_nSub, 0);
     EXPECT_EQ(version.m_nOption, 0);
 }
+
+// The display's weapon and vehicle name pages and its vehicle picture pages: the pages the display
+// asks for (the weapon pages by the "tex29" prefix, the others by name with its forward slashes)
+// are in the tree, one per 120 names or 18 pictures of the demo items and no more; every item's
+// cell, where the display cuts it, is an opaque plate with letters on it that differ from its
+// neighbour's; the cell after the last item is clear.
+TEST(ContentTextureIds, TheDisplaysItemPagesNameEveryDemoItemWhereTheDisplayCutsIt) {
+    std::map<std::string, const kvcontent::CTextureRow*> rows;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
+    std::map<std::string, std::string> ids;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id.strName;
+    ASSERT_EQ(ids.count("tex29"), 1u);
+    const formats::ItemTableText items = formats::DemoItemTable();
+    auto backslashed = [](std::string s) {
+        std::replace(s.begin(), s.end(), '/', '\\');
+        return s;
+    };
+    struct Kind {
+        const char* szWhat;
+        std::string strPrefix;  // as the display spells it
+        std::size_t nItems;
+        int nPerPage, nPerRow, nWidth, nHeight;
+        bool bPicture;
+    };
+    const Kind kinds[] = {
+        {"weapon names", ids["tex29"], items.rows[3].size(), 120, 4, 105, 17, false},
+        {"vehicle names", "UI/Temp/Equipment_name_0", items.rows[4].size(), 120, 4, 105, 17, false},
+        {"vehicle pictures", "UI/Temp/Equipment_b_0", items.rows[4].size(), 18, 6, 83, 162, true},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.szWhat);
+        ASSERT_GT(k.nItems, 0u);
+        const std::size_t nPages = (k.nItems + static_cast<std::size_t>(k.nPerPage) - 1) / static_cast<std::size_t>(k.nPerPage);
+        EXPECT_EQ(rows.count(backslashed(k.strPrefix + std::to_string(nPages + 1) + ".dds")), 0u) << "no page past the items";
+        std::vector<uint32_t> previous;
+        for (std::size_t n = 0; n <= k.nItems; ++n) {
+            const std::string strPage = backslashed(k.strPrefix + std::to_string(n / k.nPerPage + 1) + ".dds");
+            if (n == k.nItems && rows.count(strPage) == 0) break;  // the last page is full
+            ASSERT_EQ(rows.count(strPage), 1u) << strPage;
+            const kvcontent::CTextureRow& row = *rows[strPage];
+            ASSERT_EQ(kvcontent::TextureSideOf(row), 512u);
+            const int m = static_cast<int>(n % static_cast<std::size_t>(k.nPerPage));
+            const unsigned u0 = static_cast<unsigned>(k.nWidth * (m % k.nPerRow));
+            const unsigned v0 = static_cast<unsigned>(k.nHeight * (m / k.nPerRow));
+            std::vector<uint32_t> cell;
+            for (unsigned y = v0; y < v0 + static_cast<unsigned>(k.nHeight); ++y)
+                for (unsigned x = u0; x < u0 + static_cast<unsigned>(k.nWidth); ++x)
+                    cell.push_back(kvcontent::TextureTexel(row, 512, x, y));
+            if (n == k.nItems) {
+                EXPECT_TRUE(std::all_of(cell.begin(), cell.end(), [](uint32_t c) { return c >> 24 == 0; }))
+                    << "clear after the last item";
+                break;
+            }
+            EXPECT_GE(cell.front() >> 24, 0xE0u) << "item " << n << ": the plate's corner";
+            EXPECT_GE(cell.back() >> 24, 0xE0u) << "item " << n << ": the plate's far corner";
+            const uint32_t nPlate = cell[static_cast<std::size_t>(k.nWidth) + 1];
+            const auto nInk = std::count_if(cell.begin(), cell.end(), [&](uint32_t c) {
+                return c != nPlate && c != cell.front() && (c & 0xFFu) >= 0xD0u;  // light letters
+            });
+            EXPECT_GT(nInk, 12) << "item " << n << ": its name is written on it";
+            EXPECT_NE(cell, previous) << "item " << n << " looks like the one before";
+            previous = std::move(cell);
+        }
+    }
+}

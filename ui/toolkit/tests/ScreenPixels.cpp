@@ -37,6 +37,17 @@ void WriteContentFiles(platform::testing::TempInstallTree& tree, std::initialize
     for (const char* szFile : files) EXPECT_TRUE(written[i++]) << szFile << " is not in the demo content";
 }
 
+void WriteDemoMinimap(platform::testing::TempInstallTree& tree, const char* szRelative) {
+    for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
+        if (row.strFolder != "Maps" || row.strName.find("Textures\\Minimap.dds") == std::string::npos) continue;
+        std::string bytes;
+        ASSERT_TRUE(row.make(bytes));
+        ASSERT_TRUE(tree.WriteFile(szRelative, bytes)) << szRelative;
+        return;
+    }
+    ADD_FAILURE() << "the demo map has no overview picture";
+}
+
 std::string TextRowsScript() {
     std::string script;
     for (const kvcontent::CTextRow& row : kvcontent::TextRows())

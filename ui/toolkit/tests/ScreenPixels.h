@@ -23,6 +23,11 @@ namespace screen_pixels {
 // the test. Under ASSERT_NO_FATAL_FAILURE.
 void WriteContentFiles(platform::testing::TempInstallTree& tree, std::initializer_list<const char*> files);
 
+// Writes the demo map's overview picture ("Minimap.dds" of its textures) at the tree's relative path
+// (forward slashes), where the display's tests look it up beside the interface textures. Under
+// ASSERT_NO_FATAL_FAILURE.
+void WriteDemoMinimap(platform::testing::TempInstallTree& tree, const char* szRelative);
+
 // "id = [[text]] " for every English text row, the script the screens' texts come from.
 [[nodiscard]] std::string TextRowsScript();
 
