@@ -145,10 +145,18 @@ void FiringCountNewDecals(FiredWeapon& f, const std::vector<FiringDecalKey>& bef
     }
 }
 
+// A bullet impact's state at one look: whether it burned, its clock and where it was started.
+struct FiringImpactLook {
+    std::int16_t bActive = 0;
+    float fTime = 0.0f;
+    CVector3 vPosition;
+};
+
 // The effects a weapon's shots start, told apart from those still burning from earlier weapons:
 // an instance of a pool counts when it was idle at the last look and burns now.
 struct FiringEffectWatch {
-    std::vector<std::int16_t> impacts, explosions, smallExplosions, flashes, sparkSmokes;
+    std::vector<FiringImpactLook> impacts;
+    std::vector<std::int16_t> explosions, smallExplosions, flashes, sparkSmokes;
 };
 FiringEffectWatch s_firingWatch;
 
@@ -164,9 +172,29 @@ bool FiringStarted(const CEffectPool<T>& pool, std::vector<std::int16_t>& last) 
     return bStarted;
 }
 
+// An impact lives about half a second at most, and a loaded machine's frame can be longer: the
+// shot pass starts it and the effect pass of the same frame ages it past its end, so it may never
+// be seen burning. Starting restarts an instance's clock at the hit point, and an idle instance is
+// left untouched by every pass, so an instance idle at the last look whose clock or point moved
+// since was started in between, whether or not it still burns.
+bool FiringImpactStarted(std::vector<FiringImpactLook>& last) {
+    const CEffectPool<CBulletImpactEffect>& pool = g_BulletImpactEffects;
+    last.resize(static_cast<std::size_t>(pool.GetSize()));
+    bool bStarted = false;
+    for (int i = 0; i < pool.GetSize(); ++i) {
+        const CBulletImpactEffect& e = *pool.Get(i);
+        FiringImpactLook& was = last[static_cast<std::size_t>(i)];
+        const bool bMoved = e.m_fTime != was.fTime || e.m_vPosition.x != was.vPosition.x ||
+                            e.m_vPosition.y != was.vPosition.y || e.m_vPosition.z != was.vPosition.z;
+        bStarted = bStarted || (was.bActive == 0 && (e.m_bActive != 0 || bMoved));
+        was = FiringImpactLook{e.m_bActive, e.m_fTime, e.m_vPosition};
+    }
+    return bStarted;
+}
+
 void FiringNoteEffects(FiredWeapon& f) {
     FiringEffectWatch& w = s_firingWatch;
-    f.bImpact = FiringStarted(g_BulletImpactEffects, w.impacts) || f.bImpact;
+    f.bImpact = FiringImpactStarted(w.impacts) || f.bImpact;
     const bool bBig = FiringStarted(g_ExplosionEffects, w.explosions);
     const bool bSmall = FiringStarted(g_SmallExplosionEffects, w.smallExplosions);
     f.bExplosion = bBig || bSmall || f.bExplosion;
