@@ -66,9 +66,6 @@ int CHudWnd::Create(CRenderer* pDevice) {
 }
 
 void CHudWnd::LoadTextures(CRenderer* pDevice) {
-    m_EquipIconPages.clear();
-    m_EquipNamePages.clear();
-    m_WeaponNamePages.clear();
     LoadTextureSet(pDevice);
 }
 

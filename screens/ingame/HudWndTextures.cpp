@@ -38,6 +38,11 @@ void LoadPages(CRenderer* pDevice, std::vector<CBaseTexture*>& pages, int nCount
 }  // namespace
 
 void CHudWnd::LoadTextureSet(CRenderer* pDevice) {
+    // The display outlives the interface's texture manager: a second creation (the interface made
+    // again) must not keep the pages of the first in front of the new ones.
+    m_EquipIconPages.clear();
+    m_EquipNamePages.clear();
+    m_WeaponNamePages.clear();
     SetCurrentDataFolder(kTextureFolder);
     m_pMainAtlas = LoadId(pDevice, "tex12");
     const int nEquipment = g_ItemTable.GetItemCount(kVehicleKind);

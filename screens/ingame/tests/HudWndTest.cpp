@@ -9,6 +9,8 @@
 
 #include "engine/services/GameGlobals.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/tables/ItemTable.h"
+#include "game/tables/tests/ItemTableText.h"
 #include "game/services/IMEInput.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/session/ClientSession.h"
@@ -18,6 +20,7 @@
 #include "screens/ingame/tests/HudTestSupport.h"
 #include "screens/lobby/GameExitDlg.h"
 #include "soldier/services/SpectatedTeam.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "ui/toolkit/IconTextures.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
 
@@ -34,6 +37,7 @@ protected:
         (void)m_hud.SetState(CGUIWindow::kStateHidden);
     }
     void TearDown() override {
+        g_ItemTable.Clear();
         g_bLevelLoaded = 0;
         ResetAllSlots(nullptr);
         command_fakes::Get().localIndex = -1;
@@ -64,6 +68,26 @@ TEST_F(HudWndTest, CreatingMakesTheIdleWindowWithFiveEmptyKills) {
     // A hidden window takes no keys.
     EXPECT_EQ(Key(VK_RETURN), 1);
     EXPECT_FALSE(m_hud.m_bChatActive);
+}
+
+// The display is one lasting object: when the interface is made again in the same process, its
+// creation loads the page textures anew, and the handles of the first creation (which belonged to a
+// texture manager that is gone) must not stay in front of them.
+TEST_F(HudWndTest, CreatingAgainHoldsOnlyTheNewPages) {
+    ASSERT_EQ(tables_test::LoadItemTableText(formats::DemoItemTable()), 1);
+    ASSERT_EQ(m_hud.Create(nullptr), 1);
+    const std::size_t nWeaponPages = m_hud.m_WeaponNamePages.size();
+    const std::size_t nIconPages = m_hud.m_EquipIconPages.size();
+    const std::size_t nNamePages = m_hud.m_EquipNamePages.size();
+    EXPECT_EQ(nWeaponPages, 1u) << "the demo table's weapons fit on one page of names";
+    EXPECT_GE(nIconPages, 1u);
+    EXPECT_GE(nNamePages, 1u);
+    ASSERT_EQ(m_hud.Create(nullptr), 1);
+    EXPECT_EQ(m_hud.m_WeaponNamePages.size(), nWeaponPages);
+    EXPECT_EQ(m_hud.m_EquipIconPages.size(), nIconPages);
+    EXPECT_EQ(m_hud.m_EquipNamePages.size(), nNamePages);
+    m_hud.LoadTextures(nullptr);
+    EXPECT_EQ(m_hud.m_WeaponNamePages.size(), nWeaponPages);
 }
 
 TEST_F(HudWndTest, ShowingTakesTheChatKindFromTheRoomAndF1OnlyOutsideTeamRooms) {
