@@ -3,9 +3,10 @@
 // room slot of its own. The own soldier stands west of the demo crate and looks at it; the other
 // soldier is put where the middle of the view passes through its body - in front of the crate, just
 // behind it, or behind the camera - and the display draws its name only when nothing of the level
-// stands between and its side is not the viewer's. Each placement gives the soldier a name of its
-// own, so the headline font's text cache (every string the font drew since it was made) tells
-// which placements drew a name.
+// stands between and its side is not the viewer's. Each placement is drawn twice, the soldier
+// first nameless and then named, and the display's name line is compared between the two frames.
+// (The headline font's text cache cannot tell: the own side's name tags in the scene use that
+// font too.) The named frames are written to test-output/screens/name-tag-*.png.
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
 #include "game/app/GameApp.h"
@@ -15,10 +16,10 @@
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/PlayerSpawn.h"
 #include "models/terrain/Terrain.h"
-#include "net/session/ClientSession.h"
-#include "render/effects/DamageEffect.h"
-#include "net/session/RoomRecords.h"
 #include "net/services/LobbyScreens.h"
+#include "net/session/ClientSession.h"
+#include "net/session/RoomRecords.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -93,7 +94,7 @@ struct TagRun {
     int nOwnTeam = -1;
     bool bEveryNameShown = false;  // the room kind whose players see every soldier's name
     std::string strFailure;
-    std::vector<std::uint32_t> unnamed;  // the same view with the other soldier out of it, nameless
+    std::vector<std::uint32_t> unnamed;  // the running case's placement drawn while nameless
     UINT nWidth = 0, nHeight = 0;
     std::array<TagResult, kTagCases.size()> results;
 };
