@@ -16,33 +16,6 @@
 
 namespace {
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// '*' any run, '?' one character, letters ignoring case. Iterative with one backtrack point,
-// so a pattern of many stars cannot take exponential time.
-bool MatchesWildcard(const char* pattern, const char* name) {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == '?' || (*pattern && AsciiLower(*pattern) == AsciiLower(*name))) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') ++pattern;
-    return *pattern == '\0';
-}
-
 FILETIME ToFileTime(int64_t nSeconds, int64_t nNanoseconds) {
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
     const uint64_t ticks = static_cast<uint64_t>(nSeconds + kSecondsFrom1601To1970) * 10000000ULL +
@@ -80,14 +53,6 @@ bool FillEntry(const std::string& folder, const char* name, WIN32_FIND_DATAA& da
     return true;
 }
 
-int CompareIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int ca = static_cast<unsigned char>(AsciiLower(*a));
-        const int cb = static_cast<unsigned char>(AsciiLower(*b));
-        if (ca != cb || ca == 0) return ca - cb;
-    }
-}
-
 }  // namespace
 
 HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) {
@@ -116,7 +81,7 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
     while (const dirent* entry = ::readdir(dir)) {
         const bool bDots = std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
         if (bDots && bAtRoot) continue;
-        if (!MatchesWildcard(pattern.c_str(), entry->d_name)) continue;
+        if (!platform::fs::detail::MatchesWildcard(pattern, entry->d_name)) continue;
         WIN32_FIND_DATAA data;
         if (FillEntry(folder, entry->d_name, data)) search->m_entries.push_back(data);
     }
@@ -127,7 +92,7 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
     }
     std::sort(search->m_entries.begin(), search->m_entries.end(),
               [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
-                  const int n = CompareIgnoringCase(a.cFileName, b.cFileName);
+                  const int n = platform::fs::detail::CompareIgnoringCase(a.cFileName, b.cFileName);
                   return n != 0 ? n < 0 : std::strcmp(a.cFileName, b.cFileName) < 0;
               });
     *lpFindFileData = search->m_entries[0];

@@ -23,9 +23,6 @@ namespace {
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 char AsciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -75,8 +72,7 @@ CReported& Reported() {
 
 void ReportAmbiguous(const std::string& folder, std::string_view name) {
     // One report per folder and name, whatever case the name is asked in.
-    std::string key = folder + "/";
-    for (char c : name) key += AsciiLower(c);
+    const std::string key = folder + "/" + FoldCase(name);
     CReported& reported = Reported();
     std::lock_guard<std::mutex> lock(reported.m_lock);
     if (reported.m_paths.insert(key).second) {
@@ -165,13 +161,6 @@ CListingCache& Listings() {
 }
 
 }  // namespace
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
 
 std::string DriveRoot(char cDrive) {
     if (cDrive != 'C') return std::string();

@@ -29,7 +29,16 @@ std::string ToWindowsString(const WinPath& path);
 DWORD ErrorFromErrno(int err);
 // The real location of an existing native path (links followed), empty when it cannot be found.
 std::string RealNativePath(const std::string& native);
-// ASCII-only case-insensitive equality, so code-page bytes are compared exactly.
+
+// Name matching ignoring case (NameMatch.cpp): ASCII letters fold; a two-byte character of the ANSI
+// code page is one character and its bytes compare exactly, its trail byte never folded.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Below 0, 0 or above 0 as a sorts before, with or after b ignoring case as above.
+int CompareIgnoringCase(std::string_view a, std::string_view b);
+// name with the ASCII letters outside two-byte characters in lower case.
+std::string FoldCase(std::string_view name);
+// '*' any run of characters, '?' one character (both bytes of a two-byte one), others as
+// EqualsIgnoreCase. One backtrack point, so many stars cannot take exponential time.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 }  // namespace platform::fs::detail

@@ -54,6 +54,26 @@ TEST_F(PlatformFind, ListsMatchesSortedByNameIgnoringCase) {
     }
 }
 
+// '?' takes a two-byte character whole, and a letter of the pattern never meets a trail byte.
+TEST_F(PlatformFind, TwoByteCharactersAreOneCharacterEach) {
+    for (const char* name :
+         {"Han/\x81\x41.pak", "Han/\x81\x61.pak", "Han/ab.pak", "Han/\x81\x41\x81\x61.pak"})
+        Write(name, "x");
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* szPattern;
+        Names expected;
+    } cases[] = {
+        {"han\\?.PAK", Names{"\x81\x41.pak", "\x81\x61.pak"}},
+        {"Han\\??.pak", Names{"ab.pak", "\x81\x41\x81\x61.pak"}},
+        {"Han\\\x81\x41.pak", Names{"\x81\x41.pak"}},
+        {"Han\\*\x81\x61*", Names{"\x81\x41\x81\x61.pak", "\x81\x61.pak"}},
+        {"Han\\*A.pak", Names{}},  // "A" is no character of "\x81\x41.pak"
+        {"Han\\?a.pak", Names{}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListNames(c.szPattern), c.expected) << c.szPattern;
+}
+
 TEST_F(PlatformFind, ReportsMissingFoldersAndEmptyResultsApart) {
     DWORD dwError = 0;
     EXPECT_TRUE(ListNames("Nothing\\*.pak", &dwError).empty());

@@ -165,6 +165,42 @@ TEST_F(PlatformPathOnDisk, NamesDifferingOnlyInCaseAreAnError) {
     std::fclose(f);
 }
 
+// CP949 (the default ANSI code page) names whose trail bytes are ASCII letters: "\x81\x41" and
+// "\x81\x61" are two characters, never one in two cases. ASCII letters beside them still fold.
+TEST_F(PlatformPathOnDisk, TwoByteCharactersMatchAsWholeCharacters) {
+    Write("Han/\x81\x41.txt", "A");
+    Write("Han/\x81\x61.txt", "a");
+    Write("Han/\x81\x41x.dat", "x");
+    struct Case {
+        const char* szAsked;
+        const char* szFound;  // below the tree
+    };
+    const Case cases[] = {
+        {"HAN\\\x81\x41.TXT", "Han/\x81\x41.txt"},
+        {"han\\\x81\x61.Txt", "Han/\x81\x61.txt"},
+        {"Han\\\x81\x41X.DAT", "Han/\x81\x41x.dat"},
+        {"Han\\\x81\x61x.dat", "Han/\x81\x61x.dat"},  // another character: a new name, as asked
+    };
+    ::testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        std::string native;
+        EXPECT_TRUE(platform::fs::Resolve(c.szAsked, native)) << c.szAsked;
+        EXPECT_EQ(native, m_tree.NativePath(c.szFound)) << c.szAsked;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is ambiguous";
+    // Writing the second spelling makes a file of its own and leaves the first alone.
+    FILE* f = kv_fopen("han\\\x81\x61x.DAT", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("other", f);
+    std::fclose(f);
+    f = kv_fopen("Han\\\x81\x41x.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "x");
+    std::fclose(f);
+    EXPECT_FALSE(platform::fs::IsInside("Z:\\g\\\x81\x41", "Z:\\g\\\x81\x61\\x"));
+    EXPECT_TRUE(platform::fs::IsInside("Z:\\g\\A\x81\x41", "Z:\\G\\a\x81\x41\\x"));
+}
+
 TEST_F(PlatformPathOnDisk, FilesMadeBehindTheLayersBackAreFound) {
     std::string native;
     ASSERT_TRUE(platform::fs::Resolve("Sound\\Shot.WAV", native));
