@@ -77,6 +77,7 @@ bool CZipReader::OpenFile(uint16_t uIndex) {
     m_info.m_uComprLeft = entry.m_uComprSize;
     m_info.m_uUncomprLeft = entry.m_uUncomprSize;
     m_info.m_uCrc32 = 0;
+    m_info.m_bStreamEnded = false;
     stream.total_out = 0;
     stream.avail_in = 0;
     m_iFileOpened = -1;
@@ -90,11 +91,15 @@ uint32_t CZipReader::ReadFile(void* pBuf, uint32_t iSize) {
     z_stream& stream = m_info.Stream();
     stream.next_out = static_cast<Bytef*>(pBuf);
     stream.avail_out = std::min(iSize, m_info.m_uUncomprLeft);
-    // With nothing left to deliver, a deflated entry still consumes the rest of its stream (the
-    // end-of-block code) so that the file stands at its data descriptor.
-    const bool bTail = bDeflated && stream.avail_out == 0 && m_info.m_uComprLeft > 0;
     uint32_t iRead = 0;
-    while (stream.avail_out > 0 || (bTail && (m_info.m_uComprLeft > 0 || stream.avail_in > 0))) {
+    for (;;) {
+        // Once every byte is delivered, a deflated entry reads on to the end of its stream (the
+        // end-of-block code) within its compressed size: so the file stands at its data
+        // descriptor, and a stream that holds more than the entry's size shows as damage.
+        const bool bTail = bDeflated && stream.avail_out == 0 && m_info.m_uUncomprLeft == 0 &&
+                           !m_info.m_bStreamEnded && (m_info.m_uComprLeft > 0 || stream.avail_in > 0);
+        if (stream.avail_out == 0 && !bTail) break;
+        if (bDeflated && m_info.m_bStreamEnded) break;
         if (stream.avail_in == 0 && m_info.m_uComprLeft > 0) {
             const uint32_t iToRead = std::min(CZipStreamState::kReadBufferSize, m_info.m_uComprLeft);
             const uint32_t iGot = m_storage.Read(m_info.m_pBuffer.GetBuffer(), iToRead, false);
@@ -111,7 +116,14 @@ uint32_t CZipReader::ReadFile(void* pBuf, uint32_t iSize) {
             m_info.m_uCrc32 = static_cast<uint32_t>(crc32(m_info.m_uCrc32, pOut, uProduced));
             m_info.m_uUncomprLeft -= uProduced;
             iRead += uProduced;
-            if (iRet == Z_STREAM_END) break;
+            if (iRet == Z_STREAM_END) {
+                m_info.m_bStreamEnded = true;
+                break;
+            }
+            // In the tail nothing more may come out: a stream that still has bytes to give holds
+            // more than the entry's size.
+            if (bTail && (iRet == Z_BUF_ERROR || (uProduced == 0 && stream.avail_in == uInBefore)))
+                ThrowError(kZipErrorBadZipFile);
             if (iRet != Z_OK && iRet != Z_NEED_DICT) ThrowError(iRet);
             // A pass that neither consumes nor produces would repeat for ever.
             if (uProduced == 0 && stream.avail_in == uInBefore) ThrowError(kZipErrorBadZipFile);
@@ -137,10 +149,17 @@ int CZipReader::CloseFile(const char* lpszFilePath, bool /*bAfterFailure*/) {
     if (m_iFileOpened != -1) return 0;
     const CZipEntryHeader& entry = *m_centralDir.GetOpenedEntry();
     int iResult = 1;
-    if (m_info.m_uUncomprLeft > 0)
+    if (m_info.m_uUncomprLeft > 0) {
         iResult = -1;
-    else if (m_info.m_uCrc32 != entry.m_uCrc32)
-        ThrowError(kZipErrorBadCrc);  // the entry stays open; Close finishes it
+    } else {
+        // A deflate stream must end exactly where the entry's compressed size ends: one that has
+        // not ended, or that ended with compressed bytes left over, is damaged. The entry stays
+        // open after either throw; Close finishes it.
+        const bool bStreamLeftOver = m_info.m_uComprLeft > 0 || m_info.Stream().avail_in > 0;
+        if (entry.m_uMethod == Z_DEFLATED && (!m_info.m_bStreamEnded || bStreamLeftOver))
+            ThrowError(kZipErrorBadZipFile);
+        if (m_info.m_uCrc32 != entry.m_uCrc32) ThrowError(kZipErrorBadCrc);
+    }
     if (m_info.m_bInflating) {
         inflateEnd(&m_info.Stream());
         m_info.m_bInflating = false;

@@ -51,10 +51,13 @@ public:
     // Delivers up to iSize uncompressed bytes of the open entry into pBuf. Fewer than asked only at
     // the end of the entry's data, then 0; 0 as well when no entry is open, pBuf is null or iSize
     // is 0. Throws zlib's error code for bad deflate data (-5 when it ends too soon) and -101 when
-    // the archive holds less data than the entry's sizes promise or a stream makes no progress.
+    // the archive holds less data than the entry's sizes promise, a stream makes no progress, or a
+    // stream holds more than the entry's uncompressed size. Once the last byte is delivered, the
+    // rest of a deflate stream (its end) is read in the same call.
     uint32_t ReadFile(void* pBuf, uint32_t iSize);
     // Finishes the open entry: 1 done, -1 not all its data was read, 0 no entry was open. When all
-    // data was read, a CRC-32 that differs throws -102, and a data descriptor that disagrees or
+    // data was read, a deflate stream that has not ended, or ended before the entry's compressed
+    // size, throws -101, a CRC-32 that differs throws -102, and a data descriptor that disagrees or
     // cannot be read throws -101; the entry then stays open for Close.
     // With lpszFilePath, the file the entry was extracted to (closed already) is stamped first: its
     // last-write time becomes the entry's MS-DOS time read as local time (kept when the entry's

@@ -24,7 +24,8 @@ public:
     uint32_t m_uComprLeft = 0;    // compressed bytes still to read from the archive
     uint32_t m_uCrc32 = 0;        // of the bytes delivered so far
     CZipBuffer m_pBuffer;
-    bool m_bInflating = false;  // inflateInit2 succeeded and inflateEnd has not run
+    bool m_bInflating = false;    // inflateInit2 succeeded and inflateEnd has not run
+    bool m_bStreamEnded = false;  // inflate reached the end of the deflate stream
 
 private:
     std::unique_ptr<z_stream_s> m_pStream;

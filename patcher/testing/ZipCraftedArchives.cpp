@@ -17,6 +17,18 @@ std::string EndlessDeflate(int nBlocks) {
     return s;
 }
 
+// Raw deflate of one stored block that is not marked final: the data is all there, but the
+// stream never ends.
+std::string UnfinishedDeflate(const std::string& data) {
+    const auto n = static_cast<uint16_t>(data.size());
+    std::string s("\x00", 1);
+    s += static_cast<char>(n & 0xFF);
+    s += static_cast<char>(n >> 8);
+    s += static_cast<char>(~n & 0xFF);
+    s += static_cast<char>((~n >> 8) & 0xFF);
+    return s + data;
+}
+
 }  // namespace
 
 std::vector<ZipCraftedArchive> CraftedZipArchives() {
@@ -189,6 +201,34 @@ std::vector<ZipCraftedArchive> CraftedZipArchives() {
                                 })}),
          "ReadFile",
          kZipBufError,
+         1,
+         {true}});
+    // A deflate stream must end where the compressed size ends, in both directions.
+    add({"a deflate stream followed by bytes inside its compressed size",
+         WriteZip({WithZipEntry(DeflatedZipEntry("tail", kZipHello),
+                                [](ZipEntrySpec& e) { e.oPacked = DeflateRaw(kZipHello) + "JUNK"; }),
+                   StoredZipEntry("n", "next")}),
+         "CloseFile",
+         kZipDamaged,
+         2,
+         {true},
+         {kZipHello}});
+    add({"a deflate stream whose last block is missing",
+         WriteZip({WithZipEntry(DeflatedZipEntry("open", kZipHello),
+                                [](ZipEntrySpec& e) { e.oPacked = UnfinishedDeflate(kZipHello); })}),
+         "CloseFile",
+         kZipDamaged,
+         1,
+         {true},
+         {kZipHello}});
+    add({"a deflate stream that holds more than the entry's size",
+         WriteZip({WithZipEntry(DeflatedZipEntry("more", kZipHello + kZipHello),
+                                [](ZipEntrySpec& e) {
+                                    e.oUncomprSize = 13;
+                                    e.oCrc = ZipCrc32(kZipHello);
+                                })}),
+         "ReadFile",
+         kZipDamaged,
          1,
          {true}});
     // The 30 bytes after the data are the next local header: there to be read, never delivered.
