@@ -63,8 +63,11 @@ public:
     // last-write time becomes the entry's MS-DOS time read as local time (kept when the entry's
     // time is no valid date) and its last-access time the current time; a failure there returns 0
     // at once with the entry still open. Then it gets the entry's attributes (SetFileAttributesA,
-    // the whole value) and permission bits: an entry made on Unix gives mode & 0777 from the high
-    // 16 bits, any other 0644, or 0444 when read-only; either failure gives -2.
+    // the whole value) and permission bits: 0755 for a regular file made on Unix with an execute
+    // bit, else 0644 (a link entry too: it is a plain file holding the link's bytes), without the
+    // write bits when the attributes say read-only or the Unix mode lacks the owner's write bit;
+    // never group or world write, never setuid.
+    // Either failure gives -2.
     // bAfterFailure is always false in the patch programs and changes nothing.
     int CloseFile(const char* lpszFilePath = nullptr, bool bAfterFailure = false);
     // Closes file, the target of an extraction, and finishes the entry with CloseFile(its path).
@@ -77,7 +80,7 @@ public:
     // The entry's name goes to m_szCurrentFile (cut at 1023 bytes, never inside a two-byte
     // character). A name whose target would not lie strictly inside lpszPath, or that reaches it
     // only through a symbolic link leading out, is refused: false, and nothing on disk is touched.
-    // A directory entry makes its folders and returns true without a message. A file entry clears
+    // A directory entry makes its folders (0755) and returns true without a message. A file entry clears
     // a target with attributes above 0x20 out of the way, opens the entry (false when it cannot be
     // opened), makes the folders, creates the target and writes the pieces; true when the entry
     // was finished with 1, false when finishing gave another result or m_bAbort stopped it (after

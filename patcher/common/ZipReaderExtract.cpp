@@ -17,19 +17,28 @@
 namespace {
 
 constexpr uint32_t kZipExtractDefaultPiece = 65535;
-constexpr unsigned int kZipWindowsFileMode = 0644;
-constexpr unsigned int kZipReadOnlyFileMode = 0444;
+// Whatever an entry carries, what lands in the installation is owner-writable at most: no group or
+// world write, no setuid, setgid or sticky bit, and never a link.
+constexpr unsigned int kZipFileMode = 0644;
+constexpr unsigned int kZipProgramMode = 0755;
 constexpr unsigned int kZipFolderMode = 0755;
+constexpr unsigned int kZipNoWrite = ~0222u;
 
-// The permission bits an entry made on Unix carries in the high 16 bits of its attributes; 0 when
-// it was made elsewhere or carries none.
-unsigned int ZipUnixMode(const CZipEntryHeader& entry) {
+// The permission bits of a file extracted from entry: 0755 for a regular file made on Unix with an
+// execute bit, else 0644; without write bits when the entry's attributes say read-only, or its Unix
+// mode lacks the owner's write bit. A link entry (or any other kind of Unix file) is written as a
+// plain file holding its bytes: 0644.
+unsigned int ZipFileMode(const CZipEntryHeader& entry) {
+    constexpr uint32_t kTypeMask = 0170000;
+    constexpr uint32_t kRegularFile = 0100000;
     const bool bUnix = (entry.m_uVersionMadeBy >> 8) == 3;
-    return bUnix ? ((entry.m_uExternalAttr >> 16) & 0777) : 0;
-}
-
-bool ZipHasUnixMode(const CZipEntryHeader& entry) {
-    return (entry.m_uVersionMadeBy >> 8) == 3 && (entry.m_uExternalAttr >> 16) != 0;
+    const uint32_t uUnixMode = bUnix ? entry.m_uExternalAttr >> 16 : 0;
+    const uint32_t uType = uUnixMode & kTypeMask;
+    const bool bProgram = (uType == kRegularFile || uType == 0) && (uUnixMode & 0111) != 0;
+    const unsigned int nMode = bProgram ? kZipProgramMode : kZipFileMode;
+    const bool bReadOnly = (entry.m_uExternalAttr & FILE_ATTRIBUTE_READONLY) != 0 ||
+                           (uType == kRegularFile && (uUnixMode & 0200) == 0);
+    return bReadOnly ? (nMode & kZipNoWrite) : nMode;
 }
 
 void PostExtractMessage(HWND hWnd, UINT uMsg, uint32_t uValue) {
@@ -58,10 +67,7 @@ int CZipReader::StampOutputFile(const char* lpszFilePath, const CZipEntryHeader&
     }
     int iResult = 1;
     if (!SetFileAttributesA(lpszFilePath, entry.m_uExternalAttr)) iResult = -2;
-    const unsigned int nMode = ZipHasUnixMode(entry) ? ZipUnixMode(entry)
-                               : (entry.m_uExternalAttr & FILE_ATTRIBUTE_READONLY) ? kZipReadOnlyFileMode
-                                                                                   : kZipWindowsFileMode;
-    if (!platform::fs::SetUnixPermissions(lpszFilePath, nMode)) iResult = -2;
+    if (!platform::fs::SetUnixPermissions(lpszFilePath, ZipFileMode(entry))) iResult = -2;
     return iResult;
 }
 
@@ -87,8 +93,8 @@ bool CZipReader::ExtractFile(uint16_t uIndex, const char* lpszPath, HWND hWnd, b
     if (header.IsDirectory()) {
         (void)ForceDirectories(target.c_str());
         (void)SetFileAttributesA(target.c_str(), header.m_uExternalAttr);
-        const unsigned int nMode = ZipHasUnixMode(header) ? (ZipUnixMode(header) | 0700) : kZipFolderMode;
-        if (GetPathKind(target.c_str()) == -1) (void)platform::fs::SetUnixPermissions(target.c_str(), nMode);
+        if (GetPathKind(target.c_str()) == -1)
+            (void)platform::fs::SetUnixPermissions(target.c_str(), kZipFolderMode);
         return true;
     }
 

@@ -368,7 +368,7 @@ TEST_F(ZipExtract, AttributesPermissionsAndTimesOfWhatIsWritten) {
     }
     EXPECT_EQ(Mode("Game/run.sh"), 0100755u);
     EXPECT_EQ(Mode("Game/setuid.sh"), 0100755u);
-    EXPECT_EQ(Mode("Game/link"), 0100777u) << "a link type gives a regular file";
+    EXPECT_EQ(Mode("Game/link"), 0100644u) << "a link entry gives a plain file, never a link";
     EXPECT_EQ(FileBytes("Game\\link"), "#!/bin/sh\n");
     EXPECT_EQ(Mode("Game/ro.dat"), 0100444u);  // replaced: the next run replaces it again
     EXPECT_EQ(FileBytes("Game\\ro.dat"), "new");
@@ -427,7 +427,7 @@ TEST_F(ZipExtract, FolderEntriesAndUnixEntriesWithoutAMode) {
                      e.uUnixMode = 0;
                  })});
     EXPECT_EQ(ExtractOutcome(m_reader, 0, m_game), "true");
-    EXPECT_EQ(Mode("Game/Locked"), 040700u) << "the owner keeps the right to fill the folder";
+    EXPECT_EQ(Mode("Game/Locked"), 040755u) << "folders of the installation are 0755 whatever the entry says";
     EXPECT_EQ(ExtractOutcome(m_reader, 1, m_game), "true");
     EXPECT_EQ(Mode("Game/nomode.dat"), 0100644u) << "no mode stored: the Windows rule";
 }
