@@ -4,8 +4,6 @@
 #include "patcher/common/ZipFields.h"
 #include "patcher/common/ZipVolumeFile.h"
 
-#include <kv/text/CodePage.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -81,11 +79,7 @@ void CZipDirectory::ReadHeaders(CZipVolumeFile& file) {
     for (uint32_t i = 0; i < m_uEntriesNumber; ++i) {
         auto pHeader = std::make_unique<CZipEntryHeader>();
         nLeft -= pHeader->ReadCentral(file, nLeft);
-        if (m_bConvertAnsiOem) {
-            CZipBuffer& name = pHeader->m_pszFileName;
-            if (!name.IsEmpty()) (void)OemToCharBuffA(name.GetBuffer(), name.GetBuffer(), name.GetSize());
-            std::replace(name.GetBuffer(), name.GetBuffer() + name.GetSize(), '/', '\\');
-        }
+        if (m_bConvertAnsiOem) pHeader->ConvertName();
         m_headers.push_back(std::move(pHeader));
     }
 }

@@ -4,6 +4,11 @@
 #include "patcher/common/ZipFields.h"
 #include "patcher/common/ZipVolumeFile.h"
 
+#include <kv/text/CodePage.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Reads one variable field of nSize bytes at once into buffer.
@@ -67,6 +72,34 @@ bool CZipEntryHeader::CheckLocal(CZipVolumeFile& file, CZipBuffer& localExtra) c
     ReadHeaderField(file, localExtra, uExtra);
     if (file.GetCurrentDisk() != iDisk) file.ThrowError(kZipErrorBadZipFile);
     return true;
+}
+
+void CZipEntryHeader::ConvertName() {
+    CZipBuffer& name = m_pszFileName;
+    m_bNameUnusable = false;
+    if (!name.IsEmpty() && (m_uFlag & kFlagUtf8Name)) {
+        const auto nBytes = static_cast<int>(name.GetSize());
+        std::vector<WCHAR> wide(static_cast<std::size_t>(nBytes));  // never more units than bytes
+        int nWide =
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.GetBuffer(), nBytes, wide.data(), nBytes);
+        if (nWide <= 0) {
+            m_bNameUnusable = true;
+            nWide = MultiByteToWideChar(CP_UTF8, 0, name.GetBuffer(), nBytes, wide.data(), nBytes);
+        }
+        // Two bytes at most per unit in a code page; a pair of surrogates becomes one '?'.
+        std::vector<char> ansi(2 * static_cast<std::size_t>(std::max(nWide, 1)));
+        BOOL bDefaultUsed = FALSE;
+        const int nAnsi =
+            nWide > 0 ? WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), nWide, ansi.data(),
+                                            static_cast<int>(ansi.size()), nullptr, &bDefaultUsed)
+                      : 0;
+        if (nAnsi <= 0 || bDefaultUsed) m_bNameUnusable = true;
+        name.Allocate(static_cast<uint32_t>(std::max(nAnsi, 0)));
+        if (nAnsi > 0) std::copy(ansi.data(), ansi.data() + nAnsi, name.GetBuffer());
+    } else if (!name.IsEmpty()) {
+        (void)OemToCharBuffA(name.GetBuffer(), name.GetBuffer(), name.GetSize());
+    }
+    std::replace(name.GetBuffer(), name.GetBuffer() + name.GetSize(), '/', '\\');
 }
 
 CString CZipEntryHeader::GetFileName() const {

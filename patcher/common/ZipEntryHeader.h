@@ -19,6 +19,7 @@ public:
     static constexpr uint32_t kLocalSize = 30;
     static constexpr uint16_t kFlagEncrypted = 0x0001;
     static constexpr uint16_t kFlagDataDescriptor = 0x0008;
+    static constexpr uint16_t kFlagUtf8Name = 0x0800;  // the name (and comment) is UTF-8
     static constexpr uint32_t kAttributeDirectory = 0x10;
 
     CZipEntryHeader() = default;
@@ -38,6 +39,12 @@ public:
     // both sizes. Skips the name and reads the local extra field into localExtra. False when they
     // disagree; throws -101 for a short read or an extra field that crosses a volume.
     [[nodiscard]] bool CheckLocal(CZipVolumeFile& file, CZipBuffer& localExtra) const;
+
+    // Turns the stored name into the ANSI code page's bytes with '\' separators: a name flagged as
+    // UTF-8 (bit 11) is converted, any other is taken as OEM code page bytes (the same as ANSI
+    // here) and kept. A UTF-8 name that is no valid UTF-8 or holds a character the ANSI code page
+    // lacks marks the entry m_bNameUnusable; its name then shows '?' for what did not convert.
+    void ConvertName();
 
     // The name's bytes at their stored length ('\' separators once read by the directory); a NUL
     // byte inside stays inside the CString's length.
@@ -70,4 +77,5 @@ public:
     CZipBuffer m_pszFileName;
     CZipBuffer m_pExtraField;
     CZipBuffer m_pszComment;
+    bool m_bNameUnusable = false;  // the stored name has no form in the ANSI code page (ConvertName)
 };

@@ -78,13 +78,14 @@ public:
     // folders, else only its file name; lpszNewName, when given, is used in place of the entry's
     // name to form the target; nBufSize is the size of the pieces (0 counts as 65535).
     // The entry's name goes to m_szCurrentFile (cut at 1023 bytes, never inside a two-byte
-    // character). A name whose target would not lie strictly inside lpszPath, or that reaches it
-    // only through a symbolic link leading out, is refused: false, and nothing on disk is touched.
-    // A directory entry makes its folders (0755) and returns true without a message. A file entry clears
-    // a target with attributes above 0x20 out of the way, opens the entry (false when it cannot be
-    // opened), makes the folders, creates the target and writes the pieces; true when the entry
-    // was finished with 1, false when finishing gave another result or m_bAbort stopped it (after
-    // WM_EXTRACT_ABORT; the entry then stays open for Close, and what was written stays on disk).
+    // character). A name that did not convert (CZipEntryHeader::ConvertName), or whose target
+    // would not lie strictly inside lpszPath, or that reaches it only through a symbolic link
+    // leading out, is refused: false, and nothing on disk is touched. A directory entry makes its
+    // folders (0755) and returns true without a message. A file entry clears a target with
+    // attributes above 0x20 out of the way, opens the entry (false when it cannot be opened), makes
+    // the folders, creates the target and writes the pieces; true when the entry was finished with
+    // 1, false when finishing gave another result or m_bAbort stopped it (after WM_EXTRACT_ABORT;
+    // the entry then stays open for Close, and what was written stays on disk).
     // Throws what OpenFile, ReadFile and CloseFile throw, and the CFileException* of creating or
     // writing the target.
     bool ExtractFile(uint16_t uIndex, const char* lpszPath, HWND hWnd, bool bFullPath = true,

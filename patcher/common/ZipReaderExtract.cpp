@@ -83,6 +83,8 @@ bool CZipReader::ExtractFile(uint16_t uIndex, const char* lpszPath, HWND hWnd, b
     (void)GetFileInfo(header, uIndex);  // out of range: an empty header, refused below
     const CString name = header.GetFileName();
     SetCurrentFileName(name.GetString());
+    // A name that did not convert to the ANSI code page names no file: refused before the disk.
+    if (header.m_bNameUnusable) return false;
 
     std::string target;
     if (!lpszPath || !FormZipExtractTarget(lpszPath, lpszNewName ? lpszNewName : name.GetString(), bFullPath,

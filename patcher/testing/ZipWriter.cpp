@@ -116,7 +116,8 @@ std::string WriteZip(const std::vector<ZipEntrySpec>& entries, const ZipArchiveS
         const uint32_t uCrc = e.oCrc.value_or(ZipCrc32(e.data));
         const uint32_t uCompr = e.oComprSize.value_or(Size32(packed.size()));
         const uint32_t uUncompr = e.oUncomprSize.value_or(Size32(e.data.size()));
-        const uint16_t uFlags = static_cast<uint16_t>((e.bEncrypted ? 1 : 0) | (e.bDescriptor ? 8 : 0));
+        const uint16_t uFlags = static_cast<uint16_t>((e.bEncrypted ? 1 : 0) | (e.bDescriptor ? 8 : 0) |
+                                                      (e.bUtf8Name ? 0x800 : 0));
         const uint32_t uLocalAt = Size32(out.size() - nBase);
         layout.localOffsets.push_back(Size32(out.size()));
 

@@ -26,6 +26,7 @@ struct ZipEntrySpec {
     bool bDescriptor = false;        // flag bit 3: CRC and sizes follow the data
     bool bDescriptorSignature = true;
     bool bEncrypted = false;  // flag bit 0 (the data is not encrypted)
+    bool bUtf8Name = false;   // flag bit 11: the name is UTF-8 (written as given all the same)
     std::string localExtra, centralExtra, comment;
 
     // Lies. Each replaces the true value where it is written.

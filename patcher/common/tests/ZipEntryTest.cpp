@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,37 @@ TEST(ZipBuffer, CopiesAreDeepAndAllocateKeepsASameSizedBlock) {
     const CZipEntryHeader copy = header;
     header.m_pszFileName.GetBuffer()[1] = 'Y';
     EXPECT_EQ(copy.m_pszFileName.GetBuffer()[1], 'b') << "header copies are deep";
+}
+
+// Names as the directory turns them into the ANSI code page (CP949 by default): UTF-8 when flag
+// bit 11 says so, kept as they are otherwise, and marked unusable when they do not convert.
+TEST(ZipEntryHeader, NamesConvertByTheirFlag) {
+    const struct {
+        const char* szWhat;
+        std::string stored;
+        bool bUtf8;
+        std::string name;
+        bool bUnusable;
+    } cases[] = {
+        {"CP949 bytes kept", "System/\x81\x41.txt", false, "System\\\x81\x41.txt", false},
+        {"CP949 bytes that are no UTF-8, unflagged", "\xC6\xD0.txt", false, "\xC6\xD0.txt", false},
+        {"UTF-8 Hangul", "\xED\x8C\xA8\xEC\xB9\x98/\xED\x95\x9C.txt", true, "\xC6\xD0\xC4\xA1\\\xC7\xD1.txt",
+         false},
+        {"UTF-8 ASCII", "a/b.txt", true, "a\\b.txt", false},
+        {"UTF-8 outside CP949", "caf\xC3\xA9.txt", true, "caf?.txt", true},
+        {"UTF-8 outside the BMP", "\xF0\x9F\x98\x80.txt", true, "?.txt", true},
+        {"no valid UTF-8", "\xC6\xD0.txt", true, "??.txt", true},
+    };
+    for (const auto& c : cases) {
+        CZipEntryHeader header;
+        header.m_uFlag = c.bUtf8 ? CZipEntryHeader::kFlagUtf8Name : 0;
+        header.m_pszFileName.Allocate(static_cast<uint32_t>(c.stored.size()));
+        std::memcpy(header.m_pszFileName.GetBuffer(), c.stored.data(), c.stored.size());
+        header.ConvertName();
+        EXPECT_EQ(std::string(header.GetFileName().GetString(), header.GetFileName().GetLength()), c.name)
+            << c.szWhat;
+        EXPECT_EQ(header.m_bNameUnusable, c.bUnusable) << c.szWhat;
+    }
 }
 
 TEST(ZipAlloc, BlocksAreListedAndFreedOnce) {
