@@ -42,6 +42,11 @@ void CHttpDownloader::RecordLastResponse() {
     }
 }
 
+void CHttpDownloader::RecordStopped() {
+    m_dwLastError = ERROR_INTERNET_OPERATION_CANCELLED;
+    (void)patcher::CopyPatchText(m_szLastError, "The download was stopped.");
+}
+
 void CHttpDownloader::RecordInvalidUrl() {
     m_dwLastError = ERROR_INTERNET_INVALID_URL;
     (void)patcher::CopyPatchText(m_szLastError, "The URL is invalid.");
@@ -58,16 +63,6 @@ bool CHttpDownloader::IsErrorPage(const char* pData, DWORD nRead, const CDownloa
 
 namespace {
 
-// Closes what a download opened, on every way out.
-struct CDownloadHandles {
-    HINTERNET hSession = nullptr;
-    HINTERNET hRequest = nullptr;
-    ~CDownloadHandles() {
-        if (hRequest) (void)InternetCloseHandle(hRequest);
-        if (hSession) (void)InternetCloseHandle(hSession);
-    }
-};
-
 void PostDownloadMessage(HWND hNotify, UINT nMessage, WPARAM wParam) {
     // The layer's PostMessageA(NULL, ...) would post to the calling thread's own queue.
     if (hNotify) (void)PostMessageA(hNotify, nMessage, wParam, 0);
@@ -75,20 +70,49 @@ void PostDownloadMessage(HWND hNotify, UINT nMessage, WPARAM wParam) {
 
 }  // namespace
 
+void CHttpDownloader::SetLiveSession(HINTERNET hSession) {
+    std::lock_guard lock(m_sessionLock);
+    m_hLiveSession = hSession;
+}
+
+void CHttpDownloader::CloseLiveSession() {
+    std::lock_guard lock(m_sessionLock);
+    if (m_hLiveSession) (void)InternetCloseHandle(m_hLiveSession);
+    m_hLiveSession = nullptr;
+}
+
+void CHttpDownloader::Abort() {
+    m_bAbort = true;
+    CloseLiveSession();
+}
+
 bool CHttpDownloader::Download(const char* szUrl, const char* szLocalFile, HWND hNotify) {
     if (!szLocalFile || !patcher::IsPatchUrl(szUrl)) {
         RecordInvalidUrl();
         return false;
     }
-    CDownloadHandles handles;
-    handles.hSession = InternetOpenA(Agent(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!handles.hSession) {
+    // Closes what the download opened, on every way out; the session may have been closed by
+    // Abort already.
+    struct CDownloadHandles {
+        CHttpDownloader& owner;
+        HINTERNET hRequest = nullptr;
+        ~CDownloadHandles() {
+            if (hRequest) (void)InternetCloseHandle(hRequest);
+            owner.CloseLiveSession();
+        }
+    } handles{*this};
+    const HINTERNET hSession = InternetOpenA(Agent(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!hSession) {
         RecordLastResponse();
         return false;
     }
-    handles.hRequest = InternetOpenUrlA(handles.hSession, szUrl, nullptr, 0, INTERNET_FLAG_DONT_CACHE, 0);
+    SetLiveSession(hSession);
+    handles.hRequest = InternetOpenUrlA(hSession, szUrl, nullptr, 0, INTERNET_FLAG_DONT_CACHE, 0);
     if (!handles.hRequest) {
-        RecordLastResponse();
+        if (m_bAbort.load())
+            RecordStopped();
+        else
+            RecordLastResponse();
         return false;
     }
     // Anything but 200 is the server saying no: the status line is recorded, nothing is stored.
@@ -104,9 +128,17 @@ bool CHttpDownloader::Download(const char* szUrl, const char* szLocalFile, HWND 
     DWORD dwLength = sizeof szLength;
     DWORD dwIndex = 0;
     int64_t nTotal = 0;
-    if (!HttpQueryInfoA(handles.hRequest, HTTP_QUERY_CONTENT_LENGTH, szLength, &dwLength, &dwIndex) ||
-        !ParseContentLength(szLength, nTotal)) {
-        RecordLastResponse();
+    // Without a size the end of the reply cannot be told from a cut: refused, with a text that
+    // says so (the last response would only be the server's status line).
+    if (!HttpQueryInfoA(handles.hRequest, HTTP_QUERY_CONTENT_LENGTH, szLength, &dwLength, &dwIndex)) {
+        m_dwLastError = ERROR_HTTP_HEADER_NOT_FOUND;
+        (void)patcher::CopyPatchText(m_szLastError,
+                                     "The server's reply did not give its length (no Content-Length).");
+        return false;
+    }
+    if (!ParseContentLength(szLength, nTotal)) {
+        m_dwLastError = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+        (void)patcher::CopyPatchText(m_szLastError, "The server's reply gave a length that is not a number.");
         return false;
     }
     m_nTotalSize = nTotal;
@@ -150,7 +182,7 @@ bool CHttpDownloader::Download(const char* szUrl, const char* szLocalFile, HWND 
     if (m_bAbort.load()) {
         PostDownloadMessage(hNotify, WM_DOWNLOAD_ABORT, 0);
         dropFile();
-        RecordLastResponse();
+        RecordStopped();
         return false;
     }
     // A reply is whole only when it delivered exactly what its Content-Length announced.

@@ -3,9 +3,11 @@
 // window, and stops when another thread raises m_bAbort. The updater and the launcher differ in
 // the agent they announce and in how much of the reply they test for an error page.
 #include <kv/base/Win32Types.h>
+#include <kv/wininet/WinInet.h>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // The program a downloader belongs to.
 enum class EPatchProgram {
@@ -40,19 +42,31 @@ public:
     // m_dwLastError / m_szLastError tell why. hNotify null posts nothing.
     bool Download(const char* szUrl, const char* szLocalFile, HWND hNotify);
 
+    // Any thread (the dialog's): raises m_bAbort and ends the download under way at once, whatever
+    // the server sends or withholds: its Internet session is closed here, which wakes the worker's
+    // wait for the headers or the next bytes. The download then fails as stopped by the flag.
+    void Abort();
+
     [[nodiscard]] const char* Agent() const;
 
     int64_t m_nTotalSize = 0;           // the reply's Content-Length
     int64_t m_nDoneSize = 0;            // bytes received and written so far
-    std::atomic<bool> m_bAbort{false};  // raised by the dialog's thread; nothing lowers it
+    std::atomic<bool> m_bAbort{false};  // raised by Abort (or set directly); nothing lowers it
     DWORD m_dwLastError = 0;
     char m_szLastError[1024] = {};
 
 private:
+    // The session of the download under way, for Abort; null between downloads.
+    void SetLiveSession(HINTERNET hSession);
+    void CloseLiveSession();
+
     void RecordLastResponse();
     void RecordInvalidUrl();
+    void RecordStopped();
     [[nodiscard]] bool IsErrorPage(const char* pData, DWORD nRead, const CDownloadCount& count,
                                    bool bFirstPiece) const;
 
     EPatchProgram m_program;
+    std::mutex m_sessionLock;
+    HINTERNET m_hLiveSession = nullptr;  // guarded by m_sessionLock
 };

@@ -74,7 +74,7 @@ void MakeSkinStatusLine(CSkinStatic& line, CWnd* pParent, const RECT& rc, COLORR
 void AbortUntilIdle(CHttpDownloader& downloader, CZipReader& zip, const CPatchThread& thread, DWORD dwStepMs,
                     const std::function<bool()>& stopWaiting) {
     for (;;) {
-        downloader.m_bAbort = true;
+        downloader.Abort();
         zip.m_bAbort = true;
         if (thread.m_bIdle || (stopWaiting && stopWaiting())) return;
         Sleep(dwStepMs);

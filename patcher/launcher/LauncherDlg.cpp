@@ -43,7 +43,7 @@ void CLauncherDlg::LoadLocalVersion() {
 }
 
 void CLauncherDlg::AbortPatch() {
-    m_Downloader.m_bAbort = true;
+    m_Downloader.Abort();
     m_Zip.m_bAbort = true;
 }
 

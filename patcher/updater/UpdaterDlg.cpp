@@ -359,7 +359,7 @@ void CUpdaterDlg::LoadLocalVersion() {
 }
 
 void CUpdaterDlg::AbortPatch() {
-    m_Downloader.m_bAbort = true;
+    m_Downloader.Abort();
     m_Zip.m_bAbort = true;
 }
 

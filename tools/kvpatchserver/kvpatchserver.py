@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""kvpatchserver --root DIR [--port N] [--throttle NAME]
+"""kvpatchserver --root DIR [--port N] [--throttle NAME] [--trickle NAME]
 
 Serves the files directly in DIR over HTTPS on 127.0.0.1, for the patch programs' tests and for
 trying them by hand. Python's own HTTP server answers; only its path translation is narrowed: a
@@ -13,6 +13,8 @@ Clients trust FILE (for example KV_HTTP_CA_FILE=FILE). Each request is logged on
 SIGTERM stops the server and removes the folder with the key. Port 0 lets the system choose.
 --throttle NAME (repeatable) sends that file in pieces of 1 KiB, 50 ms apart: a slow server, so a
 client can be stopped in the middle of a download.
+--trickle NAME (repeatable) sends that file one byte a second: a server that keeps a transfer alive
+without ever finishing it, so stopping the client must not wait for the server.
 """
 
 import argparse
@@ -63,18 +65,24 @@ def served_name(request_path):
 class PatchFileHandler(http.server.SimpleHTTPRequestHandler):
     timeout = 30  # a client that stops talking frees its thread
     throttled = frozenset()  # file names sent slowly
+    trickled = frozenset()  # file names sent a byte a second
 
     def copyfile(self, source, outputfile):
-        if served_name(self.path) not in self.throttled:
+        name = served_name(self.path)
+        if name in self.trickled:
+            piece_size, pause = 1, 1.0
+        elif name in self.throttled:
+            piece_size, pause = 1024, 0.05
+        else:
             super().copyfile(source, outputfile)
             return
         while True:
-            piece = source.read(1024)
+            piece = source.read(piece_size)
             if not piece:
                 return
             outputfile.write(piece)
             outputfile.flush()
-            time.sleep(0.05)
+            time.sleep(pause)
 
     def translate_path(self, path):
         name = served_name(path)
@@ -103,6 +111,8 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
     parser.add_argument("--throttle", action="append", default=[], metavar="NAME",
                         help="send this file in 1 KiB pieces, 50 ms apart")
+    parser.add_argument("--trickle", action="append", default=[], metavar="NAME",
+                        help="send this file one byte a second")
     args = parser.parse_args()
     root = os.path.realpath(args.root)
     if not os.path.isdir(root):
@@ -128,6 +138,7 @@ def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         PatchFileHandler.throttled = frozenset(args.throttle)
+        PatchFileHandler.trickled = frozenset(args.trickle)
         handler = functools.partial(PatchFileHandler, directory=root)
         try:
             server = PatchServer(("127.0.0.1", args.port), handler)

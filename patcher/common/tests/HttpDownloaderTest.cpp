@@ -63,7 +63,7 @@ LRESULT DownloadNoteProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         EXPECT_EQ(l, 0);
         s_downloadNotes.push_back({m, w});
         if (m == WM_DOWNLOAD_PROGRESS && s_abortOnProgress.load() && s_pAbortTarget)
-            s_pAbortTarget->m_bAbort = true;  // as the dialog's stop button does
+            s_pAbortTarget->Abort();  // as the dialog's stop button does
         return 0;
     }
     return DefWindowProcA(h, m, w, l);
@@ -211,20 +211,26 @@ TEST_F(HttpDownloaderTest, RefusedRepliesLeaveNoFileAndPostNothing) {
     m_server.Serve("/huge", huge);
     m_server.Serve("/junk", junk);
     m_server.Serve("/cut", cut);
+    CHttpReply untilClose{200, "", body};
+    untilClose.bNoLength = true;
+    m_server.Serve("/until-close", untilClose);
     struct Case {
         const char* path;
         DWORD dwError;  // 0: any
         std::vector<CDownloadNote> notes;
+        const char* szText = "";  // a part of the error text the player is shown
     };
     const Case cases[] = {
-        {"/404", 404, {}},
-        {"/500", 500, {}},
-        {"/chunked", 0, {}},
+        {"/404", 404, {}, "404"},
+        {"/500", 500, {}, "500"},
+        // Without a length the reply is refused, and the text says why, not "200 OK".
+        {"/chunked", ERROR_HTTP_HEADER_NOT_FOUND, {}, "no Content-Length"},
+        {"/until-close", ERROR_HTTP_HEADER_NOT_FOUND, {}, "no Content-Length"},
         {"/huge", 0, {}},
         {"/junk", 0, {}},
         // A body cut short: what arrived is reported, then the file goes.
         {"/cut", 0, {Begin(5000), Progress(1024), Progress(2048), Progress(3000)}},
-        {"/missing", 404, {}},
+        {"/missing", 404, {}, "404"},
     };
     for (const Case& c : cases) {
         for (EPatchProgram program : {EPatchProgram::Updater, EPatchProgram::Launcher}) {
@@ -239,6 +245,10 @@ TEST_F(HttpDownloaderTest, RefusedRepliesLeaveNoFileAndPostNothing) {
             }
             EXPECT_NE(downloader.m_dwLastError, 0u);
             EXPECT_NE(downloader.m_szLastError[0], '\0');
+            EXPECT_NE(std::string(downloader.m_szLastError).find(c.szText), std::string::npos)
+                << downloader.m_szLastError;
+            EXPECT_EQ(std::string(downloader.m_szLastError).find("200 OK"), std::string::npos)
+                << "a success line as the error";
         }
     }
 }
@@ -357,6 +367,77 @@ TEST_F(HttpDownloaderTest, TheDialogsThreadStopsAStalledDownload) {
     }
     EXPECT_LT(notes.size(), 40u + 2u) << "the download ran to its end";
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+// The dialog's stop ends a transfer at once whatever the server does: one that trickles a byte a
+// second, one that announced a body and sends nothing, one that never answers the request. The
+// stall limit is set far beyond the test's length, so only the abort can end these downloads.
+TEST_F(HttpDownloaderTest, AnAbortEndsTheTransferWhateverTheServerDoes) {
+    platform::SetHttpStallLimitMsForTests(3600 * 1000);
+    CHttpReply trickle{200, "", DownloadPattern(600)};
+    trickle.burstSizes = {1};
+    trickle.nBurstPauseMs = 1000;
+    CHttpReply silent{200, "", ""};
+    silent.bStall = true;
+    m_server.Serve("/trickle", trickle);
+    m_server.Serve("/silent", silent);
+    m_server.Serve("/no-answer", {200, "", DownloadPattern(600)});
+    struct Case {
+        const char* path;
+        WPARAM nBegin;  // 0: stopped while the server holds back its headers, nothing posted
+    };
+    const Case cases[] = {{"/trickle", 600}, {"/silent", 1000}, {"/no-answer", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CHttpDownloader downloader(EPatchProgram::Updater);
+        std::atomic<bool> bFinished{false};
+        // The headers of "/no-answer" wait until the download has ended: the server's hook stops it.
+        m_server.SetRequestHook([&](const std::string& path) {
+            if (path != "/no-answer") return;
+            downloader.Abort();
+            for (int i = 0; i < 3000 && !bFinished.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        bool bResult = true;
+        const std::string url = m_server.Url(c.path);
+        const std::string local = LocalWin();
+        const HWND hWnd = m_window.Handle();
+        std::thread worker([&] {
+            bResult = downloader.Download(url.c_str(), local.c_str(), hWnd);
+            bFinished = true;
+        });
+        std::vector<CDownloadNote> notes;
+        bool bStopped = c.nBegin == 0;
+        while (!bFinished.load()) {
+            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE) != WAIT_OBJECT_0) continue;
+            for (const CDownloadNote& n : m_window.Take()) notes.push_back(n);
+            if (!bStopped && !notes.empty()) {
+                downloader.Abort();  // the player's stop, once the download is under way
+                bStopped = true;
+            }
+        }
+        worker.join();
+        for (const CDownloadNote& n : m_window.Take()) notes.push_back(n);
+        m_server.SetRequestHook({});
+        EXPECT_FALSE(bResult);
+        if (c.nBegin == 0) {
+            EXPECT_TRUE(notes.empty());
+        } else {
+            // BEGIN, what trickled in before the stop (a few bytes at most), ABORT.
+            ASSERT_GE(notes.size(), 2u);
+            EXPECT_EQ(notes.front(), Begin(c.nBegin));
+            EXPECT_EQ(notes.back(), kAbort);
+            for (size_t i = 1; i + 1 < notes.size(); ++i) {
+                EXPECT_EQ(notes[i].nMessage, WM_DOWNLOAD_PROGRESS);
+                EXPECT_LT(notes[i].wParam, c.nBegin);
+            }
+        }
+        EXPECT_FALSE(LocalExists());
+        EXPECT_EQ(downloader.m_dwLastError, ERROR_INTERNET_OPERATION_CANCELLED);
+        EXPECT_NE(std::string(downloader.m_szLastError).find("stopped"), std::string::npos)
+            << downloader.m_szLastError;
+    }
+    platform::SetHttpStallLimitMsForTests(0);
 }
 
 TEST(DownloadCount, KeepsSixtyFourBitsAndPostsTheLowThirtyTwo) {

@@ -73,12 +73,20 @@ DWORD InternetErrorOf(CURLcode eCode) {
     }
 }
 
-CHttpRequest::CHttpRequest(std::shared_ptr<const CInternetSession> pSession)
-    : CInternetHandle(EKind::Request), m_pSession(std::move(pSession)), m_pMulti(curl_multi_init()) {}
+CHttpRequest::CHttpRequest(std::shared_ptr<const CInternetSession> pSession, bool bSessionTransfer)
+    : CInternetHandle(EKind::Request),
+      m_pSession(std::move(pSession)),
+      m_pMulti(curl_multi_init()),
+      m_bSessionTransfer(bSessionTransfer) {
+    if (m_pMulti) m_pSession->AddWaiter(m_pMulti);
+}
 
 CHttpRequest::~CHttpRequest() {
     End();
-    if (m_pMulti) curl_multi_cleanup(m_pMulti);
+    if (m_pMulti) {
+        m_pSession->RemoveWaiter(m_pMulti);
+        curl_multi_cleanup(m_pMulti);
+    }
 }
 
 void CHttpRequest::OnClose() {
@@ -123,6 +131,7 @@ DWORD CHttpRequest::Begin(const char* szUrl) {
     m_bDone = false;
     m_bPaused = false;
     m_bPieceTooLarge = false;
+    m_bSessionOpenAtBegin = !m_pSession->IsClosed();
     if (!m_pMulti || !EnsureCurl()) return ERROR_INTERNET_INTERNAL_ERROR;
     m_pEasy = curl_easy_init();
     if (!m_pEasy) return ERROR_INTERNET_INTERNAL_ERROR;
@@ -173,6 +182,8 @@ void CHttpRequest::RecordFailure() const {
 void CHttpRequest::PumpOnce() {
     if (m_bDone) return;
     if (m_bCancelled.load()) return Finish(ERROR_INTERNET_OPERATION_CANCELLED, "the handle was closed");
+    if (m_pSession->IsClosed() && (m_bSessionTransfer || m_bSessionOpenAtBegin))
+        return Finish(ERROR_INTERNET_OPERATION_CANCELLED, "the session was closed");
     const uint64_t nEventsBefore = m_nEvents;
     int nRunning = 0;
     if (curl_multi_perform(m_pMulti, &nRunning) != CURLM_OK)

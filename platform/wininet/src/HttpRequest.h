@@ -26,7 +26,10 @@ class CHttpRequest final : public CInternetHandle {
 public:
     static constexpr int kMaxRedirects = 5;
 
-    explicit CHttpRequest(std::shared_ptr<const CInternetSession> pSession);
+    // bSessionTransfer: the request is a transfer of its session (InternetOpenUrlA), which closing
+    // the session ends at any time; otherwise (HttpOpenRequestA) the request outlives its session,
+    // and closing the session ends only a transfer under way.
+    CHttpRequest(std::shared_ptr<const CInternetSession> pSession, bool bSessionTransfer);
     ~CHttpRequest() override;
 
     // HttpOpenRequestA: the URL (already judged by CheckTransportUrl) and protocol version that
@@ -83,6 +86,8 @@ private:
     uint64_t m_nEvents = 0;  // header lines and body pieces taken, to tell progress
     std::chrono::steady_clock::time_point m_lastProgress;
     std::atomic<bool> m_bCancelled{false};
+    bool m_bSessionTransfer = false;
+    bool m_bSessionOpenAtBegin = false;  // the session was open when the current transfer began
 };
 
 }  // namespace platform::wininet

@@ -3,9 +3,14 @@
 // reused, so a closed or foreign handle is refused instead of reaching freed memory.
 #include <kv/wininet/WinInet.h>
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform::wininet {
 
@@ -25,17 +30,38 @@ private:
     EKind m_eKind;
 };
 
-// InternetOpenA's session: what every request opened on it uses.
+// InternetOpenA's session: what every request opened on it uses. Closing it (from any thread) ends
+// the transfers of the requests opened on it (CHttpRequest says which), as closing each of them
+// would: their waits are woken and end with ERROR_INTERNET_OPERATION_CANCELLED.
 class CInternetSession final : public CInternetHandle {
 public:
     CInternetSession(std::string agent, bool bDirect)
         : CInternetHandle(EKind::Session), m_strAgent(std::move(agent)), m_bDirect(bDirect) {}
     [[nodiscard]] const std::string& Agent() const { return m_strAgent; }
     [[nodiscard]] bool IsDirect() const { return m_bDirect; }
+    [[nodiscard]] bool IsClosed() const { return m_bClosed.load(); }
+
+    // A request's multi handle, woken when the session closes; any thread.
+    void AddWaiter(CURLM* pMulti) const {
+        std::lock_guard lock(m_waitersLock);
+        m_waiters.push_back(pMulti);
+    }
+    void RemoveWaiter(CURLM* pMulti) const {
+        std::lock_guard lock(m_waitersLock);
+        m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), pMulti), m_waiters.end());
+    }
+    void OnClose() override {
+        m_bClosed.store(true);
+        std::lock_guard lock(m_waitersLock);
+        for (CURLM* pMulti : m_waiters) (void)curl_multi_wakeup(pMulti);
+    }
 
 private:
     std::string m_strAgent;
     bool m_bDirect;
+    std::atomic<bool> m_bClosed{false};
+    mutable std::mutex m_waitersLock;
+    mutable std::vector<CURLM*> m_waiters;  // the multi handles of the requests opened on it
 };
 
 // InternetConnectA's connection: a server and port on a session. Nothing is sent until a request

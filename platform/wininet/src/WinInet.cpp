@@ -122,7 +122,7 @@ HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR szUrl, LPCSTR szHeaders, 
         return nullptr;
     }
     auto pRequest =
-        std::make_shared<CHttpRequest>(std::static_pointer_cast<const CInternetSession>(std::move(p)));
+        std::make_shared<CHttpRequest>(std::static_pointer_cast<const CInternetSession>(std::move(p)), true);
     if (pRequest->Send(szUrl) != 0) return nullptr;  // error and last response set by Send
     return platform::wininet::RegisterInternetHandle(std::move(pRequest));
 }
@@ -179,7 +179,7 @@ HINTERNET HttpOpenRequestA(HINTERNET hConnect, LPCSTR szVerb, LPCSTR szObjectNam
                                                       : "only https, or http to this machine, is allowed");
         return nullptr;
     }
-    auto pRequest = std::make_shared<CHttpRequest>(pConnection->Session());
+    auto pRequest = std::make_shared<CHttpRequest>(pConnection->Session(), false);
     pRequest->Prepare(std::move(url), bHttp10);
     return platform::wininet::RegisterInternetHandle(std::move(pRequest));
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -436,6 +437,55 @@ TEST_F(WinInetTest, ClosingFromAnotherThreadEndsAWaitingRead) {
     EXPECT_EQ(dwFirst, 1024u);
     // The close lands inside the waiting read, or just before it begins.
     EXPECT_TRUE(dwError == ERROR_INTERNET_OPERATION_CANCELLED || dwError == ERROR_INVALID_HANDLE) << dwError;
+}
+
+// Closing a session from another thread ends the waits of what was opened on it: a read of a body
+// that stalls, and an open whose server holds back its headers (the server's hook holds them until
+// the open has returned, so only the close can end it).
+TEST_F(WinInetTest, ClosingTheSessionEndsTheWaitsOfItsRequests) {
+    platform::SetHttpStallLimitMsForTests(600000);
+    CHttpReply stall{200, "", PatternBody(1024)};
+    stall.bStall = true;
+    m_server.Serve("/stall", stall);
+    m_server.Serve("/held", {200, "", PatternBody(10)});
+    for (const char* szPath : {"/stall", "/held"}) {
+        SCOPED_TRACE(szPath);
+        const HINTERNET hSession =
+            InternetOpenA("KV_UPDATER", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        ASSERT_NE(hSession, nullptr);
+        std::promise<void> waiting;
+        std::atomic<bool> bDone{false};
+        m_server.SetRequestHook([&](const std::string& path) {
+            if (path != "/held") return;
+            waiting.set_value();
+            for (int i = 0; i < 6000 && !bDone.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        HINTERNET hOpened = nullptr;
+        DWORD dwError = 0;
+        std::thread worker([&] {
+            hOpened = InternetOpenUrlA(hSession, m_server.Url(szPath).c_str(), nullptr, 0, 0, 0);
+            if (!hOpened) {
+                dwError = GetLastError();
+            } else {
+                char buffer[1024];
+                DWORD dwRead = 0;
+                (void)InternetReadFile(hOpened, buffer, sizeof buffer, &dwRead);  // what arrived
+                if (std::string_view(szPath) == "/stall") waiting.set_value();
+                if (!InternetReadFile(hOpened, buffer, sizeof buffer, &dwRead)) dwError = GetLastError();
+            }
+            bDone = true;
+        });
+        waiting.get_future().wait();
+        EXPECT_TRUE(InternetCloseHandle(hSession));
+        worker.join();  // a hang here is the fault
+        m_server.SetRequestHook({});
+        EXPECT_EQ(dwError, ERROR_INTERNET_OPERATION_CANCELLED);
+        EXPECT_EQ(hOpened == nullptr, std::string_view(szPath) == "/held");
+        if (hOpened) {
+            EXPECT_TRUE(InternetCloseHandle(hOpened));
+        }
+    }
 }
 
 // Sets the proxy variables of the environment for one scope and puts back what was there.

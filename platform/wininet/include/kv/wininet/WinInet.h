@@ -17,6 +17,10 @@
 // thread that opened it: another thread's query or read is reported (kv/base/ThreadRole.h) and
 // refused with ERROR_INTERNET_INCORRECT_HANDLE_STATE. Only InternetCloseHandle may come from
 // another thread, and then ends a read that is under way with ERROR_INTERNET_OPERATION_CANCELLED.
+// Closing a session does the same for the URLs opened on it with InternetOpenUrlA (the open itself
+// included, while it waits for the headers) and for a transfer under way of a request sent with
+// HttpSendRequestA, whatever the server sends or withholds; such a request can still be sent
+// afterwards.
 #include <kv/base/LastError.h>
 #include <kv/base/Win32Types.h>
 #include <kv/wininet/HttpTestHooks.h>
