@@ -100,6 +100,21 @@ uint32_t CZipReader::ReadFile(void* pBuf, uint32_t iSize) {
                            !m_info.m_bStreamEnded && (m_info.m_uComprLeft > 0 || stream.avail_in > 0);
         if (stream.avail_out == 0 && !bTail) break;
         if (bDeflated && m_info.m_bStreamEnded) break;
+        if (!bDeflated && stream.avail_in == 0 && m_info.m_uComprLeft > 0) {
+            // Stored data goes from the archive straight into the caller's buffer, in pieces of
+            // the read buffer's size at most: no copy through the read buffer.
+            const uint32_t iToRead =
+                std::min({CZipStreamState::kReadBufferSize, m_info.m_uComprLeft, stream.avail_out});
+            const uint32_t iGot = m_storage.Read(stream.next_out, iToRead, false);
+            m_info.m_uComprLeft -= iGot;
+            m_info.m_uCrc32 = static_cast<uint32_t>(crc32(m_info.m_uCrc32, stream.next_out, iGot));
+            stream.next_out += iGot;
+            stream.avail_out -= iGot;
+            stream.total_out += iGot;
+            m_info.m_uUncomprLeft -= iGot;
+            iRead += iGot;
+            continue;
+        }
         if (stream.avail_in == 0 && m_info.m_uComprLeft > 0) {
             const uint32_t iToRead = std::min(CZipStreamState::kReadBufferSize, m_info.m_uComprLeft);
             const uint32_t iGot = m_storage.Read(m_info.m_pBuffer.GetBuffer(), iToRead, false);
