@@ -86,13 +86,17 @@ void CZipEntryHeader::ConvertName() {
             m_bNameUnusable = true;
             nWide = MultiByteToWideChar(CP_UTF8, 0, name.GetBuffer(), nBytes, wide.data(), nBytes);
         }
-        // Two bytes at most per unit in a code page; a pair of surrogates becomes one '?'.
-        std::vector<char> ansi(2 * static_cast<std::size_t>(std::max(nWide, 1)));
+        // Two bytes at most per unit in a double-byte code page, three in UTF-8; a pair of
+        // surrogates becomes one '?' in a code page. With UTF-8 as the ANSI code page nothing is
+        // lost on the way, and the call takes neither flags nor a default character.
+        const bool bAnsiUtf8 = GetACP() == CP_UTF8;
+        std::vector<char> ansi(3 * static_cast<std::size_t>(std::max(nWide, 1)));
         BOOL bDefaultUsed = FALSE;
-        const int nAnsi =
-            nWide > 0 ? WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), nWide, ansi.data(),
-                                            static_cast<int>(ansi.size()), nullptr, &bDefaultUsed)
-                      : 0;
+        const int nAnsi = nWide > 0
+                              ? WideCharToMultiByte(CP_ACP, bAnsiUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide.data(),
+                                                    nWide, ansi.data(), static_cast<int>(ansi.size()),
+                                                    nullptr, bAnsiUtf8 ? nullptr : &bDefaultUsed)
+                              : 0;
         if (nAnsi <= 0 || bDefaultUsed) m_bNameUnusable = true;
         name.Allocate(static_cast<uint32_t>(std::max(nAnsi, 0)));
         if (nAnsi > 0) std::copy(ansi.data(), ansi.data() + nAnsi, name.GetBuffer());
