@@ -29,6 +29,11 @@ inline constexpr int kOpBuyItem = 0x7600;
 inline constexpr int kOpItemRequest = 0x7800;
 inline constexpr int kOpItemList = 0x7700;
 
+// From an authentication to its lobby login, and how long an authentication connection that has
+// logged an account in (or waits for its nickname) may stay idle: time for a person to read the
+// server list or type a nickname.
+inline constexpr DWORD kLoginWindowMs = 10 * 60 * 1000;
+
 // Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
 class IServerOutput {
 public:
@@ -67,8 +72,9 @@ public:
     // The connection is gone (closed by either side): its user leaves its room and the lobby.
     void OnClosed(int nConnection);
     void OnDatagram(const Endpoint& from, const uint8_t* pBytes, int nLength);
-    // Timers: connections without their hello past the limit are closed; DO_GAME_GO after the
-    // start delay and the round clock once a second.
+    // Timers: connections without their hello past the limit are closed, and so are those that
+    // said it (or were refused a login) and then stay idle that long without logging anyone in;
+    // DO_GAME_GO after the start delay and the round clock once a second.
     void Tick();
 
     // A room that stands without players: holder (an account of the server's own, which no login
@@ -97,7 +103,8 @@ private:
         uint32_t nAddress = 0;
         uint32_t dwOpenedMs = 0;
         bool bHello = false;    // the lobby's hello, or a login on the authentication port
-        bool bClosing = false;  // closed for want of its hello
+        bool bClosing = false;  // closed for want of its hello or for idling after it
+        uint32_t dwLastMs = 0;  // its hello, or its last login on the authentication port
         int nAuthAccount = -1;  // the account this authentication connection logged in
         // The account whose right password this connection sent, refused for want of a nickname.
         int nNamingAccount = -1;
@@ -108,8 +115,13 @@ private:
     void OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
     [[nodiscard]] std::optional<int> Authenticate(const std::string& strName, const std::string& strPassword);
     // A new nickname on an authentication connection: for the account it logged in or the one it
-    // was refused for want of a nickname. False (nothing changes) for any other connection.
-    bool TakeNickname(Connection& c, const std::string& strNickname);
+    // was refused for want of a nickname. The answer's result: 1 when recorded, 74030 when another
+    // account has that nickname (nothing changes); 0 (no answer, nothing changes) for any other
+    // connection.
+    int TakeNickname(Connection& c, const std::string& strNickname);
+    // Whether an account other than nAccount goes by this nickname (ASCII letters compared without
+    // case, so no one can pass for another by a capital).
+    [[nodiscard]] bool IsNicknameTaken(const std::string& strNickname, int nAccount) const;
     // Lobby.
     void OnLobbyLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
     void OnHello(int nConnection, Connection& c, const std::string& line);

@@ -200,11 +200,10 @@ void CServerCore::OnUseSpecialItem(int nUser, const std::string& line) {
             refuse(kNicknameLength);
             return;
         }
-        for (const Account& other : m_accounts)
-            if (&other != &a && other.strNickname == strText) {
-                refuse(kNicknameTaken);
-                return;
-            }
+        if (IsNicknameTaken(strText, u.nAccount)) {
+            refuse(kNicknameTaken);
+            return;
+        }
         a.strNickname = strText;
     }
     // The used item leaves its position empty, so the positions behind it keep their numbers (the

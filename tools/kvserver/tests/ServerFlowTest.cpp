@@ -163,9 +163,10 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
         const char* szLoginResult;  // null: no login is tried
         bool bAnswerValues;         // the login carries the values of the authentication answer
     } const cases[] = {
-        {"wrong hello token", true, 0, "24832 WRONG-TOKEN 1", 11, "90020", nullptr, true},
         {"login without authentication", false, 0, kHello, 11, "1", "91010", true},
-        {"login after a minute", true, 60001, kHello, 11, "1", "91010", true},
+        {"wrong hello token", true, 0, "24832 WRONG-TOKEN 1", 11, "90020", nullptr, true},
+        // Late: "The login time has run out." (its detail 0 gives the text alone).
+        {"login after ten minutes", true, 10 * 60 * 1000 + 1, kHello, 11, "1", "92050", true},
         {"another account's number", true, 0, kHello, 12, "1", "91010", true},
         // Another program of this machine that did not see the answer.
         {"values its answer did not carry", true, 0, kHello, 11, "1", "91010", false},
@@ -186,8 +187,25 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
         EXPECT_TRUE(lobby.WaitClosed()) << c.szWhat;
         EXPECT_TRUE(m_server.Core().Users().empty() || m_server.Core().Users()[0].nConnection < 0)
             << c.szWhat;
-        m_clock.AdvanceMs(61000);  // no authentication carries over to the next case
+        m_clock.AdvanceMs(10 * 60 * 1000 + 1);  // no authentication carries over to the next case
     }
+
+    // A person who reads the server list for minutes still gets in; a late login is told why.
+    for (const uint64_t nWaitMs : {uint64_t{10 * 60 * 1000 + 1}, uint64_t{4 * 60 * 1000}}) {
+        ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1");
+        m_clock.AdvanceMs(nWaitMs);
+        CWireClient lobby(m_server, LobbyPort());
+        lobby.Send(kHello);
+        (void)lobby.NextOf(0x6100);
+        lobby.Send(LoginLine("alice", 11));
+        const std::vector<std::string> t = Tokens(lobby.NextOf(0x6200));
+        ASSERT_GE(t.size(), 4u) << nWaitMs;
+        if (nWaitMs > 10 * 60 * 1000)
+            EXPECT_EQ((std::vector<std::string>(t.begin() + 2, t.end())), (std::vector<std::string>{"92050", "0"}));
+        else
+            EXPECT_EQ(t[2], "1");
+    }
+    m_clock.AdvanceMs(10 * 60 * 1000 + 1);
 
     // One authentication gives one login; a second login, on either connection, is refused.
     ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1");
@@ -208,7 +226,7 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
     EXPECT_EQ(t[7], "Alice");
     EXPECT_EQ(t[28], "DA02,DB01,DF01,DR01,^,^,^,^");  // branch 0's default items
     second.Send(LoginLine("alice", 11));
-    EXPECT_EQ(ResultOf(second.NextOf(0x6200)), "91020");
+    EXPECT_EQ(ResultOf(second.NextOf(0x6200)), "91040");  // "The account is already connected."
     EXPECT_TRUE(second.WaitClosed());
 }
 
@@ -725,27 +743,47 @@ TEST_F(ServerFlow, ConnectionsBeyondTheBoundAreClosedAtOnce) {
 }
 
 // A connection that has not said its hello when the limit is up is closed: a login (whatever its
-// outcome) on the authentication port, 0x6100 on the lobby.
-TEST_F(ServerFlow, ConnectionsWithoutTheirHelloAreClosedAtTheLimit) {
+// outcome) on the authentication port, 0x6100 on the lobby. One that said it, or was refused a
+// login, and then logged no one in is closed as long after that; one that logged an account in
+// waits for a person, as long as a login may follow its authentication.
+TEST_F(ServerFlow, ConnectionsWithoutTheirHelloOrIdleAfterItAreClosedAtTheLimit) {
     const DWORD dwLimit = m_server.Core().Settings().dwHelloLimitMs;
     CWireClient silentAuth(m_server, AuthPort()), silentLobby(m_server, LobbyPort());
     CWireClient refusedAuth(m_server, AuthPort()), helloLobby(m_server, LobbyPort());
+    CWireClient loggedAuth(m_server, AuthPort());
+    m_clock.AdvanceMs(dwLimit / 2);
     refusedAuth.Send("4352 0 alice wrong NULL NULL 0 20");
     EXPECT_EQ(ResultOf(refusedAuth.NextOf(0x1100)), "70201");
     helloLobby.Send(kHello);
     EXPECT_EQ(ResultOf(helloLobby.NextOf(0x6100)), "1");
+    loggedAuth.Send("4352 0 bob pw-bob NULL NULL 0 20");
+    EXPECT_EQ(ResultOf(loggedAuth.NextOf(0x1100)), "1");
 
-    m_clock.AdvanceMs(dwLimit - 1);
+    m_clock.AdvanceMs(dwLimit - dwLimit / 2 - 1);
     for (int i = 0; i < 5; ++i) m_server.Step(1);
-    EXPECT_EQ(m_server.Connections().size(), 4u);
+    EXPECT_EQ(m_server.Connections().size(), 5u);
     m_clock.AdvanceMs(1);
     EXPECT_TRUE(silentAuth.WaitClosed());
     EXPECT_TRUE(silentLobby.WaitClosed());
     EXPECT_EQ(Tokens(silentAuth.Transcript()).size(), 3u);  // the invitation alone
     EXPECT_EQ(silentLobby.Transcript(), "");
-    EXPECT_EQ(m_server.Connections().size(), 2u);
-    refusedAuth.Send("4352 0 alice pw-alice NULL NULL 0 20");
-    EXPECT_EQ(ResultOf(refusedAuth.NextOf(0x1100)), "1");
+    EXPECT_EQ(m_server.Connections().size(), 3u);
+
+    m_clock.AdvanceMs(dwLimit / 2 - 1);
+    for (int i = 0; i < 5; ++i) m_server.Step(1);
+    EXPECT_EQ(m_server.Connections().size(), 3u);
+    m_clock.AdvanceMs(1);
+    EXPECT_TRUE(refusedAuth.WaitClosed());
+    EXPECT_TRUE(helloLobby.WaitClosed());
+    EXPECT_EQ(m_server.Connections().size(), 1u);
+
+    loggedAuth.Send("4353 Bobbie");
+    EXPECT_EQ(ResultOf(loggedAuth.NextOf(0x1101)), "1");
+    m_clock.AdvanceMs(kvserver::kLoginWindowMs - 1);
+    for (int i = 0; i < 5; ++i) m_server.Step(1);
+    EXPECT_EQ(m_server.Connections().size(), 1u);
+    m_clock.AdvanceMs(1);
+    EXPECT_TRUE(loggedAuth.WaitClosed());
 }
 
 // A new nickname (0x1101) renames only the account that logged in on the same connection.
@@ -847,6 +885,11 @@ TEST_F(ServerFlow, AnAccountWithoutANicknameChoosesItOnTheRefusedConnection) {
     (void)own.NextOf(0x1200);
     own.Send("4352 0 dora pw-dora NULL NULL 0 20");
     ASSERT_EQ(ResultOf(own.NextOf(0x1100)), "74100");
+    // Another account's nickname, in any case of its letters, is not to be had.
+    for (const char* szTaken : {"4353 Alice", "4353 aLICE"}) {
+        own.Send(szTaken);
+        EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "74030") << szTaken;
+    }
     own.Send("4353 Dorothy");
     EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "1");
     const std::vector<std::string> answer = Tokens(Authenticate("dora", "pw-dora"));
