@@ -20,9 +20,9 @@ constexpr int kOpNickname = 0x1101;
 constexpr DWORD kTokenLifeMs = 10 * 60 * 1000;
 constexpr int kLocalServerId = 21;
 
-constexpr int kAuthWrongLogin = 70201;  // "wrong account or password"
-constexpr int kAuthLoggedIn = 73030;    // "already logged in"
-constexpr int kAuthNoNickname = 74100;  // "choose a nickname first"
+constexpr int kAuthWrongLogin = 70201;     // "wrong account or password"
+constexpr int kAuthLoggedIn = 73030;       // "already logged in"
+constexpr int kAuthNoNickname = 74100;     // "choose a nickname first"
 constexpr int kAuthNicknameTaken = 74030;  // "the nickname is taken"
 
 std::string NewToken() {
@@ -110,6 +110,11 @@ void CServerCore::Tick() {
         c.bClosing = true;
         m_output.CloseConnection(n);
     }
+    // Rentals run out by the hour: a look once a second is soon enough.
+    if (static_cast<int32_t>(dwNow - m_dwNextRentalCheckMs) >= 0) {
+        m_dwNextRentalCheckMs = dwNow + 1000;
+        ExpireRentals();
+    }
     TickRooms(dwNow);
 }
 
@@ -184,7 +189,8 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
         std::string strNickname;
         if (!in.Text(strNickname) || strNickname.empty() || !in.AtEnd()) return;
         const int nResult = TakeNickname(c, strNickname);
-        if (nResult != 0) Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(nResult).Finish());
+        if (nResult != 0)
+            Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(nResult).Finish());
         return;
     }
     if (nOpcode != kOpAuthLogin) return;

@@ -6,6 +6,8 @@
 // and room, a datagram counts only from the member's registered address with its own ids.
 #include "tools/kvserver/ServerRecords.h"
 
+#include "game/tables/ItemTable.h"
+
 #include <kv/base/Win32Types.h>
 
 #include <cstdint>
@@ -52,9 +54,15 @@ struct ServerSettings {
     DWORD dwHelloLimitMs = 5000;
     Endpoint lobby;  // the lobby's address and TCP port, as the server list gives it
     std::string strLobbyName = "Local";
-    // The item table's index of each item code, for the item list's entries (the server keeps no
-    // item table); an entry of a code not named here carries the index -1.
+    // The item table's index of each item code, for the item list's entries; an entry of a code
+    // not named here carries the index -1.
     std::map<std::string, int> itemIndexes;
+    // The item table the shop sells weapons from: a weapon listed in the shop, with its Ridoz
+    // price of each rental period (a period without a price is not offered), exactly as the
+    // client's shop shows them. The process's table: the client's own where a test runs both,
+    // the installation's items.bin (--items) in the program. Not owned; null or empty: no weapon
+    // is sold.
+    const CItemTable* pItemTable = &g_ItemTable;
 };
 
 enum class ConnectionKind { kAuth, kLobby };
@@ -80,8 +88,9 @@ public:
     // A room that stands without players: holder (an account of the server's own, which no login
     // takes) sits in slot 0 as its master, always ready, and never leaves, starts or sends
     // anything, so the room stays open for whoever joins. room gives the title, limit (8, 16, 20,
-    // 24 or 32; any other is 16), map and channel (1 to 3); it is open (no password) and waiting. The room's number, or -1 when the
-    // holder's name or number is taken, the channel is out of range, or no room or user is free.
+    // 24 or 32; any other is 16), map and channel (1 to 3); it is open (no password) and waiting. The room's
+    // number, or -1 when the holder's name or number is taken, the channel is out of range, or no room or
+    // user is free.
     [[nodiscard]] int OpenStandingRoom(Account holder, const Room& room);
 
     // Test hooks.
@@ -148,6 +157,9 @@ private:
     void OnUseSpecialItem(int nUser, const std::string& line);
     // 0x7700: the item list, kinds 1210 to 1215 (ItemListBoard.cpp).
     void OnItemList(int nUser, const std::string& line);
+    // The inventory entries of logged-in users whose rental ran out become empty positions, the
+    // slots that held them their built-in items, and their owners get 0x7900 (Rentals.cpp).
+    void ExpireRentals();
     // Rooms.
     [[nodiscard]] Room* RoomOf(const LobbyUser& user);
     // The lowest room number not in use, -1 when all are.
@@ -175,8 +187,8 @@ private:
     ServerSettings m_settings;
     std::vector<Account> m_accounts;
     std::vector<Ticket> m_tickets;
-    std::vector<LobbyUser> m_users;  // entries with nConnection -1 are free
-    std::vector<Room> m_rooms;       // entries with nNumber -1 are free
+    std::vector<LobbyUser> m_users;      // entries with nConnection -1 are free
+    std::vector<Room> m_rooms;           // entries with nNumber -1 are free
     std::vector<ListedItem> m_itemList;  // at most 100, in the order they were put up
     uint32_t m_nNextListNumber = 1;
     std::map<int, Connection> m_connections;
@@ -184,6 +196,7 @@ private:
     int16_t m_nNextPlayerId = 1;
     int m_nNextIdNumber = 100001;
     uint32_t m_nTokenCounter = 0;
+    uint32_t m_dwNextRentalCheckMs = 0;
 };
 
 }  // namespace kvserver
