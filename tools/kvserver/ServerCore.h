@@ -47,7 +47,9 @@ public:
 };
 
 struct ServerSettings {
-    int nDamagePerHit = 250;       // health taken by each reported hit (103) and damage report (500)
+    // The health a direct hit on the trunk takes (103); other zones take a share of it by their
+    // damage class. Area hits and damage reports (500) carry their own damage.
+    int nDamagePerHit = 250;
     DWORD dwGameGoDelayMs = 3000;  // from the game start (command 4) to DO_GAME_GO
     // A connection that has not said its hello by then (a login 0x1100 on the authentication
     // port, 0x6100 on the lobby) is closed.

@@ -100,12 +100,17 @@ std::string Command(int nSlot, int nRoom, int nType, int nCommand, std::vector<i
     return s;
 }
 
-std::string Hit(int nSlot, int nRoom, int nVictim, int nAttacker) {
-    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " 2 103 0 1 1 " +
-                    std::to_string(nVictim) + " " + std::to_string(nAttacker) + " 0 0 0 0 0";
-    s += " 0 0 0 0";          // iExtra0..3
-    s += " 0 0 0 0 0 0 0 0";  // fExtra0..7
-    return s + " DA02";
+// A hit report (103) of a hand weapon as the client's shots send it: a direct hit with the damage
+// class of the zone in iExtra1 and fExtra3 (1, the trunk), or with iExtra0 1 an area hit whose
+// iExtra1 is its damage (seat weapon, nHand 0) or its per cent of the weapon's (hand weapon).
+std::string Hit(int nSlot, int nRoom, int nVictim, int nAttacker, int nClass = 1, bool bArea = false,
+                int nHand = 1, const char* szCode = "DA02") {
+    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " 2 103 0 1 " +
+                    std::to_string(nHand) + " " + std::to_string(nVictim) + " " + std::to_string(nAttacker) +
+                    " 0 0 0 0 0";
+    s += std::string(bArea ? " 1 " : " 0 ") + std::to_string(nClass) + " 0 0";  // iExtra0..3
+    s += " 0 0 0 " + std::to_string(bArea ? 0 : nClass) + " 0 0 0 0";           // fExtra0..7
+    return s + " " + szCode;
 }
 
 }  // namespace
@@ -201,7 +206,8 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
         const std::vector<std::string> t = Tokens(lobby.NextOf(0x6200));
         ASSERT_GE(t.size(), 4u) << nWaitMs;
         if (nWaitMs > 10 * 60 * 1000)
-            EXPECT_EQ((std::vector<std::string>(t.begin() + 2, t.end())), (std::vector<std::string>{"92050", "0"}));
+            EXPECT_EQ((std::vector<std::string>(t.begin() + 2, t.end())),
+                      (std::vector<std::string>{"92050", "0"}));
         else
             EXPECT_EQ(t[2], "1");
     }
@@ -318,13 +324,50 @@ TEST_F(ServerFlow, TheRoomTakesTheLimitItsChoiceNames) {
         alice->Send(Command(0, nRoom, 2, 56, {1}));
         const std::vector<std::string> team = CommandFields(alice->NextOf(0x7530));
         ASSERT_GE(team.size(), 9u);
-        EXPECT_EQ(team[0], "0");                            // the slot alice left
+        EXPECT_EQ(team[0], "0");                           // the slot alice left
         EXPECT_EQ(team[7], std::to_string(c.nLimit / 2));  // the first slot of the second team
         EXPECT_EQ(team[8], team[7]) << "the master moves with her";
         alice->Send("29504");
         (void)alice->NextOf(0x7340);
         EXPECT_EQ(m_server.Core().FindRoom(nRoom), nullptr);
     }
+}
+
+// A hit takes what its report carries: a direct hit the setting's damage by the zone's damage
+// class (head and the scoped rifle's chest twice, the trunk once, the limbs 60 per cent), an area
+// hit its own value (seat weapon) or its per cent of the weapon's soldier damage (a hand weapon
+// the item table lacks: the setting's), a damage report (500) its amount; never below 0.
+TEST_F(ServerFlow, HitsTakeTheDamageTheirReportsCarry) {
+    m_server.Core().Settings().nDamagePerHit = 100;
+    m_server.Core().Settings().pItemTable = nullptr;
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    struct Case {
+        const char* szWhat;
+        std::string strLine;
+        const char* szHealth;
+    } const cases[] = {
+        {"head", Hit(0, 0, 1, 0, 0), "800"},
+        {"arm", Hit(0, 0, 1, 0, 2), "740"},
+        {"scoped rifle on the chest", Hit(0, 0, 1, 0, 3, false, 1, "DG01"), "540"},
+        {"trunk", Hit(0, 0, 1, 0, 1), "440"},
+        {"class out of range: the trunk's", Hit(0, 0, 1, 0, 9), "340"},
+        {"seat weapon blast of 140", Hit(0, 0, 1, 0, 140, true, 0, "EA01"), "200"},
+        {"hand grenade blast at half", Hit(0, 0, 1, 0, 50, true, 1, "DM01"), "150"},
+        {"own damage report of 120", Command(1, 0, 2, 500, {1, 2, 1, 120}), "30"},
+        {"more than is left", Hit(0, 0, 1, 0, 0), "0"},
+    };
+    for (const Case& c : cases) {
+        (c.strLine.rfind("30000 1 ", 0) == 0 ? bob : alice)->Send(c.strLine);
+        const std::vector<std::string> f = CommandFields(alice->NextOf(0x7530));
+        ASSERT_GE(f.size(), 17u) << c.szWhat;
+        EXPECT_EQ(f[16], c.szHealth) << c.szWhat;  // iExtra2
+    }
+    EXPECT_EQ(CommandFields(alice->NextOf(0x7530))[3], "152") << "the last hit killed";
 }
 
 TEST_F(ServerFlow, GameStartHitsAndRefusals) {
@@ -439,9 +482,9 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
         for (const char* szCommand : {"157", "150"})
             EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], szCommand);
 
-    // A damage report of the sender's own soldier carries the damage and the health in the
-    // reserves as well.
-    alice->Send(Command(0, 0, 2, 500, {1, 4}));
+    // A damage report of the sender's own soldier takes the amount it carries (iReserve3), and
+    // the relay carries the damage and the health in the reserves as well.
+    alice->Send(Command(0, 0, 2, 500, {1, 4, 0, 400}));
     for (CWireClient* c : {alice.get(), bob.get()}) {
         const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
         ASSERT_GE(f.size(), 18u);
@@ -457,8 +500,8 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     const std::vector<std::string> board = Tokens(bob->NextOf(0x7550));
     ASSERT_EQ(board.size(), 20u) << bob->Transcript();
     EXPECT_EQ(std::vector<std::string>(board.begin() + 2, board.end()),
-              (std::vector<std::string>{"1", "0", "0", "10", "0", "2", "0", "1", "0", "0", "10", "10", "1", "0",
-                                        "1", "0", "0", "0"}));
+              (std::vector<std::string>{"1", "0", "0", "10", "0", "2", "0", "1", "0", "0", "10", "10", "1",
+                                        "0", "1", "0", "0", "0"}));
     EXPECT_TRUE(alice->Quiet()) << "the answer goes to the asker only";
 
     // The master ends the game: every member gets the result, then command 9.
@@ -667,8 +710,8 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     const std::vector<std::string> members = Tokens(alice->NextOf(0x7500));
     ASSERT_EQ(members.size(), 3u + 2u * 27u);
     EXPECT_EQ(members[2], "2");
-    EXPECT_EQ(members[5], "0");   // the holder's slot
-    EXPECT_EQ(members[6], "1");   // ready
+    EXPECT_EQ(members[5], "0");  // the holder's slot
+    EXPECT_EQ(members[6], "1");  // ready
     EXPECT_EQ(members[12], kvserver::kDemoRoomHolder);
     EXPECT_EQ(members[32], "1");  // alice's slot
     EXPECT_EQ(members[33], "0");  // not ready
@@ -824,21 +867,21 @@ TEST_F(ServerFlow, EquipmentRequestsChangeTheBranchTextOrAreRefused) {
         {"0 1 D 0 DA02 0", "1", "DA02,I2,DF01,I3,^,^,^,^"},
         {"1 1 I 3 DB05 -1", "1", "DA02,I2,DF01,^,^,^,^,^"},
         {"1 1 D 2 DF01 -1", "1", "DA02,I2,^,^,^,^,^,^"},
-        {"1 1 D 2 DF01 -1", "97010", nullptr},       // already empty
-        {"1 1 I 0 DA02 -1", "97010", nullptr},       // slot 0 holds a 'D' item
-        {"0 1 I 2 DC01 0", "97010", nullptr},        // the code is not the listed one
-        {"0 1 I 8 DG04 0", "97010", nullptr},        // beyond the account's weapons
+        {"1 1 D 2 DF01 -1", "97010", nullptr},  // already empty
+        {"1 1 I 0 DA02 -1", "97010", nullptr},  // slot 0 holds a 'D' item
+        {"0 1 I 2 DC01 0", "97010", nullptr},   // the code is not the listed one
+        {"0 1 I 8 DG04 0", "97010", nullptr},   // beyond the account's weapons
         {"0 1 I -1 DA01 0", "97010", nullptr},
-        {"0 1 D 1 DA02 0", "97010", nullptr},        // a basic item of another slot
-        {"0 1 D 0 DB01 0", "97010", nullptr},        // not the slot's basic item
+        {"0 1 D 1 DA02 0", "97010", nullptr},  // a basic item of another slot
+        {"0 1 D 0 DB01 0", "97010", nullptr},  // not the slot's basic item
         {"0 1 X 0 DA02 0", "97010", nullptr},
         {"0 5 D 0 DA02 0", "97010", nullptr},
         {"0 -1 D 0 DA02 0", "97010", nullptr},
         {"0 1 I 2 DB04 8", "97010", nullptr},
         {"0 1 I 2 DB04 -1", "97010", nullptr},
         {"2 1 I 2 DB04 0", "97010", nullptr},
-        {"0 1 I 2 DB04 4", "97090", nullptr},        // the local server opens no slot beyond 3
-        {"1 1 I 2 DB04 -1", "97010", nullptr},       // index 2 as a slot: empty
+        {"0 1 I 2 DB04 4", "97090", nullptr},   // the local server opens no slot beyond 3
+        {"1 1 I 2 DB04 -1", "97010", nullptr},  // index 2 as a slot: empty
     };
     for (const Case& c : cases) {
         alice->Send(std::string("29970 ") + c.szRequest);
