@@ -25,11 +25,11 @@
 #include "net/keys/SessionKeys.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
-#include "net/session/LoginRecord.h"
 #include "net/session/RoomRecords.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
+#include "net/session/LoginRecord.h"
 #include "screens/lobby/InviteDlg.h"
 #include "screens/lobby/MessageBox.h"
 #include "screens/lobby/RoomLobbyDlg.h"
@@ -63,8 +63,7 @@ protected:
         ASSERT_STREQ(RunScriptString("tex4 = 'UI/Temp/Master.dds'"), "::PROCESS SUCCESS");
         GUI::g_pGUITextureManager.reset(CreateTextureManager());
         auto* pMaster = new CTexture;
-        ASSERT_EQ(room_fakes::Renderer().CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pMaster),
-                  D3D_OK);
+        ASSERT_EQ(room_fakes::Renderer().CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pMaster), D3D_OK);
         ASSERT_GE(GUI::g_pGUITextureManager->AddEntry(pMaster, D3DPOOL_MANAGED, "UI/Temp/Master.dds", ""), 0);
         m_pMaster = pMaster->m_pTexture;
         ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("alice", "pw-alice", "Alice", 11)));
@@ -111,14 +110,11 @@ protected:
         ASSERT_EQ(created[2], "1");
         m_nRoom = std::stoi(created[4]);
         ASSERT_TRUE(g_pClientSession->requests.SendJoinRoom(m_nRoom, "NULL"));
-        ASSERT_TRUE(Pump([&] {
-            return g_pClientSession->ownSlot.roomNumber == m_nRoom && g_RoomSlots[0].slotIndex == 0;
-        }));
+        ASSERT_TRUE(Pump([&] { return g_pClientSession->ownSlot.roomNumber == m_nRoom && g_RoomSlots[0].slotIndex == 0; }));
     }
     std::vector<std::string> ChatLines() {
         std::vector<std::string> lines;
-        for (int i = 0; i < m_lobby.GetChatList().GetCount(); ++i)
-            lines.emplace_back(m_lobby.GetChatList().GetLineText(i));
+        for (int i = 0; i < m_lobby.GetChatList().GetCount(); ++i) lines.emplace_back(m_lobby.GetChatList().GetLineText(i));
         return lines;
     }
 
@@ -127,8 +123,7 @@ protected:
     // between frames (the layout a team change switches to, the start's frame before the map
     // loads) draws frames of its own, which no open scene may surround.
     int FrameMasterFrames(unsigned& nColour) {
-        const platform::d3d::CCallLog& log =
-            *platform::d3d::GetMutableCallLog(room_fakes::Renderer().m_pd3dDevice.get());
+        const platform::d3d::CCallLog& log = *platform::d3d::GetMutableCallLog(room_fakes::Renderer().m_pd3dDevice.get());
         const std::size_t k = log.DrawCount();
         EXPECT_EQ(room_fakes::Renderer().BeginScene(), D3D_OK);
         (void)m_lobby.Render(&room_fakes::Renderer());
@@ -321,9 +316,7 @@ TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
         const std::vector<std::vector<std::string>> lines = Click(c.nId, 0x7530);
         ASSERT_EQ(lines.size(), 1u) << c.nId;
         ASSERT_GE(lines[0].size(), c.fields.size()) << c.nId;
-        EXPECT_EQ(
-            std::vector<std::string>(lines[0].begin(), lines[0].begin() + static_cast<long>(c.fields.size())),
-            c.fields)
+        EXPECT_EQ(std::vector<std::string>(lines[0].begin(), lines[0].begin() + static_cast<long>(c.fields.size())), c.fields)
             << c.nId;
         if (c.nId == CRoomLobbyDlg::kReadyId) {
             EXPECT_EQ(m_lobby.GetLastReadyTime(), GetTickCount());
@@ -370,8 +363,7 @@ TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
 
     // The start: iReserve0 1 only for an account of class 5 holding Shift.
     platform::testing::SdlEventInjector keys(m_hMainWnd);
-    for (const auto& [nGrade, bShift, szForce] :
-         {std::tuple{0, true, "0"}, std::tuple{5, false, "0"}, std::tuple{5, true, "1"}}) {
+    for (const auto& [nGrade, bShift, szForce] : {std::tuple{0, true, "0"}, std::tuple{5, false, "0"}, std::tuple{5, true, "1"}}) {
         g_LoginRecord.grade = static_cast<int16_t>(nGrade);
         if (bShift) keys.KeyDown(VK_LSHIFT);
         MSG msg{};
