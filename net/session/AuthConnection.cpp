@@ -35,7 +35,7 @@ const char* SkipBlanks(const char* sz) {
 
 // A text field of the login line: copied, because escaping changes the text in place. With
 // bNullWhenEmpty an empty text goes as "NULL": written as nothing, it would move every later
-// field of the line onto the wrong meaning.
+// field of the line onto the wrong meaning (the launcher's login has no typed account or password).
 template <std::size_t N>
 void AppendCopy(CTextPacket& packet, char (&szLine)[kTextLineBytes], const char (&szField)[N],
                 bool bNullWhenEmpty = false) {
@@ -154,8 +154,8 @@ bool CAuthConnection::SendAuthLogin() {
     CTextPacket& packet = out.m_packet;
     (void)packet.Begin(out.m_szText, 0x1100);
     (void)packet.AppendInt(out.m_szText, g_nLoginMode);
-    AppendCopy(packet, out.m_szText, g_LoginRecord.accountId);
-    AppendCopy(packet, out.m_szText, g_LoginRecord.password);
+    AppendCopy(packet, out.m_szText, g_LoginRecord.accountId, true);
+    AppendCopy(packet, out.m_szText, g_LoginRecord.password, true);
     AppendCopy(packet, out.m_szText, g_LoginRecord.loginText, true);
     AppendCopy(packet, out.m_szText, g_LoginRecord.nickname, true);
     (void)packet.AppendShort(out.m_szText, g_LoginRecord.profileValue);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# kvrun KVSERVER CLIENT [ARGS...]: starts the local test servers (KVSERVER --demo) on free
+# kvrun KVSERVER CLIENT [ARGS...]: starts the local test servers (KVSERVER --demo, with --items
+# and the installation's item table when CLIENT's folder has one beside it) on free
 # loopback ports, shows the demo logins, runs CLIENT with the server's address and ports in
 # KV_AUTH_HOST, KV_AUTH_PORT, KV_LOBBY_PORT and KV_PEER_PORT, stops the server by its process id
 # when the client has ended, and exits with the client's status. A script, because a cmake -P
@@ -21,8 +22,18 @@ if [ $# -lt 2 ]; then
 fi
 server="$1"
 shift
+# The shop sells from the item table of the client's installation: Data/items.bin beside the
+# program's folder (System/) or in it (the updater and the launcher sit at the top).
+items=()
+client_dir=$(dirname -- "$1")
+for table in "$client_dir/../Data/items.bin" "$client_dir/Data/items.bin"; do
+    if [ -f "$table" ]; then
+        items=(--items "$table")
+        break
+    fi
+done
 # The server writes into the pipe; $! is its own process id (exec replaces the subshell).
-exec {from_server}< <(exec "$server" --demo 2>&1)
+exec {from_server}< <(exec "$server" "${items[@]}" --demo 2>&1)
 pid=$!
 patch_pid=""
 exec {from_patch}</dev/null

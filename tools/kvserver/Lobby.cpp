@@ -20,11 +20,14 @@ constexpr int kOpKick = 0x7341;
 constexpr int kOpChat = 0x7400;
 
 constexpr int kHelloRefused = 90020;
+// Lobby login refusals, each with the reason the client shows for it: "The login was refused."
+// (no such authentication), "The login time has run out." (with the detail 0) and "The account is
+// already connected.".
 constexpr int kLoginNotAuthenticated = 91010;
-constexpr int kLoginTwice = 91020;
+constexpr int kLoginTimeOut = 92050;
+constexpr int kLoginTwice = 91040;
 constexpr int kNoSuchWhisperTarget = 95040;
 
-constexpr DWORD kLoginWindowMs = 60 * 1000;
 constexpr int kUsersPerPage = 10;
 constexpr int kRoomsPerPage = 8;
 constexpr int kMaxUsers = 64;
@@ -134,6 +137,7 @@ void CServerCore::OnHello(int nConnection, Connection& c, const std::string& lin
         return;
     }
     c.bHello = true;
+    c.dwLastMs = Now();
     Send(nConnection, kOpHello, CLineWriter(Now(), kOpHello).Int(1).Finish());
 }
 
@@ -159,19 +163,24 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
         return;
     }
     // An authentication of this server, from this address, for this account number, within the
-    // last minute, each used once, and sent back the two random values its answer carried (the
+    // login window, each used once, and sent back the two random values its answer carried (the
     // profile value as c, the account flags as f): on one machine every program has the same
-    // address, and only the client that read the answer knows them.
+    // address, and only the client that read the answer knows them. One that matches but came too
+    // long ago is refused as late, so the player learns to log in again.
     const uint32_t dwNow = Now();
     Ticket* pTicket = nullptr;
+    bool bLate = false;
     for (Ticket& t : m_tickets) {
-        if (t.bLobbyUsed || t.nAddress != c.nAddress || dwNow - t.dwAuthMs > kLoginWindowMs) continue;
+        if (t.bLobbyUsed || t.nAddress != c.nAddress) continue;
         const Account& a = m_accounts[static_cast<std::size_t>(t.nAccount)];
-        if (a.nNumber == nA && a.strName == strAccount && t.nProfileValue == nC && t.nAccountFlags == nF)
+        if (a.nNumber != nA || a.strName != strAccount || t.nProfileValue != nC || t.nAccountFlags != nF) continue;
+        if (dwNow - t.dwAuthMs > kLoginWindowMs)
+            bLate = true;
+        else
             pTicket = &t;
     }
     if (pTicket == nullptr) {
-        refuse(kLoginNotAuthenticated);
+        refuse(bLate ? kLoginTimeOut : kLoginNotAuthenticated);
         return;
     }
     for (const LobbyUser& other : m_users)

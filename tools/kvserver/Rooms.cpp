@@ -5,8 +5,12 @@
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LineCodec.h"
 
+#include "game/tables/WeaponDamageValues.h"
+
 #include <kv/winsock/WinSock.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace kvserver {
@@ -95,6 +99,34 @@ int ChoiceOfLimit(int nLimit) {
     return -1;
 }
 
+// The damage classes of the bones a bullet strikes, as the shooter's report carries them (float 3
+// of a direct hit): 0 the head, 1 the trunk and thighs, 2 the limbs, 3 the trunk and left arm hit
+// by the scoped rifle; per cent of the setting's damage per hit.
+constexpr int kClassPercent[] = {200, 100, 60, 200};
+constexpr int kFullHealth = 1000;
+
+// The health a hit report (103) takes, before the victim's health caps it. An area report
+// (extension int 0 is 1) carries its damage: a seat weapon's as the value itself, a hand weapon's
+// as the per cent of the weapon's soldier damage in the item table (the setting's damage for a
+// weapon the table lacks). A direct hit takes the setting's damage by the class of the zone hit.
+int HitDamage(const Command& c, const CItemTable* pTable, int nPerHit) {
+    if (c.bExtended == 1 && c.iExtra[0] == 1) {
+        const int nValue = std::clamp(c.iExtra[1], 0, kFullHealth * 100);
+        if (c.iReserve[0] != 1) return std::min(nValue, kFullHealth);
+        std::int16_t nWeapon = 0;
+        const ItemData* pWeapon = pTable != nullptr ? pTable->FindItem(c.szText.c_str()) : nullptr;
+        if (!WeaponDamage::GetDamageValue(pWeapon, 0, 0, &nWeapon) || nWeapon <= 0)
+            nWeapon = static_cast<std::int16_t>(std::min(nPerHit, kFullHealth));
+        return static_cast<int>(std::min<int64_t>(int64_t{nWeapon} * nValue / 100, kFullHealth));
+    }
+    // A record without its extension says nothing of the zone: the trunk's.
+    const float fClass = c.bExtended == 1 ? c.fExtra[3] : 1.0f;
+    const int nClass = fClass >= 0.0f && fClass < static_cast<float>(std::size(kClassPercent))
+                           ? static_cast<int>(fClass)
+                           : 1;
+    return static_cast<int>(int64_t{nPerHit} * kClassPercent[nClass] / 100);
+}
+
 int TeamOfSlot(const Room& room, int nSlot) {
     return nSlot < room.nLimit / 2 ? 0 : 1;
 }
@@ -119,13 +151,7 @@ void CServerCore::WriteRoomFields(CLineWriter& w, const Room& r) const {
     // The field after the limit is what the room list shows as the players in the room.
     int nMembers = 0;
     for (const RoomSlot& slot : r.slots) nMembers += slot.nUser >= 0 ? 1 : 0;
-    w.Int(0)
-        .Int(r.nState)
-        .Int(r.nMaster)
-        .Text(r.strTitle)
-        .Int(r.bLocked ? 1 : 0)
-        .Int(r.nLimit)
-        .Int(nMembers);
+    w.Int(0).Int(r.nState).Int(r.nMaster).Text(r.strTitle).Int(r.bLocked ? 1 : 0).Int(r.nLimit).Int(nMembers);
     w.Int(r.nMapIndex)
         .Int(r.nRuleA)
         .Int(r.nRuleB)
@@ -424,6 +450,8 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             break;
         case kCmdSlotClick: {
             const int nTeam = c.iReserve[0] == 1 ? 1 : 0;
+            // The team the sender asks for is the one it is in: nothing to move, nothing to tell.
+            if (nTeam == own.nTeam) return;
             int nFree = -1;
             for (int i = 0; i < room.nLimit && nFree < 0; ++i)
                 if (room.slots[static_cast<std::size_t>(i)].nUser < 0 && TeamOfSlot(room, i) == nTeam)
@@ -460,7 +488,12 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
                 return;
             RoomSlot& victim = room.slots[static_cast<std::size_t>(nVictim)];
             if (victim.nHealth <= 0) return;
-            const int nDamage = std::min(victim.nHealth, m_settings.nDamagePerHit);
+            // A damage report carries the amount its soldier took (iReserve3, thousandths of full
+            // health); a hit report the zone's or the blast's damage.
+            const int nAsked = c.iCommand == kCmdDamage
+                                   ? std::clamp(c.iReserve[3], 0, kFullHealth)
+                                   : HitDamage(c, m_settings.pItemTable, m_settings.nDamagePerHit);
+            const int nDamage = std::clamp(nAsked, 0, victim.nHealth);
             victim.nHealth -= nDamage;
             c.bExtended = 1;
             c.iExtra[2] = victim.nHealth;

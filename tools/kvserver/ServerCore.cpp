@@ -20,9 +20,10 @@ constexpr int kOpNickname = 0x1101;
 constexpr DWORD kTokenLifeMs = 10 * 60 * 1000;
 constexpr int kLocalServerId = 21;
 
-constexpr int kAuthWrongLogin = 70201;  // "wrong account or password"
-constexpr int kAuthLoggedIn = 73030;    // "already logged in"
-constexpr int kAuthNoNickname = 74100;  // "choose a nickname first"
+constexpr int kAuthWrongLogin = 70201;     // "wrong account or password"
+constexpr int kAuthLoggedIn = 73030;       // "already logged in"
+constexpr int kAuthNoNickname = 74100;     // "choose a nickname first"
+constexpr int kAuthNicknameTaken = 74030;  // "the nickname is taken"
 
 std::string NewToken() {
     std::random_device device;
@@ -99,9 +100,20 @@ void CServerCore::OnClosed(int nConnection) {
 void CServerCore::Tick() {
     const uint32_t dwNow = Now();
     for (auto& [n, c] : m_connections) {
-        if (c.bHello || c.bClosing || dwNow - c.dwOpenedMs < m_settings.dwHelloLimitMs) continue;
+        if (c.bClosing || c.nUser >= 0) continue;
+        // A connection that has said nothing, or said its hello or a refused login and then
+        // nothing, holds a place of the bounded few as one that never spoke: the same limit. One
+        // that logged an account in, or waits for the account's nickname, waits for a person.
+        const bool bForAPerson = c.nAuthAccount >= 0 || c.nNamingAccount >= 0;
+        const uint32_t dwSince = c.bHello ? c.dwLastMs : c.dwOpenedMs;
+        if (dwNow - dwSince < (bForAPerson ? kLoginWindowMs : m_settings.dwHelloLimitMs)) continue;
         c.bClosing = true;
         m_output.CloseConnection(n);
+    }
+    // Rentals run out by the hour: a look once a second is soon enough.
+    if (static_cast<int32_t>(dwNow - m_dwNextRentalCheckMs) >= 0) {
+        m_dwNextRentalCheckMs = dwNow + 1000;
+        ExpireRentals();
     }
     TickRooms(dwNow);
 }
@@ -143,15 +155,32 @@ std::optional<int> CServerCore::Authenticate(const std::string& strName, const s
     return std::nullopt;
 }
 
-bool CServerCore::TakeNickname(Connection& c, const std::string& strNickname) {
+int CServerCore::TakeNickname(Connection& c, const std::string& strNickname) {
     // Only for the account that logged in, or was refused for its nickname, on this very connection.
     const int nAccount = c.nAuthAccount >= 0 ? c.nAuthAccount : c.nNamingAccount;
-    if (nAccount < 0) return false;
+    if (nAccount < 0) return 0;
+    // A nickname names one account: chat, whispers and member lists find players by it.
+    if (IsNicknameTaken(strNickname, nAccount)) return kAuthNicknameTaken;
     Account& a = m_accounts[static_cast<std::size_t>(nAccount)];
     a.strNickname = strNickname;
     a.bChoosesNickname = false;
     c.nNamingAccount = -1;
-    return true;
+    c.dwLastMs = Now();
+    return 1;
+}
+
+bool CServerCore::IsNicknameTaken(const std::string& strNickname, int nAccount) const {
+    auto folded = [](std::string s) {
+        for (char& ch : s)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        return s;
+    };
+    const std::string wanted = folded(strNickname);
+    for (std::size_t i = 0; i < m_accounts.size(); ++i)
+        if (static_cast<int>(i) != nAccount && !m_accounts[i].strNickname.empty() &&
+            folded(m_accounts[i].strNickname) == wanted)
+            return true;
+    return false;
 }
 
 void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line) {
@@ -159,8 +188,9 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     if (nOpcode == kOpNickname) {
         std::string strNickname;
         if (!in.Text(strNickname) || strNickname.empty() || !in.AtEnd()) return;
-        if (TakeNickname(c, strNickname))
-            Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(1).Finish());
+        const int nResult = TakeNickname(c, strNickname);
+        if (nResult != 0)
+            Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(nResult).Finish());
         return;
     }
     if (nOpcode != kOpAuthLogin) return;
@@ -175,6 +205,7 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
         if (!in.Text(strRest)) return;
     if (!in.AtEnd()) return;
     c.bHello = true;  // a login, whatever its outcome
+    c.dwLastMs = Now();
     if (nMode != 0 && nMode != 1) {
         Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
         return;

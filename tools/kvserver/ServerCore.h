@@ -6,6 +6,8 @@
 // and room, a datagram counts only from the member's registered address with its own ids.
 #include "tools/kvserver/ServerRecords.h"
 
+#include "game/tables/ItemTable.h"
+
 #include <kv/base/Win32Types.h>
 
 #include <cstdint>
@@ -29,6 +31,11 @@ inline constexpr int kOpBuyItem = 0x7600;
 inline constexpr int kOpItemRequest = 0x7800;
 inline constexpr int kOpItemList = 0x7700;
 
+// From an authentication to its lobby login, and how long an authentication connection that has
+// logged an account in (or waits for its nickname) may stay idle: time for a person to read the
+// server list or type a nickname.
+inline constexpr DWORD kLoginWindowMs = 10 * 60 * 1000;
+
 // Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
 class IServerOutput {
 public:
@@ -40,16 +47,24 @@ public:
 };
 
 struct ServerSettings {
-    int nDamagePerHit = 250;       // health taken by each reported hit (103) and damage report (500)
+    // The health a direct hit on the trunk takes (103); other zones take a share of it by their
+    // damage class. Area hits and damage reports (500) carry their own damage.
+    int nDamagePerHit = 250;
     DWORD dwGameGoDelayMs = 3000;  // from the game start (command 4) to DO_GAME_GO
     // A connection that has not said its hello by then (a login 0x1100 on the authentication
     // port, 0x6100 on the lobby) is closed.
     DWORD dwHelloLimitMs = 5000;
     Endpoint lobby;  // the lobby's address and TCP port, as the server list gives it
     std::string strLobbyName = "Local";
-    // The item table's index of each item code, for the item list's entries (the server keeps no
-    // item table); an entry of a code not named here carries the index -1.
+    // The item table's index of each item code, for the item list's entries; an entry of a code
+    // not named here carries the index -1.
     std::map<std::string, int> itemIndexes;
+    // The item table the shop sells weapons from: a weapon listed in the shop, with its Ridoz
+    // price of each rental period (a period without a price is not offered), exactly as the
+    // client's shop shows them. The process's table: the client's own where a test runs both,
+    // the installation's items.bin (--items) in the program. Not owned; null or empty: no weapon
+    // is sold.
+    const CItemTable* pItemTable = &g_ItemTable;
 };
 
 enum class ConnectionKind { kAuth, kLobby };
@@ -67,15 +82,17 @@ public:
     // The connection is gone (closed by either side): its user leaves its room and the lobby.
     void OnClosed(int nConnection);
     void OnDatagram(const Endpoint& from, const uint8_t* pBytes, int nLength);
-    // Timers: connections without their hello past the limit are closed; DO_GAME_GO after the
-    // start delay and the round clock once a second.
+    // Timers: connections without their hello past the limit are closed, and so are those that
+    // said it (or were refused a login) and then stay idle that long without logging anyone in;
+    // DO_GAME_GO after the start delay and the round clock once a second.
     void Tick();
 
     // A room that stands without players: holder (an account of the server's own, which no login
     // takes) sits in slot 0 as its master, always ready, and never leaves, starts or sends
     // anything, so the room stays open for whoever joins. room gives the title, limit (8, 16, 20,
-    // 24 or 32; any other is 16), map and channel (1 to 3); it is open (no password) and waiting. The room's number, or -1 when the
-    // holder's name or number is taken, the channel is out of range, or no room or user is free.
+    // 24 or 32; any other is 16), map and channel (1 to 3); it is open (no password) and waiting. The room's
+    // number, or -1 when the holder's name or number is taken, the channel is out of range, or no room or
+    // user is free.
     [[nodiscard]] int OpenStandingRoom(Account holder, const Room& room);
 
     // Test hooks.
@@ -97,7 +114,8 @@ private:
         uint32_t nAddress = 0;
         uint32_t dwOpenedMs = 0;
         bool bHello = false;    // the lobby's hello, or a login on the authentication port
-        bool bClosing = false;  // closed for want of its hello
+        bool bClosing = false;  // closed for want of its hello or for idling after it
+        uint32_t dwLastMs = 0;  // its hello, or its last login on the authentication port
         int nAuthAccount = -1;  // the account this authentication connection logged in
         // The account whose right password this connection sent, refused for want of a nickname.
         int nNamingAccount = -1;
@@ -108,8 +126,13 @@ private:
     void OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
     [[nodiscard]] std::optional<int> Authenticate(const std::string& strName, const std::string& strPassword);
     // A new nickname on an authentication connection: for the account it logged in or the one it
-    // was refused for want of a nickname. False (nothing changes) for any other connection.
-    bool TakeNickname(Connection& c, const std::string& strNickname);
+    // was refused for want of a nickname. The answer's result: 1 when recorded, 74030 when another
+    // account has that nickname (nothing changes); 0 (no answer, nothing changes) for any other
+    // connection.
+    int TakeNickname(Connection& c, const std::string& strNickname);
+    // Whether an account other than nAccount goes by this nickname (ASCII letters compared without
+    // case, so no one can pass for another by a capital).
+    [[nodiscard]] bool IsNicknameTaken(const std::string& strNickname, int nAccount) const;
     // Lobby.
     void OnLobbyLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
     void OnHello(int nConnection, Connection& c, const std::string& line);
@@ -136,6 +159,9 @@ private:
     void OnUseSpecialItem(int nUser, const std::string& line);
     // 0x7700: the item list, kinds 1210 to 1215 (ItemListBoard.cpp).
     void OnItemList(int nUser, const std::string& line);
+    // The inventory entries of logged-in users whose rental ran out become empty positions, the
+    // slots that held them their built-in items, and their owners get 0x7900 (Rentals.cpp).
+    void ExpireRentals();
     // Rooms.
     [[nodiscard]] Room* RoomOf(const LobbyUser& user);
     // The lowest room number not in use, -1 when all are.
@@ -163,8 +189,8 @@ private:
     ServerSettings m_settings;
     std::vector<Account> m_accounts;
     std::vector<Ticket> m_tickets;
-    std::vector<LobbyUser> m_users;  // entries with nConnection -1 are free
-    std::vector<Room> m_rooms;       // entries with nNumber -1 are free
+    std::vector<LobbyUser> m_users;      // entries with nConnection -1 are free
+    std::vector<Room> m_rooms;           // entries with nNumber -1 are free
     std::vector<ListedItem> m_itemList;  // at most 100, in the order they were put up
     uint32_t m_nNextListNumber = 1;
     std::map<int, Connection> m_connections;
@@ -172,6 +198,7 @@ private:
     int16_t m_nNextPlayerId = 1;
     int m_nNextIdNumber = 100001;
     uint32_t m_nTokenCounter = 0;
+    uint32_t m_dwNextRentalCheckMs = 0;
 };
 
 }  // namespace kvserver

@@ -1,11 +1,15 @@
 // The lobby's shop: weapons rented for Ridoz (0x7600), the Cash offers and balance (0x7800 kind
 // 1113), a Cash purchase (0x7800 kind 1110) and the use of a name-change or record-reset item
-// (0x7800 kind 1111). The server keeps no item table: a weapon's price
-// is the demo price of its period, and the offers are a fixed list of the demo table's items.
+// (0x7800 kind 1111). A weapon's prices are those of the item table the client's shop shows; the
+// Cash offers are a fixed list of the demo table's items, which the client takes from the answer.
+// A rental lasts its period; a second one of an owned item adds its period to what is left.
 #include "tools/kvserver/ServerCore.h"
 
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LineCodec.h"
+#include "tools/kvserver/Rentals.h"
+
+#include <kv/win32/Time.h>
 
 #include <algorithm>
 #include <string>
@@ -27,12 +31,10 @@ constexpr int kNicknameLength = 74100;
 // The nickname lengths the client's own rule allows.
 constexpr std::size_t kNicknameMinBytes = 4;
 constexpr std::size_t kNicknameMaxBytes = 16;
-// The Ridoz price of each rental period (the demo table's weapons offer the first three at these).
-constexpr int kShopRidozPrices[5] = {100, 250, 500, 900, 2000};
 constexpr int kShopInventoryPositions = 50;
-// What a bought item's inventory entry carries after its code: kind 1, amount 1, the expiry
-// (YYMMDDHH) and no branch.
-constexpr const char* kShopEntryTail = "-1-1-27123123-0-0-0-0-0";
+constexpr int kWeaponKind = 3;  // the item table's list of 'D' codes
+// What a Cash offer without periods lasts.
+constexpr int kOfferWithoutPeriodDays = 365;
 
 // A Cash offer as the list answer carries it.
 struct CashPeriod {
@@ -53,21 +55,41 @@ constexpr CashOffer kShopOffers[] = {
     {502, 0, "CD01", 2, {{601, 200, 7, 11}, {602, 500, 30, 12}}},
 };
 
-// The account's inventory with the item added (its first entry for the code, a new one otherwise);
-// false when the list is full.
-bool AddToInventory(std::string& strInventory, const std::string& strCode) {
+// The account's inventory with a rental of nDays of the item: the first entry of its code gets
+// the days added to its expiry; otherwise a new entry takes the first empty position, or comes
+// last. False when the list is full.
+bool AddToInventory(std::string& strInventory, const std::string& strCode, int nDays) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
     if (strInventory.empty() || strInventory == "NULL") {
-        strInventory = strCode + kShopEntryTail;
+        strInventory = RentalEntry(strCode, ExpiryAfter(now, nDays));
         return true;
     }
-    int nEntries = 1;
-    for (std::size_t i = 0; i < strInventory.size(); ++i)
-        if (strInventory[i] == ',') ++nEntries;
-    const std::string strEntry = strCode + "-";
-    if (strInventory.rfind(strEntry, 0) == 0 || strInventory.find("," + strEntry) != std::string::npos)
-        return true;  // an extension: the server keeps no rental time
-    if (nEntries >= kShopInventoryPositions) return false;
-    strInventory += "," + strCode + kShopEntryTail;
+    std::vector<std::string> positions = SplitFields(strInventory, ',');
+    int nEmpty = -1;
+    int nOwned = -1;
+    for (std::size_t p = 0; p < positions.size(); ++p) {
+        if (positions[p] == "^" && nEmpty < 0) nEmpty = static_cast<int>(p);
+        if (nOwned < 0 && SplitFields(positions[p], '-')[0] == strCode) nOwned = static_cast<int>(p);
+    }
+    if (nOwned >= 0) {
+        std::vector<std::string> fields = SplitFields(positions[static_cast<std::size_t>(nOwned)], '-');
+        // Kind 9 entries carry their expiry one field earlier.
+        const std::size_t nExpiry = fields.size() > 1 && fields[1] == "9" ? 2 : 3;
+        if (fields.size() <= nExpiry) fields.resize(nExpiry + 1, "0");
+        fields[nExpiry] = ExtendedExpiry(fields[nExpiry], now, nDays);
+        std::string entry;
+        for (std::size_t f = 0; f < fields.size(); ++f) entry += (f == 0 ? "" : "-") + fields[f];
+        positions[static_cast<std::size_t>(nOwned)] = entry;
+    } else if (nEmpty >= 0) {
+        positions[static_cast<std::size_t>(nEmpty)] = RentalEntry(strCode, ExpiryAfter(now, nDays));
+    } else if (static_cast<int>(positions.size()) >= kShopInventoryPositions) {
+        return false;
+    } else {
+        positions.push_back(RentalEntry(strCode, ExpiryAfter(now, nDays)));
+    }
+    strInventory.clear();
+    for (std::size_t p = 0; p < positions.size(); ++p) strInventory += (p == 0 ? "" : ",") + positions[p];
     return true;
 }
 
@@ -89,16 +111,25 @@ void CServerCore::OnBuyItem(int nUser, const std::string& line) {
     auto refuse = [&](int nCode) {
         Send(u.nConnection, kOpBuyItem, CLineWriter(Now(), kOpBuyItem).Int(nCode).Finish());
     };
-    if (nKind != kShopBuyKind || !IsShopCode(strCode, 'D') || nPeriod < 0 || nPeriod > 4) {
+    if (nKind != kShopBuyKind || !IsShopCode(strCode, 'D') || nPeriod < 0 || nPeriod >= kItemPrices) {
         refuse(kShopRefused);
         return;
     }
-    const int nPrice = kShopRidozPrices[nPeriod];
+    // The price the client's shop shows for that period: a weapon of the item table listed in the
+    // shop, and a period it offers.
+    const ItemData* pWeapon =
+        m_settings.pItemTable != nullptr ? m_settings.pItemTable->FindItem(strCode.c_str()) : nullptr;
+    if (pWeapon == nullptr || pWeapon->Kind != kWeaponKind || !pWeapon->ShopListed ||
+        pWeapon->Prices[nPeriod] <= 0) {
+        refuse(kShopRefused);
+        return;
+    }
+    const int nPrice = pWeapon->Prices[nPeriod];
     if (a.nRidoz < nPrice) {
         refuse(kShopNoMoney);
         return;
     }
-    if (!AddToInventory(a.strInventory, strCode)) {
+    if (!AddToInventory(a.strInventory, strCode, kRentalDays[nPeriod])) {
         refuse(kShopListFull);
         return;
     }
@@ -151,19 +182,22 @@ void CServerCore::OnItemRequest(int nUser, const std::string& line) {
     // The price must be the offer's own or one of its periods', named by the period's id, value
     // and index; anything else is refused.
     bool bKnown = false;
+    int nDays = kOfferWithoutPeriodDays;
     for (const CashOffer& o : kShopOffers) {
         if (strCode != o.szCode) continue;
-        if (o.nPeriods == 0)
+        if (o.nPeriods == 0) {
             bKnown = nA == o.nId && nB == -1 && nC == -1 && nPrice == o.nPrice;
-        else if (nC >= 0 && nC < o.nPeriods)
+        } else if (nC >= 0 && nC < o.nPeriods) {
             bKnown = nA == o.periods[nC].nId && nB == o.periods[nC].nValue && nPrice == o.periods[nC].nPrice;
+            nDays = o.periods[nC].nDays;
+        }
     }
     int nResult = 1;
     if (!bKnown || nPrice <= 0)
         nResult = kShopRefused;
     else if (a.nCash < nPrice)
         nResult = kShopNoMoney;
-    else if (!AddToInventory(a.strInventory, strCode))
+    else if (!AddToInventory(a.strInventory, strCode, nDays))
         nResult = kShopListFull;
     if (nResult != 1) {
         Send(u.nConnection, kOpItemRequest, answer().Int(nResult).Finish());
@@ -184,7 +218,8 @@ void CServerCore::OnUseSpecialItem(int nUser, const std::string& line) {
     const LobbyUser& u = m_users[static_cast<std::size_t>(nUser)];
     Account& a = m_accounts[static_cast<std::size_t>(u.nAccount)];
     auto refuse = [&](int nResult) {
-        Send(u.nConnection, kOpItemRequest, CLineWriter(Now(), kOpItemRequest).Int(nKind).Int(nResult).Finish());
+        Send(u.nConnection, kOpItemRequest,
+             CLineWriter(Now(), kOpItemRequest).Int(nKind).Int(nResult).Finish());
     };
     // Only the account's own entry at that position, holding that code, is used; only the two
     // items that do something on use are taken.
@@ -200,11 +235,10 @@ void CServerCore::OnUseSpecialItem(int nUser, const std::string& line) {
             refuse(kNicknameLength);
             return;
         }
-        for (const Account& other : m_accounts)
-            if (&other != &a && other.strNickname == strText) {
-                refuse(kNicknameTaken);
-                return;
-            }
+        if (IsNicknameTaken(strText, u.nAccount)) {
+            refuse(kNicknameTaken);
+            return;
+        }
         a.strNickname = strText;
     }
     // The used item leaves its position empty, so the positions behind it keep their numbers (the

@@ -2,22 +2,31 @@
 // for trying the client on one machine. Prints "kvserver auth=<port> lobby=<port> peer=<port>"
 // once it listens, then serves until SIGINT or SIGTERM.
 //
-//   kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] [--demo]
+//   kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] [--items FILE] [--demo]
 //
 // Ports default to 0 (the system picks). --hello-limit-ms sets how long a connection may stay
-// without its hello (default 5000, 100 to 600000; tests shorten it). --demo adds the accounts
+// without its hello (default 5000, 100 to 600000; tests shorten it). --items reads the item
+// table the client's installation has (its Data/items.bin) with the client's own reader: the shop
+// sells its weapons at the prices the client shows, and without it sells none. --demo adds the accounts
 // "demo1" and "demo2" with passwords made up at start and prints each once, and "demo3", which has
 // no nickname yet and is asked to choose one at its first login; no password is built in. It also
 // opens the standing room "Demo room" (channel 2, 16 players, the first map), held by a member the
 // server plays itself, and prints it after the logins.
+#include "game/datakey/DataTableKey.h"
+#include "game/tables/DataScriptLine.h"
+#include "game/tables/ItemTable.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/Rentals.h"
+
+#include <kv/win32/Time.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -49,10 +58,30 @@ bool AddNicknameDemo(kvserver::CLocalServer& server) {
     return true;
 }
 
+// The installation's item table into g_ItemTable, read as the client reads it. False when the
+// file cannot be opened, does not begin as a data script or lists no weapon.
+bool LoadItemTable(const char* szPath) {
+    FILE* pFile = std::fopen(szPath, "rb");
+    if (pFile == nullptr) return false;
+    struct CLine {
+        char sz[kDataLineBytes];
+    };
+    const auto pLine = std::make_unique<CLine>();
+    const bool bScript = ReadDataScriptLine(pFile, pLine->sz, kDataTableKey) != EDataLine::End &&
+                         IsDataScriptHeader(pLine->sz);
+    if (bScript) {
+        g_ItemTable.Clear();
+        g_ItemTable.ReadColumns(pFile, kDataTableKey);
+        g_ItemTable.ReadRows(pFile, kDataTableKey);
+    }
+    std::fclose(pFile);
+    return bScript && g_ItemTable.GetItemCount(3) > 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] "
-                 "[--demo]\n");
+                 "[--items FILE] [--demo]\n");
     return 2;
 }
 
@@ -85,6 +114,13 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc || !ReadNumber(argv[i + 1], 100, 600000, n)) return Usage();
             settings.dwHelloLimitMs = static_cast<DWORD>(n);
             ++i;
+        } else if (std::strcmp(sz, "--items") == 0) {
+            if (i + 1 >= argc) return Usage();
+            if (!LoadItemTable(argv[i + 1])) {
+                std::fprintf(stderr, "kvserver: no item table in %s\n", argv[i + 1]);
+                return 1;
+            }
+            ++i;
         } else if (std::strcmp(sz, "--demo") == 0) {
             bDemo = true;
         } else {
@@ -106,8 +142,12 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= 2; ++i) {
             const std::string strName = "demo" + std::to_string(i);
             const std::string strPassword = kvserver::RandomPassword();
-            kvserver::Account account = kvserver::MakeAccount(strName, strPassword, "Demo" + std::to_string(i), i);
-            account.strInventory = kvserver::DemoInventory();
+            kvserver::Account account =
+                kvserver::MakeAccount(strName, strPassword, "Demo" + std::to_string(i), i);
+            // Behind the lasting items, so their positions stay: one that runs out soon.
+            SYSTEMTIME now{};
+            GetLocalTime(&now);
+            account.strInventory = kvserver::DemoInventory() + "," + kvserver::DemoShortRental(now);
             if (!server.Core().AddAccount(std::move(account))) return 1;
             std::printf("demo login: %s %s\n", strName.c_str(), strPassword.c_str());
         }

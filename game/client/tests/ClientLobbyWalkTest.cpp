@@ -842,7 +842,8 @@ protected:
         s.push_back({7, "soldier", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});
     }
 
-    void WalkToARefusedLogin(int nResult, const char* szTextId, const char* szShot);
+    // The box shows the refusal's text, and its detail "(0)" with bDetail (some texts stand alone).
+    void WalkToARefusedLogin(int nResult, const char* szTextId, bool bDetail, const char* szShot);
 
     // Runs the walk and writes its frames; on a failure the client's log goes beside them.
     void Walk() {
@@ -956,7 +957,8 @@ TEST_F(ClientLobbyWalkTest, ADroppedLobbyConnectionHidesTheLobbyAndSaysWhy) {
 // A refused lobby login (a second login on the connection, or an authentication that expired)
 // shows the server's refusal in the warning box; its OK brings the server list back for another
 // try, and no screen is lost.
-void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId, const char* szShot) {
+void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId, bool bDetail,
+                                              const char* szShot) {
     AddStepsToTheLists();
     s_walk.steps.resize(7);  // up to the connect button
     const std::string strAnswer = "1 25088 " + std::to_string(nResult) + " 0\n";
@@ -964,12 +966,13 @@ void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId,
         server.Core().ReplaceAnswer(0x6200, strAnswer);
     }));
     s_walk.steps.push_back({2, szShot, true,
-                            [szTextId] {
+                            [szTextId, bDetail] {
                                 CConfirmBox* pBox = WalkConfirmBox();
                                 char szText[512] = {};
                                 if (pBox != nullptr) (void)pBox->GetTextControl().GetText(szText);
                                 // The client's own text table, which only its run has loaded.
-                                return pBox != nullptr && GetScriptString(szTextId) + "(0)" == szText;
+                                return pBox != nullptr &&
+                                       GetScriptString(szTextId) + (bDetail ? "(0)" : "") == szText;
                             },
                             [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
     s_walk.steps.push_back({2, "refused", false,
@@ -979,12 +982,14 @@ void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId,
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
 }
 
+// The local server's refusals, each with the reason the player reads: "The account is already
+// connected.(0)" and "The login time has run out." (a text that stands alone).
 TEST_F(ClientLobbyWalkTest, ASecondLoginIsRefusedInTheWarningBox) {
-    WalkToARefusedLogin(91020, "m757", "second-login");
+    WalkToARefusedLogin(91040, "m759", true, "second-login");
 }
 
 TEST_F(ClientLobbyWalkTest, AnExpiredAuthenticationIsRefusedInTheWarningBox) {
-    WalkToARefusedLogin(91010, "m762", "expired-login");
+    WalkToARefusedLogin(92050, "m762_1", false, "expired-login");
 }
 
 // The shop and the equipment grid as a new user meets them: from the lobby lists the menu bar's

@@ -157,8 +157,9 @@ TEST_F(ConnectionTest, AuthLoginByMode) {
         bool result;
         const char* line;  // nullptr: nothing sent
     };
-    // An empty login text or nickname goes as "NULL", so the profile value and age behind them
-    // keep their places; the closing text is the last field and goes as nothing.
+    // An empty account, password, login text or nickname goes as "NULL", so every field behind it
+    // keeps its place (the launcher's login has no typed account or password); the closing text
+    // is the last field and goes as nothing.
     const Case cases[] = {
         {"typed login", 0, "  user 1", "NULL", "", true,
          "4352 0 user\x1D"
@@ -167,7 +168,7 @@ TEST_F(ConnectionTest, AuthLoginByMode) {
         {"login text and nickname", 0, "user", "lt", "Nick Name", true,
          "4352 0 user pw1 lt Nick\x1DName 0 33 \n"},
         {"typed login without an id", 0, " \t", "NULL", "", false, nullptr},
-        {"launcher login", 1, "ignored", "", "", true, "4352 1 NULL NULL 0 33 \n"},
+        {"launcher login", 1, "ignored", "", "", true, "4352 1 NULL NULL NULL NULL 0 33 \n"},
         {"unknown mode", 2, "user", "NULL", "", false, nullptr},
     };
     for (const Case& c : cases) {

@@ -295,9 +295,9 @@ TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
     ASSERT_EQ(session.ownSlot.slotIndex, 0);
     const std::string strRoom = std::to_string(session.ownSlot.roomNumber);
     // In-game command records: slot, room, type, command, flag, extended, then the eight reserves.
-    // The team changes move the session (and its mastery) when the server's relay comes back: to
-    // the first free slot of team A (1), then to the first of team B (8 in a room of 16); each
-    // later record goes out from the slot the session then holds.
+    // The team changes move the session (and its mastery) when the server's relay comes back: team
+    // A, which the master in slot 0 is in, moves nothing; team B moves it to that team's first
+    // slot (8 in a room of 16); each later record goes out from the slot the session then holds.
     struct Case {
         int nId;
         int nHold;
@@ -306,7 +306,7 @@ TEST_F(RoomLobbyCommandsTest, TheButtonsSendTheRoomsCommands) {
     const Case cases[] = {
         {CRoomLobbyDlg::kReadyId, 0, {"0", strRoom, "2", "50", "1", "0", "0"}},
         {CRoomLobbyDlg::kFirstTeamId, 0, {"0", strRoom, "2", "56", "1", "0", "0"}},
-        {CRoomLobbyDlg::kSecondTeamId, 0, {"1", strRoom, "2", "56", "1", "0", "1"}},
+        {CRoomLobbyDlg::kSecondTeamId, 0, {"0", strRoom, "2", "56", "1", "0", "1"}},
         {CRoomLobbyDlg::kHoldId, 0, {"8", strRoom, "2", "58", "1", "0", "1"}},
         {CRoomLobbyDlg::kHoldId, 1, {"8", strRoom, "2", "58", "1", "0", "0"}},
     };

@@ -14,10 +14,16 @@
 #include "net/session/ClientSession.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/shop/InventoryDlg.h"
+#include "screens/shop/TimeLeft.h"
 #include "screens/shop/tests/EquipGridTestSupport.h"
 #include "screens/shop/tests/InventoryTestSupport.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/ReceivedTraffic.h"
+#include "tools/kvserver/Rentals.h"
+
+#include <kv/win32/Time.h>
+
+#include <cstring>
 
 namespace {
 
@@ -107,6 +113,34 @@ TEST_F(InventoryOnServerTest, TheUseButtonActsByTheItemsCode) {
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CInventoryDlg::kUseButtonId, 0, 0);
     EXPECT_EQ(m_screen.GetSelectedItemPosition(), -1);
     g_pClientSession = pSession;
+}
+
+// The demo's short rental runs out while the player is in the lobby: at its hour the server
+// takes it and says so (0x7900), and the client's handler drops it from the inventory and keeps its
+// code for the notice.
+TEST_F(InventoryOnServerTest, TheDemosShortRentalRunsOutAndTheClientIsTold) {
+    ASSERT_TRUE(equip_grid_test::LoadDemoTables());
+    kvserver::Account* pAccount = m_server.Core().AccountNamed("walker");
+    ASSERT_NE(pAccount, nullptr);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    pAccount->strInventory = kvserver::DemoInventory() + "," + kvserver::DemoShortRental(now);
+    ASSERT_NO_FATAL_FAILURE(EnterLobby(1));
+    const int nPosition = g_pClientSession->FindAccountItem("DG01");
+    ASSERT_GE(nPosition, 0);
+    const int nLeft = SecondsLeft(g_pClientSession->itemRecords[nPosition]->expiry);
+    EXPECT_GE(nLeft, 5 * 60) << "a few minutes at least";
+    EXPECT_LE(nLeft, 65 * 60) << "and within the hour after them";
+
+    m_clock.AdvanceMs(static_cast<uint64_t>(nLeft) * 1000 - 2000);
+    int nRounds = 0;
+    (void)Pump([&] { return ++nRounds > 50; });
+    EXPECT_EQ(g_pClientSession->FindAccountItem("DG01"), nPosition) << "not before its hour";
+    m_clock.AdvanceMs(2000);
+    ASSERT_TRUE(Pump([] { return g_pClientSession->FindAccountItem("DG01") < 0; }));
+    EXPECT_EQ(g_pClientSession->gameState.expiredCount, 1);
+    EXPECT_STREQ(g_pClientSession->gameState.expiredCodes[0], "DG01");
+    EXPECT_GE(g_pClientSession->FindAccountItem("CB03"), 0) << "the lasting items stay";
 }
 
 }  // namespace

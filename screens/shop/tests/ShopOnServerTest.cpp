@@ -15,6 +15,7 @@
 #include "net/session/ClientSession.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 #include "screens/lobby/ConfirmBox.h"
+#include "screens/shop/TimeLeft.h"
 #include "screens/shop/tests/ShopTestSupport.h"
 #include "tools/kvserver/ReceivedTraffic.h"
 #include "ui/toolkit/WindowManager.h"
@@ -151,26 +152,46 @@ TEST_F(ShopOnServerTest, TheConfirmationNamesTheWeaponDaysAndPrice) {
               (std::vector<int>{3, 7, 15, 30, 90}));
 }
 
+// The seconds the client shows left of its rental of the weapon; -1 when it owns none.
+int SecondsLeftOf(const char* szCode) {
+    for (int i = 0; i < kListedItems; ++i) {
+        const CAccountItem* pItem = g_pClientSession->itemRecords[i].get();
+        if (pItem != nullptr && pItem->item != nullptr && std::strcmp(pItem->item->Code, szCode) == 0)
+            return SecondsLeft(pItem->expiry);
+    }
+    return -1;
+}
+
+// The server charges the price the shop shows, from the same item table, and the rental lasts the
+// period the shop names: 90 days, then 3 more for the extension (from the next full hour on).
 TEST_F(ShopOnServerTest, OkRentsTheSelectedWeaponAndTheAnswerBringsIt) {
+    constexpr int kDay = 24 * 3600;
     const int nLauncher = WeaponIndex("DJ09");
+    const int nPrice90 = g_ItemTable.FindItem("DJ09")->Prices[4];
+    const int nPrice3 = g_ItemTable.FindItem("DJ09")->Prices[0];
     ASSERT_NO_FATAL_FAILURE(SelectListed(nLauncher));
     Click(CShopDlg::kFirstPeriodId + 4);
     // The list scrolls back to the top: the purchase stays with the selected weapon.
     (void)m_pShop->GetScrollBar().SetPos(0);
     Buy({lobby_test::KeyDown(VK_RETURN)});
-    EXPECT_EQ(m_strConfirmText, "SSG Launcher(90" + T("m274_7") + "/2000 Ridoz)" + T("m275_3"));
+    EXPECT_EQ(m_strConfirmText,
+              "SSG Launcher(90" + T("m274_7") + "/" + std::to_string(nPrice90) + " Ridoz)" + T("m275_3"));
     ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.ridoz != kStartRidoz; }));
     EXPECT_EQ(Lines(0x7600),
               (std::vector<std::string>{"30208 1110 DJ09 " + std::to_string(nLauncher) + " -1 4"}));
-    EXPECT_EQ(g_pClientSession->ownSlot.ridoz, kStartRidoz - 2000);
+    EXPECT_EQ(g_pClientSession->ownSlot.ridoz, kStartRidoz - nPrice90);
     EXPECT_TRUE(Owns("DJ09"));
+    EXPECT_GE(SecondsLeftOf("DJ09"), 90 * kDay);
+    EXPECT_LE(SecondsLeftOf("DJ09"), 90 * kDay + 3600);
 
-    // Owned now: the confirmation asks to extend it.
+    // Owned now: the confirmation asks to extend it, and the extension adds its days.
     Click(CShopDlg::kFirstPeriodId);
     Buy({lobby_test::KeyDown(VK_RETURN)});
-    EXPECT_EQ(m_strConfirmText,
-              "SSG Launcher" + T("m274_5") + "SSG Launcher(3" + T("m274_7") + "/100 Ridoz)" + T("m274_6"));
-    ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.ridoz == kStartRidoz - 2100; }));
+    EXPECT_EQ(m_strConfirmText, "SSG Launcher" + T("m274_5") + "SSG Launcher(3" + T("m274_7") + "/" +
+                                    std::to_string(nPrice3) + " Ridoz)" + T("m274_6"));
+    ASSERT_TRUE(Pump([&] { return g_pClientSession->ownSlot.ridoz == kStartRidoz - nPrice90 - nPrice3; }));
+    EXPECT_GE(SecondsLeftOf("DJ09"), 93 * kDay);
+    EXPECT_LE(SecondsLeftOf("DJ09"), 93 * kDay + 3600);
 }
 
 TEST_F(ShopOnServerTest, CancelOrALostConnectionSendsNothing) {
@@ -189,6 +210,7 @@ TEST_F(ShopOnServerTest, CancelOrALostConnectionSendsNothing) {
     ASSERT_TRUE(Pump([this] { return !Lines(0x7600).empty(); }));
     ASSERT_TRUE(Pump([] { return g_pClientSession->ownSlot.ridoz != kStartRidoz; }));
     EXPECT_EQ(Lines(0x7600), (std::vector<std::string>{"30208 1110 DK09 " + std::to_string(nGap) + " -1 1"}));
+    EXPECT_EQ(g_pClientSession->ownSlot.ridoz, kStartRidoz - 150) << "the price the box named";
 
     // The connection goes while the box waits: OK sends nothing and nothing breaks.
     Buy({{kDropConnection, 0, 0}, lobby_test::KeyDown(VK_RETURN)});

@@ -269,6 +269,7 @@ protected:
         if (szText != nullptr) {
             c.bExtended = 1;
             std::snprintf(c.szText, sizeof c.szText, "%s", szText);
+            c.fExtra[3] = 1.0f;  // a hit's damage class: the trunk
         }
         return Session().requests.SendGameCommand(&c);
     }
@@ -748,9 +749,10 @@ TEST_F(ClientRoomWalkThrough, AShotsDamageReportReachesTheHitHandlersOfTheRoom) 
     std::snprintf(report.szText, sizeof report.szText, "%s", pGun->Code);
     SoldierSession::SendDamageCommand(report);
 
-    // The server applies its damage and relays the report; the client's hit handler takes the
-    // health and Alice flinches; her copy carries every field as the report filled it.
-    ASSERT_TRUE(Pump([] { return g_RoomSlots[0].roundStats.health == 750; }));
+    // The server applies the head's damage (twice the trunk's 250) and relays the report; the
+    // client's hit handler takes the health and Alice flinches; her copy carries every field as the
+    // report filled it.
+    ASSERT_TRUE(Pump([] { return g_RoomSlots[0].roundStats.health == 500; }));
     EXPECT_FLOAT_EQ(aliceSoldier.m_fKickAngle, 30.0f);
     const std::vector<std::string> heard = CommandOf(alice, 103);
     ASSERT_GE(heard.size(), 27u);
@@ -758,10 +760,11 @@ TEST_F(ClientRoomWalkThrough, AShotsDamageReportReachesTheHitHandlersOfTheRoom) 
     EXPECT_EQ(heard[2], "2");
     EXPECT_EQ(heard[4], "0");  // flag byte
     EXPECT_EQ(heard[5], "1");  // extended
-    const std::vector<std::string> expected = {"1", "0", std::to_string(nOwn), std::to_string(pGun->Index), "0",
-                                               std::to_string(pGun->Index), "3", "0"};
+    const std::vector<std::string> expected = {
+        "1", "0", std::to_string(nOwn), std::to_string(pGun->Index), "0", std::to_string(pGun->Index),
+        "3", "0"};
     EXPECT_EQ(std::vector<std::string>(heard.begin() + 6, heard.begin() + 14), expected);
-    EXPECT_EQ(heard[16], "750");  // the server's health
+    EXPECT_EQ(heard[16], "500");  // the server's health
     EXPECT_EQ(heard[18], "1.5000");
     EXPECT_EQ(heard[23], "17.0000");
     EXPECT_EQ(heard[24], "2.0000");

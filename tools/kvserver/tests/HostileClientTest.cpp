@@ -1,6 +1,7 @@
 // The server program (kvserver --demo) on loopback against hostile clients: garbage, an endless
-// line, a closing connection that keeps sending, many connections at once, silent connections,
-// and clients acting for others. Each row checks the server's answer to the hostile client, then
+// line, a closing connection that keeps sending, many connections at once, silent connections and
+// connections idle after their hello or a wrong login, and clients acting for others (a nickname
+// of another account among them). Each row checks the server's answer to the hostile client, then
 // that a well-behaved pair still logs in, lists the rooms, joins a room and joins the room host.
 // The program is the one argument of this test program; one copy serves the whole table.
 #include "net/keys/SessionKeys.h"
@@ -309,6 +310,45 @@ void SilentConnections() {
     }
 }
 
+// 256 connections, the server's bound, that say their hello on the lobby or send one wrong login
+// on the authentication port, and then nothing: each is closed after the hello limit as a silent
+// one is, so the well-behaved pair after them gets in.
+void IdleAfterHelloOrAWrongLogin() {
+    std::vector<std::unique_ptr<CWireClient>> idle;
+    for (int i = 0; i < 256; ++i) {
+        idle.push_back(std::make_unique<CWireClient>(i % 2 == 0 ? g_server.nAuth : g_server.nLobby));
+        idle.back()->Send(i % 2 == 0 ? "4352 0 demo1 wrong NULL NULL 0 20" : kHello);
+    }
+    int nAnswered = 0;
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        EXPECT_TRUE(idle[i]->WaitClosed(3 * kHelloLimitMs)) << i;
+        // A few may find the places of the rows before still taken, and be closed on accept.
+        const std::string& transcript = idle[i]->Transcript();
+        if (transcript.empty()) continue;
+        ++nAnswered;
+        EXPECT_NE(transcript.find(i % 2 == 0 ? " 4352 70201 " : " 24832 1 "), std::string::npos) << i << transcript;
+    }
+    EXPECT_GE(nAnswered, 240);
+}
+
+// demo1 asks for demo2's nickname on its own authenticated connection, in its letters or others':
+// refused with 74030 and changed nothing (the pair's logins see both names as they were). A free
+// name is taken, and demo1's own back.
+void NicknameOfAnotherAccount() {
+    CWireClient auth(g_server.nAuth);
+    EXPECT_EQ(ResultOf(auth.NextOf(0x1200)), "1");
+    auth.Send("4352 0 demo1 " + g_server.passwords[0] + " NULL NULL 0 20");
+    ASSERT_EQ(ResultOf(auth.NextOf(0x1100)), "1");
+    for (const char* szName : {"Demo2", "dEMO2"}) {
+        auth.Send(std::string("4353 ") + szName);
+        EXPECT_EQ(ResultOf(auth.NextOf(0x1101)), "74030") << szName;
+    }
+    for (const char* szName : {"Rover7", "Demo1"}) {
+        auth.Send(std::string("4353 ") + szName);
+        EXPECT_EQ(ResultOf(auth.NextOf(0x1101)), "1") << szName;
+    }
+}
+
 // A new nickname from a connection that logged nobody in changes no one, though this machine
 // has just authenticated demo1: the next answer on that connection is its refused login.
 void RenameWithoutAuthentication() {
@@ -402,6 +442,8 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         {"a closing connection that keeps sending", ClosingConnectionKeepsSending},
         {"100 connections at once", HundredConnections},
         {"64 silent connections", SilentConnections},
+        {"256 connections idle after their hello or a wrong login", IdleAfterHelloOrAWrongLogin},
+        {"the nickname of another account", NicknameOfAnotherAccount},
         {"a rename without authentication", RenameWithoutAuthentication},
         {"a lobby login by a second connection", LobbyLoginBySecondConnection},
         {"a UDP join from elsewhere", UdpJoinFromElsewhere},

@@ -100,12 +100,17 @@ std::string Command(int nSlot, int nRoom, int nType, int nCommand, std::vector<i
     return s;
 }
 
-std::string Hit(int nSlot, int nRoom, int nVictim, int nAttacker) {
-    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " 2 103 0 1 1 " +
-                    std::to_string(nVictim) + " " + std::to_string(nAttacker) + " 0 0 0 0 0";
-    s += " 0 0 0 0";          // iExtra0..3
-    s += " 0 0 0 0 0 0 0 0";  // fExtra0..7
-    return s + " DA02";
+// A hit report (103) of a hand weapon as the client's shots send it: a direct hit with the damage
+// class of the zone in iExtra1 and fExtra3 (1, the trunk), or with iExtra0 1 an area hit whose
+// iExtra1 is its damage (seat weapon, nHand 0) or its per cent of the weapon's (hand weapon).
+std::string Hit(int nSlot, int nRoom, int nVictim, int nAttacker, int nClass = 1, bool bArea = false,
+                int nHand = 1, const char* szCode = "DA02") {
+    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " 2 103 0 1 " +
+                    std::to_string(nHand) + " " + std::to_string(nVictim) + " " + std::to_string(nAttacker) +
+                    " 0 0 0 0 0";
+    s += std::string(bArea ? " 1 " : " 0 ") + std::to_string(nClass) + " 0 0";  // iExtra0..3
+    s += " 0 0 0 " + std::to_string(bArea ? 0 : nClass) + " 0 0 0 0";           // fExtra0..7
+    return s + " " + szCode;
 }
 
 }  // namespace
@@ -163,9 +168,10 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
         const char* szLoginResult;  // null: no login is tried
         bool bAnswerValues;         // the login carries the values of the authentication answer
     } const cases[] = {
-        {"wrong hello token", true, 0, "24832 WRONG-TOKEN 1", 11, "90020", nullptr, true},
         {"login without authentication", false, 0, kHello, 11, "1", "91010", true},
-        {"login after a minute", true, 60001, kHello, 11, "1", "91010", true},
+        {"wrong hello token", true, 0, "24832 WRONG-TOKEN 1", 11, "90020", nullptr, true},
+        // Late: "The login time has run out." (its detail 0 gives the text alone).
+        {"login after ten minutes", true, 10 * 60 * 1000 + 1, kHello, 11, "1", "92050", true},
         {"another account's number", true, 0, kHello, 12, "1", "91010", true},
         // Another program of this machine that did not see the answer.
         {"values its answer did not carry", true, 0, kHello, 11, "1", "91010", false},
@@ -186,8 +192,26 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
         EXPECT_TRUE(lobby.WaitClosed()) << c.szWhat;
         EXPECT_TRUE(m_server.Core().Users().empty() || m_server.Core().Users()[0].nConnection < 0)
             << c.szWhat;
-        m_clock.AdvanceMs(61000);  // no authentication carries over to the next case
+        m_clock.AdvanceMs(10 * 60 * 1000 + 1);  // no authentication carries over to the next case
     }
+
+    // A person who reads the server list for minutes still gets in; a late login is told why.
+    for (const uint64_t nWaitMs : {uint64_t{10 * 60 * 1000 + 1}, uint64_t{4 * 60 * 1000}}) {
+        ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1");
+        m_clock.AdvanceMs(nWaitMs);
+        CWireClient lobby(m_server, LobbyPort());
+        lobby.Send(kHello);
+        (void)lobby.NextOf(0x6100);
+        lobby.Send(LoginLine("alice", 11));
+        const std::vector<std::string> t = Tokens(lobby.NextOf(0x6200));
+        ASSERT_GE(t.size(), 4u) << nWaitMs;
+        if (nWaitMs > 10 * 60 * 1000)
+            EXPECT_EQ((std::vector<std::string>(t.begin() + 2, t.end())),
+                      (std::vector<std::string>{"92050", "0"}));
+        else
+            EXPECT_EQ(t[2], "1");
+    }
+    m_clock.AdvanceMs(10 * 60 * 1000 + 1);
 
     // One authentication gives one login; a second login, on either connection, is refused.
     ASSERT_EQ(ResultOf(Authenticate("alice", "pw-alice")), "1");
@@ -208,7 +232,7 @@ TEST_F(ServerFlow, LobbyLoginRefusals) {
     EXPECT_EQ(t[7], "Alice");
     EXPECT_EQ(t[28], "DA02,DB01,DF01,DR01,^,^,^,^");  // branch 0's default items
     second.Send(LoginLine("alice", 11));
-    EXPECT_EQ(ResultOf(second.NextOf(0x6200)), "91020");
+    EXPECT_EQ(ResultOf(second.NextOf(0x6200)), "91040");  // "The account is already connected."
     EXPECT_TRUE(second.WaitClosed());
 }
 
@@ -300,13 +324,50 @@ TEST_F(ServerFlow, TheRoomTakesTheLimitItsChoiceNames) {
         alice->Send(Command(0, nRoom, 2, 56, {1}));
         const std::vector<std::string> team = CommandFields(alice->NextOf(0x7530));
         ASSERT_GE(team.size(), 9u);
-        EXPECT_EQ(team[0], "0");                            // the slot alice left
+        EXPECT_EQ(team[0], "0");                           // the slot alice left
         EXPECT_EQ(team[7], std::to_string(c.nLimit / 2));  // the first slot of the second team
         EXPECT_EQ(team[8], team[7]) << "the master moves with her";
         alice->Send("29504");
         (void)alice->NextOf(0x7340);
         EXPECT_EQ(m_server.Core().FindRoom(nRoom), nullptr);
     }
+}
+
+// A hit takes what its report carries: a direct hit the setting's damage by the zone's damage
+// class (head and the scoped rifle's chest twice, the trunk once, the limbs 60 per cent), an area
+// hit its own value (seat weapon) or its per cent of the weapon's soldier damage (a hand weapon
+// the item table lacks: the setting's), a damage report (500) its amount; never below 0.
+TEST_F(ServerFlow, HitsTakeTheDamageTheirReportsCarry) {
+    m_server.Core().Settings().nDamagePerHit = 100;
+    m_server.Core().Settings().pItemTable = nullptr;
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    struct Case {
+        const char* szWhat;
+        std::string strLine;
+        const char* szHealth;
+    } const cases[] = {
+        {"head", Hit(0, 0, 1, 0, 0), "800"},
+        {"arm", Hit(0, 0, 1, 0, 2), "740"},
+        {"scoped rifle on the chest", Hit(0, 0, 1, 0, 3, false, 1, "DG01"), "540"},
+        {"trunk", Hit(0, 0, 1, 0, 1), "440"},
+        {"class out of range: the trunk's", Hit(0, 0, 1, 0, 9), "340"},
+        {"seat weapon blast of 140", Hit(0, 0, 1, 0, 140, true, 0, "EA01"), "200"},
+        {"hand grenade blast at half", Hit(0, 0, 1, 0, 50, true, 1, "DM01"), "150"},
+        {"own damage report of 120", Command(1, 0, 2, 500, {1, 2, 1, 120}), "30"},
+        {"more than is left", Hit(0, 0, 1, 0, 0), "0"},
+    };
+    for (const Case& c : cases) {
+        (c.strLine.rfind("30000 1 ", 0) == 0 ? bob : alice)->Send(c.strLine);
+        const std::vector<std::string> f = CommandFields(alice->NextOf(0x7530));
+        ASSERT_GE(f.size(), 17u) << c.szWhat;
+        EXPECT_EQ(f[16], c.szHealth) << c.szWhat;  // iExtra2
+    }
+    EXPECT_EQ(CommandFields(alice->NextOf(0x7530))[3], "152") << "the last hit killed";
 }
 
 TEST_F(ServerFlow, GameStartHitsAndRefusals) {
@@ -421,9 +482,9 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
         for (const char* szCommand : {"157", "150"})
             EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], szCommand);
 
-    // A damage report of the sender's own soldier carries the damage and the health in the
-    // reserves as well.
-    alice->Send(Command(0, 0, 2, 500, {1, 4}));
+    // A damage report of the sender's own soldier takes the amount it carries (iReserve3), and
+    // the relay carries the damage and the health in the reserves as well.
+    alice->Send(Command(0, 0, 2, 500, {1, 4, 0, 400}));
     for (CWireClient* c : {alice.get(), bob.get()}) {
         const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
         ASSERT_GE(f.size(), 18u);
@@ -439,8 +500,8 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     const std::vector<std::string> board = Tokens(bob->NextOf(0x7550));
     ASSERT_EQ(board.size(), 20u) << bob->Transcript();
     EXPECT_EQ(std::vector<std::string>(board.begin() + 2, board.end()),
-              (std::vector<std::string>{"1", "0", "0", "10", "0", "2", "0", "1", "0", "0", "10", "10", "1", "0",
-                                        "1", "0", "0", "0"}));
+              (std::vector<std::string>{"1", "0", "0", "10", "0", "2", "0", "1", "0", "0", "10", "10", "1",
+                                        "0", "1", "0", "0", "0"}));
     EXPECT_TRUE(alice->Quiet()) << "the answer goes to the asker only";
 
     // The master ends the game: every member gets the result, then command 9.
@@ -649,8 +710,8 @@ TEST_F(ServerFlow, TheStandingRoomOutlivesItsGuestsAndIsHeldByNoConnection) {
     const std::vector<std::string> members = Tokens(alice->NextOf(0x7500));
     ASSERT_EQ(members.size(), 3u + 2u * 27u);
     EXPECT_EQ(members[2], "2");
-    EXPECT_EQ(members[5], "0");   // the holder's slot
-    EXPECT_EQ(members[6], "1");   // ready
+    EXPECT_EQ(members[5], "0");  // the holder's slot
+    EXPECT_EQ(members[6], "1");  // ready
     EXPECT_EQ(members[12], kvserver::kDemoRoomHolder);
     EXPECT_EQ(members[32], "1");  // alice's slot
     EXPECT_EQ(members[33], "0");  // not ready
@@ -725,27 +786,47 @@ TEST_F(ServerFlow, ConnectionsBeyondTheBoundAreClosedAtOnce) {
 }
 
 // A connection that has not said its hello when the limit is up is closed: a login (whatever its
-// outcome) on the authentication port, 0x6100 on the lobby.
-TEST_F(ServerFlow, ConnectionsWithoutTheirHelloAreClosedAtTheLimit) {
+// outcome) on the authentication port, 0x6100 on the lobby. One that said it, or was refused a
+// login, and then logged no one in is closed as long after that; one that logged an account in
+// waits for a person, as long as a login may follow its authentication.
+TEST_F(ServerFlow, ConnectionsWithoutTheirHelloOrIdleAfterItAreClosedAtTheLimit) {
     const DWORD dwLimit = m_server.Core().Settings().dwHelloLimitMs;
     CWireClient silentAuth(m_server, AuthPort()), silentLobby(m_server, LobbyPort());
     CWireClient refusedAuth(m_server, AuthPort()), helloLobby(m_server, LobbyPort());
+    CWireClient loggedAuth(m_server, AuthPort());
+    m_clock.AdvanceMs(dwLimit / 2);
     refusedAuth.Send("4352 0 alice wrong NULL NULL 0 20");
     EXPECT_EQ(ResultOf(refusedAuth.NextOf(0x1100)), "70201");
     helloLobby.Send(kHello);
     EXPECT_EQ(ResultOf(helloLobby.NextOf(0x6100)), "1");
+    loggedAuth.Send("4352 0 bob pw-bob NULL NULL 0 20");
+    EXPECT_EQ(ResultOf(loggedAuth.NextOf(0x1100)), "1");
 
-    m_clock.AdvanceMs(dwLimit - 1);
+    m_clock.AdvanceMs(dwLimit - dwLimit / 2 - 1);
     for (int i = 0; i < 5; ++i) m_server.Step(1);
-    EXPECT_EQ(m_server.Connections().size(), 4u);
+    EXPECT_EQ(m_server.Connections().size(), 5u);
     m_clock.AdvanceMs(1);
     EXPECT_TRUE(silentAuth.WaitClosed());
     EXPECT_TRUE(silentLobby.WaitClosed());
     EXPECT_EQ(Tokens(silentAuth.Transcript()).size(), 3u);  // the invitation alone
     EXPECT_EQ(silentLobby.Transcript(), "");
-    EXPECT_EQ(m_server.Connections().size(), 2u);
-    refusedAuth.Send("4352 0 alice pw-alice NULL NULL 0 20");
-    EXPECT_EQ(ResultOf(refusedAuth.NextOf(0x1100)), "1");
+    EXPECT_EQ(m_server.Connections().size(), 3u);
+
+    m_clock.AdvanceMs(dwLimit / 2 - 1);
+    for (int i = 0; i < 5; ++i) m_server.Step(1);
+    EXPECT_EQ(m_server.Connections().size(), 3u);
+    m_clock.AdvanceMs(1);
+    EXPECT_TRUE(refusedAuth.WaitClosed());
+    EXPECT_TRUE(helloLobby.WaitClosed());
+    EXPECT_EQ(m_server.Connections().size(), 1u);
+
+    loggedAuth.Send("4353 Bobbie");
+    EXPECT_EQ(ResultOf(loggedAuth.NextOf(0x1101)), "1");
+    m_clock.AdvanceMs(kvserver::kLoginWindowMs - 1);
+    for (int i = 0; i < 5; ++i) m_server.Step(1);
+    EXPECT_EQ(m_server.Connections().size(), 1u);
+    m_clock.AdvanceMs(1);
+    EXPECT_TRUE(loggedAuth.WaitClosed());
 }
 
 // A new nickname (0x1101) renames only the account that logged in on the same connection.
@@ -786,21 +867,21 @@ TEST_F(ServerFlow, EquipmentRequestsChangeTheBranchTextOrAreRefused) {
         {"0 1 D 0 DA02 0", "1", "DA02,I2,DF01,I3,^,^,^,^"},
         {"1 1 I 3 DB05 -1", "1", "DA02,I2,DF01,^,^,^,^,^"},
         {"1 1 D 2 DF01 -1", "1", "DA02,I2,^,^,^,^,^,^"},
-        {"1 1 D 2 DF01 -1", "97010", nullptr},       // already empty
-        {"1 1 I 0 DA02 -1", "97010", nullptr},       // slot 0 holds a 'D' item
-        {"0 1 I 2 DC01 0", "97010", nullptr},        // the code is not the listed one
-        {"0 1 I 8 DG04 0", "97010", nullptr},        // beyond the account's weapons
+        {"1 1 D 2 DF01 -1", "97010", nullptr},  // already empty
+        {"1 1 I 0 DA02 -1", "97010", nullptr},  // slot 0 holds a 'D' item
+        {"0 1 I 2 DC01 0", "97010", nullptr},   // the code is not the listed one
+        {"0 1 I 8 DG04 0", "97010", nullptr},   // beyond the account's weapons
         {"0 1 I -1 DA01 0", "97010", nullptr},
-        {"0 1 D 1 DA02 0", "97010", nullptr},        // a basic item of another slot
-        {"0 1 D 0 DB01 0", "97010", nullptr},        // not the slot's basic item
+        {"0 1 D 1 DA02 0", "97010", nullptr},  // a basic item of another slot
+        {"0 1 D 0 DB01 0", "97010", nullptr},  // not the slot's basic item
         {"0 1 X 0 DA02 0", "97010", nullptr},
         {"0 5 D 0 DA02 0", "97010", nullptr},
         {"0 -1 D 0 DA02 0", "97010", nullptr},
         {"0 1 I 2 DB04 8", "97010", nullptr},
         {"0 1 I 2 DB04 -1", "97010", nullptr},
         {"2 1 I 2 DB04 0", "97010", nullptr},
-        {"0 1 I 2 DB04 4", "97090", nullptr},        // the local server opens no slot beyond 3
-        {"1 1 I 2 DB04 -1", "97010", nullptr},       // index 2 as a slot: empty
+        {"0 1 I 2 DB04 4", "97090", nullptr},   // the local server opens no slot beyond 3
+        {"1 1 I 2 DB04 -1", "97010", nullptr},  // index 2 as a slot: empty
     };
     for (const Case& c : cases) {
         alice->Send(std::string("29970 ") + c.szRequest);
@@ -847,6 +928,11 @@ TEST_F(ServerFlow, AnAccountWithoutANicknameChoosesItOnTheRefusedConnection) {
     (void)own.NextOf(0x1200);
     own.Send("4352 0 dora pw-dora NULL NULL 0 20");
     ASSERT_EQ(ResultOf(own.NextOf(0x1100)), "74100");
+    // Another account's nickname, in any case of its letters, is not to be had.
+    for (const char* szTaken : {"4353 Alice", "4353 aLICE"}) {
+        own.Send(szTaken);
+        EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "74030") << szTaken;
+    }
     own.Send("4353 Dorothy");
     EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "1");
     const std::vector<std::string> answer = Tokens(Authenticate("dora", "pw-dora"));

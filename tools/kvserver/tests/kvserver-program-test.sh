@@ -54,13 +54,20 @@ done
 pids=()
 
 # Arguments it must refuse: status 2 and the usage on stderr.
-for args in "--bogus" "--auth-port" "--auth-port 70000" "--lobby-port x" "--hello-limit-ms 50" "--hello-limit-ms"; do
+for args in "--bogus" "--items" "--auth-port" "--auth-port 70000" "--lobby-port x" "--hello-limit-ms 50" "--hello-limit-ms"; do
     # shellcheck disable=SC2086
     timeout 5 "$kvserver" $args >"$work/out" 2>"$work/err"
     status=$?
     [ $status -eq 2 ] || fail "'$args': exit $status, expected 2"
     grep -q '^usage: kvserver' "$work/err" || fail "'$args': no usage line"
 done
+
+# An item table that is not there: status 1 and the reason, before any port is opened.
+timeout 5 "$kvserver" --items "$work/no-items.bin" --demo >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "--items without a file: exit $status, expected 1"
+grep -q '^kvserver: no item table in ' "$work/err" || fail "--items without a file: $(cat "$work/err")"
+[ -s "$work/out" ] && fail "--items without a file: printed $(cat "$work/out")"
 
 [ $failures -eq 0 ] || exit 1
 echo "kvserver program: all checks passed"
