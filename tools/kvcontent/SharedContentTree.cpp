@@ -20,9 +20,16 @@ bool PlaceContentTree(const std::string& strWinRoot, std::string& strError) {
         strError = "no native path for " + strWinRoot;
         return false;
     }
-    std::filesystem::copy(szShared, strRoot,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          ec);
+    // The folder is a link the set-up step may point at a newer tree meanwhile: the copy reads
+    // the one tree it names now.
+    const std::filesystem::path source = std::filesystem::canonical(szShared, ec);
+    if (ec) {
+        strError = "cannot resolve " + std::string(szShared) + ": " + ec.message();
+        return false;
+    }
+    std::filesystem::copy(
+        source, strRoot,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         strError = "cannot copy " + std::string(szShared) + " into " + strRoot + ": " + ec.message();
         return false;

@@ -2,8 +2,9 @@
 // The demo installation for tests. Every test case runs in a process of its own, so a suite that
 // writes the whole tree in its set-up writes it once per case; the test run instead writes one
 // copy before its cases start (the ctest fixture "test_content" runs kvcontent into the folder
-// KV_TEST_DEMO_TREE names) and each case copies it into its own throw-away tree. The copy is the
-// case's own: what a case writes into its installation reaches no other case.
+// KV_TEST_DEMO_TREE names, a link to a tree named after the generator) and each case copies it into
+// its own throw-away tree. The copy is the case's own: what a case writes into its installation
+// reaches no other case.
 #include <string>
 
 namespace kvcontent {

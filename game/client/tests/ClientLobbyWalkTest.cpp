@@ -9,7 +9,8 @@
 // inventory, and through the training screen onto the demo map, offline, up to the own soldier
 // standing on the spawn point chosen. After each step the frame is written to
 // test-output/lobby/walk-<n>-<step>.png; each step waits on the screens' states and on what the
-// server recorded, within a bound of frames.
+// server recorded, as long as it takes within the run's bound (a loaded machine's frames and
+// loading take what they take; only a run that hangs ends there).
 #include "engine/camera/Camera.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
@@ -72,6 +73,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -88,10 +90,11 @@ namespace {
 using kvserver::testing::CWireClient;
 
 constexpr int kWalkSettleFrames = 12;      // the screens' 0.3 s fades at the loop's frame rate, and some
-constexpr int kWalkStepFrameLimit = 3000;  // the most frames one step may wait for its state
-// ... and the least game time: a round's start plays its fade, bands and intro for some seconds of
-// frame time, which a fast machine draws in more frames than the limit above.
-constexpr float kWalkStepSeconds = 30.0f;
+// How long the whole walk may run after its first frame, below the loop driver's end limit, so a
+// walk whose state never comes stops with the frame of its step kept (the client's loop is ended
+// by the test, not by the driver).
+constexpr std::chrono::seconds kWalkRunLimit{240};
+constexpr std::chrono::seconds kWalkDriverLimit = kWalkRunLimit + std::chrono::seconds(20);
 constexpr int kWalkRepeatFrames = 15;      // how long a person waits before clicking again
 constexpr int kWalkClicks = 3;             // a button inside two frame panels takes up to three
 constexpr const char* kWalkRoomChat = "hello-room";
@@ -348,7 +351,8 @@ struct CWalkState {
     std::size_t nStep = 0;
     bool bReached = false;  // the current step's state holds; it settles
     int nFrames = 0;        // frames since the step began or since it was reached
-    float fWaited = 0.0f;   // frame time since the step began
+    std::chrono::steady_clock::time_point deadline;  // the run's bound, set at its first frame
+    bool bStarted = false;
     int nRepeatsLeft = 0;   // how often the last step's act may still be taken again
     float fLastTime = -1.0f;
     bool bDone = false;
@@ -402,8 +406,11 @@ void WalkPoller() {
         return;
     }
     const CWalkStep& step = w.steps[w.nStep];
+    if (!w.bStarted) {
+        w.bStarted = true;
+        w.deadline = std::chrono::steady_clock::now() + kWalkRunLimit;
+    }
     ++w.nFrames;
-    w.fWaited += g_fFrameTime;
     if (!w.bReached) {
         if (w.nStep > 0 && w.nRepeatsLeft > 0 && w.nFrames % kWalkRepeatFrames == 0 && !step.reached()) {
             --w.nRepeatsLeft;
@@ -412,7 +419,7 @@ void WalkPoller() {
         if (step.reached()) {
             w.bReached = true;
             w.nFrames = 0;
-        } else if (w.nFrames > kWalkStepFrameLimit && w.fWaited > kWalkStepSeconds) {
+        } else if (std::chrono::steady_clock::now() > w.deadline) {
             // The road broke here: the last frame is kept for a person to see where.
             w.strFailedStep = step.szName;
             w.shots.push_back({std::string("walk-failed-") + step.szName, client_test::ReadClientBackBuffer(&w.nWidth, &w.nHeight)});
@@ -430,7 +437,6 @@ void WalkPoller() {
     w.nRepeatsLeft = step.nRepeats;
     w.bReached = false;
     w.nFrames = 0;
-    w.fWaited = 0.0f;
     if (++w.nStep == w.steps.size()) {
         w.bDone = true;
         s_pWalkInput.reset();
@@ -683,16 +689,28 @@ protected:
                      [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, nStartRepeats});
     }
 
-    // The round of the own room: the map in, the loader ended, the server's room in play.
+    // The round of the own room: the server's room in play, the map in, the loader ended. The
+    // server's go follows the start after a fixed delay, which a loaded machine's loading can
+    // outlast (and a go before the world is in is dropped): the servers wait, as a server waiting
+    // for its players would, from the start until this client has loaded, and go on with the
+    // round step's act, once the walk has settled there (the step after waits for the go).
     void AddTheRoundsStep() {
-        s_walk.steps.push_back({5, "round", true,
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.push_back({5, "started", false,
                      [this] {
+                         if (m_servers.RoomCopy(m_nOwnRoom).nState != 2) return false;
+                         m_servers.Pause(true);
+                         return true;
+                     },
+                     nullptr});
+        s.push_back({5, "round", true,
+                     [] {
                          // The map is in and the loader has ended; the frame after the settling
                          // ones is the round's.
                          return g_pClientSession != nullptr && g_bLevelLoaded.load() != 0 &&
-                                g_bLoadingDone.load() != 0 && m_servers.RoomCopy(m_nOwnRoom).nState == 2;
+                                g_bLoadingDone.load() != 0;
                      },
-                     nullptr});
+                     [this] { m_servers.Pause(false); }});
     }
 
     // Step 7: in the round, the board and the result as the server sends them, through the
@@ -776,7 +794,11 @@ protected:
     // whose OK logs out; row 1 of the menu bar opens the login again.
     void AddStepsOutAndBackToTheLogin() {
         std::vector<CWalkStep>& s = s_walk.steps;
-        s.back().act = [] { WalkPressKey(VK_ESCAPE); };
+        // After the round's step, whose act lets the servers go on.
+        s.back().act = [before = s.back().act] {
+            if (before) before();
+            WalkPressKey(VK_ESCAPE);
+        };
         s.push_back({6, "exit-box", true, [] { return WalkShown(g_pGameExitDlg); },
                      [] { WalkClickOn(g_pGameExitDlg->GetOkButton()); }, kWalkClicks});
         s.push_back({6, "out-of-round", true,
@@ -849,7 +871,7 @@ protected:
     void Walk() {
         int nResult = -1;
         g_bQuit = 0;  // an earlier run of this test ended with it set
-        const std::string strLog = RunClient(&WalkPoller, &nResult, std::chrono::seconds(240), "0");
+        const std::string strLog = RunClient(&WalkPoller, &nResult, kWalkDriverLimit, "0");
         for (const CWalkShot& shot : s_walk.shots)
             if (!shot.px.empty()) WriteFrame((shot.strName + ".png").c_str(), s_walk.nWidth, s_walk.nHeight, shot.px, "lobby");
         EXPECT_EQ(nResult, 0);
@@ -1319,18 +1341,7 @@ protected:
                                 room.slots[static_cast<std::size_t>(m_nPartnerSlot)].bReady;
                      },
                      [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, kWalkClicks});
-        // The server's go follows the start after a fixed delay, which a loaded machine's loading
-        // can outlast (and a go before the world is in is dropped): the servers wait, as a server
-        // waiting for its players would, until this client has loaded.
-        s.push_back({7, "started", false,
-                     [this] {
-                         if (m_servers.RoomCopy(m_nOwnRoom).nState != 2) return false;
-                         m_servers.Pause(true);
-                         return true;
-                     },
-                     nullptr});
         AddTheRoundsStep();
-        s.back().act = [this] { m_servers.Pause(false); };
         s.push_back({7, "go", false, [] { return g_pClientSession->roundRunning != 0 && !g_PlayerSpawns.empty(); },
                      [this] { m_servers.SecondPlayerRespawns(m_nOwnRoom, g_PlayerSpawns.back()->id); }});
         s.push_back({7, "both-soldiers", true,
@@ -1440,43 +1451,49 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
 namespace {
 
 // The first round start after a level is loaded opens the equipment choice: the grid and the spawn
-// map come up with the display and the player's soldier waits; only the spawn map's button sends
-// it in, onto the chosen point.
+// map come up with the display and the player's soldier waits; after the choice and the spawn
+// map's button it enters onto the chosen point. A player without a soldier enters with the round
+// clock's next respawn whatever it does, so from the go until the choice the servers hold their
+// clock (jobs still run): the walk settles and looks at the choice for as long as a loaded machine
+// takes, and no respawn can come before the button.
 TEST_F(ClientLobbyWalkTest, TheFirstRoundStartOfALevelOpensTheEquipmentBeforeTheSoldierEnters) {
     AddStepsToTheLists();
     std::vector<CWalkStep>& s = s_walk.steps;
     s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
     AddStepsIntoAnOwnRoom(kWalkClicks);
     // The go must find the level loaded (a client still loading drops it and enters later with
-    // the round clock): the servers wait while this client loads, as in the two players' round.
-    s.push_back({7, "started", false,
-                 [this] {
-                     if (m_servers.RoomCopy(m_nOwnRoom).nState != 2) return false;
-                     m_servers.Pause(true);
-                     return true;
-                 },
-                 nullptr});
+    // the round clock): the servers wait while this client loads.
     AddTheRoundsStep();
-    s.back().act = [this] { m_servers.Pause(false); };
     int nRegensAtTheChoice = -1;
     std::string strSeen;  // what the round start showed, for a walk that stops there
-    s.push_back({7, "equipment", true,
-                 [&strSeen] {
-                     const CClientSession* p = g_pClientSession;
-                     strSeen = std::string("round ") + (p != nullptr && p->roundRunning != 0 ? "running" : "waiting") +
-                               ", grid " + (WalkShown(&g_EquipGrid) ? "shown" : "hidden") + ", spawn map " +
-                               (WalkShown(&g_SpawnMapWnd) ? "shown" : "hidden") + ", display " +
-                               (g_HudWnd.IsVisible() != 0 ? "shown" : "hidden") + ", first start " +
-                               (g_HudWnd.m_bFirstStart ? "set" : "clear") + ", soldier " +
-                               (CharData::GetLocalChar() != nullptr ? "in" : "none");
-                     return strSeen == "round running, grid shown, spawn map shown, display shown, first start clear, soldier none";
-                 },
-                 [this, &nRegensAtTheChoice] {
-                     nRegensAtTheChoice = m_servers.CountLines(0x7530, " 2 150 ");
-                     RoomServices::SetChosenSpawnArea(WalkOwnSpawnArea());
-                     WalkClickSpawnButton();
-                 },
-                 kWalkClicks});
+    s.push_back(
+        {7, "equipment", true,
+         [this, &strSeen] {
+             const CClientSession* p = g_pClientSession;
+             strSeen = std::string("round ") +
+                       (p != nullptr && p->roundRunning != 0 ? "running" : "waiting") + ", grid " +
+                       (WalkShown(&g_EquipGrid) ? "shown" : "hidden") + ", spawn map " +
+                       (WalkShown(&g_SpawnMapWnd) ? "shown" : "hidden") + ", display " +
+                       (g_HudWnd.IsVisible() != 0 ? "shown" : "hidden") + ", first start " +
+                       (g_HudWnd.m_bFirstStart ? "set" : "clear") + ", soldier " +
+                       (CharData::GetLocalChar() != nullptr ? "in" : "none");
+             // The go shows them all (the display only until the next frame puts it under the
+             // grid); from then on the servers wait for the choice.
+             if (strSeen !=
+                 "round running, grid shown, spawn map shown, display shown, first start clear, soldier none")
+                 return false;
+             m_servers.Pause(true);
+             return true;
+         },
+         [this, &nRegensAtTheChoice] {
+             // Counted at the first click only: a click again may come while the respawn
+             // the first one led to is on its way.
+             if (nRegensAtTheChoice < 0) nRegensAtTheChoice = m_servers.CountLines(0x7530, " 2 150 ");
+             RoomServices::SetChosenSpawnArea(WalkOwnSpawnArea());
+             WalkClickSpawnButton();
+             m_servers.Pause(false);
+         },
+         kWalkClicks});
     s.push_back({7, "entered", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size()) << strSeen;

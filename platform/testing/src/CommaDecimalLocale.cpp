@@ -19,12 +19,21 @@ bool IsBuilt(const std::string& folder) {
 }  // namespace
 
 bool BuildCommaDecimalLocale(const std::string& folder) {
+    if (IsBuilt(folder)) return true;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string cmd =
-        "localedef -i de_DE -f UTF-8 '" + folder + "/" + kLocaleName + "' >/dev/null 2>&1";
-    // localedef warns with a non-zero status on some systems and still writes the locale.
-    return std::system(cmd.c_str()) == 0 || IsBuilt(folder);
+    // Another test run may be reading the locale: it is compiled into a folder of this call's own
+    // and renamed into place whole, never rewritten where a reader may be loading it.
+    std::string fresh = folder + "/" + kLocaleName + ".XXXXXX";
+    if (mkdtemp(fresh.data()) == nullptr) return false;
+    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + fresh + "' >/dev/null 2>&1";
+    // localedef warns with a non-zero status on some systems and still writes the locale: what it
+    // left counts.
+    if (std::system(cmd.c_str()) == 0 || std::filesystem::exists(fresh + "/LC_NUMERIC", ec))
+        std::filesystem::rename(fresh, folder + "/" + kLocaleName, ec);
+    // A failed rename leaves a locale another run placed meanwhile; ours goes either way then.
+    std::filesystem::remove_all(fresh, ec);
+    return IsBuilt(folder);
 }
 
 CCommaDecimalLocale::CCommaDecimalLocale() {

@@ -6,8 +6,8 @@
 
 namespace platform::testing {
 
-// Compiles de_DE.UTF-8 into folder/de_DE.UTF-8 with localedef. False when it cannot be built here
-// (no localedef, or no locale sources).
+// Compiles de_DE.UTF-8 into folder/de_DE.UTF-8 with localedef, unless it is there already. False
+// when it cannot be built here (no localedef, or no locale sources).
 [[nodiscard]] bool BuildCommaDecimalLocale(const std::string& folder);
 
 // Switches LC_NUMERIC to the comma-decimal locale for its lifetime, and back to "C" afterwards.
