@@ -26,8 +26,3 @@ void ShopScreens::ResetToTab(int nTab) {
     g_pShopDlg->SetTab(nTab);
     g_pShopDlg->UpdateListView();
 }
-
-void ShopScreens::HideLobbyDialog() {
-    // The dialog of the room lobby that can stand over the respawn: the message box.
-    if (g_pMessageBox != nullptr) (void)g_pMessageBox->SetState(CGUIWindow::kStateHidden);
-}
