@@ -1,14 +1,13 @@
 #pragma once
-// Calls the application object, its update passes and the game keys make into owners that are not
-// in this tree yet: the render passes and post-processing, rain, the effects, the
+// Calls the application object, its update passes and the game keys make into other owners: the
+// render passes and post-processing, rain, the sound manager, the scene tree and the terrain, the
 // soldiers and their cameras, the heads-up display and the screens, decorations and flag prefabs,
-// the physics glue's units and the request sender's game commands. Each keeps the name its owner gives it;
-// what has no name of its own stands in the namespace Absent. The owners define them when they land; until
-// then the client links the absent-subsystem definitions (game/absent) and the tests link recording
-// stand-ins. The physics glue's frame entries (frame move, update, unit synchronisation, the
-// vehicle camera, the unit in sight) are real: their headers are included here so that the
-// passes call them as the glue declares them, and the passes' tests link recording stand-ins.
-// Main thread.
+// the physics glue's units and the request sender's game commands. Each keeps the name its owner
+// gives it; what has no name of its own stands in the namespace Owners. The client defines them
+// beside their owners (game/world, game/client) and the tests link recording stand-ins. The physics glue's
+// frame entries (frame move, update, unit synchronisation, the vehicle camera, the unit in sight) are real:
+// their headers are included here so that the passes call them as the glue declares them, and the passes'
+// tests link recording stand-ins. Main thread.
 #include "engine/math/Vector3.h"
 #include "game/leveldata/WaterValues.h"  // the level's fog and water switch
 #include "physics/glue/Framemove.h"
@@ -23,8 +22,7 @@ class CChar;
 class CFrustum;
 class CPlane;
 
-
-namespace Absent {
+namespace Owners {
 
 // The player's own soldier (null while spectating or before a spawn), and the soldier of a slot.
 CChar* GetOwnChar();
@@ -73,14 +71,13 @@ bool GetTerrainHeightMirrored(float x, float z, float* pfHeight);
 
 // The window manager: the identifiers of the shown windows, in order; the count, at most nMax.
 int ListShownWindows(int* pIds, int nMax);
-// The sound manager: 2D and 3D samples of the effect list, their stop, and the music step.
+// The sound manager: 2D and 3D samples of the effect list, their stop, and the listener.
 int PlaySound2D(int nIndex, bool bLoop);
 int PlaySound3D(int nIndex, const CVector3& vPosition);
 bool IsSoundPlaying(int nHandle);
 void StopSound(int nHandle);
 bool HasSoundManager();
 void UpdateSoundListener();
-void MusicStep();
 // The message font's presence and the system message line centred in a band (the status lines
 // go through the toolkit's text calls, GUI.h).
 bool HasMessageFont();
@@ -114,8 +111,8 @@ void SetRiddenUnit(CChar* pChar, int nUnit, int nSeat);
 bool GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize);
 
 // What the game keys reach: the quit and exit dialogs, the room's number and how the session was
-// reached, the quick-select panel, the channel type of the server list, the user level of the login, the unit views,
-// the seat and ride of the local player, the vehicle sounds, a motorcycle's kick, the decals and
+// reached, the quick-select panel, the channel type of the server list, the user level of the login, the unit
+// views, the seat and ride of the local player, the vehicle sounds, a motorcycle's kick, the decals and
 // ragdolls of a self-kill.
 void ShowQuitDialog();
 void ToggleExitDialog(const char* szTextId);
@@ -143,8 +140,7 @@ void CullDecorations();
 // The three flag prefabs, each when it exists: time advanced, animated, vertices updated.
 void AnimateFlags(float fFrameTime);
 
-}  // namespace Absent
+}  // namespace Owners
 
 // The background, crosshair, markers, gauges, screenshot frame and the target steps are the
 // render passes' own (render/passes/RenderPasses.h).
-

@@ -152,7 +152,7 @@ HRESULT CGameApp::OnResetDevice() {
     (void)SetRenderState(D3DRS_DITHERENABLE, FALSE);
     (void)SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     (void)SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
-    Absent::RestoreSoldierBuffers();
+    Owners::RestoreSoldierBuffers();
     AppLinks::RestoreLevelDeviceObjects(this);
     Render::RestoreRenderPasses(this);
     PostProcess::RestoreDeviceObjects();
@@ -161,7 +161,7 @@ HRESULT CGameApp::OnResetDevice() {
 }
 
 HRESULT CGameApp::OnLostDevice() {
-    Absent::ReleaseSoldierBuffers();
+    Owners::ReleaseSoldierBuffers();
     AppLinks::InvalidateLevelDeviceObjects();
     Render::InvalidateRenderPasses();
     PostProcess::InvalidateDeviceObjects();
@@ -214,7 +214,7 @@ void SoldierApp::SetViewTransition(int nTransition) {
 }
 
 bool SoldierApp::IsTextInputFocused() {
-    return Absent::IsEditActive();
+    return Owners::IsEditActive();
 }
 
 int SoldierApp::GetCurLadder() {
@@ -267,9 +267,9 @@ void CGameApp::DrawStatus() {
     (void)SetRenderState(D3DRS_ZENABLE, FALSE);
     (void)GUI::BeginText(this);
     CGUIFont* pFont = g_GUISkin.GetNormalFont();
-    if (Absent::IsLevelPanelShown() && AppLinks::IsEngineDataLoaded()) {
+    if (Owners::IsLevelPanelShown() && AppLinks::IsEngineDataLoaded()) {
         char szLine[256];
-        const int nPing = Absent::HasSession() ? Absent::GetPingMilliseconds() / 2 : 1000;
+        const int nPing = Owners::HasSession() ? Owners::GetPingMilliseconds() / 2 : 1000;
         std::snprintf(szLine, sizeof szLine, "Last Build(%s %s) KVPoint :%d Ping :%d", kBuildDate, kBuildTime,
                       static_cast<int>(HardwarePoint), nPing);
         DrawStatusLine(360, 750, kStatusRed, szLine, pFont);
@@ -282,12 +282,12 @@ void CGameApp::DrawStatus() {
 }
 
 void CGameApp::DrawSystemMessageBand() {
-    if (!m_pSystemMessages || m_pSystemMessages->empty() || !Absent::HasMessageFont()) return;
+    if (!m_pSystemMessages || m_pSystemMessages->empty() || !Owners::HasMessageFont()) return;
     const float w = static_cast<float>(m_d3dsdBackBuffer.Width) / 1024.0f;
     const float fAlpha = m_fSystemMessageTime <= kMessageSolidSeconds
                              ? 1.0f
                              : std::max(0.0f, kMessageSeconds - m_fSystemMessageTime);
-    Absent::DrawSystemMessage(w * 15.0f, w * 70.0f, static_cast<float>(m_d3dsdBackBuffer.Width), fAlpha,
+    Owners::DrawSystemMessage(w * 15.0f, w * 70.0f, static_cast<float>(m_d3dsdBackBuffer.Width), fAlpha,
                               m_pSystemMessages->front().c_str());
     m_fSystemMessageTime += g_fFrameTime;
     if (m_fSystemMessageTime > kMessageSeconds) {
@@ -350,9 +350,9 @@ void CGameApp::UpdateAfterFrame() {
     const bool bWaterShader = g_bWaterEnable != 0 && g_Option.m_nWaterEffect != 0;
     if (bWaterShader && AppLinks::HasWaterReflectionTarget())
         renderTarget(&Render::RenderWaterReflectionTarget, true);
-    if (Absent::IsRainReflectionOn()) renderTarget(&Render::RenderRainReflectionTarget, false);
+    if (Owners::IsRainReflectionOn()) renderTarget(&Render::RenderRainReflectionTarget, false);
     Update::UpdateOcclusion();
-    if (IsLevelLoaded() && Absent::HasSceneTree()) Absent::SceneTreeFrustumTest(g_Frustum);
+    if (IsLevelLoaded() && Owners::HasSceneTree()) Owners::SceneTreeFrustumTest(g_Frustum);
     if (bWaterShader && AppLinks::HasWaterRefractionTarget())
         renderTarget(&Render::RenderWaterRefractionTarget, true);
     if (IsLevelLoaded()) {
@@ -374,8 +374,8 @@ void CGameApp::UpdateAfterFrame() {
         Update::UpdateRain();
         Update::UpdateFlag();
         UpdateItemSoundRanges();
-        if (g_fStamina <= 100.0f && Absent::HasSession() && !Absent::IsSpectating())
-            Absent::MarkOwnUserRecord();
+        if (g_fStamina <= 100.0f && Owners::HasSession() && !Owners::IsSpectating())
+            Owners::MarkOwnUserRecord();
         StepStamina(g_fFrameTime, g_pLocalChar ? &g_pLocalChar->m_bSprint : nullptr);
     }
     Update::UpdateBGM();

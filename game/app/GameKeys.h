@@ -1,6 +1,6 @@
 #pragma once
-// The game keys, as far as the window procedure uses them. The game application defines them;
-// until it does the client links the absent definitions (game/absent). Main thread only.
+// The game keys, as far as the window procedure uses them. The game application defines them.
+// Main thread only.
 #include <kv/base/Win32Types.h>
 
 // A key-down that the window manager did not consume: the fixed key map of the game.

@@ -35,16 +35,16 @@ int SeatsOf(const CPhysicUnit& unit) {
 
 }  // namespace
 
-int Absent::GetUnitCount() {
+int Owners::GetUnitCount() {
     return g_pPhysicWorld != nullptr ? g_pPhysicWorld->GetUnitCount() : 0;
 }
 
-int Absent::GetUnitKind(int nUnit) {
+int Owners::GetUnitKind(int nUnit) {
     const CPhysicUnit* pUnit = UnitAt(nUnit);
     return pUnit != nullptr ? pUnit->Kind : kUnitVoid;
 }
 
-bool Absent::GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax) {
+bool Owners::GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax) {
     const CPhysicUnit* pUnit = UnitAt(nUnit);
     if (pUnit == nullptr || pMin == nullptr || pMax == nullptr) return false;
     float box[6] = {};
@@ -54,7 +54,7 @@ bool Absent::GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax) {
     return true;
 }
 
-int Absent::GetUnitDriverTeam(int nUnit) {
+int Owners::GetUnitDriverTeam(int nUnit) {
     const CPhysicUnit* pUnit = UnitAt(nUnit);
     const int nSeat = pUnit != nullptr ? pUnit->GetDriverSeat() : -1;
     if (nSeat < 0) return -1;
@@ -62,7 +62,7 @@ int Absent::GetUnitDriverTeam(int nUnit) {
     return pSlot != nullptr ? pSlot->team : -1;
 }
 
-int Absent::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
+int Owners::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
     const CPhysicUnit* pUnit = UnitAt(nUnit);
     if (pUnit == nullptr || pSlots == nullptr) return 0;
     int n = 0;
@@ -71,7 +71,7 @@ int Absent::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
     return n;
 }
 
-bool Absent::GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize) {
+bool Owners::GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize) {
     const CPhysicUnit* pUnit = UnitAt(nUnit);
     if (pUnit == nullptr || szCode == nullptr || nSize <= 0) return false;
     // A seat without a weapon body has no weapon, whatever the item lists for it.
@@ -90,7 +90,7 @@ bool Absent::GetSeatWeaponCode(int nUnit, int nSeat, char* szCode, int nSize) {
     return true;
 }
 
-void Absent::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
+void Owners::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
     CPhysicUnit* pUnit = UnitAt(nUnit);
     if (pUnit == nullptr) return;
     (void)pUnit->SetViewMode(nMode, nSeat);
@@ -98,7 +98,7 @@ void Absent::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
     if (nSeat >= 0) g_nVehicleCameraMode = nMode;
 }
 
-float Absent::GetUnitHeading(int nUnit) {
+float Owners::GetUnitHeading(int nUnit) {
     const CPhysicUnit* pUnit = UnitAt(nUnit);
     if (pUnit == nullptr) return 0.0f;
     // The nose as the move direction takes it: minus the body's y axis, turned by the orientation
@@ -114,35 +114,35 @@ float Absent::GetUnitHeading(int nUnit) {
     return fDegrees < 0.0f ? fDegrees + 360.0f : fDegrees;
 }
 
-void Absent::SetUnitCameraAngles(float fFirst, float fSecond) {
+void Owners::SetUnitCameraAngles(float fFirst, float fSecond) {
     g_fVehicleCameraPitch = fFirst;
     g_fVehicleCameraYaw = fSecond;
 }
 
-void Absent::ApplyMotorcycleKick(int nUnit) {
+void Owners::ApplyMotorcycleKick(int nUnit) {
     if (auto* pBike = dynamic_cast<CMotorcycleUnit*>(UnitAt(nUnit))) (void)pBike->ApplyKick();
 }
 
-bool Absent::SetLocalSeat(int nUnit, int nSeat) {
+bool Owners::SetLocalSeat(int nUnit, int nSeat) {
     CPhysicUnit* pUnit = UnitAt(nUnit);
     return pUnit != nullptr && pUnit->SetLocalSeat(nSeat);
 }
 
-void Absent::SetLocalRideUnit(int nUnit) {
+void Owners::SetLocalRideUnit(int nUnit) {
     g_pLocalRideUnit = UnitAt(nUnit);
 }
 
-void Absent::StartVehicleSound(int nUnit) {
+void Owners::StartVehicleSound(int nUnit) {
     CPhysicUnit* pUnit = UnitAt(nUnit);
     if (pUnit != nullptr && pUnit->VehicleSound != nullptr) pUnit->VehicleSound->Start(pUnit);
 }
 
-void Absent::StopVehicleSound(int nUnit) {
+void Owners::StopVehicleSound(int nUnit) {
     const CPhysicUnit* pUnit = UnitAt(nUnit);
     if (pUnit != nullptr && pUnit->VehicleSound != nullptr) pUnit->VehicleSound->Stop();
 }
 
-bool Absent::TakeSeatShotValues(int nUnit, int nSeat, int values[4]) {
+bool Owners::TakeSeatShotValues(int nUnit, int nSeat, int values[4]) {
     CPhysicBodyInfo* pBody = Physic::FindSeatBody(UnitAt(nUnit), nSeat);
     if (pBody == nullptr || values == nullptr) return false;
     for (int nRow = 0; nRow < kSeatWeaponRows; ++nRow) {
@@ -153,7 +153,7 @@ bool Absent::TakeSeatShotValues(int nUnit, int nSeat, int values[4]) {
     return true;
 }
 
-int Absent::GetRiddenUnit(const CChar* pChar) {
+int Owners::GetRiddenUnit(const CChar* pChar) {
     if (pChar == nullptr || pChar->m_pRideUnit == nullptr || g_pPhysicWorld == nullptr) return -1;
     const int nCount = g_pPhysicWorld->GetUnitCount();
     for (int nUnit = 0; nUnit < nCount; ++nUnit)
@@ -161,7 +161,7 @@ int Absent::GetRiddenUnit(const CChar* pChar) {
     return -1;
 }
 
-void Absent::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
+void Owners::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
     if (pChar == nullptr) return;
     pChar->m_pRideUnit = nUnit >= 0 ? UnitAt(nUnit) : nullptr;
     pChar->m_nRideSeat = pChar->m_pRideUnit != nullptr ? nSeat : -1;

@@ -3,7 +3,7 @@
 // screen's owner replaces its row's {} here, and nothing else changes.
 #include "game/client/ClientUIRows.h"
 
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/world/GameManagers.h"
 #include "net/services/EquipGrid.h"
 #include "net/services/SpawnMapWnd.h"
@@ -75,7 +75,7 @@ UI::CUIRowCalls EquipGridRow() {
 // after the interface's textures were made anew they are loaded again under the new table's names.
 void ReloadLobbyBackground(CRenderer* pDevice) {
     for (int i = 0; i < kHudUiTextureCount; ++i)
-        g_HudTextures.pUi[i] = Absent::LoadUiTexture(pDevice, kHudUiTextureIds[i]);
+        g_HudTextures.pUi[i] = Owners::LoadUiTexture(pDevice, kHudUiTextureIds[i]);
 }
 
 }  // namespace

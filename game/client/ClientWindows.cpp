@@ -6,27 +6,27 @@
 
 #include "engine/script/Script.h"
 #include "game/app/AppOwners.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/services/IMEInput.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/WindowManager.h"
 
-int Absent::ListShownWindows(int* pIds, int nMax) {
+int Owners::ListShownWindows(int* pIds, int nMax) {
     return GUI::ListVisibleWindowIds(pIds, nMax);
 }
 
-CBaseTexture* Absent::LoadUiTexture(CRenderer* pRenderer, const char* szTextureId) {
+CBaseTexture* Owners::LoadUiTexture(CRenderer* pRenderer, const char* szTextureId) {
     if (szTextureId == nullptr) return nullptr;
     const std::string strName = GetScriptString(szTextureId);
     if (strName.empty()) return nullptr;
     return GUI::GetTexture(GUI::LoadTexture(pRenderer, strName.c_str()));
 }
 
-bool Absent::IsEditActive() {
+bool Owners::IsEditActive() {
     const CIMEInput* pIme = GUI::GetIME();
     return pIme != nullptr && pIme->m_pFocusEdit != nullptr;
 }
 
-void Absent::SwitchImeOff() {
+void Owners::SwitchImeOff() {
     if (CIMEInput* pIme = GUI::GetIME()) pIme->SetNativeMode(false);
 }

@@ -6,13 +6,13 @@
 #include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/QuitDlg.h"
 
-void Absent::ShowQuitDialog() {
+void Owners::ShowQuitDialog() {
     if (g_pQuitDlg == nullptr) return;
     (void)g_pQuitDlg->SetState(CGUIWindow::kStateShown);
     (void)g_pQuitDlg->SetFocus(true);
 }
 
-void Absent::ToggleExitDialog(const char* szTextId) {
+void Owners::ToggleExitDialog(const char* szTextId) {
     if (g_pGameExitDlg == nullptr) return;
     if (g_pGameExitDlg->IsVisible() != 0) {
         (void)g_pGameExitDlg->SetState(CGUIWindow::kStateHidden);

@@ -17,11 +17,11 @@ constexpr float kBandAlpha = 76.0f;  // 0x4C
 constexpr DWORD kMessageFormat = kTextCentre | kTextVCentre | kTextShadow;
 }  // namespace
 
-bool Absent::HasMessageFont() {
+bool Owners::HasMessageFont() {
     return g_GUISkin.GetHeadlineFont() != nullptr;
 }
 
-void Absent::DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText) {
+void Owners::DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText) {
     CGUIFont* pFont = g_GUISkin.GetHeadlineFont();
     CRenderer* pDevice = GetGameRenderer();
     if (!pFont || !pDevice || !szText) return;

@@ -4,10 +4,10 @@
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 
-int Absent::GetChannelType() {
+int Owners::GetChannelType() {
     return g_ChannelType;
 }
 
-bool Absent::IsConnectedFromServerList() {
+bool Owners::IsConnectedFromServerList() {
     return g_pClientSession != nullptr && g_pClientSession->specialServer != 0;
 }

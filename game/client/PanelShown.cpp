@@ -4,10 +4,10 @@
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/QuickSelectPanel.h"
 
-bool Absent::IsLevelPanelShown() {
+bool Owners::IsLevelPanelShown() {
     return g_LevelPanel.IsCreated() && g_LevelPanel.IsVisible() != 0;
 }
 
-bool Absent::IsQuickSelectShown() {
+bool Owners::IsQuickSelectShown() {
     return g_pQuickSelectPanel != nullptr && g_pQuickSelectPanel->IsVisible() != 0;
 }

@@ -34,63 +34,63 @@ void PutEventFloat(GameEventRecord& event, int nOffset, float f) {
 
 }  // namespace
 
-bool Absent::HasSession() {
+bool Owners::HasSession() {
     return g_pClientSession != nullptr;
 }
 
-bool Absent::IsSpectating() {
+bool Owners::IsSpectating() {
     return g_pClientSession != nullptr && g_pClientSession->observer != 0;
 }
 
-int Absent::GetLocalSlot() {
+int Owners::GetLocalSlot() {
     return g_pClientSession != nullptr ? g_pClientSession->ownSlot.slotIndex : -1;
 }
 
-int Absent::GetRoomPlayerLimit() {
+int Owners::GetRoomPlayerLimit() {
     return g_pClientSession != nullptr ? g_pClientSession->room.playerLimit : 0;
 }
 
-int Absent::GetRoomMode() {
+int Owners::GetRoomMode() {
     // The room's game mode is the field the room lines carry as its kind (0 and 1 in a room).
     return g_pClientSession != nullptr ? g_pClientSession->room.roomKind : 0;
 }
 
-bool Absent::IsRoomCreator() {
+bool Owners::IsRoomCreator() {
     // The session starts with the creator mark clear and no server answer sets it (the room
     // master is a different thing: it moves when players leave), so the creator's extra passes of
     // the keys stay off.
     return false;
 }
 
-int Absent::GetRoomNumber() {
+int Owners::GetRoomNumber() {
     return g_pClientSession != nullptr ? g_pClientSession->ownSlot.roomNumber : -1;
 }
 
-bool Absent::IsSlotOccupied(int nSlot) {
+bool Owners::IsSlotOccupied(int nSlot) {
     if (nSlot < 0 || nSlot >= kRoomSlots) return false;
     const CRoomPlayerSlot* pSlot = RoomSlotAt(nSlot);
     return pSlot != nullptr && pSlot->slotIndex >= 0;
 }
 
-int Absent::GetPingMilliseconds() {
+int Owners::GetPingMilliseconds() {
     return g_pClientSession != nullptr ? g_pClientSession->pingMs : 0;
 }
 
-int Absent::GetUserLevel() {
+int Owners::GetUserLevel() {
     return g_LoginRecord.grade;
 }
 
-void Absent::MarkOwnUserRecord() {
+void Owners::MarkOwnUserRecord() {
     // The field the login answer also fills, with the reset value 1.
     if (g_pClientSession != nullptr) g_pClientSession->ownSlot.statB = 1;
 }
 
-void Absent::SendGameCommand(int nCommand, int nParam0, int nParam1) {
+void Owners::SendGameCommand(int nCommand, int nParam0, int nParam1) {
     // The keys' commands go out as the soldier's do.
     SoldierSession::SendGameCommand(nCommand, nParam0, nParam1);
 }
 
-void Absent::SendLeaveCommand(int nUnit, const int values[4]) {
+void Owners::SendLeaveCommand(int nUnit, const int values[4]) {
     GameCommandRecord record;
     record.nCommand = kLeaveCommand;
     record.iReserve0 = nUnit;
@@ -98,7 +98,7 @@ void Absent::SendLeaveCommand(int nUnit, const int values[4]) {
     CommandGlue::SendGameCommand(record);
 }
 
-void Absent::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3& vPosition) {
+void Owners::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3& vPosition) {
     CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr) return;
     GameEventRecord event;

@@ -7,7 +7,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/texture/TextureManager.h"
 #include "game/app/GameApp.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingLog.h"
 #include "render/services/OverlayServices.h"
 #include "net/session/ClientSession.h"
@@ -100,8 +100,8 @@ void FormatDisplayChangeError(char* szOut, std::size_t nOutSize, long nResult) {
 }
 
 int16_t PrepareLoadingScreen(void*) {
-    Absent::SwitchImeOff();
-    Absent::HideWebBrowser();
+    Owners::SwitchImeOff();
+    Owners::HideWebBrowser();
 
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;

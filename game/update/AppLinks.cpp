@@ -48,12 +48,12 @@ void AppLinks::UpdateTerrain(float fVisibleDistance) {
     vView.y = 0.0f;
     vView = vView.Normalize();
     const CVector3& p = g_pCamera->m_vEye;
-    Absent::SetTerrainVisibility(CPlane(vView.x, vView.y, vView.z, -vView.Dot(p)), fVisibleDistance);
+    Owners::SetTerrainVisibility(CPlane(vView.x, vView.y, vView.z, -vView.Dot(p)), fVisibleDistance);
 }
 
 void AppLinks::RestoreLevelDeviceObjects(CRenderer* pRenderer) {
     if (IsLevelLoaded()) {
-        Absent::RestoreLevelBuffers();
+        Owners::RestoreLevelBuffers();
         if (g_pCableManager) (void)g_pCableManager->RestoreDeviceObjects(pRenderer);
     }
     (void)RestoreGameManagers();
@@ -61,7 +61,7 @@ void AppLinks::RestoreLevelDeviceObjects(CRenderer* pRenderer) {
 
 void AppLinks::InvalidateLevelDeviceObjects() {
     if (IsLevelLoaded()) {
-        Absent::ReleaseLevelBuffers();
+        Owners::ReleaseLevelBuffers();
         if (g_pCableManager) (void)g_pCableManager->InvalidateDeviceObjects();
     }
     (void)InvalidateGameManagers();

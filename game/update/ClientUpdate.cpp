@@ -72,11 +72,11 @@ void UpdateFreeCamera(CRenderer* pRenderer, float fElapsed) {
     if (nResult < 0 && g_hMainWnd) (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
     pRenderer->SetupCamera(g_pCamera);
     g_vCameraPosition = g_pCamera->m_vEye;
-    if (CChar* pOwn = Absent::GetOwnChar()) (void)ControlLocalChar(pOwn);
+    if (CChar* pOwn = Owners::GetOwnChar()) (void)ControlLocalChar(pOwn);
 }
 
 void UpdateSoldierCamera(CRenderer* pRenderer) {
-    CChar* pOwn = Absent::GetOwnChar();
+    CChar* pOwn = Owners::GetOwnChar();
     if (!pOwn) {
         const CChar* pWatched = g_pLocalChar;
         if (pWatched && pWatched->m_nStance == CChar::kStanceRiding && pWatched->m_nMove != CChar::kMoveDead)
@@ -118,7 +118,7 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
 
 int IsBlockingWindowOpen() {
     int ids[64];
-    const int nCount = Absent::ListShownWindows(ids, 64);
+    const int nCount = Owners::ListShownWindows(ids, 64);
     for (int i = 0; i < nCount; ++i)
         if (std::find(std::begin(kPlayWindows), std::end(kPlayWindows), ids[i]) == std::end(kPlayWindows))
             return 1;
@@ -167,7 +167,7 @@ void Update::UpdateClient() {
     if (!AppLinks::IsEngineDataLoaded() || !g_pGameApp || !g_pCamera) return;
     CRenderer* pRenderer = g_pGameApp;
     const float fElapsed = pRenderer->m_fElapsedTime;
-    const bool bEdit = Absent::IsEditActive();
+    const bool bEdit = Owners::IsEditActive();
     for (int i = 0; i < kMovementKeyCount; ++i) {
         MovementKeyState& key = g_MovementKeys[i];
         key.held = !bEdit && (GetAsyncKeyState(kMovementVirtualKeys[i]) & 0x8000) != 0;
@@ -195,15 +195,15 @@ void Update::CheckDeadZone(CChar* pChar) {
     CProfilerScope profile("Update::CheckDeadZone");
     const CChar* p = pChar;
     if (!g_bLevelLoaded.load(std::memory_order_acquire) || !p || p->m_nMove == CChar::kMoveDead) return;
-    const int nProperty = Absent::GetTerrainProperty(p->m_vPos);
+    const int nProperty = Owners::GetTerrainProperty(p->m_vPos);
     float fHeight = 0.0f;
-    const bool bHeight = Absent::GetTerrainHeightMirrored(p->m_vPos.x, p->m_vPos.z, &fHeight);
+    const bool bHeight = Owners::GetTerrainHeightMirrored(p->m_vPos.x, p->m_vPos.z, &fHeight);
     // Below the ground: the server is told when it starts and then once a second, not every frame.
     const bool bBelow = bHeight && p->m_vPos.y < fHeight - 1.0f;
     if (bBelow) {
         g_DeadZone.sinceBelowCommand += g_fFrameTime;
-        if ((!g_DeadZone.below || g_DeadZone.sinceBelowCommand >= 1.0f) && Absent::HasSession()) {
-            Absent::SendGameCommand(157, 0, 5);
+        if ((!g_DeadZone.below || g_DeadZone.sinceBelowCommand >= 1.0f) && Owners::HasSession()) {
+            Owners::SendGameCommand(157, 0, 5);
             g_DeadZone.sinceBelowCommand = 0.0f;
         }
     }
@@ -211,8 +211,8 @@ void Update::CheckDeadZone(CChar* pChar) {
     if (!(nProperty & kDeadZoneBit)) {
         g_DeadZone.seconds = 0;
         g_DeadZone.timer = 0.0f;
-        if (g_DeadZone.loopSound != -1 && Absent::IsSoundPlaying(g_DeadZone.loopSound))
-            Absent::StopSound(g_DeadZone.loopSound);
+        if (g_DeadZone.loopSound != -1 && Owners::IsSoundPlaying(g_DeadZone.loopSound))
+            Owners::StopSound(g_DeadZone.loopSound);
         g_DeadZone.loopSound = -1;
         return;
     }
@@ -221,9 +221,9 @@ void Update::CheckDeadZone(CChar* pChar) {
     while (g_DeadZone.timer >= 1.0f && g_DeadZone.seconds <= kDeadZoneSeconds) {
         g_DeadZone.timer -= 1.0f;
         if (g_DeadZone.seconds == 0) {
-            (void)Absent::PlaySound3D(151, p->m_vPos);
-            if (g_DeadZone.loopSound == -1 || !Absent::IsSoundPlaying(g_DeadZone.loopSound))
-                g_DeadZone.loopSound = Absent::PlaySound2D(128, true);
+            (void)Owners::PlaySound3D(151, p->m_vPos);
+            if (g_DeadZone.loopSound == -1 || !Owners::IsSoundPlaying(g_DeadZone.loopSound))
+                g_DeadZone.loopSound = Owners::PlaySound2D(128, true);
             g_HudWnd.SetAnnouncement(kWarningPicture);
         }
         ++g_DeadZone.seconds;
@@ -232,8 +232,8 @@ void Update::CheckDeadZone(CChar* pChar) {
             std::snprintf(szLine, sizeof szLine, "%s (%d%s)", GetScriptString("m408").c_str(),
                           kDeadZoneSeconds + 1 - g_DeadZone.seconds, GetScriptString("m408_1").c_str());
             (void)g_HudWnd.AddMessageLine(szLine, 255, 64, 64);
-        } else if (Absent::HasSession()) {
-            Absent::SendGameCommand(157, 0, 5);
+        } else if (Owners::HasSession()) {
+            Owners::SendGameCommand(157, 0, 5);
         }
     }
 }

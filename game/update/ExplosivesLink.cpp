@@ -1,5 +1,5 @@
 // The placed explosives' share of the global-object pass. Its own library: the client links the
-// manager once it links the game managers (until then game/absent answers for it).
+// manager with the game managers, the passes' tests a stand-in.
 #include "game/app/UpdatePasses.h"
 #include "game/world/MineManager.h"
 

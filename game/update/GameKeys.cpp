@@ -99,16 +99,16 @@ void StartNarrowing(CChar* p) {
 
 void OnEscape() {
     if (!IsLevelLoaded()) {
-        if (!g_bLevelLoading.load(std::memory_order_acquire)) Absent::ShowQuitDialog();
+        if (!g_bLevelLoading.load(std::memory_order_acquire)) Owners::ShowQuitDialog();
         return;
     }
-    if (Absent::IsSpectating() && g_pLocalChar) {
+    if (Owners::IsSpectating() && g_pLocalChar) {
         (void)CharData::SetLocalChar(-1);
         return;
     }
     const bool bLeavesToList =
-        Absent::HasSession() && (Absent::GetRoomNumber() == 999 || Absent::IsConnectedFromServerList());
-    Absent::ToggleExitDialog(bLeavesToList ? "m230_1" : "m230_2");
+        Owners::HasSession() && (Owners::GetRoomNumber() == 999 || Owners::IsConnectedFromServerList());
+    Owners::ToggleExitDialog(bLeavesToList ? "m230_1" : "m230_2");
 }
 
 bool IsScoreBoardShown() {
@@ -155,11 +155,11 @@ void ToggleEquipGridAndSpawnMap() {
 }
 
 void OnTab() {
-    if (!Absent::HasSession()) return;
+    if (!Owners::HasSession()) return;
     const bool bLevel = IsLevelLoaded();
     CChar* p = g_pLocalChar;
     // The room creator's pass: never reached in a game, as no room ever marks its creator.
-    if (bLevel && !IsScoreBoardShown() && Absent::IsRoomCreator() && p) {
+    if (bLevel && !IsScoreBoardShown() && Owners::IsRoomCreator() && p) {
         if (p->m_nMove == CChar::kMoveDead) {
             ToggleEquipGridAndSpawnMap();
         } else {
@@ -168,7 +168,7 @@ void OnTab() {
         }
     }
     if (!bLevel) return;
-    const int nMode = Absent::GetRoomMode();
+    const int nMode = Owners::GetRoomMode();
     if (nMode == 0 || nMode == 1) {
         ToggleScoreBoard();
     } else if (p) {
@@ -182,14 +182,14 @@ void OnTab() {
 }
 
 void OnDigit(WPARAM nKey) {
-    if (Absent::IsQuickSelectShown() || Absent::IsEditActive()) return;
+    if (Owners::IsQuickSelectShown() || Owners::IsEditActive()) return;
     int nSlot = nKey == '0' ? 9 : static_cast<int>(nKey - '1');
-    if (!Absent::IsSpectating()) {
+    if (!Owners::IsSpectating()) {
         if (nSlot <= 7 && g_pLocalChar) (void)SelectWeaponSlot(g_pLocalChar, nSlot);
         return;
     }
     if (GetAsyncKeyState(VK_SHIFT) & 0x8000) nSlot += 10;
-    const int nHalf = Absent::GetRoomPlayerLimit() / 2;
+    const int nHalf = Owners::GetRoomPlayerLimit() / 2;
     if (nSlot >= nHalf) return;
     if (g_nSpectatedTeam == 0) (void)CharData::SetLocalChar(nSlot);
     if (g_nSpectatedTeam == 1) (void)CharData::SetLocalChar(nHalf + nSlot);
@@ -198,19 +198,19 @@ void OnDigit(WPARAM nKey) {
 void OnV() {
     CChar* p = g_pLocalChar;
     if (!p) return;
-    const int nUnit = Absent::GetRiddenUnit(p);
+    const int nUnit = Owners::GetRiddenUnit(p);
     if (nUnit < 0) {
         if (p->m_nMove != CChar::kMoveDead) StartNarrowing(p);
         return;
     }
-    const int nWrap = Absent::GetUnitKind(nUnit) == kUnitFixed ? 1 : 3;
+    const int nWrap = Owners::GetUnitKind(nUnit) == kUnitFixed ? 1 : 3;
     g_nVehicleViewMode = g_nVehicleViewMode + 1 > nWrap ? 0 : g_nVehicleViewMode + 1;
-    Absent::SetUnitViewMode(nUnit, g_nVehicleViewMode, p->m_nRideSeat);
-    Absent::SetUnitCameraAngles(30.0f, Absent::GetUnitHeading(nUnit) + 180.0f);
+    Owners::SetUnitViewMode(nUnit, g_nVehicleViewMode, p->m_nRideSeat);
+    Owners::SetUnitCameraAngles(30.0f, Owners::GetUnitHeading(nUnit) + 180.0f);
 }
 
 void OnReload() {
-    if (Absent::IsEditActive()) return;
+    if (Owners::IsEditActive()) return;
     CChar* p = g_pLocalChar;
     if (!p || (p->m_nStance >= CChar::kStanceRiding && p->m_nStance <= CChar::kStanceLadder) ||
         p->m_nMove == CChar::kMoveDead || p->m_nMove == CChar::kMoveDodge || p->m_nMove == CChar::kMoveGesture ||
@@ -227,30 +227,30 @@ void OnReload() {
 }
 
 void OnF() {
-    if (Absent::GetChannelType() != 1) {
+    if (Owners::GetChannelType() != 1) {
         EnterOrLeaveVehicle();
         return;
     }
-    if (!Absent::HasSession() || Absent::GetRoomMode() != 0 || !IsLevelLoaded() || !g_pCamera) return;
+    if (!Owners::HasSession() || Owners::GetRoomMode() != 0 || !IsLevelLoaded() || !g_pCamera) return;
     const CVector3 vStart = g_pCamera->m_vEye;
     const CVector3 vEnd = vStart.Add(g_pCamera->m_vTarget.Subtract(vStart).Normalize().Scale(10.0f));
     const int nUnit = PickUnitOnScreen(vStart, vEnd, false);
     CChar* p = g_pLocalChar;
-    if (p && Absent::GetRiddenUnit(p) < 0 && nUnit < 0) {
-        const int nTeam = Absent::GetSlotTeam(p->m_nSlot);
+    if (p && Owners::GetRiddenUnit(p) < 0 && nUnit < 0) {
+        const int nTeam = Owners::GetSlotTeam(p->m_nSlot);
         const int nWeapon = nTeam == 0 ? 49 : 64;
         if (g_pLocalChar->ChangeWeapon(static_cast<std::int16_t>(nWeapon)) == 1)
-            Absent::SendGameCommand(155, nTeam == 0 ? 45 : 59, 0);
+            Owners::SendGameCommand(155, nTeam == 0 ? 45 : 59, 0);
     } else {
         EnterOrLeaveVehicle();
     }
     // The room creator's extra boarding: never reached in a game, as no room marks its creator.
-    if (Absent::IsRoomCreator()) EnterOrLeaveVehicle();
+    if (Owners::IsRoomCreator()) EnterOrLeaveVehicle();
 }
 
 // The next occupied slot of the half after the one in view; the free view when none follows.
 void ViewNextInHalf(int nTeam) {
-    const int nHalf = Absent::GetRoomPlayerLimit() / 2;
+    const int nHalf = Owners::GetRoomPlayerLimit() / 2;
     if (nHalf <= 0) {
         (void)CharData::SetLocalChar(-1);
         return;
@@ -261,16 +261,16 @@ void ViewNextInHalf(int nTeam) {
     const int nStart = nInView >= nFirst && nInView < nFirst + nHalf ? nInView + 1 : nFirst;
     g_nSpectatedTeam = static_cast<std::int16_t>(nTeam);
     for (int nSlot = nStart; nSlot < nFirst + nHalf; ++nSlot)
-        if (Absent::IsSlotOccupied(nSlot) && CharData::SetLocalChar(nSlot) == 1) return;
+        if (Owners::IsSlotOccupied(nSlot) && CharData::SetLocalChar(nSlot) == 1) return;
     (void)CharData::SetLocalChar(-1);
 }
 
 void OnF1F2(int nTeam) {
-    if (!Absent::IsSpectating() || !Absent::HasSession() || !IsLevelLoaded()) return;
-    const int nLocalSlot = Absent::GetLocalSlot();
+    if (!Owners::IsSpectating() || !Owners::HasSession() || !IsLevelLoaded()) return;
+    const int nLocalSlot = Owners::GetLocalSlot();
     if (nLocalSlot < kSpectatorSlots) {
-        const CChar* pOwn = Absent::GetOwnChar();
-        const int nOwnTeam = pOwn ? Absent::GetSlotTeam(pOwn->m_nSlot) : (nLocalSlot < Absent::GetRoomPlayerLimit() / 2 ? 0 : 1);
+        const CChar* pOwn = Owners::GetOwnChar();
+        const int nOwnTeam = pOwn ? Owners::GetSlotTeam(pOwn->m_nSlot) : (nLocalSlot < Owners::GetRoomPlayerLimit() / 2 ? 0 : 1);
         if (nOwnTeam != nTeam) return;
     }
     ViewNextInHalf(nTeam);
@@ -318,16 +318,16 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
             OnF1F2(1);
             return;
         case VK_F3:
-            if (Absent::HasSession() && IsLevelLoaded() && Absent::GetUserLevel() > 4 &&
-                Absent::GetLocalSlot() >= kSpectatorSlots) {
+            if (Owners::HasSession() && IsLevelLoaded() && Owners::GetUserLevel() > 4 &&
+                Owners::GetLocalSlot() >= kSpectatorSlots) {
                 (void)CharData::SetLocalChar(-1);
                 g_nSpectatedTeam = 2;
             }
             return;
         case VK_F4:
-            if (Absent::HasSession() && !IsLevelLoaded()) return;
-            if (Absent::HasSession() && Absent::GetLocalSlot() >= kSpectatorSlots) {
-                if (Absent::GetUserLevel() > 4) {
+            if (Owners::HasSession() && !IsLevelLoaded()) return;
+            if (Owners::HasSession() && Owners::GetLocalSlot() >= kSpectatorSlots) {
+                if (Owners::GetUserLevel() > 4) {
                     (void)CharData::SetLocalChar(-1);
                     g_nSpectatedTeam = 3;
                 }
@@ -341,12 +341,12 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
                 StartNarrowing(p);
                 JumpOrStandUp(g_pLocalChar);
             }
-            if (const int nUnit = Absent::GetRiddenUnit(p);
-                p->m_nStance == CChar::kStanceRiding && nUnit >= 0 && Absent::GetUnitKind(nUnit) == kUnitMotorcycle)
-                Absent::ApplyMotorcycleKick(nUnit);
+            if (const int nUnit = Owners::GetRiddenUnit(p);
+                p->m_nStance == CChar::kStanceRiding && nUnit >= 0 && Owners::GetUnitKind(nUnit) == kUnitMotorcycle)
+                Owners::ApplyMotorcycleKick(nUnit);
             return;
         case 'C':
-            if (!Absent::IsEditActive() && g_pLocalChar) ToggleProne(g_pLocalChar);
+            if (!Owners::IsEditActive() && g_pLocalChar) ToggleProne(g_pLocalChar);
             return;
         case VK_SHIFT:
             if (((nKeyData >> 16) & 0xFF) == kLeftShiftScanCode && g_pLocalChar && !g_bZoomed)
@@ -377,16 +377,16 @@ void OnKeyUp(WPARAM nKey) {
 }
 
 void EnterOrLeaveVehicle() {
-    if (Absent::IsEditActive()) return;
+    if (Owners::IsEditActive()) return;
     CChar* p = g_pLocalChar;
-    if (const int nUnit = Absent::GetRiddenUnit(p); nUnit >= 0) {
-        const int nKind = Absent::GetUnitKind(nUnit);
+    if (const int nUnit = Owners::GetRiddenUnit(p); nUnit >= 0) {
+        const int nKind = Owners::GetUnitKind(nUnit);
         if (nKind == kUnitAirplane || nKind == kUnitHelicopter) {
             CVector3 vMin, vMax;
             float fGround = 0.0f;
-            if (Absent::GetUnitBox(nUnit, &vMin, &vMax)) {
+            if (Owners::GetUnitBox(nUnit, &vMin, &vMax)) {
                 const CVector3 vCentre = vMin.Add(vMax).Scale(0.5f);
-                if (Absent::GetTerrainHeight(vCentre.x, vCentre.z, &fGround) &&
+                if (Owners::GetTerrainHeight(vCentre.x, vCentre.z, &fGround) &&
                     vCentre.y - fGround > 1000.0f) {
                     (void)g_HudWnd.AddMessageLine(GetScriptString("m892").c_str(), 255, 64, 64);
                     return;
@@ -394,45 +394,45 @@ void EnterOrLeaveVehicle() {
             }
         }
         if (p->m_nStance != CChar::kStanceRiding) return;
-        if (!Absent::HasSession()) {
-            Absent::StopVehicleSound(nUnit);
-            Absent::AlightSoldier(g_pLocalChar);
+        if (!Owners::HasSession()) {
+            Owners::StopVehicleSound(nUnit);
+            Owners::AlightSoldier(g_pLocalChar);
             p->m_nView = CChar::kViewFirstPerson;
             p->m_nStance = CChar::kStanceStand;
             p->m_nAction = CChar::kActionNone;
             p->m_nMove = CChar::kMoveStill;
-            Absent::SetUnitViewMode(nUnit, 1, -1);
-            (void)Absent::SetLocalSeat(nUnit, -1);
-            Absent::SetLocalRideUnit(-1);
-            Absent::SetRiddenUnit(p, -1, -1);
+            Owners::SetUnitViewMode(nUnit, 1, -1);
+            (void)Owners::SetLocalSeat(nUnit, -1);
+            Owners::SetLocalRideUnit(-1);
+            Owners::SetRiddenUnit(p, -1, -1);
             return;
         }
         int values[4] = {0, 1, 0, 1};
-        if (!Absent::TakeSeatShotValues(nUnit, p->m_nRideSeat, values)) {
+        if (!Owners::TakeSeatShotValues(nUnit, p->m_nRideSeat, values)) {
             const int kNoBody[4] = {0, 1, 0, 1};
             std::copy(std::begin(kNoBody), std::end(kNoBody), std::begin(values));
         }
-        Absent::SendLeaveCommand(nUnit, values);
+        Owners::SendLeaveCommand(nUnit, values);
         return;
     }
     if (!p || p->m_nMove == CChar::kMoveDead) return;
     const int nUnit = Physic::FindUnitInSight();
     if (nUnit < 0) return;
-    if (Absent::HasSession()) {
-        Absent::SendGameCommand(200, nUnit, 0);
+    if (Owners::HasSession()) {
+        Owners::SendGameCommand(200, nUnit, 0);
         return;
     }
-    if (nUnit >= Absent::GetUnitCount() || !Absent::SetLocalSeat(nUnit, 0)) return;
-    const int nKind = Absent::GetUnitKind(nUnit);
+    if (nUnit >= Owners::GetUnitCount() || !Owners::SetLocalSeat(nUnit, 0)) return;
+    const int nKind = Owners::GetUnitKind(nUnit);
     g_nVehicleViewMode = nKind == kUnitAirplane || nKind == kUnitHelicopter ? 2 : 1;
-    Absent::SetLocalRideUnit(nUnit);
-    Absent::SetUnitViewMode(nUnit, g_nVehicleViewMode, 0);
-    Absent::SetRiddenUnit(p, nUnit, 0);
+    Owners::SetLocalRideUnit(nUnit);
+    Owners::SetUnitViewMode(nUnit, g_nVehicleViewMode, 0);
+    Owners::SetRiddenUnit(p, nUnit, 0);
     p->m_nStance = CChar::kStanceRiding;
     p->m_nAction = CChar::kActionNone;
     p->m_nMove = CChar::kMoveStill;
     p->m_nView = CChar::kViewThirdPerson;
-    Absent::StartVehicleSound(nUnit);
+    Owners::StartVehicleSound(nUnit);
 }
 
 void SelfKill() {
@@ -443,8 +443,8 @@ void SelfKill() {
     }
     const int nWeapons = g_ItemTable.GetItemCount(3);
     if (nWeapons <= 0 || !g_ItemTable.GetItem(kv_rand() % nWeapons, 3)) return;
-    if (Absent::HasSession()) {
-        Absent::SendGameCommand(157, 0, 0);
+    if (Owners::HasSession()) {
+        Owners::SendGameCommand(157, 0, 0);
         return;
     }
     if (!p || p->m_nMove == CChar::kMoveDead) return;
@@ -463,7 +463,7 @@ void SelfKill() {
             (void)g_pDecalManager->AddDecal(tree.m_vHitPoint, tree.m_vHitNormal, tree.m_nTriangleId, pItem,
                                             kv_rand() % 3, 1.0f);
     }
-    (void)Absent::PlaySound3D(90 + kv_rand() % 3, p->m_vPos);
+    (void)Owners::PlaySound3D(90 + kv_rand() % 3, p->m_vPos);
     if (g_pGameApp) g_pGameApp->m_nViewTransition = 0;
     p->m_nMove = CChar::kMoveDead;
     p->m_nView = CChar::kViewThirdPerson;

@@ -39,9 +39,9 @@ bool IsVisibleNow(const Light& light, const CVector3& vCamera) {
     const CVector3& p = light.transform.position;
     float fHit = 0.0f;
     if (light.type == Light::kOmni)
-        return g_Frustum.ContainsPoint(p) && !Absent::TraceScene(vCamera, p, &fHit);
+        return g_Frustum.ContainsPoint(p) && !Owners::TraceScene(vCamera, p, &fHit);
     if (!g_Frustum.ContainsSphere(p, light.falloff0)) return false;
-    if (!Absent::TraceScene(vCamera, p, &fHit)) return true;
+    if (!Owners::TraceScene(vCamera, p, &fHit)) return true;
     return std::sqrt(p.Subtract(vCamera).LengthSq()) - fHit <= 10.0f;
 }
 
@@ -134,7 +134,7 @@ void Update::UpdateLight() {
 
 void Update::UpdateSound() {
     CProfilerScope profile("Update::UpdateSound");
-    if (Absent::HasSoundManager()) Absent::UpdateSoundListener();
+    if (Owners::HasSoundManager()) Owners::UpdateSoundListener();
 }
 
 void Update::UpdateRain() {
@@ -147,7 +147,7 @@ void Update::UpdateRain() {
 
 void Update::UpdateFlag() {
     CProfilerScope profile("Update::UpdateFlag");
-    if (IsLevelLoaded()) Absent::AnimateFlags(g_fFrameTime);
+    if (IsLevelLoaded()) Owners::AnimateFlags(g_fFrameTime);
 }
 
 void UpdateItemSoundRanges() {
@@ -161,8 +161,9 @@ void UpdateItemSoundRanges() {
 }
 
 void Update::UpdateBGM() {
+    // The music step has no work: this client opens no music stream, and the theme is chosen
+    // where a map or a room starts (CSoundManager::SelectThemeMusic).
     CProfilerScope profile("Update::UpdateBGM");
-    if (Absent::HasSoundManager()) Absent::MusicStep();
 }
 
 void FlashControlPoint(int nIndex) {

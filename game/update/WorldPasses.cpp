@@ -104,7 +104,7 @@ void ResetLockOn() {
 
 CVector3 BoxCentre(int nUnit) {
     CVector3 vMin, vMax;
-    if (!Absent::GetUnitBox(nUnit, &vMin, &vMax)) return {};
+    if (!Owners::GetUnitBox(nUnit, &vMin, &vMax)) return {};
     return vMin.Add(vMax).Scale(0.5f);
 }
 
@@ -142,9 +142,9 @@ void UpdateLockOn(const CChar& own, bool bSeatMode, const char* szWeaponCode) {
                 ResetLockOn();
                 g_nLockOnMode = 0;
             }
-            const int nKind = Absent::GetUnitKind(nUnit);
-            const int nDriverTeam = Absent::GetUnitDriverTeam(nUnit);
-            if (nDriverTeam >= 0 && nDriverTeam != Absent::GetSlotTeam(own.m_nSlot) &&
+            const int nKind = Owners::GetUnitKind(nUnit);
+            const int nDriverTeam = Owners::GetUnitDriverTeam(nUnit);
+            if (nDriverTeam >= 0 && nDriverTeam != Owners::GetSlotTeam(own.m_nSlot) &&
                 (nKind == kUnitAirplane || nKind == kUnitHelicopter)) {
                 if (g_nLockOnTarget != nUnit) {
                     g_nLockOnTarget = nUnit;
@@ -156,7 +156,7 @@ void UpdateLockOn(const CChar& own, bool bSeatMode, const char* szWeaponCode) {
                     g_bLockedOn = true;
                     if (g_nLockOnReported != nUnit) {
                         SendLockOnWarning(nUnit, 0, szWeaponCode, BoxCentre(nUnit));
-                        (void)Absent::PlaySound2D(121, false);
+                        (void)Owners::PlaySound2D(121, false);
                         g_nLockOnReported = nUnit;
                     }
                 }
@@ -165,7 +165,7 @@ void UpdateLockOn(const CChar& own, bool bSeatMode, const char* szWeaponCode) {
     }
     if (g_nLockOnTarget >= 0) {
         const CVector3 vAim = g_nLockOnMode == 1 ? own.m_vPos : BoxCentre(g_nLockOnTarget);
-        if (g_nLockOnTarget >= Absent::GetUnitCount() || !g_Frustum.ContainsPoint(vAim)) ResetLockOn();
+        if (g_nLockOnTarget >= Owners::GetUnitCount() || !g_Frustum.ContainsPoint(vAim)) ResetLockOn();
     }
 }
 
@@ -173,8 +173,8 @@ void UpdateLockOn(const CChar& own, bool bSeatMode, const char* szWeaponCode) {
 
 void Update::UpdateOcclusion() {
     CProfilerScope profile("Update::UpdateOcclusion");
-    if (!IsLevelLoaded() || !Absent::HasSceneTree() || !g_pCamera) return;
-    Absent::ClearSceneOccluders();
+    if (!IsLevelLoaded() || !Owners::HasSceneTree() || !g_pCamera) return;
+    Owners::ClearSceneOccluders();
     g_OccluderFrustums.clear();
     g_VisibleOccluders.clear();
     const CVector3 vCamera = g_pCamera->m_vEye;
@@ -196,23 +196,23 @@ void Update::UpdateOcclusion() {
                       entries.end());
         g_VisibleOccluders.push_back(entries[i].pRecord);
         g_OccluderFrustums.push_back(occluder);
-        Absent::AddSceneOccluder(occluder);
+        Owners::AddSceneOccluder(occluder);
     }
 }
 
 void Update::UpdateCharControl() {
     CProfilerScope profile("Update::UpdateCharControl");
     for (int nSlot = 0; nSlot < kSoldierSlots; ++nSlot)
-        if (CChar* pChar = Absent::GetCharInSlot(nSlot)) (void)CChar::UpdateControl(pChar, nSlot);
+        if (CChar* pChar = Owners::GetCharInSlot(nSlot)) (void)CChar::UpdateControl(pChar, nSlot);
 }
 
 void Update::UpdateChar() {
     CProfilerScope profile("Update::UpdateChar");
     for (int nSlot = 0; nSlot < kSoldierSlots; ++nSlot)
-        if (CChar* pSoldier = Absent::GetCharInSlot(nSlot)) (void)pSoldier->Update(&nSlot);
+        if (CChar* pSoldier = Owners::GetCharInSlot(nSlot)) (void)pSoldier->Update(&nSlot);
     // The soldiers' casings and muzzle flashes, each when the soldier has it.
     for (int nSlot = 0; nSlot < kSoldierSlots; ++nSlot) {
-        CChar* pSoldier = Absent::GetCharInSlot(nSlot);
+        CChar* pSoldier = Owners::GetCharInSlot(nSlot);
         if (pSoldier == nullptr) continue;
         if (pSoldier->m_pShellEjector != nullptr) (void)pSoldier->m_pShellEjector->Update(g_fFrameTime);
         for (const CChar::MuzzleFlashPtr& pFlash : pSoldier->m_pMuzzleFlash)
@@ -242,7 +242,7 @@ void Update::UpdateChar() {
 
 void UpdateDecorations() {
     if (!IsLevelLoaded() || !g_Option.m_nEnableDecoLayer) return;
-    Absent::CullDecorations();
+    Owners::CullDecorations();
 }
 
 void Update::UpdateCable() {
@@ -278,7 +278,7 @@ void Update::UpdateCrossHair(CChar* pChar) {
     bool bLockOnPossible = false, bSeatMode = false;
     char szCode[32] = {};
     if (p->m_nStance == CChar::kStanceRiding) {
-        g_bShowCrosshair = Absent::GetSeatWeaponCode(Absent::GetRiddenUnit(p), p->m_nRideSeat, szCode, sizeof szCode);
+        g_bShowCrosshair = Owners::GetSeatWeaponCode(Owners::GetRiddenUnit(p), p->m_nRideSeat, szCode, sizeof szCode);
         if (g_bShowCrosshair && szCode[1] == 'I') bLockOnPossible = bSeatMode = true;
     } else if (const ItemData* pItem = g_ItemTable.GetItem(p->m_nWeaponInHand, 3)) {
         std::snprintf(szCode, sizeof szCode, "%s", pItem->Code);
@@ -294,7 +294,7 @@ void Update::UpdateCrossHair(CChar* pChar) {
             g_bShowCrosshair = true;
         bLockOnPossible = cType == 'K' && g_bZoomed;
     }
-    if (pChar != Absent::GetOwnChar()) return;
+    if (pChar != Owners::GetOwnChar()) return;
     if (bLockOnPossible)
         UpdateLockOn(*p, bSeatMode, szCode);
     else
@@ -316,23 +316,23 @@ void Update::UpdateCrossHair(CChar* pChar) {
 int PickUnitOnScreen(const CVector3& vStart, const CVector3& vEnd, bool bSegment) {
     if (!g_pGameApp) return -1;
     const CChar* pLocal = g_pLocalChar;
-    const int nOwnUnit = pLocal && pLocal->m_nStance == CChar::kStanceRiding ? Absent::GetRiddenUnit(pLocal) : -1;
+    const int nOwnUnit = pLocal && pLocal->m_nStance == CChar::kStanceRiding ? Owners::GetRiddenUnit(pLocal) : -1;
     const float fCentreX = static_cast<float>(g_pGameApp->m_d3dsdBackBuffer.Width) * 0.5f;
     const float fCentreY = static_cast<float>(g_pGameApp->m_d3dsdBackBuffer.Height) * 0.5f;
     int nBest = -1;
     float fBest = 0.0f;
-    const int nCount = Absent::GetUnitCount();
+    const int nCount = Owners::GetUnitCount();
     for (int nUnit = 0; nUnit < nCount; ++nUnit) {
-        const int nKind = Absent::GetUnitKind(nUnit);
+        const int nKind = Owners::GetUnitKind(nUnit);
         if (nUnit == nOwnUnit || nKind == kUnitExplosion || nKind == kUnitFragment || nKind == kUnitRagdoll)
             continue;
         CVector3 vMin, vMax;
-        if (!Absent::GetUnitBox(nUnit, &vMin, &vMax)) continue;
+        if (!Owners::GetUnitBox(nUnit, &vMin, &vMax)) continue;
         const CVector3 vCentre = vMin.Add(vMax).Scale(0.5f);
         if (bSegment ? !SegmentCrossesBox(vStart, vEnd, vMin, vMax) : !g_Frustum.ContainsPoint(vCentre))
             continue;
         float fHit = 0.0f;
-        if (Absent::TraceScene(vStart, vEnd, &fHit) && fHit * fHit < vCentre.Subtract(vStart).LengthSq())
+        if (Owners::TraceScene(vStart, vEnd, &fHit) && fHit * fHit < vCentre.Subtract(vStart).LengthSq())
             continue;
         CVector4 vScreen;
         (void)WorldToScreen(&vScreen, g_pGameApp, vCentre);
@@ -348,9 +348,9 @@ int PickUnitOnScreen(const CVector3& vStart, const CVector3& vEnd, bool bSegment
 
 void SendLockOnWarning(int nUnit, int nMode, const char* szWeaponCode, const CVector3& vPosition) {
     int slots[16];
-    const int nRiders = Absent::GetUnitRiders(nUnit, slots, 16);
+    const int nRiders = Owners::GetUnitRiders(nUnit, slots, 16);
     const ItemData* pItem = szWeaponCode ? g_ItemTable.FindItem(szWeaponCode) : nullptr;
     const int nItem = pItem ? pItem->Index : -1;
     const int nWeaponKind = szWeaponCode && szWeaponCode[0] == 'F' ? 5 : 3;
-    for (int i = 0; i < nRiders; ++i) Absent::SendLockOnEvent(slots[i], nMode, nWeaponKind, nItem, vPosition);
+    for (int i = 0; i < nRiders; ++i) Owners::SendLockOnEvent(slots[i], nMode, nWeaponKind, nItem, vPosition);
 }

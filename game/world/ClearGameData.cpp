@@ -9,7 +9,7 @@
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/SpriteVertex.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/CableManager.h"
@@ -40,7 +40,7 @@ namespace {
 template <typename T>
 void DeleteAbsent(T*& p) {
     if (p == nullptr) return;
-    Absent::Delete(p);
+    Owners::Delete(p);
     p = nullptr;
 }
 
@@ -79,7 +79,7 @@ void ReleaseLevelPointers() {
 
 void EmptyContainers() {
     const auto plain = [](auto* p) { delete p; };
-    const auto absent = [](auto* p) { Absent::Delete(p); };
+    const auto absent = [](auto* p) { Owners::Delete(p); };
     EmptyFromLast(g_Occlusions, plain);
     g_VisibleOccluders.clear();
     EmptyFromLast(g_Lights, plain);
@@ -153,7 +153,7 @@ void ClearGameData() {
     g_bLockedOn = false;
     g_nLockOnReported = -1;
     g_HudWnd.ResetRoundValues();
-    Absent::DisableOptionControls();
+    Owners::DisableOptionControls();
     ReleaseWater(GetGameRenderer());
     (void)ReleaseRain();
     (void)ReleaseFlare();
@@ -164,10 +164,10 @@ void ClearGameData() {
     // The shots of the last level go with it: their trails are idled below, and a trail handed out
     // again must not be driven by a shot of a level that no longer exists.
     if (g_pShotManager != nullptr) g_pShotManager->Clear();
-    Absent::ResetSessionState();
+    Owners::ResetSessionState();
     if (g_pGameApp != nullptr) (void)g_pGameApp->ClearDebugText();
     g_HudWnd.ClearLists();
-    Absent::ResetRespawnValues();
+    Owners::ResetRespawnValues();
     SetEnvironmentMap(nullptr);
     SetSpecularCubeMap(nullptr);
     SwitchDisplayBack();

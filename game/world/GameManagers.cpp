@@ -5,7 +5,7 @@
 #include "engine/texture/TextureManager.h"
 #include "game/app/GameApp.h"
 #include "game/leveldata/LevelFlags.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingThread.h"
 #include "game/tables/ItemTable.h"
 #include "game/world/AmmoInventory.h"
@@ -76,7 +76,7 @@ void LoadFlags(CRenderer* pRenderer, CTextureManager* pTextures) {
         FILE* pFile = kv_fopen(szName, "rb");
         if (pFile == nullptr) continue;  // the flag stays empty and the flag pass skips it
         SetCurrentDataFolder(kTextureFolder);
-        g_pFlagPrefabs[i] = Absent::LoadPrefab(pFile, pRenderer, pTextures);
+        g_pFlagPrefabs[i] = Owners::LoadPrefab(pFile, pRenderer, pTextures);
         std::fclose(pFile);
     }
 }
@@ -84,7 +84,7 @@ void LoadFlags(CRenderer* pRenderer, CTextureManager* pTextures) {
 void LoadHudTextures(CRenderer* pRenderer, CTextureManager* pTextures) {
     SetCurrentDataFolder(kTextureFolder);
     HudTextures& hud = g_HudTextures;
-    for (int i = 0; i < kHudUiTextureCount; ++i) hud.pUi[i] = Absent::LoadUiTexture(pRenderer, kHudUiTextureIds[i]);
+    for (int i = 0; i < kHudUiTextureCount; ++i) hud.pUi[i] = Owners::LoadUiTexture(pRenderer, kHudUiTextureIds[i]);
     hud.pLayerDown = LoadGeneral(pTextures, pRenderer, "layer_down01_1.dds");
     hud.pRightMark = LoadGeneral(pTextures, pRenderer, "UI/Temp/RightMark.dds");
     hud.pLeftMark = LoadGeneral(pTextures, pRenderer, "UI/Temp/LeftMark.dds");
@@ -103,7 +103,7 @@ void LoadHudTextures(CRenderer* pRenderer, CTextureManager* pTextures) {
 
 int CreateGameManagers() {
     CRenderer* pRenderer = g_pGameApp;
-    CTextureManager* pTextures = Absent::GetGeneralTextureManager();
+    CTextureManager* pTextures = Owners::GetGeneralTextureManager();
     g_pShotManager = new CShotManager;
     (void)g_pShotManager->Load(pRenderer, pTextures);
     g_pMineManager = new CMineManager(&g_ItemTable);
@@ -130,7 +130,7 @@ int InvalidateGameManagers() {
     if (g_pDecalManager != nullptr) (void)g_pDecalManager->InvalidateDeviceObjects(g_pGameApp);
     if (g_pShotManager != nullptr) (void)g_pShotManager->InvalidateDeviceObjects(g_pGameApp);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
-        if (pFlag != nullptr) Absent::ReleaseBuffers(pFlag);
+        if (pFlag != nullptr) Owners::ReleaseBuffers(pFlag);
     return 1;
 }
 
@@ -140,7 +140,7 @@ int RestoreGameManagers() {
     if (g_pDecalManager != nullptr) (void)g_pDecalManager->RestoreDeviceObjects(g_pGameApp);
     if (g_pShotManager != nullptr) (void)g_pShotManager->RestoreDeviceObjects(g_pGameApp);
     for (CPrefabMesh* pFlag : g_pFlagPrefabs)
-        if (pFlag != nullptr) Absent::CreateBuffers(pFlag, g_pGameApp);
+        if (pFlag != nullptr) Owners::CreateBuffers(pFlag, g_pGameApp);
     return 1;
 }
 
@@ -148,7 +148,7 @@ namespace {
 template <typename T>
 void DeleteAndForget(T*& p) {
     if (p == nullptr) return;
-    Absent::Delete(p);
+    Owners::Delete(p);
     p = nullptr;
 }
 template <typename T>

@@ -2,7 +2,7 @@
 // tree meshes with their placed objects, the scene tree and the prefab meshes. Each object goes
 // through its own destructor; a prefab loads and keeps its buffers itself.
 #include "Collision/scene/SceneHirerachyTree.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "models/prefab/PrefabMesh.h"
 #include "models/static/StandardMesh.h"
 #include "models/static/StandardMeshObject.h"
@@ -11,33 +11,33 @@
 
 #include <memory>
 
-void Absent::Delete(CStandardMesh* p) {
+void Owners::Delete(CStandardMesh* p) {
     delete p;
 }
-void Absent::Delete(CStandardMeshObject* p) {
+void Owners::Delete(CStandardMeshObject* p) {
     delete p;
 }
-void Absent::Delete(CTreeMesh* p) {
+void Owners::Delete(CTreeMesh* p) {
     delete p;
 }
-void Absent::Delete(CTreeMeshObject* p) {
+void Owners::Delete(CTreeMeshObject* p) {
     delete p;
 }
-void Absent::Delete(CSceneHirerachyTree* p) {
+void Owners::Delete(CSceneHirerachyTree* p) {
     delete p;
 }
 
-CPrefabMesh* Absent::LoadPrefab(FILE* pFile, CRenderer* pRenderer, CTextureManager* pTextures) {
+CPrefabMesh* Owners::LoadPrefab(FILE* pFile, CRenderer* pRenderer, CTextureManager* pTextures) {
     auto pPrefab = std::make_unique<CPrefabMesh>();
     if (pPrefab->Load(pFile, pRenderer, pTextures) != 1) return nullptr;
     return pPrefab.release();
 }
-void Absent::ReleaseBuffers(CPrefabMesh* p) {
+void Owners::ReleaseBuffers(CPrefabMesh* p) {
     (void)p->ReleaseBuffers();
 }
-void Absent::CreateBuffers(CPrefabMesh* p, CRenderer* pRenderer) {
+void Owners::CreateBuffers(CPrefabMesh* p, CRenderer* pRenderer) {
     (void)p->CreateBuffers(pRenderer);
 }
-void Absent::Delete(CPrefabMesh* p) {
+void Owners::Delete(CPrefabMesh* p) {
     delete p;
 }

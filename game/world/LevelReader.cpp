@@ -6,7 +6,7 @@
 #include "engine/texture/TextureManager.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/SpriteVertex.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadTimer.h"
 #include "game/loading/LoadingLog.h"
 #include "game/loading/LoadingScreen.h"
@@ -254,7 +254,7 @@ int16_t ReadLevelData(const char* szMapName) {
     if (g_pAmmoInventory != nullptr) (void)g_pAmmoInventory->Refill(g_ItemTable, 0);
     LoadingLog("Alloc Character Handle start");
     g_LevelLoadTimer.Start("CharData::AllocHandle");
-    Absent::AllocCharacterHandles();
+    Owners::AllocCharacterHandles();
     g_LevelLoadTimer.Stop();
     LoadingLog("Alloc Character Handle end");
     g_DamageEffect.Trigger(DAMAGEEFFECT_FADE, 1);

@@ -1,7 +1,7 @@
 #include "game/world/MapFileSyntax.h"
 
 #include "engine/file/DataAccess.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingLog.h"
 
 #include <algorithm>

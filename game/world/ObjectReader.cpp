@@ -8,7 +8,7 @@
 #include "engine/texture/TextureManager.h"
 #include "game/filecodes/FileCodeTable.h"
 #include "game/leveldata/LevelData.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/EngineData.h"
 #include "game/loading/LoadingLog.h"
 #include "game/loading/LoadingScreen.h"

@@ -3,6 +3,6 @@
 #include "game/leveldata/LevelFlags.h"
 #include "render/water/RainObjects.h"
 
-bool Absent::IsRainReflectionOn() {
+bool Owners::IsRainReflectionOn() {
     return g_bRainEnabled != 0 && g_pRain != nullptr;
 }

@@ -1,13 +1,13 @@
 #include "game/world/ResetGameRound.h"
 
 #include "game/leveldata/LevelData.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/world/MineManager.h"
 
 #include <cstddef>
 
 std::int16_t ResetGameRound() {
-    Absent::ResetViewForRound();
+    Owners::ResetViewForRound();
     // Only the team comes back; a list shorter than the live one leaves the rest as they are.
     const std::size_t nPoints = LevelData::ControlPoints.size();
     for (std::size_t i = 0; i < nPoints && i < g_ControlPointDefaults.size(); ++i) {
@@ -21,8 +21,8 @@ std::int16_t ResetGameRound() {
         state.highlightTimer = 0.0f;
         state.index = static_cast<std::int32_t>(i);
     }
-    Absent::ResetAllUnits();
-    Absent::ResetSoldiers();
+    Owners::ResetAllUnits();
+    Owners::ResetSoldiers();
     if (g_pMineManager != nullptr) g_pMineManager->Clear();
     g_nBombTime = kBombTimeSeconds;
     return 1;

@@ -16,7 +16,7 @@
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
 
-void Absent::AllocCharacterHandles() {
+void Owners::AllocCharacterHandles() {
     CharData::AllocHandle(GetGameRenderer());
 }
 
@@ -24,21 +24,21 @@ int RoomServices::GetLocalRiddenUnit() {
     return CharGlue::GetRideUnit(CharData::GetLocalChar());
 }
 
-CChar* Absent::GetOwnChar() {
+CChar* Owners::GetOwnChar() {
     return CharData::GetLocalChar();
 }
 
-CChar* Absent::GetCharInSlot(int nSlot) {
+CChar* Owners::GetCharInSlot(int nSlot) {
     return CharData::GetChar(nSlot);
 }
 
-int Absent::GetSlotTeam(int nSlot) {
+int Owners::GetSlotTeam(int nSlot) {
     return SessionGlue::GetSlotTeam(nSlot);
 }
 
 // The device hooks: every soldier's body buffers and the two first-person models' buffers, made
 // again with the device the models were built with, or released while the device is lost.
-void Absent::RestoreSoldierBuffers() {
+void Owners::RestoreSoldierBuffers() {
     for (int nSlot = 0; nSlot < kRoomSlots; ++nSlot)
         if (CChar* pSoldier = CharData::GetChar(nSlot); pSoldier != nullptr && pSoldier->m_pModel)
             (void)pSoldier->m_pModel->CreateBuffers(nullptr);
@@ -46,7 +46,7 @@ void Absent::RestoreSoldierBuffers() {
         if (pArms != nullptr) (void)pArms->CreateBuffers(nullptr);
 }
 
-void Absent::ReleaseSoldierBuffers() {
+void Owners::ReleaseSoldierBuffers() {
     for (int nSlot = 0; nSlot < kRoomSlots; ++nSlot)
         if (CChar* pSoldier = CharData::GetChar(nSlot); pSoldier != nullptr && pSoldier->m_pModel)
             (void)pSoldier->m_pModel->ReleaseBuffers();

@@ -5,7 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameGlobals.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/world/ExplosiveWorld.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
@@ -147,26 +147,26 @@ bool ExplosiveWorld::GetSoldierTarget(int nSlot, CVector3* pNearView, int* pClas
     return true;
 }
 
-void Absent::ResetViewForRound() {
+void Owners::ResetViewForRound() {
     g_bZoomed = false;
     g_fFieldOfView = 60.0f;
     RoomServices::SetChosenSpawnArea(-1);  // the round start picks the own team's point again
 }
 
-void Absent::ResetAllUnits() {
+void Owners::ResetAllUnits() {
     (void)Physic::ResetAllUnits();
 }
 
-void Absent::ResetSoldiers() {
+void Owners::ResetSoldiers() {
     CharData::DeleteAllChars();
 }
 
-void Absent::ResetSessionState() {
+void Owners::ResetSessionState() {
     g_pLocalRideUnit = nullptr;
     RoomServices::SetChosenSpawnArea(-1);
 }
 
-void Absent::ResetRespawnValues() {
+void Owners::ResetRespawnValues() {
     RoomServices::SetLocalRespawnState(0);
 }
 

@@ -117,6 +117,7 @@ void StartGame(CClientSession& session, const GameCommand& command) {
 }
 
 void EndGame(CClientSession& session) {
+    session.gameEnding = 1;
     LobbyScreens::ShowRoomLobbyAfterGame();
     ClearGameData();
     CharData::Clear();
@@ -130,6 +131,7 @@ void EndGame(CClientSession& session) {
         g_pSoundManager->SelectThemeMusic(0);
         g_pSoundManager->SetMusicEnabled(true);
     }
+    session.gameEnding = 0;
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // What the in-game command handlers ask of the physics world's units, by unit index: kind, name,
 // bounds and health, seats and riders, turrets, engine sounds, respawn and destruction, and the
-// ragdoll pool. net/units defines these over CPhysicWorld, CPhysicUnit and the physics glue (the
-// vehicle's item data is still absent, game/absent), and the command tests link a recording fake
-// world.
+// ragdoll pool. net/units defines these over CPhysicWorld, CPhysicUnit and the physics glue, and
+// the command tests link a recording fake world.
 //
 // Every call takes any index: an index without a unit answers "none" (-1, false, null) and
 // changes nothing. Main thread only.

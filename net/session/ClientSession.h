@@ -114,15 +114,22 @@ public:
     BYTE roomListBackwards = 0;  // the last room-list page request went back
     int slowPingCount = 0;
     int channelType = -1;
-    int serverType = 0;      // the type of the chosen server; the server list screen sets it
+    int serverType = 0;  // the type of the chosen server; the server list screen sets it
     // The key that lets a new login come back to this server (its top byte is the server's number);
     // the reconnect box hands it to the login record. Nothing fills it yet: 0.
     int64_t reconnectKey = 0;
-    BYTE observer = 0;       // in the room as an observer
-    BYTE roundRunning = 0;   // set by the round start command, cleared on leaving the room
-    BYTE roundOver = 0;      // the round-end command came; the next round start clears it
-    BYTE premiumFlag = 0;    // the login answer's PC-room privilege
-    int channelRequest = 0;  // negative: no channel request after the login
+    BYTE observer = 0;      // in the room as an observer
+    BYTE roundRunning = 0;  // set by the round start command, cleared on leaving the room
+    BYTE roundOver = 0;     // the round-end command came; the next round start clears it
+    // The dead local player watches another soldier (the death timer sets it), and the flag that
+    // keeps the death timer from switching to watching.
+    BYTE gameEnding = 0;  // set while the end-game handler ends the game
+    BYTE watching = 0;
+    BYTE watchBlocked = 0;
+    int roundState = 0;           // the round intro sets 2 once it was seen
+    int16_t roundStateValue = 0;  // the round handlers' value, kept across the observer key
+    BYTE premiumFlag = 0;         // the login answer's PC-room privilege
+    int channelRequest = 0;       // negative: no channel request after the login
     BYTE hasLoginError = 0;
     char lastErrorText[kLoginNoticeBytes] = {};
     // What the peer handlers keep of the last shot, game event and spare block a member sent.

@@ -2,9 +2,8 @@
 // What the physics glue needs of the effect manager: the soldiers' muzzle flashes and shell
 // ejectors, the cannon smoke, the short lights, and the pooled effects a unit is given when the
 // map loads (fire, rotor dust, wake, wing trails, afterburners), plus the level's water. The
-// render code defines these over its effect classes; until it lands the client links the absent
-// definitions (game/absent), and the glue's tests link recording fakes. Every call on a null
-// effect does nothing. Main thread only.
+// render code defines these over its effect classes, and the glue's tests link recording fakes.
+// Every call on a null effect does nothing. Main thread only.
 #include <cstdint>
 
 #include "engine/math/Matrix4.h"

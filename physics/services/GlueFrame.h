@@ -3,8 +3,7 @@
 // unit drawing) needs beyond the other glue seams: more of the soldiers, the session's teams and
 // requests, the map's lights, the camera vibration, the shadow receivers, the post-processing
 // viewport, the name-tag font and HUD icon, and the switches the passes keep. Their owners define
-// them; until they land the client links the absent definitions (game/absent), and the glue's
-// tests link recording fakes. Main thread only.
+// them, and the glue's tests link recording fakes. Main thread only.
 #include <cstdint>
 
 #include "engine/math/Vector3.h"
@@ -43,9 +42,9 @@ constexpr int kMoveKnockedDown = 4;
 struct CharView {
     bool bActive = false;  // the soldier's first field is not zero
     CVector3 vPosition;
-    int nStance = 0;      // 3 riding
-    int nMoveState = 0;   // 3 dead, 4 knocked down
-    int nSeat = -1;       // the seat it holds on its ridden unit, -1 none
+    int nStance = 0;                         // 3 riding
+    int nMoveState = 0;                      // 3 dead, 4 knocked down
+    int nSeat = -1;                          // the seat it holds on its ridden unit, -1 none
     const CCharModelBase* pModel = nullptr;  // the third-person model; null before it is built
 };
 // False, with *pView untouched, for a null soldier.

@@ -1,8 +1,8 @@
 #pragma once
 // What the physics glue needs of the game application and the network session: the camera
 // shake, the unit the local player rides, the session's slots and teams, and the in-game command
-// sender. The game and network code define these; until they land the client links the absent
-// definitions (game/absent), and the glue's tests link recording fakes. Main thread only.
+// sender. The game and network code define these, and the glue's tests link recording fakes.
+// Main thread only.
 class CPhysicUnit;
 
 // The unit the local player rides; null on foot. Set by the ride command, cleared by the alight

@@ -1,7 +1,7 @@
 #pragma once
 // What the physics glue needs of the soldiers and their shots. The soldier code defines these
-// over its own CChar and CShotManager; until it lands the client links the absent definitions
-// (game/absent), and the glue's tests link recording fakes. Main thread only.
+// over its own CChar and CShotManager, and the glue's tests link recording fakes. Main thread
+// only.
 #include <cstdint>
 
 #include "engine/math/Vector3.h"

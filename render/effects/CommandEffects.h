@@ -1,9 +1,8 @@
 #pragma once
 // The effects the in-game command handlers start: the blood bursts (g_BloodEffects), decals
 // (CDecalManager), the explosion pools and the units' flame and dust. The decal calls are defined over
-// the decal manager (DecalCommandEffects.cpp, BloodSprayDecals.cpp); for the others, until their
-// effects land, the client links the absent definitions (game/absent). Tests link recording fakes.
-// Main thread only.
+// the decal manager (DecalCommandEffects.cpp, BloodSprayDecals.cpp), the others over the effect
+// pools (ExplosionCommands.cpp and their likes). Tests link recording fakes. Main thread only.
 #include "engine/math/Vector3.h"
 
 namespace Effects {

@@ -1,8 +1,8 @@
 #pragma once
 // What the screen damage feedback (CDamageEffect) asks of the code above it: the local soldier,
 // the client session and the in-game screens. The soldier list, the network library and the
-// screens define these; until they land the client links the absent definitions (game/absent),
-// and the render tests link recording fakes. Main thread only.
+// screens define these (the console's hide the client), and the render tests link recording
+// fakes. Main thread only.
 #include <cstdint>
 
 class CBaseTexture;

@@ -2,8 +2,8 @@
 // What the aiming overlays, the markers and the backgrounds read of owners above the render
 // libraries: the pictures the game managers, the application, the loading screen and the
 // heads-up display load, the lobby screens' visibility and the frame function's own steps for the
-// screenshot frame. The owners define them (the client links the absent definitions of game/absent
-// where an owner has not landed); the pass tests link recording stand-ins. Main thread only.
+// screenshot frame. The owners define them; the pass tests link recording stand-ins. Main thread
+// only.
 #include <cstdint>
 
 class CBaseTexture;

@@ -3,6 +3,7 @@
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
+#include "render/services/OverlayServices.h"
 #include "screens/ingame/HudChatText.h"
 #include "screens/ingame/HudWarning.h"
 #include "screens/ingame/HudWnd.h"
@@ -23,9 +24,10 @@ void CommandScreens::SetPickupText(const char* szText) {
     HudText::CopyCut(g_szHudWarningName, sizeof g_szHudWarningName, szText);
 }
 
-void CommandScreens::AddKill(const char* szAttacker, int nWeaponIndex, const char* szVictim, bool bHead, bool bExplosive,
-                             bool bFriendly) {
-    (void)g_HudWnd.AddKill(szAttacker, nWeaponIndex, szVictim, bHead ? 1 : 0, bExplosive ? 1 : 0, bFriendly ? 1 : 0);
+void CommandScreens::AddKill(const char* szAttacker, int nWeaponIndex, const char* szVictim, bool bHead,
+                             bool bExplosive, bool bFriendly) {
+    (void)g_HudWnd.AddKill(szAttacker, nWeaponIndex, szVictim, bHead ? 1 : 0, bExplosive ? 1 : 0,
+                           bFriendly ? 1 : 0);
 }
 
 void Hud::AddMessageLine(const char* szText, int r, int g, int b) {
@@ -57,4 +59,8 @@ bool Panels::IsHudChatActive() {
 
 void SoldierHud::ShowWeaponBar(int nSlot) {
     g_HudWnd.ShowWeaponBar(nSlot);
+}
+
+CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
+    return g_HudWnd.m_pAnnounceAtlas;  // the "tex8" atlas holds the aircraft sight too
 }

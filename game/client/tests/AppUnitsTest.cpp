@@ -167,7 +167,7 @@ protected:
     CTestUnit* AddRagdollBox() { return AddBox(kUnitRagdoll, -500.0f); }
     static CVector3 BoxCentre(int nUnit) {
         CVector3 vMin, vMax;
-        EXPECT_TRUE(Absent::GetUnitBox(nUnit, &vMin, &vMax));
+        EXPECT_TRUE(Owners::GetUnitBox(nUnit, &vMin, &vMax));
         return vMin.Add(vMax).Scale(0.5f);
     }
 
@@ -178,14 +178,14 @@ protected:
 };
 
 TEST_F(AppUnits, KindBoxAndCountComeFromTheWorldAndAMissingUnitIsNone) {
-    EXPECT_EQ(Absent::GetUnitCount(), 0);
+    EXPECT_EQ(Owners::GetUnitCount(), 0);
     CTestUnit* pCar = AddDemoCar(kUnitCar, "CAR_Demo", 0.0f, 0.0f);
     AddRagdollBox();
-    EXPECT_EQ(Absent::GetUnitCount(), 2);
-    EXPECT_EQ(Absent::GetUnitKind(0), kUnitCar);
-    EXPECT_EQ(Absent::GetUnitKind(1), kUnitRagdoll);
+    EXPECT_EQ(Owners::GetUnitCount(), 2);
+    EXPECT_EQ(Owners::GetUnitKind(0), kUnitCar);
+    EXPECT_EQ(Owners::GetUnitKind(1), kUnitRagdoll);
     CVector3 vMin, vMax;
-    ASSERT_TRUE(Absent::GetUnitBox(0, &vMin, &vMax));
+    ASSERT_TRUE(Owners::GetUnitBox(0, &vMin, &vMax));
     float box[6];
     pCar->GetAABB(box);
     EXPECT_EQ(vMin.x, box[0]);
@@ -195,18 +195,18 @@ TEST_F(AppUnits, KindBoxAndCountComeFromTheWorldAndAMissingUnitIsNone) {
     EXPECT_GT(vMax.x, 0.0f);
     for (int nUnit : {-1, 2, 200}) {
         SCOPED_TRACE(nUnit);
-        EXPECT_EQ(Absent::GetUnitKind(nUnit), kUnitVoid);
-        EXPECT_FALSE(Absent::GetUnitBox(nUnit, &vMin, &vMax));
-        EXPECT_EQ(Absent::GetUnitDriverTeam(nUnit), -1);
+        EXPECT_EQ(Owners::GetUnitKind(nUnit), kUnitVoid);
+        EXPECT_FALSE(Owners::GetUnitBox(nUnit, &vMin, &vMax));
+        EXPECT_EQ(Owners::GetUnitDriverTeam(nUnit), -1);
         int slots[4];
-        EXPECT_EQ(Absent::GetUnitRiders(nUnit, slots, 4), 0);
-        EXPECT_FALSE(Absent::SetLocalSeat(nUnit, 0));
-        Absent::SetLocalRideUnit(nUnit);
+        EXPECT_EQ(Owners::GetUnitRiders(nUnit, slots, 4), 0);
+        EXPECT_FALSE(Owners::SetLocalSeat(nUnit, 0));
+        Owners::SetLocalRideUnit(nUnit);
         EXPECT_EQ(g_pLocalRideUnit, nullptr);
     }
     g_pPhysicWorld = nullptr;
-    EXPECT_EQ(Absent::GetUnitCount(), 0);
-    EXPECT_EQ(Absent::GetUnitKind(0), kUnitVoid);
+    EXPECT_EQ(Owners::GetUnitCount(), 0);
+    EXPECT_EQ(Owners::GetUnitKind(0), kUnitVoid);
 }
 
 TEST_F(AppUnits, RidersAndTheDriversTeamComeFromTheSeatsAndTheRoomSlots) {
@@ -214,21 +214,21 @@ TEST_F(AppUnits, RidersAndTheDriversTeamComeFromTheSeatsAndTheRoomSlots) {
     g_RoomSlots[5].team = 1;
     g_RoomSlots[7].team = 0;
     int slots[4] = {};
-    EXPECT_EQ(Absent::GetUnitDriverTeam(0), -1) << "nobody drives";
+    EXPECT_EQ(Owners::GetUnitDriverTeam(0), -1) << "nobody drives";
     pCar->Seats[1].Rider = 7;  // the gunner
-    EXPECT_EQ(Absent::GetUnitDriverTeam(0), -1) << "the gunner does not drive";
-    ASSERT_EQ(Absent::GetUnitRiders(0, slots, 4), 1);
+    EXPECT_EQ(Owners::GetUnitDriverTeam(0), -1) << "the gunner does not drive";
+    ASSERT_EQ(Owners::GetUnitRiders(0, slots, 4), 1);
     EXPECT_EQ(slots[0], 7);
     pCar->Seats[0].Rider = 5;
-    EXPECT_EQ(Absent::GetUnitDriverTeam(0), 1);
-    ASSERT_EQ(Absent::GetUnitRiders(0, slots, 4), 2);
+    EXPECT_EQ(Owners::GetUnitDriverTeam(0), 1);
+    ASSERT_EQ(Owners::GetUnitRiders(0, slots, 4), 2);
     EXPECT_EQ(slots[0], 5);
     EXPECT_EQ(slots[1], 7);
-    EXPECT_EQ(Absent::GetUnitRiders(0, slots, 1), 1) << "no more than the caller has room for";
+    EXPECT_EQ(Owners::GetUnitRiders(0, slots, 1), 1) << "no more than the caller has room for";
     // A rider who left (the complement of its slot) is no rider.
     pCar->Seats[0].Rider = -1 - 5;
-    ASSERT_EQ(Absent::GetUnitRiders(0, slots, 4), 1);
-    EXPECT_EQ(Absent::GetUnitDriverTeam(0), -1);
+    ASSERT_EQ(Owners::GetUnitRiders(0, slots, 4), 1);
+    EXPECT_EQ(Owners::GetUnitDriverTeam(0), -1);
 }
 
 TEST_F(AppUnits, TheSeatWeaponCodeIsTheItemsWeaponOfASeatWithAWeaponBodyAGuidedOneFirst) {
@@ -249,19 +249,19 @@ TEST_F(AppUnits, TheSeatWeaponCodeIsTheItemsWeaponOfASeatWithAWeaponBodyAGuidedO
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.nUnit) + " seat " + std::to_string(c.nSeat));
         char szCode[32] = "x";
-        EXPECT_EQ(Absent::GetSeatWeaponCode(c.nUnit, c.nSeat, szCode, sizeof szCode), c.bWeapon);
+        EXPECT_EQ(Owners::GetSeatWeaponCode(c.nUnit, c.nSeat, szCode, sizeof szCode), c.bWeapon);
         if (c.bWeapon) {
             EXPECT_STREQ(szCode, c.szCode);
         }
     }
     char szShort[3] = {};
-    EXPECT_TRUE(Absent::GetSeatWeaponCode(0, 0, szShort, sizeof szShort));
+    EXPECT_TRUE(Owners::GetSeatWeaponCode(0, 0, szShort, sizeof szShort));
     EXPECT_STREQ(szShort, "FA") << "cut to the caller's buffer";
-    EXPECT_FALSE(Absent::GetSeatWeaponCode(0, 0, szShort, 0));
+    EXPECT_FALSE(Owners::GetSeatWeaponCode(0, 0, szShort, 0));
 }
 
 TEST_F(AppUnits, TheHeadingIsTheCompassAngleOfTheNoseTheUnitMovesForwardAlong) {
-    EXPECT_EQ(Absent::GetUnitHeading(0), 0.0f) << "no unit";
+    EXPECT_EQ(Owners::GetUnitHeading(0), 0.0f) << "no unit";
     // Box units whose nose (minus the body's y axis) is laid level by a quarter turn about x and
     // then turned fTurn about the vertical: the heading is 0 for a nose along -z, 90 along +x.
     struct Case {
@@ -276,7 +276,7 @@ TEST_F(AppUnits, TheHeadingIsTheCompassAngleOfTheNoseTheUnitMovesForwardAlong) {
     }
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].fTurn);
-        const float fHeading = Absent::GetUnitHeading(i);
+        const float fHeading = Owners::GetUnitHeading(i);
         EXPECT_NEAR(fHeading, cases[i].fHeading, 0.01f);
         // Moving along the heading is forward, against it backward.
         CPhysicUnit* pUnit = m_pWorld->GetUnit(i);
@@ -290,11 +290,11 @@ TEST_F(AppUnits, TheHeadingIsTheCompassAngleOfTheNoseTheUnitMovesForwardAlong) {
     // The demo car as its file builds it, unturned and a quarter turn about the vertical.
     AddDemoCar(kUnitCar, "CAR_Demo", 1000.0f, 0.0f);
     AddDemoCar(kUnitCar, "CAR_Demo", 2000.0f, 0.0f, 90.0f);
-    const float fQuarter = std::fmod(Absent::GetUnitHeading(4) - Absent::GetUnitHeading(5) + 360.0f, 360.0f);
+    const float fQuarter = std::fmod(Owners::GetUnitHeading(4) - Owners::GetUnitHeading(5) + 360.0f, 360.0f);
     EXPECT_NEAR(fQuarter, 90.0f, 0.01f);
     for (int i = 4; i < 6; ++i) {
         CPhysicUnit* pCar = m_pWorld->GetUnit(i);
-        const float r = Absent::GetUnitHeading(i) * 0.017453292f;
+        const float r = Owners::GetUnitHeading(i) * 0.017453292f;
         dBodySetLinearVel(pCar->GetBodyPart()->Body, 10.0 * std::sin(r), 0.0, -10.0 * std::cos(r));
         EXPECT_EQ(pCar->GetMoveDirection(), 1) << i;
     }
@@ -310,14 +310,14 @@ TEST_F(AppUnits, TheSeatsShotValuesAreTakenAndItsFireFlagsCleared) {
     pTurret->m_weapon[1].m_nMagazinesLeft = 0;
     pTurret->m_nFired = 3;
     int values[4] = {-1, -1, -1, -1};
-    ASSERT_TRUE(Absent::TakeSeatShotValues(0, 1, values));
+    ASSERT_TRUE(Owners::TakeSeatShotValues(0, 1, values));
     EXPECT_EQ(values[0], 7);
     EXPECT_EQ(values[1], 2);
     EXPECT_EQ(values[2], 65535) << "the counter is unsigned";
     EXPECT_EQ(values[3], 0);
     EXPECT_EQ(pTurret->m_nFired, 0);
-    EXPECT_FALSE(Absent::TakeSeatShotValues(0, 5, values)) << "no such seat";
-    EXPECT_FALSE(Absent::TakeSeatShotValues(1, 0, values)) << "no such unit";
+    EXPECT_FALSE(Owners::TakeSeatShotValues(0, 5, values)) << "no such seat";
+    EXPECT_FALSE(Owners::TakeSeatShotValues(1, 0, values)) << "no such unit";
 }
 
 // A window whose key events the layer turns into the held-key state the seat keys read.
@@ -362,7 +362,7 @@ protected:
         g_pLocalChar = m_pChar;
         m_p = m_pChar;
         CVector3 vMin, vMax;
-        ASSERT_TRUE(Absent::GetUnitBox(0, &vMin, &vMax));
+        ASSERT_TRUE(Owners::GetUnitBox(0, &vMin, &vMax));
         const CVector3 vCentre = BoxCentre(0);
         m_camera.SetTarget(vCentre.x, vCentre.y, vMin.z - 30.0f);
         m_camera.SetEye(vCentre.x, vCentre.y, vMin.z - 60.0f);
@@ -385,7 +385,7 @@ TEST_F(OfflineRide, FAtADemoCarSeatsTheLocalPlayerVTurnsTheViewAndFAgainLeaves) 
     Press('F');
     EXPECT_EQ(g_pLocalRideUnit, m_pCar);
     EXPECT_EQ(m_pCar->LocalSeat, 0);
-    EXPECT_EQ(Absent::GetRiddenUnit(m_p), 0);
+    EXPECT_EQ(Owners::GetRiddenUnit(m_p), 0);
     EXPECT_EQ(m_p->m_pRideUnit, m_pCar) << "the record holds the unit it rides";
     EXPECT_EQ(m_p->m_nRideSeat, 0);
     EXPECT_EQ(m_p->m_nStance, 3);
@@ -397,7 +397,7 @@ TEST_F(OfflineRide, FAtADemoCarSeatsTheLocalPlayerVTurnsTheViewAndFAgainLeaves) 
     EXPECT_EQ(m_pCar->ViewMode, 2);
     EXPECT_EQ(g_nVehicleCameraMode, 2);
     EXPECT_FLOAT_EQ(g_fVehicleCameraPitch, 30.0f);
-    EXPECT_FLOAT_EQ(g_fVehicleCameraYaw, Absent::GetUnitHeading(0) + 180.0f);
+    EXPECT_FLOAT_EQ(g_fVehicleCameraYaw, Owners::GetUnitHeading(0) + 180.0f);
     for (int nMode : {3, 0}) {
         Press('V');
         EXPECT_EQ(m_pCar->ViewMode, nMode);
@@ -410,7 +410,7 @@ TEST_F(OfflineRide, FAtADemoCarSeatsTheLocalPlayerVTurnsTheViewAndFAgainLeaves) 
     EXPECT_EQ(g_pLocalRideUnit, nullptr);
     EXPECT_EQ(m_pCar->LocalSeat, -1);
     EXPECT_EQ(m_pCar->ViewMode, 1);
-    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
+    EXPECT_EQ(Owners::GetRiddenUnit(m_p), -1);
     EXPECT_EQ(m_p->m_pRideUnit, nullptr);
     EXPECT_EQ(m_p->m_nRideSeat, -1);
     EXPECT_EQ(m_p->m_nStance, 0);
@@ -451,7 +451,7 @@ TEST_F(OfflineRide, TheSeatKeysMoveTheLocalPlayerAndLeavingFromAnySeatFreesTheUn
     Press('F');
     EXPECT_EQ(m_pCar->LocalSeat, -1);
     EXPECT_EQ(g_pLocalRideUnit, nullptr);
-    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
+    EXPECT_EQ(Owners::GetRiddenUnit(m_p), -1);
 }
 
 TEST_F(OfflineRide, AnAircraftStartsInTheLaggingViewAndNothingInSightSeatsNobody) {
@@ -460,17 +460,17 @@ TEST_F(OfflineRide, AnAircraftStartsInTheLaggingViewAndNothingInSightSeatsNobody
     m_camera.SetEye(5000.0f, 40.0f, -30.0f);
     Press('F');
     EXPECT_EQ(g_pLocalRideUnit, nullptr);
-    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
+    EXPECT_EQ(Owners::GetRiddenUnit(m_p), -1);
     EXPECT_EQ(m_pCar->LocalSeat, -1);
 
     CTestUnit* pHeli = AddDemoCar(kUnitHelicopter, "HEL_DemoHeli", 3000.0f, 0.0f);
     CVector3 vMin, vMax;
-    ASSERT_TRUE(Absent::GetUnitBox(2, &vMin, &vMax));
+    ASSERT_TRUE(Owners::GetUnitBox(2, &vMin, &vMax));
     m_camera.SetTarget(BoxCentre(2).x, BoxCentre(2).y, vMin.z - 30.0f);
     m_camera.SetEye(BoxCentre(2).x, BoxCentre(2).y, vMin.z - 60.0f);
     Press('F');
     EXPECT_EQ(g_pLocalRideUnit, pHeli);
-    EXPECT_EQ(Absent::GetRiddenUnit(m_p), 2);
+    EXPECT_EQ(Owners::GetRiddenUnit(m_p), 2);
     EXPECT_EQ(pHeli->ViewMode, 2);
     EXPECT_EQ(g_nVehicleCameraMode, 2);
     EXPECT_EQ(m_pCar->LocalSeat, -1);

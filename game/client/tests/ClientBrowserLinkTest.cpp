@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "screens/lobby/WebBrowserWnd.h"
 
 TEST(ClientBrowserLink, TheLoadingScreenHidesTheChargePagesBrowser) {
-    Absent::HideWebBrowser();  // no browser: nothing to hide
+    Owners::HideWebBrowser();  // no browser: nothing to hide
     EXPECT_FALSE(g_WebBrowserWnd.IsCreated());
 
     std::vector<std::string> opened;
@@ -24,7 +24,7 @@ TEST(ClientBrowserLink, TheLoadingScreenHidesTheChargePagesBrowser) {
     g_WebBrowserWnd.Create(nullptr, u"https://charge.example/page", 0, 0, 550, 511);
     g_WebBrowserWnd.Show();
     ASSERT_TRUE(g_WebBrowserWnd.IsVisible());
-    Absent::HideWebBrowser();
+    Owners::HideWebBrowser();
     EXPECT_FALSE(g_WebBrowserWnd.IsVisible());
     EXPECT_TRUE(g_WebBrowserWnd.IsCreated()) << "hidden, not closed";
     EXPECT_EQ(opened.size(), 1u);

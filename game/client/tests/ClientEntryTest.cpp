@@ -1,4 +1,4 @@
-// WinMain in-process on a generated installation, with the absent subsystems the program links.
+// WinMain in-process on a generated installation, with the owners the program links.
 #include "game/client/ClientEntry.h"
 
 #include "engine/file/DataAccess.h"

@@ -12,7 +12,7 @@
 #include "game/client/PostMan.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/update/ClientUpdate.h"
 #include "render/passes/RenderPasses.h"
 #include "screens/ingame/HudWnd.h"
@@ -90,19 +90,19 @@ TEST(ClientLinks, AFlagLoadsThroughThePrefabReaderAndADamagedOneGivesNone) {
     ASSERT_TRUE(kvcontent::PlaceContentTree(tree.WindowsRoot(), strError)) << strError;
     FILE* pFile = kv_fopen((tree.WindowsRoot() + "\\StaticMesh\\Flag\\Flag_0.prf").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
-    CPrefabMesh* pFlag = Absent::LoadPrefab(pFile, nullptr, nullptr);
+    CPrefabMesh* pFlag = Owners::LoadPrefab(pFile, nullptr, nullptr);
     std::fclose(pFile);
     ASSERT_NE(pFlag, nullptr);
     EXPECT_FALSE(pFlag->m_Nodes.empty());
-    Absent::ReleaseBuffers(pFlag);  // a device loss and reset without a device change nothing
-    Absent::CreateBuffers(pFlag, nullptr);
-    Absent::Delete(pFlag);
+    Owners::ReleaseBuffers(pFlag);  // a device loss and reset without a device change nothing
+    Owners::CreateBuffers(pFlag, nullptr);
+    Owners::Delete(pFlag);
 
     ASSERT_TRUE(tree.WriteFile("StaticMesh/Flag/Flag_1.prf", "V.e.r.0.0.0.1.\x01\x02"));
     pFile = kv_fopen((tree.WindowsRoot() + "\\StaticMesh\\Flag\\Flag_1.prf").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
     platform::testing::MessageBoxRecorder boxes;
-    EXPECT_EQ(Absent::LoadPrefab(pFile, nullptr, nullptr), nullptr);
+    EXPECT_EQ(Owners::LoadPrefab(pFile, nullptr, nullptr), nullptr);
     std::fclose(pFile);
 }
 
@@ -137,7 +137,7 @@ TEST(ClientLinks, WithoutALevelAThrownExplosiveHitsNothing) {
         ExplosiveWorld::RayTrace(CVector3(0.0f, 100.0f, 0.0f), CVector3(0.0f, -100.0f, 0.0f), &hit, &normal));
     EXPECT_EQ(hit.x, 1.0f);
     EXPECT_EQ(normal.y, 5.0f);
-    EXPECT_EQ(Absent::GetGeneralTextureManager(), nullptr) << "no application object";
+    EXPECT_EQ(Owners::GetGeneralTextureManager(), nullptr) << "no application object";
 }
 
 TEST(ClientLinks, TheGameStateHandlersReachTheLocalSoldierThroughTheList) {
@@ -187,20 +187,20 @@ TEST(ClientLinks, ThePingTheKillAndTheMapReachTheInfoPanels) {
 
     ASSERT_EQ(g_pQuickSelectPanel, nullptr);
     CommandScreens::ShowQuickSelect(true);
-    EXPECT_FALSE(Absent::IsQuickSelectShown()) << "nothing to show before the UI manager made it";
+    EXPECT_FALSE(Owners::IsQuickSelectShown()) << "nothing to show before the UI manager made it";
     CQuickSelectPanel panel;
     g_pQuickSelectPanel = &panel;
     CommandScreens::ShowQuickSelect(false);
-    EXPECT_FALSE(Absent::IsQuickSelectShown());
+    EXPECT_FALSE(Owners::IsQuickSelectShown());
     CommandScreens::ShowQuickSelect(true);
-    EXPECT_TRUE(Absent::IsQuickSelectShown());
+    EXPECT_TRUE(Owners::IsQuickSelectShown());
     g_pQuickSelectPanel = nullptr;
 
     const int nState = g_LevelPanel.GetState();
     (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
-    EXPECT_EQ(Absent::IsLevelPanelShown(), g_LevelPanel.IsCreated()) << "shown once the UI manager made it";
+    EXPECT_EQ(Owners::IsLevelPanelShown(), g_LevelPanel.IsCreated()) << "shown once the UI manager made it";
     HideLevelPanel();
-    EXPECT_FALSE(Absent::IsLevelPanelShown());
+    EXPECT_FALSE(Owners::IsLevelPanelShown());
     (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
     RoomServices::HideLevelPanel();
     EXPECT_EQ(g_LevelPanel.GetState(), CGUIWindow::kStateHidden);
@@ -210,7 +210,7 @@ TEST(ClientLinks, ThePingTheKillAndTheMapReachTheInfoPanels) {
 TEST(ClientLinks, TheRoundStartOpensTheOptionsScreensShaderChoiceAndTheGameClearLocksIt) {
     ASSERT_EQ(RoomDialogs::GetOptionDlg(), nullptr);
     CommandScreens::HideGameReadyForRound();  // nothing to open before the UI manager made it
-    Absent::DisableOptionControls();
+    Owners::DisableOptionControls();
     COptionDlg screen;
     ASSERT_EQ(screen.Create(nullptr), 1);
     g_pOptionDlg = &screen;
@@ -290,20 +290,20 @@ TEST(ClientLinks, EscapeShowsTheQuitBoxAndTogglesTheGameExitBox) {
     ASSERT_EQ(exit.Create(nullptr), 1);
     quit.SetStateImmediate(CGUIWindow::kStateHidden);
     exit.SetStateImmediate(CGUIWindow::kStateHidden);
-    Absent::ShowQuitDialog();  // no box yet: nothing
-    Absent::ToggleExitDialog("m230_1");
+    Owners::ShowQuitDialog();  // no box yet: nothing
+    Owners::ToggleExitDialog("m230_1");
     g_pQuitDlg = &quit;
     g_pGameExitDlg = &exit;
-    Absent::ShowQuitDialog();
+    Owners::ShowQuitDialog();
     EXPECT_EQ(quit.IsVisible(), 1);
     EXPECT_EQ(quit.IsFocused(), 1);
-    Absent::ToggleExitDialog("m230_2");
+    Owners::ToggleExitDialog("m230_2");
     EXPECT_EQ(exit.IsVisible(), 1);
     EXPECT_EQ(exit.IsFocused(), 1);
     char szText[CGUIWindow::kTextSize];
     (void)exit.GetTextControl().GetText(szText);
     EXPECT_EQ(std::string(szText), GetScriptString("m230_2"));
-    Absent::ToggleExitDialog("m230_2");
+    Owners::ToggleExitDialog("m230_2");
     EXPECT_EQ(exit.GetFadeMode(), CBaseDlg::kFadeOut);
     g_pQuitDlg = nullptr;
     g_pGameExitDlg = nullptr;
@@ -343,7 +343,7 @@ TEST(ClientLinks, TheClientUpdateSeesTheShownWindowsOfTheWindowManager) {
     (void)box.SetState(CGUIWindow::kStateHidden);
     EXPECT_EQ(IsBlockingWindowOpen(), -1) << "only the heads-up display is shown";
     int ids[4] = {0, 0, 0, 0};
-    EXPECT_EQ(Absent::ListShownWindows(ids, 4), 1);
+    EXPECT_EQ(Owners::ListShownWindows(ids, 4), 1);
     EXPECT_EQ(ids[0], 5000);
 }
 

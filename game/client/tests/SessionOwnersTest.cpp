@@ -24,14 +24,14 @@ struct SessionAnswers {
 
 SessionAnswers Ask() {
     SessionAnswers a;
-    a.session = Absent::HasSession();
-    a.spectating = Absent::IsSpectating();
-    a.localSlot = Absent::GetLocalSlot();
-    a.playerLimit = Absent::GetRoomPlayerLimit();
-    a.roomMode = Absent::GetRoomMode();
-    a.roomNumber = Absent::GetRoomNumber();
-    a.ping = Absent::GetPingMilliseconds();
-    a.creator = Absent::IsRoomCreator();
+    a.session = Owners::HasSession();
+    a.spectating = Owners::IsSpectating();
+    a.localSlot = Owners::GetLocalSlot();
+    a.playerLimit = Owners::GetRoomPlayerLimit();
+    a.roomMode = Owners::GetRoomMode();
+    a.roomNumber = Owners::GetRoomNumber();
+    a.ping = Owners::GetPingMilliseconds();
+    a.creator = Owners::IsRoomCreator();
     return a;
 }
 
@@ -106,11 +106,11 @@ TEST_F(SessionOwnersTest, WithoutASessionEveryAnswerIsNone) {
     EXPECT_EQ(a.playerLimit, 0);
     EXPECT_EQ(a.roomNumber, -1);
     // Nothing to mark and nothing to send: none of these may reach a missing session.
-    Absent::MarkOwnUserRecord();
+    Owners::MarkOwnUserRecord();
     const int values[4] = {1, 2, 3, 4};
-    Absent::SendGameCommand(157, 0, 0);
-    Absent::SendLeaveCommand(0, values);
-    Absent::SendLockOnEvent(3, 0, 5, 1, CVector3(1.0f, 2.0f, 3.0f));
+    Owners::SendGameCommand(157, 0, 0);
+    Owners::SendLeaveCommand(0, values);
+    Owners::SendLockOnEvent(3, 0, 5, 1, CVector3(1.0f, 2.0f, 3.0f));
 }
 
 // Only the room's player slots count, and a slot counts while its record holds a place.
@@ -123,7 +123,7 @@ TEST_F(SessionOwnersTest, ASlotIsOccupiedWhileItsRecordHoldsAPlace) {
     };
     for (const Case& c : {Case{4, true}, Case{5, false}, Case{-1, false}, Case{32, false}, Case{40, false}}) {
         SCOPED_TRACE(c.slot);
-        EXPECT_EQ(Absent::IsSlotOccupied(c.slot), c.occupied);
+        EXPECT_EQ(Owners::IsSlotOccupied(c.slot), c.occupied);
     }
 }
 
@@ -131,10 +131,10 @@ TEST_F(SessionOwnersTest, TheOwnRecordIsMarkedAndTheUserLevelIsTheLogins) {
     CClientSession session;
     session.ownSlot.statB = 0;
     g_pClientSession = &session;
-    Absent::MarkOwnUserRecord();
+    Owners::MarkOwnUserRecord();
     EXPECT_EQ(session.ownSlot.statB, 1);
     g_LoginRecord.grade = 5;
-    EXPECT_EQ(Absent::GetUserLevel(), 5);
+    EXPECT_EQ(Owners::GetUserLevel(), 5);
 }
 
 }  // namespace

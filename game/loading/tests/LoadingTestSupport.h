@@ -4,7 +4,7 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/services/GameMessages.h"
 #include "game/loading/LoadingThread.h"
-#include "game/loading/tests/fakes/AbsentOwnersFake.h"
+#include "game/loading/tests/fakes/LoadingOwnersFake.h"
 
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
@@ -82,11 +82,11 @@ private:
 inline void ResetLoader() {
     StopLoadingThread();
     GetLoadingThreadHooks() = DefaultLoadingThreadHooks();
-    GetLoadingThreadHooks().loadEngineData = &absent_fake::FakeLoadEngineData;
-    GetLoadingThreadHooks().readLevelData = &absent_fake::FakeReadLevelData;
+    GetLoadingThreadHooks().loadEngineData = &owners_fake::FakeLoadEngineData;
+    GetLoadingThreadHooks().readLevelData = &owners_fake::FakeReadLevelData;
     g_bEngineDataLoaded.store(0);
     g_szStatusText[0] = '\0';
-    absent_fake::Reset();
+    owners_fake::Reset();
 }
 
 }  // namespace loading_test

@@ -24,7 +24,7 @@
 
 // The level clear as the loader's tests see it: it records whether a loader was still known.
 void ClearGameData() {
-    absent_fake::RecordCall(g_hLoadingThread != nullptr ? "ClearGameData with a loader" : "ClearGameData");
+    owners_fake::RecordCall(g_hLoadingThread != nullptr ? "ClearGameData with a loader" : "ClearGameData");
 }
 
 namespace {
@@ -73,7 +73,7 @@ TEST_F(LoaderFixture, AStartClearsTheDoneFlagAndTheJobsEndIsCollectedByTheMainLo
     GetLoadingThreadHooks().startThread = &RecordStart;
     for (const char* szJob : {"LoadEngineData", "ReadLevelData Forest"}) {
         SCOPED_TRACE(szJob);
-        absent_fake::Reset();
+        owners_fake::Reset();
         std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Forest");
         std::snprintf(g_szStatusText, sizeof g_szStatusText, "%s", "ReadTerrain done");
         StartLoadingThread(nullptr);
@@ -88,7 +88,7 @@ TEST_F(LoaderFixture, AStartClearsTheDoneFlagAndTheJobsEndIsCollectedByTheMainLo
         ASSERT_NE(s_started.fn, nullptr);
         EXPECT_EQ(s_started.fn(nullptr), 0u);  // the thread's body, run here
         EXPECT_EQ(g_bLoadingDone.load(), 1);
-        EXPECT_EQ(absent_fake::Calls(), (std::vector<std::string>{szJob}));  // chosen by the engine-data flag
+        EXPECT_EQ(owners_fake::Calls(), (std::vector<std::string>{szJob}));  // chosen by the engine-data flag
 
         ProcessLoadingThread();
         EXPECT_EQ(g_hLoadingThread, nullptr);
@@ -141,10 +141,10 @@ TEST_F(LoaderFixture, AMapIsQueuedOnlyWhileALoaderIsKnownAndTheLatestNameLoadsAf
     EXPECT_TRUE(QueueMapLoad("Charlie"));
     (void)s_started.fn(nullptr);
 
-    absent_fake::Reset();
+    owners_fake::Reset();
     ProcessLoadingThread();
     // The old loader was collected before the queued load cleared anything.
-    EXPECT_EQ(absent_fake::Calls(),
+    EXPECT_EQ(owners_fake::Calls(),
               (std::vector<std::string>{"ClearGameData", "CharData::Clear", "SwitchImeOff", "HideWebBrowser",
                                         "hide LevelPanel", "hide RoomLobby", "hide RoomSetting"}));
     EXPECT_EQ(std::string(g_szMapName), "Charlie");
@@ -163,13 +163,13 @@ TEST_F(LoaderFixture, ASecondMapDuringARealLoadStopsItWaitsForItThenClearsAndLoa
     g_bEngineDataLoaded.store(1);
     std::atomic<int> nStarted{0}, nRunning{0};
     std::atomic<bool> bOverlap{false}, bFirstSawTheStop{false};
-    absent_fake::SetLevelJob([&](const char* szMap) {
+    owners_fake::SetLevelJob([&](const char* szMap) {
         if (nRunning.fetch_add(1) != 0) bOverlap = true;
         nStarted.fetch_add(1);
         const bool bFirst = std::string(szMap) == "First";
         while (bFirst && !IsLoadStopRequested()) std::this_thread::sleep_for(1ms);
         if (bFirst) bFirstSawTheStop = true;
-        absent_fake::RecordCall(std::string("end ") + szMap);
+        owners_fake::RecordCall(std::string("end ") + szMap);
         nRunning.fetch_sub(1);
         return bFirst ? -1 : 1;
     });
@@ -187,7 +187,7 @@ TEST_F(LoaderFixture, ASecondMapDuringARealLoadStopsItWaitsForItThenClearsAndLoa
     EXPECT_TRUE(bFirstSawTheStop);
     EXPECT_FALSE(bOverlap) << "two loads ran at once";
     EXPECT_EQ(nStarted.load(), 2);
-    const std::vector<std::string> calls = absent_fake::Calls();
+    const std::vector<std::string> calls = owners_fake::Calls();
     const std::vector<std::string> expected = {"ReadLevelData First", "end First", "ClearGameData",
                                                "ReadLevelData Second", "end Second"};
     std::vector<std::string> seen;
@@ -254,7 +254,7 @@ TEST_F(LoaderFixture, AFailedMapLoadIsReportedAndTheRoomLeftOnTheMainThread) {
         g_pClientSession = c.bSession ? pSession.get() : nullptr;
         g_bEngineDataLoaded.store(1);
         DWORD nJobThread = 0;
-        absent_fake::SetLevelJob([&](const char*) {
+        owners_fake::SetLevelJob([&](const char*) {
             nJobThread = GetCurrentThreadId();
             return -1;
         });
@@ -282,7 +282,7 @@ TEST_F(LoaderFixture, AStoppedMapLoadShowsNothing) {
     s_room = RoomCalls{};
     g_bEngineDataLoaded.store(1);
     std::atomic<bool> bStarted{false};
-    absent_fake::SetLevelJob([&](const char*) {
+    owners_fake::SetLevelJob([&](const char*) {
         bStarted = true;
         while (!IsLoadStopRequested()) std::this_thread::sleep_for(1ms);
         return -1;

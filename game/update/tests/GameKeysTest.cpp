@@ -265,7 +265,7 @@ TEST_F(VehicleKeysTest, OfflineRidingAndLeavingChangeTheSoldierAtOnce) {
     EXPECT_EQ(app_fake::Calls(), (Calls{"SetLocalSeat 0 0", "SetLocalRideUnit 0", "SetUnitViewMode 0 2 0",
                                         "StartVehicleSound 0"}));
     EXPECT_EQ(m_p->m_nStance, 3);
-    EXPECT_EQ(Absent::GetRiddenUnit(m_p), 0);
+    EXPECT_EQ(Owners::GetRiddenUnit(m_p), 0);
     EXPECT_EQ(m_p->m_nView, 1);
     EXPECT_EQ(g_nVehicleViewMode, 2);
 
@@ -275,7 +275,7 @@ TEST_F(VehicleKeysTest, OfflineRidingAndLeavingChangeTheSoldierAtOnce) {
     EXPECT_EQ(app_fake::Calls(), (Calls{"StopVehicleSound 0", "AlightSoldier", "SetUnitViewMode 0 1 -1",
                                         "SetLocalSeat 0 -1", "SetLocalRideUnit -1"}));
     EXPECT_EQ(m_p->m_nStance, 0);
-    EXPECT_EQ(Absent::GetRiddenUnit(m_p), -1);
+    EXPECT_EQ(Owners::GetRiddenUnit(m_p), -1);
 }
 
 TEST_F(VehicleKeysTest, InASessionTheCommandsGoOutAndAHighAircraftKeepsItsRider) {
@@ -285,7 +285,7 @@ TEST_F(VehicleKeysTest, InASessionTheCommandsGoOutAndAHighAircraftKeepsItsRider)
     EXPECT_EQ(m_p->m_nStance, 0);
 
     m_p->m_nStance = 3;
-    Absent::SetRiddenUnit(m_p, 0, 1);
+    Owners::SetRiddenUnit(m_p, 0, 1);
     app_fake::ClearCalls();
     EnterOrLeaveVehicle();
     EXPECT_EQ(app_fake::CallsStartingWith("SendLeaveCommand"), (Calls{"SendLeaveCommand 0 0 1 0 1"}));
@@ -445,14 +445,14 @@ TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
     car.heading = 90.0f;
     fixed.kind = 8;
     app_fake::Get().units = {car, fixed};
-    Absent::SetRiddenUnit(m_p, 0, 1);
+    Owners::SetRiddenUnit(m_p, 0, 1);
     app_fake::ClearCalls();
     for (int i = 0; i < 4; ++i) OnKeyDown('V', 0);
     EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),
               (Calls{"SetUnitViewMode 0 1 1", "SetUnitViewMode 0 2 1", "SetUnitViewMode 0 3 1",
                      "SetUnitViewMode 0 0 1"}));
     EXPECT_EQ(app_fake::CallsStartingWith("SetUnitCameraAngles").back(), "SetUnitCameraAngles 30 270");
-    Absent::SetRiddenUnit(m_p, 1, 1);  // the same seat on another unit
+    Owners::SetRiddenUnit(m_p, 1, 1);  // the same seat on another unit
     app_fake::ClearCalls();
     for (int i = 0; i < 3; ++i) OnKeyDown('V', 0);
     EXPECT_EQ(app_fake::CallsStartingWith("SetUnitViewMode"),

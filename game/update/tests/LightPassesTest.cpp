@@ -14,11 +14,11 @@
 #include "game/app/UpdatePasses.h"
 #include "game/leveldata/BombSite.h"
 #include "game/leveldata/ControlPointState.h"
+#include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/SpriteVertex.h"
 #include "game/options/GameOption.h"
 #include "game/update/LightPasses.h"
 #include "game/world/LevelContainers.h"
-#include "game/leveldata/LevelFlags.h"
 #include "render/water/Rain.h"
 #include "render/water/RainObjects.h"
 #include "render/water/ScreenRain.h"
@@ -170,12 +170,12 @@ TEST_F(LightPassesTest, BombSiteEmittersHearOutTo1000UnitsOnlyWhileActive) {
     g_BombSites.clear();
 }
 
-TEST_F(LightPassesTest, SoundRainFlagsAndMusicRunOnlyWithTheirOwners) {
+TEST_F(LightPassesTest, SoundRainAndFlagsRunOnlyWithTheirOwners) {
     Update::UpdateSound();
     Update::UpdateRain();
     Update::UpdateFlag();
     Update::UpdateBGM();
-    EXPECT_EQ(app_fake::Calls(), (Calls{"UpdateSoundListener", "AnimateFlags", "MusicStep"}));
+    EXPECT_EQ(app_fake::Calls(), (Calls{"UpdateSoundListener", "AnimateFlags"}));
     app_fake::ClearCalls();
     app_fake::Get().bSoundManager = false;
     SetLevelLoaded(false);

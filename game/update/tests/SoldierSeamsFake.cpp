@@ -22,7 +22,7 @@ void AppLinks::UpdateShots(float) {
 }
 
 bool IsLocalCharSlot(int nSlot) {
-    return g_pLocalChar != nullptr && g_pLocalChar == Absent::GetCharInSlot(nSlot);
+    return g_pLocalChar != nullptr && g_pLocalChar == Owners::GetCharInSlot(nSlot);
 }
 
 std::int16_t ControlLocalChar(CChar*) {

@@ -149,7 +149,7 @@ TEST_F(WorldPassesTest, EverySoldierIsUpdatedInSlotOrder) {
     EXPECT_EQ(char_calls_fake::Get().calls,
               (Calls{"FireWeapon 2 -1 1 0", "FireWeapon 7 -1 1 0", "FireWeapon 30 -1 1 0"}));
     for (int nSlot : {2, 7, 30}) {
-        const CChar* pSoldier = Absent::GetCharInSlot(nSlot);
+        const CChar* pSoldier = Owners::GetCharInSlot(nSlot);
         ASSERT_NE(pSoldier, nullptr);
         EXPECT_EQ(pSoldier->m_bVisible, 1) << nSlot;  // beside the camera, within its frustum
     }
@@ -248,7 +248,7 @@ protected:
         enemy.riders = {7, 9};
         app_fake::Get().units = {own, enemy};
         m_p->m_nStance = 3;
-        Absent::SetRiddenUnit(m_p, 0, 0);
+        Owners::SetRiddenUnit(m_p, 0, 0);
         app_fake::Get().teams[m_p->m_nSlot] = 0;
         g_fFrameTime = 0.1f;
     }

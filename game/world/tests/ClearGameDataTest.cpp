@@ -6,7 +6,7 @@
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/SpriteVertex.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
@@ -96,13 +96,13 @@ void ExpectLevelEmpty() {
 
 TEST_F(WorldFixture, ClearingNothingTwiceOnlyResetsTheRoundValues) {
     for (int i = 0; i < 2; ++i) {
-        absent_fake::Reset();
+        owners_fake::Reset();
         window_fakes::Reset();
         HoldLockOn();
         g_nBombTime = 17;
         g_bRoundIntroPending = false;
         ClearGameData();
-        EXPECT_EQ(absent_fake::Calls(), kRoundResets) << "call " << i;
+        EXPECT_EQ(owners_fake::Calls(), kRoundResets) << "call " << i;
         EXPECT_EQ(window_fakes::Calls(), kHudResets) << "call " << i;
         ExpectLockOnReset();
         EXPECT_TRUE(g_bRoundIntroPending) << "the damage feedback is marked to reset itself";
@@ -139,9 +139,9 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_pTerrainLinks[0] = new CTerrain;
     g_pTerrainLinks[7] = new CTerrain;
     g_pPhysicWorld = new CPhysicWorld;
-    g_pSkyBoxMesh = absent_fake::NewStandardMesh(90);
-    g_pSkyBox = absent_fake::NewStandardMeshObject(91);
-    g_pSceneTree = absent_fake::NewSceneTree(1);
+    g_pSkyBoxMesh = owners_fake::NewStandardMesh(90);
+    g_pSkyBox = owners_fake::NewStandardMeshObject(91);
+    g_pSceneTree = owners_fake::NewSceneTree(1);
     g_pCableManager = new CCableManager;
     g_pStaticObjectRenderer = new CStaticObjectRenderer;
     g_LightGlowVertices = new SpriteVertex[kLightGlowVertexCount];
@@ -158,10 +158,10 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
         g_Occlusions.push_back(new Occlusion);
         g_Lights.push_back(new Light);
         g_Decorations.push_back(new CDecoration(nullptr, nullptr, 1));
-        g_StandardMeshes.push_back(absent_fake::NewStandardMesh(i));
-        g_StandardMeshObjects.push_back(absent_fake::NewStandardMeshObject(i));
-        g_TreeMeshes.push_back(absent_fake::NewTreeMesh(i));
-        g_TreeMeshObjects.push_back(absent_fake::NewTreeMeshObject(i));
+        g_StandardMeshes.push_back(owners_fake::NewStandardMesh(i));
+        g_StandardMeshObjects.push_back(owners_fake::NewStandardMeshObject(i));
+        g_TreeMeshes.push_back(owners_fake::NewTreeMesh(i));
+        g_TreeMeshObjects.push_back(owners_fake::NewTreeMeshObject(i));
         g_PlayerSpawns.push_back(new PlayerSpawn);
         auto* pPoint = new ControlPoint;
         pPoint->spawns.push_back(g_PlayerSpawns.back());
@@ -186,7 +186,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     g_nBombTime = 12;
     g_bRoundIntroPending = false;
     HoldLockOn();
-    absent_fake::Reset();
+    owners_fake::Reset();
     window_fakes::Reset();
 
     ClearGameData();
@@ -198,7 +198,7 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
         "Delete StandardMeshObject 1", "Delete TreeMesh 2",            "Delete TreeMesh 1",
         "Delete TreeMeshObject 2",     "Delete TreeMeshObject 1"};
     expected.insert(expected.end(), kRoundResets.begin(), kRoundResets.end());
-    EXPECT_EQ(absent_fake::Calls(), expected);
+    EXPECT_EQ(owners_fake::Calls(), expected);
     EXPECT_EQ(window_fakes::Calls(), kHudResets);
     ExpectLockOnReset();
     ExpectLevelEmpty();
@@ -206,15 +206,15 @@ TEST_F(WorldFixture, ClearingAFilledLevelReleasesEverythingInOrderAndKeepsWhatSu
     ASSERT_EQ(g_ControlPointStates.size(), 3u);
     EXPECT_EQ(g_ControlPointStates[2].screen[0], 5.0f);
     EXPECT_FLOAT_EQ(g_vFogColor.y, 0.25f);
-    EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "CharData::Clear"), -1);
-    EXPECT_EQ(world_test::IndexOf(absent_fake::Calls(), "ResetSoldiers"), -1);
+    EXPECT_EQ(world_test::IndexOf(owners_fake::Calls(), "CharData::Clear"), -1);
+    EXPECT_EQ(world_test::IndexOf(owners_fake::Calls(), "ResetSoldiers"), -1);
 
     EXPECT_EQ(g_pMineManager->Count(), 0);  // the placed explosives went with the level
     EXPECT_EQ(g_pCableManager, nullptr);
     delete g_pMineManager;
     g_pMineManager = nullptr;
     g_ControlPointStates.clear();
-    EXPECT_EQ(absent_fake::LiveObjects(), 0);
+    EXPECT_EQ(owners_fake::LiveObjects(), 0);
 }
 
 TEST_F(WorldFixture, ClearingTheLevelEmptiesTheShotListAndIdlesItsTrails) {

@@ -60,14 +60,14 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
                 chmod(tree.NativePath("StaticMesh/Flag/Flag_" + std::to_string(i) + ".prf").c_str(), 0444),
                 0);
         ASSERT_EQ(SetupDataFolders(), 1);
-        absent_fake::Reset();
+        owners_fake::Reset();
 
         EXPECT_EQ(CreateGameManagers(), 1);
         std::vector<std::string> expected;
         for (int i : c.flags) expected.push_back("LoadPrefab " + std::to_string(i));
         for (const char* szId : {"tex23", "tex24", "tex25", "tex26", "tex22"})
             expected.push_back(std::string("LoadUiTexture ") + szId);
-        EXPECT_EQ(absent_fake::Calls(), expected);
+        EXPECT_EQ(owners_fake::Calls(), expected);
         for (int i = 0; i < kFlagPrefabCount; ++i) {
             const bool bPresent = std::find(c.flags.begin(), c.flags.end(), i) != c.flags.end();
             EXPECT_EQ(g_pFlagPrefabs[i] != nullptr, bPresent) << "flag " << i;
@@ -85,21 +85,21 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         EXPECT_NE(g_pAmmoInventory, nullptr);
         EXPECT_EQ(platform::fs::GetThreadDirectory() + "\\", std::string(GetDataFolder(0)));
 
-        absent_fake::Reset();
+        owners_fake::Reset();
         EXPECT_EQ(InvalidateGameManagers(), 1);
         EXPECT_EQ(RestoreGameManagers(), 1);
         std::vector<std::string> device;
         for (const char* szWhat : {"Invalidate ", "Restore "}) {
             for (int i : c.flags) device.push_back(std::string(szWhat) + "Flag " + std::to_string(i));
         }
-        EXPECT_EQ(absent_fake::Calls(), device);
+        EXPECT_EQ(owners_fake::Calls(), device);
 
-        absent_fake::Reset();
+        owners_fake::Reset();
         EXPECT_EQ(ReleaseGameManagers(), 1);
         std::vector<std::string> released;
         for (int i : c.flags) released.push_back("Delete Flag " + std::to_string(i));
-        EXPECT_EQ(absent_fake::Calls(), released);
-        EXPECT_EQ(absent_fake::LiveObjects(), 0);
+        EXPECT_EQ(owners_fake::Calls(), released);
+        EXPECT_EQ(owners_fake::LiveObjects(), 0);
         EXPECT_EQ(g_pShotManager, nullptr);
         EXPECT_EQ(g_pMineManager, nullptr);
         EXPECT_EQ(g_pAttenuationLights, nullptr);
@@ -107,10 +107,10 @@ TEST_F(GameManagersFixture, CreatesEveryManagerAndTheFlagsThatExistAndReleasesTh
         EXPECT_EQ(g_pAmmoInventory, nullptr);
         for (CPrefabMesh* p : g_pFlagPrefabs) EXPECT_EQ(p, nullptr);
 
-        absent_fake::Reset();
+        owners_fake::Reset();
         EXPECT_EQ(InvalidateGameManagers(), 1);  // nothing left to touch
         EXPECT_EQ(ReleaseGameManagers(), 1);
-        EXPECT_TRUE(absent_fake::Calls().empty());
+        EXPECT_TRUE(owners_fake::Calls().empty());
         (void)g_DataManager.finalize();
     }
 }
@@ -124,7 +124,7 @@ TEST_F(GameManagersFixture, TheMapListHoldsTheSixMapsInOrder) {
         EXPECT_EQ(g_MapList[i].nMap, expected[i].nMap) << i;
         EXPECT_EQ(g_MapList[i].strName, expected[i].strName) << i;
         EXPECT_EQ(g_MapList[i].nValue, expected[i].nValue) << i;
-        EXPECT_EQ(absent_fake::Calls()[i], "AddTrainingMapName " + expected[i].strName);
+        EXPECT_EQ(owners_fake::Calls()[i], "AddTrainingMapName " + expected[i].strName);
     }
 }
 

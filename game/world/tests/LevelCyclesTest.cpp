@@ -284,7 +284,7 @@ protected:
             // What the frame reads of the list once the level is there.
             for (int nSlot = 0; nSlot < 32; ++nSlot)
                 if (const CChar* p = CharData::GetChar(nSlot)) m_nFrameReads += p->m_nSlot == nSlot ? 1 : 0;
-            (void)Absent::GetOwnChar();
+            (void)Owners::GetOwnChar();
         });
     }
     // The level's first spawn area with spawn points, or -1.
@@ -532,10 +532,10 @@ TEST_F(OfflineRoomSoldiers, TheRoundsSoldierStepsOnTheDemoMap) {
     EXPECT_EQ(pOwn->m_nLoopSound, -1);
 
     // The device hooks: every soldier's buffers and the arms' go and come back.
-    Absent::ReleaseSoldierBuffers();
+    Owners::ReleaseSoldierBuffers();
     for (const CChar* p : {pOwn, pA, pB}) EXPECT_EQ(p->m_pModel->m_pVertexBuffer, nullptr);
     EXPECT_EQ(g_pFirstPersonModel[0]->m_pVertexBuffer, nullptr);
-    Absent::RestoreSoldierBuffers();
+    Owners::RestoreSoldierBuffers();
     for (const CChar* p : {pOwn, pA, pB}) EXPECT_NE(p->m_pModel->m_pVertexBuffer, nullptr);
     EXPECT_NE(g_pFirstPersonModel[1]->m_pVertexBuffer, nullptr);
 

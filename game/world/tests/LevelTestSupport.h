@@ -13,7 +13,7 @@
 #include "game/filecodes/Crc32.h"
 #include "game/filecodes/FileCodeTable.h"
 #include "game/leveldata/LevelData.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadTimer.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/tests/LoadingTestSupport.h"

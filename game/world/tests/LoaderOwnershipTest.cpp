@@ -42,7 +42,7 @@ int SlowLevelJob(const char* szMap) {
         std::this_thread::sleep_for(1ms);
     }
     pMine->backDistance = pMine->distance;
-    absent_fake::RecordCall(std::string("end ") + szMap);
+    owners_fake::RecordCall(std::string("end ") + szMap);
     s_nRunning.fetch_sub(1);
     return bQuick ? 1 : -1;
 }
@@ -55,7 +55,7 @@ protected:
         s_nMostRunning = 0;
         s_nStarted = 0;
         g_bEngineDataLoaded.store(1);
-        absent_fake::SetLevelJob(&SlowLevelJob);
+        owners_fake::SetLevelJob(&SlowLevelJob);
     }
     void TearDown() override {
         ClearGameData();
@@ -72,8 +72,8 @@ protected:
 
 TEST_F(OwnershipFixture, ASecondMapDuringALoadStopsItAndLoadsOnlyAfterItEnded) {
     LogWindow window;
-    absent_fake::Reset();
-    absent_fake::SetLevelJob(&SlowLevelJob);
+    owners_fake::Reset();
+    owners_fake::SetLevelJob(&SlowLevelJob);
     EXPECT_EQ(m_console.ExecuteCommand("/map first"), 0);
     WaitForJobs(1);
     EXPECT_EQ(m_console.ExecuteCommand("/map second"), 0);
@@ -81,7 +81,7 @@ TEST_F(OwnershipFixture, ASecondMapDuringALoadStopsItAndLoadsOnlyAfterItEnded) {
     EXPECT_STREQ(g_szMapName, "first");
 
     ASSERT_TRUE(RunMainLoopUntil([] { return s_nStarted.load() >= 2; }));
-    const std::vector<std::string> calls = absent_fake::Calls();
+    const std::vector<std::string> calls = owners_fake::Calls();
     EXPECT_EQ(IndexOf(calls, "ReadLevelData second"), -1);
     const int nFirstEnd = IndexOf(calls, "end first");
     const int nQuickStart = IndexOf(calls, "ReadLevelData quick");
@@ -101,12 +101,12 @@ TEST_F(OwnershipFixture, AClearDuringALoadReturnsAfterTheLoaderEndedAndThenClear
     LogWindow window;
     EXPECT_EQ(m_console.ExecuteCommand("/map first"), 0);
     WaitForJobs(1);
-    absent_fake::Reset();
+    owners_fake::Reset();
     g_bRoundIntroPending = false;
     ClearGameData();
     EXPECT_EQ(g_hLoadingThread, nullptr);
     EXPECT_TRUE(g_bRoundIntroPending);
-    const std::vector<std::string> calls = absent_fake::Calls();
+    const std::vector<std::string> calls = owners_fake::Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "end first");
     EXPECT_EQ(calls[1], "DisableOptionControls");
@@ -124,7 +124,7 @@ int LoggingLevelJob(const char*) {
 
 TEST_F(OwnershipFixture, AShutDownWhileTheLoaderSendsALogLineServesTheLineAndEnds) {
     LogWindow window;
-    absent_fake::SetLevelJob(&LoggingLevelJob);
+    owners_fake::SetLevelJob(&LoggingLevelJob);
     EXPECT_EQ(m_console.ExecuteCommand("/map first"), 0);
     WaitForJobs(1);  // the loader is now blocked in its line: nothing here pumps
     StopLoadingThread();
@@ -140,7 +140,7 @@ TEST_F(OwnershipFixture, TheEngineDataLoadIsNeverStoppedAndAMapDuringItLoadsAfte
     g_bEngineDataLoaded.store(0);
     std::atomic<bool> bRelease{false};
     std::atomic<bool> bSawStop{false};
-    absent_fake::SetEngineJob([&] {
+    owners_fake::SetEngineJob([&] {
         s_nStarted.fetch_add(1);
         while (!bRelease) {
             if (IsLoadStopRequested()) bSawStop = true;
@@ -155,7 +155,7 @@ TEST_F(OwnershipFixture, TheEngineDataLoadIsNeverStoppedAndAMapDuringItLoadsAfte
     bRelease = true;
     ASSERT_TRUE(RunMainLoopUntil([] { return s_nStarted.load() >= 2; }));
     EXPECT_FALSE(bSawStop.load());
-    const std::vector<std::string> calls = absent_fake::Calls();
+    const std::vector<std::string> calls = owners_fake::Calls();
     const int nEngine = IndexOf(calls, "LoadEngineData");
     const int nMap = IndexOf(calls, "ReadLevelData quick");
     ASSERT_GE(nEngine, 0);

@@ -1,7 +1,7 @@
 // The round reset: control points get their loaded team back, the per-round states restart, and
 // units, soldiers, explosives and the bomb countdown are reset.
 #include "game/leveldata/LevelData.h"
-#include "game/loading/AbsentOwners.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/world/MineManager.h"
 #include "game/world/ResetGameRound.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -46,7 +46,7 @@ TEST_F(WorldFixture, ControlPointsGetTheirLoadedTeamBackAndTheStatesRestart) {
     explosive.owner = 3;
     ASSERT_EQ(g_pMineManager->Add(explosive), 1);
     g_nBombTime = 3;
-    absent_fake::Reset();
+    owners_fake::Reset();
 
     EXPECT_EQ(ResetGameRound(), 1);
 
@@ -59,7 +59,7 @@ TEST_F(WorldFixture, ControlPointsGetTheirLoadedTeamBackAndTheStatesRestart) {
         EXPECT_EQ(g_ControlPointStates[i].highlightTimer, 0.0f);
         EXPECT_EQ(g_ControlPointStates[i].index, static_cast<int>(i));
     }
-    EXPECT_EQ(absent_fake::Calls(),
+    EXPECT_EQ(owners_fake::Calls(),
               (std::vector<std::string>{"ResetViewForRound", "ResetAllUnits", "ResetSoldiers"}));
     EXPECT_EQ(g_pMineManager->Count(), 0);
     EXPECT_EQ(g_nBombTime, kBombTimeSeconds);
@@ -71,10 +71,10 @@ TEST_F(WorldFixture, ControlPointsGetTheirLoadedTeamBackAndTheStatesRestart) {
 
 TEST_F(WorldFixture, AMapWithoutControlPointsResetsOnlyUnitsSoldiersExplosivesAndTheBomb) {
     for (int i = 0; i < 2; ++i) {  // twice in a row: the same both times
-        absent_fake::Reset();
+        owners_fake::Reset();
         g_nBombTime = 1;
         EXPECT_EQ(ResetGameRound(), 1);
-        EXPECT_EQ(absent_fake::Calls(),
+        EXPECT_EQ(owners_fake::Calls(),
                   (std::vector<std::string>{"ResetViewForRound", "ResetAllUnits", "ResetSoldiers"}));
         EXPECT_EQ(g_nBombTime, kBombTimeSeconds);
         EXPECT_TRUE(LevelData::ControlPoints.empty());

@@ -11,9 +11,7 @@
 #include "engine/math/Frustum.h"
 #include "engine/math/Plane.h"
 
-
 namespace {
-
 
 app_fake::Settings s_settings;
 std::vector<std::string> s_calls;
@@ -25,7 +23,6 @@ int s_nNextHandle = 0;
 void Record(std::string call) {
     app_fake::Record(std::move(call));
 }
-
 
 }  // namespace
 
@@ -74,72 +71,72 @@ int PlayingSounds() {
 
 }  // namespace app_fake
 
-CChar* Absent::GetOwnChar() {
+CChar* Owners::GetOwnChar() {
     return s_pOwn;
 }
-CChar* Absent::GetCharInSlot(int nSlot) {
+CChar* Owners::GetCharInSlot(int nSlot) {
     for (auto& p : s_chars)
         if (p->m_nSlot == nSlot) return p.get();
     return nullptr;
 }
-bool Absent::IsEditActive() {
+bool Owners::IsEditActive() {
     return s_settings.bEditActive;
 }
-bool Absent::HasSession() {
+bool Owners::HasSession() {
     return s_settings.bSession;
 }
-bool Absent::IsSpectating() {
+bool Owners::IsSpectating() {
     return s_settings.bSpectating;
 }
-int Absent::GetLocalSlot() {
+int Owners::GetLocalSlot() {
     return s_settings.nLocalSlot;
 }
-int Absent::GetRoomPlayerLimit() {
+int Owners::GetRoomPlayerLimit() {
     return s_settings.nPlayerLimit;
 }
-int Absent::GetRoomMode() {
+int Owners::GetRoomMode() {
     return s_settings.nRoomMode;
 }
-bool Absent::IsRoomCreator() {
+bool Owners::IsRoomCreator() {
     return s_settings.bRoomCreator;
 }
-bool Absent::IsSlotOccupied(int nSlot) {
+bool Owners::IsSlotOccupied(int nSlot) {
     return nSlot >= 0 && nSlot < 64 && s_settings.occupied[nSlot];
 }
-int Absent::GetSlotTeam(int nSlot) {
+int Owners::GetSlotTeam(int nSlot) {
     return nSlot >= 0 && nSlot < 64 ? s_settings.teams[nSlot] : -1;
 }
-int Absent::GetPingMilliseconds() {
+int Owners::GetPingMilliseconds() {
     return s_settings.nPing;
 }
-void Absent::MarkOwnUserRecord() {
+void Owners::MarkOwnUserRecord() {
     Record("MarkOwnUserRecord");
 }
-void Absent::SendGameCommand(int nCommand, int nParam0, int nParam1) {
+void Owners::SendGameCommand(int nCommand, int nParam0, int nParam1) {
     Record("SendGameCommand " + std::to_string(nCommand) + " " + std::to_string(nParam0) + " " +
            std::to_string(nParam1));
 }
-void Absent::SendLeaveCommand(int nUnit, const int values[4]) {
+void Owners::SendLeaveCommand(int nUnit, const int values[4]) {
     Record("SendLeaveCommand " + std::to_string(nUnit) + " " + std::to_string(values[0]) + " " +
            std::to_string(values[1]) + " " + std::to_string(values[2]) + " " + std::to_string(values[3]));
 }
-void Absent::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3&) {
+void Owners::SendLockOnEvent(int nRiderSlot, int nMode, int nWeaponKind, int nItem, const CVector3&) {
     Record("SendLockOnEvent " + std::to_string(nRiderSlot) + " " + std::to_string(nMode) + " " +
            std::to_string(nWeaponKind) + " " + std::to_string(nItem));
 }
-bool Absent::IsRainReflectionOn() {
+bool Owners::IsRainReflectionOn() {
     return s_settings.bRainReflectionOn;
 }
-bool Absent::HasSceneTree() {
+bool Owners::HasSceneTree() {
     return s_settings.bSceneTree;
 }
-void Absent::SceneTreeFrustumTest(const CFrustum&) {
+void Owners::SceneTreeFrustumTest(const CFrustum&) {
     Record("SceneTreeFrustumTest");
 }
-void Absent::ClearSceneOccluders() {
+void Owners::ClearSceneOccluders() {
     Record("ClearSceneOccluders");
 }
-void Absent::AddSceneOccluder(const CFrustum& occluder) {
+void Owners::AddSceneOccluder(const CFrustum& occluder) {
     const CPlane& p = occluder.planes[0];
     char sz[96];
     // + 0.0f: a negative zero prints as 0.00.
@@ -147,68 +144,65 @@ void Absent::AddSceneOccluder(const CFrustum& occluder) {
                   p.d + 0.0f);
     Record(sz);
 }
-bool Absent::TraceScene(const CVector3&, const CVector3&, float* pfDistance) {
+bool Owners::TraceScene(const CVector3&, const CVector3&, float* pfDistance) {
     if (s_settings.fTraceHit < 0.0f) return false;
     if (pfDistance) *pfDistance = s_settings.fTraceHit;
     return true;
 }
-void Absent::SetTerrainVisibility(const CPlane&, float fDistance) {
+void Owners::SetTerrainVisibility(const CPlane&, float fDistance) {
     char sz[64];
     std::snprintf(sz, sizeof sz, "SetTerrainVisibility %.1f", fDistance);
     Record(sz);
 }
-int Absent::GetTerrainProperty(const CVector3&) {
+int Owners::GetTerrainProperty(const CVector3&) {
     return s_settings.nTerrainProperty;
 }
-bool Absent::GetTerrainHeightMirrored(float, float, float* pfHeight) {
+bool Owners::GetTerrainHeightMirrored(float, float, float* pfHeight) {
     if (!s_settings.bTerrain) return false;
     *pfHeight = s_settings.fTerrainHeight;
     return true;
 }
-int Absent::ListShownWindows(int* pIds, int nMax) {
+int Owners::ListShownWindows(int* pIds, int nMax) {
     int n = 0;
     for (int nId : s_settings.shownWindows)
         if (n < nMax) pIds[n++] = nId;
     return n;
 }
-int Absent::PlaySound2D(int nIndex, bool bLoop) {
+int Owners::PlaySound2D(int nIndex, bool bLoop) {
     Record("PlaySound2D " + std::to_string(nIndex) + (bLoop ? " loop" : ""));
     const int nHandle = s_nNextHandle++;
     if (bLoop) s_playing.insert(nHandle);
     return nHandle;
 }
-int Absent::PlaySound3D(int nIndex, const CVector3&) {
+int Owners::PlaySound3D(int nIndex, const CVector3&) {
     Record("PlaySound3D " + std::to_string(nIndex));
     return s_nNextHandle++;
 }
-bool Absent::IsSoundPlaying(int nHandle) {
+bool Owners::IsSoundPlaying(int nHandle) {
     return s_playing.count(nHandle) != 0;
 }
-void Absent::StopSound(int nHandle) {
+void Owners::StopSound(int nHandle) {
     Record("StopSound");
     s_playing.erase(nHandle);
 }
-bool Absent::HasSoundManager() {
+bool Owners::HasSoundManager() {
     return s_settings.bSoundManager;
 }
-void Absent::UpdateSoundListener() {
+void Owners::UpdateSoundListener() {
     Record("UpdateSoundListener");
 }
-void Absent::MusicStep() {
-    Record("MusicStep");
-}
-bool Absent::HasMessageFont() {
+bool Owners::HasMessageFont() {
     return s_settings.bMessageFont;
 }
-void Absent::DrawSystemMessage(float fTop, float fBottom, float, float fAlpha, const char* szText) {
+void Owners::DrawSystemMessage(float fTop, float fBottom, float, float fAlpha, const char* szText) {
     char sz[300];
     std::snprintf(sz, sizeof sz, "DrawSystemMessage %.1f %.1f %.2f %s", fTop, fBottom, fAlpha, szText);
     Record(sz);
 }
-void Absent::RestoreSoldierBuffers() {
+void Owners::RestoreSoldierBuffers() {
     Record("RestoreSoldierBuffers");
 }
-void Absent::ReleaseSoldierBuffers() {
+void Owners::ReleaseSoldierBuffers() {
     Record("ReleaseSoldierBuffers");
 }
 void Render::RestoreRenderPasses(CRenderer*) {
@@ -217,7 +211,7 @@ void Render::RestoreRenderPasses(CRenderer*) {
 void Render::InvalidateRenderPasses() {
     Record("InvalidateRenderPasses");
 }
-bool Absent::IsLevelPanelShown() {
+bool Owners::IsLevelPanelShown() {
     return s_settings.bLevelPanelShown;
 }
 
@@ -232,22 +226,20 @@ KV_RECORDING_CALL(Render, RenderEngageGauges)
 KV_RECORDING_CALL(Render, RenderScreenShotFrame)
 #undef KV_RECORDING_CALL
 
-
 void Render::RenderUI() {
     Record("RenderUI");
     if (s_settings.onRenderUI) s_settings.onRenderUI();
 }
 
-
 #define KV_RECORDING_CHAR_CALL(name) \
-    void Absent::name(CChar*) {      \
+    void Owners::name(CChar*) {      \
         Record(#name);               \
     }
 KV_RECORDING_CHAR_CALL(AlightSoldier)
 #undef KV_RECORDING_CHAR_CALL
 
 #define KV_RECORDING_VOID(name) \
-    void Absent::name() {       \
+    void Owners::name() {       \
         Record(#name);          \
     }
 KV_RECORDING_VOID(RestoreLevelBuffers)
@@ -256,35 +248,34 @@ KV_RECORDING_VOID(ShowQuitDialog)
 KV_RECORDING_VOID(CullDecorations)
 #undef KV_RECORDING_VOID
 
-
 // The heads-up display's weapon bar, which the weapon-slot keys show (soldier/services).
 void SoldierHud::ShowWeaponBar(int nSlot) {
     Record("ShowWeaponBar " + std::to_string(nSlot));
 }
 
-void Absent::ToggleExitDialog(const char* szTextId) {
+void Owners::ToggleExitDialog(const char* szTextId) {
     Record(std::string("ToggleExitDialog ") + szTextId);
 }
-int Absent::GetRoomNumber() {
+int Owners::GetRoomNumber() {
     return s_settings.nRoomNumber;
 }
-bool Absent::IsConnectedFromServerList() {
+bool Owners::IsConnectedFromServerList() {
     return s_settings.bFromServerList;
 }
-bool Absent::IsQuickSelectShown() {
+bool Owners::IsQuickSelectShown() {
     return s_settings.bQuickSelect;
 }
-int Absent::GetChannelType() {
+int Owners::GetChannelType() {
     return s_settings.nChannelType;
 }
-int Absent::GetUserLevel() {
+int Owners::GetUserLevel() {
     return s_settings.nUserLevel;
 }
-bool Absent::GetTerrainHeight(float, float, float* pfHeight) {
+bool Owners::GetTerrainHeight(float, float, float* pfHeight) {
     if (!s_settings.bTerrain) return false;
     *pfHeight = s_settings.fTerrainHeight;
     return true;
 }
-void Absent::AnimateFlags(float) {
+void Owners::AnimateFlags(float) {
     Record("AnimateFlags");
 }

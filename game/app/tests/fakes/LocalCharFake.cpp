@@ -15,7 +15,7 @@ std::int16_t CharData::SetLocalChar(int nSlot) {
         g_pLocalChar = nullptr;
         return 1;
     }
-    CChar* pChar = Absent::GetCharInSlot(nSlot);
+    CChar* pChar = Owners::GetCharInSlot(nSlot);
     if (!pChar) return -1;
     g_pLocalChar = pChar;
     return 1;

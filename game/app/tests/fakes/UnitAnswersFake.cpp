@@ -8,11 +8,11 @@
 
 using app_fake::Record;
 
-int Absent::GetRiddenUnit(const CChar* pChar) {
+int Owners::GetRiddenUnit(const CChar* pChar) {
     const auto it = app_fake::Get().riddenUnits.find(pChar);
     return it != app_fake::Get().riddenUnits.end() ? it->second : -1;
 }
-void Absent::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
+void Owners::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
     if (pChar == nullptr) return;
     if (nUnit >= 0)
         app_fake::Get().riddenUnits[pChar] = nUnit;
@@ -20,7 +20,7 @@ void Absent::SetRiddenUnit(CChar* pChar, int nUnit, int nSeat) {
         app_fake::Get().riddenUnits.erase(pChar);
     pChar->m_nRideSeat = nUnit >= 0 ? nSeat : -1;
 }
-int Absent::GetUnitCount() {
+int Owners::GetUnitCount() {
     return static_cast<int>(app_fake::Get().units.size());
 }
 namespace {
@@ -29,22 +29,22 @@ const app_fake::Settings::Unit* UnitAt(int nUnit) {
     return &app_fake::Get().units[static_cast<std::size_t>(nUnit)];
 }
 }  // namespace
-int Absent::GetUnitKind(int nUnit) {
+int Owners::GetUnitKind(int nUnit) {
     const auto* p = UnitAt(nUnit);
     return p ? p->kind : 0;
 }
-bool Absent::GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax) {
+bool Owners::GetUnitBox(int nUnit, CVector3* pMin, CVector3* pMax) {
     const auto* p = UnitAt(nUnit);
     if (!p) return false;
     *pMin = p->vMin;
     *pMax = p->vMax;
     return true;
 }
-int Absent::GetUnitDriverTeam(int nUnit) {
+int Owners::GetUnitDriverTeam(int nUnit) {
     const auto* p = UnitAt(nUnit);
     return p ? p->driverTeam : -1;
 }
-int Absent::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
+int Owners::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
     const auto* p = UnitAt(nUnit);
     int n = 0;
     if (p)
@@ -52,42 +52,42 @@ int Absent::GetUnitRiders(int nUnit, int* pSlots, int nMax) {
             if (n < nMax) pSlots[n++] = nSlot;
     return n;
 }
-bool Absent::GetSeatWeaponCode(int nUnit, int, char* szCode, int nSize) {
+bool Owners::GetSeatWeaponCode(int nUnit, int, char* szCode, int nSize) {
     const auto* p = UnitAt(nUnit);
     if (!p || p->seatWeapon.empty()) return false;
     std::snprintf(szCode, static_cast<std::size_t>(nSize), "%s", p->seatWeapon.c_str());
     return true;
 }
-void Absent::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
+void Owners::SetUnitViewMode(int nUnit, int nMode, int nSeat) {
     Record("SetUnitViewMode " + std::to_string(nUnit) + " " + std::to_string(nMode) + " " +
            std::to_string(nSeat));
 }
-float Absent::GetUnitHeading(int nUnit) {
+float Owners::GetUnitHeading(int nUnit) {
     const auto* p = UnitAt(nUnit);
     return p ? p->heading : 0.0f;
 }
-void Absent::SetUnitCameraAngles(float fFirst, float fSecond) {
+void Owners::SetUnitCameraAngles(float fFirst, float fSecond) {
     char sz[80];
     std::snprintf(sz, sizeof sz, "SetUnitCameraAngles %.0f %.0f", fFirst, fSecond);
     Record(sz);
 }
-void Absent::ApplyMotorcycleKick(int nUnit) {
+void Owners::ApplyMotorcycleKick(int nUnit) {
     Record("ApplyMotorcycleKick " + std::to_string(nUnit));
 }
-bool Absent::SetLocalSeat(int nUnit, int nSeat) {
+bool Owners::SetLocalSeat(int nUnit, int nSeat) {
     Record("SetLocalSeat " + std::to_string(nUnit) + " " + std::to_string(nSeat));
     return app_fake::Get().bSetLocalSeat;
 }
-void Absent::SetLocalRideUnit(int nUnit) {
+void Owners::SetLocalRideUnit(int nUnit) {
     Record("SetLocalRideUnit " + std::to_string(nUnit));
 }
-void Absent::StartVehicleSound(int nUnit) {
+void Owners::StartVehicleSound(int nUnit) {
     Record("StartVehicleSound " + std::to_string(nUnit));
 }
-void Absent::StopVehicleSound(int nUnit) {
+void Owners::StopVehicleSound(int nUnit) {
     Record("StopVehicleSound " + std::to_string(nUnit));
 }
-bool Absent::TakeSeatShotValues(int, int, int values[4]) {
+bool Owners::TakeSeatShotValues(int, int, int values[4]) {
     if (!app_fake::Get().bSeatBody) return false;
     for (int i = 0; i < 4; ++i) values[i] = app_fake::Get().seatValues[i];
     return true;

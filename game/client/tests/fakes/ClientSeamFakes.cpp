@@ -1,15 +1,14 @@
 #include "game/client/tests/fakes/ClientSeamFakes.h"
 
+#include "engine/services/LevelPanel.h"
+#include "engine/services/RoomScreens.h"
 #include "game/app/AppOwners.h"
 #include "game/app/GameKeys.h"
-#include "game/loading/AbsentOwners.h"
 #include "game/client/ClientUIRows.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
-#include "render/services/DamageEffectServices.h"
-#include "engine/services/LevelPanel.h"
-#include "engine/services/RoomScreens.h"
 #include "net/services/CommandServices.h"
 #include "net/services/EquipGrid.h"
 #include "net/services/GameStateServices.h"
@@ -20,10 +19,10 @@
 #include "net/services/SpawnMapWnd.h"
 #include "net/services/TrainingMapNames.h"
 #include "physics/glue/Framemove.h"
-#include "physics/services/GlueFrame.h"
 #include "physics/glue/UnitSync.h"
 #include "physics/glue/UnitTrace.h"
 #include "physics/glue/VehicleCamera.h"
+#include "physics/services/GlueFrame.h"
 #include "physics/world/UnitWeapon.h"
 #include "render/services/DamageEffectServices.h"
 #include "render/services/OverlayServices.h"
@@ -31,8 +30,8 @@
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/NameTagServices.h"
 #include "soldier/services/SoldierSession.h"
-#include "ui/toolkit/BaseDlg.h"
 #include "ui/font/GUIFont.h"
+#include "ui/toolkit/BaseDlg.h"
 #include "ui/toolkit/WindowManager.h"
 
 #include <cstdio>
@@ -100,10 +99,10 @@ void HideLevelPanel() {
 void RoomServices::HideLevelPanel() {
     Record("RoomServices::HideLevelPanel", 0);
 }
-bool Absent::IsLevelPanelShown() {
+bool Owners::IsLevelPanelShown() {
     return false;
 }
-bool Absent::IsQuickSelectShown() {
+bool Owners::IsQuickSelectShown() {
     return false;
 }
 
@@ -180,8 +179,8 @@ void Hud::SetSecondGameValue(int nValue) {
 void Hud::SetBombSeconds(int nSeconds) {
     Record("Hud::SetBombSeconds", nSeconds);
 }
-void Absent::DisableOptionControls() {
-    s_state.calls.emplace_back("Absent::DisableOptionControls");
+void Owners::DisableOptionControls() {
+    s_state.calls.emplace_back("Owners::DisableOptionControls");
 }
 void ShopScreens::ShowMessageBox() {
     s_state.calls.emplace_back("ShopScreens::ShowMessageBox");
@@ -194,6 +193,9 @@ void ShopScreens::ShowItemView() {
 }
 void ShopScreens::ResetToTab(int) {
     s_state.calls.emplace_back("ShopScreens::ResetToTab");
+}
+void ShopScreens::HideLobbyDialog() {
+    s_state.calls.emplace_back("ShopScreens::HideLobbyDialog");
 }
 // The exit, quit and warning boxes' screen changes (screens/lobby) and the game keys' boxes need the
 // real windows as well: recorded.
@@ -209,11 +211,11 @@ void LobbyScreens::LeaveRoomAsPlayer() {
 void RoomServices::RestoreLobbyScreens() {
     s_state.calls.emplace_back("RoomServices::RestoreLobbyScreens");
 }
-void Absent::ShowQuitDialog() {
-    s_state.calls.emplace_back("Absent::ShowQuitDialog");
+void Owners::ShowQuitDialog() {
+    s_state.calls.emplace_back("Owners::ShowQuitDialog");
 }
-void Absent::ToggleExitDialog(const char* szTextId) {
-    s_state.calls.emplace_back(std::string("Absent::ToggleExitDialog ") + szTextId);
+void Owners::ToggleExitDialog(const char* szTextId) {
+    s_state.calls.emplace_back(std::string("Owners::ToggleExitDialog ") + szTextId);
 }
 
 // The room settings panel (screens/lobby) needs the real windows too: no panel exists here, so the
@@ -348,10 +350,10 @@ void OnKeyUp(WPARAM nKey) {
 }
 
 // The headline font's texts: the band and the name tags draw nothing in the loop tests.
-bool Absent::HasMessageFont() {
+bool Owners::HasMessageFont() {
     return false;
 }
-void Absent::DrawSystemMessage(float, float, float, float, const char*) {}
+void Owners::DrawSystemMessage(float, float, float, float, const char*) {}
 void GameGlue::DrawHeadlineText(float, float, const char*, std::uint32_t, float, std::uint32_t) {}
 float GameGlue::GetHeadlineFontHeight() {
     return 0.0f;
@@ -396,8 +398,11 @@ void SessionScreens::ShowChangeNick(const char*) {
 void ShopScreens::AnswerChangeNick(const char*) {
     s_state.calls.emplace_back("ShopScreens::AnswerChangeNick");
 }
-void Absent::HideWebBrowser() {
-    s_state.calls.emplace_back("Absent::HideWebBrowser");
+void Owners::HideWebBrowser() {
+    s_state.calls.emplace_back("Owners::HideWebBrowser");
+}
+CBaseTexture* OverlayServices::GetAircraftSightAtlas() {
+    return nullptr;  // the display's atlas is not loaded without its window
 }
 bool OverlayServices::IsServerListShown() {
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Recording stand-ins for what the client's window procedure, main loop and system message lines
 // call in the toolkit, the loading code, the physics glue and the game keys. Test code only; the
-// other subsystems come from their absent definitions (game/absent). Main thread only.
+// other subsystems are the ones the program links. Main thread only.
 #include <cstdint>
 #include <string>
 #include <vector>

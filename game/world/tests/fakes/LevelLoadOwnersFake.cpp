@@ -55,7 +55,7 @@ void level_fake::SetWaterHeight(bool bHasWater, float fHeight) {
                                 : nullptr;
 }
 
-void Absent::AllocCharacterHandles() {
+void Owners::AllocCharacterHandles() {
     Record("CharData::AllocHandle");
 }
 

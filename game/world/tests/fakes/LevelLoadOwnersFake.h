@@ -1,5 +1,5 @@
 #pragma once
-// Recording stand-ins for the level loader's absent owners: every call is kept by name; the water
+// Recording stand-ins for the level loader's owners: every call is kept by name; the water
 // surface has the height the test sets, and the effect manager's unit pools hold stand-in instances.
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "game/loading/tests/fakes/AbsentOwnersFake.h"
+#include "game/loading/tests/fakes/LoadingOwnersFake.h"
 
 #include "game/app/GameApp.h"
-#include "game/loading/AbsentOwners.h"
-#include "render/effects/Effects.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingThread.h"
 #include "net/services/TrainingMapNames.h"
+#include "render/effects/Effects.h"
 
 #include <cstdio>
 #include <mutex>
@@ -50,52 +50,52 @@ const std::string& KindOf(T* p) {
 
 }  // namespace
 
-void absent_fake::RecordCall(const std::string& call) {
+void owners_fake::RecordCall(const std::string& call) {
     Record(call);
 }
 
-std::vector<std::string> absent_fake::Calls() {
+std::vector<std::string> owners_fake::Calls() {
     std::lock_guard<std::mutex> lock(s_lock);
     return s_calls;
 }
 
-void absent_fake::Reset() {
+void owners_fake::Reset() {
     std::lock_guard<std::mutex> lock(s_lock);
     s_calls.clear();
     s_engineJob = nullptr;
     s_levelJob = nullptr;
 }
 
-int absent_fake::LiveObjects() {
+int owners_fake::LiveObjects() {
     return s_nLive.load();
 }
 
-CStandardMesh* absent_fake::NewStandardMesh(int nId) {
+CStandardMesh* owners_fake::NewStandardMesh(int nId) {
     return MakeTagged<CStandardMesh>("StandardMesh", nId);
 }
-CStandardMeshObject* absent_fake::NewStandardMeshObject(int nId) {
+CStandardMeshObject* owners_fake::NewStandardMeshObject(int nId) {
     return MakeTagged<CStandardMeshObject>("StandardMeshObject", nId);
 }
-CTreeMesh* absent_fake::NewTreeMesh(int nId) {
+CTreeMesh* owners_fake::NewTreeMesh(int nId) {
     return MakeTagged<CTreeMesh>("TreeMesh", nId);
 }
-CTreeMeshObject* absent_fake::NewTreeMeshObject(int nId) {
+CTreeMeshObject* owners_fake::NewTreeMeshObject(int nId) {
     return MakeTagged<CTreeMeshObject>("TreeMeshObject", nId);
 }
-CSceneHirerachyTree* absent_fake::NewSceneTree(int nId) {
+CSceneHirerachyTree* owners_fake::NewSceneTree(int nId) {
     return MakeTagged<CSceneHirerachyTree>("SceneTree", nId);
 }
 
-void absent_fake::SetEngineJob(std::function<int()> job) {
+void owners_fake::SetEngineJob(std::function<int()> job) {
     std::lock_guard<std::mutex> lock(s_lock);
     s_engineJob = std::move(job);
 }
-void absent_fake::SetLevelJob(std::function<int(const char*)> job) {
+void owners_fake::SetLevelJob(std::function<int(const char*)> job) {
     std::lock_guard<std::mutex> lock(s_lock);
     s_levelJob = std::move(job);
 }
 
-int16_t absent_fake::FakeLoadEngineData() {
+int16_t owners_fake::FakeLoadEngineData() {
     Record("LoadEngineData");
     std::function<int()> job;
     {
@@ -107,7 +107,7 @@ int16_t absent_fake::FakeLoadEngineData() {
     return static_cast<int16_t>(nResult);
 }
 
-int16_t absent_fake::FakeReadLevelData(const char* szMapName) {
+int16_t owners_fake::FakeReadLevelData(const char* szMapName) {
     Record(std::string("ReadLevelData ") + szMapName);
     std::function<int(const char*)> job;
     {
@@ -117,7 +117,7 @@ int16_t absent_fake::FakeReadLevelData(const char* szMapName) {
     return static_cast<int16_t>(job ? job(szMapName) : 1);
 }
 
-namespace Absent {
+namespace Owners {
 
 void SwitchImeOff() {
     Record("SwitchImeOff");
@@ -184,7 +184,7 @@ void ResetAllUnits() {
 void ResetSoldiers() {
     Record("ResetSoldiers");
 }
-}  // namespace Absent
+}  // namespace Owners
 
 // The map list builder's copies for the training screen, recorded among the other calls.
 void LobbyScreens::AddTrainingMapName(const char* szName) {

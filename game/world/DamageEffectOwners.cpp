@@ -1,10 +1,10 @@
-// What the screen damage feedback asks of the soldiers, the session and the screens, answered
-// from what exists: the local soldier and the level's map-name picture. The session's existence
-// and its command 402 come from the network library (net/commands/RoundIntroCommand.cpp), the
-// equipment grid's calls from the shop screens (screens/shop/EquipGridSeams.cpp), the spawn map's
-// and the score board's from the in-game screens (screens/ingame/SpawnMapSeams.cpp and
-// ResultSeams.cpp). The round-state values, the watch flags and the debug console are not built
-// yet: they answer "none" and do nothing. Their owners replace these definitions when they land.
+// What the screen damage feedback asks of the soldiers and the level: the local soldier, its loop
+// sound and the level's map-name picture. The session's share (its existence, command 402, the
+// round state, the watch flags and the game-wide loops) comes from the network library
+// (net/commands/RoundIntroCommand.cpp), the equipment grid's calls from the shop screens
+// (screens/shop/EquipGridSeams.cpp), the spawn map's and the score board's from the in-game
+// screens (screens/ingame/SpawnMapSeams.cpp and ResultSeams.cpp), the debug console's from the
+// client (game/client/ConsoleOwners.cpp).
 #include "render/services/DamageEffectServices.h"
 
 #include "engine/services/CharData.h"
@@ -35,20 +35,6 @@ void StopLocalCharLoopSound() {
     if (g_pSoundManager != nullptr) g_pSoundManager->StopSample(p->m_nLoopSound);
     p->m_nLoopSound = -1;
 }
-void StopLoopingSamples() {}
-
-void SetRoundState(int) {}
-std::int16_t GetRoundStateValue() {
-    return 0;
-}
-void SetRoundStateValue(std::int16_t) {}
-bool IsWatchBlocked() {
-    return false;
-}
-void SetWatchFlag() {}
-
-void HideDebugConsole() {}
-
 CBaseTexture* GetMapNameTexture() {
     return g_pMapNameTexture;
 }

@@ -16,7 +16,7 @@ class CTreeMesh;
 class CTreeMeshObject;
 class CSceneHirerachyTree;
 
-namespace absent_fake {
+namespace owners_fake {
 
 // A copy of the calls so far; Reset forgets them and restores every setting below.
 std::vector<std::string> Calls();
@@ -40,4 +40,4 @@ int16_t FakeReadLevelData(const char* szMapName);
 void SetEngineJob(std::function<int()> job);
 void SetLevelJob(std::function<int(const char*)> job);
 
-}  // namespace absent_fake
+}  // namespace owners_fake

@@ -3,10 +3,9 @@
 // other owners: the input method and web page window, lights, prefab
 // meshes, the standard and tree meshes, the scene tree, water, rain, flare, effects, HUD, options
 // page, physics glue and soldiers.
-// The client links the owners' definitions where the owner is in the tree (prefabs, meshes, scene
-// tree, general textures: game/world/LevelModelOwners.cpp, GeneralTextures.cpp) and the
-// absent-subsystem definitions (game/absent) for the rest; tests link recording stand-ins. Main
-// thread unless a line says otherwise.
+// The client links the owners' definitions (prefabs, meshes, scene tree, general textures:
+// game/world/LevelModelOwners.cpp, GeneralTextures.cpp; the rest beside their owners in game/world
+// and game/client); tests link recording stand-ins. Main thread unless a line says otherwise.
 #include <cstdio>
 
 class CBaseTexture;
@@ -22,7 +21,7 @@ class CSceneHirerachyTree;
 // The level name the level loader keeps (the map being loaded); emptied for a new loading screen.
 extern char g_szLevelName[];
 
-namespace Absent {
+namespace Owners {
 
 // Input method off; the embedded web page window hidden when shown (CWebBrowserWnd::Hide).
 void SwitchImeOff();
@@ -67,4 +66,4 @@ void ResetViewForRound();
 void ResetAllUnits();
 void ResetSoldiers();
 
-}  // namespace Absent
+}  // namespace Owners
