@@ -3,7 +3,6 @@
 // are no units to update, nothing is shown and no explosion starts. The shop screen's own answers
 // are its (screens/shop/ShopSeams.cpp). The soldiers'
 // seats and weapons are real (game/world/SoldierRoundOwners.cpp).
-#include "game/absent/AbsentLog.h"
 #include "net/services/GameStateServices.h"
 
 int GameServices::UnitCount() {
@@ -18,9 +17,6 @@ bool GameServices::StartGroundExplosion(const float*, float, const float*) {
 }
 bool GameServices::StartBigExplosion(const float*) {
     return false;
-}
-void GameServices::AddMine(int, int, int, const float*, const float*, int16_t, float, float) {
-    absent::LogMissing("placed explosives from the server are not kept yet: no soldiers to place them");
 }
 
 void ShopScreens::HideLobbyDialog() {}
