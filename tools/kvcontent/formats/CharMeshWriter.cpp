@@ -848,12 +848,12 @@ void TimeFirstPersonWeaponMotions(CharMeshDesc& mesh) {
         if (family.nReload > 0)
             put(family.nReload,
                 OnceMotion("reload_" + std::to_string(family.nReload), "Bone_root", {1, 0, 0}, kReloadLength,
-                           {{0.0f, 0.0f}, {0.4f, -0.45f}, {1.6f, -0.45f}, {kReloadLength, 0.0f}},
+                           {{0.0f, 0.0f}, {0.4f, 0.45f}, {1.6f, 0.45f}, {kReloadLength, 0.0f}},
                            {0.505f, 1.205f, 1.705f}));
         // The arms drop out of view, the weapon is swapped below, and they come up again.
         put(family.nChange,
             OnceMotion("change_" + std::to_string(family.nChange), "Bone_root", {1, 0, 0}, kChangeLength,
-                       {{0.0f, 0.0f}, {0.3f, -1.0f}, {kChangeLength, 0.0f}}, {0.305f}));
+                       {{0.0f, 0.0f}, {0.3f, 1.0f}, {kChangeLength, 0.0f}}, {0.305f}));
     }
 }
 
