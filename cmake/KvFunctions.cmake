@@ -135,6 +135,14 @@ function(kv_add_module_tests module)
     endforeach()
 endfunction()
 
+# kv_play_tests(<module> <regex>): the module's cases whose names match drive the real program
+# through input events only and judge what a player sees; they carry the label "play" beside the
+# module's.
+function(kv_play_tests module filter)
+    string(REPLACE "/" "_" name "${module}")
+    set_property(GLOBAL APPEND PROPERTY KV_TEST_PLAY_${name} "${filter}")
+endfunction()
+
 # The compile options of every test program, so that the precompiled headers fit them all.
 function(kv_test_compile_options target)
     if(KV_UNITY_BATCH GREATER 0)
@@ -254,6 +262,20 @@ function(kv_create_module_tests)
                 TIMEOUT ${KV_TEST_TIMEOUT}
                 LABELS ${name}
                 FIXTURES_REQUIRED ${fixture})
+        # The play cases get their second label once the discovery has listed the cases (in
+        # <program>_TESTS): a file ctest reads after the discovered ones.
+        get_property(play GLOBAL PROPERTY KV_TEST_PLAY_${name})
+        if(play)
+            list(JOIN play "|" play_regex)
+            set(play_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_play.cmake")
+            file(WRITE "${play_file}"
+                 "foreach(kv_case IN LISTS ${name}_tests_TESTS)\n"
+                 "  if(kv_case MATCHES [==[${play_regex}]==])\n"
+                 "    set_tests_properties(\"\${kv_case}\" PROPERTIES LABELS \"${name};play\")\n"
+                 "  endif()\n"
+                 "endforeach()\n")
+            set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${play_file}")
+        endif()
     endforeach()
 endfunction()
 

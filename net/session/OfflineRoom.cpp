@@ -5,6 +5,7 @@
 #include "game/leveldata/LevelData.h"
 #include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
+#include "net/services/EquipGrid.h"
 #include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
 #include "net/session/EquipGridSteps.h"
@@ -20,6 +21,54 @@
 #include <kv/win32/Time.h>
 
 #include <cstdio>
+
+namespace {
+
+// The equipment-grid branch the training soldier carries: the knife, the carbine, the bolt-action
+// rifle and the grenade, so that a blow, a gun and a throw can all be tried.
+constexpr int kTrainingBranch = 2;
+
+// The index of the first weapon among the branch's slots (the one a soldier spawns holding); 0,
+// the knife, when the branch has none.
+int FirstEquippedWeapon(const CClientSession& session, int nBranch) {
+    if (nBranch < 0 || nBranch >= kEquipBranches) return 0;
+    for (const CEquipSlot& e : session.equipment[nBranch])
+        if (e.used && e.item != nullptr && e.item->Code[0] == 'D' && e.item->GetWeapon() != nullptr)
+            return e.item->Index;
+    return 0;
+}
+
+// The first weapon with a magazine among the branch's slots, which the training soldier holds at
+// the start; the first weapon when the branch has no such one.
+int FirstEquippedGun(const CClientSession& session, int nBranch) {
+    if (nBranch < 0 || nBranch >= kEquipBranches) return 0;
+    for (const CEquipSlot& e : session.equipment[nBranch])
+        if (e.used && e.item != nullptr && e.item->Code[0] == 'D' && e.item->GetWeapon() != nullptr &&
+            e.item->GetWeapon()->MagazineSize > 0)
+            return e.item->Index;
+    return FirstEquippedWeapon(session, nBranch);
+}
+
+// The training soldier's equipment: the account's for the training branch as the equipment grid
+// shows it, and, where the account has none there (training without a login), the grid's
+// built-in equipment of that branch. The own slot spawns with it, its first gun in hand, and the
+// grid shows the branch.
+void EquipForTraining(CClientSession& s, CRoomPlayerSlot& slot) {
+    bool bEquipped = false;
+    for (const CEquipSlot& e : s.equipment[kTrainingBranch]) bEquipped = bEquipped || e.used != 0;
+    if (!bEquipped)
+        for (int i = 0; i < kEquipSlots; ++i) {
+            s.equipment[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i];
+            s.equipmentIsDefault[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i].used;
+        }
+    if (CEquipGrid* pGrid = CEquipGrid::GetInstance()) pGrid->SetCurrentBranch(kTrainingBranch);
+    slot.roundStats.branch = kTrainingBranch;
+    slot.roundStats.weapon = FirstEquippedGun(s, kTrainingBranch);
+    slot.roundStats.health = 1000;
+    s.ownSlot.roundStats = slot.roundStats;
+}
+
+}  // namespace
 
 bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
     CClientSession& s = *session;
@@ -38,6 +87,7 @@ bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
     slot.joinTime = static_cast<int>(timeGetTime());
     slot.ready = 1;
     slot.peer.Set(s.peers.m_nOwnId, 999, 0, slot.team);
+    EquipForTraining(s, slot);
     s.ownSlot.slotIndex = 0;
     (void)s.peers.AddPeer(0, &slot.peer);
     // The own guild values came with the copy; the mark picture is fetched for the slot.
@@ -86,15 +136,7 @@ void CRequestSender::UpdateRespawn(DWORD nSeconds) {
     const int nPoint = kv_rand() % nPoints;
 
     const int nBranch = CurrentEquipBranch();
-    int nWeapon = 0;
-    if (nBranch >= 0 && nBranch < kEquipBranches) {
-        for (const CEquipSlot& e : session->equipment[nBranch]) {
-            if (e.used && e.item != nullptr && e.item->Code[0] == 'D' && e.item->GetWeapon() != nullptr) {
-                nWeapon = e.item->Index;
-                break;
-            }
-        }
-    }
+    const int nWeapon = FirstEquippedWeapon(*session, nBranch);
     CRoomPlayerSlot& slot = g_RoomSlots[0];
     slot.roundStats.branch = nBranch;
     slot.roundStats.weapon = nWeapon;

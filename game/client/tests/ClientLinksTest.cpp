@@ -131,6 +131,36 @@ TEST(ClientLinks, TheHandlersClearThePlacedExplosivesAndResetTheRound) {
     g_pMineManager = nullptr;
 }
 
+// The bomb-event handler's explosives are kept in the list as the server gave them: kind, owner,
+// serial, position, velocity, weapon, contact radius and fuse; one without an owner is refused.
+TEST(ClientLinks, TheHandlersKeepTheExplosivesTheServerPlaced) {
+    const float p[3] = {10.0f, 20.0f, 30.0f}, d[3] = {0.5f, 0.0f, -1.0f};
+    g_pMineManager = nullptr;
+    GameServices::AddMine(3, 2, 31, p, d, 13, 30.0f, 180.0f);  // no manager yet: nothing
+    CMineManager mines(&g_ItemTable);
+    g_pMineManager = &mines;
+    GameServices::AddMine(3, 2, 31, p, d, 13, 30.0f, 180.0f);
+    GameServices::AddMine(0, 5, 0, p, d, 13, 30.0f, 180.0f);
+    GameServices::AddMine(3, -1, 32, p, d, 13, 30.0f, 180.0f);
+    ASSERT_EQ(mines.Count(), 2);
+    const PlacedExplosive& e = *mines.At(0);
+    EXPECT_EQ(e.kind, 3);
+    EXPECT_EQ(e.owner, 2);
+    EXPECT_EQ(e.serial, 31);
+    EXPECT_EQ(e.landed, 0);
+    EXPECT_EQ(e.position.z, 30.0f);
+    EXPECT_EQ(e.velocity.x, 0.5f);
+    EXPECT_EQ(e.velocity.z, -1.0f);
+    EXPECT_EQ(e.weaponIndex, 13);
+    EXPECT_EQ(e.contactRadius, 30.0f);
+    EXPECT_EQ(e.fuse, 180.0f);
+    EXPECT_EQ(e.world.m[3][1], 20.0f);
+    EXPECT_EQ(mines.At(1)->kind, 0) << "the bomb planted at a site";
+    GameServices::RemoveMine(31);
+    EXPECT_EQ(mines.Count(), 1);
+    g_pMineManager = nullptr;
+}
+
 TEST(ClientLinks, WithoutALevelAThrownExplosiveHitsNothing) {
     CVector3 hit(1.0f, 2.0f, 3.0f), normal(4.0f, 5.0f, 6.0f);
     EXPECT_FALSE(

@@ -313,14 +313,54 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
         EXPECT_EQ(m_session.peers.GetPeer(0), &slot.peer);
         EXPECT_EQ(m_session.room.mapIndex, 3);
         // The screens go at once, one frame is drawn, the level panel goes, then the map loads.
-        EXPECT_EQ(Calls(), (std::vector<std::string>{
-                               "SetStateImmediate RoomLobby 0", "SetStateImmediate RoomSettingPanel 0",
-                               "SetStateImmediate OptionDlg 0", "RunFrame", "HideLevelPanel"}));
+        EXPECT_EQ(Calls(),
+                  (std::vector<std::string>{"SetBranch EquipGrid 2", "SetStateImmediate RoomLobby 0",
+                                            "SetStateImmediate RoomSettingPanel 0",
+                                            "SetStateImmediate OptionDlg 0", "RunFrame", "HideLevelPanel"}));
         EXPECT_EQ(nStepsAtFrame, 0u);
         const auto& steps = fake::ConsoleSteps();
         EXPECT_NE(std::find(steps.begin(), steps.end(), "PrepareLoadingScreen Harbor"), steps.end());
         EXPECT_EQ(std::string(slot.profile.markUrl).find("/Data01/"), 0u);  // mark 6, no usable base
         EXPECT_EQ(Rest(), "");
+        m_session.offlineMode = 0;
+    }
+}
+
+// The training soldier carries branch 2 of the equipment grid (the knife, the carbine, the bolt
+// rifle and the grenade), spawning with its first gun: without a login the grid's built-in
+// equipment of that branch, with one the account's own, which is left as it is.
+TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
+    const char* const kBuiltIn[] = {"DA02", "DB01", "DG05", "DN01"};
+    for (bool bAccount : {false, true}) {
+        SCOPED_TRACE(bAccount);
+        session_fakes::Reset();
+        ResetAllSlots(nullptr);
+        m_session.peers.ClearPeers();
+        m_session.InitDefaultEquipment();  // the item table came in after the session was made
+        if (bAccount) m_session.ParseEquipment("DB01,DN01,^,^", 2);
+        CRoomInfo room;
+        room.mapIndex = 3;
+        ASSERT_TRUE(R().SendCreateRoom(room, true));
+        const CRoundStats& stats = g_RoomSlots[0].roundStats;
+        EXPECT_EQ(stats.branch, 2);
+        EXPECT_EQ(m_session.ownSlot.roundStats.branch, 2);
+        EXPECT_EQ(session_fakes::EquipGridBranch(), 2) << "the grid shows the branch";
+        if (bAccount) {
+            EXPECT_EQ(m_session.equipment[2][0].item, g_ItemTable.FindItem("DB01"));
+            EXPECT_EQ(m_session.equipment[2][1].item, g_ItemTable.FindItem("DN01"));
+            EXPECT_EQ(m_session.equipment[2][2].used, 0);
+            EXPECT_EQ(stats.weapon, g_ItemTable.FindItem("DB01")->Index);
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_NE(g_ItemTable.FindItem(kBuiltIn[i]), nullptr) << kBuiltIn[i];
+                EXPECT_EQ(m_session.equipment[2][i].item, g_ItemTable.FindItem(kBuiltIn[i])) << i;
+                EXPECT_EQ(m_session.equipment[2][i].used, 1) << i;
+            }
+            EXPECT_EQ(m_session.equipment[2][4].used, 0);
+            EXPECT_EQ(stats.weapon, g_ItemTable.FindItem("DB01")->Index) << "the first gun, not the knife";
+        }
+        EXPECT_EQ(stats.health, 1000);
+        (void)Rest();
         m_session.offlineMode = 0;
     }
 }

@@ -70,4 +70,47 @@ TEST_F(DemoMotionsTest, TheDodgesTheChooserPlaysCarryLegEvents) {
     EXPECT_EQ(nChosen, 10);
 }
 
+// The demo arms, advanced as the per-soldier update advances them, give the flags the action
+// reactions read on the upper body: a gun's fire motion one shot and its end within 0.1 s (so a held
+// trigger fires at that rate), the knife's blow at 0.2 s of half a second, a reload's magazine steps
+// and its end after two seconds, and a change's swap and its end.
+TEST_F(DemoMotionsTest, TheArmsReportShotsReloadEndsAndChangeEndsOnTheUpperBody) {
+    constexpr int kUpperEnd = 0x10, kUpperEvent = 0x400;
+    constexpr float kStep = 0.01f;
+    constexpr int kRifle = 6, kKnife = 0, kGrenade = 10;  // DF01, DA01, DN01 in the demo item table
+    const struct Case {
+        const char* szName;
+        MotionRow row;
+        int nWeapon;
+        std::vector<float> events;  // the times the events come at
+        float fEnd;
+    } cases[] = {
+        {"rifle shot", MotionRow::Fire0, kRifle, {0.015f}, 0.1f},
+        {"grenade throw", MotionRow::Fire0, kGrenade, {0.015f}, 0.1f},
+        {"knife blow", MotionRow::Fire0, kKnife, {0.205f}, 0.5f},
+        {"rifle reload", MotionRow::Reload, kRifle, {0.505f, 1.205f, 1.705f}, 2.0f},
+        {"rifle change", MotionRow::WeaponChange, kRifle, {0.305f}, 0.6f},
+        {"knife change", MotionRow::WeaponChange, kKnife, {0.305f}, 0.6f},
+    };
+    for (const Case& c : cases) {
+        CChar& s = Build();
+        ASSERT_EQ(s.PlayAnimation(WeaponMotion::Get(c.row, CChar::kStanceStand, c.nWeapon), 0.0f,
+                                  CChar::kChannelUpper, 0),
+                  1);
+        std::vector<float> events, ends;
+        for (int i = 1; i <= 300; ++i) {
+            int nFlags = 0;
+            ASSERT_EQ(s.AdvanceAnimation(kStep, &nFlags), 1);
+            const float t = static_cast<float>(i) * kStep;
+            if ((nFlags & kUpperEvent) != 0) events.push_back(t);
+            if ((nFlags & kUpperEnd) != 0) ends.push_back(t);
+        }
+        ASSERT_EQ(events.size(), c.events.size()) << c.szName;
+        for (std::size_t i = 0; i < events.size(); ++i)
+            EXPECT_NEAR(events[i], c.events[i], 0.015f) << c.szName;
+        ASSERT_EQ(ends.size(), 1u) << c.szName << ": played once, its end comes once";
+        EXPECT_NEAR(ends[0], c.fEnd, 0.015f) << c.szName;
+    }
+}
+
 }  // namespace

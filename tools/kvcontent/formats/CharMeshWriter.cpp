@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace formats {
 
@@ -776,6 +777,86 @@ MeshNodeDesc ForearmNode(const CharMeshDesc& mesh, const std::vector<Float3>& wo
     return node;
 }
 
+// The arms' bones ("Bone_...") on the upper-body channel and the body's ("Bip01_...") on the
+// lower one: the soldier takes the shot, the end of a reload and the end of a weapon change from
+// the arms' upper-body channel.
+void SplitFirstPersonChannels(CharMeshDesc& mesh) {
+    mesh.channelCount = 1;
+    for (BoneRecordDesc& bone : mesh.bones) bone.channel = bone.name.rfind("Bone_", 0) == 0 ? 1 : 0;
+}
+
+// A motion of one bone turning about an axis through the keys (time, angle), played once.
+MotionRecordDesc OnceMotion(const std::string& name, const std::string& bone, Float3 axis, float fLength,
+                            const std::vector<std::pair<float, float>>& keys,
+                            const std::vector<float>& events) {
+    MotionRecordDesc motion;
+    motion.name = name;
+    motion.playMode = 1;
+    motion.length = fLength;
+    motion.values = events;
+    ControllerRecordDesc controller;
+    controller.name = bone;
+    controller.length = fLength;
+    for (const auto& [fTime, fAngle] : keys)
+        controller.rotations.push_back({AxisRotation(axis, fAngle), fTime});
+    motion.controllers.push_back(controller);
+    return motion;
+}
+
+// The weapon families' fire, reload and change motions of the arms, by their numbers (motion + 1):
+// each family's still motion and its fire (+5), reload (+6) and change (+7) motions, but for the
+// knife's family, whose three blows are 104 to 106 and its change 107 (it does not reload). A gun
+// fires one shot each 0.1 s while the trigger is held (the fire motion starts over at its end), the
+// knife strikes every half second; a reload takes two seconds, the magazine coming out and going
+// in at its events and filling at its end; a change lowers the arms out of view, swaps the weapon
+// at its event and brings them up again. Arm lengths are those of MakeFirstPersonChar.
+void TimeFirstPersonWeaponMotions(CharMeshDesc& mesh) {
+    constexpr float kShotInterval = 0.1f;
+    constexpr float kStrikeLength = 0.5f;
+    constexpr float kReloadLength = 2.0f;
+    constexpr float kChangeLength = 0.6f;
+    struct Family {
+        std::vector<int> fire;
+        int nReload;  // 0: none
+        int nChange;
+        bool bKnife;
+    };
+    const Family families[] = {{{104, 105, 106}, 0, 107, true},
+                               {{153}, 154, 155, false},
+                               {{7}, 8, 9, false},
+                               {{297}, 298, 299, false},
+                               {{218}, 219, 220, false}};
+    auto put = [&mesh](int nNumber, MotionRecordDesc motion) {
+        if (nNumber < 1 || static_cast<std::size_t>(nNumber) > mesh.motions.size()) return;
+        mesh.motions[static_cast<std::size_t>(nNumber - 1)] = std::move(motion);
+    };
+    for (const Family& family : families) {
+        for (int nFire : family.fire) {
+            if (family.bKnife) {
+                // The blade thrusts ahead and to the left and comes back; the blow lands at its height.
+                put(nFire,
+                    OnceMotion("strike_" + std::to_string(nFire), "Bone_root", {0, 0, 1}, kStrikeLength,
+                               {{0.0f, 0.0f}, {0.2f, 0.45f}, {kStrikeLength, 0.0f}}, {0.205f}));
+            } else {
+                // The muzzle kicks up and settles; the shot leaves at the start.
+                put(nFire,
+                    OnceMotion("fire_" + std::to_string(nFire), "Bone_m134_gun", {1, 0, 0}, kShotInterval,
+                               {{0.0f, 0.0f}, {0.03f, 0.12f}, {kShotInterval, 0.0f}}, {0.015f}));
+            }
+        }
+        // The weapon tips down for the magazine and comes back up.
+        if (family.nReload > 0)
+            put(family.nReload,
+                OnceMotion("reload_" + std::to_string(family.nReload), "Bone_root", {1, 0, 0}, kReloadLength,
+                           {{0.0f, 0.0f}, {0.4f, 0.45f}, {1.6f, 0.45f}, {kReloadLength, 0.0f}},
+                           {0.505f, 1.205f, 1.705f}));
+        // The arms drop out of view, the weapon is swapped below, and they come up again.
+        put(family.nChange,
+            OnceMotion("change_" + std::to_string(family.nChange), "Bone_root", {1, 0, 0}, kChangeLength,
+                       {{0.0f, 0.0f}, {0.3f, 1.0f}, {kChangeLength, 0.0f}}, {0.305f}));
+    }
+}
+
 }  // namespace
 
 CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
@@ -800,6 +881,8 @@ CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f * kArmsSize, material, 0.0f);
     AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material, kArmsSize);
     AddNumberedMotions(mesh, FirstPersonMotionRoles(), "Bone_R_arm", "Bip01_Pelvis");
+    TimeFirstPersonWeaponMotions(mesh);
+    SplitFirstPersonChannels(mesh);
     return mesh;
 }
 

@@ -83,7 +83,9 @@ inline constexpr float kDemoSoldierSize = 14.5f;
 // The arms as the game loads them ("Animation/1st_motion01.chf"): MakeFirstPersonChar with the
 // neck, spine and pelvis bones, the hand nodes, the demo weapons' nodes and links, and the
 // numbered motions up to 349 as on the soldier (with the fire and reload events; the legs' events
-// come from the soldier's body).
+// come from the soldier's body). The arms' bones are on the upper-body channel (1), the body's on
+// the lower one (0); each weapon family's fire motion lasts one shot (0.1 s, the knife's blow
+// 0.5 s), its reload two seconds and its change 0.6 s, each with its events.
 [[nodiscard]] CharMeshDesc MakeFirstPersonSoldier(const std::string& texture = "kv_arms_Y.dds");
 // Boxes for the soldier's head and spine, and one entry for a bone the soldier lacks; every length
 // times fSize (kDemoSoldierSize for the soldier the game loads).

@@ -1,0 +1,386 @@
+// A player trying the training soldier's weapons on the demo map: WinMain in-process on llvmpipe
+// (offscreen SDL) with KV_TRAINING_MAP naming the demo map, driven only by SDL events a desktop
+// would send (keys, mouse buttons, the wheel, the window's close) and judged only by the frames the
+// player sees. Once the start-up picture is closed with Escape, the own soldier's arms show and the
+// view has settled, the player holds the left button with the carbine the soldier spawns with,
+// reloads (R), turns the wheel and clicks to take the next slot, and takes the grenade (4). Each
+// step's frame goes to test-output/play/ and the pixels that show its outcome are checked: the
+// arms, the muzzle flash, the magazine count on the weapon panel falling and reading full again
+// once the reload motion has ended, the weapon tipped down during the reload, and the weapon
+// panel naming another weapon after each change.
+#include "game/client/TrainingMap.h"
+#include "game/client/tests/ClientRunFixture.h"
+#include "tools/kvcontent/ContentRows.h"
+
+#include <kv/testing/SdlEventInjector.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using PlayClock = std::chrono::steady_clock;
+
+struct PlayFrame {
+    std::vector<std::uint32_t> px;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+    [[nodiscard]] bool Valid() const {
+        return !px.empty() && px.size() == static_cast<std::size_t>(nWidth) * nHeight;
+    }
+};
+
+// A part of the frame, in fractions of its width and height.
+struct PlayArea {
+    float x0, x1, y0, y1;
+};
+
+// The weapon panel's magazine count (drawn at 111, 685 of the 1024 x 768 screen, three digits)
+// and its spare magazines beside it.
+constexpr PlayArea kMagazineDigits{105.0f / 1024, 182.0f / 1024, 680.0f / 768, 716.0f / 768};
+// The weapon panel's name of the weapon in hand (at 110, 668 of the 1024 x 768 screen).
+constexpr PlayArea kWeaponName{110.0f / 1024, 211.0f / 1024, 660.0f / 768, 685.0f / 768};
+// The middle of the screen, which the start-up picture covers in one colour while it is shown.
+constexpr PlayArea kPictureMiddle{0.45f, 0.55f, 0.45f, 0.55f};
+// The hands and the weapon, low in the middle.
+constexpr PlayArea kHeldWeapon{0.3f, 0.7f, 0.55f, 1.0f};
+// What the soldier aims at: the middle of the view, around the crosshair.
+constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
+
+constexpr std::chrono::milliseconds kPlayLookInterval{250};  // how often the waiting player looks
+constexpr std::chrono::seconds kPlayArriveLimit{150};        // the map loading on a loaded machine
+constexpr std::chrono::seconds kPlaySettleLimit{30};
+constexpr std::chrono::milliseconds kPlayChangeWait{1500};  // a change takes 0.6 s and its blend
+constexpr std::chrono::milliseconds kPlayFireHold{1000};
+constexpr std::chrono::milliseconds kPlayAfterFire{700};
+constexpr std::chrono::milliseconds kPlayReloadPeek{600};
+constexpr std::chrono::milliseconds kPlayReloadWait{3500};  // the two-second reload and its blend
+constexpr std::chrono::milliseconds kPlayWheelWait{500};    // the weapon bar takes clicks for five seconds
+constexpr std::chrono::milliseconds kPlayFrameGap{30};      // between the frames kept while watching
+
+int Red(std::uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+int Green(std::uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(std::uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+
+template <class Pred>
+int CountWhere(const PlayFrame& f, const PlayArea& a, Pred pred) {
+    if (!f.Valid()) return 0;
+    const auto x0 = static_cast<UINT>(a.x0 * static_cast<float>(f.nWidth));
+    const auto x1 = static_cast<UINT>(a.x1 * static_cast<float>(f.nWidth));
+    const auto y0 = static_cast<UINT>(a.y0 * static_cast<float>(f.nHeight));
+    const auto y1 = static_cast<UINT>(a.y1 * static_cast<float>(f.nHeight));
+    int n = 0;
+    for (UINT y = y0; y < y1 && y < f.nHeight; ++y)
+        for (UINT x = x0; x < x1 && x < f.nWidth; ++x)
+            n += pred(f.px[static_cast<std::size_t>(y) * f.nWidth + x]) ? 1 : 0;
+    return n;
+}
+
+int AreaPixels(const PlayFrame& f, const PlayArea& a) {
+    return CountWhere(f, a, [](std::uint32_t) { return true; });
+}
+
+// The generated arms texture's yellow (red and green alike, blue well below), under the map's sun.
+bool ArmsColoured(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
+}
+
+bool Dark(std::uint32_t c) {
+    return Red(c) + Green(c) + Blue(c) < 90;
+}
+
+// Whether nearly every pixel of the area has the colour of its first pixel.
+bool Uniform(const PlayFrame& f, const PlayArea& a) {
+    if (!f.Valid()) return false;
+    const std::uint32_t first =
+        f.px[static_cast<std::size_t>(a.y0 * static_cast<float>(f.nHeight)) * f.nWidth +
+             static_cast<std::size_t>(a.x0 * static_cast<float>(f.nWidth))];
+    const int nSame = CountWhere(f, a, [first](std::uint32_t c) {
+        return std::abs(Red(c) - Red(first)) <= 6 && std::abs(Green(c) - Green(first)) <= 6 &&
+               std::abs(Blue(c) - Blue(first)) <= 6;
+    });
+    return nSame * 100 >= AreaPixels(f, a) * 98;
+}
+
+// A fire's light: bright, warm (muzzle flashes and explosions burn yellow to orange).
+bool FireLit(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return r >= 230 && g >= 140 && r >= b + 50;
+}
+
+// Pixels whose colour differs between the frames by more than nThreshold on some channel.
+int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nThreshold) {
+    if (!a.Valid() || !b.Valid() || a.px.size() != b.px.size()) return -1;
+    const auto x0 = static_cast<UINT>(area.x0 * static_cast<float>(a.nWidth));
+    const auto x1 = static_cast<UINT>(area.x1 * static_cast<float>(a.nWidth));
+    const auto y0 = static_cast<UINT>(area.y0 * static_cast<float>(a.nHeight));
+    const auto y1 = static_cast<UINT>(area.y1 * static_cast<float>(a.nHeight));
+    int n = 0;
+    for (UINT y = y0; y < y1 && y < a.nHeight; ++y)
+        for (UINT x = x0; x < x1 && x < a.nWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * a.nWidth + x;
+            const std::uint32_t p = a.px[i], q = b.px[i];
+            const bool bDiffers = std::abs(Red(p) - Red(q)) > nThreshold ||
+                                  std::abs(Green(p) - Green(q)) > nThreshold ||
+                                  std::abs(Blue(p) - Blue(q)) > nThreshold;
+            n += bDiffers ? 1 : 0;
+        }
+    return n;
+}
+
+// What the player saw, kept by the main thread's poller and judged once WinMain has returned.
+struct WeaponsPlay {
+    enum Step {
+        kArriving,
+        kSettling,
+        kFiring,
+        kAfterFire,
+        kReloading,
+        kReloaded,
+        kWheelClick,
+        kTakingGrenade,
+        kGrenadeTaken,
+        kDone
+    };
+    Step nStep = kArriving;
+    PlayClock::time_point stepStart;
+    PlayClock::time_point lastLook;
+    std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+    PlayFrame last;     // the last frame looked at while settling
+    PlayFrame carbine;  // settled: the carbine in the hands, its full magazine on the panel
+    PlayFrame flash;    // the frame with the most fire light while the button was held
+    int nFlashLit = -1;
+    PlayFrame afterFire;  // the button released
+    PlayFrame reloading;  // during the reload
+    PlayFrame reloaded;   // once the reload motion has ended
+    PlayFrame wheeled;    // the wheel and a click: the next slot's weapon
+    PlayFrame grenade;    // after 4: the grenade in the hand
+    bool bTimedOut = false;
+    bool bPictureClosed = false;
+    int nTimedOutStep = -1;
+};
+WeaponsPlay s_weapons;
+
+PlayFrame Look() {
+    PlayFrame f;
+    f.px = client_test::ReadClientBackBuffer(&f.nWidth, &f.nHeight);
+    return f;
+}
+
+void Press(WeaponsPlay& s, int vk) {
+    s.pInput->KeyDown(vk);
+    s.pInput->KeyUp(vk);
+}
+
+void Next(WeaponsPlay& s, WeaponsPlay::Step nStep) {
+    s.nStep = nStep;
+    s.stepStart = PlayClock::now();
+}
+
+bool Since(const WeaponsPlay& s, PlayClock::duration d) {
+    return PlayClock::now() - s.stepStart >= d;
+}
+
+// Whether the player looks at the screen again now, every interval.
+bool LookNow(WeaponsPlay& s, PlayClock::duration interval) {
+    const PlayClock::time_point now = PlayClock::now();
+    if (now - s.lastLook < interval) return false;
+    s.lastLook = now;
+    return true;
+}
+
+void EndPlay(WeaponsPlay& s) {
+    if (s.pInput != nullptr) s.pInput->Close();  // the window's close button
+    Next(s, WeaponsPlay::kDone);
+}
+
+// Runs inside PeekMessageA of every pass of the main loop, on its thread. The window's handle and
+// its back buffer are what a player has: where to send input and what the screen shows.
+void WeaponsPoller() {
+    WeaponsPlay& s = s_weapons;
+    if (s.nStep == WeaponsPlay::kDone || g_hMainWnd == nullptr || g_pGameApp == nullptr ||
+        g_pGameApp->m_pd3dDevice == nullptr)
+        return;
+    if (s.pInput == nullptr) {
+        s.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
+        s.pInput->Focus(true);
+        Next(s, WeaponsPlay::kArriving);
+    }
+    const bool bArriving = s.nStep == WeaponsPlay::kArriving || s.nStep == WeaponsPlay::kSettling;
+    if (bArriving && PlayClock::now() - s.stepStart >
+                         (s.nStep == WeaponsPlay::kArriving ? kPlayArriveLimit : kPlaySettleLimit)) {
+        s.bTimedOut = true;
+        s.nTimedOutStep = s.nStep;
+        EndPlay(s);
+        return;
+    }
+    switch (s.nStep) {
+        case WeaponsPlay::kArriving: {
+            // The start-up picture covers the middle of the screen in its one colour until Escape
+            // closes it; the soldier is in once his arms and weapon show low in the middle.
+            if (!LookNow(s, kPlayLookInterval)) return;
+            s.last = Look();
+            const PlayFrame& f = s.last;
+            if (!s.bPictureClosed) {
+                if (!Uniform(f, kPictureMiddle) ||
+                    CountWhere(f, kPictureMiddle, Dark) * 2 > AreaPixels(f, kPictureMiddle))
+                    return;
+                Press(s, VK_ESCAPE);
+                s.bPictureClosed = true;
+                return;
+            }
+            if (CountWhere(f, kHeldWeapon, ArmsColoured) * 50 < AreaPixels(f, kHeldWeapon)) return;
+            Next(s, WeaponsPlay::kSettling);
+            return;
+        }
+        case WeaponsPlay::kSettling: {
+            // Settled once the fade-in and the spawn protection's blinking of the arms are over: two
+            // looks a moment apart show the arms and the weapon nearly alike (the water beyond
+            // keeps moving).
+            if (!LookNow(s, kPlayLookInterval * 2)) return;
+            PlayFrame f = Look();
+            const int nChanged = CountChanged(s.last, f, kHeldWeapon, 40);
+            s.last = std::move(f);
+            if (!Since(s, std::chrono::seconds(2)) || nChanged < 0 ||
+                nChanged * 100 > AreaPixels(s.last, kHeldWeapon) * 3)
+                return;
+            s.carbine = s.last;
+            s.pInput->MouseButton(0, true);
+            Next(s, WeaponsPlay::kFiring);
+            return;
+        }
+        case WeaponsPlay::kFiring: {
+            if (LookNow(s, kPlayFrameGap)) {
+                PlayFrame f = Look();
+                const int nLit = CountWhere(f, kHeldWeapon, FireLit) + CountWhere(f, kAimed, FireLit);
+                if (nLit > s.nFlashLit) {
+                    s.nFlashLit = nLit;
+                    s.flash = std::move(f);
+                }
+            }
+            if (!Since(s, kPlayFireHold)) return;
+            s.pInput->MouseButton(0, false);
+            Next(s, WeaponsPlay::kAfterFire);
+            return;
+        }
+        case WeaponsPlay::kAfterFire:
+            if (!Since(s, kPlayAfterFire)) return;
+            s.afterFire = Look();
+            Press(s, 'R');
+            Next(s, WeaponsPlay::kReloading);
+            return;
+        case WeaponsPlay::kReloading:
+            if (!Since(s, kPlayReloadPeek)) return;
+            s.reloading = Look();
+            Next(s, WeaponsPlay::kReloaded);
+            s.stepStart -= kPlayReloadPeek;  // the reload's wait counts from R
+            return;
+        case WeaponsPlay::kReloaded:
+            if (!Since(s, kPlayReloadWait)) return;
+            s.reloaded = Look();
+            // The wheel towards the player moves the weapon bar to the next slot; a click once the
+            // bar has come up takes its weapon.
+            s.pInput->Wheel(-1);
+            Next(s, WeaponsPlay::kWheelClick);
+            return;
+        case WeaponsPlay::kWheelClick:
+            if (!Since(s, kPlayWheelWait)) return;
+            s.pInput->MouseButton(0, true);
+            s.pInput->MouseButton(0, false);
+            Next(s, WeaponsPlay::kTakingGrenade);
+            return;
+        case WeaponsPlay::kTakingGrenade:
+            if (!Since(s, kPlayChangeWait)) return;
+            s.wheeled = Look();
+            Press(s, '4');
+            Next(s, WeaponsPlay::kGrenadeTaken);
+            return;
+        case WeaponsPlay::kGrenadeTaken:
+            if (!Since(s, kPlayChangeWait)) return;
+            s.grenade = Look();
+            EndPlay(s);
+            return;
+        default:
+            return;
+    }
+}
+
+class ClientPlayTest : public client_test::ClientInstallTest {
+protected:
+    void SetUp() override {
+        ClientInstallTest::SetUp();
+        s_weapons = WeaponsPlay{};
+    }
+    void TearDown() override {
+        s_weapons.pInput.reset();
+        SetTrainingMapForTests(nullptr);
+        ClientInstallTest::TearDown();
+    }
+    static void Write(const char* szName, const PlayFrame& f) {
+        ASSERT_TRUE(f.Valid()) << szName << " was not seen";
+        WriteFrame(szName, f.nWidth, f.nHeight, f.px, "play");
+    }
+};
+
+TEST_F(ClientPlayTest, TheTrainingSoldierFiresReloadsChangesThrowsAndStrikes) {
+    SetTrainingMapForTests(kvcontent::kDemoMapName);
+    int nResult = -1;
+    const std::string strLog = RunClient(&WeaponsPoller, &nResult, std::chrono::seconds(150));
+    EXPECT_EQ(nResult, 0);
+    WeaponsPlay& s = s_weapons;
+    if (s.bTimedOut && s.last.Valid()) Write("timed-out.png", s.last);
+    ASSERT_FALSE(s.bTimedOut) << "the soldier never came in or the view never settled (step "
+                              << s.nTimedOutStep << ")\n"
+                              << strLog;
+    ASSERT_EQ(s.nStep, WeaponsPlay::kDone) << strLog;
+    for (const auto& [szName, pFrame] : {
+             std::pair<const char*, const PlayFrame*>{"spawn-carbine.png", &s.carbine},
+
+             {"carbine-flash.png", &s.flash},
+             {"carbine-after-fire.png", &s.afterFire},
+             {"carbine-reloading.png", &s.reloading},
+             {"carbine-reloaded.png", &s.reloaded},
+             {"wheel-next-slot.png", &s.wheeled},
+             {"grenade.png", &s.grenade},
+         })
+        Write(szName, *pFrame);
+    const int nHeld = AreaPixels(s.carbine, kHeldWeapon);
+
+    // The soldier's arms hold his weapon low in the middle of the view.
+    EXPECT_GT(CountWhere(s.carbine, kHeldWeapon, ArmsColoured) * 50, nHeld) << "no arms in view";
+
+    // Held left button: the muzzle flash burns at the gun or where the shots land, and the
+    // magazine count on the weapon panel reads otherwise (its small digits: a dozen pixels).
+    EXPECT_GT(s.nFlashLit,
+              CountWhere(s.carbine, kHeldWeapon, FireLit) + CountWhere(s.carbine, kAimed, FireLit) + 30)
+        << "no muzzle flash";
+    EXPECT_GT(CountChanged(s.carbine, s.afterFire, kMagazineDigits, 40), 8)
+        << "the magazine count did not fall";
+
+    // R: the weapon tips down for the magazine while the reload runs, and once its motion has
+    // ended the magazine count reads as full as before the firing.
+    EXPECT_GT(CountChanged(s.afterFire, s.reloading, kHeldWeapon, 40) * 20, nHeld) << "the reload motion";
+    EXPECT_LE(CountChanged(s.carbine, s.reloaded, kMagazineDigits, 40), 2) << "the magazine was not refilled";
+
+    // The wheel and a click take the next slot's weapon (the bolt rifle after the carbine), and 4
+    // the grenade: each time the weapon panel names another weapon.
+    EXPECT_GT(CountChanged(s.reloaded, s.wheeled, kWeaponName, 40), 40) << "the wheel changed nothing";
+    EXPECT_GT(CountChanged(s.wheeled, s.grenade, kWeaponName, 40), 40) << "4 changed nothing";
+}
+
+}  // namespace
