@@ -253,11 +253,10 @@ void CGameApp::ApplyFog() {
 }
 
 void CGameApp::DrawScene() {
-    if (g_bPostProcessAvailable == 0) {
-        Render::RenderScene();
-        return;
-    }
-    (void)PostProcess::RenderChain();
+    // The chain answers 0 when it did not draw (switched off, or its scene target is missing): the
+    // plain scene then, so that the switch never leaves a frame without the world.
+    if (g_bPostProcessAvailable != 0 && PostProcess::RenderChain() != 0) return;
+    Render::RenderScene();
 }
 
 void CGameApp::DrawStatus() {

@@ -21,8 +21,8 @@
 #include "game/world/CameraShake.h"
 #include "screens/ingame/HudWnd.h"
 #include "soldier/chars/Char.h"
-#include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/CharSupply.h"
+#include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/SoldierList.h"
 
 // The idle time the window procedure keeps (reset by input, read by the idle check).
@@ -114,6 +114,19 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
     g_pCamera->SetUp(0.0f, 1.0f, 0.0f);
 }
 
+// A window open over a level before its first view (the start-up picture over the training room)
+// leaves the camera where it was made, its eye on its target: no view at all behind the window. The
+// camera goes to the own soldier's eyes (or, without one, where its angles put it), without input.
+void PlaceUnplacedCamera(CRenderer* pRenderer) {
+    CCamera& cam = *g_pCamera;
+    if (cam.m_vEye.Subtract(cam.m_vTarget).LengthSq() > 1e-6f) return;
+    if (CChar* pOwn = Absent::GetOwnChar())
+        (void)PlaceCameraAtCharEyes(pOwn);
+    else
+        cam.Orbit(0.0f, 0.0f, nullptr);
+    pRenderer->SetupCamera(g_pCamera);
+}
+
 }  // namespace
 
 int IsBlockingWindowOpen() {
@@ -182,12 +195,14 @@ void Update::UpdateClient() {
     g_fIdleTime += fElapsed;
     g_pCamera->m_fFar = g_fFogFar * FarPlaneFactor(g_Option.m_nWorldDetail);
     g_fTerrainDetailFactor = 1.0f;
-    if (IsBlockingWindowOpen() == 1)
+    if (IsBlockingWindowOpen() == 1) {
         ShowCursorIfHidden();
-    else if (!g_pLocalChar)
+        PlaceUnplacedCamera(pRenderer);
+    } else if (!g_pLocalChar) {
         UpdateFreeCamera(pRenderer, fElapsed);
-    else
+    } else {
         UpdateSoldierCamera(pRenderer);
+    }
     g_Frustum.Build(pRenderer->m_matView, pRenderer->m_matProj);
 }
 

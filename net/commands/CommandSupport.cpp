@@ -1,5 +1,7 @@
 #include "net/commands/CommandSupport.h"
 
+#include "Collision/scene/SceneHirerachyTree.h"
+#include "Collision/scene/SceneItem.h"
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/LevelFlags.h"
@@ -59,6 +61,13 @@ float Rand01() {
 
 float RandSign() {
     return kv_rand() % 2 == 0 ? 1.0f : -1.0f;
+}
+
+bool HitTakesMarks() {
+    const CSceneHirerachyTree* pTree = g_pSceneTree;
+    if (pTree == nullptr || !pTree->m_bHit || pTree->m_pHitItem == nullptr) return false;
+    const std::int32_t nKind = pTree->m_pHitItem->kind;
+    return nKind == CSceneItem::kKindStandardMesh || nKind == CSceneItem::kKindTerrainCell;
 }
 
 bool IsFinite(const CVector3& v) {

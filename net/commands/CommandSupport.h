@@ -46,6 +46,9 @@ void AddHitShakes();
 void ShowHitDirection(const CVector3& vSoldier, const CVector3& vFrom);
 // One console line for a command dropped because it names another member than its sender.
 void ReportDropped(int nCommand, int nSenderSlot);
+// Whether the scene tree's last segment query hit a surface that takes blood and scorch marks: a
+// placed standard mesh or a cell of the level's own terrain (not a tree, nor a drawn-only copy).
+[[nodiscard]] bool HitTakesMarks();
 
 }  // namespace CommandSupport
 

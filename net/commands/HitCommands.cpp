@@ -57,8 +57,7 @@ void SprayHitDecals(const CChar& victim, const CVector3& vDirection) {
         g_pSceneTree->RayTrace(victim.m_vChest, victim.m_vChest.Add(ray.Scale(100.0f)),
                                CSceneHirerachyTree::kRayTriangle);
         const int nDecal = 1 + kv_rand() % 2;
-        const int nSurface = g_pSceneTree->m_nSurfaceCode;
-        if (g_pSceneTree->m_bHit && (nSurface == 0 || nSurface == 2))
+        if (HitTakesMarks())
             Effects::AddDecal(g_pSceneTree->m_vHitPoint, g_pSceneTree->m_vHitNormal, nDecal, 1.0f);
     }
 }

@@ -164,8 +164,7 @@ void Explode(int nUnit, bool bMayBeQuiet) {
 
     if (g_pSceneTree != nullptr) {
         g_pSceneTree->RayTrace(c, c.Subtract({0.0f, 100.0f, 0.0f}), CSceneHirerachyTree::kRayTriangle);
-        const int nSurface = g_pSceneTree->m_nSurfaceCode;
-        if (g_pSceneTree->m_bHit && (nSurface == 0 || nSurface == 2))
+        if (HitTakesMarks())
             Effects::AddDecal(g_pSceneTree->m_vHitPoint, g_pSceneTree->m_vHitNormal, 3, 1.0f);
     }
     CommandGame::PlaySound3D(196 + kv_rand() % 9, c);

@@ -6,6 +6,7 @@
 #include "game/services/GameRenderer.h"
 #include "render/postprocess/DepthOfFieldSteps.h"
 #include "render/postprocess/PostProcess.h"
+#include "render/postprocess/PostProcessTargets.h"
 #include "render/postprocess/ShaderSupport.h"
 
 namespace {
@@ -24,7 +25,9 @@ void ComposeOverScene(CRenderer& r, F fnDraw) {
 }  // namespace
 
 std::int16_t PostProcess::RenderChain() {
-    if (!post_shader::IsChainOn()) return 0;
+    // Without the scene target the chain would draw the scene nowhere: it stays off, and the
+    // caller draws the plain scene.
+    if (!post_shader::IsChainOn() || g_Targets.pScene == nullptr) return 0;
     CRenderer& r = *GetGameRenderer();
     const GameOption& o = g_Option;
 
@@ -59,7 +62,8 @@ std::int16_t PostProcess::RenderChain() {
 
     // The camera image replaces the scene: composed only when its pass drew, or a missing shader
     // or target would leave the frame black.
-    if (o.m_nCameraImage != 0 && RenderCameraImage() == 1) ComposeOverScene(r, [] { (void)DrawCameraImage(); });
+    if (o.m_nCameraImage != 0 && RenderCameraImage() == 1)
+        ComposeOverScene(r, [] { (void)DrawCameraImage(); });
     if (o.m_nBlur != 0) {
         (void)RenderBlur();
         ComposeOverScene(r, [] {

@@ -143,9 +143,13 @@ int InitWater(CRenderer* pRenderer, CTextureManager* pTextures) {
     SetCurrentDataFolder(kWaterTextureFolder);
     g_pWaterNormalTexture = LoadWaterTexture(pRenderer, "Water\\water_normal.tga");
     g_pWaterShader = new CWaterShader(pRenderer, h, pTerrain);
-    // Drawing with a missing shader would show no water at all: without all three (or without a
-    // grid) the fixed-function water draws instead.
-    if (FAILED(g_pWaterShader->LoadShaders(pRenderer)) || !g_pWaterShader->HasShaders() ||
+    // Drawing with a missing shader would show no water at all, and one without its reflection or
+    // refraction target (or their depth surface) would read empty stages: black water. Without all
+    // of them (or without a grid) the fixed-function water draws instead.
+    const bool bTargets = g_pWaterReflectionTexture != nullptr && g_pWaterRefractionTexture != nullptr &&
+                          g_pWaterDepthSurface != nullptr;
+    if (!bTargets) std::fprintf(stderr, "water: a render target cannot be made; the plain water draws\n");
+    if (!bTargets || FAILED(g_pWaterShader->LoadShaders(pRenderer)) || !g_pWaterShader->HasShaders() ||
         !g_pWaterShader->HasGrid()) {
         g_pWaterShader->ReleaseShaders(pRenderer);
         delete g_pWaterShader;

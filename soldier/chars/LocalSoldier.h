@@ -31,6 +31,10 @@ int UpdateLocalCharCamera(CChar* pChar);
 // The camera on a watched soldier: its smoothed aim turns the view, the mouse only while it is
 // dead. -1 for a null soldier (or without a camera), else 1.
 int UpdateWatchedCharCamera(CChar* pChar);
+// The camera at the soldier's eyes, looking along the camera's own angles, without reading the
+// mouse or moving the soldier: for a view while a window takes the input. -1 without a soldier or
+// camera.
+int PlaceCameraAtCharEyes(CChar* pChar);
 // The soldier's head point in *pOut, after easing m_fEyeHeight towards its stance's target (given
 // in *pfTargetHeight) and stepping the eye dip; a ragdoll's body position for a soldier on one.
 void ComputeEyeAnchor(CVector3* pOut, CChar* pChar, float* pfTargetHeight);

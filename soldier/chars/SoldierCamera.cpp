@@ -277,6 +277,21 @@ int UpdateLocalCharCamera(CChar* pChar) {
     return 1;
 }
 
+int PlaceCameraAtCharEyes(CChar* pChar) {
+    KV_ASSERT_THREAD(soldier::MainThread());
+    if (pChar == nullptr || g_pCamera == nullptr) return -1;
+    CCamera& cam = *g_pCamera;
+    CChar& c = *pChar;
+    const CameraView saved = SaveView(cam, c);
+    float fEyeHeight = 0.0f;
+    PlaceAtHead(cam, c, kFirstPersonSetBack, &fEyeHeight);
+    cam.Orbit(0.0f, 0.0f, nullptr);
+    AimFromView(cam, c, fEyeHeight);
+    FinishView(cam, c);
+    KeepFiniteView(cam, c, saved);
+    return 1;
+}
+
 int UpdateWatchedCharCamera(CChar* pChar) {
     KV_ASSERT_THREAD(soldier::MainThread());
     if (pChar == nullptr || g_pCamera == nullptr) return -1;

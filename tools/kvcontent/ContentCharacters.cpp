@@ -1,6 +1,9 @@
 #include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/SoldierBodyWriter.h"
+
+#include <string>
 
 namespace kvcontent {
 
@@ -15,6 +18,18 @@ std::string CheckedDds(std::uint32_t dwArgb) {
         const std::uint32_t c = ((i + i / 4) & 1) ? dwArgb : ((dwArgb >> 1) & 0x7F7F7F) | 0xFF000000u;
         for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
     }
+    return WriteDds(21, {level});
+}
+
+// The soldier's team atlas (uniform, skin, boots and weapons, helmet; see SoldierBodyWriter.h).
+std::string SoldierDds(std::uint32_t dwTeamColour) {
+    CDdsLevel level;
+    level.nWidth = level.nHeight = formats::kDemoSoldierTextureSide;
+    for (std::uint32_t y = 0; y < level.nHeight; ++y)
+        for (std::uint32_t x = 0; x < level.nWidth; ++x) {
+            const std::uint32_t c = formats::DemoSoldierTexel(dwTeamColour, x, y);
+            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+        }
     return WriteDds(21, {level});
 }
 
@@ -45,7 +60,8 @@ void AddCharacterRows(std::vector<CContentRow>& rows) {
                     {"kv_arms_G.dds", 0xFF50A050u},    {"kv_arms_D.dds", 0xFF505050u}};
     for (const auto& texture : textures)
         rows.push_back({"Texture", texture.szName, "", EContentRole::Texture, [texture](std::string& bytes) {
-                            bytes = CheckedDds(texture.dwArgb);
+                            const bool bSoldier = std::string(texture.szName).rfind("kv_soldier_", 0) == 0;
+                            bytes = bSoldier ? SoldierDds(texture.dwArgb) : CheckedDds(texture.dwArgb);
                             return !bytes.empty();
                         }});
 }

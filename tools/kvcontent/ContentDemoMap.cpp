@@ -44,7 +44,9 @@ std::vector<MapFileLine> InitLines() {
             {"Camera.Position", "512 400 -200"},
             {"Camera.LookAt", "512 0 512"},
             {"Light.LightDirection", "0.3 0.8 0.52"},
-            {"Light.GlobalAmbient", "1 1 1"},
+            // Half: the terrain, objects and decals double it in their colour stages, so 0.5 shows
+            // their textures as they are (1 would double the grass to a glare).
+            {"Light.GlobalAmbient", "0.5 0.5 0.5"},
             {"Light.Ambient", "0.4 0.4 0.4"},
             {"Light.Diffuse", "0.8 0.8 0.75"},
             {"Light.Specular", "0.2 0.2 0.2"},
@@ -80,19 +82,29 @@ std::vector<MapFileLine> ControlPointLines() {
 
 std::vector<MapFileLine> PlayerSpawnLines() {
     // All where the ground is flat to the corners of its quads (height 0, x and z 384 to 640), a
-    // soldier's height (56) and more clear of the models and the car: A and B face the crate from
+    // soldier's height (40) and more clear of the models and the car: A and B face the crate from
     // either side, C (the neutral point's) stands east of the ladder, D (the forward point's) east
     // of the car.
-    return {{"PlayerSpawn.Name", "Spawn-A"},          {"PlayerSpawn.Position", "480/0/400"},
-            {"PlayerSpawn.Euler", "0/0/0"},           {"PlayerSpawn.ControlPointName", "CP-1"},
-            {"PlayerSpawn.Id", "0"},                  {"PlayerSpawn.Name", "Spawn-B"},
-            {"PlayerSpawn.Position", "480/0/624"},    {"PlayerSpawn.Euler", "0/180/0"},
-            {"PlayerSpawn.ControlPointName", "CP-2"}, {"PlayerSpawn.Id", "1"},
-            {"PlayerSpawn.Name", "Spawn-C"},          {"PlayerSpawn.Position", "632/0/512"},
-            {"PlayerSpawn.Euler", "0/0/0"},           {"PlayerSpawn.ControlPointName", "CP-3"},
-            {"PlayerSpawn.Id", "2"},                  {"PlayerSpawn.Name", "Spawn-D"},
-            {"PlayerSpawn.Position", "624/0/392"},    {"PlayerSpawn.Euler", "0/0/0"},
-            {"PlayerSpawn.ControlPointName", "CP-4"}, {"PlayerSpawn.Id", "3"}};
+    return {{"PlayerSpawn.Name", "Spawn-A"},
+            {"PlayerSpawn.Position", "480/0/400"},
+            {"PlayerSpawn.Euler", "0/0/0"},
+            {"PlayerSpawn.ControlPointName", "CP-1"},
+            {"PlayerSpawn.Id", "0"},
+            {"PlayerSpawn.Name", "Spawn-B"},
+            {"PlayerSpawn.Position", "480/0/624"},
+            {"PlayerSpawn.Euler", "0/180/0"},
+            {"PlayerSpawn.ControlPointName", "CP-2"},
+            {"PlayerSpawn.Id", "1"},
+            {"PlayerSpawn.Name", "Spawn-C"},
+            {"PlayerSpawn.Position", "632/0/512"},
+            {"PlayerSpawn.Euler", "0/0/0"},
+            {"PlayerSpawn.ControlPointName", "CP-3"},
+            {"PlayerSpawn.Id", "2"},
+            {"PlayerSpawn.Name", "Spawn-D"},
+            {"PlayerSpawn.Position", "624/0/392"},
+            {"PlayerSpawn.Euler", "0/0/0"},
+            {"PlayerSpawn.ControlPointName", "CP-4"},
+            {"PlayerSpawn.Id", "3"}};
 }
 
 std::vector<MapFileLine> ObjectSpawnLines(bool bFragment) {

@@ -16,8 +16,8 @@
 #include "physics/testscene/RegressionScene.h"
 #include "render/effects/BloodEffect.h"
 #include "render/effects/BulletImpactEffect.h"
-#include "render/effects/EffectManager.h"
 #include "render/effects/DamageEffect.h"
+#include "render/effects/EffectManager.h"
 #include "render/effects/EffectPools.h"
 #include "render/effects/Effects.h"
 #include "render/effects/SmokeEffect.h"
@@ -45,9 +45,9 @@ struct DemoDamageName {
     const char* szName;
     int nKind;
 };
-constexpr DemoDamageName kDemoDamageNames[] = {{"flash", DAMAGEEFFECT_FLASH}, {"blood", DAMAGEEFFECT_BLOOD},
-                                               {"bands", DAMAGEEFFECT_BANDS}, {"fade", DAMAGEEFFECT_FADE},
-                                               {"intro", DAMAGEEFFECT_INTRO}, {"hit", DAMAGEEFFECT_HITDIRECTION}};
+constexpr DemoDamageName kDemoDamageNames[] = {
+    {"flash", DAMAGEEFFECT_FLASH}, {"blood", DAMAGEEFFECT_BLOOD}, {"bands", DAMAGEEFFECT_BANDS},
+    {"fade", DAMAGEEFFECT_FADE},   {"intro", DAMAGEEFFECT_INTRO}, {"hit", DAMAGEEFFECT_HITDIRECTION}};
 
 // The letter keys that start an effect by the name --start takes (F and J are the view's toggles).
 struct DemoEffectKey {
@@ -55,9 +55,10 @@ struct DemoEffectKey {
     const char* szName;
 };
 constexpr DemoEffectKey kDemoEffectKeys[] = {
-    {'C', "cannon"},   {'E', "casings"}, {'L', "light"}, {'H', "hole"},   {'N', "scorch"}, {'M', "spray"},
-    {'X', "explosion"}, {'V', "small"},  {'G', "grenade"}, {'O', "fireball"}, {'B', "big"}, {'K', "flame"},
-    {'I', "impact"},   {'T', "metal"},   {'U', "blood0"}, {'Y', "blood1"}, {'W', "splash"}};
+    {'C', "cannon"}, {'E', "casings"},   {'L', "light"},  {'H', "hole"},    {'N', "scorch"},
+    {'M', "spray"},  {'X', "explosion"}, {'V', "small"},  {'G', "grenade"}, {'O', "fireball"},
+    {'B', "big"},    {'K', "flame"},     {'I', "impact"}, {'T', "metal"},   {'U', "blood0"},
+    {'Y', "blood1"}, {'W', "splash"}};
 
 // The single smoke instance as a rising column of thirty puffs at the point (the view's own start:
 // the game never lights it).
@@ -141,7 +142,8 @@ HRESULT CEffectsViewApp::OnCreateDeviceObjects() {
     if (!m_guns.Load(this, g_pEffectTextureManager))
         std::fprintf(m_pLog, "kvdemo: no weapon in Data\\items.bin gives the casings a model\n");
     // The hovering box beside the crate, towards the camera's right.
-    m_lightShadow.Build(this, g_pEffectTextureManager, CVector3(c[0], fFoot, c[2]).Add(vAcross.Scale(-24.0f)));
+    m_lightShadow.Build(this, g_pEffectTextureManager,
+                        CVector3(c[0], fFoot, c[2]).Add(vAcross.Scale(-24.0f)));
     m_decals.Build(this, g_pEffectTextureManager);
     return 0;
 }
@@ -186,7 +188,8 @@ CVector3 CEffectsViewApp::GroundUnderScreenCentre() const {
 }
 
 CVector3 CEffectsViewApp::CrateTop() {
-    return CVector3(testscene::kCratePosition[0], testscene::kCratePosition[1] + 16.0f, testscene::kCratePosition[2]);
+    return CVector3(testscene::kCratePosition[0], testscene::kCratePosition[1] + 16.0f,
+                    testscene::kCratePosition[2]);
 }
 
 bool CEffectsViewApp::StartGunEffect(const std::string& strName) {
@@ -217,7 +220,8 @@ LRESULT CEffectsViewApp::HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARA
             } else if (wParam == '9') {
                 ShowDemoHit(m_nHitQuarter++);
             } else {
-                const int kinds[] = {DAMAGEEFFECT_FLASH, DAMAGEEFFECT_BLOOD, 0, DAMAGEEFFECT_FADE, DAMAGEEFFECT_INTRO};
+                const int kinds[] = {DAMAGEEFFECT_FLASH, DAMAGEEFFECT_BLOOD, 0, DAMAGEEFFECT_FADE,
+                                     DAMAGEEFFECT_INTRO};
                 g_DamageEffect.Trigger(kinds[wParam - '4'], 0);
             }
             return 1;
@@ -307,7 +311,8 @@ bool CEffectsViewApp::StartHitEffect(const std::string& strName) {
         CBulletImpactEffect* pImpact = FindIdleEffect(g_BulletImpactEffects);
         v = GroundUnderScreenCentre();
         if (pImpact == nullptr) return false;
-        pImpact->Start(v.x, v.y, v.z, 0.0f, 1.0f, 0.0f, strName == "metal" ? CBulletImpactEffect::kMaterialMetal : 100);
+        pImpact->Start(v.x, v.y, v.z, 0.0f, 1.0f, 0.0f,
+                       strName == "metal" ? CBulletImpactEffect::kMaterialMetal : 100);
     } else if (strName == "blood0" || strName == "blood1") {
         // A shot into the crate's top from the camera's side.
         CBloodEffect* pBlood = FindIdleEffect(g_BloodEffects);
@@ -351,10 +356,36 @@ bool CEffectsViewApp::Start(const std::string& strName) {
     if (g_pSmokeEffect == nullptr) return false;
     const CVector3 vPoint = GroundUnderScreenCentre();
     LightDemoSmoke(*g_pSmokeEffect, vPoint);
-    std::fprintf(m_pLog, "kvdemo: started %s at %.0f %.0f %.0f\n", strName.c_str(), vPoint.x, vPoint.y, vPoint.z);
+    std::fprintf(m_pLog, "kvdemo: started %s at %.0f %.0f %.0f\n", strName.c_str(), vPoint.x, vPoint.y,
+                 vPoint.z);
     return true;
 }
 
+void CEffectsViewApp::ResetEffectStages() {
+    // The box draws its vertex colour alone and the blob shadow projects its own coordinates; the
+    // effects, like the game's scene passes leave it for them, want stage 0 modulating the texture
+    // with the vertex colour, filtered linearly, on the mesh's own coordinates, and stage 1 off.
+    for (DWORD s = 0; s < 2; ++s) {
+        (void)SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        (void)SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        (void)SetTextureStageState(s, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+        (void)SetTextureStageState(s, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        (void)SetTextureStageState(s, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        (void)SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, s);
+        (void)SetTextureStageState(s, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    }
+    (void)SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    (void)SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    (void)SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    (void)SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    (void)SetTexture(1, nullptr);
+    (void)SetRenderState(D3DRS_LIGHTING, FALSE);
+    (void)SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+}
 
 HRESULT CEffectsViewApp::OnRenderFrame() {
     if (!m_pd3dDevice || !m_bEffectsBuilt) return E_FAIL;
@@ -376,6 +407,7 @@ HRESULT CEffectsViewApp::OnRenderFrame() {
     // The decal pass before the lights, as the frame draws them.
     m_decals.Draw(*this);
     m_lightShadow.Draw(*this);
+    ResetEffectStages();
     // The character effects passes come before the effect pass: casings, then the flashes into
     // the sprite pack. What they leave for the effects: blending on, no culling.
     m_guns.RenderCasings(this);
@@ -430,11 +462,13 @@ int RunEffectsViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         }
         for (const std::string& strName : starts)
             if (!app.Start(strName)) std::fprintf(pLog, "kvdemo: %s could not be started\n", strName.c_str());
-        std::fprintf(pLog, "kvdemo: keys F flashes on or off, C cannon, E casings, 0 to 3 a trail of that colour, "
-                           "H bullet hole, N scorch, M blood spray\n");
         std::fprintf(pLog,
-                     "kvdemo: keys X explosion, V small, G grenade, O fire ball, B big, K flame, J flame out\n");
-        std::fprintf(pLog, "kvdemo: keys I and T a dust and a metal impact, U and Y blood, W a water splash\n");
+                     "kvdemo: keys F flashes on or off, C cannon, E casings, 0 to 3 a trail of that colour, "
+                     "H bullet hole, N scorch, M blood spray\n");
+        std::fprintf(
+            pLog, "kvdemo: keys X explosion, V small, G grenade, O fire ball, B big, K flame, J flame out\n");
+        std::fprintf(pLog,
+                     "kvdemo: keys I and T a dust and a metal impact, U and Y blood, W a water splash\n");
         PrintEffectPoolTable(stdout);
         std::fflush(stdout);
         return true;

@@ -25,9 +25,9 @@
 #include "tools/kvdemo/DemoDecalShow.h"
 #include "tools/kvdemo/DemoExplosionShow.h"
 #include "tools/kvdemo/DemoGround.h"
+#include "tools/kvdemo/DemoGunEffects.h"
 #include "tools/kvdemo/DemoLightShadowShow.h"
 #include "tools/kvdemo/DemoTrailShow.h"
-#include "tools/kvdemo/DemoGunEffects.h"
 
 namespace testscene {
 class CRegressionScene;
@@ -88,6 +88,8 @@ private:
     void ShowDemoHit(int nQuarter);
     // Draws the damage feedback over the frame as the interface pass does.
     void RenderDamageFeedback();
+    // The stage set-up the effect passes find in the game, over what the box and shadow left.
+    void ResetEffectStages();
 
     FILE* m_pLog;
     std::unique_ptr<testscene::CRegressionScene> m_pScene;

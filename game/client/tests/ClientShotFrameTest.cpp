@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,7 +108,8 @@ void ShotFramePoller() {
     ShotFrame& s = s_shotFrame;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
     if (s.nStep == 0) {
-        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr) return;
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || !client_test::CloseStartUpPicture())
+            return;
         s.bOffline = g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
         s.nStep = 1;
         return;
@@ -115,7 +118,8 @@ void ShotFramePoller() {
     if (s.nStep == 1) {
         const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
         const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
-        if (nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 || g_pLocalChar->m_fSpawnProtect > 0.0f) return;
+        if (nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 || g_pLocalChar->m_fSpawnProtect > 0.0f)
+            return;
         CChar* pTarget = StandTarget();
         if (pTarget == nullptr) {
             s.nStep = 3;
@@ -128,11 +132,11 @@ void ShotFramePoller() {
         for (const CVector3& vAt : {CVector3(chest.x, chest.y, chest.z), kCrateMiddle}) {
             CVector3 vHit;
             std::int32_t nChar = -1, nUnit = -1;
-            const int nWhat = CharData::RayTrace(kShotStart, kShotStart.Add(vAt.Subtract(kShotStart).Scale(1.5f)), &vHit,
-                                                 &nChar, &nUnit);
-            s.strPaths += std::to_string(nWhat) + " soldier " + std::to_string(nChar) + " unit " + std::to_string(nUnit) +
-                          " at " + std::to_string(vHit.x) + "," + std::to_string(vHit.y) + "," + std::to_string(vHit.z) +
-                          "; ";
+            const int nWhat = CharData::RayTrace(
+                kShotStart, kShotStart.Add(vAt.Subtract(kShotStart).Scale(1.5f)), &vHit, &nChar, &nUnit);
+            s.strPaths += std::to_string(nWhat) + " soldier " + std::to_string(nChar) + " unit " +
+                          std::to_string(nUnit) + " at " + std::to_string(vHit.x) + "," +
+                          std::to_string(vHit.y) + "," + std::to_string(vHit.z) + "; ";
         }
         s.nAdded[0] = FireAt(CVector3(chest.x, chest.y, chest.z));
         s.nAdded[1] = FireAt(kCrateMiddle);
@@ -141,8 +145,10 @@ void ShotFramePoller() {
         s.nFrames = 0;
         return;
     }
-    if (const CChar* pTarget = CharData::GetChar(kTargetSlot)) s.bFlinched = s.bFlinched || pTarget->m_nFlinchState >= 0;
-    if (++s.nFrames < 6 || (g_pShotManager != nullptr && g_pShotManager->GetCount() > 0 && s.nFrames < 60)) return;
+    if (const CChar* pTarget = CharData::GetChar(kTargetSlot))
+        s.bFlinched = s.bFlinched || pTarget->m_nFlinchState >= 0;
+    if (++s.nFrames < 6 || (g_pShotManager != nullptr && g_pShotManager->GetCount() > 0 && s.nFrames < 60))
+        return;
     s.nHoles = CountHoles();
     s.nLeft = g_pShotManager != nullptr ? g_pShotManager->GetCount() : -1;
     if (const CChar* pTarget = CharData::GetChar(kTargetSlot)) {
@@ -185,6 +191,145 @@ TEST_F(ClientShotFrameTest, AScriptedShotFlinchesTheOtherSoldierAndHolesTheCrate
     EXPECT_GT(s.nHoles, s.nDecalsBefore) << "no bullet hole on the crate";
     ASSERT_EQ(s.frame.size(), static_cast<std::size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-shot-frame.png", s.nWidth, s.nHeight, s.frame);
+}
+
+// The other soldier seen from 3 m (about 67 units at the soldier's 40), the own arms and weapon
+// left out of the frame, then the same view without him.
+struct HeightShot {
+    int nStep = 0;  // 0 waiting, 1 settling, 2 showing the other soldier, 3 without him, 4 done
+    int nFrames = 0;
+    float fLastTime = -1.0f;
+    CVector3 vFeet;
+    float fTopRow = 0.0f, fFeetRow = 0.0f;  // where his feet and a 40-unit top project
+    CFirstPersonCharModel* pArms = nullptr;
+    std::vector<std::uint32_t> frame, bareFrame;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+};
+HeightShot s_height;
+
+constexpr float kThreeMetres = 67.0f;
+constexpr float kSoldierHeight = 40.0f;
+
+void LookWest() {
+    g_pCamera->m_fYaw = 90.0f;
+    g_pCamera->m_fPitch = 0.0f;
+}
+
+float ProjectedRow(const CVector3& v, UINT nHeight) {
+    const CMatrix4 viewProjection = g_pGameApp->m_matView.Multiply(g_pGameApp->m_matProj);
+    const CVector4 clip = viewProjection.Transform(v);
+    return (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(nHeight);
+}
+
+void HeightPoller() {
+    HeightShot& s = s_height;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 4) return;
+    if (s.nStep == 0) {
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr ||
+            !client_test::CloseStartUpPicture())
+            return;
+        s.nStep = 1;
+        return;
+    }
+    if (g_pGameApp->m_fTime == s.fLastTime) return;
+    s.fLastTime = g_pGameApp->m_fTime;
+    LookWest();
+    if (s.nStep == 1) {
+        const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
+        const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
+        if (nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 || g_pLocalChar->m_fSpawnProtect > 0.0f)
+            return;
+        if (++s.nFrames < 4) return;  // the view turned west and settled
+        const CVector3 d = CVector3(g_pCamera->m_vDirection.x, 0.0f, g_pCamera->m_vDirection.z).Normalize();
+        const CVector3 vEye = g_pCamera->m_vEye;
+        s.vFeet = CVector3(vEye.x + d.x * kThreeMetres, g_pLocalChar->m_vPos.y, vEye.z + d.z * kThreeMetres);
+        CChar* pTarget = StandTarget();
+        if (pTarget == nullptr) {
+            s.nStep = 4;
+            (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+            return;
+        }
+        (void)pTarget->SetPosition(s.vFeet.x, s.vFeet.y, s.vFeet.z);
+        (void)pTarget->m_pModel->Update();
+        s.pArms = g_pLocalChar->m_pFirstPersonModel;
+        g_pLocalChar->m_pFirstPersonModel = nullptr;
+        s.nStep = 2;
+        s.nFrames = 0;
+        return;
+    }
+    if (++s.nFrames < 3) return;
+    if (s.nStep == 2) {
+        s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        s.fFeetRow = ProjectedRow(s.vFeet, s.nHeight);
+        s.fTopRow = ProjectedRow(s.vFeet.Add(CVector3(0.0f, kSoldierHeight, 0.0f)), s.nHeight);
+        // Out of sight behind the own soldier.
+        if (CChar* pTarget = CharData::GetChar(kTargetSlot)) {
+            const CVector3 vBehind = s.vFeet.Subtract(g_pCamera->m_vDirection.Scale(3.0f * kThreeMetres));
+            (void)pTarget->SetPosition(vBehind.x, s.vFeet.y, vBehind.z);
+        }
+        s.nStep = 3;
+        s.nFrames = 0;
+        return;
+    }
+    UINT nWidth = 0, nHeight = 0;
+    s.bareFrame = client_test::ReadClientBackBuffer(&nWidth, &nHeight);
+    g_pLocalChar->m_pFirstPersonModel = s.pArms;
+    s.nStep = 4;
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+// What a player sees of another soldier three metres away: a figure from the ground to the height
+// the game's stances, eye and hit boxes are made for, in one piece from the boots to the helmet.
+TEST_F(ClientShotFrameTest, AnotherSoldierSeenFromThreeMetresStandsFortyUnitsTallInOnePiece) {
+    s_height = HeightShot{};
+    SetTrainingMapForTests(kvcontent::kDemoMapName);
+    int nResult = -1;
+    const std::string strLog = RunClient(&HeightPoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    const HeightShot& s = s_height;
+    ASSERT_EQ(s.nStep, 4) << strLog;
+    ASSERT_EQ(s.frame.size(), static_cast<std::size_t>(s.nWidth) * s.nHeight);
+    ASSERT_EQ(s.bareFrame.size(), s.frame.size());
+    WriteFrame("client-soldier-3m.png", s.nWidth, s.nHeight, s.frame);
+    // His pixels: those the frame without him has otherwise, in the middle third of the width; his
+    // shadow on the ground (the same colour only darker) is not him.
+    std::vector<int> rows(s.nHeight, 0);
+    for (UINT y = 0; y < s.nHeight; ++y)
+        for (UINT x = s.nWidth / 3; x < 2 * s.nWidth / 3; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * s.nWidth + x;
+            int n = 0;
+            for (int k = 0; k < 24; k += 8)
+                n += std::abs(static_cast<int>((s.frame[i] >> k) & 0xFF) -
+                              static_cast<int>((s.bareFrame[i] >> k) & 0xFF));
+            if (n <= 30) continue;
+            float fLow = 10.0f, fHigh = 0.0f;
+            for (int k = 0; k < 24; k += 8) {
+                const float fBare =
+                    static_cast<float>(std::max(1, static_cast<int>((s.bareFrame[i] >> k) & 0xFF)));
+                const float f = static_cast<float>((s.frame[i] >> k) & 0xFF) / fBare;
+                fLow = std::min(fLow, f);
+                fHigh = std::max(fHigh, f);
+            }
+            const bool bShadow = fHigh < 1.0f && fHigh - fLow < 0.12f;
+            if (!bShadow) ++rows[y];
+        }
+    int nTop = -1, nBottom = -1;
+    for (UINT y = 0; y < s.nHeight; ++y)
+        if (rows[y] >= 2) {
+            if (nTop < 0) nTop = static_cast<int>(y);
+            nBottom = static_cast<int>(y);
+        }
+    ASSERT_GE(nTop, 0) << "the other soldier does not show";
+    const float fWant = s.fFeetRow - s.fTopRow;
+    const auto fSeen = static_cast<float>(nBottom - nTop + 1);
+    EXPECT_NEAR(fSeen, fWant, 0.1f * fWant) << "rows " << nTop << " to " << nBottom << ", a 40-unit soldier "
+                                            << s.fTopRow << " to " << s.fFeetRow;
+    EXPECT_NEAR(static_cast<float>(nBottom), s.fFeetRow, 0.06f * fWant) << "standing on the ground";
+    // In one piece: no row between his boots and his helmet without him.
+    int nGaps = 0;
+    for (int y = nTop; y <= nBottom; ++y) nGaps += rows[static_cast<std::size_t>(y)] == 0 ? 1 : 0;
+    EXPECT_EQ(nGaps, 0) << "rows without the soldier between his feet and his head";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentWriter.h"
+#include "ui/toolkit/ImagePopup.h"
 
 #include <kv/app/WinMain.h>
 #include <kv/d3d8/D3D8.h>
@@ -63,7 +64,7 @@ struct TrainingShot {
     bool bFirstPerson = false;
     std::vector<std::uint32_t> frame;
     std::vector<std::uint32_t> bareFrame;  // the same view with the first-person model left out
-    int nMarkersShown = 0;  // control points whose markers were fully faded in on that frame
+    int nMarkersShown = 0;                 // control points whose markers were fully faded in on that frame
     CFirstPersonCharModel* pArms = nullptr;
     std::uint32_t dwClear = 0;
     float fEyeAboveFeet = 0.0f;
@@ -104,7 +105,8 @@ void TrainingPoller() {
     TrainingShot& s = s_training;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
     if (s.nStep == 0) {
-        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || !client_test::CloseStartUpPicture()) return;
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || !client_test::CloseStartUpPicture())
+            return;
         s.bOffline = g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
         s.bFirstPerson = g_pLocalChar->m_nView == CChar::kViewFirstPerson;
         s.nStep = 1;
@@ -121,7 +123,8 @@ void TrainingPoller() {
         s.fEyeAboveFeet = vEye.y - g_pLocalChar->m_vPos.y;
         // The markers the frame's control-point pass drew: those it had faded in completely (it
         // fades a marker in only while it draws it, in view or held at the screen's edge).
-        for (const ControlPointState& state : g_ControlPointStates) s.nMarkersShown += state.fade > 0.99f ? 1 : 0;
+        for (const ControlPointState& state : g_ControlPointStates)
+            s.nMarkersShown += state.fade > 0.99f ? 1 : 0;
         // Then a frame or two without the arms, to tell their pixels from the map's.
         s.pArms = g_pLocalChar->m_pFirstPersonModel;
         g_pLocalChar->m_pFirstPersonModel = nullptr;
@@ -207,6 +210,21 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_NE(bottom, s.dwClear) << std::hex << bottom;
     EXPECT_NE(top, bottom) << std::hex << top;
 
+    // The ground carries the grass's colours (green well above red and blue), not a glare: left of
+    // the middle, above the weapon panel, where the flat ground lies before the soldier.
+    int nGrass = 0, nWhite = 0, nGround = 0;
+    for (UINT y = s.nHeight * 55 / 100; y < s.nHeight * 75 / 100; ++y)
+        for (UINT x = s.nWidth * 5 / 100; x < s.nWidth * 30 / 100; ++x) {
+            const std::uint32_t c = s.bareFrame[static_cast<std::size_t>(y) * s.nWidth + x];
+            const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
+            ++nGround;
+            nGrass += g > r + 20 && g > b + 20 && g < 235 ? 1 : 0;
+            nWhite += r >= 235 && g >= 235 && b >= 235 ? 1 : 0;
+        }
+    EXPECT_GT(nGrass, nGround / 2) << "the ground is not the grass's green (" << nWhite << " of " << nGround
+                                   << " near white)";
+
     // The own soldier's forearms come up from both lower corners and its weapon is held in the
     // middle below the centre; none of that colour there once the first-person model is left out.
     struct ArmsPart {
@@ -229,6 +247,62 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     // The demo map's two control points are marked, in view or at the edge of the screen, with
     // their distances and labels (seen in the written frame).
     EXPECT_EQ(s.nMarkersShown, 2);
+}
+
+// The training room behind the start-up picture, which the player has not closed yet.
+struct BehindPictureShot {
+    bool bDone = false;
+    int nFrames = 0;
+    bool bPictureShown = false;
+    float fEyeAboveFeet = 0.0f;
+    std::vector<std::uint32_t> frame;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+};
+BehindPictureShot s_behind;
+
+constexpr int kBehindPictureMaxFrames = 400;
+
+void BehindPicturePoller() {
+    BehindPictureShot& s = s_behind;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.bDone) return;
+    if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr ||
+        !TrainingNewFrame(s_training))
+        return;
+    // The level's fade-in over (or, should it wait for the picture, a good many frames).
+    if (++s.nFrames < kTrainingSettleFrames ||
+        (!TrainingViewSettled() && s.nFrames < kBehindPictureMaxFrames))
+        return;
+    s.bPictureShown = g_ImagePopup.IsVisible() != 0;
+    s.fEyeAboveFeet = g_pCamera->m_vEye.y - g_pLocalChar->m_vPos.y;
+    s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+    s.bDone = true;
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+TEST_F(ClientTrainingMapTest, BehindTheStartUpPictureTheRoomIsSeenFromTheSoldiersEyes) {
+    s_behind = BehindPictureShot{};
+    SetTrainingMapForTests(kvcontent::kDemoMapName);
+    int nResult = -1;
+    const std::string strLog = RunClient(&BehindPicturePoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    const BehindPictureShot& s = s_behind;
+    ASSERT_TRUE(s.bDone) << strLog;
+    EXPECT_TRUE(s.bPictureShown) << "the start-up picture was still open";
+    EXPECT_NEAR(s.fEyeAboveFeet, 32.0f, 1.5f) << "the view from the soldier's eyes";
+    ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
+    WriteFrame("client-training-behind-picture.png", s.nWidth, s.nHeight, s.frame);
+    // Beside the picture, which covers the middle: sky at the top, ground at the bottom.
+    const std::uint32_t top = s.frame[(s.nHeight / 16) * s.nWidth + s.nWidth / 16] | 0xFF000000u;
+    const std::uint32_t bottom =
+        s.frame[(s.nHeight - s.nHeight / 16) * s.nWidth + s.nWidth / 16] | 0xFF000000u;
+    const auto distance = [](std::uint32_t a, std::uint32_t b) {
+        int n = 0;
+        for (int k = 0; k < 24; k += 8)
+            n += std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF));
+        return n;
+    };
+    EXPECT_GT(distance(top, bottom), 60) << std::hex << top << " " << bottom << ": the ground does not show";
 }
 
 // The scripted run up the demo ladder, driven by the main thread's poller.
@@ -279,9 +353,9 @@ void LadderRunPoller() {
     LadderRun& s = s_ladder;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
     if (s.nStep == 0) {
-        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr || !client_test::CloseStartUpPicture() ||
-            g_pTerrain == nullptr || DemoLadder() == nullptr || !TrainingNewFrame(s_training) ||
-            !TrainingViewSettled())
+        if (g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || g_pCamera == nullptr ||
+            !client_test::CloseStartUpPicture() || g_pTerrain == nullptr || DemoLadder() == nullptr ||
+            !TrainingNewFrame(s_training) || !TrainingViewSettled())
             return;
         // In front of the ladder, level with it, looking at its rails; then W is held.
         const CMatrix4& top = DemoLadder()->top;
@@ -345,8 +419,9 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_EQ(nResult, 0);
     LadderRun& s = s_ladder;
     ASSERT_EQ(s.nStep, 3) << strLog;
-    ASSERT_LE(s.nFrames, kLadderRunMaxFrames) << "the run did not end (walked to " << s.vAtRails.z << ", climbed to "
-                                              << s.vTop.y << ")\n" << strLog;
+    ASSERT_LE(s.nFrames, kLadderRunMaxFrames)
+        << "the run did not end (walked to " << s.vAtRails.z << ", climbed to " << s.vTop.y << ")\n"
+        << strLog;
     // The walk: along +z from the start up to the rails' face (the soldier is 12 wide).
     EXPECT_GT(s.vAtRails.z - s.vStart.z, kLadderRunDistance - 8.0f) << "the soldier did not walk";
     EXPECT_NEAR(s.vAtRails.x, s.vStart.x, 0.5f);
@@ -397,7 +472,8 @@ float EyeAboveFeet() {
 }
 
 void FirstStepsEnd(FirstStepsRun& s) {
-    if (s.pInput != nullptr && (GetAsyncKeyState('W') & static_cast<SHORT>(0x8000)) != 0) s.pInput->KeyUp('W');
+    if (s.pInput != nullptr && (GetAsyncKeyState('W') & static_cast<SHORT>(0x8000)) != 0)
+        s.pInput->KeyUp('W');
     s.pInput.reset();
     s.nStep = FirstStepsRun::kDone;
     TrainingClose(s_training);
@@ -505,10 +581,12 @@ TEST_F(ClientTrainingMapTest, WalksCrouchesLiesDownAndLooksAroundWithKeysAndMous
     EXPECT_EQ(nResult, 0);
     FirstStepsRun& s = s_steps;
     ASSERT_EQ(s.nStep, FirstStepsRun::kDone) << strLog;
-    ASSERT_LE(s.nTotalFrames, kFirstStepsMaxFrames) << "the run stopped at step " << s.nStep << "\n" << strLog;
+    ASSERT_LE(s.nTotalFrames, kFirstStepsMaxFrames) << "the run stopped at step " << s.nStep << "\n"
+                                                    << strLog;
 
     // C, C, Space: crouched, lying down, standing; the view sinks with each stance and comes back.
-    EXPECT_EQ(s.stances, (std::vector<std::int16_t>{CChar::kStanceCrouch, CChar::kStanceProne, CChar::kStanceStand}));
+    EXPECT_EQ(s.stances,
+              (std::vector<std::int16_t>{CChar::kStanceCrouch, CChar::kStanceProne, CChar::kStanceStand}));
     EXPECT_NEAR(s.fEyeStanding, 32.0f, 1.5f);
     EXPECT_NEAR(s.fEyeCrouched, 22.4f, 1.5f);
     EXPECT_NEAR(s.fEyeProne, 8.8f, 1.5f);
@@ -536,9 +614,10 @@ TEST_F(ClientTrainingMapTest, WalksCrouchesLiesDownAndLooksAroundWithKeysAndMous
     EXPECT_GT(fWalked, 5.0f) << "the soldier did not walk";
     if (fWalked > 0.0f) {
         const float fAlong = (walked.x * s.vWalkLook.x + walked.z * s.vWalkLook.z) / fWalked;
-        EXPECT_GT(fAlong, 0.95f) << "the walk (" << walked.x << ", " << walked.z << ") left the view direction ("
-                                 << s.vWalkLook.x << ", " << s.vWalkLook.z << "), which ended at ("
-                                 << s.vWalkEndLook.x << ", " << s.vWalkEndLook.z << ")";
+        EXPECT_GT(fAlong, 0.95f) << "the walk (" << walked.x << ", " << walked.z
+                                 << ") left the view direction (" << s.vWalkLook.x << ", " << s.vWalkLook.z
+                                 << "), which ended at (" << s.vWalkEndLook.x << ", " << s.vWalkEndLook.z
+                                 << ")";
     }
 }
 
@@ -582,11 +661,13 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensAgainInASecondClientRunOfTheSamePro
         SetTrainingMapForTests(kvcontent::kDemoMapName);
         int nResult = -1;
         std::vector<platform::testing::MessageBoxRecorder::Entry> boxes;
-        const std::string strLog = RunClient(&SecondRunPoller, &nResult, CClientLoopDriver::kEndLimit, "1", &boxes);
+        const std::string strLog =
+            RunClient(&SecondRunPoller, &nResult, CClientLoopDriver::kEndLimit, "1", &boxes);
         EXPECT_EQ(nResult, 0) << "run " << nRun;
         EXPECT_TRUE(s_secondRun.bLevelIn) << "run " << nRun << ": the map never came in\n" << strLog;
         EXPECT_TRUE(s_secondRun.bSoldierMesh) << "run " << nRun;
-        for (const auto& box : boxes) ADD_FAILURE() << "run " << nRun << " showed a box: " << box.caption << ": " << box.text;
+        for (const auto& box : boxes)
+            ADD_FAILURE() << "run " << nRun << " showed a box: " << box.caption << ": " << box.text;
         EXPECT_EQ(strLog.find("failed_function"), std::string::npos) << "run " << nRun;
     }
 }

@@ -74,6 +74,7 @@ TEST_F(ClientUpdateTest, TheCameraOwnerTable) {
         bool bOwn, bInView, bRiding;
         std::vector<int> windows;
         Calls expected;
+        bool bPlaced = true;  // the camera's eye already away from its target
     } cases[] = {
         {"no soldier: free flight", false, false, false, {}, {}},
         {"a window that may stay open while playing", false, false, false, {5000, 40999}, {}},
@@ -82,6 +83,15 @@ TEST_F(ClientUpdateTest, TheCameraOwnerTable) {
         {"a watched soldier", false, true, false, {}, {"UpdateWatchedCharCamera"}},
         {"a watched soldier riding", false, true, true, {}, {"UpdateCameraForPhysicUnit"}},
         {"a blocking window", true, true, false, {5000, 777}, {}},
+        // Before the first view (its eye still on its target) the camera goes to the soldier's eyes
+        // without input, so the window does not stand over a view of nothing.
+        {"a blocking window before the first view",
+         true,
+         true,
+         false,
+         {5000, 777},
+         {"PlaceCameraAtCharEyes"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +105,8 @@ TEST_F(ClientUpdateTest, TheCameraOwnerTable) {
             g_pLocalChar = pChar;
             if (c.bOwn) app_fake::SetOwnChar(pChar);
         }
+        g_pCamera->m_vTarget = CVector3();
+        g_pCamera->m_vEye = c.bPlaced ? CVector3(0.0f, 0.0f, -1.0f) : CVector3();
         ResetSystemCursor();
         Update::UpdateClient();
         Calls steps;
@@ -211,7 +223,8 @@ TEST_F(DeadZoneTest, TheCountdownRunsFromTenToOneAndCommand157GoesOutOnceInTheEl
         window_fakes::Reset();
         app_fake::Get().nTerrainProperty = 8;
         Step(10);
-        EXPECT_EQ(WindowCalls("HudWnd::AddMessageLine"), (Calls{"HudWnd::AddMessageLine Dead zone (10s) 255 64 64"}));
+        EXPECT_EQ(WindowCalls("HudWnd::AddMessageLine"),
+                  (Calls{"HudWnd::AddMessageLine Dead zone (10s) 255 64 64"}));
         app_fake::Get().nTerrainProperty = 0;
         Step(1);
     }

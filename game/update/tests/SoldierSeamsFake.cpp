@@ -8,8 +8,8 @@
 // so is the shots' flight.
 #include "game/app/AppOwners.h"
 #include "game/app/UpdatePasses.h"
-#include "render/effects/CommandEffects.h"
 #include "game/app/tests/fakes/AppOwnersFake.h"
+#include "render/effects/CommandEffects.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/SoldierList.h"
@@ -31,6 +31,10 @@ std::int16_t ControlLocalChar(CChar*) {
 }
 int UpdateLocalCharCamera(CChar*) {
     app_fake::Record("UpdateLocalCharCamera");
+    return 1;
+}
+int PlaceCameraAtCharEyes(CChar*) {
+    app_fake::Record("PlaceCameraAtCharEyes");
     return 1;
 }
 int UpdateWatchedCharCamera(CChar*) {

@@ -15,30 +15,31 @@
 // stands when the eye faces it.
 #include "engine/camera/Camera.h"
 #include "engine/console/ConsoleCore.h"
-#include "engine/services/GameGlobals.h"
 #include "engine/math/Frustum.h"
 #include "engine/math/Matrix4.h"
 #include "engine/math/Plane.h"
 #include "engine/renderer/DisplaySettings.h"
-#include "game/loading/LoadingThread.h"
-#include "game/world/tests/LevelTestSupport.h"
+#include "engine/renderer/Resources.h"
+#include "engine/services/GameGlobals.h"
 #include "game/app/tests/fakes/AppOwnersFake.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/WaterValues.h"
-#include "engine/renderer/Resources.h"
+#include "game/loading/LoadingThread.h"
+#include "game/world/tests/LevelTestSupport.h"
+#include "render/passes/Flare.h"
+#include "render/passes/RenderPasses.h"
 #include "render/postprocess/DepthOfField.h"
 #include "render/postprocess/PostProcess.h"
 #include "render/postprocess/PostProcessShaders.h"
 #include "render/postprocess/PostProcessTargets.h"
-#include "render/passes/Flare.h"
-#include "render/passes/RenderPasses.h"
 #include "render/water/Rain.h"
 #include "render/water/RainObjects.h"
 #include "render/water/ScreenRain.h"
 #include "render/water/Water.h"
 
 #include <kv/base/Config.h>
+#include <kv/d3d8/TargetRefusal.h>
 #include <kv/testing/BackBufferPng.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
@@ -170,7 +171,8 @@ void SetFrameView(CGameApp& app, const CMatrix4& view, const CMatrix4& projectio
     (void)app.SetTransform(D3DTS_VIEW, &view);
     (void)app.SetTransform(D3DTS_PROJECTION, &projection);
     (void)app.SetRenderState(D3DRS_FOGSTART, FloatBits(g_fFogNear));
-    (void)app.SetRenderState(D3DRS_FOGEND, FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
+    (void)app.SetRenderState(D3DRS_FOGEND,
+                             FloatBits(CGameApp::ScaledFogEnd(g_fFogFar, g_Option.m_nWorldDetail)));
     (void)app.SetRenderState(D3DRS_FOGCOLOR, ColourOf(g_vFogColor));
     (void)app.SetRenderState(D3DRS_ZENABLE, TRUE);
     (void)app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -311,7 +313,6 @@ TEST_F(LevelFrame, TheDemoMapLoadedThroughTheConsoleShowsTerrainAtTheCentreAndTh
     EXPECT_NE(scene[cy * kWidth + cx], px[cy * kWidth + cx]) << cx << " " << cy;
 }
 
-
 // The frame's matrices and fog, the frustum and the scene tree's query for this view, and every
 // terrain cell at the levels the camera plane gives them. Returns the view's forward axis.
 CVector3 SetSceneView(CGameApp& app, const CMatrix4& v, const CMatrix4& p, const CVector3& vEye) {
@@ -335,9 +336,18 @@ bool PixelOf(const CMatrix4& viewProjection, const CVector3& v, UINT* px, UINT* 
     return true;
 }
 
+// Pixels whose every channel is 235 or more.
+int NearWhite(const std::vector<std::uint32_t>& px) {
+    int n = 0;
+    for (std::uint32_t c : px)
+        n += ((c >> 16) & 0xFF) >= 235 && ((c >> 8) & 0xFF) >= 235 && (c & 0xFF) >= 235 ? 1 : 0;
+    return n;
+}
+
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
     int n = 0;
-    for (int k = 0; k < 24; k += 8) n += std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF));
+    for (int k = 0; k < 24; k += 8)
+        n += std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF));
     return n;
 }
 
@@ -381,10 +391,13 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
 
     // The frame's matrices, fog and the scene tree's query for this view (the water draws over
     // the patches of the visible list).
-    const auto setView = [&](const CMatrix4& v, const CMatrix4& p) { (void)SetSceneView(m_app, v, p, camera.m_vEye); };
+    const auto setView = [&](const CMatrix4& v, const CMatrix4& p) {
+        (void)SetSceneView(m_app, v, p, camera.m_vEye);
+    };
     // The two water targets as the frame function fills them, each in a scene of its own.
     const auto fillTargets = [&] {
-        for (void (*pfnTarget)() : {&Render::RenderWaterReflectionTarget, &Render::RenderWaterRefractionTarget}) {
+        for (void (*pfnTarget)() :
+             {&Render::RenderWaterReflectionTarget, &Render::RenderWaterRefractionTarget}) {
             ASSERT_EQ(m_app.BeginScene(), D3D_OK);
             (void)m_app.SetRenderState(D3DRS_FOGENABLE, TRUE);
             pfnTarget();
@@ -421,13 +434,23 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     ASSERT_TRUE(PixelOf(viewProjection, CVector3(560.0f, 0.0f, 470.0f), &gx, &gy));
     const std::size_t nBasin = by * kWidth + bx;
     const std::size_t nGround = gy * kWidth + gx;
-    EXPECT_GT(ChannelDistance(fixed[nBasin], dry[nBasin]), 24) << std::hex << fixed[nBasin] << " " << dry[nBasin];
-    EXPECT_LT(ChannelDistance(fixed[nGround], dry[nGround]), 8) << std::hex << fixed[nGround] << " " << dry[nGround];
+    EXPECT_GT(ChannelDistance(fixed[nBasin], dry[nBasin]), 24)
+        << std::hex << fixed[nBasin] << " " << dry[nBasin];
+    EXPECT_LT(ChannelDistance(fixed[nGround], dry[nGround]), 8)
+        << std::hex << fixed[nGround] << " " << dry[nGround];
 
     if (bShaders) {
         const std::vector<std::uint32_t> shader = drawFrame(true, true, "demo-map-water-shader.png");
         ASSERT_EQ(shader.size(), dry.size());
         EXPECT_GT(ChannelDistance(shader[nBasin], dry[nBasin]), 24) << std::hex << shader[nBasin];
+        // The water shows what its reflection target holds (the mirrored ground over the shallow
+        // colour), lightened by the water's blue-grey: as bright as the ground it mirrors, never a
+        // dark hole.
+        const auto brightness = [](std::uint32_t c) {
+            return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+        };
+        EXPECT_GT(brightness(shader[nBasin]), brightness(dry[nGround]) * 3 / 4)
+            << std::hex << shader[nBasin] << " beside the ground's " << dry[nGround];
         EXPECT_LT(ChannelDistance(shader[nGround], dry[nGround]), 8) << std::hex << shader[nGround];
         EXPECT_EQ(g_bMainScenePass, 1);
         // The crate mirrored in the water plane: where its upper part lands (in front of the crate,
@@ -439,9 +462,9 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
         ASSERT_NE(pCrate, nullptr);
         const CVector3 crate = pCrate->m_Transform.position;
         UINT rx = 0, ry = 0;
-        ASSERT_TRUE(PixelOf(viewProjection,
-                            CVector3(crate.x, 2.0f * kvcontent::kDemoMapWaterHeight - (crate.y + 12.0f), crate.z),
-                            &rx, &ry));
+        ASSERT_TRUE(PixelOf(
+            viewProjection,
+            CVector3(crate.x, 2.0f * kvcontent::kDemoMapWaterHeight - (crate.y + 12.0f), crate.z), &rx, &ry));
         const std::size_t nReflection = ry * kWidth + rx;
         EXPECT_GT(ChannelDistance(shader[nReflection], fixed[nReflection]), 24)
             << rx << " " << ry << " " << std::hex << shader[nReflection] << " " << fixed[nReflection];
@@ -457,8 +480,8 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
                              kvcontent::kDemoMapBasinCentre[1]);
     CMatrix4 underView, nearProjection;
     underView.SetLookAt(camera.m_vEye, camera.m_vEye.Add(CVector3(0.0f, -1.0f, 0.0f)), CVector3(0, 0, 1));
-    nearProjection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 0.5f,
-                                     4.0f);
+    nearProjection.SetPerspectiveFov(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight),
+                                     0.5f, 4.0f);
     m_app.m_dwClearColor = kMagenta;
     for (int nFrame = 0; nFrame < 3; ++nFrame) {
         setView(underView, nearProjection);
@@ -474,6 +497,63 @@ TEST_F(LevelFrame, TheDemoMapsBasinShowsWaterBothWaysAndUnderWaterTheFrameClears
     for (std::uint32_t c : under)
         if (ChannelDistance(c, dwDeep) > 3) ++nNotDeep;
     EXPECT_EQ(nNotDeep, 0) << std::hex << under[under.size() / 2];
+}
+
+// A card out of video memory for render targets: the water keeps to its plain way (not shader water
+// reading empty stages) and post-processing switched on still shows the world (not a frame drawn
+// into a target that does not exist). The frame with both on is left in test-output/level/.
+TEST_F(LevelFrame, WithoutRenderTargetsTheWaterAndThePostProcessingSwitchStillShowTheWorld) {
+    LogWindow window;
+    LoadThroughTheConsole(kvcontent::kDemoMapName);
+    ASSERT_EQ(g_bLevelLoaded.load(), 1);
+    const CameraPointView look = LookAtTheCameraPoint(180.0f);
+    ASSERT_FALSE(HasFailure());
+    UploadAndShowObjects();
+    CCamera camera;
+    struct Restore {
+        CCamera* pSaved = g_pCamera;
+        IDirect3DDevice8* pDevice;
+        ~Restore() {
+            g_pCamera = pSaved;
+            g_Option.m_nWaterEffect = 0;
+            platform::d3d::SetTargetsRefusedForTests(pDevice, false);
+        }
+    } restore{g_pCamera, m_app.m_pd3dDevice.get()};
+    g_pCamera = &camera;
+    camera.m_vEye = look.eye;
+    const auto frame = [&] {
+        SetSceneView(m_app, look.view, look.projection, camera.m_vEye);
+        EXPECT_EQ(m_app.BeginScene(), D3D_OK);
+        EXPECT_EQ(m_app.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kMagenta, 1.0f, 0), D3D_OK);
+        m_app.DrawScene();
+        EXPECT_EQ(m_app.EndScene(), D3D_OK);
+        return Frame();
+    };
+    g_bWaterEnable = 1;
+    g_Option.m_nWaterEffect = 0;
+    const std::vector<std::uint32_t> plain = frame();
+
+    platform::d3d::SetTargetsRefusedForTests(m_app.m_pd3dDevice.get(), true);
+    ASSERT_EQ(InitWater(&m_app, nullptr), 1);
+    EXPECT_EQ(g_pWaterReflectionTexture, nullptr);
+    EXPECT_EQ(g_pWaterShader, nullptr) << "shader water without its targets";
+    const LevelFrameChain chain(m_app);
+    ASSERT_EQ(PostProcess::g_Targets.pScene, nullptr);
+    g_Option.m_nWaterEffect = 1;
+    g_bPostProcessAvailable = 1;
+    g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nBlur = 1;
+    const std::vector<std::uint32_t> refused = frame();
+    g_bPostProcessAvailable = 0;
+    SavePng(refused, "demo-map-without-targets.png");
+    ASSERT_EQ(refused.size(), plain.size());
+    // The same world as the plain frame with the plain water: no clear colour, no black water.
+    int nMagenta = 0, nDifferent = 0;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        if ((refused[i] | 0xFF000000u) == kMagenta) ++nMagenta;
+        if (ChannelDistance(refused[i], plain[i]) > 24) ++nDifferent;
+    }
+    EXPECT_EQ(nMagenta, 0);
+    EXPECT_LT(nDifferent, static_cast<int>(refused.size() / 50));
 }
 
 TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusStrip) {
@@ -501,7 +581,8 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     const LevelFrameChain chain(m_app);
     ASSERT_NE(g_dwDofPixelShader, PostProcess::kNoShader) << "the shaders of the installation did not load";
     ASSERT_NE(PostProcess::g_Targets.pDofDepth, nullptr);
-    g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nAfterImage = g_Option.m_nCameraImage = g_Option.m_nBlur = 0;
+    g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nAfterImage = g_Option.m_nCameraImage =
+        g_Option.m_nBlur = 0;
     g_Option.m_nDepthOfField = 1;
     g_fDofFocusDistance = std::sqrt(at.Subtract(eye).LengthSq());
     // One frame as the client draws it, with the master switch off (the plain scene) or on (the
@@ -546,7 +627,8 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     const std::size_t nCentre = (kHeight / 2) * kWidth + kWidth / 2;
     EXPECT_LE(static_cast<int>(amounts[nCentre] & 0xFF), 2) << std::hex << amounts[nCentre];
     UINT hx = 0, hy = 0;
-    ASSERT_TRUE(PixelOf(view.Multiply(projection), CVector3(eye.x, eye.y - 20.0f, eye.z + 4000.0f), &hx, &hy));
+    ASSERT_TRUE(
+        PixelOf(view.Multiply(projection), CVector3(eye.x, eye.y - 20.0f, eye.z + 4000.0f), &hx, &hy));
     int nFarAmount = 0;
     for (UINT y = hy; y < std::min(hy + 6, kHeight); ++y)
         nFarAmount = std::max(nFarAmount, static_cast<int>(amounts[y * kWidth + kWidth / 2] & 0xFF));
@@ -671,10 +753,15 @@ TEST_F(LevelFrame, RainShowsBrightStreaksAndFacingTheSunShowsTheFlare) {
     ASSERT_EQ(rain.size(), dry.size());
     int nBrighter = 0;
     for (std::size_t i = 0; i < rain.size(); ++i) {
-        const auto sum = [](std::uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); };
+        const auto sum = [](std::uint32_t c) {
+            return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF));
+        };
         if (sum(rain[i]) > sum(dry[i]) + 90) ++nBrighter;
     }
     EXPECT_GT(nBrighter, static_cast<int>(rain.size() / 100)) << "bright streaks over the scene";
+    // Streaks, not a white wall: few pixels turn near-white that were not so dry.
+    EXPECT_LT(NearWhite(rain) - NearWhite(dry), static_cast<int>(rain.size() / 25))
+        << "rain turns the frame white";
 
     // The sun: 1000 units from the eye along the light direction, in the middle of the view.
     g_bRainEnabled = 0;
@@ -692,8 +779,11 @@ TEST_F(LevelFrame, RainShowsBrightStreaksAndFacingTheSunShowsTheFlare) {
     EXPECT_EQ(g_Flare.bHidden, 0) << "nothing of the map stands between the eye and the sun";
     ASSERT_EQ(flare.size(), first.size());
     const std::size_t nMiddle = (kHeight / 2) * kWidth + kWidth / 2;
-    EXPECT_GT(ChannelDistance(flare[nMiddle], first[nMiddle]), 60) << std::hex << flare[nMiddle] << " " << first[nMiddle];
+    EXPECT_GT(ChannelDistance(flare[nMiddle], first[nMiddle]), 60)
+        << std::hex << flare[nMiddle] << " " << first[nMiddle];
     EXPECT_GE(flare[nMiddle] & 0xFFu, 0xF0u) << std::hex << flare[nMiddle];
+    // The sun is a bright spot with a glow around it, not a white frame.
+    EXPECT_LT(NearWhite(flare), static_cast<int>(flare.size() / 10)) << "the flare turns the frame white";
 }
 
 }  // namespace

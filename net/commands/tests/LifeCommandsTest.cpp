@@ -1,17 +1,21 @@
 // Commands 150 to 158: respawns, deaths, weapon changes, destroyed units and objectives.
+#include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
 #include "game/leveldata/LevelData.h"
 #include "game/tables/ItemTable.h"
+#include "models/terrain/Terrain.h"
+#include "models/terrain/TerrainPatch.h"
 #include "net/commands/tests/CommandFixture.h"
-#include "render/effects/DamageEffect.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/UnitServices.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
+#include "render/effects/DamageEffect.h"
 #include "soldier/chars/Char.h"
 
 #include <kv/text/Ansi.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -146,6 +150,39 @@ TEST_F(LifeCommandsTest, ADestroyedUnitWithoutAWeaponHasNoKillFeed) {
     destroy.iReserve[0] = 0;
     Dispatch(destroy);
     EXPECT_EQ(Calls("Destroy"), (Strings{"Destroy 0 0"}));
+}
+
+// A wreck leaves its scorch mark on the ground under it: the level's terrain (whose cells carry no
+// surface code) and a placed mesh take it; a drawn-only copy of the terrain or nothing below does not.
+TEST_F(LifeCommandsTest, AWreckScorchesTheTerrainUnderIt) {
+    CTerrain terrain;
+    ASSERT_TRUE(terrain.Create(nullptr, nullptr, 1, 1, 16, 16, 16.0f, 16));
+    CTerrain copy;
+    copy.InitLinkedCopy(&terrain, &terrain.world);
+    struct Case {
+        const char* szWhat;
+        CTerrain* pGround;  // null: no ground under the wreck
+        bool bMark;
+    };
+    const Case cases[] = {
+        {"the terrain", &terrain, true}, {"a drawn-only copy", &copy, false}, {"no ground", nullptr, false}};
+    CSceneHirerachyTree* const pSaved = g_pSceneTree;
+    command_fakes::AddUnits(static_cast<int>(std::size(cases)));
+    int nUnit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        CSceneHirerachyTree tree;
+        if (c.pGround != nullptr) tree.AddPatch(c.pGround, c.pGround->PatchAt(0, 0)->CellAt(0, 0));
+        (void)tree.Generate();
+        g_pSceneTree = &tree;
+        ClearCalls();
+        command_fakes::Get().units[static_cast<std::size_t>(nUnit)].box =
+            CBoundBox{{100.0f, 2.0f, 120.0f}, {140.0f, 22.0f, 150.0f}};
+        Dispatch(Kill(153, nUnit++, 5, "FFFF"));
+        g_pSceneTree = pSaved;
+        EXPECT_EQ(Calls("BigExplosion").size(), 1u);
+        EXPECT_EQ(Calls("Decal"), c.bMark ? Strings{"Decal 3"} : Strings{});
+    }
 }
 
 TEST_F(LifeCommandsTest, BombStatesByChannelAndSide) {

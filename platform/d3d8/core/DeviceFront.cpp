@@ -8,6 +8,7 @@
 
 #include <kv/base/Config.h>
 #include <kv/d3d8/Formats.h>
+#include <kv/d3d8/TargetRefusal.h>
 
 #include <algorithm>
 #include <climits>
@@ -360,6 +361,7 @@ HRESULT CDeviceFront::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3
         if (pool != D3DPOOL_DEFAULT || levels > 1 || !IsOfferedTargetFormat(format))
             return Invalid(
                 "CreateTexture: a render target is one level of a colour format in the default pool");
+        if (m_bRefuseTargets.load()) return D3DERR_OUTOFVIDEOMEMORY;
         *pp = new CTexture8(m_shared, w, h, 1, usage, format, pool, BackendKeepsTargetPixels());
         return D3D_OK;
     }
@@ -776,8 +778,8 @@ HRESULT CDeviceFront::SubmitDraw(CDrawCall& draw) {
         if (draw.pVertices != nullptr && draw.pIndices == nullptr && draw.pIndexBuffer == nullptr &&
             draw.nVertices > 0) {
             // The last vertex is read only as far as the format goes: the caller's data may end there.
-            const std::size_t nBytes =
-                static_cast<std::size_t>(draw.nVertices - 1) * draw.nStride + std::min(draw.nReadSize, draw.nStride);
+            const std::size_t nBytes = static_cast<std::size_t>(draw.nVertices - 1) * draw.nStride +
+                                       std::min(draw.nReadSize, draw.nStride);
             record.nStride = draw.nStride;
             record.upVertices.assign(draw.pVertices, draw.pVertices + nBytes);
         }
@@ -1037,6 +1039,10 @@ size_t LinkedProgramCount(IDirect3DDevice8* pDevice) {
 
 void SetReportedShaderVersions(IDirect3DDevice8* pDevice, DWORD nVertexVersion, DWORD nPixelVersion) {
     if (auto* p = dynamic_cast<CDeviceFront*>(pDevice)) p->SetShaderVersions(nVertexVersion, nPixelVersion);
+}
+
+void SetTargetsRefusedForTests(IDirect3DDevice8* pDevice, bool bRefused) {
+    if (auto* p = dynamic_cast<CDeviceFront*>(pDevice)) p->SetTargetsRefused(bRefused);
 }
 
 void SetDiagnosticChecks(IDirect3DDevice8* pDevice, bool bOn) {

@@ -111,6 +111,7 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
 
     void SetLost(int nLost) { m_nLost.store(nLost, std::memory_order_release); }
+    void SetTargetsRefused(bool bRefused) { m_bRefuseTargets.store(bRefused); }
     void SetShaderVersions(DWORD nVertex, DWORD nPixel) {
         m_nReportVertex.store(nVertex);
         m_nReportPixel.store(nPixel);
@@ -169,6 +170,7 @@ protected:
     CShaderTable m_shaders;
     std::atomic<DWORD> m_nReportVertex;  // shader versions in the caps, and the highest created
     std::atomic<DWORD> m_nReportPixel;
+    std::atomic<bool> m_bRefuseTargets{false};  // render-target textures answer out of video memory
     bool m_bInScene = false;
     int m_nCursorShown = 0;
 

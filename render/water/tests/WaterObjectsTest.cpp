@@ -3,6 +3,8 @@
 // loading of the three shaders, the depth ramp, the constants and the ocean frames.
 #include <gtest/gtest.h>
 
+#include <kv/d3d8/TargetRefusal.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,9 +52,7 @@ TEST_F(WaterFixture, NoTerrainGivesNoWater) {
 
 TEST_F(WaterFixture, HeightFollowsTheRatioAndTheHeightScale) {
     SetShaderCaps(false);
-    const struct {
-        float fRatio, fHeight;
-    } cases[] = {{0.5f, 0.0f}, {0.25f, -25.0f}, {0.75f, 25.0f}};
+    const struct { float fRatio, fHeight; } cases[] = {{0.5f, 0.0f}, {0.25f, -25.0f}, {0.75f, 25.0f}};
     for (const auto& c : cases) {
         g_fWaterHeightRatio = c.fRatio;
         ASSERT_EQ(InitWater(&m_renderer, nullptr), 1);
@@ -127,7 +127,8 @@ TEST_F(WaterFixture, FixedFunctionDrawsOnlyCellsReachingBelowTheWater) {
 }
 
 TEST_F(WaterFixture, ScrollOffsetsStayWithinOneAfterADay) {
-    CWaterSurface s(&m_renderer, 0.0f, &m_terrain, 0.7f, -1.3f, 5.0f, 5.0f, 1.0f, CVector3(1, 1, 1), CVector3());
+    CWaterSurface s(&m_renderer, 0.0f, &m_terrain, 0.7f, -1.3f, 5.0f, 5.0f, 1.0f, CVector3(1, 1, 1),
+                    CVector3());
     for (int i = 0; i < 24 * 3600 * 30; ++i) {
         s.Update(1.0f / 30.0f);
         ASSERT_LT(std::fabs(s.OffsetU()), 1.0f);
@@ -188,7 +189,9 @@ TEST_F(WaterFixture, ShadersLoadAndDrawEachVisibleCellWithItsConstants) {
         std::int16_t nDetail;
         bool bUnder;
         float fEnd, fPixel2;
-    } cases[] = {{0, false, 500.0f, 0.05f}, {1, false, 750.0f, 0.05f}, {2, false, 1000.0f, 0.05f},
+    } cases[] = {{0, false, 500.0f, 0.05f},
+                 {1, false, 750.0f, 0.05f},
+                 {2, false, 1000.0f, 0.05f},
                  {2, true, 750.0f, 0.35f}};
     const std::int16_t nSavedDetail = g_Option.m_nWorldDetail;
     for (const auto& c : cases) {
@@ -221,7 +224,8 @@ TEST_F(WaterFixture, ShadersLoadAndDrawEachVisibleCellWithItsConstants) {
         EXPECT_FLOAT_EQ(m_pLog->VertexConstantAtDraw(k, 20)[3], 0.5f * 64.0f + 0.5f);
         const auto shaders = m_pLog->ShadersAtDraw(k);
         EXPECT_EQ(shaders[0], g_pWaterShader->m_nVertexShader);
-        EXPECT_EQ(shaders[1], c.bUnder ? g_pWaterShader->m_nUnderPixelShader : g_pWaterShader->m_nPixelShader);
+        EXPECT_EQ(shaders[1],
+                  c.bUnder ? g_pWaterShader->m_nUnderPixelShader : g_pWaterShader->m_nPixelShader);
     }
     g_Option.m_nWorldDetail = nSavedDetail;
     g_fFogNear = g_fFogFar = 0.0f;
@@ -236,6 +240,24 @@ TEST_F(WaterFixture, AMissingUnderWaterShaderLeavesTheFixedFunctionWaterAndNoExt
     ASSERT_NE(g_pWaterSurface, nullptr);
     EXPECT_FALSE(datafs_test::ExistsByName(Win("Data\\Shader\\Water.vsh")));
     EXPECT_FALSE(datafs_test::ExistsByName(Win("Data\\Shader\\Water.psh")));
+}
+
+// A card out of video memory for the two 512 x 512 targets: shader water would read empty stages
+// (black), so the plain water draws.
+TEST_F(WaterFixture, RefusedRenderTargetsLeaveTheFixedFunctionWater) {
+    WritePack("Data/shader.fpk", {{"Shader\\Water.vsh", WaterShaderText("Shader\\Water.vsh")},
+                                  {"Shader\\Water.psh", WaterShaderText("Shader\\Water.psh")},
+                                  {"Shader\\InWater.psh", WaterShaderText("Shader\\InWater.psh")}});
+    Install();
+    platform::d3d::SetTargetsRefusedForTests(Dev(), true);
+    ASSERT_EQ(InitWater(&m_renderer, nullptr), 1);
+    platform::d3d::SetTargetsRefusedForTests(Dev(), false);
+    EXPECT_EQ(g_pWaterReflectionTexture, nullptr);
+    EXPECT_EQ(g_pWaterShader, nullptr);
+    ASSERT_NE(g_pWaterSurface, nullptr);
+    // The same installation with the targets made: the shader water.
+    ASSERT_EQ(InitWater(&m_renderer, nullptr), 1);
+    EXPECT_NE(g_pWaterShader, nullptr);
 }
 
 TEST(WaterTables, DepthRampTexels) {

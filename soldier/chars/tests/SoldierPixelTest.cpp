@@ -85,7 +85,8 @@ protected:
     }
 
     // One frame of the soldier under the sun and ambient given; saved as name.png.
-    std::vector<std::uint32_t> DrawSoldier(const CVector3& vSun, const CVector3& vAmbient, const char* szName) {
+    std::vector<std::uint32_t> DrawSoldier(const CVector3& vSun, const CVector3& vAmbient,
+                                           const char* szName) {
         m_char->m_vSunLight = vSun;
         m_char->m_vAmbient = vAmbient;
         ++m_renderer.m_nFrameNumber;
@@ -126,12 +127,13 @@ TEST_F(GlSoldier, TheSunLitSoldierCoversWhereItStands) {
     const std::vector<std::uint32_t> dark = DrawSoldier(CVector3(), CVector3(), "soldier-no-sun");
     ASSERT_EQ(lit.size(), static_cast<std::size_t>(kPixelSide) * kPixelSide);
     ASSERT_EQ(dark.size(), lit.size());
-    // The body's middle, well inside the 56-unit figure, is the model's, not the clear colour.
+    // The body's middle, well inside the 40-unit figure, is the model's, not the clear colour.
     ASSERT_GT(m_fRadius, 0.0f);
     const std::size_t nChest = PixelOf(m_vCentre);
     EXPECT_NE(lit[nChest] | 0xFF000000u, kPixelBackground) << std::hex << lit[nChest];
     // Beside it, far out to the side, the clear colour stays.
-    EXPECT_EQ(lit[PixelOf(m_vCentre.Add(CVector3(1.2f * m_fRadius, 0.0f, 0.0f)))] | 0xFF000000u, kPixelBackground);
+    EXPECT_EQ(lit[PixelOf(m_vCentre.Add(CVector3(1.2f * m_fRadius, 0.0f, 0.0f)))] | 0xFF000000u,
+              kPixelBackground);
     // The model covers a good part of its column, and the sun makes it brighter.
     int nCovered = 0;
     long nLit = 0, nDark = 0;

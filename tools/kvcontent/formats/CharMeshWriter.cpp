@@ -1,4 +1,5 @@
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/SoldierBodyWriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -323,8 +324,8 @@ bool IsFirstPersonBody(const DemoWeaponParts& weapon, const std::string& node) {
     bool bAnyNamedBody = false;
     for (const char* other : weapon.firstPersonNodes) {
         const std::string name = other;
-        bAnyNamedBody = bAnyNamedBody || name.find("body") != std::string::npos ||
-                        name.find("Body") != std::string::npos;
+        bAnyNamedBody =
+            bAnyNamedBody || name.find("body") != std::string::npos || name.find("Body") != std::string::npos;
     }
     return bAnyNamedBody ? bNamedBody : node.find('_') == std::string::npos;
 }
@@ -427,7 +428,8 @@ void AddNumberedMotions(CharMeshDesc& mesh, const NumberedMotionRoles& roles, co
         ControllerRecordDesc bone;
         bone.name = szBone;
         bone.length = motion.length;
-        bone.rotations = {{AxisRotation({1, 0, 0}, 0.0f), 0.0f}, {AxisRotation({1, 0, 0}, fAngle), motion.length}};
+        bone.rotations = {{AxisRotation({1, 0, 0}, 0.0f), 0.0f},
+                          {AxisRotation({1, 0, 0}, fAngle), motion.length}};
         motion.controllers.push_back(bone);
         mesh.motions.push_back(motion);
     }
@@ -743,14 +745,11 @@ CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
         motion.controllers.push_back(spine);
         mesh.motions.push_back(motion);
     }
-    // The body nodes of the five branch sets: body on the spine, head and legs.
-    for (const char* set : {"char05", "char04", "char02", "char03", "char01"}) {
-        const std::string name = set;
-        AddBoxOnce(mesh, name + "_b", "Bip01_Spine1", at("Bip01_Spine1"), 0.16f * s, material, 0.02f * s);
-        AddBoxOnce(mesh, name + "_h", "Bip01_Head", at("Bip01_Head"), 0.1f * s, material, 0.02f * s);
-        AddBoxOnce(mesh, name + "_l", "Bip01_Pelvis", at("Bip01_Pelvis"), 0.14f * s, material, 0.02f * s);
-    }
+    // The body nodes of the five branch sets: torso and arms, head, and legs.
+    for (const char* set : {"char05", "char04", "char02", "char03", "char01"})
+        AddDemoSoldierBody(mesh, set, texture, s);
     AddDemoWeapons(mesh, false, "Bip01_R_Hand", at("Bip01_R_Hand"), material, s);
+    ShapeDemoSoldierWeapons(mesh, s);
     AddNumberedMotions(mesh, ThirdPersonMotionRoles(), "Bip01_R_Forearm", "Bip01_L_Thigh");
     return mesh;
 }

@@ -48,10 +48,11 @@ struct SkeletonBoneSpec {
     int channel;
     Float3 offset;
 };
-// The demo soldier's size: the skeleton is laid out about 1.9 units tall and the game draws the
-// soldier at twice the mesh's size, so the soldier the game loads is built at this multiple to
-// stand about 56 game units tall (the first-person eye sits at 32).
-inline constexpr float kDemoSoldierSize = 14.5f;
+// The demo soldier's size: the figure is laid out 1.93 units tall (soles to helmet) and the game
+// draws the soldier at twice the mesh's size, so the soldier the game loads is built at this
+// multiple to stand 40 game units tall, the height the stances, eye (32) and hit boxes are made
+// for.
+inline constexpr float kDemoSoldierSize = 10.36f;
 // The demo soldier's skeleton in bone order, its offsets times fSize. The soldier mesh is built on
 // it and the ragdoll names its limbs after it, so the two always agree.
 [[nodiscard]] std::vector<SkeletonBoneSpec> DemoSoldierSkeleton(float fSize = 1.0f);

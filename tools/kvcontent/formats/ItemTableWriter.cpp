@@ -110,7 +110,7 @@ void SetHandFiring(ItemRow& row, const HandFiring& f) {
     SetFiringValue(row, EFiringValue::KickRecovery, f.fKickRecovery);
 }
 
-// The firing values of the demo hand weapons, at the scale of the world (a soldier stands 56 units
+// The firing values of the demo hand weapons, at the scale of the world (a soldier stands 40 units
 // tall): bullets fly 3000 to 4500 units a second and reach 5000 to 9000, the flame thrower's burst
 // 1200 a second for 800; launched rockets 600 a second, a little pulled down; thrown weapons leave
 // the hand at 500 a second under gravity and go off 2 seconds later (3 for the flash grenade);
@@ -200,7 +200,8 @@ ItemRow MakeItemRow(const std::string& strDisplayName, const std::string& strNam
     return row;
 }
 
-ItemRow UsableItemRow(const std::string& strDisplayName, const std::string& strName, const std::string& strCode) {
+ItemRow UsableItemRow(const std::string& strDisplayName, const std::string& strName,
+                      const std::string& strCode) {
     ItemRow row = MakeItemRow(strDisplayName, strName, strCode);
     row.blocks[2][1] = "2";  // the usage value
     return row;
@@ -265,9 +266,9 @@ ItemTableText DemoItemTable() {
     table.columns[4].insert(table.columns[4].end(), {"SeatCount", "SeatWeaponCount"});
     // The weapons' and the vehicles' columns name the sub-categories of the item list screen: column
     // n holds the items whose type letter is 'A' + n.
-    table.columns[3] = {"Knives", "Carbines", "Marksman rifles", "Type D", "Flame throwers", "Rifles",
-                        "Scoped rifles"};
-    table.columns[4] = {"Cars",   "Boats",  "Type C", "Type D", "Type E", "Fixed guns", "Type G",
+    table.columns[3] = {"Knives",         "Carbines", "Marksman rifles", "Type D",
+                        "Flame throwers", "Rifles",   "Scoped rifles"};
+    table.columns[4] = {"Cars",   "Boats",  "Type C", "Type D", "Type E",      "Fixed guns", "Type G",
                         "Type H", "Type I", "Type J", "Tanks",  "Helicopters", "Artillery"};
 
     table.rows[0] = {MakeItemRow(Ansi(u8"01_전투모"), "01_CombatCap", "AA01"),

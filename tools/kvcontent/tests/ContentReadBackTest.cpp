@@ -1,12 +1,12 @@
 // Every generated file read back by the engine's own readers, from the places the tree puts them:
 // the packs mounted by the data folders, each entry extracted by OpenDataFile.
+#include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
-#include "tools/kvcontent/HudPictures.h"
-#include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentTree.h"
+#include "tools/kvcontent/HudPictures.h"
 #include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -17,14 +17,13 @@
 #include "engine/file/DataFolders.h"
 #include "game/datakey/DataTableKey.h"
 #include "game/filecodes/FileCodeTable.h"
+#include "game/services/GUISkin.h"
 #include "models/ase/AseModel.h"
 #include "models/char/CharMesh.h"
 #include "models/deco/BitmapFile.h"
 #include "models/mesh/MeshNode.h"
 #include "models/part/PartMesh.h"
 #include "models/prefab/PrefabMesh.h"
-#include "ui/font/GUIFontData.h"
-#include "game/services/GUISkin.h"
 #include "models/static/StandardMesh.h"
 #include "models/static/TreeMesh.h"
 #include "models/terrain/Terrain.h"
@@ -33,6 +32,7 @@
 #include "physics/records/PhysicPartSet.h"
 #include "physics/world/PhysicWorld.h"
 #include "tools/kvcontent/ContentRows.h"
+#include "ui/font/GUIFontData.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/d3d8/Formats.h>
@@ -47,10 +47,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -244,7 +244,9 @@ TEST_F(ContentReadBack, EveryTextureDecodesWithItsSizeFormatAndColour) {
 // The ids the game loads name its own pictures: "tex8" the aircraft sight's 512-texel atlas, and no
 // format-test picture hides under one of them.
 TEST(ContentTextureIds, TheGameIdsNameGamePicturesAndTex8IsTheAircraftSight) {
-    const char* const gameIds[] = {"tex1", "tex2", "tex7", "tex8", "tex9", "tex13", "tex19", "tex21", "tex30", "tex32", "tex33", "tex36", "tex37", "tex22", "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
+    const char* const gameIds[] = {"tex1",  "tex2",  "tex7",  "tex8",  "tex9",  "tex13", "tex19",
+                                   "tex21", "tex30", "tex32", "tex33", "tex36", "tex37", "tex22",
+                                   "tex23", "tex24", "tex25", "tex26", "tex27", "tex28"};
     for (const kvcontent::CTextureRow& row : kvcontent::TextureRows()) {
         if (row.szId == nullptr) continue;
         for (const char* szGameId : gameIds) EXPECT_STRNE(row.szId, szGameId) << row.szName;
@@ -276,7 +278,9 @@ TEST(ContentTextureIds, Tex1IsTheInterfaceAtlasWithTheTooltipFrame) {
     ASSERT_NE(pRow, nullptr) << strName;
     EXPECT_EQ(pRow->ePicture, kvcontent::ETexturePicture::InterfaceAtlas);
     ASSERT_EQ(kvcontent::TextureSideOf(*pRow), 512u);
-    const auto alpha = [&](unsigned x, unsigned y) { return kvcontent::TextureTexel(*pRow, 512, x, y) >> 24; };
+    const auto alpha = [&](unsigned x, unsigned y) {
+        return kvcontent::TextureTexel(*pRow, 512, x, y) >> 24;
+    };
     EXPECT_EQ(alpha(82, 461), 0xFFu);
     EXPECT_EQ(alpha(92, 471), 0xFFu);
     EXPECT_EQ(alpha(81, 461), 0u);
@@ -295,9 +299,10 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id.strName;
     std::map<std::string, const kvcontent::CTextureRow*> rows;
     for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
-    for (const std::string& strName : {ids["tex37"], ids["tex9"], ids["tex30"] + "0.dds", std::string("UI\\Temp\\SmokeAni.dds"),
-                                       std::string("UI\\Temp\\Level.dds"), std::string("UI\\Temp\\Help04.dds"),
-                                       ids["tex13"], ids["tex2"], ids["tex7"]})
+    for (const std::string& strName :
+         {ids["tex37"], ids["tex9"], ids["tex30"] + "0.dds", std::string("UI\\Temp\\SmokeAni.dds"),
+          std::string("UI\\Temp\\Level.dds"), std::string("UI\\Temp\\Help04.dds"), ids["tex13"], ids["tex2"],
+          ids["tex7"]})
         EXPECT_EQ(rows.count(strName), 1u) << strName;
     struct Probe {
         std::string strName;
@@ -312,36 +317,36 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex37"], 500, 5, false},
         {"UI\\Temp\\SmokeAni.dds", 340 + 169, 340 + 169, true},
         {"UI\\Temp\\SmokeAni.dds", 511, 511, false},
-        {"UI\\Temp\\Level.dds", 220, 0, true},      // level 10
+        {"UI\\Temp\\Level.dds", 220, 0, true},           // level 10
         {"UI\\Temp\\Level.dds", 21, 22 * 9 + 21, true},  // level 99
         {"UI\\Temp\\Level.dds", 250, 250, false},
         {"UI\\Temp\\Clan_1.dds", 105, 53, true},
         {"UI\\Temp\\Clan_1.dds", 129 + 21, 77 + 21, true},
-        {"UI\\Temp\\Clan_1.dds", 157, 64, true},          // the frame's edge
+        {"UI\\Temp\\Clan_1.dds", 157, 64, true},             // the frame's edge
         {"UI\\Temp\\Clan_1.dds", 157 + 10, 64 + 10, false},  // and its open middle
-        {ids["tex13"], 195 + 15 * 9 + 14, 37 + 24, true},   // big digit 9's bottom-right texel
-        {ids["tex13"], 195, 21, true},                      // small digit 0
-        {ids["tex13"], 195 + 279, 18, true},                // the in-game plate
-        {ids["tex13"], 186 + 184, 131 + 65, true},          // the ended right plate
-        {ids["tex13"], 157, 337 + 61, true},                // the lobby notice
+        {ids["tex13"], 195 + 15 * 9 + 14, 37 + 24, true},    // big digit 9's bottom-right texel
+        {ids["tex13"], 195, 21, true},                       // small digit 0
+        {ids["tex13"], 195 + 279, 18, true},                 // the in-game plate
+        {ids["tex13"], 186 + 184, 131 + 65, true},           // the ended right plate
+        {ids["tex13"], 157, 337 + 61, true},                 // the lobby notice
         {ids["tex13"], 350, 30, false},
-        {ids["tex2"], 319 + 46, 347 + 44, true},            // the frame
-        {ids["tex2"], 102 + 195, 453 + 34, true},           // the plate
-        {ids["tex2"], 102 + 58, 491 + 4, true},             // the ornament
-        {ids["tex2"], 269, 190 + 36, true},                 // the room lobby's second team header
-        {ids["tex2"], 128 + 123, 270 + 24, true},           // the few-players picture
+        {ids["tex2"], 319 + 46, 347 + 44, true},   // the frame
+        {ids["tex2"], 102 + 195, 453 + 34, true},  // the plate
+        {ids["tex2"], 102 + 58, 491 + 4, true},    // the ornament
+        {ids["tex2"], 269, 190 + 36, true},        // the room lobby's second team header
+        {ids["tex2"], 128 + 123, 270 + 24, true},  // the few-players picture
         {ids["tex2"], 400, 100, false},
-        {ids["tex10"], 429 + 36, 79 + 12, true},            // the room lobby's hold badge
+        {ids["tex10"], 429 + 36, 79 + 12, true},  // the room lobby's hold badge
         {ids["tex10"], 500, 500, false},
-        {ids["tex10"], 118, 233, true},   // the shop's item cell
-        {ids["tex10"], 100, 110, false},  // inside the shop's body frame, clear
-        {ids["tex36"], 40, 268, true},    // the shop's first category button
-        {ids["tex1"], 241 + 131, 329 + 35, true},           // the room lobby's ready slot
-        {ids["tex7"], 436 + 32, 34, true},                  // set 4's number
-        {ids["tex7"], 256 + 254, 145 + 16, true},           // set 4's label
-        {ids["tex7"], 372, 241 + 28, true},                 // the hint
+        {ids["tex10"], 118, 233, true},            // the shop's item cell
+        {ids["tex10"], 100, 110, false},           // inside the shop's body frame, clear
+        {ids["tex36"], 40, 268, true},             // the shop's first category button
+        {ids["tex1"], 241 + 131, 329 + 35, true},  // the room lobby's ready slot
+        {ids["tex7"], 436 + 32, 34, true},         // set 4's number
+        {ids["tex7"], 256 + 254, 145 + 16, true},  // set 4's label
+        {ids["tex7"], 372, 241 + 28, true},        // the hint
         {ids["tex7"], 480, 200, false},
-        {ids["tex1"], 121 + 44, 488 + 17, true},            // the bonus icon
+        {ids["tex1"], 121 + 44, 488 + 17, true},  // the bonus icon
     };
     for (const Probe& p : probes) {
         ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
@@ -387,7 +392,8 @@ TEST(ContentTextureIds, TheRatingBannerIsAWideFileWithItsOwnChainAndSitsInTheTre
                           kvcontent::RatingBannerTexel(static_cast<unsigned>(n), x, y))
                     << "level " << n << " (" << x << ", " << y << ")";
     }
-    const uint32_t nDisc = kvcontent::RatingBannerTexel(0, 16, 4), nBand = kvcontent::RatingBannerTexel(0, 300, 15);
+    const uint32_t nDisc = kvcontent::RatingBannerTexel(0, 16, 4),
+                   nBand = kvcontent::RatingBannerTexel(0, 300, 15);
     const uint32_t nDigit = kvcontent::RatingBannerTexel(0, 11, 9);  // the "1"'s top
     EXPECT_EQ(nDisc >> 24, 0xFFu);
     EXPECT_NE(nDisc, nBand);
@@ -420,8 +426,10 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
     }
     ASSERT_EQ(ids.count("tex19"), 1u);
     for (std::size_t i = 1; i <= nVehicleAtlases; ++i)
-        wanted.emplace_back(ids["tex19"].strName + std::to_string(i) + ".dds", kvcontent::ETexturePicture::IconVehicles);
-    for (const char* szId : {"tex32", "tex33"}) wanted.emplace_back(ids[szId].strName, kvcontent::ETexturePicture::IconItems);
+        wanted.emplace_back(ids["tex19"].strName + std::to_string(i) + ".dds",
+                            kvcontent::ETexturePicture::IconVehicles);
+    for (const char* szId : {"tex32", "tex33"})
+        wanted.emplace_back(ids[szId].strName, kvcontent::ETexturePicture::IconItems);
     for (const auto& [strName, ePicture] : wanted) {
         ASSERT_EQ(rows.count(strName), 1u) << strName;
         const kvcontent::CTextureRow& row = *rows[strName];
@@ -439,7 +447,8 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
             EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 4 * 121 + 4, 20) >> 24, 0u)
                 << strName << ": clear right of the fourth column";
         } else {
-            EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 242 + 120, 408 + 50) >> 24, 0xFFu) << strName << ": cell 9";
+            EXPECT_EQ(kvcontent::TextureTexel(row, nSide, 242 + 120, 408 + 50) >> 24, 0xFFu)
+                << strName << ": cell 9";
         }
     }
 
@@ -462,14 +471,15 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
 TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
     const kvcontent::CAtlasPicture& atlas = kvcontent::InterfaceAtlasPicture();
     const auto alpha = [&](int x, int y) {
-        return kvcontent::AtlasPictureTexel(atlas, 512, static_cast<unsigned>(x), static_cast<unsigned>(y)) >> 24;
+        return kvcontent::AtlasPictureTexel(atlas, 512, static_cast<unsigned>(x), static_cast<unsigned>(y)) >>
+               24;
     };
     struct Rect {
         int x, y, w, h;
     };
     const Rect opaque[] = {
-        {271, 409, 25, 25}, {0, 56, 11, 26},   {11, 56, 1, 26},   {13, 56, 323, 26}, {97, 83, 183, 26},
-        {316, 83, 20, 26},  {0, 461, 17, 17},  {0, 478, 17, 17},  {0, 495, 17, 17},  {18, 461, 17, 17},
+        {271, 409, 25, 25}, {0, 56, 11, 26},   {11, 56, 1, 26},     {13, 56, 323, 26},   {97, 83, 183, 26},
+        {316, 83, 20, 26},  {0, 461, 17, 17},  {0, 478, 17, 17},    {0, 495, 17, 17},    {18, 461, 17, 17},
         {18, 478, 17, 17},  {18, 495, 17, 17}, {374, 353, 127, 28}, {374, 382, 127, 28}, {374, 411, 127, 28},
         {0, 24, 11, 11},  // the popup menu's frame
         {24, 0, 41, 41},    {70, 0, 46, 40},
@@ -500,9 +510,9 @@ TEST(ContentTextureIds, Tex36IsTheSkinnedScrollBarsAtlas) {
     struct Part {
         int x, y, w, h;
     };
-    const Part parts[] = {{274, 341, 16, 21}, {273, 312, 16, 24}, {294, 345, 8, 14}, {239, 309, 16, 17},
-                          {239, 327, 16, 17}, {239, 345, 16, 17}, {256, 309, 16, 17}, {256, 327, 16, 17},
-                          {256, 345, 16, 17}};
+    const Part parts[] = {{274, 341, 16, 21}, {273, 312, 16, 24}, {294, 345, 8, 14},
+                          {239, 309, 16, 17}, {239, 327, 16, 17}, {239, 345, 16, 17},
+                          {256, 309, 16, 17}, {256, 327, 16, 17}, {256, 345, 16, 17}};
     for (const Part& p : parts)
         for (auto [x, y] : {std::pair{p.x, p.y}, std::pair{p.x + p.w - 1, p.y}, std::pair{p.x, p.y + p.h - 1},
                             std::pair{p.x + p.w - 1, p.y + p.h - 1}})
@@ -532,7 +542,8 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 128, 20, 20), 0u);
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 128, 126, 105), 0xFFFFFFFFu);
     // Buttons: seven rows of 36 in two columns of 126, the selected one brighter.
-    EXPECT_NE(HudPictureTexel(EHudPicture::MenuButtons, 256, 60, 18), HudPictureTexel(EHudPicture::MenuButtons, 256, 186, 18));
+    EXPECT_NE(HudPictureTexel(EHudPicture::MenuButtons, 256, 60, 18),
+              HudPictureTexel(EHudPicture::MenuButtons, 256, 186, 18));
     EXPECT_EQ(HudPictureTexel(EHudPicture::MenuButtons, 256, 253, 18), 0u);
     // The sight: the aircraft symbol's outline, a compass letter cell, and nothing in between.
     EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 383, 254) >> 24, 0xFFu);
@@ -576,20 +587,24 @@ TEST(ContentAtlasPictures, CellsAreFramedNumberedAndTinted) {
                                            {10, 10, 20, 20, 0xFFC08040u, EAtlasLook::Numbered, 12},
                                            {40, 4, 8, 8, 0xFF20A020u, EAtlasLook::Flat, 3}};
     const kvcontent::CAtlasPicture picture{64, cells, std::size(cells)};
-    const auto texel = [&](unsigned x, unsigned y) { return kvcontent::AtlasPictureTexel(picture, 64, x, y); };
+    const auto texel = [&](unsigned x, unsigned y) {
+        return kvcontent::AtlasPictureTexel(picture, 64, x, y);
+    };
     EXPECT_EQ(texel(4, 4) >> 24, 0xFFu);
     EXPECT_NE(texel(4, 4), 0xFF4080C0u) << "the outline is darker than the tint";
     EXPECT_EQ(texel(5, 5), 0xFF4080C0u);
     // The 7 (three texels across its top at scale 2) lies in the middle of the first cell.
     int nLit = 0;
     for (unsigned y = 5; y < 23; ++y)
-        for (unsigned x = 5; x < 23; ++x) nLit += texel(x, y) != 0xFF4080C0u && texel(x, y) >> 24 == 0xFFu ? 1 : 0;
+        for (unsigned x = 5; x < 23; ++x)
+            nLit += texel(x, y) != 0xFF4080C0u && texel(x, y) >> 24 == 0xFFu ? 1 : 0;
     EXPECT_GT(nLit, 10);
     EXPECT_EQ(texel(22, 22), 0xFF4080C0u) << "the first cell covers the second where they overlap";
     EXPECT_EQ(texel(28, 28), 0xFFC08040u);
     EXPECT_EQ(texel(35, 35), 0u) << "between cells";
     EXPECT_EQ(texel(44, 8), 0xFF20A020u);
-    EXPECT_EQ(kvcontent::AtlasPictureTexel(picture, 32, 22, 4), 0xFF20A020u) << "half size: (44, 8) of the atlas";
+    EXPECT_EQ(kvcontent::AtlasPictureTexel(picture, 32, 22, 4), 0xFF20A020u)
+        << "half size: (44, 8) of the atlas";
 }
 
 // The heads-up display's own pictures are labelled atlases: each cell the display cuts is opaque
@@ -602,11 +617,11 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
     std::map<std::string, std::string> ids;
     for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id.strName;
     const std::vector<std::string> wholePictures = {
-        "UI\\Temp\\Voice.dds",        "InGame\\Car_Icon.dds",   "InGame\\Tank_Icon.dds",
-        "InGame\\hel_icon_03.dds",      "InGame\\a10_icon.dds",   "InGame\\boat_icon.dds",
-        "InGame\\motorcycle_icon.dds",  "UI\\Temp\\Flag_a_s.dds", "UI\\Temp\\Flag_b_s.dds",
-        "UI\\Temp\\Flag_n_s.dds",     "UI\\Temp\\player.dds", "InGame\\Flag_Sel.dds",
-        "InGame\\Flag_Spawn.dds",       "UI\\Temp\\point.dds",  "UI\\Temp\\circle.dds"};
+        "UI\\Temp\\Voice.dds",         "InGame\\Car_Icon.dds",   "InGame\\Tank_Icon.dds",
+        "InGame\\hel_icon_03.dds",     "InGame\\a10_icon.dds",   "InGame\\boat_icon.dds",
+        "InGame\\motorcycle_icon.dds", "UI\\Temp\\Flag_a_s.dds", "UI\\Temp\\Flag_b_s.dds",
+        "UI\\Temp\\Flag_n_s.dds",      "UI\\Temp\\player.dds",   "InGame\\Flag_Sel.dds",
+        "InGame\\Flag_Spawn.dds",      "UI\\Temp\\point.dds",    "UI\\Temp\\circle.dds"};
     std::vector<std::vector<uint32_t>> seen;
     for (const std::string& strName : wholePictures) {
         SCOPED_TRACE(strName);
@@ -620,7 +635,8 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
         for (uint32_t nCorner : {texels.front(), texels.back()}) EXPECT_EQ(nCorner >> 24, 0xFFu);
         const uint32_t nFill = kvcontent::TextureTexel(row, nSide, 2, 2);
         EXPECT_NE(texels.front(), nFill) << "framed";
-        EXPECT_GT(std::count_if(texels.begin(), texels.end(), [&](uint32_t c) { return c != nFill && c != texels.front(); }),
+        EXPECT_GT(std::count_if(texels.begin(), texels.end(),
+                                [&](uint32_t c) { return c != nFill && c != texels.front(); }),
                   10)
             << "numbered";
         EXPECT_EQ(std::find(seen.begin(), seen.end(), texels), seen.end()) << "looks like another picture";
@@ -632,21 +648,21 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
         bool bOpaque;
     };
     const Probe probes[] = {
-        {ids["tex31"], 447, 16, true},          // the score board's header
-        {ids["tex31"], 10, 20 + 26, true},      // the plain row
-        {ids["tex31"], 10, 50, true},           // the highlighted row
-        {ids["tex31"], 10, 18, false},          // between the header and the rows
-        {ids["tex31"], 453, 46, true},          // the capture bar's fill
-        {ids["tex31"], 211, 253 + 94, true},    // the capture picture
-        {ids["tex31"], 215, 391, true},         // its bar's frame
-        {ids["tex31"], 100, 391 + 19, false},   // the frame is open inside
-        {"UI\\Temp\\miniWeapon.dds", 499, 41, true},       // icon 4
-        {"UI\\Temp\\miniWeapon.dds", 0, 42 * 11, true},    // icon 55
+        {ids["tex31"], 447, 16, true},                   // the score board's header
+        {ids["tex31"], 10, 20 + 26, true},               // the plain row
+        {ids["tex31"], 10, 50, true},                    // the highlighted row
+        {ids["tex31"], 10, 18, false},                   // between the header and the rows
+        {ids["tex31"], 453, 46, true},                   // the capture bar's fill
+        {ids["tex31"], 211, 253 + 94, true},             // the capture picture
+        {ids["tex31"], 215, 391, true},                  // its bar's frame
+        {ids["tex31"], 100, 391 + 19, false},            // the frame is open inside
+        {"UI\\Temp\\miniWeapon.dds", 499, 41, true},     // icon 4
+        {"UI\\Temp\\miniWeapon.dds", 0, 42 * 11, true},  // icon 55
         {"UI\\Temp\\miniWeapon.dds", 505, 10, false},
-        {"UI\\Temp\\MiniEquipment.dds", 100, 42, true},    // icon 6
+        {"UI\\Temp\\MiniEquipment.dds", 100, 42, true},  // icon 6
         {"UI\\Temp\\MiniEquipment.dds", 10, 510, false},
-        {"InGame\\lockon.dds", 127, 59, true},   // the top row's last texel, read as (127, 29) of 128 x 64
-        {"InGame\\lockon.dds", 0, 60, true},     // the bottom row's first, read as (0, 30)
+        {"InGame\\lockon.dds", 127, 59, true},  // the top row's last texel, read as (127, 29) of 128 x 64
+        {"InGame\\lockon.dds", 0, 60, true},    // the bottom row's first, read as (0, 30)
     };
     for (const Probe& p : probes) {
         ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
@@ -679,15 +695,15 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
 // middle; the states of one control differ.
 TEST_F(ContentReadBack, SkinAtlasesHoldEveryRectangleTheSkinNames) {
     const CGUISkin& skin = g_GUISkin;
-    std::vector<const CSkinElement*> elements = {&skin.m_DialogFocused, &skin.m_DialogUnfocused, &skin.m_ButtonHover,
-                                                 &skin.m_ButtonPressed, &skin.m_ButtonDisabled, &skin.m_ButtonNormal,
-                                                 &skin.m_EditNormal, &skin.m_EditDisabled, &skin.m_ListNormal,
-                                                 &skin.m_ListDisabled, &skin.m_ComboNormal, &skin.m_ComboDisabled,
-                                                 &skin.m_StaticFrame, &skin.m_HorzTrack, &skin.m_VertTrack,
-                                                 &skin.m_SliderTrack, &skin.m_TabPage};
-    for (const auto* pArray : {skin.m_CloseButton, skin.m_CaptionButton, skin.m_DropButton, skin.m_CheckBoxChecked,
-                               skin.m_CheckBoxUnchecked, skin.m_LeftArrow, skin.m_RightArrow, skin.m_DownArrow,
-                               skin.m_UpArrow})
+    std::vector<const CSkinElement*> elements = {
+        &skin.m_DialogFocused,  &skin.m_DialogUnfocused, &skin.m_ButtonHover, &skin.m_ButtonPressed,
+        &skin.m_ButtonDisabled, &skin.m_ButtonNormal,    &skin.m_EditNormal,  &skin.m_EditDisabled,
+        &skin.m_ListNormal,     &skin.m_ListDisabled,    &skin.m_ComboNormal, &skin.m_ComboDisabled,
+        &skin.m_StaticFrame,    &skin.m_HorzTrack,       &skin.m_VertTrack,   &skin.m_SliderTrack,
+        &skin.m_TabPage};
+    for (const auto* pArray :
+         {skin.m_CloseButton, skin.m_CaptionButton, skin.m_DropButton, skin.m_CheckBoxChecked,
+          skin.m_CheckBoxUnchecked, skin.m_LeftArrow, skin.m_RightArrow, skin.m_DownArrow, skin.m_UpArrow})
         for (int i = 0; i < 4; ++i) elements.push_back(&pArray[i]);
     for (const auto* pArray : {skin.m_HorzThumb, skin.m_VertThumb, skin.m_SliderThumb, skin.m_Tab})
         for (int i = 0; i < 3; ++i) elements.push_back(&pArray[i]);
@@ -703,7 +719,8 @@ TEST_F(ContentReadBack, SkinAtlasesHoldEveryRectangleTheSkinNames) {
         platform::d3dx::CImage image;
         std::string strWhy;
         if (platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
-                                            strName.c_str(), image, strWhy) != 1 || image.levels.empty()) {
+                                            strName.c_str(), image, strWhy) != 1 ||
+            image.levels.empty()) {
             ADD_FAILURE() << strName << ": " << strWhy;
             return argb;
         }
@@ -715,14 +732,16 @@ TEST_F(ContentReadBack, SkinAtlasesHoldEveryRectangleTheSkinNames) {
     };
     const auto pictureOf = [](const std::string& strName) {
         const std::string s = strName.substr(strName.find_last_of('/') + 1);
-        return s == "Button.dds" ? kvcontent::ESkinAtlas::Button
-               : s == "Dialog.dds" ? kvcontent::ESkinAtlas::Dialog : kvcontent::ESkinAtlas::Window;
+        return s == "Button.dds"   ? kvcontent::ESkinAtlas::Button
+               : s == "Dialog.dds" ? kvcontent::ESkinAtlas::Dialog
+                                   : kvcontent::ESkinAtlas::Window;
     };
     // A texel of the picture's tint: three in from the left, half-way down (off the marks).
     const auto tint = [&](const CSkinElement& e) {
         const std::vector<uint32_t>& px = load(e.file);
-        const std::size_t i = static_cast<std::size_t>(e.y + e.height / 2) * static_cast<std::size_t>(e.atlasWidth) +
-                              static_cast<std::size_t>(e.x + 3);
+        const std::size_t i =
+            static_cast<std::size_t>(e.y + e.height / 2) * static_cast<std::size_t>(e.atlasWidth) +
+            static_cast<std::size_t>(e.x + 3);
         return i < px.size() ? px[i] : 0u;
     };
     for (const CSkinElement* pElement : elements) {
@@ -741,19 +760,22 @@ TEST_F(ContentReadBack, SkinAtlasesHoldEveryRectangleTheSkinNames) {
         for (const auto& [x, y] : {std::pair{e.x, e.y}, std::pair{e.x + e.width - 1, e.y + e.height - 1},
                                    std::pair{e.x + e.width / 2, e.y + e.height / 2}})
             EXPECT_EQ(px[static_cast<std::size_t>(y) * static_cast<std::size_t>(e.atlasWidth) +
-                         static_cast<std::size_t>(x)] >> 24,
+                         static_cast<std::size_t>(x)] >>
+                          24,
                       0xFFu)
                 << e.file << " at " << x << "," << y;
     }
     for (const CSkinElement* states : {skin.m_CloseButton, skin.m_CaptionButton}) {
         const uint32_t a[4] = {tint(states[0]), tint(states[1]), tint(states[2]), tint(states[3])};
         for (int i = 0; i < 4; ++i)
-            for (int j = i + 1; j < 4; ++j) EXPECT_NE(a[i], a[j]) << states[0].file << " states " << i << " " << j;
+            for (int j = i + 1; j < 4; ++j)
+                EXPECT_NE(a[i], a[j]) << states[0].file << " states " << i << " " << j;
     }
-    const uint32_t buttons[4] = {tint(skin.m_ButtonNormal), tint(skin.m_ButtonHover), tint(skin.m_ButtonPressed),
-                                 tint(skin.m_ButtonDisabled)};
+    const uint32_t buttons[4] = {tint(skin.m_ButtonNormal), tint(skin.m_ButtonHover),
+                                 tint(skin.m_ButtonPressed), tint(skin.m_ButtonDisabled)};
     for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) EXPECT_NE(buttons[i], buttons[j]) << "button states " << i << " " << j;
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(buttons[i], buttons[j]) << "button states " << i << " " << j;
     // The focused and unfocused dialogs differ in their title bars.
     const std::vector<uint32_t>& dialog = load(skin.m_DialogFocused.file);
     EXPECT_NE(dialog[10 * 256 + 29], dialog[10 * 256 + 59 + 29]);
@@ -770,8 +792,8 @@ TEST_F(ContentReadBack, WaterTexturesDecodeTileAndLoop) {
         EXPECT_TRUE(ReadLikeALoader(name, false, bytes)) << name;
         platform::d3dx::CImage image;
         std::string strWhy;
-        if (platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), name.c_str(),
-                                            image, strWhy) != 1 ||
+        if (platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                            name.c_str(), image, strWhy) != 1 ||
             image.levels.empty()) {
             ADD_FAILURE() << name << ": " << strWhy;
             return argb;
@@ -828,7 +850,9 @@ TEST_F(ContentReadBack, WaterTexturesDecodeTileAndLoop) {
     ASSERT_EQ(normals, kvcontent::WaterNormalPixels());
     bool bTilted = false;
     for (uint32_t c : normals) {
-        const auto component = [c](int nShift) { return (static_cast<int>((c >> nShift) & 0xFF) - 127.5) / 127.5; };
+        const auto component = [c](int nShift) {
+            return (static_cast<int>((c >> nShift) & 0xFF) - 127.5) / 127.5;
+        };
         const double nx = component(16), ny = component(8), nz = component(0);
         ASSERT_NEAR(nx * nx + ny * ny + nz * nz, 1.0, 0.03) << std::hex << c;
         ASSERT_GT(nz, 0.5) << std::hex << c;
@@ -882,6 +906,38 @@ TEST_F(ContentReadBack, LowShadowIsASoftRoundBlobWithAnEmptyBorder) {
             }
         }
     EXPECT_GT(nSoft, static_cast<int>(n));
+}
+
+// The muzzle's side flash lies along the barrel: its quad runs v from the muzzle (the top row)
+// forward and u across the barrel, so the streak runs down the picture's middle column, brightest
+// at the muzzle, and nothing shows at the sides.
+TEST_F(ContentReadBack, TheSideFlashStreaksDownThePictureFromTheMuzzle) {
+    SetCurrentDataFolder(kTextureFolder);
+    for (const char* szName : {"Sprite\\muzzleflash_ppsh_a.dds", "Sprite\\muzzleflash_ppsh_c.dds"}) {
+        SCOPED_TRACE(szName);
+        std::string bytes;
+        ASSERT_TRUE(ReadLikeALoader(szName, true, bytes));
+        platform::d3dx::CImage image;
+        std::string strWhy;
+        ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                                  szName, image, strWhy),
+                  1)
+            << strWhy;
+        const platform::d3dx::CImageLevel& level = image.levels.at(0);
+        const uint32_t n = level.nWidth;
+        ASSERT_GE(n, 16u);
+        std::vector<uint32_t> argb(std::size_t{n} * n);
+        ASSERT_TRUE(
+            platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, n, n, argb.data()));
+        const auto red = [&](uint32_t x, uint32_t y) { return (argb[std::size_t{y} * n + x] >> 16) & 0xFFu; };
+        EXPECT_GT(red(n / 2, 0), 200u) << "bright at the muzzle";
+        EXPECT_GT(red(n / 2, 0), red(n / 2, n / 2)) << "fading along the barrel";
+        EXPECT_GT(red(n / 2, n / 2), 60u) << "reaching half way along";
+        for (uint32_t y = 0; y < n; ++y) {
+            EXPECT_EQ(red(0, y), 0u) << y;
+            EXPECT_EQ(red(n - 1, y), 0u) << y;
+        }
+    }
 }
 
 TEST_F(ContentReadBack, TheUiAtlasHoldsTheNameTagCellsInTheirOwnColours) {
@@ -971,8 +1027,8 @@ TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
     }
 }
 
-// The numbers the vehicles' glue and the lobby menu bar play are all in their lists, and no two waves share a tone, so
-// a rendering tells which one played.
+// The numbers the vehicles' glue and the lobby menu bar play are all in their lists, and no two waves share a
+// tone, so a rendering tells which one played.
 TEST(ContentSounds, TheUnitSoundsAreListedEachWithItsOwnTone) {
     const auto listed = [](int nList, int nIndex) {
         for (const kvcontent::CWaveRow& row : kvcontent::WaveRows())
@@ -982,12 +1038,13 @@ TEST(ContentSounds, TheUnitSoundsAreListedEachWithItsOwnTone) {
     for (int nEffect : {81, 82, 83, 109, 116, 124}) EXPECT_TRUE(listed(0, nEffect)) << "effect " << nEffect;
     EXPECT_TRUE(listed(0, 120)) << "the lobby menu bar's click";
     EXPECT_TRUE(listed(1, 64));
-    for (int nVehicle = 0; nVehicle <= 22; ++nVehicle) EXPECT_TRUE(listed(2, nVehicle)) << "vehicle " << nVehicle;
+    for (int nVehicle = 0; nVehicle <= 22; ++nVehicle)
+        EXPECT_TRUE(listed(2, nVehicle)) << "vehicle " << nVehicle;
     const std::vector<kvcontent::CWaveRow>& rows = kvcontent::WaveRows();
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = i + 1; j < rows.size(); ++j)
-            EXPECT_GT(std::fabs(rows[i].ToneHz() - rows[j].ToneHz()), 5.0) << rows[i].EntryName() << " "
-                                                                          << rows[j].EntryName();
+            EXPECT_GT(std::fabs(rows[i].ToneHz() - rows[j].ToneHz()), 5.0)
+                << rows[i].EntryName() << " " << rows[j].EntryName();
 }
 
 // The demo car is read the way the map's unit loader will read it: through the data folders, the
@@ -1036,8 +1093,8 @@ TEST_F(ContentReadBack, DemoCarAndAirfoilTableReadThroughTheirReaders) {
 TEST_F(ContentReadBack, EveryDemoUnitPartNamesAPartMeshThatLoads) {
     ASSERT_TRUE(s_bWritten && s_bMounted);
     for (const char* szPhy :
-         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy", "TANK_K200.phy",
-          "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"}) {
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy",
+          "TANK_K200.phy", "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"}) {
         SCOPED_TRACE(szPhy);
         SetCurrentDataFolder(kDataFolder);
         FILE* pFile = kv_fopen(szPhy, "rb");
@@ -1428,7 +1485,8 @@ TEST_F(ContentReadBack, TheDemoMapBannerShowsWhiteLettersOnATranslucentBand) {
     const uint32_t w = level.nWidth, h = level.nHeight;
     ASSERT_EQ(w, 4 * h) << "the banner's shape is the shape it is drawn in";
     std::vector<uint32_t> argb(std::size_t{w} * h);
-    ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, w, h, argb.data()));
+    ASSERT_TRUE(
+        platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, w, h, argb.data()));
     auto at = [&](uint32_t x, uint32_t y) { return argb[std::size_t{y} * w + x]; };
     const uint32_t band = at(4, h / 2);
     EXPECT_GT(band >> 24, 0x40u);
@@ -1483,8 +1541,8 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
     EXPECT_EQ(codes.GetGroup(7)->GetCount(), (bFragment ? 10 : 9) + static_cast<int>(transient.size()) - 1);
     SetCurrentDataFolder(kDataFolder);
     for (const char* szPhy :
-         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy", "TANK_K200.phy",
-          "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"})
+         {"CAR_Demo.phy", "FIXED_DemoGun.phy", "MOTORCYCLE_DemoBike.phy", "TANK_DemoTank.phy",
+          "TANK_K200.phy", "AIRPLANE_DemoPlane.phy", "HEL_DemoHeli.phy", "BOAT_DemoBoat.phy"})
         EXPECT_TRUE(codes.CheckFile(7, 0, szPhy, szPhy)) << szPhy;
     for (const auto& [name, make] : transient)
         EXPECT_TRUE(codes.CheckFile(7, 0, name.c_str(), name.c_str())) << name;
@@ -1546,11 +1604,14 @@ TEST(ContentTextureIds, TheDisplaysItemPagesNameEveryDemoItemWhereTheDisplayCuts
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.szWhat);
         ASSERT_GT(k.nItems, 0u);
-        const std::size_t nPages = (k.nItems + static_cast<std::size_t>(k.nPerPage) - 1) / static_cast<std::size_t>(k.nPerPage);
-        EXPECT_EQ(rows.count(backslashed(k.strPrefix + std::to_string(nPages + 1) + ".dds")), 0u) << "no page past the items";
+        const std::size_t nPages =
+            (k.nItems + static_cast<std::size_t>(k.nPerPage) - 1) / static_cast<std::size_t>(k.nPerPage);
+        EXPECT_EQ(rows.count(backslashed(k.strPrefix + std::to_string(nPages + 1) + ".dds")), 0u)
+            << "no page past the items";
         std::vector<uint32_t> previous;
         for (std::size_t n = 0; n <= k.nItems; ++n) {
-            const std::string strPage = backslashed(k.strPrefix + std::to_string(n / k.nPerPage + 1) + ".dds");
+            const std::string strPage =
+                backslashed(k.strPrefix + std::to_string(n / k.nPerPage + 1) + ".dds");
             if (n == k.nItems && rows.count(strPage) == 0) break;  // the last page is full
             ASSERT_EQ(rows.count(strPage), 1u) << strPage;
             const kvcontent::CTextureRow& row = *rows[strPage];

@@ -524,19 +524,34 @@ TEST_F(ProjectShaderPixels, WaterCoordinatesFogAndColours) {
     }
     ASSERT_EQ(m_pDev->SetRenderState(D3DRS_FOGENABLE, FALSE), D3D_OK);
     // Water.psh and InWater.psh over flat normal, reflection and refraction textures.
-    BindStages(Texture(4, 4, std::vector<uint32_t>(16, 0xFF8080FFu)), 0, 2);
-    BindStages(Texture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu)), 2, 1);
-    BindStages(Texture(4, 4, std::vector<uint32_t>(16, 0xFF000000u)), 3, 1);
     PsConst(1, 0.25f, -0.25f, 0, 0);
     PsConst(2, -0.05f, 0.05f, 0, 0);
     PsConst(4, 0.13f, 0.15f, 0.18f, 1);
     PsConst(5, 0.02037f, 0.97963f, 0, 1);
+    BindStages(Texture(4, 4, std::vector<uint32_t>(16, 0xFF8080FFu)), 0, 2);
+    // Reflection and refraction alike (the sky over the whole target): whatever the Fresnel term,
+    // the water shows that colour with the water's own blue-grey added, never darker than it.
+    const uint32_t kSky = 0xFF7090B0u;
+    BindStages(Texture(4, 4, std::vector<uint32_t>(16, kSky)), 2, 2);
     for (const char* szPs : {"Shader\\Water.psh", "Shader\\InWater.psh"}) {
         ASSERT_NO_FATAL_FAILURE(draw(szPs));
         px = Read(pOut);
-        // Reflection white, refraction black: the colour is F x c4 with F in [0.02037, 1].
         for (uint32_t p : px) {
-            EXPECT_LE(Channel(p, 16), static_cast<int>(0.13f * 255 + 1)) << szPs;
+            EXPECT_NEAR(Channel(p, 16), 0x70 + 0.13f * 255, 3.01f) << szPs;
+            EXPECT_NEAR(Channel(p, 8), 0x90 + 0.15f * 255, 3.01f) << szPs;
+            EXPECT_NEAR(Channel(p, 0), 0xB0 + 0.18f * 255, 3.01f) << szPs;
+            EXPECT_EQ(Channel(p, 24), 255) << szPs;
+        }
+    }
+    // Reflection white, refraction black: F + c4 with F in [0.02037, 1] (a quarter of that under
+    // the water), never darker than the tint, the tint bluer than red.
+    BindStages(Texture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu)), 2, 1);
+    BindStages(Texture(4, 4, std::vector<uint32_t>(16, 0xFF000000u)), 3, 1);
+    for (const char* szPs : {"Shader\\Water.psh", "Shader\\InWater.psh"}) {
+        ASSERT_NO_FATAL_FAILURE(draw(szPs));
+        px = Read(pOut);
+        for (uint32_t p : px) {
+            EXPECT_GE(Channel(p, 16), static_cast<int>(0.13f * 255 - 1)) << szPs;
             EXPECT_GE(Channel(p, 0), Channel(p, 16)) << szPs << ": the tint is bluer than red";
             EXPECT_EQ(Channel(p, 24), 255) << szPs;
         }

@@ -1,0 +1,308 @@
+#include "tools/kvcontent/formats/SoldierBodyWriter.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace formats {
+// A namespace of its own: the writers build in one unit, where unnamed helpers of the same name
+// would meet.
+namespace soldier_body {
+
+// The atlas quarters, as the top-left corner of each in texture coordinates.
+enum class Cloth { Uniform, Skin, Dark, Helmet };
+
+std::array<float, 2> QuarterOf(Cloth cloth) {
+    switch (cloth) {
+        case Cloth::Uniform:
+            return {0.0f, 0.0f};
+        case Cloth::Skin:
+            return {0.5f, 0.0f};
+        case Cloth::Dark:
+            return {0.0f, 0.5f};
+        case Cloth::Helmet:
+            return {0.5f, 0.5f};
+    }
+    return {0.0f, 0.0f};
+}
+
+// One part: a box from a to b (skeleton units, mesh axes: x to the soldier's left, y ahead, z up)
+// with half extents fAcross (level, across the part) and fDeep (the third axis).
+struct BodyPart {
+    const char* bone;
+    Float3 a, b;
+    float fAcross, fDeep;
+    Cloth cloth;
+};
+
+Float3 Sub(Float3 p, Float3 q) {
+    return {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+}
+Float3 Cross(Float3 p, Float3 q) {
+    return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+}
+float Dot(Float3 p, Float3 q) {
+    return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
+}
+Float3 Unit(Float3 p) {
+    const float f = std::sqrt(Dot(p, p));
+    return f > 0.0f ? Float3{p[0] / f, p[1] / f, p[2] / f} : Float3{1.0f, 0.0f, 0.0f};
+}
+Float3 Scaled(Float3 p, float f) {
+    return {p[0] * f, p[1] * f, p[2] * f};
+}
+
+Float3 BoneBindPosition(const CharMeshDesc& mesh, const std::string& bone, int* pnIndex) {
+    for (std::size_t i = 0; i < mesh.bones.size(); ++i)
+        if (mesh.bones[i].name == bone) {
+            *pnIndex = static_cast<int>(i);
+            const Matrix16& m = mesh.bones[i].bindMatrix;
+            return {m[12], m[13], m[14]};
+        }
+    *pnIndex = -1;
+    return {0.0f, 0.0f, 0.0f};
+}
+
+// Appends the part's eight corners and twelve faces, wound counter-clockwise seen from outside in
+// the mesh's axes; skinned whole to its bone when bSkinned. Texture coordinates go to uv.
+void AppendPart(GeometryBlockDesc& block, std::vector<std::array<float, 3>>& uv, const CharMeshDesc& mesh,
+                const BodyPart& part, float fSize, bool bSkinned) {
+    const Float3 a = Scaled(part.a, fSize);
+    const Float3 b = Scaled(part.b, fSize);
+    const Float3 d = Unit(Sub(b, a));
+    // Across: level and square to the part (x for an upright one); deep: square to both.
+    const Float3 level = Cross(d, {0.0f, 0.0f, 1.0f});
+    const Float3 across = Dot(level, level) > 1e-6f ? Unit(level) : Float3{1.0f, 0.0f, 0.0f};
+    const Float3 deep = Unit(Cross(across, d));
+    const float w = part.fAcross * fSize;
+    const float h = part.fDeep * fSize;
+    int nBone = -1;
+    const Float3 bone = BoneBindPosition(mesh, part.bone, &nBone);
+    const auto nBase = static_cast<std::uint16_t>(block.vertices.size());
+    const std::array<float, 2> quarter = QuarterOf(part.cloth);
+    std::array<Float3, 8> corners{};
+    for (int i = 0; i < 8; ++i) {
+        const Float3 end = (i & 4) ? b : a;
+        const float sa = (i & 1) ? w : -w;
+        const float sb = (i & 2) ? h : -h;
+        const Float3 p{end[0] + across[0] * sa + deep[0] * sb, end[1] + across[1] * sa + deep[1] * sb,
+                       end[2] + across[2] * sa + deep[2] * sb};
+        corners[static_cast<std::size_t>(i)] = p;
+        MeshVertexDesc v;
+        v.position = p;
+        v.normal = Unit(
+            {across[0] * sa + deep[0] * sb, across[1] * sa + deep[1] * sb, across[2] * sa + deep[2] * sb});
+        block.vertices.push_back(v);
+        uv.push_back({quarter[0] + ((i & 1) ? 0.44f : 0.06f), quarter[1] + ((i & 4) ? 0.44f : 0.06f), 0.0f});
+        if (bSkinned) {
+            SkinVertexRecordDesc skin;
+            skin.kind = 0;
+            skin.influences.push_back({part.bone, 1.0f, nBone, Sub(p, bone), v.normal});
+            block.skin.push_back(skin);
+        }
+    }
+    const Float3 centre = Scaled({a[0] + b[0], a[1] + b[1], a[2] + b[2]}, 0.5f);
+    static constexpr int kQuads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 2, 6, 4},
+                                         {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}};
+    for (const auto& q : kQuads) {
+        for (const auto& tri : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+            const Float3& p0 = corners[static_cast<std::size_t>(tri[0])];
+            const Float3& p1 = corners[static_cast<std::size_t>(tri[1])];
+            const Float3& p2 = corners[static_cast<std::size_t>(tri[2])];
+            const Float3 n = Cross(Sub(p1, p0), Sub(p2, p0));
+            const Float3 mid =
+                Scaled({p0[0] + p1[0] + p2[0], p0[1] + p1[1] + p2[1], p0[2] + p1[2] + p2[2]}, 1.0f / 3.0f);
+            const bool bOut = Dot(n, Sub(mid, centre)) > 0.0f;
+            MeshFaceDesc face;
+            face.a = static_cast<std::uint16_t>(nBase + tri[0]);
+            face.b = static_cast<std::uint16_t>(nBase + (bOut ? tri[1] : tri[2]));
+            face.c = static_cast<std::uint16_t>(nBase + (bOut ? tri[2] : tri[1]));
+            face.materialId = 0;
+            block.faces.push_back(face);
+            block.faceNormals.push_back(Unit(bOut ? n : Scaled(n, -1.0f)));
+        }
+    }
+}
+
+// A node of the parts, its texture coordinates in channel 0 and its faces in one group.
+MeshNodeDesc PartsNode(const std::string& name, const std::string& parent, const CharMeshDesc& mesh,
+                       const std::vector<BodyPart>& parts, const MaterialRecordDesc& material, float fSize,
+                       bool bSkinned) {
+    MeshNodeDesc node;
+    node.name = name;
+    node.parentName = parent;
+    GeometryBlockDesc& block = node.geometry;
+    std::vector<std::array<float, 3>> uv;
+    for (const BodyPart& part : parts) AppendPart(block, uv, mesh, part, fSize, bSkinned);
+    UvChannelRecordDesc channel;
+    for (const MeshFaceDesc& face : block.faces) channel.corners.push_back({face.a, face.b, face.c});
+    channel.coordinates = uv;
+    block.channels[0] = channel;
+    block.groupFaceCounts = {static_cast<std::int32_t>(block.faces.size())};
+    (void)MakeDrawGroups(block, true);
+    node.material = material;
+    return node;
+}
+
+bool HasNodeNamed(const CharMeshDesc& mesh, const std::string& name) {
+    for (const MeshNodeDesc& node : mesh.nodes)
+        if (node.name == name) return true;
+    return false;
+}
+
+// The rifle lies along y in front of the chest, right of the middle, at the height of the hands.
+constexpr float kGunX = -0.1f;
+constexpr float kGunZ = 1.37f;
+constexpr Float3 kMuzzle{kGunX, 0.8f, kGunZ};
+constexpr Float3 kEjectionPort{kGunX, 0.2f, kGunZ + 0.05f};
+
+std::vector<BodyPart> TorsoAndArms() {
+    return {{"Bip01_Spine1", {0, 0, 1.08f}, {0, 0, 1.34f}, 0.18f, 0.11f, Cloth::Uniform},
+            {"Bip01_Spine2", {0, 0, 1.34f}, {0, 0, 1.58f}, 0.21f, 0.12f, Cloth::Uniform},
+            // The right arm: the upper arm down the side, the forearm forward to the grip.
+            {"Bip01_R_UpperArm", {-0.25f, 0, 1.56f}, {-0.24f, 0.04f, 1.3f}, 0.05f, 0.05f, Cloth::Uniform},
+            {"Bip01_R_Forearm",
+             {-0.24f, 0.04f, 1.3f},
+             {-0.12f, 0.2f, kGunZ - 0.03f},
+             0.045f,
+             0.045f,
+             Cloth::Uniform},
+            {"Bip01_R_Hand",
+             {-0.12f, 0.18f, kGunZ - 0.03f},
+             {-0.1f, 0.26f, kGunZ - 0.03f},
+             0.035f,
+             0.04f,
+             Cloth::Skin},
+            // The left arm: across to the fore-end.
+            {"Bip01_L_UpperArm", {0.25f, 0, 1.56f}, {0.22f, 0.08f, 1.31f}, 0.05f, 0.05f, Cloth::Uniform},
+            {"Bip01_L_Forearm",
+             {0.22f, 0.08f, 1.31f},
+             {-0.05f, 0.42f, kGunZ - 0.04f},
+             0.045f,
+             0.045f,
+             Cloth::Uniform},
+            {"Bip01_L_Forearm",
+             {-0.05f, 0.42f, kGunZ - 0.04f},
+             {-0.09f, 0.48f, kGunZ - 0.04f},
+             0.035f,
+             0.04f,
+             Cloth::Skin}};
+}
+
+std::vector<BodyPart> HeadAndHelmet() {
+    return {{"Bip01_Neck", {0, 0, 1.55f}, {0, 0, 1.7f}, 0.05f, 0.05f, Cloth::Skin},
+            {"Bip01_Head", {0, 0.01f, 1.68f}, {0, 0.01f, 1.86f}, 0.095f, 0.105f, Cloth::Skin},
+            {"Bip01_Head", {0, 0, 1.82f}, {0, 0, kDemoSoldierFigureHeight}, 0.112f, 0.125f, Cloth::Helmet}};
+}
+
+std::vector<BodyPart> HipsAndLegs() {
+    std::vector<BodyPart> parts = {
+        {"Bip01_Pelvis", {0, 0, 0.9f}, {0, 0, 1.12f}, 0.19f, 0.1f, Cloth::Uniform}};
+    for (const float x : {0.11f, -0.11f}) {
+        const bool bLeft = x > 0.0f;
+        const char* thigh = bLeft ? "Bip01_L_Thigh" : "Bip01_R_Thigh";
+        const char* calf = bLeft ? "Bip01_L_Calf" : "Bip01_R_Calf";
+        parts.push_back({thigh, {x, 0, 0.96f}, {x, 0.02f, 0.52f}, 0.075f, 0.08f, Cloth::Uniform});
+        parts.push_back({calf, {x, 0.02f, 0.52f}, {x, 0, 0.09f}, 0.06f, 0.065f, Cloth::Uniform});
+        parts.push_back({calf, {x, -0.05f, 0.045f}, {x, 0.16f, 0.045f}, 0.06f, 0.045f, Cloth::Dark});
+    }
+    return parts;
+}
+
+enum class WeaponShape { Rifle, Knife, Magazine };
+
+WeaponShape ShapeOf(const std::string& node) {
+    if (node.find("knife") != std::string::npos) return WeaponShape::Knife;
+    if (node.find("_mag") != std::string::npos || node.find("drum") != std::string::npos)
+        return WeaponShape::Magazine;
+    return WeaponShape::Rifle;
+}
+
+std::vector<BodyPart> WeaponParts(WeaponShape shape) {
+    const char* hand = "Bip01_R_Hand";
+    switch (shape) {
+        case WeaponShape::Knife:
+            return {{hand,
+                     {kGunX, 0.24f, kGunZ - 0.03f},
+                     {kGunX, 0.46f, kGunZ - 0.03f},
+                     0.006f,
+                     0.02f,
+                     Cloth::Dark}};
+        case WeaponShape::Magazine:
+            return {{hand,
+                     {kGunX, 0.2f, kGunZ - 0.04f},
+                     {kGunX, 0.24f, kGunZ - 0.17f},
+                     0.02f,
+                     0.03f,
+                     Cloth::Dark}};
+        case WeaponShape::Rifle:
+            break;
+    }
+    return {{hand, {kGunX, -0.12f, kGunZ}, {kGunX, 0.56f, kGunZ}, 0.028f, 0.045f, Cloth::Dark},
+            {hand,
+             {kGunX, 0.56f, kGunZ + 0.005f},
+             {kGunX, kMuzzle[1], kGunZ + 0.005f},
+             0.012f,
+             0.012f,
+             Cloth::Dark},
+            {hand, {kGunX, 0.12f, kGunZ - 0.04f}, {kGunX, 0.16f, kGunZ - 0.15f}, 0.02f, 0.03f, Cloth::Dark}};
+}
+
+}  // namespace soldier_body
+
+void AddDemoSoldierBody(CharMeshDesc& mesh, const std::string& strSet, const std::string& texture,
+                        float fSize) {
+    MaterialRecordDesc material;
+    material.enabled = 1;
+    material.name = "Soldier";
+    material.textureName = texture;
+    const struct {
+        const char* suffix;
+        std::vector<soldier_body::BodyPart> parts;
+    } nodes[] = {{"_b", soldier_body::TorsoAndArms()},
+                 {"_h", soldier_body::HeadAndHelmet()},
+                 {"_l", soldier_body::HipsAndLegs()}};
+    for (const auto& node : nodes) {
+        const std::string name = strSet + node.suffix;
+        if (soldier_body::HasNodeNamed(mesh, name)) continue;
+        mesh.nodes.push_back(soldier_body::PartsNode(name, "NULL", mesh, node.parts, material, fSize, true));
+    }
+}
+
+void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize) {
+    int nHand = -1;
+    const Float3 hand = soldier_body::BoneBindPosition(mesh, "Bip01_R_Hand", &nHand);
+    if (nHand < 0) return;
+    for (MeshNodeDesc& node : mesh.nodes) {
+        if (node.parentName != "Bip01_R_Hand") continue;
+        node = soldier_body::PartsNode(node.name, node.parentName, mesh,
+                                       soldier_body::WeaponParts(soldier_body::ShapeOf(node.name)),
+                                       node.material, fSize, false);
+    }
+    // The hand's links: a flash straight ahead of the bone (no height) goes to the muzzle, the
+    // shell ejection (above the bone) to the port.
+    for (LinkRecordDesc& link : mesh.links) {
+        if (link.parentName != "Bip01_R_Hand") continue;
+        const bool bFlash = link.localMatrix[14] == 0.0f;
+        const Float3 at = soldier_body::Sub(
+            soldier_body::Scaled(bFlash ? soldier_body::kMuzzle : soldier_body::kEjectionPort, fSize), hand);
+        link.localMatrix = TranslationMatrix16(at[0], at[1], at[2]);
+    }
+}
+
+std::uint32_t DemoSoldierTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t nHalf = kDemoSoldierTextureSide / 2;
+    const bool bRight = x >= nHalf;
+    const bool bLower = y >= nHalf;
+    std::uint32_t c = dwTeamColour;
+    if (!bLower && bRight) c = 0xFFD9A77Eu;  // skin
+    if (bLower && !bRight) c = 0xFF2E2E2Au;  // boots and weapons
+    if (bLower && bRight)
+        c = ((dwTeamColour >> 1) & 0x7F7F7Fu) + 0x202818u;  // the helmet, the team colour dulled
+    const bool bDark = ((x + y) & 1u) != 0;
+    if (bDark) c = ((c >> 1) & 0x7F7F7Fu) + ((c >> 2) & 0x3F3F3Fu);  // three quarters
+    return 0xFF000000u | (c & 0xFFFFFFu);
+}
+
+}  // namespace formats

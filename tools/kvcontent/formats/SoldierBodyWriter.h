@@ -1,0 +1,33 @@
+#pragma once
+// The demo soldier's third-person body as the game draws it: the three nodes of each branch set
+// (body with arms, head, legs), skinned to the soldier's bones, and his weapons held in front of
+// his chest; and the team texture atlas the parts are coloured from.
+#include <cstdint>
+#include <string>
+
+#include "tools/kvcontent/formats/CharMeshWriter.h"
+
+namespace formats {
+
+// The soldier from the soles to the top of the helmet, in skeleton units (the skeleton at size 1):
+// the game draws the mesh at twice kDemoSoldierSize times this.
+inline constexpr float kDemoSoldierFigureHeight = 1.93f;
+
+// Adds szSet + "_b" (torso and arms, the hands forward at the weapon's grip and fore-end),
+// szSet + "_h" (neck, face and helmet) and szSet + "_l" (hips, legs and boots), each part a box
+// skinned whole to its bone, once per name; every length times fSize. The parts' texture
+// coordinates fall in the atlas quarter of what they are (uniform, skin, boots or helmet).
+void AddDemoSoldierBody(CharMeshDesc& mesh, const std::string& strSet, const std::string& texture,
+                        float fSize);
+
+// Gives every weapon node hanging from "Bip01_R_Hand" the shape of what it names, held where the
+// body's hands are (a rifle along the view, a pistol, a knife; a magazine under the rifle), and
+// moves that bone's muzzle and shell links to the muzzle and the ejection port. fSize as above.
+void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize);
+
+// The team texture: an 8 x 8 atlas of four quarters (uniform in the team colour, skin, boots and
+// weapons, helmet), each a check of two shades.
+[[nodiscard]] std::uint32_t DemoSoldierTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y);
+inline constexpr std::uint32_t kDemoSoldierTextureSide = 8;
+
+}  // namespace formats
