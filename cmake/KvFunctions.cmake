@@ -114,8 +114,13 @@ endfunction()
 # from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
 # belong to the program too but are compiled each on its own.
 function(kv_add_module_tests module)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;SEPARATE;LIBS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS")
     string(REPLACE "/" "_" name "${module}")
+    # PLAY: the cases named Play... drive a program through input events only; they carry the
+    # label "play" as well.
+    if(ARG_PLAY)
+        set_property(GLOBAL APPEND PROPERTY KV_PLAY_TEST_MODULES ${name})
+    endif()
     set(sources)
     foreach(src IN LISTS ARG_SOURCES ARG_SEPARATE)
         get_filename_component(abs "${src}" ABSOLUTE)
@@ -254,6 +259,19 @@ function(kv_create_module_tests)
                 TIMEOUT ${KV_TEST_TIMEOUT}
                 LABELS ${name}
                 FIXTURES_REQUIRED ${fixture})
+        # The Play... cases of a PLAY module also carry "play", set once the cases are known (a
+        # list-valued property would not survive the discovery's PROPERTIES).
+        get_property(play_modules GLOBAL PROPERTY KV_PLAY_TEST_MODULES)
+        if(name IN_LIST play_modules)
+            set(play_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_play.cmake")
+            file(WRITE "${play_file}"
+                "foreach(t IN LISTS ${name}_tests_TESTS)\n"
+                "  if(t MATCHES \"\\\\.Play\")\n"
+                "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};play\")\n"
+                "  endif()\n"
+                "endforeach()\n")
+            set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${play_file}")
+        endif()
     endforeach()
 endfunction()
 
