@@ -74,6 +74,18 @@ int CGUIWindow::AddChild(CGUIWindow* pChild) {
     return 1;
 }
 
+int CGUIWindow::KeepBeforeDecoration(CGUIWindow* pChild) {
+    if (pChild == nullptr || (pChild->GetStyle() & kStyleFocusParent) != 0) return 0;
+    const auto it = std::find(m_Children.begin(), m_Children.end(), pChild);
+    if (it == m_Children.end()) return 0;
+    const auto decor = std::find_if(m_Children.begin(), it, [](CGUIWindow* pSibling) {
+        return (pSibling->GetStyle() & kStyleFocusParent) != 0;
+    });
+    if (decor == it) return 0;
+    std::rotate(decor, it, it + 1);
+    return 1;
+}
+
 int CGUIWindow::RemoveChild(CGUIWindow* pChild) {
     const auto it = std::find(m_Children.begin(), m_Children.end(), pChild);
     if (it == m_Children.end()) return 0;
