@@ -398,7 +398,7 @@ void WalkPoller() {
     // The start-up picture may come up after the first frames, over the middle of the screens: a
     // person closes it whenever it shows.
     if (g_bUICreated && g_ImagePopup.IsVisible() != 0) {
-        (void)client_test::CloseStartUpPicture();
+        if (w.nFrames++ % kWalkRepeatFrames == 0) WalkPressKey(VK_ESCAPE);
         return;
     }
     const CWalkStep& step = w.steps[w.nStep];
@@ -541,15 +541,16 @@ protected:
     void AddStepsToTheLists() {
         std::vector<CWalkStep>& s = s_walk.steps;
         const kvserver::ServerPorts ports = m_servers.Ports();
-        s.push_back({1, "menu", true,
-                     [] { return g_bEngineDataLoaded.load() != 0 && client_test::CloseStartUpPicture(); },
-                     [ports] {
-                         // The settings are read once per process; this run's servers take their place.
-                         g_SessionEndpoints.authPort = static_cast<short>(ports.nAuth);
-                         g_SessionEndpoints.lobbyPort = static_cast<short>(ports.nLobby);
-                         g_SessionEndpoints.peerPort = static_cast<short>(ports.nPeer);
-                         WalkClickAt(100, 470);  // row 1 of the menu bar
-                     }});
+        s.push_back(
+            {1, "menu", true,
+             [] { return g_bEngineDataLoaded.load() != 0 && g_bUICreated && g_ImagePopup.IsVisible() == 0; },
+             [ports] {
+                 // The settings are read once per process; this run's servers take their place.
+                 g_SessionEndpoints.authPort = static_cast<short>(ports.nAuth);
+                 g_SessionEndpoints.lobbyPort = static_cast<short>(ports.nLobby);
+                 g_SessionEndpoints.peerPort = static_cast<short>(ports.nPeer);
+                 WalkClickAt(100, 470);  // row 1 of the menu bar
+             }});
         s.push_back({1, "login", false, [] { return WalkShown(g_pLoginDlg) && g_pAuthConnection != nullptr; },
                      [] { s_pWalkInput->Text("demo1"); }});
         const std::string strPassword = m_servers.Password(1);
@@ -571,17 +572,17 @@ protected:
                                 std::strcmp(g_pServerListDlg->GetEntry(0).name, "Local") == 0 &&
                                 g_pServerListDlg->GetEntry(0).index == 21;
                      },
-                     [] { WalkClickOn(g_pServerListDlg->GetServerButton(0)); }, kWalkClicks});
+                     [] { WalkClickOn(g_pServerListDlg->GetServerButton(0)); }, m_nClicks});
         s.push_back({2, "channels", true,
                      [] { return g_pServerListDlg->GetPage() == CServerListDlg::kChannelPage; },
                      [] { WalkClickOn(g_pServerListDlg->GetChannelButton(kvserver::kDemoRoomChannel - 1)); },
-                     kWalkClicks});
+                     m_nClicks});
         s.push_back({2, "channel-2", true,
                      [] {
                          return g_ChannelType == kvserver::kDemoRoomChannel &&
                                 g_pServerListDlg->GetChosenChannel() == kvserver::kDemoRoomChannel - 1;
                      },
-                     [] { WalkClickOn(g_pServerListDlg->GetConnectButton()); }, kWalkClicks});
+                     [] { WalkClickOn(g_pServerListDlg->GetConnectButton()); }, m_nClicks});
         s.push_back({3, "lists", true,
                      [] {
                          return WalkShown(g_pRoomListDlg) && WalkShown(g_pUserListDlg) && !WalkShown(g_pServerListDlg) &&
@@ -650,7 +651,7 @@ protected:
         }
         s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
         // A room lobby the walk has not clicked in before takes the first click as its focus.
-        AddStepsIntoAnOwnRoom(bFromTheStandingRoom ? 0 : kWalkClicks);
+        AddStepsIntoAnOwnRoom(bFromTheStandingRoom ? 0 : m_nClicks);
         AddTheRoundsStep();
     }
 
@@ -667,7 +668,7 @@ protected:
                          m_strOwnTitle = szText;
                          WalkClickOn(g_pCreateRoomDlg->GetOkButton());
                      },
-                     kWalkClicks});
+                     m_nClicks});
         s.push_back({5, "master", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
@@ -863,6 +864,9 @@ protected:
     }
 
     CWalkServers m_servers;
+    // How often a click on the road to the room and into a round of the player's own may be
+    // repeated; a player's walk clicks once.
+    int m_nClicks = kWalkClicks;
     int m_nUserPagesBefore = 0;
     int m_nOwnRoom = -1;
     std::string m_strOwnTitle;
@@ -877,7 +881,10 @@ protected:
     int m_inventoryTimed[2] = {-1, -1};
 };
 
-TEST_F(ClientLobbyWalkTest, FromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
+// Every button on the road answers the first click: the server and channel pictures, connect, the
+// room lobby's ready, leave and start, the room list's create and the form's OK.
+TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
+    m_nClicks = 0;
     AddStepsToTheLists();
     AddStepsIntoTheStandingRoom();
     AddStepsToARoundOfItsOwn();
@@ -934,23 +941,37 @@ TEST_F(ClientLobbyWalkTest, FromTheRoomListThroughTheTrainingScreenOntoTheDemoMa
 }
 
 // The server drops the lobby connection while the player sits in the standing room: the lobby
-// screens go, the message box gives the close reason, and the frames go on.
-TEST_F(ClientLobbyWalkTest, ADroppedLobbyConnectionHidesTheLobbyAndSaysWhy) {
+// screens go, the warning box gives the close reason, and its OK, clicked once, ends the session:
+// the menu bar's first row then opens the login again, not a shop on a dead session.
+TEST_F(ClientLobbyWalkTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheLogin) {
     AddStepsToTheLists();
     AddStepsIntoTheStandingRoom();
     s_walk.steps.resize(s_walk.steps.size() - 3);  // in the room, before ready
     s_walk.steps.back().act = [this] { m_servers.DropFirstPlayer(); };
+    std::string strBoxText;
     s_walk.steps.push_back({4, "dropped", true,
-                            [] {
-                                return WalkLobbyScreensHidden() && WalkShown(g_pMessageBox) &&
-                                       WalkBoxText(g_pMessageBox).rfind(GetScriptString("m126"), 0) == 0;
+                            [&strBoxText] {
+                                strBoxText = WalkBoxText(g_pWarningDlg);
+                                return WalkLobbyScreensHidden() && WalkShown(g_pWarningDlg) &&
+                                       strBoxText.rfind(GetScriptString("m126"), 0) == 0;
                             },
-                            nullptr});
-    // Frames are still drawn well after the drop.
-    s_walk.steps.push_back({4, "after-drop", false, [] { return true; }, nullptr});
+                            [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }});
+    s_walk.steps.push_back({4, "logged-out", false,
+                            [] { return !WalkShown(g_pWarningDlg) && g_pClientSession == nullptr; },
+                            [] { WalkClickAt(100, 470); }});  // row 1 of the menu bar
+    s_walk.steps.push_back(
+        {4, "login-again", true, [] { return WalkShown(g_pLoginDlg) && !WalkShown(g_pShopDlg); }, nullptr});
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
     EXPECT_EQ(m_servers.RoomCopy(0).slots[1].nUser, -1) << "the dropped player left the standing room";
+    // The drop cleared the game data, which switches to the display mode of the settings: the
+    // first start's automatic choice, which must still show the whole lobby.
+    EXPECT_GE(s_walk.nWidth, 1024u);
+    EXPECT_GE(s_walk.nHeight, 768u);
+    // The English interface's box is English throughout: the socket's error text too.
+    EXPECT_TRUE(std::all_of(strBoxText.begin(), strBoxText.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F;
+    })) << strBoxText;
 }
 
 // A refused lobby login (a second login on the connection, or an authentication that expired)
