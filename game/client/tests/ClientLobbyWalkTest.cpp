@@ -1459,10 +1459,13 @@ namespace {
 // map come up with the display and the player's soldier waits; only the spawn map's button sends
 // it in, onto the chosen point.
 TEST_F(ClientLobbyWalkTest, TheFirstRoundStartOfALevelOpensTheEquipmentBeforeTheSoldierEnters) {
+    // Every button answers its first click: a click repeated while the round loads would land on
+    // what the round shows.
+    m_nClicks = 0;
     AddStepsToTheLists();
     std::vector<CWalkStep>& s = s_walk.steps;
     s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
-    AddStepsIntoAnOwnRoom(kWalkClicks);
+    AddStepsIntoAnOwnRoom(0);
     // The go must find the level loaded (a client still loading drops it and enters later with
     // the round clock): the servers wait while this client loads, as in the two players' round.
     s.push_back({7, "started", false,

@@ -116,8 +116,9 @@ TEST_F(RoutingTest, FocusGoesToTheParentWithStyle0x8) {
 // A screen makes its frames and pictures (0x8) before the controls they surround: each control
 // goes ahead of them as it is made, so it is drawn over them and its first click is its own.
 TEST_F(RoutingTest, ControlsGoAheadOfTheFramesTheirScreenMadeFirst) {
-    CFlagWindow screen, bar, separator, first, second, picture, third;
+    CFlagWindow screen, skin, bar, separator, first, second, picture, third;
     MakeWindow(screen, 0, 0, 200, 100);
+    MakeWindow(skin, 0, 0, 200, 60, CGUIWindow::kStyleMouseTransparent, &screen);  // a piece of its frame
     MakeWindow(bar, 0, 0, 200, 50, CGUIWindow::kStyleFocusParent, &screen);
     MakeWindow(separator, 50, 0, 52, 50, CGUIWindow::kStyleFocusParent, &screen);
     MakeWindow(first, 10, 5, 40, 45, 0, &screen);
@@ -125,7 +126,7 @@ TEST_F(RoutingTest, ControlsGoAheadOfTheFramesTheirScreenMadeFirst) {
     MakeWindow(picture, 0, 50, 200, 100, CGUIWindow::kStyleFocusParent, &screen);
     MakeWindow(third, 10, 60, 40, 90, 0, &screen);
     EXPECT_EQ(screen.GetChildren(),
-              (std::vector<CGUIWindow*>{&first, &second, &third, &bar, &separator, &picture}));
+              (std::vector<CGUIWindow*>{&first, &second, &third, &skin, &bar, &separator, &picture}));
     // One click on a control inside the bar reaches the control, and the bar sees nothing.
     const int nBarBefore = bar.m_nMessages;
     EXPECT_EQ(screen.MsgProc(WM_LBUTTONDOWN, 0, MouseAt(20, 20)), 2);
