@@ -114,8 +114,13 @@ endfunction()
 # from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
 # belong to the program too but are compiled each on its own.
 function(kv_add_module_tests module)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;SEPARATE;LIBS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS")
     string(REPLACE "/" "_" name "${module}")
+    # PLAY: the cases named Play... drive a program through input events only; they carry the
+    # label "play" as well.
+    if(ARG_PLAY)
+        set_property(GLOBAL APPEND PROPERTY KV_PLAY_TEST_MODULES ${name})
+    endif()
     set(sources)
     foreach(src IN LISTS ARG_SOURCES ARG_SEPARATE)
         get_filename_component(abs "${src}" ABSOLUTE)
@@ -133,14 +138,6 @@ function(kv_add_module_tests module)
     foreach(lib IN LISTS ARG_LIBS)
         set_property(GLOBAL APPEND PROPERTY KV_FLOOR_TEST_LINKS "${CMAKE_CURRENT_SOURCE_DIR}|${lib}")
     endforeach()
-endfunction()
-
-# kv_play_tests(<module> <regex>): the module's cases whose names match drive the real program
-# through input events only and judge what a player sees; they carry the label "play" beside the
-# module's.
-function(kv_play_tests module filter)
-    string(REPLACE "/" "_" name "${module}")
-    set_property(GLOBAL APPEND PROPERTY KV_TEST_PLAY_${name} "${filter}")
 endfunction()
 
 # The compile options of every test program, so that the precompiled headers fit them all.
@@ -262,18 +259,17 @@ function(kv_create_module_tests)
                 TIMEOUT ${KV_TEST_TIMEOUT}
                 LABELS ${name}
                 FIXTURES_REQUIRED ${fixture})
-        # The play cases get their second label once the discovery has listed the cases (in
-        # <program>_TESTS): a file ctest reads after the discovered ones.
-        get_property(play GLOBAL PROPERTY KV_TEST_PLAY_${name})
-        if(play)
-            list(JOIN play "|" play_regex)
+        # The Play... cases of a PLAY module also carry "play", set once the cases are known (a
+        # list-valued property would not survive the discovery's PROPERTIES).
+        get_property(play_modules GLOBAL PROPERTY KV_PLAY_TEST_MODULES)
+        if(name IN_LIST play_modules)
             set(play_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_play.cmake")
             file(WRITE "${play_file}"
-                 "foreach(kv_case IN LISTS ${name}_tests_TESTS)\n"
-                 "  if(kv_case MATCHES [==[${play_regex}]==])\n"
-                 "    set_tests_properties(\"\${kv_case}\" PROPERTIES LABELS \"${name};play\")\n"
-                 "  endif()\n"
-                 "endforeach()\n")
+                "foreach(t IN LISTS ${name}_tests_TESTS)\n"
+                "  if(t MATCHES \"\\\\.Play\")\n"
+                "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};play\")\n"
+                "  endif()\n"
+                "endforeach()\n")
             set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${play_file}")
         endif()
     endforeach()

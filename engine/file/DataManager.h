@@ -94,4 +94,5 @@ private:
     // same name on disk.
     std::mutex m_copyLock;
     std::map<std::string, CSharedCopy> m_copies;
+    bool m_bCacheRefusalTold = false;  // the player was told that no copy can be written (once)
 };

@@ -14,6 +14,7 @@
 #include <kv/fs/FileOps.h>
 #include <kv/fs/Path.h>
 #include <kv/fs/UserCache.h>
+#include <kv/win32/MessageBox.h>
 
 #include <cstdio>
 #include <memory>
@@ -98,7 +99,30 @@ CDataFile* CDataManager::shareCopy(const std::string& copyNative, CSharedCopy& c
 
 CDataFile* CDataManager::openFile(const char* szName) {
     if (szName == nullptr || szName[0] == '\0') return nullptr;
-    std::lock_guard<std::mutex> lock(m_copyLock);
+    std::unique_lock<std::mutex> lock(m_copyLock);
+    // A packed file that can be written neither beside the installation's files nor into the
+    // user's cache cannot be read at all: the player is told so, and where, once (the caller's own
+    // "cannot find" names only the file). The box waits outside the lock: it may run on the main
+    // thread while this is the loading thread.
+    const auto refuse = [&](const char* szFile, const char* szFolder,
+                            const std::string& cacheFolder) -> CDataFile* {
+        if (m_bCacheRefusalTold) return nullptr;
+        m_bCacheRefusalTold = true;
+        std::string folderNative;
+        if (!platform::fs::Resolve(szFolder, folderNative)) folderNative = szFolder;
+        char szText[1024];
+        std::snprintf(szText, sizeof szText,
+                      "\"%s\" is packed and has to be unpacked before it can be read, but neither the "
+                      "installation folder %s nor the cache %s can be written. Make one of them writable "
+                      "and free space there (or set XDG_CACHE_HOME to a writable folder), then start again.",
+                      szFile, folderNative.c_str(),
+                      cacheFolder.empty() ? "(no cache folder: neither XDG_CACHE_HOME nor HOME is set)"
+                                          : cacheFolder.c_str());
+        lock.unlock();
+        std::fprintf(stderr, "%s\n", szText);
+        MessageBoxA(nullptr, szText, "Error", MB_ICONERROR);
+        return nullptr;
+    };
 
     // A copy that open files read right now looks loose on disk, but it is still the pack's.
     std::string native;
@@ -142,13 +166,14 @@ CDataFile* CDataManager::openFile(const char* szName) {
                 return nullptr;
             platform::fs::CUserCacheFolder cache;
             std::string cacheFolder;
-            if (m_szBaseDir[0] == '\0' || !CacheFolderFor(m_szBaseDir, szFolder, cache, cacheFolder))
-                return nullptr;
+            if (m_szBaseDir[0] == '\0') return nullptr;
+            if (!CacheFolderFor(m_szBaseDir, szFolder, cache, cacheFolder))
+                return refuse(pEntry->m_szName, szFolder, std::string());
             const std::string cacheFolderWin = platform::fs::NativeToWindows(cacheFolder);
             if (!MakeFolders(cacheFolder) ||
                 !pPack->extractEntry(pEntry, cacheFolderWin.c_str()).isSuccess()) {
                 PruneCacheFolders(cacheFolder, cache.korvane);
-                return nullptr;  // the extraction left no partial copy
+                return refuse(pEntry->m_szName, szFolder, cache.installation);  // no partial copy is left
             }
             copyPath = cacheFolderWin + "\\" + pEntry->m_szName;
             cacheKorvane = cache.korvane;

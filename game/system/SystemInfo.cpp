@@ -243,6 +243,27 @@ void WriteSystemInfo() {
     std::fclose(f);
 }
 
+namespace {
+
+// The colour bits a desktop format shows; 0 for a format that is not a desktop's.
+int DesktopColorBits(D3DFORMAT format) {
+    switch (format) {
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
+            return 32;
+        case D3DFMT_R8G8B8:
+            return 24;
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 int GatherSystemInfo(CRenderer* pApp) {
     SystemInformation& si = g_SystemInfo;
     D3DADAPTER_IDENTIFIER8 id{};
@@ -255,6 +276,10 @@ int GatherSystemInfo(CRenderer* pApp) {
     DWORD dwVersion = 0, dwRevision = 0;
     (void)DirectXSetupGetVersion(&dwVersion, &dwRevision);
     si.bChipKnown = GetGpuNameAndScore(id.VendorId, id.DeviceId);
+    si.nDesktopColorBits = 0;
+    D3DDISPLAYMODE desktop{};
+    if (pApp && pApp->m_pD3D && pApp->m_pD3D->GetAdapterDisplayMode(0, &desktop) == D3D_OK)
+        si.nDesktopColorBits = DesktopColorBits(desktop.Format);
     GetDirectXVersionText(dwVersion, dwRevision);
     WriteSystemInfo();
     return 0;
@@ -272,6 +297,15 @@ int ApplyDefaultGraphicOptions() {
         c = {0, 0, 16, 16, 640, 480};
     else if (nScore >= 501 && nScore <= 799)
         c = {1, 1, 16, 24, 800, 600};
+    // The score picks the detail. The display is another matter: the lobby's screens are placed
+    // on a 1024 x 768 client area and a smaller mode cuts them off, and 16-bit colour on a desktop
+    // that shows more only bands every picture. A mode the player chooses in the options still
+    // applies; the automatic choice never goes below what the lobby and the desktop show.
+    if (c.nWidth < 1024 || c.nHeight < 768) {
+        c.nWidth = 1024;
+        c.nHeight = 768;
+    }
+    if (c.nColor < 32 && g_SystemInfo.nDesktopColorBits >= 24) c.nColor = 32;
     g_Option.m_nGraphicPreset = c.nPreset;
     g_Option.m_nEnableLightmap = c.nLightmap;
     g_DisplaySettings.m_nColorBit = c.nColor;

@@ -25,6 +25,7 @@ struct SystemInformation {
     char szDirectX[32] = {};         // "DirectX 8.0"; empty for an unknown version
     char szDirectXNumbers[48] = {};  // "4.8.0.0"
     int nHardwareScore = 0;          // GpuPercent x 5 + RamPercent x 2 + CpuPercent x 3
+    int nDesktopColorBits = 0;       // colour bits of adapter 0's desktop mode; 0 when unknown
 };
 
 extern SystemInformation g_SystemInfo;

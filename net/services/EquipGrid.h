@@ -18,6 +18,7 @@
 class CChar;
 class CClientSession;
 class CRenderer;
+struct ItemData;
 
 class CEquipGrid : public CGUIWindow {
 public:
@@ -143,10 +144,11 @@ public:
     [[nodiscard]] CChar* GetPreview() const { return m_pPreview.get(); }
 
 protected:
-    // The remove request for slot nSlot of branch nBranch after the player confirmed it: the
-    // session, the slot's item and its token are read again, since the wait ran the main loop;
-    // nothing is sent when any of them is gone.
-    void SendRemove(int nBranch, int nSlot);
+    // The remove request for slot nSlot of branch nBranch after the player confirmed taking off
+    // pAsked, the item the box named: the session, the slot's item and its token are read again,
+    // since the wait ran the main loop; nothing is sent when any of them is gone or the slot holds
+    // another item now (the player agreed to take off that one, not whatever came instead).
+    void SendRemove(int nBranch, int nSlot, const ItemData* pAsked);
     // The equip request for the clicked row (m_nClickedRow); nothing when the row equips nothing.
     void SendEquip();
     // Scroll by one row, kept between 0 and the larger of row count - 4 and 0.

@@ -101,10 +101,13 @@ void CLobbyConnection::OnDisconnect() {
     SessionScreens::HideLobbyScreens();
     const char* szReason = m_byCloseReason < kCloseReasonTexts ? g_szCloseReasonTexts[m_byCloseReason] : "";
     char szMessage[CConsole::kMaxLineLength + 1];
+    // The error's text in the interface's language, as the rest of the message.
     std::snprintf(szMessage, sizeof szMessage, "%s(%s)-%s", GetScriptString("m126").c_str(), szReason,
-                  GetSocketErrorText(m_nLastError));
+                  GetSocketErrorText(m_nLastError, g_Option.m_nSelectLanguage == 0));
     if (g_pConsole != nullptr) (void)g_pConsole->AddLine(szMessage, true);
-    if (!session->loginNoticeShown) SessionScreens::ShowMessageBox(szMessage);
+    // The warning box: its OK (and its Cancel, the connection being gone) ends the session, so the
+    // player is back at the login rather than in a lobby with no server behind it.
+    if (!session->loginNoticeShown) SessionScreens::ShowWarning(szMessage);
 
     LogLine(Ansi(u8"★★★★★★★★★★★★★★   Clear Game Data  Start  ★★★★★★★★★★★★★★"), kGameLogChannel);
     ClearGameData();

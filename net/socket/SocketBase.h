@@ -103,8 +103,11 @@ public:
     // m_localAddress = the first host address with the socket's own port.
     void UpdateLocalAddress();
     void SetHostAddress(const char* szHost, short nPort);
-    // The player-visible text for a WinSock or system error code, in the ANSI code page.
+    // The player-visible text for a WinSock or system error code, in the ANSI code page: the
+    // Korean text, or, with bKorean false, the English one (an interface in another language
+    // cannot show the Korean letters).
     static const char* GetSocketErrorText(int nCode);
+    static const char* GetSocketErrorText(int nCode, bool bKorean);
 
     int m_nMode = 0;  // 0 blocking, 1 non-blocking, 2 notified by window messages
     int m_nFamily = 2;

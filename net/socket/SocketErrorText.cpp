@@ -11,6 +11,12 @@ struct ErrorText {
     const char8_t* szUtf8;
 };
 
+// The same texts for an interface in English, code for code.
+struct EnglishErrorText {
+    int nCode;
+    const char* szText;
+};
+
 constexpr ErrorText kErrorTexts[] = {
     {0, u8"정상"},
     {10004, u8"블록킹 호출이 WSACancelBlockingCall 함수에서 취소되었습니다."},
@@ -49,9 +55,50 @@ constexpr ErrorText kErrorTexts[] = {
 
 constexpr const char8_t* kUnknownCode = u8"알수없는 에러코드 입니다.";
 
+constexpr EnglishErrorText kEnglishTexts[] = {
+    {0, "No error"},
+    {10004, "The blocking call was cancelled."},
+    {10013, "Permission denied: the address needs the broadcast option."},
+    {10014, "A buffer given to the call is not valid."},
+    {10022, "An argument of the call is not valid."},
+    {10035, "The operation would block and the socket does not wait."},
+    {10036, "A blocking operation is still in progress."},
+    {10038, "The descriptor is not a socket."},
+    {10039, "A destination address is required."},
+    {10040, "The message is larger than the socket allows."},
+    {10045, "The operation is not supported on this kind of socket."},
+    {10047, "The address family cannot be used with this socket."},
+    {10049, "The remote address is not valid."},
+    {10050, "The network is down."},
+    {10051, "The network cannot reach the remote system."},
+    {10052, "The connection broke while the operation was in progress."},
+    {10053, "The connection was ended by a time-out or another failure."},
+    {10054, "The connection was reset by the remote side."},
+    {10055, "No buffer space is available for sending."},
+    {10057, "The socket is not connected."},
+    {10058, "The socket was shut down."},
+    {10060, "The connection timed out: the other side did not answer."},
+    {10065, "The remote host cannot be reached."},
+    {10093, "The network was not started."},
+    {14100, "The protocol header is not valid."},
+    {14101, "The input buffer overflowed."},
+    {14102, "The other side closed the connection."},
+};
+
+constexpr const char* kEnglishUnknownCode = "Unknown error code.";
+
 }  // namespace
 
 const char* CSocketBase::GetSocketErrorText(int nCode) {
+    return GetSocketErrorText(nCode, true);
+}
+
+const char* CSocketBase::GetSocketErrorText(int nCode, bool bKorean) {
+    if (!bKorean) {
+        for (const EnglishErrorText& t : kEnglishTexts)
+            if (t.nCode == nCode) return t.szText;
+        return kEnglishUnknownCode;
+    }
     for (const ErrorText& t : kErrorTexts)
         if (t.nCode == nCode) return platform::Ansi(t.szUtf8);
     return platform::Ansi(kUnknownCode);

@@ -92,6 +92,9 @@ int CWarningDlg::OnCommand(int nKind, int nId, int a, int b) {
         Logout();
     } else if (nId == kCancelId || nId == kCloseButtonId) {
         (void)SetState(kStateHidden);
+        // With the lobby connection gone there is nothing to stay in: any way out of the box
+        // logs out, so the player is never left on a session without a server.
+        if (g_pClientSession != nullptr && g_pClientSession->disconnectHandled != 0) Logout();
     }
     return 0;
 }

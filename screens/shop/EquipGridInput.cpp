@@ -200,8 +200,9 @@ int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (CConfirmBox::ShowConfirm(GetGameRenderer(), strQuestion.c_str(), GetScriptString("m721").c_str(),
                                              kRemoveQuestionFlags) != 1)
                     return 2;
-                // The wait ran the main loop: the session, the slot or its item may be gone now.
-                SendRemove(nBranch, i);
+                // The wait ran the main loop: the session, the slot or its item may be gone or
+                // changed now; only the item the box asked about is taken off.
+                SendRemove(nBranch, i, pItem);
                 return 2;
             }
             return bInWindow ? 2 : r;

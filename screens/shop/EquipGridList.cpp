@@ -103,14 +103,14 @@ void CEquipGrid::SendEquip() {
     (void)pSession->requests.SendEquipItem(kEquipAction, nBranch, 'I', nIndex, pItem->Code, nSlot);
 }
 
-void CEquipGrid::SendRemove(int nBranch, int nSlot) {
+void CEquipGrid::SendRemove(int nBranch, int nSlot, const ItemData* pAsked) {
     CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr || nBranch < 0 || nBranch >= kBranches || !IsSlotOpen(nSlot) ||
         !pSession->HasEquippedItem(nBranch, nSlot))
         return;
     const CEquipSlot& slot = pSession->equipment[nBranch][nSlot];
     const char cToken = slot.code[0];
-    if ((cToken != 'D' && cToken != 'I') || slot.item == nullptr) return;
+    if ((cToken != 'D' && cToken != 'I') || slot.item == nullptr || slot.item != pAsked) return;
     (void)pSession->requests.SendEquipItem(kRemoveAction, nBranch, cToken, nSlot, slot.item->Code, kNoTargetSlot);
 }
 

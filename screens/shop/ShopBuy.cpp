@@ -101,8 +101,10 @@ void CShopDlg::BuyWithCash() {
     const std::string strCode = pEntry->Code();
     const bool bOwned = IsOwned([&strCode](const ItemData& item) { return strCode == item.Code; });
     char szText[kTextBytes];
-    std::snprintf(szText, sizeof szText, "%c%.*s%c %s", '"', static_cast<int>(sizeof pItem->DisplayName),
-                  pItem->DisplayName, '"', Text(bOwned ? "m274_1" : "m274").c_str());
+    char szName[kItemNameBytes];
+    ItemDrawing::CopyWholeName(*pItem, ItemDrawing::KeyboardCodePage(), szName);
+    std::snprintf(szText, sizeof szText, "%c%s%c %s", '"', szName, '"',
+                  Text(bOwned ? "m274_1" : "m274").c_str());
     if (g_pMessageBox == nullptr ||
         g_pMessageBox->DoModal(GetGameRenderer(), kConfirmFlags, szText, Text("m275_1").c_str()) != 1)
         return;

@@ -300,7 +300,7 @@ int CShopDlg::RenderCashShop(CRenderer* pDevice) {
         DrawIconCell(pDevice, ItemIconCell(pItem->Index), rc.left + 5, rc.top + 26, kCashCellIconWidth,
                      kCellIconHeight);
         char szName[kItemNameBytes];
-        CopyWholeName(pItem->DisplayName, szName);
+        CopyWholeName(*pItem, ItemDrawing::KeyboardCodePage(), szName);
         WriteText(CRectangle(rc.left + 46, rc.top, rc.right + 140, rc.top + 30), szName, pFont, 0, 0, 0,
                   kLeftCentred);
     }

@@ -145,8 +145,11 @@ int CGUIEditBox::Enable(int nEnable) {
 
 int CGUIEditBox::SetFocus(bool bFocus) {
     KV_ASSERT_THREAD(GUI::GetThreadRole());
-    (void)CGUIFrameWindow::SetFocus(bFocus);
     CIMEInput* pIme = GUI::GetIME();
+    // What was typed into the bound box stays its text when the binding or the focus moves on.
+    if (pIme != nullptr)
+        if (auto* pBound = dynamic_cast<CGUIEditBox*>(pIme->m_pFocusEdit)) pBound->FollowInputText();
+    (void)CGUIFrameWindow::SetFocus(bFocus);
     if (m_nFocused != 0 && pIme != nullptr) {
         pIme->m_nMaxLength = m_nMaxLength;
         LoadInputText(*pIme, m_szText);
@@ -167,7 +170,24 @@ int CGUIEditBox::SetMaxLength(int nLength) {
 }
 
 int CGUIEditBox::GetEditText(char* szBuffer) {
+    FollowInputText();
     return CGUIWindow::GetText(szBuffer);
+}
+
+void CGUIEditBox::FollowInputText(const char** pszCommitted, const char** pszComposing) {
+    CIMEInput* pIme = HasIMEFocus() != 0 ? GUI::GetIME() : nullptr;
+    if (pIme == nullptr) return;
+    const char* szCommitted = pIme->GetText();
+    const char* szComposing = pIme->GetCompositionText();
+    char szJoined[2 * CGUIWindow::kTextSize];
+    const std::size_t nCommitted = strnlen(szCommitted, kEditTextLimit);
+    const std::size_t nComposing = strnlen(szComposing, kEditTextLimit);
+    std::memcpy(szJoined, szCommitted, nCommitted);
+    std::memcpy(szJoined + nCommitted, szComposing, nComposing);
+    szJoined[nCommitted + nComposing] = '\0';
+    (void)CGUIWindow::SetText(szJoined);
+    if (pszCommitted != nullptr) *pszCommitted = szCommitted;
+    if (pszComposing != nullptr) *pszComposing = szComposing;
 }
 
 int CGUIEditBox::SetEditText(const char* szText) {
@@ -201,15 +221,9 @@ int CGUIEditBox::Render(CRenderer* pDevice) {
         GUI::DrawText(&rcText, szShown, pFont, m_nTextRed, m_nTextGreen, m_nTextBlue, dwFormat, -1, -1, -1);
     } else {
         // The window text follows the object: the committed text and then the composition.
-        const char* szCommitted = pIme->GetText();
-        const char* szComposing = pIme->GetCompositionText();
-        char szJoined[2 * CGUIWindow::kTextSize];
-        const std::size_t nCommitted = strnlen(szCommitted, kEditTextLimit);
-        const std::size_t nComposing = strnlen(szComposing, kEditTextLimit);
-        std::memcpy(szJoined, szCommitted, nCommitted);
-        std::memcpy(szJoined + nCommitted, szComposing, nComposing);
-        szJoined[nCommitted + nComposing] = '\0';
-        (void)CGUIWindow::SetText(szJoined);
+        const char* szCommitted = "";
+        const char* szComposing = "";
+        FollowInputText(&szCommitted, &szComposing);
 
         // A password's composition is masked like its committed text: it is never shown in clear.
         CopyShownText(szCommitted, bMask, szShown);

@@ -37,7 +37,8 @@ public:
     int Enable(int nEnable) override;
     // The base's; when the box is focused afterwards it binds the text input object: the object's
     // maximum length becomes the box's, its text is cleared and loaded from the window text, and
-    // the box becomes its focused edit box. Losing the focus keeps the binding. Returns 1.
+    // the box becomes its focused edit box; a box bound before keeps the text typed into it. Losing
+    // the focus keeps the binding (the window text follows what was typed). Returns 1.
     int SetFocus(bool bFocus) override;
 
     // Style 0 keeps 0x900. The frame with the skin's edit-box borders and the normal picture
@@ -50,8 +51,9 @@ public:
     // next time the box takes the focus.
     virtual int SetMaxLength(int nLength);
     // Copies the window text and its terminator into szBuffer, which holds kMaxTextLength bytes or
-    // more; while bound that is the committed text followed by the composition of the last Render.
-    // Returns 1.
+    // more; while bound the window text first follows the text input object (the committed text
+    // followed by the composition), so every character typed before the call is in it, drawn or
+    // not. Returns 1.
     virtual int GetEditText(char* szBuffer);
     // The window text becomes szText (cut at 499 bytes at a character boundary; null is empty), and
     // a bound box's text input object takes the same text in place of its own. Returns the window
@@ -64,6 +66,10 @@ public:
     [[nodiscard]] int GetTextBlue() const { return m_nTextBlue; }
 
 private:
+    // While bound: the window text becomes the text input object's committed text followed by its
+    // composition; szCommitted and szComposing receive the two parts (for drawing).
+    void FollowInputText(const char** pszCommitted = nullptr, const char** pszComposing = nullptr);
+
     int m_nTextRed = 216;
     int m_nTextGreen = 222;
     int m_nTextBlue = 211;

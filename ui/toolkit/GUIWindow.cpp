@@ -74,6 +74,21 @@ int CGUIWindow::AddChild(CGUIWindow* pChild) {
     return 1;
 }
 
+int CGUIWindow::KeepBeforeDecoration(CGUIWindow* pChild) {
+    // Decoration: what passes the focus to this window (frames, pictures) and what claims no mouse
+    // message (the pieces of a frame's own skin).
+    const auto isDecoration = [](CGUIWindow* pWindow) {
+        return (pWindow->GetStyle() & (kStyleFocusParent | kStyleMouseTransparent)) != 0;
+    };
+    if (pChild == nullptr || isDecoration(pChild)) return 0;
+    const auto it = std::find(m_Children.begin(), m_Children.end(), pChild);
+    if (it == m_Children.end()) return 0;
+    const auto decor = std::find_if(m_Children.begin(), it, isDecoration);
+    if (decor == it) return 0;
+    std::rotate(decor, it, it + 1);
+    return 1;
+}
+
 int CGUIWindow::RemoveChild(CGUIWindow* pChild) {
     const auto it = std::find(m_Children.begin(), m_Children.end(), pChild);
     if (it == m_Children.end()) return 0;

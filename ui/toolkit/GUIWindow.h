@@ -142,6 +142,12 @@ public:
     int DispatchToChildren(UINT msg, WPARAM wParam, LPARAM lParam);
     // Draws the children from the back to the front (the front child last); 0.
     int RenderChildren(CRenderer* pDevice);
+    // Keeps the controls of a window ahead of its decoration: a child that takes the focus itself
+    // and claims the mouse (neither 0x8 nor 0x1) moves directly in front of the first sibling ahead
+    // of it that passes the focus to this window (a frame, a picture) or claims no mouse message
+    // (the pieces of the window's own frame skin), so it is drawn over them and sees the mouse
+    // first; the order within each group stays that of creation. 1 when the child moved, else 0.
+    int KeepBeforeDecoration(CGUIWindow* pChild);
 
     // The id given to Create; sent as the sender of OnCommand.
     [[nodiscard]] int GetID() const { return m_nID; }

@@ -65,8 +65,11 @@ int CImagePopup::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const int x = toolkit::MouseX(lParam), y = toolkit::MouseY(lParam);
     switch (msg) {
         case WM_KEYDOWN:
-            if (wParam == static_cast<WPARAM>(VK_ESCAPE)) Show(kStateHidden, kPictureStartUp);
-            return nPassed;
+            if (wParam != static_cast<WPARAM>(VK_ESCAPE)) return nPassed;
+            // The key that closes the picture is used up: the screens behind it (the quit box on
+            // Escape) never hear it.
+            Show(kStateHidden, kPictureStartUp);
+            return 2;
         case WM_MOUSEMOVE:
             if (m_bDragging == 0) return nPassed;
             (void)MoveWindow(m_rcRect.left + x - m_nDragX, m_rcRect.top + y - m_nDragY, m_rcRect.right - m_rcRect.left,

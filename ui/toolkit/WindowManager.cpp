@@ -71,7 +71,14 @@ CIMEInput* GUI::GetIME() {
 int GUI::OpenWindow(CGUIWindow* pWindow) {
     KV_ASSERT_THREAD(s_guiThread);
     if (pWindow == nullptr) return 0;
-    if (CGUIWindow* pParent = pWindow->GetParent()) return pParent->AddChild(pWindow);
+    if (CGUIWindow* pParent = pWindow->GetParent()) {
+        // A screen lists its frames and pictures before the controls they surround: the controls
+        // go ahead of them, or the first clicks would only focus a frame and the frame's art would
+        // cover the controls.
+        if (pParent->AddChild(pWindow) == 0) return 0;
+        (void)pParent->KeepBeforeDecoration(pWindow);
+        return 1;
+    }
     g_GUIWindowList.push_back(pWindow);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "engine/file/tests/DataFsTestSupport.h"
 
 #include <kv/fs/Path.h>
+#include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/Unprivileged.h>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,54 @@ TEST_F(DataReadOnly, APackedFileOpensReadsAndClosesFromTheUserCacheAndLeavesNoth
     EXPECT_TRUE(bEmpty) << "the child left files in the cache";
     EXPECT_FALSE(stdfs::exists(m_tree.NativeRoot() + "/System/Shader"))
         << "nothing lands in the installation";
+}
+
+}  // namespace
+
+namespace {
+
+// The cache cannot be written either: the packed file does not open, and the player is told why
+// and where in one box, whatever the caller's own "cannot find" says. The child's result: 0 when
+// every check held, else the failed check.
+int CheckNothingWritable(const std::string& cacheHome, const std::string& installRoot) {
+    if (!platform::testing::GiveUpRootRights()) return 1;
+    if (SetupDataFolders() != 1) return 2;
+    platform::testing::MessageBoxRecorder boxes;
+    SetCurrentDataFolder(1);  // System
+    if (OpenDataFile("Shader\\Water.vsh") != nullptr) return 3;
+    if (OpenDataFile("Shader\\Water.vsh") != nullptr) return 3;
+    const auto entries = boxes.Entries();
+    if (entries.size() != 1) return 4;  // said once
+    const std::string& text = entries[0].text;
+    if (text.find("Water.vsh") == std::string::npos) return 5;
+    if (text.find(cacheHome + "/korvane") == std::string::npos) return 6;  // where the cache is
+    if (text.find("can be written") == std::string::npos) return 7;
+    if (text.find(installRoot + "/System") == std::string::npos) return 8;  // and the installation's folder
+    return 0;
+}
+
+TEST_F(DataReadOnly, NeitherTheInstallationNorTheCacheWritableSaysSoAndWhere) {
+    WritePack("Shaders/shaders.fpk", {{"Shader\\Water.vsh", "vs.1.1\n"}});
+    const std::string cacheHome = m_tree.NativeRoot() + "-cache";
+    ASSERT_TRUE(stdfs::create_directory(cacheHome));
+    stdfs::permissions(cacheHome, stdfs::perms::owner_read | stdfs::perms::owner_exec |
+                                      stdfs::perms::group_read | stdfs::perms::group_exec |
+                                      stdfs::perms::others_read | stdfs::perms::others_exec);
+    SetTreeWritable(m_tree.NativeRoot(), false);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        _exit(CheckNothingWritable(cacheHome, m_tree.NativeRoot()));
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    SetTreeWritable(m_tree.NativeRoot(), true);
+    std::error_code ec;
+    stdfs::permissions(cacheHome, stdfs::perms::all, ec);
+    stdfs::remove_all(cacheHome, ec);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed at check " << WEXITSTATUS(status);
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ void WalkPoller() {
     // The start-up picture may come up after the first frames, over the middle of the screens: a
     // person closes it whenever it shows.
     if (g_bUICreated && g_ImagePopup.IsVisible() != 0) {
-        (void)client_test::CloseStartUpPicture();
+        if (w.nFrames++ % kWalkRepeatFrames == 0) WalkPressKey(VK_ESCAPE);
         return;
     }
     const CWalkStep& step = w.steps[w.nStep];
@@ -547,15 +547,16 @@ protected:
     void AddStepsToTheLists() {
         std::vector<CWalkStep>& s = s_walk.steps;
         const kvserver::ServerPorts ports = m_servers.Ports();
-        s.push_back({1, "menu", true,
-                     [] { return g_bEngineDataLoaded.load() != 0 && client_test::CloseStartUpPicture(); },
-                     [ports] {
-                         // The settings are read once per process; this run's servers take their place.
-                         g_SessionEndpoints.authPort = static_cast<short>(ports.nAuth);
-                         g_SessionEndpoints.lobbyPort = static_cast<short>(ports.nLobby);
-                         g_SessionEndpoints.peerPort = static_cast<short>(ports.nPeer);
-                         WalkClickAt(100, 470);  // row 1 of the menu bar
-                     }});
+        s.push_back(
+            {1, "menu", true,
+             [] { return g_bEngineDataLoaded.load() != 0 && g_bUICreated && g_ImagePopup.IsVisible() == 0; },
+             [ports] {
+                 // The settings are read once per process; this run's servers take their place.
+                 g_SessionEndpoints.authPort = static_cast<short>(ports.nAuth);
+                 g_SessionEndpoints.lobbyPort = static_cast<short>(ports.nLobby);
+                 g_SessionEndpoints.peerPort = static_cast<short>(ports.nPeer);
+                 WalkClickAt(100, 470);  // row 1 of the menu bar
+             }});
         s.push_back({1, "login", false, [] { return WalkShown(g_pLoginDlg) && g_pAuthConnection != nullptr; },
                      [] { s_pWalkInput->Text("demo1"); }});
         const std::string strPassword = m_servers.Password(1);
@@ -577,17 +578,17 @@ protected:
                                 std::strcmp(g_pServerListDlg->GetEntry(0).name, "Local") == 0 &&
                                 g_pServerListDlg->GetEntry(0).index == 21;
                      },
-                     [] { WalkClickOn(g_pServerListDlg->GetServerButton(0)); }, kWalkClicks});
+                     [] { WalkClickOn(g_pServerListDlg->GetServerButton(0)); }, m_nClicks});
         s.push_back({2, "channels", true,
                      [] { return g_pServerListDlg->GetPage() == CServerListDlg::kChannelPage; },
                      [] { WalkClickOn(g_pServerListDlg->GetChannelButton(kvserver::kDemoRoomChannel - 1)); },
-                     kWalkClicks});
+                     m_nClicks});
         s.push_back({2, "channel-2", true,
                      [] {
                          return g_ChannelType == kvserver::kDemoRoomChannel &&
                                 g_pServerListDlg->GetChosenChannel() == kvserver::kDemoRoomChannel - 1;
                      },
-                     [] { WalkClickOn(g_pServerListDlg->GetConnectButton()); }, kWalkClicks});
+                     [] { WalkClickOn(g_pServerListDlg->GetConnectButton()); }, m_nClicks});
         s.push_back({3, "lists", true,
                      [] {
                          return WalkShown(g_pRoomListDlg) && WalkShown(g_pUserListDlg) && !WalkShown(g_pServerListDlg) &&
@@ -656,7 +657,7 @@ protected:
         }
         s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
         // A room lobby the walk has not clicked in before takes the first click as its focus.
-        AddStepsIntoAnOwnRoom(bFromTheStandingRoom ? 0 : kWalkClicks);
+        AddStepsIntoAnOwnRoom(bFromTheStandingRoom ? 0 : m_nClicks);
         AddTheRoundsStep();
     }
 
@@ -673,7 +674,7 @@ protected:
                          m_strOwnTitle = szText;
                          WalkClickOn(g_pCreateRoomDlg->GetOkButton());
                      },
-                     kWalkClicks});
+                     m_nClicks});
         s.push_back({5, "master", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
@@ -886,6 +887,9 @@ protected:
     }
 
     CWalkServers m_servers;
+    // How often a click on the road to the room and into a round of the player's own may be
+    // repeated; a player's walk clicks once.
+    int m_nClicks = kWalkClicks;
     int m_nUserPagesBefore = 0;
     int m_nOwnRoom = -1;
     std::string m_strOwnTitle;
@@ -900,7 +904,10 @@ protected:
     int m_inventoryTimed[2] = {-1, -1};
 };
 
-TEST_F(ClientLobbyWalkTest, FromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
+// Every button on the road answers the first click: the server and channel pictures, connect, the
+// room lobby's ready, leave and start, the room list's create and the form's OK.
+TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
+    m_nClicks = 0;
     AddStepsToTheLists();
     AddStepsIntoTheStandingRoom();
     AddStepsToARoundOfItsOwn();
@@ -957,23 +964,37 @@ TEST_F(ClientLobbyWalkTest, FromTheRoomListThroughTheTrainingScreenOntoTheDemoMa
 }
 
 // The server drops the lobby connection while the player sits in the standing room: the lobby
-// screens go, the message box gives the close reason, and the frames go on.
-TEST_F(ClientLobbyWalkTest, ADroppedLobbyConnectionHidesTheLobbyAndSaysWhy) {
+// screens go, the warning box gives the close reason, and its OK, clicked once, ends the session:
+// the menu bar's first row then opens the login again, not a shop on a dead session.
+TEST_F(ClientLobbyWalkTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheLogin) {
     AddStepsToTheLists();
     AddStepsIntoTheStandingRoom();
     s_walk.steps.resize(s_walk.steps.size() - 3);  // in the room, before ready
     s_walk.steps.back().act = [this] { m_servers.DropFirstPlayer(); };
+    std::string strBoxText;
     s_walk.steps.push_back({4, "dropped", true,
-                            [] {
-                                return WalkLobbyScreensHidden() && WalkShown(g_pMessageBox) &&
-                                       WalkBoxText(g_pMessageBox).rfind(GetScriptString("m126"), 0) == 0;
+                            [&strBoxText] {
+                                strBoxText = WalkBoxText(g_pWarningDlg);
+                                return WalkLobbyScreensHidden() && WalkShown(g_pWarningDlg) &&
+                                       strBoxText.rfind(GetScriptString("m126"), 0) == 0;
                             },
-                            nullptr});
-    // Frames are still drawn well after the drop.
-    s_walk.steps.push_back({4, "after-drop", false, [] { return true; }, nullptr});
+                            [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }});
+    s_walk.steps.push_back({4, "logged-out", false,
+                            [] { return !WalkShown(g_pWarningDlg) && g_pClientSession == nullptr; },
+                            [] { WalkClickAt(100, 470); }});  // row 1 of the menu bar
+    s_walk.steps.push_back(
+        {4, "login-again", true, [] { return WalkShown(g_pLoginDlg) && !WalkShown(g_pShopDlg); }, nullptr});
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
     EXPECT_EQ(m_servers.RoomCopy(0).slots[1].nUser, -1) << "the dropped player left the standing room";
+    // The drop cleared the game data, which switches to the display mode of the settings: the
+    // first start's automatic choice, which must still show the whole lobby.
+    EXPECT_GE(s_walk.nWidth, 1024u);
+    EXPECT_GE(s_walk.nHeight, 768u);
+    // The English interface's box is English throughout: the socket's error text too.
+    EXPECT_TRUE(std::all_of(strBoxText.begin(), strBoxText.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F;
+    })) << strBoxText;
 }
 
 // A refused lobby login (a second login on the connection, or an authentication that expired)
@@ -1457,10 +1478,13 @@ namespace {
 // clock (jobs still run): the walk settles and looks at the choice for as long as a loaded machine
 // takes, and no respawn can come before the button.
 TEST_F(ClientLobbyWalkTest, TheFirstRoundStartOfALevelOpensTheEquipmentBeforeTheSoldierEnters) {
+    // Every button answers its first click: a click repeated while the round loads would land on
+    // what the round shows.
+    m_nClicks = 0;
     AddStepsToTheLists();
     std::vector<CWalkStep>& s = s_walk.steps;
     s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
-    AddStepsIntoAnOwnRoom(kWalkClicks);
+    AddStepsIntoAnOwnRoom(0);
     // The go must find the level loaded (a client still loading drops it and enters later with
     // the round clock): the servers wait while this client loads.
     AddTheRoundsStep();

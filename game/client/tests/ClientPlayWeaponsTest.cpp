@@ -320,7 +320,7 @@ void WeaponsPoller() {
     }
 }
 
-class ClientPlayTest : public client_test::ClientInstallTest {
+class ClientPlayWeaponsTest : public client_test::ClientInstallTest {
 protected:
     void SetUp() override {
         ClientInstallTest::SetUp();
@@ -337,7 +337,7 @@ protected:
     }
 };
 
-TEST_F(ClientPlayTest, TheTrainingSoldierFiresReloadsChangesThrowsAndStrikes) {
+TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapons) {
     SetTrainingMapForTests(kvcontent::kDemoMapName);
     int nResult = -1;
     const std::string strLog = RunClient(&WeaponsPoller, &nResult, std::chrono::seconds(150));

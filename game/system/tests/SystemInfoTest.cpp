@@ -239,20 +239,20 @@ TEST_F(SystemInfoTest, ScoreChoosesTheSettings) {
         int mhz;
         int score;
         int16_t preset, lightmap;
-        int width, height, color, depth;
-        float lod;  // what ApplyOption makes of the preset's world detail
+        int width, height, color, depth;  // colour on a 16-bit desktop (a deeper one gives 32)
+        float lod;                        // what ApplyOption makes of the preset's world detail
     };
     const Case cases[] = {
-        {"table chip, medium", 0x10DE, 0x0320, 512, 2400, 590, 1, 1, 800, 600, 16, 24, 1.0f},
-        {"unknown chip, small machine", 0x10DE, 0x2684, 256, 1000, 320, 0, 0, 640, 480, 16, 16, 4.0f},
+        {"table chip, medium", 0x10DE, 0x0320, 512, 2400, 590, 1, 1, 1024, 768, 16, 24, 1.0f},
+        {"unknown chip, small machine", 0x10DE, 0x2684, 256, 1000, 320, 0, 0, 1024, 768, 16, 16, 4.0f},
         {"nothing readable", 0, 0, 0, 0, 0, 2, 1, 1024, 768, 32, 24, 0.5f},
         {"unknown chip, current machine", 0x10DE, 0x2684, 16384, 3600, 1000, 2, 1, 1024, 768, 32, 24, 0.5f},
         {"another maker's id in the table", 0x8086, 0x0152, 16384, 3600, 1000, 2, 1, 1024, 768, 32, 24, 0.5f},
-        {"old chip on a fast machine", 0x10DE, 0x0110, 1024, 3000, 600, 1, 1, 800, 600, 16, 24, 1.0f},
-        {"named-only chip", 0x10DE, 0x0020, 128, 1200, 100, 0, 0, 640, 480, 16, 16, 4.0f},
+        {"old chip on a fast machine", 0x10DE, 0x0110, 1024, 3000, 600, 1, 1, 1024, 768, 16, 24, 1.0f},
+        {"named-only chip", 0x10DE, 0x0020, 128, 1200, 100, 0, 0, 1024, 768, 16, 16, 4.0f},
         // An unknown chip counts as the rest of the machine: 2 x (2 x RAM % + 3 x CPU %).
-        {"500: the top of the low band", 0x10DE, 0x2684, 300, 2000, 500, 0, 0, 640, 480, 16, 16, 4.0f},
-        {"700: inside the middle band", 0x10DE, 0x2684, 600, 2500, 700, 1, 1, 800, 600, 16, 24, 1.0f},
+        {"500: the top of the low band", 0x10DE, 0x2684, 300, 2000, 500, 0, 0, 1024, 768, 16, 16, 4.0f},
+        {"700: inside the middle band", 0x10DE, 0x2684, 600, 2500, 700, 1, 1, 1024, 768, 16, 24, 1.0f},
         {"800: past the middle band", 0x10DE, 0x2684, 300, 3000, 800, 2, 1, 1024, 768, 32, 24, 0.5f},
     };
     for (const Case& c : cases) {
@@ -268,13 +268,20 @@ TEST_F(SystemInfoTest, ScoreChoosesTheSettings) {
         SetCurrentDataFolder(1);
         EXPECT_EQ(GatherSystemInfo(&m_renderer), 0);
         EXPECT_EQ(g_SystemInfo.nHardwareScore, c.score);
+        EXPECT_EQ(g_SystemInfo.nDesktopColorBits, 32) << "the device's desktop mode is read";
+        // The lobby is placed on 1024 x 768: no score chooses less, and a 16-bit choice holds only
+        // on a 16-bit desktop.
+        g_SystemInfo.nDesktopColorBits = 16;
+        EXPECT_EQ(ApplyDefaultGraphicOptions(), 1);
+        EXPECT_EQ(g_DisplaySettings.m_nColorBit, c.color);
+        g_SystemInfo.nDesktopColorBits = 32;
         EXPECT_EQ(ApplyDefaultGraphicOptions(), 1);
         EXPECT_EQ(HardwarePoint, c.score);
         EXPECT_EQ(g_Option.m_nGraphicPreset, c.preset);
         EXPECT_EQ(g_Option.m_nEnableLightmap, c.lightmap);
         EXPECT_EQ(g_DisplaySettings.m_nWidth, c.width);
         EXPECT_EQ(g_DisplaySettings.m_nHeight, c.height);
-        EXPECT_EQ(g_DisplaySettings.m_nColorBit, c.color);
+        EXPECT_EQ(g_DisplaySettings.m_nColorBit, 32);
         EXPECT_EQ(g_DisplaySettings.m_nDepthBit, c.depth);
         EXPECT_EQ(g_Option.m_nEnableDecoLayer, 0);
         EXPECT_EQ(g_Option.m_nAutoSetUp, 0);

@@ -284,7 +284,8 @@ TEST_F(LoopbackLoginTest, LoginFillsTheServerListAndTheLobbySaysHelloOnce) {
     EXPECT_EQ(std::count(fake::ConsoleSteps().begin(), fake::ConsoleSteps().end(),
                          "ClearGameData"),
               1);
-    EXPECT_EQ(session_fakes::CallsStartingWith("MessageBox").size(), 1u);
+    // The drop is told in the warning box, whose OK ends the session.
+    EXPECT_EQ(session_fakes::CallsStartingWith("Warning").size(), 1u);
     EXPECT_TRUE(lobby.ReceiveBytes(64, 10).empty());  // no second hello came
 }
 

@@ -121,8 +121,9 @@ TEST_F(ConnectionTest, LobbyDisconnectRunsOnceWithTheCloseReasonText) {
     for (int i = 0; i < 3; ++i) m_pSession->lobby.OnDisconnect();
     EXPECT_EQ(Count(ConsoleLines(), message), 1);
     EXPECT_EQ(Count(LogLines(), message), 1);
-    EXPECT_EQ(session_fakes::CallsStartingWith("MessageBox"),
-              std::vector<std::string>{"MessageBox " + message});
+    // The warning box, whose OK ends the session: the player is not left in a dead lobby.
+    EXPECT_EQ(session_fakes::CallsStartingWith("Warning"), std::vector<std::string>{"Warning " + message});
+    EXPECT_TRUE(session_fakes::CallsStartingWith("MessageBox").empty());
     EXPECT_EQ(session_fakes::CallsStartingWith("HideLobbyScreens").size(), 1u);
     EXPECT_EQ(Count(fake::ConsoleSteps(), "ClearGameData"), 1);
     EXPECT_EQ(Count(fake::ConsoleSteps(), "CharData::Clear"), 1);
@@ -134,7 +135,7 @@ TEST_F(ConnectionTest, LobbyDisconnectRunsOnceWithTheCloseReasonText) {
     session_fakes::Reset();
     ASSERT_TRUE(noticed.lobby.Open("127.0.0.1", static_cast<short>(server.Port())));
     noticed.lobby.OnDisconnect();
-    EXPECT_TRUE(session_fakes::CallsStartingWith("MessageBox").empty());
+    EXPECT_TRUE(session_fakes::CallsStartingWith("Warning").empty());
 }
 
 // Captures what the connection would send, before scrambling.

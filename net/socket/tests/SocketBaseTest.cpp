@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -252,6 +253,20 @@ TEST(SocketBase, ErrorTextsCoverTheTableAndNothingElse) {
     }
     for (int nCode : {10056, 10059, 10041, 10042, 10043, 10044, 10061, 14103})
         EXPECT_EQ(CSocketBase::GetSocketErrorText(nCode), unknown) << nCode;
+
+    // The English interface gets every code in plain ASCII, each its own, the same codes known.
+    const std::string englishUnknown = CSocketBase::GetSocketErrorText(-1, false);
+    std::set<std::string> english;
+    for (int nCode : kCodes) {
+        const std::string text = CSocketBase::GetSocketErrorText(nCode, false);
+        EXPECT_NE(text, englishUnknown) << nCode;
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+            << nCode;
+        EXPECT_TRUE(english.insert(text).second) << nCode << " shares its text";
+    }
+    for (int nCode : {10056, 10061, 14103})
+        EXPECT_STREQ(CSocketBase::GetSocketErrorText(nCode, false), englishUnknown.c_str()) << nCode;
+    EXPECT_STREQ(CSocketBase::GetSocketErrorText(10054, true), CSocketBase::GetSocketErrorText(10054));
 }
 
 TEST(SocketBase, GuardedSendsRefuseReentryAndUnusableSockets) {

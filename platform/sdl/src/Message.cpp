@@ -68,9 +68,14 @@ void TrackKeyState(Queue& q, const MSG& m) {
 
 bool TakeLocked(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove) {
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (!MatchesFilter(*it, hWnd, lo, hi)) continue;
-        *out = *it;
+        if (!MatchesFilter(it->msg, hWnd, lo, hi)) continue;
+        *out = it->msg;
         if (remove) {
+            if (it->ime) {  // the window now reads the strings of this very message
+                WindowSystem& sys = WindowSystem::Get();
+                sys.m_imeComposition = std::move(it->composition);
+                sys.m_imeResult = std::move(it->result);
+            }
             q.posted.erase(it);
             TrackKeyState(q, *out);
         }
@@ -124,7 +129,12 @@ std::shared_ptr<Queue> CurrentQueue() {
 }
 
 void PostLocked(Queue& q, const MSG& msg) {
-    q.posted.push_back(msg);
+    q.posted.push_back(QueuedMessage{msg, false, {}, {}});
+    q.cv.notify_all();
+}
+
+void PostImeLocked(Queue& q, const MSG& msg, std::u16string composition, std::u16string result) {
+    q.posted.push_back(QueuedMessage{msg, true, std::move(composition), std::move(result)});
     q.cv.notify_all();
 }
 
@@ -299,7 +309,8 @@ BOOL TranslateMessage(const MSG* lpMsg) {
     }
     if (ch != 0) {
         // In front, so the character comes before any later key message, as on Windows.
-        q->posted.push_front(MSG{lpMsg->hwnd, WM_CHAR, ch, lpMsg->lParam, lpMsg->time, lpMsg->pt});
+        q->posted.push_front(QueuedMessage{
+            MSG{lpMsg->hwnd, WM_CHAR, ch, lpMsg->lParam, lpMsg->time, lpMsg->pt}, false, {}, {}});
     }
     return TRUE;
 }
@@ -420,8 +431,8 @@ DWORD WakeBitsOf(UINT message) {
 }
 
 bool HasWakeInputLocked(const Queue& q, DWORD dwWakeMask) {
-    for (const MSG& m : q.posted)
-        if (WakeBitsOf(m.message) & dwWakeMask) return true;
+    for (const QueuedMessage& m : q.posted)
+        if (WakeBitsOf(m.msg.message) & dwWakeMask) return true;
     if (q.quitPosted && (dwWakeMask & QS_POSTMESSAGE)) return true;
     if (dwWakeMask & QS_PAINT)
         for (const auto& [id, w] : WindowSystem::Get().m_windows)

@@ -134,17 +134,22 @@ void OnKey(WindowSystem& sys, const SDL_KeyboardEvent& e, DWORD time) {
 constexpr LPARAM kImeCompositionString = 0x0008;
 constexpr LPARAM kImeResultString = 0x0800;
 
+// An input-method message that makes these strings current when the window reads it: every
+// event keeps its own text, however many wait in the queue before the window reads the first.
+void PostIme(Window& w, UINT msg, LPARAM lp, DWORD time, std::u16string composition, std::u16string result) {
+    PostImeLocked(*w.queue, MSG{w.hwnd, msg, 0, lp, time, GetCursorScreenPos()}, std::move(composition),
+                  std::move(result));
+}
+
 void OnText(WindowSystem& sys, const SDL_TextInputEvent& e, DWORD time) {
     Window* w = TargetLocked(sys, e.windowID);
     if (!w) return;
     if (sys.m_imeComposing) {  // the input method commits its composition
         std::u16string result;
         if (!Utf8ToUtf16(e.text, result)) return;  // invalid UTF-8: the composition stays open
-        sys.m_imeResult = std::move(result);
-        sys.m_imeComposition.clear();
         sys.m_imeComposing = false;
-        Post(*w, WM_IME_COMPOSITION, 0, kImeResultString, time);
-        Post(*w, WM_IME_ENDCOMPOSITION, 0, 0, time);
+        PostIme(*w, WM_IME_COMPOSITION, kImeResultString, time, {}, result);
+        PostIme(*w, WM_IME_ENDCOMPOSITION, 0, time, {}, std::move(result));
         return;
     }
     std::string bytes;
@@ -163,17 +168,15 @@ void OnEditing(WindowSystem& sys, const SDL_TextEditingEvent& e, DWORD time) {
     if (!Utf8ToUtf16(e.text, text)) return;  // invalid UTF-8: dropped
     if (text.empty()) {
         if (!sys.m_imeComposing) return;
-        sys.m_imeComposition.clear();
         sys.m_imeComposing = false;
-        Post(*w, WM_IME_ENDCOMPOSITION, 0, 0, time);
+        PostIme(*w, WM_IME_ENDCOMPOSITION, 0, time, {}, {});
         return;
     }
     if (!sys.m_imeComposing) {
         sys.m_imeComposing = true;
-        Post(*w, WM_IME_STARTCOMPOSITION, 0, 0, time);
+        PostIme(*w, WM_IME_STARTCOMPOSITION, 0, time, {}, {});
     }
-    sys.m_imeComposition = std::move(text);
-    Post(*w, WM_IME_COMPOSITION, 0, kImeCompositionString, time);
+    PostIme(*w, WM_IME_COMPOSITION, kImeCompositionString, time, std::move(text), {});
 }
 
 void OnMotion(WindowSystem& sys, const SDL_MouseMotionEvent& e, DWORD time) {

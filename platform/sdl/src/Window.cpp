@@ -227,7 +227,7 @@ BOOL DestroyWindow(HWND hWnd) {
         Queue& q = *gone->queue;
         ReleaseSendersLocked(q, hWnd);
         for (auto it2 = q.posted.begin(); it2 != q.posted.end();)
-            it2 = it2->hwnd == hWnd ? q.posted.erase(it2) : it2 + 1;
+            it2 = it2->msg.hwnd == hWnd ? q.posted.erase(it2) : it2 + 1;
     }
     if (gone->sdl) SDL_DestroyWindow(gone->sdl);
     return TRUE;

@@ -21,6 +21,15 @@ namespace platform::wm {
 
 struct Queue;
 
+// A posted message as it waits in its queue. The input method's messages carry the strings that
+// were current when the event came, so each one reads its own text however many wait behind it.
+struct QueuedMessage {
+    MSG msg{};
+    bool ime = false;  // a message of the input method: taking it makes the strings below current
+    std::u16string composition;
+    std::u16string result;
+};
+
 // A message sent from another thread; it lives on the sender's stack until done is set.
 struct SentMessage {
     HWND hwnd = nullptr;
@@ -38,7 +47,7 @@ struct Queue {
     std::thread::id owner;
     bool alive = true;      // false once the owner thread has ended
     bool leftLoop = false;  // WM_QUIT was read and the thread has not pumped since
-    std::deque<MSG> posted;
+    std::deque<QueuedMessage> posted;
     std::deque<SentMessage*> sent;
     std::condition_variable cv;  // posts, sends and replies for this thread
     bool quitPosted = false;
@@ -128,8 +137,9 @@ public:
     void (*m_pfnRaiseObserver)(HWND) = nullptr;
     // Accepted raise connections still waiting for their request (AnswerRaiseRequests).
     std::vector<RaisePeer> m_raisePeers;
-    // The input method (kv/win32/ImeText.h): the composition in progress, the last committed
-    // result, and whether a composition is open.
+    // The input method (kv/win32/ImeText.h): the composition and the last committed result as of
+    // the input-method message the program read last, and whether the desktop's input method has
+    // a composition open (as of the last event pumped).
     std::u16string m_imeComposition;
     std::u16string m_imeResult;
     bool m_imeComposing = false;
@@ -139,6 +149,8 @@ public:
 std::shared_ptr<Queue> CurrentQueue();
 // Appends a posted message and wakes the owner. Lock held.
 void PostLocked(Queue& q, const MSG& msg);
+// Appends an input-method message with the strings it makes current when it is read. Lock held.
+void PostImeLocked(Queue& q, const MSG& msg, std::u16string composition, std::u16string result);
 // Runs the messages other threads sent to q's thread (which must be the caller). Lock held on
 // entry and exit; released around each WndProc.
 void RunSentLocked(Queue& q, std::unique_lock<std::mutex>& lock);

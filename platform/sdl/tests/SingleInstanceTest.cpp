@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,31 @@ TEST_F(SingleInstanceTest, ARequestThatArrivesInPiecesOverSeveralFramesStillRais
     ::close(fd);
     PumpForRaise(window);
     EXPECT_EQ(g_nRaised, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A runtime folder others may enter gives no single-instance lock; the program says so once, with
+// the folder and what to do, rather than letting two copies run side by side without a word.
+TEST_F(SingleInstanceTest, AFolderOpenToOthersIsRefusedAndSaidOnce) {
+    ASSERT_EQ(::chmod(m_strFolder.c_str(), 0755), 0);
+    ::testing::internal::CaptureStderr();
+    const std::string first = platform::RuntimeFilePath("Korvane", ".window.lock");
+    const std::string second = platform::GetRuntimeFolder();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(first.empty());
+    EXPECT_TRUE(second.empty());
+    const std::size_t at = said.find(m_strFolder);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_NE(said.find("KV_RUNTIME_DIR"), std::string::npos) << said;
+    EXPECT_NE(said.find("0700"), std::string::npos) << said;
+    EXPECT_EQ(said.find("runtime folder", said.find("runtime folder") + 1), std::string::npos)
+        << "said once: " << said;
+    // Made private, the folder serves again.
+    ASSERT_EQ(::chmod(m_strFolder.c_str(), 0700), 0);
+    EXPECT_EQ(platform::GetRuntimeFolder(), m_strFolder);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@ namespace {
 struct COverride {
     std::mutex m_lock;
     std::string m_strFolder;
+    bool m_bRefusalTold = false;  // the refused folder was reported (once per process)
 };
 COverride& Override() {
     static COverride* s_pOverride = new COverride;  // never destroyed: used from exit paths
@@ -45,7 +47,21 @@ std::string platform::GetRuntimeFolder() {
         else
             folder = "/tmp/korvane-" + std::to_string(::getuid());
     }
-    return MakePrivateFolder(folder) ? folder : std::string();
+    if (MakePrivateFolder(folder)) return folder;
+    // Without the folder there is no single-instance lock: a second start runs beside the first
+    // instead of raising it. Said once, with what to do about it.
+    COverride& seam = Override();
+    std::lock_guard lock(seam.m_lock);
+    if (!seam.m_bRefusalTold) {
+        seam.m_bRefusalTold = true;
+        std::fprintf(
+            stderr,
+            "The runtime folder %s is not a folder of this user closed to others (mode 0700), so a second "
+            "start of the program is not noticed and two copies can run side by side. Make it private "
+            "(chmod 700 %s) or set KV_RUNTIME_DIR to a folder of your own with mode 0700.\n",
+            folder.c_str(), folder.c_str());
+    }
+    return std::string();
 }
 
 void platform::SetRuntimeFolderForTests(const char* szNative) {

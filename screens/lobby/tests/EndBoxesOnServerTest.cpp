@@ -257,7 +257,8 @@ TEST_F(EndBoxesOnServerTest, AWarningLogsOutAndANewLoginFollows) {
     EXPECT_EQ(m_serverList.GetEntry(0).free, 0);
 }
 
-// The lobby server drops the connection: the lobby screens go and the message box gives the reason.
+// The lobby server drops the connection: the lobby screens go and the warning box gives the reason;
+// its OK ends the session, so the player can log in again.
 TEST_F(EndBoxesOnServerTest, ADroppedLobbyHidesTheLobbyScreens) {
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
     m_roomList.SetStateImmediate(CGUIWindow::kStateShown);
@@ -265,10 +266,12 @@ TEST_F(EndBoxesOnServerTest, ADroppedLobbyHidesTheLobbyScreens) {
     m_gameExit.SetStateImmediate(CGUIWindow::kStateShown);
     ASSERT_NE(User(), nullptr);
     m_server.Drop(User()->nConnection);
-    ASSERT_TRUE(Pump([&] { return m_message.IsVisible() != 0; }));
-    EXPECT_EQ(TextOf(m_message).rfind(GetScriptString("m126"), 0), 0u) << TextOf(m_message);
+    ASSERT_TRUE(Pump([&] { return m_warning.IsVisible() != 0; }));
+    EXPECT_EQ(TextOf(m_warning).rfind(GetScriptString("m126"), 0), 0u) << TextOf(m_warning);
     for (CBaseDlg* p : std::initializer_list<CBaseDlg*>{&m_roomList, &m_userList, &m_gameExit})
         EXPECT_EQ(p->GetFadeMode(), CBaseDlg::kFadeOut);
+    (void)m_warning.OnCommand(16, 9000, 0, 0);  // OK
+    EXPECT_EQ(g_pClientSession, nullptr);
 }
 
 }  // namespace end_boxes_server_test

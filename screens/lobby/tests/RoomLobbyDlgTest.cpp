@@ -661,12 +661,13 @@ TEST_F(RoomLobbyChatTest, TheQuoteKeyTakesTheInputMethodsTextOnTheFocusedInputOn
     (void)m_lobby.MsgProc(WM_CHAR, '"', 0);
     (void)m_lobby.GetChatInput().GetEditText(szText);
     EXPECT_STREQ(szText, "\"Bob hello") << "the input shows what the input method holds";
-    // An empty input-method text keeps the input's own text.
+    // An empty input-method text sets nothing: the bound input reads what the input method holds,
+    // as its next frame shows it.
     (void)m_lobby.GetChatInput().SetEditText("kept");
     ime.ClearText();
     (void)m_lobby.MsgProc(WM_CHAR, '"', 0);
     (void)m_lobby.GetChatInput().GetEditText(szText);
-    EXPECT_STREQ(szText, "kept");
+    EXPECT_STREQ(szText, "");
 }
 
 TEST_F(RoomLobbyChatTest, APlayersLeaveThatCannotGoOutSaysSoOnTheConsole) {

@@ -9,6 +9,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "game/tables/ItemData.h"
+#include "game/tables/ItemTable.h"
 #include "game/tables/ShownItemName.h"
 #include "net/session/ClientSession.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
@@ -266,6 +267,29 @@ TEST_P(EquipGridOnServerTest, ARemoveConfirmedAfterTheSessionWentSendsNothing) {
     EXPECT_EQ(m_grid.LeftClick(m_grid.SlotAt(0)), 2);
     EXPECT_EQ(m_grid.GetSelectedSlot(), -1);
     EXPECT_EQ(m_grid.RebuildPreview(), 1);
+}
+
+// The slot the box asked about gets another item while the question is up (an equip answer, a
+// second client): OK takes off nothing, rather than the item the player never agreed to lose.
+TEST_P(EquipGridOnServerTest, ARemoveConfirmedAfterTheSlotChangedSendsNothing) {
+    ASSERT_EQ(SlotCode(0), "DA02");
+    const ItemData* pOther = g_ItemTable.FindItem("DB04");
+    ASSERT_NE(pOther, nullptr);
+    ui_fake::ScriptMainLoop({ui_fake::CLoopStep{kDropSessionHook, 0, 0}, lobby_test::KeyDown(VK_RETURN)},
+                            [this, pOther](UINT msg, WPARAM wParam, LPARAM lParam) {
+                                if (msg != kDropSessionHook) {
+                                    Dispatch(msg, wParam, lParam);
+                                    return;
+                                }
+                                g_pClientSession->equipment[0][0].item = pOther;
+                            });
+    EXPECT_EQ(m_grid.RightDown(m_grid.SlotAt(0)), 2);
+    EXPECT_EQ(SlotCode(0), "DB04");
+    // What the client sent has arrived once a later request is answered.
+    ASSERT_NO_FATAL_FAILURE(OpenList(0));
+    EXPECT_EQ(m_grid.ClickListRow(1), 2);
+    ASSERT_NO_FATAL_FAILURE(AwaitAnswer(1));
+    for (const std::string& line : EquipLines()) EXPECT_NE(line.rfind("29970 1 ", 0), 0u) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, EquipGridOnServerTest,

@@ -451,10 +451,11 @@ TEST_F(ShopCashRenderTest, OffersWithAndWithoutPeriods) {
     ASSERT_NE(pIcon, nullptr);
     EXPECT_EQ(pIcon->w, 242.0f);
     EXPECT_EQ(pIcon->u, 242.0f);
-    // Both offers in the cells with their whole Korean names; no weapon lines there.
+    // Both offers in the cells with their whole names in the keyboard's language, as in the panel
+    // (a Korean name drawn in another code page is unreadable); no weapon lines there.
     CRectangle rc;
     (void)m_pShop->GetCell(1).GetWindowRect(&rc);
-    EXPECT_EQ(TextOrNone(rc.left + 46, rc.top), platform::Ansi(u8"01_슬롯확장권"));
+    EXPECT_EQ(TextOrNone(rc.left + 46, rc.top), bKorean ? platform::Ansi(u8"01_슬롯확장권") : "01_SlotPass");
     EXPECT_EQ(TextAt(rc.left + 130, rc.top + 5), nullptr);
     EXPECT_FALSE(Wrote("m715"));
 

@@ -124,6 +124,25 @@ TEST(IMECompositionTest, AKoreanSyllableIsComposedThenCommitted) {
     }
 }
 
+// A player types two syllables faster than the loop reads its queue: both compositions and both
+// results wait together, and each result reaches the text as it was committed.
+TEST(IMECompositionTest, PlayTwoSyllablesCommittedBeforeOnePumpArriveInOrder) {
+    ImeTestWindow window("00000412");
+    CIMEInput& ime = *window.m_pIme;
+    SdlEventInjector in(window.m_hWnd);
+    in.TextEditing("\xE3\x85\x8E", 1, 0);  // U+314E
+    in.TextEditing("\xED\x95\x9C", 1, 0);  // U+D55C
+    in.Text("\xED\x95\x9C");
+    in.TextEditing("\xE3\x84\xB1", 1, 0);  // U+3131
+    in.TextEditing("\xEA\xB8\x80", 1, 0);  // U+AE00
+    in.Text("\xEA\xB8\x80");
+    in.TextEditing("\xEB\x8B\xA4", 1, 0);  // U+B2E4, still composing
+    window.Pump();
+    EXPECT_EQ(ime.m_wstrText, u"\uD55C\uAE00");
+    EXPECT_EQ(ime.m_wstrComposition, u"\uB2E4");
+    EXPECT_STREQ(ime.GetText(), "\xC7\xD1\xB1\xDB");  // code page 949
+}
+
 TEST(IMECompositionTest, ComposedResultsStopBelowHalfTheMaximumLength) {
     ImeTestWindow window("00000412");
     CIMEInput& ime = *window.m_pIme;

@@ -222,7 +222,7 @@ TEST_F(PictureWindowsTest, EscapeAndAPressOutsideHideOnlyAShownEnabledPopup) {
     (void)popup.Enable(1);
     EXPECT_EQ(popup.MsgProc(WM_KEYDOWN, 'A', 0), 0);
     EXPECT_EQ(popup.IsVisible(), 1);
-    (void)popup.MsgProc(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(popup.MsgProc(WM_KEYDOWN, VK_ESCAPE, 0), 2) << "the key that closes it goes no further";
     EXPECT_EQ(popup.IsVisible(), 0);
     EXPECT_EQ(popup.MsgProc(WM_KEYDOWN, VK_ESCAPE, 0), 1) << "hidden: untouched";
 

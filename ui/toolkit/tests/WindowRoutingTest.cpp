@@ -113,6 +113,27 @@ TEST_F(RoutingTest, FocusGoesToTheParentWithStyle0x8) {
     EXPECT_EQ(GUI::g_GUIWindowList, (std::vector<CGUIWindow*>{&parent, &other})) << "the parent came forward";
 }
 
+// A screen makes its frames and pictures (0x8) before the controls they surround: each control
+// goes ahead of them as it is made, so it is drawn over them and its first click is its own.
+TEST_F(RoutingTest, ControlsGoAheadOfTheFramesTheirScreenMadeFirst) {
+    CFlagWindow screen, skin, bar, separator, first, second, picture, third;
+    MakeWindow(screen, 0, 0, 200, 100);
+    MakeWindow(skin, 0, 0, 200, 60, CGUIWindow::kStyleMouseTransparent, &screen);  // a piece of its frame
+    MakeWindow(bar, 0, 0, 200, 50, CGUIWindow::kStyleFocusParent, &screen);
+    MakeWindow(separator, 50, 0, 52, 50, CGUIWindow::kStyleFocusParent, &screen);
+    MakeWindow(first, 10, 5, 40, 45, 0, &screen);
+    MakeWindow(second, 60, 5, 90, 45, CGUIWindow::kStyleTopmost, &screen);
+    MakeWindow(picture, 0, 50, 200, 100, CGUIWindow::kStyleFocusParent, &screen);
+    MakeWindow(third, 10, 60, 40, 90, 0, &screen);
+    EXPECT_EQ(screen.GetChildren(),
+              (std::vector<CGUIWindow*>{&first, &second, &third, &skin, &bar, &separator, &picture}));
+    // One click on a control inside the bar reaches the control, and the bar sees nothing.
+    const int nBarBefore = bar.m_nMessages;
+    EXPECT_EQ(screen.MsgProc(WM_LBUTTONDOWN, 0, MouseAt(20, 20)), 2);
+    EXPECT_EQ(first.IsFocused(), 1);
+    EXPECT_EQ(bar.m_nMessages, nBarBefore);
+}
+
 // One table for both ActivateChild and GUI::ActivateWindow: the siblings with their topmost bits
 // and focus flags, the one activated, and the order and flags afterwards.
 struct ActivationCase {
