@@ -24,7 +24,6 @@ CShotManager* g_pShotManager = nullptr;
 CDecalManager* g_pDecalManager = nullptr;
 CPrefabMesh* g_pFlagPrefabs[kFlagPrefabCount] = {};
 HudTextures g_HudTextures;
-CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 CRectangle g_LobbyTextRect;
 std::int16_t g_nHoveredMenuRegion = -1;
 std::vector<MapRecord> g_MapList;
