@@ -14,7 +14,7 @@ BUILD := build-tsan
 CMAKE_GEN += -DKV_SANITIZE=thread
 endif
 
-.PHONY: setup configure build test run bench fuzz format
+.PHONY: setup configure build test run bench fuzz format check-all
 
 setup:
 	@bash tools/setup/install-packages.sh
@@ -40,6 +40,21 @@ fuzz: setup
 	    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	          -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKV_FUZZ=ON; fi
 	cmake --build build-fuzz -j$(CORES) --target kv_fuzz
+
+# The builds CI does not run, each in its own tree (build-san, build-tsan, build-fuzz): the test
+# suite under the address and undefined-behaviour sanitizers, under the thread sanitizer, and the
+# libFuzzer programs. One line per configuration (name, result, wall time); each one's output goes
+# to test-output/check-all/<name>.log. Fails when any of them fails.
+CHECK_ALL := address:test,SANITIZE=1 thread:test,SANITIZE=thread fuzz:fuzz
+check-all: setup
+	@mkdir -p test-output/check-all; failed=0; \
+	for entry in $(CHECK_ALL); do \
+	    name=$${entry%%:*}; goals=$$(echo $${entry#*:} | tr , ' '); log=test-output/check-all/$$name.log; \
+	    start=$$(date +%s); \
+	    if $(MAKE) --no-print-directory $$goals > $$log 2>&1; then result=pass; else result=FAIL; failed=1; fi; \
+	    secs=$$(( $$(date +%s) - start )); \
+	    printf 'check-all: %-8s %-4s %3dm%02ds  (%s)\n' $$name $$result $$((secs / 60)) $$((secs % 60)) $$log; \
+	done; exit $$failed
 
 format:
 	@git diff --name-only --diff-filter=ACMR HEAD -- '*.cpp' '*.h' | xargs -r clang-format -i

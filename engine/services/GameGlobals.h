@@ -37,9 +37,11 @@ extern char g_szStatusText[kStatusTextSize];
 extern int g_nLobbyMenuIndex;
 // The lobby menu bar's seven rows on the screen (all 0 until the game managers are created at the
 // end of the engine-data load, which fills them); the lobby menu's click handler reads them. Main
-// thread once filled.
+// thread once filled. Defined here, once for the whole program: the game managers and the engine
+// fakes both use it, and two definitions of an object with a virtual table would each construct and
+// destroy the same storage.
 inline constexpr int kLobbyMenuRegionCount = 7;
-extern CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
+inline CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 // The player's age that the last age check stored; 33 at start (the login record's owner keeps
 // it). Main thread.
 extern int g_nAgeValue;

@@ -112,7 +112,10 @@ int16_t LoadEngineData() {
     g_EngineLoadTimer.Report("ReadEngineData");
     InitBlobShadows();
     InitEffects();
-    (void)PostProcess::CreateTargets();
     g_bEngineDataLoaded = 1;
     return 1;
+}
+
+void HandOverEngineData() {
+    (void)PostProcess::CreateTargets();
 }

@@ -131,10 +131,13 @@ void ProcessLoadingThread() {
         s_loader.bMapJob && s_loader.nLoadResult.load() < 0 && !s_loader.bStopRequested.load();
     const bool bLoaded =
         s_loader.bMapJob && s_loader.nLoadResult.load() > 0 && !s_loader.bStopRequested.load();
+    const bool bEngineData = !s_loader.bMapJob && !s_loader.bEngineDataFailed.load();
     CollectLoader();
     s_loader.bStopRequested.store(false);
     if (bFailed) ShowLoadFailure();
     if (bLoaded) HandOverLevel();
+    // Device objects the main thread uses are made on the main thread.
+    if (bEngineData) HandOverEngineData();
     if (s_loader.bMapQueued) {
         s_loader.bMapQueued = false;
         char szName[kMapNameSize];

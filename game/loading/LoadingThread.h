@@ -37,7 +37,8 @@ unsigned LoadingThreadProc(void* pUnused);
 // Main loop, every pass: once the loader has ended it is collected (handle closed, status text
 // emptied, handle and id forgotten). A map load that failed on its own shows the warning
 // "m409" / "m2" and leaves the room (seat below 32: ExitRoom; a spectator re-enters the room);
-// a stopped one shows nothing. Then a queued map is loaded in full (CConsoleCore::LoadMap).
+// a stopped one shows nothing. A map that loaded is handed over (HandOverLevel), the engine data
+// likewise (HandOverEngineData). Then a queued map is loaded in full (CConsoleCore::LoadMap).
 void ProcessLoadingThread();
 
 // Asks a running map load to stop (the engine-data load always runs to its end), waits for the

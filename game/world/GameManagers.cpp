@@ -24,13 +24,15 @@ CShotManager* g_pShotManager = nullptr;
 CDecalManager* g_pDecalManager = nullptr;
 CPrefabMesh* g_pFlagPrefabs[kFlagPrefabCount] = {};
 HudTextures g_HudTextures;
-CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 CRectangle g_LobbyTextRect;
 std::int16_t g_nHoveredMenuRegion = -1;
 std::vector<MapRecord> g_MapList;
 const int g_MapPictureIndex[kMapPictureCount] = {0, 3, 4, 5, 12, 14, 100};
 
 CBaseTexture* OverlayServices::GetHudPicture(HudPicture picture) {
+    // The loading thread fills the pictures; the main thread takes them only once the engine data
+    // are handed over (the flag's release store follows the last write), and draws nothing before.
+    if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0) return nullptr;
     const HudTextures& hud = g_HudTextures;
     switch (picture) {
         case HudPicture::Number: return hud.pNumber;

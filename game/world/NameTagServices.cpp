@@ -6,6 +6,7 @@
 #include "engine/services/GameGlobals.h"
 #include "engine/texture/TextureManager.h"
 #include "game/app/GameApp.h"
+#include "game/leveldata/FrameFlags.h"
 #include "game/services/ClanMarkTextures.h"
 #include "game/world/GameManagers.h"
 #include "net/session/ClientSession.h"
@@ -41,6 +42,8 @@ CBaseTexture* SoldierApp::GetUiAtlasTexture() {
 }
 
 CBaseTexture* SoldierApp::GetSlotNumberTexture() {
+    // Filled on the loading thread: read only once the engine data are handed over.
+    if (g_bEngineDataLoaded.load(std::memory_order_acquire) == 0) return nullptr;
     return g_HudTextures.pNumberSet[0];  // "UI/Temp/char_num_sec.dds"
 }
 

@@ -55,6 +55,7 @@ public:
 
     // CGUIWindow::Create with the values above, then LoadTextures; 1 (0 when the window was not
     // created).
+    using CGUIWindow::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The frame atlas ("tex15"), the list atlas ("tex14") and the grid tile "UI/Temp/Grid.dds",
     // loaded with the Texture folder current; 1 when all three loaded, else 0 (a missing one

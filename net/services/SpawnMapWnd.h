@@ -44,6 +44,7 @@ public:
 
     // The window (empty name, style 5, (0, 0, 529, 661), no parent, id 41000) and its sixteen
     // textures. 1 whatever the base answered.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Loads the sixteen textures again from the interface's texture folder (after every texture
     // reload); the installation root is the current folder afterwards.

@@ -23,6 +23,7 @@ public:
 
     // The full-screen window (style 5, (0, 0, 1024, 768), no parent, id 5400) and its two textures
     // ("tex6" and "tex18"). 0 when the window is not created, else 1.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // Loads the two textures again; 1 when both loaded.
     int LoadTextures(CRenderer* pDevice);

@@ -48,6 +48,7 @@ public:
     // The window (empty name, style 5, (0, 0, 1024, 768), no parent, id 0), its textures, close
     // button 1 at (819, 707, 985, 735), the earnings frame (20, 675, 999, 757), hidden, and close
     // button 2 at (753, 730, 919, 758), both buttons id 9000 with "tex6" skins. 1.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // Loads "tex6", "UI/Temp/Window06.dds", "UI/Temp/Level.dds" and "tex18" again in the Texture
     // folder and gives both buttons the "tex6" file again.

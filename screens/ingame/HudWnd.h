@@ -76,6 +76,7 @@ public:
 
     // The window (empty text, style 5, rectangle 1 x 1 at the origin, no parent, id 5000), its
     // textures, and five empty kill entries. 1; 0 when the base refused the window.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // Empties the three page lists and loads every texture again with the texture folder as the
     // current folder (the installation root afterwards). Handles stay null for files that do not

@@ -23,6 +23,7 @@ public:
 
     // The window ((0, 0, 350, 100), no parent, id 0), its background and the bar ((25, 50, 325,
     // 75) in the box, range 0 to 100). 0 when the window is not created, else 1.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The background again: "ui/Dialog.dds", texels (10, 10) to (12, 12) of its 512 x 512 image;
     // the text of "m358" looked up again. The base's result.

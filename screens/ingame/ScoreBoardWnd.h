@@ -26,6 +26,7 @@ public:
 
     // The window (empty name, style 5, (0, 0, 1024, 768), no parent, id 5100) and its textures. 1;
     // 0 when the base refused the window.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // "tex6", "tex31", "tex7" and "UI/Temp/Level.dds" again from the Texture folder.
     void LoadTextures(CRenderer* pDevice);

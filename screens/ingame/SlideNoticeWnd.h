@@ -26,6 +26,7 @@ public:
     // The window (style 7: mouse-transparent, topmost, no background; (0, 0, 465, 177); id 5200),
     // its textures and the border frame below the picture, skinned from "UI/Temp/Window04.dds".
     // 0 when the window is not created, else 1.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // Loads "UI/Temp/Window04.dds" and "tex38" again (and the border's skin); 1 when both loaded.
     int LoadTextures(CRenderer* pDevice);

@@ -21,6 +21,7 @@ public:
 
     // The full-screen window (style 5, (0, 0, 1024, 768), id 5300) and its two textures ("tex6"
     // and the level icons of "UI/Temp/Window06.dds"). 0 when the window is not created, else 1.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // Loads the two textures again; 1 when both loaded.
     int LoadTextures(CRenderer* pDevice);

@@ -45,6 +45,7 @@ public:
 
     // The screen, its controls and the two picture atlases. 0 when the screen is not created
     // (nothing else is then), else 1. Called by the UI manager.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture again from the files the texture ids name now, the two atlases, the
     // description, tooltips and button texts. Called by the UI manager.

@@ -33,6 +33,7 @@ public:
 
     // The box and its controls in the order of the layout, the name's maximum length and mode 0.
     // 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The frame's, inner panel's and buttons' pictures again from the file "tex1" names now, the
     // text of "m347" on the text control, the button texts from "m156" and "m157", and mode 0 (a

@@ -33,6 +33,7 @@ public:
 
     // The box, then its panel, input, picture, text and buttons, and the input's maximum length.
     // 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The frame's, panel's, picture's and buttons' pictures again and the button texts from "m156"
     // and "m157"; the text keeps the text of "m948" it got at creation. Called by the UI manager.

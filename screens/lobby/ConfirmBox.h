@@ -46,6 +46,7 @@ public:
     int DoModal(CRenderer* pDevice, UINT uFlags, const char* szTitle, const char* szText);
     // The box (CreateDlg) and its controls by the flags; a title becomes the title bar's text and a
     // text the text control's. 0 when the box is not created (nothing else is then), else 1.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice, UINT uFlags, const char* szTitle, const char* szText);
 
     [[nodiscard]] int GetResult() const { return m_nResult; }

@@ -47,6 +47,7 @@ public:
     // The screen and its controls as the layout says: the password row hidden, the kind choice
     // filled with item 0 selected and the player-limit choice filled for kind 0. 0 when the screen
     // is not created (nothing else is then), else 1. Called by the UI manager.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture again from the file "tex1" names now, every label and button text again, the
     // kind choice filled again with item 0 selected and the limit choice for kind 0. Called by the

@@ -16,6 +16,7 @@ public:
     ~CGameExitDlg() override;
 
     // The box and its controls. 0 when the box is not created.
+    using CExitDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
 
     // Disabled or hidden: 1. The base's routing (2 returns 2); Enter while the box has the focus

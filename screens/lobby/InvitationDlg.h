@@ -50,6 +50,7 @@ public:
     int SetText(const char* szText) override;
 
     // The box and its controls with the device. 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The frame's, inner panel's, icon 1's and the buttons' pictures again from the file "tex1"
     // names now, and the button texts. Icon 2 keeps the picture it was made with.

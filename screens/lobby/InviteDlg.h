@@ -38,6 +38,7 @@ public:
     int OnCommand(int nKind, int nId, int a, int b) override;
 
     // The box and its controls with the device. 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The frame's, inner panel's and OK button's pictures again from the file "tex1" names now, the
     // caption from "m349", the OK text and the texts Render draws.

@@ -46,6 +46,7 @@ public:
     // "SaveUserId" of the options file is "TRUE" (any case, blanks around it ignored), its
     // "UserId" (cut at 18 characters on a character boundary) in the id edit and the save box
     // checked. 0 when the screen is not created (nothing else is then), else 1.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The base's, the panel's skin, the buttons' pictures and the texts of "m156", "m157" and
     // "m155" again as the texture and text ids name them now. Called by the UI manager.

@@ -39,6 +39,7 @@ public:
     // slider and the shader combo are disabled, the switches enabled only while the shader combo
     // reads 1; page 0's controls shown and every other hidden. 0 when the screen is not created
     // (nothing else is then), else 1.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The base's textures; the screen's name, the tab texts and every combo's item texts again as
     // the text ids name them now, each combo and slider set from its setting again. Called by the

@@ -15,6 +15,7 @@ public:
     ~CQuitDlg() override;
 
     // The box and its controls. 0 when the box is not created.
+    using CLobbyBox::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture and text again. Called by the UI manager.
     void LoadTextures(CRenderer* pDevice);

@@ -22,6 +22,7 @@ public:
     ~CReconnectDlg() override;
 
     // The box and its controls. 0 when the box is not created.
+    using CLobbyBox::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture again and the caption of "m719" again; the text stays. Called by the UI
     // manager.

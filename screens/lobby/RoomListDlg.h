@@ -78,6 +78,7 @@ public:
     // The screen and its controls as the layout says, with every picture loaded; button 310, the
     // channel tabs and tab 322 hidden; tabs 325 and 324 and the current channel tab selected. 0
     // when the screen is not created (nothing else is then), else 1. Called once by the UI manager.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture and tooltip again as the texture and text ids name them now; the tabs keep the
     // looks of the current channel, chat scope and toggle face. Called by the UI manager.

@@ -69,6 +69,7 @@ public:
     // master ("tex4") and level ("UI/Temp/Level.dds") textures loaded and the image list started
     // with "tex13" as a 512 x 512 image. 0 when the screen is not created (nothing else is then),
     // else 1. Called once, by the UI manager.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every skin, picture and tooltip text again as the texture and text ids name them now (the
     // atlas rectangles kept), the team headers for team 0 and both textures again. Called only by

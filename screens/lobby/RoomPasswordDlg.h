@@ -44,6 +44,7 @@ public:
     int OnCommand(int nKind, int nId, int a, int b) override;
 
     // The box and its controls with the device. 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The frame's, inner panel's and buttons' pictures again from the file "tex1" names now, and
     // the button texts from "m156" and "m157". Called by the UI manager.

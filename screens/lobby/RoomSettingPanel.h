@@ -61,6 +61,7 @@ public:
     // The panel and its controls in the layout's order; the time row hidden; the lists filled; the
     // picture textures loaded. 0 when CBaseDlg::Create fails (nothing else is made), else 1.
     // Called by the UI manager, which then hides the panel and places it.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture of the layout with its texture id looked up again (rectangles kept), the ten
     // tooltips, the picture textures, and the four lists emptied and filled again. The indices

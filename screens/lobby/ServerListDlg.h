@@ -57,6 +57,7 @@ public:
     // The screen and its controls as the layout says; "tex34" and "tex35" loaded as interface
     // textures; no channel chosen; the entry and header textures ("UI/Temp/Window02.dds" and
     // "tex16") fetched. 0 when the screen is not created (nothing else is then), else 1.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture and text again as the texture and text ids name them now; no channel chosen.
     // Called by the UI manager.

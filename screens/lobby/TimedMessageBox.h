@@ -32,6 +32,7 @@ public:
     int SetText(const char* szText) override;
 
     // The box and its controls with the device. 0 when the box is not created.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The frame and the inner panel's skin again from the file "tex1" names now.
     void LoadTextures(CRenderer* pDevice);

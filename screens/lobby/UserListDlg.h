@@ -46,6 +46,7 @@ public:
     // The screen and its controls as the layout says, then the row texture ("tex4") and the level
     // icons ("UI/Temp/Level.dds") loaded as interface textures. 0 when the screen is not created
     // (nothing else is then), else 1.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture, the two textures and the two tooltips again as the ids name them now. Called
     // by the UI manager.

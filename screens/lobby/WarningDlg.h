@@ -23,6 +23,7 @@ public:
     ~CWarningDlg() override;
 
     // The box and its controls as the layout says. 0 when the box is not created.
+    using CMessageBox::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture again from the file "tex1" names now, the button texts, and the text of "m694"
     // again in place of a caller's. Called by the UI manager.

@@ -32,6 +32,7 @@ public:
     ~CWebPageDlg() override;
 
     // The empty box. 0 when it is not created.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
 
     // 5: the browser made (once) and shown; 0: a shown browser hidden; any other value: the cash

@@ -24,6 +24,7 @@ public:
     ~CAnnounceDlg() override;
 
     // The box, its inner frame and OK. 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The base's, the inner frame's skin, OK's pictures and text again.
     void LoadTextures(CRenderer* pDevice);

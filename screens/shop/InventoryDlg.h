@@ -63,6 +63,7 @@ public:
     // The screen and its controls in the layout's order, tab 0 set and slot 830 selected, the use
     // button hidden. 0 when the screen is not created (nothing else is then), else 1. Called once
     // by the UI manager.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The base's, every control's pictures again as the texture ids name them now, tab 0 and slot
     // 830 selected, the texts again. Called by the UI manager.

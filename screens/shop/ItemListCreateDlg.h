@@ -40,6 +40,7 @@ public:
     ~CItemListCreateDlg() override;
 
     // The box and its controls; field 2302 disabled. 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The base's, the buttons' pictures and the texts of the check box and the buttons again.
     void LoadTextures(CRenderer* pDevice);

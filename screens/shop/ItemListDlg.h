@@ -76,6 +76,7 @@ public:
 
     // The screen and every control (search controls, then gallery controls and cells), gallery page
     // 0 and the search tab, the two atlases and the categories. 0 when the screen is not created.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The base's, then every skin, picture and text again as the texture and text ids name them now,
     // and the categories refilled.

@@ -32,6 +32,7 @@ public:
     ~CItemListJoinDlg() override;
 
     // The box, its inner frame, OK and Cancel. 0 when the box is not created (nothing else is).
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The base's, the inner frame's skin, both buttons' pictures and texts again.
     void LoadTextures(CRenderer* pDevice);

@@ -72,6 +72,7 @@ public:
     // selected, the first weapon with the shop flag selected with its bullets and its first priced
     // period. 0 when the screen is not created, or when no weapon carries the shop flag (the
     // bullets and the scroll bar are then not made), else 1. Called once by the UI manager.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // Every picture and button look again as the texture ids name them now; the bullets normal, or
     // disabled where the selected weapon has no price; category 0 and bullet 0 selected.

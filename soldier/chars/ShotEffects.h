@@ -5,7 +5,7 @@
 // effect list ("Effect.txt"). Main thread only.
 #include "engine/math/Vector3.h"
 
-class CSceneItem;
+struct CSceneItem;
 
 namespace ShotEffects {
 

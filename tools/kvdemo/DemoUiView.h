@@ -49,6 +49,7 @@ class CDemoScreen : public CBaseDlg {
 public:
     // The screen base's Create, then the two buttons with their pictures from "tex1" and their
     // tooltips. 0 when the screen could not be made.
+    using CBaseDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     void LoadTextures(CRenderer* pDevice);
     int OnCommand(int nKind, int nId, int a, int b) override;
@@ -63,6 +64,7 @@ private:
 // control of three tabs whose page names the tab shown.
 class CDemoControls : public CGUIWindow {
 public:
+    using CGUIWindow::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     int OnCommand(int nKind, int nId, int a, int b) override;
     // The slider to its value and the tab control to its tab, as the popup menu asks.
@@ -79,6 +81,7 @@ private:
 // A list of 40 lines, longer than the window, scrolled by the skinned scroll bar at its right.
 class CDemoList : public CGUIWindow {
 public:
+    using CGUIWindow::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice);
     // The window and the bar, then the lines that lie wholly in view.
     int Render(CRenderer* pDevice) override;

@@ -22,6 +22,7 @@ public:
     // buffer) and opens the log file (CConsoleCore::OpenLogFile). The System folder is the
     // calling thread's folder afterwards. 1, or -1 when the dialog cannot be created. A log file
     // that cannot be opened is no failure: lines are then only shown. Needs the data-folder table.
+    using CGUIDialog::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pRenderer, int nWidth, int nHeight);
     // The console's keys (VK_NUMPAD5 hides it, VK_RETURN focuses and runs the edit line, VK_UP and
     // VK_DOWN walk the history), then the dialog's handling. 0, 1 or 2 (consumed).

@@ -28,6 +28,7 @@ public:
 
     // Creates the frame (borders 23 and 22, style 0, the rectangle (0, 0, 1024, 768), no parent,
     // id 40000) and loads its pictures; 0 when the frame is not created, else 1.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // The frame's skin from "tex2", the four textures ("tex2", the level icons, the banner and
     // "tex1") with the Texture folder as the thread's folder (the previous one restored), and the

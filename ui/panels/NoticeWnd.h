@@ -31,6 +31,7 @@ public:
 
     // Creates the window (style 6, the rectangle (644, 600, 360, 170), no parent, id 109) and
     // loads both textures through the interface's texture manager. 0 when not created.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // Loads both textures again. 1 when both are loaded.
     int LoadTextures(CRenderer* pDevice);

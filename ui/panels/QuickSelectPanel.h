@@ -30,6 +30,7 @@ public:
 
     // Creates the window (style 5: mouse-transparent, no background; the rectangle (0, 0, 299,
     // 108), no parent, id 40999), loads the "tex7" texture; set 0, closed. 0 when not created.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // Loads the "tex7" texture again with the Texture folder as the thread's folder (the previous
     // one restored). 1 when it loaded.

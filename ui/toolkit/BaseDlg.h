@@ -84,6 +84,7 @@ public:
     // The frame (borders 12 x 12) with its skin, the three title pieces by the style, then the
     // title button for kStyleTitleButton and the close button for kStyleCloseButton. 0 when the
     // frame cannot be created (nothing else is then), else 1.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     int Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice);
     // Loads everything the screen draws again with the file "tex1" names now: the frame skin, the

@@ -24,6 +24,7 @@ public:
     int Enable(int nEnable) override;
 
     // The frame with the skin's button borders and the normal picture; 0 when not created.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
     // Each component clamped to 0..255; 1.

@@ -13,6 +13,7 @@ public:
 
     // The frame with the skin's button borders and the normal picture of the style's look; 0 when
     // not created.
+    using CGUIButton::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice) override;
     // 0 for the current state; otherwise stores it; 0 to 3 show the look's picture of the state (a

@@ -34,6 +34,7 @@ public:
     // The window (no background) and the box (the caller's style, (0, 2) to the skin's box size,
     // the check box's id) with the unchecked-normal picture loaded with the device. 0 when either
     // is not created.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
     // 0 on a disabled box; otherwise moves to the other half when the check differs (no

@@ -41,6 +41,7 @@ public:
     // The field (the rectangle's top 26 pixels, the combo-box borders), the drop button and the
     // list below the field down to the rectangle's bottom, hidden; the normal picture. 0 when the
     // field is not created.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
 

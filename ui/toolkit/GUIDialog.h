@@ -36,6 +36,7 @@ public:
     // The frame with the skin's dialog borders and unfocused picture (loaded with the device), then
     // the caption buttons the style asks for, right to left from 6 pixels inside the top right
     // corner, 2 pixels apart. 0 when the frame is not created (nothing else is), else 1.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szCaption, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pRenderer);
 

@@ -11,6 +11,7 @@ public:
 
     // The frame with the drop-button borders and its normal picture, loaded with the device. 0 when
     // the frame is not created, else 1.
+    using CGUIButton::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice) override;
     // 0 for the current state; otherwise stores it and shows the drop button's picture of the state

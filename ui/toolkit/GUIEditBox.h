@@ -43,6 +43,7 @@ public:
 
     // Style 0 keeps 0x900. The frame with the skin's edit-box borders and the normal picture
     // (loaded with the device); 0 when the frame is not created (a zero-size rectangle), else 1.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pRenderer);
     // 1 when the text input object exists and this box is its focused edit box, else 0.

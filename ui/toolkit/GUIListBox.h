@@ -57,6 +57,7 @@ public:
 
     // The frame with the list-box borders, the scroll bar unless style 0x200, the normal picture
     // (loaded with the device) and the line height of the font. 0 when the frame is not created.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pRenderer);
 

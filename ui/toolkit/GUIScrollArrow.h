@@ -17,6 +17,7 @@ public:
 
     // The frame with the scroll-arrow borders and the normal picture of the direction (an empty one
     // when the style names none), loaded with the device. 0 when the frame is not created, else 1.
+    using CGUIButton::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice) override;
     // 0 for the current state; otherwise stores it and shows the direction's picture of the state

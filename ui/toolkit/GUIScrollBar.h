@@ -41,6 +41,7 @@ public:
     // The window; then, by orientation, the two arrows (ids 20, 21), the thumb (id 10) and the
     // track picture, all loaded with the device; a bar without orientation gets no parts. Ends with
     // SetRange (0, 0), which disables it. 0 when the window is not created, else 1.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
     // A range smaller than the bar's length (a reversed or negative one included) disables the bar

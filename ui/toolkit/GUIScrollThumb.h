@@ -19,6 +19,7 @@ public:
     // The frame with the thumb borders of the orientation (0x100 before 0x200) and its normal
     // picture, loaded with the device. 0 without an orientation (nothing is created) or when the
     // frame is not created, else 1.
+    using CGUIButton::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice) override;
     // 0 for the current state, and while held in the pressed state. Otherwise stores it and shows

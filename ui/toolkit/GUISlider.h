@@ -38,6 +38,7 @@ public:
     // The window (style | 0x4, no background of its own), then the track (0, g, W, g + 4) and the
     // thumb (-4, g - 6, 4, g + 10), g = (H - 4) / 2, both skinned with the device. 1 when the thumb
     // was created; 0 when the window or one of its parts was not.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
 

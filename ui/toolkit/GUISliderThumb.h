@@ -12,6 +12,7 @@ public:
 
     // The frame with the skin's slider-thumb borders and its normal picture, loaded with the
     // device. 0 when the frame is not created, else 1.
+    using CHeldThumb::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice) override;
     // 0 for the current state, and while held in the pressed state. Otherwise stores it and shows

@@ -22,6 +22,7 @@ public:
 
     // Mouse-transparent; without 0x100 also without background (the pieces draw nothing), with it
     // the skin's static frame (loaded with the device). 0 when not created.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
 };

@@ -25,6 +25,7 @@ public:
 
     // The frame with the skin's tab borders and the normal picture, loaded with the device. 0 when
     // the frame is not created, else 1.
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
 

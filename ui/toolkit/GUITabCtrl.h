@@ -28,6 +28,7 @@ public:
 
     // The window (style | 0xC: no background, focus to the parent) and the page (0, 25, W, H)
     // skinned with the device. 0 when the window is not created, else 1.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
 

@@ -24,6 +24,7 @@ public:
     // each other at (0, 0, 512, 512) with the whole of "UI/Temp/Help01.dds" to "Help03.dds", page 4
     // at (512, 0, 628, 512) with the 116-pixel-wide left strip of "UI/Temp/Help04.dds". The pages
     // pass the focus to the help window (style 8). 0 when the help window could not be created.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
 
     // Page 1 to 4; null for another number.

@@ -26,6 +26,7 @@ public:
 
     // Creates the window (style 2: topmost, (0, 0, 512, 512), no parent, id 0) with the start-up
     // picture as its background, loaded with pDevice. 0 when the window could not be created.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // The start-up picture again, after the interface's textures were made anew.
     int LoadTextures(CRenderer* pDevice);

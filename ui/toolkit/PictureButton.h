@@ -33,6 +33,7 @@ public:
 
     // The window (the first five arguments), then the normal picture as its background, loaded
     // with the device. 0 when the window is not created.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice);
     // 0 when the button is disabled or the state is the current one. Otherwise stores it; 0 to 3

@@ -18,6 +18,7 @@ public:
 
     // The frame with borders 8 and 8; stores the style, then skins with the normal picture of the
     // style's set (0x100 before 0x200; neither: no skin). 0 when the frame is not created.
+    using CSkinButtonBase::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice) override;
     // 0 for the current state; otherwise stores it; 0 to 3 re-skin with the state's picture of the

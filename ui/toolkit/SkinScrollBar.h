@@ -45,6 +45,7 @@ public:
     // The window; with style 0x100 (vertical) also the thumb (0, 0, W, H), the track picture and
     // the arrows (0, -17, 16, 0) and (0, H, 16, H + 17), all loaded with the device; without it the
     // bare window. Ends with SetRange (0, 0), which disables it. 0 when the window is not created.
+    using CGUIWindow::Create;  // the base's overloads stay callable
     virtual int Create(const char* szName, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                        CRenderer* pDevice);
     // A range shorter than the bar's height L (a reversed one included) disables the bar and the

@@ -19,6 +19,7 @@ public:
     // Takes the thumb picture of "tex36"; with style 0x100 creates the frame (borders 1 and 1; 0
     // when that fails). Skins the frame with the picture and makes the grip window, its picture
     // loaded with the device, at (4, top, 12, top + 14), top = (bottom of pRect) / 24 + 24. 1.
+    using CHeldThumb::Create;  // the base's overloads stay callable
     int Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CGUIWindow* pParent, int nId,
                CRenderer* pDevice) override;
     // 0 for the current state, and while held in the pressed state. Otherwise stores it and

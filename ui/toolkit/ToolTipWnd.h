@@ -32,6 +32,7 @@ public:
     // (0, 0, 1, 1), no parent, id 50000) and gives it its skin, the 11 x 11 picture at (82, 461)
     // of the interface atlas (the file of texture id "tex1", 512 x 512). 0 when the frame could
     // not be created, else 1 (also when the atlas did not load: the frame is then untextured).
+    using CGUIFrameWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);
     // The skin again, after the interface's textures were made anew. 1 when the atlas is loaded.
     int LoadTextures(CRenderer* pDevice);

@@ -15,8 +15,6 @@ bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
 char g_szStatusText[kStatusTextSize] = {};
 std::atomic<int> g_nLoadingSoundHandle{-1};
-// The game managers define it too; a program that links them takes theirs.
-[[gnu::weak]] CRectangle g_LobbyMenuRects[kLobbyMenuRegionCount];
 // The game application's update passes and the soldier fakes define it too; a program that links
 // them takes theirs.
 [[gnu::weak]] bool g_bShowCrosshair = true;

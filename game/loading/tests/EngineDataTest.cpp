@@ -102,9 +102,11 @@ TEST_F(EngineDataTest, LoadsTheFourMeshesWithTheirTeamLettersAndSetsTheFlagOnce)
     ASSERT_EQ(LoadEngineData(), 1);
     EXPECT_EQ(g_bEngineDataLoaded.load(), 1);
     ASSERT_TRUE(AllMeshes());
-    EXPECT_EQ(engine_data_fake::Calls(),
-              (std::vector<std::string>{"SendSystemReport", "CreateGameManagers", "InitBlobShadows",
-                                        "InitEffects", "PostProcess::CreateTargets"}));
+    EXPECT_EQ(engine_data_fake::Calls(), (std::vector<std::string>{"SendSystemReport", "CreateGameManagers",
+                                                                   "InitBlobShadows", "InitEffects"}));
+    // The post-processing targets are the main thread's to make, when it takes the load over.
+    HandOverEngineData();
+    EXPECT_EQ(engine_data_fake::Calls().back(), "PostProcess::CreateTargets");
     EXPECT_TRUE(m_boxes.Entries().empty());
     // The character read was measured and the report after the managers logged and forgot it.
     EXPECT_TRUE(g_EngineLoadTimer.Entries().empty());

@@ -6,6 +6,7 @@
 #include "engine/script/Script.h"
 #include "engine/services/GameData.h"
 #include "game/loading/tests/LoadingTestSupport.h"
+#include "game/loading/tests/fakes/PostProcessTargetsFake.h"
 #include "net/session/ClientSession.h"
 
 #include <kv/testing/MessageBoxRecorder.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +114,43 @@ TEST_F(LoaderFixture, AFailedEngineDataJobIsKnownAfterTheLoaderEnded) {
         EXPECT_EQ(HasEngineDataLoadFailed(), bFail);
         StopLoadingThread();
         EXPECT_EQ(HasEngineDataLoadFailed(), bFail);
+    }
+}
+
+// The post-processing targets the engine data ask for are device objects the main thread draws
+// with: the loader never makes them; the main loop does, once it has collected a loader whose
+// engine data loaded, and neither after a failed engine-data job nor after a map.
+TEST_F(LoaderFixture, TheMainLoopMakesThePostProcessingTargetsOnceTheEngineDataAreHandedOver) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    struct Case {
+        const char* szWhat;
+        int16_t nEngineResult;
+        bool bMapJob;
+        std::size_t nTargets;
+    } cases[] = {
+        {"engine data loaded", 1, false, 1}, {"engine data failed", -1, false, 0}, {"a map", 1, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        loading_test::ResetLoader();
+        post_targets_fake::CallingThreads& record = post_targets_fake::g_callingThreads;
+        {
+            std::lock_guard lock(record.mutex);
+            record.threads.clear();
+        }
+        static int16_t s_nEngineResult;
+        s_nEngineResult = c.nEngineResult;
+        GetLoadingThreadHooks().loadEngineData = +[]() -> int16_t { return s_nEngineResult; };
+        g_bEngineDataLoaded.store(c.bMapJob ? 1 : 0);
+        std::snprintf(g_szMapName, sizeof g_szMapName, "%s", "Forest");
+        StartLoadingThread(nullptr);  // a real thread
+        RunMainLoopUntilCollected();
+        std::vector<std::thread::id> threads;
+        {
+            std::lock_guard lock(record.mutex);
+            threads = record.threads;
+        }
+        ASSERT_EQ(threads.size(), c.nTargets);
+        for (const std::thread::id& id : threads) EXPECT_EQ(id, mainThread);
     }
 }
 

@@ -138,9 +138,12 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
     const platform::mss::DeviceKind kind = platform::mss::CurrentDeviceKind();
     if (kind == platform::mss::DeviceKind::None) return FALSE;
     if (fuSound & SND_ASYNC) {
-        // The caller keeps the wave alive as long as it plays (SND_MEMORY's rule); the copy of the
-        // samples in the buffer is made before the thread's first wait.
-        s_sndAsyncPlays.Start([kind, wave] { (void)SndPlayToEnd(kind, wave); });
+        // The caller may free or reuse the wave as soon as the call returns: the thread plays a copy
+        // of its own. Moving the vector keeps its bytes where the parsed wave points.
+        std::vector<std::uint8_t> bytes(p, p + static_cast<std::size_t>(nRiff) + 8);
+        platform::mss::WaveInfo copy;
+        if (!platform::mss::ParseWave(bytes.data(), bytes.size(), copy)) return FALSE;
+        s_sndAsyncPlays.Start([kind, copy, owned = std::move(bytes)] { (void)SndPlayToEnd(kind, copy); });
         return TRUE;
     }
     return SndPlayToEnd(kind, wave) ? TRUE : FALSE;

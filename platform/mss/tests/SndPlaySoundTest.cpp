@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,18 @@ TEST_F(SndPlaySoundTest, WavesInMemoryPlayOnTheLoopbackDeviceAndNothingPlaysWith
     for (const auto& row : rows) {
         platform::mss::SetDeviceKindForTests(row.kind);
         EXPECT_EQ(sndPlaySoundA(row.wave, row.flags), row.expected) << row.name;
+    }
+}
+
+TEST_F(SndPlaySoundTest, AnAsynchronousPlayOwnsItsWaveOnceTheCallReturns) {
+    // The caller frees and scribbles over its wave at once; the playing thread must not read it
+    // (the address sanitizer build reports it when it does).
+    platform::mss::SetDeviceKindForTests(platform::mss::DeviceKind::Loopback);
+    for (int i = 0; i < 4; ++i) {
+        auto pWave = std::make_unique<std::vector<std::uint8_t>>(SndTestWave(1 + i % 2, 16));
+        ASSERT_TRUE(sndPlaySoundA(reinterpret_cast<LPCSTR>(pWave->data()), SND_MEMORY | SND_ASYNC));
+        std::fill(pWave->begin(), pWave->end(), std::uint8_t{0xCD});
+        pWave.reset();
     }
 }
 

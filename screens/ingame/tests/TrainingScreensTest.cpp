@@ -320,6 +320,7 @@ TEST_F(TrainingRowsTest, TheSetMakesBothScreensHiddenAndDestroysTheTrainingScree
 template <bool bAfterControls>
 class CFailingTrainingDlg : public CTrainingDlg {
 public:
+    using CTrainingDlg::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice) {
         if (bAfterControls) (void)CTrainingDlg::Create(pDevice);
         return 0;

@@ -85,6 +85,7 @@ public:
     ~CRecordingScreen() override {
         if (m_bHeap) Note("delete", kKey);
     }
+    using CGUIWindow::Create;  // the base's overloads stay callable
     int Create(CRenderer* pDevice) {
         Note("create", kKey);
         EXPECT_EQ(pDevice, g_pManagerTestRenderer);
