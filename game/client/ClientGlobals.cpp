@@ -12,7 +12,7 @@ bool g_bDebugKeys = false;
 bool g_bShowSoundDebug = false;
 std::atomic<int> g_nLoadingSoundHandle{-1};
 bool g_bRoundIntroPending = false;
-// The lobby screens that select a menu entry are not built yet: none is selected.
+// The lobby menu's selected entry: none until a screen selects one.
 int g_nLobbyMenuIndex = -1;
 CGameApp* g_pGameApp = nullptr;
 

@@ -1,6 +1,5 @@
 // Every row of the screen set, in creation order, with the calls of the screen that fills it. A
-// row whose screen is not built yet holds no calls ({}), and UI::CreateAllUI skips it; each
-// screen's owner replaces its row's {} here, and nothing else changes.
+// row without calls ({}) has no screen, and UI::CreateAllUI skips it.
 #include "game/client/ClientUIRows.h"
 
 #include "game/loading/LoadingOwners.h"

@@ -47,7 +47,7 @@ public:
     CEffectPoolBase& operator=(const CEffectPoolBase&) = delete;
 
     // Empties the pool, then makes nSize instances of the class, each followed at once by its
-    // LoadTexture. Null ops or a size of 0 or less leave the pool empty (a class not built yet).
+    // LoadTexture. Null ops or a size of 0 or less leave the pool empty (a class without effects).
     void Fill(const EffectClassOps* pOps, int nSize, CRenderer* pRenderer, CTextureManager* pTextures);
     // Destroys the instances, last first; an empty pool stays empty.
     void Release();

@@ -64,7 +64,7 @@ void LobbyScreens::ResetRoomLobbyState() {
 }
 
 // The in-game windows the round leaves behind (result window, score board, sliding notice) are
-// not built yet and are not reached from here.
+// not reached from here.
 void LobbyScreens::ShowRoomLobbyAfterGame() {
     LobbyScreens::HidePasswordBox();
     if (g_pRoomLobbyDlg != nullptr) (void)g_pRoomLobbyDlg->SetState(CGUIWindow::kStateShown);

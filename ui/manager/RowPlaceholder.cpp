@@ -16,7 +16,7 @@ int CRowPlaceholder::SetState(int nState) {
     m_bLogged = true;
     constexpr LPARAM kSystemChannel = 0x8C8;
     char szLine[96];
-    std::snprintf(szLine, sizeof szLine, "screen not built yet: %s", UI::GetRowName(m_Key));
+    std::snprintf(szLine, sizeof szLine, "no screen in row: %s", UI::GetRowName(m_Key));
     if (g_hMainWnd)
         (void)SendMessageA(g_hMainWnd, WM_LOG_MESSAGE, reinterpret_cast<WPARAM>(szLine), kSystemChannel);
     return 1;

@@ -1,6 +1,6 @@
 #pragma once
-// What stands in a row of the screen set whose screen does not exist: its code is not built yet,
-// or its creation failed. A screen that shows, hides, focuses or asks about another screen goes
+// What stands in a row of the screen set whose screen does not exist: the row has no screen, or
+// its creation failed. A screen that shows, hides, focuses or asks about another screen goes
 // through UI::GetRowWindow, which hands out this window until the real one is there, so the caller
 // needs no test and no change when that screen lands. Main thread only.
 #include "ui/manager/UIRows.h"
@@ -12,7 +12,7 @@ public:
     explicit CRowPlaceholder(UI::EUIRow key);
 
     // Stays hidden. The first request to show it puts one line on the log's System channel
-    // ("screen not built yet: ShopDlg"), later ones are silent. Returns 1.
+    // ("no screen in row: ShopDlg"), later ones are silent. Returns 1.
     int SetState(int nState) override;
     // Takes no focus; 0.
     int SetFocus(bool bFocus) override;

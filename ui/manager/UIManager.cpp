@@ -157,7 +157,7 @@ void LogEmptyRows() {
     std::string strLine;
     for (const CRowPlace& row : kRows) {
         if (UI::GetRowCalls(row.key).pfnCreate != nullptr) continue;
-        strLine += strLine.empty() ? "screens not built yet, rows skipped:" : ",";
+        strLine += strLine.empty() ? "rows without a screen, skipped:" : ",";
         strLine += ' ';
         strLine += UI::GetRowName(row.key);
     }

@@ -102,7 +102,7 @@ void RegisterBackgroundReload(void (*pfnReload)(CRenderer* pDevice));
 // The window the row's create call returned: UI::CreateAllUI stores it (null for a failed
 // creation), UI::DestroyAllUI and UI::ClearRows forget it. Main thread only.
 void SetRowWindow(EUIRow key, CGUIWindow* pWindow);
-// The row's window, or, while it has none (its screen is not built yet, its creation failed, the
+// The row's window, or, while it has none (it has no screen, its creation failed, the
 // set does not exist), the row's placeholder (RowPlaceholder.h): hidden, silent and logged once
 // when something asks to show it. So a screen reaches another one before that one's code exists.
 // Never null; for a value outside the keys the placeholder of the first row.

@@ -194,23 +194,12 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
     ExpectNothingLeft();
 }
 
-TEST_F(ClientEntryTest, TheAbsentSubsystemsSayWhatIsMissing) {
+TEST_F(ClientEntryTest, EveryRowOfTheScreenSetHasItsScreen) {
     ASSERT_EQ(Run("0 0"), 0);
-    // Every row of the screen set has its screen now: no row is skipped, so the set names none.
-    EXPECT_EQ(m_strLog.find("screens not built yet"), std::string::npos) << m_strLog;
-    EXPECT_EQ(m_strLog.find("debug console window not built yet"), std::string::npos)
-        << "the console's dialog is the toolkit's";
-    EXPECT_EQ(m_strLog.find("UI window manager not built yet"), std::string::npos)
-        << "the window manager is the real one";
-    EXPECT_EQ(m_strLog.find("loading thread not built yet"), std::string::npos)
-        << "the loader is the real one";
+    // No row is skipped and no placeholder stands in for a screen, so the set names none.
+    EXPECT_EQ(m_strLog.find("rows without a screen"), std::string::npos) << m_strLog;
+    EXPECT_EQ(m_strLog.find("no screen in row"), std::string::npos) << m_strLog;
     EXPECT_FALSE(g_bUICreated);
-    // Every line carries the System tag and a stamp.
-    for (const std::string& line : Lines(m_strLog)) {
-        if (line.find("not built yet") != std::string::npos) {
-            EXPECT_EQ(line.rfind("[System ]  ", 0), 0u) << line;
-        }
-    }
 }
 
 TEST_F(ClientEntryTest, TheLoaderLoadsTheEngineDataAndTheShutDownWaitsForIt) {
@@ -297,7 +286,7 @@ TEST_F(ClientEntryTest, AFailingStepEndsStartUpWithItsBoxAndReleasesWhatExists) 
         }
         EXPECT_NE(m_strLog.find(row.szLastStep), std::string::npos) << row.szCase;
         EXPECT_EQ(m_strLog.find("login mode"), std::string::npos) << row.szCase;
-        EXPECT_EQ(m_strLog.find("not built yet"), std::string::npos)
+        EXPECT_EQ(m_strLog.find("no screen in row"), std::string::npos)
             << row.szCase << ": nothing after the failure";
         EXPECT_NE(m_strLog.find("shut-down: window closed"), std::string::npos) << row.szCase;
         ExpectNothingLeft();

@@ -128,7 +128,6 @@ TEST_F(ClientMessageFrameTest, ASystemMessageShowsInTheFirstFrameTheConsoleStays
 
     EXPECT_TRUE(s.bConsoleMade) << "the console's dialog was created";
     EXPECT_FALSE(s.bConsoleShown);
-    EXPECT_EQ(strLog.find("debug console window not built yet"), std::string::npos);
 
     EXPECT_TRUE(s.bFontsAfterSwitch);
     EXPECT_EQ(s.strBoldFace, "MS PGothic") << "the Japanese layout's bold font";

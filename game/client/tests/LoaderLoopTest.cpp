@@ -1,5 +1,5 @@
 // The main loop with the real loader: a "/map" that comes while the engine data load runs is
-// queued, starts once that load has ended, and the level reader that is not built yet fails it
+// queued, starts once that load has ended, and a level reader that fails fails it
 // the loader's own way: the warning box on the main thread and no loader left behind.
 #include "engine/console/ConsoleCore.h"
 #include "engine/renderer/DisplaySettings.h"

@@ -77,7 +77,7 @@ TEST(EffectPoolRules, SpawnTakesTheFirstIdleAndNeverAnActiveOne) {
 
 TEST(EffectPoolRules, HandOutAnswersNullOutsideThePool) {
     CEffectPool<CCountingEffect> pool("counting");
-    EXPECT_EQ(pool.GetInstance(0), nullptr);  // an empty pool: a class not built yet
+    EXPECT_EQ(pool.GetInstance(0), nullptr);  // an empty pool: a class without effects
     EXPECT_EQ(FindIdleEffect(pool), nullptr);
     pool.Fill(&EffectOpsOf<CCountingEffect>(), 3, nullptr, nullptr);
     EXPECT_NE(pool.GetInstance(2), nullptr);

@@ -22,7 +22,7 @@
 
 namespace {
 
-// Frames of 0.05 s show the fade of the example; frames of 0.04 s keep every timer away
+// Frames of 0.05 s show the fade of a flare coming into view; frames of 0.04 s keep every timer away
 // from 0, so a fade-out's last frame is not a float's breadth from the next.
 TEST(FlareFade, FramesFadeInAndOutFromWhereTheRunningFadeStood) {
     const float kThird = 1.0f / 3.0f;

@@ -495,7 +495,7 @@ TEST_F(LoginDlgTest, RowsFourToSixShowTheHelpPictureAndThePlaceholdersOfScreensN
     EXPECT_EQ(OnLobbyMenuClick(0, At(100, 650)), 0);
     EXPECT_EQ(OnLobbyMenuClick(0, At(100, 650)), 0);
     EXPECT_EQ(lobby_test::LogLines(),
-              (std::vector<std::string>{"screen not built yet: OptionDlg", "screen not built yet: QuitDlg"}));
+              (std::vector<std::string>{"no screen in row: OptionDlg", "no screen in row: QuitDlg"}));
 }
 
 // ---- the password stays secret ----

@@ -175,7 +175,7 @@ TEST_F(RoomBoxesTest, InvitationsFromTheWireAreStoredBoundedAndShowTheirKindsIco
 }
 
 // The invitation waits while the box itself, the create screen, the training screen or the
-// equipment grid is shown; a screen that is not built yet counts as hidden.
+// equipment grid is shown; a row without its screen counts as hidden.
 TEST_F(RoomBoxesTest, AnInvitationWaitsForTheScreensItWouldCover) {
     EXPECT_TRUE(LobbyScreens::CanShowInvitation());
     for (UI::EUIRow key : {UI::EUIRow::CreateRoomDlg, UI::EUIRow::TrainingDlg, UI::EUIRow::EquipGrid}) {

@@ -597,7 +597,7 @@ TEST_F(UIManagerTest, ARowWithoutAWindowHandsOutItsSilentPlaceholderAndAFilledRo
         EXPECT_EQ(pWindow->Render(&m_renderer), 3);
     }
     (void)UI::GetRowWindow(EUIRow::OptionDlg)->SetState(CGUIWindow::kStateHidden);
-    EXPECT_EQ(g_logLines, (std::vector<std::string>{"screen not built yet: ShopDlg", "screen not built yet: QuitDlg"}))
+    EXPECT_EQ(g_logLines, (std::vector<std::string>{"no screen in row: ShopDlg", "no screen in row: QuitDlg"}))
         << "one line each, on the first show only";
     EXPECT_EQ(std::count(GUI::g_GUIWindowList.begin(), GUI::g_GUIWindowList.end(), pShop), 0) << "never listed";
 

@@ -148,7 +148,7 @@ TEST_F(BaseDlgTest, TheFadeRunsByFrameTimeAndEndsWithTheScreenHidden) {
         EXPECT_EQ(dlg.GetColor(), (dwAlpha << 24) | 0xFFFFFFu) << s.what;
         EXPECT_EQ(probe.GetColor(), dlg.GetColor()) << s.what;
     }
-    EXPECT_NEAR(FadeInAlpha(0.15), 1.0 - std::cos(0.5 * kBaseDlgQuarterTurn), 1e-7) << "the issue's sample value";
+    EXPECT_NEAR(FadeInAlpha(0.15), 1.0 - std::cos(0.5 * kBaseDlgQuarterTurn), 1e-7) << "the curve at 0.15 s";
 }
 
 // While it fades out the screen still consumes the mouse inside it; once hidden it does not.
