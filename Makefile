@@ -31,6 +31,8 @@ test: build
 run: build
 	cmake --build $(BUILD) --target kv_run
 
+# Builds and runs every benchmark, then prints one table of ratios against bench/goals.tsv;
+# BENCH=<regex> runs only the programs whose names match (a missed goal fails nothing).
 bench: configure
 	cmake --build $(BUILD) -j$(CORES) --target kv_bench_run
 

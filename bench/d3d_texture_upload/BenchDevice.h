@@ -58,7 +58,8 @@ private:
 };
 
 // Runs measured() and baseline() back to back in each iteration, so the ratio compares like with
-// like, and reports measured's time over baseline's as the "ratio" counter.
+// like, and reports measured's time over baseline's as the "ratio" counter, with each side's
+// microseconds per iteration as "ours_us" and "raw_us".
 template <class FMeasured, class FBaseline>
 void RunRatio(benchmark::State& state, FMeasured&& measured, FBaseline&& baseline) {
     using Clock = std::chrono::steady_clock;
@@ -75,6 +76,9 @@ void RunRatio(benchmark::State& state, FMeasured&& measured, FBaseline&& baselin
     state.counters["ratio"] = tBaseline.count() > 0
                                   ? static_cast<double>(tMeasured.count()) / static_cast<double>(tBaseline.count())
                                   : 0.0;
+    const double fIterations = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["ours_us"] = std::chrono::duration<double, std::micro>(tMeasured).count() / fIterations;
+    state.counters["raw_us"] = std::chrono::duration<double, std::micro>(tBaseline).count() / fIterations;
 }
 
 }  // namespace d3dbench

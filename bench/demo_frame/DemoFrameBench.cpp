@@ -6,7 +6,8 @@
 // probe, the render poses). The bare step collides every unit geom with the ground cells and the
 // crate whose boxes its box meets and every unit pair, makes plain contact joints and quick-steps. "ratio" is
 // the frames' time over the bare steps' time, both from the same spawn poses with every body awake;
-// "update_ratio" adds the update pass (Physic::Update) to the frames.
+// "update_ratio" adds the update pass (Physic::Update) to the frames; "ours_us" and "raw_us" are the
+// frames' and the bare steps' microseconds per iteration (100 frames each).
 #include <benchmark/benchmark.h>
 #include <kv/testing/TempInstallTree.h>
 #include <ode/ode.h>
@@ -158,6 +159,9 @@ void BM_DemoFrameOverBareStepRatio(benchmark::State& state) {
     }
     state.counters["ratio"] = static_cast<double>(frames.count()) / static_cast<double>(bare.count());
     state.counters["update_ratio"] = static_cast<double>(updated.count()) / static_cast<double>(bare.count());
+    const double fIterations = static_cast<double>(state.iterations());
+    state.counters["ours_us"] = std::chrono::duration<double, std::micro>(frames).count() / fIterations;
+    state.counters["raw_us"] = std::chrono::duration<double, std::micro>(bare).count() / fIterations;
     state.counters["units"] = static_cast<double>(world.scene.World().GetUnitCount());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFrames);
 }

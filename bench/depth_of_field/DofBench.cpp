@@ -1,17 +1,20 @@
 // Speed of the depth-of-field blur. "ratio" is our time over the baseline's, timed back to back in
-// the same iteration on the recording device at 256 x 192:
+// the same iteration on the GL device (llvmpipe under the offscreen video driver) at 256 x 192,
+// each side ending with a Present so that its drawing is done inside its own time:
 // - BM_DofBlurOverPlainQuadsRatio: the down-sample, the four Gaussian calls of the blur sequence
 //   (three passes each) and the composite (14 full-screen quads with their targets, constants and
 //   stages), against 14 full-screen quads drawn into the same targets with one shader pair and no
 //   constants. The depth target (a second drawing of the scene) is left out: it costs what the
 //   scene's passes cost.
-#include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,7 +22,6 @@
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "models/renderstate/SharedRenderStates.h"
@@ -38,19 +40,25 @@ constexpr UINT kDofBenchWidth = 256;
 constexpr UINT kDofBenchHeight = 192;
 constexpr int kDofBenchQuads = 14;
 
+LRESULT DofBenchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
 struct DofBenchDevice {
     platform::testing::TempInstallTree tree;
+    HWND hWnd = nullptr;
     CRenderer renderer;
     CSurface backBuffer;
     bool bReady = false;
 
     DofBenchDevice() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         for (const kvcontent::CShaderFile& f : kvcontent::ShaderFiles()) {
             std::string path = std::string("Data/") + f.szName;
             for (char& c : path) c = c == '\\' ? '/' : c;
             if (!tree.WriteFile(path, f.Text())) return;
         }
-        if (SetupDataFolders() != 1 || !texture_test::CreateRecordDevice(renderer)) return;
+        if (SetupDataFolders() != 1 || !CreateGlDevice()) return;
         renderer.m_d3dsdBackBuffer.Width = kDofBenchWidth;
         renderer.m_d3dsdBackBuffer.Height = kDofBenchHeight;
         effects_test::SetGameRenderer(&renderer);
@@ -62,17 +70,43 @@ struct DofBenchDevice {
         g_DisplaySettings.m_nWidth = static_cast<int>(kDofBenchWidth);
         g_DisplaySettings.m_nHeight = static_cast<int>(kDofBenchHeight);
         bReady = (PostProcess::LoadShaders() & 0xFFFF) == 1 && PostProcess::CreateTargets() == 1 &&
-                 renderer.GetRenderTarget(&backBuffer) == D3D_OK && renderer.BeginScene() == D3D_OK;
+                 renderer.GetRenderTarget(&backBuffer) == D3D_OK;
         g_bPostProcessAvailable = 1;
     }
     ~DofBenchDevice() {
-        (void)renderer.EndScene();
         backBuffer.Attach(nullptr);
         g_bPostProcessAvailable = 0;
         PostProcess::ReleaseShaders();
         (void)PostProcess::ReleaseTargets();
         effects_test::SetGameRenderer(nullptr);
-        texture_test::ReleaseRecordDevice(renderer);
+        (void)renderer.ReleaseDevice();
+        if (hWnd != nullptr) DestroyWindow(hWnd);
+        UnregisterClassA("KvDofBench", nullptr);
+    }
+    bool CreateGlDevice() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &DofBenchProc;
+        wc.lpszClassName = "KvDofBench";
+        (void)RegisterClassA(&wc);
+        hWnd = CreateWindowExA(0, "KvDofBench", "bench", WS_POPUP, 0, 0, kDofBenchWidth, kDofBenchHeight,
+                               nullptr, nullptr, nullptr, nullptr);
+        renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = kDofBenchWidth;
+        pp.BackBufferHeight = kDofBenchHeight;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+        IDirect3DDevice8* pDevice = nullptr;
+        if (hWnd == nullptr || renderer.m_pD3D == nullptr ||
+            renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                          &pDevice) != D3D_OK)
+            return false;
+        renderer.m_pd3dDevice.reset(pDevice);
+        return true;
     }
 };
 
@@ -109,18 +143,29 @@ void BM_DofBlurOverPlainQuadsRatio(benchmark::State& state) {
     static std::unique_ptr<DofBenchDevice> s_pDevice = std::make_unique<DofBenchDevice>();
     DofBenchDevice& device = *s_pDevice;
     if (!device.bReady) {
-        state.SkipWithError("the recording device, the shaders or the targets could not be made");
+        state.SkipWithError("the gl device, the shaders or the targets could not be made");
         return;
     }
-    platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(device.renderer.m_pd3dDevice.get());
+    // The first frame of each side outside the timing: it links the programs the draws use.
+    (void)device.renderer.BeginScene();
+    RunDofBlur(device.renderer, device.backBuffer);
+    RunPlainQuads(device.renderer);
+    (void)device.renderer.EndScene();
+    (void)device.renderer.m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
     double fOurs = 0.0;
     double fBase = 0.0;
     for (auto _ : state) {
-        if (pLog != nullptr) pLog->Clear();  // the log keeps every draw: left growing, it would be timed
         const auto t0 = Clock::now();
+        (void)device.renderer.BeginScene();
         RunDofBlur(device.renderer, device.backBuffer);
+        (void)device.renderer.EndScene();
+        (void)device.renderer.m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
         const auto t1 = Clock::now();
+        (void)device.renderer.BeginScene();
         RunPlainQuads(device.renderer);
+        (void)device.renderer.SetRenderTarget(&device.backBuffer, nullptr);
+        (void)device.renderer.EndScene();
+        (void)device.renderer.m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
         const auto t2 = Clock::now();
         fOurs += std::chrono::duration<double>(t1 - t0).count();
         fBase += std::chrono::duration<double>(t2 - t1).count();

@@ -304,6 +304,8 @@ void BM_HudRenderOverRawQuads(benchmark::State& state) {
                     pLog->Clear();  // the log would grow with every frame
                 }
                 if (fRaw > 0) state.counters["ratio"] = fHud / fRaw;
+                state.counters["ours_us"] = fHud * 1e6 / static_cast<double>(state.iterations());
+                state.counters["raw_us"] = fRaw * 1e6 / static_cast<double>(state.iterations());
                 state.counters["draws"] = static_cast<double>(frame.draws.size());
                 state.counters["other_draws"] = static_cast<double>(frame.nOtherDraws);
                 state.counters["radar_draws"] = static_cast<double>(frame.nMaskedRadarDraws);

@@ -88,6 +88,8 @@ void BM_TextCacheHits(benchmark::State& state) {
             fPlain += Seconds(t1, t2);
         }
         state.counters["ratio"] = fPlain > 0.0 ? fCache / fPlain : 0.0;
+        state.counters["ours_us"] = fCache * 1e6 / static_cast<double>(state.iterations());
+        state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
     }
     texture_test::ReleaseRecordDevice(renderer);
 }
@@ -142,6 +144,8 @@ void BM_TextCacheUpload(benchmark::State& state) {
             fPlain += Seconds(t1, t2);
         }
         state.counters["ratio"] = fPlain > 0.0 ? fCache / fPlain : 0.0;
+        state.counters["ours_us"] = fCache * 1e6 / static_cast<double>(state.iterations());
+        state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
         plain.Attach(nullptr);
     }
     texture_test::ReleaseRecordDevice(renderer);
@@ -194,6 +198,8 @@ void BM_GuiDrawText(benchmark::State& state) {
         (void)renderer.EndScene();
         (void)renderer.SetTexture(0, nullptr);
         state.counters["ratio"] = fPlain > 0.0 ? fText / fPlain : 0.0;
+        state.counters["ours_us"] = fText * 1e6 / static_cast<double>(state.iterations());
+        state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
     }
     texture_test::ReleaseRecordDevice(renderer);
 }

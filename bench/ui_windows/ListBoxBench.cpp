@@ -101,6 +101,8 @@ void BM_ListBoxRender(benchmark::State& state) {
             fPlain += std::chrono::duration<double>(t3 - t2).count();
         }
         state.counters["ratio"] = fPlain > 0.0 ? fList / fPlain : 0.0;
+        state.counters["ours_us"] = fList * 1e6 / static_cast<double>(state.iterations());
+        state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
         state.counters["lines"] = static_cast<double>(lines.size());
         GUI::g_GUIWindowList.clear();
     }

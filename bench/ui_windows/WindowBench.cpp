@@ -95,6 +95,8 @@ void BM_WindowManagerMsgProc(benchmark::State& state) {
         fPlain += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["ratio"] = fPlain > 0.0 ? fManager / fPlain : 0.0;
+    state.counters["ours_us"] = fManager * 1e6 / static_cast<double>(state.iterations());
+    state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowManagerMsgProc);
 
@@ -133,6 +135,8 @@ void BM_WindowManagerRenderAll(benchmark::State& state) {
         fPlain += std::chrono::duration<double>(t3 - t2).count();
     }
     state.counters["ratio"] = fPlain > 0.0 ? fManager / fPlain : 0.0;
+    state.counters["ours_us"] = fManager * 1e6 / static_cast<double>(state.iterations());
+    state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowManagerRenderAll);
 

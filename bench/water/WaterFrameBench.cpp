@@ -1,19 +1,21 @@
 // The cost of the water in a frame. The demo map's terrain (its heights and water values, the
 // basin below the water), its water made by InitWater from a generated installation (the ocean
-// frames, the normal map, the three shaders) and one camera over the basin, on the recording
-// device. A water frame is the frame function's two target scenes (Render::RenderWaterReflectionTarget
-// and Render::RenderWaterRefractionTarget, each drawing the terrain again) and the scene pass with
-// the shader water; the raw work is the same scene pass with the map's water switched off. The
-// "ratio" counter is the water frame's time over the dry frame's; "fixed_ratio" is the same for the
-// fixed-function water (no targets); the three frames' times in microseconds stand beside them. On
-// the recording device the two 512 x 512 target clears weigh most in the water frame.
-#include <kv/d3d8/CallLog.h>
+// frames, the normal map, the three shaders) and one camera over the basin, on the GL device
+// (llvmpipe under the offscreen video driver, 320 x 240; each frame ends with a Present). A water frame is
+// the frame function's two target scenes (Render::RenderWaterReflectionTarget and
+// Render::RenderWaterRefractionTarget, each drawing the terrain again) and the scene pass with the shader
+// water; the raw work is the same scene pass with the map's water switched off. The "ratio" counter is the
+// water frame's time over the dry frame's; "fixed_ratio" is the same for the fixed-function water (no
+// targets); the three frames' times in microseconds stand beside them.
 #include <kv/d3d8/D3D8.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Message.h>
+#include <kv/win32/Window.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "Collision/scene/SceneHirerachyTree.h"
@@ -23,7 +25,6 @@
 #include "engine/math/Matrix4.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/services/GameGlobals.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/WaterValues.h"
@@ -43,9 +44,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 CRenderer* s_pWaterBenchRenderer = nullptr;
+constexpr UINT kWaterBenchWidth = 320;
+constexpr UINT kWaterBenchHeight = 240;
+
+LRESULT WaterBenchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
 
 struct WaterBenchLevel {
     platform::testing::TempInstallTree tree;
+    HWND hWnd = nullptr;
     CRenderer renderer;
     CTerrain terrain;
     CSceneHirerachyTree scene;
@@ -53,10 +61,13 @@ struct WaterBenchLevel {
     bool bReady = false;
 
     WaterBenchLevel() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string strError;
         if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) || SetupDataFolders() != 1 ||
-            !texture_test::CreateRecordDevice(renderer))
+            !CreateGlDevice())
             return;
+        renderer.m_d3dsdBackBuffer.Width = kWaterBenchWidth;
+        renderer.m_d3dsdBackBuffer.Height = kWaterBenchHeight;
         D3DCAPS8 caps{};
         if (renderer.m_pd3dDevice->GetDeviceCaps(&caps) != D3D_OK) return;
         (void)StoreDeviceCaps(&caps);
@@ -106,12 +117,37 @@ struct WaterBenchLevel {
         g_pCamera = nullptr;
         terrain.Release();
         s_pWaterBenchRenderer = nullptr;
-        texture_test::ReleaseRecordDevice(renderer);
+        (void)renderer.ReleaseDevice();
+        if (hWnd != nullptr) DestroyWindow(hWnd);
+        UnregisterClassA("KvWaterBench", nullptr);
     }
-    void ClearLog() {
-        if (platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(renderer.m_pd3dDevice.get()))
-            pLog->Clear();
+    bool CreateGlDevice() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &WaterBenchProc;
+        wc.lpszClassName = "KvWaterBench";
+        (void)RegisterClassA(&wc);
+        hWnd = CreateWindowExA(0, "KvWaterBench", "bench", WS_POPUP, 0, 0, kWaterBenchWidth,
+                               kWaterBenchHeight, nullptr, nullptr, nullptr, nullptr);
+        renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = kWaterBenchWidth;
+        pp.BackBufferHeight = kWaterBenchHeight;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+        IDirect3DDevice8* pDevice = nullptr;
+        if (hWnd == nullptr || renderer.m_pD3D == nullptr ||
+            renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                          &pDevice) != D3D_OK)
+            return false;
+        renderer.m_pd3dDevice.reset(pDevice);
+        return true;
     }
+    // The drawing done before the clock stops.
+    void Present() { (void)renderer.m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr); }
     // One frame as the frame function draws it: the scene, then the water targets in scenes of
     // their own with the scene tree's query for the camera again after them.
     void Frame(bool bWater, bool bTargets) {
@@ -137,22 +173,29 @@ void BM_WaterFrameOverDryFrameRatio(benchmark::State& state) {
         state.SkipWithError("the demo terrain with its shader water could not be made");
         return;
     }
+    // One frame of each kind outside the timing: it links the programs the draws use.
+    g_Option.m_nWaterEffect = 1;
+    level.Frame(true, true);
+    g_Option.m_nWaterEffect = 0;
+    level.Frame(true, false);
+    level.Frame(false, false);
+    level.Present();
     Clock::duration shader{}, fixed{}, dry{};
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
         g_Option.m_nWaterEffect = 1;
         level.Frame(true, true);
+        level.Present();
         shader += Clock::now() - t0;
-        level.ClearLog();
         t0 = Clock::now();
         g_Option.m_nWaterEffect = 0;
         level.Frame(true, false);
+        level.Present();
         fixed += Clock::now() - t0;
-        level.ClearLog();
         t0 = Clock::now();
         level.Frame(false, false);
+        level.Present();
         dry += Clock::now() - t0;
-        level.ClearLog();
     }
     const auto perFrameUs = [&state](Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
