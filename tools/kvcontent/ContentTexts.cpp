@@ -8,7 +8,7 @@ const std::vector<CTextRow>& TextRows() {
     // Immutable after its first construction (thread-safe static initialisation).
     static const std::vector<CTextRow> rows = {
         // The login screen's check box: keep the typed id for the next start.
-        {"m155", u8"Remember my ID", u8"아이디 저장"},
+        {"m155", u8"Remember ID", u8"아이디 저장"},
         // The OK and Cancel buttons of every box and screen.
         {"m156", u8"OK", u8"확인"},
         {"m157", u8"Cancel", u8"취소"},

@@ -168,7 +168,7 @@ TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_eng.lua\"");
     RunScriptFile("Data\\texturedata_eng.lua");
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_eng.lua\"");
-    EXPECT_EQ(GetScriptString("m155"), "Remember my ID");
+    EXPECT_EQ(GetScriptString("m155"), "Remember ID");
     for (const kvcontent::CTextRow& row : kvcontent::TextRows())
         EXPECT_EQ(GetScriptString(row.szId), reinterpret_cast<const char*>(row.szEnglish)) << row.szId;
 

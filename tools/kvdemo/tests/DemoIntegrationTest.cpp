@@ -134,7 +134,7 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
         // And the English ones run as well.
         SetCurrentDataFolder(0);
         RunScriptFile("Data\\textdata_eng.lua");
-        EXPECT_EQ(GetScriptString("m155"), "Remember my ID");
+        EXPECT_EQ(GetScriptString("m155"), "Remember ID");
 
         ASSERT_TRUE(session.Run(3));
         std::vector<uint32_t> argb;
