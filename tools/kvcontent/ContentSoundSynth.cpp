@@ -40,27 +40,38 @@ struct SVoice {
 SVoice VoiceOf(ESoundKind eKind) {
     switch (eKind) {
         // A crack of noise with a ringing body behind it that stays loud enough to hear the gun by.
-        case ESoundKind::Shot: return {0.0008, 0.45, 0.15, 0.55, 0.035, 0.15, 0.45};
+        case ESoundKind::Shot:
+            return {0.0008, 0.45, 0.15, 0.55, 0.035, 0.15, 0.45};
         // A bullet striking: a short burst, a little duller than the shot.
-        case ESoundKind::Impact: return {0.0010, 0.20, 0.06, 0.80, 0.030, 0.35, 0.7};
+        case ESoundKind::Impact:
+            return {0.0010, 0.20, 0.06, 0.80, 0.030, 0.35, 0.7};
         // A dull roar: rough, low, slow to die away.
-        case ESoundKind::Explosion: return {0.0060, 0.30, 0.60, 0.70, 0.45, 0.80, 0.5};
+        case ESoundKind::Explosion:
+            return {0.0060, 0.30, 0.60, 0.70, 0.45, 0.80, 0.5};
         // A soft thump of muffled noise.
-        case ESoundKind::Step: return {0.0030, 0.15, 0.04, 0.85, 0.045, 0.70, 1.0};
+        case ESoundKind::Step:
+            return {0.0030, 0.15, 0.04, 0.85, 0.045, 0.70, 1.0};
         // A tick: a few milliseconds of bright noise.
-        case ESoundKind::Click: return {0.0003, 0.30, 0.006, 0.70, 0.004, 0.0, 0.6};
+        case ESoundKind::Click:
+            return {0.0003, 0.30, 0.006, 0.70, 0.004, 0.0, 0.6};
         // Metal on the ground: a ringing tone after a tick.
-        case ESoundKind::Clink: return {0.0003, 0.80, 0.05, 0.20, 0.004, 0.0, 1.0};
+        case ESoundKind::Clink:
+            return {0.0003, 0.80, 0.05, 0.20, 0.004, 0.0, 1.0};
         // A buzzing, steady engine: square-ish, with a faint rumble on it.
-        case ESoundKind::Engine: return {0.0, 0.85, 0.0, 0.15, 0.0, 0.90, 0.3};
+        case ESoundKind::Engine:
+            return {0.0, 0.85, 0.0, 0.15, 0.0, 0.90, 0.3};
         // Wind: soft, smooth noise on a faint tone.
-        case ESoundKind::Ambient: return {0.0, 0.25, 0.0, 0.75, 0.0, 0.97, 1.0};
-        case ESoundKind::Tone: break;
+        case ESoundKind::Ambient:
+            return {0.0, 0.25, 0.0, 0.75, 0.0, 0.97, 1.0};
+        case ESoundKind::Tone:
+            break;
     }
     return {0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
 }
 
-bool In(int n, int nFrom, int nTo) { return n >= nFrom && n <= nTo; }
+bool In(int n, int nFrom, int nTo) {
+    return n >= nFrom && n <= nTo;
+}
 
 }  // namespace
 
@@ -72,8 +83,10 @@ ESoundKind SoundKindOf(const CWaveRow& item) {
         case 2:  // vehicles: the cannon fires, the rest are engines starting, running and stopping
             return n == 10 ? ESoundKind::Shot : ESoundKind::Engine;
         case 3:
-        case 4: return ESoundKind::Ambient;
-        default: break;
+        case 4:
+            return ESoundKind::Ambient;
+        default:
+            break;
     }
     if (In(n, 15, 23) || In(n, 117, 119)) return ESoundKind::Impact;
     if (n == 191 || In(n, 196, 204)) return ESoundKind::Explosion;
@@ -88,7 +101,9 @@ ESoundKind SoundKindOf(const CWaveRow& item) {
     return ESoundKind::Tone;
 }
 
-bool IsLoopKind(ESoundKind eKind) { return eKind == ESoundKind::Engine || eKind == ESoundKind::Ambient; }
+bool IsLoopKind(ESoundKind eKind) {
+    return eKind == ESoundKind::Engine || eKind == ESoundKind::Ambient;
+}
 
 std::vector<std::int16_t> SynthesizeWave(const CWaveRow& item) {
     const ESoundKind eKind = SoundKindOf(item);
@@ -122,9 +137,9 @@ std::vector<std::int16_t> SynthesizeWave(const CWaveRow& item) {
     samples.reserve(static_cast<std::size_t>(nFrames) * static_cast<std::size_t>(item.nChannels));
     // An engine's start swells in, its stop dies away; the running engine stays level.
     const bool bStart = item.nList == 2 && (item.nIndex == 0 || item.nIndex == 4 || item.nIndex == 11 ||
-                                           item.nIndex == 15 || item.nIndex == 19);
+                                            item.nIndex == 15 || item.nIndex == 19);
     const bool bStop = item.nList == 2 && (item.nIndex == 1 || item.nIndex == 9 || item.nIndex == 14 ||
-                                          item.nIndex == 18 || item.nIndex == 22);
+                                           item.nIndex == 18 || item.nIndex == 22);
     for (int i = 0; i < nFrames; ++i) {
         const double t = i / fRate;
         const double fPhase = std::sin(2.0 * std::numbers::pi * (i % item.nPeriod) / item.nPeriod);
@@ -132,7 +147,8 @@ std::vector<std::int16_t> SynthesizeWave(const CWaveRow& item) {
         const double fAttack = voice.fAttack > 0.0 ? std::min(1.0, t / voice.fAttack) : 1.0;
         const double fTone = voice.fToneDecay > 0.0 ? std::exp(-t / voice.fToneDecay) : 1.0;
         const double fHiss = voice.fNoiseDecay > 0.0 ? std::exp(-t / voice.fNoiseDecay) : 1.0;
-        double fLevel = fAttack * (voice.fToneLevel * fTone + voice.fNoiseLevel * fHiss * rough[static_cast<std::size_t>(i)]);
+        double fLevel = fAttack * (voice.fToneLevel * fTone +
+                                   voice.fNoiseLevel * fHiss * rough[static_cast<std::size_t>(i)]);
         const double fAlong = static_cast<double>(i) / nFrames;
         if (bStart) fLevel *= 0.3 + 0.7 * fAlong;
         if (bStop) fLevel *= 1.0 - 0.7 * fAlong;

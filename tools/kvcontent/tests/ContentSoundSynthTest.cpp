@@ -32,7 +32,8 @@ double Energy(const CWaveRow& row, const std::vector<std::int16_t>& s, double fF
 }
 
 double Rms(const CWaveRow& row, const std::vector<std::int16_t>& s, double fFrom, double fTo) {
-    const double fFrames = std::max(1.0, (std::min(fTo, static_cast<double>(row.Frames()) / row.nRate) - fFrom) * row.nRate);
+    const double fFrames =
+        std::max(1.0, (std::min(fTo, static_cast<double>(row.Frames()) / row.nRate) - fFrom) * row.nRate);
     return std::sqrt(Energy(row, s, fFrom, fTo) / fFrames) / 32767.0;
 }
 
@@ -68,10 +69,10 @@ TEST(ContentSoundSynth, EachWaveIsVoicedAsTheSoundItStandsFor) {
         ESoundKind eKind;
     };
     const Case cases[] = {
-        {1, 2, ESoundKind::Shot},      {1, 25, ESoundKind::Shot},       {2, 10, ESoundKind::Shot},
+        {1, 2, ESoundKind::Shot},        {1, 25, ESoundKind::Shot},       {2, 10, ESoundKind::Shot},
         {0, 191, ESoundKind::Explosion}, {0, 204, ESoundKind::Explosion}, {0, 9, ESoundKind::Step},
-        {0, 130, ESoundKind::Step},    {0, 120, ESoundKind::Click},     {0, 62, ESoundKind::Clink},
-        {2, 2, ESoundKind::Engine},    {3, 0, ESoundKind::Ambient},     {0, 109, ESoundKind::Tone},
+        {0, 130, ESoundKind::Step},      {0, 120, ESoundKind::Click},     {0, 62, ESoundKind::Clink},
+        {2, 2, ESoundKind::Engine},      {3, 0, ESoundKind::Ambient},     {0, 109, ESoundKind::Tone},
         {0, 17, ESoundKind::Impact},
     };
     for (const Case& c : cases) {
@@ -122,7 +123,8 @@ TEST(ContentSoundSynth, EachWaveIsVoicedAsTheSoundItStandsFor) {
             case ESoundKind::Ambient: {
                 // A steady loop: as loud at its end as at its start.
                 EXPECT_TRUE(kvcontent::IsLoopKind(c.eKind));
-                const double fFirst = Rms(row, s, 0.0, fLength / 2), fSecond = Rms(row, s, fLength / 2, fLength);
+                const double fFirst = Rms(row, s, 0.0, fLength / 2),
+                             fSecond = Rms(row, s, fLength / 2, fLength);
                 EXPECT_NEAR(fSecond / fFirst, 1.0, 0.25);
                 EXPECT_GT(fFirst, 0.05);
                 if (c.eKind == ESoundKind::Engine) {
