@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/ContentSoundSynth.h"
 #include "tools/kvcontent/formats/SoundListWriter.h"
 
 namespace kvcontent {
@@ -17,9 +18,7 @@ constexpr const char* kListTitles[kListCount] = {"Effect sounds", "Weapon sounds
                                                  "Ambient loops", "extra sounds"};
 
 bool MakeWave(const CWaveRow& item, std::string& bytes) {
-    // Half of full scale: loud enough to measure, far from clipping once pitched and mixed.
-    const std::vector<std::int16_t> samples =
-        formats::MakeTone(item.nRate, item.nChannels, item.ToneHz(), item.Frames(), 0.5);
+    const std::vector<std::int16_t> samples = SynthesizeWave(item);
     const std::vector<std::uint8_t> wave =
         item.nBits == 4 ? formats::WriteImaAdpcmWave(item.nRate, item.nChannels, samples)
                         : formats::WritePcmWave(item.nRate, item.nChannels, item.nBits, samples);
@@ -58,17 +57,17 @@ const std::vector<CWaveRow>& ShotWaveRows() {
         {0, 142, "Effect", "e142", 44100, 1, 16, 29, 551, 400.0f},  // 1520.7 Hz, 362 ms
         {0, 143, "Effect", "e143", 44100, 1, 16, 27, 598, 400.0f},  // 1633.3 Hz, 366 ms
         {0, 144, "Effect", "e144", 44100, 1, 16, 25, 653, 400.0f},  // 1764.0 Hz, 370 ms
-        {0, 191, "Effect", "e191", 44100, 1, 16, 24, 688, 400.0f},  // 1837.5 Hz, 374 ms
+        {0, 191, "Effect", "e191", 44100, 1, 16, 1300, 47, 400.0f},  // 33.9 Hz, 1385 ms
         {0, 195, "Effect", "e195", 44100, 1, 16, 23, 725, 400.0f},  // 1917.4 Hz, 378 ms
-        {0, 196, "Effect", "e196", 44100, 1, 16, 22, 766, 400.0f},  // 2004.5 Hz, 382 ms
-        {0, 197, "Effect", "e197", 44100, 1, 16, 21, 811, 400.0f},  // 2100.0 Hz, 386 ms
-        {0, 198, "Effect", "e198", 44100, 1, 16, 20, 860, 400.0f},  // 2205.0 Hz, 390 ms
-        {0, 199, "Effect", "e199", 44100, 1, 16, 19, 915, 400.0f},  // 2321.1 Hz, 394 ms
-        {0, 200, "Effect", "e200", 44100, 1, 16, 18, 976, 400.0f},  // 2450.0 Hz, 398 ms
-        {0, 201, "Effect", "e201", 44100, 1, 16, 17, 1043, 400.0f},  // 2594.1 Hz, 402 ms
-        {0, 202, "Effect", "e202", 44100, 1, 16, 16, 1120, 400.0f},  // 2756.2 Hz, 406 ms
-        {0, 203, "Effect", "e203", 44100, 1, 16, 15, 1206, 400.0f},  // 2940.0 Hz, 410 ms
-        {0, 204, "Effect", "e204", 44100, 1, 16, 14, 1305, 400.0f},  // 3150.0 Hz, 414 ms
+        {0, 196, "Effect", "e196", 44100, 1, 16, 1104, 56, 400.0f},  // 39.9 Hz, 1401 ms
+        {0, 197, "Effect", "e197", 44100, 1, 16, 959, 64, 400.0f},  // 46.0 Hz, 1391 ms
+        {0, 198, "Effect", "e198", 44100, 1, 16, 848, 73, 400.0f},  // 52.0 Hz, 1403 ms
+        {0, 199, "Effect", "e199", 44100, 1, 16, 760, 81, 400.0f},  // 58.0 Hz, 1395 ms
+        {0, 200, "Effect", "e200", 44100, 1, 16, 688, 90, 400.0f},  // 64.1 Hz, 1404 ms
+        {0, 201, "Effect", "e201", 44100, 1, 16, 629, 98, 400.0f},  // 70.1 Hz, 1397 ms
+        {0, 202, "Effect", "e202", 44100, 1, 16, 579, 108, 400.0f},  // 76.2 Hz, 1417 ms
+        {0, 203, "Effect", "e203", 44100, 1, 16, 536, 116, 400.0f},  // 82.3 Hz, 1409 ms
+        {0, 204, "Effect", "e204", 44100, 1, 16, 499, 125, 400.0f},  // 88.4 Hz, 1414 ms
     };
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The generated sound lists and their waves. Each wave is one pure tone of its own frequency, a
+// The generated sound lists and their waves. Each wave is voiced as the sound it stands for on a
+// tone of its own frequency (ContentSoundSynth.h), a
 // whole number of periods long, so a loop ends on a zero crossing and a test can tell from the
 // rendered output which entry played and at which rate.
 #include <string>

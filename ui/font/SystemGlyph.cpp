@@ -27,6 +27,17 @@ struct GlyphCanvas {
 
 }  // namespace
 
+BYTE CoverageLevel(int nCoverage) {
+    // A thin stroke seldom covers a pixel whole: its pixels sit at a half or three quarters. Cut
+    // evenly (a quarter each), such a stroke lands on the faint levels and reads broken; lifting
+    // every pixel the stroke mostly covers to the full level keeps it solid, and the two faint
+    // levels are left for the stroke's edges.
+    if (nCoverage >= 128) return 3;
+    if (nCoverage >= 72) return 2;
+    if (nCoverage >= 24) return 1;
+    return 0;
+}
+
 int CodeToBytes(WORD nCode, char (&szBytes)[3]) {
     if (nCode & 0x8000) {
         szBytes[0] = static_cast<char>(nCode >> 8);
@@ -65,5 +76,5 @@ void RasterizeSystemGlyph(HWND hWnd, const LOGFONTA& font, const char* szBytes, 
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
             out.coverage[static_cast<size_t>(y * out.width + x)] =
-                static_cast<BYTE>(GetRValue(GetPixel(canvas.memory, x, y)) / 64);
+                CoverageLevel(GetRValue(GetPixel(canvas.memory, x, y)));
 }

@@ -18,6 +18,8 @@ constexpr int kSystemGlyphBox = 128;
 
 // The code-page bytes of a character code, zero-terminated: a code with bit 0x8000 is lead
 // (code / 256) and trail (code mod 256), any other the one byte code mod 256. Returns the count.
+// The font format's level (0 .. 3) of a pixel's coverage (0 .. 255).
+BYTE CoverageLevel(int nCoverage);
 int CodeToBytes(WORD nCode, char (&szBytes)[3]);
 
 // Draws the character's code-page bytes (one, or lead and trail) with the font on a bitmap

@@ -343,6 +343,7 @@ struct CWalkStep {
 struct CWalkShot {
     std::string strName;
     std::vector<std::uint32_t> px;
+    UINT nWidth = 0, nHeight = 0;  // the frame's own size: the client changes its mode along the walk
 };
 
 // What the main thread's poller saw, read by the test once WinMain has returned.
@@ -362,6 +363,15 @@ struct CWalkState {
 };
 CWalkState s_walk;
 std::unique_ptr<platform::testing::SdlEventInjector> s_pWalkInput;
+
+// The back buffer now, at its own size; the walk keeps the last size seen.
+CWalkShot TakeWalkShot(std::string strName) {
+    CWalkShot shot{std::move(strName), {}, 0, 0};
+    shot.px = client_test::ReadClientBackBuffer(&shot.nWidth, &shot.nHeight);
+    s_walk.nWidth = shot.nWidth;
+    s_walk.nHeight = shot.nHeight;
+    return shot;
+}
 
 bool WalkNewFrame() {
     if (g_pGameApp->m_fTime == s_walk.fLastTime) return false;
@@ -422,7 +432,7 @@ void WalkPoller() {
         } else if (std::chrono::steady_clock::now() > w.deadline) {
             // The road broke here: the last frame is kept for a person to see where.
             w.strFailedStep = step.szName;
-            w.shots.push_back({std::string("walk-failed-") + step.szName, client_test::ReadClientBackBuffer(&w.nWidth, &w.nHeight)});
+            w.shots.push_back(TakeWalkShot(std::string("walk-failed-") + step.szName));
             w.bDone = true;
             s_pWalkInput.reset();
             (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
@@ -431,8 +441,7 @@ void WalkPoller() {
     }
     if (w.nFrames < kWalkSettleFrames) return;
     if (step.bShot)
-        w.shots.push_back({"walk-" + std::to_string(step.nStage) + "-" + step.szName,
-                           client_test::ReadClientBackBuffer(&w.nWidth, &w.nHeight)});
+        w.shots.push_back(TakeWalkShot("walk-" + std::to_string(step.nStage) + "-" + step.szName));
     if (step.act) step.act();
     w.nRepeatsLeft = step.nRepeats;
     w.bReached = false;
@@ -874,7 +883,7 @@ protected:
         g_bQuit = 0;  // an earlier run of this test ended with it set
         const std::string strLog = RunClient(&WalkPoller, &nResult, kWalkDriverLimit, "0");
         for (const CWalkShot& shot : s_walk.shots)
-            if (!shot.px.empty()) WriteFrame((shot.strName + ".png").c_str(), s_walk.nWidth, s_walk.nHeight, shot.px, "lobby");
+            if (!shot.px.empty()) WriteFrame((shot.strName + ".png").c_str(), shot.nWidth, shot.nHeight, shot.px, "lobby");
         EXPECT_EQ(nResult, 0);
         if (!s_walk.strFailedStep.empty() || s_walk.nStep != s_walk.steps.size()) {
             const std::string strFile =
@@ -1183,7 +1192,8 @@ protected:
     // The frame of the named shot, or null.
     static const std::vector<std::uint32_t>* Shot(const char* szName) {
         for (const CWalkShot& shot : s_walk.shots)
-            if (shot.strName == szName && shot.px.size() == std::size_t{s_walk.nWidth} * s_walk.nHeight)
+            if (shot.strName == szName && shot.nWidth == s_walk.nWidth &&
+                shot.px.size() == std::size_t{shot.nWidth} * shot.nHeight)
                 return &shot.px;
         return nullptr;
     }

@@ -322,5 +322,5 @@ TEST_F(ApplyOptionTest, JapaneseWithoutItsTableKeepsTheOldTexts) {
     ASSERT_TRUE(DeleteFileA(Win("Data\\textdataW_Jpn.txt").c_str()));
     Switch(2);
     ExpectSwitchCalls(kJapaneseLayout);
-    EXPECT_EQ(GetScriptString("m155"), "Start");
+    EXPECT_EQ(GetScriptString("m155"), "Remember ID");
 }

@@ -3,6 +3,7 @@
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentShaders.h"
+#include "tools/kvcontent/ContentSoundSynth.h"
 #include "tools/kvcontent/ContentSounds.h"
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentTree.h"
@@ -1013,15 +1014,21 @@ TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
                                                       : static_cast<int16_t>(info.pData[2 * i] |
                                                                              (info.pData[2 * i + 1] << 8)));
             }
+            // The wave keeps its row's pitch: never more rising crossings than its tone has
+            // periods (a voice that dies away early has fewer loud enough to count).
             const int nCrossings = RisingCrossings(samples, item.nChannels);
-            EXPECT_NEAR(nCrossings, item.nPeriods, 1);
-            // A loop ends where it starts: the last sample lies one step below zero, so the wave
-            // runs on into its first sample (0) without a jump.
-            if (item.nBits == 16) {
-                const int nLast = samples[samples.size() - static_cast<std::size_t>(item.nChannels)];
-                const double fStep = 16384.0 * std::sin(2.0 * 3.141592653589793 / item.nPeriod);
+            EXPECT_LE(nCrossings, item.nPeriods + 1);
+            EXPECT_GE(nCrossings, 1);
+            // A loop ends where it starts: the last sample lies below zero and no further from the
+            // first than neighbours lie from each other anywhere in the wave, so it runs on without a seam.
+            if (item.nBits == 16 && kvcontent::IsLoopKind(kvcontent::SoundKindOf(item))) {
+                const auto nStep = static_cast<std::size_t>(item.nChannels);
+                int nLargestStep = 0;
+                for (std::size_t i = nStep; i < samples.size(); i += nStep)
+                    nLargestStep = std::max(nLargestStep, std::abs(samples[i] - samples[i - nStep]));
+                const int nLast = samples[samples.size() - nStep];
                 EXPECT_LT(nLast, 0);
-                EXPECT_LE(std::abs(nLast), fStep + 2.0);
+                EXPECT_LE(std::abs(nLast - samples[0]), nLargestStep);
             }
         }
     }

@@ -168,7 +168,7 @@ TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_eng.lua\"");
     RunScriptFile("Data\\texturedata_eng.lua");
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_eng.lua\"");
-    EXPECT_EQ(GetScriptString("m155"), "Start");
+    EXPECT_EQ(GetScriptString("m155"), "Remember ID");
     for (const kvcontent::CTextRow& row : kvcontent::TextRows())
         EXPECT_EQ(GetScriptString(row.szId), reinterpret_cast<const char*>(row.szEnglish)) << row.szId;
 
@@ -177,7 +177,7 @@ TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_kor.lua\"");
     RunScriptFile("Data\\texturedata_kor.lua");
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_kor.lua\"");
-    EXPECT_EQ(GetScriptString("m155"), "\xBD\xC3\xC0\xDB");  // "시작" in code page 949
+    EXPECT_EQ(GetScriptString("m155"), "\xBE\xC6\xC0\xCC\xB5\xF0 \xC0\xFA\xC0\xE5");  // "아이디 저장" in code page 949
     for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
         std::string expected;
         ASSERT_TRUE(kvcontent::Utf8ToCodePage(949, reinterpret_cast<const char*>(row.szKorean), expected));

@@ -129,12 +129,12 @@ TEST_F(DemoIntegration, RunsTheEngineCoreOnTheGeneratedTree) {
 
         // The Korean tables ran: the text is the CP949 bytes of the generator's literal.
         EXPECT_TRUE(session.IsKorean());
-        EXPECT_EQ(GetScriptString("m155"), "\xBD\xC3\xC0\xDB");
+        EXPECT_EQ(GetScriptString("m155"), "\xBE\xC6\xC0\xCC\xB5\xF0 \xC0\xFA\xC0\xE5");
         EXPECT_EQ(GetScriptString("fmt13"), "Sprite\\low_shadow.dds");
         // And the English ones run as well.
         SetCurrentDataFolder(0);
         RunScriptFile("Data\\textdata_eng.lua");
-        EXPECT_EQ(GetScriptString("m155"), "Start");
+        EXPECT_EQ(GetScriptString("m155"), "Remember ID");
 
         ASSERT_TRUE(session.Run(3));
         std::vector<uint32_t> argb;

@@ -1,14 +1,19 @@
 // Font files: loading, refusing damaged files, measuring texts, and glyphs that the file lacks
 // drawn through the system font (real FreeType faces of the setup's Debian fonts).
 #include "ui/font/GUIFontData.h"
+#include "ui/font/SystemGlyph.h"
 #include "ui/font/tests/FontFileFixture.h"
 
+#include <kv/testing/BackBufferPng.h>
+#include <kv/testing/ImageWriter.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,3 +184,66 @@ TEST_F(FontDataTest, AHangulSyllableMissingFromTheFileIsRasterisedUnderTheKorean
 }
 
 }  // namespace
+
+// Korean text in the interface font at the screens' size reads as solid strokes: most of a stroke's
+// pixels sit at the top levels, not at the faint quarter. The line goes to test-output/fonts/ for a
+// person to look at, four times enlarged.
+TEST(SystemGlyphLevels, HangulStrokesAreMostlySolid) {
+    EXPECT_EQ(CoverageLevel(0), 0);
+    EXPECT_EQ(CoverageLevel(10), 0);
+    EXPECT_EQ(CoverageLevel(128), 3) << "a pixel a stroke mostly covers is full";
+    EXPECT_EQ(CoverageLevel(255), 3);
+    EXPECT_LT(CoverageLevel(40), CoverageLevel(100));
+
+    LOGFONTA font{};
+    font.lfHeight = 13;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = 129;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    std::strncpy(font.lfFaceName, "Dodum", LF_FACESIZE - 1);
+    // "한국어 글꼴 아이디 저장" in code page 949, one glyph a character as the font files keep them.
+    const std::string text =
+        "\xC7\xD1\xB1\xB9\xBE\xEE \xB1\xDB\xB2\xC3 \xBE\xC6\xC0\xCC\xB5\xF0 \xC0\xFA\xC0\xE5";
+    std::vector<CSystemGlyph> glyphs;
+    int nWidth = 0, nHeight = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const int nBytes = (static_cast<unsigned char>(text[i]) & 0x80) != 0 ? 2 : 1;
+        CSystemGlyph g;
+        RasterizeSystemGlyph(nullptr, font, text.data() + i, nBytes, g);
+        nWidth += g.width;
+        nHeight = std::max(nHeight, g.height);
+        glyphs.push_back(std::move(g));
+        i += static_cast<std::size_t>(nBytes);
+    }
+    ASSERT_GT(nWidth, 0);
+    int anLevels[4] = {};
+    constexpr int kScale = 4;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(nWidth * kScale) * (nHeight * kScale), 0xFF202830u);
+    int nX = 0;
+    constexpr std::uint32_t kShade[4] = {0xFF202830u, 0xFF5A5F66u, 0xFFC8CACCu, 0xFFFFFFFFu};
+    for (const CSystemGlyph& g : glyphs) {
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                const int nLevel = std::min<int>(g.coverage[static_cast<std::size_t>(y * g.width + x)], 3);
+                ++anLevels[nLevel];
+                for (int dy = 0; dy < kScale; ++dy)
+                    for (int dx = 0; dx < kScale; ++dx)
+                        picture[static_cast<std::size_t>((y * kScale + dy) * nWidth * kScale + (nX + x) * kScale + dx)] =
+                            kShade[nLevel];
+            }
+        nX += g.width;
+    }
+    const int nInk = anLevels[1] + anLevels[2] + anLevels[3];
+    ASSERT_GT(nInk, 100) << "the line has strokes";
+    // Cut evenly into quarters, about a quarter of the ink lands on the faint level and the strokes
+    // break up; solid strokes leave the faint level to their edges.
+    EXPECT_GT(anLevels[3] + anLevels[2], nInk * 85 / 100)
+        << "faint " << anLevels[1] << ", three quarters " << anLevels[2] << ", full " << anLevels[3];
+    EXPECT_LT(anLevels[1] * 6, nInk) << "faint " << anLevels[1] << " of " << nInk;
+    const std::string png = kvcontent::WritePng(static_cast<std::uint32_t>(nWidth * kScale),
+                                                static_cast<std::uint32_t>(nHeight * kScale), picture, false);
+    std::FILE* pFile = std::fopen(platform::testing::TestOutputPath("fonts", "hangul-dodum13.png").c_str(), "wb");
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_EQ(std::fwrite(png.data(), 1, png.size(), pFile), png.size());
+    std::fclose(pFile);
+}
