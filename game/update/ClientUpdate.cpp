@@ -120,7 +120,7 @@ void UpdateSoldierCamera(CRenderer* pRenderer) {
 void PlaceUnplacedCamera(CRenderer* pRenderer) {
     CCamera& cam = *g_pCamera;
     if (cam.m_vEye.Subtract(cam.m_vTarget).LengthSq() > 1e-6f) return;
-    if (CChar* pOwn = Absent::GetOwnChar())
+    if (CChar* pOwn = Owners::GetOwnChar())
         (void)PlaceCameraAtCharEyes(pOwn);
     else
         cam.Orbit(0.0f, 0.0f, nullptr);
