@@ -54,14 +54,6 @@ IDirect3D8* NoDirect3D() {
     return nullptr;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t nStart = 0;
-    for (std::size_t n = text.find('\n'); n != std::string::npos; n = text.find('\n', nStart = n + 1))
-        lines.push_back(text.substr(nStart, n - nStart)), nStart = n + 1;
-    return lines;
-}
-
 // Where each wanted piece appears in the log, in order; -1 for a piece that is missing or out of order.
 bool InOrder(const std::string& log, const std::vector<std::string>& pieces) {
     std::size_t nAt = 0;

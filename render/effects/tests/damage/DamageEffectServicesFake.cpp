@@ -23,6 +23,8 @@ void RecordDamageCall(std::string s) {
 }
 }  // namespace
 
+// The round-state answers are the network library's own where a program links it (the round intro
+// command), so these recorders are weak and step back there.
 namespace DamageEffectServices {
 bool HasLocalChar() {
     return damage_fakes::Get().bLocalChar;
@@ -39,23 +41,23 @@ int GetLocalTeam() {
 void StopLocalCharLoopSound() {
     RecordDamageCall("StopLoopSound");
 }
-void StopLoopingSamples() {
+__attribute__((weak)) void StopLoopingSamples() {
     RecordDamageCall("StopLoopingSamples");
 }
-void SetRoundState(int nState) {
+__attribute__((weak)) void SetRoundState(int nState) {
     RecordDamageCall("SetRoundState " + std::to_string(nState));
 }
-std::int16_t GetRoundStateValue() {
+__attribute__((weak)) std::int16_t GetRoundStateValue() {
     return damage_fakes::Get().nRoundStateValue;
 }
-void SetRoundStateValue(std::int16_t nValue) {
+__attribute__((weak)) void SetRoundStateValue(std::int16_t nValue) {
     damage_fakes::Get().nRoundStateValue = nValue;
     RecordDamageCall("SetRoundStateValue " + std::to_string(nValue));
 }
-bool IsWatchBlocked() {
+__attribute__((weak)) bool IsWatchBlocked() {
     return damage_fakes::Get().bWatchBlocked;
 }
-void SetWatchFlag() {
+__attribute__((weak)) void SetWatchFlag() {
     RecordDamageCall("SetWatchFlag");
 }
 bool IsEquipGridVisible() {
