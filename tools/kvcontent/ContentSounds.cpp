@@ -142,10 +142,10 @@ const std::vector<CWaveRow>& WaveRows() {
         {0, 123, "Effect", "e123", 44100, 1, 16, 10, 529, 400.0f},  // 4410.0 Hz, 120 ms
         {0, 124, "Effect", "e124", 22050, 1, 16, 150, 40, 400.0f},  // 147 Hz, 0.27 s
         // The looping warnings of a badly damaged vehicle (128) and of the own soldier's low health
-        // (129): hums below every other tone, a whole number of periods, so the loop plays without
+        // (129): hums apart from every other tone, a whole number of periods, so the loop plays without
         // a click.
-        {0, 128, "Effect", "e128", 22050, 1, 16, 240, 40, 400.0f},  // 91.9 Hz, 0.44 s
-        {0, 129, "Effect", "e129", 22050, 1, 16, 260, 40, 400.0f},  // 84.8 Hz, 0.47 s
+        {0, 128, "Effect", "e128", 22050, 1, 16, 800, 13, 400.0f},  // 27.6 Hz, 0.47 s
+        {0, 129, "Effect", "e129", 22050, 1, 16, 234, 40, 400.0f},  // 94.2 Hz, 0.42 s
         // Steps through shallow water (130 to 132) and strokes of a swimmer (136 to 138); 133 to 135
         // complete the water set.
         {0, 130, "Effect", "e130", 22050, 1, 16, 46, 78, 400.0f},  // 479.3 Hz, 162 ms

@@ -20,12 +20,15 @@
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/Rentals.h"
 
+#include <kv/crt/Stdio.h>
+#include <kv/fs/Path.h>
 #include <kv/win32/Time.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,7 +64,11 @@ bool AddNicknameDemo(kvserver::CLocalServer& server) {
 // The installation's item table into g_ItemTable, read as the client reads it. False when the
 // file cannot be opened, does not begin as a data script or lists no weapon.
 bool LoadItemTable(const char* szPath) {
-    FILE* pFile = std::fopen(szPath, "rb");
+    // A path as the shell gives it: made absolute, then named as the file layer names it.
+    std::error_code ec;
+    const std::filesystem::path native = std::filesystem::absolute(szPath, ec);
+    if (ec) return false;
+    FILE* pFile = kv_fopen(platform::fs::NativeToWindows(native.string()).c_str(), "rb");
     if (pFile == nullptr) return false;
     struct CLine {
         char sz[kDataLineBytes];

@@ -44,7 +44,7 @@ namespace {
 constexpr int kOneShotSound = 121;                // the lock-on warning the crosshair pass plays
 constexpr double kOneShotHz = 3675.0;             // its demo tone
 constexpr int kLowHealthLoop = 129;               // the own soldier's low-health warning
-constexpr double kLowHealthHz = 22050.0 / 260.0;  // its demo tone, 84.8 Hz
+constexpr double kLowHealthHz = 22050.0 / 234.0;  // its demo tone, 94.2 Hz
 constexpr int kMixRate = 44100;                   // the loopback device's rate
 constexpr int kMixFrames = 8820;                  // 0.2 s: a 5 Hz resolution at the tones
 constexpr float kTraceHeight = 500.0f;            // the scene trace starts this far above the ground

@@ -978,10 +978,8 @@ TEST_F(ClientRoomWalkThrough, TheRoundIntrosEndTellsTheRoomOnce) {
         for (int i = 0; i < 60 && g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) != 0; ++i)
             (void)g_DamageEffect.Render(&frame.renderer, 0.1f);
     };
-    const auto sawRoundState = [] {
-        const std::vector<std::string>& calls = damage_fakes::Get().calls;
-        return std::find(calls.begin(), calls.end(), "SetRoundState 2") != calls.end();
-    };
+    // The intro's end puts the session's round state to 2 (in the game).
+    const auto sawRoundState = [] { return g_pClientSession != nullptr && g_pClientSession->roundState == 2; };
 
     ASSERT_EQ(g_pClientSession, nullptr);
     runIntro();
@@ -996,6 +994,7 @@ TEST_F(ClientRoomWalkThrough, TheRoundIntrosEndTellsTheRoomOnce) {
     CWireClient& alice = *m_pAlice;
     const int nOwn = Session().ownSlot.slotIndex;
     damage_fakes::Reset();
+    Session().roundState = 0;
     runIntro();
     EXPECT_EQ(g_DamageEffect.GetState(DAMAGEEFFECT_INTRO), 0);
     EXPECT_TRUE(sawRoundState());

@@ -5,6 +5,7 @@
 #include "ui/font/tests/FontFileFixture.h"
 
 #include <kv/testing/BackBufferPng.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
@@ -242,8 +243,5 @@ TEST(SystemGlyphLevels, HangulStrokesAreMostlySolid) {
     EXPECT_LT(anLevels[1] * 6, nInk) << "faint " << anLevels[1] << " of " << nInk;
     const std::string png = kvcontent::WritePng(static_cast<std::uint32_t>(nWidth * kScale),
                                                 static_cast<std::uint32_t>(nHeight * kScale), picture, false);
-    std::FILE* pFile = std::fopen(platform::testing::TestOutputPath("fonts", "hangul-dodum13.png").c_str(), "wb");
-    ASSERT_NE(pFile, nullptr);
-    EXPECT_EQ(std::fwrite(png.data(), 1, png.size(), pFile), png.size());
-    std::fclose(pFile);
+    EXPECT_TRUE(platform::testing::WriteBytes(platform::testing::TestOutputPath("fonts", "hangul-dodum13.png"), png));
 }
