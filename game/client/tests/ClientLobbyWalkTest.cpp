@@ -1312,6 +1312,15 @@ protected:
         const CChar* pPartner = CharData::GetChar(m_nPartnerSlot);
         if (!m_sent.empty() && pPartner != nullptr) m_seen.push_back(pPartner->m_vPos);
         ++m_nPartnerFrames;
+        // The next state waits until the client has placed the soldier on the first one: on a
+        // loaded machine the first state may reach the client's network pump only after the
+        // partner's next few frames, and two states taken in one pass would smooth the soldier
+        // past the first place before any frame showed it there.
+        if (m_sent.size() == 1 && !m_bPartnerPlaced) {
+            m_bPartnerPlaced = pPartner != nullptr && std::fabs(pPartner->m_vPos.x - m_sent.front().x) < 0.01f &&
+                               std::fabs(pPartner->m_vPos.z - m_sent.front().z) < 0.01f;
+            if (!m_bPartnerPlaced) return;
+        }
         if (m_nClientPort == 0 || m_sent.size() >= kPartnerStates || m_nPartnerFrames % kPartnerStateFrames != 0) return;
         CharStateRecord r;
         r.slotIndex = static_cast<int16_t>(m_nPartnerSlot);
@@ -1419,6 +1428,7 @@ protected:
     int m_nOwnSlot = -1;
     uint16_t m_nClientPort = 0;  // the client's peer socket, once it asked the partner to confirm
     int m_nPartnerFrames = 0;    // frames since the partner's last state
+    bool m_bPartnerPlaced = false;  // the client showed the partner's soldier on its first state
     CVector3 m_vPartnerStart;
     CVector3 m_vOwnFrom, m_vOwnTo;  // the client's soldier when W went down and when it came up
     int m_nOwnMove = -1;
