@@ -6,6 +6,7 @@
 // test-output/lobby/login.png and login-server-list.png for a person to look at.
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FrameText.h"
 #include "game/leveldata/FrameFlags.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/SessionEndpoints.h"
@@ -76,7 +77,8 @@ void LoginPoller() {
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 6) return;
     switch (s.nStep) {
         case 0:
-            if (g_bEngineDataLoaded.load() == 0 || g_pGameApp->m_fTime <= 0.0f || !client_test::CloseStartUpPicture())
+            if (g_bEngineDataLoaded.load() == 0 || g_pGameApp->m_fTime <= 0.0f ||
+                !client_test::CloseStartUpPicture())
                 return;
             g_SessionEndpoints.authPort = s.nAuthPort;
             g_SessionEndpoints.lobbyPort = s.nLobbyPort;
@@ -128,7 +130,8 @@ void LoginPoller() {
                 const CServerListEntry& e = g_pServerListDlg->GetEntry(i);
                 if (e.free == 0 && std::strcmp(e.name, "Local") == 0) s.bLocalListed = true;
             }
-            s.bPasswordWiped = std::all_of(g_szPassword, g_szPassword + sizeof g_szPassword, [](char c) { return c == 0; });
+            s.bPasswordWiped =
+                std::all_of(g_szPassword, g_szPassword + sizeof g_szPassword, [](char c) { return c == 0; });
             if (g_pConsole != nullptr) {
                 CGUIListBox& list = g_pConsole->GetTextList();
                 for (int i = 0; i < list.GetCount(); ++i)
@@ -159,7 +162,8 @@ public:
     bool Start() {
         int nError = 0;
         if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
-        if (!m_server.Core().AddAccount(kvserver::MakeAccount("walker", kLoginPassword, "Walker", 31))) return false;
+        if (!m_server.Core().AddAccount(kvserver::MakeAccount("walker", kLoginPassword, "Walker", 31)))
+            return false;
         m_thread = std::thread([this] {
             while (!m_bStop.load()) m_server.Step(5);
         });
@@ -207,12 +211,27 @@ TEST_F(ClientLoginFrameTest, ARowOneClickATypedLoginAndReturnReachTheLocalServer
     ASSERT_EQ(s.nStep, 6) << "the server list never came up (step " << s.nStep << ")\n" << strLog;
     WriteFrame("login-server-list.png", s.nWidth, s.nHeight, s.listFrame, "lobby");
     EXPECT_TRUE(s.bLocalListed);
+    // What the player reads in the list: the local server's row with its name and load.
+    const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
+    ASSERT_GT(reader.Fonts(), 0);
+    const RECT listRows = {270, 210, 615, 670};
+    const client_test::CFrameTextMatch local =
+        reader.Find(s.listFrame, s.nWidth, s.nHeight, "Local", &listRows);
+    EXPECT_TRUE(local.bFound) << "the local server's name is not in the list";
+    EXPECT_TRUE(reader.Shows(s.listFrame, s.nWidth, s.nHeight, "Quiet", &listRows));
+    EXPECT_FALSE(reader.Shows(s.listFrame, s.nWidth, s.nHeight, "Crowded", &listRows));
+    EXPECT_FALSE(reader.Shows(s.loginFrame, s.nWidth, s.nHeight, "Quiet", &listRows))
+        << "the list is not up yet";
+    EXPECT_TRUE(reader.Shows(s.listFrame, s.nWidth, s.nHeight, "SERVERLIST")) << "the window's title";
+    EXPECT_FALSE(reader.Shows(s.listFrame, s.nWidth, s.nHeight, "Quit"))
+        << "a word the row's load only resembles";
     EXPECT_TRUE(s.bLoginHidden);
     EXPECT_TRUE(s.bPasswordWiped);
 
     // The password is in no log: stderr, the console, or any file the run wrote.
     EXPECT_EQ(strLog.find(kLoginPassword), std::string::npos);
-    for (const std::string& line : s.consoleLines) EXPECT_EQ(line.find(kLoginPassword), std::string::npos) << line;
+    for (const std::string& line : s.consoleLines)
+        EXPECT_EQ(line.find(kLoginPassword), std::string::npos) << line;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_tree.NativeRoot())) {
         if (!entry.is_regular_file() || entry.path().filename() != "Debug.txt") continue;
         std::string text;
